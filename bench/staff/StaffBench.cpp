@@ -4,97 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "bench/midifile/MillionNoteFile.h"
-#include "framework/doc/Lists.h"
-#include "main/files/SongFile.h"
-#include "main/host/PluginManager.h"
-#include "main/shell/fixtures/StandInApp.h"
-#include "main/shell/fixtures/StandInFrame.h"
-#include "main/song/BrevanoDoc.h"
-#include "platform/com/Com.h"
-#include "plugins/staff/notation/StaffFont.h"
+#include "bench/staff/BenchSong.h"
 #include "plugins/staff/notation/StaffMeasure.h"
-#include "plugins/staff/plugin/StaffDoc.h"
 
 namespace {
 
-constexpr DWORD kFilter = 0x203F0FFF;
-
-// The staff document connected to the song's events only: the builder reads no score data here.
-class EventsOnlyDoc : public CStaffDoc {
- public:
-  HRESULT OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) override {
-    return CPersistDoc::OnConnect(host, mode, reserved, occasions);
-  }
-};
-
-struct Block {
-  POSITION track, block;
-  int start, end;
-};
-
-class Song {
- public:
-  Song() {
-    m_doc = std::make_unique<CBrevanoDoc>();
-    m_doc->SetMainWindow(&m_window);
-    m_window.SetDocument(m_doc.get());
-    SongFileState state;
-    OpenSongFile(*m_doc, zep::bench::MillionNoteFile().c_str(), &state);
-    m_staff = new EventsOnlyDoc;
-    m_staff->GetIdentity()->AddRef();
-    IMPClient* client = nullptr;
-    m_staff->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
-    DWORD flags = 0;
-    client->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags);
-    client->Release();
-    m_staff->GetTimeValue(2, &m_q);
-    POSITION track = nullptr, nextTrack = nullptr;
-    _MPTRACKINFO t{};
-    bool conductor = true;
-    for (BOOL ok = m_staff->GetFirstTrack(&track, &t, &nextTrack, 31); ok && track;
-         ok = nextTrack ? m_staff->GetNextTrack(&track, &t, &nextTrack, 31) : FALSE) {
-      if (t.name) CoTaskMemFree(t.name);
-      if (t.attach) t.attach->Release();
-      if (!conductor && t.type == 2) {
-        POSITION block = nullptr, nextBlock = nullptr;
-        _MPBLOCKINFO b{};
-        for (BOOL more = m_staff->GetFirstBlock(track, &block, &b, &nextBlock, 31); more && block;
-             more = nextBlock ? m_staff->GetNextBlock(track, &block, &b, &nextBlock, 31) : FALSE) {
-          if (b.name) CoTaskMemFree(b.name);
-          if (b.attach) b.attach->Release();
-          m_blocks.push_back({track, block, static_cast<int>(b.start), static_cast<int>(b.end)});
-        }
-      }
-      conductor = false;
-    }
-    m_font.m_staffSpace = 12;
-  }
-  ~Song() {
-    m_staff->Disconnect();
-    m_staff->GetIdentity()->Release();
-  }
-  POSITION FirstEvent(const Block& b) {
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    m_staff->GetFirstEventEx(b.track, b.block, &event, &e, &next, kFilter);
-    ClearEventRecord(&e);
-    return event;
-  }
-
-  StandInApp m_app;
-  StandInFrame m_window;
-  std::unique_ptr<CBrevanoDoc> m_doc;
-  EventsOnlyDoc* m_staff = nullptr;
-  std::vector<Block> m_blocks;
-  CStaffFont m_font;
-  int m_q = 960;
-};
-
-Song& TheSong() {
-  static Song song;
-  return song;
-}
+using zep::bench::staff::Block;
+using zep::bench::staff::kFilter;
+using zep::bench::staff::TheSong;
+using Song = zep::bench::staff::Song;
 
 void BM_EventWalk(benchmark::State& state) {
   Song& song = TheSong();
@@ -161,5 +79,3 @@ BENCHMARK(BM_EventWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildAndFinish)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -355,6 +355,77 @@ int CPlugPropPage::OnBlockSelChange() {
 
 // ---- MIDI plug-ins
 
+namespace {
+WCHAR* PageTaskText(const CString& text) {
+  const std::u16string wide = text.ToWide();
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (out) std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, out);
+  return out;
+}
+
+class CommandStateProbe : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { checked = check; }
+  BOOL enabled = TRUE;
+  int checked = 0;
+};
+}  // namespace
+
+HRESULT CPlugPropPage::FillEditorPageInfo(PROPPAGEINFO* info, LPCTSTR section, const CString& title) {
+  if (!info) return E_POINTER;
+  info->cb = 28;
+  info->pszTitle = PageTaskText(title);
+  WCHAR* songTitle = nullptr;
+  WCHAR* songPath = nullptr;
+  CString docText;
+  if (CPlugSysDoc* doc = GetDocument(); doc && doc->GetSongData2(&songTitle, &songPath) && songTitle) docText = CString(songTitle);
+  CoTaskMemFree(songTitle);
+  CoTaskMemFree(songPath);
+  info->pszDocString = PageTaskText(docText);
+  info->pszHelpFile = PageTaskText(CString());
+  info->dwHelpContext = 3;
+  if (GetSafeHwnd()) {
+    CRect r;
+    GetWindowRect(&r);
+    info->size = {r.Width(), r.Height()};
+  } else {
+    CWinApp* app = AfxGetApp();
+    info->size = {app ? static_cast<LONG>(app->GetProfileInt(section, "Window Width", 500)) : 500,
+                  app ? static_cast<LONG>(app->GetProfileInt(section, "Window Height", 400)) : 400};
+  }
+  return S_OK;
+}
+
+void CPlugPropPage::QueryCommandState(UINT command, int* enabled, int* checked) {
+  CommandStateProbe state;
+  state.m_nID = command;
+  state.DoUpdate(this, TRUE);
+  if (enabled) *enabled = state.enabled;
+  if (checked) *checked = state.checked;
+}
+
+namespace {
+void CollectMenu(CPlugPropPage* page, CMenu* menu, std::vector<UINT>* out) {
+  page->OnPrepareMenu(menu);
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* inner = menu->GetSubMenu(i)) CollectMenu(page, inner, out);
+    else if (const UINT id = menu->GetMenuItemID(i); id != 0 && id != static_cast<UINT>(-1)) out->push_back(id);
+  }
+}
+}  // namespace
+
+int CPlugPropPage::MenuCommands(UINT menuId, std::vector<UINT>* out) {
+  CMenu menu;
+  if (!out || !menu.LoadMenu(menuId)) return -1;
+  CollectMenu(this, &menu, out);
+  menu.DestroyMenu();
+  return static_cast<int>(out->size());
+}
+
 BOOL CPlugPropPage::RebuildPluginList() {
   delete m_pPlugins;
   m_pPlugins = new (std::nothrow) CMidiPluginList(GetDocument());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "framework/doc/PlugDoc.h"
 #include "framework/plugins/FramePagePart.h"
@@ -95,6 +96,15 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   void UpdateBarCmdUI(CControlBar* bar);
   // Gives the menu bar's band the rows its items need at the frame's width.
   void LayoutMenuBar(int cx);
+  // The page information an editor gives (cb 28, help context 3): the title, the song's title
+  // as the document text, and the window's size, or before the window the profile's "Window
+  // Width" and "Window Height" of the section (500 x 400 without). Strings in task memory.
+  HRESULT FillEditorPageInfo(PROPPAGEINFO* info, LPCTSTR section, const CString& title);
+  // A command's state as the frame's update handlers give it (enabled without a handler).
+  void QueryCommandState(UINT command, int* enabled, int* checked);
+  // The commands of a menu resource, its submenus prepared as they are shown; -1 when the menu
+  // cannot be loaded.
+  int MenuCommands(UINT menuId, std::vector<UINT>* out);
 
   IPropertyPageSite* m_pPageSite = nullptr;
   CToolTipToolBar* m_pMainToolBar = nullptr;

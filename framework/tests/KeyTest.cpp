@@ -194,6 +194,31 @@ TEST(KeyTable, TheFirstGroupHoldingACommandAnswersItsKey) {
   EXPECT_STREQ(keys.GetKeyText(7), "");
 }
 
+// A key given by command id goes to the first command holding the id, in a given list or the
+// table's own; an id nobody holds changes nothing.
+TEST(KeyTable, ACommandKeyGoesToTheFirstHolderOfTheId) {
+  CKeyAssign keys;
+  auto* a = new CKeyCommandGroup("A");
+  a->m_commands.Add(new CKeyCommand(0, 6, "other"));
+  a->m_commands.Add(new CKeyCommand(0, 7, "first"));
+  auto* b = new CKeyCommandGroup("B");
+  b->m_commands.Add(new CKeyCommand(0, 7, "second"));
+  keys.m_groups.AddTail(a);
+  keys.m_groups.AddTail(b);
+  const CKeyCommand shiftTwo(FVIRTKEY | FNOINVERT | FSHIFT | ('2' << 16), 0, "");
+  EXPECT_TRUE(keys.SetCommandKey(7, shiftTwo));
+  EXPECT_FALSE(keys.SetCommandKey(9, shiftTwo));
+  EXPECT_EQ(Contents(keys.m_groups), (std::vector<Seen>{{"A", 6, "other", 0, 0},
+                                                        {"A", 7, "first", FVIRTKEY | FNOINVERT | FSHIFT, '2'},
+                                                        {"B", 7, "second", 0, 0}}));
+  CKeyCommandGroupList list;
+  auto* c = new CKeyCommandGroup("C");
+  c->m_commands.Add(new CKeyCommand(0, 9, "listed"));
+  list.AddTail(c);
+  EXPECT_TRUE(keys.SetCommandKey(9, shiftTwo, &list));
+  EXPECT_EQ(Contents(list), (std::vector<Seen>{{"C", 9, "listed", FVIRTKEY | FNOINVERT | FSHIFT, '2'}}));
+}
+
 // ---------------------------------------------------------------- the settings file
 
 std::string TempPath(const char* tag) {

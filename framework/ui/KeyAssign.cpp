@@ -245,6 +245,21 @@ void CKeyAssign::CopyGroupsTo(CKeyCommandGroupList* list) const {
   for (POSITION p = m_groups.GetHeadPosition(); p;) list->AddTail(new CKeyCommandGroup(*m_groups.GetNext(p)));
 }
 
+BOOL CKeyAssign::SetCommandKey(UINT nCommand, const CKeyCommand& key, CKeyCommandGroupList* list) {
+  const CKeyCommandGroupList& groups = list ? *list : m_groups;
+  for (POSITION p = groups.GetHeadPosition(); p;) {
+    CKeyCommandGroup* g = groups.GetNext(p);
+    for (INT_PTR i = 0; i < g->m_commands.GetSize(); ++i) {
+      CKeyCommand* c = g->m_commands.GetAt(i);
+      if (c->command != nCommand) continue;
+      c->flags = key.flags;
+      c->key = key.key;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 BOOL CKeyAssign::SetGroups(CKeyCommandGroupList* list) {
   m_groups.RemoveAll();
   for (POSITION p = list->GetHeadPosition(); p;) m_groups.AddTail(list->GetNext(p));

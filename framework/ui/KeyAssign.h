@@ -88,6 +88,9 @@ class CKeyAssign {
   // FALSE (and no table) when no command has a key.
   BOOL BuildAcceleratorTable();
   void CopyGroupsTo(CKeyCommandGroupList* list) const;
+  // The first command with that identifier (groups and their commands in order) takes the
+  // entry's flags and key; FALSE when none has it.
+  BOOL SetCommandKey(UINT nCommand, const CKeyCommand& key, CKeyCommandGroupList* list = nullptr);
   // Takes over every group of the list (left empty) in place of ours, then builds the table.
   BOOL SetGroups(CKeyCommandGroupList* list);
   // The key text of the first command with that identifier; empty when none has one.

@@ -116,7 +116,7 @@ BEGIN_MESSAGE_MAP(CKeyAssignDlg, CDialog)
   ON_BN_CLICKED(IDC_KEY_DEFAULT, &CKeyAssignDlg::OnDefault)
 END_MESSAGE_MAP()
 
-CKeyAssignDlg::CKeyAssignDlg(CWnd* parent) : CDialog(IDD_SHORTCUT_KEYS, parent) {}
+CKeyAssignDlg::CKeyAssignDlg(CWnd* parent, UINT templateId) : CDialog(templateId, parent) {}
 
 CKeyAssignDlg::~CKeyAssignDlg() {
   m_workGroups.RemoveAll();

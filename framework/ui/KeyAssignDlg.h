@@ -34,7 +34,8 @@ class CKeyHotKeyCtrl : public CHotKeyCtrl {
 
 class CKeyAssignDlg : public CDialog {
  public:
-  explicit CKeyAssignDlg(CWnd* parent = nullptr);
+  // `templateId`: a program may show the dialog from a template of its own numbering.
+  explicit CKeyAssignDlg(CWnd* parent = nullptr, UINT templateId = IDD_SHORTCUT_KEYS);
   ~CKeyAssignDlg() override;
 
   BOOL OnInitDialog() override;

@@ -95,49 +95,10 @@ int CKadelRulPrmInit::MakeInit() {
   return 1;
 }
 
-int CKadelRulPrmSwitches::Get(int which) const {
-  return which >= 0 && which < static_cast<int>(m_switches.size()) ? m_switches[static_cast<size_t>(which)] : 0;
-}
-
-void CKadelRulPrmSwitches::Set(int which, int value) {
-  if (which >= 0 && which < static_cast<int>(m_switches.size())) m_switches[static_cast<size_t>(which)] = value;
-}
-
 CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
     : CKadelRulPrm(KadelNumbers({{19, 24}, {26, 31}, {34, 36}, {38, 38}, {55, 58}, {64, 79}, {113, 114}, {119, 119},
                                  {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
-
-CKadelRulPrmGroove::CKadelRulPrmGroove()
-    : CKadelRulPrmSwitches({1, 101, 150, 156, 157, 202, 203, 204, 218, 219, 222, 254}, {}) {}
-
-CKadelRulPrmHammer::CKadelRulPrmHammer() : CKadelRulPrmSwitches({12, 17, 33, 53}, {}) {}
-
-CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106, 112, 264}, {}) {}
-
-CKadelRulPrmFretNoise::CKadelRulPrmFretNoise() : CKadelRulPrmSwitches({110, 111}, {}) {}
-
-CKadelRulPrmStroke::CKadelRulPrmStroke()
-    : CKadelRulPrmSwitches(KadelNumbers({{125, 125}, {127, 127}, {133, 136}, {138, 138}, {143, 149}, {153, 153},
-                                         {155, 155}, {173, 174}, {280, 280}}),
-                           {19, 20}) {}
-
-CKadelRulPrmFilterEg::CKadelRulPrmFilterEg() : CKadelRulPrmSwitches({122}, {}) {}
-
-CKadelRulPrmFreeSet::CKadelRulPrmFreeSet() : CKadelRulPrmSwitches({}, {}) {}
-
-CKadelRulPrmFngr::CKadelRulPrmFngr()
-    : CKadelRulPrmSwitches(KadelNumbers({{140, 141}, {151, 152}, {400, 409}, {412, 412}, {414, 417}, {420, 422}}),
-                           KadelNumbers({{1, 8}})) {}
-
-CKadelRulPrmTempo::CKadelRulPrmTempo() : CKadelRulPrmSwitches({160, 161}, {}) {}
-
-CKadelRulPrmPedal::CKadelRulPrmPedal() : CKadelRulPrmSwitches(KadelNumbers({{180, 187}}), {}) {}
-
-CKadelRulPrmStrumTime::CKadelRulPrmStrumTime()
-    : CKadelRulPrmSwitches({107, 190, 191, 192}, KadelNumbers({{12, 15}})) {}
-
-CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrmSwitches(KadelNumbers({{210, 216}}), {}) {}
 
 void CKadelRulPrmSet::InitGroups() {
   beat.SetDefault();

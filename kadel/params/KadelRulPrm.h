@@ -1,166 +1,20 @@
 // The rule-parameter groups and their container, the parameter set the plug-in's document
 // holds: one instance of every group, linked to the beat group, and the instrument category.
-// The groove, hammer-on, vibrato, fret-noise, stroke, filter-envelope, free-set, fingering,
-// tempo, pedal, strum-time and brass groups are still stand-ins: their switches are plain values
-// indexed by each group's own enum, a builder writes only the set's heading line, and they store
-// nothing.
 #pragma once
 
-#include <array>
 #include <memory>
 
 #include "kadel/params/KadelRulPrmBase.h"
 #include "kadel/params/KadelRulPrmBeat.h"
+#include "kadel/params/KadelRulPrmBrass.h"
 #include "kadel/params/KadelRulPrmChoking.h"
+#include "kadel/params/KadelRulPrmGroove.h"
+#include "kadel/params/KadelRulPrmGuitar.h"
 #include "kadel/params/KadelRulPrmInit.h"
+#include "kadel/params/KadelRulPrmPerform.h"
+#include "kadel/params/KadelRulPrmStroke.h"
 #include "kadel/params/KadelRulPrmVelo.h"
-
-// A group whose values are switches by index; a switch out of range reads 0.
-class CKadelRulPrmSwitches : public CKadelRulPrm {
- public:
-  virtual int Get(int which) const;
-  virtual void Set(int which, int value);
-  // Reads the group's record of an older file with the reader named after `reader` (its
-  // oldest version; 1100 gives a group that such files lack its values), with the value the
-  // user entered where the reader takes one. The stand-ins store nothing yet.
-  virtual void LoadLayout(CArchive&, int /*reader*/, int /*value*/ = 0) {}
-
- protected:
-  using CKadelRulPrm::CKadelRulPrm;
-
- private:
-  std::array<int, 32> m_switches{};
-};
-
-class CKadelRulPrmGroove : public CKadelRulPrmSwitches {
- public:
-  enum {
-    kChordShift, kMaster, kSwing, kRandomTiming, kGateCut1, kGateCutAll, kGateCutSame, kGroovingMaster,
-    kGroovingNotes, kGrooveBeat, kCrossAccent
-  };
-  CKadelRulPrmGroove();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2089(CArchive&) {}
-  void UpdateDerivedValues() {}
-};
-
-class CKadelRulPrmHammer : public CKadelRulPrmSwitches {
- public:
-  enum { kGeneral, kTrill, kQuavers, kDouble };
-  CKadelRulPrmHammer();
-  // Files up to 2.045 kept the beat group's interval limit here.
-  void MoveValueToBeatPrm() {}
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer1363(CArchive&) {}
-};
-
-class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {
- public:
-  enum { kMaster, kVibrato1, kVibrato2, kGlissDown, kGlissPoly, kFeedback };
-  // A glissando switch and its time ratio, read by the choking group's slide reference.
-  struct Glissando {
-    int32_t on = 0;
-    double time = 0.0;
-  };
-  CKadelRulPrmVibrato();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2084(CArchive&) {}
-  void UpdateDerivedValues() {}
-  const std::array<Glissando, 2>& Glissandos() const { return m_glissandos; }
-  void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
-
- private:
-  std::array<Glissando, 2> m_glissandos{};
-  const CKadelRulPrmChoking* m_choking = nullptr;
-};
-
-class CKadelRulPrmFretNoise : public CKadelRulPrmSwitches {
- public:
-  enum { kNoise1, kNoise2 };
-  CKadelRulPrmFretNoise();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer1105(CArchive&) {}
-  void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
-
- private:
-  const CKadelRulPrmChoking* m_choking = nullptr;
-};
-
-class CKadelRulPrmStroke : public CKadelRulPrmSwitches {
- public:
-  enum {
-    kMaster, kCutAlternate, kCutKind, kArp4, kArp3, kMute1, kMute2, kMuteMaster, kMute3, kMute4, kThinOut,
-    kThinOutEnable, kBaseString
-  };
-  CKadelRulPrmStroke();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2104(CArchive&) {}
-  void UpdateDerivedValues() {}
-  void SetMode(int value) { Set(kCutAlternate, value); }
-};
-
-class CKadelRulPrmFilterEg : public CKadelRulPrmSwitches {
- public:
-  enum { kOn };
-  CKadelRulPrmFilterEg();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer1320(CArchive&) {}
-};
-
-class CKadelRulPrmFreeSet : public CKadelRulPrmSwitches {
- public:
-  enum { kOn };
-  CKadelRulPrmFreeSet();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer1253(CArchive&) {}
-  // The user's text as stored; its position in the set order is the set number.
-  const CString& GetText() const override { return m_free; }
-  void SetText(CString text) { m_free = text; }
-  void SetSetNo(int position) { m_setNo = position; }
-
- private:
-  CString m_free;
-};
-
-class CKadelRulPrmFngr : public CKadelRulPrmSwitches {
- public:
-  enum { kSingleLine, kChord };
-  CKadelRulPrmFngr();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer1345(CArchive&) {}
-};
-
-class CKadelRulPrmTempo : public CKadelRulPrmSwitches {
- public:
-  enum { kInitial, kRitardando };
-  CKadelRulPrmTempo();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2020(CArchive&) {}
-};
-
-class CKadelRulPrmPedal : public CKadelRulPrmSwitches {
- public:
-  enum { kMaster, kChordCount, kSecondDegree, kShortLow, kLastEvent, kLowNote, kShortened };
-  CKadelRulPrmPedal();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2070(CArchive&) {}
-};
-
-class CKadelRulPrmStrumTime : public CKadelRulPrmSwitches {
- public:
-  enum { kShift, kVelocity };
-  CKadelRulPrmStrumTime();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2001(CArchive&) {}
-};
-
-class CKadelRulPrmBrass : public CKadelRulPrmSwitches {
- public:
-  enum { kShake, kVibrato, kUnstable, kAttackRelease };
-  CKadelRulPrmBrass();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2065(CArchive&) {}
-};
+#include "kadel/params/KadelRulPrmVibrato.h"
 
 // Shows the parameter file's notices and asks for the values a conversion needs: the window's
 // confirmation dialog, a scripted double in tests.

@@ -99,10 +99,13 @@ namespace zep::kadel::prm {
 struct Writer {
   CArchive& ar;
   void operator()(int32_t v) const { ar << static_cast<LONG>(v); }
+  void operator()(uint32_t v) const { ar << static_cast<DWORD>(v); }
   void operator()(int16_t v) const { ar << static_cast<short>(v); }
+  void operator()(uint16_t v) const { ar << static_cast<WORD>(v); }
   void operator()(int8_t v) const { ar << static_cast<signed char>(v); }
   void operator()(uint8_t v) const { ar << static_cast<BYTE>(v); }
   void operator()(double v) const { ar << v; }
+  void operator()(const CString& v) const { ar << v; }
   template <class T, size_t N>
   void operator()(const T (&a)[N]) const {
     for (const T& v : a) (*this)(v);
@@ -115,10 +118,13 @@ struct Writer {
 struct Reader {
   CArchive& ar;
   void operator()(int32_t& v) const { LONG x; ar >> x; v = x; }
+  void operator()(uint32_t& v) const { DWORD x; ar >> x; v = x; }
   void operator()(int16_t& v) const { short x; ar >> x; v = x; }
+  void operator()(uint16_t& v) const { WORD x; ar >> x; v = x; }
   void operator()(int8_t& v) const { signed char x; ar >> x; v = x; }
   void operator()(uint8_t& v) const { BYTE x; ar >> x; v = x; }
   void operator()(double& v) const { ar >> v; }
+  void operator()(CString& v) const { ar >> v; }
   template <class T, size_t N>
   void operator()(T (&a)[N]) const {
     for (T& v : a) (*this)(v);

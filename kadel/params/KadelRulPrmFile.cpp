@@ -239,13 +239,8 @@ int CKadelRulPrmSet::LoadConverted(CArchive& ar, const CString& version, const c
         (choking.*read)(ar);
         break;
       }
-  if (n >= 1104) {
-    fretNoise.LoadLayout(ar, ReaderFor(n, {1105, 1104}));
-  } else {
-    // The two fret-noise switches that default to on are off for files without the group.
-    fretNoise.Set(CKadelRulPrmFretNoise::kNoise1, 0);
-    fretNoise.Set(CKadelRulPrmFretNoise::kNoise2, 0);
-  }
+  // Files without the fret-noise group switch both noises off.
+  fretNoise.LoadLayout(ar, n >= 1104 ? ReaderFor(n, {1105, 1104}) : 1100);
   if (n >= 1201) {
     stroke.LoadLayout(ar,
                       ReaderFor(n, {2104, 2089, 2084, 2051, 2046, 2043, 2041, 2022, 2020, 2018, 1379, 1378, 1374, 1364,
@@ -257,7 +252,10 @@ int CKadelRulPrmSet::LoadConverted(CArchive& ar, const CString& version, const c
     stroke.SetMode(0);
   }
   if (n >= 1206) filterEg.LoadLayout(ar, ReaderFor(n, {1320, 1206}));
-  if (n >= 1251) freeSet.LoadLayout(ar, ReaderFor(n, {1253, 1251}));
+  if (n >= 1253)
+    freeSet.LoadVer1253(ar);
+  else if (n >= 1251)
+    freeSet.LoadVer1251(ar);
   if (n >= 1275) fingering.LoadLayout(ar, ReaderFor(n, {1345, 1320, 1303, 1291, 1281, 1279, 1275}));
   if (n >= 1320 && n <= 2101) readBeat();
   if (n >= 1321) tempo.LoadLayout(ar, ReaderFor(n, {2020, 2001, 1321}));
@@ -265,8 +263,8 @@ int CKadelRulPrmSet::LoadConverted(CArchive& ar, const CString& version, const c
     pedal.LoadLayout(ar, ReaderFor(n, {2070, 2001}));
     strumTime.LoadLayout(ar, 2001);
   }
-  if (n >= 2047) freeSet2.LoadLayout(ar, 1253);
-  if (n >= 2065) brass.LoadLayout(ar, 2065);
+  if (n >= 2047) freeSet2.LoadVer1253(ar);
+  if (n >= 2065) brass.LoadVer2065(ar);
 
   // What the layout lacks, oldest first; each completion serves the files up to its version.
   if (n <= 1200) stroke.LoadLayout(ar, 1100);

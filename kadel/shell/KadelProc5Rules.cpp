@@ -44,11 +44,6 @@ struct Marks {
   Marks& Slide() { return Set(kAnalysis).Set(kFingeringSection).Set({38, 50}); }
 };
 
-// Switches a group off outside its instrument category.
-void Off(CKadelRulPrmSwitches& group, std::initializer_list<int> switches) {
-  for (int s : switches) group.Set(s, 0);
-}
-
 bool End(int entry) { return entry == 0 || entry >= CKadelProc5Rules::kOrderSize; }
 
 }  // namespace
@@ -73,21 +68,20 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   CKadelRulPrmSet& g = m_params;
   Marks mark{sets, subs};
   const bool plucked = m_category == 0;
-  auto on = [](const CKadelRulPrmSwitches& group, int s) { return group.Get(s) != 0; };
 
   // Always.
   mark.Set({113, 114, 121, 126, 139});
 
   // Fingering.
-  using F = CKadelRulPrmFngr;
+  CKadelRulPrmFngr& fg = g.fingering;
   if (plucked) {
-    if (on(g.fingering, F::kSingleLine))
+    if (fg.m_FngrMonoSw)
       mark.Set({22, 119, 127, 140, 141, 401, 402, 403, 404, 406, 407, 408, 409, 414, 417}).Sub({8});
-    if (on(g.fingering, F::kChord)) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
+    if (fg.m_FngrChordSw) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
   } else {
-    Off(g.fingering, {F::kSingleLine, F::kChord});
+    fg.m_FngrMonoSw = fg.m_FngrChordSw = 0;
   }
-  const bool fingering = on(g.fingering, F::kSingleLine) || on(g.fingering, F::kChord);
+  const bool fingering = fg.m_FngrMonoSw || fg.m_FngrChordSw;
   g.beat.sortByGen = fingering ? 1 : 0;
 
   // Choking.
@@ -161,47 +155,47 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   }
 
   // Strokes.
-  using S = CKadelRulPrmStroke;
-  const CKadelRulPrmSwitches& st = g.stroke;
+  CKadelRulPrmStroke& st = g.stroke;
   if (plucked) {
-    if (on(st, S::kCutAlternate) && on(st, S::kMaster)) {
+    if (st.m_StrokeSw && st.m_PageStrokeSw) {
       mark.Set({22, 50, 119, 127, 146}).Sub({19, 20});
-      const int kind = st.Get(S::kCutKind);
-      if (kind == 0) mark.Set({149});
-      if (kind == 2) mark.Set({145, 147, 148});
+      if (st.m_StrokeDir == 0) mark.Set({149});
+      if (st.m_StrokeDir == 2) mark.Set({145, 147, 148});
     }
-    if (on(st, S::kArp4)) mark.Set({22, 127, 153}).Sub({19});
-    if (on(st, S::kArp3)) mark.Set({22, 125, 127}).Sub({19});
-    if (on(st, S::kMute1)) mark.Set({22, 127, 133, 134}).Sub({19, 20});
-    if (on(st, S::kMute2)) mark.Set({22, 127, 134, 135, 136}).Sub({19, 20});
-    if (on(st, S::kMute3) && on(st, S::kMuteMaster)) mark.Set({22, 127, 134, 138, 143}).Sub({19, 20});
-    if (on(st, S::kMute4) && on(st, S::kMuteMaster))
+    if (st.m_Arp4Sw) mark.Set({22, 127, 153}).Sub({19});
+    if (st.m_Arp3Sw) mark.Set({22, 125, 127}).Sub({19});
+    if (st.m_CutMute1Sw) mark.Set({22, 127, 133, 134}).Sub({19, 20});
+    if (st.m_CutMute2Sw) mark.Set({22, 127, 134, 135, 136}).Sub({19, 20});
+    if (st.m_CutMute3Sw && st.m_PageMuteSw) mark.Set({22, 127, 134, 138, 143}).Sub({19, 20});
+    if (st.m_CutMute4Sw && st.m_PageMuteSw)
       mark.Set({22, 55, 56, 57, 58, 67, 72, 127, 134, 143, 144}).Sub({19, 20});
-    if (on(st, S::kThinOut) && on(st, S::kThinOutEnable)) mark.Set({22, 127, 155, 280}).Sub({19});
-    if (on(st, S::kBaseString)) mark.Set({22, 127, 166, 167, 168, 169, 173, 174, 175, 176}).Sub({19});
+    if (st.m_ThinSw && st.m_PageThinSw) mark.Set({22, 127, 155, 280}).Sub({19});
+    if (st.m_BaseGenSw) mark.Set({22, 127, 166, 167, 168, 169, 173, 174, 175, 176}).Sub({19});
   } else {
-    g.stroke.SetMode(0);
-    Off(g.stroke, {S::kThinOut, S::kArp3, S::kArp4, S::kMute1, S::kMute2, S::kMute3, S::kMute4, S::kBaseString});
+    st.SetMode(0);
+    st.SetThinSw(0);
+    st.m_Arp3Sw = st.m_Arp4Sw = st.m_CutMute1Sw = st.m_CutMute2Sw = st.m_CutMute3Sw = st.m_CutMute4Sw = 0;
+    st.m_BaseGenSw = 0;
   }
 
   // Fret noise.
-  using N = CKadelRulPrmFretNoise;
+  CKadelRulPrmFretNoise& fn = g.fretNoise;
   if (plucked) {
-    if (on(g.fretNoise, N::kNoise1)) mark.Set({110, 127});
-    if (on(g.fretNoise, N::kNoise2)) mark.Set({111});
+    if (fn.m_NoiseSw) mark.Set({110, 127});
+    if (fn.m_Noise2Sw) mark.Set({111});
   } else {
-    Off(g.fretNoise, {N::kNoise1, N::kNoise2});
+    fn.m_NoiseSw = fn.m_Noise2Sw = 0;
   }
 
   // Hammer-ons.
-  using H = CKadelRulPrmHammer;
+  CKadelRulPrmHammer& hm = g.hammer;
   if (plucked) {
-    if (on(g.hammer, H::kGeneral)) mark.Set(kAnalysis).Set({12, 50});
-    if (on(g.hammer, H::kTrill)) mark.Set(kAnalysis).Set({17}).Sub({10});
-    if (on(g.hammer, H::kQuavers)) mark.Set(kAnalysis).Set({33, 50}).Sub({10});
-    if (on(g.hammer, H::kDouble)) mark.Set({22, 34, 35, 50, 53, 127}).Sub({19});
+    if (hm.m_HamGenSw) mark.Set(kAnalysis).Set({12, 50});
+    if (hm.m_HamTrilSw) mark.Set(kAnalysis).Set({17}).Sub({10});
+    if (hm.m_HamCromaSw) mark.Set(kAnalysis).Set({33, 50}).Sub({10});
+    if (hm.m_DoubleHamSw) mark.Set({22, 34, 35, 50, 53, 127}).Sub({19});
   } else {
-    Off(g.hammer, {H::kGeneral, H::kTrill, H::kQuavers, H::kDouble});
+    hm.m_HamGenSw = hm.m_HamTrilSw = hm.m_HamCromaSw = hm.m_DoubleHamSw = 0;
   }
 
   // Slides of the choking group.
@@ -212,24 +206,22 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
 
   // Filter envelope.
   if (plucked) {
-    if (on(g.filterEg, CKadelRulPrmFilterEg::kOn)) mark.Set({122});
+    if (g.filterEg.m_FilterSw) mark.Set({122});
   } else {
-    Off(g.filterEg, {CKadelRulPrmFilterEg::kOn});
+    g.filterEg.m_FilterSw = 0;
   }
 
   // Groove.
-  using G = CKadelRulPrmGroove;
-  const CKadelRulPrmSwitches& gr = g.groove;
-  if (on(gr, G::kChordShift)) mark.Set({101});
-  if (on(gr, G::kSwing) && on(gr, G::kMaster)) mark.Set({1, 22}).Set(kFingeringSection);
-  if (on(gr, G::kRandomTiming)) mark.Set({202});
-  if (on(gr, G::kGateCut1)) mark.Set({22, 127, 203, 204});
-  if (on(gr, G::kGateCutAll)) mark.Set({22, 127, 204});
-  if (on(gr, G::kGateCutSame)) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
-  if (on(gr, G::kGroovingNotes) && on(gr, G::kGroovingMaster)) mark.Set({22, 150}).Sub({17});
-  if (on(gr, G::kGrooveBeat) && on(gr, G::kGroovingMaster))
-    mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
-  if (on(gr, G::kCrossAccent)) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
+  const CKadelRulPrmGroove& gr = g.groove;
+  if (gr.m_bChordShift) mark.Set({101});
+  if (gr.m_bSwing && gr.m_bSwingOn) mark.Set({1, 22}).Set(kFingeringSection);
+  if (gr.m_bRandomTiming) mark.Set({202});
+  if (gr.m_bCutGate1) mark.Set({22, 127, 203, 204});
+  if (gr.m_bCutGateAll) mark.Set({22, 127, 204});
+  if (gr.m_bCutSame) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
+  if (gr.m_bGroovingNote && gr.m_bGrooveOn) mark.Set({22, 150}).Sub({17});
+  if (gr.m_bGroovNote2 && gr.m_bGrooveOn) mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
+  if (gr.m_bCrossAccent) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
 
   // Velocity.
   CKadelRulPrmVelo& ve = g.velocity;
@@ -270,57 +262,58 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
     ve.bibiriOn = 0;
   }
 
-  // Vibrato.
-  using B = CKadelRulPrmVibrato;
-  const CKadelRulPrmSwitches& vi = g.vibrato;
-  const bool vibrato = on(vi, B::kMaster);
-  if (vibrato && on(vi, B::kVibrato1)) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
-  if (vibrato && on(vi, B::kVibrato2)) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
-  if (plucked) {
-    if (vibrato && on(vi, B::kGlissDown)) mark.Set({19, 22, 34, 35, 36, 105}).Set(kFingeringSection);
-    if (vibrato && on(vi, B::kGlissPoly)) mark.Set({19, 22, 36, 106, 127}).Sub({19});
-    if (vibrato && on(vi, B::kFeedback)) mark.Set({22, 24, 127, 264}).Set(kFingeringSection);
-  } else {
-    Off(g.vibrato, {B::kGlissDown, B::kGlissPoly, B::kFeedback});
+  // Vibrato; the glissando and feedback forms for plucked strings only.
+  CKadelRulPrmVibrato& vi = g.vibrato;
+  if (!plucked) {
+    vi.SetGmSwitch(0);
+    vi.SetGpSwitch(0);
+    vi.SetFbSwitch(0);
+  }
+  if (vi.m_bVibrato) {
+    if (vi.m_bVib1) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
+    if (vi.m_bVib2) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
+    if (vi.m_bGm) mark.Set({19, 22, 34, 35, 36, 105}).Set(kFingeringSection);
+    if (vi.m_bGp) mark.Set({19, 22, 36, 106, 127}).Sub({19});
+    if (vi.m_bFb) mark.Set({22, 24, 127, 264}).Set(kFingeringSection);
   }
 
   // Tempo.
-  if (on(g.tempo, CKadelRulPrmTempo::kInitial)) mark.Set({160});
-  if (on(g.tempo, CKadelRulPrmTempo::kRitardando)) mark.Set({161});
+  if (g.tempo.m_InitTempoSw) mark.Set({160});
+  if (g.tempo.m_RitSw) mark.Set({161});
 
   // Sustain pedal, keyboards only.
-  using P = CKadelRulPrmPedal;
-  const CKadelRulPrmSwitches& pe = g.pedal;
+  CKadelRulPrmPedal& pe = g.pedal;
   if (m_category == 1) {
-    if (on(pe, P::kMaster)) {
+    if (pe.m_PedalSw) {
       mark.Set({22, 127, 184, 185});
-      const std::pair<int, int> options[] = {{P::kChordCount, 180}, {P::kSecondDegree, 181}, {P::kShortLow, 182},
-                                             {P::kLastEvent, 183},  {P::kLowNote, 186},      {P::kShortened, 187}};
+      const std::pair<uint8_t, int> options[] = {{pe.m_IncChordSw, 180}, {pe.m_CloseIntvSw, 181},
+                                                 {pe.m_ShortLowSw, 182},  {pe.m_LastEvntSw, 183},
+                                                 {pe.m_LowOnOffSw, 186},  {pe.m_ShortenSw, 187}};
       for (const auto& [sw, set] : options)
-        if (on(pe, sw)) mark.Set({set});
+        if (sw) mark.Set({set});
     }
   } else {
-    g.pedal.Set(P::kMaster, 0);
+    pe.m_PedalSw = 0;
   }
 
   // Strum time, category 2 only.
-  using T = CKadelRulPrmStrumTime;
+  CKadelRulPrmStrumTime& sm = g.strumTime;
   if (m_category == 2) {
-    if (on(g.strumTime, T::kShift)) mark.Set({190, 191, 192}).Sub({12, 13, 14, 15});
-    if (on(g.strumTime, T::kVelocity)) mark.Set({107, 127}).Sub({19, 20});
+    if (sm.m_TimeShiftSw) mark.Set({190, 191, 192}).Sub({12, 13, 14, 15});
+    if (sm.m_ChordVeloSw) mark.Set({107, 127}).Sub({19, 20});
   } else {
-    Off(g.strumTime, {T::kShift, T::kVelocity});
+    sm.m_TimeShiftSw = sm.m_ChordVeloSw = 0;
   }
 
   // Brass, category 3 only.
-  using R = CKadelRulPrmBrass;
+  CKadelRulPrmBrass& br = g.brass;
   if (m_category == 3) {
-    if (on(g.brass, R::kShake)) mark.Set({22, 24, 127, 210}).Set(kFingeringSection);
-    if (on(g.brass, R::kVibrato)) mark.Set({22, 24, 127, 211}).Set(kFingeringSection);
-    if (on(g.brass, R::kUnstable)) mark.Set({22, 24, 127, 212}).Set(kFingeringSection);
-    if (on(g.brass, R::kAttackRelease)) mark.Set({22, 24, 127, 403, 404, 406, 407, 409}).Range(213, 216).Sub({11});
+    if (br.m_bShake) mark.Set({22, 24, 127, 210}).Set(kFingeringSection);
+    if (br.m_bBrassVib) mark.Set({22, 24, 127, 211}).Set(kFingeringSection);
+    if (br.m_bUnstab) mark.Set({22, 24, 127, 212}).Set(kFingeringSection);
+    if (br.m_bAtkRls) mark.Set({22, 24, 127, 403, 404, 406, 407, 409}).Range(213, 216).Sub({11});
   } else {
-    Off(g.brass, {R::kShake, R::kVibrato, R::kUnstable, R::kAttackRelease});
+    br.m_bShake = br.m_bBrassVib = br.m_bUnstab = br.m_bAtkRls = 0;
   }
   return 0;
 }
@@ -366,11 +359,12 @@ void CKadelProc5Rules::BuildRuleText(CString& out) {
   header += ";\n";
   for (int i = 0; i < kOrderSize && !End(m_subOrder[i]); ++i)
     if (subs[m_subOrder[i]]) BuildRuleSub(2, m_subOrder[i], body, header);
-  const bool freeOn = g.freeSet.Get(CKadelRulPrmFreeSet::kOn) != 0;
+  const bool freeOn = g.freeSet.m_FreeSetSw != 0;
   const int freeAt = freeOn ? g.freeSet.GetSetNo() : -1;
   for (int i = 0; i < kOrderSize && !End(m_setOrder[i]); ++i) {
     if (sets[m_setOrder[i]]) BuildRuleSet(0, m_setOrder[i], body, header);
     if (freeOn && i == freeAt) {
+      g.freeSet.MakeSet();
       body += "\n\n;\n;   *** FreeSet Start ***\n;\n\n";
       body += g.freeSet.GetText();
       body += "\n;\n;   *** FreeSet End ***\n;\n";

@@ -34,6 +34,12 @@ inline Bytes Stored(const std::function<void(CArchive&)>& store) {
   return out;
 }
 
+// A group's record as its Serialize writes it.
+template <class G>
+Bytes RecordOf(G& group) {
+  return Stored([&](CArchive& ar) { group.Serialize(ar); });
+}
+
 // Runs `read` over the bytes; then what is left unread (0 when the reader ended exactly at the
 // end), or -1 when the archive refused a short read.
 inline long LoadedLeft(const Bytes& bytes, const std::function<void(CArchive&)>& read) {

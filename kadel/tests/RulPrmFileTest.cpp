@@ -91,15 +91,24 @@ TEST(KadelPrmFile, SecondReaderFindsTheValuesAtTheirOffsets) {
   set.velocity.patternAmounts[11] = 77;
   set.choking.doubleSlideKeyRange = 9;
   set.choking.flagWords[10] = 5;
+  set.hammer.m_HamGenKeyRng = -2;
+  set.fretNoise.m_Noise2Velo = -5;
+  set.stroke.m_StrkVeloOrg[5] = 9;
+  set.stroke.m_MuteRhythmPos2[7] = 1;
+  set.stroke.m_PageThinRng = 0.5;
   std::string out;
-  ASSERT_TRUE(kadeltest::ScriptDump("prm_dump.py", File(set), out)) << "ZEP_SOURCE_DIR names the source tree";
+  ASSERT_TRUE(kadeltest::ScriptDump("prm_dump.py", File(set), out, "328 544")) << "ZEP_SOURCE_DIR names the source tree";
   for (const char* line : {"version=2.104\n", "instrumentCategory=2\n", "beat.gridTime=240\n",
                            "beat.chordTolerance=0.125\n", "beat.constantGap=4.0\n", "velocity.onBeatAmount=-21\n",
                            "velocity.patternAmounts[11]=77\n", "velocity.harmonyDepth=3.5\n",
                            "velocity.stressPageOn=1\n", "velocity.creAreaPageOn=0\n", "choking.jumpMode=1\n",
                            "choking.doubleSlideKeyRange=9\n", "choking.doubleSlideUpCurve=3\n",
                            "choking.flagWords[10]=5\n", "choking.startBendMinLength=0.75\n",
-                           "choking.pageSetting[3]=0.5\n"})
+                           "choking.pageSetting[3]=0.5\n", "hammer.m_HamGenKeyRng=-2\n",
+                           "hammer.m_DoubleHamKeyRng=3\n", "fretNoise.m_Noise2Velo=-5\n",
+                           "fretNoise.m_NoiseProb=1.0\n", "stroke.m_StrkVeloOrg[5]=9\n",
+                           "stroke.m_MuteRhythmPos2[7]=1\n", "stroke.m_BaseGenMin=3\n",
+                           "stroke.m_PageThinRng=0.5\n", "stroke.bytes=517\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 
@@ -169,25 +178,36 @@ TEST(KadelPrmFile, ADamagedFileChangesNothing) {
 }
 
 // A file of an older version: the version text, then the records that version holds in its
-// order, here the category, the beat, velocity and choking groups (the other groups store
-// nothing yet) as zeros of their layouts' sizes; a beat record of the current layout is a real
-// one with a grid time of 960.
-Bytes OldFile(const std::string& version, bool category, size_t velocity, size_t choking, size_t part2, bool beatFirst,
-              bool beatLater, size_t beatSize = 106) {
+// order, here the category and the groups as zeros of their layouts' sizes (a library file
+// name is then empty); a beat record of the current layout is a real one with a grid time of
+// 960.
+struct OldLayout {
+  std::string version;
+  bool category = false;
+  bool beatFirst = false;
+  size_t velocity = 0, groove = 0, hammer = 0, choking = 0, vibrato = 0, part2 = 0, fretNoise = 0, stroke = 0, filterEg = 0,
+         freeSet = 0, fingering = 0;
+  bool beatLater = false;
+  // The tempo, pedal, strings, second free-set and brass records after the later beat record.
+  size_t after = 0;
+  size_t beatSize = 106;
+};
+
+Bytes OldFile(const OldLayout& l) {
   CKadelRulPrmSet marked;
   marked.beat.gridTime = 960;
   Bytes beat = Stored([&](CArchive& ar) { marked.beat.Serialize(ar); });
-  if (beatSize != beat.size()) beat.assign(beatSize, 0);
+  if (l.beatSize != beat.size()) beat.assign(l.beatSize, 0);
   ByteWriter w;
-  w.Str(version);
-  if (category) w.I32(1);
+  w.Str(l.version);
+  if (l.category) w.I32(1);
   Bytes b = w.bytes;
   auto zeros = [&](size_t n) { b.insert(b.end(), n, 0); };
-  if (beatFirst) b.insert(b.end(), beat.begin(), beat.end());
-  zeros(velocity);
-  zeros(choking);
-  zeros(part2);
-  if (beatLater) b.insert(b.end(), beat.begin(), beat.end());
+  if (l.beatFirst) b.insert(b.end(), beat.begin(), beat.end());
+  for (size_t n : {l.velocity, l.groove, l.hammer, l.choking, l.vibrato, l.part2, l.fretNoise, l.stroke, l.filterEg, l.freeSet, l.fingering})
+    zeros(n);
+  if (l.beatLater) b.insert(b.end(), beat.begin(), beat.end());
+  zeros(l.after);
   return b;
 }
 
@@ -202,15 +222,15 @@ TEST(KadelPrmFile, OlderVersionsAreConverted) {
     int showNumber, maximum, minimum;
     int32_t category;  // 3 when the file holds none
   } cases[] = {
-      {"2.103", OldFile("2.103", true, 337, 712, 0, true, false), convert("2.103"), 0, 0, 0, 1},
-      {"2.101", OldFile("2.101", true, 337, 712, 0, false, true), convert("2.101"), 0, 0, 0, 1},
-      {"2.050", OldFile("2.050", true, 283, 712, 0, false, true), convert("2.050"), 0, 0, 0, 1},
-      {"2.022", OldFile("2.022", true, 288, 544, 0, false, true), convert("2.022"), 0, 0, 0, 1},
-      {"2.021", OldFile("2.021", true, 264, 354, 70, false, true), convert("2.021"), 0, 0, 0, 1},
-      {"1.350", OldFile("1.350", false, 165, 290, 62, false, true, 96), convert("1.350"), 0, 0, 0, 3},
-      {"1.203", OldFile("1.203", false, 132, 318, 36, false, false),
+      {"2.103", OldFile({"2.103", true, true, 337, 328, 56, 712, 484, 0, 34, 509, 12, 10, 15, false, 29 + 37 + 12 + 10 + 259}), convert("2.103"), 0, 0, 0, 1},
+      {"2.101", OldFile({"2.101", true, false, 337, 328, 56, 712, 484, 0, 34, 509, 12, 10, 15, true, 29 + 37 + 12 + 10 + 259}), convert("2.101"), 0, 0, 0, 1},
+      {"2.050", OldFile({"2.050", true, false, 283, 180, 56, 712, 480, 0, 34, 468, 12, 10, 15, true, 29 + 26 + 12 + 10}), convert("2.050"), 0, 0, 0, 1},
+      {"2.022", OldFile({"2.022", true, false, 288, 118, 56, 544, 480, 0, 34, 444, 12, 10, 15, true, 29 + 26 + 12}), convert("2.022"), 0, 0, 0, 1},
+      {"2.021", OldFile({"2.021", true, false, 264, 118, 56, 354, 440, 70, 34, 378, 12, 10, 15, true, 29 + 26 + 12}), convert("2.021"), 0, 0, 0, 1},
+      {"1.350", OldFile({"1.350", false, false, 165, 97, 68, 290, 404, 62, 34, 258, 12, 10, 15, true, 4, 96}), convert("1.350"), 0, 0, 0, 3},
+      {"1.203", OldFile({"1.203", false, false, 132, 46, 74, 318, 182, 36, 34, 33}),
        convert("1.203") + text::kAskCutAlt, 5, 960, 80, 3},
-      {"1.115", OldFile("1.115", false, 0, 212, 32, false, false), convert("1.115"), 0, 0, 0, 3},
+      {"1.115", OldFile({"1.115", false, false, 0, 66 + 2, 18, 212, 182, 32, 34}), convert("1.115"), 0, 0, 0, 3},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet set;
@@ -251,7 +271,7 @@ TEST(KadelPrmFile, TheOldestVersionsAskForTheReferenceTempo) {
     ScriptedConfirm confirm;
     confirm.answer = 0;
     set.SetConfirm(&confirm);
-    const Bytes file = OldFile(v, false, 0, 0, 0, false, false);
+    const Bytes file = OldFile({v});
     LoadedLeft(file, [&](CArchive& ar) { set.Exchange(ar); });
     ASSERT_FALSE(confirm.shown.empty()) << v;
     EXPECT_EQ(confirm.shown[0].text, "[" + v + text::kConvertTo + "2.104" + text::kConvertTail + text::kAskTempo) << v;

@@ -14,65 +14,13 @@
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/tests/ExprFixture.h"
 #include "kadel/tests/LoaderFixture.h"
+#include "kadel/tests/RuleRunFixture.h"
 
 namespace {
 
 using kadeltest::ExpTree;
 
-// Notes of one track and the rule text the document writes for the given sets, loaded and run.
-struct RuleRun {
-  ExpTree t;
-  CKadelRul rul{&t.w.wrk, nullptr, nullptr, nullptr, nullptr};
-  kadeltest::RecordingLoader loader{&t.w.wrk, &t.exp, &rul, nullptr, nullptr, nullptr};
-  CKadelCreExpMgr mgr{&t.w.wrk, &t.exp, &rul};
-  std::vector<CKadelWrkEvnt*> notes;
-
-  // Expressions of the master (track 0, block 0) go to a block of their own.
-  void AddMaster() {
-    auto* master = new CKadelExpTrk(&t.exp, 0, static_cast<unsigned long>(-2), static_cast<unsigned long>(-1));
-    t.exp.AddHead(master);
-    master->AddTail(new CKadelExpBlk(master, 0));
-  }
-  RuleRun(std::initializer_list<std::pair<int64_t, int64_t>> onsetsAndLengths) {
-    AddMaster();
-    for (auto [onset, length] : onsetsAndLengths) notes.push_back(t.w.Note(onset, 60, 80, length));
-    t.w.wrk.Renumber();
-  }
-  // Notes 480 ticks apart with these velocities.
-  explicit RuleRun(const std::vector<int>& velocities) {
-    AddMaster();
-    int64_t onset = 0;
-    for (int v : velocities) {
-      notes.push_back(t.w.Note(onset, 60, static_cast<BYTE>(v), 240));
-      onset += 480;
-    }
-    t.w.wrk.Renumber();
-  }
-  // The init section, then each set in the order given; `extra` are whole sets of the test's own.
-  int Load(CKadelRulPrmSet& params, std::initializer_list<int> sets, const std::string& extra = "") {
-    params.init.MakeInit();
-    std::string text = params.init.GetText().str() + extra;
-    for (int n : sets) {
-      CKadelRulPrm* g = params.SetOwner(n);
-      if (!g || !g->BuildSet(n)) return -1;
-      text += g->GetText().str();
-    }
-    CStringList lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.AddTail(CString(text.substr(start, end - start).c_str()));
-    return loader.LoadRul(lines);
-  }
-  std::vector<int> NoteInfo(int slot) const {
-    std::vector<int> out;
-    for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetNoteInfo(slot));
-    return out;
-  }
-  std::vector<double> Prob(int set) const {
-    std::vector<double> out;
-    for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetProb(set));
-    return out;
-  }
-};
+using kadeltest::RuleRun;
 
 // The text of subroutine 10, which the jump sets call.
 struct IntervalSub {
@@ -221,7 +169,8 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  6,  7,  8, 10, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
-                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270};
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
+                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -231,12 +180,13 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       params.choking.sameLongStartCents = mode == 2 ? 0 : -150;
       // The subroutines that sets call stand before them, as in the document's text.
       std::string subs;
-      for (int sub : {10, 11}) {
-        params.analysis.BuildSub(sub);
-        subs += params.analysis.GetText().str();
+      for (int sub : {10, 11, 19, 20}) {
+        CKadelRulPrm* owner = params.SubOwner(sub);
+        owner->BuildSub(sub);
+        subs += owner->GetText().str();
       }
       EXPECT_EQ(r.Load(params, {n}, subs), 0) << n << " mode " << mode;
-      EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode;
+      EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode << (r.loader.said.empty() ? "" : r.loader.said.front());
       CKadelRulPrm* g = params.SetOwner(n);
       g->BuildSet(n);
       std::vector<std::string> defined;

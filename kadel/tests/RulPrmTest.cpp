@@ -68,7 +68,8 @@ TEST(KadelRulPrm, ChokingReferencesFollowTheFamilies) {
     double ref;
   } cases[] = {
       {"start slide off: its delay and time no longer count", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 10, 0},
-      {"start slide off, time", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 11, 0},
+      // The vibrato's single-line glissando (0.33) is the longest slide time left.
+      {"start slide off, time", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 11, 0.33},
       {"start slide off, depth", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 14, 0},
       {"a negative two-note bend start is kept",
        [](CKadelRulPrmChoking& c) {

@@ -23,8 +23,24 @@ Selected Select(CKadelProc5Rules& doc) {
   return out;
 }
 
-// Every switch of the choking and velocity groups off: their defaults switch most sets on.
+void GuitarOff(CKadelProc5Rules& doc) {
+  auto& g = doc.Params();
+  for (int32_t* on : {&g.fingering.m_FngrMonoSw, &g.fingering.m_FngrChordSw, &g.hammer.m_HamGenSw,
+                      &g.hammer.m_HamTrilSw, &g.hammer.m_HamCromaSw, &g.hammer.m_DoubleHamSw, &g.fretNoise.m_NoiseSw,
+                      &g.fretNoise.m_Noise2Sw, &g.filterEg.m_FilterSw, &g.tempo.m_InitTempoSw, &g.pedal.m_PedalSw,
+                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw, &g.groove.m_bChordShift,
+                      &g.groove.m_bRandomTiming, &g.groove.m_bCutGate1, &g.groove.m_bCutGateAll, &g.groove.m_bCutSame,
+                      &g.groove.m_bCrossAccent})
+    *on = 0;
+}
+
+// Every switch of the groups whose defaults switch sets on, off.
 void AllOff(CKadelProc5Rules& doc) {
+  GuitarOff(doc);
+  CKadelRulPrmStroke& st = doc.Params().stroke;
+  for (int32_t* on : {&st.m_StrokeSw, &st.m_Arp3Sw, &st.m_Arp4Sw, &st.m_CutMute1Sw, &st.m_CutMute2Sw, &st.m_CutMute3Sw,
+                      &st.m_CutMute4Sw, &st.m_ThinSw, &st.m_BaseGenSw})
+    *on = 0;
   CKadelRulPrmChoking& c = doc.Params().choking;
   for (auto set : {&CKadelRulPrmChoking::SetSameLongOn, &CKadelRulPrmChoking::SetJumpOn, &CKadelRulPrmChoking::SetOctUpOn,
                    &CKadelRulPrmChoking::SetFourthUpOn, &CKadelRulPrmChoking::SetLongOn,
@@ -84,13 +100,53 @@ TEST(KadelRuleSets, FeaturesMarkTheirSetsAndTheirAnalysis) {
     CKadelProc5Rules doc;
     AllOff(doc);
     auto& st = doc.Params().stroke;
-    st.Set(CKadelRulPrmStroke::kMaster, 1);
-    st.Set(CKadelRulPrmStroke::kCutAlternate, 1);
-    st.Set(CKadelRulPrmStroke::kCutKind, 2);
-    const Selected s = Select(doc);
+    st.m_StrokeSw = 1;
+    st.m_StrokeDir = 2;
+    // The stroke runs only when its page is switched on too.
+    EXPECT_FALSE(Select(doc).sets.count(146));
+    st.m_PageStrokeSw = 1;
+    Selected s = Select(doc);
     EXPECT_TRUE(Has(s.sets, {22, 50, 119, 127, 146, 145, 147, 148}));
     EXPECT_FALSE(s.sets.count(149));
     EXPECT_EQ(s.subs, (std::set<int>{19, 20}));
+    st.m_StrokeDir = 0;
+    s = Select(doc);
+    EXPECT_TRUE(s.sets.count(149));
+    EXPECT_FALSE(s.sets.count(145) || s.sets.count(147) || s.sets.count(148));
+    st.m_StrokeDir = 1;
+    s = Select(doc);
+    EXPECT_FALSE(s.sets.count(149) || s.sets.count(145));
+  }
+  {
+    // The mute and thin-out switches of the stroke group, each with the page switch it needs.
+    struct Case {
+      int32_t CKadelRulPrmStroke::*sw;
+      int32_t CKadelRulPrmStroke::*page;
+      std::initializer_list<int> sets;
+      std::set<int> subs;
+    } cases[] = {
+        {&CKadelRulPrmStroke::m_Arp4Sw, nullptr, {22, 127, 153}, {19}},
+        {&CKadelRulPrmStroke::m_Arp3Sw, nullptr, {22, 127, 125}, {19}},
+        {&CKadelRulPrmStroke::m_CutMute1Sw, nullptr, {22, 127, 133, 134}, {19, 20}},
+        {&CKadelRulPrmStroke::m_CutMute2Sw, nullptr, {22, 127, 134, 135, 136}, {19, 20}},
+        {&CKadelRulPrmStroke::m_CutMute3Sw, &CKadelRulPrmStroke::m_PageMuteSw, {22, 127, 134, 138, 143}, {19, 20}},
+        {&CKadelRulPrmStroke::m_CutMute4Sw, &CKadelRulPrmStroke::m_PageMuteSw, {55, 56, 57, 58, 67, 72, 143, 144}, {19, 20}},
+        {&CKadelRulPrmStroke::m_ThinSw, &CKadelRulPrmStroke::m_PageThinSw, {22, 127, 155, 280}, {19}},
+        {&CKadelRulPrmStroke::m_BaseGenSw, nullptr, {166, 167, 168, 169, 173, 174, 175, 176}, {19}},
+    };
+    for (const Case& c : cases) {
+      CKadelProc5Rules doc;
+      AllOff(doc);
+      auto& st = doc.Params().stroke;
+      st.*c.sw = 1;
+      if (c.page) {
+        EXPECT_FALSE(Has(Select(doc).sets, c.sets));
+        st.*c.page = 1;
+      }
+      const Selected s = Select(doc);
+      EXPECT_TRUE(Has(s.sets, c.sets));
+      EXPECT_EQ(s.subs, c.subs);
+    }
   }
 }
 
@@ -106,20 +162,26 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     CKadelProc5Rules doc;
     doc.SetCategory(c.category);
     auto& g = doc.Params();
-    g.fingering.Set(CKadelRulPrmFngr::kSingleLine, 1);
-    g.pedal.Set(CKadelRulPrmPedal::kMaster, 1);
-    g.strumTime.Set(CKadelRulPrmStrumTime::kShift, 1);
-    g.brass.Set(CKadelRulPrmBrass::kShake, 1);
+    g.fingering.m_FngrMonoSw = 1;
+    g.pedal.m_PedalSw = 1;
+    g.strumTime.m_TimeShiftSw = 1;
+    g.brass.m_bShake = 1;
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
     EXPECT_EQ(s.sets.count(184) == 1, c.pedal) << c.category;
     EXPECT_EQ(s.sets.count(190) == 1, c.strum) << c.category;
     EXPECT_EQ(s.sets.count(210) == 1, c.brass) << c.category;
     // Switches of other categories are off for good.
-    EXPECT_EQ(g.fingering.Get(CKadelRulPrmFngr::kSingleLine), c.fingering ? 1 : 0) << c.category;
-    EXPECT_EQ(g.pedal.Get(CKadelRulPrmPedal::kMaster), c.pedal ? 1 : 0) << c.category;
-    EXPECT_EQ(g.strumTime.Get(CKadelRulPrmStrumTime::kShift), c.strum ? 1 : 0) << c.category;
-    EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fingering.m_FngrMonoSw, c.fingering ? 1 : 0) << c.category;
+    EXPECT_EQ(g.pedal.m_PedalSw, c.pedal ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.m_TimeShiftSw, c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.m_ChordVeloSw, c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.brass.m_bShake, c.brass ? 1 : 0) << c.category;
+    EXPECT_EQ(g.vibrato.m_bGp, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.vibrato.m_bVib1, 1) << c.category;
   }
 }
 
@@ -158,7 +220,7 @@ TEST(KadelRuleText, HeaderListsTheSetsInOrderAndTheBodyFollows) {
 TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
   CKadelProc5Rules doc;
   auto& fs = doc.Params().freeSet;
-  fs.Set(CKadelRulPrmFreeSet::kOn, 1);
+  fs.m_FreeSetSw = 1;
   fs.SetText("#set:999\nmine");
   fs.SetSetNo(0);
   CString text;
@@ -174,7 +236,7 @@ TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
   fs.SetSetNo(200);
   doc.BuildRuleText(text);
   EXPECT_EQ(text.str().find("FreeSet"), std::string::npos);
-  fs.Set(CKadelRulPrmFreeSet::kOn, 0);
+  fs.m_FreeSetSw = 0;
   fs.SetSetNo(0);
   doc.BuildRuleText(text);
   EXPECT_EQ(text.str().find("FreeSet"), std::string::npos);
@@ -182,14 +244,14 @@ TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
 
 TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   CKadelProc5Rules doc;
-  doc.Params().fingering.Set(CKadelRulPrmFngr::kChord, 1);
   AllOff(doc);
+  doc.Params().fingering.m_FngrChordSw = 1;
   doc.Params().velocity.normVeloOn = 1;
   CString text;
   doc.BuildRuleText(text);
   const std::string t = text.str();
   // Sub order 8, 1 .. 7, ..., 19: the chord fingering's groups, then the normalisation's.
-  const size_t s8 = t.find("; sub:8(sub 8)"), s3 = t.find("; sub:3(sub 3)"), s19 = t.find("; sub:19(sub 19)");
+  const size_t s8 = t.find("; sub:8(sub 8)"), s3 = t.find("; sub:3(sub 3)"), s19 = t.find("; sub:19(GetChordNum)");
   ASSERT_NE(s8, std::string::npos);
   EXPECT_LT(s8, s3);
   EXPECT_LT(s3, s19);

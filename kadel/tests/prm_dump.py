@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A second reader of the parameter file (.prm), written from the file's tables: prints the
-version, the instrument category and the fields of the beat, velocity and choking records by
-name. Usage: prm_dump.py FILE [BYTES_BEFORE_CHOKING]; the second argument is the size of the
-groove and hammer-on records between the velocity and the choking records."""
+version, the instrument category and the fields of the beat, velocity, hammer-on, choking,
+fret-noise and stroke records by name. Usage: prm_dump.py FILE [GROOVE_BYTES [VIBRATO_BYTES]];
+the arguments are the sizes of the groove record (between the velocity and the hammer-on
+records) and of the vibrato record (between the choking and the fret-noise records)."""
 import struct
 import sys
 
@@ -78,6 +79,49 @@ CHOKING += [(n, t) for n, t in (
 CHOKING += [("pageSetting[%d]" % i, "d") for i in range(15)]
 
 
+HAMMER = [("m_HamGenSw", "i"), ("m_HamGenProb", "d"), ("m_HamGenKeyRng", "h"), ("m_HamNoteIntervalRate", "d"),
+          ("m_HamTrilSw", "i"), ("m_HamTrilKeyRng", "h"), ("m_HamTrilMoveRate", "d"), ("m_HamCromaSw", "i"),
+          ("m_HamCromaKeyRng", "h"), ("m_HamCromaMoveRate", "d"), ("m_DoubleHamSw", "i"), ("m_DoubleHamKeyRng", "h")]
+
+FRETNOISE = [("m_NoiseSw", "i"), ("m_NoiseProb", "d"), ("m_NoisePosUp", "h"), ("m_NoisePosDn", "h"),
+             ("m_NoiseKeyRnd", "B"), ("m_NoiseVelo", "h"), ("m_Noise2Sw", "i"), ("m_Noise2Prob", "d"),
+             ("m_Noise2KeyRnd", "b"), ("m_Noise2Velo", "h")]
+
+
+def fields(spec):
+    """'name:kind' words; 'name:kind*n' is an array of n elements."""
+    out = []
+    for word in spec.split():
+        name, kind = word.split(":")
+        if "*" in kind:
+            kind, n = kind.split("*")
+            out += [("%s[%d]" % (name, i), kind) for i in range(int(n))]
+        else:
+            out.append((name, kind))
+    return out
+
+
+STROKE = fields("""
+m_RefStrokeSw:i m_RefMuteSw:i m_RefThinSw:i m_StrokeSw:i m_StrokeDir:B m_StrkTime1:h m_StrkSpread1:d
+m_StrkCurve1:d m_StrkTime2:h m_StrkSpread2:d m_StrkCurve2:d m_StrkSw1:B m_SlowStrkSw:B m_LongDurRate:d
+m_LongStrkRate:d m_ExtendRate:d m_TempoFollowSw:B m_StrkVeloB1:h m_StrkVeloA1:h m_StrkVeloBase1:h
+m_StrkVeloB2:h m_StrkVeloA2:h m_StrkVeloBase2:h m_StrkVeloOrg:h*6 m_GrpTimeRate:d m_GrpTime3Sw:B
+m_StrkVeloSw:B m_ChordIntvRate:d m_RushVeloAdd:h m_TempoCoef:d m_Arp3Sw:i m_Arp3Val1:i m_Arp3Val2:i
+m_Arp3Val3:i m_Arp3Velo1:h m_Arp3Velo2:h m_Arp3Velo3:h m_Arp3VeloBase:h m_Arp3Val4:i m_Arp3SimulSw:B
+m_Arp3RngSw:B m_Arp3IrregSw:B m_Arp3CycleMax:d m_Arp3DurMin:d m_CutMute1Sw:i m_AltMuteDir:B m_CutMute2Sw:i
+m_Mute2Dir:B m_Mute2Mod:B m_Mute2Pos:B*4 m_Mute2LenMax:i m_MuteDurStd:i m_MuteBriVal:h m_MuteResoVal:h
+m_MuteRelVal:h m_Mute2Rnd:B m_Arp4Sw:i m_Arp4Val1:i m_Arp4Val2:i m_Arp4Val3:i m_Arp4Velo1:h m_Arp4Velo2:h
+m_Arp4Velo3:h m_Arp4Velo4:h m_Arp4VeloBase:h m_Arp4Val4:i m_Arp4SimulSw:B m_Arp4RngSw:B m_Arp4IrregSw:B
+m_Arp4CycleMax:d m_Arp4DurMin:d m_ThinSw:i m_ThinVeloStage1:d m_ThinVeloStage2:d m_ThinPreIntv:d
+m_ThinVeloStage3:d m_ThinIntv2:d m_ThinVeloStage4:d m_ThinVeloRate:d m_CutMute3Sw:i m_Mute3Dir:B
+m_MuteRhythmPos:B*16 m_Mute3LenMax:d m_Mute3LenMin:d m_Mute3Rnd:d m_Mute3TimeUnit:d m_MuteRhythmPos2:B*8
+m_MutePatStart:B m_MutePatEnd:B m_CutMute4Sw:i m_Mute4Dir:B m_Mute4Tmpl:B m_Mute4Style:B m_Mute4LenMax:d
+m_Mute4LenMin:d m_Mute4Rnd:d m_Mute4TimeUnit:d m_BaseGenSw:i m_BaseGenMin:B m_PhraseCutRate:d
+m_PageStrkTime:d m_PageStrkVeloA:d m_PageStrkVeloB:d m_PageLongDurRate:d m_PageLongStrkRate:d
+m_PageThinVelo:d m_PageMuteSw:i m_PageMuteTimeUnit:d m_PageMuteRnd:d m_PageStrokeSw:i m_PageThinSw:i
+m_PageThinRng:d""")
+
+
 def record(data, at, fields, group):
     for name, kind in fields:
         size = struct.calcsize("<" + kind)
@@ -89,7 +133,8 @@ def record(data, at, fields, group):
 
 def main():
     data = open(sys.argv[1], "rb").read()
-    skip = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    groove = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    vibrato = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     n = data[0]
     print("version=%s" % data[1:1 + n].decode("ascii"))
     at = 1 + n
@@ -97,7 +142,11 @@ def main():
     print("instrumentCategory=%d" % category)
     at = record(data, at + 4, BEAT, "beat")
     at = record(data, at, VELO, "velocity")
-    record(data, at + skip, CHOKING, "choking")
+    at = record(data, at + groove, HAMMER, "hammer")
+    at = record(data, at, CHOKING, "choking")
+    at = record(data, at + vibrato, FRETNOISE, "fretNoise")
+    end = record(data, at, STROKE, "stroke")
+    print("stroke.bytes=%d" % (end - at))
 
 
 if __name__ == "__main__":

@@ -226,9 +226,14 @@ BOOL CBrevanoApp::InitInstance() {
   }
   if (!m_pMainWnd) return FALSE;
   if (m_core) m_core->SetTimebase(960);
-  m_systemStore->Load(GetMidiPortMap(true));
+  bool keysRead = false;
+  m_systemStore->Load(GetMidiPortMap(true), &keysRead);
   ApplyToneMap();
-  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->RebuildLayoutMenu();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+    // Stored keys keep theirs and commands new to this version join without keys.
+    frame->BuildCommandList(nullptr, !keysRead);
+    frame->RebuildLayoutMenu();
+  }
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   CSplashWnd::HideSplashScreen();

@@ -185,6 +185,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_UPDATE_COMMAND_UI_RANGE(33121, 33321, &CMainFrame::OnUpdateEffect)
   ON_COMMAND(32801, &CMainFrame::OnRemoteControl)
   ON_COMMAND(32803, &CMainFrame::OnWaveEditorSetting)
+  ON_COMMAND(32800, &CMainFrame::OnShortcutKey)
+  ON_COMMAND(32816, &CMainFrame::OnWindowLayoutSet)
   ON_COMMAND(33462, &CMainFrame::OnResetAudio)
   ON_UPDATE_COMMAND_UI(33462, &CMainFrame::OnUpdateResetAudio)
   ON_COMMAND(33117, &CMainFrame::OnBackgroundColour)
@@ -445,29 +447,32 @@ CBrevanoDoc* CMainFrame::GetSong() {
   return doc ? &doc->Song() : nullptr;
 }
 
+void CMainFrame::FillFrameMenu(CMenu* bar) {
+  if (!bar) return;
+  if (CMenu* view = bar->GetSubMenu(2)) {
+    const int placeholder = view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPluginPlaceholder;
+    if (placeholder) view->DeleteMenu(0, MF_BYPOSITION);
+    const int pluginItems = placeholder ? BuildPluginMenu(view, true, 0, 0) : 0;
+    if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr))
+      blocks->FillSectionMenus(bar, pluginItems + 6);
+  }
+  FillEffectPopupOf(bar);
+  if (CMenu* setup = bar->GetSubMenu(5))
+    for (int i = 0; i < setup->GetMenuItemCount(); ++i)
+      if (CMenu* sub = setup->GetSubMenu(i); sub && sub->GetMenuItemCount() == 1 && sub->GetMenuItemID(0) == kDefaultWindowPlaceholder) {
+        sub->DeleteMenu(0, MF_BYPOSITION);
+        FillDefaultWindowMenu(sub);
+      }
+}
+
 void CMainFrame::CompleteSetup() {
   if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(&m_songWindow);
   LoadDefaultWindow();
-  if (CMenu* bar = GetMenu())
-    if (CMenu* view = bar->GetSubMenu(2)) {
-      const int placeholder = view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPluginPlaceholder;
-      if (placeholder) view->DeleteMenu(0, MF_BYPOSITION);
-      const int pluginItems = placeholder ? BuildPluginMenu(view, true, 0, 0) : 0;
-      if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr)) {
-        blocks->FillSectionMenus(bar, pluginItems + 6);
-        blocks->m_contextMenuBuilder = [this] { return BuildContextMenu(); };
-      }
-    }
-  if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr))
+  FillFrameMenu(GetMenu());
+  if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr)) {
+    blocks->m_contextMenuBuilder = [this] { return BuildContextMenu(); };
     blocks->m_chooseAudioFile = [this] { return ChooseImportAudioFile(); };
-  FillEffectMenu();
-  if (CMenu* bar = GetMenu())
-    if (CMenu* setup = bar->GetSubMenu(5))
-      for (int i = 0; i < setup->GetMenuItemCount(); ++i)
-        if (CMenu* sub = setup->GetSubMenu(i); sub && sub->GetMenuItemCount() == 1 && sub->GetMenuItemID(0) == kDefaultWindowPlaceholder) {
-          sub->DeleteMenu(0, MF_BYPOSITION);
-          FillDefaultWindowMenu(sub);
-        }
+  }
   if (CBrevanoApp* brevano = GetBrevanoApp()) {
     brevano->AddWindowListEntry(0, m_hWnd, nullptr, nullptr);
     if (brevano->GetProfileInt("Settings", "Window List", 1)) brevano->OpenWindowList();

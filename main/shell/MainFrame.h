@@ -30,6 +30,7 @@ class CBrevanoDoc;
 class CSongDocument;
 class CTPToolBar;
 class CPluginTable;
+class CKeyCommandGroupList;
 
 // A status bar whose panes may carry a background colour.
 class CColorStatusBar : public CStatusBar {
@@ -167,6 +168,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void OpenDefaultWindow();
   // The shortcut keys of the system store (or table 128 when the store has none) for this frame.
   BOOL TranslateAssignedKey(MSG* message);
+  // The commands that can carry shortcut keys into `list` (null: the system store's own
+  // assignment, whose keys then reach every frame); with defaults the program's default keys.
+  void BuildCommandList(CKeyCommandGroupList* list, BOOL withDefaults);
   BOOL PreTranslateMessage(MSG* message) override;
   // A bar's drop-down arrow opens the Window bar's Customize dialog.
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -179,6 +183,11 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void FillDefaultWindowMenu(CMenu* menu);
   // The Edit menu's Effect popup from the installed effects and the scanner's VST plug-ins.
   void FillEffectMenu();
+  // The Effect popup of a menu bar of menu 128 (the frame's or a copy).
+  void FillEffectPopupOf(CMenu* bar);
+  // A menu bar of menu 128 filled as the frame's own: the View menu's plug-ins and the block
+  // area's section items, the effects and the default window items.
+  void FillFrameMenu(CMenu* bar);
   void FillEffectMenu(CMenu* effects);
   // The block area's context menu (menu 150) with the plug-in views and the effects; the caller
   // destroys it.
@@ -195,6 +204,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void RebuildWindowMenu(HWND excluded = nullptr);
   // Window > Layout: "Set..." and the system store's first five layouts (32840-32844) by name.
   void RebuildLayoutMenu();
+  // Window > Layout > Set: the store's layouts edited, the chosen one applied, saved.
+  afx_msg void OnWindowLayoutSet();
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless
@@ -297,6 +308,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateEffect(CCmdUI* ui);
   afx_msg void OnRemoteControl();
   afx_msg void OnWaveEditorSetting();
+  // Setup > Shortcut Key: the store's assignment edited and saved (ShortcutKeys.cpp).
+  afx_msg void OnShortcutKey();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();
   afx_msg void OnResetAudio();
@@ -389,6 +402,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   CRemoteKeys m_remoteKeys;
   UINT m_defaultWindow = 0;
   HACCEL m_assignedKeys = nullptr;
+  int m_keyGeneration = 0;
   bool m_inPreTranslate = false;
   int m_reactivateIndex = -1;
   CNotePaletteBar* m_notePalette = nullptr;

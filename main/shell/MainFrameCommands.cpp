@@ -867,22 +867,6 @@ void CMainFrame::OpenPluginByCode(int code) {
 
 // ---------------------------------------------------------------- shortcut keys
 
-BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
-  if (!m_assignedKeys) {
-    // The store's assignment; the program's default keys (table 128) until it holds any.
-    std::vector<ACCEL> keys;
-    CBrevanoApp* app = GetBrevanoApp();
-    if (CSystemStore* store = app ? app->GetSystemStore() : nullptr)
-      for (const KeyCommandGroup& group : store->m_keyGroups)
-        for (const KeyCommand& c : group.commands)
-          if (c.key) keys.push_back(ACCEL{c.flags, c.key, c.command});
-    m_assignedKeys = keys.empty() ? LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME))
-                                  : CreateAcceleratorTable(keys.data(), static_cast<int>(keys.size()));
-    if (!m_assignedKeys) return FALSE;
-  }
-  return TranslateAccelerator(m_hWnd, m_assignedKeys, message) != 0;
-}
-
 static bool IsEditWindow(HWND window) {
   char name[16] = {};
   ::GetClassName(window, name, sizeof name);
@@ -1053,8 +1037,9 @@ void CMainFrame::SetMenuIcons(CMenu* menu) {
   }
 }
 
-void CMainFrame::FillEffectMenu() {
-  CMenu* bar = GetMenu();
+void CMainFrame::FillEffectMenu() { FillEffectPopupOf(GetMenu()); }
+
+void CMainFrame::FillEffectPopupOf(CMenu* bar) {
   CMenu* edit = bar ? bar->GetSubMenu(1) : nullptr;
   CMenu* effects = nullptr;
   for (int i = 0; edit && i < edit->GetMenuItemCount() && !effects; ++i) {

@@ -8,6 +8,10 @@
 #include "main/appstate/SystemStore.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/trackwin/WindowLayout.h"
+#include "main/dialogs/windows/WindowLayoutDlg.h"
+#include "main/host/PluginManager.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/com/Com.h"
 
 namespace {
 constexpr int kWindowMenu = 6, kLayoutItem = 5;
@@ -33,6 +37,50 @@ void CMainFrame::RebuildLayoutMenu() {
   layouts->AppendMenu(MF_SEPARATOR);
   for (int n = 0; n < shown; ++n)
     layouts->AppendMenu(MF_STRING, ID_LAYOUT_FIRST + static_cast<UINT>(n), list.GetAt(n)->m_name.c_str());
+}
+
+void CMainFrame::OnWindowLayoutSet() {
+  CBrevanoApp* app = GetBrevanoApp();
+  CSystemStore* store = app ? app->GetSystemStore() : nullptr;
+  if (!store) return;
+  // The song's open plug-in windows, in the order of its plug-in entries.
+  std::vector<LayoutWindow> windows;
+  CBrevanoDoc* song = GetSong();
+  if (CPluginManager* manager = song ? song->GetMasterPluginManager() : nullptr)
+    for (POSITION p = manager->Instances().GetHeadPosition(); p;) {
+      const CPluginTable* entry = manager->Instances().GetNext(p);
+      LayoutWindow w;
+      if (!entry->m_info.window || !zep::GuidFromString(static_cast<LPCTSTR>(entry->m_info.clsid), &w.clsid)) continue;
+      w.frame = entry->m_info.window;
+      windows.push_back(w);
+    }
+  const CWindowLayoutList stored = CWindowLayoutList::FromStore(store->m_layouts);
+  std::vector<LayoutRecord> records;
+  for (int i = 0; i < stored.GetCount(); ++i) {
+    const CWindowLayout* l = stored.GetAt(i);
+    LayoutRecord r{l->m_name, l->m_main, {}};
+    for (const WindowLayoutEntry& w : l->m_windows) r.windows.push_back({w.clsid, w.placement});
+    records.push_back(std::move(r));
+  }
+  CWnd* main = AfxGetMainWnd();
+  CWindowLayoutDlg dialog(&records, std::move(windows), main ? main->m_hWnd : nullptr, this);
+  if (RunWindowLayoutDlg(dialog) != IDOK) return;
+  CWindowLayoutList layouts;
+  for (const LayoutRecord& r : records) {
+    CWindowLayout l;
+    l.m_name = r.name;
+    l.m_main = r.main;
+    for (const LayoutRecord::Window& w : r.windows) l.m_windows.push_back({w.clsid, w.placement});
+    layouts.Add(l);
+  }
+  store->m_layouts = layouts.ToStore();
+  if (dialog.m_applyIndex >= 0) {
+    layouts.Apply(dialog.m_applyIndex, ProgramLayoutTarget());
+    RebuildWindowMenu();
+  }
+  for (const SongEntry& each : app->Songs())
+    if (each.frame && each.frame->m_hWnd) each.frame->RebuildLayoutMenu();
+  store->SaveLayouts();
 }
 
 BOOL CMainFrame::IsModalDialogUp() {

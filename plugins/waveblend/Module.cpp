@@ -4,6 +4,7 @@
 #include "framework/doc/PlugModule.h"
 #include "platform/com/Module.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
+#include "plugins/waveblend/views/WaveBlendPropPage.h"
 
 namespace {
 
@@ -11,13 +12,8 @@ HRESULT CreateDocument(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CWaveBlendDoc>(outer, riid, ppv);
 }
 
-// The mixer's main page is not built yet: its window cannot be created.
-HRESULT CreatePage(IUnknown*, REFIID, void** ppv) {
-  if (ppv) *ppv = nullptr;
-  return E_NOTIMPL;
-}
-
-const zep::com::ClassEntry kClasses[] = {{&CLSID_WaveBlendDoc, CreateDocument}, {&CLSID_WaveBlendPage, CreatePage}};
+const zep::com::ClassEntry kClasses[] = {{&CLSID_WaveBlendDoc, CreateDocument},
+                                         {&CLSID_WaveBlendPage, zep::mixview::CreateWaveBlendPage}};
 
 const WindowPluginRegistration kRegistration = {&CLSID_WaveBlendDoc, "Audio Mixer", &CLSID_WaveBlendPage,
                                                 "Audio Mixer Property Page", 0x142, 0x80000002};
@@ -26,3 +22,12 @@ const WindowPluginRegistration kRegistration = {&CLSID_WaveBlendDoc, "Audio Mixe
 
 ZEP_PLUGIN_APPLICATION(CPlugApp, theApp)
 ZEP_PLUGIN_EXPORTS(kClasses, kRegistration)
+
+ZEP_EXPORT BOOL ZepWaveBlendViews(HWND host, HWND* channels, HWND* master) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  auto* page = zep::mixview::CWaveBlendPropPage::InWindow(host);
+  if (!page || !channels || !master) return FALSE;
+  *channels = page->m_channels.GetSafeHwnd();
+  *master = page->m_master.GetSafeHwnd();
+  return TRUE;
+}

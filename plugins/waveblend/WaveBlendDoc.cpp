@@ -5,6 +5,7 @@
 
 #include "interfaces/MPGuids.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/engine/Engine.h"
 
 using namespace zep::mixer;
@@ -94,7 +95,61 @@ void* CWaveBlendDoc::FindInterface(REFIID iid) {
   if (iid == IID_IMPMixerClient) return static_cast<IMPMixerClient*>(&m_client);
   if (iid == IID_IMPMixerData) return static_cast<IMPMixerData*>(&m_data);
   if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
+  if (iid == IID_IMixerPageLink) return static_cast<IMixerPageLink*>(&m_pageLink);
   return CPersistDoc::FindInterface(iid);
+}
+
+// ---- Refreshes of the main page ----
+
+namespace {
+constexpr UINT kMsgRefresh = WM_USER + 1, kMsgRefreshVolume = WM_USER + 8;
+}  // namespace
+
+void CWaveBlendDoc::OnStripChange(const MixerUnitAddress& a, uint32_t code, int, int, int) {
+  if (code == kParamVolume) PostVolumeRefresh(a.kind, a.index);
+  else PostRefresh(a.kind, a.index);
+}
+
+void CWaveBlendDoc::SetMainPage(HWND page) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  m_page = page;
+  // A key left from an earlier window must not hold back this one's refreshes.
+  m_volumePending.clear();
+  m_fullPending = false;
+}
+
+void CWaveBlendDoc::PostRefresh(int kinds, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  if (!m_page) return;
+  if (kinds == kEveryKind) {
+    if (m_fullPending) return;
+    m_fullPending = true;
+  }
+  ::PostMessage(m_page, kMsgRefresh, static_cast<WPARAM>(kinds), static_cast<LPARAM>(index));
+}
+
+void CWaveBlendDoc::PostVolumeRefresh(int kinds, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  if (!m_page || !m_volumePending.insert({kinds, index}).second) return;
+  ::PostMessage(m_page, kMsgRefreshVolume, static_cast<WPARAM>(kinds), static_cast<LPARAM>(index));
+}
+
+bool CWaveBlendDoc::TakeFullRefresh() {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  const bool pending = m_fullPending;
+  m_fullPending = false;
+  return pending;
+}
+
+void CWaveBlendDoc::TakeVolumeRefresh(int kinds, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  m_volumePending.erase({kinds, index});
+}
+
+STDMETHODIMP CWaveBlendDoc::PageLinkPart::GetDocument(CWaveBlendDoc** document) {
+  if (!document) return E_POINTER;
+  *document = static_cast<CWaveBlendDoc*>(m_doc);
+  return S_OK;
 }
 
 // ---- IMPMixerClient ----

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "framework/doc/PlugDoc.h"
 #include "interfaces/MPClient.h"
@@ -13,6 +16,14 @@
 // The document's and the main page's classes.
 DEFINE_GUID(CLSID_WaveBlendDoc, 0x3583F982, 0xEBB0, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
 DEFINE_GUID(CLSID_WaveBlendPage, 0xA3F93C81, 0xEB9D, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+
+class CWaveBlendDoc;
+
+// What the main page asks of the object the host hands it: the document behind it.
+DEFINE_GUID(IID_IMixerPageLink, 0x54C7D2E1, 0xEBA5, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+struct IMixerPageLink : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetDocument(CWaveBlendDoc** document) = 0;
+};
 
 class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
  public:
@@ -34,6 +45,21 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   int AskPairOperation(int request) override;
   int DefaultInputPort() const override { return m_inputPorts > 0 ? 0 : -1; }
   void ShowMessage(UINT stringId) override;
+
+  bool PeakHold() const override { return m_peakHold; }
+  void SetPeakHold(bool on) { m_peakHold = on; }
+  // A strip's change reaches the main page as a refresh message.
+  void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
+                     int extra) override;
+
+  // The main page's window, which the refresh messages go to (null: none shown).
+  void SetMainPage(HWND page);
+  // A full refresh of every strip is posted once however often it is asked for; the page takes
+  // it back when it runs it. A volume refresh is posted once per strip until the page takes it.
+  void PostRefresh(int kinds, int index);
+  void PostVolumeRefresh(int kinds, int index);
+  bool TakeFullRefresh();
+  void TakeVolumeRefresh(int kinds, int index);
 
   // The host's channel requests (performed at once, in calling order).
   HRESULT SetChannelState(int channel, int code, const int* values);
@@ -68,6 +94,11 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
    private:
     CWaveBlendDoc* Doc() const { return static_cast<CWaveBlendDoc*>(m_doc); }
   };
+  class PageLinkPart final : public Part<IMixerPageLink> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetDocument(CWaveBlendDoc** document) override;
+  };
   class PagesPart final : public Part<ISpecifyPropertyPages> {
    public:
     using Part::Part;
@@ -83,4 +114,11 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   MixerClientPart m_client{this};
   MixerDataPart m_data{this};
   PagesPart m_pages{this};
+  PageLinkPart m_pageLink{this};
+  bool m_peakHold = true;
+  // The refresh bookkeeping, posted from any thread.
+  std::mutex m_refreshLock;
+  HWND m_page = nullptr;
+  bool m_fullPending = false;
+  std::set<std::pair<int, int>> m_volumePending;
 };

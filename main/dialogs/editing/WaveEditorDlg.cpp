@@ -39,8 +39,9 @@ BOOL CWaveEditorDlg::OnInitDialog() {
 }
 
 void CWaveEditorDlg::OnAdd() {
-  CFileDialog file(TRUE, "exe", "*.exe", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                   "Wave Editor Execute file(*.exe)|*.exe||", this);
+  // Programs here have no ".exe": the filter keeps its name and lists every file, and the
+  // name field starts empty, since a pattern there would narrow the list again.
+  CFileDialog file(TRUE, "exe", "", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Wave Editor Execute file(*.exe)|*||", this);
   if (file.DoModal() != IDOK) return;
   const CString path = file.GetPathName();
   if (!IsProgram(path)) {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Wnd.h"
 
 namespace zep::shell::test {
@@ -28,6 +31,24 @@ struct DialogScript {
     AfxRemoveModalListener(&OnModal, this);
     return shown;
   }
+  static int Run(CWnd* target, UINT command, std::function<void(Dialog&)> script) {
+    DialogScript s;
+    s.script = std::move(script);
+    return s.Run(target, command);
+  }
 };
+
+// A button of a dialog pressed as a click sends it.
+inline void ClickButton(CWnd& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+inline std::vector<std::string> ListBoxTexts(CListBox* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    CString s;
+    list->GetText(i, s);
+    out.emplace_back(static_cast<LPCTSTR>(s));
+  }
+  return out;
+}
 
 }  // namespace zep::shell::test

@@ -31,21 +31,11 @@ class WaveEditorSettingTest : public zep::shell::test::ShellTest {
     return path;
   }
   int Run(CMainFrame* frame, std::function<void(CWaveEditorDlg&)> script) {
-    DialogScript<CWaveEditorDlg> s;
-    s.script = std::move(script);
-    return s.Run(frame, kWaveEditorSetting);
+    return DialogScript<CWaveEditorDlg>::Run(frame, kWaveEditorSetting, std::move(script));
   }
   static CListBox* List(CWaveEditorDlg& d) { return static_cast<CListBox*>(d.GetDlgItem(CWaveEditorDlg::kList)); }
-  static std::vector<std::string> Shown(CWaveEditorDlg& d) {
-    std::vector<std::string> out;
-    for (int i = 0; i < List(d)->GetCount(); ++i) {
-      CString s;
-      List(d)->GetText(i, s);
-      out.emplace_back(static_cast<LPCTSTR>(s));
-    }
-    return out;
-  }
-  static void Click(CDialog& d, UINT id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  static std::vector<std::string> Shown(CWaveEditorDlg& d) { return zep::shell::test::ListBoxTexts(List(d)); }
+  static void Click(CDialog& d, UINT id) { zep::shell::test::ClickButton(d, id); }
   static bool DeleteEnabled(CWaveEditorDlg& d) { return d.GetDlgItem(CWaveEditorDlg::kDelete)->IsWindowEnabled() != FALSE; }
   static void Add(CWaveEditorDlg& d, const std::string& answer) {
     CFileDialog::SetAutoAnswer(answer.c_str());

@@ -22,11 +22,20 @@ std::map<std::string, int>& AddedFonts() {
   return fonts;
 }
 
+// Set when the thread that added fonts ends its thread storage, as the process does first when
+// it exits: the toolkit's font caches are gone then, and a font is only forgotten.
+bool g_threadStorageEnded = false;
+struct ThreadStorageWatch {
+  ~ThreadStorageWatch() { g_threadStorageEnded = true; }
+};
+thread_local ThreadStorageWatch t_watch;
+
 }  // namespace
 
 int AddFontResourceEx(LPCSTR file, DWORD, void*) {
   if (!file || !*file) return 0;
   EnsureApp();
+  (void)&t_watch;
   auto& added = AddedFonts();
   if (const auto it = added.find(file); it != added.end()) {
     ++it->second;
@@ -45,7 +54,7 @@ BOOL RemoveFontResourceEx(LPCSTR file, DWORD, void*) {
   const auto it = added.find(file);
   if (it == added.end()) return FALSE;
   if ((--it->second & 0xFF) == 0) {
-    QFontDatabase::removeApplicationFont(it->second >> 8);
+    if (!g_threadStorageEnded) QFontDatabase::removeApplicationFont(it->second >> 8);
     added.erase(it);
   }
   return TRUE;

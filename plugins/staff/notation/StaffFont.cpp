@@ -1,5 +1,7 @@
 #include "plugins/staff/notation/StaffFont.h"
 
+#include "plugins/staff/notation/Symbols.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -174,6 +176,12 @@ int CStaffFont::DrawPercHead(CDC* dc, int code, int x, int y, COLORREF colour, R
 void CStaffFont::DrawLedgerLines(CDC* dc, int p, int x, int stave) {
   if (!m_ledgerLines) return;
   const int s = m_staffSpace, d = m_lowerStaveOffset;
+  // Most heads need none: no pen is made for them.
+  const bool none = stave == 0   ? p > 35 && p < 47
+                    : stave == 1 ? p > 23 - d && p < 35 - d
+                    : stave == 2 ? p > 11 - 2 * d && p < 23 - 2 * d
+                                 : true;
+  if (none) return;
   const int left = RoundHalfAway(x - 0.7 * s), right = x + 2 * s;
   CPen pen(PS_SOLID, 1, kBlack);
   CPen* old = dc->SelectObject(&pen);
@@ -234,6 +242,72 @@ void CStaffFont::DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, doubl
   dc->Polygon(quad, 4);
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
+}
+
+void CStaffFont::DrawStemTo(CDC* dc, int x, int p, int endY) {
+  CPen pen(PS_SOLID, 1, kBlack);
+  CPen* old = dc->SelectObject(&pen);
+  OneLine(dc, x, PositionY(p), x, endY);
+  dc->SelectObject(old);
+}
+
+void CStaffFont::DrawBeamStub(CDC* dc, int level, int x, BOOL stemUp, double spaces, double slope,
+                              double intercept) {
+  const int x2 = RoundHalfAway(x + spaces * m_staffSpace);
+  DrawBeam(dc, level, std::min(x, x2), std::max(x, x2), stemUp, slope, intercept);
+}
+
+int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
+  if (!from && !to) return 0;
+  CRect r1 = from ? from->m_rect : CRect(), r2 = to ? to->m_rect : CRect();
+  if (from && to && r1.top != r2.top) {
+    r1.top = r2.top;
+    r1.bottom = r2.bottom;
+  }
+  const int s = m_staffSpace;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  CRect box;
+  if (from) {
+    sx = RoundHalfAway((r1.left + r1.right) * 0.5);
+    sy = r1.bottom + 2;
+    box.left = r1.left;
+  } else {
+    sx = m_lineStartX;
+    sy = r2.bottom + s;
+    box.left = m_lineStartX - r2.right;
+  }
+  const CRect& ref = to ? r2 : r1;
+  if (to) {
+    ex = RoundHalfAway((r2.left + r2.right) * 0.5);
+    ey = r2.bottom + 2;
+    box.right = r2.right;
+  } else {
+    ex = m_lineEndX;
+    ey = r1.bottom + s;
+    box.right = 2 * m_lineEndX - r1.left;
+  }
+  box.top = 4 * ref.top - 3 * ref.bottom;
+  box.bottom = 2 * ref.bottom - ref.top;
+  if (sx >= ex) return 0;
+  CPen pen(PS_SOLID, 1, kBlack);
+  CPen* old = dc->SelectObject(&pen);
+  const BOOL done = dc->Arc(box.left, box.top, box.right, box.bottom, sx, sy, ex, ey);
+  dc->SelectObject(old);
+  return done;
+}
+
+void CStaffFont::DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above) {
+  const double h = above ? -m_staffSpace : m_staffSpace;
+  auto at = [&](int x, double k) { return static_cast<int>(RoundHalfAway(slope * x + k * h + intercept)); };
+  const POINT line[4] = {{x1, at(x1, 0.2)}, {x1, at(x1, 0.7)}, {x2, at(x2, 0.7)}, {x2, at(x2, 0.2)}};
+  dc->Polyline(line, 4);
+  if (!m_markFont) return;
+  const CSize box = m_markBoxes[77];
+  const int dx = RoundHalfAway((x1 + x2 - box.cx) * 0.5);
+  auto baseline = [&](int x) { return slope * x + 0.7 * h + intercept + (above ? -box.cy - 2 : 4); };
+  const double a = baseline(dx), b = baseline(dx + box.cx);
+  const int y = RoundHalfAway(above ? std::min(a, b) : std::max(a, b));
+  MarkOut(dc, 77, dx, y + m_markOrigins[77].y, dc->GetTextColor());
 }
 
 void CStaffFont::MarkOut(CDC* dc, int code, int x, int y, COLORREF colour) {

@@ -5,6 +5,7 @@
 #include "platform/afx/ui/Gdi.h"
 
 class CStaffSetting;
+class CSymHead;
 
 // Glyph codes: symbol codes index the "ZVmusic3" characters, mark codes the "ZVmusic2" ones.
 inline constexpr int kSymbolCodes = 73, kMarkCodes = 175;
@@ -58,6 +59,11 @@ class CStaffFont {
   int DrawStem(CDC* dc, int p, int x, double length);
   int DrawFlag(CDC* dc, int stemEndY, int stemX, double length, int flags);
   void DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept);
+  void DrawStemTo(CDC* dc, int x, int p, int endY);
+  void DrawBeamStub(CDC* dc, int level, int x, BOOL stemUp, double spaces, double slope, double intercept);
+  // The arc of a tie below two heads; a missing head ties to or from the line's edge.
+  int DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to);
+  void DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above);
   // A mark glyph with its box ending at x.
   int DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
 

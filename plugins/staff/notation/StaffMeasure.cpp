@@ -459,7 +459,7 @@ BYTE CStaffMeasure::Finish(int transposition) {
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
     if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
-  return kBuildOk;
+  return BuildVoices();
 }
 
 void CStaffMeasure::AssignAccidentals(int transposition) {

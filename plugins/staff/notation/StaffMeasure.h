@@ -5,10 +5,12 @@
 // way; the grid, the metric levels and the tables the passes share.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/afx/List.h"
+#include "plugins/staff/notation/Groups.h"
 #include "plugins/staff/notation/Symbols.h"
 
 class CStaffDoc;
@@ -83,6 +85,27 @@ class CStaffMeasure : public CObject {
   // The heads of the measure in onset order.
   const std::vector<CSymHead*>& Work() const { return m_work; }
 
+  // ---- Voices: the heads put into four voice lists with their chords, rests and groups ----
+  BYTE BuildVoices();
+  bool VoiceInUse(int v) const;
+  static int StemUp(int stave, int hi, int lo, int gap, WORD clefs);
+  // ---- Drawing: symbols placed from their onsets at the measure's scale ----
+  void Layout(const CStaffFont* font, int first);
+  // Draws beats first..last (1-based) with the first drawn beat at originX on the staff whose
+  // top is originY; `scale` in pixels per tick.
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
+            const StaffSelection* selection, int lineStartX, int lineEndX);
+  CSymBase* SymbolAt(int x, int y);
+  static int StemDirectionOf(const CSymHead* head);
+  // The measure's scale made so that one beat spans whole pixels.
+  double BeatScale(double scale) const;
+
+  std::vector<CSymBase*> m_staves[4];
+  std::vector<std::unique_ptr<CSymBeamGroup>> m_beamGroups[4];
+  std::vector<std::unique_ptr<CSymTupletGroup>> m_tupletGroups[4];
+  std::vector<CSymBase*> m_allSymbols;
+  double m_scale = 0;
+
   int m_measure = 0;
   int m_measureInBlock = 0;
   int m_space = 0;
@@ -119,6 +142,19 @@ class CStaffMeasure : public CObject {
   // Heads placed in this measure, owned until the voice lists take them.
   std::vector<CSymHead*> m_owned;
   std::vector<CSymRest*> m_tripletRests;
+  std::vector<std::unique_ptr<CSymNote>> m_chords;
+  std::vector<std::unique_ptr<CSymRest>> m_voiceRests;
+
+  BYTE FillRest(int v, int from, int length, std::vector<CSymBase*>& voice);
+  BYTE AutoBeam(CSymNote* chord, int v);
+  void MergeBeatBeams(CSymNote* chord, int v);
+  void MergeSpanBeams(int v);
+  void AddToTuplet(CSymBase* symbol, int v);
+  BYTE SetStems(int v);
+  CSymBeamGroup* GroupOf(int v, const CSymNote* chord) const;
+  void RemoveGroup(int v, CSymBeamGroup* group);
+  bool Opposed(const CSymHead* h, int up) const;
+  CSymNote* SplitOpposed(int v, CSymNote* chord, int up);
 
   using Positions = std::vector<CSymHead*>[3];
   bool FitsSlot(const CSymHead* h, int slot, int finest) const;

@@ -3,10 +3,125 @@
 // tie flags and the accidental it shows.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/afx/List.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/Pool.h"
 #include "platform/afx/ui/Geometry.h"
 #include "platform/win32/Types.h"
+
+class CDC;
+class CStaffFont;
+class CSymNote;
+class CSymHead;
+class CSymRest;
+class CSymBeamGroup;
+
+// One selected event of the staff window: a head matches on its block and event handles, or,
+// with a score index, on block, score index and owner.
+struct StaffSelEntry {
+  POSITION block = nullptr, event = nullptr;
+  int scoreIndex = -1;
+  LONG scoreOwner = -1;
+};
+using StaffSelection = std::vector<StaffSelEntry>;
+
+// Colours of the staff display.
+inline constexpr COLORREF kStaffSelected = RGB(255, 106, 0), kStaffPercMapped = RGB(0, 128, 128),
+                          kStaffScoreValue = RGB(128, 0, 128), kStaffScoreItem = RGB(0, 0, 128),
+                          kStaffPlain = RGB(0, 0, 0);
+
+// What every symbol of a measure answers; kinds are told apart by their class. `pass` is 0 for
+// the staff, 1 for the tablature pass.
+class CSymBase : public CObject {
+ public:
+  virtual int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection,
+                   int pass) = 0;
+  virtual void DrawTie(CDC*, CStaffFont*) {}
+  virtual int GetTime() const = 0;
+  virtual CSymBase* HitTest(int, int) { return nullptr; }
+  virtual int GetFlagCount() const { return 0; }
+  virtual void ClearRect() {}
+  virtual int GetTupletId() const { return 0; }
+  virtual int GetTupletKind() const { return 0; }
+  // The symbol as its class, none when it is another.
+  virtual CSymNote* AsChord() { return nullptr; }
+  virtual CSymHead* AsHead() { return nullptr; }
+  virtual CSymRest* AsRest() { return nullptr; }
+};
+// A short list of pointers held in place; a longer one moves to the heap. Chords and groups
+// are made by the thousand per line and seldom hold more than a few members.
+template <class T, size_t N>
+class SmallList {
+ public:
+  SmallList() = default;
+  SmallList(std::initializer_list<T*> items) {
+    for (T* p : items) push_back(p);
+  }
+  SmallList(const SmallList& o) { *this = o; }
+  SmallList& operator=(const SmallList& o) {
+    if (this == &o) return *this;
+    clear();
+    for (T* p : o) push_back(p);
+    return *this;
+  }
+  ~SmallList() {
+    if (m_data != m_inline) delete[] m_data;
+  }
+  T** begin() { return m_data; }
+  T** end() { return m_data + m_size; }
+  T* const* begin() const { return m_data; }
+  T* const* end() const { return m_data + m_size; }
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  T* front() const { return m_data[0]; }
+  T* back() const { return m_data[m_size - 1]; }
+  T*& operator[](size_t i) { return m_data[i]; }
+  T* operator[](size_t i) const { return m_data[i]; }
+  void clear() { m_size = 0; }
+  void push_back(T* p) { insert(end(), p); }
+  T** insert(T** at, T* p) {
+    const size_t i = static_cast<size_t>(at - m_data);
+    if (m_size == m_capacity) Grow();
+    for (size_t j = m_size; j > i; --j) m_data[j] = m_data[j - 1];
+    m_data[i] = p;
+    ++m_size;
+    return m_data + i;
+  }
+  template <class It>
+  void insert(T** at, It first, It last) {
+    for (; first != last; ++first) at = insert(at, *first) + 1;
+  }
+  template <class It>
+  void assign(It first, It last) {
+    clear();
+    for (; first != last; ++first) push_back(*first);
+  }
+  T** erase(T** first, T** last) {
+    const size_t n = static_cast<size_t>(last - first);
+    for (T** p = first; p + n < end(); ++p) *p = *(p + n);
+    m_size -= n;
+    return first;
+  }
+
+ private:
+  void Grow() {
+    T** bigger = new T*[m_capacity * 2];
+    for (size_t j = 0; j < m_size; ++j) bigger[j] = m_data[j];
+    if (m_data != m_inline) delete[] m_data;
+    m_data = bigger;
+    m_capacity *= 2;
+  }
+  T* m_inline[N] = {};
+  T** m_data = m_inline;
+  size_t m_size = 0, m_capacity = N;
+};
+
+// Stored x values stay inside what a device coordinate can hold.
+inline int ClampStaffX(int x) { return x < -32758 ? -32758 : x > 32757 ? 32757 : x; }
 
 // Tie flags of a head.
 inline constexpr BYTE kTieIntoNext = 0x01, kTieFromPrevious = 0x10;
@@ -47,9 +162,14 @@ struct HeadFields {
   // Placed in a measure's working list; a head handed over before it was placed is converted
   // again by the next measure.
   bool m_placed = false;
+  // The chord the head went into: its marks are drawn by the chord.
+  CSymNote* m_noMarks = nullptr;
+  int m_drawn = 0;
+  int m_savedY = 0, m_savedGlyph = 0;
+  CRect m_savedRect;
 };
 
-class CSymHead : public CObject, public HeadFields {
+class CSymHead : public CSymBase, public HeadFields {
   // A measure makes one for every note it shows and drops them all with the line.
   AFX_POOLED_NOTHROW
 
@@ -57,6 +177,19 @@ class CSymHead : public CObject, public HeadFields {
   CSymHead() = default;
   explicit CSymHead(const HeadFields& f) : HeadFields(f) {}
   ~CSymHead() override = default;
+
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  void DrawTie(CDC* dc, CStaffFont* font) override;
+  int GetTime() const override { return m_time; }
+  CSymBase* HitTest(int x, int y) override;
+  int GetFlagCount() const override { return m_flagCount; }
+  void ClearRect() override { m_rect.SetRectEmpty(); }
+  int GetTupletId() const override { return m_tupletKey; }
+  CSymHead* AsHead() override { return this; }
+  bool Selected(const StaffSelection* selection) const;
+  // Swaps to the tablature form and back.
+  void ToTab();
+  void FromTab();
 };
 
 // A rest of a voice: its onset, length, glyph (14 whole .. 20 64th) and vertical offset.
@@ -69,10 +202,60 @@ struct RestFields {
   BYTE m_stave = 0, m_homeStave = 0;
   int m_tupletKey = 0;
   BYTE m_tupletRole = 0;
+  int m_savedY = 0;
+  CRect m_savedRect;
 };
 
-class CSymRest : public CObject, public RestFields {
+class CSymRest : public CSymBase, public RestFields {
+  AFX_POOLED_NOTHROW
+
  public:
   CSymRest() = default;
   explicit CSymRest(const RestFields& f) : RestFields(f) {}
+
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  int GetTime() const override { return m_time; }
+  void ClearRect() override { m_rect.SetRectEmpty(); }
+  int GetTupletId() const override { return m_tupletKey; }
+  CSymRest* AsRest() override { return this; }
+};
+
+// A chord: heads of one voice with one onset and length, lowest first, sharing a stem. The
+// measure owns the heads.
+class CSymNote : public CSymBase {
+  AFX_POOLED_NOTHROW
+
+ public:
+  void AddHead(CSymHead* head);
+  // Places the heads beside the stem at x; the head width when a head moved to the right.
+  int LayoutHeads(const CStaffFont* font, int x);
+  void SetStem(int up);
+  int GetStemEndPos(int up) const { return up ? m_topPos + 7 : m_bottomPos - 7; }
+  CSymHead* First() const { return m_heads.empty() ? nullptr : m_heads.front(); }
+  int Length() const { return m_heads.empty() ? 0 : m_heads.front()->m_length; }
+
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  void DrawTie(CDC* dc, CStaffFont* font) override;
+  int GetTime() const override { return m_heads.empty() ? 0 : m_heads.front()->m_time; }
+  CSymBase* HitTest(int x, int y) override;
+  int GetFlagCount() const override { return m_heads.empty() ? 0 : m_heads.front()->m_flagCount; }
+  void ClearRect() override;
+  int GetTupletId() const override { return m_heads.empty() ? 0 : m_heads.front()->m_tupletKey; }
+  CSymNote* AsChord() override { return this; }
+  void ToTab();
+  void FromTab();
+
+  SmallList<CSymHead, 4> m_heads;
+  int m_topPos = 0, m_bottomPos = 0;
+  int m_headCount = 0;
+  int m_stemXDown = 0, m_stemXUp = 0;
+  int m_stemStartPos = 0;
+  int m_stemX = 0, m_stemEndY = 0;
+  int m_stemXOffset = 0;
+  double m_stemLength = 0;
+  int m_stemUp = 1;
+  // The beam or tuplet group that draws the stem; none: the chord draws it.
+  CSymBeamGroup* m_noStem = nullptr;
+  int m_drawn = 0;
+  int m_saved[4] = {};
 };

@@ -1,15 +1,21 @@
-// The staff module: its document class (the page comes with the staff window), its
+// The staff module: its document and page classes, its
 // registration under the display name of its string table, and its music fonts added at load.
+#include <vector>
+
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/com/Module.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
+#include "plugins/staff/plugin/StaffModule.h"
+#include "plugins/staff/plugin/StaffPropPage.h"
 
 namespace {
 
-const zep::com::ClassEntry kClasses[] = {{&zep::staff::kStaffDocument, CreateStaffDocument}};
+const zep::com::ClassEntry kClasses[] = {{&zep::staff::kStaffDocument, CreateStaffDocument},
+                                         {&zep::staff::kStaffPage, CreateStaffPage}};
 
 // The display name is the string table's, in the language of the user who registers.
 WindowPluginRegistration Registration() {
@@ -39,3 +45,109 @@ class CStaffApp : public CPlugApp {
 
 ZEP_PLUGIN_APPLICATION(CStaffApp, theApp)
 ZEP_PLUGIN_EXPORTS(kClasses, Registration())
+
+namespace {
+CMPStaffPropPage* PageIn(HWND host) {
+  for (CMPStaffPropPage* page : CMPStaffPropPage::Pages())
+    if (page->GetSafeHwnd() && (page->m_hWnd == host || ::IsChild(host, page->m_hWnd))) return page;
+  return nullptr;
+}
+
+BOOL ZoomButtonEnabled(CZoomSplitWnd* splitter, UINT id) {
+  if (!splitter) return FALSE;
+  for (auto* lists : {&splitter->m_columnButtons, &splitter->m_rowButtons})
+    for (auto& list : *lists)
+      for (CZoomBtn* button : list)
+        if (static_cast<UINT>(button->GetDlgCtrlID()) == id) return button->IsWindowEnabled();
+  return FALSE;
+}
+
+}  // namespace
+
+ZEP_EXPORT BOOL ZepStaffWindows(HWND host, StaffWindows* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = out ? PageIn(host) : nullptr;
+  if (!page) return FALSE;
+  zep::staff::CPianoView* view = page->StaffView();
+  *out = {page->m_hWnd, view ? view->GetSafeHwnd() : nullptr, page->StaffPane() ? page->StaffPane()->GetSafeHwnd() : nullptr,
+          view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, page->m_trackBox.GetSafeHwnd(),
+          page->m_blockCombo.GetSafeHwnd(), page->m_gridBar.GetSafeHwnd(), page->m_intervalBar.GetSafeHwnd(),
+          page->m_reBar.GetSafeHwnd(), page->m_menuBar.GetSafeHwnd(), page->m_statusBar.GetSafeHwnd()};
+  return TRUE;
+}
+
+ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = out ? PageIn(host) : nullptr;
+  zep::staff::CPianoView* view = page ? page->StaffView() : nullptr;
+  CCaretRollWnd* pane = page ? page->StaffPane() : nullptr;
+  if (!pane) return FALSE;
+  *out = {};
+  out->zoomX = view->ZoomX();
+  out->zoomY = view->ZoomY();
+  out->rows = pane->GetRowCount();
+  out->currentRow = pane->GetCurrentRow();
+  out->trackBoxCount = page->m_trackBox.GetCount();
+  out->trackBoxSel = page->m_trackBox.GetCurSel();
+  out->blockCount = page->GetBlockCount();
+  out->cursorMode = page->m_cursorMode;
+  out->cursorTime = pane->m_cursorTime;
+  out->cursorRow = pane->m_cursorRow;
+  out->caretShown = pane->m_caretShown;
+  out->link = page->m_link;
+  out->middleCIsC3 = page->m_middleCIsC3;
+  out->repeatUpdate = page->m_repeatUpdate;
+  out->sectionMode = page->m_sectionMode;
+  out->sectionCount = page->m_sectionCount;
+  out->displayQuantize = pane->GetDisplayQuantize();
+  out->scrollOff = pane->m_scrollOff;
+  out->grid = page->m_gridBar.GetGrid();
+  out->measurePlaying = view->MeasurePlayRunning();
+  out->statusPanes = page->m_statusBar.GetCount();
+  out->paletteBar = 0;
+  out->hooked = page->m_hooked;
+  const UINT buttons[4] = {zep::staff::IDC_ZOOM_H_IN, zep::staff::IDC_ZOOM_H_OUT, zep::staff::IDC_ZOOM_V_IN, zep::staff::IDC_ZOOM_V_OUT};
+  for (int i = 0; i < 4; ++i) out->zoomButtons[i] = ZoomButtonEnabled(page->m_pSplitter, buttons[i]);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (GetGUIThreadInfo(0, &gui) && gui.hwndCaret == pane->GetSafeHwnd()) out->caret = gui.rcCaret;
+  return TRUE;
+}
+
+ZEP_EXPORT BOOL ZepStaffCommandState(HWND host, UINT command, int* enabled, int* checked) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page) return FALSE;
+  page->QueryCommandState(command, enabled, checked);
+  return TRUE;
+}
+
+ZEP_EXPORT int ZepStaffMenuCommands(HWND host, UINT menuId, UINT* out, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  std::vector<UINT> ids;
+  if (!page || page->MenuCommands(menuId, &ids) < 0) return -1;
+  for (int i = 0; i < max && i < static_cast<int>(ids.size()); ++i) out[i] = ids[static_cast<size_t>(i)];
+  return static_cast<int>(ids.size());
+}
+
+ZEP_EXPORT BOOL ZepStaffSetCursor(HWND host, int time, int row, int shown) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  CCaretRollWnd* pane = page ? page->StaffPane() : nullptr;
+  if (!pane) return FALSE;
+  pane->DestroyCursorCaret();
+  pane->SetCursor({time, row, 0});
+  if (shown) pane->CreateCursorCaret();
+  return TRUE;
+}
+
+ZEP_EXPORT BOOL ZepStaffZoom(HWND host, int zoomX, int zoomY) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  zep::staff::CPianoView* view = page ? page->StaffView() : nullptr;
+  if (!view) return FALSE;
+  if (zoomX) view->SetZoomX(zoomX);
+  if (zoomY) view->SetZoomY(zoomY);
+  return TRUE;
+}

@@ -12,40 +12,12 @@
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "testing/ToolCheck.h"
 
 namespace zep::staff::test {
 namespace {
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-struct Canvas {
-  CDC dc;
-  CBitmap bmp;
-  CBitmap* old = nullptr;
-  int w, h;
-  Canvas(int width, int height) : w(width), h(height) {
-    dc.CreateCompatibleDC(nullptr);
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    old = dc.SelectObject(&bmp);
-    Clear();
-  }
-  ~Canvas() { dc.SelectObject(old); }
-  void Clear() { dc.FillSolidRect(0, 0, w, h, kWhite); }
-  int Ink() {
-    std::vector<uint32_t> px(size_t(w) * size_t(h));
-    bmp.GetBitmapBits(static_cast<DWORD>(px.size() * 4), px.data());
-    int n = 0;
-    for (uint32_t p : px) n += (p & 0xFFFFFF) != 0xFFFFFF;
-    return n;
-  }
-  BOOL Save(const std::string& path) {
-    std::vector<uint32_t> px(size_t(w) * size_t(h));
-    bmp.GetBitmapBits(static_cast<DWORD>(px.size() * 4), px.data());
-    return CWindowImage::FromRgb32(px.data(), w, h).SavePng(path);
-  }
-};
 
 // The module loaded as the host loads it: its fonts are added while it is.
 class StaffFonts : public ::testing::Test {

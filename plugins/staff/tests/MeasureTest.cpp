@@ -87,13 +87,6 @@ class StrippingHost final : public IUnknown {
   IUnknown* m_host;
 };
 
-struct Note {
-  int time;  // song ticks
-  int key;
-  int gate;
-  DWORD channel = 0;
-};
-
 class MeasureBuilder : public StaffHostTest {
  protected:
   void SetUp() override {
@@ -118,21 +111,7 @@ class MeasureBuilder : public StaffHostTest {
     m_staff->Disconnect();
     StaffHostTest::TearDown();
   }
-  void AddNotes(const std::vector<Note>& notes) {
-    ASSERT_TRUE(m_doc->BeginUndo("notes"));
-    for (const Note& n : notes) {
-      SongEventData d;
-      InitSongEventData(&d);
-      d.kind = MPEVENT_NOTE;
-      d.time = n.time;
-      d.channel = n.channel;
-      d.bytes[0] = static_cast<BYTE>(n.key);
-      d.bytes[1] = 100;
-      d.value = n.gate;
-      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
-    }
-    m_doc->EndUndo(TRUE);
-  }
+  void AddNotes(const std::vector<Note>& notes) { AddNotesTo(m_midi, m_block, notes); }
   POSITION FirstEvent() {
     POSITION event = nullptr, next = nullptr;
     tagMPEVENT e{};
@@ -159,6 +138,19 @@ class MeasureBuilder : public StaffHostTest {
       built.push_back(measure);
       m_measures.push_back(measure);
     }
+    return built;
+  }
+
+  // The first measure of a new one-measure block holding the notes, built at the 16th grid; the
+  // measures built before are dropped.
+  CStaffMeasure* BuildInNewBlock(const std::vector<Note>& notes, int keySig = 7, int transposition = 0) {
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(notes);
+    CStaffMeasure* built = BuildMeasures(1, 5, keySig, transposition)[0];
+    m_block = block;
     return built;
   }
 
@@ -334,18 +326,12 @@ TEST_F(MeasureBuilder, AccidentalsFollowTheKeyAndWhatTheMeasureHasWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (CStaffMeasure* m : m_measures) delete m;
-    m_measures.clear();
-    const POSITION block = m_block;
-    m_block = AddBlock(m_midi, 0, 4 * m_q);
     std::vector<Note> notes;
     for (size_t i = 0; i < c.keys.size(); ++i) notes.push_back({int(i) * 240 * m_u, c.keys[i], 240 * m_u});
-    AddNotes(notes);
-    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5, c.keySig, c.transposition);
+    const CStaffMeasure* built = BuildInNewBlock(notes, c.keySig, c.transposition);
     std::vector<int> shown;
-    for (const CSymHead* h : built[0]->Work()) shown.push_back(h->m_accidental);
+    for (const CSymHead* h : built->Work()) shown.push_back(h->m_accidental);
     EXPECT_EQ(shown, c.accidentals);
-    m_block = block;
   }
 }
 
@@ -377,14 +363,9 @@ TEST_F(MeasureBuilder, LengthsAreWrittenInNoteValuesAndTiedAtTheBeat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (CStaffMeasure* m : m_measures) delete m;
-    m_measures.clear();
-    const POSITION block = m_block;
-    m_block = AddBlock(m_midi, 0, 4 * m_q);
-    AddNotes(c.notes);
-    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    const CStaffMeasure* built = BuildInNewBlock(c.notes);
     std::vector<const CSymHead*> heads;
-    for (const CSymHead* h : built[0]->Work())
+    for (const CSymHead* h : built->Work())
       if (h->m_noteNumber == 60) heads.push_back(h);
     ASSERT_EQ(heads.size(), c.heads.size());
     for (size_t i = 0; i < heads.size(); ++i) {
@@ -398,7 +379,6 @@ TEST_F(MeasureBuilder, LengthsAreWrittenInNoteValuesAndTiedAtTheBeat) {
         EXPECT_EQ(heads[i]->m_tiePartner, heads[i - 1]);
       }
     }
-    m_block = block;
   }
 }
 
@@ -499,13 +479,8 @@ TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (CStaffMeasure* m : m_measures) delete m;
-    m_measures.clear();
-    const POSITION block = m_block;
-    m_block = AddBlock(m_midi, 0, 4 * m_q);
-    AddNotes(c.notes);
-    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
-    const std::vector<CSymHead*>& work = built[0]->Work();
+    const CStaffMeasure* built = BuildInNewBlock(c.notes);
+    const std::vector<CSymHead*>& work = built->Work();
     ASSERT_EQ(work.size(), c.heads.size());
     for (size_t i = 0; i < work.size(); ++i) {
       SCOPED_TRACE(i);
@@ -520,13 +495,12 @@ TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
       }
     }
     std::vector<int> rests;
-    for (const CSymRest* r : built[0]->TripletRests()) {
+    for (const CSymRest* r : built->TripletRests()) {
       rests.push_back(r->m_time);
       EXPECT_EQ(r->m_glyph, 17);
       EXPECT_EQ(r->m_tupletKey, 1);
     }
     EXPECT_EQ(rests, c.restOnsets);
-    m_block = block;
   }
 }
 
@@ -567,6 +541,124 @@ TEST_F(MeasureBuilder, PercussionNotesFollowTheirGroups) {
   EXPECT_EQ(work[1]->m_homeStave, 1);
   EXPECT_EQ(work[1]->m_percHead, 22);
   for (const CSymHead* h : work) EXPECT_EQ(h->m_tieFlags, 0) << "percussion notes are never tied";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// What one voice of a built measure holds: 'c' chord (with its head count), 'r' rest, 'w' a
+// whole note standing alone, each at its onset.
+struct VoiceItem {
+  char kind;
+  int onset, length, heads;
+  bool operator==(const VoiceItem& o) const {
+    return kind == o.kind && onset == o.onset && length == o.length && heads == o.heads;
+  }
+};
+std::vector<VoiceItem> VoiceOf(const CStaffMeasure& m, int v) {
+  std::vector<VoiceItem> items;
+  for (CSymBase* s : m.m_staves[v]) {
+    if (auto* n = dynamic_cast<CSymNote*>(s)) items.push_back({'c', n->GetTime(), n->Length(), n->m_headCount});
+    else if (auto* r = dynamic_cast<CSymRest*>(s)) items.push_back({'r', r->m_time, r->m_length, 0});
+    else if (auto* h = dynamic_cast<CSymHead*>(s)) items.push_back({'w', h->m_time, h->m_length, 1});
+  }
+  return items;
+}
+// The beam groups of a voice as the onsets of their members.
+std::vector<std::vector<int>> BeamsOf(const CStaffMeasure& m, int v) {
+  std::vector<std::vector<int>> groups;
+  for (const auto& g : m.m_beamGroups[v]) {
+    groups.emplace_back();
+    for (const CSymNote* n : g->m_members) {
+      groups.back().push_back(n->GetTime());
+      EXPECT_EQ(n->m_noStem, g.get()) << "a beamed chord leaves its stem to the group";
+    }
+  }
+  return groups;
+}
+
+TEST_F(MeasureBuilder, VoicesJoinChordsFillGapsWithRestsAndBeamWithinTheBeatAndTheSpan) {
+  const int u = m_u, q = 480 * u, e = 240 * u, s = 120 * u;
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<VoiceItem> voice;
+    std::vector<std::vector<int>> beams;
+  };
+  const Case cases[] = {
+      {"same onset and length: one chord", {{0, 60, q}, {0, 64, q}, {q, 62, q}, {2 * q, 62, 2 * q}},
+       {{'c', 0, q, 2}, {'c', q, q, 1}, {'c', 2 * q, 2 * q, 1}}, {}},
+      {"same onset, other lengths: two chords of the voice", {{0, 60, q}, {0, 64, 2 * q}, {2 * q, 62, 2 * q}},
+       {{'c', 0, q, 1}, {'c', 0, 2 * q, 1}, {'c', 2 * q, 2 * q, 1}}, {}},
+      {"four 8ths: pairs per beat joined over the half",
+       {{0, 60, e}, {e, 62, e}, {2 * e, 64, e}, {3 * e, 65, e}, {2 * q, 67, 2 * q}},
+       {{'c', 0, e, 1}, {'c', e, e, 1}, {'c', 2 * e, e, 1}, {'c', 3 * e, e, 1}, {'c', 2 * q, 2 * q, 1}},
+       {{0, e, 2 * e, 3 * e}}},
+      {"an 8th and two 16ths: one group over the beat", {{0, 60, e}, {e, 62, s}, {e + s, 64, s}},
+       {{'c', 0, e, 1}, {'c', e, s, 1}, {'c', e + s, s, 1}, {'r', q, q, 0}, {'r', 2 * q, 2 * q, 0}},
+       {{0, e, e + s}}},
+      {"gaps before, between and after: rests", {{q, 60, q}, {3 * q, 62, e}},
+       {{'r', 0, q, 0}, {'c', q, q, 1}, {'r', 2 * q, q, 0}, {'c', 3 * q, e, 1}, {'r', 3 * q + e, e, 0}}, {}},
+      {"an 8th alone on the off-beat is not beamed", {{e, 60, e}, {q, 62, 3 * q}},
+       {{'r', 0, e, 0}, {'c', e, e, 1}, {'c', q, 3 * q, 1}}, {}},
+      {"no notes: one whole-measure rest", {}, {{'r', 0, 4 * q, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CStaffMeasure& m = *BuildInNewBlock(c.notes);
+    EXPECT_EQ(VoiceOf(m, 0), c.voice);
+    EXPECT_EQ(BeamsOf(m, 0), c.beams);
+    EXPECT_TRUE(m.m_staves[1].empty()) << "a single staff shows one voice";
+  }
+  // The empty measure's rest keeps the whole-rest glyph and hangs 16 spaces down.
+  const CStaffMeasure& empty = *m_measures.back();
+  auto* whole = dynamic_cast<CSymRest*>(empty.m_staves[0].front());
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->m_glyph, 14);
+  EXPECT_EQ(whole->m_y, 16 * m_font.m_staffSpace);
+}
+
+TEST_F(MeasureBuilder, TheWholeMeasureRestFillsAnyMeter) {
+  AddMeta(0, {0x58, 3, 2, 24, 8});
+  for (CStaffMeasure* m : m_measures) delete m;
+  m_measures.clear();
+  const CStaffMeasure& m = *BuildMeasures(1, 5)[0];
+  EXPECT_EQ(VoiceOf(m, 0), (std::vector<VoiceItem>{{'r', 0, 3 * m_q, 0}}));
+}
+
+TEST_F(MeasureBuilder, StemsPointAwayFromTheMiddleLineByClef) {
+  // stave, highest and lowest position, clef word: up?
+  struct Case {
+    const char* what;
+    int stave, hi, lo;
+    WORD clefs;
+    int up;
+  };
+  const Case cases[] = {
+      {"treble, below the middle line", 0, 39, 37, 0, 1},
+      {"treble, on the middle line", 0, 41, 41, 0, 0},
+      {"treble, lowest note below the middle", 0, 47, 40, 0, 1},
+      {"bass, spanning the middle line", 0, 45, 38, 1, 0},
+      {"bass, highest below the middle", 0, 40, 36, 1, 1},
+      {"second stave, gap 12: middle at 17", 1, 16, 12, 0, 1},
+      {"second stave, gap 12, on its middle", 1, 17, 17, 0, 0},
+      {"a clef code from 4 up: always up", 0, 60, 50, 4, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CStaffMeasure::StemUp(c.stave, c.hi, c.lo, 12, c.clefs), c.up) << c.what;
+  // Built in treble: F4-A4-C5 reaches below the middle line and points up, F5-A5 lies above it
+  // and points down.
+  const int q = 480 * m_u;
+  AddNotes({{0, 65, q}, {0, 69, q}, {0, 72, q}, {q, 77, q}, {q, 81, q}, {2 * q, 60, 2 * q}});
+  const CStaffMeasure& m = *BuildMeasures(1, 5)[0];
+  std::vector<int> stems;
+  for (CSymBase* s : m.m_staves[0])
+    if (auto* n = dynamic_cast<CSymNote*>(s)) stems.push_back(n->m_stemUp);
+  EXPECT_EQ(stems, (std::vector<int>{1, 0, 1}));
+  for (const CSymHead* h : m.Work()) EXPECT_EQ(CStaffMeasure::StemDirectionOf(h), h->m_noMarks->m_stemUp);
 }
 
 }  // namespace

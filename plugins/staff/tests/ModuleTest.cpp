@@ -132,7 +132,7 @@ TEST_F(StaffModule, TheSongsManagerCreatesItByClassOnTheRealScoreData) {
   // The song made its score data for the staff, at the head of its list.
   EXPECT_NE(Song().Instances().GetHead()->m_info.nativeType & PLUGIN_NATIVE_SCOREDATA, 0u);
 
-  // One page, the staff page; the page's class is not served until the staff window comes.
+  // One page, the staff page.
   ISpecifyPropertyPages* pages = nullptr;
   ASSERT_EQ(client->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
   CAUUID list{};
@@ -152,7 +152,8 @@ TEST_F(StaffModule, TheSongsManagerCreatesItByClassOnTheRealScoreData) {
   auto classObject = staff.Get<ClassObjectFn>("DllGetClassObject");
   ASSERT_NE(classObject, nullptr);
   IUnknown* factory = nullptr;
-  EXPECT_EQ(classObject(kStaffPage, IID_IClassFactory, reinterpret_cast<void**>(&factory)), CLASS_E_CLASSNOTAVAILABLE);
+  ASSERT_EQ(classObject(kStaffPage, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  factory->Release();
   ASSERT_EQ(classObject(kStaffDocument, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
   factory->Release();
   EXPECT_TRUE(Song().ClosePlugin(instance));

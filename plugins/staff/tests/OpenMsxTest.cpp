@@ -1,6 +1,8 @@
 // Every measure of every track of the openttd-openmsx MIDI files built at the 16th and the 32nd
-// grid: each note starts exactly one head (the start of its tie chain), and a measure's lengths
-// are written or reported as unwritable, never lost.
+// grid: each note starts exactly one head (the start of its tie chain), a measure's lengths are
+// written or reported as unwritable, never lost, and in every written measure each voice is
+// tiled by its chords and rests.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -33,7 +35,27 @@ std::vector<std::string> OpenMsxFiles() {
 
 class OpenMsx : public StaffHostTest {};
 
-TEST_F(OpenMsx, EveryNoteStartsOneHeadAtTheSixteenthAndThirtySecondGrids) {
+// Whether every voice the staff shows is covered from the bar line to the next by its chords,
+// rests and whole notes, without a gap and without running past the measure.
+bool VoicesTile(const CStaffMeasure& m) {
+  for (int v = 0; v < 4; ++v) {
+    if (!m.VoiceInUse(v)) continue;
+    int end = 0;
+    for (CSymBase* s : m.m_staves[v]) {
+      const int onset = s->GetTime();
+      int length = 0;
+      if (auto* n = dynamic_cast<CSymNote*>(s)) length = n->Length();
+      else if (auto* r = dynamic_cast<CSymRest*>(s)) length = r->m_length;
+      else if (auto* h = dynamic_cast<CSymHead*>(s)) length = h->m_length;
+      if (onset > end) return false;
+      end = std::max(end, onset + length);
+    }
+    if (end != m.m_measureLength) return false;
+  }
+  return true;
+}
+
+TEST_F(OpenMsx, EveryNoteStartsOneHeadAndEveryVoiceIsTiledAtTheSixteenthAndThirtySecondGrids) {
   const auto files = OpenMsxFiles();
   ZEP_REQUIRE_TOOL(!files.empty(), "the MIDI files of package openttd-openmsx");
   RegisterScoreData();
@@ -105,6 +127,9 @@ TEST_F(OpenMsx, EveryNoteStartsOneHeadAtTheSixteenthAndThirtySecondGrids) {
               ASSERT_NE(f, kBuildNoMemory);
               unwritten += f == kBuildUnwritten;
               ++measures;
+              if (f == kBuildOk) {
+                EXPECT_TRUE(VoicesTile(*measure)) << "measure " << m << " at " << quantize;
+              }
               for (const CSymHead* h : measure->Work())
                 if (!(h->m_tieFlags & kTieFromPrevious) && starts.count(h->m_event)) ++starts[h->m_event];
               carry.AddTail(&carryOut);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
@@ -43,6 +44,14 @@ inline ULONG RefCount(IUnknown* p) {
   p->AddRef();
   return p->Release();
 }
+
+// A note event of a test song.
+struct Note {
+  int time;  // song ticks
+  int key;
+  int gate;
+  DWORD channel = 0;
+};
 
 class StaffHostTest : public ::testing::Test {
  protected:
@@ -114,6 +123,21 @@ class StaffHostTest : public ::testing::Test {
     m_doc->EndUndo(TRUE);
     return b;
   }
+  void AddNotesTo(POSITION track, POSITION block, const std::vector<Note>& notes) {
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (const Note& n : notes) {
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = MPEVENT_NOTE;
+      d.time = n.time;
+      d.channel = n.channel;
+      d.bytes[0] = static_cast<BYTE>(n.key);
+      d.bytes[1] = 100;
+      d.value = n.gate;
+      ASSERT_NE(m_doc->InsertEvent(track, block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
   POSITION AddMeta(int time, std::initializer_list<BYTE> bytes) {
     BYTE buf[16];
     DWORD n = 0;
@@ -136,6 +160,31 @@ class StaffHostTest : public ::testing::Test {
   CPluginEnumrater* m_registry = nullptr;
   CStaffDoc* m_staff = nullptr;
   POSITION m_conductor = nullptr, m_conductorBlock = nullptr, m_midi = nullptr, m_midi2 = nullptr;
+};
+
+// The module loaded as the host loads it (its fonts added while it is), the score data
+// registered, and a staff document connected to the song.
+class ConnectedStaffTest : public StaffHostTest {
+ protected:
+  void SetUp() override {
+    StaffHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_module = dlopen(StaffPath().c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    RegisterScoreData();
+    DWORD flags = 0;
+    ASSERT_EQ(ConnectStaff(Host(), &flags), S_OK);
+    ASSERT_TRUE(m_staff->GetTimeValue(2, &m_q));
+  }
+  // Called by the test's own TearDown once its objects of the module are gone.
+  void TearDown() override {
+    if (m_staff) m_staff->Disconnect();
+    StaffHostTest::TearDown();
+    if (m_module) dlclose(m_module);
+    m_module = nullptr;
+  }
+  void* m_module = nullptr;
+  int m_q = 480;
 };
 
 }  // namespace zep::staff::test

@@ -103,7 +103,9 @@ class RecordingHost : public MixerHost {
   const GUID* missing = nullptr;
 };
 
-class ModelTest : public dmotest::ComTest {
+// The mixer over a real engine with a host of the test's choosing.
+template <class Host>
+class ModelTestOf : public dmotest::ComTest {
  protected:
   void SetUp() override {
     dmotest::ComTest::SetUp();
@@ -140,9 +142,10 @@ class ModelTest : public dmotest::ComTest {
     return last;
   }
 
-  RecordingHost host;
+  Host host;
   zep::mix::CMixEngine* engine = nullptr;
   std::unique_ptr<CMixer> mixer;
 };
+using ModelTest = ModelTestOf<RecordingHost>;
 
 }  // namespace zep::mixer::test

@@ -1,0 +1,69 @@
+// The stroke group's rule sets and its two chord subroutines.
+#include <cstdio>
+
+#include "kadel/params/KadelRulPrmBeat.h"
+#include "kadel/params/KadelRulPrmStroke.h"
+
+bool CKadelRulPrmStroke::BuildSet(int number) {
+  switch (number) {
+    case 127: MakeSet127(); return true;
+    default: return CKadelRulPrm::BuildSet(number);
+  }
+}
+
+bool CKadelRulPrmStroke::BuildSub(int number) {
+  switch (number) {
+    case 19: MakeSub19(); return true;
+    case 20: MakeSub20(); return true;
+    default: return CKadelRulPrm::BuildSub(number);
+  }
+}
+
+// Every note from the head's time to the margin later belongs to its chord; the chord's size
+// goes to each of its first twelve notes, which the set then passes over.
+int CKadelRulPrmStroke::MakeSet127() {
+  Begin(127, "cntChordNum");
+  Lines({"#set:127", "#name:cntChordNum", "#dir:0", "; the number of notes plucked together, on each of them",
+         "#val10:_thisEvnt.Prob22"});
+  Line("#val1:_val10 * %5.2lf", Beat().chordTolerance);
+  Lines({";;#sub18( _thisEvnt, &_val10)", "#func1:CKadelSrchClrAllArrayEvnt()",
+         "#func2:CKadelSrchPutArrayEvntChord( _thisEvnt, _val1, &_val2)"});
+  // The "at least k + 1 notes" flags: function number and value variable of k = 1 .. 11.
+  struct More {
+    int func, val;
+  };
+  static constexpr More kMore[] = {{4, 4},  {7, 5},  {9, 6},   {10, 7},  {11, 8},  {3, 11},
+                                   {6, 13}, {8, 15}, {30, 17}, {31, 19}, {32, 21}};
+  for (int k = 0; k < 11; ++k) Line("#func%d:CKadelSrchValMore( _val2, %d, &_val%d)", kMore[k].func, k + 1, kMore[k].val);
+  Lines({";;#func12:CKadelSrchSortArrayEvntType( 0, &_val9)", "#func12:CKadelSrchSortArrayEvntType( 4, &_val9)"});
+  for (int k = 0; k < 12; ++k) Line("#func%d:CKadelSrchGetArrayEvnt( %d, &_evnt%d)", k < 6 ? 13 + k : 27 + k, k, k + 1);
+  Lines({";", "#func19:CKadelSrchPutNoteInfo( _evnt1, 8, _val2)"});
+  for (int k = 0; k < 11; ++k)
+    Line("#func%d:CKadelSrchPutNoteInfoType( _val%d, _evnt%d, 8, _val2)", k < 5 ? 20 + k : 34 + k, kMore[k].val, k + 2);
+  Lines({";", "#prob:1", ";", "#func5:CKadelSrchSetSearchedThis( 1, _evnt1)"});
+  for (int k = 0; k < 11; ++k)
+    Line("#func%d:CKadelSrchSetSearchedThis( _val%d, _evnt%d)", k < 5 ? 25 + k : 40 + k, kMore[k].val, k + 2);
+  return 1;
+}
+
+int CKadelRulPrmStroke::MakeSub19() {
+  Begin(19, "GetChordNum");
+  Lines({"#sub:19", "#name:GetChordNum", "; the number of notes of the given note's chord, from its chord head",
+         "#in1:_evnt1", "#val3:_evnt1.Prob127", "#func1:CKadelSrchGetNoteInfo( _evnt1, 8, &_val1)",
+         "#func2:CKadelSrchProbWrkPre2( 127, _evnt1, &_evnt2, &_val2)",
+         "#func3:CKadelSrchGetNoteInfo( _evnt2, 8, &_val4)", "#func4:CKadelSrchSelSw( _val3, _val4, _val1, &_val5)",
+         ";", "#out1:_val5"});
+  return 1;
+}
+
+int CKadelRulPrmStroke::MakeSub20() {
+  Begin(20, "GetChordEvnt");
+  Lines({"#sub:20", "#name:GetChordEvnt", "; the first and the last note of the given note's chord", "#in1:_evnt1",
+         "#val1:_evnt1.Prob127", "#func1:CKadelSrchProbWrkPre2( 127, _evnt1, &_evnt4, &_val2)",
+         "#func2:CKadelSrchSelEvntSw( _val1, _evnt4, _evnt1, &_evnt2)",
+         "#func3:CKadelSrchProbWrkNext2( 127, _evnt2, &_evnt5, &_val3)",
+         ";;#evnt7:_evnt5.WrkPre", "#func6:CKadelSrchWrkPreNum( _evnt5, 1, &_evnt7)",
+         "#func4:CKadelSrchWrkLastEvnt( &_evnt6)", "#func5:CKadelSrchSelEvntSw( _val3, _evnt6, _evnt7, &_evnt3)",
+         ";", "#out1:_evnt2", "#out2:_evnt3"});
+  return 1;
+}

@@ -1,0 +1,74 @@
+// Small work data of one track and the rule text the document writes for given sets, loaded by
+// the rule loader and run by the creation run.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kadel/expr/KadelExp.h"
+#include "kadel/loader/KadelLoadMgr.h"
+#include "kadel/params/KadelRulPrm.h"
+#include "kadel/rules/KadelCreExpMgr.h"
+#include "kadel/rules/KadelRul.h"
+#include "kadel/tests/ExprFixture.h"
+#include "kadel/tests/LoaderFixture.h"
+
+namespace kadeltest {
+
+// Notes of one track and the rule text the document writes for the given sets, loaded and run.
+struct RuleRun {
+  ExpTree t;
+  CKadelRul rul{&t.w.wrk, nullptr, nullptr, nullptr, nullptr};
+  kadeltest::RecordingLoader loader{&t.w.wrk, &t.exp, &rul, nullptr, nullptr, nullptr};
+  CKadelCreExpMgr mgr{&t.w.wrk, &t.exp, &rul};
+  std::vector<CKadelWrkEvnt*> notes;
+
+  // Expressions of the master (track 0, block 0) go to a block of their own.
+  void AddMaster() {
+    auto* master = new CKadelExpTrk(&t.exp, 0, static_cast<unsigned long>(-2), static_cast<unsigned long>(-1));
+    t.exp.AddHead(master);
+    master->AddTail(new CKadelExpBlk(master, 0));
+  }
+  RuleRun(std::initializer_list<std::pair<int64_t, int64_t>> onsetsAndLengths) {
+    AddMaster();
+    for (auto [onset, length] : onsetsAndLengths) notes.push_back(t.w.Note(onset, 60, 80, length));
+    t.w.wrk.Renumber();
+  }
+  // Notes 480 ticks apart with these velocities.
+  explicit RuleRun(const std::vector<int>& velocities) {
+    AddMaster();
+    int64_t onset = 0;
+    for (int v : velocities) {
+      notes.push_back(t.w.Note(onset, 60, static_cast<BYTE>(v), 240));
+      onset += 480;
+    }
+    t.w.wrk.Renumber();
+  }
+  // The init section, then each set in the order given; `extra` are whole sets of the test's own.
+  int Load(CKadelRulPrmSet& params, std::initializer_list<int> sets, const std::string& extra = "") {
+    params.init.MakeInit();
+    std::string text = params.init.GetText().str() + extra;
+    for (int n : sets) {
+      CKadelRulPrm* g = params.SetOwner(n);
+      if (!g || !g->BuildSet(n)) return -1;
+      text += g->GetText().str();
+    }
+    CStringList lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.AddTail(CString(text.substr(start, end - start).c_str()));
+    return loader.LoadRul(lines);
+  }
+  std::vector<int> NoteInfo(int slot) const {
+    std::vector<int> out;
+    for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetNoteInfo(slot));
+    return out;
+  }
+  std::vector<double> Prob(int set) const {
+    std::vector<double> out;
+    for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetProb(set));
+    return out;
+  }
+};
+
+}  // namespace kadeltest

@@ -1,0 +1,50 @@
+// Symbols drawn together: chords joined by beams share one sloped stem line, and a tuplet's
+// chords and rests share a stem direction and a bracket with its number. A group refers to
+// its members; the voice lists own them.
+#pragma once
+
+#include <vector>
+
+#include "plugins/staff/notation/Symbols.h"
+
+class CDC;
+class CStaffFont;
+
+// The line the stems of a group end on: y = slope * x + intercept.
+struct StemLine {
+  double slope = 0, intercept = 0;
+};
+
+class CSymBeamGroup : public CObject {
+  AFX_POOLED_NOTHROW
+
+ public:
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  int GetCommonLength() const;
+  CSymNote* FindMemberByTupletId(int id) const;
+  void SetMembersNoStem(CSymBeamGroup* value);
+  void AppendMembers(const CSymBeamGroup& other);
+
+  SmallList<CSymNote, 8> m_members;
+  int m_stemUp = 1;
+  StemLine m_line;
+};
+
+class CSymTupletGroup : public CObject {
+  AFX_POOLED_NOTHROW
+
+ public:
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  // The first member's tuplet key, 0 without members.
+  int FirstTupletId() const { return m_members.empty() ? 0 : m_members.front()->GetTupletId(); }
+
+  SmallList<CSymBase, 4> m_members;
+};
+
+// The stem line through the first and last of a group's stem ends, kept within a slope of 0.2
+// and never shortening an inner stem: x and natural end y of every stem, and the index of the
+// stem furthest in the stem direction.
+StemLine ComputeStemLine(const std::vector<std::pair<int, int>>& stems, int extreme, bool up);
+// y of the line at x, rounded away from the heads: up the next integer away from zero, down
+// truncated.
+int StemLineY(const StemLine& line, int x, bool up);

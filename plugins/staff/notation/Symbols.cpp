@@ -1,0 +1,191 @@
+#include "plugins/staff/notation/Symbols.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/afx/ui/DC.h"
+#include "plugins/staff/notation/StaffFont.h"
+
+namespace {
+int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+}  // namespace
+
+// ---------------------------------------------------------------- heads
+
+bool CSymHead::Selected(const StaffSelection* selection) const {
+  if (!selection) return false;
+  for (const StaffSelEntry& e : *selection) {
+    if (e.scoreIndex < 0 ? (e.block == m_block && e.event == m_event)
+                         : (e.block == m_block && e.scoreIndex == m_scoreIndex && e.scoreOwner == m_scoreOwner))
+      return true;
+  }
+  return false;
+}
+
+int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
+  font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
+  const COLORREF colour = Selected(selection) ? kStaffSelected
+                          : m_percMapped      ? kStaffPercMapped
+                          : m_scoreValue      ? kStaffScoreValue
+                          : m_scoreIndex == -1 ? kStaffPlain
+                                               : kStaffScoreItem;
+  const int x = originX + m_x, y = originY + m_y;
+  m_drawn = m_percHead == -1 ? font->DrawGlyphBox(dc, m_glyph, x, y, colour, &m_rect)
+                             : font->DrawPercHead(dc, m_percHead, x, y, colour, &m_rect);
+  if ((m_tieFlags & kTieFromPrevious) && m_tiePartner) font->DrawTie(dc, m_tiePartner, this);
+  if (!m_drawn) return 0;
+  if ((m_tieFlags & kTieIntoNext) && !m_tieNext) font->DrawTie(dc, this, nullptr);
+  if (m_dotted) {
+    const CSize size = font->GetGlyphSize(m_glyph);
+    font->DrawGlyph(dc, 6, Round(x + size.cx * 1.2), Round(y + size.cy * 0.3), colour);
+  }
+  if (m_percHead != -1 || pass != 0) return 1;
+  if (m_accidental >= 1 && m_accidental <= 5) {
+    const int g = 6 + m_accidental;
+    static const double kRaise[6] = {0, 0.8, 1.2, 0.8, 0, 1.2};
+    const CSize size = font->GetGlyphSize(g);
+    font->DrawGlyph(dc, g, Round(x - size.cx * 1.3), Round(y - size.cy * kRaise[m_accidental]), kStaffPlain);
+  }
+  return 1;
+}
+
+void CSymHead::DrawTie(CDC* dc, CStaffFont* font) {
+  if ((m_tieFlags & kTieFromPrevious) && m_tiePartner) font->DrawTie(dc, m_tiePartner, this);
+}
+
+CSymBase* CSymHead::HitTest(int x, int y) { return m_rect.PtInRect(CPoint(x, y)) ? this : nullptr; }
+
+void CSymHead::ToTab() {
+  m_savedY = m_y;
+  m_savedGlyph = m_glyph;
+  m_savedRect = m_rect;
+  m_y = m_tabY;
+  m_glyph = m_tabGlyph;
+}
+
+void CSymHead::FromTab() {
+  m_y = m_savedY;
+  m_glyph = m_savedGlyph;
+  m_rect = m_savedRect;
+}
+
+// ---------------------------------------------------------------- rests
+
+int CSymRest::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection*, int) {
+  const int result = font->DrawGlyphBox(dc, m_glyph, originX + m_x, originY + m_y, kStaffPlain, &m_rect);
+  if (result && m_glyph == 14) font->DrawRestLine(dc, m_rect.top, originX + m_x);
+  if (result && m_glyph == 15) font->DrawRestLine(dc, m_rect.bottom, originX + m_x);
+  return result;
+}
+
+// ---------------------------------------------------------------- chords
+
+void CSymNote::AddHead(CSymHead* head) {
+  ++m_headCount;
+  if (m_heads.empty()) {
+    m_topPos = m_bottomPos = head->m_staffPos;
+    m_heads.push_back(head);
+    return;
+  }
+  for (auto it = m_heads.end(); it != m_heads.begin();) {
+    --it;
+    if ((*it)->m_staffPos <= head->m_staffPos) {
+      m_heads.insert(it + 1, head);
+      m_topPos = std::max(m_topPos, head->m_staffPos);
+      return;
+    }
+  }
+  m_heads.insert(m_heads.begin(), head);
+  m_bottomPos = head->m_staffPos;
+}
+
+int CSymNote::LayoutHeads(const CStaffFont* font, int x) {
+  const int w = m_heads.empty() ? 0 : font->GetGlyphSize(m_heads.front()->m_glyph).cx;
+  m_stemXDown = Round(x - w * 0.5);
+  m_stemXUp = m_stemXDown + w;
+  int previous = -76;
+  bool previousMoved = false, moved = false;
+  for (CSymHead* h : m_heads) {
+    if (h->m_staffPos > previous + 1 || previousMoved) {
+      h->m_x = ClampStaffX(m_stemXDown);
+      previousMoved = false;
+    } else {
+      h->m_x = ClampStaffX(m_stemXUp);
+      previousMoved = moved = true;
+    }
+    previous = h->m_staffPos;
+  }
+  if (!moved) return 0;
+  m_stemXDown = m_stemXUp;
+  return w;
+}
+
+void CSymNote::SetStem(int up) {
+  const int span = m_topPos - m_bottomPos;
+  if (up) {
+    m_stemXOffset = m_stemXUp;
+    m_stemStartPos = m_bottomPos;
+    m_stemLength = -3.5 - span * 0.5;
+  } else {
+    m_stemXOffset = m_stemXDown;
+    m_stemStartPos = m_topPos;
+    m_stemLength = 3.5 + span * 0.5;
+  }
+}
+
+int CSymNote::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
+  m_drawn = 0;
+  bool any = false;
+  for (CSymHead* h : m_heads) {
+    if (h->m_scoreIndex >= 0 && h->m_beamId && (h->m_tieFlags & kTieFromPrevious)) continue;
+    if (h->Draw(dc, font, originX, originY, selection, pass)) any = true;
+  }
+  if (!any) return 0;
+  m_drawn = 1;
+  if (m_noStem || GetTupletId() || (First() && First()->m_beamId)) return 1;
+  SetStem(m_stemUp);
+  const int end = font->DrawStem(dc, m_stemStartPos, originX + m_stemXOffset, m_stemLength);
+  m_stemX = originX + m_stemXOffset;
+  m_stemEndY = end;
+  font->DrawFlag(dc, end, m_stemX, m_stemLength, GetFlagCount());
+  return 1;
+}
+
+void CSymNote::DrawTie(CDC* dc, CStaffFont* font) {
+  for (CSymHead* h : m_heads) h->DrawTie(dc, font);
+}
+
+CSymBase* CSymNote::HitTest(int x, int y) {
+  for (CSymHead* h : m_heads)
+    if (CSymBase* hit = h->HitTest(x, y)) return hit;
+  return nullptr;
+}
+
+void CSymNote::ClearRect() {
+  for (CSymHead* h : m_heads) h->ClearRect();
+}
+
+void CSymNote::ToTab() {
+  m_saved[0] = m_topPos;
+  m_saved[1] = m_bottomPos;
+  m_saved[2] = m_stemX;
+  m_saved[3] = m_stemEndY;
+  if (!m_heads.empty()) {
+    int top = m_heads.front()->m_tabPos, bottom = top;
+    for (const CSymHead* h : m_heads) {
+      top = std::max(top, h->m_tabPos);
+      bottom = std::min(bottom, h->m_tabPos);
+    }
+    m_topPos = top;
+    m_bottomPos = bottom;
+  }
+  for (CSymHead* h : m_heads) h->ToTab();
+}
+
+void CSymNote::FromTab() {
+  m_topPos = m_saved[0];
+  m_bottomPos = m_saved[1];
+  m_stemX = m_saved[2];
+  m_stemEndY = m_saved[3];
+  for (CSymHead* h : m_heads) h->FromTab();
+}

@@ -1,0 +1,416 @@
+// The voice lists of a measure: heads joined into chords, the gaps filled with rests, beams
+// within the beat and the beam span, tuplet groups, and stem directions.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "plugins/staff/notation/StaffMeasure.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+
+namespace {
+constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kThreeStaves = 4;
+int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+}  // namespace
+
+bool CStaffMeasure::VoiceInUse(int v) const {
+  const BYTE kind = m_staff ? m_staff->StaffKind() : kNormal;
+  switch (kind) {
+    case kNormal: return v == 0 || (v == 1 && m_staff && m_staff->m_byte1);
+    case kByChannel: return v <= 1;
+    case kTablature: return v == 0;
+    case kThreeStaves: return v <= 2;
+    // A percussion voice shows when it has notes; the first always does.
+    case kPercussion: return v == 0 || !m_staves[v].empty();
+    default: return v == 0;
+  }
+}
+
+BYTE CStaffMeasure::FillRest(int v, int from, int length, std::vector<CSymBase*>& voice) {
+  auto* rest = new (std::nothrow) CSymRest;
+  if (!rest) return kBuildNoMemory;
+  rest->m_time = from;
+  rest->m_length = length;
+  rest->m_stave = rest->m_homeStave = static_cast<BYTE>(v);
+  std::vector<CSymRest*> parts{rest};
+  const BYTE r = SplitRest(rest, parts, 0, v);
+  for (CSymRest* p : parts) {
+    m_voiceRests.emplace_back(p);
+    if (r == kBuildOk) voice.push_back(p);
+  }
+  return r;
+}
+
+BYTE CStaffMeasure::BuildVoices() {
+  int end[4] = {};
+  const int grid = GridStep();
+  // Heads and the rests of triplet groups, in onset order (a scratch list: measures are built
+  // one at a time on the window's thread).
+  static thread_local std::vector<CSymBase*> walk;
+  walk.clear();
+  m_chords.reserve(m_work.size());
+  m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
+  for (auto& voice : m_staves) voice.reserve(m_work.size() + 4);
+  size_t r = 0;
+  for (CSymHead* h : m_work) {
+    while (r < m_tripletRests.size() && m_tripletRests[r]->m_time < h->m_time) walk.push_back(m_tripletRests[r++]);
+    walk.push_back(h);
+  }
+  while (r < m_tripletRests.size()) walk.push_back(m_tripletRests[r++]);
+
+  for (CSymBase* t : walk) {
+    auto* head = t->AsHead();
+    auto* rest = t->AsRest();
+    const int v = head ? head->m_homeStave : rest->m_homeStave;
+    if (v > 3) return kBuildUnwritten;
+    const int onset = t->GetTime(), length = head ? head->m_length : rest->m_length;
+    std::vector<CSymBase*>& voice = m_staves[v];
+    if (end[v] < onset && (onset - end[v]) % grid == 0) {
+      const size_t before = voice.size();
+      if (const BYTE res = FillRest(v, end[v], onset - end[v], voice); res != kBuildOk) return res;
+      m_allSymbols.insert(m_allSymbols.end(), voice.begin() + static_cast<long>(before), voice.end());
+    }
+    end[v] = std::max(end[v], onset + length);
+    m_allSymbols.push_back(t);
+    if (rest) {
+      voice.push_back(rest);
+      AddToTuplet(rest, v);
+      continue;
+    }
+    if (head->m_glyph == 0) {
+      voice.push_back(head);
+      continue;
+    }
+    CSymNote* chord = nullptr;
+    for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() >= onset; ++it) {
+      CSymNote* n = (*it)->AsChord();
+      if (n && n->GetTime() == onset && n->Length() == length) {
+        chord = n;
+        break;
+      }
+    }
+    if (chord) {
+      chord->AddHead(head);
+      head->m_noMarks = chord;
+      continue;
+    }
+    auto* made = new (std::nothrow) CSymNote;
+    if (!made) return kBuildNoMemory;
+    m_chords.emplace_back(made);
+    made->AddHead(head);
+    head->m_noMarks = made;
+    voice.push_back(made);
+    if (head->m_flagCount)
+      if (const BYTE res = AutoBeam(made, v); res != kBuildOk) return res;
+    AddToTuplet(made, v);
+  }
+
+  for (int v = 0; v < 4; ++v) {
+    if (!VoiceInUse(v)) continue;
+    const int rest = m_measureLength - end[v];
+    if (rest > 0 && rest % grid == 0) {
+      if (end[v] == 0) {
+        auto* whole = new (std::nothrow) CSymRest;
+        if (!whole) return kBuildNoMemory;
+        m_voiceRests.emplace_back(whole);
+        whole->m_time = 0;
+        whole->m_length = m_measureLength;
+        whole->m_glyph = 14;
+        whole->m_stave = whole->m_homeStave = static_cast<BYTE>(v);
+        const double g = m_staveGap, s = m_space;
+        const int stave = Percussion() ? v / 2 : v;
+        const double y = stave == 0 ? 16.0 : stave == 1 ? 37 - (30 - g) / 2 : 37 - 2 * (9 - g) / 2;
+        whole->m_y = Round(y * s);
+        m_staves[v].push_back(whole);
+        m_allSymbols.push_back(whole);
+      } else {
+        std::vector<CSymBase*> tail;
+        if (const BYTE res = FillRest(v, end[v], rest, tail); res != kBuildOk) return res;
+        m_staves[v].insert(m_staves[v].end(), tail.begin(), tail.end());
+        m_allSymbols.insert(m_allSymbols.end(), tail.begin(), tail.end());
+      }
+    }
+    // Beams join over the span whether or not a rest ends the voice.
+    if (end[v] > 0) MergeSpanBeams(v);
+  }
+  for (int v = 0; v < 4; ++v)
+    if (const BYTE res = SetStems(v); res != kBuildOk) return res;
+  return kBuildOk;
+}
+
+// ---------------------------------------------------------------- beams
+
+// A chord in a beam group points to it.
+CSymBeamGroup* CStaffMeasure::GroupOf(int, const CSymNote* chord) const { return chord->m_noStem; }
+
+void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
+  auto& list = m_beamGroups[v];
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == group; }), list.end());
+}
+
+BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
+  if (v >= 4) return kBuildUnwritten;
+  std::vector<CSymBase*>& voice = m_staves[v];
+  const int a = n->GetTime(), b = n->Length(), beat = m_beatLength;
+  if (const int t = n->GetTupletId()) {
+    for (const auto& g : m_beamGroups[v])
+      if (g->FindMemberByTupletId(t)) {
+        g->m_members.push_back(n);
+        n->m_noStem = g.get();
+        return kBuildOk;
+      }
+    for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
+      CSymNote* p = (*it)->AsChord();
+      if (!p || p == n || p->GetTupletId() != t) continue;
+      auto* g = new (std::nothrow) CSymBeamGroup;
+      if (!g) return kBuildNoMemory;
+      g->m_members = {p, n};
+      g->SetMembersNoStem(g);
+      m_beamGroups[v].emplace_back(g);
+      break;
+    }
+    return kBuildOk;
+  }
+  if (n->First()->m_beamId) return kBuildOk;
+  if (beat <= 0) return kBuildOk;
+  CSymNote* partner = nullptr;
+  for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() / beat >= a / beat; ++it) {
+    CSymNote* p = (*it)->AsChord();
+    if (!p || p == n || p->First()->m_beamId) continue;
+    if (p->GetTime() + p->Length() == a && p->Length() == b) {
+      partner = p;
+      break;
+    }
+  }
+  if (partner) {
+    if (CSymBeamGroup* g = GroupOf(v, partner)) {
+      if (g->m_members.back() == partner) {
+        g->m_members.push_back(n);
+        n->m_noStem = g;
+      }
+    } else {
+      auto* made = new (std::nothrow) CSymBeamGroup;
+      if (!made) return kBuildNoMemory;
+      made->m_members = {partner, n};
+      made->SetMembersNoStem(made);
+      m_beamGroups[v].emplace_back(made);
+    }
+  }
+  if ((a + b) % beat == 0) MergeBeatBeams(n, v);
+  return kBuildOk;
+}
+
+void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
+  const int beat = m_beatLength, a = n->GetTime();
+  if (a % beat == 0) return;
+  std::vector<CSymBase*>& voice = m_staves[v];
+  auto back = std::find(voice.rbegin(), voice.rend(), n);
+  if (back == voice.rend()) return;
+  auto at = back.base() - 1;
+  CSymBeamGroup* own = GroupOf(v, n);
+  std::vector<CSymNote*> collected{n};
+  CSymNote* cur = n;
+  for (auto it = std::make_reverse_iterator(at); it != voice.rend(); ++it) {
+    CSymNote* p = (*it)->AsChord();
+    if (!p || !p->GetFlagCount() || p->First()->m_beamId || p->GetTime() / beat != a / beat) return;
+    CSymBeamGroup* g = GroupOf(v, p);
+    if (g && g != own && g->m_members.back() != p) continue;
+    if (p->GetTime() + p->Length() != cur->GetTime()) return;
+    collected.push_back(p);
+    cur = p;
+    if (p->GetTime() % beat) continue;
+    // The run reaches back to the beat: it becomes one group.
+    auto* made = new (std::nothrow) CSymBeamGroup;
+    if (!made) return;
+    made->m_members.assign(collected.rbegin(), collected.rend());
+    std::vector<CSymBeamGroup*> old;
+    for (CSymNote* c : collected)
+      if (c->m_noStem && std::find(old.begin(), old.end(), c->m_noStem) == old.end()) old.push_back(c->m_noStem);
+    for (CSymBeamGroup* g : old) RemoveGroup(v, g);
+    made->SetMembersNoStem(made);
+    m_beamGroups[v].emplace_back(made);
+    return;
+  }
+}
+
+void CStaffMeasure::MergeSpanBeams(int v) {
+  static thread_local std::vector<CSymNote*> chords;
+  chords.clear();
+  for (CSymBase* s : m_staves[v])
+    if (CSymNote* n = s->AsChord()) chords.push_back(n);
+  const int beat = m_beatLength;
+  if (beat <= 0) return;
+  const int lastBeat = (m_measureLength - 1) / beat;
+  for (size_t i = 0; i + 1 < chords.size(); ++i) {
+    CSymNote* n = chords[i];
+    const int f = n->GetFlagCount();
+    if (n->GetTupletId() || n->First()->m_beamId || f < 1 || f > 4) continue;
+    if (n->GetTime() / beat == lastBeat) break;
+    CSymBeamGroup* ng = GroupOf(v, n);
+    const int len = ng ? ng->GetCommonLength() : n->Length();
+    if (len == 0) continue;
+    const int span = m_beamSpan[f - 1];
+    if (span <= 0) continue;
+    for (size_t j = i + 1; j < chords.size() && chords[j]->GetTime() / span == n->GetTime() / span; ++j) {
+      CSymNote* o = chords[j];
+      if (o->First()->m_beamId || o->GetTupletId() || o->GetTime() / beat == n->GetTime() / beat) continue;
+      if (o->GetTime() != n->GetTime() + len || o->Length() != len) continue;
+      CSymBeamGroup* og = GroupOf(v, o);
+      if (og && og->GetCommonLength() == 0) continue;
+      if (ng && og) {
+        if (ng == og) break;
+        ng->AppendMembers(*og);
+        RemoveGroup(v, og);
+      } else if (ng) {
+        ng->m_members.push_back(o);
+      } else if (og) {
+        og->m_members.insert(og->m_members.begin(), n);
+        ng = og;
+      } else {
+        auto* made = new (std::nothrow) CSymBeamGroup;
+        if (!made) return;
+        made->m_members = {n, o};
+        m_beamGroups[v].emplace_back(made);
+        ng = made;
+      }
+      ng->SetMembersNoStem(ng);
+      break;
+    }
+  }
+}
+
+void CStaffMeasure::AddToTuplet(CSymBase* s, int v) {
+  const int t = s->GetTupletId();
+  if (!t) return;
+  for (const auto& g : m_tupletGroups[v])
+    if (g->FirstTupletId() == t) {
+      g->m_members.push_back(s);
+      return;
+    }
+  auto* g = new (std::nothrow) CSymTupletGroup;
+  if (!g) return;
+  g->m_members.push_back(s);
+  m_tupletGroups[v].emplace_back(g);
+}
+
+// ---------------------------------------------------------------- stems
+
+int CStaffMeasure::StemUp(int stave, int hi, int lo, int gap, WORD clefs) {
+  const int middle = stave == 0 ? 41 : stave == 1 ? 29 - gap : 17 - 2 * gap;
+  const int clef = (clefs >> (4 * stave)) & 0x0F;
+  if (clef == 1) return hi < middle;
+  if (clef >= 4) return 1;
+  return lo < middle;
+}
+
+bool CStaffMeasure::Opposed(const CSymHead* h, int up) const {
+  return (h->m_voice == 2 && up) || (h->m_voice == 1 && !up);
+}
+
+// Takes the heads whose voice contradicts the direction out of the chord into a new chord with
+// the other direction, placed after it; none when every head agrees.
+CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
+  std::vector<CSymHead*> moved;
+  for (CSymHead* h : n->m_heads)
+    if (Opposed(h, up)) moved.push_back(h);
+  if (moved.empty()) return nullptr;
+  auto* made = new (std::nothrow) CSymNote;
+  if (!made) return nullptr;
+  m_chords.emplace_back(made);
+  std::vector<CSymHead*> kept;
+  for (CSymHead* h : n->m_heads)
+    if (!Opposed(h, up)) kept.push_back(h);
+  for (CSymHead* h : moved) {
+    made->AddHead(h);
+    h->m_noMarks = made;
+  }
+  made->m_stemUp = !up;
+  n->m_heads.clear();
+  n->m_headCount = 0;
+  for (CSymHead* h : kept) n->AddHead(h);
+  auto& voice = m_staves[v];
+  auto it = std::find(voice.begin(), voice.end(), n);
+  voice.insert(it == voice.end() ? it : it + 1, made);
+  return made;
+}
+
+BYTE CStaffMeasure::SetStems(int v) {
+  const bool perc = Percussion();
+  auto direction = [&](const CSymNote* n) {
+    return perc ? static_cast<int>(n->First()->m_voice == 1)
+                : StemUp(n->First()->m_stave, n->m_topPos, n->m_bottomPos, m_staveGap, m_clefs);
+  };
+  auto removeEmpty = [&](CSymNote* n) {
+    if (!n->m_heads.empty()) return;
+    auto& voice = m_staves[v];
+    voice.erase(std::remove(voice.begin(), voice.end(), n), voice.end());
+  };
+  // From the end: a split inserts after the chord, an empty chord leaves at its own place.
+  for (size_t i = m_staves[v].size(); i-- > 0;) {
+    CSymNote* n = m_staves[v][i]->AsChord();
+    if (!n || n->m_heads.empty() || GroupOf(v, n)) continue;
+    const int d = direction(n);
+    n->m_stemUp = d;
+    if (n->GetTupletId() || n->First()->m_beamId) {
+      if (perc) continue;
+      const BYTE voice = n->First()->m_voice;
+      n->m_stemUp = voice == 1 ? 1 : voice == 2 ? 0 : d;
+      continue;
+    }
+    if (!perc) SplitOpposed(v, n, d);
+    removeEmpty(n);
+  }
+  const size_t groups = m_beamGroups[v].size();
+  for (size_t i = 0; i < groups; ++i) {
+    CSymBeamGroup* g = m_beamGroups[v][i].get();
+    if (g->m_members.empty()) continue;
+    int hi = g->m_members.front()->m_topPos, lo = g->m_members.front()->m_bottomPos;
+    const CSymNote *high = g->m_members.front(), *low = high;
+    for (const CSymNote* n : g->m_members) {
+      if (n->m_topPos > hi) hi = n->m_topPos, high = n;
+      if (n->m_bottomPos < lo) lo = n->m_bottomPos, low = n;
+    }
+    CSymNote* first = g->m_members.front();
+    int d = perc ? static_cast<int>(first->First()->m_voice == 1)
+                 : StemUp(first->First()->m_stave, hi, lo, m_staveGap, m_clefs);
+    if (first->GetTupletId()) {
+      const BYTE vh = high->First()->m_voice, vl = low->First()->m_voice;
+      const int clef = (m_clefs >> (4 * first->First()->m_stave)) & 0x0F;
+      const BYTE vv = clef == 1 ? vh : vl;
+      if (clef <= 3) {
+        if (d == 1 && vv == 2) d = 0;
+        else if (d == 0 && vv == 1) d = 1;
+      }
+      first->m_stemUp = d;
+      g->m_stemUp = d;
+      continue;
+    }
+    std::vector<CSymNote*> split;
+    if (!perc)
+      for (CSymNote* n : g->m_members)
+        if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
+    if (split.size() >= 2) {
+      auto* other = new (std::nothrow) CSymBeamGroup;
+      if (!other) return kBuildNoMemory;
+      other->m_members.assign(split.begin(), split.end());
+      other->m_stemUp = !d;
+      other->SetMembersNoStem(other);
+      m_beamGroups[v].emplace_back(other);
+      g = m_beamGroups[v][i].get();
+    }
+    auto& members = g->m_members;
+    for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
+      if (n->m_heads.empty()) {
+        members.erase(std::remove(members.begin(), members.end(), n), members.end());
+        removeEmpty(n);
+      }
+    g->m_stemUp = d;
+    for (CSymNote* n : members) n->m_stemUp = d;
+    if (members.size() == 1) {
+      members.front()->m_noStem = nullptr;
+      members.clear();
+    }
+  }
+  auto& list = m_beamGroups[v];
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& g) { return g->m_members.empty(); }), list.end());
+  return kBuildOk;
+}

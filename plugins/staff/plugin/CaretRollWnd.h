@@ -1,0 +1,109 @@
+// The keyboard cursor layer of the staff pane, and everything the staff page, its view, its
+// header pane and its dialogs ask of the staff pane.
+//
+// How the staff pane plugs in: the view creates its pane with CreateStaffPane (StaffPane.h),
+// which gives the factory installed by SetStaffPaneFactory, else the page's own stand-in
+// (rows of five-line staves, one per shown track). A pane derives from CCaretRollWnd and
+// overrides the "staff window" operations below; each default answers "nothing there", so a
+// pane overrides only what it has.
+#pragma once
+
+#include <vector>
+
+#include "framework/view/ScrlPlugView.h"
+#include "platform/afx/String.h"
+
+class CStaffDoc;
+class CStaffSetting;
+
+class CCaretRollWnd : public CEditorPane {
+ public:
+  explicit CCaretRollWnd(CPlugSysDoc* document) : CEditorPane(document) {}
+  ~CCaretRollWnd() override = default;
+
+  // ---- the keyboard cursor
+  struct CursorRecord {
+    int time;
+    int row;
+    int shown;
+  };
+  void SetCursor(const CursorRecord& record);
+  CursorRecord GetCursor() const { return {m_cursorTime, m_cursorRow, m_caretShown}; }
+  // FALSE destroys the caret; TRUE creates it when it is not shown.
+  void ShowCursor(BOOL show);
+  virtual void CreateCursorCaret();
+  void DestroyCursorCaret();
+  // Client coordinates of the caret's top left corner.
+  virtual void GetCursorPoint(CPoint* out);
+  // Pixels of one cursor row.
+  virtual int GetRowHeight() { return 6; }
+  BOOL CanAcceptData(COleDataObject*) override { return FALSE; }
+  void ScrollBy(int dx, int dy) override;
+  // Invalidates the pane; a shown caret is made again so that it stays on top.
+  virtual void InvalidatePane(BOOL erase = FALSE);
+
+  // ---- the staff window: shown tracks (rows)
+  // Builds the rows from the document's shown-track list, or every MIDI track when it is empty.
+  virtual void BuildTrackList() {}
+  // Shows exactly these tracks, in this order.
+  virtual void SetShownTracks(const std::vector<POSITION>& tracks) {}
+  virtual int GetRowCount() { return 0; }
+  virtual POSITION GetRowTrack(int row) { return nullptr; }
+  virtual CString GetRowName(int row) { return CString(); }
+  virtual int GetCurrentRow() { return -1; }
+  // FALSE for an invalid or unchanged index.
+  virtual BOOL SetCurrentRow(int row, BOOL keepView) { return FALSE; }
+  // The row's staff settings, null without.
+  virtual CStaffSetting* GetRowSetting(int row) { return nullptr; }
+  // Pane y of the row's first staff line and the row's height (before scrolling).
+  virtual int GetRowTop(int row) { return 0; }
+  virtual int GetRowExtent(int row) { return 0; }
+  virtual int GetStaffSpace() { return 10; }
+  virtual void SelectStave(BOOL up) {}
+  // The block the page's block combo chose.
+  virtual void SetChosenBlock(POSITION block) {}
+  virtual POSITION GetChosenBlock() { return nullptr; }
+
+  // ---- selection and edits
+  virtual BOOL HasNoteSelection() { return FALSE; }
+  virtual void ClearNoteSelection() {}
+  // Modes: 0 all, 1 before, 2 from the time on.
+  virtual BOOL CanSelect(int mode, int time) { return FALSE; }
+  virtual void SelectByMode(int mode, int time) {}
+  virtual void InvertSelection() {}
+  virtual BOOL RunEditCommand(UINT id) { return FALSE; }
+  virtual BOOL IsEditCommandEnabled(UINT id, int* checked) { return FALSE; }
+  virtual COleDataSource* MakeDataSource() { return nullptr; }
+
+  // ---- display
+  virtual int GetDisplayQuantize() { return m_displayQuantize; }
+  virtual void SetDisplayQuantize(int value) { m_displayQuantize = value; }
+  virtual void SetVerticalZoom(int level) { m_zoomY = level; }
+  virtual int GetLineHeight() { return 100; }
+  // Re-lays the rows out after a size or zoom change.
+  virtual void Relayout() { InvalidatePane(TRUE); }
+  virtual int GetHeadingWidth(int time) { return 0; }
+  virtual void SetLink(BOOL link) { m_link = link; }
+
+  // ---- the cursor's staff positions (0 at the top, 74 at the bottom)
+  // A stave's range at the cursor; twoStep when its positions go in lines and spaces.
+  virtual BOOL GetStaveRange(int* first, int* last, BOOL* twoStep) { return FALSE; }
+  virtual void MoveSelection(int dx, int dy) {}
+  // A note of that length at the cursor; FALSE when it cannot be inserted.
+  virtual BOOL InsertNoteAtCursor(int length, BOOL sameTime) { return FALSE; }
+  // The cursor row a stave starts on.
+  virtual void ResetCursorRow();
+
+  int m_refMeasure = -1;
+  int m_cursorTime = 0;
+  int m_cursorRow = 39;
+  BYTE m_caretShown = FALSE;
+  int m_displayQuantize = 5;
+  int m_zoomY = 2;
+  BOOL m_link = FALSE;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSetFocus(CWnd* oldWnd);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,366 @@
+// The staff frame's commands: tools, flags, display quantize, selection, the staff pane's
+// commands, properties, Select Track, the MIDI plug-ins, the shortcut keys, help and About;
+// its settings and the note palette's values.
+#include <algorithm>
+
+#include "framework/doc/PlugApp.h"
+#include "framework/ui/BlockPage.h"
+#include "framework/ui/KeyAssignDlg.h"
+#include "interfaces/NotePalette.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ShellOpen.h"
+#include "platform/win32/ShellFolder.h"
+#include "plugins/staff/plugin/StaffIds.h"
+#include "plugins/staff/plugin/StaffPropPage.h"
+
+using namespace zep::staff;
+
+namespace {
+const UINT kKeyRanges[][2] = {{40190, 40193}, {40200, 40211}, {40226, 40229}, {40250, 40262}, {40270, 40277},
+                              {40231, 40236}, {40300, 40301}, {40310, 40310}, {32775, 32780}, {40197, 40199},
+                              {40320, 40321}, {40350, 40355}, {40371, 40375}, {40380, 40385}, {40401, 40405},
+                              {40410, 40415}, {40431, 40435}, {40440, 40442}, {40237, 40240}, {40214, 40217},
+                              {40280, 40292}, {40302, 40302}};
+}  // namespace
+
+// ---------------------------------------------------------------- menus
+
+void CMPStaffPropPage::OnPrepareMenu(CMenu* menu) {
+  if (!menu || menu->GetMenuItemCount() == 0) return;
+  const UINT first = menu->GetMenuItemID(0);
+  if (first == ID_JOB_PLACEHOLDER) {
+    menu->DeleteMenu(0, MF_BYPOSITION);
+    AppendPluginMenu(menu, 0xFFFFFFFF, ID_PLUGIN_FIRST, ID_PLUGIN_LAST);
+  }
+}
+
+// ---------------------------------------------------------------- flags and tools
+
+void CMPStaffPropPage::OnViewCommand(UINT id) {
+  if (zep::staff::CPianoView* view = StaffView()) view->RunCommand(id);
+}
+
+void CMPStaffPropPage::OnTool(UINT id) {
+  if (auto* doc = dynamic_cast<CPlugDoc*>(m_doc)) doc->NotifyViews(static_cast<int>(id - ID_TOOL_ARROW));
+  if (CCaretRollWnd* pane = StaffPane()) pane->SelectTool(static_cast<int>(id - ID_TOOL_ARROW));
+}
+
+void CMPStaffPropPage::OnUpdateTool(CCmdUI* ui) {
+  CCaretRollWnd* pane = StaffPane();
+  ui->SetCheck(pane && pane->IsCurrentTool(static_cast<int>(ui->m_nID - ID_TOOL_ARROW)));
+}
+
+void CMPStaffPropPage::OnSectionTool(UINT id) { SetSectionMode(static_cast<BYTE>((id & 0xFF) - 0x10)); }
+
+void CMPStaffPropPage::OnUpdateSectionTool(CCmdUI* ui) { ui->SetCheck(ui->m_nID - ID_SECTION_TOOL_FIRST == m_sectionMode); }
+
+void CMPStaffPropPage::OnLink() {
+  m_link = !m_link;
+  if (CCaretRollWnd* pane = StaffPane()) pane->SetLink(m_link);
+}
+
+void CMPStaffPropPage::OnUpdateLink(CCmdUI* ui) {
+  ui->Enable(m_doc != nullptr);
+  ui->SetCheck(m_link);
+}
+
+void CMPStaffPropPage::OnMiddleC() {
+  m_middleCIsC3 = !m_middleCIsC3;
+  if (zep::staff::CPianoView* view = StaffView()) view->Invalidate(FALSE);
+  if (CCaretRollWnd* pane = StaffPane()) pane->InvalidatePane();
+}
+
+void CMPStaffPropPage::OnUpdateMiddleC(CCmdUI* ui) {
+  ui->Enable(StaffView() && StaffView()->HasStaffData());
+  ui->SetCheck(m_middleCIsC3);
+}
+
+void CMPStaffPropPage::OnRepeatUpdate() { m_repeatUpdate = !m_repeatUpdate; }
+void CMPStaffPropPage::OnUpdateRepeatUpdate(CCmdUI* ui) { ui->SetCheck(m_repeatUpdate); }
+
+void CMPStaffPropPage::OnCursor() {
+  m_cursorMode = !m_cursorMode;
+  if (zep::staff::CPianoView* view = StaffView()) {
+    view->SetCursorMode(m_cursorMode);
+    view->Invalidate(FALSE);
+  }
+}
+
+void CMPStaffPropPage::OnUpdateCursor(CCmdUI* ui) {
+  ui->Enable(StaffView() && StaffView()->HasStaffData());
+  ui->SetCheck(m_cursorMode);
+}
+
+void CMPStaffPropPage::OnScrollOff() {
+  if (zep::staff::CPianoView* view = StaffView()) view->ToggleScrollOff();
+}
+
+void CMPStaffPropPage::OnUpdateScrollOff(CCmdUI* ui) {
+  CCaretRollWnd* pane = StaffPane();
+  ui->SetCheck(pane && pane->m_scrollOff);
+}
+
+void CMPStaffPropPage::OnQuantize(UINT id) {
+  if (CCaretRollWnd* pane = StaffPane()) {
+    pane->SetDisplayQuantize(static_cast<int>(id - 33078));
+    SetDisplayQuantizeSel(static_cast<int>(id - 33078));
+  }
+}
+
+void CMPStaffPropPage::OnUpdateQuantize(CCmdUI* ui) {
+  CCaretRollWnd* pane = StaffPane();
+  ui->SetCheck(pane && pane->GetDisplayQuantize() == static_cast<int>(ui->m_nID - 33078));
+}
+
+void CMPStaffPropPage::OnGridStep(UINT id) {
+  if (!m_gridBar.GetSafeHwnd()) return;
+  switch (id) {
+    case ID_GRID_WIDER: m_gridBar.GridUp(); break;
+    case ID_GRID_NARROWER: m_gridBar.GridDown(); break;
+    case ID_TUPLET_WIDER: m_gridBar.TupletGridUp(); break;
+    case ID_TUPLET_NARROWER: m_gridBar.TupletGridDown(); break;
+    default: break;
+  }
+}
+
+void CMPStaffPropPage::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+
+// ---------------------------------------------------------------- edit and selection
+
+void CMPStaffPropPage::OnCut() {
+  zep::staff::CPianoView* view = StaffView();
+  CCaretRollWnd* pane = StaffPane();
+  if (!view || !pane) return;
+  view->Copy();
+  pane->DeleteSelection();
+}
+
+void CMPStaffPropPage::OnCopy() {
+  if (zep::staff::CPianoView* view = StaffView()) view->Copy();
+}
+
+void CMPStaffPropPage::OnDelete() {
+  if (CCaretRollWnd* pane = StaffPane()) pane->DeleteSelection();
+}
+
+void CMPStaffPropPage::OnUpdateCutCopy(CCmdUI* ui) {
+  zep::staff::CPianoView* view = StaffView();
+  CCaretRollWnd* pane = StaffPane();
+  ui->Enable(m_doc && pane && view && (pane->HasNoteSelection() || view->HasSelection()));
+}
+
+void CMPStaffPropPage::OnSelectMode(UINT id) {
+  CCaretRollWnd* pane = StaffPane();
+  if (!pane || !m_doc) return;
+  int now = 0;
+  m_doc->GetCurrentTime(&now);
+  switch (id) {
+    case ID_SELECT_ALL: pane->SelectByMode(0, 0); break;
+    case ID_SELECT_NOTES: pane->RunEditCommand(id); break;
+    case ID_INVERT: pane->InvertSelection(); break;
+    case ID_FOLLOWING: pane->SelectByMode(2, now); break;
+    case ID_BEFORE: pane->SelectByMode(1, now); break;
+    default: break;
+  }
+  pane->InvalidatePane();
+}
+
+void CMPStaffPropPage::OnUpdateSelectMode(CCmdUI* ui) {
+  CCaretRollWnd* pane = StaffPane();
+  int now = 0;
+  if (m_doc) m_doc->GetCurrentTime(&now);
+  const int mode = ui->m_nID == ID_FOLLOWING ? 2 : ui->m_nID == ID_BEFORE ? 1 : 0;
+  ui->Enable(pane && pane->CanSelect(mode, mode ? now : 0));
+}
+
+void CMPStaffPropPage::OnSelectSection(UINT id) {
+  if (CCtrlChngView* section = GetSectionView()) section->SelectAllInSection(static_cast<int>(id - ID_SELECT_SECTION_FIRST));
+}
+
+void CMPStaffPropPage::OnPaneCommand(UINT id) {
+  CCaretRollWnd* pane = StaffPane();
+  if (!pane) return;
+  pane->RunEditCommand(id);
+  pane->InvalidatePane();
+}
+
+void CMPStaffPropPage::OnUpdatePaneCommand(CCmdUI* ui) {
+  CCaretRollWnd* pane = StaffPane();
+  int checked = -1;
+  ui->Enable(pane && pane->IsEditCommandEnabled(ui->m_nID, &checked));
+  if (checked >= 0) ui->SetCheck(checked);
+}
+
+void CMPStaffPropPage::OnUpdateHasData(CCmdUI* ui) { ui->Enable(m_doc && StaffView() && StaffView()->HasStaffData()); }
+void CMPStaffPropPage::OnUpdateHasRows(CCmdUI* ui) { ui->Enable(StaffView() && StaffView()->HasStaffData()); }
+
+void CMPStaffPropPage::OnPlugin(UINT id) {
+  OnPluginCommand(static_cast<int>(id - ID_PLUGIN_FIRST));
+  if (zep::staff::CPianoView* view = StaffView()) view->ClearPaneRanges();
+}
+
+// ---------------------------------------------------------------- properties and tracks
+
+void CMPStaffPropPage::OnBlockProperties() {
+  CCaretRollWnd* pane = StaffPane();
+  const POSITION block = GetBlockSelHandle();
+  if (!m_doc || !pane || pane->GetCurrentRow() < 0 || !block) return;
+  CBlkPropPage page;
+  page.m_pDoc = m_doc;
+  page.m_track = pane->GetRowTrack(pane->GetCurrentRow());
+  page.m_block = block;
+  CString caption;
+  caption.LoadString(IDS_BLOCK_PROPERTIES);
+  CPropertySheet sheet(caption, this);
+  sheet.AddPage(&page);
+  sheet.DoModal();
+}
+
+void CMPStaffPropPage::OnUpdateBlockProperties(CCmdUI* ui) { ui->Enable(StaffView() && StaffView()->HasStaffData()); }
+
+void CMPStaffPropPage::OnSelectTrack() {}
+
+// The Select Track dialog comes with the staff's dialogs; until then the command is greyed.
+void CMPStaffPropPage::OnUpdateSelectTrack(CCmdUI* ui) { ui->Enable(FALSE); }
+
+// ---------------------------------------------------------------- the note palette
+
+StaffInputSetting CMPStaffPropPage::GetPaletteInputSetting() { return StaffInputSetting{}; }
+StaffInputSetting CMPStaffPropPage::GetPaletteDrumInputSetting() { return StaffInputSetting{}; }
+int CMPStaffPropPage::GetPalettePage() { return 0; }
+void CMPStaffPropPage::ApplyPaletteNotification(const tagMPNOTIFY&) {}
+void CMPStaffPropPage::BroadcastPaletteSetting() {}
+void CMPStaffPropPage::OnPaletteBar() {}
+void CMPStaffPropPage::OnUpdatePaletteBar(CCmdUI* ui) { ui->SetCheck(TRUE); }
+void CMPStaffPropPage::OnPaletteCommand(UINT) {}
+
+// ---------------------------------------------------------------- settings
+
+void CMPStaffPropPage::LoadSettings(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  m_cursorMode = app->GetProfileInt(section, "Cursor", 1) == 0;
+  OnCursor();
+  m_intervalBar.SetInterval(static_cast<int>(app->GetProfileInt(section, "CS Interval", 240)));
+  auto rowHeight = [&] {
+    if (!m_pSplitter || !m_pSplitter->GetSafeHwnd()) return;
+    m_pSplitter->SetRowInfo(0, static_cast<int>(app->GetProfileInt(section, "PlugView Height", 160)), 0);
+    m_pSplitter->RecalcLayout();
+  };
+  rowHeight();
+  m_link = app->GetProfileInt(section, "Link", 0) != 0;
+  UINT tool = app->GetProfileInt(section, "CS Tool", 0);
+  m_middleCIsC3 = app->GetProfileInt(section, "Middle C", 1) != 0;
+  const int sections = static_cast<int>(std::min<UINT>(app->GetProfileInt(section, "CS Num", 0), 3));
+  for (int i = 0; i < sections; ++i) {
+    if (i > 0) OnAddSection();
+    CString name;
+    name.Format("CS Param%d", i);
+    if (CCtrlChngView* view = GetSectionView())
+      view->SetLaneController(i, static_cast<int>(app->GetProfileInt(section, name, 129)));
+  }
+  rowHeight();
+  m_repeatUpdate = app->GetProfileInt(section, "Repmark Update", 1) != 0;
+  SetSectionMode(static_cast<BYTE>(std::min<UINT>(tool, 4)));
+  const UINT stored = app->GetProfileInt(section, "Grid", 3);
+  WORD grid = static_cast<WORD>(stored & 0xFFFF);
+  if ((grid & 0x7FFF) > 104) grid = static_cast<WORD>(3 | (stored & 0x8000));
+  m_gridBar.SetGrid(grid);
+  if (zep::staff::CPianoView* view = StaffView()) view->SetPaneGrid(grid);
+  if (CCtrlChngView* view = GetSectionView()) view->SendGridSetting(grid);
+}
+
+void CMPStaffPropPage::SaveSettings(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  app->WriteProfileInt(section, "Cursor", m_cursorMode ? 1 : 0);
+  if (m_intervalBar.GetSafeHwnd()) app->WriteProfileInt(section, "CS Interval", m_intervalBar.GetInterval());
+  CRect r(0, 0, 0, 0);
+  if (zep::staff::CPianoView* view = StaffView(); view && view->GetSafeHwnd()) view->GetClientRect(&r);
+  app->WriteProfileInt(section, "PlugView Height", r.Height());
+  if (m_gridBar.GetSafeHwnd()) app->WriteProfileInt(section, "Grid", m_gridBar.GetGrid() & 0xFFFF);
+  app->WriteProfileInt(section, "Link", m_link);
+  app->WriteProfileInt(section, "CS Tool", m_sectionMode);
+  app->WriteProfileInt(section, "Middle C", m_middleCIsC3);
+  app->WriteProfileInt(section, "CS Num", m_sectionCount);
+  if (CCtrlChngView* view = GetSectionView())
+    for (int i = 0; i < m_sectionCount; ++i) {
+      int info[2] = {0, 0};
+      if (!view->QuerySection(i, info)) continue;
+      CString name;
+      name.Format("CS Param%d", i);
+      app->WriteProfileInt(section, name, info[0]);
+    }
+  app->WriteProfileInt(section, "Repmark Update", m_repeatUpdate);
+}
+
+// ---------------------------------------------------------------- keys
+
+CString CMPStaffPropPage::KeyFilePath() const {
+  CString folder;
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, kSettingsFolder)) {
+    folder = CPlugApp::Current() ? CPlugApp::Current()->m_moduleFolder : CString();
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '/') folder += "/";
+  }
+  return folder + kKeyFileName;
+}
+
+void CMPStaffPropPage::BuildCommandList(CKeyCommandGroupList* list, BOOL withDefaults) {
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_STAFF_MENU)) return;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+    if (CMenu* popup = menu.GetSubMenu(i)) {
+      OnPrepareMenu(popup);
+      for (int j = 0; j < popup->GetMenuItemCount(); ++j)
+        if (CMenu* inner = popup->GetSubMenu(j)) OnPrepareMenu(inner);
+    }
+  AddMenuCommands(&menu, list);
+  for (const auto& range : kKeyRanges)
+    for (UINT id = range[0]; id <= range[1]; ++id) AddCommand(id, list);
+  if (withDefaults) ApplyAcceleratorResource(IDR_STAFF_KEYS, list);
+  menu.DestroyMenu();
+}
+
+void CMPStaffPropPage::LoadKeys() {
+  // A damaged file keeps the groups read before the damage; only an empty table takes the
+  // defaults.
+  LoadKeyTableFile(*this, KeyFilePath());
+  if (m_groups.GetCount() > 0) {
+    BuildCommandList(nullptr, FALSE);
+    BuildAcceleratorTable();
+  } else {
+    BuildCommandList(nullptr, TRUE);
+  }
+}
+
+BOOL CMPStaffPropPage::SaveKeys() { return SaveKeyTableFile(*this, KeyFilePath()); }
+
+void CMPStaffPropPage::OnShortcutKey() {
+  CKeyAssignDlg dialog(this);
+  CopyGroupsTo(&dialog.m_workGroups);
+  BuildCommandList(&dialog.m_workGroups, FALSE);
+  BuildCommandList(&dialog.m_defaultGroups, TRUE);
+  if (dialog.DoModal() != IDOK) return;
+  SetGroups(&dialog.m_workGroups);
+  SaveKeys();
+}
+
+// ---------------------------------------------------------------- help and About
+
+BOOL CMPStaffPropPage::OnHelp() {
+  OnHelpManual();
+  return TRUE;
+}
+
+void CMPStaffPropPage::OnHelpManual() {
+  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop(app->m_moduleFolder + kHelpFileName);
+}
+
+void CMPStaffPropPage::OnHelpIndex() {
+  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + kHelpFileName + "#index");
+}
+
+void CMPStaffPropPage::OnAbout() {
+  CDialog about(IDD_ABOUT, this);
+  about.DoModal();
+}

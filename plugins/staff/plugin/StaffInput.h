@@ -1,0 +1,40 @@
+// The note input setting the staff page exchanges with its note palette, and what the view
+// makes of it: the length of an inserted note, the zoom ladders and the cursor's steps.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#pragma pack(push, 1)
+struct StaffInputSetting {
+  BYTE note = 2;  // 0 whole .. 6 sixty-fourth
+  BYTE addNote = 255;
+  LONG dot = 0;
+  BYTE tuplet = 255;  // 0 triplet .. 12 fifteen-tuplet
+  BYTE gate = 100;
+  BYTE velocity = 5;
+  BYTE velocityValue = 127;
+};
+#pragma pack(pop)
+static_assert(sizeof(StaffInputSetting) == 10);
+
+namespace zep::staff {
+
+// (4 q) >> note, a dot adds half, a tuplet of m = t + 3 notes fits them into the nearest lower
+// power of two.
+int InputLength(const StaffInputSetting& setting, int ticksPerQuarter);
+
+// Horizontal zoom 1..32 (out grows it) and the buttons it leaves usable.
+int ZoomOutStep(int zoom);
+int ZoomInStep(int zoom);
+
+// The cursor's staff position after an up (or down) step; the same position when it cannot
+// move. A range is [first, last]; twoStep moves by lines and spaces.
+struct StaveRange {
+  bool present = false;
+  int first = 0, last = 74;
+  bool twoStep = false;
+};
+int CursorUp(int position, const StaveRange& range);
+int CursorDown(int position, const StaveRange& range);
+
+}  // namespace zep::staff

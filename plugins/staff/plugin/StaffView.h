@@ -1,0 +1,73 @@
+// The staff window's upper view: the corner, the stave header pane and the staff pane below the
+// conductor-track pane; its zooms (time 1 to 32 on a ladder, four staff sizes), the keyboard
+// cursor and note input, play, measure play, forward and rewind, and its settings.
+#pragma once
+
+#include "framework/view/ScrlPlugView.h"
+#include "plugins/staff/plugin/CaretRollWnd.h"
+#include "plugins/staff/plugin/StaffInput.h"
+
+class CMPStaffPropPage;
+class CStaveHeaderWnd;
+
+namespace zep::staff {
+
+class CPianoView : public CScrlPlugView {
+  DECLARE_DYNCREATE(CPianoView)
+ public:
+  CPianoView() = default;
+  ~CPianoView() override = default;
+
+  BOOL CreatePanes() override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+  void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView) override;
+  CSize GetScrollUnit() override;
+
+  CCaretRollWnd* GetStaffPane() const { return static_cast<CCaretRollWnd*>(m_pMainPane); }
+  CStaveHeaderWnd* GetHeaderPane() const;
+  CMPStaffPropPage* Page() const;
+
+  void ZoomHorizontal(BOOL in);
+  void ZoomVertical(BOOL in);
+  void SetZoomX(int zoom);
+  void SetZoomY(int level);
+  int ZoomX() const;
+  int ZoomY() const;
+  void SelectTrackEntry(int index);
+  BOOL ScrollToTime(int time);
+  void ShowCursorLine();
+  // Runs a view command of the page's table; FALSE when the id is not the view's.
+  BOOL RunCommand(UINT id);
+  BOOL MoveCursor(UINT command, BOOL moveSelection);
+  void InsertNote(UINT command);
+  void MoveSongPosition(UINT command);
+  void MeasurePlay();
+  BOOL MeasurePlayRunning() const { return m_measureTimer != 0; }
+  void SetCursorMode(BOOL on);
+  BOOL ToggleScrollOff();
+  BOOL HasStaffData();
+  void LoadSettings(LPCTSTR section);
+  void SaveSettings(LPCTSTR section);
+  LPCTSTR GetSettingsSection() const { return "StaffView Setup"; }
+  // The shown conductor-track item (id - 20000); the pane and the corner grow by its height.
+  void ShowCondTrackItem(int index);
+  int TicksPerQuarter();
+
+  UINT_PTR m_measureTimer = 0;
+  int64_t m_measureEnd = 0;
+  int m_measureReturn = 0;
+  int m_measureStart = 0;
+
+ protected:
+  void EnableZoomButton(UINT id, BOOL enable);
+  void SyncHeader();
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg LRESULT OnSongPosition(WPARAM, LPARAM position);
+  DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace zep::staff

@@ -1,0 +1,27 @@
+// The stave header pane left of the staff pane: per shown track its name and the start of its
+// staves beside the staff pane's rows; a click makes a row current, the right button opens the
+// header menu.
+#pragma once
+
+#include "framework/view/RollWnd.h"
+
+class CCaretRollWnd;
+namespace zep::staff {
+class CPianoView;
+}
+
+class CStaveHeaderWnd : public CRollWnd {
+ public:
+  explicit CStaveHeaderWnd(CCaretRollWnd* pane) : m_pane(pane) {}
+  void Draw(CDC* pDC, const CRect& clip) override;
+  // The row at a client y, -1 between or below the rows.
+  int RowAt(int y);
+
+  CCaretRollWnd* m_pane;
+  zep::staff::CPianoView* m_view = nullptr;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,241 @@
+// A line of a track's staff on a real song: measures built from the blocks, laid out at one
+// scale and drawn into a memory DC with the module's fonts, checked pixel by pixel; the line of
+// the fixture saved as a picture.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/notation/StaffLine.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+
+namespace zep::staff::test {
+namespace {
+
+class StaffLineTest : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(m_font.SetupSize(0), 1);
+    const StaffDisplaySize& size = kStaffDisplaySizes[0];
+    ASSERT_TRUE(m_music.CreateFont(size.musicFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2,
+                                   VARIABLE_PITCH, "ZVmusic3"));
+    m_block = AddBlock(m_midi, 0, 4 * 4 * m_q);
+  }
+  void TearDown() override {
+    m_line.reset();
+    m_music.DeleteObject();
+    ConnectedStaffTest::TearDown();
+  }
+  void AddNotes(const std::vector<Note>& notes) { AddNotesTo(m_midi, m_block, notes); }
+  bool BuildLine(int first, int last, int quantize = 5) {
+    m_line = std::make_unique<CStaffLine>();
+    StaffLineSpec spec;
+    spec.doc = m_staff;
+    spec.track = m_midi;
+    spec.setting = &m_setting;
+    spec.firstMeasure = first;
+    spec.lastMeasure = last;
+    spec.quantize = quantize;
+    spec.tpq = m_q;
+    const bool shown = m_line->Build(spec, &m_font);
+    m_line->Layout(kLeft, 120.0 / m_q);
+    return shown;
+  }
+  void Draw(Canvas& canvas, const StaffSelection* selection = nullptr) {
+    m_line->Draw(&canvas.dc, &m_font, &m_music, kTop, kLeft, m_line->m_endX, selection);
+  }
+  // The heads of the line in measure order.
+  std::vector<CSymHead*> Heads() {
+    std::vector<CSymHead*> heads;
+    for (auto& bar : m_line->m_bars)
+      if (bar.built)
+        for (CSymHead* h : bar.built->Work()) heads.push_back(h);
+    return heads;
+  }
+
+  static constexpr int kLeft = 10, kTop = -100;
+  CStaffFont m_font;
+  CFont m_music;
+  CStaffSetting m_setting;
+  POSITION m_block = nullptr;
+  std::unique_ptr<CStaffLine> m_line;
+};
+
+// Four measures: a dotted 8th and a 16th, a triplet of 8ths, F# then F, a half tied over the bar
+// line, and a rest.
+std::vector<Note> FixtureNotes(int q) {
+  const int bar = 4 * q;
+  return {{0, 67, 3 * q / 4}, {3 * q / 4, 69, q / 4}, {q, 71, q}, {2 * q, 72, 2 * q},
+          {bar, 72, q / 3}, {bar + q / 3, 71, q / 3}, {bar + 2 * q / 3, 69, q / 3}, {bar + q, 67, 3 * q},
+          {2 * bar, 66, q}, {2 * bar + q, 65, q}, {2 * bar + 2 * q, 64, 4 * q},
+          {3 * bar + 2 * q, 60, q}};
+}
+
+TEST_F(StaffLineTest, TheLineDrawsStaffLinesBarLinesAndHeadsWhereTheLayoutPutsThem) {
+  AddNotes(FixtureNotes(m_q));
+  ASSERT_TRUE(BuildLine(1, 4));
+  ASSERT_EQ(m_line->m_bars.size(), 4u);
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+  canvas.SaveShot("staff_line.png");
+  const int s = m_font.m_staffSpace;
+
+  // Each beat is 120 pixels wide, each measure followed by the gap.
+  for (size_t i = 0; i < m_line->m_bars.size(); ++i) {
+    EXPECT_EQ(m_line->m_bars[i].x, kLeft + kMeasureGap + static_cast<int>(i) * (4 * 120 + kMeasureGap)) << i;
+    EXPECT_EQ(m_line->m_bars[i].width, 480) << i;
+  }
+  // Five staff lines, one space apart, where the line starts.
+  std::vector<int> lines;
+  for (int p = 45; p >= 37; p -= 2) lines.push_back(kTop + 37 * s - ((p - 1) * s) / 2);
+  EXPECT_EQ(canvas.InkRows(kLeft + 2, 0, canvas.h), lines);
+  // A bar line in the middle of each gap, from the top line to the bottom one.
+  for (const auto& bar : m_line->m_bars) {
+    const int x = bar.x + bar.width + kMeasureGap / 2;
+    EXPECT_EQ(canvas.InkRows(x, lines.front(), lines.back() + 1).size(), size_t(lines.back() - lines.front() + 1));
+    EXPECT_FALSE(canvas.Dark(x, lines.front() - 3));
+  }
+  // Every head is drawn at its onset: the head's box starts half a head left of it, and holds
+  // ink; ties and accidentals as the measure wrote them.
+  const std::vector<CSymHead*> heads = Heads();
+  ASSERT_FALSE(heads.empty());
+  int tiedInto = 0;
+  for (const CSymHead* h : heads) {
+    const auto& bar = m_line->m_bars[static_cast<size_t>(h->m_absTime / (4 * m_q))];
+    const int w = m_font.GetGlyphSize(h->m_glyph).cx;
+    const int at = bar.x + static_cast<int>(std::lround(h->m_time * 120.0 / m_q));
+    EXPECT_NEAR(h->m_rect.left, at - w / 2.0, 1.0) << "head of " << h->m_noteNumber << " at " << h->m_absTime;
+    EXPECT_GT(canvas.InkIn(h->m_rect), 0) << h->m_noteNumber;
+    EXPECT_EQ(h->m_rect.top, kTop + h->m_y);
+    if (h->m_tieFlags & kTieFromPrevious) {
+      ++tiedInto;
+      ASSERT_NE(h->m_tiePartner, nullptr);
+      // The arc runs below the heads between their centres.
+      const int mid = (h->m_tiePartner->m_rect.right + h->m_rect.left) / 2;
+      EXPECT_FALSE(canvas.InkRows(mid, h->m_rect.bottom, h->m_rect.bottom + 3 * s).empty()) << "tie at " << mid;
+    }
+    if (h->m_accidental) {
+      const RECT before{h->m_rect.left - 2 * w, h->m_rect.top - 2 * s, h->m_rect.left - 1, h->m_rect.bottom + s};
+      EXPECT_GT(canvas.InkIn(before), 0) << "accidental of " << h->m_noteNumber;
+    }
+  }
+  EXPECT_GE(tiedInto, 1) << "the half over the bar line";
+  // F# then F in measure 3: a sharp, then a natural.
+  std::vector<int> accidentals;
+  for (const CSymHead* h : heads)
+    if (h->m_absTime >= 8 * m_q && h->m_absTime < 12 * m_q && h->m_noteNumber < 67) accidentals.push_back(h->m_accidental);
+  EXPECT_EQ(accidentals, (std::vector<int>{1, 3, 0}));
+  // The rests of the last measure are drawn too.
+  int rests = 0;
+  for (CSymBase* sym : m_line->m_bars[3].built->m_staves[0])
+    if (auto* r = dynamic_cast<CSymRest*>(sym)) {
+      ++rests;
+      EXPECT_GT(canvas.InkIn(r->m_rect), 0) << "rest at " << r->m_time;
+    }
+  EXPECT_GE(rests, 1);
+  // What the pointer is over.
+  const CSymHead* first = heads.front();
+  EXPECT_EQ(m_line->SymbolAt((first->m_rect.left + first->m_rect.right) / 2, (first->m_rect.top + first->m_rect.bottom) / 2),
+            first);
+  EXPECT_EQ(m_line->SymbolAt(kLeft + 1, kTop + 37 * s), nullptr);
+}
+
+TEST_F(StaffLineTest, BeamedStemsEndOnTheBeamAndAGroupKeepsItsSlopeWithinTheLimit) {
+  const int e = m_q / 2;
+  // Two 8ths a fifth apart (C5, G5: stems down), two an octave and more apart (C4, E5: up).
+  AddNotes({{0, 72, e}, {e, 79, e}, {2 * e, 60, e}, {3 * e, 76, e}, {2 * m_q, 60, 2 * m_q}});
+  ASSERT_TRUE(BuildLine(1, 1));
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+  CStaffMeasure& m = *m_line->m_bars[0].built;
+  ASSERT_EQ(m.m_beamGroups[0].size(), 1u) << "the four 8ths of the half are one group";
+  const CSymBeamGroup& g = *m.m_beamGroups[0].front();
+  ASSERT_EQ(g.m_members.size(), 4u);
+  EXPECT_LE(std::fabs(g.m_line.slope), 0.2);
+  for (const CSymNote* n : g.m_members) {
+    EXPECT_EQ(n->m_stemUp, g.m_stemUp);
+    EXPECT_EQ(n->m_stemEndY, StemLineY(g.m_line, n->m_stemX, g.m_stemUp != 0));
+    // The stem has ink from its head to the beam.
+    const int mid = (n->m_stemEndY + m_font.PositionY(n->m_stemStartPos)) / 2;
+    EXPECT_TRUE(canvas.Dark(n->m_stemX, mid)) << n->GetTime();
+  }
+  // The beam itself, halfway between the first two stems.
+  const int x = (g.m_members[0]->m_stemX + g.m_members[1]->m_stemX) / 2;
+  const int y = StemLineY(g.m_line, x, g.m_stemUp != 0) + (g.m_stemUp ? 2 : -2);
+  EXPECT_TRUE(canvas.Dark(x, y));
+}
+
+TEST_F(StaffLineTest, StemLinesAreLimitedAndNeverShortenAnInnerStem) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> stems;
+    int extreme;
+    bool up;
+    double slope, intercept;
+  };
+  const Case cases[] = {
+      {"a gentle slope is kept", {{0, 100}, {50, 95}}, 1, true, -0.1, 100},
+      {"steep upwards: -0.2 through the higher end", {{0, 100}, {50, 60}}, 1, true, -0.2, 70},
+      {"steep, stems down: 0.2 through the lower end", {{0, 100}, {50, 140}}, 1, false, 0.2, 130},
+      {"a higher middle note flattens it at its own end", {{0, 100}, {25, 80}, {50, 100}}, 1, true, 0, 80},
+      {"one x: the end further in the stem direction", {{10, 100}, {10, 90}}, 1, true, 0, 90},
+  };
+  for (const Case& c : cases) {
+    const StemLine line = ComputeStemLine(c.stems, c.extreme, c.up);
+    EXPECT_DOUBLE_EQ(line.slope, c.slope) << c.what;
+    EXPECT_DOUBLE_EQ(line.intercept, c.intercept) << c.what;
+  }
+  // Up: the line's y is rounded away from zero, down it is truncated.
+  EXPECT_EQ(StemLineY({0, 10.2}, 0, true), 11);
+  EXPECT_EQ(StemLineY({0, 10.8}, 0, false), 10);
+}
+
+TEST_F(StaffLineTest, AMeasureDrawnFromItsThirdBeatStartsThere) {
+  AddNotes({{2 * m_q, 72, m_q}, {3 * m_q, 74, m_q}});
+  ASSERT_TRUE(BuildLine(1, 1));
+  CStaffMeasure& m = *m_line->m_bars[0].built;
+  Canvas canvas(400, 240);
+  m.Draw(&canvas.dc, &m_font, 100, kTop, 3, 4, 120.0 / m_q, nullptr, 0, 400);
+  const CSymHead* h = m.Work().front();
+  const int w = m_font.GetGlyphSize(h->m_glyph).cx;
+  EXPECT_EQ(h->m_x, static_cast<int>(std::lround(-w / 2.0)));
+  EXPECT_EQ(h->m_rect.left, 100 + h->m_x);
+  // Two whole notes a second apart stand side by side; a third a step above stays left.
+  AddNotes({{4 * m_q, 60, 4 * m_q}, {4 * m_q, 62, 4 * m_q}, {4 * m_q, 64, 4 * m_q}});
+  ASSERT_TRUE(BuildLine(2, 2));
+  CStaffMeasure& whole = *m_line->m_bars[0].built;
+  Canvas other(800, 240);
+  Draw(other);
+  std::vector<int> xs;
+  for (const CSymHead* hd : whole.Work()) xs.push_back(hd->m_x);
+  ASSERT_EQ(xs.size(), 3u);
+  const int ww = m_font.GetGlyphSize(whole.Work()[0]->m_glyph).cx;
+  EXPECT_EQ(xs[1] - xs[0], ww);
+  EXPECT_EQ(xs[2], xs[0]);
+}
+
+TEST_F(StaffLineTest, AMeasureNoGridCanWriteIsLeftEmptyAndTheOthersAreBuilt) {
+  // 3/128 cannot be written even at the 64th grid.
+  AddMeta(4 * m_q, {0x58, 3, 7, 24, 8});
+  AddMeta(4 * m_q + 3 * m_q / 32, {0x58, 4, 2, 24, 8});
+  AddNotes({{0, 60, m_q}, {4 * m_q + 3 * m_q / 32, 64, m_q}});
+  EXPECT_FALSE(BuildLine(1, 3));
+  ASSERT_EQ(m_line->m_bars.size(), 3u);
+  EXPECT_NE(m_line->m_bars[0].built, nullptr);
+  EXPECT_EQ(m_line->m_bars[1].built, nullptr);
+  ASSERT_NE(m_line->m_bars[2].built, nullptr);
+  // The note after the empty measure is still read, at its own measure's start.
+  ASSERT_EQ(m_line->m_bars[2].built->Work().size(), 1u);
+  EXPECT_EQ(m_line->m_bars[2].built->Work()[0]->m_noteNumber, 64);
+  EXPECT_EQ(m_line->m_bars[2].built->Work()[0]->m_time, 0);
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+}
+
+}  // namespace
+}  // namespace zep::staff::test

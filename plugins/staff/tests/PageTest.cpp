@@ -1,0 +1,245 @@
+// The staff window on a real song in the program's plug-in frame: what it builds, the page
+// information, its commands' rules, zooms, cursor, settings and shortcut keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/afx/ui/Caret.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "platform/com/PropertyPage.h"
+#include "platform/win32/Registry.h"
+#include "plugins/staff/plugin/StaffInput.h"
+#include "plugins/staff/tests/StaffPageHosted.h"
+
+namespace zep::staff::test {
+namespace {
+
+using StaffPage = StaffPageHosted;
+
+TEST_F(StaffPage, OpensInThePluginFrameWithItsBarsAndOneRowPerMidiTrack) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const StaffWindows w = Windows(frame);
+  for (HWND h : {w.view, w.staffPane, w.headerPane, w.trackBox, w.blockBox, w.gridBar, w.intervalBar, w.reBar, w.menuBar, w.statusBar})
+    EXPECT_TRUE(h && ::IsWindow(h));
+  const StaffFacts f = Facts(frame);
+  EXPECT_EQ(f.rows, MidiTrackCount()) << "without selected blocks, one row per MIDI track of the song";
+  EXPECT_EQ(f.trackBoxCount, f.rows);
+  EXPECT_EQ(f.trackBoxSel, 0);
+  EXPECT_EQ(f.currentRow, 0);
+  EXPECT_EQ(f.blockCount, 1) << "the current row's block";
+  EXPECT_EQ(f.statusPanes, 3);
+  EXPECT_EQ(f.paletteBar, 0) << "no staff palette registered";
+  EXPECT_TRUE(f.hooked) << "the frame is hooked also without a palette";
+  EXPECT_EQ(f.zoomX, 8);
+  EXPECT_EQ(f.zoomY, 2);
+  EXPECT_EQ(f.displayQuantize, 5);
+  EXPECT_EQ(f.repeatUpdate, 1);
+  EXPECT_EQ(f.middleCIsC3, 1);
+  EXPECT_EQ(f.grid, 3);
+  // The header and the staves are drawn.
+  const CWindowImage shot = AfxGrabWindow(w.page);
+  ASSERT_FALSE(shot.IsNull());
+  if (const char* dir = std::getenv("ZEP_SHOT_DIR")) shot.SavePng(std::string(dir) + "/staff_page.png");
+}
+
+// Opened on the track window's selected block, the window shows that block's track.
+TEST_F(StaffPage, OpenedOnASelectedBlockShowsItsTrack) {
+  m_doc->SelectBlock(m_tracks[1], m_blocks[1]);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const StaffFacts f = Facts(frame);
+  EXPECT_EQ(f.rows, 1);
+  EXPECT_EQ(f.trackBoxCount, 1);
+  EXPECT_EQ(f.currentRow, 0);
+  EXPECT_EQ(f.blockCount, 1);
+}
+
+// The page asked for its information before it has a window gives the stored size, else 500 x 400.
+TEST_F(StaffPage, PageInformationBeforeTheWindowIsTheStoredSize) {
+  for (DWORD stored : {0u, 640u}) {
+    if (stored) {
+      WriteProfile("Window Width", stored);
+      WriteProfile("Window Height", stored / 2);
+    }
+    IClassFactory* factory = nullptr;
+    using ClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto classObject = reinterpret_cast<ClassObjectFn>(dlsym(m_staff, "DllGetClassObject"));
+    ASSERT_EQ(classObject(kStaffPage, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    IPropertyPage* page = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+    factory->Release();
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(info.cb, 28u);
+    EXPECT_EQ(info.size.cx, stored ? 640 : 500);
+    EXPECT_EQ(info.size.cy, stored ? 320 : 400);
+    EXPECT_EQ(info.dwHelpContext, 3u);
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    // The page answers only for the staff document.
+    IUnknown* none[1] = {page};
+    EXPECT_EQ(page->SetObjects(1, none), E_NOINTERFACE);
+    EXPECT_EQ(page->SetObjects(2, none), E_UNEXPECTED);
+    page->Release();
+  }
+}
+
+TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  struct Step {
+    int from;
+    UINT command;
+    int to;
+  };
+  // 40190 in, 40191 out (horizontal); 40192 in, 40193 out (vertical).
+  const Step steps[] = {{12, ID_ZOOM_H_OUT, 16}, {16, ID_ZOOM_H_IN, 12}, {1, ID_ZOOM_H_IN, 1}, {3, ID_ZOOM_H_OUT, 4},
+                        {4, ID_ZOOM_H_OUT, 6}, {28, ID_ZOOM_H_OUT, 32}, {32, ID_ZOOM_H_OUT, 32}, {5, ID_ZOOM_H_IN, 3}};
+  for (const Step& s : steps) {
+    m_zoomFn(frame, s.from, 0);
+    Command(frame, s.command);
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, s.to) << s.from << " by " << s.command;
+    EXPECT_EQ(f.zoomButtons[0], s.to > 1) << "zoom in at " << s.to;
+    EXPECT_EQ(f.zoomButtons[1], s.to < 32) << "zoom out at " << s.to;
+  }
+  const Step vertical[] = {{1, ID_ZOOM_V_IN, 1}, {2, ID_ZOOM_V_IN, 1}, {3, ID_ZOOM_V_OUT, 4}, {4, ID_ZOOM_V_OUT, 4}};
+  for (const Step& s : vertical) {
+    m_zoomFn(frame, 0, s.from);
+    Command(frame, s.command);
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomY, s.to) << s.from << " by " << s.command;
+    EXPECT_EQ(f.zoomButtons[2], s.to > 1);
+    EXPECT_EQ(f.zoomButtons[3], s.to < 4);
+  }
+}
+
+TEST_F(StaffPage, StoredZoomsAreTakenWithinTheirBounds) {
+  WriteProfile("Zoom X", 40);
+  WriteProfile("Zoom Y", 0);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const StaffFacts f = Facts(frame);
+  EXPECT_EQ(f.zoomX, 32);
+  EXPECT_EQ(f.zoomButtons[1], 0) << "no zooming out past 32";
+  EXPECT_EQ(f.zoomY, 1);
+  EXPECT_EQ(f.zoomButtons[2], 0) << "no zooming in below 1";
+  CloseStaff();
+  EXPECT_EQ(ReadProfile("Zoom X"), 32);
+  EXPECT_EQ(ReadProfile("Zoom Y"), 1);
+}
+
+TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  for (UINT id = ID_SECTION_TOOL_FIRST; id <= ID_SECTION_TOOL_LAST; ++id) {
+    Command(frame, id);
+    EXPECT_EQ(Facts(frame).sectionMode, static_cast<int>(id - ID_SECTION_TOOL_FIRST));
+    for (UINT other = ID_SECTION_TOOL_FIRST; other <= ID_SECTION_TOOL_LAST; ++other)
+      EXPECT_EQ(State(frame, other).second, other == id ? 1 : 0) << id << " chosen, " << other << " asked";
+  }
+  // Link changes only its check; without a palette the palette command shows checked.
+  EXPECT_EQ(State(frame, ID_LINK), std::make_pair(1, 0));
+  Command(frame, ID_LINK);
+  EXPECT_EQ(State(frame, ID_LINK), std::make_pair(1, 1));
+  EXPECT_EQ(State(frame, ID_PALETTE_BAR).second, 1);
+  for (UINT id = ID_QUANTIZE_FIRST; id <= ID_QUANTIZE_LAST; ++id) {
+    Command(frame, id);
+    EXPECT_EQ(Facts(frame).displayQuantize, static_cast<int>(id - 33078));
+    EXPECT_EQ(State(frame, id).second, 1);
+  }
+  Command(frame, ID_MIDDLE_C);
+  Command(frame, ID_REPEAT_UPDATE);
+  const StaffFacts f = Facts(frame);
+  EXPECT_EQ(f.middleCIsC3, 0);
+  EXPECT_EQ(f.repeatUpdate, 0);
+  CloseStaff();
+  EXPECT_EQ(ReadProfile("Link"), 1);
+  EXPECT_EQ(ReadProfile("Middle C"), 0);
+  EXPECT_EQ(ReadProfile("Repmark Update"), 0);
+  EXPECT_EQ(ReadProfile("CS Tool"), 5);
+}
+
+TEST_F(StaffPage, TheCursorIsOneCaretThatMovesByTheStaveSteps) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  StaffFacts f = Facts(frame);
+  EXPECT_EQ(f.cursorMode, 1) << "the first start shows the cursor";
+  EXPECT_EQ(f.caretShown, 1);
+  EXPECT_EQ(f.caret.right - f.caret.left, 10) << "the pane owns the caret";
+  Command(frame, ID_CURSOR_SHOW);
+  f = Facts(frame);
+  EXPECT_EQ(f.cursorMode, 0);
+  EXPECT_EQ(f.caretShown, 0);
+  EXPECT_EQ(f.caret.right - f.caret.left, 0) << "no caret";
+  Command(frame, ID_CURSOR_SHOW);
+  // Shown twice, one caret of the pane.
+  m_cursorFn(frame, 960, 40, 1);
+  m_cursorFn(frame, 960, 40, 1);
+  f = Facts(frame);
+  EXPECT_EQ(f.caretShown, 1);
+  EXPECT_EQ(f.caret.right - f.caret.left, 10);
+  // Rows count up from the bottom: row 74 is position 0 at the top.
+  struct Move {
+    int row;
+    UINT command;
+    int after;
+  };
+  const Move moves[] = {{74, ID_CURSOR_UP, 74},          {40, ID_CURSOR_UP, 41},          {0, ID_CURSOR_DOWN, 0},
+                        {69, ID_CURSOR_OCTAVE_UP, 74},   {4, ID_CURSOR_OCTAVE_DOWN, 0},   {74, ID_CURSOR_OCTAVE_UP, 74},
+                        {40, ID_CURSOR_OCTAVE_DOWN, 28}, {0, ID_CURSOR_OCTAVE_DOWN, 0}};
+  for (const Move& m : moves) {
+    m_cursorFn(frame, 960, m.row, 1);
+    Command(frame, m.command);
+    EXPECT_EQ(Facts(frame).cursorRow, m.after) << "row " << m.row << " by " << m.command;
+  }
+  // Left and right step the grid (a sixteenth at grid 3 is 120 ticks; 480 per quarter here).
+  m_cursorFn(frame, 960, 40, 1);
+  Command(frame, ID_CURSOR_RIGHT);
+  const int right = Facts(frame).cursorTime;
+  EXPECT_GT(right, 960);
+  Command(frame, ID_CURSOR_LEFT);
+  EXPECT_EQ(Facts(frame).cursorTime, 960);
+  m_cursorFn(frame, 0, 40, 1);
+  Command(frame, ID_CURSOR_LEFT);
+  EXPECT_EQ(Facts(frame).cursorTime, 0);
+}
+
+TEST(StaffInput, CursorStepsInsideAndOutsideAStaveRange) {
+  struct Case {
+    StaveRange range;
+    int from, up, down;
+  };
+  const StaveRange none, plain{true, 29, 45, false}, lines{true, 29, 45, true};
+  const Case cases[] = {{none, 0, 0, 1},    {none, 74, 73, 74},  {none, -3, 0, -2},  {plain, 29, 29, 30}, {plain, 45, 44, 45},
+                        {plain, 10, 29, 11}, {plain, 60, 59, 45}, {lines, 37, 35, 39}, {lines, 30, 28, 31}, {lines, 44, 43, 46}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CursorUp(c.from, c.range), c.up) << c.from;
+    EXPECT_EQ(CursorDown(c.from, c.range), c.down) << c.from;
+  }
+}
+
+TEST(StaffInput, TheInsertedLengthFollowsValueDotAndTuplet) {
+  struct Case {
+    BYTE note;
+    LONG dot;
+    BYTE tuplet;
+    int length;
+  };
+  const Case cases[] = {{2, 0, 0, 320}, {2, 1, 0, 720}, {2, 0, 255, 480}, {0, 0, 255, 1920}, {3, 0, 2, 192},
+                        {4, 0, 1, 120}, {2, 0, 13, 480}, {6, 1, 255, 45}};
+  for (const Case& c : cases) {
+    StaffInputSetting s;
+    s.note = c.note;
+    s.dot = c.dot;
+    s.tuplet = c.tuplet;
+    EXPECT_EQ(InputLength(s, 480), c.length) << int(c.note) << " " << c.dot << " " << int(c.tuplet);
+  }
+  StaffInputSetting quarter;
+  EXPECT_EQ(InputLength(quarter, 0), 480) << "no resolution counts as 480";
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -1,0 +1,176 @@
+// The staff pane's coordinates and painting on a real song: times to x and back across meter
+// changes, the staffs' tops and the vertical range, the grid step, and a paint into a memory
+// DC checked pixel by pixel.
+#include <vector>
+
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffLayout.h"
+
+namespace zep::staff::test {
+namespace {
+
+class PaneLayout : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_layout = std::make_unique<CStaffLayout>(m_staff);
+    // 24 pixels a quarter.
+    m_layout->SetZoom(m_q / 24);
+  }
+  void TearDown() override {
+    m_layout.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  std::unique_ptr<CStaffLayout> m_layout;
+};
+
+TEST_F(PaneLayout, TimesAndXAgreeAcrossMeterChangesAndHeaders) {
+  const int q = m_q;
+  // 4/4, then 3/4 from measure 3, then 4/4 again from measure 5.
+  AddMeta(8 * q, {0x58, 3, 2, 24, 8});
+  AddMeta(14 * q, {0x58, 4, 2, 24, 8});
+  m_layout->SetShownTracks({m_midi});
+  m_layout->RebuildTables();
+  ASSERT_EQ(m_layout->m_segments.size(), 3u);
+  const int h1 = m_layout->m_segments[1].header, h2 = m_layout->m_segments[2].header;
+  EXPECT_GT(h1, 0) << "a time signature needs room";
+  struct Case {
+    const char* what;
+    int time, x;
+  };
+  const Case cases[] = {
+      {"the first beat", 0, 24},
+      {"the second beat", q, 48},
+      {"half a beat in", q / 2, 36},
+      {"measure 2: four beats and the gap", 4 * q, 144},
+      {"measure 3 after its header", 8 * q, 264 + h1},
+      {"measure 4: three beats and the gap later", 11 * q, 360 + h1},
+      {"measure 5 after the second header", 14 * q, 456 + h1 + h2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(m_layout->TimeToX(c.time), c.x) << c.what;
+    EXPECT_EQ(m_layout->XToTime(c.x), c.time) << c.what;
+  }
+  // The gaps and headers belong to no time: they give the start of the next beat.
+  EXPECT_EQ(m_layout->XToTime(130), 4 * q) << "inside measure 1's gap";
+  EXPECT_EQ(m_layout->XToTime(264 + h1 - 1), 8 * q) << "inside the header";
+  EXPECT_EQ(m_layout->XToTime(10), 0);
+  // Zooming keeps the time at the visible start.
+  m_layout->m_scrollX = m_layout->CalcTimeOffset(4 * q);
+  m_layout->SetZoom(m_q / 48);
+  EXPECT_EQ(m_layout->XToTime(m_layout->m_scrollX + 24), 4 * q);
+  EXPECT_EQ(m_layout->TimeToX(4 * q), 24 + 48 * 4 + 24);
+}
+
+TEST_F(PaneLayout, EveryStaffCanBeScrolledToTheTopAndStaffTopsFollowTheHeights) {
+  std::vector<POSITION> ten(10, m_midi);
+  m_layout->SetShownTracks(ten);
+  // Staffs of every kind, each with a track space of 10 and a stave space of 6 line spaces.
+  const BYTE kinds[10] = {0, 0, 1, 2, 3, 4, 0, 1, 3, 4};
+  std::vector<int> heights;
+  for (size_t i = 0; i < ten.size(); ++i) {
+    CStaffSetting& s = *m_layout->m_rows[i].setting;
+    s.m_byte0 = kinds[i];
+    s.m_byte1 = i % 2 ? 1 : 0;
+    s.m_byte22 = 6;
+    s.m_value23 = 6;
+    s.m_value27 = 10;
+    heights.push_back(CStaffLayout::StaffHeight(s));
+  }
+  const std::vector<int> expected = {14, 24, 14, 24, 25, 34, 14, 24, 25, 34};
+  EXPECT_EQ(heights, expected);
+  const int ls = m_layout->LineSpace();
+  int spaces = 25;
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_EQ(m_layout->StaffTop(n), spaces * ls) << n;
+    spaces += heights[static_cast<size_t>(n)];
+  }
+  // At the end of the range the last staff stands at or above the top of the view.
+  EXPECT_LE(m_layout->StaffTop(9), m_layout->VScrollRange() * ls);
+  EXPECT_GT(m_layout->StaffTop(9) + 15 * ls, m_layout->VScrollRange() * ls - 47 * ls);
+  m_layout->SetShownTracks({});
+  EXPECT_EQ(m_layout->StaffTop(0), 0) << "no staff shown";
+}
+
+TEST_F(PaneLayout, TheGridStepFollowsTheGridIndexAndTheMeter) {
+  struct Case {
+    int grid, beat, exponent, ticks;
+  };
+  const Case cases[] = {
+      {0, 480, 2, 1920},  {2, 480, 2, 480},  {3, 480, 2, 240}, {6, 480, 2, 30},  {9, 480, 2, 720},
+      {16, 480, 2, 320},  {23, 480, 2, 480}, {30, 480, 2, 384}, {51, 480, 2, 480}, {3, 240, 3, 240},
+      {2, 240, 3, 480},   {105, 480, 2, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CStaffLayout::GridTicks(c.grid, c.beat, c.exponent), c.ticks) << c.grid;
+}
+
+TEST_F(PaneLayout, ThePaintPutsStaffLinesMeasureLinesAndNotesAtTheirPlaces) {
+  const int q = m_q;
+  const POSITION block = AddBlock(m_midi, 0, 8 * q);
+  AddNotesTo(m_midi, block, {{0, 67, q}, {q, 71, q}, {4 * q, 72, 2 * q}});
+  m_layout->SetShownTracks({m_midi});
+  m_layout->RebuildTables();
+  const int width = 700, ls = m_layout->LineSpace();
+  m_layout->m_scrollY = 10 * ls;
+  m_layout->Rebuild(width);
+  Canvas canvas(width, 400);
+  const CRect all(0, 0, width, 400);
+  m_layout->Paint(&canvas.dc, all, width);
+  canvas.SaveShot("staff_pane.png");
+
+  // Five lines from the staff's top, less the scroll, one line space apart.
+  const int top = m_layout->StaffTop(0) - m_layout->m_scrollY;
+  std::vector<int> lines;
+  for (int i = 0; i < 5; ++i) lines.push_back(top + i * ls);
+  EXPECT_EQ(canvas.InkRows(10, top - 3 * ls, top + 7 * ls), lines);
+  // The measure lines in their colour: at x 0 and where each measure's gap starts.
+  auto colour = [&](int x, int y) { return canvas.dc.GetPixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(colour(0, 5), kMeasureLineColour);
+  for (int m : {1, 2}) {
+    const int x = m_layout->TimeToX(4 * q * m) - 24 - m_layout->m_scrollX;
+    EXPECT_EQ(colour(x, 5), kMeasureLineColour) << "after measure " << m;
+    EXPECT_NE(colour(x + 3, 5), kMeasureLineColour);
+  }
+  // Each note's head where its time is, with ink.
+  ASSERT_NE(m_layout->m_rows[0].line, nullptr);
+  int heads = 0;
+  for (auto& bar : m_layout->m_rows[0].line->m_bars) {
+    if (!bar.built) continue;
+    for (const CSymHead* h : bar.built->Work()) {
+      const int w = m_layout->m_font.GetGlyphSize(h->m_glyph).cx;
+      EXPECT_NEAR(h->m_rect.left, m_layout->TimeToX(h->m_absTime) - w / 2.0, 1.0) << h->m_noteNumber;
+      EXPECT_EQ(h->m_rect.top, top - 15 * ls + h->m_y);
+      EXPECT_GT(canvas.InkIn(h->m_rect), 0);
+      ++heads;
+    }
+  }
+  EXPECT_EQ(heads, 3);
+
+  // The range and the caret line drawn twice leave the picture as it was.
+  const std::vector<uint32_t> before = canvas.Pixels();
+  m_layout->m_range = CRect(100, 300, 260, 420);
+  m_layout->m_caretX = 200;
+  m_layout->DrawSelectionRect(&canvas.dc, all);
+  m_layout->DrawCaretLine(&canvas.dc, all);
+  EXPECT_NE(canvas.Pixels(), before);
+  m_layout->DrawSelectionRect(&canvas.dc, all);
+  m_layout->DrawCaretLine(&canvas.dc, all);
+  EXPECT_EQ(canvas.Pixels(), before);
+}
+
+TEST_F(PaneLayout, WithNoStaffShownThePanePaintsAnEmptyStaff) {
+  m_layout->SetShownTracks({});
+  m_layout->RebuildTables();
+  Canvas canvas(300, 400);
+  m_layout->Paint(&canvas.dc, CRect(0, 0, 300, 400), 300);
+  const int ls = m_layout->LineSpace();
+  std::vector<int> lines;
+  for (int i = 0; i < 5; ++i) lines.push_back(25 * ls + i * ls);
+  EXPECT_EQ(canvas.InkRows(50, 0, 400), lines);
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -1,0 +1,422 @@
+#include "plugins/staff/window/StaffLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "framework/doc/Lists.h"
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/FontResources.h"
+#include "platform/com/Com.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+
+namespace {
+int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+constexpr int kMidiTrack = 2;
+// The screen music font of each display size.
+constexpr int kScreenFontHeight[kDisplaySizes] = {-47, -40, -33, -28};
+}  // namespace
+
+CStaffLayout::CStaffLayout(CStaffDoc* doc) : m_doc(doc) {
+  int q = 0;
+  if (doc && doc->GetTimeValue(2, &q) && q > 0) m_tpq = q;
+  ApplySizeIndex();
+}
+
+CStaffLayout::~CStaffLayout() = default;
+
+void CStaffLayout::ApplySizeIndex() {
+  m_font.ReleaseFonts();
+  m_font.SetupSize(m_sizeIndex);
+  m_screenFont.DeleteObject();
+  m_screenFont.CreateFont(kScreenFontHeight[m_sizeIndex], 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
+                          OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
+}
+
+// ---------------------------------------------------------------- rows
+
+void CStaffLayout::SetShownTracks(const std::vector<POSITION>& tracks) {
+  m_rows.clear();
+  for (POSITION t : tracks) {
+    Row row;
+    row.track = t;
+    row.setting = std::make_unique<CStaffSetting>(t, m_doc);
+    m_rows.push_back(std::move(row));
+  }
+}
+
+void CStaffLayout::BuildTrackList() {
+  std::vector<POSITION> all, midi;
+  POSITION track = nullptr, next = nullptr;
+  _MPTRACKINFO t{};
+  for (BOOL ok = m_doc->GetFirstTrack(&track, &t, &next, 31); ok && track;
+       ok = next ? m_doc->GetNextTrack(&track, &t, &next, 31) : FALSE) {
+    if (t.name) CoTaskMemFree(t.name);
+    if (t.attach) t.attach->Release();
+    t.name = nullptr;
+    t.attach = nullptr;
+    all.push_back(track);
+    if (t.type == kMidiTrack && all.size() > 1) midi.push_back(track);
+  }
+  std::vector<POSITION> shown;
+  for (POSITION p = m_doc->m_shownTracks.GetHeadPosition(); p;) {
+    const LONG n = m_doc->m_shownTracks.GetNext(p);
+    if (n >= 0 && static_cast<size_t>(n) < all.size() &&
+        std::find(midi.begin(), midi.end(), all[static_cast<size_t>(n)]) != midi.end())
+      shown.push_back(all[static_cast<size_t>(n)]);
+  }
+  SetShownTracks(shown.empty() ? midi : shown);
+}
+
+void CStaffLayout::RebuildTables() {
+  m_tables.BuildMeterList(m_doc);
+  std::vector<ShownStaff> staves;
+  for (const Row& r : m_rows) staves.push_back({r.track, r.setting.get()});
+  m_tables.RebuildSignatures(m_doc, staves);
+  m_segments.clear();
+  int numerator = 4, beat = m_tpq;
+  for (POSITION p = m_tables.m_signatures.GetHeadPosition(); p;) {
+    const CSignatureChange* c = m_tables.m_signatures.At(p);
+    m_tables.m_signatures.GetNext(p);
+    if (c->m_denominator != kNoChange || m_segments.empty()) {
+      numerator = std::max<int>(1, c->m_numerator);
+      beat = std::max<int>(1, static_cast<int>(c->m_beatLength));
+    }
+    Segment s;
+    s.start = static_cast<int>(c->m_time);
+    s.numerator = numerator;
+    s.beatLength = beat;
+    s.header = m_segments.empty() ? 0 : static_cast<int>(c->m_headerWidth);
+    if (!m_segments.empty() && m_segments.back().start == s.start) m_segments.back() = s;
+    else m_segments.push_back(s);
+  }
+  if (m_segments.empty()) m_segments.push_back({0, 4, m_tpq, 0});
+  m_segments.front().header = 0;
+}
+
+void CStaffLayout::Rebuild(int clientWidth) {
+  if (m_segments.empty()) RebuildTables();
+  int measure = 1, beat = 0;
+  UINT tick = 0;
+  m_doc->TicksToPosition(XToTime(m_scrollX + kPaneMeasureGap), &m_firstMeasure, &beat, &tick, MPTIME_TICKS, 0);
+  m_doc->TicksToPosition(XToTime(m_scrollX + std::max(clientWidth, 1)), &measure, &beat, &tick, MPTIME_TICKS, 0);
+  m_lastMeasure = std::max(measure, m_firstMeasure);
+  m_unshown = false;
+  for (Row& row : m_rows) {
+    StaffLineSpec spec;
+    spec.doc = m_doc;
+    spec.track = row.track;
+    spec.setting = row.setting.get();
+    spec.firstMeasure = m_firstMeasure;
+    spec.lastMeasure = m_lastMeasure;
+    spec.tpq = m_tpq;
+    const int q = row.setting->m_quantize;
+    spec.quantize = q >= 3 && q <= 7 ? q : 5;
+    SignatureSummary key{};
+    int64_t start = 0;
+    m_doc->PositionToTicks(m_firstMeasure, 1, 0, &start, MPTIME_TICKS, 0);
+    if (m_tables.SignatureAt(static_cast<DWORD>(start), &key) && key.key <= 14) spec.keySig = key.key;
+    DWORD clefTime = 0;
+    WORD clefs = 0;
+    if (m_tables.ClefAt(row.track, static_cast<DWORD>(start), &clefTime, &clefs)) spec.clefs = clefs;
+    row.line = std::make_unique<CStaffLine>();
+    if (!row.line->Build(spec, &m_font)) m_unshown = true;
+  }
+}
+
+// ---------------------------------------------------------------- positions
+
+int CStaffLayout::BeatWidth(int beatLength) const { return Round(beatLength / static_cast<double>(m_zoom)); }
+
+const CStaffLayout::Segment& CStaffLayout::SegmentAt(int time) const {
+  static const Segment kDefault;
+  if (m_segments.empty()) return kDefault;
+  size_t i = 0;
+  while (i + 1 < m_segments.size() && m_segments[i + 1].start <= time) ++i;
+  return m_segments[i];
+}
+
+int CStaffLayout::MeasureStartAt(int time) const {
+  const Segment& s = SegmentAt(time);
+  const int length = s.numerator * s.beatLength;
+  return s.start + (std::max(0, time - s.start) / length) * length;
+}
+
+int CStaffLayout::LayoutX(int time) const {
+  int x = kPaneMeasureGap;
+  const Segment kDefault{0, 4, m_tpq, 0};
+  const size_t n = m_segments.empty() ? 1 : m_segments.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Segment& s = m_segments.empty() ? kDefault : m_segments[i];
+    x += s.header;
+    const int w = BeatWidth(s.beatLength), length = s.numerator * s.beatLength;
+    const int64_t measureWidth = static_cast<int64_t>(s.numerator) * w + kPaneMeasureGap;
+    const int end = i + 1 < n ? m_segments[i + 1].start : INT_MAX;
+    if (time < end) {
+      int rel = std::max(0, time - s.start);
+      const int measures = rel / length;
+      rel -= measures * length;
+      const int beats = rel / s.beatLength;
+      const int64_t at = x + measures * measureWidth + static_cast<int64_t>(beats) * w +
+                         Round((rel - beats * s.beatLength) / static_cast<double>(m_zoom));
+      return static_cast<int>(std::min<int64_t>(at, INT_MAX / 2));
+    }
+    x += static_cast<int>(((end - s.start) / length) * measureWidth);
+  }
+  return x;
+}
+
+int CStaffLayout::LayoutXToTime(int x) const {
+  if (x < kPaneMeasureGap) return 0;
+  int at = kPaneMeasureGap;
+  const Segment kDefault{0, 4, m_tpq, 0};
+  const size_t n = m_segments.empty() ? 1 : m_segments.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Segment& s = m_segments.empty() ? kDefault : m_segments[i];
+    // A header belongs to no time: it gives the start of the beat after it.
+    if (x < at + s.header) return s.start;
+    at += s.header;
+    const int w = std::max(1, BeatWidth(s.beatLength)), length = s.numerator * s.beatLength;
+    const int measureWidth = s.numerator * w + kPaneMeasureGap;
+    const int end = i + 1 < n ? m_segments[i + 1].start : INT_MAX;
+    const int64_t measures = end == INT_MAX ? INT_MAX : (end - s.start) / length;
+    if (x < at + measures * measureWidth) {
+      const int m = (x - at) / measureWidth;
+      const int off = x - at - m * measureWidth;
+      const int64_t measureStart = s.start + static_cast<int64_t>(m) * length;
+      if (off >= s.numerator * w) return static_cast<int>(std::min<int64_t>(measureStart + length, INT_MAX));
+      const int b = off / w;
+      return static_cast<int>(measureStart + b * s.beatLength + Round((off - b * w) * static_cast<double>(m_zoom)));
+    }
+    at += static_cast<int>(measures * measureWidth);
+  }
+  return m_segments.empty() ? 0 : m_segments.back().start;
+}
+
+int CStaffLayout::CalcTimeX(int time) const {
+  return time <= m_leftTime ? kPaneMeasureGap : LayoutX(time) - LayoutX(m_leftTime) + kPaneMeasureGap;
+}
+
+int CStaffLayout::CalcTimeOffset(int time) const { return time <= m_leftTime ? 0 : LayoutX(time) - LayoutX(m_leftTime); }
+
+int CStaffLayout::XToTime(int x) const {
+  if (x < kPaneMeasureGap + 1) return m_leftTime;
+  return LayoutXToTime(LayoutX(m_leftTime) + x - kPaneMeasureGap);
+}
+
+int CStaffLayout::StaffHeight(const CStaffSetting& s) {
+  const int staveSpace = static_cast<int>(s.m_value23 & 0xFF), trackSpace = static_cast<int>(s.m_value27 & 0xFF);
+  int h = 4;
+  switch (s.StaffKind()) {
+    case 0:
+    case 1:
+    case 2:
+      if (s.m_byte1 == 1) h += staveSpace + 4;
+      break;
+    case 3: h += s.m_byte22 + staveSpace - 1; break;
+    case 4: h += 2 * staveSpace + 8; break;
+    default: break;
+  }
+  return h + trackSpace;
+}
+
+int CStaffLayout::StaffTop(int n) const {
+  if (m_rows.empty()) return 0;
+  int spaces = 25;
+  for (int i = 0; i < n && i < static_cast<int>(m_rows.size()); ++i) spaces += StaffHeight(*m_rows[static_cast<size_t>(i)].setting);
+  return spaces * LineSpace();
+}
+
+int CStaffLayout::VScrollRange() const {
+  // The staffs after the first counted as StaffTop counts them, so that the last can reach the top.
+  int spaces = 47;
+  for (size_t i = 1; i < m_rows.size(); ++i) spaces += StaffHeight(*m_rows[i].setting);
+  return spaces;
+}
+
+int CStaffLayout::GridTicks(int grid, int beatLength, int d) {
+  if (grid < 0 || grid > 104) return 0;
+  const int group = grid / 7, q = grid % 7;
+  int mul = 1, div = 1, exponent = q;
+  if (group == 1) mul = 3, exponent = q + 1;
+  else if (group == 2) mul = 2, div = 3;
+  else if (group >= 3 && group <= 6) mul = 4, div = group + 1;
+  else if (group >= 7) mul = 8, div = group + 1;
+  const int64_t base = exponent <= d ? static_cast<int64_t>(beatLength) << (d - exponent) : beatLength >> (exponent - d);
+  return static_cast<int>(mul * base / div);
+}
+
+int CStaffLayout::SetZoom(int ticksPerPixel) {
+  if (ticksPerPixel < 1 || ticksPerPixel > 0xFFFF) return m_zoom;
+  const int left = m_range.left >= 0 ? XToTime(m_range.left) : -1, right = m_range.left >= 0 ? XToTime(m_range.right) : -1;
+  const int kept = XToTime(m_scrollX + kPaneMeasureGap);
+  const int caretTime = m_caretX >= 0 ? XToTime(m_caretX) : -1;
+  m_zoom = ticksPerPixel;
+  m_scrollX = CalcTimeOffset(kept);
+  if (caretTime >= 0) m_caretX = TimeToX(caretTime);
+  if (left >= 0) {
+    m_range.left = TimeToX(left);
+    m_range.right = TimeToX(right);
+  }
+  return m_zoom;
+}
+
+int CStaffLayout::SetSizeIndex(int index) {
+  if (index < 0 || index >= kDisplaySizes || index == m_sizeIndex) return m_sizeIndex;
+  const int old = LineSpace();
+  const int scroll = m_scrollY / old;
+  const int top = m_range.top >= 0 ? m_range.top / old : -1, bottom = m_range.top >= 0 ? m_range.bottom / old : -1;
+  m_sizeIndex = index;
+  ApplySizeIndex();
+  m_scrollY = scroll * LineSpace();
+  if (top >= 0) {
+    m_range.top = top * LineSpace();
+    m_range.bottom = bottom * LineSpace();
+  }
+  return m_sizeIndex;
+}
+
+// ---------------------------------------------------------------- painting
+
+void CStaffLayout::DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right) {
+  const int ls = LineSpace(), staveSpace = static_cast<int>(s.m_value23 & 0xFF);
+  auto lines = [&](int y, int count) {
+    for (int i = 0; i < count; ++i, y += ls) {
+      dc->MoveTo(0, y);
+      dc->LineTo(right, y);
+    }
+    return y - ls;
+  };
+  const BYTE kind = s.StaffKind();
+  if (kind == 2) {
+    const bool oneUpper = (s.m_word5 & 0x0F) != 0, oneLower = (s.m_word5 & 0xF0) != 0;
+    int last = oneUpper ? lines(top + 2 * ls, 1) : lines(top, 5);
+    if (s.m_byte1 == 1) {
+      const int lowerTop = last + (oneUpper ? 2 * ls : 0) + staveSpace * ls;
+      oneLower ? lines(lowerTop + 2 * ls, 1) : lines(lowerTop, 5);
+    }
+    return;
+  }
+  const int staves = kind == 4 ? 3 : (kind == 3 || s.m_byte1 == 1) ? 2 : 1;
+  int y = top;
+  for (int i = 0; i < staves; ++i) {
+    const int count = kind == 3 && i == 1 ? std::max<int>(1, s.m_byte22) : 5;
+    y = lines(y, count) + ls + staveSpace * ls;
+  }
+}
+
+void CStaffLayout::DrawMeasureLines(CDC* dc, const CRect& invalid) {
+  CPen pen(PS_SOLID, 1, kMeasureLineColour);
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(0, 0);
+  dc->LineTo(0, invalid.bottom);
+  // A line where each measure's gap starts, through the visible width.
+  int time = MeasureStartAt(XToTime(m_scrollX + kPaneMeasureGap));
+  for (int guard = 0; guard < 10000; ++guard) {
+    const Segment& s = SegmentAt(time);
+    time += s.numerator * s.beatLength;
+    const Segment& next = SegmentAt(time);
+    const int header = next.start == time ? next.header : 0;
+    const int x = CalcTimeX(time) - kPaneMeasureGap - header - m_scrollX;
+    if (x > invalid.right) break;
+    if (x >= invalid.left) {
+      dc->MoveTo(x, invalid.top);
+      dc->LineTo(x, invalid.bottom);
+    }
+  }
+  dc->SelectObject(old);
+}
+
+void CStaffLayout::DrawGrid(CDC* dc, const CRect& invalid, int clientWidth) {
+  CPen dotted(PS_DOT, 1, kGridColour), solid(PS_SOLID, 1, kGridColour);
+  CPen* old = dc->SelectObject(&dotted);
+  int measure = MeasureStartAt(XToTime(m_scrollX + kPaneMeasureGap));
+  const int endTime = XToTime(m_scrollX + clientWidth);
+  while (measure <= endTime) {
+    const Segment& s = SegmentAt(measure);
+    int exponent = 2;
+    for (int b = s.beatLength, q = m_tpq; q > b && exponent < 7; q /= 2) ++exponent;
+    for (int b = s.beatLength, q = m_tpq; q < b && exponent > 0; q *= 2) --exponent;
+    const int step = std::max(1, GridTicks(m_grid, s.beatLength, exponent));
+    const int length = s.numerator * s.beatLength;
+    for (int t = 0; t < length; t += step) {
+      const int x = TimeToX(measure + t) - m_scrollX;
+      if (x < 0) continue;
+      dc->SelectObject(t % s.beatLength == 0 ? &solid : &dotted);
+      dc->MoveTo(x, 0);
+      dc->LineTo(x, invalid.bottom);
+    }
+    measure += length;
+  }
+  dc->SelectObject(old);
+}
+
+void CStaffLayout::DrawSelectionRect(CDC* dc, const CRect& invalid) {
+  if (m_range.left == -1 && m_range.top == -1) return;
+  CRect r = m_range;
+  r.OffsetRect(-m_scrollX, -m_scrollY);
+  r.NormalizeRect();
+  CRect clipped;
+  if (!clipped.IntersectRect(&r, &invalid)) return;
+  CPen pen(PS_SOLID, 1, kRangeColour);
+  CBrush brush(kRangeColour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  const int rop = dc->SetROP2(R2_NOTXORPEN);
+  dc->Rectangle(&clipped);
+  dc->SetROP2(rop);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
+
+void CStaffLayout::DrawCaretLine(CDC* dc, const CRect& invalid) {
+  const int x = m_caretX - m_scrollX;
+  if (m_caretX < 0 || x < invalid.left) return;
+  CPen pen(PS_SOLID, 1, kCaretColour);
+  CPen* old = dc->SelectObject(&pen);
+  const int rop = dc->SetROP2(R2_XORPEN);
+  dc->MoveTo(x, invalid.top);
+  dc->LineTo(x, invalid.bottom);
+  dc->SetROP2(rop);
+  dc->SelectObject(old);
+}
+
+void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
+  const int bk = dc->SetBkMode(TRANSPARENT);
+  const int ls = LineSpace();
+  if (m_rows.empty()) {
+    const int y = 25 * ls - m_scrollY;
+    for (int i = 0; i < 5; ++i) {
+      dc->MoveTo(0, y + i * ls);
+      dc->LineTo(invalid.right, y + i * ls);
+    }
+    DrawMeasureLines(dc, invalid);
+    dc->SetBkMode(bk);
+    return;
+  }
+  DrawGrid(dc, invalid, clientWidth);
+  DrawSelectionRect(dc, invalid);
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&black);
+  CFont* oldFont = dc->SelectObject(&m_screenFont);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    Row& row = m_rows[i];
+    const int top = StaffTop(static_cast<int>(i)) - m_scrollY, areaTop = top - 15 * ls;
+    if (areaTop > invalid.bottom) break;
+    if (top + 22 * ls <= 0) continue;
+    DrawStaffLines(dc, top, *row.setting, std::max<int>(invalid.right, clientWidth));
+    if (!row.line) continue;
+    m_font.m_baseY = areaTop + 37 * ls;
+    for (auto& bar : row.line->m_bars) {
+      if (!bar.built || bar.beatLength <= 0) continue;
+      const int x = CalcTimeX(bar.start) - m_scrollX;
+      bar.built->Draw(dc, &m_font, x, areaTop, 1, bar.length / bar.beatLength, 1.0 / m_zoom, &m_selection, 0,
+                      clientWidth);
+    }
+  }
+  dc->SelectObject(oldFont);
+  dc->SelectObject(oldPen);
+  DrawMeasureLines(dc, invalid);
+  DrawCaretLine(dc, invalid);
+  dc->SetBkMode(bk);
+}

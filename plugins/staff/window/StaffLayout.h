@@ -1,0 +1,105 @@
+// The coordinates and the painting of the staff pane, apart from its window: every shown track
+// is one long system, time running left to right through the song's measures (each beat a whole
+// number of pixels at the zoom, 24 pixels after each measure and a signature header where a
+// conductor change starts) and the staffs stacked top to bottom in line spaces. The pane holds
+// one and answers its time/x, scrolling and paint questions through it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/afx/ui/Gdi.h"
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/notation/StaffLine.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+#include "plugins/staff/plugin/StaffTables.h"
+
+class CStaffDoc;
+
+// Pixels before the first beat and after each measure.
+inline constexpr int kPaneMeasureGap = 24;
+// Colours of the pane's own lines.
+inline constexpr COLORREF kGridColour = RGB(0xC0, 0xC0, 0xC0), kMeasureLineColour = RGB(0, 0, 0xFF),
+                          kCaretColour = RGB(0xFF, 0, 0xFF), kRangeColour = RGB(0, 0xFF, 0xD5);
+
+class CStaffLayout {
+ public:
+  // One shown track.
+  struct Row {
+    POSITION track = nullptr;
+    std::unique_ptr<CStaffSetting> setting;
+    std::unique_ptr<CStaffLine> line;  // the measures laid out at the visible range
+  };
+  // A stretch of the song in one meter, from a conductor change to the next.
+  struct Segment {
+    int start = 0;
+    int numerator = 4, beatLength = 480;
+    int header = 0;  // pixels of the signature header before it (none for the first)
+  };
+
+  explicit CStaffLayout(CStaffDoc* doc);
+  ~CStaffLayout();
+  CStaffLayout(const CStaffLayout&) = delete;
+  CStaffLayout& operator=(const CStaffLayout&) = delete;
+
+  // The tracks shown, in order: the document's shown-track list, or every MIDI track when it
+  // is empty. Reads each track's staff settings.
+  void BuildTrackList();
+  void SetShownTracks(const std::vector<POSITION>& tracks);
+  // The conductor tables again (meters, signatures, clefs), then the visible measures.
+  void RebuildTables();
+  // The measures of every row that the visible width covers, built again.
+  void Rebuild(int clientWidth);
+
+  // ---- positions
+  int LineSpace() const { return kStaffDisplaySizes[m_sizeIndex].staffSpace; }
+  int LayoutX(int time) const;
+  int LayoutXToTime(int x) const;
+  int CalcTimeX(int time) const;
+  int CalcTimeOffset(int time) const;
+  int TimeToX(int time) const { return CalcTimeX(time); }
+  int XToTime(int x) const;
+  int BeatWidth(int beatLength) const;
+  // Line spaces one shown track takes, its track space included.
+  static int StaffHeight(const CStaffSetting& s);
+  int StaffTop(int n) const;
+  // The vertical scroll range in line spaces: every staff can be brought to the top.
+  int VScrollRange() const;
+  // The grid step in ticks for a grid index at a meter.
+  static int GridTicks(int grid, int beatLength, int denominatorExponent);
+  int SetZoom(int ticksPerPixel);
+  int SetSizeIndex(int index);
+  const Segment& SegmentAt(int time) const;
+  // The time of the first beat of the measure holding the time.
+  int MeasureStartAt(int time) const;
+
+  // ---- painting
+  void Paint(CDC* dc, const CRect& invalid, int clientWidth);
+  void DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right);
+  void DrawMeasureLines(CDC* dc, const CRect& invalid);
+  void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
+  void DrawSelectionRect(CDC* dc, const CRect& invalid);
+  void DrawCaretLine(CDC* dc, const CRect& invalid);
+
+  CStaffDoc* m_doc;
+  std::vector<Row> m_rows;
+  CStaffTables m_tables;
+  std::vector<Segment> m_segments;
+  CStaffFont m_font;
+  CFont m_screenFont;
+  int m_tpq = 480;
+  int m_zoom = 40;  // ticks per pixel
+  int m_sizeIndex = 0;
+  int m_scrollX = 0, m_scrollY = 0;
+  int m_leftTime = 0;
+  int m_grid = 2;  // a quarter
+  CRect m_range{-1, -1, -1, -1};
+  int m_caretX = -1;
+  int m_firstMeasure = 1, m_lastMeasure = 1;
+  StaffSelection m_selection;
+  // Set while a measure of the visible range could not be written at any grid.
+  bool m_unshown = false;
+
+ private:
+  void ApplySizeIndex();
+};

@@ -1,0 +1,1029 @@
+#include "plugins/waveblend/views/MixViews.h"
+
+#include <algorithm>
+
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/WindowDC.h"
+#include "plugins/partblend/controls/ParamNameList.h"
+
+using namespace zep::mixer;
+
+namespace zep::mixview {
+
+namespace {
+
+// Closes a name's edit box after the box's own message handling returned.
+constexpr UINT WM_MIX_CLOSEEDIT = WM_USER + 78;
+constexpr COLORREF kViewBack = RGB(105, 105, 130);
+
+void Put(CMixItem* item, int value) {
+  if (item && item->GetValue() != value) item->SetValue(value);
+}
+void PutText(CMixItem* item, const CString& text) {
+  if (item && item->GetText() != text) item->SetText(text);
+}
+
+bool IsMouseOrKey(UINT m) {
+  return (m >= WM_KEYDOWN && m <= WM_SYSKEYUP) || (m >= WM_MOUSEMOVE && m <= WM_RBUTTONDBLCLK) || m == WM_MOUSEWHEEL;
+}
+
+}  // namespace
+
+CMixItem* StripRecord::Find(int param) const {
+  for (CMixItem* item : items)
+    if (item->m_key.param == param) return item;
+  return nullptr;
+}
+
+// ---- CRollView ----
+
+BEGIN_MESSAGE_MAP(CRollView, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_SIZE()
+  ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
+  ON_MESSAGE(WM_MIX_GETCURSORITEM, &CRollView::OnGetCursorItem)
+  ON_MESSAGE(WM_MIX_FINDITEM, &CRollView::OnFindItem)
+  ON_MESSAGE(WM_MIX_ITEMRELEASED, &CRollView::OnItemReleasedMessage)
+END_MESSAGE_MAP()
+
+CRollView::~CRollView() = default;
+
+BOOL CRollView::CreateView(CWnd* parent, UINT id, CMixer* mixer, MixViewState* state, CStripArt* art) {
+  m_mixer = mixer;
+  m_state = state;
+  m_art = art;
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
+                CRect(0, 0, 10, 10), parent, id))
+    return FALSE;
+  LoadFonts();
+  OnInitialUpdate();
+  UpdateScrollBars();
+  return TRUE;
+}
+
+void CRollView::LoadFonts() {
+  if (m_numberFont.GetSafeHandle()) return;
+  int height = 0, weight = 0;
+  BYTE charset = 0;
+  CString face;
+  // Point sizes become pixels at the screen's resolution.
+  CClientDC dc(this);
+  const int dpi = std::max(1, dc.GetDeviceCaps(LOGPIXELSY));
+  auto make = [&](CFont& font, UINT first, int fallbackWeight) {
+    if (!LoadFontSpecStrings(first, first + 1, first + 2, first + 3, &height, &weight, &charset, &face)) {
+      height = 8;
+      weight = fallbackWeight;
+      charset = 0;
+      face = "Arial";
+    }
+    font.CreateFont(-MulDiv(height, dpi, 72), 0, 0, 0, weight, 0, 0, 0, static_cast<BYTE>(charset), 0, 0, 0,
+                    FF_MODERN, face);
+  };
+  make(m_numberFont, 32896, 600);
+  make(m_captionFont, 32900, 400);
+}
+
+LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsMouseOrKey(message)) {
+    MSG msg{m_hWnd, message, wParam, lParam, 0, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}};
+    m_group.HandleMessage(&msg);
+  } else if (message == WM_NOTIFY) {
+    return OnNotifyMessage(wParam, lParam);
+  } else if (message == WM_MIX_CLOSEEDIT) {
+    ForgetEdit(reinterpret_cast<CMixTxtItem*>(lParam));
+    return 0;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CRollView::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+
+LRESULT CRollView::OnNotifyMessage(WPARAM, LPARAM lParam) {
+  const auto* n = reinterpret_cast<const MixItemNotify*>(lParam);
+  if (!n || !n->item) return 0;
+  if (n->hdr.idFrom == kNameEditId) {
+    auto* text = static_cast<CMixTxtItem*>(n->item);
+    if (n->hdr.code == NM_RETURN) OnNameEntered(text, text->GetEditText());
+    PostMessage(WM_MIX_CLOSEEDIT, 0, reinterpret_cast<LPARAM>(text));
+    return 0;
+  }
+  switch (n->hdr.code) {
+    case NM_CLICK: OnItemClick(n->item); break;
+    case NM_SETFOCUS: SetCursor(n->item); break;
+    default: break;
+  }
+  return 0;
+}
+
+// The name's edit box goes when the owner has taken its text.
+void CRollView::ForgetEdit(CMixTxtItem* item) {
+  if (!item || !item->Edit()) return;
+  item->EndEdit();
+  item->Redraw();
+  SetFocus();
+}
+
+void CRollView::SetCursor(CMixItem* item) {
+  if (item == m_cursor) return;
+  CMixItem* old = m_cursor;
+  m_cursor = item;
+  if (old) old->Redraw();
+  if (item) item->Redraw();
+}
+
+LRESULT CRollView::OnGetCursorItem(WPARAM, LPARAM lParam) {
+  if (auto** out = reinterpret_cast<CMixItem**>(lParam)) *out = m_cursor;
+  return 0;
+}
+
+LRESULT CRollView::OnFindItem(WPARAM wParam, LPARAM lParam) {
+  const auto* key = reinterpret_cast<const int*>(wParam);
+  if (auto** out = reinterpret_cast<CMixItem**>(lParam))
+    *out = key ? m_group.FindItem(MixItemKey{key[0], key[1], key[2], key[3]}) : nullptr;
+  return 0;
+}
+
+LRESULT CRollView::OnItemReleasedMessage(WPARAM, LPARAM lParam) {
+  OnItemReleased(reinterpret_cast<CMixItem*>(lParam));
+  return 0;
+}
+
+void CRollView::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  CRect clip = paint.m_ps.rcPaint;
+  if (clip.IsRectEmpty()) clip = client;
+  CDC mem;
+  CBitmap canvas;
+  if (!mem.CreateCompatibleDC(&paint) || !canvas.CreateCompatibleBitmap(&paint, client.Width() + 1, client.Height() + 1))
+    return;
+  CBitmap* old = mem.SelectObject(&canvas);
+  mem.FillSolidRect(&client, kViewBack);
+  if (m_ready) OnDraw(&mem, clip);
+  paint.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &mem, clip.left, clip.top, SRCCOPY);
+  mem.SelectObject(old);
+}
+
+BOOL CRollView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CRollView::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  UpdateScrollBars();
+}
+
+void CRollView::UpdateScrollBars() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const CSize content = ContentSize();
+  SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cx - 1, static_cast<UINT>(client.Width()), 0, 0};
+  SetScrollInfo(SB_HORZ, &h, TRUE);
+  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cy - 1, static_cast<UINT>(client.Height()), 0, 0};
+  SetScrollInfo(SB_VERT, &v, TRUE);
+  // A larger window leaves no content beyond the end.
+  Scroll(SB_HORZ, GetScrollPos(SB_HORZ));
+  Scroll(SB_VERT, GetScrollPos(SB_VERT));
+}
+
+void CRollView::Scroll(int bar, int to) {
+  CRect client;
+  GetClientRect(&client);
+  const CSize content = ContentSize();
+  const int limit = std::max(0, (bar == SB_HORZ ? content.cx - client.Width() : content.cy - client.Height()));
+  to = std::clamp(to, 0, limit);
+  if (to == GetScrollPos(bar)) return;
+  SetScrollPos(bar, to, TRUE);
+  Invalidate(FALSE);
+}
+
+void CRollView::OnHScroll(UINT code, UINT pos, CScrollBar*) {
+  const int now = GetScrollPos(SB_HORZ);
+  switch (code) {
+    case SB_LINELEFT: Scroll(SB_HORZ, now - CWaveBlendChView::kChWidth); break;
+    case SB_LINERIGHT: Scroll(SB_HORZ, now + CWaveBlendChView::kChWidth); break;
+    case SB_PAGELEFT: Scroll(SB_HORZ, now - 8 * CWaveBlendChView::kChWidth); break;
+    case SB_PAGERIGHT: Scroll(SB_HORZ, now + 8 * CWaveBlendChView::kChWidth); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: Scroll(SB_HORZ, static_cast<int>(pos)); break;
+    default: break;
+  }
+}
+
+void CRollView::OnVScroll(UINT code, UINT pos, CScrollBar*) {
+  const int now = GetScrollPos(SB_VERT);
+  switch (code) {
+    case SB_LINEUP: Scroll(SB_VERT, now - 16); break;
+    case SB_LINEDOWN: Scroll(SB_VERT, now + 16); break;
+    case SB_PAGEUP: Scroll(SB_VERT, now - 160); break;
+    case SB_PAGEDOWN: Scroll(SB_VERT, now + 160); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: Scroll(SB_VERT, static_cast<int>(pos)); break;
+    default: break;
+  }
+}
+
+// ---- The channel view's strips ----
+
+namespace {
+
+enum class Ctl { Button, Knob, PanKnob, Fader, Text, EditText };
+
+struct Row {
+  int param;
+  int x, y, w, h;
+  Ctl type;
+  int style;
+  UINT off, pressed, on;
+  UINT status;
+};
+
+// A CH strip's controls with the send section shown; rows with a step repeat for four params.
+const Row kChRows[] = {
+    {kPrmPair, 46, 20, 16, 16, Ctl::Button, 0x024, 27061, 27062, 27060, 32872},
+    {kPrmInput, 0, 1, 54, 15, Ctl::Button, 0x064, 27065, 27066, 27063, 32865},
+    {kPrmInsert + 0, 0, 39, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32866},
+    {kPrmInsert + 1, 0, 53, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32867},
+    {kPrmInsert + 2, 0, 67, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32868},
+    {kPrmInsert + 3, 0, 81, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32869},
+    {kPrmSendOn + 0, 0, 107, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32873},
+    {kPrmSendOn + 1, 0, 144, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32874},
+    {kPrmSendOn + 2, 0, 181, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32875},
+    {kPrmSendOn + 3, 0, 218, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32876},
+    {kPrmSendPre + 0, 0, 118, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32877},
+    {kPrmSendPre + 1, 0, 155, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32878},
+    {kPrmSendPre + 2, 0, 192, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32879},
+    {kPrmSendPre + 3, 0, 229, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32880},
+    {kPrmMute, 10, 252, 34, 11, Ctl::Button, 0x124, 27077, 27078, 27076, 32881},
+    {kPrmSolo, 10, 264, 34, 11, Ctl::Button, 0x124, 27080, 27081, 27079, 32882},
+    {kPrmInputLevel, 33, 321, 12, 12, Ctl::Button, 0x024, 27074, 27075, 27073, 32883},
+    {kPrmRouting + 0, 8, 111, 16, 16, Ctl::Button, 0x024, 27100, 27101, 27099, 32884},
+    {kPrmRouting + 1, 30, 111, 16, 16, Ctl::Button, 0x024, 27103, 27104, 27102, 32885},
+    {kPrmRouting + 2, 8, 136, 16, 16, Ctl::Button, 0x024, 27106, 27107, 27105, 32886},
+    {kPrmRouting + 3, 30, 136, 16, 16, Ctl::Button, 0x024, 27109, 27110, 27108, 32887},
+    {kPrmRouting + 4, 8, 161, 16, 16, Ctl::Button, 0x024, 27112, 27113, 27111, 32888},
+    {kPrmDirectOut, 30, 161, 16, 16, Ctl::Button, 0x024, 27115, 27117, 27114, 32889},
+    {kPrmAutomation, 10, 442, 34, 11, Ctl::Button, 0x028, 10266, 10265, 10266, 32922},
+    {kPrmSendLevel + 0, 18, 102, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32859},
+    {kPrmSendLevel + 1, 18, 139, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32860},
+    {kPrmSendLevel + 2, 18, 176, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32861},
+    {kPrmSendLevel + 3, 18, 213, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32862},
+    {kPrmPan, 10, 282, 34, 35, Ctl::PanKnob, 0, 0, 0, 0, 32863},
+    {kPrmVolume, 9, 318, 14, 116, Ctl::Fader, 0, 10178, 10176, 0, 32864},
+    {kPrmName, 0, 460, 54, 13, Ctl::EditText, 0, 27092, 0, 0, 32870},
+    {kPrmOutput, 0, 487, 54, 13, Ctl::Text, 0, 27092, 0, 0, 32871},
+};
+
+const Row kEffRows[] = {
+    {kPrmInsert + 0, 8, 39, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32866},
+    {kPrmInsert + 1, 8, 53, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32867},
+    {kPrmInsert + 2, 8, 67, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32868},
+    {kPrmInsert + 3, 8, 81, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32869},
+    {kPrmSendOn + 0, 8, 107, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32873},
+    {kPrmSendOn + 1, 8, 144, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32874},
+    {kPrmSendOn + 2, 8, 181, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32875},
+    {kPrmSendOn + 3, 8, 218, 16, 11, Ctl::Button, 0x024, 27068, 27069, 27067, 32876},
+    {kPrmSendPre + 0, 8, 118, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32877},
+    {kPrmSendPre + 1, 8, 155, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32878},
+    {kPrmSendPre + 2, 8, 192, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32879},
+    {kPrmSendPre + 3, 8, 229, 16, 11, Ctl::Button, 0x024, 27071, 27072, 27070, 32880},
+    {kPrmMute, 18, 252, 34, 11, Ctl::Button, 0x124, 27077, 27078, 27076, 32881},
+    {kPrmRouting + 0, 16, 111, 16, 16, Ctl::Button, 0x024, 27100, 27101, 27099, 32884},
+    {kPrmRouting + 1, 38, 111, 16, 16, Ctl::Button, 0x024, 27103, 27104, 27102, 32885},
+    {kPrmRouting + 2, 16, 136, 16, 16, Ctl::Button, 0x024, 27106, 27107, 27105, 32886},
+    {kPrmRouting + 3, 38, 136, 16, 16, Ctl::Button, 0x024, 27109, 27110, 27108, 32887},
+    {kPrmRouting + 4, 16, 161, 16, 16, Ctl::Button, 0x024, 27112, 27113, 27111, 32888},
+    {kPrmAutomation, 18, 442, 34, 11, Ctl::Button, 0x028, 10266, 10265, 10266, 32922},
+    {kPrmEffInput, 27, 4, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32890},
+    {kPrmSendLevel + 0, 29, 102, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32859},
+    {kPrmSendLevel + 1, 29, 139, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32860},
+    {kPrmSendLevel + 2, 29, 176, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32861},
+    {kPrmSendLevel + 3, 29, 213, 34, 35, Ctl::Knob, 0, 0, 0, 0, 32862},
+    {kPrmPanL, 1, 282, 34, 35, Ctl::PanKnob, 0, 0, 0, 0, 32863},
+    {kPrmPanR, 35, 282, 34, 35, Ctl::PanKnob, 0, 0, 0, 0, 32863},
+    {kPrmVolume, 9, 318, 14, 116, Ctl::Fader, 0, 10178, 10211, 0, 32864},
+    {kPrmName, 0, 460, 70, 13, Ctl::EditText, 0, 27122, 0, 0, 32870},
+};
+
+bool IsSendControl(int p) {
+  return (p >= kPrmSendOn && p < kPrmSendOn + 8) || (p >= kPrmSendLevel && p < kPrmSendLevel + 4);
+}
+bool IsRoutingControl(int p) { return p >= kPrmRouting && p <= kPrmDirectOut; }
+int SendOf(int p) { return p >= kPrmSendLevel ? p - kPrmSendLevel : (p - kPrmSendOn) % 4; }
+// Everything from the mute row down moves when the send section is hidden.
+bool BelowSection(const CMixItem* item) { return item->GetRect().top - item->GetOffset().y >= 249; }
+
+// Makes one control of a row.
+std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStripArt& art, CFont* caption,
+                                      int changeParam, BOOL linear) {
+  const CRect rect(left + r.x, r.y, left + r.x + r.w, r.y + r.h);
+  switch (r.type) {
+    case Ctl::Button: {
+      auto b = std::make_unique<CMixBtnItem>();
+      b->Setup(rect, owner, changeParam, r.style, art.Get(r.off), art.Get(r.pressed), art.Get(r.on), caption, TRUE);
+      if (r.param == kPrmAutomation) {
+        b->SetStateBitmaps({art.Get(10266), art.Get(10267), art.Get(10268), art.Get(10269)});
+        b->SetRange(0, 3, FALSE);
+      }
+      if (r.style & kBtnHotArea) {
+        b->SetHotArea(CRect(1, 2, 13, 14));
+        b->SetCaptionRect(CRect(14, 2, r.w - 1, 14));
+        b->SetCaptionColors(r.param == kPrmInput ? RGB(255, 128, 64) : RGB(61, 255, 206), RGB(0, 0, 0));
+        b->EnableTooltip();
+      }
+      return b;
+    }
+    case Ctl::Knob:
+    case Ctl::PanKnob: {
+      auto k = std::make_unique<CMixRndItem>();
+      const UINT base = r.type == Ctl::Knob ? 27018 : 27149;
+      CBitmap* altNormal = art.Get(r.type == Ctl::Knob ? 27021 : 27153);
+      CBitmap* altDisabled = art.Get(r.type == Ctl::Knob ? 27022 : 27152);
+      k->Setup(rect, owner, changeParam, 16, 16, art.Get(base), art.Get(base + 1), art.Get(base + 2), altNormal,
+               altDisabled, kKnobFrames, TRUE);
+      k->SetLinearDrag(linear);
+      if (r.type == Ctl::PanKnob) {
+        k->SetMinimumOne(TRUE);
+        k->SetRange(1, 127, FALSE);
+        k->BuildThresholds(127);
+      }
+      return k;
+    }
+    case Ctl::Fader: {
+      auto f = std::make_unique<CMixSldItem>();
+      f->Setup(rect, owner, changeParam, 2, 14, 116, 14, 31, art.Get(r.off), art.Get(r.pressed), art.Get(10132),
+               art.Get(10133), TRUE);
+      f->EnableTooltip();
+      return f;
+    }
+    case Ctl::Text:
+    case Ctl::EditText: {
+      auto t = std::make_unique<CMixTxtItem>();
+      t->Setup(rect, owner, changeParam, art.Get(r.off), caption, TRUE);
+      t->SetEditable(r.type == Ctl::EditText);
+      t->EnableTooltip();
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CSize CWaveBlendChView::ContentSize() const {
+  return CSize(kChWidth * m_channels + kEffWidth * m_effs + 2,
+               m_state && !m_state->sendShown ? kStripHeight - kSectionHeight : kStripHeight);
+}
+
+StripRecord* CWaveBlendChView::BuildStrip(int kind, int index, int left) {
+  auto record = std::make_unique<StripRecord>();
+  StripRecord* s = record.get();
+  s->address = MixerUnitAddress{kind, 0, index};
+  const bool eff = kind == kEff;
+  s->rect = CRect(left, 0, left + (eff ? kEffWidth : kChWidth) - 1, kStripHeight - 1);
+  const Row* rows = eff ? kEffRows : kChRows;
+  const size_t count = eff ? std::size(kEffRows) : std::size(kChRows);
+  for (size_t i = 0; i < count; ++i) {
+    auto item = MakeControl(rows[i], left, this, *m_art, &m_captionFont, rows[i].param + index,
+                            m_state ? m_state->linearKnobs : FALSE);
+    item->m_key = MixItemKey{kind, 0, index, rows[i].param};
+    CString status;
+    if (status.LoadString(rows[i].status) && rows[i].type != Ctl::Button && rows[i].type != Ctl::Text &&
+        rows[i].type != Ctl::EditText)
+      item->SetText(status);
+    s->items.push_back(item.get());
+    m_group.Add(item.get());
+    s->owned.push_back(std::move(item));
+  }
+  // Pair and the hidden odd Pair: the even strip's button stands for both.
+  if (!eff && (index & 1))
+    if (CMixItem* pair = s->Find(kPrmPair)) pair->SetVisible(FALSE);
+  for (int m = 0; m < (eff ? 2 : 1); ++m) {
+    auto meter = std::make_unique<CMixMtrItem>();
+    const int x = left + (eff ? 41 + 15 * m : 34);
+    meter->Setup(CRect(x, 334, x + 8, 431), this, 0);
+    meter->SetImages(m_art->Get(kArtMeterLit), m_art->Get(kArtMeterDark));
+    meter->m_key = MixItemKey{kind, 0, index, -1};
+    s->meters.push_back(meter.get());
+    s->owned.push_back(std::move(meter));
+  }
+  m_strips.push_back(s);
+  m_records.push_back(std::move(record));
+  return s;
+}
+
+void CWaveBlendChView::BuildStrips() {
+  m_group.Init(this, kChGroupId, &m_strips, TRUE);
+  m_channels = m_mixer ? m_mixer->GetStripCount(kCh) : 0;
+  m_effs = m_mixer ? m_mixer->GetStripCount(kEff) : 0;
+  int left = 1;
+  for (int c = 0; c < m_channels; ++c, left += kChWidth) BuildStrip(kCh, c, left);
+  for (int e = 0; e < m_effs; ++e, left += kEffWidth) BuildStrip(kEff, e, left);
+}
+
+void CWaveBlendChView::DeleteStrips() {
+  m_cursor = nullptr;
+  m_strips.clear();
+  m_records.clear();
+  m_group.Init(this, kChGroupId, &m_strips, TRUE);
+}
+
+void CWaveBlendChView::OnInitialUpdate() {
+  BuildStrips();
+  ApplySendSection(m_state ? m_state->sendShown : TRUE, FALSE);
+  if (StripRecord* first = FindStrip({kCh, 0, 0})) m_cursor = first->Find(kPrmVolume);
+  RefreshAll();
+  SelectStrip({kCh, 0, 0});
+  m_ready = TRUE;
+}
+
+void CWaveBlendChView::Rebuild(BOOL resetScroll) {
+  m_ready = FALSE;
+  SetRedraw(FALSE);
+  const MixItemKey cursor = m_cursor ? m_cursor->m_key : MixItemKey{kCh, 0, 0, kPrmVolume};
+  DeleteStrips();
+  if (resetScroll) {
+    SetScrollPos(SB_HORZ, 0, FALSE);
+    SetScrollPos(SB_VERT, 0, FALSE);
+  }
+  BuildStrips();
+  m_cursor = m_group.FindItem(cursor);
+  if (!m_cursor && m_channels > 0) {
+    const int last = cursor.param == kPrmPair ? ((m_channels - 1) & ~1) : m_channels - 1;
+    m_cursor = m_group.FindItem({kCh, 0, std::min(cursor.index, last), cursor.kind == kCh ? cursor.param : kPrmVolume});
+    if (!m_cursor) m_cursor = m_group.FindItem({kCh, 0, std::min(cursor.index, m_channels - 1), kPrmVolume});
+  }
+  ApplySendSection(m_state ? m_state->sendShown : TRUE, FALSE);
+  for (int c = 1; c < m_channels; c += 2) ApplyPairLayout(c);
+  UpdateScrollBars();
+  RefreshAll();
+  if (m_cursor) SelectStrip({m_cursor->m_key.kind, 0, m_cursor->m_key.index});
+  SetRedraw(TRUE);
+  Invalidate(FALSE);
+  m_ready = TRUE;
+}
+
+StripRecord* CWaveBlendChView::FindStrip(const MixerUnitAddress& a) const {
+  for (const auto& r : m_records)
+    if (r->address.kind == a.kind && r->address.unit == a.unit && r->address.index == a.index) return r.get();
+  return nullptr;
+}
+
+CRect CWaveBlendChView::GetStripRect(const MixerUnitAddress& a, BOOL client) const {
+  const StripRecord* s = FindStrip(a);
+  if (!s) return CRect(0, 0, 0, 0);
+  CRect r = s->rect;
+  if (client && GetSafeHwnd()) r.OffsetRect(-GetScrollPos(SB_HORZ), -GetScrollPos(SB_VERT));
+  return r;
+}
+
+bool CWaveBlendChView::IsPaired(int channel) const {
+  const StripRecord* even = FindStrip({kCh, 0, channel & ~1});
+  const CMixItem* pair = even ? even->Find(kPrmPair) : nullptr;
+  return pair && pair->GetValue() != 0;
+}
+
+StripRecord* CWaveBlendChView::PartnerOf(const StripRecord& s) const {
+  if (s.address.kind != kCh || !IsPaired(s.address.index)) return nullptr;
+  return FindStrip({kCh, 0, s.address.index ^ 1});
+}
+
+// The odd strip of a pair gives up its input and inserts to the even one and mirrors its meter
+// and fader towards it.
+void CWaveBlendChView::ApplyPairLayout(int channel) {
+  if (!(channel & 1)) return;
+  StripRecord* s = FindStrip({kCh, 0, channel});
+  if (!s) return;
+  const bool paired = IsPaired(channel);
+  const int dy = m_state && !m_state->sendShown ? -kSectionHeight : 0;
+  if (CMixItem* input = s->Find(kPrmInput)) input->SetVisible(!paired);
+  for (int k = 0; k < 4; ++k)
+    if (CMixItem* fx = s->Find(kPrmInsert + k)) fx->SetVisible(!paired);
+  if (CMixItem* level = s->Find(kPrmInputLevel)) level->SetOffset(paired ? -24 : 0, dy);
+  if (!s->meters.empty()) s->meters[0]->SetOffset(paired ? -24 : 0, dy);
+  if (auto* fader = static_cast<CMixSldItem*>(s->Find(kPrmVolume))) {
+    fader->SetOffset(paired ? 22 : 0, dy);
+    if (m_art) fader->SetBitmaps(m_art->Get(paired ? 10175 : 10176), m_art->Get(paired ? 10177 : 10178), nullptr, nullptr);
+    // The normal track is the first one the row names; paired strips use their own pair.
+    fader->UseAlternateTrack(s->selected);
+  }
+}
+
+void CWaveBlendChView::ApplySendSection(BOOL shown, BOOL onlyWhenChanged) {
+  if (!m_state) return;
+  if (onlyWhenChanged && m_state->sendShown == shown && m_ready) return;
+  m_state->sendShown = shown;
+  for (const auto& r : m_records) {
+    for (const auto& owned : r->owned) {
+      CMixItem* item = owned.get();
+      if (BelowSection(item)) item->SetOffset(item->GetOffset().x, shown ? 0 : -kSectionHeight);
+    }
+  }
+  for (int c = 1; c < m_channels; c += 2) ApplyPairLayout(c);
+  RefreshSendMode();
+  UpdateScrollBars();
+}
+
+void CWaveBlendChView::RefreshSendMode() {
+  const int mode = m_state ? m_state->sendMode : kSendEff;
+  const bool shown = !m_state || m_state->sendShown;
+  for (const auto& r : m_records) {
+    for (CMixItem* item : r->items) {
+      const int p = item->m_key.param;
+      if (IsSendControl(p)) {
+        bool visible = shown && mode != kSendRouting;
+        if (visible && mode == kSendEff && r->address.kind == kEff) visible = SendOf(p) > r->address.index;
+        item->SetVisible(visible);
+      } else if (IsRoutingControl(p)) {
+        item->SetVisible(shown && mode == kSendRouting);
+      }
+    }
+  }
+  // In the AUX mode a send into the right side of an AUX pair has no level of its own.
+  if (m_mixer && mode == kSendAux) {
+    MixerUnitParams aux1{}, aux3{};
+    const bool pair12 = m_mixer->GetUnitParams({kAux, 0, 0}, &aux1) && aux1.paired;
+    const bool pair34 = m_mixer->GetUnitParams({kAux, 0, 2}, &aux3) && aux3.paired;
+    for (const auto& r : m_records) {
+      if (CMixItem* k = r->Find(kPrmSendLevel + 1)) k->SetEnabled(!pair12);
+      if (CMixItem* k = r->Find(kPrmSendLevel + 3)) k->SetEnabled(!pair34);
+    }
+  } else if (mode == kSendEff) {
+    for (const auto& r : m_records)
+      for (int k = 0; k < 4; ++k)
+        if (CMixItem* knob = r->Find(kPrmSendLevel + k)) knob->SetEnabled(TRUE);
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CWaveBlendChView::ApplyKnobMode() {
+  for (const auto& r : m_records)
+    for (CMixItem* item : r->items)
+      if (auto* knob = dynamic_cast<CMixRndItem*>(item)) knob->SetLinearDrag(m_state ? m_state->linearKnobs : FALSE);
+}
+
+void CWaveBlendChView::SelectStrip(const MixerUnitAddress& a) {
+  m_selected = a;
+  for (const auto& r : m_records) {
+    const bool selected = r->address.kind == a.kind && r->address.unit == a.unit && r->address.index == a.index;
+    if (r->selected == selected) continue;
+    r->selected = selected;
+    for (CMixItem* item : r->items) {
+      if (auto* knob = dynamic_cast<CMixRndItem*>(item)) knob->UseAlternateBitmaps(selected);
+      if (auto* fader = dynamic_cast<CMixSldItem*>(item)) fader->UseAlternateTrack(selected);
+    }
+    if (GetSafeHwnd()) {
+      CRect rect = GetStripRect(r->address, TRUE);
+      InvalidateRect(&rect, FALSE);
+    }
+  }
+}
+
+void CWaveBlendChView::RefreshAll() {
+  if (!m_mixer) return;
+  for (const auto& r : m_records) {
+    MixerUnitParams p{};
+    if (m_mixer->GetUnitParams(r->address, &p)) RefreshFromBlock(*r, p);
+  }
+  RefreshSendMode();
+}
+
+void CWaveBlendChView::RefreshStrip(const MixerUnitAddress& a) {
+  StripRecord* s = FindStrip(a);
+  MixerUnitParams p{};
+  if (s && m_mixer && m_mixer->GetUnitParams(a, &p)) RefreshFromBlock(*s, p);
+}
+
+void CWaveBlendChView::RefreshVolume(const MixerUnitAddress& a) {
+  StripRecord* s = FindStrip(a);
+  MixerUnitParams p{};
+  if (s && m_mixer && m_mixer->GetUnitParams(a, &p)) Put(s->Find(kPrmVolume), p.volume);
+}
+
+void CWaveBlendChView::RefreshFromBlock(StripRecord& s, const MixerUnitParams& p) {
+  MixerHost* host = m_mixer ? m_mixer->Host() : nullptr;
+  const bool eff = s.address.kind == kEff;
+  const int mode = m_state ? m_state->sendMode : kSendEff;
+  if (!eff && !(s.address.index & 1)) {
+    CMixItem* pair = s.Find(kPrmPair);
+    if (pair && pair->GetValue() != (p.paired ? 1 : 0)) {
+      pair->SetValue(p.paired ? 1 : 0);
+      ApplyPairLayout(s.address.index + 1);
+      if (GetSafeHwnd()) Invalidate(FALSE);
+    }
+  }
+  if (!eff) Put(s.Find(kPrmInput), p.inputOn ? 1 : 0);
+  for (int k = 0; k < 4; ++k) {
+    CMixItem* fx = s.Find(kPrmInsert + k);
+    const InsertEffectState& st = p.inserts[k];
+    s.effects[k] = st.index;
+    CString caption;
+    if (host && st.kind != 0 && st.index >= 0) caption = host->GetPlugName(InsertEffectSpec{st.kind, st.index}).c_str();
+    PutText(fx, caption);
+    Put(fx, st.enabled ? 1 : 0);
+  }
+  if (mode != kSendRouting) {
+    const SendRecord* sends = mode == kSendEff ? p.effSends : p.auxSends;
+    for (int k = 0; k < 4; ++k) {
+      Put(s.Find(kPrmSendOn + k), sends[k].on ? 1 : 0);
+      Put(s.Find(kPrmSendPre + k), sends[k].pre ? 1 : 0);
+      Put(s.Find(kPrmSendLevel + k), sends[k].level);
+    }
+  }
+  Put(s.Find(kPrmMute), p.mute ? 1 : 0);
+  Put(s.Find(kPrmSolo), p.solo ? 1 : 0);
+  Put(s.Find(kPrmInputLevel), p.inputLevelSwitch ? 1 : 0);
+  for (int b = 0; b < 4; ++b) Put(s.Find(kPrmRouting + b), p.busAssign[b] ? 1 : 0);
+  Put(s.Find(kPrmRouting + 4), p.stereoAssign ? 1 : 0);
+  Put(s.Find(kPrmDirectOut), p.directOut ? 1 : 0);
+  if (eff) {
+    Put(s.Find(kPrmEffInput), p.effInputLevel);
+    Put(s.Find(kPrmPanL), p.panL);
+    Put(s.Find(kPrmPanR), p.panR);
+  } else {
+    Put(s.Find(kPrmPan), p.pan);
+  }
+  Put(s.Find(kPrmVolume), p.volume);
+  Put(s.Find(kPrmAutomation), p.automationMode);
+  PutText(s.Find(kPrmName), CString(std::string(p.name, strnlen(p.name, sizeof p.name)).c_str()));
+  if (!eff) {
+    s.inputPort = p.inputPort;
+    s.outputPort = p.outputPort;
+    std::string name;
+    int number = 0;
+    CString text = "-----";
+    if (host && p.outputPort >= 0 && host->GetPortName(false, p.outputPort, &name, &number)) text = name.c_str();
+    auto* out = static_cast<CMixTxtItem*>(s.Find(kPrmOutput));
+    PutText(out, text);
+    if (out) out->SetTextColor(p.directOut ? RGB(255, 128, 64) : RGB(128, 128, 128));
+  }
+}
+
+void CWaveBlendChView::OnItemClick(CMixItem* item) {
+  if (!m_mixer || !item) return;
+  const int p = item->m_key.param, v = item->GetValue();
+  StripRecord* s = FindStrip({item->m_key.kind, item->m_key.unit, item->m_key.index});
+  if (!s) return;
+  const MixerUnitAddress a = s->address;
+  const bool eff = a.kind == kEff;
+  const int mode = m_state ? m_state->sendMode : kSendEff;
+  StripRecord* partner = PartnerOf(*s);
+  // The partner's control follows at once; the model passes most changes on to the partner
+  // itself, the sends' switches and the input level switch are set on both sides.
+  auto follow = [&]() {
+    if (partner) Put(partner->Find(p), v);
+  };
+  auto both = [&](auto call) {
+    call(a);
+    if (!partner) return;
+    follow();
+    call(partner->address);
+  };
+  if (p == kPrmPair && !eff) {
+    if (!m_mixer->SetPair(a, v)) item->SetValue(v ? 0 : 1);
+    ApplyPairLayout(a.index + 1);
+    Invalidate(FALSE);
+  } else if (p == kPrmInput && !eff) {
+    m_mixer->SetInputOn(a, v, TRUE);
+  } else if (p >= kPrmInsert && p < kPrmInsert + 4) {
+    m_mixer->SetInsertOn(a, p - kPrmInsert, v, kFromWindow);
+  } else if (p >= kPrmSendOn && p < kPrmSendOn + 4) {
+    const int k = p - kPrmSendOn;
+    if (eff) mode == kSendEff ? m_mixer->SetEffSendOn(a, k, v, kFromWindow, TRUE) : m_mixer->SetAuxSendOn(a, k, v, TRUE, kFromWindow, TRUE);
+    else both([&](const MixerUnitAddress& at) {
+      mode == kSendEff ? m_mixer->SetEffSendOn(at, k, v, kFromWindow, TRUE) : m_mixer->SetAuxSendOn(at, k, v, TRUE, kFromWindow, TRUE);
+    });
+  } else if (p >= kPrmSendPre && p < kPrmSendPre + 4) {
+    const int k = p - kPrmSendPre;
+    if (eff) mode == kSendEff ? m_mixer->SetEffSendPre(a, k, v, kFromWindow, TRUE) : m_mixer->SetAuxSendPre(a, k, v, TRUE, kFromWindow, TRUE);
+    else both([&](const MixerUnitAddress& at) {
+      mode == kSendEff ? m_mixer->SetEffSendPre(at, k, v, kFromWindow, TRUE) : m_mixer->SetAuxSendPre(at, k, v, TRUE, kFromWindow, TRUE);
+    });
+  } else if (p >= kPrmSendLevel && p < kPrmSendLevel + 4) {
+    const int k = p - kPrmSendLevel;
+    mode == kSendEff ? m_mixer->SetEffSendLevel(a, k, v, kFromWindow, TRUE)
+                     : m_mixer->SetAuxSendLevel(a, k, v, TRUE, kFromWindow, TRUE);
+    if (!eff) follow();
+  } else if (p == kPrmMute) {
+    m_mixer->SetMute(a, v, kFromWindow, TRUE);
+    follow();
+  } else if (p == kPrmSolo && !eff) {
+    m_mixer->SetSolo(a, v, kFromWindow, TRUE);
+    follow();
+  } else if (p == kPrmInputLevel && !eff) {
+    both([&](const MixerUnitAddress& at) { m_mixer->SetInputLevelSwitch(at, v); });
+  } else if (IsRoutingControl(p)) {
+    m_mixer->SetRouting(a, p - kPrmRouting, v, TRUE);
+    follow();
+    if (p == kPrmDirectOut) {
+      const COLORREF colour = v ? RGB(255, 128, 64) : RGB(128, 128, 128);
+      if (auto* out = static_cast<CMixTxtItem*>(s->Find(kPrmOutput))) out->SetTextColor(colour);
+      if (partner)
+        if (auto* out = static_cast<CMixTxtItem*>(partner->Find(kPrmOutput))) out->SetTextColor(colour);
+    }
+  } else if (p == kPrmAutomation) {
+    m_mixer->SetAutomationMode(a, v, kFromWindow, TRUE);
+  } else if (p == kPrmEffInput && eff) {
+    m_mixer->SetEffInputLevel(a, v, kFromWindow, TRUE);
+  } else if (p == kPrmPan && !eff) {
+    m_mixer->SetPan(a, v, kFromWindow);
+  } else if (p == kPrmPanL && eff) {
+    m_mixer->SetPanL(a, v, kFromWindow);
+  } else if (p == kPrmPanR && eff) {
+    m_mixer->SetPanR(a, v, kFromWindow);
+  } else if (p == kPrmVolume) {
+    m_mixer->SetVolume(a, v, kFromWindow, TRUE);
+    follow();
+  }
+  SelectStrip(a);
+}
+
+void CWaveBlendChView::OnItemReleased(CMixItem* item) {
+  if (!m_mixer || !item) return;
+  const int p = item->m_key.param;
+  const int mode = m_state ? m_state->sendMode : kSendEff;
+  uint32_t code = 0;
+  int index = 0;
+  if (p >= kPrmInsert && p < kPrmInsert + 4) code = kParamInsertOn, index = p - kPrmInsert;
+  else if (p >= kPrmSendOn && p < kPrmSendOn + 4 && mode != kSendRouting)
+    code = mode == kSendEff ? kParamEffSendOn : kParamAuxSendOn, index = p - kPrmSendOn;
+  else if (p >= kPrmSendPre && p < kPrmSendPre + 4 && mode != kSendRouting)
+    code = mode == kSendEff ? kParamEffSendPre : kParamAuxSendPre, index = p - kPrmSendPre;
+  else if (p == kPrmMute) code = kParamMute;
+  else if (p == kPrmSolo) code = kParamSolo;
+  else if (p == kPrmEffInput) code = kParamEffInputLevel;
+  else if (p >= kPrmSendLevel && p < kPrmSendLevel + 4 && mode != kSendRouting)
+    code = mode == kSendEff ? kParamEffSendLevel : kParamAuxSendLevel, index = p - kPrmSendLevel;
+  else if (p == kPrmPan) code = kParamPan;
+  else if (p == kPrmPanL) code = kParamPanL;
+  else if (p == kPrmPanR) code = kParamPanR;
+  else if (p == kPrmVolume) code = kParamVolume;
+  if (code) m_mixer->ResendParam({item->m_key.kind, item->m_key.unit, item->m_key.index}, code, index, kTouchEnd, TRUE);
+}
+
+void CWaveBlendChView::OnNameEntered(CMixTxtItem* item, const CString& text) {
+  if (!m_mixer || !item || item->m_key.param != kPrmName) return;
+  m_mixer->SetStripName({item->m_key.kind, item->m_key.unit, item->m_key.index}, std::string(static_cast<LPCTSTR>(text)));
+  RefreshStrip({item->m_key.kind, item->m_key.unit, item->m_key.index});
+}
+
+void CWaveBlendChView::OnDraw(CDC* dc, const CRect& clip) {
+  const int sx = GetScrollPos(SB_HORZ), sy = GetScrollPos(SB_VERT);
+  const bool shown = !m_state || m_state->sendShown;
+  CFont* oldFont = dc->SelectObject(&m_numberFont);
+  dc->SetBkMode(TRANSPARENT);
+  for (const auto& r : m_records) {
+    CRect strip = r->rect;
+    strip.OffsetRect(-sx, -sy);
+    if (strip.right < clip.left || strip.left > clip.right) continue;
+    const bool eff = r->address.kind == kEff;
+    const int index = r->address.index;
+    UINT bg = 0;
+    if (eff) {
+      bg = r->selected ? 10172 : 10174;
+    } else if (IsPaired(index)) {
+      bg = (index & 1) ? (r->selected ? 10168 : 10167) : (r->selected ? 10166 : 10165);
+    } else {
+      bg = (index & 1) ? (r->selected ? 10164 : 10163) : (r->selected ? 10162 : 10170);
+    }
+    const int w = eff ? kEffWidth : kChWidth;
+    CBitmap* back = m_art->Get(bg);
+    if (shown) {
+      BlitBitmap(dc, strip.left, strip.top, w, kStripHeight, back, 0, 0);
+    } else {
+      BlitBitmap(dc, strip.left, strip.top, w, kSectionTop, back, 0, 0);
+      BlitBitmap(dc, strip.left, strip.top + kSectionTop, w, kStripHeight - 249, back, 0, 249);
+    }
+    if (shown && !eff && index == 0) BlitBitmap(dc, strip.left - 1, strip.top, 1, kStripHeight, m_art->Get(10125), 0, 0);
+    dc->SetTextColor(r->selected ? RGB(0, 0, 0) : RGB(203, 203, 203));
+    CString top, bottom;
+    if (eff) {
+      top = "EFF";
+      bottom.Format("EFF %d", index + 1);
+    } else {
+      top.Format("%d", index + 1);
+      bottom = top;
+    }
+    CRect upper = eff ? CRect(strip.left + 1, 19, strip.left + 25, 40) : CRect(strip.left + 1, 19, strip.left + 53, 40);
+    const int lowerTop = shown ? 473 : 323;
+    CRect lower(strip.left + 1, lowerTop - sy, strip.left + w - 1, lowerTop + 12 - sy);
+    upper.OffsetRect(0, -sy);
+    dc->DrawText(top, &upper, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->DrawText(bottom, &lower, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    for (size_t i = 0; i < r->items.size(); ++i) {
+      CMixItem* item = r->items[i];
+      // An odd strip's Pair is drawn by its even partner.
+      if (item->m_key.param == kPrmPair && (index & 1)) continue;
+      item->DrawClipped(dc, clip);
+    }
+    for (CMixMtrItem* meter : r->meters) meter->DrawClipped(dc, clip);
+  }
+  dc->SelectObject(oldFont);
+}
+
+void CWaveBlendChView::UpdateMeters() {
+  if (!m_ready || !m_mixer || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  client.OffsetRect(GetScrollPos(SB_HORZ), 0);
+  const BOOL hold = m_state ? m_state->peakHold : TRUE;
+  for (const auto& r : m_records) {
+    if (r->rect.right < client.left || r->rect.left > client.right) continue;
+    if (r->address.kind == kEff && r->meters.size() == 2) {
+      int l = 0, rr = 0, pl = 0, pr = 0;
+      m_mixer->GetStereoMeter(r->address, &l, &rr, &pl, &pr);
+      r->meters[0]->SetLevel(l, pl, hold);
+      r->meters[1]->SetLevel(rr, pr, hold);
+    } else if (!r->meters.empty()) {
+      int level = 0, peak = 0;
+      m_mixer->GetMeter(r->address, &level, &peak);
+      r->meters[0]->SetLevel(level, peak, hold);
+    }
+  }
+}
+
+void CWaveBlendChView::ClearPeaks() {
+  for (const auto& r : m_records)
+    for (CMixMtrItem* meter : r->meters) meter->ResetMeter();
+}
+
+// ---- CWaveBlendMstrView ----
+
+namespace {
+
+constexpr UINT kArtMasterBack = 27056, kArtMasterBackHidden = 10227;
+
+const Row kMasterRows[] = {
+    {kPrmInsert + 0, 17, 110, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32866},
+    {kPrmInsert + 1, 17, 124, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32867},
+    {kPrmInsert + 2, 17, 138, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32868},
+    {kPrmInsert + 3, 17, 152, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32869},
+    {kPrmMute, 27, 252, 34, 11, Ctl::Button, 0x124, 27077, 27078, 27076, 32881},
+    {kPrmSendModeEff + 0, 64, 36, 20, 20, Ctl::Button, 0x004, 27157, 27158, 27156, 0},
+    {kPrmSendModeEff + 1, 64, 58, 20, 20, Ctl::Button, 0x004, 27160, 27161, 27159, 0},
+    {kPrmSendModeEff + 2, 64, 80, 20, 20, Ctl::Button, 0x004, 27163, 27164, 27162, 0},
+    {kPrmAutomation, 27, 442, 34, 11, Ctl::Button, 0x028, 10266, 10265, 10266, 32922},
+    {kPrmPan, 27, 280, 34, 35, Ctl::PanKnob, 0, 0, 0, 0, 32959},
+    {kPrmVolume, 23, 319, 14, 116, Ctl::Fader, 0, 10178, 10176, 0, 32864},
+    {kPrmName, 3, 460, 82, 13, Ctl::EditText, 0, 27123, 0, 0, 32870},
+    {kPrmOutput, 3, 487, 82, 13, Ctl::Text, 0, 27123, 0, 0, 32871},
+};
+
+}  // namespace
+
+CMixItem* CWaveBlendMstrView::Find(int param) const {
+  for (const auto& item : m_items)
+    if (item->m_key.param == param) return item.get();
+  return nullptr;
+}
+
+void CWaveBlendMstrView::OnInitialUpdate() {
+  m_group.Init(this, kMasterGroupId, nullptr, TRUE);
+  for (const Row& r : kMasterRows) {
+    auto item = MakeControl(r, 0, this, *m_art, &m_captionFont, r.param, m_state ? m_state->linearKnobs : FALSE);
+    item->m_key = MixItemKey{kMaster, 0, 0, r.param};
+    m_group.Add(item.get());
+    m_items.push_back(std::move(item));
+  }
+  if (auto* name = static_cast<CMixTxtItem*>(Find(kPrmName))) name->m_font = &m_numberFont;
+  for (int m = 0; m < 2; ++m) {
+    auto meter = std::make_unique<CMixMtrItem>();
+    const int x = 46 + 15 * m;
+    meter->Setup(CRect(x, 334, x + 8, 431), this, 0);
+    meter->SetImages(m_art->Get(kArtMeterLit), m_art->Get(kArtMeterDark));
+    meter->m_key = MixItemKey{kMaster, 0, 0, -1};
+    m_meters[m] = meter.get();
+    m_items.push_back(std::move(meter));
+  }
+  m_cursor = Find(kPrmVolume);
+  SetSendSectionShown(m_state ? m_state->sendShown : TRUE, FALSE);
+  Refresh();
+  m_ready = TRUE;
+}
+
+void CWaveBlendMstrView::SetSendSectionShown(BOOL shown, BOOL onlyOnChange) {
+  if (onlyOnChange && shown == m_shownApplied) return;
+  m_shownApplied = shown;
+  // Absolute offsets from the layout, so any number of switches keeps it.
+  for (const auto& item : m_items) {
+    const int p = item->m_key.param;
+    if (p >= kPrmInsert && p < kPrmInsert + 4) item->SetOffset(0, shown ? 0 : -71);
+    else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) item->SetVisible(shown);
+    else if (BelowSection(item.get())) item->SetOffset(0, shown ? 0 : -150);
+  }
+  UpdateScrollBars();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CWaveBlendMstrView::RefreshSendMode() {
+  const int mode = m_state ? m_state->sendMode : kSendEff;
+  for (int k = 0; k < 3; ++k) Put(Find(kPrmSendModeEff + k), k == mode ? 1 : 0);
+}
+
+void CWaveBlendMstrView::Refresh() {
+  MixerUnitParams p{};
+  if (!m_mixer || !m_mixer->GetUnitParams({kMaster, 0, 0}, &p)) return;
+  MixerHost* host = m_mixer->Host();
+  for (int k = 0; k < 4; ++k) {
+    CMixItem* fx = Find(kPrmInsert + k);
+    const InsertEffectState& st = p.inserts[k];
+    m_effects[k] = st.index;
+    CString caption;
+    if (host && st.kind != 0 && st.index >= 0) caption = host->GetPlugName(InsertEffectSpec{st.kind, st.index}).c_str();
+    PutText(fx, caption);
+    Put(fx, st.enabled ? 1 : 0);
+  }
+  Put(Find(kPrmMute), p.mute ? 1 : 0);
+  Put(Find(kPrmPan), p.pan);
+  Put(Find(kPrmVolume), p.volume);
+  Put(Find(kPrmAutomation), p.automationMode);
+  PutText(Find(kPrmName), CString(std::string(p.name, strnlen(p.name, sizeof p.name)).c_str()));
+  std::string name;
+  int number = 0;
+  CString text = "-----";
+  if (host && p.outputPort >= 0 && host->GetPortName(false, p.outputPort, &name, &number)) text = name.c_str();
+  PutText(Find(kPrmOutput), text);
+  RefreshSendMode();
+}
+
+void CWaveBlendMstrView::RefreshVolume() {
+  MixerUnitParams p{};
+  if (m_mixer && m_mixer->GetUnitParams({kMaster, 0, 0}, &p)) Put(Find(kPrmVolume), p.volume);
+}
+
+void CWaveBlendMstrView::OnItemClick(CMixItem* item) {
+  if (!m_mixer || !item) return;
+  const MixerUnitAddress a{kMaster, 0, 0};
+  const int p = item->m_key.param, v = item->GetValue();
+  if (p >= kPrmInsert && p < kPrmInsert + 4) {
+    m_mixer->SetInsertOn(a, p - kPrmInsert, v, kFromWindow);
+  } else if (p == kPrmMute) {
+    m_mixer->SetMute(a, v, kFromWindow, TRUE);
+  } else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) {
+    // The three buttons act as one choice: the one pressed stays on.
+    if (m_state) m_state->sendMode = p - kPrmSendModeEff;
+    RefreshSendMode();
+    if (auto* channels = dynamic_cast<CWaveBlendChView*>(m_channelView)) channels->RefreshAll();
+  } else if (p == kPrmAutomation) {
+    m_mixer->SetAutomationMode(a, v, kFromWindow, TRUE);
+  } else if (p == kPrmPan) {
+    m_mixer->SetBalance(a, v, kFromWindow);
+  } else if (p == kPrmVolume) {
+    m_mixer->SetVolume(a, v, kFromWindow, TRUE);
+  }
+}
+
+void CWaveBlendMstrView::OnItemReleased(CMixItem* item) {
+  if (!m_mixer || !item) return;
+  const int p = item->m_key.param;
+  uint32_t code = 0;
+  int index = 0;
+  if (p >= kPrmInsert && p < kPrmInsert + 4) code = kParamInsertOn, index = p - kPrmInsert;
+  else if (p == kPrmMute) code = kParamMute;
+  else if (p == kPrmPan) code = kParamBalance;
+  else if (p == kPrmVolume) code = kParamVolume;
+  if (code) m_mixer->ResendParam({kMaster, 0, 0}, code, index, kTouchEnd, TRUE);
+}
+
+void CWaveBlendMstrView::OnNameEntered(CMixTxtItem* item, const CString& text) {
+  if (!m_mixer || !item || item->m_key.param != kPrmName) return;
+  m_mixer->SetStripName({kMaster, 0, 0}, std::string(static_cast<LPCTSTR>(text)));
+  Refresh();
+}
+
+void CWaveBlendMstrView::OnDraw(CDC* dc, const CRect& clip) {
+  const int sy = GetScrollPos(SB_VERT);
+  const bool shown = !m_state || m_state->sendShown;
+  BlitBitmap(dc, clip.left, clip.top, clip.Width(), clip.Height(),
+             m_art->Get(shown ? kArtMasterBack : kArtMasterBackHidden), clip.left, clip.top + sy);
+  CFont* oldFont = dc->SelectObject(&m_numberFont);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(203, 203, 203));
+  CRect title(0, 4 - sy, kWidth - 10, 20 - sy);
+  dc->DrawText("MASTER", &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->SelectObject(oldFont);
+  for (const auto& item : m_items) item->DrawClipped(dc, clip);
+}
+
+void CWaveBlendMstrView::UpdateMeters() {
+  if (!m_ready || !m_mixer || !m_meters[0]) return;
+  int l = 0, r = 0, pl = 0, pr = 0;
+  m_mixer->GetStereoMeter({kMaster, 0, 0}, &l, &r, &pl, &pr);
+  const BOOL hold = m_state ? m_state->peakHold : TRUE;
+  m_meters[0]->SetLevel(l, pl, hold);
+  m_meters[1]->SetLevel(r, pr, hold);
+}
+
+void CWaveBlendMstrView::ClearPeaks() {
+  for (CMixMtrItem* meter : m_meters)
+    if (meter) meter->ResetMeter();
+}
+
+void CWaveBlendMstrView::ApplyKnobMode() {
+  if (auto* knob = dynamic_cast<CMixRndItem*>(Find(kPrmPan))) knob->SetLinearDrag(m_state ? m_state->linearKnobs : FALSE);
+}
+
+}  // namespace zep::mixview

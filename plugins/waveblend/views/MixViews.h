@@ -1,0 +1,168 @@
+// The mixer's strip views: the scrolling base that routes input to the strip controls and keeps
+// the keyboard cursor, the channel view (CH strips, then EFF returns) and the master column.
+// Both read the model through its parameter blocks and change it with the mixer window's change
+// source; the page refreshes them from the document's refresh messages.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/afx/ui/Wnd.h"
+#include "plugins/waveblend/model/Mixer.h"
+#include "plugins/waveblend/views/MixDrawnItems.h"
+#include "plugins/waveblend/views/StripArt.h"
+
+namespace zep::mixview {
+
+inline constexpr UINT WM_MIX_SELCHANGE = WM_USER + 71;  // 0x447
+inline constexpr UINT kChGroupId = 10260, kMasterGroupId = 10262;
+// Parameter ids of the strip controls (the fourth value of every control's key).
+enum StripParam : int {
+  kPrmPair = 0, kPrmInput = 1, kPrmInsert = 2, kPrmSendOn = 6, kPrmSendPre = 10, kPrmMute = 14, kPrmSolo = 15,
+  kPrmInputLevel = 16, kPrmRouting = 17, kPrmDirectOut = 22, kPrmSendModeEff = 25, kPrmAutomation = 29,
+  kPrmEffInput = 30, kPrmSendLevel = 31, kPrmPan = 35, kPrmPanL = 36, kPrmPanR = 37, kPrmVolume = 38,
+  kPrmName = 39, kPrmOutput = 40,
+};
+// What the send section shows.
+enum SendMode : int { kSendEff = 0, kSendAux = 1, kSendRouting = 2 };
+
+// The page's choices the views follow.
+struct MixViewState {
+  int sendMode = kSendEff;
+  BOOL sendShown = TRUE;
+  BOOL linearKnobs = FALSE;
+  BOOL peakHold = TRUE;
+};
+
+// A strip of the channel view with its controls.
+struct StripRecord : MixStrip {
+  BOOL selected = FALSE;
+  int inputPort = -1, outputPort = -1;
+  int effects[4] = {-1, -1, -1, -1};
+  std::vector<std::unique_ptr<CMixItem>> owned;
+  std::vector<CMixMtrItem*> meters;
+  CMixItem* Find(int param) const;
+};
+
+class CRollView : public CWnd {
+ public:
+  CRollView() = default;
+  ~CRollView() override;
+  BOOL CreateView(CWnd* parent, UINT id, mixer::CMixer* mixer, MixViewState* state, CStripArt* art);
+  // The content's size, which the scroll bars cover.
+  virtual CSize ContentSize() const = 0;
+  void UpdateScrollBars();
+  CMixItem* Cursor() const { return m_cursor; }
+  void SetCursor(CMixItem* item);
+  CMixItemGroup& Group() { return m_group; }
+  BOOL IsReady() const { return m_ready; }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+ protected:
+  virtual void OnInitialUpdate() = 0;
+  virtual void OnDraw(CDC* dc, const CRect& clip) = 0;
+  // A control's new value, a press that ended, Enter in a name.
+  virtual void OnItemClick(CMixItem* item) {}
+  virtual void OnItemReleased(CMixItem* item) {}
+  virtual void OnNameEntered(CMixTxtItem* item, const CString& text) {}
+  // The model's change source of the mixer window.
+  static constexpr int kFromWindow = 1, kTouchEnd = 2;
+
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg LRESULT OnGetCursorItem(WPARAM, LPARAM);
+  afx_msg LRESULT OnFindItem(WPARAM, LPARAM);
+  afx_msg LRESULT OnItemReleasedMessage(WPARAM, LPARAM);
+  afx_msg LRESULT OnNotifyMessage(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+  void Scroll(int bar, int to);
+  void ForgetEdit(CMixTxtItem* item);
+  void LoadFonts();
+
+  mixer::CMixer* m_mixer = nullptr;
+  MixViewState* m_state = nullptr;
+  CStripArt* m_art = nullptr;
+  CMixItemGroup m_group;
+  CMixItem* m_cursor = nullptr;
+  BOOL m_ready = FALSE;
+  CFont m_numberFont, m_captionFont;
+};
+
+class CWaveBlendChView : public CRollView {
+ public:
+  // Strip geometry: CH strips 54 apart, EFF returns 70 apart after them.
+  static constexpr int kChWidth = 54, kEffWidth = 70, kStripHeight = 501, kSectionTop = 99, kSectionHeight = 150;
+  CSize ContentSize() const override;
+  void RefreshAll();
+  void RefreshStrip(const mixer::MixerUnitAddress& a);
+  void RefreshVolume(const mixer::MixerUnitAddress& a);
+  void UpdateMeters();
+  void ClearPeaks();
+  void ApplyKnobMode();
+  void ApplySendSection(BOOL shown, BOOL onlyWhenChanged);
+  void RefreshSendMode();
+  // Strips again after the channel count changed.
+  void Rebuild(BOOL resetScroll);
+  void SelectStrip(const mixer::MixerUnitAddress& a);
+  mixer::MixerUnitAddress Selected() const { return m_selected; }
+  StripRecord* FindStrip(const mixer::MixerUnitAddress& a) const;
+  const std::vector<MixStrip*>& Strips() const { return m_strips; }
+  CRect GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const;
+
+ protected:
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* dc, const CRect& clip) override;
+  void OnItemClick(CMixItem* item) override;
+  void OnItemReleased(CMixItem* item) override;
+  void OnNameEntered(CMixTxtItem* item, const CString& text) override;
+
+ private:
+  void BuildStrips();
+  void DeleteStrips();
+  StripRecord* BuildStrip(int kind, int index, int left);
+  void ApplyPairLayout(int channel);
+  void RefreshFromBlock(StripRecord& s, const mixer::MixerUnitParams& p);
+  // The CH strip's partner when its pair is on, else null.
+  StripRecord* PartnerOf(const StripRecord& s) const;
+  bool IsPaired(int channel) const;
+  int m_channels = 0, m_effs = 0;
+  mixer::MixerUnitAddress m_selected{mixer::kCh, 0, 0};
+  std::vector<std::unique_ptr<StripRecord>> m_records;
+  std::vector<MixStrip*> m_strips;
+};
+
+class CWaveBlendMstrView : public CRollView {
+ public:
+  static constexpr int kWidth = 98;
+  CSize ContentSize() const override { return CSize(kWidth - 10, m_state && !m_state->sendShown ? 351 : 501); }
+  void Refresh();
+  void RefreshVolume();
+  void UpdateMeters();
+  void ClearPeaks();
+  void ApplyKnobMode();
+  void SetSendSectionShown(BOOL shown, BOOL onlyOnChange);
+  void RefreshSendMode();
+  CMixItem* Find(int param) const;
+  // Called after the send mode buttons changed the page's state.
+  CWnd* m_channelView = nullptr;
+
+ protected:
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* dc, const CRect& clip) override;
+  void OnItemClick(CMixItem* item) override;
+  void OnItemReleased(CMixItem* item) override;
+  void OnNameEntered(CMixTxtItem* item, const CString& text) override;
+
+ private:
+  std::vector<std::unique_ptr<CMixItem>> m_items;
+  CMixMtrItem* m_meters[2] = {};
+  int m_effects[4] = {-1, -1, -1, -1};
+  BOOL m_shownApplied = TRUE;
+};
+
+}  // namespace zep::mixview

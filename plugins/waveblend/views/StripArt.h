@@ -1,0 +1,28 @@
+// The mixer's bitmaps by resource id, painted by the program at their sizes the first time one
+// is asked for: strip backgrounds, buttons in their off, pressed and on looks, knob filmstrips,
+// fader tracks and thumbs, text backgrounds and the two meter images.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/afx/ui/GdiObject.h"
+
+namespace zep::mixview {
+
+// Knob filmstrips hold this many frames, each 34 x 35.
+inline constexpr int kKnobFrames = 31, kKnobWidth = 34, kKnobHeight = 35;
+// The meter images (the view's pair), not resource ids of their own.
+inline constexpr UINT kArtMeterLit = 1, kArtMeterDark = 2;
+
+class CStripArt {
+ public:
+  // Null for an id the mixer does not draw.
+  CBitmap* Get(UINT id);
+  static CSize SizeOf(UINT id);
+
+ private:
+  std::map<UINT, std::unique_ptr<CBitmap>> m_bitmaps;
+};
+
+}  // namespace zep::mixview

@@ -1,0 +1,297 @@
+#include "plugins/waveblend/views/WaveBlendPropPage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/doc/PlugApp.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dialog.h"
+#include "plugins/waveblend/WaveBlendDoc.h"
+
+using namespace zep::mixer;
+
+namespace zep::mixview {
+
+BEGIN_MESSAGE_MAP(CMixPaneHost, CWnd)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_COMMAND(kCmdSendSection, &CWaveBlendPropPage::OnSendSection)
+  ON_COMMAND_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnSendMode)
+  ON_COMMAND(kCmdPeakHold, &CWaveBlendPropPage::OnPeakHold)
+  ON_COMMAND_RANGE(kCmdMuteOff, kCmdSoloOff, &CWaveBlendPropPage::OnAllOff)
+  ON_COMMAND(kCmdCopy, &CWaveBlendPropPage::OnCopy)
+  ON_COMMAND(kCmdPaste, &CWaveBlendPropPage::OnPaste)
+  ON_COMMAND(kCmdAbout, &CWaveBlendPropPage::OnAbout)
+  ON_UPDATE_COMMAND_UI(kCmdSendSection, &CWaveBlendPropPage::OnUpdateSendSection)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnUpdateSendMode)
+  ON_UPDATE_COMMAND_UI(kCmdPeakHold, &CWaveBlendPropPage::OnUpdatePeakHold)
+  ON_UPDATE_COMMAND_UI(kCmdPaste, &CWaveBlendPropPage::OnUpdatePaste)
+  ON_MESSAGE(WM_MIX_REFRESH, &CWaveBlendPropPage::OnRefresh)
+  ON_MESSAGE(WM_MIX_REFRESHVOLUME, &CWaveBlendPropPage::OnRefreshVolume)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr char kSettings[] = "Settings";
+constexpr int kChannelViewId = 1, kMasterViewId = 2;
+constexpr UINT_PTR kMeterTimer = 1;
+std::vector<CWaveBlendPropPage*> g_shown;
+}  // namespace
+
+CWaveBlendPropPage* CWaveBlendPropPage::InWindow(HWND host) {
+  for (CWaveBlendPropPage* page : g_shown)
+    if (page->GetSafeHwnd() && (page->m_hWnd == host || ::IsChild(host, page->m_hWnd))) return page;
+  return nullptr;
+}
+
+CWaveBlendPropPage::~CWaveBlendPropPage() = default;
+
+CMixer* CWaveBlendPropPage::Mixer() const { return m_document ? m_document->Mixer() : nullptr; }
+
+HRESULT CWaveBlendPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
+  if (count == 0) {
+    m_document = nullptr;
+    return S_OK;
+  }
+  if (count != 1) return E_UNEXPECTED;
+  IMixerPageLink* link = nullptr;
+  if (!objects || !objects[0] ||
+      FAILED(objects[0]->QueryInterface(IID_IMixerPageLink, reinterpret_cast<void**>(&link))))
+    return E_NOINTERFACE;
+  CWaveBlendDoc* document = nullptr;
+  const HRESULT hr = link->GetDocument(&document);
+  link->Release();
+  if (FAILED(hr) || !document) return E_FAIL;
+  m_document = document;
+  return S_OK;
+}
+
+CSize CWaveBlendPropPage::GetChannelAreaSize() const {
+  const CMixer* mixer = Mixer();
+  const int ch = mixer ? mixer->GetStripCount(kCh) : 16, eff = mixer ? mixer->GetStripCount(kEff) : 4;
+  return CSize(CWaveBlendChView::kChWidth * ch + CWaveBlendChView::kEffWidth * eff + 2, m_state.sendShown ? 501 : 351);
+}
+
+CSize CWaveBlendPropPage::GetIdealSize() const {
+  const CSize area = GetChannelAreaSize();
+  return CSize(area.cx + CWaveBlendMstrView::kWidth, m_state.sendShown ? 591 : 441);
+}
+
+CSize CWaveBlendPropPage::ClampToScreen(CSize size, CSize screen) {
+  if (size.cx >= screen.cx) size.cx = screen.cx - 42;
+  if (size.cy >= screen.cy - 90) size.cy = screen.cy - 90;
+  return size;
+}
+
+HRESULT CWaveBlendPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
+  info->cb = 28;
+  info->pszTitle = SectionTaskText("Audio Mixer");
+  info->pszDocString = nullptr;
+  info->pszHelpFile = nullptr;
+  info->dwHelpContext = 0;
+  const CSize ideal = GetIdealSize();
+  if (GetSafeHwnd()) {
+    CRect r;
+    GetWindowRect(&r);
+    info->size = SIZE{r.Width(), ideal.cy};
+    return S_OK;
+  }
+  CSize size = ideal;
+  const CSize screen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  info->size = ClampToScreen(size, screen);
+  return S_OK;
+}
+
+BOOL CWaveBlendPropPage::CreatePage(HWND parent, const RECT* rect) {
+  const CSize ideal = GetIdealSize();
+  const CRect r = rect ? CRect(*rect) : CRect(0, 0, ideal.cx, ideal.cy);
+  if (!Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, nullptr)) return FALSE;
+  m_panes.m_channels = &m_channels;
+  m_panes.m_master = &m_master;
+  if (!m_panes.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this,
+                        AFX_IDW_PANE_FIRST) ||
+      !m_channels.CreateView(&m_panes, kChannelViewId, Mixer(), &m_state, &m_art) ||
+      !m_master.CreateView(&m_panes, kMasterViewId, Mixer(), &m_state, &m_art)) {
+    DestroyWindow();
+    return FALSE;
+  }
+  m_master.m_channelView = &m_channels;
+  m_clientReady = TRUE;
+  if (m_document) m_document->SetMainPage(m_hWnd);
+  RecalcLayout();
+  CRect client;
+  m_panes.GetClientRect(&client);
+  m_panes.SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+  return TRUE;
+}
+
+int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
+  if (CPlugSysPropPage::OnCreate(cs) == -1) return -1;
+  if (m_document) m_state.peakHold = m_document->PeakHold();
+  if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
+      !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
+    return -1;
+  static const UINT panes[] = {ID_SEPARATOR};
+  if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
+  m_ticks = 0;
+  m_timer = SetTimer(kMeterTimer, 50, nullptr);
+  g_shown.push_back(this);
+  return 0;
+}
+
+BOOL CWaveBlendPropPage::OnDeactivate() {
+  if (m_document) m_document->SetMainPage(nullptr);
+  if (GetSafeHwnd()) DestroyWindow();
+  return TRUE;
+}
+
+void CWaveBlendPropPage::OnDestroy() {
+  std::erase(g_shown, this);
+  if (m_document) m_document->SetMainPage(nullptr);
+  if (m_timer) KillTimer(m_timer);
+  m_timer = 0;
+  CRect r;
+  GetWindowRect(&r);
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileInt(kSettings, "Window Width", r.Width());
+    app->WriteProfileInt(kSettings, "Window Height", r.Height());
+  }
+  CPlugSysPropPage::OnDestroy();
+}
+
+void CMixPaneHost::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  if (!m_channels || !m_master || !m_channels->GetSafeHwnd() || !m_master->GetSafeHwnd()) return;
+  const int width = CWaveBlendPropPage::ChannelColumnWidth(cx, 0);
+  m_channels->MoveWindow(0, 0, width, cy, TRUE);
+  m_master->MoveWindow(width, 0, cx - width, cy, TRUE);
+}
+
+void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
+  if (id != kMeterTimer) {
+    CPlugSysPropPage::OnTimer(id);
+    return;
+  }
+  // Meters move every other tick.
+  if (m_ticks % 2 == 0 && m_clientReady)
+    if (CMixer* mixer = Mixer()) {
+      mixer->UpdateMeters(FALSE);
+      m_channels.UpdateMeters();
+      m_master.UpdateMeters();
+    }
+  m_ticks = (m_ticks + 1) % 8;
+}
+
+LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
+  const int mask = static_cast<int>(kinds), at = static_cast<int>(index);
+  if (!m_clientReady) return 0;
+  // Many full refreshes in the queue: the first one does the work.
+  if (mask == kEveryKind && m_document && !m_document->TakeFullRefresh()) return 0;
+  if (mask & kMaster) m_master.Refresh();
+  for (int kind : {int(kCh), int(kEff)}) {
+    if (!(mask & kind)) continue;
+    if (at >= 0) {
+      m_channels.RefreshStrip({kind, 0, at});
+    } else if (CMixer* mixer = Mixer()) {
+      for (int i = 0; i < mixer->GetStripCount(kind); ++i) m_channels.RefreshStrip({kind, 0, i});
+    }
+  }
+  return 1;
+}
+
+LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
+  const int mask = static_cast<int>(kinds), at = static_cast<int>(index);
+  if (m_document) m_document->TakeVolumeRefresh(mask, at);
+  if (!m_clientReady) return 0;
+  if (mask & kMaster) m_master.RefreshVolume();
+  if (at >= 0)
+    for (int kind : {int(kCh), int(kEff)})
+      if (mask & kind) m_channels.RefreshVolume({kind, 0, at});
+  return 1;
+}
+
+void CWaveBlendPropPage::SetSelection(const MixerUnitAddress& a) {
+  if (a.kind == m_current.kind && a.unit == m_current.unit && a.index == m_current.index) return;
+  m_previous = m_current;
+  m_current = a;
+}
+
+void CWaveBlendPropPage::OnSendSection() {
+  m_state.sendShown = !m_state.sendShown;
+  m_channels.ApplySendSection(m_state.sendShown, FALSE);
+  m_master.SetSendSectionShown(m_state.sendShown, TRUE);
+  // The host reads the page's size again and fits its frame to it.
+  if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
+}
+
+void CWaveBlendPropPage::OnSendMode(UINT id) {
+  m_state.sendMode = static_cast<int>(id - kCmdSendEff);
+  m_channels.RefreshAll();
+  m_master.RefreshSendMode();
+}
+
+void CWaveBlendPropPage::OnPeakHold() {
+  m_state.peakHold = !m_state.peakHold;
+  if (m_document) m_document->SetPeakHold(m_state.peakHold);
+  if (!m_state.peakHold) {
+    m_channels.ClearPeaks();
+    m_master.ClearPeaks();
+  }
+}
+
+void CWaveBlendPropPage::OnAllOff(UINT id) {
+  CMixer* mixer = Mixer();
+  if (!mixer) return;
+  if (id == kCmdMuteOff) mixer->SetMuteAll(kEveryKind, FALSE, 1);
+  else mixer->SetSoloAll(kEveryKind, FALSE, 1);
+}
+
+void CWaveBlendPropPage::OnCopy() {
+  if (CMixer* mixer = Mixer()) mixer->CopyParams(m_channels.Selected());
+}
+
+void CWaveBlendPropPage::OnPaste() {
+  CMixer* mixer = Mixer();
+  if (!mixer || !mixer->ClipboardKind()) return;
+  const MixerUnitAddress a = m_channels.Selected();
+  mixer->PasteParams(a);
+  if (m_document) m_document->PostRefresh(a.kind, a.index);
+}
+
+void CWaveBlendPropPage::OnAbout() {
+  CDialog about(kAboutDialog, this);
+  about.DoModal();
+}
+
+void CWaveBlendPropPage::OnUpdateSendSection(CCmdUI* cmd) { cmd->SetCheck(m_state.sendShown ? 1 : 0); }
+
+void CWaveBlendPropPage::OnUpdateSendMode(CCmdUI* cmd) {
+  cmd->Enable(m_state.sendShown);
+  cmd->SetCheck(static_cast<int>(cmd->m_nID - kCmdSendEff) == m_state.sendMode ? 1 : 0);
+}
+
+void CWaveBlendPropPage::OnUpdatePeakHold(CCmdUI* cmd) { cmd->SetCheck(m_state.peakHold ? 1 : 0); }
+
+void CWaveBlendPropPage::OnUpdatePaste(CCmdUI* cmd) {
+  const CMixer* mixer = Mixer();
+  cmd->Enable(mixer && mixer->ClipboardKind() != 0);
+}
+
+// The frame's own handling first; the host's last, except for a key typed into a strip's name.
+HRESULT CWaveBlendPropPage::OnTranslateAccelerator(MSG* msg) {
+  const HRESULT hr = CPlugSysPropPage::OnTranslateAccelerator(msg);
+  if (hr != S_FALSE || !GetSafeHwnd()) return hr;
+  const CWnd* focus = CWnd::GetFocus();
+  if (focus && focus->GetDlgCtrlID() == static_cast<int>(kNameEditId)) return S_FALSE;
+  return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
+}
+
+HRESULT CreateWaveBlendPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CWaveBlendPropPage>(outer, riid, ppv);
+}
+
+}  // namespace zep::mixview

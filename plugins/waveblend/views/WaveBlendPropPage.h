@@ -1,0 +1,101 @@
+// The audio mixer's main page, which is also the COM property page the host shows for the
+// mixer document: the menu bar over the channel view and the 98-pixel master column, a status
+// bar, the 50 ms meter timer and the handling of the document's refresh messages.
+#pragma once
+
+#include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/MenuBar.h"
+#include "platform/afx/ui/Bars.h"
+#include "platform/afx/ui/StatusBar.h"
+#include "plugins/waveblend/views/MixViews.h"
+#include "plugins/waveblend/views/StripArt.h"
+
+class CWaveBlendDoc;
+
+namespace zep::mixview {
+
+// The page's refresh messages from the document.
+inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHVOLUME = WM_USER + 8;
+inline constexpr UINT kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
+                      kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
+                      kCmdSendRouting = 27242;
+inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
+
+// The frame's pane: the channel view beside the master column, which keeps its width.
+class CMixPaneHost : public CWnd {
+ public:
+  CWaveBlendChView* m_channels = nullptr;
+  CWaveBlendMstrView* m_master = nullptr;
+
+ protected:
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CWaveBlendPropPage : public CPlugSysPropPage {
+ public:
+  CWaveBlendPropPage() = default;
+  ~CWaveBlendPropPage() override;
+
+  HRESULT OnSetObjects(ULONG count, IUnknown** objects) override;
+  HRESULT OnGetPageInfo(PROPPAGEINFO* info) override;
+  BOOL CreatePage(HWND parent, const RECT* rect) override;
+  BOOL OnDeactivate() override;
+  HRESULT OnTranslateAccelerator(MSG* msg) override;
+
+  // The channel area's size and the page's ideal size for the send section's state.
+  CSize GetChannelAreaSize() const;
+  CSize GetIdealSize() const;
+  static CSize ClampToScreen(CSize size, CSize screen);
+  // The column widths at a client width: the channels' (never negative) and the master's.
+  static int ChannelColumnWidth(int cx, int scrollBar) { return cx - CWaveBlendMstrView::kWidth - scrollBar > 0 ? cx - CWaveBlendMstrView::kWidth - scrollBar : 0; }
+  // The selected unit, current (0) or previous (1).
+  mixer::MixerUnitAddress GetSelection(int which) const { return which ? m_previous : m_current; }
+  void SetSelection(const mixer::MixerUnitAddress& a);
+
+  CMixPaneHost m_panes;
+  CWaveBlendChView m_channels;
+  CWaveBlendMstrView m_master;
+  MixViewState m_state;
+  // The page shown in (or as) a host window.
+  static CWaveBlendPropPage* InWindow(HWND host);
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnSendSection();
+  afx_msg void OnSendMode(UINT id);
+  afx_msg void OnPeakHold();
+  afx_msg void OnAllOff(UINT id);
+  afx_msg void OnCopy();
+  afx_msg void OnPaste();
+  afx_msg void OnAbout();
+  afx_msg void OnUpdateSendSection(CCmdUI* cmd);
+  afx_msg void OnUpdateSendMode(CCmdUI* cmd);
+  afx_msg void OnUpdatePeakHold(CCmdUI* cmd);
+  afx_msg void OnUpdatePaste(CCmdUI* cmd);
+  afx_msg LRESULT OnRefresh(WPARAM kinds, LPARAM index);
+  afx_msg LRESULT OnRefreshVolume(WPARAM kinds, LPARAM index);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  mixer::CMixer* Mixer() const;
+  CWaveBlendDoc* m_document = nullptr;
+  CStripArt m_art;
+  CReBar m_reBar;
+  CMenuDlgBar m_menuBar;
+  CStatusBar m_statusBar;
+  UINT_PTR m_timer = 0;
+  int m_ticks = 0;
+  BOOL m_clientReady = FALSE;
+  mixer::MixerUnitAddress m_current{mixer::kCh, 0, 0}, m_previous{mixer::kCh, 0, 0};
+};
+
+HRESULT CreateWaveBlendPage(IUnknown* outer, REFIID riid, void** ppv);
+
+}  // namespace zep::mixview
+
+// What tests and scripts read of a shown mixer: the channel and master views in `host`.
+using WaveBlendViewsFn = BOOL (*)(HWND host, HWND* channels, HWND* master);
+inline constexpr const char kWaveBlendViewsSymbol[] = "ZepWaveBlendViews";

@@ -1,0 +1,258 @@
+// The channel view and the master column over a mixer model with a real engine: the strips'
+// layout for the send section's states and modes and for stereo pairs, and what the mouse on
+// their controls changes in the model.
+#include <gtest/gtest.h>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "plugins/waveblend/views/MixViews.h"
+
+using namespace zep::mixview;
+using namespace zep::mixer;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendStripViewTest");
+
+// Two DMO effects in the scanner's list.
+class NamingHost : public test::RecordingHost {
+ public:
+  std::string GetPlugName(const InsertEffectSpec& spec) const override {
+    if (spec.kind != 1 || spec.index < 0 || spec.index >= 2) return {};
+    return spec.index == 0 ? "Gain" : "fxecho";
+  }
+};
+
+class StripView : public test::ModelTestOf<NamingHost> {
+ protected:
+  void SetUp() override {
+    ModelTestOf::SetUp();
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 900, 540, nullptr, nullptr));
+    ASSERT_TRUE(view.CreateView(&frame, 1, mixer.get(), &state, &art));
+    view.MoveWindow(0, 0, 800, 530);
+    ASSERT_TRUE(master.CreateView(&frame, 2, mixer.get(), &state, &art));
+    master.MoveWindow(800, 0, CWaveBlendMstrView::kWidth, 530);
+    master.m_channelView = &view;
+    host.Clear();
+  }
+  void TearDown() override {
+    master.DestroyWindow();
+    view.DestroyWindow();
+    frame.DestroyWindow();
+    ModelTestOf::TearDown();
+  }
+  CMixItem* Control(int kind, int index, int param) {
+    StripRecord* s = view.FindStrip({kind, 0, index});
+    return s ? s->Find(param) : nullptr;
+  }
+  // A press, a move and a release at client points of a view.
+  static void Drag(CWnd& on, CPoint from, CPoint to) {
+    on.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    on.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    on.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  }
+  static CPoint Centre(const CMixItem* item) { return item->GetRect().CenterPoint(); }
+  void ClickOn(int kind, int index, int param) {
+    const CPoint p = Centre(Control(kind, index, param));
+    Drag(view, p, p);
+  }
+  MixerUnitParams Params(int kind, int index) {
+    MixerUnitParams p{};
+    EXPECT_TRUE(mixer->GetUnitParams({kind, 0, index}, &p));
+    return p;
+  }
+
+  CWnd frame;
+  MixViewState state;
+  CStripArt art;
+  CWaveBlendChView view;
+  CWaveBlendMstrView master;
+};
+
+TEST_F(StripView, ChannelStripsThenEffectReturnsSideBySide) {
+  ASSERT_EQ(view.Strips().size(), 8u + 4u);
+  EXPECT_EQ(view.ContentSize(), CSize(54 * 8 + 70 * 4 + 2, 501));
+  EXPECT_EQ(view.GetStripRect({kCh, 0, 0}, FALSE), CRect(1, 0, 54, 500));
+  EXPECT_EQ(view.GetStripRect({kCh, 0, 7}, FALSE).left, 1 + 54 * 7);
+  EXPECT_EQ(view.GetStripRect({kEff, 0, 0}, FALSE), CRect(1 + 54 * 8, 0, 1 + 54 * 8 + 69, 500));
+  EXPECT_EQ(view.GetStripRect({kEff, 0, 3}, FALSE).left, 1 + 54 * 8 + 70 * 3);
+  EXPECT_TRUE(view.GetStripRect({kAux, 0, 0}, FALSE).IsRectEmpty());
+  // The model's defaults reach the controls.
+  EXPECT_EQ(Control(kCh, 0, kPrmVolume)->GetValue(), Params(kCh, 0).volume);
+  EXPECT_EQ(Control(kCh, 3, kPrmPan)->GetValue(), 64);
+  EXPECT_EQ(Control(kEff, 1, kPrmPanL)->GetValue(), Params(kEff, 1).panL);
+}
+
+TEST_F(StripView, HidingTheSendSectionLiftsEverythingBelowIt) {
+  const CRect mute = Control(kCh, 2, kPrmMute)->GetRect(), fader = Control(kCh, 2, kPrmVolume)->GetRect();
+  const CRect name = Control(kEff, 0, kPrmName)->GetRect(), insert = Control(kCh, 2, kPrmInsert)->GetRect();
+  view.ApplySendSection(FALSE, TRUE);
+  EXPECT_EQ(view.ContentSize().cy, 351);
+  EXPECT_EQ(Control(kCh, 2, kPrmMute)->GetRect(), CRect(mute.left, mute.top - 150, mute.right, mute.bottom - 150));
+  EXPECT_EQ(Control(kCh, 2, kPrmVolume)->GetRect().top, fader.top - 150);
+  EXPECT_EQ(Control(kEff, 0, kPrmName)->GetRect().top, name.top - 150);
+  EXPECT_EQ(Control(kCh, 2, kPrmInsert)->GetRect(), insert) << "above the section";
+  EXPECT_FALSE(Control(kCh, 2, kPrmSendLevel)->IsVisible());
+  EXPECT_FALSE(Control(kCh, 2, kPrmSendOn + 3)->IsVisible());
+  view.ApplySendSection(TRUE, TRUE);
+  EXPECT_EQ(Control(kCh, 2, kPrmMute)->GetRect(), mute);
+  EXPECT_TRUE(Control(kCh, 2, kPrmSendLevel)->IsVisible());
+}
+
+TEST_F(StripView, TheSendModeDecidesWhichSendsAndRoutingsShow) {
+  struct Case {
+    int mode, kind, index;
+    bool sends[4];
+    bool routing;
+  };
+  const Case cases[] = {
+      {kSendEff, kCh, 0, {true, true, true, true}, false},
+      {kSendEff, kEff, 0, {false, true, true, true}, false},   // EFF 1 sends to the higher ones only
+      {kSendEff, kEff, 3, {false, false, false, false}, false},  // EFF 4 to none
+      {kSendAux, kEff, 3, {true, true, true, true}, false},
+      {kSendRouting, kCh, 5, {false, false, false, false}, true},
+      {kSendRouting, kEff, 2, {false, false, false, false}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind << " strip " << c.index);
+    state.sendMode = c.mode;
+    view.RefreshSendMode();
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(Control(c.kind, c.index, kPrmSendLevel + k)->IsVisible(), c.sends[k]) << k;
+      EXPECT_EQ(Control(c.kind, c.index, kPrmSendOn + k)->IsVisible(), c.sends[k]) << k;
+    }
+    EXPECT_EQ(Control(c.kind, c.index, kPrmRouting)->IsVisible(), c.routing);
+  }
+}
+
+TEST_F(StripView, APairedOddStripGivesUpItsInputsAndMirrorsItsFaderAndMeter) {
+  const CRect fader = Control(kCh, 3, kPrmVolume)->GetRect(), level = Control(kCh, 3, kPrmInputLevel)->GetRect();
+  const CRect meter = view.FindStrip({kCh, 0, 3})->meters[0]->GetRect();
+  ASSERT_TRUE(mixer->SetPair({kCh, 0, 2}, TRUE));
+  view.RefreshAll();
+  EXPECT_EQ(Control(kCh, 2, kPrmPair)->GetValue(), 1);
+  EXPECT_FALSE(Control(kCh, 3, kPrmInput)->IsVisible());
+  for (int k = 0; k < 4; ++k) EXPECT_FALSE(Control(kCh, 3, kPrmInsert + k)->IsVisible());
+  EXPECT_TRUE(Control(kCh, 2, kPrmInsert)->IsVisible());
+  EXPECT_EQ(Control(kCh, 3, kPrmVolume)->GetRect().left, fader.left + 22);
+  EXPECT_EQ(Control(kCh, 3, kPrmInputLevel)->GetRect().left, level.left - 24);
+  EXPECT_EQ(view.FindStrip({kCh, 0, 3})->meters[0]->GetRect().left, meter.left - 24);
+
+  // Clicking the odd strip's Pair area hits the even strip's button: the pair parts again.
+  const CRect button = Control(kCh, 2, kPrmPair)->GetRect();
+  const CPoint pair(button.right - 3, button.top + 8);
+  ASSERT_GT(pair.x, view.GetStripRect({kCh, 0, 3}, TRUE).left) << "the button reaches into the odd strip";
+  Drag(view, pair, pair);
+  EXPECT_FALSE(Params(kCh, 2).paired);
+  EXPECT_TRUE(Control(kCh, 3, kPrmInput)->IsVisible());
+  EXPECT_EQ(Control(kCh, 3, kPrmVolume)->GetRect(), fader);
+}
+
+TEST_F(StripView, AFaderDragSetsTheVolumeAndEndsTheTouch) {
+  // The cursor starts on channel 1's fader, so the first press already moves it.
+  CMixItem* fader = Control(kCh, 0, kPrmVolume);
+  const CRect r = fader->GetRect();
+  Drag(view, CPoint(r.left + 7, r.top + 82), CPoint(r.left + 7, r.top + 32));
+  EXPECT_EQ(Params(kCh, 0).volume, 127 - 127 * 17 / 85);
+  const std::vector<test::Report> reports = host.Of({kCh, 0, 0}, kParamVolume);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front().value, 127 - 127 * 67 / 85);
+  EXPECT_EQ(reports.front().extra, 1);
+  EXPECT_EQ(reports.back().extra, 2) << "the release reports the value once more";
+  EXPECT_EQ(reports.back().value, Params(kCh, 0).volume);
+}
+
+TEST_F(StripView, ButtonsAndKnobsChangeTheirStripAndAPairsPartnerFollows) {
+  ASSERT_TRUE(mixer->SetPair({kCh, 0, 0}, TRUE));
+  view.RefreshAll();
+  // Send 2's switch: changed on both strips of the pair, the partner's button follows.
+  const int on = Params(kCh, 0).effSends[1].on ? 1 : 0;
+  ClickOn(kCh, 0, kPrmSendOn + 1);  // buttons act on the first click
+  EXPECT_EQ(Params(kCh, 0).effSends[1].on ? 1 : 0, 1 - on);
+  EXPECT_EQ(Params(kCh, 1).effSends[1].on ? 1 : 0, 1 - on);
+  EXPECT_EQ(Control(kCh, 1, kPrmSendOn + 1)->GetValue(), 1 - on);
+  // Mute of channel 6 alone.
+  ClickOn(kCh, 5, kPrmMute);
+  EXPECT_TRUE(Params(kCh, 5).mute);
+  EXPECT_FALSE(Params(kCh, 4).mute);
+  // An EFF return's pan right, through two clicks (the first focuses).
+  CMixItem* panR = Control(kEff, 2, kPrmPanR);
+  const CRect r = panR->GetRect();
+  const CPoint right(r.left + 32, r.top + 16);
+  Drag(view, right, right);
+  Drag(view, right, right);
+  EXPECT_EQ(Params(kEff, 2).panR, 100);
+}
+
+TEST_F(StripView, DirectOutTurnsTheOutputTextOrange) {
+  auto* out = static_cast<CMixTxtItem*>(Control(kCh, 4, kPrmOutput));
+  EXPECT_EQ(out->TextColor(), RGB(128, 128, 128));
+  EXPECT_EQ(out->GetText(), CString("-----")) << "no output port";
+  mixer->SetOutputPort({kCh, 0, 4}, 3);
+  view.RefreshStrip({kCh, 0, 4});
+  EXPECT_EQ(out->GetText(), CString("dev")) << "the output port's device";
+  state.sendMode = kSendRouting;
+  view.RefreshSendMode();
+  ClickOn(kCh, 4, kPrmDirectOut);
+  EXPECT_TRUE(Params(kCh, 4).directOut);
+  EXPECT_EQ(out->TextColor(), RGB(255, 128, 64));
+  mixer->SetRouting({kCh, 0, 4}, 5, FALSE, TRUE);
+  view.RefreshStrip({kCh, 0, 4});
+  EXPECT_EQ(out->TextColor(), RGB(128, 128, 128));
+}
+
+TEST_F(StripView, AnInsertShowsItsEffectsNameOnlyWhenTheScannerListsIt) {
+  const InsertEffectSpec gain{1, 0}, level{1, 2};
+  mixer->SetInsertBySpec({kCh, 0, 0}, 0, &gain);
+  mixer->SetInsertBySpec({kCh, 0, 0}, 1, &level);  // made, but past the names the list gives
+  view.RefreshAll();
+  ASSERT_EQ(Params(kCh, 0).inserts[1].kind, 1);
+  EXPECT_EQ(Control(kCh, 0, kPrmInsert)->GetText(), CString("Gain"));
+  EXPECT_EQ(Control(kCh, 0, kPrmInsert)->GetValue(), 1);
+  EXPECT_EQ(Control(kCh, 0, kPrmInsert + 1)->GetText(), CString(""));
+  EXPECT_EQ(Control(kCh, 0, kPrmInsert + 2)->GetText(), CString(""));
+}
+
+TEST_F(StripView, AStripsNameIsTakenOnEnterAndLeftAloneOnEscape) {
+  auto* name = static_cast<CMixTxtItem*>(Control(kCh, 1, kPrmName));
+  const CString before = name->GetText();
+  struct Case {
+    UINT key;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {{VK_ESCAPE, "Nope", nullptr}, {VK_RETURN, "Bass", "Bass"}};
+  for (const Case& c : cases) {
+    const CPoint p = Centre(name);
+    view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ASSERT_NE(name->Edit(), nullptr);
+    name->Edit()->SetWindowText(c.typed);
+    MSG key{name->Edit()->m_hWnd, WM_KEYDOWN, c.key, 0, 0, {}};
+    EXPECT_TRUE(name->Edit()->PreTranslateMessage(&key));
+    AfxPumpPending();
+    AfxProcessEvents(10);
+    EXPECT_EQ(name->Edit(), nullptr) << "closed";
+    EXPECT_EQ(CString(Params(kCh, 1).name), CString(c.kept ? c.kept : static_cast<LPCTSTR>(before)));
+    EXPECT_EQ(name->GetText(), CString(c.kept ? c.kept : static_cast<LPCTSTR>(before)));
+  }
+}
+
+TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
+  CMixItem* routing = master.Find(kPrmSendModeEff + 2);
+  ASSERT_NE(routing, nullptr);
+  const CPoint p = Centre(routing);
+  Drag(master, p, p);
+  EXPECT_EQ(state.sendMode, kSendRouting);
+  EXPECT_EQ(master.Find(kPrmSendModeEff)->GetValue(), 0);
+  EXPECT_EQ(routing->GetValue(), 1);
+  EXPECT_TRUE(Control(kCh, 0, kPrmRouting)->IsVisible()) << "the channel view follows";
+  // The master fader sets the master's volume.
+  CMixItem* fader = master.Find(kPrmVolume);
+  const CRect r = fader->GetRect();
+  Drag(master, CPoint(r.left + 7, r.top + 15), CPoint(r.left + 7, r.top + 15));
+  Drag(master, CPoint(r.left + 7, r.top + 15), CPoint(r.left + 7, r.top + 15));
+  EXPECT_EQ(Params(kMaster, 0).volume, 127);
+}
+
+}  // namespace
