@@ -14,6 +14,7 @@
 #include "main/shell/WindowListDlg.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/ToolBarCustomize.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/tests/ShellFixture.h"
 
@@ -275,19 +276,8 @@ TEST_F(WindowPluginsTest, TheCustomizeDialogArrangesTheWindowBarAndTheProfileKee
     static_cast<CListBox*>(d.GetDlgItem(static_cast<int>(list)))->SetCurSel(index);
   };
   const UINT p = 500 + Base(), e = 501 + Base(), s = 502 + Base();
-  struct Script {
-    int shown = 0;
-    std::function<void(CToolBarCustomizeDlg&)> run;
-    static void OnModal(void* self, HWND modal, BOOL begin) {
-      auto* me = static_cast<Script*>(self);
-      auto* d = begin && modal ? dynamic_cast<CToolBarCustomizeDlg*>(CWnd::FromHandle(modal)) : nullptr;
-      if (!d) return;
-      ++me->shown;
-      me->run(*d);
-      d->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    }
-  } script;
-  script.run = [&](CToolBarCustomizeDlg& d) {
+  zep::shell::test::DialogScript<CToolBarCustomizeDlg> script;
+  script.script = [&](CToolBarCustomizeDlg& d) {
     // Offered: a separator and every other plug-in with a button, another maker's too (it is only
     // left out of the first arrangement), never the hidden one.
     EXPECT_EQ(texts(d.Available()), (std::vector<std::string>{"Separator", "Event List", "Staff", "Foreign"}));
@@ -320,12 +310,12 @@ TEST_F(WindowPluginsTest, TheCustomizeDialogArrangesTheWindowBarAndTheProfileKee
     EXPECT_EQ(ids(), (std::vector<UINT>{p, e, s}));
     EXPECT_EQ(App().GetProfileInt("WndBar", "Num", 0), 3u);
   };
-  AfxAddModalListener(&Script::OnModal, &script);
+  AfxAddModalListener(&decltype(script)::OnModal, &script);
   bar.ClickButton(0, TRUE);
   EXPECT_EQ(script.shown, 1);
   // Closed with no button that has a command: it opens again until one is there.
   int runs = 0;
-  script.run = [&](CToolBarCustomizeDlg& d) {
+  script.script = [&](CToolBarCustomizeDlg& d) {
     if (++runs == 1) {
       while (bar.GetCount()) {
         select(d, CToolBarCustomizeDlg::kCurrent, 0);
@@ -341,7 +331,7 @@ TEST_F(WindowPluginsTest, TheCustomizeDialogArrangesTheWindowBarAndTheProfileKee
   f->WindowBar().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar.m_hWnd), MAKELPARAM(5, 5));
   EXPECT_EQ(script.shown, 2);
   EXPECT_EQ(ids(), std::vector<UINT>{p});
-  AfxRemoveModalListener(&Script::OnModal, &script);
+  AfxRemoveModalListener(&decltype(script)::OnModal, &script);
 }
 
 // Records the windows the frame asks to bring forward.
