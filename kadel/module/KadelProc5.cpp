@@ -16,12 +16,18 @@
 #include "platform/com/Register.h"
 #if ZEP_KADEL_WINDOW
 #include "kadel/module/KadelErrDlg.h"
+#include "kadel/ui/ProcPropPage.h"
+#include "platform/afx/ui/Wnd.h"
 #endif
 
 namespace {
 
+#if ZEP_KADEL_WINDOW
+using zep::kadel::ui::CLSID_KadelProcPropPage;
+#else
 // {6B12A340-117F-11D5-A8E9-0040CA1DE3C8}
 constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
+#endif
 
 // The display name is string 32790 of the user's language; this when no string table is loaded.
 constexpr UINT kIdsDisplayName = 32790;
@@ -175,16 +181,30 @@ class CKadelProc5Doc
 };
 
 #if ZEP_KADEL_WINDOW
-// While the module is loaded the engine's errors are shown in its error window.
-struct ErrorWindowInstaller {
-  ErrorWindowInstaller() {
-    CKadelErr::SetWindowFactory([]() -> CKadelErrWindow* { return new CKadelErrDlg; });
-  }
-  ~ErrorWindowInstaller() { CKadelErr::SetWindowFactory(nullptr); }
-} g_errorWindow;
-#endif
+int ShowBox(const char* text, const char* caption, UINT type) { return ::MessageBox(nullptr, text, caption, type); }
 
+// While the module is loaded the engine's errors are shown in its error window and its message
+// boxes on the screen, unless the host already shows them its own way.
+struct WindowInstaller {
+  WindowInstaller() {
+    CKadelErr::SetWindowFactory([]() -> CKadelErrWindow* { return new CKadelErrDlg; });
+    if (!zep::kadel::GetMessageBoxHook()) {
+      zep::kadel::SetMessageBoxHook(ShowBox);
+      m_boxes = true;
+    }
+  }
+  ~WindowInstaller() {
+    CKadelErr::SetWindowFactory(nullptr);
+    if (m_boxes && zep::kadel::GetMessageBoxHook() == ShowBox) zep::kadel::SetMessageBoxHook(nullptr);
+  }
+  bool m_boxes = false;
+} g_window;
+
+const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>},
+                                         {&CLSID_KadelProcPropPage, zep::kadel::ui::CreateProcPropPage}};
+#else
 const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>}};
+#endif
 
 std::string Braced(REFCLSID clsid) { return zep::GuidToString(clsid); }
 

@@ -52,9 +52,20 @@ class CKadelRulPrmFngr : public CKadelRulPrm {
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
 
+  bool BuildSub(int number) override;
   // The current layout (1.345 on).
   void LoadVer1345(CArchive& ar);
   void LoadLayout(CArchive& ar, int reader);
+
+  // The string and fret subroutines.
+  int MakeSub1();
+  int MakeSub2();
+  int MakeSub3();
+  int MakeSub4();
+  int MakeSub5();
+  int MakeSub6();
+  int MakeSub7();
+  int MakeSub8();
   // The number of strings sub 8 places the open strings by: the stored count within 1 to 6.
   int StringCount() const;
 

@@ -22,6 +22,7 @@ class CKadelRulPrmVibrato : public CKadelRulPrm {
   CKadelRulPrmVibrato();
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
 
   // The current layout (2.084 on).
   void LoadVer2084(CArchive& ar);
@@ -37,6 +38,10 @@ class CKadelRulPrmVibrato : public CKadelRulPrm {
   void SetFbSwitch(int on);
   std::array<Glissando, 2> Glissandos() const { return {{{m_bGm, m_dGmGliss}, {m_bGp, m_dGpGliss}}}; }
   void SetChoking(const CKadelRulPrmChoking* choking) { m_pChoking = choking; }
+
+  int MakeVibrato1();
+  int MakeVibrato2();
+  int MakeFeedBackVib();
 
   const CKadelRulPrmChoking* m_pChoking = nullptr;
   int32_t m_bVibOffered = 0;
@@ -99,6 +104,21 @@ class CKadelRulPrmVibrato : public CKadelRulPrm {
   int32_t m_nVib1Ticks[3] = {}, m_nGmTicks[3] = {}, m_nVib2Ticks[3] = {}, m_nGpTicks[3] = {}, m_nFbTicks[3] = {};
 
  private:
+  // A variant's time multiplier, amplitude and random amplitude scaled by page over reference
+  // (and by the second ratios for vibrato1 and the feedback vibrato).
+  struct Scaled {
+    double time, amp, random;
+  };
+  Scaled Scale(double time, double amp, double random, bool second) const;
+  // The values one vibrato text prints.
+  struct Variant {
+    int tempo;
+    double time, amp, random, length, delay, attack, margin;
+    int keyBase;
+    double keySlope;
+    const CString* file;
+  };
+  void VibratoSet(int number, const char* name, const Variant& v);
   // Which variants' tick values the file held (or the 1.217 step set): only those are converted.
   struct Held {
     bool vib1 = false, gm = false, vib2 = false, gp = false, fb = false;

@@ -7,6 +7,7 @@
 namespace zep::kadel {
 using MessageBoxHook = int (*)(const char* text, const char* caption, UINT type);
 void SetMessageBoxHook(MessageBoxHook hook);
+MessageBoxHook GetMessageBoxHook();
 // IDOK (1) without a hook.
 int ShowMessage(const char* text, const char* caption, UINT type);
 

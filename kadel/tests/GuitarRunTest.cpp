@@ -106,3 +106,120 @@ TEST(KadelGuitarRun, ThePedalGoesDownAndUpAroundTheChords) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SubsText(CKadelRulPrmSet& params, std::initializer_list<int> subs) {
+  std::string text;
+  for (int n : subs) text += SubText(params, n);
+  return text;
+}
+
+TEST(KadelGuitarRun, OpenStringsByTheNumberOfStrings) {
+  struct Case {
+    int8_t genNum;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {6, {"#val1:64", "#val2:59", "#val3:55", "#val4:50", "#val5:45", "#val6:40"}},
+      {4, {"#val1:127", "#val2:127", "#val3:64", "#val4:59", "#val5:55", "#val6:50"}},
+      // Outside 1 to 6 the count is taken within them; the stored value stays.
+      {9, {"#val1:64", "#val2:59", "#val3:55", "#val4:50", "#val5:45", "#val6:40"}},
+      {0, {"#val1:127", "#val2:127", "#val3:127", "#val4:127", "#val5:127", "#val6:64"}},
+      {-7, {"#val1:127", "#val2:127", "#val3:127", "#val4:127", "#val5:127", "#val6:64"}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    params.fingering.m_GenNum = c.genNum;
+    const std::string text = SubText(params, 8);
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << int{c.genNum} << line;
+    EXPECT_EQ(params.fingering.m_GenNum, c.genNum);
+  }
+}
+
+TEST(KadelGuitarRun, StringAndFretSubroutines) {
+  // Sub 1 by note; sub 4 splits a mask into flags, with the strings an instrument lacks masked;
+  // sub 6 judges a hand's span.
+  const std::string probes =
+      "\n\n#set:301\n#name:higher\n#sub1( _thisEvnt, &_val1)\n#prob:_val1\n"
+      "\n\n#set:302\n#name:flags\n#sub4( 63, &_val1, &_val2, &_val3, &_val4, &_val5, &_val6, &_val7)\n"
+      "#val10:_val1+(_val2*2)+(_val3*4)+(_val4*8)+(_val5*16)+(_val6*32)\n#prob:(_val7*100)+_val10\n"
+      "\n\n#set:303\n#name:span\n#sub6( 3, 0, 7, 0, 0, 0, &_val1, &_val2, &_val3)\n"
+      "#prob:(_val1*100)+(_val2*10)+_val3\n"
+      "\n\n#set:304\n#name:span2\n#sub6( 2, 0, 7, 0, 0, 0, &_val1, &_val2, &_val3)\n"
+      "#prob:(_val1*100)+(_val2*10)+_val3\n"
+      "\n\n#set:305\n#name:span0\n#sub6( 0, 0, 0, 0, 0, 0, &_val1, &_val2, &_val3)\n"
+      "#prob:(_val1*100)+(_val2*10)+_val3\n";
+  for (int8_t strings : {6, 4}) {
+    RuleRun r({});
+    for (BYTE key : {64, 63, 45, 44, 30}) r.notes.push_back(r.t.w.Note(r.notes.size() * 480, key, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.fingering.m_GenNum = strings;
+    ASSERT_EQ(r.Load(params, {}, SubsText(params, {8, 1, 4, 6}) + probes), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    if (strings == 6) {
+      EXPECT_EQ(r.Prob(301), (std::vector<double>{0, 1, 4, 5, 5}));
+    }
+    // Six strings: every flag, count 6; four: strings 3 to 6 only.
+    EXPECT_EQ(r.Prob(302)[0], strings == 6 ? 663 : 400 + 60) << int{strings};
+    EXPECT_EQ(r.Prob(303)[0], 731);
+    EXPECT_EQ(r.Prob(304)[0], 720);
+    EXPECT_EQ(r.Prob(305)[0], 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool HasLine(const std::string& text, const std::string& line) { return text.find("\n" + line + "\n") != std::string::npos; }
+
+TEST(KadelVibratoRun, VibratoTextsPrintTheirScaledValues) {
+  CKadelRulPrmSet params;
+  const std::string set13 = SetText(params, 13);
+  for (const char* line : {"#val9:  100", "#val1:_val4 *  1.80", "#val2:  100 / 5", "#val3:   10", "#val5:_val17 *  0.48",
+                           "#val7:47", "#str1:Vib3-g02.mid", "#val8: 0.0010"})
+    EXPECT_TRUE(HasLine(set13, line)) << line;
+  EXPECT_TRUE(HasLine(SetText(params, 264), "#val41:_val57 *  4.00"));
+  params.vibrato.m_dPageTime = 50.0;
+  EXPECT_TRUE(HasLine(SetText(params, 13), "#val9:   50"));
+  // Doubling the page amplitude doubles every variant's; vibrato2 scales by the first ratio only.
+  params.vibrato.m_dPageAmp = 200.0;
+  EXPECT_TRUE(HasLine(SetText(params, 112), "#val2:  200 / 5"));
+  EXPECT_TRUE(HasLine(SetText(params, 13), "#val2:  200 / 5"));
+  params.vibrato.m_dPageAmp2 = 50.0;
+  EXPECT_TRUE(HasLine(SetText(params, 13), "#val2:  100 / 5"));
+  EXPECT_TRUE(HasLine(SetText(params, 112), "#val2:  200 / 5"));
+  CKadelRulPrmVibrato& v = params.vibrato;
+  v.m_bVib1 = v.m_bGm = v.m_bVib2 = v.m_bGp = v.m_bFb = 0;
+  v.CalcReferences();
+  const std::string off = SetText(params, 13);
+  for (const char* line : {"#val9:    0", "#val2:    0 / 5", "#val3:    0"}) EXPECT_TRUE(HasLine(off, line)) << line;
+}
+
+TEST(KadelVibratoRun, ALongSingleNoteGetsOneVibrato) {
+  // Long enough for the feedback vibrato; too short for any; marked as having one; long enough
+  // for vibrato1.
+  RuleRun r({{0, 4800}, {4800, 400}, {5200, 1920}, {7120, 1920}});
+  CKadelRulPrmSet params;
+  const std::string mark =
+      "\n\n#set:300\n#name:mark\n#func1:CKadelSrchValCmp( _thisEvnt.Time, 5200, 0, &_val1)\n"
+      "#func2:CKadelSrchPutNoteInfoBitType( _val1, _thisEvnt, 9, 4, 1)\n#prob:1\n";
+  ASSERT_EQ(r.Load(params, {22, 264, 13, 112}, SetText(params, 114) + mark), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  int curves = 0, layers = 0;
+  for (const std::string& line : r.Dump()) {
+    if (line.find("CKadelExpFileSmfContPbEg2") != std::string::npos) ++curves;
+    if (line.find("CKadelExpLayerNote2") != std::string::npos) ++layers;
+  }
+  EXPECT_EQ(r.Prob(264), (std::vector<double>{1, 0, 0, 0}));
+  EXPECT_EQ(r.Prob(13), (std::vector<double>{0, 0, 0, 1}));
+  EXPECT_EQ(r.Prob(112), (std::vector<double>{0, 0, 0, 0}));
+  // The note's and the layer's curves, and vibrato1's.
+  EXPECT_EQ(layers, 1);
+  EXPECT_EQ(curves, 3);
+}
+
+}  // namespace

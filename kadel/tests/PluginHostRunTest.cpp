@@ -75,18 +75,26 @@ const char* const kAccentAndHalve =
     "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n"
     "#set:901\n#prob:1\n#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)\n";
 
+// The fields of every line midicsv writes for the file.
+std::vector<std::vector<std::string>> MidicsvLines(const std::string& path) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(Output("midicsv '" + path + "'"));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+    out.push_back(f);
+  }
+  return out;
+}
+
 // "time key velocity duration channel" of every note midicsv reads in the file, times at 960 to
 // the quarter, notes paired first-on first-off.
 std::vector<std::string> MidicsvNotes(const std::string& path) {
   std::vector<std::string> notes;
   std::map<std::pair<int, int>, std::vector<std::pair<long long, int>>> open;
   long long division = 0;
-  std::istringstream in(Output("midicsv '" + path + "'"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+  for (const std::vector<std::string>& f : MidicsvLines(path)) {
     if (f.size() < 6) continue;
     if (f[2] == "Header") division = std::stoll(f[5]);
     const bool on = f[2] == "Note_on_c", off = f[2] == "Note_off_c";
@@ -121,7 +129,7 @@ class PluginHostRun : public ::testing::Test {
         << "zepregsvr or the module is missing in " << zep::kadel::test::BinDir();
     m_app.InitInstance();
 
-    std::ofstream(m_dir + "/phrase.csv") << kPhraseCsv;
+    std::ofstream(m_dir + "/phrase.csv") << m_csv;
     ASSERT_EQ(std::system(("csvmidi '" + m_dir + "/phrase.csv' '" + m_dir + "/phrase.mid'").c_str()), 0);
     m_doc = new CBrevanoDoc;
     m_doc->SetMainWindow(&m_window);
@@ -185,6 +193,8 @@ class PluginHostRun : public ::testing::Test {
     return MidicsvNotes(path);
   }
 
+  // The song of the run, as csvmidi text.
+  const char* m_csv = kPhraseCsv;
   zep::kadel::test::ScopedDataHome m_dataHome{"kadel_hostrun"};
   StandInApp m_app;
   StandInFrame m_window;
@@ -248,21 +258,45 @@ TEST_F(PluginHostRun, AWriteRefusedBeforeAnyChangeKeepsTheLastRunAndItsUndoStep)
 // A parameter file written by the parameter classes, with only the velocity offset on, loaded into
 // the plug-in's document: the rule text the document writes from it raises every velocity of the
 // phrase in one undo step.
-TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
-  CKadelRulPrmSet preset;
-  CKadelRulPrmChoking& c = preset.choking;
+// A parameter set with every rule that its defaults switch on off, for a run of one family.
+void EverythingOff(CKadelRulPrmSet& p) {
+  CKadelRulPrmChoking& c = p.choking;
   for (auto off : {&CKadelRulPrmChoking::SetSameLongOn, &CKadelRulPrmChoking::SetJumpOn, &CKadelRulPrmChoking::SetOctUpOn,
                    &CKadelRulPrmChoking::SetFourthUpOn, &CKadelRulPrmChoking::SetLongOn,
                    &CKadelRulPrmChoking::SetSameSameOn, &CKadelRulPrmChoking::SetDoubleSlideOn,
                    &CKadelRulPrmChoking::SetStartSlideOn, &CKadelRulPrmChoking::SetStartBendOn})
     (c.*off)(0);
   c.quarterOn = 0;
-  CKadelRulPrmVelo& v = preset.velocity;
-  for (int32_t* on : {&v.shortNoteOn, &v.longNoteOn, &v.phraseEndOn, &v.creDimOn, &v.creDim2On, &v.veloFilterOn,
-                      &v.harmoTopOn, &v.harmoMeloOn, &v.creAreaOn, &v.harmoBaseOn, &v.veloMeanOn, &v.normVeloOn,
-                      &v.randomOn, &v.measureStressOn})
+  CKadelRulPrmVelo& v = p.velocity;
+  for (int32_t* on : {&v.offsetOn, &v.shortNoteOn, &v.longNoteOn, &v.phraseEndOn, &v.creDimOn, &v.creDim2On,
+                      &v.veloFilterOn, &v.harmoTopOn, &v.harmoMeloOn, &v.creAreaOn, &v.harmoBaseOn, &v.veloMeanOn,
+                      &v.normVeloOn, &v.randomOn, &v.measureStressOn})
     *on = 0;
-  v.offsetAmount = 12;
+  CKadelRulPrmGroove& g = p.groove;
+  for (int32_t* on : {&g.m_bChordShift, &g.m_bRandomTiming, &g.m_bCutGate1, &g.m_bCutGateAll, &g.m_bCutSame,
+                      &g.m_bCrossAccent})
+    *on = 0;
+  p.tempo.m_InitTempoSw = 0;
+}
+
+// The fields of every midicsv line of the file whose record type is `type`.
+std::vector<std::vector<std::string>> MidicsvRecords(const std::string& path, const std::string& type) {
+  std::vector<std::vector<std::string>> out;
+  for (std::vector<std::string>& f : MidicsvLines(path))
+    if (f.size() > 2 && f[2] == type) out.push_back(std::move(f));
+  return out;
+}
+
+// "time value" of every controller-64 event in the file.
+std::vector<std::string> MidicsvPedal(const std::string& path) {
+  std::vector<std::string> out;
+  for (const auto& f : MidicsvRecords(path, "Control_c"))
+    if (f.size() == 6 && f[4] == "64") out.push_back(f[1] + " " + f[5]);
+  return out;
+}
+
+// Loads the parameter set as a .prm into the document, as the window's Open does.
+void LoadPrm(CKadelProc5Document* document, CKadelRulPrmSet& preset) {
   CMemFile out;
   {
     CArchive ar(&out, CArchive::store);
@@ -273,12 +307,18 @@ TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
   BYTE* bytes = out.Detach();
   std::vector<BYTE> file(bytes, bytes + size);
   free(bytes);
-  {
-    CMemFile in(file.data(), static_cast<UINT>(file.size()));
-    CArchive ar(&in, CArchive::load);
-    ASSERT_EQ(m_document->Serialize(ar), 1);
-    ar.Close();
-  }
+  CMemFile in(file.data(), static_cast<UINT>(file.size()));
+  CArchive ar(&in, CArchive::load);
+  ASSERT_EQ(document->Serialize(ar), 1);
+  ar.Close();
+}
+
+TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.velocity.offsetOn = 1;
+  preset.velocity.offsetAmount = 12;
+  LoadPrm(m_document, preset);
   CString rules;
   m_document->BuildRuleText(rules);
   ASSERT_NE(rules.str().find("#name:offsetVelo"), std::string::npos);
@@ -289,6 +329,91 @@ TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"960 60 80 900 0", "1920 64 80 900 0",
                                                                 "2880 67 80 900 0", "3840 72 80 900 0"}));
+}
+
+// A piano part at 960 ticks to the quarter: two three-note chords two beats apart, then a rest
+// and one last note.
+const char* const kPianoCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 960, Note_on_c, 0, 48, 80\n2, 960, Note_on_c, 0, 55, 80\n2, 960, Note_on_c, 0, 64, 80\n"
+    "2, 2760, Note_off_c, 0, 48, 0\n2, 2760, Note_off_c, 0, 55, 0\n2, 2760, Note_off_c, 0, 64, 0\n"
+    "2, 2880, Note_on_c, 0, 50, 80\n2, 2880, Note_on_c, 0, 57, 80\n2, 2880, Note_on_c, 0, 65, 80\n"
+    "2, 4680, Note_off_c, 0, 50, 0\n2, 4680, Note_off_c, 0, 57, 0\n2, 4680, Note_off_c, 0, 65, 0\n"
+    "2, 7680, Note_on_c, 0, 60, 80\n2, 8580, Note_off_c, 0, 60, 0\n"
+    "2, 8580, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunPiano : public PluginHostRun {
+ protected:
+  PluginHostRunPiano() { m_csv = kPianoCsv; }
+};
+
+TEST_F(PluginHostRunPiano, ThePedalGoesDownAndUpAroundTheChords) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.instrumentCategory = 1;
+  LoadPrm(m_document, preset);
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:execPedalOn"), std::string::npos);
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  (void)SavedNotes("pedal.mid");
+  // Each chord lifts the pedal just before it and puts it down just after; the last note, after
+  // the rest, too, and then lifts it a group time after its end.
+  EXPECT_EQ(MidicsvPedal(m_dir + "/pedal.mid"),
+            (std::vector<std::string>{"940 0", "1040 127", "2860 0", "2960 127", "7660 0", "7760 127", "9540 0"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  (void)SavedNotes("undone.mid");
+  EXPECT_TRUE(MidicsvPedal(m_dir + "/undone.mid").empty());
+}
+
+// One long note of four beats at 960 ticks to the quarter.
+const char* const kLongNoteCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 960, Note_on_c, 0, 64, 80\n2, 4800, Note_off_c, 0, 64, 0\n"
+    "2, 4800, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunLongNote : public PluginHostRun {
+ protected:
+  PluginHostRunLongNote() { m_csv = kLongNoteCsv; }
+};
+
+TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = 0;
+  CKadelRulPrmVibrato& v = preset.vibrato;
+  v.m_bVibrato = 1;
+  v.m_bVib2 = 0;
+  v.SetGmSwitch(0);
+  v.SetGpSwitch(0);
+  v.SetFbSwitch(0);
+  LoadPrm(m_document, preset);
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:vibrato1"), std::string::npos);
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  (void)SavedNotes("vibrato.mid");
+  const auto bends = MidicsvRecords(m_dir + "/vibrato.mid", "Pitch_bend_c");
+  // The curve swings both ways around the centre within the note, after its delay.
+  ASSERT_GT(bends.size(), 8u);
+  int above = 0, below = 0;
+  for (const auto& f : bends) {
+    const long t = std::stol(f[1]);
+    const int value = std::stoi(f[4]);
+    EXPECT_GE(t, 960) << t;
+    EXPECT_LE(t, 4800) << t;
+    above += value > 8192;
+    below += value < 8192;
+  }
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  (void)SavedNotes("undone.mid");
+  EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
 }
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module

@@ -13,6 +13,7 @@
 #include "kadel/rules/KadelRul.h"
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/tests/ExprFixture.h"
+#include "kadel/tests/AllSwitches.h"
 #include "kadel/tests/LoaderFixture.h"
 #include "kadel/tests/RuleRunFixture.h"
 
@@ -170,7 +171,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  6,  7,  8, 10, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
-                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187};
+                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -366,6 +367,30 @@ TEST(KadelRulPrmRun, PlainBendsUpByTheRise) {
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.Prob(10)[1], prob) << rise;
     EXPECT_EQ(r.notes[1]->GetNoteInfo(9), prob ? 1 << 3 : 0) << rise;
+  }
+}
+
+// Every switch of every group on, the window's panel and page switches too, in each instrument
+// category: the whole rule text loads.
+TEST(KadelRulPrmRun, TheWholeRuleTextLoadsInEveryCategory) {
+  for (int category : {0, 1, 2, 3}) {
+    CKadelProc5Rules doc;
+    doc.SetCategory(category);
+    kadeltest::AllSwitchesOn(doc);
+    CString text;
+    doc.BuildRuleText(text);
+    const char* const own[] = {"#name:FeedBackVib", "#name:execPedalOn", "#name:strVeloChordNum", "#set:210"};
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(text.str().find(own[c]) != std::string::npos, c == category) << category << own[c];
+    for (const char* name : {"#name:vibrato1", "#name:cntChordNum", "#name:rit1"})
+      EXPECT_NE(text.str().find(name), std::string::npos) << category << name;
+    RuleRun r({{0, 100}});
+    CStringList lines;
+    const std::string t = text.str();
+    for (size_t start = 0, end; (end = t.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.AddTail(CString(t.substr(start, end - start).c_str()));
+    EXPECT_EQ(r.loader.LoadRul(lines), 0) << category;
+    EXPECT_TRUE(r.loader.said.empty()) << category << (r.loader.said.empty() ? "" : r.loader.said.front());
   }
 }
 

@@ -64,6 +64,14 @@ struct RuleRun {
     for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetNoteInfo(slot));
     return out;
   }
+  // The expressions the run made, one line each.
+  std::vector<std::string> Dump() {
+    CStringList lines;
+    mgr.OutExpStrList(lines);
+    std::vector<std::string> out;
+    for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p).str());
+    return out;
+  }
   std::vector<double> Prob(int set) const {
     std::vector<double> out;
     for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetProb(set));

@@ -251,7 +251,7 @@ TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   doc.BuildRuleText(text);
   const std::string t = text.str();
   // Sub order 8, 1 .. 7, ..., 19: the chord fingering's groups, then the normalisation's.
-  const size_t s8 = t.find("; sub:8(sub 8)"), s3 = t.find("; sub:3(sub 3)"), s19 = t.find("; sub:19(GetChordNum)");
+  const size_t s8 = t.find("; sub:8(SetOpenGen)"), s3 = t.find("; sub:3(convGenInfo)"), s19 = t.find("; sub:19(GetChordNum)");
   ASSERT_NE(s8, std::string::npos);
   EXPECT_LT(s8, s3);
   EXPECT_LT(s3, s19);

@@ -5,10 +5,12 @@
 #include "platform/com/Module.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/ui/ArrangeFrm.h"
 
 namespace {
 
-const zep::com::ClassEntry kClasses[] = {{&arrange::kArrangeDocument, CreateArrangeDocument}};
+const zep::com::ClassEntry kClasses[] = {{&arrange::kArrangeDocument, CreateArrangeDocument},
+                                         {&arrange::kArrangePage, CreateArrangePage}};
 
 WindowPluginRegistration Registration() {
   static CString name;

@@ -52,6 +52,7 @@ void CWaveBlendDoc::LoadElements(IStorage* root) {
 
 HRESULT CWaveBlendDoc::Start() {
   if (!m_mixer) return E_FAIL;
+  CreateScanner();
   const HRESULT hr = m_mixer->CreateMainUnit();
   if (SUCCEEDED(hr)) m_mixer->SetEngineOptions(kEveryKind);
   SetModifiedFlag(FALSE);
@@ -97,6 +98,53 @@ void* CWaveBlendDoc::FindInterface(REFIID iid) {
   if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
   if (iid == IID_IMixerPageLink) return static_cast<IMixerPageLink*>(&m_pageLink);
   return CPersistDoc::FindInterface(iid);
+}
+
+// ---- The scanner's lists ----
+
+void CWaveBlendDoc::CreateScanner() {
+  if (m_plugs.Scanner()) return;
+  void* hosts = nullptr;
+  if (m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(MPDATA_PLUGSCAN, 0, nullptr, sizeof hosts, &hosts)) && hosts) {
+    m_plugs.SetScanner(static_cast<IPlugScan*>(hosts));
+    return;
+  }
+  IPlugScan* own = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IPlugScan,
+                              reinterpret_cast<void**>(&own))) ||
+      !own)
+    return;
+  own->Scan();
+  m_plugs.SetScanner(own);
+  own->Release();
+}
+
+bool CWaveBlendDoc::GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const {
+  PlugDescription d;
+  if (spec.kind != PLUGSCAN_DMO || !clsid || !m_plugs.GetPlugInfo(spec.kind, spec.index, &d)) return false;
+  *clsid = d.clsid;
+  return true;
+}
+
+bool CWaveBlendDoc::FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec) const {
+  PlugDescription wanted;
+  wanted.kind = kind;
+  wanted.clsid = clsid;
+  return kind == PLUGSCAN_DMO && m_plugs.FindPlug(wanted, spec);
+}
+
+HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) {
+  if (!request) return E_POINTER;
+  PlugDescription d;
+  if (!m_plugs.GetPlugInfo(spec.kind, spec.index, &d)) return E_FAIL;
+  if (spec.kind == PLUGSCAN_DMO) {
+    *request = {PLUGSCAN_DMO, d.clsid, nullptr, 0, nullptr};
+    return S_OK;
+  }
+  m_modulePath = m_plugs.ModulePath(spec);
+  if (m_modulePath.empty()) return E_FAIL;
+  *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, nullptr};
+  return S_OK;
 }
 
 // ---- Refreshes of the main page ----

@@ -12,6 +12,7 @@
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
 #include "plugins/waveblend/model/Mixer.h"
+#include "plugins/waveblend/model/PlugLookup.h"
 
 // The document's and the main page's classes.
 DEFINE_GUID(CLSID_WaveBlendDoc, 0x3583F982, 0xEBB0, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
@@ -47,6 +48,14 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   void ShowMessage(UINT stringId) override;
 
   bool PeakHold() const override { return m_peakHold; }
+  // The scanner's lists: the host's scanner, else one of the document's own.
+  void CreateScanner();
+  const zep::mixer::CPlugLookup& Plugs() const { return m_plugs; }
+  zep::mixer::CPlugLookup& Plugs() { return m_plugs; }
+  std::string GetPlugName(const zep::mixer::InsertEffectSpec& spec) const override { return m_plugs.GetPlugName(spec); }
+  bool GetPlugClsid(const zep::mixer::InsertEffectSpec& spec, GUID* clsid) const override;
+  bool FindPlug(int kind, const GUID& clsid, zep::mixer::InsertEffectSpec* spec) const override;
+  HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override;
   void SetPeakHold(bool on) { m_peakHold = on; }
   // A strip's change reaches the main page as a refresh message.
   void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
@@ -116,6 +125,9 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
   bool m_peakHold = true;
+  zep::mixer::CPlugLookup m_plugs;
+  // The module file of the VST effect being created, which the engine reads during the request.
+  std::string m_modulePath;
   // The refresh bookkeeping, posted from any thread.
   std::mutex m_refreshLock;
   HWND m_page = nullptr;

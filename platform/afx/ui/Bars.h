@@ -77,7 +77,7 @@ class CDialogBar : public CControlBar {
 
 // ---- Rebar ----
 inline constexpr UINT RBBS_BREAK = 0x1, RBBS_FIXEDSIZE = 0x2, RBBS_CHILDEDGE = 0x4, RBBS_HIDDEN = 0x8,
-                      RBBS_GRIPPERALWAYS = 0x80;
+                      RBBS_GRIPPERALWAYS = 0x80, RBBS_NOGRIPPER = 0x100;
 inline constexpr DWORD RBS_BANDBORDERS = 0x400, RBS_AUTOSIZE = 0x2000;
 
 class CReBar : public CControlBar {

@@ -39,6 +39,9 @@ HINSTANCE AfxModuleOfAddress(const void* address);
 // else from the ANSI code page (932 is Japanese). Setting it also sets the ANSI code page.
 LANGID AfxGetUILanguage();
 void AfxSetUILanguage(LANGID lang);
+// A module whose resources exist in one language only: while it is looked up first, a resource
+// it lacks in the interface language comes from its `language` set before any other module's.
+void AfxSetResourceFallbackLanguage(HINSTANCE module, LANGID language);
 // The thread's locale follows the user-interface language (default sort order).
 LCID GetThreadLocale();
 

@@ -63,6 +63,9 @@ struct Module {
   std::map<UINT, std::string> iconFiles;
   std::map<UINT, std::string> cursorFiles;
   std::map<std::string, std::pair<const unsigned char*, size_t>> files;
+  // The set a resource of this module falls back to when the module is looked up first and
+  // lacks it in the interface language (0: none).
+  LANGID fallback = 0;
 };
 
 std::mutex g_resLock;
@@ -559,8 +562,14 @@ template <class F> auto Lookup(F&& fn) -> decltype(fn(std::declval<LangSet&>()))
   for (LANGID l : {lang, static_cast<LANGID>(1033)}) {
     for (Module* m : order) {
       auto it = m->sets.find(l);
-      if (it == m->sets.end()) continue;
-      if (auto r = fn(it->second)) return r;
+      if (it != m->sets.end())
+        if (auto r = fn(it->second)) return r;
+      // The first module's own fallback set comes before any other module's.
+      if (l == lang && m->instance == first && m->fallback && m->fallback != l) {
+        auto fb = m->sets.find(m->fallback);
+        if (fb != m->sets.end())
+          if (auto r = fn(fb->second)) return r;
+      }
     }
   }
   return decltype(fn(std::declval<LangSet&>())){};
@@ -620,6 +629,12 @@ AfxResourceModule::AfxResourceModule(const unsigned char* script, size_t size, c
   g_modules.push_back(m);
   if (!g_current) g_current = m_hInstance;
   AfxSetStringLoader(&LoadStringHook);
+}
+
+void AfxSetResourceFallbackLanguage(HINSTANCE module, LANGID language) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  for (Module* m : g_modules)
+    if (m->instance == module) m->fallback = language;
 }
 
 AfxResourceModule::~AfxResourceModule() {

@@ -4,8 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+namespace {
+BOOL (*g_openerHook)(LPCTSTR) = nullptr;
+}
+
+void AfxSetDesktopOpenerHook(BOOL (*hook)(LPCTSTR target)) { g_openerHook = hook; }
+
 BOOL AfxOpenWithDesktop(LPCTSTR target) {
   if (!target || !*target) return FALSE;
+  if (g_openerHook) return g_openerHook(target);
   // Detached: the opener (and the browser it may become) outlives no wait of ours.
   return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(target)}) ? TRUE : FALSE;
 }

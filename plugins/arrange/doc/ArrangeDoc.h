@@ -66,7 +66,14 @@ class CArrangeDoc : public CPlugSysDoc, public arrange::IChordSource {
   void RebuildChordTable();
   BOOL GetChordAt(int64_t t, int64_t* previousTime, DWORD* previousCode, int64_t* nextTime, DWORD* nextCode);
   BOOL ChordAt(int64_t t, int64_t* start, DWORD* code, int64_t* nextTime, DWORD* nextCode) override {
+    if (m_chordLane) return m_chordLane->ChordAt(t, start, code, nextTime, nextCode);
     return GetChordAt(t, start, code, nextTime, nextCode);
+  }
+  // The window's chord lane, which answers for the style blocks while it exists (null: the
+  // document's own table).
+  void SetChordLane(arrange::IChordSource* lane) {
+    CSingleLock hold(&m_lock, TRUE);
+    m_chordLane = lane;
   }
   void AddMonitorBlock(CStyleBlk* blk);
   void RemoveMonitorBlock(CStyleBlk* blk);
@@ -159,6 +166,7 @@ class CArrangeDoc : public CPlugSysDoc, public arrange::IChordSource {
   CArrangeNotifyWnd m_notifyWnd;
   std::vector<CStyleBlk*> m_monitors;
   std::vector<ChordEntry> m_chords;
+  arrange::IChordSource* m_chordLane = nullptr;
   DWORD m_songEnd = 0;
   std::vector<std::pair<SelectionKey, std::vector<POSITION>>> m_selection;
   ProcessCounts m_counts;

@@ -48,6 +48,7 @@ class CEditor : public CObject {
  public:
   explicit CEditor(CArrangeDoc* doc);
   ~CEditor() override;
+  CArrangeDoc* GetDocument() const { return m_doc; }
   CEditor(const CEditor&) = delete;
   CEditor& operator=(const CEditor&) = delete;
 

@@ -1,4 +1,4 @@
-// The staff module: its document and page classes, its
+// The staff module: its document and page classes with the staff pane, its
 // registration under the display name of its string table, and its music fonts added at load.
 #include <vector>
 
@@ -10,7 +10,9 @@
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffModule.h"
+#include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/window/StaffEditWnd.h"
 
 namespace {
 
@@ -33,9 +35,11 @@ class CStaffApp : public CPlugApp {
     m_pszProfileName = "Staff";
     if (!CPlugApp::InitInstance()) return FALSE;
     for (const char* file : kFontFiles) AddFontResourceEx(m_moduleFolder + file, FR_PRIVATE, nullptr);
+    RegisterStaffEditPane();
     return TRUE;
   }
   int ExitInstance() override {
+    SetStaffPaneFactory(nullptr);
     for (const char* file : kFontFiles) RemoveFontResourceEx(m_moduleFolder + file, FR_PRIVATE, nullptr);
     return CPlugApp::ExitInstance();
   }

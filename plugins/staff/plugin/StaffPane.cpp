@@ -87,30 +87,11 @@ void CStandInStaffPane::BuildTrackList() {
   if (!doc) return;
   CDocAccess read(doc);
   if (!read.IsOpen()) return;
-  // The saved track numbers, else the tracks of the song's selected blocks, else every MIDI track.
-  std::vector<LONG> numbers;
-  for (POSITION p = doc->m_shownTracks.GetHeadPosition(); p;) numbers.push_back(doc->m_shownTracks.GetNext(p));
-  std::vector<POSITION> selected;
-  if (numbers.empty())
-    for (POSITION p = doc->RebuildBlockSelection(); p;) {
-      POSITION track = nullptr, block = nullptr;
-      doc->GetNextSelBlock(p, &track, &block);
-      if (std::find(selected.begin(), selected.end(), track) == selected.end()) selected.push_back(track);
-    }
-  POSITION track = nullptr, next = nullptr;
-  _MPTRACKINFO info{};
-  BOOL ok = doc->GetFirstTrack(&track, &info, &next, 31 | MPFILTER_NAME);
-  for (int index = 0; ok && track; ++index) {
-    const bool wanted = !numbers.empty() ? std::find(numbers.begin(), numbers.end(), index) != numbers.end()
-                        : !selected.empty() ? std::find(selected.begin(), selected.end(), track) != selected.end()
-                                            : index > 0 && info.type == 2;
-    if (wanted) AddRow(track, TrackName(index, info));
+  for (POSITION track : ShownStaffTracks(doc)) {
+    _MPTRACKINFO info{};
+    if (doc->GetTrack(track, &info, 2 | MPFILTER_NAME)) AddRow(track, TrackName(static_cast<int>(info.index), info));
     CoTaskMemFree(info.name);
-    info.name = nullptr;
-    if (!next) break;
-    ok = doc->GetNextTrack(&track, &info, &next, 31 | MPFILTER_NAME);
   }
-  CoTaskMemFree(info.name);
   Reload();
   if (!m_rows.empty()) m_current = std::clamp(static_cast<int>(doc->m_nSavedTrackSel), 0, GetRowCount() - 1);
 }
@@ -172,27 +153,9 @@ BOOL CStandInStaffPane::SetCurrentRow(int row, BOOL keepView) {
 }
 
 std::vector<CEditorPane::ShownBlock> CStandInStaffPane::PaneShownBlocks() {
-  std::vector<ShownBlock> result;
-  const POSITION track = GetRowTrack(m_current);
   CDocAccess read(m_pDoc);
-  if (!track || !read.IsOpen()) return result;
-  POSITION block = nullptr, next = nullptr;
-  _MPBLOCKINFO b{};
-  BOOL ok = m_pDoc->GetFirstBlock(track, &block, &b, &next, 31 | MPFILTER_NAME);
-  for (int n = 1; ok && block; ++n) {
-    CString name;
-    name.Format("%d %s", n, b.name ? static_cast<LPCSTR>(CString(b.name)) : "");
-    CoTaskMemFree(b.name);
-    b.name = nullptr;
-    if (b.attach) b.attach->Release();
-    b.attach = nullptr;
-    result.push_back({name, track, block});
-    if (!next) break;
-    ok = m_pDoc->GetNextBlock(track, &block, &b, &next, 31 | MPFILTER_NAME);
-  }
-  CoTaskMemFree(b.name);
-  if (b.attach) b.attach->Release();
-  return result;
+  const POSITION track = GetRowTrack(m_current);
+  return track && read.IsOpen() ? TrackShownBlocks(m_pDoc, track) : std::vector<ShownBlock>{};
 }
 
 void CStandInStaffPane::Draw(CDC* pDC, const CRect& clip) {
@@ -232,6 +195,56 @@ void CStandInStaffPane::Draw(CDC* pDC, const CRect& clip) {
 }  // namespace
 
 void SetStaffPaneFactory(StaffPaneFactory factory) { g_factory = factory; }
+
+std::vector<POSITION> ShownStaffTracks(CStaffDoc* doc) {
+  std::vector<LONG> numbers;
+  for (POSITION p = doc->m_shownTracks.GetHeadPosition(); p;) numbers.push_back(doc->m_shownTracks.GetNext(p));
+  std::vector<POSITION> selected;
+  if (numbers.empty())
+    for (POSITION p = doc->RebuildBlockSelection(); p;) {
+      POSITION track = nullptr, block = nullptr;
+      doc->GetNextSelBlock(p, &track, &block);
+      if (std::find(selected.begin(), selected.end(), track) == selected.end()) selected.push_back(track);
+    }
+  std::vector<POSITION> rows;
+  POSITION track = nullptr, next = nullptr;
+  _MPTRACKINFO info{};
+  BOOL ok = doc->GetFirstTrack(&track, &info, &next, 31);
+  for (int index = 0; ok && track; ++index) {
+    if (info.attach) info.attach->Release();
+    info.attach = nullptr;
+    CoTaskMemFree(info.name);
+    info.name = nullptr;
+    const bool wanted = !numbers.empty() ? std::find(numbers.begin(), numbers.end(), index) != numbers.end()
+                        : !selected.empty() ? std::find(selected.begin(), selected.end(), track) != selected.end()
+                                            : index > 0 && info.type == 2;
+    if (wanted) rows.push_back(track);
+    if (!next) break;
+    ok = doc->GetNextTrack(&track, &info, &next, 31);
+  }
+  return rows;
+}
+
+std::vector<CEditorPane::ShownBlock> TrackShownBlocks(CPlugSysDoc* doc, POSITION track) {
+  std::vector<CEditorPane::ShownBlock> result;
+  POSITION block = nullptr, next = nullptr;
+  _MPBLOCKINFO b{};
+  BOOL ok = doc->GetFirstBlock(track, &block, &b, &next, 31 | MPFILTER_NAME);
+  for (int n = 1; ok && block; ++n) {
+    CString name;
+    name.Format("%d %s", n, b.name ? static_cast<LPCSTR>(CString(b.name)) : "");
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+    result.push_back({name, track, block});
+    if (!next) break;
+    ok = doc->GetNextBlock(track, &block, &b, &next, 31 | MPFILTER_NAME);
+  }
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  return result;
+}
 
 CCaretRollWnd* CreateStaffPane(CStaffDoc* document) {
   return g_factory ? g_factory(document) : new CStandInStaffPane(document);

@@ -24,18 +24,6 @@ class StaffTablesTest : public StaffHostTest {
     m_staff->Disconnect();
     StaffHostTest::TearDown();
   }
-  // The conductor track's own signature events go, so that each case starts from none.
-  void ClearConductor() {
-    ASSERT_TRUE(m_doc->BeginUndo("clear"));
-    for (POSITION p = m_doc->GetFirstEventPosition(m_conductor, m_conductorBlock); p;) {
-      const POSITION here = p;
-      SongEventData d;
-      if (!m_doc->GetNextEvent(m_conductor, m_conductorBlock, &p, &d, FALSE)) break;
-      if (d.kind == MPEVENT_META && d.data && (d.data[0] == 0x58 || d.data[0] == 0x59))
-        m_doc->DeleteEvent(m_conductor, m_conductorBlock, here, FALSE);
-    }
-    m_doc->EndUndo(TRUE);
-  }
   SignatureSummary At(int t) {
     SignatureSummary s{};
     m_tables.SignatureAt(static_cast<DWORD>(t), &s);

@@ -115,10 +115,13 @@ void CStaffLayout::Rebuild(int clientWidth) {
     SignatureSummary key{};
     int64_t start = 0;
     m_doc->PositionToTicks(m_firstMeasure, 1, 0, &start, MPTIME_TICKS, 0);
-    if (m_tables.SignatureAt(static_cast<DWORD>(start), &key) && key.key <= 14) spec.keySig = key.key;
+    // Both answer the time of a change, not whether they found one.
+    m_tables.SignatureAt(static_cast<DWORD>(start), &key);
+    if (key.key <= 14) spec.keySig = key.key;
     DWORD clefTime = 0;
     WORD clefs = 0;
-    if (m_tables.ClefAt(row.track, static_cast<DWORD>(start), &clefTime, &clefs)) spec.clefs = clefs;
+    m_tables.ClefAt(row.track, static_cast<DWORD>(start), &clefTime, &clefs);
+    spec.clefs = clefs;
     row.line = std::make_unique<CStaffLine>();
     if (!row.line->Build(spec, &m_font)) m_unshown = true;
   }

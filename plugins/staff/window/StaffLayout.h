@@ -11,10 +11,18 @@
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/notation/StaffLine.h"
+#include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffSetting.h"
 #include "plugins/staff/plugin/StaffTables.h"
 
 class CStaffDoc;
+struct _MPBLOCKINFO;
+
+namespace zep::staff {
+// Strings the pane shows.
+inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
+                      IDS_OUT_OF_BLOCK = 59434;
+}  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
 inline constexpr int kPaneMeasureGap = 24;
@@ -73,6 +81,28 @@ class CStaffLayout {
   // The time of the first beat of the measure holding the time.
   int MeasureStartAt(int time) const;
 
+  // ---- the pointer and the pen (points in client pixels of the pane)
+  // The row whose area holds y, -1 for none.
+  int RowAtY(int y) const;
+  // Half line spaces down from 15 line spaces above the current staff's top line (29 is the
+  // top line); every clef mapped onto the treble frame unless raw.
+  int StepAtPoint(int x, int y, bool raw) const;
+  static int NaturalNoteOfStep(int step);
+  int PitchAtPoint(int x, int y) const { return NaturalNoteOfStep(StepAtPoint(x, y, false)); }
+  // +1 when the key in force at the time sharpens the pitch class, -1 when it flattens it.
+  int KeyAccidentalOf(int note, int time) const;
+  int PitchAtPointInKey(int x, int y) const;
+  // The palette's accidental byte: 0 sharp, 1 natural, 2 flat, other the key's.
+  int PenPitchAtPoint(int x, int y, int accidental) const;
+  // A note of the length entered at the point on the current staff in the current block, as
+  // one undoable edit; 0 when entered, else the string of the refusal.
+  UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
+  // The block of the current staff that holds the time: the chosen one when it does.
+  POSITION BlockAt(int time, _MPBLOCKINFO* info) const;
+  // The heads of the visible measures whose events the song has selected, into m_selection.
+  void SyncSelection();
+  CSymHead* HeadAt(int x, int y);
+
   // ---- painting
   void Paint(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right);
@@ -97,6 +127,8 @@ class CStaffLayout {
   int m_caretX = -1;
   int m_firstMeasure = 1, m_lastMeasure = 1;
   StaffSelection m_selection;
+  int m_curRow = -1, m_curStave = 0;
+  POSITION m_curBlock = nullptr;
   // Set while a measure of the visible range could not be written at any grid.
   bool m_unshown = false;
 

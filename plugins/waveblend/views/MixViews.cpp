@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/partblend/controls/ParamNameList.h"
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CRollView, CWnd)
   ON_MESSAGE(WM_MIX_GETCURSORITEM, &CRollView::OnGetCursorItem)
   ON_MESSAGE(WM_MIX_FINDITEM, &CRollView::OnFindItem)
   ON_MESSAGE(WM_MIX_ITEMRELEASED, &CRollView::OnItemReleasedMessage)
+  ON_MESSAGE(WM_MIX_ITEMMENU, &CRollView::OnItemMenuMessage)
 END_MESSAGE_MAP()
 
 CRollView::~CRollView() = default;
@@ -91,6 +93,9 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_group.HandleMessage(&msg);
   } else if (message == WM_NOTIFY) {
     return OnNotifyMessage(wParam, lParam);
+  } else if (message == WM_COMMAND && LOWORD(wParam) >= kCmdVstFirst && LOWORD(wParam) <= kCmdMenuFirst + 999) {
+    OnMenuCommand(LOWORD(wParam));
+    return 0;
   } else if (message == WM_MIX_CLOSEEDIT) {
     ForgetEdit(reinterpret_cast<CMixTxtItem*>(lParam));
     return 0;
@@ -112,6 +117,7 @@ LRESULT CRollView::OnNotifyMessage(WPARAM, LPARAM lParam) {
   switch (n->hdr.code) {
     case NM_CLICK: OnItemClick(n->item); break;
     case NM_SETFOCUS: SetCursor(n->item); break;
+    case NM_RCLICK: SendMessage(WM_MIX_ITEMMENU, 0, reinterpret_cast<LPARAM>(n->item)); break;
     default: break;
   }
   return 0;
@@ -148,6 +154,72 @@ LRESULT CRollView::OnFindItem(WPARAM wParam, LPARAM lParam) {
 LRESULT CRollView::OnItemReleasedMessage(WPARAM, LPARAM lParam) {
   OnItemReleased(reinterpret_cast<CMixItem*>(lParam));
   return 0;
+}
+
+LRESULT CRollView::OnItemMenuMessage(WPARAM, LPARAM lParam) {
+  auto* item = reinterpret_cast<CMixItem*>(lParam);
+  CMenu menu;
+  if (!item || !menu.CreatePopupMenu()) return 0;
+  if (BuildItemMenu(item, &menu)) {
+    // At the control's lower left; the effect chooser 20 pixels into it.
+    CRect r = item->GetRect();
+    r.OffsetRect(-item->Scroll());
+    const bool effects = item->m_key.param >= kPrmInsert && item->m_key.param < kPrmInsert + 4;
+    CPoint at = effects ? CPoint(r.left + 20, r.top + 20) : CPoint(r.left, r.bottom);
+    ClientToScreen(&at);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
+  }
+  menu.DestroyMenu();
+  return 0;
+}
+
+bool CRollView::BuildItemMenu(CMixItem* item, CMenu* menu) {
+  if (!item || !m_mixer) return false;
+  const int p = item->m_key.param;
+  m_menuItem = item;
+  if (p >= kPrmInsert && p < kPrmInsert + 4) {
+    MixerUnitParams block{};
+    m_mixer->GetUnitParams({item->m_key.kind, item->m_key.unit, item->m_key.index}, &block);
+    static const CPlugLookup kNone;
+    const bool hasEffect = block.inserts[p - kPrmInsert].enabled || block.inserts[p - kPrmInsert].kind != 0;
+    m_menu.BuildEffectMenu(menu, m_state && m_state->plugs ? *m_state->plugs : kNone, item->m_key.kind, IsMono(item),
+                           hasEffect, item->GetText());
+    if (!m_state || !m_state->openEditor) menu->EnableMenuItem(kCmdEffectEdit, MF_BYCOMMAND | MF_GRAYED);
+    return true;
+  }
+  if (p == kPrmAutomation) {
+    CMixPopupMenu::BuildAutomationMenu(menu, item->GetValue());
+    return true;
+  }
+  return false;
+}
+
+void CRollView::OnMenuCommand(UINT id) {
+  CMixItem* item = m_menuItem;
+  if (!item || !m_mixer) return;
+  const MixerUnitAddress a{item->m_key.kind, item->m_key.unit, item->m_key.index};
+  const int p = item->m_key.param;
+  if (p == kPrmAutomation) {
+    if (id >= kCmdMenuFirst && id < kCmdMenuFirst + 4) m_mixer->SetAutomationMode(a, static_cast<int>(id - kCmdMenuFirst), kFromWindow, TRUE);
+  } else if (p >= kPrmInsert && p < kPrmInsert + 4) {
+    const int slot = p - kPrmInsert;
+    InsertEffectSpec spec{};
+    if (id == kCmdEffectEdit) {
+      if (m_state && m_state->openEditor) m_state->openEditor(a, slot);
+      return;
+    }
+    if (id == kCmdEffectRemove) {
+      m_mixer->SetInsertBySpec(a, slot, nullptr);
+    } else if (m_menu.EffectOfCommand(id, &spec)) {
+      CWaitCursor wait;
+      m_mixer->SetInsertBySpec(a, slot, &spec);
+    } else {
+      return;
+    }
+  } else {
+    return;
+  }
+  RefreshUnit(a);
 }
 
 void CRollView::OnPaint() {
@@ -478,6 +550,10 @@ CRect CWaveBlendChView::GetStripRect(const MixerUnitAddress& a, BOOL client) con
   CRect r = s->rect;
   if (client && GetSafeHwnd()) r.OffsetRect(-GetScrollPos(SB_HORZ), -GetScrollPos(SB_VERT));
   return r;
+}
+
+bool CWaveBlendChView::IsMono(const CMixItem* item) const {
+  return item && item->m_key.kind == kCh && !IsPaired(item->m_key.index);
 }
 
 bool CWaveBlendChView::IsPaired(int channel) const {

@@ -4,12 +4,14 @@
 // source; the page refreshes them from the document's refresh messages.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/views/MixDrawnItems.h"
+#include "plugins/waveblend/views/MixPopupMenu.h"
 #include "plugins/waveblend/views/StripArt.h"
 
 namespace zep::mixview {
@@ -32,6 +34,10 @@ struct MixViewState {
   BOOL sendShown = TRUE;
   BOOL linearKnobs = FALSE;
   BOOL peakHold = TRUE;
+  // The scanner's lists the effect menus offer (none: empty menus).
+  const mixer::CPlugLookup* plugs = nullptr;
+  // Opens the editor of a slot's effect (none: Edit is grayed).
+  std::function<void(const mixer::MixerUnitAddress&, int slot)> openEditor;
 };
 
 // A strip of the channel view with its controls.
@@ -66,6 +72,10 @@ class CRollView : public CWnd {
   virtual void OnItemClick(CMixItem* item) {}
   virtual void OnItemReleased(CMixItem* item) {}
   virtual void OnNameEntered(CMixTxtItem* item, const CString& text) {}
+  // The strip of an address shown again from the model.
+  virtual void RefreshUnit(const mixer::MixerUnitAddress& a) {}
+  // Whether a control's strip plays one channel (its effects are chosen among mono ones).
+  virtual bool IsMono(const CMixItem* item) const { return false; }
   // The model's change source of the mixer window.
   static constexpr int kFromWindow = 1, kTouchEnd = 2;
 
@@ -78,8 +88,16 @@ class CRollView : public CWnd {
   afx_msg LRESULT OnFindItem(WPARAM, LPARAM);
   afx_msg LRESULT OnItemReleasedMessage(WPARAM, LPARAM);
   afx_msg LRESULT OnNotifyMessage(WPARAM, LPARAM);
+  afx_msg LRESULT OnItemMenuMessage(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
+ public:
+  // The context menu of an insert slot or the automation button, built into menu (false: the
+  // control has none); the choice comes back as WM_COMMAND.
+  bool BuildItemMenu(CMixItem* item, CMenu* menu);
+  void OnMenuCommand(UINT id);
+
+ protected:
   void Scroll(int bar, int to);
   void ForgetEdit(CMixTxtItem* item);
   void LoadFonts();
@@ -88,6 +106,8 @@ class CRollView : public CWnd {
   MixViewState* m_state = nullptr;
   CStripArt* m_art = nullptr;
   CMixItemGroup m_group;
+  CMixPopupMenu m_menu;
+  CMixItem* m_menuItem = nullptr;
   CMixItem* m_cursor = nullptr;
   BOOL m_ready = FALSE;
   CFont m_numberFont, m_captionFont;
@@ -120,6 +140,8 @@ class CWaveBlendChView : public CRollView {
   void OnItemClick(CMixItem* item) override;
   void OnItemReleased(CMixItem* item) override;
   void OnNameEntered(CMixTxtItem* item, const CString& text) override;
+  void RefreshUnit(const mixer::MixerUnitAddress& a) override { RefreshStrip(a); }
+  bool IsMono(const CMixItem* item) const override;
 
  private:
   void BuildStrips();
@@ -157,6 +179,7 @@ class CWaveBlendMstrView : public CRollView {
   void OnItemClick(CMixItem* item) override;
   void OnItemReleased(CMixItem* item) override;
   void OnNameEntered(CMixTxtItem* item, const CString& text) override;
+  void RefreshUnit(const mixer::MixerUnitAddress&) override { Refresh(); }
 
  private:
   std::vector<std::unique_ptr<CMixItem>> m_items;

@@ -131,7 +131,10 @@ BOOL CWaveBlendPropPage::CreatePage(HWND parent, const RECT* rect) {
 
 int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (CPlugSysPropPage::OnCreate(cs) == -1) return -1;
-  if (m_document) m_state.peakHold = m_document->PeakHold();
+  if (m_document) {
+    m_state.peakHold = m_document->PeakHold();
+    m_state.plugs = &m_document->Plugs();
+  }
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;

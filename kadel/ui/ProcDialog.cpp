@@ -1,0 +1,975 @@
+#include "kadel/ui/ProcDialog.h"
+
+#include <cstdio>
+
+#include "kadel/expr/KadelExp.h"
+#include "kadel/shell/KadelCoreMN.h"
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelPref.h"
+#include "kadel/shell/KadelProc.h"
+#include "kadel/shell/KadelTimeMgr.h"
+#include "kadel/shell/KadelUtil.h"
+#include "kadel/shell/ProcDocAccess.h"
+#include "kadel/ui/KadelUiIds.h"
+#include "kadel/ui/ProcProgressDlg.h"
+#include "kadel/ui/ProcPropPage.h"
+#include "platform/afx/File.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/ShellOpen.h"
+#include "platform/win32/File.h"
+
+namespace zep::kadel::ui {
+
+namespace {
+
+constexpr int kBeatNotes[] = {80, 120, 180, 160, 240, 360, 320, 480, 720, 640, 960, 1440, 1280, 1920, 2880};
+constexpr const char* kBeatNoteNames[] = {"16/3", "16", "16.", "8/3", "8", "8.", "4/3", "4", "4.", "2/3", "2", "2.",
+                                          "1/3", "1", "1."};
+constexpr UINT kIconQuestion = 0x20, kIconExclamation = 0x30, kIconStop = 0x10, kYesNo = 0x4, kIdYes = 6;
+constexpr const char* kHelpPage = "Phrasewise.html";
+constexpr const char* kNoChoice = "---";
+
+CString LoadText(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+// A preset type that names rule text rather than a parameter file; the byte and its digit alike.
+bool IsRuleTextType(char kind) { return kind != 0 && kind != '0'; }
+
+}  // namespace
+
+bool PageOffered(const CKadelRulPrmSet& set, int page) {
+  const auto& velo = set.velocity;
+  const auto& cho = set.choking;
+  switch (page) {
+    case kPageGroove: return set.groove.m_bSwingOffered || set.groove.m_bGrooveOffered || velo.stressPageOn;
+    case kPageVibrato: return set.vibrato.m_bVibOffered != 0;
+    case kPageHarmony: return velo.harmonyPageOn != 0;
+    case kPageCresc: return velo.creDimPageOn || velo.creDim2PageOn || velo.creAreaPageOn;
+    case kPageChoking: return cho.flagWords[CKadelRulPrmChoking::kChokingPageActive] != 0;
+    case kPageChokingJump: return cho.flagWords[CKadelRulPrmChoking::kJumpPageActive] != 0;
+    case kPageChokingLong: return cho.flagWords[CKadelRulPrmChoking::kLongPageActive] != 0;
+    case kPageSlide: return cho.flagWords[CKadelRulPrmChoking::kSlidePageActive] != 0;
+    case kPageStroke: return set.stroke.m_RefStrokeSw != 0;
+    case kPageStrokeMute: return set.stroke.m_RefMuteSw != 0;
+    case kPageStrokeThinOut: return set.stroke.m_RefThinSw != 0;
+    default: return false;
+  }
+}
+
+int BeatNoteTicks(int index) {
+  return index >= 0 && index < static_cast<int>(std::size(kBeatNotes)) ? kBeatNotes[index] : -1;
+}
+
+int BeatNoteIndex(int ticks) {
+  for (int i = 0; i < static_cast<int>(std::size(kBeatNotes)); ++i)
+    if (kBeatNotes[i] == ticks) return i;
+  return -1;
+}
+
+CString PathFolder(const CString& path) {
+  const int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+  return cut < 0 ? path : path.Left(cut);
+}
+
+IMPLEMENT_DYNCREATE(CProcDialog, CFormView)
+
+BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
+  ON_CBN_SELCHANGE(kInstList, &CProcDialog::OnInstSelChange)
+  ON_CBN_SELCHANGE(kGenreList, &CProcDialog::OnGenreSelChange)
+  ON_CBN_SELCHANGE(kTypeList, &CProcDialog::OnTypeSelChange)
+  ON_CBN_SELCHANGE(kBeatNoteList, &CProcDialog::OnBeatNoteSelChange)
+  ON_NOTIFY(TCN_SELCHANGE, kTabStrip, &CProcDialog::OnTabChange)
+  ON_BN_CLICKED(kRunButton, &CProcDialog::OnRun)
+  ON_COMMAND(kCmdLoadRules, &CProcDialog::OnLoadRules)
+  ON_COMMAND(kCmdSaveRules, &CProcDialog::OnSaveRules)
+  ON_COMMAND(kCmdHelp, &CProcDialog::OnHelpManual)
+  ON_COMMAND(kCmdHelpKeyword, &CProcDialog::OnHelpManual)
+  ON_MESSAGE(WM_PROGRESS_DONE, &CProcDialog::OnProgressDone)
+END_MESSAGE_MAP()
+
+CProcDialog::CProcDialog() : CFormView(kPanelTemplate) {}
+
+CProcDialog::~CProcDialog() {
+  CWaitCursor wait;
+  m_savedWrk.Clear();
+  if (m_pProc) m_pProc->Clear();
+  ReleaseProc();
+  CreateCore(false);
+  CKadelEditorUtil::ClearPosList(&m_positions);
+  if (m_pSelEvents) CKadelEditorUtil::ClearPosList(m_pSelEvents.get());
+  CloseProgress();
+  if (CKadelEditorUtil::GetView() == this) CKadelEditorUtil::SetView(nullptr);
+}
+
+BOOL CProcDialog::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style &= ~WS_BORDER;
+  return CFormView::PreCreateWindow(cs);
+}
+
+void CProcDialog::DoDataExchange(CDataExchange* dx) {
+  CFormView::DoDataExchange(dx);
+  DDX_Control(dx, kGenreList, m_genreCombo);
+  DDX_Control(dx, kTypeList, m_typeCombo);
+  DDX_Control(dx, kInstList, m_instCombo);
+  DDX_Control(dx, kBeatNoteList, m_beatNoteCombo);
+  DDX_Control(dx, kTabStrip, m_tab);
+}
+
+BOOL CProcDialog::PreTranslateMessage(MSG* msg) {
+  // Alt+F, Alt+S and Alt+H open the frame's menus as a click on them would.
+  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && (msg->lParam & (1 << 29)) && m_pFrame) {
+    static constexpr UINT kKeys[] = {'F', 'S', 'H'};
+    for (int n = 0; n < 3; ++n)
+      if (msg->wParam == kKeys[n] && m_pFrame->MenuBar().GetSafeHwnd()) {
+        m_pFrame->MenuBar().PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5 + 70 * n, 1));
+        return TRUE;
+      }
+  }
+  return CWnd::PreTranslateMessage(msg);
+}
+
+void CProcDialog::OnInitialUpdate() {
+  CFormView::OnInitialUpdate();
+  if (!m_pDoc)
+    if (auto* frame = dynamic_cast<CMPProcPropPage*>(GetParentFrame())) m_pDoc = frame->GetDocument();
+  m_moduleDir = CKadelProc5Settings::GetModuleFolder();
+  for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) m_beatNoteCombo.AddString(kBeatNoteNames[i]);
+  if (!m_pDoc) return;
+  const CString treePath = m_moduleDir + LoadText(kIdsTreeFile);
+  CFile file;
+  if (!file.Open(treePath, CFile::modeRead | CFile::shareDenyWrite)) {
+    ShowStringBox(kIdsTreeFileMissing, kIconStop);
+    return;
+  }
+  int read = 0;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    read = m_pDoc->SerializePresets(ar);
+  } catch (CException* e) {
+    e->Delete();
+    read = 0;
+  }
+  file.Abort();
+  m_pDoc->SetPageIndex(0);
+  if (!read) {
+    ShowStringBox(kIdsTreeFileMissing, kIconStop);
+    return;
+  }
+  m_presetChosen = 1;
+  FillInstruments();
+  RefreshAfterLoad();
+}
+
+// ---------------------------------------------------------------- the facades
+
+void CProcDialog::CreateProc() {
+  if (!m_pDoc || m_pProc) return;
+  m_pProc = std::make_unique<CKadelProc>(m_pEventList, m_pTimeInfo, m_pClientInfo, m_pClientServices);
+  CKadelPrefSetting* s = GetSetting();
+  if (!s) return;
+  int v = 0;
+  s->SetWrkReNum(1);
+  s->SetWrkMerge(1);
+  s->SetWrkMstrConv(1);
+  CKadelProc5Settings::GetConvertVoiceInfo(&v);
+  s->SetWrkVceOutput(v);
+  CKadelProc5Settings::GetCombinateProcPanel(&v);
+  s->SetTAD(v);
+  CKadelProc5Settings::GetDefaultVelocity(&v);
+  s->SetVeloMusi(v);
+  CKadelProc5Settings::GetVelocityLimit(&v);
+  s->SetVeloLimit(v);
+  CKadelProc5Settings::GetVelocity(&v);
+  s->SetVelo(v);
+  s->SetWrkPath("");
+  s->SetRulPath("");
+  s->SetLibPath(m_moduleDir + "Lib/");
+  CKadelProc5Settings::GetInitialSeparateProcess(&v);
+  s->SetInitSep(v);
+  CKadelProc5Settings::GetBlockEventSelectionPriority(&v);
+  s->SetBlkEvntPriority(v);
+}
+
+void CProcDialog::ReleaseProc() {
+  if (!m_pDoc || !m_pProc) return;
+  if (CKadelPrefSetting* s = GetSetting()) {
+    CKadelProc5Settings::SetConvertVoiceInfo(s->GetWrkVceOutput());
+    CKadelProc5Settings::SetCombinateProcPanel(s->GetTAD());
+    CKadelProc5Settings::SetDefaultVelocity(s->GetVeloMusi());
+    CKadelProc5Settings::SetVelocityLimit(s->GetVeloLimit());
+    CKadelProc5Settings::SetVelocity(s->GetVelo());
+    CKadelProc5Settings::SetInitialSeparateProcess(s->GetInitSep());
+    CKadelProc5Settings::SetBlockEventSelectionPriority(s->GetBlkEvntPriority());
+  }
+  m_pProc.reset();
+}
+
+void CProcDialog::SetEventList(IMPEventList* list) {
+  m_pEventList = list;
+  if (m_pProc) m_pProc->SetCEditor(list);
+}
+
+void CProcDialog::SetTimeInfo(IMPTimeInfo* time, IMPClientInfo* client) {
+  m_pTimeInfo = time;
+  m_pClientInfo = client;
+  if (m_pProc) m_pProc->SetTimeInfo(time, client);
+}
+
+void CProcDialog::SetClientServices(IMPClientServices* services) {
+  m_pClientServices = services;
+  if (m_pProc) m_pProc->SetClientServices(services);
+}
+
+CKadelCoreMN* CProcDialog::CreateCore(bool create) {
+  if (!create) {
+    m_pCore.reset();
+    return nullptr;
+  }
+  if (!m_pCore && m_pDoc)
+    m_pCore = std::make_unique<CKadelCoreMN>(m_pDoc, m_pEventList, m_pTimeInfo, m_pClientInfo, m_pClientServices);
+  return m_pCore.get();
+}
+
+void CProcDialog::SetFrame(CMPProcPropPage* frame) {
+  m_pFrame = frame;
+  if (frame) RefreshState();
+}
+
+int CProcDialog::ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD fromExt, int64_t* out, _MPTIME_FORMAT to,
+                             DWORD toExt) {
+  IMPTimeInfo* info = m_pDoc ? m_pDoc->GetTimeInfo() : nullptr;
+  if (!info) return 0;
+  return SUCCEEDED(info->ConvertTime(time, from, fromExt, out, to, toExt)) ? 1 : 0;
+}
+
+void CProcDialog::SetPos(int pos) {
+  if (m_pProgressDlg) m_pProgressDlg->SetPos(pos);
+}
+
+void CProcDialog::ShowChannelDialog(CKadelCore*, CKadelArrayCh*) {}
+
+CKadelPrefSetting* CProcDialog::GetSetting() const {
+  CKadelPref* pref = m_pProc ? m_pProc->PeekPref() : nullptr;
+  return pref ? pref->GetSetting() : nullptr;
+}
+
+int CProcDialog::GetReNumber() const {
+  CKadelPrefSetting* s = GetSetting();
+  return s ? s->GetWrkReNum() : 1;
+}
+
+int CProcDialog::GetMergeBlocks() const {
+  CKadelPrefSetting* s = GetSetting();
+  return s ? s->GetWrkMerge() : 1;
+}
+
+// ---------------------------------------------------------------- messages
+
+void CProcDialog::ShowStringBox(UINT id, UINT type) { ShowStringQuestion(id, type); }
+
+int CProcDialog::ShowStringQuestion(UINT id, UINT type) {
+  return zep::kadel::ShowMessage(LoadText(id), LoadText(kIdsCaption), type);
+}
+
+// ---------------------------------------------------------------- choices
+
+void CProcDialog::FillInstruments() {
+  m_instCombo.ResetContent();
+  CStringList names;
+  if (m_pDoc) m_pDoc->GetInstNames(names);
+  for (POSITION p = names.GetHeadPosition(); p;) m_instCombo.AddString(names.GetNext(p));
+  if (m_instCombo.GetCount() > 0) m_instCombo.SetCurSel(0);
+  FillGenres(0);
+  if (m_genreCombo.GetCount() > 0) m_genreCombo.SetCurSel(0);
+  OnGenreChanged();
+}
+
+void CProcDialog::FillGenres(int inst) {
+  m_genreCombo.ResetContent();
+  CKadelPresetInst* entry = m_pDoc ? m_pDoc->GetPresetInst(inst) : nullptr;
+  if (!entry) return;
+  CStringList names;
+  entry->GetNameList(names);
+  for (POSITION p = names.GetHeadPosition(); p;) m_genreCombo.AddString(names.GetNext(p));
+}
+
+void CProcDialog::FillTypes(int inst, int genre) {
+  m_typeCombo.ResetContent();
+  CKadelPresetGenre* entry = m_pDoc ? m_pDoc->GetPresetGenre(inst, genre) : nullptr;
+  if (!entry) return;
+  CStringList names;
+  entry->GetNameList(names);
+  for (POSITION p = names.GetHeadPosition(); p;) m_typeCombo.AddString(names.GetNext(p));
+}
+
+void CProcDialog::OnInstrumentChanged() {
+  const int inst = m_instCombo.GetCurSel();
+  CString name;
+  if (inst >= 0) m_instCombo.GetLBText(inst, name);
+  // A real choice takes away the placeholder a rule file loaded by hand left.
+  if (name != kNoChoice) {
+    const int placeholder = m_instCombo.FindStringExact(-1, kNoChoice);
+    if (placeholder >= 0) m_instCombo.DeleteString(placeholder);
+  }
+  FillGenres(m_instCombo.GetCurSel());
+  if (m_genreCombo.GetCount() <= 0) return;
+  m_genreCombo.SetCurSel(0);
+  FillTypes(m_instCombo.GetCurSel(), 0);
+  if (m_typeCombo.GetCount() <= 0) return;
+  m_typeCombo.SetCurSel(0);
+  ApplyType();
+}
+
+void CProcDialog::OnGenreChanged() {
+  FillTypes(m_instCombo.GetCurSel(), m_genreCombo.GetCurSel());
+  if (m_typeCombo.GetCount() <= 0) return;
+  m_typeCombo.SetCurSel(0);
+  ApplyType();
+}
+
+void CProcDialog::ApplyType() {
+  CKadelPresetType* type =
+      m_pDoc ? m_pDoc->GetPresetType(m_instCombo.GetCurSel(), m_genreCombo.GetCurSel(), m_typeCombo.GetCurSel())
+             : nullptr;
+  if (!type) return;
+  m_fileTitle = type->fileName;
+  m_ruleTextType = type->fileKind;
+  m_filePath = m_moduleDir + m_fileTitle;
+  m_presetChosen = 1;
+  if (!type->IsParameterFile()) {
+    LoadRules(0);
+    return;
+  }
+  ReadWriteParamFile(0);
+  RefreshAfterLoad();
+}
+
+void CProcDialog::ChooseInstrument(int index) {
+  m_instCombo.SetCurSel(index);
+  OnInstrumentChanged();
+}
+
+void CProcDialog::ChooseGenre(int index) {
+  m_genreCombo.SetCurSel(index);
+  OnGenreChanged();
+}
+
+void CProcDialog::ChooseType(int index) {
+  m_typeCombo.SetCurSel(index);
+  ApplyType();
+}
+
+void CProcDialog::OnBeatNoteChanged() {
+  const int ticks = BeatNoteTicks(m_beatNoteCombo.GetCurSel());
+  if (ticks > 0) m_beatNote = ticks;
+}
+
+void CProcDialog::BuildTabs() {
+  if (IsRuleTextType(m_ruleTextType)) return;
+  for (int& t : m_pageTab) t = 0;
+  m_pageCount = 0;
+  if (!m_tab.GetSafeHwnd() || !m_pDoc) return;
+  m_tab.DeleteAllItems();
+  for (int page = 0; page < kPageKinds; ++page) {
+    if (!PageOffered(m_pDoc->Params(), page)) continue;
+    m_tab.InsertItem(m_pageCount, LoadText(kIdsFirstTab + static_cast<UINT>(page)));
+    m_pageTab[page] = ++m_pageCount;
+  }
+}
+
+void CProcDialog::RefreshAfterLoad() {
+  const int index = BeatNoteIndex(m_beatNote);
+  if (index >= 0) m_beatNoteCombo.SetCurSel(index);
+  BuildTabs();
+  if (m_tab.GetSafeHwnd() && m_pageCount > 0) m_tab.SetCurSel(0);
+  if (m_pDoc) m_pDoc->SetPageIndex(0);
+}
+
+void CProcDialog::OnTabChange(NMHDR*, LRESULT* result) {
+  if (m_pDoc) m_pDoc->SetPageIndex(m_tab.GetCurSel());
+  if (result) *result = 0;
+}
+
+bool CProcDialog::EnsureChoiceEntry(CComboBox& list, const CString& text) {
+  int at = list.FindStringExact(-1, text);
+  if (at < 0) at = list.AddString(text);
+  return list.SetCurSel(at) >= 0;
+}
+
+// ---------------------------------------------------------------- files
+
+CKadelTimeMgr* CProcDialog::GetTimeMgr() const { return m_pProc ? m_pProc->PeekTimeMgr() : nullptr; }
+
+CStringList* CProcDialog::GetRangeRuleText(int index) const {
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  CKadelTimeInfo* range = ranges ? ranges->TimeInfo(index) : nullptr;
+  CStringList* text = nullptr;
+  if (range) range->GetStrRulList(&text);
+  return text;
+}
+
+int CProcDialog::ReadTextFile(const CString& path, CStringList* list) {
+  if (!list) return 0;
+  list->RemoveAll();
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return 0;
+  std::string text;
+  try {
+    char buf[4096];
+    for (UINT n; (n = file.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
+  } catch (CException* e) {
+    e->Delete();
+    text.clear();
+  }
+  file.Abort();
+  // Every line counts, empty ones too; the last one needs no line end.
+  int lines = 0;
+  for (size_t start = 0; start < text.size(); ++lines) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t cut = end;
+    if (cut > start && text[cut - 1] == '\r') --cut;
+    list->AddTail(CString(text.substr(start, cut - start).c_str()));
+    start = end + 1;
+  }
+  return lines > 0 ? 1 : 0;
+}
+
+int CProcDialog::LoadRules(int rangeIndex) {
+  if (!IsRuleTextType(m_ruleTextType)) return SelectParamFile(1) ? ReadWriteParamFile(0) : 0;
+  CKadelPrefSetting* s = GetSetting();
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  if (!m_pDoc || !s || !ranges) return 0;
+  CString path = m_filePath, title = m_fileTitle;
+  if (!m_presetChosen) {
+    CFileDialog dialog(TRUE, "RUL", "*.rul", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadText(kIdsRuleFilter));
+    if (!s->GetRulPath().IsEmpty()) dialog.m_ofn.lpstrInitialDir = s->GetRulPath();
+    if (dialog.DoModal() != IDOK) return 0;
+    path = m_filePath = dialog.GetPathName();
+    title = m_fileTitle = dialog.GetFileName();
+  }
+  CWaitCursor wait;
+  if (ranges->GetCount() < 1) {
+    ranges->Clear();
+    ranges->Set(0, 0, 0, 0, "");
+  }
+  CKadelTimeInfo* range = ranges->TimeInfo(rangeIndex);
+  if (range) {
+    range->SetRulFileName(title);
+    range->SetCreate(0);
+  }
+  CStringList* text = GetRangeRuleText(rangeIndex);
+  int result = 0;
+  if (text && ReadTextFile(path, text)) {
+    m_ruleLoaded = text->GetCount() > 0 ? 1 : 0;
+    m_dataChanged = 1;
+    RefreshState();
+    result = m_pProc->LoadRul(rangeIndex) == 0 ? 1 : 0;
+  } else {
+    zep::kadel::ShowMessage(LoadText(kIdsReadFailedHead) + path + LoadText(kIdsReadFailedTail), LoadText(kIdsCaption),
+                            kIconStop);
+  }
+  s->SetRulPath(PathFolder(path));
+  return result;
+}
+
+int CProcDialog::SelectParamFile(int open) {
+  if (m_presetChosen) return 1;
+  CKadelPrefSetting* s = GetSetting();
+  if (!m_pDoc || !s || !GetTimeMgr()) return 0;
+  CFileDialog dialog(open ? TRUE : FALSE, "PRM", "*.prm", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     LoadText(kIdsPrmFilter));
+  if (!s->GetRulPath().IsEmpty()) dialog.m_ofn.lpstrInitialDir = s->GetRulPath();
+  if (dialog.DoModal() != IDOK) return 0;
+  m_filePath = dialog.GetPathName();
+  m_fileTitle = dialog.GetFileName();
+  return 1;
+}
+
+int CProcDialog::ReadWriteParamFile(int store) {
+  if (!m_pDoc) return 0;
+  if (store) {
+    // The set goes to a file beside the old one, which it replaces only once it is whole: a
+    // failed write keeps the old file.
+    const CString part = m_filePath + ".part";
+    int written = 0;
+    CFile file;
+    if (file.Open(part, CFile::modeCreate | CFile::modeWrite)) {
+      try {
+        CArchive ar(&file, CArchive::store, 4096);
+        written = m_pDoc->Serialize(ar);
+        ar.Close();
+        file.Close();
+      } catch (CException* e) {
+        e->Delete();
+        written = 0;
+        file.Abort();
+      }
+    }
+    if (written && !::MoveFileExA(part, m_filePath, MOVEFILE_REPLACE_EXISTING)) written = 0;
+    if (!written) {
+      ::DeleteFileA(part);
+      ShowStringBox(kIdsPrmWriteFailed, kIconStop);
+    }
+    return written;
+  }
+  CFile file;
+  if (!file.Open(m_filePath, CFile::modeRead | CFile::shareDenyWrite)) {
+    ShowStringBox(kIdsTypeMissing, kIconStop);
+    return 0;
+  }
+  // A damaged file has already shown its notice and changed nothing.
+  int read = 0;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    read = m_pDoc->Serialize(ar);
+  } catch (CException* e) {
+    e->Delete();
+    read = 0;
+  } catch (...) {
+    read = 0;
+  }
+  file.Abort();
+  return read ? 1 : 0;
+}
+
+void CProcDialog::OnLoadRules() {
+  m_presetChosen = 0;
+  if (!LoadRules(0)) return;
+  EnsureChoiceEntry(m_instCombo, kNoChoice);
+  EnsureChoiceEntry(m_genreCombo, kNoChoice);
+  EnsureChoiceEntry(m_typeCombo, m_fileTitle);
+  RefreshAfterLoad();
+}
+
+void CProcDialog::OnSaveRules() {
+  m_presetChosen = 0;
+  if (SelectParamFile(0)) ReadWriteParamFile(1);
+}
+
+void CProcDialog::OnHelpManual() { AfxOpenWithDesktop(m_moduleDir + kHelpPage); }
+
+// ---------------------------------------------------------------- selection and ranges
+
+void CProcDialog::RefreshState() {
+  CStringList* text = GetRangeRuleText(m_timeRangeIndex);
+  m_ruleLoaded = text && text->GetCount() > 0 ? 1 : 0;
+  if (m_pProc) {
+    CKadelWrk* wrk = m_pProc->PeekWrk();
+    m_monitorsEnabled = wrk && wrk->GetEvntNum() > 0 ? 1 : 0;
+  }
+}
+
+void CProcDialog::ResetTimeRanges(int whole) {
+  m_timeRangeIndex = -1;
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  CKadelWrk* wrk = m_pProc ? m_pProc->PeekWrk() : nullptr;
+  if (!ranges) return;
+  if (!wrk || wrk->GetCount() < 1) {
+    ranges->Clear();
+    return;
+  }
+  if (whole) {
+    ranges->Clear();
+    ranges->Set(0, 0, wrk->GetEndTime(), 0, "");
+    ranges->Devide();
+  }
+  if (ranges->GetCount() < 1) return;
+  m_timeRangeIndex = 0;
+  RefreshState();
+}
+
+namespace {
+
+// Calls `visit` (track, block, its record, its start in work ticks) for every block of every
+// track but the conductor. A failed host call or conversion ends the walk with -1, as does a
+// negative answer of `visit` with that answer; else 0.
+template <class F>
+int ForEachBlock(IMPEventList* list, F&& visit) {
+  MPOBJECTID ids{};
+  POSITION nextTrack = nullptr;
+  _MPTRACKINFO track{};
+  if (FAILED(list->GetFirst(&ids, MPLEVEL_TRACK, &track, &nextTrack, MPFILTER_ALLTYPES))) return -1;
+  while (ids.track) {
+    CKadelEditorUtil::FreeMemTrk(track);
+    if (track.index != 0) {
+      MPOBJECTID b{ids.track, nullptr, nullptr};
+      POSITION nextBlock = nullptr;
+      _MPBLOCKINFO block{};
+      HRESULT hr = list->GetFirst(&b, MPLEVEL_BLOCK, &block, &nextBlock, MPFILTER_ALLTYPES);
+      while (SUCCEEDED(hr) && b.block) {
+        CKadelEditorUtil::FreeMemBlk(block);
+        int64_t start = 0;
+        if (!CKadelEditorUtil::TimeConvert(block.start, block.format, 0, &start, MPTIME_TICKS, 0)) return -1;
+        if (const int code = visit(ids.track, b.block, block, start); code < 0) return code;
+        if (!nextBlock) break;
+        hr = list->GetNext(&b, MPLEVEL_BLOCK, &block, &nextBlock, MPFILTER_ALLTYPES);
+      }
+      if (FAILED(hr)) return -1;
+    }
+    if (!nextTrack) break;
+    if (FAILED(list->GetNext(&ids, MPLEVEL_TRACK, &track, &nextTrack, MPFILTER_ALLTYPES))) return -1;
+  }
+  return 0;
+}
+
+// Calls `visit` (event, its record, its start and end in work ticks) for every event of a block;
+// a note's end is its start plus its length when it is selected (or `allNotes`), else its start.
+template <class F>
+void ForEachEvent(IMPEventList* list, POSITION track, POSITION blockId, const _MPBLOCKINFO& block, bool allNotes,
+                  F&& visit) {
+  MPOBJECTID e{track, blockId, nullptr};
+  POSITION next = nullptr;
+  tagMPEVENT rec{};
+  HRESULT hr = list->GetFirst(&e, MPLEVEL_EVENT, &rec, &next, MPFILTER_ALLKINDS);
+  while (SUCCEEDED(hr) && e.event) {
+    int64_t at = 0;
+    const bool timed = CKadelEditorUtil::TimeConvert(block.start + rec.time, rec.format, 0, &at, MPTIME_TICKS, 0);
+    int64_t end = at;
+    LONG length = 0;
+    if (timed && rec.kind == MPEVENT_NOTE && (allNotes || (rec.flags & 4)) &&
+        CKadelEditorUtil::TimeConvert(static_cast<LONG>(rec.duration), &length))
+      end = at + length;
+    visit(e.event, rec, timed, at, end);
+    CKadelEditorUtil::FreeMemEvnt(rec);
+    if (!next) break;
+    hr = list->GetNext(&e, MPLEVEL_EVENT, &rec, &next, MPFILTER_ALLKINDS);
+  }
+}
+
+}  // namespace
+
+int CProcDialog::AnalyzeSelection(IMPEventList* list) {
+  m_selStart = m_selEnd = 0;
+  m_pSelEvents = std::make_unique<CKadelPosList>();
+  bool spanSet = false, severalTracks = false, emptyBlock = false;
+  int blocks = 0, events = 0;
+  POSITION blockTrack = nullptr, eventTrack = nullptr;
+  const int walked = ForEachBlock(list, [&](POSITION track, POSITION blockId, const _MPBLOCKINFO& block, int64_t) {
+    const bool selected = (block.flags & 4) != 0;
+    if (selected) {
+      if (block.type & 4) return -4;
+      ++blocks;
+      if (blockTrack && blockTrack != track) severalTracks = true;
+      blockTrack = track;
+    }
+    bool hasNote = false;
+    ForEachEvent(list, track, blockId, block, false,
+                 [&](POSITION event, const tagMPEVENT& rec, bool, int64_t at, int64_t end) {
+                   if (rec.kind == MPEVENT_NOTE) hasNote = true;
+                   if (!(rec.flags & 4)) return;
+                   ++events;
+                   if (eventTrack && eventTrack != track) severalTracks = true;
+                   eventTrack = track;
+                   m_selStart = spanSet ? std::min(m_selStart, at) : at;
+                   m_selEnd = spanSet ? std::max(m_selEnd, end) : end;
+                   spanSet = true;
+                   m_pSelEvents->AddTail(new CKadelPos(track, blockId, event));
+                 });
+    if (selected && !hasNote) emptyBlock = true;
+    return 0;
+  });
+  if (walked < 0) return walked;
+  if (emptyBlock) return -3;
+  if (blockTrack && eventTrack && blockTrack != eventTrack) severalTracks = true;
+  int code;
+  if (!blocks) {
+    code = events ? 1 : -1;
+  } else if (!events) {
+    code = 0;
+  } else {
+    CKadelPrefSetting* s = GetSetting();
+    code = s ? s->GetBlkEvntPriority() : 0;
+  }
+  if (severalTracks && code >= 0) code = -2;
+  return code;
+}
+
+int CProcDialog::CollectPositions(IMPEventList* list, CKadelPosList* positions, int mode) {
+  if (!list || !positions) return -1;
+  CKadelEditorUtil::ClearPosList(positions);
+  const int walked = ForEachBlock(list, [&](POSITION track, POSITION blockId, const _MPBLOCKINFO& block, int64_t) {
+    if (mode == 0) {
+      if (block.flags & 4) positions->AddTail(new CKadelPos(track, blockId, nullptr));
+      return 0;
+    }
+    bool listed = false;
+    if (m_pSelEvents)
+      for (POSITION p = m_pSelEvents->GetHeadPosition(); p && !listed;)
+        listed = m_pSelEvents->GetNext(p)->GetBlk() == blockId;
+    if (!listed) return 0;
+    bool failed = false;
+    ForEachEvent(list, track, blockId, block, false,
+                 [&](POSITION event, const tagMPEVENT&, bool timed, int64_t at, int64_t end) {
+                   if (!timed) failed = true;
+                   else if (at >= m_selStart && end <= m_selEnd) positions->AddTail(new CKadelPos(track, blockId, event));
+                 });
+    return failed ? -1 : 0;
+  });
+  if (m_pSelEvents) CKadelEditorUtil::ClearPosList(m_pSelEvents.get());
+  m_pSelEvents.reset();
+  return walked < 0 ? -1 : mode;
+}
+
+void CProcDialog::GetOutputPortChannel(int* port, int* channel) {
+  *port = 1;
+  *channel = 0;
+  if (!m_pEventList) return;
+  if (m_positions.IsEmpty()) {
+    CKadelWrk* wrk = m_pProc ? m_pProc->PeekWrk() : nullptr;
+    if (!wrk) return;
+    for (POSITION p = wrk->GetHeadPos(); p;) {
+      CKadelWrkTrk* t = wrk->GetNext(p);
+      if (t && t->GetTrkNo() != 0) {
+        *port = static_cast<int>(t->GetPort());
+        *channel = static_cast<int>(t->GetCh());
+        return;
+      }
+    }
+    return;
+  }
+  MPOBJECTID ids{m_positions.GetHead()->GetTrk(), nullptr, nullptr};
+  _MPTRACKINFO track{};
+  if (FAILED(m_pEventList->Get(&ids, MPLEVEL_TRACK, &track, MPFILTER_ALLTYPES))) return;
+  CKadelEditorUtil::FreeMemTrk(track);
+  *port = static_cast<int>(track.port);
+  *channel = static_cast<int>(track.channel);
+}
+
+// ---------------------------------------------------------------- the run
+
+int CProcDialog::IsSelChanged() const { return m_pDoc ? m_pDoc->GetSelChangeFlag() : 1; }
+int CProcDialog::IsDataChanged() const { return m_pDoc ? m_pDoc->GetDataChangeFlag() : 1; }
+
+int CProcDialog::GetTimeBase(DWORD* ticksPerQuarter) {
+  *ticksPerQuarter = 960;
+  IMPTimeInfo* info = m_pDoc ? m_pDoc->GetTimeInfo() : nullptr;
+  int base = 0;
+  if (!info || FAILED(info->GetTimeBase(2, &base))) return 0;
+  *ticksPerQuarter = static_cast<DWORD>(base);
+  return 1;
+}
+
+int CProcDialog::BuildWorkData(CKadelWrk** out) {
+  *out = nullptr;
+  CWaitCursor wait;
+  CKadelEditorMgr* editor = m_pProc ? m_pProc->PeekEditorMgr() : nullptr;
+  CKadelPrefSetting* s = GetSetting();
+  if (!m_pEventList || !m_pClientServices || !m_pProc || !editor || !s) return 1;
+  const int code = AnalyzeSelection(m_pEventList);
+  if (code < 0) {
+    static constexpr UINT kRefusals[] = {kIdsNothingSelected, kIdsSeveralTracks, kIdsNoNoteBlock, kIdsLinkBlock};
+    ShowStringBox(kRefusals[-code - 1], kIconExclamation);
+    if (m_pSelEvents) CKadelEditorUtil::ClearPosList(m_pSelEvents.get());
+    m_pSelEvents.reset();
+    return 0;
+  }
+  m_pProc->SetSelMode(static_cast<BYTE>(code));
+  editor->SetSelMode(static_cast<BYTE>(code));
+  CollectPositions(m_pEventList, &m_positions, code);
+  if (m_pProc->SetPosList(m_pEventList, m_pClientServices, &m_positions)) {
+    ShowStringBox(kIdsTooManyChannels, kIconExclamation);
+    return 0;
+  }
+  if (!m_positions.IsEmpty()) {
+    m_pProc->SetBlkPosList();
+    auto wrk = std::make_unique<CKadelWrk>();
+    if (CKadelEditorUtil::ConvWrk_ch(m_pEventList, m_pClientServices, editor->GetSelectPosList(), s->GetWrkMstrConv(),
+                                     s->GetWrkVceOutput(), s->GetVeloMusi(), s->GetVeloLimit(), s->GetVelo(),
+                                     wrk.get()) == 0) {
+      *out = wrk.release();
+      return 1;
+    }
+  }
+  ShowStringBox(kIdsNotConvertible, kIconExclamation);
+  return 0;
+}
+
+int CProcDialog::BuildExpressions(CKadelWrk* wrk) {
+  const int merge = GetMergeBlocks();
+  auto exp = std::make_unique<CKadelExp>();
+  if (!m_pProc || CKadelEditorUtil::CreExpFromWrk(wrk, exp.get())) {
+    ShowStringBox(kIdsNotConvertible, kIconStop);
+    if (m_pProc && m_pProc->GetIsFirst()) delete wrk;
+    return 0;
+  }
+  const int renumber = GetReNumber();
+  m_pProc->Replace(wrk, exp.release());
+  if (merge) m_pProc->MergeWrkBlk();
+  if (renumber) m_pProc->RenumberWrk();
+  m_pProc->PeekEditorMgr()->SearchVceSet(m_pProc->PeekWrk());
+  ResetTimeRanges(1);
+  return 1;
+}
+
+int CProcDialog::SaveBackupWrk() {
+  CKadelWrk* wrk = m_pProc ? m_pProc->PeekWrk() : nullptr;
+  if (!wrk) return 0;
+  m_savedWrk.Clear();
+  m_savedWrk = *wrk;
+  return 1;
+}
+
+int CProcDialog::RestoreBackupWrk() {
+  CKadelWrk* wrk = m_pProc ? m_pProc->PeekWrk() : nullptr;
+  if (!wrk) return 0;
+  wrk->Clear();
+  *wrk = m_savedWrk;
+  return 1;
+}
+
+int CProcDialog::LoadBuiltInRules() {
+  CString rules;
+  m_pDoc->BuildRuleText(rules);
+  CStringList* text = GetRangeRuleText(0);
+  if (text) {
+    const std::string& all = rules.str();
+    for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      text->AddTail(CString(all.substr(start, end - start).c_str()));
+  }
+  return m_pProc->LoadRul(0);
+}
+
+void CProcDialog::RunTimeRanges() {
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  if (!ranges || !m_pProc) return;
+  CKadelUtil::InitRand(1);
+  m_pProc->CreateAll();
+  CStringList texts;
+  m_pProc->OutExpStrList(texts);
+  if (!texts.IsEmpty()) {
+    m_dataChanged = 1;
+    m_pProc->LoadExp(texts);
+  }
+}
+
+int CProcDialog::WriteBack() {
+  // The first run decides the transfer mode from the source track; a repeat keeps it, since
+  // the first run's output may have put that track on every channel.
+  if (m_pProc->GetIsFirst()) {
+    int port = 1, channel = 0;
+    GetOutputPortChannel(&port, &channel);
+    m_transMode = channel == -1 ? 1 : 0;
+  }
+  m_pProc->SetTransMode(static_cast<BYTE>(m_transMode));
+  const char transMode = static_cast<char>(m_pProc->GetTransMode());
+  const char selMode = static_cast<char>(m_pProc->GetSelMode());
+  if (!m_pCore) return 0;
+  m_pCore->SetProcDialog(this);
+  CWaitCursor wait;
+  if (CKadelPrefSetting* s = GetSetting())
+    if (CKadelPrefSetting* mine = m_pCore->PeekSetting()) {
+      mine->SetInitSep(s->GetInitSep());
+      mine->SetTAD(s->GetTAD());
+    }
+  m_pProc->PeekTimeMgr()->MergeWrk(1);
+  POSITION tracks[6] = {};
+  int numbers[6] = {};
+  m_pProc->GetSelTrk(tracks, numbers);
+  CKadelEditorMgr* editor = m_pProc->PeekEditorMgr();
+  POSITION block = nullptr;
+  if (transMode == 1) editor->GetSelBlkID(tracks[0], &block);
+  const int rc = m_pCore->ConvertRep(m_pProc->PeekWrk(), m_pProc->PeekExp(), tracks, block, numbers, transMode, selMode,
+                                     static_cast<DWORD>(editor->GetFirstNoteOnTime()), editor->GetOrigiArrayCh(),
+                                     editor->GetUsedArrayCh(), editor->GetClientArrayCh());
+  if (rc) ShowStringBox(kIdsWriteBackFailed, kIconExclamation);
+  RefreshState();
+  return rc;
+}
+
+void CProcDialog::CloseProgress() {
+  if (!m_pProgressDlg) return;
+  if (m_pProgressDlg->GetSafeHwnd()) m_pProgressDlg->DestroyWindow();
+  delete m_pProgressDlg;
+  m_pProgressDlg = nullptr;
+}
+
+LRESULT CProcDialog::OnProgressDone(WPARAM, LPARAM) {
+  if (m_pProgressDlg && !m_pProgressDlg->IsWindingDown()) CloseProgress();
+  return 0;
+}
+
+void CProcDialog::OnRun() {
+  if (m_busy) return;
+  m_busy = true;
+  CKadelEditorUtil::SetView(this);
+  CKadelEditorMgr* editor = nullptr;
+  bool windDown = false;
+  [&] {
+    if (!m_pProc || !m_pDoc) return ShowStringBox(kIdsCannotRun, kIconQuestion);
+    CKadelPref* pref = m_pProc->PeekPref();
+    if (!pref) return ShowStringBox(kIdsCannotRun, kIconQuestion);
+    CKadelEditorUtil::SetPref(pref);
+    editor = m_pProc->PeekEditorMgr();
+    if (!editor) return ShowStringBox(kIdsCannotRun, kIconQuestion);
+    CKadelEditorUtil::SetEditorMgr(editor);
+    // A run still winding down gives way to this one.
+    CloseProgress();
+    m_pProgressDlg = new CProcProgressDlg;
+    if (m_pProgressDlg->Create(this)) {
+      m_pProgressDlg->ShowWindow(SW_SHOW);
+      m_pProgressDlg->SetPos(10);
+    }
+    DWORD ticks = 960;
+    if (!GetTimeBase(&ticks)) return ShowStringBox(kIdsCannotRun, kIconExclamation);
+    editor->SetClientBeatMul(static_cast<int>(ticks / 480));
+    if (FAILED(editor->CreateMpLock(0))) return ShowStringBox(kIdsLockRefused, kIconExclamation);
+    if (m_pProc->GetIsFirst()) {
+      m_pDoc->SetSelChangeFlag(0);
+      m_pDoc->SetDataChangeFlag(0);
+    } else if (IsSelChanged() || IsDataChanged()) {
+      if (ShowStringQuestion(kIdsChangedGoOn, kIconQuestion | kYesNo) != kIdYes) return;
+      m_pProc->Clear();
+      if (m_pCore) m_pCore->Clear();
+      m_pProc->SetIsFirst(1);
+      m_pDoc->SetSelChangeFlag(0);
+      m_pDoc->SetDataChangeFlag(0);
+    }
+    if (m_pProc->GetIsFirst()) {
+      CKadelEditorUtil::SetOutTrkBlkID(nullptr, nullptr);
+      CKadelEditorUtil::ClearOutEvntList();
+      CKadelWrk* wrk = nullptr;
+      if (!BuildWorkData(&wrk) || !wrk) {
+        delete wrk;
+        return;
+      }
+      if (!BuildExpressions(wrk)) return;
+      SaveBackupWrk();
+      m_pDoc->SetSelChangeFlag(0);
+    } else {
+      RestoreBackupWrk();
+      CKadelWrk* wrk = m_pProc->PeekWrk();
+      if (!wrk) return;
+      if (!BuildExpressions(wrk)) return;
+      if (m_pCore) m_pCore->Clear2nd();
+    }
+    if (!IsRuleTextType(m_ruleTextType)) {
+      LoadBuiltInRules();
+    } else if (!LoadRules(0)) {
+      return;
+    }
+    SetPos(20);
+    RunTimeRanges();
+    SetPos(50);
+    const int written = WriteBack();
+    SetPos(90);
+    m_pProc->ClearAfterMidiCreate();
+    m_pProc->SetIsFirst(0);
+    SetPos(100);
+    if (written == 0) m_pDoc->SetDataChangeFlag(0);
+    // A failed write closes the dialog at once, as every other failure does.
+    windDown = written == 0 && m_pProgressDlg && m_pProgressDlg->GetSafeHwnd();
+  }();
+  if (windDown) m_pProgressDlg->WindDown(this);
+  else CloseProgress();
+  if (editor) editor->DeleteMpLock();
+  m_busy = false;
+}
+
+}  // namespace zep::kadel::ui

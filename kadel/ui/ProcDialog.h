@@ -1,0 +1,177 @@
+// The articulation panel: the frame's only view. It offers the instrument, genre and type of the
+// preset tree, the beat note value and the page tabs of the loaded parameters, and runs the
+// articulation: the host's selected notes become work data, the rules of the chosen type run
+// over them and the result goes back into the song as one undo step. It owns the processing
+// and engine facades while its window exists and is the engine's view of the window.
+#pragma once
+
+#include <memory>
+
+#include "kadel/shell/KadelCash.h"
+#include "kadel/shell/KadelProcView.h"
+#include "kadel/work/KadelWrk.h"
+#include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Doc.h"
+#include "platform/afx/ui/TabCtrl.h"
+
+class CKadelProc;
+class CKadelCoreMN;
+class CKadelPrefSetting;
+class CKadelProc5Document;
+class CKadelRulPrmSet;
+class CKadelTimeMgr;
+
+namespace zep::kadel::ui {
+
+class CMPProcPropPage;
+class CProcProgressDlg;
+
+// The pages in tab order.
+enum PanelPage {
+  kPageGroove, kPageVibrato, kPageHarmony, kPageCresc, kPageChoking, kPageChokingJump, kPageChokingLong,
+  kPageSlide, kPageStroke, kPageStrokeMute, kPageStrokeThinOut, kPageKinds
+};
+
+// Whether the parameter set offers a page.
+bool PageOffered(const CKadelRulPrmSet& set, int page);
+// The beat note value (ticks at 480 to the quarter) of an image-list index, -1 out of range;
+// and the index of a value, -1 when no entry holds it.
+int BeatNoteTicks(int index);
+int BeatNoteIndex(int ticks);
+// The text before the last backslash or slash; the whole text without one.
+CString PathFolder(const CString& path);
+
+class CProcDialog : public CFormView, public CKadelProcView {
+  DECLARE_DYNCREATE(CProcDialog)
+ public:
+  CProcDialog();
+  ~CProcDialog() override;
+
+  // ---- set up by the frame
+  void SetDocument(CKadelProc5Document* doc) { m_pDoc = doc; }
+  CKadelProc5Document* GetDocument() const { return m_pDoc; }
+  void CreateProc();
+  void ReleaseProc();
+  void SetEventList(IMPEventList* list);
+  void SetTimeInfo(IMPTimeInfo* time, IMPClientInfo* client);
+  void SetClientServices(IMPClientServices* services);
+  CKadelCoreMN* CreateCore(bool create);
+  void SetFrame(CMPProcPropPage* frame);
+
+  // ---- the engine's view of the window
+  int ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD fromExt, int64_t* out, _MPTIME_FORMAT to,
+                  DWORD toExt) override;
+  int GetSelChangeFlag() override { return IsSelChanged(); }
+  int GetDataChangeFlag() override { return IsDataChanged(); }
+  CKadelProc* GetProc() override { return m_pProc.get(); }
+  void SetPos(int pos) override;
+  void ShowChannelDialog(CKadelCore* core, CKadelArrayCh* clientCh) override;
+
+  CKadelPrefSetting* GetSetting() const;
+  int GetReNumber() const;
+  int GetMergeBlocks() const;
+
+  // ---- choices
+  void FillInstruments();
+  void FillGenres(int inst);
+  void FillTypes(int inst, int genre);
+  void OnInstrumentChanged();
+  void OnGenreChanged();
+  void ApplyType();
+  void OnBeatNoteChanged();
+  void BuildTabs();
+  void RefreshAfterLoad();
+  int GetPageTab(int page) const { return m_pageTab[page]; }
+  int GetPageCount() const { return m_pageCount; }
+  char GetRuleTextType() const { return m_ruleTextType; }
+  const CString& GetFilePath() const { return m_filePath; }
+  // Selects entry `index` of an instrument, genre or type list as a user's pick does.
+  void ChooseInstrument(int index);
+  void ChooseGenre(int index);
+  void ChooseType(int index);
+
+  // ---- files
+  int LoadRules(int rangeIndex);
+  int SelectParamFile(int open);
+  int ReadWriteParamFile(int store);
+  static int ReadTextFile(const CString& path, CStringList* list);
+
+  // ---- the run
+  void OnRun();
+  int GetTimeBase(DWORD* ticksPerQuarter);
+  int AnalyzeSelection(IMPEventList* list);
+  int CollectPositions(IMPEventList* list, CKadelPosList* positions, int mode);
+  int BuildWorkData(CKadelWrk** out);
+  int BuildExpressions(CKadelWrk* wrk);
+  int SaveBackupWrk();
+  int RestoreBackupWrk();
+  int LoadBuiltInRules();
+  void RunTimeRanges();
+  int WriteBack();
+  int IsSelChanged() const;
+  int IsDataChanged() const;
+  void ResetTimeRanges(int whole);
+  void RefreshState();
+  void GetOutputPortChannel(int* port, int* channel);
+  // The run's progress dialog while it is up (also while it winds down), else null.
+  CProcProgressDlg* GetProgressDlg() const { return m_pProgressDlg; }
+
+  void OnInitialUpdate() override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnDraw(CDC*) override {}
+  void DoDataExchange(CDataExchange* dx) override;
+
+  CComboBox m_instCombo, m_genreCombo, m_typeCombo, m_beatNoteCombo;
+  CTabCtrl m_tab;
+
+ protected:
+  afx_msg void OnInstSelChange() { OnInstrumentChanged(); }
+  afx_msg void OnGenreSelChange() { OnGenreChanged(); }
+  afx_msg void OnTypeSelChange() { ApplyType(); }
+  afx_msg void OnBeatNoteSelChange() { OnBeatNoteChanged(); }
+  afx_msg void OnTabChange(NMHDR* header, LRESULT* result);
+  afx_msg void OnLoadRules();
+  afx_msg void OnSaveRules();
+  afx_msg void OnHelpManual();
+  afx_msg LRESULT OnProgressDone(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void CloseProgress();
+  void ShowStringBox(UINT id, UINT type);
+  int ShowStringQuestion(UINT id, UINT type);
+  CKadelTimeMgr* GetTimeMgr() const;
+  CStringList* GetRangeRuleText(int index) const;
+  bool EnsureChoiceEntry(CComboBox& list, const CString& text);
+
+  CKadelProc5Document* m_pDoc = nullptr;
+  CMPProcPropPage* m_pFrame = nullptr;
+  int m_pageTab[kPageKinds] = {};
+  int m_pageCount = 0;
+  char m_ruleTextType = 0;
+  CString m_moduleDir, m_fileTitle, m_filePath;
+  int m_presetChosen = 0;
+  int64_t m_selStart = 0, m_selEnd = 0;
+  std::unique_ptr<CKadelPosList> m_pSelEvents;
+  CProcProgressDlg* m_pProgressDlg = nullptr;
+  std::unique_ptr<CKadelProc> m_pProc;
+  IMPEventList* m_pEventList = nullptr;
+  IMPTimeInfo* m_pTimeInfo = nullptr;
+  IMPClientInfo* m_pClientInfo = nullptr;
+  IMPClientServices* m_pClientServices = nullptr;
+  std::unique_ptr<CKadelCoreMN> m_pCore;
+  CKadelPosList m_positions;
+  int m_monitorsEnabled = 0;
+  int m_ruleLoaded = 0;
+  int m_channelCheck = 0;
+  int m_dataChanged = 0;
+  int m_timeRangeIndex = -1;
+  int m_transMode = 0;
+  CKadelWrk m_savedWrk;
+  bool m_busy = false;
+  // The beat note value in ticks at 480 to the quarter.
+  int m_beatNote = 480;
+};
+
+}  // namespace zep::kadel::ui

@@ -1,0 +1,202 @@
+// The articulation window over a fake song: the module's document (registered into the test's
+// private registry and created by class identifier) connected to a FakeHost, and the window's
+// page shown in the window layer's page host. Message boxes are recorded and answered from a
+// script; the preset folder is the program folder unless a test makes its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "interfaces/MPClient.h"
+#include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelProc5Settings.h"
+#include "kadel/shell/ProcDocAccess.h"
+#include "kadel/tests/ModuleRegistration.h"
+#include "kadel/tests/fake/FakeHost.h"
+#include "kadel/ui/KadelUiIds.h"
+#include "kadel/ui/ProcDialog.h"
+#include "kadel/ui/ProcPropPage.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/ShellOpen.h"
+#include "platform/com/Com.h"
+#include "platform/com/Object.h"
+
+namespace zep::kadel::ui::test {
+
+struct Box {
+  std::string text;
+  UINT type;
+};
+
+inline std::vector<Box> g_boxes;
+inline std::deque<int> g_answers;  // answers to the next boxes; IDOK when empty
+
+inline std::vector<std::string> g_opened;  // what the desktop opener was given
+inline BOOL RecordOpened(LPCTSTR target) {
+  g_opened.emplace_back(target);
+  return TRUE;
+}
+
+inline int RecordBox(const char* text, const char*, UINT type) {
+  g_boxes.push_back({text ? text : "", type});
+  if (g_answers.empty()) return IDOK;
+  const int answer = g_answers.front();
+  g_answers.pop_front();
+  return answer;
+}
+
+// A string of the window's resources, as the boxes show it.
+inline std::string Text(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s.str();
+}
+
+class ClientSite : public zep::com::Implements<IMPClientSite> {
+ public:
+  STDMETHODIMP Request(const tagMPEVENT*, DWORD) override { return S_OK; }
+};
+
+// One note as the song holds it: "time key velocity duration".
+inline std::vector<std::string> Notes(const zep::kadel::test::FakeHost& host, DWORD trackIndex) {
+  std::vector<std::string> notes;
+  for (const auto& t : host.Tracks()) {
+    if (t->index != trackIndex) continue;
+    for (const auto& b : t->blocks)
+      for (const auto& e : b->events)
+        if (e->kind == MPEVENT_NOTE)
+          notes.push_back(std::to_string(b->start + e->time) + " " + std::to_string(e->bytes[0]) + " " +
+                          std::to_string(e->bytes[1]) + " " + std::to_string(e->duration));
+  }
+  return notes;
+}
+
+class PanelFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+    AfxSetUILanguage(1041);
+    g_boxes.clear();
+    g_answers.clear();
+    zep::kadel::SetMessageBoxHook(RecordBox);
+    g_opened.clear();
+    AfxSetDesktopOpenerHook(RecordOpened);
+    ASSERT_EQ(zep::kadel::test::RegSvr(zep::kadel::test::ModuleArg()), 0);
+    CoInitialize(nullptr);
+    ASSERT_EQ(CoCreateInstance(CLSID_KadelProc5Doc, nullptr, CLSCTX_INPROC_SERVER, IID_IMPClient,
+                               reinterpret_cast<void**>(&client)),
+              S_OK);
+    host = new zep::kadel::test::FakeHost;
+    host->AddRef();
+    site = new ClientSite;
+    site->AddRef();
+    DWORD flags = 4;
+    ASSERT_EQ(client->Connect(host->Identity(), site, 1, 0, &flags), S_OK);
+    IProcDocAccess* access = nullptr;
+    ASSERT_EQ(client->QueryInterface(IID_IProcDocAccess, reinterpret_cast<void**>(&access)), S_OK);
+    ASSERT_EQ(access->GetDocument(&document), S_OK);
+    access->Release();
+    // The module keeps its own folder, where the presets lie.
+    m_programFolder = CKadelProc5Settings::GetModuleFolder();
+    ASSERT_FALSE(m_programFolder.IsEmpty());
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "host window", WS_POPUP, 0, 0, 720, 500, nullptr, nullptr));
+    ASSERT_TRUE(pageHost.Create(&top, CRect(0, 0, 700, 480), 1));
+  }
+
+  void TearDown() override {
+    ClosePage();
+    if (pageHost.GetSafeHwnd()) pageHost.DestroyWindow();
+    if (top.GetSafeHwnd()) top.DestroyWindow();
+    CKadelProc5Settings::SetModuleFolder(m_programFolder);
+    if (client) {
+      client->Disconnect();
+      client->Release();
+    }
+    if (site) site->Release();
+    if (host) host->Release();
+    CKadelEditorUtil::SetView(nullptr);
+    CKadelEditorUtil::SetEditorMgr(nullptr);
+    CKadelEditorUtil::SetPref(nullptr);
+    zep::kadel::SetMessageBoxHook(nullptr);
+    AfxSetDesktopOpenerHook(nullptr);
+  }
+
+  // The page made here (the window library is linked into the test), given the document and
+  // activated in the page host.
+  CProcDialog* OpenPanel() {
+    IPropertyPage* made = nullptr;
+    if (FAILED(CreateProcPropPage(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&made)))) return nullptr;
+    page = made;
+    IUnknown* objects[] = {client};
+    if (FAILED(pageHost.SetPage(page, 1, objects))) return nullptr;
+    return Panel();
+  }
+
+  CMPProcPropPage* Frame() {
+    HWND child = ::GetWindow(pageHost.m_hWnd, GW_CHILD);
+    return child ? dynamic_cast<CMPProcPropPage*>(CWnd::FromHandle(child)) : nullptr;
+  }
+  CProcDialog* Panel() {
+    CMPProcPropPage* frame = Frame();
+    return frame ? frame->GetPanel() : nullptr;
+  }
+
+  void ClosePage() {
+    if (!page) return;
+    pageHost.ReleasePage();
+    page->Release();
+    page = nullptr;
+  }
+
+  // Lets the run's progress dialog wind down, as its timer would.
+  void WindDown(CProcDialog* panel) {
+    for (int i = 0; i < 20 && panel->GetProgressDlg(); ++i) {
+      if (panel->GetProgressDlg()->GetSafeHwnd())
+        panel->GetProgressDlg()->SendMessage(WM_TIMER, CProcProgressDlg::kTimerId, 0);
+      MSG msg;
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::DispatchMessage(&msg);
+      }
+    }
+  }
+
+  // Track 1 on channel 0 with one selected block of four notes, velocities 70 to 100, 900 ticks
+  // each.
+  POSITION PhraseSong(bool selectBlock = true) {
+    host->NewSong();
+    POSITION track = host->AddTrack(1, 0, 0, u"Lead");
+    POSITION block = host->AddBlock(track, 0, 3840, selectBlock);
+    for (int i = 0; i < 4; ++i)
+      host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), static_cast<BYTE>(70 + 10 * i), 900, 0, false);
+    return track;
+  }
+
+  // Picks an instrument, genre and type by their places in the lists, as a user's picks do.
+  static bool Choose(CProcDialog* panel, int inst, int genre, int type) {
+    if (inst >= panel->m_instCombo.GetCount()) return false;
+    panel->ChooseInstrument(inst);
+    if (genre >= panel->m_genreCombo.GetCount()) return false;
+    panel->ChooseGenre(genre);
+    if (type >= panel->m_typeCombo.GetCount()) return false;
+    panel->ChooseType(type);
+    return true;
+  }
+
+  zep::kadel::test::FakeHost* host = nullptr;
+  ClientSite* site = nullptr;
+  IMPClient* client = nullptr;
+  CKadelProc5Document* document = nullptr;
+  IPropertyPage* page = nullptr;
+  CWnd top;
+  CPropertyPageHost pageHost;
+  CString m_programFolder;
+};
+
+}  // namespace zep::kadel::ui::test

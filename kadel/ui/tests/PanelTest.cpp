@@ -1,0 +1,449 @@
+// The articulation window on a fake song: the page as the host drives it (made by class
+// identifier from the registered module), the choice of instrument, genre and type from the
+// built preset files, the run with its refusals, undo steps and progress, and the parameter
+// files it loads and saves.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "kadel/params/KadelPreset.h"
+#include "kadel/tests/fake/FakeHost.h"
+#include "kadel/ui/ProcProgressDlg.h"
+#include "kadel/ui/tests/PanelFixture.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/File.h"
+#include "platform/afx/ui/Controls.h"
+
+namespace {
+
+using namespace zep::kadel::ui;
+using namespace zep::kadel::ui::test;
+
+CWinApp theApp("ZepKadelUiTest");
+
+// The places of the built presets in their tree.
+constexpr int kGuitar = 0, kPiano = 1, kCheck = 4;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Panel : public PanelFixture {
+ protected:
+  // A folder of our own as the program folder, with a tree of the given types.
+  struct TypeEntry {
+    const char* name;
+    const char* file;
+    char kind;
+  };
+  void OwnPresetFolder(const std::vector<TypeEntry>& types) {
+    char tmpl[] = "/tmp/kadel_ui_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_dir = tmpl;
+    CKadelPresetList<CKadelPresetInst> tree;
+    CKadelPresetInst& inst = tree.Add();
+    inst.name = "Inst";
+    CKadelPresetGenre& genre = inst.genres.Add();
+    genre.name = "Genre";
+    for (const TypeEntry& t : types) {
+      CKadelPresetType& type = genre.types.Add();
+      type.name = t.name;
+      type.fileName = t.file;
+      type.fileKind = t.kind;
+    }
+    CFile file;
+    ASSERT_TRUE(file.Open((m_dir + "/" + Text(kIdsTreeFile)).c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    tree.Serialize(ar);
+    ar.Close();
+    file.Close();
+    CKadelProc5Settings::SetModuleFolder((m_dir + "/").c_str());
+  }
+  void TearDown() override {
+    PanelFixture::TearDown();
+    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+  }
+  // An edit of track 1 in the host: its name, and the selection of its first block.
+  void EditTrack(bool selectFirstBlock) {
+    MPOBJECTID ids{};
+    POSITION next = nullptr;
+    _MPTRACKINFO t{};
+    ASSERT_EQ(host->GetFirst(&ids, MPLEVEL_TRACK, &t, &next, MPFILTER_ALLTYPES), S_OK);
+    ASSERT_EQ(host->GetNext(&ids, MPLEVEL_TRACK, &t, &next, MPFILTER_ALLTYPES), S_OK);
+    ASSERT_EQ(host->BeginEdit(1, u"Rename"), S_OK);
+    _MPTRACKINFO renamed{};
+    renamed.name = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(u"Renamed"));
+    ASSERT_EQ(host->Set(&ids, MPLEVEL_TRACK, &renamed, 0x200), S_OK);
+    if (selectFirstBlock) {
+      MPOBJECTID b{ids.track, nullptr, nullptr};
+      _MPBLOCKINFO block{};
+      ASSERT_EQ(host->GetFirst(&b, MPLEVEL_BLOCK, &block, &next, MPFILTER_ALLTYPES), S_OK);
+      block.flags |= 4;
+      ASSERT_EQ(host->Set(&b, MPLEVEL_BLOCK, &block, 0x8000), S_OK);
+    }
+    ASSERT_EQ(host->EndEdit(TRUE), S_OK);
+  }
+  std::string m_dir;
+};
+
+TEST_F(Panel, ThePageAnswersTheHostAsAPropertyPage) {
+  host->SetSongNames(u"C:\\songs\\etude.amq", u"");
+  IPropertyPage* byClass = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_KadelProcPropPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&byClass)),
+            S_OK);
+  auto pageInfo = [&](IPropertyPage* p, SIZE* size) {
+    PROPPAGEINFO info{};
+    EXPECT_EQ(p->GetPageInfo(&info), S_OK);
+    std::string doc = CString(info.pszDocString).str(), title = CString(info.pszTitle).str();
+    EXPECT_EQ(title, "MP KADEL Processor");
+    EXPECT_EQ(info.cb, 28u);
+    EXPECT_EQ(info.dwHelpContext, 3u);
+    *size = info.size;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    return doc;
+  };
+  SIZE size{};
+  EXPECT_EQ(pageInfo(byClass, &size), "Unknown Song");
+  EXPECT_EQ(size.cx, 649);
+  EXPECT_EQ(size.cy, 413);
+  // Sites, objects and commands the page refuses.
+  EXPECT_EQ(byClass->SetPageSite(nullptr), E_UNEXPECTED);
+  IUnknown* two[] = {client, client};
+  EXPECT_EQ(byClass->SetObjects(2, two), E_UNEXPECTED);
+  IUnknown* notADocument[] = {host->Identity()};
+  EXPECT_EQ(byClass->SetObjects(1, notADocument), E_NOINTERFACE);
+  EXPECT_EQ(byClass->SetObjects(0, nullptr), S_OK);
+  EXPECT_EQ(byClass->Show(SW_MINIMIZE), E_INVALIDARG);
+  EXPECT_EQ(byClass->Show(SW_SHOW), S_OK);
+  EXPECT_EQ(byClass->IsPageDirty(), S_FALSE);
+  EXPECT_EQ(byClass->Apply(), S_OK);
+  EXPECT_EQ(byClass->Help(nullptr), E_UNEXPECTED);
+
+  IUnknown* objects[] = {client};
+  ASSERT_EQ(pageHost.SetPage(byClass, 1, objects), S_OK);
+  EXPECT_EQ(byClass->SetPageSite(reinterpret_cast<IPropertyPageSite*>(client)), E_UNEXPECTED);
+  EXPECT_EQ(byClass->Activate(pageHost.m_hWnd, nullptr, FALSE), E_UNEXPECTED);
+  // The title is the file name of the song's path; the size the window's own.
+  EXPECT_EQ(pageInfo(byClass, &size), "etude.amq");
+  HWND frame = ::GetWindow(pageHost.m_hWnd, GW_CHILD);
+  ASSERT_NE(frame, nullptr);
+  CRect r;
+  ::GetWindowRect(frame, &r);
+  EXPECT_EQ(size.cx, r.Width());
+  EXPECT_EQ(size.cy, r.Height());
+  // The panel lists the instruments of the program folder's tree.
+  HWND panel = ::GetDlgItem(frame, AFX_IDW_PANE_FIRST);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(panel, kInstList)))->GetCount(), 5);
+  // Deactivated and activated again, the page builds a fresh panel that reads the tree again.
+  EXPECT_EQ(byClass->Deactivate(), S_OK);
+  EXPECT_EQ(::GetWindow(pageHost.m_hWnd, GW_CHILD), nullptr);
+  EXPECT_EQ(byClass->Deactivate(), S_OK);
+  ASSERT_EQ(byClass->Activate(pageHost.m_hWnd, CRect(0, 0, 700, 480), FALSE), S_OK);
+  frame = ::GetWindow(pageHost.m_hWnd, GW_CHILD);
+  ASSERT_NE(frame, nullptr);
+  panel = ::GetDlgItem(frame, AFX_IDW_PANE_FIRST);
+  EXPECT_EQ(static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(panel, kInstList)))->GetCount(), 5);
+  // Help opens the page beside the module.
+  EXPECT_EQ(byClass->Help(nullptr), S_OK);
+  EXPECT_EQ(g_opened, (std::vector<std::string>{(m_programFolder + "Phrasewise.html").str()}));
+  pageHost.ReleasePage();
+  byClass->Release();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+TEST_F(Panel, AMissingTreeFileLeavesAnEmptyPanelWithItsMessage) {
+  OwnPresetFolder({});
+  ::unlink((m_dir + "/" + Text(kIdsTreeFile)).c_str());
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsTreeFileMissing));
+  EXPECT_EQ(g_boxes[0].type, 0x10u);
+  EXPECT_EQ(panel->m_instCombo.GetCount(), 0);
+  EXPECT_EQ(panel->GetPageCount(), 0);
+}
+
+TEST_F(Panel, AChoiceLoadsItsTypeAndOffersItsPages) {
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->m_instCombo.GetCount(), 5);
+  // The first type of the first instrument is loaded at the start.
+  EXPECT_EQ(panel->GetFilePath(), m_programFolder + "Guitar_Bend.prm");
+  EXPECT_EQ(panel->GetRuleTextType(), 0);
+  EXPECT_GT(panel->GetPageTab(kPageChoking), 0);
+  EXPECT_GT(panel->GetPageTab(kPageGroove), 0);
+  // Another instrument takes its first genre and type and loads that file at once.
+  panel->m_instCombo.SetCurSel(kPiano);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(kInstList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(panel->m_instCombo.m_hWnd));
+  EXPECT_EQ(panel->m_genreCombo.GetCurSel(), 0);
+  EXPECT_EQ(panel->m_typeCombo.GetCurSel(), 0);
+  EXPECT_EQ(panel->GetFilePath(), m_programFolder + "Piano_Pedal.prm");
+  EXPECT_EQ(document->GetCategory(), 1);
+  EXPECT_EQ(panel->GetPageTab(kPageChoking), 0);
+  // A rule-text type keeps the tabs the parameters offered.
+  const int tabs = panel->GetPageCount();
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  EXPECT_EQ(panel->GetRuleTextType(), 1);
+  EXPECT_EQ(panel->GetPageCount(), tabs);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+TEST_F(Panel, TheKindDigitZeroIsAParameterFileAndTheDigitOneRuleText) {
+  OwnPresetFolder({{"digit zero", "zero.prm", '0'}, {"digit one", "one.rul", '1'},
+                   {"byte zero", "missing.prm", 0}});
+  {
+    CKadelProc5Rules rules;
+    rules.SetCategory(2);
+    rules.Params().instrumentCategory = 2;
+    CFile file;
+    ASSERT_TRUE(file.Open((m_dir + "/zero.prm").c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    ASSERT_EQ(rules.Serialize(ar), 1);
+  }
+  std::ofstream(m_dir + "/one.rul") << "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n";
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  // The first type, '0', was read as a parameter file: its category arrived.
+  EXPECT_EQ(document->GetCategory(), 2);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  // '1' is rule text: it goes into the first time range, not into the parameters.
+  PhraseSong();
+  panel->ChooseType(1);
+  EXPECT_EQ(panel->GetRuleTextType(), '1');
+  EXPECT_EQ(document->GetCategory(), 2);
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_EQ(Notes(*host, 1), (std::vector<std::string>{"0 60 84 900", "960 62 84 900", "1920 64 84 900",
+                                                        "2880 66 84 900"}));
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  // A type whose file is missing says so and keeps the parameters.
+  panel->ChooseType(2);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsTypeMissing));
+  EXPECT_EQ(document->GetCategory(), 2);
+}
+
+TEST_F(Panel, ARunWritesOneUndoStepAndARepeatReplacesIt) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(kRunButton, BN_CLICKED), 0);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  // The program's default preferences level the velocities at 64 before the rules add 20.
+  const std::vector<std::string> accented = {"0 60 84 450", "960 62 84 450", "1920 64 84 450", "2880 66 84 450"};
+  EXPECT_EQ(Notes(*host, 1), accented);
+  EXPECT_EQ(host->UndoSteps(), 1);
+  WCHAR* name = nullptr;
+  ASSERT_EQ(host->GetUndoName(&name, FALSE), S_OK);
+  EXPECT_EQ(CString(name).str(), "Phrasewise");
+  CoTaskMemFree(name);
+  EXPECT_FALSE(host->EditOpen());
+  // The progress dialog showed the run's stages and winds down in ten steps before it goes.
+  CProcProgressDlg* progress = panel->GetProgressDlg();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->IsWindingDown());
+  // 10 at the start, 20 with the rules loaded, 50 before the result is written, 90 and 100 at
+  // the end; the engine moves it on in between.
+  std::vector<int> shown = progress->Shown();
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 3), (std::vector<int>{10, 20, 50}));
+  EXPECT_EQ(std::vector<int>(shown.end() - 2, shown.end()), (std::vector<int>{90, 100}));
+  for (int i = 0; i < 10; ++i) {
+    progress->SendMessage(WM_TIMER, CProcProgressDlg::kTimerId, 0);
+    shown.push_back(i * 10);
+  }
+  EXPECT_EQ(progress->Shown(), shown);
+  WindDown(panel);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+
+  // Unchanged song: the repeat starts from the notes before the first run and replaces its
+  // output, without a question.
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EXPECT_EQ(Notes(*host, 1), accented);
+  EXPECT_EQ(host->UndoSteps(), 2);
+  ASSERT_EQ(host->Undo(FALSE), S_OK);
+  EXPECT_EQ(Notes(*host, 1), accented);
+  ASSERT_EQ(host->Undo(FALSE), S_OK);
+  EXPECT_EQ(Notes(*host, 1),
+            (std::vector<std::string>{"0 60 70 900", "960 62 80 900", "1920 64 90 900", "2880 66 100 900"}));
+}
+
+TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  panel->OnRun();
+  WindDown(panel);
+  ASSERT_EQ(host->UndoSteps(), 1);
+  // The user renames the track and selects the run's output block: an edit the document hears of.
+  EditTrack(true);
+  ASSERT_EQ(document->GetDataChangeFlag(), 1);
+  const int steps = host->UndoSteps();
+  g_answers = {IDNO};
+  panel->OnRun();
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsChangedGoOn));
+  EXPECT_EQ(g_boxes[0].type, 0x24u);
+  EXPECT_EQ(host->UndoSteps(), steps);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+  EXPECT_FALSE(host->EditOpen());
+  // Yes starts over from the song as it is now.
+  g_answers = {IDYES};
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(host->UndoSteps(), steps + 1);
+  EXPECT_EQ(Notes(*host, 1)[0].substr(0, 8), "0 60 84 ");
+}
+
+TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
+  struct Case {
+    const char* what;
+    void (*song)(zep::kadel::test::FakeHost&);
+    UINT message;
+  } cases[] = {
+      {"nothing selected",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0);
+         h.AddNote(t, h.AddBlock(t, 0, 960), 0, 60, 80, 480, 0, false);
+       },
+       kIdsNothingSelected},
+      {"blocks on two tracks",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         for (DWORD i = 1; i <= 2; ++i) {
+           POSITION t = h.AddTrack(i, 0, i - 1);
+           h.AddNote(t, h.AddBlock(t, 0, 960, true), 0, 60, 80, 480, i - 1, false);
+         }
+       },
+       kIdsSeveralTracks},
+      {"events on two tracks",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         for (DWORD i = 1; i <= 2; ++i) {
+           POSITION t = h.AddTrack(i, 0, i - 1);
+           h.AddNote(t, h.AddBlock(t, 0, 960), 0, 60, 80, 480, i - 1, true);
+         }
+       },
+       kIdsSeveralTracks},
+      {"a block without notes",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0);
+         h.AddEvent(t, h.AddBlock(t, 0, 960, true), zep::kadel::test::ChannelEvent(MPEVENT_CONTROL, 0, 0, 7, 100));
+       },
+       kIdsNoNoteBlock},
+      {"a link block",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0);
+         h.AddNote(t, h.AddBlock(t, 0, 960, true), 0, 60, 80, 480, 0, false);
+         h.AddNote(t, h.AddBlock(t, 960, 1920, true, 4), 0, 62, 80, 480, 0, false);
+       },
+       kIdsLinkBlock},
+  };
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  for (const Case& c : cases) {
+    g_boxes.clear();
+    c.song(*host);
+    const std::vector<std::string> before = host->Dump();
+    panel->OnRun();
+    ASSERT_EQ(g_boxes.size(), 1u) << c.what;
+    EXPECT_EQ(g_boxes[0].text, Text(c.message)) << c.what;
+    EXPECT_EQ(g_boxes[0].type, 0x30u) << c.what;
+    EXPECT_EQ(host->Dump(), before) << c.what;
+    EXPECT_EQ(host->UndoSteps(), 0) << c.what;
+    EXPECT_EQ(panel->GetProgressDlg(), nullptr) << c.what;
+    EXPECT_FALSE(host->EditOpen()) << c.what;
+  }
+  // No lock stayed behind: a good selection runs next.
+  g_boxes.clear();
+  PhraseSong();
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EXPECT_EQ(host->UndoSteps(), 1);
+}
+
+TEST_F(Panel, AFailedWriteAfterAGoodRunKeepsThatRun) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  panel->OnRun();
+  WindDown(panel);
+  const std::vector<std::string> first = Notes(*host, 1);
+  ASSERT_EQ(first[0], "0 60 84 450");
+  host->FailWritesAfter(1);
+  panel->OnRun();
+  host->FailWritesAfter(-1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsWriteBackFailed));
+  EXPECT_EQ(Notes(*host, 1), first);
+  EXPECT_EQ(host->UndoSteps(), 1);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+  EXPECT_FALSE(host->EditOpen());
+}
+
+TEST_F(Panel, SavingAParameterFileReplacesItWholeOrKeepsTheOldOne) {
+  OwnPresetFolder({{"only", "only.prm", 0}});
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(g_boxes.size(), 1u);  // the type's file does not exist yet
+  g_boxes.clear();
+  const std::string path = m_dir + "/only.prm";
+  std::ofstream(path) << "old contents";
+  document->SetCategory(3);
+  document->Params().instrumentCategory = 3;
+  ASSERT_EQ(panel->ReadWriteParamFile(1), 1);
+  const std::string written = ReadAll(path);
+  EXPECT_NE(written, "old contents");
+  EXPECT_EQ(::access((path + ".part").c_str(), F_OK), -1);
+  // When the file beside it cannot be made, the old file stays and the user is told.
+  ASSERT_EQ(::mkdir((path + ".part").c_str(), 0700), 0);
+  document->SetCategory(1);
+  EXPECT_EQ(panel->ReadWriteParamFile(1), 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsPrmWriteFailed));
+  EXPECT_EQ(ReadAll(path), written);
+  ::rmdir((path + ".part").c_str());
+  // The written file reads back; a damaged one changes nothing.
+  g_boxes.clear();
+  document->SetCategory(0);
+  ASSERT_EQ(panel->ReadWriteParamFile(0), 1);
+  EXPECT_EQ(document->GetCategory(), 3);
+  std::ofstream(path, std::ios::binary) << written.substr(0, written.size() / 2);
+  EXPECT_EQ(panel->ReadWriteParamFile(0), 0);
+  EXPECT_EQ(document->GetCategory(), 3);
+}
+
+TEST(PanelValues, BeatNotesAndFolders) {
+  struct {
+    int index, ticks;
+  } notes[] = {{0, 80}, {2, 180}, {3, 160}, {7, 480}, {14, 2880}};
+  for (const auto& n : notes) {
+    EXPECT_EQ(BeatNoteTicks(n.index), n.ticks);
+    EXPECT_EQ(BeatNoteIndex(n.ticks), n.index);
+  }
+  EXPECT_EQ(BeatNoteTicks(15), -1);
+  EXPECT_EQ(BeatNoteIndex(200), -1);
+  EXPECT_EQ(PathFolder("C:\\rules\\mine.rul").str(), "C:\\rules");
+  EXPECT_EQ(PathFolder("/home/u/mine.rul").str(), "/home/u");
+  EXPECT_EQ(PathFolder("mine.rul").str(), "mine.rul");
+}
+
+}  // namespace

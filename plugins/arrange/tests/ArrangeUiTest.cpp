@@ -1,0 +1,754 @@
+// The arranger window on songs read into the program's host: the canvas's time grid and
+// conversions, its chord boxes and the chords they write, the chord items, what a paint puts
+// on the drawing surface, and the page hosted as the host shows it.
+#include <cstdlib>
+#include <memory>
+
+#include "framework/doc/Lists.h"
+#include "platform/afx/ui/PropPage.h"
+#include "plugins/arrange/chord/ChordNames.h"
+#include "plugins/arrange/doc/SongGuards.h"
+#include "plugins/arrange/tests/ArrangeFixture.h"
+#include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/ArrangeFrm.h"
+#include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/UiIds.h"
+
+CWinApp theApp("ZepArrangeUiTest");
+
+namespace arrangetest {
+namespace {
+
+// A song of `measures` measures at 960 ticks a quarter; `meters` are (measure, numerator,
+// denominator exponent) changes after the first measure's 4/4.
+std::string SongCsv(int measures, std::vector<std::tuple<int, int, int>> meters = {}, int division = 960,
+                 int firstNumerator = 4, int firstExponent = 2) {
+  std::string csv = "0, 0, Header, 1, 2, " + std::to_string(division) + "\n1, 0, Start_track\n1, 0, Tempo, 500000\n";
+  csv += "1, 0, Time_signature, " + std::to_string(firstNumerator) + ", " + std::to_string(firstExponent) + ", 24, 8\n";
+  // Meter changes stand at measure starts of the meter before them.
+  int64_t t = 0;
+  int numerator = firstNumerator, exponent = firstExponent, at = 1;
+  for (auto [measure, n, e] : meters) {
+    t += static_cast<int64_t>(measure - at) * numerator * (division * 4 >> exponent);
+    csv += "1, " + std::to_string(t) + ", Time_signature, " + std::to_string(n) + ", " + std::to_string(e) + ", 24, 8\n";
+    at = measure;
+    numerator = n;
+    exponent = e;
+  }
+  const int64_t end = t + static_cast<int64_t>(measures + 1 - at) * numerator * (division * 4 >> exponent) - 10;
+  csv += "1, " + std::to_string(end) + ", End_track\n";
+  csv += "2, 0, Start_track\n2, 0, Title_t, \"Melody\"\n2, 0, Note_on_c, 0, 60, 90\n2, 480, Note_off_c, 0, 60, 0\n";
+  csv += "2, " + std::to_string(end - 400) + ", Note_on_c, 0, 62, 90\n2, " + std::to_string(end) + ", Note_off_c, 0, 62, 0\n";
+  csv += "2, " + std::to_string(end) + ", End_track\n0, 0, End_of_file\n";
+  return csv;
+}
+
+class Ui : public ArrangeTest {
+ protected:
+  void TearDown() override {
+    m_canvas.reset();
+    ArrangeTest::TearDown();
+  }
+  CArrangeCanvas& Open(const std::string& csv, int zoom = 1) {
+    LoadCsv(csv);
+    m_doc = Connect();
+    EXPECT_NE(m_doc, nullptr);
+    m_canvas = std::make_unique<CArrangeCanvas>();
+    m_canvas->AttachEditor(m_doc->GetEditor());
+    m_canvas->SetZoom(zoom);
+    return *m_canvas;
+  }
+  CEditor* Ed() { return m_doc->GetEditor(); }
+  int64_t At(int measure, int beat = 1, int tick = 0) { return Ed()->MeasToTime({measure, beat, tick}); }
+  // The chord events of the marker block: (time, root, type).
+  std::vector<std::tuple<int64_t, int, int>> SongChords() {
+    std::vector<std::tuple<int64_t, int, int>> out;
+    CDocReadGuard read(m_doc);
+    tagMPEVENT rec{};
+    POSITION e = nullptr, next = nullptr;
+    if (m_doc->GetFirstEventEx(Ed()->m_markerTrack, Ed()->m_markerBlock, &e, &rec, &next, 0x3F0000)) {
+      while (e) {
+        if (rec.kind == MPEVENT_META && chord::IsChordEvent(rec.data, rec.length))
+          out.emplace_back(rec.time, rec.data[4], rec.data[5]);
+        ClearEventRecord(&rec);
+        if (!next || !m_doc->GetNextEventEx(Ed()->m_markerTrack, Ed()->m_markerBlock, &e, &rec, &next, 0x3F0000)) break;
+      }
+      ClearEventRecord(&rec);
+    }
+    return out;
+  }
+  void InsertChord(int64_t time, BYTE root, BYTE type) {
+    ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+    m_canvas->WriteChordEvent(time, root, type, 0x7F, 0x7F);
+    Ed()->CloseEdit(FALSE);
+    Settle();
+  }
+  // A block of the named section from `top` to `end`, placed and marked in the song.
+  CStyleBlk* Place(const std::string& section, int64_t top, int64_t end) {
+    if (!m_style.GetSectionCount()) {
+      const std::string path = WriteFile("ui.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A", "Fill In AA", "Intro A"})));
+      EXPECT_TRUE(m_style.Read(path.c_str(), 960));
+    }
+    int index = 0;
+    for (int i = 0; i < m_style.GetSectionCount(); ++i)
+      if (m_style.GetSectionName(i) == section.c_str()) index = i;
+    CStyleBlk* blk = nullptr;
+    EXPECT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+    EXPECT_TRUE(blk->LoadSection(m_style, index, static_cast<DWORD>(top), static_cast<DWORD>(end), 960,
+                                 Ed()->GetPartTrkArray(), *Ed()->GetPortRef()));
+    EXPECT_TRUE(Ed()->OpenEdit("Create Style Block"));
+    EXPECT_NE(Ed()->AddStyle(static_cast<DWORD>(top), blk, TRUE), nullptr);
+    Ed()->CloseEdit(0);
+    Settle();
+    return blk;
+  }
+  COLORREF Pixel(int x, int y) { return m_canvas->Surface()->GetSurfaceDC()->GetPixel(x, y) & 0xFFFFFF; }
+  // Columns of the chord lane holding text of the colour: some of their pixels near it, not all
+  // (a line is the whole column).
+  int ColouredColumns(int left, int right, COLORREF colour) {
+    int count = 0;
+    auto near = [&](COLORREF c) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 60) return false;
+      return true;
+    };
+    for (int x = left; x < right; ++x) {
+      int hits = 0;
+      for (int y = 5; y < 19; ++y) hits += near(Pixel(x, y));
+      if (hits > 0 && hits < 14) ++count;
+    }
+    return count;
+  }
+
+  std::string UndoName() {
+    std::string name;
+    m_song->GetUndoName(&name);
+    return name;
+  }
+
+  CArrangeDoc* m_doc = nullptr;
+  std::unique_ptr<CArrangeCanvas> m_canvas;
+  arrange::CStyleFile m_style;
+};
+
+// ---------------------------------------------------------------- geometry
+
+TEST_F(Ui, ZoomScalesAndMeasureWidthsFollowEachMeasuresOwnBeat) {
+  const int scales[6] = {8, 10, 15, 20, 25, 30};
+  for (int z = 0; z < 6; ++z) EXPECT_EQ(CArrangeCanvas::PixelScale(z), scales[z]) << "zoom " << z;
+  struct Case {
+    int division, numerator, exponent, zoom;
+    unsigned beatWidth, beats;
+  } cases[] = {
+      {960, 4, 2, 1, 20, 4},  // a quarter of 960 ticks at scale 10: 80 pixels a measure
+      {960, 6, 3, 2, 15, 6},  // six eighths (480 ticks) at scale 15: 90 pixels
+      {960, 6, 4, 2, 7, 6},   // sixteenths (240 ticks) at scale 15: 7.5 truncated per beat
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.division << " " << c.numerator << "/" << (1 << c.exponent));
+    CArrangeCanvas& canvas = Open(SongCsv(4, {}, c.division, c.numerator, c.exponent), c.zoom);
+    EXPECT_EQ(canvas.BeatWidthOf(0), c.beatWidth);
+    EXPECT_EQ(canvas.BeatsOf(0), c.beats);
+    EXPECT_EQ(canvas.MeasPosToX(1, 1, 0), static_cast<int>(c.beatWidth * c.beats));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(Ui, TheGridRunsFiftyMeasuresPastTheSongAndAtLeastAHundred) {
+  for (auto [measures, grid] : {std::pair{10, 100}, std::pair{80, 130}, std::pair{51, 101}}) {
+    EXPECT_EQ(Open(SongCsv(measures)).GetMeasureCount(), grid) << measures << " measures";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(Ui, PixelsToPositionsAndBackWithSnapping) {
+  CArrangeCanvas& c = Open(SongCsv(8));  // 4/4, beat 960 ticks, 20 pixels
+  struct Case {
+    int x;
+    _EDT_MEAS pos;
+  } cases[] = {{160, {3, 1, 0}}, {159, {2, 4, 912}}, {0, {1, 1, 0}}, {-30, {1, 1, 0}}, {30, {1, 2, 480}}};
+  for (const Case& k : cases) {
+    const _EDT_MEAS p = c.XToMeasPos(k.x);
+    EXPECT_EQ(std::tuple(p.measure, p.beat, p.tick), std::tuple(k.pos.measure, k.pos.beat, k.pos.tick)) << "x " << k.x;
+  }
+  EXPECT_EQ(c.TimeToX(At(3, 2, 480)), 190);
+  // Snap: exactly half way between two beats gives the later one, just before it the earlier.
+  EXPECT_EQ(c.XToTime(30, 2), At(1, 3));
+  EXPECT_EQ(c.XToTime(29, 2), At(1, 2));
+  EXPECT_EQ(c.XToTime(39, 1), At(1));
+  EXPECT_EQ(c.XToTime(40, 1), At(2));
+  EXPECT_EQ(c.XToTime(45, 0), At(1, 3, 240));
+  // Scrolled: visible x counts from the offset, and x left of it is not visible.
+  c.SetScroll(80);
+  EXPECT_EQ(c.XToTime(0, 0), At(2));
+  int v = 0;
+  EXPECT_FALSE(c.ToVisibleX(79, &v));
+  EXPECT_TRUE(c.ToVisibleX(100, &v));
+  EXPECT_EQ(v, 20);
+}
+
+TEST_F(Ui, PositionsInsideBeatsUseTheMeasuresOwnBeatLengthAfterADenominatorChange) {
+  // 6/8 in measure 1 (beats of 480 ticks, 10 pixels at zoom 1), then 2/4 (960 ticks, 20 pixels).
+  CArrangeCanvas& c = Open(SongCsv(6, {{2, 2, 2}}, 960, 6, 3));
+  ASSERT_EQ(c.MeasPosToX(1, 1, 0), 60);
+  const _EDT_MEAS p = c.XToMeasPos(70);
+  EXPECT_EQ(std::tuple(p.measure, p.beat, p.tick), std::tuple(2, 1, 480));
+  EXPECT_EQ(c.TimeToX(At(2, 1, 480)), 70);
+  EXPECT_EQ(c.TimeToX(At(2, 2, 240)), 85);
+  EXPECT_EQ(c.XToTime(85, 0), At(2, 2, 240));
+  // Back in measure 1 the eighths hold.
+  EXPECT_EQ(c.TimeToX(At(1, 3, 240)), 25);
+}
+
+TEST_F(Ui, SettingsOutsideTheirRangesFallBackToTheDefaults) {
+  struct Case {
+    int zoom, mode, tool;
+    int expectZoom, expectMode, expectTool;
+  } cases[] = {{9, 3, 65540, 1, 2, 4}, {-1, -1, -1, 1, 2, 0}, {5, 0, 4, 5, 0, 4}, {0, 1, 5, 0, 1, 0}};
+  for (const Case& k : cases) {
+    theApp.WriteProfileInt("StyleWeaver Setup", "Zoom X", k.zoom);
+    theApp.WriteProfileInt("StyleWeaver Setup", "Scroll Mode", k.mode);
+    theApp.WriteProfileInt("StyleWeaver Setup", "CS Tool", k.tool);
+    auto c = std::make_unique<CArrangeCanvas>();
+    EXPECT_EQ(std::tuple(c->GetZoom(), c->GetScrollMode(), c->GetTool()),
+              std::tuple(k.expectZoom, k.expectMode, k.expectTool));
+    c->SetZoom(2);
+    c.reset();
+    EXPECT_EQ(theApp.GetProfileInt("StyleWeaver Setup", "Zoom X", -7), 2u) << "written back";
+  }
+}
+
+// ---------------------------------------------------------------- chord boxes
+
+TEST_F(Ui, ChordBoxesTakeTheirRowByLengthAndLongOnesStayOutOfTheChordLane) {
+  CArrangeCanvas& c = Open(SongCsv(16));
+  struct Case {
+    int num, den, top;
+  } cases[] = {{4, 1, 55}, {2, 1, 77}, {1, 1, 99}, {1, 2, 122}, {1, 4, 144}, {3, 1, 55}, {5, 1, 55}, {8, 1, 55}};
+  for (const Case& k : cases) {
+    CChordBoxItem* box = c.AddChordBox(5, 1, k.num, k.den, 1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_rect.top, k.top) << k.num << "/" << k.den;
+    EXPECT_EQ(box->m_rect.Height(), 16);
+    EXPECT_EQ(box->m_rect.left, c.MeasPosToX(4, 1, 0));
+  }
+  EXPECT_EQ(c.AddChordBox(5, 0, 1, 1, 1), nullptr);
+  EXPECT_EQ(c.AddChordBox(5, 1, 1, 0, 1), nullptr);
+  // A box starting half way through measure 2 starts at beat 3.
+  CChordBoxItem* half = c.AddChordBox(5, 2, 1, 2, 1);
+  EXPECT_EQ(half->m_rect.left, c.MeasPosToX(1, 3, 0));
+  EXPECT_EQ(half->GetStartTime(), At(2, 3));
+  EXPECT_EQ(half->GetEndTime(), At(3, 1));
+}
+
+TEST_F(Ui, ASelectedBoxWritesItsRowsChordsAcrossItsMeasures) {
+  CArrangeCanvas& c = Open(SongCsv(16));
+  struct Case {
+    int measures, chords;
+    std::vector<int64_t> offsets;  // in half measures from the box's start
+  } cases[] = {{1, 2, {0, 1}}, {2, 2, {0, 2}}, {4, 3, {0, 3, 5}}, {4, 4, {0, 2, 4, 6}}};
+  int start = 1;
+  for (const Case& k : cases) {
+    CChordBoxItem* box = c.AddChordBox(start, 1, k.measures, 1, 1);
+    for (int i = 0; i < k.chords; ++i) {
+      box->SetRowCode(0, i, static_cast<BYTE>(0x31 + i));
+      box->SetRowType(0, i, 0);
+    }
+    box->SetSelected(1);
+    ASSERT_TRUE(c.ApplyChordBox(box, FALSE));
+    Settle();
+    std::vector<int64_t> got;
+    for (auto [t, root, type] : SongChords())
+      if (t >= At(start) && t < At(start + k.measures)) got.push_back((t - At(start)) / 1920);
+    EXPECT_EQ(got, k.offsets) << k.measures << " measures, " << k.chords << " chords";
+    start += k.measures;
+  }
+  EXPECT_EQ(UndoName(), "Insert Chord Event");
+}
+
+TEST_F(Ui, AnInnerBoxTakenOutGivesTheOuterBoxItsChordBack) {
+  CArrangeCanvas& c = Open(SongCsv(8));
+  CChordBoxItem* outer = c.AddChordBox(1, 1, 4, 1, 1);
+  outer->SetRowCode(0, 0, 0x31);  // C
+  outer->SetRowType(0, 0, 0);
+  outer->SetSelected(1);
+  ASSERT_TRUE(c.ApplyChordBox(outer, FALSE));
+  Settle();
+  CChordBoxItem* inner = c.AddChordBox(2, 1, 1, 1, 1);
+  inner->SetRowCode(0, 0, 0x41);  // F
+  inner->SetRowType(0, 0, 0);
+  inner->SetSelected(1);
+  ASSERT_TRUE(c.ApplyChordBox(inner, FALSE));
+  Settle();
+  using Chords = std::vector<std::tuple<int64_t, int, int>>;
+  EXPECT_EQ(SongChords(), (Chords{{At(1), 0x31, 0}, {At(2), 0x41, 0}, {At(3), 0x31, 0}}));
+  EXPECT_TRUE(outer->HasMarkedBeats());
+  inner->SetSelected(0);
+  ASSERT_TRUE(c.ApplyChordBox(inner, FALSE));
+  Settle();
+  EXPECT_EQ(SongChords(), (Chords{{At(1), 0x31, 0}, {At(2), 0x31, 0}, {At(3), 0x31, 0}}));
+  EXPECT_FALSE(outer->HasMarkedBeats());
+  EXPECT_TRUE(outer->IsSelected());
+}
+
+TEST_F(Ui, ChordEventItemsOneASongTimeEachEndingAtTheNext) {
+  LoadCsv(SongCsv(8));
+  m_doc = Connect();
+  m_canvas = std::make_unique<CArrangeCanvas>();
+  m_canvas->AttachEditor(Ed());
+  InsertChord(At(1), 0x31, 0);
+  InsertChord(At(3), 0x51, 8);
+  InsertChord(At(3), 0x21, 10);  // the same time: the later one stands
+  m_canvas->BuildChordEventItems();
+  const auto& items = m_canvas->EventItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->GetStartTime(), At(1));
+  EXPECT_EQ(items[0]->GetEndTime(), At(3) - 1);
+  EXPECT_EQ(items[1]->GetChordBytes()[4], 0x21);
+  EXPECT_EQ(items[1]->GetEndTime(), At(4));
+  EXPECT_EQ(items[1]->GetMeasureCount(), -2);
+  EXPECT_EQ(items[1]->m_rect.top, 188);
+}
+
+// ---------------------------------------------------------------- chord items
+
+TEST_F(Ui, BoxItemsDropZonesBeatsMarksAndRuns) {
+  CArrangeCanvas& c = Open(SongCsv(8));
+  // Drop zones.
+  for (auto [width, zone] : {std::pair{30, 18}, std::pair{20, 10}, std::pair{100, 88}}) {
+    const CRect r(100, 55, 100 + width, 71);
+    CChordBoxItem item(&r, 0, &c);
+    EXPECT_EQ(item.GetDropZoneX(), 100 + zone) << width;
+    EXPECT_EQ(item.OnButtonUp(100 + zone + 1, 60, FALSE), 1) << "the drop zone opens the rows";
+    EXPECT_EQ(item.OnButtonUp(101, 60, FALSE), 0);
+    EXPECT_TRUE(item.IsSelected());
+    EXPECT_EQ(item.ItemHitTest(100 + width, 60), -1) << "the right edge lies outside";
+  }
+  // A box over measures 3 to 5 in 4/4 has eight beats a quarter apart.
+  const CRect r(0, 55, 10, 71);
+  CChordBoxItem box(&r, 0, &c);
+  box.SetStartTime(At(3));
+  box.SetEndTime(At(5));
+  ASSERT_EQ(box.Beats().size(), 8u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(box.Beats()[i].time, At(3) + 960 * i);
+  // Marking the whole box deselects it and leaves no marks; so does marking it piece by piece.
+  box.SetSelected(1);
+  EXPECT_EQ(box.MarkRange(At(3), At(5)), 0);
+  EXPECT_FALSE(box.IsSelected());
+  box.SetSelected(1);
+  EXPECT_EQ(box.MarkRange(At(3), At(4)), 1);
+  EXPECT_TRUE(box.HasMarkedBeats());
+  EXPECT_EQ(box.MarkRange(At(4), At(5) - 1), 1);
+  EXPECT_FALSE(box.IsSelected());
+  EXPECT_FALSE(box.HasMarkedBeats());
+  // Runs over beats marked, marked, unmarked, marked with chords A, B, B, B.
+  CChordBoxItem one(&r, 0, &c);
+  one.SetStartTime(At(2));
+  one.SetEndTime(At(3));
+  one.AddRows(1);
+  const BYTE codes[4] = {0x61, 0x71, 0x71, 0x71};
+  for (int i = 0; i < 4; ++i) {
+    one.SetRowCode(0, i, codes[i]);
+    one.SetRowType(0, i, 8);
+  }
+  one.SetSelected(1);
+  one.MarkRange(At(2), At(2, 3));
+  one.MarkRange(At(2, 4), At(3));
+  CChordBoxItem::Runs marked;
+  one.CollectMarkedRuns(marked);
+  const auto t = [&](int beat) { return static_cast<unsigned>(At(2, beat)); };
+  EXPECT_EQ(marked.starts, (std::vector<unsigned>{t(1), t(2), t(4)}));
+  EXPECT_EQ(marked.ends, (std::vector<unsigned>{t(2), t(3), static_cast<unsigned>(At(3))}));
+  EXPECT_EQ(marked.codes, (std::vector<BYTE>{0x61, 0x71, 0x71}));
+  CChordBoxItem::Runs unmarked;
+  one.CollectUnmarkedRuns(unmarked);
+  EXPECT_EQ(unmarked.starts, (std::vector<unsigned>{t(3)}));
+  EXPECT_EQ(unmarked.ends, (std::vector<unsigned>{t(4)}));
+}
+
+TEST_F(Ui, RowsAreChosenByTheirChords) {
+  CArrangeCanvas& c = Open(SongCsv(4));
+  const CRect r(0, 55, 100, 71);
+  CChordBoxItem box(&r, 0, &c);
+  box.AddRows(3);
+  box.SetRowCode(0, 0, 0x31);
+  box.SetRowType(0, 0, 0);
+  box.SetRowCode(1, 0, 0x31);
+  box.SetRowType(1, 0, 10);
+  box.SetRowCode(1, 1, 0x51);
+  box.SetRowType(1, 1, 0);
+  box.SelectRowMatching({0x31, 0x51}, {10, 0});
+  EXPECT_EQ(box.GetChosenRow(), 1);
+  box.SelectRowMatching({0x31, 0x51}, {0, 0});  // no row: the choice stays
+  EXPECT_EQ(box.GetChosenRow(), 1);
+  box.SelectRowMatching({}, {});  // the empty row
+  EXPECT_EQ(box.GetChosenRow(), 2);
+}
+
+TEST_F(Ui, TextsTooWideEndInDots) {
+  CArrangeCanvas& c = Open(SongCsv(4));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CFont* old = dc.SelectObject(c.BlockFont());
+  const CString name("Main A Variation");
+  const int full = dc.GetTextExtent(name).cx, dots = dc.GetTextExtent(CString("...")).cx;
+  EXPECT_EQ(CChordBoxItem::FitTextToWidth(&dc, name, full + 1, 1), name);
+  const CString cut = CChordBoxItem::FitTextToWidth(&dc, name, full / 2, 1);
+  EXPECT_EQ(cut.Right(3), CString("..."));
+  EXPECT_LT(cut.GetLength(), name.GetLength());
+  EXPECT_LE(dc.GetTextExtent(cut).cx + 1, full / 2);
+  EXPECT_EQ(CChordBoxItem::FitTextToWidth(&dc, CString("C"), 1, 1), CString("C..."));
+  EXPECT_EQ(CArrangeCanvas::FitText(&dc, name, dots, 0), CString("..."));
+  EXPECT_EQ(CArrangeCanvas::FitText(&dc, CString(), 0, 1), CString());
+  dc.SelectObject(old);
+}
+
+// ---------------------------------------------------------------- chord lane
+
+TEST_F(Ui, TheChordInForceComesFromTheCanvasCache) {
+  LoadCsv(SongCsv(8));
+  m_doc = Connect();
+  m_canvas = std::make_unique<CArrangeCanvas>();
+  m_canvas->AttachEditor(Ed());
+  InsertChord(At(2), 0x31, 0);
+  InsertChord(At(4), 0x51, 8);
+  // The notifications reach the canvas through the view; here the cache is loaded again.
+  m_canvas->LoadChordCache();
+  ASSERT_EQ(m_canvas->Chords().size(), 2u);
+  const DWORD c = arrange::ChordCodeOf(0x31, 0, 0x7F, 0x7F), am = arrange::ChordCodeOf(0x51, 8, 0x7F, 0x7F);
+  struct Case {
+    int64_t t, start;
+    DWORD code;
+    int64_t next;
+    DWORD nextCode;
+  } cases[] = {{At(1), 0, arrange::kNoChord, At(2), c},
+               {At(2), At(2), c, At(4), am},
+               {At(4) - 1, At(2), c, At(4), am},
+               {At(6), At(4), am, Ed()->GetSongEnd(), am}};
+  for (const Case& k : cases) {
+    int64_t start = -1, next = -1;
+    DWORD code = 0, nextCode = 0;
+    ASSERT_TRUE(m_doc->ChordAt(k.t, &start, &code, &next, &nextCode));
+    EXPECT_EQ(std::tuple(start, code, next, nextCode), std::tuple(k.start, k.code, k.next, k.nextCode)) << k.t;
+  }
+  // Without the canvas the document answers from its own table again.
+  m_canvas.reset();
+  m_doc->RebuildChordTable();
+  int64_t start = -1, next = -1;
+  DWORD code = 0, nextCode = 0;
+  ASSERT_TRUE(m_doc->ChordAt(At(3), &start, &code, &next, &nextCode));
+  EXPECT_EQ(std::tuple(start, code), std::tuple(At(2), c));
+}
+
+// ---------------------------------------------------------------- painting
+
+class Paint : public Ui {
+ protected:
+  void Host() {
+    ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "arranger test", WS_POPUP, CRect(0, 0, 700, 300), nullptr, 0));
+    ASSERT_TRUE(m_canvas->CreateCanvas(&m_parent, CRect(0, 0, 600, 260), 2007));
+    m_canvas->RecreateSurface();
+  }
+  void Draw() {
+    ASSERT_TRUE(m_canvas->Render(CRect(0, 0, 600, 260)));
+    if (const char* dump = std::getenv("ARRANGE_DUMP")) {
+      CWindowImage image;
+      image.width = 600;
+      image.height = 260;
+      for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 600; ++x) {
+          const COLORREF c = Pixel(x, y);
+          image.pixels.push_back(0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+      image.SavePng(std::string(dump) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+    }
+  }
+  void TearDown() override {
+    m_canvas.reset();
+    if (m_parent.GetSafeHwnd()) m_parent.DestroyWindow();
+    Ui::TearDown();
+  }
+  CWnd m_parent;
+};
+
+TEST_F(Paint, ChordNamesShowWhileTheirStartIsWithinFiftyPixelsLeft) {
+  Open(SongCsv(8));
+  Host();
+  // A long name: D-flat minor with major seventh and ninth; the song's last chord.
+  InsertChord(At(3), 0x22, 16);
+  m_canvas->LoadChordCache();
+  const int x = m_canvas->TimeToX(At(3));
+  struct Case {
+    int left;
+    bool shows;
+  } cases[] = {{-40, true}, {-60, false}, {10, true}};
+  for (int chords : {1, 2}) {
+    if (chords == 2) {
+      InsertChord(At(9), 0x31, 0);
+      m_canvas->LoadChordCache();
+    }
+    for (const Case& k : cases) {
+      m_canvas->SetScroll(x - k.left);
+      Draw();
+      EXPECT_EQ(ColouredColumns(0, 30, 0xFFFFFF) > 0, k.shows) << "chord at " << k.left << ", " << chords << " chords";
+    }
+  }
+  // A selected chord is drawn in the selection colour.
+  m_doc->AddSelectedEvent(m_canvas->Chords()[0].event);
+  m_canvas->SetScroll(x - 10);
+  Draw();
+  EXPECT_EQ(Pixel(10, 10), 0xCFFF00u) << "the selected chord's line";
+  EXPECT_GT(ColouredColumns(12, 60, CArrangeCanvas::kSelected), 0) << "and its name";
+}
+
+TEST_F(Paint, BlocksStartingInsideOthersAndSelectedOnesLieOnTop) {
+  Open(SongCsv(12));
+  Host();
+  m_canvas->SetSectionColour(1, 0x004200);   // Main
+  m_canvas->SetSectionColour(2, 0x8484FF);   // Fill
+  m_canvas->SetSectionColour(0, 0x797979);   // Intro
+  // A over measures 1 to 5 and B inside it over 3 to 4; C from 6 and D from 7, overlapping.
+  CStyleBlk* a = Place("Main A", At(1), At(5));
+  Place("Fill In AA", At(3), At(4));
+  Place("Main A", At(6), At(7, 3));
+  Place("Intro A", At(7), At(8));
+  Draw();
+  const int y = 231, inB = m_canvas->TimeToX(At(4)) - 6, inA = m_canvas->TimeToX(At(5)) - 6;
+  EXPECT_EQ(Pixel(inB, y), 0x8484FFu) << "B over A";
+  EXPECT_EQ(Pixel(inA, y), 0x004200u);
+  EXPECT_EQ(Pixel(m_canvas->TimeToX(At(7, 2)), y), 0x797979u) << "D, starting inside C, over it";
+  EXPECT_EQ(Pixel(m_canvas->TimeToX(At(6, 3)), y), 0x004200u);
+  m_canvas->SelectedBlocks().push_back(a);
+  Draw();
+  EXPECT_EQ(Pixel(inB, y), CArrangeCanvas::kSelected) << "the selected A over B";
+}
+
+TEST_F(Paint, ALostSurfaceIsRebuiltAndTheCursorKeepsToTheMiddleWhilePlaying) {
+  Open(SongCsv(8));
+  Host();
+  m_canvas->Surface()->Lose();
+  Draw();
+  EXPECT_NE(m_canvas->Surface()->GetSurfaceDC(), nullptr);
+  // The ruler's second measure line is white from y 2.
+  EXPECT_EQ(Pixel(80, 5), 0xFFFFFFu);
+  m_canvas->SetViewState(FALSE, TRUE);
+  m_canvas->SetScrollMode(2);
+  CDC* dc = m_canvas->Surface()->GetSurfaceDC();
+  m_canvas->DrawPlayCursor(dc, 500);
+  EXPECT_EQ(m_canvas->GetLastCursorX(), 300);
+  m_canvas->SetViewState(FALSE, FALSE);
+  m_canvas->DrawPlayCursor(dc, 500);
+  EXPECT_EQ(m_canvas->GetLastCursorX(), 500);
+  EXPECT_EQ(Pixel(500, 100), 0x4BB4FFu);
+  EXPECT_EQ(Pixel(501, 100), 0x918585u);
+}
+
+// ---------------------------------------------------------------- the page
+
+class Page : public Ui {
+ protected:
+  void TearDown() override {
+    if (m_host.GetSafeHwnd()) {
+      m_host.ReleasePage();
+      m_host.DestroyWindow();
+    }
+    if (m_parent.GetSafeHwnd()) m_parent.DestroyWindow();
+    Ui::TearDown();
+  }
+  CArrangeFrm* Show(const std::string& csv = SongCsv(8)) {
+    LoadCsv(csv);
+    m_doc = Connect();
+    EXPECT_TRUE(m_parent.CreateEx(0, nullptr, "arranger page", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
+    EXPECT_TRUE(m_host.Create(&m_parent, CRect(0, 0, 800, 520), 1));
+    IPropertyPage* page = nullptr;
+    EXPECT_EQ(CreateArrangePage(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+    IUnknown* object = m_doc->GetIdentity();
+    EXPECT_EQ(m_host.SetPage(page, 1, &object), S_OK);
+    page->Release();
+    Settle();
+    HWND frame = ::GetWindow(m_host.GetSafeHwnd(), GW_CHILD);
+    return dynamic_cast<CArrangeFrm*>(CWnd::FromHandlePermanent(frame));
+  }
+  CWnd m_parent;
+  CPropertyPageHost m_host;
+};
+
+TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(view->Canvas().GetSafeHwnd(), nullptr);
+  EXPECT_NE(view->Engine(), nullptr);
+  EXPECT_EQ(view->Info().constant, 2u);
+  EXPECT_EQ(Ed()->GetCanvas(), &view->Canvas());
+  EXPECT_NE(frame->m_menuBar.GetSafeHwnd(), nullptr);
+  EXPECT_NE(frame->m_toolBar.GetSafeHwnd(), nullptr);
+  // The canvas reaches to the zoom buttons at the right.
+  CRect canvas, client;
+  view->Canvas().GetWindowRect(&canvas);
+  view->ScreenToClient(&canvas);
+  view->GetClientRect(&client);
+  EXPECT_EQ(canvas.left, 94);
+  EXPECT_GT(canvas.right, client.right - 10);
+}
+
+TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  view->Canvas().SetZoom(4);
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
+  EXPECT_EQ(view->Canvas().GetZoom(), 5);
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_IN));
+  EXPECT_FALSE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
+  EXPECT_EQ(view->Canvas().GetZoom(), 4);
+  EXPECT_TRUE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
+  for (int i = 0; i < 6; ++i) view->SendMessage(WM_COMMAND, arrange::IDC_ZOOM_OUT_BUTTON, 0);
+  EXPECT_EQ(view->Canvas().GetZoom(), 0);
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_OUT));
+}
+
+TEST_F(Page, ScrollModesAndTheScrollLock) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  struct Step {
+    UINT command;
+    int effective;
+    BOOL lock;
+  } steps[] = {{arrange::ID_PLAY_SCROLL_ON, 2, FALSE}, {arrange::ID_SCROLL_OFF, 0, TRUE}, {arrange::ID_SCROLL_OFF, 2, FALSE},
+               {arrange::ID_PLAY_SCROLL_OFF, 1, FALSE}, {arrange::ID_SCROLL_LOCK, 0, TRUE}, {arrange::ID_SCROLL_LOCK, 1, FALSE}};
+  for (const Step& s : steps) {
+    view->SendMessage(WM_COMMAND, s.command, 0);
+    EXPECT_EQ(std::tuple(view->Canvas().GetEffectiveScrollMode(), view->GetScrollLock()), std::tuple(s.effective, s.lock))
+        << s.command;
+  }
+  for (UINT tool = arrange::ID_TOOL_ARROW; tool <= arrange::ID_TOOL_GLUE; ++tool) {
+    view->SendMessage(WM_COMMAND, tool, 0);
+    EXPECT_TRUE(view->IsCommandChecked(tool));
+  }
+}
+
+// ---------------------------------------------------------------- auto-arrangement
+
+std::vector<std::string> g_boxes;
+int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_boxes.emplace_back(text);
+  return IDOK;
+}
+
+// Quarter notes of each chord's tones, one chord a measure, at 960 ticks a quarter; a last
+// note at `lastMeasure` when given.
+std::string ChordMelody(const std::vector<std::vector<int>>& chords, int lastMeasure = 0) {
+  std::string csv = "0, 0, Header, 1, 2, 960\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n";
+  csv += "1, 0, End_track\n2, 0, Start_track\n";
+  int t = 0;
+  for (const auto& tones : chords)
+    for (int i = 0; i < 4; ++i, t += 960) {
+      const int key = tones[i % tones.size()];
+      csv += "2, " + std::to_string(t) + ", Note_on_c, 0, " + std::to_string(key) + ", 90\n";
+      csv += "2, " + std::to_string(t + 900) + ", Note_off_c, 0, " + std::to_string(key) + ", 0\n";
+    }
+  if (lastMeasure) {
+    t = (lastMeasure - 1) * 3840;
+    csv += "2, " + std::to_string(t) + ", Note_on_c, 0, 60, 90\n2, " + std::to_string(t + 900) + ", Note_off_c, 0, 60, 0\n";
+    t += 3840;
+  }
+  csv += "2, " + std::to_string(t) + ", End_track\n0, 0, End_of_file\n";
+  return csv;
+}
+
+const std::vector<std::vector<int>> kCAmFG = {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
+
+class Run : public Page {
+ protected:
+  void SetUp() override {
+    Page::SetUp();
+    g_boxes.clear();
+    AfxSetMessageBoxHook(&RecordBox);
+  }
+  void TearDown() override {
+    AfxSetMessageBoxHook(nullptr);
+    Page::TearDown();
+  }
+  CArrangeView* ShowMelody(const std::string& csv, bool select = true) {
+    CArrangeFrm* frame = Show(csv);
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return nullptr;
+    if (select) {
+      const POSITION melody = Tracks()[1];
+      Ed()->GetSelBlockList().RemoveAll();
+      Ed()->GetSelBlockList().AddTail({melody, m_song->GetFirstBlockPosition(melody)});
+    }
+    return frame->ArrangeView();
+  }
+  std::string Text(UINT id) {
+    CString s;
+    s.LoadString(id);
+    return static_cast<const char*>(s);
+  }
+};
+
+TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+  ASSERT_NE(view, nullptr);
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  EXPECT_TRUE(g_boxes.empty());
+  using Chords = std::vector<std::tuple<int64_t, int, int>>;
+  // C, A minor, F, G at the four measures; roots coded note 1..7 with the natural accidental.
+  EXPECT_EQ(SongChords(), (Chords{{At(1), 0x31, 0}, {At(2), 0x36, 8}, {At(3), 0x34, 0}, {At(4), 0x35, 0}}));
+  EXPECT_EQ(UndoName(), "Insert Chord Event");
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_UNDO));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_REDO));
+  EXPECT_FALSE(view->Canvas().Boxes().empty());
+  int selected = 0;
+  for (const auto& box : view->Canvas().Boxes()) selected += box->IsSelected();
+  EXPECT_GT(selected, 0);
+  // The chords now reach the style blocks from the canvas.
+  m_song->Undo();
+  Settle();
+  EXPECT_TRUE(SongChords().empty());
+}
+
+TEST_F(Run, WithoutMelodyOrNotesTheUserIsToldAndNothingRuns) {
+  CArrangeView* view = ShowMelody(SongCsv(4), false);
+  ASSERT_NE(view, nullptr);
+  Ed()->GetSelBlockList().RemoveAll();
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], Text(arrange::IDS_NO_MELODY));
+  // The conductor's block has no note.
+  Ed()->GetSelBlockList().AddTail({Tracks()[0], m_song->GetFirstBlockPosition(Tracks()[0])});
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[1], Text(arrange::IDS_NO_NOTES));
+  EXPECT_TRUE(view->Canvas().Boxes().empty());
+  EXPECT_TRUE(SongChords().empty());
+}
+
+TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
+  for (auto [last, refused] : {std::pair{350, false}, std::pair{351, true}}) {
+    SCOPED_TRACE(last);
+    CArrangeView* view = ShowMelody(ChordMelody(kCAmFG, last));
+    ASSERT_NE(view, nullptr);
+    view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+    Settle();
+    EXPECT_EQ(!g_boxes.empty(), refused);
+    if (refused) {
+      EXPECT_EQ(g_boxes[0], Text(22044));
+    }
+    EXPECT_EQ(SongChords().empty(), refused);
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
+}  // namespace arrangetest

@@ -1,0 +1,177 @@
+#include "plugins/arrange/ui/ArrangeFrm.h"
+
+#include <algorithm>
+
+#include "framework/doc/PlugApp.h"
+#include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/ShellOpen.h"
+#include "plugins/arrange/doc/ArrangeIds.h"
+#include "plugins/arrange/doc/SongGuards.h"
+#include "plugins/arrange/ui/UiIds.h"
+
+using namespace arrange;
+
+namespace {
+
+constexpr char kHelpFile[] = "Arrange.html";
+constexpr int kDefaultWidth = 760, kDefaultHeight = 470;
+
+WCHAR* TaskText(const CString& text) {
+  const std::u16string wide = text.ToWide();
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (out) std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, out);
+  return out;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CArrangeFrm, CPlugPropPage)
+  ON_WM_CREATE()
+  ON_COMMAND(ID_HELP_MANUAL, &CArrangeFrm::OnHelpManual)
+  ON_COMMAND(ID_HELP_INDEX, &CArrangeFrm::OnHelpIndex)
+  ON_COMMAND(ID_ABOUT, &CArrangeFrm::OnAbout)
+  ON_UPDATE_COMMAND_UI(ID_HELP_MANUAL, &CArrangeFrm::OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, &CArrangeFrm::OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(ID_ABOUT, &CArrangeFrm::OnUpdateAlways)
+END_MESSAGE_MAP()
+
+CArrangeFrm::CArrangeFrm() = default;
+
+CArrangeFrm::~CArrangeFrm() { SetDocument(nullptr); }
+
+void CArrangeFrm::SetDocument(CArrangeDoc* doc) {
+  if (doc) doc->GetIdentity()->AddRef();
+  if (m_doc) m_doc->GetIdentity()->Release();
+  m_doc = doc;
+}
+
+CArrangeView* CArrangeFrm::ArrangeView() const { return dynamic_cast<CArrangeView*>(GetActiveView()); }
+
+HRESULT CArrangeFrm::OnSetObjects(ULONG count, IUnknown** objects) {
+  if (count == 0) {
+    SetDocument(nullptr);
+    return S_OK;
+  }
+  if (count != 1 || !objects || !objects[0]) return E_UNEXPECTED;
+  IArrangeDoc* face = nullptr;
+  if (FAILED(objects[0]->QueryInterface(kIIDArrangeDoc, reinterpret_cast<void**>(&face))) || !face) return E_NOINTERFACE;
+  CArrangeDoc* doc = nullptr;
+  const HRESULT hr = face->GetDocument(&doc);
+  face->Release();
+  if (FAILED(hr) || !doc) return E_FAIL;
+  SetDocument(doc);
+  return S_OK;
+}
+
+HRESULT CArrangeFrm::OnGetPageInfo(PROPPAGEINFO* info) {
+  info->cb = 28;
+  info->pszTitle = TaskText(CString());
+  WCHAR* songTitle = nullptr;
+  WCHAR* songPath = nullptr;
+  CString docText;
+  if (m_doc && m_doc->GetSongData2(&songTitle, &songPath) && songTitle) docText = CString(songTitle);
+  CoTaskMemFree(songTitle);
+  CoTaskMemFree(songPath);
+  info->pszDocString = TaskText(docText);
+  info->pszHelpFile = nullptr;
+  info->dwHelpContext = 3;
+  if (GetSafeHwnd()) {
+    CRect r;
+    GetWindowRect(&r);
+    info->size = {r.Width(), r.Height()};
+  } else {
+    // The page's own size: the form with the bars around it.
+    info->size = {kDefaultWidth, kDefaultHeight};
+  }
+  return S_OK;
+}
+
+BOOL CArrangeFrm::CreatePage(HWND parent, const RECT* rect) {
+  if (!m_doc) return FALSE;
+  m_doc->Lock();
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CArrangeView);
+  context.m_pCurrentDoc = m_doc;
+  const CRect r = rect ? CRect(*rect) : CRect(0, 0, kDefaultWidth, kDefaultHeight);
+  CString title;
+  title.LoadString(IDS_DOCUMENT_NAME);
+  const BOOL made = Create(nullptr, title, WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, &context);
+  if (made) {
+    InitialUpdateFrame(m_doc, TRUE);
+    m_hAccel = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_ACCEL));
+    RecalcLayout();
+  }
+  m_doc->Unlock();
+  return made;
+}
+
+BOOL CArrangeFrm::OnDeactivate() {
+  if (m_doc) m_doc->Lock();
+  if (GetSafeHwnd()) DestroyWindow();
+  if (m_doc) m_doc->Unlock();
+  return TRUE;
+}
+
+BOOL CArrangeFrm::DestroyWindow() {
+  UnregisterHookedFrame(this);
+  return CPlugPropPage::DestroyWindow();
+}
+
+int CArrangeFrm::OnCreate(LPCREATESTRUCT cs) {
+  if (CPlugPropPage::OnCreate(cs) == -1) return -1;
+  static const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
+  if (m_statusBar.Create(this) && m_statusBar.SetIndicators(indicators, 3)) {
+    m_statusBar.SetPaneInfo(0, 0, SBPS_STRETCH, 290);
+    m_statusBar.SetPaneInfo(1, 1, SBPS_STRETCH, 110);
+  }
+  // Without a toolbar the frame has no menu bar either, but works.
+  if (!m_reBar.Create(this)) return 0;
+  if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                          CRect(0, 0, 0, 0), 59409) ||
+      !m_toolBar.LoadToolBar(IDR_TOOLBAR))
+    return 0;
+  m_pMainToolBar = &m_toolBar;
+  if (m_menuBar.Create(this, IDD_MENUBAR, IDR_MENU)) {
+    m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_NOGRIPPER);
+    m_reBar.AddBar(&m_toolBar, nullptr, nullptr, RBBS_NOGRIPPER);
+    CRect r;
+    GetClientRect(&r);
+    LayoutMenuBar(r.Width());
+  }
+  return 0;
+}
+
+void CArrangeFrm::SetStatusText(int pane, LPCTSTR text) {
+  if (!m_statusBar.GetSafeHwnd()) return;
+  m_statusBar.SetPaneText(pane, text);
+  m_statusBar.UpdateWindow();
+}
+
+void CArrangeFrm::RefreshToolBar() {
+  if (m_toolBar.GetSafeHwnd()) m_toolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+}
+
+CString CArrangeFrm::HelpPath() {
+  CPlugApp* app = CPlugApp::Current();
+  return (app ? app->m_moduleFolder : CString()) + kHelpFile;
+}
+
+BOOL CArrangeFrm::OnHelp() {
+  OnHelpManual();
+  return TRUE;
+}
+
+void CArrangeFrm::OnHelpManual() { AfxOpenWithDesktop(HelpPath()); }
+
+void CArrangeFrm::OnHelpIndex() { AfxOpenWithDesktop("file://" + HelpPath() + "#index"); }
+
+void CArrangeFrm::OnAbout() {
+  CDialog about(IDD_ABOUT, this);
+  about.DoModal();
+}
+
+HRESULT CreateArrangePage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CArrangeFrm>(outer, riid, ppv);
+}

@@ -1,0 +1,44 @@
+// The arranger window as the host sees it: the document's property page, which is at the same
+// time the frame holding the menu bar, the toolbar, the status bar and the arranger view.
+#pragma once
+
+#include "framework/plugins/PlugPropPage.h"
+#include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/ui/ArrangeView.h"
+
+class CArrangeFrm : public CPlugPropPage {
+ public:
+  CArrangeFrm();
+  ~CArrangeFrm() override;
+
+  HRESULT OnSetObjects(ULONG count, IUnknown** objects) override;
+  HRESULT OnGetPageInfo(PROPPAGEINFO* info) override;
+  BOOL CreatePage(HWND parent, const RECT* rect) override;
+  BOOL OnDeactivate() override;
+  BOOL OnHelp() override;
+  CPlugSysDoc* GetDocument() override { return m_doc; }
+  BOOL DestroyWindow() override;
+
+  CArrangeDoc* ArrangeDoc() const { return m_doc; }
+  CArrangeView* ArrangeView() const;
+  void SetStatusText(int pane, LPCTSTR text);
+  void RefreshToolBar();
+  // The help file beside the module.
+  static CString HelpPath();
+
+  CToolTipToolBar m_toolBar;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnHelpManual();
+  afx_msg void OnHelpIndex();
+  afx_msg void OnAbout();
+  afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void SetDocument(CArrangeDoc* doc);
+  CArrangeDoc* m_doc = nullptr;
+};
+
+HRESULT CreateArrangePage(IUnknown* outer, REFIID riid, void** ppv);

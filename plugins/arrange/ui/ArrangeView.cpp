@@ -1,0 +1,551 @@
+#include "plugins/arrange/ui/ArrangeView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/doc/ViewHints.h"
+#include "interfaces/MPGuids.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/FrameWnd.h"
+#include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/doc/ArrangeIds.h"
+#include "plugins/arrange/doc/SongGuards.h"
+#include "plugins/arrange/ui/RunDialog.h"
+#include "plugins/arrange/ui/UiIds.h"
+
+using namespace arrange;
+
+namespace {
+
+constexpr char kSetupSection[] = "StyleWeaver Setup";
+constexpr char kEditorSection[] = "Editor";
+constexpr COLORREF kDefaultColours[6] = {0x797979, 0x004200, 0x8484FF, 0x797979, 0x8484FF, 0x8484FF};
+constexpr int kSteps[6] = {30, 40, 60, 80, 100, 120};
+// The canvas's place on the form; its right edge follows the window.
+constexpr int kCanvasLeft = 94, kCanvasTop = 60, kCanvasRight = 634, kCanvasBottom = 320;
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CArrangeView, CView)
+
+BEGIN_MESSAGE_MAP(CArrangeView, CView)
+  ON_WM_ERASEBKGND()
+  ON_WM_SIZE()
+  ON_WM_HSCROLL()
+  ON_WM_MOUSEWHEEL()
+  ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
+  ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
+  ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_SCROLL_OFF, ID_PLAY_SCROLL_OFF, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SCROLL_OFF, ID_PLAY_SCROLL_OFF, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_LINK, ID_SCROLL_LOCK, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_LINK, ID_SCROLL_LOCK, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_SELECT_ALL, ID_SELECT_ALL, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnUpdateCommandRange)
+END_MESSAGE_MAP()
+
+CArrangeView::CArrangeView() {
+  if (CWinApp* app = AfxGetApp()) {
+    m_link = app->GetProfileInt(kSetupSection, "Link", 0) != 0;
+    m_scrollLock = app->GetProfileInt(kSetupSection, "Scroll Lock", 0) != 0;
+    if (app->GetProfileInt(kSetupSection, "Scroll Mode", 2) == 0) m_scrollLock = TRUE;
+  }
+}
+
+CArrangeView::~CArrangeView() {
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileInt(kSetupSection, "Link", m_link ? 1 : 0);
+    app->WriteProfileInt(kSetupSection, "Scroll Lock", m_scrollLock ? 1 : 0);
+    if (m_initialised) app->WriteProfileBinary(kEditorSection, "Prefarence", m_settings, 5);
+  }
+  m_engine.reset();
+}
+
+CArrangeDoc* CArrangeView::GetArrangeDoc() const { return dynamic_cast<CArrangeDoc*>(m_pDocument); }
+
+CEditor* CArrangeView::GetEditor() const {
+  CArrangeDoc* doc = GetArrangeDoc();
+  return doc ? doc->GetEditor() : nullptr;
+}
+
+void CArrangeView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  CWaitCursor wait;
+  BITMAP info{};
+  if (m_form.GetSafeHandle() || m_form.LoadBitmap(IDB_FORM)) {
+    m_form.GetBitmap(&info);
+    m_formWidth = info.bmWidth;
+    m_formHeight = info.bmHeight + ::GetSystemMetrics(SM_CYHSCROLL);
+  }
+  if (!m_strip.GetSafeHandle()) m_strip.LoadBitmap(IDB_FORM_STRIP);
+  m_scrollHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+  m_zoomWidth = std::max(16, ::GetSystemMetrics(SM_CXVSCROLL));
+  CEditor* editor = GetEditor();
+  if (!editor || m_initialised) return;
+  if (!m_canvas.GetSafeHwnd() &&
+      !m_canvas.CreateCanvas(this, CRect(kCanvasLeft, kCanvasTop, kCanvasRight, kCanvasBottom), IDC_CANVAS))
+    return;
+  if (!m_scrollBar.GetSafeHwnd()) m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 10, 10), this, IDC_SCROLL);
+  if (!m_zoomIn.GetSafeHwnd()) m_zoomIn.Create("+", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 16, 16), this, IDC_ZOOM_IN_BUTTON);
+  if (!m_zoomOut.GetSafeHwnd()) m_zoomOut.Create("-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 16, 16), this, IDC_ZOOM_OUT_BUTTON);
+  if (!m_runButton.GetSafeHwnd()) {
+    CString label;
+    if (!label.LoadString(ID_RUN)) label = "Auto-Arrangement";
+    const int line = label.Find('\n');
+    if (line >= 0) label = label.Left(line);
+    m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
+  }
+  m_initialised = TRUE;
+  editor->Stop();
+  m_canvas.SetScrollRequest([this](int x) { ScrollTo(x); });
+  m_canvas.SetViewState(m_scrollLock, m_playing);
+  m_canvas.AttachEditor(editor);
+  UpdateScrollRange(FALSE, 0);
+  Layout();
+  // Remembered settings: a value of another length keeps the defaults.
+  if (CWinApp* app = AfxGetApp()) {
+    BYTE* data = nullptr;
+    UINT bytes = 0;
+    if (app->GetProfileBinary(kEditorSection, "Prefarence", &data, &bytes) && bytes == 5) std::memcpy(m_settings, data, 5);
+    delete[] data;
+    for (int i = 0; i < 6; ++i) {
+      m_canvas.SetSectionColour(i, kDefaultColours[i]);
+      CString key;
+      key.Format("StyleBlk%d", i + 1);
+      data = nullptr;
+      bytes = 0;
+      if (app->GetProfileBinary(kEditorSection, key, &data, &bytes) && bytes == 4)
+        m_canvas.SetSectionColour(i, RGB(data[0], data[1], data[2]));
+      delete[] data;
+    }
+  }
+  m_info = {m_settings[2], 0, m_settings[1], 0, 0, 0, 0, 2};
+  m_engine = std::make_unique<CSwEngine>(editor, &m_info);
+  CArrangeDoc* doc = GetArrangeDoc();
+  CDocReadGuard read(doc);
+  if (read.IsOpen()) {
+    // The melody blocks: every selected block of every MIDI track.
+    CopySelection();
+    ScrollTo(m_canvas.TimeToX(editor->GetCurPos()));
+  }
+  RefreshZoomButtons();
+}
+
+void CArrangeView::OnDraw(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  if (m_canvas.GetSafeHwnd()) {
+    CRect canvas;
+    m_canvas.GetWindowRect(&canvas);
+    ScreenToClient(&canvas);
+    dc->ExcludeClipRect(&canvas);
+  }
+  const int w = std::max<int>(client.Width(), m_formWidth), h = std::max<int>(client.Height(), m_formHeight);
+  CDC mem;
+  CBitmap target;
+  if (!mem.CreateCompatibleDC(dc) || !target.CreateCompatibleBitmap(dc, w, h)) return;
+  CBitmap* old = mem.SelectObject(&target);
+  mem.FillSolidRect(0, 0, w, h, 0x826969);
+  BITMAP info{};
+  if (m_form.GetSafeHandle()) {
+    m_form.GetBitmap(&info);
+    CDC source;
+    source.CreateCompatibleDC(dc);
+    CBitmap* was = source.SelectObject(&m_form);
+    mem.BitBlt(0, 0, info.bmWidth, info.bmHeight, &source, 0, 0, SRCCOPY);
+    if (w > info.bmWidth + 5 && m_strip.GetSafeHandle()) {
+      BITMAP strip{};
+      m_strip.GetBitmap(&strip);
+      source.SelectObject(&m_strip);
+      mem.StretchBlt(info.bmWidth, 0, w - info.bmWidth, 60, &source, 0, 0, strip.bmWidth, strip.bmHeight, SRCCOPY);
+    }
+    source.SelectObject(was);
+  }
+  const int bottom = m_scrollBar.GetSafeHwnd() ? client.bottom - m_scrollHeight : client.bottom;
+  dc->BitBlt(0, 0, client.Width(), bottom, &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+}
+
+void CArrangeView::OnSize(UINT type, int cx, int cy) {
+  CView::OnSize(type, cx, cy);
+  Layout();
+}
+
+void CArrangeView::Layout() {
+  if (!m_canvas.GetSafeHwnd() || !m_scrollBar.GetSafeHwnd()) return;
+  CRect r;
+  GetClientRect(&r);
+  r.DeflateRect(::GetSystemMetrics(SM_CXEDGE), 0, ::GetSystemMetrics(SM_CXEDGE), ::GetSystemMetrics(SM_CYEDGE));
+  const int barRight = std::max<int>(r.left, r.right - 2 * m_zoomWidth);
+  const int top = r.bottom - m_scrollHeight;
+  m_scrollBar.MoveWindow(r.left, top, barRight - r.left, m_scrollHeight);
+  m_zoomOut.MoveWindow(barRight, top, m_zoomWidth, m_scrollHeight);
+  m_zoomIn.MoveWindow(barRight + m_zoomWidth, top, m_zoomWidth, m_scrollHeight);
+  CRect canvas;
+  m_canvas.GetWindowRect(&canvas);
+  ScreenToClient(&canvas);
+  canvas.right = std::max<int>(canvas.left + 10, barRight + 2 * m_zoomWidth);
+  canvas.bottom = std::min<int>(canvas.top + (kCanvasBottom - kCanvasTop), std::max<int>(canvas.top + 10, top));
+  m_canvas.MoveWindow(&canvas);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+int CArrangeView::ScrollStep() const { return kSteps[std::clamp<int>(m_canvas.GetZoom(), 0, 5)]; }
+
+void CArrangeView::ScrollTo(int x) {
+  const int step = ScrollStep();
+  if (m_scrollBar.GetSafeHwnd()) {
+    int lo = 0, hi = 0;
+    m_scrollBar.GetScrollRange(&lo, &hi);
+    const int needed = std::min(32767, step + x / step);
+    if (hi < needed) m_scrollBar.SetScrollRange(0, needed);
+    m_scrollBar.SetScrollPos(x / step);
+  }
+  m_canvas.SetScroll(x);
+}
+
+void CArrangeView::UpdateScrollRange(BOOL set, int64_t time) {
+  const int step = ScrollStep();
+  const int last = m_canvas.MeasPosToX(m_canvas.GetMeasureCount(), 1, 0);
+  if (m_scrollBar.GetSafeHwnd()) m_scrollBar.SetScrollRange(0, std::min(32767, step + last / step));
+  if (set) {
+    const int x = m_canvas.TimeToX(time);
+    if (m_scrollBar.GetSafeHwnd()) m_scrollBar.SetScrollPos(x / step);
+    m_canvas.SetScroll(x / step * step);
+  }
+}
+
+void CArrangeView::SetScrollPosition(int position) {
+  if (!m_scrollBar.GetSafeHwnd()) return;
+  int lo = 0, hi = 0;
+  m_scrollBar.GetScrollRange(&lo, &hi);
+  position = std::max(lo, position);
+  if (position > hi) m_scrollBar.SetScrollRange(lo, position);
+  if (position == m_scrollBar.GetScrollPos()) return;
+  m_scrollBar.SetScrollPos(position);
+  m_canvas.SetScroll(position * ScrollStep());
+}
+
+BOOL CArrangeView::ScrollByUnits(int units) {
+  if (!m_scrollBar.GetSafeHwnd()) return FALSE;
+  const int before = m_scrollBar.GetScrollPos();
+  SetScrollPosition(before + units);
+  return m_scrollBar.GetScrollPos() != before;
+}
+
+void CArrangeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (bar && bar != &m_scrollBar && bar->GetSafeHwnd() != m_scrollBar.GetSafeHwnd()) return;
+  const int units = std::max(1, static_cast<int>(m_canvas.GetZoomFactor() * 60 / ScrollStep()));
+  const int now = m_scrollBar.GetScrollPos();
+  switch (code) {
+    case SB_LINELEFT:
+    case SB_PAGELEFT: SetScrollPosition(now - units); break;
+    case SB_LINERIGHT:
+    case SB_PAGERIGHT: SetScrollPosition(now + units); break;
+    case SB_THUMBTRACK: {
+      int lo = 0, hi = 0;
+      m_scrollBar.GetScrollRange(&lo, &hi);
+      SetScrollPosition(std::min(static_cast<int>(pos), hi));
+      break;
+    }
+    default: break;
+  }
+}
+
+LRESULT CArrangeView::OnCanvasScroll(WPARAM wParam, LPARAM) {
+  const int units = std::max(1, static_cast<int>(m_canvas.GetZoomFactor() * 40 / ScrollStep()));
+  return ScrollByUnits(wParam == 1 ? -units : units) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- the song
+
+LRESULT CArrangeView::OnPlayMessage(WPARAM wParam, LPARAM lParam) {
+  CEditor* editor = GetEditor();
+  if (!editor) return 0;
+  if (wParam == 0) {
+    m_playing = TRUE;
+    m_cursorShown = FALSE;
+  } else if (wParam == 2) {
+    m_playing = FALSE;
+    m_canvas.SetViewState(m_scrollLock, m_playing);
+    FollowPosition(editor->GetCurPos());
+  } else if (wParam == 1) {
+    CArrangeDoc* doc = GetArrangeDoc();
+    if (m_playing) {
+      FollowPosition(lParam);
+    } else {
+      if (!doc->m_positionSet) FollowPosition(lParam);
+      m_canvas.Invalidate(FALSE);
+      doc->m_positionSet = 0;
+    }
+  }
+  m_canvas.SetViewState(m_scrollLock, m_playing);
+  return 0;
+}
+
+void CArrangeView::FollowPosition(int64_t t) {
+  if (!m_canvas.GetSafeHwnd()) return;
+  int64_t start = 0, end = 0;
+  m_canvas.GetVisibleTimeRange(&start, &end);
+  if (start <= t && t <= end) {
+    m_canvas.FollowPlayPosition(t);
+    m_cursorShown = TRUE;
+    return;
+  }
+  if (m_canvas.GetEffectiveScrollMode() == 0) {
+    if (m_cursorShown) {
+      m_canvas.Invalidate(FALSE);
+      if (t >= end + 500) m_cursorShown = FALSE;
+    }
+    return;
+  }
+  ScrollTo(m_canvas.TimeToX(t));
+}
+
+void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
+  auto* msg = dynamic_cast<CMPmsg*>(object);
+  CEditor* editor = GetEditor();
+  if (!msg || !editor || !m_engine) return;
+  const tagMPNOTIFY& n = msg->m_record;
+  if (n.kind == MPNOTIFY_SELECT) {
+    if (!GetArrangeDoc()->IsSelectionEmpty()) m_canvas.SelectedBlocks().clear();
+    m_canvas.Invalidate(FALSE);
+    return;
+  }
+  if (n.kind == MPNOTIFY_METER || n.kind == MPNOTIFY_SCORE) {
+    m_canvas.RebuildMeasureGrid();
+    m_canvas.RefreshItemGeometry();
+    UpdateScrollRange(FALSE, 0);
+    m_canvas.Invalidate(FALSE);
+    return;
+  }
+  if (n.kind == MPNOTIFY_EDIT && n.level == 3) {
+    if (n.code & 0x20000) m_canvas.OnChordInserted(n);
+    else if (n.code & 0x40000) m_canvas.OnChordDeleted(n);
+    else if (n.code & 0x10) m_canvas.OnChordMoved(n);
+    else if ((n.code & 0x200002) == 0x200002 || (n.code & 0x80000)) m_canvas.OnChordChanged(n);
+    else if (n.code & 0x10000) m_canvas.OnChordStateChanged(n);
+    return;
+  }
+  if (n.kind == MPNOTIFY_EDIT && n.level == 2) {
+    auto& list = editor->GetSelBlockList();
+    for (POSITION p = list.GetHeadPosition(); p;) {
+      const POSITION at = p;
+      _SEL_BLOCK_INFO& entry = list.GetNext(p);
+      if (entry.track != n.first.track || entry.block != n.first.block) continue;
+      if (n.code & 0x40000) list.RemoveAt(at);
+      else if (n.code & 0x80000) entry = {n.second.track, n.second.block};
+      m_blocksChanged = TRUE;
+      break;
+    }
+  }
+  if (n.kind == MPNOTIFY_ZOOM) {
+    Zoom(n.code == 0);
+    return;
+  }
+  if (n.kind == MPNOTIFY_UNDO) {
+    m_canvas.LowerChordGuard();
+    m_canvas.Invalidate(FALSE);
+  }
+}
+
+// ---------------------------------------------------------------- auto-arrangement
+
+void CArrangeView::CopySelection() {
+  CArrangeDoc* doc = GetArrangeDoc();
+  CEditor* editor = GetEditor();
+  CDocReadGuard read(doc);
+  if (!editor || !read.IsOpen()) return;
+  editor->GetSelBlockList().RemoveAll();
+  _MPTRACKINFO t{};
+  POSITION track = nullptr, nextTrack = nullptr;
+  if (!doc->GetFirstTrack(&track, &t, &nextTrack, 2)) return;
+  while (track) {
+    FreeTrackRecord(&t);
+    _MPBLOCKINFO b{};
+    POSITION block = nullptr, nextBlock = nullptr;
+    if (doc->GetFirstBlock(track, &block, &b, &nextBlock, 0x80000002)) {
+      while (block) {
+        FreeBlockRecord(&b);
+        if (b.flags & 4) editor->GetSelBlockList().AddTail({track, block});
+        if (!nextBlock || !doc->GetNextBlock(track, &block, &b, &nextBlock, 0x80000002)) break;
+      }
+    }
+    if (!nextTrack || !doc->GetNextTrack(&track, &t, &nextTrack, 2)) break;
+  }
+}
+
+BOOL CArrangeView::CheckMelody() {
+  CArrangeDoc* doc = GetArrangeDoc();
+  CEditor* editor = GetEditor();
+  if (!editor) return FALSE;
+  if (m_link) CopySelection();
+  BOOL note = FALSE;
+  {
+    CDocReadGuard read(doc);
+    if (!read.IsOpen()) return FALSE;
+    auto& list = editor->GetSelBlockList();
+    for (POSITION p = list.GetHeadPosition(); p && !note;) {
+      const _SEL_BLOCK_INFO& entry = list.GetNext(p);
+      tagMPEVENT e{};
+      POSITION event = nullptr, next = nullptr;
+      if (!doc->GetFirstEventEx(entry.track, entry.block, &event, &e, &next, 0x3F0FFF)) continue;
+      while (event && !note) {
+        note = e.kind == MPEVENT_NOTE || (e.kind == 0x80000 && e.data && e.length && e.data[0] == 0);
+        ClearEventRecord(&e);
+        if (!next || !doc->GetNextEventEx(entry.track, entry.block, &event, &e, &next, 0x3F0FFF)) break;
+      }
+      ClearEventRecord(&e);
+    }
+  }
+  if (note) return TRUE;
+  CString text, caption;
+  text.LoadString(editor->GetCountSelBlock() ? IDS_NO_NOTES : IDS_NO_MELODY);
+  caption.LoadString(IDS_DOCUMENT_NAME);
+  ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONWARNING);
+  return FALSE;
+}
+
+void CArrangeView::Run() {
+  CEditor* editor = GetEditor();
+  if (!editor || !m_engine || !CheckMelody()) return;
+  CWaitCursor wait;
+  m_info.keepBlocks = m_settings[2];
+  m_info.keyFromConductor = m_settings[1];
+  m_info.constant = 2;
+  // Modal over the whole program: no edit of the song and no closing of it races the job.
+  CWnd* top = GetTopLevelParent();
+  CArrangeProgressDlg dialog(top ? top : this);
+  if (!dialog.StartJob(this, m_engine.get(), &m_canvas, m_settings[0] == 0 ? 1 : 0)) return;
+  dialog.DoModal();
+  if (dialog.IsStopped()) {
+    m_canvas.Invalidate(FALSE);
+    return;
+  }
+  m_rangeStart = static_cast<int>(m_engine->GetStartMeasure());
+  m_rangeEnd = static_cast<int>(m_engine->GetEndMeasure()) + 1;
+  const int64_t t0 = editor->MeasToTime({m_rangeStart, 1, 0}), t1 = editor->MeasToTime({m_rangeEnd, 1, 0});
+  if (m_settings[0] == 0) {
+    CString name;
+    if (!name.LoadString(IDS_INSERT_CHORD)) name = "Insert Chord Event";
+    if (editor->OpenEdit(name)) {
+      m_canvas.DeleteChordsInRange(t0, t1);
+      m_canvas.ReapplySelectedBoxes();
+      editor->CloseEdit(FALSE);
+    }
+  }
+  m_canvas.Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CArrangeView::RefreshZoomButtons() {
+  if (m_zoomIn.GetSafeHwnd()) m_zoomIn.EnableWindow(m_canvas.GetZoom() <= 4);
+  if (m_zoomOut.GetSafeHwnd()) m_zoomOut.EnableWindow(m_canvas.GetZoom() >= 1);
+}
+
+void CArrangeView::Zoom(BOOL in) {
+  int64_t start = 0, end = 0;
+  m_canvas.GetVisibleTimeRange(&start, &end);
+  const int index = std::clamp(m_canvas.GetZoom() + (in ? 1 : -1), 0, 5);
+  m_canvas.SetZoom(index);
+  RefreshZoomButtons();
+  UpdateScrollRange(TRUE, start);
+  m_canvas.Invalidate(FALSE);
+}
+
+BOOL CArrangeView::IsCommandEnabled(UINT id) {
+  CArrangeDoc* doc = GetArrangeDoc();
+  switch (id) {
+    case ID_ZOOM_IN: return m_canvas.GetZoom() < 5;
+    case ID_ZOOM_OUT: return m_canvas.GetZoom() > 0;
+    case ID_UNDO:
+    case ID_REDO: {
+      if (!doc) return FALSE;
+      CDocReadGuard read(doc);
+      WCHAR* name = nullptr;
+      const BOOL has = read.IsOpen() && doc->GetUndoName(&name, id == ID_REDO) && name && name[0];
+      CoTaskMemFree(name);
+      return has;
+    }
+    default: return TRUE;
+  }
+}
+
+BOOL CArrangeView::IsCommandChecked(UINT id) {
+  const int effective = m_canvas.GetEffectiveScrollMode();
+  if (id >= ID_TOOL_ARROW && id <= ID_TOOL_GLUE) return m_canvas.GetTool() == static_cast<int>(id - ID_TOOL_ARROW);
+  switch (id) {
+    case ID_SCROLL_OFF: return effective == 0;
+    case ID_PLAY_SCROLL_ON: return effective == 2;
+    case ID_PLAY_SCROLL_OFF: return effective == 1;
+    case ID_LINK: return m_link;
+    case ID_SCROLL_LOCK: return m_scrollLock || effective == 0;
+    default: return FALSE;
+  }
+}
+
+void CArrangeView::OnCommandRange(UINT id) {
+  CArrangeDoc* doc = GetArrangeDoc();
+  if (id >= ID_TOOL_ARROW && id <= ID_TOOL_GLUE) {
+    m_canvas.SetTool(static_cast<int>(id - ID_TOOL_ARROW));
+    return;
+  }
+  switch (id) {
+    case ID_ZOOM_IN:
+    case IDC_ZOOM_IN_BUTTON: Zoom(TRUE); break;
+    case ID_ZOOM_OUT:
+    case IDC_ZOOM_OUT_BUTTON: Zoom(FALSE); break;
+    case ID_SCROLL_OFF:
+      m_scrollLock = !m_scrollLock;
+      m_canvas.SetScrollMode(m_scrollLock ? 0 : 2);
+      break;
+    case ID_PLAY_SCROLL_ON:
+      m_scrollLock = FALSE;
+      m_canvas.SetScrollMode(2);
+      break;
+    case ID_PLAY_SCROLL_OFF:
+      m_scrollLock = FALSE;
+      m_canvas.SetScrollMode(1);
+      break;
+    case ID_LINK: m_link = !m_link; break;
+    case ID_SCROLL_LOCK:
+      m_scrollLock = !m_scrollLock;
+      m_canvas.SetViewState(m_scrollLock, m_playing);
+      if (!m_scrollLock && m_canvas.GetEffectiveScrollMode() == 0) m_canvas.SetScrollMode(2);
+      break;
+    case ID_SELECT_ALL: m_canvas.SelectAllBlocks(); break;
+    case ID_RUN:
+    case IDC_RUN_BUTTON:
+      if (m_engine) Run();
+      break;
+    case ID_UNDO:
+    case ID_REDO: {
+      if (!doc) break;
+      CDocEditGuard edit;
+      const BOOL opened = edit.Open(doc, "");
+      if (opened || doc->IsEditOpen()) doc->Undo(id == ID_REDO);
+      if (opened) doc->EndEdit(TRUE);
+      m_canvas.Invalidate(FALSE);
+      break;
+    }
+    default: break;
+  }
+  m_canvas.SetViewState(m_scrollLock, m_playing);
+}
+
+void CArrangeView::OnUpdateCommandRange(CCmdUI* ui) {
+  if (ui->m_nID == ID_UNDO || ui->m_nID == ID_REDO) {
+    // Without song access the item keeps its state.
+    CArrangeDoc* doc = GetArrangeDoc();
+    if (!doc || doc->IsEditOpen() || doc->IsAccessOpen()) return;
+  }
+  ui->Enable(IsCommandEnabled(ui->m_nID));
+  ui->SetCheck(IsCommandChecked(ui->m_nID));
+}

@@ -1,0 +1,82 @@
+// The arranger window's one view: the form around the canvas (its background, the scroll bar
+// and the two zoom buttons), the settings it remembers, the analysis engine it makes with the
+// editor and its settings record, the song's notifications turned into canvas updates, the
+// play position followed, and the window's commands.
+#pragma once
+
+#include <memory>
+
+#include "platform/afx/ui/Button.h"
+#include "platform/afx/ui/Doc.h"
+#include "platform/afx/ui/ScrollBar.h"
+#include "plugins/arrange/analysis/SwEngine.h"
+#include "plugins/arrange/ui/ArrangeCanvas.h"
+
+class CArrangeDoc;
+
+class CArrangeView : public CView {
+  DECLARE_DYNCREATE(CArrangeView)
+ public:
+  CArrangeView();
+  ~CArrangeView() override;
+
+  CArrangeDoc* GetArrangeDoc() const;
+  CEditor* GetEditor() const;
+  CArrangeCanvas& Canvas() { return m_canvas; }
+  CSwEngine* Engine() const { return m_engine.get(); }
+  const SW_INFO& Info() const { return m_info; }
+  const BYTE* Settings() const { return m_settings; }
+  CScrollBar& ScrollBar() { return m_scrollBar; }
+  BOOL IsPlaying() const { return m_playing; }
+  BOOL GetLink() const { return m_link; }
+  BOOL GetScrollLock() const { return m_scrollLock; }
+  // The scroll bar's step in pixels at the canvas's zoom.
+  int ScrollStep() const;
+  void ScrollTo(int x);
+  void UpdateScrollRange(BOOL set, int64_t time);
+  // A line or page step of the scroll bar (left when negative), as the bar and the canvas ask it.
+  BOOL ScrollByUnits(int units);
+  void FollowPosition(int64_t t);
+  void Zoom(BOOL in);
+  void Layout();
+  // The melody blocks hold a note; otherwise the user is told what is missing.
+  BOOL CheckMelody();
+  // One auto-arrangement: the run dialog over the program, then the chosen chords written.
+  void Run();
+  // The melody blocks become the song's selected blocks of its MIDI tracks.
+  void CopySelection();
+  // The command's enabling and check as the menus and toolbar show them.
+  BOOL IsCommandEnabled(UINT id);
+  BOOL IsCommandChecked(UINT id);
+
+  void OnDraw(CDC* dc) override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+
+ protected:
+  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  void OnSize(UINT type, int cx, int cy);
+  void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  BOOL OnMouseWheel(UINT, short, CPoint) { return FALSE; }
+  LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCanvasScroll(WPARAM wParam, LPARAM lParam);
+  void OnCommandRange(UINT id);
+  void OnUpdateCommandRange(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void SetScrollPosition(int position);
+  void RefreshZoomButtons();
+
+  CArrangeCanvas m_canvas;
+  CScrollBar m_scrollBar;
+  CButton m_zoomIn, m_zoomOut, m_runButton;
+  CBitmap m_form, m_strip;
+  int m_formWidth = 640, m_formHeight = 340, m_scrollHeight = 16, m_zoomWidth = 16;
+  BYTE m_settings[5] = {};
+  SW_INFO m_info{};
+  std::unique_ptr<CSwEngine> m_engine;
+  int m_rangeStart = 0, m_rangeEnd = 0;
+  BOOL m_link = FALSE, m_scrollLock = FALSE, m_playing = FALSE, m_cursorShown = FALSE, m_blocksChanged = FALSE;
+  BOOL m_initialised = FALSE;
+};

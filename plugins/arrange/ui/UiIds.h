@@ -1,0 +1,33 @@
+// Resource and command ids of the arranger window.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+namespace arrange {
+
+// Frame: menu bar dialog, menu, toolbar, accelerators, status bar panes.
+inline constexpr UINT IDD_MENUBAR = 103, IDR_MENU = 2007, IDR_TOOLBAR = 134, IDR_ACCEL = 2006;
+inline constexpr UINT IDC_PORT_DISPLAY = 9296;
+// View: form background, its stretch strip, the canvas background, block icons, zoom buttons.
+inline constexpr UINT IDB_FORM = 2008, IDB_FORM_STRIP = 2015, IDB_CANVAS = 2009, IDB_BLOCK = 2013,
+                      IDB_BLOCK_MUTED = 30889, IDB_ZOOM_IN = 5033, IDB_ZOOM_OUT = 5035;
+inline constexpr UINT IDC_CANVAS = 2007, IDC_SCROLL = 2001, IDC_ZOOM_IN_BUTTON = 2002, IDC_ZOOM_OUT_BUTTON = 2003;
+// Block font: face, height, character set.
+inline constexpr UINT IDS_BLOCK_FONT_FACE = 2500, IDS_BLOCK_FONT_HEIGHT = 2501, IDS_BLOCK_FONT_CHARSET = 2502;
+
+// Commands.
+inline constexpr UINT ID_UNDO = 57643, ID_REDO = 57644, ID_CUT = 57635, ID_COPY = 57634, ID_PASTE = 57637,
+                      ID_DELETE = 32786, ID_SELECT_ALL = 57642;
+inline constexpr UINT ID_TOOL_ARROW = 42030, ID_TOOL_GLUE = 42034;
+inline constexpr UINT ID_ZOOM_IN = 42037, ID_ZOOM_OUT = 42038;
+inline constexpr UINT ID_SCROLL_OFF = 40196, ID_PLAY_SCROLL_ON = 40197, ID_PLAY_SCROLL_OFF = 40198;
+inline constexpr UINT ID_LINK = 32992, ID_SCROLL_LOCK = 32993;
+inline constexpr UINT ID_HELP_MANUAL = 57666, ID_HELP_INDEX = 57667, ID_ABOUT = 57664;
+inline constexpr UINT IDD_ABOUT = 22007;
+inline constexpr UINT ID_RUN = 40101, IDC_RUN_BUTTON = 2006;
+inline constexpr UINT IDS_NO_NOTES = 22043, IDS_NO_MELODY = 22045, IDS_INSERT_CHORD = 22039;
+
+// The canvas asks the view to scroll one step (wParam 1 left, else right).
+inline constexpr UINT WM_CANVAS_SCROLL = 0x5A9;
+
+}  // namespace arrange

@@ -1,0 +1,153 @@
+// The staff pane on a real song: the step and note under the pointer, the pen's note entered as
+// one undoable edit or refused with the reason, and the pane's pass over what it was told.
+#include <string>
+#include <vector>
+
+#include "framework/doc/Lists.h"
+#include "interfaces/MPGuids.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+class PaneEdit : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_layout = std::make_unique<CStaffLayout>(m_staff);
+    m_layout->SetSizeIndex(1);  // a line space of 10
+    m_layout->SetZoom(m_q / 24);
+    m_block = AddBlock(m_midi, 4 * m_q, 12 * m_q);
+    m_layout->SetShownTracks({m_midi});
+    m_layout->m_curRow = 0;
+    m_layout->RebuildTables();
+  }
+  void TearDown() override {
+    m_layout.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  // Client y of a staff step of the current staff (no scroll).
+  int StepY(int step) const { return m_layout->StaffTop(0) - 15 * m_layout->LineSpace() + 5 * (step + 1); }
+  // The notes of the block: time and key.
+  std::vector<std::pair<int, int>> Notes() {
+    std::vector<std::pair<int, int>> notes;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE) notes.push_back({static_cast<int>(e.time) + 4 * m_q, e.bytes[0]});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return notes;
+  }
+  std::unique_ptr<CStaffLayout> m_layout;
+  POSITION m_block = nullptr;
+};
+
+TEST_F(PaneEdit, TheStepAndNoteUnderThePointerFollowClefAndKey) {
+  ASSERT_EQ(m_layout->LineSpace(), 10);
+  const int x = 50, top = m_layout->StaffTop(0);
+  EXPECT_EQ(m_layout->StepAtPoint(x, top, false), 29) << "the top line";
+  EXPECT_EQ(m_layout->PitchAtPoint(x, top), 77);
+  EXPECT_EQ(m_layout->StepAtPoint(x, top - 150, false), -1);
+  EXPECT_EQ(m_layout->PitchAtPoint(x, top - 150), 127);
+  struct Case {
+    int step, note;
+  };
+  for (const Case& c : {Case{39, 60}, Case{37, 64}, Case{35, 67}, Case{33, 71}, Case{0, 127}, Case{1, 125},
+                        Case{2, 124}, Case{3, 122}, Case{4, 120}})
+    EXPECT_EQ(m_layout->PitchAtPoint(x, StepY(c.step)), c.note) << "step " << c.step;
+  // A bass clef: the middle line is D3.
+  m_layout->m_rows[0].setting->m_word5 = 1;
+  m_layout->RebuildTables();
+  EXPECT_EQ(m_layout->PitchAtPoint(x, top + 2 * 10), 50);
+  m_layout->m_rows[0].setting->m_word5 = 0;
+  // G major: the top line is F sharp, the palette's accidental decides for the pen.
+  ClearConductor();
+  AddMeta(0, {0x59, 1, 0});
+  m_layout->RebuildTables();
+  EXPECT_EQ(m_layout->PitchAtPointInKey(x, top), 78);
+  struct Pen {
+    int accidental, note;
+  };
+  for (const Pen& p : {Pen{3, 78}, Pen{1, 77}, Pen{0, 79}, Pen{2, 77}})
+    EXPECT_EQ(m_layout->PenPitchAtPoint(x, top, p.accidental), p.note) << "accidental byte " << p.accidental;
+}
+
+TEST_F(PaneEdit, ThePenEntersOneNoteAsOneUndoableEditOrSaysWhyNot) {
+  const int top = m_layout->StaffTop(0);
+  // The top line of measure 2, on its second beat.
+  const int x = m_layout->TimeToX(5 * m_q);
+  POSITION event = nullptr;
+  ASSERT_EQ(m_layout->InsertNoteAt(x, top, m_q / 2, 90, 3, &event), 0u);
+  EXPECT_NE(event, nullptr);
+  EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{5 * m_q, 77}}));
+  std::string undo;
+  ASSERT_TRUE(m_doc->GetUndoName(&undo));
+  EXPECT_EQ(undo, "Insert Event");
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_TRUE(Notes().empty()) << "one undo takes the note back";
+  // Refusals: before the block, left of the pane, no staff.
+  struct Case {
+    const char* what;
+    int x;
+    int row;
+    UINT refusal;
+  };
+  const Case cases[] = {
+      {"measure 1 lies before the block", m_layout->TimeToX(m_q), 0, IDS_OUT_OF_BLOCK},
+      {"left of the pane", -m_layout->m_scrollX - 5, 0, IDS_OUT_OF_BLOCK},
+      {"after the block", m_layout->TimeToX(13 * m_q), 0, IDS_OUT_OF_BLOCK},
+      {"no current staff", x, -1, IDS_SELECT_TRACK},
+  };
+  for (const Case& c : cases) {
+    m_layout->m_curRow = c.row;
+    EXPECT_EQ(m_layout->InsertNoteAt(c.x, top, m_q, 90, 3), c.refusal) << c.what;
+  }
+  EXPECT_TRUE(Notes().empty()) << "a refusal writes nothing";
+}
+
+TEST_F(PaneEdit, ThePaneWorksOffWhatItWasToldInOnePassAtATime) {
+  CStaffEditWnd pane(m_staff);
+  pane.BuildTrackList();
+  ASSERT_GE(pane.GetRowCount(), 1);
+  pane.m_needTables = pane.m_needBuild = FALSE;
+  tagMPNOTIFY meter{};
+  meter.kind = MPNOTIFY_METER;
+  EXPECT_EQ(pane.PaneOnNotify(&meter), 1);
+  EXPECT_TRUE(pane.m_needTables && pane.m_needBuild) << "a meter change lays everything out again";
+  pane.m_needTables = pane.m_needBuild = FALSE;
+  tagMPNOTIFY edit{};
+  edit.kind = MPNOTIFY_EDIT;
+  edit.level = 3;
+  pane.PaneOnNotify(&edit);
+  EXPECT_TRUE(pane.m_needBuild);
+  EXPECT_FALSE(pane.m_needTables) << "an event edit keeps the conductor tables";
+  // A new time base is taken at once.
+  tagMPNOTIFY base{};
+  base.kind = MPNOTIFY_SCORE;
+  base.value = 480;
+  pane.PaneOnNotify(&base);
+  EXPECT_EQ(pane.m_layout.m_tpq, 480);
+  tagMPNOTIFY idle{};
+  idle.kind = MPNOTIFY_IDLE;
+  EXPECT_EQ(pane.PaneOnNotify(&idle), 0);
+  // A pass asked for from inside a pass is left to the outer one.
+  const int rows = pane.GetRowCount();
+  pane.m_inPass = TRUE;
+  pane.m_needSettings = TRUE;
+  pane.WorkPending();
+  EXPECT_TRUE(pane.m_needSettings) << "the inner pass did nothing";
+  EXPECT_TRUE(pane.m_passAgain);
+  pane.m_inPass = FALSE;
+  pane.WorkPending();
+  EXPECT_FALSE(pane.m_needSettings);
+  EXPECT_FALSE(pane.m_passAgain);
+  EXPECT_EQ(pane.GetRowCount(), rows) << "the rows are read again";
+}
+
+}  // namespace
+}  // namespace zep::staff::test

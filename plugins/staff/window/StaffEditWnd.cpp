@@ -1,0 +1,297 @@
+#include "plugins/staff/window/StaffEditWnd.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/doc/Lists.h"
+#include "framework/view/EditTools.h"
+#include "interfaces/MPGuids.h"
+#include "interfaces/ScoreData.h"
+#include "platform/com/Com.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffInput.h"
+#include "plugins/staff/plugin/StaffPane.h"
+#include "plugins/staff/plugin/StaffPropPage.h"
+
+using namespace zep::staff;
+
+BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
+  ON_WM_CREATE()
+  ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr DWORD kEventLevel = 3;
+}  // namespace
+
+void RegisterStaffEditPane() {
+  SetStaffPaneFactory([](CStaffDoc* doc) -> CCaretRollWnd* { return new CStaffEditWnd(doc); });
+}
+
+CStaffEditWnd::CStaffEditWnd(CStaffDoc* doc) : CCaretRollWnd(doc), m_layout(doc) {
+  m_layout.SetZoom(std::max(1, m_layout.m_tpq / 48));
+  CEventRollWnd::SetZoom(static_cast<WORD>(m_layout.m_zoom));
+}
+
+CStaffEditWnd::~CStaffEditWnd() = default;
+
+int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CCaretRollWnd::OnCreate(cs) == -1) return -1;
+  // The page's tool buttons: arrow, pen, eraser.
+  m_tools = {new CArrowTool(this, IDC_ARROW), new CPenTool(this, 0), new CEraserTool(this, 0)};
+  SelectTool(0);
+  return 0;
+}
+
+// ---------------------------------------------------------------- rows
+
+void CStaffEditWnd::BuildTrackList() {
+  auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc);
+  if (!doc) return;
+  CDocAccess read(doc);
+  if (!read.IsOpen()) return;
+  const std::vector<POSITION> rows = ShownStaffTracks(doc);
+  m_layout.SetShownTracks(rows);
+  m_layout.m_curRow = rows.empty() ? -1 : std::clamp(static_cast<int>(doc->m_nSavedTrackSel), 0, GetRowCount() - 1);
+  m_needTables = m_needBuild = TRUE;
+}
+
+void CStaffEditWnd::SetShownTracks(const std::vector<POSITION>& tracks) {
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    m_layout.SetShownTracks(tracks);
+  }
+  m_layout.m_curRow = tracks.empty() ? -1 : 0;
+  m_needTables = m_needBuild = TRUE;
+  InvalidatePane(TRUE);
+}
+
+POSITION CStaffEditWnd::GetRowTrack(int row) {
+  return row >= 0 && row < GetRowCount() ? m_layout.m_rows[static_cast<size_t>(row)].track : nullptr;
+}
+
+CString CStaffEditWnd::GetRowName(int row) {
+  CString name;
+  const POSITION track = GetRowTrack(row);
+  CDocAccess read(m_pDoc);
+  _MPTRACKINFO info{};
+  if (track && read.IsOpen() && m_pDoc->GetTrack(track, &info, 2 | MPFILTER_NAME))
+    name.Format("%d %s", static_cast<int>(info.index), info.name ? static_cast<LPCSTR>(CString(info.name)) : "");
+  CoTaskMemFree(info.name);
+  return name;
+}
+
+BOOL CStaffEditWnd::SetCurrentRow(int row, BOOL) {
+  if (row < 0 || row >= GetRowCount() || row == m_layout.m_curRow) return FALSE;
+  m_layout.m_curRow = row;
+  m_layout.m_curStave = 0;
+  ResetCursorRow();
+  InvalidatePane();
+  return TRUE;
+}
+
+CStaffSetting* CStaffEditWnd::GetRowSetting(int row) {
+  return row >= 0 && row < GetRowCount() ? m_layout.m_rows[static_cast<size_t>(row)].setting.get() : nullptr;
+}
+
+int CStaffEditWnd::GetRowExtent(int row) {
+  const CStaffSetting* s = GetRowSetting(row);
+  return s ? CStaffLayout::StaffHeight(*s) * m_layout.LineSpace() : 0;
+}
+
+std::vector<CEditorPane::ShownBlock> CStaffEditWnd::PaneShownBlocks() {
+  CDocAccess read(m_pDoc);
+  const POSITION track = GetRowTrack(m_layout.m_curRow);
+  return track && read.IsOpen() ? TrackShownBlocks(m_pDoc, track) : std::vector<ShownBlock>{};
+}
+
+// ---------------------------------------------------------------- display
+
+int CStaffEditWnd::GetDisplayQuantize() {
+  const CStaffSetting* s = GetRowSetting(m_layout.m_curRow);
+  return s ? s->m_quantize : 0;
+}
+
+void CStaffEditWnd::SetDisplayQuantize(int value) {
+  CStaffSetting* s = GetRowSetting(m_layout.m_curRow);
+  if (!s || value < 3 || value > 7 || s->m_quantize == value) return;
+  s->m_quantize = static_cast<BYTE>(value);
+  if (auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc)) s->Store(doc);
+  m_needBuild = TRUE;
+  InvalidatePane();
+}
+
+void CStaffEditWnd::SetVerticalZoom(int level) {
+  m_zoomY = std::clamp(level, 1, 4);
+  m_layout.SetSizeIndex(m_zoomY - 1);
+  m_needBuild = TRUE;
+  InvalidatePane(TRUE);
+}
+
+void CStaffEditWnd::Relayout() {
+  m_needBuild = TRUE;
+  InvalidatePane(TRUE);
+}
+
+void CStaffEditWnd::SetZoom(WORD ticksPerPixel) {
+  m_layout.m_scrollX = m_originX;
+  m_layout.SetZoom(ticksPerPixel);
+  CEventRollWnd::SetZoom(ticksPerPixel);
+  m_needBuild = TRUE;
+  InvalidatePane();
+}
+
+void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
+  pDC->FillSolidRect(&clip, m_background);
+  CRect client;
+  GetClientRect(&client);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) {
+      if (m_needTables) m_layout.RebuildTables();
+      if (m_needTables || m_needBuild || m_builtScrollX != m_originX || m_builtWidth != client.Width()) {
+        m_layout.Rebuild(client.Width());
+        m_builtScrollX = m_originX;
+        m_builtWidth = client.Width();
+      }
+      m_needTables = m_needBuild = FALSE;
+      m_layout.SyncSelection();
+    }
+  }
+  m_layout.Paint(pDC, clip, client.Width());
+  CEditorPane::Draw(pDC, clip);
+}
+
+// ---------------------------------------------------------------- updates
+
+int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
+  if (!record) return 0;
+  const GUID& kind = record->kind;
+  if (kind == MPNOTIFY_IDLE) return 0;
+  if (kind == MPNOTIFY_EDIT || kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
+      kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
+    m_needBuild = TRUE;
+    // A track added or removed changes the rows.
+    if (kind == MPNOTIFY_EDIT && record->level != kEventLevel) m_needTables = TRUE;
+  } else if (kind == MPNOTIFY_KEYSIG || kind == MPNOTIFY_METER) {
+    m_needTables = m_needBuild = TRUE;
+  } else if (kind == MPNOTIFY_SCORE) {
+    // A new time base: every length and position is counted again.
+    if (record->value > 0) m_layout.m_tpq = static_cast<int>(record->value);
+    m_needTables = m_needBuild = TRUE;
+  } else if (kind == SCORENOTIFY_STAFFINFO) {
+    m_needSettings = m_needTables = m_needBuild = TRUE;
+  } else if (kind == MPNOTIFY_SELECT) {
+    // Drawn again from the song's selection.
+  } else {
+    return 0;
+  }
+  PostPending();
+  return 1;
+}
+
+void CStaffEditWnd::PostPending() {
+  if (m_pendingPosted) return;
+  m_pendingPosted = GetSafeHwnd() ? PostMessage(WM_STAFF_PENDING, 0, 0) : FALSE;
+  if (!GetSafeHwnd()) WorkPending();
+}
+
+LRESULT CStaffEditWnd::OnPending(WPARAM, LPARAM) {
+  m_pendingPosted = FALSE;
+  WorkPending();
+  return 0;
+}
+
+void CStaffEditWnd::WorkPending() {
+  if (m_inPass) {
+    m_passAgain = TRUE;
+    return;
+  }
+  m_inPass = TRUE;
+  do {
+    m_passAgain = FALSE;
+    if (m_needSettings) {
+      m_needSettings = FALSE;
+      CDocAccess read(m_pDoc);
+      if (read.IsOpen()) {
+        std::vector<POSITION> tracks;
+        for (const auto& row : m_layout.m_rows) tracks.push_back(row.track);
+        const int current = m_layout.m_curRow;
+        m_layout.SetShownTracks(tracks);
+        m_layout.m_curRow = current;
+      }
+    }
+    InvalidatePane();
+  } while (m_passAgain);
+  m_inPass = FALSE;
+}
+
+// ---------------------------------------------------------------- selection and editing
+
+namespace {
+struct StaffHit : CRollHit {
+  CSymHead* head = nullptr;
+};
+}  // namespace
+
+CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
+  CSymHead* h = m_layout.HeadAt(x, y);
+  if (!h || !h->m_event) return nullptr;
+  auto* hit = new StaffHit;
+  hit->head = h;
+  hit->id.track = h->m_track;
+  hit->id.block = h->m_block;
+  hit->id.event = h->m_event;
+  hit->flags = CRollHit::kSelectable | 0x1;
+  return hit;
+}
+
+BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
+
+void CStaffEditWnd::ClickEmpty(int x, int y) {
+  if (IsCurrentTool(1)) PenInput(x, y);
+}
+
+void CStaffEditWnd::Message(UINT stringId) {
+  CString text, caption;
+  text.LoadString(stringId);
+  caption.LoadString(IDS_STAFF_NAME);
+  MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
+  *length = m_layout.m_tpq;
+  *velocity = 100;
+  *accidental = 3;
+  for (CWnd* w = GetParent(); w; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) {
+      const StaffInputSetting setting = page->GetPaletteInputSetting();
+      *length = InputLength(setting, m_layout.m_tpq);
+      if (setting.velocityValue >= 1 && setting.velocityValue <= 127) *velocity = setting.velocityValue;
+      return;
+    }
+}
+
+BOOL CStaffEditWnd::PenInput(int x, int y) {
+  const int row = m_layout.RowAtY(y);
+  if (row >= 0 && row != m_layout.m_curRow) {
+    m_layout.m_curRow = row;
+    m_layout.m_curStave = 0;
+  }
+  int length = 0, velocity = 0, accidental = 0;
+  PaletteNote(&length, &velocity, &accidental);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
+  if (refused) {
+    Message(refused);
+    InvalidatePane();
+    return FALSE;
+  }
+  m_needBuild = TRUE;
+  InvalidatePane();
+  return TRUE;
+}

@@ -1,0 +1,81 @@
+// The staff pane of the staff view: every shown track as notation laid out by CStaffLayout,
+// repainted when the song or its score data changes, with notes selected, entered with the pen,
+// erased and deleted through the host, each action one undoable edit.
+#pragma once
+
+#include <vector>
+
+#include "plugins/staff/plugin/CaretRollWnd.h"
+#include "plugins/staff/window/StaffLayout.h"
+
+// The pane posts this to itself to work off the changes it was told of.
+inline constexpr UINT WM_STAFF_PENDING = 0x450;
+
+class CStaffEditWnd : public CCaretRollWnd {
+ public:
+  explicit CStaffEditWnd(CStaffDoc* doc);
+  ~CStaffEditWnd() override;
+
+  // ---- rows
+  void BuildTrackList() override;
+  void SetShownTracks(const std::vector<POSITION>& tracks) override;
+  int GetRowCount() override { return static_cast<int>(m_layout.m_rows.size()); }
+  POSITION GetRowTrack(int row) override;
+  CString GetRowName(int row) override;
+  int GetCurrentRow() override { return m_layout.m_curRow; }
+  BOOL SetCurrentRow(int row, BOOL keepView) override;
+  CStaffSetting* GetRowSetting(int row) override;
+  int GetRowTop(int row) override { return m_layout.StaffTop(row); }
+  int GetRowExtent(int row) override;
+  int GetStaffSpace() override { return m_layout.LineSpace(); }
+  int GetRowHeight() override { return std::max(1, m_layout.LineSpace() / 2); }
+  int GetLineHeight() override { return m_layout.LineSpace(); }
+  void SetChosenBlock(POSITION block) override { m_layout.m_curBlock = block; }
+  POSITION GetChosenBlock() override { return m_layout.m_curBlock; }
+  std::vector<ShownBlock> PaneShownBlocks() override;
+  void PaneSelectBlock(POSITION, POSITION block) override { m_layout.m_curBlock = block; }
+
+  // ---- display
+  int GetDisplayQuantize() override;
+  void SetDisplayQuantize(int value) override;
+  void SetVerticalZoom(int level) override;
+  void Relayout() override;
+  int TimeToX(int ticks) override { return m_layout.TimeToX(ticks); }
+  int XToTime(int x) override { return m_layout.XToTime(x); }
+  void SetZoom(WORD ticksPerPixel) override;
+  void Draw(CDC* pDC, const CRect& clip) override;
+  int PaneOnNotify(const tagMPNOTIFY* record) override;
+
+  // ---- selection and editing
+  CRollHit* HitTest(UINT flags, int x, int y) override;
+  void ClickEmpty(int x, int y) override;
+  BOOL HasNoteSelection() override;
+  void ClearNoteSelection() override { DeselectAll(); }
+  // The pen's note at a client point; FALSE when it was refused (the user was told why).
+  BOOL PenInput(int x, int y);
+
+  // The changes told since the last pass, worked off by the next one.
+  void WorkPending();
+
+  CStaffLayout m_layout;
+  BOOL m_pendingPosted = FALSE;
+  // Set while a pass runs: a pass asked for from inside it (a message box pumping messages)
+  // is run by the outer pass when it is done, never over what the outer pass is walking.
+  BOOL m_inPass = FALSE, m_passAgain = FALSE;
+  BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
+  int m_builtScrollX = -1, m_builtWidth = -1;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg LRESULT OnPending(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void PostPending();
+  void Message(UINT stringId);
+  // The note length and velocity of the page's note palette (a quarter at velocity 100 without).
+  void PaletteNote(int* length, int* velocity, int* accidental);
+};
+
+// Installs the pane as the staff view's pane.
+void RegisterStaffEditPane();

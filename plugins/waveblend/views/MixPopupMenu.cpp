@@ -1,0 +1,117 @@
+#include "plugins/waveblend/views/MixPopupMenu.h"
+
+#include <string>
+
+#include "plugins/waveblend/model/MixerTypes.h"
+
+using namespace zep::mixer;
+
+namespace zep::mixview {
+
+namespace {
+
+CString Text(UINT id, const char* fallback) {
+  CString text;
+  if (!text.LoadString(id)) text = fallback;
+  return text;
+}
+
+// The popup of that text in menu, appended when there is none.
+CMenu* FindOrAddPopup(CMenu* menu, const CString& text) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString name;
+    menu->GetMenuString(static_cast<UINT>(i), name, MF_BYPOSITION);
+    if (name == text)
+      if (CMenu* sub = menu->GetSubMenu(i)) return sub;
+  }
+  CMenu popup;
+  if (!popup.CreatePopupMenu()) return menu;
+  const HMENU handle = popup.Detach();
+  menu->AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(handle), text);
+  return CMenu::FromHandle(handle);
+}
+
+// The folder names of a path's directory part, at most `limit` of them.
+std::vector<std::string> Folders(const std::string& path, size_t limit) {
+  std::vector<std::string> out;
+  std::string name;
+  const size_t end = path.find_last_of("\\/");
+  if (end == std::string::npos) return out;
+  for (size_t i = 0; i < end && out.size() < limit; ++i) {
+    if (path[i] == '\\' || path[i] == '/') {
+      if (!name.empty()) out.push_back(name);
+      name.clear();
+    } else {
+      name += path[i];
+    }
+  }
+  if (!name.empty() && out.size() < limit) out.push_back(name);
+  return out;
+}
+
+// Mono strips of CH, BUS and SYNTH take effects of one channel in and out; every other strip
+// takes stereo ones only.
+bool Fits(const EffectEntry& e, int kind, bool mono) {
+  const bool monoKinds = kind == kCh || kind == kBus || kind == kSynth;
+  if (monoKinds) return (e.flags & (mono ? 1 : 2)) != 0;
+  return !mono && (e.flags & 2);
+}
+
+}  // namespace
+
+void CMixPopupMenu::BuildEffectMenu(CMenu* menu, const CPlugLookup& plugs, int kind, bool mono, bool hasEffect,
+                                    const CString& current) {
+  m_vst.clear();
+  m_dmo.clear();
+  m_own.clear();
+  const UINT grayed = hasEffect ? 0 : MF_GRAYED;
+  menu->AppendMenu(MF_STRING | grayed, kCmdEffectEdit, Text(32929, "Edit..."));
+  menu->AppendMenu(MF_STRING | grayed, kCmdEffectRemove, Text(32930, "Remove"));
+  menu->AppendMenu(MF_SEPARATOR);
+  CMenu* vst = FindOrAddPopup(menu, Text(32932, "VST"));
+  CMenu* dmo = FindOrAddPopup(menu, Text(32931, "DMO"));
+  auto add = [&](CMenu* top, const EffectEntry& e, UINT id, size_t depth) {
+    CMenu* at = top;
+    for (const std::string& folder : Folders(e.path, depth)) at = FindOrAddPopup(at, CString(folder.c_str()));
+    at->AppendMenu(MF_STRING | (current == e.name.c_str() ? MF_CHECKED : 0), id, e.name.c_str());
+  };
+  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_EFFECT)) {
+    if (e.id != PLUGSCAN_VST_EFFECT || !Fits(e, kind, mono)) continue;
+    add(vst, e, kCmdVstFirst + static_cast<UINT>(m_vst.size()), 8);
+    m_vst.push_back(e);
+  }
+  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_DMO)) {
+    if (!Fits(e, kind, mono)) continue;
+    if (e.flags & 0x10) {
+      add(menu, e, kCmdOwnFirst + static_cast<UINT>(m_own.size()), 0);
+      m_own.push_back(e);
+    } else {
+      add(dmo, e, kCmdDmoFirst + static_cast<UINT>(m_dmo.size()), 5);
+      m_dmo.push_back(e);
+    }
+  }
+}
+
+void CMixPopupMenu::BuildAutomationMenu(CMenu* menu, int mode) {
+  static const struct {
+    UINT text;
+    const char* fallback;
+  } kModes[] = {{32925, "OFF"}, {32926, "READ"}, {32928, "TOUCH"}, {32927, "LATCH"}};
+  for (UINT i = 0; i < 4; ++i)
+    menu->AppendMenu(MF_STRING | (static_cast<int>(i) == mode ? MF_CHECKED : 0), kCmdMenuFirst + i,
+                     Text(kModes[i].text, kModes[i].fallback));
+}
+
+bool CMixPopupMenu::EffectOfCommand(UINT id, InsertEffectSpec* spec) const {
+  const std::vector<EffectEntry>* list = nullptr;
+  UINT first = 0;
+  if (id >= kCmdVstFirst && id < kCmdVstFirst + m_vst.size()) list = &m_vst, first = kCmdVstFirst;
+  else if (id >= kCmdDmoFirst && id < kCmdDmoFirst + m_dmo.size()) list = &m_dmo, first = kCmdDmoFirst;
+  else if (id >= kCmdOwnFirst && id < kCmdOwnFirst + m_own.size()) list = &m_own, first = kCmdOwnFirst;
+  if (!list) return false;
+  const EffectEntry& e = (*list)[id - first];
+  if (spec) *spec = {e.id, e.index};
+  return true;
+}
+
+}  // namespace zep::mixview

@@ -1,0 +1,31 @@
+// The strip controls' context menus: the effect chooser of an insert slot (VST effects under
+// their folders, the DMO effects, the system's own effects at the top) and the automation mode
+// chooser. The menu keeps the entries it listed so the command chosen maps back to an effect.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/ui/Menu.h"
+#include "plugins/waveblend/model/PlugLookup.h"
+
+namespace zep::mixview {
+
+inline constexpr UINT kCmdMenuFirst = 25000, kCmdEffectEdit = 25000, kCmdEffectRemove = 25001;
+inline constexpr UINT kCmdVstFirst = 15000, kCmdDmoFirst = 17000, kCmdOwnFirst = 19000;
+
+class CMixPopupMenu {
+ public:
+  // The effect chooser of a slot on a strip of `kind`; mono asks for effects of one channel in
+  // and out. hasEffect enables Edit and Remove; the item named `current` is checked.
+  void BuildEffectMenu(CMenu* menu, const mixer::CPlugLookup& plugs, int kind, bool mono, bool hasEffect,
+                       const CString& current);
+  // OFF, READ, TOUCH and LATCH, the strip's mode checked.
+  static void BuildAutomationMenu(CMenu* menu, int mode);
+  // The effect a command of the last effect menu names.
+  bool EffectOfCommand(UINT id, mixer::InsertEffectSpec* spec) const;
+
+ private:
+  std::vector<mixer::EffectEntry> m_vst, m_dmo, m_own;
+};
+
+}  // namespace zep::mixview

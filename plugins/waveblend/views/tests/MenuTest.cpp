@@ -1,0 +1,228 @@
+// The insert slots' effect chooser and the automation chooser built from a scanner's lists: which
+// effects a strip is offered, under which folders, and which effect a chosen command names; and
+// through the channel view, an effect picked from an insert's menu fills the slot.
+#include <gtest/gtest.h>
+
+#include "main/shell/fixtures/FakePlugScan.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "plugins/waveblend/views/MixViews.h"
+
+using namespace zep::mixview;
+using namespace zep::mixer;
+using zep::shell::fixtures::FakePlugScan;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendMenuTest");
+
+CString ItemText(CMenu* menu, int pos) {
+  CString text;
+  menu->GetMenuString(static_cast<UINT>(pos), text, MF_BYPOSITION);
+  return text;
+}
+
+// The commands under a menu, with their item texts, depth first.
+void Walk(CMenu* menu, const std::string& prefix, std::vector<std::pair<std::string, UINT>>* out) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    const std::string text = prefix + static_cast<LPCTSTR>(ItemText(menu, i));
+    if (CMenu* sub = menu->GetSubMenu(i)) Walk(sub, text + "/", out);
+    else if (menu->GetMenuItemID(i) != 0) out->push_back({text, menu->GetMenuItemID(i)});
+  }
+}
+
+class EffectMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // flags 1 mono in and out, 8 stereo in and out, top bit the system's own
+    scan.vst = {{"Mono Delay", "Delay\\A\\mono.so", 0x1}, {"Wide Delay", "Delay\\B\\wide.so", 0x8},
+                {"Both", "both.so", 0x9}};
+    scan.effects = {{"Chorus", "", 0x9, PLUGSCAN_DMO}, {"Echo", "", 0x80000009u, PLUGSCAN_DMO},
+                    {"Mono Gate", "", 0x1, PLUGSCAN_DMO}};
+    plugs.SetScanner(&scan);
+  }
+  std::vector<std::pair<std::string, UINT>> Build(int kind, bool mono, bool hasEffect = false) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    popup.BuildEffectMenu(&menu, plugs, kind, mono, hasEffect, "Both");
+    std::vector<std::pair<std::string, UINT>> items;
+    Walk(&menu, "", &items);
+    menu.DestroyMenu();
+    return items;
+  }
+  FakePlugScan scan;
+  CPlugLookup plugs;
+  CMixPopupMenu popup;
+};
+
+TEST_F(EffectMenu, AStripIsOfferedTheEffectsOfItsChannelsUnderTheirFolders) {
+  using Items = std::vector<std::pair<std::string, UINT>>;
+  struct Case {
+    const char* strip;
+    int kind;
+    bool mono;
+    Items items;
+  };
+  const Case cases[] = {
+      {"a mono CH strip: one channel in and out",
+       kCh, true,
+       {{"Edit...", 25000}, {"Remove", 25001}, {"VST/Delay/A/Mono Delay", 15000}, {"VST/Both", 15001},
+        {"DMO/Chorus", 17000}, {"DMO/Mono Gate", 17001}, {"Echo", 19000}}},
+      {"a paired CH strip: stereo ones",
+       kCh, false,
+       {{"Edit...", 25000}, {"Remove", 25001}, {"VST/Delay/B/Wide Delay", 15000}, {"VST/Both", 15001},
+        {"DMO/Chorus", 17000}, {"Echo", 19000}}},
+      {"an EFF return: stereo ones", kEff, false,
+       {{"Edit...", 25000}, {"Remove", 25001}, {"VST/Delay/B/Wide Delay", 15000}, {"VST/Both", 15001},
+        {"DMO/Chorus", 17000}, {"Echo", 19000}}},
+      {"an EFF return asked for mono ones: none", kEff, true, {{"Edit...", 25000}, {"Remove", 25001}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Build(c.kind, c.mono), c.items) << c.strip;
+}
+
+TEST_F(EffectMenu, TwoFoldersUnderOneShareItsPopup) {
+  scan.vst = {{"One", "Delay\\A\\one.so", 0x8}, {"Two", "Delay\\B\\two.so", 0x8}, {"Three", "Delay\\A\\three.so", 0x8}};
+  CMenu menu;
+  menu.CreatePopupMenu();
+  popup.BuildEffectMenu(&menu, plugs, kEff, false, false, "");
+  CMenu* vst = menu.GetSubMenu(3);
+  ASSERT_NE(vst, nullptr);
+  ASSERT_EQ(vst->GetMenuItemCount(), 1) << "one Delay popup";
+  CMenu* delay = vst->GetSubMenu(0);
+  ASSERT_NE(delay, nullptr);
+  ASSERT_EQ(delay->GetMenuItemCount(), 2);
+  EXPECT_EQ(ItemText(delay, 0), CString("A"));
+  EXPECT_EQ(ItemText(delay, 1), CString("B"));
+  EXPECT_EQ(delay->GetSubMenu(0)->GetMenuItemCount(), 2) << "One and Three";
+  menu.DestroyMenu();
+}
+
+TEST_F(EffectMenu, TheChosenCommandNamesTheEntryOfItsList) {
+  Build(kCh, true);
+  struct Case {
+    UINT id;
+    bool found;
+    InsertEffectSpec spec;
+  };
+  const Case cases[] = {{15000, true, {2, 0}}, {15001, true, {2, 2}}, {17001, true, {1, 2}}, {19000, true, {1, 1}},
+                        {15002, false, {}},    {17002, false, {}},    {25001, false, {}}};
+  for (const Case& c : cases) {
+    InsertEffectSpec spec{};
+    EXPECT_EQ(popup.EffectOfCommand(c.id, &spec), c.found) << c.id;
+    if (c.found) {
+      EXPECT_EQ(spec, c.spec) << c.id;
+    }
+  }
+}
+
+TEST_F(EffectMenu, EditAndRemoveNeedAnEffectAndTheCurrentOneIsChecked) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  popup.BuildEffectMenu(&menu, plugs, kCh, true, false, "Both");
+  EXPECT_TRUE(menu.GetMenuState(25000, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(menu.GetMenuState(25001, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(menu.GetMenuState(15001, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(15000, MF_BYCOMMAND) & MF_CHECKED);
+  menu.DestroyMenu();
+  menu.CreatePopupMenu();
+  popup.BuildEffectMenu(&menu, plugs, kCh, true, true, "");
+  EXPECT_FALSE(menu.GetMenuState(25001, MF_BYCOMMAND) & MF_GRAYED);
+  menu.DestroyMenu();
+}
+
+TEST_F(EffectMenu, AVstModuleIsLoadedFromItsFolder) {
+  scan.folders = {"/usr/lib/vst/", "/opt/vst"};
+  scan.vst[1].folder = 1;
+  EXPECT_EQ(plugs.ModulePath({2, 0}), "/usr/lib/vst/Delay/A/mono.so");
+  EXPECT_EQ(plugs.ModulePath({2, 1}), "/opt/vst/Delay/B/wide.so");
+  EXPECT_EQ(plugs.ModulePath({2, 7}), "");
+  EXPECT_EQ(plugs.GetPlugName({1, 1}), "Echo");
+  EXPECT_EQ(plugs.GetPlugCount(2), 3);
+  PlugDescription wanted;
+  wanted.kind = 2;
+  wanted.name = "wide delay";
+  InsertEffectSpec found{};
+  EXPECT_TRUE(plugs.FindPlug(wanted, &found)) << "names compare in any case";
+  EXPECT_EQ(found, (InsertEffectSpec{2, 1}));
+}
+
+TEST(AutomationMenu, TheStripsModeIsChecked) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  CMixPopupMenu::BuildAutomationMenu(&menu, 2);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_EQ(ItemText(&menu, 2), CString("TOUCH"));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ((menu.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0, i == 2) << i;
+  menu.DestroyMenu();
+}
+
+// The fixture's host makes DMO 0 the half-gain object, and names it from the fake's list.
+class LookupHost : public test::RecordingHost {
+ public:
+  std::string GetPlugName(const InsertEffectSpec& spec) const override { return plugs ? plugs->GetPlugName(spec) : ""; }
+  const CPlugLookup* plugs = nullptr;
+};
+
+class MenuOnView : public test::ModelTestOf<LookupHost> {
+ protected:
+  void SetUp() override {
+    ModelTestOf::SetUp();
+    host.plugs = &plugs;
+    scan.effects = {{"Half Gain", "", 0x9, PLUGSCAN_DMO}, {"fxecho", "", 0x9, PLUGSCAN_DMO}};
+    plugs.SetScanner(&scan);
+    state.plugs = &plugs;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 800, 540, nullptr, nullptr));
+    ASSERT_TRUE(view.CreateView(&frame, 1, mixer.get(), &state, &art));
+    view.MoveWindow(0, 0, 800, 530);
+  }
+  void TearDown() override {
+    CMenu::SetAutoChoice(0);
+    view.DestroyWindow();
+    frame.DestroyWindow();
+    ModelTestOf::TearDown();
+  }
+  // A right click on a control; the menu answers `choice` at once.
+  void RightClick(CMixItem* item, UINT choice) {
+    CMenu::SetAutoChoice(choice);
+    const CPoint p = item->GetRect().CenterPoint();
+    view.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    for (int i = 0; i < 3; ++i) {
+      AfxProcessEvents(10);
+      AfxPumpPending();
+    }
+  }
+  CMixItem* Control(int index, int param) { return view.FindStrip({kCh, 0, index})->Find(param); }
+  FakePlugScan scan;
+  CPlugLookup plugs;
+  CWnd frame;
+  MixViewState state;
+  CStripArt art;
+  CWaveBlendChView view;
+};
+
+TEST_F(MenuOnView, AnEffectPickedFromAnInsertsMenuFillsTheSlotAndRemoveEmptiesIt) {
+  RightClick(Control(0, kPrmInsert), kCmdDmoFirst);
+  MixerUnitParams p{};
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 0}, &p));
+  EXPECT_EQ(p.inserts[0].kind, 1);
+  EXPECT_EQ(p.inserts[0].index, 0);
+  EXPECT_TRUE(p.inserts[0].enabled);
+  EXPECT_EQ(Control(0, kPrmInsert)->GetText(), CString("Half Gain"));
+  EXPECT_EQ(Control(0, kPrmInsert)->GetValue(), 1);
+
+  RightClick(Control(0, kPrmInsert), kCmdEffectRemove);
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 0}, &p));
+  EXPECT_EQ(p.inserts[0].kind, 0);
+  EXPECT_EQ(Control(0, kPrmInsert)->GetText(), CString(""));
+}
+
+TEST_F(MenuOnView, TheAutomationButtonsMenuSetsTheMode) {
+  RightClick(Control(3, kPrmAutomation), kCmdMenuFirst + 3);
+  MixerUnitParams p{};
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 3}, &p));
+  EXPECT_EQ(p.automationMode, 3);
+}
+
+}  // namespace
