@@ -2,7 +2,10 @@
 // document connected to its events, and the blocks of its MIDI tracks.
 #pragma once
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/midifile/MillionNoteFile.h"
@@ -12,6 +15,7 @@
 #include "main/shell/fixtures/StandInApp.h"
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/FontResources.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/plugin/StaffDoc.h"
@@ -92,6 +96,24 @@ class Song {
   CStaffFont m_font;
   int m_q = 960;
 };
+
+// The staff module's two music fonts, added for this process once, from beside the benchmark.
+inline void AddStaffFonts() {
+  static const bool added = [] {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string dir = ".";
+    if (n > 0) {
+      path[n] = 0;
+      dir.assign(path);
+      dir = dir.substr(0, dir.rfind('/'));
+    }
+    for (const char* f : {"/staff/ZVmusic3.ttf", "/staff/ZVmusic2.ttf"})
+      AddFontResourceEx((dir + f).c_str(), FR_PRIVATE, nullptr);
+    return true;
+  }();
+  (void)added;
+}
 
 inline Song& TheSong() {
   static Song song;

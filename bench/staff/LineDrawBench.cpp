@@ -2,14 +2,12 @@
 // into a 1600 x 1000 memory DC, beside a bare fill of the same DC; and the same lines built
 // from the song as well, as a staff window does when it lays its lines out again.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/staff/BenchSong.h"
-#include "platform/afx/ui/FontResources.h"
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/staff/notation/StaffLine.h"
 
@@ -19,20 +17,10 @@ using zep::bench::staff::TheSong;
 
 constexpr int kWidth = 1600, kHeight = 1000, kTracks = 8, kMeasures = 16, kSize = 2;
 
-std::string BinDir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = 0;
-  std::string s(path);
-  return s.substr(0, s.rfind('/'));
-}
-
 // The memory DC, the music fonts at one display size, and the eight lines.
 struct Frame {
   Frame() {
-    for (const char* f : {"/staff/ZVmusic3.ttf", "/staff/ZVmusic2.ttf"})
-      AddFontResourceEx((BinDir() + f).c_str(), FR_PRIVATE, nullptr);
+    zep::bench::staff::AddStaffFonts();
     dc.CreateCompatibleDC(nullptr);
     bmp.CreateCompatibleBitmap(&dc, kWidth, kHeight);
     old = dc.SelectObject(&bmp);

@@ -46,8 +46,8 @@ STDMETHODIMP CPageSite::GetLocaleID(LCID* locale) {
   return S_OK;
 }
 
-CPluginTabDlg::CPluginTabDlg(CMidiPluginInfo* instance, void*, CWnd* parent)
-    : CDialog(IDD_PLUGIN_TABS, parent), m_instance(instance) {}
+CPluginTabDlg::CPluginTabDlg(CMidiPluginInfo* instance, void*, CWnd* parent, UINT templateId)
+    : CDialog(templateId, parent), m_instance(instance) {}
 
 CPluginTabDlg::~CPluginTabDlg() { ClearPages(); }
 

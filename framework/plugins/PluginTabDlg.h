@@ -26,7 +26,8 @@ class CPluginTabPage : public CObject {
 
 class CPluginTabDlg : public CDialog {
  public:
-  CPluginTabDlg(CMidiPluginInfo* instance, void* job, CWnd* parent = nullptr);
+  // `templateId`: a program may show the dialog from a template of its own numbering.
+  CPluginTabDlg(CMidiPluginInfo* instance, void* job, CWnd* parent = nullptr, UINT templateId = IDD_PLUGIN_TABS);
   ~CPluginTabDlg() override;
 
   BOOL OnInitDialog() override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/doc/PlugModule.h"
 #include "platform/afx/ui/App.h"
+#include "platform/com/Register.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -18,6 +20,13 @@ constexpr UINT kFirstPane = 0xE900;
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CScrlPlugPropPage, CPlugPropPage)
+IMPLEMENT_DYNCREATE(CNoSectionView, CView)
+
+void CNoSectionView::OnDraw(CDC* pDC) {
+  CRect r;
+  GetClientRect(&r);
+  pDC->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+}
 
 BEGIN_MESSAGE_MAP(CScrlPlugPropPage, CPlugPropPage)
   ON_WM_SIZE()
@@ -43,6 +52,19 @@ BEGIN_MESSAGE_MAP(CScrlPlugPropPage, CPlugPropPage)
   ON_COMMAND_RANGE(5000, 5020, &CScrlPlugPropPage::OnCondTrackItem)
   ON_COMMAND_RANGE(5050, 5070, &CScrlPlugPropPage::OnCondTrackItemDialog)
 END_MESSAGE_MAP()
+
+BOOL CScrlPlugPropPage::CreateClientRows(LPCREATESTRUCT lpcs, CCreateContext* context) {
+  CStringArray sections;
+  if (EnumRegSubKeys(zep::com::kControlSectionKey, sections) && sections.GetSize() > 0)
+    return CScrlPlugPropPage::OnCreateClient(lpcs, context);
+  delete m_pSplitter;
+  m_pSplitter = new CZoomSplitWnd;
+  CRuntimeClass* upper = context ? context->m_pNewViewClass : nullptr;
+  return upper &&
+         m_pSplitter->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, kFirstPane) &&
+         m_pSplitter->CreateView(0, 0, upper, CSize(0, 100), context) &&
+         m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CNoSectionView), CSize(0, 0), context);
+}
 
 CScrlPlugPropPage::~CScrlPlugPropPage() {
   delete m_pSplitter;

@@ -14,6 +14,13 @@ inline constexpr UINT ID_EDIT_CLEAR_CMD = 57632, ID_EDIT_COPY_CMD = 57634, ID_ED
                       ID_EDIT_PASTE_CMD = 57637, ID_EDIT_SELECT_ALL_CMD = 57642, ID_EDIT_UNDO_CMD = 57643,
                       ID_EDIT_REDO_CMD = 57644, ID_ADD_CONTROL_SECTION = 32772, ID_DELETE_CONTROL_SECTION = 32773;
 
+// The lower row where no control section is registered: an empty pane.
+class CNoSectionView : public CView {
+  DECLARE_DYNCREATE(CNoSectionView)
+ public:
+  void OnDraw(CDC* pDC) override;
+};
+
 class CScrlPlugPropPage : public CPlugPropPage {
   DECLARE_DYNCREATE(CScrlPlugPropPage)
  public:
@@ -27,6 +34,10 @@ class CScrlPlugPropPage : public CPlugPropPage {
   int OnBlockSelected(POSITION track, POSITION block) override;
   // The menu whose Edit items give the Undo and Redo texts; none here.
   virtual UINT GetEditMenuId() { return 0; }
+
+  // As OnCreateClient, but where no control section is registered the lower row is an empty
+  // pane (the editor then runs without control sections).
+  BOOL CreateClientRows(LPCREATESTRUCT lpcs, CCreateContext* pContext);
 
   CScrlPlugView* GetMainView() const;
   CCtrlChngView* GetSectionView() const;

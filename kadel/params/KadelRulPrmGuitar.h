@@ -12,6 +12,7 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
   CKadelRulPrmHammer();
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
 
   // The current layout (1.363 on).
   void LoadVer1363(CArchive& ar);
@@ -23,6 +24,9 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
   void CalcMoveRate();
   void ResetGenProb();
   void ResetDoubleHam();
+
+  int MakeSet17();
+  int MakeSet12();
 
   int32_t m_HamGenSw;
   double m_HamGenProb;
@@ -84,6 +88,9 @@ class CKadelRulPrmFretNoise : public CKadelRulPrm {
   void LoadVer1105(CArchive& ar);
   void LoadLayout(CArchive& ar, int reader);
   void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
+  bool BuildSet(int number) override;
+  int MakeSet110();
+  int MakeSet111();
 
   int32_t m_NoiseSw;
   double m_NoiseProb;

@@ -58,10 +58,21 @@ class CKadelRulPrmStrumTime : public CKadelRulPrm {
   void Upgrade2001() { m_TimeShiftSw = 0; }
 
   int MakeStrVeloChordNum();
+  int MakeStrTimeShift1();
+  int MakeStrTimeShift2();
+  int MakeStrTimeShift3();
+  int MakeGetTimeShiftLib();
+  int MakeGetTimeShiftPrm1();
+  int MakeGetTimeShiftPrm2();
+  int MakeGetTimeShiftPrm3();
 
   int32_t m_TimeShiftSw, m_ChordVeloSw;
   // Velocity changes of a single note and of chords of two, three and four or more notes.
   int8_t m_Velo1, m_Velo2, m_Velo3, m_Velo4;
+
+ private:
+  int StrTimeShift(int which);
+  int GetTimeShiftPrm(int table);
 };
 
 class CKadelRulPrmTempo : public CKadelRulPrm {

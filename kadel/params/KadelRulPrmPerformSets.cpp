@@ -134,13 +134,6 @@ int CKadelRulPrmPedal::MakePedalOffShorten() {
   return 1;
 }
 
-bool CKadelRulPrmStrumTime::BuildSet(int number) {
-  if (number == 107) return MakeStrVeloChordNum();
-  return CKadelRulPrm::BuildSet(number);
-}
-
-bool CKadelRulPrmStrumTime::BuildSub(int number) { return CKadelRulPrm::BuildSub(number); }
-
 // Each note of a chord of up to eight notes takes the change for the chord's size; only one of
 // the size flags 11 to 14 is 1.
 int CKadelRulPrmStrumTime::MakeStrVeloChordNum() {

@@ -223,3 +223,110 @@ TEST(KadelVibratoRun, ALongSingleNoteGetsOneVibrato) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KadelFretNoiseRun, ANoiseWhereTheFretPositionJumps) {
+  // Fret positions 0, then 4 (a rise of more than 3), then 2 (a fall of 2, no jump).
+  struct Case {
+    int up;
+    int noises;
+  } cases[] = {{3, 1}, {4, 0}};
+  for (const Case& c : cases) {
+    RuleRun r({{0, 400}, {960, 400}, {1920, 400}});
+    const int positions[] = {0, 4, 2};
+    for (size_t i = 0; i < r.notes.size(); ++i) r.notes[i]->SetFngrInfo(positions[i], 1, 0, 0);
+    CKadelRulPrmSet params;
+    params.fretNoise.m_NoisePosUp = static_cast<int16_t>(c.up);
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 110}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    int noises = 0;
+    for (const std::string& line : r.Dump())
+      if (line.find("CKadelExpLayerNote1") != std::string::npos) ++noises;
+    EXPECT_EQ(noises, c.noises) << c.up;
+  }
+}
+
+TEST(KadelFretNoiseRun, TheNoiseTextsPrintTheirValues) {
+  CKadelRulPrmSet params;
+  const std::string set110 = SetText(params, 110);
+  for (const char* line : {"#val1:3", "#val7:6", "#val12:100 *  1.00", "#val4:10", "#val40:2", "#val59:5"})
+    EXPECT_TRUE(HasLine(set110, line)) << line;
+  params.fretNoise.m_Noise2Velo = -5;
+  const std::string set111 = SetText(params, 111);
+  EXPECT_EQ(set111.find("#dir:"), std::string::npos);
+  EXPECT_TRUE(HasLine(set111, "#val1: 100 *  0.10"));
+  EXPECT_TRUE(HasLine(set111, "#exp1:CKadelExpLayerNote1( 1{_thisEvnt}, 1, 0, -50, 50, _val6, -5, 0, 0, 120)"));
+}
+
+}  // namespace
+
+namespace {
+
+// Short notes on one string, 120 ticks apart.
+void OnAString(RuleRun& r, std::initializer_list<BYTE> keys) {
+  int64_t onset = 0;
+  for (BYTE key : keys) {
+    r.notes.push_back(r.t.w.Note(onset, key, 80, 110));
+    r.notes.back()->SetFngrInfo(0, 1, 0, 0);
+    onset += 120;
+  }
+  r.t.w.wrk.Renumber();
+}
+
+int Slurs(RuleRun& r) {
+  int n = 0;
+  for (const std::string& line : r.Dump())
+    if (line.find("CKadelExpArraySlurPb") != std::string::npos) ++n;
+  return n;
+}
+
+TEST(KadelHammerRun, ATrillFigureUpAndBackWithinTheKeyLimit) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 62, 60}, {0, 1, 0}},  // up a tone and back: within the limit of 3
+      {{60, 64, 60}, {0, 0, 0}},  // a third up is beyond it
+      {{60, 62, 61}, {0, 0, 0}},  // not back on the first key
+      {{62, 60, 62}, {0, 0, 0}},  // down first
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 24, 17}, SubText(params, 10)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(17), c.hit) << int{*c.keys.begin()} << " " << int{*(c.keys.begin() + 1)};
+    EXPECT_EQ(Slurs(r), c.hit[1] > 0 ? 1 : 0);
+  }
+}
+
+TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    double prob;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 62}, 100.0, {0, 1}},
+      {{60, 60}, 100.0, {0, 0}},  // a repeated key is picked again
+      {{60, 64}, 100.0, {0, 0}},  // four semitones: not less than the range
+      {{64, 61}, 100.0, {0, 1}},  // a pull-off down
+      {{60, 62}, 0.0, {0, 0}},    // never at a probability of 0
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    params.hammer.m_HamGenProb = c.prob;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 24, 12}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(12), c.hit) << int{*c.keys.begin()} << " " << int{*(c.keys.begin() + 1)} << " " << c.prob;
+    EXPECT_EQ(Slurs(r), c.hit[1] > 0 ? 1 : 0);
+  }
+}
+
+}  // namespace

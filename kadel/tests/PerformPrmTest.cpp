@@ -142,6 +142,29 @@ TEST(KadelPerformPrm, ValuesTheSetsPrint) {
       {&set.pedal, 187, "#val4:4"},
   };
   for (const Row& r : rows) EXPECT_TRUE(Has(*r.group, r.set, r.line)) << r.set << " " << r.line;
+  // The strings subroutines hold every voice's numbers.
+  struct SubRow {
+    int sub;
+    const char* line;
+  } subRows[] = {
+      {13, "#val41:190  ; length threshold 1"},
+      {13, "#val49:0  ; Amplitude Gain"},
+      {13, "#val161:206  ; length threshold 1"},
+      {13, "#val2:(_val41*_val11)+(_val51*_val12)+(_val61*_val13)+(_val71*_val14)+(_val81*_val15)+(_val91*_val16)+"
+           "(_val101*_val17)+(_val111*_val18)+(_val121*_val19)+(_val131*_val20)+(_val141*_val21)+(_val151*_val22)+"
+           "(_val161*_val23)"},
+      {13, "#val125:-9  ; minimum release rate"},
+      {13, "#val155:-6  ; minimum release rate"},
+      {14, "#val155:-8  ; minimum release rate"},
+      {14, "#val125:-8  ; minimum release rate"},
+      {15, "#val121:720  ; length threshold 1"},
+      {12, "#func26:CKadelSrchValCmp( _val6, 54, 0, &_val26)  ; SynVoice"},
+  };
+  for (const SubRow& r : subRows) {
+    set.strumTime.BuildSub(r.sub);
+    EXPECT_NE(set.strumTime.GetText().str().find(std::string("\n") + r.line + "\n"), std::string::npos)
+        << r.sub << " " << r.line;
+  }
   // The stored name of set 180 is not its "#name:" text.
   set.pedal.BuildSet(180);
   EXPECT_EQ(set.pedal.GetName().str(), "pedalIncChordNum");

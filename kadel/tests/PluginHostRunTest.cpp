@@ -277,6 +277,11 @@ void EverythingOff(CKadelRulPrmSet& p) {
                       &g.m_bCrossAccent})
     *on = 0;
   p.tempo.m_InitTempoSw = 0;
+  CKadelRulPrmStroke& st = p.stroke;
+  for (int32_t* on : {&st.m_StrokeSw, &st.m_Arp3Sw, &st.m_Arp4Sw, &st.m_CutMute1Sw, &st.m_CutMute2Sw, &st.m_CutMute3Sw,
+                      &st.m_CutMute4Sw, &st.m_ThinSw, &st.m_BaseGenSw, &p.hammer.m_HamGenSw, &p.hammer.m_HamTrilSw,
+                      &p.hammer.m_HamCromaSw, &p.hammer.m_DoubleHamSw, &p.fretNoise.m_NoiseSw, &p.fretNoise.m_Noise2Sw})
+    *on = 0;
 }
 
 // The fields of every midicsv line of the file whose record type is `type`.
@@ -414,6 +419,40 @@ TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   (void)SavedNotes("undone.mid");
   EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
+}
+
+// A strings part (program 48) at 960 ticks to the quarter: a short, a middle and a long note.
+const char* const kStringsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Program_c, 0, 48\n"
+    "2, 1920, Note_on_c, 0, 60, 80\n2, 2400, Note_off_c, 0, 60, 0\n"
+    "2, 3840, Note_on_c, 0, 64, 80\n2, 5240, Note_off_c, 0, 64, 0\n"
+    "2, 7680, Note_on_c, 0, 67, 80\n2, 10080, Note_off_c, 0, 67, 0\n"
+    "2, 10080, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunStrings : public PluginHostRun {
+ protected:
+  PluginHostRunStrings() { m_csv = kStringsCsv; }
+};
+
+TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.instrumentCategory = 2;
+  preset.strumTime.m_ChordVeloSw = 0;
+  LoadPrm(m_document, preset);
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:strTimeShift3"), std::string::npos);
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  // Strings1's shifts at tempo 120: 38, 49 and 89 ticks at 480 to the quarter for the three
+  // length classes, each class on a generation of its own; notes this long keep their lengths.
+  EXPECT_EQ(SavedNotes("strings.mid"), (std::vector<std::string>{"1844 60 80 480 0", "3742 64 80 1400 1",
+                                                                 "7502 67 80 2400 2"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"1920 60 80 480 0", "3840 64 80 1400 0",
+                                                                "7680 67 80 2400 0"}));
 }
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module

@@ -171,7 +171,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  6,  7,  8, 10, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
-                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264};
+                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -181,7 +181,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       params.choking.sameLongStartCents = mode == 2 ? 0 : -150;
       // The subroutines that sets call stand before them, as in the document's text.
       std::string subs;
-      for (int sub : {10, 11, 19, 20}) {
+      for (int sub : {10, 11, 12, 13, 14, 15, 19, 20}) {
         CKadelRulPrm* owner = params.SubOwner(sub);
         owner->BuildSub(sub);
         subs += owner->GetText().str();

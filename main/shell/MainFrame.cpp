@@ -187,6 +187,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_COMMAND(32803, &CMainFrame::OnWaveEditorSetting)
   ON_COMMAND(32800, &CMainFrame::OnShortcutKey)
   ON_COMMAND(32816, &CMainFrame::OnWindowLayoutSet)
+  ON_COMMAND_RANGE(ID_MIDI_JOB_FIRST, ID_MIDI_JOB_LAST, &CMainFrame::OnPluginJob)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_MIDI_JOB_FIRST, ID_MIDI_JOB_LAST, &CMainFrame::OnUpdateSelectionMidi)
+  ON_COMMAND_RANGE(ID_AUDIO_JOB_FIRST, ID_AUDIO_JOB_LAST, &CMainFrame::OnPluginJob)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_AUDIO_JOB_FIRST, ID_AUDIO_JOB_LAST, &CMainFrame::OnUpdateAudioJob)
   ON_COMMAND(33462, &CMainFrame::OnResetAudio)
   ON_UPDATE_COMMAND_UI(33462, &CMainFrame::OnUpdateResetAudio)
   ON_COMMAND(33117, &CMainFrame::OnBackgroundColour)
@@ -456,6 +460,7 @@ void CMainFrame::FillFrameMenu(CMenu* bar) {
     if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr))
       blocks->FillSectionMenus(bar, pluginItems + 6);
   }
+  FillJobMenus(bar);
   FillEffectPopupOf(bar);
   if (CMenu* setup = bar->GetSubMenu(5))
     for (int i = 0; i < setup->GetMenuItemCount(); ++i)

@@ -82,6 +82,7 @@ inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 inline constexpr UINT ID_LAYOUT_FIRST = 32840, ID_LAYOUT_LAST = 32844;
+inline constexpr UINT ID_MIDI_JOB_FIRST = 32858, ID_MIDI_JOB_LAST = 32958, ID_AUDIO_JOB_FIRST = 32960, ID_AUDIO_JOB_LAST = 33060;
 
 class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTrackerFrame, public ITrackWindowFrame {
   DECLARE_DYNCREATE(CMainFrame)
@@ -188,6 +189,11 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // A menu bar of menu 128 filled as the frame's own: the View menu's plug-ins and the block
   // area's section items, the effects and the default window items.
   void FillFrameMenu(CMenu* bar);
+  // The registered plug-ins whose "Type" has the job bits and `typeBit` (0x40 MIDI, 0x20 audio),
+  // as firstId + their index up to lastId.
+  void AppendJobItems(CMenu* menu, DWORD typeBit, UINT firstId, UINT lastId);
+  // The Edit menu's MIDI and Audio Plug-in Job popups of a menu bar of menu 128.
+  void FillJobMenus(CMenu* bar);
   void FillEffectMenu(CMenu* effects);
   // The block area's context menu (menu 150) with the plug-in views and the effects; the caller
   // destroys it.
@@ -206,6 +212,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void RebuildLayoutMenu();
   // Window > Layout > Set: the store's layouts edited, the chosen one applied, saved.
   afx_msg void OnWindowLayoutSet();
+  // Edit > MIDI or Audio Plug-in Job: the registered plug-in's job on the selected blocks.
+  afx_msg void OnPluginJob(UINT id);
+  afx_msg void OnUpdateAudioJob(CCmdUI* ui);
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless

@@ -10,6 +10,7 @@
 #include "main/host/PluginFrame.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/PluginMenus.h"
+#include "main/shell/PluginJobRun.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "main/shell/BrevanoApp.h"
@@ -23,6 +24,7 @@
 #include "main/song/PortMap.h"
 #include "main/song/SongEvent.h"
 #include "main/trackwin/BlockCommands.h"
+#include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
@@ -32,6 +34,8 @@
 
 namespace {
 constexpr DWORD kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10;
+constexpr DWORD kTypeMidiJob = 0x01, kTypeJob = 0x400, kTypeAudioJobs = 0x20, kTypeMidiJobs = 0x40;
+constexpr UINT kMidiJobPlaceholder = 32857, kAudioJobPlaceholder = 32959, IDS_LINK_BLOCK_REFUSED = 3032;
 constexpr DWORD kNativeHidden = 0x04, kNativeMixer = 0x02;
 constexpr UINT IDS_PLUGIN_OPEN = 3003, IDS_PLUGIN_UNLOAD = 3004, IDS_AUDIO_MIXER = 3018;
 constexpr UINT kEffectPlaceholder = 33120;
@@ -992,6 +996,68 @@ int CMainFrame::BuildPluginMenu(CMenu* menu, bool native, int mixerPosition, int
                    StringOr(IDS_AUDIO_MIXER, "Audio &Mixer"));
   return inserted + 1;
 }
+
+void CMainFrame::AppendJobItems(CMenu* menu, DWORD typeBit, UINT firstId, UINT lastId) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (!menu || !plugins) return;
+  const DWORD wanted = kTypeMidiJob | kTypeJob | typeBit;
+  DWORD index = 0;
+  for (POSITION p = plugins->GetHeadPosition(); p; ++index) {
+    const PluginInfo& info = plugins->GetNext(p)->m_info;
+    if ((info.type & wanted) == wanted && firstId + index <= lastId) menu->AppendMenu(MF_STRING, firstId + index, info.name);
+  }
+}
+
+void CMainFrame::FillJobMenus(CMenu* bar) {
+  CMenu* edit = bar ? bar->GetSubMenu(1) : nullptr;
+  for (int i = 0; edit && i < edit->GetMenuItemCount(); ++i) {
+    CMenu* sub = edit->GetSubMenu(i);
+    if (!sub || sub->GetMenuItemCount() != 1) continue;
+    const UINT placeholder = sub->GetMenuItemID(0);
+    if (placeholder != kMidiJobPlaceholder && placeholder != kAudioJobPlaceholder) continue;
+    const bool midi = placeholder == kMidiJobPlaceholder;
+    AppendJobItems(sub, midi ? kTypeMidiJobs : kTypeAudioJobs, midi ? ID_MIDI_JOB_FIRST : ID_AUDIO_JOB_FIRST,
+                   midi ? ID_MIDI_JOB_LAST : ID_AUDIO_JOB_LAST);
+    // With no job of the kind the greyed "(none)" stays.
+    if (sub->GetMenuItemCount() > 1) sub->DeleteMenu(0, MF_BYPOSITION);
+  }
+}
+
+void CMainFrame::OnPluginJob(UINT id) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* song = GetSong();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+  if (!song || !plugins || !view || !view->GetBlockDocument()) return;
+  const bool audio = id >= ID_AUDIO_JOB_FIRST;
+  const CPluginTable* entry = plugins->FindByIndex(id - (audio ? ID_AUDIO_JOB_FIRST : ID_MIDI_JOB_FIRST));
+  if (!entry) return;
+  if (audio) {
+    // An audio job leaves link blocks alone: one among the selected refuses the whole job.
+    CSongEdit read(song, 0);
+    if (!read.IsOpen()) return;
+    bool any = false;
+    for (POSITION p = song->GetFirstSelectedBlockPosition(); p;) {
+      POSITION track = nullptr, block = nullptr;
+      song->GetNextSelectedBlock(&p, &track, &block);
+      BlockData data;
+      if (!song->GetBlockData(track, block, &data)) return;
+      if (data.type == BLOCK_LINK) {
+        read.Close();
+        AfxMessageBox(IDS_LINK_BLOCK_REFUSED, MB_OK | MB_ICONEXCLAMATION);
+        return;
+      }
+      any = true;
+    }
+    if (!any) return;
+  }
+  const CString clsid = entry->GetClsid();
+  CPluginJobRun run(view->GetBlockDocument(), clsid, &app->GetWaveFileMap());
+  run.OpenPage();
+}
+
+void CMainFrame::OnUpdateAudioJob(CCmdUI* ui) { ui->Enable(TRUE); }
 
 HICON CMainFrame::LoadPluginIcon(const CString& clsid, bool small) {
   const std::string path = std::string("CLSID\\") + clsid.str() + "\\DefaultIcon";

@@ -65,7 +65,7 @@ void CMainFrame::OnEffect(UINT id) {
 }
 
 CMenu* CMainFrame::BuildContextMenu() {
-  constexpr UINT IDR_BLOCK_MENU = 150, IDS_EFFECT_MENU = 33120;
+  constexpr UINT IDR_BLOCK_MENU = 150, IDS_EFFECT_MENU = 33120, IDS_MIDI_JOB_MENU = 32857, IDS_AUDIO_JOB_MENU = 32959;
   constexpr int kViewItem = 7;
   m_contextMenu.DestroyMenu();
   if (!m_contextMenu.LoadMenu(IDR_BLOCK_MENU)) return nullptr;
@@ -76,10 +76,23 @@ CMenu* CMainFrame::BuildContextMenu() {
     if (view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPlaceholder) view->DeleteMenu(0, MF_BYPOSITION);
     BuildPluginMenu(view, true, 0, 0);
   }
+  const struct {
+    UINT text;
+    DWORD typeBit;
+    UINT firstId, lastId;
+  } jobs[] = {{IDS_MIDI_JOB_MENU, 0x40, ID_MIDI_JOB_FIRST, ID_MIDI_JOB_LAST},
+              {IDS_AUDIO_JOB_MENU, 0x20, ID_AUDIO_JOB_FIRST, ID_AUDIO_JOB_LAST}};
+  CString text;
+  for (const auto& job : jobs) {
+    CMenu popup;
+    popup.CreatePopupMenu();
+    AppendJobItems(&popup, job.typeBit, job.firstId, job.lastId);
+    text.LoadString(job.text);
+    first->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), text);
+  }
   CMenu effects;
   effects.CreatePopupMenu();
   FillEffectMenu(&effects);
-  CString text;
   text.LoadString(IDS_EFFECT_MENU);
   first->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(effects.Detach()), text);
   return &m_contextMenu;

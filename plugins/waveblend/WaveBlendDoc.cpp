@@ -6,6 +6,7 @@
 #include "interfaces/MPGuids.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
+#include "plugins/waveblend/effects/VstBasicEditor.h"
 #include "plugins/waveblend/engine/Engine.h"
 
 using namespace zep::mixer;
@@ -37,6 +38,7 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
 }
 
 void CWaveBlendDoc::OnDisconnect() {
+  CloseEditors();
   m_mixer.reset();
   CPersistDoc::OnDisconnect();
 }
@@ -45,8 +47,10 @@ HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
   return m_mixer && m_mixer->MainUnit() ? m_mixer->SaveToStorage(root) : S_OK;
 }
 
-// A state without the mixer keeps the default mixer that Start builds.
+// A state without the mixer keeps the default mixer that Start builds. The stored effects are
+// found in the scanner's lists, which the load may come before Start for.
 void CWaveBlendDoc::LoadElements(IStorage* root) {
+  CreateScanner();
   if (m_mixer) m_mixer->LoadFromStorage(root);
 }
 
@@ -145,6 +149,53 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
   if (m_modulePath.empty()) return E_FAIL;
   *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, nullptr};
   return S_OK;
+}
+
+// ---- Effect editors ----
+
+namespace {
+
+// A slot's VST plug-in, with a reference; null for an empty slot or another kind of effect.
+IMixVstPlugin* InsertPlugin(CMixer* mixer, const MixerUnitAddress& a, int slot) {
+  CMixerStrip* strip = mixer ? mixer->FindStrip(a.kind, a.index) : nullptr;
+  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  IMixVstPlugin* plugin = nullptr;
+  if (!fx || !fx->Engine() || FAILED(fx->Engine()->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin))))
+    return nullptr;
+  return plugin;
+}
+
+}  // namespace
+
+bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
+  IMixVstPlugin* plugin = InsertPlugin(m_mixer.get(), a, slot);
+  if (plugin) plugin->Release();
+  return plugin != nullptr;
+}
+
+void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
+  IMixVstPlugin* plugin = InsertPlugin(m_mixer.get(), a, slot);
+  if (!plugin) return;
+  MixerUnitParams p{};
+  m_mixer->GetUnitParams(a, &p);
+  const std::string name = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index});
+  auto* frame = new zep::mixfx::CVstBasicFrame(plugin, name.empty() ? "VST" : name);
+  plugin->Release();
+  if (!frame->Open()) {
+    delete frame;
+    CString text;
+    if (!text.LoadString(32938)) text = "Failed to create";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
+  m_editors.push_back(frame->GetSafeHwnd());
+}
+
+void CWaveBlendDoc::CloseEditors() {
+  for (HWND w : m_editors)
+    if (::IsWindow(w)) ::DestroyWindow(w);
+  m_editors.clear();
 }
 
 // ---- Refreshes of the main page ----

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "framework/doc/PlugDoc.h"
 #include "interfaces/MPClient.h"
@@ -60,6 +61,11 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   // A strip's change reaches the main page as a refresh message.
   void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
                      int extra) override;
+
+  // The editor of an insert's effect: the mixer's own form for a VST effect.
+  bool CanEditInsert(const zep::mixer::MixerUnitAddress& a, int slot) const;
+  void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
+  void CloseEditors();
 
   // The main page's window, which the refresh messages go to (null: none shown).
   void SetMainPage(HWND page);
@@ -128,6 +134,8 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   zep::mixer::CPlugLookup m_plugs;
   // The module file of the VST effect being created, which the engine reads during the request.
   std::string m_modulePath;
+  // The open editor windows (they delete themselves when closed).
+  std::vector<HWND> m_editors;
   // The refresh bookkeeping, posted from any thread.
   std::mutex m_refreshLock;
   HWND m_page = nullptr;

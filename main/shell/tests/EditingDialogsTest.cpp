@@ -91,17 +91,8 @@ std::string Blocks(CBrevanoDoc* song, size_t n) {
 
 // The absolute ticks of track n's note-ons.
 std::vector<int> Notes(CBrevanoDoc* song, size_t n) {
-  POSITION track = TrackPositions(song).at(n);
   std::vector<int> ticks;
-  for (POSITION b = song->GetFirstBlockPosition(track); b;) {
-    POSITION block = b;
-    BlockData bd;
-    if (!song->GetNextBlockData(track, &b, &bd)) break;
-    for (POSITION p = song->GetFirstEventPosition(track, block); p;) {
-      SongEventData d;
-      if (song->GetNextEvent(track, block, &p, &d, TRUE) && d.kind == EVK_NOTE) ticks.push_back(d.time);
-    }
-  }
+  for (const SongEventData& d : zep::shell::test::TrackNotes(song, TrackPositions(song).at(n))) ticks.push_back(d.time);
   return ticks;
 }
 

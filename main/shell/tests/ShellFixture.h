@@ -18,6 +18,8 @@
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/SongEvent.h"
 #include "platform/afx/ui/App.h"
 #include "platform/win32/Registry.h"
 #include "testing/ToolCheck.h"
@@ -62,6 +64,21 @@ inline int CommandEnabled(CCmdTarget* target, UINT id) {
   probe.m_nID = id;
   target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
   return probe.enabled;
+}
+
+// The note events of a track's blocks, block by block (song times).
+inline std::vector<SongEventData> TrackNotes(CBrevanoDoc* song, POSITION track) {
+  std::vector<SongEventData> notes;
+  for (POSITION b = song->GetFirstBlockPosition(track); b;) {
+    POSITION block = b;
+    BlockData bd;
+    if (!song->GetNextBlockData(track, &b, &bd)) break;
+    for (POSITION p = song->GetFirstEventPosition(track, block); p;) {
+      SongEventData d;
+      if (song->GetNextEvent(track, block, &p, &d, TRUE) && d.kind == EVK_NOTE) notes.push_back(d);
+    }
+  }
+  return notes;
 }
 
 // Registers a transport bar component under its CLSID (subkeys sort by name: the names give the

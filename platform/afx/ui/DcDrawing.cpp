@@ -130,8 +130,12 @@ BOOL CDC::Polygon(const POINT* pts, int n) {
   return TRUE;
 }
 BOOL CDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
+  DC_OR(FALSE);
+  if (!Prepare(d)) return TRUE;
+  // One pen for all of them: callers draw hundreds of lines in one call.
+  d->painter->setPen(MakePen(d));
   for (int i = 0; i < n; ++i) {
-    Polyline(pts, static_cast<int>(counts[i]));
+    if (counts[i] >= 2) d->painter->drawPolyline(Poly(pts, static_cast<int>(counts[i])));
     pts += counts[i];
   }
   return TRUE;

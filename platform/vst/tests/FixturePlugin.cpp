@@ -21,7 +21,7 @@ namespace fx = zep::vst::fixture;
 namespace {
 
 constexpr int kMaxPrograms = 16;
-constexpr int kMaxParams = 8;
+constexpr int kMaxParams = 40;
 
 fx::Config g_config{kEffectMagic, kIdentifyAnswer, 2, 2, effFlagsCanReplacing, 0, 3, 3, 0x5A657046, 0, 1,
                     0, 0, 0};

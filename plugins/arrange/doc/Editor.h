@@ -154,6 +154,10 @@ class CEditor : public CObject {
   void StopStylePlay(int64_t t, IMPEventListLocal* sink);
   // TRUE when the block's file differs from the block begun last, which it then becomes.
   BOOL PrepareBlock(CStyleBlk* blk);
+  void ForgetPreparedBlock() {
+    m_lastPrepared = nullptr;
+    m_lastPreparedFile.Empty();
+  }
   arrange::StyleRun& PlaybackRun() { return m_playRun; }
 
   // ---- Notifications ----

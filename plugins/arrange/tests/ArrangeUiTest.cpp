@@ -545,6 +545,156 @@ TEST_F(Paint, ALostSurfaceIsRebuiltAndTheCursorKeepsToTheMiddleWhilePlaying) {
   EXPECT_EQ(Pixel(501, 100), 0x918585u);
 }
 
+// ---------------------------------------------------------------- commands on the selection
+
+TEST_F(Paint, LineUpMovesOverlapsApartOrRemovesTwins) {
+  Open(SongCsv(16));
+  Host();
+  struct Case {
+    int aTop, aEnd, bTop, bEnd;
+    std::vector<std::pair<int, int>> after;  // (start, end) in measures of what is left, in list order
+  } cases[] = {
+      {1, 5, 3, 7, {{1, 3}, {3, 7}}},  // the later start: the first ends where it begins
+      {1, 5, 1, 5, {{1, 5}}},          // twins: one goes
+      {1, 3, 1, 5, {{1, 3}, {3, 5}}},  // the same start: the longer starts where the shorter ends
+  };
+  for (const Case& k : cases) {
+    CStyleBlk* a = Place("Main A", At(k.aTop), At(k.aEnd));
+    CStyleBlk* b = Place("Main A", At(k.bTop), At(k.bEnd));
+    ASSERT_TRUE(Ed()->OpenEdit("Line Up Style Blocks"));
+    EXPECT_TRUE(m_canvas->LineUpBlocks());
+    Ed()->CloseEdit(FALSE);
+    Settle();
+    std::vector<std::pair<int, int>> left;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* blk = nullptr;
+      Ed()->GetNextStyle(p, &blk);
+      if (!blk->m_visible) continue;
+      _EDT_MEAS top{}, end{};
+      Ed()->TimeToMeas(blk->GetTimeTop(), top);
+      Ed()->TimeToMeas(blk->GetTimeEnd(), end);
+      left.emplace_back(top.measure, end.measure);
+    }
+    EXPECT_EQ(left, k.after) << k.aTop << "-" << k.aEnd << " and " << k.bTop << "-" << k.bEnd;
+    EXPECT_FALSE(m_canvas->LineUpBlocks()) << "nothing overlaps any more";
+    ASSERT_TRUE(Ed()->OpenEdit("Delete StyleBlock"));
+    for (CStyleBlk* blk : {a, b})
+      if (blk->m_visible) Ed()->RemoveAtStyle(blk);
+    Ed()->CloseEdit(FALSE);
+    Settle();
+  }
+}
+
+TEST_F(Paint, ClicksSelectBlocksAndChordsAndDeleteRemovesThemInOneStep) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  CStyleBlk* b = Place("Fill In AA", At(3), At(4));
+  InsertChord(At(1), 0x31, 0);
+  InsertChord(At(5), 0x34, 0);
+  m_canvas->LoadChordCache();
+  const int y = 238;
+  auto click = [&](int x, int yy, bool control) {
+    const WPARAM keys = MK_LBUTTON | (control ? MK_CONTROL : 0);
+    m_canvas->SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(x, yy));
+    m_canvas->SendMessage(WM_LBUTTONUP, keys & ~MK_LBUTTON, MAKELPARAM(x, yy));
+  };
+  click(m_canvas->TimeToX(At(2)), y, false);
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a}));
+  click(m_canvas->TimeToX(At(3, 2)), y, true);
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a, b}));
+  click(m_canvas->TimeToX(At(2)), y, true);
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{b}));
+  m_canvas->DeleteSelection();
+  Settle();
+  EXPECT_EQ(UndoName(), "Delete StyleBlock");
+  EXPECT_FALSE(b->m_visible);
+  EXPECT_TRUE(a->m_visible);
+  // The second chord's name, then Select All with no block selected takes every chord.
+  click(m_canvas->TimeToX(At(5)) + 4, 10, false);
+  ASSERT_TRUE(m_canvas->AnyChordSelected());
+  EXPECT_TRUE(m_doc->IsEventSelected(m_canvas->Chords()[1].event));
+  EXPECT_FALSE(m_doc->IsEventSelected(m_canvas->Chords()[0].event));
+  m_canvas->SelectAll();
+  EXPECT_TRUE(m_doc->IsEventSelected(m_canvas->Chords()[0].event));
+  m_canvas->DeleteSelection();
+  Settle();
+  EXPECT_EQ(UndoName(), "Delete Chord Event");
+  EXPECT_TRUE(SongChords().empty());
+  // With a block selected Select All takes the blocks.
+  click(m_canvas->TimeToX(At(2)), y, false);
+  m_canvas->SelectAll();
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a}));
+}
+
+// The visible blocks' (start, end) in measures, in list order.
+std::vector<std::pair<int, int>> VisibleBlocks(CEditor* ed) {
+  std::vector<std::pair<int, int>> out;
+  for (POSITION p = ed->GetHeadStylePos(); p;) {
+    CStyleBlk* blk = nullptr;
+    ed->GetNextStyle(p, &blk);
+    if (!blk->m_visible) continue;
+    _EDT_MEAS top{}, end{};
+    ed->TimeToMeas(blk->GetTimeTop(), top);
+    ed->TimeToMeas(blk->GetTimeEnd(), end);
+    out.emplace_back(top.measure, end.measure);
+  }
+  return out;
+}
+
+TEST_F(Paint, TheToolsEraseDivideAndGlueBlocksAndTheRulerLocates) {
+  Open(SongCsv(12));
+  Host();
+  Place("Main A", At(1), At(5));
+  Place("Main A", At(5), At(7));
+  auto click = [&](int tool, int measure, int beat = 1, int y = 238) {
+    m_canvas->SetTool(tool);
+    const int x = m_canvas->TimeToX(At(measure, beat)) + 2;
+    m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Settle();
+  };
+  using Blocks = std::vector<std::pair<int, int>>;
+  struct Step {
+    int tool, measure, beat;
+    Blocks after;
+    const char* undo;
+  } steps[] = {
+      {3, 3, 1, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // scissors at measure 3
+      {3, 6, 4, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // at the block's last measure: nothing
+      {4, 3, 2, {{1, 5}, {5, 7}}, "Connect Style Block"},          // glue: the selected 1-3 with 3-5
+      {2, 5, 2, {{1, 5}}, "Delete StyleBlock"},                    // eraser
+  };
+  for (const Step& s : steps) {
+    if (s.tool == 4) {
+      // The glue joins the block pressed to the selection.
+      m_canvas->SelectedBlocks().clear();
+      click(0, 1, 2);
+    }
+    click(s.tool, s.measure, s.beat);
+    EXPECT_EQ(VisibleBlocks(Ed()), s.after) << "tool " << s.tool << " at " << s.measure;
+    EXPECT_EQ(UndoName(), s.undo) << "tool " << s.tool << " at " << s.measure;
+  }
+  // A click in the ruler puts the song position on the nearest beat.
+  click(0, 3, 2, 30);
+  EXPECT_EQ(Ed()->GetCurPos(), At(3, 2));
+  EXPECT_EQ(m_canvas->PositionText(m_canvas->TimeToX(At(3, 2, 480))), CString("0003: 2: 480"));
+}
+
+TEST_F(Paint, ExpandWritesTheSelectedBlocksIntoNewTracksInOneStep) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  EXPECT_TRUE(m_canvas->ExpandToMidiTrack().IsEmpty()) << "nothing selected";
+  const size_t tracks = Tracks().size();
+  m_canvas->SelectedBlocks().push_back(a);
+  const CString made = m_canvas->ExpandToMidiTrack();
+  Settle();
+  EXPECT_FALSE(made.IsEmpty());
+  EXPECT_GT(Tracks().size(), tracks);
+  EXPECT_EQ(UndoName(), "Expand to MIDI Track");
+}
+
 // ---------------------------------------------------------------- the page
 
 class Page : public Ui {

@@ -7,6 +7,8 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/CriticalSection.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
 #include "plugins/arrange/chord/ChordNames.h"
@@ -23,12 +25,20 @@ constexpr char kSetupSection[] = "StyleWeaver Setup";
 // The chord box rows by whole measures: a half measure, any other part, then 1, 2 and 4 (and
 // more) measures.
 constexpr int kRowHalf = 122, kRowPart = 144, kRow1 = 99, kRow2 = 77, kRow4 = 55;
-constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040;
+constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040, IDS_DELETE_BLOCK = 816, IDS_DELETE_CHORDS = 831,
+               IDS_EXPAND = 840, IDS_DIVIDE = 847, IDS_CONNECT = 848;
 
 CString LoadText(UINT id, const char* fallback) {
   CString s;
   if (!s.LoadString(id)) s = fallback;
   return s;
+}
+
+// An undo name: the string's text after its first newline (the part before it is the prompt).
+CString UndoText(UINT id, const char* fallback) {
+  const CString s = LoadText(id, fallback);
+  const int line = s.Find('\n');
+  return line >= 0 ? s.Mid(line + 1) : s;
 }
 
 }  // namespace
@@ -39,6 +49,7 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_SIZE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 CArrangeCanvas::CArrangeCanvas() {
@@ -89,6 +100,7 @@ void CArrangeCanvas::AttachEditor(CEditor* editor) {
   m_chordFont.DeleteObject();
   m_chordFont.CreateFont(-MulDiv(9, 96, 72), 0, 0, 0, 600, 0, 0, 0, japanese ? 128 : 0, 0, 0, 0, 0x30,
                          japanese ? "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e" : "Arial");
+  m_fittedNames.clear();
   BuildChordEventItems();
   LoadChordCache();
   m_doc->SetChordLane(this);
@@ -109,6 +121,7 @@ void CArrangeCanvas::RebuildMeasureGrid() {
   m_beatsPerMeasure.clear();
   m_beatTicks.clear();
   m_measureX.assign(1, 0);
+  m_measureTicks.clear();
   if (!m_editor) return;
   const unsigned p = static_cast<unsigned>(PixelScale(m_zoom));
   _EDT_MEAS end{};
@@ -118,11 +131,13 @@ void CArrangeCanvas::RebuildMeasureGrid() {
   for (int m = 1; m <= n; ++m) {
     _EDT_MEASINFO info{};
     m_editor->GetMeasInfo(m, info);
+    m_measureTicks.push_back(info.start);
     m_beatWidths.push_back(info.beatTicks * p / 480);
     m_beatsPerMeasure.push_back(info.numerator);
     m_beatTicks.push_back(info.beatTicks);
     m_measureX.push_back(m_measureX.back() + static_cast<int>(m_beatWidths.back() * info.numerator));
   }
+  m_measureTicks.push_back(m_measureTicks.back() + static_cast<int64_t>(m_beatTicks.back()) * m_beatsPerMeasure.back());
 }
 
 unsigned CArrangeCanvas::BeatWidthOf(int m0) const {
@@ -199,6 +214,14 @@ int CArrangeCanvas::MeasPosToX(int m0, int beat, int tick) const {
 
 int CArrangeCanvas::TimeToX(int64_t time) const {
   if (!m_editor) return 0;
+  // Inside the grid the measure starts it keeps give the position without asking the song:
+  // a paint converts every block and chord it shows.
+  if (m_measureTicks.size() > 1 && time >= 0 && time < m_measureTicks.back()) {
+    const auto it = std::upper_bound(m_measureTicks.begin(), m_measureTicks.end(), time);
+    const int m0 = static_cast<int>(it - m_measureTicks.begin()) - 1;
+    const int64_t tpb = BeatTicksOf(m0), into = time - m_measureTicks[m0];
+    if (tpb > 0) return MeasPosToX(m0, static_cast<int>(into / tpb) + 1, static_cast<int>(into % tpb));
+  }
   _EDT_MEAS m{};
   m_editor->TimeToMeas(time, m);
   return MeasPosToX(m.measure - 1, m.beat, m.tick);
@@ -318,54 +341,61 @@ void CArrangeCanvas::OnPaint() {
 }
 
 void CArrangeCanvas::DrawRuler(CDC* dc, const CRect& drawable) {
-  CFont* oldFont = dc->SelectObject(&m_blockFont);
-  const COLORREF oldColour = dc->SetTextColor(0x2EA8FF);
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  CPen dash(PS_SOLID, 1, 0xB2B2B2), beatPen(PS_SOLID, 1, 0x625250), lower(PS_SOLID, 1, 0x868686);
-  CPen white(PS_SOLID, 1, RGB(255, 255, 255));
-  CPen* oldPen = dc->SelectObject(&white);
+  // The lines of one pen go out in one call: a paint draws hundreds of them.
+  struct Lines {
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    void Add(int x, int top, int bottom) {
+      points.push_back({x, top});
+      points.push_back({x, bottom});
+      counts.push_back(2);
+    }
+  } white, lower, beats, dashes;
   static const int kDashes[10] = {45, 67, 89, 111, 133, 155, 177, 199, 220, 243};
+  struct Number {
+    int x, measure;
+  };
+  std::vector<Number> numbers;
   int x = 0;
   for (int m = 0; m < GetMeasureCount(); ++m) {
-    const int beats = static_cast<int>(BeatsOf(m)), w = static_cast<int>(BeatWidthOf(m));
+    const int count = static_cast<int>(BeatsOf(m)), w = static_cast<int>(BeatWidthOf(m));
     int vx = 0;
-    const BOOL startVisible = ToVisibleX(x, &vx);
-    const int startX = vx;
-    if (startVisible) {
-      dc->SelectObject(&white);
-      dc->MoveTo(vx, 2);
-      dc->LineTo(vx, 20);
-      dc->MoveTo(vx, 22);
-      dc->LineTo(vx, 39);
-      dc->SelectObject(&lower);
-      dc->MoveTo(vx, 42);
-      dc->LineTo(vx, kCanvasBottom + 1);
+    if (ToVisibleX(x, &vx)) {
+      white.Add(vx, 2, 20);
+      white.Add(vx, 22, 39);
+      lower.Add(vx, 42, kCanvasBottom + 1);
+      numbers.push_back({vx, m + 1});
     }
     int bx = x;
-    for (int j = 2; j <= beats; ++j) {
+    for (int j = 2; j <= count; ++j) {
       bx += w;
       int v = 0;
       if (!ToVisibleX(bx, &v)) continue;
-      dc->SelectObject(&beatPen);
-      dc->MoveTo(v, 2);
-      dc->LineTo(v, 38);
-      dc->SelectObject(&dash);
-      for (int top : kDashes) {
-        dc->MoveTo(v, top);
-        dc->LineTo(v, top + 14);
-      }
-    }
-    if (startVisible) {
-      CString number;
-      number.Format("%d", m + 1);
-      dc->TextOut(startX + 3, 24, number);
+      beats.Add(v, 2, 38);
+      for (int top : kDashes) dashes.Add(v, top, top + 14);
     }
     int last = 0;
     if (ToVisibleX(bx, &last) && last >= drawable.Width()) break;
-    x = bx + w;
-    if (beats == 0 || w == 0) x = bx;
+    x = count == 0 || w == 0 ? bx : bx + w;
+  }
+  CPen whitePen(PS_SOLID, 1, RGB(255, 255, 255)), lowerPen(PS_SOLID, 1, 0x868686), beatPen(PS_SOLID, 1, 0x625250),
+      dashPen(PS_SOLID, 1, 0xB2B2B2);
+  CPen* oldPen = dc->SelectObject(&dashPen);
+  for (auto [lines, pen] : {std::pair{&dashes, &dashPen}, std::pair{&beats, &beatPen}, std::pair{&lower, &lowerPen},
+                            std::pair{&white, &whitePen}}) {
+    if (lines->counts.empty()) continue;
+    dc->SelectObject(pen);
+    dc->PolyPolyline(lines->points.data(), lines->counts.data(), static_cast<int>(lines->counts.size()));
   }
   dc->SelectObject(oldPen);
+  CFont* oldFont = dc->SelectObject(&m_blockFont);
+  const COLORREF oldColour = dc->SetTextColor(0x2EA8FF);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  for (const Number& n : numbers) {
+    CString text;
+    text.Format("%d", n.measure);
+    dc->TextOut(n.x + 3, 24, text);
+  }
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldColour);
   dc->SelectObject(oldFont);
@@ -387,23 +417,12 @@ int CArrangeCanvas::ChordStartIndex(int64_t left, int64_t right) const {
   return static_cast<int>(mid);
 }
 
-BOOL CArrangeCanvas::ReadChord(POSITION event, CString* name, BOOL* selected) {
-  tagMPEVENT rec{};
-  if (!m_doc->GetEventEx(m_editor->m_markerTrack, m_editor->m_markerBlock, event, &rec, 0x3F0000)) return FALSE;
-  if (name) chord::FormatChordName(*name, rec.data, rec.length);
-  if (selected) *selected = m_doc->IsEventSelected(event);
-  ClearEventRecord(&rec);
-  return TRUE;
-}
-
 void CArrangeCanvas::DrawChordNames(CDC* dc, const CRect& drawable) {
   int64_t left = 0, right = 0;
   left = XToTime(0, 0);
   right = XToTime(drawable.Width(), 0);
   int i = ChordStartIndex(left, right);
   if (i < 0) return;
-  CDocReadGuard read(m_doc);
-  if (!read.IsOpen()) return;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   CFont* oldFont = dc->SelectObject(&m_chordFont);
   const COLORREF oldColour = dc->SetTextColor(RGB(255, 255, 255));
@@ -414,19 +433,12 @@ void CArrangeCanvas::DrawChordNames(CDC* dc, const CRect& drawable) {
     int x;
   };
   std::vector<Shown> selected;
-  bool complete = true;
+  // Names come from the cache, which the song's notifications keep in step: a paint asks the
+  // song nothing.
   for (; i < static_cast<int>(m_chords.size()) && m_chords[i].time <= right; ++i) {
-    CString name;
-    BOOL isSelected = FALSE;
-    if (!ReadChord(m_chords[i].event, &name, &isSelected)) {
-      complete = false;
-      break;
-    }
+    const CString& name = m_chords[i].name;
+    const BOOL isSelected = m_doc->IsEventSelected(m_chords[i].event);
     const bool hasNext = i + 1 < static_cast<int>(m_chords.size());
-    if (hasNext && !ReadChord(m_chords[i + 1].event, nullptr, nullptr)) {
-      complete = false;
-      break;
-    }
     const int x = TimeToX(m_chords[i].time) - m_scroll;
     if (x >= 0) {
       dc->MoveTo(x, 2);
@@ -442,14 +454,12 @@ void CArrangeCanvas::DrawChordNames(CDC* dc, const CRect& drawable) {
     }
     if (isSelected) selected.push_back({name, x});
   }
-  if (complete) {
-    dc->SelectObject(&selectedLine);
-    dc->SetTextColor(kSelected);
-    for (const Shown& s : selected) {
-      dc->MoveTo(s.x, 2);
-      dc->LineTo(s.x, 20);
-      dc->TextOut(s.x + 3, 5, s.name);
-    }
+  dc->SelectObject(&selectedLine);
+  dc->SetTextColor(kSelected);
+  for (const Shown& s : selected) {
+    dc->MoveTo(s.x, 2);
+    dc->LineTo(s.x, 20);
+    dc->TextOut(s.x + 3, 5, s.name);
   }
   dc->SelectObject(oldPen);
   dc->SetTextColor(oldColour);
@@ -525,7 +535,14 @@ void CArrangeCanvas::DrawStyleBlockFace(CDC* dc, const CRect& rect, const CStrin
   text.DeflateRect(4, 0);
   text.top += 1;
   text.left += 18;
-  dc->DrawText(FitText(dc, name, text.Width(), 1), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  const auto key = std::make_pair(std::string(static_cast<const char*>(name)), text.Width());
+  auto fitted = m_fittedNames.find(key);
+  if (fitted == m_fittedNames.end()) {
+    // The names of a song are few; a font change would start the table again.
+    if (m_fittedNames.size() > 4096) m_fittedNames.clear();
+    fitted = m_fittedNames.emplace(key, FitText(dc, name, text.Width(), 1)).first;
+  }
+  dc->DrawText(fitted->second, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   dc->SetBkMode(oldMode);
   dc->RestoreDC(saved);
 }
@@ -572,7 +589,8 @@ BOOL CArrangeCanvas::IsChordData(const BYTE* data, DWORD length) { return chord:
 
 int CArrangeCanvas::AddChordEntry(POSITION event, const tagMPEVENT& rec, int* from) {
   if (rec.kind != MPEVENT_META || !rec.data || !IsChordData(rec.data, rec.length)) return -1;
-  const ChordEntry entry{rec.time, event, arrange::ChordCodeOf(rec.data[4], rec.data[5], rec.data[6], rec.data[7])};
+  ChordEntry entry{rec.time, event, arrange::ChordCodeOf(rec.data[4], rec.data[5], rec.data[6], rec.data[7]), CString()};
+  chord::FormatChordName(entry.name, rec.data, rec.length);
   size_t at = std::clamp<size_t>(from ? *from : 0, 0, m_chords.size());
   if (at > 0 && m_chords[at - 1].time > rec.time) at = 0;
   while (at < m_chords.size() && m_chords[at].time <= rec.time) ++at;
@@ -649,6 +667,7 @@ void CArrangeCanvas::OnChordChanged(const tagMPNOTIFY& n) {
       CSingleLock hold(&m_doc->m_lock, TRUE);
       m_chords[i].event = event;
       m_chords[i].code = arrange::ChordCodeOf(rec.data[4], rec.data[5], rec.data[6], rec.data[7]);
+      chord::FormatChordName(m_chords[i].name, rec.data, rec.length);
     }
     ClearEventRecord(&rec);
   }
@@ -1026,19 +1045,293 @@ void CArrangeCanvas::SelectAllBlocks() {
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
-// ---------------------------------------------------------------- mouse over the items
+// ---------------------------------------------------------------- commands on the selection
 
-void CArrangeCanvas::OnLButtonDown(UINT, CPoint point) {
+BOOL CArrangeCanvas::AnyChordSelected() const {
+  for (const ChordEntry& c : m_chords)
+    if (m_doc->IsEventSelected(c.event)) return TRUE;
+  return FALSE;
+}
+
+void CArrangeCanvas::SelectAll() {
+  if (!Attached()) return;
+  if (!m_selectedBlocks.empty()) {
+    SelectAllBlocks();
+    return;
+  }
+  CDocEditGuard edit;
+  if (!edit.Open(m_doc, "")) return;
+  m_doc->ClearEventSelection();
+  for (ChordEntry& c : m_chords) {
+    POSITION event = c.event;
+    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
+      CSingleLock hold(&m_doc->m_lock, TRUE);
+      c.event = event;
+    }
+    m_doc->AddSelectedEvent(c.event);
+  }
+  m_doc->EndEdit(TRUE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CArrangeCanvas::DeleteSelection() {
+  if (!Attached()) return;
+  if (!m_selectedBlocks.empty()) {
+    if (!m_editor->OpenEdit(UndoText(IDS_DELETE_BLOCK, "Delete StyleBlock"))) return;
+    for (CStyleBlk* b : m_selectedBlocks) m_editor->RemoveAtStyle(b);
+    m_editor->CloseEdit(FALSE);
+    m_selectedBlocks.clear();
+  } else if (AnyChordSelected()) {
+    if (!m_editor->OpenEdit(UndoText(IDS_DELETE_CHORDS, "Delete Chord Event"))) return;
+    std::vector<POSITION> doomed;
+    for (const ChordEntry& c : m_chords)
+      if (m_doc->IsEventSelected(c.event)) doomed.push_back(c.event);
+    for (POSITION e : doomed) m_doc->DeleteEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, e);
+    m_editor->CloseEdit(FALSE);
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+CString CArrangeCanvas::ExpandToMidiTrack() {
+  CString list;
+  if (!Attached() || m_selectedBlocks.empty()) return list;
+  if (m_editor->IsPlaying()) {
+    m_editor->Stop();
+    ::Sleep(200);
+  }
+  CWaitCursor wait;
+  if (!m_editor->OpenEdit(UndoText(IDS_EXPAND, "Expand to MIDI Track"))) return list;
+  arrange::StyleRun run;
+  m_editor->ForgetPreparedBlock();
+  for (CStyleBlk* b : m_selectedBlocks) b->Expand(m_editor, &run);
+  m_editor->CloseEdit(FALSE);
+  for (POSITION track : run.newTracks) {
+    if (!track) continue;
+    CString number;
+    number.Format(list.IsEmpty() ? " %d" : ", %d", static_cast<int>(m_editor->GetTrkNo(track)));
+    list += number;
+  }
+  return list;
+}
+
+BOOL CArrangeCanvas::LineUpBlocks() {
+  if (!m_editor) return FALSE;
+  BOOL changed = FALSE;
+  for (bool again = true; again;) {
+    again = false;
+    for (POSITION p = m_editor->GetHeadStylePos(); p && !again;) {
+      CStyleBlk* b = nullptr;
+      if (!m_editor->GetNextStyle(p, &b) || !b) break;
+      if (!b->m_visible) continue;
+      CStyleBlk* o = nullptr;
+      for (POSITION q = m_editor->GetHeadStylePos(); q;) {
+        CStyleBlk* c = nullptr;
+        if (!m_editor->GetNextStyle(q, &c) || !c) break;
+        if (c != b && c->m_visible && b->GetTimeTop() <= c->GetTimeTop() && c->GetTimeTop() < b->GetTimeEnd()) {
+          o = c;
+          break;
+        }
+      }
+      if (!o) continue;
+      if (o->GetTimeTop() > b->GetTimeTop()) {
+        m_editor->StyleMove(b, b->GetTimeTop(), o->GetTimeTop());
+      } else if (o->GetTimeEnd() == b->GetTimeEnd()) {
+        m_editor->RemoveAtStyle(b);
+        b->m_visible = FALSE;
+        std::erase(m_selectedBlocks, b);
+      } else {
+        CStyleBlk* longer = o->GetTimeEnd() > b->GetTimeEnd() ? o : b;
+        CStyleBlk* shorter = longer == o ? b : o;
+        m_editor->StyleMove(longer, shorter->GetTimeEnd(), longer->GetTimeEnd());
+      }
+      changed = TRUE;
+      again = true;
+    }
+  }
+  if (changed && GetSafeHwnd()) Invalidate(FALSE);
+  return changed;
+}
+
+CStyleBlk* CArrangeCanvas::HitTestBlock(int visibleX, int y) {
+  if (!m_editor || y < kBlockTop || y > kBlockBottom) return nullptr;
+  const int x = visibleX + m_scroll;
+  CStyleBlk* best = nullptr;
+  for (POSITION p = m_editor->GetHeadStylePos(); p;) {
+    CStyleBlk* b = nullptr;
+    if (!m_editor->GetNextStyle(p, &b) || !b) break;
+    if (!b->m_visible || x < TimeToX(b->GetTimeTop()) || x >= TimeToX(b->GetTimeEnd())) continue;
+    // As drawn: the latest start lies on top, of equal starts the shorter.
+    if (!best || b->GetTimeTop() > best->GetTimeTop() ||
+        (b->GetTimeTop() == best->GetTimeTop() && b->GetTimeEnd() < best->GetTimeEnd()))
+      best = b;
+  }
+  return best;
+}
+
+int CArrangeCanvas::HitTestChordName(int visibleX, int y) {
+  if (y < 0 || y > kChordLaneBottom || !GetSafeHwnd()) return -1;
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(&m_chordFont);
+  int found = -1;
+  for (size_t i = 0; i < m_chords.size() && found < 0; ++i) {
+    const int x = TimeToX(m_chords[i].time) - m_scroll;
+    if (x < 0) continue;
+    int right = x + dc.GetTextExtent(m_chords[i].name).cx + 3;
+    // A name runs under the next one; only a selected one is hit over its whole width.
+    if (!m_doc->IsEventSelected(m_chords[i].event) && i + 1 < m_chords.size())
+      right = std::min(right, TimeToX(m_chords[i + 1].time) - m_scroll);
+    if (x <= visibleX && visibleX < right) found = static_cast<int>(i);
+  }
+  dc.SelectObject(old);
+  return found;
+}
+
+void CArrangeCanvas::SelectAt(CPoint point, BOOL control) {
+  if (!Attached()) return;
+  if (CStyleBlk* b = HitTestBlock(point.x, point.y)) {
+    const auto it = std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b);
+    if (!control) m_selectedBlocks.clear();
+    if (control && it != m_selectedBlocks.end()) m_selectedBlocks.erase(it);
+    else if (std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b) == m_selectedBlocks.end())
+      m_selectedBlocks.push_back(b);
+    Invalidate(FALSE);
+    return;
+  }
+  const int i = HitTestChordName(point.x, point.y);
+  if (i < 0) return;
+  CDocEditGuard edit;
+  if (!edit.Open(m_doc, "")) return;
+  ChordEntry& c = m_chords[i];
+  if (m_doc->IsEventSelected(c.event)) {
+    if (control) {
+      m_doc->UnmarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, c.event);
+      m_doc->RemoveSelectedEvent(c.event);
+    }
+  } else {
+    if (!control) {
+      m_doc->ClearEventSelection();
+      for (const ChordEntry& other : m_chords) m_doc->RemoveSelectedEvent(other.event);
+    }
+    POSITION event = c.event;
+    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
+      CSingleLock hold(&m_doc->m_lock, TRUE);
+      c.event = event;
+    }
+    m_doc->AddSelectedEvent(c.event);
+    m_selectedBlocks.clear();
+  }
+  m_doc->EndEdit(TRUE);
+  Invalidate(FALSE);
+}
+
+BOOL CArrangeCanvas::ConnectSelectedBlocks() {
+  if (m_selectedBlocks.empty() || !m_editor->OpenEdit(UndoText(IDS_CONNECT, "Connect Style Block"))) return FALSE;
+  CStyleBlk* first = m_selectedBlocks.front();
+  DWORD end = 0;
+  for (CStyleBlk* b : m_selectedBlocks) {
+    if (b->GetTimeTop() < first->GetTimeTop()) first = b;
+    end = std::max<DWORD>(end, b->GetTimeEnd());
+  }
+  if (end == first->GetTimeEnd()) {
+    m_editor->CloseEdit(TRUE);
+    return FALSE;
+  }
+  for (CStyleBlk* b : m_selectedBlocks)
+    if (b != first) m_editor->RemoveAtStyle(b);
+  m_editor->StyleMove(first, first->GetTimeTop(), end);
+  m_selectedBlocks.assign(1, first);
+  m_editor->CloseEdit(FALSE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CArrangeCanvas::DivideBlockAt(CStyleBlk* block, int visibleX) {
+  const int64_t t = XToTime(visibleX, 1);
+  _EDT_MEAS at{}, end{};
+  m_editor->TimeToMeas(t, at);
+  m_editor->TimeToMeas(block->GetTimeEnd(), end);
+  const int endMeasure = end.beat == 1 && end.tick == 0 ? end.measure : end.measure + 1;
+  if (t <= static_cast<int64_t>(block->GetTimeTop()) || at.measure >= endMeasure) return FALSE;
+  if (!m_editor->OpenEdit(UndoText(IDS_DIVIDE, "Divide Style Block"))) return FALSE;
+  const BOOL split = m_editor->SplitStyle(block, static_cast<unsigned long>(t));
+  m_editor->CloseEdit(split ? FALSE : TRUE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return split;
+}
+
+CString CArrangeCanvas::PositionText(int visibleX) const {
+  const _EDT_MEAS m = XToMeasPos(visibleX);
+  CString text;
+  text.Format("%04d: %d: %03d", m.measure, m.beat, m.tick);
+  return text;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CArrangeCanvas::OnMouseMove(UINT, CPoint point) {
+  if (!Attached()) return;
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame) return;
+  CString block;
+  if (CStyleBlk* b = m_editor->IsPlaying() ? nullptr : HitTestBlock(point.x, point.y)) {
+    CString folder = b->GetStyleFolder();
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/') folder = folder.Left(folder.GetLength() - 1);
+    const int slash = folder.ReverseFind('/');
+    block.Format("%s : %s : %s", static_cast<const char*>(slash >= 0 ? folder.Mid(slash + 1) : folder),
+                 static_cast<const char*>(b->GetStyleName()), static_cast<const char*>(b->GetSectionName()));
+  }
+  // The frame's status bar: block, chord, position.
+  const CString panes[3] = {block, CString(), PositionText(point.x)};
+  if (CStatusBar* bar = dynamic_cast<CStatusBar*>(frame->GetDlgItem(AFX_IDW_STATUS_BAR)))
+    for (int i = 0; i < 3; ++i) bar->SetPaneText(i, panes[i]);
+}
+
+void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
   if (!Attached()) return;
   CChordBoxItem* item = HitTestItem(point.x, point.y);
-  if (!item) return;
+  if (!item) {
+    const BOOL control = (flags & MK_CONTROL) != 0;
+    if (point.y >= kRulerTop && point.y < 40) {
+      // The ruler locates the song.
+      m_editor->SetCurPos(static_cast<unsigned>(XToTime(point.x, 2)), 1);
+      Invalidate(FALSE);
+      return;
+    }
+    CStyleBlk* block = HitTestBlock(point.x, point.y);
+    const bool chordLane = point.y <= kChordLaneBottom;
+    if (control || m_tool == 0 || (chordLane && (m_tool == 3 || m_tool == 4))) {
+      SelectAt(point, control);
+    } else if (m_tool == 2 || m_tool == 3) {
+      // Eraser and scissors act on the block pressed, on release.
+      if (chordLane) SelectAt(point, FALSE);
+      else if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
+        m_selectedBlocks.assign(1, block);
+      else if (!block && m_tool == 3)
+        m_selectedBlocks.clear();
+      Invalidate(FALSE);
+    } else if (m_tool == 4) {
+      if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
+        m_selectedBlocks.push_back(block);
+      ConnectSelectedBlocks();
+      Invalidate(FALSE);
+    }
+    return;
+  }
   item->OnButtonDown(point.x + m_scroll, point.y, FALSE);
   m_captured = item;
   SetCapture();
 }
 
 void CArrangeCanvas::OnLButtonUp(UINT, CPoint point) {
-  if (!m_captured) return;
+  if (!m_captured) {
+    if (!Attached() || (point.y >= kRulerTop && point.y < 40)) return;
+    CStyleBlk* block = HitTestBlock(point.x, point.y);
+    const bool onSelected =
+        block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) != m_selectedBlocks.end();
+    if (m_tool == 2 && (m_selectedBlocks.empty() || onSelected)) DeleteSelection();
+    else if (m_tool == 3 && onSelected && point.y > kChordLaneBottom) DivideBlockAt(block, point.x);
+    return;
+  }
   ReleaseCapture();
   CChordBoxItem* item = m_captured;
   m_captured = nullptr;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -95,6 +97,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
     int64_t time;
     POSITION event;
     DWORD code;
+    CString name;
   };
   static BOOL IsChordData(const BYTE* data, DWORD length);
   void LoadChordCache();
@@ -127,9 +130,32 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void RestoreRunChords(const CChordBoxItem::Runs& runs);
   void ReplaceChordsUnderItem(int64_t start, int64_t end, CChordBoxItem* item);
 
-  // ---- Style block selection
+  // ---- Style block selection and the commands on the selection
   std::vector<CStyleBlk*>& SelectedBlocks() { return m_selectedBlocks; }
   void SelectAllBlocks();
+  // Every chord when no style block is selected, else every visible block.
+  void SelectAll();
+  BOOL AnyChordSelected() const;
+  // The selected blocks removed, else the selected chords deleted, in one step.
+  void DeleteSelection();
+  // The selected blocks written into new MIDI tracks, one per part, in one step; the numbers
+  // of the tracks made ("" when none).
+  CString ExpandToMidiTrack();
+  // Overlapping style blocks moved apart or removed; TRUE when something changed.
+  BOOL LineUpBlocks();
+  // The visible style block at a visible point of the block lane (the shorter of overlapping
+  // ones, as drawn), else null.
+  CStyleBlk* HitTestBlock(int visibleX, int y);
+  // The chord whose name lies under a visible point of the chord lane: its cache index, else -1.
+  int HitTestChordName(int visibleX, int y);
+  // A click of the arrow: a chord name or a style block selected (Control adds or takes away).
+  void SelectAt(CPoint point, BOOL control);
+  // The glue: the selected blocks joined into the earliest one, in one step.
+  BOOL ConnectSelectedBlocks();
+  // The scissors' release: the block divided at the measure start nearest the point.
+  BOOL DivideBlockAt(CStyleBlk* block, int visibleX);
+  // The status bar's position text of a visible x: "measure: beat: tick".
+  CString PositionText(int visibleX) const;
 
  protected:
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
@@ -137,6 +163,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void OnSize(UINT type, int cx, int cy);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
   BOOL OnSetCursor(CWnd*, UINT, UINT) { return FALSE; }
   DECLARE_MESSAGE_MAP()
 
@@ -145,8 +172,6 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void DrawChordNames(CDC* dc, const CRect& drawable);
   void DrawStyleBlocks(CDC* dc, const CRect& drawable);
   void DrawBlock(CDC* dc, CStyleBlk* b, const CRect& drawable);
-  // The chord name of an event of the marker block; FALSE when it cannot be read.
-  BOOL ReadChord(POSITION event, CString* name, BOOL* selected);
   int AddChordEntry(POSITION event, const tagMPEVENT& rec, int* from);
   void ClearRangeForBox(CChordBoxItem* box);
   void ReleaseBoxChords(CChordBoxItem* box);
@@ -162,8 +187,9 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   short m_tool = 0;
   BOOL m_scrollLock = FALSE, m_playing = FALSE;
   std::vector<unsigned> m_beatWidths, m_beatsPerMeasure, m_beatTicks;
-  // Absolute x of each measure's start, one entry more than the grid.
+  // Absolute x and song tick of each measure's start, one entry more than the grid.
   std::vector<int> m_measureX;
+  std::vector<int64_t> m_measureTicks;
   std::unique_ptr<CDDBitmap> m_surface;
   std::vector<std::unique_ptr<CChordBoxItem>> m_boxes;
   std::vector<std::unique_ptr<CChordEvntItem>> m_eventItems;
@@ -173,6 +199,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   int m_chordGuard = 0;
   DWORD m_songEnd = 0;
   std::function<void(int)> m_scrollTo;
+  // Block names as fitted to a width, so that a paint measures each text once.
+  std::map<std::pair<std::string, int>, CString> m_fittedNames;
   CFont m_blockFont, m_chordFont;
   CImageList m_icons;
   COLORREF m_colours[6];

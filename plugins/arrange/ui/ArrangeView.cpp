@@ -45,6 +45,12 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_LINK, ID_SCROLL_LOCK, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_LINK, ID_SCROLL_LOCK, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_SELECT_ALL, ID_SELECT_ALL, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnUpdateCommandRange)
 END_MESSAGE_MAP()
@@ -464,6 +470,12 @@ BOOL CArrangeView::IsCommandEnabled(UINT id) {
   CArrangeDoc* doc = GetArrangeDoc();
   switch (id) {
     case ID_ZOOM_IN: return m_canvas.GetZoom() < 5;
+    case ID_DELETE: return !m_canvas.SelectedBlocks().empty() || m_canvas.AnyChordSelected();
+    case ID_EXPAND: return !m_canvas.SelectedBlocks().empty();
+    case ID_LINE_UP: {
+      CEditor* editor = GetEditor();
+      return editor && editor->GetCountStyle() > 0;
+    }
     case ID_ZOOM_OUT: return m_canvas.GetZoom() > 0;
     case ID_UNDO:
     case ID_REDO: {
@@ -520,7 +532,29 @@ void CArrangeView::OnCommandRange(UINT id) {
       m_canvas.SetViewState(m_scrollLock, m_playing);
       if (!m_scrollLock && m_canvas.GetEffectiveScrollMode() == 0) m_canvas.SetScrollMode(2);
       break;
-    case ID_SELECT_ALL: m_canvas.SelectAllBlocks(); break;
+    case ID_SELECT_ALL: m_canvas.SelectAll(); break;
+    case ID_DELETE: m_canvas.DeleteSelection(); break;
+    case ID_LINE_UP: {
+      CEditor* editor = GetEditor();
+      if (!editor || editor->GetCountStyle() < 2) break;
+      CString name;
+      if (!name.LoadString(IDS_LINE_UP)) name = "Line Up Style Blocks";
+      if (!editor->OpenEdit(name)) break;
+      editor->CloseEdit(m_canvas.LineUpBlocks() ? FALSE : TRUE);
+      break;
+    }
+    case ID_EXPAND: {
+      const CString tracks = m_canvas.ExpandToMidiTrack();
+      if (tracks.IsEmpty()) break;
+      CString head, tail, caption, text;
+      if (!head.LoadString(IDS_EXPANDED)) head = "Has expanded to MIDI track";
+      if (!tail.LoadString(IDS_EXPANDED_TAIL)) tail = " ";
+      caption.LoadString(IDS_DOCUMENT_NAME);
+      text.Format("%s  %s %s ", static_cast<const char*>(head), static_cast<const char*>(tracks),
+                  static_cast<const char*>(tail));
+      ::MessageBox(GetSafeHwnd(), text, caption, MB_OK);
+      break;
+    }
     case ID_RUN:
     case IDC_RUN_BUTTON:
       if (m_engine) Run();

@@ -120,6 +120,7 @@ void CChordBoxItem::SetRowType(int row, int index, BYTE type) {
 
 void CChordBoxItem::AddRowName(int row, const CString& name) {
   if (row >= 0 && row < GetRowCount()) m_names[row].push_back(name);
+  m_fittedRow = -1;
 }
 
 BYTE CChordBoxItem::GetRowCode(int row, int index) const {
@@ -241,18 +242,15 @@ void CChordBoxItem::CollectRuns(Runs& out, int marked) const {
 
 void CChordBoxItem::DrawRaisedEdge(CDC* dc, const CRect& r) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0)), white(PS_SOLID, 1, RGB(255, 255, 255)), grey(PS_SOLID, 1, 0x7F7F7F);
+  const POINT dark[3] = {{r.right, r.top}, {r.right, r.bottom}, {r.left - 1, r.bottom}};
+  const POINT light[3] = {{r.left + 1, r.bottom - 2}, {r.left + 1, r.top + 1}, {r.right - 1, r.top + 1}};
+  const POINT shade[3] = {{r.left + 1, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top}};
   CPen* old = dc->SelectObject(&black);
-  dc->MoveTo(r.right, r.top);
-  dc->LineTo(r.right, r.bottom);
-  dc->LineTo(r.left - 1, r.bottom);
+  dc->Polyline(dark, 3);
   dc->SelectObject(&white);
-  dc->MoveTo(r.left + 1, r.bottom - 2);
-  dc->LineTo(r.left + 1, r.top + 1);
-  dc->LineTo(r.right - 1, r.top + 1);
+  dc->Polyline(light, 3);
   dc->SelectObject(&grey);
-  dc->MoveTo(r.left + 1, r.bottom - 1);
-  dc->LineTo(r.right - 1, r.bottom - 1);
-  dc->LineTo(r.right - 1, r.top);
+  dc->Polyline(shade, 3);
   dc->SelectObject(old);
 }
 
@@ -304,10 +302,17 @@ void CChordBoxItem::Draw(CDC* dc, int scroll, const CRect& client) {
   CFont* oldFont = dc->SelectObject(m_canvas->BlockFont());
   const COLORREF oldColour = dc->SetTextColor(m_selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
   const int w = r.Width() / n;
+  // Fitting measures text; it is done again only when the row or the cell width changes.
+  if (m_fittedRow != m_chosen || m_fittedWidth != w || static_cast<int>(m_fitted.size()) != n) {
+    m_fitted.clear();
+    for (int k = 0; k < n; ++k) m_fitted.push_back(FitTextToWidth(dc, GetRowName(m_chosen, k), w, 1));
+    m_fittedRow = m_chosen;
+    m_fittedWidth = w;
+  }
   for (int k = 0; k < n; ++k) {
     const int left = r.left + k * w + std::max(k - 1, 0);
     CRect cell(left, r.top, left + w, r.bottom);
-    dc->DrawText(FitTextToWidth(dc, GetRowName(m_chosen, k), w, 1), &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->DrawText(m_fitted[k], &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   dc->SetTextColor(oldColour);
   dc->SelectObject(oldFont);

@@ -92,6 +92,9 @@ class CChordBoxItem : public CRectTracker {
   short m_chosen = 0;
   CArrangeCanvas* m_canvas;
   std::vector<Beat> m_beats;
+  // The chosen row's names as last fitted to their cells, and for which row and width.
+  std::vector<CString> m_fitted;
+  int m_fittedRow = -1, m_fittedWidth = -1;
 };
 
 class CChordEvntItem : public CChordBoxItem {

@@ -1,5 +1,8 @@
 // The staff module: its document and page classes with the staff pane, its
 // registration under the display name of its string table, and its music fonts added at load.
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/doc/PlugApp.h"
@@ -7,6 +10,8 @@
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/com/Module.h"
+#include "framework/ui/TrackTreeDlg.h"
+#include "plugins/staff/dialogs/SelectTrackDlg.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffModule.h"
@@ -154,4 +159,65 @@ ZEP_EXPORT BOOL ZepStaffZoom(HWND host, int zoomX, int zoomY) {
   if (zoomX) view->SetZoomX(zoomX);
   if (zoomY) view->SetZoomY(zoomY);
   return TRUE;
+}
+
+ZEP_EXPORT int ZepStaffKeyText(HWND host, UINT command, char* out, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page || !out || max <= 0) return -1;
+  bool listed = false;
+  for (POSITION p = page->m_groups.GetHeadPosition(); p && !listed;) {
+    CKeyCommandGroup* group = page->m_groups.GetNext(p);
+    for (INT_PTR i = 0; i < group->m_commands.GetSize() && !listed; ++i) listed = group->m_commands.GetAt(i)->command == command;
+  }
+  if (!listed) return -2;
+  const std::string text(static_cast<LPCSTR>(page->GetKeyText(command)));
+  const size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+  return static_cast<int>(text.size());
+}
+
+ZEP_EXPORT int ZepStaffAssignKey(HWND host, UINT command, DWORD flagsAndKey) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page) return -1;
+  CKeyCommandGroupList groups;
+  page->CopyGroupsTo(&groups);
+  page->BuildCommandList(&groups, FALSE);
+  for (POSITION p = groups.GetHeadPosition(); p;) {
+    CKeyCommandGroup* group = groups.GetNext(p);
+    for (INT_PTR i = 0; i < group->m_commands.GetSize(); ++i)
+      if (CKeyCommand* c = group->m_commands.GetAt(i); c->command == command) {
+        c->flags = static_cast<BYTE>(flagsAndKey & 0xFF);
+        c->key = static_cast<WORD>(flagsAndKey >> 16);
+      }
+  }
+  return page->AcceptKeyGroups(&groups);
+}
+
+ZEP_EXPORT int ZepStaffSelectTracks(HWND host, const int* toggles, int count, char* listing, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page || !page->StaffPane()) return -1;
+  CSelectTrackDlg dialog(page->m_doc, page);
+  page->FillTrackDialog(&dialog);
+  if (!dialog.Create(IDD_SELECT_TRACK, page)) return -1;
+  std::string text;
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM item = dialog.m_tree.GetRootItem(); item; item = dialog.m_tree.GetNextSiblingItem(item)) {
+    items.push_back(item);
+    text += std::to_string(CTrackTreeDlg::ItemImage(dialog.m_tree, item)) + " " + static_cast<LPCSTR>(dialog.m_tree.GetItemText(item)) + "\n";
+  }
+  if (listing && max > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
+    std::memcpy(listing, text.data(), n);
+    listing[n] = 0;
+  }
+  for (int i = 0; i < count; ++i)
+    if (toggles[i] >= 0 && toggles[i] < static_cast<int>(items.size())) dialog.ToggleItem(items[static_cast<size_t>(toggles[i])]);
+  dialog.OnOK();
+  page->ApplyTrackDialog(dialog);
+  dialog.DestroyWindow();
+  return static_cast<int>(dialog.m_tracks.size());
 }

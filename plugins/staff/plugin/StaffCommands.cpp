@@ -10,6 +10,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ShellOpen.h"
 #include "platform/win32/ShellFolder.h"
+#include "plugins/staff/dialogs/SelectTrackDlg.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 
@@ -218,10 +219,25 @@ void CMPStaffPropPage::OnBlockProperties() {
 
 void CMPStaffPropPage::OnUpdateBlockProperties(CCmdUI* ui) { ui->Enable(StaffView() && StaffView()->HasStaffData()); }
 
-void CMPStaffPropPage::OnSelectTrack() {}
+void CMPStaffPropPage::OnSelectTrack() {
+  CSelectTrackDlg dialog(m_doc, this);
+  FillTrackDialog(&dialog);
+  if (dialog.DoModal() == IDOK) ApplyTrackDialog(dialog);
+}
 
-// The Select Track dialog comes with the staff's dialogs; until then the command is greyed.
-void CMPStaffPropPage::OnUpdateSelectTrack(CCmdUI* ui) { ui->Enable(FALSE); }
+void CMPStaffPropPage::FillTrackDialog(CSelectTrackDlg* dialog) {
+  if (CCaretRollWnd* pane = StaffPane())
+    for (int r = 0; r < pane->GetRowCount(); ++r) dialog->m_tracks.push_back(pane->GetRowTrack(r));
+}
+
+void CMPStaffPropPage::ApplyTrackDialog(const CSelectTrackDlg& dialog) {
+  CCaretRollWnd* pane = StaffPane();
+  if (!pane) return;
+  pane->SetShownTracks(std::vector<POSITION>(dialog.m_tracks.begin(), dialog.m_tracks.end()));
+  if (zep::staff::CPianoView* view = StaffView()) view->RefillTrackBox();
+}
+
+void CMPStaffPropPage::OnUpdateSelectTrack(CCmdUI* ui) { ui->Enable(TRUE); }
 
 // ---------------------------------------------------------------- the note palette
 
@@ -340,9 +356,12 @@ void CMPStaffPropPage::OnShortcutKey() {
   CopyGroupsTo(&dialog.m_workGroups);
   BuildCommandList(&dialog.m_workGroups, FALSE);
   BuildCommandList(&dialog.m_defaultGroups, TRUE);
-  if (dialog.DoModal() != IDOK) return;
-  SetGroups(&dialog.m_workGroups);
-  SaveKeys();
+  if (dialog.DoModal() == IDOK) AcceptKeyGroups(&dialog.m_workGroups);
+}
+
+BOOL CMPStaffPropPage::AcceptKeyGroups(CKeyCommandGroupList* groups) {
+  SetGroups(groups);
+  return SaveKeys();
 }
 
 // ---------------------------------------------------------------- help and About
@@ -360,7 +379,22 @@ void CMPStaffPropPage::OnHelpIndex() {
   if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + kHelpFileName + "#index");
 }
 
+namespace {
+// The About box shows the version text of the string table.
+class CStaffAboutDlg : public CDialog {
+ public:
+  explicit CStaffAboutDlg(CWnd* parent) : CDialog(IDD_ABOUT, parent) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CString text;
+    text.LoadString(IDS_ABOUT_TEXT);
+    SetDlgItemText(IDC_ABOUT_TEXT, text);
+    return TRUE;
+  }
+};
+}  // namespace
+
 void CMPStaffPropPage::OnAbout() {
-  CDialog about(IDD_ABOUT, this);
+  CStaffAboutDlg about(this);
   about.DoModal();
 }

@@ -33,3 +33,17 @@ inline constexpr char kStaffSetCursorSymbol[] = "ZepStaffSetCursor";
 // The view's zoom set directly (0 keeps it), as the settings would set it.
 using StaffZoomFn = BOOL (*)(HWND host, int zoomX, int zoomY);
 inline constexpr char kStaffZoomSymbol[] = "ZepStaffZoom";
+// The key text of a command in the window's table (empty without a key); the text's length,
+// -2 when the table does not list the command.
+using StaffKeyTextFn = int (*)(HWND host, UINT command, char* out, int max);
+inline constexpr char kStaffKeyTextSymbol[] = "ZepStaffKeyText";
+// Gives the command the key (flags in the low byte, the key in the high word) as an accepted
+// shortcut-key dialog does, and saves the table; the save's result, -1 without a page.
+using StaffAssignKeyFn = int (*)(HWND host, UINT command, DWORD flagsAndKey);
+inline constexpr char kStaffAssignKeySymbol[] = "ZepStaffAssignKey";
+// Select Track as the command runs it, shown without its modal loop: the offered tracks as
+// lines "<tick> <name>" (before any toggle), then the items at the indexes toggled (as a click
+// on their box), OK, and the ticked tracks handed to the window. The number of tracks the
+// dialog gave, -1 without a page.
+using StaffSelectTracksFn = int (*)(HWND host, const int* toggles, int count, char* listing, int max);
+inline constexpr char kStaffSelectTracksSymbol[] = "ZepStaffSelectTracks";

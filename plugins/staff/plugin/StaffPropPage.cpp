@@ -115,6 +115,8 @@ BEGIN_MESSAGE_MAP(CMPStaffPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, &CMPStaffPropPage::OnUpdateAlways)
   ON_COMMAND(ID_ABOUT, &CMPStaffPropPage::OnAbout)
   ON_UPDATE_COMMAND_UI(ID_ABOUT, &CMPStaffPropPage::OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI_RANGE(IDC_INPUT_CHANNEL, IDC_BLOCK_BOX, &CMPStaffPropPage::OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI_RANGE(IDC_GRID_LENGTH, IDC_QUANTIZE, &CMPStaffPropPage::OnUpdateAlways)
   ON_COMMAND(ID_PALETTE_BAR, &CMPStaffPropPage::OnPaletteBar)
   ON_UPDATE_COMMAND_UI(ID_PALETTE_BAR, &CMPStaffPropPage::OnUpdatePaletteBar)
   ON_COMMAND_RANGE(ID_PALETTE_NOTE_FIRST, ID_PALETTE_TUPLET_LAST, &CMPStaffPropPage::OnPaletteCommand)
@@ -253,7 +255,7 @@ int CMPStaffPropPage::OnCreate(LPCREATESTRUCT cs) {
 }
 
 BOOL CMPStaffPropPage::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
-  if (!CScrlPlugPropPage::OnCreateClient(lpcs, context)) return FALSE;
+  if (!CreateClientRows(lpcs, context)) return FALSE;
   if (CCtrlChngView* section = GetSectionView()) {
     section->SetSectionParam(0, 1);
     section->SetSectionParam(1, 2);

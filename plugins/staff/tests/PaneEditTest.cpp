@@ -1,9 +1,11 @@
 // The staff pane on a real song: the step and note under the pointer, the pen's note entered as
 // one undoable edit or refused with the reason, and the pane's pass over what it was told.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
@@ -147,6 +149,120 @@ TEST_F(PaneEdit, ThePaneWorksOffWhatItWasToldInOnePassAtATime) {
   EXPECT_FALSE(pane.m_needSettings);
   EXPECT_FALSE(pane.m_passAgain);
   EXPECT_EQ(pane.GetRowCount(), rows) << "the rows are read again";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(PaneEdit, SelectedNotesMoveByStepsInTheKeyAndByTimeAsOneEdit) {
+  const int q = m_q;
+  // Block times: the block starts at measure 2.
+  AddNotesTo(m_midi, m_block, {{0, 64, q}, {q, 71, q}, {2 * q, 72, q}});
+  // Nothing selected: nothing moves.
+  EXPECT_FALSE(m_layout->MoveSelectedNotes(q, 1));
+  // Selection commands on the current staff.
+  EXPECT_TRUE(m_layout->CanSelect(1, 6 * q));
+  EXPECT_FALSE(m_layout->CanSelect(1, 4 * q)) << "nothing before the first note";
+  m_layout->SelectNotes(2, 5 * q);
+  m_layout->SyncSelection();
+  EXPECT_EQ(m_layout->m_selection.size(), 2u) << "from the second note on";
+  m_layout->InvertSelection();
+  m_layout->SyncSelection();
+  EXPECT_EQ(m_layout->m_selection.size(), 1u) << "only the first note";
+  // E4 up a step is F4; a step down from B4 is A4; in G major F4 up... is written F sharp.
+  struct Case {
+    const char* what;
+    int ticks, steps;
+    std::vector<std::pair<int, int>> notes;
+  };
+  const Case cases[] = {
+      {"up a step", 0, -1, {{4 * q, 65}, {5 * q, 71}, {6 * q, 72}}},
+      {"later by a beat", q, 0, {{5 * q, 65}, {5 * q, 71}, {6 * q, 72}}},
+      {"never before the block", -8 * q, 0, {{4 * q, 65}, {5 * q, 71}, {6 * q, 72}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(m_layout->MoveSelectedNotes(c.ticks, c.steps)) << c.what;
+    auto notes = Notes();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, c.notes) << c.what;
+    std::string undo;
+    ASSERT_TRUE(m_doc->GetUndoName(&undo));
+    EXPECT_EQ(undo, "Event change");
+  }
+  // One undo per move.
+  ASSERT_TRUE(m_doc->Undo());
+  ASSERT_TRUE(m_doc->Undo());
+  auto notes = Notes();
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{4 * q, 65}, {5 * q, 71}, {6 * q, 72}}));
+  // In G major a step up from E is F sharp.
+  ClearConductor();
+  AddMeta(0, {0x59, 1, 0});
+  m_layout->RebuildTables();
+  ASSERT_TRUE(m_layout->MoveSelectedNotes(0, 1));
+  ASSERT_TRUE(m_layout->MoveSelectedNotes(0, -1));
+  notes = Notes();
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes.front().second, 66);
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(PaneEdit, TheSelectionIsCopiedAndPastedAndABadStreamLeavesTheSongAsItWas) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 64, q}, {q, 67, q}});
+  m_layout->SelectNotes(1, 5 * q);  // the first note only
+  IStorage* copied = m_layout->CopySelection();
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(m_layout->PasteStorage(copied, 7 * q), 0u);
+  auto notes = Notes();
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{4 * q, 64}, {5 * q, 67}, {7 * q, 64}}));
+  std::string undo;
+  ASSERT_TRUE(m_doc->GetUndoName(&undo));
+  EXPECT_EQ(undo, "Paste");
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(Notes().size(), 2u) << "one undo takes the paste back";
+  // Streams that cannot be read whole: no event part, then an event stream cut short.
+  IStorage* empty = CreateMemoryStorage();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_NE(m_layout->PasteStorage(empty, 7 * q), 0u);
+  empty->Release();
+  // The copied event stream read back, and written again cut after half its bytes.
+  CEventTransform probe(m_staff);
+  IStorage* sub = nullptr;
+  IStream* stream = nullptr;
+  ASSERT_TRUE(probe.OpenSubStorage(copied, &sub));
+  ASSERT_TRUE(probe.OpenStream(sub, &stream));
+  std::vector<BYTE> bytes(4096);
+  ULONG got = 0;
+  ASSERT_EQ(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got), S_OK);
+  ASSERT_GT(got, 8u);
+  stream->Release();
+  sub->Release();
+  IStorage* cut = CreateMemoryStorage();
+  constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+  ASSERT_EQ(cut->CreateStorage(probe.GetName(), kCreate, 0, 0, &sub), S_OK);
+  ASSERT_EQ(sub->CreateStream(u"Brevano Event", kCreate, 0, 0, &stream), S_OK);
+  ASSERT_EQ(stream->Write(bytes.data(), got / 2, nullptr), S_OK);
+  stream->Release();
+  sub->Release();
+  EXPECT_NE(m_layout->PasteStorage(cut, 7 * q), 0u);
+  cut->Release();
+  EXPECT_EQ(Notes().size(), 2u) << "the song is as it was";
+  copied->Release();
+  // Nothing selected: nothing to copy; no staff: nothing pasted.
+  m_layout->SelectNotes(1, 0);
+  EXPECT_EQ(m_layout->CopySelection(), nullptr);
+  m_layout->m_curRow = -1;
+  EXPECT_EQ(m_layout->PasteStorage(nullptr, 0), IDS_SELECT_TRACK);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "framework/tests/hosted/HostedEditor.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffModule.h"
 
@@ -43,7 +44,11 @@ class StaffPageHosted : public fwtest::HostedEditor {
     m_menuFn = reinterpret_cast<StaffMenuCommandsFn>(dlsym(m_staff, kStaffMenuCommandsSymbol));
     m_cursorFn = reinterpret_cast<StaffSetCursorFn>(dlsym(m_staff, kStaffSetCursorSymbol));
     m_zoomFn = reinterpret_cast<StaffZoomFn>(dlsym(m_staff, kStaffZoomSymbol));
-    ASSERT_TRUE(m_windowsFn && m_factsFn && m_stateFn && m_menuFn && m_cursorFn && m_zoomFn);
+    m_keyTextFn = reinterpret_cast<StaffKeyTextFn>(dlsym(m_staff, kStaffKeyTextSymbol));
+    m_assignKeyFn = reinterpret_cast<StaffAssignKeyFn>(dlsym(m_staff, kStaffAssignKeySymbol));
+    m_selectTracksFn = reinterpret_cast<StaffSelectTracksFn>(dlsym(m_staff, kStaffSelectTracksSymbol));
+    ASSERT_TRUE(m_windowsFn && m_factsFn && m_stateFn && m_menuFn && m_cursorFn && m_zoomFn && m_keyTextFn && m_assignKeyFn &&
+                m_selectTracksFn);
   }
   void TearDown() override {
     HostedEditor::TearDown();
@@ -106,6 +111,10 @@ class StaffPageHosted : public fwtest::HostedEditor {
     RegCloseKey(key);
     return read ? static_cast<long>(value) : -1;
   }
+  std::string KeyText(HWND frame, UINT command) {
+    char text[64] = {};
+    return m_keyTextFn(frame, command, text, sizeof text) == -2 ? "(not listed)" : text;
+  }
   int MidiTrackCount() {
     int count = 0;
     POSITION t = m_doc->Tracks().GetHeadPosition();
@@ -129,6 +138,9 @@ class StaffPageHosted : public fwtest::HostedEditor {
   StaffMenuCommandsFn m_menuFn = nullptr;
   StaffSetCursorFn m_cursorFn = nullptr;
   StaffZoomFn m_zoomFn = nullptr;
+  StaffKeyTextFn m_keyTextFn = nullptr;
+  StaffAssignKeyFn m_assignKeyFn = nullptr;
+  StaffSelectTracksFn m_selectTracksFn = nullptr;
 };
 
 }  // namespace zep::staff::test

@@ -18,6 +18,7 @@ using namespace zep::staff;
 BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
+  ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
 
 namespace {
@@ -163,6 +164,15 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
   }
   m_layout.Paint(pDC, clip, client.Width());
   CEditorPane::Draw(pDC, clip);
+  if (m_layout.m_unshown && !m_warnedUnshown && GetSafeHwnd()) {
+    m_warnedUnshown = TRUE;
+    PostMessage(WM_STAFF_WARN_UNSHOWN, 0, 0);
+  }
+}
+
+LRESULT CStaffEditWnd::OnWarnUnshown(WPARAM, LPARAM) {
+  Message(IDS_EVENTS_NOT_SHOWN);
+  return 0;
 }
 
 // ---------------------------------------------------------------- updates
@@ -262,6 +272,13 @@ void CStaffEditWnd::Message(UINT stringId) {
   MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+BOOL CStaffEditWnd::Edited(UINT refused) {
+  if (refused) Message(refused);
+  else m_needBuild = TRUE;
+  InvalidatePane();
+  return refused == 0;
+}
+
 void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
   *length = m_layout.m_tpq;
   *velocity = 100;
@@ -286,12 +303,71 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
-  if (refused) {
-    Message(refused);
-    InvalidatePane();
-    return FALSE;
-  }
-  m_needBuild = TRUE;
+  return Edited(refused);
+}
+
+BOOL CStaffEditWnd::CanSelect(int mode, int time) {
+  CDocAccess read(m_pDoc);
+  return read.IsOpen() && m_layout.CanSelect(mode, time);
+}
+
+void CStaffEditWnd::SelectByMode(int mode, int time) {
+  m_layout.SelectNotes(mode, time);
   InvalidatePane();
-  return TRUE;
+}
+
+void CStaffEditWnd::InvertSelection() {
+  m_layout.InvertSelection();
+  InvalidatePane();
+}
+
+void CStaffEditWnd::MoveSelection(int dx, int dy) {
+  const int ticks = dx * std::max(1, GetGridTicks(m_cursorTime));
+  if (m_layout.MoveSelectedNotes(ticks, dy)) {
+    m_needBuild = TRUE;
+    InvalidatePane();
+  }
+}
+
+void CStaffEditWnd::GetCursorPoint(CPoint* out) {
+  const int ls = m_layout.LineSpace();
+  out->x = TimeToX(m_cursorTime) - m_originX;
+  const int row = std::max(0, m_layout.m_curRow);
+  out->y = m_layout.StaffTop(row) - 15 * ls + (ls / 2) * (m_cursorRow + 1) - GetRowHeight() / 2 - m_originY;
+}
+
+BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
+  int palette = 0, velocity = 0, accidental = 0;
+  PaletteNote(&palette, &velocity, &accidental);
+  const UINT refused =
+      m_layout.InsertNote(m_cursorTime, m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime), length, velocity);
+  return Edited(refused);
+}
+
+COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit*) {
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return nullptr;
+  IStorage* root = m_layout.CopySelection();
+  return root ? m_format.CreateDataSource(root) : nullptr;
+}
+
+BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {
+  return m_layout.m_curRow >= 0 && data && data->IsDataAvailable(m_format.m_format);
+}
+
+int CStaffEditWnd::PanePaste(COleDataObject* data) {
+  if (!CanAcceptData(data)) return 0;
+  int now = 0;
+  m_pDoc->GetCurrentTime(&now);
+  const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), now);
+  return Edited(refused);
+}
+
+BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT, int x, int y) {
+  OnDragLeave();
+  if (!CanAcceptData(data)) return FALSE;
+  const int row = m_layout.RowAtY(y);
+  if (row >= 0) m_layout.m_curRow = row;
+  const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
+  return Edited(refused);
 }

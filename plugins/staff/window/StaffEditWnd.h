@@ -5,11 +5,14 @@
 
 #include <vector>
 
+#include "framework/view/EventTransform.h"
 #include "plugins/staff/plugin/CaretRollWnd.h"
 #include "plugins/staff/window/StaffLayout.h"
 
 // The pane posts this to itself to work off the changes it was told of.
 inline constexpr UINT WM_STAFF_PENDING = 0x450;
+// Posted by a paint that left measures empty: the warning waits for the paint to end.
+inline constexpr UINT WM_STAFF_WARN_UNSHOWN = 0x451;
 
 class CStaffEditWnd : public CCaretRollWnd {
  public:
@@ -51,6 +54,19 @@ class CStaffEditWnd : public CCaretRollWnd {
   void ClickEmpty(int x, int y) override;
   BOOL HasNoteSelection() override;
   void ClearNoteSelection() override { DeselectAll(); }
+  BOOL CanSelect(int mode, int time) override;
+  void SelectByMode(int mode, int time) override;
+  void InvertSelection() override;
+  // dx grid steps, dy cursor positions (down positive).
+  void MoveSelection(int dx, int dy) override;
+  BOOL InsertNoteAtCursor(int length, BOOL sameTime) override;
+  void GetCursorPoint(CPoint* out) override;
+  // The clipboard and drops: the framework's event streams of the staff's block.
+  COleDataSource* CreateDragSource(CRollHit* hit) override;
+  COleDataSource* MakeDataSource() override { return CreateDragSource(nullptr); }
+  BOOL CanAcceptData(COleDataObject* data) override;
+  int PanePaste(COleDataObject* data) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
@@ -58,21 +74,27 @@ class CStaffEditWnd : public CCaretRollWnd {
   void WorkPending();
 
   CStaffLayout m_layout;
+  CClipFormat m_format;
   BOOL m_pendingPosted = FALSE;
   // Set while a pass runs: a pass asked for from inside it (a message box pumping messages)
   // is run by the outer pass when it is done, never over what the outer pass is walking.
   BOOL m_inPass = FALSE, m_passAgain = FALSE;
   BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
   int m_builtScrollX = -1, m_builtWidth = -1;
+  // The user was told once that some measures show nothing.
+  BOOL m_warnedUnshown = FALSE;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
+  afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   void PostPending();
   void Message(UINT stringId);
+  // After an edit: the refusal told, or the pane laid out again; TRUE when it was made.
+  BOOL Edited(UINT refused);
   // The note length and velocity of the page's note palette (a quarter at velocity 100 without).
   void PaletteNote(int* length, int* velocity, int* accidental);
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/String.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
@@ -127,14 +128,22 @@ POSITION CStaffLayout::BlockAt(int time, _MPBLOCKINFO* info) const {
 
 UINT CStaffLayout::InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
-  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   if (x + m_scrollX < 0) return IDS_OUT_OF_BLOCK;
-  const int time = XToTime(x + m_scrollX);
+  return InsertNote(XToTime(x + m_scrollX), PenPitchAtPoint(x, y, accidental), length, velocity, inserted);
+}
+
+int CStaffLayout::NoteOfStepInKey(int step, int time) const {
+  const int n = NaturalNoteOfStep(step);
+  return Clamp127(n + KeyAccidentalOf(n, time));
+}
+
+UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSITION* inserted) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   _MPBLOCKINFO info{};
-  const POSITION block = BlockAt(time, &info);
+  const POSITION block = time >= 0 ? BlockAt(time, &info) : nullptr;
   if (!block || time < info.start) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
-  const int note = PenPitchAtPoint(x, y, accidental);
   _MPTRACKINFO t{};
   const BOOL readTrack = m_doc->GetTrack(track, &t, 31);
   CoTaskMemFree(t.name);
@@ -150,7 +159,7 @@ UINT CStaffLayout::InsertNoteAt(int x, int y, int length, int velocity, int acci
   rec.time = time;
   rec.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
   rec.duration = static_cast<DWORD>(std::max(1, length));
-  rec.bytes[0] = static_cast<BYTE>(note);
+  rec.bytes[0] = static_cast<BYTE>(Clamp127(note));
   rec.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
   rec.bytes[2] = 64;
   ScoreAttachRecord attach{};
@@ -161,6 +170,114 @@ UINT CStaffLayout::InsertNoteAt(int x, int y, int length, int velocity, int acci
   if (!ok) return IDS_INSERT_EVENT;
   if (inserted) *inserted = event;
   return 0;
+}
+
+namespace {
+// The staff step of a note in the treble frame: its white key, or the one below for a black key.
+int StepOfNote(int note) {
+  static const int kWhiteIndex[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+  const int p = 7 * (note / 12) + kWhiteIndex[note % 12];
+  return 74 - p;
+}
+
+// Every note event of a track's ordinary blocks: block, event, absolute time, selected.
+struct TrackNote {
+  POSITION block, event;
+  int time;
+  bool selected;
+};
+std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
+  std::vector<TrackNote> notes;
+  POSITION block = nullptr, nextBlock = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = doc->GetFirstBlock(track, &block, &b, &nextBlock, 31); ok && block;
+       ok = nextBlock ? doc->GetNextBlock(track, &block, &b, &nextBlock, 31) : FALSE) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+    if (b.type != kOrdinaryBlock) continue;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL more = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
+         more = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE)
+        notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  return notes;
+}
+}  // namespace
+
+BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps) {
+  if (!ticks && !steps) return FALSE;
+  std::vector<std::pair<POSITION, TrackNote>> moving;
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected) moving.push_back({row.track, n});
+  if (moving.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL moved = FALSE;
+  for (auto& [track, n] : moving) {
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(track, n.block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (!readBlock || !m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF)) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    const int time = std::max(static_cast<int>(b.start), n.time + ticks);
+    const int note = steps ? NoteOfStepInKey(StepOfNote(e.bytes[0]) + steps, time) : e.bytes[0];
+    e.time = time - b.start;
+    e.bytes[0] = static_cast<BYTE>(Clamp127(note));
+    POSITION event = n.event;
+    if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF, FALSE)) moved = TRUE;
+    ClearEventRecord(&e);
+  }
+  return moved;
+}
+
+BOOL CStaffLayout::CanSelect(int mode, int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))
+    if (mode == 0 || (mode == 1 && n.time < time) || (mode == 2 && n.time >= time)) return TRUE;
+  return FALSE;
+}
+
+void CStaffLayout::SelectNotes(int mode, int time) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  m_doc->ClearEventSelection();
+  for (const TrackNote& n : notes)
+    if (mode == 0 || (mode == 1 && n.time < time) || (mode == 2 && n.time >= time)) {
+      POSITION event = n.event;
+      m_doc->MarkEvent(track, n.block, &event);
+    }
+}
+
+void CStaffLayout::InvertSelection() {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  for (const TrackNote& n : notes) {
+    POSITION event = n.event;
+    if (n.selected) m_doc->UnmarkEvent(track, n.block, n.event);
+    else m_doc->MarkEvent(track, n.block, &event);
+  }
 }
 
 void CStaffLayout::SyncSelection() {
@@ -185,4 +302,61 @@ CSymHead* CStaffLayout::HeadAt(int x, int y) {
       if (CSymBase* hit = row.line->SymbolAt(x, y))
         if (CSymHead* h = hit->AsHead()) return h;
   return nullptr;
+}
+
+IStorage* CStaffLayout::CopySelection() {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return nullptr;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  // The block of the staff that holds a selected note.
+  POSITION block = nullptr;
+  for (const TrackNote& n : NotesOf(m_doc, track))
+    if (n.selected) {
+      block = n.block;
+      break;
+    }
+  if (!block) return nullptr;
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return nullptr;
+  CEventTransform out(m_doc);
+  out.m_track = track;
+  out.m_block = block;
+  if (!out.WriteToStorage(root, 1)) {
+    root->Release();
+    return nullptr;
+  }
+  return root;
+}
+
+UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (!storage) return IDS_INSERT_EVENT;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO info{};
+  const POSITION block = BlockAt(std::max(0, time), &info);
+  if (!block) return IDS_OUT_OF_BLOCK;
+  if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
+  // What the block held before: whatever a failed paste inserted goes again.
+  auto allEvents = [&]() {
+    std::vector<POSITION> events;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      events.push_back(event);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return events;
+  };
+  const std::vector<POSITION> before = allEvents();
+  CDocEdit edit(m_doc, "Paste");
+  if (!edit.IsOpen()) return IDS_INSERT_EVENT;
+  CEventTransform in(m_doc);
+  in.m_track = track;
+  in.m_block = block;
+  m_doc->ClearEventSelection();
+  if (in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
+  for (POSITION e : allEvents())
+    if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);
+  return IDS_INSERT_EVENT;
 }

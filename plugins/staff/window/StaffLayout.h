@@ -16,6 +16,7 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 class CStaffDoc;
+struct IStorage;
 struct _MPBLOCKINFO;
 
 namespace zep::staff {
@@ -97,6 +98,25 @@ class CStaffLayout {
   // A note of the length entered at the point on the current staff in the current block, as
   // one undoable edit; 0 when entered, else the string of the refusal.
   UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
+  // The same at a time and note number.
+  UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr);
+  // The note a staff step names at a time in the key in force there.
+  int NoteOfStepInKey(int step, int time) const;
+  // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
+  // next written note of the key, as one undoable edit; link blocks are left alone, a note never
+  // starts before its block nor leaves 0..127. FALSE when nothing moved.
+  BOOL MoveSelectedNotes(int ticks, int steps);
+  // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
+  // on; TRUE when a note qualifies. Invert toggles every note of the staff.
+  // The selected events of the current staff's block into a new memory storage (null when none
+  // is selected), and the events of such a storage pasted at a time into the block that holds
+  // it: 0 when pasted, else the refusal; a storage that cannot be read whole, or an insert
+  // refused half-way, leaves the song as it was.
+  IStorage* CopySelection();
+  UINT PasteStorage(IStorage* storage, int time);
+  BOOL CanSelect(int mode, int time) const;
+  void SelectNotes(int mode, int time);
+  void InvertSelection();
   // The block of the current staff that holds the time: the chosen one when it does.
   POSITION BlockAt(int time, _MPBLOCKINFO* info) const;
   // The heads of the visible measures whose events the song has selected, into m_selection.

@@ -237,6 +237,17 @@ HRESULT CMixInsert::SetParameter(int index, float value) {
   return m_vst && m_vst->GetModule() ? m_vst->GetModule()->SetParameter(index, value) : E_NOTIMPL;
 }
 
+int CMixInsert::GetParameterCount() {
+  zep::vst::AEffect* effect = nullptr;
+  return m_vst && m_vst->GetModule() && SUCCEEDED(m_vst->GetModule()->GetEffect(&effect)) && effect ? effect->numParams
+                                                                                                     : 0;
+}
+
+int CMixInsert::GetFlags() {
+  zep::vst::AEffect* effect = nullptr;
+  return m_vst && m_vst->GetModule() && SUCCEEDED(m_vst->GetModule()->GetEffect(&effect)) && effect ? effect->flags : 0;
+}
+
 HRESULT CMixInsert::SetTypes(DWORD rate) {
   WAVEFORMATEX wave{};
   wave.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;

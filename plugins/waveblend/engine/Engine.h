@@ -49,6 +49,8 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   STDMETHODIMP_(intptr_t) Dispatch(int opcode, int index, intptr_t value, void* ptr, float opt) override;
   STDMETHODIMP_(float) GetParameter(int index) override;
   STDMETHODIMP SetParameter(int index, float value) override;
+  STDMETHODIMP_(int) GetParameterCount() override;
+  STDMETHODIMP_(int) GetFlags() override;
 
   int Channels() const { return m_channels; }
   const CLSID& Clsid() const { return m_clsid; }

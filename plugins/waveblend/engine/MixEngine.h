@@ -172,4 +172,7 @@ struct IMixVstPlugin : public IUnknown {
   STDMETHOD_(intptr_t, Dispatch)(int opcode, int index, intptr_t value, void* ptr, float opt) = 0;
   STDMETHOD_(float, GetParameter)(int index) = 0;
   STDMETHOD(SetParameter)(int index, float value) = 0;
+  // The plug-in's parameter count and effFlags bits (0 without a plug-in).
+  STDMETHOD_(int, GetParameterCount)() = 0;
+  STDMETHOD_(int, GetFlags)() = 0;
 };

@@ -56,6 +56,8 @@ class CInsertEffect {
   // Two records name the same effect: DMO by list place and class, VST by place and id.
   static bool SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b);
   int Kind() const { return m_kind; }
+  // The engine's effect object.
+  IMixInsert* Engine() const { return m_effect; }
   void SetProgramName(const std::string& name) { m_programName = name.substr(0, 31); }
   void SetProgram(int program) { m_program = program; }
 

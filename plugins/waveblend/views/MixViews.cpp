@@ -118,6 +118,7 @@ LRESULT CRollView::OnNotifyMessage(WPARAM, LPARAM lParam) {
     case NM_CLICK: OnItemClick(n->item); break;
     case NM_SETFOCUS: SetCursor(n->item); break;
     case NM_RCLICK: SendMessage(WM_MIX_ITEMMENU, 0, reinterpret_cast<LPARAM>(n->item)); break;
+    case NM_DBLCLK: OpenEditor(n->item); break;
     default: break;
   }
   return 0;
@@ -184,7 +185,7 @@ bool CRollView::BuildItemMenu(CMixItem* item, CMenu* menu) {
     const bool hasEffect = block.inserts[p - kPrmInsert].enabled || block.inserts[p - kPrmInsert].kind != 0;
     m_menu.BuildEffectMenu(menu, m_state && m_state->plugs ? *m_state->plugs : kNone, item->m_key.kind, IsMono(item),
                            hasEffect, item->GetText());
-    if (!m_state || !m_state->openEditor) menu->EnableMenuItem(kCmdEffectEdit, MF_BYCOMMAND | MF_GRAYED);
+    if (!CanEdit(item)) menu->EnableMenuItem(kCmdEffectEdit, MF_BYCOMMAND | MF_GRAYED);
     return true;
   }
   if (p == kPrmAutomation) {
@@ -192,6 +193,18 @@ bool CRollView::BuildItemMenu(CMixItem* item, CMenu* menu) {
     return true;
   }
   return false;
+}
+
+bool CRollView::CanEdit(const CMixItem* item) const {
+  const int p = item ? item->m_key.param : -1;
+  return p >= kPrmInsert && p < kPrmInsert + 4 && m_state && m_state->canEdit && m_state->openEditor &&
+         m_state->canEdit({item->m_key.kind, item->m_key.unit, item->m_key.index}, p - kPrmInsert);
+}
+
+void CRollView::OpenEditor(const CMixItem* item) {
+  if (!CanEdit(item)) return;
+  CWaitCursor wait;
+  m_state->openEditor({item->m_key.kind, item->m_key.unit, item->m_key.index}, item->m_key.param - kPrmInsert);
 }
 
 void CRollView::OnMenuCommand(UINT id) {
@@ -205,7 +218,7 @@ void CRollView::OnMenuCommand(UINT id) {
     const int slot = p - kPrmInsert;
     InsertEffectSpec spec{};
     if (id == kCmdEffectEdit) {
-      if (m_state && m_state->openEditor) m_state->openEditor(a, slot);
+      OpenEditor(item);
       return;
     }
     if (id == kCmdEffectRemove) {

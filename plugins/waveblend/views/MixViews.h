@@ -36,7 +36,8 @@ struct MixViewState {
   BOOL peakHold = TRUE;
   // The scanner's lists the effect menus offer (none: empty menus).
   const mixer::CPlugLookup* plugs = nullptr;
-  // Opens the editor of a slot's effect (none: Edit is grayed).
+  // Whether a slot's effect has an editor, and opens it (none: Edit is grayed).
+  std::function<bool(const mixer::MixerUnitAddress&, int slot)> canEdit;
   std::function<void(const mixer::MixerUnitAddress&, int slot)> openEditor;
 };
 
@@ -96,6 +97,9 @@ class CRollView : public CWnd {
   // control has none); the choice comes back as WM_COMMAND.
   bool BuildItemMenu(CMixItem* item, CMenu* menu);
   void OnMenuCommand(UINT id);
+  // The editor of an insert control's effect, when it has one.
+  bool CanEdit(const CMixItem* item) const;
+  void OpenEditor(const CMixItem* item);
 
  protected:
   void Scroll(int bar, int to);

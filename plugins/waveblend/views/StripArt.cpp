@@ -9,7 +9,7 @@ namespace zep::mixview {
 
 namespace {
 
-enum class Kind { None, Background, Edge, Led, Small, Knob, Track, Thumb, Text, Meter };
+enum class Kind { None, Background, Edge, Led, Small, Knob, Track, Thumb, Text, Meter, Row };
 
 struct Art {
   Kind kind = Kind::None;
@@ -25,6 +25,10 @@ int TripleLook(UINT id, UINT on) { return id == on ? 2 : id == on + 1 ? 0 : 1; }
 Art Describe(UINT id) {
   Art a;
   if (id == kArtMeterLit || id == kArtMeterDark) return {Kind::Meter, 8, 97, id == kArtMeterLit ? 2 : 0};
+  if (id == kArtParamTrack) return {Kind::Track, 144, 9, 4};
+  if (id == kArtParamThumb || id == kArtParamThumbFocused) return {Kind::Thumb, 10, 9, id == kArtParamThumbFocused ? 1 : 0};
+  if (id == kArtParamRow || id == kArtParamRowFocused) return {Kind::Row, 400, 26, id == kArtParamRowFocused ? 1 : 0};
+  if (id == 10259) return {Kind::Text, 75, 13};
   if ((id >= 10162 && id <= 10168) || id == 10170) return {Kind::Background, 54, 501, id <= 10166 && (id % 2 == 0) ? 3 : 0};
   if (id == 10172 || id == 10174) return {Kind::Background, 70, 501, id == 10172 ? 3 : 0};
   if (id == 10125) return {Kind::Edge, 1, 501};
@@ -133,6 +137,11 @@ void Paint(CDC& dc, const Art& a, UINT id) {
       break;
     }
     case Kind::Track: {
+      if (a.look == 4) {  // lying: a groove along the middle
+        dc.FillSolidRect(0, 0, a.w, a.h, RGB(200, 200, 214));
+        dc.FillSolidRect(0, a.h / 2 - 1, a.w, 3, dark);
+        break;
+      }
       dc.FillSolidRect(0, 0, a.w, a.h, a.look == 3 || a.look == 1 ? RGB(96, 100, 124) : RGB(78, 80, 96));
       dc.FillSolidRect(a.w / 2 - 2, 15, 4, a.h - 30, dark);
       for (int y = 15; y <= a.h - 15; y += 17) dc.FillSolidRect(0, y, 3, 1, edge);
@@ -146,6 +155,10 @@ void Paint(CDC& dc, const Art& a, UINT id) {
       break;
     }
     case Kind::Text: dc.FillSolidRect(0, 0, a.w, a.h, RGB(16, 16, 20)); break;
+    case Kind::Row:
+      dc.FillSolidRect(0, 0, a.w, a.h, a.look ? RGB(224, 224, 236) : RGB(200, 200, 214));
+      dc.FillSolidRect(0, a.h - 1, a.w, 1, RGB(150, 150, 170));
+      break;
     case Kind::Meter: {
       // Green below, yellow, then red at the top; the dark image the same, dimmed.
       for (int y = 0; y < a.h; ++y) {

@@ -12,8 +12,10 @@ namespace zep::mixview {
 
 // Knob filmstrips hold this many frames, each 34 x 35.
 inline constexpr int kKnobFrames = 31, kKnobWidth = 34, kKnobHeight = 35;
-// The meter images (the view's pair), not resource ids of their own.
-inline constexpr UINT kArtMeterLit = 1, kArtMeterDark = 2;
+// Pictures that are not resource ids of their own: the meter images (the view's pair), and the
+// generic effect editor's fader track and thumbs and its rows (the focused one lighter).
+inline constexpr UINT kArtMeterLit = 1, kArtMeterDark = 2, kArtParamTrack = 3, kArtParamThumb = 4,
+                      kArtParamThumbFocused = 5, kArtParamRow = 6, kArtParamRowFocused = 7;
 
 class CStripArt {
  public:

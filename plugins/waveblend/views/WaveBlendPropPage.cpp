@@ -134,6 +134,9 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (m_document) {
     m_state.peakHold = m_document->PeakHold();
     m_state.plugs = &m_document->Plugs();
+    CWaveBlendDoc* doc = m_document;
+    m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
+    m_state.openEditor = [doc](const MixerUnitAddress& a, int slot) { doc->OpenInsertEditor(a, slot); };
   }
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
@@ -147,7 +150,10 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
 }
 
 BOOL CWaveBlendPropPage::OnDeactivate() {
-  if (m_document) m_document->SetMainPage(nullptr);
+  if (m_document) {
+    m_document->SetMainPage(nullptr);
+    m_document->CloseEditors();
+  }
   if (GetSafeHwnd()) DestroyWindow();
   return TRUE;
 }

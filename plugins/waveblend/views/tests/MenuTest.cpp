@@ -226,3 +226,24 @@ TEST_F(MenuOnView, TheAutomationButtonsMenuSetsTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuOnView, EditOpensTheEditorOfASlotThatHasOneAndADoubleClickDoesTheSame) {
+  std::vector<std::pair<int, int>> opened;  // (channel, slot)
+  state.canEdit = [](const MixerUnitAddress&, int slot) { return slot == 1; };
+  state.openEditor = [&](const MixerUnitAddress& a, int slot) { opened.push_back({a.index, slot}); };
+  CMenu menu;
+  menu.CreatePopupMenu();
+  ASSERT_TRUE(view.BuildItemMenu(Control(2, kPrmInsert), &menu));
+  EXPECT_TRUE(menu.GetMenuState(kCmdEffectEdit, MF_BYCOMMAND) & MF_GRAYED) << "slot 1 has no editor";
+  menu.DestroyMenu();
+  RightClick(Control(2, kPrmInsert + 1), kCmdEffectEdit);
+  const CPoint p = Control(4, kPrmInsert + 1)->GetRect().CenterPoint();
+  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  const CPoint q = Control(4, kPrmInsert)->GetRect().CenterPoint();
+  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(q.x, q.y));
+  EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, 1}, {4, 1}}));
+}
+
+}  // namespace

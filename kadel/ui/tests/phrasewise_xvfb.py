@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""ZepMain itself on a private X server (run under testing/xvfb.sh), started from a folder of its
+own, with KadelProc5.so registered by zepregsvr: a csvmidi-made guitar phrase, its block chosen,
+View > Phrasewise; the panel comes up on its first type (guitar bend and stress), the run button
+is pressed, and File > Save As writes a MIDI file that midicsv reads: the same-key step up is
+played as a bend of the note before (pitch bends instead of its own note), velocities are
+stressed. In a second session Edit > Undo right after the run takes it back in one step: the
+phrase saves as it was. In English
+and with ZEP_UI_LANG=ja; screenshots of the panel go to the screenshot folder.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
+import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 1920, End_track
+2, 0, Start_track
+2, 0, Title_t, "Guitar"
+2, 0, Note_on_c, 0, 60, 90
+2, 480, Note_off_c, 0, 60, 0
+2, 480, Note_on_c, 0, 62, 80
+2, 960, Note_off_c, 0, 62, 0
+2, 960, Note_on_c, 0, 64, 70
+2, 1440, Note_off_c, 0, 64, 0
+2, 1440, Note_on_c, 0, 65, 60
+2, 1920, Note_off_c, 0, 65, 0
+2, 1920, End_track
+0, 0, End_of_file
+"""
+
+
+def position(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    x, y = out.split("Position: ")[1].split()[0].split(",")
+    return int(x), int(y)
+
+
+def shoot(window, png):
+    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
+    if dump:
+        z.xwd_to_png(dump, png)
+        print("screenshot:", png)
+
+
+def save_as(frame, path):
+    """File > Save As from the keyboard, the full path typed into the file dialog."""
+    z.open_menu(frame, "alt+f")
+    z.xdotool("key", "a")
+    time.sleep(1.5)
+    z.xdotool("key", "ctrl+a")
+    z.xdotool("type", "--delay", "60", path)
+    z.xdotool("key", "Return")
+    return z.file_written(path)
+
+
+def read_song(path):
+    """Division, the (time in quarters, key, velocity) of each note-on and the pitch-bend count."""
+    text = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
+    division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
+    ons, bends = [], 0
+    for line in text.splitlines():
+        f = [p.strip() for p in line.split(",")]
+        if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0:
+            ons.append((int(f[1]) / division, int(f[4]), int(f[5])))
+        if len(f) >= 4 and f[2] == "Pitch_bend_c":
+            bends += 1
+    return ons, bends
+
+
+def run(zepmain, shots, language, undo):
+    failures = []
+    work, env = z.private_session(zepmain)
+    if language:
+        env["ZEP_UI_LANG"] = language
+    bindir = os.path.dirname(zepmain)
+    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "KadelProc5.so")], env=env, check=True)
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    song = os.path.join(work, "song.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    program = subprocess.Popen([zepmain, song], env=env, cwd=work, stderr=subprocess.PIPE, text=True)
+    suffix = ("-ja" if language else "-en") + ("-undo" if undo else "")
+    try:
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.0)
+        # The guitar track's block, then View > Phrasewise (the item after the mixer).
+        z.xdotool("windowfocus", "--sync", frame)
+        z.xdotool("mousemove", "430", "175", "click", "1")
+        time.sleep(0.5)
+        before = z.visible()
+        z.open_menu(frame, "alt+v")
+        z.xdotool("key", "Down", "Return")
+        panel = z.new_window(before)
+        if not panel:
+            return ["View > Phrasewise opened no window"]
+        if not z.painted(panel):
+            failures.append("the articulation window did not draw")
+        time.sleep(1.0)
+        shoot(panel, os.path.join(shots, f"phrasewise{suffix}.png"))
+        x, y = position(panel)
+        z.xdotool("mousemove", str(x + 294), str(y + 68), "click", "1")  # the run button
+        time.sleep(0.8)
+        z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
+        # The progress dialog winds down for three seconds before it goes.
+        time.sleep(4.0)
+        if undo:
+            # Edit > Undo takes the whole run back in one step.
+            z.open_menu(frame, "alt+e")
+            z.xdotool("key", "Return")
+            time.sleep(1.0)
+            undone = os.path.join(work, "undone.mid")
+            if not save_as(frame, undone):
+                return failures + ["Save As wrote no file after Undo"]
+            ons, bends = read_song(undone)
+            if [(k, v) for _, k, v in ons] != [(60, 90), (62, 80), (64, 70), (65, 60)] or bends:
+                failures.append(f"Undo left {ons} and {bends} pitch bends")
+            return failures
+        saved = os.path.join(work, "saved.mid")
+        if not save_as(frame, saved):
+            return failures + ["Save As wrote no file after the run"]
+        ons, bends = read_song(saved)
+        keys = [k for _, k, _ in ons]
+        if keys != [60, 62, 65]:
+            failures.append(f"the step up to 64 is not played as a bend: notes {ons}")
+        if bends < 5:
+            failures.append(f"the bend wrote {bends} pitch bends")
+        if [v for _, _, v in ons] == [90, 80, 60]:
+            failures.append(f"the velocities were not stressed: {ons}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        elif program.returncode:
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-2000:]}")
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not shutil.which(tool):
+            z.missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    for language in ("", "ja"):
+        for undo in (False, True):
+            failures += [f"{language or 'en'}{' undo' if undo else ''}: {f}" for f in run(zepmain, shots, language, undo)]
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)

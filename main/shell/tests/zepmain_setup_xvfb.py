@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""ZepMain on a private X server as a new user sets it up from the menus: Ctrl+O opens the Open
+dialog; Setup > Shortcut Key takes the key from File > Open (chosen in the lists with the
+keyboard, Clear and OK clicked), and Ctrl+O then opens nothing; Window > Layout > Set takes a
+typed name with Enter, and the Layout submenu lists it.
+Both end in the system store's file. Screenshots of the two dialogs go to the folder given, in
+the language of ZEP_UI_LANG.
+
+Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
+A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zepmain_xvfb as z  # noqa: E402
+from zepmain_editing_xvfb import exit_without_saving, keys, typed, window_shot  # noqa: E402
+
+
+def dialog_from_menu(frame, menu_key, *sequence):
+    """The dialog a menu item opens: the menu opened by `menu_key`, then `sequence`."""
+    before = z.visible()
+    menus = z.open_menu(frame, menu_key)
+    if not menus:
+        return None
+    keys(*sequence)
+    z.closed(menus)
+    box = z.new_window(before)
+    if box:
+        z.focus(box)
+    return box
+
+
+def click_dialog_units(window, width_units, height_units, x, y):
+    """A click at a point given in the template's dialog units, scaled by the window's size
+    (the private server has no window manager, so the window is the dialog's client area)."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    size = [line for line in geometry.splitlines() if "Geometry" in line][0].split()[-1]
+    w, h = (int(v) for v in size.split("x"))
+    z.xdotool("mousemove", "--window", window, str(x * w // width_units), str(y * h // height_units), "click", "1")
+
+
+def main():
+    zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
+    for tool in ("csvmidi", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            z.missing(tool)
+    work, env = z.private_session(zepmain)
+    env["ZEP_UI_LANG"] = lang
+    song = os.path.join(work, "setup.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(z.CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    store = os.path.join(work, "data", "VELTRA", "MERLUNE", "system2.stg")
+    os.makedirs(shots, exist_ok=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    failures = []
+    try:
+        frame = z.wait_window("setup.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        z.painted(frame)
+
+        def ctrl_o_opens():
+            before = z.visible()
+            z.focus(frame)
+            keys("ctrl+o")
+            box = z.new_window(before, 5)
+            if box:
+                z.focus(box)
+                keys("Escape")
+                z.gone(box)
+            return bool(box)
+
+        if not ctrl_o_opens():
+            failures.append("Ctrl+O opened no dialog before the change")
+        # Setup: MIDI, Audio, Metronome, Record/Playback, Sync, then Shortcut Key.
+        box = dialog_from_menu(frame, "alt+s", *(["Down"] * 5), "Return")
+        if not box:
+            return failures + ["no Shortcut Key dialog"]
+        # The categories start at File; its second command is Open.
+        keys("Tab", "Home", "Down")
+        click_dialog_units(box, 300, 186, 230, 138)  # Clear
+        window_shot(box, os.path.join(shots, f"shortcut_key_{lang}.png"))
+        click_dialog_units(box, 300, 186, 215, 172)  # OK
+        if not z.gone(box):
+            failures.append("OK did not close the Shortcut Key dialog")
+            keys("Escape")
+        elif not z.file_written(store):
+            failures.append("the shortcut keys were not saved")
+        if ctrl_o_opens():
+            failures.append("Ctrl+O still opens a dialog after its key was cleared")
+
+        # Window: Cascade, two tilings, Close All, Window List, then Layout and its Set.
+        saved = os.path.getmtime(store) if os.path.exists(store) else 0
+        box = dialog_from_menu(frame, "alt+w", *(["Down"] * 5), "Right", "Return")
+        if not box:
+            failures.append("no Window Layout dialog")
+        else:
+            click_dialog_units(box, 220, 130, 77, 24)  # the name
+            typed("Mine")
+            window_shot(box, os.path.join(shots, f"window_layout_{lang}.png"))
+            keys("Return")
+            if not z.gone(box):
+                failures.append("Enter in the name did not close the Window Layout dialog")
+            elif not z.wait_until(lambda: os.path.exists(store) and os.path.getmtime(store) != saved):
+                failures.append("the layout was not saved")
+            # The Layout submenu lists it after "Set...".
+            menus = z.open_menu(frame, "alt+w")
+            keys(*(["Down"] * 5), "Right")
+            z.screenshot(os.path.join(shots, f"layout_menu_{lang}.png"))
+            keys("Escape", "Escape", "Escape")
+            z.closed(menus)
+
+        failures += exit_without_saving(frame, program)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)

@@ -1,0 +1,86 @@
+// The generic editor of a VST effect over the fixture plug-in made an insert by the engine: its
+// window's size for many parameters, a fader moved setting its parameter and that row's text,
+// and the texts read back however long the plug-in writes them.
+#include <gtest/gtest.h>
+
+#include "main/host/vst/tests/FixtureLoader.h"
+#include "platform/afx/ui/App.h"
+#include "plugins/waveblend/effects/VstBasicEditor.h"
+#include "plugins/waveblend/engine/tests/Console.h"
+
+using namespace zep::mixfx;
+using zep::mix::test::Console;
+using zep::vsthost::test::DefaultConfig;
+using zep::vsthost::test::Fixture;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendEditorTest");
+
+IMixVstPlugin* MakePlugin(Console& con, const std::string& path) {
+  MixInsertRequest req{2, GUID{}, path.c_str(), 0, nullptr};
+  IMixInsert* fx = nullptr;
+  if (FAILED(con.ch[0]->CreateInsert(&req, &fx)) || !fx) return nullptr;
+  IMixVstPlugin* plugin = nullptr;
+  fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
+  fx->Release();
+  return plugin;
+}
+
+zep::vst::fixture::Config Params(int count) {
+  auto config = DefaultConfig();
+  config.numParams = count;
+  return config;
+}
+
+TEST(VstBasicEditor, ManyParametersOpenAWindowOf22RowsWithAScrollBar) {
+  const int border = ::GetSystemMetrics(SM_CXDLGFRAME), borderY = ::GetSystemMetrics(SM_CYDLGFRAME);
+  const int caption = ::GetSystemMetrics(SM_CYCAPTION), bar = ::GetSystemMetrics(SM_CXVSCROLL);
+  struct Case {
+    int rows, screen, shownRows;
+    bool scrollBar;
+  };
+  const Case cases[] = {{40, 768, 22, true}, {8, 768, 8, false}, {40, 2000, 40, false}, {10, 200, 10, true}};
+  for (const Case& c : cases) {
+    const CSize size = CVstBasicFrame::WindowSize(c.rows, c.screen);
+    EXPECT_EQ(size.cy, caption + 3 * borderY + 32 + 26 * c.shownRows) << c.rows << " on " << c.screen;
+    EXPECT_EQ(size.cx, 3 * border + 400 + (c.scrollBar ? bar : 0)) << c.rows << " on " << c.screen;
+  }
+}
+
+TEST(VstBasicEditor, AFaderSetsItsParameterAndShowsTheNewTextOfItsRowOnly) {
+  Fixture fixture(Params(40));
+  Console con(1);
+  IMixVstPlugin* plugin = MakePlugin(con, fixture.Path());
+  ASSERT_NE(plugin, nullptr);
+  auto* frame = new CVstBasicFrame(plugin, "Fixture");
+  plugin->Release();  // the editor keeps its own reference
+  ASSERT_TRUE(frame->Open());
+  CVstBasicView& view = frame->View();
+  ASSERT_EQ(view.ContentSize(), CSize(399, 26 * 40));
+  EXPECT_EQ(frame->Params().Name(3), "Param3");
+  const std::string row2 = view.DisplayText(2);
+
+  // The fader of parameter 3 to 50, by a click on it at its middle once it has the focus.
+  zep::mixview::CMixSldItem* fader = view.Fader(3);
+  ASSERT_NE(fader, nullptr);
+  const CRect r = fader->GetRect();
+  const CPoint at(r.left + (r.Width() - 10) * 50 / 100 + 5, r.CenterPoint().y);
+  for (int press = 0; press < 2; ++press) {  // the first press only focuses
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+  EXPECT_EQ(fader->GetValue(), 50);
+  EXPECT_FLOAT_EQ(frame->Params().Get(3), 0.5f);
+  EXPECT_EQ(view.DisplayText(3), "50") << "the plug-in's own text for the new value";
+  EXPECT_EQ(view.DisplayText(2), row2) << "another row keeps its text";
+
+  // Values the plug-in changed itself (a program load, say) come back with every text.
+  frame->Params().Set(5, 0.25f);
+  view.RefreshAll();
+  EXPECT_EQ(view.Fader(5)->GetValue(), 25);
+  EXPECT_EQ(view.DisplayText(5), "25");
+  frame->DestroyWindow();  // the frame deletes itself
+}
+
+}  // namespace

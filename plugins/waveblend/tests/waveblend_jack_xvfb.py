@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""The audio mixer's main page in ZepMain on a private X server (run under testing/xvfb.sh) with a
+private `jackd -d dummy`: a csvmidi-made song opens; View > Audio Mixer > Audio Mixer shows the
+strips; CH1's fader is dragged down, CH2's MUTE clicked, CH1 and CH2 made a pair and fxecho picked
+from CH1's first insert menu, each seen on the page; the send section's three modes are chosen
+from the master column; the song saved with File > Save As and opened again shows the same
+strips. Screenshots in English and Japanese go to the folder given.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../piano/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../playdeck/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../drum/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../partblend/tests"))
+import zepmain_xvfb as z  # noqa: E402
+import partblend_jack_xvfb as midimixer  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import playdeck_xvfb as jack  # noqa: E402
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, End_track
+2, 0, Start_track
+2, 0, Note_on_c, 0, 60, 100
+2, 960, Note_off_c, 0, 60, 0
+2, 960, End_track
+0, 0, End_of_file
+"""
+
+# The strip layout of the channel view (views/MixViews.cpp): strips 54 pixels apart from x 1.
+STRIP = 54
+BACKS = ((78, 80, 96), (96, 100, 124))  # a strip's background, and a selected strip's
+NUMBER_BOX = (52, 54, 66)  # the box behind a strip's number, from (3, 19) of the view
+THUMB = (200, 200, 210)
+MUTE_ON, PAIR_ON, CAPTION_ON = (255, 90, 70), (255, 210, 80), (61, 255, 206)
+FADER_X, FADER_TOP, THUMB_HALF, TRAVEL = 9 + 7, 318, 15, 85
+
+
+def thumb_y(value):
+    """The thumb's centre for a volume, from the view's top."""
+    return FADER_TOP + (TRAVEL - TRAVEL * value // 127) + THUMB_HALF
+
+
+def origin(window):
+    """The channel view's top left in the window, from the first strip's number box."""
+    width, height, rows = p.window_image(window)
+    for y in range(height - 30):
+        for x in range(min(width, 200)):
+            if p.pixel(rows, x, y) == NUMBER_BOX and p.pixel(rows, x, y + 15) == NUMBER_BOX:
+                return x - 3, y - 19
+    return None
+
+
+def seen(window, view, box, colour):
+    """Whether any pixel in box (x0, y0, x1, y1 from the view's corner) has colour."""
+    _, _, rows = p.window_image(window)
+    x0, y0, x1, y1 = box
+    return any(p.pixel(rows, view[0] + x, view[1] + y) == colour for y in range(y0, y1) for x in range(x0, x1))
+
+
+def click_at(window, view, x, y, button="1"):
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + view[0] + x), str(wy + view[1] + y))
+    time.sleep(0.2)
+    z.xdotool("click", button)
+    time.sleep(0.6)
+
+
+def drag_at(window, view, x, y, to_y):
+    midimixer.drag(window, view[0] + x, view[1] + y, view[1] + to_y)
+
+
+def open_mixer(frame):
+    """View > Audio Mixer > Audio Mixer: the page's window, moved to the corner and sized."""
+    known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
+    p.key(frame, "alt+v")
+    time.sleep(0.5)
+    z.xdotool("key", "Right")
+    time.sleep(0.3)
+    z.xdotool("key", "Return")
+    end = time.time() + 10
+    while time.time() < end:
+        fresh = [w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known]
+        if fresh:
+            window = fresh[0]
+            z.xdotool("windowmove", "--sync", window, "0", "0")
+            z.xdotool("windowsize", "--sync", window, "1300", "680")
+            time.sleep(1.5)
+            return window
+        time.sleep(0.2)
+    return None
+
+
+def strips_shown(window, view):
+    """CH1's fader at 64, CH2 muted, CH1 and CH2 a pair, an effect on CH1's first insert: the
+    failures."""
+    out = []
+    if not seen(window, view, (1 + FADER_X - 2, thumb_y(64) - 3, 1 + FADER_X + 2, thumb_y(64) + 3), THUMB):
+        out.append("CH1's fader is not at 64")
+    if not seen(window, view, (STRIP + 10, 253, STRIP + 44, 262), MUTE_ON):
+        out.append("CH2's MUTE is not lit")
+    if not seen(window, view, (1 + 46, 21, 1 + 62, 35), PAIR_ON):
+        out.append("CH1's Pair is not lit")
+    # The lit LED of an insert that holds an effect.
+    if not seen(window, view, (1 + 4, 43, 1 + 11, 50), CAPTION_ON):
+        out.append("CH1's first insert holds no effect")
+    return out
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    work, env = z.private_session(zepmain)
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    env.pop("JACK_NO_START_SERVER", None)
+    failures = []
+    server = program = None
+    try:
+        name, server = jack.start_jack(env)
+        if not name:
+            return ["no JACK server came up"]
+        env["JACK_DEFAULT_SERVER"] = name
+        env["JACK_NO_START_SERVER"] = "1"
+        bindir = os.path.dirname(zepmain)
+        for module in ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so"):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
+                           check=True)
+        with open(os.path.join(work, "song.csv"), "w") as f:
+            f.write(CSV)
+        song = os.path.join(work, "song.mid")
+        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        window = open_mixer(frame)
+        if not window:
+            return ["View > Audio Mixer > Audio Mixer opened no mixer window"]
+        p.window_shot(window, os.path.join(shots, "waveblend_main.png"))
+        view = origin(window)
+        if not view:
+            return ["the mixer window shows no strips"]
+
+        # The pair first: making it gives CH2 CH1's settings.
+        click_at(window, view, 1 + 50, 28)  # CH1's Pair
+        # CH1's fader (the keyboard cursor's from the start) from 100 down to 64.
+        drag_at(window, view, 1 + FADER_X, thumb_y(100), thumb_y(64))
+        # fxecho (stereo in and out, one of the system's own effects) is the menu's last item.
+        click_at(window, view, 1 + 27, 46, "3")
+        z.screen_with_popups(os.path.join(shots, "waveblend_insert_menu.png"))
+        z.xdotool("key", "Up")
+        time.sleep(0.3)
+        z.xdotool("key", "Return")
+        time.sleep(1.5)
+        click_at(window, view, STRIP + 27, 257)  # CH2's MUTE
+        failures += strips_shown(window, view)
+        p.window_shot(window, os.path.join(shots, "waveblend_edited.png"))
+
+        # The master column's send mode buttons: AUX, then routing, then EFF again.
+        _, _, width, _ = p.geometry(window)
+        master_x = None
+        _, _, rows = p.window_image(window)
+        for x in range(width - 1, 0, -1):
+            if p.pixel(rows, x, view[1] + 200) in BACKS:
+                master_x = x
+                break
+        for label, y in (("aux", 58), ("routing", 80), ("eff", 36)):
+            if master_x is None:
+                break
+            # The column is 98 wide with its scroll bar; its buttons at x 64..84.
+            z.xdotool("mousemove", "--sync", *[str(v) for v in (p.geometry(window)[0] + master_x - 88 + 74,
+                                                               p.geometry(window)[1] + view[1] + y + 10)])
+            z.xdotool("click", "1")
+            time.sleep(0.8)
+            p.window_shot(window, os.path.join(shots, f"waveblend_send_{label}.png"))
+
+        # File > Save As the program's own song file; opened again it shows the same strips.
+        saved = os.path.join(work, "mixer.amq")
+        if not z.focus(frame):
+            failures.append("the song's frame took no focus")
+        p.key(frame, "alt+f")
+        time.sleep(0.4)
+        z.xdotool("key", "a")
+        time.sleep(1.5)
+        z.xdotool("key", "ctrl+a")
+        z.xdotool("type", "--delay", "40", saved)
+        z.xdotool("key", "Return")
+        if not z.file_written(saved):
+            failures.append("Save As wrote no song file")
+        z.quit_from_menu(frame)
+        code = program.wait(timeout=20)
+        program = None
+        if code not in (0, None):
+            failures.append(f"ZepMain ended with {code}")
+        if os.path.exists(saved):
+            program = subprocess.Popen([zepmain, saved], env=env, stderr=subprocess.PIPE, text=True)
+            frame = z.wait_window("mixer.amq")
+            if not frame:
+                return failures + ["the saved song did not open"]
+            time.sleep(1.5)
+            window = open_mixer(frame)
+            view = origin(window) if window else None
+            if not view:
+                return failures + ["the saved song's mixer shows no strips"]
+            failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view)]
+            p.window_shot(window, os.path.join(shots, "waveblend_reopened.png"))
+            program.kill()
+            program.wait(timeout=10)
+            program = None
+
+        # In Japanese, for the screenshots.
+        program = subprocess.Popen([zepmain, song], env=dict(env, ZEP_UI_LANG="ja", ZEP_ACP="932"),
+                                   stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if frame:
+            time.sleep(1.5)
+            window = open_mixer(frame)
+            if window:
+                p.window_shot(window, os.path.join(shots, "waveblend_main_ja.png"))
+                p.key(window, "alt+v")
+                time.sleep(0.6)
+                z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))
+                z.xdotool("key", "Escape")
+            else:
+                failures.append("no mixer window in Japanese")
+        else:
+            failures.append("no frame titled by the file in Japanese")
+    finally:
+        for proc in (program, server):
+            if proc and proc.poll() is None:
+                proc.kill()
+                proc.wait(timeout=10)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAIL:", problem)
+    sys.exit(1 if problems else 0)
