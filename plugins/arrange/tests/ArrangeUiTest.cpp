@@ -745,6 +745,24 @@ TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
   EXPECT_GT(canvas.right, client.right - 10);
 }
 
+TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
+  const size_t before = 2;  // the conductor and the melody
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  const auto tracks = Tracks();
+  ASSERT_EQ(tracks.size(), before + 9);
+  const char* names[9] = {"Setup", "Rhythm1", "Rhythm2", "Bass", "Rhythmic Chord1", "Rhythmic Chord2", "Pad Chord", "Phrase1", "Phrase2"};
+  const int slots[9] = {0, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(m_song->Tracks().GetAt(tracks[before + i])->m_data.name, std::string(names[i]));
+    EXPECT_NE(Ed()->GetPartTrk(slots[i]), nullptr) << slots[i];
+  }
+  EXPECT_EQ(UndoName(), "Create StyleTrack");
+  // With every slot filled a second window makes none.
+  EXPECT_EQ(Ed()->CreateStyleTracks(), 0);
+  EXPECT_EQ(Tracks().size(), before + 9);
+}
+
 TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);
