@@ -330,3 +330,34 @@ TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KadelBrassRun, AReleaseIntoSilenceOrIntoAShorterGap) {
+  struct Case {
+    std::vector<std::pair<int64_t, int64_t>> notes;
+    double rlsTime;
+    std::vector<double> full, shorter;
+  } cases[] = {
+      // A long rest after the first note, and the last note: both take the full release.
+      {{{0, 400}, {1920, 400}}, 110.0, {1, 1}, {0, 0}},
+      // A gap of 40 ticks, shorter than 110 ms: the release fits into it.
+      {{{0, 400}, {440, 400}}, 110.0, {0, 1}, {1, 0}},
+      // No release time: nothing is shorter than it, and nothing divides by it.
+      {{{0, 400}, {440, 400}}, 0.0, {1, 1}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    for (auto [onset, length] : c.notes) r.notes.push_back(r.t.w.Note(onset, 60, 80, length));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.brass.m_dRlsTime = c.rlsTime;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 24, 215, 216}, SubText(params, 11)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0) << c.rlsTime;
+    EXPECT_EQ(r.Prob(216), c.full) << c.notes[1].first << " " << c.rlsTime;
+    EXPECT_EQ(r.Prob(215), c.shorter) << c.notes[1].first << " " << c.rlsTime;
+  }
+}
+
+}  // namespace

@@ -107,6 +107,7 @@ void CArrangeView::OnInitialUpdate() {
     m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
   }
   m_initialised = TRUE;
+  editor->CreateStyleTracks();
   editor->Stop();
   m_canvas.SetScrollRequest([this](int x) { ScrollTo(x); });
   m_canvas.SetViewState(m_scrollLock, m_playing);
