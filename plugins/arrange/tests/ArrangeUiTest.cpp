@@ -2,9 +2,11 @@
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
@@ -12,6 +14,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 CWinApp theApp("ZepArrangeUiTest");
@@ -916,6 +919,79 @@ TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
     TearDown();
     SetUp();
   }
+}
+
+// ---------------------------------------------------------------- the setup dialog
+
+std::function<void(CDialog&)> g_script;
+void RunScript(void*, HWND modal, BOOL begin) {
+  if (!begin || !g_script) return;
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
+class Setup : public Page {
+ protected:
+  void SetUp() override {
+    Page::SetUp();
+    AfxAddModalListener(RunScript, nullptr);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    Page::TearDown();
+  }
+};
+
+TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
+  const std::string withKey = [] {
+    std::string csv = SongCsv(4);
+    const std::string at = "1, 0, Tempo, 500000\n";
+    return csv.replace(csv.find(at), at.size(), at + "1, 0, Key_signature, 0, \"major\"\n");
+  }();
+  struct Case {
+    const std::string* csv;
+    bool followEnabled;
+    BYTE keyBack;
+  };
+  const std::string plain = SongCsv(4);
+  const Case cases[] = {{&plain, false, 0}, {&withKey, true, 1}};
+  for (const Case& k : cases) {
+    CArrangeFrm* frame = Show(*k.csv);
+    ASSERT_NE(frame, nullptr);
+    CArrangeView* view = frame->ArrangeView();
+    const BYTE start[5] = {1, 1, 1, 2, 0};
+    view->SetSettings(start);
+    bool enabled = !k.followEnabled;
+    g_script = [&](CDialog& d) {
+      enabled = d.GetDlgItem(CAutoSetupDlg::IDC_FOLLOW)->IsWindowEnabled();
+      EXPECT_EQ(d.IsDlgButtonChecked(CAutoSetupDlg::IDC_LEAVE), static_cast<UINT>(BST_CHECKED));
+      // "Rhythm Only" for the ending.
+      auto* ending = static_cast<CComboBox*>(d.GetDlgItem(CAutoSetupDlg::IDC_ENDING));
+      ending->SetCurSel(2);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_ENDING, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ending->GetSafeHwnd()));
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_TRUE(view->RunSetup());
+    EXPECT_EQ(enabled, k.followEnabled);
+    const BYTE* got = view->Settings();
+    EXPECT_EQ(std::vector<BYTE>(got, got + 5), (std::vector<BYTE>{1, k.keyBack, 1, 2, 2}));
+    EXPECT_EQ(view->Info().keyFromConductor, k.keyBack);
+    TearDown();
+    SetUp();
+  }
+  // Cancel keeps the settings.
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  const BYTE start[5] = {0, 0, 1, 1, 1};
+  view->SetSettings(start);
+  g_script = [](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_LEAVE, BN_CLICKED), 0);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(view->RunSetup());
+  EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
 }
 
 }  // namespace
