@@ -77,7 +77,9 @@ TEST(KadelGroovePrm, EveryLayoutIsReadToItsEnd) {
                                             {2027, 164}, {2020, 118}, {2014, 110}, {2013, 109}, {1363, 108},
                                             {1320, 97},  {1293, 153}, {1252, 122}, {1232, 96},  {1221, 62},
                                             {1200, 46},  {1101, 66 + 2}, {1100, 54 + 2}};
-  for (const auto& [reader, size] : layouts) {
+  for (const auto& layout : layouts) {
+    const int reader = layout.first;
+    const size_t size = layout.second;
     CKadelRulPrmSet set;
     EXPECT_EQ(LoadedLeft(Bytes(size, 0), [&](CArchive& ar) { set.groove.LoadLayout(ar, reader); }), 0) << reader;
     EXPECT_EQ(LoadedLeft(Bytes(size - 1, 0), [&](CArchive& ar) { set.groove.LoadLayout(ar, reader); }), -1) << reader;
@@ -185,6 +187,25 @@ TEST(KadelGroovePrm, TheOldestLayoutsAndTheirUnits) {
   EXPECT_EQ(oldest.groove.m_dSwingUnit, 0.125);
   EXPECT_EQ(oldest.groove.m_bRandomTiming, 0);
   EXPECT_EQ(oldest.groove.m_bCutGate1, 0);
+}
+
+TEST(KadelGroovePrm, TimingTextsPrintTheirValues) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmGroove& g = set.groove;
+  auto has = [&](int number, const std::string& line) {
+    g.BuildSet(number);
+    return g.GetText().str().find("\n" + line + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(has(101, "#val11:15"));
+  EXPECT_TRUE(has(101, "#val12:8"));
+  EXPECT_TRUE(has(101, "#val7:_val9 *  0.04"));
+  EXPECT_TRUE(has(202, "#func1:CKadelSrchRnd(10, &_val2)"));
+  EXPECT_TRUE(has(202, "#val3:_val92 + 0"));
+  EXPECT_TRUE(has(202, "#func66:CKadelSrchPutNoteInfoType(_val206,_evnt16,1, _val46)"));
+  EXPECT_TRUE(has(202, "#func47:CKadelSrchSetSearchedThis(_val206, _evnt16)"));
+  EXPECT_EQ(g.GetName().str(), "Random_Timimg");
+  g.m_nRandomOffset = -5;
+  EXPECT_TRUE(has(202, "#val3:_val92 + -5"));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
@@ -12,6 +14,8 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/RepeatButton.h"
+#include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 CWinApp theApp("ZepArrangeUiTest");
@@ -545,6 +549,156 @@ TEST_F(Paint, ALostSurfaceIsRebuiltAndTheCursorKeepsToTheMiddleWhilePlaying) {
   EXPECT_EQ(Pixel(501, 100), 0x918585u);
 }
 
+// ---------------------------------------------------------------- commands on the selection
+
+TEST_F(Paint, LineUpMovesOverlapsApartOrRemovesTwins) {
+  Open(SongCsv(16));
+  Host();
+  struct Case {
+    int aTop, aEnd, bTop, bEnd;
+    std::vector<std::pair<int, int>> after;  // (start, end) in measures of what is left, in list order
+  } cases[] = {
+      {1, 5, 3, 7, {{1, 3}, {3, 7}}},  // the later start: the first ends where it begins
+      {1, 5, 1, 5, {{1, 5}}},          // twins: one goes
+      {1, 3, 1, 5, {{1, 3}, {3, 5}}},  // the same start: the longer starts where the shorter ends
+  };
+  for (const Case& k : cases) {
+    CStyleBlk* a = Place("Main A", At(k.aTop), At(k.aEnd));
+    CStyleBlk* b = Place("Main A", At(k.bTop), At(k.bEnd));
+    ASSERT_TRUE(Ed()->OpenEdit("Line Up Style Blocks"));
+    EXPECT_TRUE(m_canvas->LineUpBlocks());
+    Ed()->CloseEdit(FALSE);
+    Settle();
+    std::vector<std::pair<int, int>> left;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* blk = nullptr;
+      Ed()->GetNextStyle(p, &blk);
+      if (!blk->m_visible) continue;
+      _EDT_MEAS top{}, end{};
+      Ed()->TimeToMeas(blk->GetTimeTop(), top);
+      Ed()->TimeToMeas(blk->GetTimeEnd(), end);
+      left.emplace_back(top.measure, end.measure);
+    }
+    EXPECT_EQ(left, k.after) << k.aTop << "-" << k.aEnd << " and " << k.bTop << "-" << k.bEnd;
+    EXPECT_FALSE(m_canvas->LineUpBlocks()) << "nothing overlaps any more";
+    ASSERT_TRUE(Ed()->OpenEdit("Delete StyleBlock"));
+    for (CStyleBlk* blk : {a, b})
+      if (blk->m_visible) Ed()->RemoveAtStyle(blk);
+    Ed()->CloseEdit(FALSE);
+    Settle();
+  }
+}
+
+TEST_F(Paint, ClicksSelectBlocksAndChordsAndDeleteRemovesThemInOneStep) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  CStyleBlk* b = Place("Fill In AA", At(3), At(4));
+  InsertChord(At(1), 0x31, 0);
+  InsertChord(At(5), 0x34, 0);
+  m_canvas->LoadChordCache();
+  const int y = 238;
+  auto click = [&](int x, int yy, bool control) {
+    const WPARAM keys = MK_LBUTTON | (control ? MK_CONTROL : 0);
+    m_canvas->SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(x, yy));
+    m_canvas->SendMessage(WM_LBUTTONUP, keys & ~MK_LBUTTON, MAKELPARAM(x, yy));
+  };
+  click(m_canvas->TimeToX(At(2)), y, false);
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a}));
+  click(m_canvas->TimeToX(At(3, 2)), y, true);
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a, b}));
+  click(m_canvas->TimeToX(At(2)), y, true);
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{b}));
+  m_canvas->DeleteSelection();
+  Settle();
+  EXPECT_EQ(UndoName(), "Delete StyleBlock");
+  EXPECT_FALSE(b->m_visible);
+  EXPECT_TRUE(a->m_visible);
+  // The second chord's name, then Select All with no block selected takes every chord.
+  click(m_canvas->TimeToX(At(5)) + 4, 10, false);
+  ASSERT_TRUE(m_canvas->AnyChordSelected());
+  EXPECT_TRUE(m_doc->IsEventSelected(m_canvas->Chords()[1].event));
+  EXPECT_FALSE(m_doc->IsEventSelected(m_canvas->Chords()[0].event));
+  m_canvas->SelectAll();
+  EXPECT_TRUE(m_doc->IsEventSelected(m_canvas->Chords()[0].event));
+  m_canvas->DeleteSelection();
+  Settle();
+  EXPECT_EQ(UndoName(), "Delete Chord Event");
+  EXPECT_TRUE(SongChords().empty());
+  // With a block selected Select All takes the blocks.
+  click(m_canvas->TimeToX(At(2)), y, false);
+  m_canvas->SelectAll();
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a}));
+}
+
+// The visible blocks' (start, end) in measures, in list order.
+std::vector<std::pair<int, int>> VisibleBlocks(CEditor* ed) {
+  std::vector<std::pair<int, int>> out;
+  for (POSITION p = ed->GetHeadStylePos(); p;) {
+    CStyleBlk* blk = nullptr;
+    ed->GetNextStyle(p, &blk);
+    if (!blk->m_visible) continue;
+    _EDT_MEAS top{}, end{};
+    ed->TimeToMeas(blk->GetTimeTop(), top);
+    ed->TimeToMeas(blk->GetTimeEnd(), end);
+    out.emplace_back(top.measure, end.measure);
+  }
+  return out;
+}
+
+TEST_F(Paint, TheToolsEraseDivideAndGlueBlocksAndTheRulerLocates) {
+  Open(SongCsv(12));
+  Host();
+  Place("Main A", At(1), At(5));
+  Place("Main A", At(5), At(7));
+  auto click = [&](int tool, int measure, int beat = 1, int y = 238) {
+    m_canvas->SetTool(tool);
+    const int x = m_canvas->TimeToX(At(measure, beat)) + 2;
+    m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Settle();
+  };
+  using Blocks = std::vector<std::pair<int, int>>;
+  struct Step {
+    int tool, measure, beat;
+    Blocks after;
+    const char* undo;
+  } steps[] = {
+      {3, 3, 1, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // scissors at measure 3
+      {3, 6, 4, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // at the block's last measure: nothing
+      {4, 3, 2, {{1, 5}, {5, 7}}, "Connect Style Block"},          // glue: the selected 1-3 with 3-5
+      {2, 5, 2, {{1, 5}}, "Delete StyleBlock"},                    // eraser
+  };
+  for (const Step& s : steps) {
+    if (s.tool == 4) {
+      // The glue joins the block pressed to the selection.
+      m_canvas->SelectedBlocks().clear();
+      click(0, 1, 2);
+    }
+    click(s.tool, s.measure, s.beat);
+    EXPECT_EQ(VisibleBlocks(Ed()), s.after) << "tool " << s.tool << " at " << s.measure;
+    EXPECT_EQ(UndoName(), s.undo) << "tool " << s.tool << " at " << s.measure;
+  }
+  // A click in the ruler puts the song position on the nearest beat.
+  click(0, 3, 2, 30);
+  EXPECT_EQ(Ed()->GetCurPos(), At(3, 2));
+  EXPECT_EQ(m_canvas->PositionText(m_canvas->TimeToX(At(3, 2, 480))), CString("0003: 2: 480"));
+}
+
+TEST_F(Paint, ExpandWritesTheSelectedBlocksIntoNewTracksInOneStep) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  EXPECT_TRUE(m_canvas->ExpandToMidiTrack().IsEmpty()) << "nothing selected";
+  const size_t tracks = Tracks().size();
+  m_canvas->SelectedBlocks().push_back(a);
+  const CString made = m_canvas->ExpandToMidiTrack();
+  Settle();
+  EXPECT_FALSE(made.IsEmpty());
+  EXPECT_GT(Tracks().size(), tracks);
+  EXPECT_EQ(UndoName(), "Expand to MIDI Track");
+}
+
 // ---------------------------------------------------------------- the page
 
 class Page : public Ui {
@@ -595,6 +749,24 @@ TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
   EXPECT_GT(canvas.right, client.right - 10);
 }
 
+TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
+  const size_t before = 2;  // the conductor and the melody
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  const auto tracks = Tracks();
+  ASSERT_EQ(tracks.size(), before + 9);
+  const char* names[9] = {"Setup", "Rhythm1", "Rhythm2", "Bass", "Rhythmic Chord1", "Rhythmic Chord2", "Pad Chord", "Phrase1", "Phrase2"};
+  const int slots[9] = {0, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(m_song->Tracks().GetAt(tracks[before + i])->m_data.name, std::string(names[i]));
+    EXPECT_NE(Ed()->GetPartTrk(slots[i]), nullptr) << slots[i];
+  }
+  EXPECT_EQ(UndoName(), "Create StyleTrack");
+  // With every slot filled a second window makes none.
+  EXPECT_EQ(Ed()->CreateStyleTracks(), 0);
+  EXPECT_EQ(Tracks().size(), before + 9);
+}
+
 TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);
@@ -605,6 +777,11 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   EXPECT_EQ(view->Canvas().GetZoom(), 5);
   EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_IN));
   EXPECT_FALSE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
+  // The button, held, goes on zooming out until its end.
+  view->GetDlgItem(arrange::IDC_ZOOM_OUT_BUTTON)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  view->GetDlgItem(arrange::IDC_ZOOM_OUT_BUTTON)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(view->Canvas().GetZoom(), 4);
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
   view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
   EXPECT_EQ(view->Canvas().GetZoom(), 4);
   EXPECT_TRUE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
@@ -748,6 +925,130 @@ TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
     TearDown();
     SetUp();
   }
+}
+
+// ---------------------------------------------------------------- the repeat button
+
+// Counts the commands its buttons send.
+class CCommandCounter : public CWnd {
+ public:
+  int commands = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM, LPARAM) override {
+    ++commands;
+    return TRUE;
+  }
+};
+
+TEST(RepeatButton, HeldItRepeatsAfterTheLongerDelayThenTheShorterAndStopsOutsideOrDisabled) {
+  CCommandCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "repeat", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  arrange::CRepeatButton button;
+  ASSERT_TRUE(button.CreateButton(&parent, CRect(10, 10, 26, 26), 2002, arrange::IDB_ZOOM_IN, TRUE));
+  // The clock is the timer messages: the press at 0, timer 100 at 400 ms, timer 200 every 100 ms.
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 1) << "at the press";
+  EXPECT_TRUE(button.IsCaptured());
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kFirstTimer);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kFirstTimer, 0);
+  EXPECT_EQ(parent.commands, 2) << "at 400 ms";
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kRepeatTimer);
+  for (int i = 0; i < 6; ++i) button.SendMessage(WM_TIMER, arrange::CRepeatButton::kRepeatTimer, 0);
+  EXPECT_EQ(parent.commands, 8) << "every 100 ms to one second";
+  // Out of the button: no repeats, the capture stays; back in: a command at once and the delay again.
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 40));
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_TRUE(button.IsCaptured());
+  EXPECT_EQ(button.RunningTimer(), 0u);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kRepeatTimer, 0);
+  EXPECT_EQ(parent.commands, 8);
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 9);
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kFirstTimer);
+  // Disabled while held: the capture goes and nothing more is sent.
+  button.EnableButton(FALSE);
+  EXPECT_FALSE(button.IsCaptured());
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_EQ(button.RunningTimer(), 0u);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kFirstTimer, 0);
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 9);
+  button.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+// ---------------------------------------------------------------- the setup dialog
+
+std::function<void(CDialog&)> g_script;
+void RunScript(void*, HWND modal, BOOL begin) {
+  if (!begin || !g_script) return;
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
+class Setup : public Page {
+ protected:
+  void SetUp() override {
+    Page::SetUp();
+    AfxAddModalListener(RunScript, nullptr);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    Page::TearDown();
+  }
+};
+
+TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
+  const std::string withKey = [] {
+    std::string csv = SongCsv(4);
+    const std::string at = "1, 0, Tempo, 500000\n";
+    return csv.replace(csv.find(at), at.size(), at + "1, 0, Key_signature, 0, \"major\"\n");
+  }();
+  struct Case {
+    const std::string* csv;
+    bool followEnabled;
+    BYTE keyBack;
+  };
+  const std::string plain = SongCsv(4);
+  const Case cases[] = {{&plain, false, 0}, {&withKey, true, 1}};
+  for (const Case& k : cases) {
+    CArrangeFrm* frame = Show(*k.csv);
+    ASSERT_NE(frame, nullptr);
+    CArrangeView* view = frame->ArrangeView();
+    const BYTE start[5] = {1, 1, 1, 2, 0};
+    view->SetSettings(start);
+    bool enabled = !k.followEnabled;
+    g_script = [&](CDialog& d) {
+      enabled = d.GetDlgItem(CAutoSetupDlg::IDC_FOLLOW)->IsWindowEnabled();
+      EXPECT_EQ(d.IsDlgButtonChecked(CAutoSetupDlg::IDC_LEAVE), static_cast<UINT>(BST_CHECKED));
+      // "Rhythm Only" for the ending.
+      auto* ending = static_cast<CComboBox*>(d.GetDlgItem(CAutoSetupDlg::IDC_ENDING));
+      ending->SetCurSel(2);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_ENDING, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ending->GetSafeHwnd()));
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_TRUE(view->RunSetup());
+    EXPECT_EQ(enabled, k.followEnabled);
+    const BYTE* got = view->Settings();
+    EXPECT_EQ(std::vector<BYTE>(got, got + 5), (std::vector<BYTE>{1, k.keyBack, 1, 2, 2}));
+    EXPECT_EQ(view->Info().keyFromConductor, k.keyBack);
+    TearDown();
+    SetUp();
+  }
+  // Cancel keeps the settings.
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  const BYTE start[5] = {0, 0, 1, 1, 1};
+  view->SetSettings(start);
+  g_script = [](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_LEAVE, BN_CLICKED), 0);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(view->RunSetup());
+  EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/CriticalSection.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
 #include "plugins/arrange/chord/ChordNames.h"
@@ -23,12 +25,20 @@ constexpr char kSetupSection[] = "StyleWeaver Setup";
 // The chord box rows by whole measures: a half measure, any other part, then 1, 2 and 4 (and
 // more) measures.
 constexpr int kRowHalf = 122, kRowPart = 144, kRow1 = 99, kRow2 = 77, kRow4 = 55;
-constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040;
+constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040, IDS_DELETE_BLOCK = 816, IDS_DELETE_CHORDS = 831,
+               IDS_EXPAND = 840, IDS_DIVIDE = 847, IDS_CONNECT = 848;
 
 CString LoadText(UINT id, const char* fallback) {
   CString s;
   if (!s.LoadString(id)) s = fallback;
   return s;
+}
+
+// An undo name: the string's text after its first newline (the part before it is the prompt).
+CString UndoText(UINT id, const char* fallback) {
+  const CString s = LoadText(id, fallback);
+  const int line = s.Find('\n');
+  return line >= 0 ? s.Mid(line + 1) : s;
 }
 
 }  // namespace
@@ -39,6 +49,7 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_SIZE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 CArrangeCanvas::CArrangeCanvas() {
@@ -1034,19 +1045,293 @@ void CArrangeCanvas::SelectAllBlocks() {
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
-// ---------------------------------------------------------------- mouse over the items
+// ---------------------------------------------------------------- commands on the selection
 
-void CArrangeCanvas::OnLButtonDown(UINT, CPoint point) {
+BOOL CArrangeCanvas::AnyChordSelected() const {
+  for (const ChordEntry& c : m_chords)
+    if (m_doc->IsEventSelected(c.event)) return TRUE;
+  return FALSE;
+}
+
+void CArrangeCanvas::SelectAll() {
+  if (!Attached()) return;
+  if (!m_selectedBlocks.empty()) {
+    SelectAllBlocks();
+    return;
+  }
+  CDocEditGuard edit;
+  if (!edit.Open(m_doc, "")) return;
+  m_doc->ClearEventSelection();
+  for (ChordEntry& c : m_chords) {
+    POSITION event = c.event;
+    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
+      CSingleLock hold(&m_doc->m_lock, TRUE);
+      c.event = event;
+    }
+    m_doc->AddSelectedEvent(c.event);
+  }
+  m_doc->EndEdit(TRUE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CArrangeCanvas::DeleteSelection() {
+  if (!Attached()) return;
+  if (!m_selectedBlocks.empty()) {
+    if (!m_editor->OpenEdit(UndoText(IDS_DELETE_BLOCK, "Delete StyleBlock"))) return;
+    for (CStyleBlk* b : m_selectedBlocks) m_editor->RemoveAtStyle(b);
+    m_editor->CloseEdit(FALSE);
+    m_selectedBlocks.clear();
+  } else if (AnyChordSelected()) {
+    if (!m_editor->OpenEdit(UndoText(IDS_DELETE_CHORDS, "Delete Chord Event"))) return;
+    std::vector<POSITION> doomed;
+    for (const ChordEntry& c : m_chords)
+      if (m_doc->IsEventSelected(c.event)) doomed.push_back(c.event);
+    for (POSITION e : doomed) m_doc->DeleteEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, e);
+    m_editor->CloseEdit(FALSE);
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+CString CArrangeCanvas::ExpandToMidiTrack() {
+  CString list;
+  if (!Attached() || m_selectedBlocks.empty()) return list;
+  if (m_editor->IsPlaying()) {
+    m_editor->Stop();
+    ::Sleep(200);
+  }
+  CWaitCursor wait;
+  if (!m_editor->OpenEdit(UndoText(IDS_EXPAND, "Expand to MIDI Track"))) return list;
+  arrange::StyleRun run;
+  m_editor->ForgetPreparedBlock();
+  for (CStyleBlk* b : m_selectedBlocks) b->Expand(m_editor, &run);
+  m_editor->CloseEdit(FALSE);
+  for (POSITION track : run.newTracks) {
+    if (!track) continue;
+    CString number;
+    number.Format(list.IsEmpty() ? " %d" : ", %d", static_cast<int>(m_editor->GetTrkNo(track)));
+    list += number;
+  }
+  return list;
+}
+
+BOOL CArrangeCanvas::LineUpBlocks() {
+  if (!m_editor) return FALSE;
+  BOOL changed = FALSE;
+  for (bool again = true; again;) {
+    again = false;
+    for (POSITION p = m_editor->GetHeadStylePos(); p && !again;) {
+      CStyleBlk* b = nullptr;
+      if (!m_editor->GetNextStyle(p, &b) || !b) break;
+      if (!b->m_visible) continue;
+      CStyleBlk* o = nullptr;
+      for (POSITION q = m_editor->GetHeadStylePos(); q;) {
+        CStyleBlk* c = nullptr;
+        if (!m_editor->GetNextStyle(q, &c) || !c) break;
+        if (c != b && c->m_visible && b->GetTimeTop() <= c->GetTimeTop() && c->GetTimeTop() < b->GetTimeEnd()) {
+          o = c;
+          break;
+        }
+      }
+      if (!o) continue;
+      if (o->GetTimeTop() > b->GetTimeTop()) {
+        m_editor->StyleMove(b, b->GetTimeTop(), o->GetTimeTop());
+      } else if (o->GetTimeEnd() == b->GetTimeEnd()) {
+        m_editor->RemoveAtStyle(b);
+        b->m_visible = FALSE;
+        std::erase(m_selectedBlocks, b);
+      } else {
+        CStyleBlk* longer = o->GetTimeEnd() > b->GetTimeEnd() ? o : b;
+        CStyleBlk* shorter = longer == o ? b : o;
+        m_editor->StyleMove(longer, shorter->GetTimeEnd(), longer->GetTimeEnd());
+      }
+      changed = TRUE;
+      again = true;
+    }
+  }
+  if (changed && GetSafeHwnd()) Invalidate(FALSE);
+  return changed;
+}
+
+CStyleBlk* CArrangeCanvas::HitTestBlock(int visibleX, int y) {
+  if (!m_editor || y < kBlockTop || y > kBlockBottom) return nullptr;
+  const int x = visibleX + m_scroll;
+  CStyleBlk* best = nullptr;
+  for (POSITION p = m_editor->GetHeadStylePos(); p;) {
+    CStyleBlk* b = nullptr;
+    if (!m_editor->GetNextStyle(p, &b) || !b) break;
+    if (!b->m_visible || x < TimeToX(b->GetTimeTop()) || x >= TimeToX(b->GetTimeEnd())) continue;
+    // As drawn: the latest start lies on top, of equal starts the shorter.
+    if (!best || b->GetTimeTop() > best->GetTimeTop() ||
+        (b->GetTimeTop() == best->GetTimeTop() && b->GetTimeEnd() < best->GetTimeEnd()))
+      best = b;
+  }
+  return best;
+}
+
+int CArrangeCanvas::HitTestChordName(int visibleX, int y) {
+  if (y < 0 || y > kChordLaneBottom || !GetSafeHwnd()) return -1;
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(&m_chordFont);
+  int found = -1;
+  for (size_t i = 0; i < m_chords.size() && found < 0; ++i) {
+    const int x = TimeToX(m_chords[i].time) - m_scroll;
+    if (x < 0) continue;
+    int right = x + dc.GetTextExtent(m_chords[i].name).cx + 3;
+    // A name runs under the next one; only a selected one is hit over its whole width.
+    if (!m_doc->IsEventSelected(m_chords[i].event) && i + 1 < m_chords.size())
+      right = std::min(right, TimeToX(m_chords[i + 1].time) - m_scroll);
+    if (x <= visibleX && visibleX < right) found = static_cast<int>(i);
+  }
+  dc.SelectObject(old);
+  return found;
+}
+
+void CArrangeCanvas::SelectAt(CPoint point, BOOL control) {
+  if (!Attached()) return;
+  if (CStyleBlk* b = HitTestBlock(point.x, point.y)) {
+    const auto it = std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b);
+    if (!control) m_selectedBlocks.clear();
+    if (control && it != m_selectedBlocks.end()) m_selectedBlocks.erase(it);
+    else if (std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b) == m_selectedBlocks.end())
+      m_selectedBlocks.push_back(b);
+    Invalidate(FALSE);
+    return;
+  }
+  const int i = HitTestChordName(point.x, point.y);
+  if (i < 0) return;
+  CDocEditGuard edit;
+  if (!edit.Open(m_doc, "")) return;
+  ChordEntry& c = m_chords[i];
+  if (m_doc->IsEventSelected(c.event)) {
+    if (control) {
+      m_doc->UnmarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, c.event);
+      m_doc->RemoveSelectedEvent(c.event);
+    }
+  } else {
+    if (!control) {
+      m_doc->ClearEventSelection();
+      for (const ChordEntry& other : m_chords) m_doc->RemoveSelectedEvent(other.event);
+    }
+    POSITION event = c.event;
+    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
+      CSingleLock hold(&m_doc->m_lock, TRUE);
+      c.event = event;
+    }
+    m_doc->AddSelectedEvent(c.event);
+    m_selectedBlocks.clear();
+  }
+  m_doc->EndEdit(TRUE);
+  Invalidate(FALSE);
+}
+
+BOOL CArrangeCanvas::ConnectSelectedBlocks() {
+  if (m_selectedBlocks.empty() || !m_editor->OpenEdit(UndoText(IDS_CONNECT, "Connect Style Block"))) return FALSE;
+  CStyleBlk* first = m_selectedBlocks.front();
+  DWORD end = 0;
+  for (CStyleBlk* b : m_selectedBlocks) {
+    if (b->GetTimeTop() < first->GetTimeTop()) first = b;
+    end = std::max<DWORD>(end, b->GetTimeEnd());
+  }
+  if (end == first->GetTimeEnd()) {
+    m_editor->CloseEdit(TRUE);
+    return FALSE;
+  }
+  for (CStyleBlk* b : m_selectedBlocks)
+    if (b != first) m_editor->RemoveAtStyle(b);
+  m_editor->StyleMove(first, first->GetTimeTop(), end);
+  m_selectedBlocks.assign(1, first);
+  m_editor->CloseEdit(FALSE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CArrangeCanvas::DivideBlockAt(CStyleBlk* block, int visibleX) {
+  const int64_t t = XToTime(visibleX, 1);
+  _EDT_MEAS at{}, end{};
+  m_editor->TimeToMeas(t, at);
+  m_editor->TimeToMeas(block->GetTimeEnd(), end);
+  const int endMeasure = end.beat == 1 && end.tick == 0 ? end.measure : end.measure + 1;
+  if (t <= static_cast<int64_t>(block->GetTimeTop()) || at.measure >= endMeasure) return FALSE;
+  if (!m_editor->OpenEdit(UndoText(IDS_DIVIDE, "Divide Style Block"))) return FALSE;
+  const BOOL split = m_editor->SplitStyle(block, static_cast<unsigned long>(t));
+  m_editor->CloseEdit(split ? FALSE : TRUE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return split;
+}
+
+CString CArrangeCanvas::PositionText(int visibleX) const {
+  const _EDT_MEAS m = XToMeasPos(visibleX);
+  CString text;
+  text.Format("%04d: %d: %03d", m.measure, m.beat, m.tick);
+  return text;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CArrangeCanvas::OnMouseMove(UINT, CPoint point) {
+  if (!Attached()) return;
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame) return;
+  CString block;
+  if (CStyleBlk* b = m_editor->IsPlaying() ? nullptr : HitTestBlock(point.x, point.y)) {
+    CString folder = b->GetStyleFolder();
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/') folder = folder.Left(folder.GetLength() - 1);
+    const int slash = folder.ReverseFind('/');
+    block.Format("%s : %s : %s", static_cast<const char*>(slash >= 0 ? folder.Mid(slash + 1) : folder),
+                 static_cast<const char*>(b->GetStyleName()), static_cast<const char*>(b->GetSectionName()));
+  }
+  // The frame's status bar: block, chord, position.
+  const CString panes[3] = {block, CString(), PositionText(point.x)};
+  if (CStatusBar* bar = dynamic_cast<CStatusBar*>(frame->GetDlgItem(AFX_IDW_STATUS_BAR)))
+    for (int i = 0; i < 3; ++i) bar->SetPaneText(i, panes[i]);
+}
+
+void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
   if (!Attached()) return;
   CChordBoxItem* item = HitTestItem(point.x, point.y);
-  if (!item) return;
+  if (!item) {
+    const BOOL control = (flags & MK_CONTROL) != 0;
+    if (point.y >= kRulerTop && point.y < 40) {
+      // The ruler locates the song.
+      m_editor->SetCurPos(static_cast<unsigned>(XToTime(point.x, 2)), 1);
+      Invalidate(FALSE);
+      return;
+    }
+    CStyleBlk* block = HitTestBlock(point.x, point.y);
+    const bool chordLane = point.y <= kChordLaneBottom;
+    if (control || m_tool == 0 || (chordLane && (m_tool == 3 || m_tool == 4))) {
+      SelectAt(point, control);
+    } else if (m_tool == 2 || m_tool == 3) {
+      // Eraser and scissors act on the block pressed, on release.
+      if (chordLane) SelectAt(point, FALSE);
+      else if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
+        m_selectedBlocks.assign(1, block);
+      else if (!block && m_tool == 3)
+        m_selectedBlocks.clear();
+      Invalidate(FALSE);
+    } else if (m_tool == 4) {
+      if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
+        m_selectedBlocks.push_back(block);
+      ConnectSelectedBlocks();
+      Invalidate(FALSE);
+    }
+    return;
+  }
   item->OnButtonDown(point.x + m_scroll, point.y, FALSE);
   m_captured = item;
   SetCapture();
 }
 
 void CArrangeCanvas::OnLButtonUp(UINT, CPoint point) {
-  if (!m_captured) return;
+  if (!m_captured) {
+    if (!Attached() || (point.y >= kRulerTop && point.y < 40)) return;
+    CStyleBlk* block = HitTestBlock(point.x, point.y);
+    const bool onSelected =
+        block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) != m_selectedBlocks.end();
+    if (m_tool == 2 && (m_selectedBlocks.empty() || onSelected)) DeleteSelection();
+    else if (m_tool == 3 && onSelected && point.y > kChordLaneBottom) DivideBlockAt(block, point.x);
+    return;
+  }
   ReleaseCapture();
   CChordBoxItem* item = m_captured;
   m_captured = nullptr;

@@ -130,9 +130,32 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void RestoreRunChords(const CChordBoxItem::Runs& runs);
   void ReplaceChordsUnderItem(int64_t start, int64_t end, CChordBoxItem* item);
 
-  // ---- Style block selection
+  // ---- Style block selection and the commands on the selection
   std::vector<CStyleBlk*>& SelectedBlocks() { return m_selectedBlocks; }
   void SelectAllBlocks();
+  // Every chord when no style block is selected, else every visible block.
+  void SelectAll();
+  BOOL AnyChordSelected() const;
+  // The selected blocks removed, else the selected chords deleted, in one step.
+  void DeleteSelection();
+  // The selected blocks written into new MIDI tracks, one per part, in one step; the numbers
+  // of the tracks made ("" when none).
+  CString ExpandToMidiTrack();
+  // Overlapping style blocks moved apart or removed; TRUE when something changed.
+  BOOL LineUpBlocks();
+  // The visible style block at a visible point of the block lane (the shorter of overlapping
+  // ones, as drawn), else null.
+  CStyleBlk* HitTestBlock(int visibleX, int y);
+  // The chord whose name lies under a visible point of the chord lane: its cache index, else -1.
+  int HitTestChordName(int visibleX, int y);
+  // A click of the arrow: a chord name or a style block selected (Control adds or takes away).
+  void SelectAt(CPoint point, BOOL control);
+  // The glue: the selected blocks joined into the earliest one, in one step.
+  BOOL ConnectSelectedBlocks();
+  // The scissors' release: the block divided at the measure start nearest the point.
+  BOOL DivideBlockAt(CStyleBlk* block, int visibleX);
+  // The status bar's position text of a visible x: "measure: beat: tick".
+  CString PositionText(int visibleX) const;
 
  protected:
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
@@ -140,6 +163,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void OnSize(UINT type, int cx, int cy);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
   BOOL OnSetCursor(CWnd*, UINT, UINT) { return FALSE; }
   DECLARE_MESSAGE_MAP()
 

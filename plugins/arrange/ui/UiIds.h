@@ -25,6 +25,8 @@ inline constexpr UINT ID_LINK = 32992, ID_SCROLL_LOCK = 32993;
 inline constexpr UINT ID_HELP_MANUAL = 57666, ID_HELP_INDEX = 57667, ID_ABOUT = 57664;
 inline constexpr UINT IDD_ABOUT = 22007;
 inline constexpr UINT ID_RUN = 40101, IDC_RUN_BUTTON = 2006;
+inline constexpr UINT ID_EXPAND = 40134, ID_LINE_UP = 32775, ID_SETUP = 22050;
+inline constexpr UINT IDS_LINE_UP = 22048, IDS_EXPANDED = 59421, IDS_EXPANDED_TAIL = 59422;
 inline constexpr UINT IDS_NO_NOTES = 22043, IDS_NO_MELODY = 22045, IDS_INSERT_CHORD = 22039;
 
 // The canvas asks the view to scroll one step (wParam 1 left, else right).
