@@ -11,6 +11,7 @@
 #include "main/host/PluginManager.h"
 #include "main/shell/PluginMenus.h"
 #include "main/shell/PluginJobRun.h"
+#include "main/shell/TrackRepeatDlg.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "main/shell/BrevanoApp.h"
@@ -895,6 +896,16 @@ static bool EditKeepsKey(const MSG& message) {
   return (key >= '0' && key <= 'Z') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || key >= VK_OEM_1;
 }
 
+BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+  if (nm && nm->code == TBN_DROPDOWN) {
+    m_wndWindowBar.Customize();
+    if (result) *result = TBDDRET_DEFAULT;
+    return TRUE;
+  }
+  return CTbBarFrm::OnNotify(wParam, lParam, result);
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* message) {
   if (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST && !m_inPreTranslate) {
     const HWND focus = ::GetFocus();
@@ -1048,6 +1059,16 @@ void CMainFrame::OnPluginJob(UINT id) {
 }
 
 void CMainFrame::OnUpdateAudioJob(CCmdUI* ui) { ui->Enable(TRUE); }
+
+void CMainFrame::OnRepeat() {
+  constexpr UINT IDS_REPEAT = 57640;
+  CBrevanoDoc* song = GetSong();
+  auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+  if (!song || !view || !view->GetBlockDocument()) return;
+  const std::string caption = FirstLineOfString(IDS_REPEAT);
+  CTrackRepeatDlg dialog(song, view->GetBlockDocument(), caption.empty() ? "Repeat" : caption.c_str(), this);
+  dialog.DoModal();
+}
 
 HICON CMainFrame::LoadPluginIcon(const CString& clsid, bool small) {
   const std::string path = std::string("CLSID\\") + clsid.str() + "\\DefaultIcon";

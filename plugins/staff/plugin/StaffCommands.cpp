@@ -206,7 +206,8 @@ void CMPStaffPropPage::OnBlockProperties() {
   CCaretRollWnd* pane = StaffPane();
   const POSITION block = GetBlockSelHandle();
   if (!m_doc || !pane || pane->GetCurrentRow() < 0 || !block) return;
-  CBlkPropPage page;
+  CBlkPropPage page(IDD_BLOCK_PAGE, zep::staff::IDS_SEQUENCE_BLOCK, zep::staff::IDS_LINK_BLOCK, zep::staff::IDS_RESIZE_BLOCK);
+  page.m_staffForm = TRUE;
   page.m_pDoc = m_doc;
   page.m_track = pane->GetRowTrack(pane->GetCurrentRow());
   page.m_block = block;
