@@ -14,6 +14,9 @@ class CKadelRulPrmBrass : public CKadelRulPrm {
   // The only layout (2.065 on); older files hold no brass record.
   void LoadVer2065(CArchive& ar);
 
+  int MakeShake();
+  int MakeBrassVib();
+  int MakeBrassUnstab();
   int MakeBrassAtk();
   int MakeBrassAtk2();
   int MakeBrassRls2();

@@ -2,9 +2,11 @@
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
@@ -12,6 +14,8 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/RepeatButton.h"
+#include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 CWinApp theApp("ZepArrangeUiTest");
@@ -773,6 +777,11 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   EXPECT_EQ(view->Canvas().GetZoom(), 5);
   EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_IN));
   EXPECT_FALSE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
+  // The button, held, goes on zooming out until its end.
+  view->GetDlgItem(arrange::IDC_ZOOM_OUT_BUTTON)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  view->GetDlgItem(arrange::IDC_ZOOM_OUT_BUTTON)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(view->Canvas().GetZoom(), 4);
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
   view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
   EXPECT_EQ(view->Canvas().GetZoom(), 4);
   EXPECT_TRUE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
@@ -916,6 +925,130 @@ TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
     TearDown();
     SetUp();
   }
+}
+
+// ---------------------------------------------------------------- the repeat button
+
+// Counts the commands its buttons send.
+class CCommandCounter : public CWnd {
+ public:
+  int commands = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM, LPARAM) override {
+    ++commands;
+    return TRUE;
+  }
+};
+
+TEST(RepeatButton, HeldItRepeatsAfterTheLongerDelayThenTheShorterAndStopsOutsideOrDisabled) {
+  CCommandCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "repeat", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  arrange::CRepeatButton button;
+  ASSERT_TRUE(button.CreateButton(&parent, CRect(10, 10, 26, 26), 2002, arrange::IDB_ZOOM_IN, TRUE));
+  // The clock is the timer messages: the press at 0, timer 100 at 400 ms, timer 200 every 100 ms.
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 1) << "at the press";
+  EXPECT_TRUE(button.IsCaptured());
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kFirstTimer);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kFirstTimer, 0);
+  EXPECT_EQ(parent.commands, 2) << "at 400 ms";
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kRepeatTimer);
+  for (int i = 0; i < 6; ++i) button.SendMessage(WM_TIMER, arrange::CRepeatButton::kRepeatTimer, 0);
+  EXPECT_EQ(parent.commands, 8) << "every 100 ms to one second";
+  // Out of the button: no repeats, the capture stays; back in: a command at once and the delay again.
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 40));
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_TRUE(button.IsCaptured());
+  EXPECT_EQ(button.RunningTimer(), 0u);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kRepeatTimer, 0);
+  EXPECT_EQ(parent.commands, 8);
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 9);
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kFirstTimer);
+  // Disabled while held: the capture goes and nothing more is sent.
+  button.EnableButton(FALSE);
+  EXPECT_FALSE(button.IsCaptured());
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_EQ(button.RunningTimer(), 0u);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kFirstTimer, 0);
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 9);
+  button.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+// ---------------------------------------------------------------- the setup dialog
+
+std::function<void(CDialog&)> g_script;
+void RunScript(void*, HWND modal, BOOL begin) {
+  if (!begin || !g_script) return;
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
+class Setup : public Page {
+ protected:
+  void SetUp() override {
+    Page::SetUp();
+    AfxAddModalListener(RunScript, nullptr);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    Page::TearDown();
+  }
+};
+
+TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
+  const std::string withKey = [] {
+    std::string csv = SongCsv(4);
+    const std::string at = "1, 0, Tempo, 500000\n";
+    return csv.replace(csv.find(at), at.size(), at + "1, 0, Key_signature, 0, \"major\"\n");
+  }();
+  struct Case {
+    const std::string* csv;
+    bool followEnabled;
+    BYTE keyBack;
+  };
+  const std::string plain = SongCsv(4);
+  const Case cases[] = {{&plain, false, 0}, {&withKey, true, 1}};
+  for (const Case& k : cases) {
+    CArrangeFrm* frame = Show(*k.csv);
+    ASSERT_NE(frame, nullptr);
+    CArrangeView* view = frame->ArrangeView();
+    const BYTE start[5] = {1, 1, 1, 2, 0};
+    view->SetSettings(start);
+    bool enabled = !k.followEnabled;
+    g_script = [&](CDialog& d) {
+      enabled = d.GetDlgItem(CAutoSetupDlg::IDC_FOLLOW)->IsWindowEnabled();
+      EXPECT_EQ(d.IsDlgButtonChecked(CAutoSetupDlg::IDC_LEAVE), static_cast<UINT>(BST_CHECKED));
+      // "Rhythm Only" for the ending.
+      auto* ending = static_cast<CComboBox*>(d.GetDlgItem(CAutoSetupDlg::IDC_ENDING));
+      ending->SetCurSel(2);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_ENDING, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ending->GetSafeHwnd()));
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_TRUE(view->RunSetup());
+    EXPECT_EQ(enabled, k.followEnabled);
+    const BYTE* got = view->Settings();
+    EXPECT_EQ(std::vector<BYTE>(got, got + 5), (std::vector<BYTE>{1, k.keyBack, 1, 2, 2}));
+    EXPECT_EQ(view->Info().keyFromConductor, k.keyBack);
+    TearDown();
+    SetUp();
+  }
+  // Cancel keeps the settings.
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  const BYTE start[5] = {0, 0, 1, 1, 1};
+  view->SetSettings(start);
+  g_script = [](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_LEAVE, BN_CLICKED), 0);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(view->RunSetup());
+  EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
 }
 
 }  // namespace
