@@ -34,6 +34,9 @@ struct Instrument {
 };
 
 void BendAndStress(CKadelRulPrmSet& set) {
+  // The steps up are bent, not hammered on: the hammer-ons would take the same notes first.
+  CKadelRulPrmHammer& h = set.hammer;
+  h.m_HamGenSw = h.m_HamTrilSw = h.m_HamCromaSw = h.m_DoubleHamSw = 0;
   set.choking.sameUpOn = 1;
   set.choking.UpdatePageFlags();
   set.choking.UpdateDerivedValues();
