@@ -180,16 +180,19 @@ TEST_F(BlockPage, RegionSpinsStepByOneWithinTheWave) {
   EXPECT_EQ(Text(page, 10018), "10000000");
 }
 
+// Thru follows From on MIDI tracks, and in the staff's form on every track.
 TEST_F(BlockPage, AFromSpinPastThruMovesThruAMeasureOnOnMidiTracksOnly) {
-  for (DWORD type : {2u, 4u}) {
-    SCOPED_TRACE(type);
+  for (auto [type, staffForm] : {std::pair{2u, FALSE}, {4u, FALSE}, {4u, TRUE}}) {
+    SCOPED_TRACE(type * 10 + staffForm);
     host->tracks.clear();
     auto& t = host->AddTrack("t");
     t.type = type;
     FakeBlock& b = host->AddBlock(t, 1920, 3840);
     if (type == 4) host->AddEvent(b, 0, MPEVENT_AUDIO).path = "/nonexistent.wav";
     CBlkPropPage page;
+    page.m_staffForm = staffForm;
     Open(page, &t, &b);
+    EXPECT_EQ(page.m_bAudio, type == 4 && !staffForm) << "the staff's form has no audio part";
     const int thru = page.m_times->GetTicks(1);
     page.m_times->SetTicks(0, 4000);  // 2:1:160, past Thru
     NMUPDOWN nm{};
@@ -199,7 +202,7 @@ TEST_F(BlockPage, AFromSpinPastThruMovesThruAMeasureOnOnMidiTracksOnly) {
     nm.iDelta = 0;
     page.SendMessage(WM_NOTIFY, 1118, reinterpret_cast<LPARAM>(&nm));
     AfxPumpPending();
-    if (type == 2) EXPECT_EQ(page.m_times->GetTicks(1), 4000 + 3840);
+    if (type == 2 || staffForm) EXPECT_EQ(page.m_times->GetTicks(1), 4000 + 3840);
     else EXPECT_EQ(page.m_times->GetTicks(1), thru);
     EXPECT_TRUE(page.IsModified());
     page.DestroyWindow();

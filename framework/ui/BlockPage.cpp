@@ -89,7 +89,7 @@ BOOL CBlkPropPage::OnInitDialog() {
   CString type;
   type.LoadString(m_bLink ? m_linkText : m_sequenceText);
   bool regionOn = false;
-  if (track.type & 4) {
+  if ((track.type & 4) && !m_staffForm) {
     m_bAudio = TRUE;
     if (!m_bLink) {
       for (UINT id : kThruIds)
@@ -174,7 +174,7 @@ LRESULT CBlkPropPage::OnPositionSpun(WPARAM wParam, LPARAM) {
     if (!m_pDoc->TicksToPosition(from, &m, &b, &t, MPTIME_TICKS, 0) ||
         !m_pDoc->PositionToTicks(m + 1, b, t, &next, MPTIME_TICKS, 0))
       return 0;
-    if (m_trackType == 2) m_times->SetTicks(1, static_cast<int>(next));
+    if (m_trackType == 2 || m_staffForm) m_times->SetTicks(1, static_cast<int>(next));
   }
   SetModified(TRUE);
   return 0;

@@ -42,6 +42,9 @@ class CBlkPropPage : public CPropertyPage {
   std::unique_ptr<CTimeEditGroup> m_times;
   BOOL m_bLink = FALSE;
   DWORD m_trackType = 0;
+  // The staff's form: no audio part (an audio block keeps its Thru editable and no region) and
+  // Thru follows From on every track.
+  BOOL m_staffForm = FALSE;
   UINT m_sequenceText = IDS_SEQUENCE_BLOCK, m_linkText = IDS_LINK_BLOCK, m_undoName = IDS_RESIZE_BLOCK;
 
  protected:

@@ -10,8 +10,17 @@ class CKadelRulPrmBrass : public CKadelRulPrm {
   CKadelRulPrmBrass();
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
   // The only layout (2.065 on); older files hold no brass record.
   void LoadVer2065(CArchive& ar);
+
+  int MakeShake();
+  int MakeBrassVib();
+  int MakeBrassUnstab();
+  int MakeBrassAtk();
+  int MakeBrassAtk2();
+  int MakeBrassRls2();
+  int MakeBrassRls();
 
   int32_t m_bShake, m_nShakeCent;
   double m_dShakeLength, m_dShakeTime;
@@ -40,4 +49,6 @@ class CKadelRulPrmBrass : public CKadelRulPrm {
  private:
   template <class F>
   void Record(F f);
+  int Attack(bool light);
+  void ReleaseHead(int number, const char* name);
 };

@@ -12,6 +12,7 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
   CKadelRulPrmHammer();
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
 
   // The current layout (1.363 on).
   void LoadVer1363(CArchive& ar);
@@ -23,6 +24,9 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
   void CalcMoveRate();
   void ResetGenProb();
   void ResetDoubleHam();
+
+  int MakeSet17();
+  int MakeSet12();
 
   int32_t m_HamGenSw;
   double m_HamGenProb;

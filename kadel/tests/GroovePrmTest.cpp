@@ -77,7 +77,9 @@ TEST(KadelGroovePrm, EveryLayoutIsReadToItsEnd) {
                                             {2027, 164}, {2020, 118}, {2014, 110}, {2013, 109}, {1363, 108},
                                             {1320, 97},  {1293, 153}, {1252, 122}, {1232, 96},  {1221, 62},
                                             {1200, 46},  {1101, 66 + 2}, {1100, 54 + 2}};
-  for (const auto& [reader, size] : layouts) {
+  for (const auto& layout : layouts) {
+    const int reader = layout.first;
+    const size_t size = layout.second;
     CKadelRulPrmSet set;
     EXPECT_EQ(LoadedLeft(Bytes(size, 0), [&](CArchive& ar) { set.groove.LoadLayout(ar, reader); }), 0) << reader;
     EXPECT_EQ(LoadedLeft(Bytes(size - 1, 0), [&](CArchive& ar) { set.groove.LoadLayout(ar, reader); }), -1) << reader;

@@ -261,3 +261,103 @@ TEST(KadelFretNoiseRun, TheNoiseTextsPrintTheirValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short notes on one string, 120 ticks apart.
+void OnAString(RuleRun& r, std::initializer_list<BYTE> keys) {
+  int64_t onset = 0;
+  for (BYTE key : keys) {
+    r.notes.push_back(r.t.w.Note(onset, key, 80, 110));
+    r.notes.back()->SetFngrInfo(0, 1, 0, 0);
+    onset += 120;
+  }
+  r.t.w.wrk.Renumber();
+}
+
+int Slurs(RuleRun& r) {
+  int n = 0;
+  for (const std::string& line : r.Dump())
+    if (line.find("CKadelExpArraySlurPb") != std::string::npos) ++n;
+  return n;
+}
+
+TEST(KadelHammerRun, ATrillFigureUpAndBackWithinTheKeyLimit) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 62, 60}, {0, 1, 0}},  // up a tone and back: within the limit of 3
+      {{60, 64, 60}, {0, 0, 0}},  // a third up is beyond it
+      {{60, 62, 61}, {0, 0, 0}},  // not back on the first key
+      {{62, 60, 62}, {0, 0, 0}},  // down first
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 24, 17}, SubText(params, 10)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(17), c.hit) << int{*c.keys.begin()} << " " << int{*(c.keys.begin() + 1)};
+    EXPECT_EQ(Slurs(r), c.hit[1] > 0 ? 1 : 0);
+  }
+}
+
+TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    double prob;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 62}, 100.0, {0, 1}},
+      {{60, 60}, 100.0, {0, 0}},  // a repeated key is picked again
+      {{60, 64}, 100.0, {0, 0}},  // four semitones: not less than the range
+      {{64, 61}, 100.0, {0, 1}},  // a pull-off down
+      {{60, 62}, 0.0, {0, 0}},    // never at a probability of 0
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    params.hammer.m_HamGenProb = c.prob;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 24, 12}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(12), c.hit) << int{*c.keys.begin()} << " " << int{*(c.keys.begin() + 1)} << " " << c.prob;
+    EXPECT_EQ(Slurs(r), c.hit[1] > 0 ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KadelBrassRun, AReleaseIntoSilenceOrIntoAShorterGap) {
+  struct Case {
+    std::vector<std::pair<int64_t, int64_t>> notes;
+    double rlsTime;
+    std::vector<double> full, shorter;
+  } cases[] = {
+      // A long rest after the first note, and the last note: both take the full release.
+      {{{0, 400}, {1920, 400}}, 110.0, {1, 1}, {0, 0}},
+      // A gap of 40 ticks, shorter than 110 ms: the release fits into it.
+      {{{0, 400}, {440, 400}}, 110.0, {0, 1}, {1, 0}},
+      // No release time: nothing is shorter than it, and nothing divides by it.
+      {{{0, 400}, {440, 400}}, 0.0, {1, 1}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    for (auto [onset, length] : c.notes) r.notes.push_back(r.t.w.Note(onset, 60, 80, length));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.brass.m_dRlsTime = c.rlsTime;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 24, 215, 216}, SubText(params, 11)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0) << c.rlsTime;
+    EXPECT_EQ(r.Prob(216), c.full) << c.notes[1].first << " " << c.rlsTime;
+    EXPECT_EQ(r.Prob(215), c.shorter) << c.notes[1].first << " " << c.rlsTime;
+  }
+}
+
+}  // namespace

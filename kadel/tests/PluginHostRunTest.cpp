@@ -277,6 +277,11 @@ void EverythingOff(CKadelRulPrmSet& p) {
                       &g.m_bCrossAccent})
     *on = 0;
   p.tempo.m_InitTempoSw = 0;
+  CKadelRulPrmStroke& st = p.stroke;
+  for (int32_t* on : {&st.m_StrokeSw, &st.m_Arp3Sw, &st.m_Arp4Sw, &st.m_CutMute1Sw, &st.m_CutMute2Sw, &st.m_CutMute3Sw,
+                      &st.m_CutMute4Sw, &st.m_ThinSw, &st.m_BaseGenSw, &p.hammer.m_HamGenSw, &p.hammer.m_HamTrilSw,
+                      &p.hammer.m_HamCromaSw, &p.hammer.m_DoubleHamSw, &p.fretNoise.m_NoiseSw, &p.fretNoise.m_Noise2Sw})
+    *on = 0;
 }
 
 // The fields of every midicsv line of the file whose record type is `type`.

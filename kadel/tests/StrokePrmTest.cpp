@@ -141,7 +141,9 @@ TEST(KadelStrokePrm, EveryLayoutIsReadToItsEnd) {
       {1301, 229}, {1297, 188}, {1296, 187}, {1273, 185}, {1269, 175}, {1266, 174}, {1263, 164}, {1260, 164},
       {1259, 156}, {1257, 151}, {1244, 134}, {1234, 104}, {1227, 100}, {1225, 68},  {1219, 68},  {1213, 67},
       {1206, 37},  {1201, 33},  {1100, 0}};
-  for (const auto& [reader, size] : layouts) {
+  for (const auto& layout : layouts) {
+    const int reader = layout.first;
+    const size_t size = layout.second;
     CKadelRulPrmSet set;
     const Bytes bytes(size, 1);
     EXPECT_EQ(LoadedLeft(bytes, [&](CArchive& ar) { set.stroke.LoadLayout(ar, reader, 200); }), 0) << reader;

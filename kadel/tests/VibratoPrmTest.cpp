@@ -158,4 +158,33 @@ TEST(KadelVibratoPrm, OlderRecords) {
   }
 }
 
+TEST(KadelVibratoPrm, BrassTextsPrintTheirValues) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmBrass& b = set.brass;
+  auto has = [&](int number, const std::string& line) {
+    b.BuildSet(number);
+    return b.GetText().str().find("\n" + line + "\n") != std::string::npos;
+  };
+  for (const char* line : {"#val1:600", "#val2: 2.50", "#val25: 0.80", "#str1:ShakePb.MID"})
+    EXPECT_TRUE(has(210, line)) << line;
+  for (const char* line : {"#val8:1", "#val9:1", "#val2: 1.00", "#val1:200", "#val25: 0.30", "#val11: 0.60",
+                           "#val21: 10", "#val23: 0.40", "#val41: 30", "#val24: 10", "#val27:47", "#val28: 0.0010"})
+    EXPECT_TRUE(has(211, line)) << line;
+  for (const char* line : {"#val8:110", "#val1:150", "#val2: 0.40", "#val5:-72", "#val24:-0.0180"})
+    EXPECT_TRUE(has(213, line)) << line;
+  // The lighter attack scales the end time and levels, cut toward zero.
+  for (const char* line : {"#val1: 75", "#val3:   -5", "#val5:-36", "#val6:-13", "#val7:-8"})
+    EXPECT_TRUE(has(214, line)) << line;
+  b.m_byVibKeyBase = 200;
+  b.m_bVibLengthTempo = -1;
+  EXPECT_TRUE(has(211, "#val27:200"));
+  EXPECT_TRUE(has(211, "#val8:-1"));
+  b.BuildSet(212);
+  const std::string unstab = b.GetText().str();
+  CKadelRulPrmSet other;
+  other.brass.m_dVibAmp = 7;
+  other.brass.BuildSet(212);
+  EXPECT_EQ(other.brass.GetText().str(), unstab);
+}
+
 }  // namespace

@@ -173,6 +173,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // assignment, whose keys then reach every frame); with defaults the program's default keys.
   void BuildCommandList(CKeyCommandGroupList* list, BOOL withDefaults);
   BOOL PreTranslateMessage(MSG* message) override;
+  // A bar's drop-down arrow opens the Window bar's Customize dialog.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // ---- Plug-in windows and menus (FrameCommands.cpp) ----
   // Plug-in items of the View menu from the registry: the "Audio Mixer" popup at the top, the

@@ -895,6 +895,16 @@ static bool EditKeepsKey(const MSG& message) {
   return (key >= '0' && key <= 'Z') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || key >= VK_OEM_1;
 }
 
+BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+  if (nm && nm->code == TBN_DROPDOWN) {
+    m_wndWindowBar.Customize();
+    if (result) *result = TBDDRET_DEFAULT;
+    return TRUE;
+  }
+  return CTbBarFrm::OnNotify(wParam, lParam, result);
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* message) {
   if (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST && !m_inPreTranslate) {
     const HWND focus = ::GetFocus();

@@ -60,10 +60,26 @@ UINT WndBarCommandOf(const CPluginTable& entry, DWORD index) {
   return 0;
 }
 
+std::vector<std::string> CWndBar::DefaultArrangement() {
+  std::vector<std::string> list;
+  CPluginEnumrater* registry = Registry();
+  for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p;) {
+    const PluginInfo& info = registry->GetNext(p)->m_info;
+    if (info.nativeType && !(info.type & kTypeHidden) && !(info.nativeType & kTypeHidden)) list.push_back(info.clsid.str());
+  }
+  list.push_back(kWaveEditorClsid);
+  return list;
+}
+
+BEGIN_MESSAGE_MAP(CWndBar, CMainToolBar)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
 BOOL CWndBar::Create(CFrameWnd* frame) {
   const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
   if (!CreateEx(frame, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), IDW_WINDOW_BAR)) return FALSE;
   SetWindowText("Window Bar");
+  SetExtendedStyle(GetExtendedStyle() | TBSTYLE_EX_DRAWDDARROWS);
   BuildButtons(LoadArrangement());
   return TRUE;
 }
@@ -77,17 +93,8 @@ std::vector<std::string> CWndBar::LoadArrangement() const {
     std::snprintf(key, sizeof key, "%d", i);
     saved.push_back(app->GetProfileString(kSection, key, "").str());
   }
+  if (saved.empty()) return DefaultArrangement();
   std::vector<std::string> list;
-  if (saved.empty()) {
-    CPluginEnumrater* registry = Registry();
-    for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p;) {
-      const PluginInfo& info = registry->GetNext(p)->m_info;
-      if (info.nativeType && !(info.type & kTypeHidden) && !(info.nativeType & kTypeHidden))
-        list.push_back(info.clsid.str());
-    }
-    list.push_back(kWaveEditorClsid);
-    return list;
-  }
   DWORD index = 0;
   for (const std::string& s : saved)
     if (s.empty() || s == kWaveEditorClsid || FindEntry(s, &index)) list.push_back(s);
@@ -130,6 +137,42 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
   SetButtons(ids.data(), static_cast<int>(ids.size()));
   for (int i = 0; i < static_cast<int>(texts.size()); ++i)
     if (!texts[i].empty()) SetButtonText(i, texts[i].c_str());
+  // The last button with a command carries the arrow that opens the Customize dialog.
+  for (int i = static_cast<int>(ids.size()) - 1; i >= 0; --i)
+    if (ids[static_cast<size_t>(i)]) {
+      SetButtonStyle(i, GetButtonStyle(i) | TBBS_DROPDOWN);
+      break;
+    }
+  m_known.clear();
+  for (int i = 0; i < GetCount(); ++i) {
+    UINT id = 0, style = 0;
+    int image = 0;
+    GetButtonInfo(i, id, style, image);
+    TBBUTTON b;
+    b.idCommand = static_cast<int>(id);
+    b.iBitmap = image;
+    b.fsState = TBSTATE_ENABLED;
+    b.fsStyle = static_cast<BYTE>(style & (TBBS_SEPARATOR | TBBS_DROPDOWN));
+    m_known.push_back(b);
+  }
+  // Offered, not placed: the other plug-ins with a button, and the wave editor when one is set.
+  const auto offer = [this](UINT id, const std::string& text) {
+    TBBUTTON b;
+    b.idCommand = static_cast<int>(id);
+    b.iBitmap = -1;
+    b.fsState = TBSTATE_ENABLED;
+    m_known.push_back(b);
+    m_tips[id] = text;
+  };
+  CPluginEnumrater* registry = Registry();
+  DWORD index = 0;
+  for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p; ++index) {
+    CPluginTable* entry = registry->GetNext(p);
+    const UINT id = WndBarCommandOf(*entry, index);
+    if (id && !m_tips.count(id)) offer(id, entry->GetName().str());
+  }
+  if (!m_tips.count(ID_START_WAVE_EDITOR) && !SelectedWaveEditor().empty())
+    offer(ID_START_WAVE_EDITOR, WaveEditorName(SelectedWaveEditor()));
   // Each button shows an icon: the bar draws a button's text only without one, centred in a
   // button of an icon's width, which leaves the middle letters of a long name.
   std::vector<HICON> icons;
@@ -175,33 +218,102 @@ void CWndBar::SetIcons(const std::vector<HICON>& icons) {
   SetBitmap(static_cast<HBITMAP>(strip.GetSafeHandle()));
 }
 
+// The class text a button of the bar stands for; false for a command no plug-in has.
+static bool ClassOfButton(UINT id, std::string* text) {
+  text->clear();
+  if (!id) return true;  // a separator
+  if (id == ID_START_WAVE_EDITOR) {
+    *text = kWaveEditorClsid;
+    return true;
+  }
+  CPluginEnumrater* registry = Registry();
+  DWORD index = 0;
+  for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p; ++index) {
+    CPluginTable* entry = registry->GetNext(p);
+    if (WndBarCommandOf(*entry, index) == id) {
+      *text = entry->GetClsid().str();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> CWndBar::CurrentArrangement() const {
+  std::vector<std::string> list;
+  std::string text;
+  for (int i = 0; i < GetCount(); ++i)
+    if (ClassOfButton(GetItemID(i), &text)) list.push_back(text);
+  return list;
+}
+
 void CWndBar::SaveArrangement() const {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   app->WriteProfileString(kSection, nullptr, nullptr);
-  const int count = GetCount();
-  app->WriteProfileInt(kSection, "Num", count);
-  int key = 0;
-  for (int i = 0; i < count; ++i) {
-    const UINT id = GetItemID(i);
-    std::string text;
-    if (id == ID_START_WAVE_EDITOR) {
-      text = kWaveEditorClsid;
-    } else if (id) {
-      CPluginEnumrater* registry = Registry();
-      DWORD index = 0;
-      bool found = false;
-      for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p && !found; ++index) {
-        CPluginTable* entry = registry->GetNext(p);
-        if (WndBarCommandOf(*entry, index) == id) {
-          text = entry->GetClsid().str();
-          found = true;
-        }
-      }
-      if (!found) continue;  // names no plug-in: no key, the later buttons move up
-    }
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", key++);
-    app->WriteProfileString(kSection, name, text.c_str());
-  }
+  app->WriteProfileInt(kSection, "Num", GetCount());
+  // A button that names no plug-in gets no key: the later buttons move up.
+  const std::vector<std::string> list = CurrentArrangement();
+  for (size_t key = 0; key < list.size(); ++key)
+    app->WriteProfileString(kSection, std::to_string(key).c_str(), list[key].c_str());
 }
+
+CString CWndBar::GetToolTipText(int index) const {
+  const auto tip = m_tips.find(GetItemID(index));
+  return tip == m_tips.end() ? CString() : CString(tip->second.substr(0, 79).c_str());
+}
+
+void CWndBar::ApplyChange() {
+  SaveArrangement();
+  // Built again from what the bar holds, so that every button shows its own icon.
+  BuildButtons(CurrentArrangement());
+  if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
+}
+
+BOOL CWndBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message != WM_NOTIFY || !lParam) return CMainToolBar::OnChildNotify(message, wParam, lParam, result);
+  auto* nm = reinterpret_cast<NMTOOLBAR*>(lParam);
+  LRESULT answer = 0;
+  switch (nm->hdr.code) {
+    case TBN_QUERYINSERT:
+    case TBN_QUERYDELETE:
+      answer = TRUE;
+      break;
+    case TBN_GETBUTTONINFO:
+      if (nm->iItem < 0 || nm->iItem >= static_cast<int>(m_known.size())) break;
+      nm->tbButton = m_known[static_cast<size_t>(nm->iItem)];
+      if (nm->pszText && nm->cchText > 0) {
+        const auto tip = m_tips.find(static_cast<UINT>(nm->tbButton.idCommand));
+        const std::string text = tip == m_tips.end() ? std::string() : tip->second;
+        const size_t n = std::min(text.size(), static_cast<size_t>(nm->cchText - 1));
+        text.copy(nm->pszText, n);
+        nm->pszText[n] = 0;
+      }
+      answer = TRUE;
+      break;
+    case TBN_RESET:
+      BuildButtons(DefaultArrangement());
+      ApplyChange();
+      break;
+    case TBN_TOOLBARCHANGE:
+      ApplyChange();
+      break;
+    default:
+      return CMainToolBar::OnChildNotify(message, wParam, lParam, result);
+  }
+  if (result) *result = answer;
+  return TRUE;
+}
+
+void CWndBar::Customize() {
+  const auto placed = [this] {
+    for (int i = 0; i < GetCount(); ++i)
+      if (GetItemID(i)) return true;
+    return false;
+  };
+  // With nothing offered the bar could never hold a button: the dialog opens once.
+  do {
+    CToolBar::Customize();
+  } while (m_hWnd && !placed() && !m_known.empty());
+}
+
+void CWndBar::OnContextMenu(CWnd*, CPoint) { Customize(); }

@@ -28,10 +28,29 @@ class CWndBar : public CMainToolBar {
   void ShowWaveEditorButton();
   // Writes the bar's buttons to the profile.
   void SaveArrangement() const;
+  // The class texts of the bar's buttons in order ("" a separator).
+  std::vector<std::string> CurrentArrangement() const;
   const std::map<UINT, std::string>& Tips() const { return m_tips; }
+  // Every button the bar knows: those on it in bar order, then the ones offered in the
+  // Customize dialog.
+  const std::vector<TBBUTTON>& KnownButtons() const { return m_known; }
+  // The Customize Toolbar dialog, again until the bar holds a button with a command (as long
+  // as any is offered).
+  void Customize();
+  CString GetToolTipText(int index) const override;
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  DECLARE_MESSAGE_MAP()
 
  private:
+  // The registry's plug-ins with a button, and the wave editor, as the bar first shows them.
+  static std::vector<std::string> DefaultArrangement();
+  // Rebuilds from what the bar now holds, keeps it in the profile and lays the frame out.
+  void ApplyChange();
   // The buttons' image strip: one icon a button in bar order, a drawn window for a null one.
   void SetIcons(const std::vector<HICON>& icons);
   std::map<UINT, std::string> m_tips;
+  std::vector<TBBUTTON> m_known;
 };

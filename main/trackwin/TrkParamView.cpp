@@ -733,7 +733,9 @@ std::vector<CTrkInfoPane::Line> CTrkInfoPane::Lines(const TrackData& data) {
   bool buttons = false;
   if (CTrkParamPane* cells = m_view->CellPane())
     for (const auto& column : cells->Columns()) {
-      if (!dynamic_cast<CTrkRecColumn*>(column.get())) {
+      if (dynamic_cast<CTrkVoiceColumn*>(column.get())) {
+        continue;  // the pane's own voice line comes last
+      } else if (!dynamic_cast<CTrkRecColumn*>(column.get())) {
         lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
       } else if (!buttons) {
         buttons = true;
@@ -744,8 +746,11 @@ std::vector<CTrkInfoPane::Line> CTrkInfoPane::Lines(const TrackData& data) {
     slot->m_song = song;
     lines.push_back({"Slot " + std::to_string(&slot - &m_slots[0] + 1), slot.get(), RGB(205, 205, 215)});
   }
-  m_toneGen.m_song = m_input.m_song = m_stereo.m_song = song;
-  if (data.type == TRACK_MIDI) lines.push_back({"Tone", &m_toneGen, RGB(205, 205, 215)});
+  m_toneGen.m_song = m_input.m_song = m_stereo.m_song = m_voice.m_song = song;
+  if (data.type == TRACK_MIDI) {
+    lines.push_back({"Tone", &m_toneGen, RGB(205, 205, 215)});
+    lines.push_back({"Voice", &m_voice, RGB(205, 205, 215)});
+  }
   if (data.type == TRACK_AUDIO) {
     lines.push_back({"Input", &m_input, RGB(205, 205, 215)});
     lines.push_back({"Mono/St", &m_stereo, RGB(205, 205, 215)});
@@ -1007,6 +1012,10 @@ void CTrkParamView::ForEachVoiceColumn(const std::function<void(CTrkVoiceColumn&
   if (!m_cells) return;
   for (auto& column : m_cells->Columns())
     if (auto* voice = dynamic_cast<CTrkVoiceColumn*>(column.get())) f(*voice);
+  if (m_info) {
+    m_info->GetVoiceItem().m_song = GetSong();
+    f(m_info->GetVoiceItem());
+  }
 }
 
 void CTrkParamView::ShowTrackInInformation(POSITION track) {

@@ -194,6 +194,8 @@ class CTrkInfoPane : public CTrkPaneBase {
   // An audio track's mixer input and mono or stereo, the lines after the slots.
   CTrkInputColumn& InputItem() { return m_input; }
   CTrkStereoColumn& StereoItem() { return m_stereo; }
+  // A MIDI track's voice, the last line; the track's property page uses it rather than its own.
+  CTrkVoiceColumn& GetVoiceItem() { return m_voice; }
 
   struct Line {
     std::string label;
@@ -220,6 +222,7 @@ class CTrkInfoPane : public CTrkPaneBase {
   CTrkToneGenColumn m_toneGen{60};
   CTrkInputColumn m_input{60};
   CTrkStereoColumn m_stereo{60};
+  CTrkVoiceColumn m_voice{60};
   CTrkRecButton m_recButton;
   CTrkSoloButton m_soloButton;
   CTrkMuteButton m_muteButton;

@@ -105,6 +105,8 @@ enum : int32_t {
   effGetProgramNameIndexed = 29,
   effConnectInput = 31,
   effConnectOutput = 32,
+  effGetInputProperties = 33,
+  effGetOutputProperties = 34,
   effIdle = 53,
   effKeysRequired = 57,
   effEditKeyDown = 59,
@@ -121,8 +123,10 @@ enum : int32_t {
   audioMasterCurrentId = 2,
   audioMasterIdle = 3,
   audioMasterPinConnected = 4,
+  audioMasterWantMidi = 6,
   audioMasterGetTime = 7,
   audioMasterProcessEvents = 8,
+  audioMasterTempoAt = 10,
   audioMasterNeedIdle = 14,
   audioMasterSizeWindow = 15,
   audioMasterGetSampleRate = 16,
@@ -150,6 +154,78 @@ struct VstKeyCode {
   uint8_t virt;
   uint8_t modifier;
 };
+
+// A plug-in's input or output pin (effGetInputProperties / effGetOutputProperties).
+inline constexpr int32_t kVstPinIsActive = 1, kVstPinIsStereo = 2, kVstPinUseSpeaker = 4;
+struct VstPinProperties {
+  char label[64];
+  int32_t flags;
+  int32_t arrangementType;
+  char shortLabel[8];
+  char future[48];
+};
+static_assert(sizeof(VstPinProperties) == 128, "the interface's layout");
+
+// Events between host and plug-in (effProcessEvents, audioMasterProcessEvents).
+inline constexpr int32_t kVstMidiType = 1, kVstSysExType = 6;
+struct VstEvent {
+  int32_t type;
+  int32_t byteSize;  // of the record after these two words
+  int32_t deltaFrames;
+  int32_t flags;
+  char data[16];
+};
+struct VstMidiEvent {
+  int32_t type;
+  int32_t byteSize;
+  int32_t deltaFrames;
+  int32_t flags;
+  int32_t noteLength;
+  int32_t noteOffset;
+  char midiData[4];
+  char detune;
+  char noteOffVelocity;
+  char reserved1;
+  char reserved2;
+};
+static_assert(sizeof(VstMidiEvent) == 32, "the interface's layout");
+struct VstMidiSysexEvent {
+  int32_t type;
+  int32_t byteSize;
+  int32_t deltaFrames;
+  int32_t flags;
+  int32_t dumpBytes;
+  intptr_t resvd1;
+  char* sysexDump;
+  intptr_t resvd2;
+};
+struct VstEvents {
+  int32_t numEvents;
+  intptr_t reserved;
+  VstEvent* events[2];  // numEvents of them in the record the sender made
+};
+
+// The song's position, tempo, meter, loop and transport (audioMasterGetTime).
+inline constexpr int32_t kVstTransportChanged = 1, kVstTransportPlaying = 2, kVstTransportCycleActive = 4,
+                         kVstNanosValid = 0x100, kVstPpqPosValid = 0x200, kVstTempoValid = 0x400,
+                         kVstBarsValid = 0x800, kVstCyclePosValid = 0x1000, kVstTimeSigValid = 0x2000;
+struct VstTimeInfo {
+  double samplePos;
+  double sampleRate;
+  double nanoSeconds;
+  double ppqPos;
+  double tempo;
+  double barStartPos;
+  double cycleStartPos;
+  double cycleEndPos;
+  int32_t timeSigNumerator;
+  int32_t timeSigDenominator;
+  int32_t smpteOffset;
+  int32_t smpteFrameRate;
+  int32_t samplesToNextClock;
+  int32_t flags;
+};
+static_assert(sizeof(VstTimeInfo) == 88, "the interface's layout");
 
 // Text sizes the interface fixes.
 inline constexpr int kMaxProgNameLen = 24;

@@ -19,7 +19,10 @@ constexpr char16_t kMixerName[] = u"Audio Mixer";
 
 CWaveBlendDoc::CWaveBlendDoc() = default;
 
-CWaveBlendDoc::~CWaveBlendDoc() { m_mixer.reset(); }
+CWaveBlendDoc::~CWaveBlendDoc() {
+  m_mixer.reset();
+  if (m_insertHost) m_insertHost->Release();
+}
 
 HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) {
   HRESULT hr = CPersistDoc::OnConnect(host, mode, reserved, occasions);
@@ -40,6 +43,8 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
 void CWaveBlendDoc::OnDisconnect() {
   CloseEditors();
   m_mixer.reset();
+  if (m_insertHost) m_insertHost->Release();
+  m_insertHost = nullptr;
   CPersistDoc::OnDisconnect();
 }
 
@@ -137,6 +142,89 @@ bool CWaveBlendDoc::FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec
   return kind == PLUGSCAN_DMO && m_plugs.FindPlug(wanted, spec);
 }
 
+namespace {
+
+// A VST insert's side of its plug-in's requests, answered by the document.
+class CInsertVstHost final : public zep::com::Implements<IMixVstHost> {
+ public:
+  CInsertVstHost(CWaveBlendDoc* doc, uint32_t id) : m_doc(doc), m_id(id) { doc->VstTime().Add(this); }
+  ~CInsertVstHost() override { m_doc->VstTime().Remove(this); }
+  STDMETHODIMP_(intptr_t) HostRequest(int opcode, int index, intptr_t value, void* ptr, float opt) override {
+    if (opcode == zep::vst::audioMasterCurrentId) return static_cast<intptr_t>(m_id);
+    return m_doc->VstRequest(this, opcode, index, value, ptr, opt);
+  }
+
+ private:
+  CWaveBlendDoc* m_doc;
+  uint32_t m_id;
+};
+
+}  // namespace
+
+intptr_t CWaveBlendDoc::VstRequest(const void* client, int opcode, int, intptr_t value, void* ptr, float) {
+  using namespace zep::vst;
+  switch (opcode) {
+    case audioMasterIdle:
+    case audioMasterWantMidi:
+    case audioMasterNeedIdle:
+    case audioMasterUpdateDisplay: return 1;
+    case audioMasterGetTime: {
+      DWORD bits = 0;
+      if (Transport(&bits)) m_vstTime.SetTransport(bits);
+      m_vstTime.SetPosition(m_played.load());
+      return reinterpret_cast<intptr_t>(m_vstTime.GetTimeInfo(client, static_cast<int32_t>(value)));
+    }
+    case audioMasterTempoAt: return m_vstTime.GetTempoAt(static_cast<int64_t>(value));
+    case audioMasterCanDo: return zep::mixfx::VstHostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+bool CWaveBlendDoc::RealTimeToTicks(int64_t realTime, int64_t* ticks) {
+  return ConvertTime(realTime, MPTIME_REALTIME, 0, ticks, MPTIME_TICKS, 0);
+}
+
+int CWaveBlendDoc::TicksPerQuarter() {
+  int perQuarter = 0;
+  return GetTimeValue(2, &perQuarter) ? perQuarter : 0;
+}
+
+bool CWaveBlendDoc::TempoAt(int64_t ticks, int* tempo) {
+  struct {
+    int64_t time;
+    DWORD tempo;  // beats per minute x 100
+    DWORD unused;
+  } record{};
+  if (!m_pClientInfo || FAILED(m_pClientInfo->GetData(MPDATA_TEMPO, ticks, nullptr, sizeof record, &record))) return false;
+  *tempo = static_cast<int>(record.tempo);
+  return true;
+}
+
+bool CWaveBlendDoc::MeasureStart(int64_t ticks, int64_t* start) {
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  return TicksToPosition(ticks, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+         PositionToTicks(measure, 0, 0, start, MPTIME_TICKS, 0);
+}
+
+bool CWaveBlendDoc::Loop(int64_t* start, int64_t* end) {
+  MPLOOP loop{};
+  if (!GetLoop(&loop)) return false;
+  *start = loop.start;
+  *end = loop.end;
+  return true;
+}
+
+bool CWaveBlendDoc::MeterAt(int64_t ticks, int* numerator, int* exponent) {
+  MPMETER meter{};
+  if (!GetMeter(static_cast<int>(ticks), &meter)) return false;
+  *numerator = static_cast<int>(meter.numerator);
+  *exponent = static_cast<int>(meter.exponent);
+  return true;
+}
+
+bool CWaveBlendDoc::Transport(DWORD* bits) { return GetSongValueDD7(bits); }
+
 HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) {
   if (!request) return E_POINTER;
   PlugDescription d;
@@ -147,7 +235,12 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
   }
   m_modulePath = m_plugs.ModulePath(spec);
   if (m_modulePath.empty()) return E_FAIL;
-  *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, nullptr};
+  // The engine takes its own reference on the host for as long as the plug-in lives.
+  auto* host = new CInsertVstHost(this, d.uniqueId);
+  host->AddRef();
+  if (m_insertHost) m_insertHost->Release();
+  m_insertHost = host;
+  *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, host};
   return S_OK;
 }
 
@@ -320,6 +413,7 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
   const HRESULT hr = mixer->SetAudioFormat(record44);
   MixerAudioFormat format;
   std::memcpy(&format, record44, sizeof format);
+  Doc()->m_vstTime.SetSampleRate((format.flags & MIXER_FORMAT_RATE_VALID) ? format.sampleRate : 0.0);
   Doc()->m_inputPorts = static_cast<int>(std::min<DWORD>(format.inputPorts, 0x7FFFFFFF));
   // A channel left without an input takes the song's first one, switched on.
   if (Doc()->m_inputPorts > 0) mixer->AssignDefaultInput(0);
@@ -329,11 +423,13 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::MixRecord(const AudioMixRecord* record) {
   // The streaming thread: no module state switch, nothing but the mix.
   CMixer* mixer = Doc()->m_mixer.get();
+  if (record && record->channelCount) Doc()->m_played += record->frames;
   return mixer ? mixer->ProcessBuffer(record) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::BeginStreaming() {
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  Doc()->m_played = 0;
   return Doc()->m_mixer ? Doc()->m_mixer->BeginStreaming() : E_NOTIMPL;
 }
 

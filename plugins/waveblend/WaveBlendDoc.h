@@ -3,6 +3,7 @@
 // requests, streaming, channel delays) and is the model's host.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -13,6 +14,7 @@
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
 #include "plugins/waveblend/model/Mixer.h"
+#include "plugins/waveblend/effects/VstTime.h"
 #include "plugins/waveblend/model/PlugLookup.h"
 
 // The document's and the main page's classes.
@@ -27,7 +29,7 @@ struct IMixerPageLink : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetDocument(CWaveBlendDoc** document) = 0;
 };
 
-class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
+class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost, private zep::mixfx::VstSongTime {
  public:
   CWaveBlendDoc();
   ~CWaveBlendDoc() override;
@@ -66,6 +68,11 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   bool CanEditInsert(const zep::mixer::MixerUnitAddress& a, int slot) const;
   void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
   void CloseEditors();
+
+  // The song's time as the VST plug-ins of the inserts ask for it.
+  zep::mixfx::CVstTimeInfoMap& VstTime() { return m_vstTime; }
+  // A VST insert's answers to its plug-in's requests.
+  intptr_t VstRequest(const void* client, int opcode, int index, intptr_t value, void* ptr, float opt);
 
   // The main page's window, which the refresh messages go to (null: none shown).
   void SetMainPage(HWND page);
@@ -121,6 +128,14 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   };
 
   zep::mixer::CMixerStrip* ChannelStrip(int channel) const;
+  // The song's time through the host.
+  bool RealTimeToTicks(int64_t realTime, int64_t* ticks) override;
+  int TicksPerQuarter() override;
+  bool TempoAt(int64_t ticks, int* tempo) override;
+  bool MeasureStart(int64_t ticks, int64_t* start) override;
+  bool Loop(int64_t* start, int64_t* end) override;
+  bool MeterAt(int64_t ticks, int* numerator, int* exponent) override;
+  bool Transport(DWORD* bits) override;
 
   std::unique_ptr<zep::mixer::CMixer> m_mixer;
   int m_channelCount = 16;
@@ -134,6 +149,11 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   zep::mixer::CPlugLookup m_plugs;
   // The module file of the VST effect being created, which the engine reads during the request.
   std::string m_modulePath;
+  zep::mixfx::CVstTimeInfoMap m_vstTime{this};
+  // Samples played since streaming began: the position the plug-ins are told.
+  std::atomic<int64_t> m_played{0};
+  // The host of the VST insert last asked for, until the engine holds it.
+  IMixVstHost* m_insertHost = nullptr;
   // The open editor windows (they delete themselves when closed).
   std::vector<HWND> m_editors;
   // The refresh bookkeeping, posted from any thread.

@@ -3,6 +3,7 @@
 // View menu's plug-in items from the registry list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "main/shell/PluginMenus.h"
 #include "main/shell/WindowListDlg.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/ToolBarCustomize.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/tests/ShellFixture.h"
 
@@ -246,6 +249,89 @@ TEST_F(WindowPluginsTest, WindowBarButtonsFollowTheRegistryAndTheSavedArrangemen
   const BOOL shown = bar.IsVisible();
   f->SendMessage(WM_COMMAND, 32818, 0);
   EXPECT_NE(bar.IsVisible(), shown);
+}
+
+// The Customize dialog, opened by the bar's drop-down arrow: what it offers, what each of its
+// buttons does to the bar, and the profile after each change.
+TEST_F(WindowPluginsTest, TheCustomizeDialogArrangesTheWindowBarAndTheProfileKeepsIt) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CWndBar& bar = f->WindowBar();
+  const std::string piano = "{00000000-0000-0000-0000-0000000000A1}", staff = "{00000000-0000-0000-0000-0000000000A3}";
+  bar.BuildButtons({piano});
+  ASSERT_EQ(bar.GetCount(), 1);
+  EXPECT_TRUE(bar.GetButtonStyle(0) & TBBS_DROPDOWN);
+  EXPECT_STREQ(bar.GetToolTipText(0), "Piano Roll");
+  const auto ids = [&] {
+    std::vector<UINT> out;
+    for (int i = 0; i < bar.GetCount(); ++i) out.push_back(bar.GetItemID(i));
+    return out;
+  };
+  const auto texts = [](const std::vector<CToolBarCustomizeDlg::Entry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.text);
+    return out;
+  };
+  const auto select = [](CToolBarCustomizeDlg& d, UINT list, int index) {
+    static_cast<CListBox*>(d.GetDlgItem(static_cast<int>(list)))->SetCurSel(index);
+  };
+  const UINT p = 500 + Base(), e = 501 + Base(), s = 502 + Base();
+  zep::shell::test::DialogScript<CToolBarCustomizeDlg> script;
+  script.script = [&](CToolBarCustomizeDlg& d) {
+    // Offered: a separator and every other plug-in with a button, another maker's too (it is only
+    // left out of the first arrangement), never the hidden one.
+    EXPECT_EQ(texts(d.Available()), (std::vector<std::string>{"Separator", "Event List", "Staff", "Foreign"}));
+    EXPECT_EQ(texts(d.Current()), std::vector<std::string>{"Piano Roll"});
+    select(d, CToolBarCustomizeDlg::kAvailable, 2);
+    select(d, CToolBarCustomizeDlg::kCurrent, 0);
+    d.Add();  // Staff before Piano Roll
+    EXPECT_EQ(ids(), (std::vector<UINT>{s, p}));
+    EXPECT_STREQ(App().GetProfileString("WndBar", "0", "?"), staff.c_str());
+    EXPECT_EQ(texts(d.Available()), (std::vector<std::string>{"Separator", "Event List", "Foreign"}));
+    select(d, CToolBarCustomizeDlg::kCurrent, 1);
+    d.Move(-1);
+    EXPECT_EQ(ids(), (std::vector<UINT>{p, s}));
+    d.Move(-1);  // already first: nothing
+    EXPECT_EQ(ids(), (std::vector<UINT>{p, s}));
+    select(d, CToolBarCustomizeDlg::kAvailable, 0);
+    select(d, CToolBarCustomizeDlg::kCurrent, 2);  // the empty line: last
+    d.Add();
+    EXPECT_EQ(ids(), (std::vector<UINT>{p, s, 0}));
+    EXPECT_EQ(App().GetProfileInt("WndBar", "Num", 0), 3u);
+    EXPECT_STREQ(App().GetProfileString("WndBar", "2", "?"), "");
+    // The arrow stays on the last button with a command.
+    EXPECT_FALSE(bar.GetButtonStyle(0) & TBBS_DROPDOWN);
+    EXPECT_TRUE(bar.GetButtonStyle(1) & TBBS_DROPDOWN);
+    select(d, CToolBarCustomizeDlg::kCurrent, 0);
+    d.Remove();
+    EXPECT_EQ(ids(), (std::vector<UINT>{s, 0}));
+    EXPECT_EQ(texts(d.Available()), (std::vector<std::string>{"Separator", "Piano Roll", "Event List", "Foreign"}));
+    d.Reset();
+    EXPECT_EQ(ids(), (std::vector<UINT>{p, e, s}));
+    EXPECT_EQ(App().GetProfileInt("WndBar", "Num", 0), 3u);
+  };
+  AfxAddModalListener(&decltype(script)::OnModal, &script);
+  bar.ClickButton(0, TRUE);
+  EXPECT_EQ(script.shown, 1);
+  // Closed with no button that has a command: it opens again until one is there.
+  int runs = 0;
+  script.script = [&](CToolBarCustomizeDlg& d) {
+    if (++runs == 1) {
+      while (bar.GetCount()) {
+        select(d, CToolBarCustomizeDlg::kCurrent, 0);
+        d.Remove();
+      }
+      return;
+    }
+    select(d, CToolBarCustomizeDlg::kAvailable, 1);
+    select(d, CToolBarCustomizeDlg::kCurrent, 0);
+    d.Add();
+  };
+  script.shown = 0;
+  f->WindowBar().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar.m_hWnd), MAKELPARAM(5, 5));
+  EXPECT_EQ(script.shown, 2);
+  EXPECT_EQ(ids(), std::vector<UINT>{p});
+  AfxRemoveModalListener(&decltype(script)::OnModal, &script);
 }
 
 // Records the windows the frame asks to bring forward.

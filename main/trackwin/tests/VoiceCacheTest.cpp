@@ -2,6 +2,7 @@
 // kept when the track moves, and chosen in the voice-list dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,6 +180,44 @@ TEST_F(VoiceCacheTest, TheDialogStartsFromTheVoiceAndItsChoiceIsRemembered) {
   EXPECT_FALSE(ran);
   ASSERT_EQ(MessageBoxes::Shown().size(), 1u);
   EXPECT_EQ(MessageBoxes::Shown()[0], "Tone Generator Settings differ for certain channels");
+}
+
+}  // namespace
+
+namespace {
+
+// The information pane has a voice line of its own, last for a MIDI track and once only, with
+// the cell's names and the cell's dialog.
+TEST_F(VoiceCacheTest, TheInformationPaneShowsTheCurrentTracksVoiceLast) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  info->GetVoiceItem().m_database = &db;
+  song->SetCurrentTrack(TrackAt(2));
+  auto lines = info->Lines(Data(2));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().label, "Voice");
+  EXPECT_EQ(lines.back().column, &info->GetVoiceItem());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.label == "Voice"; }), 1);
+  EXPECT_EQ(lines.back().column->GetText(Data(2)), "7/1/2/5");
+  const auto audio = info->Lines(Data(6));
+  EXPECT_TRUE(std::none_of(audio.begin(), audio.end(), [](const auto& l) { return l.label == "Voice"; }));
+
+  info->GetVoiceItem().m_runDialog = [](CVoiceListDlg& dlg) {
+    dlg.m_voice.bytes[2] = 48;
+    dlg.m_voiceName = "Strings";
+    return static_cast<INT_PTR>(IDOK);
+  };
+  const int line = static_cast<int>(lines.size()) - 1;
+  info->ClickLine(line, CPoint(60, 28 + 20 * line + 5));
+  EXPECT_EQ(info->GetVoiceItem().GetText(Data(2)), "Strings");
+  // The pane follows the track when it moves, as the cells do.
+  POSITION bass = TrackAt(2);
+  {
+    CSongEdit edit(song, 1, "move");
+    ASSERT_NE(song->MoveTrack(bass, TrackAt(4)), nullptr);
+  }
+  AfxPumpPending();
+  EXPECT_NE(info->GetVoiceItem().Cached(bass), nullptr);
 }
 
 }  // namespace

@@ -120,9 +120,18 @@ QImage zep::ui::DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h) {
   CBitmap bmp;
   bmp.CreateBitmap(w, h, 1, 32, nullptr);
   Obj(bmp.m_hObject)->image.fill(Qt::white);
+  CFont menuFont;
   CDC mem;
   mem.CreateCompatibleDC(nullptr);
   mem.SelectObject(&bmp);
+  if (dis.CtlType == ODT_MENU) {
+    // A menu item's DC holds the menu font, the font its owner measured the item in.
+    NONCLIENTMETRICS metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+        menuFont.CreateFontIndirect(&metrics.lfMenuFont))
+      mem.SelectObject(&menuFont);
+  }
   dis.hDC = mem.m_hDC;
   dis.rcItem = RECT{0, 0, w, h};
   ::SendMessage(hwnd, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));

@@ -120,7 +120,7 @@ CDialog::~CDialog() {
 }
 
 BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal) {
-  const AfxDialogTemplate* t = AfxFindDialogTemplate(m_nIDTemplate);
+  const AfxDialogTemplate* t = m_pTemplate ? m_pTemplate : AfxFindDialogTemplate(m_nIDTemplate);
   return t && CreateFromTemplate(parent, modal, *t);
 }
 

@@ -105,6 +105,8 @@ class CDialog : public CWnd {
   BOOL CreateFromTemplate(CWnd* pParent, BOOL bModal);
   BOOL CreateFromTemplate(CWnd* pParent, BOOL bModal, const AfxDialogTemplate& t);
   UINT m_nIDTemplate = 0;
+  // A template made in code, used instead of m_nIDTemplate's resource.
+  const AfxDialogTemplate* m_pTemplate = nullptr;
   UINT m_nDefID = IDOK;
   DECLARE_MESSAGE_MAP()
 };

@@ -7,10 +7,14 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
-#include <QWidgetAction>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,99 +93,143 @@ static MenuItem MakeItem(UINT flags, UINT_PTR id, LPCTSTR text) {
 
 UINT g_autoChoice = 0;
 CMenu* g_measuring = nullptr;  // the menu whose owner-drawn item is being measured
-UINT g_ownerChosen = 0;        // an owner-drawn item chosen in a tracked popup
 
 CMenu* MeasuringMenu() { return g_measuring; }
 
-// An owner-drawn item: sized by WM_MEASUREITEM, painted by WM_DRAWITEM into a bitmap that is
-// shown; both go to the window the menu belongs to.
-class OwnerItem : public QWidget {
+// A toolkit menu whose owner-drawn items are ordinary entries (highlighted by mouse and keys,
+// opening their submenus, chosen like any other) that its style sizes by WM_MEASUREITEM and
+// paints by WM_DRAWITEM; both go to the window the menu belongs to.
+class OwnerMenu : public QMenu {
  public:
-  OwnerItem(QWidgetAction* a, HMENU menu, HWND hwnd, const MenuItem& it, bool track)
-      : action_(a), menu_(menu), hwnd_(hwnd), id_(it.id), data_(it.data), flags_(it.flags), track_(track) {
-    MEASUREITEMSTRUCT mis{ODT_MENU, 0, id_, 0, 0, data_};
-    CMenu* saved = g_measuring;
-    g_measuring = CMenu::FromHandle(menu);
-    ::SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-    g_measuring = saved;
-    size_ = QSize(std::max<int>(static_cast<int>(mis.itemWidth), 1), std::max<int>(static_cast<int>(mis.itemHeight), 1));
-    setMouseTracking(true);
-    setMinimumSize(size_);
+  struct Owned {
+    HMENU menu;
+    HWND hwnd;
+    UINT id;  // -1 for a submenu, as GetMenuItemID gives
+    DWORD_PTR data;
+    UINT flags;
+    QSize size;
+  };
+  explicit OwnerMenu(QWidget* parent = nullptr);
+
+  void Own(const QAction* a, const Owned& o) { owned_[a] = o; }
+  void Reset() {
+    clear();
+    owned_.clear();
   }
-  QSize sizeHint() const override { return size_; }
+  // The owner-drawn item the style is about to size or paint, else null: the menu prepares
+  // each item's style option just before either.
+  const Owned* Styling() const {
+    auto it = owned_.find(styling_);
+    return it == owned_.end() ? nullptr : &it->second;
+  }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    UINT state = 0;
-    if (underMouse() && isEnabled()) state |= ODS_SELECTED;
-    if (flags_ & (MF_GRAYED | MF_DISABLED)) state |= ODS_GRAYED | ODS_DISABLED;
-    if (flags_ & MF_CHECKED) state |= ODS_CHECKED;
-    DRAWITEMSTRUCT dis{ODT_MENU, 0, id_, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu_), nullptr, {}, data_};
-    QPainter p(this);
-    p.drawImage(0, 0, DrawItemImage(hwnd_, dis, width(), height()));
-  }
-  void enterEvent(QEnterEvent*) override { update(); }
-  void leaveEvent(QEvent*) override { update(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton || (flags_ & (MF_GRAYED | MF_DISABLED))) return;
-    if (track_) g_ownerChosen = id_;
-    action_->trigger();
-    // Close the whole popup chain, as choosing a plain item does.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-      if (auto* m = qobject_cast<QMenu*>(w)) m->close();
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    styling_ = action;
   }
 
  private:
-  QWidgetAction* action_;
-  HMENU menu_;
-  HWND hwnd_;
-  UINT id_;
-  DWORD_PTR data_;
-  UINT flags_;
-  bool track_;
-  QSize size_;
+  std::map<const QAction*, Owned> owned_;
+  mutable const QAction* styling_ = nullptr;
 };
 
-// Fills a toolkit menu from the model; chosen commands go to hwnd.
-static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track);
+class OwnerStyle : public QProxyStyle {
+ public:
+  OwnerStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
 
-static void ConnectPopup(QMenu* qm, HMENU sub, HWND hwnd, int index, QAction** chosen, bool track) {
-  QObject::connect(qm, &QMenu::aboutToShow, [qm, sub, hwnd, index, chosen, track]() {
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    if (const OwnerMenu::Owned* o = OwnedItem(type == CT_MenuItem, widget)) return o->size;
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const OwnerMenu::Owned* o = OwnedItem(element == CE_MenuItem, widget);
+    if (!o) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const QRect r = option->rect;
+    UINT state = 0;
+    if ((option->state & State_Selected) && (option->state & State_Enabled)) state |= ODS_SELECTED;
+    if (o->flags & (MF_GRAYED | MF_DISABLED)) state |= ODS_GRAYED | ODS_DISABLED;
+    if (o->flags & MF_CHECKED) state |= ODS_CHECKED;
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, o->id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(o->menu), nullptr, {}, o->data};
+    painter->drawImage(r.topLeft(), DrawItemImage(o->hwnd, dis, r.width(), r.height()));
+    if (o->flags & MF_POPUP) {
+      // The owner draws the entry; the arrow to its submenu is the menu's.
+      QStyleOption arrow(*option);
+      const int side = std::min(r.height(), 16);
+      arrow.rect = QRect(r.right() - side, r.top() + (r.height() - side) / 2, side, side);
+      QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+    }
+  }
+
+ private:
+  static const OwnerMenu::Owned* OwnedItem(bool menuItem, const QWidget* widget) {
+    const auto* menu = menuItem ? dynamic_cast<const OwnerMenu*>(widget) : nullptr;
+    return menu ? menu->Styling() : nullptr;
+  }
+};
+
+OwnerMenu::OwnerMenu(QWidget* parent) : QMenu(parent) {
+  static OwnerStyle* style = [] {
+    auto* s = new OwnerStyle;
+    s->setParent(qApp);
+    return s;
+  }();
+  setStyle(style);
+}
+
+// Fills a toolkit menu from the model; chosen commands go to hwnd.
+static void Fill(OwnerMenu* qm, HMENU h, HWND hwnd, bool track);
+
+static void ConnectPopup(OwnerMenu* qm, HMENU sub, HWND hwnd, int index, bool track) {
+  QObject::connect(qm, &QMenu::aboutToShow, [qm, sub, hwnd, index, track]() {
     if (WndRecord* r = Find(hwnd)) Dispatch(r, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(index, 0));
-    qm->clear();
-    Fill(qm, sub, hwnd, chosen, track);
+    qm->Reset();
+    Fill(qm, sub, hwnd, track);
   });
 }
 
-static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track) {
+// Sizes an owner-drawn item through its owner, with the menu known to the default handling.
+static QSize MeasureOwned(HMENU menu, HWND hwnd, UINT id, DWORD_PTR data) {
+  MEASUREITEMSTRUCT mis{ODT_MENU, 0, id, 0, 0, data};
+  CMenu* saved = g_measuring;
+  g_measuring = CMenu::FromHandle(menu);
+  ::SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+  g_measuring = saved;
+  return QSize(std::max<int>(static_cast<int>(mis.itemWidth), 1), std::max<int>(static_cast<int>(mis.itemHeight), 1));
+}
+
+static void Fill(OwnerMenu* qm, HMENU h, HWND hwnd, bool track) {
   MenuRec* m = M(h);
   if (!m) return;
   QActionGroup* radios = nullptr;
   for (size_t i = 0; i < m->items.size(); ++i) {
     const MenuItem& it = m->items[i];
     if (it.flags & MF_SEPARATOR) { qm->addSeparator(); radios = nullptr; continue; }
-    QString text = FromAnsi(it.text.c_str());
+    const bool owned = it.flags & MF_OWNERDRAW;
+    QString text = owned ? QString() : FromAnsi(it.text.c_str());
     if (it.flags & MF_POPUP) {
-      QMenu* sub = qm->addMenu(text);
+      auto* sub = new OwnerMenu(qm);
+      sub->setTitle(text);
+      QAction* entry = qm->addMenu(sub);
       if (!it.icon.isNull()) sub->setIcon(QIcon(QPixmap::fromImage(it.icon)));
       sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-      ConnectPopup(sub, it.sub, hwnd, static_cast<int>(i), chosen, track);
+      if (owned) {
+        const UINT id = static_cast<UINT>(-1);
+        qm->Own(entry, {h, hwnd, id, it.data, it.flags, MeasureOwned(h, hwnd, id, it.data)});
+      }
+      ConnectPopup(sub, it.sub, hwnd, static_cast<int>(i), track);
       // An empty stand-in so the toolkit shows the submenu arrow; filled on show.
       sub->addAction(QString());
       continue;
     }
-    QAction* a = nullptr;
-    if (it.flags & MF_OWNERDRAW) {
-      auto* wa = new QWidgetAction(qm);
-      auto* item = new OwnerItem(wa, h, hwnd, it, track);
-      item->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-      wa->setDefaultWidget(item);
-      qm->addAction(wa);
-      a = wa;
-    } else {
-      a = qm->addAction(text);
-      if (!it.icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(it.icon)));
-    }
+    QAction* a = qm->addAction(text);
+    if (owned) qm->Own(a, {h, hwnd, it.id, it.data, it.flags, MeasureOwned(h, hwnd, it.id, it.data)});
+    else if (!it.icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(it.icon)));
     a->setData(it.id);
     a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
     if (it.flags & MF_CHECKED) {
@@ -204,7 +252,6 @@ static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track) {
       });
     }
   }
-  (void)chosen;
 }
 
 void RebuildMenuBar(WndRecord* rec) {
@@ -224,10 +271,12 @@ void RebuildMenuBar(WndRecord* rec) {
     const MenuItem& it = m->items[i];
     QString text = FromAnsi(it.text.c_str());
     if (it.flags & MF_POPUP) {
-      QMenu* qm = bar->addMenu(text);
+      auto* qm = new OwnerMenu(bar);
+      qm->setTitle(text);
+      bar->addMenu(qm);
       qm->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-      ConnectPopup(qm, it.sub, hwnd, static_cast<int>(i), nullptr, false);
-      Fill(qm, it.sub, hwnd, nullptr, false);
+      ConnectPopup(qm, it.sub, hwnd, static_cast<int>(i), false);
+      Fill(qm, it.sub, hwnd, false);
     } else if (!(it.flags & MF_SEPARATOR)) {
       QAction* a = bar->addAction(text);
       UINT id = it.id;
@@ -477,13 +526,9 @@ BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
     chosen = g_autoChoice;
     g_autoChoice = 0;
   } else {
-    QMenu qm;
-    Fill(&qm, m_hMenu, hwnd, nullptr, true);
-    g_ownerChosen = 0;
-    QAction* a = qm.exec(QPoint(x, y));
-    if (a) chosen = a->data().toUInt();
-    else chosen = g_ownerChosen;
-    g_ownerChosen = 0;
+    OwnerMenu qm;
+    Fill(&qm, m_hMenu, hwnd, true);
+    if (QAction* a = qm.exec(QPoint(x, y))) chosen = a->data().toUInt();
   }
   if (f & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(f & TPM_NONOTIFY)) ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

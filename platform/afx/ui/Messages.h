@@ -71,7 +71,9 @@ inline constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1, TCN_SELCHANGING = TCN_FIRST
 inline constexpr UINT UDN_FIRST = static_cast<UINT>(-721);
 inline constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
 inline constexpr UINT TBN_FIRST = static_cast<UINT>(-700);
-inline constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10;
+inline constexpr UINT TBN_GETBUTTONINFO = TBN_FIRST - 0, TBN_BEGINADJUST = TBN_FIRST - 3, TBN_ENDADJUST = TBN_FIRST - 4,
+                      TBN_RESET = TBN_FIRST - 5, TBN_QUERYINSERT = TBN_FIRST - 6, TBN_QUERYDELETE = TBN_FIRST - 7,
+                      TBN_TOOLBARCHANGE = TBN_FIRST - 8, TBN_DROPDOWN = TBN_FIRST - 10;
 inline constexpr UINT TTN_FIRST = static_cast<UINT>(-520);
 inline constexpr UINT TTN_NEEDTEXT = TTN_FIRST - 0;
 // Property sheet page notifications.

@@ -315,6 +315,40 @@ CString CToolBar::GetToolTipText(int i) const {
   return nl < 0 ? full : full.Mid(nl + 1);
 }
 
+LRESULT CToolBar::SendToolBarNotify(UINT code, NMTOOLBAR& nm) {
+  CWnd* owner = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParentFrame();
+  if (!owner) owner = GetParent();
+  if (!owner) return 0;
+  nm.hdr = NMHDR{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), code};
+  return owner->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&nm));
+}
+
+BOOL CToolBar::InsertButton(int i, const TBBUTTON& tb) {
+  Impl::Button b;
+  b.id = static_cast<UINT>(tb.idCommand);
+  b.image = tb.iBitmap;
+  b.style = tb.fsStyle & (TBBS_SEPARATOR | TBBS_CHECKBOX | TBBS_GROUP | TBBS_DROPDOWN | TBBS_AUTOSIZE);
+  if (b.style & TBBS_SEPARATOR) b.id = 0;
+  if (!(tb.fsState & TBSTATE_ENABLED) && !(b.style & TBBS_SEPARATOR)) b.style |= TBBS_DISABLED;
+  if (tb.fsState & TBSTATE_CHECKED) b.style |= TBBS_CHECKED;
+  if (tb.fsState & TBSTATE_HIDDEN) b.style |= TBBS_HIDDEN;
+  auto& buttons = m_pImpl->buttons;
+  const size_t at = i < 0 || i > GetCount() ? buttons.size() : static_cast<size_t>(i);
+  buttons.insert(buttons.begin() + static_cast<std::ptrdiff_t>(at), b);
+  if (m_pDockSite) m_pDockSite->RecalcLayout();
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CToolBar::DeleteButton(int i) {
+  if (i < 0 || i >= GetCount()) return FALSE;
+  m_pImpl->buttons.erase(m_pImpl->buttons.begin() + i);
+  m_pImpl->pressed = m_pImpl->hover = -1;
+  if (m_pDockSite) m_pDockSite->RecalcLayout();
+  Invalidate();
+  return TRUE;
+}
+
 void CToolBar::ClickButton(int i, BOOL arrow) {
   if (i < 0 || i >= GetCount()) return;
   Impl::Button& b = m_pImpl->buttons[static_cast<size_t>(i)];
@@ -323,10 +357,9 @@ void CToolBar::ClickButton(int i, BOOL arrow) {
   if (!owner) owner = GetParent();
   if (arrow && (b.style & TBBS_DROPDOWN)) {
     NMTOOLBAR nm{};
-    nm.hdr = NMHDR{m_hWnd, GetDlgCtrlID(), TBN_DROPDOWN};
     nm.iItem = static_cast<int>(b.id);
     GetItemRect(i, &nm.rcButton);
-    owner->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&nm));
+    SendToolBarNotify(TBN_DROPDOWN, nm);
     return;
   }
   if (b.style & TBBS_CHECKBOX) {

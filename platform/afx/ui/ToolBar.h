@@ -5,9 +5,26 @@
 
 // Reply of tool-bar drop-down notifications.
 inline constexpr LRESULT TBDDRET_DEFAULT = 0;
+inline constexpr BYTE TBSTATE_CHECKED = 0x01, TBSTATE_ENABLED = 0x04, TBSTATE_HIDDEN = 0x08;
+
+// One button as the customize notifications and InsertButton pass it: its image (a separator's
+// width), command, state (TBSTATE_*) and style (TBSTYLE_*).
+struct TBBUTTON {
+  int iBitmap = 0;
+  int idCommand = 0;
+  BYTE fsState = 0;
+  BYTE fsStyle = 0;
+  BYTE bReserved[6] = {};
+  DWORD_PTR dwData = 0;
+  INT_PTR iString = 0;
+};
+
 struct NMTOOLBAR {
   NMHDR hdr;
   int iItem;
+  TBBUTTON tbButton;
+  int cchText;
+  LPSTR pszText;
   RECT rcButton;
 };
 using LPNMTOOLBAR = NMTOOLBAR*;
@@ -45,9 +62,18 @@ class CToolBar : public CControlBar {
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   // The tool-tip text of a button: the part after '\n' of its command's string.
-  CString GetToolTipText(int nIndex) const;
+  virtual CString GetToolTipText(int nIndex) const;
   // Presses a button as a click would (tests and keyboard use).
   void ClickButton(int nIndex, BOOL bDropDownArrow = FALSE);
+  // Index past the end (or -1) appends.
+  BOOL InsertButton(int nIndex, const TBBUTTON& button);
+  BOOL DeleteButton(int nIndex);
+  // The Customize Toolbar dialog: the owner names the buttons it knows (TBN_GETBUTTONINFO),
+  // allows each insertion and deletion (TBN_QUERYINSERT, TBN_QUERYDELETE), hears every change
+  // (TBN_TOOLBARCHANGE) and rebuilds on Reset (TBN_RESET).
+  void Customize();
+  // Sends a tool-bar notification to the window that hears the bar's (its dock site or frame).
+  LRESULT SendToolBarNotify(UINT code, NMTOOLBAR& nm);
 
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -100,6 +100,31 @@ BOOL CEditor::InsertTrk(unsigned long* trk, const _MPTRACKINFO& info) {
   return TRUE;
 }
 
+int CEditor::CreateStyleTracks() {
+  CString name;
+  if (!name.LoadString(arrange::IDS_CREATE_STYLETRACK)) name = "Create StyleTrack";
+  if (!OpenEdit(name)) return 0;
+  int made = 0;
+  long number = GetMaxTrkNo();
+  for (int i = 0; i < arrange::kParts; ++i) {
+    if ((i != 0 && i < 8) || m_partTracks[i]) continue;
+    _MPTRACKINFO t{};
+    t.type = 2;
+    t.port = static_cast<DWORD>(m_port);
+    t.channel = static_cast<DWORD>(i);
+    t.index = static_cast<DWORD>(++number);
+    t.name = arrange::TaskWide(arrange::PartName(i));
+    unsigned long handle = 0;
+    const BOOL ok = InsertTrk(&handle, t);
+    CoTaskMemFree(t.name);
+    if (!ok || !handle) continue;
+    SetPartTrk(i, reinterpret_cast<POSITION>(handle));
+    ++made;
+  }
+  CloseEdit(made ? FALSE : TRUE);
+  return made;
+}
+
 BOOL CEditor::DeleteTrk(unsigned long trk) { return m_doc->DeleteTrack(Pos(trk)); }
 
 unsigned long CEditor::GetTrkPos(long trackNo) {

@@ -101,6 +101,9 @@ class CEditor : public CObject {
   POSITION* GetPartTrkArray() { return m_partTracks; }
   POSITION GetPartTrk(int i) const { return m_partTracks[i & 0xFF & 15]; }
   void SetPartTrk(int i, POSITION trk);
+  // The part tracks missing from slots 0 and 8 to 15 made in one "Create StyleTrack" step;
+  // how many were made.
+  int CreateStyleTracks();
   BOOL IsPartSolo(int i);
   BOOL IsPartMute(int i);
   BOOL SetPartSolo(int i, BOOL flag);

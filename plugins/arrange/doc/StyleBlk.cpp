@@ -25,27 +25,6 @@ bool SameController(const tagMPEVENT& a, const tagMPEVENT& b) {
          a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1];
 }
 
-CString PartName(int part) {
-  static const char* const kNames[8] = {"Rhythm1", "Rhythm2", "Bass", "Rhythmic Chord1", "Rhythmic Chord2",
-                                        "Pad Chord", "Phrase1", "Phrase2"};
-  CString name;
-  if (part == 0) {
-    if (!name.LoadString(IDS_PART_SETUP)) name = "Setup";
-  } else if (part >= 8 && part < 16) {
-    if (!name.LoadString(IDS_PART_RHYTHM1 + static_cast<UINT>(part - 8))) name = kNames[part - 8];
-  }
-  return name;
-}
-
-WCHAR* TaskWide(const CString& text) {
-  const std::u16string wide = text.ToWide();
-  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-  if (!out) return nullptr;
-  std::memcpy(out, wide.data(), wide.size() * sizeof(WCHAR));
-  out[wide.size()] = 0;
-  return out;
-}
-
 // Counts read from an archive are checked against the bytes still there.
 void NeedBytes(CArchive& ar, ULONGLONG count, ULONGLONG each) {
   if (each && count > ar.GetBytesLeft() / each) AfxThrowArchiveException(CArchiveException::badIndex);
@@ -79,6 +58,35 @@ void ArchiveTable(CArchive& ar, ChannelTable& t) {
 }
 
 }  // namespace
+
+namespace arrange {
+
+CString PartName(int part) {
+  static const char* const kNames[8] = {"Rhythm1", "Rhythm2", "Bass", "Rhythmic Chord1", "Rhythmic Chord2",
+                                        "Pad Chord", "Phrase1", "Phrase2"};
+  CString name;
+  if (part == 0) {
+    if (!name.LoadString(IDS_PART_SETUP)) name = "Setup";
+  } else if (part >= 8 && part < 16) {
+    if (!name.LoadString(IDS_PART_RHYTHM1 + static_cast<UINT>(part - 8))) name = kNames[part - 8];
+  }
+  return name;
+}
+
+WCHAR* TaskWide(const CString& text) {
+  const std::u16string wide = text.ToWide();
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (!out) return nullptr;
+  std::memcpy(out, wide.data(), wide.size() * sizeof(WCHAR));
+  out[wide.size()] = 0;
+  return out;
+}
+
+}  // namespace arrange
+
+using arrange::PartName;
+using arrange::TaskWide;
+
 
 namespace arrange {
 

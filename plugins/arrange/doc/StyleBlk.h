@@ -15,6 +15,11 @@ class CEditor;
 
 namespace arrange {
 
+// The name of a part's track: "Setup" for part 0, "Rhythm1" ... "Phrase2" for parts 8 to 15.
+CString PartName(int part);
+// The text as wide characters in task memory (the caller frees it), null when none can be had.
+WCHAR* TaskWide(const CString& text);
+
 // Where a block takes the chord in force: the document's chord table, or the window's chord
 // lane when one is set. FALSE when it has no answer.
 struct IChordSource {

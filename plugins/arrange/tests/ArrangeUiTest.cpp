@@ -2,9 +2,11 @@
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
@@ -12,6 +14,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 CWinApp theApp("ZepArrangeUiTest");
@@ -627,6 +630,60 @@ TEST_F(Paint, ClicksSelectBlocksAndChordsAndDeleteRemovesThemInOneStep) {
   EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a}));
 }
 
+// The visible blocks' (start, end) in measures, in list order.
+std::vector<std::pair<int, int>> VisibleBlocks(CEditor* ed) {
+  std::vector<std::pair<int, int>> out;
+  for (POSITION p = ed->GetHeadStylePos(); p;) {
+    CStyleBlk* blk = nullptr;
+    ed->GetNextStyle(p, &blk);
+    if (!blk->m_visible) continue;
+    _EDT_MEAS top{}, end{};
+    ed->TimeToMeas(blk->GetTimeTop(), top);
+    ed->TimeToMeas(blk->GetTimeEnd(), end);
+    out.emplace_back(top.measure, end.measure);
+  }
+  return out;
+}
+
+TEST_F(Paint, TheToolsEraseDivideAndGlueBlocksAndTheRulerLocates) {
+  Open(SongCsv(12));
+  Host();
+  Place("Main A", At(1), At(5));
+  Place("Main A", At(5), At(7));
+  auto click = [&](int tool, int measure, int beat = 1, int y = 238) {
+    m_canvas->SetTool(tool);
+    const int x = m_canvas->TimeToX(At(measure, beat)) + 2;
+    m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Settle();
+  };
+  using Blocks = std::vector<std::pair<int, int>>;
+  struct Step {
+    int tool, measure, beat;
+    Blocks after;
+    const char* undo;
+  } steps[] = {
+      {3, 3, 1, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // scissors at measure 3
+      {3, 6, 4, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // at the block's last measure: nothing
+      {4, 3, 2, {{1, 5}, {5, 7}}, "Connect Style Block"},          // glue: the selected 1-3 with 3-5
+      {2, 5, 2, {{1, 5}}, "Delete StyleBlock"},                    // eraser
+  };
+  for (const Step& s : steps) {
+    if (s.tool == 4) {
+      // The glue joins the block pressed to the selection.
+      m_canvas->SelectedBlocks().clear();
+      click(0, 1, 2);
+    }
+    click(s.tool, s.measure, s.beat);
+    EXPECT_EQ(VisibleBlocks(Ed()), s.after) << "tool " << s.tool << " at " << s.measure;
+    EXPECT_EQ(UndoName(), s.undo) << "tool " << s.tool << " at " << s.measure;
+  }
+  // A click in the ruler puts the song position on the nearest beat.
+  click(0, 3, 2, 30);
+  EXPECT_EQ(Ed()->GetCurPos(), At(3, 2));
+  EXPECT_EQ(m_canvas->PositionText(m_canvas->TimeToX(At(3, 2, 480))), CString("0003: 2: 480"));
+}
+
 TEST_F(Paint, ExpandWritesTheSelectedBlocksIntoNewTracksInOneStep) {
   Open(SongCsv(8));
   Host();
@@ -689,6 +746,24 @@ TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
   view->GetClientRect(&client);
   EXPECT_EQ(canvas.left, 94);
   EXPECT_GT(canvas.right, client.right - 10);
+}
+
+TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
+  const size_t before = 2;  // the conductor and the melody
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  const auto tracks = Tracks();
+  ASSERT_EQ(tracks.size(), before + 9);
+  const char* names[9] = {"Setup", "Rhythm1", "Rhythm2", "Bass", "Rhythmic Chord1", "Rhythmic Chord2", "Pad Chord", "Phrase1", "Phrase2"};
+  const int slots[9] = {0, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(m_song->Tracks().GetAt(tracks[before + i])->m_data.name, std::string(names[i]));
+    EXPECT_NE(Ed()->GetPartTrk(slots[i]), nullptr) << slots[i];
+  }
+  EXPECT_EQ(UndoName(), "Create StyleTrack");
+  // With every slot filled a second window makes none.
+  EXPECT_EQ(Ed()->CreateStyleTracks(), 0);
+  EXPECT_EQ(Tracks().size(), before + 9);
 }
 
 TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
@@ -844,6 +919,79 @@ TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
     TearDown();
     SetUp();
   }
+}
+
+// ---------------------------------------------------------------- the setup dialog
+
+std::function<void(CDialog&)> g_script;
+void RunScript(void*, HWND modal, BOOL begin) {
+  if (!begin || !g_script) return;
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
+class Setup : public Page {
+ protected:
+  void SetUp() override {
+    Page::SetUp();
+    AfxAddModalListener(RunScript, nullptr);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    Page::TearDown();
+  }
+};
+
+TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
+  const std::string withKey = [] {
+    std::string csv = SongCsv(4);
+    const std::string at = "1, 0, Tempo, 500000\n";
+    return csv.replace(csv.find(at), at.size(), at + "1, 0, Key_signature, 0, \"major\"\n");
+  }();
+  struct Case {
+    const std::string* csv;
+    bool followEnabled;
+    BYTE keyBack;
+  };
+  const std::string plain = SongCsv(4);
+  const Case cases[] = {{&plain, false, 0}, {&withKey, true, 1}};
+  for (const Case& k : cases) {
+    CArrangeFrm* frame = Show(*k.csv);
+    ASSERT_NE(frame, nullptr);
+    CArrangeView* view = frame->ArrangeView();
+    const BYTE start[5] = {1, 1, 1, 2, 0};
+    view->SetSettings(start);
+    bool enabled = !k.followEnabled;
+    g_script = [&](CDialog& d) {
+      enabled = d.GetDlgItem(CAutoSetupDlg::IDC_FOLLOW)->IsWindowEnabled();
+      EXPECT_EQ(d.IsDlgButtonChecked(CAutoSetupDlg::IDC_LEAVE), static_cast<UINT>(BST_CHECKED));
+      // "Rhythm Only" for the ending.
+      auto* ending = static_cast<CComboBox*>(d.GetDlgItem(CAutoSetupDlg::IDC_ENDING));
+      ending->SetCurSel(2);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_ENDING, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ending->GetSafeHwnd()));
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_TRUE(view->RunSetup());
+    EXPECT_EQ(enabled, k.followEnabled);
+    const BYTE* got = view->Settings();
+    EXPECT_EQ(std::vector<BYTE>(got, got + 5), (std::vector<BYTE>{1, k.keyBack, 1, 2, 2}));
+    EXPECT_EQ(view->Info().keyFromConductor, k.keyBack);
+    TearDown();
+    SetUp();
+  }
+  // Cancel keeps the settings.
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  const BYTE start[5] = {0, 0, 1, 1, 1};
+  view->SetSettings(start);
+  g_script = [](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_LEAVE, BN_CLICKED), 0);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(view->RunSetup());
+  EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/CriticalSection.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
 #include "plugins/arrange/chord/ChordNames.h"
@@ -24,7 +26,7 @@ constexpr char kSetupSection[] = "StyleWeaver Setup";
 // more) measures.
 constexpr int kRowHalf = 122, kRowPart = 144, kRow1 = 99, kRow2 = 77, kRow4 = 55;
 constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040, IDS_DELETE_BLOCK = 816, IDS_DELETE_CHORDS = 831,
-               IDS_EXPAND = 840;
+               IDS_EXPAND = 840, IDS_DIVIDE = 847, IDS_CONNECT = 848;
 
 CString LoadText(UINT id, const char* fallback) {
   CString s;
@@ -47,6 +49,7 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_SIZE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 CArrangeCanvas::CArrangeCanvas() {
@@ -1157,8 +1160,10 @@ CStyleBlk* CArrangeCanvas::HitTestBlock(int visibleX, int y) {
     CStyleBlk* b = nullptr;
     if (!m_editor->GetNextStyle(p, &b) || !b) break;
     if (!b->m_visible || x < TimeToX(b->GetTimeTop()) || x >= TimeToX(b->GetTimeEnd())) continue;
-    // The shorter block lies on top.
-    if (!best || b->GetTimeEnd() - b->GetTimeTop() < best->GetTimeEnd() - best->GetTimeTop()) best = b;
+    // As drawn: the latest start lies on top, of equal starts the shorter.
+    if (!best || b->GetTimeTop() > best->GetTimeTop() ||
+        (b->GetTimeTop() == best->GetTimeTop() && b->GetTimeEnd() < best->GetTimeEnd()))
+      best = b;
   }
   return best;
 }
@@ -1219,13 +1224,97 @@ void CArrangeCanvas::SelectAt(CPoint point, BOOL control) {
   Invalidate(FALSE);
 }
 
-// ---------------------------------------------------------------- mouse over the items
+BOOL CArrangeCanvas::ConnectSelectedBlocks() {
+  if (m_selectedBlocks.empty() || !m_editor->OpenEdit(UndoText(IDS_CONNECT, "Connect Style Block"))) return FALSE;
+  CStyleBlk* first = m_selectedBlocks.front();
+  DWORD end = 0;
+  for (CStyleBlk* b : m_selectedBlocks) {
+    if (b->GetTimeTop() < first->GetTimeTop()) first = b;
+    end = std::max<DWORD>(end, b->GetTimeEnd());
+  }
+  if (end == first->GetTimeEnd()) {
+    m_editor->CloseEdit(TRUE);
+    return FALSE;
+  }
+  for (CStyleBlk* b : m_selectedBlocks)
+    if (b != first) m_editor->RemoveAtStyle(b);
+  m_editor->StyleMove(first, first->GetTimeTop(), end);
+  m_selectedBlocks.assign(1, first);
+  m_editor->CloseEdit(FALSE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CArrangeCanvas::DivideBlockAt(CStyleBlk* block, int visibleX) {
+  const int64_t t = XToTime(visibleX, 1);
+  _EDT_MEAS at{}, end{};
+  m_editor->TimeToMeas(t, at);
+  m_editor->TimeToMeas(block->GetTimeEnd(), end);
+  const int endMeasure = end.beat == 1 && end.tick == 0 ? end.measure : end.measure + 1;
+  if (t <= static_cast<int64_t>(block->GetTimeTop()) || at.measure >= endMeasure) return FALSE;
+  if (!m_editor->OpenEdit(UndoText(IDS_DIVIDE, "Divide Style Block"))) return FALSE;
+  const BOOL split = m_editor->SplitStyle(block, static_cast<unsigned long>(t));
+  m_editor->CloseEdit(split ? FALSE : TRUE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return split;
+}
+
+CString CArrangeCanvas::PositionText(int visibleX) const {
+  const _EDT_MEAS m = XToMeasPos(visibleX);
+  CString text;
+  text.Format("%04d: %d: %03d", m.measure, m.beat, m.tick);
+  return text;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CArrangeCanvas::OnMouseMove(UINT, CPoint point) {
+  if (!Attached()) return;
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame) return;
+  CString block;
+  if (CStyleBlk* b = m_editor->IsPlaying() ? nullptr : HitTestBlock(point.x, point.y)) {
+    CString folder = b->GetStyleFolder();
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/') folder = folder.Left(folder.GetLength() - 1);
+    const int slash = folder.ReverseFind('/');
+    block.Format("%s : %s : %s", static_cast<const char*>(slash >= 0 ? folder.Mid(slash + 1) : folder),
+                 static_cast<const char*>(b->GetStyleName()), static_cast<const char*>(b->GetSectionName()));
+  }
+  // The frame's status bar: block, chord, position.
+  const CString panes[3] = {block, CString(), PositionText(point.x)};
+  if (CStatusBar* bar = dynamic_cast<CStatusBar*>(frame->GetDlgItem(AFX_IDW_STATUS_BAR)))
+    for (int i = 0; i < 3; ++i) bar->SetPaneText(i, panes[i]);
+}
 
 void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
   if (!Attached()) return;
   CChordBoxItem* item = HitTestItem(point.x, point.y);
   if (!item) {
-    if (m_tool == 0) SelectAt(point, (flags & MK_CONTROL) != 0);
+    const BOOL control = (flags & MK_CONTROL) != 0;
+    if (point.y >= kRulerTop && point.y < 40) {
+      // The ruler locates the song.
+      m_editor->SetCurPos(static_cast<unsigned>(XToTime(point.x, 2)), 1);
+      Invalidate(FALSE);
+      return;
+    }
+    CStyleBlk* block = HitTestBlock(point.x, point.y);
+    const bool chordLane = point.y <= kChordLaneBottom;
+    if (control || m_tool == 0 || (chordLane && (m_tool == 3 || m_tool == 4))) {
+      SelectAt(point, control);
+    } else if (m_tool == 2 || m_tool == 3) {
+      // Eraser and scissors act on the block pressed, on release.
+      if (chordLane) SelectAt(point, FALSE);
+      else if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
+        m_selectedBlocks.assign(1, block);
+      else if (!block && m_tool == 3)
+        m_selectedBlocks.clear();
+      Invalidate(FALSE);
+    } else if (m_tool == 4) {
+      if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
+        m_selectedBlocks.push_back(block);
+      ConnectSelectedBlocks();
+      Invalidate(FALSE);
+    }
     return;
   }
   item->OnButtonDown(point.x + m_scroll, point.y, FALSE);
@@ -1234,7 +1323,15 @@ void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CArrangeCanvas::OnLButtonUp(UINT, CPoint point) {
-  if (!m_captured) return;
+  if (!m_captured) {
+    if (!Attached() || (point.y >= kRulerTop && point.y < 40)) return;
+    CStyleBlk* block = HitTestBlock(point.x, point.y);
+    const bool onSelected =
+        block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) != m_selectedBlocks.end();
+    if (m_tool == 2 && (m_selectedBlocks.empty() || onSelected)) DeleteSelection();
+    else if (m_tool == 3 && onSelected && point.y > kChordLaneBottom) DivideBlockAt(block, point.x);
+    return;
+  }
   ReleaseCapture();
   CChordBoxItem* item = m_captured;
   m_captured = nullptr;

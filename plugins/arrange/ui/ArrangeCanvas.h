@@ -150,6 +150,12 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   int HitTestChordName(int visibleX, int y);
   // A click of the arrow: a chord name or a style block selected (Control adds or takes away).
   void SelectAt(CPoint point, BOOL control);
+  // The glue: the selected blocks joined into the earliest one, in one step.
+  BOOL ConnectSelectedBlocks();
+  // The scissors' release: the block divided at the measure start nearest the point.
+  BOOL DivideBlockAt(CStyleBlk* block, int visibleX);
+  // The status bar's position text of a visible x: "measure: beat: tick".
+  CString PositionText(int visibleX) const;
 
  protected:
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
@@ -157,6 +163,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void OnSize(UINT type, int cx, int cy);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
   BOOL OnSetCursor(CWnd*, UINT, UINT) { return FALSE; }
   DECLARE_MESSAGE_MAP()
 

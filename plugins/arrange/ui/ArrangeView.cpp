@@ -11,6 +11,7 @@
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/ui/RunDialog.h"
+#include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 using namespace arrange;
@@ -38,6 +39,8 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_SCROLL_OFF, ID_PLAY_SCROLL_OFF, &CArrangeView::OnCommandRange)
@@ -107,6 +110,7 @@ void CArrangeView::OnInitialUpdate() {
     m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
   }
   m_initialised = TRUE;
+  editor->CreateStyleTracks();
   editor->Stop();
   m_canvas.SetScrollRequest([this](int x) { ScrollTo(x); });
   m_canvas.SetViewState(m_scrollLock, m_playing);
@@ -137,6 +141,8 @@ void CArrangeView::OnInitialUpdate() {
   if (read.IsOpen()) {
     // The melody blocks: every selected block of every MIDI track.
     CopySelection();
+    // Following the conductor's key needs a key signature before the melody.
+    if (m_info.keyFromConductor == 1 && !CAutoSetupDlg::HasKeySigBefore(editor, MelodyStart())) m_info.keyFromConductor = 0;
     ScrollTo(m_canvas.TimeToX(editor->GetCurPos()));
   }
   RefreshZoomButtons();
@@ -387,6 +393,49 @@ void CArrangeView::CopySelection() {
   }
 }
 
+int64_t CArrangeView::MelodyStart() {
+  CArrangeDoc* doc = GetArrangeDoc();
+  CEditor* editor = GetEditor();
+  CDocReadGuard read(doc);
+  if (!editor || !read.IsOpen()) return 0;
+  int64_t start = -1;
+  auto& list = editor->GetSelBlockList();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const _SEL_BLOCK_INFO& entry = list.GetNext(p);
+    tagMPEVENT e{};
+    POSITION event = nullptr, next = nullptr;
+    if (!doc->GetFirstEventEx(entry.track, entry.block, &event, &e, &next, 0x3F0FFF)) continue;
+    while (event) {
+      const bool note = e.kind == MPEVENT_NOTE || (e.kind == 0x80000 && e.data && e.length && e.data[0] == 0);
+      const int64_t t = e.time;
+      ClearEventRecord(&e);
+      if (note) {
+        if (start < 0 || t < start) start = t;
+        break;
+      }
+      if (!next || !doc->GetNextEventEx(entry.track, entry.block, &event, &e, &next, 0x3F0FFF)) break;
+    }
+    ClearEventRecord(&e);
+  }
+  return start < 0 ? 0 : start;
+}
+
+void CArrangeView::SetSettings(const BYTE* bytes) {
+  std::memcpy(m_settings, bytes, 5);
+  m_info.keepBlocks = m_settings[2];
+  m_info.keyFromConductor = m_settings[1];
+}
+
+BOOL CArrangeView::RunSetup() {
+  CEditor* editor = GetEditor();
+  if (!editor) return FALSE;
+  CAutoSetupDlg dialog(this);
+  dialog.SetSetupData(m_settings, editor, MelodyStart());
+  if (dialog.DoModal() != IDOK) return FALSE;
+  SetSettings(dialog.GetSetupData());
+  return TRUE;
+}
+
 BOOL CArrangeView::CheckMelody() {
   CArrangeDoc* doc = GetArrangeDoc();
   CEditor* editor = GetEditor();
@@ -555,6 +604,7 @@ void CArrangeView::OnCommandRange(UINT id) {
       ::MessageBox(GetSafeHwnd(), text, caption, MB_OK);
       break;
     }
+    case ID_SETUP: RunSetup(); break;
     case ID_RUN:
     case IDC_RUN_BUTTON:
       if (m_engine) Run();

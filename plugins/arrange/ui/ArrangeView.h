@@ -45,6 +45,11 @@ class CArrangeView : public CView {
   void Run();
   // The melody blocks become the song's selected blocks of its MIDI tracks.
   void CopySelection();
+  // The earliest note of the melody blocks (0 without one).
+  int64_t MelodyStart();
+  // The setup dialog for the five settings; TRUE when it was confirmed.
+  BOOL RunSetup();
+  void SetSettings(const BYTE* bytes);
   // The command's enabling and check as the menus and toolbar show them.
   BOOL IsCommandEnabled(UINT id);
   BOOL IsCommandChecked(UINT id);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The piano roll in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
-csvmidi opens, its block is selected and clicked and View > Piano Roll opens on it; the pencil draws a note,
+csvmidi opens, its block is selected and clicked and View > Piano Roll opens on it; the pencil, chosen
+from the note pane's context menu (checked on the screen), draws a note,
 a note is dragged up a row, another erased, the erasure undone and redone, four notes entered
 by the step cursor from the keys; File > Save writes a MIDI file whose midicsv dump differs from
 the original's by exactly those edits. With
@@ -9,6 +10,8 @@ Setup > Default Window > Piano Roll a double click on the block opens the piano 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool
 fails under CI=true, else skips (77).
 """
+import ctypes
+import ctypes.util
 import os
 import subprocess
 import sys
@@ -62,6 +65,45 @@ def read_notes(path):
             begin = started.pop(pitch)
             notes.append((begin, pitch, t - begin))
     return sorted(notes)
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def screen_area(x, y, w, h):
+    """The RGB rows the X server shows in a rectangle of the screen, read from the root window
+    with GetImage. xwd is no judge of pop-up menus here: it dumps them black."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("no X display")
+    try:
+        image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("GetImage refused")
+        img = image.contents
+        if img.bits_per_pixel != 32 or img.byte_order != 0:
+            raise RuntimeError(f"unexpected image: {img.bits_per_pixel} bits, byte order {img.byte_order}")
+        raw = ctypes.string_at(img.data, img.bytes_per_line * h)
+        rows = []
+        for j in range(h):
+            line = raw[j * img.bytes_per_line:j * img.bytes_per_line + 4 * w]
+            rows.append(bytes(b for i in range(w) for b in (line[4 * i + 2], line[4 * i + 1], line[4 * i])))
+        return rows
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def window_image(window):
@@ -141,6 +183,54 @@ def key(window, *keys):
     for k in keys:
         z.xdotool("key", "--delay", "150", k)
         time.sleep(0.4)
+
+
+MENU_GREY, HIGHLIGHT = (240, 240, 240), (0, 120, 215)
+
+
+def share(rows, colour):
+    """The part of an image's pixels that have a colour."""
+    want = bytes(colour)
+    total = sum(len(r) // 3 for r in rows)
+    return sum(1 for r in rows for i in range(0, len(r), 3) if r[i:i + 3] == want) / max(1, total)
+
+
+def choose_from_context_menu(window, point, keys, png):
+    """A right click at `point` opens the note pane's context menu: the screen must show its
+    items as their owner draws them (menu grey, dark labels, not a black box), the keys move
+    the highlight, drawn in the highlight colour, and the last key chooses. Returns what went
+    wrong, or None."""
+    key(window)  # raised and given the keys, as a user's click on the window would
+    before = z.shown()
+    z.xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
+    time.sleep(0.2)
+    z.xdotool("click", "3")
+    menus = z.wait_until(lambda: z.shown() - before, 10)
+    if not menus:
+        return "a right click in the note pane showed no menu"
+    menu = menus.pop()
+    x, y, w, h = geometry(menu)
+    rows = z.wait_until(lambda: (lambda r: r if share(r, MENU_GREY) > 0.4 else None)(screen_area(x, y, w, h)), 5)
+    if not rows:
+        rows = screen_area(x, y, w, h)
+        z.write_png(w, h, rows, png)
+        return f"the context menu is not drawn on the screen: {share(rows, MENU_GREY):.0%} menu grey, " \
+               f"{share(rows, (0, 0, 0)):.0%} black"
+    if share(rows, (0, 0, 0)) < 0.005:
+        return "the context menu shows no labels"
+    for k in keys[:-1]:
+        z.xdotool("key", k)
+        time.sleep(0.3)
+    rows = screen_area(x, y, w, h)
+    z.write_png(w, h, rows, png)
+    print("screenshot:", png)
+    if share(rows, HIGHLIGHT) < 0.02:
+        return "the item the keys reached is not drawn highlighted"
+    z.xdotool("key", keys[-1])
+    if not z.closed([menu], 5):
+        return "the context menu stayed open after the choice"
+    time.sleep(0.3)
+    return None
 
 
 def selected_block(frame):
@@ -244,10 +334,14 @@ def main():
             return ["the note pane's notes are not where the roll draws them"]
         window_shot(piano, os.path.join(shots, "piano_opened.png"))
 
-        # The pencil (P) draws a quarter note of pitch 55 at 2880; the arrow (A) drags 62 up a
-        # row from the middle of the note (pitch only); the eraser (E) erases 57; Ctrl+Z undoes
-        # the erasure and Ctrl+Y redoes it.
-        key(piano, "p")
+        # The pencil, chosen from the note pane's context menu (its second item), draws a
+        # quarter note of pitch 55 at 2880; the arrow (A) drags 62 up a row from the middle of
+        # the note (pitch only); the eraser (E) erases 57; Ctrl+Z undoes the erasure and Ctrl+Y
+        # redoes it.
+        problem = choose_from_context_menu(piano, at(origin, 2880, 55), ["Down", "Down", "Return"],
+                                           os.path.join(shots, "piano_context_menu.png"))
+        if problem:
+            failures.append(problem)
         click(*at(origin, 2880, 55))
         key(piano, "a")
         start = at(origin, 960 + 120, 62)
@@ -260,9 +354,10 @@ def main():
         time.sleep(0.5)
         window_shot(piano, os.path.join(shots, "piano_redone.png"))
 
-        # Step entry from the palette (a quarter at velocity 88): the cursor, shown at 0 on
-        # pitch 60, goes an octave up (Page Up); Insert enters a note and moves on, twice; Up
-        # takes pitch 73 for a third; Return enters a fourth where the cursor stays.
+        # Step entry from the palette (a quarter at velocity 88): the cursor, on pitch 60 and
+        # brought to 2880 by the right click, goes an octave up (Page Up); Insert enters a note
+        # and moves on, twice; Up takes pitch 73 for a third; Return enters a fourth where the
+        # cursor stays.
         key(piano, "Prior", "Insert", "Insert", "Up", "Insert", "Return")
         time.sleep(0.5)
         window_shot(piano, os.path.join(shots, "piano_step_entry.png"))
@@ -283,7 +378,7 @@ def main():
             failures.append(f"csvmidi's song holds {original}")
         saved = song
         want = sorted([(0, 60, 240), (960, 63, 240), (2880, 55, 480),
-                       (0, 72, 480), (480, 72, 480), (960, 73, 480), (1440, 73, 480)])
+                       (2880, 72, 480), (3360, 72, 480), (3840, 73, 480), (4320, 73, 480)])
         got = read_notes(saved)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")

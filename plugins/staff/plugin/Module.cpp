@@ -10,6 +10,8 @@
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/com/Module.h"
+#include "framework/ui/TrackTreeDlg.h"
+#include "plugins/staff/dialogs/SelectTrackDlg.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffModule.h"
@@ -192,4 +194,30 @@ ZEP_EXPORT int ZepStaffAssignKey(HWND host, UINT command, DWORD flagsAndKey) {
       }
   }
   return page->AcceptKeyGroups(&groups);
+}
+
+ZEP_EXPORT int ZepStaffSelectTracks(HWND host, const int* toggles, int count, char* listing, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page || !page->StaffPane()) return -1;
+  CSelectTrackDlg dialog(page->m_doc, page);
+  page->FillTrackDialog(&dialog);
+  if (!dialog.Create(IDD_SELECT_TRACK, page)) return -1;
+  std::string text;
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM item = dialog.m_tree.GetRootItem(); item; item = dialog.m_tree.GetNextSiblingItem(item)) {
+    items.push_back(item);
+    text += std::to_string(CTrackTreeDlg::ItemImage(dialog.m_tree, item)) + " " + static_cast<LPCSTR>(dialog.m_tree.GetItemText(item)) + "\n";
+  }
+  if (listing && max > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
+    std::memcpy(listing, text.data(), n);
+    listing[n] = 0;
+  }
+  for (int i = 0; i < count; ++i)
+    if (toggles[i] >= 0 && toggles[i] < static_cast<int>(items.size())) dialog.ToggleItem(items[static_cast<size_t>(toggles[i])]);
+  dialog.OnOK();
+  page->ApplyTrackDialog(dialog);
+  dialog.DestroyWindow();
+  return static_cast<int>(dialog.m_tracks.size());
 }

@@ -10,6 +10,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ShellOpen.h"
 #include "platform/win32/ShellFolder.h"
+#include "plugins/staff/dialogs/SelectTrackDlg.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 
@@ -205,7 +206,8 @@ void CMPStaffPropPage::OnBlockProperties() {
   CCaretRollWnd* pane = StaffPane();
   const POSITION block = GetBlockSelHandle();
   if (!m_doc || !pane || pane->GetCurrentRow() < 0 || !block) return;
-  CBlkPropPage page;
+  CBlkPropPage page(IDD_BLOCK_PAGE, zep::staff::IDS_SEQUENCE_BLOCK, zep::staff::IDS_LINK_BLOCK, zep::staff::IDS_RESIZE_BLOCK);
+  page.m_staffForm = TRUE;
   page.m_pDoc = m_doc;
   page.m_track = pane->GetRowTrack(pane->GetCurrentRow());
   page.m_block = block;
@@ -218,10 +220,25 @@ void CMPStaffPropPage::OnBlockProperties() {
 
 void CMPStaffPropPage::OnUpdateBlockProperties(CCmdUI* ui) { ui->Enable(StaffView() && StaffView()->HasStaffData()); }
 
-void CMPStaffPropPage::OnSelectTrack() {}
+void CMPStaffPropPage::OnSelectTrack() {
+  CSelectTrackDlg dialog(m_doc, this);
+  FillTrackDialog(&dialog);
+  if (dialog.DoModal() == IDOK) ApplyTrackDialog(dialog);
+}
 
-// The Select Track dialog comes with the staff's dialogs; until then the command is greyed.
-void CMPStaffPropPage::OnUpdateSelectTrack(CCmdUI* ui) { ui->Enable(FALSE); }
+void CMPStaffPropPage::FillTrackDialog(CSelectTrackDlg* dialog) {
+  if (CCaretRollWnd* pane = StaffPane())
+    for (int r = 0; r < pane->GetRowCount(); ++r) dialog->m_tracks.push_back(pane->GetRowTrack(r));
+}
+
+void CMPStaffPropPage::ApplyTrackDialog(const CSelectTrackDlg& dialog) {
+  CCaretRollWnd* pane = StaffPane();
+  if (!pane) return;
+  pane->SetShownTracks(std::vector<POSITION>(dialog.m_tracks.begin(), dialog.m_tracks.end()));
+  if (zep::staff::CPianoView* view = StaffView()) view->RefillTrackBox();
+}
+
+void CMPStaffPropPage::OnUpdateSelectTrack(CCmdUI* ui) { ui->Enable(TRUE); }
 
 // ---------------------------------------------------------------- the note palette
 

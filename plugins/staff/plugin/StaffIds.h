@@ -10,7 +10,8 @@ inline constexpr CLSID kStaffPage = {0x59C7B044, 0x1DDB, 0x11D5, {0x9C, 0x06, 0x
 // The module's display name and the caption of its messages.
 inline constexpr UINT IDS_STAFF_NAME = 502;
 inline constexpr UINT IDS_ABOUT_TEXT = 1000, IDS_SELECT_TRACK = 2004, IDS_NOTE_PROPERTIES = 59488,
-                      IDS_BLOCK_PROPERTIES = 59489, IDS_LINK_BLOCK = 59490;
+                      IDS_BLOCK_PROPERTIES = 59489, IDS_SEQUENCE_BLOCK = 59490,
+                      IDS_LINK_BLOCK = 59491, IDS_RESIZE_BLOCK = 59492;
 
 // Beside the module.
 inline constexpr char kInstTypeFile[] = "InstType.ini";

@@ -41,3 +41,9 @@ inline constexpr char kStaffKeyTextSymbol[] = "ZepStaffKeyText";
 // shortcut-key dialog does, and saves the table; the save's result, -1 without a page.
 using StaffAssignKeyFn = int (*)(HWND host, UINT command, DWORD flagsAndKey);
 inline constexpr char kStaffAssignKeySymbol[] = "ZepStaffAssignKey";
+// Select Track as the command runs it, shown without its modal loop: the offered tracks as
+// lines "<tick> <name>" (before any toggle), then the items at the indexes toggled (as a click
+// on their box), OK, and the ticked tracks handed to the window. The number of tracks the
+// dialog gave, -1 without a page.
+using StaffSelectTracksFn = int (*)(HWND host, const int* toggles, int count, char* listing, int max);
+inline constexpr char kStaffSelectTracksSymbol[] = "ZepStaffSelectTracks";

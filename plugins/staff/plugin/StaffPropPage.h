@@ -13,6 +13,8 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffView.h"
 
+class CSelectTrackDlg;
+
 class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
  public:
   CMPStaffPropPage();
@@ -69,6 +71,9 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   BOOL SaveKeys();
   // The table takes the groups of an accepted shortcut-key dialog and is saved.
   BOOL AcceptKeyGroups(CKeyCommandGroupList* groups);
+  // Select Track: the dialog gets the shown tracks; on OK the staff pane shows its ticked ones.
+  void FillTrackDialog(CSelectTrackDlg* dialog);
+  void ApplyTrackDialog(const CSelectTrackDlg& dialog);
   // The splitter's zoom buttons and the zoom commands: 102 .. 105; other codes do nothing.
   int Zoom(int code);
 

@@ -66,15 +66,8 @@ void CPianoView::OnInitialUpdate() {
   CCaretRollWnd* pane = GetStaffPane();
   if (pane && page) {
     pane->SetLink(page->m_link);
-    // The page's track box lists the pane's rows.
-    page->ResetTrackBox();
-    for (int r = 0; r < pane->GetRowCount(); ++r)
-      page->AddTrackItem(pane->GetRowName(r), reinterpret_cast<DWORD_PTR>(pane->GetRowTrack(r)));
-    page->SetTrackSel(pane->GetCurrentRow());
+    RefillTrackBox();
     page->SetDisplayQuantizeSel(pane->GetDisplayQuantize());
-    RefreshBlockCombo();
-    pane->SetChosenBlock(page->GetBlockSelHandle());
-    pane->InvalidatePane();
   }
   int now = 0;
   if (auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument()); !doc || !doc->GetCurrentTime(&now)) now = 0;
@@ -173,6 +166,20 @@ void CPianoView::SelectTrackEntry(int index) {
     m_pLeftPane->Invalidate(TRUE);
     m_pLeftPane->UpdateWindow();
   }
+}
+
+void CPianoView::RefillTrackBox() {
+  CCaretRollWnd* pane = GetStaffPane();
+  CMPStaffPropPage* page = Page();
+  if (!pane || !page) return;
+  page->ResetTrackBox();
+  for (int r = 0; r < pane->GetRowCount(); ++r)
+    page->AddTrackItem(pane->GetRowName(r), reinterpret_cast<DWORD_PTR>(pane->GetRowTrack(r)));
+  page->SetTrackSel(pane->GetCurrentRow());
+  RefreshBlockCombo();
+  pane->SetChosenBlock(page->GetBlockSelHandle());
+  pane->InvalidatePane();
+  if (m_pLeftPane) m_pLeftPane->Invalidate(TRUE);
 }
 
 BOOL CPianoView::ScrollToTime(int time) { return CScrlPlugView::ScrollToTime(time); }

@@ -35,6 +35,8 @@ class CPianoView : public CScrlPlugView {
   int ZoomX() const;
   int ZoomY() const;
   void SelectTrackEntry(int index);
+  // The page's track box lists the staff pane's rows again, the current one selected.
+  void RefillTrackBox();
   BOOL ScrollToTime(int time);
   void ShowCursorLine();
   // Runs a view command of the page's table; FALSE when the id is not the view's.

@@ -1,6 +1,9 @@
 #include "plugins/staff/plugin/StaveHeaderWnd.h"
 
+#include "platform/afx/ui/FontResources.h"
+#include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/plugin/CaretRollWnd.h"
+#include "plugins/staff/plugin/StaffSetting.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 #include "plugins/staff/plugin/StaffView.h"
@@ -20,6 +23,25 @@ int CStaveHeaderWnd::RowAt(int y) {
   return -1;
 }
 
+namespace {
+// Music-font characters of the clefs: treble, bass, C clef, percussion.
+constexpr char kTrebleClef = 38, kBassClef = 39, kCClef = 34, kPercussionClef = 87;
+}  // namespace
+
+CFont* CStaveHeaderWnd::MusicFont() {
+  const int s = m_pane ? m_pane->GetStaffSpace() : 10;
+  if (s == m_musicSpace && m_music.GetSafeHandle()) return &m_music;
+  m_music.DeleteObject();
+  int height = s * 4;
+  for (const StaffDisplaySize& size : kStaffDisplaySizes)
+    if (size.staffSpace == s) height = size.musicFontHeight;
+  if (!m_music.CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_TT_PRECIS, CLIP_STROKE_PRECIS,
+                          PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3"))
+    return nullptr;
+  m_musicSpace = s;
+  return &m_music;
+}
+
 void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
   pDC->FillSolidRect(&clip, ::GetSysColor(COLOR_BTNFACE));
   if (!m_pane) return;
@@ -33,10 +55,24 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
     const bool current = r == m_pane->GetCurrentRow();
     if (current) pDC->FillSolidRect(0, top - 2 * s, client.Width(), 8 * s, RGB(255, 255, 255));
     pDC->SetTextColor(current ? RGB(0, 0, 128) : RGB(0, 0, 0));
-    pDC->TextOut(4, top - 2 * s, m_pane->GetRowName(r));
-    // The staves begin here and go on in the staff pane.
-    for (int line = 0; line < 5; ++line) pDC->FillSolidRect(client.Width() / 2, top + line * s, client.Width() - client.Width() / 2, 1, RGB(0, 0, 0));
-    pDC->FillSolidRect(client.Width() / 2, top, 1, 4 * s + 1, RGB(0, 0, 0));
+    pDC->TextOut(1, top - 4 * s, m_pane->GetRowName(r));
+    // The staves begin here and go on in the staff pane; the clef stands at their start.
+    for (int line = 0; line < 5; ++line) pDC->FillSolidRect(0, top + line * s, client.Width(), 1, RGB(0, 0, 0));
+    const CStaffSetting* setting = m_pane->GetRowSetting(r);
+    const BYTE kind = setting ? setting->StaffKind() : 0;
+    const BYTE clef = setting ? setting->ClefOf(0) : 0;
+    if (CFont* music = MusicFont(); music && kind <= 4) {
+      CFont* old = pDC->SelectObject(music);
+      const UINT align = pDC->SetTextAlign(TA_BASELINE);
+      const char ch = kind == 2 ? kPercussionClef : clef == 1 ? kBassClef : clef == 2 || clef == 3 ? kCClef : kTrebleClef;
+      // Baselines on the clef's own line: G on the second line from the bottom, F on the
+      // fourth, C on the middle (tenor: the fourth), percussion on the middle.
+      const int line = kind == 2 ? 2 : clef == 1 ? 1 : clef == 2 ? 2 : clef == 3 ? 1 : 3;
+      pDC->SetTextColor(current ? RGB(255, 106, 0) : RGB(0, 0, 0));
+      pDC->TextOut(4, top + line * s, &ch, 1);
+      pDC->SetTextAlign(align);
+      pDC->SelectObject(old);
+    }
   }
 }
 

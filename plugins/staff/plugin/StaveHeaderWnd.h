@@ -1,5 +1,6 @@
-// The stave header pane left of the staff pane: per shown track its name and the start of its
-// staves beside the staff pane's rows; a click makes a row current, the right button opens the
+// The stave header pane left of the staff pane: per shown track its name, the clef of its first
+// stave in the music font (the percussion clef on a percussion staff) and the start of its stave
+// lines beside the staff pane's rows; a click makes a row current, the right button opens the
 // header menu.
 #pragma once
 
@@ -17,7 +18,12 @@ class CStaveHeaderWnd : public CRollWnd {
   // The row at a client y, -1 between or below the rows.
   int RowAt(int y);
 
+  // The music font at the staff pane's size (its staff space).
+  CFont* MusicFont();
+
   CCaretRollWnd* m_pane;
+  CFont m_music;
+  int m_musicSpace = 0;
   zep::staff::CPianoView* m_view = nullptr;
 
  protected:

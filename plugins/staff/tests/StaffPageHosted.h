@@ -46,7 +46,9 @@ class StaffPageHosted : public fwtest::HostedEditor {
     m_zoomFn = reinterpret_cast<StaffZoomFn>(dlsym(m_staff, kStaffZoomSymbol));
     m_keyTextFn = reinterpret_cast<StaffKeyTextFn>(dlsym(m_staff, kStaffKeyTextSymbol));
     m_assignKeyFn = reinterpret_cast<StaffAssignKeyFn>(dlsym(m_staff, kStaffAssignKeySymbol));
-    ASSERT_TRUE(m_windowsFn && m_factsFn && m_stateFn && m_menuFn && m_cursorFn && m_zoomFn && m_keyTextFn && m_assignKeyFn);
+    m_selectTracksFn = reinterpret_cast<StaffSelectTracksFn>(dlsym(m_staff, kStaffSelectTracksSymbol));
+    ASSERT_TRUE(m_windowsFn && m_factsFn && m_stateFn && m_menuFn && m_cursorFn && m_zoomFn && m_keyTextFn && m_assignKeyFn &&
+                m_selectTracksFn);
   }
   void TearDown() override {
     HostedEditor::TearDown();
@@ -138,6 +140,7 @@ class StaffPageHosted : public fwtest::HostedEditor {
   StaffZoomFn m_zoomFn = nullptr;
   StaffKeyTextFn m_keyTextFn = nullptr;
   StaffAssignKeyFn m_assignKeyFn = nullptr;
+  StaffSelectTracksFn m_selectTracksFn = nullptr;
 };
 
 }  // namespace zep::staff::test

@@ -8,8 +8,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
-#include <QWidgetAction>
 #include <algorithm>
 #include <vector>
 
@@ -148,13 +149,17 @@ TEST(BitmapButton, StateImagesAndFallbacks) {
   parent.DestroyWindow();
 }
 
-// A menu that sizes its owner-drawn items from their data and paints them blue, green when
-// highlighted.
-struct ItemData { int height; };
+// A menu that sizes its owner-drawn items from their data and paints them in their colour,
+// green when highlighted.
+struct ItemData {
+  int height;
+  COLORREF colour = RGB(0, 0, 255);
+};
 class PaintedMenu : public CMenu {
  public:
   std::vector<UINT> measured;
   std::vector<DRAWITEMSTRUCT> drawn;
+  std::vector<LOGFONT> fonts;  // the DC's font at each drawing
   void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
     measured.push_back(mis->itemID);
     mis->itemWidth = 80;
@@ -162,9 +167,30 @@ class PaintedMenu : public CMenu {
   }
   void DrawItem(LPDRAWITEMSTRUCT dis) override {
     drawn.push_back(*dis);
-    CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : RGB(0, 0, 255));
+    LOGFONT lf{};
+    if (CFont* f = CDC::FromHandle(dis->hDC)->GetCurrentFont()) f->GetLogFont(&lf);
+    fonts.push_back(lf);
+    const COLORREF own = reinterpret_cast<ItemData*>(dis->itemData)->colour;
+    CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : own);
   }
 };
+
+QAction* ActionOf(QMenu* menu, UINT id) {
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->data().toUInt() == id) return a;
+  return nullptr;
+}
+
+// Moves the mouse onto an item and clicks it there.
+void ClickItem(QMenu* menu, QAction* a) {
+  const QPointF at = menu->actionGeometry(a).center();
+  QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(menu, &move);
+  QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(menu, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, menu->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(menu, &release);
+}
 
 TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
   CWnd owner;  // leaves both messages to the default handling, which reaches the menu
@@ -182,21 +208,15 @@ TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
   QTimer::singleShot(100, [&]() {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!popup) return;
-    QWidget* items[2] = {};
-    int n = 0;
-    for (QAction* a : popup->actions())
-      if (auto* wa = qobject_cast<QWidgetAction*>(a); wa && n < 2) items[n++] = wa->defaultWidget();
-    if (n == 2) {
-      tallSize = items[0]->size();
-      flatSize = items[1]->size();
-      tallPixel = items[0]->grab().toImage().pixel(10, 10);
-      items[1]->grab();  // drawn now, not only when the toolkit gets round to painting it
+    QAction* items[2] = {ActionOf(popup, 7), ActionOf(popup, 8)};
+    if (items[0] && items[1]) {
+      tallSize = popup->actionGeometry(items[0]).size();
+      flatSize = popup->actionGeometry(items[1]).size();
+      QImage shot = popup->grab().toImage();  // every item drawn now
+      tallPixel = shot.pixel(popup->actionGeometry(items[0]).topLeft() + QPoint(10, 10));
       // The grayed item takes no click; the other one is chosen.
-      QPointF at(5, 5);
-      QMouseEvent off(QEvent::MouseButtonRelease, at, items[1]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(items[1], &off);
-      QMouseEvent on(QEvent::MouseButtonRelease, at, items[0]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(items[0], &on);
+      ClickItem(popup, items[1]);
+      ClickItem(popup, items[0]);
     }
     popup->close();
   });
@@ -220,8 +240,87 @@ TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
     }
   }
   EXPECT_TRUE(sawGrayed);
+  // Drawn in the menu font, as the owner measures its labels.
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  for (const LOGFONT& lf : menu.fonts) {
+    EXPECT_STREQ(lf.lfFaceName, metrics.lfMenuFont.lfFaceName);
+    EXPECT_EQ(lf.lfHeight, metrics.lfMenuFont.lfHeight);
+    EXPECT_EQ(lf.lfWeight, metrics.lfMenuFont.lfWeight);
+  }
   owner.DestroyWindow();
   menu.DestroyMenu();  // a CMenu leaves its menu alone when it goes
+}
+
+// The colour the screen shows at a point, read back from the display server (on X, the pixels
+// of the root window there), waiting up to two seconds for `want`.
+QRgb ScreenPixel(QPoint global, QRgb want) {
+  QRgb seen = 0;
+  for (int i = 0; i < 40; ++i) {
+    QApplication::processEvents();
+    seen = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixel(0, 0) | 0xFF000000u;
+    if (seen == (want | 0xFF000000u)) break;
+    QThread::msleep(50);
+  }
+  return seen;
+}
+
+// What a popup of owner-drawn items shows on the screen: each item as its owner draws it (an
+// entry that opens a submenu too, with the menu's arrow), the item the keys highlight drawn
+// highlighted, and a command of the owner-drawn submenu chosen from the keyboard.
+TEST(OwnerDrawMenu, PopupShowsItsItemsOnTheScreen) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  PaintedMenu menu, sub;  // each draws its own items
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(sub.CreatePopupMenu());
+  ItemData command{24, RGB(0, 0, 255)}, entry{24, RGB(255, 0, 255)}, inner{24, RGB(255, 128, 0)};
+  menu.AppendMenu(MF_OWNERDRAW, 7, reinterpret_cast<LPCTSTR>(&command));
+  menu.AppendMenu(MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), reinterpret_cast<LPCTSTR>(&entry));
+  sub.AppendMenu(MF_OWNERDRAW, 9, reinterpret_cast<LPCTSTR>(&inner));
+
+  struct Seen { const char* what; QRgb want, got; };
+  std::vector<Seen> seen;
+  QTimer::singleShot(100, [&]() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* first = popup ? ActionOf(popup, 7) : nullptr;
+    QAction* opener = popup && popup->actions().size() == 2 ? popup->actions()[1] : nullptr;
+    if (!first || !opener || !opener->menu()) return;
+    auto at = [popup](QAction* a) { return popup->mapToGlobal(popup->actionGeometry(a).topLeft() + QPoint(6, 6)); };
+    seen.push_back({"command", qRgb(0, 0, 255), ScreenPixel(at(first), qRgb(0, 0, 255))});
+    seen.push_back({"submenu entry", qRgb(255, 0, 255), ScreenPixel(at(opener), qRgb(255, 0, 255))});
+    popup->setActiveAction(first);
+    seen.push_back({"command under the keys", qRgb(0, 255, 0), ScreenPixel(at(first), qRgb(0, 255, 0))});
+    // Down to the entry, Right opens its submenu, Return chooses the submenu's command.
+    for (int key : {Qt::Key_Down, Qt::Key_Right}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(popup, &press);
+    }
+    QMenu* inside = opener->menu();
+    for (int i = 0; i < 40 && !inside->isVisible(); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(50);
+    }
+    QAction* nine = ActionOf(inside, 9);
+    if (!nine) return;
+    const QPoint in = inside->mapToGlobal(inside->actionGeometry(nine).topLeft() + QPoint(6, 6));
+    // The submenu's first item is highlighted when the keys open it.
+    seen.push_back({"submenu command", qRgb(0, 255, 0), ScreenPixel(in, qRgb(0, 255, 0))});
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(inside, &enter);
+  });
+  QTimer::singleShot(8000, []() {  // never left open by a failure above
+    if (QWidget* w = QApplication::activePopupWidget()) w->close();
+  });
+  const BOOL chosen = menu.TrackPopupMenu(TPM_RETURNCMD, 50, 40, &owner);
+  ASSERT_EQ(seen.size(), 4u);
+  for (const Seen& s : seen) EXPECT_EQ(s.got | 0xFF000000u, s.want) << s.what;
+  EXPECT_EQ(chosen, 9);
+  // The entry was sized and drawn by its owner as any item is.
+  EXPECT_EQ(std::count(menu.measured.begin(), menu.measured.end(), static_cast<UINT>(-1)), 1);
+  owner.DestroyWindow();
+  menu.DestroyMenu();  // and its submenu with it
 }
 
 // Item flags whose bits the old change-menu flags share are kept.

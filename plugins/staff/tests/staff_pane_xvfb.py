@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
+csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects
+two notes of the first staff, Delete removes each (their heads are gone) and Ctrl+Z twice brings
+both back; the pen enters note 77 on the top line at the start of measure 2; File > Save As writes
+a MIDI file whose midicsv listing has exactly the song's notes and the new one. Screenshots after
+each step.
+
+Arguments: ZepMain and the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(here, "../../piano/tests"))
+sys.path.insert(0, here)
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import staff_xvfb as s  # noqa: E402
+from zepmain_editing_xvfb import name_file  # noqa: E402
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 3840, Time_signature, 3, 2, 24, 8
+1, 3840, End_track
+2, 0, Start_track
+2, 0, Title_t, "Melody"
+2, 0, Note_on_c, 0, 60, 90
+2, 480, Note_off_c, 0, 60, 0
+2, 480, Note_on_c, 0, 64, 90
+2, 960, Note_off_c, 0, 64, 0
+2, 960, Note_on_c, 0, 67, 90
+2, 1440, Note_off_c, 0, 67, 0
+2, 1440, Note_on_c, 0, 72, 90
+2, 1920, Note_off_c, 0, 72, 0
+2, 2880, Note_on_c, 0, 69, 90
+2, 3360, Note_off_c, 0, 69, 0
+2, 3360, Note_on_c, 0, 71, 90
+2, 3840, Note_off_c, 0, 71, 0
+2, 5280, End_track
+0, 0, End_of_file
+"""
+SONG = [(0, 60, 480), (480, 64, 480), (960, 67, 480), (1440, 72, 480), (2880, 69, 480), (3360, 71, 480)]
+BLUE = (0, 0, 255)
+
+
+def pane_geometry(staff):
+    """Screen x of the pane's left edge and of the measure line after measure 1, the y of the
+    first staff's top line and the line space, from the pane's own colours."""
+    x0, y0, _, _ = p.geometry(staff)
+    width, height, rows = p.window_image(staff)
+    mid = height // 2
+    lines = [x for x in range(width) if p.pixel(rows, x, mid) == BLUE]
+    columns = []
+    for x in lines:
+        if not columns or x > columns[-1] + 2:
+            columns.append(x)
+    if len(columns) < 2:
+        return None
+    left, bar1 = columns[0], columns[1]
+    staff_rows = []
+    for y in range(60, height):
+        run = best = 0
+        for x in range(left + 2, min(width, left + 400)):
+            run = run + 1 if p.pixel(rows, x, y) == (0, 0, 0) else 0
+            best = max(best, run)
+        if best >= 200:
+            staff_rows.append(y)
+        if len(staff_rows) == 2:
+            return x0 + left, x0 + bar1, y0 + staff_rows[0], staff_rows[1] - staff_rows[0]
+    return None
+
+
+def ink(window, point):
+    """Whether the screen point inside the window is drawn black (a note head)."""
+    x0, y0, _, _ = p.geometry(window)
+    _, _, rows = p.window_image(window)
+    return p.pixel(rows, point[0] - x0, point[1] - y0) == (0, 0, 0)
+
+
+def save_as(frame, work, name):
+    """File > Save As a MIDI file in the work folder: its path, None when nothing was written."""
+    path = os.path.join(work, name)
+    return path if name_file(frame, path, "alt+f", "a") and z.file_written(path) else None
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    work, env = z.private_session(zepmain)
+    bindir = os.path.dirname(zepmain)
+    for module in ("staff/Staff.so", "ScoreData.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    program = None
+    try:
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        staff = s.open_staff(frame, "Staff")
+        if not staff:
+            z.screenshot(os.path.join(shots, "pane_not_opened.png"))
+            return ["View > Staff opened no staff window"]
+        z.screenshot(os.path.join(shots, "pane_opened.png"))
+        where = pane_geometry(staff)
+        if not where:
+            return ["the pane shows no measure lines or staff"]
+        left, bar1, top, space = where
+        beat = (bar1 - left - 24) // 4
+        # The heads of G4 and C5 in measure 1: points inside them, half a head right of the beat
+        # and clear of the staff lines.
+        g4 = (left + 24 + 2 * beat + 3, top + 3 * space - 2)
+        c5 = (left + 24 + 3 * beat + 3, top + 3 * space // 2 - 2)
+
+        # Arrow: select a note, delete it; twice; then Ctrl+Z twice.
+        p.key(staff, "a")
+        for head in (g4, c5):
+            p.click(*head)
+            p.key(staff, "Delete")
+        z.screenshot(os.path.join(shots, "pane_deleted.png"))
+        if any(ink(staff, head) for head in (g4, c5)):
+            failures.append("a deleted note's head is still drawn")
+        p.key(staff, "ctrl+z")
+        p.key(staff, "ctrl+z")
+        time.sleep(0.5)
+        z.screenshot(os.path.join(shots, "pane_undone.png"))
+        if not all(ink(staff, head) for head in (g4, c5)):
+            failures.append("Ctrl+Z did not bring the deleted notes back")
+
+        # Pen: note 77 on the top line at the start of measure 2.
+        p.key(staff, "p")
+        p.click(bar1 + 24, top)
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "pane_pen.png"))
+        saved = save_as(frame, work, "saved.mid")
+        if saved:
+            notes = p.read_notes(saved)
+            starts = sorted((t, k) for (t, k, _) in notes)
+            expected = sorted([(t, k) for (t, k, _) in SONG] + [(1920, 77)])
+            if starts != expected:
+                failures.append(f"the saved notes are {notes}, not the song's and 77 at 1920")
+        else:
+            failures.append("Save As wrote no MIDI file")
+        if not z.wait_window("Staff", 1):
+            failures.append("the staff window closed")
+    finally:
+        if program and program.poll() is not None and program.returncode not in (0, -9):
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
+        if program and program.poll() is None:
+            program.kill()
+            program.wait()
+        z.shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAILED:", problem)
+    sys.exit(1 if problems else 0)

@@ -1,0 +1,205 @@
+#include "plugins/waveblend/effects/VstTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/com/Com.h"
+
+using namespace zep::vst;
+
+namespace zep::mixfx {
+
+// ---- CVstTimeInfoMap ----
+
+void CVstTimeInfoMap::Add(const void* client) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_records[client] = Record{};
+}
+
+void CVstTimeInfoMap::Remove(const void* client) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_records.erase(client);
+}
+
+void CVstTimeInfoMap::RemoveAll() {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_records.clear();
+}
+
+void CVstTimeInfoMap::SetSampleRate(double rate) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_rate = rate;
+}
+
+void CVstTimeInfoMap::SetPosition(int64_t samples) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_position = samples;
+}
+
+bool CVstTimeInfoMap::SetTransport(DWORD bits) {
+  std::lock_guard<std::mutex> g(m_lock);
+  const bool playing = bits & 1, cycle = bits & 0x10;
+  if (playing == m_playing && cycle == m_cycle) return false;
+  m_playing = playing;
+  m_cycle = cycle;
+  for (auto& [client, record] : m_records) record.state |= 4;
+  return true;
+}
+
+bool CVstTimeInfoMap::RealTime(int64_t samples, double* realTime) const {
+  // Without a rate the division would give infinity or NaN, which no time can be made of.
+  if (!(m_rate > 0.0) || !std::isfinite(m_rate)) return false;
+  *realTime = 10000000.0 / m_rate * static_cast<double>(samples);
+  return std::isfinite(*realTime);
+}
+
+const VstTimeInfo* CVstTimeInfoMap::GetTimeInfo(const void* client, int32_t filter) {
+  std::lock_guard<std::mutex> g(m_lock);
+  auto it = m_records.find(client);
+  if (it == m_records.end()) return nullptr;
+  Record& record = it->second;
+  const int32_t before = record.info.flags;
+  VstTimeInfo& t = record.info;
+  t = VstTimeInfo{};
+  double realTime = 0.0;
+  int64_t ticks = 0;
+  const bool timed = RealTime(m_position, &realTime) &&
+                     m_song->RealTimeToTicks(static_cast<int64_t>(std::floor(realTime)), &ticks);
+  if (timed || !(m_rate > 0.0)) {
+    t.samplePos = static_cast<double>(m_position);
+    t.sampleRate = timed ? m_rate : 0.0;
+  }
+  if (timed) {
+    const int quarter = m_song->TicksPerQuarter();
+    if (filter & kVstNanosValid) {
+      t.nanoSeconds = realTime * 100.0;
+      t.flags |= kVstNanosValid;
+    }
+    int tempo = 0;
+    if ((filter & kVstTempoValid) && m_song->TempoAt(ticks, &tempo)) {
+      t.tempo = tempo * 0.01;
+      t.flags |= kVstTempoValid;
+    }
+    if (quarter != 0) {
+      if (filter & kVstPpqPosValid) {
+        t.ppqPos = static_cast<double>(ticks) / quarter;
+        t.flags |= kVstPpqPosValid;
+      }
+      int64_t start = 0, end = 0;
+      if ((filter & kVstBarsValid) && m_song->MeasureStart(ticks, &start)) {
+        t.barStartPos = static_cast<double>(start) / quarter;
+        t.flags |= kVstBarsValid;
+      }
+      if ((filter & kVstCyclePosValid) && m_song->Loop(&start, &end)) {
+        t.cycleStartPos = static_cast<double>(start) / quarter;
+        t.cycleEndPos = static_cast<double>(end) / quarter;
+        t.flags |= kVstCyclePosValid;
+      }
+    }
+    int numerator = 0, exponent = 0;
+    if ((filter & kVstTimeSigValid) && m_song->MeterAt(ticks, &numerator, &exponent)) {
+      t.timeSigNumerator = numerator;
+      t.timeSigDenominator = 1 << std::clamp(exponent, 0, 30);
+      t.flags |= kVstTimeSigValid;
+    }
+  }
+  // The transport is told even without a time.
+  if (timed || !(m_rate > 0.0)) {
+    DWORD bits = 0;
+    if (m_song->Transport(&bits)) {
+      if (bits & 1) t.flags |= kVstTransportPlaying;
+      if (bits & 0x10) t.flags |= kVstTransportCycleActive;
+    }
+  }
+  const int32_t transport = kVstTransportPlaying | kVstTransportCycleActive;
+  if ((record.state & 4) || (t.flags & transport) != (before & transport)) {
+    t.flags |= kVstTransportChanged;
+    record.state &= ~4;
+  }
+  return &t;
+}
+
+intptr_t CVstTimeInfoMap::GetTempoAt(int64_t samples) {
+  std::lock_guard<std::mutex> g(m_lock);
+  // Samples cannot be converted by the song's time services: through real time, as the time
+  // information does.
+  double realTime = 0.0;
+  int64_t ticks = 0;
+  int tempo = 0;
+  if (!RealTime(samples, &realTime) || !m_song->RealTimeToTicks(static_cast<int64_t>(std::floor(realTime)), &ticks) ||
+      !m_song->TempoAt(ticks, &tempo))
+    return 0;
+  return static_cast<intptr_t>(tempo) * 100;
+}
+
+// ---- CVstEventBuffer ----
+
+CVstEventBuffer::CVstEventBuffer()
+    : m_head(offsetof(VstEvents, events) / sizeof(intptr_t) + kCapacity, 0), m_slots(kCapacity) {}
+
+VstEvent** CVstEventBuffer::List() {
+  return reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(m_head.data()) + offsetof(VstEvents, events));
+}
+
+CVstEventBuffer::~CVstEventBuffer() { Clear(); }
+
+void CVstEventBuffer::Clear() {
+  for (char* copy : m_sysex) CoTaskMemFree(copy);
+  m_sysex.clear();
+  GetEvents()->numEvents = 0;
+}
+
+VstEvent* CVstEventBuffer::Next() {
+  VstEvents* head = GetEvents();
+  const int n = head->numEvents;
+  if (n >= kCapacity) return nullptr;
+  Slot& slot = m_slots[static_cast<size_t>(n)];
+  std::memset(&slot, 0, sizeof slot);
+  auto* event = reinterpret_cast<VstEvent*>(&slot);
+  List()[n] = event;
+  ++head->numEvents;
+  return event;
+}
+
+bool CVstEventBuffer::AddMidi(int32_t deltaFrames, BYTE status, BYTE data1, BYTE data2) {
+  VstEvent* e = Next();
+  if (!e) return false;
+  auto* midi = reinterpret_cast<VstMidiEvent*>(e);
+  midi->type = kVstMidiType;
+  midi->byteSize = static_cast<int32_t>(sizeof(VstMidiEvent) - 8);
+  midi->deltaFrames = deltaFrames;
+  midi->midiData[0] = static_cast<char>(status);
+  midi->midiData[1] = static_cast<char>(data1);
+  midi->midiData[2] = static_cast<char>(data2);
+  return true;
+}
+
+bool CVstEventBuffer::AddSysex(int32_t deltaFrames, const BYTE* data, int32_t length) {
+  if (length < 0 || Count() >= kCapacity) return false;
+  auto* copy = static_cast<char*>(CoTaskMemAlloc(static_cast<size_t>(length) + 1));
+  if (!copy) return false;
+  copy[0] = static_cast<char>(0xF0);
+  if (length > 0 && data) std::memcpy(copy + 1, data, static_cast<size_t>(length));
+  VstEvent* e = Next();
+  auto* sysex = reinterpret_cast<VstMidiSysexEvent*>(e);
+  sysex->type = kVstSysExType;
+  sysex->byteSize = static_cast<int32_t>(sizeof(VstMidiSysexEvent) - 8);
+  sysex->deltaFrames = deltaFrames;
+  sysex->dumpBytes = length + 1;
+  sysex->sysexDump = copy;
+  m_sysex.push_back(copy);
+  return true;
+}
+
+bool VstHostCanDo(const char* feature) {
+  if (!feature) return false;
+  static const char* const kFeatures[] = {"sendVstEvents",      "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
+                                          "receiveVstMidiEvent", "sizeWindow",       "supplyIdle"};
+  for (const char* f : kFeatures)
+    if (std::strcmp(f, feature) == 0) return true;
+  return false;
+}
+
+}  // namespace zep::mixfx

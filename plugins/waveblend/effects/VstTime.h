@@ -1,0 +1,97 @@
+// What a VST plug-in asks of its host besides its own parameters: the song's time as VstTimeInfo
+// (one record per plug-in, kept until the plug-in goes), the tempo at a sample position, the
+// features the host can do, and the double-buffered event lists that carry the song's MIDI to
+// it. Both time answers need the sample rate: without one only the sample position and the
+// transport are told, and the tempo is unknown.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/vst/Aeffect.h"
+#include "platform/win32/Types.h"
+
+namespace zep::mixfx {
+
+// The song as the time answers read it; each reader is false when the host refuses.
+class VstSongTime {
+ public:
+  virtual ~VstSongTime() = default;
+  // 100-nanosecond units from the song's start to song ticks.
+  virtual bool RealTimeToTicks(int64_t realTime, int64_t* ticks) = 0;
+  virtual int TicksPerQuarter() = 0;
+  // Beats per minute x 100.
+  virtual bool TempoAt(int64_t ticks, int* tempo) = 0;
+  virtual bool MeasureStart(int64_t ticks, int64_t* start) = 0;
+  virtual bool Loop(int64_t* start, int64_t* end) = 0;
+  virtual bool MeterAt(int64_t ticks, int* numerator, int* exponent) = 0;
+  // Bit 0 playing, bit 4 the loop on.
+  virtual bool Transport(DWORD* bits) = 0;
+};
+
+class CVstTimeInfoMap {
+ public:
+  explicit CVstTimeInfoMap(VstSongTime* song) : m_song(song) {}
+  void Add(const void* client);
+  void Remove(const void* client);
+  void RemoveAll();
+  void SetSampleRate(double rate);
+  // The block being processed, in samples from the song's start.
+  void SetPosition(int64_t samples);
+  // True when playing or the loop changed; every plug-in then hears of it in its next answer.
+  bool SetTransport(DWORD bits);
+  // The client's record filled for the plug-in's filter flags; null for a client not added.
+  const zep::vst::VstTimeInfo* GetTimeInfo(const void* client, int32_t filter);
+  // Beats per minute x 10000 at a sample position; 0 when it cannot be found.
+  intptr_t GetTempoAt(int64_t samples);
+
+ private:
+  struct Record {
+    int state = 4;  // 4: the transport changed since the last answer
+    zep::vst::VstTimeInfo info{};
+  };
+  // 100-nanosecond units at a sample position; false without a sample rate.
+  bool RealTime(int64_t samples, double* realTime) const;
+  std::mutex m_lock;
+  VstSongTime* m_song;
+  std::map<const void*, Record> m_records;
+  double m_rate = 0.0;
+  bool m_playing = false, m_cycle = false;
+  int64_t m_position = 0;
+};
+
+// The events of one block for one plug-in. Every slot is large enough for a system-exclusive
+// event of a 64-bit build; at most 256 events a block, the rest dropped.
+class CVstEventBuffer {
+ public:
+  static constexpr int kCapacity = 256;
+  CVstEventBuffer();
+  ~CVstEventBuffer();
+  CVstEventBuffer(const CVstEventBuffer&) = delete;
+  CVstEventBuffer& operator=(const CVstEventBuffer&) = delete;
+  void Clear();
+  bool AddMidi(int32_t deltaFrames, BYTE status, BYTE data1, BYTE data2);
+  // A copy that starts with F0, then the host's bytes.
+  bool AddSysex(int32_t deltaFrames, const BYTE* data, int32_t length);
+  zep::vst::VstEvents* GetEvents() { return reinterpret_cast<zep::vst::VstEvents*>(m_head.data()); }
+  int Count() const { return reinterpret_cast<const zep::vst::VstEvents*>(m_head.data())->numEvents; }
+
+ private:
+  union Slot {
+    zep::vst::VstMidiEvent midi;
+    zep::vst::VstMidiSysexEvent sysex;
+  };
+  zep::vst::VstEvent* Next();
+  // The list record: the VstEvents head with room for every slot's pointer after it.
+  zep::vst::VstEvent** List();
+  std::vector<intptr_t> m_head;
+  std::vector<Slot> m_slots;
+  std::vector<char*> m_sysex;
+};
+
+// The features a plug-in may ask for with audioMasterCanDo (the names compare exactly).
+bool VstHostCanDo(const char* feature);
+
+}  // namespace zep::mixfx

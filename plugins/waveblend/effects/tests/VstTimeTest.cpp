@@ -1,0 +1,177 @@
+// The time information, tempo, host features and event lists a VST plug-in gets from the
+// mixer, over a song of 960 ticks a quarter at 120 beats per minute in 4/4 (a quarter is half a
+// second), playing from the start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "plugins/waveblend/effects/VstTime.h"
+
+using namespace zep::mixfx;
+using namespace zep::vst;
+
+namespace {
+
+class Song : public VstSongTime {
+ public:
+  bool RealTimeToTicks(int64_t realTime, int64_t* ticks) override {
+    if (refuse) return false;
+    *ticks = realTime * 960 / 5000000;  // 0.5 s a quarter
+    return true;
+  }
+  int TicksPerQuarter() override { return 960; }
+  bool TempoAt(int64_t, int* tempo) override {
+    *tempo = 12000;
+    return true;
+  }
+  bool MeasureStart(int64_t ticks, int64_t* start) override {
+    *start = ticks / 3840 * 3840;
+    return true;
+  }
+  bool Loop(int64_t* start, int64_t* end) override {
+    *start = 3840;
+    *end = 7680;
+    return true;
+  }
+  bool MeterAt(int64_t, int* numerator, int* exponent) override {
+    *numerator = 4;
+    *exponent = 2;
+    return true;
+  }
+  bool Transport(DWORD* bits) override {
+    *bits = transport;
+    return true;
+  }
+  DWORD transport = 1;
+  bool refuse = false;
+};
+
+constexpr int32_t kEverything = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
+                                kVstCyclePosValid | kVstTimeSigValid;
+
+class VstTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    map.SetSampleRate(48000.0);
+    map.SetTransport(1);
+    map.Add(&client);
+  }
+  Song song;
+  CVstTimeInfoMap map{&song};
+  int client = 0;
+};
+
+TEST_F(VstTime, TheSongsPositionTempoMeterAndLoopAsThePluginAsksForThem) {
+  map.SetPosition(48000 * 5);  // 5 s: ten quarters in, in the third measure
+  const VstTimeInfo* t = map.GetTimeInfo(&client, kEverything);
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->samplePos, 240000.0);
+  EXPECT_DOUBLE_EQ(t->sampleRate, 48000.0);
+  EXPECT_DOUBLE_EQ(t->nanoSeconds, 5e9);
+  EXPECT_DOUBLE_EQ(t->ppqPos, 10.0);
+  EXPECT_DOUBLE_EQ(t->tempo, 120.0);
+  EXPECT_DOUBLE_EQ(t->barStartPos, 8.0);
+  EXPECT_DOUBLE_EQ(t->cycleStartPos, 4.0);
+  EXPECT_DOUBLE_EQ(t->cycleEndPos, 8.0);
+  EXPECT_EQ(t->timeSigNumerator, 4);
+  EXPECT_EQ(t->timeSigDenominator, 4);
+  EXPECT_EQ(t->flags, kEverything | kVstTransportPlaying | kVstTransportChanged);
+}
+
+TEST_F(VstTime, AFilterOfNothingGivesThePositionRateAndTransportOnly) {
+  map.SetPosition(4800);
+  const VstTimeInfo* t = map.GetTimeInfo(&client, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->samplePos, 4800.0);
+  EXPECT_DOUBLE_EQ(t->sampleRate, 48000.0);
+  EXPECT_EQ(t->ppqPos, 0.0);
+  EXPECT_EQ(t->tempo, 0.0);
+  EXPECT_EQ(t->flags & ~(kVstTransportPlaying | kVstTransportChanged), 0);
+}
+
+TEST_F(VstTime, TheTransportChangeIsToldOnceAndAgainWhenPlaybackStops) {
+  struct Step {
+    DWORD transport;  // set before the request, or ~0 for none
+    int32_t flags;
+  };
+  const Step steps[] = {{~0u, kVstTransportPlaying | kVstTransportChanged},
+                        {~0u, kVstTransportPlaying},
+                        {0, kVstTransportChanged},
+                        {~0u, 0},
+                        {0x11, kVstTransportPlaying | kVstTransportCycleActive | kVstTransportChanged}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    if (steps[i].transport != ~0u) {
+      song.transport = steps[i].transport;
+      map.SetTransport(steps[i].transport);
+    }
+    const VstTimeInfo* t = map.GetTimeInfo(&client, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->flags, steps[i].flags) << i;
+  }
+  int unknown = 0;
+  EXPECT_EQ(map.GetTimeInfo(&unknown, 0), nullptr);
+}
+
+TEST_F(VstTime, WithoutASampleRateOnlyThePositionAndTheTransportAreTold) {
+  map.SetSampleRate(0.0);
+  map.SetPosition(96000);
+  const VstTimeInfo* t = map.GetTimeInfo(&client, kEverything);
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->samplePos, 96000.0);
+  EXPECT_EQ(t->sampleRate, 0.0);
+  EXPECT_EQ(t->nanoSeconds, 0.0);
+  EXPECT_EQ(t->ppqPos, 0.0);
+  EXPECT_TRUE(std::isfinite(t->tempo));
+  EXPECT_EQ(t->flags, kVstTransportPlaying | kVstTransportChanged);
+  EXPECT_EQ(map.GetTempoAt(96000), 0) << "no tempo can be found without a rate";
+}
+
+TEST_F(VstTime, TheTempoAtASamplePositionIsFoundThroughRealTime) {
+  EXPECT_EQ(map.GetTempoAt(48000 * 3), 1200000) << "120 beats per minute x 10000";
+  song.refuse = true;
+  EXPECT_EQ(map.GetTempoAt(48000 * 3), 0);
+}
+
+TEST(VstHost, OnlyTheFeaturesNamedExactlyAreDone) {
+  struct Case {
+    const char* feature;
+    bool done;
+  };
+  const Case cases[] = {{"sizeWindow", true}, {"sizewindow", false}, {"supplyIdle", true},
+                        {"sendVstTimeInfo", true}, {"offline", false}, {"", false}, {nullptr, false}};
+  for (const Case& c : cases) EXPECT_EQ(VstHostCanDo(c.feature), c.done) << (c.feature ? c.feature : "null");
+}
+
+TEST(VstEvents, ABlockPassesAt256EventsAndSysexStartsWithF0) {
+  CVstEventBuffer buffer;
+  int taken = 0;
+  for (int i = 0; i < 300; ++i) taken += buffer.AddMidi(i, 0x90, 60, 100) ? 1 : 0;
+  EXPECT_EQ(taken, 256);
+  VstEvents* events = buffer.GetEvents();
+  ASSERT_EQ(events->numEvents, 256);
+  const auto* e255 = reinterpret_cast<const VstMidiEvent*>(
+      reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(events) + offsetof(VstEvents, events))[255]);
+  EXPECT_EQ(e255->type, kVstMidiType);
+  EXPECT_EQ(e255->byteSize, 24);
+  EXPECT_EQ(e255->deltaFrames, 255);
+  EXPECT_EQ(static_cast<BYTE>(e255->midiData[0]), 0x90);
+  EXPECT_FALSE(buffer.AddSysex(0, nullptr, 0)) << "full";
+
+  buffer.Clear();
+  const BYTE gm[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  ASSERT_TRUE(buffer.AddSysex(12, gm, 5));
+  ASSERT_TRUE(buffer.AddMidi(0, 0xB0, 7, 100));
+  const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(buffer.GetEvents()->events[0]);
+  EXPECT_EQ(sysex->type, kVstSysExType);
+  EXPECT_EQ(sysex->byteSize, static_cast<int32_t>(sizeof(VstMidiSysexEvent) - 8));
+  EXPECT_EQ(sysex->dumpBytes, 6);
+  EXPECT_EQ(sysex->deltaFrames, 12);
+  ASSERT_NE(sysex->sysexDump, nullptr);
+  EXPECT_EQ(static_cast<BYTE>(sysex->sysexDump[0]), 0xF0);
+  EXPECT_EQ(std::memcmp(sysex->sysexDump + 1, gm, 5), 0);
+  EXPECT_EQ(buffer.GetEvents()->events[1]->type, kVstMidiType);
+}
+
+}  // namespace
