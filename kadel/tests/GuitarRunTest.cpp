@@ -355,6 +355,27 @@ TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
 
 namespace {
 
+TEST(KadelGrooveRun, TheHigherNoteOfATwoNoteChordIsShifted) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<int> times, velocities;
+  } cases[] = {
+      {{60, 64}, {0, 15}, {80, 88}},
+      {{60, 64, 67}, {0, 0, 0}, {80, 80, 80}},  // three notes: left alone
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    for (BYTE key : c.keys) r.notes.push_back(r.t.w.Note(0, key, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 101}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.NoteInfo(0), c.times) << c.keys.size();
+    EXPECT_EQ(r.NoteInfo(3), c.velocities) << c.keys.size();
+  }
+}
+
 TEST(KadelBrassRun, AReleaseIntoSilenceOrIntoAShorterGap) {
   struct Case {
     std::vector<std::pair<int64_t, int64_t>> notes;
