@@ -11,6 +11,7 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   CKadelRulPrmGroove();
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
 
   // The current layout (2.089 on).
   void LoadVer2089(CArchive& ar);
@@ -26,6 +27,9 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   // A stored rate or percentage as the grooving sets print it: scaled by amount over reference,
   // at least 0.01.
   double Scaled(double v) const;
+
+  int MakeChordSft();
+  int MakeRandomTimimg();
 
   int32_t m_bSwingOffered = 0, m_bGrooveOffered = 0;
   // Switched by the window's panels; off until then.

@@ -27,6 +27,7 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
 
   int MakeSet17();
   int MakeSet12();
+  int MakeSet33();
 
   int32_t m_HamGenSw;
   double m_HamGenProb;

@@ -13,6 +13,7 @@ bool CKadelRulPrmHammer::BuildSet(int number) {
   switch (number) {
     case 17: MakeSet17(); return true;
     case 12: MakeSet12(); return true;
+    case 33: MakeSet33(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -56,6 +57,41 @@ int CKadelRulPrmHammer::MakeSet17() {
          "#exp1:CKadelExpArraySlurPb( 3{_evnt1,_thisEvnt,_evnt2}, 3)",
          "#func38:CKadelSrchProbWrkNext2( 17, _thisEvnt, &_evnt3, &_val33)", "#val34:1 - _val33"});
   Line("#exp2:_val34:CKadelExpDebug_i2( 1{_thisEvnt}, \"%shamTril_***\", 17)", text::kDebugUpTo);
+  return 1;
+}
+
+// w1, w2 (this note) and w3 on one string moving chromatically one way, at most two semitones a
+// step; the slur takes w1 and w2.
+int CKadelRulPrmHammer::MakeSet33() {
+  Begin(33, "HamCroma");
+  Lines({"#set:33", "#name:HamCroma", "#dir:1", "#exv:7,23", "#evnt1:_thisEvnt.WrkPre", "#evnt2:_thisEvnt.WrkNext",
+         "#val8:_thisEvnt.Prob22", "#val5:1 - _thisEvnt.Prob24", "#func5:CKadelSrchBreak( _val5)",
+         "#func8:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val14)", "#val15:1 - _val14",
+         "#func9:CKadelSrchBreak( _val15)", "#func10:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val16)",
+         "#val3:1 - _val16", "#func4:CKadelSrchBreak( _val3)", "#func13:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val17)",
+         "#val18:1 - _val17", "#func14:CKadelSrchBreak( _val18)", "#val10:_thisEvnt.Prob35", "#func1:CKadelSrchBreak( _val10)",
+         "#val13:_evnt1.Prob35", "#func2:CKadelSrchBreak( _val13)", "#val9:_thisEvnt.Prob34",
+         "#func15:CKadelSrchBreak( _val9)", "#val19:_evnt1.Prob34", "#func16:CKadelSrchBreak( _val19)",
+         "#val6:_thisEvnt.Gen", "#val20:_evnt1.Gen", "#val22:_evnt2.Gen",
+         "#func22:CKadelSrchValCmp( _val6, _val20, 0, &_val21)", "#func23:CKadelSrchBreak( _val21)",
+         "#func24:CKadelSrchValCmp( _val6, _val22, 0, &_val25)", "#func25:CKadelSrchBreak( _val25)"});
+  Line("#val2:_val8 * %5.2lf", Beat().intervalLimit);
+  Line("#val40:_val8 * %5.2lf", m_HamCromaMoveRate);
+  Lines({"#func12:CKadelSrchGetNoteInfo( _evnt2, 1, &_val12)", "#val65:_evnt2.Time + _val12 - _evnt1.Time",
+         "#val66:_val2 + (_val40 * 4)", "#func60:CKadelSrchValLess( _val65, _val66, &_val67)",
+         "#func85:CKadelSrchBreak( _val67)", "#sub10( _evnt1, _thisEvnt, _val40, &_val56)",
+         "#sub10( _thisEvnt, _evnt2, _val40, &_val58)", "#func86:CKadelSrchBreak( _val58)",
+         "#func54:CKadelSrchNoteInfoValLess( _evnt2, 1, _val40, &_val61)",
+         "#func55:CKadelSrchSelType( 0, _val56, _val61, &_val62)", "#func87:CKadelSrchBreak( _val62)",
+         "#val32:_evnt1.Key-_thisEvnt.Key", "#val33:_thisEvnt.Key-_evnt2.Key", "#val34:_val32*_val33",
+         "#func20:CKadelSrchValMore( _val34, 0, &_val35)", "#func88:CKadelSrchBreak( _val35)",
+         "#func21:CKadelSrchValLess( _val34, 3, &_val36)", "#func89:CKadelSrchBreak( _val36)", "#prob:exv7,exv23:1",
+         "#func17:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
+         "#func18:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 7, 1)",
+         "#func3:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
+         "#func6:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)", "#exp1:CKadelExpArraySlurPb( 2{_evnt1,_thisEvnt}, 3)",
+         "#func19:CKadelSrchProbWrkNext2( 33, _thisEvnt, &_evnt4, &_val1)", "#val4:1 - _val1"});
+  Line("#exp2:_val4:CKadelExpDebug_i2( 1{_thisEvnt}, \"%shamCroma_***\", 33)", text::kDebugUpTo);
   return 1;
 }
 

@@ -4,6 +4,8 @@
 namespace zep::kadel::prmtext {
 // ***ここまで
 inline constexpr const char* kDebugUpTo = "***\x82\xB1\x82\xB1\x82\xDC\x82\xC5";
+// Preは何和音
+inline constexpr const char* kPreChordSize = "Pre\x82\xCD\x89\xBD\x98" "a" "\x89\xB9";
 // 読込みに失敗しました。
 inline constexpr const char* kLoadFailed = "\x93\xC7\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";
 // 読込みに失敗しました。ver.

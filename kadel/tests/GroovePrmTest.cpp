@@ -189,4 +189,23 @@ TEST(KadelGroovePrm, TheOldestLayoutsAndTheirUnits) {
   EXPECT_EQ(oldest.groove.m_bCutGate1, 0);
 }
 
+TEST(KadelGroovePrm, TimingTextsPrintTheirValues) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmGroove& g = set.groove;
+  auto has = [&](int number, const std::string& line) {
+    g.BuildSet(number);
+    return g.GetText().str().find("\n" + line + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(has(101, "#val11:15"));
+  EXPECT_TRUE(has(101, "#val12:8"));
+  EXPECT_TRUE(has(101, "#val7:_val9 *  0.04"));
+  EXPECT_TRUE(has(202, "#func1:CKadelSrchRnd(10, &_val2)"));
+  EXPECT_TRUE(has(202, "#val3:_val92 + 0"));
+  EXPECT_TRUE(has(202, "#func66:CKadelSrchPutNoteInfoType(_val206,_evnt16,1, _val46)"));
+  EXPECT_TRUE(has(202, "#func47:CKadelSrchSetSearchedThis(_val206, _evnt16)"));
+  EXPECT_EQ(g.GetName().str(), "Random_Timimg");
+  g.m_nRandomOffset = -5;
+  EXPECT_TRUE(has(202, "#val3:_val92 + -5"));
+}
+
 }  // namespace

@@ -304,6 +304,28 @@ TEST(KadelHammerRun, ATrillFigureUpAndBackWithinTheKeyLimit) {
   }
 }
 
+TEST(KadelHammerRun, AChromaticRunOnOneString) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 61, 62}, {0, 1, 0}},  // up one and one
+      {{64, 62, 61}, {0, 1, 0}},  // down two and one
+      {{60, 62, 64}, {0, 0, 0}},  // two and two: a product of 4
+      {{60, 62, 60}, {0, 0, 0}},  // up and back is the trill's
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 24, 33}, SubText(params, 10)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(33), c.hit) << int{*c.keys.begin()} << " " << int{*(c.keys.begin() + 1)};
+    EXPECT_EQ(Slurs(r), c.hit[1] > 0 ? 1 : 0);
+  }
+}
+
 TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
   struct Case {
     std::initializer_list<BYTE> keys;
@@ -332,6 +354,27 @@ TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
 }  // namespace
 
 namespace {
+
+TEST(KadelGrooveRun, TheHigherNoteOfATwoNoteChordIsShifted) {
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<int> times, velocities;
+  } cases[] = {
+      {{60, 64}, {0, 15}, {80, 88}},
+      {{60, 64, 67}, {0, 0, 0}, {80, 80, 80}},  // three notes: left alone
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    for (BYTE key : c.keys) r.notes.push_back(r.t.w.Note(0, key, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 101}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.NoteInfo(0), c.times) << c.keys.size();
+    EXPECT_EQ(r.NoteInfo(3), c.velocities) << c.keys.size();
+  }
+}
 
 TEST(KadelBrassRun, AReleaseIntoSilenceOrIntoAShorterGap) {
   struct Case {

@@ -6,6 +6,7 @@
 #include "framework/view/EditCmd.h"
 #include "framework/doc/ViewHints.h"
 #include "framework/view/EditTools.h"
+#include "framework/view/EventRepeatDlg.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/view/GridBar.h"
 #include "framework/view/PaneTracker.h"
@@ -976,6 +977,18 @@ BOOL CNoteRollWnd::IsBlockEditable(BOOL tell) {
     return FALSE;
   }
   return TRUE;
+}
+
+void CNoteRollWnd::Repeat() {
+  if (!m_pDoc || !IsBlockEditable(TRUE)) return;
+  CString title;
+  title.LoadString(ID_REPEAT);
+  CEventRepeatDlg dialog(m_pDoc, title, this);
+  if (m_range.left != -1 && m_range.left != m_range.right) {
+    dialog.m_givenStart = SnapToGrid(XToTime(m_range.left));
+    dialog.m_givenEnd = SnapToGrid(XToTime(m_range.right));
+  }
+  dialog.DoModal();
 }
 
 BOOL CNoteRollWnd::InsertNote(const tagMPEVENT& note, LPCSTR undoName) {

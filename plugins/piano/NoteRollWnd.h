@@ -119,6 +119,8 @@ class CNoteRollWnd : public CEditorPane {
   void SelectPitchRange(int low, int high);
   // The current block can be written: a current track (2004), not a link block (2003).
   BOOL IsBlockEditable(BOOL tell);
+  // The repeat dialog for the current block; a range of the cursor keys is its copy range.
+  void Repeat();
   void Tell(UINT stringId);
 
   // ---- the step cursor: a caret 10 pixels wide and one row high at a time and pitch, and a

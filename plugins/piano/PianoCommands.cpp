@@ -64,6 +64,12 @@ void CPianoPropPage::OnUpdateBlockProperties(CCmdUI* ui) {
   ui->Enable(notes && notes->m_track && notes->m_block);
 }
 
+void CPianoPropPage::OnRepeat() {
+  if (CNoteRollWnd* notes = Notes()) notes->Repeat();
+}
+
+void CPianoPropPage::OnUpdateRepeat(CCmdUI* ui) { ui->Enable(m_doc && m_doc->m_posCurTrack && m_doc->m_posCurBlock); }
+
 void CPianoPropPage::OnShortcutKey() {
   CKeyAssignDlg dialog(this);
   CopyGroupsTo(&dialog.m_workGroups);

@@ -53,6 +53,7 @@ inline constexpr UINT ID_SELECT_SAME_TYPE = 40004, ID_SELECT_SAME_LOCATION = 400
                       ID_HELP_INDEX = 57667, ID_ABOUT = 57664, ID_MEASURE_PLAY = 40310, ID_MARKER_PREVIOUS = 40320,
                       ID_MARKER_NEXT = 40321;
 inline constexpr UINT IDD_ABOUT = 10023, IDR_CONTEXT_MENU = 10009, IDS_BLOCK_PROPERTY = 1063;
+inline constexpr UINT ID_REPEAT = 57640;  // its string is the repeat dialog's title
 inline constexpr char kHelpFileName[] = "Piano.html";
 
 // The profile section of the view and the frame.

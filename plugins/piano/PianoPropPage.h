@@ -124,6 +124,8 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   afx_msg void OnSelectCommand(UINT id);
   afx_msg void OnBlockProperties();
   afx_msg void OnUpdateBlockProperties(CCmdUI* ui);
+  afx_msg void OnRepeat();
+  afx_msg void OnUpdateRepeat(CCmdUI* ui);
   afx_msg void OnCursor();
   afx_msg void OnUpdateCursor(CCmdUI* ui);
   afx_msg void OnNoteProperties();

@@ -14,6 +14,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/RepeatButton.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
@@ -776,6 +777,11 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   EXPECT_EQ(view->Canvas().GetZoom(), 5);
   EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_IN));
   EXPECT_FALSE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
+  // The button, held, goes on zooming out until its end.
+  view->GetDlgItem(arrange::IDC_ZOOM_OUT_BUTTON)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  view->GetDlgItem(arrange::IDC_ZOOM_OUT_BUTTON)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(view->Canvas().GetZoom(), 4);
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
   view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
   EXPECT_EQ(view->Canvas().GetZoom(), 4);
   EXPECT_TRUE(view->GetDlgItem(arrange::IDC_ZOOM_IN_BUTTON)->IsWindowEnabled());
@@ -919,6 +925,57 @@ TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
     TearDown();
     SetUp();
   }
+}
+
+// ---------------------------------------------------------------- the repeat button
+
+// Counts the commands its buttons send.
+class CCommandCounter : public CWnd {
+ public:
+  int commands = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM, LPARAM) override {
+    ++commands;
+    return TRUE;
+  }
+};
+
+TEST(RepeatButton, HeldItRepeatsAfterTheLongerDelayThenTheShorterAndStopsOutsideOrDisabled) {
+  CCommandCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "repeat", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  arrange::CRepeatButton button;
+  ASSERT_TRUE(button.CreateButton(&parent, CRect(10, 10, 26, 26), 2002, arrange::IDB_ZOOM_IN, TRUE));
+  // The clock is the timer messages: the press at 0, timer 100 at 400 ms, timer 200 every 100 ms.
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 1) << "at the press";
+  EXPECT_TRUE(button.IsCaptured());
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kFirstTimer);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kFirstTimer, 0);
+  EXPECT_EQ(parent.commands, 2) << "at 400 ms";
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kRepeatTimer);
+  for (int i = 0; i < 6; ++i) button.SendMessage(WM_TIMER, arrange::CRepeatButton::kRepeatTimer, 0);
+  EXPECT_EQ(parent.commands, 8) << "every 100 ms to one second";
+  // Out of the button: no repeats, the capture stays; back in: a command at once and the delay again.
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 40));
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_TRUE(button.IsCaptured());
+  EXPECT_EQ(button.RunningTimer(), 0u);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kRepeatTimer, 0);
+  EXPECT_EQ(parent.commands, 8);
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 9);
+  EXPECT_EQ(button.RunningTimer(), arrange::CRepeatButton::kFirstTimer);
+  // Disabled while held: the capture goes and nothing more is sent.
+  button.EnableButton(FALSE);
+  EXPECT_FALSE(button.IsCaptured());
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_EQ(button.RunningTimer(), 0u);
+  button.SendMessage(WM_TIMER, arrange::CRepeatButton::kFirstTimer, 0);
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 9);
+  button.DestroyWindow();
+  parent.DestroyWindow();
 }
 
 // ---------------------------------------------------------------- the setup dialog

@@ -100,8 +100,8 @@ void CArrangeView::OnInitialUpdate() {
       !m_canvas.CreateCanvas(this, CRect(kCanvasLeft, kCanvasTop, kCanvasRight, kCanvasBottom), IDC_CANVAS))
     return;
   if (!m_scrollBar.GetSafeHwnd()) m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 10, 10), this, IDC_SCROLL);
-  if (!m_zoomIn.GetSafeHwnd()) m_zoomIn.Create("+", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 16, 16), this, IDC_ZOOM_IN_BUTTON);
-  if (!m_zoomOut.GetSafeHwnd()) m_zoomOut.Create("-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 16, 16), this, IDC_ZOOM_OUT_BUTTON);
+  if (!m_zoomIn.GetSafeHwnd()) m_zoomIn.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_IN_BUTTON, IDB_ZOOM_IN, TRUE);
+  if (!m_zoomOut.GetSafeHwnd()) m_zoomOut.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_OUT_BUTTON, IDB_ZOOM_OUT, TRUE);
   if (!m_runButton.GetSafeHwnd()) {
     CString label;
     if (!label.LoadString(ID_RUN)) label = "Auto-Arrangement";
@@ -501,8 +501,8 @@ void CArrangeView::Run() {
 // ---------------------------------------------------------------- commands
 
 void CArrangeView::RefreshZoomButtons() {
-  if (m_zoomIn.GetSafeHwnd()) m_zoomIn.EnableWindow(m_canvas.GetZoom() <= 4);
-  if (m_zoomOut.GetSafeHwnd()) m_zoomOut.EnableWindow(m_canvas.GetZoom() >= 1);
+  if (m_zoomIn.GetSafeHwnd()) m_zoomIn.EnableButton(m_canvas.GetZoom() <= 4);
+  if (m_zoomOut.GetSafeHwnd()) m_zoomOut.EnableButton(m_canvas.GetZoom() >= 1);
 }
 
 void CArrangeView::Zoom(BOOL in) {

@@ -11,6 +11,7 @@
 #include "platform/afx/ui/ScrollBar.h"
 #include "plugins/arrange/analysis/SwEngine.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/RepeatButton.h"
 
 class CArrangeDoc;
 
@@ -75,7 +76,8 @@ class CArrangeView : public CView {
 
   CArrangeCanvas m_canvas;
   CScrollBar m_scrollBar;
-  CButton m_zoomIn, m_zoomOut, m_runButton;
+  arrange::CRepeatButton m_zoomIn, m_zoomOut;
+  CButton m_runButton;
   CBitmap m_form, m_strip;
   int m_formWidth = 640, m_formHeight = 340, m_scrollHeight = 16, m_zoomWidth = 16;
   BYTE m_settings[5] = {};

@@ -1243,6 +1243,38 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
 }
 
+// The copy range the repeat dialog shows when it comes up (its From and To fields), answered with OK.
+std::vector<std::string> g_repeatRange;
+void RangeAndOk(void*, HWND modal, BOOL begin) {
+  if (!begin) return;
+  for (int id : {13021, 13023, 13025, 13027, 13029, 13031}) {
+    char text[32] = {};
+    ::GetWindowText(::GetDlgItem(modal, id), text, sizeof text);
+    g_repeatRange.push_back(text);
+  }
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(PianoCommands, RepeatCopiesTheCursorRangeBehindIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(State(frame, ID_REPEAT).first, 1);
+  // Two grid steps right from 0 on pitch 60: the range 1:01:000 to 1:03:000 holds the note 60
+  // at 0, which OK copies once to the range's end, 1920, in one step named by the command.
+  Caret(frame, 0, 60);
+  Command(frame, ID_RANGE_RIGHT);
+  Command(frame, ID_RANGE_RIGHT);
+  g_repeatRange.clear();
+  AfxAddModalListener(&RangeAndOk, nullptr);
+  Command(frame, ID_REPEAT);
+  AfxRemoveModalListener(&RangeAndOk, nullptr);
+  EXPECT_EQ(g_repeatRange, (std::vector<std::string>{"0001", "01", "000", "0001", "03", "000"}));
+  EXPECT_EQ(UndoName(), "Repeat ");
+  const std::vector<fwtest::SongNote> notes = Notes(0);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), fwtest::SongNote{1920, 60}), 1);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), fwtest::SongNote{0, 60}), 1);
+}
+
 }  // namespace
 }  // namespace zep::piano
 

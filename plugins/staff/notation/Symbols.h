@@ -3,6 +3,7 @@
 // tie flags and the accidental it shows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
@@ -85,8 +86,8 @@ class SmallList {
   void push_back(T* p) { insert(end(), p); }
   T** insert(T** at, T* p) {
     const size_t i = static_cast<size_t>(at - m_data);
-    if (m_size == m_capacity) Grow();
-    for (size_t j = m_size; j > i; --j) m_data[j] = m_data[j - 1];
+    if (m_size >= m_capacity) Grow();
+    std::copy_backward(m_data + i, m_data + m_size, m_data + m_size + 1);
     m_data[i] = p;
     ++m_size;
     return m_data + i;
@@ -109,11 +110,12 @@ class SmallList {
 
  private:
   void Grow() {
-    T** bigger = new T*[m_capacity * 2];
-    for (size_t j = 0; j < m_size; ++j) bigger[j] = m_data[j];
+    const size_t capacity = m_capacity < N ? N * 2 : m_capacity * 2;
+    T** bigger = new T*[capacity];
+    std::copy(m_data, m_data + m_size, bigger);
     if (m_data != m_inline) delete[] m_data;
     m_data = bigger;
-    m_capacity *= 2;
+    m_capacity = capacity;
   }
   T* m_inline[N] = {};
   T** m_data = m_inline;

@@ -2,7 +2,7 @@
 """Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
 csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects
 two notes of the first staff, Delete removes each (their heads are gone) and Ctrl+Z twice brings
-both back; the pen enters note 77 on the top line at the start of measure 2; File > Save As writes
+both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; File > Save As writes
 a MIDI file whose midicsv listing has exactly the song's notes and the new one. Screenshots after
 each step.
 
@@ -141,6 +141,11 @@ def main():
         if not all(ink(staff, head) for head in (g4, c5)):
             failures.append("Ctrl+Z did not bring the deleted notes back")
 
+        # Arrow: E4 dragged up one step (half a line space) becomes F4.
+        e4 = (left + 24 + beat + 3, top + 4 * space - 2)
+        p.drag(e4, (e4[0], e4[1] - space // 2))
+        z.screenshot(os.path.join(shots, "pane_dragged.png"))
+
         # Pen: note 77 on the top line at the start of measure 2.
         p.key(staff, "p")
         p.click(bar1 + 24, top)
@@ -150,9 +155,9 @@ def main():
         if saved:
             notes = p.read_notes(saved)
             starts = sorted((t, k) for (t, k, _) in notes)
-            expected = sorted([(t, k) for (t, k, _) in SONG] + [(1920, 77)])
+            expected = sorted([(t, 65 if k == 64 else k) for (t, k, _) in SONG] + [(1920, 77)])
             if starts != expected:
-                failures.append(f"the saved notes are {notes}, not the song's and 77 at 1920")
+                failures.append(f"the saved notes are {notes}, not the song's with E4 moved to F4 and 77 at 1920")
         else:
             failures.append("Save As wrote no MIDI file")
         if not z.wait_window("Staff", 1):

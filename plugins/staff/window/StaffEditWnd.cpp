@@ -244,6 +244,7 @@ void CStaffEditWnd::WorkPending() {
 namespace {
 struct StaffHit : CRollHit {
   CSymHead* head = nullptr;
+  int x = 0, y = 0;  // the client point that hit it
 };
 }  // namespace
 
@@ -252,10 +253,12 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
   if (!h || !h->m_event) return nullptr;
   auto* hit = new StaffHit;
   hit->head = h;
+  hit->x = x;
+  hit->y = y;
   hit->id.track = h->m_track;
   hit->id.block = h->m_block;
   hit->id.event = h->m_event;
-  hit->flags = CRollHit::kSelectable | 0x1;
+  hit->flags = CRollHit::kSelectable | CRollHit::kDraggable | 0x1;
   return hit;
 }
 
@@ -344,11 +347,31 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   return Edited(refused);
 }
 
-COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit*) {
+COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
+  if (auto* h = dynamic_cast<StaffHit*>(hit)) {
+    // A drag from a note that is not selected takes that note alone.
+    BOOL selected = FALSE;
+    {
+      CDocAccess read(m_pDoc);
+      selected = read.IsOpen() && m_pDoc->IsEventSelected(h->id.track, h->id.block, h->id.event);
+    }
+    if (!selected) SelectEvent(&h->id, 0);
+    const int row = m_layout.RowAtY(h->y);
+    if (row >= 0) m_layout.m_curRow = row;
+    m_layout.m_scrollX = m_originX;
+    m_layout.m_scrollY = m_originY;
+    m_dragTime = SnapToGrid(XToTime(std::max(0, h->x + m_originX)));
+    m_dragStep = m_layout.StepAtPoint(h->x, h->y, false);
+  }
   CDocAccess read(m_pDoc);
   if (!read.IsOpen()) return nullptr;
   IStorage* root = m_layout.CopySelection();
   return root ? m_format.CreateDataSource(root) : nullptr;
+}
+
+DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int, int) {
+  if (!CanAcceptData(data)) return DROPEFFECT_NONE;
+  return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
 
 BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {
@@ -363,9 +386,19 @@ int CStaffEditWnd::PanePaste(COleDataObject* data) {
   return Edited(refused);
 }
 
-BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT, int x, int y) {
+BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   OnDragLeave();
   if (!CanAcceptData(data)) return FALSE;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  if (m_dragSource && effect == DROPEFFECT_MOVE) {
+    // Notes of this pane moved: by the grid time and the staff steps between press and drop.
+    const int ticks = SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
+    const int steps = m_layout.StepAtPoint(x, y, false) - m_dragStep;
+    const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps);
+    if (moved) Edited(0);
+    return moved;
+  }
   const int row = m_layout.RowAtY(y);
   if (row >= 0) m_layout.m_curRow = row;
   const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));

@@ -67,6 +67,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL CanAcceptData(COleDataObject* data) override;
   int PanePaste(COleDataObject* data) override;
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override {
+    return OnDragOver(data, keyState, x, y);
+  }
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
@@ -81,6 +85,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL m_inPass = FALSE, m_passAgain = FALSE;
   BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
   int m_builtScrollX = -1, m_builtWidth = -1;
+  // Where a drag of this pane's notes started: the grid time and the staff step under the press.
+  int m_dragTime = 0, m_dragStep = 0;
   // The user was told once that some measures show nothing.
   BOOL m_warnedUnshown = FALSE;
 

@@ -96,7 +96,23 @@ def toolbar(x, y):
     return (192, 192, 192)
 
 
+def zoom(plus, enabled):
+    ink = (20, 24, 40) if enabled else (130, 130, 130)
+
+    def pixel(x, y):
+        if 7 <= y <= 8 and 3 <= x <= 12:
+            return ink
+        if plus and 7 <= x <= 8 and 3 <= y <= 12:
+            return ink
+        return (192, 192, 192)
+    return pixel
+
+
 if __name__ == "__main__":
+    write_bmp("zoomin.bmp", 16, 16, zoom(True, True))
+    write_bmp("zoomin_off.bmp", 16, 16, zoom(True, False))
+    write_bmp("zoomout.bmp", 16, 16, zoom(False, True))
+    write_bmp("zoomout_off.bmp", 16, 16, zoom(False, False))
     write_bmp("form.bmp", 640, 330, form)
     write_bmp("formstrip.bmp", 8, 60, strip)
     write_bmp("canvas.bmp", 80, 260, canvas)

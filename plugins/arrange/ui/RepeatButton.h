@@ -1,0 +1,42 @@
+// A bitmap push button of the arranger window that, with repeat on, sends its command while it
+// is held: once at the press, again after 400 ms and then every 100 ms.
+#pragma once
+
+#include "platform/afx/ui/GdiObject.h"
+#include "platform/afx/ui/Wnd.h"
+
+namespace arrange {
+
+class CRepeatButton : public CWnd {
+ public:
+  static constexpr UINT_PTR kFirstTimer = 100, kRepeatTimer = 200;
+  static constexpr UINT kFirstDelay = 400, kRepeatDelay = 100;
+
+  BOOL CreateButton(CWnd* parent, const RECT& rect, UINT id, UINT bitmapId, BOOL repeat);
+  void SetPressed(BOOL pressed);
+  BOOL IsPressed() const { return m_pressed; }
+  BOOL IsCaptured() const { return m_captured; }
+  UINT_PTR RunningTimer() const { return m_timer; }
+  // Disabling lets go of a press: the capture is released, the repeats stop.
+  BOOL EnableButton(BOOL enable);
+
+ protected:
+  void OnPaint();
+  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnTimer(UINT_PTR id);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void SendCommand();
+  void StopTimer();
+
+  UINT m_bitmapId = 0;
+  BOOL m_repeat = FALSE, m_pressed = FALSE, m_captured = FALSE;
+  UINT_PTR m_timer = 0;
+};
+
+}  // namespace arrange
