@@ -28,6 +28,7 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   // at least 0.01.
   double Scaled(double v) const;
 
+  int MakeSwing();
   int MakeChordSft();
   int MakeRandomTimimg();
 

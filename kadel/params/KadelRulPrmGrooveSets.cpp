@@ -1,5 +1,5 @@
-// The groove group's timing sets: the top note of a two-note chord shifted, and every chord
-// moved by one random amount, with the chord before it reaching the moved one.
+// The groove group's timing sets: swing, the top note of a two-note chord shifted, and every
+// chord moved by one random amount, with the chord before it reaching the moved one.
 #include <string>
 
 #include "kadel/params/KadelRulPrmBeat.h"
@@ -10,10 +10,56 @@ namespace text = zep::kadel::prmtext;
 
 bool CKadelRulPrmGroove::BuildSet(int number) {
   switch (number) {
+    case 1: MakeSwing(); return true;
     case 101: MakeChordSft(); return true;
     case 202: MakeRandomTimimg(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
+}
+
+// Even beats swung: a group of two target notes is split at its length times the swing rate;
+// a note starting at the middle moves there, and one ending there ends there instead.
+int CKadelRulPrmGroove::MakeSwing() {
+  const double triplet = m_bSwingTriplet ? 0.6666667 : 1.0, ratio = GetSwingRatio();
+  Begin(1, "swing");
+  Lines({"#set:1", "#name:swing", "#dir:0", "; even beats swung", "#val3:_thisEvnt.Prob22"});
+  Line("#val1:_val3 * %5.2lf * %5.2lf", ratio, triplet);
+  Lines({"#val2:(_val1 * 1 )/ 10"});
+  Line("#val4:%7.4lf", m_dSwingRate);
+  Lines({"#val5:(_val1 * 3 )/ 6", "#val6:(_val1 * 1 )/ 6", "#val7:(_val1 * 2)", "#val8:_val7 * _val4",
+         "#func16:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val11)", "#func17:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val100)",
+         "#func30:CKadelSrchMstrGetTimeFromMeter( _thisEvnt, &_val112)", "#val113:_val112 +(_val100 - _thisEvnt.Time)",
+         "#evnt1:_thisEvnt.WrkNext", "#func18:CKadelSrchGetNoteInfo( _evnt1, 0, &_val101)",
+         "#func31:CKadelSrchMstrGetTimeFromMeter( _evnt1, &_val115)", "#val116:_val115 +(_val101 - _evnt1.Time)",
+         "#func100:CKadelSrchValCmp( _val101, _val100, _val2, &_val110)", "#evnt2:_thisEvnt.Next",
+         "#func19:CKadelSrchGetNoteInfo( _evnt2, 0, &_val102)", "#func32:CKadelSrchMstrGetTimeFromMeter( _evnt2, &_val118)",
+         "#val119:_val118 +(_val102 - _evnt2.Time)", "#val103:(_val102*_val110)+(_val101*(1-_val110))",
+         "#val104:_val2+(_val119*_val110)+(_val116*(1-_val110))", "#func61:CKadelSrchRem( _val104, _val7, &_val64)",
+         "#val60:_val1+_val2", "; swing the off time?", "#func4:CKadelSrchValCmp( _val64, _val60, _val2, &_val12)",
+         "#func24:CKadelSrchValCmp( _val64, _val2, _val2, &_val15)", "#func23:CKadelSrchSelType( 0, _val12, _val15, &_val19)",
+         "#val22:_val103 - (_val5 + _val2)", "#val23:_val103 - (_val6 - _val2)",
+         "#func11:CKadelSrchWrkTime( _val22,_val23, &_val24)", "#func12:CKadelSrchValCmp( _val24,1,0, &_val25)",
+         "#func72:CKadelSrchValCmp( _val24,3,0, &_val75)", "#val27:_val103 + (_val5 + _val2)",
+         "#val29:_val103 + (_val6 - _val2)", "#func13:CKadelSrchWrkTime( _val29, _val27, &_val28)",
+         "#func14:CKadelSrchValCmp( _val28,1,0, &_val30)", "#func75:CKadelSrchValCmp( _val28,3,0, &_val70)",
+         "#val34:(1-_val25)*(1-_val75)*(1-_val30)*(1-_val70)", "#val35:_val19*_val34",
+         "#func29:CKadelSrchSelType( 0, _val35, _val15, &_val36)", "; swing the on time?", "#val105:_val2+_val113",
+         "#func261:CKadelSrchRem( _val105, _val7, &_val264)",
+         "#func204:CKadelSrchValCmp( _val264, _val60, _val2, &_val212)", "#val222:_val100 - (_val5 + _val2)",
+         "#val223:_val100 - (_val6 - _val2)", "#func211:CKadelSrchWrkTime( _val222,_val223, &_val224)",
+         "#func212:CKadelSrchValCmp( _val224,1,0, &_val225)", "#func272:CKadelSrchValCmp( _val224,3,0, &_val275)",
+         "#val227:_val100 + (_val5 + _val2)", "#val229:_val100 + (_val6 - _val2)",
+         "#func213:CKadelSrchWrkTime( _val229, _val227, &_val228)", "#func214:CKadelSrchValCmp( _val228,1,0, &_val230)",
+         "#func275:CKadelSrchValCmp( _val228,3,0, &_val270)", "#val234:(1-_val225)*(1-_val275)*(1-_val230)*(1-_val270)",
+         "#val236:_val212    *    _val234",
+         "#func25:CKadelSrchNoteInfoSwing( 3, _thisEvnt, 0, 1, _val7, 2, 1, _val8, &_val20, &_val21)",
+         "#func26:CKadelSrchNoteInfoSwing( 5, _thisEvnt, 0, 1, _val7, 2, 1, _val8, &_val40, &_val41)",
+         "#val42:_val11 + ((_val41 - _val11) * _val236) + ((_val21 - _val11) * _val36)",
+         "#func56:CKadelSrchPutNoteInfo( _thisEvnt, 1, _val42)", "#val39:_val40 * _val236 + (_val100 * ( 1-_val236))",
+         "#val43:_val39 - _val100", "#func40:CKadelSrchPutNoteInfo( _thisEvnt, 0, _val39)", "#prob:  1.00",
+         "#val121:_val21*_val36"});
+  Line("#exp15:nSrch:CKadelExpDebug_i2( 1{_thisEvnt}, \"Swing\", %5.2lf)", ratio * triplet);
+  return 1;
 }
 
 int CKadelRulPrmGroove::MakeChordSft() {

@@ -196,6 +196,14 @@ TEST(KadelGroovePrm, TimingTextsPrintTheirValues) {
     g.BuildSet(number);
     return g.GetText().str().find("\n" + line + "\n") != std::string::npos;
   };
+  EXPECT_TRUE(has(1, "#val1:_val3 *  0.25 *  1.00"));
+  EXPECT_TRUE(has(1, "#val4: 0.5500"));
+  EXPECT_TRUE(has(1, "#exp15:nSrch:CKadelExpDebug_i2( 1{_thisEvnt}, \"Swing\",  0.25)"));
+  g.m_bSwingTriplet = 1;
+  g.m_bGroovingNote = g.m_bGroovNote2 = 0;
+  EXPECT_TRUE(has(1, "#val1:_val3 *  1.00 *  0.67"));
+  g.m_bSwingTriplet = 0;
+  g.m_bGroovingNote = g.m_bGroovNote2 = 1;
   EXPECT_TRUE(has(101, "#val11:15"));
   EXPECT_TRUE(has(101, "#val12:8"));
   EXPECT_TRUE(has(101, "#val7:_val9 *  0.04"));

@@ -104,6 +104,7 @@ CProcDialog::~CProcDialog() {
   CKadelEditorUtil::ClearPosList(&m_positions);
   if (m_pSelEvents) CKadelEditorUtil::ClearPosList(m_pSelEvents.get());
   CloseProgress();
+  if (m_pDoc) m_pDoc->Params().SetConfirm(nullptr);
   if (CKadelEditorUtil::GetView() == this) CKadelEditorUtil::SetView(nullptr);
 }
 
@@ -141,6 +142,7 @@ void CProcDialog::OnInitialUpdate() {
   m_moduleDir = CKadelProc5Settings::GetModuleFolder();
   for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) m_beatNoteCombo.AddString(kBeatNoteNames[i]);
   if (!m_pDoc) return;
+  m_pDoc->Params().SetConfirm(&m_confirm);
   const CString treePath = m_moduleDir + LoadText(kIdsTreeFile);
   CFile file;
   if (!file.Open(treePath, CFile::modeRead | CFile::shareDenyWrite)) {

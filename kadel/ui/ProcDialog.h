@@ -9,6 +9,7 @@
 
 #include "kadel/shell/KadelCash.h"
 #include "kadel/shell/KadelProcView.h"
+#include "kadel/ui/ConfirmDlg.h"
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Doc.h"
@@ -170,6 +171,8 @@ class CProcDialog : public CFormView, public CKadelProcView {
   int m_transMode = 0;
   CKadelWrk m_savedWrk;
   bool m_busy = false;
+  // Asked by the parameter set before it converts an older file.
+  CKadelConfirmWindow m_confirm;
   // The beat note value in ticks at 480 to the quarter.
   int m_beatNote = 480;
 };

@@ -85,7 +85,7 @@ const CommandRow kRows[] = {
     {57634, 57634, "&Copy\tCtrl+C", R::Selection, P::View},
     {57635, 57635, "Cu&t\tCtrl+X", R::Selection, P::View},
     {57637, 57637, "&Paste\tCtrl+V", R::Selection, P::View},
-    {57640, 57640, "&Repeat...", R::NoUpdate, P::View},
+    {57640, 57640, "&Repeat...", R::NoUpdate, P::Frame},
     {57642, 57642, "&All Blocks", R::NoUpdate, P::View},
     {57643, 57643, "&Undo \tCtrl+Z", R::Selection, P::Frame},
     {57644, 57644, "&Redo ", R::Selection, P::Frame},

@@ -215,6 +215,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // Edit > MIDI or Audio Plug-in Job: the registered plug-in's job on the selected blocks.
   afx_msg void OnPluginJob(UINT id);
   afx_msg void OnUpdateAudioJob(CCmdUI* ui);
+  // Edit > Repeat: blocks of a range copied later (TrackRepeatDlg.h).
+  afx_msg void OnRepeat();
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless

@@ -11,6 +11,7 @@
 #include "main/host/PluginManager.h"
 #include "main/shell/PluginMenus.h"
 #include "main/shell/PluginJobRun.h"
+#include "main/shell/TrackRepeatDlg.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "main/shell/BrevanoApp.h"
@@ -1058,6 +1059,16 @@ void CMainFrame::OnPluginJob(UINT id) {
 }
 
 void CMainFrame::OnUpdateAudioJob(CCmdUI* ui) { ui->Enable(TRUE); }
+
+void CMainFrame::OnRepeat() {
+  constexpr UINT IDS_REPEAT = 57640;
+  CBrevanoDoc* song = GetSong();
+  auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+  if (!song || !view || !view->GetBlockDocument()) return;
+  const std::string caption = FirstLineOfString(IDS_REPEAT);
+  CTrackRepeatDlg dialog(song, view->GetBlockDocument(), caption.empty() ? "Repeat" : caption.c_str(), this);
+  dialog.DoModal();
+}
 
 HICON CMainFrame::LoadPluginIcon(const CString& clsid, bool small) {
   const std::string path = std::string("CLSID\\") + clsid.str() + "\\DefaultIcon";

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "kadel/shell/ProcDocAccess.h"
 #include "kadel/tests/ModuleRegistration.h"
 #include "kadel/tests/fake/FakeHost.h"
+#include "kadel/ui/ConfirmDlg.h"
 #include "kadel/ui/KadelUiIds.h"
 #include "kadel/ui/ProcDialog.h"
 #include "kadel/ui/ProcPropPage.h"
@@ -50,6 +52,17 @@ inline int RecordBox(const char* text, const char*, UINT type) {
   const int answer = g_answers.front();
   g_answers.pop_front();
   return answer;
+}
+
+// The confirmation dialogs shown, answered OK after `g_script` (when set) had its turn.
+inline int g_confirms = 0;
+inline std::function<void(CKadelConfirmDlg&)> g_script;
+inline void AnswerConfirm(void*, HWND modal, BOOL begin) {
+  auto* dialog = begin ? dynamic_cast<CKadelConfirmDlg*>(CWnd::FromHandle(modal)) : nullptr;
+  if (!dialog) return;
+  ++g_confirms;
+  if (g_script) g_script(*dialog);
+  dialog->EndDialog(IDOK);
 }
 
 // A string of the window's resources, as the boxes show it.
@@ -88,6 +101,8 @@ class PanelFixture : public ::testing::Test {
     zep::kadel::SetMessageBoxHook(RecordBox);
     g_opened.clear();
     AfxSetDesktopOpenerHook(RecordOpened);
+    g_confirms = 0;
+    AfxAddModalListener(AnswerConfirm, nullptr);
     ASSERT_EQ(zep::kadel::test::RegSvr(zep::kadel::test::ModuleArg()), 0);
     CoInitialize(nullptr);
     ASSERT_EQ(CoCreateInstance(CLSID_KadelProc5Doc, nullptr, CLSCTX_INPROC_SERVER, IID_IMPClient,
@@ -126,6 +141,8 @@ class PanelFixture : public ::testing::Test {
     CKadelEditorUtil::SetPref(nullptr);
     zep::kadel::SetMessageBoxHook(nullptr);
     AfxSetDesktopOpenerHook(nullptr);
+    AfxRemoveModalListener(AnswerConfirm, nullptr);
+    g_script = nullptr;
   }
 
   // The page made here (the window library is linked into the test), given the document and

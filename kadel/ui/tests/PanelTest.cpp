@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "kadel/params/KadelPreset.h"
@@ -427,8 +428,61 @@ TEST_F(Panel, SavingAParameterFileReplacesItWholeOrKeepsTheOldOne) {
   ASSERT_EQ(panel->ReadWriteParamFile(0), 1);
   EXPECT_EQ(document->GetCategory(), 3);
   std::ofstream(path, std::ios::binary) << written.substr(0, written.size() / 2);
+  g_confirms = 0;
   EXPECT_EQ(panel->ReadWriteParamFile(0), 0);
   EXPECT_EQ(document->GetCategory(), 3);
+  EXPECT_EQ(g_confirms, 1);  // the file's notice
+}
+
+TEST_F(Panel, TheParameterSetAsksThroughTheConfirmationDialog) {
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  std::string shown;
+  bool numberVisible = true;
+  g_script = [&](CKadelConfirmDlg& d) {
+    CString text;
+    d.GetDlgItem(kConfirmText)->GetWindowText(text);
+    shown = text.str();
+    numberVisible = d.m_edit.IsWindowVisible();
+  };
+  int number = 0;
+  EXPECT_EQ(document->Params().ShowConfirm("[1.344] to [2.104]", 0, 0, 0, number), 1);
+  EXPECT_EQ(shown, "[1.344] to [2.104]");
+  EXPECT_FALSE(numberVisible);
+  // With the number field: typed text is kept within the range, letters bring the last value
+  // back, spin steps move by one and stop at the ends.
+  struct Step {
+    const char* typed;  // or null for a spin step
+    int delta;
+    int value;
+    const char* shows;
+  } steps[] = {{"12", 0, 10, "10"}, {"7", 0, 7, "7"}, {"7x", 0, 7, "7"}, {"", 0, 7, "7"}, {"-3", 0, 0, "0"},
+               {"3", 0, 3, "3"},   {nullptr, -1, 4, "4"}, {"10", 0, 10, "10"}, {nullptr, -1, 10, "10"}, {nullptr, 1, 9, "9"}};
+  g_script = [&](CKadelConfirmDlg& d) {
+    numberVisible = d.m_edit.IsWindowVisible();
+    for (const Step& s : steps) {
+      if (s.typed) {
+        d.m_edit.SetWindowText(s.typed);
+        d.CommitEdit();
+      } else {
+        d.Spin(s.delta);
+      }
+      CString text;
+      d.m_edit.GetWindowText(text);
+      EXPECT_EQ(d.m_value, s.value) << (s.typed ? s.typed : "spin");
+      EXPECT_EQ(text.str(), s.shows) << (s.typed ? s.typed : "spin");
+    }
+    // Enter in the number field takes the number and leaves the dialog open.
+    d.m_edit.SetWindowText("5");
+    d.m_edit.SetFocus();
+    MSG enter{d.m_edit.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+    EXPECT_TRUE(d.PreTranslateMessage(&enter));
+    EXPECT_EQ(d.m_value, 5);
+    EXPECT_TRUE(d.IsWindowVisible());
+  };
+  EXPECT_EQ(document->Params().ShowConfirm("tempo", 5, 10, 0, number), 1);
+  EXPECT_TRUE(numberVisible);
+  EXPECT_EQ(number, 5);
 }
 
 TEST(PanelValues, BeatNotesAndFolders) {

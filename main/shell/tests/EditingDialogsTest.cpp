@@ -32,6 +32,8 @@
 
 namespace {
 using zep::shell::test::App;
+using zep::shell::test::Blocks;
+using zep::shell::test::TrackPositions;
 using zep::shell::test::DialogScript;
 using zep::shell::test::MessageBoxes;
 
@@ -48,16 +50,6 @@ const char* kSongCsv =
     "3, 8160, End_track\n"
     "0, 0, End_of_file\n";
 
-std::vector<POSITION> TrackPositions(CBrevanoDoc* song) {
-  std::vector<POSITION> list;
-  for (POSITION p = song->GetConductorTrack(); p;) {
-    POSITION at = p;
-    TrackData td;
-    if (!song->GetNextTrackData(&p, &td)) break;
-    list.push_back(at);
-  }
-  return list;
-}
 
 // The conductor track's events as text, "tick:what" in song order.
 std::string Conductor(CBrevanoDoc* song) {
@@ -77,17 +69,6 @@ std::string Conductor(CBrevanoDoc* song) {
   return out.str();
 }
 
-// The blocks of track n as "start-end" ("L" before a link block's).
-std::string Blocks(CBrevanoDoc* song, size_t n) {
-  POSITION track = TrackPositions(song).at(n);
-  std::ostringstream out;
-  for (POSITION p = song->GetFirstBlockPosition(track); p;) {
-    BlockData bd;
-    if (!song->GetNextBlockData(track, &p, &bd)) break;
-    out << (bd.type == BLOCK_LINK ? "L" : "") << bd.start << "-" << bd.end << " ";
-  }
-  return out.str();
-}
 
 // The absolute ticks of track n's note-ons.
 std::vector<int> Notes(CBrevanoDoc* song, size_t n) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,30 @@ inline int CommandEnabled(CCmdTarget* target, UINT id) {
   probe.m_nID = id;
   target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
   return probe.enabled;
+}
+
+// The tracks, the conductor first.
+inline std::vector<POSITION> TrackPositions(CBrevanoDoc* song) {
+  std::vector<POSITION> list;
+  for (POSITION p = song->GetConductorTrack(); p;) {
+    POSITION at = p;
+    TrackData td;
+    if (!song->GetNextTrackData(&p, &td)) break;
+    list.push_back(at);
+  }
+  return list;
+}
+
+// The blocks of track n as "start-end" ("L" before a link block's).
+inline std::string Blocks(CBrevanoDoc* song, size_t n) {
+  POSITION track = TrackPositions(song).at(n);
+  std::ostringstream out;
+  for (POSITION p = song->GetFirstBlockPosition(track); p;) {
+    BlockData bd;
+    if (!song->GetNextBlockData(track, &p, &bd)) break;
+    out << (bd.type == BLOCK_LINK ? "L" : "") << bd.start << "-" << bd.end << " ";
+  }
+  return out.str();
 }
 
 // The note events of a track's blocks, block by block (song times).

@@ -2,8 +2,9 @@
 """ZepMain on a private X server as a new user sets it up from the menus: Ctrl+O opens the Open
 dialog; Setup > Shortcut Key takes the key from File > Open (chosen in the lists with the
 keyboard, Clear and OK clicked), and Ctrl+O then opens nothing; Window > Layout > Set takes a
-typed name with Enter, and the Layout submenu lists it.
-Both end in the system store's file. Screenshots of the two dialogs go to the folder given, in
+typed name with Enter, and the Layout submenu lists it; Edit > Repeat opens on the song
+position's measure and closes with its OK.
+Both end in the system store's file. Screenshots of the three dialogs go to the folder given, in
 the language of ZEP_UI_LANG.
 
 Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
@@ -63,18 +64,22 @@ def main():
             return ["no frame titled by the file"]
         z.painted(frame)
 
-        def ctrl_o_opens():
-            before = z.visible()
-            z.focus(frame)
-            keys("ctrl+o")
-            box = z.new_window(before, 5)
-            if box:
-                z.focus(box)
-                keys("Escape")
-                z.gone(box)
-            return bool(box)
+        def ctrl_o_opens(tries):
+            """Whether Ctrl+O in the frame opens a dialog (closed again), the key sent up to
+            `tries` times: a frame just shown may not have the keyboard yet."""
+            for _ in range(tries):
+                before = z.visible()
+                z.focus(frame)
+                keys("ctrl+o")
+                box = z.new_window(before, 5)
+                if box:
+                    z.focus(box)
+                    keys("Escape")
+                    z.gone(box)
+                    return True
+            return False
 
-        if not ctrl_o_opens():
+        if not ctrl_o_opens(3):
             failures.append("Ctrl+O opened no dialog before the change")
         # Setup: MIDI, Audio, Metronome, Record/Playback, Sync, then Shortcut Key.
         box = dialog_from_menu(frame, "alt+s", *(["Down"] * 5), "Return")
@@ -90,7 +95,7 @@ def main():
             keys("Escape")
         elif not z.file_written(store):
             failures.append("the shortcut keys were not saved")
-        if ctrl_o_opens():
+        if ctrl_o_opens(1):
             failures.append("Ctrl+O still opens a dialog after its key was cleared")
 
         # Window: Cascade, two tilings, Close All, Window List, then Layout and its Set.
@@ -113,6 +118,17 @@ def main():
             z.screenshot(os.path.join(shots, f"layout_menu_{lang}.png"))
             keys("Escape", "Escape", "Escape")
             z.closed(menus)
+
+        # Edit > Repeat ("&Redo " shares its letter and comes first), taken with its OK.
+        box = dialog_from_menu(frame, "alt+e", "r", "r", "Return")
+        if not box:
+            failures.append("no Repeat dialog")
+        else:
+            window_shot(box, os.path.join(shots, f"repeat_{lang}.png"))
+            keys("Return")
+            if not z.gone(box):
+                failures.append("OK did not close the Repeat dialog")
+                keys("Escape")
 
         failures += exit_without_saving(frame, program)
     finally:

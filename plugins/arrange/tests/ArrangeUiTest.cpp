@@ -894,6 +894,26 @@ TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
   EXPECT_TRUE(SongChords().empty());
 }
 
+TEST_F(Run, TheSongsSelectedBlockBecomesTheMelody) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG), false);
+  ASSERT_NE(view, nullptr);
+  Ed()->GetSelBlockList().RemoveAll();
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ADD_SELECTED));
+  const POSITION melody = Tracks()[1];
+  POSITION block = m_song->GetFirstBlockPosition(melody);
+  ASSERT_TRUE(m_doc->BeginEdit(u""));
+  ASSERT_TRUE(m_doc->MarkBlock(melody, &block));
+  m_doc->EndEdit(TRUE);
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_ADD_SELECTED));
+  view->SendMessage(WM_COMMAND, arrange::ID_ADD_SELECTED, 0);
+  ASSERT_EQ(Ed()->GetCountSelBlock(), 1);
+  EXPECT_EQ(Ed()->GetSelBlockList().GetHead().track, melody);
+  // And the run takes it.
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  EXPECT_EQ(SongChords().size(), 4u);
+}
+
 TEST_F(Run, WithoutMelodyOrNotesTheUserIsToldAndNothingRuns) {
   CArrangeView* view = ShowMelody(SongCsv(4), false);
   ASSERT_NE(view, nullptr);

@@ -40,6 +40,8 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_ADD_SELECTED, ID_ADD_SELECTED, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_ADD_SELECTED, ID_ADD_SELECTED, &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnUpdateCommandRange)
@@ -521,6 +523,30 @@ BOOL CArrangeView::IsCommandEnabled(UINT id) {
     case ID_ZOOM_IN: return m_canvas.GetZoom() < 5;
     case ID_DELETE: return !m_canvas.SelectedBlocks().empty() || m_canvas.AnyChordSelected();
     case ID_EXPAND: return !m_canvas.SelectedBlocks().empty();
+    case ID_ADD_SELECTED: {
+      // The song has a selected block of a MIDI track.
+      CDocReadGuard read(doc);
+      if (!doc || !read.IsOpen()) return FALSE;
+      _MPTRACKINFO t{};
+      POSITION track = nullptr, nextTrack = nullptr;
+      BOOL any = FALSE;
+      if (doc->GetFirstTrack(&track, &t, &nextTrack, 2)) {
+        while (track && !any) {
+          FreeTrackRecord(&t);
+          _MPBLOCKINFO b{};
+          POSITION block = nullptr, nextBlock = nullptr;
+          if (doc->GetFirstBlock(track, &block, &b, &nextBlock, 0x80000002)) {
+            while (block && !any) {
+              FreeBlockRecord(&b);
+              any = (b.flags & 4) != 0;
+              if (!nextBlock || !doc->GetNextBlock(track, &block, &b, &nextBlock, 0x80000002)) break;
+            }
+          }
+          if (!nextTrack || !doc->GetNextTrack(&track, &t, &nextTrack, 2)) break;
+        }
+      }
+      return any;
+    }
     case ID_LINE_UP: {
       CEditor* editor = GetEditor();
       return editor && editor->GetCountStyle() > 0;
@@ -605,6 +631,7 @@ void CArrangeView::OnCommandRange(UINT id) {
       break;
     }
     case ID_SETUP: RunSetup(); break;
+    case ID_ADD_SELECTED: CopySelection(); break;
     case ID_RUN:
     case IDC_RUN_BUTTON:
       if (m_engine) Run();

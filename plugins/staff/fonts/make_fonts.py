@@ -338,6 +338,9 @@ def glyph2():
     t[38] = ([G('clefs.G', 0, 0, 0.7)], base)
     t[39] = ([G('clefs.F', 0, 0, 0.7)], base)
     t[37] = ([RING(0, 0, 270, 40)], base)
+    # The staff pane writes time signatures with the characters '0' to '9'.
+    for i, name in enumerate(DIGITS):
+        t[0x30 + i] = ([G(name)], base)
     return t
 
 

@@ -2,7 +2,9 @@
 // information, its commands' rules, zooms, cursor, settings and shortcut keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -131,6 +133,24 @@ TEST_F(StaffPage, StoredZoomsAreTakenWithinTheirBounds) {
   EXPECT_EQ(ReadProfile("Zoom Y"), 1);
 }
 
+// The page's own rules with tracks shown: the commands of the shown tracks, the keys, help and
+// About are enabled; the menu lists them with the plug-in submenu filled.
+TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  for (UINT id : {ID_BLOCK_PROPERTIES, ID_SELECT_TRACK, ID_STAFF_SETTING, ID_KEY_TIME_SIGNATURE, ID_CLEF_SETTING,
+                  ID_SHORTCUT_KEY, ID_ABOUT, ID_HELP_MANUAL, ID_REDRAW_REPEATS, ID_REPEAT, ID_MIDDLE_C, ID_CURSOR_SHOW,
+                  ID_SELECT_SECTION_FIRST})
+    EXPECT_EQ(State(frame, id).first, 1) << id;
+  UINT ids[400] = {};
+  const int count = m_menuFn(frame, IDR_STAFF_MENU, ids, 400);
+  ASSERT_GT(count, 0);
+  const std::vector<UINT> listed(ids, ids + std::min(count, 400));
+  for (UINT id : {ID_SAME_TYPE, ID_SAME_EVENT, ID_NOTE_PROPERTIES, ID_BLOCK_PROPERTIES, ID_SHORTCUT_KEY, ID_ABOUT})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << id;
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), ID_JOB_PLACEHOLDER), listed.end()) << "the Job placeholder is replaced";
+}
+
 TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
@@ -239,6 +259,36 @@ TEST(StaffInput, TheInsertedLengthFollowsValueDotAndTuplet) {
   }
   StaffInputSetting quarter;
   EXPECT_EQ(InputLength(quarter, 0), 480) << "no resolution counts as 480";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// Stored values outside their bounds open within them: at most three control sections, tool 4
+// at most, a grid past the table's end the sixteenth (the off bit kept).
+TEST_F(StaffPage, StoredSectionAndGridSettingsAreTakenWithinTheirBounds) {
+  struct Case {
+    DWORD sections, tool, grid;
+    int wantSections, wantTool, wantGrid;
+  };
+  const Case cases[] = {{5, 5, 105, 3, 4, 3}, {2, 1, 0x8000 | 200, 2, 1, 0x8003}, {0, 0, 10, 1, 0, 10}};
+  for (const Case& c : cases) {
+    WriteProfile("CS Num", c.sections);
+    WriteProfile("CS Tool", c.tool);
+    WriteProfile("Grid", c.grid);
+    const HWND frame = OpenStaff();
+    ASSERT_NE(frame, nullptr);
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.sectionCount, c.wantSections) << c.sections;
+    EXPECT_EQ(f.sectionMode, c.wantTool) << c.tool;
+    EXPECT_EQ(f.grid, c.wantGrid) << c.grid;
+    CloseStaff();
+    EXPECT_EQ(ReadProfile("CS Num"), c.wantSections);
+    EXPECT_EQ(ReadProfile("CS Tool"), c.wantTool);
+  }
 }
 
 }  // namespace

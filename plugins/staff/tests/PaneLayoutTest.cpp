@@ -174,3 +174,51 @@ TEST_F(PaneLayout, WithNoStaffShownThePanePaintsAnEmptyStaff) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(PaneLayout, AConductorChangeDrawsItsKeyAndTimeInItsHeaderExceptOnPercussion) {
+  const int q = m_q;
+  ClearConductor();
+  AddMeta(4 * q, {0x59, 2, 0});              // D major from measure 2
+  AddMeta(4 * q, {0x58, 3, 2, 24, 8});       // in 3/4
+  m_layout->SetShownTracks({m_midi});
+  m_layout->RebuildTables();
+  ASSERT_GE(m_layout->m_segments.size(), 2u);
+  const int header = m_layout->m_segments[1].header, ls = m_layout->LineSpace();
+  ASSERT_GT(header, 0);
+  const int width = 700;
+  m_layout->Rebuild(width);
+  const int top = m_layout->StaffTop(0);
+  const int x = m_layout->TimeToX(4 * q) - 24 - header;
+  const RECT area{x + 1, top - 3 * ls, x + header - 1, top + 6 * ls};
+  // Ink of the header apart from the staff lines: count only pixels between the lines.
+  auto headerInk = [&](Canvas& c) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      if (y >= top && y <= top + 4 * ls && (y - top) % ls == 0) continue;
+      for (int px = area.left; px < area.right; ++px) n += c.Dark(px, y);
+    }
+    return n;
+  };
+  Canvas plain(width, 400);
+  m_layout->Paint(&plain.dc, CRect(0, 0, width, 400), width);
+  plain.SaveShot("staff_pane_header.png");
+  EXPECT_GT(headerInk(plain), 20) << "two sharps and 3/4";
+  // The measure before shows no header.
+  const RECT before{m_layout->TimeToX(2 * q), top - 3 * ls, m_layout->TimeToX(3 * q) - 8, top + 6 * ls};
+  int ink = 0;
+  for (int y = before.top; y < before.bottom; ++y)
+    if (!(y >= top && y <= top + 4 * ls && (y - top) % ls == 0))
+      for (int px = before.left; px < before.right; ++px) ink += plain.Dark(px, y) && (plain.dc.GetPixel(px, y) & 0xFFFFFF) != kGridColour;
+  EXPECT_EQ(ink, 0);
+  // A percussion staff shows neither key nor time.
+  m_layout->m_rows[0].setting->m_byte0 = 2;
+  Canvas percussion(width, 400);
+  m_layout->Paint(&percussion.dc, CRect(0, 0, width, 400), width);
+  EXPECT_EQ(headerInk(percussion), 0);
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -15,6 +15,14 @@ int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::
 constexpr int kMidiTrack = 2;
 // The screen music font of each display size.
 constexpr int kScreenFontHeight[kDisplaySizes] = {-47, -40, -33, -28};
+constexpr int kSmallFontHeight[kDisplaySizes] = {-40, -33, -28, -24};
+constexpr int kHeaderYOffset[kDisplaySizes] = {-8, -6, -5, -4};
+// Key-signature accidentals in line spaces below the top line, treble clef, by position.
+constexpr double kFlatOffsets[7] = {1.5, 0.0, 2.0, 0.5, 2.5, 1.0, 3.0};
+constexpr double kSharpOffsets[7] = {-0.5, 1.0, -1.0, 0.5, 2.0, 0.0, 1.5};
+constexpr double kTenorFlats[7] = {1.0, -0.5, 1.5, 0.0, 2.0, 0.5, 2.5};
+constexpr double kTenorSharps[7] = {2.5, 0.5, 2.0, 0.0, 1.5, -0.5, 1.0};
+constexpr char kSharpChar = 65, kFlatChar = 66, kNaturalChar = 64;
 }  // namespace
 
 CStaffLayout::CStaffLayout(CStaffDoc* doc) : m_doc(doc) {
@@ -31,6 +39,12 @@ void CStaffLayout::ApplySizeIndex() {
   m_screenFont.DeleteObject();
   m_screenFont.CreateFont(kScreenFontHeight[m_sizeIndex], 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
                           OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
+  m_keyFont.DeleteObject();
+  m_keyFont.CreateFont(kSmallFontHeight[m_sizeIndex], 0, 0, 0, FW_MEDIUM, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
+                       OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
+  m_digitFont.DeleteObject();
+  m_digitFont.CreateFont(kScreenFontHeight[m_sizeIndex], 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
+                         OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic2");
 }
 
 // ---------------------------------------------------------------- rows
@@ -384,6 +398,52 @@ void CStaffLayout::DrawCaretLine(CDC* dc, const CRect& invalid) {
   dc->SelectObject(old);
 }
 
+void CStaffLayout::DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
+                                       const CStaffSetting& s) {
+  if (s.StaffKind() == 2) return;  // percussion staffs show neither
+  const int ls = LineSpace(), y0 = top + kHeaderYOffset[m_sizeIndex];
+  const int staves = s.StaffKind() == 4 ? 3 : (s.StaffKind() == 1 && s.m_byte1 == 1) || (s.StaffKind() == 0 && s.m_byte1 == 1) ? 2 : 1;
+  const int staveStep = (4 + static_cast<int>(s.m_value23 & 0xFF)) * ls;
+  const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
+  if (change.m_key != kNoChange && change.m_key <= 14) {
+    // A change to no accidentals cancels the key before it with naturals.
+    const int key = change.m_key == 7 ? previousKey : change.m_key;
+    const bool naturals = change.m_key == 7;
+    const int count = key > 7 ? key - 7 : 7 - key;
+    CFont* old = dc->SelectObject(&m_keyFont);
+    for (int stave = 0; stave < staves; ++stave) {
+      const int clef = (s.m_word5 >> (4 * stave)) & 0x0F;
+      for (int i = 0; i < count && key != 7; ++i) {
+        const bool sharp = key > 7;
+        double offset = clef == 3 ? (sharp ? kTenorSharps[i] : kTenorFlats[i]) : (sharp ? kSharpOffsets[i] : kFlatOffsets[i]);
+        if (clef == 1) offset += 1.0;
+        if (clef == 2) offset += 0.5;
+        const int shift = naturals ? 3 : sharp ? 0 : -3;
+        const char ch = naturals ? kNaturalChar : sharp ? kSharpChar : kFlatChar;
+        dc->TextOut(x + 4 + 7 * i, y0 + stave * staveStep + static_cast<int>(offset * ls) + shift, &ch, 1);
+      }
+    }
+    dc->SelectObject(old);
+  }
+  if (change.m_denominator != kNoChange) {
+    const int start = x + 4 + change.m_keyWidth + 5, end = x + static_cast<int>(change.m_headerWidth);
+    CFont* old = dc->SelectObject(&m_digitFont);
+    const UINT align = dc->SetTextAlign(TA_BASELINE | TA_CENTER);
+    // Each number on its half of the stave, the digits' baselines on the middle and bottom lines.
+    for (int stave = 0; stave < staves; ++stave) {
+      const int staveTop = top + stave * staveStep;
+      for (const auto& [value, row] : {std::pair<int, int>{change.m_numerator, 2}, {change.m_denominator, 4}}) {
+        CString digits;
+        digits.Format("%d", std::min<int>(value, 999));
+        dc->TextOut((start + std::max(start, end)) / 2, staveTop + row * ls, digits);
+      }
+    }
+    dc->SetTextAlign(align);
+    dc->SelectObject(old);
+  }
+  dc->SetTextColor(oldColour);
+}
+
 void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
   const int bk = dc->SetBkMode(TRANSPARENT);
   const int ls = LineSpace();
@@ -408,6 +468,19 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
     if (areaTop > invalid.bottom) break;
     if (top + 22 * ls <= 0) continue;
     DrawStaffLines(dc, top, *row.setting, std::max<int>(invalid.right, clientWidth));
+    // The signature headers of the conductor changes in view.
+    int previousKey = 7;
+    for (POSITION p = m_tables.m_signatures.GetHeadPosition(); p;) {
+      const CSignatureChange* c = m_tables.m_signatures.At(p);
+      m_tables.m_signatures.GetNext(p);
+      const int start = static_cast<int>(c->m_time);
+      if (start > 0 && c->m_headerWidth > 0) {
+        const int x = CalcTimeX(start) - kPaneMeasureGap - static_cast<int>(c->m_headerWidth) - m_scrollX;
+        if (x < invalid.right && x + static_cast<int>(c->m_headerWidth) > invalid.left)
+          DrawSignatureHeader(dc, x, top, *c, previousKey, *row.setting);
+      }
+      if (c->m_key != kNoChange) previousKey = c->m_key;
+    }
     if (!row.line) continue;
     m_font.m_baseY = areaTop + 37 * ls;
     for (auto& bar : row.line->m_bars) {

@@ -130,6 +130,10 @@ class CStaffLayout {
   void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawSelectionRect(CDC* dc, const CRect& invalid);
   void DrawCaretLine(CDC* dc, const CRect& invalid);
+  // The key and time signature of a conductor change on one staff, in the header before its
+  // measure: x where the header starts, top the staff's top line.
+  void DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
+                           const CStaffSetting& s);
 
   CStaffDoc* m_doc;
   std::vector<Row> m_rows;
@@ -137,6 +141,8 @@ class CStaffLayout {
   std::vector<Segment> m_segments;
   CStaffFont m_font;
   CFont m_screenFont;
+  // The key signature's accidentals (screen font 3) and the time signature's digits (screen font 2).
+  CFont m_keyFont, m_digitFont;
   int m_tpq = 480;
   int m_zoom = 40;  // ticks per pixel
   int m_sizeIndex = 0;

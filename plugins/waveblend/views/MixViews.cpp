@@ -17,18 +17,32 @@ namespace {
 constexpr UINT WM_MIX_CLOSEEDIT = WM_USER + 78;
 constexpr COLORREF kViewBack = RGB(105, 105, 130);
 
-void Put(CMixItem* item, int value) {
-  if (item && item->GetValue() != value) item->SetValue(value);
-}
-void PutText(CMixItem* item, const CString& text) {
-  if (item && item->GetText() != text) item->SetText(text);
-}
-
 bool IsMouseOrKey(UINT m) {
   return (m >= WM_KEYDOWN && m <= WM_SYSKEYUP) || (m >= WM_MOUSEMOVE && m <= WM_RBUTTONDBLCLK) || m == WM_MOUSEWHEEL;
 }
 
 }  // namespace
+
+void Put(CMixItem* item, int value) {
+  if (item && item->GetValue() != value) item->SetValue(value);
+}
+
+void PutText(CMixItem* item, const CString& text) {
+  if (item && item->GetText() != text) item->SetText(text);
+}
+
+void PutInserts(const std::function<CMixItem*(int)>& find, const MixerUnitParams& p, const MixerHost* host, int* effects) {
+  for (int k = 0; k < 4; ++k) {
+    CMixItem* fx = find(kPrmInsert + k);
+    if (!fx) continue;
+    const InsertEffectState& st = p.inserts[k];
+    effects[k] = st.index;
+    CString caption;
+    if (host && st.kind != 0 && st.index >= 0) caption = host->GetPlugName(InsertEffectSpec{st.kind, st.index}).c_str();
+    PutText(fx, caption);
+    Put(fx, st.enabled ? 1 : 0);
+  }
+}
 
 CMixItem* StripRecord::Find(int param) const {
   for (CMixItem* item : items)
@@ -315,17 +329,6 @@ void CRollView::OnVScroll(UINT code, UINT pos, CScrollBar*) {
 
 namespace {
 
-enum class Ctl { Button, Knob, PanKnob, Fader, Text, EditText };
-
-struct Row {
-  int param;
-  int x, y, w, h;
-  Ctl type;
-  int style;
-  UINT off, pressed, on;
-  UINT status;
-};
-
 // A CH strip's controls with the send section shown; rows with a step repeat for four params.
 const Row kChRows[] = {
     {kPrmPair, 46, 20, 16, 16, Ctl::Button, 0x024, 27061, 27062, 27060, 32872},
@@ -401,7 +404,8 @@ int SendOf(int p) { return p >= kPrmSendLevel ? p - kPrmSendLevel : (p - kPrmSen
 // Everything from the mute row down moves when the send section is hidden.
 bool BelowSection(const CMixItem* item) { return item->GetRect().top - item->GetOffset().y >= 249; }
 
-// Makes one control of a row.
+}  // namespace
+
 std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStripArt& art, CFont* caption,
                                       int changeParam, BOOL linear) {
   const CRect rect(left + r.x, r.y, left + r.x + r.w, r.y + r.h);
@@ -455,8 +459,6 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
   }
   return nullptr;
 }
-
-}  // namespace
 
 CSize CWaveBlendChView::ContentSize() const {
   return CSize(kChWidth * m_channels + kEffWidth * m_effs + 2,
@@ -705,15 +707,7 @@ void CWaveBlendChView::RefreshFromBlock(StripRecord& s, const MixerUnitParams& p
     }
   }
   if (!eff) Put(s.Find(kPrmInput), p.inputOn ? 1 : 0);
-  for (int k = 0; k < 4; ++k) {
-    CMixItem* fx = s.Find(kPrmInsert + k);
-    const InsertEffectState& st = p.inserts[k];
-    s.effects[k] = st.index;
-    CString caption;
-    if (host && st.kind != 0 && st.index >= 0) caption = host->GetPlugName(InsertEffectSpec{st.kind, st.index}).c_str();
-    PutText(fx, caption);
-    Put(fx, st.enabled ? 1 : 0);
-  }
+  PutInserts([&](int param) { return s.Find(param); }, p, host, s.effects);
   if (mode != kSendRouting) {
     const SendRecord* sends = mode == kSendEff ? p.effSends : p.auxSends;
     for (int k = 0; k < 4; ++k) {
@@ -1016,15 +1010,7 @@ void CWaveBlendMstrView::Refresh() {
   MixerUnitParams p{};
   if (!m_mixer || !m_mixer->GetUnitParams({kMaster, 0, 0}, &p)) return;
   MixerHost* host = m_mixer->Host();
-  for (int k = 0; k < 4; ++k) {
-    CMixItem* fx = Find(kPrmInsert + k);
-    const InsertEffectState& st = p.inserts[k];
-    m_effects[k] = st.index;
-    CString caption;
-    if (host && st.kind != 0 && st.index >= 0) caption = host->GetPlugName(InsertEffectSpec{st.kind, st.index}).c_str();
-    PutText(fx, caption);
-    Put(fx, st.enabled ? 1 : 0);
-  }
+  PutInserts([&](int param) { return Find(param); }, p, host, m_effects);
   Put(Find(kPrmMute), p.mute ? 1 : 0);
   Put(Find(kPrmPan), p.pan);
   Put(Find(kPrmVolume), p.volume);

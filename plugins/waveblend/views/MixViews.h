@@ -28,6 +28,28 @@ enum StripParam : int {
 // What the send section shows.
 enum SendMode : int { kSendEff = 0, kSendAux = 1, kSendRouting = 2 };
 
+// One control of a strip's layout table: its parameter, place (from the strip's left edge), kind,
+// button style, bitmaps (off, pressed and on; a text's background; a fader's track and
+// alternate track) and status name string.
+enum class Ctl { Button, Knob, PanKnob, Fader, Text, EditText };
+struct Row {
+  int param;
+  int x, y, w, h;
+  Ctl type;
+  int style;
+  UINT off, pressed, on;
+  UINT status;
+};
+std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStripArt& art, CFont* caption,
+                                      int changeParam, BOOL linear);
+
+// A control's value or text set only when it differs (nothing is reported back to the model).
+void Put(CMixItem* item, int value);
+void PutText(CMixItem* item, const CString& text);
+// A strip's four insert buttons from its parameter block: the effects' names and on flags.
+void PutInserts(const std::function<CMixItem*(int)>& find, const mixer::MixerUnitParams& p, const mixer::MixerHost* host,
+                int* effects);
+
 // The page's choices the views follow.
 struct MixViewState {
   int sendMode = kSendEff;

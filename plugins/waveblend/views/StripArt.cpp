@@ -33,6 +33,7 @@ Art Describe(UINT id) {
   if (id == 10172 || id == 10174) return {Kind::Background, 70, 501, id == 10172 ? 3 : 0};
   if (id == 10125) return {Kind::Edge, 1, 501};
   if (id == 27056 || id == 10227) return {Kind::Background, 88, id == 27056 ? 501 : 351, 5};
+  if (id >= 27165 && id <= 27167) return {Kind::Small, 34, 11, TripleLook(id, 27165), "STEREO", RGB(120, 200, 255)};
   if (id >= 27156 && id <= 27164) {
     static const char* const modes[] = {"EFF", "AUX", "RT"};
     const UINT group = (id - 27156) / 3;

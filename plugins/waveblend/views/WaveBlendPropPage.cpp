@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
+  ON_COMMAND(kCmdAuxBus, &CWaveBlendPropPage::OnAuxBus)
   ON_COMMAND(kCmdSendSection, &CWaveBlendPropPage::OnSendSection)
   ON_COMMAND_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnSendMode)
   ON_COMMAND(kCmdPeakHold, &CWaveBlendPropPage::OnPeakHold)
@@ -160,6 +161,8 @@ BOOL CWaveBlendPropPage::OnDeactivate() {
 
 void CWaveBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
+  if (m_auxBus && m_auxBus->GetSafeHwnd()) m_auxBus->DestroyWindow();
+  m_auxBus = nullptr;
   if (m_document) m_document->SetMainPage(nullptr);
   if (m_timer) KillTimer(m_timer);
   m_timer = 0;
@@ -191,6 +194,7 @@ void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
       mixer->UpdateMeters(FALSE);
       m_channels.UpdateMeters();
       m_master.UpdateMeters();
+      if (m_auxBus) m_auxBus->m_view.UpdateMeters();
     }
   m_ticks = (m_ticks + 1) % 8;
 }
@@ -201,6 +205,10 @@ LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
   // Many full refreshes in the queue: the first one does the work.
   if (mask == kEveryKind && m_document && !m_document->TakeFullRefresh()) return 0;
   if (mask & kMaster) m_master.Refresh();
+  if (m_auxBus)
+    for (int kind : {int(kAux), int(kBus)})
+      if (mask & kind)
+        for (int i = at >= 0 ? at : 0; i < (at >= 0 ? at + 1 : 4); ++i) m_auxBus->m_view.RefreshStrip({kind, 0, i});
   for (int kind : {int(kCh), int(kEff)}) {
     if (!(mask & kind)) continue;
     if (at >= 0) {
@@ -217,6 +225,9 @@ LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
   if (m_document) m_document->TakeVolumeRefresh(mask, at);
   if (!m_clientReady) return 0;
   if (mask & kMaster) m_master.RefreshVolume();
+  if (m_auxBus && at >= 0)
+    for (int kind : {int(kAux), int(kBus)})
+      if (mask & kind) m_auxBus->m_view.RefreshVolume({kind, 0, at});
   if (at >= 0)
     for (int kind : {int(kCh), int(kEff)})
       if (mask & kind) m_channels.RefreshVolume({kind, 0, at});
@@ -227,6 +238,24 @@ void CWaveBlendPropPage::SetSelection(const MixerUnitAddress& a) {
   if (a.kind == m_current.kind && a.unit == m_current.unit && a.index == m_current.index) return;
   m_previous = m_current;
   m_current = a;
+}
+
+void CWaveBlendPropPage::OnAuxBus() { OpenAuxBusWindow(); }
+
+// Brought forward when open, else made.
+void CWaveBlendPropPage::OpenAuxBusWindow() {
+  if (m_auxBus && m_auxBus->GetSafeHwnd()) {
+    m_auxBus->ShowWindow(SW_RESTORE);
+    m_auxBus->SetActiveWindow();
+    return;
+  }
+  auto* frame = new CAuxBusFrame;
+  frame->closed = [this] { m_auxBus = nullptr; };
+  if (!frame->Open(Mixer(), &m_state, &m_art)) {
+    delete frame;
+    return;
+  }
+  m_auxBus = frame;
 }
 
 void CWaveBlendPropPage::OnSendSection() {
@@ -249,6 +278,7 @@ void CWaveBlendPropPage::OnPeakHold() {
   if (!m_state.peakHold) {
     m_channels.ClearPeaks();
     m_master.ClearPeaks();
+    if (m_auxBus) m_auxBus->m_view.ClearPeaks();
   }
 }
 

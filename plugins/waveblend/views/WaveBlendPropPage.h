@@ -7,6 +7,7 @@
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/StatusBar.h"
+#include "plugins/waveblend/views/AuxBusView.h"
 #include "plugins/waveblend/views/MixViews.h"
 #include "plugins/waveblend/views/StripArt.h"
 
@@ -16,7 +17,7 @@ namespace zep::mixview {
 
 // The page's refresh messages from the document.
 inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHVOLUME = WM_USER + 8;
-inline constexpr UINT kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
+inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
@@ -57,6 +58,9 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CWaveBlendChView m_channels;
   CWaveBlendMstrView m_master;
   MixViewState m_state;
+  // The AUX/BUS window while it is open.
+  CAuxBusFrame* m_auxBus = nullptr;
+  void OpenAuxBusWindow();
   // The page shown in (or as) a host window.
   static CWaveBlendPropPage* InWindow(HWND host);
 
@@ -64,6 +68,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnAuxBus();
   afx_msg void OnSendSection();
   afx_msg void OnSendMode(UINT id);
   afx_msg void OnPeakHold();

@@ -1,0 +1,99 @@
+// The AUX/BUS window over a mixer model with a real engine: BUS strips then AUX strips, what
+// each kind of strip carries, the pair's layout, and the stereo routing that enables a BUS
+// strip's pan on both sides of its pair.
+#include <gtest/gtest.h>
+
+#include "platform/afx/ui/App.h"
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "plugins/waveblend/views/AuxBusView.h"
+
+using namespace zep::mixview;
+using namespace zep::mixer;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendAuxBusTest");
+
+class AuxBus : public test::ModelTest {
+ protected:
+  void SetUp() override {
+    test::ModelTest::SetUp();
+    frame = new CAuxBusFrame;
+    frame->closed = [this] { closed = true; };
+    ASSERT_TRUE(frame->Open(mixer.get(), &state, &art));
+  }
+  void TearDown() override {
+    if (!closed) frame->DestroyWindow();
+    test::ModelTest::TearDown();
+  }
+  CMixItem* Control(int kind, int index, int param) {
+    StripRecord* s = frame->m_view.FindStrip({kind, 0, index});
+    return s ? s->Find(param) : nullptr;
+  }
+  void Click(int kind, int index, int param) {
+    const CPoint p = Control(kind, index, param)->GetRect().CenterPoint();
+    frame->m_view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    frame->m_view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  MixerUnitParams Params(int kind, int index) {
+    MixerUnitParams p{};
+    EXPECT_TRUE(mixer->GetUnitParams({kind, 0, index}, &p));
+    return p;
+  }
+  CAuxBusFrame* frame = nullptr;
+  bool closed = false;
+  MixViewState state;
+  CStripArt art;
+};
+
+TEST_F(AuxBus, FourBusStripsThenFourAuxStripsEachWithItsControls) {
+  struct Case {
+    int kind, index, left;
+    bool inserts, pan, stereo;
+  };
+  const Case cases[] = {{kBus, 0, 1, true, true, true}, {kBus, 3, 1 + 54 * 3, true, true, true},
+                        {kAux, 0, 1 + 54 * 4, false, false, false}, {kAux, 3, 1 + 54 * 7, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.index);
+    EXPECT_EQ(frame->m_view.GetStripRect({c.kind, 0, c.index}), CRect(c.left, 0, c.left + 53, 338));
+    EXPECT_EQ(Control(c.kind, c.index, kPrmInsert) != nullptr, c.inserts);
+    EXPECT_EQ(Control(c.kind, c.index, kPrmPan) != nullptr, c.pan);
+    EXPECT_EQ(Control(c.kind, c.index, kPrmAuxBusStereo) != nullptr, c.stereo);
+    EXPECT_EQ(Control(c.kind, c.index, kPrmVolume)->GetValue(), Params(c.kind, c.index).volume);
+    EXPECT_EQ(Control(c.kind, c.index, kPrmPair)->IsVisible(), c.index % 2 == 0) << "the even strip's Pair stands for both";
+  }
+  EXPECT_TRUE(frame->m_view.GetStripRect({kCh, 0, 0}).IsRectEmpty());
+}
+
+TEST_F(AuxBus, TheStereoRoutingEnablesThePanOnBothSidesOfAPair) {
+  // A fresh BUS is not on the stereo bus, so its pan starts disabled.
+  EXPECT_EQ(Control(kBus, 2, kPrmPan)->IsEnabled(), Params(kBus, 2).stereoAssign != 0);
+  ASSERT_TRUE(mixer->SetPair({kBus, 0, 2}, TRUE));
+  frame->m_view.RefreshAll();
+  EXPECT_FALSE(Control(kBus, 3, kPrmInsert)->IsVisible()) << "the pair's effects are the left side's";
+  const int before = Control(kBus, 2, kPrmAuxBusStereo)->GetValue();
+  Click(kBus, 2, kPrmAuxBusStereo);
+  const int v = 1 - before;
+  EXPECT_EQ(Params(kBus, 2).stereoAssign != 0, v == 1);
+  EXPECT_EQ(Params(kBus, 3).stereoAssign != 0, v == 1);
+  EXPECT_EQ(Control(kBus, 3, kPrmAuxBusStereo)->GetValue(), v);
+  EXPECT_EQ(Control(kBus, 2, kPrmPan)->IsEnabled(), v == 1);
+  EXPECT_EQ(Control(kBus, 3, kPrmPan)->IsEnabled(), v == 1);
+}
+
+TEST_F(AuxBus, AnAuxMuteAndFaderChangeTheirStripAndClosingTellsThePage) {
+  Click(kAux, 1, kPrmMute);
+  EXPECT_TRUE(Params(kAux, 1).mute);
+  EXPECT_FALSE(Params(kAux, 0).mute);
+  CMixItem* fader = Control(kAux, 1, kPrmVolume);
+  const CRect r = fader->GetRect();
+  for (int press = 0; press < 2; ++press) {  // the first press only focuses
+    frame->m_view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 7, r.top + 15));
+    frame->m_view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 7, r.top + 15));
+  }
+  EXPECT_EQ(Params(kAux, 1).volume, 127);
+  frame->DestroyWindow();
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
