@@ -1,12 +1,15 @@
 // The piano roll's song mirror reading a block of 10,000 notes, beside the bare walk of the
 // same events through the host's event list in one read bracket (the mirror should stay within
-// twice the walk).
+// twice the walk); and the note pane's full repaint with all 10,000 notes in view, beside a
+// bare fill of the same area (the repaint should fit in one frame at 60 Hz, 16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include "framework/doc/PlugDoc.h"
 #include "framework/tests/support/FakeHost.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/GdiObject.h"
 #include "plugins/piano/NoteRollWnd.h"
 #include "plugins/piano/PianoDoc.h"
 
@@ -75,6 +78,40 @@ void BM_RawEventWalk10kNotes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RawEventWalk10kNotes)->Unit(benchmark::kMillisecond);
+
+// The pane zoomed out so the whole block is in view, and a memory DC of the pane's size.
+struct Canvas {
+  Song song;
+  CNoteRollWnd pane{song.doc};
+  CBitmap bitmap;
+  CDC dc;
+  CRect area;
+  Canvas() {
+    pane.m_track = song.track;
+    pane.m_block = song.block;
+    pane.LoadBlocks({{song.track, song.block}});
+    pane.SetZoom(512);
+    area = CRect(0, 0, pane.TimeToX(kNotes * 120 + 3840) + 1, 128 * pane.GetRowHeight());
+    dc.CreateCompatibleDC(nullptr);
+    bitmap.CreateBitmap(area.Width(), area.Height(), 1, 32, nullptr);
+    dc.SelectObject(&bitmap);
+  }
+};
+
+void BM_RepaintAllNotesInView(benchmark::State& state) {
+  Canvas c;
+  for (auto _ : state) c.pane.Draw(&c.dc, c.area);
+  state.counters["notes"] = static_cast<double>(c.pane.CurrentList() ? c.pane.CurrentList()->notes.size() : 0);
+  state.counters["width"] = c.area.Width();
+}
+BENCHMARK(BM_RepaintAllNotesInView)->Unit(benchmark::kMillisecond);
+
+void BM_BareFillOfThePane(benchmark::State& state) {
+  Canvas c;
+  for (auto _ : state) c.dc.FillSolidRect(&c.area, RGB(250, 250, 250));
+  state.counters["width"] = c.area.Width();
+}
+BENCHMARK(BM_BareFillOfThePane)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

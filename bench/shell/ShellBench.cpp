@@ -3,7 +3,9 @@
 // sinks and three transport bars (its share of the period is the "of_period_%" counter); opening
 // the Window menu with 50 plug-in windows and the VST menu with 400 plug-ins, each beside a bare
 // menu of the same size (the "of_frame_%" counter: the share of one 60 Hz frame); Un-mix of the
-// million notes mixed into one block, beside the same events inserted by the song into new blocks.
+// million notes mixed into one block, beside the same events inserted by the song into new blocks;
+// a key typed into the block-name editor of the frame, from key press to text, beside the same
+// key typed into a bare edit outside every frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +28,9 @@
 #include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/BlockCommands.h"
+#include "main/trackwin/TrkBlkRoll.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -345,6 +350,71 @@ void BM_InsertUnmixedEventsDirectly(benchmark::State& state) {
 
 }  // namespace
 
+// One key press and release through the keyboard's path: the thread's pre-translation (the
+// frame's shortcut keys) and the edit's own handling; the edit's text must have grown.
+void TypeKeys(benchmark::State& state, CEdit* edit) {
+  int typed = 0;
+  for (auto _ : state) {
+    keybd_event('B', 0, 0, 0);
+    keybd_event('B', 0, KEYEVENTF_KEYUP, 0);
+    if (++typed == 200) {
+      state.PauseTiming();
+      if (edit->GetWindowTextLength() < 200) state.SkipWithError("a key did not become text");
+      edit->SetWindowText("");
+      typed = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+
+void BM_TypeIntoBlockNameEditor(benchmark::State& state) {
+  StartApp();
+  CloseSongs();
+  CSongDocument* doc = nullptr;
+  if (theApp.OpenSong(zep::bench::MillionNoteFile().c_str(), &doc) != 0 || !doc) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  CBrevanoDoc& song = doc->Song();
+  CMainFrame* frame = theApp.GetSongFrame(0);
+  auto* blocks = frame ? dynamic_cast<CTrkBlkView*>(frame->Splitter().GetPane(0, 1)) : nullptr;
+  const POSITION track = song.Tracks().FindIndex(1);
+  if (!blocks || !track || !song.GetBlockAt(track, 0)) {
+    state.SkipWithError("no track window with a block");
+    return;
+  }
+  song.ClearBlockSelection();
+  song.SelectBlock(track, song.GetBlockAt(track, 0));
+  frame->ActivateFrame();
+  frame->SendMessage(WM_COMMAND, ID_RENAME_BLOCK, 0);
+  CEdit* editor = blocks->GetRoll()->NameEditor();
+  if (!editor) {
+    state.SkipWithError("no block-name editor");
+    return;
+  }
+  editor->SetFocus();
+  AfxPumpPending();
+  TypeKeys(state, editor);
+  CloseSongs();
+}
+
+void BM_TypeIntoBareEdit(benchmark::State& state) {
+  StartApp();
+  CloseSongs();
+  CWnd top;
+  CEdit edit;
+  if (!top.CreateEx(0, nullptr, "bare", WS_POPUP | WS_VISIBLE, 0, 0, 300, 40, nullptr, nullptr) ||
+      !edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 0, 280, 20), &top, 1)) {
+    state.SkipWithError("no edit");
+    return;
+  }
+  top.SetActiveWindow();
+  edit.SetFocus();
+  AfxPumpPending();
+  TypeKeys(state, &edit);
+  top.DestroyWindow();
+}
+
 BENCHMARK(BM_OpenWindowMenu50PluginWindows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenBareMenuOfTheWindowMenusSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenVstMenu400Plugins)->Unit(benchmark::kMicrosecond);
@@ -354,4 +424,6 @@ BENCHMARK(BM_ReadMidicsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdatePosition32Sinks3Bars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnmixMillionNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertUnmixedEventsDirectly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeIntoBlockNameEditor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoBareEdit)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,10 @@
 #include "plugins/piano/KeyboardWnd.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "framework/view/PaneTracker.h"
+#include "framework/view/ScrlPlugView.h"
 #include "plugins/piano/NoteRollWnd.h"
 
 namespace {
@@ -10,10 +13,7 @@ constexpr bool kBlackKey[12] = {false, true, false, true, false, false, true, fa
 
 BEGIN_MESSAGE_MAP(CKeyboardWnd, CRollWnd)
   ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
-  ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 int CKeyboardWnd::PitchAt(int y) const { return m_notes->PitchFromY(y + m_originY); }
@@ -42,6 +42,29 @@ void CKeyboardWnd::Draw(CDC* pDC, const CRect& clip) {
     }
   }
   pDC->FillSolidRect(client.right - 1, clip.top, 1, clip.Height(), RGB(128, 128, 128));
+  if (m_rangeTop < 0) return;
+  // The dragged range: a diamond on the key at each end, joined by a red line at the edge.
+  auto centre = [&](int pitch) { return (127 - pitch) * h + h / 2 - m_originY; };
+  for (int pitch : {m_rangeTop, m_rangeBottom}) {
+    const bool black = kBlackKey[pitch % 12];
+    const int x = black ? 64 : 105, y = centre(pitch);
+    CPen pen(PS_SOLID, 1, black ? RGB(0, 255, 213) : RGB(255, 106, 0));
+    CPen* old = pDC->SelectObject(&pen);
+    for (int i = 0; i <= 6; ++i) {
+      pDC->MoveTo(x - 6 + i, y + i);
+      pDC->LineTo(x + 6 - i, y + i);
+      pDC->MoveTo(x - 6 + i, y - i);
+      pDC->LineTo(x + 6 - i, y - i);
+    }
+    pDC->MoveTo(x, y);
+    pDC->LineTo(client.right, y);
+    pDC->SelectObject(old);
+  }
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CPen* old = pDC->SelectObject(&red);
+  pDC->MoveTo(client.Width() - 1, centre(m_rangeTop));
+  pDC->LineTo(client.Width() - 1, centre(m_rangeBottom));
+  pDC->SelectObject(old);
 }
 
 void CKeyboardWnd::Play(int pitch) {
@@ -57,32 +80,41 @@ void CKeyboardWnd::Stop() {
 }
 
 void CKeyboardWnd::OnLButtonDown(UINT, CPoint point) {
-  m_pressPitch = PitchAt(point.y);
-  m_moved = false;
-  Play(m_pressPitch);
-  SetCapture();
-}
-
-void CKeyboardWnd::OnMouseMove(UINT, CPoint point) {
-  if (m_pressPitch < 0 || GetCapture() != this) return;
-  const int pitch = PitchAt(point.y);
-  if (pitch != m_pressPitch) m_moved = true;
-  Play(pitch);
-}
-
-void CKeyboardWnd::OnLButtonUp(UINT, CPoint point) {
-  const int from = m_pressPitch;
-  m_pressPitch = -1;
-  if (GetCapture() == this) ReleaseCapture();
+  m_notes->ClearRange();
+  m_anchor = m_rangeTop = m_rangeBottom = PitchAt(point.y);
+  Play(m_anchor);
+  Invalidate(FALSE);
+  CRect client;
+  GetClientRect(&client);
+  CPaneTracker tracker(this, client, CPaneTracker::kTop | CPaneTracker::kBottom, &OnDragScroll, &OnDragMove);
+  POINT end{};
+  const BOOL ended = tracker.Track(point.x, point.y, &end);
   Stop();
   // A press without a drag plays the key and selects nothing.
-  if (from >= 0 && (m_moved || PitchAt(point.y) != from)) m_notes->SelectPitchRange(from, PitchAt(point.y));
+  if (ended && tracker.m_lastY != 0) m_notes->SelectPitchRange(m_rangeBottom, m_rangeTop);
+  m_anchor = m_rangeTop = m_rangeBottom = -1;
+  Invalidate(FALSE);
 }
 
-void CKeyboardWnd::OnCaptureChanged(CWnd*) {
-  if (m_pressPitch < 0) return;
-  m_pressPitch = -1;
-  Stop();
+int CKeyboardWnd::OnDragMove(CRollWnd* pane, int, int y) {
+  auto* keys = static_cast<CKeyboardWnd*>(pane);
+  const int q = keys->PitchAt(y);
+  keys->Play(q);
+  keys->m_rangeBottom = std::min(keys->m_anchor, q);
+  keys->m_rangeTop = std::max(keys->m_anchor, q);
+  keys->Invalidate(FALSE);
+  return 0;
+}
+
+int CKeyboardWnd::OnDragScroll(CRollWnd* pane, BYTE edges) {
+  auto* keys = static_cast<CKeyboardWnd*>(pane);
+  if (auto* view = dynamic_cast<CScrlPlugView*>(keys->GetParent()))
+    view->OnScrlBarVScroll((edges & CPaneTracker::kTop) ? SB_LINEUP : SB_LINEDOWN, 0);
+  if ((edges & CPaneTracker::kTop) && keys->m_rangeTop < 127) keys->Play(++keys->m_rangeTop);
+  else if ((edges & CPaneTracker::kBottom) && keys->m_rangeBottom > 0) keys->Play(--keys->m_rangeBottom);
+  keys->Invalidate(FALSE);
+  keys->UpdateWindow();
+  return edges;
 }
 
 void CKeyboardWnd::OnLButtonDblClk(UINT, CPoint point) {

@@ -16,18 +16,20 @@ class CKeyboardWnd : public CRollWnd {
 
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnLButtonUp(UINT flags, CPoint point);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
-  afx_msg void OnCaptureChanged(CWnd* window);
   DECLARE_MESSAGE_MAP()
 
  private:
   // The key sounding, one at a time; -1 when none.
   void Play(int pitch);
   void Stop();
+  // The drag's callbacks: the range follows the pointer, and beyond the top or bottom edge
+  // the view scrolls a row each tick while the range grows by a pitch.
+  static int OnDragMove(CRollWnd* pane, int x, int y);
+  static int OnDragScroll(CRollWnd* pane, BYTE edges);
   CNoteRollWnd* m_notes;
-  int m_pressPitch = -1;
   int m_sounding = -1;
-  bool m_moved = false;
+  int m_anchor = -1;
+  // The pitch range being dragged, marked on the keys; -1 when no drag runs.
+  int m_rangeTop = -1, m_rangeBottom = -1;
 };

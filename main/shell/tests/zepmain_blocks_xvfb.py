@@ -3,7 +3,8 @@
 Edit > All Blocks and Block > Un-mix Block part the two-channel block into one track a channel;
 All Blocks and Block > Mix Block bring every note into one block again; Block > Rename Block
 takes typed text (Delete in the field takes one character and leaves the blocks), kept in the
-song file; Edit > Delete removes the selected block. After each step File > Save As writes a MIDI file, and midicsv shows
+song file; Block > Create Link Block plays the block again after it and Convert to Normal keeps
+those notes; Edit > Delete removes the selected blocks. After each step File > Save As writes a MIDI file, and midicsv shows
 the notes where the step put them.
 
 Arguments: ZepMain. A missing tool fails under CI=true, else skips (77).
@@ -108,7 +109,23 @@ def main():
         if not any(re.search(rb"(?<!B)" + "ass".encode(code), data) for code in ("utf-8", "utf-16-le")):
             failures.append("the song file holds no block named \"ass\"")
 
-        # Edit > Delete with the block selected: no note is left.
+        # Create Link Block: a link after the block plays its notes again, one block length on;
+        # Convert to Normal makes it a block of its own with the same notes.
+        menu(frame, "alt+e", "a", "Return")
+        menu(frame, "alt+b", "l")
+        linked = save("linked.mid")
+        again = lambda got: (len(got) == 2 * len(NOTES) and NOTES <= got and
+                             len({t2 - t for (t2, n2, c2) in got - NOTES for (t, n, c) in NOTES if (n, c) == (n2, c2)}) == 1
+                             and min(t for (t, _, _) in got - NOTES) > 0)
+        if len(linked) != 1 or not again(next(iter(linked.values()))):
+            failures.append(f"after Create Link Block the notes lie {linked}")
+        menu(frame, "alt+e", "a", "Return")
+        menu(frame, "alt+b", "n")
+        normal = save("normal.mid")
+        if normal != linked:
+            failures.append(f"Convert to Normal changed the notes: {normal}, linked {linked}")
+
+        # Edit > Delete with the blocks selected: no note is left.
         menu(frame, "alt+e", "a", "Return")
         menu(frame, "alt+e", "d")
         tracks = save("deleted.mid")

@@ -18,3 +18,10 @@ UINT MapVirtualKey(UINT uCode, UINT uMapType);
 int GetKeyNameText(LONG lParam, LPSTR lpString, int nSize);
 // Bits 16-24 of a key message's lParam for a virtual key: its scan code and extended flag.
 LPARAM KeyMessageScanBits(UINT vk);
+
+inline constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x1, KEYEVENTF_KEYUP = 0x2;
+// A key pressed (or released, KEYEVENTF_KEYUP) as the keyboard would: it reaches the window with
+// the focus through the same pre-translation, shortcut keys and character messages. Shift, Ctrl
+// and Alt stay down between calls until they are released.
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
+

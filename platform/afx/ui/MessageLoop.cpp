@@ -39,7 +39,11 @@ BOOL TakeForLoop(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
   BOOL found = FALSE;
   for (;;) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (TakeMatching(msg, filter, first, last, remove)) { found = TRUE; break; }
+    if (TakeMatching(msg, filter, first, last, remove)) {
+      if (remove && msg->message == WM_TIMER) TimerTaken(msg->hwnd, msg->wParam);
+      found = TRUE;
+      break;
+    }
     if (!wait) break;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }

@@ -51,6 +51,11 @@ bool TimerStillPending(HWND h, WPARAM id) {
   return true;
 }
 
+void TimerTaken(HWND h, WPARAM id) {
+  auto it = g_timers.find({h, static_cast<UINT_PTR>(id)});
+  if (it != g_timers.end()) it->second.pending = false;
+}
+
 UINT_PTR StartTimer(HWND h, UINT_PTR id, UINT ms, void (*proc)(HWND, UINT, UINT_PTR, DWORD)) {
   if (h && !Find(h)) return 0;
   TheDispatcher();

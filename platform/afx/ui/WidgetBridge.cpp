@@ -306,3 +306,49 @@ void Widget::leaveEvent(QEvent*) {
 }
 
 }  // namespace zep::ui
+
+// ---------------------------------------------------------------- synthesized keys
+
+namespace {
+Qt::KeyboardModifiers g_synthesizedModifiers;
+
+// The toolkit's key of a virtual key, as a keyboard would send it; 0 for none.
+int QtKeyOf(BYTE vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + (vk - VK_F1);
+  for (int key = Qt::Key_Escape; key <= Qt::Key_ScrollLock; ++key)
+    if (zep::ui::VirtualKeyFromQt(key, Qt::NoModifier) == vk) return key;
+  for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key)
+    if (zep::ui::VirtualKeyFromQt(key, Qt::NoModifier) == vk) return key;
+  return 0;
+}
+
+QString TextOf(BYTE vk, Qt::KeyboardModifiers mods) {
+  if (mods & (Qt::ControlModifier | Qt::AltModifier)) return {};
+  if (vk >= 'A' && vk <= 'Z') return QString(QChar((mods & Qt::ShiftModifier) ? vk : vk - 'A' + 'a'));
+  if ((vk >= '0' && vk <= '9') || vk == VK_SPACE) return QString(QChar(vk));
+  if (vk == VK_RETURN) return QStringLiteral("\r");
+  if (vk == VK_BACK) return QStringLiteral("\b");
+  return {};
+}
+}  // namespace
+
+void keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR) {
+  const bool up = dwFlags & KEYEVENTF_KEYUP;
+  const auto modifier = [&](Qt::KeyboardModifier m) {
+    if (up) g_synthesizedModifiers &= ~m;
+    else g_synthesizedModifiers |= m;
+  };
+  if (bVk == VK_SHIFT) modifier(Qt::ShiftModifier);
+  else if (bVk == VK_CONTROL) modifier(Qt::ControlModifier);
+  else if (bVk == VK_MENU) modifier(Qt::AltModifier);
+  const int key = QtKeyOf(bVk);
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  if (!key || !target) return;
+  QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, key, g_synthesizedModifiers,
+                  TextOf(bVk, g_synthesizedModifiers));
+  QCoreApplication::sendEvent(target, &event);
+}
+

@@ -790,6 +790,36 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_OUT));
 }
 
+TEST_F(Page, DoubleClicksLeftOfTheLanesSelectEveryChordOrEveryBlock) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  CArrangeCanvas& c = view->Canvas();
+  ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+  c.WriteChordEvent(At(1), 0x31, 0, 0x7F, 0x7F);
+  c.WriteChordEvent(At(2), 0x34, 0, 0x7F, 0x7F);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  c.LoadChordCache();
+  ASSERT_EQ(c.Chords().size(), 2u);
+  view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 70));
+  for (const auto& chord : c.Chords()) EXPECT_TRUE(m_doc->IsEventSelected(chord.event));
+  arrange::StyleSpec spec = ArpeggioStyle();
+  const std::string path = WriteFile("dbl.sty", arrange::WriteStyleFile(spec));
+  arrange::CStyleFile file;
+  ASSERT_TRUE(file.Read(path.c_str(), 960));
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  ASSERT_TRUE(blk->LoadSection(file, 0, 0, static_cast<DWORD>(At(3)), 960, Ed()->GetPartTrkArray(), *Ed()->GetPortRef()));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  Ed()->AddStyle(0, blk, TRUE);
+  Ed()->CloseEdit(0);
+  Settle();
+  view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 300));
+  EXPECT_EQ(c.SelectedBlocks(), (std::vector<CStyleBlk*>{blk}));
+}
+
 TEST_F(Page, ScrollModesAndTheScrollLock) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);

@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_MOUSEWHEEL()
+  ON_WM_LBUTTONDBLCLK()
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
   ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
   ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
@@ -275,6 +276,28 @@ void CArrangeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 LRESULT CArrangeView::OnCanvasScroll(WPARAM wParam, LPARAM) {
   const int units = std::max(1, static_cast<int>(m_canvas.GetZoomFactor() * 40 / ScrollStep()));
   return ScrollByUnits(wParam == 1 ? -units : units) ? 1 : 0;
+}
+
+void CArrangeView::OnLButtonDblClk(UINT flags, CPoint point) {
+  CArrangeDoc* doc = GetArrangeDoc();
+  if (doc && m_canvas.GetSafeHwnd()) {
+    // Left of the chord lane every chord, left of the style lane every block.
+    if (CRect(0, 60, 92, 79).PtInRect(point)) {
+      m_canvas.SelectedBlocks().clear();
+      m_canvas.SelectAll();
+      return;
+    }
+    if (CRect(0, 276, 92, 319).PtInRect(point)) {
+      CDocEditGuard edit;
+      if (edit.Open(doc, "")) {
+        doc->ClearEventSelection();
+        doc->EndEdit(TRUE);
+      }
+      m_canvas.SelectAllBlocks();
+      return;
+    }
+  }
+  CView::OnLButtonDblClk(flags, point);
 }
 
 // ---------------------------------------------------------------- the song

@@ -64,6 +64,7 @@ class CArrangeView : public CView {
   void OnSize(UINT type, int cx, int cy);
   void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   BOOL OnMouseWheel(UINT, short, CPoint) { return FALSE; }
+  void OnLButtonDblClk(UINT flags, CPoint point);
   LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasScroll(WPARAM wParam, LPARAM lParam);
   void OnCommandRange(UINT id);

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <thread>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -544,13 +547,45 @@ TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   }
 }
 
+// Steps run inside a drag's own message loop, which dispatches the posted messages that are no
+// mouse input: a test moves the pointer (the drag follows the real one) or looks at a held key
+// while the button is down.
+constexpr UINT WM_DRAG_STEP = WM_USER + 301;
+class DragSteps : public CWnd {
+ public:
+  DragSteps() { CreateEx(0, nullptr, "drag steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+  ~DragSteps() override { DestroyWindow(); }
+  void Post(std::function<void()> step) {
+    m_steps.push_back(std::move(step));
+    ::PostMessage(m_hWnd, WM_DRAG_STEP, m_steps.size() - 1, 0);
+  }
+  afx_msg LRESULT OnStep(WPARAM i, LPARAM) {
+    m_steps[i]();
+    return 0;
+  }
+  std::deque<std::function<void()>> m_steps;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DragSteps, CWnd)
+  ON_MESSAGE(WM_DRAG_STEP, &DragSteps::OnStep)
+END_MESSAGE_MAP()
+
+// The pointer onto a point of a window's client area.
+void PointerTo(HWND window, POINT p) {
+  ::ClientToScreen(window, &p);
+  ::SetCursorPos(p.x, p.y);
+}
+
 TEST_F(PianoRoll, TheKeyboardSelectsThePitchRangeDraggedOver) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoWindows w = PianoWnds(frame);
   const POINT high = At(frame, 0, 64), low = At(frame, 0, 61);
+  // Pressed on 64, dragged to 61 and released there.
+  PointerTo(w.keyPane, {5, low.y});
+  for (int i = 0; i < 2; ++i) ::PostMessage(w.keyPane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, low.y));
+  ::PostMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(5, low.y));
   ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, high.y));
-  ::SendMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(5, low.y));
   int selected = 0;
   POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
   SongEventData d;
@@ -1305,15 +1340,71 @@ TEST_F(PianoAudition, AKeyHeldSoundsAndItsReleaseEndsIt) {
   const PianoWindows w = PianoWnds(frame);
   const PianoFacts f = Facts(frame);
   const int y = (127 - 60) * f.rowHeight - f.originY + f.rowHeight / 2;
+  // What sounds while the key is held, then the button goes up.
+  PointerTo(w.keyPane, {60, y});
+  Heard held;
+  DragSteps steps;
+  steps.Post([&] {
+    for (int i = 0; i < 200 && held.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      held = m_out.Heard(0);
+    }
+    ::PostMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+  });
   ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
-  EXPECT_EQ(m_out.Heard(1), (Heard{{0x92, 60, 120}}));
-  ::SendMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+  EXPECT_EQ(held, (Heard{{0x92, 60, 120}}));
   const Heard heard = m_out.Heard(2);
   ASSERT_EQ(heard.size(), 2u);
   // The release: velocity 0, as a note-on or a note-off as the output sends it.
   EXPECT_TRUE(heard[1] == (std::vector<BYTE>{0x92, 60, 0}) || heard[1] == (std::vector<BYTE>{0x82, 60, 0}));
   // A press without a drag selected nothing.
   EXPECT_EQ(Facts(frame).currentNotes, 4);
+}
+
+TEST_F(PianoAudition, DraggingPastTheTopScrollsARowATickAndSoundsEachNewPitch) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const PianoFacts f = Facts(frame);
+  ASSERT_GT(f.originY, 0) << "room to scroll up";
+  auto rowY = [&](int pitch) { return (127 - pitch) * f.rowHeight - f.originY + f.rowHeight / 2; };
+  // Pressed on 60 and dragged to 62; then the pointer goes above the keys and stays there for
+  // a few of the 100 ms ticks until the button comes up.
+  PointerTo(w.keyPane, {60, rowY(62)});
+  for (int i = 0; i < 2; ++i) ::PostMessage(w.keyPane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, rowY(62)));
+  DragSteps steps;
+  steps.Post([&] { PointerTo(w.keyPane, {60, -20}); });
+  ::PostMessage(w.keyPane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, -20));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    ::PostMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(60, -20));
+  });
+  ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, rowY(60)));
+  release.join();
+  // A row scrolled a tick, each tick's pitch sounding after the one before (on and off).
+  const int ticks = (f.originY - Facts(frame).originY) / f.rowHeight;
+  ASSERT_GE(ticks, 2) << "a tick each 100 ms while the button is held beyond the edge";
+  std::vector<int> sounded;
+  for (const std::vector<BYTE>& m : m_out.Heard(2 * (2 + static_cast<size_t>(ticks))))
+    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) sounded.push_back(m[1]);
+  std::vector<int> rising = {60, 62};
+  for (int i = 1; i <= ticks; ++i) rising.push_back(62 + i);
+  EXPECT_EQ(sounded, rising);
+  const int top = 62 + ticks;
+  // The range from 60 to the last pitch selects its notes (60, 62, 64 of 60, 62, 64, 66).
+  std::vector<int> selected;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) selected.push_back(d.bytes[0]);
+  }
+  std::vector<int> want;
+  for (int pitch : {60, 62, 64, 66})
+    if (pitch <= top) want.push_back(pitch);
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, want);
 }
 
 TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {

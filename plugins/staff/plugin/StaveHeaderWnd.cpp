@@ -1,5 +1,7 @@
 #include "plugins/staff/plugin/StaveHeaderWnd.h"
 
+#include <algorithm>
+
 #include "platform/afx/ui/FontResources.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/plugin/CaretRollWnd.h"
@@ -72,6 +74,30 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
       pDC->TextOut(4, top + line * s, &ch, 1);
       pDC->SetTextAlign(align);
       pDC->SelectObject(old);
+    }
+    // The meter at the first time in view, numerator over denominator (not on a percussion staff).
+    MPMETER meter{};
+    if (kind != 2 && m_pane->m_pDoc && m_pane->m_pDoc->GetMeter(std::max(0, m_pane->XToTime(m_pane->m_originX)), &meter) &&
+        meter.numerator > 0 && meter.exponent < 8) {
+      if (m_digitSpace != s) {
+        m_digits.DeleteObject();
+        m_digits3.DeleteObject();
+        m_digits.CreateFont(-2 * s - s / 2, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
+        m_digits3.CreateFont(-2 * s, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
+        m_digitSpace = s;
+      }
+      const UINT align = pDC->SetTextAlign(TA_BASELINE | TA_CENTER);
+      pDC->SetTextColor(RGB(0, 0, 0));
+      const int numbers[2] = {static_cast<int>(meter.numerator), 1 << meter.exponent};
+      for (int i = 0; i < 2; ++i) {
+        CString text;
+        text.Format("%d", numbers[i]);
+        const bool three = text.GetLength() >= 3;
+        CFont* old = pDC->SelectObject(three ? &m_digits3 : &m_digits);
+        pDC->TextOut((34 + client.Width()) / 2, top + (i == 0 ? 2 : 4) * s - (three ? 0 : 1) + (three ? 2 : 0), text);
+        pDC->SelectObject(old);
+      }
+      pDC->SetTextAlign(align);
     }
   }
 }

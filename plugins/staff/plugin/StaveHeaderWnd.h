@@ -1,7 +1,7 @@
 // The stave header pane left of the staff pane: per shown track its name, the clef of its first
 // stave in the music font (the percussion clef on a percussion staff) and the start of its stave
 // lines beside the staff pane's rows; a click makes a row current, the right button opens the
-// header menu.
+// header menu. The time signature in force at the first time in view stands after the clef.
 #pragma once
 
 #include "framework/view/RollWnd.h"
@@ -24,6 +24,9 @@ class CStaveHeaderWnd : public CRollWnd {
   CCaretRollWnd* m_pane;
   CFont m_music;
   int m_musicSpace = 0;
+  // Time-signature digits: numbers of up to two digits, and of three.
+  CFont m_digits, m_digits3;
+  int m_digitSpace = 0;
   zep::staff::CPianoView* m_view = nullptr;
 
  protected:

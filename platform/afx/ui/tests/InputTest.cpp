@@ -16,10 +16,22 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Cursors.h"
+#include "platform/afx/ui/Keyboard.h"
 
 namespace {
 
-CWinApp theApp("ZepInputTest");
+// Records the key-downs its pre-translation sees; a shortcut key takes Q.
+class InputTestApp : public CWinApp {
+ public:
+  using CWinApp::CWinApp;
+  std::vector<WPARAM>* keysSeen = nullptr;
+  BOOL PreTranslateMessage(MSG* m) override {
+    if (!keysSeen || m->message != WM_KEYDOWN) return CWinApp::PreTranslateMessage(m);
+    keysSeen->push_back(m->wParam);
+    return m->wParam == 'Q';
+  }
+};
+InputTestApp theApp("ZepInputTest");
 
 struct Seen {
   UINT msg;
@@ -133,6 +145,40 @@ TEST(Input, MouseKeyboardAndWheelAsMessages) {
   QApplication::sendEvent(cw, &up);
   EXPECT_EQ(child.Last(WM_KEYUP)->wp, static_cast<WPARAM>(VK_DELETE));
   parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Keys as the keyboard would send them: the thread's pre-translation sees each key first, and
+// what it leaves reaches the focused edit as text, Shift held between calls.
+TEST(Input, SynthesizedKeysGoThroughPreTranslationToTheFocus) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "keys", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 180, 20), &top, 21));
+  top.SetActiveWindow();
+  edit.SetFocus();
+  AfxPumpPending();
+  std::vector<WPARAM> seen;
+  theApp.keysSeen = &seen;
+  const auto press = [](BYTE vk) {
+    keybd_event(vk, 0, 0, 0);
+    keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+  };
+  keybd_event(VK_SHIFT, 0, 0, 0);
+  press('B');
+  keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+  const BYTE rest[] = {'A', 'Q', 'S', 'S', static_cast<BYTE>(VK_SPACE), '2'};
+  for (BYTE vk : rest) press(vk);
+  theApp.keysSeen = nullptr;
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_STREQ(text, "Bass 2");
+  seen.erase(std::remove(seen.begin(), seen.end(), static_cast<WPARAM>(VK_SHIFT)), seen.end());
+  EXPECT_EQ(seen, (std::vector<WPARAM>{'B', 'A', 'Q', 'S', 'S', VK_SPACE, '2'}));
+  top.DestroyWindow();
 }
 
 }  // namespace

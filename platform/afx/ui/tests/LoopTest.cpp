@@ -78,6 +78,23 @@ TEST(PrivateLoop, TakesPostedMessagesByWindowAndRangeAndDispatchesThem) {
   b.DestroyWindow();
 }
 
+// A drag's loop takes its timer's ticks off the queue and acts on them itself: the timer goes
+// on firing although none of them is dispatched.
+TEST(PrivateLoop, ATimerTakenWithoutDispatchKeepsFiring) {
+  Recorder w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "t", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  DrainQueue();
+  ASSERT_NE(w.SetTimer(7, 20, nullptr), 0u);
+  int ticks = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  MSG m;
+  while (ticks < 4 && std::chrono::steady_clock::now() < end)
+    if (::PeekMessage(&m, w.m_hWnd, WM_TIMER, WM_TIMER, PM_REMOVE) && m.wParam == 7) ++ticks;
+  w.KillTimer(7);
+  EXPECT_EQ(ticks, 4);
+  w.DestroyWindow();
+}
+
 TEST(PrivateLoop, QuitEndsTheLoopWhateverTheFilter) {
   Recorder a;
   ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
