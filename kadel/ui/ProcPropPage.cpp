@@ -43,6 +43,8 @@ CMPProcPropPage::CMPProcPropPage() {
 }
 
 CMPProcPropPage::~CMPProcPropPage() {
+  // A menu object does not destroy the menu it loaded.
+  if (m_menu.GetSafeHmenu()) m_menu.DestroyMenu();
   if (m_pPageSite) m_pPageSite->Release();
   zep::com::Module::Unlock();
 }

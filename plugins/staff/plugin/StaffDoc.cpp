@@ -338,10 +338,13 @@ BOOL CStaffDoc::WriteWithAttachment(POSITION track, POSITION block, POSITION* ev
   std::memcpy(&bytes, &record, sizeof bytes);
   IMPScoreAttachment* attach = CreateScoreAttachment(bytes);
   if (!attach) return FALSE;
-  // The record's reference passes to the host with the write.
+  // The record's reference passes to the host with the write: the record keeps no pointer to
+  // it, so that clearing the record afterwards cannot release the host's attachment.
   if (rec->attach) rec->attach->Release();
   rec->attach = attach;
-  return insert ? InsertEvent(track, block, rec, event, FALSE) : SetEvent(track, block, event, rec, 2, FALSE);
+  const BOOL written = insert ? InsertEvent(track, block, rec, event, FALSE) : SetEvent(track, block, event, rec, 2, FALSE);
+  rec->attach = nullptr;
+  return written;
 }
 
 BOOL CStaffDoc::SetEventWithAttachment(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec,
