@@ -82,6 +82,8 @@ int CMPProcPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   if (!m_wndReBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenuBar)) return -1;
   // The menus draw the images of the tool bar resource beside their commands.
+  // The window is made again on each activation: the menu of the last one goes first.
+  if (m_menu.GetSafeHmenu()) m_menu.DestroyMenu();
   if (m_menu.LoadMenu(kMenuBar)) m_menu.LoadToolBarImages(this, kMenuImages);
   CreateLocalizedFont(&m_font, 8, this, FW_NORMAL, kJapaneseFace, "MS Sans Serif");
   ModifyStyleEx(0, kExControlParent);

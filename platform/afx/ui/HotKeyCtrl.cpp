@@ -1,9 +1,11 @@
 // Hot-key controls: the key lives in the window record; the widget shows its name.
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "platform/afx/ui/HotKeyCtrl.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/internal/ControlKit.h"
+#include "platform/afx/ui/internal/WidgetBridge.h"
 
 using namespace zep::ui;
 
@@ -18,12 +20,40 @@ void Show(WndRecord* rec) {
   if (auto* edit = qobject_cast<QLineEdit*>(rec->widget.data())) edit->setText(FromAnsi(text));
 }
 
+// The key and modifiers become the field's key, and the parent hears of the change.
+void TakeKey(WndRecord* rec, UINT vk, WORD mods) {
+  rec->userData = MAKEWORD(static_cast<BYTE>(vk), mods);
+  Show(rec);
+  AfxNotifyParent(rec->hwnd, EN_CHANGE);
+}
+
+// Keys typed into the field are its key; Tab still moves the focus (the toolkit handles it
+// before the field sees it).
+class HotKeyEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    WndRecord* rec = BoundRecord(this);
+    const UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
+    if (!rec || !vk) return QLineEdit::keyPressEvent(e);
+    e->accept();
+    if (IsModifierKey(vk)) return;
+    WORD mods = 0;
+    if (e->modifiers() & Qt::ShiftModifier) mods |= HOTKEYF_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) mods |= HOTKEYF_CONTROL;
+    if (e->modifiers() & Qt::AltModifier) mods |= HOTKEYF_ALT;
+    TakeKey(rec, vk, mods);
+  }
+};
+
 }  // namespace
 
 namespace zep::ui {
 
 QWidget* MakeHotKey(WndRecord*, QWidget* parent, const char*) {
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new HotKeyEdit(parent);
   edit->setReadOnly(true);
   edit->setText(QStringLiteral("None"));
   return edit;
@@ -45,9 +75,7 @@ LRESULT HotKeyProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM, BOOL* handled) {
       if (::GetKeyState(VK_SHIFT) < 0) mods |= HOTKEYF_SHIFT;
       if (::GetKeyState(VK_CONTROL) < 0) mods |= HOTKEYF_CONTROL;
       if (::GetKeyState(VK_MENU) < 0) mods |= HOTKEYF_ALT;
-      rec->userData = MAKEWORD(static_cast<BYTE>(wp), mods);
-      Show(rec);
-      AfxNotifyParent(rec->hwnd, EN_CHANGE);
+      TakeKey(rec, static_cast<UINT>(wp), mods);
       return 0;
     }
     default:

@@ -240,7 +240,9 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps) {
     e.time = time - b.start;
     e.bytes[0] = static_cast<BYTE>(Clamp127(note));
     POSITION event = n.event;
-    if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF, FALSE)) moved = TRUE;
+    // The note keeps its score attachment: the host is given none, so the reference read with
+    // the event stays the record's and goes with it.
+    if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
     ClearEventRecord(&e);
   }
   return moved;

@@ -6,6 +6,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Keyboard.h"
 
 namespace {
 
@@ -50,6 +51,33 @@ TEST(HotKey, KeepsAndNamesTheKey) {
   EXPECT_EQ(parent.changes, 1);
   field.SendMessage(WM_KEYDOWN, VK_SHIFT, 0);
   EXPECT_EQ(field.GetHotKey(), static_cast<DWORD>('Q')) << "a modifier alone is no key";
+  parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A key pressed on the keyboard while the field has the focus becomes its key.
+TEST(HotKey, TakesAKeyTypedIntoIt) {
+  Parent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CHotKeyCtrl field;
+  ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 20), &parent, 7));
+  parent.SetActiveWindow();
+  field.SetFocus();
+  AfxPumpPending();
+  keybd_event(VK_F7, 0, 0, 0);
+  keybd_event(VK_F7, 0, KEYEVENTF_KEYUP, 0);
+  EXPECT_EQ(field.GetHotKey(), static_cast<DWORD>(VK_F7));
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  keybd_event('K', 0, 0, 0);
+  keybd_event('K', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  EXPECT_EQ(field.GetHotKey(), static_cast<DWORD>(MAKEWORD('K', HOTKEYF_CONTROL)));
+  CString shown;
+  field.GetWindowText(shown);
+  EXPECT_STREQ(shown, "Ctrl + K");
   parent.DestroyWindow();
 }
 

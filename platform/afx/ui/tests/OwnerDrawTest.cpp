@@ -24,6 +24,19 @@ CWinApp theApp("ZepOwnerDrawTest");
 
 constexpr UINT kButton = 101;
 
+// Focuses a control and waits for it to have the focus: on an X server the window it is in
+// becomes active only when the server says so.
+void FocusAndWait(CWnd& control) {
+  if (CWnd* top = control.GetTopLevelParent()) top->SetActiveWindow();
+  control.SetFocus();
+  for (int i = 0; i < 200 && ::GetFocus() != control.m_hWnd; ++i) {
+    AfxPumpPending();
+    QThread::msleep(10);
+    control.SetFocus();
+  }
+  AfxPumpPending();
+}
+
 // Draws its owner-drawn children red and keeps what each WM_DRAWITEM carried.
 class DrawingParent : public CWnd {
  public:
@@ -66,7 +79,7 @@ TEST(OwnerDrawButton, ParentDrawsWithTheButtonsState) {
       {"up", [](CButton&) {}, 0},
       {"pushed", [](CButton& b) { b.SetState(TRUE); }, ODS_SELECTED},
       {"released", [](CButton& b) { b.SetState(FALSE); }, 0},
-      {"focused", [](CButton& b) { b.SetFocus(); AfxPumpPending(); }, ODS_FOCUS},
+      {"focused", [](CButton& b) { FocusAndWait(b); }, ODS_FOCUS},
       {"disabled", [](CButton& b) { b.EnableWindow(FALSE); }, ODS_DISABLED},  // and loses the focus
   };
   for (const Case& c : cases) {
@@ -134,7 +147,7 @@ TEST(BitmapButton, StateImagesAndFallbacks) {
   const Case cases[] = {
       {"up", [](CBitmapButton&) {}, up, up},
       {"pushed", [](CBitmapButton& b) { b.SetState(TRUE); }, sel, up},
-      {"focused", [](CBitmapButton& b) { b.SetState(FALSE); b.SetFocus(); AfxPumpPending(); }, focus, up},
+      {"focused", [](CBitmapButton& b) { b.SetState(FALSE); FocusAndWait(b); }, focus, up},
       {"disabled", [](CBitmapButton& b) { b.EnableWindow(FALSE); }, off, up},
   };
   for (const Case& c : cases) {
