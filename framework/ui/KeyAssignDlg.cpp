@@ -114,6 +114,7 @@ BEGIN_MESSAGE_MAP(CKeyAssignDlg, CDialog)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_KEY_COMMANDS, &CKeyAssignDlg::OnCommandChange)
   ON_BN_CLICKED(IDC_KEY_CLEAR, &CKeyAssignDlg::OnClear)
   ON_BN_CLICKED(IDC_KEY_DEFAULT, &CKeyAssignDlg::OnDefault)
+  ON_EN_CHANGE(IDC_KEY_HOTKEY, &CKeyAssignDlg::OnHotKeyTyped)
 END_MESSAGE_MAP()
 
 CKeyAssignDlg::CKeyAssignDlg(CWnd* parent, UINT templateId) : CDialog(templateId, parent) {}
@@ -121,6 +122,12 @@ CKeyAssignDlg::CKeyAssignDlg(CWnd* parent, UINT templateId) : CDialog(templateId
 CKeyAssignDlg::~CKeyAssignDlg() {
   m_workGroups.RemoveAll();
   m_defaultGroups.RemoveAll();
+}
+
+void CKeyAssignDlg::OnHotKeyTyped() {
+  WORD key = 0, modifiers = 0;
+  m_hotKey.GetHotKey(key, modifiers);
+  OnHotKey(key, modifiers);
 }
 
 void CKeyAssignDlg::HotKeyChanged(CWnd* parent, UINT key, UINT modifiers) {

@@ -59,6 +59,8 @@ class CKeyAssignDlg : public CDialog {
   afx_msg void OnCommandChange(NMHDR* header, LRESULT* result);
   afx_msg void OnClear();
   afx_msg void OnDefault();
+  // A key the field took from the keyboard outside its capture.
+  afx_msg void OnHotKeyTyped();
   void ShowKey(int item, const CKeyCommand& command);
   DECLARE_MESSAGE_MAP()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """ZepMain on a private X server as a new user sets it up from the menus: Ctrl+O opens the Open
 dialog; Setup > Shortcut Key takes the key from File > Open (chosen in the lists with the
-keyboard, Clear and OK clicked), and Ctrl+O then opens nothing; Window > Layout > Set takes a
+keyboard, Clear clicked), gives it Ctrl+K typed into the key field, OK clicked, and Ctrl+O then
+opens nothing while Ctrl+K opens the dialog; Window > Layout > Set takes a
 typed name with Enter, and the Layout submenu lists it; Edit > Repeat opens on the song
 position's measure and closes with its OK.
 Both end in the system store's file. Screenshots of the three dialogs go to the folder given, in
@@ -64,13 +65,13 @@ def main():
             return ["no frame titled by the file"]
         z.painted(frame)
 
-        def ctrl_o_opens(tries):
-            """Whether Ctrl+O in the frame opens a dialog (closed again), the key sent up to
+        def ctrl_o_opens(tries, key="ctrl+o"):
+            """Whether the key (Ctrl+O) in the frame opens a dialog (closed again), sent up to
             `tries` times: a frame just shown may not have the keyboard yet."""
             for _ in range(tries):
                 before = z.visible()
                 z.focus(frame)
-                keys("ctrl+o")
+                keys(key)
                 box = z.new_window(before, 5)
                 if box:
                     z.focus(box)
@@ -88,6 +89,8 @@ def main():
         # The categories start at File; its second command is Open.
         keys("Tab", "Home", "Down")
         click_dialog_units(box, 300, 186, 230, 138)  # Clear
+        click_dialog_units(box, 300, 186, 154, 138)  # the key field, then a key typed into it
+        keys("ctrl+k")
         window_shot(box, os.path.join(shots, f"shortcut_key_{lang}.png"))
         click_dialog_units(box, 300, 186, 215, 172)  # OK
         if not z.gone(box):
@@ -97,6 +100,8 @@ def main():
             failures.append("the shortcut keys were not saved")
         if ctrl_o_opens(1):
             failures.append("Ctrl+O still opens a dialog after its key was cleared")
+        if not ctrl_o_opens(2, "ctrl+k"):
+            failures.append("Ctrl+K typed into the key field does not open the Open dialog")
 
         # Window: Cascade, two tilings, Close All, Window List, then Layout and its Set.
         saved = os.path.getmtime(store) if os.path.exists(store) else 0

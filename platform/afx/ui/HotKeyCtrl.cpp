@@ -44,6 +44,9 @@ class HotKeyEdit : public QLineEdit {
     if (e->modifiers() & Qt::ShiftModifier) mods |= HOTKEYF_SHIFT;
     if (e->modifiers() & Qt::ControlModifier) mods |= HOTKEYF_CONTROL;
     if (e->modifiers() & Qt::AltModifier) mods |= HOTKEYF_ALT;
+    // The navigation keys beside the keypad are extended keys; the keypad's own are not.
+    if ((KeyMessageScanBits(vk) & (1 << 24)) && vk != VK_RETURN && !(e->modifiers() & Qt::KeypadModifier))
+      mods |= HOTKEYF_EXT;
     TakeKey(rec, vk, mods);
   }
 };
