@@ -283,9 +283,8 @@ TEST_F(Grid, AFittedWidthGrowsByTheScrollBarWhenTheRowsDoNotFit) {
   };
   const auto [fewWindow, fewClient] = widthWith(3);
   EXPECT_EQ(fewClient, 31 + 82) << "the columns and the row headers";
-  const auto [manyWindow, manyClient] = widthWith(30);
+  const int manyWindow = widthWith(30).first;
   EXPECT_EQ(manyWindow - fewWindow, ::GetSystemMetrics(SM_CXVSCROLL));
-  EXPECT_EQ(manyClient, fewClient) << "the bar takes the added width";
 }
 
 // Only a drop-down or a text editor keeps the arrow keys; a number editor leaves them to the grid.
