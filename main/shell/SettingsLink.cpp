@@ -110,6 +110,16 @@ class CSettingsLink final : public ISettingsApp {
     if (CBrevanoDoc* song = Song()) song->ApplyRemoteSetup(static_cast<DWORD>(mode), static_cast<DWORD>(r.length), r.data);
   }
   IPlugScan* GetPlugScan() override { return m_app.m_plugScan; }
+  std::vector<ToneGeneratorEntry> GetToneGenerators() override { return m_app.ToneGenerators(); }
+  std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() override { return m_app.ToneGeneratorDetails(); }
+  void ReloadToneGenerators() override { m_app.RefreshDatabaseLists(); }
+  IDatabaseManager* GetDatabaseManager() override { return Song() ? Song()->GetDatabaseManager() : nullptr; }
+  CSystemStore* GetSystemStore() override { return m_app.GetSystemStore(); }
+  void ApplyToneGenerators() override {
+    m_app.UpdateSongPortMaps();
+    m_app.BindSongInstrumentPorts();
+    if (CSystemStore* store = m_app.GetSystemStore()) store->SaveToneMaps();
+  }
   std::vector<SoftSynthDefault> GetDefaultSoftSynths() override {
     std::vector<SoftSynthDefault> list;
     for (const auto& d : m_app.DefaultSoftSynths()) list.push_back({d.name, d.path, d.values[0], d.index});

@@ -23,6 +23,12 @@ class SettingsAppStubs : public ISettingsApp {
   void SetPortOrder(int, const int*, int) override {}
   void OnMidiInputOpened(int) override {}
   void UpdateSongPortMaps() override {}
+  std::vector<ToneGeneratorEntry> GetToneGenerators() override { return {}; }
+  std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() override { return {}; }
+  void ReloadToneGenerators() override {}
+  IDatabaseManager* GetDatabaseManager() override { return nullptr; }
+  CSystemStore* GetSystemStore() override { return nullptr; }
+  void ApplyToneGenerators() override {}
   AppThruSettings GetThruSettings() override { return {}; }
   void SetThruSettings(const AppThruSettings&) override {}
   FilterSettings GetFilterSettings() override { return {}; }
