@@ -22,7 +22,6 @@ struct IEngineCore;
 struct IEngineLink;
 struct IPlugScan;
 struct IDatabaseManager;
-class CSystemStore;
 
 // A tone-generator model the active song's data-entry database knows: its name, its maker's
 // group text and its identity, the four values a port keeps per channel.
@@ -30,6 +29,12 @@ struct ToneGeneratorEntry {
   std::string name;
   std::string group;
   std::array<DWORD, 4> id{};
+};
+
+// A soft synthesizer's tone map: its VST unique identifier and the model of each channel.
+struct SoftSynthToneMap {
+  DWORD uniqueId = 0;
+  std::array<std::array<DWORD, 4>, 16> channels{};
 };
 
 // A default soft synthesizer: the instrument's name, its file (the scanner's folder text and the
@@ -152,11 +157,13 @@ class ISettingsApp {
   virtual void ReloadToneGenerators() = 0;
   // The active song's data-entry database (not counted); null without.
   virtual IDatabaseManager* GetDatabaseManager() = 0;
-  // The program's store of tone maps (and keys and layouts); null without.
-  virtual CSystemStore* GetSystemStore() = 0;
-  // The output ports' and soft synths' tone generators changed: every open song takes the port
-  // maps and binds its instrument ports again; the store is saved.
-  virtual void ApplyToneGenerators() = 0;
+  // The soft synthesizers' tone maps the program keeps.
+  virtual std::vector<SoftSynthToneMap> GetSoftSynthToneMaps() = 0;
+  // The channels of `ports` (copies of the program's output ports) become the program's, port
+  // by device and name, and its kept tone maps by port name; `synths` replace the soft
+  // synthesizers' maps. Every open song then takes the port maps and binds its instrument
+  // ports again.
+  virtual void ApplyToneGenerators(const std::vector<const CMidiPort*>& ports, const std::vector<SoftSynthToneMap>& synths) = 0;
   // The registered plug-ins that may edit the remote surface: class text and name.
   virtual std::vector<std::pair<std::string, std::string>> GetRemoteEditors() = 0;
   // The application's synchronisation words (a song is given them again after the devices

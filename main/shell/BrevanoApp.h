@@ -214,6 +214,10 @@ class CBrevanoApp : public CWinApp,
   void RefreshDatabaseLists();
   const std::vector<ToneGeneratorEntry>& ToneGenerators() const { return m_dbEntries; }
   const std::vector<std::array<DWORD, 4>>& ToneGeneratorDetails() const { return m_dbRecords; }
+  // The tone generator dialog's OK: the ports' channels taken (by device and name) into the
+  // program's ports and the stored tone maps, the soft synths' maps replaced, the songs' port
+  // maps renewed and their instrument ports bound again, the store saved.
+  void ApplyToneGenerators(const std::vector<const CMidiPort*>& ports, const std::vector<SoftSynthToneMap>& synths);
   // The enabled devices of one direction, the open ports in map order, for the next start.
   void SavePortList(bool output);
   int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);

@@ -1,6 +1,9 @@
 // The application's lists from the active song's data-entry database: the tone-generator models
 // (the tone generator dialog and the track window offer them) and the models with a detail
 // set-up.
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "interfaces/Database.h"
@@ -49,6 +52,38 @@ void CBrevanoApp::RefreshDatabaseLists() {
     CoTaskMemFree(details.toneGenerators);
   }
   data->Release();
+}
+
+void CBrevanoApp::ApplyToneGenerators(const std::vector<const CMidiPort*>& ports,
+                                      const std::vector<SoftSynthToneMap>& synths) {
+  CSystemStore* store = GetSystemStore();
+  for (const auto& kv : GetMidiPortMap(true)->Ports()) {
+    CMidiPort* port = kv.second;
+    const auto work = std::find_if(ports.begin(), ports.end(), [&](const CMidiPort* p) {
+      return p->m_data.device == port->m_data.device && p->m_data.name == port->m_data.name;
+    });
+    if (work == ports.end()) continue;
+    std::memcpy(port->m_data.channels, (*work)->m_data.channels, sizeof port->m_data.channels);
+    if (!store) continue;
+    auto entry = std::find_if(store->m_toneMap.begin(), store->m_toneMap.end(), [&](const ToneMapEntry& e) {
+      return strcasecmp(e.port.c_str(), port->m_data.name.c_str()) == 0;
+    });
+    if (entry == store->m_toneMap.end()) entry = store->m_toneMap.insert(store->m_toneMap.end(), {port->m_data.name, {}});
+    entry->channels.clear();
+    for (const DWORD(&c)[4] : port->m_data.channels) entry->channels.push_back({c[0], c[1], c[2], c[3]});
+  }
+  if (store) {
+    store->m_softSynths.clear();
+    for (const SoftSynthToneMap& m : synths) {
+      SoftSynthTGEntry e;
+      std::memcpy(e.id, &m.uniqueId, sizeof m.uniqueId);
+      std::copy(m.channels.begin(), m.channels.end(), std::begin(e.channels));
+      store->m_softSynths.push_back(e);
+    }
+  }
+  UpdateSongPortMaps();
+  BindSongInstrumentPorts();
+  if (store) store->SaveToneMaps();
 }
 
 void CBrevanoApp::BindSongInstrumentPorts() {

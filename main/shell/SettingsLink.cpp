@@ -114,11 +114,20 @@ class CSettingsLink final : public ISettingsApp {
   std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() override { return m_app.ToneGeneratorDetails(); }
   void ReloadToneGenerators() override { m_app.RefreshDatabaseLists(); }
   IDatabaseManager* GetDatabaseManager() override { return Song() ? Song()->GetDatabaseManager() : nullptr; }
-  CSystemStore* GetSystemStore() override { return m_app.GetSystemStore(); }
-  void ApplyToneGenerators() override {
-    m_app.UpdateSongPortMaps();
-    m_app.BindSongInstrumentPorts();
-    if (CSystemStore* store = m_app.GetSystemStore()) store->SaveToneMaps();
+  std::vector<SoftSynthToneMap> GetSoftSynthToneMaps() override {
+    std::vector<SoftSynthToneMap> maps;
+    if (CSystemStore* store = m_app.GetSystemStore())
+      for (const SoftSynthTGEntry& e : store->m_softSynths)
+        if (e.kind == kSoftSynthVst) {
+          SoftSynthToneMap m;
+          m.uniqueId = e.UniqueId();
+          std::copy(std::begin(e.channels), std::end(e.channels), m.channels.begin());
+          maps.push_back(m);
+        }
+    return maps;
+  }
+  void ApplyToneGenerators(const std::vector<const CMidiPort*>& ports, const std::vector<SoftSynthToneMap>& synths) override {
+    m_app.ApplyToneGenerators(ports, synths);
   }
   std::vector<SoftSynthDefault> GetDefaultSoftSynths() override {
     std::vector<SoftSynthDefault> list;

@@ -71,9 +71,7 @@ BOOL CToneGeneratorDlg::OnInitDialog() {
     if (full) break;
   }
   FillModels();
-  if (CSystemStore* store = m_app->GetSystemStore())
-    for (const SoftSynthTGEntry& e : store->m_softSynths)
-      if (e.kind == kSoftSynthVst) m_synths[e.UniqueId()] = e;
+  for (const SoftSynthToneMap& m : m_app->GetSoftSynthToneMaps()) m_synths[m.uniqueId] = m;
   LONG count = 0;
   IPlugScan* scan = m_app->GetPlugScan();
   if (scan && SUCCEEDED(scan->GetCount(PLUGSCAN_VST_INSTRUMENT, &count)))
@@ -91,11 +89,7 @@ BOOL CToneGeneratorDlg::OnInitDialog() {
         m_synthItems.push_back(std::make_unique<SynthChannel>(SynthChannel{id, c}));
         m_synthList.SetItemDataPtr(at, m_synthItems.back().get());
       }
-      if (!m_synths.count(id)) {
-        SoftSynthTGEntry made;
-        std::memcpy(made.id, &id, sizeof id);
-        m_synths[id] = made;
-      }
+      if (!m_synths.count(id)) m_synths[id].uniqueId = id;
     }
   return TRUE;
 }
@@ -274,41 +268,23 @@ const CMidiPort* CToneGeneratorDlg::WorkingPort(DWORD device) const {
   return it == m_ports.end() ? nullptr : it->second.get();
 }
 
-const SoftSynthTGEntry* CToneGeneratorDlg::WorkingSynth(DWORD uniqueId) const {
+const SoftSynthToneMap* CToneGeneratorDlg::WorkingSynth(DWORD uniqueId) const {
   const auto it = m_synths.find(uniqueId);
   return it == m_synths.end() ? nullptr : &it->second;
 }
 
 void CToneGeneratorDlg::OnOK() {
-  CSystemStore* store = m_app->GetSystemStore();
-  if (CMidiPortMap* ports = m_app->GetMidiPortMap(true))
-    for (const auto& [key, port] : ports->Ports()) {
-      (void)key;
-      const auto work = m_ports.find(port->m_data.device);
-      if (work == m_ports.end() || work->second->m_data.name != port->m_data.name) continue;
-      std::memcpy(port->m_data.channels, work->second->m_data.channels, sizeof port->m_data.channels);
-      if (!store) continue;
-      auto entry = std::find_if(store->m_toneMap.begin(), store->m_toneMap.end(), [&](const ToneMapEntry& e) {
-        return strcasecmp(e.port.c_str(), port->m_data.name.c_str()) == 0;
-      });
-      if (entry == store->m_toneMap.end()) {
-        store->m_toneMap.push_back({port->m_data.name, {}});
-        entry = store->m_toneMap.end() - 1;
-      }
-      entry->channels.clear();
-      for (int c = 0; c < 16; ++c)
-        entry->channels.push_back({port->m_data.channels[c][0], port->m_data.channels[c][1], port->m_data.channels[c][2],
-                                   port->m_data.channels[c][3]});
-    }
-  if (store) {
-    store->m_softSynths.clear();
-    for (const auto& [id, map] : m_synths) {
-      (void)id;
-      store->m_softSynths.push_back(map);
-    }
-    m_synths.clear();
+  std::vector<const CMidiPort*> ports;
+  for (const auto& [device, port] : m_ports) {
+    (void)device;
+    ports.push_back(port.get());
   }
-  m_app->ApplyToneGenerators();
+  std::vector<SoftSynthToneMap> synths;
+  for (const auto& [id, map] : m_synths) {
+    (void)id;
+    synths.push_back(map);
+  }
+  m_app->ApplyToneGenerators(ports, synths);
   EndDialog(IDOK);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/ui/ExtentListBox.h"
-#include "main/appstate/SystemStore.h"
+#include "main/dialogs/SettingsApp.h"
 #include "main/song/PortMap.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Messages.h"
@@ -49,7 +49,7 @@ class CToneGeneratorDlg : public CDialog {
   std::vector<Line> Lines();
   // The channel records the dialog edits: of a listed port by device, of a synth by identifier.
   const CMidiPort* WorkingPort(DWORD device) const;
-  const SoftSynthTGEntry* WorkingSynth(DWORD uniqueId) const;
+  const SoftSynthToneMap* WorkingSynth(DWORD uniqueId) const;
 
  protected:
   afx_msg void OnPortSelection();
@@ -82,7 +82,7 @@ class CToneGeneratorDlg : public CDialog {
 
   ISettingsApp* m_app;
   std::map<DWORD, std::unique_ptr<CMidiPort>> m_ports;  // by device number
-  std::map<DWORD, SoftSynthTGEntry> m_synths;           // by unique identifier
+  std::map<DWORD, SoftSynthToneMap> m_synths;           // by unique identifier
   std::vector<std::unique_ptr<SynthChannel>> m_synthItems;
   std::vector<ToneId> m_modelIds;                       // item data of the model list points here
   CToneListBox m_portList, m_synthList, m_modelList;

@@ -27,8 +27,8 @@ class SettingsAppStubs : public ISettingsApp {
   std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() override { return {}; }
   void ReloadToneGenerators() override {}
   IDatabaseManager* GetDatabaseManager() override { return nullptr; }
-  CSystemStore* GetSystemStore() override { return nullptr; }
-  void ApplyToneGenerators() override {}
+  std::vector<SoftSynthToneMap> GetSoftSynthToneMaps() override { return {}; }
+  void ApplyToneGenerators(const std::vector<const CMidiPort*>&, const std::vector<SoftSynthToneMap>&) override {}
   AppThruSettings GetThruSettings() override { return {}; }
   void SetThruSettings(const AppThruSettings&) override {}
   FilterSettings GetFilterSettings() override { return {}; }
