@@ -56,46 +56,59 @@ BOOL CStaffPrintSetupDlg::OnInitDialog() {
   CheckRadioButton(IDC_SIZE_NORMAL, IDC_SIZE_SMALL, m_settings.smallSize ? IDC_SIZE_SMALL : IDC_SIZE_NORMAL);
   for (const CheckField& c : kChecks) CheckDlgButton(c.id, m_settings.*c.field ? BST_CHECKED : BST_UNCHECKED);
   if (CWnd* after = GetDlgItem(IDC_TRACK_NAMES_AFTER)) after->EnableWindow(m_settings.trackNames);
-  // The track list in the place of its frame.
+  // The track grid in the place of its frame: number, name and print tick.
   CRect frame(7, 120, 200, 220);
   if (CWnd* f = GetDlgItem(IDC_TRACK_GRID_FRAME)) {
     f->GetWindowRect(&frame);
     ScreenToClient(&frame);
     f->ShowWindow(SW_HIDE);
   }
-  m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, frame, this, IDC_TRACK_GRID);
-  m_grid.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  const int unit = std::max(20, frame.Width() / 6);
-  CString headers[3];
-  for (int i = 0; i < 3; ++i) headers[i].LoadString(IDS_GRID_NUMBER + static_cast<UINT>(i));
-  m_grid.InsertColumn(0, headers[0], LVCFMT_RIGHT, unit * 3 / 2);
-  m_grid.InsertColumn(1, headers[1], LVCFMT_LEFT, unit * 7 / 2);
-  m_grid.InsertColumn(2, headers[2], LVCFMT_LEFT, unit * 11 / 10);
-  m_printedMark.LoadString(IDS_GRID_PRINTED);
-  m_settingChecks = TRUE;
-  for (size_t i = 0; i < m_trackNames.size(); ++i) {
-    CString n;
-    n.Format("%d ", static_cast<int>(i) + 1);
-    const int row = m_grid.InsertItem(static_cast<int>(i), n);
-    m_grid.SetItemText(row, 1, m_trackNames[i]);
-    SetGridCheck(row, m_printFlags[i]);
+  m_grid.m_pDlg = this;
+  m_grid.Create(0x10B10016 | WS_CHILD, frame, this, IDC_TRACK_GRID);
+  const int unit = std::max(24, frame.Width() / 7);
+  const struct {
+    int kind;
+    int width;
+  } columns[3] = {{PBK_RIGHT | PBK_TEXT, unit * 3 / 2}, {PBK_LEFT | PBK_TEXT, unit * 7 / 2},
+                  {PBK_CENTER | PBK_NUMBER | PBE_CHECK, unit * 11 / 10}};
+  for (int i = 0; i < 3; ++i) {
+    CString header;
+    header.LoadString(IDS_GRID_NUMBER + static_cast<UINT>(i));
+    CPbColumn column;
+    column.SetText(header);
+    column.m_nSize = columns[i].width;
+    column.m_template.SetKind(columns[i].kind);
+    m_grid.AddColumn(column);
   }
-  m_settingChecks = FALSE;
+  for (size_t i = 0; i < m_trackNames.size(); ++i) {
+    m_grid.AddRow(CPbRow());
+    const int row = static_cast<int>(i);
+    CString n;
+    n.Format("%d ", row + 1);
+    if (CPbCell* c = m_grid.GetCell(0, row)) c->SetText(n);
+    if (CPbCell* c = m_grid.GetCell(1, row)) c->SetText(m_trackNames[i]);
+    if (CPbCell* c = m_grid.GetCell(2, row)) c->SetValue(m_printFlags[i]);
+  }
   ShowStaffCount(m_printFlags);
   SetDlgItemInt(IDC_START_MEASURE, static_cast<UINT>(m_settings.startMeasure));
   return TRUE;
 }
 
-void CStaffPrintSetupDlg::SetGridCheck(int row, BOOL on) {
-  m_grid.SetCheck(row, on);
-  m_grid.SetItemText(row, 2, on ? static_cast<LPCSTR>(m_printedMark) : "");
+std::vector<BYTE> CStaffPrintSetupDlg::GridFlags() const {
+  std::vector<BYTE> flags = m_printFlags;
+  for (size_t i = 0; i < flags.size(); ++i)
+    if (const CPbCell* c = m_grid.GetSafeHwnd() ? m_grid.GetCell(2, static_cast<int>(i)) : nullptr)
+      flags[i] = c->m_nValue ? 1 : 0;
+  return flags;
 }
 
-std::vector<BYTE> CStaffPrintSetupDlg::GridFlags() const {
-  std::vector<BYTE> flags(m_printFlags.size(), 0);
-  if (!m_grid.GetSafeHwnd()) return m_printFlags;
-  for (size_t i = 0; i < flags.size(); ++i) flags[i] = m_grid.GetCheck(static_cast<int>(i)) ? 1 : 0;
-  return flags;
+void CPrintTrackGrid::ApplyEdit(int column, int row) {
+  CPbCell* cell = GetCell(column, row);
+  if (column == 2 && cell && m_pDlg) {
+    m_pDlg->OnGridCheck(row, !cell->m_nValue);
+    return;
+  }
+  CParamBox::ApplyEdit(column, row);
 }
 
 void CStaffPrintSetupDlg::ValidateStartMeasure() {
@@ -142,32 +155,17 @@ void CStaffPrintSetupDlg::ShowStaffCount(const std::vector<BYTE>& flags) {
   SetDlgItemText(IDC_STAFF_COUNT, n);
 }
 
-void CStaffPrintSetupDlg::OnGridCheck(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= m_printFlags.size()) return;
-  const BOOL on = m_grid.GetCheck(row);
-  if ((on ? 1 : 0) == m_printFlags[static_cast<size_t>(row)]) return;
-  std::vector<BYTE> flags = m_printFlags;
+void CStaffPrintSetupDlg::OnGridCheck(int row, BOOL on) {
+  CPbCell* cell = m_grid.GetCell(2, row);
+  if (!cell || static_cast<size_t>(row) >= m_printFlags.size()) return;
+  std::vector<BYTE> flags = GridFlags();
   flags[static_cast<size_t>(row)] = on ? 1 : 0;
   // Turning a track off always works; turning one on only when the page still holds a system.
-  if (on && !TryPrintFlags(flags, TRUE)) {
-    m_settingChecks = TRUE;
-    SetGridCheck(row, FALSE);
-    m_settingChecks = FALSE;
-    return;
-  }
+  if (on && !TryPrintFlags(flags, TRUE)) return;
+  cell->m_nValue = on ? 1 : 0;
   m_printFlags = flags;
-  SetGridCheck(row, on);
+  m_grid.RedrawCell(2, row);
   ShowStaffCount(m_printFlags);
-}
-
-BOOL CStaffPrintSetupDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-  if (hdr && hdr->idFrom == IDC_TRACK_GRID && !m_settingChecks && (hdr->code == NM_CLICK || hdr->code == LVN_ITEMCHANGED)) {
-    const int row = hdr->code == NM_CLICK ? reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem
-                                          : reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem;
-    OnGridCheck(row);
-  }
-  return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
 void CStaffPrintSetupDlg::OnTrackNames() {
@@ -201,7 +199,7 @@ BOOL CStaffPrintSetupDlg::TryStaffSetting(int track, int kind, int additional, i
 }
 
 void CStaffPrintSetupDlg::OnStaffSetting() {
-  const int row = std::max(0, m_grid.GetNextItem(-1, LVNI_SELECTED));
+  const int row = std::max(0, m_grid.m_selFirst);
   if (!m_pOwner || row >= m_pOwner->TrackCount()) return;
   CPrintStaffSettingDlg dlg(this, row, this);
   if (const CStaffSetting* s = m_pOwner->GetStaffTrack(row)) {

@@ -1,5 +1,5 @@
 // "Staff Print Setup": measures per line, size, start measure, what is printed besides the
-// notes, and which tracks (a list with a tick per track). The printing pane owns the answers:
+// notes, and which tracks (a grid of number, name and print tick per track). The printing pane owns the answers:
 // it says whether a choice fits the page, how many staves it makes and which measure is last.
 // "StaffSetting" opens the print staff setting of the chosen track; a setting that does not fit
 // keeps that dialog open.
@@ -9,7 +9,7 @@
 
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Dialog.h"
-#include "platform/afx/ui/ListCtrl.h"
+#include "plugins/staff/dialogs/ParamBox.h"
 #include "plugins/staff/print/StaffPrintWnd.h"
 
 inline constexpr UINT IDD_STAFF_PRINT_SETUP = 1045, IDD_PRINT_STAFF_SETTING = 1046;
@@ -19,9 +19,18 @@ inline constexpr UINT IDC_PRINT_CHORDS = 1091, IDC_PRINT_LYRICS = 1092, IDC_PRIN
                       IDC_PRINT_TRACK_NAMES = 1100, IDC_TRACK_NAMES_AFTER = 1101, IDC_SIZE_NORMAL = 1102,
                       IDC_SIZE_SMALL = 1103, IDC_STAFF_SETTING = 1104, IDC_TRACK_GRID_FRAME = 1105,
                       IDC_STAFF_COUNT = 1106, IDC_SAME_AS_SCREEN = 1107, IDC_TRACK_GRID = 100;
-// The list's column headers and the mark of a printed track.
-inline constexpr UINT IDS_GRID_NUMBER = 5965, IDS_GRID_PRINTED = 5968;
+// The grid's column headers.
+inline constexpr UINT IDS_GRID_NUMBER = 5965;
 inline constexpr UINT IDC_PRINT_STAFF_KIND = 1110, IDC_PRINT_STAFF_SECOND = 1111, IDC_PRINT_STAFF_STRINGS = 1112;
+
+class CStaffPrintSetupDlg;
+
+// The track grid: its print ticks go through the dialog, which may refuse turning one on.
+class CPrintTrackGrid : public CParamBox {
+ public:
+  void ApplyEdit(int column, int row) override;
+  CStaffPrintSetupDlg* m_pDlg = nullptr;
+};
 
 class CStaffPrintSetupDlg : public CDialog {
  public:
@@ -39,24 +48,22 @@ class CStaffPrintSetupDlg : public CDialog {
   void ShowStaffCount(const std::vector<BYTE>& flags);
   // The print flags as the list shows them.
   std::vector<BYTE> GridFlags() const;
-  // A tick changed by the user: turning a track on stays only when it fits.
-  void OnGridCheck(int row);
+  // The user's tick of a track: turning it on stays only when it fits; off always works.
+  void OnGridCheck(int row, BOOL on);
   // The print staff setting of a track tried with the dialog's values; TRUE when it fits.
   BOOL TryStaffSetting(int track, int kind, int additional, int strings);
 
   BOOL OnInitDialog() override;
   void OnOK() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
   zep::staff::StaffPrintSettings m_settings;
   std::vector<CString> m_trackNames;
   std::vector<BYTE> m_printFlags;
-  CListCtrl m_grid;
+  CPrintTrackGrid m_grid;
   zep::staff::CStaffPrintWnd* m_pOwner;
 
  protected:
   void ValidateStartMeasure();
-  void SetGridCheck(int row, BOOL on);
   afx_msg void OnTrackNames();
   afx_msg void OnStartMeasureKillFocus();
   afx_msg void OnStaffSetting();
@@ -64,8 +71,6 @@ class CStaffPrintSetupDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  BOOL m_settingChecks = FALSE;
-  CString m_printedMark;
 };
 
 // The print-only staff setting of one printed track: its staff kind, a second staff and the
