@@ -40,7 +40,7 @@ const CommandRow kRows[] = {
     {32829, 32829, "more song frames", R::NoUpdate, P::Frame},
     {32830, 32838, "plug-in windows", R::NoUpdate, P::Frame},
     {32839, 32839, "Others...", R::NoUpdate, P::Frame},
-    {32850, 32850, "&Tone Generator...", R::NoUpdate, P::Off},
+    {32850, 32850, "&Tone Generator...", R::NoUpdate, P::Frame},
     {32851, 32853, "transport bars", R::Check, P::Frame},
     {32854, 32854, "background playback", R::Check, P::Frame},
     {32855, 32855, "&Enable only during Rec/Play", R::Check, P::Frame},

@@ -318,6 +318,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnEffect(UINT id);
   afx_msg void OnUpdateEffect(CCmdUI* ui);
   afx_msg void OnRemoteControl();
+  // Setup > Tone Generator: the models of the output ports' and soft synths' channels.
+  afx_msg void OnToneGenerator();
   afx_msg void OnWaveEditorSetting();
   // Setup > Shortcut Key: the store's assignment edited and saved (ShortcutKeys.cpp).
   afx_msg void OnShortcutKey();

@@ -378,14 +378,27 @@ void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
     ::SetFocus(open);
     return;
   }
-  auto* frame = new zep::mixvst::CVstClientFrame(client, client->GetHostName());
-  if (!frame->Open()) {
-    delete frame;
+  HWND opened = nullptr;
+  if (client->HasOwnEditor()) {
+    // The plug-in's own editor; where no native window can be made (offscreen) it fails.
+    auto* frame = new zep::mixvst::CVstFrame(client, client->GetEditorTitle());
+    if (frame->Open()) {
+      opened = frame->GetSafeHwnd();
+    } else {
+      frame->Discard();
+    }
+  } else {
+    auto* frame = new zep::mixvst::CVstClientFrame(client, client->GetEditorTitle());
+    if (frame->Open()) opened = frame->GetSafeHwnd();
+    else delete frame;
+  }
+  if (!opened) {
     ShowError(zep::mixvst::kStrFailedToCreate, client->GetPluginName());
     return;
   }
+  client->SetKnobMode(0);
   std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
-  m_editors.push_back(frame->GetSafeHwnd());
+  m_editors.push_back(opened);
 }
 
 void CWaveBlendDoc::CloseEditors() {

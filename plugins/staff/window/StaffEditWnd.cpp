@@ -12,11 +12,13 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
 
 BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
+  ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
@@ -403,4 +405,89 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   if (row >= 0) m_layout.m_curRow = row;
   const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
   return Edited(refused);
+}
+
+// ---------------------------------------------------------------- context menu and commands
+
+namespace {
+CMPStaffPropPage* PageOf(CWnd* pane) {
+  for (CWnd* w = pane->GetParent(); w; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) return page;
+  return nullptr;
+}
+}  // namespace
+
+void CStaffEditWnd::OnContextMenu(CWnd*, CPoint pos) {
+  CPoint point = pos;
+  ScreenToClient(&point);
+  // From the keyboard the menu opens at the first beat.
+  if (point.x < 0 || pos.x == -1) {
+    point = CPoint(kPaneMeasureGap, std::max<LONG>(0, point.y));
+    pos = point;
+    ClientToScreen(&pos);
+  }
+  const int grid = std::max(1, CStaffLayout::GridTicks(m_layout.m_grid, m_layout.m_tpq, 2));
+  const int time = m_layout.XToTime(point.x + m_layout.m_scrollX);
+  m_contextPoint = CPoint(m_layout.CalcTimeX(time / grid * grid) - m_layout.m_scrollX, point.y);
+  if (CMPStaffPropPage* page = PageOf(this)) page->ShowContextMenu(IDR_CONTEXT_MENU, IDR_STAFF_TOOLBAR, this, pos);
+}
+
+int CStaffEditWnd::CommandMeasure() {
+  int time = 0;
+  if (m_contextPoint.x == -1) m_pDoc->GetCurrentTime(&time);
+  else time = m_layout.XToTime(m_contextPoint.x + m_layout.m_scrollX);
+  int measure = 1, beat = 1;
+  UINT tick = 0;
+  if (!m_pDoc->TicksToPosition(std::max(0, time), &measure, &beat, &tick, MPTIME_TICKS, 0)) measure = 1;
+  return std::max(1, measure);
+}
+
+void CStaffEditWnd::OpenKeyTimeDialog() {
+  const int measure = CommandMeasure();
+  m_contextPoint.x = -1;
+  if (m_layout.m_rows.empty()) return;
+  const CStaffLayout::KeyTime now = m_layout.KeyTimeAt(measure);
+  CKeyTimeSigDlg dialog(this);
+  dialog.m_measure = measure;
+  dialog.m_numerator = static_cast<BYTE>(now.numerator);
+  dialog.m_denominator = now.exponent;
+  dialog.m_key = now.key;
+  if (dialog.DoModal() != IDOK) return;
+  CStaffLayout::KeyTime entered = m_layout.KeyTimeAt(dialog.m_measure);
+  entered.measure = dialog.m_measure;
+  entered.numerator = dialog.m_numerator;
+  if (dialog.m_denominator >= 0) entered.exponent = dialog.m_denominator;
+  if (dialog.m_key >= 0) entered.key = dialog.m_key;
+  if (m_layout.WriteKeyTime(entered)) Relayout();
+}
+
+void CStaffEditWnd::OpenClefDialog() {
+  const int measure = CommandMeasure();
+  m_contextPoint.x = -1;
+  if (m_layout.m_curRow < 0 || !m_layout.m_curBlock) return;
+  if (m_layout.CurrentBlockIsLink()) {
+    Message(IDS_EDIT_LINK_BLOCK);
+    return;
+  }
+  CClefDlg dialog(this);
+  dialog.m_measure = std::max(2, measure);
+  dialog.m_clef = m_layout.ClefOfCurrentStave(dialog.m_measure);
+  if (dialog.DoModal() != IDOK) return;
+  Edited(m_layout.WriteClef(dialog.m_measure, dialog.m_clef));
+}
+
+BOOL CStaffEditWnd::RunEditCommand(UINT id) {
+  switch (id) {
+    case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
+    case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
+    default: return CCaretRollWnd::RunEditCommand(id);
+  }
+}
+
+BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
+  switch (id) {
+    case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
+    case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
+    default: return CCaretRollWnd::IsEditCommandEnabled(id, checked);
+  }
 }

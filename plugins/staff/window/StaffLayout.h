@@ -123,6 +123,31 @@ class CStaffLayout {
   void SyncSelection();
   CSymHead* HeadAt(int x, int y);
 
+  // ---- key, time signature and clef changes at a measure
+  struct KeyTime {
+    int measure = 1;
+    int numerator = 4, exponent = 2;
+    int key = 7;  // 7 minus the flats or plus the sharps
+  };
+  // The meter and the key in force at a measure.
+  KeyTime KeyTimeAt(int measure) const;
+  // What of the entered values differs from what is in force at their measure, written into the
+  // conductor track at the measure's start as one undoable edit (a key change replaces the key
+  // events of that measure); FALSE when nothing changed or nothing could be written.
+  BOOL WriteKeyTime(const KeyTime& entered);
+  // The key or time signature events of a block in [from, to) deleted through the host.
+  void DeleteConductorEvents(POSITION track, POSITION block, int from, int to, bool meter, bool key);
+  // The clef the current stave shows at a measure (its own code on the first two staves).
+  int ClefOfCurrentStave(int measure) const;
+  // A clef change of the current stave at the measure's start in the current staff's score
+  // data, replacing the clef changes of that stave in the measure, as one undoable edit; 0 when
+  // written, else the string of the refusal (0 too when nothing could be opened).
+  UINT WriteClef(int measure, int clef);
+  // The clef marks of a stave number (1-3) in [from, to) removed from the track's score data.
+  void RemoveClefMarks(POSITION track, int from, int to, int staveNumber);
+  // The current block is a link block, or none is chosen: the edit must not go on.
+  bool CurrentBlockIsLink() const;
+
   // ---- painting
   void Paint(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right);

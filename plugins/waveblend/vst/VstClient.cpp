@@ -222,9 +222,42 @@ void CVstClient::EditorIdle() {
   m_idleGuard = false;
 }
 
-void CVstClient::SetEditor(HWND editor) {
-  m_editor = editor;
-  if (m_site) m_site->VstTime().SetEditorOpen(this, editor != nullptr);
+void CVstClient::SetEditor(HWND editor) { m_editor = editor; }
+
+BOOL CVstClient::OpenPluginEditor(uintptr_t nativeWindow) {
+  if (!m_plugin || nativeWindow == 0) return FALSE;
+  Ask(effEditOpen, 0, 0, reinterpret_cast<void*>(nativeWindow));
+  if (m_site) m_site->VstTime().SetEditorOpen(this, true);
+  return TRUE;
+}
+
+void CVstClient::ClosePluginEditor() {
+  if (m_site) m_site->VstTime().SetEditorOpen(this, false);
+  Ask(effEditClose);
+}
+
+HRESULT CVstClient::GetEditorRect(ERect* rect) {
+  if (!m_plugin || !rect) return E_FAIL;
+  ERect* r = nullptr;
+  if (Ask(effEditGetRect, 0, 0, &r) == 0 || !r) return E_FAIL;
+  *rect = *r;
+  return S_OK;
+}
+
+BOOL CVstClient::WantsKeys() { return m_plugin && Ask(effKeysRequired) == 0 ? TRUE : FALSE; }
+
+BOOL CVstClient::KeyDown(const VstKeyCode& key) {
+  return Ask(effEditKeyDown, key.character, key.virt, nullptr, static_cast<float>(key.modifier)) == 1 ? TRUE : FALSE;
+}
+
+BOOL CVstClient::KeyUp(const VstKeyCode& key) {
+  return Ask(effEditKeyUp, key.character, key.virt, nullptr, static_cast<float>(key.modifier)) == 1 ? TRUE : FALSE;
+}
+
+std::string CVstClient::GetEditorTitle() const {
+  const std::string title = GetHostName();
+  const int delay = GetLatency();
+  return delay ? title + " (delay " + std::to_string(delay) + ")" : title;
 }
 
 void CVstClient::Post(UINT message, WPARAM w, LPARAM l) const {

@@ -110,6 +110,16 @@ class CVstClient {
   // The editor window the posts go to (null: none open).
   void SetEditor(HWND editor);
   HWND Editor() const { return m_editor; }
+  // The plug-in's own editor inside a native window, its size, and the keys typed into it
+  // (TRUE when the plug-in took the key).
+  BOOL OpenPluginEditor(uintptr_t nativeWindow);
+  void ClosePluginEditor();
+  HRESULT GetEditorRect(zep::vst::ERect* rect);
+  BOOL WantsKeys();
+  BOOL KeyDown(const zep::vst::VstKeyCode& key);
+  BOOL KeyUp(const zep::vst::VstKeyCode& key);
+  // The editor title: the host name, with the plug-in's delay when it has one.
+  std::string GetEditorTitle() const;
 
   // The plug-in's requests.
   intptr_t HandleRequest(int opcode, int index, intptr_t value, void* ptr, float opt);
