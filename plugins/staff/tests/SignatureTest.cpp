@@ -10,34 +10,14 @@
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
-#include "plugins/staff/tests/StaffHostFixture.h"
-#include "plugins/staff/window/StaffLayout.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 namespace zep::staff::test {
 namespace {
 
-class Signatures : public ConnectedStaffTest {
+class Signatures : public StaffPaneLayoutTest {
  protected:
-  void SetUp() override {
-    ConnectedStaffTest::SetUp();
-    if (HasFatalFailure()) return;
-    m_bar = 4 * m_q;
-    ClearConductor();
-    STAFFINFORECORD info{};
-    ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
-    FreeStaffInfoNames(info);
-    m_block = AddBlock(m_midi, 0, 8 * m_bar);
-    m_layout = std::make_unique<CStaffLayout>(m_staff);
-    m_layout->SetShownTracks({m_midi});
-    m_layout->m_curRow = 0;
-    m_layout->m_curBlock = m_block;
-    m_layout->RebuildTables();
-  }
-  void TearDown() override {
-    m_layout.reset();
-    ConnectedStaffTest::TearDown();
-  }
   // The conductor's key (0x59) and time (0x58) events after the song's own at 0: time, type and
   // first data byte.
   struct Meta {
@@ -92,10 +72,6 @@ class Signatures : public ConnectedStaffTest {
     m_layout->RebuildTables();
     return wrote;
   }
-
-  int m_bar = 1920;
-  POSITION m_block = nullptr;
-  std::unique_ptr<CStaffLayout> m_layout;
 };
 
 TEST_F(Signatures, OnlyWhatChangedIsWrittenAtTheMeasureStartAsOneUndoStep) {

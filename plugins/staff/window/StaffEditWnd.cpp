@@ -12,6 +12,7 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "framework/plugins/RepeatDlg.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
@@ -244,8 +245,9 @@ void CStaffEditWnd::WorkPending() {
 // ---------------------------------------------------------------- selection and editing
 
 namespace {
+// Only the point is kept: the measures a head belongs to are freed by the next layout, which
+// may come while a drag is under way.
 struct StaffHit : CRollHit {
-  CSymHead* head = nullptr;
   int x = 0, y = 0;  // the client point that hit it
 };
 }  // namespace
@@ -254,7 +256,6 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
   CSymHead* h = m_layout.HeadAt(x, y);
   if (!h || !h->m_event) return nullptr;
   auto* hit = new StaffHit;
-  hit->head = h;
   hit->x = x;
   hit->y = y;
   hit->id.track = h->m_track;
@@ -476,8 +477,57 @@ void CStaffEditWnd::OpenClefDialog() {
   Edited(m_layout.WriteClef(dialog.m_measure, dialog.m_clef));
 }
 
+namespace {
+// The Repeat dialog of the staff: the range proposed from the measures of the selected notes
+// (else of the song position), repeated on the current staff.
+class CStaffRepeatDlg : public CRepeatDlg {
+ public:
+  CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatDlg(pane->m_pDoc, title, 0, pane), m_pane(pane) {}
+  BOOL OnInitDialog() override {
+    CRepeatDlg::OnInitDialog();
+    if (!m_timeFields) return TRUE;
+    m_timeFields->SetTicks(0, m_givenStart);
+    m_timeFields->SetTicks(1, m_givenEnd);
+    m_timeFields->SetTicks(2, m_givenEnd);
+    return TRUE;
+  }
+  int RepeatEvents(int start, int end, int insert) override {
+    const UINT refused = m_pane->m_layout.RepeatRange(start, end, insert, static_cast<int>(m_repeatCount));
+    if (refused == IDS_BAD_RANGE) {
+      m_pane->Tell(refused);
+      return 1;
+    }
+    if (refused) m_pane->Tell(refused);
+    return 0;
+  }
+  CStaffEditWnd* m_pane;
+};
+}  // namespace
+
+void CStaffEditWnd::OpenRepeatDialog() {
+  if (m_layout.m_curRow < 0 || !m_layout.m_curBlock) return;
+  if (m_layout.CurrentBlockIsLink()) {
+    Message(IDS_EDIT_LINK_BLOCK);
+    return;
+  }
+  int from = 0, to = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    m_layout.ProposedRepeatRange(&from, &to);
+  }
+  CString title;
+  title.LoadString(IDS_REPEAT_EDIT);
+  CStaffRepeatDlg dialog(this, title);
+  dialog.m_givenStart = from;
+  dialog.m_givenEnd = to;
+  dialog.DoModal();
+  Relayout();
+}
+
 BOOL CStaffEditWnd::RunEditCommand(UINT id) {
   switch (id) {
+    case ID_REPEAT: OpenRepeatDialog(); return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     default: return CCaretRollWnd::RunEditCommand(id);
@@ -488,6 +538,7 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
   switch (id) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
+    case ID_REPEAT: return m_layout.m_curRow >= 0;
     default: return CCaretRollWnd::IsEditCommandEnabled(id, checked);
   }
 }

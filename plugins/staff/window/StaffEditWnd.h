@@ -79,6 +79,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   int CommandMeasure();
   void OpenKeyTimeDialog();
   void OpenClefDialog();
+  void OpenRepeatDialog();
+  // A message box of the staff with the string.
+  void Tell(UINT stringId) { Message(stringId); }
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 

@@ -22,7 +22,7 @@ struct _MPBLOCKINFO;
 namespace zep::staff {
 // Strings the pane shows.
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
-                      IDS_OUT_OF_BLOCK = 59434;
+                      IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -114,6 +114,15 @@ class CStaffLayout {
   // refused half-way, leaves the song as it was.
   IStorage* CopySelection();
   UINT PasteStorage(IStorage* storage, int time);
+  // The range [from, to) of the current staff copied `count` times back to back from the insert
+  // location, as one undoable edit: the selected notes when there are any (each copy keeps the
+  // first one's distance from the range start), else the staff's notes in the range. 0 when
+  // done or when there was nothing to repeat, else the refusal (a range or copies that leave the
+  // song's ticks: IDS_BAD_RANGE).
+  UINT RepeatRange(int from, int to, int insert, int count);
+  // The measures that hold the current staff's selected notes, else the measure at the song
+  // position.
+  void ProposedRepeatRange(int* from, int* to) const;
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
   void InvertSelection();
