@@ -90,7 +90,7 @@ CMenu* CArrangeCanvas::PrepareContextMenu(CMenu& menu) {
   } else {
     const bool hoverSelected = m_hoverChord >= 0 && m_hoverChord < static_cast<int>(m_chords.size()) &&
                                m_doc->IsEventSelected(m_chords[static_cast<size_t>(m_hoverChord)].event);
-    grayBlockItems(!hoverSelected || !m_openChordDialog);
+    grayBlockItems(!hoverSelected);
   }
   return popup;
 }
