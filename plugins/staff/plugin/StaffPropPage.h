@@ -144,6 +144,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   afx_msg void OnUpdateSelectTrack(CCmdUI* ui);
   afx_msg void OnBlockProperties();
   afx_msg void OnUpdateBlockProperties(CCmdUI* ui);
+  afx_msg void OnCondTrackShow(UINT id);
+  afx_msg void OnCondTrackInsert(UINT id);
   afx_msg void OnPaletteBar();
   afx_msg void OnUpdatePaletteBar(CCmdUI* ui);
   afx_msg void OnPaletteCommand(UINT id);
