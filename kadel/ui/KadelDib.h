@@ -5,6 +5,7 @@
 
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
+#include "platform/afx/ui/Dib.h"
 #include "platform/afx/ui/Gdi.h"
 
 namespace zep::kadel::ui {

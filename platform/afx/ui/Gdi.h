@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/afx/ui/DC.h"
-#include "platform/afx/ui/Dib.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/GdiTypes.h"
 #include "platform/afx/ui/WindowDC.h"

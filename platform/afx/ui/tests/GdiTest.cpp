@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dib.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Resource.h"
 
