@@ -61,7 +61,7 @@ const CommandRow kRows[] = {
     {33462, 33462, "&Reset Audio ", R::Selection, P::Frame},
     {33463, 33463, "Create &Block", R::NoUpdate, P::View},
     {33464, 33465, "resolution and soft synth pages", R::NoUpdate, P::Frame},
-    {33466, 33766, "VST effects", R::Selection, P::Off},
+    {33466, 33766, "VST effects", R::Selection, P::Frame},
     {34157, 34157, "&Block", R::Selection, P::Frame},
     {34158, 34158, "&Track", R::Selection, P::Frame},
     {34159, 34159, "Track &Infomation", R::Check, P::Frame},
