@@ -16,9 +16,11 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
+#include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
@@ -877,14 +879,31 @@ std::string ChordMelody(const std::vector<std::vector<int>>& chords, int lastMea
 
 const std::vector<std::vector<int>> kCAmFG = {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
 
+std::function<void(CDialog&)> g_script;
+void RunScript(void*, HWND modal, BOOL begin) {
+  // Message boxes (hooked, without a window) leave the script for the next dialog.
+  if (!begin || !modal) return;
+  if (!g_script) {
+    // A block choice nobody scripted is cancelled rather than left waiting.
+    if (dynamic_cast<CSelectBlockDlg*>(CWnd::FromHandlePermanent(modal))) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
 class Run : public Page {
  protected:
   void SetUp() override {
     Page::SetUp();
     g_boxes.clear();
     AfxSetMessageBoxHook(&RecordBox);
+    AfxAddModalListener(RunScript, nullptr);
   }
   void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    g_script = nullptr;
     AfxSetMessageBoxHook(nullptr);
     Page::TearDown();
   }
@@ -1033,14 +1052,6 @@ TEST(RepeatButton, HeldItRepeatsAfterTheLongerDelayThenTheShorterAndStopsOutside
 }
 
 // ---------------------------------------------------------------- the setup dialog
-
-std::function<void(CDialog&)> g_script;
-void RunScript(void*, HWND modal, BOOL begin) {
-  if (!begin || !g_script) return;
-  auto script = std::move(g_script);
-  g_script = nullptr;
-  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
-}
 
 class Setup : public Page {
  protected:
@@ -1644,6 +1655,149 @@ TEST_F(Tools, ChangingAChordReplacesItAndTheBassPageFollowsItsRoot) {
   ASSERT_EQ(m_canvas->Chords().size(), 1u);
   EXPECT_EQ(m_canvas->Chords()[0].time, At(3));
   EXPECT_EQ(m_canvas->Chords()[0].name, CString("C on B"));
+}
+
+// ---------------------------------------------------------------- style block properties
+
+TEST_F(Tools, TheBlockPageWritesMutesAndMovesTheBlockOnlyWhenItsTimesChanged) {
+  Open(SongCsv(12));
+  Host();
+  CStyleBlk* a = Place("Main A", At(2), At(4));
+  const std::string undoBefore = UndoName();
+  struct Case {
+    const char* what;
+    const char* start;  // typed into the start's beat field, or null
+    std::vector<int> mutes;
+    std::pair<int64_t, int64_t> after;
+    bool resized;
+  } cases[] = {
+      {"mutes only", nullptr, {0, 0, 1, 0, 0, 0, 0, 1}, {At(2), At(4)}, false},
+      {"start two beats on moves the end as far", "3", {0, 0, 1, 0, 0, 0, 0, 1}, {At(2, 3), At(4, 3)}, true},
+  };
+  for (const Case& k : cases) {
+    CArrangeSheet sheet("Style Block Properties", &m_recorder);
+    CStyleTrkBlkPropPage page;
+    page.SetBlock(Ed(), a, m_canvas.get());
+    sheet.AddPage(&page);
+    CString file, measures;
+    g_script = [&](CDialog&) {
+      page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_FILE, file);
+      page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_MEASURES, measures);
+      for (int i = 0; i < 8; ++i)
+        page.CheckDlgButton(CStyleTrkBlkPropPage::IDC_MUTE_FIRST + static_cast<UINT>(i), k.mutes[static_cast<size_t>(i)]);
+      if (k.start) page.SetDlgItemText(CStyleTrkBlkPropPage::IDC_START + 2, k.start);
+      sheet.PressButton(IDOK);
+    };
+    sheet.DoModal();
+    Settle();
+    // The category folder and the file.
+    EXPECT_EQ(file, CString((m_dir.filename().string() + "/ui.sty").c_str())) << k.what;
+    EXPECT_EQ(measures, CString("1")) << k.what;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(a->GetMute(8 + i), k.mutes[static_cast<size_t>(i)]) << k.what << " row " << i;
+    EXPECT_EQ(std::pair(static_cast<int64_t>(a->GetTimeTop()), static_cast<int64_t>(a->GetTimeEnd())), k.after) << k.what;
+    EXPECT_EQ(UndoName(), k.resized ? "Resize Style Block" : undoBefore) << k.what;
+  }
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("/opt/zep/Style/Pop/ui.sty"), CString("Pop/ui.sty"));
+}
+
+TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {
+  CArrangeFrm* frame = Show(SongCsv(8));
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  CArrangeCanvas& canvas = view->Canvas();
+  std::vector<std::pair<int64_t, POSITION>> opened;
+  canvas.SetChordDialogOpener([&](int64_t t, POSITION e) { opened.emplace_back(t, e); });
+  std::vector<CStyleBlk*> properties;
+  canvas.SetPropertiesOpener([&](CStyleBlk* b) { properties.push_back(b); });
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_CHORD_PROPERTIES));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
+  Ed()->SetCurPos(static_cast<unsigned>(At(3)), 1);
+  view->SendMessage(WM_COMMAND, arrange::ID_INSERT_CHORD, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::pair(At(3), static_cast<POSITION>(nullptr)));
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  blk->SetTime(static_cast<unsigned long>(At(1)), static_cast<unsigned long>(At(2)));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  Ed()->AddStyle(static_cast<unsigned long>(At(1)), blk, TRUE);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  canvas.SelectedBlocks().assign({blk});
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_REPLACE_STYLE));
+  view->SendMessage(WM_COMMAND, arrange::ID_BLOCK_PROPERTIES, 0);
+  EXPECT_EQ(properties, (std::vector<CStyleBlk*>{blk}));
+}
+
+// ---------------------------------------------------------------- Select Block
+
+using MelodyBlocks = Run;
+
+TEST_F(MelodyBlocks, TheTreeTicksTracksWholeOrPartlyAndOkGivesTheTickedBlocks) {
+  CArrangeView* view = ShowMelody(kTwoTracks, false);
+  ASSERT_NE(view, nullptr);
+  const POSITION melody = Tracks()[1], other = Tracks()[2];
+  const POSITION melodyBlock = m_song->GetFirstBlockPosition(melody), otherBlock = m_song->GetFirstBlockPosition(other);
+  CSelectBlockDlg dlg(Ed(), view);
+  // A stale pair is never matched and drops out.
+  dlg.m_pairs = {{melody, melodyBlock}, {other, reinterpret_cast<POSITION>(0x1234)}};
+  std::vector<std::string> labels;
+  std::vector<int> ticks;
+  g_script = [&](CDialog&) {
+    CTreeCtrl& tree = dlg.Tree();
+    for (HTREEITEM t = tree.GetRootItem(); t; t = tree.GetNextSiblingItem(t)) {
+      labels.emplace_back(static_cast<const char*>(tree.GetItemText(t)));
+      ticks.push_back(CSelectBlockDlg::TickOf(tree, t));
+    }
+    EXPECT_TRUE(dlg.m_pairs.size() == 1 && dlg.m_pairs[0].second == reinterpret_cast<POSITION>(0x1234));
+    // Ticking the other track ticks its block; unticking the melody's block unticks its track.
+    HTREEITEM first = tree.GetNextSiblingItem(tree.GetRootItem()), second = tree.GetNextSiblingItem(first);
+    dlg.Toggle(second);
+    EXPECT_EQ(CSelectBlockDlg::TickOf(tree, tree.GetChildItem(second)), CSelectBlockDlg::kTicked);
+    dlg.Toggle(tree.GetChildItem(first));
+    EXPECT_EQ(CSelectBlockDlg::TickOf(tree, first), CSelectBlockDlg::kUnticked);
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  // The conductor without a name by its number; the part tracks, without blocks, are left out.
+  EXPECT_EQ(labels, (std::vector<std::string>{"Track 0", "Melody", "Other"}));
+  EXPECT_EQ(ticks, (std::vector<int>{CSelectBlockDlg::kUnticked, CSelectBlockDlg::kTicked, CSelectBlockDlg::kUnticked}));
+  EXPECT_EQ(dlg.m_pairs, (CSelectBlockDlg::Pairs{{other, otherBlock}}));
+  // Clear All and OK: nothing.
+  CSelectBlockDlg none(Ed(), view);
+  none.m_pairs = {{melody, melodyBlock}};
+  g_script = [&](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CSelectBlockDlg::IDC_CLEAR_ALL, BN_CLICKED), 0);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(none.DoModal(), IDOK);
+  EXPECT_TRUE(none.m_pairs.empty());
+}
+
+TEST_F(MelodyBlocks, ARunWithoutMelodyAsksForItThenTheSetupCommandKeepsTheChoice) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG), false);
+  ASSERT_NE(view, nullptr);
+  Ed()->GetSelBlockList().RemoveAll();
+  bool asked = false;
+  g_script = [&](CDialog& d) {
+    auto* dlg = dynamic_cast<CSelectBlockDlg*>(&d);
+    ASSERT_NE(dlg, nullptr);
+    asked = true;
+    // Every block but the conductor's.
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CSelectBlockDlg::IDC_SELECT_ALL, BN_CLICKED), 0);
+    dlg->Toggle(dlg->Tree().GetRootItem());
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], Text(arrange::IDS_NO_MELODY));
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(Ed()->GetCountSelBlock(), 1);
+  EXPECT_EQ(Ed()->GetSelBlockList().GetHead().track, Tracks()[1]);
+  // The run now has its melody.
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  EXPECT_EQ(SongChords().size(), 4u);
 }
 }  // namespace
 }  // namespace arrangetest

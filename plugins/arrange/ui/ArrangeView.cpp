@@ -11,6 +11,7 @@
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/ui/RunDialog.h"
+#include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
@@ -42,6 +43,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_ADD_SELECTED, ID_ADD_SELECTED, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_MELODY_SETUP, ID_MELODY_SETUP, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_ADD_SELECTED, ID_ADD_SELECTED, &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnCommandRange)
@@ -56,6 +58,14 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_INSERT_CHORD, ID_CREATE_BLOCK, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_INSERT_CHORD, ID_CREATE_BLOCK, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_BLOCK_PROPERTIES, ID_BLOCK_PROPERTIES, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_BLOCK_PROPERTIES, ID_BLOCK_PROPERTIES, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_CHORD_PROPERTIES, ID_CHORD_PROPERTIES, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_CHORD_PROPERTIES, ID_CHORD_PROPERTIES, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_REPLACE_STYLE, ID_REPLACE_SECTION_FIRST + 31, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_REPLACE_STYLE, ID_REPLACE_STYLE, &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnUpdateCommandRange)
@@ -498,8 +508,39 @@ BOOL CArrangeView::CheckMelody() {
   CString text, caption;
   text.LoadString(editor->GetCountSelBlock() ? IDS_NO_NOTES : IDS_NO_MELODY);
   caption.LoadString(IDS_DOCUMENT_NAME);
+  const BOOL none = editor->GetCountSelBlock() == 0;
   ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONWARNING);
+  // Without melody blocks the user picks them at once.
+  if (none) MelodySetup();
   return FALSE;
+}
+
+BOOL CArrangeView::MelodySetup() {
+  CEditor* editor = GetEditor();
+  CArrangeDoc* doc = GetArrangeDoc();
+  if (!editor || !doc) return FALSE;
+  if (m_link) CopySelection();
+  CSelectBlockDlg dlg(editor, this);
+  auto& list = editor->GetSelBlockList();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const _SEL_BLOCK_INFO& e = list.GetNext(p);
+    dlg.m_pairs.emplace_back(e.track, e.block);
+  }
+  if (dlg.DoModal() != IDOK) return FALSE;
+  list.RemoveAll();
+  for (const auto& [track, block] : dlg.m_pairs) list.AddTail({track, block});
+  if (m_link && editor->OpenEdit("")) {
+    // The song's selection follows the melody blocks.
+    m_canvas.ClearHostSelection();
+    m_canvas.SelectedBlocks().clear();
+    m_canvas.Invalidate(FALSE);
+    for (const auto& [track, block] : dlg.m_pairs) {
+      POSITION b = block;
+      doc->MarkBlock(track, &b);
+    }
+    editor->CloseEdit(TRUE);
+  }
+  return TRUE;
 }
 
 void CArrangeView::Run() {
@@ -555,7 +596,10 @@ BOOL CArrangeView::IsCommandEnabled(UINT id) {
   switch (id) {
     case ID_ZOOM_IN: return m_canvas.GetZoom() < 5;
     case ID_DELETE: return !m_canvas.SelectedBlocks().empty() || m_canvas.AnyChordSelected();
-    case ID_EXPAND: return !m_canvas.SelectedBlocks().empty();
+    case ID_EXPAND:
+    case ID_REPLACE_STYLE: return !m_canvas.SelectedBlocks().empty();
+    case ID_BLOCK_PROPERTIES: return m_canvas.SelectedBlocks().size() == 1;
+    case ID_CHORD_PROPERTIES: return m_canvas.SelectedChordIndex() >= 0;
     case ID_ADD_SELECTED: {
       // The song has a selected block of a MIDI track.
       CDocReadGuard read(doc);
@@ -617,7 +661,28 @@ void CArrangeView::OnCommandRange(UINT id) {
     m_canvas.SetTool(static_cast<int>(id - ID_TOOL_ARROW));
     return;
   }
+  if (id >= ID_REPLACE_SECTION_FIRST && id < ID_REPLACE_SECTION_FIRST + 32) {
+    m_canvas.ApplySectionItem(static_cast<int>(id - ID_REPLACE_SECTION_FIRST));
+    return;
+  }
   switch (id) {
+    case ID_INSERT_CHORD:
+      if (CEditor* editor = GetEditor()) m_canvas.OpenChordDialog(editor->GetCurPos(), nullptr);
+      break;
+    case ID_CHORD_PROPERTIES:
+      if (const int i = m_canvas.SelectedChordIndex(); i >= 0)
+        m_canvas.OpenChordDialog(m_canvas.Chords()[static_cast<size_t>(i)].time, m_canvas.Chords()[static_cast<size_t>(i)].event);
+      break;
+    case ID_CREATE_BLOCK:
+      if (CEditor* editor = GetEditor()) m_canvas.RunStyleDialog(1, editor->MeasToTime({1, 1, 0}), editor->MeasToTime({2, 1, 0}));
+      break;
+    case ID_BLOCK_PROPERTIES:
+      if (m_canvas.SelectedBlocks().size() == 1) {
+        m_canvas.SetHoverBlock(m_canvas.SelectedBlocks().front());
+        m_canvas.OpenProperties();
+      }
+      break;
+    case ID_REPLACE_STYLE: m_canvas.OpenReplaceStyleDialog(); break;
     case ID_ZOOM_IN:
     case IDC_ZOOM_IN_BUTTON: Zoom(TRUE); break;
     case ID_ZOOM_OUT:
@@ -665,6 +730,7 @@ void CArrangeView::OnCommandRange(UINT id) {
     }
     case ID_SETUP: RunSetup(); break;
     case ID_ADD_SELECTED: CopySelection(); break;
+    case ID_MELODY_SETUP: MelodySetup(); break;
     case ID_RUN:
     case IDC_RUN_BUTTON:
       if (m_engine) Run();

@@ -25,7 +25,8 @@ inline constexpr UINT ID_LINK = 32992, ID_SCROLL_LOCK = 32993;
 inline constexpr UINT ID_HELP_MANUAL = 57666, ID_HELP_INDEX = 57667, ID_ABOUT = 57664;
 inline constexpr UINT IDD_ABOUT = 22007;
 inline constexpr UINT ID_RUN = 40101, IDC_RUN_BUTTON = 2006;
-inline constexpr UINT ID_EXPAND = 40134, ID_LINE_UP = 32775, ID_SETUP = 22050, ID_ADD_SELECTED = 22081;
+inline constexpr UINT ID_EXPAND = 40134, ID_LINE_UP = 32775, ID_SETUP = 22050, ID_ADD_SELECTED = 22081,
+                      ID_MELODY_SETUP = 22080;
 inline constexpr UINT IDS_LINE_UP = 22048, IDS_EXPANDED = 59421, IDS_EXPANDED_TAIL = 59422;
 inline constexpr UINT IDS_NO_NOTES = 22043, IDS_NO_MELODY = 22045, IDS_INSERT_CHORD = 22039;
 
@@ -39,6 +40,9 @@ inline constexpr UINT ID_BLOCK_PROPERTIES = 32774;
 inline constexpr UINT IDR_CONTEXT_MENU = 2024, ID_CONTEXT_EXPAND = 42058, ID_CONTEXT_PROPERTIES = 42060,
                       ID_REPLACE_STYLE = 42114, ID_REPLACE_SECTION_FIRST = 42115, ID_PLAYBACK_SETUP = 32784;
 inline constexpr int kReplaceStylePopup = 13;
+// The menu bar's chord and block dialogs: a new chord at the song position, the one selected
+// chord, a new block over measure 1, the one selected block.
+inline constexpr UINT ID_INSERT_CHORD = 32771, ID_CHORD_PROPERTIES = 40102, ID_CREATE_BLOCK = 32773;
 
 // The canvas asks the view to scroll one step (wParam 1 left, else right).
 inline constexpr UINT WM_CANVAS_SCROLL = 0x5A9;

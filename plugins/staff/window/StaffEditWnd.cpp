@@ -20,12 +20,15 @@ using namespace zep::staff;
 BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
   ON_WM_CONTEXTMENU()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
 
 namespace {
 constexpr DWORD kEventLevel = 3;
+constexpr UINT_PTR kPreviewTimer = 5;
+constexpr BYTE kTablatureStaff = 3;
 }  // namespace
 
 void RegisterStaffEditPane() {
@@ -37,7 +40,7 @@ CStaffEditWnd::CStaffEditWnd(CStaffDoc* doc) : CCaretRollWnd(doc), m_layout(doc)
   CEventRollWnd::SetZoom(static_cast<WORD>(m_layout.m_zoom));
 }
 
-CStaffEditWnd::~CStaffEditWnd() = default;
+CStaffEditWnd::~CStaffEditWnd() { StopPreviewNotes(); }
 
 int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CCaretRollWnd::OnCreate(cs) == -1) return -1;
@@ -308,8 +311,62 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   PaletteNote(&length, &velocity, &accidental);
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
+  // The pitch under the pen sounds while the note goes in.
+  StopPreviewNotes();
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
+  if (!tablature && x + m_layout.m_scrollX >= 0) PlayPreviewNote(m_layout.PenPitchAtPoint(x, y, accidental), velocity, 0, 64);
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
+  if (refused) StopPreviewNotes();
+  else StartPreviewTimer();
   return Edited(refused);
+}
+
+void CStaffEditWnd::PlayPreviewNote(int note, int velocity, int channel, int release) {
+  const POSITION track = GetRowTrack(m_layout.m_curRow);
+  if (!track) return;
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
+  e.track = track;
+  e.channel = static_cast<DWORD>(std::clamp(channel, 0, 15));
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    _MPTRACKINFO t{};
+    if (!m_pDoc->GetTrack(track, &t, 0)) return;
+    CoTaskMemFree(t.name);
+    if (t.attach) t.attach->Release();
+    e.port = t.port;
+    if (t.channel <= 15) e.channel = t.channel;
+  }
+  e.bytes[0] = static_cast<BYTE>(std::clamp(note, 0, 127));
+  e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
+  e.bytes[2] = static_cast<BYTE>(std::clamp(release, 0, 127));
+  m_pDoc->CallHostObject(&e, 1);
+  m_previewNotes.push_back(e);
+}
+
+void CStaffEditWnd::StopPreviewNotes() {
+  for (tagMPEVENT& e : m_previewNotes) {
+    e.bytes[1] = 0;
+    if (m_pDoc) m_pDoc->CallHostObject(&e, 1);
+  }
+  m_previewNotes.clear();
+}
+
+void CStaffEditWnd::StartPreviewTimer() {
+  if (m_previewNotes.empty() || !GetSafeHwnd()) return StopPreviewNotes();
+  m_previewTimer = SetTimer(kPreviewTimer, 500, nullptr);
+}
+
+void CStaffEditWnd::OnTimer(UINT_PTR id) {
+  if (id == kPreviewTimer && m_previewTimer) {
+    KillTimer(m_previewTimer);
+    m_previewTimer = 0;
+    StopPreviewNotes();
+  }
+  CCaretRollWnd::OnTimer(id);
 }
 
 BOOL CStaffEditWnd::CanSelect(int mode, int time) {
@@ -345,8 +402,13 @@ void CStaffEditWnd::GetCursorPoint(CPoint* out) {
 BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   int palette = 0, velocity = 0, accidental = 0;
   PaletteNote(&palette, &velocity, &accidental);
-  const UINT refused =
-      m_layout.InsertNote(m_cursorTime, m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime), length, velocity);
+  StopPreviewNotes();
+  const int note = m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime);
+  const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);
+  if (!refused) {
+    PlayPreviewNote(note, velocity, 0, 64);
+    StartPreviewTimer();
+  }
   return Edited(refused);
 }
 

@@ -85,6 +85,14 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
+  // A note sounded at the current staff's port and channel (its own channel when it has one)
+  // until StopPreviewNotes; the preview timer stops it after half a second.
+  void PlayPreviewNote(int note, int velocity, int channel, int release);
+  void StopPreviewNotes();
+  void StartPreviewTimer();
+  std::vector<tagMPEVENT> m_previewNotes;
+  UINT_PTR m_previewTimer = 0;
+
   // The changes told since the last pass, worked off by the next one.
   void WorkPending();
 
@@ -107,6 +115,7 @@ class CStaffEditWnd : public CCaretRollWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
   afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
