@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegion>
 #include <QTransform>
 
@@ -24,6 +26,15 @@ namespace zep::ui {
 
 enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon };
 
+// A symbol font's glyph of each byte, shaped once: a score draws thousands of single glyphs a
+// frame, and shaping each again is most of their cost.
+struct SymbolGlyphs {
+  QRawFont raw;
+  QGlyphRun runs[256];
+  int advance[256] = {};
+  bool made[256] = {};
+};
+
 struct GdiObj {
   GdiKind kind;
   bool stock = false;
@@ -39,6 +50,7 @@ struct GdiObj {
   QRegion region;
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
+  std::unique_ptr<SymbolGlyphs> symbols;   // symbol fonts: made on first single-byte output
 };
 
 
