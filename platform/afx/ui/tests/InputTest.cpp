@@ -153,8 +153,17 @@ namespace {
 
 // Keys as the keyboard would send them: the thread's pre-translation sees each key first, and
 // what it leaves reaches the focused edit as text, Shift held between calls.
+class KeyLogWnd : public CWnd {
+ public:
+  std::vector<UINT> keys;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR) keys.push_back(m);
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
 TEST(Input, SynthesizedKeysGoThroughPreTranslationToTheFocus) {
-  CWnd top;
+  KeyLogWnd top;
   ASSERT_TRUE(top.CreateEx(0, nullptr, "keys", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr));
   CEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 180, 20), &top, 21));
@@ -170,14 +179,16 @@ TEST(Input, SynthesizedKeysGoThroughPreTranslationToTheFocus) {
   keybd_event(VK_SHIFT, 0, 0, 0);
   press('B');
   keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
-  const BYTE rest[] = {'A', 'Q', 'S', 'S', static_cast<BYTE>(VK_SPACE), '2'};
+  // Up is no key of a one-line edit: the toolkit offers it to the edit's parents, yet it is
+  // pre-translated once only and the parent window never gets it.
+  const BYTE rest[] = {'A', 'Q', 'S', 'S', static_cast<BYTE>(VK_SPACE), '2', static_cast<BYTE>(VK_UP)};
   for (BYTE vk : rest) press(vk);
   theApp.keysSeen = nullptr;
   CString text;
   edit.GetWindowText(text);
   EXPECT_STREQ(text, "Bass 2");
-  seen.erase(std::remove(seen.begin(), seen.end(), static_cast<WPARAM>(VK_SHIFT)), seen.end());
-  EXPECT_EQ(seen, (std::vector<WPARAM>{'B', 'A', 'Q', 'S', 'S', VK_SPACE, '2'}));
+  EXPECT_EQ(seen, (std::vector<WPARAM>{VK_SHIFT, 'B', 'A', 'Q', 'S', 'S', VK_SPACE, '2', VK_UP}));
+  EXPECT_TRUE(top.keys.empty()) << "the edit's parent got " << top.keys.size() << " key messages";
   top.DestroyWindow();
 }
 
