@@ -68,6 +68,27 @@ TEST_F(FrameSystemTest, LosingTheActivationHidesTheFloatingBarsAndGainingItShows
   EXPECT_TRUE(::IsWindowVisible(floating->m_hWnd));
 }
 
+// Activated from a floating bar of its own, the frame lets that bar go its own way: it is no longer
+// hidden and shown with the frame. Activated minimised, the frame hides its floating bars.
+TEST_F(FrameSystemTest, ABarWhoseFloatingFrameGaveTheActivationNoLongerFollowsTheFrame) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->MakeSongActive();
+  f->FloatControlBar(&f->MainToolBar(), CPoint(300, 500));
+  CWnd* floating = FloatingFrameOf(f->MainToolBar());
+  ASSERT_NE(floating, nullptr);
+  f->SendMessage(WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(floating->m_hWnd));
+  f->SendMessage(WM_ACTIVATEAPP, 0, 0);
+  EXPECT_TRUE(::IsWindowVisible(floating->m_hWnd));
+
+  f->FloatControlBar(&f->GridBar(), CPoint(300, 600));
+  CWnd* grid = FloatingFrameOf(f->GridBar());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(grid->m_hWnd));
+  f->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), 0);
+  EXPECT_FALSE(::IsWindowVisible(grid->m_hWnd));
+}
+
 TEST_F(FrameSystemTest, ReactivationHidesTheOtherSongsFloatingBarsAndForgetsTheIndex) {
   CMainFrame* first = NewSong();
   ASSERT_NE(first, nullptr);
