@@ -18,6 +18,13 @@ using FrameSystemTest = ShellTest;
 
 CWnd* FloatingFrameOf(CControlBar& bar) { return bar.m_pDockBar ? bar.m_pDockBar->GetParent() : nullptr; }
 
+// The frame's song made the active one and its main toolbar floated; the bar's floating frame.
+CWnd* FloatTheMainToolBar(CMainFrame* f) {
+  f->MakeSongActive();
+  f->FloatControlBar(&f->MainToolBar(), CPoint(300, 500));
+  return FloatingFrameOf(f->MainToolBar());
+}
+
 TEST_F(FrameSystemTest, TheDrawEditIntervalComesFromTheProfileAndGoesBackAtClose) {
   struct Case {
     int saved;  // -1: nothing saved
@@ -41,9 +48,7 @@ TEST_F(FrameSystemTest, TheDrawEditIntervalComesFromTheProfileAndGoesBackAtClose
 TEST_F(FrameSystemTest, LosingTheActivationHidesTheFloatingBarsAndGainingItShowsThem) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
-  f->MakeSongActive();
-  f->FloatControlBar(&f->MainToolBar(), CPoint(300, 500));
-  CWnd* floating = FloatingFrameOf(f->MainToolBar());
+  CWnd* floating = FloatTheMainToolBar(f);
   ASSERT_NE(floating, nullptr);
   ASSERT_TRUE(::IsWindowVisible(floating->m_hWnd));
   f->SendMessage(WM_ACTIVATEAPP, 0, 0);
@@ -73,9 +78,7 @@ TEST_F(FrameSystemTest, LosingTheActivationHidesTheFloatingBarsAndGainingItShows
 TEST_F(FrameSystemTest, ABarWhoseFloatingFrameGaveTheActivationNoLongerFollowsTheFrame) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
-  f->MakeSongActive();
-  f->FloatControlBar(&f->MainToolBar(), CPoint(300, 500));
-  CWnd* floating = FloatingFrameOf(f->MainToolBar());
+  CWnd* floating = FloatTheMainToolBar(f);
   ASSERT_NE(floating, nullptr);
   f->SendMessage(WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(floating->m_hWnd));
   f->SendMessage(WM_ACTIVATEAPP, 0, 0);
