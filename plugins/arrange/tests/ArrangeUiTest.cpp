@@ -16,6 +16,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
@@ -1644,6 +1645,78 @@ TEST_F(Tools, ChangingAChordReplacesItAndTheBassPageFollowsItsRoot) {
   ASSERT_EQ(m_canvas->Chords().size(), 1u);
   EXPECT_EQ(m_canvas->Chords()[0].time, At(3));
   EXPECT_EQ(m_canvas->Chords()[0].name, CString("C on B"));
+}
+
+// ---------------------------------------------------------------- style block properties
+
+TEST_F(Tools, TheBlockPageWritesMutesAndMovesTheBlockOnlyWhenItsTimesChanged) {
+  Open(SongCsv(12));
+  Host();
+  CStyleBlk* a = Place("Main A", At(2), At(4));
+  const std::string undoBefore = UndoName();
+  struct Case {
+    const char* what;
+    const char* start;  // typed into the start's beat field, or null
+    std::vector<int> mutes;
+    std::pair<int64_t, int64_t> after;
+    bool resized;
+  } cases[] = {
+      {"mutes only", nullptr, {0, 0, 1, 0, 0, 0, 0, 1}, {At(2), At(4)}, false},
+      {"start two beats on moves the end as far", "3", {0, 0, 1, 0, 0, 0, 0, 1}, {At(2, 3), At(4, 3)}, true},
+  };
+  for (const Case& k : cases) {
+    CArrangeSheet sheet("Style Block Properties", &m_recorder);
+    CStyleTrkBlkPropPage page;
+    page.SetBlock(Ed(), a, m_canvas.get());
+    sheet.AddPage(&page);
+    CString file, measures;
+    g_script = [&](CDialog&) {
+      page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_FILE, file);
+      page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_MEASURES, measures);
+      for (int i = 0; i < 8; ++i)
+        page.CheckDlgButton(CStyleTrkBlkPropPage::IDC_MUTE_FIRST + static_cast<UINT>(i), k.mutes[static_cast<size_t>(i)]);
+      if (k.start) page.SetDlgItemText(CStyleTrkBlkPropPage::IDC_START + 2, k.start);
+      sheet.PressButton(IDOK);
+    };
+    sheet.DoModal();
+    Settle();
+    // The category folder and the file.
+    EXPECT_EQ(file, CString((m_dir.filename().string() + "/ui.sty").c_str())) << k.what;
+    EXPECT_EQ(measures, CString("1")) << k.what;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(a->GetMute(8 + i), k.mutes[static_cast<size_t>(i)]) << k.what << " row " << i;
+    EXPECT_EQ(std::pair(static_cast<int64_t>(a->GetTimeTop()), static_cast<int64_t>(a->GetTimeEnd())), k.after) << k.what;
+    EXPECT_EQ(UndoName(), k.resized ? "Resize Style Block" : undoBefore) << k.what;
+  }
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("/opt/zep/Style/Pop/ui.sty"), CString("Pop/ui.sty"));
+}
+
+TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {
+  CArrangeFrm* frame = Show(SongCsv(8));
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  CArrangeCanvas& canvas = view->Canvas();
+  std::vector<std::pair<int64_t, POSITION>> opened;
+  canvas.SetChordDialogOpener([&](int64_t t, POSITION e) { opened.emplace_back(t, e); });
+  std::vector<CStyleBlk*> properties;
+  canvas.SetPropertiesOpener([&](CStyleBlk* b) { properties.push_back(b); });
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_CHORD_PROPERTIES));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
+  Ed()->SetCurPos(static_cast<unsigned>(At(3)), 1);
+  view->SendMessage(WM_COMMAND, arrange::ID_INSERT_CHORD, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::pair(At(3), static_cast<POSITION>(nullptr)));
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  blk->SetTime(static_cast<unsigned long>(At(1)), static_cast<unsigned long>(At(2)));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  Ed()->AddStyle(static_cast<unsigned long>(At(1)), blk, TRUE);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  canvas.SelectedBlocks().assign({blk});
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_REPLACE_STYLE));
+  view->SendMessage(WM_COMMAND, arrange::ID_BLOCK_PROPERTIES, 0);
+  EXPECT_EQ(properties, (std::vector<CStyleBlk*>{blk}));
 }
 }  // namespace
 }  // namespace arrangetest

@@ -145,6 +145,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   // Every chord when no style block is selected, else every visible block.
   void SelectAll();
   BOOL AnyChordSelected() const;
+  // The cache index of the one selected chord; -1 unless exactly one is selected.
+  int SelectedChordIndex() const;
   // ---- Context menu and Replace Style
   void SetKeyboardMenu(BOOL keyboard) { m_keyboardMenu = keyboard; }
   void ShowContextMenu(int screenX, int screenY);

@@ -34,6 +34,19 @@ void CMPStaffPropPage::OnPrepareMenu(CMenu* menu) {
     menu->DeleteMenu(0, MF_BYPOSITION);
     AppendPluginMenu(menu, 0xFFFFFFFF, ID_PLUGIN_FIRST, ID_PLUGIN_LAST);
   }
+  zep::staff::CPianoView* view = StaffView();
+  if (!view) return;
+  // The conductor track's insert items replace the placeholder; its rows join the View menu.
+  if (first == ID_CONDTRACK_INSERT) view->m_condTrackPane.FillInsertMenu(menu, 0);
+  if (first == ID_ADD_SECTION) view->m_condTrackPane.FillShowMenu(menu, 3);
+}
+
+void CMPStaffPropPage::OnCondTrackShow(UINT id) {
+  if (zep::staff::CPianoView* view = StaffView()) view->ShowCondTrackItem(static_cast<int>(id - ID_CONDTRACK_SHOW));
+}
+
+void CMPStaffPropPage::OnCondTrackInsert(UINT id) {
+  if (zep::staff::CPianoView* view = StaffView()) view->m_condTrackPane.ShowItemDialog(static_cast<int>(id - ID_CONDTRACK_INSERT));
 }
 
 // ---------------------------------------------------------------- flags and tools

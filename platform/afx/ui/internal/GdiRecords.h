@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegion>
 #include <QTransform>
@@ -92,6 +93,11 @@ struct DcRec {
   bool inDoc = false;
   QImage defaultBitmap;
   bool holdsClientRef = false;
+  // Between BeginPath and EndPath lines and curves go into the path, in logical units, instead
+  // of being drawn; EndPath keeps it for one fill or stroke.
+  bool pathOpen = false;
+  bool hasPath = false;
+  QPainterPath path;
 };
 
 

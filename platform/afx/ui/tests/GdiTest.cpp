@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
@@ -270,6 +273,154 @@ TEST(Gdi, ClientDCsOutliveTheirWindow) {
   EXPECT_EQ(client->GetPixel(5, 5), 0xFFFFFFFFu);
   second.reset();
   client.reset();
+}
+
+// The ink of a canvas: its box, and the row of the box with the most ink.
+struct Ink {
+  CRect box{INT_MAX, INT_MAX, -1, -1};
+  int widestRow = -1;
+};
+Ink InkOf(Canvas& c, int w, int h) {
+  c.dc.SetMapMode(MM_TEXT);  // pixels are read in device units
+  Ink ink;
+  int best = 0;
+  for (int y = 0; y < h; ++y) {
+    int n = 0;
+    for (int x = 0; x < w; ++x) {
+      if (c.At(x, y) == RGB(255, 255, 255)) continue;
+      ++n;
+      ink.box.left = std::min<int>(ink.box.left, x);
+      ink.box.right = std::max<int>(ink.box.right, x + 1);
+      ink.box.top = std::min<int>(ink.box.top, y);
+      ink.box.bottom = std::max<int>(ink.box.bottom, y + 1);
+    }
+    if (n > best) best = n, ink.widestRow = y;
+  }
+  return ink;
+}
+
+TEST(Gdi, TextStandsUprightUnderAMetricMapping) {
+  // 0.1 mm units, y up, at the memory DC's 96 dpi: 254 units are 96 pixels.
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(-254, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, "Times New Roman"));
+  {
+    Canvas c(400, 300);
+    c.dc.SetMapMode(MM_LOMETRIC);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    // The size is logical, as the font's height.
+    CSize extent = c.dc.GetTextExtent("T", 1);
+    EXPECT_GT(extent.cy, 254);
+    EXPECT_LT(extent.cy, 400);
+    c.dc.TextOut(254, -254, "T", 1);
+    Ink ink = InkOf(c, 400, 300);
+    // The cell hangs down the page from the point; the bar of the T is its top.
+    EXPECT_GE(ink.box.top, 96);
+    EXPECT_LT(ink.box.bottom, 96 + 130);
+    EXPECT_LT(ink.widestRow, ink.box.top + ink.box.Height() / 4);
+    c.dc.SelectStockObject(SYSTEM_FONT);
+  }
+  {
+    // A rectangle from y 0 down to -1270: one line at its bottom, centred.
+    Canvas c(1000, 500);
+    c.dc.SetMapMode(MM_LOMETRIC);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    CRect r(0, 0, 2540, -1270);
+    c.dc.DrawText("T", 1, &r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    Ink ink = InkOf(c, 1000, 500);
+    EXPECT_NEAR((ink.box.left + ink.box.right) / 2, 480, 8);
+    EXPECT_LE(ink.box.bottom, 480);
+    EXPECT_GT(ink.box.top, 480 - 130);
+    EXPECT_LT(ink.widestRow, ink.box.top + ink.box.Height() / 4);
+    c.dc.SelectStockObject(SYSTEM_FONT);
+  }
+}
+
+// A tie's lens: two curves between the same ends, the upper one through y 15 at the middle,
+// the lower one through 19.5, in units of s; then a triangle drawn with lines.
+void DrawLensAndTriangle(CDC& dc, int s, bool stroke) {
+  CBrush black(RGB(0, 0, 0));
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CBrush* oldBrush = dc.SelectObject(&black);
+  CPen* oldPen = dc.SelectObject(&red);
+  const POINT upper[] = {{20 * s, 10 * s}, {40 * s, 10 * s}, {50 * s, 30 * s}};
+  const POINT lower[] = {{40 * s, 16 * s}, {20 * s, 16 * s}, {10 * s, 30 * s}};
+  dc.BeginPath();
+  dc.MoveTo(10 * s, 30 * s);
+  dc.PolyBezierTo(upper, 3);
+  dc.PolyBezierTo(lower, 3);
+  dc.EndPath();
+  dc.FillPath();
+  dc.BeginPath();
+  dc.MoveTo(60 * s, 5 * s);
+  dc.LineTo(90 * s, 5 * s);
+  dc.LineTo(75 * s, 35 * s);
+  dc.EndPath();
+  if (stroke) dc.StrokeAndFillPath();
+  else dc.FillPath();
+  dc.SelectObject(oldPen);
+  dc.SelectObject(oldBrush);
+}
+
+TEST(Gdi, PathsRecordInsteadOfDrawingAndFillOnce) {
+  Canvas c(100, 40);
+  CBrush black(RGB(0, 0, 0));
+  CBrush* old = c.dc.SelectObject(&black);
+  EXPECT_FALSE(c.dc.FillPath());  // no path yet
+  c.dc.BeginPath();
+  c.dc.MoveTo(5, 5);
+  c.dc.LineTo(30, 5);
+  c.dc.LineTo(30, 30);
+  const POINT square[] = {{40, 5}, {60, 5}, {60, 25}, {40, 25}};
+  c.dc.Polygon(square, 4);
+  // Inside the bracket nothing reaches the bitmap.
+  EXPECT_EQ(c.Count(RGB(255, 255, 255), 100, 40), 100 * 40);
+  EXPECT_TRUE(c.dc.EndPath());
+  EXPECT_TRUE(c.dc.FillPath());
+  EXPECT_EQ(c.At(25, 10), RGB(0, 0, 0));   // the open triangle is closed for the fill
+  EXPECT_EQ(c.At(10, 25), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(50, 15), RGB(0, 0, 0));
+  EXPECT_FALSE(c.dc.FillPath());  // used up
+  EXPECT_FALSE(c.dc.EndPath());   // no bracket open
+  c.dc.SelectObject(old);
+}
+
+TEST(Gdi, FilledCurvesOnBitmapAndPdfAgree) {
+  struct Probe { int x, y; bool ink; };
+  // Between the lens's curves, above and below it, inside and outside the triangle.
+  const Probe probes[] = {{30, 17, true}, {30, 12, false}, {30, 24, false},
+                          {20, 20, true}, {75, 15, true}, {62, 30, false}};
+  Canvas c(100, 40);
+  DrawLensAndTriangle(c.dc, 1, true);
+  for (const Probe& p : probes) EXPECT_EQ(c.At(p.x, p.y) != RGB(255, 255, 255), p.ink) << p.x << "," << p.y;
+  EXPECT_EQ(c.At(75, 5), RGB(255, 0, 0));  // StrokeAndFillPath outlines with the pen
+
+  // The same at four times the size on a PDF page of 72 dpi (one unit a point).
+  std::string dir = ::testing::TempDir();
+  std::string base = dir + "/zep-path-" + std::to_string(getpid());
+  std::string pdf = base + ".pdf";
+  {
+    CDC dc;
+    ASSERT_TRUE(dc.CreatePdfDC(pdf.c_str(), 2100, 2970, 72));
+    ASSERT_GT(dc.StartDoc("Paths"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    DrawLensAndTriangle(dc, 4, false);
+    dc.EndPage();
+    ASSERT_GT(dc.EndDoc(), 0);
+  }
+  ASSERT_EQ(std::system(("pdftoppm -r 72 -gray -singlefile " + pdf + " " + base).c_str()), 0);
+  FILE* f = std::fopen((base + ".pgm").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  int w = 0, h = 0, maxv = 0;
+  ASSERT_EQ(std::fscanf(f, "P5 %d %d %d", &w, &h, &maxv), 3);
+  std::fgetc(f);
+  std::vector<unsigned char> px(static_cast<size_t>(w * h));
+  ASSERT_EQ(std::fread(px.data(), 1, px.size(), f), px.size());
+  std::fclose(f);
+  for (const Probe& p : probes)
+    EXPECT_EQ(px[static_cast<size_t>(p.y * 4 * w + p.x * 4)] < 128, p.ink) << p.x << "," << p.y;
 }
 
 TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
