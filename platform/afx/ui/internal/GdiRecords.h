@@ -23,7 +23,7 @@ namespace zep::ui {
 
 // ---------------------------------------------------------------- objects
 
-enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon };
+enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon, Palette };
 
 struct GdiObj {
   GdiKind kind;
@@ -38,6 +38,7 @@ struct GdiObj {
   QFont font;
   QImage image;
   QRegion region;
+  std::vector<QRgb> colors;                 // palettes
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
 };
