@@ -429,7 +429,7 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
   } else {
     auto* frame = new zep::mixvst::CVstClientFrame(client, client->GetEditorTitle());
     if (frame->Open()) opened = frame->GetSafeHwnd();
-    else delete frame;
+    else frame->Discard();
   }
   if (!opened) {
     ShowError(zep::mixvst::kStrFailedToCreate, client->GetPluginName());
@@ -438,6 +438,11 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
   client->SetKnobMode(0);
   std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
   m_editors.push_back(opened);
+}
+
+HWND CWaveBlendDoc::EditorOwner() const {
+  std::lock_guard<std::mutex> g(const_cast<std::mutex&>(m_refreshLock));
+  return m_page && ::IsWindow(m_page) ? ::GetAncestor(m_page, GA_ROOT) : nullptr;
 }
 
 void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInsert* effect) {
@@ -454,7 +459,7 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   // As a VST effect's: the effect, the strip and the slot.
   const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
                             (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
-  auto* frame = new zep::mixfx::CDmoFrame(effect, title);
+  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner());
   if (!frame->Open()) {
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});

@@ -189,6 +189,8 @@ class CWaveBlendDoc : public CPersistDoc,
   // The hidden window whose timer runs the plug-ins' idle calls.
   std::unique_ptr<CWnd> m_idleWindow;
   void OpenDmoEditor(const zep::mixer::MixerUnitAddress& a, int slot, IMixInsert* effect);
+  // The top-level window of the main page, which the editors stay in front of (null: none shown).
+  HWND EditorOwner() const;
   // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.
   std::vector<HWND> m_editors;
   std::map<std::tuple<int, int, int>, HWND> m_dmoEditors;

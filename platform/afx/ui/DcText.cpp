@@ -3,7 +3,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QScreen>
@@ -21,6 +24,15 @@ using namespace zep::ui;
 
 // ---------------------------------------------------------------- text
 
+// Fonts are sized in logical units and drawn through the mapping. Under a mapping whose y grows
+// upward (the metric modes) text is laid out in a y-down frame, (x, -y), whose painter transform
+// puts the flip back, so that the glyphs stand upright and run down the page line by line.
+static bool FlipsY(const DcRec* d) { return Mapping(d).m22() < 0; }
+static void UseUprightFrame(DcRec* d) {
+  d->painter->setWorldTransform(QTransform(1, 0, 0, -1, 0, 0) * Mapping(d));
+  d->dirty = true;  // the next call sets the DC's own mapping again
+}
+
 static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm) {
   QPainter* p = d->painter;
   if (d->s.bkMode == OPAQUE) {
@@ -32,25 +44,77 @@ static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontM
   p->drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), s);
 }
 
+// The shaped glyph of one byte of a symbol font for a raster device, or none (another font, a
+// printer or PDF device, a byte the font lacks): the caller takes the ordinary road.
+static const QGlyphRun* SymbolGlyph(DcRec* d, unsigned char byte, const QFontMetrics& fm, int* advance) {
+  GdiObj* o = Obj(d->s.font);
+  if (!o || o->kind != GdiKind::Font || o->lf.lfCharSet != SYMBOL_CHARSET) return nullptr;
+  if (!d->painter->paintEngine() || d->painter->paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+  if (!o->symbols) {
+    o->symbols = std::make_unique<SymbolGlyphs>();
+    o->symbols->raw = QRawFont::fromFont(o->font);
+  }
+  SymbolGlyphs& g = *o->symbols;
+  if (!g.raw.isValid()) return nullptr;
+  if (!g.made[byte]) {
+    g.made[byte] = true;
+    const QString ch(QChar(static_cast<char16_t>(0xF000 + byte)));
+    const QList<quint32> index = g.raw.glyphIndexesForString(ch);
+    if (index.size() == 1 && index[0] != 0) {
+      g.runs[byte].setRawFont(g.raw);
+      g.runs[byte].setGlyphIndexes(index);
+      g.runs[byte].setPositions({QPointF(0, 0)});
+    }
+    g.advance[byte] = fm.horizontalAdvance(ch);
+  }
+  if (g.runs[byte].isEmpty()) return nullptr;
+  *advance = g.advance[byte];
+  return &g.runs[byte];
+}
+
+// The top left of a text of width w output at (x, y) under the DC's alignment, in the frame it
+// is drawn in (the upright one, made current, under a y-up mapping); `at` is the point it is
+// measured from (the current position with TA_UPDATECP).
+static QPoint TextTopLeft(DcRec* d, int x, int y, int w, const QFontMetrics& fm, QPoint* at) {
+  const UINT a = d->s.align;
+  *at = (a & TA_UPDATECP) ? d->s.cur : QPoint(x, y);
+  int left = at->x();
+  if ((a & TA_CENTER) == TA_CENTER) left -= w / 2;
+  else if (a & TA_RIGHT) left -= w;
+  const bool flip = FlipsY(d);
+  int top = flip ? -at->y() : at->y();
+  if ((a & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
+  else if (a & TA_BOTTOM) top -= fm.height();
+  if (flip) UseUprightFrame(d);
+  return QPoint(left, top);
+}
+
 BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
   DC_OR(FALSE);
   if (!P(d)) return FALSE;
-  QString t = Text(d, s, n);
-  QFont f = CurrentFont(d);
-  d->painter->setFont(f);
   const QFontMetrics& fm = CurrentMetrics(d);
-  int w = fm.horizontalAdvance(t);
-  UINT a = d->s.align;
-  QPoint at(x, y);
-  if (a & TA_UPDATECP) at = d->s.cur;
-  int left = at.x();
-  if ((a & TA_CENTER) == TA_CENTER) left -= w / 2;
-  else if (a & TA_RIGHT) left -= w;
-  int top = at.y();
-  if ((a & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
-  else if (a & TA_BOTTOM) top -= fm.height();
-  DrawTextRun(d, t, QPoint(left, top), fm);
-  if (a & TA_UPDATECP) d->s.cur.setX(at.x() + w);
+  QPoint at;
+  int w = 0;
+  if (n == 1 && s) {
+    if (const QGlyphRun* run = SymbolGlyph(d, static_cast<unsigned char>(s[0]), fm, &w)) {
+      const QPoint topLeft = TextTopLeft(d, x, y, w, fm, &at);
+      QPainter* p = d->painter;
+      if (d->s.bkMode == OPAQUE) {
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(QRect(topLeft, QSize(w, fm.height())), ToQColor(d->s.bk));
+      }
+      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p->setPen(ToQColor(d->s.text));
+      p->drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), *run);
+      if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
+      return TRUE;
+    }
+  }
+  QString t = Text(d, s, n);
+  d->painter->setFont(CurrentFont(d));
+  w = fm.horizontalAdvance(t);
+  DrawTextRun(d, t, TextTopLeft(d, x, y, w, fm, &at), fm);
+  if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
   return TRUE;
 }
 
@@ -170,20 +234,26 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
   }
   if (!P(d)) return 0;
   d->painter->save();
-  if (!(f & DT_NOCLIP)) d->painter->setClipRect(QR(r->left, r->top, r->right, r->bottom), Qt::IntersectClip);
+  // The rectangle in the frame the lines are laid out in (top above bottom on the page).
+  QRect box = QR(r->left, r->top, r->right, r->bottom);
+  if (FlipsY(d)) {
+    box = QR(r->left, -r->top, r->right, -r->bottom);
+    UseUprightFrame(d);
+  }
+  if (!(f & DT_NOCLIP)) d->painter->setClipRect(box, Qt::IntersectClip);
   d->painter->setFont(font);
-  int y = r->top;
+  int y = box.top();
   if (f & DT_SINGLELINE) {
-    if (f & DT_VCENTER) y = r->top + (r->bottom - r->top - lineH) / 2;
-    else if (f & DT_BOTTOM) y = r->bottom - lineH;
+    if (f & DT_VCENTER) y = box.top() + (box.height() - lineH) / 2;
+    else if (f & DT_BOTTOM) y = box.top() + box.height() - lineH;
   }
   for (QString l : lines) {
     if (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = fm.elidedText(l, Qt::ElideRight, width);
     else if (f & DT_PATH_ELLIPSIS) l = fm.elidedText(l, Qt::ElideMiddle, width);
     int w = fm.horizontalAdvance(l);
-    int x = r->left;
-    if (f & DT_CENTER) x = r->left + (width - w) / 2;
-    else if (f & DT_RIGHT) x = r->right - w;
+    int x = box.left();
+    if (f & DT_CENTER) x = box.left() + (width - w) / 2;
+    else if (f & DT_RIGHT) x = box.left() + width - w;
     DrawTextRun(d, l, QPoint(x, y), fm);
     if (underline >= 0 && underline < l.size()) {
       int ux = x + fm.horizontalAdvance(l.left(underline));
@@ -204,9 +274,8 @@ CSize CDC::GetTextExtent(LPCTSTR s, int n) const {
   DC_OR(CSize());
   const QFontMetrics& fm = CurrentMetrics(d);
   QString t = Text(d, s, n);
-  CSize sz(fm.horizontalAdvance(t), fm.height());
-  if (d->s.mapMode != MM_TEXT) DPtoLP(&sz);
-  return sz;
+  // Logical units: the font's size is logical.
+  return CSize(fm.horizontalAdvance(t), fm.height());
 }
 CSize CDC::GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
 CSize CDC::GetTabbedTextExtent(LPCTSTR s, int n, int, LPINT) const {

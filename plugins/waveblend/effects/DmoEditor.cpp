@@ -191,7 +191,8 @@ BEGIN_MESSAGE_MAP(CDmoFrame, CFrameWnd)
   ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
-CDmoFrame::CDmoFrame(IMixInsert* effect, const std::string& title) : m_effect(effect), m_title(title) {
+CDmoFrame::CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner)
+    : m_effect(effect), m_title(title), m_owner(owner) {
   if (m_effect) m_effect->AddRef();
 }
 
@@ -201,12 +202,16 @@ CDmoFrame::~CDmoFrame() {
 
 BOOL CDmoFrame::Open() {
   if (!m_effect || !m_view.CreatePages(m_effect)) return FALSE;
-  if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 400, 300))) return FALSE;
+  if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW, CRect(100, 100, 400, 300),
+              m_owner ? CWnd::FromHandle(m_owner) : nullptr))
+    return FALSE;
   if (!m_view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 10, 10), this, 1))
     return FALSE;
   if (m_view.PageCount() > 1) SetPageTitle(m_view.PageTitle(0));
   if (!m_view.ShowPage(0, TRUE)) return FALSE;
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Shown once whole, at its page's size.
+  ShowWindow(SW_SHOWNORMAL);
+  UpdateWindow();
   return TRUE;
 }
 

@@ -69,8 +69,9 @@ class CDmoView : public CWnd {
 
 class CDmoFrame : public CFrameWnd {
  public:
-  // Takes a reference on the effect for as long as the window lives.
-  CDmoFrame(IMixInsert* effect, const std::string& title);
+  // Takes a reference on the effect for as long as the window lives; `owner` (may be null) is
+  // the window it stays in front of.
+  CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner = nullptr);
   ~CDmoFrame() override;
   // The window with the effect's first page shown; FALSE when it cannot be made, and then
   // Discard() ends the object.
@@ -88,6 +89,7 @@ class CDmoFrame : public CFrameWnd {
   IMixInsert* m_effect;
   CDmoView m_view;
   std::string m_title;
+  HWND m_owner;
 };
 
 }  // namespace zep::mixfx

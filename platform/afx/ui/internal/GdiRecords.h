@@ -5,9 +5,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegion>
 #include <QTransform>
 
@@ -22,7 +25,16 @@ namespace zep::ui {
 
 // ---------------------------------------------------------------- objects
 
-enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon };
+enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon, Palette };
+
+// A symbol font's glyph of each byte, shaped once: a score draws thousands of single glyphs a
+// frame, and shaping each again is most of their cost.
+struct SymbolGlyphs {
+  QRawFont raw;
+  QGlyphRun runs[256];
+  int advance[256] = {};
+  bool made[256] = {};
+};
 
 struct GdiObj {
   GdiKind kind;
@@ -37,8 +49,10 @@ struct GdiObj {
   QFont font;
   QImage image;
   QRegion region;
+  std::vector<QRgb> colors;                 // palettes
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
+  std::unique_ptr<SymbolGlyphs> symbols;   // symbol fonts: made on first single-byte output
 };
 
 
@@ -92,6 +106,11 @@ struct DcRec {
   bool inDoc = false;
   QImage defaultBitmap;
   bool holdsClientRef = false;
+  // Between BeginPath and EndPath lines and curves go into the path, in logical units, instead
+  // of being drawn; EndPath keeps it for one fill or stroke.
+  bool pathOpen = false;
+  bool hasPath = false;
+  QPainterPath path;
 };
 
 
