@@ -1799,5 +1799,22 @@ TEST_F(MelodyBlocks, ARunWithoutMelodyAsksForItThenTheSetupCommandKeepsTheChoice
   Settle();
   EXPECT_EQ(SongChords().size(), 4u);
 }
+
+TEST_F(Tools, TheShippedStylesListAsOneCategoryWithEverySectionAPlacementNeeds) {
+  Open(SongCsv(4));
+  const CString folder = (std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str();
+  ASSERT_EQ(CCreateStyleDlg::CategoryFolders(folder), (std::vector<CString>{"Basic"}));
+  const auto files = CCreateStyleDlg::StyleFiles(folder + "/Basic");
+  ASSERT_EQ(files.size(), 2u);
+  for (const CString& file : files) {
+    arrange::CStyleFile style;
+    ASSERT_TRUE(style.Read(folder + "/Basic/" + file, 960)) << static_cast<const char*>(file);
+    std::vector<std::string> names;
+    for (int i = 0; i < style.GetSectionCount(); ++i) names.emplace_back(static_cast<const char*>(style.GetSectionName(i)));
+    EXPECT_EQ(names, (std::vector<std::string>{"Intro A", "Main A", "Main B", "Fill In AA", "Fill In AB", "Fill In BA",
+                                               "Fill In BB", "Ending A"}));
+    EXPECT_EQ(style.CountMainSections(), 2);
+  }
+}
 }  // namespace
 }  // namespace arrangetest
