@@ -1,5 +1,6 @@
 // Drawing into memory DCs: raster operations, exact rectangle coverage, clipping, mapping,
-// text measurement, block transfers, window painting and a two-page PDF print.
+// text measurement, block transfers, window painting, a two-page PDF print, and device-
+// independent bitmaps (drawn, their palettes, bitmap resources as packed DIBs).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,12 +8,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dib.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Resource.h"
 
 namespace {
 
@@ -34,6 +38,11 @@ struct Canvas {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) n += At(x, y) == c;
     return n;
+  }
+  std::vector<COLORREF> Row(int y, int w) {
+    std::vector<COLORREF> r;
+    for (int x = 0; x < w; ++x) r.push_back(At(x, y));
+    return r;
   }
 };
 
@@ -471,6 +480,102 @@ TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
   EXPECT_GT(p1[static_cast<size_t>(y * pw + 3 * pw / 4)], 200);
   EXPECT_GT(p2[static_cast<size_t>(y * pw + pw / 4)], 200);
   EXPECT_LT(p2[static_cast<size_t>(y * pw + 3 * pw / 4)], 60);
+}
+
+// A DIB in one block: header, colour table, rows padded to 32 bits.
+struct Dib {
+  std::vector<BYTE> block;
+  BITMAPINFO* Info() { return reinterpret_cast<BITMAPINFO*>(block.data()); }
+  BYTE* Bits() { return block.data() + 40 + 4 * colors; }
+  DWORD colors = 0;
+  Dib(int w, int h, WORD bpp, std::vector<RGBQUAD> table, std::vector<std::vector<BYTE>> rows) : colors(table.size()) {
+    const size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+    block.resize(40 + 4 * table.size() + stride * rows.size());
+    BITMAPINFOHEADER hdr{40, w, h, 1, bpp, BI_RGB, 0, 0, 0, static_cast<DWORD>(table.size()), 0};
+    std::memcpy(block.data(), &hdr, 40);
+    std::memcpy(block.data() + 40, table.data(), 4 * table.size());
+    for (size_t r = 0; r < rows.size(); ++r) std::memcpy(Bits() + r * stride, rows[r].data(), rows[r].size());
+  }
+};
+
+constexpr RGBQUAD kRed{0, 0, 255, 0}, kGreen{0, 255, 0, 0}, kBlue{255, 0, 0, 0}, kBlack{0, 0, 0, 0};
+
+TEST(Dib, IndexedAndTrueColourRowsLandTheRightWayUp) {
+  CWinApp app("DibTest");
+  struct Case {
+    const char* what;
+    Dib dib;
+    std::vector<COLORREF> top, bottom;
+  } cases[] = {
+      // Bottom-up: the first row in memory is the bottom row on the screen.
+      {"8 bits bottom-up", Dib(3, 2, 8, {kRed, kGreen, kBlue}, {{0, 1, 2}, {2, 2, 0}}),
+       {RGB(0, 0, 255), RGB(0, 0, 255), RGB(255, 0, 0)}, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}},
+      {"8 bits top-down", Dib(3, -2, 8, {kRed, kGreen, kBlue}, {{0, 1, 2}, {2, 2, 0}}),
+       {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}, {RGB(0, 0, 255), RGB(0, 0, 255), RGB(255, 0, 0)}},
+      {"24 bits", Dib(2, 2, 24, {}, {{10, 20, 30, 40, 50, 60}, {1, 2, 3, 4, 5, 6}}),
+       {RGB(3, 2, 1), RGB(6, 5, 4)}, {RGB(30, 20, 10), RGB(60, 50, 40)}},
+      {"1 bit", Dib(3, 2, 1, {kBlack, kGreen}, {{0xA0}, {0x40}}),
+       {RGB(0, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)}, {RGB(0, 255, 0), RGB(0, 0, 0), RGB(0, 255, 0)}},
+      {"4 bits", Dib(2, 1, 4, {kRed, kGreen, kBlue}, {{0x21}}), {RGB(0, 0, 255), RGB(0, 255, 0)},
+       {RGB(0, 0, 255), RGB(0, 255, 0)}},
+  };
+  for (Case& c : cases) {
+    Canvas canvas(4, 3);
+    const int w = c.dib.Info()->bmiHeader.biWidth, h = std::abs(c.dib.Info()->bmiHeader.biHeight);
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, w, h, 0, 0, 0, h, c.dib.Bits(), c.dib.Info(), DIB_RGB_COLORS), h)
+        << c.what;
+    EXPECT_EQ(canvas.Row(0, w), c.top) << c.what;
+    EXPECT_EQ(canvas.Row(h - 1, w), c.bottom) << c.what;
+    EXPECT_EQ(canvas.dc.GetPixel(w, 0), RGB(255, 255, 255)) << c.what;
+  }
+  // A part: the source point of a bottom-up DIB counts from its lower left.
+  Dib dib(3, 2, 8, {kRed, kGreen, kBlue}, {{0, 1, 2}, {2, 2, 0}});
+  Canvas canvas(4, 3);
+  SetDIBitsToDevice(canvas.dc, 1, 1, 2, 1, 1, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS);
+  EXPECT_EQ(canvas.Row(1, 4), (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 255, 0), RGB(0, 0, 255),
+                                                      RGB(255, 255, 255)}));
+  EXPECT_EQ(canvas.Row(0, 4)[1], RGB(255, 255, 255));
+  // Compressed or odd layouts draw nothing.
+  dib.Info()->bmiHeader.biCompression = 1;
+  EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, 3, 2, 0, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 0);
+}
+
+TEST(Dib, PalettesKeepTheirEntries) {
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 3;
+  for (BYTE i = 0; i < 3; ++i) lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(10 * i), 20, 30, 0};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_NE(pal, nullptr);
+  EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 3u);
+  PALETTEENTRY got[3] = {};
+  EXPECT_EQ(GetPaletteEntries(pal, 1, 5, got), 2u);
+  EXPECT_EQ(got[0].peRed, 10);
+  EXPECT_EQ(got[1].peRed, 20);
+  EXPECT_TRUE(DeleteObject(pal));
+  lp->palVersion = 0x200;
+  EXPECT_EQ(CreatePalette(lp), nullptr);
+}
+
+TEST(Dib, ABitmapResourceIsItsPackedDib) {
+  CWinApp app("DibResourceTest");
+  HRSRC found = FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(300), RT_BITMAP);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(300), MAKEINTRESOURCE(3)), nullptr);
+  EXPECT_EQ(FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(301), RT_BITMAP), nullptr);
+  auto* info = static_cast<BITMAPINFO*>(LockResource(LoadResource(AfxGetResourceHandle(), found)));
+  ASSERT_NE(info, nullptr);
+  // greys.bmp: 5 x 1, 24 bits: black, grey, silver, white, green.
+  EXPECT_EQ(info->bmiHeader.biSize, 40u);
+  EXPECT_EQ(info->bmiHeader.biWidth, 5);
+  EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+  EXPECT_EQ(SizeofResource(AfxGetResourceHandle(), found), 56u);
+  Canvas canvas(5, 1);
+  const BYTE* bits = reinterpret_cast<const BYTE*>(info) + 40;
+  SetDIBitsToDevice(canvas.dc, 0, 0, 5, 1, 0, 0, 0, 1, bits, info, DIB_RGB_COLORS);
+  EXPECT_EQ(canvas.Row(0, 5), (std::vector<COLORREF>{RGB(0, 0, 0), RGB(128, 128, 128), RGB(192, 192, 192),
+                                                      RGB(255, 255, 255), RGB(10, 200, 30)}));
 }
 
 }  // namespace
