@@ -22,30 +22,8 @@ import piano_xvfb as p  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 from zepmain_editing_xvfb import keys, name_file, typed  # noqa: E402
 
-CSV = """0, 0, Header, 1, 3, 480
-1, 0, Start_track
-1, 0, Tempo, 500000
-1, 0, Time_signature, 4, 2, 24, 8
-1, 0, Marker_t, "Intro"
-1, 0, End_track
-2, 0, Start_track
-2, 0, Title_t, "Melody"
-2, 0, Note_on_c, 0, 60, 90
-2, 480, Note_off_c, 0, 60, 0
-2, 480, Note_on_c, 0, 64, 90
-2, 960, Note_off_c, 0, 64, 0
-2, 960, Note_on_c, 0, 67, 90
-2, 1920, Note_off_c, 0, 67, 0
-2, 74880, Note_on_c, 0, 72, 90
-2, 76800, Note_off_c, 0, 72, 0
-2, 76800, End_track
-3, 0, Start_track
-3, 0, Title_t, "Bass"
-3, 0, Note_on_c, 1, 48, 90
-3, 1920, Note_off_c, 1, 48, 0
-3, 1920, End_track
-0, 0, End_of_file
-"""
+# The staff test's song, its melody ending in measure 40: two pages.
+CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76800, Note_off_c, 0, 72, 0\n2, 76800, End_track")
 TITLE = "Printed Tune"
 SETUP_DIALOG, TITLE_DIALOG = "Staff Print Setup", "Title/Composer/Arranger"
 # Where the tool bar's Title button lies in the staff window (its texts differ in width).
