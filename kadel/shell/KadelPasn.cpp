@@ -410,3 +410,127 @@ int CKadelPasn::GetWrkBlkArray(CKadelWrkBlk* blk, int* count, CKadelWrkBlk** out
   }
   return m_common->GetWrkBlkArray(blk, count, out) | found;
 }
+
+// ---------------------------------------------------------------- the layer list
+
+IMPLEMENT_DYNAMIC(CKadelLayerInfoData, CObject)
+IMPLEMENT_DYNAMIC(CKadelLayerInfo, CObject)
+
+int CKadelLayerInfoData::GetWrkBlk(CKadelWrkBlk** out) const {
+  if (!out || !m_blk) return 0;
+  *out = m_blk;
+  return 1;
+}
+
+CKadelWrkTrk* CKadelLayerInfoData::Track(bool needSep) const {
+  if ((needSep && !m_sep) || !m_blk) return nullptr;
+  return m_blk->GetOwner();
+}
+
+int CKadelLayerInfoData::GetInfo(DWORD* port, DWORD* ch) const {
+  CKadelWrkTrk* t = Track(true);
+  if (!t || !port || !ch) return 0;
+  *port = t->GetPort();
+  *ch = t->GetCh();
+  return 1;
+}
+
+int CKadelLayerInfoData::SetInfo(DWORD port, DWORD ch) {
+  CKadelWrkTrk* t = Track(true);
+  if (!t) return 0;
+  t->SetPort(port);
+  t->SetCh(ch);
+  return 1;
+}
+
+int CKadelLayerInfoData::GetPort(DWORD* port) const {
+  CKadelWrkTrk* t = Track(true);
+  if (!t || !port) return 0;
+  *port = t->GetPort();
+  return 1;
+}
+
+int CKadelLayerInfoData::SetPort(DWORD port) {
+  CKadelWrkTrk* t = Track(true);
+  if (!t) return 0;
+  t->SetPort(port);
+  return 1;
+}
+
+int CKadelLayerInfoData::GetCh(DWORD* ch) const {
+  CKadelWrkTrk* t = Track(false);
+  if (!t || !ch) return 0;
+  *ch = t->GetCh();
+  return 1;
+}
+
+int CKadelLayerInfoData::SetCh(DWORD ch) {
+  CKadelWrkTrk* t = Track(false);
+  if (!t) return 0;
+  t->SetCh(ch);
+  return 1;
+}
+
+int CKadelLayerInfoData::Voice(DWORD key, BYTE CKadelChInfo::*field, BYTE* out) const {
+  if (!out) return 0;
+  *out = 0;
+  const int at = m_client ? m_client->SearchOrigiCh(key) : -1;
+  CKadelChInfo* info = at >= 0 ? m_client->GetInfo(at) : nullptr;
+  if (!info) return 0;
+  *out = info->*field;
+  return 1;
+}
+
+void CKadelLayerInfo::ClearLayerInfoDataList() {
+  if (!m_list) return;
+  for (POSITION p = m_list->GetHeadPosition(); p;) delete m_list->GetNext(p);
+  m_list->RemoveAll();
+}
+
+void CKadelLayerInfo::CopyLayerInfoDataList(const CKadelLayerInfoDataList* list) {
+  ClearLayerInfoDataList();
+  if (!list) return;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    CKadelLayerInfoData* d = list->GetNext(p);
+    if (d) AddTail(new CKadelLayerInfoData(m_sep, d->GetLayerNo(), d->GetWrkBlkPtr()));
+  }
+}
+
+void CKadelLayerInfo::DeleteLayerInfoDataList() {
+  ClearLayerInfoDataList();
+  delete m_list;
+  m_list = nullptr;
+}
+
+POSITION CKadelLayerInfo::GetPos(int index) const {
+  return m_list && index >= 0 && index < GetCount() ? m_list->FindIndex(index) : nullptr;
+}
+
+int CKadelLayerInfo::Get(int index, CKadelLayerInfoData** out) const {
+  CKadelLayerInfoData* d = GetLayerInfoData(index);
+  if (!out || !d) return 0;
+  *out = d;
+  return 1;
+}
+
+int CKadelLayerInfo::Get(POSITION& pos, CKadelLayerInfoData** out) const {
+  if (!m_list || !pos || !out) return 0;
+  CKadelLayerInfoData* d = m_list->GetNext(pos);
+  if (!d) return 0;
+  *out = d;
+  return 1;
+}
+
+CKadelLayerInfoData* CKadelLayerInfo::GetLayerInfoData(int index) const {
+  POSITION p = GetPos(index);
+  return p ? m_list->GetAt(p) : nullptr;
+}
+
+CKadelLayerInfoData* CKadelLayerInfo::GetLayerInfoData(POSITION pos) const {
+  return m_list && pos ? m_list->GetAt(pos) : nullptr;
+}
+
+void CKadelLayerInfo::AddTail(CKadelLayerInfoData* data) {
+  if (m_list) m_list->AddTail(data);
+  else delete data;
+}

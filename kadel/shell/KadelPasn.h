@@ -2,7 +2,8 @@
 // blocks that sound together (the source first, its layers after it), and a common group of
 // shared blocks with the blocks that use each of them. The resets give the layers' tracks a
 // port and channel: all the same, successive free pairs, or a channel already playing the
-// block's voice. Channel 9 (the drums) is never handed out.
+// block's voice. Channel 9 (the drums) is never handed out. The layer list is what the channel
+// dialog shows and edits of that assignment.
 #pragma once
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include "kadel/work/KadelWrk.h"
 
 class CKadelPasn;
+class CKadelPrefSep;
 
 class CKadelPasnData : public CObject {
  public:
@@ -143,4 +145,77 @@ class CKadelPasn : public CObject {
   DWORD m_count = 0;
   std::vector<CKadelPasnData*> m_data;
   CKadelPasnCommon* m_common;
+};
+
+// One output entry the channel dialog lists: a work block with its layer number. The port and
+// channel are those of the block's track; the voice lookups read the song's channel scan.
+class CKadelLayerInfoData : public CObject {
+  DECLARE_DYNAMIC(CKadelLayerInfoData)
+
+ public:
+  CKadelLayerInfoData(CKadelPrefSep* sep, DWORD layerNo, CKadelWrkBlk* blk)
+      : m_sep(sep), m_blk(blk), m_layerNo(layerNo) {}
+
+  virtual void Clear() {
+    m_layerNo = 0xFFFFFFFF;
+    m_blk = nullptr;
+  }
+  virtual DWORD GetLayerNo() const { return m_layerNo; }
+  virtual void SetLayerNo(DWORD no) { m_layerNo = no; }
+  virtual int GetWrkBlk(CKadelWrkBlk** out) const;
+  virtual CKadelWrkBlk* GetWrkBlkPtr() const { return m_blk; }
+  virtual void SetWrkBlk(CKadelWrkBlk* blk) { m_blk = blk; }
+  // Port index and 0-based channel of the block's track: 0 without preference, block or track.
+  virtual int GetInfo(DWORD* port, DWORD* ch) const;
+  virtual int SetInfo(DWORD port, DWORD ch);
+  virtual int GetPort(DWORD* port) const;
+  virtual int SetPort(DWORD port);
+  // The channel needs only the block and its track.
+  virtual int GetCh(DWORD* ch) const;
+  virtual int SetCh(DWORD ch);
+  virtual void SetClientCh(CKadelArrayCh* client) { m_client = client; }
+  // The voice the song plays on key port x 256 + channel; 0 (and 0 out) without it.
+  virtual int GetProNo(DWORD key, BYTE* out) const { return Voice(key, &CKadelChInfo::m_proNo, out); }
+  virtual int GetBSelMsb(DWORD key, BYTE* out) const { return Voice(key, &CKadelChInfo::m_bselMsb, out); }
+  virtual int GetBSelLsb(DWORD key, BYTE* out) const { return Voice(key, &CKadelChInfo::m_bselLsb, out); }
+
+ private:
+  CKadelWrkTrk* Track(bool needSep) const;
+  int Voice(DWORD key, BYTE CKadelChInfo::*field, BYTE* out) const;
+
+  CKadelPrefSep* m_sep;
+  CKadelWrkBlk* m_blk;
+  DWORD m_layerNo;
+  CKadelArrayCh* m_client = nullptr;
+};
+
+using CKadelLayerInfoDataList = CTypedPtrList<CObList, CKadelLayerInfoData*>;
+
+// The entries the channel dialog shows, owned.
+class CKadelLayerInfo : public CObject {
+  DECLARE_DYNAMIC(CKadelLayerInfo)
+
+ public:
+  explicit CKadelLayerInfo(CKadelPrefSep* sep) : m_sep(sep), m_list(new CKadelLayerInfoDataList(10)) {}
+  CKadelLayerInfo(const CKadelLayerInfo&) = delete;
+  ~CKadelLayerInfo() override { DeleteLayerInfoDataList(); }
+
+  virtual void ClearLayerInfoDataList();
+  // New entries for the other list's layer numbers and blocks (not its channel scan).
+  virtual void CopyLayerInfoDataList(const CKadelLayerInfoDataList* list);
+  virtual void DeleteLayerInfoDataList();
+  virtual void Clear() { ClearLayerInfoDataList(); }
+  virtual int GetCount() const { return m_list ? static_cast<int>(m_list->GetCount()) : 0; }
+  virtual POSITION GetPos(int index) const;
+  virtual int Get(int index, CKadelLayerInfoData** out) const;
+  virtual int Get(POSITION& pos, CKadelLayerInfoData** out) const;
+  virtual CKadelLayerInfoData* GetLayerInfoData(int index) const;
+  virtual CKadelLayerInfoData* GetLayerInfoData(POSITION pos) const;
+  // Takes ownership.
+  virtual void AddTail(CKadelLayerInfoData* data);
+  CKadelLayerInfoDataList* GetList() const { return m_list; }
+
+ private:
+  CKadelPrefSep* m_sep;
+  CKadelLayerInfoDataList* m_list;
 };

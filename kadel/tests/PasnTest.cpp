@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kadel/shell/KadelPasn.h"
+#include "kadel/shell/KadelPref.h"
 #include "kadel/tests/fake/HostFixture.h"
 
 namespace {
@@ -169,6 +170,84 @@ TEST_F(PasnTest, SourceBlocksByVoiceKeepTheirPairOnlyOnTheFirstGroup) {
   // Without the taken scan nothing is done.
   EXPECT_EQ(pasn->ResetSeqOrig(0, 0, nullptr, &voices, &used, nullptr), 0);
   EXPECT_EQ(PairOf(b[0]), 104u);
+}
+
+// The channel dialog's entries write straight into the work tracks, and read the song's voice
+// of a port and channel from the scan they were given.
+TEST_F(PasnTest, LayerEntriesEditTheirTrackAndReadTheSongsVoice) {
+  CKadelPrefSep sep;
+  CKadelWrkBlk* a = Block(1);
+  CKadelWrkBlk* b = Block(2);
+  CKadelLayerInfo list(&sep);
+  list.AddTail(new CKadelLayerInfoData(&sep, 1, a));
+  list.AddTail(new CKadelLayerInfoData(&sep, 2, b));
+  ASSERT_EQ(list.GetCount(), 2);
+  CKadelLayerInfoData* first = list.GetLayerInfoData(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(list.GetLayerInfoData(2), nullptr);
+  EXPECT_EQ(list.GetLayerInfoData(-1), nullptr);
+  EXPECT_EQ(first->SetInfo(1, 4), 1);
+  EXPECT_EQ(a->GetOwner()->GetPort(), 1u);
+  EXPECT_EQ(a->GetOwner()->GetCh(), 4u);
+  DWORD port = 9, ch = 9;
+  EXPECT_EQ(first->GetInfo(&port, &ch), 1);
+  EXPECT_EQ(port, 1u);
+  EXPECT_EQ(ch, 4u);
+  EXPECT_EQ(list.GetLayerInfoData(1)->SetCh(15), 1);
+  EXPECT_EQ(b->GetOwner()->GetCh(), 15u);
+
+  // Without preference only the channel can be reached; without block nothing.
+  CKadelLayerInfoData bare(nullptr, 3, b);
+  EXPECT_EQ(bare.GetPort(&port), 0);
+  EXPECT_EQ(bare.SetPort(0), 0);
+  EXPECT_EQ(bare.GetCh(&ch), 1);
+  EXPECT_EQ(ch, 15u);
+  bare.Clear();
+  EXPECT_EQ(bare.GetLayerNo(), 0xFFFFFFFFu);
+  EXPECT_EQ(bare.GetCh(&ch), 0);
+
+  CKadelArrayCh song;
+  const DWORD key = 1 * 256 + 4;
+  song.UpdateProNo(key, 127);
+  song.UpdateBSelMsb(key, 8);
+  song.UpdateBSelLsb(key, 3);
+  BYTE v = 99;
+  EXPECT_EQ(first->GetProNo(key, &v), 0) << "no scan given yet";
+  EXPECT_EQ(v, 0);
+  first->SetClientCh(&song);
+  struct Case {
+    int (CKadelLayerInfoData::*get)(DWORD, BYTE*) const;
+    DWORD key;
+    int found;
+    BYTE value;
+  } cases[] = {
+      {&CKadelLayerInfoData::GetProNo, key, 1, 127},   {&CKadelLayerInfoData::GetBSelMsb, key, 1, 8},
+      {&CKadelLayerInfoData::GetBSelLsb, key, 1, 3},   {&CKadelLayerInfoData::GetProNo, key + 1, 0, 0},
+      {&CKadelLayerInfoData::GetBSelMsb, 256 + 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    v = 77;
+    EXPECT_EQ((first->*c.get)(c.key, &v), c.found) << c.key;
+    EXPECT_EQ(v, c.value) << c.key;
+  }
+
+  // A copy takes numbers and blocks, not the scan.
+  CKadelLayerInfo copy(&sep);
+  copy.AddTail(new CKadelLayerInfoData(&sep, 7, nullptr));
+  copy.CopyLayerInfoDataList(list.GetList());
+  ASSERT_EQ(copy.GetCount(), 2);
+  EXPECT_EQ(copy.GetLayerInfoData(1)->GetLayerNo(), 2u);
+  EXPECT_EQ(copy.GetLayerInfoData(0)->GetWrkBlkPtr(), a);
+  EXPECT_EQ(copy.GetLayerInfoData(0)->GetProNo(key, &v), 0);
+  POSITION p = copy.GetPos(0);
+  CKadelLayerInfoData* d = nullptr;
+  EXPECT_EQ(copy.Get(p, &d), 1);
+  EXPECT_EQ(d->GetLayerNo(), 1u);
+  EXPECT_EQ(copy.Get(p, &d), 1);
+  EXPECT_EQ(d->GetLayerNo(), 2u);
+  EXPECT_EQ(p, nullptr);
+  copy.Clear();
+  EXPECT_EQ(copy.GetCount(), 0);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ inline constexpr UINT kIdsNotConvertible = 30214, kIdsTreeFile = 30215, kIdsTree
 inline constexpr UINT kIdsTypeMissing = 30222, kIdsChangedGoOn = 30224, kIdsNoNoteBlock = 30226;
 inline constexpr UINT kIdsCannotRun = 30227, kIdsLockRefused = 30228, kIdsLinkBlock = 30230;
 inline constexpr UINT kIdsWriteBackFailed = 30231, kIdsPrmWriteFailed = 30240;
+inline constexpr UINT kIdsRangesOverlap = 30241, kIdsRuleTypeGeneral = 30242, kIdsRangeTilde = 30243;
 inline constexpr UINT kIdsUnknownSong = 32781, kIdsFirstTab = 32791, kIdsCaption = 32805;
 inline constexpr UINT kIdsRuleFilter = 32803, kIdsPrmFilter = 32804;
 

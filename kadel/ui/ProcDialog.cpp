@@ -15,6 +15,7 @@
 #include "kadel/ui/KadelUiIds.h"
 #include "kadel/ui/ProcProgressDlg.h"
 #include "kadel/ui/ProcPropPage.h"
+#include "kadel/ui/TimeRangeDlg.h"
 #include "platform/afx/File.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
@@ -97,6 +98,7 @@ CProcDialog::CProcDialog() : CFormView(kPanelTemplate) {}
 
 CProcDialog::~CProcDialog() {
   CWaitCursor wait;
+  DeleteTimeRangeView();
   m_savedWrk.Clear();
   if (m_pProc) m_pProc->Clear();
   ReleaseProc();
@@ -240,7 +242,9 @@ CKadelCoreMN* CProcDialog::CreateCore(bool create) {
 
 void CProcDialog::SetFrame(CMPProcPropPage* frame) {
   m_pFrame = frame;
-  if (frame) RefreshState();
+  if (!frame) return;
+  ShowTimeRangeView(nullptr);
+  RefreshState();
 }
 
 int CProcDialog::ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD fromExt, int64_t* out, _MPTIME_FORMAT to,
@@ -460,6 +464,7 @@ int CProcDialog::LoadRules(int rangeIndex) {
   if (ranges->GetCount() < 1) {
     ranges->Clear();
     ranges->Set(0, 0, 0, 0, "");
+    RefreshTimeRangeView();
   }
   CKadelTimeInfo* range = ranges->TimeInfo(rangeIndex);
   if (range) {
@@ -469,6 +474,7 @@ int CProcDialog::LoadRules(int rangeIndex) {
   CStringList* text = GetRangeRuleText(rangeIndex);
   int result = 0;
   if (text && ReadTextFile(path, text)) {
+    if (range) m_rangePaths[range] = path;
     m_ruleLoaded = text->GetCount() > 0 ? 1 : 0;
     m_dataChanged = 1;
     RefreshState();
@@ -575,15 +581,117 @@ void CProcDialog::ResetTimeRanges(int whole) {
   if (!ranges) return;
   if (!wrk || wrk->GetCount() < 1) {
     ranges->Clear();
+    m_rangePaths.clear();
+    ShowTimeRangeView(nullptr);
     return;
   }
+  if (ranges->GetCount() < 1) return;
   if (whole) {
     ranges->Clear();
+    m_rangePaths.clear();
     ranges->Set(0, 0, wrk->GetEndTime(), 0, "");
     ranges->Devide();
+    RefreshTimeRangeView();
   }
-  if (ranges->GetCount() < 1) return;
   m_timeRangeIndex = 0;
+  RefreshState();
+}
+
+void CProcDialog::ShowTimeRangeView(CKadelTimeMgr* manager) {
+  if (!m_pProc || !GetSafeHwnd()) return;
+  if (!m_pTimeRangeView) {
+    m_pTimeRangeView = std::make_unique<CKadelTimeRangeDlg>();
+    CWnd* place = GetDlgItem(kTimeRangePlace);
+    if (place && m_pTimeRangeView->Create(this, this)) {
+      CRect r;
+      place->GetWindowRect(&r);
+      ScreenToClient(&r);
+      r.right -= 2;
+      r.bottom -= 2;
+      m_pTimeRangeView->MoveWindow(&r);
+      m_pTimeRangeView->ShowWindow(SW_SHOW);
+    }
+  }
+  if (!m_pTimeRangeView->GetSafeHwnd()) return;
+  m_pTimeRangeView->Reset();
+  m_pTimeRangeView->SetTimeMgr(manager);
+}
+
+void CProcDialog::RefreshTimeRangeView() { ShowTimeRangeView(GetTimeMgr()); }
+
+void CProcDialog::DeleteTimeRangeView() {
+  if (m_pTimeRangeView && m_pTimeRangeView->GetSafeHwnd()) m_pTimeRangeView->DestroyWindow();
+  m_pTimeRangeView.reset();
+}
+
+int CProcDialog::GetSelectedRange() const { return m_pTimeRangeView ? m_pTimeRangeView->GetSelected() : -1; }
+
+int CProcDialog::GetTimeRangeCount() const {
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  return ranges ? ranges->GetCount() : 0;
+}
+
+int CProcDialog::FocusControl(bool last) {
+  // The controls a Tab out of the range list goes on to; the panel makes none of them.
+  static constexpr UINT kIds[] = {30004, 30005, 30006, 30007};
+  for (int i = 0; i < 4; ++i) {
+    CWnd* c = GetDlgItem(kIds[last ? 3 - i : i]);
+    if (c && c->IsWindowEnabled() && c->IsWindowVisible()) {
+      c->SetFocus();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void CProcDialog::LoadRangeExpressions(int index) {
+  if (!m_pEventList || !m_pProc) return;
+  CWaitCursor wait;
+  CKadelUtil::InitRand(1);
+  if (index < GetTimeRangeCount()) m_pProc->Create(index);
+  else m_pProc->CreateAll();
+  CStringList texts;
+  m_pProc->OutExpStrList(texts);
+  if (!texts.IsEmpty()) {
+    m_dataChanged = 1;
+    RefreshState();
+    m_pProc->LoadExp(texts);
+  }
+}
+
+void CProcDialog::CaptureRangePlan() {
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  m_rangePlan.clear();
+  for (int i = 0; ranges && i < ranges->GetCount(); ++i) {
+    RangePlan plan{};
+    ranges->Get(i, &plan.start, &plan.end, &plan.type, &plan.title);
+    const auto at = m_rangePaths.find(ranges->TimeInfo(i));
+    if (at != m_rangePaths.end()) plan.path = at->second;
+    m_rangePlan.push_back(plan);
+  }
+}
+
+void CProcDialog::ApplyRangePlan(bool loadRules) {
+  CKadelTimeMgr* ranges = GetTimeMgr();
+  if (!ranges || m_rangePlan.empty()) return;
+  ranges->Clear();
+  m_rangePaths.clear();
+  for (size_t i = 0; i < m_rangePlan.size(); ++i) {
+    const RangePlan& plan = m_rangePlan[i];
+    if (i == 0) ranges->Set(0, plan.start, plan.end, plan.type, plan.title);
+    else ranges->AddTail(plan.start, plan.end, plan.type, plan.title);
+    CKadelTimeInfo* range = ranges->TimeInfo(static_cast<int>(i));
+    if (range && !plan.path.IsEmpty()) m_rangePaths[range] = plan.path;
+  }
+  ranges->Devide();
+  // Range 0 takes the run's own rules; the others read their files again.
+  for (size_t i = 1; loadRules && i < m_rangePlan.size(); ++i) {
+    CStringList* text = GetRangeRuleText(static_cast<int>(i));
+    if (text && !m_rangePlan[i].path.IsEmpty() && ReadTextFile(m_rangePlan[i].path, text))
+      m_pProc->LoadRul(static_cast<int>(i));
+  }
+  m_timeRangeIndex = 0;
+  RefreshTimeRangeView();
   RefreshState();
 }
 
@@ -806,7 +914,8 @@ int CProcDialog::BuildExpressions(CKadelWrk* wrk) {
   if (merge) m_pProc->MergeWrkBlk();
   if (renumber) m_pProc->RenumberWrk();
   m_pProc->PeekEditorMgr()->SearchVceSet(m_pProc->PeekWrk());
-  ResetTimeRanges(1);
+  if (!m_pProc->GetIsFirst() && !m_rangePlan.empty()) ApplyRangePlan(true);
+  else ResetTimeRanges(1);
   return 1;
 }
 
@@ -830,7 +939,10 @@ int CProcDialog::LoadBuiltInRules() {
   CString rules;
   m_pDoc->BuildRuleText(rules);
   CStringList* text = GetRangeRuleText(0);
+  if (CKadelTimeMgr* ranges = GetTimeMgr())
+    if (CKadelTimeInfo* first = ranges->TimeInfo(0); first && first->Rul()) first->Rul()->Clear();
   if (text) {
+    text->RemoveAll();
     const std::string& all = rules.str();
     for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
       text->AddTail(CString(all.substr(start, end - start).c_str()));
@@ -838,17 +950,10 @@ int CProcDialog::LoadBuiltInRules() {
   return m_pProc->LoadRul(0);
 }
 
-void CProcDialog::RunTimeRanges() {
-  CKadelTimeMgr* ranges = GetTimeMgr();
-  if (!ranges || !m_pProc) return;
-  CKadelUtil::InitRand(1);
-  m_pProc->CreateAll();
-  CStringList texts;
-  m_pProc->OutExpStrList(texts);
-  if (!texts.IsEmpty()) {
-    m_dataChanged = 1;
-    m_pProc->LoadExp(texts);
-  }
+bool CProcDialog::RunTimeRanges() {
+  if (m_pTimeRangeView && m_pTimeRangeView->GetSafeHwnd()) return m_pTimeRangeView->RunAll();
+  LoadRangeExpressions(GetTimeRangeCount() + 1);
+  return true;
 }
 
 int CProcDialog::WriteBack() {
@@ -927,6 +1032,10 @@ void CProcDialog::OnRun() {
       m_pDoc->SetDataChangeFlag(0);
     } else if (IsSelChanged() || IsDataChanged()) {
       if (ShowStringQuestion(kIdsChangedGoOn, kIconQuestion | kYesNo) != kIdYes) return;
+      // A new selection starts again from one range.
+      m_rangePlan.clear();
+      m_rangePaths.clear();
+      ShowTimeRangeView(nullptr);
       m_pProc->Clear();
       if (m_pCore) m_pCore->Clear();
       m_pProc->SetIsFirst(1);
@@ -945,6 +1054,8 @@ void CProcDialog::OnRun() {
       SaveBackupWrk();
       m_pDoc->SetSelChangeFlag(0);
     } else {
+      if (m_pTimeRangeView) m_pTimeRangeView->Commit();
+      CaptureRangePlan();
       RestoreBackupWrk();
       CKadelWrk* wrk = m_pProc->PeekWrk();
       if (!wrk) return;
@@ -953,15 +1064,20 @@ void CProcDialog::OnRun() {
     }
     if (!IsRuleTextType(m_ruleTextType)) {
       LoadBuiltInRules();
-    } else if (!LoadRules(0)) {
+    } else if (!(m_pTimeRangeView && m_pTimeRangeView->GetSafeHwnd() ? m_pTimeRangeView->ChooseRuleFile(0)
+                                                                        : LoadRules(0))) {
       return;
     }
     SetPos(20);
-    RunTimeRanges();
+    // Declined over overlapping ranges: nothing is written.
+    if (!RunTimeRanges()) return;
+    CaptureRangePlan();
     SetPos(50);
     const int written = WriteBack();
     SetPos(90);
     m_pProc->ClearAfterMidiCreate();
+    // The list shows the ranges again, for the next run to keep.
+    ApplyRangePlan(false);
     m_pProc->SetIsFirst(0);
     SetPos(100);
     if (written == 0) m_pDoc->SetDataChangeFlag(0);

@@ -5,7 +5,9 @@
 // and engine facades while its window exists and is the engine's view of the window.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "kadel/shell/KadelCash.h"
 #include "kadel/shell/KadelProcView.h"
@@ -21,11 +23,13 @@ class CKadelPrefSetting;
 class CKadelProc5Document;
 class CKadelRulPrmSet;
 class CKadelTimeMgr;
+class CKadelTimeInfo;
 
 namespace zep::kadel::ui {
 
 class CMPProcPropPage;
 class CProcProgressDlg;
+class CKadelTimeRangeDlg;
 
 // The pages in tab order.
 enum PanelPage {
@@ -107,13 +111,28 @@ class CProcDialog : public CFormView, public CKadelProcView {
   int SaveBackupWrk();
   int RestoreBackupWrk();
   int LoadBuiltInRules();
-  void RunTimeRanges();
+  // False when the user declined to go on.
+  bool RunTimeRanges();
   int WriteBack();
   int IsSelChanged() const;
   int IsDataChanged() const;
   void ResetTimeRanges(int whole);
   void RefreshState();
   void GetOutputPortChannel(int* port, int* channel);
+
+  // ---- time ranges
+  void ShowTimeRangeView(CKadelTimeMgr* manager);
+  void DeleteTimeRangeView();
+  CKadelTimeRangeDlg* GetTimeRangeView() const { return m_pTimeRangeView.get(); }
+  int GetSelectedRange() const;
+  int GetTimeRangeCount() const;
+  // The rules run over range `index`, or over every range when it is not below the count.
+  void LoadRangeExpressions(int index);
+  // The range list tells whether one of its ranges is selected.
+  void OnRangeSelected(bool selected) { m_rangeSelected = selected; }
+  bool IsRangeSelected() const { return m_rangeSelected; }
+  int FocusFirstControl() { return FocusControl(false); }
+  int FocusLastControl() { return FocusControl(true); }
   // The run's progress dialog while it is up (also while it winds down), else null.
   CProcProgressDlg* GetProgressDlg() const { return m_pProgressDlg; }
 
@@ -145,6 +164,16 @@ class CProcDialog : public CFormView, public CKadelProcView {
   CKadelTimeMgr* GetTimeMgr() const;
   CStringList* GetRangeRuleText(int index) const;
   bool EnsureChoiceEntry(CComboBox& list, const CString& text);
+  int FocusControl(bool last);
+  // The ranges a repeat run keeps: taken from the list, laid over the restored work data again.
+  struct RangePlan {
+    int64_t start, end;
+    int type;
+    CString title, path;
+  };
+  void CaptureRangePlan();
+  void ApplyRangePlan(bool loadRules);
+  void RefreshTimeRangeView();
 
   CKadelProc5Document* m_pDoc = nullptr;
   CMPProcPropPage* m_pFrame = nullptr;
@@ -171,6 +200,11 @@ class CProcDialog : public CFormView, public CKadelProcView {
   int m_transMode = 0;
   CKadelWrk m_savedWrk;
   bool m_busy = false;
+  std::unique_ptr<CKadelTimeRangeDlg> m_pTimeRangeView;
+  bool m_rangeSelected = false;
+  std::vector<RangePlan> m_rangePlan;
+  // The rule file each range was given, for a repeat run to read again.
+  std::map<const CKadelTimeInfo*, CString> m_rangePaths;
   // Asked by the parameter set before it converts an older file.
   CKadelConfirmWindow m_confirm;
   // The beat note value in ticks at 480 to the quarter.

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
+#include "platform/win32/CodePage.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
+#include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/engine/Engine.h"
 
 using namespace zep::mixer;
@@ -20,9 +22,55 @@ constexpr char16_t kMixerName[] = u"Audio Mixer";
 CWaveBlendDoc::CWaveBlendDoc() = default;
 
 CWaveBlendDoc::~CWaveBlendDoc() {
+  m_idleWindow.reset();
   m_mixer.reset();
-  if (m_insertHost) m_insertHost->Release();
 }
+
+namespace {
+
+// The document's hidden window: its timer runs the plug-ins' idle calls every 20 ms.
+class CVstIdleWnd final : public CWnd {
+ public:
+  explicit CVstIdleWnd(CWaveBlendDoc* doc) : m_doc(doc) {}
+  BOOL Open() {
+    if (!CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) return FALSE;
+    SetTimer(1, 20, nullptr);
+    return TRUE;
+  }
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR) { m_doc->VstIdlePass(); }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CWaveBlendDoc* m_doc;
+};
+
+BEGIN_MESSAGE_MAP(CVstIdleWnd, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+namespace {
+
+// The mixer's text as a task-memory wide text, and back (freed by the caller).
+WCHAR* TaskWide(const std::string& text) {
+  const std::u16string wide = zep::ToUtf16(text);
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (!out) return nullptr;
+  for (size_t i = 0; i < wide.size(); ++i) out[i] = static_cast<WCHAR>(wide[i]);
+  out[wide.size()] = 0;
+  return out;
+}
+
+std::string FromWide(const WCHAR* text) {
+  std::u16string wide;
+  for (const WCHAR* c = text; c && *c; ++c) wide.push_back(static_cast<char16_t>(*c));
+  return zep::FromUtf16(wide);
+}
+
+}  // namespace
 
 HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) {
   HRESULT hr = CPersistDoc::OnConnect(host, mode, reserved, occasions);
@@ -42,9 +90,8 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
 
 void CWaveBlendDoc::OnDisconnect() {
   CloseEditors();
+  m_idleWindow.reset();
   m_mixer.reset();
-  if (m_insertHost) m_insertHost->Release();
-  m_insertHost = nullptr;
   CPersistDoc::OnDisconnect();
 }
 
@@ -64,6 +111,10 @@ HRESULT CWaveBlendDoc::Start() {
   CreateScanner();
   const HRESULT hr = m_mixer->CreateMainUnit();
   if (SUCCEEDED(hr)) m_mixer->SetEngineOptions(kEveryKind);
+  if (!m_idleWindow) {
+    auto idle = std::make_unique<CVstIdleWnd>(this);
+    if (idle->Open()) m_idleWindow = std::move(idle);
+  }
   SetModifiedFlag(FALSE);
   return hr;
 }
@@ -106,6 +157,7 @@ void* CWaveBlendDoc::FindInterface(REFIID iid) {
   if (iid == IID_IMPMixerData) return static_cast<IMPMixerData*>(&m_data);
   if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
   if (iid == IID_IMixerPageLink) return static_cast<IMixerPageLink*>(&m_pageLink);
+  if (iid == IID_IMPClientMode) return static_cast<IMPClientMode*>(&m_clientMode);
   return CPersistDoc::FindInterface(iid);
 }
 
@@ -142,43 +194,114 @@ bool CWaveBlendDoc::FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec
   return kind == PLUGSCAN_DMO && m_plugs.FindPlug(wanted, spec);
 }
 
-namespace {
+// ---- The VST clients' side ----
 
-// A VST insert's side of its plug-in's requests, answered by the document.
-class CInsertVstHost final : public zep::com::Implements<IMixVstHost> {
- public:
-  CInsertVstHost(CWaveBlendDoc* doc, uint32_t id) : m_doc(doc), m_id(id) { doc->VstTime().Add(this); }
-  ~CInsertVstHost() override { m_doc->VstTime().Remove(this); }
-  STDMETHODIMP_(intptr_t) HostRequest(int opcode, int index, intptr_t value, void* ptr, float opt) override {
-    if (opcode == zep::vst::audioMasterCurrentId) return static_cast<intptr_t>(m_id);
-    return m_doc->VstRequest(this, opcode, index, value, ptr, opt);
-  }
-
- private:
-  CWaveBlendDoc* m_doc;
-  uint32_t m_id;
-};
-
-}  // namespace
-
-intptr_t CWaveBlendDoc::VstRequest(const void* client, int opcode, int, intptr_t value, void* ptr, float) {
-  using namespace zep::vst;
-  switch (opcode) {
-    case audioMasterIdle:
-    case audioMasterWantMidi:
-    case audioMasterNeedIdle:
-    case audioMasterUpdateDisplay: return 1;
-    case audioMasterGetTime: {
-      DWORD bits = 0;
-      if (Transport(&bits)) m_vstTime.SetTransport(bits);
-      m_vstTime.SetPosition(m_played.load());
-      return reinterpret_cast<intptr_t>(m_vstTime.GetTimeInfo(client, static_cast<int32_t>(value)));
-    }
-    case audioMasterTempoAt: return m_vstTime.GetTempoAt(static_cast<int64_t>(value));
-    case audioMasterCanDo: return zep::mixfx::VstHostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
-    default: return 0;
-  }
+const zep::vst::VstTimeInfo* CWaveBlendDoc::GetVstTime(const void* client, int32_t filter) {
+  DWORD bits = 0;
+  if (Transport(&bits)) m_vstTime.SetTransport(bits);
+  m_vstTime.SetPosition(m_played.load());
+  return m_vstTime.GetTimeInfo(client, filter);
 }
+
+void CWaveBlendDoc::ShowError(UINT stringId, const std::string& name) {
+  CString text;
+  if (!text.LoadString(stringId)) return;
+  if (!name.empty()) text = text + " (" + CString(name.c_str()) + ")";
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CWaveBlendDoc::RegisterMidi(zep::mixvst::CVstClient* client, const std::string& name, GUID* owner, int* port,
+                                 std::string* hostName) {
+  IMPClientServices* services = nullptr;
+  if (FAILED(GetHostInterface(IID_IMPClientServices, reinterpret_cast<void**>(&services))) || !services) return false;
+  WCHAR* wide = TaskWide(name);
+  int id = 0;
+  const HRESULT hr = services->RegisterPort(&id, owner, &wide);
+  services->Release();
+  if (SUCCEEDED(hr) && hostName) *hostName = FromWide(wide);
+  CoTaskMemFree(wide);
+  if (FAILED(hr) || id == 0) return false;
+  *port = id;
+  std::lock_guard<std::mutex> g(m_midiLock);
+  m_midiClients.insert(client);
+  return true;
+}
+
+void CWaveBlendDoc::UnregisterMidi(zep::mixvst::CVstClient* client, int port) {
+  {
+    std::lock_guard<std::mutex> g(m_midiLock);
+    m_midiClients.erase(client);
+  }
+  IMPClientServices* services = nullptr;
+  if (FAILED(GetHostInterface(IID_IMPClientServices, reinterpret_cast<void**>(&services))) || !services) return;
+  services->RemovePort(port);
+  services->Release();
+}
+
+void CWaveBlendDoc::SendPluginMidi(BYTE status, BYTE data1, BYTE data2) {
+  // The host's setup names the port that plug-ins' MIDI goes to (0: none).
+  DWORD setup[3] = {};
+  if (!m_pClientInfo || !m_pSite ||
+      FAILED(m_pClientInfo->GetData(MPDATA_THRU, 0, nullptr, sizeof setup, setup)) || setup[2] == 0)
+    return;
+  MPEVENT e{};
+  e.kind = zep::mixfx::StatusToEventKind(status);
+  e.port = setup[2];
+  e.channel = status & 0x0F;
+  e.bytes[0] = data1;
+  e.bytes[1] = data2;
+  m_pSite->Request(&e, 1);
+}
+
+std::unique_ptr<zep::mixer::InsertClient> CWaveBlendDoc::CreateInsertClient(uint32_t storedId) {
+  return std::make_unique<zep::mixvst::CVstEffectClient>(this, storedId);
+}
+
+bool CWaveBlendDoc::FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const {
+  if (info.kind != PLUGSCAN_VST_EFFECT) return FindPlug(info.kind, info.clsid, spec);
+  // A VST effect by its name; the stored place first when it still holds that name.
+  PlugDescription at;
+  if (m_plugs.GetPlugInfo(info.kind, info.index, &at) && !info.name.empty() &&
+      CString(at.name.c_str()).CompareNoCase(info.name.c_str()) == 0) {
+    *spec = {info.kind, info.index};
+    return true;
+  }
+  PlugDescription wanted;
+  wanted.kind = info.kind;
+  wanted.name = info.name;
+  return !info.name.empty() && m_plugs.FindPlug(wanted, spec);
+}
+
+zep::mixvst::CVstEffectClient* CWaveBlendDoc::InsertClientAt(const MixerUnitAddress& a, int slot) const {
+  CMixerStrip* strip = m_mixer ? m_mixer->FindStrip(a.kind, a.index) : nullptr;
+  if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
+  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  return fx ? dynamic_cast<zep::mixvst::CVstEffectClient*>(fx->Client()) : nullptr;
+}
+
+void CWaveBlendDoc::VstIdlePass() {
+  // Every key of the document's time map is one of its clients.
+  m_vstTime.IdlePass([](const void* client) {
+    return static_cast<zep::mixvst::CVstClient*>(const_cast<void*>(client))->Idle() != FALSE;
+  });
+}
+
+
+STDMETHODIMP CWaveBlendDoc::ClientModePart::ProcessEvents(IMPEventListLocal* events, EventRange* range) {
+  if (!events || !range) return E_POINTER;
+  std::lock_guard<std::mutex> g(Doc()->m_midiLock);
+  for (zep::mixvst::CVstClient* client : Doc()->m_midiClients) client->ProcessHostEvents(events, false);
+  return S_OK;
+}
+
+STDMETHODIMP CWaveBlendDoc::ClientModePart::GetModes(int* first, int* current, int* supported) {
+  if (first) *first = MPTIME_TICKS;
+  if (current) *current = MPTIME_TICKS;
+  if (supported) *supported = 2;  // ticks
+  return S_OK;
+}
+
+STDMETHODIMP CWaveBlendDoc::ClientModePart::SetMode(int mode) { return mode == MPTIME_TICKS ? S_OK : E_INVALIDARG; }
 
 bool CWaveBlendDoc::RealTimeToTicks(int64_t realTime, int64_t* ticks) {
   return ConvertTime(realTime, MPTIME_REALTIME, 0, ticks, MPTIME_TICKS, 0);
@@ -235,54 +358,47 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
   }
   m_modulePath = m_plugs.ModulePath(spec);
   if (m_modulePath.empty()) return E_FAIL;
-  // The engine takes its own reference on the host for as long as the plug-in lives.
-  auto* host = new CInsertVstHost(this, d.uniqueId);
-  host->AddRef();
-  if (m_insertHost) m_insertHost->Release();
-  m_insertHost = host;
-  *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, host};
+  // The insert's client gives the request its host object.
+  *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, nullptr};
   return S_OK;
 }
 
 // ---- Effect editors ----
 
-namespace {
-
-// A slot's VST plug-in, with a reference; null for an empty slot or another kind of effect.
-IMixVstPlugin* InsertPlugin(CMixer* mixer, const MixerUnitAddress& a, int slot) {
-  CMixerStrip* strip = mixer ? mixer->FindStrip(a.kind, a.index) : nullptr;
-  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
-  IMixVstPlugin* plugin = nullptr;
-  if (!fx || !fx->Engine() || FAILED(fx->Engine()->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin))))
-    return nullptr;
-  return plugin;
-}
-
-}  // namespace
-
 bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
-  IMixVstPlugin* plugin = InsertPlugin(m_mixer.get(), a, slot);
-  if (plugin) plugin->Release();
-  return plugin != nullptr;
+  const zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot);
+  return client && client->Plugin();
 }
 
 void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
-  IMixVstPlugin* plugin = InsertPlugin(m_mixer.get(), a, slot);
-  if (!plugin) return;
-  MixerUnitParams p{};
-  m_mixer->GetUnitParams(a, &p);
-  const std::string name = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index});
-  auto* frame = new zep::mixfx::CVstBasicFrame(plugin, name.empty() ? "VST" : name);
-  plugin->Release();
-  if (!frame->Open()) {
-    delete frame;
-    CString text;
-    if (!text.LoadString(32938)) text = "Failed to create";
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot);
+  if (!client || !client->Plugin()) return;
+  if (HWND open = client->Editor(); open && ::IsWindow(open)) {
+    ::ShowWindow(open, SW_SHOWNORMAL);
+    ::SetFocus(open);
     return;
   }
+  HWND opened = nullptr;
+  if (client->HasOwnEditor()) {
+    // The plug-in's own editor; where no native window can be made (offscreen) it fails.
+    auto* frame = new zep::mixvst::CVstFrame(client, client->GetEditorTitle());
+    if (frame->Open()) {
+      opened = frame->GetSafeHwnd();
+    } else {
+      frame->Discard();
+    }
+  } else {
+    auto* frame = new zep::mixvst::CVstClientFrame(client, client->GetEditorTitle());
+    if (frame->Open()) opened = frame->GetSafeHwnd();
+    else delete frame;
+  }
+  if (!opened) {
+    ShowError(zep::mixvst::kStrFailedToCreate, client->GetPluginName());
+    return;
+  }
+  client->SetKnobMode(0);
   std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
-  m_editors.push_back(frame->GetSafeHwnd());
+  m_editors.push_back(opened);
 }
 
 void CWaveBlendDoc::CloseEditors() {

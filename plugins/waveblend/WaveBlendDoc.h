@@ -16,6 +16,7 @@
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/effects/VstTime.h"
 #include "plugins/waveblend/model/PlugLookup.h"
+#include "plugins/waveblend/vst/VstClient.h"
 
 // The document's and the main page's classes.
 DEFINE_GUID(CLSID_WaveBlendDoc, 0x3583F982, 0xEBB0, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
@@ -29,7 +30,10 @@ struct IMixerPageLink : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetDocument(CWaveBlendDoc** document) = 0;
 };
 
-class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost, private zep::mixfx::VstSongTime {
+class CWaveBlendDoc : public CPersistDoc,
+                      public zep::mixer::MixerHost,
+                      public zep::mixvst::VstClientSite,
+                      private zep::mixfx::VstSongTime {
  public:
   CWaveBlendDoc();
   ~CWaveBlendDoc() override;
@@ -69,10 +73,21 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost, private 
   void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
   void CloseEditors();
 
-  // The song's time as the VST plug-ins of the inserts ask for it.
-  zep::mixfx::CVstTimeInfoMap& VstTime() { return m_vstTime; }
-  // A VST insert's answers to its plug-in's requests.
-  intptr_t VstRequest(const void* client, int opcode, int index, intptr_t value, void* ptr, float opt);
+  // The VST clients' side: the song's time, names, messages and the MIDI link through the host.
+  zep::mixfx::CVstTimeInfoMap& VstTime() override { return m_vstTime; }
+  const zep::vst::VstTimeInfo* GetVstTime(const void* client, int32_t filter) override;
+  std::string PlugName(const zep::mixer::InsertEffectSpec& spec) const override { return GetPlugName(spec); }
+  void ShowError(UINT stringId, const std::string& name) override;
+  bool RegisterMidi(zep::mixvst::CVstClient* client, const std::string& name, GUID* owner, int* port,
+                    std::string* hostName) override;
+  void UnregisterMidi(zep::mixvst::CVstClient* client, int port) override;
+  void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) override;
+  std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
+  bool FindStoredPlug(const zep::mixer::InsertEffectInfo& info, zep::mixer::InsertEffectSpec* spec) const override;
+  // The VST client of an insert (null: none, or not a VST effect).
+  zep::mixvst::CVstEffectClient* InsertClientAt(const zep::mixer::MixerUnitAddress& a, int slot) const;
+  // One pass of the idle calls the plug-ins asked for, and their editors' idle.
+  void VstIdlePass();
 
   // The main page's window, which the refresh messages go to (null: none shown).
   void SetMainPage(HWND page);
@@ -126,6 +141,17 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost, private 
     using Part::Part;
     STDMETHODIMP GetPages(CAUUID* pages) override;
   };
+  // The song's MIDI for the plug-ins registered as its destinations.
+  class ClientModePart final : public Part<IMPClientMode> {
+   public:
+    using Part::Part;
+    STDMETHODIMP ProcessEvents(IMPEventListLocal* events, EventRange* range) override;
+    STDMETHODIMP GetModes(int* first, int* current, int* supported) override;
+    STDMETHODIMP SetMode(int mode) override;
+
+   private:
+    CWaveBlendDoc* Doc() const { return static_cast<CWaveBlendDoc*>(m_doc); }
+  };
 
   zep::mixer::CMixerStrip* ChannelStrip(int channel) const;
   // The song's time through the host.
@@ -152,8 +178,12 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost, private 
   zep::mixfx::CVstTimeInfoMap m_vstTime{this};
   // Samples played since streaming began: the position the plug-ins are told.
   std::atomic<int64_t> m_played{0};
-  // The host of the VST insert last asked for, until the engine holds it.
-  IMixVstHost* m_insertHost = nullptr;
+  ClientModePart m_clientMode{this};
+  // The clients registered as MIDI destinations, reached from the host's event thread.
+  std::mutex m_midiLock;
+  std::set<zep::mixvst::CVstClient*> m_midiClients;
+  // The hidden window whose timer runs the plug-ins' idle calls.
+  std::unique_ptr<CWnd> m_idleWindow;
   // The open editor windows (they delete themselves when closed).
   std::vector<HWND> m_editors;
   // The refresh bookkeeping, posted from any thread.

@@ -22,6 +22,7 @@
 #include "kadel/ui/ConfirmDlg.h"
 #include "kadel/ui/KadelUiIds.h"
 #include "kadel/ui/ProcDialog.h"
+#include "kadel/ui/ProcProgressDlg.h"
 #include "kadel/ui/ProcPropPage.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/MessageLoop.h"

@@ -115,6 +115,11 @@ def run(zepmain, shots, language, undo):
         z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
         # The progress dialog winds down for three seconds before it goes.
         time.sleep(4.0)
+        # The run left its time range in the list below the pages; the window is made tall
+        # enough to show it.
+        z.xdotool("windowsize", panel, "700", "720")
+        time.sleep(1.0)
+        shoot(panel, os.path.join(shots, f"phrasewise-ranges{suffix}.png"))
         if undo:
             # Edit > Undo takes the whole run back in one step.
             z.open_menu(frame, "alt+e")

@@ -18,7 +18,7 @@ CVstEffect::~CVstEffect() {
   m_outputs.clear();
 }
 
-HRESULT CVstEffect::Create(const char* path, UINT sampleRate, int32_t blockSize) {
+HRESULT CVstEffect::Create(const char* path, UINT sampleRate, int32_t blockSize, int32_t id) {
   m_ready = FALSE;
   m_plugin.reset();
   m_module.reset();
@@ -31,7 +31,7 @@ HRESULT CVstEffect::Create(const char* path, UINT sampleRate, int32_t blockSize)
     return E_OUTOFMEMORY;
   }
   m_module->SetOwner(m_plugin.get());
-  if (FAILED(m_module->Load(path, sampleRate, blockSize, 0))) {
+  if (FAILED(m_module->Load(path, sampleRate, blockSize, id))) {
     m_plugin.reset();
     m_module.reset();
     return E_FAIL;

@@ -18,7 +18,8 @@ class CVstEffect {
   CVstEffect& operator=(const CVstEffect&) = delete;
   virtual ~CVstEffect();
 
-  virtual HRESULT Create(const char* path, UINT sampleRate, int32_t blockSize);
+  // `id` answers the plug-in's audioMasterCurrentId while it loads (a shell plug-in's choice).
+  virtual HRESULT Create(const char* path, UINT sampleRate, int32_t blockSize, int32_t id = 0);
   virtual HRESULT GetPlugin(CVstPlugin** out);
   virtual HRESULT Prepare(int32_t channels, UINT sampleRate, int32_t blockSize);
   // More frames than the prepared block size are refused (E_INVALIDARG).

@@ -168,4 +168,11 @@ inline constexpr int32_t kFBCh = zep::vst::FourCC('F', 'B', 'C', 'h');
 // chunk size fits the bytes and the file belongs to uniqueId.
 HRESULT CheckPresetFile(const uint8_t* data, size_t size, int32_t uniqueId);
 
+// Writes the bytes beside `path` and renames them over it once complete, with the old file's
+// mode: a failure leaves the old file as it was.
+enum class ReplaceResult { kDone, kCannotCreate, kWriteFailed };
+ReplaceResult WriteFileReplacing(const char* path, const std::vector<uint8_t>& bytes);
+// A whole preset file (256 MB at most); false when it cannot be read.
+bool ReadPresetBytes(const char* path, std::vector<uint8_t>* bytes);
+
 }  // namespace zep::vsthost

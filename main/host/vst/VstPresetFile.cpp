@@ -298,14 +298,12 @@ HRESULT CVstPlugin::LoadProgramRegular(PresetReader& ar, int32_t program, BOOL r
   return S_OK;
 }
 
-HRESULT CVstPlugin::SaveFile(LPCSTR path, BOOL isBank) {
-  if (!path || !HasModule()) return E_FAIL;
-  PresetWriter ar;
-  const HRESULT hr = isBank ? SaveBank(ar) : SaveProgram(ar, m_currentProgram);
-  if (FAILED(hr)) return hr;
+namespace zep::vsthost {
+
+ReplaceResult WriteFileReplacing(const char* path, const std::vector<uint8_t>& bytes) {
   std::string temp = std::string(path) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return E_FAIL;
+  if (fd < 0) return ReplaceResult::kCannotCreate;
   // The replacement keeps the old file's mode; a new file gets the usual one.
   struct stat old {};
   mode_t mode;
@@ -317,7 +315,6 @@ HRESULT CVstPlugin::SaveFile(LPCSTR path, BOOL isBank) {
     mode = 0666 & ~mask;
   }
   fchmod(fd, mode);
-  const auto& bytes = ar.Data();
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -327,25 +324,40 @@ HRESULT CVstPlugin::SaveFile(LPCSTR path, BOOL isBank) {
   const bool written = done == bytes.size() && fsync(fd) == 0;
   if (close(fd) != 0 || !written || std::rename(temp.c_str(), path) != 0) {
     unlink(temp.c_str());
-    return E_FAIL;
+    return ReplaceResult::kWriteFailed;
   }
-  return S_OK;
+  return ReplaceResult::kDone;
+}
+
+bool ReadPresetBytes(const char* path, std::vector<uint8_t>* bytes) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  bytes->clear();
+  uint8_t block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
+    bytes->insert(bytes->end(), block, block + n);
+    if (bytes->size() > static_cast<size_t>(kMaxPresetFile)) break;
+  }
+  const bool failed = std::ferror(f) != 0 || bytes->size() > static_cast<size_t>(kMaxPresetFile);
+  std::fclose(f);
+  return !failed;
+}
+
+}  // namespace zep::vsthost
+
+HRESULT CVstPlugin::SaveFile(LPCSTR path, BOOL isBank) {
+  if (!path || !HasModule()) return E_FAIL;
+  PresetWriter ar;
+  const HRESULT hr = isBank ? SaveBank(ar) : SaveProgram(ar, m_currentProgram);
+  if (FAILED(hr)) return hr;
+  return WriteFileReplacing(path, ar.Data()) == ReplaceResult::kDone ? S_OK : E_FAIL;
 }
 
 HRESULT CVstPlugin::LoadFile(LPCSTR path, BOOL) {
   if (!path || !HasModule()) return E_FAIL;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return E_FAIL;
   std::vector<uint8_t> bytes;
-  uint8_t block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
-    bytes.insert(bytes.end(), block, block + n);
-    if (bytes.size() > static_cast<size_t>(kMaxPresetFile)) break;
-  }
-  const bool failed = std::ferror(f) != 0 || bytes.size() > static_cast<size_t>(kMaxPresetFile);
-  std::fclose(f);
-  if (failed) return E_FAIL;
+  if (!ReadPresetBytes(path, &bytes)) return E_FAIL;
   if (FAILED(CheckPresetFile(bytes.data(), bytes.size(), GetUniqueId()))) return E_FAIL;
   PresetReader ar(bytes.data(), bytes.size());
   return LoadAny(ar);

@@ -44,6 +44,12 @@ struct Log {
   // Last program name the host set, as the plug-in received the buffer.
   char lastSetName[40];
   int32_t setParameterCalls;
+  // The last effProcessEvents list: its count, the first event's MIDI bytes (a system-exclusive
+  // event's first dump bytes), and every call's count added up.
+  int32_t lastEventCount;
+  uint8_t firstEventBytes[4];
+  int32_t firstEventType;
+  int32_t eventsReceived;
 };
 
 }  // namespace zep::vst::fixture

@@ -114,6 +114,24 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
       *static_cast<int16_t**>(ptr) = rect;
       return 1;
     }
+    case effProcessEvents: {
+      const auto* list = static_cast<const VstEvents*>(ptr);
+      if (!list) return 0;
+      g_log.lastEventCount = list->numEvents;
+      g_log.eventsReceived += list->numEvents;
+      if (list->numEvents > 0 && list->events[0]) {
+        const VstEvent* first = list->events[0];
+        g_log.firstEventType = first->type;
+        std::memset(g_log.firstEventBytes, 0, 4);
+        if (first->type == kVstSysExType) {
+          const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(first);
+          if (sysex->sysexDump) std::memcpy(g_log.firstEventBytes, sysex->sysexDump, std::clamp(sysex->dumpBytes, 0, 4));
+        } else {
+          std::memcpy(g_log.firstEventBytes, reinterpret_cast<const VstMidiEvent*>(first)->midiData, 4);
+        }
+      }
+      return 1;
+    }
     case effIdle: return 0;
     case effKeysRequired: return 1;
     case effEditKeyDown: return index == 'a' ? 1 : 0;

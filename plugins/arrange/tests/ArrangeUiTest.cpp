@@ -7,6 +7,8 @@
 
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/Cursors.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
@@ -14,6 +16,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
@@ -1101,5 +1104,450 @@ TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
   EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
 }
 
+
+// ---------------------------------------------------------------- tools by the mouse
+
+// A parent that keeps the commands its canvas sends it.
+class CCommandRecorder : public CWnd {
+ public:
+  std::vector<UINT> ids;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    ids.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+};
+
+class Tools : public Paint {
+ protected:
+  void SetUp() override {
+    Paint::SetUp();
+    AfxAddModalListener(RunScript, nullptr);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    g_script = nullptr;
+    m_canvas.reset();
+    if (m_recorder.GetSafeHwnd()) m_recorder.DestroyWindow();
+    Paint::TearDown();
+  }
+  void Host() {
+    ASSERT_TRUE(m_recorder.CreateEx(0, nullptr, "arranger tools", WS_POPUP, CRect(0, 0, 700, 300), nullptr, 0));
+    ASSERT_TRUE(m_canvas->CreateCanvas(&m_recorder, CRect(0, 0, 600, 260), 2007));
+    m_canvas->RecreateSurface();
+  }
+  CCommandRecorder m_recorder;
+  int X(int measure, int beat = 1, int tick = 0) { return m_canvas->TimeToX(At(measure, beat, tick)); }
+  // A press whose drag is already waiting: moves to the points, then the ending message.
+  void Drag(UINT down, CPoint from, std::vector<CPoint> moves, UINT endMessage, WPARAM endParam = 0) {
+    for (CPoint p : moves) m_canvas->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    const CPoint last = moves.empty() ? from : moves.back();
+    m_canvas->PostMessage(endMessage, endParam, MAKELPARAM(last.x, last.y));
+    m_canvas->SendMessage(WM_LBUTTONDOWN, down, MAKELPARAM(from.x, from.y));
+    if (endMessage == WM_LBUTTONUP) m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(last.x, last.y));
+    Settle();
+  }
+  // A style folder of one category holding a style of the sections.
+  CString StyleFolder(std::vector<std::string> sections, const std::string& category = "Pop",
+                      const std::string& file = "ui.sty") {
+    const std::filesystem::path folder = m_dir / "Style" / category;
+    std::filesystem::create_directories(folder);
+    WriteFile(("Style/" + category + "/" + file), arrange::WriteStyleFile(ArpeggioStyle(sections)));
+    return CString((m_dir / "Style").string().c_str());
+  }
+  std::vector<POSITION> SelectedChords() {
+    std::vector<POSITION> out;
+    for (const auto& c : m_canvas->Chords())
+      if (m_doc->IsEventSelected(c.event)) out.push_back(c.event);
+    return out;
+  }
+};
+
+TEST_F(Tools, OverlappingBlocksAnswerTheLatestStartThenTheShorter) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(6));
+  CStyleBlk* b = Place("Main A", At(2), At(5));
+  CStyleBlk* c = Place("Fill In AA", At(2), At(3));
+  struct Case {
+    int measure;
+    int y;
+    CStyleBlk* hit;
+  } cases[] = {{1, 238, a}, {2, 238, c}, {3, 238, b}, {5, 238, a}, {7, 238, nullptr}, {2, 227, nullptr}, {2, 249, nullptr}};
+  for (const Case& k : cases)
+    EXPECT_EQ(m_canvas->HitTestBlock(X(k.measure, 2), k.y), k.hit) << "measure " << k.measure << " y " << k.y;
+  m_canvas->SelectedBlocks().assign({a, b});
+  EXPECT_EQ(m_canvas->HitTestSelectedBlock(X(2, 2), 238), b);
+  b->m_visible = FALSE;
+  EXPECT_EQ(m_canvas->HitTestSelectedBlock(X(3, 2), 238), a);
+}
+
+TEST_F(Tools, ARectangleSelectsBlocksOrChordsByWhereItStarts) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  CStyleBlk* b = Place("Main A", At(4), At(6));
+  InsertChord(At(1), 0x31, 0);
+  InsertChord(At(5), 0x34, 0);
+  m_canvas->LoadChordCache();
+  using Blocks = std::vector<CStyleBlk*>;
+  struct Case {
+    const char* what;
+    CPoint from, to;
+    UINT end;
+    Blocks blocks;
+    size_t chords;
+  } cases[] = {
+      {"style lane over one block", {X(3, 3), 238}, {X(5, 3), 240}, WM_LBUTTONUP, {b}, 0},
+      {"above the blocks up into the chord lane", {X(3, 3), 220}, {X(5, 3), 10}, WM_LBUTTONUP, {}, 1},
+      {"chord lane with no chord down to a block", {X(1, 3), 12}, {X(2, 3), 240}, WM_LBUTTONUP, {a}, 0},
+      {"Escape selects as the button does", {X(3, 3), 238}, {X(5, 3), 240}, WM_KEYDOWN, {b}, 0},
+      {"the right button breaks off", {X(3, 3), 238}, {X(5, 3), 240}, WM_RBUTTONDOWN, {}, 0},
+  };
+  for (const Case& k : cases) {
+    m_canvas->SelectedBlocks().clear();
+    m_canvas->ClearHostSelection();
+    Drag(MK_LBUTTON, k.from, {k.to}, k.end, k.end == WM_KEYDOWN ? VK_ESCAPE : 0);
+    EXPECT_EQ(m_canvas->SelectedBlocks(), k.blocks) << k.what;
+    EXPECT_EQ(SelectedChords().size(), k.chords) << k.what;
+    EXPECT_EQ(m_canvas->GetDragMode(), 0) << k.what;
+    EXPECT_EQ(CWnd::GetCapture(), nullptr) << k.what;
+  }
+  // The band drawn while dragging is snapped to beats and gone at the next press.
+  Drag(MK_LBUTTON, {X(3, 3), 238}, {{X(5, 2, 100), 240}}, WM_LBUTTONUP);
+  EXPECT_EQ(m_canvas->GetRubberBand().from, At(3, 3));
+  EXPECT_EQ(m_canvas->GetRubberBand().to, At(5, 2));
+  m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X(1, 2), 238));
+  m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(X(1, 2), 238));
+  EXPECT_EQ(m_canvas->GetRubberBand().from, m_canvas->GetRubberBand().to);
+}
+
+TEST_F(Tools, ThePencilStretchesABlockAndEscapeEndsItAsTheButtonDoes) {
+  Open(SongCsv(12));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  m_canvas->SetTool(1);
+  struct Case {
+    UINT end;
+    int toMeasure;
+    std::pair<int, int> after;
+  } cases[] = {{WM_KEYDOWN, 5, {1, 5}}, {WM_LBUTTONUP, 4, {1, 4}}};
+  for (const Case& k : cases) {
+    // Grabbed a little left of the end: the end follows the mouse by that distance.
+    const int right = m_canvas->TimeToX(a->GetTimeEnd());
+    Drag(MK_LBUTTON, {right - 5, 238}, {{X(k.toMeasure) - 5, 238}}, k.end, k.end == WM_KEYDOWN ? VK_ESCAPE : 0);
+    EXPECT_EQ(VisibleBlocks(Ed()), (std::vector<std::pair<int, int>>{k.after})) << k.end;
+    EXPECT_EQ(UndoName(), "Resize Style Block");
+  }
+  // Pressed above the stretch rows nothing starts.
+  m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X(2), 200));
+  EXPECT_EQ(m_canvas->GetDragMode(), 0);
+  EXPECT_TRUE(m_canvas->SelectedBlocks().empty());
+}
+
+TEST_F(Tools, APencilStretchOverNothingOffersTheStylesSectionsForAtLeastAMeasure) {
+  Open(SongCsv(12));
+  Host();
+  m_canvas->SetStyleFolder(StyleFolder({"Main A", "Fill In AA", "Intro A"}));
+  m_canvas->SetTool(1);
+  struct Case {
+    int from, to;  // measures (with a beat of 2 the press lies inside)
+    UINT choice;
+    std::pair<int, int> made;
+    const char* section;
+  } cases[] = {
+      {6, 6, arrange::ID_STYLE_SECTION_FIRST + 1, {6, 7}, "Fill In AA"},  // no width: one measure
+      {8, 10, arrange::ID_STYLE_SECTION_FIRST, {8, 10}, "Main A"},
+  };
+  for (const Case& k : cases) {
+    m_canvas->SelectedBlocks().clear();
+    CMenu::SetAutoChoice(k.choice);
+    Drag(MK_LBUTTON, {X(k.from), 240}, {{X(k.to), 240}}, WM_KEYDOWN, VK_ESCAPE);
+    ASSERT_EQ(m_canvas->SelectedBlocks().size(), 1u) << k.section;
+    CStyleBlk* made = m_canvas->SelectedBlocks().front();
+    EXPECT_EQ(made->GetSectionName(), CString(k.section));
+    EXPECT_EQ(std::pair(static_cast<int64_t>(made->GetTimeTop()), static_cast<int64_t>(made->GetTimeEnd())),
+              std::pair(At(k.made.first), At(k.made.second)));
+    EXPECT_TRUE(made->m_visible);
+    EXPECT_EQ(UndoName(), "Create Style Block");
+  }
+  // The menu's sections with their lengths; an unreadable style makes no block.
+  std::vector<CString> sections;
+  CCreateStyleDlg chooser;
+  chooser.SetEditor(Ed());
+  chooser.SetStyleFolder(m_canvas->GetStyleFolder());
+  ASSERT_EQ(chooser.ListSections(sections), 3);
+  EXPECT_EQ(sections[0], CString("Main A (1)"));
+  const int blocks = Ed()->GetCountStyle();
+  m_canvas->GetStyleChoice().fileName = (m_dir / "missing.sty").string().c_str();
+  EXPECT_FALSE(m_canvas->CreateBlockFromSection(0));
+  EXPECT_EQ(Ed()->GetCountStyle(), blocks);
+}
+
+TEST_F(Tools, DoubleClicksOpenTheBlocksPropertiesOrTheChordDialog) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  CStyleBlk* b = Place("Main A", At(4), At(6));
+  InsertChord(At(5), 0x34, 0);
+  m_canvas->LoadChordCache();
+  std::vector<std::pair<int64_t, POSITION>> opened;
+  m_canvas->SetChordDialogOpener([&](int64_t t, POSITION e) { opened.emplace_back(t, e); });
+  // With blocks selected a double click on one makes it the selection and asks for its properties.
+  m_canvas->SelectedBlocks().assign({a, b});
+  m_canvas->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X(4, 2), 238));
+  EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{b}));
+  EXPECT_EQ(m_recorder.ids, (std::vector<UINT>{arrange::ID_BLOCK_PROPERTIES}));
+  // In the chord lane: a selected chord opens on itself, elsewhere a new chord on the beat.
+  m_canvas->SelectedBlocks().clear();
+  m_canvas->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X(2, 3, 100), 10));
+  m_canvas->HitTestChord(0, X(5) + 4, 10, TRUE);
+  m_canvas->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X(5) + 4, 10));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], std::pair(At(2, 3), static_cast<POSITION>(nullptr)));
+  EXPECT_EQ(opened[1].first, At(5));
+  EXPECT_EQ(opened[1].second, m_canvas->Chords()[0].event);
+  // The pencil in the chord lane: a press on no chord opens a new one too.
+  m_canvas->SetTool(1);
+  m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X(3, 2), 10));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].first, At(3, 2));
+}
+
+TEST_F(Tools, ToolCursorsShowWhereTheToolWorks) {
+  Open(SongCsv(8));
+  Host();
+  m_recorder.ShowWindow(SW_SHOW);
+  CWinApp* app = AfxGetApp();
+  const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  struct Case {
+    int tool, y;
+    HCURSOR cursor;
+  } cases[] = {
+      {0, 230, arrow},
+      {1, 230, app->LoadCursor(6101)},
+      {1, 10, app->LoadCursor(6101)},
+      {2, 10, app->LoadCursor(6102)},
+      {3, 10, arrow},
+      {3, 230, app->LoadCursor(6103)},
+      {4, 258, app->LoadCursor(6104)},
+      {4, 100, arrow},
+  };
+  for (const Case& k : cases) {
+    ASSERT_NE(k.cursor, nullptr);
+    m_canvas->SetTool(k.tool);
+    CPoint p(50, k.y);
+    m_canvas->ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+    m_canvas->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_canvas->GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), k.cursor) << "tool " << k.tool << " y " << k.y;
+  }
+}
+
+// ---------------------------------------------------------------- the context menu and Replace Style
+
+TEST_F(Tools, TheContextMenuGraysWhatTheSelectionCannotTake) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  CStyleBlk* b = Place("Main A", At(4), At(6));
+  m_canvas->SetPropertiesOpener([](CStyleBlk*) {});
+  m_canvas->SetTool(2);
+  auto grayed = [&](UINT id, bool byPosition = false) {
+    CMenu menu;
+    CMenu* popup = m_canvas->PrepareContextMenu(menu);
+    EXPECT_NE(popup, nullptr);
+    return popup && (popup->GetMenuState(id, byPosition ? MF_BYPOSITION : MF_BYCOMMAND) & MF_GRAYED) != 0;
+  };
+  const UINT blockItems[] = {arrange::ID_CONTEXT_EXPAND, arrange::ID_REPLACE_STYLE, arrange::ID_CONTEXT_PROPERTIES};
+  // Nothing selected.
+  for (UINT id : blockItems) EXPECT_TRUE(grayed(id)) << id;
+  EXPECT_TRUE(grayed(arrange::ID_DELETE));
+  EXPECT_FALSE(grayed(arrange::ID_SELECT_ALL));
+  {
+    CMenu menu;
+    CMenu* popup = m_canvas->PrepareContextMenu(menu);
+    EXPECT_TRUE(popup->GetMenuState(arrange::ID_TOOL_ARROW + 2, MF_BYCOMMAND) & MF_CHECKED);
+  }
+  // Right-click on an unselected block while another is selected.
+  m_canvas->SelectedBlocks().assign({a});
+  m_canvas->SetHoverBlock(b);
+  for (UINT id : blockItems) EXPECT_TRUE(grayed(id)) << id;
+  EXPECT_TRUE(grayed(arrange::kReplaceStylePopup, true));
+  EXPECT_FALSE(grayed(arrange::ID_DELETE));
+  // On the selected block.
+  m_canvas->SetHoverBlock(a);
+  for (UINT id : blockItems) EXPECT_FALSE(grayed(id)) << id;
+}
+
+TEST_F(Tools, ReplaceStyleMapsSectionNamesOntoTheNewStyle) {
+  Open(SongCsv(8));
+  Host();
+  const std::string four = WriteFile("four.sty", arrange::WriteStyleFile(ArpeggioStyle(
+      {"Main A", "Main B", "Main C", "Main D", "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD", "Intro A", "Intro C"})));
+  const std::string two = WriteFile("two.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A", "Main B", "Fill In BA", "Intro A"})));
+  arrange::CStyleFile fourStyle, twoStyle;
+  ASSERT_TRUE(fourStyle.Read(four.c_str(), 960));
+  ASSERT_TRUE(twoStyle.Read(two.c_str(), 960));
+  auto blockOf = [&](const std::string& file, const std::string& section) {
+    arrange::CStyleFile style;
+    EXPECT_TRUE(style.Read(file.c_str(), 960));
+    int index = 0;
+    for (int i = 0; i < style.GetSectionCount(); ++i)
+      if (style.GetSectionName(i) == section.c_str()) index = i;
+    auto blk = std::make_unique<CStyleBlk>(m_doc);
+    EXPECT_TRUE(blk->LoadSection(style, index, 0, 3840, 960, Ed()->GetPartTrkArray(), *Ed()->GetPortRef()));
+    return blk;
+  };
+  struct Case {
+    const std::string* oldFile;
+    const char* oldSection;
+    arrange::CStyleFile* to;
+    const char* mapped;
+  } cases[] = {
+      {&four, "Main C", &twoStyle, "Main A"},       // the old style's four mains fold onto A
+      {&four, "Intro C", &twoStyle, "Intro A"},
+      {&four, "Fill In CC", &twoStyle, "Main A"},   // Fill In AA missing in the new style
+      {&two, "Fill In BA", &fourStyle, "Fill In AA"},  // four mains in the new style
+      {&two, "Main B", &fourStyle, "Main B"},
+      {&four, "Break", &twoStyle, "Fill In BA"},    // a missing Break
+      {&four, "Main D", &fourStyle, "Main D"},
+  };
+  for (const Case& k : cases) {
+    auto old = blockOf(*k.oldFile, k.oldSection);
+    EXPECT_EQ(m_canvas->MapSectionName(*k.to, old.get(), k.oldSection), CString(k.mapped)) << k.oldSection;
+  }
+  // Replacing for good: the new block in the old one's place, one "Replace Style" step.
+  Place("Main A", At(1), At(3));
+  CStyleBlk* old = m_canvas->HitTestBlock(X(2), 238);
+  ASSERT_NE(old, nullptr);
+  m_canvas->SelectedBlocks().assign({old});
+  ASSERT_TRUE(m_canvas->ReplaceSelectedWithStyle(&twoStyle, FALSE));
+  // A preview: the old block sounds no more, the new one plays from the playback set.
+  EXPECT_TRUE(old->m_skipPlayback);
+  ASSERT_EQ(m_canvas->PreviewBlocks().size(), 1u);
+  EXPECT_EQ(Ed()->FindStylePos(m_canvas->PreviewBlocks()[0].get()), nullptr);
+  ASSERT_TRUE(m_canvas->ReplaceSelectedWithStyle(nullptr, FALSE));
+  EXPECT_FALSE(old->m_skipPlayback);
+  EXPECT_TRUE(m_canvas->PreviewBlocks().empty());
+  ASSERT_TRUE(m_canvas->ReplaceSelectedWithStyle(&twoStyle, TRUE));
+  Settle();
+  EXPECT_EQ(UndoName(), "Replace Style");
+  EXPECT_TRUE(m_canvas->SelectedBlocks().empty());
+  EXPECT_FALSE(old->m_visible);
+  CStyleBlk* now = m_canvas->HitTestBlock(X(2), 238);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetFileName(), CString(two.c_str()));
+  EXPECT_EQ(now->GetSectionName(), CString("Main A"));
+}
+
+TEST_F(Tools, TheReplaceStylePopupListsAtMostThirtyTwoSections) {
+  Open(SongCsv(8));
+  Host();
+  std::vector<std::string> many;
+  for (int i = 0; i < 34; ++i) many.push_back("Main " + std::to_string(i));
+  m_canvas->SetStyleFolder(StyleFolder(many));
+  const std::string file = (m_dir / "Style" / "Pop" / "ui.sty").string();
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(file.c_str(), 960));
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  ASSERT_TRUE(blk->LoadSection(style, 0, static_cast<DWORD>(At(1)), static_cast<DWORD>(At(3)), 960, Ed()->GetPartTrkArray(), *Ed()->GetPortRef()));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  Ed()->AddStyle(static_cast<DWORD>(At(1)), blk, TRUE);
+  Ed()->CloseEdit(0);
+  blk->m_visible = TRUE;
+  Settle();
+  m_canvas->SelectedBlocks().assign({blk});
+  CMenu popup;
+  ASSERT_TRUE(popup.CreatePopupMenu());
+  popup.AppendMenu(MF_STRING, arrange::ID_REPLACE_STYLE, "Select Style...");
+  m_canvas->FillReplaceStyleMenu(&popup);
+  ASSERT_EQ(popup.GetMenuItemCount(), 33);
+  CString last;
+  popup.GetMenuString(arrange::ID_REPLACE_SECTION_FIRST + 31, last, MF_BYCOMMAND);
+  EXPECT_EQ(last, CString("Main 31 (1)"));
+  // A section of the block's own style taken from the popup.
+  m_canvas->SendMessage(WM_COMMAND, arrange::ID_REPLACE_SECTION_FIRST + 2, 0);
+  Settle();
+  EXPECT_EQ(UndoName(), "Replace Style");
+  CStyleBlk* now = m_canvas->HitTestBlock(X(2), 238);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetSectionName(), CString("Main 2"));
+}
+
+// ---------------------------------------------------------------- Create Style Block
+
+TEST_F(Tools, TheStyleFolderGivesTabsForFoldersWithStylesStyFilesFirst) {
+  Open(SongCsv(8));
+  const CString folder = StyleFolder({"Main A"}, "Rock & Roll", "b.stx");
+  StyleFolder({"Main A", "Fill In AA"}, "Rock & Roll", "z.sty");
+  std::filesystem::create_directories(m_dir / "Style" / "Empty");
+  WriteFile("Style/Empty/notes.txt", {'x'});
+  std::filesystem::create_directories(m_dir / "Style" / ".hidden");
+  WriteFile("Style/.hidden/h.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A"})));
+  EXPECT_EQ(CCreateStyleDlg::CategoryFolders(folder), (std::vector<CString>{"Rock & Roll"}));
+  EXPECT_EQ(CCreateStyleDlg::StyleFiles(folder + "/Rock & Roll"), (std::vector<CString>{"z.sty", "b.stx"}));
+  EXPECT_EQ(CCreateStyleDlg::TabText("Rock & Roll"), CString("Rock && Roll"));
+  EXPECT_EQ(CCreateStyleDlg::FolderOfTab("Rock && Roll"), CString("Rock & Roll"));
+  // A block's file found again by its folder and name, whatever their case; else the first.
+  CCreateStyleDlg dlg;
+  dlg.SetStyleFolder(folder);
+  int tab = -1, file = -1;
+  EXPECT_TRUE(dlg.FindChoiceOf(folder + "/ROCK & ROLL/B.STX", &tab, &file));
+  EXPECT_EQ(std::pair(tab, file), std::pair(0, 1));
+  EXPECT_FALSE(dlg.FindChoiceOf(folder + "/Gone/b.stx", &tab, &file));
+  EXPECT_EQ(std::pair(tab, file), std::pair(0, 0));
+}
+
+TEST_F(Tools, CreateStyleBlockKeepsTheEndAQuarterPastTheStartAndMakesTheBlock) {
+  Open(SongCsv(12));
+  Host();
+  m_canvas->SetStyleFolder(StyleFolder({"Main A", "Fill In AA"}));
+  CCreateStyleDlg dlg(&m_parent);
+  dlg.SetEditor(Ed());
+  dlg.SetStyleFolder(m_canvas->GetStyleFolder());
+  dlg.SetRange(At(3), At(5));
+  dlg.SetMode(1);
+  dlg.SetDocument(m_doc);
+  dlg.SetCanvas(m_canvas.get());
+  bool stayedOpen = false;
+  int64_t endAfterStart = 0, endFloor = 0;
+  g_script = [&](CDialog& d) {
+    auto* sections = static_cast<CListBox*>(d.GetDlgItem(CCreateStyleDlg::IDC_SECTIONS));
+    EXPECT_EQ(sections->GetCount(), 2);
+    EXPECT_EQ(sections->GetCurSel(), 0);
+    CString name;
+    d.GetDlgItemText(CCreateStyleDlg::IDC_NAME, name);
+    EXPECT_EQ(name, CString("Test Style"));
+    // The start a measure on: the end follows by a measure.
+    d.SetDlgItemText(CCreateStyleDlg::IDC_START, "4");
+    endAfterStart = dlg.GetEnd();
+    // The end typed before the start: held a quarter after it once shown again (Enter).
+    d.SetDlgItemText(CCreateStyleDlg::IDC_END, "2");
+    MSG enter{d.GetDlgItem(CCreateStyleDlg::IDC_END)->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(d.PreTranslateMessage(&enter));
+    endFloor = dlg.GetEnd();
+    stayedOpen = d.GetSafeHwnd() != nullptr;
+    // Without a section Create keeps the dialog open; with one it makes the block.
+    sections->SetCurSel(-1);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CCreateStyleDlg::IDC_CREATE, BN_CLICKED), 0);
+    EXPECT_NE(d.GetSafeHwnd(), nullptr);
+    sections->SetCurSel(1);
+    // The measure typed keeps the beat.
+    d.SetDlgItemText(CCreateStyleDlg::IDC_END, "7");
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CCreateStyleDlg::IDC_CREATE, BN_CLICKED), 0);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(endAfterStart, At(6));
+  EXPECT_EQ(endFloor, At(4, 2));
+  ASSERT_EQ(m_canvas->SelectedBlocks().size(), 1u);
+  CStyleBlk* made = m_canvas->SelectedBlocks().front();
+  EXPECT_EQ(made->GetSectionName(), CString("Fill In AA"));
+  EXPECT_EQ(std::pair(static_cast<int64_t>(made->GetTimeTop()), static_cast<int64_t>(made->GetTimeEnd())), std::pair(At(4), At(7, 2)));
+  EXPECT_EQ(UndoName(), "Create Style Block");
+}
 }  // namespace
 }  // namespace arrangetest

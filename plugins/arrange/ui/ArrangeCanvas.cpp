@@ -16,6 +16,7 @@
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/style/StylePlayer.h"
 #include "plugins/arrange/ui/UiIds.h"
+#include "plugins/arrange/ui/UiText.h"
 
 namespace {
 
@@ -28,18 +29,8 @@ constexpr int kRowHalf = 122, kRowPart = 144, kRow1 = 99, kRow2 = 77, kRow4 = 55
 constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040, IDS_DELETE_BLOCK = 816, IDS_DELETE_CHORDS = 831,
                IDS_EXPAND = 840, IDS_DIVIDE = 847, IDS_CONNECT = 848;
 
-CString LoadText(UINT id, const char* fallback) {
-  CString s;
-  if (!s.LoadString(id)) s = fallback;
-  return s;
-}
-
-// An undo name: the string's text after its first newline (the part before it is the prompt).
-CString UndoText(UINT id, const char* fallback) {
-  const CString s = LoadText(id, fallback);
-  const int line = s.Find('\n');
-  return line >= 0 ? s.Mid(line + 1) : s;
-}
+using arrange::LoadText;
+using arrange::UndoText;
 
 }  // namespace
 
@@ -50,6 +41,10 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_TIMER()
+  ON_WM_SETCURSOR()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CArrangeCanvas::CArrangeCanvas() {
@@ -76,13 +71,14 @@ CArrangeCanvas::~CArrangeCanvas() {
     app->WriteProfileInt(kSetupSection, "Scroll Mode", m_scrollMode);
     app->WriteProfileInt(kSetupSection, "CS Tool", m_tool);
   }
+  if (!m_preview.empty()) ReplaceSelectedWithStyle(nullptr, FALSE);
   if (m_doc) m_doc->SetChordLane(nullptr);
   if (m_editor) m_editor->SetCanvas(nullptr);
   if (GetSafeHwnd()) DestroyWindow();
 }
 
 BOOL CArrangeCanvas::CreateCanvas(CWnd* parent, const CRect& rect, UINT id) {
-  return Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+  return Create(AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
 void CArrangeCanvas::AttachEditor(CEditor* editor) {
@@ -1152,78 +1148,6 @@ BOOL CArrangeCanvas::LineUpBlocks() {
   return changed;
 }
 
-CStyleBlk* CArrangeCanvas::HitTestBlock(int visibleX, int y) {
-  if (!m_editor || y < kBlockTop || y > kBlockBottom) return nullptr;
-  const int x = visibleX + m_scroll;
-  CStyleBlk* best = nullptr;
-  for (POSITION p = m_editor->GetHeadStylePos(); p;) {
-    CStyleBlk* b = nullptr;
-    if (!m_editor->GetNextStyle(p, &b) || !b) break;
-    if (!b->m_visible || x < TimeToX(b->GetTimeTop()) || x >= TimeToX(b->GetTimeEnd())) continue;
-    // As drawn: the latest start lies on top, of equal starts the shorter.
-    if (!best || b->GetTimeTop() > best->GetTimeTop() ||
-        (b->GetTimeTop() == best->GetTimeTop() && b->GetTimeEnd() < best->GetTimeEnd()))
-      best = b;
-  }
-  return best;
-}
-
-int CArrangeCanvas::HitTestChordName(int visibleX, int y) {
-  if (y < 0 || y > kChordLaneBottom || !GetSafeHwnd()) return -1;
-  CClientDC dc(this);
-  CFont* old = dc.SelectObject(&m_chordFont);
-  int found = -1;
-  for (size_t i = 0; i < m_chords.size() && found < 0; ++i) {
-    const int x = TimeToX(m_chords[i].time) - m_scroll;
-    if (x < 0) continue;
-    int right = x + dc.GetTextExtent(m_chords[i].name).cx + 3;
-    // A name runs under the next one; only a selected one is hit over its whole width.
-    if (!m_doc->IsEventSelected(m_chords[i].event) && i + 1 < m_chords.size())
-      right = std::min(right, TimeToX(m_chords[i + 1].time) - m_scroll);
-    if (x <= visibleX && visibleX < right) found = static_cast<int>(i);
-  }
-  dc.SelectObject(old);
-  return found;
-}
-
-void CArrangeCanvas::SelectAt(CPoint point, BOOL control) {
-  if (!Attached()) return;
-  if (CStyleBlk* b = HitTestBlock(point.x, point.y)) {
-    const auto it = std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b);
-    if (!control) m_selectedBlocks.clear();
-    if (control && it != m_selectedBlocks.end()) m_selectedBlocks.erase(it);
-    else if (std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b) == m_selectedBlocks.end())
-      m_selectedBlocks.push_back(b);
-    Invalidate(FALSE);
-    return;
-  }
-  const int i = HitTestChordName(point.x, point.y);
-  if (i < 0) return;
-  CDocEditGuard edit;
-  if (!edit.Open(m_doc, "")) return;
-  ChordEntry& c = m_chords[i];
-  if (m_doc->IsEventSelected(c.event)) {
-    if (control) {
-      m_doc->UnmarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, c.event);
-      m_doc->RemoveSelectedEvent(c.event);
-    }
-  } else {
-    if (!control) {
-      m_doc->ClearEventSelection();
-      for (const ChordEntry& other : m_chords) m_doc->RemoveSelectedEvent(other.event);
-    }
-    POSITION event = c.event;
-    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
-      CSingleLock hold(&m_doc->m_lock, TRUE);
-      c.event = event;
-    }
-    m_doc->AddSelectedEvent(c.event);
-    m_selectedBlocks.clear();
-  }
-  m_doc->EndEdit(TRUE);
-  Invalidate(FALSE);
-}
-
 BOOL CArrangeCanvas::ConnectSelectedBlocks() {
   if (m_selectedBlocks.empty() || !m_editor->OpenEdit(UndoText(IDS_CONNECT, "Connect Style Block"))) return FALSE;
   CStyleBlk* first = m_selectedBlocks.front();
@@ -1266,86 +1190,3 @@ CString CArrangeCanvas::PositionText(int visibleX) const {
   return text;
 }
 
-// ---------------------------------------------------------------- mouse
-
-void CArrangeCanvas::OnMouseMove(UINT, CPoint point) {
-  if (!Attached()) return;
-  CFrameWnd* frame = GetParentFrame();
-  if (!frame) return;
-  CString block;
-  if (CStyleBlk* b = m_editor->IsPlaying() ? nullptr : HitTestBlock(point.x, point.y)) {
-    CString folder = b->GetStyleFolder();
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/') folder = folder.Left(folder.GetLength() - 1);
-    const int slash = folder.ReverseFind('/');
-    block.Format("%s : %s : %s", static_cast<const char*>(slash >= 0 ? folder.Mid(slash + 1) : folder),
-                 static_cast<const char*>(b->GetStyleName()), static_cast<const char*>(b->GetSectionName()));
-  }
-  // The frame's status bar: block, chord, position.
-  const CString panes[3] = {block, CString(), PositionText(point.x)};
-  if (CStatusBar* bar = dynamic_cast<CStatusBar*>(frame->GetDlgItem(AFX_IDW_STATUS_BAR)))
-    for (int i = 0; i < 3; ++i) bar->SetPaneText(i, panes[i]);
-}
-
-void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
-  if (!Attached()) return;
-  CChordBoxItem* item = HitTestItem(point.x, point.y);
-  if (!item) {
-    const BOOL control = (flags & MK_CONTROL) != 0;
-    if (point.y >= kRulerTop && point.y < 40) {
-      // The ruler locates the song.
-      m_editor->SetCurPos(static_cast<unsigned>(XToTime(point.x, 2)), 1);
-      Invalidate(FALSE);
-      return;
-    }
-    CStyleBlk* block = HitTestBlock(point.x, point.y);
-    const bool chordLane = point.y <= kChordLaneBottom;
-    if (control || m_tool == 0 || (chordLane && (m_tool == 3 || m_tool == 4))) {
-      SelectAt(point, control);
-    } else if (m_tool == 2 || m_tool == 3) {
-      // Eraser and scissors act on the block pressed, on release.
-      if (chordLane) SelectAt(point, FALSE);
-      else if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
-        m_selectedBlocks.assign(1, block);
-      else if (!block && m_tool == 3)
-        m_selectedBlocks.clear();
-      Invalidate(FALSE);
-    } else if (m_tool == 4) {
-      if (block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) == m_selectedBlocks.end())
-        m_selectedBlocks.push_back(block);
-      ConnectSelectedBlocks();
-      Invalidate(FALSE);
-    }
-    return;
-  }
-  item->OnButtonDown(point.x + m_scroll, point.y, FALSE);
-  m_captured = item;
-  SetCapture();
-}
-
-void CArrangeCanvas::OnLButtonUp(UINT, CPoint point) {
-  if (!m_captured) {
-    if (!Attached() || (point.y >= kRulerTop && point.y < 40)) return;
-    CStyleBlk* block = HitTestBlock(point.x, point.y);
-    const bool onSelected =
-        block && std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), block) != m_selectedBlocks.end();
-    if (m_tool == 2 && (m_selectedBlocks.empty() || onSelected)) DeleteSelection();
-    else if (m_tool == 3 && onSelected && point.y > kChordLaneBottom) DivideBlockAt(block, point.x);
-    return;
-  }
-  ReleaseCapture();
-  CChordBoxItem* item = m_captured;
-  m_captured = nullptr;
-  const int e = item->OnButtonUp(point.x + m_scroll, point.y, FALSE);
-  CChordBoxItem* r = HitTestItem(point.x, point.y);
-  if (r == item && item->GetMeasureCount() < 0) {
-    if (m_editor->OpenEdit(LoadText(IDS_INSERT_CHORD, "Insert Chord Event"))) {
-      ReplaceChordsUnderItem(item->GetStartTime(), item->GetEndTime() + 1, item);
-      DeleteChordsInRange(item->GetStartTime(), item->GetEndTime());
-      InsertItemChord(item);
-      m_editor->CloseEdit(FALSE);
-    }
-  } else if (e == 0 && r == item) {
-    ApplyChordBox(item, FALSE);
-  }
-  Invalidate(FALSE);
-}

@@ -15,13 +15,22 @@
 
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/ImageList.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/StyleBlk.h"
+#include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/ui/ChordItems.h"
 #include "plugins/arrange/ui/DrawingSurface.h"
 
 class CArrangeDoc;
+
+namespace arrange {
+// A new block of a section of the style from top to end, with the editor's part tracks and
+// port, its chords from the source; null when it cannot be made.
+CStyleBlk* NewSectionBlock(CEditor* editor, const CStyleFile& reader, int section, DWORD top, DWORD end,
+                           IChordSource* chords);
+}  // namespace arrange
 
 class CArrangeCanvas : public CWnd, public arrange::IChordSource {
  public:
@@ -136,6 +145,39 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   // Every chord when no style block is selected, else every visible block.
   void SelectAll();
   BOOL AnyChordSelected() const;
+  // ---- Context menu and Replace Style
+  void SetKeyboardMenu(BOOL keyboard) { m_keyboardMenu = keyboard; }
+  void ShowContextMenu(int screenX, int screenY);
+  // Menu 2024 loaded into `menu` with its items checked and grayed for the selection; its popup.
+  CMenu* PrepareContextMenu(CMenu& menu);
+  // The "Replace Style" popup: "Select Style..." and the sections of the selected blocks' style.
+  void FillReplaceStyleMenu(CMenu* popup);
+  void OpenReplaceStyleDialog();
+  // The Create Style Block dialog shown over a range (mode 1 create, 0 replace), the choice it
+  // hands back kept; its result.
+  INT_PTR RunStyleDialog(int mode, int64_t start, int64_t end);
+  void ApplySectionItem(int i);
+  // Every selected block replaced by section n of the style, in one "Replace Style" step.
+  BOOL ReplaceSelectedWithSection(const arrange::CStyleFile* reader, int n);
+  // Every selected block replaced by the section of the style its own section maps to; not
+  // final: the new blocks only sound in the old ones' place; no reader: that preview ends.
+  BOOL ReplaceSelectedWithStyle(const arrange::CStyleFile* reader, BOOL final);
+  CString MapSectionName(const arrange::CStyleFile& reader, CStyleBlk* old, const CString& name);
+  const std::vector<std::unique_ptr<CStyleBlk>>& PreviewBlocks() const { return m_preview; }
+  int64_t GetSelectionStart() const;
+  int64_t GetSelectionEnd() const;
+  CStyleBlk* GetHoverBlock() const { return m_hoverBlock; }
+  void SetHoverBlock(CStyleBlk* b) { m_hoverBlock = b; }
+  // The hover block's property sheet, else the hover chord's dialog.
+  void OpenProperties();
+  // The time the view keeps in place while zooming, of the window's edge times.
+  int64_t GetZoomAnchorTime(int64_t left, int64_t right);
+  // Where the block property sheet is opened.
+  void SetPropertiesOpener(std::function<void(CStyleBlk*)> open) { m_openProperties = std::move(open); }
+  void OpenChordDialog(int64_t time, POSITION event) {
+    if (m_openChordDialog) m_openChordDialog(time, event);
+  }
+
   // The selected blocks removed, else the selected chords deleted, in one step.
   void DeleteSelection();
   // The selected blocks written into new MIDI tracks, one per part, in one step; the numbers
@@ -143,13 +185,62 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   CString ExpandToMidiTrack();
   // Overlapping style blocks moved apart or removed; TRUE when something changed.
   BOOL LineUpBlocks();
-  // The visible style block at a visible point of the block lane (the shorter of overlapping
-  // ones, as drawn), else null.
+  // The visible style block at a visible point of the block lane (of overlapping ones the
+  // latest start, then the shorter, as drawn), else null; the second among the selected ones.
   CStyleBlk* HitTestBlock(int visibleX, int y);
-  // The chord whose name lies under a visible point of the chord lane: its cache index, else -1.
-  int HitTestChordName(int visibleX, int y);
-  // A click of the arrow: a chord name or a style block selected (Control adds or takes away).
-  void SelectAt(CPoint point, BOOL control);
+  CStyleBlk* HitTestSelectedBlock(int visibleX, int y);
+  // The chord whose name lies under a visible point of the chord lane. With `select` the
+  // selection follows the click and the answer tells how: 0xFFFF a plain click, 0x1FFFF added,
+  // 0x2FFFF taken away (Control); without, the chord becomes the hover chord. 0: no chord.
+  // The cache index of the chord hit goes to *index.
+  DWORD HitTestChord(UINT flags, int visibleX, int y, BOOL select, int* index = nullptr);
+  // The same over the selected chords; a hit leaves that chord selected alone.
+  DWORD HitTestSelectedChord(int visibleX, int y, BOOL select, int* index = nullptr);
+  int GetHoverChord() const { return m_hoverChord; }
+  // Every chord under the drag rectangle selected, in one step; TRUE when one was.
+  BOOL SelectChordsInRange();
+  // Every block and event of the song deselected.
+  void ClearHostSelection();
+  // Control-click: a block taken into or out of the selection, else a chord.
+  void ToggleSelectionAt(CPoint point);
+
+  // ---- Mouse editing: the two drag loops, their rectangle and the pencil's style menu
+  struct RubberBand {
+    CRect rect;
+    int64_t from = 0, to = 0;
+  };
+  const RubberBand& GetRubberBand() const { return m_rubberBand; }
+  void ClearRubberBand();
+  const CRect& GetDragRect() const { return m_dragRect; }
+  int GetDragMode() const { return m_dragMode; }
+  // Mode 1 from the anchor: a rectangle selecting chords or blocks when the button comes up.
+  void SelectionRectangleLoop(CPoint anchor, int64_t anchorTime);
+  // Mode 5: a block stretched (or, with none selected, a stretch for the style menu).
+  void StretchLoop(CPoint anchor, int64_t anchorTime);
+  BOOL SelectBlocksInRect();
+  BOOL ResizeSelectedBlock();
+  void ShowStyleChoiceMenu();
+  // A new block of section i of the chosen style over the style menu's range, in one step.
+  BOOL CreateBlockFromSection(int i);
+  void GetStyleChoiceRange(int64_t* start, int64_t* end) const {
+    *start = m_choiceStart;
+    *end = m_choiceEnd;
+  }
+  // What the Create Style Block dialog hands back after OK: its tab and file, and the file.
+  struct StyleChoice {
+    int tab = 0, file = 0, extra = 0;
+    CString fileName;
+  };
+  StyleChoice& GetStyleChoice() { return m_styleChoice; }
+  // Where the style files are (the folder beside the module unless set).
+  void SetStyleFolder(const CString& folder) { m_styleFolder = folder; }
+  CString GetStyleFolder() const;
+  // The analysis engine's key name of a measure for the position pane ("" when none).
+  void SetKeyTextSource(std::function<CString(int)> source) { m_keyText = std::move(source); }
+  CString GetKeyText(int measure) const { return m_keyText ? m_keyText(measure) : CString(); }
+  void UpdateDragStatus(CPoint point);
+  // How the chord dialog is opened from the canvas (new chord at a time when event is null).
+  void SetChordDialogOpener(std::function<void(int64_t, POSITION)> open) { m_openChordDialog = std::move(open); }
   // The glue: the selected blocks joined into the earliest one, in one step.
   BOOL ConnectSelectedBlocks();
   // The scissors' release: the block divided at the measure start nearest the point.
@@ -164,7 +255,11 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
-  BOOL OnSetCursor(CWnd*, UINT, UINT) { return FALSE; }
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnTimer(UINT_PTR id);
+  BOOL OnSetCursor(CWnd*, UINT, UINT);
+  void OnContextMenu(CWnd*, CPoint point);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -176,6 +271,19 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void ClearRangeForBox(CChordBoxItem* box);
   void ReleaseBoxChords(CChordBoxItem* box);
   BOOL Attached() const { return m_editor && m_doc; }
+  CStyleBlk* HitTestAmong(int visibleX, int y, bool selectedOnly);
+  DWORD HitTestChords(UINT flags, int visibleX, int y, BOOL select, bool selectedOnly, int* index);
+  void DeselectOutsideChords();
+  BOOL IsBlockSelected(CStyleBlk* b) const;
+  // The tools' presses and releases; FALSE when the click was not theirs.
+  BOOL ToolPress(int tool, UINT flags, CPoint point);
+  BOOL ToolRelease(int tool, CPoint point);
+  BOOL DragLoop(int mode);
+  void StartRectangle(CPoint point);
+  void DragTo(int x, int y);
+  void DrawDragFocus(const CRect& r);
+  void SetPane(int pane, const CString& text);
+  BOOL MarkChord(ChordEntry& c);
   BOOL IsFrameMeasuring() const;
 
   CEditor* m_editor = nullptr;
@@ -201,6 +309,23 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   std::function<void(int)> m_scrollTo;
   // Block names as fitted to a width, so that a paint measures each text once.
   std::map<std::pair<std::string, int>, CString> m_fittedNames;
+  int m_hoverChord = -1;
+  CStyleBlk* m_hoverBlock = nullptr;
+  RubberBand m_rubberBand;
+  CPoint m_anchor;
+  int64_t m_anchorTime = 0;
+  int m_dragMode = 0;
+  CRect m_dragRect, m_focusShown;
+  UINT_PTR m_scrollTimer = 0;
+  int m_grabOffset = 0;
+  int64_t m_choiceStart = 0, m_choiceEnd = 0;
+  StyleChoice m_styleChoice;
+  CString m_styleFolder;
+  std::function<CString(int)> m_keyText;
+  std::function<void(int64_t, POSITION)> m_openChordDialog;
+  std::function<void(CStyleBlk*)> m_openProperties;
+  BOOL m_keyboardMenu = FALSE;
+  std::vector<std::unique_ptr<CStyleBlk>> m_preview;
   CFont m_blockFont, m_chordFont;
   CImageList m_icons;
   COLORREF m_colours[6];

@@ -139,6 +139,16 @@ void CArrangeView::OnInitialUpdate() {
   }
   m_info = {m_settings[2], 0, m_settings[1], 0, 0, 0, 0, 2};
   m_engine = std::make_unique<CSwEngine>(editor, &m_info);
+  m_canvas.SetKeyTextSource([this](int measure) {
+    CString text;
+    if (m_engine)
+      for (const SwKeyRegion& k : m_engine->KeyRegions())
+        if (k.startMeasure <= measure && measure <= k.endMeasure) {
+          text.Format("%s %s", static_cast<const char*>(k.Tonic()), static_cast<const char*>(k.Mode()));
+          break;
+        }
+    return text;
+  });
   CArrangeDoc* doc = GetArrangeDoc();
   CDocReadGuard read(doc);
   if (read.IsOpen()) {

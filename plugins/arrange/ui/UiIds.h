@@ -29,6 +29,17 @@ inline constexpr UINT ID_EXPAND = 40134, ID_LINE_UP = 32775, ID_SETUP = 22050, I
 inline constexpr UINT IDS_LINE_UP = 22048, IDS_EXPANDED = 59421, IDS_EXPANDED_TAIL = 59422;
 inline constexpr UINT IDS_NO_NOTES = 22043, IDS_NO_MELODY = 22045, IDS_INSERT_CHORD = 22039;
 
+// The canvas: the pencil's style menu (Select Style..., then up to 32 sections), the tools'
+// cursors (pencil, eraser, scissors, glue), the block properties the view opens.
+inline constexpr UINT IDR_STYLE_MENU = 2025, ID_SELECT_STYLE = 42081, ID_STYLE_SECTION_FIRST = 42082;
+inline constexpr UINT IDC_CURSOR_PENCIL = 6101;
+inline constexpr UINT ID_BLOCK_PROPERTIES = 32774;
+// The canvas's context menu: its own Expand and Properties, the Replace Style popup (at
+// position 13: Select Style..., then up to 32 sections), the style playback setup.
+inline constexpr UINT IDR_CONTEXT_MENU = 2024, ID_CONTEXT_EXPAND = 42058, ID_CONTEXT_PROPERTIES = 42060,
+                      ID_REPLACE_STYLE = 42114, ID_REPLACE_SECTION_FIRST = 42115, ID_PLAYBACK_SETUP = 32784;
+inline constexpr int kReplaceStylePopup = 13;
+
 // The canvas asks the view to scroll one step (wParam 1 left, else right).
 inline constexpr UINT WM_CANVAS_SCROLL = 0x5A9;
 

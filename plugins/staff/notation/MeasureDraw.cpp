@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/afx/ui/DC.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/notation/StaffMeasure.h"
 #include "plugins/staff/plugin/StaffSetting.h"
@@ -73,9 +74,16 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
     const int stave = perc ? v / 2 : v;
     return ((m_hiddenStaves >> (4 * stave)) & 0x0F) != 0;
   };
+  // A rest under a hiding mark stays in its voice but is not drawn.
+  auto restHidden = [&](CSymBase* sym, int stave) {
+    const CSymRest* r = m_marks ? sym->AsRest() : nullptr;
+    return r && m_marks->HiddenByMark(stave, m_measureStart + r->m_time);
+  };
   for (int v = 0; v < 4; ++v) {
     if (hidden(v)) continue;
-    for (CSymBase* sym : m_staves[v]) sym->Draw(dc, font, originX, originY, selection, 0);
+    const int stave = perc ? v / 2 : v;
+    for (CSymBase* sym : m_staves[v])
+      if (!restHidden(sym, stave)) sym->Draw(dc, font, originX, originY, selection, 0);
   }
   for (int v = 0; v < 4; ++v) {
     if (hidden(v)) continue;
@@ -97,7 +105,8 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
     }
   }
   if (!hidden(0))
-    for (CSymBase* sym : m_allSymbols) sym->Draw(dc, font, originX, originY, selection, 1);
+    for (CSymBase* sym : m_allSymbols)
+      if (!restHidden(sym, 0)) sym->Draw(dc, font, originX, originY, selection, 1);
   for (CSymBase* sym : m_allSymbols) {
     if (auto* h = sym->AsHead()) {
       h->FromTab();

@@ -3,7 +3,9 @@
 #include "plugins/staff/notation/Symbols.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/afx/String.h"
 #include "platform/afx/ui/FontResources.h"
@@ -327,5 +329,131 @@ int CStaffFont::DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RE
   const int oy = m_markOrigins[code].y;
   MarkOut(dc, code, x - box.cx, y, colour);
   *rect = {x - box.cx, y - oy, x, y - oy + box.cy};
+  return 1;
+}
+
+int CStaffFont::DrawMarkGlyph(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int centred) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y;
+  const bool sign = centred == 1 && code >= 38 && code <= 42;
+  if (sign) x -= box.cx / 2;
+  MarkOut(dc, code, x, y + oy - box.cy, colour);
+  *rect = {x, y - box.cy, x + box.cx, y};
+  if (sign && m_setting && m_setting->StaffKind() == 3) MarkOut(dc, code, x, m_baseY - 19 * m_staffSpace, colour);
+  return 1;
+}
+
+int CStaffFont::DrawSignGlyph(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int onLine) {
+  const int raise = m_sizeIndex == 3 ? 1 : 0;
+  int glyph = 68, at = y;
+  switch (code) {
+    case 167: glyph = 66; at = y - 11; break;
+    case 168: glyph = 67; break;
+    case 169: at = y - raise; break;
+    default: at = (onLine ? y : y - GetGlyphSize(68).cy) - raise; break;
+  }
+  DrawGlyph(dc, glyph, x, at, colour);
+  const char ch = static_cast<char>(kSymbolChars[glyph]);
+  const CSize extent = dc->GetTextExtent(&ch, 1);
+  *rect = {x, at, x + GetGlyphSize(glyph).cx, at + extent.cy};
+  return 1;
+}
+
+int CStaffFont::DrawText(CDC* dc, const char* text, int x, int y, COLORREF colour, RECT* rect,
+                         const LOGFONT* logFont) {
+  CFont own;
+  CFont* font = m_textFont;
+  if (logFont) {
+    if (!own.CreateFontIndirect(logFont)) return 0;
+    font = &own;
+  }
+  if (!font) return 0;
+  CFont* oldFont = dc->SelectObject(font);
+  const UINT align = dc->SetTextAlign(TA_BASELINE);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const int n = static_cast<int>(std::strlen(text));
+  dc->TextOut(x, y, text, n);
+  const CSize extent = dc->GetTextExtent(text, n);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(oldFont);
+  *rect = {x, y - extent.cy, x + extent.cx, y};
+  return 1;
+}
+
+int CStaffFont::DrawHLine(CDC* dc, int x1, int x2, int y, COLORREF colour) {
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  CPen* old = dc->SelectObject(&pen);
+  OneLine(dc, x1, y, x2, y);
+  dc->SelectObject(old);
+  return 1;
+}
+
+int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind) {
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const int s = m_staffSpace;
+  CPen* old = dc->SelectObject(&pen);
+  switch (code) {
+    case 153:
+      OneLine(dc, x1, y, x2, y - s);
+      OneLine(dc, x1, y, x2, y + s);
+      *rect = {x1, y - s, x2, y + s};
+      break;
+    case 154:
+      OneLine(dc, x2, y, x1, y - s);
+      OneLine(dc, x2, y, x1, y + s);
+      *rect = {x1, y - s, x2, y + s};
+      break;
+    default: {
+      const int hook = kind <= 1 ? s : -s;
+      const int hookX = code == 155 ? x1 : x2;
+      OneLine(dc, hookX, y, hookX, y + hook);
+      OneLine(dc, x1, y, x2, y);
+      *rect = hook > 0 ? RECT{x1, y, x2, y + s} : RECT{x1, y - s, x2, y};
+      break;
+    }
+  }
+  dc->SelectObject(old);
+  return 1;
+}
+
+int CStaffFont::DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  CPen pen;
+  if (!pen.CreatePen(PS_DOT, 1, colour)) return 0;
+  const CSize box = m_markBoxes[code];
+  int shift = 0;
+  if (code == 27 || code == 28) {
+    MarkOut(dc, 29, x1, y + box.cy, colour);
+    shift = m_markBoxes[29].cx;
+  }
+  MarkOut(dc, code, x1 + shift, y + box.cy, colour);
+  CPen* old = dc->SelectObject(&pen);
+  OneLine(dc, x1 + shift + box.cx, y, x2, y);
+  dc->SelectObject(old);
+  *rect = {x1, y, x2, y + box.cy};
+  return 1;
+}
+
+int CStaffFont::DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, CRect boxes[11], int side) {
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const int s = m_staffSpace;
+  const int dx = std::max((x2 - x1) / 3, 0), dy = std::max(std::abs(y1 - y2) / 3, 3 * s);
+  const int sign = side <= 1 ? -1 : 1;
+  const POINT curve[4] = {{x1, y1}, {x1 + dx, y1 + sign * dy}, {x2 - dx, y2 + sign * dy}, {x2, y2}};
+  CPen* old = dc->SelectObject(&pen);
+  dc->PolyBezier(curve, 4);
+  dc->SelectObject(old);
+  for (int i = 0; i <= 10; ++i) {
+    const double u = i / 10.0, v = 1 - u;
+    const double cy = v * v * v * curve[0].y + 3 * v * v * u * curve[1].y + 3 * v * u * u * curve[2].y +
+                      u * u * u * curve[3].y;
+    const int x = static_cast<int>(u * (x2 - x1) + x1), y = static_cast<int>(cy);
+    boxes[i] = CRect(x, y - s, x, y + s);
+  }
   return 1;
 }

@@ -32,6 +32,7 @@ CStaffLine::~CStaffLine() { Clear(); }
 
 void CStaffLine::Clear() {
   m_bars.clear();
+  m_marks.DeleteAll();
   while (!m_carry.IsEmpty()) {
     auto* h = static_cast<CSymHead*>(m_carry.RemoveHead());
     if (!h->m_placed) delete h;
@@ -80,7 +81,12 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
   }
   FreeInfo(b);
 
+  POSITION markCursor = nullptr;
+  if (doc->ScoreData() && !doc->GetScoreMarkList(spec.track, &markCursor)) markCursor = nullptr;
   for (int m = spec.firstMeasure; m <= spec.lastMeasure; ++m) {
+    if (markCursor && m_marks.BuildMarks(doc, spec.track, &markCursor, m, font, spec.setting, spec.clefs,
+                                         spec.hiddenStaves, nullptr, nullptr) != 0)
+      markCursor = nullptr;
     Bar bar;
     bar.number = m;
     int64_t start = 0, stop = 0;
@@ -94,6 +100,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
     CPtrList carryOut(10);
     MeasureBuild built = BuildMeasure(spec.quantize, [&](CStaffMeasure* measure, int q) {
       measure->m_hiddenStaves = spec.hiddenStaves;
+      measure->m_marks = &m_marks;
       for (LineBlock& lb : blocks) {
         if (lb.end <= bar.start || lb.start >= bar.start + bar.length) continue;
         const BYTE r = measure->Build(doc, spec.track, lb.block, &lb.cursor, m, font, &m_carry, &carryOut,
@@ -193,9 +200,20 @@ void CStaffLine::Draw(CDC* dc, CStaffFont* font, CFont* music, int originY, int 
     if (!bar.built || bar.beatLength <= 0) continue;
     const int beats = bar.length / bar.beatLength;
     bar.built->Draw(dc, font, bar.x, originY, 1, beats, bar.scale, selection, lineStartX, lineEndX);
+    DrawMarks(dc, font, bar, bar.x, originY, bar.scale, nullptr, [this](int tick) { return XOfTime(tick); }, 0);
   }
   dc->SetBkMode(bk);
   if (music) dc->SelectObject(oldFont);
+}
+
+void CStaffLine::DrawMarks(CDC* dc, CStaffFont* font, const Bar& bar, int originX, int originY, double scale,
+                           const StaffSelection* marks, const std::function<int(int)>& xOfTime, int scrollX) {
+  if (m_marks.m_marks.IsEmpty() || bar.beatLength <= 0) return;
+  const int beats = bar.length / bar.beatLength;
+  // A clef change stands in the gap before the measure.
+  const int clefX = originX - kMeasureGap + 2;
+  m_marks.LayoutAndDraw(dc, font, originX, originY, 1, beats, scale, bar.beatLength, marks, bar.number, xOfTime,
+                        scrollX, clefX);
 }
 
 CSymBase* CStaffLine::SymbolAt(int x, int y) {

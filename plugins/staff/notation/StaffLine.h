@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffMeasure.h"
 
 class CDC;
@@ -65,8 +66,13 @@ class CStaffLine {
   // The lower staves lie this many staff positions below the one above.
   int StaveGap() const;
   CSymBase* SymbolAt(int x, int y);
+  // Draws the marks of a measure, its first beat at originX; range marks placed by `xOfTime`.
+  void DrawMarks(CDC* dc, CStaffFont* font, const Bar& bar, int originX, int originY, double scale,
+                 const StaffSelection* marks, const std::function<int(int)>& xOfTime, int scrollX);
 
   std::vector<Bar> m_bars;
+  // The line's marks, read measure by measure with one cursor.
+  CStaffMarkList m_marks;
   int m_endX = 0;
   bool m_allShown = true;
 

@@ -9,6 +9,7 @@
 #include "framework/doc/Lists.h"
 #include "framework/view/EditCmd.h"
 #include "platform/com/Com.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffSetting.h"
@@ -75,8 +76,6 @@ int ClefStepOffset(int stave, WORD clefs) {
   return stave >= 0 && stave <= 2 && clef <= 3 ? kShift[stave][clef] : 0;
 }
 
-bool StaveHidden(int stave, WORD hidden) { return ((hidden >> (4 * stave)) & 0x0F) != 0; }
-
 // The channels a staff kind shows, in stave (string) order.
 int StaveChannels(const CStaffSetting& s, const BYTE** channels) {
   *channels = s.m_group1;
@@ -89,6 +88,8 @@ int StaveChannels(const CStaffSetting& s, const BYTE** channels) {
 }
 
 }  // namespace
+
+bool StaveHidden(int stave, WORD hidden) { return ((hidden >> (4 * stave)) & 0x0F) != 0; }
 
 NoteName NoteNameAt(int keySig, int pitchClass) {
   if (keySig < 0 || keySig > 14) keySig = 7;
@@ -384,10 +385,9 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
     percHead = note->m_head + 21;
   } else {
     AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
-    const int shown = Clamp127(key + transposition + (kind == kTablature ? 12 : 0));
-    position = (shown / 12) * 7 + NoteNameAt(m_keySig, shown % 12).step + ClefStepOffset(stave, m_clefs);
   }
   if (StaveHidden(stave, m_hiddenStaves)) return kBuildOk;
+  if (m_marks && m_marks->HiddenByMark(stave, blockStart + static_cast<int>(e.time))) return kBuildOk;
 
   // Onset and remaining length in the measure.
   const int t = static_cast<int>(e.time) - m_measureInBlock;
@@ -403,6 +403,11 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   } else {
     onset = static_cast<int>(QuantizeTime(static_cast<unsigned>(t)));
     raw = t;
+  }
+  if (kind != kPercussion) {
+    const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
+    const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
+    position = (shown / 12) * 7 + NoteNameAt(m_keySig, shown % 12).step + ClefStepOffset(stave, m_clefs);
   }
   auto* head = new (std::nothrow) CSymHead;
   if (!head) return kBuildNoMemory;

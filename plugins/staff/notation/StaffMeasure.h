@@ -14,6 +14,7 @@
 #include "plugins/staff/notation/Symbols.h"
 
 class CStaffDoc;
+class CStaffMarkList;
 class CStaffSetting;
 class CStaffFont;
 struct tagMPEVENT;
@@ -37,6 +38,8 @@ int KeySignatureAlteration(int keySig, int letter);
 // The stave a note goes to by the staff kind, its placement (0 automatic, 1-3), its channel
 // and key, and the voice list (home stave) it belongs to.
 void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave);
+// Whether the hide word (4 bits a stave) hides the stave.
+bool StaveHidden(int stave, WORD hidden);
 
 class CStaffMeasure : public CObject {
  public:
@@ -121,6 +124,8 @@ class CStaffMeasure : public CObject {
   int m_staveGap = 0;
   WORD m_clefs = 0;
   WORD m_hiddenStaves = 0;
+  // The line's marks: octave ranges shift the notes of their stave, hiding marks hide them.
+  const CStaffMarkList* m_marks = nullptr;
   // Step tables by display-quantize index 1-7 (index 0 unused).
   int m_plain[8] = {}, m_dotted[8] = {}, m_triplet[8] = {}, m_triplet2[8] = {};
   int m_tuplet4to7[4][7] = {}, m_tuplet8to15[8][7] = {};

@@ -6,65 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "plugins/staff/notation/StaffFont.h"
-#include "plugins/staff/notation/StaffLine.h"
-#include "plugins/staff/plugin/StaffSetting.h"
 #include "plugins/staff/tests/StaffCanvas.h"
-#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/tests/StaffLineFixture.h"
 
 namespace zep::staff::test {
 namespace {
-
-class StaffLineTest : public ConnectedStaffTest {
- protected:
-  void SetUp() override {
-    ConnectedStaffTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(m_font.SetupSize(0), 1);
-    const StaffDisplaySize& size = kStaffDisplaySizes[0];
-    ASSERT_TRUE(m_music.CreateFont(size.musicFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2,
-                                   VARIABLE_PITCH, "ZVmusic3"));
-    m_block = AddBlock(m_midi, 0, 4 * 4 * m_q);
-  }
-  void TearDown() override {
-    m_line.reset();
-    m_music.DeleteObject();
-    ConnectedStaffTest::TearDown();
-  }
-  void AddNotes(const std::vector<Note>& notes) { AddNotesTo(m_midi, m_block, notes); }
-  bool BuildLine(int first, int last, int quantize = 5) {
-    m_line = std::make_unique<CStaffLine>();
-    StaffLineSpec spec;
-    spec.doc = m_staff;
-    spec.track = m_midi;
-    spec.setting = &m_setting;
-    spec.firstMeasure = first;
-    spec.lastMeasure = last;
-    spec.quantize = quantize;
-    spec.tpq = m_q;
-    const bool shown = m_line->Build(spec, &m_font);
-    m_line->Layout(kLeft, 120.0 / m_q);
-    return shown;
-  }
-  void Draw(Canvas& canvas, const StaffSelection* selection = nullptr) {
-    m_line->Draw(&canvas.dc, &m_font, &m_music, kTop, kLeft, m_line->m_endX, selection);
-  }
-  // The heads of the line in measure order.
-  std::vector<CSymHead*> Heads() {
-    std::vector<CSymHead*> heads;
-    for (auto& bar : m_line->m_bars)
-      if (bar.built)
-        for (CSymHead* h : bar.built->Work()) heads.push_back(h);
-    return heads;
-  }
-
-  static constexpr int kLeft = 10, kTop = -100;
-  CStaffFont m_font;
-  CFont m_music;
-  CStaffSetting m_setting;
-  POSITION m_block = nullptr;
-  std::unique_ptr<CStaffLine> m_line;
-};
 
 // Four measures: a dotted 8th and a 16th, a triplet of 8ths, F# then F, a half tied over the bar
 // line, and a rest.

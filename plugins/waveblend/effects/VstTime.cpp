@@ -28,6 +28,42 @@ void CVstTimeInfoMap::RemoveAll() {
   m_records.clear();
 }
 
+void CVstTimeInfoMap::SetNeedIdle(const void* client) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (auto it = m_records.find(client); it != m_records.end()) it->second.state |= 1;
+}
+
+void CVstTimeInfoMap::SetEditorOpen(const void* client, bool open) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (auto it = m_records.find(client); it != m_records.end()) it->second.state = open ? it->second.state | 2 : it->second.state & ~2;
+}
+
+bool CVstTimeInfoMap::EditorOpen(const void* client) {
+  std::lock_guard<std::mutex> g(m_lock);
+  auto it = m_records.find(client);
+  return it != m_records.end() && (it->second.state & 2);
+}
+
+void CVstTimeInfoMap::IdlePass(const std::function<bool(const void* client)>& idle) {
+  std::vector<const void*> wanting;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    for (const auto& [client, record] : m_records)
+      if (record.state & 1) wanting.push_back(client);
+  }
+  for (const void* client : wanting) {
+    {
+      // A client gone since the list was made is not called.
+      std::lock_guard<std::mutex> g(m_lock);
+      auto it = m_records.find(client);
+      if (it == m_records.end() || !(it->second.state & 1)) continue;
+    }
+    if (idle(client)) continue;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (auto it = m_records.find(client); it != m_records.end()) it->second.state &= ~1;
+  }
+}
+
 void CVstTimeInfoMap::SetSampleRate(double rate) {
   std::lock_guard<std::mutex> g(m_lock);
   m_rate = rate;
@@ -191,6 +227,57 @@ bool CVstEventBuffer::AddSysex(int32_t deltaFrames, const BYTE* data, int32_t le
   sysex->sysexDump = copy;
   m_sysex.push_back(copy);
   return true;
+}
+
+void CVstEventBuffer::AddHostEvent(const MPEVENT& e, bool offset) {
+  const int32_t delta = offset && e.time >= 0 ? static_cast<int32_t>(std::min<int64_t>(e.time, INT32_MAX)) : 0;
+  const BYTE channel = static_cast<BYTE>(e.channel & 0x0F);
+  const BYTE* b = e.bytes;
+  auto controllers = [&](BYTE c0, BYTE c1) {
+    const BYTE numbers[4] = {c0, c1, 6, 38};
+    for (int i = 0; i < 4; ++i) AddMidi(delta, static_cast<BYTE>(0xB0 | channel), numbers[i], b[i]);
+  };
+  switch (e.kind) {
+    case 2: controllers(99, 98); return;
+    case 4: controllers(101, 100); return;
+    case 8:
+      AddMidi(delta, static_cast<BYTE>(0xB0 | channel), 0, b[0]);
+      AddMidi(delta, static_cast<BYTE>(0xB0 | channel), 32, b[1]);
+      AddMidi(delta, static_cast<BYTE>(0xC0 | channel), b[2], 0);
+      return;
+    case 32: case 64: case 128: case 256: case 512: case 1024: case 2048:
+      AddMidi(delta, static_cast<BYTE>(KindToStatus(e.kind) | channel), b[0], b[1]);
+      return;
+    case 0x10000:
+      AddSysex(delta, e.data, static_cast<int32_t>(std::min<DWORD>(e.length, INT32_MAX - 1)));
+      return;
+    default: return;
+  }
+}
+
+DWORD KindToStatus(DWORD kind) {
+  DWORD status = 0;
+  switch (kind) {
+    case 32: status = 0x80; break;
+    case 64: status = 0x90; break;
+    case 128: status = 0xA0; break;
+    case 256: status = 0xB0; break;
+    case 512: status = 0xC0; break;
+    case 1024: status = 0xD0; break;
+    case 2048: status = 0xE0; break;
+    case 0x10000: status = 0xF0; break;
+    case 0x20000: status = 0xF7; break;
+    case 0x100000: status = 0xFF; break;
+    default: break;
+  }
+  return (kind & ~0xFFu) | status;
+}
+
+DWORD StatusToEventKind(BYTE status) {
+  // 0x80 note off (32) up to 0xE0 pitch bend (2048), one kind bit each.
+  const int high = status >> 4;
+  if (high >= 8 && high <= 0xE) return 32u << (high - 8);
+  return high == 0xF ? 0x10000 : 0;
 }
 
 bool VstHostCanDo(const char* feature) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "interfaces/MPTypes.h"
 #include "platform/vst/Aeffect.h"
 #include "platform/win32/Types.h"
 
@@ -46,10 +48,18 @@ class CVstTimeInfoMap {
   const zep::vst::VstTimeInfo* GetTimeInfo(const void* client, int32_t filter);
   // Beats per minute x 10000 at a sample position; 0 when it cannot be found.
   intptr_t GetTempoAt(int64_t samples);
+  // The client asked for idle calls (audioMasterNeedIdle); its editor is open.
+  void SetNeedIdle(const void* client);
+  void SetEditorOpen(const void* client, bool open);
+  bool EditorOpen(const void* client);
+  // One idle call to every client that asked for them; a client whose idle answers false gets
+  // no more until it asks again. The calls run outside the lock (a plug-in may ask for the time
+  // from its idle).
+  void IdlePass(const std::function<bool(const void* client)>& idle);
 
  private:
   struct Record {
-    int state = 4;  // 4: the transport changed since the last answer
+    int state = 4;  // 1: wants idle calls, 2: its editor is open, 4: the transport changed since the last answer
     zep::vst::VstTimeInfo info{};
   };
   // 100-nanosecond units at a sample position; false without a sample rate.
@@ -75,6 +85,10 @@ class CVstEventBuffer {
   bool AddMidi(int32_t deltaFrames, BYTE status, BYTE data1, BYTE data2);
   // A copy that starts with F0, then the host's bytes.
   bool AddSysex(int32_t deltaFrames, const BYTE* data, int32_t length);
+  // A song event as the plug-in takes it: NRPN and RPN as their four controllers, bank and
+  // program as controllers 0 and 32 and a program change, channel messages as they are, system
+  // exclusive as a copy; other kinds add nothing. The time is the block offset when `offset`.
+  void AddHostEvent(const MPEVENT& event, bool offset);
   zep::vst::VstEvents* GetEvents() { return reinterpret_cast<zep::vst::VstEvents*>(m_head.data()); }
   int Count() const { return reinterpret_cast<const zep::vst::VstEvents*>(m_head.data())->numEvents; }
 
@@ -93,5 +107,9 @@ class CVstEventBuffer {
 
 // The features a plug-in may ask for with audioMasterCanDo (the names compare exactly).
 bool VstHostCanDo(const char* feature);
+
+// A song event kind's MIDI status (bits above the low byte kept), and a status's event kind.
+DWORD KindToStatus(DWORD kind);
+DWORD StatusToEventKind(BYTE status);
 
 }  // namespace zep::mixfx

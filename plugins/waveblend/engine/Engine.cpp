@@ -150,15 +150,16 @@ HRESULT CMixInsert::Create(REFCLSID clsid, int channels, DWORD rate, CMixInsert*
   return S_OK;
 }
 
-HRESULT CMixInsert::CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out) {
+HRESULT CMixInsert::CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out, int32_t id) {
   if (!out || !path) return E_POINTER;
   *out = nullptr;
   auto* fx = new CMixInsert;
   fx->AddRef();
   fx->m_channels = channels;
   fx->m_path = path;
+  fx->m_id = id;
   fx->m_vst = std::make_unique<CVstEffect>();
-  HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames));
+  HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames), id);
   CVstPlugin* plugin = nullptr;
   if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
   if (SUCCEEDED(hr) && plugin && fx->m_vst->GetModule()) {
@@ -189,7 +190,7 @@ HRESULT CMixInsert::Prepare(int channels, DWORD rate) {
 }
 
 HRESULT CMixInsert::Recreate(int channels, DWORD rate, CMixInsert** out) const {
-  return m_vst ? CreateVst(m_path.c_str(), channels, rate, out) : Create(m_clsid, channels, rate, out);
+  return m_vst ? CreateVst(m_path.c_str(), channels, rate, out, m_id) : Create(m_clsid, channels, rate, out);
 }
 
 CMixInsert::~CMixInsert() {
@@ -221,8 +222,62 @@ HRESULT CMixInsert::SetHost(IMixVstHost* host) {
   return S_OK;
 }
 
+CMixInsert::EventList::EventList()
+    : head(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents, 0), slots(kMaxEvents),
+      dumps(kMaxEvents) {}
+
+void CMixInsert::EventList::Add(const zep::vst::VstEvent* event) {
+  using namespace zep::vst;
+  if (count >= kMaxEvents || !event) return;
+  auto& slot = slots[static_cast<size_t>(count)];
+  if (event->type == kVstSysExType) {
+    const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
+    if (sysex->dumpBytes < 0 || (sysex->dumpBytes > 0 && !sysex->sysexDump)) return;
+    auto& dump = dumps[static_cast<size_t>(count)];
+    dump.assign(sysex->sysexDump, sysex->sysexDump + sysex->dumpBytes);
+    slot = *sysex;
+    slot.sysexDump = dump.data();
+  } else if (event->type == kVstMidiType) {
+    std::memset(&slot, 0, sizeof slot);
+    std::memcpy(&slot, event, sizeof(VstMidiEvent));
+  } else {
+    return;
+  }
+  reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(head.data()) + offsetof(VstEvents, events))[count] =
+      reinterpret_cast<VstEvent*>(&slot);
+  Events()->numEvents = ++count;
+}
+
+void CMixInsert::QueueEvents(const zep::vst::VstEvents* events) {
+  std::lock_guard<std::mutex> g(m_eventLock);
+  if (m_staleDumps) {
+    for (auto& d : m_pending.dumps) std::vector<char>().swap(d);
+    m_staleDumps = false;
+  }
+  for (int32_t i = 0; i < events->numEvents; ++i) m_pending.Add(events->events[i]);
+}
+
+void CMixInsert::DeliverEvents() {
+  {
+    std::unique_lock<std::mutex> l(m_eventLock, std::try_to_lock);
+    if (!l.owns_lock() || m_pending.count == 0) return;
+    std::swap(m_pending, m_delivered);
+    m_pending.count = 0;
+    m_pending.Events()->numEvents = 0;
+    m_staleDumps = true;
+  }
+  intptr_t out = 0;
+  m_vst->GetModule()->Dispatch(zep::vst::effProcessEvents, 0, 0, m_delivered.Events(), 0.0f, &out);
+}
+
 intptr_t CMixInsert::Dispatch(int opcode, int index, intptr_t value, void* ptr, float opt) {
   intptr_t out = 0;
+  // Events reach the plug-in on the streaming thread, before the block they belong to.
+  if (opcode == zep::vst::effProcessEvents) {
+    if (!m_vst || !ptr) return 0;
+    QueueEvents(static_cast<const zep::vst::VstEvents*>(ptr));
+    return 1;
+  }
   if (m_vst && m_vst->GetModule()) m_vst->GetModule()->Dispatch(opcode, index, value, ptr, opt, &out);
   return out;
 }
@@ -241,6 +296,13 @@ int CMixInsert::GetParameterCount() {
   zep::vst::AEffect* effect = nullptr;
   return m_vst && m_vst->GetModule() && SUCCEEDED(m_vst->GetModule()->GetEffect(&effect)) && effect ? effect->numParams
                                                                                                      : 0;
+}
+
+HRESULT CMixInsert::GetEffect(zep::vst::AEffect** effect) {
+  if (!effect) return E_POINTER;
+  *effect = nullptr;
+  if (!m_vst || !m_vst->GetModule()) return E_FAIL;
+  return SUCCEEDED(m_vst->GetModule()->GetEffect(effect)) && *effect ? S_OK : E_FAIL;
 }
 
 int CMixInsert::GetFlags() {
@@ -292,6 +354,7 @@ void CMixInsert::Process(float* interleaved, UINT frames) {
 
 void CMixInsert::ProcessPlanar(float** channels, UINT frames) {
   if (!m_on.load(std::memory_order_relaxed) || !m_vst) return;
+  if (m_vst->GetModule()) DeliverEvents();
   int32_t done = 0;
   if (m_monoOnStereo) {
     std::copy(channels[0], channels[0] + frames, m_second.data());
@@ -701,8 +764,12 @@ HRESULT CMixChannel::CreateInsert(const MixInsertRequest* request, IMixInsert** 
   if (request->kind != 1 && request->kind != 2) return E_INVALIDARG;
   std::lock_guard<std::recursive_mutex> g(m_engine->Structure());
   CMixInsert* fx = nullptr;
+  // The model's host names the id the plug-in is told while it loads.
+  const auto id = request->kind == 2 && request->host
+                      ? static_cast<int32_t>(request->host->HostRequest(zep::vst::audioMasterCurrentId, 0, 0, nullptr, 0.0f))
+                      : 0;
   const HRESULT hr = request->kind == 1 ? CMixInsert::Create(request->clsid, Layout(), m_engine->Rate(), &fx)
-                                        : CMixInsert::CreateVst(request->modulePath, Layout(), m_engine->Rate(), &fx);
+                                        : CMixInsert::CreateVst(request->modulePath, Layout(), m_engine->Rate(), &fx, id);
   if (FAILED(hr)) return hr;
   if (request->kind == 2 && request->host) fx->SetHost(request->host);
   *insert = fx;

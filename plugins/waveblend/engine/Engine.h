@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,8 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
  public:
   // Creates the effect for `channels` channels at `rate`.
   static HRESULT Create(REFCLSID clsid, int channels, DWORD rate, CMixInsert** out);
-  static HRESULT CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out);
+  // `id` is told to the plug-in as its current id while it loads.
+  static HRESULT CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out, int32_t id = 0);
   // The same effect again for another layout (its settings are not copied).
   HRESULT Recreate(int channels, DWORD rate, CMixInsert** out) const;
   ~CMixInsert() override;
@@ -51,6 +53,7 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   STDMETHODIMP SetParameter(int index, float value) override;
   STDMETHODIMP_(int) GetParameterCount() override;
   STDMETHODIMP_(int) GetFlags() override;
+  STDMETHODIMP GetEffect(zep::vst::AEffect** effect) override;
 
   int Channels() const { return m_channels; }
   const CLSID& Clsid() const { return m_clsid; }
@@ -76,10 +79,29 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   IMediaObjectInPlace* m_inPlace = nullptr;
   std::unique_ptr<CVstEffect> m_vst;
   std::string m_path;
+  int32_t m_id = 0;
   bool m_monoOnStereo = false;
   std::vector<float> m_second;  // the right side of a mono channel on a stereo plug-in
   CVstModuleOwner* m_vstOwner = nullptr;  // the plug-in object's own answers
   std::atomic<IMixVstHost*> m_host{nullptr};
+  // Events handed over with effProcessEvents: copied on the caller's thread into the pending
+  // list, which the streaming thread takes (when it can take the lock without waiting) and gives
+  // the plug-in before its next block; the list given stays intact until the one after.
+  static constexpr int kMaxEvents = 256;
+  struct EventList {
+    EventList();
+    void Add(const zep::vst::VstEvent* event);
+    zep::vst::VstEvents* Events() { return reinterpret_cast<zep::vst::VstEvents*>(head.data()); }
+    std::vector<intptr_t> head;  // the VstEvents record with room for every slot's pointer
+    std::vector<zep::vst::VstMidiSysexEvent> slots;
+    std::vector<std::vector<char>> dumps;  // the system-exclusive bytes of the slots
+    int count = 0;
+  };
+  void QueueEvents(const zep::vst::VstEvents* events);
+  void DeliverEvents();
+  std::mutex m_eventLock;
+  EventList m_pending, m_delivered;
+  bool m_staleDumps = false;  // the pending list holds a delivered list's bytes, freed by the caller's thread
   int m_channels = 1;
   DWORD m_rate = 44100;
   std::atomic<bool> m_on{true};

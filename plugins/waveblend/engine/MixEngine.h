@@ -7,6 +7,10 @@
 #include "interfaces/MPClient.h"
 #include "platform/com/Com.h"
 
+namespace zep::vst {
+struct AEffect;
+}  // namespace zep::vst
+
 struct IMixChannel;
 struct IMixInsert;
 struct IMixVstHost;
@@ -175,4 +179,6 @@ struct IMixVstPlugin : public IUnknown {
   // The plug-in's parameter count and effFlags bits (0 without a plug-in).
   STDMETHOD_(int, GetParameterCount)() = 0;
   STDMETHOD_(int, GetFlags)() = 0;
+  // The plug-in's effect record (programs, ids, delay); E_FAIL without a plug-in.
+  STDMETHOD(GetEffect)(zep::vst::AEffect** effect) = 0;
 };

@@ -45,6 +45,12 @@ class MixerHost {
   virtual int FindPortIndex(bool input, const std::string& name, int number) const { return -1; }
   // The engine request for the plug-in a spec names in the scanner's lists.
   virtual HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) { return E_FAIL; }
+  // The scanner entry a stored effect names (a VST effect by its name).
+  virtual bool FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const {
+    return FindPlug(info.kind, info.clsid, spec);
+  }
+  // The client of a new VST insert; storedId is the plug-in's id in the song (0 for a new one).
+  virtual std::unique_ptr<InsertClient> CreateInsertClient(uint32_t storedId) { return nullptr; }
 };
 
 class CMixerUnit {

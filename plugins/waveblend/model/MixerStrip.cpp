@@ -36,6 +36,8 @@ bool ValidSend(int send) { return send >= 0 && send < 4; }
 CInsertEffect::~CInsertEffect() { Clear(); }
 
 void CInsertEffect::Clear() {
+  // The client lets go of the plug-in before the engine's effect goes.
+  m_client.reset();
   // The slot is emptied only while it still holds this effect (a pair's rebuild replaces it).
   if (m_channel && m_effect) {
     IMixInsert* held = nullptr;
@@ -79,14 +81,22 @@ BOOL CInsertEffect::CreateFromObject(CMixerStrip* strip, int slot, const InsertE
     return FALSE;
   }
   Place(strip, slot, fx, *spec);
+  if (spec->kind == 2 && (m_client = strip->Mixer()->Host()->CreateInsertClient(0))) m_client->Attach(fx, strip, slot);
   return TRUE;
 }
 
 BOOL CInsertEffect::CreateFromSpec(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, int) {
+  return Create(strip, slot, spec, on, 0);
+}
+
+BOOL CInsertEffect::Create(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, uint32_t storedId) {
   Clear();
   if (!strip || !spec || (spec->kind != 1 && spec->kind != 2)) return FALSE;
+  MixerHost* host = strip->Mixer()->Host();
   MixInsertRequest request{};
-  if (FAILED(strip->Mixer()->Host()->ResolveInsert(*spec, &request))) return FALSE;
+  if (FAILED(host->ResolveInsert(*spec, &request))) return FALSE;
+  std::unique_ptr<InsertClient> client = spec->kind == 2 ? host->CreateInsertClient(storedId) : nullptr;
+  if (client) request.host = client->Host();
   IMixInsert* fx = nullptr;
   if (FAILED(strip->Channel()->CreateInsert(&request, &fx)) || !fx) return FALSE;
   fx->SetEnable(on);
@@ -95,6 +105,8 @@ BOOL CInsertEffect::CreateFromSpec(CMixerStrip* strip, int slot, const InsertEff
     return FALSE;
   }
   Place(strip, slot, fx, *spec);
+  m_client = std::move(client);
+  if (m_client) m_client->Attach(fx, strip, slot);
   return TRUE;
 }
 
@@ -125,6 +137,16 @@ int CInsertEffect::GetDelay() const {
 
 HGLOBAL CInsertEffect::SaveState() const {
   if (!m_effect) return nullptr;
+  if (m_client) {
+    std::vector<BYTE> bytes;
+    if (!m_client->SaveBytes(&bytes)) return nullptr;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (void* p = memory ? GlobalLock(memory) : nullptr) {
+      if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+      GlobalUnlock(memory);
+    }
+    return memory;
+  }
   IPersistStream* persist = nullptr;
   if (FAILED(m_effect->GetEffect(IID_IPersistStream, reinterpret_cast<void**>(&persist))) || !persist) return nullptr;
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 0);
@@ -142,6 +164,12 @@ HGLOBAL CInsertEffect::SaveState() const {
 
 BOOL CInsertEffect::LoadState(HGLOBAL state) {
   if (!m_effect || !state) return FALSE;
+  if (m_client) {
+    const auto* p = static_cast<const BYTE*>(GlobalLock(state));
+    const std::vector<BYTE> bytes(p, p ? p + GlobalSize(state) : p);
+    if (p) GlobalUnlock(state);
+    return m_client->LoadBytes(bytes) ? TRUE : FALSE;
+  }
   IPersistStream* persist = nullptr;
   if (FAILED(m_effect->GetEffect(IID_IPersistStream, reinterpret_cast<void**>(&persist))) || !persist) return FALSE;
   IStream* stream = nullptr;

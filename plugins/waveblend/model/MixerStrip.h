@@ -23,6 +23,31 @@ inline constexpr UINT kStrLocked = 32835;          // "This operation is locked.
 inline constexpr UINT kStrRemovedEffects = 32893;  // "Removed invalid effects"
 inline constexpr UINT kStrNotWhilePlaying = 32936; // "Cannot operate while playing."
 
+// The host-side object of a VST insert, made by the model's host (MixerHost::CreateInsertClient):
+// it answers the plug-in's requests, keeps its programs and its MIDI link, and writes its settings
+// as program and bank data.
+class InsertClient {
+ public:
+  virtual ~InsertClient() = default;
+  // Handed to the engine with the request; the plug-in's requests reach the client through it.
+  virtual IMixVstHost* Host() = 0;
+  // The engine made the plug-in (again, for a pair's new layout).
+  virtual BOOL Attach(IMixInsert* fx, CMixerStrip* strip, int slot) = 0;
+  // The slot's stream ("FX" and the slot, plain "FX" for -1) in the strip's effect storage.
+  virtual HRESULT SaveState(IStorage* fx, int slot) = 0;
+  virtual HRESULT LoadState(IStorage* fx, int slot) = 0;
+  // The same bytes in memory (an effect copied, or carried over to a pair's new plug-in).
+  virtual bool SaveBytes(std::vector<BYTE>* bytes) = 0;
+  virtual bool LoadBytes(const std::vector<BYTE>& bytes) = 0;
+  virtual void GetProgram(std::string* name, int* index) = 0;
+  virtual uint32_t UniqueId() = 0;
+  // The scanner entry's name (a stored effect is found by it).
+  virtual std::string PluginName() = 0;
+  // The MIDI registration as the song keeps it; a stored one not all zero is made again.
+  virtual void GetMidiData(BYTE data[16]) = 0;
+  virtual void RestoreMidi(const BYTE data[16]) = 0;
+};
+
 // An insert slot's effect: an engine effect of the strip's channel.
 class CInsertEffect {
  public:
@@ -60,8 +85,11 @@ class CInsertEffect {
   IMixInsert* Engine() const { return m_effect; }
   void SetProgramName(const std::string& name) { m_programName = name.substr(0, 31); }
   void SetProgram(int program) { m_program = program; }
+  // The VST client of a VST effect (null for a DMO effect or without the document's clients).
+  InsertClient* Client() const { return m_client.get(); }
 
  private:
+  BOOL Create(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, uint32_t storedId);
   void Place(CMixerStrip* strip, int slot, IMixInsert* fx, const InsertEffectSpec& spec);
   void Clear();
 
@@ -72,6 +100,7 @@ class CInsertEffect {
   int m_slot = -1;
   std::string m_programName;
   int m_program = 0;
+  std::unique_ptr<InsertClient> m_client;
 };
 
 class CMixerStrip {

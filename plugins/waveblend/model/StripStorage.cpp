@@ -101,6 +101,12 @@ void CInsertEffect::GetInfo(InsertEffectInfo* info) const {
   info->enabled = IsOn();
   info->programName = m_programName;
   info->programIndex = m_program;
+  if (m_client) {
+    info->uniqueId = m_client->UniqueId();
+    info->name = m_client->PluginName();
+    m_client->GetProgram(&info->programName, &info->programIndex);
+    m_client->GetMidiData(info->pluginData);
+  }
 }
 
 bool CInsertEffect::SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b) {
@@ -146,12 +152,15 @@ BOOL CInsertEffect::CreateFromInfo(CMixerStrip* strip, int slot, const InsertEff
   Clear();
   if (!strip || !info || (info->kind != 1 && info->kind != 2)) return FALSE;
   InsertEffectSpec spec{};
-  if (!strip->Mixer()->Host()->FindPlug(info->kind, info->clsid, &spec)) return FALSE;
-  return CreateFromSpec(strip, slot, &spec, info->enabled, flag);
+  if (!strip->Mixer()->Host()->FindStoredPlug(*info, &spec)) return FALSE;
+  if (!Create(strip, slot, &spec, info->enabled, info->kind == 2 ? info->uniqueId : 0)) return FALSE;
+  if (m_client) m_client->RestoreMidi(info->pluginData);
+  return TRUE;
 }
 
 HRESULT CInsertEffect::Save(IStorage* fx, int slot) const {
   if (!m_effect) return E_FAIL;
+  if (m_client) return m_client->SaveState(fx, slot);
   IPersistStream* persist = nullptr;
   if (FAILED(m_effect->GetEffect(IID_IPersistStream, reinterpret_cast<void**>(&persist))) || !persist) return S_OK;
   IStream* stream = nullptr;
@@ -173,6 +182,7 @@ HRESULT CInsertEffect::Save(IStorage* fx, int slot) const {
 
 HRESULT CInsertEffect::Load(IStorage* fx, int slot) {
   if (!m_effect) return E_FAIL;
+  if (m_client) return m_client->LoadState(fx, slot);
   IPersistStream* persist = nullptr;
   if (FAILED(m_effect->GetEffect(IID_IPersistStream, reinterpret_cast<void**>(&persist))) || !persist) return E_FAIL;
   IStream* stream = nullptr;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the arranger window's bitmaps (24-bit BMP) into this folder."""
+"""Writes the arranger window's bitmaps (24-bit BMP) and tool cursors into this folder."""
 import os
 import struct
 
@@ -96,6 +96,34 @@ def toolbar(x, y):
     return (192, 192, 192)
 
 
+def write_cur(name, glyph, hot_x, hot_y):
+    """A 16x16 32-bit cursor: the glyph in black with a white rim, the rest transparent."""
+    size = 16
+    rows = glyph + ["." * size] * (size - len(glyph))
+
+    def ink(x, y):
+        return 0 <= x < size and 0 <= y < size and rows[y][x] == "#"
+
+    colour = bytearray()
+    mask = bytearray()
+    for y in range(size - 1, -1, -1):
+        bits = 0
+        for x in range(size):
+            if ink(x, y):
+                colour += bytes((0, 0, 0, 255))
+            elif any(ink(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                colour += bytes((255, 255, 255, 255))
+            else:
+                colour += bytes((0, 0, 0, 0))
+                bits |= 1 << (size - 1 - x)
+        mask += struct.pack(">H", bits) + b"\0\0"
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    body = info + colour + mask
+    head = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, hot_x, hot_y, len(body), 22)
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(head + body)
+
+
 def zoom(plus, enabled):
     ink = (20, 24, 40) if enabled else (130, 130, 130)
 
@@ -119,3 +147,8 @@ if __name__ == "__main__":
     write_bmp("block.bmp", 12, 12, block(False))
     write_bmp("blockmuted.bmp", 12, 12, block(True))
     write_bmp("toolbar.bmp", 16 * len(GLYPHS), 15, toolbar)
+    # The tools' cursors: pencil, eraser, scissors, glue, each with its working point.
+    write_cur("pencil.cur", GLYPHS[3], 4, 8)
+    write_cur("eraser.cur", GLYPHS[4], 3, 8)
+    write_cur("scissors.cur", GLYPHS[5], 7, 4)
+    write_cur("glue.cur", GLYPHS[6], 8, 8)

@@ -3,9 +3,11 @@
 // second), playing from the start.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "plugins/waveblend/effects/VstTime.h"
 
@@ -172,6 +174,70 @@ TEST(VstEvents, ABlockPassesAt256EventsAndSysexStartsWithF0) {
   EXPECT_EQ(static_cast<BYTE>(sysex->sysexDump[0]), 0xF0);
   EXPECT_EQ(std::memcmp(sysex->sysexDump + 1, gm, 5), 0);
   EXPECT_EQ(buffer.GetEvents()->events[1]->type, kVstMidiType);
+}
+
+// The song's event kinds as the plug-in takes them: controllers for NRPN, RPN and bank changes,
+// channel messages on the event's channel, nothing for a kind without a MIDI form.
+TEST(VstEvents, SongEventsBecomeTheirMidiMessages) {
+  struct Case {
+    DWORD kind;
+    BYTE data[4];
+    std::vector<std::array<int, 3>> midi;
+  };
+  const Case cases[] = {
+      {2, {1, 2, 3, 4}, {{0xB5, 99, 1}, {0xB5, 98, 2}, {0xB5, 6, 3}, {0xB5, 38, 4}}},
+      {4, {1, 2, 3, 4}, {{0xB5, 101, 1}, {0xB5, 100, 2}, {0xB5, 6, 3}, {0xB5, 38, 4}}},
+      {8, {10, 20, 30, 0}, {{0xB5, 0, 10}, {0xB5, 32, 20}, {0xC5, 30, 0}}},
+      {32, {60, 0, 0, 0}, {{0x85, 60, 0}}},
+      {64, {60, 100, 0, 0}, {{0x95, 60, 100}}},
+      {128, {60, 9, 0, 0}, {{0xA5, 60, 9}}},
+      {256, {7, 90, 0, 0}, {{0xB5, 7, 90}}},
+      {512, {5, 0, 0, 0}, {{0xC5, 5, 0}}},
+      {1024, {33, 0, 0, 0}, {{0xD5, 33, 0}}},
+      {2048, {0, 64, 0, 0}, {{0xE5, 0, 64}}},
+      {16, {1, 2, 3, 4}, {}},
+  };
+  for (const Case& c : cases) {
+    CVstEventBuffer buffer;
+    MPEVENT e{};
+    e.kind = c.kind;
+    e.channel = 0x15;  // only the low four bits are the channel
+    e.time = 40;
+    std::memcpy(e.bytes, c.data, 4);
+    buffer.AddHostEvent(e, true);
+    ASSERT_EQ(buffer.Count(), static_cast<int>(c.midi.size())) << c.kind;
+    for (size_t i = 0; i < c.midi.size(); ++i) {
+      const auto* m = reinterpret_cast<const VstMidiEvent*>(buffer.GetEvents()->events[i]);
+      EXPECT_EQ((std::array<int, 3>{static_cast<BYTE>(m->midiData[0]), static_cast<BYTE>(m->midiData[1]),
+                                     static_cast<BYTE>(m->midiData[2])}),
+                c.midi[i])
+          << c.kind << " #" << i;
+      EXPECT_EQ(m->deltaFrames, 40) << "an offset time is the block offset";
+    }
+  }
+  // Without offsets, or a time before the block, the events play at its start.
+  CVstEventBuffer buffer;
+  MPEVENT e{};
+  e.kind = 64;
+  e.time = 40;
+  buffer.AddHostEvent(e, false);
+  e.time = -5;
+  buffer.AddHostEvent(e, true);
+  EXPECT_EQ(buffer.GetEvents()->events[0]->deltaFrames, 0);
+  EXPECT_EQ(buffer.GetEvents()->events[1]->deltaFrames, 0);
+}
+
+TEST(VstEvents, KindsAndStatusesMapBothWays) {
+  const std::pair<DWORD, DWORD> kinds[] = {{32, 0x80}, {64, 0x90}, {128, 0xA0}, {256, 0xB0}, {512, 0xC0},
+                                           {1024, 0xD0}, {2048, 0xE0}, {0x10000, 0xF0}};
+  for (const auto& [kind, status] : kinds) {
+    EXPECT_EQ(KindToStatus(kind) & 0xFF, status) << kind;
+    EXPECT_EQ(StatusToEventKind(static_cast<BYTE>(status | 3)), kind) << status;
+  }
+  EXPECT_EQ(KindToStatus(0x20000), 0x200F7u) << "the bits above the low byte stay";
+  EXPECT_EQ(KindToStatus(0x100000), 0x1000FFu);
+  EXPECT_EQ(KindToStatus(0x4000), 0x4000u) << "an unknown kind: its high bits, no status";
+  EXPECT_EQ(StatusToEventKind(0x7F), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Song positions in the arranger's dialogs: the framework's three-field time editor with a
+// lower and an upper bound that every redisplay enforces, and message 0x5AA to the owner each
+// time the position is shown again or a field is typed into. Each dialog makes its own editors
+// over its own edit and spin controls.
+#pragma once
+
+#include <memory>
+
+#include "framework/ui/TimeEdit.h"
+
+class CArrangeDoc;
+
+namespace arrange {
+// wParam the position in ticks, lParam the editor.
+inline constexpr UINT WM_TIME_CHANGED = 0x5AA;
+}  // namespace arrange
+
+class CArrangeTimeEdit : public CTimeEdit {
+ public:
+  // mode 1: measure, beat, clock; 0: minutes, seconds, milliseconds.
+  CArrangeTimeEdit(CArrangeDoc* document, int position, int mode, CWnd* notify);
+  ~CArrangeTimeEdit() override;
+
+  // Bounds enforced, the fields rewritten and the owner told.
+  void Redisplay();
+  void UpdateFields() override { Redisplay(); }
+  void MoveBy(int ticks);
+  BOOL SetFieldValue(int value, int index) { return OnFieldChanged(value, index); }
+  BOOL OnSpin(int delta, int index);
+  void Notify();
+  // The six controls of a dialog (edit and spin of measure, beat, clock from `firstId` on) bound.
+  BOOL Attach(CWnd* dialog, UINT firstId);
+  void Enable(BOOL enable);
+
+  int m_lower = -1, m_upper = -1;
+  CWnd* m_notify;
+
+ private:
+  std::unique_ptr<CTimeEditField> m_edits[3];
+  std::unique_ptr<CTimeEditSpin> m_spins[3];
+};

@@ -1,0 +1,406 @@
+#include "plugins/staff/notation/Marks.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "framework/doc/PlugSysDoc.h"
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/GdiObject.h"
+#include "platform/com/Com.h"
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/notation/StaffMeasure.h"
+#include "plugins/staff/plugin/RepeatSpans.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+
+namespace {
+
+int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+// The mark code of each score-mark kind (0: no mark) and the string of the text it shows.
+struct KindCode {
+  int code;
+  UINT text;
+};
+KindCode CodeOfKind(int kind) {
+  static const int kDynamics[] = {24, 23, 22, 21, 20, 19};  // kinds 5-10
+  switch (kind) {
+    case 0: return {158, IDS_CRESC};
+    case 1: return {153, 0};
+    case 2: return {159, IDS_DECRESC};
+    case 3: return {154, 0};
+    case 4: return {160, IDS_DIM};
+    case 17: return {157, 0};
+    case 18: return {25, 0};
+    case 19: return {26, 0};
+    case 20: return {27, 0};
+    case 21: return {28, 0};
+    case 22: return {37, 0};
+    case 23: return {162, 0};
+    case 24: return {164, 0};
+    case 33: return {113, 0};
+    case 34: return {114, 0};
+    case 35: return {155, 0};
+    case 36: return {156, 0};
+    case 37: return {38, 0};
+    case 38: return {39, 0};
+    case 42: return {161, IDS_SIM};
+    default: break;
+  }
+  if (kind >= 5 && kind <= 10) return {kDynamics[kind - 5], 0};
+  if (kind >= 11 && kind <= 16) return {kind + 2, 0};
+  if (kind >= 26 && kind <= 32) return {kind + 4, 0};
+  if (kind >= 39 && kind <= 41) return {kind + 1, 0};
+  if (kind >= 45 && kind <= 48) return {kind + 122, 0};
+  return {0, 0};
+}
+
+// The staff position of a key, sharps written on the step below and flats on the one above.
+int KeyPosition(int key) {
+  static const int kStep[12] = {0, 0, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6};
+  return (key / 12) * 7 + kStep[key % 12];
+}
+
+// The band quadrilateral between hit boxes i and i + 1.
+void BandQuad(const CRect boxes[11], int i, int dx, POINT out[4]) {
+  const CRect &a = boxes[i], &b = boxes[i + 1];
+  out[0] = {a.left + dx, a.top};
+  out[1] = {b.left + dx, b.top};
+  out[2] = {b.left + dx, b.bottom};
+  out[3] = {a.left + dx, a.bottom};
+}
+
+bool RangeCode(int code) { return (code >= 25 && code <= 28) || (code >= 153 && code <= 157); }
+bool ExtendedCode(int code) { return code == 30 || (code >= 158 && code <= 160); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the mark
+
+BOOL CMark::SetFont(const LOGFONT* font) {
+  m_hasFont = font != nullptr;
+  if (font) m_font = *font;
+  return font ? TRUE : FALSE;
+}
+
+CMark* CMark::HitBand(int x, int y) {
+  for (int i = 0; i < 10; ++i) {
+    POINT quad[4];
+    BandQuad(m_hitBoxes, i, 0, quad);
+    CRgn band;
+    if (band.CreatePolygonRgn(quad, 4, WINDING) && band.PtInRegion(x, y)) return this;
+  }
+  return nullptr;
+}
+
+void CMark::HitBoxRange(int* top, int* bottom) const {
+  *top = m_hitBoxes[0].top;
+  *bottom = m_hitBoxes[0].bottom;
+  for (const CRect& b : m_hitBoxes) {
+    *top = std::min<int>(*top, b.top);
+    *bottom = std::max<int>(*bottom, b.bottom);
+  }
+}
+
+BOOL CMark::IntersectsRect(const CRect& rect, int dx) const {
+  if (m_glyph == 157) {
+    for (int i = 0; i < 10; ++i) {
+      POINT quad[4];
+      BandQuad(m_hitBoxes, i, dx, quad);
+      CRgn band;
+      if (band.CreatePolygonRgn(quad, 4, WINDING) && band.RectInRegion(&rect)) return TRUE;
+    }
+    return FALSE;
+  }
+  CRect r = m_rect, other = rect;
+  r.NormalizeRect();
+  other.NormalizeRect();
+  return r.top < other.bottom && other.top < r.bottom;
+}
+
+bool CMark::Selected(const StaffSelection* marks) const {
+  if (!marks) return false;
+  for (const StaffSelEntry& e : *marks)
+    if (e.block == m_block && e.scoreIndex == m_scoreIndex && e.scoreOwner == m_scoreOwner) return true;
+  return false;
+}
+
+int CMark::DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
+  const bool selected = Selected(marks);
+  const COLORREF own = m_scoreValue ? kMarkPurple : kMarkNavy;
+  const COLORREF colour = selected ? kMarkSelected : own;
+  const COLORREF black = selected ? kMarkSelected : kMarkBlack;
+  const int y = originY + m_y;
+  const int code = m_glyph;
+  const LOGFONT* lf = m_hasFont ? &m_font : nullptr;
+  if (code >= 25 && code <= 28) {
+    m_drawn = font->DrawDottedLineMark(dc, code, &m_rect, m_x1, m_x2, y, black);
+  } else if (code == 153 || code == 154) {
+    m_drawn = font->DrawHairpin(dc, code, &m_rect, m_x1, m_x2, y, colour, m_side);
+  } else if (code == 155 || code == 156) {
+    m_drawn = font->DrawHairpin(dc, code, &m_rect, m_x1, m_x2, y, black, m_side);
+  } else if (code == 157) {
+    const int y1 = originY + m_y1, y2 = originY + m_y2;
+    m_drawn = font->DrawSlur(dc, m_x1, y1, m_x2, y2, black, m_hitBoxes, m_side);
+    m_rect = CRect(m_x1, y1, m_x2, y2);
+    if (y1 == y2) {
+      m_rect.top = y1 - 1;
+      m_rect.bottom = y1;
+    }
+  } else if (code == 162 || code == 164) {
+    m_drawn = font->DrawText(dc, m_text, originX + m_x, y, black, &m_rect, lf);
+  } else if (code >= 167 && code <= 170) {
+    font->DrawSignGlyph(dc, code, originX + m_x1, y, colour, &m_rect, 0);
+  } else if (!m_text.IsEmpty()) {
+    m_drawn = font->DrawText(dc, m_text, originX + m_x, y, code == 161 ? black : colour, &m_rect, nullptr);
+  } else {
+    const bool plain = (code >= 32 && code <= 37) || code == 113 || code == 114;
+    m_drawn = font->DrawMarkGlyph(dc, code, originX + m_x, y, plain ? black : colour, &m_rect, 1);
+  }
+  // A selected text or sign shows the range it stands for.
+  if (selected && ExtendedCode(code)) {
+    m_drawn = font->DrawHLine(dc, originX + m_x, m_x2, m_rect.bottom, colour);
+    m_rect.right = m_x2;
+  }
+  return m_drawn;
+}
+
+// ---------------------------------------------------------------- the list
+
+void CStaffMarkList::DeleteAll() {
+  while (!m_marks.IsEmpty()) delete static_cast<CMark*>(m_marks.RemoveHead());
+}
+
+BYTE CStaffMarkList::BuildMarks(CStaffDoc* doc, POSITION track, POSITION* cursor, int measure, const CStaffFont* font,
+                                const CStaffSetting* setting, WORD clefs, WORD hiddenStaves,
+                                const CSymList* hideRanges, POSITION linkBlock) {
+  m_staff = setting;
+  m_space = font ? font->m_staffSpace : 0;
+  m_clefs = clefs;
+  m_staveGap = setting ? static_cast<int>(setting->m_value23 & 0xFF) * 2 - 4 : 0;
+  StaffMeasureInfo info{};
+  if (doc->GetMeasureInfo(measure, &info)) {
+    m_measureLength = static_cast<int>(info.measureLength);
+    m_beatLength = static_cast<int>(info.beatLength);
+    m_numerator = info.numerator;
+    m_denomExp = info.exponent;
+  }
+  if (!cursor || !*cursor) return 0;
+  int64_t start = 0, next = 0;
+  doc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0);
+  doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0);
+  m_measureStart = static_cast<int>(start);
+  const int nextStart = static_cast<int>(next);
+  m_linkOffset = 0;
+  CDocAccess access(doc);
+  if (!access.IsOpen()) return 0;
+  POSITION source = nullptr;
+  if (linkBlock) {
+    _MPBLOCKINFO link{};
+    if (!doc->GetBlock(track, linkBlock, &link, 31)) return 0;
+    const int64_t linkStart = link.start;
+    source = link.linkBlock;
+    const POSITION sourceTrack = link.linkTrack;
+    if (link.name) CoTaskMemFree(link.name);
+    if (link.attach) link.attach->Release();
+    if (source) {
+      _MPBLOCKINFO src{};
+      if (!doc->GetBlock(sourceTrack, source, &src, 31)) return 0;
+      m_linkOffset = static_cast<int>(linkStart - src.start);
+      if (src.name) CoTaskMemFree(src.name);
+      if (src.attach) src.attach->Release();
+    }
+  }
+  while (*cursor) {
+    int entry = -1;
+    if (!doc->FindScoreMark(track, *cursor, &entry)) break;
+    int t = 0;
+    POSITION v = nullptr;
+    doc->GetScoreBlockTime(entry, &t);
+    doc->GetScoreEntryValue(entry, &v);
+    // The cursor stays on an entry of a later measure.
+    if (m_linkOffset + t >= nextStart) break;
+    if ((!linkBlock || v == source) && doc->HasScoreData(entry)) {
+      SCOREMARKRECORD r{};
+      if (doc->GetScoreMark(entry, 0, &r)) {
+        const bool noLength = r.kind == 0 || r.kind == 2 || r.kind == 4 || r.kind == 26;
+        const int64_t end = static_cast<int64_t>(m_linkOffset) + r.time + (noLength ? 0 : r.length) + t;
+        BYTE result = 0;
+        if (end >= m_measureStart) {
+          result = MakeMeasureMark(track, linkBlock ? linkBlock : v, r, measure, m_linkOffset + t, hiddenStaves,
+                                   hideRanges);
+        }
+        if (r.text) CoTaskMemFree(r.text);
+        if (result != 0) {
+          DeleteAll();
+          return result;
+        }
+      }
+    }
+    if (!doc->NextScoreMark(track, cursor)) break;
+  }
+  return 0;
+}
+
+BYTE CStaffMarkList::MakeMeasureMark(POSITION track, POSITION block, const SCOREMARKRECORD& r, int measure,
+                                     int entryTime, WORD hiddenStaves, const CSymList* hideRanges) {
+  const int a = entryTime + r.time;
+  int rel = a - m_measureStart;
+  static const CStaffSetting kDefault;
+  const CStaffSetting& s = m_staff ? *m_staff : kDefault;
+  const int kind = r.kind;
+  const int key1 = r.value1 & 0x7F, key2 = r.value2 & 0x7F;
+  BYTE stave = 0, home = 0;
+  if (s.StaffKind() == 2) {
+    stave = r.display1 == 2 ? 1 : 0;
+    home = r.display1 == 2 ? 2 : 0;
+  } else {
+    AssignStave(s, r.display1, r.channel, key1, &home, &stave);
+  }
+  const bool sign = kind >= 39 && kind <= 41, clef = kind >= 45 && kind <= 48;
+  if (StaveHidden(stave, hiddenStaves) && !sign && !clef) return 0;
+  if (hideRanges && hideRanges->CoversTime(stave, a) && !(kind >= 37 && kind <= 41)) return 0;
+  const KindCode kc = CodeOfKind(kind);
+  if (kc.code == 0) return 0;
+  int length = static_cast<int>(r.length);
+  const int beat = m_beatLength > 0 ? m_beatLength : 1;
+  if (kind == 37) {
+    length = beat / 2;
+    rel = beat * (rel / beat) + beat / 2;
+  } else if (kind == 38) {
+    length = beat;
+    rel = beat * (rel / beat + 1) - 1;
+  } else if (clef) {
+    // A clef change stands on a stave the staff shows.
+    const BYTE placement = r.display1;
+    if (placement == 0) return 0;
+    if ((placement == 2 || placement == 3) && (!s.m_byte1 || s.StaffKind() == 3)) return 0;
+    if (placement == 3 && s.m_byte1 == 1) return 0;
+    rel = 0;
+  }
+  auto* mark = new (std::nothrow) CMark;
+  if (!mark) return 2;
+  if (kind == 23 || kind == 24) {
+    mark->SetFont(reinterpret_cast<const LOGFONT*>(r.extra));
+    mark->SetText(r.text);
+  } else if (kc.text) {
+    mark->m_text.LoadString(kc.text);
+  }
+  mark->m_glyph = kc.code;
+  mark->m_track = track;
+  mark->m_block = block;
+  mark->m_scoreOwner = r.art;
+  mark->m_measure = measure;
+  mark->m_scoreValue = r.recorded;
+  mark->m_placement = 5;
+  mark->m_scoreIndex = 0;
+  mark->m_side = r.display0;
+  mark->SetTime(rel);
+  mark->m_startTime = a;
+  mark->m_anchorTime = m_measureStart + rel;
+  mark->m_length = length;
+  mark->m_stave = stave;
+  mark->m_homeStave = home;
+  mark->m_key = r.value1;
+  const int lower = stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0;
+  int p = 0;
+  if (clef) p = stave == 0 ? 45 : stave == 1 ? 33 - m_staveGap : stave == 2 ? 21 - 2 * m_staveGap : 21;
+  else p = KeyPosition(key1) - lower;
+  mark->m_staffPos = p;
+  auto yOf = [&](int pos) { return 37 * m_space - (m_space * pos) / 2 + m_space / 2; };
+  mark->m_y = yOf(p);
+  if (kc.code == 157) {
+    mark->m_y1 = mark->m_y;
+    mark->m_y2 = yOf(KeyPosition(key2) - lower);
+  }
+  InsertByAnchor(mark);
+  return 0;
+}
+
+void CStaffMarkList::InsertByAnchor(CMark* mark) {
+  const auto anchor = static_cast<uint32_t>(mark->m_anchorTime);
+  for (POSITION p = m_marks.GetTailPosition(); p;) {
+    const POSITION here = p;
+    const auto* m = static_cast<const CMark*>(m_marks.GetPrev(p));
+    if (static_cast<uint32_t>(m->m_anchorTime) < anchor) {
+      m_marks.InsertAfter(here, mark);
+      return;
+    }
+  }
+  m_marks.AddHead(mark);
+}
+
+int CStaffMarkList::OctaveShiftAt(int time, int stave) const {
+  for (POSITION p = m_marks.GetTailPosition(); p;) {
+    const auto* m = static_cast<const CMark*>(m_marks.GetPrev(p));
+    if (m->m_stave != stave || (m->m_glyph != 25 && m->m_glyph != 26)) continue;
+    if (m->m_anchorTime <= time && time <= m->m_anchorTime + m->m_length) return m->m_glyph == 25 ? -12 : 12;
+  }
+  return 0;
+}
+
+BOOL CStaffMarkList::HiddenByMark(int stave, int time) const {
+  if (m_noHide) return FALSE;
+  for (POSITION p = m_marks.GetHeadPosition(); p;) {
+    const auto* m = static_cast<const CMark*>(m_marks.GetNext(p));
+    if (m->m_stave != stave) continue;
+    const int a = m->m_anchorTime, l = m->m_length;
+    if (m->m_glyph == 38 && a - l <= time && time < a + l) return TRUE;
+    if (m->m_glyph == 39 && a - l + 1 <= time && time <= a + l) return TRUE;
+  }
+  return FALSE;
+}
+
+CMark* CStaffMarkList::MarkAtPoint(int x, int y) {
+  for (POSITION p = m_marks.GetTailPosition(); p;) {
+    auto* m = static_cast<CMark*>(m_marks.GetPrev(p));
+    if (m->m_glyph == 157) {
+      if (m->HitBand(x, y)) return m;
+      continue;
+    }
+    CRect r = m->m_rect;
+    r.NormalizeRect();
+    if (r.PtInRect(CPoint(x, y))) return m;
+  }
+  return nullptr;
+}
+
+CMark* CStaffMarkList::FindMark(LONG scoreOwner, int scoreIndex) {
+  for (POSITION p = m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMark*>(m_marks.GetNext(p));
+    if (m->m_scoreOwner == scoreOwner && m->m_scoreIndex == scoreIndex) return m;
+  }
+  return nullptr;
+}
+
+void CStaffMarkList::LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last,
+                                   double scale, int beatLength, const StaffSelection* marks, int measure,
+                                   const std::function<int(int)>& xOfTime, int scrollX, int clefX) {
+  if (last < first || beatLength <= 0) return;
+  m_scale = Round(beatLength * scale) / static_cast<double>(beatLength);
+  const int b0 = (first - 1) * beatLength;
+  font->m_baseY = originY + 37 * font->m_staffSpace;
+  font->m_measureX = Round(originX - b0 * m_scale);
+  font->m_scale = m_scale;
+  auto rangeX = [&](CMark* m) {
+    m->m_x1 = std::max(-32758, xOfTime(m->m_anchorTime) - scrollX);
+    m->m_x2 = std::min(32757, xOfTime(m->m_anchorTime + m->m_length) - scrollX);
+  };
+  for (POSITION p = m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMark*>(m_marks.GetNext(p));
+    m->m_x = ClampStaffX(Round((m->GetTime() - b0) * m_scale));
+    if (RangeCode(m->m_glyph)) {
+      rangeX(m);
+      if (m->m_measure == measure) m->DrawMark(dc, font, originX, originY, marks);
+      continue;
+    }
+    if (m->m_measure != measure) continue;
+    if (ExtendedCode(m->m_glyph)) rangeX(m);
+    if (m->m_glyph >= 167 && m->m_glyph <= 170) {
+      if (clefX == -1) continue;
+      m->m_x1 = clefX - originX;
+    }
+    m->DrawMark(dc, font, originX, originY, marks);
+  }
+}

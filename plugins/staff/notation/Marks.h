@@ -1,0 +1,118 @@
+// The marks of a staff line that stand beside the heads rather than on them: dynamics,
+// hairpins, octave and hiding ranges, texts, clef changes and slurs between two pitches, made
+// from the score data's marks one measure at a time, kept by the line in anchor order, laid
+// out and drawn with the measure they belong to, and asked by the builder whether an octave
+// range shifts or a hiding mark hides the notes of a stave.
+#pragma once
+
+#include <functional>
+
+#include "platform/afx/List.h"
+#include "platform/afx/String.h"
+#include "platform/afx/ui/GdiTypes.h"
+#include "plugins/staff/notation/Symbols.h"
+
+class CStaffDoc;
+class CStaffSetting;
+class CSymList;
+struct SCOREMARKRECORD;
+
+// Mark colours.
+inline constexpr COLORREF kMarkNavy = 0x800000, kMarkPurple = 0x800080, kMarkSelected = 0x6AFF, kMarkBlack = 0;
+
+// What a mark has besides the symbol interface.
+class CSymMark : public CSymBase {
+ public:
+  int Draw(CDC*, CStaffFont*, int, int, const StaffSelection*, int) override { return 1; }
+  int GetTime() const override { return m_time; }
+  void SetTime(int time) { m_time = time; }
+  void ClearRect() override { m_rect.SetRectEmpty(); }
+  // Whether the mark meets the rectangle, its band moved right by dx where the kind says so.
+  virtual BOOL IntersectsRect(const CRect& rect, int dx) const = 0;
+
+  int m_glyph = 0;  // the mark code
+  int m_x = 0, m_y = 0;
+  CRect m_rect;
+  int m_staffPos = 0;
+  int m_time = 0;  // ticks from the measure start
+  int m_length = 0;
+  BYTE m_stave = 0, m_homeStave = 0;
+  DWORD m_scoreValue = 0;
+  POSITION m_track = nullptr, m_block = nullptr, m_event = nullptr;
+  LONG m_scoreOwner = -1;
+  int m_scoreIndex = -1;
+  BYTE m_placement = 0;
+  int m_drawn = 0;
+  int m_anchorTime = 0;  // absolute tick: orders the list, starts octave and hiding ranges
+  BYTE m_key = 0;
+  int m_startTime = 0;   // absolute start before any snapping
+  BYTE m_side = 0;
+};
+
+// A mark made from one score mark.
+class CMark : public CSymMark {
+ public:
+  void SetText(const char* text) { m_text = text ? text : ""; }
+  // FALSE (and no font of its own) for none.
+  BOOL SetFont(const LOGFONT* font);
+  void GetFont(LOGFONT* out) const { *out = m_font; }
+  // The mark when the point lies in the band its hit boxes make, else none.
+  CMark* HitBand(int x, int y);
+  void HitBoxRange(int* top, int* bottom) const;
+  BOOL IntersectsRect(const CRect& rect, int dx) const override;
+  // A mark-selection entry names the mark by block, score index and owner.
+  bool Selected(const StaffSelection* marks) const;
+  // Draws the mark, the staff's top at originY and the measure at originX.
+  int DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+
+  CString m_text;
+  LOGFONT m_font{};
+  bool m_hasFont = false;
+  int m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+  int m_measure = 0;  // drawn only with this measure
+  CRect m_hitBoxes[11];
+  int m_tabY1 = 0, m_tabY2 = 0;
+  int m_bothStaves = 0;
+};
+
+// The marks of one staff line, owned, in ascending anchor order.
+class CStaffMarkList : public CObject {
+ public:
+  CStaffMarkList() = default;
+  ~CStaffMarkList() override { DeleteAll(); }
+  CStaffMarkList(const CStaffMarkList&) = delete;
+  CStaffMarkList& operator=(const CStaffMarkList&) = delete;
+
+  void DeleteAll();
+  // Reads the track's score marks from the cursor that reach the measure (the cursor stops at
+  // the first that starts after it). 0, or 2 when a mark could not be made (the list emptied).
+  BYTE BuildMarks(CStaffDoc* doc, POSITION track, POSITION* cursor, int measure, const CStaffFont* font,
+                  const CStaffSetting* setting, WORD clefs, WORD hiddenStaves, const CSymList* hideRanges,
+                  POSITION linkBlock);
+  BYTE MakeMeasureMark(POSITION track, POSITION block, const SCOREMARKRECORD& r, int measure, int entryTime,
+                       WORD hiddenStaves, const CSymList* hideRanges);
+  // After every mark with a smaller anchor, before those with an equal one.
+  void InsertByAnchor(CMark* mark);
+  int OctaveShiftAt(int time, int stave) const;
+  BOOL HiddenByMark(int stave, int time) const;
+  CMark* MarkAtPoint(int x, int y);
+  CMark* FindMark(LONG scoreOwner, int scoreIndex);
+  // Places the marks of the measure (range marks by the line's tick-to-x `xOfTime`, scrolled by
+  // scrollX) and draws those that belong to it; clefX -1: the measure draws no clef sign.
+  void LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
+                     int beatLength, const StaffSelection* marks, int measure, const std::function<int(int)>& xOfTime,
+                     int scrollX, int clefX);
+
+  CObList m_marks{10};
+  double m_scale = 0;
+  const CStaffSetting* m_staff = nullptr;
+  int m_staveGap = 0;
+  int m_space = 0;
+  WORD m_clefs = 0;
+  int m_measureLength = 0, m_beatLength = 0;
+  BYTE m_numerator = 4, m_denomExp = 2;
+  int m_measureStart = 0;
+  int m_linkOffset = 0;
+  int m_noHide = 0;
+
+};

@@ -1,0 +1,688 @@
+// The mixer's VST client over plug-ins the engine runs (the fixture plug-in, Debian's VST 2
+// plug-ins): program names, the requests a plug-in makes, idle calls, the song's MIDI reaching
+// the plug-in on the streaming thread, and program and bank data in files and song streams,
+// with what a damaged or foreign file must leave untouched.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "main/host/vst/VstPlugin.h"
+#include "main/host/vst/tests/FixtureLoader.h"
+#include "main/host/vst/tests/PeerSupport.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/Wnd.h"
+#include "platform/com/storage/Storage.h"
+#include "plugins/waveblend/engine/tests/Console.h"
+#include "plugins/waveblend/model/Mixer.h"
+#include "plugins/waveblend/vst/VstClient.h"
+
+using namespace zep::mixvst;
+using namespace zep::vst;
+using zep::mix::test::Console;
+using zep::vsthost::PresetReader;
+using zep::vsthost::PresetWriter;
+using zep::vsthost::test::DefaultConfig;
+using zep::vsthost::test::Fixture;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendVstClientTest");
+
+class NoSong final : public zep::mixfx::VstSongTime {
+ public:
+  bool RealTimeToTicks(int64_t realTime, int64_t* ticks) override {
+    *ticks = realTime / 10000;
+    return true;
+  }
+  int TicksPerQuarter() override { return 480; }
+  bool TempoAt(int64_t, int* tempo) override {
+    *tempo = 12000;
+    return true;
+  }
+  bool MeasureStart(int64_t, int64_t*) override { return false; }
+  bool Loop(int64_t*, int64_t*) override { return false; }
+  bool MeterAt(int64_t, int*, int*) override { return false; }
+  bool Transport(DWORD* bits) override {
+    *bits = 0;
+    return true;
+  }
+};
+
+// The document's side as the tests see it: messages and MIDI are recorded.
+class RecordingSite final : public VstClientSite {
+ public:
+  RecordingSite() { time.SetSampleRate(48000.0); }
+  zep::mixfx::CVstTimeInfoMap& VstTime() override { return time; }
+  const VstTimeInfo* GetVstTime(const void* client, int32_t filter) override { return time.GetTimeInfo(client, filter); }
+  std::string PlugName(const zep::mixer::InsertEffectSpec&) const override { return "Fixture"; }
+  void ShowError(UINT id, const std::string&) override { errors.push_back(id); }
+  bool RegisterMidi(CVstClient*, const std::string& name, GUID* owner, int* port, std::string* hostName) override {
+    registered.push_back(name);
+    if (*owner == GUID{}) owner->Data1 = 0x5EED;
+    *port = 7;
+    *hostName = name + " 1";
+    return true;
+  }
+  void UnregisterMidi(CVstClient*, int port) override { removed.push_back(port); }
+  void SendPluginMidi(BYTE status, BYTE a, BYTE b) override { sent.push_back({status, a, b}); }
+
+  NoSong song;
+  zep::mixfx::CVstTimeInfoMap time{&song};
+  std::vector<UINT> errors;
+  std::vector<std::string> registered;
+  std::vector<int> removed;
+  std::vector<std::array<BYTE, 3>> sent;
+};
+
+// The fixture made an insert of channel 0 by the engine, the client handed over with the request.
+struct Loaded {
+  Loaded(const zep::vst::fixture::Config& config, uint32_t storedId = 0) : fixture(config), client(&site, storedId) {
+    MixInsertRequest req{2, GUID{}, fixture.Path().c_str(), 0, client.HostObject()};
+    EXPECT_EQ(con.ch[0]->CreateInsert(&req, &fx), S_OK);
+    if (!fx) return;
+    EXPECT_EQ(con.ch[0]->SetInsert(0, fx), S_OK);
+    IMixVstPlugin* plugin = nullptr;
+    fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
+    plugin_ = plugin;
+  }
+  ~Loaded() {
+    client.ReleasePlugin();
+    if (plugin_) plugin_->Release();
+    if (fx) {
+      con.ch[0]->SetInsert(0, nullptr);
+      fx->Release();
+    }
+  }
+  bool Attach() { return plugin_ && client.AttachPlugin(plugin_, {2, 0}, {16, 0, 0}); }
+  // One block through the engine: the plug-in runs (and takes its events) on the streaming side.
+  void Play() { con.Run({std::vector<float>(256, 0.1f)}, 256); }
+  int Calls(int32_t opcode) { return static_cast<int>(fixture.CallsOf(opcode).size()); }
+
+  Fixture fixture;
+  RecordingSite site;
+  CVstClient client;
+  Console con{1};
+  IMixInsert* fx = nullptr;
+  IMixVstPlugin* plugin_ = nullptr;
+};
+
+// A window that only collects what the client posts to its editor.
+struct EditorSink {
+  EditorSink() { wnd.CreateEx(0, nullptr, "editor", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+  std::vector<MSG> Take() {
+    std::vector<MSG> out;
+    MSG m;
+    while (::PeekMessage(&m, wnd.GetSafeHwnd(), WM_USER, WM_USER + 0x100, PM_REMOVE)) out.push_back(m);
+    return out;
+  }
+  CWnd wnd;
+};
+
+zep::vst::fixture::Config Shaped(int programs, int params, bool indexed, int flags = effFlagsCanReplacing) {
+  auto c = DefaultConfig();
+  c.numPrograms = programs;
+  c.numParams = params;
+  c.indexedNames = indexed ? 1 : 0;
+  c.flags = flags;
+  return c;
+}
+
+int32_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3]);
+}
+
+// ---- Programs ----
+
+TEST(VstClient, ProgramNamesComeIndexedOrBySwitchingAndTheProgramStays) {
+  for (bool indexed : {true, false}) {
+    Loaded p(Shaped(3, 3, indexed));
+    ASSERT_NE(p.plugin_, nullptr);
+    p.plugin_->Dispatch(effSetProgram, 0, 2, nullptr, 0.0f);
+    p.fixture.ClearLog();
+    ASSERT_TRUE(p.Attach());
+    EXPECT_EQ(p.client.CachedNames(), (std::vector<std::string>{"Prog 0", "Prog 1", "Prog 2"})) << indexed;
+    std::vector<int64_t> switched;
+    for (const auto& c : p.fixture.CallsOf(effSetProgram)) switched.push_back(c.value);
+    const std::vector<int64_t> expected = indexed ? std::vector<int64_t>{} : std::vector<int64_t>{0, 1, 2, 2};
+    EXPECT_EQ(switched, expected) << indexed;
+    EXPECT_EQ(p.client.GetProgram(), 2);
+    EXPECT_EQ(p.client.GetProgramName(9), "no name");
+  }
+}
+
+TEST(VstClient, ProgramAndNameChangesTellTheEditor) {
+  Loaded p(Shaped(3, 3, true));
+  ASSERT_TRUE(p.Attach());
+  EditorSink editor;
+  p.client.SetEditor(editor.wnd.GetSafeHwnd());
+  struct Case {
+    int program, expect;
+    bool posted;
+  };
+  for (const Case& c : {Case{1, 1, true}, Case{3, 1, true}, Case{-1, 1, false}}) {
+    p.client.SetProgram(c.program);
+    EXPECT_EQ(p.client.GetProgram(), c.expect) << c.program;
+    const auto posts = editor.Take();
+    EXPECT_EQ(posts.size(), c.posted ? 1u : 0u) << c.program;
+    if (!posts.empty()) {
+      EXPECT_EQ(posts[0].message, WM_VSTC_PROGRAMCHANGED);
+    }
+  }
+  // A name goes to the plug-in as at most 24 characters, the rest of its buffer zero.
+  p.client.SetName("A name much longer than twenty-four");
+  EXPECT_STREQ(p.fixture.Log().lastSetName, "A name much longer than ");
+  EXPECT_EQ(p.client.CachedNames()[1], "A name much longer than ");
+  ASSERT_EQ(editor.Take().size(), 1u);
+  // Another program's name: set there, then back to the current program.
+  p.fixture.ClearLog();
+  p.client.SetProgramName(0, "First");
+  std::vector<int64_t> switched;
+  for (const auto& c : p.fixture.CallsOf(effSetProgram)) switched.push_back(c.value);
+  EXPECT_EQ(switched, (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(p.client.GetProgramName(0), "First");
+  p.client.SetEditor(nullptr);
+}
+
+// ---- Requests of the plug-in ----
+
+TEST(VstClient, TheCurrentIdIsZeroForANewEffectAndTheStoredOneFromTheSong) {
+  for (uint32_t stored : {0u, 0x12345u}) {
+    auto config = Shaped(3, 3, true);
+    config.askAtEntry = 1;  // the plug-in asks while the engine loads it
+    Loaded p(config, stored);
+    ASSERT_EQ(p.fixture.Log().entryAsked, 1);
+    EXPECT_EQ(p.fixture.Log().entryCurrentId, static_cast<int64_t>(stored));
+  }
+}
+
+TEST(VstClient, RequestsAreAnsweredAsThePluginAsksThem) {
+  Loaded p(Shaped(3, 3, true));
+  ASSERT_TRUE(p.Attach());
+  char sizeWindow[] = "sizeWindow", wrongCase[] = "SizeWindow", supplyIdle[] = "supplyIdle", other[] = "offline";
+  struct Case {
+    const char* what;
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    void* ptr;
+    intptr_t answer;
+  };
+  const Case cases[] = {
+      {"canDo sizeWindow", audioMasterCanDo, 0, 0, sizeWindow, 1},
+      {"canDo differing in case", audioMasterCanDo, 0, 0, wrongCase, 0},
+      {"canDo supplyIdle", audioMasterCanDo, 0, 0, supplyIdle, 1},
+      {"canDo unknown", audioMasterCanDo, 0, 0, other, 0},
+      {"size without an editor", audioMasterSizeWindow, 640, 300, nullptr, 0},
+      {"want MIDI", audioMasterWantMidi, 0, 0, nullptr, 1},
+      {"an opcode not answered", audioMasterGetVendorVersion, 0, 0, nullptr, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(p.fixture.Ask(c.opcode, c.index, c.value, c.ptr), c.answer) << c.what;
+  EXPECT_TRUE(p.client.MidiEnabled()) << "audioMasterWantMidi registers the plug-in as a MIDI destination";
+  EXPECT_EQ(p.site.registered, std::vector<std::string>{"Fixture"});
+
+  // With an editor: the size goes to it, and a display update asks it to read the programs again.
+  EditorSink editor;
+  p.client.SetEditor(editor.wnd.GetSafeHwnd());
+  EXPECT_EQ(p.fixture.Ask(audioMasterSizeWindow, 640, 300), 1);
+  EXPECT_EQ(p.fixture.Ask(audioMasterUpdateDisplay), 1);
+  const auto posts = editor.Take();
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].message, WM_VSTC_SIZEWINDOW);
+  EXPECT_EQ(posts[0].wParam, 640u);
+  EXPECT_EQ(posts[0].lParam, 300);
+  EXPECT_EQ(posts[1].message, WM_VSTC_PRESETLOADED);
+  p.client.SetEditor(nullptr);
+
+  // The time with filter 0: the position and rate, and only the transport flags.
+  const auto* info = reinterpret_cast<const VstTimeInfo*>(p.fixture.Ask(audioMasterGetTime, 0, 0));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->sampleRate, 48000.0);
+  EXPECT_EQ(info->flags & ~(kVstTransportChanged | kVstTransportPlaying | kVstTransportCycleActive), 0);
+}
+
+TEST(VstClient, IdleCallsStopWhenThePluginAnswersZeroUntilItAsksAgain) {
+  Loaded p(Shaped(3, 3, true));
+  ASSERT_TRUE(p.Attach());
+  auto pass = [&] {
+    p.site.time.IdlePass([](const void* c) { return static_cast<CVstClient*>(const_cast<void*>(c))->Idle() != FALSE; });
+  };
+  p.fixture.ClearLog();
+  pass();
+  EXPECT_EQ(p.Calls(effIdle), 0) << "no idle calls before the plug-in asks";
+  EXPECT_EQ(p.fixture.Ask(audioMasterNeedIdle), 1);
+  pass();
+  pass();
+  EXPECT_EQ(p.Calls(effIdle), 1) << "the fixture answers 0, which ends the calls";
+  p.fixture.Ask(audioMasterNeedIdle);
+  pass();
+  EXPECT_EQ(p.Calls(effIdle), 2);
+}
+
+// ---- MIDI ----
+
+// A slice of the song's events as the host hands it over.
+class EventSlice final : public zep::com::Implements<IMPEventListLocal> {
+ public:
+  std::vector<MPEVENT> events;
+  int filterPort = -1;
+  STDMETHODIMP SetFilter(const INTLIST* ports, const INTLIST*) override {
+    filterPort = ports && ports->count ? ports->values[0] : -1;
+    return S_OK;
+  }
+  STDMETHODIMP GetFirst(POSITION* current, tagMPEVENT* record, POSITION* next, DWORD filter) override {
+    return Walk(0, current, record, next, filter);
+  }
+  STDMETHODIMP GetNext(POSITION* current, tagMPEVENT* record, POSITION* next, DWORD filter) override {
+    return Walk(reinterpret_cast<intptr_t>(*next), current, record, next, filter);
+  }
+  STDMETHODIMP GetPrev(POSITION*, tagMPEVENT*, POSITION*, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP Get(POSITION, tagMPEVENT*, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP Set(POSITION, const tagMPEVENT*) override { return E_NOTIMPL; }
+  STDMETHODIMP Insert(POSITION, const tagMPEVENT*) override { return E_NOTIMPL; }
+  STDMETHODIMP Delete(POSITION) override { return E_NOTIMPL; }
+
+ private:
+  // Positions are 1-based indexes; data events hand out a task-memory copy as the host does.
+  HRESULT Walk(intptr_t from, POSITION* current, tagMPEVENT* record, POSITION* next, DWORD filter) {
+    for (intptr_t i = from > 0 ? from - 1 : 0; i < static_cast<intptr_t>(events.size()); ++i) {
+      const MPEVENT& e = events[static_cast<size_t>(i)];
+      if (!(e.kind & filter) || (filterPort >= 0 && static_cast<int>(e.port) != filterPort)) continue;
+      *record = e;
+      if (e.kind == 0x10000) {
+        record->data = static_cast<BYTE*>(CoTaskMemAlloc(e.length));
+        std::memcpy(record->data, e.data, e.length);
+      }
+      *current = reinterpret_cast<POSITION>(i + 1);
+      *next = i + 2 <= static_cast<intptr_t>(events.size()) ? reinterpret_cast<POSITION>(i + 2) : nullptr;
+      return S_OK;
+    }
+    *current = *next = nullptr;
+    return S_OK;
+  }
+};
+
+MPEVENT Note(DWORD port, BYTE key) {
+  MPEVENT e{};
+  e.kind = 64;
+  e.port = port;
+  e.channel = 2;
+  e.bytes[0] = key;
+  e.bytes[1] = 100;
+  return e;
+}
+
+TEST(VstClient, TheEventsOfASliceReachThePluginBeforeItsNextBlockAtMost256) {
+  Loaded p(Shaped(3, 3, true));
+  ASSERT_TRUE(p.Attach());
+  const BYTE none[16] = {};
+  p.client.EnableMidi(none);
+  ASSERT_EQ(p.client.HostId(), 7);
+  EXPECT_EQ(p.client.HostData()[0], 0xED) << "the host's owner id is kept for the song";
+  auto* slice = new EventSlice;
+  slice->AddRef();
+  for (int i = 0; i < 300; ++i) slice->events.push_back(Note(7, static_cast<BYTE>(i % 128)));
+  slice->events.insert(slice->events.begin(), Note(8, 1));  // another port's
+
+  zep::mixfx::CVstEventBuffer* first = p.client.CurrentEventBuffer();
+  ASSERT_EQ(p.client.ProcessHostEvents(slice, false), S_OK);
+  EXPECT_EQ(p.fixture.Log().eventsReceived, 0) << "events wait for the streaming side";
+  EXPECT_NE(p.client.CurrentEventBuffer(), first) << "the list handed over stays intact for the next slice";
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().lastEventCount, 256);
+  EXPECT_EQ(p.fixture.Log().firstEventBytes[0], 0x92);
+  EXPECT_EQ(p.fixture.Log().firstEventBytes[1], 0);
+  EXPECT_EQ(p.fixture.Log().firstEventBytes[2], 100);
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().eventsReceived, 256) << "a block without new events gives none again";
+
+  // System exclusive: a copy starting with F0.
+  static BYTE sysex[] = {0x7E, 0x01, 0xF7};
+  MPEVENT s{};
+  s.kind = 0x10000;
+  s.port = 7;
+  s.length = sizeof sysex;
+  s.data = sysex;
+  slice->events = {s};
+  ASSERT_EQ(p.client.ProcessHostEvents(slice, false), S_OK);
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().firstEventType, kVstSysExType);
+  EXPECT_EQ(std::vector<uint8_t>(p.fixture.Log().firstEventBytes, p.fixture.Log().firstEventBytes + 4),
+            (std::vector<uint8_t>{0xF0, 0x7E, 0x01, 0xF7}));
+  slice->Release();
+
+  // The plug-in's own MIDI goes to the host; its system exclusive does not.
+  VstMidiEvent out{kVstMidiType, 24, 0, 0, 0, 0, {char(0x91), 60, 100, 0}, 0, 0, 0, 0};
+  VstMidiSysexEvent dump{kVstSysExType, 24, 0, 0, 3, 0, reinterpret_cast<char*>(sysex), 0};
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    VstEvent* events[2];
+  } list{2, 0, {reinterpret_cast<VstEvent*>(&out), reinterpret_cast<VstEvent*>(&dump)}};
+  EXPECT_EQ(p.fixture.Ask(audioMasterProcessEvents, 0, 0, &list), 1);
+  EXPECT_EQ(p.site.sent, (std::vector<std::array<BYTE, 3>>{{0x91, 60, 100}}));
+  p.client.DisableMidi();
+  EXPECT_EQ(p.site.removed, std::vector<int>{7});
+}
+
+// ---- Program and bank data ----
+
+TEST(VstClient, BanksAndProgramsAreWrittenInTheirRecordsAndLoadBack) {
+  // A plug-in of parameters with three programs: three program records, the program kept.
+  {
+    Loaded p(Shaped(3, 2, true));
+    ASSERT_TRUE(p.Attach());
+    p.client.SetProgram(1);
+    PresetWriter w;
+    ASSERT_EQ(p.client.SaveBank(w), S_OK);
+    const auto& b = w.Data();
+    ASSERT_EQ(b.size(), 156u + 3 * (24 + 4 + 28 + 2 * 4));
+    EXPECT_EQ(Word(b, 8), zep::vsthost::kFxBk);
+    EXPECT_EQ(Word(b, 24), 3);
+    for (size_t at : {size_t{0}, size_t{156}, size_t{156 + 64}, size_t{156 + 128}}) {
+      EXPECT_EQ(Word(b, at), zep::vsthost::kCcnK) << at;
+      EXPECT_EQ(Word(b, at + 4), 0) << "byte size word at " << at;
+      EXPECT_EQ(Word(b, at + 12), 1) << "format version at " << at;
+      EXPECT_EQ(Word(b, at + 20), 1) << "plug-in version at " << at;
+    }
+    EXPECT_EQ(Word(b, 156 + 8), zep::vsthost::kFxCk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[156 + 28])), "Prog 0");
+    EXPECT_EQ(p.client.GetProgram(), 1) << "the plug-in is back on its program";
+    p.plugin_->SetParameter(0, 0.9f);
+    ASSERT_EQ(p.client.LoadFx(b), S_OK);
+    EXPECT_FLOAT_EQ(p.plugin_->GetParameter(0), 0.5f);
+    EXPECT_TRUE(p.site.errors.empty());
+  }
+  // A plug-in of chunks: the bank is its chunk, given back through effSetChunk with index 0.
+  {
+    Loaded p(Shaped(3, 2, true, effFlagsCanReplacing | effFlagsProgramChunks));
+    ASSERT_TRUE(p.Attach());
+    p.plugin_->SetParameter(1, 0.25f);
+    PresetWriter w;
+    ASSERT_EQ(p.client.SaveBank(w), S_OK);
+    EXPECT_EQ(Word(w.Data(), 8), zep::vsthost::kFBCh);
+    p.plugin_->SetParameter(1, 0.75f);
+    p.fixture.ClearLog();
+    ASSERT_EQ(p.client.LoadFx(w.Data()), S_OK);
+    ASSERT_EQ(p.Calls(effSetChunk), 1);
+    EXPECT_EQ(p.fixture.CallsOf(effSetChunk)[0].index, 0);
+    EXPECT_FLOAT_EQ(p.plugin_->GetParameter(1), 0.25f);
+    // A program of chunks: index 1 and the current program's name.
+    PresetWriter program;
+    ASSERT_EQ(p.client.SaveProgram(program, 0), S_OK);
+    EXPECT_EQ(Word(program.Data(), 8), zep::vsthost::kFPCh);
+  }
+}
+
+// Records built by hand: a header and a body.
+std::vector<uint8_t> Record(int32_t kind, int32_t id, const std::function<void(PresetWriter&)>& body) {
+  PresetWriter w;
+  for (int32_t v : {zep::vsthost::kCcnK, 0, kind, 1, id, 1}) w.Int(v);
+  body(w);
+  return w.Data();
+}
+
+void Program(PresetWriter& w, int32_t id, int params, const char* name) {
+  for (int32_t v : {zep::vsthost::kCcnK, 0, zep::vsthost::kFxCk, 1, id, 1}) w.Int(v);
+  w.Int(params);
+  char field[28];
+  std::memset(field, 'n', sizeof field);  // no terminator
+  if (name) std::strncpy(field, name, sizeof field);
+  w.Bytes(field, sizeof field);
+  for (int i = 0; i < params; ++i) w.Float(0.125f);
+}
+
+TEST(VstClient, ForeignOrDamagedDataChangesNothingAndSaysWhy) {
+  constexpr int32_t kId = 0x5A657046, kOther = 0x11112222;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<UINT> errors;
+  };
+  const Case cases[] = {
+      {"another plug-in's program", Record(zep::vsthost::kFxCk, kOther, [](PresetWriter& w) {
+         w.Int(2);
+         w.Zeros(28 + 8);
+       }), {kStrFormatNotSupported}},
+      {"an unknown record kind", Record(zep::vst::FourCC('F', 'x', 'C', 'x'), kId, [](PresetWriter& w) { w.Zeros(40); }), {}},
+      {"a bank counting more programs than it holds", Record(zep::vsthost::kFxBk, kId, [](PresetWriter& w) {
+         w.Int(1000);
+         w.Zeros(128);
+         Program(w, kId, 2, "One");
+       }), {kStrFormatNotSupported}},
+      {"a chunk longer than its bytes", Record(zep::vsthost::kFBCh, kId, [](PresetWriter& w) {
+         w.Int(3);
+         w.Zeros(128);
+         w.Int(0x7FFFFFF0);
+         w.Zeros(8);
+       }), {kStrFormatNotSupported}},
+      {"a header cut short", {0x43, 0x63, 0x6E}, {kStrFormatNotSupported}},
+  };
+  for (const Case& c : cases) {
+    Loaded p(Shaped(3, 2, true, effFlagsCanReplacing | effFlagsProgramChunks));
+    ASSERT_TRUE(p.Attach());
+    p.fixture.ClearLog();
+    const int setParams = p.fixture.Log().setParameterCalls;
+    EXPECT_EQ(p.client.LoadFx(c.bytes), E_FAIL) << c.what;
+    EXPECT_EQ(p.site.errors, c.errors) << c.what;
+    EXPECT_EQ(p.Calls(effSetProgram) + p.Calls(effSetChunk) + p.Calls(effSetProgramName), 0) << c.what;
+    EXPECT_EQ(p.fixture.Log().setParameterCalls, setParams) << c.what;
+  }
+}
+
+TEST(VstClient, ProgramsAndParametersPastThePluginsOwnAreReadOverNotSent) {
+  constexpr int32_t kId = 0x5A657046;
+  Loaded p(Shaped(3, 2, true));
+  ASSERT_TRUE(p.Attach());
+  // Five programs of four values for a plug-in of three programs of two parameters.
+  const auto bank = Record(zep::vsthost::kFxBk, kId, [](PresetWriter& w) {
+    w.Int(5);
+    w.Zeros(128);
+    for (int i = 0; i < 5; ++i) Program(w, kId, 4, nullptr);
+  });
+  p.fixture.ClearLog();
+  const int before = p.fixture.Log().setParameterCalls;
+  ASSERT_EQ(p.client.LoadFx(bank), S_OK);
+  for (const auto& c : p.fixture.CallsOf(effSetProgram)) EXPECT_LT(c.value, 3);
+  EXPECT_EQ(p.fixture.Log().setParameterCalls - before, 3 * 2);
+  // A 28-byte name without its terminator reaches the plug-in as 28 characters and no more.
+  EXPECT_EQ(std::strlen(p.fixture.Log().lastSetName), 28u);
+  EXPECT_TRUE(p.site.errors.empty());
+}
+
+TEST(VstClient, AFileIsReplacedOnlyOnceItsNewBytesAreWritten) {
+  Loaded p(Shaped(3, 2, true));
+  ASSERT_TRUE(p.Attach());
+  const std::string dir = ::testing::TempDir() + "/vstclient." + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/x.fxb";
+  ASSERT_EQ(p.client.SaveFile(path, TRUE), S_OK);
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(zep::vsthost::ReadPresetBytes(path.c_str(), &saved));
+  EXPECT_EQ(Word(saved, 8), zep::vsthost::kFxBk);
+
+  // A write that fails part-way (the file size limit) leaves the old file whole.
+  {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "old contents";
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const HRESULT hr = p.client.SaveFile(path, TRUE);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(hr, E_FAIL);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+    EXPECT_EQ(p.site.errors, std::vector<UINT>{kStrFailedToWriteFile});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no partial file left beside it";
+  }
+  p.site.errors.clear();
+  EXPECT_EQ(p.client.SaveFile(dir + "/missing/x.fxp", FALSE), E_FAIL);
+  EXPECT_EQ(p.client.LoadFile(dir + "/none.fxp"), E_FAIL);
+  EXPECT_EQ(p.site.errors, (std::vector<UINT>{kStrFailedToCreateFile, kStrFailedToOpenFile}));
+
+  // A saved program loads back into the current program.
+  p.site.errors.clear();
+  p.plugin_->SetParameter(0, 0.3f);
+  ASSERT_EQ(p.client.SaveFile(dir + "/p.fxp", FALSE), S_OK);
+  p.plugin_->SetParameter(0, 0.8f);
+  ASSERT_EQ(p.client.LoadFile(dir + "/p.fxp"), S_OK);
+  EXPECT_FLOAT_EQ(p.plugin_->GetParameter(0), 0.3f);
+  EXPECT_TRUE(p.site.errors.empty());
+  std::filesystem::remove_all(dir);
+}
+
+// ---- In the mixer ----
+
+IStorage* MemoryStorage() {
+  ILockBytes* bytes = nullptr;
+  IStorage* storage = nullptr;
+  if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes)))
+    StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+  if (bytes) bytes->Release();
+  return storage;
+}
+
+std::vector<uint8_t> StreamBytes(IStorage* storage, const char16_t* name) {
+  IStream* s = nullptr;
+  std::vector<uint8_t> out;
+  if (FAILED(storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s))) return out;
+  STATSTG st{};
+  s->Stat(&st, STATFLAG_NONAME);
+  out.resize(static_cast<size_t>(st.cbSize.QuadPart));
+  ULONG read = 0;
+  s->Read(out.data(), static_cast<ULONG>(out.size()), &read);
+  s->Release();
+  return out;
+}
+
+
+// The model's host giving VST inserts their clients; VST entry 0 is the fixture.
+class VstHost final : public zep::mixer::MixerHost {
+ public:
+  explicit VstHost(std::string path) : m_path(std::move(path)) {}
+  HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override {
+    if (spec.kind != 2 || spec.index != 0) return E_FAIL;
+    *request = {2, GUID{}, m_path.c_str(), 0, nullptr};
+    return S_OK;
+  }
+  std::string GetPlugName(const zep::mixer::InsertEffectSpec&) const override { return "Fixture"; }
+  bool FindStoredPlug(const zep::mixer::InsertEffectInfo& info, zep::mixer::InsertEffectSpec* spec) const override {
+    if (info.kind != 2 || info.name != "Fixture") return false;
+    *spec = {2, 0};
+    return true;
+  }
+  std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override {
+    return std::make_unique<CVstEffectClient>(&site, storedId);
+  }
+  RecordingSite site;
+
+ private:
+  std::string m_path;
+};
+
+struct MixerOver {
+  explicit MixerOver(const std::string& path) : host(path) {
+    engine = new zep::mix::CMixEngine;
+    engine->AddRef();
+    const MixerAudioFormat format{1, 48000, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+    engine->SetAudioFormat(&format);
+    mixer = std::make_unique<zep::mixer::CMixer>(&host);
+    EXPECT_EQ(mixer->ConnectEngine(engine), S_OK);
+    EXPECT_EQ(mixer->CreateMainUnit(), S_OK);
+  }
+  ~MixerOver() {
+    mixer.reset();
+    engine->Release();
+  }
+  CVstEffectClient* Client(int slot) {
+    zep::mixer::CInsertEffect* fx = mixer->FindStrip(zep::mixer::kCh, 0)->GetInsert(slot);
+    return fx ? dynamic_cast<CVstEffectClient*>(fx->Client()) : nullptr;
+  }
+  VstHost host;
+  zep::mix::CMixEngine* engine = nullptr;
+  std::unique_ptr<zep::mixer::CMixer> mixer;
+};
+
+TEST(VstClientInMixer, AnInsertKeepsItsBankAndItsIdInTheSong) {
+  auto config = Shaped(3, 2, true);
+  config.askAtEntry = 1;
+  Fixture fixture(config);
+  IStorage* root = MemoryStorage();
+  ASSERT_NE(root, nullptr);
+  {
+    MixerOver first(fixture.Path());
+    const zep::mixer::InsertEffectSpec spec{2, 0};
+    first.mixer->FindStrip(zep::mixer::kCh, 0)->SetInsertBySpec(1, &spec, TRUE);
+    CVstEffectClient* client = first.Client(1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(fixture.Log().entryCurrentId, 0) << "a new effect is told 0";
+    EXPECT_EQ(client->InsertIndex(), 1);
+    client->SetName("Kept");
+    client->Plugin()->SetParameter(1, 0.25f);
+    ASSERT_EQ(first.mixer->SaveToStorage(root), S_OK);
+    client->Plugin()->SetParameter(1, 0.75f);
+  }
+  fixture.Log().entryCurrentId = -1;
+  MixerOver second(fixture.Path());
+  ASSERT_EQ(second.mixer->LoadFromStorage(root), S_OK);
+  CVstEffectClient* client = second.Client(1);
+  ASSERT_NE(client, nullptr) << "the stored effect is found by its name";
+  EXPECT_EQ(fixture.Log().entryCurrentId, 0x5A657046) << "one from the song is told its stored id";
+  EXPECT_EQ(client->CurrentId(), 0x5A657046u);
+  EXPECT_FLOAT_EQ(client->Plugin()->GetParameter(1), 0.25f) << "the bank in the stream FX1";
+  EXPECT_EQ(client->GetName(), "Kept");
+  EXPECT_TRUE(second.host.site.errors.empty());
+  root->Release();
+}
+
+// ---- Real plug-ins ----
+
+TEST(VstClientPeers, ASongStreamOfARealPluginRoundTripsByteExact) {
+  struct Peer {
+    const char* path;
+    const char* stream;
+  };
+  for (const Peer& peer : {Peer{"/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "FX0"}}) {
+    zep::vsthost::test::TempHome home;
+    ZEP_REQUIRE_TOOL(zep::vsthost::test::Present(peer.path), peer.path);
+    RecordingSite site;
+    CVstClient client(&site);
+    Console con(1);
+    MixInsertRequest req{2, GUID{}, peer.path, 0, client.HostObject()};
+    IMixInsert* fx = nullptr;
+    ASSERT_EQ(con.ch[0]->CreateInsert(&req, &fx), S_OK) << peer.path;
+    IMixVstPlugin* plugin = nullptr;
+    fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
+    ASSERT_TRUE(client.AttachPlugin(plugin, {2, 0}, {16, 0, 0}));
+    EXPECT_TRUE(client.HasChunks()) << peer.path;
+    IStorage* storage = MemoryStorage();
+    ASSERT_NE(storage, nullptr);
+    const std::u16string name(peer.stream, peer.stream + std::strlen(peer.stream));
+    ASSERT_EQ(client.SaveStream(storage, peer.stream), S_OK);
+    const auto first = StreamBytes(storage, name.c_str());
+    ASSERT_GT(first.size(), 160u);
+    EXPECT_EQ(Word(first, 8), zep::vsthost::kFBCh);
+    ASSERT_EQ(client.LoadStream(storage, peer.stream), S_OK) << peer.path;
+    ASSERT_EQ(client.SaveStream(storage, peer.stream), S_OK);
+    EXPECT_EQ(StreamBytes(storage, name.c_str()), first) << peer.path;
+    EXPECT_TRUE(site.errors.empty());
+    storage->Release();
+    client.ReleasePlugin();
+    plugin->Release();
+    fx->Release();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// A VST plug-in's own editor in the mixer's window: the keys typed into it as the plug-in gets
+// them (a character once, from its character message), the editor's title, and the editor that
+// cannot open without a native window (offscreen) leaving the plug-in untouched. On an X server
+// (the *Xcb* tests): Dragonfly Room's editor opened, resized at the plug-in's request and closed.
+#include <gtest/gtest.h>
+
+#include "main/host/vst/tests/FixtureLoader.h"
+#include "main/host/vst/tests/PeerSupport.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/NativeWindow.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "plugins/waveblend/engine/tests/Console.h"
+#include "plugins/waveblend/vst/VstEditorFrame.h"
+#include "plugins/waveblend/vst/VstKeys.h"
+
+using namespace zep::mixvst;
+using namespace zep::vst;
+using zep::mix::test::Console;
+using zep::vsthost::test::DefaultConfig;
+using zep::vsthost::test::Fixture;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendVstEditorTest");
+
+class QuietSong final : public zep::mixfx::VstSongTime {
+ public:
+  bool RealTimeToTicks(int64_t, int64_t*) override { return false; }
+  int TicksPerQuarter() override { return 0; }
+  bool TempoAt(int64_t, int*) override { return false; }
+  bool MeasureStart(int64_t, int64_t*) override { return false; }
+  bool Loop(int64_t*, int64_t*) override { return false; }
+  bool MeterAt(int64_t, int*, int*) override { return false; }
+  bool Transport(DWORD*) override { return false; }
+};
+
+class Site final : public VstClientSite {
+ public:
+  zep::mixfx::CVstTimeInfoMap& VstTime() override { return time; }
+  const VstTimeInfo* GetVstTime(const void* c, int32_t f) override { return time.GetTimeInfo(c, f); }
+  std::string PlugName(const zep::mixer::InsertEffectSpec&) const override { return "Room"; }
+  void ShowError(UINT id, const std::string&) override { errors.push_back(id); }
+  bool RegisterMidi(CVstClient*, const std::string&, GUID*, int*, std::string*) override { return false; }
+  void UnregisterMidi(CVstClient*, int) override {}
+  void SendPluginMidi(BYTE, BYTE, BYTE) override {}
+  QuietSong song;
+  zep::mixfx::CVstTimeInfoMap time{&song};
+  std::vector<UINT> errors;
+};
+
+// A plug-in made by the engine for channel 0, with its client.
+struct Plugged {
+  explicit Plugged(const std::string& path) : client(&site) {
+    MixInsertRequest req{2, GUID{}, path.c_str(), 0, client.HostObject()};
+    if (FAILED(con.ch[0]->CreateInsert(&req, &fx)) || !fx) return;
+    IMixVstPlugin* plugin = nullptr;
+    fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
+    if (plugin) client.AttachPlugin(plugin, {2, 0}, {16, 0, 0});
+    if (plugin) plugin->Release();
+  }
+  ~Plugged() {
+    client.ReleasePlugin();
+    if (fx) fx->Release();
+  }
+  Site site;
+  CVstClient client;
+  Console con{1};
+  IMixInsert* fx = nullptr;
+};
+
+TEST(VstKeys, WindowKeysMapToTheInterfacesKeys) {
+  struct Case {
+    UINT vk;
+    bool shift;
+    uint8_t vst;
+  };
+  const Case cases[] = {{VK_BACK, false, 1},      {VK_RETURN, false, 4},      {VK_ESCAPE, false, 6},
+                        {VK_SPACE, false, 7},     {VK_END, false, 9},         {VK_PRIOR, false, 15},
+                        {VK_NEXT, false, 16},     {VK_DOWN, false, 14},       {VK_NUMPAD0 + 7, false, 31},
+                        {VK_F1, false, 40},       {VK_F12, false, 51},        {VK_DIVIDE, false, 39},
+                        {VK_MENU, false, 56},     {VK_OEM_MINUS, true, 57},   {VK_OEM_MINUS, false, 0},
+                        {'A', false, 0},          {0x96, false, 0},           {VK_SCROLL, false, 53}};
+  for (const Case& c : cases) EXPECT_EQ(VstVirtualKey(c.vk, c.shift), c.vst) << c.vk << (c.shift ? " shift" : "");
+  CVstKeyForwarder none;
+  EXPECT_FALSE(none.OnKeyDown(VK_RETURN, 0, 1)) << "without a plug-in the key takes its normal way";
+  EXPECT_FALSE(none.OnChar('a'));
+  EXPECT_FALSE(none.OnKeyUp(VK_RETURN));
+}
+
+TEST(VstEditor, ATypedLetterReachesThePluginOnceAsItsCharacter) {
+  Fixture fixture(DefaultConfig());
+  Plugged p(fixture.Path());
+  ASSERT_NE(p.client.Plugin(), nullptr);
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "editor", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  CVstView view(&p.client);
+  ASSERT_TRUE(view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &top, 1));
+  view.Keys().SetTarget(&p.client);
+  top.SetActiveWindow();
+  view.SetFocus();
+  AfxPumpPending();
+  fixture.ClearLog();
+  keybd_event('A', 0, 0, 0);
+  keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_LEFT, 0, 0, 0);
+  keybd_event(VK_LEFT, 0, KEYEVENTF_KEYUP, 0);
+  AfxPumpPending();
+  const auto downs = fixture.CallsOf(effEditKeyDown);
+  ASSERT_EQ(downs.size(), 2u) << "the letter once, the arrow once";
+  EXPECT_EQ(downs[0].index, 'a');
+  EXPECT_EQ(downs[0].value, 0) << "a letter has no virtual key of the interface";
+  EXPECT_EQ(downs[1].index, 0);
+  EXPECT_EQ(downs[1].value, 11) << "VKEY_LEFT";
+  EXPECT_EQ(fixture.CallsOf(effEditKeyUp).size(), 2u);
+  view.DestroyWindow();
+  top.DestroyWindow();
+}
+
+TEST(VstEditor, TheTitleTellsTheDelayAndNoNativeWindowLeavesThePluginUntouched) {
+  auto config = DefaultConfig();
+  config.initialDelay = 200;
+  config.flags |= effFlagsHasEditor;
+  Fixture fixture(config);
+  Plugged p(fixture.Path());
+  ASSERT_NE(p.client.Plugin(), nullptr);
+  EXPECT_EQ(p.client.GetEditorTitle(), "Room (delay 200)");
+  EXPECT_TRUE(p.client.HasOwnEditor());
+  if (AfxPlatformName() != "xcb") {
+    fixture.ClearLog();
+    auto* frame = new CVstFrame(&p.client, p.client.GetEditorTitle());
+    EXPECT_FALSE(frame->Open());
+    frame->Discard();
+    EXPECT_TRUE(fixture.CallsOf(effEditOpen).empty());
+    EXPECT_EQ(p.client.Editor(), nullptr);
+  }
+}
+
+TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
+  ASSERT_EQ(AfxPlatformName(), "xcb") << "run under an X server (xvfb-run)";
+  const std::string room = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+  zep::vsthost::test::TempHome home;
+  ZEP_REQUIRE_TOOL(zep::vsthost::test::Present(room), "Dragonfly Room (dragonfly-reverb-vst)");
+  Plugged p(room);
+  ASSERT_NE(p.client.Plugin(), nullptr);
+  ASSERT_TRUE(p.client.HasOwnEditor());
+  ERect r{};
+  ASSERT_EQ(p.client.GetEditorRect(&r), S_OK);
+  auto* frame = new CVstFrame(&p.client, p.client.GetEditorTitle());
+  ASSERT_TRUE(frame->Open());
+  const HWND window = frame->GetSafeHwnd();
+  EXPECT_EQ(p.client.Editor(), window);
+  EXPECT_TRUE(p.site.time.EditorOpen(&p.client));
+  CRect view;
+  frame->View().GetWindowRect(&view);
+  EXPECT_EQ(view.Width(), r.right - r.left);
+  EXPECT_EQ(view.Height(), r.bottom - r.top);
+  for (int i = 0; i < 10; ++i) {
+    AfxPumpPending();
+    usleep(30 * 1000);
+  }
+  // The plug-in asks for another size: the view takes it and the frame fits around it.
+  EXPECT_EQ(p.client.HandleRequest(audioMasterSizeWindow, 640, 300, nullptr, 0.0f), 1);
+  AfxPumpPending();
+  frame->View().GetWindowRect(&view);
+  EXPECT_EQ(view.Size(), CSize(640, 300));
+  CRect client;
+  frame->GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(640, 300 + CVstFrame::kBarHeight));
+  zep::vsthost::test::KeepLoadedInLeakCheck();
+  ::SendMessage(window, WM_CLOSE, 0, 0);
+  AfxPumpPending();
+  EXPECT_EQ(p.client.Editor(), nullptr) << "closing the frame leaves the client without editor";
+  EXPECT_FALSE(p.site.time.EditorOpen(&p.client));
+}
+
+}  // namespace
