@@ -338,13 +338,13 @@ void CPianoPropPage::LoadSettings(LPCTSTR section) {
   // Stored the other way round: the view's first update toggles it back once.
   m_cursorShown = app->GetProfileInt(section, "Cursor", 1) == 0;
   if (m_intervalBar.GetSafeHwnd()) m_intervalBar.SetInterval(static_cast<int>(app->GetProfileInt(section, "CS Interval", 240)));
+  // Set once the window has its size (CreatePage): a row taller than the window's first
+  // layout would take the whole splitter.
   m_upperHeight = static_cast<int>(app->GetProfileInt(section, "PlugView Height", 160));
-  ApplyUpperHeight();
   m_link = app->GetProfileInt(section, "Link", 0) != 0;
   SetSectionMode(static_cast<BYTE>(std::min<UINT>(app->GetProfileInt(section, "CS Tool", 0), 4)));
   LoadPaletteSettings(section);
   LoadSectionContents(section);
-  ApplyUpperHeight();
   m_middleCIsC3 = app->GetProfileInt(section, "Middle C as C3", 1) != 0;
   if (CNoteRollWnd* notes = Notes()) {
     notes->m_link = m_link;
