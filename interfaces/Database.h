@@ -18,6 +18,7 @@ ZEP_IID(IDeviceDatabase, 0x762F9F0A, 0x2CCB, 0x458F, 0xB4, 0xCC, 0xA1, 0xA2, 0x4
 ZEP_IID(IDeviceDatabaseSelect, 0x1ED5D497, 0x81DC, 0x4841, 0x9E, 0x1D, 0x94, 0x47, 0xBB, 0x8E, 0x2F, 0x1D);
 ZEP_IID(IDeviceVoiceTable, 0x3F7BC3DA, 0xE391, 0x482D, 0xA8, 0x95, 0xDA, 0x07, 0x36, 0xBA, 0x02, 0xF1);
 ZEP_IID(IZVPluginDatabase, 0x77C811C0, 0x7A15, 0x11D5, 0x9A, 0x32, 0x00, 0x90, 0xCC, 0x00, 0xAE, 0x80);
+ZEP_IID(IDatabaseData, 0xD75B62B2, 0x2234, 0x4878, 0xB5, 0x0C, 0xCD, 0xA2, 0x01, 0x36, 0x3C, 0x1C);
 
 // Registration key of the database manager classes (HKEY_LOCAL_MACHINE; subkey names are CLSIDs).
 inline constexpr const char* kDatabaseManagerKey = "Software\\Veltra\\DatabaseManager";
@@ -47,10 +48,17 @@ DEFINE_GUID(DBPATH_DEVICEINI, 0xB8657F1C, 0x883A, 0x4200, 0x9D, 0xBA, 0xA7, 0xEA
 DEFINE_GUID(DBPATH_PATCHINI, 0xB7C4C08D, 0xFD84, 0x4A7B, 0x82, 0xF1, 0x47, 0x9E, 0x38, 0x1F, 0x22, 0x6F);
 DEFINE_GUID(DBPATH_SYSEXTEMPLATE, 0x6428B391, 0xA8CA, 0x4570, 0x85, 0x8C, 0x45, 0x02, 0x5E, 0x10, 0xD6, 0xBB);
 
+// Keys of IDatabaseData: a tone generator's set-up file, how many of it may sound at once, and
+// the list of tone generators that have such a set-up.
+DEFINE_GUID(DBDATA_SETUPFILE, 0xD4BFF01A, 0xA77C, 0x4298, 0x8F, 0xFD, 0x4D, 0xB7, 0xA3, 0x2E, 0x33, 0x65);
+DEFINE_GUID(DBDATA_MAXIMUM, 0x9F7F598D, 0x4C8E, 0x4ECC, 0x8D, 0xCA, 0xE3, 0x8C, 0x06, 0x2D, 0x10, 0x6B);
+DEFINE_GUID(DBDATA_DETAILLIST, 0x17DCB669, 0x34FA, 0x437F, 0x8F, 0xC8, 0x1A, 0xF6, 0xA1, 0x64, 0xC3, 0x95);
+
 // Request flags of DatabaseRequest.
 inline constexpr DWORD DBREQ_ICON = 0x02;          // also load the voice's or drum key's icon
 inline constexpr DWORD DBREQ_DRUMKEY = 0x04;       // the key field holds a drum key's note number
 inline constexpr DWORD DBREQ_REVERSE = 0x20;       // the name field holds a name to turn into values
+inline constexpr DWORD DBREQ_TONEGENERATORS = 0x100;  // EnumControllers: the tone-generator models
 inline constexpr DWORD DBREQ_VOICE = 0x200;
 inline constexpr DWORD DBREQ_CONTROLLER = 0x400;   // control change, RPN, NRPN
 inline constexpr DWORD DBREQ_SYSEXTEMPLATE = 0x800;
@@ -76,6 +84,11 @@ struct DatabaseRequest {
   HICON icon;           // DBREQ_ICON; the caller destroys it
 };
 
+// A tone-generator model listed by EnumControllers with DBREQ_TONEGENERATORS: its identity in
+// `device`, its name in `name`, and with event.kind DBENTRY_GROUPTEXT its maker's group text in
+// event.data (one leading byte, then the text with its terminating zero; event.length counts all).
+inline constexpr DWORD DBENTRY_GROUPTEXT = 0x100000;
+
 struct IDatabaseRecordEnum;
 
 struct IDatabaseManager : public IUnknown {
@@ -96,6 +109,33 @@ struct IDatabaseRecordEnum : public IUnknown {
   STDMETHOD(GetNext)(POSITION* pos, DatabaseRequest* out) = 0;
   STDMETHOD(GetPrev)(POSITION* pos, DatabaseRequest* out) = 0;
   STDMETHOD(GetAt)(POSITION pos, DatabaseRequest* out) = 0;
+};
+
+// Records of IDatabaseData, each starting with the tone generator's identity (the four values
+// a port keeps per channel). Strings handed out are task memory the caller frees.
+struct DatabaseSetupFile {
+  DWORD toneGenerator[4];
+  WCHAR* path;       // the set-up file's whole path
+  WCHAR* extension;  // without a dot; GetData only
+};
+#pragma pack(push, 1)
+struct DatabaseMaximum {
+  DWORD toneGenerator[4];
+  BYTE maximum;      // 1 to 255
+};
+#pragma pack(pop)
+// DBDATA_DETAILLIST: a task-memory array of identities, four values each.
+struct DatabaseDetailList {
+  DWORD (*toneGenerators)[4];
+  DWORD count;
+};
+
+// The data-entry database's keyed records; a negative result is a failure.
+struct IDatabaseData : public IUnknown {
+  // The caller gives the identity; on success the rest of the record is filled.
+  STDMETHOD(GetData)(const GUID* key, DWORD size, void* record) = 0;
+  // Stores the record for its identity; the caller keeps its strings.
+  STDMETHOD(SetData)(const GUID* key, DWORD size, const void* record) = 0;
 };
 
 // Attached to enumerated RPN and NRPN records.

@@ -151,32 +151,37 @@ void CCondTrackPane::RunPageDialog(const CLSID& page, IUnknown* object) {
   dialog.DoModal();
 }
 
-int CCondTrackPane::BuildRowMenu(CMenu* menu, int position) {
+int CCondTrackPane::BuildRowMenu(CMenu* menu, int position) { return FillRows(menu, position, m_rowCommands); }
+int CCondTrackPane::BuildPageMenu(CMenu* menu, int position) { return FillPages(menu, position, m_pageCommands); }
+int CCondTrackPane::FillShowMenu(CMenu* menu, int position) { return FillRows(menu, position, kCondTrackShowCommands); }
+int CCondTrackPane::FillInsertMenu(CMenu* menu, int position) { return FillPages(menu, position, kCondTrackInsertCommands); }
+
+int CCondTrackPane::FillRows(CMenu* menu, int position, UINT first) {
   if (!menu) return 0;
   const int count = std::min(m_available.GetSize(), kSectionMenuSize);
   bool all = count > 0;
   for (int i = 0; i < count; ++i) {
     const UINT check = m_shown.Find(m_available.GetAt(i)->id) >= 0 ? MF_CHECKED : MF_UNCHECKED;
-    if (menu->CheckMenuItem(m_rowCommands + static_cast<UINT>(i), MF_BYCOMMAND | check) == static_cast<UINT>(-1))
+    if (menu->CheckMenuItem(first + static_cast<UINT>(i), MF_BYCOMMAND | check) == static_cast<UINT>(-1))
       all = false;
   }
   if (all) return count;
-  for (int i = 0; i < kSectionMenuSize; ++i) menu->DeleteMenu(m_rowCommands + static_cast<UINT>(i), MF_BYCOMMAND);
+  for (int i = 0; i < kSectionMenuSize; ++i) menu->DeleteMenu(first + static_cast<UINT>(i), MF_BYCOMMAND);
   for (int i = 0; i < count; ++i) {
     const CSectionItem* row = m_available.GetAt(i);
     const UINT check = m_shown.Find(row->id) >= 0 ? MF_CHECKED : MF_UNCHECKED;
     menu->InsertMenu(static_cast<UINT>(position + i), MF_BYPOSITION | MF_STRING | check,
-                     m_rowCommands + static_cast<UINT>(i), row->menuText);
+                     first + static_cast<UINT>(i), row->menuText);
   }
   return count;
 }
 
-int CCondTrackPane::BuildPageMenu(CMenu* menu, int position) {
+int CCondTrackPane::FillPages(CMenu* menu, int position, UINT first) {
   if (!menu) return 0;
-  for (int i = 0; i < kSectionMenuSize; ++i) menu->DeleteMenu(m_pageCommands + static_cast<UINT>(i), MF_BYCOMMAND);
+  for (int i = 0; i < kSectionMenuSize; ++i) menu->DeleteMenu(first + static_cast<UINT>(i), MF_BYCOMMAND);
   const int count = std::min(m_pages.GetSize(), kSectionMenuSize);
   for (int i = 0; i < count; ++i)
-    menu->InsertMenu(static_cast<UINT>(position + i), MF_BYPOSITION | MF_STRING, m_pageCommands + static_cast<UINT>(i),
+    menu->InsertMenu(static_cast<UINT>(position + i), MF_BYPOSITION | MF_STRING, first + static_cast<UINT>(i),
                      m_pages.GetAt(i)->menuText);
   return count;
 }

@@ -61,6 +61,10 @@ class CCondTrackPane : public CWnd, public CSectionEmbed<ICondTrackSection, ICon
   void ShowItemDialog(int index);
   int BuildRowMenu(CMenu* menu, int position);
   int BuildPageMenu(CMenu* menu, int position);
+  // The same two menus under the fixed ids an editor's own menu bar routes to its view:
+  // 20000 + row index (shown rows checked) and 20100 + settings-page index.
+  int FillShowMenu(CMenu* menu, int position);
+  int FillInsertMenu(CMenu* menu, int position);
   // Of the shown rows.
   int GetItemId(int index) const;
   BOOL GetItemText(int index, CString* label, int* height) const;
@@ -95,9 +99,12 @@ class CCondTrackPane : public CWnd, public CSectionEmbed<ICondTrackSection, ICon
   DECLARE_MESSAGE_MAP()
 
  private:
+  int FillRows(CMenu* menu, int position, UINT first);
+  int FillPages(CMenu* menu, int position, UINT first);
   BOOL EmbedPage(const CLSID& clsid);
   void LoadItems();
   CPageSite m_pageSite;
 };
 
 inline constexpr int kSectionMenuSize = 20;
+inline constexpr UINT kCondTrackShowCommands = 20000, kCondTrackInsertCommands = 20100;

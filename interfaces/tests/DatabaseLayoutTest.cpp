@@ -100,6 +100,12 @@ TEST(DatabaseLayout, RecordOffsetsArePinned) {
       {"BULK.addresses", offsetof(tagBULKBLOCK, addresses), 6},
       {"BULK.count", offsetof(tagBULKBLOCK, count), 14},
       {"BULK size", sizeof(tagBULKBLOCK), 16},
+      {"SETUPFILE.path", offsetof(DatabaseSetupFile, path), 16},
+      {"SETUPFILE.extension", offsetof(DatabaseSetupFile, extension), 24},
+      {"SETUPFILE size", sizeof(DatabaseSetupFile), 32},
+      {"MAXIMUM.maximum", offsetof(DatabaseMaximum, maximum), 16},
+      {"MAXIMUM size", sizeof(DatabaseMaximum), 17},
+      {"DETAILLIST.count", offsetof(DatabaseDetailList, count), 8},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
@@ -137,6 +143,8 @@ TEST(DatabaseLayout, InterfaceSlotsKeepTheirOrder) {
       {"GetDrumKits", Slot(&IDeviceVoiceTable::GetDrumKits), 11},
       {"GetInfo", Slot(&IZVPluginDatabase::GetInfo), 5},
       {"GetVoiceRanges", Slot(&IZVPluginDatabase::GetVoiceRanges), 6},
+      {"GetData", Slot(&IDatabaseData::GetData), 3},
+      {"SetData", Slot(&IDatabaseData::SetData), 4},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }

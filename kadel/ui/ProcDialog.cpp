@@ -12,6 +12,7 @@
 #include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/shell/ProcDocAccess.h"
+#include "kadel/ui/ChannelDlg.h"
 #include "kadel/ui/KadelUiIds.h"
 #include "kadel/ui/ProcProgressDlg.h"
 #include "kadel/ui/ProcPropPage.h"
@@ -258,7 +259,11 @@ void CProcDialog::SetPos(int pos) {
   if (m_pProgressDlg) m_pProgressDlg->SetPos(pos);
 }
 
-void CProcDialog::ShowChannelDialog(CKadelCore*, CKadelArrayCh*) {}
+void CProcDialog::ShowChannelDialog(CKadelCore* core, CKadelArrayCh* clientCh) {
+  CKadelChannelDlg dialog(this, core);
+  dialog.SetClientCh(clientCh);
+  dialog.DoModal();
+}
 
 CKadelPrefSetting* CProcDialog::GetSetting() const {
   CKadelPref* pref = m_pProc ? m_pProc->PeekPref() : nullptr;

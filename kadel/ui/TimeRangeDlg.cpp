@@ -8,6 +8,7 @@
 #include "kadel/shell/KadelMessage.h"
 #include "kadel/ui/KadelUiIds.h"
 #include "kadel/ui/ProcDialog.h"
+#include "kadel/ui/RowScroll.h"
 #include "platform/afx/ui/Messages.h"
 
 namespace zep::kadel::ui {
@@ -301,25 +302,8 @@ void CKadelTimeRangeDlg::OnLButtonDown(UINT flags, CPoint point) {
 void CKadelTimeRangeDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
   const int count = static_cast<int>(m_list->GetCount());
   if (bar || count == 0) return;
-  const int m = std::max(0, count - kRows);
-  const int p = GetScrollPos(SB_VERT);
-  int next = p;
-  switch (code) {
-    case SB_LINEUP:
-      if (p - 1 < 0) return;
-      next = p - 1;
-      break;
-    case SB_LINEDOWN:
-      if (p + 1 > m) return;
-      next = p + 1;
-      break;
-    case SB_PAGEUP: next = p - kRows; break;
-    case SB_PAGEDOWN: next = p + kRows; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: next = static_cast<int>(pos); break;
-    default: return;
-  }
-  next = std::clamp(next, 0, m);
+  const int next = NextTopRow(code, pos, GetScrollPos(SB_VERT), std::max(0, count - kRows), kRows);
+  if (next < 0) return;
   SetScrollPos(SB_VERT, next);
   ScrollTo(next);
 }

@@ -160,3 +160,26 @@ void CImageButton::OnLButtonDown(UINT, CPoint) {
 }
 
 void CImageButton::OnLButtonDblClk(UINT, CPoint) { Invalidate(); }
+
+void CEffectHeader::Create(CWnd* dialog, int width, CEffectPane& name, UINT nameId, CImageButton& program, UINT programId,
+                           CImageButton& file, UINT fileId) {
+  name.Create(WS_VISIBLE, CRect(42, 6, width - 95, 26), dialog, nameId);
+  name.SetPaneFont(dialog->GetFont());
+  program.Create(CRect(width - 95, 6, width - 77, 26), dialog, programId, 184, 185);
+  file.Create(CRect(width - 31, 5, width - 9, 27), dialog, fileId, 186, 187);
+}
+
+void CEffectHeader::Place(int width, CEffectPane& name, CImageButton& program, CImageButton& file) {
+  if (name.GetSafeHwnd()) name.MoveWindow(42, 6, width - 137, 20);
+  if (program.GetSafeHwnd()) program.MoveWindow(width - 95, 6, 18, 20);
+  if (file.GetSafeHwnd()) file.MoveWindow(width - 31, 5, 22, 22);
+}
+
+void CEffectHeader::Paint(CDC& dc, int width) {
+  CResBitmap band(&dc, 181, width, kHeight, TRUE);
+  band.Draw(&dc, 0, 0);
+  CResBitmap left(&dc, 13031);
+  left.Draw(&dc, 0, 0);
+  CResBitmap right(&dc, 13032);
+  right.Draw(&dc, width - 67, 0);
+}

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/win32/Export.h"
 
@@ -82,6 +83,17 @@ class CImageButton : public CWnd {
  private:
   UINT m_released = 0;
   UINT m_pressed = 0;
+};
+
+// The header band the effect dialogs share: the name pane and the two menu buttons (program
+// 184/185, file or preset 186/187) over bitmap 181 with 13031 and 13032 at its ends.
+struct CEffectHeader {
+  static constexpr int kHeight = 32;
+  // Creates the three controls across a client area `width` wide.
+  static void Create(CWnd* dialog, int width, CEffectPane& name, UINT nameId, CImageButton& program, UINT programId,
+                     CImageButton& file, UINT fileId);
+  static void Place(int width, CEffectPane& name, CImageButton& program, CImageButton& file);
+  static void Paint(CDC& dc, int width);
 };
 
 ZEP_PUBLIC_END(zep_dialogs)

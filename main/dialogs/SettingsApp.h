@@ -4,6 +4,7 @@
 // (the song's own code stays in the program: the dialogs' library calls none of it).
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,21 @@ class ITimeFields;
 struct IEngineCore;
 struct IEngineLink;
 struct IPlugScan;
+struct IDatabaseManager;
+
+// A tone-generator model the active song's data-entry database knows: its name, its maker's
+// group text and its identity, the four values a port keeps per channel.
+struct ToneGeneratorEntry {
+  std::string name;
+  std::string group;
+  std::array<DWORD, 4> id{};
+};
+
+// A soft synthesizer's tone map: its VST unique identifier and the model of each channel.
+struct SoftSynthToneMap {
+  DWORD uniqueId = 0;
+  std::array<std::array<DWORD, 4>, 16> channels{};
+};
 
 // A default soft synthesizer: the instrument's name, its file (the scanner's folder text and the
 // path inside it), its VST unique identifier and its index among the scanner's instruments
@@ -134,6 +150,20 @@ class ISettingsApp {
   // section, each by its position (`positions` gives the value names).
   virtual std::vector<SoftSynthDefault> GetDefaultSoftSynths() = 0;
   virtual void SetDefaultSoftSynths(const std::vector<SoftSynthDefault>& list, const std::vector<int>& positions) = 0;
+  // The tone-generator models and the identities of those with a detail set-up, as the
+  // program last read them from the active song's database; reading them again.
+  virtual std::vector<ToneGeneratorEntry> GetToneGenerators() = 0;
+  virtual std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() = 0;
+  virtual void ReloadToneGenerators() = 0;
+  // The active song's data-entry database (not counted); null without.
+  virtual IDatabaseManager* GetDatabaseManager() = 0;
+  // The soft synthesizers' tone maps the program keeps.
+  virtual std::vector<SoftSynthToneMap> GetSoftSynthToneMaps() = 0;
+  // The channels of `ports` (copies of the program's output ports) become the program's, port
+  // by device and name, and its kept tone maps by port name; `synths` replace the soft
+  // synthesizers' maps. Every open song then takes the port maps and binds its instrument
+  // ports again.
+  virtual void ApplyToneGenerators(const std::vector<const CMidiPort*>& ports, const std::vector<SoftSynthToneMap>& synths) = 0;
   // The registered plug-ins that may edit the remote surface: class text and name.
   virtual std::vector<std::pair<std::string, std::string>> GetRemoteEditors() = 0;
   // The application's synchronisation words (a song is given them again after the devices

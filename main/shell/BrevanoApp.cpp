@@ -229,6 +229,7 @@ BOOL CBrevanoApp::InitInstance() {
   bool keysRead = false;
   m_systemStore->Load(GetMidiPortMap(true), &keysRead);
   ApplyToneMap();
+  RefreshDatabaseLists();
   if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
     // Stored keys keep theirs and commands new to this version join without keys.
     frame->BuildCommandList(nullptr, !keysRead);

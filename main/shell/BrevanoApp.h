@@ -22,6 +22,7 @@
 #include "main/shell/StatusText.h"
 #include "main/appstate/SongEdit.h"
 #include "main/appstate/SystemStore.h"
+#include "main/dialogs/SettingsApp.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Doc.h"
@@ -205,6 +206,18 @@ class CBrevanoApp : public CWinApp,
   void OnMidiInputOpened(int device) { AttachRemoteInput(device); }
   // Every open song takes the application's MIDI port maps.
   void UpdateSongPortMaps();
+  // Every open song binds its instrument ports to the plug-in list again.
+  void BindSongInstrumentPorts();
+  // ---- The data-entry database's lists (DatabaseLists.cpp) ----
+  // The tone-generator models and the identities with a detail set-up, read again from the
+  // active song's database; both empty without one.
+  void RefreshDatabaseLists();
+  const std::vector<ToneGeneratorEntry>& ToneGenerators() const { return m_dbEntries; }
+  const std::vector<std::array<DWORD, 4>>& ToneGeneratorDetails() const { return m_dbRecords; }
+  // The tone generator dialog's OK: the ports' channels taken (by device and name) into the
+  // program's ports and the stored tone maps, the soft synths' maps replaced, the songs' port
+  // maps renewed and their instrument ports bound again, the store saved.
+  void ApplyToneGenerators(const std::vector<const CMidiPort*>& ports, const std::vector<SoftSynthToneMap>& synths);
   // The enabled devices of one direction, the open ports in map order, for the next start.
   void SavePortList(bool output);
   int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
@@ -338,6 +351,8 @@ class CBrevanoApp : public CWinApp,
   bool m_comStarted = false;
   CStatusFileProgress m_fileProgress;
   CWindowListWnd* m_windowList = nullptr;
+  std::vector<ToneGeneratorEntry> m_dbEntries;
+  std::vector<std::array<DWORD, 4>> m_dbRecords;
 };
 
 CBrevanoApp* GetBrevanoApp();

@@ -317,7 +317,12 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // Edit > Effect: an engine effect over the selected audio blocks (MainFrameEffects.cpp).
   afx_msg void OnEffect(UINT id);
   afx_msg void OnUpdateEffect(CCmdUI* ui);
+  // Edit > Effect > VST: the scanner's VST effect n over the selected audio blocks.
+  afx_msg void OnVstEffect(UINT id);
+  afx_msg void OnUpdateVstEffect(CCmdUI* ui);
   afx_msg void OnRemoteControl();
+  // Setup > Tone Generator: the models of the output ports' and soft synths' channels.
+  afx_msg void OnToneGenerator();
   afx_msg void OnWaveEditorSetting();
   // Setup > Shortcut Key: the store's assignment edited and saved (ShortcutKeys.cpp).
   afx_msg void OnShortcutKey();

@@ -1,10 +1,14 @@
-// Edit > Effect: an engine effect run offline over the selected audio blocks. Its dialog renders
-// every selected block into a new file; OK points the blocks at them in one undoable edit, Cancel
-// deletes the first result, which an audition may still hold for a moment.
+// Edit > Effect: an engine effect or a scanned VST effect run offline over the selected audio
+// blocks. Its dialog renders every selected block into a new file; OK points the blocks at them
+// in one undoable edit, Cancel deletes the first result, which an audition may still hold for a
+// moment.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "interfaces/PlugScan.h"
+#include "main/dialogs/vst/VstEffectDlg.h"
 #include "main/host/dmo/DmoEffectDlg.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -31,6 +35,52 @@ bool EffectTakes(DWORD effectFlags, int kinds) {
 void DeleteWithRetries(const std::string& path) {
   for (int i = 0; i < 10 && !DeleteFileA(path.c_str()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
+
+// The first selected block is the one the dialog auditions, 3 s of it at most.
+template <class Job>
+void TakeFirstBlock(Job* job, const zep::transport::AudioJob& first) {
+  job->sourcePath = first.sourcePath;
+  job->startTime = first.regionStart;
+  job->endTime = first.regionEnd;
+  job->outputPath = first.newPath;
+  job->auditionMs = 3000;
+}
+
+// OK: the renders replace the blocks' audio in one step named after the effect; otherwise the
+// first render goes.
+void Conclude(INT_PTR answer, zep::transport::AudioJobList& list, const std::string& name, const std::string& firstOutput) {
+  if (answer == IDOK) list.Apply(name.c_str());
+  else DeleteWithRetries(firstOutput);
+}
+
+std::vector<DmoRenderEvent> RenderList(const zep::transport::AudioJobList& list) {
+  std::vector<DmoRenderEvent> events;
+  for (const zep::transport::AudioJob& j : list.Jobs()) events.push_back({j.sourcePath, j.regionStart, j.regionEnd, j.newPath});
+  return events;
+}
+
+std::string TakeWide(WCHAR* text) {
+  std::string s = text ? zep::FromUtf16(text) : std::string();
+  CoTaskMemFree(text);
+  return s;
+}
+
+// The scanner's VST effect n: its name, channel flags and module file (its folder, "/", its path
+// inside the folder); false when the scanner has no such entry.
+bool ScannedVst(IPlugScan* scan, LONG n, std::string* name, DWORD* flags, std::string* path) {
+  tagAUDIOPLUGINFO info{};
+  if (!scan || FAILED(scan->GetPlugInfo(PLUGSCAN_VST_EFFECT, n, &info, PLUGINFO_NAME | PLUGINFO_PATH))) return false;
+  *name = TakeWide(info.name);
+  *flags = info.flags;
+  std::string file = TakeWide(info.vst.path);
+  std::replace(file.begin(), file.end(), '\\', '/');
+  WCHAR* folderText = nullptr;
+  if (FAILED(scan->GetVstFolder(info.vst.folder, &folderText))) return false;
+  std::string folder = TakeWide(folderText);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  *path = folder + file;
+  return true;
+}
 }  // namespace
 
 void CMainFrame::OnEffect(UINT id) {
@@ -50,18 +100,43 @@ void CMainFrame::OnEffect(UINT id) {
   job.effectFlags = info.fifth;
   job.effectName = info.name ? zep::FromUtf16(info.name) : std::string();
   CoTaskMemFree(info.name);
-  job.sourcePath = first->sourcePath;
-  job.startTime = first->regionStart;
-  job.endTime = first->regionEnd;
-  job.outputPath = first->newPath;
-  job.auditionMs = 3000;
+  TakeFirstBlock(&job, *first);
   job.targetRate = static_cast<int32_t>(song->GetSampleRate());
   job.resampleMode = 1;
-  std::vector<DmoRenderEvent> events;
-  for (const zep::transport::AudioJob& j : list.Jobs()) events.push_back({j.sourcePath, j.regionStart, j.regionEnd, j.newPath});
+  const std::vector<DmoRenderEvent> events = RenderList(list);
   CDmoEffectDlg dlg(job, &events, FALSE, this);
-  if (dlg.DoModal() == IDOK) list.Apply(job.effectName.c_str());
-  else DeleteWithRetries(job.outputPath);
+  Conclude(dlg.DoModal(), list, job.effectName, job.outputPath);
+}
+
+void CMainFrame::OnVstEffect(UINT id) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* song = GetSong();
+  if (!app || !song) return;
+  zep::transport::AudioJobList list(song);
+  const zep::transport::AudioJob* first = list.Build(nullptr);
+  if (!first) return;
+  VstEffectJob job;
+  DWORD flags = 0;
+  if (!ScannedVst(app->GetPlugScan(), static_cast<LONG>(id - ID_VST_FIRST), &job.effectName, &flags, &job.modulePath)) {
+    AfxMessageBox(IDS_COMMAND_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  TakeFirstBlock(&job, *first);
+  job.sampleRate = static_cast<int32_t>(song->GetSampleRate());
+  const std::vector<DmoRenderEvent> events = RenderList(list);
+  CVstEffectDlg dlg(job, &events, this);
+  Conclude(RunVstEffectDlg(dlg), list, job.effectName, job.outputPath);
+}
+
+void CMainFrame::OnUpdateVstEffect(CCmdUI* ui) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* song = GetSong();
+  int kinds = 0;
+  if (song) zep::transport::AudioJobList(song).Build(&kinds);
+  std::string name, path;
+  DWORD flags = 0;
+  const bool known = app && ScannedVst(app->GetPlugScan(), static_cast<LONG>(ui->m_nID - ID_VST_FIRST), &name, &flags, &path);
+  ui->Enable(known && EffectTakes(flags, kinds));
 }
 
 CMenu* CMainFrame::BuildContextMenu() {

@@ -4,6 +4,7 @@
 #include "main/dialogs/midi/RemoteDlg.h"
 #include "main/dialogs/editing/WaveEditorDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
+#include "main/dialogs/midi/ToneGeneratorDlg.h"
 #include "main/dialogs/settings/AudioPropSheet.h"
 #include "main/dialogs/settings/MetronomeDlg.h"
 #include "main/dialogs/settings/RecPlayDlg.h"
@@ -50,6 +51,10 @@ void CMainFrame::OnSyncSettings() {
   StopActiveSong(app);
   RunSyncDlg(app->GetSettingsApp(), this);
   RefreshTransportBars();
+}
+
+void CMainFrame::OnToneGenerator() {
+  if (CBrevanoApp* app = GetBrevanoApp()) RunToneGeneratorDlg(app->GetSettingsApp(), this);
 }
 
 void CMainFrame::OnMetronome() {

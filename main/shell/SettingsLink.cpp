@@ -110,6 +110,25 @@ class CSettingsLink final : public ISettingsApp {
     if (CBrevanoDoc* song = Song()) song->ApplyRemoteSetup(static_cast<DWORD>(mode), static_cast<DWORD>(r.length), r.data);
   }
   IPlugScan* GetPlugScan() override { return m_app.m_plugScan; }
+  std::vector<ToneGeneratorEntry> GetToneGenerators() override { return m_app.ToneGenerators(); }
+  std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() override { return m_app.ToneGeneratorDetails(); }
+  void ReloadToneGenerators() override { m_app.RefreshDatabaseLists(); }
+  IDatabaseManager* GetDatabaseManager() override { return Song() ? Song()->GetDatabaseManager() : nullptr; }
+  std::vector<SoftSynthToneMap> GetSoftSynthToneMaps() override {
+    std::vector<SoftSynthToneMap> maps;
+    if (CSystemStore* store = m_app.GetSystemStore())
+      for (const SoftSynthTGEntry& e : store->m_softSynths)
+        if (e.kind == kSoftSynthVst) {
+          SoftSynthToneMap m;
+          m.uniqueId = e.UniqueId();
+          std::copy(std::begin(e.channels), std::end(e.channels), m.channels.begin());
+          maps.push_back(m);
+        }
+    return maps;
+  }
+  void ApplyToneGenerators(const std::vector<const CMidiPort*>& ports, const std::vector<SoftSynthToneMap>& synths) override {
+    m_app.ApplyToneGenerators(ports, synths);
+  }
   std::vector<SoftSynthDefault> GetDefaultSoftSynths() override {
     std::vector<SoftSynthDefault> list;
     for (const auto& d : m_app.DefaultSoftSynths()) list.push_back({d.name, d.path, d.values[0], d.index});

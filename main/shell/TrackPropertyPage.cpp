@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "main/appstate/SongEdit.h"
+#include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkColumns.h"
 
@@ -92,7 +93,10 @@ void CTrkPropPage::LayOut() {
   text.LoadString(kVoiceLabel);
   SetDlgItemText(kAudioTypeLabel, text);
   ShowEffects(true);
-  Attach(kSourceSlot, std::make_unique<CTrkToneGenColumn>(0));
+  auto tone = std::make_unique<CTrkToneGenColumn>(0);
+  if (CBrevanoApp* app = GetBrevanoApp())
+    for (const ToneGeneratorEntry& e : app->ToneGenerators()) tone->m_models.push_back({e.name, e.group, e.id});
+  Attach(kSourceSlot, std::move(tone));
   Attach(kAudioTypeSlot, std::make_unique<CTrkVoiceColumn>(0));
   if (CWnd* label = GetDlgItem(kEffect1Label)) label->GetWindowRect(&edge), ScreenToClient(&edge), AlignRight(edge.left - 10);
 }

@@ -6,6 +6,7 @@
 #include "platform/com/Module.h"
 #include "platform/com/Register.h"
 #include "plugins/notepalette/NotePalette.h"
+#include "plugins/notepalette/StaffPalette.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ class CPaletteApp : public CWinApp {
   BOOL InitInstance() override { return TRUE; }
 };
 
-const zep::com::ClassEntry kClasses[] = {{&zep::notepalette::kNotePaletteClass, zep::notepalette::CreateNotePalette}};
+const zep::com::ClassEntry kClasses[] = {{&zep::notepalette::kNotePaletteClass, zep::notepalette::CreateNotePalette},
+                                         {&zep::notepalette::kStaffPaletteClass, zep::notepalette::CreateStaffPalette}};
 
 // Each class, its display name and the key whose subkey names it.
 struct Registration {
@@ -23,7 +25,8 @@ struct Registration {
   const char* name;
   const char* key;
 };
-const Registration kRegistrations[] = {{&zep::notepalette::kNotePaletteClass, "Note Palette", kNotePaletteKey}};
+const Registration kRegistrations[] = {{&zep::notepalette::kNotePaletteClass, "Note Palette", kNotePaletteKey},
+                                       {&zep::notepalette::kStaffPaletteClass, "Staff Palette", kStaffPaletteKey}};
 
 }  // namespace
 

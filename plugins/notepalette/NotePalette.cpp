@@ -98,7 +98,7 @@ void CPaletteWnd::Relayout(bool vertical) {
   m_cells = LayOutCells(vertical);
   if (!m_hWnd) return;
   const CSize size = LayoutExtent(vertical);
-  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Invalidate();
 }
 

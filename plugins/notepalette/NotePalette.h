@@ -32,11 +32,19 @@ CSize LayoutExtent(bool vertical);
 // The state after a click on a cell (right: the tuplet and gate step back).
 NotePaletteState Clicked(NotePaletteState state, const PaletteCell& cell, bool right);
 
-class CNotePaletteComponent;
+// What the cells show and whom a click tells: the note palette, or a page of the staff palette.
+class PaletteCellsOwner {
+ public:
+  virtual ~PaletteCellsOwner() = default;
+  virtual const NotePaletteState& State() const = 0;
+  // The user's change: kept, shown and told to the bar.
+  virtual void Change(const NotePaletteState& state) = 0;
+  virtual void AskGrid(int note, int tuplet) = 0;
+};
 
 class CPaletteWnd : public CWnd {
  public:
-  explicit CPaletteWnd(CNotePaletteComponent* owner) : m_owner(owner) {}
+  explicit CPaletteWnd(PaletteCellsOwner* owner) : m_owner(owner) {}
   BOOL CreateIn(HWND parent);
   void Relayout(bool vertical);
 
@@ -51,13 +59,13 @@ class CPaletteWnd : public CWnd {
  private:
   const PaletteCell* CellAt(CPoint point) const;
   void Press(CPoint point, bool right);
-  CNotePaletteComponent* m_owner;
+  PaletteCellsOwner* m_owner;
   std::vector<PaletteCell> m_cells = LayOutCells(false);
   bool m_vertical = false;
   CFont m_font;
 };
 
-class CNotePaletteComponent final : public zep::com::Object<INotePalette, INotePaletteView> {
+class CNotePaletteComponent final : public zep::com::Object<INotePalette, INotePaletteView>, public PaletteCellsOwner {
  public:
   CNotePaletteComponent();
   ~CNotePaletteComponent() override;
@@ -72,10 +80,9 @@ class CNotePaletteComponent final : public zep::com::Object<INotePalette, INoteP
   STDMETHODIMP SetDynamics(int dynamics) override;
   STDMETHODIMP GetAutoHide(BOOL* follows) override;
 
-  const NotePaletteState& State() const { return m_state; }
-  // The user's change: kept, shown and told to the bar.
-  void Change(const NotePaletteState& state);
-  void AskGrid(int note, int tuplet);
+  const NotePaletteState& State() const override { return m_state; }
+  void Change(const NotePaletteState& state) override;
+  void AskGrid(int note, int tuplet) override;
 
  private:
   void ReleaseHosts();

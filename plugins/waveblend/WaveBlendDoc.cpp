@@ -7,6 +7,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
+#include "plugins/waveblend/effects/DmoEditor.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/engine/Engine.h"
@@ -28,7 +29,10 @@ CWaveBlendDoc::~CWaveBlendDoc() {
 
 namespace {
 
-// The document's hidden window: its timer runs the plug-ins' idle calls every 20 ms.
+// The document's hidden window: its timer runs the plug-ins' idle calls every 20 ms, and an
+// effect editor asked for from inside a click opens once the click is over.
+constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam kind << 8 | slot, lParam index
+
 class CVstIdleWnd final : public CWnd {
  public:
   explicit CVstIdleWnd(CWaveBlendDoc* doc) : m_doc(doc) {}
@@ -40,6 +44,10 @@ class CVstIdleWnd final : public CWnd {
 
  protected:
   afx_msg void OnTimer(UINT_PTR) { m_doc->VstIdlePass(); }
+  afx_msg LRESULT OnOpenEditor(WPARAM w, LPARAM l) {
+    m_doc->OpenInsertEditorNow({static_cast<int>(w >> 8), 0, static_cast<int>(l)}, static_cast<int>(w & 0xFF));
+    return 0;
+  }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -48,6 +56,7 @@ class CVstIdleWnd final : public CWnd {
 
 BEGIN_MESSAGE_MAP(CVstIdleWnd, CWnd)
 ON_WM_TIMER()
+ON_MESSAGE(kMsgOpenEditor, &CVstIdleWnd::OnOpenEditor)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -365,12 +374,42 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
 
 // ---- Effect editors ----
 
+namespace {
+
+// A slot's DMO effect when it has property pages of its own (null otherwise).
+IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
+  CMixerStrip* strip = mixer ? mixer->FindStrip(a.kind, a.index) : nullptr;
+  if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
+  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  if (!fx || fx->Kind() != PLUGSCAN_DMO || !fx->Engine()) return nullptr;
+  ISpecifyPropertyPages* pages = nullptr;
+  if (FAILED(fx->Engine()->GetEffect(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) || !pages)
+    return nullptr;
+  pages->Release();
+  return fx->Engine();
+}
+
+}  // namespace
+
 bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
   const zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot);
-  return client && client->Plugin();
+  return (client && client->Plugin()) || DmoWithPages(m_mixer.get(), a, slot);
 }
 
 void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
+  if (m_idleWindow && m_idleWindow->GetSafeHwnd() && slot >= 0 && slot < 4) {
+    m_idleWindow->PostMessage(kMsgOpenEditor, static_cast<WPARAM>(a.kind) << 8 | static_cast<WPARAM>(slot),
+                              static_cast<LPARAM>(a.index));
+    return;
+  }
+  OpenInsertEditorNow(a, slot);
+}
+
+void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
+  if (IMixInsert* dmo = DmoWithPages(m_mixer.get(), a, slot)) {
+    OpenDmoEditor(a, slot, dmo);
+    return;
+  }
   zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot);
   if (!client || !client->Plugin()) return;
   if (HWND open = client->Editor(); open && ::IsWindow(open)) {
@@ -399,6 +438,36 @@ void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
   client->SetKnobMode(0);
   std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
   m_editors.push_back(opened);
+}
+
+HWND CWaveBlendDoc::EditorOwner() const {
+  std::lock_guard<std::mutex> g(const_cast<std::mutex&>(m_refreshLock));
+  return m_page && ::IsWindow(m_page) ? ::GetAncestor(m_page, GA_ROOT) : nullptr;
+}
+
+void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInsert* effect) {
+  // One editor a slot: an open one comes to the front.
+  const auto key = std::make_tuple(a.kind, a.index, slot);
+  if (auto it = m_dmoEditors.find(key); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
+    ::ShowWindow(it->second, SW_SHOWNORMAL);
+    ::SetFocus(it->second);
+    return;
+  }
+  MixerUnitParams p{};
+  m_mixer->GetUnitParams(a, &p);
+  CMixerStrip* strip = m_mixer->FindStrip(a.kind, a.index);
+  // As a VST effect's: the effect, the strip and the slot.
+  const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
+                            (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
+  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner());
+  if (!frame->Open()) {
+    frame->Discard();
+    ShowError(zep::mixvst::kStrFailedToCreate, {});
+    return;
+  }
+  m_dmoEditors[key] = frame->GetSafeHwnd();
+  std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
+  m_editors.push_back(frame->GetSafeHwnd());
 }
 
 void CWaveBlendDoc::CloseEditors() {

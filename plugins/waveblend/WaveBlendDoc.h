@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -70,7 +72,9 @@ class CWaveBlendDoc : public CPersistDoc,
 
   // The editor of an insert's effect: the mixer's own form for a VST effect.
   bool CanEditInsert(const zep::mixer::MixerUnitAddress& a, int slot) const;
+  // Opened once the current message (the click that asked) is done.
   void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
+  void OpenInsertEditorNow(const zep::mixer::MixerUnitAddress& a, int slot);
   void CloseEditors();
 
   // The VST clients' side: the song's time, names, messages and the MIDI link through the host.
@@ -184,8 +188,12 @@ class CWaveBlendDoc : public CPersistDoc,
   std::set<zep::mixvst::CVstClient*> m_midiClients;
   // The hidden window whose timer runs the plug-ins' idle calls.
   std::unique_ptr<CWnd> m_idleWindow;
-  // The open editor windows (they delete themselves when closed).
+  void OpenDmoEditor(const zep::mixer::MixerUnitAddress& a, int slot, IMixInsert* effect);
+  // The top-level window of the main page, which the editors stay in front of (null: none shown).
+  HWND EditorOwner() const;
+  // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.
   std::vector<HWND> m_editors;
+  std::map<std::tuple<int, int, int>, HWND> m_dmoEditors;
   // The refresh bookkeeping, posted from any thread.
   std::mutex m_refreshLock;
   HWND m_page = nullptr;

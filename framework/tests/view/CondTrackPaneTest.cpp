@@ -187,6 +187,35 @@ TEST_F(CondTrackPane, MenusInsertOnceThenOnlyCheck) {
   program.DestroyWindow();
 }
 
+// An editor's own menu bar: the rows under 20000 + index, the settings pages under 20100 + index,
+// filled beside the menus under the pane's own ids without touching them.
+TEST_F(CondTrackPane, TheEditorsMenusUseTheFixedIds) {
+  Register();
+  ASSERT_TRUE(Embed());
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  for (UINT id : {100u, 101u, 102u, 103u}) menu.AppendMenu(MF_STRING, id, "item");
+  EXPECT_EQ(pane.FillShowMenu(&menu, 3), 3);
+  ASSERT_EQ(menu.GetMenuItemCount(), 7);
+  EXPECT_EQ(menu.GetMenuItemID(2), 102u);
+  EXPECT_EQ(menu.GetMenuItemID(3), 20000u);
+  EXPECT_EQ(menu.GetMenuItemID(5), 20002u);
+  EXPECT_EQ(menu.GetMenuItemID(6), 103u);
+  int change = 0;
+  ASSERT_TRUE(pane.ToggleRow(1, &change));
+  EXPECT_EQ(pane.FillShowMenu(&menu, 3), 3);
+  EXPECT_EQ(menu.GetMenuItemCount(), 7) << "filled once, then only checked";
+  EXPECT_FALSE(menu.GetMenuState(20000, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(menu.GetMenuState(20001, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(pane.BuildRowMenu(&menu, 0), 3);
+  EXPECT_EQ(menu.GetMenuItemCount(), 10) << "the pane's own ids are a menu of their own";
+  EXPECT_EQ(pane.FillInsertMenu(&menu, 0), 1);
+  EXPECT_EQ(pane.FillInsertMenu(&menu, 0), 1);
+  EXPECT_EQ(menu.GetMenuItemCount(), 11);
+  EXPECT_EQ(menu.GetMenuItemID(0), 20100u);
+  menu.DestroyMenu();
+}
+
 TEST_F(CondTrackPane, ForwardsToTheSection) {
   Register();
   ASSERT_TRUE(Embed());

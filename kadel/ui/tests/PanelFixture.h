@@ -73,6 +73,15 @@ inline std::string Text(UINT id) {
   return s.str();
 }
 
+// A window's text, and whether it is shown in its own right (the tests' host window itself is
+// never shown).
+inline std::string TextOf(CWnd& w) {
+  CString s;
+  w.GetWindowText(s);
+  return s.str();
+}
+inline bool Shown(CWnd& w) { return w.GetSafeHwnd() && (w.GetStyle() & WS_VISIBLE); }
+
 class ClientSite : public zep::com::Implements<IMPClientSite> {
  public:
   STDMETHODIMP Request(const tagMPEVENT*, DWORD) override { return S_OK; }
@@ -121,6 +130,8 @@ class PanelFixture : public ::testing::Test {
     access->Release();
     // The module keeps its own folder, where the presets lie.
     m_programFolder = CKadelProc5Settings::GetModuleFolder();
+    // A test that has every run show the channel dialog leaves no such setting behind.
+    CKadelProc5Settings::SetCombinateProcPanel(0);
     ASSERT_FALSE(m_programFolder.IsEmpty());
     ASSERT_TRUE(top.CreateEx(0, nullptr, "host window", WS_POPUP, 0, 0, 720, 500, nullptr, nullptr));
     ASSERT_TRUE(pageHost.Create(&top, CRect(0, 0, 700, 480), 1));

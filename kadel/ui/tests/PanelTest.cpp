@@ -354,6 +354,14 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
          h.AddNote(t, h.AddBlock(t, 960, 1920, true, 4), 0, 62, 80, 480, 0, false);
        },
        kIdsLinkBlock},
+      {"notes on seven channels of an every-channel track",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0xFFFFFFFF);
+         POSITION b = h.AddBlock(t, 0, 3840);
+         for (BYTE c = 0; c < 7; ++c) h.AddNote(t, b, 480 * c, 60, 80, 240, c, true);
+       },
+       kIdsTooManyChannels},
   };
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);

@@ -81,13 +81,6 @@ class TimeRanges : public PanelFixture {
     WindDown(panel);
     return panel->GetTimeRangeView();
   }
-  // Shown in its own right (the test's host window itself is never shown).
-  static bool Shown(CWnd& w) { return w.GetSafeHwnd() && (w.GetStyle() & WS_VISIBLE); }
-  static std::string TextOf(CWnd& w) {
-    CString s;
-    w.GetWindowText(s);
-    return s.str();
-  }
   static void Type(CEdit& edit, const char* text) { edit.SetWindowText(text); }
   CProcDialog* panel = nullptr;
 };

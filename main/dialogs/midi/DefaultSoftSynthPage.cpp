@@ -1,23 +1,13 @@
 #include "main/dialogs/midi/DefaultSoftSynthPage.h"
 
 #include "interfaces/PlugScan.h"
+#include "main/dialogs/midi/MidiDevPropPage.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
 namespace {
-std::string Take(WCHAR* text) {
-  if (!text) return {};
-  std::string s;
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes > 1) {
-    s.resize(static_cast<size_t>(bytes));
-    WideCharToMultiByte(CP_ACP, 0, text, -1, s.data(), bytes, nullptr, nullptr);
-    s.resize(static_cast<size_t>(bytes - 1));
-  }
-  CoTaskMemFree(text);
-  return s;
-}
+using zep::dialogs::TakeTaskText;
 
 // The scanner's instruments with their identities; an index that fails is left out.
 std::vector<SoftSynthDefault> ScannerInstruments(IPlugScan* scan) {
@@ -28,11 +18,11 @@ std::vector<SoftSynthDefault> ScannerInstruments(IPlugScan* scan) {
     tagAUDIOPLUGINFO info{};
     if (FAILED(scan->GetPlugInfo(PLUGSCAN_VST_INSTRUMENT, i, &info, PLUGINFO_NAME | PLUGINFO_PATH))) continue;
     SoftSynthDefault s;
-    s.name = Take(info.name);
-    const std::string file = Take(info.vst.path);
+    s.name = TakeTaskText(info.name);
+    const std::string file = TakeTaskText(info.vst.path);
     WCHAR* folder = nullptr;
     if (FAILED(scan->GetVstFolder(info.vst.folder, &folder))) continue;
-    s.path = Take(folder) + file;
+    s.path = TakeTaskText(folder) + file;
     s.uniqueId = static_cast<DWORD>(info.vst.uniqueId);
     s.index = i;
     list.push_back(std::move(s));

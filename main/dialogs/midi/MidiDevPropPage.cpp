@@ -16,6 +16,8 @@
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/afx/ui/WindowDC.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/File.h"
 
 namespace {
@@ -41,6 +43,19 @@ void BrowseForFolder(CWnd* dialog, UINT edit, CString* folder) {
   std::strncpy(path, *folder, sizeof path - 1);
   if (AfxBrowseForFolder(dialog->m_hWnd, "Select Folder", path)) *folder = path;
   dialog->SetDlgItemText(static_cast<int>(edit), *folder);
+}
+
+std::string TakeTaskText(WCHAR* text) {
+  if (!text) return {};
+  std::string s;
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes > 1) {
+    s.resize(static_cast<size_t>(bytes));
+    WideCharToMultiByte(CP_ACP, 0, text, -1, s.data(), bytes, nullptr, nullptr);
+    s.resize(static_cast<size_t>(bytes - 1));
+  }
+  CoTaskMemFree(text);
+  return s;
 }
 
 void SendSysExBuffers(ISettingsApp* app) {

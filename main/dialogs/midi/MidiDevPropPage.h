@@ -3,6 +3,8 @@
 // again with all of them closed; OK opens the chosen ones, Cancel the ones that were open.
 #pragma once
 
+#include <string>
+
 #include "platform/afx/ui/Dialog.h"
 #include "platform/win32/Export.h"
 
@@ -66,6 +68,8 @@ void CloseOpenPorts(ISettingsApp* app);
 BOOL SongIsStopped(ISettingsApp* app);
 // The folder browser from `folder`; a chosen folder replaces it, and the edit shows it either way.
 void BrowseForFolder(CWnd* dialog, UINT edit, CString* folder);
+// A task-memory wide string in the system's code page, freed; empty for null.
+std::string TakeTaskText(WCHAR* text);
 }  // namespace zep::dialogs
 
 ZEP_PUBLIC_END(zep_dialogs)

@@ -23,6 +23,12 @@ class SettingsAppStubs : public ISettingsApp {
   void SetPortOrder(int, const int*, int) override {}
   void OnMidiInputOpened(int) override {}
   void UpdateSongPortMaps() override {}
+  std::vector<ToneGeneratorEntry> GetToneGenerators() override { return {}; }
+  std::vector<std::array<DWORD, 4>> GetToneGeneratorDetails() override { return {}; }
+  void ReloadToneGenerators() override {}
+  IDatabaseManager* GetDatabaseManager() override { return nullptr; }
+  std::vector<SoftSynthToneMap> GetSoftSynthToneMaps() override { return {}; }
+  void ApplyToneGenerators(const std::vector<const CMidiPort*>&, const std::vector<SoftSynthToneMap>&) override {}
   AppThruSettings GetThruSettings() override { return {}; }
   void SetThruSettings(const AppThruSettings&) override {}
   FilterSettings GetFilterSettings() override { return {}; }

@@ -6,7 +6,6 @@
 #include "main/host/dmo/DmoEffect.h"
 #include "main/host/dmo/EffectPresets.h"
 #include "main/host/dmo/res/DmoDialogResources.h"
-#include "main/trackwin/ResBitmap.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
@@ -204,11 +203,8 @@ BOOL CDmoEffectDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   const int w = client.Width();
-  m_name.Create(WS_VISIBLE, CRect(42, 6, w - 95, 26), this, kNamePane);
-  m_name.SetPaneFont(GetFont());
+  CEffectHeader::Create(this, w, m_name, kNamePane, m_programButton, kProgramButton, m_presetButton, kPresetButton);
   m_name.SetText(CurrentProgramName());
-  m_programButton.Create(CRect(w - 95, 6, w - 77, 26), this, kProgramButton, 184, 185);
-  m_presetButton.Create(CRect(w - 31, 5, w - 9, 27), this, kPresetButton, 186, 187);
   return TRUE;
 }
 
@@ -221,9 +217,7 @@ CString CDmoEffectDlg::CurrentProgramName() {
 }
 
 void CDmoEffectDlg::PlaceHeaderControls(int width) {
-  if (m_name.GetSafeHwnd()) m_name.MoveWindow(42, 6, width - 137, 20);
-  if (m_programButton.GetSafeHwnd()) m_programButton.MoveWindow(width - 95, 6, 18, 20);
-  if (m_presetButton.GetSafeHwnd()) m_presetButton.MoveWindow(width - 31, 5, 22, 22);
+  CEffectHeader::Place(width, m_name, m_programButton, m_presetButton);
 }
 
 void CDmoEffectDlg::LayOut(const CSize& page, CRect& pageRect) {
@@ -496,10 +490,5 @@ void CDmoEffectDlg::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  CResBitmap band(&dc, 181, client.Width(), kHeaderHeight, TRUE);
-  band.Draw(&dc, 0, 0);
-  CResBitmap left(&dc, 13031);
-  left.Draw(&dc, 0, 0);
-  CResBitmap right(&dc, 13032);
-  right.Draw(&dc, client.Width() - 67, 0);
+  CEffectHeader::Paint(dc, client.Width());
 }

@@ -34,6 +34,19 @@ struct TestDrumKey {
   const char* name;
 };
 inline constexpr TestDrumKey kTestDrumKeys[] = {{36, "Kit Kick"}, {38, "Kit Snare"}, {42, "Kit Hat"}};
+// The test database's tone-generator models, listed in this order; a model with an extension has
+// a detail set-up (its file and maximum kept in the module's control block). Two share a name.
+struct TestToneGenerator {
+  const char* name;
+  const char* group;
+  DWORD id[4];
+  const char* extension;
+};
+inline constexpr TestToneGenerator kTestToneGenerators[] = {
+    {"Test Piano Module", "Maker A", {0x7E570001, 1, 0, 0}, "tpm"},
+    {"Test Strings", "", {0x7E570002, 0, 0, 0}, nullptr},
+    {"Test Piano Module", "Maker B", {0x7E570003, 0, 0, 0}, nullptr},
+};
 // The property page the window plug-in names.
 DEFINE_GUID(CLSID_TestPage, 0x5E1F0010, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x10);
 // The two interchangeable audio mixer classes.

@@ -54,6 +54,14 @@ struct TestPluginControl {
   // The database class: what Connect answers, and the host it was given.
   HRESULT databaseConnect = S_OK;
   void* databaseHost = nullptr;
+  // The database's detail records of its tone generators with an extension, by their index
+  // in kTestToneGenerators: the set-up file's path (empty: none) and the maximum (0: none).
+  struct ToneSetup {
+    char path[512] = "";
+    int maximum = 0;
+  };
+  ToneSetup toneSetups[4];
+  int toneSetDataCalls = 0;
   // What IPersistStream::Save answers after writing the state.
   HRESULT saveResult = S_OK;
   char log[8192] = "";

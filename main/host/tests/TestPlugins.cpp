@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "interfaces/Database.h"
 #include "interfaces/MPClient.h"
@@ -27,6 +28,67 @@ using namespace zep::host::test;
 namespace {
 
 TestPluginControl g_control;
+
+// The tone-generator models as the database lists them; positions are entry numbers from 1.
+// The copies share the list's name and group texts.
+class ToneGeneratorList final : public zep::com::Object<IDatabaseRecordEnum> {
+ public:
+  ToneGeneratorList() {
+    for (const TestToneGenerator& t : kTestToneGenerators) {
+      Entry e;
+      for (size_t i = 0; t.name[i]; ++i) e.name.push_back(static_cast<unsigned char>(t.name[i]));
+      e.name.push_back(0);
+      e.group.push_back(1);
+      e.group.insert(e.group.end(), t.group, t.group + std::strlen(t.group) + 1);
+      std::memcpy(&e.record.device, t.id, sizeof t.id);
+      m_entries.push_back(std::move(e));
+    }
+    for (Entry& e : m_entries) {
+      e.record.name = e.name.data();
+      e.record.event.kind = DBENTRY_GROUPTEXT;
+      e.record.event.length = static_cast<DWORD>(e.group.size());
+      e.record.event.data = e.group.data();
+    }
+  }
+  STDMETHODIMP GetHeadPosition(POSITION* out) override {
+    if (!out) return E_POINTER;
+    *out = m_entries.empty() ? nullptr : At(0);
+    return S_OK;
+  }
+  STDMETHODIMP GetNext(POSITION* pos, DatabaseRequest* out) override {
+    if (!pos || !out) return E_POINTER;
+    const size_t n = Index(*pos);
+    if (n >= m_entries.size()) return E_INVALIDARG;
+    *out = m_entries[n].record;
+    *pos = n + 1 < m_entries.size() ? At(n + 1) : nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetPrev(POSITION* pos, DatabaseRequest* out) override {
+    if (!pos || !out) return E_POINTER;
+    const size_t n = Index(*pos);
+    if (n >= m_entries.size()) return E_INVALIDARG;
+    *out = m_entries[n].record;
+    *pos = n > 0 ? At(n - 1) : nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetAt(POSITION pos, DatabaseRequest* out) override {
+    if (!out) return E_POINTER;
+    const size_t n = Index(pos);
+    if (n >= m_entries.size()) return E_INVALIDARG;
+    *out = m_entries[n].record;
+    return S_OK;
+  }
+
+ private:
+  struct Entry {
+    DatabaseRequest record{};
+    std::vector<WCHAR> name;
+    std::vector<BYTE> group;
+  };
+  static POSITION At(size_t n) { return reinterpret_cast<POSITION>(n + 1); }
+  static size_t Index(POSITION pos) { return reinterpret_cast<size_t>(pos) - 1; }
+  std::vector<Entry> m_entries;
+};
 
 class Plugin {
  public:
@@ -51,6 +113,7 @@ class Plugin {
     else if (riid == IID_IMPAudioClient && (m_flavour.parts & kPartAudio)) p = &m_audio;
     else if (riid == IID_ISpecifyPropertyPages && (m_flavour.parts & kPartPages)) p = &m_pages;
     else if (riid == zep::uuidof<IDatabaseManager>() && (m_flavour.parts & kPartDatabase)) p = &m_database;
+    else if (riid == IID_IDatabaseData && (m_flavour.parts & kPartDatabase)) p = &m_data;
     else if (riid == IID_IMPNotifySink) p = &m_notify;
     else if (riid == IID_IMPPositionSink) p = &m_position;
     *ppv = p;
@@ -212,7 +275,79 @@ class Plugin {
     STDMETHODIMP GetPageClass(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
     STDMETHODIMP NotifyChange(DatabaseRequest*) override { return E_NOTIMPL; }
     STDMETHODIMP GetCurrentEvent(DatabaseRequest*) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumControllers(DatabaseRequest*, IDatabaseRecordEnum**) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumControllers(DatabaseRequest* request, IDatabaseRecordEnum** out) override {
+      if (!request || !out) return E_POINTER;
+      *out = nullptr;
+      if (!(request->flags & DBREQ_TONEGENERATORS)) return E_NOTIMPL;
+      auto* list = new (std::nothrow) ToneGeneratorList;
+      if (!list) return E_OUTOFMEMORY;
+      list->AddRef();
+      *out = list;
+      return S_OK;
+    }
+  };
+  struct DataPart : Part<IDatabaseData> {
+    using Part::Part;
+    STDMETHODIMP GetData(const GUID* key, DWORD size, void* record) override {
+      if (!key || !record) return E_POINTER;
+      if (*key == DBDATA_DETAILLIST) {
+        if (size != sizeof(DatabaseDetailList)) return E_INVALIDARG;
+        auto* r = static_cast<DatabaseDetailList*>(record);
+        r->count = 0;
+        r->toneGenerators = static_cast<DWORD(*)[4]>(CoTaskMemAlloc(sizeof(DWORD[4]) * std::size(kTestToneGenerators)));
+        if (!r->toneGenerators) return E_OUTOFMEMORY;
+        for (const TestToneGenerator& t : kTestToneGenerators)
+          if (t.extension) std::memcpy(r->toneGenerators[r->count++], t.id, sizeof t.id);
+        return S_OK;
+      }
+      const int n = DetailIndex(static_cast<const DWORD*>(record));
+      if (n < 0) return E_FAIL;
+      const TestPluginControl::ToneSetup& stored = g_control.toneSetups[n];
+      if (*key == DBDATA_SETUPFILE && size == sizeof(DatabaseSetupFile)) {
+        auto* r = static_cast<DatabaseSetupFile*>(record);
+        r->path = TaskText(stored.path);
+        r->extension = TaskText(kTestToneGenerators[n].extension);
+        return r->path && r->extension ? S_OK : E_OUTOFMEMORY;
+      }
+      if (*key == DBDATA_MAXIMUM && size == sizeof(DatabaseMaximum)) {
+        static_cast<DatabaseMaximum*>(record)->maximum = static_cast<BYTE>(stored.maximum ? stored.maximum : 1);
+        return S_OK;
+      }
+      return E_INVALIDARG;
+    }
+    STDMETHODIMP SetData(const GUID* key, DWORD size, const void* record) override {
+      if (!key || !record) return E_POINTER;
+      const int n = DetailIndex(static_cast<const DWORD*>(record));
+      if (n < 0) return E_FAIL;
+      ++g_control.toneSetDataCalls;
+      TestPluginControl::ToneSetup& stored = g_control.toneSetups[n];
+      if (*key == DBDATA_SETUPFILE && size == sizeof(DatabaseSetupFile)) {
+        const WCHAR* path = static_cast<const DatabaseSetupFile*>(record)->path;
+        size_t i = 0;
+        for (; path && path[i] && i + 1 < sizeof stored.path; ++i) stored.path[i] = static_cast<char>(path[i]);
+        stored.path[i] = 0;
+        return S_OK;
+      }
+      if (*key == DBDATA_MAXIMUM && size == sizeof(DatabaseMaximum)) {
+        stored.maximum = static_cast<const DatabaseMaximum*>(record)->maximum;
+        return S_OK;
+      }
+      return E_INVALIDARG;
+    }
+    // The model with a detail set-up that has this identity; -1 for none.
+    static int DetailIndex(const DWORD* id) {
+      for (size_t n = 0; n < std::size(kTestToneGenerators); ++n)
+        if (kTestToneGenerators[n].extension && std::memcmp(kTestToneGenerators[n].id, id, sizeof(DWORD[4])) == 0)
+          return static_cast<int>(n);
+      return -1;
+    }
+    static WCHAR* TaskText(const char* text) {
+      const size_t n = std::strlen(text);
+      auto* w = static_cast<WCHAR*>(CoTaskMemAlloc((n + 1) * sizeof(WCHAR)));
+      if (w)
+        for (size_t i = 0; i <= n; ++i) w[i] = static_cast<unsigned char>(text[i]);
+      return w;
+    }
   };
   struct NotifyPart : Part<IMPNotifySink> {
     using Part::Part;
@@ -318,6 +453,7 @@ class Plugin {
   NotifyPart m_notify{this, nullptr};
   PositionPart m_position{this, nullptr};
   DatabasePart m_database{this, "database"};
+  DataPart m_data{this, nullptr};
 };
 
 // The window plug-in's page: a child window of the frame's page host.

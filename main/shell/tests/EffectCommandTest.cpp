@@ -1,8 +1,11 @@
-// Edit > Effect in the program on the real engine module and a real song with one audio block:
-// the effect's dialog over the selected block, OK pointing the block at the rendered file in one
+// Edit > Effect in the program on the real engine module and a real song with audio blocks:
+// the effect's dialog (an engine effect's, or a scanned VST effect's over a Debian plug-in and the
+// fixture plug-in) over the selected blocks, OK pointing the blocks at the rendered files in one
 // undoable step, Cancel leaving no file behind, the items enabled by the selection, and the
 // audition the effect dialogs play through the song.
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,8 +15,14 @@
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/files/tests/SongBuilder.h"
+#include "main/dialogs/vst/VstEffectDlg.h"
 #include "main/host/dmo/DmoEffectDlg.h"
+#include "main/host/vst/VstPlugin.h"
+#include "main/host/vst/tests/PeerSupport.h"
+#include "main/shell/fixtures/FakePlugScan.h"
+#include "platform/vst/tests/Fixture.h"
 #include "main/shell/PluginMenus.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/song/SongEvent.h"
@@ -24,19 +33,25 @@
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::MessageBoxes;
+using zep::shell::fixtures::FakePlugScan;
 using namespace songtest;
 
-struct Answer {
+// Answers the effect dialog of class D as it opens: the script first, then the button.
+template <class D>
+struct AnswerOf {
   int button = IDOK;
   int shown = 0;
+  std::function<void(D&)> script;
   static void OnModal(void* self, HWND modal, BOOL begin) {
-    auto* a = static_cast<Answer*>(self);
-    auto* d = begin && modal ? dynamic_cast<CDmoEffectDlg*>(CWnd::FromHandle(modal)) : nullptr;
+    auto* a = static_cast<AnswerOf*>(self);
+    auto* d = begin && modal ? dynamic_cast<D*>(CWnd::FromHandle(modal)) : nullptr;
     if (!d) return;
     ++a->shown;
+    if (a->script) a->script(*d);
     d->PostMessage(WM_COMMAND, MAKEWPARAM(a->button, BN_CLICKED), 0);
   }
 };
+using Answer = AnswerOf<CDmoEffectDlg>;
 
 class EffectCommandTest : public zep::shell::test::EngineShellTest {
  protected:
@@ -45,8 +60,9 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     ZEP_REQUIRE_TOOL(std::filesystem::exists("/usr/bin/sox") && std::filesystem::exists("/usr/bin/soxi"), "sox");
     ASSERT_EQ(engine::test::RegisterModule("fxecho.so"), S_OK);
   }
-  // A song whose one audio track holds one block playing a second of a sox-made burst.
-  CMainFrame* SongWithBurst() {
+  // A song whose one audio track holds `blocks` blocks (a measure apart), each playing a second of
+  // a sox-made burst, all selected.
+  CMainFrame* SongWithBurst(int blocks = 1) {
     source = Path("burst.wav");
     RunCommand("sox -n -r 44100 -c 2 -b 16 " + source + " synth 0.2 sine 440 pad 0 0.8");
     App().StartEngine();
@@ -60,7 +76,9 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     std::memcpy(e.bytes.data(), &a, sizeof a);
     // Built apart and opened as a file, so the frame's views are made over the song's own tracks.
     CBrevanoDoc built;
-    EXPECT_TRUE(Build(built, {Conductor(), Track(0, {Block(0, 3840, {e})}, TRACK_AUDIO)}));
+    std::vector<BlockSpec> list;
+    for (int n = 0; n < blocks; ++n) list.push_back(Block(7680 * n, 7680 * n + 3840, {e}));
+    EXPECT_TRUE(Build(built, {Conductor(), Track(0, list, TRACK_AUDIO)}));
     SongFileState state;
     const std::string file = Path("burst.amq");
     EXPECT_TRUE(SaveAsType(built, file.c_str(), FILETYPE_SONG, state));
@@ -76,14 +94,17 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     song->MutableSettings().audioRecordName = "fx";
     POSITION track = song->Tracks().GetHeadPosition();
     SongList<CTrack>::GetNext(track);
-    song->SelectBlock(track, SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition());
+    for (POSITION b = SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition(); b; SongList<CBlock>::GetNext(b))
+      song->SelectBlock(track, b);
     return frame;
   }
-  std::string BlockPath() {
+  std::string BlockPath(int n = 0) {
     CBrevanoDoc* song = App().GetActiveSong();
     POSITION track = song->Tracks().GetHeadPosition();
     SongList<CTrack>::GetNext(track);
-    const CBlock* b = SongList<CBlock>::GetAt(SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition());
+    POSITION at = SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition();
+    while (n-- > 0) SongList<CBlock>::GetNext(at);
+    const CBlock* b = SongList<CBlock>::GetAt(at);
     const std::u16string path = reinterpret_cast<const char16_t*>(AudioPath(&b->Events().GetHead()->m_data));
     return std::string(path.begin(), path.end());
   }
@@ -100,10 +121,11 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     }
     return 0;
   }
-  int Run(CMainFrame* frame, UINT command, Answer& a) {
-    AfxAddModalListener(&Answer::OnModal, &a);
+  template <class D>
+  int Run(CMainFrame* frame, UINT command, AnswerOf<D>& a) {
+    AfxAddModalListener(&AnswerOf<D>::OnModal, &a);
     frame->SendMessage(WM_COMMAND, command, 0);
-    AfxRemoveModalListener(&Answer::OnModal, &a);
+    AfxRemoveModalListener(&AnswerOf<D>::OnModal, &a);
     return a.shown;
   }
   std::string source;
@@ -202,6 +224,188 @@ TEST_F(EffectCommandTest, TheBlockContextMenuEndsWithTheEffects) {
   for (int i = 0; i < effects->GetMenuItemCount(); ++i) found = found || effects->GetMenuItemID(i) == echo;
   EXPECT_TRUE(found) << "the program's own ECHO directly in the popup";
   menu->DestroyMenu();
+}
+
+// ---------------------------------------------------------------- VST effects
+
+constexpr char kDragonfly[] = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+
+class VstEffectCommandTest : public EffectCommandTest {
+ protected:
+  void SetUp() override {
+    EffectCommandTest::SetUp();
+    m_scanBefore = App().m_plugScan;
+    App().m_plugScan = &m_scan;
+    App().InstallEffectDialogLink(true);
+  }
+  void TearDown() override {
+    App().InstallEffectDialogLink(false);
+    App().m_plugScan = m_scanBefore;
+    if (m_fixture) dlclose(m_fixture);
+    EffectCommandTest::TearDown();
+  }
+  // The scanner lists one VST effect: `file` inside `folder`.
+  void Offer(const std::string& name, const std::string& folder, const std::string& file) {
+    m_scan.folders = {folder};
+    m_scan.vst = {{name, file, 0x09, PLUGSCAN_VST_EFFECT, 0, 0}};
+  }
+  // The fixture plug-in, shaped before the dialog loads it: stereo, no editor, four parameters.
+  void OfferFixture() {
+    const std::string folder = std::string(std::getenv("ZEP_BIN_DIR")) + "/vstfixtures";
+    m_fixture = dlopen((folder + "/zep_vst_fixture.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_fixture, nullptr);
+    auto configure = reinterpret_cast<void (*)(const zep::vst::fixture::Config*)>(dlsym(m_fixture, "ZepFixtureConfigure"));
+    ASSERT_NE(configure, nullptr);
+    zep::vst::fixture::Config c{zep::vst::kEffectMagic, 0, 2, 2, zep::vst::effFlagsCanReplacing, 0, 3, 4, 0x5A657046, 0, 1, 0, 0, 0};
+    configure(&c);
+    Offer("Fixture", folder, "zep_vst_fixture.so");
+  }
+  size_t WaveFiles() {
+    size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(Path(""))) files += f.path().extension() == ".wav";
+    return files;
+  }
+  // The RMS amplitude sox reads from `seconds` on.
+  double TailLevel(const std::string& file, double seconds) {
+    const std::string out = RunCommand("sox " + file + " -n trim " + std::to_string(seconds) + " stat 2>&1");
+    const size_t at = out.find("RMS     amplitude:");
+    return at == std::string::npos ? -1 : std::stod(out.substr(at + 18));
+  }
+  FakePlugScan m_scan;
+  IPlugScan* m_scanBefore = nullptr;
+  void* m_fixture = nullptr;
+};
+
+// Debian's reverb over two selected blocks: OK renders both through it (the source's rate and
+// channels, the reverb's tail where the source is silent), as one step that Undo takes back.
+TEST_F(VstEffectCommandTest, OkRendersEverySelectedBlockThroughThePlugIn) {
+  ZEP_REQUIRE_TOOL(zep::vsthost::test::Present(kDragonfly), std::string(kDragonfly) + " (scripts/packages/vst.txt)");
+  zep::vsthost::test::TempHome home;
+  CMainFrame* frame = SongWithBurst(2);
+  Offer("Dragonfly Room Reverb", "/usr/lib/lxvst", "DragonflyRoomReverb-vst.so");
+  AnswerOf<CVstEffectDlg> a;
+  std::string caption;
+  bool okEnabled = false;
+  a.script = [&](CVstEffectDlg& d) {
+    CString text;
+    d.GetWindowText(text);
+    caption = text.str();
+    okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+  };
+  ASSERT_EQ(Run(frame, ID_VST_FIRST, a), 1);
+  EXPECT_EQ(caption, "Dragonfly Room Reverb");
+  EXPECT_TRUE(okEnabled);
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+  const double silence = TailLevel(source, 0.3);
+  EXPECT_LT(silence, 1e-4) << "the source is silent after its burst";
+  const std::string first = BlockPath(0), second = BlockPath(1);
+  for (const std::string& rendered : {first, second}) {
+    EXPECT_NE(rendered, source);
+    ASSERT_TRUE(std::filesystem::exists(rendered)) << rendered;
+    EXPECT_EQ(RunCommand("soxi -r " + rendered), "44100\n");
+    EXPECT_EQ(RunCommand("soxi -c " + rendered), "2\n");
+    EXPECT_EQ(RunCommand("soxi -s " + rendered), RunCommand("soxi -s " + source));
+    EXPECT_GT(TailLevel(rendered, 0.3), 10 * silence + 1e-4) << "the reverb's tail";
+  }
+  EXPECT_NE(first, second);
+  frame->SendMessage(WM_COMMAND, 57643, 0);
+  EXPECT_EQ(BlockPath(0), source);
+  EXPECT_EQ(BlockPath(1), source);
+}
+
+// A plug-in without an editor gets the panel of its four parameters (400 x 104) and a dialog wide
+// enough for its buttons; a 30-character program name is kept as 24; the program menu's choice
+// becomes current; Cancel leaves the block and no file.
+TEST_F(VstEffectCommandTest, APlugInWithoutEditorGetsItsPanelAndKeepsNamesOf24) {
+  CMainFrame* frame = SongWithBurst();
+  OfferFixture();
+  AnswerOf<CVstEffectDlg> a;
+  a.button = IDCANCEL;
+  CRect panel, client, audition;
+  bool hasView = true;
+  std::string renamed, chosen;
+  int program = -1;
+  a.script = [&](CVstEffectDlg& d) {
+    ASSERT_NE(d.GetPanel(), nullptr);
+    hasView = d.GetView() != nullptr;
+    d.GetPanel()->GetWindowRect(&panel);
+    d.GetClientRect(&client);
+    d.GetDlgItem(CVstEffectDlg::kAudition)->GetWindowRect(&audition);
+    d.ScreenToClient(&audition);
+    d.GetNamePane().SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+    NMHDR rename{d.GetNamePane().m_hWnd, CVstEffectDlg::kNamePane, static_cast<UINT>(NM_RETURN)};
+    d.SendMessage(WM_NOTIFY, CVstEffectDlg::kNamePane, reinterpret_cast<LPARAM>(&rename));
+    d.SendMessage(WM_VST_PARAMSCHANGED, 0, 0);
+    renamed = d.GetNamePane().GetText().str();
+    d.ChooseProgram(2);
+    chosen = d.GetNamePane().GetText().str();
+    program = d.GetPlugin()->GetProgram();
+  };
+  ASSERT_EQ(Run(frame, ID_VST_FIRST, a), 1);
+  EXPECT_FALSE(hasView);
+  EXPECT_EQ(panel.Width(), 400);
+  EXPECT_EQ(panel.Height(), 104);
+  EXPECT_GE(client.Width(), 400);
+  EXPECT_GE(audition.left, 0) << "three buttons fit";
+  EXPECT_GT(audition.top, 32 + 104);
+  EXPECT_EQ(renamed, "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(program, 2);
+  EXPECT_FALSE(chosen.empty());
+  EXPECT_EQ(BlockPath(), source);
+  EXPECT_EQ(WaveFiles(), 1u) << "only the source";
+}
+
+// Audition renders the first seconds and plays them through the song with OK disabled; Cancel
+// then deletes what the audition wrote.
+TEST_F(VstEffectCommandTest, CancelAfterAnAuditionDeletesItsFile) {
+  CMainFrame* frame = SongWithBurst();
+  OfferFixture();
+  AnswerOf<CVstEffectDlg> a;
+  a.button = IDCANCEL;
+  bool auditioning = false, okWhileAuditioning = true;
+  size_t filesWhileAuditioning = 0;
+  a.script = [&](CVstEffectDlg& d) {
+    zep::shell::test::ClickButton(d, CVstEffectDlg::kAudition);
+    auditioning = d.IsAuditioning() != FALSE;
+    okWhileAuditioning = d.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+    filesWhileAuditioning = WaveFiles();
+  };
+  ASSERT_EQ(Run(frame, ID_VST_FIRST, a), 1);
+  EXPECT_TRUE(auditioning);
+  EXPECT_FALSE(okWhileAuditioning);
+  EXPECT_EQ(filesWhileAuditioning, 2u);
+  EXPECT_EQ(WaveFiles(), 1u);
+  EXPECT_EQ(BlockPath(), source);
+}
+
+// A module that cannot be loaded opens no dialog and leaves nothing; the items follow the
+// scanner's entries and the selection, and the block menu's Effect popup offers them.
+TEST_F(VstEffectCommandTest, ItemsFollowTheScannerAndTheSelection) {
+  CMainFrame* frame = SongWithBurst();
+  Offer("Gone", Path("nowhere"), "gone.so");
+  AnswerOf<CVstEffectDlg> a;
+  EXPECT_EQ(Run(frame, ID_VST_FIRST, a), 0);
+  EXPECT_EQ(BlockPath(), source);
+  EXPECT_EQ(WaveFiles(), 1u);
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+  auto enabled = [&](UINT id) { return zep::shell::test::CommandEnabled(frame, id); };
+  EXPECT_EQ(enabled(ID_VST_FIRST), 1);
+  EXPECT_EQ(enabled(ID_VST_FIRST + 1), 0) << "no such entry";
+  auto* blocks = dynamic_cast<CTrkBlkView*>(frame->Splitter().GetPane(0, 1));
+  ASSERT_NE(blocks, nullptr);
+  CMenu* menu = blocks->m_contextMenuBuilder();
+  ASSERT_NE(menu, nullptr);
+  CMenu* first = menu->GetSubMenu(0);
+  CMenu* effects = first->GetSubMenu(first->GetMenuItemCount() - 1);
+  ASSERT_NE(effects, nullptr);
+  bool found = false;
+  for (int i = 0; i < effects->GetMenuItemCount(); ++i)
+    if (CMenu* sub = effects->GetSubMenu(i))
+      for (int k = 0; k < sub->GetMenuItemCount(); ++k) found = found || sub->GetMenuItemID(k) == ID_VST_FIRST;
+  menu->DestroyMenu();
+  EXPECT_TRUE(found) << "the VST popup of the block menu's Effect";
+  App().GetActiveSong()->ClearBlockSelection();
+  EXPECT_EQ(enabled(ID_VST_FIRST), 0) << "nothing selected";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // List boxes over a toolkit list widget; the string code is shared with combo boxes.
 #include <QListWidget>
+#include <QScrollBar>
 
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/internal/ItemStrings.h"
@@ -21,6 +22,10 @@ QWidget* MakeList(WndRecord* rec, QWidget* parent, const char*) {
   });
   QObject::connect(l, &QListWidget::itemDoubleClicked, [rec]() {
     if (rec->style & LBS_NOTIFY) AfxNotifyParent(rec->hwnd, LBN_DBLCLK);
+  });
+  // The list hears its own scroll bar, by bar or wheel, as WM_VSCROLL (lParam 0: no control).
+  QObject::connect(l->verticalScrollBar(), &QScrollBar::valueChanged, l, [rec](int value) {
+    ::SendMessage(rec->hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, value), 0);
   });
   return l;
 }

@@ -16,6 +16,8 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/BlockPropPage.h"
+#include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
 #include "plugins/arrange/ui/SetupDialog.h"
@@ -1136,6 +1138,8 @@ class Tools : public Paint {
     ASSERT_TRUE(m_recorder.CreateEx(0, nullptr, "arranger tools", WS_POPUP, CRect(0, 0, 700, 300), nullptr, 0));
     ASSERT_TRUE(m_canvas->CreateCanvas(&m_recorder, CRect(0, 0, 600, 260), 2007));
     m_canvas->RecreateSurface();
+    // The tool is kept in the profile from canvas to canvas.
+    m_canvas->SetTool(0);
   }
   CCommandRecorder m_recorder;
   int X(int measure, int beat = 1, int tick = 0) { return m_canvas->TimeToX(At(measure, beat, tick)); }
@@ -1548,6 +1552,171 @@ TEST_F(Tools, CreateStyleBlockKeepsTheEndAQuarterPastTheStartAndMakesTheBlock) {
   EXPECT_EQ(made->GetSectionName(), CString("Fill In AA"));
   EXPECT_EQ(std::pair(static_cast<int64_t>(made->GetTimeTop()), static_cast<int64_t>(made->GetTimeEnd())), std::pair(At(4), At(7, 2)));
   EXPECT_EQ(UndoName(), "Create Style Block");
+}
+
+// ---------------------------------------------------------------- the chord dialog
+
+TEST_F(Tools, TheChordDialogWritesTheRecordOfItsPagesAndStepsOnAfterEachInsert) {
+  Open(SongCsv(12));
+  Host();
+  // D flat minor seventh; E natural over "cc" as bass, then no bass type.
+  struct Case {
+    int root, accidental, type, bassRoot, bassAccidental, bassType;
+    std::vector<BYTE> record;
+  } cases[] = {
+      {1, 2, 10, 7, 3, 35, {0x7F, 0x43, 0x7B, 0x01, 0x22, 10, 127, 127}},
+      {0, 3, 0, 2, 3, 34, {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 0x33, 34}},
+      {0, 3, 0, 2, 3, 35, {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 0x33, 127}},
+  };
+  for (const Case& k : cases) {
+    CChordDlg dlg(m_doc, Ed(), At(1), nullptr, 0, CChordDlg::IDS_INSERT_CAPTION);
+    CChordPropPage& a = dlg.Page(0);
+    CChordPropPage& b = dlg.Page(1);
+    std::tie(a.m_root, a.m_accidental, a.m_type) = std::tuple(k.root, k.accidental, k.type);
+    std::tie(b.m_root, b.m_accidental, b.m_type) = std::tuple(k.bassRoot, k.bassAccidental, k.bassType);
+    BYTE record[8];
+    dlg.GetRecord(record);
+    EXPECT_EQ(std::vector<BYTE>(record, record + 8), k.record);
+  }
+  // Insert mode with a step of one measure: three inserts at measures 5, 6 and 7, each its own step.
+  CChordDlg dlg(m_doc, Ed(), At(5), nullptr, 0, CChordDlg::IDS_INSERT_CAPTION, &m_recorder);
+  CString okText, cancelText;
+  bool applyShown = true;
+  g_script = [&](CDialog& d) {
+    d.GetDlgItemText(IDOK, okText);
+    d.GetDlgItemText(IDCANCEL, cancelText);
+    applyShown = d.GetDlgItem(ID_APPLY_NOW)->IsWindowVisible();
+    // A minor: the name follows the clicks.
+    dlg.Page(0).SendMessage(WM_COMMAND, MAKEWPARAM(CChordPropPage::IDC_ROOT_FIRST + 5, BN_CLICKED), 0);
+    dlg.Page(0).SendMessage(WM_COMMAND, MAKEWPARAM(CChordPropPage::IDC_TYPE_FIRST + 8, BN_CLICKED), 0);
+    CString name;
+    d.GetDlgItemText(CChordDlg::IDC_NAME, name);
+    EXPECT_EQ(name, CString(" Am"));
+    d.SetDlgItemInt(CChordDlg::IDC_STEP, 1, FALSE);
+    for (int i = 0; i < 3; ++i) d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_NE(d.GetSafeHwnd(), nullptr) << "Insert keeps the dialog open";
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  };
+  dlg.DoModal();
+  Settle();
+  EXPECT_EQ(okText, CString("Insert"));
+  EXPECT_EQ(cancelText, CString("Finish"));
+  EXPECT_FALSE(applyShown);
+  using Chords = std::vector<std::tuple<int64_t, int, int>>;
+  EXPECT_EQ(SongChords(), (Chords{{At(5), 0x36, 8}, {At(6), 0x36, 8}, {At(7), 0x36, 8}}));
+  EXPECT_EQ(UndoName(), "Change Chord Event");
+  m_song->Undo();
+  Settle();
+  EXPECT_EQ(SongChords().size(), 2u) << "each insert is its own step";
+}
+
+TEST_F(Tools, ChangingAChordReplacesItAndTheBassPageFollowsItsRoot) {
+  Open(SongCsv(8));
+  Host();
+  ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+  m_canvas->WriteChordEvent(At(3), 0x31, 0, 127, 127);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  m_canvas->LoadChordCache();
+  ASSERT_EQ(m_canvas->Chords().size(), 1u);
+  const BYTE record[8] = {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 127, 127};
+  CChordDlg dlg(m_doc, Ed(), At(3), record, 8, CChordDlg::IDS_CHANGE_CAPTION, &m_recorder, 1);
+  dlg.SetEvent(m_canvas->Chords()[0].event);
+  bool noneChecked = false, typesOff = false, typesBack = false, applyShown = false;
+  g_script = [&](CDialog& d) {
+    applyShown = d.GetDlgItem(ID_APPLY_NOW)->IsWindowVisible();
+    CChordPropPage& bass = dlg.Page(1);
+    noneChecked = bass.IsDlgButtonChecked(CChordPropPage::IDC_ROOT_NONE) == BST_CHECKED;
+    typesOff = !bass.GetDlgItem(CChordPropPage::IDC_TYPE_FIRST)->IsWindowEnabled() &&
+               !bass.GetDlgItem(CChordPropPage::IDC_ACCIDENTAL_FIRST)->IsWindowEnabled();
+    // Bass B: the groups come back; the chord becomes C over B, changed in place.
+    bass.SendMessage(WM_COMMAND, MAKEWPARAM(CChordPropPage::IDC_ROOT_FIRST + 6, BN_CLICKED), 0);
+    typesBack = bass.GetDlgItem(CChordPropPage::IDC_TYPE_FIRST)->IsWindowEnabled();
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  Settle();
+  EXPECT_TRUE(applyShown);
+  EXPECT_TRUE(noneChecked);
+  EXPECT_TRUE(typesOff);
+  EXPECT_TRUE(typesBack);
+  EXPECT_EQ(UndoName(), "Change Chord Event");
+  m_canvas->LoadChordCache();
+  ASSERT_EQ(m_canvas->Chords().size(), 1u);
+  EXPECT_EQ(m_canvas->Chords()[0].time, At(3));
+  EXPECT_EQ(m_canvas->Chords()[0].name, CString("C on B"));
+}
+
+// ---------------------------------------------------------------- style block properties
+
+TEST_F(Tools, TheBlockPageWritesMutesAndMovesTheBlockOnlyWhenItsTimesChanged) {
+  Open(SongCsv(12));
+  Host();
+  CStyleBlk* a = Place("Main A", At(2), At(4));
+  const std::string undoBefore = UndoName();
+  struct Case {
+    const char* what;
+    const char* start;  // typed into the start's beat field, or null
+    std::vector<int> mutes;
+    std::pair<int64_t, int64_t> after;
+    bool resized;
+  } cases[] = {
+      {"mutes only", nullptr, {0, 0, 1, 0, 0, 0, 0, 1}, {At(2), At(4)}, false},
+      {"start two beats on moves the end as far", "3", {0, 0, 1, 0, 0, 0, 0, 1}, {At(2, 3), At(4, 3)}, true},
+  };
+  for (const Case& k : cases) {
+    CArrangeSheet sheet("Style Block Properties", &m_recorder);
+    CStyleTrkBlkPropPage page;
+    page.SetBlock(Ed(), a, m_canvas.get());
+    sheet.AddPage(&page);
+    CString file, measures;
+    g_script = [&](CDialog&) {
+      page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_FILE, file);
+      page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_MEASURES, measures);
+      for (int i = 0; i < 8; ++i)
+        page.CheckDlgButton(CStyleTrkBlkPropPage::IDC_MUTE_FIRST + static_cast<UINT>(i), k.mutes[static_cast<size_t>(i)]);
+      if (k.start) page.SetDlgItemText(CStyleTrkBlkPropPage::IDC_START + 2, k.start);
+      sheet.PressButton(IDOK);
+    };
+    sheet.DoModal();
+    Settle();
+    // The category folder and the file.
+    EXPECT_EQ(file, CString((m_dir.filename().string() + "/ui.sty").c_str())) << k.what;
+    EXPECT_EQ(measures, CString("1")) << k.what;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(a->GetMute(8 + i), k.mutes[static_cast<size_t>(i)]) << k.what << " row " << i;
+    EXPECT_EQ(std::pair(static_cast<int64_t>(a->GetTimeTop()), static_cast<int64_t>(a->GetTimeEnd())), k.after) << k.what;
+    EXPECT_EQ(UndoName(), k.resized ? "Resize Style Block" : undoBefore) << k.what;
+  }
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("/opt/zep/Style/Pop/ui.sty"), CString("Pop/ui.sty"));
+}
+
+TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {
+  CArrangeFrm* frame = Show(SongCsv(8));
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  CArrangeCanvas& canvas = view->Canvas();
+  std::vector<std::pair<int64_t, POSITION>> opened;
+  canvas.SetChordDialogOpener([&](int64_t t, POSITION e) { opened.emplace_back(t, e); });
+  std::vector<CStyleBlk*> properties;
+  canvas.SetPropertiesOpener([&](CStyleBlk* b) { properties.push_back(b); });
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_CHORD_PROPERTIES));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
+  Ed()->SetCurPos(static_cast<unsigned>(At(3)), 1);
+  view->SendMessage(WM_COMMAND, arrange::ID_INSERT_CHORD, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::pair(At(3), static_cast<POSITION>(nullptr)));
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  blk->SetTime(static_cast<unsigned long>(At(1)), static_cast<unsigned long>(At(2)));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  Ed()->AddStyle(static_cast<unsigned long>(At(1)), blk, TRUE);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  canvas.SelectedBlocks().assign({blk});
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_REPLACE_STYLE));
+  view->SendMessage(WM_COMMAND, arrange::ID_BLOCK_PROPERTIES, 0);
+  EXPECT_EQ(properties, (std::vector<CStyleBlk*>{blk}));
 }
 }  // namespace
 }  // namespace arrangetest

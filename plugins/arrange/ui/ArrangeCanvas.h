@@ -145,6 +145,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   // Every chord when no style block is selected, else every visible block.
   void SelectAll();
   BOOL AnyChordSelected() const;
+  // The cache index of the one selected chord; -1 unless exactly one is selected.
+  int SelectedChordIndex() const;
   // ---- Context menu and Replace Style
   void SetKeyboardMenu(BOOL keyboard) { m_keyboardMenu = keyboard; }
   void ShowContextMenu(int screenX, int screenY);
@@ -174,9 +176,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   int64_t GetZoomAnchorTime(int64_t left, int64_t right);
   // Where the block property sheet is opened.
   void SetPropertiesOpener(std::function<void(CStyleBlk*)> open) { m_openProperties = std::move(open); }
-  void OpenChordDialog(int64_t time, POSITION event) {
-    if (m_openChordDialog) m_openChordDialog(time, event);
-  }
+  // The chord dialog on a chord of the song (its time and handle), or for a new one (none).
+  void OpenChordDialog(int64_t time, POSITION event);
 
   // The selected blocks removed, else the selected chords deleted, in one step.
   void DeleteSelection();

@@ -143,6 +143,12 @@ int CArrangeFrm::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
+void CArrangeFrm::OnPrepareMenu(CMenu* menu) {
+  CArrangeView* view = ArrangeView();
+  if (view && menu && menu->GetMenuItemCount() > 0 && menu->GetMenuItemID(0) == ID_REPLACE_STYLE)
+    view->Canvas().FillReplaceStyleMenu(menu);
+}
+
 void CArrangeFrm::SetStatusText(int pane, LPCTSTR text) {
   if (!m_statusBar.GetSafeHwnd()) return;
   m_statusBar.SetPaneText(pane, text);

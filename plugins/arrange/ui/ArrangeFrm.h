@@ -18,6 +18,8 @@ class CArrangeFrm : public CPlugPropPage {
   BOOL OnHelp() override;
   CPlugSysDoc* GetDocument() override { return m_doc; }
   BOOL DestroyWindow() override;
+  // The menu bar's "Replace Style" popup gets the sections of the selected blocks' style.
+  void OnPrepareMenu(CMenu* menu) override;
 
   CArrangeDoc* ArrangeDoc() const { return m_doc; }
   CArrangeView* ArrangeView() const;

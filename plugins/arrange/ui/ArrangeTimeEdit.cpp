@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/doc/Editor.h"
 
 namespace {
 
@@ -109,4 +110,60 @@ void CArrangeTimeEdit::Enable(BOOL enable) {
     if (m_edits[i] && m_edits[i]->GetSafeHwnd()) m_edits[i]->EnableWindow(enable);
     if (m_spins[i] && m_spins[i]->GetSafeHwnd()) m_spins[i]->EnableWindow(enable);
   }
+}
+
+// ---------------------------------------------------------------- start and end
+
+BOOL CTimeRangeFields::Attach(CArrangeDoc* doc, CEditor* editor, CWnd* dialog, UINT startId, UINT endId, int64_t start,
+                              int64_t end) {
+  if (!doc || !editor) return FALSE;
+  m_editor = editor;
+  m_start = std::make_unique<CArrangeTimeEdit>(doc, static_cast<int>(start), 1, dialog);
+  m_end = std::make_unique<CArrangeTimeEdit>(doc, static_cast<int>(end), 1, dialog);
+  m_end->m_lower = static_cast<int>(start) + editor->GetTimeBase();
+  const BOOL attached = m_start->Attach(dialog, startId) && m_end->Attach(dialog, endId);
+  Refresh();
+  return attached;
+}
+
+void CTimeRangeFields::Refresh() {
+  if (!m_start) return;
+  m_adjusting = true;
+  m_start->Redisplay();
+  m_end->Redisplay();
+  m_adjusting = false;
+  m_startTime = m_start->GetPosition();
+  m_endTime = m_end->GetPosition();
+}
+
+void CTimeRangeFields::Enable(BOOL enable) {
+  if (!m_start) return;
+  m_start->Enable(enable);
+  m_end->Enable(enable);
+}
+
+BOOL CTimeRangeFields::OnTimeChanged(WPARAM wParam, LPARAM lParam) {
+  if (!m_start) return FALSE;
+  auto* editor = reinterpret_cast<CArrangeTimeEdit*>(lParam);
+  if (editor != m_start.get() && editor != m_end.get()) return FALSE;
+  if (m_adjusting) return TRUE;
+  const int64_t position = static_cast<int64_t>(wParam);
+  if (editor == m_start.get() && position != m_startTime) {
+    // The end keeps its distance in measures, beats and clocks.
+    _EDT_MEAS a{}, b{}, e{};
+    m_editor->TimeToMeas(m_startTime, a);
+    m_editor->TimeToMeas(position, b);
+    m_editor->TimeToMeas(m_endTime, e);
+    m_startTime = position;
+    const int64_t end =
+        m_editor->MeasToTime({e.measure + b.measure - a.measure, e.beat + b.beat - a.beat, e.tick + b.tick - a.tick});
+    m_adjusting = true;
+    m_end->m_lower = static_cast<int>(m_startTime) + m_editor->GetTimeBase();
+    m_end->SetPosition(static_cast<int>(end < 0 ? 0 : end));
+    m_adjusting = false;
+    m_endTime = m_end->GetPosition();
+  } else if (editor == m_end.get()) {
+    m_endTime = position;
+  }
+  return TRUE;
 }

@@ -9,6 +9,7 @@
 #include "framework/ui/TimeEdit.h"
 
 class CArrangeDoc;
+class CEditor;
 
 namespace arrange {
 // wParam the position in ticks, lParam the editor.
@@ -38,4 +39,26 @@ class CArrangeTimeEdit : public CTimeEdit {
  private:
   std::unique_ptr<CTimeEditField> m_edits[3];
   std::unique_ptr<CTimeEditSpin> m_spins[3];
+};
+
+// A start and an end point over a dialog's twelve controls (start from `startId`, end from
+// `endId`): a new start moves the end by as many measures, beats and clocks, and the end stays
+// at least a quarter note after the start.
+class CTimeRangeFields {
+ public:
+  BOOL Attach(CArrangeDoc* doc, CEditor* editor, CWnd* dialog, UINT startId, UINT endId, int64_t start, int64_t end);
+  // The dialog's 0x5AA: TRUE when it was one of the two fields'.
+  BOOL OnTimeChanged(WPARAM wParam, LPARAM lParam);
+  // Both shown again within their bounds.
+  void Refresh();
+  void Enable(BOOL enable);
+  BOOL IsAttached() const { return m_start != nullptr; }
+  int64_t GetStart() const { return m_startTime; }
+  int64_t GetEnd() const { return m_endTime; }
+
+ private:
+  CEditor* m_editor = nullptr;
+  std::unique_ptr<CArrangeTimeEdit> m_start, m_end;
+  int64_t m_startTime = 0, m_endTime = 0;
+  bool m_adjusting = false;
 };

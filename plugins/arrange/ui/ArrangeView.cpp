@@ -56,6 +56,14 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_INSERT_CHORD, ID_CREATE_BLOCK, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_INSERT_CHORD, ID_CREATE_BLOCK, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_BLOCK_PROPERTIES, ID_BLOCK_PROPERTIES, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_BLOCK_PROPERTIES, ID_BLOCK_PROPERTIES, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_CHORD_PROPERTIES, ID_CHORD_PROPERTIES, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_CHORD_PROPERTIES, ID_CHORD_PROPERTIES, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_REPLACE_STYLE, ID_REPLACE_SECTION_FIRST + 31, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_REPLACE_STYLE, ID_REPLACE_STYLE, &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnUpdateCommandRange)
@@ -555,7 +563,10 @@ BOOL CArrangeView::IsCommandEnabled(UINT id) {
   switch (id) {
     case ID_ZOOM_IN: return m_canvas.GetZoom() < 5;
     case ID_DELETE: return !m_canvas.SelectedBlocks().empty() || m_canvas.AnyChordSelected();
-    case ID_EXPAND: return !m_canvas.SelectedBlocks().empty();
+    case ID_EXPAND:
+    case ID_REPLACE_STYLE: return !m_canvas.SelectedBlocks().empty();
+    case ID_BLOCK_PROPERTIES: return m_canvas.SelectedBlocks().size() == 1;
+    case ID_CHORD_PROPERTIES: return m_canvas.SelectedChordIndex() >= 0;
     case ID_ADD_SELECTED: {
       // The song has a selected block of a MIDI track.
       CDocReadGuard read(doc);
@@ -617,7 +628,28 @@ void CArrangeView::OnCommandRange(UINT id) {
     m_canvas.SetTool(static_cast<int>(id - ID_TOOL_ARROW));
     return;
   }
+  if (id >= ID_REPLACE_SECTION_FIRST && id < ID_REPLACE_SECTION_FIRST + 32) {
+    m_canvas.ApplySectionItem(static_cast<int>(id - ID_REPLACE_SECTION_FIRST));
+    return;
+  }
   switch (id) {
+    case ID_INSERT_CHORD:
+      if (CEditor* editor = GetEditor()) m_canvas.OpenChordDialog(editor->GetCurPos(), nullptr);
+      break;
+    case ID_CHORD_PROPERTIES:
+      if (const int i = m_canvas.SelectedChordIndex(); i >= 0)
+        m_canvas.OpenChordDialog(m_canvas.Chords()[static_cast<size_t>(i)].time, m_canvas.Chords()[static_cast<size_t>(i)].event);
+      break;
+    case ID_CREATE_BLOCK:
+      if (CEditor* editor = GetEditor()) m_canvas.RunStyleDialog(1, editor->MeasToTime({1, 1, 0}), editor->MeasToTime({2, 1, 0}));
+      break;
+    case ID_BLOCK_PROPERTIES:
+      if (m_canvas.SelectedBlocks().size() == 1) {
+        m_canvas.SetHoverBlock(m_canvas.SelectedBlocks().front());
+        m_canvas.OpenProperties();
+      }
+      break;
+    case ID_REPLACE_STYLE: m_canvas.OpenReplaceStyleDialog(); break;
     case ID_ZOOM_IN:
     case IDC_ZOOM_IN_BUTTON: Zoom(TRUE); break;
     case ID_ZOOM_OUT:

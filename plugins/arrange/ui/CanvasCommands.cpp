@@ -6,6 +6,7 @@
 #include "platform/afx/ui/CriticalSection.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/UiIds.h"
 #include "plugins/arrange/ui/UiText.h"
@@ -34,6 +35,16 @@ CStyleBlk* arrange::NewSectionBlock(CEditor* editor, const CStyleFile& reader, i
   }
   blk->SetChordSource(chords);
   return blk;
+}
+
+int CArrangeCanvas::SelectedChordIndex() const {
+  int found = -1;
+  for (size_t i = 0; i < m_chords.size(); ++i)
+    if (m_doc && m_doc->IsEventSelected(m_chords[i].event)) {
+      if (found >= 0) return -1;
+      found = static_cast<int>(i);
+    }
+  return found;
 }
 
 int64_t CArrangeCanvas::GetSelectionStart() const {
@@ -83,14 +94,13 @@ CMenu* CArrangeCanvas::PrepareContextMenu(CMenu& menu) {
   if (!m_selectedBlocks.empty()) {
     if (m_hoverBlock && IsBlockSelected(m_hoverBlock)) {
       if (replace) FillReplaceStyleMenu(replace);
-      if (!m_openProperties) popup->EnableMenuItem(arrange::ID_CONTEXT_PROPERTIES, gray);
     } else {
       grayBlockItems(true);
     }
   } else {
     const bool hoverSelected = m_hoverChord >= 0 && m_hoverChord < static_cast<int>(m_chords.size()) &&
                                m_doc->IsEventSelected(m_chords[static_cast<size_t>(m_hoverChord)].event);
-    grayBlockItems(!hoverSelected || !m_openChordDialog);
+    grayBlockItems(!hoverSelected);
   }
   return popup;
 }
@@ -234,7 +244,16 @@ void CArrangeCanvas::OpenProperties() {
       OpenChordDialog(m_chords[static_cast<size_t>(m_hoverChord)].time, m_chords[static_cast<size_t>(m_hoverChord)].event);
     return;
   }
-  if (m_openProperties) m_openProperties(m_hoverBlock);
+  if (m_openProperties) {
+    m_openProperties(m_hoverBlock);
+    return;
+  }
+  CArrangeSheet sheet(arrange::LoadText(CStyleTrkBlkPropPage::IDS_SHEET_CAPTION, "Style Block Properties"), this);
+  CStyleTrkBlkPropPage page;
+  page.SetBlock(m_editor, m_hoverBlock, this);
+  sheet.AddPage(&page);
+  sheet.DoModal();
+  Invalidate(FALSE);
 }
 
 int64_t CArrangeCanvas::GetZoomAnchorTime(int64_t left, int64_t right) {

@@ -2,6 +2,7 @@
 // double clicks, the selection rectangle and the block stretch (both modal loops that scroll
 // the view at the edges), the pencil's style menu, the cursor and the status bar texts.
 #include <algorithm>
+#include <cstring>
 
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/CriticalSection.h"
@@ -16,6 +17,7 @@
 #include "plugins/arrange/doc/ArrangePaths.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/UiIds.h"
 #include "plugins/arrange/ui/UiText.h"
@@ -351,8 +353,8 @@ BOOL CArrangeCanvas::ToolPress(int tool, UINT flags, CPoint point) {
         if (HitTestChord(flags, point.x, point.y, TRUE)) {
           m_selectedBlocks.clear();
           Invalidate(FALSE);
-        } else if (m_openChordDialog) {
-          m_openChordDialog(XToTime(point.x, 2), nullptr);
+        } else {
+          OpenChordDialog(XToTime(point.x, 2), nullptr);
         }
         return TRUE;
       }
@@ -486,13 +488,41 @@ void CArrangeCanvas::OnLButtonDblClk(UINT, CPoint point) {
     int index = -1;
     if (HitTestSelectedChord(point.x, point.y, TRUE, &index) && index >= 0) {
       const ChordEntry& c = m_chords[static_cast<size_t>(index)];
-      if (m_openChordDialog) m_openChordDialog(c.time, c.event);
-    } else if (m_openChordDialog) {
-      m_openChordDialog(XToTime(point.x, 2), nullptr);
+      OpenChordDialog(c.time, c.event);
+    } else {
+      OpenChordDialog(XToTime(point.x, 2), nullptr);
     }
     return;
   }
   deselectAll();
+  Invalidate(FALSE);
+}
+
+void CArrangeCanvas::OpenChordDialog(int64_t time, POSITION event) {
+  if (m_openChordDialog) {
+    m_openChordDialog(time, event);
+    return;
+  }
+  if (!Attached()) return;
+  BYTE record[8] = {};
+  int size = 0;
+  if (event) {
+    CDocReadGuard read(m_doc);
+    tagMPEVENT rec{};
+    if (read.IsOpen() && m_doc->GetEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, event, &rec, 0x3F0000)) {
+      if (rec.data && rec.length >= 8 && IsChordData(rec.data, rec.length)) {
+        std::memcpy(record, rec.data, 8);
+        size = 8;
+      }
+      ClearEventRecord(&rec);
+    }
+    if (!size) return;
+  }
+  CChordDlg dlg(m_doc, m_editor, time, size ? record : nullptr, size,
+                size ? CChordDlg::IDS_CHANGE_CAPTION : CChordDlg::IDS_INSERT_CAPTION, this);
+  dlg.SetEvent(size ? event : nullptr);
+  dlg.DoModal();
+  if (dlg.IsEditOpen()) m_editor->CloseEdit(FALSE);
   Invalidate(FALSE);
 }
 
@@ -571,8 +601,10 @@ BOOL CArrangeCanvas::DragLoop(int mode) {
     }
     if (msg.message == WM_RBUTTONDOWN) break;
     if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) continue;
+    // Another window taking the mouse ends the drag.
+    if (msg.message == WM_CAPTURECHANGED && msg.hwnd == GetSafeHwnd()) break;
     ::DispatchMessage(&msg);
-    if (!GetSafeHwnd() || CWnd::GetCapture() != this) break;
+    if (!GetSafeHwnd()) break;
   }
   if (GetSafeHwnd() && CWnd::GetCapture() == this) ::ReleaseCapture();
   if (m_scrollTimer && GetSafeHwnd()) KillTimer(m_scrollTimer);

@@ -236,20 +236,10 @@ BOOL CCreateStyleDlg::OnInitDialog() {
     SetDlgItemText(IDC_CREATE, Text(IDS_REPLACE_BUTTON, "Replace"));
     if (CWnd* sections = GetDlgItem(IDC_SECTIONS)) sections->EnableWindow(FALSE);
   }
-  if (m_doc) {
-    m_startEdit = std::make_unique<CArrangeTimeEdit>(m_doc, static_cast<int>(m_start), 1, this);
-    m_endEdit = std::make_unique<CArrangeTimeEdit>(m_doc, static_cast<int>(m_end), 1, this);
-    m_endEdit->m_lower = static_cast<int>(m_start) + m_editor->GetTimeBase();
-    m_adjusting = true;
-    if (m_startEdit->Attach(this, IDC_START)) m_startEdit->Redisplay();
-    if (m_endEdit->Attach(this, IDC_END)) m_endEdit->Redisplay();
-    m_adjusting = false;
-    m_start = m_startEdit->GetPosition();
-    m_end = m_endEdit->GetPosition();
-    if (m_mode == 0) {
-      m_startEdit->Enable(FALSE);
-      m_endEdit->Enable(FALSE);
-    }
+  if (m_doc && m_times.Attach(m_doc, m_editor, this, IDC_START, IDC_END, m_start, m_end)) {
+    m_start = m_times.GetStart();
+    m_end = m_times.GetEnd();
+    if (m_mode == 0) m_times.Enable(FALSE);
   }
   if (m_editor && m_editor->IsPlaying())
     if (CWnd* monitor = GetDlgItem(IDC_MONITOR)) monitor->EnableWindow(FALSE);
@@ -257,36 +247,18 @@ BOOL CCreateStyleDlg::OnInitDialog() {
 }
 
 LRESULT CCreateStyleDlg::OnTimeChanged(WPARAM wParam, LPARAM lParam) {
-  if (m_adjusting || !m_startEdit || !m_endEdit) return 0;
-  auto* editor = reinterpret_cast<CArrangeTimeEdit*>(lParam);
-  const int64_t position = static_cast<int64_t>(wParam);
-  if (editor == m_startEdit.get() && position != m_start) {
-    // The end keeps its distance in measures, beats and clocks.
-    _EDT_MEAS a{}, b{}, e{};
-    m_editor->TimeToMeas(m_start, a);
-    m_editor->TimeToMeas(position, b);
-    m_editor->TimeToMeas(m_end, e);
-    m_start = position;
-    const int64_t end = m_editor->MeasToTime({e.measure + b.measure - a.measure, e.beat + b.beat - a.beat, e.tick + b.tick - a.tick});
-    m_adjusting = true;
-    m_endEdit->m_lower = static_cast<int>(m_start) + m_editor->GetTimeBase();
-    m_endEdit->SetPosition(static_cast<int>(std::max<int64_t>(end, 0)));
-    m_adjusting = false;
-    m_end = m_endEdit->GetPosition();
-  } else if (editor == m_endEdit.get()) {
-    m_end = position;
+  if (m_times.OnTimeChanged(wParam, lParam)) {
+    m_start = m_times.GetStart();
+    m_end = m_times.GetEnd();
   }
   return 0;
 }
 
 void CCreateStyleDlg::RefreshTimes() {
-  if (!m_startEdit || !m_endEdit) return;
-  m_adjusting = true;
-  m_startEdit->Redisplay();
-  m_endEdit->Redisplay();
-  m_adjusting = false;
-  m_start = m_startEdit->GetPosition();
-  m_end = m_endEdit->GetPosition();
+  if (!m_times.IsAttached()) return;
+  m_times.Refresh();
+  m_start = m_times.GetStart();
+  m_end = m_times.GetEnd();
 }
 
 BOOL CCreateStyleDlg::PreTranslateMessage(MSG* msg) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/afx/ui/Dialog.h"
+#include "plugins/arrange/ui/ArrangeTimeEdit.h"
 #include "plugins/arrange/style/StyleFile.h"
 
 class CArrangeCanvas;
 class CArrangeDoc;
-class CArrangeTimeEdit;
 class CEditor;
 class CStyleBlk;
 
@@ -108,10 +108,9 @@ class CCreateStyleDlg : public CDialog {
   CString m_folder;
   std::unique_ptr<arrange::CStyleFile> m_reader;
   std::vector<CString> m_tabs, m_files;
-  std::unique_ptr<CArrangeTimeEdit> m_startEdit, m_endEdit;
+  CTimeRangeFields m_times;
   BOOL m_monitoring = FALSE;
   UINT_PTR m_timer = 0;
   CStyleBlk* m_preview = nullptr;
   int64_t m_oldPosition = -1;
-  bool m_adjusting = false;
 };

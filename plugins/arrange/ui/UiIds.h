@@ -39,6 +39,9 @@ inline constexpr UINT ID_BLOCK_PROPERTIES = 32774;
 inline constexpr UINT IDR_CONTEXT_MENU = 2024, ID_CONTEXT_EXPAND = 42058, ID_CONTEXT_PROPERTIES = 42060,
                       ID_REPLACE_STYLE = 42114, ID_REPLACE_SECTION_FIRST = 42115, ID_PLAYBACK_SETUP = 32784;
 inline constexpr int kReplaceStylePopup = 13;
+// The menu bar's chord and block dialogs: a new chord at the song position, the one selected
+// chord, a new block over measure 1, the one selected block.
+inline constexpr UINT ID_INSERT_CHORD = 32771, ID_CHORD_PROPERTIES = 40102, ID_CREATE_BLOCK = 32773;
 
 // The canvas asks the view to scroll one step (wParam 1 left, else right).
 inline constexpr UINT WM_CANVAS_SCROLL = 0x5A9;

@@ -141,6 +141,32 @@ def start_jack(env):
     return None, None
 
 
+def midi_monitor(env, work):
+    """A private dummy JACK server with jack_midi_dump on its port "zepdump:input", which the
+    session's MIDI out 0 is set to: (server, dump process, dump file), or Nones."""
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    env.pop("JACK_NO_START_SERVER", None)
+    name, server = start_jack(env)
+    if not name:
+        return None, None, None
+    env["JACK_DEFAULT_SERVER"] = name
+    env["JACK_NO_START_SERVER"] = "1"
+    dump_file = os.path.join(work, "dump.txt")
+    dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
+                            stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
+    for _ in range(50):
+        if "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
+            break
+        time.sleep(0.1)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write("REGEDIT4\n\n"
+                "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]\n"
+                '"Out"=dword:00000001\n\n'
+                "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
+                '"0"="zepdump:input"\n\n')
+    return server, dump, dump_file
+
+
 def tempo_rows(path):
     """midicsv's Tempo rows as (tick, microseconds a quarter)."""
     out = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout

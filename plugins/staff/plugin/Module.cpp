@@ -113,13 +113,30 @@ ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
   out->grid = page->m_gridBar.GetGrid();
   out->measurePlaying = view->MeasurePlayRunning();
   out->statusPanes = page->m_statusBar.GetCount();
-  out->paletteBar = 0;
+  out->paletteBar = page->m_pPaletteBar != nullptr;
   out->hooked = page->m_hooked;
   const UINT buttons[4] = {zep::staff::IDC_ZOOM_H_IN, zep::staff::IDC_ZOOM_H_OUT, zep::staff::IDC_ZOOM_V_IN, zep::staff::IDC_ZOOM_V_OUT};
   for (int i = 0; i < 4; ++i) out->zoomButtons[i] = ZoomButtonEnabled(page->m_pSplitter, buttons[i]);
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   if (GetGUIThreadInfo(0, &gui) && gui.hwndCaret == pane->GetSafeHwnd()) out->caret = gui.rcCaret;
+  return TRUE;
+}
+
+ZEP_EXPORT BOOL ZepStaffPalette(HWND host, StaffPaletteFacts* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page || !out) return FALSE;
+  zep::staff::CNotePaletteBar* bar = page->m_pPaletteBar;
+  out->bar = bar != nullptr;
+  out->shown = bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
+  out->floating = bar && bar->GetSafeHwnd() && bar->IsFloating();
+  out->page = page->GetPalettePage();
+  const StaffInputSetting input = page->GetPaletteInputSetting(), drum = page->GetPaletteDrumInputSetting();
+  const StaffNoteSetting note = page->GetPaletteNoteSetting();
+  std::memcpy(out->input, &input, sizeof input);
+  std::memcpy(out->drum, &drum, sizeof drum);
+  std::memcpy(out->note, &note, sizeof note);
   return TRUE;
 }
 

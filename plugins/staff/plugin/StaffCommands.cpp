@@ -2,6 +2,7 @@
 // commands, properties, Select Track, the MIDI plug-ins, the shortcut keys, help and About;
 // its settings and the note palette's values.
 #include <algorithm>
+#include <cstring>
 
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/BlockPage.h"
@@ -33,6 +34,19 @@ void CMPStaffPropPage::OnPrepareMenu(CMenu* menu) {
     menu->DeleteMenu(0, MF_BYPOSITION);
     AppendPluginMenu(menu, 0xFFFFFFFF, ID_PLUGIN_FIRST, ID_PLUGIN_LAST);
   }
+  zep::staff::CPianoView* view = StaffView();
+  if (!view) return;
+  // The conductor track's insert items replace the placeholder; its rows join the View menu.
+  if (first == ID_CONDTRACK_INSERT) view->m_condTrackPane.FillInsertMenu(menu, 0);
+  if (first == ID_ADD_SECTION) view->m_condTrackPane.FillShowMenu(menu, 3);
+}
+
+void CMPStaffPropPage::OnCondTrackShow(UINT id) {
+  if (zep::staff::CPianoView* view = StaffView()) view->ShowCondTrackItem(static_cast<int>(id - ID_CONDTRACK_SHOW));
+}
+
+void CMPStaffPropPage::OnCondTrackInsert(UINT id) {
+  if (zep::staff::CPianoView* view = StaffView()) view->m_condTrackPane.ShowItemDialog(static_cast<int>(id - ID_CONDTRACK_INSERT));
 }
 
 // ---------------------------------------------------------------- flags and tools
@@ -242,14 +256,195 @@ void CMPStaffPropPage::OnUpdateSelectTrack(CCmdUI* ui) { ui->Enable(TRUE); }
 
 // ---------------------------------------------------------------- the note palette
 
-StaffInputSetting CMPStaffPropPage::GetPaletteInputSetting() { return StaffInputSetting{}; }
-StaffInputSetting CMPStaffPropPage::GetPaletteDrumInputSetting() { return StaffInputSetting{}; }
-int CMPStaffPropPage::GetPalettePage() { return 0; }
-void CMPStaffPropPage::ApplyPaletteNotification(const tagMPNOTIFY&) {}
-void CMPStaffPropPage::BroadcastPaletteSetting() {}
-void CMPStaffPropPage::OnPaletteBar() {}
-void CMPStaffPropPage::OnUpdatePaletteBar(CCmdUI* ui) { ui->SetCheck(TRUE); }
-void CMPStaffPropPage::OnPaletteCommand(UINT) {}
+namespace {
+bool PaletteReady(zep::staff::CNotePaletteBar* bar) { return bar && bar->HasPalette(); }
+}  // namespace
+
+StaffInputSetting CMPStaffPropPage::GetPaletteInputSetting() {
+  StaffInputSetting s;
+  if (PaletteReady(m_pPaletteBar)) m_pPaletteBar->GetInputSetting(&s);
+  return s;
+}
+
+StaffInputSetting CMPStaffPropPage::GetPaletteDrumInputSetting() {
+  StaffInputSetting s;
+  if (PaletteReady(m_pPaletteBar)) m_pPaletteBar->GetDrumInputSetting(&s);
+  return s;
+}
+
+StaffNoteSetting CMPStaffPropPage::GetPaletteNoteSetting() {
+  StaffNoteSetting s;
+  if (PaletteReady(m_pPaletteBar)) m_pPaletteBar->GetNoteSetting(&s);
+  return s;
+}
+
+void CMPStaffPropPage::GetPalettePair(int* first, int* second) {
+  *first = *second = 0;
+  if (PaletteReady(m_pPaletteBar)) m_pPaletteBar->GetPair(first, second);
+}
+
+void* CMPStaffPropPage::GetPaletteObject() {
+  void* object = nullptr;
+  if (PaletteReady(m_pPaletteBar)) m_pPaletteBar->GetObject(&object);
+  return object;
+}
+
+int CMPStaffPropPage::GetPalettePage() { return m_pPaletteBar ? m_pPaletteBar->GetPage() : 0; }
+
+void CMPStaffPropPage::BroadcastPaletteSetting() {
+  if (!m_doc || GetPalettePage() != 0) return;
+  const StaffInputSetting s = GetPaletteInputSetting();
+  if (s.note > 6) return;
+  auto* record = static_cast<BYTE*>(CoTaskMemAlloc(sizeof(tagMPNOTIFY)));
+  if (!record) return;
+  std::fill(record, record + sizeof(tagMPNOTIFY), BYTE{0});
+  std::memcpy(record, &MPNOTIFY_NOTEPALETTE, sizeof(GUID));
+  const DWORD code = static_cast<DWORD>(s.tuplet) << 8 | static_cast<BYTE>(s.dot);
+  const DWORD value = static_cast<DWORD>(s.velocityValue) << 24 | static_cast<DWORD>(s.velocity) << 16 | static_cast<DWORD>(s.gate) << 8 | s.note;
+  std::memcpy(record + 36, &code, 4);
+  std::memcpy(record + 40, &value, 4);
+  m_doc->SetSongData(MPDATA_NOTIFY, 0, sizeof(tagMPNOTIFY), record);
+  CoTaskMemFree(record);
+}
+
+void CMPStaffPropPage::ApplyPaletteNotification(const tagMPNOTIFY& record) {
+  if (!PaletteReady(m_pPaletteBar)) return;
+  const auto* bytes = reinterpret_cast<const BYTE*>(&record);
+  StaffInputSetting s = GetPaletteInputSetting();
+  s.dot = bytes[36];
+  s.tuplet = bytes[37];
+  s.note = bytes[40];
+  s.gate = bytes[41];
+  s.velocity = bytes[42];
+  s.velocityValue = bytes[43];
+  m_pPaletteBar->SetInputSetting(s);
+}
+
+void CMPStaffPropPage::OnPaletteCommand(UINT id) {
+  if (!PaletteReady(m_pPaletteBar)) return;
+  if (id <= ID_PALETTE_NOTE_LAST) {
+    m_pPaletteBar->SetPage(0);
+    StaffInputSetting s = GetPaletteInputSetting();
+    const int a = static_cast<int>(id - ID_PALETTE_NOTE_FIRST);
+    s.note = static_cast<BYTE>(a / 2 + a % 2);
+    s.dot = a % 2;
+    s.tuplet = 255;
+    m_pPaletteBar->SetInputSetting(s);
+    BroadcastPaletteSetting();
+  } else if (id >= ID_PALETTE_DYNAMICS_FIRST && id <= ID_PALETTE_DYNAMICS_LAST) {
+    m_pPaletteBar->SetPage(0);
+    m_pPaletteBar->SetDynamics(static_cast<int>(id - ID_PALETTE_DYNAMICS_FIRST));
+    BroadcastPaletteSetting();
+  } else if (id == ID_PALETTE_PAGE) {
+    const int next = m_pPaletteBar->GetPage() + 1;
+    m_pPaletteBar->SetPage(next > kStaffPalettePercussionPage ? 0 : next);
+  } else if (id >= ID_PALETTE_TUPLET_FIRST) {
+    if (m_pPaletteBar->GetPage() != kStaffPalettePercussionPage) m_pPaletteBar->SetPage(0);
+    m_pPaletteBar->SetTuplet(static_cast<int>(id - ID_PALETTE_TUPLET_FIRST));
+    BroadcastPaletteSetting();
+  }
+}
+
+void CMPStaffPropPage::OnPaletteBar() {
+  if (!m_pPaletteBar || !m_pPaletteBar->GetSafeHwnd()) return;
+  const BOOL shown = m_pPaletteBar->IsWindowVisible();
+  if (m_pPaletteBar->IsFloating()) {
+    m_pPaletteBar->ShowWindow(shown ? SW_HIDE : SW_SHOWNA);
+    if (CFrameWnd* holder = m_pPaletteBar->GetParentFrame(); holder && holder != this) holder->ShowWindow(shown ? SW_HIDE : SW_SHOWNA);
+  } else {
+    m_pPaletteBar->ShowWindow(shown ? SW_HIDE : SW_SHOWNA);
+    RecalcLayout();
+  }
+}
+
+void CMPStaffPropPage::OnUpdatePaletteBar(CCmdUI* ui) {
+  ui->SetCheck(!m_pPaletteBar || !m_pPaletteBar->GetSafeHwnd() || m_pPaletteBar->IsWindowVisible());
+}
+
+void CMPStaffPropPage::DockPaletteBar() {
+  if (!m_pPaletteBar || !m_pPaletteBar->GetSafeHwnd()) return;
+  DockControlBar(m_pPaletteBar);
+  RecalcLayout();
+}
+
+void CMPStaffPropPage::RememberPaletteFloating(BOOL floating) {
+  CWinApp* app = AfxGetApp();
+  zep::staff::CPianoView* view = StaffView();
+  if (!app || !view) return;
+  const CString section = view->GetSettingsSection();
+  app->WriteProfileInt(section, "NP Floating", floating ? 1 : 0);
+  if (!floating) return;
+  CRect r;
+  CWnd* holder = m_pPaletteBar->GetParentFrame();
+  (holder && holder != this ? holder : static_cast<CWnd*>(m_pPaletteBar))->GetWindowRect(&r);
+  app->WriteProfileInt(section, "NP Float x", r.left);
+  app->WriteProfileInt(section, "NP Float y", r.top);
+}
+
+void CMPStaffPropPage::FloatBar(CControlBar* bar, CPoint point, DWORD style) {
+  CScrlPlugPropPage::FloatBar(bar, point, style);
+  if (bar && bar == m_pPaletteBar) RememberPaletteFloating(TRUE);
+}
+
+void CMPStaffPropPage::DockBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) {
+  CScrlPlugPropPage::DockBar(bar, dockBar, rect);
+  if (bar && bar == m_pPaletteBar) RememberPaletteFloating(FALSE);
+}
+
+void CMPStaffPropPage::ReDockBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) {
+  CScrlPlugPropPage::ReDockBar(bar, dockBar, rect);
+  if (bar && bar == m_pPaletteBar) RememberPaletteFloating(FALSE);
+}
+
+namespace {
+// The profile names of an input setting's fields; the percussion setting has no add-note value.
+struct InputNames {
+  const char *note, *dot, *tuplet, *velocity, *gate, *addNote, *velocityValue;
+  int noteDefault;
+};
+constexpr InputNames kNoteNames{"NP Note", "NP Dot", "NP Tuplet", "NP Velo", "NP Gate", "NP AddNote", "NP Velo Value", 2};
+constexpr InputNames kDrumNames{"DRNP Note", "DRNP Dot", "DRNP Tuplet", "DRNP Velo", "DRNP Gate", nullptr, "DRNP Velo Value", 4};
+
+void ReadInput(CWinApp* app, LPCTSTR section, const InputNames& n, StaffInputSetting* s) {
+  s->note = static_cast<BYTE>(app->GetProfileInt(section, n.note, static_cast<UINT>(n.noteDefault)));
+  s->dot = static_cast<LONG>(app->GetProfileInt(section, n.dot, 0));
+  s->tuplet = static_cast<BYTE>(app->GetProfileInt(section, n.tuplet, 255));
+  s->velocity = static_cast<BYTE>(app->GetProfileInt(section, n.velocity, 5));
+  s->gate = static_cast<BYTE>(app->GetProfileInt(section, n.gate, 100));
+  if (n.addNote) s->addNote = static_cast<BYTE>(app->GetProfileInt(section, n.addNote, 255));
+  s->velocityValue = static_cast<BYTE>(app->GetProfileInt(section, n.velocityValue, 88));
+}
+
+void WriteInput(CWinApp* app, LPCTSTR section, const InputNames& n, const StaffInputSetting& s) {
+  app->WriteProfileInt(section, n.note, s.note);
+  app->WriteProfileInt(section, n.dot, s.dot);
+  app->WriteProfileInt(section, n.tuplet, s.tuplet);
+  app->WriteProfileInt(section, n.velocity, s.velocity);
+  app->WriteProfileInt(section, n.gate, s.gate);
+  if (n.addNote) app->WriteProfileInt(section, n.addNote, s.addNote);
+  app->WriteProfileInt(section, n.velocityValue, s.velocityValue);
+}
+}  // namespace
+
+void CMPStaffPropPage::LoadPaletteSettings(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !PaletteReady(m_pPaletteBar) || !m_pPaletteBar->GetSafeHwnd()) return;
+  StaffInputSetting drum = GetPaletteDrumInputSetting();
+  ReadInput(app, section, kDrumNames, &drum);
+  m_pPaletteBar->SetDrumInputSetting(drum);
+  StaffInputSetting notes = GetPaletteInputSetting();
+  ReadInput(app, section, kNoteNames, &notes);
+  if (notes.note == 255) notes.note = 2;
+  m_pPaletteBar->SetInputSetting(notes);
+  BroadcastPaletteSetting();
+}
+
+void CMPStaffPropPage::SavePaletteSettings(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !PaletteReady(m_pPaletteBar)) return;
+  WriteInput(app, section, kNoteNames, GetPaletteInputSetting());
+  WriteInput(app, section, kDrumNames, GetPaletteDrumInputSetting());
+}
 
 // ---------------------------------------------------------------- settings
 
@@ -279,12 +474,22 @@ void CMPStaffPropPage::LoadSettings(LPCTSTR section) {
   rowHeight();
   m_repeatUpdate = app->GetProfileInt(section, "Repmark Update", 1) != 0;
   SetSectionMode(static_cast<BYTE>(std::min<UINT>(tool, 4)));
+  LoadPaletteSettings(section);
   const UINT stored = app->GetProfileInt(section, "Grid", 3);
   WORD grid = static_cast<WORD>(stored & 0xFFFF);
   if ((grid & 0x7FFF) > 104) grid = static_cast<WORD>(3 | (stored & 0x8000));
   m_gridBar.SetGrid(grid);
   if (zep::staff::CPianoView* view = StaffView()) view->SetPaneGrid(grid);
   if (CCtrlChngView* view = GetSectionView()) view->SendGridSetting(grid);
+  if (!m_pPaletteBar || !m_pPaletteBar->GetSafeHwnd() || !app->GetProfileInt(section, "NP Floating", 0)) return;
+  // At least 20 pixels of the floating palette stay inside the work area.
+  CPoint at(static_cast<int>(app->GetProfileInt(section, "NP Float x", 0)), static_cast<int>(app->GetProfileInt(section, "NP Float y", 0)));
+  CRect work;
+  if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
+    at.x = std::min<int>(std::max<int>(at.x, work.left), work.right - 20);
+    at.y = std::min<int>(std::max<int>(at.y, work.top), work.bottom - 20);
+  }
+  FloatBar(m_pPaletteBar, at, CBRS_ALIGN_LEFT);
 }
 
 void CMPStaffPropPage::SaveSettings(LPCTSTR section) {

@@ -1,6 +1,7 @@
 // The staff module's class identifiers, resources, strings, commands and file names.
 #pragma once
 
+#include "interfaces/StaffPalette.h"
 #include "platform/win32/Types.h"
 
 namespace zep::staff {
@@ -19,7 +20,6 @@ inline constexpr char kKeyFileName[] = "Staff2.stg";
 inline constexpr char kHelpFileName[] = "Staff.html";
 inline constexpr char kSettingsSection[] = "StaffView Setup";
 inline constexpr char kSettingsFolder[] = "VELTRA\\MERLUNE Common\\Staff";
-inline constexpr char kStaffPaletteKey[] = "Software\\Veltra\\Merlune\\StaffPalette";
 
 // Resources.
 inline constexpr UINT IDR_STAFF_MENU = 8005, IDR_HEADER_MENU = 1050, IDR_STAFF_TOOLBAR = 3005, IDR_INTERVAL_BAR = 10007,

@@ -2,20 +2,7 @@
 // makes of it: the length of an inserted note, the zoom ladders and the cursor's steps.
 #pragma once
 
-#include "platform/win32/Types.h"
-
-#pragma pack(push, 1)
-struct StaffInputSetting {
-  BYTE note = 2;  // 0 whole .. 6 sixty-fourth
-  BYTE addNote = 255;
-  LONG dot = 0;
-  BYTE tuplet = 255;  // 0 triplet .. 12 fifteen-tuplet
-  BYTE gate = 100;
-  BYTE velocity = 5;
-  BYTE velocityValue = 127;
-};
-#pragma pack(pop)
-static_assert(sizeof(StaffInputSetting) == 10);
+#include "interfaces/StaffPalette.h"
 
 namespace zep::staff {
 

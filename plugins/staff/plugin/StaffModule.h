@@ -47,3 +47,13 @@ inline constexpr char kStaffAssignKeySymbol[] = "ZepStaffAssignKey";
 // dialog gave, -1 without a page.
 using StaffSelectTracksFn = int (*)(HWND host, const int* toggles, int count, char* listing, int max);
 inline constexpr char kStaffSelectTracksSymbol[] = "ZepStaffSelectTracks";
+
+// The page's note palette as the staff window reads it: whether there is a bar, shown or
+// floating, the palette's page, the input, percussion and note settings (the page's defaults
+// without a palette).
+struct StaffPaletteFacts {
+  int bar, shown, floating, page;
+  BYTE input[10], drum[10], note[3];
+};
+using StaffPaletteFn = BOOL (*)(HWND host, StaffPaletteFacts* out);
+inline constexpr char kStaffPaletteSymbol[] = "ZepStaffPalette";

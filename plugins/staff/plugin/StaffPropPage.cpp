@@ -117,6 +117,10 @@ BEGIN_MESSAGE_MAP(CMPStaffPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI(ID_ABOUT, &CMPStaffPropPage::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI_RANGE(IDC_INPUT_CHANNEL, IDC_BLOCK_BOX, &CMPStaffPropPage::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI_RANGE(IDC_GRID_LENGTH, IDC_QUANTIZE, &CMPStaffPropPage::OnUpdateAlways)
+  ON_COMMAND_RANGE(ID_CONDTRACK_SHOW, ID_CONDTRACK_SHOW_LAST, &CMPStaffPropPage::OnCondTrackShow)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_CONDTRACK_SHOW, ID_CONDTRACK_SHOW_LAST, &CMPStaffPropPage::OnUpdateAlways)
+  ON_COMMAND_RANGE(ID_CONDTRACK_INSERT, ID_CONDTRACK_INSERT_LAST, &CMPStaffPropPage::OnCondTrackInsert)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_CONDTRACK_INSERT, ID_CONDTRACK_INSERT_LAST, &CMPStaffPropPage::OnUpdateAlways)
   ON_COMMAND(ID_PALETTE_BAR, &CMPStaffPropPage::OnPaletteBar)
   ON_UPDATE_COMMAND_UI(ID_PALETTE_BAR, &CMPStaffPropPage::OnUpdatePaletteBar)
   ON_COMMAND_RANGE(ID_PALETTE_NOTE_FIRST, ID_PALETTE_TUPLET_LAST, &CMPStaffPropPage::OnPaletteCommand)
@@ -126,6 +130,7 @@ END_MESSAGE_MAP()
 CMPStaffPropPage::CMPStaffPropPage() { Pages().insert(this); }
 
 CMPStaffPropPage::~CMPStaffPropPage() {
+  delete m_pPaletteBar;
   Pages().erase(this);
   SetDocument(nullptr);
 }
@@ -197,7 +202,10 @@ BOOL CMPStaffPropPage::OnDeactivate() {
       GetWindowRect(&r);
       app->WriteProfileInt(kSettingsSection, "Window Width", r.Width());
       app->WriteProfileInt(kSettingsSection, "Window Height", r.Height());
+      SavePaletteSettings(kSettingsSection);
     }
+  delete m_pPaletteBar;
+  m_pPaletteBar = nullptr;
   if (m_doc) {
     m_doc->Lock();
     m_doc->SaveParams();
@@ -250,6 +258,20 @@ int CMPStaffPropPage::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   m_pIntervalBar = &m_intervalBar;
   // A palette that cannot be made leaves the window without one; the frame is still hooked.
+  CStringArray palettes;
+  if (EnumRegSubKeys(kStaffPaletteKey, palettes) && palettes.GetSize() > 0) {
+    m_pPaletteBar = new zep::staff::CNotePaletteBar(m_doc);
+    m_pPaletteBar->SetOwnerPage(this);
+    constexpr DWORD kPaletteStyle = 0x50402834;
+    if (!m_pPaletteBar->CreateEx(this, TBSTYLE_FLAT, kPaletteStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) {
+      delete m_pPaletteBar;
+      m_pPaletteBar = nullptr;
+    } else {
+      m_pPaletteBar->EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+      EnableDocking(CBRS_ALIGN_ANY);
+      DockControlBar(m_pPaletteBar);
+    }
+  }
   RegisterHookedFrame(this);
   return 0;
 }
@@ -335,6 +357,10 @@ BOOL CMPStaffPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CMPStaffPropPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CScrlPlugPropPage::OnActivate(state, other, minimized);
+  if (m_pPaletteBar && m_pPaletteBar->GetSafeHwnd() && m_pPaletteBar->IsFloating() && m_pPaletteBar->GetHideWithFrame()) {
+    ShowControlBar(m_pPaletteBar, state != WA_INACTIVE, TRUE);
+    if (CFrameWnd* holder = m_pPaletteBar->GetParentFrame()) holder->PostMessage(WM_IDLEUPDATECMDUI, 1);
+  }
   CCaretRollWnd* pane = StaffPane();
   if (m_cursorMode && pane) {
     const bool dialog = other && ::IsWindow(other->m_hWnd) && (other->GetStyle() & DS_MODALFRAME) &&

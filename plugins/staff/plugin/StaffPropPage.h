@@ -11,6 +11,7 @@
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffGridBar.h"
 #include "plugins/staff/plugin/StaffInput.h"
+#include "plugins/staff/plugin/StaffPaletteBar.h"
 #include "plugins/staff/plugin/StaffView.h"
 
 class CSelectTrackDlg;
@@ -57,9 +58,18 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   // ---- the note palette (the defaults without one)
   StaffInputSetting GetPaletteInputSetting();
   StaffInputSetting GetPaletteDrumInputSetting();
+  StaffNoteSetting GetPaletteNoteSetting();
+  void GetPalettePair(int* first, int* second);
+  void* GetPaletteObject();
   int GetPalettePage();
   void ApplyPaletteNotification(const tagMPNOTIFY& record);
   void BroadcastPaletteSetting();
+  // The palette asks to be docked: docked again and the frame laid out.
+  void DockPaletteBar();
+  // The docking overrides record whether the palette floats, and where.
+  void FloatBar(CControlBar* bar, CPoint point, DWORD style) override;
+  void DockBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) override;
+  void ReDockBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) override;
 
   // ---- settings and keys
   void LoadSettings(LPCTSTR section);
@@ -89,6 +99,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   CStaffGridBar m_gridBar;
   CComboBox m_quantizeBox;
   CIntervalBar m_intervalBar;
+  // Null when no staff palette is registered or its bar could not be made.
+  zep::staff::CNotePaletteBar* m_pPaletteBar = nullptr;
 
  protected:
   void SetDocument(CStaffDoc* doc);
@@ -130,6 +142,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   afx_msg void OnUpdateSelectTrack(CCmdUI* ui);
   afx_msg void OnBlockProperties();
   afx_msg void OnUpdateBlockProperties(CCmdUI* ui);
+  afx_msg void OnCondTrackShow(UINT id);
+  afx_msg void OnCondTrackInsert(UINT id);
   afx_msg void OnPaletteBar();
   afx_msg void OnUpdatePaletteBar(CCmdUI* ui);
   afx_msg void OnPaletteCommand(UINT id);
@@ -141,6 +155,9 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   DECLARE_MESSAGE_MAP()
 
  private:
+  void RememberPaletteFloating(BOOL floating);
+  void LoadPaletteSettings(LPCTSTR section);
+  void SavePaletteSettings(LPCTSTR section);
   CFont m_pageFont;
 };
 

@@ -149,6 +149,11 @@ TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
   for (UINT id : {ID_SAME_TYPE, ID_SAME_EVENT, ID_NOTE_PROPERTIES, ID_BLOCK_PROPERTIES, ID_SHORTCUT_KEY, ID_ABOUT})
     EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << id;
   EXPECT_EQ(std::find(listed.begin(), listed.end(), ID_JOB_PLACEHOLDER), listed.end()) << "the Job placeholder is replaced";
+  // The conductor track's rows join the View menu; its settings pages replace the Insert placeholder.
+  const auto at = [&](UINT id) { return std::find(listed.begin(), listed.end(), id); };
+  ASSERT_NE(at(ID_CONDTRACK_SHOW), listed.end());
+  EXPECT_EQ(at(ID_CONDTRACK_SHOW) - at(ID_ADD_SECTION), 2) << "after the two section items and the separator";
+  EXPECT_NE(at(ID_CONDTRACK_INSERT), listed.end());
 }
 
 TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {

@@ -33,18 +33,7 @@ class PaneEdit : public ConnectedStaffTest {
   // Client y of a staff step of the current staff (no scroll).
   int StepY(int step) const { return m_layout->StaffTop(0) - 15 * m_layout->LineSpace() + 5 * (step + 1); }
   // The notes of the block: time and key.
-  std::vector<std::pair<int, int>> Notes() {
-    std::vector<std::pair<int, int>> notes;
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
-         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE) notes.push_back({static_cast<int>(e.time) + 4 * m_q, e.bytes[0]});
-      ClearEventRecord(&e);
-    }
-    ClearEventRecord(&e);
-    return notes;
-  }
+  std::vector<std::pair<int, int>> Notes() { return BlockNotes(m_staff, m_midi, m_block, 4 * m_q); }
   std::unique_ptr<CStaffLayout> m_layout;
   POSITION m_block = nullptr;
 };

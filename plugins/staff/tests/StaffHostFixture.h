@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/doc/Lists.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/fixtures/StandInApp.h"
@@ -164,6 +166,20 @@ class StaffHostTest : public ::testing::Test {
     const POSITION e = m_doc->InsertEvent(m_conductor, m_conductorBlock, &d, FALSE, 0);
     m_doc->EndUndo(TRUE);
     return e;
+  }
+
+  // The note events of a block: time (plus `offset`) and key, in the block's order.
+  std::vector<std::pair<int, int>> BlockNotes(CStaffDoc* doc, POSITION track, POSITION block, int offset) {
+    std::vector<std::pair<int, int>> notes;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE) notes.push_back({static_cast<int>(e.time) + offset, e.bytes[0]});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return notes;
   }
 
   StandInApp m_app;

@@ -2,9 +2,10 @@
 """Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
 csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects
 two notes of the first staff, Delete removes each (their heads are gone) and Ctrl+Z twice brings
-both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; File > Save As writes
-a MIDI file whose midicsv listing has exactly the song's notes and the new one. Screenshots after
-each step.
+both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; the pane's
+context menu in measure 2 opens Key/Time Signature Settings, where the meter becomes 3/4 and the key one sharp up; File > Save As writes
+a MIDI file whose midicsv listing has exactly the song's notes and the new one, and 3/4 in G major from measure 2.
+Screenshots after each step.
 
 Arguments: ZepMain and the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -89,6 +90,25 @@ def save_as(frame, work, name):
     return path if name_file(frame, path, "alt+f", "a") and z.file_written(path) else None
 
 
+def context_menu_choose(window, point, keys, png):
+    """A right click at `point` opens the pane's context menu, the keys move to an item (a
+    screenshot then) and Return chooses it. What went wrong, or None."""
+    p.key(window)
+    before = z.shown()
+    z.xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
+    time.sleep(0.2)
+    z.xdotool("click", "3")
+    if not z.wait_until(lambda: z.shown() - before, 10):
+        return "a right click in the staff pane showed no menu"
+    time.sleep(0.8)
+    for k in keys:
+        z.xdotool("key", k)
+        time.sleep(0.3)
+    z.screenshot(png)
+    z.xdotool("key", "Return")
+    return None
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
@@ -151,6 +171,24 @@ def main():
         p.click(bar1 + 24, top)
         time.sleep(1.0)
         z.screenshot(os.path.join(shots, "pane_pen.png"))
+        # The context menu in measure 2: up from its end to Key/Time Signature Settings; 3/4 and the
+        # key one sharp up.
+        point = (bar1 + 24 + 2 * beat + beat // 2, top + 2 * space)
+        problem = context_menu_choose(staff, point, ["Up", "Up", "Up"], os.path.join(shots, "pane_context_menu.png"))
+        dialog = None if problem else z.wait_window("Key/Time Signature Settings", 10)
+        if problem or not dialog:
+            z.screenshot(os.path.join(shots, "pane_context_menu_failed.png"))
+            failures.append(problem or "the context menu's Key/Time Signature Settings opened no dialog")
+        else:
+            time.sleep(1.5)
+            p.key(dialog, "Down", "Tab", "ctrl+a", "3")
+            time.sleep(0.5)
+            z.screenshot(os.path.join(shots, "pane_key_time_dialog.png"))
+            p.key(dialog, "Return")
+            if not z.closed([dialog], 5):
+                failures.append("the Key/Time Signature Settings dialog did not close with OK")
+            time.sleep(1.0)
+            z.screenshot(os.path.join(shots, "pane_key_changed.png"))
         saved = save_as(frame, work, "saved.mid")
         if saved:
             notes = p.read_notes(saved)
@@ -158,6 +196,15 @@ def main():
             expected = sorted([(t, 65 if k == 64 else k) for (t, k, _) in SONG] + [(1920, 77)])
             if starts != expected:
                 failures.append(f"the saved notes are {notes}, not the song's with E4 moved to F4 and 77 at 1920")
+            listing = subprocess.run(["midicsv", saved], capture_output=True, text=True).stdout
+            division = int(next(line for line in listing.splitlines() if "Header" in line).split(",")[5])
+            changes = [(int(line.split(",")[1]) * 480 // division, line.split(",")[2].strip(), int(line.split(",")[3]))
+                       for line in listing.splitlines() if "Key_signature" in line or "Time_signature" in line]
+            # The song's own 3/4 stays at the start of measure 3, now a 3/4 measure later.
+            expected = [(0, "Time_signature", 4), (1920, "Key_signature", 1), (1920, "Time_signature", 3),
+                        (3360, "Time_signature", 3)]
+            if sorted(changes) != sorted(expected):
+                failures.append(f"the saved signatures are {changes}, not 3/4 and G major from 1920")
         else:
             failures.append("Save As wrote no MIDI file")
         if not z.wait_window("Staff", 1):

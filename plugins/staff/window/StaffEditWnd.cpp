@@ -12,17 +12,23 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "framework/plugins/RepeatDlg.h"
+#include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
 
 BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
+  ON_WM_CONTEXTMENU()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
 
 namespace {
 constexpr DWORD kEventLevel = 3;
+constexpr UINT_PTR kPreviewTimer = 5;
+constexpr BYTE kTablatureStaff = 3;
 }  // namespace
 
 void RegisterStaffEditPane() {
@@ -34,7 +40,7 @@ CStaffEditWnd::CStaffEditWnd(CStaffDoc* doc) : CCaretRollWnd(doc), m_layout(doc)
   CEventRollWnd::SetZoom(static_cast<WORD>(m_layout.m_zoom));
 }
 
-CStaffEditWnd::~CStaffEditWnd() = default;
+CStaffEditWnd::~CStaffEditWnd() { StopPreviewNotes(); }
 
 int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CCaretRollWnd::OnCreate(cs) == -1) return -1;
@@ -242,8 +248,9 @@ void CStaffEditWnd::WorkPending() {
 // ---------------------------------------------------------------- selection and editing
 
 namespace {
+// Only the point is kept: the measures a head belongs to are freed by the next layout, which
+// may come while a drag is under way.
 struct StaffHit : CRollHit {
-  CSymHead* head = nullptr;
   int x = 0, y = 0;  // the client point that hit it
 };
 }  // namespace
@@ -252,7 +259,6 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
   CSymHead* h = m_layout.HeadAt(x, y);
   if (!h || !h->m_event) return nullptr;
   auto* hit = new StaffHit;
-  hit->head = h;
   hit->x = x;
   hit->y = y;
   hit->id.track = h->m_track;
@@ -305,8 +311,62 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   PaletteNote(&length, &velocity, &accidental);
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
+  // The pitch under the pen sounds while the note goes in.
+  StopPreviewNotes();
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
+  if (!tablature && x + m_layout.m_scrollX >= 0) PlayPreviewNote(m_layout.PenPitchAtPoint(x, y, accidental), velocity, 0, 64);
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
+  if (refused) StopPreviewNotes();
+  else StartPreviewTimer();
   return Edited(refused);
+}
+
+void CStaffEditWnd::PlayPreviewNote(int note, int velocity, int channel, int release) {
+  const POSITION track = GetRowTrack(m_layout.m_curRow);
+  if (!track) return;
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
+  e.track = track;
+  e.channel = static_cast<DWORD>(std::clamp(channel, 0, 15));
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    _MPTRACKINFO t{};
+    if (!m_pDoc->GetTrack(track, &t, 0)) return;
+    CoTaskMemFree(t.name);
+    if (t.attach) t.attach->Release();
+    e.port = t.port;
+    if (t.channel <= 15) e.channel = t.channel;
+  }
+  e.bytes[0] = static_cast<BYTE>(std::clamp(note, 0, 127));
+  e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
+  e.bytes[2] = static_cast<BYTE>(std::clamp(release, 0, 127));
+  m_pDoc->CallHostObject(&e, 1);
+  m_previewNotes.push_back(e);
+}
+
+void CStaffEditWnd::StopPreviewNotes() {
+  for (tagMPEVENT& e : m_previewNotes) {
+    e.bytes[1] = 0;
+    if (m_pDoc) m_pDoc->CallHostObject(&e, 1);
+  }
+  m_previewNotes.clear();
+}
+
+void CStaffEditWnd::StartPreviewTimer() {
+  if (m_previewNotes.empty() || !GetSafeHwnd()) return StopPreviewNotes();
+  m_previewTimer = SetTimer(kPreviewTimer, 500, nullptr);
+}
+
+void CStaffEditWnd::OnTimer(UINT_PTR id) {
+  if (id == kPreviewTimer && m_previewTimer) {
+    KillTimer(m_previewTimer);
+    m_previewTimer = 0;
+    StopPreviewNotes();
+  }
+  CCaretRollWnd::OnTimer(id);
 }
 
 BOOL CStaffEditWnd::CanSelect(int mode, int time) {
@@ -342,8 +402,13 @@ void CStaffEditWnd::GetCursorPoint(CPoint* out) {
 BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   int palette = 0, velocity = 0, accidental = 0;
   PaletteNote(&palette, &velocity, &accidental);
-  const UINT refused =
-      m_layout.InsertNote(m_cursorTime, m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime), length, velocity);
+  StopPreviewNotes();
+  const int note = m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime);
+  const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);
+  if (!refused) {
+    PlayPreviewNote(note, velocity, 0, 64);
+    StartPreviewTimer();
+  }
   return Edited(refused);
 }
 
@@ -403,4 +468,139 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   if (row >= 0) m_layout.m_curRow = row;
   const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
   return Edited(refused);
+}
+
+// ---------------------------------------------------------------- context menu and commands
+
+namespace {
+CMPStaffPropPage* PageOf(CWnd* pane) {
+  for (CWnd* w = pane->GetParent(); w; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) return page;
+  return nullptr;
+}
+}  // namespace
+
+void CStaffEditWnd::OnContextMenu(CWnd*, CPoint pos) {
+  CPoint point = pos;
+  ScreenToClient(&point);
+  // From the keyboard the menu opens at the first beat.
+  if (point.x < 0 || pos.x == -1) {
+    point = CPoint(kPaneMeasureGap, std::max<LONG>(0, point.y));
+    pos = point;
+    ClientToScreen(&pos);
+  }
+  const int grid = std::max(1, CStaffLayout::GridTicks(m_layout.m_grid, m_layout.m_tpq, 2));
+  const int time = m_layout.XToTime(point.x + m_layout.m_scrollX);
+  m_contextPoint = CPoint(m_layout.CalcTimeX(time / grid * grid) - m_layout.m_scrollX, point.y);
+  if (CMPStaffPropPage* page = PageOf(this)) page->ShowContextMenu(IDR_CONTEXT_MENU, IDR_STAFF_TOOLBAR, this, pos);
+}
+
+int CStaffEditWnd::CommandMeasure() {
+  int time = 0;
+  if (m_contextPoint.x == -1) m_pDoc->GetCurrentTime(&time);
+  else time = m_layout.XToTime(m_contextPoint.x + m_layout.m_scrollX);
+  int measure = 1, beat = 1;
+  UINT tick = 0;
+  if (!m_pDoc->TicksToPosition(std::max(0, time), &measure, &beat, &tick, MPTIME_TICKS, 0)) measure = 1;
+  return std::max(1, measure);
+}
+
+void CStaffEditWnd::OpenKeyTimeDialog() {
+  const int measure = CommandMeasure();
+  m_contextPoint.x = -1;
+  if (m_layout.m_rows.empty()) return;
+  const CStaffLayout::KeyTime now = m_layout.KeyTimeAt(measure);
+  CKeyTimeSigDlg dialog(this);
+  dialog.m_measure = measure;
+  dialog.m_numerator = static_cast<BYTE>(now.numerator);
+  dialog.m_denominator = now.exponent;
+  dialog.m_key = now.key;
+  if (dialog.DoModal() != IDOK) return;
+  CStaffLayout::KeyTime entered = m_layout.KeyTimeAt(dialog.m_measure);
+  entered.measure = dialog.m_measure;
+  entered.numerator = dialog.m_numerator;
+  if (dialog.m_denominator >= 0) entered.exponent = dialog.m_denominator;
+  if (dialog.m_key >= 0) entered.key = dialog.m_key;
+  if (m_layout.WriteKeyTime(entered)) Relayout();
+}
+
+void CStaffEditWnd::OpenClefDialog() {
+  const int measure = CommandMeasure();
+  m_contextPoint.x = -1;
+  if (m_layout.m_curRow < 0 || !m_layout.m_curBlock) return;
+  if (m_layout.CurrentBlockIsLink()) {
+    Message(IDS_EDIT_LINK_BLOCK);
+    return;
+  }
+  CClefDlg dialog(this);
+  dialog.m_measure = std::max(2, measure);
+  dialog.m_clef = m_layout.ClefOfCurrentStave(dialog.m_measure);
+  if (dialog.DoModal() != IDOK) return;
+  Edited(m_layout.WriteClef(dialog.m_measure, dialog.m_clef));
+}
+
+namespace {
+// The Repeat dialog of the staff: the range proposed from the measures of the selected notes
+// (else of the song position), repeated on the current staff.
+class CStaffRepeatDlg : public CRepeatDlg {
+ public:
+  CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatDlg(pane->m_pDoc, title, 0, pane), m_pane(pane) {}
+  BOOL OnInitDialog() override {
+    CRepeatDlg::OnInitDialog();
+    if (!m_timeFields) return TRUE;
+    m_timeFields->SetTicks(0, m_givenStart);
+    m_timeFields->SetTicks(1, m_givenEnd);
+    m_timeFields->SetTicks(2, m_givenEnd);
+    return TRUE;
+  }
+  int RepeatEvents(int start, int end, int insert) override {
+    const UINT refused = m_pane->m_layout.RepeatRange(start, end, insert, static_cast<int>(m_repeatCount));
+    if (refused == IDS_BAD_RANGE) {
+      m_pane->Tell(refused);
+      return 1;
+    }
+    if (refused) m_pane->Tell(refused);
+    return 0;
+  }
+  CStaffEditWnd* m_pane;
+};
+}  // namespace
+
+void CStaffEditWnd::OpenRepeatDialog() {
+  if (m_layout.m_curRow < 0 || !m_layout.m_curBlock) return;
+  if (m_layout.CurrentBlockIsLink()) {
+    Message(IDS_EDIT_LINK_BLOCK);
+    return;
+  }
+  int from = 0, to = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    m_layout.ProposedRepeatRange(&from, &to);
+  }
+  CString title;
+  title.LoadString(IDS_REPEAT_EDIT);
+  CStaffRepeatDlg dialog(this, title);
+  dialog.m_givenStart = from;
+  dialog.m_givenEnd = to;
+  dialog.DoModal();
+  Relayout();
+}
+
+BOOL CStaffEditWnd::RunEditCommand(UINT id) {
+  switch (id) {
+    case ID_REPEAT: OpenRepeatDialog(); return TRUE;
+    case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
+    case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
+    default: return CCaretRollWnd::RunEditCommand(id);
+  }
+}
+
+BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
+  switch (id) {
+    case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
+    case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
+    case ID_REPEAT: return m_layout.m_curRow >= 0;
+    default: return CCaretRollWnd::IsEditCommandEnabled(id, checked);
+  }
 }

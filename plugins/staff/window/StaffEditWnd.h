@@ -71,8 +71,27 @@ class CStaffEditWnd : public CCaretRollWnd {
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override {
     return OnDragOver(data, keyState, x, y);
   }
+  // The page's commands the pane carries out.
+  BOOL RunEditCommand(UINT id) override;
+  BOOL IsEditCommandEnabled(UINT id, int* checked) override;
+  // The measure a signature command works on: the one under the context menu's point, else the
+  // one at the song position.
+  int CommandMeasure();
+  void OpenKeyTimeDialog();
+  void OpenClefDialog();
+  void OpenRepeatDialog();
+  // A message box of the staff with the string.
+  void Tell(UINT stringId) { Message(stringId); }
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
+
+  // A note sounded at the current staff's port and channel (its own channel when it has one)
+  // until StopPreviewNotes; the preview timer stops it after half a second.
+  void PlayPreviewNote(int note, int velocity, int channel, int release);
+  void StopPreviewNotes();
+  void StartPreviewTimer();
+  std::vector<tagMPEVENT> m_previewNotes;
+  UINT_PTR m_previewTimer = 0;
 
   // The changes told since the last pass, worked off by the next one.
   void WorkPending();
@@ -89,9 +108,14 @@ class CStaffEditWnd : public CCaretRollWnd {
   int m_dragTime = 0, m_dragStep = 0;
   // The user was told once that some measures show nothing.
   BOOL m_warnedUnshown = FALSE;
+  // Where the last context menu was asked for (client, snapped to the grid); x -1 when the
+  // command did not come from it.
+  CPoint m_contextPoint{-1, -1};
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
   afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

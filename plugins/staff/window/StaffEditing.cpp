@@ -1,5 +1,6 @@
 // What lies under the pointer on the staff pane, and the pen's note entry.
 #include <algorithm>
+#include <climits>
 
 #include "framework/doc/Lists.h"
 #include "framework/view/EventTransform.h"
@@ -361,4 +362,80 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   for (POSITION e : allEvents())
     if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);
   return IDS_INSERT_EVENT;
+}
+
+UINT CStaffLayout::RepeatRange(int from, int to, int insert, int count) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (to <= from || count < 1) return IDS_BAD_RANGE;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  int first = INT_MAX;
+  for (const TrackNote& n : notes)
+    if (n.selected) first = std::min(first, n.time);
+  const bool selected = first != INT_MAX;
+  std::vector<const TrackNote*> inRange;
+  if (!selected)
+    for (const TrackNote& n : notes)
+      if (n.time >= from && n.time < to) {
+        inRange.push_back(&n);
+        first = std::min(first, n.time);
+      }
+  if (first == INT_MAX) return 0;
+  // The copies must stay inside the song's 32-bit ticks, however many are asked for.
+  const int64_t length = static_cast<int64_t>(to) - from;
+  const int64_t at = static_cast<int64_t>(insert) + first - from;
+  if (at < 0 || at + (count - 1) * length > INT_MAX) return IDS_BAD_RANGE;
+  IStorage* storage = nullptr;
+  if (selected) {
+    storage = CopySelection();
+  } else {
+    // The notes of the range are copied as a selection that is dropped again.
+    CDocEdit pick(m_doc, "");
+    if (!pick.IsOpen()) return IDS_INSERT_EVENT;
+    m_doc->ClearEventSelection();
+    for (const TrackNote* n : inRange) {
+      POSITION event = n->event;
+      m_doc->MarkEvent(track, n->block, &event);
+    }
+    storage = CopySelection();
+    m_doc->ClearEventSelection();
+  }
+  if (!storage) return IDS_INSERT_EVENT;
+  CString name;
+  if (!name.LoadString(IDS_REPEAT_EDIT)) name = "Repeat";
+  UINT refused = IDS_INSERT_EVENT;
+  {
+    CDocEdit edit(m_doc, name);
+    if (edit.IsOpen()) {
+      m_doc->ClearEventSelection();
+      refused = 0;
+      for (int k = 0; k < count && !refused; ++k) refused = PasteStorage(storage, static_cast<int>(at + k * length));
+    }
+  }
+  storage->Release();
+  return refused;
+}
+
+void CStaffLayout::ProposedRepeatRange(int* from, int* to) const {
+  int first = INT_MAX, last = -1;
+  if (m_curRow >= 0 && m_curRow < static_cast<int>(m_rows.size()))
+    for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))
+      if (n.selected) {
+        first = std::min(first, n.time);
+        last = std::max(last, n.time);
+      }
+  if (first == INT_MAX) {
+    m_doc->GetCurrentTime(&first);
+    last = first;
+  }
+  auto measureStart = [this](int time, int offset) {
+    int measure = 1, beat = 1;
+    UINT tick = 0;
+    int64_t t = 0;
+    m_doc->TicksToPosition(std::max(0, time), &measure, &beat, &tick, MPTIME_TICKS, 0);
+    m_doc->PositionToTicks(measure + offset, 1, 0, &t, MPTIME_TICKS, 0);
+    return static_cast<int>(t);
+  };
+  *from = measureStart(first, 0);
+  *to = measureStart(last, 1);
 }

@@ -22,7 +22,7 @@ struct _MPBLOCKINFO;
 namespace zep::staff {
 // Strings the pane shows.
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
-                      IDS_OUT_OF_BLOCK = 59434;
+                      IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -114,6 +114,15 @@ class CStaffLayout {
   // refused half-way, leaves the song as it was.
   IStorage* CopySelection();
   UINT PasteStorage(IStorage* storage, int time);
+  // The range [from, to) of the current staff copied `count` times back to back from the insert
+  // location, as one undoable edit: the selected notes when there are any (each copy keeps the
+  // first one's distance from the range start), else the staff's notes in the range. 0 when
+  // done or when there was nothing to repeat, else the refusal (a range or copies that leave the
+  // song's ticks: IDS_BAD_RANGE).
+  UINT RepeatRange(int from, int to, int insert, int count);
+  // The measures that hold the current staff's selected notes, else the measure at the song
+  // position.
+  void ProposedRepeatRange(int* from, int* to) const;
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
   void InvertSelection();
@@ -122,6 +131,31 @@ class CStaffLayout {
   // The heads of the visible measures whose events the song has selected, into m_selection.
   void SyncSelection();
   CSymHead* HeadAt(int x, int y);
+
+  // ---- key, time signature and clef changes at a measure
+  struct KeyTime {
+    int measure = 1;
+    int numerator = 4, exponent = 2;
+    int key = 7;  // 7 minus the flats or plus the sharps
+  };
+  // The meter and the key in force at a measure.
+  KeyTime KeyTimeAt(int measure) const;
+  // What of the entered values differs from what is in force at their measure, written into the
+  // conductor track at the measure's start as one undoable edit (a key change replaces the key
+  // events of that measure); FALSE when nothing changed or nothing could be written.
+  BOOL WriteKeyTime(const KeyTime& entered);
+  // The key or time signature events of a block in [from, to) deleted through the host.
+  void DeleteConductorEvents(POSITION track, POSITION block, int from, int to, bool meter, bool key);
+  // The clef the current stave shows at a measure (its own code on the first two staves).
+  int ClefOfCurrentStave(int measure) const;
+  // A clef change of the current stave at the measure's start in the current staff's score
+  // data, replacing the clef changes of that stave in the measure, as one undoable edit; 0 when
+  // written, else the string of the refusal (0 too when nothing could be opened).
+  UINT WriteClef(int measure, int clef);
+  // The clef marks of a stave number (1-3) in [from, to) removed from the track's score data.
+  void RemoveClefMarks(POSITION track, int from, int to, int staveNumber);
+  // The current block is a link block, or none is chosen: the edit must not go on.
+  bool CurrentBlockIsLink() const;
 
   // ---- painting
   void Paint(CDC* dc, const CRect& invalid, int clientWidth);

@@ -2,7 +2,8 @@
 """The audio mixer's main page in ZepMain on a private X server (run under testing/xvfb.sh) with a
 private `jackd -d dummy`: a csvmidi-made song opens; View > Audio Mixer > Audio Mixer shows the
 strips; CH1's fader is dragged down, CH2's MUTE clicked, CH1 and CH2 made a pair and fxecho picked
-from CH1's first insert menu, each seen on the page; the send section's three modes are chosen
+from CH1's first insert menu, each seen on the page (and, in the song opened again, the mixer's
+editor of fxecho opened by a double click on that insert); the send section's three modes are chosen
 from the master column; the song saved with File > Save As and opened again shows the same
 strips. Screenshots in English and Japanese go to the folder given.
 
@@ -216,6 +217,18 @@ def main():
                 return failures + ["the saved song's mixer shows no strips"]
             failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view)]
             p.window_shot(window, os.path.join(shots, "waveblend_reopened.png"))
+            # A double click on CH1's first insert opens the mixer's editor of fxecho, titled by the
+            # effect, the strip and the slot. (Its pages are checked drawn by the editor's own tests.)
+            before = z.visible()
+            wx, wy, _, _ = p.geometry(window)
+            z.xdotool("mousemove", "--sync", str(wx + view[0] + 27), str(wy + view[1] + 46))
+            time.sleep(0.2)
+            z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            editor = z.new_window(before, 10)
+            title = subprocess.run(["xdotool", "getwindowname", editor], capture_output=True,
+                                   text=True).stdout.strip() if editor else ""
+            if not title.endswith("[CH1: 1]"):
+                failures.append(f"a double click on CH1's first insert opened no effect editor ({title!r})")
             program.kill()
             program.wait(timeout=10)
             program = None

@@ -638,4 +638,17 @@ std::string CVstEffectClient::GetHostName() const {
   return GetPluginName() + " [" + strip + ": " + std::to_string(m_slot + 1) + "]";
 }
 
+BOOL CVstEffectClient::IsEnabled() const {
+  const zep::mixer::CInsertEffect* fx = m_strip ? m_strip->GetInsert(m_slot) : nullptr;
+  return fx && fx->IsOn();
+}
+
+void CVstEffectClient::SetEnabledByUser(BOOL on) {
+  // Through the strip, so that the views and the song hear of it; the press ends at once.
+  if (!m_strip) return;
+  m_strip->SetInsertOn(m_slot, on, 1);
+  m_strip->ResendParam(zep::mixer::kParamInsertOn, m_slot, 2, FALSE);
+  Post(WM_VSTC_STATECHANGED);
+}
+
 }  // namespace zep::mixvst

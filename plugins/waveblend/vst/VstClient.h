@@ -137,6 +137,9 @@ class CVstClient {
   HRESULT LoadFile(const std::string& path);
   // The name the client's MIDI port is registered under.
   virtual std::string GetHostName() const { return GetPluginName(); }
+  // The insert on, and switched as the user's change.
+  virtual BOOL IsEnabled() const { return FALSE; }
+  virtual void SetEnabledByUser(BOOL) {}
 
   // MIDI from the song.
   void EnableMidi(const BYTE data[16]);
@@ -203,6 +206,8 @@ class CVstEffectClient final : public CVstClient, public zep::mixer::InsertClien
   void GetMidiData(BYTE data[16]) override;
   void RestoreMidi(const BYTE data[16]) override;
   std::string GetHostName() const override;
+  BOOL IsEnabled() const override;
+  void SetEnabledByUser(BOOL on) override;
   int InsertIndex() const { return m_slot; }
 
  private:

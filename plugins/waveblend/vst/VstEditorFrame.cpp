@@ -65,22 +65,33 @@ BEGIN_MESSAGE_MAP(CVstClientFrame, zep::mixfx::CVstBasicFrame)
   ON_COMMAND_RANGE(kCmdLoadBank, kCmdSaveProgram, &CVstClientFrame::OnFileCommand)
   ON_MESSAGE(WM_VSTC_PROGRAMCHANGED, &CVstClientFrame::OnProgramsChanged)
   ON_MESSAGE(WM_VSTC_PRESETLOADED, &CVstClientFrame::OnProgramsChanged)
+  ON_MESSAGE(WM_VSTC_NAMECHANGED, &CVstClientFrame::OnProgramsChanged)
+  ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CVstClientFrame::CVstClientFrame(CVstClient* client, const std::string& title)
-    : CVstBasicFrame(client ? client->Plugin() : nullptr, title), m_client(client) {}
+    : CVstBasicFrame(client ? client->Plugin() : nullptr, title), m_client(client), m_bar(client) {}
 
 BOOL CVstClientFrame::Open() {
   if (!CVstBasicFrame::Open()) return FALSE;
   m_menu.LoadMenu(kEditorMenu);
   SetMenu(&m_menu);
+  CRect client;
+  GetClientRect(&client);
+  if (!m_bar.Create(this, client.Width())) return FALSE;
   if (m_client) m_client->SetEditor(GetSafeHwnd());
   return TRUE;
 }
 
+void CVstClientFrame::OnSize(UINT type, int cx, int cy) {
+  CVstBasicFrame::OnSize(type, cx, cy);
+  if (m_bar.GetSafeHwnd()) m_bar.MoveWindow(0, 0, cx, CVstEditorBar::kHeight);
+}
+
 LRESULT CVstClientFrame::OnProgramsChanged(WPARAM, LPARAM) {
   View().RefreshAll();
+  m_bar.Fill();
   return 0;
 }
 
@@ -150,6 +161,10 @@ void CVstView::OnDestroy() {
 BEGIN_MESSAGE_MAP(CVstFrame, CFrameWnd)
   ON_COMMAND_RANGE(kCmdLoadBank, kCmdSaveProgram, &CVstFrame::OnFileCommand)
   ON_MESSAGE(WM_VSTC_SIZEWINDOW, &CVstFrame::OnSizeWindow)
+  ON_MESSAGE(WM_VSTC_PROGRAMCHANGED, &CVstFrame::OnProgramsChanged)
+  ON_MESSAGE(WM_VSTC_PRESETLOADED, &CVstFrame::OnProgramsChanged)
+  ON_MESSAGE(WM_VSTC_NAMECHANGED, &CVstFrame::OnProgramsChanged)
+  ON_WM_SIZE()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -164,9 +179,22 @@ BOOL CVstFrame::Open() {
                        this, kViewId) ||
       !m_view.OpenEditor())
     return FALSE;
+  CRect client;
+  GetClientRect(&client);
+  if (!m_bar.Create(this, client.Width())) return FALSE;
   m_client->SetEditor(GetSafeHwnd());
   m_view.SetFocus();
   return TRUE;
+}
+
+LRESULT CVstFrame::OnProgramsChanged(WPARAM, LPARAM) {
+  m_bar.Fill();
+  return 0;
+}
+
+void CVstFrame::OnSize(UINT type, int cx, int cy) {
+  CFrameWnd::OnSize(type, cx, cy);
+  if (m_bar.GetSafeHwnd()) m_bar.MoveWindow(0, 0, cx, CVstEditorBar::kHeight);
 }
 
 void CVstFrame::Discard() {

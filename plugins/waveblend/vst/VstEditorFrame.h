@@ -12,35 +12,35 @@
 #include "platform/afx/ui/Doc.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
 #include "plugins/waveblend/vst/VstClient.h"
+#include "plugins/waveblend/vst/VstEditorBar.h"
 #include "plugins/waveblend/vst/VstKeys.h"
 
 namespace zep::mixvst {
 
-// Commands of the editor's menu.
-inline constexpr UINT kCmdLoadBank = 25000, kCmdSaveBank = 25001, kCmdLoadProgram = 25002, kCmdSaveProgram = 25003;
 
 // The user's choice of a program (.fxp) or bank (.fxb) file. Loading with the first filter
 // active adds the expected extension to a name without it (or with another, any case);
 // saving proposes the name in `path`. Cancel leaves `path` as it was.
 BOOL ChooseLoadFile(BOOL bank, CString* path);
 BOOL ChooseSaveFile(BOOL bank, CString* path);
-// Commands 25000..25003 of an editor: the file chosen, then the client loads or saves it.
-void RunFileCommand(CVstClient* client, UINT command);
 
 class CVstClientFrame : public zep::mixfx::CVstBasicFrame {
  public:
   CVstClientFrame(CVstClient* client, const std::string& title);
   BOOL Open();
   CVstClient* Client() const { return m_client; }
+  CVstEditorBar& Bar() { return m_bar; }
 
  protected:
   afx_msg void OnFileCommand(UINT id) { RunFileCommand(m_client, id); }
   afx_msg LRESULT OnProgramsChanged(WPARAM, LPARAM);
   afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
   CVstClient* m_client;
+  CVstEditorBar m_bar;
   CMenu m_menu;
 };
 
@@ -76,23 +76,28 @@ class CVstView : public CView {
 class CVstFrame : public CFrameWnd {
  public:
   static constexpr int kBarHeight = 32;
-  CVstFrame(CVstClient* client, const std::string& title) : m_client(client), m_view(client), m_title(title) {}
+  CVstFrame(CVstClient* client, const std::string& title)
+      : m_client(client), m_view(client), m_bar(client), m_title(title) {}
   // The window with the plug-in's editor open in it; FALSE when it cannot be, and then
   // Discard() ends the object (its window, when one was made, destroys it).
   BOOL Open();
   void Discard();
   CVstView& View() { return m_view; }
   CVstClient* Client() const { return m_client; }
+  CVstEditorBar& Bar() { return m_bar; }
 
  protected:
   afx_msg void OnFileCommand(UINT id) { RunFileCommand(m_client, id); }
   afx_msg LRESULT OnSizeWindow(WPARAM width, LPARAM height);
+  afx_msg LRESULT OnProgramsChanged(WPARAM, LPARAM);
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
   CVstClient* m_client;
   CVstView m_view;
+  CVstEditorBar m_bar;
   CMenu m_menu;
   std::string m_title;
 };

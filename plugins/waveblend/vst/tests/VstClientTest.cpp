@@ -18,12 +18,15 @@
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "main/host/vst/tests/PeerSupport.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/waveblend/engine/tests/Console.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/vst/VstClient.h"
+#include "plugins/waveblend/vst/VstEditorFrame.h"
 
 using namespace zep::mixvst;
 using namespace zep::vst;
@@ -645,6 +648,67 @@ TEST(VstClientInMixer, AnInsertKeepsItsBankAndItsIdInTheSong) {
   EXPECT_EQ(client->GetName(), "Kept");
   EXPECT_TRUE(second.host.site.errors.empty());
   root->Release();
+}
+
+TEST(VstEditorBar, TheSelectorAndListButtonFollowTheBarsWidth) {
+  struct Case {
+    int width, selector, list;
+  };
+  for (const Case& c : {Case{200, 140, 218}, Case{300, 188, 266}, Case{346, 232, 310}, Case{600, 232, 310}}) {
+    EXPECT_EQ(CVstEditorBar::SelectorWidth(c.width), c.selector) << c.width;
+    EXPECT_EQ(CVstEditorBar::ListButtonLeft(c.width), c.list) << c.width;
+  }
+}
+
+TEST(VstClientInMixer, TheEditorsBarSwitchesProgramsTheInsertAndLoadsAndSavesFiles) {
+  Fixture fixture(Shaped(3, 2, true));
+  MixerOver m(fixture.Path());
+  const zep::mixer::InsertEffectSpec spec{2, 0};
+  zep::mixer::CMixerStrip* strip = m.mixer->FindStrip(zep::mixer::kCh, 0);
+  strip->SetInsertBySpec(0, &spec, TRUE);
+  CVstEffectClient* client = m.Client(0);
+  ASSERT_NE(client, nullptr);
+  auto* frame = new CVstClientFrame(client, client->GetEditorTitle());
+  ASSERT_TRUE(frame->Open());
+  EXPECT_EQ(client->Editor(), frame->GetSafeHwnd());
+  CVstEditorBar& bar = frame->Bar();
+  ASSERT_EQ(bar.Programs().GetCount(), 3);
+  EXPECT_EQ(bar.OnOff().GetCheck(), BST_CHECKED);
+
+  // A program chosen in the bar becomes the plug-in's, and the bar shows it after the refresh.
+  bar.Programs().SelectByUser(2);
+  EXPECT_EQ(client->CVstClient::GetProgram(), 2);
+  AfxPumpPending();
+  EXPECT_EQ(bar.Programs().GetCurSel(), 2);
+
+  // The on/off button switches the insert as the user's change.
+  bar.OnOff().Click();
+  EXPECT_FALSE(strip->GetInsert(0)->IsOn());
+  bar.OnOff().Click();
+  EXPECT_TRUE(strip->GetInsert(0)->IsOn());
+
+  // The list button's Save Bank, then Load Bank of a name typed without its extension.
+  const std::string dir = ::testing::TempDir() + "/vstbar." + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  CFileDialog::SetAutoAnswer((dir + "/mybank.fxb").c_str());
+  CMenu::SetAutoChoice(kCmdSaveBank);
+  bar.ListButton().Click();
+  ASSERT_TRUE(std::filesystem::exists(dir + "/mybank.fxb"));
+  client->Plugin()->SetParameter(0, 0.9f);
+  CFileDialog::SetAutoAnswer((dir + "/mybank").c_str(), 1);
+  CMenu::SetAutoChoice(kCmdLoadBank);
+  bar.ListButton().Click();
+  EXPECT_FLOAT_EQ(client->Plugin()->GetParameter(0), 0.5f) << "mybank.fxb, its extension added";
+  // An extension of another case is the expected one: the name stays (there is no such file).
+  CFileDialog::SetAutoAnswer((dir + "/other.FXB").c_str(), 1);
+  CMenu::SetAutoChoice(kCmdLoadBank);
+  bar.ListButton().Click();
+  EXPECT_EQ(m.host.site.errors, std::vector<UINT>{kStrFailedToOpenFile});
+  EXPECT_FALSE(std::filesystem::exists(dir + "/other.FXB.fxb"));
+  CMenu::SetAutoChoice(0);
+  frame->DestroyWindow();
+  EXPECT_EQ(client->Editor(), nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 // ---- Real plug-ins ----

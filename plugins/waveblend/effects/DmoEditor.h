@@ -1,0 +1,95 @@
+// The editor window of a DMO insert effect: the effect's own COM property pages, one tab per
+// page (no tabs for a single page), this window being their page site; a change made in a page
+// is applied to the effect at once. With several pages the title names the page shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/TabCtrl.h"
+#include "platform/com/PropertyPage.h"
+#include "plugins/waveblend/engine/MixEngine.h"
+
+namespace zep::mixfx {
+
+class CDmoView : public CWnd {
+ public:
+  static constexpr UINT kTabsId = 10002;
+  ~CDmoView() override;
+  // Creates the effect's pages for its media object; FALSE (nothing kept) when the effect has
+  // no pages or one of them cannot be made.
+  BOOL CreatePages(IMixInsert* effect);
+  // Shows the page; with `resize` the view (and its frame) take the page's size.
+  BOOL ShowPage(int index, BOOL resize);
+  // The shown page again, after the effect changed under it.
+  void Reload();
+  int PageCount() const { return static_cast<int>(m_pages.size()); }
+  int ActivePage() const { return m_active; }
+  const std::string& PageTitle(int index) const { return m_pages[static_cast<size_t>(index)].title; }
+  CTabCtrl& Tabs() { return m_tabs; }
+  const CRect& PageRect() const { return m_pageRect; }
+  // The view lives inside its frame object.
+  void PostNcDestroy() override {}
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct Page {
+    IPropertyPage* page = nullptr;
+    CSize size;
+    std::string title;
+  };
+  class Site final : public IPropertyPageSite {
+   public:
+    explicit Site(CDmoView* view) : m_view(view) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP OnStatusChange(DWORD flags) override;
+    STDMETHODIMP GetLocaleID(LCID* locale) override;
+    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+   private:
+    CDmoView* m_view;
+  };
+  void Hide();
+  void ReleasePages();
+  std::vector<Page> m_pages;
+  Site m_site{this};
+  CTabCtrl m_tabs;
+  int m_active = -1;
+  int m_tabHeight = 0;
+  CRect m_pageRect;
+};
+
+class CDmoFrame : public CFrameWnd {
+ public:
+  // Takes a reference on the effect for as long as the window lives; `owner` (may be null) is
+  // the window it stays in front of.
+  CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner = nullptr);
+  ~CDmoFrame() override;
+  // The window with the effect's first page shown; FALSE when it cannot be made, and then
+  // Discard() ends the object.
+  BOOL Open();
+  void Discard();
+  CDmoView& View() { return m_view; }
+  // The title, and the page's after " : " when there is one.
+  void SetPageTitle(const std::string& page);
+
+ protected:
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  IMixInsert* m_effect;
+  CDmoView m_view;
+  std::string m_title;
+  HWND m_owner;
+};
+
+}  // namespace zep::mixfx
