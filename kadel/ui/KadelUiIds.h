@@ -17,7 +17,7 @@ inline constexpr UINT kFrameMenuButton = 2010;
 inline constexpr UINT kProgressBar = 5029;
 
 // Commands.
-inline constexpr UINT kCmdLoadRules = 32776, kCmdSaveRules = 32777, kCmdPreferences = 30201;
+inline constexpr UINT kCmdLoadRules = 32776, kCmdSaveRules = 32777, kCmdPreferences = 30201, kCmdPreferenceButton = 3001;
 inline constexpr UINT kCmdHelp = 57666, kCmdHelpKeyword = 57667, kCmdVersion = 30208;
 
 // Strings.

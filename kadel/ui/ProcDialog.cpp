@@ -14,6 +14,7 @@
 #include "kadel/shell/ProcDocAccess.h"
 #include "kadel/ui/ChannelDlg.h"
 #include "kadel/ui/KadelUiIds.h"
+#include "kadel/ui/PrefDlg.h"
 #include "kadel/ui/ProcProgressDlg.h"
 #include "kadel/ui/ProcPropPage.h"
 #include "kadel/ui/TimeRangeDlg.h"
@@ -90,6 +91,9 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_BN_CLICKED(kRunButton, &CProcDialog::OnRun)
   ON_COMMAND(kCmdLoadRules, &CProcDialog::OnLoadRules)
   ON_COMMAND(kCmdSaveRules, &CProcDialog::OnSaveRules)
+  ON_COMMAND(kCmdPreferences, &CProcDialog::OnPreferences)
+  ON_COMMAND(kCmdPreferenceButton, &CProcDialog::OnPreferences)
+  ON_COMMAND(kCmdVersion, &CProcDialog::OnVersion)
   ON_COMMAND(kCmdHelp, &CProcDialog::OnHelpManual)
   ON_COMMAND(kCmdHelpKeyword, &CProcDialog::OnHelpManual)
   ON_MESSAGE(WM_PROGRESS_DONE, &CProcDialog::OnProgressDone)
@@ -564,6 +568,18 @@ void CProcDialog::OnLoadRules() {
 void CProcDialog::OnSaveRules() {
   m_presetChosen = 0;
   if (SelectParamFile(0)) ReadWriteParamFile(1);
+}
+
+void CProcDialog::OnPreferences() {
+  CKadelPrefSetting* s = GetSetting();
+  if (!m_pDoc || !s) return;
+  CKadelPrefDlg dialog(this, s);
+  dialog.DoModal();
+}
+
+void CProcDialog::OnVersion() {
+  CKadelVersionDlg dialog(this);
+  dialog.DoModal();
 }
 
 void CProcDialog::OnHelpManual() { AfxOpenWithDesktop(m_moduleDir + kHelpPage); }

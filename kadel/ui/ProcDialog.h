@@ -153,6 +153,8 @@ class CProcDialog : public CFormView, public CKadelProcView {
   afx_msg void OnTabChange(NMHDR* header, LRESULT* result);
   afx_msg void OnLoadRules();
   afx_msg void OnSaveRules();
+  afx_msg void OnPreferences();
+  afx_msg void OnVersion();
   afx_msg void OnHelpManual();
   afx_msg LRESULT OnProgressDone(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

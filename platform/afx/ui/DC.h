@@ -95,6 +95,13 @@ class CDC : public CObject {
   BOOL PolyPolyline(const POINT* lpPoints, const DWORD* lpPolyPoints, int nCount);
   BOOL PolyBezier(const POINT* lpPoints, int nCount);
   BOOL PolyBezierTo(const POINT* lpPoints, int nCount);
+  // Paths: the lines, polygons and curves drawn between BeginPath and EndPath make the path,
+  // which FillPath fills with the brush (figures closed, alternate rule) and StrokeAndFillPath
+  // also outlines with the pen; either uses it up.
+  BOOL BeginPath();
+  BOOL EndPath();
+  BOOL FillPath();
+  BOOL StrokeAndFillPath();
   BOOL Rectangle(int x1, int y1, int x2, int y2);
   BOOL Rectangle(LPCRECT r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
   BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);

@@ -86,12 +86,18 @@ CPoint CDC::MoveTo(int x, int y) {
   DC_OR(CPoint());
   CPoint o(d->s.cur.x(), d->s.cur.y());
   d->s.cur = QPoint(x, y);
+  if (d->pathOpen) d->path.moveTo(x, y);
   return o;
 }
 BOOL CDC::LineTo(int x, int y) {
   DC_OR(FALSE);
   QPoint from = d->s.cur;
   d->s.cur = QPoint(x, y);
+  if (d->pathOpen) {
+    if (d->path.elementCount() == 0) d->path.moveTo(from);
+    d->path.lineTo(x, y);
+    return TRUE;
+  }
   if (!Prepare(d)) return TRUE;
   QPen pen = MakePen(d);
   if (pen.style() == Qt::NoPen) return TRUE;
@@ -110,6 +116,11 @@ static QPolygon Poly(const POINT* pts, int n) {
 BOOL CDC::Polyline(const POINT* pts, int n) {
   DC_OR(FALSE);
   if (n < 2) return FALSE;
+  if (d->pathOpen) {
+    d->path.moveTo(pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i) d->path.lineTo(pts[i].x, pts[i].y);
+    return TRUE;
+  }
   if (!Prepare(d)) return TRUE;
   d->painter->setPen(MakePen(d));
   d->painter->drawPolyline(Poly(pts, n));
@@ -123,6 +134,11 @@ BOOL CDC::PolylineTo(const POINT* pts, int n) {
 BOOL CDC::Polygon(const POINT* pts, int n) {
   DC_OR(FALSE);
   if (n < 2) return FALSE;
+  if (d->pathOpen) {
+    d->path.addPolygon(QPolygonF(Poly(pts, n)));
+    d->path.closeSubpath();
+    return TRUE;
+  }
   if (!Prepare(d)) return TRUE;
   d->painter->setPen(MakePen(d));
   d->painter->setBrush(MakeBrushOf(d, d->s.brush));
@@ -140,15 +156,23 @@ BOOL CDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
   }
   return TRUE;
 }
-static QPainterPath BezierPath(QPoint start, const POINT* pts, int n) {
-  QPainterPath path(start);
+static void AppendCurves(QPainterPath& path, const POINT* pts, int n) {
   for (int i = 0; i + 2 < n; i += 3)
     path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y), QPointF(pts[i + 2].x, pts[i + 2].y));
+}
+static QPainterPath BezierPath(QPoint start, const POINT* pts, int n) {
+  QPainterPath path(start);
+  AppendCurves(path, pts, n);
   return path;
 }
 BOOL CDC::PolyBezier(const POINT* pts, int n) {
   DC_OR(FALSE);
   if (n < 4 || (n - 1) % 3) return FALSE;
+  if (d->pathOpen) {
+    d->path.moveTo(pts[0].x, pts[0].y);
+    AppendCurves(d->path, pts + 1, n - 1);
+    return TRUE;
+  }
   if (!Prepare(d)) return TRUE;
   d->painter->setPen(MakePen(d));
   d->painter->setBrush(Qt::NoBrush);
@@ -160,11 +184,53 @@ BOOL CDC::PolyBezierTo(const POINT* pts, int n) {
   if (n < 3 || n % 3) return FALSE;
   QPoint start = d->s.cur;
   d->s.cur = QPoint(pts[n - 1].x, pts[n - 1].y);
+  if (d->pathOpen) {
+    if (d->path.elementCount() == 0) d->path.moveTo(start);
+    AppendCurves(d->path, pts, n);
+    return TRUE;
+  }
   if (!Prepare(d)) return TRUE;
   d->painter->setPen(MakePen(d));
   d->painter->setBrush(Qt::NoBrush);
   d->painter->drawPath(BezierPath(start, pts, n));
   return TRUE;
+}
+
+BOOL CDC::BeginPath() {
+  DC_OR(FALSE);
+  d->path = QPainterPath();
+  d->path.setFillRule(Qt::OddEvenFill);
+  d->pathOpen = true;
+  d->hasPath = false;
+  return TRUE;
+}
+BOOL CDC::EndPath() {
+  DC_OR(FALSE);
+  if (!d->pathOpen) return FALSE;
+  d->pathOpen = false;
+  d->hasPath = true;
+  return TRUE;
+}
+// Fills (and strokes) the closed path; the path is used up either way.
+static BOOL DrawPath(DcRec* d, bool stroke) {
+  if (!d->hasPath) return FALSE;
+  d->hasPath = false;
+  QPainterPath path = d->path;
+  d->path = QPainterPath();
+  path.closeSubpath();
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(stroke ? MakePen(d) : QPen(Qt::NoPen));
+  d->painter->setBrush(MakeBrushOf(d, d->s.brush));
+  d->painter->drawPath(path);
+  return TRUE;
+}
+BOOL CDC::FillPath() {
+  DC_OR(FALSE);
+  return DrawPath(d, false);
+}
+BOOL CDC::StrokeAndFillPath() {
+  DC_OR(FALSE);
+  return DrawPath(d, true);
 }
 
 // Shapes cover [x1, x2) x [y1, y2): the outline runs on the inside of the right and bottom edges.

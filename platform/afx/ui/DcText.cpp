@@ -21,6 +21,15 @@ using namespace zep::ui;
 
 // ---------------------------------------------------------------- text
 
+// Fonts are sized in logical units and drawn through the mapping. Under a mapping whose y grows
+// upward (the metric modes) text is laid out in a y-down frame, (x, -y), whose painter transform
+// puts the flip back, so that the glyphs stand upright and run down the page line by line.
+static bool FlipsY(const DcRec* d) { return Mapping(d).m22() < 0; }
+static void UseUprightFrame(DcRec* d) {
+  d->painter->setWorldTransform(QTransform(1, 0, 0, -1, 0, 0) * Mapping(d));
+  d->dirty = true;  // the next call sets the DC's own mapping again
+}
+
 static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm) {
   QPainter* p = d->painter;
   if (d->s.bkMode == OPAQUE) {
@@ -46,9 +55,11 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
   int left = at.x();
   if ((a & TA_CENTER) == TA_CENTER) left -= w / 2;
   else if (a & TA_RIGHT) left -= w;
-  int top = at.y();
+  const bool flip = FlipsY(d);
+  int top = flip ? -at.y() : at.y();
   if ((a & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
   else if (a & TA_BOTTOM) top -= fm.height();
+  if (flip) UseUprightFrame(d);
   DrawTextRun(d, t, QPoint(left, top), fm);
   if (a & TA_UPDATECP) d->s.cur.setX(at.x() + w);
   return TRUE;
@@ -170,20 +181,26 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
   }
   if (!P(d)) return 0;
   d->painter->save();
-  if (!(f & DT_NOCLIP)) d->painter->setClipRect(QR(r->left, r->top, r->right, r->bottom), Qt::IntersectClip);
+  // The rectangle in the frame the lines are laid out in (top above bottom on the page).
+  QRect box = QR(r->left, r->top, r->right, r->bottom);
+  if (FlipsY(d)) {
+    box = QR(r->left, -r->top, r->right, -r->bottom);
+    UseUprightFrame(d);
+  }
+  if (!(f & DT_NOCLIP)) d->painter->setClipRect(box, Qt::IntersectClip);
   d->painter->setFont(font);
-  int y = r->top;
+  int y = box.top();
   if (f & DT_SINGLELINE) {
-    if (f & DT_VCENTER) y = r->top + (r->bottom - r->top - lineH) / 2;
-    else if (f & DT_BOTTOM) y = r->bottom - lineH;
+    if (f & DT_VCENTER) y = box.top() + (box.height() - lineH) / 2;
+    else if (f & DT_BOTTOM) y = box.top() + box.height() - lineH;
   }
   for (QString l : lines) {
     if (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = fm.elidedText(l, Qt::ElideRight, width);
     else if (f & DT_PATH_ELLIPSIS) l = fm.elidedText(l, Qt::ElideMiddle, width);
     int w = fm.horizontalAdvance(l);
-    int x = r->left;
-    if (f & DT_CENTER) x = r->left + (width - w) / 2;
-    else if (f & DT_RIGHT) x = r->right - w;
+    int x = box.left();
+    if (f & DT_CENTER) x = box.left() + (width - w) / 2;
+    else if (f & DT_RIGHT) x = box.left() + width - w;
     DrawTextRun(d, l, QPoint(x, y), fm);
     if (underline >= 0 && underline < l.size()) {
       int ux = x + fm.horizontalAdvance(l.left(underline));
@@ -204,9 +221,8 @@ CSize CDC::GetTextExtent(LPCTSTR s, int n) const {
   DC_OR(CSize());
   const QFontMetrics& fm = CurrentMetrics(d);
   QString t = Text(d, s, n);
-  CSize sz(fm.horizontalAdvance(t), fm.height());
-  if (d->s.mapMode != MM_TEXT) DPtoLP(&sz);
-  return sz;
+  // Logical units: the font's size is logical.
+  return CSize(fm.horizontalAdvance(t), fm.height());
 }
 CSize CDC::GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
 CSize CDC::GetTabbedTextExtent(LPCTSTR s, int n, int, LPINT) const {

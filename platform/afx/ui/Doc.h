@@ -85,6 +85,8 @@ class CView : public CWnd {
   virtual void OnEndPrinting(CDC* pDC, struct CPrintInfo* pInfo) {}
   virtual void OnEndPrintPreview(CDC* pDC, struct CPrintInfo* pInfo, POINT point, class CPreviewView* pView);
   BOOL DoPreparePrinting(struct CPrintInfo* pInfo);
+  // The print job's document name before it is cut to 31 characters: the document's title.
+  virtual CString GetPrintJobName();
   BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
                       struct CPrintPreviewState* pState);
   afx_msg void OnFilePrint();

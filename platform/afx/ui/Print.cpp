@@ -240,6 +240,13 @@ static void SetDrawRect(CDC* dc, CPrintInfo* info) {
   dc->DPtoLP(&info->m_rectDraw);
 }
 
+CString CView::GetPrintJobName() {
+  if (m_pDocument) return m_pDocument->GetTitle();
+  CString text;
+  if (CFrameWnd* frame = GetParentFrame()) frame->GetWindowText(text);
+  return text;
+}
+
 void CView::OnFilePrint() {
   CPrintInfo info;
   if (!OnPreparePrinting(&info)) return;
@@ -250,7 +257,7 @@ void CView::OnFilePrint() {
     CDC& dc;
     ~Release() { dc.Detach(); }
   } release{dc};
-  CString name = m_pDocument ? m_pDocument->GetTitle() : CString();
+  CString name = GetPrintJobName();
   if (name.GetLength() > 31) name = name.Left(31);
   CString out = AfxGetPrinterSettings().strOutput;
   if (out.IsEmpty()) out = (name.IsEmpty() ? CString("output") : name) + ".pdf";

@@ -127,6 +127,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   afx_msg void OnUpdateQuantize(CCmdUI* ui);
   afx_msg void OnGridStep(UINT id);
   afx_msg void OnPaneCommand(UINT id);
+  // Print (57607) and the preview (57609), run by the staff view.
+  afx_msg void OnPrintCommand(UINT id);
   afx_msg void OnUpdatePaneCommand(CCmdUI* ui);
   afx_msg void OnUpdateHasData(CCmdUI* ui);
   afx_msg void OnUpdateHasRows(CCmdUI* ui);

@@ -9,6 +9,7 @@
 #include "interfaces/NotePalette.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Caret.h"
+#include "plugins/staff/print/StaffPrintPreview.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffMessages.h"
@@ -78,6 +79,7 @@ void CPianoView::OnInitialUpdate() {
 void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
   auto* message = dynamic_cast<CMPmsg*>(hintObject);
   if (!message) return;
+  if (m_pPreview) m_pPreview->OnHint(hintObject);
   const tagMPNOTIFY& r = message->m_record;
   if (r.kind == MPNOTIFY_NOTEPALETTE) {
     if (CMPStaffPropPage* page = Page()) page->ApplyPaletteNotification(r);

@@ -3,6 +3,9 @@
 // cursor and note input, play, measure play, forward and rewind, and its settings.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "framework/view/ScrlPlugView.h"
 #include "plugins/staff/plugin/CaretRollWnd.h"
 #include "plugins/staff/plugin/StaffInput.h"
@@ -12,11 +15,15 @@ class CStaveHeaderWnd;
 
 namespace zep::staff {
 
+class CStaffPrintWnd;
+class CStaffPrintPreview;
+struct StaffPrintSettings;
+
 class CPianoView : public CScrlPlugView {
   DECLARE_DYNCREATE(CPianoView)
  public:
-  CPianoView() = default;
-  ~CPianoView() override = default;
+  CPianoView();
+  ~CPianoView() override;
 
   BOOL CreatePanes() override;
   void OnInitialUpdate() override;
@@ -55,6 +62,26 @@ class CPianoView : public CScrlPlugView {
   // The shown conductor-track item (id - 20000); the pane and the corner grow by its height.
   void ShowCondTrackItem(int index);
   int TicksPerQuarter();
+
+  // ---- printing (PianoViewPrint.cpp): 57607 prints, 57609 opens the preview.
+  void RunPrintCommand(UINT id);
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+  void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+  // The printed song's title names the job.
+  CString GetPrintJobName() override;
+  void DropPrintLayout();
+  CStaffPrintWnd* PrintLayout() const { return m_printLayout.get(); }
+  // The set-up values and print staff settings kept between jobs.
+  void KeepPrintSettings(const CStaffPrintWnd& layout);
+
+  std::unique_ptr<CStaffPrintWnd> m_printLayout;
+  std::unique_ptr<StaffPrintSettings> m_printSettings;
+  std::vector<std::unique_ptr<CStaffSetting>> m_printTracks;
+  std::vector<BYTE> m_printFlags;
+  CStaffPrintPreview* m_pPreview = nullptr;
 
   UINT_PTR m_measureTimer = 0;
   int64_t m_measureEnd = 0;

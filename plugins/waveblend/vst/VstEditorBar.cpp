@@ -31,7 +31,7 @@ BOOL CVstEditorBar::Create(CWnd* frame, int width) {
   if (!CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, width, kHeight), frame, kBarId))
     return FALSE;
   if (!m_on.Create("ON", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, CRect(9, 4, 31, 26), this, kOnId) ||
-      !m_programs.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(42, 5, 182, 205), this,
+      !m_programs.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(42, 5, 182, 205), this,
                          kProgramsId) ||
       !m_list.Create("...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(218, 5, 240, 27), this, kListId))
     return FALSE;
@@ -63,6 +63,25 @@ void CVstEditorBar::Fill() {
   if (names.empty()) m_programs.AddString(m_client->GetName().c_str());
   m_programs.SetCurSel(std::clamp(current, 0, std::max(0, static_cast<int>(names.size()) - 1)));
   m_on.SetCheck(m_client->IsEnabled() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL CVstEditorBar::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_programs.GetSafeHwnd()) {
+    const HWND focus = ::GetFocus();
+    if (focus == m_programs.GetSafeHwnd() || ::IsChild(m_programs.GetSafeHwnd(), focus)) {
+      Rename();
+      return TRUE;
+    }
+  }
+  return CWnd::PreTranslateMessage(msg);
+}
+
+void CVstEditorBar::Rename() {
+  if (!m_client) return;
+  CString text;
+  m_programs.GetWindowText(text);
+  m_client->SetName(static_cast<LPCSTR>(text));
+  Fill();
 }
 
 void CVstEditorBar::OnProgramChosen() {

@@ -1,7 +1,8 @@
 // The bar across the top of a VST effect's editor: the on/off button at the left, the program
 // list in the middle and the list button to its right, which opens the program and bank file
 // commands. The list is filled from the client's programs; a chosen program becomes the
-// plug-in's; the on/off button switches the insert as the user's change.
+// plug-in's, a name typed into the field and Enter renames the current one; the on/off button
+// switches the insert as the user's change.
 #pragma once
 
 #include "platform/afx/ui/Button.h"
@@ -32,7 +33,10 @@ class CVstEditorBar : public CWnd {
   CComboBox& Programs() { return m_programs; }
   CButton& OnOff() { return m_on; }
   CButton& ListButton() { return m_list; }
-  // The view lives inside its frame object.
+  // Enter in the program field names the current program after the text typed.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void Rename();
+  // The bar lives inside its frame object.
   void PostNcDestroy() override {}
 
  protected:

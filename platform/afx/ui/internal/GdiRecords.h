@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegion>
 #include <QTransform>
@@ -22,7 +23,7 @@ namespace zep::ui {
 
 // ---------------------------------------------------------------- objects
 
-enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon };
+enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon, Palette };
 
 struct GdiObj {
   GdiKind kind;
@@ -37,6 +38,7 @@ struct GdiObj {
   QFont font;
   QImage image;
   QRegion region;
+  std::vector<QRgb> colors;                 // palettes
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
 };
@@ -92,6 +94,11 @@ struct DcRec {
   bool inDoc = false;
   QImage defaultBitmap;
   bool holdsClientRef = false;
+  // Between BeginPath and EndPath lines and curves go into the path, in logical units, instead
+  // of being drawn; EndPath keeps it for one fill or stroke.
+  bool pathOpen = false;
+  bool hasPath = false;
+  QPainterPath path;
 };
 
 

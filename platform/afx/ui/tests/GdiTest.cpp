@@ -1,15 +1,22 @@
 // Drawing into memory DCs: raster operations, exact rectangle coverage, clipping, mapping,
-// text measurement, block transfers, window painting and a two-page PDF print.
+// text measurement, block transfers, window painting, a two-page PDF print, and device-
+// independent bitmaps (drawn, their palettes, bitmap resources as packed DIBs).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dib.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Resource.h"
 
 namespace {
 
@@ -31,6 +38,11 @@ struct Canvas {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) n += At(x, y) == c;
     return n;
+  }
+  std::vector<COLORREF> Row(int y, int w) {
+    std::vector<COLORREF> r;
+    for (int x = 0; x < w; ++x) r.push_back(At(x, y));
+    return r;
   }
 };
 
@@ -272,6 +284,154 @@ TEST(Gdi, ClientDCsOutliveTheirWindow) {
   client.reset();
 }
 
+// The ink of a canvas: its box, and the row of the box with the most ink.
+struct Ink {
+  CRect box{INT_MAX, INT_MAX, -1, -1};
+  int widestRow = -1;
+};
+Ink InkOf(Canvas& c, int w, int h) {
+  c.dc.SetMapMode(MM_TEXT);  // pixels are read in device units
+  Ink ink;
+  int best = 0;
+  for (int y = 0; y < h; ++y) {
+    int n = 0;
+    for (int x = 0; x < w; ++x) {
+      if (c.At(x, y) == RGB(255, 255, 255)) continue;
+      ++n;
+      ink.box.left = std::min<int>(ink.box.left, x);
+      ink.box.right = std::max<int>(ink.box.right, x + 1);
+      ink.box.top = std::min<int>(ink.box.top, y);
+      ink.box.bottom = std::max<int>(ink.box.bottom, y + 1);
+    }
+    if (n > best) best = n, ink.widestRow = y;
+  }
+  return ink;
+}
+
+TEST(Gdi, TextStandsUprightUnderAMetricMapping) {
+  // 0.1 mm units, y up, at the memory DC's 96 dpi: 254 units are 96 pixels.
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(-254, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, "Times New Roman"));
+  {
+    Canvas c(400, 300);
+    c.dc.SetMapMode(MM_LOMETRIC);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    // The size is logical, as the font's height.
+    CSize extent = c.dc.GetTextExtent("T", 1);
+    EXPECT_GT(extent.cy, 254);
+    EXPECT_LT(extent.cy, 400);
+    c.dc.TextOut(254, -254, "T", 1);
+    Ink ink = InkOf(c, 400, 300);
+    // The cell hangs down the page from the point; the bar of the T is its top.
+    EXPECT_GE(ink.box.top, 96);
+    EXPECT_LT(ink.box.bottom, 96 + 130);
+    EXPECT_LT(ink.widestRow, ink.box.top + ink.box.Height() / 4);
+    c.dc.SelectStockObject(SYSTEM_FONT);
+  }
+  {
+    // A rectangle from y 0 down to -1270: one line at its bottom, centred.
+    Canvas c(1000, 500);
+    c.dc.SetMapMode(MM_LOMETRIC);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    CRect r(0, 0, 2540, -1270);
+    c.dc.DrawText("T", 1, &r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    Ink ink = InkOf(c, 1000, 500);
+    EXPECT_NEAR((ink.box.left + ink.box.right) / 2, 480, 8);
+    EXPECT_LE(ink.box.bottom, 480);
+    EXPECT_GT(ink.box.top, 480 - 130);
+    EXPECT_LT(ink.widestRow, ink.box.top + ink.box.Height() / 4);
+    c.dc.SelectStockObject(SYSTEM_FONT);
+  }
+}
+
+// A tie's lens: two curves between the same ends, the upper one through y 15 at the middle,
+// the lower one through 19.5, in units of s; then a triangle drawn with lines.
+void DrawLensAndTriangle(CDC& dc, int s, bool stroke) {
+  CBrush black(RGB(0, 0, 0));
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CBrush* oldBrush = dc.SelectObject(&black);
+  CPen* oldPen = dc.SelectObject(&red);
+  const POINT upper[] = {{20 * s, 10 * s}, {40 * s, 10 * s}, {50 * s, 30 * s}};
+  const POINT lower[] = {{40 * s, 16 * s}, {20 * s, 16 * s}, {10 * s, 30 * s}};
+  dc.BeginPath();
+  dc.MoveTo(10 * s, 30 * s);
+  dc.PolyBezierTo(upper, 3);
+  dc.PolyBezierTo(lower, 3);
+  dc.EndPath();
+  dc.FillPath();
+  dc.BeginPath();
+  dc.MoveTo(60 * s, 5 * s);
+  dc.LineTo(90 * s, 5 * s);
+  dc.LineTo(75 * s, 35 * s);
+  dc.EndPath();
+  if (stroke) dc.StrokeAndFillPath();
+  else dc.FillPath();
+  dc.SelectObject(oldPen);
+  dc.SelectObject(oldBrush);
+}
+
+TEST(Gdi, PathsRecordInsteadOfDrawingAndFillOnce) {
+  Canvas c(100, 40);
+  CBrush black(RGB(0, 0, 0));
+  CBrush* old = c.dc.SelectObject(&black);
+  EXPECT_FALSE(c.dc.FillPath());  // no path yet
+  c.dc.BeginPath();
+  c.dc.MoveTo(5, 5);
+  c.dc.LineTo(30, 5);
+  c.dc.LineTo(30, 30);
+  const POINT square[] = {{40, 5}, {60, 5}, {60, 25}, {40, 25}};
+  c.dc.Polygon(square, 4);
+  // Inside the bracket nothing reaches the bitmap.
+  EXPECT_EQ(c.Count(RGB(255, 255, 255), 100, 40), 100 * 40);
+  EXPECT_TRUE(c.dc.EndPath());
+  EXPECT_TRUE(c.dc.FillPath());
+  EXPECT_EQ(c.At(25, 10), RGB(0, 0, 0));   // the open triangle is closed for the fill
+  EXPECT_EQ(c.At(10, 25), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(50, 15), RGB(0, 0, 0));
+  EXPECT_FALSE(c.dc.FillPath());  // used up
+  EXPECT_FALSE(c.dc.EndPath());   // no bracket open
+  c.dc.SelectObject(old);
+}
+
+TEST(Gdi, FilledCurvesOnBitmapAndPdfAgree) {
+  struct Probe { int x, y; bool ink; };
+  // Between the lens's curves, above and below it, inside and outside the triangle.
+  const Probe probes[] = {{30, 17, true}, {30, 12, false}, {30, 24, false},
+                          {20, 20, true}, {75, 15, true}, {62, 30, false}};
+  Canvas c(100, 40);
+  DrawLensAndTriangle(c.dc, 1, true);
+  for (const Probe& p : probes) EXPECT_EQ(c.At(p.x, p.y) != RGB(255, 255, 255), p.ink) << p.x << "," << p.y;
+  EXPECT_EQ(c.At(75, 5), RGB(255, 0, 0));  // StrokeAndFillPath outlines with the pen
+
+  // The same at four times the size on a PDF page of 72 dpi (one unit a point).
+  std::string dir = ::testing::TempDir();
+  std::string base = dir + "/zep-path-" + std::to_string(getpid());
+  std::string pdf = base + ".pdf";
+  {
+    CDC dc;
+    ASSERT_TRUE(dc.CreatePdfDC(pdf.c_str(), 2100, 2970, 72));
+    ASSERT_GT(dc.StartDoc("Paths"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    DrawLensAndTriangle(dc, 4, false);
+    dc.EndPage();
+    ASSERT_GT(dc.EndDoc(), 0);
+  }
+  ASSERT_EQ(std::system(("pdftoppm -r 72 -gray -singlefile " + pdf + " " + base).c_str()), 0);
+  FILE* f = std::fopen((base + ".pgm").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  int w = 0, h = 0, maxv = 0;
+  ASSERT_EQ(std::fscanf(f, "P5 %d %d %d", &w, &h, &maxv), 3);
+  std::fgetc(f);
+  std::vector<unsigned char> px(static_cast<size_t>(w * h));
+  ASSERT_EQ(std::fread(px.data(), 1, px.size(), f), px.size());
+  std::fclose(f);
+  for (const Probe& p : probes)
+    EXPECT_EQ(px[static_cast<size_t>(p.y * 4 * w + p.x * 4)] < 128, p.ink) << p.x << "," << p.y;
+}
+
 TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
   std::string dir = ::testing::TempDir();  // shared: names carry the process id
   std::string pdf = dir + "/zep-print-" + std::to_string(getpid()) + ".pdf";
@@ -320,6 +480,102 @@ TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
   EXPECT_GT(p1[static_cast<size_t>(y * pw + 3 * pw / 4)], 200);
   EXPECT_GT(p2[static_cast<size_t>(y * pw + pw / 4)], 200);
   EXPECT_LT(p2[static_cast<size_t>(y * pw + 3 * pw / 4)], 60);
+}
+
+// A DIB in one block: header, colour table, rows padded to 32 bits.
+struct Dib {
+  std::vector<BYTE> block;
+  BITMAPINFO* Info() { return reinterpret_cast<BITMAPINFO*>(block.data()); }
+  BYTE* Bits() { return block.data() + 40 + 4 * colors; }
+  DWORD colors = 0;
+  Dib(int w, int h, WORD bpp, std::vector<RGBQUAD> table, std::vector<std::vector<BYTE>> rows) : colors(table.size()) {
+    const size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+    block.resize(40 + 4 * table.size() + stride * rows.size());
+    BITMAPINFOHEADER hdr{40, w, h, 1, bpp, BI_RGB, 0, 0, 0, static_cast<DWORD>(table.size()), 0};
+    std::memcpy(block.data(), &hdr, 40);
+    std::memcpy(block.data() + 40, table.data(), 4 * table.size());
+    for (size_t r = 0; r < rows.size(); ++r) std::memcpy(Bits() + r * stride, rows[r].data(), rows[r].size());
+  }
+};
+
+constexpr RGBQUAD kRed{0, 0, 255, 0}, kGreen{0, 255, 0, 0}, kBlue{255, 0, 0, 0}, kBlack{0, 0, 0, 0};
+
+TEST(Dib, IndexedAndTrueColourRowsLandTheRightWayUp) {
+  CWinApp app("DibTest");
+  struct Case {
+    const char* what;
+    Dib dib;
+    std::vector<COLORREF> top, bottom;
+  } cases[] = {
+      // Bottom-up: the first row in memory is the bottom row on the screen.
+      {"8 bits bottom-up", Dib(3, 2, 8, {kRed, kGreen, kBlue}, {{0, 1, 2}, {2, 2, 0}}),
+       {RGB(0, 0, 255), RGB(0, 0, 255), RGB(255, 0, 0)}, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}},
+      {"8 bits top-down", Dib(3, -2, 8, {kRed, kGreen, kBlue}, {{0, 1, 2}, {2, 2, 0}}),
+       {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}, {RGB(0, 0, 255), RGB(0, 0, 255), RGB(255, 0, 0)}},
+      {"24 bits", Dib(2, 2, 24, {}, {{10, 20, 30, 40, 50, 60}, {1, 2, 3, 4, 5, 6}}),
+       {RGB(3, 2, 1), RGB(6, 5, 4)}, {RGB(30, 20, 10), RGB(60, 50, 40)}},
+      {"1 bit", Dib(3, 2, 1, {kBlack, kGreen}, {{0xA0}, {0x40}}),
+       {RGB(0, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)}, {RGB(0, 255, 0), RGB(0, 0, 0), RGB(0, 255, 0)}},
+      {"4 bits", Dib(2, 1, 4, {kRed, kGreen, kBlue}, {{0x21}}), {RGB(0, 0, 255), RGB(0, 255, 0)},
+       {RGB(0, 0, 255), RGB(0, 255, 0)}},
+  };
+  for (Case& c : cases) {
+    Canvas canvas(4, 3);
+    const int w = c.dib.Info()->bmiHeader.biWidth, h = std::abs(c.dib.Info()->bmiHeader.biHeight);
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, w, h, 0, 0, 0, h, c.dib.Bits(), c.dib.Info(), DIB_RGB_COLORS), h)
+        << c.what;
+    EXPECT_EQ(canvas.Row(0, w), c.top) << c.what;
+    EXPECT_EQ(canvas.Row(h - 1, w), c.bottom) << c.what;
+    EXPECT_EQ(canvas.dc.GetPixel(w, 0), RGB(255, 255, 255)) << c.what;
+  }
+  // A part: the source point of a bottom-up DIB counts from its lower left.
+  Dib dib(3, 2, 8, {kRed, kGreen, kBlue}, {{0, 1, 2}, {2, 2, 0}});
+  Canvas canvas(4, 3);
+  SetDIBitsToDevice(canvas.dc, 1, 1, 2, 1, 1, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS);
+  EXPECT_EQ(canvas.Row(1, 4), (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 255, 0), RGB(0, 0, 255),
+                                                      RGB(255, 255, 255)}));
+  EXPECT_EQ(canvas.Row(0, 4)[1], RGB(255, 255, 255));
+  // Compressed or odd layouts draw nothing.
+  dib.Info()->bmiHeader.biCompression = 1;
+  EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, 3, 2, 0, 0, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 0);
+}
+
+TEST(Dib, PalettesKeepTheirEntries) {
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 3;
+  for (BYTE i = 0; i < 3; ++i) lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(10 * i), 20, 30, 0};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_NE(pal, nullptr);
+  EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 3u);
+  PALETTEENTRY got[3] = {};
+  EXPECT_EQ(GetPaletteEntries(pal, 1, 5, got), 2u);
+  EXPECT_EQ(got[0].peRed, 10);
+  EXPECT_EQ(got[1].peRed, 20);
+  EXPECT_TRUE(DeleteObject(pal));
+  lp->palVersion = 0x200;
+  EXPECT_EQ(CreatePalette(lp), nullptr);
+}
+
+TEST(Dib, ABitmapResourceIsItsPackedDib) {
+  CWinApp app("DibResourceTest");
+  HRSRC found = FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(300), RT_BITMAP);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(300), MAKEINTRESOURCE(3)), nullptr);
+  EXPECT_EQ(FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(301), RT_BITMAP), nullptr);
+  auto* info = static_cast<BITMAPINFO*>(LockResource(LoadResource(AfxGetResourceHandle(), found)));
+  ASSERT_NE(info, nullptr);
+  // greys.bmp: 5 x 1, 24 bits: black, grey, silver, white, green.
+  EXPECT_EQ(info->bmiHeader.biSize, 40u);
+  EXPECT_EQ(info->bmiHeader.biWidth, 5);
+  EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+  EXPECT_EQ(SizeofResource(AfxGetResourceHandle(), found), 56u);
+  Canvas canvas(5, 1);
+  const BYTE* bits = reinterpret_cast<const BYTE*>(info) + 40;
+  SetDIBitsToDevice(canvas.dc, 0, 0, 5, 1, 0, 0, 0, 1, bits, info, DIB_RGB_COLORS);
+  EXPECT_EQ(canvas.Row(0, 5), (std::vector<COLORREF>{RGB(0, 0, 0), RGB(128, 128, 128), RGB(192, 192, 192),
+                                                      RGB(255, 255, 255), RGB(10, 200, 30)}));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST_F(DmoEditor, OnePageShowsNoTabsAndSeveralPagesShowOneTabEach) {
     const char* title;
   };
   const Case cases[] = {{&dmotest::EchoClsid(), 1, false, "Echo [CH1: 1]"},
-                        {&zep::dmofixture::CLSID_PagedDmo, 2, true, "Paged [CH1: 1] : Level"}};
+                        {&zep::dmofixture::CLSID_PagedDmo, 2, true, "Paged [CH1: 1] : Level"},
+                        {&zep::dmofixture::CLSID_Paged3Dmo, 3, true, "Paged [CH1: 1] : Level"}};
   for (const Case& c : cases) {
     IMixInsert* fx = Make(*c.clsid);
     ASSERT_NE(fx, nullptr) << c.title;
@@ -60,16 +61,19 @@ TEST_F(DmoEditor, OnePageShowsNoTabsAndSeveralPagesShowOneTabEach) {
     EXPECT_EQ(client.Height(), view.PageRect().bottom) << "the page below the tabs";
     if (c.pages > 1) {
       EXPECT_GT(view.PageRect().top, 0);
-      // Another tab: its page, the window's title after " : ", the window fitted again.
-      view.Tabs().SetCurSel(1);
+      EXPECT_EQ(view.Tabs().GetItemCount(), c.pages);
+      // The last tab: its page, the window's title after " : ", the window fitted again.
+      const int last = c.pages - 1;
+      view.Tabs().SetCurSel(last);
       NMHDR hdr{view.Tabs().GetSafeHwnd(), CDmoView::kTabsId, static_cast<UINT>(TCN_SELCHANGE)};
       view.SendMessage(WM_NOTIFY, CDmoView::kTabsId, reinterpret_cast<LPARAM>(&hdr));
-      EXPECT_EQ(view.ActivePage(), 1);
+      EXPECT_EQ(view.ActivePage(), last);
       frame->GetWindowText(text);
-      EXPECT_STREQ(text, "Paged [CH1: 1] : Range");
-      EXPECT_EQ(view.PageRect().Size(), CSize(zep::dmofixture::kRangePageSize.cx, zep::dmofixture::kRangePageSize.cy));
+      const SIZE size = last == 1 ? zep::dmofixture::kRangePageSize : zep::dmofixture::kWidthPageSize;
+      EXPECT_STREQ(text, last == 1 ? "Paged [CH1: 1] : Range" : "Paged [CH1: 1] : Width");
+      EXPECT_EQ(view.PageRect().Size(), CSize(size.cx, size.cy));
       view.Reload();
-      EXPECT_EQ(view.ActivePage(), 1) << "a reload shows the same page again";
+      EXPECT_EQ(view.ActivePage(), last) << "a reload shows the same page again";
     } else {
       EXPECT_EQ(view.PageRect().top, 0);
     }

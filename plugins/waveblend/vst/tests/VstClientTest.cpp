@@ -681,6 +681,16 @@ TEST(VstClientInMixer, TheEditorsBarSwitchesProgramsTheInsertAndLoadsAndSavesFil
   AfxPumpPending();
   EXPECT_EQ(bar.Programs().GetCurSel(), 2);
 
+  // A name typed into the field and Enter: the current program's new name, the list refilled.
+  bar.Programs().SetFocus();
+  bar.Programs().SetWindowText("Renamed");
+  MSG enter{bar.Programs().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_TRUE(CWnd::WalkPreTranslateTree(frame->GetSafeHwnd(), &enter));
+  EXPECT_EQ(client->GetName(), "Renamed");
+  CString shown;
+  bar.Programs().GetLBText(2, shown);
+  EXPECT_STREQ(shown, "Renamed");
+
   // The on/off button switches the insert as the user's change.
   bar.OnOff().Click();
   EXPECT_FALSE(strip->GetInsert(0)->IsOn());

@@ -1,0 +1,404 @@
+// The printed page: texts, systems, staves, headers, bar lines, and each measure's notation
+// drawn by the notation model in a y-down frame fitted onto the page's staff.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "framework/doc/PlugSysDoc.h"
+#include "platform/afx/ui/FontResources.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffIds.h"
+#include "plugins/staff/print/StaffPrintWnd.h"
+
+namespace zep::staff {
+
+namespace {
+// Staff positions (half spaces up from the top line's 8) of the key signature's accidentals by
+// clef: G, F, alto, tenor; sharps F C G D A E B, flats B E A D G C F.
+constexpr int kSharpSteps[4][7] = {{8, 5, 9, 6, 3, 7, 4}, {6, 3, 7, 4, 1, 5, 2}, {7, 4, 8, 5, 2, 6, 3},
+                                   {2, 6, 3, 7, 4, 8, 5}};
+constexpr int kFlatSteps[4][7] = {{4, 7, 3, 6, 2, 5, 1}, {2, 5, 1, 4, 0, 3, -1}, {3, 6, 2, 5, 1, 4, 0},
+                                  {5, 8, 4, 7, 3, 6, 2}};
+constexpr BYTE kClefGlyph[4] = {0x87, 0x88, 0x83, 0x83};
+// Where the fonts put an accidental's centre below its cell top, in tenths of a space.
+constexpr int kSharpDrop = 13, kFlatDrop = 17;
+// The notation model's frame: its line space in its own units.
+constexpr int kFrameSpace = 12;
+
+void OutGlyph(CDC* dc, int x, int y, int code) {
+  const char ch = static_cast<char>(code);
+  dc->TextOut(x, y, &ch, 1);
+}
+}  // namespace
+
+int CStaffPrintWnd::GlyphWidth(CDC* dc, int code, int face) {
+  if (!dc) return 0;
+  CFont font;
+  MakeMusicFont(&font, m_nMusicFontHeight, face == 2 ? "ZVmusic2" : "ZVmusic3");
+  CFont* old = dc->SelectObject(&font);
+  const char ch = static_cast<char>(code);
+  const int w = dc->GetTextExtent(&ch, 1).cx;
+  dc->SelectObject(old);
+  return w;
+}
+
+void CStaffPrintWnd::MakeMusicFont(CFont* font, int height, LPCSTR face) {
+  font->CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_TT_PRECIS,
+                   CLIP_STROKE_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
+}
+
+BOOL CStaffPrintWnd::MakeTextFont(CFont* font, UINT faceId, UINT heightId, BOOL bold) {
+  CString face, height, charset;
+  face.LoadString(faceId);
+  height.LoadString(heightId ? heightId : faceId + 1);
+  charset.LoadString(faceId + 2);
+  return font->CreateFont(std::atoi(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                          static_cast<BYTE>(std::atoi(charset)), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, FF_ROMAN | VARIABLE_PITCH, face);
+}
+
+// ---------------------------------------------------------------- system layout
+
+void CStaffPrintWnd::LayoutSystemX(int first, int last, std::vector<int>* x, std::vector<double>* ticks) {
+  const int n = std::max(1, last - first + 1);
+  const int G = m_nHeaderGap;
+  std::vector<int> header(static_cast<size_t>(n), 0);
+  int sum = 0;
+  auto record = [&](int m) -> PrintMeasureRecord {
+    return m >= 1 && static_cast<size_t>(m) <= m_measureInfo.size() ? m_measureInfo[static_cast<size_t>(m - 1)]
+                                                                    : PrintMeasureRecord{};
+  };
+  for (int i = 0; i < n; ++i) {
+    const PrintMeasureRecord r = record(first + i);
+    int w = 0;
+    if (i == 0 || (r.flags & 0x1000)) w += m_nClefWidth + static_cast<int>(2.5 * G);
+    if (r.flags & 0x100) w += G + m_nAccWidth * static_cast<int>((r.flags >> 4) & 0x0F);
+    if (r.flags & 1) w += G + m_nDigitWidth * (r.numerator >= 10 || r.denominator >= 10 ? 2 : 1);
+    header[static_cast<size_t>(i)] = w;
+    sum += w;
+  }
+  const int free = (m_nStaffRight - m_nStaffLeft - sum) / n;
+  x->assign(static_cast<size_t>(n) + 1, m_nStaffLeft);
+  ticks->clear();
+  m_measureX.clear();
+  m_timeX.clear();
+  for (int i = 0; i < n; ++i) {
+    (*x)[static_cast<size_t>(i) + 1] = (*x)[static_cast<size_t>(i)] + free + header[static_cast<size_t>(i)];
+  }
+  for (int i = 0; i <= n; ++i) {
+    m_measureX[first + i] = (*x)[static_cast<size_t>(i)];
+    m_timeX[static_cast<int>(MeasureTime(first + i))] = (*x)[static_cast<size_t>(i)];
+  }
+  for (int i = 0; i < n; ++i) {
+    const PrintMeasureRecord r = record(first + i);
+    const double start = (*x)[static_cast<size_t>(i)] + header[static_cast<size_t>(i)] + 4 * G;
+    const double end = (*x)[static_cast<size_t>(i) + 1] - G;
+    const int c = std::max(1, r.numerator * r.beatLength);
+    for (int k = 0; k < c; ++k) ticks->push_back(start + k * (end - start) / c);
+  }
+}
+
+int CStaffPrintWnd::TickX(const std::vector<double>& ticks, int64_t time) const {
+  const int64_t i = time - m_nLineStartTime;
+  if (ticks.empty() || i < 0) return ticks.empty() ? m_nStaffLeft : static_cast<int>(ticks.front());
+  return static_cast<int>(ticks[static_cast<size_t>(std::min<int64_t>(i, static_cast<int64_t>(ticks.size()) - 1))]);
+}
+
+// ---------------------------------------------------------------- staves and bar lines
+
+int CStaffPrintWnd::DrawStaffLines(CDC* dc, int x0, int x1, int y, int lines, BOOL tab) {
+  const int space = tab ? m_nTabSpace : m_nLineSpace;
+  if (m_bPaint && dc) {
+    // A one-line staff stands on the middle of a five-line one.
+    const int first = lines == 1 ? y + 2 * space : y;
+    for (int k = 0; k < lines; ++k) {
+      dc->MoveTo(x0, first + k * space);
+      dc->LineTo(x1, first + k * space);
+    }
+  }
+  return lines == 1 ? 4 * space : (lines - 1) * space;
+}
+
+void CStaffPrintWnd::DrawBarLine(CDC* dc, int x, int yTop, int yBottom, int kind) {
+  if (!m_bPaint || !dc) return;
+  const int top = std::max(yTop, yBottom), bottom = std::min(yTop, yBottom);
+  if (kind == 0) {
+    // The final bar: a thin line and a thick one ending at x.
+    dc->FillSolidRect(CRect(x - 12, bottom, x - 10, top), RGB(0, 0, 0));
+    dc->FillSolidRect(CRect(x - 6, bottom, x, top), RGB(0, 0, 0));
+    return;
+  }
+  dc->FillSolidRect(CRect(x - 1, bottom, x + 1, top), RGB(0, 0, 0));
+}
+
+int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION track, int y0,
+                                     const std::vector<int>& x, int count, BOOL last, BOOL names, int lanes[4]) {
+  const int S = m_nLineSpace, L = m_nStaffLeft;
+  lanes[0] = y0;
+  lanes[1] = lanes[2] = lanes[3] = -1;
+  const int end = last ? x[static_cast<size_t>(std::min<int>(count, static_cast<int>(x.size()) - 1))] : m_nStaffRight;
+  const BYTE kind = s.StaffKind();
+  const int staveSpace = static_cast<int>(s.m_value23 & 0xFF), trackSpace = static_cast<int>(s.m_value27 & 0xFF);
+  // The lower staves lie where the notation model draws their notes: a bass frame (six spaces)
+  // and the stave distance below the staff above; the tablature's first string a space lower,
+  // its strings a space apart as the model writes its frets.
+  const int lowerTop = (staveSpace + 4) * S;
+  if (m_bPaint && dc && m_bMeasureNumbers) {
+    CFont font;
+    if (MakeTextFont(&font, IDS_FONT_MEASURE, 0, TRUE)) {
+      CFont* old = dc->SelectObject(&font);
+      CString n;
+      n.Format("%d", m_nLineFirstMeasure);
+      CRect r(L - 30, y0 + 60, L + 20, y0 + 5);
+      dc->DrawText(n, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+      dc->SelectObject(old);
+    }
+  }
+  const bool oneUpper = kind == 2 && (s.m_word5 & 0x0F) != 0, oneLower = kind == 2 && (s.m_word5 & 0xF0) != 0;
+  int total = DrawStaffLines(dc, L, end, y0, oneUpper ? 1 : 5, FALSE);
+  int bottomLine = y0 + 4 * S;
+  if (kind == 3 || kind == 4 || s.m_byte1 == 1) {
+    const int y1 = y0 + lowerTop + (kind == 3 ? S : 0);
+    const int lines = kind == 3 ? std::clamp<int>(s.m_byte22, 4, 6) : oneLower ? 1 : 5;
+    const int h = DrawStaffLines(dc, L, end, y1, lines, FALSE);
+    total = lowerTop + h;
+    lanes[1] = y1;
+    bottomLine = y1 + h;
+    if (m_bPaint && dc) {
+      // A bracket joins a staff and its tablature, a brace the others.
+      const int bx = L - 30;
+      if (kind == 3) {
+        dc->FillSolidRect(CRect(bx, bottomLine, bx + 8, y0), RGB(0, 0, 0));
+        dc->FillSolidRect(CRect(bx, y0 - 2, bx + 24, y0), RGB(0, 0, 0));
+        dc->FillSolidRect(CRect(bx, bottomLine, bx + 24, bottomLine + 2), RGB(0, 0, 0));
+      } else {
+        CFont brace;
+        const int top = y0, bottom = y1 + 4 * S;
+        MakeMusicFont(&brace, (bottom - top) / 2, "ZVmusic3");
+        CFont* old = dc->SelectObject(&brace);
+        OutGlyph(dc, bx - 12, top, 0x28);
+        OutGlyph(dc, bx - 12, (top + bottom) / 2, 0x29);
+        dc->SelectObject(old);
+      }
+    }
+    if (kind == 4) {
+      const int y2 = y1 + lowerTop;
+      total = 2 * lowerTop + DrawStaffLines(dc, L, end, y2, 5, FALSE);
+      lanes[2] = y2;
+      bottomLine = y2 + 4 * S;
+    }
+  }
+  if (kind == 2 && lanes[1] != -1) {
+    lanes[2] = lanes[3] = lanes[1];
+    lanes[1] = lanes[0];
+  }
+  // Bar lines at the system's start and between the measures; the last system ends in a final bar.
+  const int n = static_cast<int>(x.size()) - 1;
+  const int inner = last ? count : n;
+  for (int i = 0; i < inner && i < n; ++i) DrawBarLine(dc, x[static_cast<size_t>(i)], y0, bottomLine, 1);
+  DrawBarLine(dc, end, y0, bottomLine, last ? 0 : 1);
+  if (names && m_bPaint && dc) {
+    CFont font;
+    if (MakeTextFont(&font, IDS_FONT_TITLE, IDS_TITLE_HEIGHT_LATER, TRUE)) {
+      CString name;
+      for (int i = 0; i < TrackCount(); ++i)
+        if (m_layout.m_rows[static_cast<size_t>(i)].track == track) name = TrackName(i);
+      CFont* old = dc->SelectObject(&font);
+      CRect r(90, y0, L - 40, bottomLine);
+      dc->DrawText(name, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      dc->SelectObject(old);
+    }
+  }
+  return total + S * (trackSpace > 0 ? trackSpace : 4);
+}
+
+// ---------------------------------------------------------------- measures
+
+void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITION, const int lanes[4],
+                                        int measure, int x, BOOL systemStart) {
+  if (measure < 1 || static_cast<size_t>(measure) > m_measureInfo.size()) return;
+  const PrintMeasureRecord& r = m_measureInfo[static_cast<size_t>(measure - 1)];
+  const PrintMeasureRecord& before = measure > 1 ? m_measureInfo[static_cast<size_t>(measure - 2)] : r;
+  const int S = m_nLineSpace, G = m_nHeaderGap;
+  const BYTE kind = s.StaffKind();
+  int A = 0;
+  auto staffCount = [&]() { return lanes[2] != -1 && kind != 2 ? 3 : lanes[1] != -1 && kind != 2 ? 2 : 1; };
+  if (systemStart) {
+    for (int i = 0; i < 3; ++i) {
+      if (lanes[i] == -1 || (kind == 2 && i > 0 && lanes[i] == lanes[0])) continue;
+      const int clef = s.ClefOf(i) & 3;
+      if (kind == 2) OutGlyph(dc, x + static_cast<int>(2.5 * G), lanes[i], 0xFB);
+      else if (kind == 3 && i == 1) OutGlyph(dc, x + static_cast<int>(2.5 * G), lanes[1], 0x9C);
+      else OutGlyph(dc, x + static_cast<int>(2.5 * G), clef == 3 ? lanes[i] - S : lanes[i], kClefGlyph[clef]);
+    }
+    A = m_nClefWidth + static_cast<int>(2.5 * G);
+  } else if (r.flags & 0x1000) {
+    A = m_nClefWidth + static_cast<int>(2.5 * G);
+  }
+  if (r.flags & 0x100) {
+    int key = r.key, count = 0;
+    bool naturals = false;
+    if (measure == m_nStartMeasure) {
+      count = key == 7 ? 0 : std::abs(key - 7);
+    } else if (!systemStart) {
+      if (key != before.key && key == 7) naturals = true, key = before.key;
+      count = r.key == before.key ? 0 : std::abs(key - 7);
+    } else if (key == 7) {
+      naturals = true;
+      key = before.key;
+      count = std::abs(key - 7);
+    } else {
+      count = std::abs(key - 7);
+    }
+    for (int i = 0; i < staffCount(); ++i) {
+      if (kind == 2 || (kind == 3 && i == 1)) continue;
+      const int clef = s.ClefOf(i) & 3;
+      for (int j = 0; j < count && j < 7; ++j) {
+        const bool sharp = key >= 8;
+        const int step = sharp ? kSharpSteps[clef][j] : kFlatSteps[clef][j];
+        const int lineY = lanes[i] + (8 - step) * S / 2;
+        const int drop = naturals || sharp ? kSharpDrop : kFlatDrop;
+        OutGlyph(dc, x + G + A + j * m_nAccWidth, lineY - drop * S / 10, naturals ? 0xAC : sharp ? 0xAD : 0xAE);
+      }
+    }
+    A += G + static_cast<int>((r.flags >> 4) & 0x0F) * m_nAccWidth;
+  }
+  if (r.flags & 1) {
+    CFont digits;
+    MakeMusicFont(&digits, m_nMusicFontHeight, "ZVmusic2");
+    CFont* old = dc->SelectObject(&digits);
+    const UINT align = dc->SetTextAlign(TA_BASELINE | TA_CENTER);
+    const int w = m_nDigitWidth * (r.numerator >= 10 || r.denominator >= 10 ? 2 : 1);
+    for (int i = 0; i < staffCount(); ++i) {
+      if (kind == 2 || (kind == 3 && i == 1)) continue;
+      CString num, den;
+      num.Format("%d", std::min(r.numerator, 99));
+      den.Format("%d", std::min(r.denominator, 99));
+      dc->TextOut(x + G + A + w / 2, lanes[i] + 2 * S, num);
+      dc->TextOut(x + G + A + w / 2, lanes[i] + 4 * S, den);
+    }
+    dc->SetTextAlign(align);
+    dc->SelectObject(old);
+  }
+}
+
+void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int lanes[4], const std::vector<int>& x,
+                                      const std::vector<double>& ticks, int first, int count) {
+  if (!m_bPaint || !dc || count <= 0) return;
+  for (int i = 0; i < count; ++i)
+    PaintMeasureHeader(dc, *row.setting, row.track, lanes, first + i, x[static_cast<size_t>(i)], i == 0);
+  // The measures built by the notation model, drawn in its own y-down frame whose line space is
+  // kFrameSpace units, fitted onto this staff.
+  StaffLineSpec spec;
+  spec.doc = m_doc;
+  spec.track = row.track;
+  spec.setting = row.setting.get();
+  spec.firstMeasure = first;
+  spec.lastMeasure = first + count - 1;
+  spec.tpq = static_cast<int>(m_layout.m_tables.m_tpq);
+  const int q = row.setting->m_quantize;
+  spec.quantize = q >= 3 && q <= 7 ? q : 5;
+  SignatureSummary key{};
+  m_layout.m_tables.SignatureAt(static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &key);
+  if (key.key <= 14) spec.keySig = key.key;
+  DWORD clefTime = 0;
+  WORD clefs = 0;
+  m_layout.m_tables.ClefAt(row.track, static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &clefTime,
+                           &clefs);
+  spec.clefs = clefs;
+  CStaffLine line;
+  line.Build(spec, &m_layout.m_font);
+  const int S = -m_nLineSpace;
+  const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
+  CPoint origin(0, lanes[0]);
+  dc->LPtoDP(&origin);
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_ANISOTROPIC);
+  dc->SetWindowExt(kFrameSpace * 254, kFrameSpace * 254);
+  dc->SetViewportExt(S * dpi, S * dpi);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(origin.x, origin.y);
+  CFont* oldFont = dc->SelectObject(&m_layout.m_screenFont);
+  const double toFrame = static_cast<double>(kFrameSpace) / S;
+  size_t entry = 0;
+  for (int i = 0; i < count && static_cast<size_t>(i) < line.m_bars.size(); ++i) {
+    CStaffLine::Bar& bar = line.m_bars[static_cast<size_t>(i)];
+    const size_t c = static_cast<size_t>(std::max(1, bar.length));
+    if (bar.built && bar.beatLength > 0 && entry < ticks.size()) {
+      const double start = ticks[entry];
+      const double end = entry + c < ticks.size() ? ticks[entry + c] : x[static_cast<size_t>(i) + 1] - m_nHeaderGap;
+      const double scale = (end - start) / static_cast<double>(c) * toFrame;
+      bar.built->Draw(dc, &m_layout.m_font, static_cast<int>(std::lround(start * toFrame)), -15 * kFrameSpace, 1,
+                      bar.length / bar.beatLength, scale, nullptr, static_cast<int>(m_nStaffLeft * toFrame),
+                      static_cast<int>(m_nStaffRight * toFrame));
+    }
+    entry += c;
+  }
+  dc->SelectObject(oldFont);
+  dc->RestoreDC(saved);
+}
+
+// ---------------------------------------------------------------- the page
+
+void CStaffPrintWnd::PrintPage(CDC* dc, CPrintInfo* info) {
+  if (info) m_rcPage = info->m_rectDraw;
+  const int page = info ? static_cast<int>(info->m_nCurPage) : 1;
+  m_bTrackNamesOnPage = m_bTrackNames && (page == 1 || m_bTrackNamesAfterPage1);
+  m_nStaffLeft = m_bTrackNamesOnPage ? 340 : 90;
+  m_nStaffRight = m_rcPage.right - 60;
+  CFont music;
+  MakeMusicFont(&music, m_nMusicFontHeight, "ZVmusic3");
+  CFont* old = dc->SelectObject(&music);
+  const int bk = dc->SetBkMode(TRANSPARENT);
+  PaintPage(dc, page);
+  dc->SetBkMode(bk);
+  dc->SelectObject(old);
+}
+
+void CStaffPrintWnd::PaintPage(CDC* dc, int page) {
+  dc->SetTextColor(RGB(0, 0, 0));
+  PaintCredits(dc, page);
+  const int S = m_nLineSpace;
+  m_nStartMeasure = std::max(1, m_nStartMeasure);
+  m_nLineFirstMeasure = m_nStartMeasure + (page - 1) * m_nMeasuresPerPage;
+  int markerY = -200;
+  int y = m_nSystemGap + m_nTextRows - 200;
+  CFont* pageFont = dc->GetCurrentFont();
+  for (int line = 0; line < m_nLinesPerPage && m_nLineFirstMeasure <= m_nLastMeasure; ++line) {
+    const int first = m_nLineFirstMeasure;
+    const int fullLast = first + m_nMeasuresPerLine - 1;
+    const BOOL lastSystem = m_nLastMeasure < first + m_nMeasuresPerLine;
+    std::vector<int> x;
+    std::vector<double> ticks;
+    LayoutSystemX(first, fullLast, &x, &ticks);
+    const int last = std::min(fullLast, m_nLastMeasure);
+    const int count = last - first + 1;
+    m_nLineStartTime = static_cast<int>(MeasureTime(first));
+    m_nLineEndTime = static_cast<int>(MeasureTime(last + 1));
+    PaintConductorRows(dc, markerY, ticks);
+    int firstTop = 0, lastTop = 0, lastBottom = 0;
+    bool any = false;
+    for (size_t t = 0; t < m_layout.m_rows.size(); ++t) {
+      if (t >= m_printTrack.size() || !m_printTrack[t]) continue;
+      CStaffLayout::Row& row = m_layout.m_rows[t];
+      int lanes[4];
+      const int h = PaintTrackStaves(dc, *row.setting, row.track, y, x, count, lastSystem, m_bTrackNamesOnPage, lanes);
+      if (m_bPrintLyrics) PaintLyricRow(dc, row.track, y + m_nStaffHeight + 2 * S, ticks);
+      if (!any) firstTop = y;
+      lastTop = y;
+      lastBottom = y + 4 * S;
+      any = true;
+      PaintTrackSystem(dc, row, lanes, x, ticks, first, count);
+      dc->SelectObject(pageFont);
+      y += h;
+    }
+    if (any && firstTop != lastTop) DrawBarLine(dc, m_nStaffLeft, firstTop, lastBottom, 1);
+    (void)lastTop;
+    if (lastSystem) break;
+    m_nLineFirstMeasure += m_nMeasuresPerLine;
+    markerY = y + 2 * S;
+    y = markerY + m_nTextRows + m_nSystemGap;
+  }
+}
+
+}  // namespace zep::staff

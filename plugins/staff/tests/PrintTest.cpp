@@ -1,0 +1,440 @@
+// Printing the score on a real song with the real score data: the printed metrics and the
+// pagination, the last measure, the measure records' header flags, the system's x layout, the
+// song's texts (information text, title, chords, lyrics, tempo) and writing the song
+// information back; then a printed PDF read back with poppler's tools and qpdf.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/doc/PlugSysDoc.h"
+#include "plugins/staff/print/StaffPrintWnd.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+#include "testing/ToolCheck.h"
+
+namespace zep::staff::test {
+namespace {
+
+class Printing : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_bar = 4 * m_q;
+    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
+    m_block = AddBlock(m_midi, 0, 40 * m_bar);
+    m_block2 = AddBlock(m_midi2, 0, 8 * m_bar);
+    m_pane->SetShownTracks({m_midi, m_midi2});
+    // Four line spaces between tracks, so that a system's height is known: 4 + 4 spaces.
+    for (int i = 0; i < 2; ++i) m_pane->GetRowSetting(i)->m_value27 = 4;
+    NewPrint();
+  }
+  void TearDown() override {
+    m_print.reset();
+    m_pane.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  void NewPrint() {
+    m_print = std::make_unique<CStaffPrintWnd>(m_staff);
+    m_print->SetUpForPrint(m_pane.get());
+  }
+  BOOL Paginate(BOOL small = FALSE, BOOL markers = FALSE, BOOL chords = FALSE, BOOL numbers = FALSE) {
+    return m_print->Paginate(m_print->m_printTrack, small, markers, chords, numbers, FALSE);
+  }
+  POSITION AddTrackMeta(POSITION track, POSITION block, int time, const std::string& bytes) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_META;
+    d.time = time;
+    d.size = static_cast<DWORD>(bytes.size());
+    d.data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+    EXPECT_TRUE(m_doc->BeginUndo("meta"));
+    const POSITION e = m_doc->InsertEvent(track, block, &d, FALSE, 0);
+    m_doc->EndUndo(TRUE);
+    return e;
+  }
+  // The conductor's meta events of a type, as strings.
+  std::vector<std::string> ConductorTexts(BYTE type) {
+    std::vector<std::string> out;
+    for (POSITION p = m_doc->GetFirstEventPosition(m_conductor, m_conductorBlock); p;) {
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_conductor, m_conductorBlock, &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_META && d.data && d.size > 0 && d.data[0] == type)
+        out.emplace_back(reinterpret_cast<const char*>(d.data) + 1, d.size - 1);
+    }
+    return out;
+  }
+
+  std::unique_ptr<CStaffEditWnd> m_pane;
+  std::unique_ptr<CStaffPrintWnd> m_print;
+  POSITION m_block = nullptr, m_block2 = nullptr;
+  int m_bar = 1920;
+};
+
+TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
+  struct Case {
+    BOOL small, markers, chords, numbers;
+    int line, tab, rows, pageNumbers;
+  };
+  const Case cases[] = {
+      {FALSE, FALSE, FALSE, FALSE, -14, -17, 0, 0},
+      {TRUE, FALSE, FALSE, FALSE, -10, -12, 0, 0},
+      {FALSE, TRUE, FALSE, TRUE, -14, -17, -50, -100},
+      {TRUE, TRUE, TRUE, FALSE, -10, -12, -100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.small * 8 + c.markers * 4 + c.chords * 2 + c.numbers);
+    ASSERT_TRUE(Paginate(c.small, c.markers, c.chords, c.numbers));
+    EXPECT_EQ(m_print->m_nLineSpace, c.line);
+    EXPECT_EQ(m_print->m_nTabSpace, c.tab);
+    EXPECT_EQ(m_print->m_nTwoSpaces, 2 * c.line);
+    EXPECT_EQ(m_print->m_nSystemGap, 8 * c.line);
+    EXPECT_EQ(m_print->m_nTextRows, c.rows);
+    EXPECT_EQ(m_print->m_nPageNumberSpace, c.pageNumbers);
+    // Two tracks of 4 + 4 spaces each, the gaps and the rows: as many systems as the page holds.
+    const int unit = 16 * c.line + 2 * c.line + 8 * c.line + c.rows;
+    EXPECT_EQ(m_print->m_nLinesPerPage, (-2970 - c.pageNumbers + 200) / unit);
+  }
+  // A page too short for one system: refused, the last good values stay.
+  ASSERT_TRUE(Paginate(TRUE));
+  const int lines = m_print->m_nLinesPerPage, space = m_print->m_nLineSpace;
+  m_print->m_rcPage.SetRect(0, 0, 2100, -100);
+  EXPECT_FALSE(Paginate(FALSE, TRUE, TRUE, TRUE));
+  EXPECT_EQ(m_print->m_nLinesPerPage, lines);
+  EXPECT_EQ(m_print->m_nLineSpace, space);
+}
+
+TEST_F(Printing, PagesCountThePrintedMeasuresFromTheStartMeasure) {
+  // 4 spaces of track, 4 of staff: one track's system takes 8 spaces; a page of 1300 holds 4.
+  m_print->m_printTrack = {1, 0};
+  m_print->m_rcPage.SetRect(0, 0, 2100, -1300);
+  m_print->m_nMeasuresPerLine = 4;
+  struct Case {
+    int start, pages;
+  };
+  // The block ends on measure 41's start, so the score has 40 measures.
+  const Case cases[] = {{1, 3}, {9, 2}, {25, 1}, {40, 1}};
+  for (const Case& c : cases) {
+    m_print->m_nStartMeasure = c.start;
+    ASSERT_TRUE(Paginate());
+    EXPECT_EQ(m_print->m_nLastMeasure, 40);
+    EXPECT_EQ(m_print->m_nLinesPerPage, 4);
+    EXPECT_EQ(m_print->m_nMeasuresPerPage, 16);
+    EXPECT_EQ(m_print->m_nPageCount, c.pages) << "from measure " << c.start;
+  }
+  // Nothing to print: one page (the title), start measure kept at 1.
+  m_print->m_printTrack = {0, 0};
+  m_print->m_nStartMeasure = 1;
+  ASSERT_TRUE(Paginate());
+  EXPECT_EQ(m_print->m_nPageCount, 1);
+  EXPECT_EQ(m_print->GetLastMeasure({0, 0}), 0);
+}
+
+TEST_F(Printing, TheLastMeasureFollowsBlocksAndAFinalBar) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> flags;
+    int last;
+  };
+  // Track 2's block ends mid-measure 9 after this; a final bar then decides.
+  ASSERT_TRUE(m_doc->BeginUndo("resize"));
+  m_doc->ResizeBlock(m_midi2, m_block2, 8 * m_bar + m_q);
+  m_doc->EndUndo(TRUE);
+  const Case cases[] = {
+      {"a block ending on a measure start ends the measure before", {1, 0}, 40},
+      {"a block ending inside a measure prints it", {0, 1}, 9},
+      {"the longest printed track", {1, 1}, 40},
+  };
+  for (const Case& c : cases) EXPECT_EQ(m_print->GetLastMeasure(c.flags), c.last) << c.what;
+  // The last final bar decides, even before later events; the marks lie at bar lines.
+  AddMeta(12 * m_bar, {0x7F, 0x43, 0x00, 0x02, 11, 72, 0, 0});
+  AddMeta(20 * m_bar, {0x7F, 0x43, 0x00, 0x02, 11, 72, 0, 0});
+  NewPrint();
+  EXPECT_EQ(m_print->GetLastMeasure({1, 1}), 20);
+  EXPECT_EQ(m_print->m_nEndMarkTime, 20 * m_bar);
+}
+
+TEST_F(Printing, MeasureRecordsFlagSignaturesAtSystemStartsAndChanges) {
+  ClearConductor();
+  // D major from measure 3, back to C at measure 6 (inside a system), 3/4 from measure 9, and
+  // A flat major at measure 13 (a system's start).
+  AddMeta(2 * m_bar, {0x59, 2, 0});
+  AddMeta(5 * m_bar, {0x59, 0, 0});
+  AddMeta(8 * m_bar, {0x58, 3, 2, 24, 8});
+  AddMeta(8 * m_bar + 4 * 3 * m_q, {0x59, static_cast<BYTE>(-4), 0});
+  NewPrint();
+  m_print->m_nMeasuresPerLine = 4;
+  m_print->m_nStartMeasure = 1;
+  ASSERT_TRUE(Paginate());
+  const auto& r = m_print->m_measureInfo;
+  ASSERT_GE(r.size(), 13u);
+  struct Case {
+    int measure;
+    DWORD flags;
+  };
+  const Case cases[] = {
+      {1, 0x1},                    // the start: a time signature, no accidentals
+      {2, 0},                      // nothing changes
+      {3, (2 | 0x10) << 4},        // two sharps
+      {5, (2 | 0x10) << 4},        // a system's start repeats the key
+      {6, (2 | 0x10) << 4},        // back to C inside a system: two naturals
+      {7, 0},
+      {9, 0x1},                    // 3/4, no key (C) at a system start
+      {13, (4 | 0x10) << 4},       // four flats
+  };
+  for (const Case& c : cases) EXPECT_EQ(r[static_cast<size_t>(c.measure - 1)].flags, c.flags) << "measure " << c.measure;
+  EXPECT_EQ(r[8].numerator, 3);
+  EXPECT_EQ(r[12].key, 3);
+  EXPECT_EQ(r[4].key, 9);
+  EXPECT_EQ(r[5].key, 7);
+}
+
+TEST_F(Printing, ASystemSharesItsWidthAndAShortLastSystemKeepsTheWidths) {
+  m_print->m_nMeasuresPerLine = 4;
+  m_print->m_nStartMeasure = 37;  // measures 37-40: one system
+  ASSERT_TRUE(Paginate());
+  m_print->m_nStaffLeft = 90;
+  m_print->m_nStaffRight = 2040;
+  std::vector<int> full, shortLine;
+  std::vector<double> ticks;
+  m_print->LayoutSystemX(37, 40, &full, &ticks);
+  ASSERT_EQ(full.size(), 5u);
+  EXPECT_EQ(full.front(), 90);
+  // Every measure gets the same free width; the first also carries the clef and the time.
+  const int free = full[2] - full[1];
+  EXPECT_EQ(full[3] - full[2], free);
+  EXPECT_EQ(full[1] - full[0], free + m_print->m_nClefWidth + 25 + 10 + m_print->m_nDigitWidth);
+  EXPECT_LE(full[4], 2040);
+  EXPECT_GT(full[4], 2040 - 4);
+  // One x per tick, proportional to time.
+  ASSERT_EQ(ticks.size(), static_cast<size_t>(4 * m_bar));
+  EXPECT_NEAR(ticks[static_cast<size_t>(m_bar) + m_q] - ticks[static_cast<size_t>(m_bar)],
+              (full[2] - 10 - (full[1] + 40)) / 4.0, 0.01);
+  // A last system of measures 39 and 40 is laid out over four measures: it is not stretched.
+  m_print->LayoutSystemX(39, 42, &shortLine, &ticks);
+  ASSERT_EQ(shortLine.size(), 5u);
+  EXPECT_LT(shortLine[2], 2040 / 2 + 90);
+}
+
+TEST_F(Printing, SongTextsAreReadWithinTheirLength) {
+  struct Info {
+    std::string data;
+    int fields;
+    const char* title;
+    const char* arranger;
+  };
+  const Info infos[] = {
+      {std::string("\x01ZWln:JP:Song:Me::You:::", 23), 8, "Song", "You"},
+      {std::string("\x01ZWln:JP:A:B::C:::tail:more", 27), 8, "A", "C"},
+      // A lead byte at the very end takes nothing past the data.
+      {std::string("\x01ZWln:JP:T\x82", 11), 3, "T\x82", ""},
+  };
+  for (const Info& i : infos) {
+    CString f[8];
+    const auto* d = reinterpret_cast<const BYTE*>(i.data.data());
+    ASSERT_TRUE(CStaffPrintWnd::IsSongInfoText(d, static_cast<DWORD>(i.data.size())));
+    EXPECT_EQ(CStaffPrintWnd::SplitSongInfoText(d, static_cast<DWORD>(i.data.size()), f), i.fields);
+    EXPECT_STREQ(f[2], i.title);
+    EXPECT_STREQ(f[5], i.arranger);
+  }
+  EXPECT_FALSE(CStaffPrintWnd::IsSongInfoText(reinterpret_cast<const BYTE*>("\x01ZWl"), 4));
+
+  struct Lyric {
+    std::string data;
+    BOOL inBefore;
+    const char *text, *bracketed;
+    BOOL inAfter;
+  };
+  const Lyric lyrics[] = {
+      {"[la]la", FALSE, "la", "la", FALSE},
+      {"do re)", FALSE, "", "do re", FALSE},
+      {"(open", FALSE, "", "open", TRUE},
+      {"still)", TRUE, "", "still", FALSE},
+      {"a^b\\%/c%", FALSE, "a b%c", "", FALSE},
+      {std::string("end\\", 4), FALSE, "end", "", FALSE},
+      {std::string("x\x82", 2), FALSE, "x", "", FALSE},
+  };
+  for (const Lyric& l : lyrics) {
+    CString text, bracketed;
+    BOOL in = l.inBefore;
+    CStaffPrintWnd::SplitLyricText(reinterpret_cast<const BYTE*>(l.data.data()), static_cast<DWORD>(l.data.size()),
+                                   &text, &bracketed, &in);
+    EXPECT_STREQ(text, l.text) << l.data;
+    EXPECT_STREQ(bracketed, l.bracketed) << l.data;
+    EXPECT_EQ(in, l.inAfter) << l.data;
+  }
+
+  struct Chord {
+    std::vector<BYTE> data;
+    const char* text;
+  };
+  const Chord chords[] = {
+      {{0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x7F, 0x7F}, "Cm7"},
+      {{0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x35, 0x7F}, "Cm7 on G"},
+      {{0x7F, 0x43, 0x7B, 0x01, 0x46, 19, 0x23, 8}, "A#7 / Ebm"},
+      {{0x7F, 0x43, 0x7B, 0x01, 0x21, 40, 0x7F, 0x7F}, "Cb"},       // a type past the table: no suffix
+      {{0x7F, 0x43, 0x7B, 0x01, 0x38, 0, 0x7F, 0x7F}, ""},          // not a note
+      {{0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x7F}, ""},               // seven bytes
+  };
+  for (const Chord& c : chords)
+    EXPECT_STREQ(CStaffPrintWnd::ChordText(c.data.data(), static_cast<DWORD>(c.data.size())), c.text) << c.text;
+
+  struct Title {
+    const char *raw, *clean;
+  };
+  const Title titles[] = {{"Song (live) [take 2]/Part", "Song  \nPart"}, {"/Lead", "Lead"}, {"Plain", "Plain"}};
+  for (const Title& t : titles) EXPECT_STREQ(CStaffPrintWnd::CleanTitle(t.raw), t.clean) << t.raw;
+}
+
+TEST_F(Printing, TempoSkipsAZeroTempoAndTitleFallsBack) {
+  ClearConductor();
+  for (POSITION p = m_doc->GetFirstEventPosition(m_conductor, m_conductorBlock); p;) {
+    const POSITION here = p;
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_conductor, m_conductorBlock, &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_META && d.data && d.data[0] == 0x51) {
+      ASSERT_TRUE(m_doc->BeginUndo("tempo"));
+      m_doc->DeleteEvent(m_conductor, m_conductorBlock, here, FALSE);
+      m_doc->EndUndo(TRUE);
+    }
+  }
+  EXPECT_EQ(m_print->GetInitialTempo(), 120) << "no tempo";
+  AddMeta(m_q, {0x51, 0x07, 0xA1, 0x20});  // 500000 us: 120
+  AddMeta(2 * m_q, {0x51, 0x09, 0x27, 0xC0});  // 600000 us: 100
+  EXPECT_EQ(m_print->GetInitialTempo(), 120);
+  AddMeta(0, {0x51, 0x0F, 0x42, 0x40});  // 1000000 us: 60, before the others
+  EXPECT_EQ(m_print->GetInitialTempo(), 60);
+
+  CString title;
+  m_print->m_strTitle = "host song";
+  m_print->GetSongTitle(&title, FALSE);
+  EXPECT_STREQ(title, "host song");
+  AddMeta(0, {0x03, 'S', 'e', 'q'});
+  m_print->GetSongTitle(&title, FALSE);
+  EXPECT_STREQ(title, "Seq");
+}
+
+TEST_F(Printing, SongInformationIsWrittenOnceAndRewrittenKeepingItsFields) {
+  ASSERT_TRUE(m_print->WriteSongInfo("Title", "Comp", "Arr"));
+  auto texts = ConductorTexts(1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "ZWln:JP:Title:Comp::Arr:::");
+  WCHAR* undo = nullptr;
+  ASSERT_TRUE(m_staff->GetUndoName(&undo, FALSE));
+  EXPECT_EQ(CString(undo), CString("Insert Event"));
+  CoTaskMemFree(undo);
+  // A text of another writer keeps its other fields and what follows its eighth field.
+  ASSERT_TRUE(m_staff->Undo(FALSE));
+  EXPECT_TRUE(ConductorTexts(1).empty());
+  AddTrackMeta(m_conductor, m_conductorBlock, 0, "\x01ZWln:EN:t:c:x:a:y:z:rest");
+  ASSERT_TRUE(m_print->WriteSongInfo("New", "C2", "A2"));
+  texts = ConductorTexts(1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "ZWln:EN:New:C2:x:A2:y:z:rest");
+  ASSERT_TRUE(m_staff->GetUndoName(&undo, FALSE));
+  EXPECT_EQ(CString(undo), CString("Event change"));
+  CoTaskMemFree(undo);
+  CString composer, arranger, title;
+  m_print->GetComposerArranger(&composer, &arranger);
+  m_print->GetSongTitle(&title, TRUE);
+  EXPECT_STREQ(composer, "C2");
+  EXPECT_STREQ(arranger, "A2");
+  EXPECT_STREQ(title, "New");
+}
+
+// ---------------------------------------------------------------- the PDF
+
+bool HasTool(const char* name) { return ::zep::testing::HaveCommand(name); }
+
+TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
+  ZEP_REQUIRE_TOOL(HasTool("pdfinfo") && HasTool("pdffonts") && HasTool("pdftoppm") && HasTool("pdftotext"),
+                   "poppler-utils");
+  ZEP_REQUIRE_TOOL(HasTool("qpdf"), "qpdf");
+  // A song with a key change, chords, a marker and lyrics; the second track on a grand staff.
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, 2 * m_q}, {m_bar, 67, m_bar}});
+  AddNotesTo(m_midi2, m_block2, {{0, 48, m_bar}, {0, 72, m_bar}});
+  AddMeta(4 * m_bar, {0x59, 2, 0});
+  AddMeta(0, {0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x35, 0x7F});
+  AddMeta(m_bar, {0x06, 'V', 'e', 'r', 's', 'e'});
+  AddMeta(0, {0x51, 0x07, 0xA1, 0x20});
+  AddTrackMeta(m_midi, m_block, 0, "\x05[Oh]la");
+  m_pane->GetRowSetting(1)->m_byte1 = 1;
+  NewPrint();
+  ASSERT_TRUE(m_print->WriteSongInfo("A Printed Song", "Composer Name", "Arranger Name"));
+  m_print->m_nMeasuresPerLine = 4;
+
+  const std::string base = ::testing::TempDir() + "/zep-staffprint-" + std::to_string(getpid());
+  const std::string pdf = base + ".pdf";
+  {
+    CDC dc;
+    ASSERT_TRUE(dc.CreatePdfDC(pdf.c_str(), 2100, 2970, 254));
+    CPrintInfo info;
+    m_print->BeginPrinting(&dc, &info);
+    ASSERT_EQ(m_print->m_rcPage, CRect(0, 0, 2100, -2970));
+    ASSERT_GE(m_print->m_nPageCount, 2);
+    ASSERT_GT(dc.StartDoc("Staff"), 0);
+    for (int page = 1; page <= m_print->m_nPageCount; ++page) {
+      ASSERT_GT(dc.StartPage(), 0);
+      const int saved = dc.SaveDC();
+      dc.SetMapMode(MM_LOMETRIC);
+      info.m_nCurPage = static_cast<UINT>(page);
+      info.m_rectDraw.SetRect(0, 0, 2100, -2970);
+      m_print->PrintPage(&dc, &info);
+      dc.RestoreDC(saved);
+      dc.EndPage();
+    }
+    ASSERT_GT(dc.EndDoc(), 0);
+  }
+  const std::string pdfInfo = ::zep::testing::CommandOutput("pdfinfo " + pdf);
+  EXPECT_NE(pdfInfo.find("Pages:           " + std::to_string(m_print->m_nPageCount) + "\n"), std::string::npos)
+      << pdfInfo;
+  EXPECT_NE(pdfInfo.find("595 x 842"), std::string::npos) << pdfInfo;
+  const std::string fonts = ::zep::testing::CommandOutput("pdffonts " + pdf);
+  for (const char* face : {"ZVmusic2", "ZVmusic3"}) {
+    std::istringstream lines(fonts);
+    std::string line;
+    bool embedded = false;
+    while (std::getline(lines, line))
+      if (line.find(face) != std::string::npos && line.find(" yes ") != std::string::npos) embedded = true;
+    EXPECT_TRUE(embedded) << face << "\n" << fonts;
+  }
+  EXPECT_EQ(std::system(("qpdf --check " + pdf + " >/dev/null").c_str()), 0);
+
+  // A pixel is 0.1 mm: the first staff's lines from row 312 (the system's y), 14 rows apart,
+  // from column 340 (track names) to the staff's end.
+  ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -f 1 -l 1 -singlefile " + pdf + " " + base).c_str()), 0);
+  std::ifstream pgm(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxv = 0;
+  pgm >> magic >> w >> h >> maxv;
+  pgm.get();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+  pgm.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  ASSERT_EQ(w, 2100);
+  auto dark = [&](int x, int y) { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] < 128; };
+  const int top = -(m_print->m_nSystemGap + m_print->m_nTextRows - 200);
+  for (int k = 0; k < 5; ++k) {
+    const int row = top + 14 * k;
+    EXPECT_TRUE(dark(1500, row) || dark(1500, row + 1) || dark(1500, row - 1)) << "line " << k << " at " << row;
+    EXPECT_FALSE(dark(1500, row + 7)) << "between lines " << k;
+  }
+  EXPECT_FALSE(dark(330, top)) << "left of the staff";
+  EXPECT_TRUE(dark(345, top - 1) || dark(345, top) || dark(345, top + 1));
+
+  const std::string words = ::zep::testing::CommandOutput("pdftotext -f 1 -l 1 -bbox " + pdf + " -");
+  for (const char* word : {"Printed", "-1-", "Composer", "Arranger", "Cm7", "Verse", "Oh", "la", "120"})
+    EXPECT_NE(words.find(std::string(">") + word + "<"), std::string::npos) << word;
+  // A picture of the first page beside the tests' others.
+  if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
+    std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_page").c_str());
+  std::remove(pdf.c_str());
+  std::remove((base + ".pgm").c_str());
+}
+
+}  // namespace
+}  // namespace zep::staff::test
