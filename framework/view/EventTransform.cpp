@@ -348,8 +348,9 @@ CCondTrackTransform::CCondTrackTransform(CPlugSysDoc* document) : CEventTransfor
   POSITION track = nullptr, block = nullptr, next = nullptr;
   _MPTRACKINFO trackInfo{};
   _MPBLOCKINFO blockInfo{};
-  if (document->GetFirstTrack(&track, &trackInfo, &next, 0) &&
-      document->GetFirstBlock(track, &block, &blockInfo, &next, 0)) {
+  // Every track and block type: a host that filters by type answers a filter of 0 with nothing.
+  if (document->GetFirstTrack(&track, &trackInfo, &next, MPFILTER_ALLTYPES) &&
+      document->GetFirstBlock(track, &block, &blockInfo, &next, MPFILTER_ALLTYPES)) {
     m_track = track;
     m_block = block;
   }

@@ -622,11 +622,19 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   // The bars hear of the window taking over from this frame when it is one of the program's.
   TellBarsActiveFrame(state == WA_INACTIVE ? CPinFrame::OfThisProcess(other) : nullptr);
   CFrameWnd::OnActivate(state, other, minimized);
-  if (state == WA_INACTIVE) return;
+  if (state == WA_INACTIVE) {
+    if (minimized) ShowFloatingBars(FALSE);
+    return;
+  }
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
   app->SetMainWindow(this);
   MakeSongActive();
+  // A minimised frame keeps its floating bars out of sight.
+  if (minimized) {
+    ShowFloatingBars(FALSE);
+    return;
+  }
   const HWND otherWindow = other ? other->m_hWnd : nullptr;
   if (PluginFrameNumber(otherWindow)) {
     // From one of this song's own windows: its floating bars simply stay.
@@ -639,9 +647,32 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
         if (CSongDocument* doc = frame->GetSongDocument()) doc->UpdateAllViews(nullptr, 100);
       }
     if (CSongDocument* doc = GetSongDocument()) doc->UpdateAllViews(nullptr, 101);
-    if (IsWindowEnabled()) PostMessage(WM_FRAME_REACTIVATE, 0, 0);
+    if (IsWindowEnabled()) {
+      // Activated from one of its own floating bars: that bar (a transport bar apart) no longer
+      // comes and goes with the frame. Otherwise the frame reactivates its song's windows.
+      if (CControlBar* bar = FloatingBarOf(other)) {
+        if (!IsTransportBar(bar)) m_shownBars.erase(bar);
+      } else {
+        PostMessage(WM_FRAME_REACTIVATE, 0, 0);
+      }
+    }
   }
   app->ShowWindowList(SW_SHOW);
+}
+
+CControlBar* CMainFrame::FloatingBarOf(CWnd* window) const {
+  auto* mini = dynamic_cast<CMiniDockFrameWnd*>(window);
+  if (!mini || !mini->m_hWnd || mini->GetParent() != this) return nullptr;
+  const CPtrArray& bars = mini->m_wndDockBar.m_arrBars;
+  for (INT_PTR i = 0; i < bars.GetSize(); ++i)
+    if (auto* bar = static_cast<CControlBar*>(bars[i])) return bar;
+  return nullptr;
+}
+
+bool CMainFrame::IsTransportBar(const CControlBar* bar) const {
+  for (const auto& [kind, transport] : m_transportBars)
+    if (static_cast<const CControlBar*>(transport) == bar) return true;
+  return false;
 }
 
 void CMainFrame::MakeSongActive() {

@@ -225,6 +225,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // The frame's song becomes the application's active one (its load display starts; the plug-in
   // frames of every song follow).
   void MakeSongActive();
+  // The bar a floating frame of this frame holds; null for any other window.
+  CControlBar* FloatingBarOf(CWnd* window) const;
+  bool IsTransportBar(const CControlBar* bar) const;
   // Every song's plug-in frames follow the application's active song.
   static void PluginFramesFollowActiveSong();
   void OnPluginFrameClosing(HWND frame) override;

@@ -4,6 +4,7 @@
 
 #include "main/shell/PluginFrameWnd.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MessageBoxOwner.h"
 #include "platform/afx/ui/Wnd.h"
 
 namespace {
@@ -95,7 +96,9 @@ void CModalDlgCheck::Begin(HWND modal) {
     // Message boxes and common dialogs signal without a window: they are modal by nature.
     if (modal && !IsModalDialog(modal)) return;
     m_handled = true;
-    m_owner = TopLevelOf(modal ? modal : ::GetActiveWindow());
+    // A message box disables nothing it sits over: the active window may be another one, or none.
+    const HWND box = modal ? nullptr : AfxGetMessageBoxOwner();
+    m_owner = box ? box : TopLevelOf(modal ? modal : ::GetActiveWindow());
     if (modal && m_owner == modal) m_owner = TopLevelOf(::GetWindow(modal, GW_OWNER));
     m_disabled.clear();
   }
@@ -117,7 +120,9 @@ void CModalDlgCheck::Begin(HWND modal) {
     m_disabled = disabled;
     extra = m_extra;
   }
-  if (extra && ::IsWindow(extra) && ::IsWindowEnabled(extra)) {
+  // A message box over the window list belongs to it: disabled with it, the box could never be
+  // answered.
+  if (extra && extra != owner && ::IsWindow(extra) && ::IsWindowEnabled(extra)) {
     ::EnableWindow(extra, FALSE);
     std::lock_guard<std::mutex> g(m_lock);
     if (m_extra == extra) m_extraDisabled = true;

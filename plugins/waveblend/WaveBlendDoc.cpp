@@ -429,7 +429,7 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
   } else {
     auto* frame = new zep::mixvst::CVstClientFrame(client, client->GetEditorTitle());
     if (frame->Open()) opened = frame->GetSafeHwnd();
-    else delete frame;
+    else frame->Discard();
   }
   if (!opened) {
     ShowError(zep::mixvst::kStrFailedToCreate, client->GetPluginName());

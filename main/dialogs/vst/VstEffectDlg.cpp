@@ -68,20 +68,39 @@ BOOL CVstEffectDlg::CreateEffect() {
   if (m_plugin->HasEditor() && SUCCEEDED(m_plugin->EditGetRect(&rect)) && rect) {
     const zep::vst::ERect editor = *rect;
     m_view = CVstView::CreateFor(editor, this, kView);
-    if (m_view && SUCCEEDED(m_view->OpenEditor(m_plugin))) {
+    if (m_view) {
+      // The editor opens once the dialog is shown (OpenEditor): a window not yet on the screen
+      // has no place for the plug-in to embed its own.
       m_area = CVstView::ViewRect(editor).Size();
-      SetTimer(kIdleTimer, 100);
-      m_idle = TRUE;
       return TRUE;
     }
-    // An editor that cannot open (no window system to put it in) leaves the parameters' panel.
-    if (m_view) m_view->DestroyWindow();
-    m_view = nullptr;
   }
+  return CreatePanel();
+}
+
+BOOL CVstEffectDlg::CreatePanel() {
   const CRect panel = CVstBasicWnd::PanelRect(m_plugin->GetNumParams());
   if (!m_panel.CreatePanel(m_plugin, panel, this, kPanel)) return FALSE;
   m_area = panel.Size();
   return TRUE;
+}
+
+void CVstEffectDlg::OpenEditor() {
+  ShowWindow(SW_SHOW);
+  UpdateWindow();
+  if (SUCCEEDED(m_view->OpenEditor(m_plugin))) {
+    SetTimer(kIdleTimer, 100);
+    m_idle = TRUE;
+    return;
+  }
+  // An editor that cannot open (no window system to put it in) leaves the parameters' panel.
+  m_view->DestroyWindow();
+  m_view = nullptr;
+  if (!CreatePanel()) return;
+  LayOut();
+  CRect client;
+  GetClientRect(&client);
+  PlaceHeaderControls(client.Width());
 }
 
 // ---------------------------------------------------------------- initialisation and layout
@@ -109,6 +128,7 @@ BOOL CVstEffectDlg::OnInitDialog() {
     if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(FALSE);
     if (CWnd* audition = GetDlgItem(kAudition)) audition->EnableWindow(FALSE);
   }
+  if (m_view) OpenEditor();
   return TRUE;
 }
 

@@ -73,6 +73,9 @@ class CVstEffectDlg : public CDialog {
 
  private:
   BOOL CreateEffect();
+  BOOL CreatePanel();
+  // Shows the dialog and opens the plug-in's editor in the view; the panel when it cannot open.
+  void OpenEditor();
   // The effect area, the buttons under it and the client size.
   void LayOut();
   void PlaceHeaderControls(int width);

@@ -26,6 +26,7 @@
 #include "main/shell/tests/ShellFixture.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/song/SongEvent.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "testing/ToolCheck.h"
@@ -339,6 +340,11 @@ TEST_F(VstEffectCommandTest, APlugInWithoutEditorGetsItsPanelAndKeepsNamesOf24) 
     renamed = d.GetNamePane().GetText().str();
     d.ChooseProgram(2);
     chosen = d.GetNamePane().GetText().str();
+    d.UpdateWindow();
+    AfxPumpPending();
+    const CWindowImage image = AfxGrabShownTopLevel("Fixture");
+    const char* dir = std::getenv("ZEP_SHOT_DIR");
+    EXPECT_TRUE(image.SavePng(std::string(dir ? dir : "/tmp") + "/vst-effect-panel.png"));
     program = d.GetPlugin()->GetProgram();
   };
   ASSERT_EQ(Run(frame, ID_VST_FIRST, a), 1);

@@ -18,6 +18,13 @@ using FrameSystemTest = ShellTest;
 
 CWnd* FloatingFrameOf(CControlBar& bar) { return bar.m_pDockBar ? bar.m_pDockBar->GetParent() : nullptr; }
 
+// The frame's song made the active one and its main toolbar floated; the bar's floating frame.
+CWnd* FloatTheMainToolBar(CMainFrame* f) {
+  f->MakeSongActive();
+  f->FloatControlBar(&f->MainToolBar(), CPoint(300, 500));
+  return FloatingFrameOf(f->MainToolBar());
+}
+
 TEST_F(FrameSystemTest, TheDrawEditIntervalComesFromTheProfileAndGoesBackAtClose) {
   struct Case {
     int saved;  // -1: nothing saved
@@ -41,9 +48,7 @@ TEST_F(FrameSystemTest, TheDrawEditIntervalComesFromTheProfileAndGoesBackAtClose
 TEST_F(FrameSystemTest, LosingTheActivationHidesTheFloatingBarsAndGainingItShowsThem) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
-  f->MakeSongActive();
-  f->FloatControlBar(&f->MainToolBar(), CPoint(300, 500));
-  CWnd* floating = FloatingFrameOf(f->MainToolBar());
+  CWnd* floating = FloatTheMainToolBar(f);
   ASSERT_NE(floating, nullptr);
   ASSERT_TRUE(::IsWindowVisible(floating->m_hWnd));
   f->SendMessage(WM_ACTIVATEAPP, 0, 0);
@@ -66,6 +71,25 @@ TEST_F(FrameSystemTest, LosingTheActivationHidesTheFloatingBarsAndGainingItShows
   f->MakeSongActive();
   other->SendMessage(WM_ACTIVATEAPP, 0, 0);
   EXPECT_TRUE(::IsWindowVisible(floating->m_hWnd));
+}
+
+// Activated from a floating bar of its own, the frame lets that bar go its own way: it is no longer
+// hidden and shown with the frame. Activated minimised, the frame hides its floating bars.
+TEST_F(FrameSystemTest, ABarWhoseFloatingFrameGaveTheActivationNoLongerFollowsTheFrame) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CWnd* floating = FloatTheMainToolBar(f);
+  ASSERT_NE(floating, nullptr);
+  f->SendMessage(WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(floating->m_hWnd));
+  f->SendMessage(WM_ACTIVATEAPP, 0, 0);
+  EXPECT_TRUE(::IsWindowVisible(floating->m_hWnd));
+
+  f->FloatControlBar(&f->GridBar(), CPoint(300, 600));
+  CWnd* grid = FloatingFrameOf(f->GridBar());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(grid->m_hWnd));
+  f->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), 0);
+  EXPECT_FALSE(::IsWindowVisible(grid->m_hWnd));
 }
 
 TEST_F(FrameSystemTest, ReactivationHidesTheOtherSongsFloatingBarsAndForgetsTheIndex) {

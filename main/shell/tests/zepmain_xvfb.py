@@ -228,6 +228,21 @@ def private_session(zepmain):
     return work, env
 
 
+def end_session(program, work):
+    """The program killed when it is still running, and the session's folder removed."""
+    if program.poll() is None:
+        program.kill()
+        program.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def report(problems):
+    """Each problem printed; the exit status of a run that had any is 1."""
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
+
+
 def painted(window, timeout=20.0):
     """Whether `window` shows something other than black within the time (it has drawn)."""
     def drawn():

@@ -307,6 +307,10 @@ TEST_F(DropTest, EditorEventsBecomeOneBlock) {
 // The conductor pane's events dragged over: they join the conductor track at the snapped time.
 TEST_F(DropTest, ConductorTrackEventsArePastedAtTheDropTime) {
   CCondTrackTransform tempo(view->GetBlockDocument());
+  // Made on the program's own song, it targets the conductor track's first block.
+  ASSERT_NE(tempo.m_track, nullptr);
+  EXPECT_EQ(tempo.m_track, song->Tracks().GetHeadPosition());
+  EXPECT_EQ(tempo.m_block, song->Tracks().GetHead()->Blocks().GetHeadPosition());
   auto* rec = new tagMPEVENT{};
   songtest::Ev slower = songtest::Meta(0, {0x51, 0x09, 0x27, 0xC0});  // 100 bpm
   slower.rec.data = slower.bytes.data();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MessageBoxOwner.h"
 #include "platform/afx/ui/ModuleState.h"
 #include "platform/com/Module.h"
 #include "platform/afx/ui/Doc.h"
@@ -546,19 +547,37 @@ void AfxPumpPending() {
 
 namespace {
 int (*g_boxHook)(LPCTSTR, LPCTSTR, UINT) = nullptr;
-}
+HWND g_boxOwner = nullptr;
+
+// The box's owner for the time it is shown (a box shown from within a box restores the outer one).
+class BoxOwner {
+ public:
+  explicit BoxOwner(HWND owner) : m_outer(g_boxOwner) { g_boxOwner = owner; }
+  ~BoxOwner() { g_boxOwner = m_outer; }
+  BoxOwner(const BoxOwner&) = delete;
+  BoxOwner& operator=(const BoxOwner&) = delete;
+
+ private:
+  HWND m_outer;
+};
+}  // namespace
+
+HWND AfxGetMessageBoxOwner() { return g_boxOwner; }
 
 void AfxSetMessageBoxHook(int (*hook)(LPCTSTR text, LPCTSTR caption, UINT type)) { g_boxHook = hook; }
 
 int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type) {
   EnsureApp();
+  const HWND root = ::GetAncestor(hWnd, GA_ROOT);
+  QWidget* parent = ParentWidget(root) ? ParentWidget(root)->window() : nullptr;
+  BoxOwner owner(parent ? root : nullptr);
   if (g_boxHook) {
     NotifyModal(nullptr, true);
     int r = g_boxHook(text, caption, type);
     NotifyModal(nullptr, false);
     return r;
   }
-  QMessageBox box(ParentWidget(::GetAncestor(hWnd, GA_ROOT)) ? ParentWidget(::GetAncestor(hWnd, GA_ROOT))->window() : nullptr);
+  QMessageBox box(parent);
   box.setText(FromAnsi(text));
   box.setWindowTitle(FromAnsi(caption ? caption : AfxGetAppName()));
   switch (type & MB_ICONMASK) {

@@ -3,7 +3,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QScreen>
@@ -41,27 +44,77 @@ static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontM
   p->drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), s);
 }
 
-BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
-  DC_OR(FALSE);
-  if (!P(d)) return FALSE;
-  QString t = Text(d, s, n);
-  QFont f = CurrentFont(d);
-  d->painter->setFont(f);
-  const QFontMetrics& fm = CurrentMetrics(d);
-  int w = fm.horizontalAdvance(t);
-  UINT a = d->s.align;
-  QPoint at(x, y);
-  if (a & TA_UPDATECP) at = d->s.cur;
-  int left = at.x();
+// The shaped glyph of one byte of a symbol font for a raster device, or none (another font, a
+// printer or PDF device, a byte the font lacks): the caller takes the ordinary road.
+static const QGlyphRun* SymbolGlyph(DcRec* d, unsigned char byte, const QFontMetrics& fm, int* advance) {
+  GdiObj* o = Obj(d->s.font);
+  if (!o || o->kind != GdiKind::Font || o->lf.lfCharSet != SYMBOL_CHARSET) return nullptr;
+  if (!d->painter->paintEngine() || d->painter->paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+  if (!o->symbols) {
+    o->symbols = std::make_unique<SymbolGlyphs>();
+    o->symbols->raw = QRawFont::fromFont(o->font);
+  }
+  SymbolGlyphs& g = *o->symbols;
+  if (!g.raw.isValid()) return nullptr;
+  if (!g.made[byte]) {
+    g.made[byte] = true;
+    const QString ch(QChar(static_cast<char16_t>(0xF000 + byte)));
+    const QList<quint32> index = g.raw.glyphIndexesForString(ch);
+    if (index.size() == 1 && index[0] != 0) {
+      g.runs[byte].setRawFont(g.raw);
+      g.runs[byte].setGlyphIndexes(index);
+      g.runs[byte].setPositions({QPointF(0, 0)});
+    }
+    g.advance[byte] = fm.horizontalAdvance(ch);
+  }
+  if (g.runs[byte].isEmpty()) return nullptr;
+  *advance = g.advance[byte];
+  return &g.runs[byte];
+}
+
+// The top left of a text of width w output at (x, y) under the DC's alignment, in the frame it
+// is drawn in (the upright one, made current, under a y-up mapping); `at` is the point it is
+// measured from (the current position with TA_UPDATECP).
+static QPoint TextTopLeft(DcRec* d, int x, int y, int w, const QFontMetrics& fm, QPoint* at) {
+  const UINT a = d->s.align;
+  *at = (a & TA_UPDATECP) ? d->s.cur : QPoint(x, y);
+  int left = at->x();
   if ((a & TA_CENTER) == TA_CENTER) left -= w / 2;
   else if (a & TA_RIGHT) left -= w;
   const bool flip = FlipsY(d);
-  int top = flip ? -at.y() : at.y();
+  int top = flip ? -at->y() : at->y();
   if ((a & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
   else if (a & TA_BOTTOM) top -= fm.height();
   if (flip) UseUprightFrame(d);
-  DrawTextRun(d, t, QPoint(left, top), fm);
-  if (a & TA_UPDATECP) d->s.cur.setX(at.x() + w);
+  return QPoint(left, top);
+}
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
+  DC_OR(FALSE);
+  if (!P(d)) return FALSE;
+  const QFontMetrics& fm = CurrentMetrics(d);
+  QPoint at;
+  int w = 0;
+  if (n == 1 && s) {
+    if (const QGlyphRun* run = SymbolGlyph(d, static_cast<unsigned char>(s[0]), fm, &w)) {
+      const QPoint topLeft = TextTopLeft(d, x, y, w, fm, &at);
+      QPainter* p = d->painter;
+      if (d->s.bkMode == OPAQUE) {
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(QRect(topLeft, QSize(w, fm.height())), ToQColor(d->s.bk));
+      }
+      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p->setPen(ToQColor(d->s.text));
+      p->drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), *run);
+      if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
+      return TRUE;
+    }
+  }
+  QString t = Text(d, s, n);
+  d->painter->setFont(CurrentFont(d));
+  w = fm.horizontalAdvance(t);
+  DrawTextRun(d, t, TextTopLeft(d, x, y, w, fm, &at), fm);
+  if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
   return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -51,7 +52,33 @@ class InputFilter : public QObject {
   bool eventFilter(QObject* obj, QEvent* e) override;
 };
 InputFilter* g_filter = nullptr;
+
+// A key its widget leaves is offered by the toolkit to the widget's parents as the same event
+// again; it was pre-translated at its first receiver and is not a second key.
+struct OfferedKey {
+  const QEvent* event = nullptr;
+  QEvent::Type type = QEvent::None;
+  quint64 stamp = 0;
+  int key = 0;
+  QPointer<QWidget> first;
+};
+OfferedKey g_offered;
+
+bool SameOffer(const QKeyEvent* ke) {
+  return g_offered.event == ke && g_offered.type == ke->type() && g_offered.stamp == ke->timestamp() &&
+         g_offered.key == ke->key();
+}
+
+bool OfferedAgain(QWidget* w, const QKeyEvent* ke) {
+  if (SameOffer(ke) && g_offered.first && w->isAncestorOf(g_offered.first)) return true;
+  g_offered = {ke, ke->type(), ke->timestamp(), ke->key(), w};
+  return false;
+}
 }  // namespace
+
+bool KeyOfAnotherWindow(const QKeyEvent* e, const WndRecord* rec) {
+  return SameOffer(e) && g_offered.first && FromWidget(g_offered.first) != rec;
+}
 
 void KickIdle() {
   if (!g_idleTimer || !OnUiThread()) return;
@@ -146,8 +173,11 @@ bool DeliverFilteredKey(WndRecord* rec, const MSG* m) {
 
 bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
   if (!obj->isWidgetType() || !IsInputEvent(e->type())) return false;
-  if (g_deliveringKey && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) return false;
   QWidget* w = static_cast<QWidget*>(obj);
+  if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+      OfferedAgain(w, static_cast<QKeyEvent*>(e)))
+    return false;
+  if (g_deliveringKey && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) return false;
   KickIdle();
   // An open popup menu takes every key first: its highlight moves and its mnemonics choose,
   // whatever shortcut the key also is.

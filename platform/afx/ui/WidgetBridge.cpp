@@ -247,8 +247,12 @@ static void SendKey(WndRecord* rec, QKeyEvent* e, bool down) {
   }
 }
 
-void Widget::keyPressEvent(QKeyEvent* e) { if (rec) SendKey(rec, e, true); }
-void Widget::keyReleaseEvent(QKeyEvent* e) { if (rec) SendKey(rec, e, false); }
+void Widget::keyPressEvent(QKeyEvent* e) {
+  if (rec && !KeyOfAnotherWindow(e, rec)) SendKey(rec, e, true);
+}
+void Widget::keyReleaseEvent(QKeyEvent* e) {
+  if (rec && !KeyOfAnotherWindow(e, rec)) SendKey(rec, e, false);
+}
 
 void Widget::focusInEvent(QFocusEvent*) {
   if (rec) Dispatch(rec, WM_SETFOCUS, 0, 0);

@@ -20,6 +20,7 @@
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
+#include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
@@ -878,14 +879,31 @@ std::string ChordMelody(const std::vector<std::vector<int>>& chords, int lastMea
 
 const std::vector<std::vector<int>> kCAmFG = {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
 
+std::function<void(CDialog&)> g_script;
+void RunScript(void*, HWND modal, BOOL begin) {
+  // Message boxes (hooked, without a window) leave the script for the next dialog.
+  if (!begin || !modal) return;
+  if (!g_script) {
+    // A block choice nobody scripted is cancelled rather than left waiting.
+    if (dynamic_cast<CSelectBlockDlg*>(CWnd::FromHandlePermanent(modal))) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
 class Run : public Page {
  protected:
   void SetUp() override {
     Page::SetUp();
     g_boxes.clear();
     AfxSetMessageBoxHook(&RecordBox);
+    AfxAddModalListener(RunScript, nullptr);
   }
   void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    g_script = nullptr;
     AfxSetMessageBoxHook(nullptr);
     Page::TearDown();
   }
@@ -1034,14 +1052,6 @@ TEST(RepeatButton, HeldItRepeatsAfterTheLongerDelayThenTheShorterAndStopsOutside
 }
 
 // ---------------------------------------------------------------- the setup dialog
-
-std::function<void(CDialog&)> g_script;
-void RunScript(void*, HWND modal, BOOL begin) {
-  if (!begin || !g_script) return;
-  auto script = std::move(g_script);
-  g_script = nullptr;
-  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
-}
 
 class Setup : public Page {
  protected:
@@ -1717,6 +1727,94 @@ TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {
   EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_REPLACE_STYLE));
   view->SendMessage(WM_COMMAND, arrange::ID_BLOCK_PROPERTIES, 0);
   EXPECT_EQ(properties, (std::vector<CStyleBlk*>{blk}));
+}
+
+// ---------------------------------------------------------------- Select Block
+
+using MelodyBlocks = Run;
+
+TEST_F(MelodyBlocks, TheTreeTicksTracksWholeOrPartlyAndOkGivesTheTickedBlocks) {
+  CArrangeView* view = ShowMelody(kTwoTracks, false);
+  ASSERT_NE(view, nullptr);
+  const POSITION melody = Tracks()[1], other = Tracks()[2];
+  const POSITION melodyBlock = m_song->GetFirstBlockPosition(melody), otherBlock = m_song->GetFirstBlockPosition(other);
+  CSelectBlockDlg dlg(Ed(), view);
+  // A stale pair is never matched and drops out.
+  dlg.m_pairs = {{melody, melodyBlock}, {other, reinterpret_cast<POSITION>(0x1234)}};
+  std::vector<std::string> labels;
+  std::vector<int> ticks;
+  g_script = [&](CDialog&) {
+    CTreeCtrl& tree = dlg.Tree();
+    for (HTREEITEM t = tree.GetRootItem(); t; t = tree.GetNextSiblingItem(t)) {
+      labels.emplace_back(static_cast<const char*>(tree.GetItemText(t)));
+      ticks.push_back(CSelectBlockDlg::TickOf(tree, t));
+    }
+    EXPECT_TRUE(dlg.m_pairs.size() == 1 && dlg.m_pairs[0].second == reinterpret_cast<POSITION>(0x1234));
+    // Ticking the other track ticks its block; unticking the melody's block unticks its track.
+    HTREEITEM first = tree.GetNextSiblingItem(tree.GetRootItem()), second = tree.GetNextSiblingItem(first);
+    dlg.Toggle(second);
+    EXPECT_EQ(CSelectBlockDlg::TickOf(tree, tree.GetChildItem(second)), CSelectBlockDlg::kTicked);
+    dlg.Toggle(tree.GetChildItem(first));
+    EXPECT_EQ(CSelectBlockDlg::TickOf(tree, first), CSelectBlockDlg::kUnticked);
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  // The conductor without a name by its number; the part tracks, without blocks, are left out.
+  EXPECT_EQ(labels, (std::vector<std::string>{"Track 0", "Melody", "Other"}));
+  EXPECT_EQ(ticks, (std::vector<int>{CSelectBlockDlg::kUnticked, CSelectBlockDlg::kTicked, CSelectBlockDlg::kUnticked}));
+  EXPECT_EQ(dlg.m_pairs, (CSelectBlockDlg::Pairs{{other, otherBlock}}));
+  // Clear All and OK: nothing.
+  CSelectBlockDlg none(Ed(), view);
+  none.m_pairs = {{melody, melodyBlock}};
+  g_script = [&](CDialog& d) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CSelectBlockDlg::IDC_CLEAR_ALL, BN_CLICKED), 0);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(none.DoModal(), IDOK);
+  EXPECT_TRUE(none.m_pairs.empty());
+}
+
+TEST_F(MelodyBlocks, ARunWithoutMelodyAsksForItThenTheSetupCommandKeepsTheChoice) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG), false);
+  ASSERT_NE(view, nullptr);
+  Ed()->GetSelBlockList().RemoveAll();
+  bool asked = false;
+  g_script = [&](CDialog& d) {
+    auto* dlg = dynamic_cast<CSelectBlockDlg*>(&d);
+    ASSERT_NE(dlg, nullptr);
+    asked = true;
+    // Every block but the conductor's.
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CSelectBlockDlg::IDC_SELECT_ALL, BN_CLICKED), 0);
+    dlg->Toggle(dlg->Tree().GetRootItem());
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], Text(arrange::IDS_NO_MELODY));
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(Ed()->GetCountSelBlock(), 1);
+  EXPECT_EQ(Ed()->GetSelBlockList().GetHead().track, Tracks()[1]);
+  // The run now has its melody.
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  EXPECT_EQ(SongChords().size(), 4u);
+}
+
+TEST_F(Tools, TheShippedStylesListAsOneCategoryWithEverySectionAPlacementNeeds) {
+  Open(SongCsv(4));
+  const CString folder = (std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str();
+  ASSERT_EQ(CCreateStyleDlg::CategoryFolders(folder), (std::vector<CString>{"Basic"}));
+  const auto files = CCreateStyleDlg::StyleFiles(folder + "/Basic");
+  ASSERT_EQ(files.size(), 2u);
+  for (const CString& file : files) {
+    arrange::CStyleFile style;
+    ASSERT_TRUE(style.Read(folder + "/Basic/" + file, 960)) << static_cast<const char*>(file);
+    std::vector<std::string> names;
+    for (int i = 0; i < style.GetSectionCount(); ++i) names.emplace_back(static_cast<const char*>(style.GetSectionName(i)));
+    EXPECT_EQ(names, (std::vector<std::string>{"Intro A", "Main A", "Main B", "Fill In AA", "Fill In AB", "Fill In BA",
+                                               "Fill In BB", "Ending A"}));
+    EXPECT_EQ(style.CountMainSections(), 2);
+  }
 }
 }  // namespace
 }  // namespace arrangetest

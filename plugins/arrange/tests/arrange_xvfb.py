@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The arranger in ZepMain itself on a private X server (run under testing/xvfb.sh): a tune made
-MIDI by abc2midi opens, its melody block is selected, View > StyleWeaver > Open shows the
-arranger window, Auto-Arrangement (Ctrl+R) runs the engine behind its progress dialog, and
-File > Save writes the song back: midicsv shows the chord events (Sequencer_specific, 7, 67, 123,
-1, root, type, 127, 127) at the measures the tune's chords change.
+MIDI by abc2midi opens, its blocks are selected, View > StyleWeaver > Open shows the arranger
+window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps the melody),
+Auto-Arrangement (Ctrl+R) runs the engine behind its progress dialog, the pencil draws a style
+block from a shipped style's sections over measures 1 to 3, Expand to MIDI Track writes it into
+new part tracks, and File > Save writes the song back: midicsv shows the chord events
+(Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's chords
+change and notes in tracks beyond the tune's own.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool
 fails under CI=true, else skips (77).
@@ -34,6 +37,21 @@ def window_shot(window, png):
     dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
     z.write_png(*z.xwd_rows(dump), png)
     print("screenshot:", png)
+
+
+def click(window, x, y):
+    z.xdotool("mousemove", "--window", window, str(x), str(y))
+    z.xdotool("click", "1")
+
+
+def note_tracks(path):
+    """The numbers of the tracks of a MIDI file that hold notes."""
+    tracks = set()
+    for row in subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout.splitlines():
+        f = [x.strip() for x in row.split(",")]
+        if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0:
+            tracks.add(int(f[0]))
+    return tracks
 
 
 def chord_events(path):
@@ -96,11 +114,55 @@ def main():
         z.painted(arranger)
         time.sleep(1.0)
         window_shot(arranger, os.path.join(shots, "arrange_window.png"))
-        # Auto-Arrangement from its key; the chords come back as one undo step.
-        z.focus(arranger)
-        z.xdotool("key", "ctrl+r")
+        # Melody MIDI Block Setup from its toolbar button: the Select Block tree, OK.
+        before = z.visible()
+        click(arranger, 204, 57)
+        select = z.new_window(before, 10)
+        if not select:
+            failures.append("Melody MIDI Block Setup showed no Select Block dialog")
+        else:
+            z.painted(select)
+            window_shot(select, os.path.join(shots, "arrange_select_block.png"))
+            z.focus(select)
+            z.xdotool("key", "Return")
+            if not z.gone(select, 10):
+                failures.append("Select Block did not close on Return")
+        # Auto-Arrangement from its button; the chords come back as one undo step.
+        click(arranger, 58, 106)
         time.sleep(3.0)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
+        # The pencil over measures 1 to 3 of the style lane: the shipped style's sections.
+        click(arranger, 104, 57)
+        lane_y, measure = 370, 80
+        z.xdotool("mousemove", "--window", arranger, str(95 + 10), str(lane_y))
+        z.xdotool("mousedown", "1")
+        z.xdotool("mousemove", "--window", arranger, str(95 + 2 * measure + measure // 3), str(lane_y))
+        time.sleep(0.3)
+        z.xdotool("mouseup", "1")
+        time.sleep(1.0)
+        z.screen_with_popups(os.path.join(shots, "arrange_style_menu.png"))
+        # Past "Select Style..." to the first section.
+        z.xdotool("key", "Down")
+        z.xdotool("key", "Down")
+        z.xdotool("key", "Return")
+        time.sleep(1.0)
+        window_shot(arranger, os.path.join(shots, "arrange_block_drawn.png"))
+        # The block's context menu: Expand to MIDI Track, then its report.
+        before = z.visible()
+        z.xdotool("mousemove", "--window", arranger, str(95 + measure), str(lane_y))
+        time.sleep(0.3)
+        z.xdotool("click", "3")
+        time.sleep(0.7)
+        z.screen_with_popups(os.path.join(shots, "arrange_context_menu.png"))
+        z.xdotool("key", "m")
+        report = z.new_window(before, 10)
+        if not report:
+            failures.append("Expand to MIDI Track reported no tracks")
+        else:
+            z.painted(report)
+            window_shot(report, os.path.join(shots, "arrange_expanded.png"))
+            z.xdotool("key", "Return")
+            z.gone(report, 10)
         # File > Save writes the song back to its MIDI file.
         stamp = os.path.getmtime(tune)
         z.open_menu(frame, "alt+f")
@@ -111,6 +173,10 @@ def main():
         got = chord_events(tune)
         if got != EXPECTED:
             failures.append(f"the saved chord events are {got}, not {EXPECTED}")
+        # The tune's own notes are in track 2 of the file; the expanded parts beyond it.
+        played = note_tracks(tune)
+        if not any(t > 2 for t in played):
+            failures.append(f"no expanded part track holds notes (note tracks {sorted(played)})")
     finally:
         if program.poll() is not None:
             failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")

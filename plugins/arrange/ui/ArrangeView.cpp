@@ -11,6 +11,7 @@
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/ui/RunDialog.h"
+#include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
@@ -42,6 +43,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_ADD_SELECTED, ID_ADD_SELECTED, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_MELODY_SETUP, ID_MELODY_SETUP, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_ADD_SELECTED, ID_ADD_SELECTED, &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SETUP, ID_SETUP, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnCommandRange)
@@ -506,8 +508,39 @@ BOOL CArrangeView::CheckMelody() {
   CString text, caption;
   text.LoadString(editor->GetCountSelBlock() ? IDS_NO_NOTES : IDS_NO_MELODY);
   caption.LoadString(IDS_DOCUMENT_NAME);
+  const BOOL none = editor->GetCountSelBlock() == 0;
   ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONWARNING);
+  // Without melody blocks the user picks them at once.
+  if (none) MelodySetup();
   return FALSE;
+}
+
+BOOL CArrangeView::MelodySetup() {
+  CEditor* editor = GetEditor();
+  CArrangeDoc* doc = GetArrangeDoc();
+  if (!editor || !doc) return FALSE;
+  if (m_link) CopySelection();
+  CSelectBlockDlg dlg(editor, this);
+  auto& list = editor->GetSelBlockList();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const _SEL_BLOCK_INFO& e = list.GetNext(p);
+    dlg.m_pairs.emplace_back(e.track, e.block);
+  }
+  if (dlg.DoModal() != IDOK) return FALSE;
+  list.RemoveAll();
+  for (const auto& [track, block] : dlg.m_pairs) list.AddTail({track, block});
+  if (m_link && editor->OpenEdit("")) {
+    // The song's selection follows the melody blocks.
+    m_canvas.ClearHostSelection();
+    m_canvas.SelectedBlocks().clear();
+    m_canvas.Invalidate(FALSE);
+    for (const auto& [track, block] : dlg.m_pairs) {
+      POSITION b = block;
+      doc->MarkBlock(track, &b);
+    }
+    editor->CloseEdit(TRUE);
+  }
+  return TRUE;
 }
 
 void CArrangeView::Run() {
@@ -697,6 +730,7 @@ void CArrangeView::OnCommandRange(UINT id) {
     }
     case ID_SETUP: RunSetup(); break;
     case ID_ADD_SELECTED: CopySelection(); break;
+    case ID_MELODY_SETUP: MelodySetup(); break;
     case ID_RUN:
     case IDC_RUN_BUTTON:
       if (m_engine) Run();

@@ -46,6 +46,8 @@ class CArrangeView : public CView {
   void Run();
   // The melody blocks become the song's selected blocks of its MIDI tracks.
   void CopySelection();
+  // The Select Block dialog on the melody blocks; TRUE after OK.
+  BOOL MelodySetup();
   // The earliest note of the melody blocks (0 without one).
   int64_t MelodyStart();
   // The setup dialog for the five settings; TRUE when it was confirmed.

@@ -477,12 +477,26 @@ def main():
         if len(floating) == 1:
             lx, ly = at(LOCATION, LOCATION_BACKGROUND)
             ldrop = (fx + 600, fy + 440)
-            xdotool("mousemove", "--sync", str(lx), str(ly), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
-                    str(lx - 100), str(ly + 150), "sleep", "0.2", "mousemove", "--sync", str(ldrop[0]), str(ldrop[1]),
-                    "sleep", "0.3", "mouseup", "1")
-            end = time.time() + 8
-            while len(floating_frames(program.pid, frame)) != 2 and time.time() < end:
-                time.sleep(0.2)
+            # The reopened frame may still be laying out its bars under load: the drag starts once
+            # the bar's row has stopped changing, and a press the busy program lost is made again.
+            row = (fx, fy + LOCATION[1], 600, 24)
+            last = None
+            settle = time.time() + 8
+            while time.time() < settle:
+                now = region(grab(), *row)
+                if now == last:
+                    break
+                last = now
+                time.sleep(0.3)
+            for _ in range(2):
+                xdotool("mousemove", "--sync", str(lx), str(ly), "mousedown", "1", "sleep", "0.3", "mousemove",
+                        "--sync", str(lx - 100), str(ly + 150), "sleep", "0.2", "mousemove", "--sync",
+                        str(ldrop[0]), str(ldrop[1]), "sleep", "0.3", "mouseup", "1")
+                end = time.time() + 8
+                while len(floating_frames(program.pid, frame)) != 2 and time.time() < end:
+                    time.sleep(0.2)
+                if len(floating_frames(program.pid, frame)) == 2:
+                    break
             located = [w for w in floating_frames(program.pid, frame) if w not in floating]
             click((0, 0), BLOCK)
             time.sleep(0.5)

@@ -84,6 +84,11 @@ BOOL CVstClientFrame::Open() {
   return TRUE;
 }
 
+void CVstClientFrame::Discard() {
+  if (GetSafeHwnd()) DestroyWindow();  // the frame deletes itself once its window is gone
+  else delete this;
+}
+
 void CVstClientFrame::OnSize(UINT type, int cx, int cy) {
   CVstBasicFrame::OnSize(type, cx, cy);
   if (m_bar.GetSafeHwnd()) m_bar.MoveWindow(0, 0, cx, CVstEditorBar::kHeight);

@@ -27,7 +27,9 @@ BOOL ChooseSaveFile(BOOL bank, CString* path);
 class CVstClientFrame : public zep::mixfx::CVstBasicFrame {
  public:
   CVstClientFrame(CVstClient* client, const std::string& title);
+  // FALSE when the window cannot be made; Discard() then ends the object.
   BOOL Open();
+  void Discard();
   CVstClient* Client() const { return m_client; }
   CVstEditorBar& Bar() { return m_bar; }
 

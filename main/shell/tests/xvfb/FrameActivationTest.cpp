@@ -163,4 +163,42 @@ TEST_F(FrameActivationTest, TheWindowListBringsAFrameForward) {
   EXPECT_EQ(::GetActiveWindow(), window->m_hWnd);
   EXPECT_EQ(App().GetActiveSong(), first->GetSong());
 }
+
+// A message box can always be answered: the window it sits over (whichever is active, if any)
+// stays usable while the others wait, and the window list's window too when the box is over it.
+TEST_F(FrameActivationTest, AMessageBoxNeverDisablesTheWindowItSitsOver) {
+  App().ModalWatcher().Start();
+  CMainFrame* frame = NewSong();
+  CMainFrame* other = NewSong();
+  ASSERT_TRUE(frame && other);
+  CWindowListWnd* list = App().GetWindowList();
+  ASSERT_NE(list, nullptr);
+  Settle(300);
+  static HWND s_over;
+  static std::vector<HWND> s_waiting;
+  static bool s_overEnabled;
+  static std::vector<bool> s_waitingEnabled;
+  AfxSetMessageBoxHook([](LPCTSTR, LPCTSTR, UINT) {
+    s_overEnabled = ::IsWindowEnabled(s_over);
+    s_waitingEnabled.clear();
+    for (HWND w : s_waiting) s_waitingEnabled.push_back(::IsWindowEnabled(w) != FALSE);
+    return IDOK;
+  });
+  const struct {
+    const char* name;
+    HWND over;
+    std::vector<HWND> waiting;
+  } cases[] = {{"a frame that is not the active window", frame->m_hWnd, {other->m_hWnd, list->m_hWnd}},
+               {"the window list", list->m_hWnd, {frame->m_hWnd, other->m_hWnd}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_over = c.over;
+    s_waiting = c.waiting;
+    ::MessageBox(c.over, "text", "caption", MB_OK);
+    EXPECT_TRUE(s_overEnabled);
+    EXPECT_EQ(s_waitingEnabled, std::vector<bool>(c.waiting.size(), false));
+    for (HWND w : c.waiting) EXPECT_TRUE(::IsWindowEnabled(w));
+  }
+  AfxSetMessageBoxHook(&zep::shell::test::MessageBoxes::Hook);
+}
 }  // namespace

@@ -1,8 +1,10 @@
 // Private to the window layer's controls: what every control's widget half and class half share.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QTreeWidget>
 
 #include "platform/afx/ui/Controls.h"
@@ -68,9 +70,21 @@ class FocusWatch : public QObject {
     widget->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    const UINT code = e->type() == QEvent::FocusIn ? set_ : e->type() == QEvent::FocusOut ? kill_ : 0;
-    if (code && watched->isWidgetType())
-      if (WndRecord* rec = BoundRecord(static_cast<QWidget*>(watched))) AfxNotifyParent(rec->hwnd, code);
+    const bool in = e->type() == QEvent::FocusIn;
+    if ((!in && e->type() != QEvent::FocusOut) || !watched->isWidgetType()) return false;
+    // A menu or the control's own list dropping down leaves the focus where it was.
+    if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+    WndRecord* rec = BoundRecord(static_cast<QWidget*>(watched));
+    if (!rec) return false;
+    // The control hears it first, as a window of its own (a subclass may act on losing the
+    // focus), then tells its parent. The window gaining the focus is named to the one losing it.
+    const HWND h = rec->hwnd;
+    HWND other = nullptr;
+    if (!in)
+      if (const WndRecord* next = BoundRecord(QApplication::focusWidget())) other = next->hwnd;
+    Dispatch(rec, in ? WM_SETFOCUS : WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
+    const UINT code = in ? set_ : kill_;
+    if (code && Find(h)) AfxNotifyParent(h, code);
     return false;
   }
 

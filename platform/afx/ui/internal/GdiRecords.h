@@ -5,10 +5,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegion>
 #include <QTransform>
 
@@ -24,6 +26,15 @@ namespace zep::ui {
 // ---------------------------------------------------------------- objects
 
 enum class GdiKind { Pen, Brush, Font, Bitmap, Rgn, Icon, Palette };
+
+// A symbol font's glyph of each byte, shaped once: a score draws thousands of single glyphs a
+// frame, and shaping each again is most of their cost.
+struct SymbolGlyphs {
+  QRawFont raw;
+  QGlyphRun runs[256];
+  int advance[256] = {};
+  bool made[256] = {};
+};
 
 struct GdiObj {
   GdiKind kind;
@@ -41,6 +52,7 @@ struct GdiObj {
   std::vector<QRgb> colors;                 // palettes
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
+  std::unique_ptr<SymbolGlyphs> symbols;   // symbol fonts: made on first single-byte output
 };
 
 

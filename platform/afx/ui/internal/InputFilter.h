@@ -3,6 +3,8 @@
 
 #include "platform/afx/ui/internal/WndRecord.h"
 
+class QKeyEvent;
+
 namespace zep::ui {
 
 void InstallInputFilter();
@@ -17,6 +19,9 @@ void ApplyCursor(WndRecord* rec);
 // pre-translation of the key it came from, reaches the control's own widget as that key (an
 // edit taking its keys before the frame's accelerators); FALSE for any other message.
 bool DeliverFilteredKey(WndRecord* rec, const MSG* message);
+// A key first given to a window other than `rec` (a child that left it), which the toolkit offers
+// on to the child's parents: as with any keyboard, only the focused window sees a key.
+bool KeyOfAnotherWindow(const QKeyEvent* e, const WndRecord* rec);
 HCURSOR CurrentCursor();
 HCURSOR ChangeCursor(HCURSOR h);
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/afx/ui/FontResources.h"
 #include "platform/afx/ui/Gdi.h"
@@ -115,6 +118,50 @@ TEST(FontResources, SymbolTextIsDrawnByteForByteUnderEitherCodePage) {
     EXPECT_EQ(extent.cx, 80) << "both advances";
   }
   zep::SetAnsiCodePage(1252);
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+}
+
+// One byte at a time (how a score draws its glyphs) gives the pixels that byte gets at the head
+// of a run, and its advance, for every alignment and background mode.
+TEST(FontResources, ASymbolByteDrawnAloneMatchesTheSameByteAtTheHeadOfARun) {
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  struct Case {
+    const char* run;  // the byte, then one that follows it
+    int advance;
+    UINT align;
+    int bk;
+  };
+  const Case cases[] = {{"\x97\x41", 60, TA_TOP | TA_LEFT, TRANSPARENT},
+                        {"\x97\x41", 60, TA_BASELINE | TA_LEFT, TRANSPARENT},
+                        {"\x41\x97", 20, TA_BOTTOM | TA_LEFT, OPAQUE},
+                        {"\x41\x97", 20, TA_TOP | TA_UPDATECP, TRANSPARENT},
+                        {"\x87\x41", 20, TA_BASELINE | TA_LEFT, OPAQUE}};
+  constexpr int kLeft = 20, kY = 100, kW = 240, kH = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << static_cast<int>(static_cast<unsigned char>(c.run[0])) << " align "
+                                    << c.align);
+    auto draw = [&](int n) {
+      auto canvas = std::make_unique<Canvas>(kW, kH);
+      TestFace face(canvas->dc);
+      canvas->dc.SetBkMode(c.bk);
+      canvas->dc.SetBkColor(RGB(200, 220, 240));
+      canvas->dc.SetTextColor(RGB(0, 0, 128));
+      canvas->dc.SetTextAlign(c.align);
+      canvas->dc.MoveTo(kLeft, kY);
+      EXPECT_TRUE(canvas->dc.TextOut(kLeft, kY, c.run, n));
+      // The head byte's cell, its background included: the next byte's begins after it.
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kLeft + c.advance; ++x) pixels.push_back(canvas->dc.GetPixel(x, y));
+      return std::make_pair(pixels, canvas->dc.GetCurrentPosition().x);
+    };
+    const auto run = draw(2), single = draw(1);
+    EXPECT_EQ(single.first, run.first);
+    if (c.align & TA_UPDATECP) EXPECT_EQ(single.second, kLeft + c.advance) << "the current position moves one advance";
+    size_t ink = 0;
+    for (COLORREF px : single.first) ink += px == RGB(0, 0, 128);
+    EXPECT_GT(ink, 50u) << "the glyph is drawn";
+  }
   EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
 }
 

@@ -153,8 +153,17 @@ namespace {
 
 // Keys as the keyboard would send them: the thread's pre-translation sees each key first, and
 // what it leaves reaches the focused edit as text, Shift held between calls.
+class KeyLogWnd : public CWnd {
+ public:
+  std::vector<UINT> keys;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR) keys.push_back(m);
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
 TEST(Input, SynthesizedKeysGoThroughPreTranslationToTheFocus) {
-  CWnd top;
+  KeyLogWnd top;
   ASSERT_TRUE(top.CreateEx(0, nullptr, "keys", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr));
   CEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 180, 20), &top, 21));
@@ -170,14 +179,16 @@ TEST(Input, SynthesizedKeysGoThroughPreTranslationToTheFocus) {
   keybd_event(VK_SHIFT, 0, 0, 0);
   press('B');
   keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
-  const BYTE rest[] = {'A', 'Q', 'S', 'S', static_cast<BYTE>(VK_SPACE), '2'};
+  // Up is no key of a one-line edit: the toolkit offers it to the edit's parents, yet it is
+  // pre-translated once only and the parent window never gets it.
+  const BYTE rest[] = {'A', 'Q', 'S', 'S', static_cast<BYTE>(VK_SPACE), '2', static_cast<BYTE>(VK_UP)};
   for (BYTE vk : rest) press(vk);
   theApp.keysSeen = nullptr;
   CString text;
   edit.GetWindowText(text);
   EXPECT_STREQ(text, "Bass 2");
-  seen.erase(std::remove(seen.begin(), seen.end(), static_cast<WPARAM>(VK_SHIFT)), seen.end());
-  EXPECT_EQ(seen, (std::vector<WPARAM>{'B', 'A', 'Q', 'S', 'S', VK_SPACE, '2'}));
+  EXPECT_EQ(seen, (std::vector<WPARAM>{VK_SHIFT, 'B', 'A', 'Q', 'S', 'S', VK_SPACE, '2', VK_UP}));
+  EXPECT_TRUE(top.keys.empty()) << "the edit's parent got " << top.keys.size() << " key messages";
   top.DestroyWindow();
 }
 
@@ -203,7 +214,29 @@ BEGIN_MESSAGE_MAP(FocusParent, CWnd)
   ON_CBN_KILLFOCUS(22, &FocusParent::OnComboKill)
 END_MESSAGE_MAP()
 
-// The parent hears its controls gain and lose the focus. A window destroyed while one of its
+// An edit of the program's own class: it logs the focus messages it gets as a window.
+class FocusEdit : public CEdit {
+ public:
+  std::vector<std::string>* log = nullptr;
+  HWND next = nullptr;
+  afx_msg void OnSetFocus(CWnd* old) {
+    log->push_back("wm-set");
+    CEdit::OnSetFocus(old);
+  }
+  afx_msg void OnKillFocus(CWnd* taker) {
+    log->push_back("wm-kill");
+    next = taker ? taker->GetSafeHwnd() : nullptr;
+    CEdit::OnKillFocus(taker);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FocusEdit, CEdit)
+  ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+// The parent hears its controls gain and lose the focus, after the control itself has heard it as
+// a window's message (naming the window that took the focus). A window destroyed while one of its
 // controls holds the focus takes the controls' toolkit halves with it, and the focus leaving
 // them afterwards (here when their top-level window goes) reaches no freed window.
 TEST(Input, FocusNotificationsEndWithTheirControls) {
@@ -212,7 +245,8 @@ TEST(Input, FocusNotificationsEndWithTheirControls) {
     ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 0, 0, 240, 120, nullptr, nullptr));
     FocusParent p;
     ASSERT_TRUE(p.Create(nullptr, "p", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 30));
-    CEdit edit;
+    FocusEdit edit;
+    edit.log = &p.log;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 100, 20), &p, 21));
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 30, 100, 50), &p, 22));
@@ -221,11 +255,12 @@ TEST(Input, FocusNotificationsEndWithTheirControls) {
     AfxPumpPending();
     combo.SetFocus();
     AfxPumpPending();
-    std::vector<std::string> want = {"en-set", "en-kill", "cbn-set"};
+    EXPECT_EQ(edit.next, combo.GetSafeHwnd());
+    std::vector<std::string> want = {"wm-set", "en-set", "wm-kill", "en-kill", "cbn-set"};
     if (!comboLast) {
       edit.SetFocus();
       AfxPumpPending();
-      want.insert(want.end(), {"cbn-kill", "en-set"});
+      want.insert(want.end(), {"cbn-kill", "wm-set", "en-set"});
     }
     EXPECT_EQ(p.log, want);
     QPointer<QWidget> editWidget = WidgetOf(edit);

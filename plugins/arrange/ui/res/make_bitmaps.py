@@ -124,6 +124,19 @@ def write_cur(name, glyph, hot_x, hot_y):
         f.write(head + body)
 
 
+def tick(state):
+    """The block tree's 13x13 ticks: empty, ticked, partly ticked (black is the mask)."""
+    def pixel(x, y):
+        if x in (0, 12) or y in (0, 12):
+            return (64, 64, 64)
+        if state == 1 and ((x - 3 == (y - 6) and 3 <= x <= 5) or (x + y == 14 and 5 <= x <= 10)):
+            return (20, 24, 40)
+        if state == 2 and 4 <= x <= 8 and 4 <= y <= 8:
+            return (128, 128, 128)
+        return (255, 255, 255)
+    return pixel
+
+
 def zoom(plus, enabled):
     ink = (20, 24, 40) if enabled else (130, 130, 130)
 
@@ -147,6 +160,9 @@ if __name__ == "__main__":
     write_bmp("block.bmp", 12, 12, block(False))
     write_bmp("blockmuted.bmp", 12, 12, block(True))
     write_bmp("toolbar.bmp", 16 * len(GLYPHS), 15, toolbar)
+    write_bmp("unticked.bmp", 13, 13, tick(0))
+    write_bmp("ticked.bmp", 13, 13, tick(1))
+    write_bmp("partly.bmp", 13, 13, tick(2))
     # The tools' cursors: pencil, eraser, scissors, glue, each with its working point.
     write_cur("pencil.cur", GLYPHS[3], 4, 8)
     write_cur("eraser.cur", GLYPHS[4], 3, 8)

@@ -650,6 +650,26 @@ TEST(VstClientInMixer, AnInsertKeepsItsBankAndItsIdInTheSong) {
   root->Release();
 }
 
+TEST(VstClientInMixer, APairMadeAgainGivesTheNewPluginAClientAndTheOldOnesSettings) {
+  Fixture fixture(Shaped(3, 2, true));
+  MixerOver m(fixture.Path());
+  const zep::mixer::InsertEffectSpec spec{2, 0};
+  m.mixer->FindStrip(zep::mixer::kCh, 0)->SetInsertBySpec(0, &spec, TRUE);
+  ASSERT_NE(m.Client(0), nullptr);
+  // Pairing CH1 with CH2 makes the effect again for two channels.
+  fixture.ClearLog();
+  ASSERT_TRUE(m.mixer->SetPair({zep::mixer::kCh, 0, 0}, TRUE));
+  CVstEffectClient* after = m.Client(0);
+  ASSERT_NE(after, nullptr) << "the new plug-in has a client";
+  ASSERT_NE(after->Plugin(), nullptr);
+  // (One fixture library serves both plug-ins, so its calls tell what was carried over.)
+  EXPECT_EQ(fixture.CallsOf(effBeginSetProgram).size(), 3u) << "the old plug-in's bank, program by program";
+  EXPECT_EQ(after->CachedNames().size(), 3u);
+  // The plug-in's requests reach the new client.
+  EXPECT_EQ(fixture.Ask(audioMasterWantMidi), 1);
+  EXPECT_TRUE(after->MidiEnabled());
+}
+
 TEST(VstEditorBar, TheSelectorAndListButtonFollowTheBarsWidth) {
   struct Case {
     int width, selector, list;
