@@ -271,6 +271,35 @@ def opens_by_double_click(frame, block, count, menu_png):
 
 
 TITLE = "Piano Roll"
+LANE = (76, 78, 99)
+
+
+def section_rows(window, column):
+    """The rows of the control section's lanes (from the first to the last row of the lane
+    colour in a column) as the window shows them, or None."""
+    width, height, rows = window_image(window)
+    ys = [y for y in range(height) if pixel(rows, column, y) == LANE]
+    return rows[ys[0]:ys[-1] + 1] if ys else None
+
+
+def section_follows_keys(piano, origin, shots):
+    """The number keys choose what the first control section shows: 4 (volume) draws it anew,
+    1 (velocity) as it was. Returns what went wrong, or None."""
+    column = origin[0] - geometry(piano)[0] + 300
+    shown = []
+    for k in ("1", "4", "1"):
+        key(piano, k)
+        time.sleep(0.8)
+        shown.append(section_rows(piano, column))
+        if len(shown) == 2:
+            window_shot(piano, os.path.join(shots, "piano_section_volume.png"))
+    if not shown[0]:
+        return "the piano roll shows no control section"
+    if shown[1] == shown[0]:
+        return "key 4 left the control section as it was"
+    if shown[2] != shown[0]:
+        return "key 1 did not bring the velocity lane back"
+    return None
 
 
 def open_piano_from_view_menu(frame):
@@ -295,7 +324,7 @@ def main():
         env["ZEP_ACP"] = "932"
         TITLE = "ピアノロール"
     bindir = os.path.dirname(zepmain)
-    for module in ("piano.so", "notepalette.so"):
+    for module in ("piano.so", "notepalette.so", "ControlLane.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
@@ -333,6 +362,9 @@ def main():
             window_shot(piano, os.path.join(shots, "piano_lost.png"))
             return ["the note pane's notes are not where the roll draws them"]
         window_shot(piano, os.path.join(shots, "piano_opened.png"))
+        problem = section_follows_keys(piano, origin, shots)
+        if problem:
+            failures.append(problem)
 
         # The pencil, chosen from the note pane's context menu (its second item), draws a
         # quarter note of pitch 55 at 2880; the arrow (A) drags 62 up a row from the middle of
