@@ -9,6 +9,7 @@
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/effects/DmoEditor.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
+#include "plugins/waveblend/views/MixerSettingDlg.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/engine/Engine.h"
 
@@ -128,8 +129,13 @@ HRESULT CWaveBlendDoc::Start() {
   return hr;
 }
 
-// A request of the host names no choice: the left side's settings are kept.
-int CWaveBlendDoc::AskPairOperation(int) { return 1; }
+// The user's standing choice of the settings; "always ask" keeps the left side's (the Stereo
+// Pair Control dialog is not there to ask).
+int CWaveBlendDoc::AskPairOperation(int) {
+  zep::mixview::CMixerSetup setup;
+  setup.Load();
+  return setup.pairOperation >= 0 && setup.pairOperation <= 2 ? setup.pairOperation : 1;
+}
 
 // Called inside the host's calls, which have set the module state, so the text is the module's.
 void CWaveBlendDoc::ShowMessage(UINT stringId) {
@@ -356,6 +362,11 @@ bool CWaveBlendDoc::MeterAt(int64_t ticks, int* numerator, int* exponent) {
 }
 
 bool CWaveBlendDoc::Transport(DWORD* bits) { return GetSongValueDD7(bits); }
+
+bool CWaveBlendDoc::IsPlaying() const {
+  DWORD bits = 0;
+  return const_cast<CWaveBlendDoc*>(this)->Transport(&bits) && (bits & 1);
+}
 
 HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) {
   if (!request) return E_POINTER;

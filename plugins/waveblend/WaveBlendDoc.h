@@ -57,6 +57,8 @@ class CWaveBlendDoc : public CPersistDoc,
   void ShowMessage(UINT stringId) override;
 
   bool PeakHold() const override { return m_peakHold; }
+  // Bit 0 of the host's transport.
+  bool IsPlaying() const override;
   // The scanner's lists: the host's scanner, else one of the document's own.
   void CreateScanner();
   const zep::mixer::CPlugLookup& Plugs() const { return m_plugs; }

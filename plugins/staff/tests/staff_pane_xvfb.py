@@ -174,7 +174,7 @@ def main():
         # The context menu in measure 2: up from its end to Key/Time Signature Settings; 3/4 and the
         # key one sharp up.
         point = (bar1 + 24 + 2 * beat + beat // 2, top + 2 * space)
-        problem = context_menu_choose(staff, point, ["Up", "Up", "Up"], os.path.join(shots, "pane_context_menu.png"))
+        problem = context_menu_choose(staff, point, ["Up"] * 5, os.path.join(shots, "pane_context_menu.png"))
         dialog = None if problem else z.wait_window("Key/Time Signature Settings", 10)
         if problem or not dialog:
             z.screenshot(os.path.join(shots, "pane_context_menu_failed.png"))

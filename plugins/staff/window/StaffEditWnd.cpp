@@ -590,6 +590,20 @@ void CStaffEditWnd::OpenRepeatDialog() {
 BOOL CStaffEditWnd::RunEditCommand(UINT id) {
   switch (id) {
     case ID_REPEAT: OpenRepeatDialog(); return TRUE;
+    case ID_DIRECTION_UP:
+    case ID_DIRECTION_UP + 1:
+    case ID_DIRECTION_AUTO:
+      // Up, down, automatic.
+      if (m_layout.SetSelectedDisplay(0, id == ID_DIRECTION_AUTO ? 0 : static_cast<int>(id - ID_DIRECTION_UP) + 1))
+        Relayout();
+      return TRUE;
+    case ID_STAVE_FIRST:
+    case ID_STAVE_FIRST + 1:
+    case ID_STAVE_FIRST + 2:
+    case ID_STAVE_AUTO:
+      if (m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1))
+        Relayout();
+      return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     default: return CCaretRollWnd::RunEditCommand(id);
@@ -601,6 +615,21 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
     case ID_REPEAT: return m_layout.m_curRow >= 0;
+    case ID_DIRECTION_UP:
+    case ID_DIRECTION_UP + 1:
+    case ID_DIRECTION_AUTO:
+    case ID_STAVE_FIRST:
+    case ID_STAVE_AUTO: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.HasDisplayableSelection(nullptr);
+    }
+    case ID_STAVE_FIRST + 1:
+    case ID_STAVE_FIRST + 2: {
+      CDocAccess read(m_pDoc);
+      int staves = 0;
+      return read.IsOpen() && m_layout.HasDisplayableSelection(&staves) &&
+             staves >= static_cast<int>(id - ID_STAVE_FIRST) + 1;
+    }
     default: return CCaretRollWnd::IsEditCommandEnabled(id, checked);
   }
 }

@@ -439,3 +439,69 @@ void CStaffLayout::ProposedRepeatRange(int* from, int* to) const {
   *from = measureStart(first, 0);
   *to = measureStart(last, 1);
 }
+
+namespace {
+// The staves a staff shows: 2 for two staves (by channel, or a second stave), 3 for three.
+int StavesOf(const CStaffSetting& s) {
+  if (s.StaffKind() == 4) return 3;
+  if (s.StaffKind() == 1 || (s.StaffKind() == 0 && s.m_byte1 == 1)) return 2;
+  return 1;
+}
+constexpr BYTE kPercussionStaff = 2;
+}  // namespace
+
+bool CStaffLayout::HasDisplayableSelection(int* staves) const {
+  bool any = false;
+  int most = 0;
+  for (const Row& row : m_rows) {
+    if (row.setting->StaffKind() == kPercussionStaff) continue;
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected) {
+        any = true;
+        most = std::max(most, StavesOf(*row.setting));
+        break;
+      }
+  }
+  if (staves) *staves = most;
+  return any;
+}
+
+BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
+  if (byte != 0 && byte != 2) return FALSE;
+  std::vector<std::pair<const Row*, TrackNote>> notes;
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected) notes.push_back({&row, n});
+  if (notes.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL changed = FALSE;
+  for (auto& [row, n] : notes) {
+    int v = value;
+    if (byte == 2) {
+      const int staves = StavesOf(*row->setting);
+      if (v == 3 && staves == 2) v = 2;
+      if (v >= 2 && staves == 1) v = 1;
+    }
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(row->track, n.block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (!readBlock || !m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF)) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    ScoreAttachRecord attach{};
+    attach.item = -1;
+    m_doc->GetEventAttachment(&e, &attach);
+    attach.display[byte] = static_cast<BYTE>(v);
+    e.time += b.start;
+    POSITION event = n.event;
+    if (m_doc->SetEventWithAttachment(row->track, n.block, &event, &e, attach)) changed = TRUE;
+    ClearEventRecord(&e);
+  }
+  return changed;
+}

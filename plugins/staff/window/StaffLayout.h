@@ -120,6 +120,13 @@ class CStaffLayout {
   // done or when there was nothing to repeat, else the refusal (a range or copies that leave the
   // song's ticks: IDS_BAD_RANGE).
   UINT RepeatRange(int from, int to, int insert, int count);
+  // The stem direction (display byte 0: 0 automatic, 1 up, 2 down) or the stave (display byte 2:
+  // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
+  // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
+  BOOL SetSelectedDisplay(int byte, int value);
+  // Whether a staff other than a percussion one has a selected note; with `staves`, the most
+  // staves (1-3) such a staff shows.
+  bool HasDisplayableSelection(int* staves) const;
   // The measures that hold the current staff's selected notes, else the measure at the song
   // position.
   void ProposedRepeatRange(int* from, int* to) const;

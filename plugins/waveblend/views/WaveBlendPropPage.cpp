@@ -7,6 +7,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
+#include "plugins/waveblend/views/MixerSettingDlg.h"
 
 using namespace zep::mixer;
 
@@ -28,6 +29,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_COMMAND(kCmdCopy, &CWaveBlendPropPage::OnCopy)
   ON_COMMAND(kCmdPaste, &CWaveBlendPropPage::OnPaste)
   ON_COMMAND(kCmdAbout, &CWaveBlendPropPage::OnAbout)
+  ON_COMMAND(kCmdSetting, &CWaveBlendPropPage::OnSetting)
   ON_UPDATE_COMMAND_UI(kCmdSendSection, &CWaveBlendPropPage::OnUpdateSendSection)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnUpdateSendMode)
   ON_UPDATE_COMMAND_UI(kCmdPeakHold, &CWaveBlendPropPage::OnUpdatePeakHold)
@@ -145,6 +147,12 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
   m_ticks = 0;
+  CMixerSetup setup;
+  setup.Load();
+  m_levelMeter = setup.levelMeter != 0;
+  m_state.linearKnobs = setup.knobOperation == 1;
+  m_channels.ApplyKnobMode();
+  m_master.ApplyKnobMode();
   m_timer = SetTimer(kMeterTimer, 50, nullptr);
   g_shown.push_back(this);
   return 0;
@@ -188,8 +196,8 @@ void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
     CPlugSysPropPage::OnTimer(id);
     return;
   }
-  // Meters move every other tick.
-  if (m_ticks % 2 == 0 && m_clientReady)
+  // Meters move every other tick, while the user shows them.
+  if (m_ticks % 2 == 0 && m_clientReady && m_levelMeter)
     if (CMixer* mixer = Mixer()) {
       mixer->UpdateMeters(FALSE);
       m_channels.UpdateMeters();
@@ -304,6 +312,43 @@ void CWaveBlendPropPage::OnPaste() {
 void CWaveBlendPropPage::OnAbout() {
   CDialog about(kAboutDialog, this);
   about.DoModal();
+}
+
+void CWaveBlendPropPage::OnSetting() {
+  CMixer* mixer = Mixer();
+  if (!mixer || !m_document) return;
+  CMixerSetup setup;
+  setup.Load();
+  CMixerSettingDlg dialog(this);
+  dialog.knobOperation = setup.knobOperation;
+  dialog.eventInterval = setup.eventInterval;
+  dialog.levelMeter = setup.levelMeter;
+  dialog.windowSize = setup.windowMode;
+  dialog.returnTime = setup.returnTime;
+  dialog.pairMode = setup.pairOperation;
+  dialog.channels = mixer->GetStripCount(kCh);
+  // The channels change only while the song does not play.
+  dialog.channelsEditable = !m_document->IsPlaying();
+  if (dialog.DoModal() != IDOK) return;
+  setup.knobOperation = dialog.knobOperation;
+  setup.eventInterval = dialog.eventInterval;
+  setup.levelMeter = dialog.levelMeter ? 1 : 0;
+  setup.windowMode = dialog.windowSize;
+  setup.returnTime = dialog.returnTime;
+  setup.pairOperation = dialog.pairMode;
+  setup.Save();
+  m_levelMeter = setup.levelMeter != 0;
+  m_state.linearKnobs = setup.knobOperation == 1;
+  m_channels.ApplyKnobMode();
+  m_master.ApplyKnobMode();
+  const int count = FitChannelCount(dialog.channels, dialog.channelMaximum);
+  if (count != mixer->GetStripCount(kCh) && dialog.channelsEditable) {
+    mixer->SetChannelCount(count);
+    m_document->SetChannelCount(mixer->GetStripCount(kCh));
+    m_channels.Rebuild(FALSE);
+    // The host reads the page's size again and fits its frame to it.
+    if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
+  }
 }
 
 void CWaveBlendPropPage::OnUpdateSendSection(CCmdUI* cmd) { cmd->SetCheck(m_state.sendShown ? 1 : 0); }

@@ -19,7 +19,7 @@ namespace zep::mixview {
 inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHVOLUME = WM_USER + 8;
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
-                      kCmdSendRouting = 27242;
+                      kCmdSendRouting = 27242, kCmdSetting = 27225;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
 
 // The frame's pane: the channel view beside the master column, which keeps its width.
@@ -76,6 +76,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnCopy();
   afx_msg void OnPaste();
   afx_msg void OnAbout();
+  afx_msg void OnSetting();
   afx_msg void OnUpdateSendSection(CCmdUI* cmd);
   afx_msg void OnUpdateSendMode(CCmdUI* cmd);
   afx_msg void OnUpdatePeakHold(CCmdUI* cmd);
@@ -93,6 +94,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CStatusBar m_statusBar;
   UINT_PTR m_timer = 0;
   int m_ticks = 0;
+  bool m_levelMeter = true;
   BOOL m_clientReady = FALSE;
   mixer::MixerUnitAddress m_current{mixer::kCh, 0, 0}, m_previous{mixer::kCh, 0, 0};
 };
