@@ -1,5 +1,5 @@
-// The staff window's small dialogs run modally in both languages: song information, tuplet and
-// the two repeat-number dialogs; what they show at once, what OK gives back, and a picture of each.
+// The staff window's small dialogs run modally in both languages: song information, tuplet, the
+// two repeat-number dialogs and the tablature setting; what they show at once, what OK gives back, and a picture of each.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,10 +13,12 @@
 #include "plugins/score/articulation/dialogs/tests/DialogScript.h"
 #include "plugins/staff/dialogs/RepeatDlgs.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
+#include "plugins/staff/dialogs/TabSettingDlg.h"
 
 namespace zep::staff::test {
 namespace {
 
+using score::g_boxes;
 using score::g_script;
 
 // The articulation dialogs' modal script and language fixture serve here too.
@@ -137,8 +139,11 @@ TEST_P(SmallDialogs, TheRepeatCountKeepsTheTypedNumberWithinItsRange) {
     };
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(shown, "5");
-    if (GetParam() == 1033) EXPECT_EQ(label, "Repeat number") << "the caller's label";
-    else EXPECT_TRUE(!label.empty() && label != "Repeat number" && label != "Repeat") << "the caller's label";
+    if (GetParam() == 1033) {
+      EXPECT_EQ(label, "Repeat number") << "the caller's label";
+    } else {
+      EXPECT_TRUE(!label.empty() && label != "Repeat number" && label != "Repeat") << "the caller's label";
+    }
     EXPECT_EQ(dlg.m_nCount, c.count) << c.typed << " " << c.spins;
   }
 }
@@ -180,6 +185,128 @@ TEST_P(SmallDialogs, TheEndingDialogTicksItsNumbersAndLeavesAFixedCount) {
     EXPECT_EQ(dlg.m_nCount, c.count) << c.typed;
   }
 }
+
+class TabDialog : public SmallDialogs {
+ protected:
+  static void Choose(CDialog& d, int variation) {
+    static_cast<CComboBox*>(d.GetDlgItem(IDC_TAB_VARIATION))->SetCurSel(variation);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TAB_VARIATION, CBN_SELCHANGE), 0);
+  }
+  static void Spin(CDialog& d, UINT spin, int delta) {
+    NMUPDOWN step{{d.GetDlgItem(spin)->GetSafeHwnd(), spin, UDN_DELTAPOS}, 0, delta};
+    d.SendMessage(WM_NOTIFY, spin, reinterpret_cast<LPARAM>(&step));
+  }
+  static UINT Channel(int string) { return IDC_TAB_CHANNEL + 2 * static_cast<UINT>(string); }
+  static UINT Tuning(int string) { return IDC_TAB_TUNING + 2 * static_cast<UINT>(string); }
+  void SetUpDialog(CTabSettingDlg& dlg) {
+    for (int i = 0; i < kTabStrings; ++i) dlg.m_channels[i] = static_cast<BYTE>(i);
+  }
+};
+
+// From "Standard" to "Bass 4": strings 5 and 6 go out of use and keep what they held; the four
+// strings take the variation's tuning.
+TEST_P(TabDialog, ABassVariationDisablesTheStringsItLacksAndKeepsThem) {
+  CTabSettingDlg dlg;
+  SetUpDialog(dlg);
+  dlg.m_channels[4] = 9;
+  dlg.m_tunings[5] = 30;
+  std::string shownChannel, shownTuning, gone;
+  bool fiveEnabled = true, fourEnabled = false;
+  g_script = [&](CDialog& d) {
+    shownChannel = Text(d, Channel(0));
+    shownTuning = Text(d, Tuning(0));
+    Shoot(d, IDD_TAB_SETTING);
+    Choose(d, 8);
+    gone = Text(d, Tuning(5));
+    fiveEnabled = d.GetDlgItem(Channel(4))->IsWindowEnabled() || d.GetDlgItem(Tuning(4) + 1)->IsWindowEnabled();
+    fourEnabled = d.GetDlgItem(Channel(3))->IsWindowEnabled();
+    d.CheckDlgButton(IDC_TAB_SPLIT, BST_CHECKED);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shownChannel, "1");
+  EXPECT_EQ(shownTuning, "E3(64)");
+  EXPECT_EQ(gone, "--");
+  EXPECT_FALSE(fiveEnabled);
+  EXPECT_TRUE(fourEnabled);
+  EXPECT_EQ(dlg.m_variation, 8);
+  const BYTE bass[] = {43, 38, 33, 28};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.m_tunings[i], bass[i]) << i;
+  EXPECT_EQ(dlg.m_channels[4], 9) << "out of use, kept";
+  EXPECT_EQ(dlg.m_tunings[5], 30);
+  EXPECT_EQ(dlg.m_split, 1);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+// Two strings in use on one channel keep the dialog open with "Same channel"; on strings the
+// variation lacks they pass.
+TEST_P(TabDialog, TwoStringsInUseOnOneChannelAreRefused) {
+  struct Case {
+    int variation, first, second;
+    bool refused;
+  } cases[] = {{0, 1, 3, true}, {8, 4, 5, false}, {9, 0, 4, true}, {9, 5, 0, false}};
+  for (const Case& c : cases) {
+    CTabSettingDlg dlg;
+    SetUpDialog(dlg);
+    dlg.m_variation = static_cast<BYTE>(c.variation);
+    g_boxes.clear();
+    bool stayed = false;
+    g_script = [&](CDialog& d) {
+      d.SetDlgItemText(Channel(c.first), "9");
+      d.SetDlgItemText(Channel(c.second), "9");
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+      stayed = ::IsWindow(d.GetSafeHwnd()) && d.IsWindowVisible();
+      // The refused OK leaves the dialog open: the loop then takes a Cancel.
+      if (c.refused) d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), c.refused ? IDCANCEL : IDOK) << c.variation;
+    EXPECT_EQ(g_boxes.size(), c.refused ? 1u : 0u) << c.variation;
+    if (!c.refused) continue;
+    EXPECT_TRUE(stayed) << "the dialog stays open";
+    if (GetParam() == 1033) {
+      EXPECT_EQ(g_boxes.at(0), "Same channel");
+    }
+    EXPECT_EQ(dlg.m_channels[c.first], c.first) << "Cancel keeps the channels";
+  }
+}
+
+TEST_P(TabDialog, AChannelLeftEmptyGetsTheNextFreeOneAndTheSpinsKeepTheirRanges) {
+  CTabSettingDlg dlg;
+  SetUpDialog(dlg);
+  dlg.m_tunings[2] = 55;
+  std::string repaired, top, bottom, lowered, raised;
+  g_script = [&](CDialog& d) {
+    d.SetDlgItemText(Channel(2), "0");
+    Choose(d, 1);
+    repaired = Text(d, Channel(2));
+    d.SetDlgItemText(Channel(0), "16");
+    Spin(d, Channel(0) + 1, 1);
+    top = Text(d, Channel(0));
+    d.SetDlgItemText(Channel(1), "1");
+    Spin(d, Channel(1) + 1, -1);
+    bottom = Text(d, Channel(1));
+    // The up arrow lowers the note; a text that is no note steps the stored tuning.
+    Spin(d, Tuning(3) + 1, 1);
+    lowered = Text(d, Tuning(3));
+    d.SetDlgItemText(Tuning(4), "xyz");
+    Spin(d, Tuning(4) + 1, -1);
+    raised = Text(d, Tuning(4));
+    d.SetDlgItemText(Tuning(5), "xyz");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(repaired, "7") << "the last collected channel (6) + 1";
+  EXPECT_EQ(top, "16");
+  EXPECT_EQ(bottom, "1");
+  EXPECT_EQ(lowered, "C#2(49)") << "Open D's 50 less one";
+  EXPECT_EQ(raised, "A#1(46)") << "Open D's 45 plus one";
+  EXPECT_EQ(dlg.m_tunings[5], 0) << "no note stores 0";
+  EXPECT_EQ(dlg.m_channels[2], 6);
+  EXPECT_EQ(dlg.m_channels[0], 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TabDialog, ::testing::Values(LANGID{1033}, LANGID{1041}),
+                         [](const auto& info) { return info.param == 1041 ? std::string("Japanese") : std::string("English"); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogs, ::testing::Values(LANGID{1033}, LANGID{1041}),
                          [](const auto& info) { return info.param == 1041 ? std::string("Japanese") : std::string("English"); });

@@ -147,6 +147,12 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
   m_ticks = 0;
+  CMixerSetup setup;
+  setup.Load();
+  m_levelMeter = setup.levelMeter != 0;
+  m_state.linearKnobs = setup.knobOperation == 1;
+  m_channels.ApplyKnobMode();
+  m_master.ApplyKnobMode();
   m_timer = SetTimer(kMeterTimer, 50, nullptr);
   g_shown.push_back(this);
   return 0;
@@ -190,8 +196,8 @@ void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
     CPlugSysPropPage::OnTimer(id);
     return;
   }
-  // Meters move every other tick.
-  if (m_ticks % 2 == 0 && m_clientReady)
+  // Meters move every other tick, while the user shows them.
+  if (m_ticks % 2 == 0 && m_clientReady && m_levelMeter)
     if (CMixer* mixer = Mixer()) {
       mixer->UpdateMeters(FALSE);
       m_channels.UpdateMeters();
@@ -331,6 +337,7 @@ void CWaveBlendPropPage::OnSetting() {
   setup.returnTime = dialog.returnTime;
   setup.pairOperation = dialog.pairMode;
   setup.Save();
+  m_levelMeter = setup.levelMeter != 0;
   m_state.linearKnobs = setup.knobOperation == 1;
   m_channels.ApplyKnobMode();
   m_master.ApplyKnobMode();

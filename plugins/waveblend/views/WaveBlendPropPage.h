@@ -94,6 +94,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CStatusBar m_statusBar;
   UINT_PTR m_timer = 0;
   int m_ticks = 0;
+  bool m_levelMeter = true;
   BOOL m_clientReady = FALSE;
   mixer::MixerUnitAddress m_current{mixer::kCh, 0, 0}, m_previous{mixer::kCh, 0, 0};
 };
