@@ -184,6 +184,34 @@ void CScrlPlugPropPage::OnDeleteSection() {
   GiveBack(freed);
 }
 
+void CScrlPlugPropPage::LoadSectionContents(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  const UINT count = std::min<UINT>(app->GetProfileInt(section, "CS Num", 0), kMaxSections);
+  for (UINT i = 0; i < count; ++i) {
+    if (i > 0) OnAddSection();
+    CString name;
+    name.Format("CS Param%d", i);
+    if (CCtrlChngView* view = GetSectionView())
+      view->SetLaneController(static_cast<int>(i), static_cast<int>(app->GetProfileInt(section, name, 129)));
+  }
+}
+
+void CScrlPlugPropPage::SaveSectionContents(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  app->WriteProfileInt(section, "CS Num", m_sectionCount);
+  CCtrlChngView* view = GetSectionView();
+  if (!view) return;
+  for (int i = 0; i < m_sectionCount; ++i) {
+    int info[2] = {0, 0};
+    if (!view->QuerySection(i, info)) continue;
+    CString name;
+    name.Format("CS Param%d", i);
+    app->WriteProfileInt(section, name, info[0]);
+  }
+}
+
 void CScrlPlugPropPage::OnUpdateAddSection(CCmdUI* ui) { ui->Enable(m_sectionCount < kMaxSections); }
 void CScrlPlugPropPage::OnUpdateDeleteSection(CCmdUI* ui) { ui->Enable(m_sectionCount > 1); }
 

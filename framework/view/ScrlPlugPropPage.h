@@ -43,6 +43,11 @@ class CScrlPlugPropPage : public CPlugPropPage {
   CCtrlChngView* GetSectionView() const;
   BOOL IsCurrentBlockEditable();
   void SetSectionMode(BYTE mode);
+  // The profile's "CS Num" (at most 3) and "CS Param%d" of a settings section: the control
+  // sections opened and what each shows (velocity, 129, where none is stored); stored back
+  // from the sections the window has.
+  void LoadSectionContents(LPCTSTR section);
+  void SaveSectionContents(LPCTSTR section);
 
   CZoomSplitWnd* m_pSplitter = nullptr;
   CIntervalBar* m_pIntervalBar = nullptr;

@@ -14,6 +14,8 @@ inline constexpr UINT kInstList = 5001, kGenreList = 5003, kTypeList = 5004, kBe
 inline constexpr UINT kTempoSwitch = 5013, kTabStrip = 5011, kPageFrame = 5041, kTimeRangePlace = 30008;
 inline constexpr UINT kRunButton = 3000;
 inline constexpr UINT kFrameMenuButton = 2010;
+inline constexpr UINT kChoiceButton = 2010, kChoiceLabel = 2015, kFirstChoiceItem = 32771;
+inline constexpr UINT kMenuBtnUp = 154, kMenuBtnDown = 155, kMenuBtnOff = 156;
 inline constexpr UINT kProgressBar = 5029;
 
 // Commands.

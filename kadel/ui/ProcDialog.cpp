@@ -97,6 +97,10 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_COMMAND(kCmdHelp, &CProcDialog::OnHelpManual)
   ON_COMMAND(kCmdHelpKeyword, &CProcDialog::OnHelpManual)
   ON_MESSAGE(WM_PROGRESS_DONE, &CProcDialog::OnProgressDone)
+  ON_MESSAGE(WM_KADEL_MENU_PICK, &CProcDialog::OnMenuPick)
+  ON_COMMAND(kChoiceButton, &CProcDialog::OnInstMenu)
+  ON_COMMAND(kChoiceButton + 1, &CProcDialog::OnGenreMenu)
+  ON_COMMAND(kChoiceButton + 2, &CProcDialog::OnTypeMenu)
 END_MESSAGE_MAP()
 
 CProcDialog::CProcDialog() : CFormView(kPanelTemplate) {}
@@ -147,6 +151,7 @@ void CProcDialog::OnInitialUpdate() {
   if (!m_pDoc)
     if (auto* frame = dynamic_cast<CMPProcPropPage*>(GetParentFrame())) m_pDoc = frame->GetDocument();
   m_moduleDir = CKadelProc5Settings::GetModuleFolder();
+  CreateChoiceButtons();
   for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) m_beatNoteCombo.AddString(kBeatNoteNames[i]);
   if (!m_pDoc) return;
   m_pDoc->Params().SetConfirm(&m_confirm);
@@ -323,7 +328,64 @@ void CProcDialog::FillTypes(int inst, int genre) {
   for (POSITION p = names.GetHeadPosition(); p;) m_typeCombo.AddString(names.GetNext(p));
 }
 
+// The menu buttons and labels follow the hidden lists at the end of every choice.
+struct CProcDialog::ChoiceSync {
+  CProcDialog* panel;
+  ~ChoiceSync() { panel->SyncChoiceButtons(); }
+};
+
+void CProcDialog::CreateChoiceButtons() {
+  // Buttons and names side by side over the header, in pixels of the panel.
+  static constexpr int kButtonX[] = {157, 337, 517}, kLabelX[] = {19, 199, 379};
+  static constexpr UINT kCaptions[] = {5101, 5102, 5103};
+  for (int k = 0; k < 3; ++k) {
+    if (m_menuBtn[k].GetSafeHwnd()) continue;
+    m_menuBtn[k].Create(this, static_cast<int>(kChoiceButton + k), kButtonX[k], 20, kButtonX[k] + 18, 40,
+                        CKadelMenuBtn::kChoiceMenu);
+    m_menuBtn[k].SetBitmaps(kMenuBtnUp, kMenuBtnDown, kMenuBtnUp, kMenuBtnOff);
+    m_choiceLabel[k].Create(this, kChoiceLabel + k, CRect(kLabelX[k], 24, kLabelX[k] + 137, 36), RGB(0, 0, 0),
+                            RGB(0, 255, 213));
+    if (CWnd* caption = GetDlgItem(kCaptions[k])) caption->ShowWindow(SW_HIDE);
+  }
+  for (CComboBox* list : {&m_instCombo, &m_genreCombo, &m_typeCombo}) list->ShowWindow(SW_HIDE);
+}
+
+void CProcDialog::SyncChoiceButtons() {
+  CComboBox* lists[] = {&m_instCombo, &m_genreCombo, &m_typeCombo};
+  for (int k = 0; k < 3; ++k) {
+    CKadelMenuBtn& button = m_menuBtn[k];
+    if (!button.GetSafeHwnd()) continue;
+    button.DeleteAllButFirst();
+    for (int i = 0; i < lists[k]->GetCount(); ++i) {
+      CString name;
+      lists[k]->GetLBText(i, name);
+      button.AddItem(i, name, kFirstChoiceItem + static_cast<UINT>(i));
+    }
+    button.SetCurSel(std::max(lists[k]->GetCurSel(), 0));
+    UpdateMenuLabel(k);
+  }
+}
+
+void CProcDialog::UpdateMenuLabel(int index) {
+  if (index < 0 || index > 2 || !m_choiceLabel[index].GetSafeHwnd()) return;
+  m_choiceLabel[index].SetText(m_lists[index]->GetCount() > 0 ? m_menuBtn[index].GetCurText() : CString());
+}
+
+LRESULT CProcDialog::OnMenuPick(WPARAM wParam, LPARAM) {
+  const int k = static_cast<int>(wParam) - static_cast<int>(kChoiceButton);
+  if (k < 0 || k > 2) return 0;
+  const int index = m_menuBtn[k].GetCurSel();
+  m_lists[k]->SetCurSel(index);
+  m_menuBtn[k].SetCurSel(index);
+  UpdateMenuLabel(k);
+  if (k == 0) OnInstrumentChanged();
+  else if (k == 1) OnGenreChanged();
+  else ApplyType();
+  return 0;
+}
+
 void CProcDialog::OnInstrumentChanged() {
+  ChoiceSync sync{this};
   const int inst = m_instCombo.GetCurSel();
   CString name;
   if (inst >= 0) m_instCombo.GetLBText(inst, name);
@@ -342,6 +404,7 @@ void CProcDialog::OnInstrumentChanged() {
 }
 
 void CProcDialog::OnGenreChanged() {
+  ChoiceSync sync{this};
   FillTypes(m_instCombo.GetCurSel(), m_genreCombo.GetCurSel());
   if (m_typeCombo.GetCount() <= 0) return;
   m_typeCombo.SetCurSel(0);
@@ -349,6 +412,7 @@ void CProcDialog::OnGenreChanged() {
 }
 
 void CProcDialog::ApplyType() {
+  ChoiceSync sync{this};
   CKadelPresetType* type =
       m_pDoc ? m_pDoc->GetPresetType(m_instCombo.GetCurSel(), m_genreCombo.GetCurSel(), m_typeCombo.GetCurSel())
              : nullptr;
@@ -562,6 +626,7 @@ void CProcDialog::OnLoadRules() {
   EnsureChoiceEntry(m_instCombo, kNoChoice);
   EnsureChoiceEntry(m_genreCombo, kNoChoice);
   EnsureChoiceEntry(m_typeCombo, m_fileTitle);
+  SyncChoiceButtons();
   RefreshAfterLoad();
 }
 

@@ -12,6 +12,7 @@
 #include "kadel/shell/KadelCash.h"
 #include "kadel/shell/KadelProcView.h"
 #include "kadel/ui/ConfirmDlg.h"
+#include "kadel/ui/MenuBtn.h"
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Doc.h"
@@ -143,6 +144,10 @@ class CProcDialog : public CFormView, public CKadelProcView {
   void DoDataExchange(CDataExchange* dx) override;
 
   CComboBox m_instCombo, m_genreCombo, m_typeCombo, m_beatNoteCombo;
+  // The visible choices: a menu button and a name for instrument, genre and type.
+  CKadelMenuBtn m_menuBtn[3];
+  CKadelLabel m_choiceLabel[3];
+  void UpdateMenuLabel(int index);
   CTabCtrl m_tab;
 
  protected:
@@ -157,6 +162,10 @@ class CProcDialog : public CFormView, public CKadelProcView {
   afx_msg void OnVersion();
   afx_msg void OnHelpManual();
   afx_msg LRESULT OnProgressDone(WPARAM, LPARAM);
+  afx_msg LRESULT OnMenuPick(WPARAM wParam, LPARAM);
+  afx_msg void OnInstMenu() { UpdateMenuLabel(0); }
+  afx_msg void OnGenreMenu() { UpdateMenuLabel(1); }
+  afx_msg void OnTypeMenu() { UpdateMenuLabel(2); }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -167,6 +176,10 @@ class CProcDialog : public CFormView, public CKadelProcView {
   CStringList* GetRangeRuleText(int index) const;
   bool EnsureChoiceEntry(CComboBox& list, const CString& text);
   int FocusControl(bool last);
+  struct ChoiceSync;
+  void CreateChoiceButtons();
+  void SyncChoiceButtons();
+  CComboBox* m_lists[3] = {&m_instCombo, &m_genreCombo, &m_typeCombo};
   // The ranges a repeat run keeps: taken from the list, laid over the restored work data again.
   struct RangePlan {
     int64_t start, end;

@@ -100,6 +100,12 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   info.cbSize = sizeof info;
   out->caret = {};
   if (GetGUIThreadInfo(0, &info) && info.hwndCaret == notes->m_hWnd) out->caret = info.rcCaret;
+  out->sections = page->m_sectionCount;
+  out->sectionTool = page->m_sectionMode;
+  out->interval = page->m_intervalBar.GetSafeHwnd() ? page->m_intervalBar.GetInterval() : -1;
+  CRect upper;
+  view->GetClientRect(&upper);
+  out->upperHeight = upper.Height();
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // The piano frame's commands of the Edit, Setup and Help menus beside the editing ones: the
 // Select commands, the MIDI plug-ins of the Job submenu, the block sheet, the shortcut keys, the
-// manual and the About box, and the note pane's context menu.
+// manual and the About box, and the note pane's context menu; and the control sections' pens,
+// contents and selection.
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/BlockPage.h"
 #include "framework/ui/KeyAssignDlg.h"
@@ -15,7 +16,39 @@ using namespace zep::piano;
 namespace {
 // The events the Select commands consider.
 constexpr DWORD kSelectFilter = 0x3F0FFF;
+// A section's content commands: a block of this many ids a section (30 apart), of which these
+// offsets name a content (a controller's code is its number plus one).
+constexpr UINT kContentBlock = 26, kContentStride = 30;
+struct Content {
+  UINT offset;
+  int code;
+};
+constexpr Content kContents[] = {{0, 129}, {1, 130}, {2, 2},    {3, 8},    {4, 11},  {5, 12},
+                                 {21, 140}, {22, 146}, {23, 144}, {24, 145}, {25, 143}};
 }  // namespace
+
+void CPianoPropPage::OnPenShape(UINT id) { SetSectionMode(static_cast<BYTE>((id & 0xFF) - 0x10)); }
+
+void CPianoPropPage::OnUpdatePenShape(CCmdUI* ui) { ui->SetCheck((ui->m_nID & 0xFF) - 0x10 == m_sectionMode); }
+
+void CPianoPropPage::OnSelectSection(UINT id) {
+  CWaitCursor wait;
+  if (CCtrlChngView* section = GetSectionView()) section->SelectAllInSection(0x9C00 + static_cast<int>(id - ID_SELECT_SECTION_FIRST));
+}
+
+void CPianoPropPage::OnSectionContent(UINT id) {
+  const UINT index = (id - ID_SECTION_CONTENT_FIRST) / kContentStride, offset = (id - ID_SECTION_CONTENT_FIRST) % kContentStride;
+  if (offset >= kContentBlock) return;
+  for (const Content& c : kContents)
+    if (c.offset == offset) {
+      if (CCtrlChngView* section = GetSectionView()) section->SetLaneController(static_cast<int>(index), c.code);
+      return;
+    }
+}
+
+void CPianoPropPage::OnSectionMenu(UINT id) {
+  if (CCtrlChngView* section = GetSectionView()) section->ShowLaneMenu(static_cast<int>(id - ID_SECTION_MENU_FIRST));
+}
 
 void CPianoPropPage::OnPrepareMenu(CMenu* menu) {
   if (!menu || menu->GetMenuItemCount() == 0 || menu->GetMenuItemID(0) != ID_JOB_PLACEHOLDER) return;

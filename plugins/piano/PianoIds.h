@@ -18,6 +18,15 @@ inline constexpr UINT IDR_PIANO_MENU = 10000, IDR_PIANO_TOOLBAR = 10001, IDR_PIA
 inline constexpr UINT IDB_ZOOM_IN = 2000, IDB_ZOOM_OUT = 2001, IDB_ZOOM_IN_OFF = 2002, IDB_ZOOM_OUT_OFF = 2003;
 // Controls of the bars.
 inline constexpr UINT IDC_GRID_LENGTH = 10009, IDC_GRID_TUPLET = 10010, IDC_INPUT_CHANNEL = 8005;
+// The interval bar of the control sections: its pen shapes (line, loop, concave, convex, wave,
+// random) and its interval box.
+inline constexpr UINT IDR_INTERVAL_BAR = 10007, IDC_INTERVAL_EDIT = 10007, IDC_INTERVAL_SPIN = 10008;
+inline constexpr UINT ID_PEN_LINE = 32784, ID_PEN_RANDOM = 32789;
+// The control sections: Select All of a section's events, what a section shows (three blocks of
+// ids, one a section) and the popup that chooses it.
+inline constexpr UINT ID_SELECT_SECTION_FIRST = 40001, ID_SELECT_SECTION_LAST = 40003;
+inline constexpr UINT ID_SECTION_CONTENT_FIRST = 40350, ID_SECTION_CONTENT_LAST = 40435, ID_SECTION_MENU_FIRST = 40440,
+                      ID_SECTION_MENU_LAST = 40442;
 // Zoom buttons: horizontal out and in, vertical in and out.
 inline constexpr UINT IDC_ZOOM_H_OUT = 8000, IDC_ZOOM_H_IN = 8001, IDC_ZOOM_V_IN = 8002, IDC_ZOOM_V_OUT = 8003;
 

@@ -19,6 +19,9 @@ struct PianoFacts {
   // when the note pane owns it (else width 0).
   int cursorShown, caretTime, caretPitch;
   RECT caret;
+  // The control sections: how many, the pen, the interval bar's interval and the main view's
+  // height above them.
+  int sections, sectionTool, interval, upperHeight;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);

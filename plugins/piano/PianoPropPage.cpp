@@ -14,7 +14,6 @@
 using namespace zep::piano;
 
 namespace {
-constexpr int kLowerRowHeight = 110;
 const UINT kKeyRanges[][2] = {{40190, 40193}, {40200, 40213}, {40226, 40232}, {40250, 40262}, {40270, 40290},
                               {40300, 40302}, {40310, 40310}, {32775, 32780}, {40320, 40321}, {40330, 40333},
                               {40340, 40340}, {40350, 40355}, {40371, 40375}, {40380, 40385}, {40401, 40405},
@@ -76,6 +75,11 @@ BEGIN_MESSAGE_MAP(CPianoPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI(IDC_INPUT_CHANNEL, &CPianoPropPage::OnUpdateBox)
   ON_UPDATE_COMMAND_UI(ID_SELECT_NOTES, &CPianoPropPage::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI(ID_SELECT_BLOCKS, &CPianoPropPage::OnUpdateAlways)
+  ON_COMMAND_RANGE(ID_PEN_LINE, ID_PEN_RANDOM, &CPianoPropPage::OnPenShape)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PEN_LINE, ID_PEN_RANDOM, &CPianoPropPage::OnUpdatePenShape)
+  ON_COMMAND_RANGE(ID_SELECT_SECTION_FIRST, ID_SELECT_SECTION_LAST, &CPianoPropPage::OnSelectSection)
+  ON_COMMAND_RANGE(ID_SECTION_CONTENT_FIRST, ID_SECTION_CONTENT_LAST, &CPianoPropPage::OnSectionContent)
+  ON_COMMAND_RANGE(ID_SECTION_MENU_FIRST, ID_SECTION_MENU_LAST, &CPianoPropPage::OnSectionMenu)
   ON_COMMAND(ID_NOTE_PROPERTIES, &CPianoPropPage::OnNoteProperties)
   ON_UPDATE_COMMAND_UI(ID_NOTE_PROPERTIES, &CPianoPropPage::OnUpdateNoteProperties)
 END_MESSAGE_MAP()
@@ -197,10 +201,7 @@ BOOL CPianoPropPage::CreatePage(HWND parent, const RECT* rect) {
     }
     InitialUpdateFrame(m_doc, TRUE);
     RecalcLayout();
-    CRect inside;
-    m_pSplitter->GetClientRect(&inside);
-    m_pSplitter->SetRowInfo(0, std::max(0, inside.Height() - kLowerRowHeight), 0);
-    m_pSplitter->RecalcLayout();
+    ApplyUpperHeight();
     RecalcLayout();
   }
   m_doc->Unlock();
@@ -254,6 +255,11 @@ int CPianoPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (!m_paletteBar.Create(this, IDW_PALETTE_BAR)) return -1;
   m_paletteBar.EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
   DockControlBar(&m_paletteBar);
+  if (!m_intervalBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_SIZE_FIXED | CBRS_TOOLTIPS,
+                              CRect(0, 0, 0, 0), IDR_INTERVAL_BAR) ||
+      !m_intervalBar.LoadToolBar(IDR_INTERVAL_BAR) || !m_intervalBar.CreateControls(IDC_INTERVAL_EDIT, IDC_INTERVAL_SPIN))
+    return -1;
+  m_pIntervalBar = &m_intervalBar;
   RegisterHookedFrame(this);
   return 0;
 }
@@ -271,6 +277,10 @@ BOOL CPianoPropPage::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context
         !m_pSplitter->CreateView(0, 0, upper, CSize(0, 100), context) ||
         !m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CEmptySectionView), CSize(0, 0), context))
       return FALSE;
+  }
+  if (CCtrlChngView* section = GetSectionView()) {
+    section->SetSectionParam(0, 1);
+    section->SetSectionParam(1, 2);
   }
   m_pSplitter->m_callback = &CPianoPropPage::OnZoomButton;
   return m_pSplitter->AddZoomButton(0, 0, 0, IDC_ZOOM_H_OUT, IDB_ZOOM_OUT, IDB_ZOOM_OUT, IDB_ZOOM_OUT_OFF) &&
@@ -301,6 +311,15 @@ BOOL CPianoPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (CCtrlChngView* section = GetSectionView()) section->SendGridSetting(grid);
     return TRUE;
   }
+  if (lParam && code == CBN_SELCHANGE && id == IDC_INPUT_CHANNEL) {
+    if (CCtrlChngView* section = GetSectionView()) section->SendSectionIndex(GetComboCurSel(&m_gridBar));
+    return TRUE;
+  }
+  // A typed interval reaches the section with the pen it goes with.
+  if (lParam && (code == EN_KILLFOCUS || code == EN_UPDATE) && id == IDC_INTERVAL_EDIT) {
+    SetSectionMode(m_sectionMode);
+    return TRUE;
+  }
   return CScrlPlugPropPage::OnCommand(wParam, lParam);
 }
 
@@ -318,8 +337,14 @@ void CPianoPropPage::LoadSettings(LPCTSTR section) {
   if (CScrlPlugView* view = GetMainView()) view->SetPaneGrid(static_cast<WORD>(grid));
   // Stored the other way round: the view's first update toggles it back once.
   m_cursorShown = app->GetProfileInt(section, "Cursor", 1) == 0;
+  if (m_intervalBar.GetSafeHwnd()) m_intervalBar.SetInterval(static_cast<int>(app->GetProfileInt(section, "CS Interval", 240)));
+  // Set once the window has its size (CreatePage): a row taller than the window's first
+  // layout would take the whole splitter.
+  m_upperHeight = static_cast<int>(app->GetProfileInt(section, "PlugView Height", 160));
   m_link = app->GetProfileInt(section, "Link", 0) != 0;
+  SetSectionMode(static_cast<BYTE>(std::min<UINT>(app->GetProfileInt(section, "CS Tool", 0), 4)));
   LoadPaletteSettings(section);
+  LoadSectionContents(section);
   m_middleCIsC3 = app->GetProfileInt(section, "Middle C as C3", 1) != 0;
   if (CNoteRollWnd* notes = Notes()) {
     notes->m_link = m_link;
@@ -332,10 +357,22 @@ void CPianoPropPage::SaveSettings(LPCTSTR section) {
   if (!app) return;
   app->WriteProfileInt(section, "Scroll Mode", m_playScroll ? 0 : 1);
   app->WriteProfileInt(section, "Cursor", m_cursorShown ? 1 : 0);
+  if (m_intervalBar.GetSafeHwnd()) app->WriteProfileInt(section, "CS Interval", m_intervalBar.GetInterval());
+  CRect upper(0, 0, 0, 0);
+  if (CScrlPlugView* view = GetMainView()) view->GetClientRect(&upper);
+  app->WriteProfileInt(section, "PlugView Height", upper.Height());
   if (m_gridBar.GetSafeHwnd()) app->WriteProfileInt(section, "Grid", m_gridBar.m_grid & 0xFFFF);
   app->WriteProfileInt(section, "Link", m_link);
+  app->WriteProfileInt(section, "CS Tool", m_sectionMode);
   SavePaletteSettings(section);
+  SaveSectionContents(section);
   app->WriteProfileInt(section, "Middle C as C3", m_middleCIsC3);
+}
+
+void CPianoPropPage::ApplyUpperHeight() {
+  if (!m_pSplitter || !m_pSplitter->GetSafeHwnd()) return;
+  m_pSplitter->SetRowInfo(0, std::max(0, m_upperHeight), 0);
+  m_pSplitter->RecalcLayout();
 }
 
 // ---------------------------------------------------------------- commands

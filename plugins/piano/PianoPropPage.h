@@ -84,7 +84,10 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   BYTE m_link = 0;
   BYTE m_middleCIsC3 = 1;
   CGridBar m_gridBar;
+  CIntervalBar m_intervalBar;
   zep::piano::CNotePaletteBar m_paletteBar;
+  // The notes' row height as the settings give it, set again once the window has its layout.
+  int m_upperHeight = 160;
 
  protected:
   void SetDocument(CPianoDocBase* doc);
@@ -128,6 +131,13 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   afx_msg void OnUpdateRepeat(CCmdUI* ui);
   afx_msg void OnCursor();
   afx_msg void OnUpdateCursor(CCmdUI* ui);
+  // The splitter's upper row at the stored height.
+  void ApplyUpperHeight();
+  afx_msg void OnPenShape(UINT id);
+  afx_msg void OnUpdatePenShape(CCmdUI* ui);
+  afx_msg void OnSelectSection(UINT id);
+  afx_msg void OnSectionContent(UINT id);
+  afx_msg void OnSectionMenu(UINT id);
   afx_msg void OnNoteProperties();
   afx_msg void OnUpdateNoteProperties(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

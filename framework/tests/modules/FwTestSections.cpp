@@ -348,14 +348,22 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
     g_log.headerWidth = width;
     return S_OK;
   }
-  STDMETHODIMP SetPenStyle(int, int) override { return S_OK; }
+  STDMETHODIMP SetPenStyle(int interval, int shape) override {
+    g_log.penInterval = interval;
+    g_log.penShape = shape;
+    return S_OK;
+  }
   STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override { return LogSettings(settings); }
   STDMETHODIMP SelectAllInLane(int code) override {
     g_log.selectAllCode = code;
     return S_OK;
   }
   STDMETHODIMP GetLaneKinds(int*, void**) override { return E_NOTIMPL; }
-  STDMETHODIMP SetLaneKind(int, int) override { return E_FAIL; }
+  STDMETHODIMP SetLaneKind(int index, int kind) override {
+    if (index < 0 || index >= 3) return E_INVALIDARG;
+    g_log.laneKinds[index] = kind;
+    return S_OK;
+  }
   STDMETHODIMP SetChannel(int channel) override {
     g_log.channel = channel;
     return S_OK;
@@ -376,7 +384,7 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
   STDMETHODIMP GetLaneInfo(int index, int* info) override {
     if (!info) return E_POINTER;
     if (index >= g_log.lanes) return E_INVALIDARG;
-    info[0] = 129;
+    info[0] = index >= 0 && index < 3 && g_log.laneKinds[index] ? g_log.laneKinds[index] : 129;
     info[1] = 90;
     return S_OK;
   }

@@ -41,6 +41,10 @@ struct SectionLog {
   // the note colours last given (noteColourCount entries of noteColours kept), and how often
   int noteColourCalls, noteColourCount;
   int noteColours[128];
+  // the kind each of the three lanes was set to (0: not set, reported as velocity, 129), and the
+  // pen last given with its interval
+  int laneKinds[3];
+  int penInterval, penShape;
 };
 
 using SectionLogFn = SectionLog* (*)();

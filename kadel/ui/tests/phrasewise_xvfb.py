@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """ZepMain itself on a private X server (run under testing/xvfb.sh), started from a folder of its
 own, with KadelProc5.so registered by zepregsvr: a csvmidi-made guitar phrase, its block chosen,
-View > Phrasewise; the panel comes up on its first type (guitar bend and stress), the run button
-is pressed, and File > Save As writes a MIDI file that midicsv reads: the steps up by a tone are
+View > Phrasewise; the panel comes up on its first type (guitar bend and stress), or the vibrato
+type is picked from the type's menu button, the run button is pressed, and File > Save As writes a MIDI file that midicsv reads: the steps up by a tone are
 played as bends of the note before (pitch bends instead of their own notes), velocities are
 stressed. In a second session Edit > Undo right after the run takes it back in one step: the
 phrase saves as it was. In English
@@ -77,7 +77,7 @@ def read_song(path):
     return ons, bends
 
 
-def run(zepmain, shots, language, undo):
+def run(zepmain, shots, language, undo, pick_type=False):
     failures = []
     work, env = z.private_session(zepmain)
     if language:
@@ -89,7 +89,7 @@ def run(zepmain, shots, language, undo):
     song = os.path.join(work, "song.mid")
     subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
     program = subprocess.Popen([zepmain, song], env=env, cwd=work, stderr=subprocess.PIPE, text=True)
-    suffix = ("-ja" if language else "-en") + ("-undo" if undo else "")
+    suffix = ("-ja" if language else "-en") + ("-undo" if undo else "") + ("-vibrato" if pick_type else "")
     try:
         frame = z.wait_window("song.mid")
         if not frame:
@@ -110,7 +110,22 @@ def run(zepmain, shots, language, undo):
         time.sleep(1.0)
         shoot(panel, os.path.join(shots, f"phrasewise{suffix}.png"))
         x, y = position(panel)
-        z.xdotool("mousemove", str(x + 294), str(y + 68), "click", "1")  # the run button
+        if pick_type:
+            # The type's menu button pops the types up at the mouse; the third is clicked.
+            before = z.shown()
+            z.xdotool("mousemove", "--sync", str(x + 526), str(y + 69))
+            time.sleep(0.2)
+            z.xdotool("click", "1")
+            menus = z.wait_until(lambda: z.shown() - before, 10)
+            if not menus:
+                return failures + ["the type's menu button showed no menu"]
+            time.sleep(0.5)
+            z.xdotool("key", "Down", "Down", "Down")
+            time.sleep(0.5)
+            z.screenshot(os.path.join(shots, f"phrasewise-types{suffix}.png"))
+            z.xdotool("key", "Return")
+            time.sleep(1.5)
+        z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
         time.sleep(0.8)
         z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
         # The progress dialog winds down for three seconds before it goes.
@@ -136,6 +151,12 @@ def run(zepmain, shots, language, undo):
         if not save_as(frame, saved):
             return failures + ["Save As wrote no file after the run"]
         ons, bends = read_song(saved)
+        if pick_type:
+            # The vibrato type has no bend rules: the steps up by a tone stay notes of their own,
+            # which the first type would have played as bends.
+            if [k for _, k, _ in ons] != [60, 62, 64, 65]:
+                failures.append(f"the type picked from the menu button was not the one that ran: {ons}")
+            return failures
         # Steps up by a tone are played as bends of the note before: those notes are gone, the
         # first and the last (a semitone up) keep their own.
         keys = [k for _, k, _ in ons]
@@ -165,6 +186,7 @@ def main():
     for language in ("", "ja"):
         for undo in (False, True):
             failures += [f"{language or 'en'}{' undo' if undo else ''}: {f}" for f in run(zepmain, shots, language, undo)]
+        failures += [f"{language or 'en'} vibrato: {f}" for f in run(zepmain, shots, language, False, True)]
     return failures
 
 

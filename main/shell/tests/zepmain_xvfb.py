@@ -5,6 +5,8 @@ the first and ends, File > Exit ends the first with code 0.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import struct
@@ -181,37 +183,76 @@ def xwd_to_png(xwd, png):
     write_png(*xwd_rows(xwd), png)
 
 
-def _left_black(rows, x, y, w, h):
-    """Whether the root dump holds nothing of a window: a grid of its pixels all black."""
-    for j in range(y + h // 10, y + h, max(1, h // 5)):
-        for i in range(x + w // 10, x + w, max(1, w // 5)):
-            if 0 <= j < len(rows) and 0 <= i * 3 < len(rows[j]) and rows[j][i * 3:i * 3 + 3] != b"\0\0\0":
-                return False
-    return True
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def _xlib():
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    xlib.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def screen_area(x=0, y=0, w=None, h=None):
+    """The RGB rows the X server shows in a rectangle of the screen (the whole screen by default),
+    read from the root window with GetImage. xwd is no judge here: it dumps pop-up menus and some
+    top-level windows black although the server shows them."""
+    xlib = _xlib()
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("no X display")
+    try:
+        screen = xlib.XDefaultScreen(display)
+        w = xlib.XDisplayWidth(display, screen) - x if w is None else w
+        h = xlib.XDisplayHeight(display, screen) - y if h is None else h
+        image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("GetImage refused")
+        img = image.contents
+        if img.bits_per_pixel != 32 or img.byte_order != 0:
+            raise RuntimeError(f"unexpected image: {img.bits_per_pixel} bits, byte order {img.byte_order}")
+        raw = ctypes.string_at(img.data, img.bytes_per_line * h)
+        rows = []
+        for j in range(h):
+            line = raw[j * img.bytes_per_line:j * img.bytes_per_line + 4 * w]
+            out = bytearray(3 * w)
+            out[0::3], out[1::3], out[2::3] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(out))
+        return rows
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def window_area(window):
+    """What the X server shows of a top-level window (it lies on top, as a dialog does): its rows
+    from the screen, clipped to it."""
+    geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         check=True).stdout
+    g = dict(line.split("=", 1) for line in geo.split())
+    x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    screen = screen_area()
+    x0, y0 = max(x, 0), max(y, 0)
+    x1, y1 = min(x + w, len(screen[0]) // 3), min(y + h, len(screen))
+    return x1 - x0, y1 - y0, [r[3 * x0:3 * x1] for r in screen[y0:y1]]
 
 
 def screen_with_popups(png):
-    """The screen with every shown top-level window drawn in. The root dump leaves pop-up menus, and
-    top-level windows mapped after the first (dialogs, floating bars), black: each such window is
-    dumped on its own and laid over the root in stacking order."""
-    width, height, rows = xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
-    rows = [bytearray(r) for r in rows]
-    for window, fields in top_levels():  # bottom to top
-        x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-        w, h = int(fields["Width"]), int(fields["Height"])
-        if w <= 1 or h <= 1 or (w >= width and h >= height):
-            continue
-        if not fields["override"] and not _left_black(rows, x, y, w, h):
-            continue
-        dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
-        if not dump:
-            continue
-        w, h, popup = xwd_rows(dump)
-        for j in range(h):
-            if 0 <= y + j < height and x >= 0:
-                n = min(w, width - x)
-                rows[y + j][x * 3:(x + n) * 3] = popup[j][:n * 3]
-    write_png(width, height, [bytes(r) for r in rows], png)
+    """The screen as the X server shows it, pop-up menus and every top-level window included."""
+    rows = screen_area()
+    write_png(len(rows[0]) // 3 if rows else 0, len(rows), rows, png)
 
 
 def private_session(zepmain):
@@ -241,6 +282,15 @@ def report(problems):
     for p in problems:
         print("FAILED:", p)
     sys.exit(1 if problems else 0)
+
+
+def _left_black(rows, x, y, w, h):
+    """Whether a dump holds nothing of a window: a grid of its pixels all black."""
+    for j in range(y + h // 10, y + h, max(1, h // 5)):
+        for i in range(x + w // 10, x + w, max(1, w // 5)):
+            if 0 <= j < len(rows) and 0 <= i * 3 < len(rows[j]) and rows[j][i * 3:i * 3 + 3] != b"\0\0\0":
+                return False
+    return True
 
 
 def painted(window, timeout=20.0):

@@ -27,6 +27,18 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A box or an edit on a bar notifies the bar, its parent; the frame that owns the bar is the
+  // one that acts on it, as on a control of its own.
+  if (message == WM_COMMAND && lParam) {
+    LRESULT result = 0;
+    if (OnWndMsg(message, wParam, lParam, &result)) return result;
+    CWnd* owner = GetOwner();
+    return owner && owner != this ? owner->SendMessage(message, wParam, lParam) : 0;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
 CControlBar::CControlBar() = default;
 CControlBar::~CControlBar() {
   delete m_pDockContext;

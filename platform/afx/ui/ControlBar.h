@@ -26,6 +26,8 @@ class CControlBar : public CWnd {
   void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0);
   void PostNcDestroy() override;
   void OnUpdateCmdUI(CFrameWnd*, BOOL, int) {}
+  // What a control on the bar tells the bar and the bar leaves goes on to the bar's owner.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   // A press outside the bar's items starts a drag, a double click toggles docking (with a

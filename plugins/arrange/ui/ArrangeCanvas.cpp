@@ -859,6 +859,35 @@ void CArrangeCanvas::InsertItemChord(CChordBoxItem* item) {
   if (c.size() >= 8) WriteChordEvent(item->GetStartTime(), c[4], c[5], c[6], c[7]);
 }
 
+BOOL CArrangeCanvas::MoveFirstChordFrom(int64_t from, int64_t to) {
+  const POSITION track = m_editor->m_markerTrack, block = m_editor->m_markerBlock;
+  if (!track || !block) return FALSE;
+  tagMPEVENT found{};
+  POSITION event = nullptr;
+  {
+    CDocReadGuard read(m_doc);
+    tagMPEVENT rec{};
+    POSITION e = nullptr, next = nullptr;
+    if (m_doc->GetFirstEventEx(track, block, &e, &rec, &next, 0x3F0000)) {
+      while (e && !event) {
+        if (rec.kind == MPEVENT_META && IsChordData(rec.data, rec.length) && rec.time >= from) {
+          event = e;
+          found = rec;
+          rec = tagMPEVENT{};
+        }
+        ClearEventRecord(&rec);
+        if (event || !next || !m_doc->GetNextEventEx(track, block, &e, &rec, &next, 0x3F0000)) break;
+      }
+      ClearEventRecord(&rec);
+    }
+  }
+  if (!event) return FALSE;
+  found.time = static_cast<int32_t>(to);
+  const BOOL moved = m_doc->SetEvent(track, block, &event, &found, 0xFFFF, FALSE);
+  ClearEventRecord(&found);
+  return moved;
+}
+
 void CArrangeCanvas::DeleteChordsInRange(int64_t start, int64_t end) {
   const POSITION track = m_editor->m_markerTrack, block = m_editor->m_markerBlock;
   if (!track || !block) return;

@@ -102,8 +102,9 @@ def open_drum_from_view_menu(frame):
     return None
 
 
+# The window's size, and its grid's row above the control sections (680 pixels).
 WINDOW_SIZE = ('[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup]\n'
-               '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n')
+               '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n"PlugView Height"=dword:000002a8\n')
 
 
 def write_song(work):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the piano roll's bitmaps (24-bit BMP): the tool bar (16 x 15 a button) and the zoom
-buttons' plus and minus faces, normal and greyed."""
+"""Writes the piano roll's bitmaps (24-bit BMP): the tool bar (16 x 15 a button), the interval
+bar's pen shapes and the zoom buttons' plus and minus faces, normal and greyed."""
+import math
 import struct
 
 
@@ -32,6 +33,17 @@ glyphs = [
     lambda x, y: RED if (x == 7 and 2 <= y <= 12) or (y == 7 and 2 <= x <= 12) or abs(x - y) == 0 else None,   # scroll off
 ]
 
+# The control sections' pens: line, loop, concave and convex curves, wave, random.
+RANDOM = [9, 3, 11, 6, 2, 12, 5, 8, 4, 10, 7, 3]
+pens = [
+    lambda x, y: BLUE if 2 <= x <= 13 and y == 12 - (x - 2) * 9 // 11 else None,
+    lambda x, y: BLUE if 2 <= x <= 13 and y == 12 - ((x - 2) % 4) * 3 else None,
+    lambda x, y: BLUE if 2 <= x <= 13 and y == 12 - (x - 2) ** 2 * 9 // 121 else None,
+    lambda x, y: BLUE if 2 <= x <= 13 and y == 3 + (13 - x) ** 2 * 9 // 121 else None,
+    lambda x, y: BLUE if 2 <= x <= 13 and y == round(7 - 4 * math.sin((x - 2) * math.pi / 5.5)) else None,
+    lambda x, y: BLUE if 2 <= x <= 13 and RANDOM[x - 2] <= y <= 12 and x % 2 == 0 else None,
+]
+
 
 def main():
     def toolbar(x, y):
@@ -39,6 +51,7 @@ def main():
         return c if c else GREY
 
     bmp('toolbar.bmp', 16 * len(glyphs), 15, toolbar)
+    bmp('interval.bmp', 16 * len(pens), 15, lambda x, y: pens[x // 16](x % 16, y) or GREY)
     for name, plus, colour in (('zoomin.bmp', True, BLACK), ('zoomout.bmp', False, BLACK),
                                ('zoomin_off.bmp', True, (128, 128, 128)), ('zoomout_off.bmp', False, (128, 128, 128))):
         bmp(name, 16, 16, lambda x, y, p=plus, c=colour: c if (y == 8 and 4 <= x <= 11) or (p and x == 8 and 4 <= y <= 11) else GREY)

@@ -25,6 +25,7 @@
 #include "plugins/piano/NoteRollWnd.h"
 #include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/WindowImage.h"
 
 CWinApp theApp("ZepPianoRollTest");
@@ -1585,6 +1586,235 @@ TEST_F(PianoAudition, MeasurePlayPlaysTheCursorsMeasureAndComesBack) {
   EXPECT_TRUE(heard70) << "the measure's note";
   EXPECT_FALSE(heard72) << "the next measure's";
   EXPECT_TRUE(back) << "stopped at the place it started";
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+constexpr UINT ID_ADD_CONTROL_SECTION = 32772, ID_DELETE_CONTROL_SECTION = 32773;
+
+// The control sections under the notes, on the framework's fake section, which logs what it is
+// told.
+class PianoSections : public PianoCommands {
+ protected:
+  void SetUp() override {
+    PianoCommands::SetUp();
+    if (HasFatalFailure()) return;
+    m_sections = dlopen((fwtest::BinDir() + "/testmodules/fwtestsections.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_sections, nullptr);
+    auto log = reinterpret_cast<fwtest::SectionLogFn>(dlsym(m_sections, fwtest::kSectionLogSymbol));
+    ASSERT_NE(log, nullptr);
+    m_log = log();
+    FreshSection();
+  }
+  void TearDown() override {
+    PianoCommands::TearDown();
+    if (m_sections) dlclose(m_sections);
+  }
+  // The section as a new window finds it: one lane, no kinds set.
+  void FreshSection() {
+    m_log->lanes = 1;
+    std::fill(std::begin(m_log->laneKinds), std::end(m_log->laneKinds), 0);
+    m_log->penInterval = m_log->penShape = -1;
+  }
+  static long Stored(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Piano\\PianoView Setup", 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return -1;
+    DWORD value = 0, size = sizeof value, type = 0;
+    const bool read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read ? static_cast<long>(value) : -1;
+  }
+  void CloseLast() {
+    Song().ClosePlugin(m_instances.back());
+    m_instances.pop_back();
+    Settle();
+  }
+  HWND IntervalEdit(HWND frame) {
+    HWND edit = nullptr;
+    for (HWND bar = ::GetWindow(PianoWnds(frame).page, GW_CHILD); bar && !edit; bar = ::GetWindow(bar, GW_HWNDNEXT))
+      edit = ::GetDlgItem(bar, IDC_INTERVAL_EDIT);
+    return edit;
+  }
+
+  void* m_sections = nullptr;
+  fwtest::SectionLog* m_log = nullptr;
+};
+
+TEST_F(PianoSections, StoredSettingsOpenTheSectionsAndAreStoredAgainOnClose) {
+  struct Case {
+    const char* what;
+    long num, tool, interval;  // stored before the window opens; -1 none
+    std::vector<long> params;
+    int wantSections, wantTool, wantInterval;
+    std::vector<int> wantKinds;  // what each section is told to show (0: nothing)
+  };
+  const Case cases[] = {
+      {"a first start", -1, -1, -1, {}, 1, 0, 240, {0, 0, 0}},
+      {"three sections: velocity, pitch bend, modulation", 3, 2, 120, {129, 130, 2}, 3, 2, 120, {129, 130, 2}},
+      {"one section showing volume", 1, 0, 480, {8}, 1, 0, 480, {8, 0, 0}},
+      {"a fifth tool opens as the fourth, too many sections as three", 9, 5, 240, {}, 3, 4, 240, {129, 129, 129}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings();
+    FreshSection();
+    if (c.num >= 0) WriteSetting("CS Num", static_cast<DWORD>(c.num));
+    if (c.tool >= 0) WriteSetting("CS Tool", static_cast<DWORD>(c.tool));
+    if (c.interval >= 0) WriteSetting("CS Interval", static_cast<DWORD>(c.interval));
+    for (size_t i = 0; i < c.params.size(); ++i)
+      WriteSetting(("CS Param" + std::to_string(i)).c_str(), static_cast<DWORD>(c.params[i]));
+    const HWND frame = OpenPiano();
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.sections, c.wantSections);
+    EXPECT_EQ(m_log->lanes, c.wantSections);
+    EXPECT_EQ(f.sectionTool, c.wantTool);
+    EXPECT_EQ(m_log->penShape, c.wantTool) << "the pen reaches the section";
+    EXPECT_EQ(f.interval, c.wantInterval);
+    EXPECT_EQ(m_log->penInterval, c.wantInterval) << "with the interval";
+    EXPECT_EQ(f.upperHeight, 160) << "the notes' row";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_log->laneKinds[i], c.wantKinds[static_cast<size_t>(i)]) << "section " << i;
+    EXPECT_EQ(State(frame, ID_ADD_CONTROL_SECTION).first, c.wantSections < 3);
+    EXPECT_EQ(State(frame, ID_DELETE_CONTROL_SECTION).first, c.wantSections > 1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(State(frame, ID_PEN_LINE + i).second, i == c.wantTool) << "pen " << i;
+
+    CloseLast();
+    EXPECT_EQ(Stored("CS Num"), c.wantSections);
+    EXPECT_EQ(Stored("CS Tool"), c.wantTool);
+    EXPECT_EQ(Stored("CS Interval"), c.wantInterval);
+    EXPECT_EQ(Stored("PlugView Height"), 160);
+    for (int i = 0; i < c.wantSections; ++i) {
+      const int kind = c.wantKinds[static_cast<size_t>(i)];
+      EXPECT_EQ(Stored(("CS Param" + std::to_string(i)).c_str()), kind ? kind : 129) << "section " << i;
+    }
+  }
+}
+
+// The notes' row keeps the height it was closed with; a taller window gives it the difference.
+TEST_F(PianoSections, TheNotesRowOpensAtTheHeightItWasClosedWith) {
+  WriteSetting("PlugView Height", 230);
+  HWND frame = OpenPiano();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  EXPECT_EQ(Facts(frame).upperHeight, 230);
+  CRect before;
+  ::GetWindowRect(frame, &before);
+  m_frames.MovePluginWindow(frame, RECT{before.left, before.top, before.right, before.bottom + 90});
+  Settle();
+  const int grown = Facts(frame).upperHeight;
+  EXPECT_EQ(grown, 320);
+  CloseLast();
+  EXPECT_EQ(Stored("PlugView Height"), grown);
+  frame = OpenPiano();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  EXPECT_EQ(Facts(frame).upperHeight, grown);
+}
+
+TEST_F(PianoSections, CommandsReachTheSectionTheyName) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  Command(frame, ID_ADD_CONTROL_SECTION);
+  Command(frame, ID_ADD_CONTROL_SECTION);
+  ASSERT_EQ(Facts(frame).sections, 3);
+  // Each content command: the section it names and the code the section is told.
+  const struct {
+    UINT id;
+    int section, code;
+  } contents[] = {
+      {40350, 0, 129}, {40351, 0, 130}, {40352, 0, 2},   {40353, 0, 8},   {40354, 0, 11},  {40355, 0, 12},
+      {40371, 0, 140}, {40372, 0, 146}, {40373, 0, 144}, {40374, 0, 145}, {40375, 0, 143}, {40380, 1, 129},
+      {40381, 1, 130}, {40402, 1, 146}, {40405, 1, 143}, {40410, 2, 129}, {40412, 2, 2},   {40431, 2, 140},
+      {40435, 2, 143},
+  };
+  for (const auto& c : contents) {
+    std::fill(std::begin(m_log->laneKinds), std::end(m_log->laneKinds), 0);
+    Command(frame, c.id);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_log->laneKinds[i], i == c.section ? c.code : 0) << c.id << " section " << i;
+  }
+  // The ids between a section's kinds name none.
+  std::fill(std::begin(m_log->laneKinds), std::end(m_log->laneKinds), 0);
+  for (UINT id : {40356u, 40370u, 40376u, 40379u, 40406u, 40409u}) Command(frame, id);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m_log->laneKinds[i], 0);
+
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Command(frame, ID_SELECT_SECTION_FIRST + i);
+    EXPECT_EQ(m_log->selectAllCode, 0x9C00 + i);
+    Command(frame, ID_SECTION_MENU_FIRST + i);
+    EXPECT_EQ(m_log->laneMenu, i);
+  }
+
+  // A pen from the interval bar goes with the bar's interval; a typed interval follows when the
+  // box changes or loses the focus.
+  Command(frame, ID_PEN_LINE + 3);
+  EXPECT_EQ(m_log->penShape, 3);
+  EXPECT_EQ(m_log->penInterval, 240);
+  EXPECT_EQ(State(frame, ID_PEN_LINE + 3).second, 1);
+  const HWND edit = IntervalEdit(frame);
+  ASSERT_NE(edit, nullptr);
+  // The box tells the bar that holds it of a new text, and of the focus it loses.
+  ::SetWindowText(edit, "60");
+  EXPECT_EQ(m_log->penInterval, 60);
+  EXPECT_EQ(m_log->penShape, 3);
+  m_log->penInterval = -1;
+  ::SendMessage(::GetParent(edit), WM_COMMAND, MAKEWPARAM(IDC_INTERVAL_EDIT, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  EXPECT_EQ(m_log->penInterval, 60);
+
+  // The input channel box's choice reaches the section.
+  HWND channels = nullptr;
+  for (HWND bar = ::GetWindow(PianoWnds(frame).page, GW_CHILD); bar && !channels; bar = ::GetWindow(bar, GW_HWNDNEXT))
+    channels = ::GetDlgItem(bar, IDC_INPUT_CHANNEL);
+  ASSERT_NE(channels, nullptr);
+  auto* box = dynamic_cast<CComboBox*>(CWnd::FromHandle(channels));
+  ASSERT_NE(box, nullptr);
+  box->SetCurSel(4);
+  ::SendMessage(::GetParent(channels), WM_COMMAND, MAKEWPARAM(IDC_INPUT_CHANNEL, CBN_SELCHANGE), reinterpret_cast<LPARAM>(channels));
+  EXPECT_EQ(m_log->channel, 4);
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+// The brush paints the pitch its stroke began on, each note sounding as it is painted and
+// stopping when the next one sounds; the stroke goes in as one step.
+TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  Command(frame, ID_TOOL_BRUSH);
+  const int undo = m_doc->GetUndoIndex();
+  PointerTo(pane, At(frame, 1920, 70));
+  DragSteps steps;
+  // The loop passes over its first move; each step then moves the pointer and reports it.
+  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, 0);
+  for (const auto& [time, pitch] : {std::pair{2880, 72}, std::pair{3840, 68}}) {
+    const POINT p = At(frame, time, pitch);
+    steps.Post([pane, p] { PointerTo(pane, p); });
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  }
+  ::PostMessage(pane, WM_LBUTTONUP, 0, 0);
+  const POINT start = At(frame, 1920, 70);
+  ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+  std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
+  for (const std::vector<BYTE>& m : m_out.Heard(6))
+    if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{70, 88}, {70, 0}, {70, 88}, {70, 0}, {70, 88}, {70, 0}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<std::pair<int, int>> painted;  // beside the block's own 60 to 66
+  for (const Event& e : Events(0))
+    if (e.pitch >= 68) painted.emplace_back(e.time, e.pitch);
+  EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1920, 70}, {2880, 70}, {3840, 70}}));
 }
 
 }  // namespace

@@ -10,8 +10,6 @@ Setup > Default Window > Piano Roll a double click on the block opens the piano 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool
 fails under CI=true, else skips (77).
 """
-import ctypes
-import ctypes.util
 import os
 import subprocess
 import sys
@@ -67,43 +65,8 @@ def read_notes(path):
     return sorted(notes)
 
 
-class _XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-def screen_area(x, y, w, h):
-    """The RGB rows the X server shows in a rectangle of the screen, read from the root window
-    with GetImage. xwd is no judge of pop-up menus here: it dumps them black."""
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
-    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(None)
-    if not display:
-        raise RuntimeError("no X display")
-    try:
-        image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            raise RuntimeError("GetImage refused")
-        img = image.contents
-        if img.bits_per_pixel != 32 or img.byte_order != 0:
-            raise RuntimeError(f"unexpected image: {img.bits_per_pixel} bits, byte order {img.byte_order}")
-        raw = ctypes.string_at(img.data, img.bytes_per_line * h)
-        rows = []
-        for j in range(h):
-            line = raw[j * img.bytes_per_line:j * img.bytes_per_line + 4 * w]
-            rows.append(bytes(b for i in range(w) for b in (line[4 * i + 2], line[4 * i + 1], line[4 * i])))
-        return rows
-    finally:
-        xlib.XCloseDisplay(display)
+# The screen's pixels as the X server shows them (xwd dumps pop-up menus black).
+screen_area = z.screen_area
 
 
 def window_image(window):
@@ -271,6 +234,35 @@ def opens_by_double_click(frame, block, count, menu_png):
 
 
 TITLE = "Piano Roll"
+LANE = (76, 78, 99)
+
+
+def section_rows(window, column):
+    """The rows of the control section's lanes (from the first to the last row of the lane
+    colour in a column) as the window shows them, or None."""
+    width, height, rows = window_image(window)
+    ys = [y for y in range(height) if pixel(rows, column, y) == LANE]
+    return rows[ys[0]:ys[-1] + 1] if ys else None
+
+
+def section_follows_keys(piano, origin, shots):
+    """The number keys choose what the first control section shows: 4 (volume) draws it anew,
+    1 (velocity) as it was. Returns what went wrong, or None."""
+    column = origin[0] - geometry(piano)[0] + 300
+    shown = []
+    for k in ("1", "4", "1"):
+        key(piano, k)
+        time.sleep(0.8)
+        shown.append(section_rows(piano, column))
+        if len(shown) == 2:
+            window_shot(piano, os.path.join(shots, "piano_section_volume.png"))
+    if not shown[0]:
+        return "the piano roll shows no control section"
+    if shown[1] == shown[0]:
+        return "key 4 left the control section as it was"
+    if shown[2] != shown[0]:
+        return "key 1 did not bring the velocity lane back"
+    return None
 
 
 def open_piano_from_view_menu(frame):
@@ -295,7 +287,7 @@ def main():
         env["ZEP_ACP"] = "932"
         TITLE = "ピアノロール"
     bindir = os.path.dirname(zepmain)
-    for module in ("piano.so", "notepalette.so"):
+    for module in ("piano.so", "notepalette.so", "ControlLane.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
@@ -333,6 +325,9 @@ def main():
             window_shot(piano, os.path.join(shots, "piano_lost.png"))
             return ["the note pane's notes are not where the roll draws them"]
         window_shot(piano, os.path.join(shots, "piano_opened.png"))
+        problem = section_follows_keys(piano, origin, shots)
+        if problem:
+            failures.append(problem)
 
         # The pencil, chosen from the note pane's context menu (its second item), draws a
         # quarter note of pitch 55 at 2880; the arrow (A) drags 62 up a row from the middle of

@@ -27,7 +27,7 @@ int CVstEditorBar::ListButtonLeft(int width) {
   return f + 78;
 }
 
-BOOL CVstEditorBar::Create(CWnd* frame, int width) {
+BOOL CVstEditorBar::Open(CWnd* frame, int width) {
   if (!CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, width, kHeight), frame, kBarId))
     return FALSE;
   if (!m_on.Create("ON", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, CRect(9, 4, 31, 26), this, kOnId) ||

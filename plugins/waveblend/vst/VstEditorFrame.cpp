@@ -79,7 +79,7 @@ BOOL CVstClientFrame::Open() {
   SetMenu(&m_menu);
   CRect client;
   GetClientRect(&client);
-  if (!m_bar.Create(this, client.Width())) return FALSE;
+  if (!m_bar.Open(this, client.Width())) return FALSE;
   if (m_client) m_client->SetEditor(GetSafeHwnd());
   return TRUE;
 }
@@ -186,7 +186,7 @@ BOOL CVstFrame::Open() {
     return FALSE;
   CRect client;
   GetClientRect(&client);
-  if (!m_bar.Create(this, client.Width())) return FALSE;
+  if (!m_bar.Open(this, client.Width())) return FALSE;
   m_client->SetEditor(GetSafeHwnd());
   m_view.SetFocus();
   return TRUE;

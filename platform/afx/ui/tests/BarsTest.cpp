@@ -2,7 +2,11 @@
 // pass, and a rebar's bands in rows.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Resource.h"
 
@@ -82,6 +86,55 @@ TEST(DialogBar, TakesItsTemplatesControlsAndSize) {
   CDialogBar missing;
   EXPECT_FALSE(missing.Create(frame, 9999, CBRS_TOP, 0xE811));
   bar.DestroyWindow();
+  frame->DestroyWindow();
+}
+
+// A frame that notes the control notifications it is sent.
+class NotedFrame : public CFrameWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (lParam) noted.push_back(wParam);
+    return CFrameWnd::OnCommand(wParam, lParam);
+  }
+  std::vector<WPARAM> noted;
+};
+
+// A bar that acts on its own box's selection itself.
+class SelfishBar : public CToolBar {
+ public:
+  afx_msg void OnOwnBox() { ++own; }
+  int own = 0;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfishBar, CToolBar)
+  ON_CBN_SELCHANGE(78, &SelfishBar::OnOwnBox)
+END_MESSAGE_MAP()
+
+TEST(ToolBar, ItsControlsNotifyTheFrameWhatTheBarLeaves) {
+  auto* frame = new NotedFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400)));
+  SelfishBar bar;
+  ASSERT_TRUE(bar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 0xE820));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), &bar, 77));
+  CComboBox box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(70, 0, 140, 100), &bar, 78));
+  const LPARAM e = reinterpret_cast<LPARAM>(edit.m_hWnd), b = reinterpret_cast<LPARAM>(box.m_hWnd);
+  // As the controls send them: to their parent, the bar.
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(77, EN_UPDATE), e);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(78, CBN_SELCHANGE), b);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(77, EN_KILLFOCUS), e);
+  EXPECT_EQ(frame->noted, (std::vector<WPARAM>{MAKEWPARAM(77, EN_UPDATE), MAKEWPARAM(77, EN_KILLFOCUS)}));
+  EXPECT_EQ(bar.own, 1);
+  // A bar owned by another window tells that one.
+  auto* other = new NotedFrame;
+  ASSERT_TRUE(other->Create(nullptr, "other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  bar.SetOwner(other);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(77, EN_UPDATE), e);
+  EXPECT_EQ(other->noted, (std::vector<WPARAM>{MAKEWPARAM(77, EN_UPDATE)}));
+  EXPECT_EQ(frame->noted.size(), 2u);
+  bar.DestroyWindow();
+  other->DestroyWindow();
   frame->DestroyWindow();
 }
 

@@ -157,7 +157,9 @@ TEST(FontResources, ASymbolByteDrawnAloneMatchesTheSameByteAtTheHeadOfARun) {
     };
     const auto run = draw(2), single = draw(1);
     EXPECT_EQ(single.first, run.first);
-    if (c.align & TA_UPDATECP) EXPECT_EQ(single.second, kLeft + c.advance) << "the current position moves one advance";
+    if (c.align & TA_UPDATECP) {
+      EXPECT_EQ(single.second, kLeft + c.advance) << "the current position moves one advance";
+    }
     size_t ink = 0;
     for (COLORREF px : single.first) ink += px == RGB(0, 0, 128);
     EXPECT_GT(ink, 50u) << "the glyph is drawn";
