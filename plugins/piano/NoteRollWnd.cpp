@@ -1178,7 +1178,13 @@ void CNoteRollWnd::BrushPaint(int x, int y) {
   const int length = PaletteNoteTicks(m_palette, m_ticksPerQuarter, false);
   const int t = SnapToGrid(XToTime(x + m_originX)) / std::max(1, length) * std::max(1, length);
   if (m_brush.count(t)) return;
-  m_brush[t] = PitchFromY(y + m_originY);
+  // One stroke paints one pitch, its first note's; each new note sounds until the next.
+  const int pitch = m_brush.empty() ? PitchFromY(y + m_originY) : m_brush.begin()->second;
+  m_brush[t] = pitch;
+  StopAuditionTimer();
+  const tagMPEVENT e = PaletteNote(t, pitch);
+  PlayNote(e.bytes[0], e.bytes[1], 64);
+  StartAuditionTimer();
   Invalidate(FALSE);
 }
 

@@ -1781,3 +1781,41 @@ TEST_F(PianoSections, CommandsReachTheSectionTheyName) {
 
 }  // namespace
 }  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+// The brush paints the pitch its stroke began on, each note sounding as it is painted and
+// stopping when the next one sounds; the stroke goes in as one step.
+TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  Command(frame, ID_TOOL_BRUSH);
+  const int undo = m_doc->GetUndoIndex();
+  PointerTo(pane, At(frame, 1920, 70));
+  DragSteps steps;
+  // The loop passes over its first move; each step then moves the pointer and reports it.
+  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, 0);
+  for (const auto& [time, pitch] : {std::pair{2880, 72}, std::pair{3840, 68}}) {
+    const POINT p = At(frame, time, pitch);
+    steps.Post([pane, p] { PointerTo(pane, p); });
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  }
+  ::PostMessage(pane, WM_LBUTTONUP, 0, 0);
+  const POINT start = At(frame, 1920, 70);
+  ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+  std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
+  for (const std::vector<BYTE>& m : m_out.Heard(6))
+    if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{70, 88}, {70, 0}, {70, 88}, {70, 0}, {70, 88}, {70, 0}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<std::pair<int, int>> painted;  // beside the block's own 60 to 66
+  for (const Event& e : Events(0))
+    if (e.pitch >= 68) painted.emplace_back(e.time, e.pitch);
+  EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1920, 70}, {2880, 70}, {3840, 70}}));
+}
+
+}  // namespace
+}  // namespace zep::piano
