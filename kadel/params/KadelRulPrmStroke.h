@@ -42,6 +42,12 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   void SetMuteRhythmPos(uint32_t index, uint8_t value);
 
   int MakeSet127();
+  int MakeSet146();
+  int MakeSet149();
+  // The six strings' time shifts of one stroke profile, scaled by page over reference and bent by
+  // the curve; and the five velocity positions of profile 1 (down) or 2 (up), highest first.
+  void StrokeTimes(int16_t start, double spread, double curve, int out[6]) const;
+  void StrokeVelocities(int profile, int16_t out[5]) const;
   int MakeSub19();
   int MakeSub20();
 

@@ -7,6 +7,8 @@
 bool CKadelRulPrmStroke::BuildSet(int number) {
   switch (number) {
     case 127: MakeSet127(); return true;
+    case 146: MakeSet146(); return true;
+    case 149: MakeSet149(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }

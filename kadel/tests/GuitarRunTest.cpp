@@ -10,18 +10,9 @@
 namespace {
 
 using kadeltest::RuleRun;
+using kadeltest::SetText;
+using kadeltest::SubText;
 
-std::string SetText(CKadelRulPrmSet& params, int number) {
-  CKadelRulPrm* g = params.SetOwner(number);
-  g->BuildSet(number);
-  return g->GetText().str();
-}
-
-std::string SubText(CKadelRulPrmSet& params, int number) {
-  CKadelRulPrm* g = params.SubOwner(number);
-  g->BuildSub(number);
-  return g->GetText().str();
-}
 
 TEST(KadelGuitarRun, AChordHoldsTheNotesWithinItsMargin) {
   // A grid time of 480 and the chord tolerance 0.04 make a margin of 19 whole ticks.

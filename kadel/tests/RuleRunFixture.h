@@ -79,4 +79,16 @@ struct RuleRun {
   }
 };
 
+// The text the owning group writes for one set or subroutine.
+inline std::string SetText(CKadelRulPrmSet& params, int number) {
+  CKadelRulPrm* g = params.SetOwner(number);
+  g->BuildSet(number);
+  return g->GetText().str();
+}
+inline std::string SubText(CKadelRulPrmSet& params, int number) {
+  CKadelRulPrm* g = params.SubOwner(number);
+  g->BuildSub(number);
+  return g->GetText().str();
+}
+
 }  // namespace kadeltest

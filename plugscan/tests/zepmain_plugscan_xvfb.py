@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "main", "shell", "tests"))
 from zepmain_xvfb import (closed, missing, open_menu, painted, private_session, quit_from_menu,  # noqa: E402
-                          screen_with_popups, shown, wait_until, wait_window, xdotool, xwd_to_png)
+                          screen_with_popups, shown, wait_until, wait_window, window_area, write_png, xdotool)
 
 PEERS = ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so")
 
@@ -109,9 +109,7 @@ def main():
                 stop(proc, wait_window("Song", 30), failures)
                 continue
             painted(box)
-            dump = subprocess.run(["xwd", "-id", box, "-silent"], capture_output=True).stdout
-            if dump:
-                xwd_to_png(dump, os.path.join(shots, f"zepmain_plugin_crash_{lang}.png"))
+            write_png(*window_area(box), os.path.join(shots, f"zepmain_plugin_crash_{lang}.png"))
             xdotool("windowfocus", "--sync", box)
             xdotool("key", "Return")
             frame = wait_window("Song", 60)

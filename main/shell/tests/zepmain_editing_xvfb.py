@@ -20,8 +20,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zepmain_xvfb import (closed, file_written, focus, gone, missing, new_window, open_menu,  # noqa: E402
-                          painted, private_session, quit_from_menu, visible, wait_until, wait_window, xdotool,
-                          xwd_to_png)
+                          painted, private_session, quit_from_menu, visible, wait_until, wait_window, window_area,
+                          write_png, xdotool)
 
 CSV = """0, 0, Header, 1, 3, 480
 1, 0, Start_track
@@ -91,8 +91,7 @@ def name_file(window, path, *sequence):
 
 def window_shot(window, png):
     """A screenshot of one window (a dialog over the frame)."""
-    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
-    xwd_to_png(dump, png)
+    write_png(*window_area(window), png)
     print("screenshot:", png)
 
 

@@ -236,6 +236,19 @@ def screen_area(x=0, y=0, w=None, h=None):
         xlib.XCloseDisplay(display)
 
 
+def window_area(window):
+    """What the X server shows of a top-level window (it lies on top, as a dialog does): its rows
+    from the screen, clipped to it."""
+    geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         check=True).stdout
+    g = dict(line.split("=", 1) for line in geo.split())
+    x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    screen = screen_area()
+    x0, y0 = max(x, 0), max(y, 0)
+    x1, y1 = min(x + w, len(screen[0]) // 3), min(y + h, len(screen))
+    return x1 - x0, y1 - y0, [r[3 * x0:3 * x1] for r in screen[y0:y1]]
+
+
 def screen_with_popups(png):
     """The screen as the X server shows it, pop-up menus and every top-level window included."""
     rows = screen_area()

@@ -37,8 +37,10 @@ std::vector<BYTE> Style(const std::string& name, DWORD tempo) {
   spec.name = name;
   spec.tempo = tempo;
   const WORD d = spec.division;
-  spec.sections = {Section("Intro A", 2, false, d),    Section("Main A", 1, false, d),    Section("Main B", 1, true, d),
-                   Section("Fill In AA", 1, true, d),  Section("Fill In AB", 1, true, d), Section("Fill In BA", 1, true, d),
+  // Each Main is followed by its fills into A and into B: a run finds a fill by counting on
+  // from its Main.
+  spec.sections = {Section("Intro A", 2, false, d),    Section("Main A", 1, false, d),    Section("Fill In AA", 1, true, d),
+                   Section("Fill In AB", 1, true, d),  Section("Main B", 1, true, d),     Section("Fill In BA", 1, true, d),
                    Section("Fill In BB", 1, true, d),  Section("Ending A", 2, false, d)};
   std::vector<std::string> names;
   for (const auto& s : spec.sections) names.push_back(s.name);

@@ -20,6 +20,7 @@
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
+#include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
@@ -1229,12 +1230,19 @@ TEST_F(Tools, ARectangleSelectsBlocksOrChordsByWhereItStarts) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr) << k.what;
   }
   // The band drawn while dragging is snapped to beats and gone at the next press.
-  Drag(MK_LBUTTON, {X(3, 3), 238}, {{X(5, 2, 100), 240}}, WM_LBUTTONUP);
+  Drag(MK_LBUTTON, {X(3, 3), 238}, {{X(5, 2, 100), 200}}, WM_LBUTTONUP);
   EXPECT_EQ(m_canvas->GetRubberBand().from, At(3, 3));
   EXPECT_EQ(m_canvas->GetRubberBand().to, At(5, 2));
+  // It is drawn over the lanes (not-XOR of its colour), and not once cleared.
+  const CPoint inside(X(3, 3) + 5, 210);
+  Draw();
+  const COLORREF banded = Pixel(inside.x, inside.y);
   m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X(1, 2), 238));
   m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(X(1, 2), 238));
   EXPECT_EQ(m_canvas->GetRubberBand().from, m_canvas->GetRubberBand().to);
+  m_canvas->SelectedBlocks().clear();
+  Draw();
+  EXPECT_NE(Pixel(inside.x, inside.y), banded);
 }
 
 TEST_F(Tools, ThePencilStretchesABlockAndEscapeEndsItAsTheButtonDoes) {
@@ -1811,10 +1819,85 @@ TEST_F(Tools, TheShippedStylesListAsOneCategoryWithEverySectionAPlacementNeeds) 
     ASSERT_TRUE(style.Read(folder + "/Basic/" + file, 960)) << static_cast<const char*>(file);
     std::vector<std::string> names;
     for (int i = 0; i < style.GetSectionCount(); ++i) names.emplace_back(static_cast<const char*>(style.GetSectionName(i)));
-    EXPECT_EQ(names, (std::vector<std::string>{"Intro A", "Main A", "Main B", "Fill In AA", "Fill In AB", "Fill In BA",
+    EXPECT_EQ(names, (std::vector<std::string>{"Intro A", "Main A", "Fill In AA", "Fill In AB", "Main B", "Fill In BA",
                                                "Fill In BB", "Ending A"}));
     EXPECT_EQ(style.CountMainSections(), 2);
   }
+}
+
+// ---------------------------------------------------------------- placement of a run's blocks
+
+TEST_F(Tools, ARunsScenesBecomeMainsAndFillsWithAnIntroBeforeAndAnEndingAfter) {
+  Open(SongCsv(20));
+  Host();
+  // Sections of one measure but the intro of three.
+  arrange::StyleSpec spec = ArpeggioStyle({"Intro A", "Main A", "Fill In AA", "Fill In AB", "Main B", "Fill In BA", "Fill In BB", "Ending A"});
+  spec.sections[0].length = 3 * 1920;
+  const std::string file = WriteFile("run.sty", arrange::WriteStyleFile(spec));
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(file.c_str(), 960));
+  // A block over the whole range is cut in the middle and both halves leave it.
+  CStyleBlk* cover = Place("Main A", At(1), At(16));
+  (void)cover;
+  arrange::CRunPlacement placement(Ed(), m_canvas.get());
+  const std::vector<arrange::RunScene> scenes = {
+      {4, 7, 0, TRUE},   // Main A 4-6, then its fill into the next scene's B
+      {7, 8, 1, TRUE},   // one measure with a fill, not the last: only the fill
+      {8, 10, -1, FALSE},  // no variation: Main A, rhythm only
+      {10, 11, 5, TRUE},   // a variation past the Mains takes Main A; the last one-measure fill scene: the Main
+  };
+  ASSERT_TRUE(placement.PlaceScenes(style, scenes, At(4), At(11)));
+  Settle();
+  EXPECT_EQ(UndoName(), "Create Style Block");
+  auto blocks = [&] {
+    std::vector<std::tuple<int, int, std::string>> out;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* b = nullptr;
+      Ed()->GetNextStyle(p, &b);
+      if (!b->m_visible) continue;
+      _EDT_MEAS top{}, end{};
+      Ed()->TimeToMeas(b->GetTimeTop(), top);
+      Ed()->TimeToMeas(b->GetTimeEnd(), end);
+      out.emplace_back(top.measure, end.measure, static_cast<const char*>(b->GetSectionName()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Blocks = std::vector<std::tuple<int, int, std::string>>;
+  EXPECT_EQ(blocks(), (Blocks{{1, 4, "Main A"}, {4, 6, "Main A"}, {6, 7, "Fill In AB"}, {7, 8, "Fill In BA"},
+                              {8, 10, "Main A"}, {10, 11, "Main A"}, {11, 16, "Main A"}}));
+  CStyleBlk* rhythm = m_canvas->HitTestBlock(X(9), 238);
+  ASSERT_NE(rhythm, nullptr);
+  for (int part = 8; part < 16; ++part) EXPECT_EQ(rhythm->GetMute(part), part >= 10 ? 1 : 0) << part;
+  // The intro of three before the first scene at measure 4 starts at measure 2 (not 1); the
+  // ending follows the range; the song is located to the intro.
+  for (CStyleBlk* b : {m_canvas->HitTestBlock(X(2), 238), m_canvas->HitTestBlock(X(12), 238)})
+    if (b) Ed()->RemoveAtStyle(b);
+  Settle();
+  EXPECT_EQ(placement.AddIntroAndEnding(4, 4, 11, 0, 2), 2);
+  Settle();
+  const Blocks after = blocks();
+  EXPECT_NE(std::find(after.begin(), after.end(), std::tuple(2, 4, std::string("Intro A"))), after.end());
+  EXPECT_NE(std::find(after.begin(), after.end(), std::tuple(11, 12, std::string("Ending A"))), after.end());
+  EXPECT_EQ(Ed()->GetCurPos(), At(2));
+  CStyleBlk* ending = m_canvas->HitTestBlock(X(11, 2), 238);
+  ASSERT_NE(ending, nullptr);
+  EXPECT_EQ(ending->GetMute(12), 1) << "rhythm only";
+  EXPECT_EQ(arrange::CRunPlacement::SectionLetter("Fill In AB", false), CString("A"));
+  EXPECT_EQ(arrange::CRunPlacement::SectionLetter("Main C", true), CString("A"));
+}
+
+TEST_F(Tools, AFillPastTheStylesSectionsIsLeftOut) {
+  Open(SongCsv(8));
+  Host();
+  const std::string file = WriteFile("short.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A", "Fill In AA", "Fill In AB", "Main B"})));
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(file.c_str(), 960));
+  arrange::CRunPlacement placement(Ed(), m_canvas.get());
+  // Main B's fill into B would be the sixth section of four.
+  ASSERT_TRUE(placement.PlaceScenes(style, {{1, 3, 1, TRUE}, {3, 4, 1, FALSE}}, At(1), At(4)));
+  Settle();
+  EXPECT_EQ(VisibleBlocks(Ed()), (std::vector<std::pair<int, int>>{{1, 2}, {3, 4}}));
 }
 }  // namespace
 }  // namespace arrangetest

@@ -2,8 +2,9 @@
 """The arranger in ZepMain itself on a private X server (run under testing/xvfb.sh): a tune made
 MIDI by abc2midi opens, its blocks are selected, View > StyleWeaver > Open shows the arranger
 window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps the melody),
-Auto-Arrangement (Ctrl+R) runs the engine behind its progress dialog, the pencil draws a style
-block from a shipped style's sections over measures 1 to 3, Expand to MIDI Track writes it into
+Auto-Arrangement runs the engine behind its progress dialog and lays out style blocks of a
+shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
+MIDI Track writes that one into
 new part tracks, and File > Save writes the song back: midicsv shows the chord events
 (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's chords
 change and notes in tracks beyond the tune's own.
@@ -131,12 +132,13 @@ def main():
         click(arranger, 58, 106)
         time.sleep(3.0)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
-        # The pencil over measures 1 to 3 of the style lane: the shipped style's sections.
+        # The run laid out blocks of the first shipped style up to its ending; the pencil over the
+        # empty measures 8 to 10 of the style lane offers that style's sections.
         click(arranger, 104, 57)
         lane_y, measure = 370, 80
-        z.xdotool("mousemove", "--window", arranger, str(95 + 10), str(lane_y))
+        z.xdotool("mousemove", "--window", arranger, str(95 + 7 * measure + 10), str(lane_y))
         z.xdotool("mousedown", "1")
-        z.xdotool("mousemove", "--window", arranger, str(95 + 2 * measure + measure // 3), str(lane_y))
+        z.xdotool("mousemove", "--window", arranger, str(95 + 9 * measure + measure // 3), str(lane_y))
         time.sleep(0.3)
         z.xdotool("mouseup", "1")
         time.sleep(1.0)
@@ -149,7 +151,7 @@ def main():
         window_shot(arranger, os.path.join(shots, "arrange_block_drawn.png"))
         # The block's context menu: Expand to MIDI Track, then its report.
         before = z.visible()
-        z.xdotool("mousemove", "--window", arranger, str(95 + measure), str(lane_y))
+        z.xdotool("mousemove", "--window", arranger, str(95 + 8 * measure), str(lane_y))
         time.sleep(0.3)
         z.xdotool("click", "3")
         time.sleep(0.7)

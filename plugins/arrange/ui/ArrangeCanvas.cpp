@@ -315,6 +315,7 @@ BOOL CArrangeCanvas::Render(const CRect& drawable) {
   const int saved = dc->SaveDC();
   dc->IntersectClipRect(&drawable);
   DrawRuler(dc, drawable);
+  DrawRubberBand(dc, drawable);
   if (Attached()) {
     for (auto& box : m_boxes) box->Draw(dc, m_scroll, drawable);
     for (auto& item : m_eventItems) item->Draw(dc, m_scroll, drawable);
@@ -334,6 +335,23 @@ void CArrangeCanvas::OnPaint() {
   GetClientRect(&client);
   const CRect drawable(0, 0, client.Width(), client.Height());
   if (Render(drawable)) m_surface->Present(&paint, drawable, drawable);
+}
+
+void CArrangeCanvas::DrawRubberBand(CDC* dc, const CRect& drawable) {
+  if (m_rubberBand.rect.IsRectEmpty() || m_rubberBand.from == m_rubberBand.to) return;
+  CRect band(TimeToX(m_rubberBand.from) - m_scroll, m_rubberBand.rect.top, TimeToX(m_rubberBand.to) - m_scroll,
+             m_rubberBand.rect.bottom);
+  band.NormalizeRect();
+  if (!band.IntersectRect(&band, &drawable)) return;
+  CPen pen(PS_SOLID, 1, kSelected);
+  CBrush brush(kSelected);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  const int rop = dc->SetROP2(R2_NOTXORPEN);
+  dc->Rectangle(&band);
+  dc->SetROP2(rop);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }
 
 void CArrangeCanvas::DrawRuler(CDC* dc, const CRect& drawable) {
@@ -857,6 +875,35 @@ void CArrangeCanvas::InsertChordAt(int64_t time, BYTE root, BYTE type) {
 void CArrangeCanvas::InsertItemChord(CChordBoxItem* item) {
   const auto& c = item->GetChordBytes();
   if (c.size() >= 8) WriteChordEvent(item->GetStartTime(), c[4], c[5], c[6], c[7]);
+}
+
+BOOL CArrangeCanvas::MoveFirstChordFrom(int64_t from, int64_t to) {
+  const POSITION track = m_editor->m_markerTrack, block = m_editor->m_markerBlock;
+  if (!track || !block) return FALSE;
+  tagMPEVENT found{};
+  POSITION event = nullptr;
+  {
+    CDocReadGuard read(m_doc);
+    tagMPEVENT rec{};
+    POSITION e = nullptr, next = nullptr;
+    if (m_doc->GetFirstEventEx(track, block, &e, &rec, &next, 0x3F0000)) {
+      while (e && !event) {
+        if (rec.kind == MPEVENT_META && IsChordData(rec.data, rec.length) && rec.time >= from) {
+          event = e;
+          found = rec;
+          rec = tagMPEVENT{};
+        }
+        ClearEventRecord(&rec);
+        if (event || !next || !m_doc->GetNextEventEx(track, block, &e, &rec, &next, 0x3F0000)) break;
+      }
+      ClearEventRecord(&rec);
+    }
+  }
+  if (!event) return FALSE;
+  found.time = static_cast<int32_t>(to);
+  const BOOL moved = m_doc->SetEvent(track, block, &event, &found, 0xFFFF, FALSE);
+  ClearEventRecord(&found);
+  return moved;
 }
 
 void CArrangeCanvas::DeleteChordsInRange(int64_t start, int64_t end) {

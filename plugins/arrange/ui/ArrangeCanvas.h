@@ -135,6 +135,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   BOOL WriteChordEvent(int64_t time, BYTE root, BYTE type, BYTE bass, BYTE bassType);
   void InsertChordAt(int64_t time, BYTE root, BYTE type);
   void DeleteChordsInRange(int64_t start, int64_t end);
+  // The song's first chord at or after `from` moved to `to`.
+  BOOL MoveFirstChordFrom(int64_t from, int64_t to);
   void InsertItemChord(CChordBoxItem* item);
   void RestoreRunChords(const CChordBoxItem::Runs& runs);
   void ReplaceChordsUnderItem(int64_t start, int64_t end, CChordBoxItem* item);
@@ -265,6 +267,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
 
  private:
   void DrawRuler(CDC* dc, const CRect& drawable);
+  void DrawRubberBand(CDC* dc, const CRect& drawable);
   void DrawChordNames(CDC* dc, const CRect& drawable);
   void DrawStyleBlocks(CDC* dc, const CRect& drawable);
   void DrawBlock(CDC* dc, CStyleBlk* b, const CRect& drawable);

@@ -10,7 +10,10 @@
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
+#include "platform/win32/File.h"
+#include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RunDialog.h"
+#include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
@@ -562,6 +565,17 @@ void CArrangeView::Run() {
   m_rangeStart = static_cast<int>(m_engine->GetStartMeasure());
   m_rangeEnd = static_cast<int>(m_engine->GetEndMeasure()) + 1;
   const int64_t t0 = editor->MeasToTime({m_rangeStart, 1, 0}), t1 = editor->MeasToTime({m_rangeEnd, 1, 0});
+  // The style blocks of the engine's scenes, in the style chosen last (else the first shipped).
+  std::vector<arrange::RunScene> scenes;
+  CObList* list = nullptr;
+  if (m_engine->GetScenePtrList(&list) && list)
+    for (POSITION p = list->GetHeadPosition(); p;)
+      if (auto* s = dynamic_cast<CSwScene*>(list->GetNext(p)))
+        scenes.push_back({s->startMeasure, s->startMeasure + s->measures, s->variation, s->fill});
+  arrange::CRunPlacement placement(editor, &m_canvas);
+  arrange::CStyleFile style;
+  const BOOL placing = m_settings[2] == 0 && style.Read(RunStyleFile(), editor->GetTimeBase());
+  if (placing) placement.PlaceScenes(style, scenes, t0, t1);
   if (m_settings[0] == 0) {
     CString name;
     if (!name.LoadString(IDS_INSERT_CHORD)) name = "Insert Chord Event";
@@ -571,7 +585,22 @@ void CArrangeView::Run() {
       editor->CloseEdit(FALSE);
     }
   }
+  if (placing) placement.AddIntroAndEnding(scenes.empty() ? 0 : scenes.front().start, m_rangeStart, m_rangeEnd, m_settings[3], m_settings[4]);
   m_canvas.Invalidate(FALSE);
+}
+
+CString CArrangeView::RunStyleFile() {
+  CString file = m_canvas.GetStyleChoice().fileName;
+  if (!file.IsEmpty() && ::GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES) return file;
+  CCreateStyleDlg chooser;
+  chooser.SetStyleFolder(m_canvas.GetStyleFolder());
+  chooser.SetChoice(m_canvas.GetStyleChoice().tab, m_canvas.GetStyleChoice().file);
+  file = chooser.GetStyleFilePath();
+  if (file.IsEmpty()) {
+    chooser.SetChoice(0, 0);
+    file = chooser.GetStyleFilePath();
+  }
+  return file;
 }
 
 // ---------------------------------------------------------------- commands

@@ -48,6 +48,8 @@ class CArrangeView : public CView {
   void CopySelection();
   // The Select Block dialog on the melody blocks; TRUE after OK.
   BOOL MelodySetup();
+  // The style a run lays its blocks out in.
+  CString RunStyleFile();
   // The earliest note of the melody blocks (0 without one).
   int64_t MelodyStart();
   // The setup dialog for the five settings; TRUE when it was confirmed.

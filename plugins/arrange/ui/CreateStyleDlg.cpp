@@ -11,6 +11,7 @@
 #include "plugins/arrange/doc/StyleBlk.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeTimeEdit.h"
+#include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/UiText.h"
 
 namespace {
@@ -82,10 +83,9 @@ std::vector<CString> CCreateStyleDlg::StyleFiles(const CString& folderPath) {
 }
 
 CString CCreateStyleDlg::SectionText(const arrange::CStyleFile& file, int index, int ticksPerQuarter) {
-  const DWORD measure = static_cast<DWORD>(file.GetNumerator()) * static_cast<DWORD>(ticksPerQuarter * 4 >> file.GetDenominator());
   CString text;
   text.Format("%s (%d)", static_cast<const char*>(file.GetSectionName(index)),
-              measure ? static_cast<int>(file.GetSectionLength(index) / measure) : 0);
+              arrange::SectionMeasures(file, index, ticksPerQuarter));
   return text;
 }
 

@@ -44,10 +44,8 @@ def geometry(window):
 
 
 def shoot(window, png):
-    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
-    if dump:
-        z.xwd_to_png(dump, png)
-        print("screenshot:", png)
+    z.write_png(*z.window_area(window), png)
+    print("screenshot:", png)
 
 
 def new_window(known, timeout=30.0):

@@ -1,8 +1,10 @@
 #include "plugins/staff/dialogs/ParamBox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "plugins/staff/dialogs/PercPickers.h"
 

@@ -124,6 +124,7 @@ class CStaffPositionPicker;
 class CParamBox : public CWnd {
   DECLARE_DYNAMIC(CParamBox)
  public:
+  using CWnd::Create;
   CParamBox();
   ~CParamBox() override;
   CParamBox(const CParamBox&) = delete;

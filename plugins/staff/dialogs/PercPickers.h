@@ -25,6 +25,7 @@ class CGlyphCombo : public CPbComboEdit {
 
 class CStaffPositionPicker : public CWnd {
  public:
+  using CWnd::Create;
   CStaffPositionPicker();
   ~CStaffPositionPicker() override;
   CStaffPositionPicker(const CStaffPositionPicker&) = delete;

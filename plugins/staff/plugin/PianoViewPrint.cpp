@@ -134,6 +134,7 @@ IMPLEMENT_DYNCREATE(CStaffPrintPreview, CPreviewView)
 BEGIN_MESSAGE_MAP(CStaffPrintPreview, CPreviewView)
   ON_COMMAND(ID_PREVIEW_TITLE, &CStaffPrintPreview::OnTitle)
   ON_COMMAND(ID_PREVIEW_SETUP, &CStaffPrintPreview::OnSetup)
+  ON_COMMAND(AFX_ID_PREVIEW_PRINT, &CStaffPrintPreview::OnPrintButton)
 END_MESSAGE_MAP()
 
 CStaffPrintPreview::~CStaffPrintPreview() {
@@ -149,6 +150,12 @@ BOOL CStaffPrintPreview::SetPrintView(CView* printView) {
 CStaffPrintWnd* CStaffPrintPreview::Layout() const {
   auto* view = dynamic_cast<CPianoView*>(m_pPrintView);
   return view ? view->PrintLayout() : nullptr;
+}
+
+void CStaffPrintPreview::OnPrintButton() {
+  CFrameWnd* frame = m_pOrigView ? m_pOrigView->GetParentFrame() : nullptr;
+  OnPreviewClose();
+  if (frame) frame->PostMessage(WM_COMMAND, ID_FILE_PRINT);
 }
 
 void CStaffPrintPreview::OnSetup() {

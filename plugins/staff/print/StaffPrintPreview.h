@@ -18,6 +18,8 @@ class CStaffPrintPreview : public CPreviewView {
   void OnHint(CObject* hint);
   CStaffPrintWnd* Layout() const;
 
+  // Print closes the preview and leaves the job to the frame once the button's click is over.
+  afx_msg void OnPrintButton();
   afx_msg void OnTitle();
   afx_msg void OnSetup();
   DECLARE_MESSAGE_MAP()

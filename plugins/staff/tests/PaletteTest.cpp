@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "platform/com/Register.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
+#include "plugins/staff/tests/modules/FakeStaffPalette.h"
 
 namespace zep::staff::test {
 namespace {
@@ -31,7 +33,24 @@ class StaffPalette : public StaffPageHosted {
     std::memcpy(&s, bytes, sizeof s);
     return s;
   }
+  // A fake palette as the one registered; its log, emptied.
+  FakeStaffPaletteLog* RegisterFake(const CLSID& clsid) {
+    const std::string path = fwtest::BinDir() + "/testmodules/fakestaffpalette.so";
+    EXPECT_EQ(com::RegisterServer(clsid, "Fake palette", "Apartment", path.c_str()), S_OK);
+    EXPECT_EQ(com::RegisterDiscovery(kStaffPaletteKey, clsid, "Fake palette"), S_OK);
+    m_fake = dlopen(path.c_str(), RTLD_NOW);
+    if (!m_fake) return nullptr;
+    auto calls = reinterpret_cast<FakeStaffPaletteCallsFn>(dlsym(m_fake, kFakeStaffPaletteCallsSymbol));
+    FakeStaffPaletteLog* log = calls ? calls() : nullptr;
+    if (log) log->calls.clear();
+    return log;
+  }
+  void TearDown() override {
+    StaffPageHosted::TearDown();
+    if (m_fake) dlclose(m_fake);
+  }
   StaffPaletteFn m_paletteFn = nullptr;
+  void* m_fake = nullptr;
 };
 
 TEST_F(StaffPalette, WithoutAPaletteThePageAnswersItsDefaultsAndThePaletteCommandsDoNothing) {
@@ -95,6 +114,41 @@ TEST_F(StaffPalette, TheRegisteredPaletteTakesTheStoredSettingsAndKeepsThemForTh
 }
 
 // Each command from the page the palette shows: the page after it and what it set.
+// A component without the palette interface gives no bar and is detached and released; one
+// without the tuplet interface works, its tuplet commands doing nothing.
+TEST_F(StaffPalette, AComponentLackingAnInterfaceGivesNoBarOrNoTuplets) {
+  FakeStaffPaletteLog* log = RegisterFake(kFakeControlOnlyPalette);
+  ASSERT_NE(log, nullptr);
+  HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Facts(frame).paletteBar, 0);
+  EXPECT_TRUE(Facts(frame).hooked) << "the frame is hooked after a failed palette";
+  EXPECT_EQ(log->calls, "Attach;Detach;");
+  EXPECT_EQ(log->live, 0) << "the object is released";
+  CloseStaff();
+
+  com::UnregisterDiscovery(kStaffPaletteKey, kFakeControlOnlyPalette);
+  log = RegisterFake(kFakePaletteWithoutTuplets);
+  frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Facts(frame).paletteBar, 1);
+  EXPECT_EQ(log->live, 1);
+  // The stored settings are read in, the percussion setting first.
+  EXPECT_EQ(log->calls.rfind("Attach;", 0), 0u) << log->calls;
+  EXPECT_NE(log->calls.find("GetDrumInputSetting;SetDrumInputSetting;GetInputSetting;SetInputSetting;"), std::string::npos)
+      << log->calls;
+  log->calls.clear();
+  Command(frame, 40282);
+  // Page 0 shown, no tuplet set; the broadcast reads the setting and its notification, which
+  // reaches this window too, hands the same setting back.
+  EXPECT_EQ(log->calls, "SetPage;GetInputSetting;GetInputSetting;SetInputSetting;");
+  EXPECT_EQ(Input(Palette(frame).input).tuplet, 255);
+  log->calls.clear();
+  CloseStaff();
+  EXPECT_EQ(log->calls, "GetInputSetting;GetDrumInputSetting;Detach;") << "both settings kept, then the palette let go";
+  EXPECT_EQ(log->live, 0);
+}
+
 TEST_F(StaffPalette, PaletteCommandsSetTheValueOnTheirPage) {
   RegisterPalette();
   const HWND frame = OpenStaff();

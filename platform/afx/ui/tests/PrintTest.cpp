@@ -8,6 +8,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Print.h"
+#include "testing/ToolCheck.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ class PageView : public CView {
   DECLARE_DYNCREATE(PageView)
  public:
   WORD from = 0, to = 0;  // a page range the print dialog gives, when set
+  CString jobName;        // the job's name, when set
+  CString GetPrintJobName() override { return jobName.IsEmpty() ? CView::GetPrintJobName() : jobName; }
   CRect lastDraw;
   int lastHorzSize = 0;
   BOOL lastPrinting = FALSE, lastPreview = FALSE;
@@ -175,6 +178,24 @@ TEST_F(Fixture, PrintJobRunsTheHooksOverThePageRange) {
   FILE* f = std::fopen(pdf.c_str(), "rb");
   EXPECT_EQ(f, nullptr);
   if (f) std::fclose(f);
+}
+
+TEST_F(Fixture, TheJobNameIsCutTo31CharactersAndNamesTheFileWithoutAnOutput) {
+  // Written where the program runs: the test's own folder.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
+  AfxGetPrinterSettings().strOutput.Empty();
+  view->jobName = "A Song Title Of Forty Characters, Longer";
+  const std::string cut = "A Song Title Of Forty Characters, Longer";
+  const std::string file = cut.substr(0, 31) + ".pdf";
+  std::remove(file.c_str());
+  CPrintDialog::SetAutoAnswer(IDOK);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  const std::string info = ::zep::testing::CommandOutput("pdfinfo '" + file + "'");
+  EXPECT_NE(info.find("Title:           " + cut.substr(0, 31) + "\n"), std::string::npos) << info;
+  std::remove(file.c_str());
+  ASSERT_EQ(chdir(old), 0);
 }
 
 TEST_F(Fixture, PageSetupStoresPaperOrientationAndMargins) {

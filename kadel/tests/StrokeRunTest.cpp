@@ -1,0 +1,177 @@
+// The chord stroke sets as the stroke group writes them: the values they print, and what the
+// creation run makes of strummed chords with them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kadel/params/KadelRulPrmBeat.h"
+#include "kadel/params/KadelRulPrmStroke.h"
+#include "kadel/tests/RuleRunFixture.h"
+
+namespace {
+
+using kadeltest::RuleRun;
+using kadeltest::SetText;
+using kadeltest::SubText;
+
+
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(KadelStrokeSets, TheStrokeTextPrintsTheGroupsValues) {
+  const std::vector<std::string> defaults = {
+      "#val4:_val194 *  1.00", "#val1:_val4 *  0.02", "#val22:1", "#val149:1", "#val9: 0", "#val6: 4.00",
+      "#val56:0", "#val89: 1.00", "#val90: 4.00", "#val13: 0.50",
+      "#func12:CKadelSrchSortArrayEvntType( 1, &_val202)", "#func47:CKadelSrchSortArrayEvntType( 1, &_val210)",
+      // Down-stroke times of strings 1-6, and the up-stroke ones inside the shift lines.
+      "#val91:5", "#val92:1", "#val93:-4", "#val94:-10", "#val95:-15", "#val96:-20",
+      "#val39:(((_val91-_val23)*_val17)+(_val58*(-6))+(_val187*(+3)))*_val31",
+      "#val59:(((_val96-_val23)*_val17)+(_val58*(35))+(_val187*(+7)))*_val31",
+      // Down-stroke velocities, highest to lowest, and the up stroke's differences.
+      "#val70:3", "#val71:3", "#val72:-5", "#val73:5", "#val74:7",
+      "#val60:_val70 + (9*_val58)+ (-4*_val187)+ (_val30*_val47)",
+      "#val61:_val71 + (4*_val58)+ ( 2*_val187)+ (_val30*_val47)",
+      "#val62:_val72 + (7*_val58)+ ( 3*_val187)+ (_val30*_val47)",
+      "#val63:_val73 + (-8*_val58)+ ( 3*_val187)+ (_val30*_val47)",
+      "#val64:_val74 + (-15*_val58)+ ( -2*_val187)+ (_val30*_val47)",
+      "#val31:_val67*(1-(_val68* 0.35)+((_val90+_val241-0.5)*((2+_val235)/3)*_val56*_val237))"};
+  struct Case {
+    const char* what;
+    std::function<void(CKadelRulPrmStroke&, CKadelRulPrmBeat&)> change;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"defaults", [](CKadelRulPrmStroke&, CKadelRulPrmBeat&) {}, defaults},
+      {"all down", [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) { s.m_StrokeDir = 0; }, {"#val22:0"}},
+      {"unknown direction", [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) { s.m_StrokeDir = 7; }, {"#val22:0"}},
+      {"no long-chord references",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) {
+         s.m_RefLongDurRate = 0;
+         s.m_RefLongStrkRate = 0;
+       },
+       {"#val89: 0.00", "#val90: 0.00"}},
+      {"by string",
+       [](CKadelRulPrmStroke&, CKadelRulPrmBeat& b) { b.sortByGen = 1; },
+       {"#func12:CKadelSrchSortArrayEvntType( 10, &_val202)", "#func47:CKadelSrchSortArrayEvntType( 10, &_val210)"}},
+      {"no time reference",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) { s.m_RefStrkTime = 0; },
+       {"#val91:0", "#val92:0", "#val93:0", "#val94:0", "#val95:0", "#val96:0",
+        "#val59:(((_val96-_val23)*_val17)+(_val58*(0))+(_val187*(+7)))*_val31"}},
+      {"velocities spread evenly",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) { s.m_StrkVeloSw = 1; },
+       {"#val70:3", "#val71:4", "#val72:5", "#val73:6", "#val74:7",
+        "#val61:_val71 + (3*_val58)+ ( 2*_val187)+ (_val30*_val47)",
+        "#val62:_val72 + (-3*_val58)+ ( 3*_val187)+ (_val30*_val47)",
+        "#val63:_val73 + (-9*_val58)+ ( 3*_val187)+ (_val30*_val47)"}},
+      {"curve toward the first string",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) { s.m_StrkCurve1 = 1; },
+       {"#val91:5", "#val92:5", "#val93:5", "#val94:0", "#val95:-10", "#val96:-20"}},
+      {"curve toward the sixth string",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) { s.m_StrkCurve1 = -1; },
+       {"#val91:5", "#val92:-4", "#val93:-14", "#val94:-20", "#val95:-20", "#val96:-20"}},
+      {"no curve still rounds the fourth string",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) {
+         s.m_StrkTime1 = 0;
+         s.m_StrkSpread1 = -12.5;
+       },
+       {"#val91:0", "#val92:-2", "#val93:-4", "#val94:-6", "#val95:-9", "#val96:-12"}},
+      {"page values scale the stroke",
+       [](CKadelRulPrmStroke& s, CKadelRulPrmBeat&) {
+         s.m_PageStrkTime = s.m_RefStrkTime * 2;
+         s.m_PageLongDurRate = s.m_RefLongDurRate * 1.5;
+       },
+       {"#val91:10", "#val96:-41", "#val89: 1.50"}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    c.change(params.stroke, params.beat);
+    ASSERT_TRUE(params.stroke.BuildSet(146));
+    const std::string text = params.stroke.GetText().str();
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.what << ": " << line;
+  }
+}
+
+TEST(KadelStrokeSets, EveryChordDownPrintsItsTimes) {
+  CKadelRulPrmSet params;
+  params.stroke.m_GrpTimeRate = 1.5;
+  ASSERT_TRUE(params.stroke.BuildSet(149));
+  const std::string text = params.stroke.GetText().str();
+  EXPECT_TRUE(HasLine(text, "#val4:_val5 *  1.50"));
+  EXPECT_TRUE(HasLine(text, "#func4:CKadelSrchPutNoteInfoBit( _thisEvnt, 4, 1, 1)"));
+  EXPECT_EQ(params.stroke.GetName().str(), "setAllDownStrk");
+}
+
+// Three chords, 480 ticks apart from `first`, of the given keys (highest first), each 400 long,
+// run through the chord count, the down-stroke judgement (when asked) and the stroke.
+struct Strum {
+  RuleRun r{std::vector<int>{}};
+  std::vector<BYTE> keys;
+  Strum(std::vector<BYTE> chordKeys, int64_t first, bool allDown) : keys(std::move(chordKeys)) {
+    for (int64_t at : {first, first + 480, first + 960})
+      for (BYTE key : keys) r.notes.push_back(r.t.w.Note(at, key, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    std::vector<int> sets = {114, 22, 127};
+    if (allDown) sets.push_back(149);
+    sets.push_back(146);
+    std::string text = SubText(params, 19) + SubText(params, 20);
+    for (int n : sets) text += SetText(params, n);
+    EXPECT_EQ(r.Load(params, {}, text), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    EXPECT_EQ(r.mgr.Create(), 0);
+  }
+  // A slot of chord `chord`'s notes, highest first.
+  std::vector<int> Slot(int slot, size_t chord) const {
+    const std::vector<int> all = r.NoteInfo(slot);
+    return {all.begin() + static_cast<long>(chord * keys.size()), all.begin() + static_cast<long>((chord + 1) * keys.size())};
+  }
+};
+
+TEST(KadelStrokeRun, AStrummedChordMovesStringByString) {
+  const std::vector<BYTE> six = {64, 59, 55, 50, 45, 40}, three = {64, 59, 55};
+  struct Case {
+    const char* what;
+    std::vector<BYTE> keys;
+    bool allDown;
+    std::vector<int> shifts, velocities;
+  } cases[] = {
+      // A down stroke starts at the lowest string; an up stroke at the highest.
+      {"six strings down", six, true, {4, 0, -3, -8, -13, -17}, {83, 83, 75, 75, 85, 87}},
+      {"six strings up", six, false, {-5, 1, 8, 16, 23, 30}, {92, 87, 82, 82, 77, 72}},
+      {"three strings down", three, true, {4, 0, -3}, {83, 83, 85}},
+      // Two notes are no strum: left as they are.
+      {"two notes", {64, 59}, true, {0, 0}, {80, 80}},
+  };
+  for (const Case& c : cases) {
+    Strum s(c.keys, 240, c.allDown);
+    const bool strum = c.keys.size() > 2;
+    for (size_t chord = 0; chord < 3; ++chord) {
+      const int at = 240 + 480 * static_cast<int>(chord);
+      std::vector<int> shifts;
+      for (int on : s.Slot(0, chord)) shifts.push_back(on - at);
+      EXPECT_EQ(shifts, c.shifts) << c.what << " chord " << chord;
+      EXPECT_EQ(s.Slot(3, chord), c.velocities) << c.what << " chord " << chord;
+      EXPECT_EQ(s.Slot(9, chord), std::vector<int>(c.keys.size(), strum ? 8 : 0)) << c.what;
+    }
+    const std::vector<int> on0 = s.Slot(0, 0), on1 = s.Slot(0, 1), dur0 = s.Slot(1, 0), on2 = s.Slot(0, 2), dur2 = s.Slot(1, 2);
+    for (size_t k = 0; k < c.keys.size() && strum; ++k) {
+      // The previous chord's notes reach the moved notes of the same string, less the gap of 4.
+      EXPECT_EQ(on0[k] + dur0[k], on1[k] - 4) << c.what << " string " << k + 1;
+      // The last chord keeps its ends, less the gap.
+      EXPECT_EQ(on2[k] + dur2[k], 1200 + 400 - 4) << c.what << " string " << k + 1;
+    }
+  }
+}
+
+TEST(KadelStrokeRun, AChordWithNoRoomBeforeItStaysInPlace) {
+  // A chord at the song's start has nowhere earlier to go: it is not turned round into the other
+  // stroke, and nothing moves before tick 0, so the chords after it stroke as usual.
+  Strum s({64, 59, 55, 50, 45, 40}, 0, true);
+  EXPECT_EQ(s.Slot(0, 0), std::vector<int>(6, 0));
+  EXPECT_EQ(s.Slot(0, 1), (std::vector<int>{484, 480, 477, 472, 467, 463}));
+  EXPECT_EQ(s.Slot(1, 0), (std::vector<int>{480, 476, 473, 468, 463, 459}));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The staff window's print preview in ZepMain itself on a private X server (run under
+testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows it, Ctrl+P opens the print
+preview with the staff's tool bar; Next Page, Setup (the Staff Print Setup confirmed), Title (title,
+composer and arranger typed into the title dialog) and Close; File > Save As writes a MIDI file
+whose first track has the "ZWln:JP:..." text at tick 0. Screenshots after each step.
+
+Arguments: ZepMain, the screenshot folder and optionally "ja". A missing tool fails under
+CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(here, "../../piano/tests"))
+sys.path.insert(0, here)
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import staff_xvfb as s  # noqa: E402
+from zepmain_editing_xvfb import keys, name_file, typed  # noqa: E402
+
+# The staff test's song, its melody ending in measure 40: two pages.
+CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76800, Note_off_c, 0, 72, 0\n2, 76800, End_track")
+TITLE = "Printed Tune"
+SETUP_DIALOG, TITLE_DIALOG = "Staff Print Setup", "Title/Composer/Arranger"
+# Where the tool bar's Title button lies in the staff window (its texts differ in width).
+TITLE_BUTTON = (685, 110)
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    work, env = z.private_session(zepmain)
+    staff_title = "Staff"
+    if len(sys.argv) > 3 and sys.argv[3] == "ja":
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+        staff_title = "譜面"
+        global SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON
+        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON = "譜面印刷設定", "タイトル", (587, 108)
+    bindir = os.path.dirname(zepmain)
+    for module in ("staff/Staff.so", "ScoreData.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    program = None
+    try:
+        program = subprocess.Popen([zepmain, song], env=env, cwd=work, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        staff = s.open_staff(frame, staff_title)
+        if not staff:
+            z.screenshot(os.path.join(shots, "print_no_staff.png"))
+            return ["View > Staff opened no staff window"]
+        p.key(staff, "ctrl+p")
+        time.sleep(2.0)
+        z.screenshot(os.path.join(shots, "print_preview.png"))
+        p.key(staff, "alt+n")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "print_next.png"))
+        p.key(staff, "alt+u")
+        setup = z.wait_window(SETUP_DIALOG, 10)
+        if setup:
+            z.focus(setup)
+            time.sleep(0.8)
+        if not setup:
+            failures.append("Setup opened no Staff Print Setup")
+        else:
+            z.screen_with_popups(os.path.join(shots, "print_setup.png"))
+            keys("Return")
+            if not z.gone(setup, 10):
+                failures.append("the Staff Print Setup did not close on OK")
+        # "&Title/Composer/Arranger..." shares its letter with "&Two Page": it is clicked.
+        x0, y0, _, _ = p.geometry(staff)
+        p.click(x0 + TITLE_BUTTON[0], y0 + TITLE_BUTTON[1])
+        title = z.wait_window(TITLE_DIALOG, 10)
+        if title:
+            z.focus(title)
+            time.sleep(0.8)
+        if not title:
+            failures.append("Title opened no title dialog")
+        else:
+            typed(TITLE)
+            keys("Tab")
+            typed("Ann Composer")
+            keys("Tab")
+            typed("Bob Arranger")
+            z.screen_with_popups(os.path.join(shots, "print_title.png"))
+            keys("Return")
+            if not z.gone(title, 10):
+                failures.append("the title dialog did not close on OK")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "print_titled.png"))
+        p.key(staff, "alt+c")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "print_done.png"))
+        saved = os.path.join(work, "saved.mid")
+        if name_file(frame, saved, "alt+f", "a") and z.file_written(saved):
+            rows = subprocess.run(["midicsv", saved], capture_output=True, text=True).stdout.splitlines()
+            texts = [r for r in rows if r.startswith("1, 0, Text_t,") and "ZWln:JP:" + TITLE + ":Ann Composer::Bob Arranger" in r]
+            if len(texts) != 1:
+                failures.append("the saved song has no one ZWln text at tick 0 of its first track: "
+                                + "; ".join(r for r in rows if "Text_t" in r))
+        else:
+            failures.append("Save As wrote no MIDI file")
+    finally:
+        if program and program.poll() is not None and program.returncode not in (0, -9):
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
+        if program and program.poll() is None:
+            program.kill()
+            program.wait()
+        z.shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAILED:", problem)
+    sys.exit(1 if problems else 0)
