@@ -3,8 +3,10 @@
 // MIDI file that csvmidi made; the phrase is converted through the host interfaces the
 // document offers, and the song written back as a standard MIDI file reads in midicsv.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +455,61 @@ TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"1920 60 80 480 0", "3840 64 80 1400 0",
                                                                 "7680 67 80 2400 0"}));
+}
+
+// A guitar part at 960 ticks to the quarter: three six-string chords a half note apart.
+std::string GuitarCsv() {
+  std::string csv =
+      "0, 0, Header, 1, 2, 960\n"
+      "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+      "2, 0, Start_track\n2, 0, Program_c, 0, 25\n";
+  for (int at : {1920, 3840, 5760}) {
+    for (int key : {40, 45, 50, 55, 59, 64})
+      csv += "2, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(key) + ", 80\n";
+    for (int key : {40, 45, 50, 55, 59, 64})
+      csv += "2, " + std::to_string(at + 1600) + ", Note_off_c, 0, " + std::to_string(key) + ", 0\n";
+  }
+  return csv + "2, 7680, End_track\n0, 0, End_of_file\n";
+}
+
+class PluginHostRunGuitar : public PluginHostRun {
+ protected:
+  PluginHostRunGuitar() { m_csv = m_guitar.c_str(); }
+  std::string m_guitar = GuitarCsv();
+};
+
+TEST_F(PluginHostRunGuitar, ChordsAreStrummedFromTheLowestString) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = 0;
+  preset.stroke.m_StrokeSw = 1;
+  preset.stroke.m_PageStrokeSw = 1;
+  preset.stroke.m_StrokeDir = 0;
+  LoadPrm(m_document, preset);
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:execCutAlt"), std::string::npos);
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  // Down strokes at 960 to the quarter: the lowest string 34 ticks early, the highest 8 late,
+  // louder at the bottom. The first two chords ring on up to the next chord's notes, the last
+  // keeps its ends; each less the gap of 8.
+  std::vector<std::string> strum, plain;
+  const int keys[6] = {40, 45, 50, 55, 59, 64}, shift[6] = {-34, -26, -16, -6, 0, 8}, velo[6] = {87, 85, 75, 75, 83, 83};
+  for (int at : {1920, 3840, 5760})
+    for (int k = 0; k < 6; ++k) {
+      const int on = at + shift[k], end = at == 5760 ? at + 1600 - 8 : at + 1920 + shift[k] - 8;
+      strum.push_back(std::to_string(on) + " " + std::to_string(keys[k]) + " " + std::to_string(velo[k]) + " " +
+                      std::to_string(end - on) + " 0");
+      plain.push_back(std::to_string(at) + " " + std::to_string(keys[k]) + " 80 1600 0");
+    }
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(SavedNotes("strum.mid")), sorted(strum));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(sorted(SavedNotes("undone.mid")), sorted(plain));
 }
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module
