@@ -1230,12 +1230,19 @@ TEST_F(Tools, ARectangleSelectsBlocksOrChordsByWhereItStarts) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr) << k.what;
   }
   // The band drawn while dragging is snapped to beats and gone at the next press.
-  Drag(MK_LBUTTON, {X(3, 3), 238}, {{X(5, 2, 100), 240}}, WM_LBUTTONUP);
+  Drag(MK_LBUTTON, {X(3, 3), 238}, {{X(5, 2, 100), 200}}, WM_LBUTTONUP);
   EXPECT_EQ(m_canvas->GetRubberBand().from, At(3, 3));
   EXPECT_EQ(m_canvas->GetRubberBand().to, At(5, 2));
+  // It is drawn over the lanes (not-XOR of its colour), and not once cleared.
+  const CPoint inside(X(3, 3) + 5, 210);
+  Draw();
+  const COLORREF banded = Pixel(inside.x, inside.y);
   m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X(1, 2), 238));
   m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(X(1, 2), 238));
   EXPECT_EQ(m_canvas->GetRubberBand().from, m_canvas->GetRubberBand().to);
+  m_canvas->SelectedBlocks().clear();
+  Draw();
+  EXPECT_NE(Pixel(inside.x, inside.y), banded);
 }
 
 TEST_F(Tools, ThePencilStretchesABlockAndEscapeEndsItAsTheButtonDoes) {

@@ -315,6 +315,7 @@ BOOL CArrangeCanvas::Render(const CRect& drawable) {
   const int saved = dc->SaveDC();
   dc->IntersectClipRect(&drawable);
   DrawRuler(dc, drawable);
+  DrawRubberBand(dc, drawable);
   if (Attached()) {
     for (auto& box : m_boxes) box->Draw(dc, m_scroll, drawable);
     for (auto& item : m_eventItems) item->Draw(dc, m_scroll, drawable);
@@ -334,6 +335,23 @@ void CArrangeCanvas::OnPaint() {
   GetClientRect(&client);
   const CRect drawable(0, 0, client.Width(), client.Height());
   if (Render(drawable)) m_surface->Present(&paint, drawable, drawable);
+}
+
+void CArrangeCanvas::DrawRubberBand(CDC* dc, const CRect& drawable) {
+  if (m_rubberBand.rect.IsRectEmpty() || m_rubberBand.from == m_rubberBand.to) return;
+  CRect band(TimeToX(m_rubberBand.from) - m_scroll, m_rubberBand.rect.top, TimeToX(m_rubberBand.to) - m_scroll,
+             m_rubberBand.rect.bottom);
+  band.NormalizeRect();
+  if (!band.IntersectRect(&band, &drawable)) return;
+  CPen pen(PS_SOLID, 1, kSelected);
+  CBrush brush(kSelected);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  const int rop = dc->SetROP2(R2_NOTXORPEN);
+  dc->Rectangle(&band);
+  dc->SetROP2(rop);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }
 
 void CArrangeCanvas::DrawRuler(CDC* dc, const CRect& drawable) {

@@ -267,6 +267,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
 
  private:
   void DrawRuler(CDC* dc, const CRect& drawable);
+  void DrawRubberBand(CDC* dc, const CRect& drawable);
   void DrawChordNames(CDC* dc, const CRect& drawable);
   void DrawStyleBlocks(CDC* dc, const CRect& drawable);
   void DrawBlock(CDC* dc, CStyleBlk* b, const CRect& drawable);
