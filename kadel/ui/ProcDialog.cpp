@@ -769,7 +769,8 @@ void CProcDialog::ApplyRangePlan(bool loadRules) {
     CKadelTimeInfo* range = ranges->TimeInfo(static_cast<int>(i));
     if (range && !plan.path.IsEmpty()) m_rangePaths[range] = plan.path;
   }
-  ranges->Devide();
+  // Only a run needs the ranges' share of the work data; between runs the list shows them.
+  if (loadRules) ranges->Devide();
   // Range 0 takes the run's own rules; the others read their files again.
   for (size_t i = 1; loadRules && i < m_rangePlan.size(); ++i) {
     CStringList* text = GetRangeRuleText(static_cast<int>(i));

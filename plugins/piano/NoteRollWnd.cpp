@@ -477,6 +477,18 @@ void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
         const PianoBlockList& cur = m_lists[currentIndex];
         const COLORREF colour = cur.hasColour ? cur.colour : RGB(0, 0, 255);
         DrawList(pDC, clip, currentIndex, colour, t0, t1, &outline);
+        // The pencil's note as its end follows the pointer.
+        if (m_pencil.length > 0) {
+          PianoNote drawn = m_pencil;
+          drawn.length = PencilLength();
+          CBrush fill(colour);
+          CPen* oldPen = pDC->SelectObject(&outline);
+          CBrush* oldBrush = pDC->SelectObject(&fill);
+          const CRect r = GetItemRect(drawn);
+          pDC->RoundRect(r.left, r.top, r.right, r.bottom, 10, 10);
+          pDC->SelectObject(oldBrush);
+          pDC->SelectObject(oldPen);
+        }
         if (!m_brush.empty()) {
           CBrush fill(colour);
           CPen* oldPen = pDC->SelectObject(&outline);
@@ -1033,7 +1045,46 @@ BOOL CNoteRollWnd::InsertNoteAt(int x, int y) {
   return InsertNote(e, name);
 }
 
-void CNoteRollWnd::ClickEmpty(int x, int y) { InsertNoteAt(x, y); }
+void CNoteRollWnd::ClickEmpty(int x, int y) { PencilDrag(x, y); }
+
+int CNoteRollWnd::PencilLength() {
+  const int moved = (m_pencilX - m_pencilFrom) * std::max<int>(1, m_zoom);
+  if (!moved) return m_pencil.length;
+  return std::max(SnapToGrid(std::max(m_pencil.start + m_pencil.length + moved, 0)) - m_pencil.start, 1);
+}
+
+BOOL CNoteRollWnd::PencilDrag(int x, int y) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  StopAuditionTimer();
+  tagMPEVENT e = PaletteNote(SnapToGrid(XToTime(x + m_originX)), PitchFromY(y + m_originY));
+  const PianoBlockList* list = CurrentList();
+  if (!list) return FALSE;
+  if (e.time < list->start) {
+    Tell(IDS_BEFORE_BLOCK);
+    return FALSE;
+  }
+  PlayNote(e.bytes[0], e.bytes[1], 64);
+  m_pencil = {static_cast<int>(e.time), nullptr, static_cast<int>(e.duration), e.bytes[0], false};
+  m_pencilFrom = m_pencilX = x;
+  CRect client;
+  GetClientRect(&client);
+  auto follow = [](CRollWnd* pane, int px, int) {
+    auto* self = static_cast<CNoteRollWnd*>(pane);
+    self->m_pencilX = px;
+    self->Invalidate(FALSE);
+    return 0;
+  };
+  CToolTracker tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight, nullptr, follow);
+  const BOOL released = tracker.Track(x, y, nullptr);
+  StopAuditionTimer();
+  e.duration = static_cast<DWORD>(PencilLength());
+  m_pencil.length = 0;
+  Invalidate(FALSE);
+  if (!released) return FALSE;
+  CString name;
+  name.LoadString(IDS_INSERT_EVENT);
+  return InsertNote(e, name);
+}
 
 BOOL CNoteRollWnd::ResizeSelection(int delta) {
   if (!IsBlockEditable(TRUE)) return FALSE;

@@ -109,6 +109,9 @@ class CNoteRollWnd : public CEditorPane {
   BOOL ResizeSelection(int delta);
   // The pencil's note at a press point: snapped time, the pitch of the row, the palette's length.
   BOOL InsertNoteAt(int x, int y);
+  // The pencil's press at (x, y): the palette's note sounds while the pointer drags its end
+  // (snapped to the grid); the release inserts it, a right button or a lost capture drops it.
+  BOOL PencilDrag(int x, int y);
   // A note of the palette's length and velocity at a song time.
   tagMPEVENT PaletteNote(int time, int pitch) const;
   BOOL InsertNote(const tagMPEVENT& note, LPCSTR undoName);
@@ -218,6 +221,11 @@ class CNoteRollWnd : public CEditorPane {
   bool m_drainQueued = false;
   UINT_PTR m_retryTimer = 0;
   std::map<int, int> m_brush;
+  // The note the pencil is drawing (length 0: none) and the pointer's x it follows.
+  PianoNote m_pencil{0, nullptr, 0, 0, false};
+  int m_pencilFrom = 0, m_pencilX = 0;
+  // The pencil note's length as the pointer has dragged its end.
+  int PencilLength();
   CClipFormat m_format;
   // The note a drag inside the pane started on: its start and pitch and the pointer's offset.
   int m_dragStart = 0, m_dragPitch = 0, m_dragOffset = 0;

@@ -118,6 +118,10 @@ def run(zepmain, shots, language, undo, pick_type=False):
             z.xdotool("click", "1")
             menus = z.wait_until(lambda: z.shown() - before, 10)
             if not menus:
+                # A busy machine may have taken the click for the window's activation.
+                z.xdotool("click", "1")
+                menus = z.wait_until(lambda: z.shown() - before, 10)
+            if not menus:
                 return failures + ["the type's menu button showed no menu"]
             time.sleep(0.5)
             z.xdotool("key", "Down", "Down", "Down")

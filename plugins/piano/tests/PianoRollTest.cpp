@@ -158,9 +158,10 @@ class PianoRoll : public PianoHosted {
     const PianoFacts f = Facts(frame);
     return {m_timeToX(frame, ticks) + 1, (127 - pitch) * f.rowHeight - f.originY + f.rowHeight / 2};
   }
+  // The release queued first: a tool that follows the pointer until it comes up finds it.
   void Click(HWND pane, POINT p) {
+    ::PostMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   }
   void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
   // A note with trailing exclusive data into the first track's block.
@@ -1815,6 +1816,73 @@ TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   for (const Event& e : Events(0))
     if (e.pitch >= 68) painted.emplace_back(e.time, e.pitch);
   EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1920, 70}, {2880, 70}, {3840, 70}}));
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+// The pencil's note sounds from the press while its end is dragged; the release puts it in with
+// the dragged length (snapped to the grid), the right button drops it. Either way it stops.
+TEST_F(PianoAudition, ThePencilsNoteSoundsWhileItsEndIsDragged) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  Command(frame, ID_TOOL_PENCIL);
+  const struct {
+    const char* what;
+    UINT end;
+    int pitch, length;  // of the note put in; 0 none
+  } cases[] = {
+      {"released two quarters further right", WM_LBUTTONUP, 70, 3 * 960},
+      {"dropped by the right button", WM_RBUTTONDOWN, 72, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    const POINT start = At(frame, 1920, c.pitch), end{start.x + 2 * 960 / 8 + 3, start.y};
+    PointerTo(pane, start);
+    DragSteps steps;
+    std::vector<std::vector<BYTE>> during;
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x, start.y));  // passed over
+    m_out.Forget();
+    steps.Post([&] {
+      // Inside the drag: waited for without handing the queued pointer messages on.
+      for (int i = 0; i < 100 && during.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        during = m_out.Heard(0);
+      }
+      PointerTo(pane, end);
+    });
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
+    ::PostMessage(pane, c.end, 0, MAKELPARAM(end.x, end.y));
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    ASSERT_EQ(during.size(), 1u) << "sounding while the button is held";
+    EXPECT_EQ(during[0][0] & 0xF0, 0x90);
+    EXPECT_EQ(during[0][1], c.pitch);
+    EXPECT_EQ(during[0][2], 88);
+    std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
+    const std::vector<std::vector<BYTE>> all = m_out.Heard(c.length ? 4 : 2);
+    for (size_t i = 1; i < all.size(); ++i)
+      if (all[i].size() == 3) heard.emplace_back(all[i][1], (all[i][0] & 0xF0) == 0x90 ? all[i][2] : 0);
+    if (c.length) {
+      // Stopped at the release, then the note put in is heard for half a second.
+      EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{70, 0}, {70, 88}, {70, 0}}));
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+      EXPECT_EQ(UndoName(), "Insert Event");
+    } else {
+      EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{72, 0}}));
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+    }
+    std::vector<std::pair<int, int>> drawn;
+    for (const Event& e : Events(0))
+      if (e.pitch == c.pitch) drawn.emplace_back(e.time, e.length);
+    std::vector<std::pair<int, int>> want;
+    if (c.length) want.emplace_back(1920, c.length);
+    EXPECT_EQ(drawn, want);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ void CPianoView::KeepPrintSettings(const CStaffPrintWnd& layout) {
 }
 
 BOOL CPianoView::OnPreparePrinting(CPrintInfo* info) {
+  // The print dialog stands over the staff window, not over a window of the module's own.
+  if (info->m_pPD && !info->m_bPreview) {
+    const DWORD flags = info->m_pPD->m_pd.Flags;
+    delete info->m_pPD;
+    info->m_pPD = new CPrintDialog(FALSE, flags & ~PD_PRINTSETUP, this);
+    info->m_pPD->m_pd.Flags = flags;
+  }
   if (!DoPreparePrinting(info)) return FALSE;
   auto* doc = dynamic_cast<CStaffDoc*>(GetDocument());
   CCaretRollWnd* pane = GetStaffPane();

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The staff window's print preview in ZepMain itself on a private X server (run under
+"""Printing from the staff window of ZepMain itself on a private X server (run under
 testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows it, Ctrl+P opens the print
 preview with the staff's tool bar; Next Page, Setup (the Staff Print Setup confirmed), Title (title,
-composer and arranger typed into the title dialog) and Close; File > Save As writes a MIDI file
-whose first track has the "ZWln:JP:..." text at tick 0. Screenshots after each step.
+composer and arranger typed into the title dialog), Print and the print dialog's OK write a PDF
+named after the title into the working folder, checked by pdfinfo, pdffonts, qpdf and its
+staff-line rows; File > Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at
+tick 0. Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder and optionally "ja". A missing tool fails under
 CI=true, else skips (77).
@@ -30,9 +32,36 @@ SETUP_DIALOG, TITLE_DIALOG = "Staff Print Setup", "Title/Composer/Arranger"
 TITLE_BUTTON = (685, 110)
 
 
+def check_pdf(pdf):
+    """What is wrong with the printed PDF: A4 pages, both music fonts embedded, a sound file, and
+    the first staff's five lines 14 rows apart at 254 dpi (a pixel is 0.1 mm) from row 412: the
+    system gap of 11.2 mm and the chord and marker rows of 10 mm below the page's top 20 mm."""
+    problems = []
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+    if "595 x 842" not in info:
+        problems.append(f"the PDF is not A4: {info}")
+    fonts = subprocess.run(["pdffonts", pdf], capture_output=True, text=True).stdout
+    for face in ("ZVmusic2", "ZVmusic3"):
+        if not any(face in line and " yes " in line for line in fonts.splitlines()):
+            problems.append(f"{face} is not embedded: {fonts}")
+    if subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode != 0:
+        problems.append("qpdf --check refuses the PDF")
+    base = pdf[:-4]
+    subprocess.run(["pdftoppm", "-r", "254", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf, base], check=True)
+    with open(base + ".pgm", "rb") as f:
+        parts = f.read().split(maxsplit=4)
+    width, px = int(parts[1]), parts[4]
+    for k in range(5):
+        if not any(px[(412 + 14 * k + d) * width + 1500] < 128 for d in (-1, 0, 1)):
+            problems.append(f"no staff line at row {412 + 14 * k}")
+    if px[(412 + 7) * width + 1500] < 128:
+        problems.append("ink between the first two staff lines")
+    return problems
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf"):
         if not z.shutil.which(tool):
             z.missing(tool)
     work, env = z.private_session(zepmain)
@@ -102,8 +131,24 @@ def main():
                 failures.append("the title dialog did not close on OK")
         time.sleep(1.0)
         z.screenshot(os.path.join(shots, "print_titled.png"))
-        p.key(staff, "alt+c")
-        time.sleep(1.0)
+        p.key(staff, "alt+p")
+        printer = z.wait_window("^Print$", 10)
+        if not printer:
+            failures.append("Print opened no print dialog")
+        else:
+            z.focus(printer)
+            time.sleep(0.8)
+            z.screen_with_popups(os.path.join(shots, "print_dialog.png"))
+            keys("Return")
+            if not z.gone(printer, 10):
+                failures.append("the print dialog did not close on OK")
+        pdf = os.path.join(work, TITLE + ".pdf")
+        if z.file_written(pdf):
+            failures += check_pdf(pdf)
+            subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
+                            os.path.join(shots, "print_pdf_page1")])
+        else:
+            failures.append(f"no {TITLE}.pdf in the working folder: {os.listdir(work)}")
         z.screenshot(os.path.join(shots, "print_done.png"))
         saved = os.path.join(work, "saved.mid")
         if name_file(frame, saved, "alt+f", "a") and z.file_written(saved):
