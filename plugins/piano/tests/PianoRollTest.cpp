@@ -1324,6 +1324,26 @@ using Heard = std::vector<std::vector<BYTE>>;
 // channel 3.
 class PianoAudition : public PianoCursor {
  protected:
+  // A press at start and the drag that follows it: a step inside the drag's loop runs `first`,
+  // then each step moves the pointer to the next point and reports it; `end` (the button's
+  // release or the right button) finishes. The loop passes over its first move.
+  static void DragThrough(HWND pane, POINT start, const std::vector<POINT>& points, UINT end,
+                          std::function<void()> first = {}) {
+    PointerTo(pane, start);
+    DragSteps steps;
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    for (size_t i = 0; i < points.size(); ++i) {
+      const POINT p = points[i];
+      steps.Post([pane, p, i, &first] {
+        if (i == 0 && first) first();
+        PointerTo(pane, p);
+      });
+      ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    }
+    const POINT last = points.empty() ? start : points.back();
+    ::PostMessage(pane, end, 0, MAKELPARAM(last.x, last.y));
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+  }
   void SetUp() override {
     PianoCursor::SetUp();
     if (HasFatalFailure()) return;
@@ -1794,18 +1814,7 @@ TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   const HWND pane = PianoWnds(frame).notePane;
   Command(frame, ID_TOOL_BRUSH);
   const int undo = m_doc->GetUndoIndex();
-  PointerTo(pane, At(frame, 1920, 70));
-  DragSteps steps;
-  // The loop passes over its first move; each step then moves the pointer and reports it.
-  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, 0);
-  for (const auto& [time, pitch] : {std::pair{2880, 72}, std::pair{3840, 68}}) {
-    const POINT p = At(frame, time, pitch);
-    steps.Post([pane, p] { PointerTo(pane, p); });
-    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-  }
-  ::PostMessage(pane, WM_LBUTTONUP, 0, 0);
-  const POINT start = At(frame, 1920, 70);
-  ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+  DragThrough(pane, At(frame, 1920, 70), {At(frame, 2880, 72), At(frame, 3840, 68)}, WM_LBUTTONUP);
   std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
   for (const std::vector<BYTE>& m : m_out.Heard(6))
     if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
@@ -1843,22 +1852,15 @@ TEST_F(PianoAudition, ThePencilsNoteSoundsWhileItsEndIsDragged) {
     SCOPED_TRACE(c.what);
     const int undo = m_doc->GetUndoIndex();
     const POINT start = At(frame, 1920, c.pitch), end{start.x + 2 * 960 / 8 + 3, start.y};
-    PointerTo(pane, start);
-    DragSteps steps;
     std::vector<std::vector<BYTE>> during;
-    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x, start.y));  // passed over
     m_out.Forget();
-    steps.Post([&] {
-      // Inside the drag: waited for without handing the queued pointer messages on.
+    DragThrough(pane, start, {end}, c.end, [&] {
+      // Waited for without handing the queued pointer messages on.
       for (int i = 0; i < 100 && during.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         during = m_out.Heard(0);
       }
-      PointerTo(pane, end);
     });
-    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
-    ::PostMessage(pane, c.end, 0, MAKELPARAM(end.x, end.y));
-    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
     ASSERT_EQ(during.size(), 1u) << "sounding while the button is held";
     EXPECT_EQ(during[0][0] & 0xF0, 0x90);
     EXPECT_EQ(during[0][1], c.pitch);
