@@ -42,7 +42,10 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   void SetMuteRhythmPos(uint32_t index, uint8_t value);
 
   int MakeSet127();
+  int MakeSet145();
   int MakeSet146();
+  int MakeSet147();
+  int MakeSet148();
   int MakeSet149();
   // The six strings' time shifts of one stroke profile, scaled by page over reference and bent by
   // the curve; and the five velocity positions of profile 1 (down) or 2 (up), highest first.

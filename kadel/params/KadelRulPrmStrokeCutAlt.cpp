@@ -1,4 +1,4 @@
-// The chord stroke: every-chord-down judgement and the stroke execution itself, which moves the
+// The chord stroke: the judgement of down and up strokes and the stroke execution itself, which moves the
 // chord's notes string by string, changes their velocities and mends the previous chord's ends.
 #include <cmath>
 #include <cstdint>
@@ -77,6 +77,114 @@ int CKadelRulPrmStroke::MakeSet149() {
   Line("#val3:_val4 * %5.2lf", Beat().chordTolerance);
   Lines({"#sub19( _thisEvnt, &_val6)", "#func2:CKadelSrchValMore( _val6, 2, &_val2)", "#func3:CKadelSrchBreak( _val2)",
          "#prob:1", "#func4:CKadelSrchPutNoteInfoBit( _thisEvnt, 4, 1, 1)"});
+  return 1;
+}
+
+// The chord's head with a rush on both sides: the later of a random pair, kept from set 145.
+int CKadelRulPrmStroke::MakeSet148() {
+  Begin(148, "evaCutAltRnd");
+  Lines({"#set:148", "#name:evaCutAltRnd", "#dir:0",
+         "; a chord close to both neighbours makes a random pair with the previous one",
+         "#val57:_thisEvnt.Prob127", "#func33:CKadelSrchBreak( _val57)", "#val58:_thisEvnt.Prob22"});
+  Line("#val4:_val58 * %5.2lf", m_GrpTimeRate);
+  Line("#val1:_val4 * %5.2lf", Beat().onBeatTolerance);
+  Line("#val6:%d", static_cast<int>(static_cast<int8_t>(m_GrpTime3Sw)));
+  Line("#val20:%5.2lf", m_ChordIntvRate);
+  Lines({"#sub19( _thisEvnt, &_val26)", "#evnt1:_thisEvnt", "#func2:CKadelSrchValMore( _val26, 2, &_val8)",
+         "#func5:CKadelSrchBreak( _val8)", "#func13:CKadelSrchProbWrkNext( 127, &_evnt3, &_val2)",
+         "#sub19( _evnt3, &_val59)", "#func11:CKadelSrchValMore( _val59, 2, &_val14)", "#func1:CKadelSrchBreak( _val14)",
+         "#func14:CKadelSrchProbWrkPre( 127, &_evnt6, &_val9)", "#sub19( _evnt6, &_val60)",
+         "#func12:CKadelSrchValMore( _val60, 2, &_val18)", "#func3:CKadelSrchBreak( _val18)", "#val7:_val4*2/3",
+         "#func7:CKadelSrchSelSw( _val6, _val4, _val7, &_val10)", "#val16:_evnt6.Time", "#val17:_evnt1.Time",
+         "#val15:_evnt3.Time", "#val19:_val15 - _val17", "#val23:_val17 - _val16", "#val30:_val10*_val20",
+         "#func22:CKadelSrchValLess(_val23,_val30,&_val31)", "#func4:CKadelSrchBreak( _val31)",
+         "#func23:CKadelSrchValLess(_val19,_val30,&_val22)", "#func6:CKadelSrchBreak( _val22)",
+         "#func9:CKadelSrchGetNoteInfoBit( _evnt6, 4, 4, &_val29)",
+         "#val55:_val18*_val31*_val14*_val22*(1-_val29)", "#prob:1",
+         "#func29:CKadelSrchPutNoteInfoBitType(_val55,_evnt1,4,4, 1)", "#func8:CKadelSrchSetSearched( 1, _evnt6, 145)",
+         "#func10:CKadelSrchSetSearched( 1, _evnt1, 145)"});
+  return 1;
+}
+
+// Where the chord and its neighbours fall in the group time decides pairs, triplet ends, down
+// strokes and rushes.
+int CKadelRulPrmStroke::MakeSet145() {
+  Begin(145, "evaCutAlt1");
+  Lines({"#set:145", "#name:evaCutAlt1", "#dir:0", "; alternate strokes from the chords' places in the group time",
+         "#val57:_thisEvnt.Prob127", "#func33:CKadelSrchBreak( _val57)", "#val58:_thisEvnt.Prob22"});
+  Line("#val4:_val58 * %5.2lf", m_GrpTimeRate);
+  Line("#val1:_val4 * %5.2lf", Beat().onBeatTolerance);
+  Line("#val6:%d", static_cast<int>(static_cast<int8_t>(m_GrpTime3Sw)));
+  Line("#val20:_val4 * %5.2lf", m_ChordIntvRate);
+  Lines({"#sub19( _thisEvnt, &_val26)", "#evnt1:_thisEvnt", "#func2:CKadelSrchValMore( _val26, 2, &_val8)",
+         "#func5:CKadelSrchBreak( _val8)", "#func43:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt3, &_val5)",
+         "#sub19( _evnt3, &_val59)", "#func11:CKadelSrchValMore( _val59, 2, &_val14)",
+         "#func44:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt6, &_val25)", "#sub19( _evnt6, &_val60)",
+         "#func12:CKadelSrchValMore( _val60, 2, &_val18)", "#val7:_val4*2/3",
+         "#func7:CKadelSrchSelSw( _val6, _val4, _val7, &_val10)", "; this chord's place: head, half, 2/3, 1/3",
+         "#func13:CKadelSrchMstrGetTimeFromMeter(_evnt1,&_val36)", "#val37:_val36+_val1",
+         "#func14:CKadelSrchRem(_val37,_val10,&_val38)", "#func15:CKadelSrchValCmp(_val38,_val1,_val1,&_val39)",
+         "#val28:(_val10/2)+_val1", "#func32:CKadelSrchValCmp(_val38,_val28,_val1,&_val33)",
+         "#val35:(_val10*2/3)+_val1", "#func26:CKadelSrchValCmp(_val38,_val35,_val1,&_val48)",
+         "#val49:(_val10/3)+_val1", "#func35:CKadelSrchValCmp(_val38,_val49,_val1,&_val34)",
+         "; the previous chord's: head, 2/3, 1/3", "#func16:CKadelSrchMstrGetTimeFromMeter(_evnt6,&_val40)",
+         "#val41:_val40+_val1", "#func17:CKadelSrchRem(_val41,_val10,&_val42)",
+         "#func18:CKadelSrchValCmp(_val42,_val1,_val1,&_val43)", "#func37:CKadelSrchValCmp(_val42,_val35,_val1,&_val50)",
+         "#func27:CKadelSrchValCmp(_val42,_val49,_val1,&_val32)", "; the next chord's: head, half, 1/3",
+         "#func19:CKadelSrchMstrGetTimeFromMeter(_evnt3,&_val44)", "#val45:_val44+_val1",
+         "#func20:CKadelSrchRem(_val45,_val10,&_val46)", "#func21:CKadelSrchValCmp(_val46,_val1,_val1,&_val47)",
+         "#func38:CKadelSrchValCmp(_val46,_val28,_val1,&_val51)", "#func42:CKadelSrchValCmp(_val46,_val49,_val1,&_val62)",
+         "; the intervals", "#val16:_evnt6.Time", "#val17:_evnt1.Time", "#val15:_evnt3.Time",
+         "#val19:_val15 - _val17", "#val23:_val17 - _val16", "#func28:CKadelSrchValLess(_val23,_val10,&_val24)",
+         "#val63:_val10*_val20", "#func8:CKadelSrchValLess(_val23,_val63,&_val64)",
+         "#func39:CKadelSrchValLess(_val19,_val10,&_val52)", "#func36:CKadelSrchValLess(_val19,_val63,&_val54)",
+         "#val30:_val10*3/8", "#func22:CKadelSrchValLess(_val23,_val30,&_val31)",
+         "#func23:CKadelSrchValLess(_val19,_val30,&_val2)", "; no rush at the end", "#val22:_val2*_val5",
+         "#func9:CKadelSrchGetNoteInfoBit( _evnt6, 4, 0, &_val29)",
+         "#func34:CKadelSrchGetNoteInfoBit( _evnt6, 4, 1, &_val61)",
+         "#func40:CKadelSrchGetNoteInfoBit( _evnt6, 4, 2, &_val53)", "; triplet end",
+         "#val3:_val48*_val18*_val32*_val24*(1-_val61)", "#func41:CKadelSrchPutNoteInfoBitType(_val3,_evnt1,4,2, 1)",
+         "; the pairs", "#val65:_val14*_val24*_val52*_val53*_val39*_val62",
+         "#func3:CKadelSrchPutNoteInfoBitType(_val65,_evnt3,4,1, 1)",
+         "#val66:_val14*_val52*_val39*(1-_val65)*(1-_val47)*(1-_val51)", "#val21:_val14*_val33*_val22",
+         "#val55:_val18*_val24*_val43*_val33*(1-_val21)", "#val69:_val18*_val24*_val32*_val48*_val61",
+         "#val67:_val65 + _val55 + _val69", "#val68:_val66 + _val21", "; the down strokes",
+         "#val70:_val48*_val14*_val62*_val52", "#func1:CKadelSrchPutNoteInfoBitType(_val70,_evnt1,4,0, 0)",
+         "#val71:_val34*_val18*_val50*_val24*_val61", "#val72:_val39*(1-_val65)", "#val73:_val33*_val18*_val31",
+         "#val74:_val70 + _val71 + _val72 + _val73", "#func4:CKadelSrchSelType( 0, _val74, _val68, &_val75)",
+         "#func10:CKadelSrchSelType( 0, _val75, _val3, &_val76)",
+         "#func29:CKadelSrchPutNoteInfoBitType(_val67,_evnt1,4,0, 1)",
+         "#func30:CKadelSrchPutNoteInfoBitType(_val68,_evnt3,4,0, 1)",
+         "#func31:CKadelSrchPutNoteInfoBitType(_val76,_evnt1,4,1, 1)",
+         "#func24:CKadelSrchPutNoteInfoBitType(_val31,_evnt1,4,3, 1)",
+         "#func25:CKadelSrchPutNoteInfoBitType(_val22,_evnt1,4,3, 1)", "#prob:_val8"});
+  return 1;
+}
+
+// Set 148's random pairs into the pair, down and rush bits, then down-down for the stroke.
+int CKadelRulPrmStroke::MakeSet147() {
+  Begin(147, "evaCutAlt2");
+  Lines({"#set:147", "#name:evaCutAlt2", "#dir:0", "; the random pairs settled, and two close down strokes marked",
+         "#val1:_thisEvnt.Prob127", "#func1:CKadelSrchBreak( _val1)", "#val18:_thisEvnt.Prob22"});
+  Line("#val19:_val18 * %5.2lf", m_GrpTimeRate);
+  Line("#val20:%d", static_cast<int>(static_cast<int8_t>(m_GrpTime3Sw)));
+  Lines({"#val21:_val19*2/3", "#func9:CKadelSrchSelSw( _val20, _val19, _val21, &_val22)", "#evnt1:_thisEvnt",
+         "#sub19( _thisEvnt, &_val11)", "#func4:CKadelSrchValMore( _val11, 2, &_val12)", "#func6:CKadelSrchBreak( _val12)",
+         "#func13:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt5, &_val28)",
+         "#func14:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt6, &_val29)", "#val2:_thisEvnt.Prob148",
+         "#func2:CKadelSrchGetNoteInfoBit(_evnt1,4,4,&_val3)", "#val4:_evnt6.Prob148",
+         "#func7:CKadelSrchGetNoteInfoBit(_evnt6,4,4,&_val6)", "#val9:_evnt5.Prob148",
+         "#func8:CKadelSrchGetNoteInfoBit(_evnt5,4,4,&_val13)", "#func29:CKadelSrchPutNoteInfoBitType(_val3,_evnt1,4,0, 1)",
+         "#val14:1 - ((1-_val6)*(1-_val13))", "#func31:CKadelSrchPutNoteInfoBitType(_val14,_evnt1,4,1, 1)",
+         "#val15:1 - ((1-_val2)*(1-_val4)*(1-_val9))", "#func24:CKadelSrchPutNoteInfoBitType(_val15,_evnt1,4,3, 1)",
+         "#func3:CKadelSrchGetNoteInfoBit(_evnt1,4,0,&_val57)", "#val8:_val57",
+         "#func5:CKadelSrchGetNoteInfoBit(_evnt1,4,1,&_val17)", "#val16:_val17",
+         "#func17:CKadelSrchGetNoteInfoBit(_evnt1,4,3,&_val47)", "#val10:_val47", "; down-down",
+         "#val25:_evnt5.Time - _evnt1.Time", "#val23:_val22*3/8", "#func10:CKadelSrchValLess(_val25,_val23,&_val24)",
+         "#func11:CKadelSrchGetNoteInfoBit(_evnt5,4,1,&_val26)", "#val27:_val16*_val26*_val24",
+         "#func12:CKadelSrchPutNoteInfoBitType(_val27,_evnt1,4,5, 1)", "#prob:_val1",
+         "#val5:10000 + (_val8*1000) + (_val16*100) + (_val27*10) + _val10",
+         "#exp1:CKadelExpDebug_i2( 1{_thisEvnt}, \"Pair_Down_D-D_Rush\", _val5)"});
   return 1;
 }
 

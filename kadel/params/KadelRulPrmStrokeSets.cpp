@@ -7,7 +7,10 @@
 bool CKadelRulPrmStroke::BuildSet(int number) {
   switch (number) {
     case 127: MakeSet127(); return true;
+    case 145: MakeSet145(); return true;
     case 146: MakeSet146(); return true;
+    case 147: MakeSet147(); return true;
+    case 148: MakeSet148(); return true;
     case 149: MakeSet149(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }

@@ -93,14 +93,30 @@ TEST(KadelStrokeSets, TheStrokeTextPrintsTheGroupsValues) {
   }
 }
 
-TEST(KadelStrokeSets, EveryChordDownPrintsItsTimes) {
+TEST(KadelStrokeSets, TheJudgementTextsPrintTheGroupsValues) {
   CKadelRulPrmSet params;
   params.stroke.m_GrpTimeRate = 1.5;
-  ASSERT_TRUE(params.stroke.BuildSet(149));
-  const std::string text = params.stroke.GetText().str();
-  EXPECT_TRUE(HasLine(text, "#val4:_val5 *  1.50"));
-  EXPECT_TRUE(HasLine(text, "#func4:CKadelSrchPutNoteInfoBit( _thisEvnt, 4, 1, 1)"));
-  EXPECT_EQ(params.stroke.GetName().str(), "setAllDownStrk");
+  params.stroke.m_GrpTime3Sw = 0xFF;
+  params.stroke.m_ChordIntvRate = 0.75;
+  params.beat.chordTolerance = 0.04;
+  params.beat.onBeatTolerance = 0.125;
+  struct Case {
+    int set;
+    const char* name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {149, "setAllDownStrk", {"#val4:_val5 *  1.50", "#val3:_val4 *  0.04", "#func4:CKadelSrchPutNoteInfoBit( _thisEvnt, 4, 1, 1)"}},
+      {148, "evaCutAltRnd", {"#val4:_val58 *  1.50", "#val1:_val4 *  0.12", "#val6:-1", "#val20: 0.75"}},
+      {145, "evaCutAlt1", {"#val4:_val58 *  1.50", "#val1:_val4 *  0.12", "#val6:-1", "#val20:_val4 *  0.75"}},
+      {147, "evaCutAlt2", {"#val19:_val18 *  1.50", "#val20:-1"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(params.stroke.BuildSet(c.set));
+    const std::string text = params.stroke.GetText().str();
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.set << ": " << line;
+    EXPECT_EQ(params.stroke.GetName().str(), c.name);
+    EXPECT_TRUE(HasLine(text, std::string("#name:") + c.name));
+  }
 }
 
 // Three chords, 480 ticks apart from `first`, of the given keys (highest first), each 400 long,
@@ -172,6 +188,36 @@ TEST(KadelStrokeRun, AChordWithNoRoomBeforeItStaysInPlace) {
   EXPECT_EQ(s.Slot(0, 0), std::vector<int>(6, 0));
   EXPECT_EQ(s.Slot(0, 1), (std::vector<int>{484, 480, 477, 472, 467, 463}));
   EXPECT_EQ(s.Slot(1, 0), (std::vector<int>{480, 476, 473, 468, 463, 459}));
+}
+
+TEST(KadelStrokeRun, AlternateStrokesGoDownAndUpInPairs) {
+  // Close three-note chords in the alternate mode (the group's default): each pair is a down
+  // stroke, its later chord an up stroke; the last, with no partner, goes down again, and its
+  // predecessor is marked as a close down-down.
+  RuleRun r{std::vector<int>{}};
+  const BYTE keys[3] = {64, 59, 55};
+  for (int c = 0; c < 6; ++c)
+    for (BYTE key : keys) r.notes.push_back(r.t.w.Note(960 + c * 80, key, 80, 60));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  ASSERT_EQ(params.stroke.m_StrokeDir, 2);
+  std::string text = SubText(params, 19) + SubText(params, 20);
+  for (int n : {114, 22, 127, 148, 145, 147, 146}) text += SetText(params, n);
+  ASSERT_EQ(r.Load(params, {}, text), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  const std::vector<int> on = r.NoteInfo(0), bits = r.NoteInfo(4);
+  std::string strokes;
+  std::vector<int> pair, downDown;
+  for (size_t c = 0; c < 6; ++c) {
+    // Down strokes sound the lowest string first; the chord head is its lowest note.
+    strokes += on[c * 3] > on[c * 3 + 2] ? 'D' : 'U';
+    pair.push_back(bits[c * 3 + 2] & 1);
+    downDown.push_back((bits[c * 3 + 2] >> 5) & 1);
+  }
+  EXPECT_EQ(strokes, "DUDUDD");
+  EXPECT_EQ(pair, (std::vector<int>{0, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(downDown, (std::vector<int>{0, 0, 0, 0, 1, 0}));
 }
 
 }  // namespace
