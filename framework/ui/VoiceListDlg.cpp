@@ -10,7 +10,11 @@ BEGIN_MESSAGE_MAP(CVoiceListDlg, CDialog)
   ON_LBN_SELCHANGE(IDC_VOICE_PROGRAM, &CVoiceListDlg::OnProgramChange)
 END_MESSAGE_MAP()
 
-CVoiceListDlg::CVoiceListDlg(CWnd* parent) : CDialog(IDD_VOICE_LIST, parent) {
+CVoiceListDlg::CVoiceListDlg(CWnd* parent)
+    : CVoiceListDlg(IDD_VOICE_LIST, IDC_VOICE_MONITOR, IDC_VOICE_MSB_LABEL, parent) {}
+
+CVoiceListDlg::CVoiceListDlg(UINT templateId, UINT monitorId, UINT msbLabelId, CWnd* parent)
+    : CDialog(templateId, parent), m_monitorId(monitorId), m_msbLabelId(msbLabelId) {
   m_voice.kind = MPEVENT_VOICE;
   m_clickNote.kind = MPEVENT_NOTE;
   m_clickNote.bytes[0] = 60;
@@ -18,19 +22,19 @@ CVoiceListDlg::CVoiceListDlg(CWnd* parent) : CDialog(IDD_VOICE_LIST, parent) {
 
 CVoiceListDlg::~CVoiceListDlg() = default;
 
-void CVoiceListDlg::DoDataExchange(CDataExchange* pDX) { DDX_Check(pDX, IDC_VOICE_MONITOR, m_clickMonitor); }
+void CVoiceListDlg::DoDataExchange(CDataExchange* pDX) { DDX_Check(pDX, m_monitorId, m_clickMonitor); }
 
 BOOL CVoiceListDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!m_showMonitor)
-    if (CWnd* box = GetDlgItem(IDC_VOICE_MONITOR)) box->ShowWindow(SW_HIDE);
+    if (CWnd* box = GetDlgItem(m_monitorId)) box->ShowWindow(SW_HIDE);
   if (HostDatabasePage()) return TRUE;
   ShowManualLists();
   return TRUE;
 }
 
 void CVoiceListDlg::ShowManualLists() {
-  for (UINT id : {IDC_VOICE_MSB_LABEL, IDC_VOICE_LSB_LABEL, IDC_VOICE_PROGRAM_LABEL})
+  for (UINT id : {m_msbLabelId, IDC_VOICE_LSB_LABEL, IDC_VOICE_PROGRAM_LABEL})
     if (CWnd* label = GetDlgItem(id)) label->ShowWindow(SW_SHOW);
   const UINT ids[3] = {IDC_VOICE_MSB, IDC_VOICE_LSB, IDC_VOICE_PROGRAM};
   for (int i = 0; i < 3; ++i) {

@@ -23,6 +23,8 @@ class CVoiceListDlg : public CDialog {
   static constexpr BYTE kClickNote[kClickNotes] = {14, 26, 38, 50, 62, 74, 86, 98};
 
   explicit CVoiceListDlg(CWnd* parent = nullptr);
+  // A program's own template for the dialog: only the check box and the MSB label may differ.
+  CVoiceListDlg(UINT templateId, UINT monitorId, UINT msbLabelId, CWnd* parent);
   ~CVoiceListDlg() override;
   CVoiceListDlg(const CVoiceListDlg&) = delete;
   CVoiceListDlg& operator=(const CVoiceListDlg&) = delete;
@@ -62,6 +64,8 @@ class CVoiceListDlg : public CDialog {
   BOOL SendClickNote(BYTE velocity);
 
   CListBox m_lists[3];
+  UINT m_monitorId = IDC_VOICE_MONITOR;
+  UINT m_msbLabelId = IDC_VOICE_MSB_LABEL;
 
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);

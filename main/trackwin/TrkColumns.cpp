@@ -10,6 +10,7 @@
 #include "framework/ui/VoiceListDlg.h"
 #include "interfaces/Database.h"
 #include "interfaces/TrackWindowHost.h"
+#include "main/host/EventConversion.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/appstate/SongEdit.h"
@@ -837,26 +838,22 @@ std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   return name;
 }
 
-namespace {
-// The voice-list dialog of a track: what it sounds goes to the track's port and channel.
-class CTrackVoiceDlg : public CVoiceListDlg {
- public:
-  CTrackVoiceDlg(CWnd* parent, CBrevanoDoc* song, WORD port, DWORD channel)
-      : CVoiceListDlg(parent), m_song(song), m_port(port), m_channel(channel) {}
-  BOOL SendMonitorEvent(tagMPEVENT* record) override {
-    SongEventData e{};
-    e.kind = record->kind == MPEVENT_VOICE ? EVK_VOICE : record->kind;
-    e.channel = m_channel;
-    std::memcpy(e.bytes, record->bytes, sizeof e.bytes);
-    return SUCCEEDED(m_song->SendMidiEvent(m_port, &e, 0));
-  }
+CTrkVoiceSelectDlg::CTrkVoiceSelectDlg(CWnd* parent, CBrevanoDoc* song, WORD port, DWORD channel)
+    : CVoiceListDlg(IDD_TRK_VOICE_LIST, IDC_TRK_VOICE_MONITOR, IDC_TRK_VOICE_MSB_LABEL, parent),
+      m_port(port),
+      m_channel(channel),
+      m_song(song) {
+  m_showMonitor = 1;
+}
 
- private:
-  CBrevanoDoc* m_song;
-  WORD m_port;
-  DWORD m_channel;
-};
-}  // namespace
+BOOL CTrkVoiceSelectDlg::SendMonitorEvent(tagMPEVENT* record) {
+  SongEventData e{};
+  if (!m_song || !record || FAILED(RecordToSongEvent(record, &e, 0))) return TRUE;
+  e.channel = m_channel;
+  m_song->SendMidiEvent(m_port, &e, 0);
+  FreeSongEventData(&e);
+  return TRUE;
+}
 
 BOOL CTrkVoiceColumn::OnClick(CWnd* wnd, int, int, TrackData* data) {
   EndInPlaceEdit();
@@ -873,7 +870,7 @@ BOOL CTrkVoiceColumn::OnClick(CWnd* wnd, int, int, TrackData* data) {
     AfxMessageBox(text, MB_OK);
     return FALSE;
   }
-  CTrackVoiceDlg dlg(wnd, m_song, static_cast<WORD>(data->port), channel);
+  CTrkVoiceSelectDlg dlg(wnd, m_song, static_cast<WORD>(data->port), channel);
   {
     CSongEdit read(m_song, 0);
     if (!read.IsOpen()) return FALSE;
@@ -890,7 +887,6 @@ BOOL CTrkVoiceColumn::OnClick(CWnd* wnd, int, int, TrackData* data) {
   dlg.m_pDatabase = m_database ? m_database : m_song->GetDatabaseManager();
   std::memcpy(dlg.m_toneGenerator, id.data(), sizeof dlg.m_toneGenerator);
   dlg.m_clickMonitor = s_clickMonitor;
-  dlg.m_showMonitor = 1;
   const INT_PTR answer = m_runDialog ? m_runDialog(dlg) : dlg.DoModal();
   if (answer != IDOK) return FALSE;
   s_clickMonitor = dlg.m_clickMonitor;

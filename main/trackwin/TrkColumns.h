@@ -14,6 +14,7 @@
 
 #include "interfaces/MPClient.h"
 #include "main/song/Track.h"
+#include "framework/ui/VoiceListDlg.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
 
@@ -323,7 +324,21 @@ struct TrackVoice {
 // The voice a track starts with, named by the song's data-entry database for the tone generator
 // of the track's port and channel; without a name, the program number counted from 1 as the
 // users' lists count programs.
-class CVoiceListDlg;
+class CBrevanoDoc;
+
+// The program's voice-list dialog (template 167): what it sounds, and the chosen voice after OK,
+// goes to the song's MIDI output on the dialog's port, with the dialog's channel.
+inline constexpr UINT IDD_TRK_VOICE_LIST = 167, IDC_TRK_VOICE_MONITOR = 1092, IDC_TRK_VOICE_MSB_LABEL = 1093;
+class CTrkVoiceSelectDlg : public CVoiceListDlg {
+ public:
+  explicit CTrkVoiceSelectDlg(CWnd* parent, CBrevanoDoc* song = nullptr, WORD port = 0, DWORD channel = 0);
+  // A record the song cannot take is dropped; the dialog goes on browsing either way.
+  BOOL SendMonitorEvent(tagMPEVENT* record) override;
+
+  WORD m_port;
+  DWORD m_channel;
+  CBrevanoDoc* m_song;
+};
 struct IDatabaseManager;
 
 // A voice name as the database gave it for one tone generator.

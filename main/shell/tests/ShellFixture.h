@@ -205,15 +205,20 @@ class ShellTest : public ::testing::Test {
 };
 
 // The real engine module registered, its audio on the "Null Audio Driver" (as on a machine
-// without a sound server), its MIDI devices the loopbacks; the engine stops after each test.
+// without a sound server), its MIDI devices the loopbacks.
+inline void UseRealEngine() {
+  ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
+  ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
+  App().WriteProfileInt("Audio Setup", "I/O Mode", 0);
+  App().WriteProfileString("Audio Setup", "Asio Device", "Null Audio Driver");
+}
+
+// That engine; it stops after each test.
 class EngineShellTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
-    ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
-    App().WriteProfileInt("Audio Setup", "I/O Mode", 0);
-    App().WriteProfileString("Audio Setup", "Asio Device", "Null Audio Driver");
+    UseRealEngine();
   }
   void TearDown() override {
     App().StopEngine();

@@ -221,3 +221,119 @@ TEST_F(VoiceCacheTest, TheInformationPaneShowsTheCurrentTracksVoiceLast) {
 }
 
 }  // namespace
+
+namespace {
+
+void Choose(CDialog& dlg, UINT list, int index) {
+  auto* box = static_cast<CListBox*>(dlg.GetDlgItem(list));
+  ASSERT_NE(box, nullptr);
+  box->SetCurSel(index);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+}
+
+// The real engine running (null audio, loopback MIDI), so that the song's MIDI output works.
+class VoiceSendTest : public VoiceCacheTest {
+ protected:
+  void SetUp() override {
+    VoiceCacheTest::SetUp();
+    zep::shell::test::UseRealEngine();
+    if (HasFatalFailure()) return;
+    zep::shell::test::App().StartEngine();
+    // The song was made before the engine: made active again, it takes the engine.
+    zep::shell::test::App().SetActiveSong(nullptr);
+    zep::shell::test::App().SetActiveSong(song);
+  }
+  void TearDown() override {
+    zep::shell::test::App().StopEngine();
+    VoiceCacheTest::TearDown();
+  }
+};
+
+// The program's own template: every control in place and shown, and what the dialog sounds
+// reaches the song's output on the dialog's port with the dialog's channel.
+TEST_F(VoiceSendTest, TheTracksVoiceListSoundsOnItsPortAndChannel) {
+  CTrkVoiceSelectDlg dlg(nullptr, song, static_cast<WORD>(portKey), 5);
+  dlg.m_clickMonitor = 1;
+  dlg.m_voice.bytes[0] = 3;
+  dlg.m_voice.bytes[1] = 1;
+  ASSERT_TRUE(dlg.Create(IDD_TRK_VOICE_LIST));
+  CString caption;
+  dlg.GetWindowText(caption);
+  EXPECT_EQ(caption.str(), "Voice List");
+  struct Control {
+    UINT id;
+    const char* text;
+  } controls[] = {{IDC_TRK_VOICE_MONITOR, "Click Monitor"}, {IDC_TRK_VOICE_MSB_LABEL, "MSB"}, {IDC_VOICE_LSB_LABEL, "LSB"},
+                  {IDC_VOICE_PROGRAM_LABEL, "Program Change"}, {IDC_VOICE_MSB, nullptr}, {IDC_VOICE_LSB, nullptr},
+                  {IDC_VOICE_PROGRAM, nullptr}};
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.id);
+    CWnd* w = dlg.GetDlgItem(c.id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->GetStyle() & WS_VISIBLE);
+    CString text;
+    w->GetWindowText(text);
+    if (c.text) {
+      EXPECT_EQ(text.str(), c.text);
+    } else {
+      EXPECT_EQ(static_cast<CListBox*>(w)->GetCount(), 128);
+    }
+  }
+  song->TakeCollectedEvents();
+  Choose(dlg, IDC_VOICE_PROGRAM, 9);
+  const auto sent = song->TakeCollectedEvents();
+  ASSERT_EQ(sent.size(), 2u) << "the voice, then the first note";
+  for (const auto& [port, e] : sent) {
+    EXPECT_EQ(port, portKey);
+    EXPECT_EQ(e.channel, 5u);
+  }
+  EXPECT_EQ(sent[0].second.kind, EVK_VOICE);
+  EXPECT_EQ(std::vector<int>(sent[0].second.bytes, sent[0].second.bytes + 3), (std::vector<int>{3, 1, 9}));
+  EXPECT_EQ(sent[1].second.kind, EVK_NOTE);
+  EXPECT_EQ(sent[1].second.bytes[0], 14);
+  EXPECT_EQ(sent[1].second.bytes[1], 100);
+  dlg.DestroyWindow();
+  EXPECT_EQ(song->TakeCollectedEvents().size(), 1u) << "the sounding note is switched off";
+
+  // Without a song, and for a record no song event can hold, the send still succeeds: browsing
+  // goes on.
+  CTrkVoiceSelectDlg alone(nullptr);
+  EXPECT_EQ(alone.m_port, 0);
+  EXPECT_EQ(alone.m_channel, 0u);
+  EXPECT_EQ(alone.m_showMonitor, 1);
+  tagMPEVENT voice{};
+  voice.kind = MPEVENT_VOICE;
+  EXPECT_TRUE(alone.SendMonitorEvent(&voice));
+  tagMPEVENT odd{};
+  odd.kind = 0x40000000;
+  dlg.m_song = song;
+  EXPECT_TRUE(dlg.SendMonitorEvent(&odd));
+  EXPECT_TRUE(song->TakeCollectedEvents().empty());
+}
+
+// A voice cell opens the program's dialog for its track's port and channel, and OK sends the
+// chosen voice there.
+TEST_F(VoiceSendTest, TheCellsDialogSendsTheChosenVoiceToTheTrack) {
+  column.m_runDialog = [&](CVoiceListDlg& base) {
+    auto* dlg = dynamic_cast<CTrkVoiceSelectDlg*>(&base);
+    EXPECT_NE(dlg, nullptr);
+    if (dlg) {
+      EXPECT_EQ(dlg->m_port, portKey);
+      EXPECT_EQ(dlg->m_channel, 1u);
+      EXPECT_EQ(dlg->m_song, song);
+    }
+    base.m_voice.bytes[2] = 20;
+    return static_cast<INT_PTR>(IDOK);
+  };
+  song->TakeCollectedEvents();
+  TrackData d = Data(2);
+  column.OnClick(nullptr, 0, 0, &d);
+  const auto sent = song->TakeCollectedEvents();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, portKey);
+  EXPECT_EQ(sent[0].second.kind, EVK_VOICE);
+  EXPECT_EQ(sent[0].second.channel, 1u);
+  EXPECT_EQ(sent[0].second.bytes[2], 20);
+}
+
+}  // namespace
