@@ -1899,5 +1899,40 @@ TEST_F(Tools, AFillPastTheStylesSectionsIsLeftOut) {
   Settle();
   EXPECT_EQ(VisibleBlocks(Ed()), (std::vector<std::pair<int, int>>{{1, 2}, {3, 4}}));
 }
+
+TEST_F(Page, ZoomingKeepsTheSelectedBlockOrTheSongPositionInView) {
+  CArrangeFrm* frame = Show(SongCsv(40));
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  CArrangeCanvas& canvas = view->Canvas();
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  blk->SetTime(static_cast<unsigned long>(At(6)), static_cast<unsigned long>(At(8)));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  Ed()->AddStyle(static_cast<unsigned long>(At(6)), blk, TRUE);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  struct Case {
+    const char* what;
+    bool selectBlock;
+    int64_t position;
+    int64_t anchor;
+  } cases[] = {
+      {"a selected block in view", true, At(1), At(6)},
+      {"else the song position", false, At(4), At(4)},
+      {"else the left edge", false, At(39), 0},
+  };
+  for (const Case& k : cases) {
+    canvas.SetScroll(0);
+    canvas.SelectedBlocks().clear();
+    if (k.selectBlock) canvas.SelectedBlocks().push_back(blk);
+    Ed()->SetCurPos(static_cast<unsigned>(k.position), 1);
+    view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
+    const int step = canvas.GetScroll() > 0 ? canvas.TimeToX(k.anchor) - canvas.GetScroll() : canvas.TimeToX(k.anchor);
+    EXPECT_GE(step, 0) << k.what;
+    EXPECT_LT(step, 130) << k.what << ": the anchor lies at the left within one scroll step";
+    view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
+  }
+}
 }  // namespace
 }  // namespace arrangetest

@@ -616,7 +616,8 @@ void CArrangeView::Zoom(BOOL in) {
   const int index = std::clamp(m_canvas.GetZoom() + (in ? 1 : -1), 0, 5);
   m_canvas.SetZoom(index);
   RefreshZoomButtons();
-  UpdateScrollRange(TRUE, start);
+  // The selected block or chord, or the song position, keeps its place at the left.
+  UpdateScrollRange(TRUE, m_canvas.GetZoomAnchorTime(start, end));
   m_canvas.Invalidate(FALSE);
 }
 
