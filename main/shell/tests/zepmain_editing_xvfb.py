@@ -245,8 +245,17 @@ def main():
         gone(box)
 
         # File > Import Audio: the sox wave by name.
-        if not name_file(frame, wave, "alt+f", "i"):
-            failures.append("the Import Audio dialog did not take the wave")
+        box = dialog(frame, "alt+f", "i")
+        if not box:
+            failures.append("no Import Audio dialog")
+        else:
+            painted(box)
+            window_shot(box, os.path.join(shots, f"import_dialog_{lang}.png"))
+            keys("ctrl+a")
+            typed(wave)
+            keys("Return")
+            if not gone(box):
+                failures.append("the Import Audio dialog did not take the wave")
 
         # Edit > History: one step back (the import undone), then forward to the import again.
         for key, shot in (("Up", f"history_{lang}.png"), ("Down", None)):
