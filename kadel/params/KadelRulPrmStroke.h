@@ -47,6 +47,8 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   int MakeSet147();
   int MakeSet148();
   int MakeSet149();
+  int MakeSet173();
+  int MakeSet174();
   // The six strings' time shifts of one stroke profile, scaled by page over reference and bent by
   // the curve; and the five velocity positions of profile 1 (down) or 2 (up), highest first.
   void StrokeTimes(int16_t start, double spread, double curve, int out[6]) const;

@@ -12,6 +12,8 @@ bool CKadelRulPrmStroke::BuildSet(int number) {
     case 147: MakeSet147(); return true;
     case 148: MakeSet148(); return true;
     case 149: MakeSet149(); return true;
+    case 173: MakeSet173(); return true;
+    case 174: MakeSet174(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -70,5 +72,35 @@ int CKadelRulPrmStroke::MakeSub20() {
          ";;#evnt7:_evnt5.WrkPre", "#func6:CKadelSrchWrkPreNum( _evnt5, 1, &_evnt7)",
          "#func4:CKadelSrchWrkLastEvnt( &_evnt6)", "#func5:CKadelSrchSelEvntSw( _val3, _evnt6, _evnt7, &_evnt3)",
          ";", "#out1:_evnt2", "#out2:_evnt3"});
+  return 1;
+}
+
+// The lowest voice's notes on the bass strings, outside the chords the stroke plays.
+int CKadelRulPrmStroke::MakeSet173() {
+  Begin(173, "evaBaseGen");
+  Lines({"#set:173", "#name:evaBaseGen", "#dir:0", "; the bass line: lowest-voice notes on the lower strings, not in a stroked chord"});
+  Line("#val13:%d", static_cast<int>(static_cast<int8_t>(m_BaseGenMin)));
+  Lines({"#val1:_thisEvnt.Prob167", "#val2:_thisEvnt.Prob176", "#val3:_val1 + _val2", "#func1:CKadelSrchBreak( _val3)",
+         "#func9:CKadelSrchGetGen( _thisEvnt, &_val14)", "#func10:CKadelSrchValLess( _val14, _val13, &_val15)",
+         "#val16:1 - _val15", "#func11:CKadelSrchBreak( _val16)", "#val4:_thisEvnt.Prob127", "#val5:_thisEvnt.Prob146",
+         "#val9:1 - (_val4*_val5)", "#func6:CKadelSrchBreak( _val9)",
+         "#func7:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val10)", "#val11:_evnt2.Prob146",
+         "#val12:1 - ((1-_val4)*_val11)", "#func8:CKadelSrchBreak( _val12)", "#prob:1"});
+  return 1;
+}
+
+// A bass note rings on up to the next one unless a phrase break lies between them.
+int CKadelRulPrmStroke::MakeSet174() {
+  Begin(174, "stretchBaseGen");
+  Lines({"#set:174", "#name:stretchBaseGen", "#dir:0", "; each bass note held up to the next within a phrase"});
+  Line("#val4:%d", static_cast<int>(Beat().constantGap));
+  Line("#val8:_thisEvnt.Prob22 * %5.2lf", m_PhraseCutRate);
+  Lines({"#val1:_thisEvnt.Prob173", "#func1:CKadelSrchBreak( _val1)",
+         "#func2:CKadelSrchProbWrkNext2( 173, _thisEvnt, &_evnt1, &_val2)", "#func3:CKadelSrchBreak( _val2)",
+         "#func4:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val3)", "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val9)",
+         "#func5:CKadelSrchGetNoteInfo( _evnt1, 0, &_val5)", "#val10:_val5 - _val3 - _val9",
+         "#func10:CKadelSrchValLess( _val10, _val8, &_val11)", "#func11:CKadelSrchBreak( _val11)",
+         "#val6:_val5 - _val3 - _val4", "#func7:CKadelSrchValMore( _val6, 0, &_val7)", "#func8:CKadelSrchBreak( _val7)",
+         "#prob:1", "#func6:CKadelSrchPutNoteInfo( _thisEvnt, 1, _val6)"});
   return 1;
 }

@@ -220,4 +220,30 @@ TEST(KadelStrokeRun, AlternateStrokesGoDownAndUpInPairs) {
   EXPECT_EQ(downDown, (std::vector<int>{0, 0, 0, 0, 1, 0}));
 }
 
+TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
+  // Single notes, all of the lowest voice (a stand-in gives them that set's mark), on the strings
+  // given (0 the highest); the last comes after a phrase break.
+  struct Note {
+    int64_t at;
+    BYTE gen;
+  };
+  const Note line[] = {{480, 5}, {960, 2}, {1440, 4}, {1920, 3}, {6000, 5}};
+  RuleRun r{std::vector<int>{}};
+  for (const Note& n : line) {
+    r.notes.push_back(r.t.w.Note(n.at, 40, 80, 200));
+    r.notes.back()->SetFngrInfo(0, n.gen, 0, 0);
+  }
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  const std::string lowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + lowestVoice), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  // String 2 is above the lowest bass string (3): not a bass note.
+  EXPECT_EQ(r.Prob(173), (std::vector<double>{1, 0, 1, 1, 1}));
+  // Each bass note reaches the next one less the gap of 4; the last before the break keeps its
+  // length, and so does the last of all.
+  EXPECT_EQ(r.NoteInfo(1), (std::vector<int>{956, 200, 476, 200, 200}));
+}
+
 }  // namespace
