@@ -42,11 +42,13 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   void SetMuteRhythmPos(uint32_t index, uint8_t value);
 
   int MakeSet127();
+  int MakeSet135();
   int MakeSet145();
   int MakeSet146();
   int MakeSet147();
   int MakeSet148();
   int MakeSet149();
+  int MakeSet155();
   int MakeSet173();
   int MakeSet174();
   // The six strings' time shifts of one stroke profile, scaled by page over reference and bent by

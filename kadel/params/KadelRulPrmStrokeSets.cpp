@@ -12,6 +12,8 @@ bool CKadelRulPrmStroke::BuildSet(int number) {
     case 147: MakeSet147(); return true;
     case 148: MakeSet148(); return true;
     case 149: MakeSet149(); return true;
+    case 135: MakeSet135(); return true;
+    case 155: MakeSet155(); return true;
     case 173: MakeSet173(); return true;
     case 174: MakeSet174(); return true;
     default: return CKadelRulPrm::BuildSet(number);
@@ -102,5 +104,41 @@ int CKadelRulPrmStroke::MakeSet174() {
          "#func10:CKadelSrchValLess( _val10, _val8, &_val11)", "#func11:CKadelSrchBreak( _val11)",
          "#val6:_val5 - _val3 - _val4", "#func7:CKadelSrchValMore( _val6, 0, &_val7)", "#func8:CKadelSrchBreak( _val7)",
          "#prob:1", "#func6:CKadelSrchPutNoteInfo( _thisEvnt, 1, _val6)"});
+  return 1;
+}
+
+// Each chord's number within its measure, for the mutes by place.
+int CKadelRulPrmStroke::MakeSet135() {
+  Begin(135, "CntChordInMeas");
+  Lines({"#set:135", "#name:CntChordInMeas", "#dir:0", "; the chord's number in its measure, from 1; the count lives in global 1",
+         "#val18:_thisEvnt.Prob127", "#func34:CKadelSrchBreak( _val18)",
+         "#func32:CKadelSrchMstrMeter( _thisEvnt.Time, &_val9, &_val10)", "#func33:CKadelSrchPow( 2, _val10, &_val17)",
+         "#val8:1920 / _val17", "#func28:CKadelSrchGetGlobal( 1, &_val7)",
+         "#func22:CKadelSrchWrkFirstEvntMeas( _thisEvnt, &_evnt11)",
+         "#func30:CKadelSrchIsSameEvnt( _thisEvnt, _evnt11, &_val6)", "#func31:CKadelSrchSelSw( _val6, _val7, 0, &_val4)",
+         "#val5:_val4 + 1", "#func29:CKadelSrchPutGlobal( 1, _val5)", "#prob:(_val4 + 1)"});
+  return 1;
+}
+
+// The mean velocity of each stroked chord, and the loudest and softest mean so far (globals 4, 5).
+int CKadelRulPrmStroke::MakeSet155() {
+  Begin(155, "checkVeloRngMean");
+  Lines({"#set:155", "#name:checkVeloRngMean", "#dir:0", "; the mean velocity of a stroked chord",
+         "#val13:_thisEvnt.Prob146", "#func16:CKadelSrchBreak( _val13)",
+         "#func1:CKadelSrchProbWrkPre( 146, &_evnt10, &_val1)", "#func2:CKadelSrchGetGlobal( 4, &_val2)",
+         "#func3:CKadelSrchGetGlobal( 5, &_val3)", "; the first stroked chord starts the range afresh",
+         "#func4:CKadelSrchSelSw( _val1, 0, _val2, &_val4)", "#func5:CKadelSrchSelSw( _val1, 127, _val3, &_val5)",
+         "#func6:CKadelSrchPutGlobal( 4, _val4)", "#func7:CKadelSrchPutGlobal( 5, _val5)", "#sub19( _thisEvnt, &_val14)",
+         "#func17:CKadelSrchClrAllArrayEvnt()", "#func18:CKadelSrchPutArrayEvntNumWrkNext( _thisEvnt, _val14, &_val15)"});
+  for (int k = 0; k < 6; ++k) Line("#func%d:CKadelSrchGetArrayEvnt( %d, &_evnt%d)", 19 + k, k, 1 + k);
+  for (int k = 0; k < 6; ++k) Line("#func%d:CKadelSrchGetNoteInfo( _evnt%d, 3, &_val%d)", 25 + k, 1 + k, 16 + k);
+  // The labels: the largest and the smallest mean velocity (Shift-JIS).
+  Lines({"#val8:(_val16+_val17+_val18+_val19+_val20+_val21)/_val14", "#func9:CKadelSrchValMore( _val8, _val4, &_val6)",
+         "#func11:CKadelSrchSelSw( _val6, _val4, _val8, &_val9)", "#func13:CKadelSrchPutGlobal( 4, _val9)",
+         "#func10:CKadelSrchValLess( _val8, _val5, &_val7)", "#func12:CKadelSrchSelSw( _val7, _val5, _val8, &_val10)",
+         "#func14:CKadelSrchPutGlobal( 5, _val10)", "#func15:CKadelSrchProbWrkNext( 146, &_evnt11, &_val11)",
+         "#val12:1 - _val11", "#prob:_val8",
+         "#exp1:_val12:CKadelExpDebug_i2( 1{_thisEvnt}, \"velo\x95\xBD\x8B\xCF\x82\xCC\x8D\xC5\x91\xE5\x92l\", _val9)",
+         "#exp2:_val12:CKadelExpDebug_i2( 1{_thisEvnt}, \"velo\x95\xBD\x8B\xCF\x82\xCC\x8D\xC5\x8F\xAC\x92l\", _val10)"});
   return 1;
 }

@@ -220,6 +220,29 @@ TEST(KadelStrokeRun, AlternateStrokesGoDownAndUpInPairs) {
   EXPECT_EQ(downDown, (std::vector<int>{0, 0, 0, 0, 1, 0}));
 }
 
+TEST(KadelStrokeRun, ChordsCountedInTheirMeasureAndStrokedChordsMeanVelocity) {
+  // Four three-note chords a quarter apart from the second beat: three in the first measure (of
+  // 1920 ticks), one in the second; the strings get their own velocities.
+  RuleRun r{std::vector<int>{}};
+  const BYTE keys[3] = {64, 59, 55}, velos[4][3] = {{60, 70, 80}, {90, 90, 90}, {30, 40, 50}, {100, 110, 120}};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 3; ++k) r.notes.push_back(r.t.w.Note(480 + c * 480, keys[k], velos[c][k], 400));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 135, 149, 146, 155}, SubText(params, 19) + SubText(params, 20)), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  std::vector<double> count, mean;
+  const std::vector<double> c135 = r.Prob(135), m155 = r.Prob(155);
+  for (int c = 0; c < 4; ++c) {
+    count.push_back(c135[c * 3 + 2]);
+    mean.push_back(m155[c * 3 + 2]);
+  }
+  EXPECT_EQ(count, (std::vector<double>{1, 2, 3, 1}));
+  // The mean is taken after the stroke's velocity changes: +3, +3 and +5 on the three strings.
+  EXPECT_EQ(mean, (std::vector<double>{73 + 2.0 / 3, 93 + 2.0 / 3, 43 + 2.0 / 3, 113 + 2.0 / 3}));
+}
+
 TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   // Single notes, all of the lowest voice (a stand-in gives them that set's mark), on the strings
   // given (0 the highest); the last comes after a phrase break.
