@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "main/appstate/SongEdit.h"
 #include "main/shell/TrackRepeatDlg.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
@@ -93,6 +94,57 @@ TEST_F(TrackRepeatTest, LinkCopiesAndTheUnselectedSong) {
   EXPECT_EQ(Blocks(song, 1), "0-1920 L7680-9600 L15360-17280 ");
   EXPECT_EQ(Blocks(song, 2), "0-4800 L7680-12480 L15360-20160 ");
   EXPECT_TRUE(MessageBoxes::Shown().empty());
+}
+
+// Every copy carries the repeated block's colour; a link copy is named "*" and the name, and
+// a repeated link block gives links to its own source, whichever way it is copied.
+TEST_F(TrackRepeatTest, CopiesKeepTheColourAndLinksPointAtTheSource) {
+  constexpr COLORREF kColour = RGB(10, 200, 30);
+  struct Run {
+    const char* what;
+    bool link;
+  } runs[] = {{"normal copies", false}, {"link copies", true}};
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  const POSITION bass = zep::shell::test::TrackPositions(song).at(2);
+  const POSITION source = song->GetFirstBlockPosition(bass);
+  {
+    CSongEdit edit(song, 1, "fixture");
+    BlockData bd;
+    ASSERT_TRUE(song->GetBlockData(bass, source, &bd));
+    bd.colour = kColour;
+    bd.name = "Line";
+    ASSERT_NE(song->SetBlockData(bass, source, &bd, TRUE), nullptr);
+    // A link block to it in measure 2, which the range below also holds.
+    BlockData link = bd;
+    link.type = BLOCK_LINK;
+    link.start = kMeasure + 960;
+    link.end = link.start + 960;
+    link.linkTrack = bass;
+    link.linkBlock = source;
+    link.name = "Echo";
+    ASSERT_NE(song->InsertBlock(bass, &link, TRUE, 0, nullptr), nullptr);
+  }
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.what);
+    Repeat(0, 2 * kMeasure, 2 * kMeasure, 1, r.link);
+    EXPECT_EQ(Blocks(song, 2), r.link ? "0-4800 L4800-5760 L7680-12480 L12480-13440 "
+                                      : "0-4800 L4800-5760 7680-12480 L12480-13440 ");
+    std::vector<std::string> names;
+    for (POSITION p = song->GetFirstBlockPosition(bass); p;) {
+      BlockData bd;
+      ASSERT_TRUE(song->GetNextBlockData(bass, &p, &bd));
+      names.push_back(bd.name);
+      EXPECT_EQ(bd.colour, kColour) << bd.start;
+      if (bd.type == BLOCK_LINK) {
+        EXPECT_EQ(bd.linkBlock, source) << bd.start;
+      }
+    }
+    EXPECT_EQ(names, r.link ? (std::vector<std::string>{"Line", "Echo", "*Line", "*Echo"})
+                            : (std::vector<std::string>{"Line", "Echo", "Line", "Echo"}));
+    m_frame->SendMessage(WM_COMMAND, kUndo, 0);
+    EXPECT_EQ(Blocks(song, 2), "0-4800 L4800-5760 ");
+  }
 }
 
 // A range holding no block says so and leaves the dialog open; the song is unchanged.
