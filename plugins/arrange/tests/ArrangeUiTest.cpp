@@ -732,6 +732,20 @@ class Page : public Ui {
     HWND frame = ::GetWindow(m_host.GetSafeHwnd(), GW_CHILD);
     return dynamic_cast<CArrangeFrm*>(CWnd::FromHandlePermanent(frame));
   }
+  // A block without a section, in the song's list and marked there.
+  CStyleBlk* EmptyBlock(int64_t top, int64_t end) {
+    CStyleBlk* blk = nullptr;
+    if (!Ed()->NewStyle(&blk, 0, 0, 0)) return nullptr;
+    if (!Ed()->OpenEdit("Create Style Block")) {
+      delete blk;
+      return nullptr;
+    }
+    blk->SetTime(static_cast<unsigned long>(top), static_cast<unsigned long>(end));
+    Ed()->AddStyle(static_cast<unsigned long>(top), blk, TRUE);
+    Ed()->CloseEdit(FALSE);
+    Settle();
+    return blk;
+  }
   CWnd m_parent;
   CPropertyPageHost m_host;
 };
@@ -1723,13 +1737,8 @@ TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {
   view->SendMessage(WM_COMMAND, arrange::ID_INSERT_CHORD, 0);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], std::pair(At(3), static_cast<POSITION>(nullptr)));
-  CStyleBlk* blk = nullptr;
-  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
-  blk->SetTime(static_cast<unsigned long>(At(1)), static_cast<unsigned long>(At(2)));
-  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
-  Ed()->AddStyle(static_cast<unsigned long>(At(1)), blk, TRUE);
-  Ed()->CloseEdit(FALSE);
-  Settle();
+  CStyleBlk* blk = EmptyBlock(At(1), At(2));
+  ASSERT_NE(blk, nullptr);
   canvas.SelectedBlocks().assign({blk});
   EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_BLOCK_PROPERTIES));
   EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_REPLACE_STYLE));
@@ -1905,13 +1914,8 @@ TEST_F(Page, ZoomingKeepsTheSelectedBlockOrTheSongPositionInView) {
   ASSERT_NE(frame, nullptr);
   CArrangeView* view = frame->ArrangeView();
   CArrangeCanvas& canvas = view->Canvas();
-  CStyleBlk* blk = nullptr;
-  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
-  blk->SetTime(static_cast<unsigned long>(At(6)), static_cast<unsigned long>(At(8)));
-  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
-  Ed()->AddStyle(static_cast<unsigned long>(At(6)), blk, TRUE);
-  Ed()->CloseEdit(FALSE);
-  Settle();
+  CStyleBlk* blk = EmptyBlock(At(6), At(8));
+  ASSERT_NE(blk, nullptr);
   struct Case {
     const char* what;
     bool selectBlock;

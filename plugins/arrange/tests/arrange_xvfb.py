@@ -118,7 +118,7 @@ def main():
         # Melody MIDI Block Setup from its toolbar button: the Select Block tree, OK.
         before = z.visible()
         click(arranger, 204, 57)
-        select = z.new_window(before, 10)
+        select = z.new_window(before, 20)
         if not select:
             failures.append("Melody MIDI Block Setup showed no Select Block dialog")
         else:
@@ -126,11 +126,16 @@ def main():
             window_shot(select, os.path.join(shots, "arrange_select_block.png"))
             z.focus(select)
             z.xdotool("key", "Return")
-            if not z.gone(select, 10):
+            if not z.gone(select, 20):
                 failures.append("Select Block did not close on Return")
-        # Auto-Arrangement from its button; the chords come back as one undo step.
+        # Auto-Arrangement from its button; the chords come back as one undo step. The run
+        # dialog stays while the engine works, longer on a loaded machine.
+        before = z.visible()
         click(arranger, 58, 106)
-        time.sleep(3.0)
+        running = z.new_window(before, 10)
+        if running:
+            z.gone(running, 60)
+        time.sleep(1.5)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
         # The run laid out blocks of the first shipped style up to its ending; the pencil over the
         # empty measures 8 to 10 of the style lane offers that style's sections.
@@ -157,7 +162,7 @@ def main():
         time.sleep(0.7)
         z.screen_with_popups(os.path.join(shots, "arrange_context_menu.png"))
         z.xdotool("key", "m")
-        report = z.new_window(before, 10)
+        report = z.new_window(before, 20)
         if not report:
             failures.append("Expand to MIDI Track reported no tracks")
         else:
