@@ -493,7 +493,7 @@ struct Dib {
     block.resize(40 + 4 * table.size() + stride * rows.size());
     BITMAPINFOHEADER hdr{40, w, h, 1, bpp, BI_RGB, 0, 0, 0, static_cast<DWORD>(table.size()), 0};
     std::memcpy(block.data(), &hdr, 40);
-    std::memcpy(block.data() + 40, table.data(), 4 * table.size());
+    if (!table.empty()) std::memcpy(block.data() + 40, table.data(), 4 * table.size());
     for (size_t r = 0; r < rows.size(); ++r) std::memcpy(Bits() + r * stride, rows[r].data(), rows[r].size());
   }
 };
