@@ -147,7 +147,20 @@ std::vector<BYTE> SmallFile() {
 }
 
 BITMAPFILEHEADER& FileHeader(std::vector<BYTE>& f) { return *reinterpret_cast<BITMAPFILEHEADER*>(f.data()); }
-BITMAPINFOHEADER& InfoHeader(std::vector<BYTE>& f) { return *reinterpret_cast<BITMAPINFOHEADER*>(f.data() + 14); }
+// The info header of a file image, edited through a copy written back at the end of the statement
+// (it starts at byte 14, off its alignment).
+class InfoHeader {
+ public:
+  explicit InfoHeader(std::vector<BYTE>& f) : m_file(f) { std::memcpy(&m_header, f.data() + 14, sizeof m_header); }
+  ~InfoHeader() { std::memcpy(m_file.data() + 14, &m_header, sizeof m_header); }
+  InfoHeader(const InfoHeader&) = delete;
+  InfoHeader& operator=(const InfoHeader&) = delete;
+  BITMAPINFOHEADER* operator->() { return &m_header; }
+
+ private:
+  std::vector<BYTE>& m_file;
+  BITMAPINFOHEADER m_header;
+};
 
 TEST_F(DibFiles, DamagedFilesAreRefusedBeforeAnythingIsAllocated) {
   struct Case {
@@ -160,20 +173,20 @@ TEST_F(DibFiles, DamagedFilesAreRefusedBeforeAnythingIsAllocated) {
       {"not BM", [](std::vector<BYTE>& f) { f[0] = 'X'; }, "Invalid bitmap file"},
       {"offset inside the headers", [](std::vector<BYTE>& f) { FileHeader(f).bfOffBits = 40; }, "Invalid bitmap file"},
       {"offset past the file", [](std::vector<BYTE>& f) { FileHeader(f).bfOffBits = 4000; }, "Invalid bitmap file"},
-      {"core header", [](std::vector<BYTE>& f) { InfoHeader(f).biSize = 12; }, "Invalid bitmap file"},
-      {"table past the offset", [](std::vector<BYTE>& f) { InfoHeader(f).biClrUsed = 2; }, "Invalid bitmap file"},
-      {"huge table", [](std::vector<BYTE>& f) { InfoHeader(f).biClrUsed = 0x40000000; }, "Invalid bitmap file"},
-      {"zero width", [](std::vector<BYTE>& f) { InfoHeader(f).biWidth = 0; }, "Invalid bitmap file"},
-      {"zero height", [](std::vector<BYTE>& f) { InfoHeader(f).biHeight = 0; }, "Invalid bitmap file"},
+      {"core header", [](std::vector<BYTE>& f) { InfoHeader(f)->biSize = 12; }, "Invalid bitmap file"},
+      {"table past the offset", [](std::vector<BYTE>& f) { InfoHeader(f)->biClrUsed = 2; }, "Invalid bitmap file"},
+      {"huge table", [](std::vector<BYTE>& f) { InfoHeader(f)->biClrUsed = 0x40000000; }, "Invalid bitmap file"},
+      {"zero width", [](std::vector<BYTE>& f) { InfoHeader(f)->biWidth = 0; }, "Invalid bitmap file"},
+      {"zero height", [](std::vector<BYTE>& f) { InfoHeader(f)->biHeight = 0; }, "Invalid bitmap file"},
       {"rows overflowing 32 bits",
        [](std::vector<BYTE>& f) {
-         InfoHeader(f).biWidth = 0x7FFFFFFF;
-         InfoHeader(f).biHeight = 0x7FFFFFFF;
+         InfoHeader(f)->biWidth = 0x7FFFFFFF;
+         InfoHeader(f)->biHeight = 0x7FFFFFFF;
        },
        "Invalid bitmap file"},
-      {"image size past the file", [](std::vector<BYTE>& f) { InfoHeader(f).biSizeImage = 0xFFFFFFF0; },
+      {"image size past the file", [](std::vector<BYTE>& f) { InfoHeader(f)->biSizeImage = 0xFFFFFFF0; },
        "Invalid bitmap file"},
-      {"image size short of the rows", [](std::vector<BYTE>& f) { InfoHeader(f).biSizeImage = 4; },
+      {"image size short of the rows", [](std::vector<BYTE>& f) { InfoHeader(f)->biSizeImage = 4; },
        "Invalid bitmap file"},
       {"bits cut off", [](std::vector<BYTE>& f) { f.resize(f.size() - 1); }, "Invalid bitmap file"},
   };

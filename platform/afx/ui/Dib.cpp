@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 #include <mutex>
 
 #include "platform/afx/ui/Resource.h"
@@ -52,9 +53,12 @@ QImage DibImage(const BITMAPINFO* info, const void* bits) {
 }
 
 // A BITMAP resource found once: the embedded file's bytes.
+// A bitmap resource found: its file's bytes and the packed DIB after the file header, copied to
+// an aligned block (the file's header is 14 bytes, which would leave the DIB's header misaligned).
 struct FoundBitmap {
   const unsigned char* data;
   size_t size;
+  std::vector<uint32_t> packed;
 };
 std::mutex g_found;
 std::map<std::pair<const unsigned char*, size_t>, FoundBitmap*>& Found() {
@@ -124,7 +128,10 @@ HRSRC FindResource(HINSTANCE, LPCTSTR name, LPCTSTR type) {
   if (file.bfType != kBitmapFileType) return nullptr;
   std::lock_guard lock(g_found);
   FoundBitmap*& found = Found()[{data, size}];
-  if (!found) found = new FoundBitmap{data, size};
+  if (!found) {
+    found = new FoundBitmap{data, size, std::vector<uint32_t>((size - sizeof file + 3) / 4)};
+    std::memcpy(found->packed.data(), data + sizeof file, size - sizeof file);
+  }
   return reinterpret_cast<HRSRC>(found);
 }
 
@@ -132,7 +139,7 @@ HGLOBAL LoadResource(HINSTANCE, HRSRC resource) { return resource; }
 
 LPVOID LockResource(HGLOBAL data) {
   auto* found = static_cast<FoundBitmap*>(data);
-  return found ? const_cast<unsigned char*>(found->data + sizeof(BITMAPFILEHEADER)) : nullptr;
+  return found ? found->packed.data() : nullptr;
 }
 
 DWORD SizeofResource(HINSTANCE, HRSRC resource) {

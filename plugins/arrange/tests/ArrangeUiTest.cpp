@@ -894,7 +894,8 @@ std::string ChordMelody(const std::vector<std::vector<int>>& chords, int lastMea
 
 const std::vector<std::vector<int>> kCAmFG = {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
 
-std::function<void(CDialog&)> g_script;
+// Runs on the modal window that comes up next: a dialog, or a property sheet (no dialog here).
+std::function<void(CWnd&)> g_script;
 void RunScript(void*, HWND modal, BOOL begin) {
   // Message boxes (hooked, without a window) leave the script for the next dialog.
   if (!begin || !modal) return;
@@ -905,7 +906,7 @@ void RunScript(void*, HWND modal, BOOL begin) {
   }
   auto script = std::move(g_script);
   g_script = nullptr;
-  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+  script(*CWnd::FromHandle(modal));
 }
 
 class Run : public Page {
@@ -1100,7 +1101,7 @@ TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
     const BYTE start[5] = {1, 1, 1, 2, 0};
     view->SetSettings(start);
     bool enabled = !k.followEnabled;
-    g_script = [&](CDialog& d) {
+    g_script = [&](CWnd& d) {
       enabled = d.GetDlgItem(CAutoSetupDlg::IDC_FOLLOW)->IsWindowEnabled();
       EXPECT_EQ(d.IsDlgButtonChecked(CAutoSetupDlg::IDC_LEAVE), static_cast<UINT>(BST_CHECKED));
       // "Rhythm Only" for the ending.
@@ -1123,7 +1124,7 @@ TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
   CArrangeView* view = frame->ArrangeView();
   const BYTE start[5] = {0, 0, 1, 1, 1};
   view->SetSettings(start);
-  g_script = [](CDialog& d) {
+  g_script = [](CWnd& d) {
     d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_LEAVE, BN_CLICKED), 0);
     d.SendMessage(WM_COMMAND, IDCANCEL, 0);
   };
@@ -1550,7 +1551,7 @@ TEST_F(Tools, CreateStyleBlockKeepsTheEndAQuarterPastTheStartAndMakesTheBlock) {
   dlg.SetCanvas(m_canvas.get());
   bool stayedOpen = false;
   int64_t endAfterStart = 0, endFloor = 0;
-  g_script = [&](CDialog& d) {
+  g_script = [&](CWnd& d) {
     auto* sections = static_cast<CListBox*>(d.GetDlgItem(CCreateStyleDlg::IDC_SECTIONS));
     EXPECT_EQ(sections->GetCount(), 2);
     EXPECT_EQ(sections->GetCurSel(), 0);
@@ -1614,7 +1615,7 @@ TEST_F(Tools, TheChordDialogWritesTheRecordOfItsPagesAndStepsOnAfterEachInsert) 
   CChordDlg dlg(m_doc, Ed(), At(5), nullptr, 0, CChordDlg::IDS_INSERT_CAPTION, &m_recorder);
   CString okText, cancelText;
   bool applyShown = true;
-  g_script = [&](CDialog& d) {
+  g_script = [&](CWnd& d) {
     d.GetDlgItemText(IDOK, okText);
     d.GetDlgItemText(IDCANCEL, cancelText);
     applyShown = d.GetDlgItem(ID_APPLY_NOW)->IsWindowVisible();
@@ -1655,7 +1656,7 @@ TEST_F(Tools, ChangingAChordReplacesItAndTheBassPageFollowsItsRoot) {
   CChordDlg dlg(m_doc, Ed(), At(3), record, 8, CChordDlg::IDS_CHANGE_CAPTION, &m_recorder, 1);
   dlg.SetEvent(m_canvas->Chords()[0].event);
   bool noneChecked = false, typesOff = false, typesBack = false, applyShown = false;
-  g_script = [&](CDialog& d) {
+  g_script = [&](CWnd& d) {
     applyShown = d.GetDlgItem(ID_APPLY_NOW)->IsWindowVisible();
     CChordPropPage& bass = dlg.Page(1);
     noneChecked = bass.IsDlgButtonChecked(CChordPropPage::IDC_ROOT_NONE) == BST_CHECKED;
@@ -1702,7 +1703,7 @@ TEST_F(Tools, TheBlockPageWritesMutesAndMovesTheBlockOnlyWhenItsTimesChanged) {
     page.SetBlock(Ed(), a, m_canvas.get());
     sheet.AddPage(&page);
     CString file, measures;
-    g_script = [&](CDialog&) {
+    g_script = [&](CWnd&) {
       page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_FILE, file);
       page.GetDlgItemText(CStyleTrkBlkPropPage::IDC_MEASURES, measures);
       for (int i = 0; i < 8; ++i)
@@ -1760,7 +1761,7 @@ TEST_F(MelodyBlocks, TheTreeTicksTracksWholeOrPartlyAndOkGivesTheTickedBlocks) {
   dlg.m_pairs = {{melody, melodyBlock}, {other, reinterpret_cast<POSITION>(0x1234)}};
   std::vector<std::string> labels;
   std::vector<int> ticks;
-  g_script = [&](CDialog&) {
+  g_script = [&](CWnd&) {
     CTreeCtrl& tree = dlg.Tree();
     for (HTREEITEM t = tree.GetRootItem(); t; t = tree.GetNextSiblingItem(t)) {
       labels.emplace_back(static_cast<const char*>(tree.GetItemText(t)));
@@ -1783,7 +1784,7 @@ TEST_F(MelodyBlocks, TheTreeTicksTracksWholeOrPartlyAndOkGivesTheTickedBlocks) {
   // Clear All and OK: nothing.
   CSelectBlockDlg none(Ed(), view);
   none.m_pairs = {{melody, melodyBlock}};
-  g_script = [&](CDialog& d) {
+  g_script = [&](CWnd& d) {
     d.SendMessage(WM_COMMAND, MAKEWPARAM(CSelectBlockDlg::IDC_CLEAR_ALL, BN_CLICKED), 0);
     d.SendMessage(WM_COMMAND, IDOK, 0);
   };
@@ -1796,7 +1797,7 @@ TEST_F(MelodyBlocks, ARunWithoutMelodyAsksForItThenTheSetupCommandKeepsTheChoice
   ASSERT_NE(view, nullptr);
   Ed()->GetSelBlockList().RemoveAll();
   bool asked = false;
-  g_script = [&](CDialog& d) {
+  g_script = [&](CWnd& d) {
     auto* dlg = dynamic_cast<CSelectBlockDlg*>(&d);
     ASSERT_NE(dlg, nullptr);
     asked = true;

@@ -784,9 +784,9 @@ void CParamBox::OnKillFocus(CWnd* pNewWnd) {
   CWnd::OnKillFocus(pNewWnd);
   m_hasFocus = FALSE;
   RedrawCell(m_curCol, m_curRow);
-  const HWND to = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-  if ((m_pCombo || m_pSpin) && to != m_pCombo->GetSafeHwnd() && to != m_pSpin->GetSafeHwnd() &&
-      !(m_pEdit && to == m_pEdit->GetSafeHwnd()))
+  const auto handle = [](const CWnd* w) { return w ? w->GetSafeHwnd() : nullptr; };
+  const HWND to = handle(pNewWnd);
+  if ((m_pCombo || m_pSpin) && to != handle(m_pCombo) && to != handle(m_pSpin) && !(m_pEdit && to == handle(m_pEdit)))
     EndEdit();
 }
 

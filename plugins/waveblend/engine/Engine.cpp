@@ -254,7 +254,9 @@ void CMixInsert::QueueEvents(const zep::vst::VstEvents* events) {
     for (auto& d : m_pending.dumps) std::vector<char>().swap(d);
     m_staleDumps = false;
   }
-  for (int32_t i = 0; i < events->numEvents; ++i) m_pending.Add(events->events[i]);
+  // The list runs past the record's declared two entries.
+  zep::vst::VstEvent* const* list = events->events;
+  for (int32_t i = 0; i < events->numEvents; ++i) m_pending.Add(list[i]);
 }
 
 void CMixInsert::DeliverEvents() {

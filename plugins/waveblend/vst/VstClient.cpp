@@ -579,8 +579,9 @@ void CVstClient::SendEvents(VstEvents* events) { Ask(effProcessEvents, 0, 0, eve
 
 void CVstClient::ReceiveEvents(const VstEvents* events) {
   if (!events || !m_site) return;
+  VstEvent* const* list = events->events;  // runs past the record's declared two entries
   for (int32_t i = 0; i < events->numEvents; ++i) {
-    const VstEvent* e = events->events[i];
+    const VstEvent* e = list[i];
     if (!e || e->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
     const auto status = static_cast<BYTE>(midi->midiData[0]);

@@ -207,7 +207,8 @@ TEST(VstEvents, SongEventsBecomeTheirMidiMessages) {
     buffer.AddHostEvent(e, true);
     ASSERT_EQ(buffer.Count(), static_cast<int>(c.midi.size())) << c.kind;
     for (size_t i = 0; i < c.midi.size(); ++i) {
-      const auto* m = reinterpret_cast<const VstMidiEvent*>(buffer.GetEvents()->events[i]);
+      VstEvent* const* list = buffer.GetEvents()->events;  // runs past the record's two entries
+      const auto* m = reinterpret_cast<const VstMidiEvent*>(list[i]);
       EXPECT_EQ((std::array<int, 3>{static_cast<BYTE>(m->midiData[0]), static_cast<BYTE>(m->midiData[1]),
                                      static_cast<BYTE>(m->midiData[2])}),
                 c.midi[i])
