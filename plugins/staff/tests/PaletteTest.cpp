@@ -61,9 +61,10 @@ TEST_F(StaffPalette, WithoutAPaletteThePageAnswersItsDefaultsAndThePaletteComman
   EXPECT_EQ(p.bar, 0);
   EXPECT_EQ(p.page, 0);
   const StaffInputSetting s = Input(p.input);
+
   EXPECT_EQ(s.note, 2);
   EXPECT_EQ(s.addNote, 255);
-  EXPECT_EQ(s.dot, 0);
+  EXPECT_EQ(LONG{s.dot}, 0);
   EXPECT_EQ(s.tuplet, 255);
   EXPECT_EQ(s.gate, 100);
   EXPECT_EQ(s.velocity, 5);
@@ -109,7 +110,7 @@ TEST_F(StaffPalette, TheRegisteredPaletteTakesTheStoredSettingsAndKeepsThemForTh
   ASSERT_NE(frame, nullptr);
   s = Input(Palette(frame).input);
   EXPECT_EQ(s.note, 5);
-  EXPECT_EQ(s.dot, 1);
+  EXPECT_EQ(LONG{s.dot}, 1);
   EXPECT_EQ(s.velocity, 5);
 }
 
@@ -179,7 +180,7 @@ TEST_F(StaffPalette, PaletteCommandsSetTheValueOnTheirPage) {
       EXPECT_EQ(s.note, c.note) << c.command;
     }
     if (c.dot >= 0) {
-      EXPECT_EQ(s.dot, c.dot) << c.command;
+      EXPECT_EQ(LONG{s.dot}, c.dot) << c.command;
     }
     if (c.tuplet >= 0) {
       EXPECT_EQ(s.tuplet, c.tuplet) << c.command;

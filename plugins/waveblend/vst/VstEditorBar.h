@@ -23,6 +23,7 @@ class CVstEditorBar : public CWnd {
   static constexpr int kHeight = 32;
   static constexpr UINT kBarId = 10242, kOnId = 10243, kProgramsId = 10290, kListId = 10244;
   explicit CVstEditorBar(CVstClient* client) : m_client(client) {}
+  ~CVstEditorBar() override { m_menu.DestroyMenu(); }
   BOOL Open(CWnd* frame, int width);
   // The programs again, the current one selected; the on/off button from the insert.
   void Fill();

@@ -103,6 +103,7 @@ LRESULT CVstClientFrame::OnProgramsChanged(WPARAM, LPARAM) {
 void CVstClientFrame::OnDestroy() {
   if (m_client) m_client->SetEditor(nullptr);
   CVstBasicFrame::OnDestroy();
+  m_menu.DestroyMenu();
 }
 
 // ---- The plug-in's own editor ----
@@ -215,6 +216,7 @@ LRESULT CVstFrame::OnSizeWindow(WPARAM width, LPARAM height) {
 void CVstFrame::OnDestroy() {
   if (m_client) m_client->SetEditor(nullptr);
   CFrameWnd::OnDestroy();
+  m_menu.DestroyMenu();
 }
 
 }  // namespace zep::mixvst
