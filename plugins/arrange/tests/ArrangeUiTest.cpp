@@ -1395,7 +1395,9 @@ TEST_F(Tools, TheContextMenuGraysWhatTheSelectionCannotTake) {
     CMenu menu;
     CMenu* popup = m_canvas->PrepareContextMenu(menu);
     EXPECT_NE(popup, nullptr);
-    return popup && (popup->GetMenuState(id, byPosition ? MF_BYPOSITION : MF_BYCOMMAND) & MF_GRAYED) != 0;
+    const bool result = popup && (popup->GetMenuState(id, byPosition ? MF_BYPOSITION : MF_BYCOMMAND) & MF_GRAYED) != 0;
+    menu.DestroyMenu();
+    return result;
   };
   const UINT blockItems[] = {arrange::ID_CONTEXT_EXPAND, arrange::ID_REPLACE_STYLE, arrange::ID_CONTEXT_PROPERTIES};
   // Nothing selected.
@@ -1406,6 +1408,7 @@ TEST_F(Tools, TheContextMenuGraysWhatTheSelectionCannotTake) {
     CMenu menu;
     CMenu* popup = m_canvas->PrepareContextMenu(menu);
     EXPECT_TRUE(popup->GetMenuState(arrange::ID_TOOL_ARROW + 2, MF_BYCOMMAND) & MF_CHECKED);
+    menu.DestroyMenu();
   }
   // Right-click on an unselected block while another is selected.
   m_canvas->SelectedBlocks().assign({a});
@@ -1505,6 +1508,7 @@ TEST_F(Tools, TheReplaceStylePopupListsAtMostThirtyTwoSections) {
   CString last;
   popup.GetMenuString(arrange::ID_REPLACE_SECTION_FIRST + 31, last, MF_BYCOMMAND);
   EXPECT_EQ(last, CString("Main 31 (1)"));
+  popup.DestroyMenu();
   // A section of the block's own style taken from the popup.
   m_canvas->SendMessage(WM_COMMAND, arrange::ID_REPLACE_SECTION_FIRST + 2, 0);
   Settle();

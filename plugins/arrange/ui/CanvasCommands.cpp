@@ -67,8 +67,9 @@ void CArrangeCanvas::ShowContextMenu(int screenX, int screenY) {
   if (!Attached()) return;
   CMenu menu;
   CMenu* popup = PrepareContextMenu(menu);
-  if (!popup) return;
-  const UINT chosen = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenX, screenY, this);
+  const UINT chosen =
+      popup ? popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenX, screenY, this) : 0;
+  menu.DestroyMenu();  // a CMenu leaves the menu it loaded alive
   if (!chosen) return;
   SendMessage(WM_COMMAND, chosen, 0);
   m_keyboardMenu = FALSE;

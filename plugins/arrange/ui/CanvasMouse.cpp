@@ -706,7 +706,10 @@ void CArrangeCanvas::ShowStyleChoiceMenu() {
   CMenu menu;
   if (!menu.LoadMenu(arrange::IDR_STYLE_MENU)) return;
   CMenu* popup = menu.GetSubMenu(0);
-  if (!popup) return;
+  if (!popup) {
+    menu.DestroyMenu();
+    return;
+  }
   for (UINT id = arrange::ID_STYLE_SECTION_FIRST; id < arrange::ID_STYLE_SECTION_FIRST + 32; ++id)
     popup->DeleteMenu(id, MF_BYCOMMAND);
   CCreateStyleDlg chooser;
@@ -721,6 +724,7 @@ void CArrangeCanvas::ShowStyleChoiceMenu() {
   CPoint at;
   ::GetCursorPos(&at);
   popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
+  menu.DestroyMenu();  // a CMenu leaves the menu it loaded alive
 }
 
 BOOL CArrangeCanvas::CreateBlockFromSection(int i) {
