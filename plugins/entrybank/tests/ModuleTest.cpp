@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,113 @@ TEST_F(Module, ASongsManagerNamesItsVoices) {
   EXPECT_EQ(zep::FromUtf16(r.name), "Strings1");
   CoTaskMemFree(r.name);
   delete song;
+}
+
+// The models the installed databases describe, as a song's manager lists them for the tone
+// generator settings, and the detail set-ups it keeps for any identity across songs.
+TEST_F(Module, ASongsManagerListsTheInstalledModelsAndKeepsTheirDetails) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string other = "Software\\Veltra\\CustomDB\\{5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}\\";
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "Module B").c_str(), "DeviceID",
+                           "{7E570003-0000-0000-0000-000000000000}");
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "Module A").c_str(), "DeviceID",
+                           "{7E570001-0001-0000-0000-000000000000}");
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "No Identity").c_str(), "DeviceID", "not a guid");
+  zep::com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Veltra\\EntryBank");
+
+  auto* song = new CBrevanoDoc;
+  IDatabaseManager* db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  DatabaseRequest request{};
+  request.flags = DBREQ_TONEGENERATORS;
+  IDatabaseRecordEnum* list = nullptr;
+  ASSERT_EQ(db->EnumControllers(&request, &list), S_OK);
+  std::vector<std::pair<std::string, std::string>> models;
+  POSITION pos = nullptr;
+  ASSERT_EQ(list->GetHeadPosition(&pos), S_OK);
+  while (pos) {
+    DatabaseRequest entry{};
+    ASSERT_EQ(list->GetNext(&pos, &entry), S_OK);
+    OLECHAR id[40];
+    StringFromGUID2(entry.device, id, 40);
+    models.emplace_back(zep::FromUtf16(entry.name), zep::FromUtf16(id));
+    EXPECT_EQ(entry.event.kind, MPEVENT_EMPTY);  // no group text
+    EXPECT_EQ(entry.event.attach, nullptr);
+  }
+  list->Release();
+  // Databases in their key order, each one's models in theirs; an entry without an identity is
+  // left out.
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Module A", "{7E570001-0001-0000-0000-000000000000}"},
+      {"Module B", "{7E570003-0000-0000-0000-000000000000}"},
+      {"EntryBank Database Manager", "{7D244920-E0D4-4DAA-8CE8-9EF778FF9AA4}"}};
+  EXPECT_EQ(models, expected);
+  // Neither kind: refused, as before.
+  request.flags = DBREQ_VOICE;
+  EXPECT_EQ(db->EnumControllers(&request, &list), E_INVALIDARG);
+
+  IDatabaseData* data = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDatabaseData, reinterpret_cast<void**>(&data)), S_OK);
+  DatabaseDetailList details{};
+  ASSERT_EQ(data->GetData(&DBDATA_DETAILLIST, sizeof details, &details), S_OK);
+  ASSERT_EQ(details.count, 3u);
+  EXPECT_EQ(details.toneGenerators[2][0], 0x7D244920u);
+  CoTaskMemFree(details.toneGenerators);
+  // An identity never set up answers the defaults: no file, no extension, one at a time.
+  DatabaseSetupFile file{{0x7E570001, 1, 0, 0}, nullptr, nullptr};
+  ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  EXPECT_EQ(zep::FromUtf16(file.path), "");
+  EXPECT_EQ(zep::FromUtf16(file.extension), "");
+  CoTaskMemFree(file.path);
+  CoTaskMemFree(file.extension);
+  DatabaseMaximum maximum{{0x7E570001, 1, 0, 0}, 0};
+  ASSERT_EQ(data->GetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), S_OK);
+  EXPECT_EQ(maximum.maximum, 1);
+  // Bad records are refused and store nothing.
+  const struct {
+    const GUID* key;
+    DWORD size;
+  } refused[] = {{&DBDATA_MAXIMUM, sizeof maximum - 1}, {&DBDATA_SETUPFILE, sizeof maximum}, {&IID_IDatabaseData, sizeof maximum}};
+  maximum.maximum = 9;
+  for (const auto& r : refused) EXPECT_EQ(data->SetData(r.key, r.size, &maximum), E_INVALIDARG);
+  maximum.maximum = 0;
+  EXPECT_EQ(data->SetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), E_INVALIDARG);
+  // Stored for any identity, listed or not, the caller keeping its string.
+  std::u16string path = zep::ToUtf16("/songs/setups/strings.tpm");
+  file.path = path.data();
+  file.extension = nullptr;
+  EXPECT_EQ(data->SetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  maximum.maximum = 4;
+  EXPECT_EQ(data->SetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), S_OK);
+  DatabaseMaximum unlisted{{0x11111111, 2, 3, 4}, 200};
+  EXPECT_EQ(data->SetData(&DBDATA_MAXIMUM, sizeof unlisted, &unlisted), S_OK);
+  data->Release();
+  delete song;
+
+  // Another song's manager finds them again.
+  song = new CBrevanoDoc;
+  db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(db->QueryInterface(IID_IDatabaseData, reinterpret_cast<void**>(&data)), S_OK);
+  file = DatabaseSetupFile{{0x7E570001, 1, 0, 0}, nullptr, nullptr};
+  ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  EXPECT_EQ(zep::FromUtf16(file.path), "/songs/setups/strings.tpm");
+  CoTaskMemFree(file.path);
+  CoTaskMemFree(file.extension);
+  const struct {
+    DWORD id[4];
+    int maximum;
+  } kept[] = {{{0x7E570001, 1, 0, 0}, 4}, {{0x11111111, 2, 3, 4}, 200}, {{0x7E570003, 0, 0, 0}, 1}};
+  for (const auto& k : kept) {
+    DatabaseMaximum m{};
+    std::copy(std::begin(k.id), std::end(k.id), m.toneGenerator);
+    ASSERT_EQ(data->GetData(&DBDATA_MAXIMUM, sizeof m, &m), S_OK);
+    EXPECT_EQ(m.maximum, k.maximum);
+  }
+  data->Release();
+  delete song;
+  zep::com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Veltra\\EntryBank");
 }
 
 // {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database.
