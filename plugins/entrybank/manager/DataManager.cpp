@@ -180,9 +180,9 @@ STDMETHODIMP CDataManager::GetPageClass(DatabaseRequest* r, GUID* page, IUnknown
       e->storedId = r->id;
     }
     const BYTE* data = (r->event.kind & MPEVENT_SYSEX) ? r->event.data : nullptr;
-    const int kind = !m_resolver ? 1
-                                 : CSysexDescriber(m_host, e ? e->voiceTable : nullptr, e ? e->gmLevel : 0)
-                                       .PageKind(data, data ? r->event.length : 0);
+    CSysexDescriber describer(m_host, e ? e->voiceTable : nullptr, e ? e->gmLevel : 0);
+    describer.SetEventId(r->id);
+    const int kind = !m_resolver ? 1 : describer.PageKind(data, data ? r->event.length : 0);
     switch (kind) {
       case 1: return E_INVALIDARG;
       case 2: *page = CLSID_LetterPage; break;

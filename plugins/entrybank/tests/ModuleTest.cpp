@@ -21,6 +21,8 @@
 namespace entrybank::test {
 namespace {
 
+using Bytes = std::vector<BYTE>;
+
 constexpr const char* kManagerClsid = "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}";
 constexpr const char* kCustomEntry =
     "Software\\Veltra\\CustomDB\\{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}\\EntryBank Database Manager";
@@ -503,6 +505,76 @@ TEST_F(Module, VoicesAndDrumKeysGetTheirIcons) {
   db->Release();
   CoUninitialize();
   std::filesystem::remove_all(folder);
+}
+
+// In a song, an effect parameter means what the last change of its effect type before it in its
+// block set; before any, the type's default. Its name and page follow.
+TEST_F(Module, EffectParametersFollowTheTypeSetBeforeThemInTheirBlock) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string device = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  auto* song = new CBrevanoDoc;
+  ASSERT_TRUE(song->CreateDefaultSong());
+  IDatabaseManager* db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51, 0, 0, {}};
+  d.gmLevel = 2;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+
+  POSITION track = song->Tracks().GetHeadPosition();
+  SongList<CTrack>::GetNext(track);  // past the conductor track
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(song->BeginUndo("effects"));
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.end = 3840;
+  const POSITION block = song->InsertBlock(track, &bd, TRUE, 0, nullptr);
+  ASSERT_NE(block, nullptr);
+  std::vector<Bytes> messages = {{0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 19, 0xF7},      // parameter 1, Hall
+                                 {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 2, 0, 0xF7},    // the type: Plate
+                                 {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 100, 0xF7},     // another parameter
+                                 {0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 10, 0xF7}};     // parameter 1, Plate
+  std::vector<POSITION> events;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SongEventData e;
+    InitSongEventData(&e);
+    e.kind = EVK_SYSEX;
+    e.time = static_cast<int>(240 * i);
+    e.size = static_cast<DWORD>(messages[i].size());
+    e.data = messages[i].data();
+    events.push_back(song->InsertEvent(track, block, &e, FALSE, 0));
+    ASSERT_NE(events.back(), nullptr);
+  }
+  song->EndUndo(TRUE);
+
+  const struct {
+    size_t event;
+    const char* name;
+    HRESULT page;
+  } cases[] = {
+      {0, "REVERB:Reverb Time:2.0 s", S_OK},   // the data selection page
+      {3, "REVERB:Plate Level:10 ", E_INVALIDARG},  // Plate does not use it: no page
+  };
+  for (const auto& c : cases) {
+    DatabaseRequest r{};
+    r.id = MPOBJECTID{track, block, events[c.event]};
+    r.event.kind = MPEVENT_SYSEX;
+    r.event.length = static_cast<DWORD>(messages[c.event].size());
+    r.event.data = messages[c.event].data();
+    EXPECT_EQ(Name(db, r), std::make_pair(S_OK, std::string(c.name)));
+    r.flags = DBREQ_SYSEXDATA;
+    GUID page{};
+    IUnknown* link = nullptr;
+    EXPECT_EQ(db->GetPageClass(&r, &page, &link), c.page) << c.name;
+    if (link) link->Release();
+  }
+  delete song;
 }
 
 }  // namespace
