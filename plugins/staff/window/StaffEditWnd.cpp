@@ -301,6 +301,24 @@ void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
     }
 }
 
+void CStaffEditWnd::InsertSameNote() {
+  if (!m_caretShown) return;
+  StaffInputSetting setting;
+  for (CWnd* w = GetParent(); w; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) {
+      setting = page->GetPalettePage() == 8 ? page->GetPaletteDrumInputSetting() : page->GetPaletteInputSetting();
+      break;
+    }
+  if (setting.note > 6) setting.note = 2;
+  const int length = std::max(1, InputLength(setting, m_layout.m_tpq) * setting.gate / 100);
+  StopPreviewNotes();
+  std::vector<int> sounded;
+  const UINT refused = m_layout.InsertSameNote(m_cursorTime, length, setting.velocityValue, &sounded);
+  for (int note : sounded) PlayPreviewNote(note, setting.velocityValue, 0, 64);
+  if (!sounded.empty()) StartPreviewTimer();
+  Edited(refused);
+}
+
 BOOL CStaffEditWnd::PenInput(int x, int y) {
   const int row = m_layout.RowAtY(y);
   if (row >= 0 && row != m_layout.m_curRow) {
@@ -606,6 +624,12 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
+    case ID_INSERT_SAME:
+    case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
+    case ID_APPEND_FORWARD:
+    case ID_APPEND_NEXT:
+      if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
+      return TRUE;
     default: return CCaretRollWnd::RunEditCommand(id);
   }
 }

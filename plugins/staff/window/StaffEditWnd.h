@@ -82,6 +82,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   void OpenRepeatDialog();
   // A message box of the staff with the string.
   void Tell(UINT stringId) { Message(stringId); }
+  // The notes that start at the latest note start before the caret, copied to the caret at the
+  // palette's length and velocity and sounded.
+  void InsertSameNote();
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
