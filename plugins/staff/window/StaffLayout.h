@@ -11,6 +11,7 @@
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/notation/StaffLine.h"
+#include "plugins/staff/plugin/MasterMarks.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffSetting.h"
 #include "plugins/staff/plugin/StaffTables.h"
@@ -182,6 +183,9 @@ class CStaffLayout {
   void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawSelectionRect(CDC* dc, const CRect& invalid);
   void DrawCaretLine(CDC* dc, const CRect& invalid);
+  // The conductor's marks over one staff: repeat bars on every staff, the ending jump signs on
+  // the last, the others on the first; `top` is the staff's top line.
+  void DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth);
   // The key and time signature of a conductor change on one staff, in the header before its
   // measure: x where the header starts, top the staff's top line.
   void DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
@@ -190,6 +194,7 @@ class CStaffLayout {
   CStaffDoc* m_doc;
   std::vector<Row> m_rows;
   CStaffTables m_tables;
+  CStaffMasterMarks m_masterMarks;
   std::vector<Segment> m_segments;
   CStaffFont m_font;
   CFont m_screenFont;
