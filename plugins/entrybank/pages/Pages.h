@@ -1,0 +1,11 @@
+// The data-entry page classes the module serves, by their creation functions.
+#pragma once
+
+#include "platform/com/Unknown.h"
+
+namespace entrybank {
+
+HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv);
+
+}  // namespace entrybank
