@@ -21,6 +21,7 @@ class EntryBankApp : public CWinApp {
 // The pages not listed here are registered but not built yet.
 const zep::com::ClassEntry kClasses[] = {
     {&CLSID_DatabaseManager, zep::com::CreateObject<entrybank::CDataManager>},
+    {&CLSID_VoicePage, entrybank::CreateVoicePage},
     {&CLSID_ControllerPage, entrybank::CreateControllerPage},
     {&CLSID_BitmapPage, entrybank::CreateBitmapPage},
 };

@@ -3,6 +3,7 @@
 #include "framework/doc/PlugApp.h"
 #include "plugins/entrybank/pages/BitmapView.h"
 #include "plugins/entrybank/pages/ControllerView.h"
+#include "plugins/entrybank/pages/VoiceView.h"
 
 namespace entrybank {
 namespace {
@@ -10,6 +11,11 @@ namespace {
 class CControllerPropPage final : public CDMPropPage {
  public:
   CControllerPropPage() : CDMPropPage(kControllerPage) {}
+};
+
+class CVoicePropPage final : public CDMPropPage {
+ public:
+  CVoicePropPage() : CDMPropPage(kVoicePage) {}
 };
 
 class CBitmapPropPage final : public CDMPropPage {
@@ -21,6 +27,9 @@ class CBitmapPropPage final : public CDMPropPage {
 
 HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CControllerPropPage>(outer, riid, ppv);
+}
+HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CVoicePropPage>(outer, riid, ppv);
 }
 HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CBitmapPropPage>(outer, riid, ppv);

@@ -5,6 +5,7 @@
 
 namespace entrybank {
 
+HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv);
 

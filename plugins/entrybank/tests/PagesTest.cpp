@@ -11,6 +11,7 @@
 #include "interfaces/Database.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/Resource.h"
@@ -164,9 +165,9 @@ TEST_F(Pages, FollowThePropertyPageProtocol) {
   page->Release();
   page = nullptr;
   // Pages not built yet are not served.
-  IPropertyPage* voice = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_VoicePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                             reinterpret_cast<void**>(&voice)), CLASS_E_CLASSNOTAVAILABLE);
+  IPropertyPage* other = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_SysexTemplatePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&other)), CLASS_E_CLASSNOTAVAILABLE);
 
   Open(CLSID_BitmapPage);
   RECT r{0, 0, 300, 200};
@@ -320,10 +321,74 @@ TEST_F(Pages, TheBitmapPageWithoutAMessageStoresNothing) {
   EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
 }
 
+// The voice page: the device's Patch.ini and the built-in GM tables as roots; a bank alone
+// stores nothing, a voice stores its whole address; a voice change notice selects it again.
+TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
+  OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
+  auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::string> roots;
+  for (HTREEITEM h = tree->GetRootItem(); h; h = tree->GetNextSiblingItem(h))
+    roots.emplace_back(static_cast<LPCTSTR>(tree->GetItemText(h)));
+  EXPECT_EQ(roots, (std::vector<std::string>{"Native", "GM"}));  // no voice table: no "ZV"
+  EXPECT_EQ(Stored().kind, MPEVENT_VOICE);  // the empty record became an empty program change
+  Picture("voice_page_en");
+  auto child = [&](HTREEITEM parent, const char* text) {
+    for (HTREEITEM h = tree->GetChildItem(parent); h; h = tree->GetNextSiblingItem(h))
+      if (tree->GetItemText(h) == text) return h;
+    return HTREEITEM{};
+  };
+  const HTREEITEM native = tree->GetRootItem();
+  const HTREEITEM bank = child(native, "Bank 65");
+  ASSERT_NE(bank, nullptr);
+  tree->SelectItem(bank);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);  // a bank alone is no voice
+  const HTREEITEM stage = child(child(bank, "Group 65-0"), "Stage Piano");
+  ASSERT_NE(stage, nullptr);
+  tree->SelectItem(stage);
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_VOICE);
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{65, 0, 3}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  const HTREEITEM gm = tree->GetNextSiblingItem(native);
+  const HTREEITEM piano = tree->GetChildItem(tree->GetChildItem(tree->GetChildItem(gm)));
+  ASSERT_NE(piano, nullptr);
+  tree->SelectItem(piano);
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{121, 0, 0}));
+
+  // The manager told of another voice: the page selects it.
+  DatabaseRequest r{};
+  r.flags = DBREQ_VOICE;
+  r.event.kind = MPEVENT_VOICE;
+  r.event.bytes[0] = 65, r.event.bytes[2] = 3;
+  ASSERT_EQ(manager->NotifyChange(&r), S_OK);
+  AfxProcessEvents(100);
+  EXPECT_EQ(tree->GetSelectedItem(), stage);
+
+  // Opened again, the page shows the stored voice chosen.
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Open(CLSID_VoicePage);
+  tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "Stage Piano");
+  tree->Expand(tree->GetNextSiblingItem(tree->GetRootItem()), TVE_EXPAND);
+  AfxProcessEvents(50);
+  Picture("voice_page_chosen_en");
+}
+
 // The same pages with the Japanese dialogs, for their pictures.
 TEST_F(Pages, PicturesInJapanese) {
   const LANGID was = AfxGetUILanguage();
   AfxSetUILanguage(1041);
+  OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
+  Picture("voice_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
   OpenByRequest(DBREQ_CONTROLLER, CLSID_ControllerPage);
   Picture("controller_page_ja");
   hostWnd.ReleasePage();

@@ -100,8 +100,20 @@ class CStaffLayout {
   // A note of the length entered at the point on the current staff in the current block, as
   // one undoable edit; 0 when entered, else the string of the refusal.
   UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
-  // The same at a time and note number.
-  UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr);
+  // The same at a time and note number; on the channel given, else the track's.
+  UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);
+  // ---- tablature of the current staff
+  // The string (0 the top line) under a client y.
+  int TabStringAtY(int y) const;
+  // The note a fret of a string plays (0..127) and the string's channel; a string past the
+  // staff's strings is the first. FALSE when the current staff is no tablature.
+  BOOL TabNote(int string, int fret, int* channel, int* note) const;
+  // The string a note's channel names and the fret it is played at there (0 when out of reach);
+  // FALSE when no string has the channel.
+  BOOL TabFretOf(int channel, int note, int* string, int* fret) const;
+  // A host note of the current staff moved to another fret of its string, as one undoable edit
+  // "Event change"; FALSE when nothing changed.
+  BOOL SetFretOfNote(POSITION block, POSITION event, int fret);
   // The note a staff step names at a time in the key in force there.
   int NoteOfStepInKey(int step, int time) const;
   // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
