@@ -7,6 +7,8 @@ namespace entrybank {
 
 HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateSysexDataPage(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateLetterPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv);
 
 }  // namespace entrybank

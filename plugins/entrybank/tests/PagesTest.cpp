@@ -11,6 +11,7 @@
 #include "interfaces/Database.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
@@ -379,6 +380,85 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   Picture("voice_page_chosen_en");
 }
 
+// Stores a system exclusive message as the current device's event.
+void StoreMessage(IDatabasePageLink* link, Bytes& message) {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_SYSEX;
+  e.length = static_cast<DWORD>(message.size());
+  e.data = message.data();
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+}
+
+// The data selection page lists a master message's values and writes the picked line's value;
+// the manager names it for such a message.
+TEST_F(Pages, TheDataSelectionPageWritesThePickedValue) {
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  DatabaseRequest r{};
+  r.flags = DBREQ_SYSEXDATA;
+  r.event.kind = MPEVENT_SYSEX;
+  r.event.length = static_cast<DWORD>(volume.size());
+  r.event.data = volume.data();
+  GUID clsid{};
+  IUnknown* named = nullptr;
+  ASSERT_EQ(manager->GetPageClass(&r, &clsid, &named), S_OK);  // stores the message too
+  named->Release();
+  ASSERT_EQ(clsid, CLSID_SysexDataPage);
+  Open(clsid);
+  auto* list = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2035)));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 128);
+  CString text;
+  list->GetText(100, text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "100");
+  EXPECT_EQ(list->GetCurSel(), -1);  // a universal message is not marked
+  Picture("sysex_data_page_en");
+  list->SetCurSel(90);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2035, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_SYSEX);
+  EXPECT_EQ(storedData, (Bytes{0x7F, 0x7F, 0x04, 0x01, 0x00, 90, 0xF7}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+}
+
+// The display letter page: the letters from the start offset, at most up to the 32nd; each
+// change rewrites the letters; a start past the display takes none.
+TEST_F(Pages, TheLetterPageRewritesTheLetters) {
+  const struct {
+    BYTE start;
+    Bytes letters;
+    const char* shown;
+    const char* typed;
+    Bytes stored;  // after the typing; empty: nothing stored
+  } cases[] = {
+      {0, {'H', 'e', 'l', 'l', 'o'}, "Hello", "Hi", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'i', 0xF7}},
+      {20, {'H', 'e', 'l', 'l', 'o'}, "Hello", "", {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 0xF7}},
+      {0, {'A', 'b', 0, 'c', 'd'}, "Ab", "Abc", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'A', 'b', 'c', 0xF7}},
+      {20, {'H', 'i'}, "Hi", "ABCDEFGHIJKLMNOP",
+       {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0xF7}},
+      {32, {'L', 'a', 't', 'e'}, "", "Late!", {}},
+  };
+  for (const auto& c : cases) {
+    Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, c.start};
+    message.insert(message.end(), c.letters.begin(), c.letters.end());
+    message.push_back(0xF7);
+    StoreMessage(link, message);
+    Open(CLSID_LetterPage);
+    HWND edit = ::GetDlgItem(view, 2004);
+    char shown[64] = {};
+    ::GetWindowText(edit, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), c.shown);
+    if (c.start == 0 && c.letters.size() == 5 && c.letters[2] == 'l') Picture("letter_page_en");
+    ::SetWindowText(edit, c.typed);
+    Stored();
+    EXPECT_EQ(storedData, c.stored.empty() ? message : c.stored) << c.typed;
+    hostWnd.ReleasePage();
+    page->Release();
+    page = nullptr;
+    frame->DestroyWindow();
+    frame = nullptr;
+  }
+}
+
 // The same pages with the Japanese dialogs, for their pictures.
 TEST_F(Pages, PicturesInJapanese) {
   const LANGID was = AfxGetUILanguage();
@@ -405,6 +485,22 @@ TEST_F(Pages, PicturesInJapanese) {
   ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
   Open(CLSID_BitmapPage);
   Picture("bitmap_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes letters = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'e', 'l', 'l', 'o', 0xF7};
+  StoreMessage(link, letters);
+  Open(CLSID_LetterPage);
+  Picture("letter_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  StoreMessage(link, volume);
+  Open(CLSID_SysexDataPage);
+  Picture("sysex_data_page_ja");
   AfxSetUILanguage(was);
 }
 
