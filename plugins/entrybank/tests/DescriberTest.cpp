@@ -77,7 +77,9 @@ TEST(Describer, TypedValuesComeBackAsShown) {
   Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0, 0, 0xF7};
   const auto values = d.ListValues(volume.data(), volume.size());
   ASSERT_EQ(values.size(), 128u);
-  EXPECT_EQ(values[100].text, "Master Volume:100");
+  EXPECT_EQ(values[100].text, "100");
+  ASSERT_TRUE(d.SetFromText(volume.data(), volume.size(), values[100].text));  // a listed text reads back
+  EXPECT_EQ(volume[5], 100);
   EXPECT_EQ(values[100].item, 100u);
 }
 

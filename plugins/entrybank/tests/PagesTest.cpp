@@ -11,6 +11,7 @@
 #include "interfaces/Database.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
@@ -18,6 +19,7 @@
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 #include "platform/com/Object.h"
+#include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/entrybank/pages/BitmapPicture.h"
 
@@ -379,6 +381,149 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   Picture("voice_page_chosen_en");
 }
 
+// Stores a system exclusive message as the current device's event.
+void StoreMessage(IDatabasePageLink* link, Bytes& message) {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_SYSEX;
+  e.length = static_cast<DWORD>(message.size());
+  e.data = message.data();
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+}
+
+// The data selection page lists a master message's values and writes the picked line's value;
+// the manager names it for such a message.
+TEST_F(Pages, TheDataSelectionPageWritesThePickedValue) {
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  DatabaseRequest r{};
+  r.flags = DBREQ_SYSEXDATA;
+  r.event.kind = MPEVENT_SYSEX;
+  r.event.length = static_cast<DWORD>(volume.size());
+  r.event.data = volume.data();
+  GUID clsid{};
+  IUnknown* named = nullptr;
+  ASSERT_EQ(manager->GetPageClass(&r, &clsid, &named), S_OK);  // stores the message too
+  named->Release();
+  ASSERT_EQ(clsid, CLSID_SysexDataPage);
+  Open(clsid);
+  auto* list = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2035)));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 128);
+  CString text;
+  list->GetText(100, text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "100");
+  EXPECT_EQ(list->GetCurSel(), -1);  // a universal message is not marked
+  Picture("sysex_data_page_en");
+  list->SetCurSel(90);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2035, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_SYSEX);
+  EXPECT_EQ(storedData, (Bytes{0x7F, 0x7F, 0x04, 0x01, 0x00, 90, 0xF7}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+}
+
+// The display letter page: the letters from the start offset, at most up to the 32nd; each
+// change rewrites the letters; a start past the display takes none.
+TEST_F(Pages, TheLetterPageRewritesTheLetters) {
+  const struct {
+    BYTE start;
+    Bytes letters;
+    const char* shown;
+    const char* typed;
+    Bytes stored;  // after the typing; empty: nothing stored
+  } cases[] = {
+      {0, {'H', 'e', 'l', 'l', 'o'}, "Hello", "Hi", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'i', 0xF7}},
+      {20, {'H', 'e', 'l', 'l', 'o'}, "Hello", "", {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 0xF7}},
+      {0, {'A', 'b', 0, 'c', 'd'}, "Ab", "Abc", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'A', 'b', 'c', 0xF7}},
+      {20, {'H', 'i'}, "Hi", "ABCDEFGHIJKLMNOP",
+       {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0xF7}},
+      {32, {'L', 'a', 't', 'e'}, "", "Late!", {}},
+  };
+  for (const auto& c : cases) {
+    Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, c.start};
+    message.insert(message.end(), c.letters.begin(), c.letters.end());
+    message.push_back(0xF7);
+    StoreMessage(link, message);
+    Open(CLSID_LetterPage);
+    HWND edit = ::GetDlgItem(view, 2004);
+    char shown[64] = {};
+    ::GetWindowText(edit, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), c.shown);
+    if (c.start == 0 && c.letters.size() == 5 && c.letters[2] == 'l') Picture("letter_page_en");
+    ::SetWindowText(edit, c.typed);
+    Stored();
+    EXPECT_EQ(storedData, c.stored.empty() ? message : c.stored) << c.typed;
+    hostWnd.ReleasePage();
+    page->Release();
+    page = nullptr;
+    frame->DestroyWindow();
+    frame = nullptr;
+  }
+}
+
+// {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database with A/D presets
+// under first-level key 1: "Mic" (group 0: "Vocal Mic", "Guitar Amp") and "Line" (group 1).
+DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
+// The A/D preset page: the groups of the stored first-level key, then the chosen group's presets;
+// choosing a group stores its first preset.
+TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+  const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{8, 0, 0, {}};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  tagMPEVENT e{};
+  e.kind = MPEVENT_CONTROL;  // another kind: replaced by an empty choice
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  OpenByRequest(DBREQ_ADPRESET, CLSID_ADPresetPage);
+  CListBox* lists[3];
+  for (int i = 0; i < 3; ++i) lists[i] = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032 + i)));
+  // First-level key 0 has no group.
+  EXPECT_EQ(Stored().kind, MPEVENT_VOICE);
+  EXPECT_EQ(lists[0]->GetCount(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(lists[0]->m_hWnd));
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+
+  e = tagMPEVENT{};
+  e.kind = MPEVENT_VOICE;
+  e.bytes[0] = 1;
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_ADPresetPage);
+  for (int i = 0; i < 3; ++i) lists[i] = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032 + i)));
+  ASSERT_EQ(lists[0]->GetCount(), 2);
+  EXPECT_EQ(lists[1]->GetCount(), 2);  // Mic's presets, the group chosen first
+  EXPECT_EQ(lists[0]->GetCurSel(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(lists[2]->m_hWnd));  // never filled
+  Picture("adpreset_page_en");
+  lists[1]->SetCurSel(1);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2033, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lists[1]->m_hWnd));
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 0, 1}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  lists[0]->SetCurSel(1);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2032, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lists[0]->m_hWnd));
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 1, 0}));  // Line's first preset
+  ASSERT_EQ(lists[1]->GetCount(), 1);
+  CString text;
+  lists[1]->GetText(0, text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "Line In");
+  DatabaseRequest r{};
+  r.flags = DBREQ_ADPRESET;
+  EXPECT_EQ(manager->GetCurrentEvent(&r), E_FAIL);  // its device id is another's
+  r.device = GUID{8, 0, 0, {}};
+  ASSERT_EQ(manager->GetCurrentEvent(&r), S_OK);
+  EXPECT_EQ(zep::FromUtf16(r.name), "Line In");
+  CoTaskMemFree(r.name);
+}
+
 // The same pages with the Japanese dialogs, for their pictures.
 TEST_F(Pages, PicturesInJapanese) {
   const LANGID was = AfxGetUILanguage();
@@ -405,6 +550,22 @@ TEST_F(Pages, PicturesInJapanese) {
   ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
   Open(CLSID_BitmapPage);
   Picture("bitmap_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes letters = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'e', 'l', 'l', 'o', 0xF7};
+  StoreMessage(link, letters);
+  Open(CLSID_LetterPage);
+  Picture("letter_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  StoreMessage(link, volume);
+  Open(CLSID_SysexDataPage);
+  Picture("sysex_data_page_ja");
   AfxSetUILanguage(was);
 }
 

@@ -15,6 +15,7 @@
 #include "plugins/staff/plugin/StaffPropPage.h"
 #include "framework/plugins/RepeatDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
+#include "plugins/staff/dialogs/PercSettingDlg.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
@@ -682,6 +683,79 @@ void CStaffEditWnd::OpenNoteProperties() {
   InvalidatePane();
 }
 
+int CStaffEditWnd::PercussionNoteOf(const PropertyNote& note) {
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (!setting || setting->StaffKind() != 2 || !note.event || note.track != GetRowTrack(m_layout.m_curRow)) return -1;
+  CDocAccess read(m_pDoc);
+  tagMPEVENT e{};
+  int pitch = -1;
+  if (read.IsOpen() && m_pDoc->GetEvent(note.track, note.block, note.event, &e, MPFILTER_ALLKINDS)) {
+    if (e.kind == MPEVENT_NOTE) pitch = e.bytes[0];
+    else if (IsTaggedDataEvent(e)) pitch = e.data[1];
+  }
+  CEventTransform::ClearEventRecord(e);
+  const CStaffPercNote* drum = pitch >= 0 ? setting->Note(pitch) : nullptr;
+  return drum && drum->m_group < kPercGroups ? pitch : -1;
+}
+
+void CStaffEditWnd::ChangePercussionNote() {
+  PropertyNote note;
+  const bool found = FindPropertyNote(&note);
+  m_contextPoint.x = m_contextHead.x = -1;
+  const int pitch = found ? PercussionNoteOf(note) : -1;
+  CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (pitch < 0 || !setting) return;
+  CPercNoteChangeDlg dialog(this);
+  dialog.m_groups = &setting->m_groups;
+  dialog.m_notes = &setting->m_notes;
+  dialog.m_nNote = pitch;
+  if (dialog.DoModal() != IDOK || dialog.m_nNote < 0 || dialog.m_nNote > 127) return;
+  const POSITION track = note.track;
+  CString name;
+  name.LoadString(IDS_EVENT_CHANGE);
+  {
+    CDocEdit edit(m_pDoc, name);
+    if (!edit.IsOpen()) return;
+    auto* doc = static_cast<CStaffDoc*>(m_pDoc);
+    struct Selected {
+      POSITION block, event;
+    };
+    std::vector<Selected> selected;
+    for (POSITION p = doc->RebuildEventSelection(); p;) {
+      POSITION t = nullptr, block = nullptr;
+      CSelEventMap* map = nullptr;
+      doc->GetNextSelBlockMap(p, &t, &block, &map);
+      if (!map || t != track) continue;
+      for (POSITION m = map->GetStartPosition(); m;) {
+        void* key = nullptr;
+        void* value = nullptr;
+        map->GetNextAssoc(m, key, value);
+        selected.push_back({block, static_cast<POSITION>(key)});
+      }
+    }
+    // The note the command was asked on changes even when it is not selected.
+    if (std::none_of(selected.begin(), selected.end(), [&](const Selected& s) { return s.event == note.event; }))
+      selected.push_back({note.block, note.event});
+    for (const Selected& s : selected) {
+      _MPBLOCKINFO info{};
+      const bool link = !m_pDoc->GetBlock(track, s.block, &info, 31) || info.type == 4;
+      CoTaskMemFree(info.name);
+      tagMPEVENT e{};
+      if (!link && m_pDoc->GetEvent(track, s.block, s.event, &e, MPFILTER_ALLKINDS)) {
+        bool isNote = true;
+        if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(dialog.m_nNote);
+        else if (IsTaggedDataEvent(e)) e.data[1] = static_cast<BYTE>(dialog.m_nNote);
+        else isNote = false;
+        POSITION event = s.event;
+        if (isNote) m_pDoc->SetEvent(track, s.block, &event, &e, 0xFFFF, FALSE);
+      }
+      CEventTransform::ClearEventRecord(e);
+    }
+  }
+  m_needBuild = TRUE;
+  InvalidatePane();
+}
+
 void CStaffEditWnd::OpenKeyTimeDialog() {
   const int measure = CommandMeasure();
   m_contextPoint.x = -1;
@@ -784,6 +858,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
+    case ID_CHANGE_PERCUSSION: ChangePercussionNote(); return TRUE;
     case ID_INSERT_SAME:
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
     case ID_APPEND_FORWARD:
@@ -802,6 +877,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;
       return FindPropertyNote(&note);
+    }
+    case ID_CHANGE_PERCUSSION: {
+      PropertyNote note;
+      return FindPropertyNote(&note) && PercussionNoteOf(note) >= 0;
     }
     case ID_DIRECTION_UP:
     case ID_DIRECTION_UP + 1:

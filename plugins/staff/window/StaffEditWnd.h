@@ -89,6 +89,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   };
   bool FindPropertyNote(PropertyNote* out);
   void OpenNoteProperties();
+  // On a percussion staff: the current note's pitch when its drum note belongs to a group, else -1.
+  int PercussionNoteOf(const PropertyNote& note);
+  // Another note of a group for the current staff's selected notes, as one "Event change" step.
+  void ChangePercussionNote();
   // A message box of the staff with the string.
   void Tell(UINT stringId) { Message(stringId); }
   // The notes that start at the latest note start before the caret, copied to the caret at the
