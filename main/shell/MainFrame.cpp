@@ -852,8 +852,9 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
         for (int r = 0; r < 1; ++r)
           for (int c = 0; c < 2; ++c)
             if (CWnd* pane = m_wndSplitter.GetPane(r, c)) pane->Invalidate(FALSE);
-        FireSongNotify(song, &record);
+        // The palette's own state first: the windows that hear the record read it back.
         if (IsEqualGUID(record.kind, MPNOTIFY_NOTEPALETTE)) SetNotePaletteState(record);
+        FireSongNotify(song, &record);
       }
       break;
     default:
