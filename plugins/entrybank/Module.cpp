@@ -25,6 +25,7 @@ const zep::com::ClassEntry kClasses[] = {
     {&CLSID_ControllerPage, entrybank::CreateControllerPage},
     {&CLSID_SysexDataPage, entrybank::CreateSysexDataPage},
     {&CLSID_LetterPage, entrybank::CreateLetterPage},
+    {&CLSID_ADPresetPage, entrybank::CreateADPresetPage},
     {&CLSID_BitmapPage, entrybank::CreateBitmapPage},
 };
 

@@ -1,6 +1,7 @@
 #include "plugins/entrybank/pages/Pages.h"
 
 #include "framework/doc/PlugApp.h"
+#include "plugins/entrybank/pages/ADPresetView.h"
 #include "plugins/entrybank/pages/BitmapView.h"
 #include "plugins/entrybank/pages/ControllerView.h"
 #include "plugins/entrybank/pages/SysexViews.h"
@@ -29,6 +30,11 @@ class CLetterPropPage final : public CDMPropPage {
   CLetterPropPage() : CDMPropPage(kLetterPage) {}
 };
 
+class CADPresetPropPage final : public CDMPropPage {
+ public:
+  CADPresetPropPage() : CDMPropPage(kADPresetPage) {}
+};
+
 class CBitmapPropPage final : public CDMPropPage {
  public:
   CBitmapPropPage() : CDMPropPage(kBitmapPage) {}
@@ -47,6 +53,9 @@ HRESULT CreateSysexDataPage(IUnknown* outer, REFIID riid, void** ppv) {
 }
 HRESULT CreateLetterPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CLetterPropPage>(outer, riid, ppv);
+}
+HRESULT CreateADPresetPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CADPresetPropPage>(outer, riid, ppv);
 }
 HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CBitmapPropPage>(outer, riid, ppv);

@@ -9,6 +9,7 @@ HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateSysexDataPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateLetterPage(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateADPresetPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv);
 
 }  // namespace entrybank

@@ -19,6 +19,7 @@
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 #include "platform/com/Object.h"
+#include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/entrybank/pages/BitmapPicture.h"
 
@@ -457,6 +458,70 @@ TEST_F(Pages, TheLetterPageRewritesTheLetters) {
     frame->DestroyWindow();
     frame = nullptr;
   }
+}
+
+// {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database with A/D presets
+// under first-level key 1: "Mic" (group 0: "Vocal Mic", "Guitar Amp") and "Line" (group 1).
+DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
+// The A/D preset page: the groups of the stored first-level key, then the chosen group's presets;
+// choosing a group stores its first preset.
+TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+  const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{8, 0, 0, {}};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  tagMPEVENT e{};
+  e.kind = MPEVENT_CONTROL;  // another kind: replaced by an empty choice
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  OpenByRequest(DBREQ_ADPRESET, CLSID_ADPresetPage);
+  CListBox* lists[3];
+  for (int i = 0; i < 3; ++i) lists[i] = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032 + i)));
+  // First-level key 0 has no group.
+  EXPECT_EQ(Stored().kind, MPEVENT_VOICE);
+  EXPECT_EQ(lists[0]->GetCount(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(lists[0]->m_hWnd));
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+
+  e = tagMPEVENT{};
+  e.kind = MPEVENT_VOICE;
+  e.bytes[0] = 1;
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_ADPresetPage);
+  for (int i = 0; i < 3; ++i) lists[i] = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032 + i)));
+  ASSERT_EQ(lists[0]->GetCount(), 2);
+  EXPECT_EQ(lists[1]->GetCount(), 2);  // Mic's presets, the group chosen first
+  EXPECT_EQ(lists[0]->GetCurSel(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(lists[2]->m_hWnd));  // never filled
+  Picture("adpreset_page_en");
+  lists[1]->SetCurSel(1);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2033, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lists[1]->m_hWnd));
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 0, 1}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  lists[0]->SetCurSel(1);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2032, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lists[0]->m_hWnd));
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 1, 0}));  // Line's first preset
+  ASSERT_EQ(lists[1]->GetCount(), 1);
+  CString text;
+  lists[1]->GetText(0, text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "Line In");
+  DatabaseRequest r{};
+  r.flags = DBREQ_ADPRESET;
+  EXPECT_EQ(manager->GetCurrentEvent(&r), E_FAIL);  // its device id is another's
+  r.device = GUID{8, 0, 0, {}};
+  ASSERT_EQ(manager->GetCurrentEvent(&r), S_OK);
+  EXPECT_EQ(zep::FromUtf16(r.name), "Line In");
+  CoTaskMemFree(r.name);
 }
 
 // The same pages with the Japanese dialogs, for their pictures.
