@@ -97,6 +97,21 @@ double ThreadNanos() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
+// Every iteration plays kBlocks blocks; the mean CPU time of an iteration.
+template <class Block>
+double RunBlocks(benchmark::State& state, const float* last, Block&& block) {
+  double total = 0.0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const double start = ThreadNanos();
+    for (int b = 0; b < kBlocks; ++b) block();
+    total += ThreadNanos() - start;
+    ++runs;
+    benchmark::DoNotOptimize(*last);
+  }
+  return runs ? total / static_cast<double>(runs) : 0.0;
+}
+
 void BM_AmsynthBare256EventsPerBlock(benchmark::State& state) {
   CoInitialize(nullptr);
   CVstEffect effect;
@@ -117,19 +132,10 @@ void BM_AmsynthBare256EventsPerBlock(benchmark::State& state) {
   std::vector<float*> outPtrs, inPtrs(static_cast<size_t>(std::max(1, record->numInputs)), silent.data());
   for (auto& o : outs) outPtrs.push_back(o.data());
   Events events;
-  double total = 0.0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const double start = ThreadNanos();
-    for (int b = 0; b < kBlocks; ++b) {
-      module->Dispatch(effProcessEvents, 0, 0, events.List(), 0.0f, nullptr);
-      module->ProcessReplacing(inPtrs.data(), outPtrs.data(), kBlock);
-    }
-    total += ThreadNanos() - start;
-    ++runs;
-    benchmark::DoNotOptimize(outs[0][kBlock - 1]);
-  }
-  g_bareNanos = runs ? total / static_cast<double>(runs) : 0.0;
+  g_bareNanos = RunBlocks(state, &outs[0][kBlock - 1], [&] {
+    module->Dispatch(effProcessEvents, 0, 0, events.List(), 0.0f, nullptr);
+    module->ProcessReplacing(inPtrs.data(), outPtrs.data(), kBlock);
+  });
   plugin->SetMains(FALSE);
 }
 BENCHMARK(BM_AmsynthBare256EventsPerBlock)->Unit(benchmark::kMillisecond);
@@ -152,20 +158,11 @@ void BM_AmsynthThroughTheMixersClient256EventsPerBlock(benchmark::State& state) 
       std::vector<std::vector<float>> out(2, std::vector<float>(kBlock));
       float* outs[2] = {out[0].data(), out[1].data()};
       Events events;
-      double total = 0.0;
-      int64_t runs = 0;
-      for (auto _ : state) {
-        const double start = ThreadNanos();
-        for (int b = 0; b < kBlocks; ++b) {
-          client->SendEvents(events.List());
-          AudioMixRecord rec{0, 0, 0, 0, kBlock, nullptr, 2, outs, 0, nullptr, 0, nullptr, nullptr, nullptr};
-          mixer.ProcessBuffer(&rec);
-        }
-        total += ThreadNanos() - start;
-        ++runs;
-        benchmark::DoNotOptimize(out[0][kBlock - 1]);
-      }
-      const double mine = runs ? total / static_cast<double>(runs) : 0.0;
+      const double mine = RunBlocks(state, &out[0][kBlock - 1], [&] {
+        client->SendEvents(events.List());
+        AudioMixRecord rec{0, 0, 0, 0, kBlock, nullptr, 2, outs, 0, nullptr, 0, nullptr, nullptr, nullptr};
+        mixer.ProcessBuffer(&rec);
+      });
       // Against the bare plug-in measured just before in this run (none when it did not run),
       // both by the thread's CPU time.
       if (g_bareNanos > 0.0) state.counters["overhead_percent"] = 100.0 * (mine - g_bareNanos) / g_bareNanos;
