@@ -238,7 +238,10 @@ TEST_F(TnqInZepMain, OpenedFromTheMenuItPlaysClosesAndTakesItsWaveAlong) {
 
   const size_t before = NoteOnsHeard().size();
   Keys(frame, "space");
-  std::this_thread::sleep_for(2500ms);
+  // The three notes lie within the song's first second; a busy machine only makes them later.
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       NoteOnsHeard().size() < before + 3 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(100ms);
   Keys(frame, "space");
   std::this_thread::sleep_for(500ms);
   std::vector<std::vector<int>> heard = NoteOnsHeard();
