@@ -1,7 +1,9 @@
 // The piano roll's song mirror reading a block of 10,000 notes, beside the bare walk of the
 // same events through the host's event list in one read bracket (the mirror should stay within
 // twice the walk); and the note pane's full repaint with all 10,000 notes in view, beside a
-// bare fill of the same area (the repaint should fit in one frame at 60 Hz, 16.7 ms).
+// bare fill of the same area (the repaint should fit in one frame at 60 Hz, 16.7 ms); and the
+// update message's pass after one inserted note with the repaint of the area it covers, beside
+// that full repaint (at least 20 times faster).
 #include <benchmark/benchmark.h>
 
 #include "framework/doc/PlugDoc.h"
@@ -105,6 +107,30 @@ void BM_RepaintAllNotesInView(benchmark::State& state) {
   state.counters["width"] = c.area.Width();
 }
 BENCHMARK(BM_RepaintAllNotesInView)->Unit(benchmark::kMillisecond);
+
+// The song's notice of one inserted note, the update message's read of it and the repaint of
+// the area it covers. The note stays in the host: each notice replaces the pane's item for it.
+void BM_InsertPassAndRepaint(benchmark::State& state) {
+  Canvas c;
+  auto& block = *reinterpret_cast<zep::fwtest::FakeBlock*>(c.song.block);
+  auto& e = c.song.host->AddEvent(block, kNotes / 2 * 120 + 60);
+  e.note = 90;
+  e.duration = 100;
+  tagMPNOTIFY inserted{};
+  inserted.kind = MPNOTIFY_EDIT;
+  inserted.level = MPLEVEL_EVENT;
+  inserted.code = 0x20000;
+  inserted.second = {c.song.track, c.song.block, zep::fwtest::FakeHost::Handle(&e)};
+  CRect changed;
+  for (auto _ : state) {
+    c.pane.PaneOnNotify(&inserted);
+    c.pane.ApplyQueuedChanges(&changed);
+    c.pane.Draw(&c.dc, changed);
+  }
+  state.counters["notes"] = static_cast<double>(c.pane.CurrentList() ? c.pane.CurrentList()->notes.size() : 0);
+  state.counters["area"] = changed.Width() * changed.Height();
+}
+BENCHMARK(BM_InsertPassAndRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_BareFillOfThePane(benchmark::State& state) {
   Canvas c;

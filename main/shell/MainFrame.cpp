@@ -678,11 +678,14 @@ bool CMainFrame::IsTransportBar(const CControlBar* bar) const {
 void CMainFrame::MakeSongActive() {
   CBrevanoApp* app = GetBrevanoApp();
   CBrevanoDoc* song = GetSong();
-  if (!app || !song || app->GetActiveSong() == song) return;
+  if (!app || !song) return;
+  // A new song's frame finds its song made active already at its creation: its load panes
+  // still need their timer.
+  if (!m_loadTimer) m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
+  if (app->GetActiveSong() == song) return;
   if (auto* previous = dynamic_cast<CMainFrame*>(app->GetSongFrameOf(app->GetActiveSong())); previous && previous != this)
     previous->KillLoadTimer();
   app->SetActiveSong(song);
-  m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
   PluginFramesFollowActiveSong();
 }
 

@@ -33,6 +33,8 @@ class CDrumRollWnd : public CNoteRollWnd {
   void OnListBegin(const PianoBlockList& list) override;
   void OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) override;
   void OnListsLoaded() override;
+  // The kit cache follows every event of a block: each change reads the blocks again.
+  bool FollowsEventEdits() const override { return false; }
 
   // Selects every hit of the note in the edited block, keeping the selection there is.
   void SelectInstrument(int note);

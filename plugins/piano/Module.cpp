@@ -106,6 +106,8 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   CRect upper;
   view->GetClientRect(&upper);
   out->upperHeight = upper.Height();
+  out->reads = notes->Reads();
+  out->changed = notes->LastChanged();
   return TRUE;
 }
 

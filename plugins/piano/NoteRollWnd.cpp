@@ -262,6 +262,9 @@ BOOL CNoteRollWnd::Reload() {
     if (ReadList(list)) lists.push_back(std::move(list));
   }
   m_lists = std::move(lists);
+  ++m_reads;
+  m_queuedEvents.clear();
+  m_reloadQueued = false;
   OnListsLoaded();
   if (GetSafeHwnd()) Invalidate(FALSE);
   return TRUE;
@@ -279,9 +282,89 @@ void CNoteRollWnd::QueueDrain() {
   PostMessage(WM_PIANO_DRAIN);
 }
 
+void CNoteRollWnd::RemoveEvent(POSITION track, POSITION block, POSITION event) {
+  for (PianoBlockList& list : m_lists) {
+    if (list.track != track || list.block != block) continue;
+    auto it = std::find_if(list.notes.begin(), list.notes.end(), [&](const PianoNote& n) { return n.event == event; });
+    if (it == list.notes.end()) continue;
+    m_pendingInvalid.UnionRect(m_pendingInvalid, GetItemRect(*it));
+    list.notes.erase(it);
+  }
+  std::erase_if(m_queuedEvents, [&](const std::array<POSITION, 3>& q) { return q[0] == track && q[1] == block && q[2] == event; });
+}
+
+void CNoteRollWnd::AddEvent(POSITION track, POSITION block, POSITION event) {
+  tagMPEVENT e{};
+  if (!m_pDoc->GetEventEx(track, block, event, &e, MPFILTER_ALLKINDS)) {
+    CEventTransform::ClearEventRecord(e);
+    return;
+  }
+  for (PianoBlockList& list : m_lists) {
+    if (list.track != track || list.block != block) continue;
+    std::erase_if(list.notes, [&](const PianoNote& n) { return n.event == event; });
+    if (!AcceptsEvent(e)) continue;
+    const PianoNote note = e.kind == MPEVENT_NOTE
+                               ? PianoNote{list.start + static_cast<int>(e.time), event, static_cast<int>(e.duration), e.bytes[0] & 0x7F, false, e.bytes[1]}
+                               : PianoNote{list.start + static_cast<int>(e.time), event, TaggedLength(e), e.data[1] & 0x7F, true, e.data[2]};
+    // After the notes of the same time, as a read of the whole block orders them.
+    auto at = std::upper_bound(list.notes.begin(), list.notes.end(), note.start,
+                               [](int start, const PianoNote& n) { return start < n.start; });
+    m_pendingInvalid.UnionRect(m_pendingInvalid, GetItemRect(*list.notes.insert(at, note)));
+  }
+  CEventTransform::ClearEventRecord(e);
+}
+
+void CNoteRollWnd::OnEventEdit(const tagMPNOTIFY& r) {
+  // A link block shows its source's events under its own address: read again.
+  const bool links = std::any_of(m_lists.begin(), m_lists.end(), [](const PianoBlockList& l) { return l.link; });
+  if (!FollowsEventEdits() || links || m_reloadQueued) {
+    m_reloadQueued = true;
+    return;
+  }
+  const MPOBJECTID& added = r.second.event ? r.second : r.first;
+  auto queue = [&] {
+    if (Shows(added.track, added.block)) m_queuedEvents.push_back({added.track, added.block, added.event});
+  };
+  if (r.code & 0x290000) {
+    RemoveEvent(r.first.track, r.first.block, r.first.event);
+    queue();
+  } else if ((r.code & 0x160000) == 0x40000) {
+    RemoveEvent(r.first.track, r.first.block, r.first.event);
+  } else if ((r.code & 0x160000) == 0x20000 || (r.code & 0x160000) == 0x100000) {
+    queue();
+  }
+}
+
+BOOL CNoteRollWnd::ApplyQueuedChanges(CRect* changed) {
+  if (changed) changed->SetRectEmpty();
+  if (m_reloadQueued) {
+    if (!Reload()) return FALSE;
+    m_pendingInvalid.SetRectEmpty();
+    return TRUE;
+  }
+  if (!m_queuedEvents.empty()) {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    for (const std::array<POSITION, 3>& q : m_queuedEvents) AddEvent(q[0], q[1], q[2]);
+    m_queuedEvents.clear();
+  }
+  if (m_pendingInvalid.IsRectEmpty()) return TRUE;
+  // The outline reaches a pixel past the note's rectangle.
+  CRect area = m_pendingInvalid;
+  area.InflateRect(1, 1);
+  m_pendingInvalid.SetRectEmpty();
+  if (GetSafeHwnd()) InvalidateRect(&area, FALSE);
+  if (changed) *changed = area;
+  return TRUE;
+}
+
+bool CNoteRollWnd::Shows(POSITION track, POSITION block) const {
+  return std::any_of(m_lists.begin(), m_lists.end(), [&](const PianoBlockList& l) { return l.track == track && l.block == block; });
+}
+
 LRESULT CNoteRollWnd::OnDrain(WPARAM, LPARAM) {
   m_drainQueued = false;
-  if (Reload()) return 0;
+  if (ApplyQueuedChanges(&m_lastChanged)) return 0;
   // The song is inside another bracket: try again shortly rather than wait for a notification
   // that may never come.
   if (!m_retryTimer) m_retryTimer = SetTimer(kRetryTimer, kRetryMs);
@@ -375,6 +458,10 @@ int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
     SelectTool(ToolForCode(static_cast<int>(record->value)));
     return 1;
   }
+  // The undo history's name changing changes no note.
+  if (record->kind == MPNOTIFY_UNDO) return 1;
+  if (record->kind == MPNOTIFY_EDIT && record->level == MPLEVEL_EVENT) OnEventEdit(*record);
+  else m_reloadQueued = true;
   QueueDrain();
   return 1;
 }

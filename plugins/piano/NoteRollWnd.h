@@ -1,9 +1,11 @@
 // The piano roll's note pane: the notes of the shown blocks as rounded bars, one row per pitch
 // (127 at the top), time running right. It keeps a mirror of those notes, read inside a read
-// bracket and read again on the song's notifications (queued to WM_USER+80), and edits them
+// bracket; an event the song adds, changes or deletes is applied to it alone (the reads queued to
+// WM_USER+80, the changed notes repainted), other changes read the shown blocks again. It edits them
 // with the six tools: arrow, pencil, eraser, scissors, glue and brush.
 #pragma once
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -84,6 +86,15 @@ class CNoteRollWnd : public CEditorPane {
   virtual void OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) {}
   // After every shown block was read, inside the same read bracket.
   virtual void OnListsLoaded() {}
+  // Whether an added, changed or deleted event is applied to the lists alone; else every change
+  // reads the shown blocks again (a pane that keeps more of a block than its notes).
+  virtual bool FollowsEventEdits() const { return true; }
+  // The queued changes read from the song and the area they cover invalidated, as the update
+  // message does; FALSE when no read bracket opens (the changes stay queued). changed gets that
+  // area in client coordinates, empty when nothing changed or the whole pane was read again.
+  BOOL ApplyQueuedChanges(CRect* changed = nullptr);
+  int Reads() const { return m_reads; }
+  CRect LastChanged() const { return m_lastChanged; }
 
   // ---- what the view asks of its main pane
   void PaneSelectBlock(POSITION track, POSITION block) override;
@@ -204,6 +215,11 @@ class CNoteRollWnd : public CEditorPane {
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
   BOOL ReadList(PianoBlockList& list);
   void QueueDrain();
+  // An event of the song edited: applied to the lists, or the shown blocks read again.
+  void OnEventEdit(const tagMPNOTIFY& r);
+  void RemoveEvent(POSITION track, POSITION block, POSITION event);
+  bool Shows(POSITION track, POSITION block) const;
+  void AddEvent(POSITION track, POSITION block, POSITION event);
   void ShowPositionStatus(int time, int pitch);
   CString NoteName(int pitch) const;
   afx_msg LRESULT OnDrain(WPARAM, LPARAM);
@@ -219,6 +235,11 @@ class CNoteRollWnd : public CEditorPane {
   std::vector<std::pair<POSITION, POSITION>> m_shown;
   bool m_shownSet = false;
   bool m_drainQueued = false;
+  // Changes waiting for the update message: a read of every shown block, or events to read.
+  bool m_reloadQueued = false;
+  std::vector<std::array<POSITION, 3>> m_queuedEvents;
+  CRect m_pendingInvalid, m_lastChanged;
+  int m_reads = 0;
   UINT_PTR m_retryTimer = 0;
   std::map<int, int> m_brush;
   // The note the pencil is drawing (length 0: none) and the pointer's x it follows.

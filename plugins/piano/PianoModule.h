@@ -22,6 +22,10 @@ struct PianoFacts {
   // The control sections: how many, the pen, the interval bar's interval and the main view's
   // height above them.
   int sections, sectionTool, interval, upperHeight;
+  // The mirror: how often the pane has read its shown blocks whole, and the area the last
+  // update message repainted for changed notes alone (empty after a whole read).
+  int reads;
+  RECT changed;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "interfaces/MPGuids.h"
 #include "platform/win32/CodePage.h"
@@ -125,6 +126,7 @@ HRESULT CWaveBlendDoc::Start() {
     auto idle = std::make_unique<CVstIdleWnd>(this);
     if (idle->Open()) m_idleWindow = std::move(idle);
   }
+  for (int plugin : std::exchange(m_pendingSynths, {})) AddSynthRequest(plugin);
   SetModifiedFlag(FALSE);
   return hr;
 }
@@ -272,9 +274,39 @@ std::unique_ptr<zep::mixer::InsertClient> CWaveBlendDoc::CreateInsertClient(uint
   return std::make_unique<zep::mixvst::CVstEffectClient>(this, storedId);
 }
 
+std::unique_ptr<zep::mixer::SynthClient> CWaveBlendDoc::CreateSynthClient(uint32_t storedId) {
+  return std::make_unique<zep::mixvst::CVstSynthClient>(this, storedId);
+}
+
+namespace {
+constexpr UINT kMsgRackChanged = WM_USER + 6;
+}  // namespace
+
+void CWaveBlendDoc::OnRackChange(int id, int code) {
+  if (m_pClientInfo) {
+    MPMIXERHOSTREC record{};
+    record.subKey = MIXERHOST_NOTIFY;
+    record.words[0] = static_cast<DWORD>(id);
+    record.words[1] = static_cast<DWORD>(code);
+    m_pClientInfo->SetData(MPDATA_MIXERHOST, 0, sizeof record, &record);
+  }
+  SetModifiedFlag(TRUE);
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  if (m_page) ::PostMessage(m_page, kMsgRackChanged, 0, 0);
+}
+
+void CWaveBlendDoc::AddSynthRequest(int plugin) {
+  if (!m_mixer) return;
+  if (!m_mixer->MainUnit()) {
+    m_pendingSynths.push_back(plugin);
+    return;
+  }
+  if (m_mixer->AddSynth({PLUGSCAN_VST_INSTRUMENT, plugin}) == -1) ShowError(zep::mixvst::kStrFailedToCreate, GetPlugName({PLUGSCAN_VST_INSTRUMENT, plugin}));
+}
+
 bool CWaveBlendDoc::FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const {
-  if (info.kind != PLUGSCAN_VST_EFFECT) return FindPlug(info.kind, info.clsid, spec);
-  // A VST effect by its name; the stored place first when it still holds that name.
+  if (info.kind != PLUGSCAN_VST_EFFECT && info.kind != PLUGSCAN_VST_INSTRUMENT) return FindPlug(info.kind, info.clsid, spec);
+  // A VST plug-in by its name; the stored place first when it still holds that name.
   PlugDescription at;
   if (m_plugs.GetPlugInfo(info.kind, info.index, &at) && !info.name.empty() &&
       CString(at.name.c_str()).CompareNoCase(info.name.c_str()) == 0) {
@@ -490,12 +522,28 @@ void CWaveBlendDoc::CloseEditors() {
 // ---- Refreshes of the main page ----
 
 namespace {
-constexpr UINT kMsgRefresh = WM_USER + 1, kMsgRefreshVolume = WM_USER + 8;
+constexpr UINT kMsgRefresh = WM_USER + 1, kMsgRefreshSynth = WM_USER + 3, kMsgRefreshVolume = WM_USER + 8,
+               kMsgRefreshSynthVolume = WM_USER + 9;
 }  // namespace
 
 void CWaveBlendDoc::OnStripChange(const MixerUnitAddress& a, uint32_t code, int, int, int) {
+  if (a.kind == kSynth) {
+    // A SYNTH strip is named by its rack position and output.
+    std::lock_guard<std::mutex> g(m_refreshLock);
+    if (!m_page) return;
+    if (code != kParamVolume)
+      ::PostMessage(m_page, kMsgRefreshSynth, static_cast<WPARAM>(a.unit), static_cast<LPARAM>(a.index));
+    else if (m_synthVolumePending.insert({a.unit, a.index}).second)
+      ::PostMessage(m_page, kMsgRefreshSynthVolume, static_cast<WPARAM>(a.unit), static_cast<LPARAM>(a.index));
+    return;
+  }
   if (code == kParamVolume) PostVolumeRefresh(a.kind, a.index);
   else PostRefresh(a.kind, a.index);
+}
+
+void CWaveBlendDoc::TakeSynthVolumeRefresh(int position, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  m_synthVolumePending.erase({position, index});
 }
 
 void CWaveBlendDoc::SetMainPage(HWND page) {
@@ -503,6 +551,7 @@ void CWaveBlendDoc::SetMainPage(HWND page) {
   m_page = page;
   // A key left from an earlier window must not hold back this one's refreshes.
   m_volumePending.clear();
+  m_synthVolumePending.clear();
   m_fullPending = false;
 }
 
@@ -660,7 +709,10 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD, 
   if (*key == MIXERDATA_SOFTSYNTH) {
     if (format != 8) return E_FAIL;
     if (!in) return E_POINTER;
-    // The soft-synth rack holds no instruments yet: the request is taken and adds nothing.
+    DWORD record[2];
+    std::memcpy(record, in, sizeof record);
+    // Another first word asks for nothing.
+    if (record[0] == 0) Doc()->AddSynthRequest(static_cast<int>(record[1]));
     return S_OK;
   }
   return E_FAIL;

@@ -89,6 +89,11 @@ class CWaveBlendDoc : public CPersistDoc,
   void UnregisterMidi(zep::mixvst::CVstClient* client, int port) override;
   void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) override;
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
+  std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override;
+  // The song's other plug-ins hear of it; the main page builds its SYNTH strips again.
+  void OnRackChange(int id, int code) override;
+  // A soft synthesizer the host asked for: added now, or once the mixer starts.
+  void AddSynthRequest(int plugin);
   bool FindStoredPlug(const zep::mixer::InsertEffectInfo& info, zep::mixer::InsertEffectSpec* spec) const override;
   // The VST client of an insert (null: none, or not a VST effect).
   zep::mixvst::CVstEffectClient* InsertClientAt(const zep::mixer::MixerUnitAddress& a, int slot) const;
@@ -103,6 +108,7 @@ class CWaveBlendDoc : public CPersistDoc,
   void PostVolumeRefresh(int kinds, int index);
   bool TakeFullRefresh();
   void TakeVolumeRefresh(int kinds, int index);
+  void TakeSynthVolumeRefresh(int position, int index);
 
   // The host's channel requests (performed at once, in calling order).
   HRESULT SetChannelState(int channel, int code, const int* values);
@@ -196,9 +202,12 @@ class CWaveBlendDoc : public CPersistDoc,
   // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.
   std::vector<HWND> m_editors;
   std::map<std::tuple<int, int, int>, HWND> m_dmoEditors;
+  // Instruments the host asked for before the mixer started.
+  std::vector<int> m_pendingSynths;
   // The refresh bookkeeping, posted from any thread.
   std::mutex m_refreshLock;
   HWND m_page = nullptr;
   bool m_fullPending = false;
   std::set<std::pair<int, int>> m_volumePending;
+  std::set<std::pair<int, int>> m_synthVolumePending;  // (rack position, output)
 };

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/CommandTable.h"
@@ -300,6 +302,17 @@ TEST_F(MainFrameTest, TheLoadPanesShowTheEnginesAndTheSongsFigures) {
     EXPECT_STREQ(f->StatusBar().GetPaneText(3), "Disk Load 0 %") << c.audioMode;  // no streaming
     EXPECT_EQ(link.Calls().size(), c.audioMode ? 1u : 0u) << c.audioMode;
   }
+  // The frame's own timer: the newest song is active from its creation, and its frame, once
+  // activated, still asks twice a second.
+  f->SetLoadPanes(0, 0);
+  App().Profile().audioMode = 1;
+  f->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::strcmp(f->StatusBar().GetPaneText(2), "CPU Load 37 %") != 0 && std::chrono::steady_clock::now() < deadline) {
+    AfxPumpPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_STREQ(f->StatusBar().GetPaneText(2), "CPU Load 37 %");
   App().SetEngineCore(nullptr);
   App().Profile().audioMode = 0;
 }

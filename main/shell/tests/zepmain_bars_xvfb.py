@@ -2,7 +2,9 @@
 """ZepMain's bars on a private X server (run under testing/xvfb.sh): the main tool bar and the grid bar
 dragged off the frame by their grippers float where they were dropped, and the draw/edit bar
 floats on a double click; after File > Exit and a new start all three float at the places they
-were left. Screenshots of both runs are saved.
+were left. Then, on a private `jackd -d dummy` chosen as the audio device in the stored settings
+(Setup > Audio's driver, its rate and channels), a played song makes the status bar's CPU pane
+show a figure above 0 %. Screenshots of the runs are saved.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -12,8 +14,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (missing, painted, private_session, quit_from_menu, screenshot, wait_until,  # noqa: E402
-                          wait_window, xdotool)
+from zepmain_xvfb import (missing, painted, private_session, quit_from_menu, screen_area, screenshot,  # noqa: E402
+                          wait_until, wait_window, xdotool)
 
 # Where the first bar's gripper lies in the frame (below the menu bar, left of the buttons).
 GRIPPER = (4, 31)
@@ -60,6 +62,105 @@ def finish(program, frame, failures, what):
         failures.append(f"{what}: File > Exit did not end the program")
 
 
+# The audio set-up a user makes in Setup > Audio for the JACK driver, as the profile keeps it.
+AUDIO_SETUP = """REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Audio Setup]
+"I/O Mode"=dword:00000000
+"Asio Device"="JACK Audio Driver"
+"Asio In Ch Num"=dword:00000002
+"Asio Out Ch Num"=dword:00000002
+"Asio In ActiveCh0"=dword:00000003
+"Asio Out ActiveCh0"=dword:00000003
+"Sample Rate"=dword:0000bb80
+"Mode"=dword:00000001
+"""
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, End_track
+2, 0, Start_track
+2, 0, Note_on_c, 0, 60, 100
+2, 38400, Note_off_c, 0, 60, 0
+2, 38400, End_track
+0, 0, End_of_file
+"""
+
+
+def start_jack(env):
+    """A dummy server at 48 kHz with a short period (the engine's share of each cycle is small),
+    under the first free name of the few the other JACK runs use (the server registry has room
+    for eight names and takes a dead server's name back only for the same name): (name,
+    process), or Nones."""
+    for k in range(6):
+        name = f"zepbars-{k}"
+        probe = dict(env, JACK_DEFAULT_SERVER=name)
+        if subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0:
+            continue
+        server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "16"], env=probe,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if wait_until(lambda: subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0
+                      or server.poll() is not None, 10) and server.poll() is None:
+            return name, server
+        server.kill()
+        server.wait()
+    return None, None
+
+
+def cpu_pane(frame):
+    """The status bar's CPU pane of the frame as the screen shows it: the panes right of the
+    stretching first one keep their widths, so the CPU pane starts 413 pixels left of the
+    frame's right edge."""
+    x, y, w, h = geometry(frame)
+    return screen_area(x + w - 413 + 3, y + h - 18, 120, 14)
+
+
+def load_run(zepmain, env, work, shots):
+    """Space on a song over the JACK driver: the CPU pane leaves its "0 %" within a few seconds."""
+    for tool in ("jackd", "jack_lsp", "csvmidi"):
+        if not shutil.which(tool):
+            missing(tool)
+    env = dict(env, JACK_NO_AUDIO_RESERVATION="1")
+    env.pop("JACK_NO_START_SERVER", None)
+    name, server = start_jack(env)
+    if not name:
+        return ["no JACK server came up"]
+    env["JACK_DEFAULT_SERVER"] = name
+    env["JACK_NO_START_SERVER"] = "1"
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write(AUDIO_SETUP)
+    with open(os.path.join(work, "load.csv"), "w") as f:
+        f.write(CSV)
+    song = os.path.join(work, "load.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "load.csv"), song], check=True)
+    failures = []
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
+    try:
+        frame = wait_window("load.mid")
+        if not frame:
+            return ["no frame titled by the song"]
+        painted(frame)
+        connected = wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+                                                                        text=True).stdout, 10)
+        if not connected:
+            failures.append("ZepMain made no ports on the JACK server")
+        idle = cpu_pane(frame)
+        xdotool("key", "--window", frame, "space")
+        if not wait_until(lambda: cpu_pane(frame) != idle, 15):
+            failures.append("the CPU pane kept its stopped figure while the song played")
+        screenshot(os.path.join(shots, "zepmain_load_playing.png"))
+        xdotool("key", "--window", frame, "space")
+        finish(program, frame, failures, "the JACK run")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        server.kill()
+        server.wait()
+    return failures
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("xdotool", "xwd"):
@@ -100,6 +201,7 @@ def main():
         if [g[:2] for g in back] != [g[:2] for g in left]:
             failures.append(f"the bars came back at {back}, they were left at {left}")
         finish(program, frame, failures, "second run")
+        failures += load_run(zepmain, env, work, shots)
     finally:
         if program and program.poll() is None:
             program.kill()

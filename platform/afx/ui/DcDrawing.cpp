@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
@@ -251,12 +252,72 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
   d->painter->drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
   return TRUE;
 }
+namespace {
+
+// Rounded rectangles of one size and look, drawn once into an image with clear corners. Editors
+// draw thousands of equal note bars a screen; a copy of the image is the same pixels as drawing
+// the outline and fill again (opaque colours, no smoothing, a whole-pixel offset), at a fraction
+// of the cost of building and filling the curve each time.
+struct RoundShape {
+  int w, h, rx, ry;
+  QRgb pen, brush;  // 0: none (the colours drawn are opaque)
+  bool operator==(const RoundShape&) const = default;
+};
+struct RoundShapeHash {
+  size_t operator()(const RoundShape& k) const {
+    size_t v = static_cast<size_t>(k.w) * 0x9E3779B1u ^ static_cast<size_t>(k.h) << 16 ^ static_cast<size_t>(k.rx) << 40 ^
+               static_cast<size_t>(k.ry) << 48;
+    return v ^ (static_cast<size_t>(k.pen) * 0x85EBCA6Bu) ^ (static_cast<size_t>(k.brush) << 7);
+  }
+};
+constexpr int kShapePad = 1;
+constexpr size_t kMaxShapes = 512;
+constexpr int kMaxShapePixels = 256 * 256;
+
+// The image of a shape, made when first asked; null when this drawing cannot come from one.
+const QImage* RoundShapeImage(QPainter* p, const QRect& r, int x3, int y3, const QPen& pen, const QBrush& brush) {
+  if (p->compositionMode() != QPainter::CompositionMode_SourceOver || p->testRenderHint(QPainter::Antialiasing))
+    return nullptr;
+  const QTransform& t = p->worldTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return nullptr;
+  if (!p->device() || p->device()->devicePixelRatio() != 1) return nullptr;
+  const bool solidPen = pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.width() <= 1 && pen.color().alpha() == 255;
+  if (!solidPen && pen.style() != Qt::NoPen) return nullptr;
+  const bool solidBrush = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+  if (!solidBrush && brush.style() != Qt::NoBrush) return nullptr;
+  if (r.width() < 1 || r.height() < 1 || (r.width() + 2 * kShapePad) * (r.height() + 2 * kShapePad) > kMaxShapePixels)
+    return nullptr;
+  // A zero colour stands for none; an opaque colour is never zero.
+  const RoundShape key{r.width(), r.height(), x3, y3, solidPen ? pen.color().rgba() : 0, solidBrush ? brush.color().rgba() : 0};
+  thread_local std::unordered_map<RoundShape, QImage, RoundShapeHash> shapes;
+  if (auto it = shapes.find(key); it != shapes.end()) return &it->second;
+  if (shapes.size() >= kMaxShapes) shapes.clear();
+  QImage image(r.width() + 2 * kShapePad, r.height() + 2 * kShapePad, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter q(&image);
+    q.setPen(pen);
+    q.setBrush(brush);
+    q.drawRoundedRect(QRect(kShapePad, kShapePad, r.width(), r.height()), x3 / 2.0, y3 / 2.0);
+  }
+  return &shapes.emplace(key, std::move(image)).first->second;
+}
+
+}  // namespace
+
 BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
   DC_OR(FALSE);
   if (!Prepare(d)) return TRUE;
-  d->painter->setPen(MakePen(d));
-  d->painter->setBrush(MakeBrushOf(d, d->s.brush));
-  d->painter->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), x3 / 2.0, y3 / 2.0);
+  const QPen pen = MakePen(d);
+  const QBrush brush = MakeBrushOf(d, d->s.brush);
+  const QRect r(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  if (const QImage* shape = RoundShapeImage(d->painter, r, x3, y3, pen, brush)) {
+    d->painter->drawImage(QPoint(x1 - kShapePad, y1 - kShapePad), *shape);
+    return TRUE;
+  }
+  d->painter->setPen(pen);
+  d->painter->setBrush(brush);
+  d->painter->drawRoundedRect(r, x3 / 2.0, y3 / 2.0);
   return TRUE;
 }
 BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {

@@ -32,7 +32,7 @@ BOOL CPropertyPage::CreatePage(CWnd* parent) {
   if (m_strCaption.IsEmpty()) m_strCaption = t->caption.c_str();
   CSize base = AfxDialogBaseUnits(*t);
   CRect r = DluToPixels(base, 0, 0, t->cx, t->cy);
-  if (!CreateRecord(this, 0, "#32770", "", WS_CHILD | (t->style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_BORDER)),
+  if (!CreateRecord(this, 0, "#32770", "", WS_CHILD | (t->style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_BORDER | WS_DISABLED)),
                     0, 0, r.Width(), r.Height(), parent->m_hWnd, m_nIDTemplate, nullptr))
     return FALSE;
   if (!CreateItems(this, *t)) return FALSE;

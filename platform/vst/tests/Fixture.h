@@ -22,7 +22,13 @@ struct Config {
   int32_t askAtEntry;        // asks the host for its id and folder from inside the entry
   int32_t nullEffect;        // the entry returns null
   int32_t linkedParams;      // setting parameter 0 to v sets parameter 1 to 1 - v
+  // Output pins as effGetOutputProperties tells them: 0 none answered; 5 stereo, stereo, mono,
+  // stereo, stereo; 8 eight stereo pins.
+  int32_t pins;
 };
+
+// Without inputs the fixture is an instrument: while a note is held, output c plays the constant
+// (c + 1) / 16 times the note's velocity / 127.
 
 // Process calls are logged too: opcode -1 replacing, -2 accumulating, index the frame count,
 // value the first input pointer.

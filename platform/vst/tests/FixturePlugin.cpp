@@ -24,7 +24,8 @@ constexpr int kMaxPrograms = 16;
 constexpr int kMaxParams = 40;
 
 fx::Config g_config{kEffectMagic, kIdentifyAnswer, 2, 2, effFlagsCanReplacing, 0, 3, 3, 0x5A657046, 0, 1,
-                    0, 0, 0};
+                    0, 0, 0, 0};
+int g_velocity = 0;  // of the note held, 0 none
 fx::Log g_log;
 void ResetDelay();
 void ResetPrograms();
@@ -114,9 +115,26 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
       *static_cast<int16_t**>(ptr) = rect;
       return 1;
     }
+    case effGetOutputProperties: {
+      if (!ptr || index < 0 || index >= g_config.numOutputs || (g_config.pins != 5 && g_config.pins != 8)) return 0;
+      auto* pin = static_cast<VstPinProperties*>(ptr);
+      std::memset(pin, 0, sizeof *pin);
+      const bool stereo = g_config.pins == 8 || index != 2;
+      pin->flags = kVstPinIsActive | (stereo ? kVstPinIsStereo : 0);
+      std::snprintf(pin->label, sizeof pin->label, "Out %d", index + 1);
+      return 1;
+    }
     case effProcessEvents: {
       const auto* list = static_cast<const VstEvents*>(ptr);
       if (!list) return 0;
+      for (int32_t e = 0; e < list->numEvents; ++e) {
+        const VstEvent* ev = list->events[e];
+        if (!ev || ev->type != kVstMidiType) continue;
+        const auto* m = reinterpret_cast<const VstMidiEvent*>(ev);
+        const int status = m->midiData[0] & 0xF0;
+        if (status == 0x90 && m->midiData[2] > 0) g_velocity = m->midiData[2];
+        else if (status == 0x80 || status == 0x90) g_velocity = 0;
+      }
       g_log.lastEventCount = list->numEvents;
       g_log.eventsReceived += list->numEvents;
       if (list->numEvents > 0 && list->events[0]) {
@@ -163,8 +181,9 @@ float Delayed(int channel, float in, int step) {
 void Render(float** in, float** out, int32_t frames, bool add) {
   for (int c = 0; c < g_config.numOutputs && c < 8; ++c) {
     const float* src = g_config.numInputs > 0 ? in[std::min(c, g_config.numInputs - 1)] : nullptr;
+    const float note = static_cast<float>(c + 1) / 16.0f * static_cast<float>(g_velocity) / 127.0f;
     for (int32_t i = 0; i < frames; ++i) {
-      const float v = Delayed(c, src ? src[i] * Gain() : 0.0f, i);
+      const float v = Delayed(c, src ? src[i] * Gain() : note, i);
       out[c][i] = add ? out[c][i] + v : v;
     }
   }
@@ -193,7 +212,7 @@ float GetParameter(AEffect*, int32_t index) {
 }
 
 // A copy of the fixture loaded in a process of its own (a scanner's probe) takes its shape from
-// "<module>.shape" beside it: "inputs=N outputs=N flags=N id=N magic=N mode=crash|hang|null".
+// "<module>.shape" beside it: "inputs=N outputs=N flags=N pins=N id=N magic=N mode=crash|hang|null".
 // Every entry call appends a line to "<module>.loads".
 void ApplySidecar() {
   Dl_info info{};
@@ -213,6 +232,7 @@ void ApplySidecar() {
     if (k == "inputs") g_config.numInputs = number;
     else if (k == "outputs") g_config.numOutputs = number;
     else if (k == "flags") g_config.flags = number;
+    else if (k == "pins") g_config.pins = number;
     else if (k == "id") g_config.uniqueId = number;
     else if (k == "magic") g_config.magic = number;
     else if (k == "mode" && v == "crash") std::raise(SIGSEGV);
@@ -263,6 +283,7 @@ ZEP_EXPORT void ZepFixtureConfigure(const fx::Config* config) {
   g_config.numPrograms = std::clamp(g_config.numPrograms, 0, kMaxPrograms);
   g_config.numParams = std::clamp(g_config.numParams, 0, kMaxParams);
   std::memset(&g_log, 0, sizeof g_log);
+  g_velocity = 0;
   ResetPrograms();
   ResetDelay();
 }

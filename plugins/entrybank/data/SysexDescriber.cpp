@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interfaces/MPHost.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/entrybank/data/UniversalTexts.h"
@@ -135,6 +136,90 @@ const char* NameAt(const tagPARAMDEF& d, int index) {
   return n ? n : "";
 }
 
+// The number an effect parameter's name gives it ("... PARAMETER 3", "PARAM 3"); 0 for none.
+int EffectParameterNumber(const char* raw) {
+  std::string n;
+  for (const char* p = raw ? raw : ""; *p; ++p) n += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  for (size_t at; (at = n.find("MSB")) != std::string::npos;) n.erase(at, 3);
+  std::string rest;
+  if (const size_t at = n.find("PARAMETER"); at != std::string::npos) rest = n.substr(at + 9);
+  else if (const size_t at2 = n.find("PARAM"); at2 != std::string::npos) rest = at2 + 6 <= n.size() ? n.substr(at2 + 6) : "";
+  else return 0;
+  return std::atoi(Trim(rest).c_str());
+}
+
+// The range of byte k of a value: the definition at its position, else the value's own.
+struct ByteRange {
+  BYTE minimum, maximum;
+};
+ByteRange RangeOf(const tagPARAMDEF* defs, int count, int i, int k) {
+  const tagPARAMDEF& r = i + k < count ? defs[i + k] : defs[i];
+  return {r.minimum, std::max(r.minimum, r.maximum)};
+}
+
+// One step of a value of several bytes, the last byte lowest: it counts within its range and
+// carries into the bytes before it, which restart at their minimum (upwards) or maximum.
+void StepBytes(const tagPARAMDEF* defs, int count, int i, BYTE* b, int size, bool up) {
+  for (int k = size - 1; k >= 0; --k) {
+    const ByteRange r = RangeOf(defs, count, i, k);
+    if (up ? b[k] < r.maximum : b[k] > r.minimum) {
+      b[k] = static_cast<BYTE>(up ? b[k] + 1 : b[k] - 1);
+      for (int j = k + 1; j < size; ++j) {
+        const ByteRange rj = RangeOf(defs, count, i, j);
+        b[j] = up ? rj.minimum : rj.maximum;
+      }
+      return;
+    }
+  }
+}
+
+// The next index from `from` in the direction whose name is not empty; -1 for none.
+int NamedIndex(const tagPARAMDEF& d, int from, int limit, bool up) {
+  for (int v = from; up ? v <= limit : v >= limit; v += up ? 1 : -1)
+    if (*NameAt(d, v)) return v;
+  return -1;
+}
+
+// Frees what a record read from the song owns.
+void FreeRecord(tagMPEVENT& e) {
+  if (e.kind == MPEVENT_AUDIO) CoTaskMemFree(e.path);
+  else if (e.kind & 0x3F0000) CoTaskMemFree(e.data);
+  if (e.attach) e.attach->Release();
+  e = tagMPEVENT{};
+}
+
+// The value a typed text means for an effect parameter, held within its range.
+long ParseWide(const tagEFFECTPARAM& e, const std::string& raw) {
+  std::string text = raw;
+  if (e.unit && *e.unit)
+    if (const size_t at = text.find(e.unit); at != std::string::npos) text.erase(at, std::strlen(e.unit));
+  text = Trim(text);
+  const long number = std::strtol(text.c_str(), nullptr, 10);
+  const double real = std::strtod(text.c_str(), nullptr);
+  const long offset = static_cast<long>(e.table);
+  const long factor = e.factor ? static_cast<long>(e.factor) : 1;
+  const long lo = e.minimum, hi = std::max(e.minimum, e.maximum);
+  long v = lo;
+  switch (e.display) {
+    case 1: v = number; break;
+    case 2: {
+      v = number;
+      const auto* names = reinterpret_cast<const char* const*>(e.table);
+      bool found = false;
+      for (long k = std::max(lo, 0L); names && k <= hi && !found; ++k)
+        if (names[k] && !Squeeze(text).empty() && Squeeze(names[k]) == Squeeze(text)) v = k, found = true;
+      for (long k = std::max(lo, 0L); names && k <= hi && !found && !text.empty(); ++k)
+        if (names[k] && *names[k] && std::strtol(names[k], nullptr, 10) == number) v = k, found = true;
+      break;
+    }
+    case 3: v = number - offset; break;
+    case 4: v = text.find('.') != std::string::npos ? static_cast<long>(real * factor) - offset : number * factor - offset; break;
+    case 5: v = number / factor - offset; break;
+    default: break;
+  }
+  return std::clamp(v, lo, hi);
+}
+
 // Part number of a parameter change, shown before the first ':'.
 std::string AddPartNumber(const BYTE* data, size_t length, std::string text) {
   if (length <= 6) return text;
@@ -196,11 +281,86 @@ std::string CSysexDescriber::DescribeUniversal(BYTE* data, size_t length, DWORD 
   return std::string(row->name) + ":" + MasterText(m, v);
 }
 
+const tagPARAMGROUP* CSysexDescriber::Groups(int* count) const {
+  const tagPARAMGROUP* groups = nullptr;
+  *count = 0;
+  if (!m_table || FAILED(m_table->GetParamGroups(&groups, count)) || !groups || *count < 0) {
+    *count = 0;
+    return nullptr;
+  }
+  return groups;
+}
+
+std::vector<const tagTYPEPARAMS*> CSysexDescriber::TypeList(INT_PTR key) const {
+  std::vector<const tagTYPEPARAMS*> out;
+  const tagTYPEPARAMS* list = nullptr;
+  int count = 0;
+  if (!m_table || FAILED(m_table->GetTypeParams(key, &list, &count)) || !list) return out;
+  for (int i = 0; i < count; ++i) out.push_back(&list[i]);
+  return out;
+}
+
+bool CSysexDescriber::CurrentEffectType(int group, int index, BYTE* msb, BYTE* lsb) const {
+  int count = 0;
+  const tagPARAMGROUP* groups = Groups(&count);
+  if (!groups || group >= count) return false;
+  // The type parameter: the nearest two-byte value list at or before the parameter, else the
+  // last one of the groups before.
+  int tg = -1, ti = -1;
+  for (int i = index; i >= 0 && tg < 0; --i)
+    if (groups[group].defs[i].valueType == 2 && groups[group].defs[i].size) tg = group, ti = i;
+  for (int g = group - 1; g >= 0 && tg < 0; --g)
+    for (int i = groups[g].count - 1; i >= 0 && tg < 0; --i)
+      if (groups[g].defs && groups[g].defs[i].valueType == 2 && groups[g].defs[i].size) tg = g, ti = i;
+  if (tg < 0) return false;
+  const tagPARAMGROUP& t = groups[tg];
+  const BYTE high = t.lowHigh, middle = t.lowMiddle, low = static_cast<BYTE>(t.lowLow + ti);
+  *msb = t.defs[ti].defaultValue;
+  *lsb = ti + 1 < t.count ? t.defs[ti + 1].defaultValue : 0;
+  IMPEventList* list = nullptr;
+  if (!m_song || !m_id.event || FAILED(m_song->QueryInterface(IID_IMPEventList, reinterpret_cast<void**>(&list))) ||
+      !list)
+    return true;
+  if (SUCCEEDED(list->BeginEdit(0, nullptr))) {
+    // Back from the message through its block's data events to the last change of the type.
+    MPOBJECTID ids = m_id;
+    POSITION pos = m_id.event;
+    while (pos) {
+      tagMPEVENT e{};
+      if (FAILED(list->GetPrev(&ids, 3, &e, &pos, 0x3F0000)) || !ids.event) break;
+      const bool found = e.kind == MPEVENT_SYSEX && e.data && e.length >= 9 &&
+                         Classify(e.data, e.length) == kParameter && e.data[3] == high && e.data[4] == middle &&
+                         e.data[5] == low;
+      if (found) *msb = e.data[6], *lsb = e.data[7];
+      FreeRecord(e);
+      if (found) break;
+    }
+    list->EndEdit(TRUE);
+  }
+  list->Release();
+  return true;
+}
+
+const tagEFFECTPARAM* CSysexDescriber::EffectParameter(int group, int index, int* number) const {
+  int count = 0;
+  const tagPARAMGROUP* groups = Groups(&count);
+  if (!groups || group >= count || index >= groups[group].count) return nullptr;
+  const tagPARAMDEF& d = groups[group].defs[index];
+  if (!IsValid(d) || !IsEffectType(d)) return nullptr;
+  const int n = EffectParameterNumber(d.name);
+  if (number) *number = n;
+  BYTE msb = 0, lsb = 0;
+  if (n < 1 || !CurrentEffectType(group, index, &msb, &lsb)) return nullptr;
+  for (const tagTYPEPARAMS* t : TypeList(d.table.value))
+    if (t->msb == msb && t->lsb == lsb && t->params && t->count > n - 1) return &t->params[n - 1];
+  return nullptr;
+}
+
 bool CSysexDescriber::FindParameter(const BYTE* data, size_t length, int* group, int* index) const {
   if (!m_table || length < 6) return false;
-  const tagPARAMGROUP* groups = nullptr;
   int count = 0;
-  if (FAILED(m_table->GetParamGroups(&groups, &count)) || !groups) return false;
+  const tagPARAMGROUP* groups = Groups(&count);
+  if (!groups) return false;
   const BYTE h = data[3], m = data[4], l = data[5];
   for (int g = 0; g < count; ++g) {
     const tagPARAMGROUP& pg = groups[g];
@@ -233,14 +393,78 @@ std::string CSysexDescriber::GroupText(int group, int index) const {
   return text;
 }
 
-std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int i, BYTE* b) const {
+std::string CSysexDescriber::FormatWide(const tagEFFECTPARAM& e, long value) {
+  const long lo = e.minimum, hi = std::max(e.minimum, e.maximum);
+  const long v = std::clamp(value, lo, hi);
+  const long offset = static_cast<long>(e.table);
+  const double factor = e.factor ? static_cast<double>(e.factor) : 1.0;
+  std::string text;
+  switch (e.display) {
+    case 1: text = Int(v); break;
+    case 2: {
+      const auto* names = reinterpret_cast<const char* const*>(e.table);
+      if (names && v >= 0 && names[v]) text = names[v];
+      break;
+    }
+    case 3: text = Int(v + offset); break;
+    case 4: text = Printf("%.1f", (v + offset) / factor); break;
+    case 5: text = Int(static_cast<long>((v + offset) * factor)); break;
+    default: break;
+  }
+  if (e.display != 0) {
+    text += " ";
+    if (e.unit) text += e.unit;
+  }
+  m_effectName = e.name ? e.name : "";
+  return text;
+}
+
+std::string CSysexDescriber::FormatValue(int group, int i, BYTE* b, DWORD flags) {
+  int groupCount = 0;
+  const tagPARAMGROUP* groups = Groups(&groupCount);
+  const tagPARAMDEF* defs = groups[group].defs;
+  const int count = groups[group].count;
   const tagPARAMDEF& d = defs[i];
   if (d.size > 4 && d.display == 1) {
     std::string text;
     for (int k = 0; k < d.size && b[k]; ++k) text += static_cast<char>(b[k]);
     return text;
   }
-  if (!IsValid(d) || IsEffectType(d)) return {};  // effect parameters need the song's effect type
+  if (!IsValid(d)) return {};
+  const tagEFFECTPARAM* e = nullptr;
+  if (IsEffectType(d) && !(e = EffectParameter(group, i))) return {};
+  const bool up = (flags & kStepUp) != 0, down = !up && (flags & kStepDown) != 0;
+  const BYTE before[4] = {b[0], d.size > 1 ? b[1] : BYTE{0}, d.size > 2 ? b[2] : BYTE{0}, d.size > 3 ? b[3] : BYTE{0}};
+  if (up || down) {
+    switch (d.valueType) {
+      case 0:
+        if (d.display == 2) {
+          const int from = up ? std::min<int>(b[0] + 1, d.maximum) : std::max<int>(b[0] - 1, d.minimum);
+          const int found = NamedIndex(d, from, up ? static_cast<int>(d.factor) - 1 : 0, up);
+          if (found >= 0) b[0] = static_cast<BYTE>(found);
+        } else if (d.display == 7) {
+          b[0] = static_cast<BYTE>(up ? std::min<long>(b[0] + 1L, e->maximum) : std::max<long>(b[0] - 1L, e->minimum));
+        } else {
+          b[0] = static_cast<BYTE>(up ? std::min<int>(b[0] + 1, d.maximum) : std::max<int>(b[0] - 1, d.minimum));
+        }
+        break;
+      case 5: {
+        const ByteRange r = RangeOf(defs, count, i, 2);
+        if (up ? b[2] < r.maximum : b[2] > r.minimum) {
+          b[2] = static_cast<BYTE>(up ? b[2] + 1 : b[2] - 1);
+        } else if (const int found = NamedIndex(d, up ? b[0] + 1 : b[0] - 1, up ? d.maximum : d.minimum, up);
+                   found >= 0) {
+          b[0] = static_cast<BYTE>(found);
+          b[1] = 0;
+          b[2] = up ? r.minimum : r.maximum;
+        }
+        break;
+      }
+      default:  // 1, 2, 3 and 4: the bytes count with carries
+        StepBytes(defs, count, i, b, d.size, up);
+        break;
+    }
+  }
   std::string text;
   const long offset = static_cast<long>(d.table.value);
   const double factor = d.factor ? static_cast<double>(d.factor) : 1.0;
@@ -254,6 +478,7 @@ std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int
         case 3: text = Int(v + offset); break;
         case 4: text = Printf("%.1f", (v + offset) / factor); break;
         case 5: text = Int(static_cast<long>((v + offset) * factor)); break;
+        case 7: return FormatWide(*e, v);
         default: break;
       }
       break;
@@ -265,6 +490,34 @@ std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int
       text = Printf("%.1f", (mval - 128) * 0.1);
       break;
     }
+    case 2: {
+      // An effect type: a (type MSB, type LSB) entry of the value list.
+      const std::vector<const tagTYPEPARAMS*> types = TypeList(d.table.value);
+      const tagTYPEPARAMS* chosen = nullptr;
+      auto key = [](const tagTYPEPARAMS* t) { return t->msb << 8 | t->lsb; };
+      if (up || down) {
+        // The nearest entry in the step's direction: first within the MSB, then beyond it.
+        auto pick = [&](auto&& accept) {
+          const tagTYPEPARAMS* best = nullptr;
+          for (const tagTYPEPARAMS* t : types)
+            if (accept(t) && (!best || (up ? key(t) < key(best) : key(t) > key(best)))) best = t;
+          return best;
+        };
+        chosen = pick([&](const tagTYPEPARAMS* t) { return t->msb == b[0] && (up ? t->lsb >= b[1] : t->lsb <= b[1]); });
+        if (!chosen) chosen = pick([&](const tagTYPEPARAMS* t) { return up ? t->msb > b[0] : t->msb < b[0]; });
+      }
+      if (chosen) {
+        b[0] = chosen->msb;
+        b[1] = chosen->lsb;
+      } else {
+        b[0] = before[0];
+        b[1] = before[1];
+        for (const tagTYPEPARAMS* t : types)
+          if (!chosen && t->msb == b[0] && t->lsb == b[1]) chosen = t;
+      }
+      if (chosen && chosen->name) text = chosen->name;
+      break;
+    }
     case 3: {
       int n = (b[0] & 8) ? 0 : ((b[0] & 15) << 12 | (b[1] & 15) << 8 | (b[2] & 15) << 4 | (b[3] & 15));
       n = std::min(n, 2047);
@@ -273,6 +526,12 @@ std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int
       text = Printf("%.1f", (n - 1024) * 0.1);
       break;
     }
+    case 4: {
+      const long v = std::clamp<long>((b[0] & 0x7F) * 128L + (b[1] & 0x7F), e->minimum, std::max(e->minimum, e->maximum));
+      b[0] = static_cast<BYTE>(v >> 7 & 0x7F);
+      b[1] = static_cast<BYTE>(v & 0x7F);
+      return FormatWide(*e, v);
+    }
     case 5: {
       b[0] = std::clamp(b[0], d.minimum, std::max(d.minimum, d.maximum));
       b[1] = 0;
@@ -280,7 +539,7 @@ std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int
       text = std::string(NameAt(d, b[0])) + ";;" + Int(b[2] + 1);
       break;
     }
-    default:  // value lists need the device's effect types
+    default:
       return {};
   }
   text += " ";
@@ -288,13 +547,11 @@ std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int
   return text;
 }
 
-std::string CSysexDescriber::DescribeParameter(BYTE* data, size_t length) {
+std::string CSysexDescriber::DescribeParameter(BYTE* data, size_t length, DWORD flags) {
   int group = 0, index = 0;
   if (!FindParameter(data, length, &group, &index)) return {};
-  const tagPARAMGROUP* groups = nullptr;
   int count = 0;
-  m_table->GetParamGroups(&groups, &count);
-  const tagPARAMGROUP& g = groups[group];
+  const tagPARAMGROUP& g = Groups(&count)[group];
   const tagPARAMDEF& d = g.defs[index];
   const std::string name = d.name ? d.name : "";
   const std::string n = Squeeze(name);
@@ -313,8 +570,9 @@ std::string CSysexDescriber::DescribeParameter(BYTE* data, size_t length) {
     return GroupText(group, index) + ":" + partText(data[5] == g.lowLow) + ":" + letters + " ";
   }
   if (d.size != 0 && after > d.size && data[length - 1] == 0xF7) {
-    const std::string value = FormatValue(g.defs, g.count, index, data + 6);
-    std::string shown = name;
+    m_effectName.clear();
+    const std::string value = FormatValue(group, index, data + 6, flags);
+    std::string shown = IsEffectType(d) && !m_effectName.empty() ? m_effectName : name;
     if (d.size > 1 && index + 1 < g.count && g.defs[index + 1].size == 0) {
       for (const char* w : {"MSB", "Msb", "Data1"})
         for (size_t at; (at = shown.find(w)) != std::string::npos;) shown.erase(at, std::string(w).size());
@@ -369,7 +627,7 @@ std::string CSysexDescriber::DescribeBulk(const BYTE* data, size_t length) const
 
 std::string CSysexDescriber::Describe(BYTE* data, size_t length, DWORD flags) {
   switch (Classify(data, length)) {
-    case kParameter: return AddPartNumber(data, length, DescribeParameter(data, length));
+    case kParameter: return AddPartNumber(data, length, DescribeParameter(data, length, flags));
     case kBulk: return DescribeBulk(data, length);
     case kUniversal: return DescribeUniversal(data, length, flags);
     default: return {};
@@ -379,10 +637,8 @@ std::string CSysexDescriber::Describe(BYTE* data, size_t length, DWORD flags) {
 bool CSysexDescriber::SetParameterFromText(BYTE* data, size_t length, const std::string& raw) {
   int group = 0, index = 0;
   if (!FindParameter(data, length, &group, &index)) return false;
-  const tagPARAMGROUP* groups = nullptr;
   int count = 0;
-  m_table->GetParamGroups(&groups, &count);
-  const tagPARAMGROUP& g = groups[group];
+  const tagPARAMGROUP& g = Groups(&count)[group];
   const tagPARAMDEF& d = g.defs[index];
   std::string text = raw;
   if (d.unit && *d.unit)
@@ -394,7 +650,9 @@ bool CSysexDescriber::SetParameterFromText(BYTE* data, size_t length, const std:
     for (size_t k = 0; k < text.size() && k < room; ++k) data[6 + k] = static_cast<BYTE>(text[k]);
     return true;
   }
-  if (!IsValid(d) || IsEffectType(d) || d.size > room) return false;
+  if (!IsValid(d) || d.size > room) return false;
+  const tagEFFECTPARAM* e = nullptr;
+  if (IsEffectType(d) && !(e = EffectParameter(group, index))) return false;
   auto held = [&](long v, const tagPARAMDEF& r) {
     return static_cast<BYTE>(std::clamp<long>(v, r.minimum, std::max(r.minimum, r.maximum)));
   };
@@ -432,9 +690,23 @@ bool CSysexDescriber::SetParameterFromText(BYTE* data, size_t length, const std:
           v = text.find('.') != std::string::npos ? static_cast<long>(real * factor) - offset : number * factor - offset;
           break;
         case 5: v = number / factor - offset; break;
+        case 7: b[0] = static_cast<BYTE>(ParseWide(*e, raw)); return true;
         default: break;
       }
       b[0] = held(v, d);
+      return true;
+    }
+    case 2: {
+      for (const tagTYPEPARAMS* t : TypeList(d.table.value))
+        if (t->name && Squeeze(t->name) == Squeeze(text)) {
+          b[0] = t->msb, b[1] = t->lsb;
+          return true;
+        }
+      return false;
+    }
+    case 4: {
+      const long v = ParseWide(*e, raw);
+      b[0] = static_cast<BYTE>(v >> 7 & 0x7F), b[1] = static_cast<BYTE>(v & 0x7F);
       return true;
     }
     case 1: {
@@ -494,7 +766,42 @@ bool CSysexDescriber::SetFromText(BYTE* data, size_t length, const std::string& 
   return true;
 }
 
+std::vector<CSysexDescriber::Value> CSysexDescriber::ListParameterValues(const BYTE* data, size_t length) {
+  std::vector<Value> out;
+  int group = 0, index = 0;
+  if (!FindParameter(data, length, &group, &index)) return out;
+  int count = 0;
+  const tagPARAMGROUP& g = Groups(&count)[group];
+  const tagPARAMDEF& d = g.defs[index];
+  if (d.size < 1 || d.size > 4 || length - 6 <= d.size || data[length - 1] != 0xF7) return out;
+  // Listed on a copy, from every byte at its minimum up, step by step.
+  std::vector<BYTE> copy(data, data + length);
+  BYTE* b = copy.data() + 6;
+  for (int k = 0; k < d.size; ++k) b[k] = RangeOf(g.defs, g.count, index, k).minimum;
+  auto item = [&] {
+    DWORD v = 0;
+    for (int k = 0; k < d.size; ++k) v |= static_cast<DWORD>(b[k]) << (8 * k);
+    return v;
+  };
+  std::string last = TrimRight(FormatValue(group, index, b, 0));
+  if (!last.empty()) out.push_back({last, item()});
+  // A value has at most four bytes; no list is longer than its byte patterns.
+  for (size_t guard = 0; guard < 0x10000; ++guard) {
+    const DWORD before = item();
+    const std::string text = TrimRight(FormatValue(group, index, b, kStepUp));
+    if (item() == before) break;
+    bool over = false;
+    for (int k = 0; k < d.size; ++k) over = over || b[k] > RangeOf(g.defs, g.count, index, k).maximum;
+    if (over || (!text.empty() && text == last)) break;
+    if (text.empty()) continue;
+    out.push_back({text, item()});
+    last = text;
+  }
+  return out;
+}
+
 std::vector<CSysexDescriber::Value> CSysexDescriber::ListValues(BYTE* data, size_t length) {
+  if (Classify(data, length) == kParameter) return ListParameterValues(data, length);
   std::vector<Value> out;
   const UnivRow* row = FindRow(data, length);
   if (!row) return out;
@@ -512,15 +819,21 @@ int CSysexDescriber::PageKind(const BYTE* data, size_t length) {
     case kParameter: {
       int group = 0, index = 0;
       if (!FindParameter(data, length, &group, &index)) return 1;
-      const tagPARAMGROUP* groups = nullptr;
       int count = 0;
-      m_table->GetParamGroups(&groups, &count);
-      const tagPARAMDEF& d = groups[group].defs[index];
+      const tagPARAMDEF& d = Groups(&count)[group].defs[index];
       const std::string n = Squeeze(d.name ? d.name : "");
       if (n.find("DISPLAYLETTER") != std::string::npos || n.find("MESSAGEWINDOW") != std::string::npos) return 2;
       if (n.find("DISPLAYBITMAP") != std::string::npos || n.find("BITMAPWINDOW") != std::string::npos) return 3;
-      // An effect parameter counts as unused until the song's effect type can be read.
-      if (d.size == 0 || (d.valueType == 0 && d.minimum == d.maximum) || IsEffectType(d)) return 1;
+      if (d.size == 0 || (d.valueType == 0 && d.minimum == d.maximum)) return 1;
+      if (IsEffectType(d)) {
+        // Only a parameter the effect type in force uses; the insertion block's first ten
+        // parameters say so by kind.
+        int number = 0;
+        const tagEFFECTPARAM* e = EffectParameter(group, index, &number);
+        bool used = e && e->usage != 0;
+        if (e && (d.table.value & 0xFF) == 3 && number <= 10) used = e->usage == (d.valueType == 4 ? 2 : 1);
+        if (!used) return 1;
+      }
       return 0;
     }
     case kUniversal: {

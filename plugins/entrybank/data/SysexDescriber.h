@@ -30,6 +30,9 @@ class CSysexDescriber {
   enum Kind { kOther = 0, kParameter = 1, kBulk = 2, kUniversal = 3 };
   CSysexDescriber(IUnknown* song, IDeviceVoiceTable* table, BYTE gmLevel)
       : m_song(song), m_table(table), m_gmLevel(gmLevel) {}
+  // The message's place in the song: an effect parameter takes its meaning from the effect
+  // type set before it in its block.
+  void SetEventId(const MPOBJECTID& id) { m_id = id; }
 
   static Kind Classify(const BYTE* data, size_t length);
   // Flags kStepUp / kStepDown step the value first, writing the stepped bytes into the data.
@@ -48,16 +51,26 @@ class CSysexDescriber {
  private:
   const UnivRow* FindRow(const BYTE* data, size_t length) const;
   std::string DescribeUniversal(BYTE* data, size_t length, DWORD flags);
-  std::string DescribeParameter(BYTE* data, size_t length);
+  std::string DescribeParameter(BYTE* data, size_t length, DWORD flags);
   std::string DescribeBulk(const BYTE* data, size_t length) const;
   bool SetParameterFromText(BYTE* data, size_t length, const std::string& text);
+  std::vector<Value> ListParameterValues(const BYTE* data, size_t length);
+  const tagPARAMGROUP* Groups(int* count) const;
   bool FindParameter(const BYTE* data, size_t length, int* group, int* index) const;
   std::string GroupText(int group, int index) const;
-  std::string FormatValue(const tagPARAMDEF* defs, int count, int index, BYTE* bytes) const;
+  // The value list (effect types) a definition's table names; empty without one.
+  std::vector<const tagTYPEPARAMS*> TypeList(INT_PTR key) const;
+  // The effect type in force at the message and the record of the parameter's number in it.
+  const tagEFFECTPARAM* EffectParameter(int group, int index, int* number = nullptr) const;
+  bool CurrentEffectType(int group, int index, BYTE* msb, BYTE* lsb) const;
+  std::string FormatValue(int group, int index, BYTE* bytes, DWORD flags);
+  std::string FormatWide(const tagEFFECTPARAM& e, long value);
 
   IUnknown* m_song;
   IDeviceVoiceTable* m_table;
   BYTE m_gmLevel;
+  MPOBJECTID m_id{};
+  std::string m_effectName;  // left by FormatWide
 };
 
 }  // namespace entrybank

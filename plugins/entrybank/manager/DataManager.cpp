@@ -11,6 +11,7 @@
 #include "plugins/entrybank/data/VoiceNameResolver.h"
 #include "plugins/entrybank/manager/NameResolver.h"
 #include "plugins/entrybank/manager/RecordEnum.h"
+#include "plugins/entrybank/manager/ToneGenerators.h"
 
 namespace entrybank {
 namespace {
@@ -179,9 +180,9 @@ STDMETHODIMP CDataManager::GetPageClass(DatabaseRequest* r, GUID* page, IUnknown
       e->storedId = r->id;
     }
     const BYTE* data = (r->event.kind & MPEVENT_SYSEX) ? r->event.data : nullptr;
-    const int kind = !m_resolver ? 1
-                                 : CSysexDescriber(m_host, e ? e->voiceTable : nullptr, e ? e->gmLevel : 0)
-                                       .PageKind(data, data ? r->event.length : 0);
+    CSysexDescriber describer(m_host, e ? e->voiceTable : nullptr, e ? e->gmLevel : 0);
+    describer.SetEventId(r->id);
+    const int kind = !m_resolver ? 1 : describer.PageKind(data, data ? r->event.length : 0);
     switch (kind) {
       case 1: return E_INVALIDARG;
       case 2: *page = CLSID_LetterPage; break;
@@ -249,11 +250,28 @@ STDMETHODIMP CDataManager::GetCurrentEvent(DatabaseRequest* r) {
 }
 
 STDMETHODIMP CDataManager::EnumControllers(DatabaseRequest* r, IDatabaseRecordEnum** out) {
-  if (!r || !out || !(r->flags & DBREQ_CONTROLLER)) return E_INVALIDARG;
+  if (!r || !out || !(r->flags & (DBREQ_CONTROLLER | DBREQ_TONEGENERATORS))) return E_INVALIDARG;
   *out = nullptr;
   auto* list = new (std::nothrow) CRecordEnum;
   if (!list) return E_OUTOFMEMORY;
   list->AddRef();
+  if (!(r->flags & DBREQ_CONTROLLER)) {
+    // The models the tone generator settings offer: a name and an identity each.
+    for (const ToneGeneratorModel& m : ReadToneGeneratorModels()) {
+      DatabaseRequest rec{};
+      rec.device = m.id;
+      rec.event.kind = MPEVENT_EMPTY;
+      rec.name = TaskText(m.name);
+      if (!rec.name) {
+        list->Release();
+        return E_OUTOFMEMORY;
+      }
+      list->Append(rec);
+    }
+    const HRESULT hr = list->QueryInterface(IID_IDatabaseRecordEnum, reinterpret_cast<void**>(out));
+    list->Release();
+    return hr == S_OK ? S_OK : E_FAIL;
+  }
   DeviceDatabaseEntry* e = CurrentEntry();
   std::vector<ControllerDef> defs;
   if (e && !e->deviceIni.empty()) ReadControllerDefinitions(e->deviceIni, &defs);
@@ -415,6 +433,18 @@ STDMETHODIMP CDataManager::SelectDatabase(DeviceDatabaseDescriptor* d) {
   }
   m_entries.push_back(std::move(entry));
   return S_OK;
+}
+
+// ---- IDatabaseData ----
+
+STDMETHODIMP CDataManager::GetData(const GUID* key, DWORD size, void* record) {
+  if (!key) return E_POINTER;
+  return GetDetailRecord(*key, size, record);
+}
+
+STDMETHODIMP CDataManager::SetData(const GUID* key, DWORD size, const void* record) {
+  if (!key) return E_POINTER;
+  return SetDetailRecord(*key, size, record);
 }
 
 // ---- IDatabasePageLink ----

@@ -1,6 +1,7 @@
 // The database manager: one per song. It keeps the attached device databases (one entry each,
-// the last selected current), names events for the editors, enumerates controllers, chooses
-// the page that edits an event and links the pages back to the current entry.
+// the last selected current), names events for the editors, enumerates controllers and the
+// tone-generator models, chooses the page that edits an event and links the pages back to the
+// current entry.
 #pragma once
 
 #include <map>
@@ -51,7 +52,8 @@ using PageNotifier = bool (*)(HWND window, LPARAM hint);
 void SetPageNotifier(PageNotifier notifier);
 
 class CDataManager final
-    : public zep::com::Object<IDatabasePageLink, IDeviceDatabase, IDatabaseManager, IDeviceDatabaseSelect> {
+    : public zep::com::Object<IDatabasePageLink, IDeviceDatabase, IDatabaseManager, IDeviceDatabaseSelect,
+                              IDatabaseData> {
  public:
   CDataManager();
   ~CDataManager() override;
@@ -82,6 +84,10 @@ class CDataManager final
 
   // IDeviceDatabaseSelect
   STDMETHODIMP SelectDatabase(DeviceDatabaseDescriptor* descriptor) override;
+
+  // IDatabaseData: the tone generators' detail set-ups.
+  STDMETHODIMP GetData(const GUID* key, DWORD size, void* record) override;
+  STDMETHODIMP SetData(const GUID* key, DWORD size, const void* record) override;
 
   // IDatabasePageLink
   STDMETHODIMP RegisterWindow(HWND window, BOOL add) override;

@@ -213,6 +213,7 @@ HRESULT CNameResolver::SysexName(DatabaseRequest* r) {
   const size_t length = data ? r->event.length : 0;
   DeviceDatabaseEntry* entry = m_manager->CurrentEntry();
   CSysexDescriber describer(m_manager->Host(), entry ? entry->voiceTable : nullptr, entry ? entry->gmLevel : 0);
+  describer.SetEventId(r->id);
   if (r->flags & DBREQ_REVERSE)
     return Reverse(r, data && describer.SetFromText(r->event.data, length, RequestText(r->name)));
   // Described on a copy: naming an event leaves its bytes as they are.

@@ -199,6 +199,206 @@ TEST_F(ParameterTable, BulkDumpsNameTheirGroup) {
   EXPECT_EQ(d.Describe(wrongLength.data(), wrongLength.size()), "");
 }
 
+// Values stepped one up and one down in their own units: name lists skip empty names, values of
+// several bytes carry from byte to byte within each byte's range, and nothing passes the ends.
+TEST_F(ParameterTable, ValuesStepWithinTheirRanges) {
+  static const char* const waves[] = {"Saw", "", "Square", "Pulse"};
+  static const char* const voices[] = {"Piano", "", "Organ"};
+  auto def = [](BYTE size, BYTE min, BYTE max, BYTE type, BYTE display, const char* name) {
+    tagPARAMDEF d{};
+    d.size = size, d.minimum = min, d.maximum = max, d.valueType = type, d.display = display;
+    d.name = name, d.unit = "", d.factor = 1;
+    return d;
+  };
+  tagPARAMDEF steps[5] = {def(1, 0, 3, 0, 2, "Wave"), def(3, 0, 2, 5, 2, "Voice"), def(0, 0, 0, 0, 0, ""),
+                          def(0, 0, 3, 0, 0, "")};
+  steps[0].table.names = waves, steps[0].factor = 4;
+  steps[1].table.names = voices, steps[1].factor = 3;
+  const tagPARAMGROUP withSteps[4] = {groups[0], groups[1], groups[2], {4, 4, 0, 0, 0, steps, 4}};
+  table->groups = withSteps;
+  table->groupCount = 4;
+  table->groupNames.push_back(u"Steps");
+  CSysexDescriber d(nullptr, table, 2);
+  auto message = [](BYTE high, BYTE low, Bytes value) {
+    Bytes b = {0x43, 0x10, 0x4C, high, 0x00, low};
+    b.insert(b.end(), value.begin(), value.end());
+    b.push_back(0xF7);
+    return b;
+  };
+  const struct {
+    Bytes data;
+    DWORD flags;
+    const char* text;
+    Bytes after;  // the value bytes written back
+  } cases[] = {
+      {message(0, 0, {100}), kStepUp, "System:Volume:101 ", {101}},
+      {message(0, 0, {127}), kStepUp, "System:Volume:127 ", {127}},
+      {message(0, 0, {0}), kStepDown, "System:Volume:0 ", {0}},
+      {message(0, 1, {0x07, 0x0A}), kStepUp, "System:Tune:-0.5 Hz", {0x07, 0x0B}},
+      {message(0, 1, {0x07, 0x0F}), kStepUp, "System:Tune:0.0 Hz", {0x08, 0x00}},   // carries
+      {message(0, 1, {0x08, 0x00}), kStepDown, "System:Tune:-0.1 Hz", {0x07, 0x0F}},
+      {message(0, 3, {0, 0, 0x0F, 0x0F}), kStepUp, "System:Fine:-76.8 ", {0, 1, 0, 0}},
+      {message(4, 0, {0}), kStepUp, "Steps:Wave:Square ", {2}},  // the empty name is passed
+      {message(4, 0, {3}), kStepUp, "Steps:Wave:Pulse ", {3}},
+      {message(4, 0, {2}), kStepDown, "Steps:Wave:Saw ", {0}},
+      {message(4, 1, {0, 0, 3}), kStepUp, "Steps:Voice:Organ;;1 ", {2, 0, 0}},  // number at its top
+      {message(4, 1, {2, 0, 0}), kStepDown, "Steps:Voice:Piano;;4 ", {0, 0, 3}},
+      {message(4, 1, {0, 0, 1}), kStepUp, "Steps:Voice:Piano;;3 ", {0, 0, 2}},
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(d.Describe(c.data.data(), c.data.size(), c.flags), c.text);
+    EXPECT_EQ(Bytes(c.data.begin() + 6, c.data.end() - 1), c.after) << c.text;
+  }
+  // Every value a parameter takes, lowest first, as its value text with its bytes as the item
+  // (first byte lowest).
+  Bytes wave = message(4, 0, {3});
+  const auto waveList = d.ListValues(wave.data(), wave.size());
+  ASSERT_EQ(waveList.size(), 3u);
+  EXPECT_EQ(waveList[1].text, "Square");
+  EXPECT_EQ(waveList[1].item, 2u);
+  EXPECT_EQ(wave[6], 3);  // listing leaves the message as it is
+  Bytes tune = message(0, 1, {0x07, 0x0A});
+  const auto tuneList = d.ListValues(tune.data(), tune.size());
+  ASSERT_EQ(tuneList.size(), 256u);
+  EXPECT_EQ(tuneList[0].text, "-12.8 Hz");
+  EXPECT_EQ(tuneList[255].item, 0x0F0Fu);
+  Bytes volume = message(0, 0, {1});
+  EXPECT_EQ(d.ListValues(volume.data(), volume.size()).size(), 128u);
+  Bytes fine = message(0, 3, {0, 0, 0, 0});
+  const auto fineList = d.ListValues(fine.data(), fine.size());  // ends at 2047, not at a bit-3 wrap
+  ASSERT_EQ(fineList.size(), 2048u);
+  EXPECT_EQ(fineList.back().text, "102.3");
+  Bytes short_ = message(0, 1, {0x07});  // one byte of a two-byte value
+  EXPECT_TRUE(d.ListValues(short_.data(), short_.size()).empty());
+}
+
+// An effect block: the type (a two-byte value list) decides what its parameters mean. Without a
+// song the type's defaults are in force: Hall on the reverb, Distortion on the insertion.
+class EffectTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto def = [](BYTE size, BYTE type, BYTE display, INT_PTR table, const char* name, BYTE fallback = 0) {
+      tagPARAMDEF d{};
+      d.size = size, d.minimum = 0, d.maximum = 127, d.valueType = type, d.display = display;
+      d.table.value = table, d.name = name, d.unit = "", d.factor = 1, d.defaultValue = fallback;
+      return d;
+    };
+    reverb[0] = def(2, 2, 1, 0, "Reverb Type MSB", 1);
+    reverb[1] = def(0, 0, 0, 0, "");
+    reverb[2] = def(1, 0, 7, 0, "Reverb Parameter 1");
+    reverb[3] = def(2, 4, 1, 0, "Reverb Param 2 MSB");
+    reverb[4] = def(0, 0, 0, 0, "");
+    insertion[0] = def(2, 2, 1, 3, "Insertion Type MSB", 5);
+    insertion[1] = def(0, 0, 0, 3, "");
+    insertion[2] = def(1, 0, 7, 3, "Ins Parameter 1");
+    insertion[3] = def(2, 4, 1, 3, "Ins Parameter 2 MSB");
+    insertion[4] = def(0, 0, 0, 3, "");
+    groups[0] = {2, 2, 1, 1, 0, reverb, 5};
+    groups[1] = {3, 3, 0, 0, 0, insertion, 5};
+    table->groups = groups;
+    table->groupCount = 2;
+    table->groupNames = {u"Reverb block", u"Insertion block"};
+    table->typeLists = {{0, reverbTypes, 3}, {3, insertionTypes, 1}};
+    table->AddRef();
+  }
+  void TearDown() override { table->Release(); }
+  static tagEFFECTPARAM Param(int16_t max, BYTE usage, BYTE display, INT_PTR offset, DWORD factor, const char* name,
+                              const char* unit) {
+    tagEFFECTPARAM e{};
+    e.minimum = 0, e.maximum = max, e.usage = usage, e.display = display, e.table = offset, e.factor = factor;
+    e.name = name, e.unit = unit;
+    return e;
+  }
+  static Bytes Message(BYTE high, BYTE middle, BYTE low, Bytes value) {
+    Bytes b = {0x43, 0x10, 0x4C, high, middle, low};
+    b.insert(b.end(), value.begin(), value.end());
+    b.push_back(0xF7);
+    return b;
+  }
+  const tagEFFECTPARAM hall[2] = {Param(69, 1, 4, 1, 10, "Reverb Time", "s"), Param(2000, 1, 1, 0, 1, "Delay", "ms")};
+  const tagEFFECTPARAM plate[1] = {Param(127, 0, 1, 0, 1, "Plate Level", "")};
+  const tagEFFECTPARAM drive[2] = {Param(127, 2, 1, 0, 1, "Drive", ""), Param(127, 2, 1, 0, 1, "Tone", "")};
+  const tagTYPEPARAMS reverbTypes[3] = {{1, 0, 0, "Hall", hall, 2}, {1, 1, 0, "Room", hall, 2}, {2, 0, 0, "Plate", plate, 1}};
+  const tagTYPEPARAMS insertionTypes[1] = {{5, 0, 0, "Distortion", drive, 2}};
+  tagPARAMDEF reverb[5]{}, insertion[5]{};
+  tagPARAMGROUP groups[2]{};
+  FakeVoiceTable* table = new FakeVoiceTable;
+};
+
+TEST_F(EffectTable, ParametersAreShownByTheEffectTypeInForce) {
+  CSysexDescriber d(nullptr, table, 2);
+  const struct {
+    Bytes data;
+    DWORD flags;
+    const char* text;
+    Bytes after;
+    int page;
+  } cases[] = {
+      {Message(2, 1, 0, {1, 0}), 0, "REVERB:Reverb Type:Hall ", {1, 0}, 0},
+      {Message(2, 1, 0, {1, 0}), kStepUp, "REVERB:Reverb Type:Room ", {1, 1}, 0},
+      {Message(2, 1, 0, {1, 1}), kStepUp, "REVERB:Reverb Type:Plate ", {2, 0}, 0},  // on to the next MSB
+      {Message(2, 1, 0, {2, 0}), kStepUp, "REVERB:Reverb Type:Plate ", {2, 0}, 0},  // the last type
+      {Message(2, 1, 0, {2, 0}), kStepDown, "REVERB:Reverb Type:Room ", {1, 1}, 0},
+      {Message(2, 1, 0, {1, 0}), kStepDown, "REVERB:Reverb Type:Hall ", {1, 0}, 0},
+      {Message(2, 1, 0, {9, 9}), 0, "REVERB:Reverb Type: ", {9, 9}, 0},             // no such type
+      // The parameters take the effect's own names, units and ranges.
+      {Message(2, 1, 2, {19}), 0, "REVERB:Reverb Time:2.0 s", {19}, 0},
+      {Message(2, 1, 2, {69}), kStepUp, "REVERB:Reverb Time:7.0 s", {69}, 0},
+      {Message(2, 1, 3, {0x01, 0x10}), kStepUp, "REVERB:Delay:145 ms", {0x01, 0x11}, 0},
+      {Message(2, 1, 3, {0x0F, 0x50}), kStepUp, "REVERB:Delay:2000 ms", {0x0F, 0x50}, 0},
+      {Message(2, 1, 3, {0x7F, 0x7F}), 0, "REVERB:Delay:2000 ms", {0x0F, 0x50}, 0},  // held to 2000
+      // The insertion block's first ten parameters are used by their kind: the one-byte drive
+      // needs kind 1 and is unused, the two-byte tone has kind 2.
+      {Message(3, 0, 2, {64}), 0, "INSERTION:Drive:64 ", {64}, 1},
+      {Message(3, 0, 3, {0, 64}), 0, "INSERTION:Tone:64 ", {0, 64}, 0},
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(d.Describe(c.data.data(), c.data.size(), c.flags), c.text);
+    EXPECT_EQ(Bytes(c.data.begin() + 6, c.data.end() - 1), c.after) << c.text;
+    EXPECT_EQ(d.PageKind(c.data.data(), c.data.size()), c.page) << c.text;
+  }
+  Bytes type = Message(2, 1, 0, {0, 0});
+  const auto types = d.ListValues(type.data(), type.size());
+  ASSERT_EQ(types.size(), 3u);
+  EXPECT_EQ(types[0].text, "Hall");
+  EXPECT_EQ(types[1].item, 0x0101u);
+  EXPECT_EQ(types[2].text, "Plate");
+  Bytes time = Message(2, 1, 2, {0});
+  const auto times = d.ListValues(time.data(), time.size());
+  ASSERT_EQ(times.size(), 70u);  // the effect's range, not the byte's
+  EXPECT_EQ(times[69].text, "7.0 s");
+
+  const struct {
+    Bytes data;
+    const char* typed;
+    bool taken;
+    Bytes after;
+  } typed[] = {
+      {Message(2, 1, 0, {1, 0}), "plate", true, {2, 0}},
+      {Message(2, 1, 0, {1, 0}), "Cathedral", false, {1, 0}},
+      {Message(2, 1, 2, {0}), "3.5 s", true, {34}},
+      {Message(2, 1, 2, {0}), "99", true, {69}},  // held to the effect's range
+      {Message(2, 1, 3, {0, 0}), "300 ms", true, {0x02, 0x2C}},
+  };
+  for (auto c : typed) {
+    EXPECT_EQ(d.SetFromText(c.data.data(), c.data.size(), c.typed), c.taken) << c.typed;
+    EXPECT_EQ(Bytes(c.data.begin() + 6, c.data.end() - 1), c.after) << c.typed;
+  }
+}
+
+// A type whose parameter list is short, or an effect parameter it does not use: no value, no page.
+TEST_F(EffectTable, ParametersTheTypeLacksHaveNoValue) {
+  reverb[0].defaultValue = 2;  // Plate
+  CSysexDescriber d(nullptr, table, 2);
+  Bytes level = Message(2, 1, 2, {10}), second = Message(2, 1, 3, {0, 10});
+  EXPECT_EQ(d.Describe(level.data(), level.size()), "REVERB:Plate Level:10 ");
+  EXPECT_EQ(d.PageKind(level.data(), level.size()), 1);  // usage 0
+  EXPECT_EQ(d.Describe(second.data(), second.size()), "REVERB:Reverb Param 2:");
+  EXPECT_EQ(d.PageKind(second.data(), second.size()), 1);
+  EXPECT_FALSE(d.SetFromText(second.data(), second.size(), "5"));
+  EXPECT_TRUE(d.ListValues(second.data(), second.size()).empty());
+}
+
 }  // namespace
 }  // namespace entrybank::test
 

@@ -21,6 +21,12 @@ class FakeVoiceTable : public zep::com::Implements<IDeviceVoiceTable> {
   const tagBULKBLOCK* bulk = nullptr;
   int bulkCount = 0;
   std::vector<std::u16string> groupNames;
+  struct TypeList {
+    INT_PTR key;
+    const tagTYPEPARAMS* types;
+    int count;
+  };
+  std::vector<TypeList> typeLists;  // the effect types of each value-list key
 
   STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
   STDMETHODIMP DevicePrivate2(WPARAM, LPARAM) override { return E_NOTIMPL; }
@@ -41,7 +47,15 @@ class FakeVoiceTable : public zep::com::Implements<IDeviceVoiceTable> {
     *count = bulkCount;
     return bulk ? S_OK : E_FAIL;
   }
-  STDMETHODIMP GetTypeParams(INT_PTR, const tagTYPEPARAMS**, int*) override { return E_FAIL; }
+  STDMETHODIMP GetTypeParams(INT_PTR key, const tagTYPEPARAMS** out, int* count) override {
+    for (const TypeList& t : typeLists)
+      if (t.key == key) {
+        *out = t.types;
+        *count = t.count;
+        return S_OK;
+      }
+    return E_FAIL;
+  }
   STDMETHODIMP GetVoiceTree(const tagVOICENODE** out, DWORD* extra) override {
     *out = root;
     *extra = 0;

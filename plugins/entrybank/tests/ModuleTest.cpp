@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 
 namespace entrybank::test {
 namespace {
+
+using Bytes = std::vector<BYTE>;
 
 constexpr const char* kManagerClsid = "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}";
 constexpr const char* kCustomEntry =
@@ -130,6 +133,113 @@ TEST_F(Module, ASongsManagerNamesItsVoices) {
   EXPECT_EQ(zep::FromUtf16(r.name), "Strings1");
   CoTaskMemFree(r.name);
   delete song;
+}
+
+// The models the installed databases describe, as a song's manager lists them for the tone
+// generator settings, and the detail set-ups it keeps for any identity across songs.
+TEST_F(Module, ASongsManagerListsTheInstalledModelsAndKeepsTheirDetails) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string other = "Software\\Veltra\\CustomDB\\{5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}\\";
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "Module B").c_str(), "DeviceID",
+                           "{7E570003-0000-0000-0000-000000000000}");
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "Module A").c_str(), "DeviceID",
+                           "{7E570001-0001-0000-0000-000000000000}");
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "No Identity").c_str(), "DeviceID", "not a guid");
+  zep::com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Veltra\\EntryBank");
+
+  auto* song = new CBrevanoDoc;
+  IDatabaseManager* db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  DatabaseRequest request{};
+  request.flags = DBREQ_TONEGENERATORS;
+  IDatabaseRecordEnum* list = nullptr;
+  ASSERT_EQ(db->EnumControllers(&request, &list), S_OK);
+  std::vector<std::pair<std::string, std::string>> models;
+  POSITION pos = nullptr;
+  ASSERT_EQ(list->GetHeadPosition(&pos), S_OK);
+  while (pos) {
+    DatabaseRequest entry{};
+    ASSERT_EQ(list->GetNext(&pos, &entry), S_OK);
+    OLECHAR id[40];
+    StringFromGUID2(entry.device, id, 40);
+    models.emplace_back(zep::FromUtf16(entry.name), zep::FromUtf16(id));
+    EXPECT_EQ(entry.event.kind, MPEVENT_EMPTY);  // no group text
+    EXPECT_EQ(entry.event.attach, nullptr);
+  }
+  list->Release();
+  // Databases in their key order, each one's models in theirs; an entry without an identity is
+  // left out.
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Module A", "{7E570001-0001-0000-0000-000000000000}"},
+      {"Module B", "{7E570003-0000-0000-0000-000000000000}"},
+      {"EntryBank Database Manager", "{7D244920-E0D4-4DAA-8CE8-9EF778FF9AA4}"}};
+  EXPECT_EQ(models, expected);
+  // Neither kind: refused, as before.
+  request.flags = DBREQ_VOICE;
+  EXPECT_EQ(db->EnumControllers(&request, &list), E_INVALIDARG);
+
+  IDatabaseData* data = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDatabaseData, reinterpret_cast<void**>(&data)), S_OK);
+  DatabaseDetailList details{};
+  ASSERT_EQ(data->GetData(&DBDATA_DETAILLIST, sizeof details, &details), S_OK);
+  ASSERT_EQ(details.count, 3u);
+  EXPECT_EQ(details.toneGenerators[2][0], 0x7D244920u);
+  CoTaskMemFree(details.toneGenerators);
+  // An identity never set up answers the defaults: no file, no extension, one at a time.
+  DatabaseSetupFile file{{0x7E570001, 1, 0, 0}, nullptr, nullptr};
+  ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  EXPECT_EQ(zep::FromUtf16(file.path), "");
+  EXPECT_EQ(zep::FromUtf16(file.extension), "");
+  CoTaskMemFree(file.path);
+  CoTaskMemFree(file.extension);
+  DatabaseMaximum maximum{{0x7E570001, 1, 0, 0}, 0};
+  ASSERT_EQ(data->GetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), S_OK);
+  EXPECT_EQ(maximum.maximum, 1);
+  // Bad records are refused and store nothing.
+  const struct {
+    const GUID* key;
+    DWORD size;
+  } refused[] = {{&DBDATA_MAXIMUM, sizeof maximum - 1}, {&DBDATA_SETUPFILE, sizeof maximum}, {&IID_IDatabaseData, sizeof maximum}};
+  maximum.maximum = 9;
+  for (const auto& r : refused) EXPECT_EQ(data->SetData(r.key, r.size, &maximum), E_INVALIDARG);
+  maximum.maximum = 0;
+  EXPECT_EQ(data->SetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), E_INVALIDARG);
+  // Stored for any identity, listed or not, the caller keeping its string.
+  std::u16string path = zep::ToUtf16("/songs/setups/strings.tpm");
+  file.path = path.data();
+  file.extension = nullptr;
+  EXPECT_EQ(data->SetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  maximum.maximum = 4;
+  EXPECT_EQ(data->SetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), S_OK);
+  DatabaseMaximum unlisted{{0x11111111, 2, 3, 4}, 200};
+  EXPECT_EQ(data->SetData(&DBDATA_MAXIMUM, sizeof unlisted, &unlisted), S_OK);
+  data->Release();
+  delete song;
+
+  // Another song's manager finds them again.
+  song = new CBrevanoDoc;
+  db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(db->QueryInterface(IID_IDatabaseData, reinterpret_cast<void**>(&data)), S_OK);
+  file = DatabaseSetupFile{{0x7E570001, 1, 0, 0}, nullptr, nullptr};
+  ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  EXPECT_EQ(zep::FromUtf16(file.path), "/songs/setups/strings.tpm");
+  CoTaskMemFree(file.path);
+  CoTaskMemFree(file.extension);
+  const struct {
+    DWORD id[4];
+    int maximum;
+  } kept[] = {{{0x7E570001, 1, 0, 0}, 4}, {{0x11111111, 2, 3, 4}, 200}, {{0x7E570003, 0, 0, 0}, 1}};
+  for (const auto& k : kept) {
+    DatabaseMaximum m{};
+    std::copy(std::begin(k.id), std::end(k.id), m.toneGenerator);
+    ASSERT_EQ(data->GetData(&DBDATA_MAXIMUM, sizeof m, &m), S_OK);
+    EXPECT_EQ(m.maximum, k.maximum);
+  }
+  data->Release();
+  delete song;
+  zep::com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Veltra\\EntryBank");
 }
 
 // {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database.
@@ -395,6 +505,76 @@ TEST_F(Module, VoicesAndDrumKeysGetTheirIcons) {
   db->Release();
   CoUninitialize();
   std::filesystem::remove_all(folder);
+}
+
+// In a song, an effect parameter means what the last change of its effect type before it in its
+// block set; before any, the type's default. Its name and page follow.
+TEST_F(Module, EffectParametersFollowTheTypeSetBeforeThemInTheirBlock) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string device = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  auto* song = new CBrevanoDoc;
+  ASSERT_TRUE(song->CreateDefaultSong());
+  IDatabaseManager* db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51, 0, 0, {}};
+  d.gmLevel = 2;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+
+  POSITION track = song->Tracks().GetHeadPosition();
+  SongList<CTrack>::GetNext(track);  // past the conductor track
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(song->BeginUndo("effects"));
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.end = 3840;
+  const POSITION block = song->InsertBlock(track, &bd, TRUE, 0, nullptr);
+  ASSERT_NE(block, nullptr);
+  std::vector<Bytes> messages = {{0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 19, 0xF7},      // parameter 1, Hall
+                                 {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 2, 0, 0xF7},    // the type: Plate
+                                 {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 100, 0xF7},     // another parameter
+                                 {0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 10, 0xF7}};     // parameter 1, Plate
+  std::vector<POSITION> events;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SongEventData e;
+    InitSongEventData(&e);
+    e.kind = EVK_SYSEX;
+    e.time = static_cast<int>(240 * i);
+    e.size = static_cast<DWORD>(messages[i].size());
+    e.data = messages[i].data();
+    events.push_back(song->InsertEvent(track, block, &e, FALSE, 0));
+    ASSERT_NE(events.back(), nullptr);
+  }
+  song->EndUndo(TRUE);
+
+  const struct {
+    size_t event;
+    const char* name;
+    HRESULT page;
+  } cases[] = {
+      {0, "REVERB:Reverb Time:2.0 s", S_OK},   // the data selection page
+      {3, "REVERB:Plate Level:10 ", E_INVALIDARG},  // Plate does not use it: no page
+  };
+  for (const auto& c : cases) {
+    DatabaseRequest r{};
+    r.id = MPOBJECTID{track, block, events[c.event]};
+    r.event.kind = MPEVENT_SYSEX;
+    r.event.length = static_cast<DWORD>(messages[c.event].size());
+    r.event.data = messages[c.event].data();
+    EXPECT_EQ(Name(db, r), std::make_pair(S_OK, std::string(c.name)));
+    r.flags = DBREQ_SYSEXDATA;
+    GUID page{};
+    IUnknown* link = nullptr;
+    EXPECT_EQ(db->GetPageClass(&r, &page, &link), c.page) << c.name;
+    if (link) link->Release();
+  }
+  delete song;
 }
 
 }  // namespace

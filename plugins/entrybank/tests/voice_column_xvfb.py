@@ -2,7 +2,8 @@
 """ZepMain started by scripts/run.sh on a private X server (run under testing/xvfb.sh), with its own
 registry: the installation names EntryBank as the database manager, a song made by csvmidi
 (bank selects and program changes; one track without a voice) opens, and a screenshot shows
-the track window's Voice column with the GM names and an empty cell for that track.
+the track window's Voice column with the GM names and an empty cell for that track; Setup > Tone
+Generator lists the model EntryBank's registration describes (a second screenshot).
 
 Arguments: scripts/run.sh, the build folder, the screenshot folder. A missing tool fails under
 CI=true, else skips (77).
@@ -15,7 +16,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import missing, quit_from_menu, screenshot, wait_window, xdotool  # noqa: E402
+from zepmain_xvfb import gone, missing, quit_from_menu, screenshot, wait_window, window_area, xdotool  # noqa: E402
+from zepmain_editing_xvfb import dialog, keys, window_shot  # noqa: E402
 
 CSV = """0, 0, Header, 1, 4, 480
 1, 0, Start_track
@@ -44,6 +46,18 @@ CSV = """0, 0, Header, 1, 4, 480
 4, 1920, End_track
 0, 0, End_of_file
 """
+
+
+def model_text(width, height, rows):
+    """Dark (text) pixels inside the dialog's model list: its right half below the list's label
+    and above the Detail button. An empty list shows none there, its frame is light grey."""
+    count = 0
+    for y in range(int(height * 0.09), int(height * 0.7)):
+        row = rows[y]
+        for x in range(int(width * 0.54), int(width * 0.97)):
+            if max(row[3 * x:3 * x + 3]) < 90:
+                count += 1
+    return count
 
 
 def main():
@@ -84,6 +98,19 @@ def main():
         xdotool("mouseup", "1")
         time.sleep(1.0)
         screenshot(os.path.join(shots, "entrybank_voice_column.png"))
+        # Setup > Tone Generator (the seventh item) lists the models EntryBank's registration
+        # describes.
+        box = dialog(frame, "alt+s", *(["Down"] * 6), "Return")
+        if not box:
+            failures.append("no Tone Generator dialog")
+        else:
+            time.sleep(1.0)
+            window_shot(box, os.path.join(shots, "entrybank_tone_generators.png"))
+            if model_text(*window_area(box)) < 50:
+                failures.append("the Tone Generator dialog lists no model")
+            keys("Escape")
+            if not gone(box):
+                failures.append("Escape did not close the Tone Generator dialog")
         quit_from_menu(frame)
         try:
             program.wait(timeout=20)

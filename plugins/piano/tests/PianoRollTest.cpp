@@ -415,6 +415,78 @@ TEST_F(PianoRoll, ThePencilInsertsAPaletteNoteInOneStepAndTheMirrorFollows) {
   EXPECT_EQ(Facts(frame).currentNotes, 4);
 }
 
+// An event the song adds, changes or deletes is applied to the mirror alone: no block is read
+// again, the repainted area is that of the notes it touches, and the pane looks as a whole read
+// would draw it.
+TEST_F(PianoRoll, AnEditedEventIsAppliedAloneAndRepaintsOnlyItsNotes) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  auto noteRect = [&](int start, int pitch) {
+    const PianoFacts f = Facts(frame);
+    const int top = (127 - pitch) * f.rowHeight - f.originY;
+    return CRect(m_timeToX(frame, start) - 1, top - 1, m_timeToX(frame, start + 480) + 1, top + f.rowHeight + 1);
+  };
+  auto eventAt = [&](int time) {
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && d.time == time) return std::pair{here, d};
+    }
+    return std::pair{POSITION{}, d};
+  };
+  auto unite = [](CRect a, const CRect& b) {
+    a.UnionRect(a, b);
+    return a;
+  };
+  const struct {
+    const char* edit;
+    std::function<void()> run;
+    int notes;
+    CRect changed;
+  } cases[] = {
+      {"insert", [&] { InsertNote(0, 1920 + 240, 72); }, 5, noteRect(1920 + 240, 72)},
+      {"move to another pitch",
+       [&] {
+         auto [event, d] = eventAt(960);
+         d.bytes[0] = 50;
+         ASSERT_NE(m_doc->ModifyEvent(m_tracks[0], m_blocks[0], event, &d, FALSE), nullptr);
+       },
+       5, unite(noteRect(960, 62), noteRect(960, 50))},
+      {"delete", [&] { ASSERT_TRUE(m_doc->DeleteEvent(m_tracks[0], m_blocks[0], eventAt(2880).first, FALSE)); }, 4,
+       noteRect(2880, 66)},
+      {"undo of the delete", [&] { ASSERT_TRUE(m_doc->Undo()); }, 5, noteRect(2880, 66)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
+    const int reads = Facts(frame).reads;
+    ASSERT_TRUE(m_doc->BeginUndo(c.edit));
+    c.run();
+    m_doc->EndUndo(TRUE);
+    Deliver();
+    Settle();
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.reads, reads) << "no block read again";
+    EXPECT_EQ(f.currentNotes, c.notes);
+    auto sides = [](const RECT& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(sides(f.changed), sides(c.changed)) << "the repainted area";
+    const CWindowImage followed = AfxGrabWindow(pane);
+    // A block-level notice makes the pane read its blocks whole.
+    tagMPNOTIFY record{};
+    record.kind = MPNOTIFY_EDIT;
+    record.level = MPLEVEL_BLOCK;
+    Song().FireNotify(&record);
+    Deliver();
+    Settle();
+    EXPECT_GT(Facts(frame).reads, reads);
+    const CWindowImage reread = AfxGrabWindow(pane);
+    ASSERT_FALSE(followed.IsNull());
+    EXPECT_TRUE(followed.pixels == reread.pixels) << "the followed mirror draws as a whole read does";
+  }
+}
+
 TEST_F(PianoRoll, TheEraserDeletesTheNoteItIsPressedOn) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);

@@ -81,8 +81,9 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
   }
   FreeInfo(b);
 
-  POSITION markCursor = nullptr;
+  POSITION markCursor = nullptr, itemCursor = nullptr;
   if (doc->ScoreData() && !doc->GetScoreMarkList(spec.track, &markCursor)) markCursor = nullptr;
+  if (doc->ScoreData() && !doc->GetScoreItemList(spec.track, &itemCursor)) itemCursor = nullptr;
   for (int m = spec.firstMeasure; m <= spec.lastMeasure; ++m) {
     if (markCursor && m_marks.BuildMarks(doc, spec.track, &markCursor, m, font, spec.setting, spec.clefs,
                                          spec.hiddenStaves, nullptr, nullptr) != 0)
@@ -101,6 +102,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
     MeasureBuild built = BuildMeasure(spec.quantize, [&](CStaffMeasure* measure, int q) {
       measure->m_hiddenStaves = spec.hiddenStaves;
       measure->m_marks = &m_marks;
+      measure->SetScoreCursor(&itemCursor);
       for (LineBlock& lb : blocks) {
         if (lb.end <= bar.start || lb.start >= bar.start + bar.length) continue;
         const BYTE r = measure->Build(doc, spec.track, lb.block, &lb.cursor, m, font, &m_carry, &carryOut,

@@ -47,6 +47,9 @@ constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kTh
 
 int Clamp127(int k) { return std::clamp(k, 0, 127); }
 
+// How many sub-records of one score item are read at most: the score data keeps a handful.
+constexpr int kMostItemNotes = 1024;
+
 }  // namespace
 
 void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave) {
@@ -287,16 +290,16 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
   // Heads the previous measure handed over.
   while (carryIn && !carryIn->IsEmpty()) {
     auto* h = static_cast<CSymHead*>(carryIn->RemoveHead());
-    tagMPEVENT e{};
     _MPBLOCKINFO b{};
-    const bool read = doc->GetBlock(h->m_track, h->m_block, &b, 31) &&
-                      doc->GetEvent(h->m_track, h->m_block, h->m_event, &e, kEventFilter);
+    const bool blockRead = doc->GetBlock(h->m_track, h->m_block, &b, 31);
+    const int heldStart = static_cast<int>(b.start);
+    const bool link = b.type == 4 && b.linkBlock;
+    const POSITION sourceTrack = b.linkTrack, source = b.linkBlock;
     if (b.name) CoTaskMemFree(b.name);
     if (b.attach) b.attach->Release();
-    ScoreAttachRecord attach = freshAttach();
-    doc->GetEventAttachment(&e, &attach);
-    const int heldStart = static_cast<int>(b.start);
     const POSITION heldTrack = h->m_track, heldBlock = h->m_block, heldEvent = h->m_event;
+    const LONG heldOwner = h->m_scoreOwner;
+    const int heldIndex = h->m_scoreIndex;
     // A head handed over before it was placed is converted afresh; a placed one is tied from.
     CSymHead* predecessor = h;
     if (!h->m_placed) {
@@ -307,11 +310,38 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
     }
     CSymHead* back = nullptr;
     BYTE r = kBuildOk;
-    if (read) {
-      m_measureInBlock = m_measureStart - heldStart;
-      r = AddHostNote(heldTrack, heldBlock, heldEvent, e, attach, predecessor, &back, transposition, heldStart);
+    if (heldIndex >= 0) {
+      m_linkOffset = 0;
+      bool sourceRead = true;
+      if (blockRead && link) {
+        _MPBLOCKINFO src{};
+        sourceRead = doc->GetBlock(sourceTrack, source, &src, 31);
+        m_linkOffset = heldStart - static_cast<int>(src.start);
+        if (src.name) CoTaskMemFree(src.name);
+        if (src.attach) src.attach->Release();
+      }
+      int count = 0, time = 0;
+      if (blockRead && sourceRead && doc->GetScoreItemCount(heldOwner, &count) && heldIndex < count &&
+          heldIndex < kMostItemNotes && doc->GetScoreBlockTime(heldOwner, &time)) {
+        std::vector<SCOREITEMRECORD> item(static_cast<size_t>(std::min(count, kMostItemNotes)));
+        for (size_t i = 0; i < item.size(); ++i)
+          if (!doc->GetScoreItem(heldOwner, static_cast<int>(i), &item[i])) item[i] = SCOREITEMRECORD{};
+        if (item[static_cast<size_t>(heldIndex)].objectClass == 1)
+          r = AddScoreNote(heldTrack, heldBlock, heldOwner, time, item, static_cast<size_t>(heldIndex), predecessor,
+                           &back, transposition);
+      }
+      m_linkOffset = 0;
+    } else {
+      tagMPEVENT e{};
+      const bool read = blockRead && doc->GetEvent(heldTrack, heldBlock, heldEvent, &e, kEventFilter);
+      ScoreAttachRecord attach = freshAttach();
+      doc->GetEventAttachment(&e, &attach);
+      if (read) {
+        m_measureInBlock = m_measureStart - heldStart;
+        r = AddHostNote(heldTrack, heldBlock, heldEvent, e, attach, predecessor, &back, transposition, heldStart);
+      }
+      ClearEventRecord(&e);
     }
-    ClearEventRecord(&e);
     if (r != kBuildOk) {
       ClearWork();
       return r;
@@ -347,8 +377,71 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
     }
     if (back) AddCarryOut(back);
   }
-  return kBuildOk;
+  return ReadScoreItems(track, block, static_cast<int>(next), transposition);
 }
+
+bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const {
+  *tie = 0;
+  if (t < 0) {
+    const unsigned h = exact ? static_cast<unsigned>(-t) : QuantizeTime(static_cast<unsigned>(-t));
+    if (h != 0) {
+      if (d <= static_cast<int>(h)) return false;
+      *tie |= kTieFromPrevious;
+    }
+    *onset = *raw = 0;
+    *remaining = d < -t ? 0 : d + t;
+  } else {
+    *onset = exact ? t : static_cast<int>(QuantizeTime(static_cast<unsigned>(t)));
+    *raw = t;
+    *remaining = d;
+  }
+  return true;
+}
+
+void CStaffMeasure::PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack) {
+  if (head->m_time >= m_measureLength) {
+    // Not placed: it belongs to the next measure.
+    head->m_tieFlags = tie;
+    *handedBack = head;
+    return;
+  }
+  if (head->m_time + head->m_length > m_measureLength) {
+    const int rest = m_measureLength - t;
+    if ((exact ? rest : static_cast<int>(QuantizeTime(static_cast<unsigned>(rest)))) < d) {
+      tie |= kTieIntoNext;
+      *handedBack = head;
+    }
+    head->m_length = m_measureLength - head->m_time;
+  }
+  head->m_tieFlags = tie;
+  m_owned.push_back(head);
+  InsertSortedAfter(head);
+}
+
+bool CStaffMeasure::PercussionPlace(int key, BYTE* stave, BYTE* home, BYTE* voice, int* position, int* percHead) const {
+  const CStaffPercNote* note = m_staff->Note(key);
+  const CStaffPercGroup* group = note ? m_staff->Group(note->m_group) : nullptr;
+  if (!group || group->m_position == 15 || (group->m_stave && !m_staff->m_byte1)) return false;
+  *stave = group->m_stave ? 1 : 0;
+  *home = static_cast<BYTE>((group->m_stave ? 2 : 0) + (group->m_stem ? 1 : 0));
+  *voice = group->m_stem ? 2 : 1;
+  *position = (*stave == 0 ? 49 : 37) - group->m_position;
+  *percHead = note->m_head + 21;
+  return true;
+}
+
+namespace {
+// The string (0-5) a tablature note's channel names; -1 when it is none of the stave channels
+// of a staff kind that chooses by channel.
+int ChannelIndex(const CStaffSetting& s, DWORD channel) {
+  const BYTE* channels = nullptr;
+  const int count = StaveChannels(s, &channels);
+  if (!count) return 0;
+  for (int i = 0; i < count; ++i)
+    if (channels[i] == channel) return i;
+  return -1;
+}
+}  // namespace
 
 BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e,
                                 const ScoreAttachRecord& attach, CSymHead* predecessor, CSymHead** handedBack,
@@ -362,27 +455,13 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
                                           static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24)
                        : static_cast<int>(e.duration);
   const BYTE kind = s.m_byte0;
-  const BYTE* channels = nullptr;
-  const int channelCount = StaveChannels(s, &channels);
-  int string = 0;
-  if (channelCount) {
-    int found = -1;
-    for (int i = 0; i < channelCount; ++i)
-      if (channels[i] == e.channel && found < 0) found = i;
-    if (found < 0) return kBuildOk;
-    string = kind == kTablature ? found : 0;
-  }
+  const int channelIndex = ChannelIndex(s, e.channel);
+  if (channelIndex < 0) return kBuildOk;
+  const int string = kind == kTablature ? channelIndex : 0;
   BYTE stave = 0, home = 0, voice = attach.display[0];
   int position = 0, percHead = -1;
   if (kind == kPercussion) {
-    const CStaffPercNote* note = s.Note(key);
-    const CStaffPercGroup* group = note ? s.Group(note->m_group) : nullptr;
-    if (!group || group->m_position == 15 || (group->m_stave && !s.m_byte1)) return kBuildOk;
-    stave = group->m_stave ? 1 : 0;
-    home = static_cast<BYTE>((group->m_stave ? 2 : 0) + (group->m_stem ? 1 : 0));
-    voice = group->m_stem ? 2 : 1;
-    position = (stave == 0 ? 49 : 37) - group->m_position;
-    percHead = note->m_head + 21;
+    if (!PercussionPlace(key, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
   } else {
     AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
   }
@@ -393,17 +472,7 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   const int t = static_cast<int>(e.time) - m_measureInBlock;
   BYTE tie = 0;
   int onset = 0, raw = 0, remaining = d;
-  if (t < 0) {
-    const unsigned h = QuantizeTime(static_cast<unsigned>(-t));
-    if (h != 0) {
-      if (d <= static_cast<int>(h)) return kBuildOk;
-      tie |= kTieFromPrevious;
-    }
-    remaining = d < -t ? 0 : d + t;
-  } else {
-    onset = static_cast<int>(QuantizeTime(static_cast<unsigned>(t)));
-    raw = t;
-  }
+  if (!NoteSpan(t, d, false, &onset, &raw, &remaining, &tie)) return kBuildOk;
   if (kind != kPercussion) {
     const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
     const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
@@ -433,22 +502,238 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
     const int fret = key - s.m_group2[string];
     head->m_tabGlyph = fret >= 0 && fret <= 24 ? fret + 31 : 56;
   }
-  if (onset >= m_measureLength) {
-    // Not placed: it belongs to the next measure.
-    head->m_tieFlags = tie;
-    *handedBack = head;
+  PlaceHead(head, t, d, false, tie, handedBack);
+  return kBuildOk;
+}
+
+// ---------------------------------------------------------------- score notes
+
+namespace {
+// The shift of an accidental code (1 double flat .. 5 double sharp).
+int AccidentalShift(int code) {
+  static const int kShift[6] = {0, -2, -1, 0, 1, 2};
+  return code >= 0 && code <= 5 ? kShift[code] : 0;
+}
+bool BlackKey(int pitchClass) {
+  return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+}  // namespace
+
+int ItemKey(const SCOREITEMRECORD& r) { return Clamp127(r.pitch + AccidentalShift(r.accidental & 0x0F)); }
+
+ItemPlace ItemStaffPosition(const SCOREITEMRECORD& r, BYTE staffKind, int transposition, int keySig) {
+  ItemPlace p;
+  const int code = static_cast<int>(r.accidental & 0x0F);
+  const int a = (r.accidental & 0xFF) ? AccidentalShift(code) : 0;
+  p.explicitAccidental = (r.accidental & 0x80) != 0;
+  const int raise = (r.guitar & 0x0F) >= 2 && (r.guitar & 0x0F) <= 6 ? (r.guitar & 0x0F) - 1 : 0;
+  p.noteNumber = Clamp127(r.pitch + raise + a);
+  int w = p.noteNumber + transposition;
+  if (p.explicitAccidental) w -= a;
+  if (staffKind == kTablature) w += 12;
+  w = Clamp127(w);
+  if (!p.explicitAccidental) {
+    p.position = (w / 12) * 7 + NoteNameAt(keySig, w % 12).step;
+    p.accidental = code;
+  } else {
+    const int pc = w % 12;
+    const int table = NoteNameAt(keySig, pc).accidental;
+    p.accidental = code;
+    if (BlackKey(pc)) {
+      switch (a) {
+        case 1:
+          if (table == 1) w -= 1, p.accidental = 5;
+          else if (table == 2) w += 1, p.accidental = 3;
+          break;
+        case -1:
+          if (table == 1) w -= 1, p.accidental = 3;
+          else if (table == 2) w += 1, p.accidental = 1;
+          break;
+        case 2: w += 1, p.accidental = 4; break;
+        case -2: w -= 1, p.accidental = 2; break;
+        default: {
+          static const int kByTable[6] = {0, 4, 2, 0, 5, 1};
+          p.accidental = table >= 0 && table <= 5 ? kByTable[table] : 0;
+          break;
+        }
+      }
+    }
+    w = Clamp127(w);
+    p.position = (w / 12) * 7 + NoteNameAt(7, w % 12).step;
+  }
+  p.writtenKey = w;
+  return p;
+}
+
+int TabFret(const SCOREITEMRECORD& r, const CStaffSetting& s) {
+  int string = 0;
+  for (int i = 0; i < 6; ++i)
+    if (s.m_group1[i] == r.channel) {
+      string = i;
+      break;
+    }
+  const int fret = r.pitch + AccidentalShift(r.accidental & 0x0F) - s.m_group2[string];
+  return fret < 0 || fret > 24 ? 25 : fret;
+}
+
+int TabFretOfChain(const std::vector<SCOREITEMRECORD>& item, size_t index, const CStaffSetting& s) {
+  if (index >= item.size()) return 25;
+  const SCOREITEMRECORD& r = item[index];
+  int fret = TabFret(r, s);
+  const auto slurred = [](BYTE kind) { return kind == 4 || kind == 9; };
+  // Walks one way while the neighbours are linked; a linked member on the same key ends the
+  // walk unless the link is a slur.
+  const auto walk = [&](size_t from, int step) {
+    for (size_t i = from; i < item.size(); i += static_cast<size_t>(step)) {
+      const SCOREITEMRECORD& o = item[i];
+      if (o.lines[2].code == 0) break;
+      if (o.lines[2].number != r.lines[2].number) continue;
+      if (slurred(o.lines[2].code) || slurred(r.lines[2].code)) {
+        fret = std::min(fret, TabFret(o, s));
+      } else {
+        break;
+      }
+    }
+  };
+  walk(index + 1, 1);
+  if (index > 0) walk(index - 1, -1);
+  return fret;
+}
+
+BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int itemTime,
+                                 const std::vector<SCOREITEMRECORD>& item, size_t index, CSymHead* predecessor,
+                                 CSymHead** handedBack, int transposition) {
+  *handedBack = nullptr;
+  static const CStaffSetting empty;
+  const CStaffSetting& s = m_staff ? *m_staff : empty;
+  const SCOREITEMRECORD& r = item[index];
+  const BYTE kind = s.m_byte0;
+  const int channelIndex = ChannelIndex(s, r.channel);
+  if (channelIndex < 0) return kBuildOk;
+  const int t = itemTime + m_linkOffset + r.timeOffset - m_measureStart;
+  const int d = static_cast<int>(std::min<DWORD>(r.length, 0x7FFFFFFF));
+  // A note linked as a tuplet member keeps its own timing and is never tied.
+  const bool exact = r.lines[3].code != 0;
+  BYTE tie = 0;
+  int onset = 0, raw = 0, remaining = d;
+  if (!NoteSpan(t, d, exact, &onset, &raw, &remaining, &tie)) return kBuildOk;
+  BYTE stave = 0, home = 0, voice = r.display0;
+  int position = 0, percHead = -1, noteNumber = ItemKey(r), accidental = -1;
+  if (kind == kPercussion) {
+    if (!PercussionPlace(noteNumber, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
+  } else {
+    AssignStave(s, r.display1, r.channel, noteNumber, &home, &stave);
+    const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
+    const ItemPlace place = ItemStaffPosition(r, kind, transposition + octave, m_keySig);
+    position = place.position + ClefStepOffset(stave, m_clefs);
+    noteNumber = place.noteNumber;
+    if (place.explicitAccidental) accidental = place.accidental;
+  }
+  auto* head = new (std::nothrow) CSymScHead;
+  if (!head) return kBuildNoMemory;
+  head->m_track = track;
+  head->m_block = block;
+  head->m_scoreOwner = art;
+  head->m_scoreIndex = static_cast<int>(index);
+  if (tie & kTieFromPrevious) head->m_tiePartner = predecessor;
+  head->m_time = onset;
+  head->m_length = remaining;
+  if (onset < m_measureLength &&
+      (StaveHidden(stave, m_hiddenStaves) ||
+       (m_marks && m_marks->HiddenByMark(stave, itemTime + m_linkOffset + r.timeOffset)))) {
+    delete head;
     return kBuildOk;
   }
-  if (onset + remaining > m_measureLength) {
-    if (static_cast<int>(QuantizeTime(static_cast<unsigned>(m_measureLength - t))) < d) {
-      tie |= kTieIntoNext;
-      *handedBack = head;
-    }
-    head->m_length = m_measureLength - onset;
+  head->m_stave = stave;
+  head->m_homeStave = home;
+  head->m_voice = voice;
+  head->m_scoreValue = r.recorded;
+  head->m_percHead = percHead;
+  head->m_absTime = m_measureStart + onset;
+  head->m_rawTime = raw;
+  head->m_noteNumber = noteNumber;
+  head->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
+  head->m_y = m_space * 37 - (m_space * head->m_staffPos) / 2;
+  head->m_scoreAccidental = accidental;
+  if (kind == kTablature) {
+    head->m_tabPos = (33 - 2 * channelIndex) - m_staveGap;
+    head->m_tabY = m_space * 37 - (m_space * head->m_tabPos) / 2;
+    const int fret = TabFretOfChain(item, index, s);
+    head->m_tabGlyph = fret <= 24 ? fret + 31 : 56;
   }
-  head->m_tieFlags = tie;
-  m_owned.push_back(head);
-  InsertSortedAfter(head);
+  PlaceHead(head, t, d, exact, exact ? 0 : tie, handedBack);
+  if (exact && head->m_placed) {
+    head->m_tieFlags = 0;
+    head->m_tiePartner = nullptr;
+    *handedBack = nullptr;
+  }
+  return kBuildOk;
+}
+
+BYTE CStaffMeasure::AddScoreItem(POSITION track, POSITION block, LONG art, int transposition, bool linked) {
+  int count = 0, time = 0;
+  if (!m_doc->HasScoreData(art) || !m_doc->GetScoreItemCount(art, &count) || count <= 0 ||
+      !m_doc->GetScoreBlockTime(art, &time))
+    return kBuildOk;
+  std::vector<SCOREITEMRECORD> item(static_cast<size_t>(std::min(count, kMostItemNotes)));
+  for (size_t i = 0; i < item.size(); ++i) {
+    if (!m_doc->GetScoreItem(art, static_cast<int>(i), &item[i])) item[i] = SCOREITEMRECORD{};
+  }
+  if (static_cast<int64_t>(time) + m_linkOffset + item.back().timeOffset < m_measureStart) return kBuildOk;
+  for (size_t i = 0; i < item.size(); ++i) {
+    if (item[i].objectClass != 1) continue;  // grace notes are not shown
+    if (linked && std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) {
+          return h->m_block == block && h->m_scoreOwner == art && h->m_scoreIndex == static_cast<int>(i);
+        }))
+      continue;
+    CSymHead* back = nullptr;
+    // A note that cannot be made is left out; the rest of the item still shows.
+    if (AddScoreNote(track, block, art, time, item, i, nullptr, &back, transposition) != kBuildOk) continue;
+    if (back && !(linked && m_carryOut->Find(back))) AddCarryOut(back);
+  }
+  return kBuildOk;
+}
+
+BYTE CStaffMeasure::ReadScoreItems(POSITION track, POSITION block, int nextStart, int transposition) {
+  if (!m_itemCursor || !m_doc->ScoreData()) return kBuildOk;
+  _MPBLOCKINFO b{};
+  if (!m_doc->GetBlock(track, block, &b, 31)) return kBuildOk;
+  const int64_t blockStart = b.start;
+  const bool link = b.type == 4 && b.linkBlock;
+  const POSITION source = b.linkBlock, sourceTrack = b.linkTrack;
+  if (b.name) CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  if (!link) {
+    m_linkOffset = 0;
+    while (*m_itemCursor) {
+      int art = -1, time = 0;
+      POSITION value = nullptr;
+      if (!m_doc->FindScoreItem(track, *m_itemCursor, &art) || !m_doc->GetScoreBlockTime(art, &time)) break;
+      if (time >= nextStart) break;
+      if (m_doc->GetScoreEntryValue(art, &value)) AddScoreItem(track, value, art, transposition, false);
+      if (!m_doc->NextScoreItem(track, m_itemCursor)) *m_itemCursor = nullptr;
+    }
+    return kBuildOk;
+  }
+  _MPBLOCKINFO src{};
+  if (!m_doc->GetBlock(sourceTrack, source, &src, 31)) return kBuildOk;
+  m_linkOffset = static_cast<int>(blockStart - src.start);
+  if (src.name) CoTaskMemFree(src.name);
+  if (src.attach) src.attach->Release();
+  POSITION pos = nullptr;
+  if (!m_doc->GetScoreItemList(sourceTrack, &pos)) pos = nullptr;
+  while (pos) {
+    int art = -1, time = 0;
+    POSITION value = nullptr;
+    if (!m_doc->FindScoreItem(sourceTrack, pos, &art) || !m_doc->GetScoreBlockTime(art, &time)) break;
+    m_doc->GetScoreEntryValue(art, &value);
+    if (value == source) {
+      if (m_linkOffset + time >= nextStart) break;
+      AddScoreItem(track, block, art, transposition, true);
+    }
+    if (!m_doc->NextScoreItem(sourceTrack, &pos)) break;
+  }
+  m_linkOffset = 0;
   return kBuildOk;
 }
 
@@ -476,17 +761,30 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
   int keyAlteration[7];
   for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
   for (CSymHead* h : m_work) {
+    // A score note's explicit accidental asks for its letter; the sounding key is moved back to
+    // that letter's.
+    const int e = h->m_scoreIndex >= 0 ? h->m_scoreAccidental : -1;
+    int k = h->m_noteNumber, c = 0;
+    switch (e) {
+      case 1: c = 5, k += 2; break;
+      case 2: c = 2, k += 1; break;
+      case 3: c = 3; break;
+      case 4: c = 1, k -= 1; break;
+      case 5: c = 4, k -= 2; break;
+      default: break;
+    }
     // The transposed key is an int: a key outside the memory's eleven octaves takes the
     // accidental the key signature's table gives it.
-    const int k = h->m_noteNumber + transposition;
+    k += transposition;
     const int p = ((k % 12) + 12) % 12;
-    const NoteName name = NoteNameAt(m_keySig, p);
-    const int c = name.accidental;
+    const NoteName name = NoteNameAt(e == -1 ? m_keySig : 7, p);
+    if (c == 0) c = NoteNameAt(m_keySig, p).accidental;
     int octave = k / 12 - (name.step == -1 ? 1 : 0) + (name.step == 7 ? 1 : 0);
     if (octave == -1) octave = 0;
     const int letter = (name.step + 7) % 7;
+    int& shown = e == -1 ? h->m_accidental : h->m_scoreAccidental;
     if (k < 0 || k > 131 || octave < 0 || octave > 10 || h->m_stave > 2) {
-      h->m_accidental = c == 0 ? 0 : c;
+      shown = c;
       continue;
     }
     if (const uint64_t bit = uint64_t(1) << (h->m_stave * 11 + octave); !(started & bit)) {
@@ -496,16 +794,22 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     }
     int& a = altered[h->m_stave][octave][letter];
     BYTE& w = written[h->m_stave][octave][letter];
+    // The accidental c shows when the letter's alteration in force differs; an explicit sharp
+    // or flat the key signature already gives shows once.
+    static const int kAlteration[6] = {0, 1, -1, 3, 2, -2};
     int r = 0;
-    switch (c) {
-      case 1: if (a != 1) { r = 1; a = 1; w = 1; } break;
-      case 2: if (a != -1) { r = 2; a = -1; w = 1; } break;
-      case 4: if (a != 2) { r = 4; a = 2; w = 1; } break;
-      case 5: if (a != -2) { r = 5; a = -2; w = 1; } break;
-      case 0: if (a == -2 || a == -1 || a == 1 || a == 2) { r = 3; a = 3; w = 1; } break;
-      default: break;
+    if (c == 0) {
+      if (a == -2 || a == -1 || a == 1 || a == 2) r = 3;
+    } else if (c <= 5 && a != kAlteration[c]) {
+      r = c;
+    } else if ((c == 1 || c == 2) && !w && e != -1) {
+      r = c;
     }
-    h->m_accidental = r;
+    if (r) {
+      a = kAlteration[r];
+      w = 1;
+    }
+    shown = r;
   }
 }
 
@@ -649,6 +953,7 @@ CSymHead* CStaffMeasure::SplitHead(CSymHead* h, int a) {
   c->m_rawTime = h->m_time + a;
   c->m_length = h->m_length - a;
   c->m_accidental = 0;
+  if (c->m_scoreAccidental > 0) c->m_scoreAccidental = 0;
   c->m_tieFlags = static_cast<BYTE>(h->m_tieFlags | kTieFromPrevious);
   c->m_tiePartner = h;
   if (m_carryOut)

@@ -19,6 +19,7 @@ class CStaffSetting;
 class CStaffFont;
 struct tagMPEVENT;
 struct ScoreAttachRecord;
+struct SCOREITEMRECORD;
 
 // Results of Build and Finish.
 inline constexpr BYTE kBuildOk = 0, kBuildRefused = 1, kBuildNoMemory = 2, kBuildUnwritten = 3;
@@ -41,6 +42,22 @@ void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key,
 // Whether the hide word (4 bits a stave) hides the stave.
 bool StaveHidden(int stave, WORD hidden);
 
+// ---- Score notes: where a note the score data keeps is written ----
+// The sounding key: the key moved by the note's accidental, 0-127.
+int ItemKey(const SCOREITEMRECORD& r);
+struct ItemPlace {
+  int position = 0;     // staff position before the clef's shift
+  bool explicitAccidental = false;
+  int accidental = 0;   // the accidental to show (1 double flat .. 5 double sharp)
+  int noteNumber = 0;   // the displayed note number
+  int writtenKey = 0;
+};
+ItemPlace ItemStaffPosition(const SCOREITEMRECORD& r, BYTE staffKind, int transposition, int keySig);
+// The fret of a tablature note on the string its channel names; 25 when no fret 0-24 plays it.
+int TabFret(const SCOREITEMRECORD& r, const CStaffSetting& s);
+// The same, over a chain of notes linked on one key: the lowest fret of slurred members.
+int TabFretOfChain(const std::vector<SCOREITEMRECORD>& item, size_t index, const CStaffSetting& s);
+
 class CStaffMeasure : public CObject {
  public:
   CStaffMeasure();
@@ -56,6 +73,9 @@ class CStaffMeasure : public CObject {
              const CStaffFont* font, CPtrList* carryIn, CPtrList* carryOut, int keySig, int displayQuantize,
              int transposition, int tpq, const CStaffSetting* setting, WORD clefs, int blockStart);
   BYTE Finish(int transposition);
+
+  // The track's score-item walk, shared by the blocks of a line; none: no score notes read.
+  void SetScoreCursor(POSITION* cursor) { m_itemCursor = cursor; }
 
   unsigned QuantizeTime(unsigned t) const;
   unsigned RoundToGrid(unsigned t) const;
@@ -135,6 +155,16 @@ class CStaffMeasure : public CObject {
   void MakeBeatLevels();
   BYTE AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e, const ScoreAttachRecord& attach,
                    CSymHead* predecessor, CSymHead** handedBack, int transposition, int blockStart);
+  BYTE AddScoreItem(POSITION track, POSITION block, LONG art, int transposition, bool linked);
+  BYTE AddScoreNote(POSITION track, POSITION block, LONG art, int itemTime, const std::vector<SCOREITEMRECORD>& item,
+                    size_t index, CSymHead* predecessor, CSymHead** handedBack, int transposition);
+  bool PercussionPlace(int key, BYTE* stave, BYTE* home, BYTE* voice, int* position, int* percHead) const;
+  BYTE ReadScoreItems(POSITION track, POSITION block, int nextStart, int transposition);
+  // Onset and remaining length of a note at t from the measure start lasting d: false when it
+  // ended before the measure.
+  bool NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const;
+  // Places a new head, or hands it back when it starts or goes on past the measure.
+  void PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack);
   void ClearWork();
   void InsertSorted(CSymHead* head);
   bool InWork(const CSymHead* head) const;
@@ -143,6 +173,8 @@ class CStaffMeasure : public CObject {
   CStaffDoc* m_doc = nullptr;
   const CStaffSetting* m_staff = nullptr;
   CPtrList* m_carryOut = nullptr;
+  POSITION* m_itemCursor = nullptr;
+  int m_linkOffset = 0;
   std::vector<CSymHead*> m_work;
   // Heads placed in this measure, owned until the voice lists take them.
   std::vector<CSymHead*> m_owned;

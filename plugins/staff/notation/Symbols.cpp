@@ -40,11 +40,13 @@ int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
     font->DrawGlyph(dc, 6, Round(x + size.cx * 1.2), Round(y + size.cy * 0.3), colour);
   }
   if (m_percHead != -1 || pass != 0) return 1;
-  if (m_accidental >= 1 && m_accidental <= 5) {
-    const int g = 6 + m_accidental;
+  // A score note's explicit accidental was decided into its own field.
+  const int accidental = m_scoreAccidental >= 0 ? m_scoreAccidental : m_accidental;
+  if (accidental >= 1 && accidental <= 5) {
+    const int g = 6 + accidental;
     static const double kRaise[6] = {0, 0.8, 1.2, 0.8, 0, 1.2};
     const CSize size = font->GetGlyphSize(g);
-    font->DrawGlyph(dc, g, Round(x - size.cx * 1.3), Round(y - size.cy * kRaise[m_accidental]), kStaffPlain);
+    font->DrawGlyph(dc, g, Round(x - size.cx * 1.3), Round(y - size.cy * kRaise[accidental]), kStaffPlain);
   }
   return 1;
 }

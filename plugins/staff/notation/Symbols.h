@@ -194,6 +194,9 @@ class CSymHead : public CSymBase, public HeadFields {
   void FromTab();
 };
 
+// A head made from a note the score data keeps (no host event of its own).
+class CSymScHead : public CSymHead {};
+
 // A rest of a voice: its onset, length, glyph (14 whole .. 20 64th) and vertical offset.
 struct RestFields {
   int m_time = 0;

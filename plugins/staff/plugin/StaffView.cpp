@@ -276,7 +276,11 @@ void CPianoView::InsertNote(UINT command) {
   }
   StaffInputSetting setting = page->GetPalettePage() == 8 ? page->GetPaletteDrumInputSetting() : page->GetPaletteInputSetting();
   const int length = InputLength(setting, TicksPerQuarter());
-  const BOOL inserted = pane->InsertNoteAtCursor(length, command == ID_INSERT_NOTE_HERE);
+  // Insert Same Note and the two Append commands are the pane's own.
+  const bool paneCommand = command == ID_INSERT_SAME || command == ID_INSERT_SAME_MOVE ||
+                           command == ID_APPEND_FORWARD || command == ID_APPEND_NEXT;
+  const BOOL inserted = paneCommand ? pane->RunEditCommand(command)
+                                    : pane->InsertNoteAtCursor(length, command == ID_INSERT_NOTE_HERE);
   if ((command == ID_INSERT_NOTE || command == ID_INSERT_NOTE_HERE) && !inserted) return;
   if (command != ID_INSERT_NOTE && command != ID_INSERT_SAME) return;
   CCaretRollWnd::CursorRecord c = pane->GetCursor();

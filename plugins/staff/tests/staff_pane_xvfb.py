@@ -2,7 +2,8 @@
 """Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
 csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects
 two notes of the first staff, Delete removes each (their heads are gone) and Ctrl+Z twice brings
-both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; the pane's
+both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; Ctrl+Insert
+copies the latest note before the caret to it; the pane's
 context menu in measure 2 opens Key/Time Signature Settings, where the meter becomes 3/4 and the key one sharp up; File > Save As writes
 a MIDI file whose midicsv listing has exactly the song's notes and the new one, and 3/4 in G major from measure 2.
 Screenshots after each step.
@@ -171,6 +172,13 @@ def main():
         p.click(bar1 + 24, top)
         time.sleep(1.0)
         z.screenshot(os.path.join(shots, "pane_pen.png"))
+        # The caret two grid steps on from the song's start, then Ctrl+Insert: Insert Same Note
+        # copies the note of the latest start before the caret to it.
+        p.key(staff, "Right", "Right")
+        time.sleep(0.3)
+        p.key(staff, "ctrl+Insert")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "pane_insert_same.png"))
         # The context menu in measure 2: up from its end to Key/Time Signature Settings; 3/4 and the
         # key one sharp up.
         point = (bar1 + 24 + 2 * beat + beat // 2, top + 2 * space)
@@ -194,6 +202,12 @@ def main():
             notes = p.read_notes(saved)
             starts = sorted((t, k) for (t, k, _) in notes)
             expected = sorted([(t, 65 if k == 64 else k) for (t, k, _) in SONG] + [(1920, 77)])
+            # Insert Same Note's copy: the one note more, of the key that starts last before it.
+            extra = [n for n in starts if n not in expected]
+            if len(extra) != 1 or extra[0][0] <= 0 or \
+                    extra[0][1] != max((e for e in expected if e[0] < extra[0][0]), default=(0, -1))[1]:
+                failures.append(f"Insert Same Note made {extra}, not one copy of the latest note before the caret")
+            starts = [n for n in starts if n not in extra]
             if starts != expected:
                 failures.append(f"the saved notes are {notes}, not the song's with E4 moved to F4 and 77 at 1920")
             listing = subprocess.run(["midicsv", saved], capture_output=True, text=True).stdout

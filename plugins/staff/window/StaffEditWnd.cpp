@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
@@ -13,6 +14,7 @@
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 #include "framework/plugins/RepeatDlg.h"
+#include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
@@ -301,6 +303,24 @@ void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
     }
 }
 
+void CStaffEditWnd::InsertSameNote() {
+  if (!m_caretShown) return;
+  StaffInputSetting setting;
+  for (CWnd* w = GetParent(); w; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) {
+      setting = page->GetPalettePage() == 8 ? page->GetPaletteDrumInputSetting() : page->GetPaletteInputSetting();
+      break;
+    }
+  if (setting.note > 6) setting.note = 2;
+  const int length = std::max(1, InputLength(setting, m_layout.m_tpq) * setting.gate / 100);
+  StopPreviewNotes();
+  std::vector<int> sounded;
+  const UINT refused = m_layout.InsertSameNote(m_cursorTime, length, setting.velocityValue, &sounded);
+  for (int note : sounded) PlayPreviewNote(note, setting.velocityValue, 0, 64);
+  if (!sounded.empty()) StartPreviewTimer();
+  Edited(refused);
+}
+
 BOOL CStaffEditWnd::PenInput(int x, int y) {
   const int row = m_layout.RowAtY(y);
   if (row >= 0 && row != m_layout.m_curRow) {
@@ -492,6 +512,7 @@ void CStaffEditWnd::OnContextMenu(CWnd*, CPoint pos) {
   const int grid = std::max(1, CStaffLayout::GridTicks(m_layout.m_grid, m_layout.m_tpq, 2));
   const int time = m_layout.XToTime(point.x + m_layout.m_scrollX);
   m_contextPoint = CPoint(m_layout.CalcTimeX(time / grid * grid) - m_layout.m_scrollX, point.y);
+  m_contextHead = point;
   if (CMPStaffPropPage* page = PageOf(this)) page->ShowContextMenu(IDR_CONTEXT_MENU, IDR_STAFF_TOOLBAR, this, pos);
 }
 
@@ -503,6 +524,63 @@ int CStaffEditWnd::CommandMeasure() {
   UINT tick = 0;
   if (!m_pDoc->TicksToPosition(std::max(0, time), &measure, &beat, &tick, MPTIME_TICKS, 0)) measure = 1;
   return std::max(1, measure);
+}
+
+bool CStaffEditWnd::FindPropertyNote(PropertyNote* out) {
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return false;
+  if (m_contextHead.x >= 0)
+    if (const CSymHead* h = m_layout.HeadAt(m_contextHead.x, m_contextHead.y); h && h->m_block) {
+      *out = {h->m_track, h->m_block, h->m_event, h->m_scoreIndex >= 0 ? h->m_scoreOwner : -1, h->m_scoreIndex};
+      if (out->event || out->entry != -1) return true;
+    }
+  const POSITION current = m_layout.m_curRow >= 0 && m_layout.m_curRow < static_cast<int>(m_layout.m_rows.size())
+                               ? m_layout.m_rows[static_cast<size_t>(m_layout.m_curRow)].track
+                               : nullptr;
+  PropertyNote other;
+  auto* doc = static_cast<CStaffDoc*>(m_pDoc);
+  for (POSITION p = doc->RebuildEventSelection(); p;) {
+    POSITION track = nullptr, block = nullptr;
+    CSelEventMap* map = nullptr;
+    doc->GetNextSelBlockMap(p, &track, &block, &map);
+    if (!map) continue;
+    for (POSITION m = map->GetStartPosition(); m;) {
+      void* key = nullptr;
+      void* value = nullptr;
+      map->GetNextAssoc(m, key, value);
+      tagMPEVENT e{};
+      const bool note = doc->GetEvent(track, block, static_cast<POSITION>(key), &e, MPFILTER_ALLKINDS) &&
+                        (e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e));
+      CEventTransform::ClearEventRecord(e);
+      if (!note) continue;
+      const PropertyNote found{track, block, static_cast<POSITION>(key), -1, -1};
+      if (track == current) {
+        *out = found;
+        return true;
+      }
+      if (!other.event) other = found;
+    }
+  }
+  *out = other;
+  return other.event != nullptr;
+}
+
+void CStaffEditWnd::OpenNoteProperties() {
+  PropertyNote note;
+  const bool found = FindPropertyNote(&note);
+  m_contextPoint.x = m_contextHead.x = -1;
+  if (!found) return;
+  CNotePropPage page(static_cast<CStaffDoc*>(m_pDoc), note.track, note.block, note.event, note.entry, note.index);
+  if (CMPStaffPropPage* owner = PageOf(this)) page.m_middleCIsC3 = owner->m_middleCIsC3;
+  StaffCurrentNote current{note.entry, note.index};
+  page.m_current = &current;
+  CString caption;
+  caption.LoadString(IDS_NOTE_PROPERTIES);
+  CPropertySheet sheet(caption, this);
+  sheet.AddPage(&page);
+  sheet.DoModal();
+  m_needBuild = TRUE;
+  InvalidatePane();
 }
 
 void CStaffEditWnd::OpenKeyTimeDialog() {
@@ -606,6 +684,13 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
+    case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
+    case ID_INSERT_SAME:
+    case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
+    case ID_APPEND_FORWARD:
+    case ID_APPEND_NEXT:
+      if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
+      return TRUE;
     default: return CCaretRollWnd::RunEditCommand(id);
   }
 }
@@ -615,6 +700,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
     case ID_REPEAT: return m_layout.m_curRow >= 0;
+    case ID_NOTE_PROPERTIES: {
+      PropertyNote note;
+      return FindPropertyNote(&note);
+    }
     case ID_DIRECTION_UP:
     case ID_DIRECTION_UP + 1:
     case ID_DIRECTION_AUTO:

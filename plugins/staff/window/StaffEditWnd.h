@@ -80,8 +80,20 @@ class CStaffEditWnd : public CCaretRollWnd {
   void OpenKeyTimeDialog();
   void OpenClefDialog();
   void OpenRepeatDialog();
+  // The note the note page shows: the head under the context menu's point, else the first
+  // selected note of the current staff (of any shown staff when it has none).
+  struct PropertyNote {
+    POSITION track = nullptr, block = nullptr, event = nullptr;
+    LONG entry = -1;
+    int index = -1;
+  };
+  bool FindPropertyNote(PropertyNote* out);
+  void OpenNoteProperties();
   // A message box of the staff with the string.
   void Tell(UINT stringId) { Message(stringId); }
+  // The notes that start at the latest note start before the caret, copied to the caret at the
+  // palette's length and velocity and sounded.
+  void InsertSameNote();
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
@@ -111,6 +123,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // Where the last context menu was asked for (client, snapped to the grid); x -1 when the
   // command did not come from it.
   CPoint m_contextPoint{-1, -1};
+  // The same point before snapping, where a note may be picked; x -1 likewise.
+  CPoint m_contextHead{-1, -1};
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -186,6 +186,8 @@ struct TrackNote {
   POSITION block, event;
   int time;
   bool selected;
+  int key = 0, length = 0;
+  bool scored = false;  // sounds a note the score data keeps
 };
 std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
   std::vector<TrackNote> notes;
@@ -202,8 +204,13 @@ std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
     tagMPEVENT e{};
     for (BOOL more = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
          more = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE)
-        notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0});
+      if (e.kind == MPEVENT_NOTE) {
+        ScoreAttachRecord a{};
+        a.item = -1;
+        const bool scored = e.attach && doc->GetEventAttachment(&e, &a) && a.item >= 0;
+        notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
+                         e.bytes[0], static_cast<int>(e.duration), scored});
+      }
       ClearEventRecord(&e);
     }
     ClearEventRecord(&e);
@@ -211,6 +218,20 @@ std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
   CoTaskMemFree(b.name);
   if (b.attach) b.attach->Release();
   return notes;
+}
+
+// Every event of a block, in order.
+std::vector<POSITION> BlockEvents(CStaffDoc* doc, POSITION track, POSITION block) {
+  std::vector<POSITION> events;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
+       ok = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+    events.push_back(event);
+    ClearEventRecord(&e);
+  }
+  ClearEventRecord(&e);
+  return events;
 }
 }  // namespace
 
@@ -339,19 +360,7 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   if (!block) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
   // What the block held before: whatever a failed paste inserted goes again.
-  auto allEvents = [&]() {
-    std::vector<POSITION> events;
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    for (BOOL ok = m_doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
-         ok = next ? m_doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      events.push_back(event);
-      ClearEventRecord(&e);
-    }
-    ClearEventRecord(&e);
-    return events;
-  };
-  const std::vector<POSITION> before = allEvents();
+  const std::vector<POSITION> before = BlockEvents(m_doc, track, block);
   CDocEdit edit(m_doc, "Paste");
   if (!edit.IsOpen()) return IDS_INSERT_EVENT;
   CEventTransform in(m_doc);
@@ -359,7 +368,7 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   in.m_block = block;
   m_doc->ClearEventSelection();
   if (in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
-  for (POSITION e : allEvents())
+  for (POSITION e : BlockEvents(m_doc, track, block))
     if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);
   return IDS_INSERT_EVENT;
 }
@@ -502,6 +511,126 @@ BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
     POSITION event = n.event;
     if (m_doc->SetEventWithAttachment(row->track, n.block, &event, &e, attach)) changed = TRUE;
     ClearEventRecord(&e);
+  }
+  return changed;
+}
+
+UINT CStaffLayout::InsertSameNote(int time, int length, int velocity, std::vector<int>* sounded) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (CurrentBlockIsLink()) return IDS_EDIT_LINK_BLOCK;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  int latest = -1;
+  for (const TrackNote& n : notes)
+    if (!n.scored && n.time < time) latest = std::max(latest, n.time);
+  if (latest < 0) return 0;
+  _MPBLOCKINFO current{};
+  const BOOL read = m_doc->GetBlock(track, m_curBlock, &current, 31);
+  CoTaskMemFree(current.name);
+  if (current.attach) current.attach->Release();
+  if (!read) return 0;
+  time = std::max(time, static_cast<int>(current.start));
+  CString name;
+  if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return IDS_INSERT_EVENT;
+  // Every note that starts there is copied, as a selection dropped again.
+  m_doc->ClearEventSelection();
+  for (const TrackNote& n : notes)
+    if (!n.scored && n.time == latest) {
+      POSITION event = n.event;
+      m_doc->MarkEvent(track, n.block, &event);
+    }
+  IStorage* storage = CopySelection();
+  m_doc->ClearEventSelection();
+  if (!storage) return IDS_INSERT_EVENT;
+  _MPBLOCKINFO target{};
+  const POSITION block = BlockAt(time, &target);
+  const std::vector<POSITION> before = block ? BlockEvents(m_doc, track, block) : std::vector<POSITION>{};
+  const UINT refused = PasteStorage(storage, time);
+  storage->Release();
+  if (refused) return refused;
+  for (POSITION event : BlockEvents(m_doc, track, block)) {
+    if (std::find(before.begin(), before.end(), event) != before.end()) continue;
+    tagMPEVENT e{};
+    if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
+      e.duration = static_cast<DWORD>(std::max(1, length));
+      e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
+      POSITION at = event;
+      m_doc->SetEvent(track, block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE);
+      if (sounded) sounded->push_back(e.bytes[0]);
+    }
+    ClearEventRecord(&e);
+  }
+  return 0;
+}
+
+BOOL CStaffLayout::AppendNotes(bool forward) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_CONNECT_NOTES)) name = "Connect notes";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL changed = FALSE;
+  for (const Row& row : m_rows) {
+    const std::vector<TrackNote> notes = NotesOf(m_doc, row.track);
+    std::vector<size_t> selected;
+    for (size_t i = 0; i < notes.size(); ++i)
+      if (notes[i].selected && !notes[i].scored) selected.push_back(i);
+    if (selected.empty()) continue;
+    std::stable_sort(selected.begin(), selected.end(),
+                     [&](size_t a, size_t b) { return notes[a].time < notes[b].time; });
+    if (!forward) std::reverse(selected.begin(), selected.end());
+    std::vector<bool> absorbed(notes.size()), handled(notes.size());
+    // The note of the same pitch next to `from` (after it forward, before it backward), and on
+    // through the selected ones: each taken over; the last one found and its end.
+    auto neighbour = [&](size_t from, size_t* found, int* end) {
+      bool any = false;
+      for (size_t at = from;;) {
+        size_t best = notes.size();
+        for (size_t j = 0; j < notes.size(); ++j) {
+          const TrackNote& c = notes[j];
+          if (j == from || absorbed[j] || c.scored || c.key != notes[at].key) continue;
+          if (forward ? c.time >= notes[at].time && (best == notes.size() || c.time < notes[best].time)
+                      : c.time < notes[at].time && (best == notes.size() || c.time >= notes[best].time))
+            best = j;
+        }
+        if (best == notes.size()) break;
+        any = true;
+        absorbed[best] = true;
+        *found = best;
+        *end = notes[best].time + notes[best].length;
+        if (!notes[best].selected) break;
+        at = best;
+      }
+      return any;
+    };
+    for (size_t i : selected) {
+      if (absorbed[i] || handled[i]) continue;
+      size_t n = 0;
+      int end = 0;
+      if (!neighbour(i, &n, &end)) continue;
+      size_t change = i;
+      if (!forward) {
+        // The earlier note goes on over this one, which is taken over.
+        handled[n] = true;
+        absorbed[i] = true;
+        absorbed[n] = false;
+        end = notes[i].time + notes[i].length;
+        change = n;
+      }
+      const TrackNote& c = notes[change];
+      if (end <= c.time) continue;
+      tagMPEVENT e{};
+      if (m_doc->GetEventEx(row.track, c.block, c.event, &e, 0x203F0FFF)) {
+        e.duration = static_cast<DWORD>(end - c.time);
+        POSITION at = c.event;
+        if (m_doc->SetEvent(row.track, c.block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+      }
+      ClearEventRecord(&e);
+    }
+    for (size_t j = 0; j < notes.size(); ++j)
+      if (absorbed[j] && m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
   }
   return changed;
 }

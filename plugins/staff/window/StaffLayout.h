@@ -22,7 +22,8 @@ struct _MPBLOCKINFO;
 namespace zep::staff {
 // Strings the pane shows.
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
-                      IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487;
+                      IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
+                      IDS_CONNECT_NOTES = 59482;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -120,6 +121,16 @@ class CStaffLayout {
   // done or when there was nothing to repeat, else the refusal (a range or copies that leave the
   // song's ticks: IDS_BAD_RANGE).
   UINT RepeatRange(int from, int to, int insert, int count);
+  // The notes of the current staff that start at its latest note start before the time, pasted
+  // once at the time (the current block's start when that is later) with the length and
+  // velocity given, as one undoable edit; the keys of the notes made go to `sounded`. 0 when
+  // done or when no note starts before the time, else the refusal.
+  UINT InsertSameNote(int time, int length, int velocity, std::vector<int>* sounded);
+  // Every selected note of the shown staffs lengthened over the next note of its pitch
+  // (forward), or the previous note of its pitch lengthened over it (backward), through a run of
+  // selected notes of that pitch; the notes taken over are deleted. One undoable edit; link
+  // blocks are left alone. FALSE when nothing changed.
+  BOOL AppendNotes(bool forward);
   // The stem direction (display byte 0: 0 automatic, 1 up, 2 down) or the stave (display byte 2:
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.

@@ -38,8 +38,14 @@ struct CMixEngine::Graph {
     CMixInsert* inserts[4];
   };
 
+  struct SynthRun {
+    CMixInsert* synth;
+    std::vector<int> nodes;  // per output: the node it plays into, -1 none
+  };
+
   std::vector<Node> nodes;
   std::vector<Group> groups;
+  std::vector<SynthRun> synths;
   std::vector<float> memory;
   float* interleaved = nullptr;
   float* masterL = nullptr;
@@ -177,6 +183,94 @@ HRESULT CMixInsert::CreateVst(const char* path, int channels, DWORD rate, CMixIn
   return S_OK;
 }
 
+HRESULT CMixInsert::CreateSynth(const char* path, DWORD rate, CMixInsert** out, int32_t id) {
+  if (!out || !path) return E_POINTER;
+  *out = nullptr;
+  auto* fx = new CMixInsert;
+  fx->AddRef();
+  fx->m_path = path;
+  fx->m_id = id;
+  fx->m_vst = std::make_unique<CVstEffect>();
+  HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames), id);
+  CVstPlugin* plugin = nullptr;
+  if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
+  if (SUCCEEDED(hr) && plugin && fx->m_vst->GetModule()) {
+    fx->m_vstOwner = plugin;
+    fx->m_vst->GetModule()->SetOwner(fx);
+  }
+  if (SUCCEEDED(hr)) hr = fx->PrepareSynth(rate);
+  if (FAILED(hr)) {
+    fx->Release();
+    return hr;
+  }
+  *out = fx;
+  return S_OK;
+}
+
+HRESULT CMixInsert::PrepareSynth(DWORD rate) {
+  CVstModule* module = m_vst->GetModule();
+  CVstPlugin* plugin = nullptr;
+  zep::vst::AEffect* effect = nullptr;
+  if (!module || FAILED(m_vst->GetPlugin(&plugin)) || FAILED(module->GetEffect(&effect)) || !effect) return E_FAIL;
+  // An instrument without outputs has nothing to play into a strip.
+  if (effect->numOutputs <= 0 || effect->numInputs < 0) return E_FAIL;
+  const auto block = static_cast<size_t>(CMixEngine::kBlockFrames);
+  const auto outs = static_cast<size_t>(effect->numOutputs), ins = static_cast<size_t>(effect->numInputs);
+  m_synthMemory.assign((outs + 1) * block, 0.0f);  // the outputs, then the silent input every input pin reads
+  m_outputs.resize(outs);
+  for (size_t o = 0; o < outs; ++o) m_outputs[o] = m_synthMemory.data() + o * block;
+  // Plug-ins read the first input pointer even without inputs.
+  m_inputs.assign(std::max<size_t>(ins, 1), m_synthMemory.data() + outs * block);
+  m_connected.assign(outs, nullptr);
+  m_replacing = (effect->flags & zep::vst::effFlagsCanReplacing) && effect->processReplacing;
+  // Switched off only when on: some plug-ins refuse being stopped before they ever ran.
+  if (module->IsMainsOn()) plugin->SetMains(FALSE);
+  module->SetSampleRate(rate);
+  module->SetBlockSize(static_cast<int32_t>(block));
+  module->ConnectPins(TRUE, effect->numInputs);
+  module->ConnectPins(FALSE, effect->numOutputs);
+  plugin->SetMains(TRUE);
+  m_rate = rate;
+  m_channels = 0;
+  return S_OK;
+}
+
+void CMixInsert::Render(UINT frames) {
+  if (!m_on.load(std::memory_order_relaxed) || !m_vst || !m_vst->GetModule()) {
+    for (float* o : m_outputs) std::fill(o, o + frames, 0.0f);
+    return;
+  }
+  DeliverEvents();
+  CVstModule* module = m_vst->GetModule();
+  if (m_replacing) {
+    module->ProcessReplacing(m_inputs.data(), m_outputs.data(), static_cast<int32_t>(frames));
+  } else {
+    for (float* o : m_outputs) std::fill(o, o + frames, 0.0f);
+    module->Process(m_inputs.data(), m_outputs.data(), static_cast<int32_t>(frames));
+  }
+}
+
+HRESULT CMixInsert::GetOutputCount(int* count) {
+  if (!count) return E_POINTER;
+  *count = OutputCount();
+  return S_OK;
+}
+
+HRESULT CMixInsert::ConnectOutput(int output, IMixChannel* channel) {
+  if (!m_synthEngine) return E_NOTIMPL;
+  std::lock_guard<std::recursive_mutex> g(m_synthEngine->Structure());
+  if (output < 0 || output >= OutputCount()) return E_INVALIDARG;
+  if (channel && !m_synthEngine->Owns(channel)) return E_INVALIDARG;
+  m_connected[static_cast<size_t>(output)] = static_cast<CMixChannel*>(channel);
+  m_synthEngine->SynthConnected(this);
+  return S_OK;
+}
+
+void CMixInsert::Forget(CMixChannel* gone) {
+  for (CMixChannel*& c : m_connected)
+    if (c == gone) c = nullptr;
+}
+
 HRESULT CMixInsert::Prepare(int channels, DWORD rate) {
   const auto block = static_cast<int32_t>(CMixEngine::kBlockFrames);
   HRESULT hr = m_vst->Prepare(channels, rate, block);
@@ -196,6 +290,7 @@ HRESULT CMixInsert::Recreate(int channels, DWORD rate, CMixInsert** out) const {
 CMixInsert::~CMixInsert() {
   if (m_vst && m_vst->GetModule()) m_vst->GetModule()->SetOwner(m_vstOwner);
   m_vst.reset();
+  if (m_synthEngine) m_synthEngine->Release();
   if (IMixVstHost* h = m_host.exchange(nullptr)) h->Release();
   if (m_inPlace) m_inPlace->Release();
   if (m_object) m_object->Release();
@@ -205,6 +300,7 @@ void* CMixInsert::FindInterface(REFIID riid) {
   if (riid == IID_CMixInsertSelf) return this;
   // Only a VST effect answers the plug-in interface.
   if (riid == IID_IMixVstPlugin && !m_vst) return nullptr;
+  if (riid == IID_IMixSynth && !m_synthEngine) return nullptr;
   return Implements::FindInterface(riid);
 }
 
@@ -338,6 +434,7 @@ HRESULT CMixInsert::SetTypes(DWORD rate) {
 HRESULT CMixInsert::SetRate(DWORD rate) {
   if (rate == m_rate) return S_OK;
   if (!m_vst) return SetTypes(rate);
+  if (IsSynth()) return PrepareSynth(rate);
   const HRESULT hr = Prepare(m_channels, rate);
   if (SUCCEEDED(hr)) m_rate = rate;
   return hr;
@@ -833,6 +930,8 @@ CMixEngine::CMixEngine() {
 
 CMixEngine::~CMixEngine() {
   if (m_sink) m_sink->Release();
+  for (CMixInsert* synth : m_synths) synth->Release();
+  m_synths.clear();
   Retire(m_graph.exchange(nullptr));
 }
 
@@ -845,11 +944,15 @@ HRESULT CMixEngine::CreateChannel(int kind, MixChannelRequest* request) {
   if (kind < 0 || kind >= kKindCount) return E_INVALIDARG;
   std::lock_guard<std::recursive_mutex> g(m_structure);
   const int index = request->index;
-  const bool rightHand = index == -1 ? IsMe(kind) : !IsMe(kind) && index >= 0 && (index & 1);
+  bool rightHand = index == -1 ? IsMe(kind) : !IsMe(kind) && index >= 0 && (index & 1);
   if (index == -1 && !IsMe(kind)) return E_INVALIDARG;
+  // A SYNTH channel's side follows its output's pair flag, not its index.
+  if (kind == kSynth)
+    rightHand = m_synthLeft && !(request->value & 1) && m_synthLeft->m_state->index + 1 == index;
   auto* channel = new CMixChannel(this, kind, index, rightHand);
   channel->AddRef();
   m_channels.push_back(channel);
+  if (kind == kSynth) m_synthLeft = (request->value & 1) && !rightHand ? channel : nullptr;
   // The hidden right side of MASTER and EFF is the partner of the one created just before.
   if (index == -1) {
     for (auto it = m_channels.rbegin() + 1; it != m_channels.rend(); ++it)
@@ -871,7 +974,17 @@ void CMixEngine::Remove(CMixChannel* channel) {
   std::lock_guard<std::recursive_mutex> g(m_structure);
   std::erase(m_channels, channel);
   for (CMixChannel* c : m_channels) c->Forget(channel);
+  if (m_synthLeft == channel) m_synthLeft = nullptr;
+  std::vector<CMixInsert*> silent;
+  for (CMixInsert* synth : m_synths) {
+    synth->Forget(channel);
+    bool any = false;
+    for (int o = 0; o < synth->OutputCount(); ++o) any |= synth->Connected(o) != nullptr;
+    if (!any) silent.push_back(synth);
+  }
+  std::erase_if(m_synths, [&](CMixInsert* x) { return std::find(silent.begin(), silent.end(), x) != silent.end(); });
   Publish();
+  for (CMixInsert* synth : silent) synth->Release();
 }
 
 HRESULT CMixEngine::SetAudioFormat(const void* format) {
@@ -888,6 +1001,8 @@ HRESULT CMixEngine::SetAudioFormat(const void* format) {
   for (CMixChannel* c : m_channels)
     for (CMixInsert* i : c->m_inserts)
       if (i && FAILED(i->SetRate(m_rate))) result = S_FALSE;
+  for (CMixInsert* synth : m_synths)
+    if (FAILED(synth->SetRate(m_rate))) result = S_FALSE;
   Publish();
   return result;
 }
@@ -923,7 +1038,35 @@ HRESULT CMixEngine::SetSink(IUnknown* sink) {
 HRESULT CMixEngine::CreateSynth(const MixInsertRequest* request, IMixInsert** synth) {
   if (!request || !synth) return E_POINTER;
   *synth = nullptr;
-  return E_NOTIMPL;
+  if (request->kind != 4 || !request->modulePath) return E_INVALIDARG;
+  std::lock_guard<std::recursive_mutex> g(m_structure);
+  const auto id = request->host
+                      ? static_cast<int32_t>(request->host->HostRequest(zep::vst::audioMasterCurrentId, 0, 0, nullptr, 0.0f))
+                      : 0;
+  CMixInsert* fx = nullptr;
+  const HRESULT hr = CMixInsert::CreateSynth(request->modulePath, m_rate, &fx, id);
+  if (FAILED(hr)) return hr;
+  fx->m_synthEngine = this;
+  AddRef();  // released with the instrument
+  if (request->host) fx->SetHost(request->host);
+  *synth = fx;
+  return S_OK;
+}
+
+void CMixEngine::SynthConnected(CMixInsert* synth) {
+  std::lock_guard<std::recursive_mutex> g(m_structure);
+  bool any = false;
+  for (int o = 0; o < synth->OutputCount(); ++o) any |= synth->Connected(o) != nullptr;
+  const auto it = std::find(m_synths.begin(), m_synths.end(), synth);
+  if (any && it == m_synths.end()) {
+    synth->AddRef();
+    m_synths.push_back(synth);
+  }
+  const bool leaves = !any && it != m_synths.end();
+  if (leaves) m_synths.erase(it);
+  Publish();
+  // Released once no graph the streaming thread may take holds it through the engine's list.
+  if (leaves) synth->Release();
 }
 
 void CMixEngine::Publish() {
@@ -956,6 +1099,13 @@ void CMixEngine::Publish() {
       node.sends.push_back({t, params.get()});
     }
     for (const auto& a : c->m_assignments) node.assigns.push_back({indexOf(a.left), indexOf(a.right)});
+  }
+  for (CMixInsert* synth : m_synths) {
+    Graph::SynthRun run{synth, {}};
+    for (int o = 0; o < synth->OutputCount(); ++o) run.nodes.push_back(indexOf(synth->Connected(o)));
+    synth->AddRef();
+    graph->held.push_back(synth);
+    graph->synths.push_back(std::move(run));
   }
   // Groups: a channel alone, or a pair led by its left side.
   for (size_t i = 0; i < m_channels.size(); ++i) {
@@ -1031,6 +1181,12 @@ HRESULT CMixEngine::ProcessBuffer(const AudioMixRecord* r) {
     for (Graph::Node& node : g->nodes) std::fill(node.in, node.in + n, 0.0f);
     std::fill(g->masterL, g->masterL + n, 0.0f);
     std::fill(g->masterR, g->masterR + n, 0.0f);
+    // The instruments first: their outputs are the SYNTH channels' signals.
+    for (const Graph::SynthRun& run : g->synths) {
+      run.synth->Render(n);
+      for (size_t o = 0; o < run.nodes.size(); ++o)
+        if (run.nodes[o] >= 0) Add(g->nodes[run.nodes[o]].in, run.synth->Output(static_cast<int>(o)), 1.0f, n);
+    }
 
     for (const Graph::Group& grp : g->groups) {
       // The sources' own signals: the host's channel of their number and, input on, a device input.

@@ -30,12 +30,15 @@ class CMixChannel;
 
 // One insert effect: a DMO effect run in place on interleaved float frames, or a VST effect
 // run on the channels' own buffers, its host requests passed to the model's IMixVstHost.
-class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind, IMixVstPlugin>, private CVstModuleOwner {
+class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind, IMixVstPlugin, IMixSynth>,
+                         private CVstModuleOwner {
  public:
   // Creates the effect for `channels` channels at `rate`.
   static HRESULT Create(REFCLSID clsid, int channels, DWORD rate, CMixInsert** out);
   // `id` is told to the plug-in as its current id while it loads.
   static HRESULT CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out, int32_t id = 0);
+  // A VST instrument: every output rendered into a buffer of its own each block.
+  static HRESULT CreateSynth(const char* path, DWORD rate, CMixInsert** out, int32_t id = 0);
   // The same effect again for another layout (its settings are not copied).
   HRESULT Recreate(int channels, DWORD rate, CMixInsert** out) const;
   ~CMixInsert() override;
@@ -54,7 +57,17 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   STDMETHODIMP_(int) GetParameterCount() override;
   STDMETHODIMP_(int) GetFlags() override;
   STDMETHODIMP GetEffect(zep::vst::AEffect** effect) override;
+  STDMETHODIMP GetOutputCount(int* count) override;
+  STDMETHODIMP ConnectOutput(int output, IMixChannel* channel) override;
 
+  bool IsSynth() const { return m_synthEngine != nullptr; }
+  int OutputCount() const { return static_cast<int>(m_outputs.size()); }
+  // The channel an output plays into (the engine's structure lock held), and the output's last block.
+  CMixChannel* Connected(int output) const { return m_connected[static_cast<size_t>(output)]; }
+  void Forget(CMixChannel* gone);
+  const float* Output(int output) const { return m_outputs[static_cast<size_t>(output)]; }
+  // Streaming thread: the instrument's next `frames` frames (silence while off).
+  void Render(UINT frames);
   int Channels() const { return m_channels; }
   const CLSID& Clsid() const { return m_clsid; }
   bool IsVst() const { return m_vst != nullptr; }
@@ -68,9 +81,11 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   void* FindInterface(REFIID riid) override;
 
  private:
+  friend class CMixEngine;
   CMixInsert() = default;
   HRESULT SetTypes(DWORD rate);
   HRESULT Prepare(int channels, DWORD rate);
+  HRESULT PrepareSynth(DWORD rate);
   HRESULT HostCallback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue, intptr_t* out) override;
   void Fail(HRESULT hr);
 
@@ -104,6 +119,12 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   bool m_staleDumps = false;  // the pending list holds a delivered list's bytes, freed by the caller's thread
   int m_channels = 1;
   DWORD m_rate = 44100;
+  // An instrument's engine (which it joins while an output is connected) and its buffers.
+  CMixEngine* m_synthEngine = nullptr;
+  std::vector<CMixChannel*> m_connected;
+  std::vector<float> m_synthMemory;
+  std::vector<float*> m_inputs, m_outputs;
+  bool m_replacing = true;
   std::atomic<bool> m_on{true};
   std::atomic<HRESULT> m_status{S_OK};
 };
@@ -232,6 +253,8 @@ class CMixEngine : public zep::com::Implements<IMixEngine, IMixEngine2> {
   void Publish();
   void Remove(CMixChannel* channel);
   bool Owns(IMixChannel* channel) const;
+  // An instrument plays while any of its outputs is connected; the engine holds it meanwhile.
+  void SynthConnected(CMixInsert* synth);
 
   struct Graph;
 
@@ -240,6 +263,8 @@ class CMixEngine : public zep::com::Implements<IMixEngine, IMixEngine2> {
 
   std::recursive_mutex m_structure;
   std::vector<CMixChannel*> m_channels;  // not counted; a channel leaves at its destruction
+  std::vector<CMixInsert*> m_synths;     // counted
+  CMixChannel* m_synthLeft = nullptr;    // the SYNTH channel created last, when it leads a pair
   std::atomic<Graph*> m_graph{nullptr};
   std::atomic<Graph*> m_inUse{nullptr};
   DWORD m_rate = 44100;

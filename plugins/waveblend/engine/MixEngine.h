@@ -22,6 +22,7 @@ ZEP_IID(IMixEngineSink, 0xE8F51644, 0x1C82, 0x11D5, 0x8E, 0x36, 0x00, 0x60, 0x08
 ZEP_IID(IMixEngine2, 0x103CC8E0, 0x8F6B, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
 ZEP_IID(IMixVstPlugin, 0x103CC8E2, 0x8F6B, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
 ZEP_IID(IMixVstHost, 0x103CC8E3, 0x8F6B, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
+ZEP_IID(IMixSynth, 0x103CC8E4, 0x8F6B, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
 ZEP_IID(IMixEffectKind, 0x68EEA060, 0xE774, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
 
 // The engine's class.
@@ -46,7 +47,8 @@ inline constexpr DWORD kPairSwitchOn = 0x20000000u;    // the old effect was on
 // CreateChannel's request, overwritten with the answer: the channel in the first word, the
 // right-hand flag (the odd side of a pair, or the hidden right side of MASTER and EFF) in the
 // third. The strip's index says which of the host's channels a CH channel plays (index -1: the
-// hidden right side).
+// hidden right side). A SYNTH channel's value is its output's pair flag: 1 makes it the left
+// side of a pair, and the SYNTH channel of the next index created after it the right side.
 struct MixChannelRequest {
   union {
     void* unit;
@@ -88,7 +90,17 @@ struct IMixEngine : public IUnknown {
 };
 
 struct IMixEngine2 : public IUnknown {
+  // A VST instrument (request kind 4) whose outputs play into SYNTH channels; the object also
+  // answers IMixVstPlugin and IMixSynth.
   STDMETHOD(CreateSynth)(const MixInsertRequest* request, IMixInsert** synth) = 0;
+};
+
+// The outputs of a soft synthesizer. Output n plays into the channel connected to it (a SYNTH
+// channel of this engine), or nowhere.
+struct IMixSynth : public IUnknown {
+  STDMETHOD(GetOutputCount)(int* count) = 0;
+  // A null channel disconnects the output.
+  STDMETHOD(ConnectOutput)(int output, IMixChannel* channel) = 0;
 };
 
 struct IMixEngineSink : public IUnknown {

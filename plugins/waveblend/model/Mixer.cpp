@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plugins/waveblend/model/SynthUnit.h"
+
 namespace zep::mixer {
 
 CMixer::CMixer(MixerHost* host) : m_host(host) {}
@@ -16,23 +18,39 @@ HRESULT CMixer::ConnectEngine(IMixEngine* engine) {
   if (engine) {
     engine->AddRef();
     m_engine = engine;
-    return S_OK;
+  } else {
+    const HRESULT hr = CoCreateInstance(CLSID_MixEngine, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                        IID_IMixEngine, reinterpret_cast<void**>(&m_engine));
+    if (FAILED(hr)) return hr;
+    if (!m_engine) return E_FAIL;
   }
-  const HRESULT hr = CoCreateInstance(CLSID_MixEngine, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IMixEngine,
-                                      reinterpret_cast<void**>(&m_engine));
-  if (FAILED(hr)) return hr;
-  return m_engine ? S_OK : E_FAIL;
+  // Without it no instrument can be made; the mixer works on.
+  if (FAILED(m_engine->QueryInterface(IID_IMixEngine2, reinterpret_cast<void**>(&m_engine2)))) m_engine2 = nullptr;
+  return S_OK;
 }
 
 void CMixer::DisconnectEngine() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_clipboard.reset();
+  DeleteRack();
   m_main.reset();
   m_mainUnitCreated = false;
+  if (m_engine2) {
+    m_engine2->Release();
+    m_engine2 = nullptr;
+  }
   if (m_engine) {
     m_engine->Release();
     m_engine = nullptr;
   }
+}
+
+std::unique_ptr<SynthClient> MixerHost::CreateSynthClient(uint32_t) { return nullptr; }
+
+template <class F>
+void CMixer::ForUnits(F&& f) const {
+  if (m_main) f(*m_main);
+  for (const auto& u : m_rack) f(*u);
 }
 
 HRESULT CMixer::CreateEngineChannel(int engineKind, MixChannelRequest* request) {
@@ -116,7 +134,7 @@ HRESULT CMixer::EndStreaming() {
 }
 
 CMixerUnit* CMixer::FindUnit(const MixerUnitAddress& address) const {
-  if (address.kind == kSynth) return nullptr;  // the soft-synth rack is not built yet
+  if (address.kind == kSynth) return GetRackEntryAt(address.unit);
   return address.unit == 0 ? m_main.get() : nullptr;
 }
 
@@ -281,31 +299,34 @@ BOOL CMixer::SetPair(const MixerUnitAddress& a, BOOL on) {
 
 void CMixer::UpdateMeters(BOOL reset) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  if (m_main) m_main->UpdateMeters(reset);
+  ForUnits([&](CMixerUnit& u) { u.UpdateMeters(reset); });
 }
 void CMixer::SetMuteAll(int mask, BOOL mute, int extra) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  if (m_main) m_main->SetMuteAll(mask, mute, extra);
+  ForUnits([&](CMixerUnit& u) { u.SetMuteAll(mask, mute, extra); });
 }
 void CMixer::SetSoloAll(int mask, BOOL solo, int extra) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  if (m_main) m_main->SetSoloAll(mask, solo, extra);
+  ForUnits([&](CMixerUnit& u) { u.SetSoloAll(mask, solo, extra); });
 }
 void CMixer::SetAutomationModeAll(int mask, int mode, int extra) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  if (m_main) m_main->SetAutomationModeAll(mask, mode, extra);
+  ForUnits([&](CMixerUnit& u) { u.SetAutomationModeAll(mask, mode, extra); });
 }
 void CMixer::SyncAuxPair(int aux, int operation) {
-  if (m_main) m_main->SyncAuxPair(aux, operation);
+  ForUnits([&](CMixerUnit& u) { u.SyncAuxPair(aux, operation); });
 }
 void CMixer::SyncBusPair(int bus, int operation) {
-  if (m_main) m_main->SyncBusPair(bus, operation);
+  ForUnits([&](CMixerUnit& u) { u.SyncBusPair(bus, operation); });
 }
 BOOL CMixer::ReleaseOutputPort(int port, BOOL includeMaster) {
-  return m_main ? m_main->ReleaseOutputPort(port, includeMaster) : TRUE;
+  BOOL result = TRUE;
+  if (m_main) result = m_main->ReleaseOutputPort(port, includeMaster);
+  for (const auto& u : m_rack) u->ReleaseOutputPort(port, includeMaster);
+  return result;
 }
 void CMixer::RefreshSolo() {
-  if (m_main) m_main->RefreshSolo();
+  ForUnits([&](CMixerUnit& u) { u.RefreshSolo(); });
 }
 void CMixer::ReleaseInput(int port) {
   if (m_main) m_main->ReleaseInput(port);
@@ -317,7 +338,8 @@ void CMixer::AssignDefaultInput(int port) {
 
 int CMixer::RecountSolo() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  m_soloCount = m_main ? m_main->CountSolo() : 0;
+  m_soloCount = 0;
+  ForUnits([&](CMixerUnit& u) { m_soloCount += u.CountSolo(); });
   RefreshSolo();
   return m_soloCount;
 }
@@ -358,6 +380,126 @@ int CMixer::ResolvePairOperation(int* op, BOOL making, int request) {
     case 2: *op = kPairRightFirst; return 1;
     default: return 0;
   }
+}
+
+// ---- The soft-synth rack ----
+
+int CMixer::GetSynthCount() const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  return static_cast<int>(m_rack.size());
+}
+
+BOOL CMixer::GetSynthInfo(int position, SynthUnitInfo* info) const {
+  if (!info) return FALSE;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (CSynthUnit* u = GetRackEntryAt(position)) return u->GetInfo(info);
+  *info = SynthUnitInfo{};
+  return FALSE;
+}
+
+CSynthUnit* CMixer::FindRackEntry(int id) const {
+  const auto it = m_rackIds.find(id);
+  return it == m_rackIds.end() ? nullptr : it->second;
+}
+
+CSynthUnit* CMixer::GetRackEntryAt(int position) const {
+  // Compared unsigned: a negative position is none.
+  return static_cast<size_t>(static_cast<uint32_t>(position)) < m_rack.size() ? m_rack[static_cast<size_t>(position)].get()
+                                                                               : nullptr;
+}
+
+int CMixer::GetRackPosition(int id) const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  for (size_t i = 0; i < m_rack.size(); ++i)
+    if (m_rack[i]->GetId() == id) return static_cast<int>(i);
+  return -1;
+}
+
+void CMixer::SetSynthActive(int position, BOOL on) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (CSynthUnit* u = GetRackEntryAt(position)) u->SetOn(on);
+}
+
+int CMixer::NextRackId() const {
+  if (m_rackIds.empty()) return 0;
+  int candidate = m_lastRackId;
+  for (;;) {
+    candidate = candidate == 0x7FFFFFFF ? 0 : candidate + 1;
+    if (candidate == m_lastRackId) return -1;
+    if (!m_rackIds.count(candidate)) return candidate;
+  }
+}
+
+void CMixer::RenumberRack() {
+  for (size_t i = 0; i < m_rack.size(); ++i) m_rack[i]->SetIndex(static_cast<int>(i));
+}
+
+int CMixer::AddSynth(const InsertEffectSpec& spec) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_host) m_host->SuspendUpdates();
+  const int id = NextRackId();
+  auto unit = std::make_unique<CSynthUnit>();
+  int added = -1;
+  // The unit's strips are addressed by its position from the start.
+  unit->m_index = static_cast<int>(m_rack.size());
+  if (id != -1 && unit->Create(this, &spec, id)) {
+    m_rack.push_back(std::move(unit));
+    RenumberRack();
+    m_rackIds[id] = m_rack.back().get();
+    m_lastRackId = id;
+    added = id;
+  }
+  unit.reset();
+  if (added != -1) {
+    RecountSolo();
+    if (m_host) m_host->OnRackChange(added, 2);
+  }
+  if (m_host) m_host->ResumeUpdates();
+  return added;
+}
+
+void CMixer::RemoveSynth(int id) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  CSynthUnit* u = FindRackEntry(id);
+  if (!u) return;
+  if (m_host) m_host->SuspendUpdates();
+  u->SetOn(FALSE);
+  m_rackIds.erase(id);
+  RemoveRackAt(GetRackPosition(id));
+  RecountSolo();
+  if (m_host) {
+    m_host->OnRackChange(id, 4);
+    m_host->ResumeUpdates();
+  }
+}
+
+void CMixer::ReplaceSynth(int id, const InsertEffectSpec& spec) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  CSynthUnit* u = FindRackEntry(id);
+  if (!u) return;
+  if (m_host) m_host->SuspendUpdates();
+  if (u->Create(this, &spec, id)) {
+    RecountSolo();
+    if (m_host) m_host->OnRackChange(id, 1);
+  } else {
+    RemoveSynth(id);
+  }
+  if (m_host) m_host->ResumeUpdates();
+}
+
+void CMixer::RemoveRackAt(int position) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (!GetRackEntryAt(position)) return;
+  std::unique_ptr<CSynthUnit> gone = std::move(m_rack[static_cast<size_t>(position)]);
+  m_rack.erase(m_rack.begin() + position);
+  RenumberRack();
+  gone.reset();
+}
+
+void CMixer::DeleteRack() {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  while (!m_rack.empty()) m_rack.pop_back();
+  m_rackIds.clear();
 }
 
 }  // namespace zep::mixer

@@ -3,6 +3,7 @@
 // needs of its document comes through MixerHost.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,9 @@
 namespace zep::mixer {
 
 class CMainUnit;
+class CSynthUnit;
+class SynthClient;
+struct SynthUnitInfo;
 
 // The document's side of the model.
 class MixerHost {
@@ -51,6 +55,11 @@ class MixerHost {
   }
   // The client of a new VST insert; storedId is the plug-in's id in the song (0 for a new one).
   virtual std::unique_ptr<InsertClient> CreateInsertClient(uint32_t storedId) { return nullptr; }
+  // The client of a soft-synth unit's instrument (none by default: the instrument plays unnamed
+  // and its state is not kept).
+  virtual std::unique_ptr<SynthClient> CreateSynthClient(uint32_t storedId);
+  // A rack entry changed (1), was added (2) or removed (4).
+  virtual void OnRackChange(int id, int code) {}
 };
 
 class CMixerUnit {
@@ -166,6 +175,8 @@ class CMixer {
 
   MixerHost* Host() const { return m_host; }
   IMixEngine* Engine() const { return m_engine; }
+  // The engine's instrument maker (null: no instrument can be made).
+  IMixEngine2* Engine2() const { return m_engine2; }
   CMainUnit* MainUnit() const { return m_main.get(); }
   HRESULT CreateEngineChannel(int engineKind, MixChannelRequest* request);
   int EngineOptions() const { return m_engineOptions; }
@@ -239,14 +250,40 @@ class CMixer {
   // 1 with the pair operation of a change of pairing, 0 when the user cancelled.
   int ResolvePairOperation(int* op, BOOL making, int request);
 
+  // The soft-synth rack: entries by position (the SYNTH strips' unit) and by id (kept until the
+  // entry goes). Every change is announced through the host.
+  int GetSynthCount() const;
+  BOOL GetSynthInfo(int position, SynthUnitInfo* info) const;
+  CSynthUnit* FindRackEntry(int id) const;
+  CSynthUnit* GetRackEntryAt(int position) const;
+  int GetRackPosition(int id) const;
+  void SetSynthActive(int position, BOOL on);
+  // The new entry's id, or -1 when nothing was added.
+  int AddSynth(const InsertEffectSpec& spec);
+  void RemoveSynth(int id);
+  void ReplaceSynth(int id, const InsertEffectSpec& spec);
+  void RemoveRackAt(int position);
+  void DeleteRack();
+  int NextRackId() const;
+
  private:
+  void RenumberRack();
+  HRESULT SaveRack(IStorage* mixer, int n);
+  void LoadRack(IStorage* mixer, int n);
+  // The main unit, then the rack's units in rack order.
+  template <class F>
+  void ForUnits(F&& f) const;
   template <class F>
   void OnStrip(const MixerUnitAddress& a, F&& f);
 
   MixerHost* m_host;
   mutable std::recursive_mutex m_lock;
   IMixEngine* m_engine = nullptr;
+  IMixEngine2* m_engine2 = nullptr;
   std::unique_ptr<CMainUnit> m_main;
+  std::vector<std::unique_ptr<CSynthUnit>> m_rack;
+  std::map<int, CSynthUnit*> m_rackIds;
+  int m_lastRackId = 0;
   std::unique_ptr<CParamClipboard> m_clipboard;
   bool m_mainUnitCreated = false;
   int m_soloCount = 0;

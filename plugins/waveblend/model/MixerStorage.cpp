@@ -1,13 +1,16 @@
 // The mixer in a song's compound file: the storage MIXER0 holding the strip counts
-// ("MIXERCONFIG"), the number of rack entries ("MIXERCONFIGEX") and the main unit's strips.
+// ("MIXERCONFIG"), the number of rack entries ("MIXERCONFIGEX"), the main unit's strips and one
+// storage per rack entry ("SYNTHSET" and its position).
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/model/StripStream.h"
+#include "plugins/waveblend/model/SynthUnit.h"
 
 namespace zep::mixer {
 
 namespace {
 constexpr char kMixerStorage[] = "MIXER0";
-}
+std::string RackStorage(int position) { return "SYNTHSET" + std::to_string(position); }
+}  // namespace
 
 HRESULT CMixer::SaveToStorage(IStorage* root) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
@@ -15,12 +18,14 @@ HRESULT CMixer::SaveToStorage(IStorage* root) {
   if (FAILED(CreateSubStorage(root, kMixerStorage, &mixer)) || !mixer) return E_FAIL;
   ByteWriter config;
   for (int kind : {kCh, kEff, kAux, kBus, kMaster}) config.Put32(GetStripCount(kind));
+  const int n = static_cast<int>(m_rack.size());
   ByteWriter ex;
-  ex.Put32(0);  // no rack entries: the rack holds no instruments yet
+  ex.Put32(n);
   // Every write must reach the song: a part that failed fails the save (the old file stays).
   HRESULT hr = WriteStream(mixer, "MIXERCONFIG", config.Bytes());
   if (SUCCEEDED(hr)) hr = WriteStream(mixer, "MIXERCONFIGEX", ex.Bytes());
   if (SUCCEEDED(hr) && m_main) hr = m_main->SaveStrips(mixer);
+  if (SUCCEEDED(hr)) hr = SaveRack(mixer, n);
   mixer->Release();
   return FAILED(hr) ? E_FAIL : S_OK;
 }
@@ -42,12 +47,57 @@ HRESULT CMixer::LoadFromStorage(IStorage* root) {
   if (m_host) m_host->SetChannelCount(channels);
   m_main = std::make_unique<CMainUnit>();
   m_main->SetMixer(this, channels);
-  // The rack's count is read and bounded by the rack storages present; none are read yet.
+  int n = 0;
+  if (ReadStream(mixer, "MIXERCONFIGEX", &bytes)) {
+    ByteReader r(std::move(bytes));
+    const int32_t stored = r.Get32();
+    if (r.Ok() && stored > 0) n = stored;
+  }
   m_main->LoadStrips(mixer);
+  DeleteRack();
+  LoadRack(mixer, n);
   mixer->Release();
   m_mainUnitCreated = true;
   RecountSolo();
   return S_OK;
+}
+
+// An entry that cannot be written fails the save: the song would lose it.
+HRESULT CMixer::SaveRack(IStorage* mixer, int n) {
+  HRESULT result = S_OK;
+  for (int i = 0; i < n && i < static_cast<int>(m_rack.size()); ++i) {
+    IStorage* entry = nullptr;
+    HRESULT hr = CreateSubStorage(mixer, RackStorage(i), &entry);
+    if (SUCCEEDED(hr) && entry) hr = m_rack[static_cast<size_t>(i)]->SaveStrips(entry);
+    if (entry) entry->Release();
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  }
+  return result;
+}
+
+// A missing or unreadable entry is left out; the ones after it take the next free ids. The
+// count is the song's word, so the storages are looked for only while they can exist.
+void CMixer::LoadRack(IStorage* mixer, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int id = NextRackId();
+    if (id == -1) break;
+    IStorage* entry = nullptr;
+    if (FAILED(OpenSubStorage(mixer, RackStorage(i), &entry)) || !entry) {
+      // Past the last storage of the song nothing more can be found.
+      if (i >= static_cast<int>(m_rack.size()) + 64) break;
+      continue;
+    }
+    auto unit = std::make_unique<CSynthUnit>();
+    unit->m_index = static_cast<int>(m_rack.size());
+    unit->Attach(this, id);
+    if (SUCCEEDED(unit->LoadStrips(entry))) {
+      m_rack.push_back(std::move(unit));
+      m_rackIds[id] = m_rack.back().get();
+      m_lastRackId = id;
+    }
+    entry->Release();
+  }
+  RenumberRack();
 }
 
 }  // namespace zep::mixer

@@ -114,6 +114,8 @@ class CMixerStrip {
   void Teardown();
   void ResolveTargets();
   void LinkPartner(CMixerStrip* partner) { m_partner = partner; }
+  // A soft-synth unit's strips follow its place in the rack.
+  void SetUnitIndex(int unit) { m_address.unit = unit; }
 
   // Setters: applied to the engine, reported with the change source `extra`, and with
   // `propagate` repeated once on the partner of a pair.

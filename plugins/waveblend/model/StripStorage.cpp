@@ -47,6 +47,17 @@ HGLOBAL Finish(IStorage* storage, HGLOBAL memory, HRESULT hr) {
   return nullptr;
 }
 
+// Up to four records of three words; a longer list is read whole, its extra records skipped.
+void ReadTriples(ByteReader& r, SendRecord* records) {
+  const int32_t count = r.Get32();
+  for (int32_t i = 0; r.Ok() && i < count; ++i) {
+    SendRecord x{r.Get32(), r.Get32(), r.Get32()};
+    if (i < 4) records[i] = x;
+  }
+}
+
+}  // namespace
+
 void WriteInfo(ByteWriter& w, const InsertEffectInfo& info) {
   w.Put32(info.kind);
   w.Put32(info.index);
@@ -78,16 +89,6 @@ bool ReadInfo(ByteReader& r, InsertEffectInfo* info) {
   return r.Ok();
 }
 
-// Up to four records of three words; a longer list is read whole, its extra records skipped.
-void ReadTriples(ByteReader& r, SendRecord* records) {
-  const int32_t count = r.Get32();
-  for (int32_t i = 0; r.Ok() && i < count; ++i) {
-    SendRecord x{r.Get32(), r.Get32(), r.Get32()};
-    if (i < 4) records[i] = x;
-  }
-}
-
-}  // namespace
 
 // ---- The effect of a slot ----
 

@@ -8,6 +8,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/StorageInterfaces.h"
+#include "plugins/waveblend/model/MixerTypes.h"
 
 namespace zep::mixer {
 
@@ -47,6 +48,9 @@ std::u16string OleName(const std::string& name);
 bool ReadStream(IStorage* storage, const std::string& name, std::vector<BYTE>* bytes);
 // A new stream (any old one of the name replaced) holding the bytes; the write's result.
 HRESULT WriteStream(IStorage* storage, const std::string& name, const std::vector<BYTE>& bytes);
+// A plug-in's record as a strip's effect slot and a soft-synth unit store it.
+void WriteInfo(ByteWriter& w, const InsertEffectInfo& info);
+bool ReadInfo(ByteReader& r, InsertEffectInfo* info);
 HRESULT CreateSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
 HRESULT OpenSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
 

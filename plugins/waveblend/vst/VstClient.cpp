@@ -652,4 +652,63 @@ void CVstEffectClient::SetEnabledByUser(BOOL on) {
   Post(WM_VSTC_STATECHANGED);
 }
 
+// ---- The instrument of a soft-synth unit ----
+
+BOOL CVstSynthClient::Attach(IMixInsert* synth, zep::mixer::CSynthUnit* unit, const InsertEffectSpec& spec,
+                             const BYTE midi[16]) {
+  if (!synth || !unit) return FALSE;
+  IMixVstPlugin* plugin = nullptr;
+  if (FAILED(synth->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin))) || !plugin) return FALSE;
+  m_unit = unit;
+  const BOOL ok = AttachPlugin(plugin, spec, {zep::mixer::kSynth, unit->GetIndex(), 0});
+  plugin->Release();
+  if (!ok) return FALSE;
+  EnableMidi(midi);
+  return TRUE;
+}
+
+void CVstSynthClient::Detach() {
+  if (Site()) Site()->VstTime().Remove(this);
+  DisableMidi();
+  if (Editor() && ::IsWindow(Editor())) ::SendMessage(Editor(), WM_CLOSE, 0, 0);
+  ReleasePlugin();
+  m_unit = nullptr;
+}
+
+std::vector<zep::mixer::SynthOutput> CVstSynthClient::GetOutputs() {
+  const AEffect* effect = Effect();
+  const int count = effect ? effect->numOutputs : 0;
+  std::vector<zep::mixer::SynthOutput> outputs(static_cast<size_t>(count > 0 ? count : 0));
+  uint32_t next = 1;  // the flag the next stereo pin gets
+  for (size_t n = 0; n < outputs.size(); ++n) {
+    VstPinProperties pin{};
+    if (!Ask(effGetOutputProperties, static_cast<int>(n), 0, &pin)) {
+      next = 1;
+      continue;
+    }
+    outputs[n].name = Text(pin.label, sizeof pin.label);
+    if (pin.flags & kVstPinIsStereo) {
+      outputs[n].pairFlag = next;
+      next ^= 1;
+    } else {
+      next = 1;
+    }
+  }
+  return outputs;
+}
+
+void CVstSynthClient::GetProgram(std::string* name, int* index) {
+  if (index) *index = CVstClient::GetProgram();
+  if (name) *name = GetName();
+}
+
+void CVstSynthClient::GetMidiData(BYTE data[16]) { std::memcpy(data, HostData(), 16); }
+
+BOOL CVstSynthClient::IsEnabled() const { return m_unit && m_unit->IsOn(); }
+
+void CVstSynthClient::SetEnabledByUser(BOOL on) {
+  if (m_unit) m_unit->SetOn(on);
+  Post(WM_VSTC_STATECHANGED);
+}
+
 }  // namespace zep::mixvst

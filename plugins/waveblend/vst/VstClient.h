@@ -18,6 +18,7 @@
 #include "plugins/waveblend/effects/VstTime.h"
 #include "plugins/waveblend/engine/MixEngine.h"
 #include "plugins/waveblend/model/MixerStrip.h"
+#include "plugins/waveblend/model/SynthUnit.h"
 
 namespace zep::vsthost {
 class PresetReader;
@@ -156,15 +157,18 @@ class CVstClient {
   void ReceiveEvents(const zep::vst::VstEvents* events);
 
  protected:
+  // The address follows the owner's place (a soft-synth unit's position in the rack).
+  void SetUnitWord(int unit) { m_address.unit = unit; }
   void ShowError(UINT id, const std::string& name) const;
   void ReportError(UINT id) const { ShowError(id, {}); }
   void Post(UINT message, WPARAM w = 0, LPARAM l = 0) const;
   VstClientSite* Site() const { return m_site; }
 
- private:
-  class HostPart;
   intptr_t Ask(int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const;
   const zep::vst::AEffect* Effect() const;
+
+ private:
+  class HostPart;
   std::string ReadText(int opcode, int index, const char* preset) const;
   void SendName(const std::string& name);
   HRESULT SaveProgramData(zep::vsthost::PresetWriter& w, int n, bool chunk);
@@ -213,6 +217,33 @@ class CVstEffectClient final : public CVstClient, public zep::mixer::InsertClien
  private:
   zep::mixer::CMixerStrip* m_strip = nullptr;
   int m_slot = -1;
+};
+
+// The client of a soft-synth unit's instrument: a MIDI destination of the song for its whole
+// life, its outputs told from the plug-in's pins, its bank in the unit's stream "SS".
+class CVstSynthClient final : public CVstClient, public zep::mixer::SynthClient {
+ public:
+  using CVstClient::CVstClient;
+  IMixVstHost* Host() override { return HostObject(); }
+  BOOL Attach(IMixInsert* synth, zep::mixer::CSynthUnit* unit, const zep::mixer::InsertEffectSpec& spec,
+              const BYTE midi[16]) override;
+  void Detach() override;
+  // One output per pin: a stereo pin starts a pair (flag 1) or ends one (0); another pin, or a
+  // pin the plug-in does not describe, plays alone.
+  std::vector<zep::mixer::SynthOutput> GetOutputs() override;
+  HRESULT SaveState(IStorage* unit) override { return SaveStream(unit, "SS"); }
+  HRESULT LoadState(IStorage* unit) override { return LoadStream(unit, "SS"); }
+  void GetProgram(std::string* name, int* index) override;
+  void SetProgram(int index) override { CVstClient::SetProgram(index); }
+  uint32_t UniqueId() override { return GetUniqueId(); }
+  std::string PluginName() override { return GetPluginName(); }
+  void GetMidiData(BYTE data[16]) override;
+  void SetUnitIndex(int index) override { SetUnitWord(index); }
+  BOOL IsEnabled() const override;
+  void SetEnabledByUser(BOOL on) override;
+
+ private:
+  zep::mixer::CSynthUnit* m_unit = nullptr;
 };
 
 }  // namespace zep::mixvst

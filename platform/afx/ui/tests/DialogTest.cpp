@@ -326,6 +326,7 @@ TEST(PropertySheet, PagesValidateOnSwitchAndApplyOnOk) {
     EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 2);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
     EXPECT_EQ(p2.m_hWnd, nullptr);  // pages are made when first shown
+    EXPECT_TRUE(p1.IsWindowEnabled()) << "the template's WS_DISABLED is the sheet's to lift";
     // OK and Cancel were laid out before the sheet was first shown: in the row below the page.
     CRect page, client;
     p1.GetWindowRect(&page);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <climits>
 #include <algorithm>
 #include <cstdio>
@@ -576,6 +579,60 @@ TEST(Dib, ABitmapResourceIsItsPackedDib) {
   SetDIBitsToDevice(canvas.dc, 0, 0, 5, 1, 0, 0, 0, 1, bits, info, DIB_RGB_COLORS);
   EXPECT_EQ(canvas.Row(0, 5), (std::vector<COLORREF>{RGB(0, 0, 0), RGB(128, 128, 128), RGB(192, 192, 192),
                                                       RGB(255, 255, 255), RGB(10, 200, 30)}));
+}
+
+// Rounded rectangles come from images made once per size and look: each must be the pixels the
+// curve itself draws, wherever it is put, with and without outline or fill, and again from the
+// image once made.
+TEST(Gdi, RoundRectsDrawTheirCurvesPixelForPixel) {
+  const struct {
+    int w, h, ex, ey;
+  } shapes[] = {{2, 10, 10, 10}, {3, 10, 10, 10}, {9, 10, 10, 10}, {10, 10, 10, 10}, {60, 10, 10, 10},
+                {300, 23, 10, 10}, {40, 30, 4, 8}, {17, 9, 0, 0}, {25, 25, 30, 30}};
+  const struct {
+    bool pen, brush;
+  } looks[] = {{true, true}, {false, true}, {true, false}};
+  constexpr int W = 340, H = 60;
+  for (const auto& s : shapes)
+    for (const auto& look : looks)
+      for (const int at : {3, 8}) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " corner " << s.ex << "x" << s.ey << " pen " << look.pen
+                                        << " brush " << look.brush << " at " << at);
+        QImage want(W, H, QImage::Format_RGB32);
+        want.fill(Qt::white);
+        {
+          QPainter q(&want);
+          QPen pen(QColor(10, 20, 30));
+          pen.setWidth(1);
+          pen.setCosmetic(true);
+          pen.setCapStyle(Qt::FlatCap);
+          pen.setJoinStyle(Qt::MiterJoin);
+          q.setPen(look.pen ? pen : QPen(Qt::NoPen));
+          q.setBrush(look.brush ? QBrush(QColor(0, 0, 255)) : QBrush(Qt::NoBrush));
+          q.drawRoundedRect(QRect(at + 5, at, s.w - 1, s.h - 1), s.ex / 2.0, s.ey / 2.0);
+        }
+        for (int round = 0; round < 2; ++round) {
+          Canvas c(W, H);
+          CPen pen(look.pen ? PS_SOLID : PS_NULL, 1, RGB(10, 20, 30));
+          CBrush brush(RGB(0, 0, 255));
+          c.dc.SelectObject(&pen);
+          if (look.brush) c.dc.SelectObject(&brush);
+          else c.dc.SelectStockObject(NULL_BRUSH);
+          // Through the window origin: the image lands at whole pixels of the device.
+          c.dc.SetViewportOrg(5, 0);
+          c.dc.RoundRect(at, at, at + s.w, at + s.h, s.ex, s.ey);
+          c.dc.SetViewportOrg(0, 0);
+          int wrong = 0;
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const QRgb p = want.pixel(x, y);
+              wrong += c.At(x, y) != RGB(qRed(p), qGreen(p), qBlue(p));
+            }
+          EXPECT_EQ(wrong, 0) << (round ? "drawn again" : "drawn first");
+          c.dc.SelectStockObject(BLACK_PEN);
+          c.dc.SelectStockObject(WHITE_BRUSH);
+        }
+      }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A tone generator's device database as a test stand-in: one object answering the device and
 // voice-table interfaces over small fixed tables (two banks, a drum kit, A/D presets, a
-// parameter table), counting the forwarded calls it gets; and a plug-in database with one
+// parameter table with an effect block), counting the forwarded calls it gets; and a plug-in database with one
 // voice range.
 #include <cstring>
 
@@ -46,7 +46,28 @@ tagPARAMDEF Def(BYTE size, BYTE min, BYTE max, BYTE type, BYTE display, const ch
   return d;
 }
 const tagPARAMDEF kSystem[] = {Def(1, 0, 127, 0, 1, "Master Level"), Def(1, 0, 127, 0, 1, "Transpose")};
-const tagPARAMGROUP kGroups[] = {{0, 0, 0, 0, 0, kSystem, 2}};
+// A reverb block 02 01 00: its type (default Hall) and one parameter that means what the type
+// in force says.
+tagPARAMDEF TypeDef() {
+  tagPARAMDEF d = Def(2, 0, 127, 2, 1, "Reverb Type MSB");
+  d.defaultValue = 1;
+  return d;
+}
+tagPARAMDEF EffectDef() {
+  tagPARAMDEF d = Def(1, 0, 127, 0, 7, "Reverb Parameter 1");
+  return d;
+}
+const tagPARAMDEF kReverb[] = {TypeDef(), Def(0, 0, 127, 0, 0, ""), EffectDef()};
+const tagPARAMGROUP kGroups[] = {{0, 0, 0, 0, 0, kSystem, 2}, {2, 2, 1, 1, 0, kReverb, 3}};
+tagEFFECTPARAM Param(BYTE usage, BYTE display, INT_PTR offset, DWORD factor, const char* name, const char* unit) {
+  tagEFFECTPARAM e{};
+  e.maximum = 127, e.usage = usage, e.display = display, e.table = offset, e.factor = factor;
+  e.name = name, e.unit = unit;
+  return e;
+}
+const tagEFFECTPARAM kHall[] = {Param(1, 4, 1, 10, "Reverb Time", "s")};
+const tagEFFECTPARAM kPlate[] = {Param(0, 1, 0, 1, "Plate Level", "")};
+const tagTYPEPARAMS kReverbTypes[] = {{1, 0, 0, "Hall", kHall, 1}, {2, 0, 0, "Plate", kPlate, 1}};
 
 class Device final : public zep::com::Object<IDeviceDatabase, IDeviceVoiceTable> {
  public:
@@ -78,7 +99,7 @@ class Device final : public zep::com::Object<IDeviceDatabase, IDeviceVoiceTable>
   STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
   STDMETHODIMP GetParamGroups(const tagPARAMGROUP** groups, int* count) override {
     *groups = kGroups;
-    *count = 1;
+    *count = 2;
     return S_OK;
   }
   STDMETHODIMP GetParamGroupName(int group, WCHAR** name) override {
@@ -89,7 +110,12 @@ class Device final : public zep::com::Object<IDeviceDatabase, IDeviceVoiceTable>
     return S_OK;
   }
   STDMETHODIMP GetBulkBlocks(const tagBULKBLOCK**, int*) override { return E_FAIL; }
-  STDMETHODIMP GetTypeParams(INT_PTR, const tagTYPEPARAMS**, int*) override { return E_FAIL; }
+  STDMETHODIMP GetTypeParams(INT_PTR key, const tagTYPEPARAMS** list, int* count) override {
+    if (key != 0) return E_FAIL;
+    *list = kReverbTypes;
+    *count = 2;
+    return S_OK;
+  }
   STDMETHODIMP GetVoiceTree(const tagVOICENODE** root, DWORD* extra) override {
     *root = &kRoot;
     *extra = 0;

@@ -779,4 +779,198 @@ TEST(VstClientPeers, ASongStreamOfARealPluginRoundTripsByteExact) {
   }
 }
 
+// ---- Soft synthesizers ----
+
+// The model's host giving instruments their clients; instrument entry 0 is `path`.
+class SynthHost final : public zep::mixer::MixerHost {
+ public:
+  explicit SynthHost(std::string path) : m_path(std::move(path)) {}
+  HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override {
+    if (spec.kind != 4 || spec.index != 0) return E_FAIL;
+    *request = {4, GUID{}, m_path.c_str(), 0, nullptr};
+    return S_OK;
+  }
+  std::string GetPlugName(const zep::mixer::InsertEffectSpec&) const override { return "Fixture"; }
+  bool FindStoredPlug(const zep::mixer::InsertEffectInfo& info, zep::mixer::InsertEffectSpec* spec) const override {
+    if (info.kind != 4 || info.name != "Fixture") return false;
+    *spec = {4, 0};
+    return true;
+  }
+  std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override {
+    return std::make_unique<CVstSynthClient>(&site, storedId);
+  }
+  RecordingSite site;
+
+ private:
+  std::string m_path;
+};
+
+struct RackOver {
+  explicit RackOver(const std::string& path) : host(path) {
+    engine = new zep::mix::CMixEngine;
+    engine->AddRef();
+    const MixerAudioFormat format{1, 48000, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+    engine->SetAudioFormat(&format);
+    mixer = std::make_unique<zep::mixer::CMixer>(&host);
+    EXPECT_EQ(mixer->ConnectEngine(engine), S_OK);
+    EXPECT_EQ(mixer->CreateMainUnit(), S_OK);
+  }
+  ~RackOver() {
+    mixer.reset();
+    engine->Release();
+  }
+  CVstSynthClient* Client(int position) {
+    zep::mixer::CSynthUnit* u = mixer->GetRackEntryAt(position);
+    return u ? dynamic_cast<CVstSynthClient*>(u->Client()) : nullptr;
+  }
+  std::vector<uint32_t> Flags(int position) {
+    std::vector<uint32_t> out;
+    for (const auto& o : Client(position)->GetOutputs()) out.push_back(o.pairFlag);
+    return out;
+  }
+  // The master's two outputs after `blocks` buffers of 256 frames: their loudest samples.
+  std::pair<float, float> Play(int blocks) {
+    std::vector<std::vector<float>> out(2, std::vector<float>(256));
+    float* outs[2] = {out[0].data(), out[1].data()};
+    float l = 0.0f, r = 0.0f;
+    for (int b = 0; b < blocks; ++b) {
+      AudioMixRecord rec{0, 0, 0, 0, 256, nullptr, 2, outs, 0, nullptr, 0, nullptr, nullptr, nullptr};
+      EXPECT_EQ(mixer->ProcessBuffer(&rec), S_OK);
+      for (int i = 0; i < 256; ++i) {
+        l = std::max(l, std::fabs(out[0][i]));
+        r = std::max(r, std::fabs(out[1][i]));
+      }
+    }
+    return {l, r};
+  }
+  SynthHost host;
+  zep::mix::CMixEngine* engine = nullptr;
+  std::unique_ptr<zep::mixer::CMixer> mixer;
+};
+
+void SendNote(CVstClient* client, bool on) {
+  VstMidiEvent event{};
+  event.type = kVstMidiType;
+  event.byteSize = sizeof event;
+  event.midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
+  event.midiData[1] = 60;
+  event.midiData[2] = 100;
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    VstEvent* events[2];
+  } list{1, 0, {reinterpret_cast<VstEvent*>(&event), nullptr}};
+  client->SendEvents(reinterpret_cast<VstEvents*>(&list));
+}
+
+zep::vst::fixture::Config Instrument(int outputs, int pins) {
+  auto c = Shaped(3, 2, true, effFlagsCanReplacing | effFlagsIsSynth);
+  c.numInputs = 0;
+  c.numOutputs = outputs;
+  c.pins = pins;
+  return c;
+}
+
+TEST(VstSynthClient, OutputsArePairedAsThePinsSayAndEachPlaysItsStrip) {
+  const struct {
+    int outputs, pins;
+    std::vector<uint32_t> flags;
+    int pairs;
+  } cases[] = {
+      {5, 5, {1, 0, 0, 1, 0}, 2},
+      {8, 8, {1, 0, 1, 0, 1, 0, 1, 0}, 4},
+      {4, 0, {0, 0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outputs);
+    Fixture fixture(Instrument(c.outputs, c.pins));
+    RackOver m(fixture.Path());
+    ASSERT_EQ(m.mixer->AddSynth({4, 0}), 0);
+    ASSERT_NE(m.Client(0), nullptr);
+    EXPECT_EQ(m.Flags(0), c.flags);
+    zep::mixer::CSynthUnit* unit = m.mixer->GetRackEntryAt(0);
+    int pairs = 0;
+    for (int i = 0; i < c.outputs; ++i) pairs += unit->FindStrip({zep::mixer::kSynth, 0, i})->IsRightHand() ? 1 : 0;
+    EXPECT_EQ(pairs, c.pairs);
+    if (c.pins) {
+      EXPECT_EQ(unit->FindStrip({zep::mixer::kSynth, 0, 1})->GetName(), "Out 2") << "the pin's label";
+    }
+    // An instrument is the song's MIDI destination for its whole life.
+    EXPECT_TRUE(m.Client(0)->MidiEnabled());
+    EXPECT_EQ(m.host.site.registered, std::vector<std::string>{"Fixture"});
+    SendNote(m.Client(0), true);
+    const auto [l, r] = m.Play(1);
+    EXPECT_GT(l, 0.0f);
+    EXPECT_GT(r, 0.0f);
+    m.mixer->RemoveSynth(0);
+    EXPECT_EQ(m.host.site.removed, std::vector<int>{7}) << "its port given back";
+  }
+}
+
+TEST(VstSynthClient, TheInstrumentsBankAndPortComeBackWithTheSong) {
+  Fixture fixture(Instrument(2, 8));
+  IStorage* root = MemoryStorage();
+  ASSERT_NE(root, nullptr);
+  {
+    RackOver first(fixture.Path());
+    ASSERT_EQ(first.mixer->AddSynth({4, 0}), 0);
+    first.Client(0)->SetName("Kept");
+    first.Client(0)->Plugin()->SetParameter(1, 0.25f);
+    ASSERT_EQ(first.mixer->SaveToStorage(root), S_OK);
+    first.Client(0)->Plugin()->SetParameter(1, 0.75f);
+  }
+  RackOver second(fixture.Path());
+  ASSERT_EQ(second.mixer->LoadFromStorage(root), S_OK);
+  ASSERT_NE(second.Client(0), nullptr);
+  EXPECT_FLOAT_EQ(second.Client(0)->Plugin()->GetParameter(1), 0.25f) << "the bank in the stream SS";
+  EXPECT_EQ(second.Client(0)->GetName(), "Kept");
+  EXPECT_EQ(second.Client(0)->CurrentId(), 0x5A657046u) << "told its stored id";
+  // The stored port's owner id names the same port again.
+  EXPECT_EQ(second.host.site.registered, std::vector<std::string>{"Fixture"});
+  EXPECT_EQ(reinterpret_cast<const GUID*>(second.Client(0)->HostData())->Data1, 0x5EEDu);
+  EXPECT_TRUE(second.host.site.errors.empty());
+  root->Release();
+}
+
+TEST(VstSynthPeers, RealInstrumentsGiveStripsAsTheirPinsSayPlayAndKeepTheirBank) {
+  struct Peer {
+    const char* path;
+  };
+  for (const Peer& peer : {Peer{"/usr/lib/vst/amsynth_vst.so"}, Peer{"/usr/lib/vst/Kars-vst.so"}}) {
+    SCOPED_TRACE(peer.path);
+    zep::vsthost::test::TempHome home;
+    ZEP_REQUIRE_TOOL(zep::vsthost::test::Present(peer.path), peer.path);
+    RackOver m(peer.path);
+    ASSERT_EQ(m.mixer->AddSynth({4, 0}), 0) << peer.path;
+    CVstSynthClient* client = m.Client(0);
+    ASSERT_NE(client, nullptr);
+    zep::mixer::CSynthUnit* unit = m.mixer->GetRackEntryAt(0);
+    const auto outputs = client->GetOutputs();
+    ASSERT_EQ(unit->GetStripCount(zep::mixer::kSynth), static_cast<int>(outputs.size()));
+    ASSERT_FALSE(outputs.empty());
+    for (size_t i = 1; i < outputs.size(); ++i)
+      EXPECT_EQ(unit->FindStrip({zep::mixer::kSynth, 0, static_cast<int>(i)})->IsRightHand() != 0,
+                outputs[i - 1].pairFlag == 1 && outputs[i].pairFlag == 0)
+          << i;
+    // A note sounds on the master within a few blocks.
+    SendNote(client, true);
+    EXPECT_GT(m.Play(20).first, 1e-4f) << peer.path;
+    SendNote(client, false);
+    // The bank through the unit's stream, byte-exact.
+    IStorage* storage = MemoryStorage();
+    ASSERT_NE(storage, nullptr);
+    ASSERT_EQ(client->SaveState(storage), S_OK);
+    const auto first = StreamBytes(storage, u"SS");
+    ASSERT_GT(first.size(), 60u);
+    ASSERT_EQ(client->LoadState(storage), S_OK);
+    ASSERT_EQ(client->SaveState(storage), S_OK);
+    EXPECT_EQ(StreamBytes(storage, u"SS"), first);
+    EXPECT_TRUE(m.host.site.errors.empty());
+    storage->Release();
+    m.mixer->DeleteRack();
+    zep::vsthost::test::KeepLoadedInLeakCheck();
+  }
+}
+
 }  // namespace
+

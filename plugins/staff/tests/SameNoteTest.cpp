@@ -1,0 +1,158 @@
+// The staff pane's Insert Same Note and Append commands on a real song: the notes of the latest
+// start before the caret copied to it at the palette's length and velocity, and selected notes
+// joined with their neighbours of the same pitch, each command one undoable edit.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "framework/doc/Lists.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+
+namespace zep::staff::test {
+namespace {
+
+class SameNote : public StaffPaneLayoutTest {
+ protected:
+  // A note of the block: song time, key, length, velocity.
+  using Held = std::tuple<int, int, int, int>;
+  std::vector<Held> Notes(POSITION block = nullptr) {
+    if (!block) block = m_block;
+    _MPBLOCKINFO b{};
+    EXPECT_TRUE(m_staff->GetBlock(m_midi, block, &b, 31));
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    std::vector<Held> notes;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE)
+        notes.emplace_back(static_cast<int>(b.start + e.time), e.bytes[0], static_cast<int>(e.duration), e.bytes[1]);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  }
+  // The block's notes at these times selected, the others not.
+  void Select(const std::vector<int>& times) {
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    ASSERT_TRUE(m_staff->BeginEdit(u""));
+    m_staff->ClearEventSelection();
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (std::find(times.begin(), times.end(), static_cast<int>(e.time)) != times.end()) {
+        POSITION at = event;
+        m_staff->MarkEvent(m_midi, m_block, &at);
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  std::string UndoName() {
+    std::string name;
+    EXPECT_TRUE(m_doc->GetUndoName(&name));
+    return name;
+  }
+};
+
+TEST_F(SameNote, TheChordOfTheLatestStartBeforeTheCaretIsCopiedToItAtThePalettesLengthAndVelocity) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{0, 67, q}, {q, 60, q}, {q, 64, 2 * q}, {bar + 2 * q, 72, q}});
+  const std::vector<Held> before = Notes();
+  std::vector<int> sounded;
+  ASSERT_EQ(m_layout->InsertSameNote(bar, q / 2, 90, &sounded), 0u);
+  std::vector<Held> want = before;
+  want.insert(want.end(), {{bar, 60, q / 2, 90}, {bar, 64, q / 2, 90}});
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Notes(), want) << "C and E of beat 2 once more at measure 2, nothing of the G before them";
+  std::sort(sounded.begin(), sounded.end());
+  EXPECT_EQ(sounded, (std::vector<int>{60, 64}));
+  EXPECT_EQ(UndoName(), "Insert Event");
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(Notes(), before) << "one step takes it back";
+
+  // The caret before any note start: nothing to copy.
+  sounded.clear();
+  EXPECT_EQ(m_layout->InsertSameNote(0, q, 90, &sounded), 0u);
+  EXPECT_EQ(Notes(), before);
+  EXPECT_TRUE(sounded.empty());
+}
+
+TEST_F(SameNote, ACaretBeforeTheCurrentBlockInsertsAtItsStart) {
+  const int q = m_q, bar = m_bar;
+  // The staff's blocks: measures 1-8 holds the note, a second one from measure 10 is current.
+  AddNotesTo(m_midi, m_block, {{q, 62, q}});
+  const POSITION later = AddBlock(m_midi, 9 * bar, 12 * bar);
+  m_layout->m_curBlock = later;
+  ASSERT_EQ(m_layout->InsertSameNote(8 * bar + q, q, 80, nullptr), 0u);
+  EXPECT_EQ(Notes(later), (std::vector<Held>{{9 * bar, 62, q, 80}}));
+}
+
+TEST_F(SameNote, AppendJoinsSelectedNotesWithTheirNeighboursOfThePitch) {
+  const int q = m_q;
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<int> selected;
+    bool forward;
+    bool changed;
+    std::vector<std::pair<int, int>> after;  // time and length of what remains, in time order
+  };
+  const Case cases[] = {
+      {"three selected Cs in a row, D after them: the first lasts to the end of the third",
+       {{0, 60, q}, {q, 60, q}, {2 * q, 60, q}, {3 * q, 62, q}}, {0, q, 2 * q}, true, true,
+       {{0, 3 * q}, {3 * q, q}}},
+      {"one selected C takes over the next C past a D, whether that one is selected or not",
+       {{0, 60, q}, {q, 62, q}, {2 * q, 60, 2 * q}}, {0}, true, true,
+       {{0, 4 * q}, {q, q}}},
+      {"backward: the C before the selected one lasts over it",
+       {{0, 60, q / 2}, {q, 64, q}, {2 * q, 60, q}}, {2 * q}, false, true,
+       {{0, 3 * q}, {q, q}}},
+      {"no note of the pitch next to it: nothing changes",
+       {{0, 60, q}, {q, 62, q}}, {0}, true, false,
+       {{0, q}, {q, q}}},
+      {"backward from the first C: nothing before it",
+       {{0, 60, q}, {q, 60, q}}, {0}, false, false,
+       {{0, q}, {q, q}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POSITION block = m_block;
+    AddNotesTo(m_midi, block, c.notes);
+    Select(c.selected);
+    EXPECT_EQ(m_layout->AppendNotes(c.forward), c.changed);
+    std::vector<std::pair<int, int>> after;
+    for (const auto& [time, key, length, velocity] : Notes()) after.push_back({time, length});
+    EXPECT_EQ(after, c.after);
+    if (c.changed) {
+      EXPECT_EQ(UndoName(), "Connect notes");
+    }
+    // The next case starts from an empty block.
+    ASSERT_TRUE(m_doc->BeginUndo("clear"));
+    for (POSITION p = m_doc->GetFirstEventPosition(m_midi, block); p;) {
+      const POSITION here = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_midi, block, &p, &d, FALSE)) break;
+      m_doc->DeleteEvent(m_midi, block, here, FALSE);
+    }
+    m_doc->EndUndo(TRUE);
+  }
+}
+
+TEST_F(SameNote, AppendIsOneStepThatUndoesWhole) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {q, 60, q}, {2 * q, 60, q}, {3 * q, 62, q}});
+  const std::vector<Held> before = Notes();
+  Select({0, q, 2 * q});
+  ASSERT_TRUE(m_layout->AppendNotes(true));
+  ASSERT_EQ(Notes().size(), 2u);
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(Notes(), before);
+}
+
+}  // namespace
+}  // namespace zep::staff::test

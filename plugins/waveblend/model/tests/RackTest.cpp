@@ -1,0 +1,258 @@
+// The soft-synth rack: ids kept while positions follow the list, the notices, a new unit's SYNTH
+// strips (defaults, pairs from the outputs' pair flags, names), masks, the instrument playing
+// through its strips, and the rack in a song's storage.
+#include <gtest/gtest.h>
+
+#include "main/host/vst/tests/FixtureLoader.h"
+#include "platform/com/storage/Storage.h"
+#include "plugins/waveblend/model/StripStream.h"
+#include "plugins/waveblend/model/SynthUnit.h"
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+
+using namespace zep::mixer;
+using zep::mixer::test::RecordingHost;
+using zep::vsthost::test::DefaultConfig;
+using zep::vsthost::test::Fixture;
+
+namespace {
+
+// What the rack asks of the instrument's client: the outputs' flags and names, the bank's stream.
+class PinClient final : public SynthClient {
+ public:
+  explicit PinClient(std::vector<SynthOutput> pins) : m_pins(std::move(pins)) {}
+  IMixVstHost* Host() override { return nullptr; }
+  BOOL Attach(IMixInsert*, CSynthUnit*, const InsertEffectSpec&, const BYTE*) override { return TRUE; }
+  void Detach() override {}
+  std::vector<SynthOutput> GetOutputs() override { return m_pins; }
+  HRESULT SaveState(IStorage* unit) override { return WriteStream(unit, "SS", {1, 2, 3}); }
+  HRESULT LoadState(IStorage*) override { return S_OK; }
+  void GetProgram(std::string* name, int* index) override {
+    *name = "Prog";
+    *index = 0;
+  }
+  void SetProgram(int) override {}
+  uint32_t UniqueId() override { return 0x5A657046; }
+  std::string PluginName() override { return "Fixture Synth"; }
+  void GetMidiData(BYTE data[16]) override { std::memset(data, 0, 16); }
+  void SetUnitIndex(int) override {}
+
+ private:
+  std::vector<SynthOutput> m_pins;
+};
+
+// Instrument index 0 is the fixture; another index is not installed.
+class RackHost : public RecordingHost {
+ public:
+  HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
+    if (spec.kind != 4) return RecordingHost::ResolveInsert(spec, request);
+    if (spec.index != 0) return E_FAIL;
+    *request = {4, GUID{}, path.c_str(), 0, nullptr};
+    return S_OK;
+  }
+  std::string GetPlugName(const InsertEffectSpec& spec) const override { return spec.kind == 4 ? "Fixture Synth" : ""; }
+  bool FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const override {
+    if (info.kind != 4 || info.name != "Fixture Synth") return false;
+    *spec = {4, 0};
+    return true;
+  }
+  std::unique_ptr<SynthClient> CreateSynthClient(uint32_t) override {
+    return pins.empty() ? nullptr : std::make_unique<PinClient>(pins);
+  }
+  void OnRackChange(int id, int code) override { notices.push_back({id, code}); }
+  void SetChannelCount(int count) override { channels = count; }
+
+  std::string path;
+  std::vector<SynthOutput> pins;
+  std::vector<std::pair<int, int>> notices;
+};
+
+class RackTest : public zep::mixer::test::ModelTestOf<RackHost> {
+ protected:
+  void Shape(int outputs, std::vector<SynthOutput> pins) {
+    auto c = DefaultConfig();
+    c.numInputs = 0;
+    c.numOutputs = outputs;
+    fixture = std::make_unique<Fixture>(c);
+    host.path = fixture->Path();
+    host.pins = std::move(pins);
+  }
+  void TearDown() override {
+    ModelTestOf::TearDown();
+    fixture.reset();
+  }
+  std::unique_ptr<Fixture> fixture;
+};
+
+const InsertEffectSpec kSynthSpec{4, 0};
+
+IStorage* NewStorage() {
+  IStorage* s = nullptr;
+  EXPECT_EQ(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0, &s), S_OK);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(RackTest, IdsStayWhilePositionsFollowTheListAndEveryChangeIsAnnounced) {
+  Shape(2, {});
+  EXPECT_EQ(mixer->AddSynth(kSynthSpec), 0);
+  EXPECT_EQ(mixer->AddSynth(kSynthSpec), 1);
+  EXPECT_EQ(mixer->AddSynth(kSynthSpec), 2);
+  EXPECT_EQ(mixer->AddSynth({4, 7}), -1) << "not installed: nothing added";
+  EXPECT_EQ(mixer->GetSynthCount(), 3);
+  mixer->RemoveSynth(9);
+  mixer->RemoveSynth(1);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}, {1, 4}}), host.notices);
+  EXPECT_EQ(mixer->NextRackId(), 3);
+  EXPECT_EQ(mixer->GetRackPosition(2), 1);
+  // Removing position 0 of the rest: the last entry moves to 0 with its id and its strips.
+  mixer->SetVolume({kSynth, 1, 0}, 33, 0, FALSE);
+  mixer->RemoveSynth(0);
+  SynthUnitInfo info;
+  ASSERT_TRUE(mixer->GetSynthInfo(0, &info));
+  EXPECT_EQ(info.id, 2);
+  EXPECT_EQ(info.unitIndex, 0);
+  EXPECT_EQ(info.stripCount, 2);
+  EXPECT_EQ(info.name, "Fixture Synth");
+  EXPECT_EQ(mixer->GetRackEntryAt(0)->FindStrip({kSynth, 0, 0})->Address().unit, 0);
+  EXPECT_EQ(mixer->GetRackEntryAt(0)->FindStrip({kSynth, 0, 0})->GetVolume(), 33);
+  EXPECT_FALSE(mixer->GetSynthInfo(1, &info));
+  EXPECT_EQ(info.id, -1);
+  mixer->RemoveSynth(2);
+  EXPECT_EQ(mixer->NextRackId(), 0) << "an empty rack starts again";
+}
+
+TEST_F(RackTest, ANewUnitsStripsStartAtTheDefaultsAndPairAsTheOutputsSay) {
+  const struct {
+    int outputs;
+    std::vector<uint32_t> flags;
+    std::vector<int> pairedLeft;  // the outputs that lead a pair
+  } cases[] = {
+      {8, {1, 0, 1, 0, 1, 0, 1, 0}, {0, 2, 4, 6}},
+      {5, {1, 0, 0, 1, 0}, {0, 3}},
+      {3, {0, 0, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outputs);
+    std::vector<SynthOutput> pins;
+    for (size_t i = 0; i < c.flags.size(); ++i) pins.push_back({c.flags[i], i == 2 ? "Mono" : ""});
+    Shape(c.outputs, pins);
+    const int id = mixer->AddSynth(kSynthSpec);
+    ASSERT_NE(id, -1);
+    CSynthUnit* unit = mixer->FindRackEntry(id);
+    ASSERT_EQ(unit->GetStripCount(kSynth), c.outputs);
+    for (int i = 0; i < c.outputs; ++i) {
+      const MixerUnitAddress a{kSynth, unit->GetIndex(), i};
+      MixerUnitParams p{};
+      ASSERT_TRUE(mixer->GetUnitParams(a, &p));
+      const bool leads = std::count(c.pairedLeft.begin(), c.pairedLeft.end(), i) > 0;
+      const bool follows = std::count(c.pairedLeft.begin(), c.pairedLeft.end(), i - 1) > 0;
+      EXPECT_EQ(p.volume, 101);
+      // A pair's sides go to the far left and right, as a pair of CH strips does.
+      EXPECT_EQ(p.pan, leads ? 1 : follows ? 127 : 64) << i;
+      EXPECT_EQ(p.stereoAssign, 1);
+      for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(p.effSends[s].on, 1);
+        EXPECT_EQ(p.effSends[s].pre, 0);
+        EXPECT_EQ(p.effSends[s].level, 0);
+      }
+      EXPECT_EQ(p.paired != 0, leads || follows) << i;
+      EXPECT_EQ(unit->FindStrip(a)->IsRightHand() != 0, follows) << i;
+      EXPECT_EQ(std::string(p.name), i == 2 ? "Mono" : "SYNTH") << i;
+      EXPECT_EQ(unit->FindStrip(a)->GetTag(), "SYNTH" + std::to_string(i + 1));
+    }
+    mixer->DeleteRack();
+  }
+}
+
+TEST_F(RackTest, MasksWithoutTheSynthBitLeaveTheUnitAlone) {
+  Shape(2, {});
+  mixer->AddSynth(kSynthSpec);
+  CMixerStrip* s = mixer->GetRackEntryAt(0)->FindStrip({kSynth, 0, 0});
+  mixer->SetMuteAll(kCh | kEff, TRUE, 0);
+  EXPECT_FALSE(s->IsMuted());
+  EXPECT_TRUE(mixer->FindStrip(kCh, 0)->IsMuted());
+  mixer->SetMuteAll(kSynth, TRUE, 0);
+  EXPECT_TRUE(s->IsMuted());
+  mixer->SetSolo({kSynth, 0, 1}, TRUE, 0, FALSE);
+  EXPECT_EQ(mixer->RecountSolo(), 1) << "a SYNTH strip's solo counts";
+}
+
+TEST_F(RackTest, TheInstrumentPlaysThroughItsStripsIntoTheMaster) {
+  Shape(2, {{1, "L"}, {0, "R"}});
+  mixer->AddSynth(kSynthSpec);
+  IMixVstPlugin* plugin = nullptr;
+  ASSERT_EQ(mixer->GetRackEntryAt(0)->Instrument()->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin)), S_OK);
+  zep::vst::VstMidiEvent on{zep::vst::kVstMidiType, sizeof on, 0, 0, 0, 0, {char(0x90), 60, 127, 0}, 0, 0, 0, 0};
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    zep::vst::VstEvent* events[2];
+  } list{1, 0, {reinterpret_cast<zep::vst::VstEvent*>(&on), nullptr}};
+  plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, &list, 0.0f);
+  plugin->Release();
+  const auto out = Play({});
+  EXPECT_FLOAT_EQ(out[0], 1 / 16.0f) << "output 1 on the master's left";
+  EXPECT_FLOAT_EQ(out[1], 2 / 16.0f) << "output 2 on its right";
+  mixer->SetSynthActive(0, FALSE);
+  EXPECT_EQ(Play({})[0], 0.0f);
+  mixer->SetSynthActive(0, TRUE);
+  mixer->SetMute({kSynth, 0, 0}, TRUE, 0, TRUE);
+  EXPECT_EQ(Play({})[1], 0.0f) << "the pair mutes together";
+}
+
+TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
+  Shape(2, {{1, ""}, {0, ""}});
+  for (int i = 0; i < 3; ++i) mixer->AddSynth(kSynthSpec);
+  mixer->SetVolume({kSynth, 2, 0}, 55, 0, TRUE);
+  mixer->SetSynthActive(1, FALSE);
+  IStorage* st = NewStorage();
+  ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
+  IStorage* m = nullptr;
+  ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
+  std::vector<BYTE> ex;
+  ASSERT_TRUE(ReadStream(m, "MIXERCONFIGEX", &ex));
+  EXPECT_EQ(ex, (std::vector<BYTE>{3, 0, 0, 0}));
+  for (int i = 0; i < 3; ++i) {
+    IStorage* entry = nullptr;
+    ASSERT_EQ(OpenSubStorage(m, "SYNTHSET" + std::to_string(i), &entry), S_OK) << i;
+    std::vector<BYTE> bytes;
+    EXPECT_TRUE(ReadStream(entry, "SSINFO", &bytes));
+    EXPECT_TRUE(ReadStream(entry, "SS", &bytes)) << "the instrument's bank";
+    EXPECT_TRUE(ReadStream(entry, "SYNTH2", &bytes));
+    entry->Release();
+  }
+  m->Release();
+
+  mixer->DeleteRack();
+  ASSERT_EQ(mixer->LoadFromStorage(st), S_OK);
+  ASSERT_EQ(mixer->GetSynthCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mixer->GetRackEntryAt(i)->GetId(), i);
+  EXPECT_EQ(mixer->GetRackEntryAt(2)->FindStrip({kSynth, 2, 0})->GetVolume(), 55);
+  EXPECT_FALSE(mixer->GetRackEntryAt(1)->IsOn());
+  EXPECT_TRUE(mixer->GetRackEntryAt(0)->IsOn());
+  EXPECT_TRUE(mixer->GetRackEntryAt(0)->FindStrip({kSynth, 0, 1})->IsRightHand());
+  EXPECT_TRUE(host.notices.size() == 3) << "loading announces nothing";
+
+  // A song whose count says 2 but whose first entry is gone: one entry, id 0. A record of
+  // another kind, or an instrument this computer lacks, loads nothing.
+  ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
+  ASSERT_EQ(WriteStream(m, "MIXERCONFIGEX", {2, 0, 0, 0}), S_OK);
+  const std::u16string first = OleName("SYNTHSET0");
+  ASSERT_EQ(m->DestroyElement(first.c_str()), S_OK);
+  m->Release();
+  ASSERT_EQ(mixer->LoadFromStorage(st), S_OK);
+  ASSERT_EQ(mixer->GetSynthCount(), 1);
+  EXPECT_EQ(mixer->GetRackEntryAt(0)->GetId(), 0);
+  for (const auto& damage : {std::vector<BYTE>{2, 0, 0, 0}, std::vector<BYTE>{4, 0}}) {
+    ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
+    IStorage* entry = nullptr;
+    ASSERT_EQ(OpenSubStorage(m, "SYNTHSET1", &entry), S_OK);
+    ASSERT_EQ(WriteStream(entry, "SSINFO", damage), S_OK);
+    entry->Release();
+    m->Release();
+    ASSERT_EQ(mixer->LoadFromStorage(st), S_OK);
+    EXPECT_EQ(mixer->GetSynthCount(), 0);
+  }
+  st->Release();
+}
