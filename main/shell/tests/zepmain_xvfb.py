@@ -309,9 +309,9 @@ def _end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
-def start_jack(env, timeout=60.0):
-    """A private `jackd -d dummy` under a name no other test holds: (name, process), or (None,
-    None) when none came up within the time (every name held by a test that runs meanwhile)."""
+def start_jack(env, period=256, timeout=60.0):
+    """A private `jackd -d dummy` at 48 kHz and the period under a name no other test holds: (name,
+    process), or (None, None) when none came up within the time (every name held meanwhile)."""
     end = time.time() + timeout
     while time.time() < end:
         for name in JACK_NAMES:
@@ -321,10 +321,10 @@ def start_jack(env, timeout=60.0):
             probe = dict(env, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
             try:
                 if _jack_answers(probe):
-                    continue  # a server no test started: the user's own of that name
-                server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"], env=probe,
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(lock,),
-                                          preexec_fn=_end_with_parent)
+                    continue  # a server without the lock: the user's own, say
+                server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", str(period)],
+                                          env=probe, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                          pass_fds=(lock,), preexec_fn=_end_with_parent)
             finally:
                 os.close(lock)
             for _ in range(100):
