@@ -281,8 +281,9 @@ def end_session(program, work):
 
 # JACK server names shared with the C++ tests (platform/media/asio/tests/JackServer.h). The system
 # keeps only eight server entries, and one left by a server that died without leaving is taken
-# over only by a server of the same name: a few names reused by every test, never fresh ones.
-JACK_NAMES = [f"zeptest-{k}" for k in range(6)]
+# back only by a server of the same name: the tests reuse one set of names, never fresh ones, and
+# the set holds every name they ever gave a server, so that a name's new server reclaims its entry.
+JACK_NAMES = [f"zeptest-{k}" for k in range(6)] + [f"zepbars-{k}" for k in range(6)]
 
 
 def _jack_name_lock(name):

@@ -44,7 +44,7 @@ class JackServer final : public ServerCycles {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       for (int k = 0; k < kNames; ++k) {
-        name_ = "zeptest-" + std::to_string(k);
+        name_ = k < kNames / 2 ? "zeptest-" + std::to_string(k) : "zepbars-" + std::to_string(k - kNames / 2);
         const int lock = LockName(name_);
         if (lock < 0) continue;
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
@@ -124,7 +124,9 @@ class JackServer final : public ServerCycles {
   ~JackServer() { Stop(); }
 
  private:
-  static constexpr int kNames = 6;  // the system holds eight servers; two stay for the others
+  // More names than the system's eight server entries: every name a test ever gave a server, so
+  // that an entry left by a killed server is taken back by the next server of its name.
+  static constexpr int kNames = 12;
 
   bool Spawn(int rate, int period) {
     pid_ = SpawnChild({"jackd", "-R", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
