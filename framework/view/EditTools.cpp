@@ -60,7 +60,8 @@ void CTool::OnLButtonDown(UINT, int, int) { SetCursor(); }
 void CTool::OnMouseMove(UINT, int, int) { SetCursor(); }
 
 void CTool::SetCursor() {
-  if (m_systemCursor) ::SetCursor(::LoadCursor(nullptr, m_systemCursor));
+  if (m_cursor) ::SetCursor(m_cursor);
+  else if (m_systemCursor) ::SetCursor(::LoadCursor(nullptr, m_systemCursor));
   else ::SetCursor(::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(m_cursorId)));
 }
 

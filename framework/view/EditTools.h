@@ -23,6 +23,8 @@ class CTool : public CObject {
   CEventRollWnd* m_pane;
   UINT m_cursorId = 0;
   LPCSTR m_systemCursor = nullptr;
+  // A cursor the editor made itself; shown in place of the two above when set.
+  HCURSOR m_cursor = nullptr;
 
  protected:
   // Tracks a band from the cursor with the pane's tracker edges; on a release the pane hears

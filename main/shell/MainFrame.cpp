@@ -621,6 +621,14 @@ BOOL CMainFrame::ViewCommandEnabled(const CommandRow& row, UINT id) {
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   // The bars hear of the window taking over from this frame when it is one of the program's.
   TellBarsActiveFrame(state == WA_INACTIVE ? CPinFrame::OfThisProcess(other) : nullptr);
+  // While a dialog waits for its answer, a plain activation only makes this song the active
+  // one: the frame comes up behind the dialogs, which stay in front.
+  if (CBrevanoApp* app = GetBrevanoApp(); app && state == WA_ACTIVE && app->IsModalDialogActive()) {
+    app->SetMainWindow(this);
+    MakeSongActive();
+    ComeUpBehindDialogs();
+    return;
+  }
   CFrameWnd::OnActivate(state, other, minimized);
   if (state == WA_INACTIVE) {
     if (minimized) ShowFloatingBars(FALSE);
@@ -655,9 +663,17 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
       } else {
         PostMessage(WM_FRAME_REACTIVATE, 0, 0);
       }
+    } else {
+      ComeUpBehindDialogs();
     }
   }
   app->ShowWindowList(SW_SHOW);
+}
+
+void CMainFrame::ComeUpBehindDialogs() {
+  SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  CPinFrame::BringModalDialogsForward();
 }
 
 CControlBar* CMainFrame::FloatingBarOf(CWnd* window) const {
@@ -836,8 +852,9 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
         for (int r = 0; r < 1; ++r)
           for (int c = 0; c < 2; ++c)
             if (CWnd* pane = m_wndSplitter.GetPane(r, c)) pane->Invalidate(FALSE);
-        FireSongNotify(song, &record);
+        // The palette's own state first: the windows that hear the record read it back.
         if (IsEqualGUID(record.kind, MPNOTIFY_NOTEPALETTE)) SetNotePaletteState(record);
+        FireSongNotify(song, &record);
       }
       break;
     default:

@@ -227,6 +227,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void MakeSongActive();
   // The bar a floating frame of this frame holds; null for any other window.
   CControlBar* FloatingBarOf(CWnd* window) const;
+  // Raised without the activation, the program's waiting dialogs brought in front of it.
+  void ComeUpBehindDialogs();
   bool IsTransportBar(const CControlBar* bar) const;
   // Every song's plug-in frames follow the application's active song.
   static void PluginFramesFollowActiveSong();

@@ -8,6 +8,8 @@
 
 #include "framework/ui/EditorBars.h"
 #include "framework/view/CurveTracker.h"
+#include "framework/view/EditTools.h"
+#include "framework/view/PaneTracker.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/TrackWindowHost.h"
@@ -23,23 +25,23 @@
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/TrkParamView.h"
 #include "main/trackwin/ToolCursors.h"
+#include "main/trackwin/TrkArrowTool.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/win32/CodePage.h"
 
-IMPLEMENT_DYNAMIC(CTrkBlkRoll, CRollWnd)
+IMPLEMENT_DYNAMIC(CTrkBlkRoll, CRollWnd)  // the event pane has no class record of its own
 
 namespace {
 constexpr UINT kNameEditorId = 119, kFinishRename = 0x0400 + 121;
 }
 
-BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
+BEGIN_MESSAGE_MAP(CTrkBlkRoll, CEventRollWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_SIZE()
-  ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
+  ON_WM_KILLFOCUS()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_SETCURSOR()
   ON_WM_CONTEXTMENU()
@@ -90,8 +92,19 @@ bool FindWaveEvent(const CBrevanoDoc* song, POSITION track, POSITION block, int 
 }
 }  // namespace
 
-CTrkBlkRoll::CTrkBlkRoll(CBlkDoc* doc, CBrevanoDoc* song) : m_doc(doc), m_song(song) {
+CTrkBlkRoll::CTrkBlkRoll(CBlkDoc* doc, CBrevanoDoc* song) : CEventRollWnd(doc), m_doc(doc), m_song(song) {
+  m_zoom = 64;
+  m_grid = 0;
   m_background = 6836559;
+  // In tool-index order: arrow, pen, eraser, scissors, glue, audition.
+  m_tools = {new CTrkArrowTool(this),
+             new CPenTool(this, 0U),
+             new CEraserTool(this, 0U),
+             new CScissorsTool(this, 0U, static_cast<CScissorsTool::CutOp>(&CTrkBlkRoll::Cut)),
+             new CGlueTool(this, 0U, static_cast<CGlueTool::JoinOp>(&CTrkBlkRoll::Join)),
+             new CTool(this, 0U)};
+  for (size_t i = 1; i < m_tools.size(); ++i) m_tools[i]->m_cursor = TrkToolCursor(static_cast<int>(i));
+  SelectTool(kToolArrow);
   if (CWinApp* app = AfxGetApp()) {
     UINT grid = app->GetProfileInt("Settings", "Grid", 0);
     if ((grid & 0x7FFF) > 104) grid &= 0x8000;
@@ -112,15 +125,14 @@ CTrkBlkRoll::~CTrkBlkRoll() {
 }
 
 int CTrkBlkRoll::OnCreate(LPCREATESTRUCT cs) {
-  if (CRollWnd::OnCreate(cs) == -1) return -1;
   if (!m_rows) return -1;
+  if (CEventRollWnd::OnCreate(cs) == -1) return -1;
   CreateLocalizedFont(&m_font, 9, this, 700, "ＭＳ Ｐゴシック", "Arial");
-  m_dropTarget.Register(this);
   return 0;
 }
 
 void CTrkBlkRoll::OnSize(UINT type, int cx, int cy) {
-  CRollWnd::OnSize(type, cx, cy);
+  CEventRollWnd::OnSize(type, cx, cy);
   ClearDrawingCache();
 }
 
@@ -147,7 +159,7 @@ int CTrkBlkRoll::Snap(int tick) const {
   return (tick + g / 2) / g * g;
 }
 
-void CTrkBlkRoll::SetZoom(int zoom) {
+void CTrkBlkRoll::SetZoom(WORD zoom) {
   if (zoom < 1) zoom = 1;
   // The anchor: the first selected block in view, else the song position when it is in view.
   CRect client;
@@ -180,7 +192,7 @@ void CTrkBlkRoll::SetZoom(int zoom) {
 
 void CTrkBlkRoll::ScrollBy(int dx, int dy) {
   if (dx < 0 || dy != 0) ClearDrawingCache();
-  CRollWnd::ScrollBy(dx, dy);
+  CEventRollWnd::ScrollBy(dx, dy);
 }
 
 void CTrkBlkRoll::SetPlayPosition(int tick) {
@@ -354,19 +366,19 @@ void CTrkBlkRoll::InvalidateTrackRow(POSITION track) {
 
 void CTrkBlkRoll::Queue(int level, POSITION track, POSITION block, POSITION event, int value) {
   const MPOBJECTID ids{track, block, event};
-  m_pending.AddTail(new CNotifyObj(level, &ids, value));
+  m_changes.AddTail(new CNotifyObj(level, &ids, value));
   m_changesPending = true;
 }
 
 void CTrkBlkRoll::RemovePending(int level, POSITION track, POSITION block, POSITION event) {
   const MPOBJECTID ids{track, block, event};
   // Only the changes of that level: a block's removal leaves its events' changes alone.
-  for (POSITION p = m_pending.GetHeadPosition(); p;) {
+  for (POSITION p = m_changes.GetHeadPosition(); p;) {
     POSITION here = p;
-    const CNotifyObj* c = m_pending.GetNext(p);
+    const CNotifyObj* c = m_changes.GetNext(p);
     if (c->m_kind == level && c->m_ids.track == ids.track && (level < 2 || c->m_ids.block == ids.block) &&
         (level < 3 || c->m_ids.event == ids.event))
-      m_pending.RemoveAt(here);
+      m_changes.RemoveAt(here);
   }
 }
 
@@ -708,8 +720,8 @@ LRESULT CTrkBlkRoll::OnRebuild(WPARAM, LPARAM) {
     SetTimer(kRebuildRetryTimer, 50, nullptr);
     return 0;
   }
-  for (POSITION p = m_pending.GetHeadPosition(); p;) ApplyPending(*m_pending.GetNext(p));
-  m_pending.RemoveAll();
+  for (POSITION p = m_changes.GetHeadPosition(); p;) ApplyPending(*m_changes.GetNext(p));
+  m_changes.RemoveAll();
   m_changesPending = false;
   read.Close();
   FlushInvalidRect();
@@ -809,7 +821,7 @@ void CTrkBlkRoll::Draw(CDC* dc, const CRect& clip) {
   dc->MoveTo(px, clip.top);
   dc->LineTo(px, clip.bottom);
   dc->SelectObject(old);
-  DrawFeedback(dc);
+  DrawRange(dc, clip);
   if (oldFont) dc->SelectObject(oldFont);
 }
 
@@ -1052,44 +1064,6 @@ int CTrkBlkRoll::DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POS
   return 0;
 }
 
-void CTrkBlkRoll::DrawFeedback(CDC* dc) {
-  if (m_drag == Drag::None || !m_moved) return;
-  if (m_drag == Drag::Band) {
-    CRect band(m_press, m_last);
-    band.NormalizeRect();
-    dc->DrawFocusRect(&band);
-    return;
-  }
-  const int dx = m_last.x - m_press.x;
-  auto shifted = [&](CRect r) {
-    if (m_drag == Drag::Move) r.OffsetRect(dx, 0);
-    else r.right = std::max(r.left + 1, r.right + dx);
-    return r;
-  };
-  if (m_drag == Drag::Create) {
-    int bottom = 0;
-    const int top = RowTop(m_hit.track, &bottom);
-    CRect r(ContentXOfTick(m_hit.start) - m_originX, top - m_originY,
-            ContentXOfTick(m_hit.start + m_hit.length) - m_originX, bottom - m_originY);
-    dc->DrawFocusRect(shifted(r));
-    return;
-  }
-  int rows = 0;
-  if (m_drag == Drag::Move && m_rows)
-    rows = m_rows->Tree().RowAtY(m_last.y + m_originY, true) - m_rows->Tree().RowAtY(m_press.y + m_originY, true);
-  for (const auto& item : m_items) {
-    if (!m_song->IsBlockSelected(item.block)) continue;
-    CRect r = GetBlockItemRect(item.track, item.block);
-    if (rows && m_rows) {
-      const int row = m_rows->Tree().RowOfTrack(item.track) + rows;
-      const TrkRowSpan span = m_rows->Tree().RowSpan(row);
-      r.top = span.top - m_originY;
-      r.bottom = span.bottom - m_originY;
-    }
-    dc->DrawFocusRect(shifted(r));
-  }
-}
-
 // ---- Tools and editing ----
 
 void CTrkBlkRoll::SelectToolByIndex(int index) {
@@ -1152,13 +1126,14 @@ bool CTrkBlkRoll::HitTest(DWORD flags, int x, int y, TrkBlockHit* hit) {
       if (!edit.IsOpen()) return false;
       if (!ctrl) m_song->ClearBlockSelection();
       m_song->SelectBlock(track, candidate);
+      RepaintSelection();
       code = HIT_SELECTED_NOW;
     }
   }
   const int w = 6 * m_zoom;
   if (type == TRACK_AUDIO && t < start + w) code |= HIT_LEFT;
   else if (end < t + w) code |= HIT_RIGHT;
-  else if (m_tool == kToolPen && (ShowOf(track).kinds & (kShowController | kShowPitchBend))) code |= HIT_CURVE;
+  else if (IsCurrentTool(kToolPen) && (ShowOf(track).kinds & (kShowController | kShowPitchBend))) code |= HIT_CURVE;
   else code |= HIT_BODY;
   int index = 0;
   m_song->GetTrackIndex(track, &index);
@@ -1175,6 +1150,12 @@ void CTrkBlkRoll::SelectHit(const TrkBlockHit& hit, DWORD flags) {
     m_song->ClearBlockSelection();
     m_song->SelectBlock(hit.track, hit.block);
   }
+  RepaintSelection();
+}
+
+void CTrkBlkRoll::RepaintSelection() {
+  // The song tells no window of selections made on it directly.
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CTrkBlkRoll::DeselectAll() {
@@ -1182,6 +1163,7 @@ void CTrkBlkRoll::DeselectAll() {
   if (!edit.IsOpen()) return;
   m_song->ClearBlockSelection();
   m_song->ClearEventSelection();
+  RepaintSelection();
 }
 
 void CTrkBlkRoll::SelectInBand(int x1, int y1, int x2, int y2) {
@@ -1192,6 +1174,7 @@ void CTrkBlkRoll::SelectInBand(int x1, int y1, int x2, int y2) {
   if (!edit.IsOpen()) return;
   const int from = Snap(TickAtContentX(x1)), to = Snap(TickAtContentX(x2));
   m_song->ClearBlockSelection();
+  RepaintSelection();
   const CTrkRowTree& tree = m_rows->Tree();
   int first = tree.RowAtY(y1, false);
   if (first < 0) return;
@@ -1220,7 +1203,7 @@ using Selected = SongBlockRef;
 std::vector<Selected> SelectedInStartOrder(CBrevanoDoc* song) { return SelectedBlocksInStartOrder(song); }
 }  // namespace
 
-BOOL CTrkBlkRoll::DeleteSelection() {
+BOOL CTrkBlkRoll::DeleteSelectedBlocks() {
   CSongEdit edit(m_song, 1, "Delete Block");
   if (!edit.IsOpen()) return FALSE;
   auto list = SelectedInStartOrder(m_song);
@@ -1346,7 +1329,7 @@ int CTrkBlkRoll::ScrollForTracker(CRollWnd* pane, BYTE edges) {
 
 int CTrkBlkRoll::ShowTrackerTime(CRollWnd* pane, int dx, int) {
   auto* roll = static_cast<CTrkBlkRoll*>(pane);
-  roll->ShowTime(roll->TickAtClientX(roll->m_press.x + dx));
+  roll->ShowTime(roll->TickAtClientX(roll->m_edgeHit.x + dx));
   return 0;
 }
 
@@ -1356,6 +1339,7 @@ BOOL CTrkBlkRoll::DrawCurve(const TrkBlockHit& hit) {
   if (!(kinds & (kShowController | kShowPitchBend))) return FALSE;
   std::unique_ptr<CCurveTracker> tracker = CreatePenTracker(GetBlockItemRect(hit.track, hit.block));
   if (!tracker) return FALSE;
+  m_edgeHit = hit;
   POINT press{hit.x, hit.y}, end{};
   if (tracker->Begin(&press, &end)) {
     CWaitCursor wait;
@@ -1621,19 +1605,17 @@ BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber,
   return TRUE;
 }
 
-DROPEFFECT CTrkBlkRoll::DropTarget::OnDragEnter(CWnd*, COleDataObject* data, DWORD keys, CPoint p) {
-  return m_roll->DragEffect(data, keys, p.x, p.y);
+DROPEFFECT CTrkBlkRoll::OnDragEnter(COleDataObject* data, DWORD keys, int x, int y) {
+  return DragEffect(data, keys, x, y);
 }
 
-DROPEFFECT CTrkBlkRoll::DropTarget::OnDragOver(CWnd*, COleDataObject* data, DWORD keys, CPoint p) {
-  const DROPEFFECT effect = m_roll->DragEffect(data, keys, p.x, p.y);
-  if (effect) m_roll->ShowTime(m_roll->Snap(m_roll->TickAtClientX(p.x)));
+DROPEFFECT CTrkBlkRoll::OnDragOver(COleDataObject* data, DWORD keys, int x, int y) {
+  const DROPEFFECT effect = DragEffect(data, keys, x, y);
+  if (effect) ShowTime(Snap(TickAtClientX(x)));
   return effect;
 }
 
-BOOL CTrkBlkRoll::DropTarget::OnDrop(CWnd*, COleDataObject* data, DROPEFFECT effect, CPoint p) {
-  return m_roll->Drop(data, effect, p.x, p.y);
-}
+BOOL CTrkBlkRoll::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) { return Drop(data, effect, x, y); }
 
 BOOL CTrkBlkRoll::BeginRename() {
   if (m_nameEditor) return FALSE;
@@ -1667,8 +1649,7 @@ BOOL CTrkBlkRoll::BeginRename() {
 
 void CTrkBlkRoll::OnDestroy() {
   EndRename(true);
-  m_dropTarget.Revoke();
-  CRollWnd::OnDestroy();
+  CEventRollWnd::OnDestroy();
 }
 
 void CTrkBlkRoll::OnNameKillFocus() {
@@ -1707,106 +1688,16 @@ void CTrkBlkRoll::ShowTime(int tick) {
   if (auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame())) frame->SetStatusText(4, text);
 }
 
-void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
-  SetFocus();
-  const DWORD ctrl = (flags & MK_CONTROL) ? HITF_CTRL : 0;
-  m_press = m_last = point;
-  m_moved = false;
-  m_drag = Drag::None;
-  TrkBlockHit hit;
-  switch (m_tool) {
-    case kToolArrow:
-    case kToolPen:
-      if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
-        m_hit = hit;
-        if (hit.code & (HIT_LEFT | HIT_RIGHT)) m_drag = Drag::Edge;
-        else if ((hit.code & 0xFFFF) == HIT_CURVE) DrawCurve(hit);
-        else m_drag = Drag::Move;
-      } else if (m_tool == kToolPen) {
-        DeselectAll();
-        POSITION track = m_rows ? m_rows->Tree().TrackAtY(point.y + m_originY) : nullptr;
-        TrackData td;
-        const int s = Snap(TickAtClientX(point.x));
-        if (track && m_song->GetTrackData(track, &td) && td.type == TRACK_MIDI) {
-          m_hit = TrkBlockHit{track, nullptr, HIT_RIGHT, 0, point.x, point.y, s, Snap(s + 3840) - s};
-          m_drag = Drag::Create;
-          m_moved = true;
-        } else if (track && td.type == TRACK_AUDIO && m_view && m_view->m_chooseAudioFile) {
-          // An audio track takes a wave file, chosen by the user, at the pressed time.
-          const std::string file = m_view->m_chooseAudioFile();
-          UpdateWindow();
-          if (!file.empty()) m_view->ImportAudio({file}, s, track);
-        }
-      } else {
-        m_drag = Drag::Band;
-      }
-      break;
-    case kToolEraser:
-      if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
-        DeleteSelection();
-      } else {
-        DeselectAll();
-        m_drag = Drag::Band;
-      }
-      break;
-    case kToolScissors:
-      if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
-        DivideAt(point.x);
-      } else {
-        DeselectAll();
-        m_drag = Drag::Band;
-      }
-      break;
-    case kToolGlue:
-      if (HitTest(HITF_SELECT | HITF_CTRL, point.x, point.y, &hit)) {
-        ConnectSelected();
-      } else {
-        DeselectAll();
-        m_drag = Drag::Band;
-      }
-      break;
-    default:
-      break;
-  }
-  if (m_drag != Drag::None) SetCapture();
-  Invalidate(FALSE);
-}
-
-void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
-  ShowTime(Snap(TickAtClientX(point.x)));
-  if (m_drag == Drag::None) return;
-  if (!m_moved && std::abs(point.x - m_press.x) < kDragThreshold && std::abs(point.y - m_press.y) < kDragThreshold)
-    return;
-  m_moved = true;
-  m_last = point;
-  Invalidate(FALSE);
-  // Out of the song's window: the move becomes drag and drop, which ends the press here; inside
-  // it the blocks move directly, as far as the area reaches.
-  CWnd* top = GetParentFrame();
-  CRect window;
-  if (top) top->GetWindowRect(&window);
-  CPoint screen = point;
-  ClientToScreen(&screen);
-  if (m_drag == Drag::Move && top && !window.PtInRect(screen)) {
-    m_drag = Drag::None;
-    m_moved = false;
-    if (GetCapture() == this) ReleaseCapture();
-    DragOut(m_hit);
-    Invalidate(FALSE);
-  }
-}
+void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) { ShowTime(Snap(TickAtClientX(point.x))); }
 
 BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
   if (hitTest != HTCLIENT) return CRollWnd::OnSetCursor(wnd, hitTest, message);
-  // Over a block's edge the arrow and the pen size it.
-  CPoint p;
-  ::GetCursorPos(&p);
-  ScreenToClient(&p);
-  TrkBlockHit hit;
-  const bool edge = (m_tool == kToolArrow || m_tool == kToolPen) && m_drag == Drag::None &&
-                    HitTest(0, p.x, p.y, &hit) && (hit.code & (HIT_LEFT | HIT_RIGHT));
-  SetCursor(edge ? AfxGetApp()->LoadStandardCursor(IDC_SIZEWE) : TrkToolCursor(m_tool));
-  return TRUE;
+  return CEventRollWnd::OnSetCursor(wnd, hitTest, message);
+}
+
+void CTrkBlkRoll::OnKillFocus(CWnd* newWnd) {
+  CEventRollWnd::OnKillFocus(newWnd);
+  ResetRange();
 }
 
 void CTrkBlkRoll::OnLButtonDblClk(UINT flags, CPoint point) {
@@ -1850,40 +1741,163 @@ void CTrkBlkRoll::OnContextMenu(CWnd*, CPoint screen) {
   m_view->m_pasteTrack = m_view->m_pasteTime = -1;
 }
 
-void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {
-  const Drag drag = m_drag;
-  m_drag = Drag::None;
-  if (GetCapture() == this) ReleaseCapture();
-  if (drag == Drag::None) return;
-  m_last = point;
-  const int dx = point.x - m_press.x;
-  switch (drag) {
-    case Drag::Band:
-      if (m_moved) SelectInBand(m_press.x + m_originX, m_press.y + m_originY, point.x + m_originX, point.y + m_originY);
-      else DeselectAll();
-      break;
-    case Drag::Edge:
-    case Drag::Create: {
-      if (drag == Drag::Edge && !m_moved) break;
-      const bool left = (m_hit.code & HIT_LEFT) != 0;
-      const int d = left ? m_hit.start : m_hit.start + m_hit.length;
-      const int c = std::max(0, d + dx * m_zoom);
-      const int e = Snap(c);
-      ResizeSelected(e - d, drag == Drag::Create ? &m_hit : nullptr, left ? 1 : 0);
-      break;
-    }
-    case Drag::Move:
-      if (m_moved && m_rows) {
-        const int ticks = Snap(m_hit.start + dx * m_zoom) - m_hit.start;
-        const int rows = m_rows->Tree().RowAtY(point.y + m_originY, true) - m_rows->Tree().RowAtY(m_press.y + m_originY, true);
-        MoveSelected(ticks, rows);
-      } else if (m_hit.code & HIT_CTRL_SELECTED) {
-        SelectHit(m_hit, HITF_CTRL);
-      }
-      break;
-    default:
-      break;
+// ---- The framework's tools on this pane ----
+
+void CTrkBlkRoll::SetTool(int index) { SelectTool(index); }
+
+int CTrkBlkRoll::GetTool() const {
+  for (int i = 0; i < static_cast<int>(m_tools.size()); ++i)
+    if (IsCurrentTool(i)) return i;
+  return kToolArrow;
+}
+
+CRollHit* CTrkBlkRoll::HitTest(UINT flags, int x, int y) {
+  TrkBlockHit hit;
+  if (!HitTest(static_cast<DWORD>(flags), x, y, &hit)) return nullptr;
+  auto* out = new TrkRollHit;
+  out->hit = hit;
+  out->id.track = hit.track;
+  out->id.block = hit.block;
+  out->flags = hit.code;
+  return out;
+}
+
+BOOL CTrkBlkRoll::ClickHit(CRollHit* hit) {
+  auto* block = dynamic_cast<TrkRollHit*>(hit);
+  return block ? ApplyDrag(block->hit) : FALSE;
+}
+
+void CTrkBlkRoll::SelectEvent(const MPOBJECTID* event, UINT flags) {
+  if (!event) return;
+  TrkBlockHit hit;
+  hit.track = event->track;
+  hit.block = event->block;
+  SelectHit(hit, (flags & MK_CONTROL) ? HITF_CTRL : 0);
+}
+
+void CTrkBlkRoll::OnRangeSelected() {
+  if (m_range.left == -1) return;
+  SelectInBand(m_range.left, m_range.top, m_range.right, m_range.bottom);
+}
+
+COleDataSource* CTrkBlkRoll::CreateDragSource(CRollHit* hit) {
+  auto* block = dynamic_cast<TrkRollHit*>(hit);
+  return CreateDataSource(block ? &block->hit : nullptr);
+}
+
+void CTrkBlkRoll::SetDragSource(int flag) {
+  CEventRollWnd::SetDragSource(flag);
+  m_ownDrag = flag != 0;
+}
+
+void CTrkBlkRoll::OnAutoScroll(BYTE edges) {
+  // The view scrolls the conductor pane and the track list along.
+  if (m_view && m_view->GetSafeHwnd()) m_view->SendMessage(WM_USER + 101, 0, edges);
+}
+
+void CTrkBlkRoll::ClearDragFeedback() { EraseFeedback(); }
+
+void CTrkBlkRoll::CreateAt(int x, int y) {
+  POSITION track = m_rows ? m_rows->Tree().TrackAtY(y + m_originY) : nullptr;
+  if (!track) return;
+  TrackData td;
+  int s = 0;
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen() || !m_song->GetTrackData(track, &td)) return;
+    s = Snap(TickAtClientX(x));
   }
-  m_moved = false;
-  Invalidate(FALSE);
+  if (td.type == TRACK_AUDIO) {
+    // An audio track takes a wave file, chosen by the user, at the pressed time.
+    if (!m_view || !m_view->m_chooseAudioFile) return;
+    const std::string file = m_view->m_chooseAudioFile();
+    UpdateWindow();
+    if (!file.empty()) m_view->ImportAudio({file}, s, track);
+    return;
+  }
+  TrkBlockHit create{track, nullptr, HIT_RIGHT, 0, x, y, s, Snap(s + 3840) - s};
+  DragEdge(create, true);
+}
+
+BOOL CTrkBlkRoll::ApplyDrag(const TrkBlockHit& hit) {
+  if (hit.code & (HIT_LEFT | HIT_RIGHT)) return DragEdge(hit, false);
+  return DrawCurve(hit);
+}
+
+namespace {
+int EdgeFeedback(CRollWnd* pane, int dx, int) {
+  static_cast<CTrkBlkRoll*>(pane)->DrawEdgeFeedback(dx);
+  return 0;
+}
+}  // namespace
+
+BOOL CTrkBlkRoll::DragEdge(const TrkBlockHit& hit, bool create) {
+  if (!GetSafeHwnd()) return FALSE;
+  CRect client;
+  GetClientRect(&client);
+  m_edgeHit = hit;
+  m_edgeDragging = true;
+  m_feedback.RemoveAll();
+  CPaneTracker tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight, &CTrkBlkRoll::ScrollForTracker,
+                       &EdgeFeedback);
+  if (create) {
+    // The new block shows from the press on; the first move erases this outline.
+    UpdateWindow();
+    DrawEdgeFeedback(0);
+    tracker.m_feedbackShown = 1;
+  }
+  const BOOL ended = tracker.Track(hit.x, hit.y, nullptr);
+  const int dx = tracker.m_lastX;
+  if (tracker.m_feedbackShown) DrawEdgeFeedback(dx);
+  m_feedback.RemoveAll();
+  m_edgeDragging = false;
+  if (!ended || (!create && dx == 0)) return FALSE;
+  const bool left = (hit.code & HIT_LEFT) != 0;
+  const int d = left ? hit.start : hit.start + hit.length;
+  const int e = Snap(std::max(0, d + dx * static_cast<int>(m_zoom)));
+  ResizeSelected(e - d, create ? &hit : nullptr, left ? 1 : 0);
+  return TRUE;
+}
+
+void CTrkBlkRoll::DrawEdgeFeedback(int dx) {
+  if (!GetSafeHwnd()) return;
+  const TrkBlockHit& hit = m_edgeHit;
+  if (m_feedback.IsEmpty()) {
+    // The outlines, in content coordinates: every selected block, else the hit (or new) block.
+    for (const auto& item : m_items)
+      if (m_song->IsBlockSelected(item.block) && hit.block) {
+        CRect r = GetBlockItemRect(item.track, item.block);
+        r.OffsetRect(m_originX, m_originY);
+        m_feedback.AddTail(r);
+      }
+    if (m_feedback.IsEmpty()) {
+      int bottom = 0;
+      const int top = RowTop(hit.track, &bottom);
+      m_feedback.AddTail(CRect(ContentXOfTick(hit.start), top, ContentXOfTick(hit.start + hit.length), bottom));
+    }
+  }
+  const bool left = (hit.code & HIT_LEFT) != 0;
+  const int old = left ? hit.start : hit.start + hit.length;
+  const int e = Snap(std::max(0, old + dx * static_cast<int>(m_zoom)));
+  const int shift = ContentXOfTick(e) - ContentXOfTick(old);
+  CClientDC dc(this);
+  for (POSITION p = m_feedback.GetHeadPosition(); p;) {
+    CRect r = m_feedback.GetNext(p);
+    r.OffsetRect(-m_originX, -m_originY);
+    if (hit.code & HIT_RIGHT) r.right = std::max(r.left + 1, r.right + shift);
+    else r.left = std::min(r.right - 1, r.left + shift);
+    dc.DrawFocusRect(&r);
+  }
+  ShowTime(e);
+}
+
+void CTrkBlkRoll::SetTimeSelection(int x, int y, int mode) {
+  TrackTimeRange(x, y, mode);
+  if ((mode & 0xFF) != 0 || m_range.left == -1 || !m_rows) return;
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  int rows = 0;
+  const CTrkRowList& top = m_rows->Tree().Rows();
+  for (POSITION p = top.GetHeadPosition(); p;) rows += top.GetNext(p)->GetHeight();
+  m_range.bottom = client.Height() + rows;
 }

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "framework/view/RollWnd.h"
+#include "framework/view/EventRollWnd.h"
 #include "framework/doc/ViewHints.h"
 #include "platform/afx/List.h"
 #include "main/trackwin/WavePeakCache.h"
@@ -44,6 +44,12 @@ struct TrkBlockHit {
   int x = 0, y = 0;
   int start = 0;
   int length = 0;
+};
+
+// The hit as the framework's tools read it: the block in the id's track and block, the hit code
+// in the flags.
+struct TrkRollHit : CRollHit {
+  TrkBlockHit hit;
 };
 
 // One drawn block, as the song held it when the record was made.
@@ -78,7 +84,7 @@ struct TrkDrawResume {
   int lastY = 0;
 };
 
-class CTrkBlkRoll : public CRollWnd {
+class CTrkBlkRoll : public CEventRollWnd {
   DECLARE_DYNAMIC(CTrkBlkRoll)
  public:
   CTrkBlkRoll(CBlkDoc* doc, CBrevanoDoc* song);
@@ -93,13 +99,11 @@ class CTrkBlkRoll : public CRollWnd {
   int TickAtClientX(int x) const { return TickAtContentX(x + m_originX); }
   int Snap(int tick) const;
   int GridTicks() const;
-  void SetZoom(int zoom);
+  void SetZoom(WORD zoom) override;
   int GetZoom() const { return m_zoom; }
   void SetRowZoom(int level) { m_rowZoom = level; }
 
   // ---- Settings ----
-  WORD m_grid = 0;
-  BOOL m_playScroll = FALSE;
   void SetBackgroundColor(COLORREF c);
 
   // ---- Records ----
@@ -123,26 +127,44 @@ class CTrkBlkRoll : public CRollWnd {
   LRESULT OnSongHint(const tagMPNOTIFY& record);
   void PostRebuild();
   bool IsRebuildPosted() const { return m_rebuildPosted; }
-  bool HasPendingChanges() const { return m_changesPending || !m_pending.IsEmpty(); }
+  bool HasPendingChanges() const { return m_changesPending || !m_changes.IsEmpty(); }
   // The area collected for the next repaint, client coordinates; handed to the window by a flush.
   const CRect& PendingInvalidRect() const { return m_invalid; }
-  void FlushInvalidRect();
+  void FlushInvalidRect() override;
   // Extents a block reports while recording (end, start); dropped when the block changes.
   const std::map<POSITION, std::pair<int, int>>& RecordedExtents() const { return m_recorded; }
 
   // ---- Tools and editing ----
   void SelectToolByIndex(int index);
-  void SetTool(int index) { m_tool = index; }
-  int GetTool() const { return m_tool; }
+  void SetTool(int index);
+  int GetTool() const;
   bool HitTest(DWORD flags, int x, int y, TrkBlockHit* hit);
+  // The same hit for the framework's tools.
+  CRollHit* HitTest(UINT flags, int x, int y) override;
   void SelectHit(const TrkBlockHit& hit, DWORD flags);
-  void DeselectAll();
+  void DeselectAll() override;
   // The band in content coordinates.
   void SelectInBand(int x1, int y1, int x2, int y2);
   // The selected blocks, links first, and the conductor track's selected events, as one step.
-  BOOL DeleteSelection();
+  BOOL DeleteSelectedBlocks();
+  void DeleteSelection() override { DeleteSelectedBlocks(); }
   BOOL DivideAt(int x);
   BOOL ConnectSelected();
+  // The pen on empty space: a new block dragged out from the press on a MIDI track, a wave
+  // chosen and imported there on an audio track.
+  void CreateAt(int x, int y);
+  // An edge hit drags the edge, any other the pen's curve; TRUE when something was done.
+  BOOL ApplyDrag(const TrkBlockHit& hit);
+  // The edge of the hit block (or of a new block, with `create`) follows the mouse until the
+  // release; then every selected block is resized by as much. TRUE when a move (or a creation)
+  // was done.
+  BOOL DragEdge(const TrkBlockHit& hit, bool create);
+  // Draws the outlines of an edge drag moved by dx pixels; a second drawing at the same dx
+  // erases them.
+  void DrawEdgeFeedback(int dx);
+  // The time selection from the ruler (phase in the low byte of mode: 0 start, 1 move, 2 end,
+  // 3 cancel); a started selection reaches below every track.
+  void SetTimeSelection(int x, int y, int mode);
   // Resizes every selected block by `delta` ticks at its end (edge 0) or start, after creating
   // the block of `create` in the same step.
   BOOL ResizeSelected(int delta, const TrkBlockHit* create, int edge = 0);
@@ -201,7 +223,7 @@ class CTrkBlkRoll : public CRollWnd {
   BOOL EndRename(bool cancelled);
   bool IsRenaming() const { return m_nameEditor != nullptr; }
   CEdit* NameEditor() const { return m_nameEditor; }
-  void SetPlayPosition(int tick);
+  void SetPlayPosition(int tick) override;
   int GetPlayPosition() const { return m_playPosition; }
 
   void Draw(CDC* pDC, const CRect& clip) override;
@@ -211,12 +233,27 @@ class CTrkBlkRoll : public CRollWnd {
   void ForEachMeasure(int fromTick, int right, const std::function<void(int, int)>& f) const;
   void ScrollBy(int dx, int dy) override;
 
+  // ---- The framework's pane operations, for the tools ----
+  void ClearDragFeedback() override;
+  void ClickEmpty(int x, int y) override { CreateAt(x, y); }
+  BOOL ClickHit(CRollHit* hit) override;
+  void SelectEvent(const MPOBJECTID* event, UINT flags) override;
+  void OnRangeSelected() override;
+  COleDataSource* CreateDragSource(CRollHit* hit) override;
+  void SetDragSource(int flag) override;
+  void OnAutoScroll(BYTE edges) override;
+  void Cut(int x, int y) { DivideAt(x); }
+  int Join() { return ConnectSelected(); }
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keys, int x, int y) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keys, int x, int y) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  BOOL CanAcceptData(COleDataObject* data) override { return CanAccept(data); }
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
-  afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
-  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnKillFocus(CWnd* newWnd);
   // An audio block: selected, then the main frame's wave editor command.
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
@@ -229,8 +266,6 @@ class CTrkBlkRoll : public CRollWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  enum class Drag { None, Band, Edge, Move, Create };
-
   void DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2);
   // 1 beyond the visible range, 0 drawn or done.
   int DrawBlockFrame(CDC* dc, const CRect& strip, int t1, int t2, int s, int e, bool selected, COLORREF colour,
@@ -276,9 +311,9 @@ class CTrkBlkRoll : public CRollWnd {
   // Scroll and move callbacks of the pen-shape trackers.
   static int ScrollForTracker(CRollWnd* pane, BYTE edges);
   static int ShowTrackerTime(CRollWnd* pane, int dx, int dy);
-  void DrawFeedback(CDC* dc);
   int RowTop(POSITION track, int* bottom) const;
   void ReleaseItems();
+  void RepaintSelection();
   // (track, block, event) of each selected event of the conductor track.
   std::vector<std::tuple<POSITION, POSITION, POSITION>> SelectedConductorEvents() const;
   // A press on the blocks lets go of the conductor track's selected events.
@@ -289,14 +324,12 @@ class CTrkBlkRoll : public CRollWnd {
   CTrkBlkView* m_view = nullptr;
   CTrkParamView* m_rows = nullptr;
   CFont m_font;
-  int m_zoom = 64;
   int m_rowZoom = 8;
-  int m_tool = kToolArrow;
   int m_playPosition = 0;
   int m_paintedLeft = 0;
   bool m_rebuildPosted = false;
   bool m_changesPending = false;
-  CNotifyObjList m_pending;
+  CNotifyObjList m_changes;
   CRect m_invalid{0, 0, 0, 0};
   std::vector<TrkBlockItem> m_items;
   CWavePeakCacheList m_caches;
@@ -305,25 +338,11 @@ class CTrkBlkRoll : public CRollWnd {
   std::map<std::string, int> m_nameWidths;  // pixels in the block-name font
   std::map<POSITION, std::pair<int, int>> m_recorded;
 
-  // Hands the steps of a drag over the pane to it.
-  class DropTarget : public COleDropTarget {
-   public:
-    explicit DropTarget(CTrkBlkRoll* roll) : m_roll(roll) {}
-    DROPEFFECT OnDragEnter(CWnd*, COleDataObject* data, DWORD keys, CPoint p) override;
-    DROPEFFECT OnDragOver(CWnd*, COleDataObject* data, DWORD keys, CPoint p) override;
-    BOOL OnDrop(CWnd*, COleDataObject* data, DROPEFFECT effect, CPoint p) override;
-
-   private:
-    CTrkBlkRoll* m_roll;
-  };
-  DropTarget m_dropTarget{this};
   bool m_ownDrag = false;
 
   CEdit* m_nameEditor = nullptr;
   POSITION m_renameTrack = nullptr, m_renameBlock = nullptr;
-  // The drag in progress.
-  Drag m_drag = Drag::None;
-  TrkBlockHit m_hit;
-  CPoint m_press, m_last;
-  bool m_moved = false;
+  // The edge drag in progress: its hit, and where the edge stood at the press.
+  TrkBlockHit m_edgeHit;
+  bool m_edgeDragging = false;
 };

@@ -238,6 +238,7 @@ void CTrkBlkView::SetScrollOff(BOOL on) {
 }
 
 LRESULT CTrkBlkView::OnTimeSelect(WPARAM phase, LPARAM range) {
+  if (m_roll) m_roll->SetTimeSelection(static_cast<short>(LOWORD(range)), static_cast<short>(HIWORD(range)), static_cast<int>(phase));
   if (m_hasSection)
     m_cond->SendSectionRange(static_cast<short>(LOWORD(range)), static_cast<short>(HIWORD(range)), static_cast<int>(phase));
   return 1;
@@ -623,8 +624,15 @@ void CTrkBlkView::OnUpdate(CView*, LPARAM hint, CObject* object) {
 }
 
 void CTrkBlkView::OnSongNotify(const tagMPNOTIFY& record) {
+  // A recording block's extent is the block area's alone; the view hint (the tool) is the
+  // block area's and the conductor pane's.
+  if (record.kind == MPNOTIFY_BLOCK_EXTENT) {
+    if (m_roll) m_roll->OnSongHint(record);
+    return;
+  }
   if (record.kind == MPHINT_TOOL) {
     if (m_roll) m_roll->SetTool(ToolIndexOfHintValue(record.value));
+    if (m_hasSection) m_cond->ForwardNotification(&record);
     return;
   }
   if (m_roll) m_roll->OnSongHint(record);
@@ -697,7 +705,7 @@ void CTrkBlkView::OnMoveByGrid(UINT id) {
   CBlockCommand(song).MoveBlocks(TRUE, id == kCommandMoveLeft ? -step : step, 960);
 }
 
-BOOL CTrkBlkView::Cut() { return Copy() && m_roll && m_roll->DeleteSelection(); }
+BOOL CTrkBlkView::Cut() { return Copy() && m_roll && m_roll->DeleteSelectedBlocks(); }
 
 BOOL CTrkBlkView::CanPaste() const {
   COleDataObject data;

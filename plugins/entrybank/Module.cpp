@@ -1,4 +1,6 @@
-// Entry points of EntryBank: the database manager class and the module's registration.
+// Entry points of EntryBank: the application object, the database manager and page classes,
+// and the module's registration.
+#include "framework/doc/PlugApp.h"
 #include "interfaces/Database.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Module.h"
@@ -6,11 +8,26 @@
 #include "plugins/entrybank/manager/DataManager.h"
 #include "plugins/entrybank/manager/NameResolver.h"
 #include "plugins/entrybank/manager/Registration.h"
+#include "plugins/entrybank/pages/Pages.h"
 
 namespace {
 
+class EntryBankApp : public CWinApp {
+ public:
+  EntryBankApp() : CWinApp(nullptr) {}
+  BOOL InitInstance() override { return TRUE; }
+};
+
+// The pages not listed here are registered but not built yet.
 const zep::com::ClassEntry kClasses[] = {
-    {&CLSID_DatabaseManager, zep::com::CreateObject<entrybank::CDataManager>}};
+    {&CLSID_DatabaseManager, zep::com::CreateObject<entrybank::CDataManager>},
+    {&CLSID_VoicePage, entrybank::CreateVoicePage},
+    {&CLSID_ControllerPage, entrybank::CreateControllerPage},
+    {&CLSID_SysexDataPage, entrybank::CreateSysexDataPage},
+    {&CLSID_LetterPage, entrybank::CreateLetterPage},
+    {&CLSID_ADPresetPage, entrybank::CreateADPresetPage},
+    {&CLSID_BitmapPage, entrybank::CreateBitmapPage},
+};
 
 // Change notices reach page windows that still exist; icons come from the icon libraries'
 // files.
@@ -25,7 +42,10 @@ const struct ModuleInstaller {
 
 }  // namespace
 
-ZEP_CLASS_OBJECT_EXPORTS(kClasses)
+EntryBankApp theApp;
+static CPlugAppStart theAppStart(theApp, AfxGetStaticModuleState());
+
+ZEP_PLUGIN_CLASS_EXPORTS(kClasses)
 
 ZEP_EXPORT HRESULT DllRegisterServer() {
   return entrybank::RegisterEntryBank(zep::com::Module::Path().c_str());

@@ -6,6 +6,7 @@
 #include "framework/view/PaneTracker.h"
 #include "framework/view/ScrlPlugView.h"
 #include "plugins/piano/NoteRollWnd.h"
+#include "plugins/piano/PianoIds.h"
 
 namespace {
 constexpr bool kBlackKey[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
@@ -20,28 +21,78 @@ int CKeyboardWnd::PitchAt(int y) const { return m_notes->PitchFromY(y + m_origin
 
 void CKeyboardWnd::Draw(CDC* pDC, const CRect& clip) {
   const int h = std::max(1, m_notes->GetRowHeight());
+  const int oy = m_originY;
+  pDC->FillSolidRect(&clip, RGB(255, 255, 255));
+  if (h <= 4) {
+    // Too small for keys: a line at every C.
+    CPen grey(PS_SOLID, 1, RGB(192, 192, 192));
+    CPen* old = pDC->SelectObject(&grey);
+    const int r0 = oy / h;
+    for (int i = 0; i < std::min(128 - r0, clip.bottom / h + 1); ++i) {
+      if ((127 - r0 - i) % 12 != 0) continue;
+      pDC->MoveTo(std::max<int>(clip.left, 0), i * h);
+      pDC->LineTo(clip.right, i * h);
+    }
+    pDC->SelectObject(old);
+    DrawLabels(pDC, clip, h);
+    DrawRange(pDC);
+    return;
+  }
+  if (!m_keys.GetSafeHandle()) m_keys.LoadBitmap(zep::piano::IDB_KEYS);
+  CDC source;
+  if (m_keys.GetSafeHandle() && source.CreateCompatibleDC(pDC)) {
+    CBitmap* old = source.SelectObject(&m_keys);
+    const int x = std::max<int>(clip.left, 0), w = kKeysWidth - x;
+    // The top octave has eight keys, G to C: the picture's lower 80 rows.
+    int filled = 0;
+    if (oy < 8 * h) {
+      const int skip = oy / h * 10;
+      pDC->StretchBlt(x, 0, w, 8 * h - oy, &source, x, 40 + skip, w, 80 - skip, SRCCOPY);
+      filled = 8 * h - oy;
+    }
+    for (int i = 0; i < 10 && filled < clip.bottom; ++i) {
+      const int top = 8 * h + 12 * h * i - oy;
+      if (top >= 0) {
+        pDC->StretchBlt(x, top, w, 12 * h, &source, x, 0, w, kOctaveRows, SRCCOPY);
+        filled = top + 12 * h;
+      } else if (const int g = oy - 12 * h * i - 8 * h; g > 0 && g < 12 * h) {
+        const int skip = g / h * 10;
+        pDC->StretchBlt(x, 0, w, 12 * h - g, &source, x, skip, w, kOctaveRows - skip, SRCCOPY);
+        filled = 12 * h - g;
+      }
+    }
+    source.SelectObject(old);
+  }
+  DrawRange(pDC);
+  DrawLabels(pDC, clip, h);
+}
+
+void CKeyboardWnd::DrawLabels(CDC* pDC, const CRect& clip, int h) {
+  CFont font;
+  LOGFONT lf{};
+  lf.lfHeight = -MulDiv(6, pDC->GetDeviceCaps(LOGPIXELSY), 72);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfPitchAndFamily = 48;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Small Fonts");
+  font.CreateFontIndirect(&lf);
+  CFont* old = pDC->SelectObject(&font);
+  pDC->SetTextColor(RGB(72, 77, 98));
+  pDC->SetBkMode(TRANSPARENT);
+  for (int pitch = 120; pitch >= 0; pitch -= 12) {
+    const int y = (h > 9 ? 127 - pitch : 126 - pitch) * h - m_originY;
+    if (pitch != 120 && y > clip.bottom) break;
+    CString name;
+    name.Format("C%d", pitch / 12 - (m_notes->m_middleCIsC3 ? 2 : 1));
+    pDC->TextOut(94, y, name);
+  }
+  pDC->SelectObject(old);
+}
+
+void CKeyboardWnd::DrawRange(CDC* pDC) {
   CRect client;
   GetClientRect(&client);
-  const int blackWidth = client.Width() * 3 / 5;
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->SetTextColor(RGB(0, 0, 0));
-  for (int pitch = 0; pitch < 128; ++pitch) {
-    const int top = (127 - pitch) * h - m_originY;
-    if (top + h < clip.top || top > clip.bottom) continue;
-    if (kBlackKey[pitch % 12]) {
-      pDC->FillSolidRect(0, top, blackWidth, h, RGB(0, 0, 0));
-      continue;
-    }
-    // A white key's lower edge where the next white key begins (E-F and B-C meet flat).
-    if (pitch % 12 == 0 || pitch % 12 == 5) pDC->FillSolidRect(0, top + h - 1, client.Width(), 1, RGB(128, 128, 128));
-    if (pitch % 12 == 0 && h >= 8) {
-      CString name;
-      name.Format("C%d", pitch / 12 - (m_notes->m_middleCIsC3 ? 2 : 1));
-      CRect text(blackWidth + 2, top, client.Width() - 2, top + h);
-      pDC->DrawText(name, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    }
-  }
-  pDC->FillSolidRect(client.right - 1, clip.top, 1, clip.Height(), RGB(128, 128, 128));
+  const int h = std::max(1, m_notes->GetRowHeight());
   if (m_rangeTop < 0) return;
   // The dragged range: a diamond on the key at each end, joined by a red line at the edge.
   auto centre = [&](int pitch) { return (127 - pitch) * h + h / 2 - m_originY; };

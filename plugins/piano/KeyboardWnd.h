@@ -1,5 +1,6 @@
-// The keyboard left of the notes: one key per pitch row, scrolled with the note pane, the C keys
-// named (C3 or C4 for middle C as the frame's option says). A held key sounds through the song's
+// The keyboard left of the notes: one key per pitch row, drawn from a picture of one octave and
+// scrolled with the note pane, the C keys named (C3 or C4 for middle C as the frame's option
+// says). A held key sounds through the song's
 // output; a drag over the keys selects the notes of the pitch range, a double click those of
 // one pitch.
 #pragma once
@@ -20,6 +21,9 @@ class CKeyboardWnd : public CRollWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The range marker, and the C keys' names; h the row height.
+  void DrawRange(CDC* pDC);
+  void DrawLabels(CDC* pDC, const CRect& clip, int h);
   // The key sounding, one at a time; -1 when none.
   void Play(int pitch);
   void Stop();
@@ -32,4 +36,7 @@ class CKeyboardWnd : public CRollWnd {
   int m_anchor = -1;
   // The pitch range being dragged, marked on the keys; -1 when no drag runs.
   int m_rangeTop = -1, m_rangeBottom = -1;
+  // One octave of keys, B at the top, ten rows a semitone: stretched to the row height.
+  static constexpr int kKeysWidth = 127, kOctaveRows = 120;
+  CBitmap m_keys;
 };

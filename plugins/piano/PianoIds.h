@@ -16,6 +16,7 @@ inline constexpr UINT IDS_PIANO_NAME = 1002, IDS_INSERT_EVENT = 500, IDS_CHANGE_
 inline constexpr UINT IDR_PIANO_MENU = 10000, IDR_PIANO_TOOLBAR = 10001, IDR_PIANO_KEYS = 10004,
                       IDD_PIANO_MENUBAR = 103, IDR_GRID_LENGTH = 157, IDR_GRID_TUPLET = 158;
 inline constexpr UINT IDB_ZOOM_IN = 2000, IDB_ZOOM_OUT = 2001, IDB_ZOOM_IN_OFF = 2002, IDB_ZOOM_OUT_OFF = 2003;
+inline constexpr UINT IDB_KEYS = 10017;
 // Controls of the bars.
 inline constexpr UINT IDC_GRID_LENGTH = 10009, IDC_GRID_TUPLET = 10010, IDC_INPUT_CHANNEL = 8005;
 // The interval bar of the control sections: its pen shapes (line, loop, concave, convex, wave,

@@ -16,7 +16,9 @@
 #include "main/files/SongFile.h"
 #include "main/files/tests/SongBuilder.h"
 #include "main/dialogs/vst/VstEffectDlg.h"
+#include "main/host/dmo/DmoEffect.h"
 #include "main/host/dmo/DmoEffectDlg.h"
+#include "main/host/dmo/OfflineProcessor.h"
 #include "main/host/vst/VstPlugin.h"
 #include "main/host/vst/tests/PeerSupport.h"
 #include "main/shell/fixtures/FakePlugScan.h"
@@ -53,6 +55,13 @@ struct AnswerOf {
   }
 };
 using Answer = AnswerOf<CDmoEffectDlg>;
+
+// A figure of `sox <inputs> [-n] stat` ("Maximum amplitude", "RMS     amplitude"); -1 when missing.
+double SoxStat(const std::string& inputs, const std::string& figure) {
+  const std::string out = RunCommand("sox " + inputs + (inputs.find(" -n") == std::string::npos ? " -n" : "") + " stat 2>&1");
+  const size_t at = out.find(figure + ":");
+  return at == std::string::npos ? -1 : std::atof(out.c_str() + at + figure.size() + 1);
+}
 
 class EffectCommandTest : public zep::shell::test::EngineShellTest {
  protected:
@@ -143,6 +152,25 @@ TEST_F(EffectCommandTest, OkPointsTheBlockAtTheRenderAndUndoGivesTheSourceBack) 
   EXPECT_TRUE(std::filesystem::exists(rendered)) << rendered;
   EXPECT_EQ(RunCommand("soxi -r " + rendered), "44100\n");
   EXPECT_EQ(RunCommand("soxi -c " + rendered), "2\n");
+  // The very render the offline processor makes of the block's range with the effect's own
+  // settings (sox hears no difference), with the echo where the source is silent.
+  MPEFFECTINFO info{};
+  ASSERT_EQ(App().GetEffectInfo(static_cast<int>(echo - ID_EFFECT_FIRST), &info, 1), S_OK);
+  CoTaskMemFree(info.name);
+  CLSID clsid;
+  std::memcpy(&clsid, info.values, sizeof clsid);
+  CDmoEffect fx;
+  ASSERT_EQ(fx.Create(clsid), S_OK);
+  DmoRenderJob job;
+  job.sourcePath = source;
+  job.endTime = 10000000;
+  job.outputPath = Path("reference.wav");
+  COfflineProcessor processor;
+  ASSERT_EQ(processor.Render(&fx, &job, FALSE), S_OK);
+  EXPECT_EQ(RunCommand("soxi -s " + rendered), RunCommand("soxi -s " + job.outputPath));
+  EXPECT_EQ(SoxStat("-m -v 1 " + rendered + " -v -1 " + job.outputPath, "Maximum amplitude"), 0.0);
+  EXPECT_GT(SoxStat(rendered + " -n trim 0.3", "RMS     amplitude"),
+            10 * SoxStat(source + " -n trim 0.3", "RMS     amplitude") + 1e-4);
   frame->SendMessage(WM_COMMAND, 57643, 0);
   EXPECT_EQ(BlockPath(), source);
   EXPECT_TRUE(MessageBoxes::Shown().empty());

@@ -143,14 +143,7 @@ TEST_F(CurveAndChangesTest, ThePenFollowsTheMainFramesShapeAcrossTheLane) {
     frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
     ASSERT_EQ(roll->GetTool(), kToolPen);
     const int done = song->GetUndoIndex();
-    CPoint cursor = end;
-    roll->ClientToScreen(&cursor);
-    ::SetCursorPos(cursor.x, cursor.y);
-    roll->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));  // only starts the drag
-    roll->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
-    roll->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
-    Press(press.x, press.y);
-    AfxPumpPending();
+    Gesture({press, end, end});  // the first move only starts the drag
     ASSERT_EQ(song->GetUndoIndex(), done + 1) << c.name;
     std::string name;
     ASSERT_TRUE(song->GetUndoName(&name));

@@ -298,6 +298,81 @@ TEST_F(SelectionTest, TheSizingCursorShowsOverBlockEdges) {
   EXPECT_TRUE(Selected().empty());  // looking is not selecting
 }
 
+// The arrow's presses as a user makes them: what is selected afterwards, whether the piano
+// block's end moved and whether an undo step was made.
+TEST_F(SelectionTest, TheArrowsPressesSelectDragEdgesAndCancel) {
+  const int edge = X(7680) - 3, far = edge + 3840 / roll->GetZoom();
+  const struct {
+    const char* name;
+    Sel before;
+    std::vector<CPoint> path;
+    UINT keys;
+    bool cancel;
+    Sel after;
+    int pianoEnd;
+    int steps;
+  } rows[] = {
+      {"a click on empty space selects nothing", {{1, 0}}, {{X(14000), RowY(2)}}, 0, false, {}, 7680, 0},
+      {"a click on a block selects it alone", {{2, 0}}, {{X(3000), RowY(1)}}, 0, false, {{1, 0}}, 7680, 0},
+      {"Ctrl adds a block", {{2, 0}}, {{X(3000), RowY(1)}}, MK_CONTROL, false, {{1, 0}, {2, 0}}, 7680, 0},
+      {"Ctrl on a selected block takes it out", {{1, 0}, {2, 0}}, {{X(3000), RowY(1)}}, MK_CONTROL, false, {{2, 0}}, 7680, 0},
+      {"a band from empty space", {}, {{X(40000), RowY(1, 30)}, {X(20000), RowY(2)}, {X(5000), RowY(2, 40)}}, 0, false,
+       {{1, 0}, {1, 1}, {2, 0}}, 7680, 0},
+      {"a band cancelled by the right button", {{4, 0}}, {{X(40000), RowY(1, 30)}, {X(20000), RowY(2)}, {X(5000), RowY(2, 40)}},
+       0, true, {{4, 0}}, 7680, 0},
+      {"an edge dragged a bar out", {}, {{edge, RowY(1)}, {edge + 10, RowY(1)}, {far, RowY(1)}}, 0, false, {{1, 0}}, 11520, 1},
+      {"an edge drag cancelled by the right button", {}, {{edge, RowY(1)}, {edge + 10, RowY(1)}, {far, RowY(1)}}, 0, true,
+       {{1, 0}}, 7680, 0},
+      {"an edge dragged back where it was", {}, {{edge, RowY(1)}, {far, RowY(1)}, {edge, RowY(1)}}, 0, false, {{1, 0}}, 7680, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Select(std::initializer_list<std::pair<int, int>>{});
+    {
+      CSongEdit edit(song, 1, "");
+      for (auto [t, b] : r.before) song->SelectBlock(TrackAt(t), song->GetBlockAt(TrackAt(t), b));
+    }
+    const int steps = song->GetUndoIndex();
+    Gesture(r.path, r.keys, r.cancel);
+    EXPECT_EQ(Selected(), r.after);
+    EXPECT_EQ(Blocks(1)[0].end, r.pianoEnd);
+    EXPECT_EQ(song->GetUndoIndex(), steps + r.steps);
+    EXPECT_NE(CWnd::GetCapture(), roll);
+    if (r.steps) {
+      ASSERT_TRUE(song->Undo());
+    }
+  }
+}
+
+// A time selection from the ruler reaches below every track; when it ends it selects the blocks
+// of every track it spans. The block area losing the focus, or the arrow's next press, clears it.
+TEST_F(SelectionTest, TheTimeSelectionSpansEveryTrackAndGoesWithTheFocus) {
+  roll->m_grid = 0;  // whole notes
+  Select(std::initializer_list<std::pair<int, int>>{});
+  const auto step = [&](int tick, int phase) {
+    view->SendMessage(WM_USER + 102, static_cast<WPARAM>(phase), MAKELPARAM(X(tick), 0));
+  };
+  step(8000, 0);
+  EXPECT_EQ(roll->m_range.left, roll->ContentXOfTick(7680));
+  EXPECT_GT(roll->m_range.bottom, params->Tree().TrackRowSpan(TrackAt(6)).bottom) << "below the last track";
+  step(12000, 1);
+  EXPECT_EQ(roll->m_range.right, roll->ContentXOfTick(11520));
+  step(12000, 2);
+  // Piano's second block, Bass, and at the foot the audio block.
+  const Sel selected = Selected();
+  for (auto want : Sel{{1, 1}, {2, 0}, {6, 0}})
+    EXPECT_NE(std::find(selected.begin(), selected.end(), want), selected.end()) << want.first;
+  EXPECT_EQ(std::find(selected.begin(), selected.end(), std::make_pair(1, 0)), selected.end()) << "ends where it starts";
+  EXPECT_NE(roll->m_range.left, -1) << "shown after it ends";
+  roll->SendMessage(WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(roll->m_range, CRect(-1, -1, -1, -1));
+
+  step(8000, 0);
+  step(12000, 1);
+  Click(X(3000), RowY(1));
+  EXPECT_EQ(roll->m_range, CRect(-1, -1, -1, -1)) << "the arrow's press clears it";
+}
+
 // Deleting the selection takes the conductor track's selected events with the blocks, in one
 // step; a press on the blocks lets go of them.
 TEST_F(SelectionTest, TheConductorTracksSelectedEventsGoWithTheBlocks) {
@@ -332,7 +407,7 @@ TEST_F(SelectionTest, TheConductorTracksSelectedEventsGoWithTheBlocks) {
   Select({{2, 0}});
   ASSERT_EQ(song->GetSelectedEventCount(), 1);
   const int events = count(), steps = song->GetUndoIndex();
-  ASSERT_TRUE(roll->DeleteSelection());
+  ASSERT_TRUE(roll->DeleteSelectedBlocks());
   EXPECT_EQ(song->GetUndoIndex(), steps + 1);
   EXPECT_EQ(count(), events - 1);
   EXPECT_TRUE(Blocks(2).empty());
@@ -359,14 +434,12 @@ TEST_F(SelectionTest, ThePenOnAnAudioTrackImportsTheChosenWave) {
   };
   frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
   ASSERT_EQ(roll->GetTool(), kToolPen);
-  Press(X(4000), RowY(6));
-  Release(X(4000), RowY(6));
+  Click(X(4000), RowY(6));
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(Blocks(6).empty());
   chosen = take;
   frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
-  Press(X(4000), RowY(6));
-  Release(X(4000), RowY(6));
+  Click(X(4000), RowY(6));
   EXPECT_EQ(asked, 2);
   ASSERT_EQ(Blocks(6).size(), 1u);
   EXPECT_EQ(Blocks(6)[0].name, "take");

@@ -19,10 +19,22 @@ namespace zep::trackwin::test {
 inline constexpr COLORREF kPianoColour = RGB(200, 60, 60), kBassColour = RGB(60, 120, 200),
                           kAudioColour = RGB(90, 160, 90), kSelected = 0xD5FF00;
 
+// Puts the cursor where a posted message says when the message comes up.
+class CCursorSteps : public CWnd {
+ public:
+  static constexpr UINT kStep = WM_APP + 77;
+  LRESULT WindowProc(UINT message, WPARAM x, LPARAM y) override {
+    if (message != kStep) return CWnd::WindowProc(message, x, y);
+    ::SetCursorPos(static_cast<int>(x), static_cast<int>(y));
+    return 0;
+  }
+};
+
 class TrackWindowTest : public zep::shell::test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    ASSERT_TRUE(cursorSteps.CreateEx(0, nullptr, "cursor steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
     frame = NewSong();
     ASSERT_NE(frame, nullptr);
     frame->SetWindowPos(nullptr, 0, 0, 1280, 720, SWP_NOZORDER);
@@ -95,6 +107,13 @@ class TrackWindowTest : public zep::shell::test::ShellTest {
     AfxPumpPending();
   }
 
+  void TearDown() override {
+    cursorSteps.DestroyWindow();
+    ShellTest::TearDown();
+  }
+
+  CCursorSteps cursorSteps;
+
   POSITION TrackAt(int index) const { return song->Tracks().FindIndex(index); }
   int Row(int trackIndex) const { return params->Tree().RowOfTrack(TrackAt(trackIndex)); }
   // Client y of a point inside a track's row, `from` pixels below its top.
@@ -102,17 +121,48 @@ class TrackWindowTest : public zep::shell::test::ShellTest {
     return params->Tree().TrackRowSpan(TrackAt(trackIndex)).top - roll->m_originY + from;
   }
   int X(int tick) const { return roll->ContentXOfTick(tick) - roll->m_originX; }
-  void Press(int x, int y, UINT keys = 0) { roll->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y)); }
-  void MoveTo(int x, int y) { roll->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
-  void Release(int x, int y) {
-    roll->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  // The cursor over client (x, y) of the block area.
+  void CursorAt(int x, int y) {
+    CPoint p(x, y);
+    roll->ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+  }
+  // A press at path[0], moves through the rest and a release at the last point, with the cursor
+  // where each message says: the tools follow the mouse in loops of their own, so everything
+  // after the press is posted ahead of it.
+  // With `cancel` the right button goes down before the release.
+  void Gesture(const std::vector<CPoint>& path, UINT keys = 0, bool cancel = false) {
+    ASSERT_FALSE(path.empty());
+    for (size_t i = 1; i < path.size(); ++i) {
+      CPoint screen = path[i];
+      roll->ClientToScreen(&screen);
+      cursorSteps.PostMessage(CCursorSteps::kStep, static_cast<WPARAM>(screen.x), screen.y);
+      roll->PostMessage(WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(path[i].x, path[i].y));
+    }
+    if (cancel) roll->PostMessage(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | keys, MAKELPARAM(path.back().x, path.back().y));
+    roll->PostMessage(WM_LBUTTONUP, keys, MAKELPARAM(path.back().x, path.back().y));
+    CursorAt(path[0].x, path[0].y);
+    roll->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(path[0].x, path[0].y));
     AfxPumpPending();
   }
-  void Drag(int x1, int y1, int x2, int y2) {
-    Press(x1, y1);
-    MoveTo((x1 + x2) / 2, (y1 + y2) / 2);
-    MoveTo(x2, y2);
-    Release(x2, y2);
+  void Click(int x, int y, UINT keys = 0) { Gesture({CPoint(x, y)}, keys); }
+  // Two moves: the first only starts a drag.
+  void Drag(int x1, int y1, int x2, int y2) { Gesture({CPoint(x1, y1), CPoint((x1 + x2) / 2, (y1 + y2) / 2), CPoint(x2, y2)}); }
+  // A block pressed by the arrow at `from` and dragged to `to` on this area: the press selects
+  // it, and the drag and drop that the drag starts lands here (the drag itself runs under X only,
+  // in the xvfb tests).
+  void DragBlock(CPoint from, CPoint to, DROPEFFECT effect = DROPEFFECT_MOVE) {
+    Click(from.x, from.y);
+    std::unique_ptr<CRollHit> hit(roll->HitTest(0, from.x, from.y));
+    ASSERT_NE(hit, nullptr);
+    std::unique_ptr<COleDataSource> source(roll->CreateDragSource(hit.get()));
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    roll->SetDragSource(1);
+    EXPECT_TRUE(roll->OnDrop(&data, effect, to.x, to.y));
+    roll->SetDragSource(0);
+    AfxPumpPending();
   }
   // The name of the step Undo would take back; empty when there is none.
   std::string LastStepName() const {

@@ -88,8 +88,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   // The pen on empty space of the bass track leaves a new selected block one bar long.
   roll->SetTool(kToolPen);
   int steps = song->GetUndoStepCount();
-  Press(X(23040), RowY(2));
-  Release(X(23040), RowY(2));
+  Click(X(23040), RowY(2));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
   EXPECT_EQ(LastStepName(), "Insert Block");
   auto bass = Blocks(2);
@@ -115,10 +114,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   // A bass block dragged down a row moves to the lead track, one step.
   steps = song->GetUndoStepCount();
   roll->DeselectAll();
-  Press(X(6000), RowY(2));  // selects the bass block alone
-  MoveTo(X(6000), RowY(2) + 40);
-  MoveTo(X(6000), RowY(3));
-  Release(X(6000), RowY(3));
+  DragBlock(CPoint(X(6000), RowY(2)), CPoint(X(6000), RowY(3)));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
   EXPECT_EQ(LastStepName(), "Move Block");
   EXPECT_EQ(Blocks(2).size(), 1u);
@@ -136,8 +132,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
 
 TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
   roll->SetTool(kToolScissors);
-  Press(X(4000), RowY(1));
-  Release(X(4000), RowY(1));
+  Click(X(4000), RowY(1));
   auto piano = Blocks(1);
   ASSERT_EQ(piano.size(), 3u);  // divided at the whole-note grid's 3840
   EXPECT_EQ(LastStepName(), "Divide Block");
@@ -150,14 +145,12 @@ TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
     song->ClearBlockSelection();
     song->SelectBlock(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)));
   }
-  Press(X(piano[1].start + 500), RowY(1), MK_CONTROL);
-  Release(X(piano[1].start + 500), RowY(1));
+  Click(X(piano[1].start + 500), RowY(1), MK_CONTROL);
   EXPECT_EQ(Blocks(1).size(), 2u);
   EXPECT_EQ(LastStepName(), "Connect Block");
   // The eraser deletes what it hits.
   roll->SetTool(kToolEraser);
-  Press(X(5000), RowY(2));
-  Release(X(5000), RowY(2));
+  Click(X(5000), RowY(2));
   EXPECT_TRUE(Blocks(2).empty());
   EXPECT_EQ(LastStepName(), "Delete Block");
 }
@@ -474,6 +467,7 @@ TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
 TEST_F(TrackWindowTest, EachToolShowsItsCursorOverTheBlockArea) {
   std::set<HCURSOR> seen;
   const WPARAM self = reinterpret_cast<WPARAM>(roll->GetSafeHwnd());
+  CursorAt(X(14000), RowY(2));  // empty space: over a block the pen shows what it would do there
   for (int tool = kToolArrow; tool <= kToolAudition; ++tool) {
     roll->SelectToolByIndex(tool);
     ASSERT_EQ(roll->GetTool(), tool);
@@ -568,16 +562,13 @@ TEST_F(TrackWindowTest, AMidiFileOpensIsEditedAndSavedAsMidi) {
 
   // The bass block moves one bar later with the arrow.
   const int bassStart = Blocks(2)[0].start;
-  Press(X(bassStart + 1000), RowY(2));
-  MoveTo(X(bassStart + 1000) + 20, RowY(2));
-  Release(X(bassStart + 1000) + 3840 / roll->GetZoom(), RowY(2));
+  DragBlock(CPoint(X(bassStart + 1000), RowY(2)), CPoint(X(bassStart + 1000) + 3840 / roll->GetZoom(), RowY(2)));
   EXPECT_EQ(Blocks(2)[0].start, bassStart + 3840);
   EXPECT_EQ(song->GetUndoIndex(), ++steps);
 
   // The piano block, selected by a click, copied and pasted two bars on onto the drum track.
   const BlockData piano = Blocks(1)[0];
-  Press(X(piano.start + 100), RowY(1));
-  Release(X(piano.start + 100), RowY(1));
+  Click(X(piano.start + 100), RowY(1));
   f->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
   v2->m_pasteTrack = 3;
   v2->m_pasteTime = 7680;

@@ -28,16 +28,13 @@ class XvfbEditTest : public XvfbTrackWindowTest {
     roll->ClientToScreen(&p);
     return p;
   }
+  // The tools follow the mouse in loops of their own, so the mouse is moved from a process of
+  // its own; the last pixel's step lets a drag and drop that the drag started see the pointer.
   void MouseDrag(CPoint from, CPoint to) {
-    Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
-    Xdo("mousedown 1");
     const CPoint mid((from.x + to.x) / 2, (from.y + to.y) / 2);
-    Xdo("mousemove " + std::to_string(mid.x) + " " + std::to_string(mid.y));
-    Xdo("mousemove " + std::to_string(to.x) + " " + std::to_string(to.y));
-    Xdo("mouseup 1");
-    Settle(200);
+    MouseDragInBackground({from, mid, to, CPoint(to.x + 1, to.y)});
+    Settle(2600);
   }
-  // The same moves from a process of its own, for drags that run inside the layer's drag loop.
   static void MouseDragInBackground(const std::vector<CPoint>& path) {
     std::string script = "(xdotool mousemove " + std::to_string(path[0].x) + " " + std::to_string(path[0].y) +
                          "; sleep 0.3; xdotool mousedown 1";

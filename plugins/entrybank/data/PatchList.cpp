@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "plugins/entrybank/data/Profile.h"
@@ -79,6 +80,24 @@ std::string CPatchList::VoiceName(BYTE msb, BYTE lsb, BYTE program) {
     if (section.empty()) return {};
   }
   return section;
+}
+
+void CPatchList::BuildTree(VoiceItemList* list, const std::string& section, int level) {
+  const std::vector<Key> order = KeyOrder(m_selectMode);
+  if (level >= static_cast<int>(order.size())) return;
+  const std::string name = section.empty() ? "First Select" : section;
+  SetProfileFile(m_path);
+  const int first = ProfileInt(name, "FirstEntry", 0), last = ProfileInt(name, "LastEntry", 0);
+  static constexpr CVoiceItem::Kind kKinds[] = {CVoiceItem::kMsb, CVoiceItem::kLsb, CVoiceItem::kProgram};
+  for (int n = std::max(first, 0); n <= last && n <= 255; ++n) {
+    SetProfileFile(m_path);
+    std::string value = ProfileString(name, std::to_string(n));
+    if (value.empty()) continue;
+    value = value.substr(0, value.find(','));
+    CVoiceItem* item =
+        list->emplace_back(std::make_unique<CVoiceItem>(kKinds[order[level]], value, static_cast<BYTE>(n))).get();
+    BuildTree(&item->children(), value, level + 1);
+  }
 }
 
 }  // namespace entrybank

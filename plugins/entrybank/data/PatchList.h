@@ -2,6 +2,8 @@
 // level, by the bank MSB, LSB and program in the order the file's SelectMode gives.
 #pragma once
 
+#include "plugins/entrybank/data/VoiceItems.h"
+
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +19,9 @@ class CPatchList {
   std::string Lookup(const std::string& section, int number);
   // Empty when no section lists the voice.
   std::string VoiceName(BYTE msb, BYTE lsb, BYTE program);
+  // The items of one level and, below each, the levels its value names as a section; an empty
+  // section is "First Select", level 0 the whole tree.
+  void BuildTree(VoiceItemList* list, const std::string& section = {}, int level = 0);
 
   int SelectMode() const { return m_selectMode; }
   bool IsDrum() const { return m_drum; }

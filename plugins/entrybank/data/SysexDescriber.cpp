@@ -809,7 +809,8 @@ std::vector<CSysexDescriber::Value> CSysexDescriber::ListValues(BYTE* data, size
   if (m == kNotMaster) return out;
   const long lo = row->specs[0].minimum * 128L + row->specs[1].minimum;
   const long hi = row->specs[0].maximum * 128L + row->specs[1].maximum;
-  for (long v = lo; v <= hi; ++v) out.push_back({std::string(row->name) + ":" + MasterText(m, v), static_cast<DWORD>(v)});
+  // The value texts alone, as a typed value reads them back.
+  for (long v = lo; v <= hi; ++v) out.push_back({MasterText(m, v), static_cast<DWORD>(v)});
   return out;
 }
 

@@ -3,6 +3,8 @@
 // the way back from a name. Made for one question.
 #pragma once
 
+#include "plugins/entrybank/data/VoiceItems.h"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ class CVoiceNameResolver {
   std::string DrumKeyName(BYTE msb, BYTE* lsb, BYTE program, BYTE key) const;
   bool FindVoiceByName(const std::string& name, VoiceKey* out) const;
   bool FindDrumKeyByName(const std::string& name, VoiceKey* out) const;
+  // The selection tree of the voice tables: the main table's voices and kits, the range
+  // databases, then the built-in tables of the GM level.
+  void BuildSelectionTree(VoiceItemList* list) const;
 
   // The name of a level's key, and the child node of that key (shared with the voice tree).
   static std::string LevelName(const tagVOICENODE* node, BYTE key);

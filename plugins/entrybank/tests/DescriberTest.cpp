@@ -77,7 +77,9 @@ TEST(Describer, TypedValuesComeBackAsShown) {
   Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0, 0, 0xF7};
   const auto values = d.ListValues(volume.data(), volume.size());
   ASSERT_EQ(values.size(), 128u);
-  EXPECT_EQ(values[100].text, "Master Volume:100");
+  EXPECT_EQ(values[100].text, "100");
+  ASSERT_TRUE(d.SetFromText(volume.data(), volume.size(), values[100].text));  // a listed text reads back
+  EXPECT_EQ(volume[5], 100);
   EXPECT_EQ(values[100].item, 100u);
 }
 
@@ -441,6 +443,75 @@ TEST(UniversalTexts, MessagesAreNamedByTheirSummaries) {
        "Global Prm Ctrl Rev:Hall L/2.1s/"},
   };
   for (auto c : cases) EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.text);
+}
+
+}  // namespace
+}  // namespace entrybank::test
+
+#include "plugins/entrybank/pages/BitmapPicture.h"
+
+namespace entrybank::test {
+namespace {
+
+// The picture a display bitmap message carries: from its start index, only indices below 48,
+// written back where they came from.
+TEST(BitmapPicture, TakesAndWritesTheCarriedBytes) {
+  auto message = [](BYTE start, size_t count, BYTE fill) {
+    Bytes b = {0x43, 0x10, 0x4C, 0x06, 0x00, start};
+    b.insert(b.end(), count, fill);
+    b.push_back(0xF7);
+    return b;
+  };
+  const struct {
+    Bytes data;
+    int first, last;  // the picture bytes it fills
+  } cases[] = {
+      {message(0, 48, 0x11), 0, 47},
+      {message(40, 8, 0x11), 40, 47},
+      {message(44, 8, 0x11), 44, 47},  // past 48: not taken
+      {message(50, 2, 0x11), 48, 47},  // nothing
+  };
+  for (auto c : cases) {
+    CBitmapPicture p;
+    ASSERT_TRUE(p.Read(c.data.data(), c.data.size()));
+    for (int i = 0; i < CBitmapPicture::kBytes; ++i)
+      EXPECT_EQ(p.Bytes()[i], i >= c.first && i <= c.last ? 0x11 : 0) << i;
+    p.ReverseAll();
+    p.Write(c.data.data(), c.data.size());
+    if (c.first <= c.last) {
+      EXPECT_EQ(c.data[6], c.first < 32 ? 0x6E : 0x60);
+    }
+    EXPECT_EQ(c.data.back(), 0xF7);
+  }
+  Bytes tooShort = {0x43, 0x10, 0x4C, 0x06, 0x00, 0xF7};
+  CBitmapPicture p;
+  EXPECT_FALSE(p.Read(tooShort.data(), tooShort.size()));
+  // Cells: the grid's right and bottom edges are outside; columns 14 and 15 in bits 6 and 5.
+  EXPECT_EQ(CBitmapPicture::CellAt(12, 24), 0);
+  EXPECT_EQ(CBitmapPicture::CellAt(395, 215), 255);
+  EXPECT_EQ(CBitmapPicture::CellAt(396, 100), -1);
+  EXPECT_EQ(CBitmapPicture::CellAt(100, 216), -1);
+  EXPECT_EQ(CBitmapPicture::ByteOf(15), 32);
+  EXPECT_EQ(CBitmapPicture::BitOf(15), 0x20);
+  EXPECT_EQ(CBitmapPicture::ByteOf(16 * 3 + 8), 16 + 3);
+}
+
+// Dots from a text's bitmap: a cell is set by the zero bits its colour depth asks for.
+TEST(BitmapPicture, DotsFromBitsByColourDepth) {
+  // One-bit pixels, 16 wide: one bit a cell, a zero bit sets it.
+  Bytes mono = {0x7F, 0xFF, 0xFF, 0xFE};
+  CBitmapPicture p;
+  p.FromBits(mono, 1, 1, 16);
+  EXPECT_TRUE(p.IsSet(0));
+  EXPECT_FALSE(p.IsSet(1));
+  EXPECT_TRUE(p.IsSet(31));
+  // 32-bit pixels, 16 wide: 32 bits a cell; it needs 16 zero bits (w / 2 + 8).
+  Bytes deep(8 * 4, 0xFF);
+  deep[0] = deep[1] = 0x00;        // 16 zero bits in cell 0
+  deep[4] = 0x00, deep[5] = 0x80;  // 15 in cell 1
+  p.FromBits(deep, 32, 1, 16);
+  EXPECT_TRUE(p.IsSet(0));
+  EXPECT_FALSE(p.IsSet(1));
 }
 
 }  // namespace

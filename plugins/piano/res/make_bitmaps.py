@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the piano roll's bitmaps (24-bit BMP): the tool bar (16 x 15 a button), the interval
-bar's pen shapes and the zoom buttons' plus and minus faces, normal and greyed."""
+bar's pen shapes, the zoom buttons' plus and minus faces, normal and greyed, and the keyboard's
+octave (127 x 120, B at the top down to C, 10 pixels a semitone)."""
 import math
 import struct
 
@@ -45,6 +46,32 @@ pens = [
 ]
 
 
+BLACK_KEYS = (1, 3, 6, 8, 10)
+# Where the white keys meet at the right, past the black keys: seven keys over the octave, C at
+# the bottom (pixel rows from the top).
+WHITE_EDGES = [round(120 * k / 7) for k in range(1, 7)]
+
+
+def octave(x, y):
+    semitone = 11 - y // 10
+    row = y % 10
+    if x >= 126:
+        return (128, 128, 128)
+    if x < 80 and semitone in BLACK_KEYS:
+        # A black key, lit along its upper edge and darker towards its tip.
+        if row in (0, 9) or x == 79:
+            return (0, 0, 0)
+        return (70, 70, 78) if row == 1 and x < 76 else (28, 28, 32) if x < 72 else (12, 12, 14)
+    if x < 80:
+        # Left of the black keys the white keys meet flat only at E-F and B-C.
+        if semitone in (5, 0) and row == 9:
+            return (160, 160, 160)
+        return (255, 255, 255)
+    if y in WHITE_EDGES or y == 119:
+        return (160, 160, 160)
+    return (250, 250, 250) if x < 120 else (236, 236, 236)
+
+
 def main():
     def toolbar(x, y):
         c = glyphs[x // 16](x % 16, y)
@@ -55,6 +82,7 @@ def main():
     for name, plus, colour in (('zoomin.bmp', True, BLACK), ('zoomout.bmp', False, BLACK),
                                ('zoomin_off.bmp', True, (128, 128, 128)), ('zoomout_off.bmp', False, (128, 128, 128))):
         bmp(name, 16, 16, lambda x, y, p=plus, c=colour: c if (y == 8 and 4 <= x <= 11) or (p and x == 8 and 4 <= y <= 11) else GREY)
+    bmp('keys.bmp', 127, 120, octave)
 
 
 if __name__ == '__main__':

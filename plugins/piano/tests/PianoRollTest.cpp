@@ -674,6 +674,52 @@ TEST_F(PianoRoll, TheKeyboardSelectsThePitchRangeDraggedOver) {
   EXPECT_EQ(selected, 2) << "62 and 64 of 60, 62, 64, 66";
 }
 
+// The keys come from the octave picture, stretched to the row height and scrolled with the
+// notes; the C keys are named in the label colour; rows of four pixels or fewer show a line at
+// every C instead.
+TEST_F(PianoRoll, TheKeyboardDrawsItsOctavesAndNamesTheCs) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND keys = PianoWnds(frame).keyPane;
+  auto rowY = [&](int pitch) {
+    const PianoFacts f = Facts(frame);
+    return (127 - pitch) * f.rowHeight - f.originY + f.rowHeight / 2;
+  };
+  auto labelled = [](const CWindowImage& img, int y0, int y1) {
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+      for (int x = 94; x < std::min(img.width, 120); ++x) {
+        const uint32_t p = img.Pixel(x, y) & 0xFFFFFF;
+        // The label colour (bluer than the keys' greys), or its blend with the key where smoothed.
+        if (((p >> 16) & 0xFF) < 230 && static_cast<int>(p & 0xFF) - static_cast<int>((p >> 16) & 0xFF) >= 8) return true;
+      }
+    return false;
+  };
+  for (const int zoomY : {6, 12}) {
+    SCOPED_TRACE(zoomY);
+    while (Facts(frame).zoomY < zoomY) Command(frame, ID_ZOOM_V_IN);
+    Settle();
+    const PianoFacts f = Facts(frame);
+    ASSERT_EQ(f.zoomY, zoomY);
+    const CWindowImage img = AfxGrabWindow(keys);
+    ASSERT_FALSE(img.IsNull());
+    const int h = f.rowHeight;
+    for (const int pitch : {61, 63, 66}) {
+      const int y = rowY(pitch);
+      if (y < 0 || y >= img.height) continue;
+      EXPECT_LT(img.Pixel(20, y) & 0xFF, 80) << "black key " << pitch;
+      EXPECT_EQ(img.Pixel(100, y) & 0xFFFFFF, 0xFAFAFAu) << "white key beside the black key " << pitch;
+    }
+    for (const int pitch : {60, 62, 65}) {
+      const int y = rowY(pitch);
+      if (y >= 0 && y < img.height) EXPECT_EQ(img.Pixel(20, y) & 0xFFFFFF, 0xFFFFFFu) << "white key " << pitch;
+    }
+    // C3 (middle C as C3) at the row of pitch 60, one row higher on rows under ten pixels.
+    const int top = (h > 9 ? 67 : 66) * h - f.originY;
+    EXPECT_TRUE(labelled(img, top, top + h + 2)) << "a label at middle C";
+    EXPECT_FALSE(labelled(img, top + 3 * h, top + 5 * h)) << "no label between the Cs";
+  }
+}
+
 TEST_F(PianoRoll, TheSongFileKeepsTheBlockListAndItsChoice) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);

@@ -7,14 +7,14 @@
 
 IMPLEMENT_DYNCREATE(CPercPbMenu, CMenu)
 
-namespace {
-constexpr int kGlyphs[kNoteHeadGlyphCount] = {72, 93, 94, 95, 67, 68, 69, 70, 90, 92};
-constexpr int kNoteHead = 72, kClef = 87;
-
 void MakeGlyphFont(CFont& font) {
   font.CreateFont(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH,
                   "ZVmusic3");
 }
+
+namespace {
+constexpr int kGlyphs[kNoteHeadGlyphCount] = {72, 93, 94, 95, 67, 68, 69, 70, 90, 92};
+constexpr int kNoteHead = 72, kClef = 87;
 
 void DrawGlyph(CDC* dc, int glyph, CRect rect) {
   const char text[2] = {static_cast<char>(glyph), 0};

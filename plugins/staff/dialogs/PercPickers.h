@@ -9,6 +9,8 @@
 inline constexpr int kNoteHeadGlyphCount = 10;
 // The music-font character of a note-head index, 0 outside the table.
 int NoteHeadGlyph(int index);
+// The note heads' font: "ZVmusic3" at 28 pixels.
+void MakeGlyphFont(CFont& font);
 
 class CPercPbMenu : public CMenu {
   DECLARE_DYNCREATE(CPercPbMenu)

@@ -457,3 +457,209 @@ int CStaffFont::DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colou
   }
   return 1;
 }
+
+// ---------------------------------------------------------------- conductor marks
+
+int CStaffFont::DrawBarline(CDC* dc, int code, RECT* rect, int count, int x, int top, COLORREF colour) {
+  const int s = m_staffSpace;
+  const BYTE kind = m_setting ? m_setting->StaffKind() : 0;
+  const int g = m_setting ? static_cast<int>(m_setting->m_value23 & 0xFF) : 0;
+  // The bar's stretch, the tops of the staves that show colons, and a third stave's own bar.
+  int bottom = top + 4 * s;
+  int staveTops[3] = {top, 0, 0}, staves = 1;
+  int thirdTop = -1;
+  if (kind == 3) {
+    bottom = top + (m_setting->m_byte22 + g + 3) * s;
+  } else if (kind == 4) {
+    bottom = top + (g + 8) * s;
+    staveTops[1] = top + (g + 4) * s;
+    thirdTop = top + (2 * g + 8) * s;
+    staveTops[2] = thirdTop;
+    staves = 3;
+  } else if (m_setting && m_setting->m_byte1 == 1) {
+    bottom = top + (g + 8) * s;
+    staveTops[1] = top + (g + 4) * s;
+    staves = 2;
+  }
+  const CSize colon = dc->GetTextExtent(":", 1);
+  const int dotW = colon.cx;
+  const int d = code == 97 || code == 98 ? x - dotW - 2 : x;
+  auto stroke = [&](int left, int right) {
+    dc->FillSolidRect(left, top, right - left, bottom - top, colour);
+    if (thirdTop >= 0) dc->FillSolidRect(left, thirdTop, right - left, 4 * s, colour);
+  };
+  auto colons = [&](int at) {
+    const UINT align = dc->SetTextAlign(TA_BASELINE);
+    const COLORREF old = dc->SetTextColor(colour);
+    for (int i = 0; i < staves; ++i) {
+      const int baseline = static_cast<int>(std::lround(staveTops[i] + 1.3 * s));
+      dc->TextOut(at, baseline, ":", 1);
+    }
+    dc->SetTextColor(old);
+    dc->SetTextAlign(align);
+  };
+  int end = d;
+  switch (code) {
+    case 96: stroke(d, d + 3); stroke(d + 5, d + 6); colons(d + 8); end = d + dotW + 8; break;
+    case 97: colons(d); stroke(d + dotW + 2, d + dotW + 3); stroke(d + dotW + 5, d + dotW + 8); end = d + dotW + 8; break;
+    case 98:
+      colons(d);
+      stroke(d + dotW + 2, d + dotW + 5);
+      stroke(d + dotW + 7, d + dotW + 10);
+      colons(d + dotW + 12);
+      end = d + 2 * dotW + 12;
+      break;
+    case 106: stroke(d, d + 1); stroke(d + 3, d + 4); end = d + 4; break;
+    default: stroke(d, d + 1); stroke(d + 3, d + 6); end = d + 6; break;
+  }
+  if ((code == 96 || code == 98) && count != 0 && m_textFont) {
+    // The number of times, after a multiplication sign.
+    CString times;
+    times.Format("%c%d", static_cast<char>(215), count + 2);
+    CFont* old = dc->SelectObject(m_textFont);
+    const COLORREF oldColour = dc->SetTextColor(colour);
+    dc->TextOut(d, top - 2 * s, times, times.GetLength());
+    dc->SetTextColor(oldColour);
+    dc->SelectObject(old);
+  }
+  *rect = {d, top, end, thirdTop >= 0 ? thirdTop + 4 * s : bottom};
+  return 1;
+}
+
+int CStaffFont::DrawVolta(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int numbers) {
+  if (!m_markFont || code < 0 || code >= kMarkCodes) return 0;
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const CSize box89 = m_markBoxes[89];
+  CPen* old = dc->SelectObject(&pen);
+  if (code == 111 || code == 112) {
+    const int high = y - box89.cy - 2;
+    const POINT bracket[4] = {{x1, y}, {x1, high}, {x2, high}, {x2, y}};
+    dc->Polyline(bracket, 4);
+    int at = x1 + box89.cx + 1;
+    for (int k = 0; k < 7; ++k) {
+      if (!(numbers & (1 << k))) continue;
+      MarkOut(dc, 89 + k, at, y + m_markOrigins[89].y - box89.cy, colour);
+      at += m_markBoxes[89 + k].cx;
+    }
+    *rect = {x1, high, x2, y};
+  } else {
+    const CSize box = m_markBoxes[code];
+    const int baseline = y + m_markOrigins[code].y - box.cy;
+    MarkOut(dc, code, x1 + box89.cx, baseline, colour);
+    const int high = y - box.cy - 2;
+    const POINT bracket[4] = {{x1, baseline}, {x1, high}, {x2, high}, {x2, baseline}};
+    dc->Polyline(bracket, 4);
+    *rect = {x1, high, x2, baseline};
+  }
+  dc->SelectObject(old);
+  return 1;
+}
+
+int CStaffFont::DrawTextMark(CDC* dc, int code, const char* text, int mode, int number, int x, int y,
+                             COLORREF colour, RECT* rect, const LOGFONT* logFont) {
+  if (!text) text = "";
+  // A record without a face or height stands for the staff's text font.
+  const bool own = logFont && (logFont->lfHeight != 0 || logFont->lfFaceName[0]);
+  CFont made;
+  CFont* font = m_textFont;
+  if (own) {
+    if (!made.CreateFontIndirect(logFont)) return 0;
+    font = &made;
+  }
+  if (!font) return 0;
+  CFont* oldFont = dc->SelectObject(font);
+  const UINT align = dc->SetTextAlign(TA_BASELINE);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const int n = static_cast<int>(std::strlen(text));
+  const CSize extent = dc->GetTextExtent(text, n);
+  if (code == 165 || code == 163) {
+    dc->TextOut(x, y, text, n);
+    *rect = {x, y - extent.cy, x + extent.cx, y};
+    if (code == 163) {
+      *rect = {x - 2, y - extent.cy, x + extent.cx + 2, y + 2};
+      CPen pen(PS_SOLID, 1, colour);
+      CPen* oldPen = dc->SelectObject(&pen);
+      const POINT frame[5] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom},
+                              {rect->left, rect->bottom}, {rect->left, rect->top}};
+      dc->Polyline(frame, 5);
+      dc->SelectObject(oldPen);
+    }
+  } else {
+    // A tempo mark: its note and brackets in the mark font at twice the text's height.
+    const int height = own ? logFont->lfHeight : (m_musicFontHeight ? -m_musicFontHeight / 2 : -12);
+    CFont music;
+    const bool haveMusic = music.CreateFont(2 * height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2,
+                                            VARIABLE_PITCH, "ZVmusic2");
+    int at = x;
+    auto piece = [&](CFont* f, const char* chars, int count) {
+      dc->SelectObject(f);
+      dc->TextOut(at, y, chars, count);
+      at += dc->GetTextExtent(chars, count).cx;
+    };
+    const int form = mode / 64;
+    CString digits;
+    digits.Format("%d", number);
+    const char note = static_cast<char>(code >= 0 && code < kMarkCodes ? kMarkChars[code] : ' ');
+    const char open = 93, close = 94;
+    if (form == 0 || form == 2) piece(font, text, n);
+    if ((form == 1 || form == 2) && haveMusic) {
+      if (form == 2 && n) piece(&music, &open, 1);
+      piece(&music, &note, 1);
+      piece(font, digits, digits.GetLength());
+      if (form == 2 && n) piece(&music, &close, 1);
+    }
+    *rect = {x, y + height, at, y};
+    dc->SelectObject(font);
+  }
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(oldFont);
+  return 1;
+}
+
+int CStaffFont::DrawLabelMark(CDC* dc, int code, RECT* rect, int x, int y, COLORREF colour) {
+  if (code >= 108 && code <= 112) return 1;
+  if (!m_markFont || code < 0 || code >= kMarkCodes) return 0;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y;
+  const int baseline = code >= 99 && code <= 105 ? y + oy - box.cy : y;
+  MarkOut(dc, code, x, baseline, colour);
+  *rect = {x, baseline - oy, x + box.cx, baseline - oy + box.cy};
+  return 1;
+}
+
+// ---------------------------------------------------------------- grace notes
+
+int CStaffFont::DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  if (code == 88) {
+    if (!m_markFont) return 0;
+    MarkOut(dc, 88, x, y, colour);
+    const CSize box = m_markBoxes[88];
+    const int oy = m_markOrigins[88].y;
+    *rect = {x, y - oy, x + box.cx, y - oy + box.cy};
+    return 1;
+  }
+  if (code < 0 || code >= kSymbolCodes) return 0;
+  DrawGlyph(dc, code, x, y, colour);
+  const CSize size = GetGlyphSize(code);
+  *rect = {x, y, x + size.cx, y + size.cy};
+  return 1;
+}
+
+int CStaffFont::DrawGraceFlag(CDC* dc, int kind, int x, int y, COLORREF colour, BOOL stemUp) {
+  if (!m_markFont) return 0;
+  CFont* oldFont = dc->SelectObject(m_markFont);
+  const UINT align = dc->SetTextAlign(TA_BASELINE);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const char flag = static_cast<char>(kind == 86 ? (stemUp ? 210 : 189) : (stemUp ? 209 : 175));
+  dc->TextOut(x, y, &flag, 1);
+  char stroke = 0;
+  if (kind == 87) stroke = static_cast<char>(stemUp ? 206 : 208);
+  else if (kind == 85 || kind == 86) stroke = static_cast<char>(stemUp ? 205 : 207);
+  if (stroke) dc->TextOut(x + 1, y, &stroke, 1);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(oldFont);
+  return 1;
+}

@@ -80,6 +80,25 @@ class CStaffFont {
   int DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour);
   // A curve between two points, above for side 0 or 1; eleven hit boxes along it.
   int DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, CRect boxes[11], int side);
+  // ---- grace notes
+  // The grace head (mark 88) at baseline (x, y), or a symbol glyph for a percussion grace.
+  int DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+  // The flag of a grace of kind 84-88 at (x, y), up or down.
+  int DrawGraceFlag(CDC* dc, int kind, int x, int y, COLORREF colour, BOOL stemUp);
+  // ---- the conductor's marks
+  // Bar lines and repeat signs (96-98, 106, 107) from `top` through the staves of the staff
+  // setting, with the colons of the repeats in the device context's current font and the
+  // repeat count (96, 98) above.
+  int DrawBarline(CDC* dc, int code, RECT* rect, int count, int x, int top, COLORREF colour);
+  // Ending brackets (108-112) from x1 to x2 with their number glyphs (bits 0-6 of `numbers` for
+  // 111 and 112).
+  int DrawVolta(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int numbers);
+  // Framed and plain texts (163, 165) and tempo marks (other codes; mode / 64 is the form: 0
+  // the text, 1 the note and number, 2 both, 3 nothing).
+  int DrawTextMark(CDC* dc, int code, const char* text, int mode, int number, int x, int y, COLORREF colour,
+                   RECT* rect, const LOGFONT* logFont);
+  // Jump signs and other conductor marks: the mark glyph at x.
+  int DrawLabelMark(CDC* dc, int code, RECT* rect, int x, int y, COLORREF colour);
 
   CSize* m_symbolMetrics;
   int m_widestSymbol = 0;

@@ -13,9 +13,15 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 struct tagMPEVENT;
+class CDC;
+class CStaffFont;
 
 class CMasterMark : public CObject {
  public:
+  // Draws the mark by its code at its absolute x values and y = originY + m_y, in the selected
+  // colour when `selected`; 0 when nothing could be drawn.
+  int DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected);
+
   int m_glyph = 0;  // the mark code
   CString m_text;
   BYTE m_font[60] = {};
@@ -34,6 +40,7 @@ class CMasterMark : public CObject {
   BYTE m_stave = 0;
   int m_staffPos = 0;
   CRect m_rect;
+  int m_x = 0, m_y = 0;
   int m_x1 = 0, m_x2 = 0, m_midX = 0;
 };
 

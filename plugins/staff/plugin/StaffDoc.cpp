@@ -220,97 +220,97 @@ BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record) {
 // ---------------------------------------------------------------- score data
 
 BOOL CStaffDoc::GetStaffInfo(POSITION track, STAFFINFORECORD* record) {
-  return Ok(m_pScoreData->GetStaffInfo(track, record));
+  return m_pScoreData && Ok(m_pScoreData->GetStaffInfo(track, record));
 }
 BOOL CStaffDoc::SetStaffInfo(POSITION track, const STAFFINFORECORD& record) {
-  return Ok(m_pScoreData->SetStaffInfo(track, record));
+  return m_pScoreData && Ok(m_pScoreData->SetStaffInfo(track, record));
 }
-BOOL CStaffDoc::GetScoreBlockTime(LONG art, int* out) { return Ok(m_pScoreData->GetBlockTime(art, out)); }
-BOOL CStaffDoc::GetScoreEntryValue(LONG art, POSITION* out) { return Ok(m_pScoreData->GetGroupBlock(art, out)); }
-BOOL CStaffDoc::GetScoreItemCount(LONG art, int* out) { return Ok(m_pScoreData->GetGroupObjectCount(art, out)); }
-BOOL CStaffDoc::HasScoreData(LONG art) { return Ok(m_pScoreData->IsGroupLive(art)); }
-BOOL CStaffDoc::GetScoreItemList(POSITION track, POSITION* out) { return Ok(m_pScoreData->GetItemListHead(track, out)); }
-BOOL CStaffDoc::NextScoreItem(POSITION track, POSITION* pos) { return Ok(m_pScoreData->SkipListEntry(track, pos)); }
+BOOL CStaffDoc::GetScoreBlockTime(LONG art, int* out) { return m_pScoreData && Ok(m_pScoreData->GetBlockTime(art, out)); }
+BOOL CStaffDoc::GetScoreEntryValue(LONG art, POSITION* out) { return m_pScoreData && Ok(m_pScoreData->GetGroupBlock(art, out)); }
+BOOL CStaffDoc::GetScoreItemCount(LONG art, int* out) { return m_pScoreData && Ok(m_pScoreData->GetGroupObjectCount(art, out)); }
+BOOL CStaffDoc::HasScoreData(LONG art) { return m_pScoreData && Ok(m_pScoreData->IsGroupLive(art)); }
+BOOL CStaffDoc::GetScoreItemList(POSITION track, POSITION* out) { return m_pScoreData && Ok(m_pScoreData->GetItemListHead(track, out)); }
+BOOL CStaffDoc::NextScoreItem(POSITION track, POSITION* pos) { return m_pScoreData && Ok(m_pScoreData->SkipListEntry(track, pos)); }
 BOOL CStaffDoc::FindScoreItem(POSITION track, POSITION pos, int* out) {
-  return Ok(m_pScoreData->GetListEntry(track, pos, out));
+  return m_pScoreData && Ok(m_pScoreData->GetListEntry(track, pos, out));
 }
 BOOL CStaffDoc::GetScoreItem(LONG art, int index, SCOREITEMRECORD* out) {
-  return Ok(m_pScoreData->GetScoreItem(art, index, out));
+  return m_pScoreData && Ok(m_pScoreData->GetScoreItem(art, index, out));
 }
-BOOL CStaffDoc::GetScoreMarkList(POSITION track, POSITION* out) { return Ok(m_pScoreData->GetMarkListHead(track, out)); }
-BOOL CStaffDoc::NextScoreMark(POSITION track, POSITION* pos) { return Ok(m_pScoreData->SkipMarkListEntry(track, pos)); }
+BOOL CStaffDoc::GetScoreMarkList(POSITION track, POSITION* out) { return m_pScoreData && Ok(m_pScoreData->GetMarkListHead(track, out)); }
+BOOL CStaffDoc::NextScoreMark(POSITION track, POSITION* pos) { return m_pScoreData && Ok(m_pScoreData->SkipMarkListEntry(track, pos)); }
 BOOL CStaffDoc::FindScoreMark(POSITION track, POSITION pos, int* out) {
-  return Ok(m_pScoreData->GetMarkListEntry(track, pos, out));
+  return m_pScoreData && Ok(m_pScoreData->GetMarkListEntry(track, pos, out));
 }
 BOOL CStaffDoc::GetScoreMark(LONG art, int index, SCOREMARKRECORD* out) {
-  return Ok(m_pScoreData->GetScoreMark(art, index, out));
+  return m_pScoreData && Ok(m_pScoreData->GetScoreMark(art, index, out));
 }
-BOOL CStaffDoc::BeginScoreEdit() { return Ok(m_pScoreData->BeginEdit()); }
-BOOL CStaffDoc::EndScoreEdit() { return Ok(m_pScoreData->EndEdit()); }
+BOOL CStaffDoc::BeginScoreEdit() { return m_pScoreData && Ok(m_pScoreData->BeginEdit()); }
+BOOL CStaffDoc::EndScoreEdit() { return m_pScoreData && Ok(m_pScoreData->EndEdit()); }
 BOOL CStaffDoc::AddScoreEditTarget(POSITION track, POSITION block, POSITION event, LONG art, LONG index,
                                    const NOTEDATA& note) {
-  return Ok(m_pScoreData->AddEditTarget(track, block, event, art, index, note));
+  return m_pScoreData && Ok(m_pScoreData->AddEditTarget(track, block, event, art, index, note));
 }
 BOOL CStaffDoc::ApplyTargetCommand(BYTE kind, DWORD flags, DWORD value) {
-  return Ok(m_pScoreData->SetNoteAttribute(kind, flags, value));
+  return m_pScoreData && Ok(m_pScoreData->SetNoteAttribute(kind, flags, value));
 }
-BOOL CStaffDoc::ApplyTargetCommand2(BYTE kind, BYTE value) { return Ok(m_pScoreData->MakeGroup(kind, value)); }
+BOOL CStaffDoc::ApplyTargetCommand2(BYTE kind, BYTE value) { return m_pScoreData && Ok(m_pScoreData->MakeGroup(kind, value)); }
 BOOL CStaffDoc::AddScoreGrace(POSITION track, POSITION block, const GRACEDATA& grace) {
-  return Ok(m_pScoreData->AddGrace(track, block, grace));
+  return m_pScoreData && Ok(m_pScoreData->AddGrace(track, block, grace));
 }
 BOOL CStaffDoc::AddScoreMark(POSITION track, POSITION block, const SCOREMARKRECORD& mark, const BYTE* extra) {
-  return Ok(m_pScoreData->AddMark(track, block, mark, extra));
+  return m_pScoreData && Ok(m_pScoreData->AddMark(track, block, mark, extra));
 }
 BOOL CStaffDoc::SetScoreMark(POSITION track, POSITION block, LONG art, const SCOREMARKRECORD& mark,
                              const BYTE* extra) {
-  return Ok(m_pScoreData->SetMark(track, block, art, mark, extra));
+  return m_pScoreData && Ok(m_pScoreData->SetMark(track, block, art, mark, extra));
 }
 BOOL CStaffDoc::MakeScoreNotes(POSITION track, POSITION block, BYTE lineCode, DWORD voice) {
-  return Ok(m_pScoreData->MakeNotes(track, block, lineCode, voice));
+  return m_pScoreData && Ok(m_pScoreData->MakeNotes(track, block, lineCode, voice));
 }
-BOOL CStaffDoc::ClearScoreTargetObjects() { return Ok(m_pScoreData->ClearTargetObjects()); }
-BOOL CStaffDoc::RegroupScoreTargets() { return Ok(m_pScoreData->UpdateObjects()); }
+BOOL CStaffDoc::ClearScoreTargetObjects() { return m_pScoreData && Ok(m_pScoreData->ClearTargetObjects()); }
+BOOL CStaffDoc::RegroupScoreTargets() { return m_pScoreData && Ok(m_pScoreData->UpdateObjects()); }
 BOOL CStaffDoc::ChangeToScoreA(BYTE kind, DWORD value, DWORD value2) {
-  return Ok(m_pScoreData->MergeEventsToNote(kind, value, value2));
+  return m_pScoreData && Ok(m_pScoreData->MergeEventsToNote(kind, value, value2));
 }
-BOOL CStaffDoc::ChangeToScoreB(BYTE slot, BYTE lineCode) { return Ok(m_pScoreData->MakeGroupFromEvents(slot, lineCode)); }
+BOOL CStaffDoc::ChangeToScoreB(BYTE slot, BYTE lineCode) { return m_pScoreData && Ok(m_pScoreData->MakeGroupFromEvents(slot, lineCode)); }
 BOOL CStaffDoc::ChangeToScoreC(const SCOREMARKRECORD& mark, const BYTE* extra) {
-  return Ok(m_pScoreData->MakeMarkFromEvents(mark, extra));
+  return m_pScoreData && Ok(m_pScoreData->MakeMarkFromEvents(mark, extra));
 }
 BOOL CStaffDoc::ScoreArticulation(POSITION track, POSITION block, POSITION event, LONG art, LONG index,
                                   const NOTEDATA& note) {
-  return Ok(m_pScoreData->ScoreArticulation(track, block, event, art, index, note, 0));
+  return m_pScoreData && Ok(m_pScoreData->ScoreArticulation(track, block, event, art, index, note, 0));
 }
-BOOL CStaffDoc::SetTargetProperty(BYTE kind, DWORD value) { return Ok(m_pScoreData->SetObjectField(kind, value)); }
-BOOL CStaffDoc::RelinkScoreTargets() { return Ok(m_pScoreData->SetObjectChannels()); }
-BOOL CStaffDoc::ExpandToMidi() { return Ok(m_pScoreData->Dissolve()); }
+BOOL CStaffDoc::SetTargetProperty(BYTE kind, DWORD value) { return m_pScoreData && Ok(m_pScoreData->SetObjectField(kind, value)); }
+BOOL CStaffDoc::RelinkScoreTargets() { return m_pScoreData && Ok(m_pScoreData->SetObjectChannels()); }
+BOOL CStaffDoc::ExpandToMidi() { return m_pScoreData && Ok(m_pScoreData->Dissolve()); }
 BOOL CStaffDoc::WriteScoreTransfer(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2) {
-  return Ok(m_pScoreData->WriteTransferStorage(parent, baseTime, name, header1, header2));
+  return m_pScoreData && Ok(m_pScoreData->WriteTransferStorage(parent, baseTime, name, header1, header2));
 }
 BOOL CStaffDoc::HasScoreTransfer(IStorage* parent, const char* name) {
   return m_pScoreData->HasTransferStorage(parent, name) == S_OK;
 }
 BOOL CStaffDoc::ReadScoreTransfer(IStorage* storage, POSITION track, POSITION block, LONG baseTime, const char* name,
                                   LONG targetPitch) {
-  return Ok(m_pScoreData->ReadTransferStorage(storage, track, block, baseTime, name, targetPitch));
+  return m_pScoreData && Ok(m_pScoreData->ReadTransferStorage(storage, track, block, baseTime, name, targetPitch));
 }
 BOOL CStaffDoc::WriteScoreTransfer2(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2,
                                     LONG lengthOverride, LONG velocityOverride) {
-  return Ok(m_pScoreData->WriteTransferStorageEx(parent, baseTime, name, header1, header2, lengthOverride,
+  return m_pScoreData && Ok(m_pScoreData->WriteTransferStorageEx(parent, baseTime, name, header1, header2, lengthOverride,
                                                  velocityOverride));
 }
 BOOL CStaffDoc::UnmarkScoreEvents(POSITION track, POSITION block, LONG art) {
-  return Ok(m_pScoreData->UnmarkGroupEvents(track, block, art));
+  return m_pScoreData && Ok(m_pScoreData->UnmarkGroupEvents(track, block, art));
 }
 BOOL CStaffDoc::IsScoreMarkEntry(LONG art, BYTE* isMark) {
   return m_pScoreData2 && Ok(m_pScoreData2->IsMarkGroup(art, isMark));
 }
 BOOL CStaffDoc::MarkScoreEvents(POSITION track, POSITION block, LONG art, DWORD value) {
-  return Ok(m_pScoreData2->MarkGroupEventsNotify(track, block, art, value));
+  return m_pScoreData2 && Ok(m_pScoreData2->MarkGroupEventsNotify(track, block, art, value));
 }
 BOOL CStaffDoc::ReadScoreTransfer2(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
                                    const char* name, LONG targetPitch) {
-  return Ok(m_pScoreData2->ReadTransferStorageUser(storage, track, block, baseTime, name, targetPitch));
+  return m_pScoreData2 && Ok(m_pScoreData2->ReadTransferStorageUser(storage, track, block, baseTime, name, targetPitch));
 }
 
 // ---------------------------------------------------------------- attachments

@@ -210,6 +210,16 @@ TEST_F(StaffDocument, ARefusalAtAnyStepLeavesNothingAdvisedAndNoReferenceTaken) 
     DWORD flags = 0;
     EXPECT_EQ(ConnectStaff(Host(), &flags), E_FAIL);
     EXPECT_EQ(m_staff->ScoreData(), nullptr);
+    // Without the link every score question is refused, never followed through a null link.
+    STAFFINFORECORD info{};
+    POSITION list = nullptr;
+    SCOREITEMRECORD item{};
+    int time = 0;
+    EXPECT_FALSE(m_staff->GetStaffInfo(m_midi, &info));
+    EXPECT_FALSE(m_staff->GetScoreMarkList(m_midi, &list));
+    EXPECT_FALSE(m_staff->GetScoreItem(0, 0, &item));
+    EXPECT_FALSE(m_staff->GetScoreBlockTime(0, &time));
+    EXPECT_FALSE(m_staff->BeginScoreEdit());
   }
   RegisterScoreData();
   IUnknown* score = RealScore();

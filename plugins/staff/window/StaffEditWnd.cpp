@@ -15,6 +15,7 @@
 #include "plugins/staff/plugin/StaffPropPage.h"
 #include "framework/plugins/RepeatDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
+#include "plugins/staff/dialogs/PercSettingDlg.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
@@ -23,6 +24,7 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
+  ON_WM_LBUTTONDBLCLK()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
@@ -31,6 +33,10 @@ namespace {
 constexpr DWORD kEventLevel = 3;
 constexpr UINT_PTR kPreviewTimer = 5;
 constexpr BYTE kTablatureStaff = 3;
+// The fret menu's commands: the first for fret 0.
+constexpr UINT kFretCommand = 24400;
+// The event list's document.
+constexpr CLSID kEventListDocument = {0x3A38DFE0, 0x9499, 0x11D4, {0x91, 0x60, 0x00, 0xE0, 0x29, 0x4F, 0x87, 0x8E}};
 }  // namespace
 
 void RegisterStaffEditPane() {
@@ -321,6 +327,85 @@ void CStaffEditWnd::InsertSameNote() {
   Edited(refused);
 }
 
+BOOL CStaffEditWnd::ChooseFret(int x, int y, int* fret) {
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return FALSE;
+  for (int f = 0; f <= 24; ++f) {
+    CString text;
+    text.Format("%d", f);
+    // Three columns of nine.
+    menu.AppendMenu(MF_STRING | (f == 9 || f == 18 ? MF_MENUBARBREAK : 0), kFretCommand + f, text);
+  }
+  if (*fret >= 0 && *fret <= 24) menu.SetDefaultItem(static_cast<UINT>(*fret), TRUE);
+  CPoint screen(x, y);
+  ClientToScreen(&screen);
+  const UINT chosen =
+      static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, this));
+  menu.DestroyMenu();
+  if (chosen < kFretCommand || chosen > kFretCommand + 24) return FALSE;
+  *fret = static_cast<int>(chosen - kFretCommand);
+  return TRUE;
+}
+
+BOOL CStaffEditWnd::TabNoteAtPoint(int x, int y, int* channel, int* note, int* fret, BOOL askFret) {
+  const int string = m_layout.TabStringAtY(y);
+  if (askFret) {
+    if (!ChooseFret(x, y, fret)) return FALSE;
+  } else {
+    *fret = 0;
+  }
+  return m_layout.TabNote(string, *fret, channel, note);
+}
+
+BOOL CStaffEditWnd::ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y) {
+  int channel = -1, key = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    const POSITION track = GetRowTrack(m_layout.m_curRow);
+    tagMPEVENT e{};
+    if (track && m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
+      channel = static_cast<int>(e.channel);
+      key = e.bytes[0];
+    }
+    ClearEventRecord(&e);
+  }
+  int string = 0, fret = 0;
+  if (channel < 0 || !m_layout.TabFretOf(channel, key, &string, &fret) || !ChooseFret(x, y, &fret)) return FALSE;
+  return m_layout.SetFretOfNote(block, event, fret);
+}
+
+void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
+  // The eraser does nothing on a double click.
+  if (IsCurrentTool(2)) return;
+  std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
+  auto* h = dynamic_cast<StaffHit*>(hit.get());
+  if (!h) return;
+  const int row = m_layout.RowAtY(point.y);
+  if (row >= 0) m_layout.m_curRow = row;
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (setting && setting->StaffKind() == kTablatureStaff) {
+    if (ChangeFretOfHitNote(h->id.block, h->id.event, point.x, point.y)) Relayout();
+    return;
+  }
+  {
+    CDocEdit edit(m_pDoc, "");
+    if (!edit.IsOpen()) return;
+    m_pDoc->ClearSelection();
+    POSITION block = h->id.block;
+    m_pDoc->MarkBlock(h->id.track, &block);
+    POSITION event = h->id.event;
+    m_pDoc->MarkEvent(h->id.track, h->id.block, &event);
+  }
+  // With the arrow the event list opens on the note.
+  if (!IsCurrentTool(0)) return;
+  WCHAR* text = nullptr;
+  if (FAILED(StringFromCLSID(kEventListDocument, &text)) || !text) return;
+  MPWINDOWREC request{text, 1, nullptr, nullptr};
+  m_layout.m_doc->SetSongValueC2188B21(&request);
+  CoTaskMemFree(text);
+}
+
 BOOL CStaffEditWnd::PenInput(int x, int y) {
   const int row = m_layout.RowAtY(y);
   if (row >= 0 && row != m_layout.m_curRow) {
@@ -335,7 +420,22 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   StopPreviewNotes();
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
   const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
-  if (!tablature && x + m_layout.m_scrollX >= 0) PlayPreviewNote(m_layout.PenPitchAtPoint(x, y, accidental), velocity, 0, 64);
+  if (tablature) {
+    // The string under the pen and the fret picked from the menu give the note and its channel.
+    if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
+    int channel = 0, note = 0, fret = 0;
+    if (!TabNoteAtPoint(x, y, &channel, &note, &fret, TRUE)) {
+      InvalidatePane(FALSE);
+      return FALSE;
+    }
+    PlayPreviewNote(note, velocity, channel, 64);
+    StartPreviewTimer();
+    const int time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
+    const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
+    if (refused) StopPreviewNotes();
+    return Edited(refused);
+  }
+  if (x + m_layout.m_scrollX >= 0) PlayPreviewNote(m_layout.PenPitchAtPoint(x, y, accidental), velocity, 0, 64);
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
   if (refused) StopPreviewNotes();
   else StartPreviewTimer();
@@ -583,6 +683,79 @@ void CStaffEditWnd::OpenNoteProperties() {
   InvalidatePane();
 }
 
+int CStaffEditWnd::PercussionNoteOf(const PropertyNote& note) {
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (!setting || setting->StaffKind() != 2 || !note.event || note.track != GetRowTrack(m_layout.m_curRow)) return -1;
+  CDocAccess read(m_pDoc);
+  tagMPEVENT e{};
+  int pitch = -1;
+  if (read.IsOpen() && m_pDoc->GetEvent(note.track, note.block, note.event, &e, MPFILTER_ALLKINDS)) {
+    if (e.kind == MPEVENT_NOTE) pitch = e.bytes[0];
+    else if (IsTaggedDataEvent(e)) pitch = e.data[1];
+  }
+  CEventTransform::ClearEventRecord(e);
+  const CStaffPercNote* drum = pitch >= 0 ? setting->Note(pitch) : nullptr;
+  return drum && drum->m_group < kPercGroups ? pitch : -1;
+}
+
+void CStaffEditWnd::ChangePercussionNote() {
+  PropertyNote note;
+  const bool found = FindPropertyNote(&note);
+  m_contextPoint.x = m_contextHead.x = -1;
+  const int pitch = found ? PercussionNoteOf(note) : -1;
+  CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (pitch < 0 || !setting) return;
+  CPercNoteChangeDlg dialog(this);
+  dialog.m_groups = &setting->m_groups;
+  dialog.m_notes = &setting->m_notes;
+  dialog.m_nNote = pitch;
+  if (dialog.DoModal() != IDOK || dialog.m_nNote < 0 || dialog.m_nNote > 127) return;
+  const POSITION track = note.track;
+  CString name;
+  name.LoadString(IDS_EVENT_CHANGE);
+  {
+    CDocEdit edit(m_pDoc, name);
+    if (!edit.IsOpen()) return;
+    auto* doc = static_cast<CStaffDoc*>(m_pDoc);
+    struct Selected {
+      POSITION block, event;
+    };
+    std::vector<Selected> selected;
+    for (POSITION p = doc->RebuildEventSelection(); p;) {
+      POSITION t = nullptr, block = nullptr;
+      CSelEventMap* map = nullptr;
+      doc->GetNextSelBlockMap(p, &t, &block, &map);
+      if (!map || t != track) continue;
+      for (POSITION m = map->GetStartPosition(); m;) {
+        void* key = nullptr;
+        void* value = nullptr;
+        map->GetNextAssoc(m, key, value);
+        selected.push_back({block, static_cast<POSITION>(key)});
+      }
+    }
+    // The note the command was asked on changes even when it is not selected.
+    if (std::none_of(selected.begin(), selected.end(), [&](const Selected& s) { return s.event == note.event; }))
+      selected.push_back({note.block, note.event});
+    for (const Selected& s : selected) {
+      _MPBLOCKINFO info{};
+      const bool link = !m_pDoc->GetBlock(track, s.block, &info, 31) || info.type == 4;
+      CoTaskMemFree(info.name);
+      tagMPEVENT e{};
+      if (!link && m_pDoc->GetEvent(track, s.block, s.event, &e, MPFILTER_ALLKINDS)) {
+        bool isNote = true;
+        if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(dialog.m_nNote);
+        else if (IsTaggedDataEvent(e)) e.data[1] = static_cast<BYTE>(dialog.m_nNote);
+        else isNote = false;
+        POSITION event = s.event;
+        if (isNote) m_pDoc->SetEvent(track, s.block, &event, &e, 0xFFFF, FALSE);
+      }
+      CEventTransform::ClearEventRecord(e);
+    }
+  }
+  m_needBuild = TRUE;
+  InvalidatePane();
+}
+
 void CStaffEditWnd::OpenKeyTimeDialog() {
   const int measure = CommandMeasure();
   m_contextPoint.x = -1;
@@ -685,6 +858,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
+    case ID_CHANGE_PERCUSSION: ChangePercussionNote(); return TRUE;
     case ID_INSERT_SAME:
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
     case ID_APPEND_FORWARD:
@@ -703,6 +877,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;
       return FindPropertyNote(&note);
+    }
+    case ID_CHANGE_PERCUSSION: {
+      PropertyNote note;
+      return FindPropertyNote(&note) && PercussionNoteOf(note) >= 0;
     }
     case ID_DIRECTION_UP:
     case ID_DIRECTION_UP + 1:

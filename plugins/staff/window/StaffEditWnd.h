@@ -89,11 +89,24 @@ class CStaffEditWnd : public CCaretRollWnd {
   };
   bool FindPropertyNote(PropertyNote* out);
   void OpenNoteProperties();
+  // On a percussion staff: the current note's pitch when its drum note belongs to a group, else -1.
+  int PercussionNoteOf(const PropertyNote& note);
+  // Another note of a group for the current staff's selected notes, as one "Event change" step.
+  void ChangePercussionNote();
   // A message box of the staff with the string.
   void Tell(UINT stringId) { Message(stringId); }
   // The notes that start at the latest note start before the caret, copied to the caret at the
   // palette's length and velocity and sounded.
   void InsertSameNote();
+  // ---- tablature
+  // The fret menu (0-24) at a client point; `fret` is the default on entry, the choice on
+  // return. FALSE when nothing was chosen.
+  BOOL ChooseFret(int x, int y, int* fret);
+  // The string under the point and the note and channel of the fret chosen there (fret 0
+  // without asking); FALSE when the menu was cancelled or the staff is no tablature.
+  BOOL TabNoteAtPoint(int x, int y, int* channel, int* note, int* fret, BOOL askFret);
+  // The hit note of a tablature staff moved to the fret chosen for it.
+  BOOL ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y);
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
@@ -130,6 +143,7 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
   afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

@@ -138,7 +138,7 @@ int CStaffLayout::NoteOfStepInKey(int step, int time) const {
   return Clamp127(n + KeyAccidentalOf(n, time));
 }
 
-UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSITION* inserted) {
+UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSITION* inserted, int channel) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   _MPBLOCKINFO info{};
@@ -156,7 +156,7 @@ UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSI
   tagMPEVENT rec{};
   rec.kind = MPEVENT_NOTE;
   rec.flags = 4;
-  rec.channel = readTrack && t.channel <= 15 ? t.channel : 0;
+  rec.channel = channel >= 0 && channel <= 15 ? static_cast<DWORD>(channel) : readTrack && t.channel <= 15 ? t.channel : 0;
   rec.time = time;
   rec.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
   rec.duration = static_cast<DWORD>(std::max(1, length));
@@ -632,5 +632,79 @@ BOOL CStaffLayout::AppendNotes(bool forward) {
     for (size_t j = 0; j < notes.size(); ++j)
       if (absorbed[j] && m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
   }
+  return changed;
+}
+
+// ---------------------------------------------------------------- tablature
+
+namespace {
+constexpr BYTE kTablatureKind = 3;
+int StringCount(const CStaffSetting& s) { return std::clamp<int>(s.m_byte22, 4, 6); }
+}  // namespace
+
+int CStaffLayout::TabStringAtY(int y) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  const int ls = LineSpace(), half = ls / 2, quarter = ls / 4, threeQuarters = 3 * ls / 4;
+  const int v = 15 * ls + m_scrollY + y - StaffTop(m_curRow) - ls * (static_cast<int>(s.m_value23 & 0xFF) - 2);
+  if (v < 0 || half <= 0) return 0;
+  int step = v / half;
+  if (v - step * half < quarter) --step;
+  if (v - step * half > threeQuarters) ++step;
+  const int strings = StringCount(s);
+  if (step <= 42) return 0;
+  if (step <= 48) return (step - 41) / 2;
+  if (step <= 50) return strings == 4 ? 3 : 4;
+  return strings == 4 ? 3 : strings == 5 ? 4 : 5;
+}
+
+BOOL CStaffLayout::TabNote(int string, int fret, int* channel, int* note) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  if (s.StaffKind() != kTablatureKind) return FALSE;
+  if (string < 0 || string >= StringCount(s)) string = 0;
+  // A high open string and a high fret stay a note.
+  *note = Clamp127(s.m_group2[string] + std::clamp(fret, 0, 24));
+  *channel = s.m_group1[string];
+  return TRUE;
+}
+
+BOOL CStaffLayout::TabFretOf(int channel, int note, int* string, int* fret) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  if (s.StaffKind() != kTablatureKind) return FALSE;
+  for (int i = 0; i < StringCount(s); ++i)
+    if (s.m_group1[i] == channel) {
+      *string = i;
+      const int f = note - s.m_group2[i];
+      *fret = f >= 0 && f <= 24 ? f : 0;
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL CStaffLayout::SetFretOfNote(POSITION block, POSITION event, int fret) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO b{};
+  const BOOL readBlock = m_doc->GetBlock(track, block, &b, 31);
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  if (!readBlock || b.type != kOrdinaryBlock) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  tagMPEVENT e{};
+  BOOL changed = FALSE;
+  int string = 0, old = 0, note = 0, channel = 0;
+  if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE &&
+      TabFretOf(static_cast<int>(e.channel), e.bytes[0], &string, &old) && TabNote(string, fret, &channel, &note) &&
+      note != e.bytes[0]) {
+    e.bytes[0] = static_cast<BYTE>(note);
+    POSITION at = event;
+    changed = m_doc->SetEvent(track, block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE);
+  }
+  ClearEventRecord(&e);
   return changed;
 }

@@ -87,6 +87,7 @@ void CStaffLayout::RebuildTables() {
   std::vector<ShownStaff> staves;
   for (const Row& r : m_rows) staves.push_back({r.track, r.setting.get()});
   m_tables.RebuildSignatures(m_doc, staves);
+  m_masterMarks.Rebuild(m_doc, staves);
   m_segments.clear();
   int numerator = 4, beat = m_tpq;
   for (POSITION p = m_tables.m_signatures.GetHeadPosition(); p;) {
@@ -481,6 +482,7 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
       }
       if (c->m_key != kNoChange) previousKey = c->m_key;
     }
+    DrawMasterMarks(dc, i, top, invalid, clientWidth);
     if (!row.line) continue;
     m_font.m_baseY = areaTop + 37 * ls;
     for (auto& bar : row.line->m_bars) {
@@ -497,4 +499,41 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
   DrawMeasureLines(dc, invalid);
   DrawCaretLine(dc, invalid);
   dc->SetBkMode(bk);
+}
+
+void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth) {
+  if (m_masterMarks.m_marks.IsEmpty()) return;
+  const int s = LineSpace();
+  const int first = XToTime(m_scrollX), last = XToTime(m_scrollX + std::max<int>(clientWidth, invalid.right));
+  const bool one = m_rows.size() == 1;
+  const CStaffSetting* setting = m_rows[row].setting.get();
+  m_font.m_setting = setting;
+  m_font.m_lowerStaveOffset = setting ? ((static_cast<int>(setting->m_value23 & 0xFF) + 126) * 2) % 256 : 0;
+  const int areaTop = top - 15 * s;
+  m_font.m_baseY = areaTop + 37 * s;
+  auto x = [this](int time) { return CalcTimeX(time) - m_scrollX; };
+  // The repeat signs' colons are the text font's.
+  CFont* oldFont = m_font.m_textFont ? dc->SelectObject(m_font.m_textFont) : nullptr;
+  for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
+    auto* mark = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
+    const int code = mark->m_glyph;
+    const bool repeatBar = (code >= 96 && code <= 98) || code == 106 || code == 107;
+    if (mark->m_anchorTime + mark->m_length < first || mark->m_anchorTime > last) continue;
+    if (code == 99 || code == 101 || code == 103) {
+      if (!one && row + 1 != m_rows.size()) continue;
+    } else if (!repeatBar && !one && row != 0) {
+      continue;
+    }
+    mark->m_rect.SetRectEmpty();
+    mark->m_x1 = std::max(-32758, x(mark->m_anchorTime));
+    mark->m_x2 = std::min(32757, x(mark->m_anchorTime + mark->m_length));
+    if (mark->m_x2 < 0) continue;
+    mark->m_y = 37 * s + s / 2 - (mark->m_staffPos * s) / 2;
+    mark->m_midX = x(mark->m_anchorTime + mark->m_length / 2);
+    // A repeat bar stands just before its measure's first beat.
+    if (repeatBar) mark->m_x1 = mark->m_anchorTime == first ? 0 : x(mark->m_anchorTime - 1);
+    mark->m_x = mark->m_x1;
+    mark->DrawMaster(dc, &m_font, areaTop, false);
+  }
+  if (oldFont) dc->SelectObject(oldFont);
 }

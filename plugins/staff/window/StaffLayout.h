@@ -11,6 +11,7 @@
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/notation/StaffLine.h"
+#include "plugins/staff/plugin/MasterMarks.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffSetting.h"
 #include "plugins/staff/plugin/StaffTables.h"
@@ -99,8 +100,20 @@ class CStaffLayout {
   // A note of the length entered at the point on the current staff in the current block, as
   // one undoable edit; 0 when entered, else the string of the refusal.
   UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
-  // The same at a time and note number.
-  UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr);
+  // The same at a time and note number; on the channel given, else the track's.
+  UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);
+  // ---- tablature of the current staff
+  // The string (0 the top line) under a client y.
+  int TabStringAtY(int y) const;
+  // The note a fret of a string plays (0..127) and the string's channel; a string past the
+  // staff's strings is the first. FALSE when the current staff is no tablature.
+  BOOL TabNote(int string, int fret, int* channel, int* note) const;
+  // The string a note's channel names and the fret it is played at there (0 when out of reach);
+  // FALSE when no string has the channel.
+  BOOL TabFretOf(int channel, int note, int* string, int* fret) const;
+  // A host note of the current staff moved to another fret of its string, as one undoable edit
+  // "Event change"; FALSE when nothing changed.
+  BOOL SetFretOfNote(POSITION block, POSITION event, int fret);
   // The note a staff step names at a time in the key in force there.
   int NoteOfStepInKey(int step, int time) const;
   // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
@@ -182,6 +195,9 @@ class CStaffLayout {
   void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawSelectionRect(CDC* dc, const CRect& invalid);
   void DrawCaretLine(CDC* dc, const CRect& invalid);
+  // The conductor's marks over one staff: repeat bars on every staff, the ending jump signs on
+  // the last, the others on the first; `top` is the staff's top line.
+  void DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth);
   // The key and time signature of a conductor change on one staff, in the header before its
   // measure: x where the header starts, top the staff's top line.
   void DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
@@ -190,6 +206,7 @@ class CStaffLayout {
   CStaffDoc* m_doc;
   std::vector<Row> m_rows;
   CStaffTables m_tables;
+  CStaffMasterMarks m_masterMarks;
   std::vector<Segment> m_segments;
   CStaffFont m_font;
   CFont m_screenFont;

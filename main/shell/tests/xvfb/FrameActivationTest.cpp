@@ -117,6 +117,7 @@ class ProbeDialog : public CWindowListDlg {
     } while (GetTickCount() < end);
     windowActive = ::GetActiveWindow() == m_window;
     songAfter = App().GetActiveSong();
+    if (other) otherIndex = other->GetReactivateIndex();
     EndDialog(IDOK);
     return TRUE;
   }
@@ -126,6 +127,9 @@ class ProbeDialog : public CWindowListDlg {
   CBrevanoDoc* songAfter = nullptr;
   bool dialogForward = false;
   bool windowActive = false;
+  // Another song's frame, and the window it would give the activation back to afterwards.
+  CMainFrame* other = nullptr;
+  int otherIndex = -2;
 };
 
 TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
@@ -145,6 +149,23 @@ TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
   window->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
   Settle();
   EXPECT_EQ(App().GetActiveSong(), first->GetSong());
+}
+
+// A song's main frame activated while a dialog waits: its song becomes the active one, but the
+// frame neither takes the activation nor reactivates its windows, and the dialog stays in front.
+TEST_F(FrameActivationTest, WhileADialogWaitsAMainFrameTakesTheSongButStaysBehindIt) {
+  CMainFrame *first = nullptr, *second = nullptr;
+  ASSERT_NE(TwoSongs(&first, &second), nullptr);
+  ProbeDialog dialog(second, first->m_hWnd);
+  dialog.other = second;
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.modalSeen);
+  EXPECT_EQ(dialog.songBefore, second->GetSong());
+  EXPECT_EQ(dialog.songAfter, first->GetSong());
+  EXPECT_TRUE(dialog.dialogForward);
+  EXPECT_FALSE(dialog.windowActive);
+  // The other song noted no window to give back: the activation went no further.
+  EXPECT_EQ(dialog.otherIndex, -1);
 }
 
 TEST_F(FrameActivationTest, TheWindowListBringsAFrameForward) {

@@ -1,0 +1,64 @@
+#include "plugins/entrybank/pages/Pages.h"
+
+#include "framework/doc/PlugApp.h"
+#include "plugins/entrybank/pages/ADPresetView.h"
+#include "plugins/entrybank/pages/BitmapView.h"
+#include "plugins/entrybank/pages/ControllerView.h"
+#include "plugins/entrybank/pages/SysexViews.h"
+#include "plugins/entrybank/pages/VoiceView.h"
+
+namespace entrybank {
+namespace {
+
+class CControllerPropPage final : public CDMPropPage {
+ public:
+  CControllerPropPage() : CDMPropPage(kControllerPage) {}
+};
+
+class CVoicePropPage final : public CDMPropPage {
+ public:
+  CVoicePropPage() : CDMPropPage(kVoicePage) {}
+};
+
+class CSysexDataPropPage final : public CDMPropPage {
+ public:
+  CSysexDataPropPage() : CDMPropPage(kSysexDataPage) {}
+};
+
+class CLetterPropPage final : public CDMPropPage {
+ public:
+  CLetterPropPage() : CDMPropPage(kLetterPage) {}
+};
+
+class CADPresetPropPage final : public CDMPropPage {
+ public:
+  CADPresetPropPage() : CDMPropPage(kADPresetPage) {}
+};
+
+class CBitmapPropPage final : public CDMPropPage {
+ public:
+  CBitmapPropPage() : CDMPropPage(kBitmapPage) {}
+};
+
+}  // namespace
+
+HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CControllerPropPage>(outer, riid, ppv);
+}
+HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CVoicePropPage>(outer, riid, ppv);
+}
+HRESULT CreateSysexDataPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CSysexDataPropPage>(outer, riid, ppv);
+}
+HRESULT CreateLetterPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CLetterPropPage>(outer, riid, ppv);
+}
+HRESULT CreateADPresetPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CADPresetPropPage>(outer, riid, ppv);
+}
+HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CBitmapPropPage>(outer, riid, ppv);
+}
+
+}  // namespace entrybank

@@ -1,0 +1,572 @@
+// The data-entry pages of the built module, created by the classes the manager names and hosted
+// in a page host: the property page protocol, what each choice stores as the current device's
+// event, and pictures of the pages in English and Japanese.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interfaces/Database.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/TreeCtrl.h"
+#include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "platform/com/Com.h"
+#include "platform/com/Object.h"
+#include "platform/com/Register.h"
+#include "platform/win32/CodePage.h"
+#include "plugins/entrybank/pages/BitmapPicture.h"
+
+namespace {
+
+CWinApp theApp("ZepEntryBankPageTest");
+
+using Bytes = std::vector<BYTE>;
+
+std::string BinDir() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  return dir ? dir : ".";
+}
+
+std::u16string Fixture(const char* name) {
+  const char* src = std::getenv("ZEP_SOURCE_DIR");
+  return zep::ToUtf16(std::string(src ? src : ".") + "/plugins/entrybank/tests/testdata/" + name);
+}
+
+WCHAR* TaskWide(const std::u16string& text) {
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
+  std::copy(text.c_str(), text.c_str() + text.size() + 1, out);
+  return out;
+}
+
+class Host final : public zep::com::Implements<IUnknown> {};
+
+// A manager of the registered module with one selected device (the fixture's device ini), and
+// a page made from the class the manager names, in a host on a frame.
+class Pages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+    CoInitialize(nullptr);
+    module = dlopen((BinDir() + "/EntryBank.so").c_str(), RTLD_NOW);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_DatabaseManager, nullptr, CLSCTX_INPROC_SERVER, IID_IDatabaseManager,
+                               reinterpret_cast<void**>(&manager)), S_OK);
+    host->AddRef();
+    ASSERT_EQ(manager->Connect(host), S_OK);
+    IDeviceDatabaseSelect* select = nullptr;
+    ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+    DeviceDatabaseDescriptor d{};
+    d.device = GUID{7, 0, 0, {}};
+    d.deviceIni = TaskWide(Fixture("mode0/tg.ini"));
+    d.gmLevel = 2;
+    EXPECT_EQ(select->SelectDatabase(&d), S_OK);
+    select->Release();
+    ASSERT_EQ(manager->QueryInterface(IID_IDatabasePageLink, reinterpret_cast<void**>(&link)), S_OK);
+  }
+  void TearDown() override {
+    if (hostWnd.GetSafeHwnd()) hostWnd.ReleasePage();
+    if (frame) frame->DestroyWindow();
+    if (page) page->Release();
+    if (link) link->Release();
+    if (manager) {
+      manager->Disconnect();
+      manager->Release();
+    }
+    host->Release();
+    CoUninitialize();
+  }
+  // The page the manager names for the request flags, created by its class.
+  void OpenByRequest(DWORD flags, const CLSID& expected) {
+    DatabaseRequest r{};
+    r.flags = flags;
+    GUID clsid{};
+    IUnknown* named = nullptr;
+    ASSERT_EQ(manager->GetPageClass(&r, &clsid, &named), S_OK);
+    named->Release();
+    ASSERT_EQ(clsid, expected);
+    Open(clsid);
+  }
+  void Open(const CLSID& clsid) {
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)),
+              S_OK);
+    frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Entry page", WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 300)));
+    ASSERT_TRUE(hostWnd.Create(frame, CRect(0, 0, 540, 280), AFX_IDW_PANE_FIRST));
+    IUnknown* object = link;
+    ASSERT_EQ(hostWnd.SetPage(page, 1, &object), S_OK);
+    HWND pageWnd = ::GetWindow(hostWnd.m_hWnd, GW_CHILD);
+    ASSERT_NE(pageWnd, nullptr);
+    view = ::GetDlgItem(pageWnd, AFX_IDW_PANE_FIRST);
+    ASSERT_NE(view, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    AfxProcessEvents(50);
+  }
+  tagMPEVENT Stored() {
+    tagMPEVENT e{};
+    EXPECT_EQ(link->GetStoredEvent(&e), S_OK);
+    Bytes data(e.data, e.data ? e.data + e.length : e.data);
+    if ((e.kind & 0x3F0000) && e.data) {
+      storedData = data;
+      CoTaskMemFree(e.data);
+      e.data = storedData.data();
+    }
+    return e;
+  }
+  void Command(UINT id, UINT code) {
+    ::SendMessage(view, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(view, id)));
+  }
+  void Picture(const std::string& name) {
+    const CWindowImage image = AfxGrabWindow(frame->m_hWnd);
+    ASSERT_FALSE(image.IsNull());
+    const std::string folder = BinDir() + "/../screenshots/entrybank";
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    EXPECT_TRUE(image.SavePng(folder + "/" + name + ".png"));
+  }
+
+  void* module = nullptr;
+  Host* host = new Host;
+  IDatabaseManager* manager = nullptr;
+  IDatabasePageLink* link = nullptr;
+  IPropertyPage* page = nullptr;
+  CFrameWnd* frame = nullptr;
+  CPropertyPageHost hostWnd;
+  HWND view = nullptr;
+  Bytes storedData;
+};
+
+TEST_F(Pages, FollowThePropertyPageProtocol) {
+  ASSERT_EQ(CoCreateInstance(CLSID_ControllerPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&page)), S_OK);
+  IUnknown* two[2] = {link, link};
+  EXPECT_EQ(page->SetObjects(2, two), E_UNEXPECTED);
+  EXPECT_EQ(page->SetObjects(1, reinterpret_cast<IUnknown**>(&host)), E_NOINTERFACE);
+  EXPECT_EQ(page->Show(SW_SHOWMAXIMIZED), E_INVALIDARG);
+  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  EXPECT_EQ(page->Apply(), S_OK);
+  EXPECT_EQ(page->Help(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(page->SetPageSite(nullptr), E_UNEXPECTED);  // none held
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(info.cb, 28u);
+  EXPECT_EQ(info.size.cx, 100);
+  EXPECT_EQ(zep::FromUtf16(info.pszTitle), "");
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  page->Release();
+  page = nullptr;
+  // Pages not built yet are not served.
+  IPropertyPage* other = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_SysexTemplatePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&other)), CLASS_E_CLASSNOTAVAILABLE);
+
+  Open(CLSID_BitmapPage);
+  RECT r{0, 0, 300, 200};
+  EXPECT_EQ(page->Activate(hostWnd.m_hWnd, &r, FALSE), E_UNEXPECTED);  // already active
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(zep::FromUtf16(info.pszTitle), "DISPLAY BITMAP");
+  EXPECT_EQ(info.size.cx, 525);
+  EXPECT_EQ(info.size.cy, 250);
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(page->Activate(hostWnd.m_hWnd, &r, FALSE), S_OK);  // again after Deactivate
+}
+
+// The controller page lists the device ini's controllers and stores the choice and its data
+// bytes, typed values held within 0..127.
+TEST_F(Pages, TheControllerPageStoresTheChosenControllerAndItsValue) {
+  OpenByRequest(DBREQ_CONTROLLER, CLSID_ControllerPage);
+  HWND msb = ::GetDlgItem(view, 2004), lsb = ::GetDlgItem(view, 2005);
+  auto* list = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(view, 2028)));
+  ASSERT_TRUE(list && msb && lsb);
+  std::vector<std::string> names;
+  const int count = list->GetCount();
+  for (int i = 0; i < count; ++i) {
+    CString text;
+    list->GetLBText(i, text);
+    names.emplace_back(static_cast<LPCTSTR>(text));
+  }
+  ASSERT_GE(names.size(), 5u);
+  EXPECT_EQ(names[0], "Modulation Wheel");
+  EXPECT_EQ(names[1], "Main Volume");
+  EXPECT_EQ(list->GetCurSel(), -1);  // nothing chosen yet, nothing typed
+  EXPECT_EQ(::GetWindowTextLength(msb), 0);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
+  Picture("controller_page_en");
+
+  // Typed before any controller is chosen: dropped.
+  ::SetWindowText(msb, "50");
+  EXPECT_EQ(Stored().kind, 0u);  // the new entry's empty record, untouched
+
+  list->SetCurSel(1);
+  Command(2028, CBN_SELCHANGE);
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_CONTROL);
+  EXPECT_EQ(e.bytes[0], 7);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  EXPECT_FALSE(::IsWindowEnabled(lsb));
+  const struct {
+    HWND edit;
+    const char* typed;
+    int byte;
+    int stored;
+  } values[] = {{msb, "100", 1, 100}, {msb, "300", 1, 127}, {msb, "-5", 1, 0}};
+  for (const auto& v : values) {
+    ::SetWindowText(v.edit, v.typed);
+    EXPECT_EQ(Stored().bytes[v.byte], v.stored) << v.typed;
+  }
+
+  // An RPN: parameter MSB and LSB, the data bytes after them; the LSB edit is enabled.
+  int rpn = -1;
+  for (int i = 0; i < count && rpn < 0; ++i)
+    if ((list->GetItemData(i) >> 16) == 1) rpn = i;
+  ASSERT_GE(rpn, 0);
+  list->SetCurSel(rpn);
+  Command(2028, CBN_SELCHANGE);
+  EXPECT_TRUE(::IsWindowEnabled(lsb));
+  ::SetWindowText(msb, "12");
+  ::SetWindowText(lsb, "200");
+  e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_RPN);
+  EXPECT_EQ(e.bytes[2], 12);
+  EXPECT_EQ(e.bytes[3], 127);
+  EXPECT_EQ(page->IsPageDirty(), S_FALSE);  // the site learns of changes by status alone
+}
+
+// The display bitmap page: the picture of the stored message, dots toggled by clicks and drags,
+// all set, cleared and reversed; showing the page stores nothing.
+TEST_F(Pages, TheBitmapPageEditsThePictureOfTheStoredMessage) {
+  Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
+  for (int i = 0; i < 48; ++i) message.push_back(i == 0 ? 0x40 : 0);  // the top left dot
+  message.push_back(0xF7);
+  tagMPEVENT e{};
+  e.kind = MPEVENT_SYSEX;
+  e.length = static_cast<DWORD>(message.size());
+  e.data = message.data();
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_BitmapPage);
+  ::InvalidateRect(view, nullptr, TRUE);
+  ::UpdateWindow(view);
+  AfxProcessEvents(50);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);  // painted, not changed
+  EXPECT_EQ(Stored().data[6], 0x40);
+  Picture("bitmap_page_en");
+
+  using P = entrybank::CBitmapPicture;
+  auto at = [](int column, int row) {
+    return MAKELPARAM(P::kLeft + column * P::kCellWidth + 5, P::kTop + row * P::kCellHeight + 5);
+  };
+  // A click toggles the cell at button up, once.
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 0));
+  ::SendMessage(view, WM_LBUTTONUP, 0, at(1, 0));
+  EXPECT_EQ(Stored().data[6], 0x60);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  // A drag over three cells toggles each once.
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, at(0, 2));
+  for (int c = 0; c < 3; ++c) ::SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, at(c, 2));
+  ::SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, at(2, 2));
+  ::SendMessage(view, WM_LBUTTONUP, 0, at(2, 2));
+  EXPECT_EQ(Stored().data[6 + 2], 0x70);
+  // The grid's right and bottom edges are outside it.
+  const Bytes before(storedData);
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P::kRight, 30));
+  ::SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(P::kRight, 30));
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, P::kBottom));
+  ::SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(20, P::kBottom));
+  Stored();
+  EXPECT_EQ(storedData, before);
+  // All Reverse twice gives the picture back; All Set and All Clear.
+  Command(2003, BN_CLICKED);
+  Stored();
+  EXPECT_EQ(storedData[6], 0x1F);
+  EXPECT_EQ(storedData[6 + 40], 0x60);
+  Command(2003, BN_CLICKED);
+  Stored();
+  EXPECT_EQ(storedData, before);
+  Command(2001, BN_CLICKED);
+  Stored();
+  EXPECT_EQ(storedData[6 + 31], 0x7F);
+  EXPECT_EQ(storedData[6 + 32], 0x60);
+  Command(2002, BN_CLICKED);
+  Stored();
+  EXPECT_EQ(Bytes(storedData.begin() + 6, storedData.end() - 1), Bytes(48, 0));
+  // A typed text is drawn into the picture.
+  ::SetWindowText(::GetDlgItem(view, 2004), "H");
+  Stored();
+  EXPECT_NE(Bytes(storedData.begin() + 6, storedData.end() - 1), Bytes(48, 0));
+  Picture("bitmap_page_text_en");
+}
+
+// Another kind of stored event leaves the page inert: the grid is drawn, nothing is stored.
+TEST_F(Pages, TheBitmapPageWithoutAMessageStoresNothing) {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_CONTROL;
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_BitmapPage);
+  Command(2001, BN_CLICKED);
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30));
+  ::SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(20, 30));
+  EXPECT_EQ(Stored().kind, MPEVENT_CONTROL);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
+}
+
+// The voice page: the device's Patch.ini and the built-in GM tables as roots; a bank alone
+// stores nothing, a voice stores its whole address; a voice change notice selects it again.
+TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
+  OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
+  auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::string> roots;
+  for (HTREEITEM h = tree->GetRootItem(); h; h = tree->GetNextSiblingItem(h))
+    roots.emplace_back(static_cast<LPCTSTR>(tree->GetItemText(h)));
+  EXPECT_EQ(roots, (std::vector<std::string>{"Native", "GM"}));  // no voice table: no "ZV"
+  EXPECT_EQ(Stored().kind, MPEVENT_VOICE);  // the empty record became an empty program change
+  Picture("voice_page_en");
+  auto child = [&](HTREEITEM parent, const char* text) {
+    for (HTREEITEM h = tree->GetChildItem(parent); h; h = tree->GetNextSiblingItem(h))
+      if (tree->GetItemText(h) == text) return h;
+    return HTREEITEM{};
+  };
+  const HTREEITEM native = tree->GetRootItem();
+  const HTREEITEM bank = child(native, "Bank 65");
+  ASSERT_NE(bank, nullptr);
+  tree->SelectItem(bank);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);  // a bank alone is no voice
+  const HTREEITEM stage = child(child(bank, "Group 65-0"), "Stage Piano");
+  ASSERT_NE(stage, nullptr);
+  tree->SelectItem(stage);
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_VOICE);
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{65, 0, 3}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  const HTREEITEM gm = tree->GetNextSiblingItem(native);
+  const HTREEITEM piano = tree->GetChildItem(tree->GetChildItem(tree->GetChildItem(gm)));
+  ASSERT_NE(piano, nullptr);
+  tree->SelectItem(piano);
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{121, 0, 0}));
+
+  // The manager told of another voice: the page selects it.
+  DatabaseRequest r{};
+  r.flags = DBREQ_VOICE;
+  r.event.kind = MPEVENT_VOICE;
+  r.event.bytes[0] = 65, r.event.bytes[2] = 3;
+  ASSERT_EQ(manager->NotifyChange(&r), S_OK);
+  AfxProcessEvents(100);
+  EXPECT_EQ(tree->GetSelectedItem(), stage);
+
+  // Opened again, the page shows the stored voice chosen.
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Open(CLSID_VoicePage);
+  tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "Stage Piano");
+  tree->Expand(tree->GetNextSiblingItem(tree->GetRootItem()), TVE_EXPAND);
+  AfxProcessEvents(50);
+  Picture("voice_page_chosen_en");
+}
+
+// Stores a system exclusive message as the current device's event.
+void StoreMessage(IDatabasePageLink* link, Bytes& message) {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_SYSEX;
+  e.length = static_cast<DWORD>(message.size());
+  e.data = message.data();
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+}
+
+// The data selection page lists a master message's values and writes the picked line's value;
+// the manager names it for such a message.
+TEST_F(Pages, TheDataSelectionPageWritesThePickedValue) {
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  DatabaseRequest r{};
+  r.flags = DBREQ_SYSEXDATA;
+  r.event.kind = MPEVENT_SYSEX;
+  r.event.length = static_cast<DWORD>(volume.size());
+  r.event.data = volume.data();
+  GUID clsid{};
+  IUnknown* named = nullptr;
+  ASSERT_EQ(manager->GetPageClass(&r, &clsid, &named), S_OK);  // stores the message too
+  named->Release();
+  ASSERT_EQ(clsid, CLSID_SysexDataPage);
+  Open(clsid);
+  auto* list = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2035)));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 128);
+  CString text;
+  list->GetText(100, text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "100");
+  EXPECT_EQ(list->GetCurSel(), -1);  // a universal message is not marked
+  Picture("sysex_data_page_en");
+  list->SetCurSel(90);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2035, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_SYSEX);
+  EXPECT_EQ(storedData, (Bytes{0x7F, 0x7F, 0x04, 0x01, 0x00, 90, 0xF7}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+}
+
+// The display letter page: the letters from the start offset, at most up to the 32nd; each
+// change rewrites the letters; a start past the display takes none.
+TEST_F(Pages, TheLetterPageRewritesTheLetters) {
+  const struct {
+    BYTE start;
+    Bytes letters;
+    const char* shown;
+    const char* typed;
+    Bytes stored;  // after the typing; empty: nothing stored
+  } cases[] = {
+      {0, {'H', 'e', 'l', 'l', 'o'}, "Hello", "Hi", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'i', 0xF7}},
+      {20, {'H', 'e', 'l', 'l', 'o'}, "Hello", "", {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 0xF7}},
+      {0, {'A', 'b', 0, 'c', 'd'}, "Ab", "Abc", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'A', 'b', 'c', 0xF7}},
+      {20, {'H', 'i'}, "Hi", "ABCDEFGHIJKLMNOP",
+       {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0xF7}},
+      {32, {'L', 'a', 't', 'e'}, "", "Late!", {}},
+  };
+  for (const auto& c : cases) {
+    Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, c.start};
+    message.insert(message.end(), c.letters.begin(), c.letters.end());
+    message.push_back(0xF7);
+    StoreMessage(link, message);
+    Open(CLSID_LetterPage);
+    HWND edit = ::GetDlgItem(view, 2004);
+    char shown[64] = {};
+    ::GetWindowText(edit, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), c.shown);
+    if (c.start == 0 && c.letters.size() == 5 && c.letters[2] == 'l') Picture("letter_page_en");
+    ::SetWindowText(edit, c.typed);
+    Stored();
+    EXPECT_EQ(storedData, c.stored.empty() ? message : c.stored) << c.typed;
+    hostWnd.ReleasePage();
+    page->Release();
+    page = nullptr;
+    frame->DestroyWindow();
+    frame = nullptr;
+  }
+}
+
+// {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database with A/D presets
+// under first-level key 1: "Mic" (group 0: "Vocal Mic", "Guitar Amp") and "Line" (group 1).
+DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
+// The A/D preset page: the groups of the stored first-level key, then the chosen group's presets;
+// choosing a group stores its first preset.
+TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+  const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{8, 0, 0, {}};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  tagMPEVENT e{};
+  e.kind = MPEVENT_CONTROL;  // another kind: replaced by an empty choice
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  OpenByRequest(DBREQ_ADPRESET, CLSID_ADPresetPage);
+  CListBox* lists[3];
+  for (int i = 0; i < 3; ++i) lists[i] = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032 + i)));
+  // First-level key 0 has no group.
+  EXPECT_EQ(Stored().kind, MPEVENT_VOICE);
+  EXPECT_EQ(lists[0]->GetCount(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(lists[0]->m_hWnd));
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+
+  e = tagMPEVENT{};
+  e.kind = MPEVENT_VOICE;
+  e.bytes[0] = 1;
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_ADPresetPage);
+  for (int i = 0; i < 3; ++i) lists[i] = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032 + i)));
+  ASSERT_EQ(lists[0]->GetCount(), 2);
+  EXPECT_EQ(lists[1]->GetCount(), 2);  // Mic's presets, the group chosen first
+  EXPECT_EQ(lists[0]->GetCurSel(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(lists[2]->m_hWnd));  // never filled
+  Picture("adpreset_page_en");
+  lists[1]->SetCurSel(1);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2033, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lists[1]->m_hWnd));
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 0, 1}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  lists[0]->SetCurSel(1);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2032, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lists[0]->m_hWnd));
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 1, 0}));  // Line's first preset
+  ASSERT_EQ(lists[1]->GetCount(), 1);
+  CString text;
+  lists[1]->GetText(0, text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "Line In");
+  DatabaseRequest r{};
+  r.flags = DBREQ_ADPRESET;
+  EXPECT_EQ(manager->GetCurrentEvent(&r), E_FAIL);  // its device id is another's
+  r.device = GUID{8, 0, 0, {}};
+  ASSERT_EQ(manager->GetCurrentEvent(&r), S_OK);
+  EXPECT_EQ(zep::FromUtf16(r.name), "Line In");
+  CoTaskMemFree(r.name);
+}
+
+// The same pages with the Japanese dialogs, for their pictures.
+TEST_F(Pages, PicturesInJapanese) {
+  const LANGID was = AfxGetUILanguage();
+  AfxSetUILanguage(1041);
+  OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
+  Picture("voice_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  OpenByRequest(DBREQ_CONTROLLER, CLSID_ControllerPage);
+  Picture("controller_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
+  for (int i = 0; i < 48; ++i) message.push_back(static_cast<BYTE>(i % 3 ? 0x2A : 0x55));
+  message.push_back(0xF7);
+  tagMPEVENT e{};
+  e.kind = MPEVENT_SYSEX;
+  e.length = static_cast<DWORD>(message.size());
+  e.data = message.data();
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_BitmapPage);
+  Picture("bitmap_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes letters = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'e', 'l', 'l', 'o', 0xF7};
+  StoreMessage(link, letters);
+  Open(CLSID_LetterPage);
+  Picture("letter_page_ja");
+  hostWnd.ReleasePage();
+  page->Release();
+  page = nullptr;
+  frame->DestroyWindow();
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  StoreMessage(link, volume);
+  Open(CLSID_SysexDataPage);
+  Picture("sysex_data_page_ja");
+  AfxSetUILanguage(was);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The conductor's marks drawn: bar lines and repeat signs through the staves of a staff, ending
+// brackets with their numbers, texts and tempo marks, and the staff pane painting the song's
+// repeat bars and jump signs over its staffs.
+#include <vector>
+
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+
+namespace zep::staff::test {
+namespace {
+
+class ConductorMarks : public StaffPaneLayoutTest {
+ protected:
+  void SetUp() override {
+    StaffPaneLayoutTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(m_font.SetupSize(0), 1);
+    ASSERT_NE(m_font.m_textFont, nullptr);
+    m_font.m_setting = &m_setting;
+  }
+  // The columns of a row span that hold ink.
+  static std::vector<int> InkColumns(Canvas& canvas, int y, int from, int to) {
+    std::vector<int> columns;
+    for (int x = from; x < to; ++x)
+      if (canvas.Dark(x, y)) columns.push_back(x);
+    return columns;
+  }
+  CStaffFont m_font;
+  CStaffSetting m_setting;
+};
+
+TEST_F(ConductorMarks, BarLinesRunThroughEveryStaveOfTheStaff) {
+  const int s = m_font.m_staffSpace, top = 40, x = 100;
+  struct Case {
+    const char* what;
+    int code;
+    BYTE kind, second, tabLines, gap;
+    int bottom;                 // in staff spaces below the top
+    std::vector<int> strokes;   // ink columns on the stave's middle, from the bar's left
+  };
+  const Case cases[] = {
+      {"a double bar on one stave", 106, 0, 0, 0, 4, 4, {0, 3}},
+      {"the final bar on two staves", 107, 0, 1, 0, 4, 12, {0, 3, 4, 5}},
+      {"a double bar over a staff and its tablature", 106, 3, 0, 6, 3, 12, {0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_setting.m_byte0 = c.kind;
+    m_setting.m_byte1 = c.second;
+    m_setting.m_byte22 = c.tabLines;
+    m_setting.m_value23 = c.gap;
+    Canvas canvas(300, 400);
+    RECT r{};
+    ASSERT_EQ(m_font.DrawBarline(&canvas.dc, c.code, &r, 0, x, top, kStaffPlain), 1);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.bottom, top + c.bottom * s);
+    EXPECT_EQ(r.left, x);
+    std::vector<int> expected;
+    for (int d : c.strokes) expected.push_back(x + d);
+    EXPECT_EQ(InkColumns(canvas, top + 2 * s, x - 5, x + 20), expected);
+    EXPECT_EQ(InkColumns(canvas, r.bottom - 1, x - 5, x + 20), expected) << "down to the last stave";
+    EXPECT_TRUE(InkColumns(canvas, r.bottom + 1, x - 5, x + 20).empty());
+  }
+}
+
+TEST_F(ConductorMarks, RepeatSignsCarryTheirColonsAndCount) {
+  const int s = m_font.m_staffSpace, top = 60, x = 100;
+  Canvas canvas(300, 300);
+  const int dotW = canvas.dc.GetTextExtent(":", 1).cx;
+  RECT start{}, end{};
+  ASSERT_EQ(m_font.DrawBarline(&canvas.dc, 96, &start, 1, x, top, kStaffPlain), 1);
+  EXPECT_EQ(start.right, x + dotW + 8);
+  // The colons right of the strokes, inside the staff; the count two spaces above it.
+  EXPECT_GT(canvas.InkIn(CRect(x + 8, top, x + 8 + dotW, top + 4 * s)), 0);
+  EXPECT_GT(canvas.InkIn(CRect(x, top - 3 * s, x + 4 * s, top - s)), 0) << "the count above the staff";
+  Canvas other(300, 300);
+  ASSERT_EQ(m_font.DrawBarline(&other.dc, 97, &end, 0, x, top, kStaffPlain), 1);
+  EXPECT_EQ(end.left, x - dotW - 2) << "an end repeat's colons stand before its bar";
+  EXPECT_EQ(end.right, x + 6) << "its strokes end six pixels past the bar line";
+  EXPECT_EQ(other.InkIn(CRect(x - 2 * s, top - 3 * s, x + 4 * s, top - s)), 0) << "no count";
+}
+
+TEST_F(ConductorMarks, EndingsTextsAndTempoMarks) {
+  Canvas canvas(400, 200);
+  const int y = 100;
+  RECT volta{};
+  ASSERT_EQ(m_font.DrawVolta(&canvas.dc, 111, &volta, 50, 250, y, kStaffPlain, 0x03), 1);
+  const int high = y - m_font.GetMarkBox(89).cy - 2;
+  EXPECT_EQ(CRect(volta), CRect(50, high, 250, y));
+  EXPECT_EQ(canvas.InkRows(150, high, high + 1).size(), 1u) << "the bracket's top";
+  EXPECT_EQ(canvas.InkRows(50, high, y).size(), static_cast<size_t>(y - high)) << "its left side";
+  EXPECT_GT(canvas.InkIn(CRect(51, high + 1, 50 + 4 * m_font.GetMarkBox(89).cx, y)), 0) << "the numbers 1 and 2";
+
+  Canvas texts(400, 200);
+  RECT framed{}, none{};
+  ASSERT_EQ(m_font.DrawTextMark(&texts.dc, 163, "Fine", 0, 0, 40, y, kStaffPlain, &framed, nullptr), 1);
+  EXPECT_GT(texts.InkRows(framed.left, framed.top, framed.bottom + 1).size(), 10u) << "the frame's left side";
+  ASSERT_EQ(m_font.DrawTextMark(&texts.dc, 136, "Allegro", 3 * 64, 120, 200, y, kStaffPlain, &none, nullptr), 1);
+  EXPECT_EQ(none.left, none.right) << "form 3 shows nothing";
+  EXPECT_EQ(texts.InkIn(CRect(200, y - 30, 400, y + 5)), 0);
+  RECT tempo{};
+  ASSERT_EQ(m_font.DrawTextMark(&texts.dc, 136, "", 64, 120, 200, y, kStaffPlain, &tempo, nullptr), 1);
+  EXPECT_GT(tempo.right, 200);
+  EXPECT_GT(texts.InkIn(CRect(200, y - 30, tempo.right, y + 5)), 0) << "the note and its number";
+}
+
+TEST_F(ConductorMarks, ThePanePaintsTheSongsRepeatBarsOnEveryStaff) {
+  const int bar = m_bar;
+  // A start repeat at measure 2 and an end repeat at measure 3, as the conductor track keeps them.
+  ASSERT_NE(AddMeta(bar, {0x7F, 0x43, 0x00, 0x02, 0, 72, 0, 0}), nullptr);
+  ASSERT_NE(AddMeta(2 * bar, {0x7F, 0x43, 0x00, 0x02, 1, 72, 0, 0}), nullptr);
+  m_layout->RebuildTables();
+  ASSERT_EQ(m_layout->m_masterMarks.m_marks.GetCount(), 2);
+  const int width = 900, ls = m_layout->LineSpace();
+  m_layout->m_scrollY = 10 * ls;
+  m_layout->Rebuild(width);
+  Canvas canvas(width, 400);
+  m_layout->Paint(&canvas.dc, CRect(0, 0, width, 400), width);
+  canvas.SaveShot("staff_pane_repeats.png");
+  const int top = m_layout->StaffTop(0) - m_layout->m_scrollY;
+  for (POSITION p = m_layout->m_masterMarks.m_marks.GetHeadPosition(); p;) {
+    const auto* mark = static_cast<const CMasterMark*>(m_layout->m_masterMarks.m_marks.GetNext(p));
+    SCOPED_TRACE(mark->m_glyph);
+    EXPECT_EQ(mark->m_rect.top, top) << "from the staff's top line";
+    EXPECT_EQ(mark->m_rect.bottom, top + 4 * ls);
+    EXPECT_EQ(mark->m_x1, m_layout->TimeToX(mark->m_anchorTime - 1) - m_layout->m_scrollX);
+    // A thick stroke of black through the middle of the staff.
+    int black = 0;
+    for (int x = mark->m_rect.left; x < mark->m_rect.right; ++x)
+      black += (canvas.dc.GetPixel(x, top + 2 * ls) & 0xFFFFFF) == kStaffPlain;
+    EXPECT_GE(black, 4);
+    // The colons in the spaces either side of the middle line.
+    const CRect inside(mark->m_rect.left, top + ls, mark->m_rect.right, top + 3 * ls);
+    int dots = 0;
+    for (int x = inside.left; x < inside.right; ++x)
+      dots += !canvas.InkRows(x, inside.top + 2, inside.top + ls - 2).empty();
+    EXPECT_GT(dots, 0) << "a colon's upper dot";
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test

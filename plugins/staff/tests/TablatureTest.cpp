@@ -1,0 +1,127 @@
+// Tablature in the staff pane on a real song: the string under the pointer, the note a fret of it
+// plays, the fret menu, and a note moved to another fret as one undoable edit.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/Menu.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+class Tablature : public StaffPaneLayoutTest {
+ protected:
+  void SetUp() override {
+    StaffPaneLayoutTest::SetUp();
+    if (HasFatalFailure()) return;
+    Strings(6, 3);
+  }
+  // The current staff as tablature of `count` strings on channels 1.. and standard tuning, the
+  // stave space `gap`.
+  void Strings(int count, int gap) {
+    CStaffSetting& s = *m_layout->m_rows[0].setting;
+    s.m_byte0 = 3;
+    s.m_byte22 = static_cast<BYTE>(count);
+    s.m_value23 = static_cast<DWORD>(gap);
+    const BYTE channels[6] = {1, 2, 3, 4, 5, 6}, tuning[6] = {64, 59, 55, 50, 45, 40};
+    std::memcpy(s.m_group1, channels, 6);
+    std::memcpy(s.m_group2, tuning, 6);
+  }
+  // Client y of tablature line `i` (0 the top string).
+  int LineY(int i, int gap) const {
+    const int ls = m_layout->LineSpace();
+    return m_layout->StaffTop(0) - m_layout->m_scrollY + (4 + gap) * ls + i * ls;
+  }
+};
+
+TEST_F(Tablature, TheStringUnderThePointerFollowsTheLinesAndTheStringCount) {
+  const int ls = m_layout->LineSpace();
+  m_layout->m_scrollY = 3 * ls;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m_layout->TabStringAtY(LineY(i, 3)), i) << "line " << i;
+  EXPECT_EQ(m_layout->TabStringAtY(LineY(2, 3) + ls / 4 - 1), 2) << "a little below a line";
+  EXPECT_EQ(m_layout->TabStringAtY(LineY(0, 3) - 3 * ls), 0) << "above the strings";
+  EXPECT_EQ(m_layout->TabStringAtY(LineY(5, 3) + 4 * ls), 5) << "below the last";
+  Strings(4, 2);
+  EXPECT_EQ(m_layout->TabStringAtY(LineY(3, 2)), 3);
+  EXPECT_EQ(m_layout->TabStringAtY(LineY(3, 2) + 2 * ls), 3) << "below the fourth of four strings";
+  Strings(5, 2);
+  EXPECT_EQ(m_layout->TabStringAtY(LineY(4, 2) + 3 * ls), 4);
+}
+
+TEST_F(Tablature, AFretOfAStringPlaysANoteOnItsChannel) {
+  struct Case {
+    const char* what;
+    int string, fret;
+    int channel, note;
+  };
+  const Case cases[] = {
+      {"the third string open", 2, 0, 3, 55},
+      {"its fifth fret", 2, 5, 3, 60},
+      {"a string past the staff's strings is the first", 7, 2, 1, 66},
+      {"the frets end at 24", 5, 30, 6, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int channel = -1, note = -1;
+    ASSERT_TRUE(m_layout->TabNote(c.string, c.fret, &channel, &note));
+    EXPECT_EQ(channel, c.channel);
+    EXPECT_EQ(note, c.note);
+  }
+  // A high open string: fret 24 stays a note.
+  m_layout->m_rows[0].setting->m_group2[0] = 120;
+  int channel = 0, note = 0;
+  ASSERT_TRUE(m_layout->TabNote(0, 24, &channel, &note));
+  EXPECT_EQ(note, 127);
+  m_layout->m_rows[0].setting->m_byte0 = 0;
+  EXPECT_FALSE(m_layout->TabNote(0, 1, &channel, &note)) << "no tablature";
+}
+
+TEST_F(Tablature, ANoteMovesToTheChosenFretOfItsStringAsOneEdit) {
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q, 3}, {m_q, 70, m_q, 9}});
+  std::vector<POSITION> events;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+       ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+    events.push_back(event);
+    ClearEventRecord(&e);
+  }
+  ClearEventRecord(&e);
+  ASSERT_EQ(events.size(), 2u);
+  int string = -1, fret = -1;
+  ASSERT_TRUE(m_layout->TabFretOf(3, 60, &string, &fret));
+  EXPECT_EQ(string, 2);
+  EXPECT_EQ(fret, 5);
+  ASSERT_TRUE(m_layout->TabFretOf(1, 100, &string, &fret));
+  EXPECT_EQ(fret, 0) << "out of reach of the string: the menu offers fret 0";
+  EXPECT_FALSE(m_layout->TabFretOf(9, 70, &string, &fret)) << "no string on that channel";
+
+  ASSERT_TRUE(m_layout->SetFretOfNote(m_block, events[0], 7));
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 62}, {m_q, 70}}));
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Event change");
+  EXPECT_FALSE(m_layout->SetFretOfNote(m_block, events[1], 3)) << "its channel is no string's";
+  EXPECT_FALSE(m_layout->SetFretOfNote(m_block, events[0], 7)) << "already there";
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 60}, {m_q, 70}}));
+}
+
+TEST_F(Tablature, TheFretMenuAnswersTheFretChosen) {
+  CStaffEditWnd pane(m_staff);
+  int fret = 3;
+  CMenu::SetAutoChoice(24400 + 12);
+  EXPECT_TRUE(pane.ChooseFret(10, 10, &fret));
+  EXPECT_EQ(fret, 12);
+  CMenu::SetAutoChoice(40001);
+  fret = 3;
+  EXPECT_FALSE(pane.ChooseFret(10, 10, &fret)) << "another command is no fret";
+  EXPECT_EQ(fret, 3);
+  CMenu::SetAutoChoice(0);
+}
+
+}  // namespace
+}  // namespace zep::staff::test
