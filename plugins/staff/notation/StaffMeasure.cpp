@@ -617,7 +617,8 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   const int channelIndex = ChannelIndex(s, r.channel);
   if (channelIndex < 0) return kBuildOk;
   const int t = itemTime + m_linkOffset + r.timeOffset - m_measureStart;
-  const int d = static_cast<int>(std::min<DWORD>(r.length, 0x7FFFFFFF));
+  const DWORD length = r.length;  // a packed field: copied, not bound to a reference
+  const int d = static_cast<int>(std::min<DWORD>(length, 0x7FFFFFFF));
   // A note linked as a tuplet member keeps its own timing and is never tied.
   const bool exact = r.lines[3].code != 0;
   BYTE tie = 0;
