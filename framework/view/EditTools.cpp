@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/ui/DetectDrag.h"
 #include "framework/view/PaneTracker.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Resource.h"
@@ -137,48 +138,7 @@ void CArrowTool::OnLButtonDown(UINT flags, int x, int y) {
   if (!dragged && (hit->flags & CRollHit::kSelectable)) m_pane->SelectEvent(&hit->id, flags);
 }
 
-BOOL CArrowTool::TrackDrag(int* direction) {
-  if (!m_pane->GetSafeHwnd()) return FALSE;
-  m_pane->SetCapture();
-  bool moved = false;
-  CPoint first;
-  for (;;) {
-    if (CWnd::GetCapture() != m_pane) return FALSE;
-    MSG msg{};
-    const BOOL got = ::GetMessage(&msg, nullptr, 0, 0);
-    if (got != TRUE) {
-      if (got == FALSE) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      if (CWnd::GetCapture() == m_pane) ::ReleaseCapture();
-      return FALSE;
-    }
-    switch (msg.message) {
-      case WM_KEYDOWN:
-        if (msg.wParam == VK_ESCAPE) ::ReleaseCapture();
-        break;
-      case WM_KEYUP:
-      case WM_CHAR:
-        break;
-      case WM_LBUTTONUP:
-      case WM_RBUTTONDOWN:
-        ::ReleaseCapture();
-        break;
-      case WM_MOUSEMOVE: {
-        const CPoint at(msg.lParam);
-        if (!moved) {
-          moved = true;
-          first = at;
-          break;
-        }
-        if (direction) *direction = std::abs(at.x - first.x) < std::abs(at.y - first.y) ? 2 : 1;
-        ::ReleaseCapture();
-        return TRUE;
-      }
-      default:
-        ::DispatchMessage(&msg);
-        break;
-    }
-  }
-}
+BOOL CArrowTool::TrackDrag(int* direction) { return DetectDrag(m_pane, direction); }
 
 // ---------------------------------------------------------------- eraser, glue, scissors, brush
 

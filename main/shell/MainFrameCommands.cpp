@@ -1066,7 +1066,8 @@ void CMainFrame::OnRepeat() {
   auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
   if (!song || !view || !view->GetBlockDocument()) return;
   const std::string caption = FirstLineOfString(IDS_REPEAT);
-  CTrackRepeatDlg dialog(song, view->GetBlockDocument(), caption.empty() ? "Repeat" : caption.c_str(), this);
+  CTrackRepeatDlg dialog(song, view->GetBlockDocument(), caption.empty() ? "Repeat" : caption.c_str(), view->GetRoll(),
+                         this);
   dialog.DoModal();
 }
 

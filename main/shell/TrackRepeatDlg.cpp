@@ -13,6 +13,7 @@
 #include "main/song/SongEvent.h"
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/SongBlocks.h"
+#include "main/trackwin/TrkBlkRoll.h"
 #include "platform/afx/ui/App.h"
 
 namespace {
@@ -42,10 +43,17 @@ int BlockAudioEnd(const CBrevanoDoc* song, POSITION track, POSITION block, const
 
 }  // namespace
 
-CTrackRepeatDlg::CTrackRepeatDlg(CBrevanoDoc* song, CPlugSysDoc* client, LPCTSTR caption, CWnd* parent)
-    : CRepeatCopyDlg(client, caption, parent), m_song(song) {}
+CTrackRepeatDlg::CTrackRepeatDlg(CBrevanoDoc* song, CPlugSysDoc* client, LPCTSTR caption, CTrkBlkRoll* roll,
+                                 CWnd* parent)
+    : CRepeatCopyDlg(client, caption, parent), m_song(song), m_roll(roll) {}
 
 BOOL CTrackRepeatDlg::OnInitDialog() {
+  if (m_roll && m_roll->m_range.left >= 0 && m_roll->m_range.left != m_roll->m_range.right) {
+    // The range marked on the block area, as its grid places it.
+    m_givenStart = m_roll->Snap(m_roll->TickAtContentX(m_roll->m_range.left));
+    m_givenEnd = m_roll->Snap(m_roll->TickAtContentX(m_roll->m_range.right));
+    return CRepeatCopyDlg::OnInitDialog();
+  }
   int earliest = INT_MAX, latest = INT_MIN;
   {
     CSongEdit read(m_song, 0);

@@ -19,9 +19,20 @@ WindowPluginRegistration Registration() {
           arrange::kPluginType, arrange::kPluginNativeType};
 }
 
+// The arranger's frames hear the host window's colour changes, neither its activation nor its
+// setting changes.
+class CArrangeApp : public CPlugApp {
+ public:
+  BOOL InitInstance() override {
+    SetFrameHookForwardsColourChange(TRUE);
+    SetFrameHookPassesActivation(FALSE);
+    return CPlugApp::InitInstance();
+  }
+};
+
 }  // namespace
 
-ZEP_PLUGIN_APPLICATION(CPlugApp, theApp)
+ZEP_PLUGIN_APPLICATION(CArrangeApp, theApp)
 ZEP_PLUGIN_EXPORTS(kClasses, Registration())
 
 ZEP_EXPORT BOOL ZepArrangeFacts(IUnknown* document, arrange::ArrangeFacts* out) {

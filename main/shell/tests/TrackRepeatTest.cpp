@@ -11,6 +11,8 @@
 #include "main/shell/TrackRepeatDlg.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/trackwin/TrkBlkRoll.h"
+#include "main/trackwin/TrkBlkView.h"
 
 namespace {
 using zep::shell::test::App;
@@ -145,6 +147,28 @@ TEST_F(TrackRepeatTest, CopiesKeepTheColourAndLinksPointAtTheSource) {
     m_frame->SendMessage(WM_COMMAND, kUndo, 0);
     EXPECT_EQ(Blocks(song, 2), "0-4800 L4800-5760 ");
   }
+}
+
+// A time range marked on the block area (from the ruler) is where the dialog starts, snapped to
+// the area's grid and preferred to the selected blocks; the blocks it marked are repeated.
+TEST_F(TrackRepeatTest, TheMarkedRangeIsWhereItStarts) {
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  auto* view = dynamic_cast<CTrkBlkView*>(m_frame->Splitter().GetPane(0, 1));
+  ASSERT_TRUE(view && view->GetRoll());
+  CTrkBlkRoll* roll = view->GetRoll();
+  roll->m_grid = 0;  // whole notes
+  const auto mark = [&](int tick, int phase) {
+    view->SendMessage(WM_USER + 102, static_cast<WPARAM>(phase), MAKELPARAM(roll->ContentXOfTick(tick) - roll->m_originX, 0));
+  };
+  mark(4000, 0);
+  mark(11000, 1);
+  mark(11000, 2);
+  ASSERT_NE(song->GetFirstSelectedBlockPosition(), nullptr) << "the range selects the bass block";
+  const std::vector<int> shown = Repeat(kMeasure, 3 * kMeasure, 3 * kMeasure, 1, false);
+  EXPECT_EQ(shown, (std::vector<int>{kMeasure, 3 * kMeasure, 3 * kMeasure}));
+  EXPECT_EQ(Blocks(song, 2), "0-4800 7680-12480 ") << "the bass block, one copy at its offset from From";
+  EXPECT_EQ(Blocks(song, 1), "0-1920 ") << "the piano block lies before the range";
 }
 
 // A range holding no block says so and leaves the dialog open; the song is unchanged.

@@ -127,8 +127,10 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
     case effProcessEvents: {
       const auto* list = static_cast<const VstEvents*>(ptr);
       if (!list) return 0;
+      // The record holds numEvents entries, past its declared two: walked through a pointer.
+      VstEvent* const* events = list->events;
       for (int32_t e = 0; e < list->numEvents; ++e) {
-        const VstEvent* ev = list->events[e];
+        const VstEvent* ev = events[e];
         if (!ev || ev->type != kVstMidiType) continue;
         const auto* m = reinterpret_cast<const VstMidiEvent*>(ev);
         const int status = m->midiData[0] & 0xF0;

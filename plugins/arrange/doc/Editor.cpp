@@ -737,7 +737,8 @@ BOOL CEditor::SplitStyle(CStyleBlk* blk, unsigned long time) {
   return StyleMove(blk, blk->m_timeTop, time);
 }
 
-BOOL CEditor::PasteStyle(CStyleBlk* src) {
+BOOL CEditor::PasteStyle(CStyleBlk* src, CStyleBlk** made) {
+  if (made) *made = nullptr;
   if (!src) return FALSE;
   CStyleBlk* copy = nullptr;
   if (!NewStyle(&copy, 0, 0, 0)) return FALSE;
@@ -748,6 +749,7 @@ BOOL CEditor::PasteStyle(CStyleBlk* src) {
   }
   CSingleLock hold(&m_doc->m_lock, TRUE);
   copy->m_visible = TRUE;
+  if (made) *made = copy;
   return TRUE;
 }
 

@@ -139,7 +139,8 @@ class CEditor : public CObject {
   int GetCountStyle() const;
   CStyleBlk* FindStyleById(DWORD id) const;
   BOOL SplitStyle(CStyleBlk* blk, unsigned long time);
-  BOOL PasteStyle(CStyleBlk* src);
+  // A copy of src made a new block of the editor; *made (when given) becomes it.
+  BOOL PasteStyle(CStyleBlk* src, CStyleBlk** made = nullptr);
   void SetCanvas(CWnd* canvas);
   CWnd* GetCanvas() const { return m_canvas; }
   BOOL AddMonitorBlock(CStyleBlk* blk);

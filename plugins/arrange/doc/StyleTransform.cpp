@@ -97,6 +97,7 @@ BOOL CStyleTransform::ReadPreview(IStorage* storage) {
 
 BOOL CStyleTransform::PasteInEdit(IStorage* storage, CArrangeDoc* doc, DWORD time) {
   std::vector<CStyleBlk*> blocks;
+  m_pasted.clear();
   if (!doc || !Read(storage, &blocks)) return FALSE;
   const int64_t d = static_cast<int64_t>(time) - m_origin;
   for (CStyleBlk* b : blocks) {
@@ -104,7 +105,8 @@ BOOL CStyleTransform::PasteInEdit(IStorage* storage, CArrangeDoc* doc, DWORD tim
     const DWORD length = b->m_timeEnd - b->m_timeTop;
     if (top < 0) b->SetTime(0, length);
     else b->SetTime(static_cast<unsigned long>(top), static_cast<unsigned long>(top + length));
-    doc->GetEditor()->PasteStyle(b);
+    CStyleBlk* made = nullptr;
+    if (doc->GetEditor()->PasteStyle(b, &made)) m_pasted.push_back(made);
     delete b;
   }
   return TRUE;

@@ -38,6 +38,8 @@ class CStyleTransform {
   std::vector<std::pair<DWORD, DWORD>> m_preview;
   // The blocks selected on the canvas, which a copy writes and a move removes.
   std::vector<CStyleBlk*> m_selected;
+  // The blocks the last paste made, in the stream's order (for the canvas to select).
+  std::vector<CStyleBlk*> m_pasted;
   CClipFormat m_format;
 
  private:

@@ -20,6 +20,7 @@
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RepeatButton.h"
+#include "plugins/arrange/ui/RepeatDlg.h"
 #include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
@@ -129,6 +130,13 @@ class Ui : public ArrangeTest {
       if (hits > 0 && hits < 14) ++count;
     }
     return count;
+  }
+
+  // A click: the release waits in the queue, where a press that watches for a drag finds it.
+  void Click(int x, int y, WPARAM keys = MK_LBUTTON) {
+    m_canvas->PostMessage(WM_LBUTTONUP, keys & ~MK_LBUTTON, MAKELPARAM(x, y));
+    m_canvas->SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
+    Settle();
   }
 
   std::string UndoName() {
@@ -606,9 +614,7 @@ TEST_F(Paint, ClicksSelectBlocksAndChordsAndDeleteRemovesThemInOneStep) {
   m_canvas->LoadChordCache();
   const int y = 238;
   auto click = [&](int x, int yy, bool control) {
-    const WPARAM keys = MK_LBUTTON | (control ? MK_CONTROL : 0);
-    m_canvas->SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(x, yy));
-    m_canvas->SendMessage(WM_LBUTTONUP, keys & ~MK_LBUTTON, MAKELPARAM(x, yy));
+    Click(x, yy, MK_LBUTTON | (control ? MK_CONTROL : 0));
   };
   click(m_canvas->TimeToX(At(2)), y, false);
   EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a}));
@@ -660,10 +666,7 @@ TEST_F(Paint, TheToolsEraseDivideAndGlueBlocksAndTheRulerLocates) {
   Place("Main A", At(5), At(7));
   auto click = [&](int tool, int measure, int beat = 1, int y = 238) {
     m_canvas->SetTool(tool);
-    const int x = m_canvas->TimeToX(At(measure, beat)) + 2;
-    m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    Settle();
+    Click(m_canvas->TimeToX(At(measure, beat)) + 2, y);
   };
   using Blocks = std::vector<std::pair<int, int>>;
   struct Step {
@@ -1252,8 +1255,7 @@ TEST_F(Tools, ARectangleSelectsBlocksOrChordsByWhereItStarts) {
   const CPoint inside(X(3, 3) + 5, 210);
   Draw();
   const COLORREF banded = Pixel(inside.x, inside.y);
-  m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X(1, 2), 238));
-  m_canvas->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(X(1, 2), 238));
+  Click(X(1, 2), 238);
   EXPECT_EQ(m_canvas->GetRubberBand().from, m_canvas->GetRubberBand().to);
   m_canvas->SelectedBlocks().clear();
   Draw();
@@ -1400,9 +1402,10 @@ TEST_F(Tools, TheContextMenuGraysWhatTheSelectionCannotTake) {
     return result;
   };
   const UINT blockItems[] = {arrange::ID_CONTEXT_EXPAND, arrange::ID_REPLACE_STYLE, arrange::ID_CONTEXT_PROPERTIES};
-  // Nothing selected.
+  // Nothing selected, nothing on the clipboard.
+  OleSetClipboard(nullptr);
   for (UINT id : blockItems) EXPECT_TRUE(grayed(id)) << id;
-  EXPECT_TRUE(grayed(arrange::ID_DELETE));
+  for (UINT id : {arrange::ID_DELETE, arrange::ID_CUT, arrange::ID_COPY, arrange::ID_PASTE}) EXPECT_TRUE(grayed(id)) << id;
   EXPECT_FALSE(grayed(arrange::ID_SELECT_ALL));
   {
     CMenu menu;
@@ -1415,7 +1418,9 @@ TEST_F(Tools, TheContextMenuGraysWhatTheSelectionCannotTake) {
   m_canvas->SetHoverBlock(b);
   for (UINT id : blockItems) EXPECT_TRUE(grayed(id)) << id;
   EXPECT_TRUE(grayed(arrange::kReplaceStylePopup, true));
-  EXPECT_FALSE(grayed(arrange::ID_DELETE));
+  for (UINT id : {arrange::ID_DELETE, arrange::ID_CUT, arrange::ID_COPY}) EXPECT_FALSE(grayed(id)) << id;
+  m_canvas->Copy();
+  EXPECT_FALSE(grayed(arrange::ID_PASTE));
   // On the selected block.
   m_canvas->SetHoverBlock(a);
   for (UINT id : blockItems) EXPECT_FALSE(grayed(id)) << id;
@@ -1942,6 +1947,381 @@ TEST_F(Page, ZoomingKeepsTheSelectedBlockOrTheSongPositionInView) {
     EXPECT_LT(step, 130) << k.what << ": the anchor lies at the left within one scroll step";
     view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
   }
+}
+// ---------------------------------------------------------------- clipboard, drag and drop, repeat
+
+class Transfer : public Tools {
+ protected:
+  void SetUp() override {
+    Tools::SetUp();
+    g_boxes.clear();
+    AfxSetMessageBoxHook(&RecordBox);
+    OleSetClipboard(nullptr);
+  }
+  void TearDown() override {
+    AfxSetMessageBoxHook(nullptr);
+    OleSetClipboard(nullptr);
+    Tools::TearDown();
+  }
+  // What a drop target is handed of a source.
+  static void Offer(COleDataSource* source, COleDataObject& data) { data.Attach(source->GetDataObject(), FALSE); }
+  // A drag entering, moving over and dropped at the point; whether the drop pasted.
+  BOOL DropAt(COleDataObject& data, CPoint p, DWORD keys = 0) {
+    m_canvas->OnDragEnter(&data, keys, p);
+    const DROPEFFECT effect = m_canvas->OnDragOver(&data, keys, p);
+    return effect != DROPEFFECT_NONE && m_canvas->OnDrop(&data, effect, p);
+  }
+  // The mouse pressed at `from` and moved: the drag it starts is dropped at `to` with the keys.
+  void DragTo(CPoint from, CPoint to, DWORD keys = 0) {
+    m_canvas->SetDragStarter([this, to, keys](COleDataSource* source) {
+      COleDataObject data;
+      Offer(source, data);
+      DropAt(data, to, keys);
+    });
+    for (int dx : {3, 6}) m_canvas->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + dx, from.y));
+    m_canvas->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    m_canvas->SetDragStarter(nullptr);
+    Settle();
+  }
+  // The visible blocks' (start, end) times, in list order.
+  std::vector<std::pair<int64_t, int64_t>> BlockTimes() {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* blk = nullptr;
+      Ed()->GetNextStyle(p, &blk);
+      if (blk->m_visible) out.emplace_back(blk->GetTimeTop(), blk->GetTimeEnd());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<int64_t> ChordTimes() {
+    std::vector<int64_t> out;
+    for (const auto& c : SongChords()) out.push_back(std::get<0>(c));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void SelectChordAt(int64_t t, bool add = false) { Click(m_canvas->TimeToX(t) + 4, 10, MK_LBUTTON | (add ? MK_CONTROL : 0)); }
+};
+
+TEST_F(Transfer, BlocksDropOnTheBlockLaneChordsOnTheChordLaneAndOnlyOwnDragsMove) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(2));
+  InsertChord(At(1), 0x31, 0);
+  m_canvas->LoadChordCache();
+  m_canvas->SelectedBlocks().assign({a});
+  std::unique_ptr<COleDataSource> blocks(m_canvas->CreateBlockDataSource(static_cast<DWORD>(At(1)), 0));
+  m_canvas->SelectedBlocks().clear();
+  m_canvas->SelectAll();
+  std::unique_ptr<COleDataSource> chords(m_canvas->CreateChordDataSource(TRUE));
+  ASSERT_TRUE(blocks && chords);
+  COleDataObject blockData, chordData;
+  Offer(blocks.get(), blockData);
+  Offer(chords.get(), chordData);
+  struct Case {
+    COleDataObject* data;
+    int y;
+    bool accepted;
+  } cases[] = {{&blockData, 218, true},  {&blockData, 258, true}, {&blockData, 217, false}, {&blockData, 100, false},
+               {&blockData, 30, false},  {&chordData, 0, true},   {&chordData, 30, true},   {&chordData, 40, true},
+               {&chordData, 41, false},  {&chordData, 238, false}};
+  for (const Case& k : cases)
+    EXPECT_EQ(m_canvas->CanAcceptDrop(k.data, 50, k.y), k.accepted) << (k.data == &blockData ? "blocks" : "chords") << " at " << k.y;
+  const CPoint lane(X(3), 238);
+  EXPECT_EQ(m_canvas->OnDragEnter(&blockData, 0, lane), DROPEFFECT_MOVE);
+  EXPECT_EQ(m_canvas->OnDragOver(&blockData, 0, lane), DROPEFFECT_COPY) << "a drag from elsewhere copies";
+  EXPECT_FALSE(m_canvas->Feedback().empty());
+  m_canvas->SetOwnDrag(TRUE);
+  EXPECT_EQ(m_canvas->OnDragOver(&blockData, 0, lane), DROPEFFECT_MOVE);
+  EXPECT_EQ(m_canvas->OnDragOver(&blockData, MK_CONTROL, lane), DROPEFFECT_COPY);
+  m_canvas->SetOwnDrag(FALSE);
+  EXPECT_EQ(m_canvas->OnDragOver(&blockData, 0, CPoint(X(3), 100)), DROPEFFECT_NONE);
+  m_canvas->OnDragLeave();
+  EXPECT_TRUE(m_canvas->Feedback().empty());
+  // Dropped where no outline was ever shown: nothing is pasted.
+  m_canvas->OnDragEnter(&blockData, 0, lane);
+  EXPECT_FALSE(m_canvas->OnDrop(&blockData, DROPEFFECT_COPY, lane));
+  Settle();
+  EXPECT_EQ(BlockTimes().size(), 1u);
+}
+
+TEST_F(Transfer, ABlockDraggedAMeasureOnLandsOnAMeasureStartAndControlCopiesIt) {
+  Open(SongCsv(12));
+  Host();
+  Place("Main A", At(2, 3), At(5));
+  const int64_t length = At(5) - At(2, 3);
+  // Pressed in the first half of measure 3, dropped in the first half of measure 4.
+  DragTo(CPoint(X(3) + 10, 238), CPoint(X(4) + 10, 238));
+  EXPECT_EQ(BlockTimes(), (std::vector<std::pair<int64_t, int64_t>>{{At(3), At(3) + length}}));
+  EXPECT_EQ(UndoName(), "Move StyleBlock");
+  ASSERT_EQ(m_canvas->SelectedBlocks().size(), 1u);
+  EXPECT_EQ(m_canvas->SelectedBlocks().front()->GetTimeTop(), At(3));
+  DragTo(CPoint(X(3) + 10, 238), CPoint(X(7) + 10, 238), MK_CONTROL);
+  EXPECT_EQ(BlockTimes(), (std::vector<std::pair<int64_t, int64_t>>{{At(3), At(3) + length}, {At(7), At(7) + length}}));
+  EXPECT_EQ(UndoName(), "Copy Style Block");
+  // Dropped on the chord lane the blocks stay where they are.
+  DragTo(CPoint(X(7) + 10, 238), CPoint(X(9) + 10, 10));
+  EXPECT_EQ(BlockTimes().size(), 2u);
+  EXPECT_EQ(UndoName(), "Copy Style Block");
+}
+
+TEST_F(Transfer, OverlappingOutlinesAreCutIntoPiecesThatXorCannotCancel) {
+  Open(SongCsv(4));
+  struct Case {
+    const char* what;
+    std::vector<CRect> added;
+    std::vector<CRect> kept;
+  } cases[] = {
+      {"twins", {{0, 228, 100, 249}, {0, 228, 100, 249}}, {{0, 228, 100, 249}}},
+      {"apart", {{0, 228, 100, 249}, {120, 228, 150, 249}}, {{0, 228, 100, 249}, {120, 228, 150, 249}}},
+      {"overlapping", {{0, 228, 100, 249}, {50, 228, 150, 249}}, {{0, 228, 50, 249}, {50, 228, 100, 249}, {100, 228, 150, 249}}},
+      {"a sliver left", {{0, 228, 100, 249}, {2, 228, 150, 249}}, {{2, 228, 100, 249}, {100, 228, 150, 249}}},
+  };
+  for (const Case& k : cases) {
+    m_canvas->OnDragLeave();
+    for (const CRect& r : k.added) m_canvas->AddFeedbackRect(r);
+    std::vector<CRect> got = m_canvas->Feedback(), want = k.kept;
+    auto order = [](const CRect& a, const CRect& b) { return a.left != b.left ? a.left < b.left : a.right < b.right; };
+    std::sort(got.begin(), got.end(), order);
+    std::sort(want.begin(), want.end(), order);
+    EXPECT_EQ(got, want) << k.what;
+  }
+}
+
+TEST_F(Page, ChordsPasteAtTheSongPositionCutLeavesNoneAndADragMovesThem) {
+  CArrangeFrm* frame = Show(SongCsv(12));
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  CArrangeCanvas& canvas = view->Canvas();
+  OleSetClipboard(nullptr);
+  ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+  for (auto [t, root] : {std::pair{At(1), 0x31}, {At(1, 3), 0x34}, {At(3), 0x35}})
+    canvas.WriteChordEvent(t, static_cast<BYTE>(root), 0, 0x7F, 0x7F);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  auto times = [&] {
+    std::vector<int64_t> out;
+    for (const auto& c : SongChords()) out.push_back(std::get<0>(c));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto selected = [&] {
+    std::vector<int64_t> out;
+    for (const auto& c : canvas.Chords())
+      if (m_doc->IsEventSelected(c.event)) out.push_back(c.time);
+    return out;
+  };
+  auto press = [&](int64_t t, WPARAM keys, std::vector<CPoint> moves = {}) {
+    const CPoint at(canvas.TimeToX(t) - canvas.GetScroll() + 4, 10);
+    for (CPoint m : moves) canvas.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+    if (moves.empty()) canvas.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    canvas.SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(at.x, at.y));
+    Settle();
+  };
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_COPY));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_PASTE));
+  press(At(1), MK_LBUTTON);
+  press(At(1, 3), MK_LBUTTON | MK_CONTROL);
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_COPY));
+  view->SendMessage(WM_COMMAND, arrange::ID_COPY, 0);
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_PASTE));
+  Ed()->SetCurPos(static_cast<unsigned>(At(5)), 1);
+  view->SendMessage(WM_COMMAND, arrange::ID_PASTE, 0);
+  Settle();
+  EXPECT_EQ(UndoName(), "Paste");
+  EXPECT_EQ(times(), (std::vector<int64_t>{At(1), At(1, 3), At(3), At(5), At(5, 3)}));
+  EXPECT_EQ(selected(), (std::vector<int64_t>{At(5), At(5, 3)})) << "the pasted chords are the selection";
+  view->SendMessage(WM_COMMAND, arrange::ID_CUT, 0);
+  Settle();
+  EXPECT_EQ(times(), (std::vector<int64_t>{At(1), At(1, 3), At(3)}));
+  // The chord at measure 3 dragged along its lane to measure 6, beat 2: moved in one step.
+  canvas.SetDragStarter([&](COleDataSource* source) {
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    const CPoint to(canvas.TimeToX(At(6, 2)) - canvas.GetScroll() + 2, 10);
+    canvas.OnDragEnter(&data, 0, to);
+    const DROPEFFECT effect = canvas.OnDragOver(&data, 0, to);
+    EXPECT_EQ(effect, DROPEFFECT_MOVE);
+    EXPECT_TRUE(canvas.OnDrop(&data, effect, to));
+  });
+  const CPoint from(canvas.TimeToX(At(3)) - canvas.GetScroll() + 4, 10);
+  press(At(3), MK_LBUTTON, {{from.x + 3, 10}, {from.x + 6, 10}});
+  canvas.SetDragStarter(nullptr);
+  EXPECT_EQ(UndoName(), "Move Chord Event");
+  EXPECT_EQ(times(), (std::vector<int64_t>{At(1), At(1, 3), At(6, 2)}));
+  OleSetClipboard(nullptr);
+}
+
+TEST_F(Transfer, TheRepeatDialogKeepsTheStretchWhileFromMovesAndInsertFollowsTo) {
+  Open(SongCsv(12));
+  Host();
+  using zep::arranger::CRepeatDlg;
+  CRepeatDlg dlg(m_canvas.get());
+  dlg.Init(Ed(), static_cast<int>(At(2)), static_cast<int>(At(3)), static_cast<int>(At(9)), 1);
+  CString caption;
+  int64_t insertAtStart = 0, toForward = 0, insertForward = 0, toBack = 0, toFloor = 0;
+  bool stayedOpen = false;
+  size_t refusals = 0;
+  g_script = [&](CWnd& d) {
+    d.GetWindowText(caption);
+    insertAtStart = dlg.GetInsert();
+    d.SetDlgItemText(CRepeatDlg::IDC_FROM, "3");
+    toForward = dlg.GetTo();
+    insertForward = dlg.GetInsert();
+    d.SetDlgItemText(CRepeatDlg::IDC_FROM, "1");
+    toBack = dlg.GetTo();
+    // To typed before From: Enter shows it a quarter after From and leaves the dialog open.
+    d.SetDlgItemText(CRepeatDlg::IDC_TO, "1");
+    MSG enter{d.GetDlgItem(CRepeatDlg::IDC_TO)->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(d.PreTranslateMessage(&enter));
+    toFloor = dlg.GetTo();
+    stayedOpen = d.GetSafeHwnd() != nullptr;
+    // Repeats outside 1 to 100 are refused with the dialog left open.
+    for (const char* n : {"0", "101"}) {
+      d.SetDlgItemText(CRepeatDlg::IDC_REPEATS, n);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    refusals = g_boxes.size();
+    d.SetDlgItemText(CRepeatDlg::IDC_REPEATS, "3");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(caption, CString("Repeat Style Block"));
+  EXPECT_EQ(insertAtStart, At(3)) << "the insert position starts at To";
+  EXPECT_EQ(toForward, At(4));
+  EXPECT_EQ(insertForward, At(4));
+  EXPECT_EQ(toBack, At(2)) << "moved back two measures the stretch keeps its measure";
+  EXPECT_EQ(toFloor, At(1, 2));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(refusals, 2u);
+  EXPECT_EQ(dlg.GetFrom(), At(1));
+  EXPECT_EQ(dlg.GetTo(), At(1, 2));
+  EXPECT_EQ(dlg.GetInsert(), At(1, 2));
+  EXPECT_EQ(dlg.GetRepeats(), 3);
+}
+
+TEST_F(Transfer, RepeatRangesComeFromTheBandOrTheSelectionOrTheSongPosition) {
+  Open(SongCsv(12));
+  Host();
+  CStyleBlk* a = Place("Main A", At(2, 3), At(4, 2));
+  CStyleBlk* b = Place("Main A", At(5), At(6));
+  InsertChord(At(1, 2), 0x31, 0);
+  InsertChord(At(3, 3), 0x34, 0);
+  InsertChord(At(7, 2, 100), 0x35, 0);
+  m_canvas->LoadChordCache();
+  Ed()->SetCurPos(static_cast<unsigned>(At(8, 3)), 1);
+  struct Case {
+    const char* what;
+    int kind;
+    std::vector<CStyleBlk*> blocks;
+    std::vector<int64_t> chords;
+    std::pair<int64_t, int64_t> range;
+  } cases[] = {
+      {"no block: the song position's measure", 1, {}, {}, {At(8), At(9)}},
+      {"blocks: their first measure to the measure after the end", 1, {a}, {}, {At(2), At(5)}},
+      {"an end on a measure start is kept", 1, {b}, {}, {At(5), At(6)}},
+      {"in any order the least start's measure", 1, {b, a}, {}, {At(2), At(6)}},
+      {"no chord: the song position's measure", 0, {}, {}, {At(8), At(9)}},
+      {"a last chord on a beat is inside", 0, {}, {At(1, 2), At(3, 3)}, {At(1), At(3, 4)}},
+      {"a last chord inside a beat", 0, {}, {At(3, 3), At(7, 2, 100)}, {At(3), At(7, 3)}},
+  };
+  for (const Case& k : cases) {
+    m_canvas->ClearSelections();
+    m_canvas->SelectedBlocks() = k.blocks;
+    for (size_t i = 0; i < k.chords.size(); ++i) SelectChordAt(k.chords[i], i > 0);
+    int64_t from = -1, to = -1;
+    m_canvas->GetRepeatRange(k.kind, &from, &to);
+    EXPECT_EQ(std::pair(from, to), k.range) << k.what;
+  }
+  // A rubber band sets the range whatever is selected.
+  m_canvas->SelectedBlocks() = {a};
+  Drag(MK_LBUTTON, {X(9, 2), 238}, {{X(10, 3), 238}}, WM_LBUTTONUP);
+  m_canvas->SelectedBlocks() = {a};
+  int64_t from = -1, to = -1;
+  m_canvas->GetRepeatRange(1, &from, &to);
+  EXPECT_EQ(std::pair(from, to), std::pair(At(9, 2), At(10, 3)));
+}
+
+TEST_F(Transfer, RepeatChordEventPastesEveryCopyInOneRepeatStep) {
+  Open(SongCsv(12));
+  Host();
+  InsertChord(At(1, 2), 0x31, 0);
+  InsertChord(At(2, 1), 0x34, 0);
+  m_canvas->LoadChordCache();
+  const std::vector<int64_t> song = {At(1, 2), At(2, 1)};
+  // The stretch is measure 1 to beat 2 of measure 2 (the last chord, on a beat, stays in it);
+  // the copies go in at its end, five beats on, each keeping the first chord's beat.
+  struct Case {
+    int repeats;
+    std::vector<int64_t> added;
+  } cases[] = {{1, {At(2, 3), At(3, 2)}}, {2, {At(2, 3), At(3, 2), At(3, 4), At(4, 3)}}};
+  for (const Case& k : cases) {
+    m_canvas->SelectAll();
+    g_script = [&](CWnd& d) {
+      d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_REPEATS, std::to_string(k.repeats).c_str());
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    m_canvas->RepeatChordEvent();
+    Settle();
+    std::vector<int64_t> want = song;
+    want.insert(want.end(), k.added.begin(), k.added.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ChordTimes(), want) << k.repeats;
+    EXPECT_EQ(UndoName(), "Repeat");
+    m_song->Undo();
+    Settle();
+    EXPECT_EQ(ChordTimes(), song) << k.repeats << ": one undo takes every copy back";
+  }
+  // A stretch without chords: the user is told, nothing is pasted.
+  m_canvas->ClearSelections();
+  g_script = [&](CWnd& d) {
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_FROM, "6");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  m_canvas->RepeatChordEvent();
+  Settle();
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Unable to find a Chord Event in the selected range.");
+  EXPECT_EQ(ChordTimes(), song);
+}
+
+TEST_F(Transfer, RepeatStyleBlockCopiesTheBlocksOfTheStretchOrWarns) {
+  Open(SongCsv(16));
+  Host();
+  Place("Main A", At(1), At(3));
+  Place("Fill In AA", At(3), At(4));
+  Place("Intro A", At(8), At(10));
+  // Nothing selected: the song position's measure; the blocks within it or holding its end.
+  Ed()->SetCurPos(static_cast<unsigned>(At(2)), 1);
+  g_script = [&](CWnd& d) {
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_FROM, "1");
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_TO, "4");
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_INSERT, "11");
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_REPEATS, "2");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  m_canvas->RepeatStyleBlock();
+  Settle();
+  using Times = std::vector<std::pair<int64_t, int64_t>>;
+  EXPECT_EQ(BlockTimes(), (Times{{At(1), At(3)}, {At(3), At(4)}, {At(8), At(10)}, {At(11), At(13)}, {At(13), At(14)},
+                                 {At(14), At(16)}, {At(16), At(17)}}));
+  EXPECT_EQ(UndoName(), "Repeat");
+  EXPECT_EQ(m_canvas->SelectedBlocks().size(), 4u) << "the copies are the selection";
+  m_song->Undo();
+  Settle();
+  EXPECT_EQ(BlockTimes().size(), 3u);
+  // A block that only holds the stretch's start is not picked up unselected: the warning.
+  m_canvas->SelectedBlocks().clear();
+  g_script = [&](CWnd& d) {
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_FROM, "9");
+    d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_TO, "11");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  m_canvas->RepeatStyleBlock();
+  Settle();
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Unable to find a Style Block in the selected range.");
+  EXPECT_EQ(BlockTimes().size(), 3u);
 }
 }  // namespace
 }  // namespace arrangetest

@@ -4,10 +4,10 @@ MIDI by abc2midi opens, its blocks are selected, View > StyleWeaver > Open shows
 window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps the melody),
 Auto-Arrangement runs the engine behind its progress dialog and lays out style blocks of a
 shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
-MIDI Track writes that one into
-new part tracks, and File > Save writes the song back: midicsv shows the chord events
-(Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's chords
-change and notes in tracks beyond the tune's own.
+MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
+measure 10 (its lane there drawn), and File > Save writes the song back: midicsv shows the chord
+events (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's
+chords change and notes in tracks beyond the tune's own.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool
 fails under CI=true, else skips (77).
@@ -53,6 +53,20 @@ def note_tracks(path):
         if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0:
             tracks.add(int(f[0]))
     return tracks
+
+
+def lane_pixel(window, x, y):
+    """The colour the X server shows at a place of a window."""
+    w, h, rows = z.window_area(window)
+    return rows[y][3 * x:3 * x + 3] if 0 <= y < h and 0 <= x < w else b""
+
+
+def click_in(window, fx, fy):
+    """A click at a place of a window given as fractions of its width and height."""
+    geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         check=True).stdout
+    g = dict(line.split("=", 1) for line in geo.split())
+    click(window, int(int(g["WIDTH"]) * fx), int(int(g["HEIGHT"]) * fy))
 
 
 def chord_events(path):
@@ -170,6 +184,35 @@ def main():
             window_shot(report, os.path.join(shots, "arrange_expanded.png"))
             z.xdotool("key", "Return")
             z.gone(report, 10)
+        # The drawn block is still selected: Edit > Repeat Style Block over its measures, pasted
+        # once at the stretch's end (the dialog's OK; Enter only tidies its fields).
+        empty_lane = lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y)
+        before = z.visible()
+        click(arranger, 30, 30)
+        time.sleep(0.7)
+        z.screen_with_popups(os.path.join(shots, "arrange_edit_menu.png"))
+        # Its item "Repeat Style Block..." (the thirteenth row, the same in both languages),
+        # pointed at first so that the menu has it selected when the button goes.
+        for dx in (0, 4):
+            z.xdotool("mousemove", "--window", arranger, str(80 + dx), "306")
+            time.sleep(0.3)
+        z.xdotool("mousedown", "1")
+        time.sleep(0.2)
+        z.xdotool("mouseup", "1")
+        repeat = z.new_window(before, 20)
+        if not repeat:
+            failures.append("Repeat Style Block showed no dialog")
+        else:
+            z.painted(repeat)
+            w, h, rows = z.window_area(repeat)
+            z.write_png(w, h, rows, os.path.join(shots, "arrange_repeat_dialog.png"))
+            click_in(repeat, 96 / 185, 173 / 189)
+            if not z.gone(repeat, 20):
+                failures.append("the Repeat dialog did not close on OK")
+            time.sleep(1.0)
+            window_shot(arranger, os.path.join(shots, "arrange_repeated.png"))
+            if lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y) == empty_lane:
+                failures.append("no block was drawn in measure 10 after the repeat")
         # File > Save writes the song back to its MIDI file.
         stamp = os.path.getmtime(tune)
         z.open_menu(frame, "alt+f")

@@ -45,6 +45,7 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_TIMER()
   ON_WM_SETCURSOR()
   ON_WM_CONTEXTMENU()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CArrangeCanvas::CArrangeCanvas() {
@@ -78,7 +79,14 @@ CArrangeCanvas::~CArrangeCanvas() {
 }
 
 BOOL CArrangeCanvas::CreateCanvas(CWnd* parent, const CRect& rect, UINT id) {
-  return Create(AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+  if (!Create(AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
+  m_dropTarget.Register(this);
+  return TRUE;
+}
+
+void CArrangeCanvas::OnDestroy() {
+  m_dropTarget.Revoke();
+  CWnd::OnDestroy();
 }
 
 void CArrangeCanvas::AttachEditor(CEditor* editor) {

@@ -16,6 +16,7 @@
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/ImageList.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Ole.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/StyleBlk.h"
@@ -31,6 +32,21 @@ namespace arrange {
 CStyleBlk* NewSectionBlock(CEditor* editor, const CStyleFile& reader, int section, DWORD top, DWORD end,
                            IChordSource* chords);
 }  // namespace arrange
+
+class CArrangeCanvas;
+
+// Hands each step of a drag over the canvas to the canvas.
+class CCanvasDropTarget : public COleDropTarget {
+ public:
+  explicit CCanvasDropTarget(CArrangeCanvas* canvas) : m_canvas(canvas) {}
+  DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  void OnDragLeave(CWnd* pWnd) override;
+  BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+
+ private:
+  CArrangeCanvas* m_canvas;
+};
 
 class CArrangeCanvas : public CWnd, public arrange::IChordSource {
  public:
@@ -251,6 +267,44 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   // The status bar's position text of a visible x: "measure: beat: tick".
   CString PositionText(int visibleX) const;
 
+  // ---- Clipboard, drag and drop, repeat
+  // The selected chords (with an empty block transfer beside them unless dragged) / the
+  // selected style blocks measured from origin; null when nothing can be written.
+  COleDataSource* CreateChordDataSource(BOOL drag);
+  COleDataSource* CreateBlockDataSource(DWORD origin, DWORD tag);
+  // Style blocks drop on the block lane, chords on the chord lane (x is not looked at).
+  BOOL CanAcceptDrop(COleDataObject* data, int x, int y);
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
+  void OnDragLeave();
+  void ShowDropFeedback(COleDataObject* data, int x, int y);
+  BOOL ShowBlockDropFeedback(COleDataObject* data, int x, int y);
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point);
+  // flags 0 paste, 1 copy-drop, 2 move-drop; mode -1 an edit of its own, 1 opens a "Repeat"
+  // edit and leaves it open, 0 inside the open edit, 2 inside it and closes it.
+  BOOL PasteData(COleDataObject* data, int flags, int64_t t, int mode, BOOL repeat);
+  // Outlines of a drag, in content coordinates; overlaps are cut into pieces.
+  void AddFeedbackRect(const CRect& r);
+  const std::vector<CRect>& Feedback() const { return m_feedback; }
+  void SetOwnDrag(BOOL own) { m_ownDrag = own; }
+  // How a drag started on the canvas runs (the system's drag and drop unless set).
+  void SetDragStarter(std::function<void(COleDataSource*)> start) { m_startDrag = std::move(start); }
+  void Copy();
+  void Cut();
+  void Paste();
+  BOOL CanPaste();
+  BOOL CanRepeatChords() const { return !m_chords.empty(); }
+  BOOL CanRepeatBlocks() const;
+  // Neither chords nor blocks selected, in one bracket that leaves no undo step.
+  void ClearSelections();
+  // kind 0 chords, 1 style blocks: the stretch a repeat starts from.
+  void GetRepeatRange(int kind, int64_t* from, int64_t* to);
+  void RepeatChordEvent();
+  void RepeatStyleBlock();
+  struct RepeatValues {
+    int from = 0, to = 0, insert = 0, repeats = 1;
+  };
+
  protected:
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   void OnPaint();
@@ -262,6 +316,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void OnTimer(UINT_PTR id);
   BOOL OnSetCursor(CWnd*, UINT, UINT);
   void OnContextMenu(CWnd*, CPoint point);
+  void OnDestroy();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
@@ -289,6 +344,12 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void SetPane(int pane, const CString& text);
   BOOL MarkChord(ChordEntry& c);
   BOOL IsFrameMeasuring() const;
+  void DrawFeedback();
+  void EraseFeedback();
+  INT_PTR RunRepeatDialog(int64_t from, int64_t to, BOOL blocks, RepeatValues* out);
+  void Warn(UINT id, const char* fallback);
+  // A press on a chord or block waited for a drag and dragged the selection; TRUE when it did.
+  BOOL DragSelection(BOOL blocks, CPoint point, CStyleBlk* pressed);
 
   CEditor* m_editor = nullptr;
   CArrangeDoc* m_doc = nullptr;
@@ -333,4 +394,9 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   CFont m_blockFont, m_chordFont;
   CImageList m_icons;
   COLORREF m_colours[6];
+  CCanvasDropTarget m_dropTarget{this};
+  BOOL m_ownDrag = FALSE;
+  std::function<void(COleDataSource*)> m_startDrag;
+  int64_t m_lastDropTick = -1;
+  std::vector<CRect> m_feedback;
 };

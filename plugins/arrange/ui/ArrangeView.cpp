@@ -56,6 +56,12 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_LINK, ID_SCROLL_LOCK, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_LINK, ID_SCROLL_LOCK, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_SELECT_ALL, ID_SELECT_ALL, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_COPY, ID_CUT, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_COPY, ID_CUT, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_PASTE, ID_PASTE, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PASTE, ID_PASTE, &CArrangeView::OnUpdateCommandRange)
+  ON_COMMAND_RANGE(ID_REPEAT_BLOCK, ID_REPEAT_BLOCK, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_REPEAT_BLOCK, ID_REPEAT_BLOCK, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_LINE_UP, ID_LINE_UP, &CArrangeView::OnCommandRange)
@@ -625,7 +631,12 @@ BOOL CArrangeView::IsCommandEnabled(UINT id) {
   CArrangeDoc* doc = GetArrangeDoc();
   switch (id) {
     case ID_ZOOM_IN: return m_canvas.GetZoom() < 5;
-    case ID_DELETE: return !m_canvas.SelectedBlocks().empty() || m_canvas.AnyChordSelected();
+    case ID_DELETE:
+    case ID_CUT:
+    case ID_COPY: return !m_canvas.SelectedBlocks().empty() || m_canvas.AnyChordSelected();
+    case ID_PASTE: return m_canvas.CanPaste();
+    case ID_REPEAT_CHORD: return m_canvas.CanRepeatChords();
+    case ID_REPEAT_BLOCK: return m_canvas.CanRepeatBlocks();
     case ID_EXPAND:
     case ID_REPLACE_STYLE: return !m_canvas.SelectedBlocks().empty();
     case ID_BLOCK_PROPERTIES: return m_canvas.SelectedBlocks().size() == 1;
@@ -736,6 +747,11 @@ void CArrangeView::OnCommandRange(UINT id) {
       if (!m_scrollLock && m_canvas.GetEffectiveScrollMode() == 0) m_canvas.SetScrollMode(2);
       break;
     case ID_SELECT_ALL: m_canvas.SelectAll(); break;
+    case ID_CUT: m_canvas.Cut(); break;
+    case ID_COPY: m_canvas.Copy(); break;
+    case ID_PASTE: m_canvas.Paste(); break;
+    case ID_REPEAT_CHORD: m_canvas.RepeatChordEvent(); break;
+    case ID_REPEAT_BLOCK: m_canvas.RepeatStyleBlock(); break;
     case ID_DELETE: m_canvas.DeleteSelection(); break;
     case ID_LINE_UP: {
       CEditor* editor = GetEditor();

@@ -71,7 +71,15 @@ void CArrangeCanvas::ShowContextMenu(int screenX, int screenY) {
       popup ? popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenX, screenY, this) : 0;
   menu.DestroyMenu();  // a CMenu leaves the menu it loaded alive
   if (!chosen) return;
-  SendMessage(WM_COMMAND, chosen, 0);
+  if (chosen == arrange::ID_PASTE && !m_keyboardMenu) {
+    // Opened with the mouse: pasted where it was clicked.
+    CPoint at(screenX, screenY);
+    ScreenToClient(&at);
+    COleDataObject data;
+    if (data.AttachClipboard()) PasteData(&data, 0, XToTime(at.x, 2), -1, FALSE);
+  } else {
+    SendMessage(WM_COMMAND, chosen, 0);
+  }
   m_keyboardMenu = FALSE;
 }
 
@@ -82,10 +90,11 @@ CMenu* CArrangeCanvas::PrepareContextMenu(CMenu& menu) {
   popup->CheckMenuItem(arrange::ID_TOOL_ARROW + static_cast<UINT>(m_tool), MF_BYCOMMAND | MF_CHECKED);
   const UINT gray = MF_BYCOMMAND | MF_GRAYED;
   const bool anySelected = AnyChordSelected() || !m_selectedBlocks.empty();
-  if (!anySelected) popup->EnableMenuItem(arrange::ID_DELETE, gray);
-  // The clipboard and the style playback setup have no handler in this window yet.
-  for (UINT id : {arrange::ID_CUT, arrange::ID_COPY, arrange::ID_PASTE, arrange::ID_PLAYBACK_SETUP})
-    popup->EnableMenuItem(id, gray);
+  if (!anySelected)
+    for (UINT id : {arrange::ID_COPY, arrange::ID_CUT, arrange::ID_DELETE}) popup->EnableMenuItem(id, gray);
+  if (!CanPaste()) popup->EnableMenuItem(arrange::ID_PASTE, gray);
+  // The style playback setup has no handler in this window yet.
+  popup->EnableMenuItem(arrange::ID_PLAYBACK_SETUP, gray);
   CMenu* replace = popup->GetSubMenu(arrange::kReplaceStylePopup);
   auto grayBlockItems = [&](bool properties) {
     for (UINT id : {arrange::ID_CONTEXT_EXPAND, arrange::ID_REPLACE_STYLE}) popup->EnableMenuItem(id, gray);

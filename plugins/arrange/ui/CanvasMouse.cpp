@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/ui/DetectDrag.h"
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/CriticalSection.h"
 #include "platform/afx/ui/App.h"
@@ -329,7 +330,7 @@ BOOL CArrangeCanvas::ToolPress(int tool, UINT flags, CPoint point) {
       if (const DWORD code = HitTestChord(flags, point.x, point.y, TRUE, &index)) {
         m_selectedBlocks.clear();
         Invalidate(FALSE);
-        (void)code;
+        if (code == 0xFFFF) DragSelection(FALSE, point, nullptr);
         return TRUE;
       }
       ClearHostSelection();
@@ -346,6 +347,8 @@ BOOL CArrangeCanvas::ToolPress(int tool, UINT flags, CPoint point) {
         m_selectedBlocks.push_back(b);
       }
       Invalidate(FALSE);
+      UpdateWindow();
+      DragSelection(TRUE, point, b);
       return TRUE;
     }
     case 1: {
@@ -750,6 +753,29 @@ BOOL CArrangeCanvas::CreateBlockFromSection(int i) {
   return made;
 }
 
+BOOL CArrangeCanvas::DragSelection(BOOL blocks, CPoint point, CStyleBlk* pressed) {
+  if (!DetectDrag(this, nullptr)) return FALSE;
+  COleDataSource* source = nullptr;
+  if (blocks) {
+    // Measured from the press snapped to measures plus the block's own place in its measure, so
+    // that a drop snapped to measures keeps the block's beat.
+    _EDT_MEAS m{};
+    m_editor->TimeToMeas(pressed->GetTimeTop(), m);
+    const int64_t offset = pressed->GetTimeTop() - m_editor->MeasToTime({m.measure, 1, 0});
+    source = CreateBlockDataSource(static_cast<DWORD>(std::max<int64_t>(0, XToTime(point.x, 1) + offset)), 0);
+  } else {
+    source = CreateChordDataSource(TRUE);
+  }
+  if (!source) return FALSE;
+  m_ownDrag = TRUE;
+  if (m_startDrag) m_startDrag(source);
+  else source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  m_ownDrag = FALSE;
+  delete source;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return TRUE;
+}
+
 BOOL CArrangeCanvas::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   if (id == arrange::ID_SELECT_STYLE) {
@@ -769,6 +795,9 @@ BOOL CArrangeCanvas::OnCommand(WPARAM wParam, LPARAM lParam) {
     case arrange::ID_CONTEXT_PROPERTIES: OpenProperties(); return TRUE;
     case arrange::ID_DELETE: DeleteSelection(); return TRUE;
     case arrange::ID_SELECT_ALL: SelectAll(); return TRUE;
+    case arrange::ID_CUT: Cut(); return TRUE;
+    case arrange::ID_COPY: Copy(); return TRUE;
+    case arrange::ID_PASTE: Paste(); return TRUE;
     default: break;
   }
   // The tools and Expand go through the view, which keeps the bars in step and reports.

@@ -43,6 +43,8 @@ inline constexpr int kReplaceStylePopup = 13;
 // The menu bar's chord and block dialogs: a new chord at the song position, the one selected
 // chord, a new block over measure 1, the one selected block.
 inline constexpr UINT ID_INSERT_CHORD = 32771, ID_CHORD_PROPERTIES = 40102, ID_CREATE_BLOCK = 32773;
+// The menu bar's repeat commands: the chords, the style blocks of a stretch.
+inline constexpr UINT ID_REPEAT_CHORD = 32772, ID_REPEAT_BLOCK = 32776;
 
 // The canvas asks the view to scroll one step (wParam 1 left, else right).
 inline constexpr UINT WM_CANVAS_SCROLL = 0x5A9;

@@ -173,16 +173,26 @@ def tempo_rows(path):
     return [(int(p[1]), int(p[3])) for p in (r.split(", ") for r in out.splitlines()) if p[2] == "Tempo"]
 
 
+def dump_bytes(line):
+    """The message bytes of a jack_midi_dump line ("752592: 90 40 5a note on ..."): the hex pairs
+    after the time, up to the text that names them (whose numbers can look like hex too)."""
+    message = []
+    for token in line.partition(":")[2].split():
+        if len(token) != 2 or any(c not in "0123456789abcdefABCDEF" for c in token):
+            break
+        message.append(int(token, 16))
+    return message
+
+
 def note_ons(path):
     heard = []
     if not os.path.exists(path):
         return heard
     with open(path) as f:
         for line in f:
-            parts = line.replace(":", " ").split()
-            hexes = [p for p in parts if len(p) == 2 and all(c in "0123456789abcdefABCDEF" for c in p)]
-            if len(hexes) >= 3 and hexes[-3].lower().startswith("9") and int(hexes[-1], 16) > 0:
-                heard.append(int(hexes[-2], 16))
+            m = dump_bytes(line)
+            if len(m) >= 3 and m[0] & 0xF0 == 0x90 and m[2] > 0:
+                heard.append(m[1])
     return heard
 
 

@@ -55,6 +55,16 @@ void CStaffMeasure::Layout(const CStaffFont* font, int first) {
   }
 }
 
+void CStaffMeasure::LayoutGraces(const CStaffFont* font, int first, bool tab) {
+  const int b0 = (first - 1) * m_beatLength;
+  const int w = font->GetGraceHeadBox().cx;
+  for (auto& list : m_graces)
+    for (CSymGrace* g : list) {
+      const int width = tab ? font->GetGlyphSize(g->m_tabGlyph).cx : g->m_percHead == -1 ? w : font->GetGlyphSize(g->m_glyph).cx;
+      g->m_x = ClampStaffX(Round((g->m_rawTime - b0) * m_scale - width / 2.0));
+    }
+}
+
 void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
                          const StaffSelection* selection, int lineStartX, int lineEndX) {
   if (last < first) return;
@@ -69,6 +79,7 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
   font->m_lowerStaveOffset = m_staveGap;
   font->m_setting = m_staff;
   Layout(font, first);
+  LayoutGraces(font, first, false);
   const bool perc = Percussion();
   auto hidden = [&](int v) {
     const int stave = perc ? v / 2 : v;
@@ -90,6 +101,9 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
     for (const auto& g : m_beamGroups[v]) g->Draw(dc, font, originX, originY);
     for (const auto& g : m_tupletGroups[v]) g->Draw(dc, font, originX, originY);
   }
+  for (int v = 0; v < 4; ++v)
+    if (!hidden(v))
+      for (CSymGrace* g : m_graces[v]) g->Draw(dc, font, originX, originY, selection, 0);
   if (!m_staff || m_staff->StaffKind() != kTablature) return;
   // The tablature pass: every symbol switched to its fret form once and back once, so that the
   // next drawing starts from the staff form.

@@ -628,3 +628,38 @@ int CStaffFont::DrawLabelMark(CDC* dc, int code, RECT* rect, int x, int y, COLOR
   *rect = {x, baseline - oy, x + box.cx, baseline - oy + box.cy};
   return 1;
 }
+
+// ---------------------------------------------------------------- grace notes
+
+int CStaffFont::DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  if (code == 88) {
+    if (!m_markFont) return 0;
+    MarkOut(dc, 88, x, y, colour);
+    const CSize box = m_markBoxes[88];
+    const int oy = m_markOrigins[88].y;
+    *rect = {x, y - oy, x + box.cx, y - oy + box.cy};
+    return 1;
+  }
+  if (code < 0 || code >= kSymbolCodes) return 0;
+  DrawGlyph(dc, code, x, y, colour);
+  const CSize size = GetGlyphSize(code);
+  *rect = {x, y, x + size.cx, y + size.cy};
+  return 1;
+}
+
+int CStaffFont::DrawGraceFlag(CDC* dc, int kind, int x, int y, COLORREF colour, BOOL stemUp) {
+  if (!m_markFont) return 0;
+  CFont* oldFont = dc->SelectObject(m_markFont);
+  const UINT align = dc->SetTextAlign(TA_BASELINE);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const char flag = static_cast<char>(kind == 86 ? (stemUp ? 210 : 189) : (stemUp ? 209 : 175));
+  dc->TextOut(x, y, &flag, 1);
+  char stroke = 0;
+  if (kind == 87) stroke = static_cast<char>(stemUp ? 206 : 208);
+  else if (kind == 85 || kind == 86) stroke = static_cast<char>(stemUp ? 205 : 207);
+  if (stroke) dc->TextOut(x + 1, y, &stroke, 1);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(oldFont);
+  return 1;
+}

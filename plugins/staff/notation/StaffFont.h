@@ -80,6 +80,11 @@ class CStaffFont {
   int DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour);
   // A curve between two points, above for side 0 or 1; eleven hit boxes along it.
   int DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, CRect boxes[11], int side);
+  // ---- grace notes
+  // The grace head (mark 88) at baseline (x, y), or a symbol glyph for a percussion grace.
+  int DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+  // The flag of a grace of kind 84-88 at (x, y), up or down.
+  int DrawGraceFlag(CDC* dc, int kind, int x, int y, COLORREF colour, BOOL stemUp);
   // ---- the conductor's marks
   // Bar lines and repeat signs (96-98, 106, 107) from `top` through the staves of the staff
   // setting, with the colons of the repeats in the device context's current font and the

@@ -124,6 +124,7 @@ void CStaffMeasure::ClearWork() {
   for (CSymHead* h : m_owned) delete h;
   m_owned.clear();
   m_work.clear();
+  for (auto& list : m_graces) list.clear();
 }
 
 // ---------------------------------------------------------------- tables
@@ -326,7 +327,12 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
         std::vector<SCOREITEMRECORD> item(static_cast<size_t>(std::min(count, kMostItemNotes)));
         for (size_t i = 0; i < item.size(); ++i)
           if (!doc->GetScoreItem(heldOwner, static_cast<int>(i), &item[i])) item[i] = SCOREITEMRECORD{};
-        if (item[static_cast<size_t>(heldIndex)].objectClass == 1)
+        const SCOREITEMRECORD& held = item[static_cast<size_t>(heldIndex)];
+        // A grace goes on into no measure: only one handed over unplaced is made again.
+        if (held.objectClass == 2 && !predecessor)
+          r = AddScoreGrace(heldTrack, heldBlock, heldOwner, time, item, static_cast<size_t>(heldIndex), &back,
+                            transposition);
+        else if (held.objectClass == 1)
           r = AddScoreNote(heldTrack, heldBlock, heldOwner, time, item, static_cast<size_t>(heldIndex), predecessor,
                            &back, transposition);
       }
@@ -611,24 +617,17 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   const int channelIndex = ChannelIndex(s, r.channel);
   if (channelIndex < 0) return kBuildOk;
   const int t = itemTime + m_linkOffset + r.timeOffset - m_measureStart;
-  const int d = static_cast<int>(std::min<DWORD>(r.length, 0x7FFFFFFF));
+  const DWORD length = r.length;  // a packed field: copied, not bound to a reference
+  const int d = static_cast<int>(std::min<DWORD>(length, 0x7FFFFFFF));
   // A note linked as a tuplet member keeps its own timing and is never tied.
   const bool exact = r.lines[3].code != 0;
   BYTE tie = 0;
   int onset = 0, raw = 0, remaining = d;
   if (!NoteSpan(t, d, exact, &onset, &raw, &remaining, &tie)) return kBuildOk;
-  BYTE stave = 0, home = 0, voice = r.display0;
-  int position = 0, percHead = -1, noteNumber = ItemKey(r), accidental = -1;
-  if (kind == kPercussion) {
-    if (!PercussionPlace(noteNumber, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
-  } else {
-    AssignStave(s, r.display1, r.channel, noteNumber, &home, &stave);
-    const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
-    const ItemPlace place = ItemStaffPosition(r, kind, transposition + octave, m_keySig);
-    position = place.position + ClefStepOffset(stave, m_clefs);
-    noteNumber = place.noteNumber;
-    if (place.explicitAccidental) accidental = place.accidental;
-  }
+  BYTE stave = 0, home = 0, voice = 0;
+  int position = 0, percHead = -1, noteNumber = 0, accidental = -1;
+  if (!ScorePlace(r, onset, transposition, &stave, &home, &voice, &position, &percHead, &noteNumber, &accidental))
+    return kBuildOk;
   auto* head = new (std::nothrow) CSymScHead;
   if (!head) return kBuildNoMemory;
   head->m_track = track;
@@ -670,6 +669,90 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   return kBuildOk;
 }
 
+bool CStaffMeasure::ScorePlace(const SCOREITEMRECORD& r, int onset, int transposition, BYTE* stave, BYTE* home,
+                               BYTE* voice, int* position, int* percHead, int* noteNumber, int* accidental) const {
+  static const CStaffSetting empty;
+  const CStaffSetting& s = m_staff ? *m_staff : empty;
+  const BYTE kind = s.m_byte0;
+  *voice = r.display0;
+  *percHead = -1;
+  *accidental = -1;
+  *noteNumber = ItemKey(r);
+  if (kind == kPercussion) return PercussionPlace(*noteNumber, stave, home, voice, position, percHead);
+  AssignStave(s, r.display1, r.channel, *noteNumber, home, stave);
+  const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, *stave) : 0;
+  const ItemPlace place = ItemStaffPosition(r, kind, transposition + octave, m_keySig);
+  *position = place.position + ClefStepOffset(*stave, m_clefs);
+  *noteNumber = place.noteNumber;
+  if (place.explicitAccidental) *accidental = place.accidental;
+  return true;
+}
+
+BYTE CStaffMeasure::AddScoreGrace(POSITION track, POSITION block, LONG art, int itemTime,
+                                  const std::vector<SCOREITEMRECORD>& item, size_t index, CSymHead** handedBack,
+                                  int transposition) {
+  *handedBack = nullptr;
+  static const CStaffSetting empty;
+  const CStaffSetting& s = m_staff ? *m_staff : empty;
+  const SCOREITEMRECORD& r = item[index];
+  const int channelIndex = ChannelIndex(s, r.channel);
+  if (channelIndex < 0) return kBuildOk;
+  // A grace keeps its own time; one before the measure belongs to the one before.
+  const int onset = itemTime + m_linkOffset + r.timeOffset - m_measureStart;
+  if (onset < 0) return kBuildOk;
+  BYTE stave = 0, home = 0, voice = 0;
+  int position = 0, percHead = -1, noteNumber = 0, accidental = -1;
+  if (!ScorePlace(r, onset, transposition, &stave, &home, &voice, &position, &percHead, &noteNumber, &accidental))
+    return kBuildOk;
+  auto* g = new (std::nothrow) CSymGrace;
+  if (!g) return kBuildNoMemory;
+  g->m_track = track;
+  g->m_block = block;
+  g->m_scoreOwner = art;
+  g->m_scoreIndex = static_cast<int>(index);
+  g->m_time = g->m_rawTime = onset;
+  if (onset >= m_measureLength) {
+    // Converted again by the measure it falls in.
+    *handedBack = g;
+    return kBuildOk;
+  }
+  if (StaveHidden(stave, m_hiddenStaves) ||
+      (m_marks && m_marks->HiddenByMark(stave, itemTime + m_linkOffset + r.timeOffset))) {
+    delete g;
+    return kBuildOk;
+  }
+  const bool percussion = s.m_byte0 == kPercussion;
+  g->m_stave = stave;
+  g->m_homeStave = home;
+  g->m_voice = voice;
+  g->m_scoreValue = r.recorded;
+  g->m_percHead = percHead;
+  g->m_absTime = m_measureStart + onset;
+  g->m_noteNumber = noteNumber;
+  g->m_length = static_cast<int>(std::min<DWORD>(r.length, 0x7FFFFFFF));
+  g->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
+  g->m_y = m_space * 37 + (percussion ? 0 : m_space / 2) - (m_space * g->m_staffPos) / 2;
+  g->m_glyph = percussion ? percHead : 88;
+  g->m_graceKind = r.graceKind >= 1 && r.graceKind <= 4 ? 83 + r.graceKind : 88;
+  if (voice == 1) g->m_graceStemUp = 1;
+  else if (voice == 2) g->m_graceStemUp = 0;
+  else g->m_graceStemUp = stave == 2 || (stave == 0 ? g->m_staffPos < 41 : g->m_staffPos < 29 - m_staveGap);
+  g->m_scoreAccidental = accidental;
+  if (s.m_byte0 == kTablature) {
+    g->m_tabPos = (33 - 2 * channelIndex) - m_staveGap;
+    g->m_tabY = m_space * 37 - (m_space * g->m_tabPos) / 2;
+    const int fret = TabFretOfChain(item, index, s);
+    g->m_tabGlyph = fret <= 24 ? fret + 31 : 56;
+  }
+  g->m_placed = true;
+  m_owned.push_back(g);
+  auto it = m_graces[std::min<int>(home, 3)].end();
+  auto& list = m_graces[std::min<int>(home, 3)];
+  while (it != list.begin() && (*(it - 1))->m_time > g->m_time) --it;
+  list.insert(it, g);
+  return kBuildOk;
+}
+
 BYTE CStaffMeasure::AddScoreItem(POSITION track, POSITION block, LONG art, int transposition, bool linked) {
   int count = 0, time = 0;
   if (!m_doc->HasScoreData(art) || !m_doc->GetScoreItemCount(art, &count) || count <= 0 ||
@@ -681,14 +764,16 @@ BYTE CStaffMeasure::AddScoreItem(POSITION track, POSITION block, LONG art, int t
   }
   if (static_cast<int64_t>(time) + m_linkOffset + item.back().timeOffset < m_measureStart) return kBuildOk;
   for (size_t i = 0; i < item.size(); ++i) {
-    if (item[i].objectClass != 1) continue;  // grace notes are not shown
+    if (item[i].objectClass != 1 && item[i].objectClass != 2) continue;
     if (linked && std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) {
           return h->m_block == block && h->m_scoreOwner == art && h->m_scoreIndex == static_cast<int>(i);
         }))
       continue;
     CSymHead* back = nullptr;
     // A note that cannot be made is left out; the rest of the item still shows.
-    if (AddScoreNote(track, block, art, time, item, i, nullptr, &back, transposition) != kBuildOk) continue;
+    const BYTE made = item[i].objectClass == 2 ? AddScoreGrace(track, block, art, time, item, i, &back, transposition)
+                                               : AddScoreNote(track, block, art, time, item, i, nullptr, &back, transposition);
+    if (made != kBuildOk) continue;
     if (back && !(linked && m_carryOut->Find(back))) AddCarryOut(back);
   }
   return kBuildOk;
@@ -749,7 +834,9 @@ BYTE CStaffMeasure::Finish(int transposition) {
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
     if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
-  return BuildVoices();
+  const BYTE voices = BuildVoices();
+  for (const auto& list : m_graces) m_allSymbols.insert(m_allSymbols.end(), list.begin(), list.end());
+  return voices;
 }
 
 void CStaffMeasure::AssignAccidentals(int transposition) {
@@ -760,7 +847,17 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
   uint64_t started = 0;
   int keyAlteration[7];
   for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
-  for (CSymHead* h : m_work) {
+  // Grace notes take their part in onset order, before a head of the same onset.
+  std::vector<CSymHead*> withGraces;
+  const std::vector<CSymHead*>* order = &m_work;
+  if (std::any_of(std::begin(m_graces), std::end(m_graces), [](const auto& l) { return !l.empty(); })) {
+    for (const auto& list : m_graces) withGraces.insert(withGraces.end(), list.begin(), list.end());
+    withGraces.insert(withGraces.end(), m_work.begin(), m_work.end());
+    std::stable_sort(withGraces.begin(), withGraces.end(),
+                     [](const CSymHead* a, const CSymHead* b) { return a->m_time < b->m_time; });
+    order = &withGraces;
+  }
+  for (CSymHead* h : *order) {
     // A score note's explicit accidental asks for its letter; the sounding key is moved back to
     // that letter's.
     const int e = h->m_scoreIndex >= 0 ? h->m_scoreAccidental : -1;

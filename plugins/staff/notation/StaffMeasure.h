@@ -107,6 +107,8 @@ class CStaffMeasure : public CObject {
 
   // The heads of the measure in onset order.
   const std::vector<CSymHead*>& Work() const { return m_work; }
+  // The grace notes of each voice list, in onset order (the measure owns them).
+  std::vector<CSymGrace*> m_graces[4];
 
   // ---- Voices: the heads put into four voice lists with their chords, rests and groups ----
   BYTE BuildVoices();
@@ -114,6 +116,8 @@ class CStaffMeasure : public CObject {
   static int StemUp(int stave, int hi, int lo, int gap, WORD clefs);
   // ---- Drawing: symbols placed from their onsets at the measure's scale ----
   void Layout(const CStaffFont* font, int first);
+  // Grace notes stand at their own times, centred on them (on the fret glyph on a tablature).
+  void LayoutGraces(const CStaffFont* font, int first, bool tab);
   // Draws beats first..last (1-based) with the first drawn beat at originX on the staff whose
   // top is originY; `scale` in pixels per tick.
   void Draw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
@@ -159,6 +163,12 @@ class CStaffMeasure : public CObject {
   BYTE AddScoreNote(POSITION track, POSITION block, LONG art, int itemTime, const std::vector<SCOREITEMRECORD>& item,
                     size_t index, CSymHead* predecessor, CSymHead** handedBack, int transposition);
   bool PercussionPlace(int key, BYTE* stave, BYTE* home, BYTE* voice, int* position, int* percHead) const;
+  BYTE AddScoreGrace(POSITION track, POSITION block, LONG art, int itemTime, const std::vector<SCOREITEMRECORD>& item,
+                     size_t index, CSymHead** handedBack, int transposition);
+  // Where a score note or grace goes: stave, home stave, voice, staff position, percussion
+  // head, displayed note number and explicit accidental; false when it is not shown.
+  bool ScorePlace(const SCOREITEMRECORD& r, int onset, int transposition, BYTE* stave, BYTE* home, BYTE* voice,
+                  int* position, int* percHead, int* noteNumber, int* accidental) const;
   BYTE ReadScoreItems(POSITION track, POSITION block, int nextStart, int transposition);
   // Onset and remaining length of a note at t from the measure start lasting d: false when it
   // ended before the measure.

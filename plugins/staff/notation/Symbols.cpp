@@ -191,3 +191,33 @@ void CSymNote::FromTab() {
   m_stemEndY = m_saved[3];
   for (CSymHead* h : m_heads) h->FromTab();
 }
+
+// ---------------------------------------------------------------- grace notes
+
+int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
+  font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
+  const COLORREF colour = Selected(selection) ? kStaffSelected : m_scoreValue ? kStaffScoreValue : kStaffScoreItem;
+  const int x = originX + m_x, y = originY + m_y;
+  m_drawn = m_percHead == -1 ? font->DrawGraceHead(dc, m_glyph, x, y, colour, &m_rect)
+                             : font->DrawGlyphBox(dc, m_glyph, x, y, colour, &m_rect);
+  if (!m_drawn) return 0;
+  if (pass == 0 && m_percHead == -1) {
+    // A small accidental right before the head.
+    static const int kSmall[6] = {0, 70, 72, 71, 69, 73};
+    const int a = m_scoreAccidental >= 0 ? m_scoreAccidental : m_accidental;
+    RECT box{};
+    if (a >= 1 && a <= 5) font->DrawMarkBox(dc, kSmall[a], x, y, kStaffPlain, &box);
+  }
+  if (m_noFlag) return 1;
+  // The stem from the head's side, the flag at its end.
+  const int s = font->m_staffSpace;
+  const int stemX = m_graceStemUp ? m_rect.right - 1 : m_rect.left;
+  const int from = (m_rect.top + m_rect.bottom) / 2, to = m_graceStemUp ? from - 5 * s / 2 : from + 5 * s / 2;
+  CPen pen(PS_SOLID, 1, colour);
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(stemX, from);
+  dc->LineTo(stemX, to);
+  dc->SelectObject(old);
+  font->DrawGraceFlag(dc, m_graceKind, stemX, m_graceStemUp ? to + s : to, kStaffPlain, m_graceStemUp);
+  return 1;
+}

@@ -197,6 +197,17 @@ class CSymHead : public CSymBase, public HeadFields {
 // A head made from a note the score data keeps (no host event of its own).
 class CSymScHead : public CSymHead {};
 
+// A grace note of a score item: a small head at its own unquantised time, with a flag unless a
+// grace group draws its stems.
+class CSymGrace : public CSymScHead {
+ public:
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  int GetFlagCount() const override { return 0; }
+  BYTE m_noFlag = 0;
+  int m_graceKind = 88;  // 84-87 by the grace's kind, 88 otherwise
+  BYTE m_graceStemUp = 1;
+};
+
 // A rest of a voice: its onset, length, glyph (14 whole .. 20 64th) and vertical offset.
 struct RestFields {
   int m_time = 0;

@@ -117,6 +117,55 @@ TEST_F(ScoreNotes, AScoreNoteIsDrawnInTheScoreColourAndSelectedByItsItem) {
   canvas.SaveShot("staff_score_notes.png");
 }
 
+TEST_F(ScoreNotes, GraceNotesStandAtTheirOwnTimesBesideTheNotes) {
+  const int q = m_q, bar = m_bar, u = m_q / 480;
+  AddItem({{bar + q, 67, q}});
+  struct Grace {
+    int time, key;
+    BYTE kind;
+  };
+  // Just before beat 2 of measure 2 (a kind 1 grace: glyph 84), and 7 ticks before the bar line
+  // of measure 3, which stays in measure 2 unquantised.
+  for (const Grace& g : {Grace{bar + q - 30 * u, 72, 1}, Grace{2 * bar - 7 * u, 65, 9}}) {
+    GRACEDATA d{};
+    d.graceKind = g.kind;
+    d.time = g.time;
+    d.length = static_cast<DWORD>(30 * u);
+    d.pitch = static_cast<BYTE>(g.key);
+    d.velocity = 80;
+    ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+    EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, d));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  ASSERT_TRUE(BuildLine(1, 3));
+  CStaffMeasure* m2 = m_line->m_bars[1].built.get();
+  ASSERT_NE(m2, nullptr);
+  ASSERT_EQ(m2->m_graces[0].size(), 2u);
+  const CSymGrace* first = m2->m_graces[0][0];
+  const CSymGrace* last = m2->m_graces[0][1];
+  EXPECT_EQ(first->m_time, q - 30 * u);
+  EXPECT_EQ(first->m_graceKind, 84);
+  EXPECT_EQ(first->m_glyph, 88);
+  EXPECT_EQ(first->m_staffPos, 42);
+  EXPECT_EQ(last->m_time, bar - 7 * u);
+  EXPECT_EQ(last->m_graceKind, 88) << "a kind past 4 draws the plain grace";
+  EXPECT_EQ(last->m_graceStemUp, 1) << "below the middle line";
+  EXPECT_EQ(first->m_graceStemUp, 0) << "above it";
+  // The note keeps its head, value and place; the graces write no rests or lengths of their own.
+  ASSERT_EQ(m2->Work().size(), 1u);
+  EXPECT_EQ(m2->Work()[0]->m_time, q);
+  EXPECT_TRUE(m_line->m_bars[2].built->m_graces[0].empty());
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+  canvas.SaveShot("staff_graces.png");
+  EXPECT_LT(first->m_rect.right, m2->Work()[0]->m_rect.right) << "drawn before the note";
+  int navy = 0;
+  for (int y = first->m_rect.top; y < first->m_rect.bottom; ++y)
+    for (int x = first->m_rect.left; x < first->m_rect.right; ++x)
+      navy += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kStaffScoreItem;
+  EXPECT_GT(navy, 0);
+}
+
 // A sub-record as the score data hands it out.
 SCOREITEMRECORD Item(int pitch, DWORD accidental, DWORD channel = 0, BYTE guitar = 0) {
   SCOREITEMRECORD r{};
@@ -150,6 +199,11 @@ TEST(ScoreNotePlace, TheAccidentalAndRaiseMoveTheKeyAndExplicitOnesChooseTheLett
       {"explicit natural on a black key: the table's reading", Item(66, 0x83), 7, 0, 66, 38, 4, true},
       {"keys clamp at 127", Item(127, 5), 7, 0, 127, 74, 5, false},
   };
+  // The sounding key stays a key at both ends: key 0 with a flat is 0, not 127.
+  EXPECT_EQ(ItemKey(Item(0, 2)), 0);
+  EXPECT_EQ(ItemKey(Item(1, 1)), 0);
+  EXPECT_EQ(ItemKey(Item(127, 4)), 127);
+  EXPECT_EQ(ItemKey(Item(60, 5)), 62);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ItemPlace p = ItemStaffPosition(c.r, 0, c.transposition, c.keySig);

@@ -861,6 +861,10 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_CHANGE_PERCUSSION: ChangePercussionNote(); return TRUE;
     case ID_INSERT_SAME:
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
+    case ID_SEMITONE_UP:
+    case ID_SEMITONE_DOWN:
+      if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) Relayout();
+      return TRUE;
     case ID_APPEND_FORWARD:
     case ID_APPEND_NEXT:
       if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
@@ -889,6 +893,11 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_STAVE_AUTO: {
       CDocAccess read(m_pDoc);
       return read.IsOpen() && m_layout.HasDisplayableSelection(nullptr);
+    }
+    case ID_SEMITONE_UP:
+    case ID_SEMITONE_DOWN: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && (HasNoteSelection() || m_layout.HasDisplayableSelection(nullptr));
     }
     case ID_STAVE_FIRST + 1:
     case ID_STAVE_FIRST + 2: {
