@@ -24,7 +24,6 @@ sys.path.insert(0, os.path.join(HERE, "../../partblend/tests"))
 import zepmain_xvfb as z  # noqa: E402
 import partblend_jack_xvfb as midimixer  # noqa: E402
 import piano_xvfb as p  # noqa: E402
-import playdeck_xvfb as jack  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -159,7 +158,7 @@ def main():
     failures = []
     server = program = None
     try:
-        name, server = jack.start_jack(env)
+        name, server = z.start_jack(env)
         if not name:
             return ["no JACK server came up"]
         env["JACK_DEFAULT_SERVER"] = name
