@@ -308,3 +308,12 @@ function(zep_xvfb_test name target)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};${ZEP_TEST_JACK_ENV}"
     TIMEOUT 120)
 endfunction()
+
+# A long test started first in a parallel run: about `seconds` under the sanitizers. CTest runs
+# tests in falling order of cost and knows none in a fresh tree, where a long test late in the
+# list would otherwise keep one core busy after the others ran out of work.
+function(zep_test_cost name seconds)
+  if(TEST ${name})
+    set_tests_properties(${name} PROPERTIES COST ${seconds})
+  endif()
+endfunction()

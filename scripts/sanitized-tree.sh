@@ -17,7 +17,11 @@ case $kind in
   thread) opts=(-DZEP_SANITIZE=thread -DZEP_FUZZ=OFF -DZEP_BENCH=OFF) ;;
   *) echo "sanitized-tree: unknown kind $kind" >&2; exit 2 ;;
 esac
+# Line tables are all the sanitizers' stack reports need; full debug information makes the
+# programs half as large again (the compile took as long either way, and so did -O1).
+flags="-O2 -gline-tables-only -DNDEBUG"
 # Configured every time: folders the tree finds by listing (fuzz targets, tests) may be new.
 cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ "${opts[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+  "${opts[@]}" >/dev/null
 cmake --build "$out" -j "${ZEP_JOBS:-4}" ${1:+--target "$@"}

@@ -316,7 +316,9 @@ TEST_F(MenuBar, OnlyEnabledCommandsRun) {
   // New runs; Save has no handler; Close is disabled by its update handler.
   const Case cases[] = {{"Return", 0, {kNew}}, {"Return", 1, {}}, {"Return", 2, {}},
                         {"click", 0, {kNew}},  {"click", 1, {}},  {"click", 2, {}},
-                        {"mnemonic", 0, {kNew}}, {"mnemonic", 1, {}}, {"mnemonic", 2, {}}};
+                        {"mnemonic", 0, {kNew}}, {"mnemonic", 1, {}}, {"mnemonic", 2, {}},
+                        // A release with no move before it (the pointer put on the item at once).
+                        {"release", 0, {kNew}}, {"release", 2, {}}};
   const UINT letters[] = {'N', 'S', 'C'};
   for (const Case& c : cases) {
     frame->ran.clear();
@@ -326,8 +328,8 @@ TEST_F(MenuBar, OnlyEnabledCommandsRun) {
     if (how == "Return") {
       Popup().m_selection = c.item;
       EXPECT_TRUE(Key(VK_RETURN));
-    } else if (how == "click") {
-      Popup().SelectItem(c.item, FALSE);
+    } else if (how == "click" || how == "release") {
+      if (how == "click") Popup().SelectItem(c.item, FALSE);
       const CPoint at = Popup().m_itemRects[c.item].CenterPoint();
       Popup().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     } else {
@@ -346,6 +348,16 @@ TEST_F(MenuBar, OnlyEnabledCommandsRun) {
   const auto* data = reinterpret_cast<const MenuItemData*>(Popup().Popup()->GetItemData(0, MF_BYPOSITION));
   ASSERT_NE(data, nullptr);
   EXPECT_STREQ(data->text, "&New\tCtrl+N");
+}
+
+TEST_F(MenuBar, TheFramesPartsOfAMenuAreFilledInBeforeItDropsDown) {
+  bar.m_prepareMenu = [](CMenu* menu) { menu->GetSubMenu(0)->AppendMenu(MF_STRING, 41002, "Added"); };
+  OpenWithAlt('F');
+  ASSERT_TRUE(Open());
+  const int count = Popup().Popup()->GetMenuItemCount();
+  EXPECT_EQ(Popup().Popup()->GetMenuItemID(count - 1), 41002u);
+  bar.CloseMenus();
+  bar.m_prepareMenu = nullptr;
 }
 
 TEST_F(MenuBar, ACommandInASubmenuRunsFromItsClick) {

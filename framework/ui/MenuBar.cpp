@@ -476,7 +476,11 @@ void CMenuWnd::OnLButtonUp(UINT flags, CPoint point) {
     m_child->SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(inChild.x, inChild.y));
     return;
   }
-  if (HitTest(point) == m_selection) ExecuteSelection();
+  // A release over an item chooses it even when no move reached the popup before it (the
+  // pointer put there at once).
+  const int hit = HitTest(point);
+  if (hit >= 0 && hit != m_selection && !OpensSubMenu(hit)) SelectItem(hit, FALSE);
+  if (hit == m_selection) ExecuteSelection();
 }
 
 int CMenuWnd::OnMouseActivate(CWnd* top, UINT hitTest, UINT message) {
@@ -743,6 +747,7 @@ void CMenuDlgBar::CloseMenus() {
 BOOL CMenuDlgBar::DropDown(const CRect& item, int selection) {
   CMenu menu;
   if (!menu.LoadMenu(m_menuId)) return FALSE;
+  if (m_prepareMenu) m_prepareMenu(&menu);
   const BOOL shown = m_popup.Create(this, item.left, item.bottom + 1, item.Width(), m_menuId,
                                     menu.GetSubMenu(m_currentItem), selection, nullptr);
   if (shown && CWnd::GetCapture() != this) SetCapture();

@@ -5,6 +5,7 @@
 // menu is hot or open and hands the popups their mouse messages and keys.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "framework/ui/MenuEx.h"
@@ -142,6 +143,9 @@ class CMenuDlgBar : public CDialogBar {
   BYTE m_itemState = 0;  // 0 normal, 1 hot, 2 open
   CMenuWnd m_popup;
   UINT m_menuId = 0;
+  // Fills in the parts of the loaded menu that follow the program's state (a list of what is
+  // installed) before one of its popups drops down.
+  std::function<void(CMenu* menu)> m_prepareMenu;
   CPoint m_lastMouse{0, 0};
   BOOL m_altArmed = FALSE;
 

@@ -27,6 +27,10 @@ const zep::com::ClassEntry kClasses[] = {
     {&CLSID_LetterPage, entrybank::CreateLetterPage},
     {&CLSID_ADPresetPage, entrybank::CreateADPresetPage},
     {&CLSID_BitmapPage, entrybank::CreateBitmapPage},
+    {&CLSID_UnivNonRealPage, entrybank::CreateScalePage},
+    {&CLSID_UnivRealCDSPage, entrybank::CreateDestinationPage},
+    {&CLSID_UnivRealGPCPage, entrybank::CreateGlobalPage},
+    {&CLSID_UnivRealKBICPage, entrybank::CreateKeyBasedPage},
 };
 
 // Change notices reach page windows that still exist; icons come from the icon libraries'

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/ui/KeyAssignDlg.h"
 #include "interfaces/MPGuids.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/ShellFolder.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/effects/DmoEditor.h"
@@ -13,6 +15,7 @@
 #include "plugins/waveblend/views/MixerSettingDlg.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/engine/Engine.h"
+#include "plugins/waveblend/model/SynthUnit.h"
 
 using namespace zep::mixer;
 
@@ -47,7 +50,10 @@ class CVstIdleWnd final : public CWnd {
  protected:
   afx_msg void OnTimer(UINT_PTR) { m_doc->VstIdlePass(); }
   afx_msg LRESULT OnOpenEditor(WPARAM w, LPARAM l) {
-    m_doc->OpenInsertEditorNow({static_cast<int>(w >> 8), 0, static_cast<int>(l)}, static_cast<int>(w & 0xFF));
+    // An instrument's (slot 0xFF) is named by its rack position.
+    const int kind = static_cast<int>(w >> 8), slot = static_cast<int>(w & 0xFF);
+    if (slot == 0xFF) m_doc->OpenInsertEditorNow({kind, static_cast<int>(l), 0}, -1);
+    else m_doc->OpenInsertEditorNow({kind, 0, static_cast<int>(l)}, slot);
     return 0;
   }
   DECLARE_MESSAGE_MAP()
@@ -319,6 +325,14 @@ bool CWaveBlendDoc::FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpe
   return !info.name.empty() && m_plugs.FindPlug(wanted, spec);
 }
 
+zep::mixvst::CVstClient* CWaveBlendDoc::EditorClientAt(const MixerUnitAddress& a, int slot) const {
+  if (a.kind == kSynth && slot == -1) {
+    CSynthUnit* unit = m_mixer ? m_mixer->GetRackEntryAt(a.unit) : nullptr;
+    return unit ? dynamic_cast<zep::mixvst::CVstSynthClient*>(unit->Client()) : nullptr;
+  }
+  return InsertClientAt(a, slot);
+}
+
 zep::mixvst::CVstEffectClient* CWaveBlendDoc::InsertClientAt(const MixerUnitAddress& a, int slot) const {
   CMixerStrip* strip = m_mixer ? m_mixer->FindStrip(a.kind, a.index) : nullptr;
   if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
@@ -435,25 +449,26 @@ IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
 }  // namespace
 
 bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
-  const zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot);
-  return (client && client->Plugin()) || DmoWithPages(m_mixer.get(), a, slot);
+  const zep::mixvst::CVstClient* client = EditorClientAt(a, slot);
+  return (client && client->Plugin()) || (slot >= 0 && DmoWithPages(m_mixer.get(), a, slot));
 }
 
 void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
-  if (m_idleWindow && m_idleWindow->GetSafeHwnd() && slot >= 0 && slot < 4) {
-    m_idleWindow->PostMessage(kMsgOpenEditor, static_cast<WPARAM>(a.kind) << 8 | static_cast<WPARAM>(slot),
-                              static_cast<LPARAM>(a.index));
+  const bool instrument = a.kind == kSynth && slot == -1;
+  if (m_idleWindow && m_idleWindow->GetSafeHwnd() && ((slot >= 0 && slot < 4) || instrument)) {
+    m_idleWindow->PostMessage(kMsgOpenEditor, static_cast<WPARAM>(a.kind) << 8 | static_cast<WPARAM>(slot & 0xFF),
+                              static_cast<LPARAM>(instrument ? a.unit : a.index));
     return;
   }
   OpenInsertEditorNow(a, slot);
 }
 
 void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
-  if (IMixInsert* dmo = DmoWithPages(m_mixer.get(), a, slot)) {
+  if (IMixInsert* dmo = slot >= 0 ? DmoWithPages(m_mixer.get(), a, slot) : nullptr) {
     OpenDmoEditor(a, slot, dmo);
     return;
   }
-  zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot);
+  zep::mixvst::CVstClient* client = EditorClientAt(a, slot);
   if (!client || !client->Plugin()) return;
   if (HWND open = client->Editor(); open && ::IsWindow(open)) {
     ::ShowWindow(open, SW_SHOWNORMAL);
@@ -502,7 +517,7 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   // As a VST effect's: the effect, the strip and the slot.
   const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
                             (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
-  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner());
+  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner(), PresetFilePath());
   if (!frame->Open()) {
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});
@@ -511,6 +526,13 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   m_dmoEditors[key] = frame->GetSafeHwnd();
   std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
   m_editors.push_back(frame->GetSafeHwnd());
+}
+
+std::string CWaveBlendDoc::PresetFilePath() const {
+  // The user's data folder (none: the editor has no presets).
+  CString folder;
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\WaveBlend")) return {};
+  return std::string(folder) + "wvblfx.stg";
 }
 
 void CWaveBlendDoc::CloseEditors() {

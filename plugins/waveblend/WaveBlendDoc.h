@@ -72,7 +72,8 @@ class CWaveBlendDoc : public CPersistDoc,
   void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
                      int extra) override;
 
-  // The editor of an insert's effect: the mixer's own form for a VST effect.
+  // The editor of an insert's effect (the mixer's own form for a VST effect without one), or
+  // with slot -1 of a SYNTH address the instrument's.
   bool CanEditInsert(const zep::mixer::MixerUnitAddress& a, int slot) const;
   // Opened once the current message (the click that asked) is done.
   void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
@@ -95,6 +96,9 @@ class CWaveBlendDoc : public CPersistDoc,
   // A soft synthesizer the host asked for: added now, or once the mixer starts.
   void AddSynthRequest(int plugin);
   bool FindStoredPlug(const zep::mixer::InsertEffectInfo& info, zep::mixer::InsertEffectSpec* spec) const override;
+  // The client whose editor a slot opens: an insert's VST effect, or with slot -1 the instrument
+  // of the rack entry at a SYNTH address's unit.
+  zep::mixvst::CVstClient* EditorClientAt(const zep::mixer::MixerUnitAddress& a, int slot) const;
   // The VST client of an insert (null: none, or not a VST effect).
   zep::mixvst::CVstEffectClient* InsertClientAt(const zep::mixer::MixerUnitAddress& a, int slot) const;
   // One pass of the idle calls the plug-ins asked for, and their editors' idle.
@@ -197,6 +201,8 @@ class CWaveBlendDoc : public CPersistDoc,
   // The hidden window whose timer runs the plug-ins' idle calls.
   std::unique_ptr<CWnd> m_idleWindow;
   void OpenDmoEditor(const zep::mixer::MixerUnitAddress& a, int slot, IMixInsert* effect);
+  // The DMO effects' presets, "wvblfx.stg" in the user's data folder.
+  std::string PresetFilePath() const;
   // The top-level window of the main page, which the editors stay in front of (null: none shown).
   HWND EditorOwner() const;
   // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.

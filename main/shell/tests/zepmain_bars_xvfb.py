@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zepmain_xvfb import (missing, painted, private_session, quit_from_menu, screen_area, screenshot,  # noqa: E402
-                          wait_until, wait_window, xdotool)
+                          start_jack, wait_until, wait_window, xdotool)
 
 # Where the first bar's gripper lies in the frame (below the menu bar, left of the buttons).
 GRIPPER = (4, 31)
@@ -88,26 +88,6 @@ CSV = """0, 0, Header, 1, 2, 480
 """
 
 
-def start_jack(env):
-    """A dummy server at 48 kHz with a short period (the engine's share of each cycle is small),
-    under the first free name of the few the other JACK runs use (the server registry has room
-    for eight names and takes a dead server's name back only for the same name): (name,
-    process), or Nones."""
-    for k in range(6):
-        name = f"zepbars-{k}"
-        probe = dict(env, JACK_DEFAULT_SERVER=name)
-        if subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0:
-            continue
-        server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "16"], env=probe,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if wait_until(lambda: subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0
-                      or server.poll() is not None, 10) and server.poll() is None:
-            return name, server
-        server.kill()
-        server.wait()
-    return None, None
-
-
 def cpu_pane(frame):
     """The status bar's CPU pane of the frame as the screen shows it: the panes right of the
     stretching first one keep their widths, so the CPU pane starts 413 pixels left of the
@@ -123,7 +103,8 @@ def load_run(zepmain, env, work, shots):
             missing(tool)
     env = dict(env, JACK_NO_AUDIO_RESERVATION="1")
     env.pop("JACK_NO_START_SERVER", None)
-    name, server = start_jack(env)
+    # A short period: the engine's share of each cycle is small.
+    name, server = start_jack(env, period=16)
     if not name:
         return ["no JACK server came up"]
     env["JACK_DEFAULT_SERVER"] = name

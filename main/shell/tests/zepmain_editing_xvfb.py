@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """ZepMain on a private X server as a new user edits a csvmidi song from the menus: Insert >
 Insert Measure adds two measures of 3/4 before measure 1, Edit > All Blocks and Block > Move
-Block move the blocks 480 ticks later, File > Import Audio brings in a sox-made wave, File >
+Block move the blocks 480 ticks later, Block > Properties shows the block page and the track
+page (whose Voice button opens the voice list), File > Import Audio brings in a sox-made wave,
 Edit > History steps back before the import and forward to it again, and File > Save As writes
 a MIDI file whose midicsv listing shows the 3/4 at 0, the 4/4 six quarters later and every note
 shifted as much; File > Export Audio writes the imported wave's block and File > Mixdown plays
 the song into a WAVE file and, with the MP3 module registered, into an MP3 file, read by soxi
-and mpg123. Screenshots of the measure dialog, Move Block,
-History, the export panel and the mix-down's go to the folder given, in the language of
+and mpg123. Screenshots of the measure dialog, Move Block, the block and track pages, the
+voice list, History, the export panel and the mix-down's go to the folder given, in the language of
 ZEP_UI_LANG.
 
 Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
@@ -243,6 +244,32 @@ def main():
         window_shot(box, os.path.join(shots, f"move_block_{lang}.png"))
         keys("Return")
         gone(box)
+
+        # Block > Properties (the menu's last item, reached with Up) > Block, then > Track.
+        for name, sequence in (("block_page", ("Return",)), ("track_page", ("Down", "Return"))):
+            box = dialog(frame, "alt+b", "Up", "Right", *sequence)
+            if not box:
+                failures.append(f"Block > Properties opened no {name.replace('_', ' ')}")
+                continue
+            painted(box)
+            window_shot(box, os.path.join(shots, f"{name}_{lang}.png"))
+            if name == "track_page":
+                # The Voice button, where the page's template puts it, opens the voice list.
+                before = visible()
+                click(box, 165, 313)
+                voices = new_window(before)
+                if not voices:
+                    failures.append("the track page's Voice button opened no voice list")
+                else:
+                    painted(voices)
+                    window_shot(voices, os.path.join(shots, f"voice_list_{lang}.png"))
+                    keys("Escape")
+                    if not gone(voices):
+                        failures.append("Escape left the voice list open")
+                    focus(box)
+            keys("Escape")
+            if not gone(box):
+                failures.append(f"Escape left the {name.replace('_', ' ')} open")
 
         # File > Import Audio: the sox wave by name.
         box = dialog(frame, "alt+f", "i")

@@ -7,8 +7,10 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 """
 import ctypes
 import ctypes.util
+import fcntl
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -275,6 +277,92 @@ def end_session(program, work):
         program.kill()
         program.wait()
     shutil.rmtree(work, ignore_errors=True)
+
+
+# JACK server names shared with the C++ tests (platform/media/asio/tests/JackServer.h). The system
+# keeps only eight server entries, and one left by a server that died without leaving is taken
+# back only by a server of the same name: the tests reuse one set of names, never fresh ones, and
+# the set holds every name they ever gave a server, so that a name's new server reclaims its entry.
+JACK_NAMES = [f"zeptest-{k}" for k in range(6)] + [f"zepbars-{k}" for k in range(6)]
+
+
+def _jack_name_lock(name):
+    """A descriptor holding the lock of a JACK server name among this machine's tests, or None
+    when another test holds it. The server inherits it, so the name stays taken exactly while
+    that server runs, however it ends."""
+    folder = os.path.join(os.environ.get("TMPDIR") or "/tmp", f"zep-jack-{os.getuid()}")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    fd = os.open(os.path.join(folder, name + ".lock"), os.O_RDWR | os.O_CREAT, 0o600)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        os.close(fd)
+        return None
+    return fd
+
+
+def _jack_answers(env):
+    return subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode == 0
+
+
+def _end_with_parent():
+    # The server ends with the script, also when the script is killed at its time limit.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def start_jack(env, period=256, timeout=60.0):
+    """A private `jackd -d dummy` at 48 kHz and the period under a name no other test holds: (name,
+    process), or (None, None) when none came up within the time (every name held meanwhile)."""
+    end = time.time() + timeout
+    while time.time() < end:
+        for name in JACK_NAMES:
+            lock = _jack_name_lock(name)
+            if lock is None:
+                continue
+            probe = dict(env, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
+            try:
+                if _jack_answers(probe):
+                    continue  # a server without the lock: the user's own, say
+                server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", str(period)],
+                                          env=probe, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                          pass_fds=(lock,), preexec_fn=_end_with_parent)
+            finally:
+                os.close(lock)
+            for _ in range(100):
+                if _jack_answers(probe):
+                    return name, server
+                if server.poll() is not None:
+                    break
+                time.sleep(0.1)
+            server.kill()
+            server.wait()
+        time.sleep(0.5)
+    return None, None
+
+
+def midi_monitor(env, work):
+    """A private dummy JACK server with jack_midi_dump on its port "zepdump:input", which the
+    session's MIDI out 0 is set to (env then names that server): (server, dump process, dump
+    file), or Nones."""
+    name, server = start_jack(env)
+    if not name:
+        return None, None, None
+    env["JACK_DEFAULT_SERVER"] = name
+    env["JACK_NO_START_SERVER"] = "1"
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    dump_file = os.path.join(work, "dump.txt")
+    dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
+                            stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
+    wait_until(lambda: "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+                                                         text=True).stdout, 5.0)
+    os.makedirs(env["ZEP_REGISTRY_DIR"], exist_ok=True)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write("REGEDIT4\n\n"
+                "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]\n"
+                '"Out"=dword:00000001\n\n'
+                "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
+                '"0"="zepdump:input"\n\n')
+    return server, dump, dump_file
 
 
 def report(problems):

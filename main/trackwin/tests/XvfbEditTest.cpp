@@ -14,6 +14,7 @@
 
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/tests/XvfbFixture.h"
+#include "platform/afx/ui/Cursors.h"
 #include "testing/ToolCheck.h"
 
 using namespace zep::trackwin::test;
@@ -85,6 +86,32 @@ TEST_F(XvfbEditTest, PenEdgeBandAndMoveByMouse) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(song->Undo());
   EXPECT_EQ(Blocks(2).size(), 1u);
   EXPECT_EQ(Blocks(1)[0].end, 7680);
+}
+
+// The pointer moved by xdotool as a user moves it: over a block's end the arrow shows the sizing
+// cursor, inside the block and over empty space the arrow, over an audio block's start the sizing
+// cursor again (the picture of a cursor is not in a screenshot: the window layer says which it
+// set).
+TEST_F(XvfbEditTest, TheSizingCursorShowsWhereThePointerIsOverABlocksEdge) {
+  roll->SetTool(kToolArrow);
+  const HCURSOR sizing = ::LoadCursor(nullptr, IDC_SIZEWE), arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  const struct {
+    const char* name;
+    CPoint at;
+    HCURSOR cursor;
+  } rows[] = {
+      {"a MIDI block's end", Screen(X(7680) - 3, RowY(1)), sizing},
+      {"inside the block", Screen(X(3000), RowY(1)), arrow},
+      {"empty space", Screen(X(14000), RowY(2)), arrow},
+      {"an audio block's start", Screen(X(0) + 3, RowY(6)), sizing},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ::SetCursor(nullptr);
+    Xdo("mousemove " + std::to_string(r.at.x - 9) + " " + std::to_string(r.at.y), 100);
+    Xdo("mousemove " + std::to_string(r.at.x) + " " + std::to_string(r.at.y), 300);
+    EXPECT_EQ(::GetCursor(), r.cursor);
+  }
 }
 
 // Two songs, one window above the other: the bass block dragged out of the first window and

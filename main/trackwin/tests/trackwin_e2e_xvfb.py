@@ -7,8 +7,9 @@ its number under Piano. File > Save As a MIDI file: midicsv reads back the move,
 and the new track order. Then File > Import Audio takes a sox-made "take.wav" that has a file of
 the user's own named "take.awc" beside it, which stays as it was while the waveform is drawn; the
 pen on the new audio track imports the wave again where it is pressed; a double click on an audio
-block starts the wave editor, a stub that logs its arguments. The
-screenshots show the rest.
+block starts the wave editor, a stub that logs its arguments. A second run with the conductor
+section registered marks a time range by a drag along its ruler: the block area shows it over
+every track, and the arrow's next press clears it. The screenshots show the rest.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -220,13 +221,72 @@ def run(zepmain, shots):
     return failures
 
 
+TIME_CSV = """0, 0, Header, 1, 3, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Note_on_c, 0, 60, 90
+2, 960, Note_off_c, 0, 60, 0
+2, 960, End_track
+3, 0, Start_track
+3, 0, Title_t, "Bass"
+3, 1920, Note_on_c, 1, 36, 90
+3, 2880, Note_off_c, 1, 36, 0
+3, 2880, End_track
+0, 0, End_of_file
+"""
+
+
+def run_time_selection(zepmain, shots):
+    """With the conductor section registered (as scripts/run.sh registers it): a drag along the
+    section's position ruler from measure 2 to 4 marks that time on the block area over every
+    track and below them; the arrow's next press on the block area takes it away."""
+    failures = []
+    work, env = z.private_session(zepmain)
+    subprocess.run([os.path.join(os.path.dirname(zepmain), "zepregsvr"), "-s",
+                    os.path.join(os.path.dirname(zepmain), "CondTrack.so")], env=env, check=True)
+    with open(os.path.join(work, "marked.csv"), "w") as f:
+        f.write(TIME_CSV)
+    song = os.path.join(work, "marked.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "marked.csv"), song], check=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        window = z.wait_window("marked.mid")
+        if not window:
+            return ["no frame titled by the file (conductor section)"]
+        time.sleep(2)
+        frame = Frame(window)
+        # The first start shows three lanes above the ruler (y 121); the rows start at y 138.
+        at = frame.picture(os.path.join(shots, "trackwin-ruler.png"))
+        if at(500, 400) != BACKGROUND or at(700, 170) != BACKGROUND:
+            return failures + ["the block area with the conductor section is not where the layout puts it"]
+        frame.drag(427, 121, 547, 121)
+        at = frame.picture(os.path.join(shots, "trackwin-time-selection.png"))
+        for x, y, where in ((500, 170, "over Piano's row"), (500, 250, "over Bass's row"), (500, 400, "below the tracks")):
+            if at(x, y) == BACKGROUND:
+                failures.append(f"the time selection is not drawn {where}")
+        if at(700, 400) != BACKGROUND:
+            failures.append("the time selection reaches past measure 4")
+        # The arrow on empty space of the block area: the marked time goes.
+        frame.click(800, 400)
+        at = frame.picture(os.path.join(shots, "trackwin-time-selection-cleared.png"))
+        if at(500, 400) != BACKGROUND:
+            failures.append("the arrow's press left the time selection")
+    finally:
+        z.end_session(program, work)
+    return failures
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd", "xwininfo"):
         if not shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
-    return run(zepmain, shots)
+    return run(zepmain, shots) + run_time_selection(zepmain, shots)
 
 
 if __name__ == "__main__":

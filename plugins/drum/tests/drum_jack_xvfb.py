@@ -17,7 +17,6 @@ sys.path.insert(0, os.path.join(HERE, "../../piano/tests"))
 sys.path.insert(0, os.path.join(HERE, "../../playdeck/tests"))
 import zepmain_xvfb as z  # noqa: E402
 import piano_xvfb as p  # noqa: E402
-import playdeck_xvfb as jack  # noqa: E402
 import drum_xvfb as drum  # noqa: E402
 
 
@@ -47,25 +46,12 @@ def main():
     failures = []
     server = dump = program = None
     try:
-        name, server = jack.start_jack(env)
-        if not name:
+        server, dump, dump_file = z.midi_monitor(env, work)
+        if not server:
             return ["no JACK server came up"]
-        env["JACK_DEFAULT_SERVER"] = name
-        env["JACK_NO_START_SERVER"] = "1"
-        dump_file = os.path.join(work, "dump.txt")
-        dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
-                                stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
-                break
-            time.sleep(0.1)
         # MIDI out to the monitor only; the drum window at a size that shows the kit's rows.
         with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
-            f.write("REGEDIT4\n\n"
-                    "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]\n"
-                    '"Out"=dword:00000001\n\n'
-                    "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
-                    '"0"="zepdump:input"\n\n' + drum.WINDOW_SIZE)
+            f.write(drum.WINDOW_SIZE)
         bindir = os.path.dirname(zepmain)
         for module in ("drum.so", "notepalette.so"):
             subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)

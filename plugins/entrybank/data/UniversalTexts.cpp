@@ -120,4 +120,46 @@ std::string KeyBasedSummary(const BYTE* data, size_t length) {
          Pairs(data, length, 6, [](BYTE p, BYTE v) { return KeyBasedValueText(p, v); });
 }
 
+size_t UniversalPairStart(UniversalKind kind, const BYTE* data, size_t length) {
+  if (!data) return 0;
+  switch (kind) {
+    case UniversalKind::kDestination:
+      if (length <= 3) return 0;
+      return data[3] == 1 ? 5 : data[3] == 3 ? 6 : 0;
+    case UniversalKind::kGlobal:
+      return length > 8 && data[7] == 1 && (data[8] == 1 || data[8] == 2) ? 9 : 0;
+    case UniversalKind::kKeyBased:
+      return 6;
+  }
+  return 0;
+}
+
+std::string UniversalParameterName(UniversalKind kind, const BYTE* data, size_t length, int id) {
+  static const char* const destination[] = {"Pitch", "Filter", "Amplitude", "Lfo Pitch Depth", "Lfo Filter Depth",
+                                            "Lfo Amplitude Depth"};
+  static const char* const reverb[] = {"Type", "Time"};
+  static const char* const chorus[] = {"Type", "Rate", "Depth", "FB", "Rev"};
+  switch (kind) {
+    case UniversalKind::kDestination: return id >= 0 && id < 6 ? destination[id] : "";
+    case UniversalKind::kGlobal:
+      if (length <= 8) return "";
+      if (data[8] == 1) return id >= 0 && id < 2 ? reverb[id] : "";
+      return id >= 0 && id < 5 ? chorus[id] : "";
+    case UniversalKind::kKeyBased:
+      return id == 7 ? "Vol" : id == 10 ? "Pan" : id == 91 ? "RevSnd" : id == 93 ? "ChoSnd" : "";
+  }
+  return "";
+}
+
+std::string UniversalValueText(UniversalKind kind, const BYTE* data, size_t length, int id, int v) {
+  switch (kind) {
+    case UniversalKind::kDestination: return DestinationValueText(id, v);
+    case UniversalKind::kGlobal:
+      if (length <= 8) return "";
+      return data[8] == 1 ? ReverbValueText(id, v) : ChorusValueText(id, v);
+    case UniversalKind::kKeyBased: return KeyBasedValueText(id, v);
+  }
+  return "";
+}
+
 }  // namespace entrybank

@@ -5,6 +5,7 @@
 #include "plugins/entrybank/pages/BitmapView.h"
 #include "plugins/entrybank/pages/ControllerView.h"
 #include "plugins/entrybank/pages/SysexViews.h"
+#include "plugins/entrybank/pages/UniversalViews.h"
 #include "plugins/entrybank/pages/VoiceView.h"
 
 namespace entrybank {
@@ -35,6 +36,26 @@ class CADPresetPropPage final : public CDMPropPage {
   CADPresetPropPage() : CDMPropPage(kADPresetPage) {}
 };
 
+class CUnivNonRealSTPropPage final : public CDMPropPage {
+ public:
+  CUnivNonRealSTPropPage() : CDMPropPage(kScalePage) {}
+};
+
+class CUnivRealCDSPropPage final : public CDMPropPage {
+ public:
+  CUnivRealCDSPropPage() : CDMPropPage(kDestinationPage) {}
+};
+
+class CUnivRealGPCPropPage final : public CDMPropPage {
+ public:
+  CUnivRealGPCPropPage() : CDMPropPage(kGlobalPage) {}
+};
+
+class CUnivRealKBICPropPage final : public CDMPropPage {
+ public:
+  CUnivRealKBICPropPage() : CDMPropPage(kKeyBasedPage) {}
+};
+
 class CBitmapPropPage final : public CDMPropPage {
  public:
   CBitmapPropPage() : CDMPropPage(kBitmapPage) {}
@@ -56,6 +77,18 @@ HRESULT CreateLetterPage(IUnknown* outer, REFIID riid, void** ppv) {
 }
 HRESULT CreateADPresetPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CADPresetPropPage>(outer, riid, ppv);
+}
+HRESULT CreateScalePage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CUnivNonRealSTPropPage>(outer, riid, ppv);
+}
+HRESULT CreateDestinationPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CUnivRealCDSPropPage>(outer, riid, ppv);
+}
+HRESULT CreateGlobalPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CUnivRealGPCPropPage>(outer, riid, ppv);
+}
+HRESULT CreateKeyBasedPage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CUnivRealKBICPropPage>(outer, riid, ppv);
 }
 HRESULT CreateBitmapPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CBitmapPropPage>(outer, riid, ppv);

@@ -4,12 +4,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "interfaces/Database.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/TreeCtrl.h"
@@ -96,6 +98,20 @@ class Pages : public ::testing::Test {
     ASSERT_EQ(clsid, expected);
     Open(clsid);
   }
+  // The page the manager names for a system exclusive message (which it stores), opened.
+  void OpenByMessage(Bytes& message, const CLSID& expected) {
+    DatabaseRequest r{};
+    r.flags = DBREQ_SYSEXDATA;
+    r.event.kind = MPEVENT_SYSEX;
+    r.event.length = static_cast<DWORD>(message.size());
+    r.event.data = message.data();
+    GUID clsid{};
+    IUnknown* named = nullptr;
+    ASSERT_EQ(manager->GetPageClass(&r, &clsid, &named), S_OK);
+    named->Release();
+    ASSERT_EQ(clsid, expected);
+    Open(clsid);
+  }
   void Open(const CLSID& clsid) {
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)),
               S_OK);
@@ -111,6 +127,13 @@ class Pages : public ::testing::Test {
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     AfxProcessEvents(50);
+  }
+  void Close() {
+    hostWnd.ReleasePage();
+    page->Release();
+    page = nullptr;
+    frame->DestroyWindow();
+    frame = nullptr;
   }
   tagMPEVENT Stored() {
     tagMPEVENT e{};
@@ -369,16 +392,53 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   EXPECT_EQ(tree->GetSelectedItem(), stage);
 
   // Opened again, the page shows the stored voice chosen.
-  hostWnd.ReleasePage();
-  page->Release();
-  page = nullptr;
-  frame->DestroyWindow();
+  Close();
   Open(CLSID_VoicePage);
   tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
   EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "Stage Piano");
   tree->Expand(tree->GetNextSiblingItem(tree->GetRootItem()), TVE_EXPAND);
   AfxProcessEvents(50);
   Picture("voice_page_chosen_en");
+}
+
+// The user voice file's banks come first, as the root "User".
+TEST_F(Pages, TheVoicePageOffersTheUserVoiceFile) {
+  const std::string dir = BinDir() + "/../testreg/entrybank_page_voices";
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  {
+    std::FILE* f = std::fopen((dir + "/voices.ini").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[VCE File]\nBankNum=1\n0=User A\n[User A]\nMSB=63\nLSB=2\nVoiceNum=2\nReadStartPos=0\n"
+               "VoiceDataSize=12\nNamePos=2\nNameSize=10\nCategoryPos=0\n[Category]\n0=Pads\n",
+               f);
+    std::fclose(f);
+    f = std::fopen((dir + "/user.vce").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char records[24] = {0, 0, 'W', 'a', 'r', 'm', 0, 0, 0, 0, 0, 0, 0, 0, 'C', 'o', 'l', 'd'};
+    std::fwrite(records, 1, sizeof records, f);
+    std::fclose(f);
+  }
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.device = GUID{9, 0, 0, {}};
+  d.voiceDefinition = TaskWide(zep::ToUtf16(dir + "/voices.ini"));
+  d.userVoiceFile = TaskWide(zep::ToUtf16(dir + "/user.vce"));
+  d.gmLevel = 1;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
+  auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  const HTREEITEM user = tree->GetRootItem();
+  ASSERT_EQ(tree->GetItemText(user), "User");
+  EXPECT_EQ(tree->GetItemText(tree->GetNextSiblingItem(user)), "GM");
+  const HTREEITEM pads = tree->GetChildItem(tree->GetChildItem(user));
+  ASSERT_EQ(tree->GetItemText(pads), "Pads");
+  const HTREEITEM cold = tree->GetNextSiblingItem(tree->GetChildItem(pads));
+  ASSERT_EQ(tree->GetItemText(cold), "2:Cold");
+  tree->SelectItem(cold);
+  const tagMPEVENT e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{63, 2, 1}));
 }
 
 // Stores a system exclusive message as the current device's event.
@@ -394,17 +454,7 @@ void StoreMessage(IDatabasePageLink* link, Bytes& message) {
 // the manager names it for such a message.
 TEST_F(Pages, TheDataSelectionPageWritesThePickedValue) {
   Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
-  DatabaseRequest r{};
-  r.flags = DBREQ_SYSEXDATA;
-  r.event.kind = MPEVENT_SYSEX;
-  r.event.length = static_cast<DWORD>(volume.size());
-  r.event.data = volume.data();
-  GUID clsid{};
-  IUnknown* named = nullptr;
-  ASSERT_EQ(manager->GetPageClass(&r, &clsid, &named), S_OK);  // stores the message too
-  named->Release();
-  ASSERT_EQ(clsid, CLSID_SysexDataPage);
-  Open(clsid);
+  OpenByMessage(volume, CLSID_SysexDataPage);
   auto* list = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2035)));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 128);
@@ -452,11 +502,7 @@ TEST_F(Pages, TheLetterPageRewritesTheLetters) {
     ::SetWindowText(edit, c.typed);
     Stored();
     EXPECT_EQ(storedData, c.stored.empty() ? message : c.stored) << c.typed;
-    hostWnd.ReleasePage();
-    page->Release();
-    page = nullptr;
-    frame->DestroyWindow();
-    frame = nullptr;
+    Close();
   }
 }
 
@@ -486,10 +532,7 @@ TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
   EXPECT_EQ(Stored().kind, MPEVENT_VOICE);
   EXPECT_EQ(lists[0]->GetCount(), 0);
   EXPECT_FALSE(::IsWindowEnabled(lists[0]->m_hWnd));
-  hostWnd.ReleasePage();
-  page->Release();
-  page = nullptr;
-  frame->DestroyWindow();
+  Close();
 
   e = tagMPEVENT{};
   e.kind = MPEVENT_VOICE;
@@ -524,22 +567,117 @@ TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
   CoTaskMemFree(r.name);
 }
 
+// The universal message pages the manager names by a message's kind: their lists show the
+// message's fields, and a choice rewrites its byte.
+TEST_F(Pages, TheUniversalPagesRewriteTheChosenByte) {
+  struct Choice {
+    UINT list;
+    const char* text;  // the item chosen
+    size_t byte;
+    BYTE stored;
+  };
+  const struct {
+    const char* picture;
+    Bytes data;
+    CLSID page;
+    std::vector<const char*> parameters;  // list "Parameter"'s texts
+    UINT valueList;
+    int values;  // items in the value list of the first parameter
+    std::vector<Choice> choices;
+  } cases[] = {
+      {"destination_page",
+       {0x7F, 0x7F, 0x09, 0x03, 0x00, 0x01, 0, 0x40, 1, 0x40, 2, 0x40, 3, 0, 4, 0, 5, 0, 0xF7},
+       CLSID_UnivRealCDSPage,
+       {"Pitch", "Filter", "Amplitude", "Lfo Pitch Depth", "Lfo Filter Depth", "Lfo Amplitude Depth"},
+       2031,
+       49,  // 40 to 88 only
+       {{2031, "12semitones", 7, 76}, {2028, "16", 4, 15}, {2029, "64", 5, 64}}},
+      {"global_page",
+       {0x7F, 0x7F, 0x04, 0x05, 1, 1, 1, 1, 1, 0x00, 0x04, 0x01, 0x40, 0xF7},
+       CLSID_UnivRealGPCPage,
+       {"Type", "Time"},
+       2029,
+       6,
+       {{2029, "GM Plate", 10, 8}}},
+      {"keybased_page",
+       {0x7F, 0x7F, 0x0A, 0x01, 0x00, 36, 0x07, 0x7F, 0x0A, 0x40, 0x5B, 0x28, 0x5D, 0x00, 0xF7},
+       CLSID_UnivRealKBICPage,
+       {"Vol", "Pan", "RevSnd", "ChoSnd"},
+       2031,
+       128,
+       {{2030, "Pan", 0, 0}, {2031, "C", 9, 64}, {2031, "L63", 9, 1}, {2029, "60", 5, 60}}},
+  };
+  for (const auto& c : cases) {
+    Bytes message = c.data;
+    SCOPED_TRACE(c.picture);
+    OpenByMessage(message, c.page);
+    auto list = [&](UINT id) { return static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(view, id))); };
+    CComboBox* parameters = list(c.valueList - 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < parameters->GetCount(); ++i) {
+      CString t;
+      parameters->GetLBText(i, t);
+      names.emplace_back(static_cast<LPCTSTR>(t));
+    }
+    EXPECT_EQ(names, std::vector<std::string>(c.parameters.begin(), c.parameters.end())) << c.picture;
+    EXPECT_EQ(list(c.valueList)->GetCount(), c.values) << c.picture;
+    Picture(std::string(c.picture) + "_en");
+    for (const Choice& choice : c.choices) {
+      CComboBox* l = list(choice.list);
+      const int at = l->FindStringExact(-1, choice.text);
+      ASSERT_GE(at, 0) << choice.text;
+      l->SetCurSel(at);
+      ::SendMessage(view, WM_COMMAND, MAKEWPARAM(choice.list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(l->m_hWnd));
+      if (!choice.byte) continue;  // a parameter: its values listed, nothing stored
+      Stored();
+      ASSERT_EQ(storedData.size(), c.data.size());
+      EXPECT_EQ(storedData[choice.byte], choice.stored) << choice.text;
+      EXPECT_EQ(storedData.back(), 0xF7);
+    }
+    EXPECT_EQ(hostWnd.m_dwLastStatus, 3u) << c.picture;
+    Close();
+  }
+}
+
+// The scale/octave tuning page: an offset per note, the channels it applies to.
+TEST_F(Pages, TheScalePageWritesOffsetsAndChannels) {
+  Bytes message = {0x7E, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F};
+  message.insert(message.end(), 12, 0x40);
+  message.push_back(0xF7);
+  OpenByMessage(message, CLSID_UnivNonRealPage);
+  auto* notes = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(view, 2028)));
+  auto* values = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(view, 2029)));
+  ASSERT_EQ(notes->GetCount(), 12);
+  ASSERT_EQ(values->GetCount(), 128);
+  CString text;
+  values->GetLBText(values->GetCurSel(), text);
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(text)), "0cents");
+  EXPECT_EQ(::SendMessage(::GetDlgItem(view, 2011 + 15), BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+  Picture("scale_page_en");
+  notes->SetCurSel(11);  // B
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2028, CBN_SELCHANGE), reinterpret_cast<LPARAM>(notes->m_hWnd));
+  values->SetCurSel(0);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2029, CBN_SELCHANGE), reinterpret_cast<LPARAM>(values->m_hWnd));
+  Stored();
+  EXPECT_EQ(storedData[18], 0);  // -64cents
+  HWND sixteen = ::GetDlgItem(view, 2011 + 15);
+  ::SendMessage(sixteen, BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SendMessage(view, WM_COMMAND, MAKEWPARAM(2011 + 15, BN_CLICKED), reinterpret_cast<LPARAM>(sixteen));
+  Stored();
+  EXPECT_EQ(storedData[4], 0x01);  // channel 16 (bit 15) off, 15 still on
+  EXPECT_EQ(storedData[6], 0x7F);
+}
+
 // The same pages with the Japanese dialogs, for their pictures.
 TEST_F(Pages, PicturesInJapanese) {
   const LANGID was = AfxGetUILanguage();
   AfxSetUILanguage(1041);
   OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
   Picture("voice_page_ja");
-  hostWnd.ReleasePage();
-  page->Release();
-  page = nullptr;
-  frame->DestroyWindow();
+  Close();
   OpenByRequest(DBREQ_CONTROLLER, CLSID_ControllerPage);
   Picture("controller_page_ja");
-  hostWnd.ReleasePage();
-  page->Release();
-  page = nullptr;
-  frame->DestroyWindow();
+  Close();
   Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
   for (int i = 0; i < 48; ++i) message.push_back(static_cast<BYTE>(i % 3 ? 0x2A : 0x55));
   message.push_back(0xF7);
@@ -550,22 +688,36 @@ TEST_F(Pages, PicturesInJapanese) {
   ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
   Open(CLSID_BitmapPage);
   Picture("bitmap_page_ja");
-  hostWnd.ReleasePage();
-  page->Release();
-  page = nullptr;
-  frame->DestroyWindow();
+  Close();
   Bytes letters = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'e', 'l', 'l', 'o', 0xF7};
   StoreMessage(link, letters);
   Open(CLSID_LetterPage);
   Picture("letter_page_ja");
-  hostWnd.ReleasePage();
-  page->Release();
-  page = nullptr;
-  frame->DestroyWindow();
+  Close();
   Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
   StoreMessage(link, volume);
   Open(CLSID_SysexDataPage);
   Picture("sysex_data_page_ja");
+  const struct {
+    const char* picture;
+    CLSID page;
+    Bytes data;
+  } universal[] = {
+      {"destination_page_ja", CLSID_UnivRealCDSPage,
+       {0x7F, 0x7F, 0x09, 0x03, 0x00, 0x01, 0, 0x40, 1, 0x40, 2, 0x40, 3, 0, 4, 0, 5, 0, 0xF7}},
+      {"global_page_ja", CLSID_UnivRealGPCPage, {0x7F, 0x7F, 0x04, 0x05, 1, 1, 1, 1, 1, 0x00, 0x04, 0x01, 0x40, 0xF7}},
+      {"keybased_page_ja", CLSID_UnivRealKBICPage,
+       {0x7F, 0x7F, 0x0A, 0x01, 0x00, 36, 0x07, 0x7F, 0x0A, 0x40, 0x5B, 0x28, 0x5D, 0x00, 0xF7}},
+      {"scale_page_ja", CLSID_UnivNonRealPage,
+       {0x7E, 0x7F, 0x08, 0x08, 3, 0x7F, 0x7F, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 0xF7}},
+  };
+  for (const auto& u : universal) {
+    Close();
+    Bytes data = u.data;
+    StoreMessage(link, data);
+    Open(u.page);
+    Picture(u.picture);
+  }
   AfxSetUILanguage(was);
 }
 

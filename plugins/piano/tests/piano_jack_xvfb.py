@@ -89,7 +89,7 @@ def main():
     failures = []
     server = dump = program = None
     try:
-        server, dump, dump_file = jack.midi_monitor(env, work)
+        server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
         bindir = os.path.dirname(zepmain)

@@ -25,7 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import missing, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+from zepmain_xvfb import midi_monitor, missing, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -122,51 +122,6 @@ def green_in(shot, x, y, w, h):
                if row[i + 1] > 150 and row[i] < 100 and row[i + 2] < 120)
 
 
-def start_jack(env):
-    """A dummy-backend server under the first free name of a few; its name, or None."""
-    for k in range(6):
-        name = f"zepbars-{k}"
-        probe = dict(env, JACK_DEFAULT_SERVER=name)
-        if subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0:
-            continue
-        server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"], env=probe,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0:
-                return name, server
-            if server.poll() is not None:
-                break
-            time.sleep(0.1)
-        server.kill()
-    return None, None
-
-
-def midi_monitor(env, work):
-    """A private dummy JACK server with jack_midi_dump on its port "zepdump:input", which the
-    session's MIDI out 0 is set to: (server, dump process, dump file), or Nones."""
-    env["JACK_NO_AUDIO_RESERVATION"] = "1"
-    env.pop("JACK_NO_START_SERVER", None)
-    name, server = start_jack(env)
-    if not name:
-        return None, None, None
-    env["JACK_DEFAULT_SERVER"] = name
-    env["JACK_NO_START_SERVER"] = "1"
-    dump_file = os.path.join(work, "dump.txt")
-    dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
-                            stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
-    for _ in range(50):
-        if "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
-            break
-        time.sleep(0.1)
-    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
-        f.write("REGEDIT4\n\n"
-                "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]\n"
-                '"Out"=dword:00000001\n\n'
-                "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
-                '"0"="zepdump:input"\n\n')
-    return server, dump, dump_file
-
-
 def tempo_rows(path):
     """midicsv's Tempo rows as (tick, microseconds a quarter)."""
     out = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
@@ -223,26 +178,10 @@ def main():
     failures = []
     server = dump = program = None
     try:
-        name, server = start_jack(env)
-        if not name:
-            return ["no JACK server came up"]
-        env["JACK_DEFAULT_SERVER"] = name
-        env["JACK_NO_START_SERVER"] = "1"
-        dump_file = os.path.join(work, "dump.txt")
-        dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
-                                stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
-                break
-            time.sleep(0.1)
         # The user's set-up: MIDI out to the monitor only (audio on the null devices).
-        os.makedirs(os.path.join(work, "reg"), exist_ok=True)
-        with open(os.path.join(work, "reg", "user.reg"), "w") as f:
-            f.write("REGEDIT4\n\n"
-                    "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]\n"
-                    '"Out"=dword:00000001\n\n'
-                    "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
-                    '"0"="zepdump:input"\n\n')
+        server, dump, dump_file = midi_monitor(env, work)
+        if not server:
+            return ["no JACK server came up"]
         bindir = os.path.dirname(zepmain)
         for module in ("EngineHub.so", "zepasio.so", "PlayDeck.so", "List.so"):
             subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,

@@ -143,6 +143,25 @@ TEST_F(SameNote, AppendJoinsSelectedNotesWithTheirNeighboursOfThePitch) {
   }
 }
 
+TEST_F(SameNote, SemitoneUpAndDownMoveTheSelectedNotesInsideTheKeys) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {q, 127, q}, {2 * q, 0, q}, {3 * q, 64, q}});
+  auto keys = [&] {
+    std::vector<int> k;
+    for (const auto& [time, key, length, velocity] : Notes()) k.push_back(key);
+    return k;
+  };
+  Select({0, q, 2 * q});
+  ASSERT_TRUE(m_layout->TransposeSelectedNotes(1));
+  EXPECT_EQ(keys(), (std::vector<int>{61, 127, 1, 64})) << "127 stays 127; the unselected E stays";
+  EXPECT_EQ(UndoName(), "Event change");
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(keys(), (std::vector<int>{60, 127, 0, 64})) << "one step";
+  Select({2 * q});
+  EXPECT_FALSE(m_layout->TransposeSelectedNotes(-1)) << "0 stays 0: nothing moves";
+  EXPECT_EQ(keys(), (std::vector<int>{60, 127, 0, 64}));
+}
+
 TEST_F(SameNote, AppendIsOneStepThatUndoesWhole) {
   const int q = m_q;
   AddNotesTo(m_midi, m_block, {{0, 60, q}, {q, 60, q}, {2 * q, 60, q}, {3 * q, 62, q}});

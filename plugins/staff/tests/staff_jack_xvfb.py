@@ -19,7 +19,6 @@ sys.path.insert(0, os.path.join(HERE, "../../drum/tests"))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
 import piano_xvfb as p  # noqa: E402
-import playdeck_xvfb as jack  # noqa: E402
 import drum_jack_xvfb as dump_reader  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 import staff_pane_xvfb as pane  # noqa: E402
@@ -35,7 +34,7 @@ def main():
     failures = []
     server = dump = program = None
     try:
-        server, dump, dump_file = jack.midi_monitor(env, work)
+        server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
         bindir = os.path.dirname(zepmain)

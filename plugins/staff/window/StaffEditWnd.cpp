@@ -278,6 +278,15 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
 
+void CStaffEditWnd::OnRangeSelected() {
+  if (m_range.left == -1) return;
+  const int from = m_layout.XToTime(m_range.left), to = m_layout.XToTime(m_range.right);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  m_layout.SelectRange(from, to, m_range.top, m_range.bottom);
+  InvalidatePane(FALSE);
+}
+
 void CStaffEditWnd::ClickEmpty(int x, int y) {
   if (IsCurrentTool(1)) PenInput(x, y);
 }
@@ -861,6 +870,10 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_CHANGE_PERCUSSION: ChangePercussionNote(); return TRUE;
     case ID_INSERT_SAME:
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
+    case ID_SEMITONE_UP:
+    case ID_SEMITONE_DOWN:
+      if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) Relayout();
+      return TRUE;
     case ID_APPEND_FORWARD:
     case ID_APPEND_NEXT:
       if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
@@ -889,6 +902,11 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_STAVE_AUTO: {
       CDocAccess read(m_pDoc);
       return read.IsOpen() && m_layout.HasDisplayableSelection(nullptr);
+    }
+    case ID_SEMITONE_UP:
+    case ID_SEMITONE_DOWN: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && (HasNoteSelection() || m_layout.HasDisplayableSelection(nullptr));
     }
     case ID_STAVE_FIRST + 1:
     case ID_STAVE_FIRST + 2: {

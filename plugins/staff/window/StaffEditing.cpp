@@ -270,6 +270,29 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps) {
   return moved;
 }
 
+BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
+  std::vector<std::pair<POSITION, TrackNote>> moving;
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected && Clamp127(n.key + semitones) != n.key) moving.push_back({row.track, n});
+  if (moving.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL moved = FALSE;
+  for (const auto& [track, n] : moving) {
+    tagMPEVENT e{};
+    if (m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF)) {
+      e.bytes[0] = static_cast<BYTE>(Clamp127(e.bytes[0] + semitones));
+      POSITION event = n.event;
+      if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
+    }
+    ClearEventRecord(&e);
+  }
+  return moved;
+}
+
 BOOL CStaffLayout::CanSelect(int mode, int time) const {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
   for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))

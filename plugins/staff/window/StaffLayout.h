@@ -61,6 +61,12 @@ class CStaffLayout {
   void RebuildTables();
   // The measures of every row that the visible width covers, built again.
   void Rebuild(int clientWidth);
+  // What a row's line over measures first..last is built from.
+  StaffLineSpec LineSpec(const Row& row, int first, int last) const;
+  // The song's selection becomes the host notes of the shown staffs whose onset lies in
+  // [from, to) and whose head reaches into [top, bottom] (layout pixels) in the first two
+  // lanes, link blocks left out; the notes selected.
+  int SelectRange(int from, int to, int top, int bottom);
 
   // ---- positions
   int LineSpace() const { return kStaffDisplaySizes[m_sizeIndex].staffSpace; }
@@ -120,6 +126,10 @@ class CStaffLayout {
   // next written note of the key, as one undoable edit; link blocks are left alone, a note never
   // starts before its block nor leaves 0..127. FALSE when nothing moved.
   BOOL MoveSelectedNotes(int ticks, int steps);
+  // The song's selected notes of the shown staffs a number of semitones up or down, kept inside
+  // 0..127, as one undoable edit "Event change"; link blocks are left alone. FALSE when nothing
+  // moved.
+  BOOL TransposeSelectedNotes(int semitones);
   // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
   // on; TRUE when a note qualifies. Invert toggles every note of the staff.
   // The selected events of the current staff's block into a new memory storage (null when none

@@ -4,8 +4,9 @@ private `jackd -d dummy`: a csvmidi-made song opens; View > Audio Mixer > Audio 
 strips; CH1's fader is dragged down, CH2's MUTE clicked, CH1 and CH2 made a pair and fxecho picked
 from CH1's first insert menu, each seen on the page (and, in the song opened again, the mixer's
 editor of fxecho opened by a double click on that insert); the send section's three modes are chosen
-from the master column; the song saved with File > Save As and opened again shows the same
-strips. Screenshots in English and Japanese go to the folder given.
+from the master column; amsynth, the one instrument of the VST folder, chosen from the page's
+soft-synth menu gives its SYNTH strips after the channels; the song saved with File > Save As and
+opened again shows the same strips. Screenshots in English and Japanese go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -23,7 +24,6 @@ sys.path.insert(0, os.path.join(HERE, "../../partblend/tests"))
 import zepmain_xvfb as z  # noqa: E402
 import partblend_jack_xvfb as midimixer  # noqa: E402
 import piano_xvfb as p  # noqa: E402
-import playdeck_xvfb as jack  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -42,6 +42,8 @@ BACKS = ((78, 80, 96), (96, 100, 124))  # a strip's background, and a selected s
 NUMBER_BOX = (52, 54, 66)  # the box behind a strip's number, from (3, 19) of the view
 THUMB = (200, 200, 210)
 MUTE_ON, PAIR_ON, CAPTION_ON = (255, 90, 70), (255, 210, 80), (61, 255, 206)
+SYNTH_BACK = (128, 134, 156)  # a SYNTH strip's background
+INSTRUMENT = "/usr/lib/vst/amsynth_vst.so"
 FADER_X, FADER_TOP, THUMB_HALF, TRAVEL = 9 + 7, 318, 15, 85
 
 
@@ -116,19 +118,47 @@ def strips_shown(window, view):
     return out
 
 
+def synth_strips(window, view):
+    """How many SYNTH strips the channel view shows: runs of their background across a row
+    below the knobs where a strip shows nothing else."""
+    width, _, rows = p.window_image(window)
+    runs, n = 0, 0
+    for x in range(view[0], width):
+        n = n + 1 if p.pixel(rows, x, view[1] + 455) == SYNTH_BACK else 0
+        runs += 1 if n == 40 else 0
+    return runs
+
+
+def add_synth(window):
+    """The page's soft-synth menu (the bar's fourth item) and its first entry, by the mouse."""
+    wx, wy, _, _ = p.geometry(window)
+    for x, y in ((205, 30), (214, 55)):
+        z.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
+        time.sleep(0.4)
+        z.xdotool("click", "1")
+        time.sleep(0.8)
+    time.sleep(2.5)
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
+    if not os.path.exists(INSTRUMENT):
+        z.missing(INSTRUMENT + " (scripts/packages/vst.txt)")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
+    vst = os.path.join(work, "vst")
+    os.makedirs(vst)
+    os.symlink(INSTRUMENT, os.path.join(vst, os.path.basename(INSTRUMENT)))
+    env["VST_PATH"] = vst
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     env.pop("JACK_NO_START_SERVER", None)
     failures = []
     server = program = None
     try:
-        name, server = jack.start_jack(env)
+        name, server = z.start_jack(env)
         if not name:
             return ["no JACK server came up"]
         env["JACK_DEFAULT_SERVER"] = name
@@ -153,6 +183,13 @@ def main():
         view = origin(window)
         if not view:
             return ["the mixer window shows no strips"]
+
+        # amsynth from the page's soft-synth menu: its two outputs, a stereo pair, as SYNTH strips
+        # after the channels.
+        add_synth(window)
+        p.window_shot(window, os.path.join(shots, "waveblend_synth.png"))
+        if synth_strips(window, view) != 2:
+            failures.append(f"the soft-synth menu gave {synth_strips(window, view)} SYNTH strips, not amsynth's 2")
 
         # The pair first: making it gives CH2 CH1's settings.
         click_at(window, view, 1 + 50, 28)  # CH1's Pair
@@ -216,6 +253,8 @@ def main():
             if not view:
                 return failures + ["the saved song's mixer shows no strips"]
             failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view)]
+            if synth_strips(window, view) != 2:
+                failures.append("the saved song's mixer lost amsynth's SYNTH strips")
             p.window_shot(window, os.path.join(shots, "waveblend_reopened.png"))
             # A double click on CH1's first insert opens the mixer's editor of fxecho, titled by the
             # effect, the strip and the slot. (Its pages are checked drawn by the editor's own tests.)

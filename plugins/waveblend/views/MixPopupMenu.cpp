@@ -57,6 +57,13 @@ bool Fits(const EffectEntry& e, int kind, bool mono) {
   return !mono && (e.flags & 2);
 }
 
+// An entry under its folders (up to `depth` of them) below top.
+void AddUnderFolders(CMenu* top, const EffectEntry& e, UINT id, size_t depth, bool checked) {
+  CMenu* at = top;
+  for (const std::string& folder : Folders(e.path, depth)) at = FindOrAddPopup(at, CString(folder.c_str()));
+  at->AppendMenu(MF_STRING | (checked ? MF_CHECKED : 0), id, e.name.c_str());
+}
+
 }  // namespace
 
 void CMixPopupMenu::BuildEffectMenu(CMenu* menu, const CPlugLookup& plugs, int kind, bool mono, bool hasEffect,
@@ -71,9 +78,7 @@ void CMixPopupMenu::BuildEffectMenu(CMenu* menu, const CPlugLookup& plugs, int k
   CMenu* vst = FindOrAddPopup(menu, Text(32932, "VST"));
   CMenu* dmo = FindOrAddPopup(menu, Text(32931, "DMO"));
   auto add = [&](CMenu* top, const EffectEntry& e, UINT id, size_t depth) {
-    CMenu* at = top;
-    for (const std::string& folder : Folders(e.path, depth)) at = FindOrAddPopup(at, CString(folder.c_str()));
-    at->AppendMenu(MF_STRING | (current == e.name.c_str() ? MF_CHECKED : 0), id, e.name.c_str());
+    AddUnderFolders(top, e, id, depth, current == e.name.c_str());
   };
   for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_EFFECT)) {
     if (e.id != PLUGSCAN_VST_EFFECT || !Fits(e, kind, mono)) continue;
@@ -100,6 +105,28 @@ void CMixPopupMenu::BuildAutomationMenu(CMenu* menu, int mode) {
   for (UINT i = 0; i < 4; ++i)
     menu->AppendMenu(MF_STRING | (static_cast<int>(i) == mode ? MF_CHECKED : 0), kCmdMenuFirst + i,
                      Text(kModes[i].text, kModes[i].fallback));
+}
+
+void CMixPopupMenu::BuildInstrumentMenu(CMenu* menu, bool canEdit) {
+  menu->AppendMenu(MF_STRING | (canEdit ? 0 : MF_GRAYED), kCmdEffectEdit, Text(32929, "Edit..."));
+  menu->AppendMenu(MF_STRING, kCmdEffectRemove, Text(32930, "Remove"));
+}
+
+void CMixPopupMenu::BuildSynthMenu(CMenu* popup, const CPlugLookup& plugs) {
+  m_synths.clear();
+  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_INSTRUMENT))
+    if (e.id == PLUGSCAN_VST_INSTRUMENT && kCmdSynthFirst + m_synths.size() <= kCmdSynthLast) m_synths.push_back(e);
+  // With nothing installed the popup keeps what it holds.
+  if (m_synths.empty()) return;
+  while (popup->GetMenuItemCount() > 0) popup->DeleteMenu(0, MF_BYPOSITION);
+  for (size_t i = 0; i < m_synths.size(); ++i) AddUnderFolders(popup, m_synths[i], kCmdSynthFirst + static_cast<UINT>(i), 21, false);
+}
+
+bool CMixPopupMenu::SynthOfCommand(UINT id, InsertEffectSpec* spec) const {
+  if (id < kCmdSynthFirst || id >= kCmdSynthFirst + m_synths.size()) return false;
+  const EffectEntry& e = m_synths[id - kCmdSynthFirst];
+  if (spec) *spec = {e.id, e.index};
+  return true;
 }
 
 bool CMixPopupMenu::EffectOfCommand(UINT id, InsertEffectSpec* spec) const {

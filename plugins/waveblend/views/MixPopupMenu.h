@@ -11,7 +11,8 @@
 namespace zep::mixview {
 
 inline constexpr UINT kCmdMenuFirst = 25000, kCmdEffectEdit = 25000, kCmdEffectRemove = 25001;
-inline constexpr UINT kCmdVstFirst = 15000, kCmdDmoFirst = 17000, kCmdOwnFirst = 19000;
+inline constexpr UINT kCmdVstFirst = 15000, kCmdDmoFirst = 17000, kCmdOwnFirst = 19000, kCmdSynthFirst = 21000,
+                      kCmdSynthLast = 22999;
 
 class CMixPopupMenu {
  public:
@@ -21,11 +22,18 @@ class CMixPopupMenu {
                        const CString& current);
   // OFF, READ, TOUCH and LATCH, the strip's mode checked.
   static void BuildAutomationMenu(CMenu* menu, int mode);
-  // The effect a command of the last effect menu names.
+  // Edit and Remove of a rack entry's instrument.
+  static void BuildInstrumentMenu(CMenu* menu, bool canEdit);
+  // The installed instruments under their folders (commands from kCmdSynthFirst), in place of
+  // what the popup held (kept when none is installed).
+  void BuildSynthMenu(CMenu* popup, const mixer::CPlugLookup& plugs);
+  // The effect a command of the last effect menu names, and the instrument of the last
+  // instrument list.
   bool EffectOfCommand(UINT id, mixer::InsertEffectSpec* spec) const;
+  bool SynthOfCommand(UINT id, mixer::InsertEffectSpec* spec) const;
 
  private:
-  std::vector<mixer::EffectEntry> m_vst, m_dmo, m_own;
+  std::vector<mixer::EffectEntry> m_vst, m_dmo, m_own, m_synths;
 };
 
 }  // namespace zep::mixview

@@ -6,6 +6,7 @@
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/partblend/controls/ParamNameList.h"
+#include "plugins/waveblend/model/SynthUnit.h"
 
 using namespace zep::mixer;
 
@@ -206,19 +207,35 @@ bool CRollView::BuildItemMenu(CMixItem* item, CMenu* menu) {
     CMixPopupMenu::BuildAutomationMenu(menu, item->GetValue());
     return true;
   }
+  if (p == kPrmInstrument && item->m_key.kind == kSynth) {
+    CMixPopupMenu::BuildInstrumentMenu(menu, CanEdit(item));
+    return true;
+  }
   return false;
 }
 
-bool CRollView::CanEdit(const CMixItem* item) const {
+namespace {
+// The slot an item edits: an insert's, or -1 for the instrument of a SYNTH strip's rack entry.
+bool EditSlot(const CMixItem* item, int* slot) {
   const int p = item ? item->m_key.param : -1;
-  return p >= kPrmInsert && p < kPrmInsert + 4 && m_state && m_state->canEdit && m_state->openEditor &&
-         m_state->canEdit({item->m_key.kind, item->m_key.unit, item->m_key.index}, p - kPrmInsert);
+  if (p >= kPrmInsert && p < kPrmInsert + 4) *slot = p - kPrmInsert;
+  else if (p == kPrmInstrument && item->m_key.kind == kSynth) *slot = -1;
+  else return false;
+  return true;
+}
+}  // namespace
+
+bool CRollView::CanEdit(const CMixItem* item) const {
+  int slot = 0;
+  return EditSlot(item, &slot) && m_state && m_state->canEdit && m_state->openEditor &&
+         m_state->canEdit({item->m_key.kind, item->m_key.unit, item->m_key.index}, slot);
 }
 
 void CRollView::OpenEditor(const CMixItem* item) {
-  if (!CanEdit(item)) return;
+  int slot = 0;
+  if (!CanEdit(item) || !EditSlot(item, &slot)) return;
   CWaitCursor wait;
-  m_state->openEditor({item->m_key.kind, item->m_key.unit, item->m_key.index}, item->m_key.param - kPrmInsert);
+  m_state->openEditor({item->m_key.kind, item->m_key.unit, item->m_key.index}, slot);
 }
 
 void CRollView::OnMenuCommand(UINT id) {
@@ -228,6 +245,16 @@ void CRollView::OnMenuCommand(UINT id) {
   const int p = item->m_key.param;
   if (p == kPrmAutomation) {
     if (id >= kCmdMenuFirst && id < kCmdMenuFirst + 4) m_mixer->SetAutomationMode(a, static_cast<int>(id - kCmdMenuFirst), kFromWindow, TRUE);
+  } else if (p == kPrmInstrument && a.kind == kSynth) {
+    if (id == kCmdEffectEdit) {
+      OpenEditor(item);
+    } else if (id == kCmdEffectRemove) {
+      // The rack's change builds the strips again.
+      SynthUnitInfo info;
+      m_menuItem = nullptr;
+      if (m_mixer->GetSynthInfo(a.unit, &info)) m_mixer->RemoveSynth(info.id);
+    }
+    return;
   } else if (p >= kPrmInsert && p < kPrmInsert + 4) {
     const int slot = p - kPrmInsert;
     InsertEffectSpec spec{};
@@ -417,7 +444,12 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
         b->SetStateBitmaps({art.Get(10266), art.Get(10267), art.Get(10268), art.Get(10269)});
         b->SetRange(0, 3, FALSE);
       }
-      if (r.style & kBtnHotArea) {
+      if (r.style & kBtnHotArea && r.param == kPrmInstrument) {
+        b->SetHotArea(CRect(0, 3, 10, 12));
+        b->SetCaptionRect(CRect(12, 2, 51, 14));
+        b->SetCaptionColors(RGB(0, 0, 0), RGB(105, 109, 123));
+        b->EnableTooltip();
+      } else if (r.style & kBtnHotArea) {
         b->SetHotArea(CRect(1, 2, 13, 14));
         b->SetCaptionRect(CRect(14, 2, r.w - 1, 14));
         b->SetCaptionColors(r.param == kPrmInput ? RGB(255, 128, 64) : RGB(61, 255, 206), RGB(0, 0, 0));
@@ -461,22 +493,27 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
 }
 
 CSize CWaveBlendChView::ContentSize() const {
-  return CSize(kChWidth * m_channels + kEffWidth * m_effs + 2,
+  return CSize(kChWidth * (m_channels + m_synths) + kEffWidth * m_effs + 2,
                m_state && !m_state->sendShown ? kStripHeight - kSectionHeight : kStripHeight);
 }
 
-StripRecord* CWaveBlendChView::BuildStrip(int kind, int index, int left) {
+StripRecord* CWaveBlendChView::BuildStrip(int kind, int unit, int index, int left) {
   auto record = std::make_unique<StripRecord>();
   StripRecord* s = record.get();
-  s->address = MixerUnitAddress{kind, 0, index};
-  const bool eff = kind == kEff;
+  s->address = MixerUnitAddress{kind, unit, index};
+  const bool eff = kind == kEff, synth = kind == kSynth;
   s->rect = CRect(left, 0, left + (eff ? kEffWidth : kChWidth) - 1, kStripHeight - 1);
-  const Row* rows = eff ? kEffRows : kChRows;
-  const size_t count = eff ? std::size(kEffRows) : std::size(kChRows);
-  for (size_t i = 0; i < count; ++i) {
+  // A SYNTH strip is a CH strip without pair, input and input level, its rack entry's first
+  // strip with the instrument's button.
+  std::vector<Row> rows(eff ? std::begin(kEffRows) : std::begin(kChRows), eff ? std::end(kEffRows) : std::end(kChRows));
+  if (synth) {
+    std::erase_if(rows, [](const Row& r) { return r.param == kPrmPair || r.param == kPrmInput || r.param == kPrmInputLevel; });
+    if (index == 0) rows.push_back({kPrmInstrument, 0, 1, 54, 15, Ctl::Button, 0x064, 10237, 10238, 10236, 32865});
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
     auto item = MakeControl(rows[i], left, this, *m_art, &m_captionFont, rows[i].param + index,
                             m_state ? m_state->linearKnobs : FALSE);
-    item->m_key = MixItemKey{kind, 0, index, rows[i].param};
+    item->m_key = MixItemKey{kind, unit, index, rows[i].param};
     CString status;
     if (status.LoadString(rows[i].status) && rows[i].type != Ctl::Button && rows[i].type != Ctl::Text &&
         rows[i].type != Ctl::EditText)
@@ -490,10 +527,10 @@ StripRecord* CWaveBlendChView::BuildStrip(int kind, int index, int left) {
     if (CMixItem* pair = s->Find(kPrmPair)) pair->SetVisible(FALSE);
   for (int m = 0; m < (eff ? 2 : 1); ++m) {
     auto meter = std::make_unique<CMixMtrItem>();
-    const int x = left + (eff ? 41 + 15 * m : 34);
+    const int x = left + (eff ? 41 + 15 * m : synth ? 35 : 34);
     meter->Setup(CRect(x, 334, x + 8, 431), this, 0);
     meter->SetImages(m_art->Get(kArtMeterLit), m_art->Get(kArtMeterDark));
-    meter->m_key = MixItemKey{kind, 0, index, -1};
+    meter->m_key = MixItemKey{kind, unit, index, -1};
     s->meters.push_back(meter.get());
     s->owned.push_back(std::move(meter));
   }
@@ -507,8 +544,14 @@ void CWaveBlendChView::BuildStrips() {
   m_channels = m_mixer ? m_mixer->GetStripCount(kCh) : 0;
   m_effs = m_mixer ? m_mixer->GetStripCount(kEff) : 0;
   int left = 1;
-  for (int c = 0; c < m_channels; ++c, left += kChWidth) BuildStrip(kCh, c, left);
-  for (int e = 0; e < m_effs; ++e, left += kEffWidth) BuildStrip(kEff, e, left);
+  for (int c = 0; c < m_channels; ++c, left += kChWidth) BuildStrip(kCh, 0, c, left);
+  m_synths = 0;
+  for (int r = 0; m_mixer && r < m_mixer->GetSynthCount(); ++r) {
+    SynthUnitInfo info;
+    m_mixer->GetSynthInfo(r, &info);
+    for (int o = 0; o < info.stripCount; ++o, ++m_synths, left += kChWidth) BuildStrip(kSynth, r, o, left);
+  }
+  for (int e = 0; e < m_effs; ++e, left += kEffWidth) BuildStrip(kEff, 0, e, left);
 }
 
 void CWaveBlendChView::DeleteStrips() {
@@ -547,10 +590,25 @@ void CWaveBlendChView::Rebuild(BOOL resetScroll) {
   for (int c = 1; c < m_channels; c += 2) ApplyPairLayout(c);
   UpdateScrollBars();
   RefreshAll();
-  if (m_cursor) SelectStrip({m_cursor->m_key.kind, 0, m_cursor->m_key.index});
+  if (m_cursor) SelectStrip({m_cursor->m_key.kind, m_cursor->m_key.unit, m_cursor->m_key.index});
   SetRedraw(TRUE);
   Invalidate(FALSE);
   m_ready = TRUE;
+}
+
+void CWaveBlendChView::OnRackChanged() {
+  Rebuild(FALSE);
+  if (!GetSafeHwnd() || !m_mixer || m_mixer->GetSynthCount() == 0) return;
+  // The last entry's strips into view.
+  const int last = m_mixer->GetSynthCount() - 1;
+  CRect first = GetStripRect({kSynth, last, 0}, FALSE), client;
+  SynthUnitInfo info;
+  m_mixer->GetSynthInfo(last, &info);
+  const CRect end = GetStripRect({kSynth, last, std::max(0, info.stripCount - 1)}, FALSE);
+  GetClientRect(&client);
+  const int at = GetScrollPos(SB_HORZ);
+  if (first.left < at) Scroll(SB_HORZ, first.left);
+  else if (end.right > at + client.Width()) Scroll(SB_HORZ, std::min(first.left, end.right - client.Width()));
 }
 
 StripRecord* CWaveBlendChView::FindStrip(const MixerUnitAddress& a) const {
@@ -568,6 +626,10 @@ CRect CWaveBlendChView::GetStripRect(const MixerUnitAddress& a, BOOL client) con
 }
 
 bool CWaveBlendChView::IsMono(const CMixItem* item) const {
+  if (item && item->m_key.kind == kSynth) {
+    const StripRecord* s = FindStrip({kSynth, item->m_key.unit, item->m_key.index});
+    return s && !s->paired;
+  }
   return item && item->m_key.kind == kCh && !IsPaired(item->m_key.index);
 }
 
@@ -578,6 +640,8 @@ bool CWaveBlendChView::IsPaired(int channel) const {
 }
 
 StripRecord* CWaveBlendChView::PartnerOf(const StripRecord& s) const {
+  if (s.address.kind == kSynth)
+    return s.paired ? FindStrip({kSynth, s.address.unit, s.address.index + (s.rightOfPair ? -1 : 1)}) : nullptr;
   if (s.address.kind != kCh || !IsPaired(s.address.index)) return nullptr;
   return FindStrip({kCh, 0, s.address.index ^ 1});
 }
@@ -586,9 +650,11 @@ StripRecord* CWaveBlendChView::PartnerOf(const StripRecord& s) const {
 // and fader towards it.
 void CWaveBlendChView::ApplyPairLayout(int channel) {
   if (!(channel & 1)) return;
-  StripRecord* s = FindStrip({kCh, 0, channel});
-  if (!s) return;
-  const bool paired = IsPaired(channel);
+  if (StripRecord* s = FindStrip({kCh, 0, channel})) LayOutPairSide(*s, IsPaired(channel));
+}
+
+void CWaveBlendChView::LayOutPairSide(StripRecord& strip, bool paired) {
+  StripRecord* s = &strip;
   const int dy = m_state && !m_state->sendShown ? -kSectionHeight : 0;
   if (CMixItem* input = s->Find(kPrmInput)) input->SetVisible(!paired);
   for (int k = 0; k < 4; ++k)
@@ -614,6 +680,8 @@ void CWaveBlendChView::ApplySendSection(BOOL shown, BOOL onlyWhenChanged) {
     }
   }
   for (int c = 1; c < m_channels; c += 2) ApplyPairLayout(c);
+  for (const auto& r : m_records)
+    if (r->address.kind == kSynth) LayOutPairSide(*r, r->paired && r->rightOfPair);
   RefreshSendMode();
   UpdateScrollBars();
 }
@@ -698,7 +766,22 @@ void CWaveBlendChView::RefreshFromBlock(StripRecord& s, const MixerUnitParams& p
   MixerHost* host = m_mixer ? m_mixer->Host() : nullptr;
   const bool eff = s.address.kind == kEff;
   const int mode = m_state ? m_state->sendMode : kSendEff;
-  if (!eff && !(s.address.index & 1)) {
+  if (s.address.kind == kSynth) {
+    if (s.paired != (p.paired ? TRUE : FALSE) || s.rightOfPair != (p.rightHand ? TRUE : FALSE)) {
+      s.paired = p.paired ? TRUE : FALSE;
+      s.rightOfPair = p.rightHand ? TRUE : FALSE;
+      LayOutPairSide(s, s.paired && s.rightOfPair);
+      if (GetSafeHwnd()) Invalidate(FALSE);
+    }
+    SynthUnitInfo info;
+    if (m_mixer && m_mixer->GetSynthInfo(s.address.unit, &info)) {
+      Put(s.Find(kPrmInstrument), info.on ? 1 : 0);
+      if (info.unitIndex != s.rackIndex) {
+        s.rackIndex = info.unitIndex;
+        PutText(s.Find(kPrmInstrument), CString(info.name.c_str()));
+      }
+    }
+  } else if (!eff && !(s.address.index & 1)) {
     CMixItem* pair = s.Find(kPrmPair);
     if (pair && pair->GetValue() != (p.paired ? 1 : 0)) {
       pair->SetValue(p.paired ? 1 : 0);
@@ -769,6 +852,9 @@ void CWaveBlendChView::OnItemClick(CMixItem* item) {
     if (!m_mixer->SetPair(a, v)) item->SetValue(v ? 0 : 1);
     ApplyPairLayout(a.index + 1);
     Invalidate(FALSE);
+  } else if (p == kPrmInstrument && a.kind == kSynth) {
+    m_mixer->SetSynthActive(a.unit, v);
+    RefreshStrip(a);
   } else if (p == kPrmInput && !eff) {
     m_mixer->SetInputOn(a, v, TRUE);
   } else if (p >= kPrmInsert && p < kPrmInsert + 4) {
@@ -864,9 +950,12 @@ void CWaveBlendChView::OnDraw(CDC* dc, const CRect& clip) {
     if (strip.right < clip.left || strip.left > clip.right) continue;
     const bool eff = r->address.kind == kEff;
     const int index = r->address.index;
+    const bool synth = r->address.kind == kSynth;
     UINT bg = 0;
     if (eff) {
       bg = r->selected ? 10172 : 10174;
+    } else if (synth) {
+      bg = !r->paired ? (r->selected ? 10234 : 10235) : r->rightOfPair ? (r->selected ? 10233 : 10231) : (r->selected ? 10232 : 10230);
     } else if (IsPaired(index)) {
       bg = (index & 1) ? (r->selected ? 10168 : 10167) : (r->selected ? 10166 : 10165);
     } else {
@@ -881,7 +970,7 @@ void CWaveBlendChView::OnDraw(CDC* dc, const CRect& clip) {
       BlitBitmap(dc, strip.left, strip.top + kSectionTop, w, kStripHeight - 249, back, 0, 249);
     }
     if (shown && !eff && index == 0) BlitBitmap(dc, strip.left - 1, strip.top, 1, kStripHeight, m_art->Get(10125), 0, 0);
-    dc->SetTextColor(r->selected ? RGB(0, 0, 0) : RGB(203, 203, 203));
+    dc->SetTextColor(r->selected ? RGB(0, 0, 0) : synth ? RGB(81, 86, 102) : RGB(203, 203, 203));
     CString top, bottom;
     if (eff) {
       top = "EFF";
@@ -899,7 +988,7 @@ void CWaveBlendChView::OnDraw(CDC* dc, const CRect& clip) {
     for (size_t i = 0; i < r->items.size(); ++i) {
       CMixItem* item = r->items[i];
       // An odd strip's Pair is drawn by its even partner.
-      if (item->m_key.param == kPrmPair && (index & 1)) continue;
+      if (item->m_key.param == kPrmPair && (index & 1) && !synth) continue;
       item->DrawClipped(dc, clip);
     }
     for (CMixMtrItem* meter : r->meters) meter->DrawClipped(dc, clip);

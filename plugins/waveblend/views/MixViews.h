@@ -21,7 +21,7 @@ inline constexpr UINT kChGroupId = 10260, kMasterGroupId = 10262;
 // Parameter ids of the strip controls (the fourth value of every control's key).
 enum StripParam : int {
   kPrmPair = 0, kPrmInput = 1, kPrmInsert = 2, kPrmSendOn = 6, kPrmSendPre = 10, kPrmMute = 14, kPrmSolo = 15,
-  kPrmInputLevel = 16, kPrmRouting = 17, kPrmDirectOut = 22, kPrmSendModeEff = 25, kPrmAutomation = 29,
+  kPrmInputLevel = 16, kPrmRouting = 17, kPrmDirectOut = 22, kPrmSendModeEff = 25, kPrmInstrument = 28, kPrmAutomation = 29,
   kPrmEffInput = 30, kPrmSendLevel = 31, kPrmPan = 35, kPrmPanL = 36, kPrmPanR = 37, kPrmVolume = 38,
   kPrmName = 39, kPrmOutput = 40,
 };
@@ -58,7 +58,8 @@ struct MixViewState {
   BOOL peakHold = TRUE;
   // The scanner's lists the effect menus offer (none: empty menus).
   const mixer::CPlugLookup* plugs = nullptr;
-  // Whether a slot's effect has an editor, and opens it (none: Edit is grayed).
+  // Whether a slot's effect has an editor, and opens it (none: Edit is grayed); slot -1 of a
+  // SYNTH address is its rack entry's instrument.
   std::function<bool(const mixer::MixerUnitAddress&, int slot)> canEdit;
   std::function<void(const mixer::MixerUnitAddress&, int slot)> openEditor;
 };
@@ -66,6 +67,9 @@ struct MixViewState {
 // A strip of the channel view with its controls.
 struct StripRecord : MixStrip {
   BOOL selected = FALSE;
+  // A SYNTH strip: its pair as the model last told it, and the rack entry its caption names.
+  BOOL paired = FALSE, rightOfPair = FALSE;
+  int rackIndex = -1;
   int inputPort = -1, outputPort = -1;
   int effects[4] = {-1, -1, -1, -1};
   std::vector<std::unique_ptr<CMixItem>> owned;
@@ -141,7 +145,8 @@ class CRollView : public CWnd {
 
 class CWaveBlendChView : public CRollView {
  public:
-  // Strip geometry: CH strips 54 apart, EFF returns 70 apart after them.
+  // Strip geometry: CH strips 54 apart, the SYNTH strips of the rack 54 apart after them, EFF
+  // returns 70 apart after those.
   static constexpr int kChWidth = 54, kEffWidth = 70, kStripHeight = 501, kSectionTop = 99, kSectionHeight = 150;
   CSize ContentSize() const override;
   void RefreshAll();
@@ -154,6 +159,8 @@ class CWaveBlendChView : public CRollView {
   void RefreshSendMode();
   // Strips again after the channel count changed.
   void Rebuild(BOOL resetScroll);
+  // Strips again after the rack changed, its last entry scrolled into view.
+  void OnRackChanged();
   void SelectStrip(const mixer::MixerUnitAddress& a);
   mixer::MixerUnitAddress Selected() const { return m_selected; }
   StripRecord* FindStrip(const mixer::MixerUnitAddress& a) const;
@@ -172,13 +179,15 @@ class CWaveBlendChView : public CRollView {
  private:
   void BuildStrips();
   void DeleteStrips();
-  StripRecord* BuildStrip(int kind, int index, int left);
+  StripRecord* BuildStrip(int kind, int unit, int index, int left);
   void ApplyPairLayout(int channel);
+  // The right side of a pair gives its inserts to the left one and mirrors its meter and fader.
+  void LayOutPairSide(StripRecord& s, bool paired);
   void RefreshFromBlock(StripRecord& s, const mixer::MixerUnitParams& p);
-  // The CH strip's partner when its pair is on, else null.
+  // The CH or SYNTH strip's partner when its pair is on, else null.
   StripRecord* PartnerOf(const StripRecord& s) const;
   bool IsPaired(int channel) const;
-  int m_channels = 0, m_effs = 0;
+  int m_channels = 0, m_effs = 0, m_synths = 0;
   mixer::MixerUnitAddress m_selected{mixer::kCh, 0, 0};
   std::vector<std::unique_ptr<StripRecord>> m_records;
   std::vector<MixStrip*> m_strips;

@@ -31,6 +31,8 @@ Art Describe(UINT id) {
   if (id == 10259) return {Kind::Text, 75, 13};
   if ((id >= 10162 && id <= 10168) || id == 10170) return {Kind::Background, 54, 501, id <= 10166 && (id % 2 == 0) ? 3 : 0};
   if (id == 10172 || id == 10174) return {Kind::Background, 70, 501, id == 10172 ? 3 : 0};
+  if (id >= 10230 && id <= 10235) return {Kind::Background, 54, 501, id == 10232 || id == 10233 || id == 10234 ? 3 : 0};
+  if (id >= 10236 && id <= 10238) return {Kind::Led, 54, 15, id == 10236 ? 2 : id == 10237 ? 0 : 1};
   if (id == 10125) return {Kind::Edge, 1, 501};
   if (id == 27056 || id == 10227) return {Kind::Background, 88, id == 27056 ? 501 : 351, 5};
   if (id >= 27165 && id <= 27167) return {Kind::Small, 34, 11, TripleLook(id, 27165), "STEREO", RGB(120, 200, 255)};
@@ -76,7 +78,10 @@ void Paint(CDC& dc, const Art& a, UINT id) {
   switch (a.kind) {
     case Kind::Background: {
       const bool selected = a.look == 3;
-      dc.FillSolidRect(0, 0, a.w, a.h, selected ? RGB(96, 100, 124) : RGB(78, 80, 96));
+      // SYNTH strips are lighter than the channels beside them.
+      const bool synth = id >= 10230 && id <= 10235;
+      dc.FillSolidRect(0, 0, a.w, a.h, synth ? (selected ? RGB(150, 156, 178) : RGB(128, 134, 156))
+                                             : selected ? RGB(96, 100, 124) : RGB(78, 80, 96));
       dc.FillSolidRect(0, 0, 1, a.h, RGB(140, 142, 160));
       dc.FillSolidRect(a.w - 1, 0, 1, a.h, RGB(40, 40, 48));
       // The name and number boxes, the send section's frame.

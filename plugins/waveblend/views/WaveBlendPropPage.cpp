@@ -7,6 +7,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
+#include "plugins/waveblend/model/SynthUnit.h"
 #include "plugins/waveblend/views/MixerSettingDlg.h"
 
 using namespace zep::mixer;
@@ -36,10 +37,15 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_UPDATE_COMMAND_UI(kCmdPaste, &CWaveBlendPropPage::OnUpdatePaste)
   ON_MESSAGE(WM_MIX_REFRESH, &CWaveBlendPropPage::OnRefresh)
   ON_MESSAGE(WM_MIX_REFRESHVOLUME, &CWaveBlendPropPage::OnRefreshVolume)
+  ON_MESSAGE(WM_MIX_REFRESHSYNTH, &CWaveBlendPropPage::OnRefreshSynth)
+  ON_MESSAGE(WM_MIX_REFRESHSYNTHVOLUME, &CWaveBlendPropPage::OnRefreshSynthVolume)
+  ON_MESSAGE(WM_MIX_RACKCHANGED, &CWaveBlendPropPage::OnRackChanged)
+  ON_COMMAND_RANGE(kCmdSynthFirst, kCmdSynthLast, &CWaveBlendPropPage::OnSoftSynth)
 END_MESSAGE_MAP()
 
 namespace {
 constexpr char kSettings[] = "Settings";
+constexpr int kSynthMenuPosition = 3;
 constexpr int kChannelViewId = 1, kMasterViewId = 2;
 constexpr UINT_PTR kMeterTimer = 1;
 std::vector<CWaveBlendPropPage*> g_shown;
@@ -76,7 +82,14 @@ HRESULT CWaveBlendPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
 CSize CWaveBlendPropPage::GetChannelAreaSize() const {
   const CMixer* mixer = Mixer();
   const int ch = mixer ? mixer->GetStripCount(kCh) : 16, eff = mixer ? mixer->GetStripCount(kEff) : 4;
-  return CSize(CWaveBlendChView::kChWidth * ch + CWaveBlendChView::kEffWidth * eff + 2, m_state.sendShown ? 501 : 351);
+  int synths = 0;
+  for (int r = 0; mixer && r < mixer->GetSynthCount(); ++r) {
+    SynthUnitInfo info;
+    mixer->GetSynthInfo(r, &info);
+    synths += info.stripCount;
+  }
+  return CSize(CWaveBlendChView::kChWidth * (ch + synths) + CWaveBlendChView::kEffWidth * eff + 2,
+               m_state.sendShown ? 501 : 351);
 }
 
 CSize CWaveBlendPropPage::GetIdealSize() const {
@@ -141,6 +154,11 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
     m_state.openEditor = [doc](const MixerUnitAddress& a, int slot) { doc->OpenInsertEditor(a, slot); };
   }
+  // The soft-synth menu lists what is installed when it opens.
+  m_menuBar.m_prepareMenu = [this](CMenu* menu) {
+    if (CMenu* popup = menu->GetSubMenu(kSynthMenuPosition); popup && m_state.plugs)
+      m_synthMenu.BuildSynthMenu(popup, *m_state.plugs);
+  };
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;
@@ -240,6 +258,32 @@ LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
     for (int kind : {int(kCh), int(kEff)})
       if (mask & kind) m_channels.RefreshVolume({kind, 0, at});
   return 1;
+}
+
+LRESULT CWaveBlendPropPage::OnRefreshSynth(WPARAM position, LPARAM index) {
+  if (m_clientReady) m_channels.RefreshStrip({kSynth, static_cast<int>(position), static_cast<int>(index)});
+  return 1;
+}
+
+LRESULT CWaveBlendPropPage::OnRefreshSynthVolume(WPARAM position, LPARAM index) {
+  if (m_document) m_document->TakeSynthVolumeRefresh(static_cast<int>(position), static_cast<int>(index));
+  if (m_clientReady) m_channels.RefreshVolume({kSynth, static_cast<int>(position), static_cast<int>(index)});
+  return 1;
+}
+
+LRESULT CWaveBlendPropPage::OnRackChanged(WPARAM, LPARAM) {
+  if (!m_clientReady) return 0;
+  m_channels.OnRackChanged();
+  // The page's ideal size follows its strips.
+  if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
+  return 1;
+}
+
+void CWaveBlendPropPage::OnSoftSynth(UINT id) {
+  InsertEffectSpec spec{};
+  if (!m_document || !m_synthMenu.SynthOfCommand(id, &spec)) return;
+  CWaitCursor wait;
+  m_document->AddSynthRequest(spec.index);
 }
 
 void CWaveBlendPropPage::SetSelection(const MixerUnitAddress& a) {

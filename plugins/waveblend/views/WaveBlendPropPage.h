@@ -16,7 +16,8 @@ class CWaveBlendDoc;
 namespace zep::mixview {
 
 // The page's refresh messages from the document.
-inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHVOLUME = WM_USER + 8;
+inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USER + 3, WM_MIX_RACKCHANGED = WM_USER + 6,
+                      WM_MIX_REFRESHVOLUME = WM_USER + 8, WM_MIX_REFRESHSYNTHVOLUME = WM_USER + 9;
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225;
@@ -81,7 +82,11 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnUpdateSendMode(CCmdUI* cmd);
   afx_msg void OnUpdatePeakHold(CCmdUI* cmd);
   afx_msg void OnUpdatePaste(CCmdUI* cmd);
+  afx_msg void OnSoftSynth(UINT id);
   afx_msg LRESULT OnRefresh(WPARAM kinds, LPARAM index);
+  afx_msg LRESULT OnRefreshSynth(WPARAM position, LPARAM index);
+  afx_msg LRESULT OnRefreshSynthVolume(WPARAM position, LPARAM index);
+  afx_msg LRESULT OnRackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnRefreshVolume(WPARAM kinds, LPARAM index);
   DECLARE_MESSAGE_MAP()
 
@@ -91,6 +96,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CStripArt m_art;
   CReBar m_reBar;
   CMenuDlgBar m_menuBar;
+  // The installed instruments the menu bar's soft-synth menu lists.
+  CMixPopupMenu m_synthMenu;
   CStatusBar m_statusBar;
   UINT_PTR m_timer = 0;
   int m_ticks = 0;

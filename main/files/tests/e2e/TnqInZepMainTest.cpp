@@ -238,7 +238,10 @@ TEST_F(TnqInZepMain, OpenedFromTheMenuItPlaysClosesAndTakesItsWaveAlong) {
 
   const size_t before = NoteOnsHeard().size();
   Keys(frame, "space");
-  std::this_thread::sleep_for(2500ms);
+  // The three notes lie within the song's first second; a busy machine only makes them later.
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       NoteOnsHeard().size() < before + 3 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(100ms);
   Keys(frame, "space");
   std::this_thread::sleep_for(500ms);
   std::vector<std::vector<int>> heard = NoteOnsHeard();
@@ -246,7 +249,7 @@ TEST_F(TnqInZepMain, OpenedFromTheMenuItPlaysClosesAndTakesItsWaveAlong) {
   EXPECT_EQ(heard, (std::vector<std::vector<int>>{{0x90, 60, 100}, {0x90, 62, 101}, {0x90, 64, 102}}));
 
   Keys(frame, "alt+f c");
-  for (int i = 0; i < 50 && fs::exists(wave); ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 200 && fs::exists(wave); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(fs::exists(wave)) << "the wave stayed after the song closed";
   const std::string left = WaitWindow("Song", 10s);
   ASSERT_FALSE(left.empty()) << "no frame left after File > Close: " << Windows() << "\n" << Log();

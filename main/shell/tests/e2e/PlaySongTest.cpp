@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+
 #include "engine/tests/TestHost.h"
 #include "interfaces/EngineCore.h"
 #include "main/shell/tests/ShellFixture.h"
@@ -67,10 +70,11 @@ class PlaySongTest : public ShellTest {
       if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) out.push_back(m.bytes);
     return out;
   }
-  // Runs the window loop for a while, as the program does between key presses.
-  static void RunFor(std::chrono::milliseconds length) {
+  // Runs the window loop for a while, as the program does between key presses; with `done`, only
+  // until it holds.
+  static void RunFor(std::chrono::milliseconds length, const std::function<bool()>& done = {}) {
     const auto end = std::chrono::steady_clock::now() + length;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && !(done && done())) {
       AfxPumpPending();
       std::this_thread::sleep_for(10ms);
     }
@@ -109,7 +113,8 @@ TEST_F(PlaySongTest, AnOpenedMidiFilePlaysToTheChosenOutputOnSpace) {
   ASSERT_NE(frame, nullptr);
   const size_t before = NoteOnsHeard().size();
   frame->SendMessage(WM_COMMAND, ID_PLAY_STOP, 0);
-  RunFor(2000ms);
+  // The tune lasts 1.25 s; a busy machine only makes its notes later.
+  RunFor(20s, [&] { return NoteOnsHeard().size() >= before + 3; });
   frame->SendMessage(WM_COMMAND, ID_PLAY_STOP, 0);
   RunFor(300ms);
   std::vector<std::vector<int>> heard = NoteOnsHeard();

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <jack/jack.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,33 +28,36 @@ class JackServer final : public ServerCycles {
   static bool Installed() { return access("/usr/bin/jackd", X_OK) == 0 || access("/usr/local/bin/jackd", X_OK) == 0; }
 
   // Starts `jackd -d dummy` at the rate and period under the first name of a small set that no
-  // running server holds, under real-time scheduling where the system grants it (elsewhere the
-  // server runs without, and a loaded machine makes it miss cycles); false when none comes up in 10 s. The system keeps only a few server
-  // entries, and a server that dies without leaving (killed, or its test ended by force) keeps its
-  // entry until a server of the same name takes it over: the names are reused, not made afresh
-  // for every process, so such entries do not pile up until no server can start.
+  // other test holds, under real-time scheduling where the system grants it (elsewhere the
+  // server runs without, and a loaded machine makes it miss cycles); false when none comes up
+  // in time. The system keeps only a few server entries, and a server that dies without leaving
+  // (killed, or its test ended by force) keeps its entry until a server of the same name takes
+  // it over: the names are reused, not made afresh for every process, so such entries do not
+  // pile up until no server can start. The set and its locks are shared with the Xvfb scripts
+  // (main/shell/tests/zepmain_xvfb.py): a name's lock passes to the server, so it is taken
+  // exactly while that server runs and tests side by side never meet on one server.
   bool Start(int rate, int period) {
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int k = 0; k < kNames && std::chrono::steady_clock::now() < deadline; ++k) {
-      name_ = "zeptest-" + std::to_string(k);
-      setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-      if (Answers()) continue;  // another test's server
-      if (!Spawn(rate, period)) return false;
-      while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        // Ended at once: another test took the name in the meantime.
-        if (waitpid(pid_, &status, WNOHANG) == pid_) break;
-        if (Answers()) {
-          if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // All names held: tests beside this one end within their limits and free theirs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (int k = 0; k < kNames; ++k) {
+        name_ = k < kNames / 2 ? "zeptest-" + std::to_string(k) : "zepbars-" + std::to_string(k - kNames / 2);
+        const int lock = LockName(name_);
+        if (lock < 0) continue;
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        const bool foreign = Answers();  // a server nobody's lock stands for: the user's own
+        const bool spawned = !foreign && Spawn(rate, period);
+        close(lock);
+        if (foreign) continue;
+        if (!spawned) return false;
+        if (Started()) return true;
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) Stop();
+        pid_ = 0;
       }
-      if (waitpid(pid_, nullptr, WNOHANG) == 0) Stop();
-      pid_ = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     Stop();
     return false;
@@ -118,13 +124,40 @@ class JackServer final : public ServerCycles {
   ~JackServer() { Stop(); }
 
  private:
-  static constexpr int kNames = 6;  // the system holds eight servers; two stay for the others
+  // More names than the system's eight server entries: every name a test ever gave a server, so
+  // that an entry left by a killed server is taken back by the next server of its name.
+  static constexpr int kNames = 12;
 
   bool Spawn(int rate, int period) {
     pid_ = SpawnChild({"jackd", "-R", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
                        std::to_string(period)},
                       name_, "/dev/null");
     return pid_ > 0;
+  }
+  // Waits until the spawned server takes clients; false when it ended or did not within 10 s.
+  bool Started() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) return false;
+      if (Answers()) return waitpid(pid_, &status, WNOHANG) == 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // An open descriptor holding the name's lock (inherited by the server spawned next), or -1
+  // when another test holds it.
+  static int LockName(const std::string& name) {
+    const char* tmp = getenv("TMPDIR");
+    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zep-jack-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    const int fd = open((folder + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
   }
   // Whether a server of the current name takes a client.
   static bool Answers() {

@@ -3,85 +3,17 @@
 // through its strips, and the rack in a song's storage.
 #include <gtest/gtest.h>
 
-#include "main/host/vst/tests/FixtureLoader.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/model/SynthUnit.h"
-#include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "plugins/waveblend/model/tests/RackFixture.h"
 
 using namespace zep::mixer;
-using zep::mixer::test::RecordingHost;
-using zep::vsthost::test::DefaultConfig;
-using zep::vsthost::test::Fixture;
+using zep::mixer::test::RackHost;
 
 namespace {
 
-// What the rack asks of the instrument's client: the outputs' flags and names, the bank's stream.
-class PinClient final : public SynthClient {
- public:
-  explicit PinClient(std::vector<SynthOutput> pins) : m_pins(std::move(pins)) {}
-  IMixVstHost* Host() override { return nullptr; }
-  BOOL Attach(IMixInsert*, CSynthUnit*, const InsertEffectSpec&, const BYTE*) override { return TRUE; }
-  void Detach() override {}
-  std::vector<SynthOutput> GetOutputs() override { return m_pins; }
-  HRESULT SaveState(IStorage* unit) override { return WriteStream(unit, "SS", {1, 2, 3}); }
-  HRESULT LoadState(IStorage*) override { return S_OK; }
-  void GetProgram(std::string* name, int* index) override {
-    *name = "Prog";
-    *index = 0;
-  }
-  void SetProgram(int) override {}
-  uint32_t UniqueId() override { return 0x5A657046; }
-  std::string PluginName() override { return "Fixture Synth"; }
-  void GetMidiData(BYTE data[16]) override { std::memset(data, 0, 16); }
-  void SetUnitIndex(int) override {}
-
- private:
-  std::vector<SynthOutput> m_pins;
-};
-
-// Instrument index 0 is the fixture; another index is not installed.
-class RackHost : public RecordingHost {
- public:
-  HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
-    if (spec.kind != 4) return RecordingHost::ResolveInsert(spec, request);
-    if (spec.index != 0) return E_FAIL;
-    *request = {4, GUID{}, path.c_str(), 0, nullptr};
-    return S_OK;
-  }
-  std::string GetPlugName(const InsertEffectSpec& spec) const override { return spec.kind == 4 ? "Fixture Synth" : ""; }
-  bool FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const override {
-    if (info.kind != 4 || info.name != "Fixture Synth") return false;
-    *spec = {4, 0};
-    return true;
-  }
-  std::unique_ptr<SynthClient> CreateSynthClient(uint32_t) override {
-    return pins.empty() ? nullptr : std::make_unique<PinClient>(pins);
-  }
-  void OnRackChange(int id, int code) override { notices.push_back({id, code}); }
-  void SetChannelCount(int count) override { channels = count; }
-
-  std::string path;
-  std::vector<SynthOutput> pins;
-  std::vector<std::pair<int, int>> notices;
-};
-
-class RackTest : public zep::mixer::test::ModelTestOf<RackHost> {
- protected:
-  void Shape(int outputs, std::vector<SynthOutput> pins) {
-    auto c = DefaultConfig();
-    c.numInputs = 0;
-    c.numOutputs = outputs;
-    fixture = std::make_unique<Fixture>(c);
-    host.path = fixture->Path();
-    host.pins = std::move(pins);
-  }
-  void TearDown() override {
-    ModelTestOf::TearDown();
-    fixture.reset();
-  }
-  std::unique_ptr<Fixture> fixture;
-};
+using RackTest = zep::mixer::test::RackTest;
 
 const InsertEffectSpec kSynthSpec{4, 0};
 
