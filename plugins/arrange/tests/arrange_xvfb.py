@@ -5,7 +5,7 @@ window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps
 Auto-Arrangement runs the engine behind its progress dialog and lays out style blocks of a
 shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
 MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
-measure 10 (its lane there drawn), and File > Save writes the song back: midicsv shows the chord
+measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, and File > Save writes the song back: midicsv shows the chord
 events (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's
 chords change and notes in tracks beyond the tune's own.
 
@@ -229,6 +229,25 @@ def main():
             window_shot(arranger, os.path.join(shots, "arrange_repeated.png"))
             if lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y) == empty_lane:
                 failures.append("no block was drawn in measure 10 after the repeat")
+        # The context menu's last row, Style Playback Setup: the style parts' tracks, then Cancel.
+        z.xdotool("mousemove", "--window", arranger, str(95 + 6 * measure + measure // 2), str(lane_y))
+        time.sleep(0.3)
+        z.xdotool("click", "3")
+        time.sleep(0.7)
+        before = z.visible()
+        z.xdotool("key", "Up")
+        z.xdotool("key", "Return")
+        playback = z.new_window(before, 20)
+        if not playback:
+            failures.append("Style Playback Setup showed no sheet")
+        else:
+            z.painted(playback)
+            w, h, rows = z.window_area(playback)
+            z.write_png(w, h, rows, os.path.join(shots, "arrange_playback_setup.png"))
+            z.focus(playback)
+            z.xdotool("key", "Escape")
+            if not z.gone(playback, 20):
+                failures.append("Style Playback Setup did not close on Escape")
         # File > Save writes the song back to its MIDI file.
         stamp = os.path.getmtime(tune)
         z.open_menu(frame, "alt+f")
