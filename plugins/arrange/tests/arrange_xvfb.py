@@ -61,6 +61,28 @@ def lane_pixel(window, x, y):
     return rows[y][3 * x:3 * x + 3] if 0 <= y < h and 0 <= x < w else b""
 
 
+def open_arranger_menu(window, x):
+    """A menu of the arranger's own menu bar opened by a click on its title at x; the first click
+    after a dialog closed can go to the frame's activation, so it clicks again while none shows."""
+    for _ in range(3):
+        before = z.shown()
+        click(window, x, 30)
+        if z.wait_until(lambda: z.shown() - before, 3.0):
+            time.sleep(0.3)
+            return True
+    return False
+
+
+def pick_menu_row(window, x, y):
+    """A row of an open menu, pointed at first so that the menu has it selected when the button goes."""
+    for dx in (0, 4):
+        z.xdotool("mousemove", "--window", window, str(x + dx), str(y))
+        time.sleep(0.3)
+    z.xdotool("mousedown", "1")
+    time.sleep(0.2)
+    z.xdotool("mouseup", "1")
+
+
 def click_in(window, fx, fy):
     """A click at a place of a window given as fractions of its width and height."""
     geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
@@ -187,18 +209,12 @@ def main():
         # The drawn block is still selected: Edit > Repeat Style Block over its measures, pasted
         # once at the stretch's end (the dialog's OK; Enter only tidies its fields).
         empty_lane = lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y)
-        before = z.visible()
-        click(arranger, 30, 30)
-        time.sleep(0.7)
+        if not open_arranger_menu(arranger, 30):
+            failures.append("the arranger's Edit menu did not open")
         z.screen_with_popups(os.path.join(shots, "arrange_edit_menu.png"))
-        # Its item "Repeat Style Block..." (the thirteenth row, the same in both languages),
-        # pointed at first so that the menu has it selected when the button goes.
-        for dx in (0, 4):
-            z.xdotool("mousemove", "--window", arranger, str(80 + dx), "306")
-            time.sleep(0.3)
-        z.xdotool("mousedown", "1")
-        time.sleep(0.2)
-        z.xdotool("mouseup", "1")
+        before = z.visible()
+        # Its row "Repeat Style Block..." (the thirteenth, the same in both languages).
+        pick_menu_row(arranger, 80, 306)
         repeat = z.new_window(before, 20)
         if not repeat:
             failures.append("Repeat Style Block showed no dialog")
