@@ -1,6 +1,7 @@
 // The staff pane over the million-note file: its rebuild and repaint of a 1600 x 1000 pane of
 // sixteen staffs beside a bare fill of the same DC and the line driver drawing the same
-// measures; a pass over a thousand queued edit notifications beside one rebuild.
+// measures; a pass over a thousand queued edit notifications beside one rebuild; a range
+// selection over a hundred measures beside the same measures built and drawn.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -106,10 +107,46 @@ void BM_PaneOneRebuild(benchmark::State& state) {
   for (auto _ : state) p.layout.Rebuild(kWidth);
 }
 
+// A range over the first hundred measures of every staff selected, beside the same measures
+// built and drawn.
+int HundredMeasuresEnd() {
+  int64_t end = 0;
+  TheSong().m_staff->PositionToTicks(101, 1, 0, &end, MPTIME_TICKS, 0);
+  return static_cast<int>(end);
+}
+
+void BM_PaneRangeSelectionOfAHundredMeasures(benchmark::State& state) {
+  Pane& p = ThePane();
+  const int end = HundredMeasuresEnd();
+  int selected = 0;
+  for (auto _ : state) selected = p.layout.SelectRange(0, end, 0, 1 << 30);
+  state.counters["notes"] = selected;
+}
+
+void BM_PaneHundredMeasuresBuiltAndDrawn(benchmark::State& state) {
+  Pane& p = ThePane();
+  const int ls = p.layout.LineSpace();
+  for (auto _ : state) {
+    for (size_t i = 0; i < p.layout.m_rows.size(); ++i) {
+      CStaffLine line;
+      line.Build(p.layout.LineSpec(p.layout.m_rows[i], 1, 100), &p.layout.m_font);
+      const int areaTop = p.layout.StaffTop(static_cast<int>(i)) - 15 * ls;
+      p.layout.m_font.m_baseY = areaTop + 37 * ls;
+      for (auto& bar : line.m_bars)
+        if (bar.built && bar.beatLength > 0)
+          bar.built->Draw(&p.dc, &p.layout.m_font, p.layout.CalcTimeX(bar.start), areaTop, 1,
+                          bar.length / bar.beatLength, 1.0 / p.layout.m_zoom, nullptr, 0, 32757);
+    }
+    benchmark::DoNotOptimize(p.dc.GetPixel(0, 0));
+  }
+}
+
 BENCHMARK(BM_PaneBareFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneRebuildAndRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneLinesDrawnByTheLineDriver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneOneRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanePassOverAThousandEdits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneRangeSelectionOfAHundredMeasures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneHundredMeasuresBuiltAndDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

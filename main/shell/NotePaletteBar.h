@@ -5,12 +5,13 @@
 #include <functional>
 
 #include "framework/ui/DockingBars.h"
+#include "framework/ui/NotePaletteComponent.h"
 #include "interfaces/NotePalette.h"
 
 class CNotePaletteBar : public CTbToolBar {
  public:
   // How components are made (COM creation unless a test puts another).
-  using Factory = HRESULT (*)(const CLSID& clsid, REFIID iid, void** out);
+  using Factory = CNotePaletteComponent::Factory;
   static void SetFactory(Factory factory);
 
   CNotePaletteBar();
@@ -21,9 +22,9 @@ class CNotePaletteBar : public CTbToolBar {
   // The owner reads the palette and tells the plug-ins when the user changed it.
   void OnStateChanged(std::function<void()> handler) { m_stateChanged = std::move(handler); }
 
-  HRESULT GetState(NotePaletteState* state);
-  HRESULT SetState(const NotePaletteState& state);
-  HRESULT SetDynamics(int dynamics);
+  HRESULT GetState(NotePaletteState* state) { return m_component.GetState(state); }
+  HRESULT SetState(const NotePaletteState& state) { return m_component.SetState(state); }
+  HRESULT SetDynamics(int dynamics) { return m_component.SetDynamics(dynamics); }
   CFrameWnd* GetOwnerFrame() const { return m_owner; }
 
   void OnBarFloated() override;
@@ -51,11 +52,7 @@ class CNotePaletteBar : public CTbToolBar {
    private:
     CNotePaletteBar* m_bar;
   };
-  BOOL ConnectComponent();
-  void ReleaseComponent();
-
-  INotePalette* m_palette = nullptr;
-  INotePaletteView* m_view = nullptr;
+  CNotePaletteComponent m_component;
   CFrameWnd* m_owner = nullptr;
   Host m_host{this};
   std::function<void()> m_stateChanged;

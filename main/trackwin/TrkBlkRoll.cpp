@@ -58,7 +58,6 @@ namespace {
 const GUID kRecBlockKind = {0xD9AB8261, 0x755A, 0x11D5, {0xBB, 0x24, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4}};
 constexpr UINT_PTR kRebuildRetryTimer = 7;
 constexpr COLORREF kSelectedFill = 0xD5FF00, kFrameLight = 0xAAAAAA, kFrameDark = 0x505050;
-constexpr int kDragThreshold = 4;
 constexpr UINT kStartWaveEditor = 33110;  // the main frame's command: the wave editor on the selection
 
 int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
@@ -1566,15 +1565,6 @@ COleDataSource* CTrkBlkRoll::CreateDataSource(const TrkBlockHit* hit) {
   }
   CClipFormat format;
   return format.CreateDataSource(storage);
-}
-
-DROPEFFECT CTrkBlkRoll::DragOut(const TrkBlockHit& hit) {
-  std::unique_ptr<COleDataSource> source(CreateDataSource(&hit));
-  if (!source) return DROPEFFECT_NONE;
-  m_ownDrag = true;
-  const DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-  m_ownDrag = false;
-  return effect;
 }
 
 BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect) {

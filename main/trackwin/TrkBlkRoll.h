@@ -209,9 +209,7 @@ class CTrkBlkRoll : public CEventRollWnd {
   BOOL DropEvents(class CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect);
   // The selected blocks as a drag's data: with a hit, grabbed by the hit block at the hit's x.
   COleDataSource* CreateDataSource(const TrkBlockHit* hit);
-  // A block move that leaves the pane goes on as drag and drop into other windows; the drag
-  // started here lands back here as a move (a copy with Ctrl).
-  DROPEFFECT DragOut(const TrkBlockHit& hit);
+  // Marks a drag of this pane's blocks: landing back here it moves them (a copy with Ctrl).
   void SetOwnDrag(bool on) { m_ownDrag = on; }
   // A drag of this area's selected blocks back onto it with Ctrl and Alt (merge: each block's
   // events join the block of its target track holding the drop time) or Alt (link blocks).

@@ -20,7 +20,7 @@ END_MESSAGE_MAP()
 
 CNotePaletteBar::~CNotePaletteBar() {
   if (m_hWnd) DestroyWindow();
-  ReleaseComponent();
+  m_component.Release();
 }
 
 BOOL CNotePaletteBar::Create(PaletteBarOwner* owner, UINT id) {
@@ -31,51 +31,19 @@ BOOL CNotePaletteBar::Create(PaletteBarOwner* owner, UINT id) {
 
 int CNotePaletteBar::OnCreate(LPCREATESTRUCT cs) {
   if (CTbToolBar::OnCreate(cs) == -1) return -1;
-  CStringArray classes;
-  CLSID clsid{};
-  if (!EnumRegSubKeys(kNotePaletteKey, classes) || classes.GetSize() == 0 ||
-      FAILED(CLSIDFromString(classes[0].ToWide().c_str(), &clsid)))
-    return -1;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_INotePalette, reinterpret_cast<void**>(&m_palette))) || !m_palette) {
-    m_palette = nullptr;
-    return -1;
-  }
-  if (FAILED(m_palette->Attach(static_cast<INotePaletteHost*>(&m_host), m_hWnd))) {
-    m_palette->Release();
-    m_palette = nullptr;
-    return -1;
-  }
-  if (FAILED(m_palette->QueryInterface(IID_INotePaletteView, reinterpret_cast<void**>(&m_view))) || !m_view) {
-    m_view = nullptr;
-    ReleaseComponent();
-    return -1;
-  }
-  return 0;
-}
-
-void CNotePaletteBar::ReleaseComponent() {
-  if (m_view) m_view->Release();
-  m_view = nullptr;
-  if (m_palette) {
-    m_palette->Detach();
-    m_palette->Release();
-  }
-  m_palette = nullptr;
+  return m_component.Connect(static_cast<INotePaletteHost*>(&m_host), m_hWnd) ? 0 : -1;
 }
 
 void CNotePaletteBar::OnDestroy() {
   CTbToolBar::OnDestroy();
-  ReleaseComponent();
+  m_component.Release();
 }
 
-HRESULT CNotePaletteBar::GetState(NotePaletteState* state) { return m_view ? m_view->GetState(state) : E_FAIL; }
-HRESULT CNotePaletteBar::SetState(const NotePaletteState& state) { return m_view ? m_view->SetState(&state) : E_FAIL; }
-HRESULT CNotePaletteBar::SetVelocityStep(int step) { return m_view ? m_view->SetDynamics(step) : E_FAIL; }
-
 BOOL CNotePaletteBar::FollowsActivation() {
-  if (!m_view) return TRUE;
+  INotePaletteView* view = m_component.View();
+  if (!view) return TRUE;
   BOOL follows = TRUE;
-  m_view->GetAutoHide(&follows);
+  view->GetAutoHide(&follows);
   return follows;
 }
 
@@ -84,19 +52,13 @@ void CNotePaletteBar::FocusOwner() {
 }
 
 void CNotePaletteBar::OnBarFloated() {
-  if (m_view) m_view->OnFloated();
+  m_component.OnFloated();
   FocusOwner();
 }
 
-void CNotePaletteBar::OnBarDocked() {
-  if (m_view) m_view->OnDocked(GetBarStyle());
-}
+void CNotePaletteBar::OnBarDocked() { m_component.OnDocked(GetBarStyle()); }
 
-CSize CNotePaletteBar::CalcDynamicLayout(int, DWORD mode) {
-  SIZE size{0, 0};
-  if (m_view) m_view->GetLayoutSize(mode, &size);
-  return CSize(size.cx, size.cy);
-}
+CSize CNotePaletteBar::CalcDynamicLayout(int, DWORD mode) { return m_component.LayoutSize(mode); }
 
 CSize CNotePaletteBar::CalcFixedLayout(BOOL, BOOL horizontal) {
   CSize size = CalcDynamicLayout(0, IsFloating() ? 0 : horizontal ? kLayoutHorzDock : kLayoutVertDock);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/ui/DockingBars.h"
+#include "framework/ui/NotePaletteComponent.h"
 #include "interfaces/NotePalette.h"
 
 namespace zep::piano {
@@ -28,12 +29,12 @@ class CNotePaletteBar : public CTbToolBar {
   // when no palette is registered or the component refuses to be attached or shown.
   BOOL Create(PaletteBarOwner* owner, UINT id);
 
-  HRESULT GetState(NotePaletteState* state);
-  HRESULT SetState(const NotePaletteState& state);
-  HRESULT SetVelocityStep(int step);
+  HRESULT GetState(NotePaletteState* state) { return m_component.GetState(state); }
+  HRESULT SetState(const NotePaletteState& state) { return m_component.SetState(state); }
+  HRESULT SetVelocityStep(int step) { return m_component.SetDynamics(step); }
   // Whether the floating palette follows the frame's activation (TRUE without a component).
   BOOL FollowsActivation();
-  bool HasComponent() const { return m_view != nullptr; }
+  bool HasComponent() const { return m_component.View() != nullptr; }
 
   void OnBarFloated() override;
   void OnBarDocked() override;
@@ -64,11 +65,9 @@ class CNotePaletteBar : public CTbToolBar {
    private:
     CNotePaletteBar* m_bar;
   };
-  void ReleaseComponent();
   void FocusOwner();
 
-  INotePalette* m_palette = nullptr;
-  INotePaletteView* m_view = nullptr;
+  CNotePaletteComponent m_component;
   PaletteBarOwner* m_owner = nullptr;
   Host m_host{this};
 };

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/ui/KeyAssignDlg.h"
 #include "interfaces/MPGuids.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/ShellFolder.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/effects/DmoEditor.h"
@@ -515,7 +517,7 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   // As a VST effect's: the effect, the strip and the slot.
   const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
                             (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
-  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner());
+  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner(), PresetFilePath());
   if (!frame->Open()) {
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});
@@ -524,6 +526,13 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   m_dmoEditors[key] = frame->GetSafeHwnd();
   std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
   m_editors.push_back(frame->GetSafeHwnd());
+}
+
+std::string CWaveBlendDoc::PresetFilePath() const {
+  // The user's data folder (none: the editor has no presets).
+  CString folder;
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\WaveBlend")) return {};
+  return std::string(folder) + "wvblfx.stg";
 }
 
 void CWaveBlendDoc::CloseEditors() {

@@ -201,6 +201,8 @@ class CWaveBlendDoc : public CPersistDoc,
   // The hidden window whose timer runs the plug-ins' idle calls.
   std::unique_ptr<CWnd> m_idleWindow;
   void OpenDmoEditor(const zep::mixer::MixerUnitAddress& a, int slot, IMixInsert* effect);
+  // The DMO effects' presets, "wvblfx.stg" in the user's data folder.
+  std::string PresetFilePath() const;
   // The top-level window of the main page, which the editors stay in front of (null: none shown).
   HWND EditorOwner() const;
   // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.

@@ -8,6 +8,7 @@
 
 namespace {
 using zep::dialogs::TakeTaskText;
+constexpr UINT kDragStep = WM_USER + 79;
 
 // The scanner's instruments with their identities; an index that fails is left out.
 std::vector<SoftSynthDefault> ScannerInstruments(IPlugScan* scan) {
@@ -36,6 +37,9 @@ IMPLEMENT_DYNCREATE(CDefaultSoftSynthPage, CPropertyPage)
 BEGIN_MESSAGE_MAP(CDefaultSoftSynthPage, CPropertyPage)
   ON_BN_CLICKED(kAdd, &CDefaultSoftSynthPage::OnAdd)
   ON_BN_CLICKED(kRemove, &CDefaultSoftSynthPage::OnRemove)
+  ON_LBN_DBLCLK(kInstruments, &CDefaultSoftSynthPage::OnInstrumentDoubleClick)
+  ON_LBN_DBLCLK(kDefaults, &CDefaultSoftSynthPage::OnDefaultDoubleClick)
+  ON_MESSAGE(kDragStep, &CDefaultSoftSynthPage::OnDragStep)
 END_MESSAGE_MAP()
 
 CDefaultSoftSynthPage::CDefaultSoftSynthPage() : CPropertyPage(IDD) {}
@@ -70,6 +74,42 @@ void CDefaultSoftSynthPage::OnRemove() {
   auto* defaults = static_cast<CListBox*>(GetDlgItem(kDefaults));
   for (int i = defaults ? defaults->GetCount() - 1 : -1; i >= 0; --i)
     if (defaults->GetSel(i) > 0) defaults->DeleteString(static_cast<UINT>(i));
+}
+
+// A double click acts on the entry it landed on (the list's caret) when that entry is selected.
+void CDefaultSoftSynthPage::OnInstrumentDoubleClick() {
+  auto* instruments = static_cast<CListBox*>(GetDlgItem(kInstruments));
+  const int at = instruments ? instruments->GetCaretIndex() : -1;
+  if (at >= 0 && instruments->GetSel(at) > 0) AddDefault(m_instruments[instruments->GetItemData(at)]);
+}
+
+void CDefaultSoftSynthPage::OnDefaultDoubleClick() {
+  auto* defaults = static_cast<CListBox*>(GetDlgItem(kDefaults));
+  const int at = defaults ? defaults->GetCaretIndex() : -1;
+  if (at >= 0 && defaults->GetSel(at) > 0) defaults->DeleteString(static_cast<UINT>(at));
+}
+
+BOOL CDefaultSoftSynthPage::PreTranslateMessage(MSG* msg) {
+  // Posted, so the list has moved its caret to the pressed or released entry first.
+  if (msg && (msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONUP)) {
+    CWnd* defaults = GetDlgItem(kDefaults);
+    const bool inside = defaults && (msg->hwnd == defaults->m_hWnd || ::IsChild(defaults->m_hWnd, msg->hwnd));
+    PostMessage(kDragStep, msg->message == WM_LBUTTONDOWN ? 1 : 2, inside ? 1 : 0);
+  }
+  return CPropertyPage::PreTranslateMessage(msg);
+}
+
+LRESULT CDefaultSoftSynthPage::OnDragStep(WPARAM step, LPARAM inDefaults) {
+  auto* defaults = static_cast<CListBox*>(GetDlgItem(kDefaults));
+  if (!defaults) return 0;
+  if (step == 1) {
+    if (inDefaults) m_dragSource = defaults->GetCaretIndex();
+    return 0;
+  }
+  const int source = m_dragSource;
+  m_dragSource = -1;
+  zep::dialogs::MoveListEntry(defaults, source, defaults->GetCaretIndex());
+  return 0;
 }
 
 void CDefaultSoftSynthPage::OnOK() {

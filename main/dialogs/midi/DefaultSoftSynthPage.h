@@ -22,10 +22,16 @@ class CDefaultSoftSynthPage : public CPropertyPage {
   explicit CDefaultSoftSynthPage(ISettingsApp* app);
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // Every left button press and release is posted to the page as a drag step.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   afx_msg void OnAdd();
   afx_msg void OnRemove();
+  afx_msg void OnInstrumentDoubleClick();
+  afx_msg void OnDefaultDoubleClick();
+  // wParam 1 a press (lParam 1 when inside the defaults' list), 2 a release.
+  afx_msg LRESULT OnDragStep(WPARAM step, LPARAM inDefaults);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -33,6 +39,7 @@ class CDefaultSoftSynthPage : public CPropertyPage {
   ISettingsApp* m_app = nullptr;
   std::vector<SoftSynthDefault> m_instruments;  // the scanner's, by list 1003's item data
   std::vector<SoftSynthDefault> m_entries;      // list 1004's item data indexes these
+  int m_dragSource = -1;                        // the default a drag began on
 };
 
 ZEP_PUBLIC_END(zep_dialogs)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/tests/TestHost.h"
@@ -387,6 +388,71 @@ TEST_F(VstEffectCommandTest, APlugInWithoutEditorGetsItsPanelAndKeepsNamesOf24) 
   EXPECT_FALSE(chosen.empty());
   EXPECT_EQ(BlockPath(), source);
   EXPECT_EQ(WaveFiles(), 1u) << "only the source";
+}
+
+// The file menu's commands: a saved program or bank comes back on loading; a damaged file and a
+// cancelled choice leave the plug-in as it was.
+TEST_F(VstEffectCommandTest, TheFileMenuSavesAndLoadsProgramsAndBanks) {
+  CMainFrame* frame = SongWithBurst();
+  OfferFixture();
+  AnswerOf<CVstEffectDlg> a;
+  a.button = IDCANCEL;
+  const std::string program = Path("kept.fxp"), bank = Path("kept.fxb"), damaged = Path("damaged.fxp");
+  struct Step {
+    const char* what;
+    const char* renameTo;  // the current program renamed first, when not null
+    UINT command;
+    std::string path;      // "" cancels the file dialog
+    const char* shown;     // the name pane after the command
+  };
+  const Step steps[] = {
+      {"save a program", "Kept program", CVstEffectDlg::kSaveProgram, program, "Kept program"},
+      {"load it back", "Changed", CVstEffectDlg::kLoadProgram, program, "Kept program"},
+      {"save the bank", nullptr, CVstEffectDlg::kSaveBank, bank, "Kept program"},
+      {"load the bank back", "Changed again", CVstEffectDlg::kLoadBank, bank, "Kept program"},
+      {"a damaged program", "Mine", CVstEffectDlg::kLoadProgram, damaged, "Mine"},
+      {"a cancelled choice", nullptr, CVstEffectDlg::kLoadBank, "", "Mine"},
+  };
+  std::vector<std::string> shown;
+  std::string secondAfterBank;
+  a.script = [&](CVstEffectDlg& d) {
+    for (const Step& step : steps) {
+      if (step.renameTo) {
+        d.GetNamePane().SetText(step.renameTo);
+        NMHDR rename{d.GetNamePane().m_hWnd, CVstEffectDlg::kNamePane, static_cast<UINT>(NM_RETURN)};
+        d.SendMessage(WM_NOTIFY, CVstEffectDlg::kNamePane, reinterpret_cast<LPARAM>(&rename));
+      }
+      if (step.command == CVstEffectDlg::kLoadBank && !step.path.empty()) {
+        // Another program changed since the bank was saved comes back too.
+        d.ChooseProgram(1);
+        d.GetPlugin()->SetCurrentProgramName("Second changed");
+        d.ChooseProgram(0);
+      }
+      CFileDialog::SetAutoAnswer(step.path.c_str());
+      d.RunFileCommand(step.command);
+      shown.push_back(d.GetNamePane().GetText().str());
+      if (step.command == CVstEffectDlg::kSaveProgram) {
+        // A copy cut short: the header without the parameters.
+        std::ifstream in(program, std::ios::binary);
+        std::string head(40, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(damaged, std::ios::binary).write(head.data(), in.gcount());
+      }
+      if (step.command == CVstEffectDlg::kLoadBank && !step.path.empty()) {
+        CString name;
+        d.GetPlugin()->GetProgramNameAt(1, name);
+        secondAfterBank = name.str();
+      }
+    }
+  };
+  ASSERT_EQ(Run(frame, ID_VST_FIRST, a), 1);
+  ASSERT_EQ(shown.size(), std::size(steps));
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], steps[i].shown) << steps[i].what;
+  EXPECT_TRUE(std::filesystem::exists(program));
+  EXPECT_TRUE(std::filesystem::exists(bank));
+  EXPECT_NE(secondAfterBank, "Second changed");
+  EXPECT_FALSE(secondAfterBank.empty());
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
 }
 
 // Audition renders the first seconds and plays them through the song with OK disabled; Cancel

@@ -63,6 +63,15 @@ class MidiSheetTest : public zep::shell::test::EngineShellTest {
     }
     return names;
   }
+  // A VST instrument as the scanner lists it.
+  static zep::shell::fixtures::FakeScanItem Instrument(const char* name, const char* path, LONG id) {
+    zep::shell::fixtures::FakeScanItem item;
+    item.name = name;
+    item.path = path;
+    item.kind = PLUGSCAN_VST_INSTRUMENT;
+    item.uniqueId = id;
+    return item;
+  }
   static void SelectOnly(CListBox* list, const std::string& name) {
     for (int i = 0; i < list->GetCount(); ++i) {
       CString t;
@@ -263,15 +272,7 @@ TEST_F(MidiSheetTest, DisplayResolutionPage) {
 // added twice is two defaults.
 TEST_F(MidiSheetTest, DefaultSoftSynthsAreKeptAcrossARescan) {
   zep::shell::fixtures::FakePlugScan scan;
-  auto instrument = [](const char* name, const char* path, LONG id) {
-    zep::shell::fixtures::FakeScanItem item;
-    item.name = name;
-    item.path = path;
-    item.kind = PLUGSCAN_VST_INSTRUMENT;
-    item.uniqueId = id;
-    return item;
-  };
-  scan.instruments = {instrument("Room", "room.so", 10), instrument("Synth", "synth.so", 20)};
+  scan.instruments = {Instrument("Room", "room.so", 10), Instrument("Synth", "synth.so", 20)};
   constexpr const char* kSection = "MIDI Setup\\Default SoftSynth";
   App().WriteProfileString(kSection, "0", "4,/usr/lib/vst/synth.so,20");
   App().m_plugScan = &scan;
@@ -299,6 +300,57 @@ TEST_F(MidiSheetTest, DefaultSoftSynthsAreKeptAcrossARescan) {
   ASSERT_EQ(App().DefaultSoftSynths().size(), 3u);
   EXPECT_EQ(App().DefaultSoftSynths()[0].index, 0) << "Synth's index now";
   EXPECT_EQ(App().DefaultSoftSynths()[1].name, "Room");
+}
+
+// A double click adds the selected instrument under it, or removes the selected default under it;
+// an unselected entry stays. A press on one default and a release over another moves the first
+// to the second's place; OK writes the new order.
+TEST_F(MidiSheetTest, DefaultSoftSynthsFollowDoubleClicksAndDrags) {
+  zep::shell::fixtures::FakePlugScan scan;
+  scan.instruments = {Instrument("A", "a.so", 1), Instrument("B", "b.so", 2), Instrument("C", "c.so", 3)};
+  constexpr const char* kSection = "MIDI Setup\\Default SoftSynth";
+  App().m_plugScan = &scan;
+  App().LoadDefaultSoftSynths([](int) { return std::string(); });
+  CMainFrame* frame = Start();
+  std::vector<std::vector<std::string>> steps;
+  SheetScript s;
+  s.script = [&](CMidiPropSheet& sheet) {
+    CDefaultSoftSynthPage& page = sheet.m_softSynth;
+    auto* instruments = static_cast<CListBox*>(page.GetDlgItem(CDefaultSoftSynthPage::kInstruments));
+    auto* defaults = static_cast<CListBox*>(page.GetDlgItem(CDefaultSoftSynthPage::kDefaults));
+    auto doubleClick = [&](CListBox* list, int at, bool selected) {
+      for (int i = 0; i < list->GetCount(); ++i) list->SetSel(i, selected && i == at);
+      list->SetCaretIndex(at);
+      page.SendMessage(WM_COMMAND, MAKEWPARAM(list->GetDlgCtrlID(), LBN_DBLCLK), reinterpret_cast<LPARAM>(list->m_hWnd));
+      steps.push_back(Entries(defaults));
+    };
+    auto button = [&](CWnd* over, UINT message, int caret) {
+      defaults->SetCaretIndex(caret);
+      MSG m{over->m_hWnd, message, 0, 0, 0, {}};
+      page.PreTranslateMessage(&m);
+      AfxPumpPending();
+    };
+    for (int i : {0, 1, 2}) doubleClick(instruments, i, true);   // A, B, C
+    doubleClick(instruments, 0, false);                          // not selected: nothing
+    button(defaults, WM_LBUTTONDOWN, 0);                         // A ...
+    button(defaults, WM_LBUTTONUP, 2);                           // ... dropped on C's place
+    steps.push_back(Entries(defaults));
+    button(defaults, WM_LBUTTONDOWN, 2);                         // C ...
+    button(defaults, WM_LBUTTONUP, 0);                           // ... to the top
+    steps.push_back(Entries(defaults));
+    button(instruments, WM_LBUTTONDOWN, 1);                      // a press outside the list
+    button(defaults, WM_LBUTTONUP, 0);                           // moves nothing
+    steps.push_back(Entries(defaults));
+    doubleClick(defaults, 1, true);                              // B removed
+  };
+  Run(frame, 33465, s);
+  App().m_plugScan = nullptr;
+  using L = std::vector<std::string>;
+  EXPECT_EQ(steps, (std::vector<L>{{"A"}, {"A", "B"}, {"A", "B", "C"}, {"A", "B", "C"}, {"B", "A", "C"},
+                                   {"C", "B", "A"}, {"C", "B", "A"}, {"C", "A"}}));
+  EXPECT_EQ(App().GetProfileString(kSection, "0", "").str(), "4,/usr/lib/vst/c.so,3");
+  EXPECT_EQ(App().GetProfileString(kSection, "1", "").str(), "4,/usr/lib/vst/a.so,1");
+  EXPECT_EQ(App().GetProfileString(kSection, "2", "").str(), "");
 }
 
 TEST_F(MidiSheetTest, AudioIsOffWhileTheSheetIsOpenAndOnAgainAfter) {

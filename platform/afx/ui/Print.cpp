@@ -11,6 +11,7 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/internal/Internal.h"
+#include "platform/afx/ui/Static.h"
 
 using namespace zep::ui;
 
@@ -247,6 +248,53 @@ CString CView::GetPrintJobName() {
   return text;
 }
 
+namespace {
+// The printing-status window (the class library's 30722): the document, printer, output and
+// page texts (201-204) and Cancel, whose flag the abort step between pages reads.
+class CPrintingDialog : public CWnd {
+ public:
+  BOOL Open(CWnd* parent, LPCTSTR document, LPCTSTR printer, LPCTSTR output) {
+    const LPCTSTR app = AfxGetAppName();
+    if (!CreateEx(0, nullptr, app ? app : "", WS_POPUP | WS_CAPTION, 0, 0, 320, 150,
+                  parent ? parent->GetSafeHwnd() : nullptr, nullptr))
+      return FALSE;
+    const LPCTSTR texts[4] = {document, printer, output, ""};
+    for (int i = 0; i < 4; ++i)
+      m_texts[i].Create(texts[i], WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(10, 8 + 20 * i, 310, 26 + 20 * i), this,
+                        static_cast<UINT>(201 + i));
+    m_cancelButton.Create("Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(120, 96, 200, 120), this,
+                          IDCANCEL);
+    CenterWindow(parent);
+    ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  void ShowPage(UINT page) {
+    CString text;
+    text.Format("Page %u", page);
+    m_texts[3].SetWindowText(text);
+  }
+  // Pumps what waits while the job is not cancelled; FALSE once it is.
+  BOOL Abort() {
+    if (!m_cancel) AfxPumpPending();
+    return !m_cancel;
+  }
+  BOOL m_cancel = FALSE;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == IDCANCEL) {
+      m_cancel = TRUE;
+      return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+  }
+
+ private:
+  CStatic m_texts[4];
+  CButton m_cancelButton;
+};
+}  // namespace
+
 void CView::OnFilePrint() {
   CPrintInfo info;
   if (!OnPreparePrinting(&info)) return;
@@ -263,8 +311,11 @@ void CView::OnFilePrint() {
   if (out.IsEmpty()) out = (name.IsEmpty() ? CString("output") : name) + ".pdf";
   DOCINFO di{sizeof(DOCINFO), name, out, nullptr, 0};
   OnBeginPrinting(&dc, &info);
+  CPrintingDialog status;
+  status.Open(this, name, "PDF", out);
   if (dc.StartDoc(&di) <= 0) {
     OnEndPrinting(&dc, &info);
+    if (status.GetSafeHwnd()) status.DestroyWindow();
     dc.Detach();
     AfxMessageBox("Failed to start print job.");
     return;
@@ -280,17 +331,19 @@ void CView::OnFilePrint() {
     info.m_nCurPage = page;
     OnPrepareDC(&dc, &info);
     if (!info.m_bContinuePrinting) break;
+    if (status.GetSafeHwnd()) status.ShowPage(page);
     if (dc.StartPage() <= 0) { failed = true; break; }
     int saved = dc.SaveDC();
     SetDrawRect(&dc, &info);
     OnPrint(&dc, &info);
     dc.RestoreDC(saved);
-    if (dc.EndPage() <= 0) { failed = true; break; }
+    if (dc.EndPage() <= 0 || !status.Abort()) { failed = true; break; }
     if (page == to) break;
   }
   if (failed) dc.AbortDoc();
   else dc.EndDoc();
   OnEndPrinting(&dc, &info);
+  if (status.GetSafeHwnd()) status.DestroyWindow();
   dc.Detach();
 }
 

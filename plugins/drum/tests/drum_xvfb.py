@@ -145,6 +145,38 @@ def wait_hits(window, count=3):
     return hits
 
 
+def instrument_colours(drum, png):
+    """Setup's first item opens the Instrument Color dialog, shot to png and closed by its Cancel
+    (Escape). What went wrong, or None."""
+    before = z.visible()
+    menus_before = z.shown()
+    x0, y0, w, h = p.geometry(drum)
+    menus = None
+    for _ in range(3):  # a click can go to raising the window first
+        p.click(x0 + 122, y0 + 50)
+        menus = z.wait_until(lambda: z.shown() - menus_before, 3.0)
+        if menus:
+            break
+    if not menus:
+        z.screenshot(png.replace(".png", "_no_menu.png"))
+        return "a click on Setup opened no menu in the drum window"
+    z.xdotool("key", "--delay", "150", "Down", "Return")
+    z.closed(menus)
+    box = z.new_window(before)
+    if not box:
+        return "Setup > Instrument Color opened no dialog"
+    time.sleep(0.5)
+    bw, bh, rows = z.window_area(box)
+    z.write_png(bw, bh, rows, png)
+    colours = {rows[y][3 * x:3 * x + 3] for y in range(0, bh, 4) for x in range(0, bw, 4)}
+    z.xdotool("key", "Escape")
+    if not z.gone(box):
+        return "Escape did not close the Instrument Color dialog"
+    if len(colours) < 4:
+        return "the Instrument Color dialog is not painted"
+    return None
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
@@ -197,6 +229,13 @@ def main():
         for (x, y), (ticks, note) in zip(hits, [(0, 36), (960, 38), (1920, 42)]):
             if abs(x - x_of(origin, ticks)) > 1 or abs(y - y_of(origin, note)) > 1:
                 failures.append(f"the hit of {note} at {ticks} is drawn at {(x, y)}")
+
+        # Setup > Instrument Color, from the window's own menu bar by the mouse (its Alt keys reach
+        # the main frame's menus): the dialog lists the rows in their colours; Cancel closes it.
+        if not japanese:
+            problem = instrument_colours(drum, os.path.join(shots, prefix + "instrument_color.png"))
+            if problem:
+                failures.append(problem)
 
         # The pencil (P) draws a hit of note 46 at 2880; the arrow (A) drags 38 by its right half
         # two rows down (its time kept); the eraser (E) erases 42.

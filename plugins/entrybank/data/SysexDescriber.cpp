@@ -198,7 +198,8 @@ long ParseWide(const tagEFFECTPARAM& e, const std::string& raw) {
   const double real = std::strtod(text.c_str(), nullptr);
   const long offset = static_cast<long>(e.table);
   const long factor = e.factor ? static_cast<long>(e.factor) : 1;
-  const long lo = e.minimum, hi = std::max(e.minimum, e.maximum);
+  // By value: the record is packed.
+  const long lo = e.minimum, hi = std::max(lo, static_cast<long>(e.maximum));
   long v = lo;
   switch (e.display) {
     case 1: v = number; break;
@@ -394,7 +395,8 @@ std::string CSysexDescriber::GroupText(int group, int index) const {
 }
 
 std::string CSysexDescriber::FormatWide(const tagEFFECTPARAM& e, long value) {
-  const long lo = e.minimum, hi = std::max(e.minimum, e.maximum);
+  // By value: the record is packed.
+  const long lo = e.minimum, hi = std::max(lo, static_cast<long>(e.maximum));
   const long v = std::clamp(value, lo, hi);
   const long offset = static_cast<long>(e.table);
   const double factor = e.factor ? static_cast<double>(e.factor) : 1.0;
@@ -527,7 +529,8 @@ std::string CSysexDescriber::FormatValue(int group, int i, BYTE* b, DWORD flags)
       break;
     }
     case 4: {
-      const long v = std::clamp<long>((b[0] & 0x7F) * 128L + (b[1] & 0x7F), e->minimum, std::max(e->minimum, e->maximum));
+      const long lo = e->minimum, hi = std::max(lo, static_cast<long>(e->maximum));
+      const long v = std::clamp((b[0] & 0x7F) * 128L + (b[1] & 0x7F), lo, hi);
       b[0] = static_cast<BYTE>(v >> 7 & 0x7F);
       b[1] = static_cast<BYTE>(v & 0x7F);
       return FormatWide(*e, v);

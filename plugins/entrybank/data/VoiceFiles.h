@@ -3,6 +3,8 @@
 // found by its MSB and LSB. Offsets and counts are held to what the file holds.
 #pragma once
 
+#include "plugins/entrybank/data/VoiceItems.h"
+
 #include <string>
 
 #include "platform/win32/Types.h"
@@ -16,6 +18,13 @@ std::string VoiceFileName(const std::string& descriptionIni, const std::string& 
 // count) and its records.
 std::string PresetFileName(const std::string& descriptionIni, const std::string& presetFile, BYTE msb, BYTE lsb,
                            BYTE program);
+
+// The voice page's tree of a voice file (preset false) or a preset file: a folder per bank, a
+// folder per category (and sub-category, when the records have one) in ascending order, the
+// voices in file order. Records past the file, or past the 256 a program byte can address, are
+// not listed.
+void BuildVoiceFileTree(const std::string& descriptionIni, const std::string& dataFile, bool preset,
+                        VoiceItemList* list);
 
 // One header line of a preset block: ended by CR LF (the CR dropped; a lone LF stays in the
 // line), at most 255 characters kept. False at the end of the data.

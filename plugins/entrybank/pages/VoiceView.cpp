@@ -6,6 +6,7 @@
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/entrybank/data/PatchList.h"
+#include "plugins/entrybank/data/VoiceFiles.h"
 #include "plugins/entrybank/data/VoiceNameResolver.h"
 
 namespace entrybank {
@@ -53,6 +54,10 @@ void CVoiceView::OnInitialUpdate() {
     m_roots.push_back(std::make_unique<CVoiceItem>(CVoiceItem::kFolder, name));
     return &m_roots.back()->children();
   };
+  const std::string definition = PathOf(link, DBPATH_VOICEDEF);
+  const std::string user = PathOf(link, DBPATH_USERVOICE), preset = PathOf(link, DBPATH_PRESETINI);
+  if (!definition.empty() && !user.empty()) BuildVoiceFileTree(definition, user, false, root("User"));
+  if (!definition.empty() && !preset.empty()) BuildVoiceFileTree(definition, preset, true, root("Preset"));
   const std::string patch = PathOf(link, DBPATH_PATCHINI);
   if (!patch.empty()) CPatchList(patch).BuildTree(root("Native"));
   IDeviceVoiceTable* table = nullptr;

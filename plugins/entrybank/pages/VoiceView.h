@@ -1,5 +1,6 @@
-// The voice page's view: every voice the current device offers as one tree (the device's
-// Patch.ini, its voice tables with the selected range databases, the built-in GM tables); the
+// The voice page's view: every voice the current device offers as one tree (its user voice and
+// preset files, its Patch.ini, its voice tables with the selected range databases, the built-in
+// GM tables); the
 // voice picked is stored as a program change with bank select.
 #pragma once
 

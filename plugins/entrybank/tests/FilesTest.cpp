@@ -104,6 +104,57 @@ TEST_F(Files, PresetBlocksFollowTheBanksAndEndAtTheirRecords) {
   EXPECT_EQ(PresetFileName(ini, cut, 64, 0, 2), "");
 }
 
+// The voice page's trees of the voice and preset files: banks, categories in ascending order
+// (sub-categories named from the category's own section), voices in file order.
+TEST_F(Files, VoiceAndPresetFilesMakeFolderTrees) {
+  const std::string ini = Write("tree.ini",
+                                "[VCE File]\nBankNum=3\n0=User A\n1=\n2=User B\n"
+                                "[User A]\nMSB=63\nLSB=0\nVoiceNum=300\nReadStartPos=16\nVoiceDataSize=24\nNamePos=4\n"
+                                "NameSize=10\nCategoryPos=2\n"
+                                "[User B]\nMSB=63\nLSB=1\nVoiceNum=2\nReadStartPos=16\nVoiceDataSize=24\nNamePos=4\n"
+                                "NameSize=10\nCategoryPos=2\nSubCategoryPos=3\n"
+                                "[Category]\n0=Piano\n1=Organ\n2=Bass\n[Piano]\n0=Grand\n"
+                                "[Preset]\nBankNum=2\n0=Preset A\n1=Preset B\n"
+                                "[Preset A]\nMSB=64\nLSB=0\nNamePos=2\nNameSize=8\nCategoryPos=0\n"
+                                "[Preset B]\nMSB=64\nLSB=1\nNamePos=2\nNameSize=8\nCategoryPos=1\n");
+  VoiceItemList voices;
+  BuildVoiceFileTree(ini, VoiceFile(300), false, &voices);
+  ASSERT_EQ(voices.size(), 2u);  // the empty bank key makes no folder
+  const CVoiceItem& a = *voices[0];
+  EXPECT_EQ(a.name(), "User A");
+  ASSERT_EQ(a.children().size(), 3u);
+  EXPECT_EQ(a.children()[1]->name(), "Organ");
+  // A program byte addresses 256 records: of category 0, records 0, 3, ... 255.
+  const auto& piano = a.children()[0]->children();
+  ASSERT_EQ(piano.size(), 86u);
+  EXPECT_EQ(piano[0]->name(), "1:Voice 0");
+  EXPECT_EQ(piano[1]->name(), "4:Voice 3");
+  BYTE address[3] = {};
+  piano[1]->ApplyKey(address);
+  EXPECT_EQ(std::vector<BYTE>(address, address + 3), (std::vector<BYTE>{63, 0, 3}));
+  // Sub-categories below their category, named from its section.
+  const CVoiceItem& b = *voices[1];
+  ASSERT_EQ(b.children().size(), 2u);
+  ASSERT_EQ(b.children()[0]->children().size(), 1u);
+  EXPECT_EQ(b.children()[0]->children()[0]->name(), "Grand");
+  EXPECT_EQ(b.children()[0]->children()[0]->children()[0]->name(), "1:Voice 0");
+  EXPECT_EQ(b.children()[1]->children()[0]->name(), "");  // no section "Organ"
+
+  // Preset blocks follow the banks; a bank's records end at its block.
+  const std::string presets = Write("Preset.ini", PresetBlock("A", 3, "PA") + PresetBlock("B", 2, "PB"));
+  VoiceItemList blocks;
+  BuildVoiceFileTree(ini, presets, true, &blocks);
+  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks[0]->children().size(), 1u);  // every record's byte 0 is 0: "Piano"
+  EXPECT_EQ(blocks[0]->children()[0]->children().size(), 3u);
+  EXPECT_EQ(blocks[0]->children()[0]->children()[2]->name(), "3:PA2");
+  ASSERT_EQ(blocks[1]->children().size(), 1u);  // byte 1 is 0 too
+  EXPECT_EQ(blocks[1]->children()[0]->children()[1]->name(), "2:PB1");
+  VoiceItemList none;
+  BuildVoiceFileTree(ini, (dir / "missing").string(), false, &none);
+  EXPECT_TRUE(none[0]->children().empty());  // the banks, without voices
+}
+
 TEST(PresetLines, EndAtCarriageReturnLineFeedOnly) {
   const std::string data = "one\ntwo\r\n" + std::string(300, 'x') + "\r\nlast";
   size_t at = 0;

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -398,6 +399,46 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   tree->Expand(tree->GetNextSiblingItem(tree->GetRootItem()), TVE_EXPAND);
   AfxProcessEvents(50);
   Picture("voice_page_chosen_en");
+}
+
+// The user voice file's banks come first, as the root "User".
+TEST_F(Pages, TheVoicePageOffersTheUserVoiceFile) {
+  const std::string dir = BinDir() + "/../testreg/entrybank_page_voices";
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  {
+    std::FILE* f = std::fopen((dir + "/voices.ini").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[VCE File]\nBankNum=1\n0=User A\n[User A]\nMSB=63\nLSB=2\nVoiceNum=2\nReadStartPos=0\n"
+               "VoiceDataSize=12\nNamePos=2\nNameSize=10\nCategoryPos=0\n[Category]\n0=Pads\n",
+               f);
+    std::fclose(f);
+    f = std::fopen((dir + "/user.vce").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char records[24] = {0, 0, 'W', 'a', 'r', 'm', 0, 0, 0, 0, 0, 0, 0, 0, 'C', 'o', 'l', 'd'};
+    std::fwrite(records, 1, sizeof records, f);
+    std::fclose(f);
+  }
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.device = GUID{9, 0, 0, {}};
+  d.voiceDefinition = TaskWide(zep::ToUtf16(dir + "/voices.ini"));
+  d.userVoiceFile = TaskWide(zep::ToUtf16(dir + "/user.vce"));
+  d.gmLevel = 1;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  OpenByRequest(DBREQ_VOICE, CLSID_VoicePage);
+  auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  const HTREEITEM user = tree->GetRootItem();
+  ASSERT_EQ(tree->GetItemText(user), "User");
+  EXPECT_EQ(tree->GetItemText(tree->GetNextSiblingItem(user)), "GM");
+  const HTREEITEM pads = tree->GetChildItem(tree->GetChildItem(user));
+  ASSERT_EQ(tree->GetItemText(pads), "Pads");
+  const HTREEITEM cold = tree->GetNextSiblingItem(tree->GetChildItem(pads));
+  ASSERT_EQ(tree->GetItemText(cold), "2:Cold");
+  tree->SelectItem(cold);
+  const tagMPEVENT e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{63, 2, 1}));
 }
 
 // Stores a system exclusive message as the current device's event.

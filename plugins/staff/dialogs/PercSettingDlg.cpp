@@ -69,7 +69,8 @@ std::vector<std::string> SplitFields(const std::string& value) {
   return fields;
 }
 
-int LowByte(const std::string& field) { return static_cast<int>(static_cast<unsigned>(std::atol(field.c_str())) & 0xFF); }
+// Out-of-range numbers are taken modulo 256 (-1 reads as 255).
+int LowByte(const std::string& field) { return static_cast<int>(std::strtoul(field.c_str(), nullptr, 10) & 0xFF); }
 
 std::string ReadValue(LPCTSTR path, LPCSTR section, int key) {
   char buffer[255] = {};

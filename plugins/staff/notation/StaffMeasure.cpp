@@ -729,7 +729,8 @@ BYTE CStaffMeasure::AddScoreGrace(POSITION track, POSITION block, LONG art, int 
   g->m_percHead = percHead;
   g->m_absTime = m_measureStart + onset;
   g->m_noteNumber = noteNumber;
-  g->m_length = static_cast<int>(std::min<DWORD>(r.length, 0x7FFFFFFF));
+  const DWORD length = r.length;  // a packed field: copied, not bound to a reference
+  g->m_length = static_cast<int>(std::min<DWORD>(length, 0x7FFFFFFF));
   g->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
   g->m_y = m_space * 37 + (percussion ? 0 : m_space / 2) - (m_space * g->m_staffPos) / 2;
   g->m_glyph = percussion ? percHead : 88;

@@ -1,6 +1,7 @@
 // The staff's note page on a real song: what it shows of a note, what OK writes back as one
 // step, the gate and pitch spins, a note of a link block shown only, the sounding pitch of a
-// score item, and a picture of the page in both languages.
+// score item, and a picture of the page in both languages; the pane's note commands: which note
+// the page opens on, and another drum note of a group for the selected notes of a drum staff.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
+#include "plugins/staff/dialogs/PercSettingDlg.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
 
 namespace zep::staff::test {
 namespace {
@@ -210,6 +213,56 @@ TEST_F(NotePage, ALinkBlocksNoteIsShownWithEveryControlDisabledAndOkWritesNothin
   EXPECT_FALSE(anyEnabled);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
   EXPECT_EQ(Note().bytes[1], 100);
+}
+
+TEST_F(NotePage, ThePanesCommandsTakeTheSelectedNoteAndChangeDrumNotesInOneStep) {
+  AddNotesTo(m_midi, m_block, {{2 * m_q, 38, m_q / 2}, {3 * m_q, 38, m_q / 2}});
+  CStaffEditWnd pane(m_staff);
+  pane.SetShownTracks({m_midi});
+  pane.m_layout.m_curRow = 0;
+  int checked = -1;
+  EXPECT_FALSE(pane.IsEditCommandEnabled(ID_NOTE_PROPERTIES, &checked)) << "nothing selected";
+  pane.m_layout.SelectNotes(2, 6 * m_q);  // the two drum notes
+  CStaffEditWnd::PropertyNote note;
+  ASSERT_TRUE(pane.FindPropertyNote(&note));
+  EXPECT_EQ(note.track, m_midi);
+  EXPECT_EQ(note.entry, -1);
+  EXPECT_TRUE(pane.IsEditCommandEnabled(ID_NOTE_PROPERTIES, &checked));
+  EXPECT_FALSE(pane.IsEditCommandEnabled(ID_CHANGE_PERCUSSION, &checked)) << "not a drum staff";
+
+  // A drum staff whose Snare group (placed) holds 38 and 40 besides what the default map gives it.
+  CStaffSetting* s = pane.GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  s->m_byte0 = 2;
+  for (int n : {38, 40}) {
+    s->Note(n)->m_group = 2;
+    s->Group(2)->AddNote(n);
+  }
+  s->Group(2)->m_position = 6;
+  s->Group(2)->m_primary = 0;
+  ASSERT_TRUE(pane.IsEditCommandEnabled(ID_CHANGE_PERCUSSION, &checked));
+  static int s_pick;
+  AfxModalListener pick = [](void*, HWND modal, BOOL begin) {
+    if (!begin) return;
+    CWnd* d = CWnd::FromHandle(modal);
+    static_cast<CListBox*>(d->GetDlgItem(IDC_CHANGE_NOTES))->SetCurSel(s_pick);
+    d->SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  AfxAddModalListener(pick, nullptr);
+  s_pick = -1;
+  for (int k = 0; k < s->Group(2)->GetNoteCount(); ++k)
+    if (s->Group(2)->GetNote(k) == 40) s_pick = k;
+  ASSERT_GE(s_pick, 0);
+  const int undo = m_doc->GetUndoIndex();
+  pane.RunEditCommand(ID_CHANGE_PERCUSSION);
+  AfxRemoveModalListener(pick, nullptr);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Event change");
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+            (std::vector<std::pair<int, int>>{{m_q, 64}, {2 * m_q, 40}, {3 * m_q, 40}}))
+      << "the selected drum notes only";
 }
 
 TEST(ScoreItemPitch, TheAccidentalMovesTheWrittenPitchWithin0To127) {

@@ -8,7 +8,8 @@ context menu in measure 2 opens Key/Time Signature Settings, where the meter bec
 a MIDI file whose midicsv listing has exactly the song's notes and the new one, and 3/4 in G major from measure 2.
 Screenshots after each step.
 
-Arguments: ZepMain and the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails under CI=true,
+else skips (77).
 """
 import os
 import subprocess
@@ -115,7 +116,13 @@ def main():
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
+    staff_title, key_time_title = "Staff", "Key/Time Signature Settings"
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+        staff_title, key_time_title = "譜面", "調号・拍子の設定"
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -132,7 +139,7 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         time.sleep(1.5)
-        staff = s.open_staff(frame, "Staff")
+        staff = s.open_staff(frame, staff_title)
         if not staff:
             z.screenshot(os.path.join(shots, "pane_not_opened.png"))
             return ["View > Staff opened no staff window"]
@@ -183,7 +190,7 @@ def main():
         # key one sharp up.
         point = (bar1 + 24 + 2 * beat + beat // 2, top + 2 * space)
         problem = context_menu_choose(staff, point, ["Up"] * 5, os.path.join(shots, "pane_context_menu.png"))
-        dialog = None if problem else z.wait_window("Key/Time Signature Settings", 10)
+        dialog = None if problem else z.wait_window(key_time_title, 10)
         if problem or not dialog:
             z.screenshot(os.path.join(shots, "pane_context_menu_failed.png"))
             failures.append(problem or "the context menu's Key/Time Signature Settings opened no dialog")
@@ -221,7 +228,7 @@ def main():
                 failures.append(f"the saved signatures are {changes}, not 3/4 and G major from 1920")
         else:
             failures.append("Save As wrote no MIDI file")
-        if not z.wait_window("Staff", 1):
+        if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
         if program and program.poll() is not None and program.returncode not in (0, -9):

@@ -278,6 +278,15 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
 
+void CStaffEditWnd::OnRangeSelected() {
+  if (m_range.left == -1) return;
+  const int from = m_layout.XToTime(m_range.left), to = m_layout.XToTime(m_range.right);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  m_layout.SelectRange(from, to, m_range.top, m_range.bottom);
+  InvalidatePane(FALSE);
+}
+
 void CStaffEditWnd::ClickEmpty(int x, int y) {
   if (IsCurrentTool(1)) PenInput(x, y);
 }

@@ -53,6 +53,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void ClickEmpty(int x, int y) override;
   BOOL HasNoteSelection() override;
+  // The arrow's band: the notes under it become the selection.
+  void OnRangeSelected() override;
   void ClearNoteSelection() override { DeselectAll(); }
   BOOL CanSelect(int mode, int time) override;
   void SelectByMode(int mode, int time) override;

@@ -118,28 +118,94 @@ void CStaffLayout::Rebuild(int clientWidth) {
   m_lastMeasure = std::max(measure, m_firstMeasure);
   m_unshown = false;
   for (Row& row : m_rows) {
-    StaffLineSpec spec;
-    spec.doc = m_doc;
-    spec.track = row.track;
-    spec.setting = row.setting.get();
-    spec.firstMeasure = m_firstMeasure;
-    spec.lastMeasure = m_lastMeasure;
-    spec.tpq = m_tpq;
-    const int q = row.setting->m_quantize;
-    spec.quantize = q >= 3 && q <= 7 ? q : 5;
-    SignatureSummary key{};
-    int64_t start = 0;
-    m_doc->PositionToTicks(m_firstMeasure, 1, 0, &start, MPTIME_TICKS, 0);
-    // Both answer the time of a change, not whether they found one.
-    m_tables.SignatureAt(static_cast<DWORD>(start), &key);
-    if (key.key <= 14) spec.keySig = key.key;
-    DWORD clefTime = 0;
-    WORD clefs = 0;
-    m_tables.ClefAt(row.track, static_cast<DWORD>(start), &clefTime, &clefs);
-    spec.clefs = clefs;
     row.line = std::make_unique<CStaffLine>();
-    if (!row.line->Build(spec, &m_font)) m_unshown = true;
+    if (!row.line->Build(LineSpec(row, m_firstMeasure, m_lastMeasure), &m_font)) m_unshown = true;
   }
+}
+
+StaffLineSpec CStaffLayout::LineSpec(const Row& row, int first, int last) const {
+  StaffLineSpec spec;
+  spec.doc = m_doc;
+  spec.track = row.track;
+  spec.setting = row.setting.get();
+  spec.firstMeasure = first;
+  spec.lastMeasure = last;
+  spec.tpq = m_tpq;
+  const int q = row.setting->m_quantize;
+  spec.quantize = q >= 3 && q <= 7 ? q : 5;
+  SignatureSummary key{};
+  int64_t start = 0;
+  m_doc->PositionToTicks(first, 1, 0, &start, MPTIME_TICKS, 0);
+  // Both answer the time of a change, not whether they found one.
+  m_tables.SignatureAt(static_cast<DWORD>(start), &key);
+  if (key.key <= 14) spec.keySig = key.key;
+  DWORD clefTime = 0;
+  WORD clefs = 0;
+  m_tables.ClefAt(row.track, static_cast<DWORD>(start), &clefTime, &clefs);
+  spec.clefs = clefs;
+  return spec;
+}
+
+int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
+  std::vector<std::pair<POSITION, MPOBJECTID>> picked;
+  if (from <= to) {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return 0;
+    int first = 1, last = 1, beat = 1;
+    UINT tick = 0;
+    m_doc->TicksToPosition(std::max(0, from), &first, &beat, &tick, MPTIME_TICKS, 0);
+    m_doc->TicksToPosition(std::max(0, to), &last, &beat, &tick, MPTIME_TICKS, 0);
+    // The measures under the range are made and drawn again off screen: their symbols get the
+    // boxes the test needs, the pane's own lines stay as they are.
+    CDC dc;
+    CBitmap bitmap;
+    if (!dc.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&dc, 1, 1)) return 0;
+    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    CFont* oldFont = dc.SelectObject(&m_screenFont);
+    const int ls = LineSpace();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+      CStaffLine line;
+      line.Build(LineSpec(m_rows[i], first, last), &m_font);
+      const int areaTop = StaffTop(static_cast<int>(i)) - 15 * ls;
+      m_font.m_baseY = areaTop + 37 * ls;
+      for (auto& bar : line.m_bars) {
+        if (!bar.built || bar.beatLength <= 0) continue;
+        bar.built->Draw(&dc, &m_font, CalcTimeX(bar.start), areaTop, 1, bar.length / bar.beatLength, 1.0 / m_zoom,
+                        nullptr, 0, 32757);
+        // The first two lanes only; a symbol counts by its onset and its vertical extent.
+        for (int v = 0; v < 2; ++v)
+          for (CSymBase* sym : bar.built->m_staves[v]) {
+            auto take = [&](const CSymHead* h) {
+              if (!h->m_event || h->m_absTime < from || h->m_absTime >= to) return;
+              if (h->m_rect.bottom < top || h->m_rect.top > bottom) return;
+              picked.push_back({m_rows[i].track, {h->m_track, h->m_block, h->m_event}});
+            };
+            if (CSymNote* chord = sym->AsChord()) {
+              for (const CSymHead* h : chord->m_heads) take(h);
+            } else if (const CSymHead* h = sym->AsHead()) {
+              take(h);
+            }
+          }
+      }
+    }
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldBitmap);
+  }
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return 0;
+  m_doc->ClearEventSelection();
+  int count = 0;
+  for (auto& [track, id] : picked) {
+    _MPBLOCKINFO b{};
+    const BOOL read = m_doc->GetBlock(track, id.block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    // Notes of link blocks are never taken.
+    if (!read || b.type != 2) continue;
+    POSITION event = id.event;
+    if (!m_doc->IsEventSelected(track, id.block, event) && m_doc->MarkEvent(track, id.block, &event)) ++count;
+  }
+  return count;
 }
 
 // ---------------------------------------------------------------- positions

@@ -61,6 +61,12 @@ class CStaffLayout {
   void RebuildTables();
   // The measures of every row that the visible width covers, built again.
   void Rebuild(int clientWidth);
+  // What a row's line over measures first..last is built from.
+  StaffLineSpec LineSpec(const Row& row, int first, int last) const;
+  // The song's selection becomes the host notes of the shown staffs whose onset lies in
+  // [from, to) and whose head reaches into [top, bottom] (layout pixels) in the first two
+  // lanes, link blocks left out; the notes selected.
+  int SelectRange(int from, int to, int top, int bottom);
 
   // ---- positions
   int LineSpace() const { return kStaffDisplaySizes[m_sizeIndex].staffSpace; }

@@ -6,8 +6,14 @@
 #include "platform/afx/ui/Resource.h"
 #include "platform/dmo/MediaObject.h"
 #include "platform/win32/CodePage.h"
+#include "plugins/waveblend/views/NameEntryDlg.h"
 
 namespace zep::mixfx {
+
+namespace {
+constexpr UINT kPresetMenu = 27057, kStrPresetAdd = 32958;
+}  // namespace
+
 namespace {
 
 std::string Take(LPOLESTR text) {
@@ -189,11 +195,69 @@ void CDmoView::OnDestroy() {
 
 BEGIN_MESSAGE_MAP(CDmoFrame, CFrameWnd)
   ON_WM_GETMINMAXINFO()
+  ON_WM_DESTROY()
+  ON_COMMAND_RANGE(CDmoFrame::kCmdPresetAdd, CDmoFrame::kCmdPresetLast, &CDmoFrame::OnPreset)
 END_MESSAGE_MAP()
 
-CDmoFrame::CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner)
-    : m_effect(effect), m_title(title), m_owner(owner) {
+CDmoFrame::CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner, const std::string& presetFile)
+    : m_effect(effect), m_presets(presetFile), m_title(title), m_owner(owner) {
   if (m_effect) m_effect->AddRef();
+}
+
+void CDmoFrame::FillPresetMenu() {
+  if (!m_menu.GetSafeHmenu()) return;
+  m_presets.List(m_effect, &m_presetNames);
+  CMenu* popup = m_menu.GetSubMenu(0);
+  if (!popup) return;
+  while (popup->GetMenuItemCount() > 0) popup->DeleteMenu(0, MF_BYPOSITION);
+  CString add;
+  if (!add.LoadString(kStrPresetAdd)) add = "Add...";
+  popup->AppendMenu(MF_STRING, kCmdPresetAdd, add);
+  popup->AppendMenu(MF_SEPARATOR);
+  for (size_t i = 0; i < m_presetNames.size() && kCmdPresetFirst + i <= kCmdPresetLast; ++i)
+    popup->AppendMenu(MF_STRING | (m_presetNames[i] == m_current ? MF_CHECKED : 0), kCmdPresetFirst + static_cast<UINT>(i),
+                      m_presetNames[i].c_str());
+  if (GetSafeHwnd()) DrawMenuBar();
+}
+
+bool CDmoFrame::PresetOfCommand(UINT id, std::string* name) const {
+  if (id < kCmdPresetFirst || id - kCmdPresetFirst >= m_presetNames.size()) return false;
+  if (name) *name = m_presetNames[id - kCmdPresetFirst];
+  return true;
+}
+
+void CDmoFrame::ChoosePreset(const std::string& name) {
+  // The name is the current one even when the load itself fails.
+  m_presets.Load(m_effect, name);
+  m_current = name;
+  if (m_view.GetSafeHwnd()) m_view.Reload();
+  FillPresetMenu();
+}
+
+void CDmoFrame::ApplyNameEdits(const std::vector<CDmoPresetLibrary::Edit>& edits) {
+  const std::string written = m_presets.Save(m_effect, edits);
+  if (!written.empty()) m_current = written;
+  FillPresetMenu();
+}
+
+void CDmoFrame::OnPreset(UINT id) {
+  std::string name;
+  if (PresetOfCommand(id, &name)) {
+    ChoosePreset(name);
+    return;
+  }
+  if (id != kCmdPresetAdd) return;
+  zep::mixview::CNameEntryDlg dialog(this);
+  dialog.Setup(m_presetNames, kPresetNameLength, kPresetForbidden, {});
+  if (dialog.DoModal() != IDOK) return;
+  std::vector<CDmoPresetLibrary::Edit> edits;
+  for (const auto& r : dialog.GetResults()) edits.push_back({r.remove, r.name});
+  ApplyNameEdits(edits);
+}
+
+void CDmoFrame::OnDestroy() {
+  CFrameWnd::OnDestroy();
+  m_menu.DestroyMenu();
 }
 
 CDmoFrame::~CDmoFrame() {
@@ -207,6 +271,10 @@ BOOL CDmoFrame::Open() {
     return FALSE;
   if (!m_view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 10, 10), this, 1))
     return FALSE;
+  if (!m_presets.Path().empty() && m_menu.LoadMenu(kPresetMenu)) {
+    SetMenu(&m_menu);
+    FillPresetMenu();
+  }
   if (m_view.PageCount() > 1) SetPageTitle(m_view.PageTitle(0));
   if (!m_view.ShowPage(0, TRUE)) return FALSE;
   // Shown once whole, at its page's size.

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/TabCtrl.h"
 #include "platform/com/PropertyPage.h"
+#include "plugins/waveblend/effects/DmoPresets.h"
 #include "plugins/waveblend/engine/MixEngine.h"
 
 namespace zep::mixfx {
@@ -67,11 +69,15 @@ class CDmoView : public CWnd {
   CRect m_pageRect;
 };
 
+// With a preset file the frame's Preset menu holds "Add..." (the name dialog: the effect's
+// settings saved under a new name, names deleted on the way) and the effect's presets (one
+// chosen is loaded into the effect and its page shown again; the current one checked).
 class CDmoFrame : public CFrameWnd {
  public:
+  static constexpr UINT kCmdPresetAdd = 25000, kCmdPresetFirst = 25001, kCmdPresetLast = 25999;
   // Takes a reference on the effect for as long as the window lives; `owner` (may be null) is
   // the window it stays in front of.
-  CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner = nullptr);
+  CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner = nullptr, const std::string& presetFile = {});
   ~CDmoFrame() override;
   // The window with the effect's first page shown; FALSE when it cannot be made, and then
   // Discard() ends the object.
@@ -80,13 +86,28 @@ class CDmoFrame : public CFrameWnd {
   CDmoView& View() { return m_view; }
   // The title, and the page's after " : " when there is one.
   void SetPageTitle(const std::string& page);
+  // The Preset menu built again from the file; the preset a command names (false for none).
+  void FillPresetMenu();
+  bool PresetOfCommand(UINT id, std::string* name) const;
+  // A preset chosen: loaded and its name made the current one; the edits of the name dialog
+  // carried out, the last name written becoming the current one.
+  void ChoosePreset(const std::string& name);
+  void ApplyNameEdits(const std::vector<CDmoPresetLibrary::Edit>& edits);
+  const std::string& CurrentPreset() const { return m_current; }
+  CMenu& Menu() { return m_menu; }
 
  protected:
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg void OnPreset(UINT id);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
   IMixInsert* m_effect;
+  CDmoPresetLibrary m_presets;
+  std::vector<std::string> m_presetNames;
+  std::string m_current;
+  CMenu m_menu;
   CDmoView m_view;
   std::string m_title;
   HWND m_owner;

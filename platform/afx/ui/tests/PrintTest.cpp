@@ -43,8 +43,29 @@ class PageView : public CView {
   void OnPrepareDC(CDC* dc, CPrintInfo* info) override {
     if (info) dc->SetMapMode(MM_LOMETRIC);
   }
+  UINT cancelAt = 0;                   // the page whose printing presses the status window's Cancel
+  std::vector<std::string> statusTexts;  // its four texts at each page
   void OnPrint(CDC* dc, CPrintInfo* info) override {
     g_log.push_back("page" + std::to_string(info->m_nCurPage));
+    HWND status = nullptr;
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          if (!::IsWindowVisible(w) || !::GetDlgItem(w, 204)) return TRUE;
+          *reinterpret_cast<HWND*>(p) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&status));
+    if (status) {
+      std::string texts;
+      for (int id = 201; id <= 204; ++id) {
+        char text[256] = {};
+        ::GetWindowText(::GetDlgItem(status, id), text, sizeof text);
+        texts += std::string(id > 201 ? "|" : "") + text;
+      }
+      statusTexts.push_back(texts);
+      if (info->m_nCurPage == cancelAt)
+        ::SendMessage(status, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(status, IDCANCEL)));
+    }
     lastDraw = info->m_rectDraw;
     lastHorzSize = dc->GetDeviceCaps(HORZSIZE);
     lastPrinting = dc->IsPrinting();
@@ -178,6 +199,32 @@ TEST_F(Fixture, PrintJobRunsTheHooksOverThePageRange) {
   FILE* f = std::fopen(pdf.c_str(), "rb");
   EXPECT_EQ(f, nullptr);
   if (f) std::fclose(f);
+}
+
+// The status window shows the job and the page while it prints; its Cancel stops the job after
+// the page and leaves no file.
+TEST_F(Fixture, TheStatusWindowShowsEachPageAndItsCancelAbortsTheJob) {
+  view->jobName = "Status Song";
+  g_log.clear();
+  CPrintDialog::SetAutoAnswer(IDOK);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  const std::string file = AfxGetPrinterSettings().strOutput.IsEmpty() ? std::string("Status Song.pdf")
+                                                                        : std::string(AfxGetPrinterSettings().strOutput);
+  ASSERT_EQ(view->statusTexts.size(), 3u);
+  EXPECT_EQ(view->statusTexts[0], "Status Song|PDF|" + file + "|Page 1");
+  EXPECT_EQ(view->statusTexts[2], "Status Song|PDF|" + file + "|Page 3");
+
+  view->statusTexts.clear();
+  view->cancelAt = 2;
+  g_log.clear();
+  CPrintDialog::SetAutoAnswer(IDOK);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"prepare", "begin", "page1", "page2", "end"}));
+  FILE* f = std::fopen(file.c_str(), "rb");
+  EXPECT_EQ(f, nullptr) << "an aborted job leaves no file";
+  if (f) std::fclose(f);
+  view->cancelAt = 0;
+  view->jobName.Empty();
 }
 
 TEST_F(Fixture, TheJobNameIsCutTo31CharactersAndNamesTheFileWithoutAnOutput) {

@@ -1,0 +1,137 @@
+#include "plugins/waveblend/effects/DmoPresets.h"
+
+#include <cstdio>
+
+#include "platform/com/Persist.h"
+#include "platform/com/storage/Storage.h"
+#include "plugins/waveblend/model/StripStream.h"
+
+using zep::mixer::OleName;
+
+namespace zep::mixfx {
+
+namespace {
+
+constexpr DWORD kOpen = STGM_READWRITE | STGM_SHARE_EXCLUSIVE, kCreate = STGM_CREATE | kOpen;
+
+// The effect's class's inner storage in the file (created as asked); null when it is not there.
+struct ClassStorage {
+  ClassStorage(const std::string& path, IMixInsert* effect, bool create) {
+    CLSID clsid{};
+    if (!effect || FAILED(effect->GetClassId(&clsid))) return;
+    const std::string key = CDmoPresetLibrary::ClassKey(clsid, true);
+    if (key.size() != 32) return;
+    const std::u16string file = OleName(path), outerName = OleName(key.substr(0, 16)), innerName = OleName(key.substr(16));
+    if (FAILED(StgOpenStorage(file.c_str(), nullptr, kOpen, nullptr, 0, &root)) &&
+        (!create || FAILED(StgCreateDocfile(file.c_str(), kCreate, 0, &root))))
+      root = nullptr;
+    if (root && FAILED(root->OpenStorage(outerName.c_str(), nullptr, kOpen, nullptr, 0, &outer)) &&
+        (!create || FAILED(root->CreateStorage(outerName.c_str(), kCreate, 0, 0, &outer))))
+      outer = nullptr;
+    if (outer && FAILED(outer->OpenStorage(innerName.c_str(), nullptr, kOpen, nullptr, 0, &inner)) &&
+        (!create || FAILED(outer->CreateStorage(innerName.c_str(), kCreate, 0, 0, &inner))))
+      inner = nullptr;
+  }
+  ~ClassStorage() {
+    for (IStorage* s : {inner, outer, root})
+      if (s) s->Release();
+  }
+  IStorage* root = nullptr;
+  IStorage* outer = nullptr;
+  IStorage* inner = nullptr;
+};
+
+IPersistStream* Persistence(IMixInsert* effect) {
+  IPersistStream* persist = nullptr;
+  if (FAILED(effect->GetEffect(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) return nullptr;
+  return persist;
+}
+
+std::string Narrow(const OLECHAR* name) {
+  std::string out;
+  for (const OLECHAR* c = name; c && *c; ++c) out.push_back(static_cast<char>(*c));
+  return out;
+}
+
+}  // namespace
+
+std::string CDmoPresetLibrary::ClassKey(const CLSID& c, bool plain) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(c.Data1),
+                c.Data2, c.Data3, c.Data4[0], c.Data4[1], c.Data4[2], c.Data4[3], c.Data4[4], c.Data4[5], c.Data4[6],
+                c.Data4[7]);
+  std::string key = text;
+  if (plain) std::erase_if(key, [](char ch) { return ch == '{' || ch == '-' || ch == '}'; });
+  return key;
+}
+
+bool CDmoPresetLibrary::List(IMixInsert* effect, std::vector<std::string>* names) const {
+  ClassStorage s(m_path, effect, false);
+  IEnumSTATSTG* elements = nullptr;
+  if (!s.inner || !names || FAILED(s.inner->EnumElements(0, nullptr, 0, &elements)) || !elements) return false;
+  names->clear();
+  STATSTG st{};
+  while (elements->Next(1, &st, nullptr) == S_OK) {
+    names->push_back(Narrow(st.pwcsName));
+    CoTaskMemFree(st.pwcsName);
+  }
+  elements->Release();
+  return true;
+}
+
+bool CDmoPresetLibrary::Load(IMixInsert* effect, const std::string& name) const {
+  ClassStorage s(m_path, effect, false);
+  IStream* stream = nullptr;
+  const std::u16string ole = OleName(name);
+  if (!s.inner || FAILED(s.inner->OpenStream(ole.c_str(), nullptr, kOpen, 0, &stream)) || !stream) return false;
+  IPersistStream* persist = Persistence(effect);
+  const bool loaded = persist && SUCCEEDED(persist->Load(stream));
+  if (persist) persist->Release();
+  stream->Release();
+  return loaded;
+}
+
+std::string CDmoPresetLibrary::Save(IMixInsert* effect, const std::vector<Edit>& edits) const {
+  std::string written;
+  {
+    ClassStorage s(m_path, effect, true);
+    IPersistStream* persist = s.inner ? Persistence(effect) : nullptr;
+    if (!persist) return {};
+    for (const Edit& e : edits) {
+      const std::u16string ole = OleName(e.name);
+      if (e.remove) {
+        s.inner->DestroyElement(ole.c_str());
+        continue;
+      }
+      IStream* stream = nullptr;
+      if (FAILED(s.inner->CreateStream(ole.c_str(), kCreate, 0, 0, &stream)) || !stream) continue;
+      ULARGE_INTEGER size{};
+      if (SUCCEEDED(persist->GetSizeMax(&size))) stream->SetSize(size);
+      if (SUCCEEDED(persist->Save(stream, TRUE))) written = e.name;
+      stream->Release();
+    }
+    persist->Release();
+    s.root->Commit(0);
+  }
+  if (!written.empty()) Compact();
+  return written;
+}
+
+bool CDmoPresetLibrary::Compact() const {
+  if (m_path.empty()) return false;
+  const std::string fresh = m_path + ".new";
+  const std::u16string file = OleName(m_path), freshName = OleName(fresh);
+  IStorage* from = nullptr;
+  IStorage* to = nullptr;
+  bool copied = SUCCEEDED(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &from)) &&
+                SUCCEEDED(StgCreateDocfile(freshName.c_str(), kCreate, 0, &to)) &&
+                SUCCEEDED(from->CopyTo(0, nullptr, nullptr, to)) && SUCCEEDED(to->Commit(0));
+  if (to) to->Release();
+  if (from) from->Release();
+  // The old file stays whole unless the fresh one replaces it.
+  copied = copied && std::rename(fresh.c_str(), m_path.c_str()) == 0;
+  if (!copied) std::remove(fresh.c_str());
+  return copied;
+}
+
+}  // namespace zep::mixfx

@@ -1,0 +1,165 @@
+// The DMO effects' presets: one file for every effect, a storage per class named by its class
+// id, a preset written and read back through the effect's persistence, names removed on the way,
+// and the editor's Preset menu and its name dialog's edits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "main/host/dmo/tests/DmoTestSupport.h"
+#include "platform/afx/ui/App.h"
+#include "platform/com/storage/Storage.h"
+#include "platform/dmo/MediaParams.h"
+#include "plugins/waveblend/effects/DmoEditor.h"
+#include "plugins/waveblend/engine/tests/Console.h"
+#include "plugins/waveblend/model/StripStream.h"
+#include "plugins/waveblend/views/NameEntryDlg.h"
+
+using namespace zep::mixfx;
+using zep::mix::test::Console;
+
+namespace {
+
+CWinApp theApp("ZepWaveBlendDmoPresetTest");
+
+class DmoPresets : public dmotest::ComTest {
+ protected:
+  void SetUp() override {
+    dmotest::ComTest::SetUp();
+    char dir[] = "/tmp/zepfxpresetXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    folder = dir;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    dmotest::ComTest::TearDown();
+  }
+  IMixInsert* Make(const CLSID& clsid) {
+    MixInsertRequest req{1, clsid, nullptr, 0, nullptr};
+    IMixInsert* fx = nullptr;
+    EXPECT_EQ(con.eff[0]->CreateInsert(&req, &fx), S_OK);
+    return fx;
+  }
+  static float Param(IMixInsert* fx) {
+    IMediaParams* p = nullptr;
+    MP_DATA v = -1.0f;
+    if (SUCCEEDED(fx->GetEffect(IID_IMediaParams, reinterpret_cast<void**>(&p))) && p) {
+      p->GetParam(0, &v);
+      p->Release();
+    }
+    return v;
+  }
+  // A whole value of parameter 0 other than its present one, within its range (the effect
+  // keeps whole values in its persistence).
+  static float Other(IMixInsert* fx) {
+    IMediaParamInfo* info = nullptr;
+    MP_PARAMINFO range{};
+    if (SUCCEEDED(fx->GetEffect(IID_IMediaParamInfo, reinterpret_cast<void**>(&info))) && info) {
+      info->GetParamInfo(0, &range);
+      info->Release();
+    }
+    const float low = std::round(range.mpdMinValue + (range.mpdMaxValue - range.mpdMinValue) * 0.25f);
+    return Param(fx) == low ? std::round(range.mpdMinValue + (range.mpdMaxValue - range.mpdMinValue) * 0.75f) : low;
+  }
+  static void SetParam(IMixInsert* fx, float v) {
+    IMediaParams* p = nullptr;
+    ASSERT_EQ(fx->GetEffect(IID_IMediaParams, reinterpret_cast<void**>(&p)), S_OK);
+    EXPECT_EQ(p->SetParam(0, v), S_OK);
+    p->Release();
+  }
+  std::string folder;
+  Console con{1};
+};
+
+}  // namespace
+
+TEST_F(DmoPresets, APresetComesBackIntoAnotherEffectOfItsClassOnly) {
+  CDmoPresetLibrary lib(folder + "/wvblfx.stg");
+  IMixInsert* echo = Make(dmotest::EchoClsid());
+  IMixInsert* echo2 = Make(dmotest::EchoClsid());
+  IMixInsert* paged = Make(zep::dmofixture::CLSID_PagedDmo);
+  ASSERT_TRUE(echo && echo2 && paged);
+  std::vector<std::string> names{"kept"};
+  EXPECT_FALSE(lib.List(echo, &names)) << "no file yet";
+  EXPECT_EQ(names, std::vector<std::string>{"kept"});
+
+  SetParam(echo, Other(echo));
+  const float saved = Param(echo);
+  ASSERT_NE(saved, Param(echo2));
+  EXPECT_EQ(lib.Save(echo, {{false, "Wide"}, {false, "Other"}}), "Other");
+  EXPECT_TRUE(lib.List(echo2, &names));
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "Wide"));
+  EXPECT_FALSE(lib.List(paged, &names)) << "another class sees none";
+  EXPECT_FALSE(lib.Load(paged, "Wide"));
+  ASSERT_TRUE(lib.Load(echo2, "Wide"));
+  EXPECT_EQ(Param(echo2), saved);
+  EXPECT_FALSE(lib.Load(echo2, "Missing"));
+
+  // Removing only: nothing written, no name to show.
+  EXPECT_EQ(lib.Save(echo, {{true, "Other"}, {true, "Never"}}), "");
+  ASSERT_TRUE(lib.List(echo, &names));
+  EXPECT_EQ(names, std::vector<std::string>{"Wide"});
+
+  // The storages are named by the class id's first 16 and last 16 hexadecimal digits.
+  const std::string key = CDmoPresetLibrary::ClassKey(dmotest::EchoClsid(), true);
+  ASSERT_EQ(key.size(), 32u);
+  EXPECT_EQ(CDmoPresetLibrary::ClassKey(dmotest::EchoClsid(), false).size(), 38u);
+  IStorage* root = nullptr;
+  const std::u16string file = zep::mixer::OleName(lib.Path());
+  ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root), S_OK);
+  IStorage* outer = nullptr;
+  const std::u16string outerName = zep::mixer::OleName(key.substr(0, 16)), innerName = zep::mixer::OleName(key.substr(16));
+  ASSERT_EQ(root->OpenStorage(outerName.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &outer), S_OK);
+  IStorage* inner = nullptr;
+  EXPECT_EQ(outer->OpenStorage(innerName.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &inner), S_OK);
+  if (inner) inner->Release();
+  outer->Release();
+  root->Release();
+  EXPECT_FALSE(std::filesystem::exists(lib.Path() + ".new")) << "the compacted file replaced the old one";
+  for (IMixInsert* fx : {echo, echo2, paged}) fx->Release();
+}
+
+TEST_F(DmoPresets, TheEditorsMenuListsThePresetsAndTheNameDialogsEditsApply) {
+  IMixInsert* echo = Make(dmotest::EchoClsid());
+  ASSERT_NE(echo, nullptr);
+  auto* frame = new CDmoFrame(echo, "Echo [CH1: 1]", nullptr, folder + "/wvblfx.stg");
+  echo->Release();
+  ASSERT_TRUE(frame->Open());
+  CMenu* popup = frame->Menu().GetSubMenu(0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetMenuItemCount(), 2) << "Add... and the separator";
+  EXPECT_EQ(popup->GetMenuItemID(0), CDmoFrame::kCmdPresetAdd);
+  frame->ApplyNameEdits({{false, "One"}, {false, "Two"}});
+  EXPECT_EQ(frame->CurrentPreset(), "Two");
+  ASSERT_EQ(popup->GetMenuItemCount(), 4);
+  std::string name;
+  ASSERT_TRUE(frame->PresetOfCommand(CDmoFrame::kCmdPresetFirst, &name));
+  frame->ChoosePreset(name);
+  EXPECT_EQ(frame->CurrentPreset(), name);
+  const UINT chosen = popup->GetMenuState(CDmoFrame::kCmdPresetFirst, MF_BYCOMMAND);
+  EXPECT_NE(chosen & MF_CHECKED, 0u) << "the current preset is checked";
+  frame->ApplyNameEdits({{true, "One"}, {true, "Two"}});
+  EXPECT_EQ(popup->GetMenuItemCount(), 2);
+  EXPECT_FALSE(frame->PresetOfCommand(CDmoFrame::kCmdPresetFirst, nullptr));
+  frame->Discard();
+}
+
+TEST(NameEntry, ANameIsRefusedWhenTakenOrWithAForbiddenCharacter) {
+  using zep::mixview::CNameEntryDlg;
+  const std::vector<std::string> listed{"Warm", "Bright"};
+  const struct {
+    const char* name;
+    UINT refused;
+  } cases[] = {{"New", 0},
+               {"warm", zep::mixview::kStrNameExists},
+               {"----------", zep::mixview::kStrNameExists},
+               {"a/b", zep::mixview::kStrNameRefused},
+               {"x.y", zep::mixview::kStrNameRefused},
+               {"Dark!", zep::mixview::kStrNameRefused}};
+  for (const auto& c : cases) EXPECT_EQ(CNameEntryDlg::Check(c.name, listed, kPresetForbidden), c.refused) << c.name;
+  // A name deleted in the dialog may be entered again in another case.
+  EXPECT_EQ(CNameEntryDlg::Check("WARM", {"Bright"}, kPresetForbidden), 0u);
+}
