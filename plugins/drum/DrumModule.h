@@ -36,6 +36,11 @@ enum DrumOp {
   kDrumTimeBand,        // a, b: a time band over every row from grid x a to x b; the block's events then selected
   kDrumSetupPopup,      // the frame's Setup popup prepared twice from the menu resource: the
                         // count of Instrument Color items | 16 when the first is one | 256 with middle C
+  kDrumPencilDrop,      // a, b: the pencil pressed at a grid client point, its drag dropped on the grid at
+                        // rect's top left; the press's result
+  kDrumPaletteBar,      // the frame's palette bar: 1 made, 2 shown, the grid's palette velocity << 8
+  kDrumDropClipboard,   // a, b: the clipboard's data dropped on the grid there as another pane's drag
+                        // (a copy); the drop's result
 };
 using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
 using DrumQueryFn = int (*)(HWND host, int op, int a, int b, RECT* rect);

@@ -11,6 +11,7 @@
 #include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumInstWnd.h"
+#include "plugins/piano/PianoIds.h"
 
 namespace {
 constexpr COLORREF kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
@@ -254,6 +255,94 @@ void CDrumRollWnd::SelectInstrument(int note) {
       POSITION handle = n.event;
       m_pDoc->MarkEvent(list->track, list->block, &handle);
     }
+}
+
+// ---------------------------------------------------------------- the pencil and drops
+
+BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COleDataSource*)>& drag) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  StopAuditionTimer();
+  const int pointer = XToTime(x + m_originX);
+  tagMPEVENT hit = PaletteNote(SnapToGrid(pointer), PitchFromY(y + m_originY));
+  if (!IsInBlockArea(static_cast<int>(hit.time), TRUE)) return FALSE;
+  PlayNote(hit.bytes[0], hit.bytes[1], hit.bytes[2]);
+  COleDataSource* source = nullptr;
+  {
+    CDocAccess read(m_pDoc);
+    const PianoBlockList* list = CurrentList();
+    if (read.IsOpen() && list) {
+      CEventTransform out(m_pDoc);
+      out.m_track = m_track;
+      out.m_block = m_block;
+      out.m_grabOffset = pointer - static_cast<int>(hit.time);
+      out.m_editorValue = hit.bytes[0];
+      auto* record = new tagMPEVENT(hit);
+      record->time = std::max<int64_t>(static_cast<int64_t>(hit.time) - list->start, 0);
+      out.m_events.AddTail(record);
+      if (IStorage* root = CreateMemoryStorage()) {
+        if (out.WriteToStorage(root, 0)) source = m_hitFormat.CreateDataSource(root);
+        else root->Release();
+      }
+    }
+  }
+  DROPEFFECT effect = DROPEFFECT_NONE;
+  if (source) {
+    m_pencilPending = true;
+    effect = drag ? drag(source) : source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    m_pencilPending = false;
+    delete source;
+  }
+  BOOL inserted = effect != DROPEFFECT_NONE;
+  if (!inserted) {
+    CString name;
+    name.LoadString(zep::piano::IDS_INSERT_EVENT);
+    CDocEdit edit(m_pDoc, name);
+    hit.flags |= 0x4;  // selected
+    inserted = edit.IsOpen() && m_pDoc->InsertEvent(m_track, m_block, &hit, nullptr, TRUE);
+  }
+  StopAuditionTimer();
+  return inserted;
+}
+
+BOOL CDrumRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
+  if (m_dragSource && !m_pencilPending) return CNoteRollWnd::OnDrop(data, effect, x, y);
+  OnDragLeave();
+  CString name;
+  if (m_pencilPending) name.LoadString(zep::piano::IDS_INSERT_EVENT);
+  else name = "Copy";
+  return DropHits(data, x, y, name);
+}
+
+BOOL CDrumRollWnd::DropHits(COleDataObject* data, int x, int y, LPCSTR undoName) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  IStorage* storage = m_hitFormat.GetStorage(data);
+  if (!storage) return FALSE;
+  CEventTransform in(m_pDoc);
+  in.m_track = m_track;
+  in.m_block = m_block;
+  if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
+  const PianoBlockList* list = CurrentList();
+  const int blockStart = list ? list->start : 0;
+  const int at = std::max(SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0)), blockStart);
+  const auto noteOf = [](const tagMPEVENT& e) { return e.kind == MPEVENT_NOTE ? e.bytes[0] & 0x7F : e.data[1] & 0x7F; };
+  const tagMPEVENT* first = in.m_events.GetHead();
+  const int reference = AcceptsEvent(*first) ? noteOf(*first) : 0;
+  const int target = PitchFromY(y + m_originY);
+  CWaitCursor wait;
+  CDocEdit edit(m_pDoc, undoName);
+  if (!edit.IsOpen()) return FALSE;
+  m_pDoc->ClearEventSelection();
+  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+    tagMPEVENT e{};
+    in.PopEvent(pos, &e);
+    e.time = std::max<int64_t>(static_cast<int64_t>(at) - blockStart + e.time, 0);
+    e.flags |= 0x4;  // selected
+    if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(MovedPitch(noteOf(e), reference, target));
+    else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(MovedPitch(noteOf(e), reference, target));
+    // The record's data stays the transform's, which frees it.
+    if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) return FALSE;
+  }
+  return TRUE;
 }
 
 // ---------------------------------------------------------------- the kit's program events

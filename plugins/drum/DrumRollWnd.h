@@ -4,6 +4,8 @@
 // keeps the instruments, from its right half the times.
 #pragma once
 
+#include <functional>
+
 #include "plugins/piano/NoteRollWnd.h"
 
 class CDrumInstWnd;
@@ -36,6 +38,15 @@ class CDrumRollWnd : public CNoteRollWnd {
   // The kit cache follows every event of a block: each change reads the blocks again.
   bool FollowsEventEdits() const override { return false; }
 
+  // The pencil's press: the palette's hit at the press point sounds and is dragged as data; a drop
+  // on the pane puts it where it lands, a drag that ends elsewhere or nowhere at the press point.
+  // drag runs the drag (the system's drag and drop when empty) and answers its effect.
+  BOOL PencilPress(int x, int y, const std::function<DROPEFFECT(COleDataSource*)>& drag = {});
+  void ClickEmpty(int x, int y) override { PencilPress(x, y); }
+  // Hits dropped from the pencil or from another pane land in the rows under the pointer; the
+  // pane's own moves and copies go as the note pane's.
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+
   // Selects every hit of the note in the edited block, keeping the selection there is.
   void SelectInstrument(int note);
 
@@ -47,4 +58,11 @@ class CDrumRollWnd : public CNoteRollWnd {
   afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   DECLARE_MESSAGE_MAP()
   void DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1);
+  // The data's events at time (less its pointer offset) in the edited block, selected, each
+  // moved by as many rows as the pointer's row lies from the first event's.
+  BOOL DropHits(COleDataObject* data, int x, int y, LPCSTR undoName);
+
+ private:
+  CClipFormat m_hitFormat;
+  bool m_pencilPending = false;
 };

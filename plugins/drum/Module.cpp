@@ -151,6 +151,23 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
       menu.DestroyMenu();
       return answer;
     }
+    case kDrumPencilDrop: {
+      if (!rect) return -1;
+      const POINT to{rect->left, rect->top};
+      return grid->PencilPress(a, b, [grid, to](COleDataSource* source) {
+        COleDataObject data;
+        source->GetDataObject()->AddRef();
+        data.Attach(source->GetDataObject());
+        return grid->OnDrop(&data, DROPEFFECT_COPY, to.x, to.y) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+      });
+    }
+    case kDrumPaletteBar:
+      return (page->m_paletteBar.m_hWnd ? 1 : 0) | (page->m_paletteBar.m_hWnd && page->m_paletteBar.IsWindowVisible() ? 2 : 0) |
+             grid->m_palette.velocity << 8;
+    case kDrumDropClipboard: {
+      COleDataObject data;
+      return data.AttachClipboard() && grid->OnDrop(&data, DROPEFFECT_COPY, a, b);
+    }
     default: return -1;
   }
 }

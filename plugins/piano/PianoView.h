@@ -62,13 +62,15 @@ class CPianoView : public CScrlPlugView {
   void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView) override;
   // Plays the measure of the cursor (or the song position) and comes back where it started.
   void MeasurePlay();
+  void StopMeasurePlay(CPlugSysDoc* doc);
+  void KillMeasureTimers();
   void LoadViewSettings(LPCTSTR section);
   void SaveViewSettings(LPCTSTR section);
   virtual LPCTSTR GetSettingsSection() const;
   virtual int GetDefaultZoomY() const { return 6; }
 
   int m_initialPitch = 60;
-  UINT_PTR m_measureTimer = 0;
+  UINT_PTR m_measureTimer = 0, m_measureEndTimer = 0;
   int64_t m_measureEnd = 0;
   int m_measureReturn = 0;
 

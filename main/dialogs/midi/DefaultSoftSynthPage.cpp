@@ -106,17 +106,9 @@ LRESULT CDefaultSoftSynthPage::OnDragStep(WPARAM step, LPARAM inDefaults) {
     if (inDefaults) m_dragSource = defaults->GetCaretIndex();
     return 0;
   }
-  const int source = m_dragSource, target = defaults->GetCaretIndex();
+  const int source = m_dragSource;
   m_dragSource = -1;
-  if (source < 0 || source >= defaults->GetCount() || target < 0 || target >= defaults->GetCount() || target == source)
-    return 0;
-  CString text;
-  defaults->GetText(source, text);
-  const DWORD_PTR data = defaults->GetItemData(source);
-  const int at = defaults->InsertString(target, text);
-  defaults->SetItemData(at, data);
-  defaults->DeleteString(static_cast<UINT>(source >= target ? source + 1 : source));
-  defaults->SetCaretIndex(source < target ? target - 1 : target);
+  zep::dialogs::MoveListEntry(defaults, source, defaults->GetCaretIndex());
   return 0;
 }
 

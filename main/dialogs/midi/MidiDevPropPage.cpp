@@ -45,6 +45,33 @@ void BrowseForFolder(CWnd* dialog, UINT edit, CString* folder) {
   dialog->SetDlgItemText(static_cast<int>(edit), *folder);
 }
 
+CListBox* ListUnderCursor(CWnd* dialog, std::initializer_list<UINT> ids) {
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  for (UINT id : ids) {
+    auto* list = static_cast<CListBox*>(dialog->GetDlgItem(static_cast<int>(id)));
+    CRect r;
+    if (!list) continue;
+    list->GetWindowRect(&r);
+    if (r.PtInRect(cursor)) return list;
+  }
+  return nullptr;
+}
+
+int MoveListEntry(CListBox* list, int from, int to) {
+  if (!list || from < 0 || to < 0 || from == to || from >= list->GetCount() || to >= list->GetCount()) return -1;
+  CString text;
+  list->GetText(from, text);
+  const DWORD_PTR data = list->GetItemData(from);
+  const int at = list->InsertString(to, text);
+  if (at < 0) return -1;
+  list->SetItemData(at, data);
+  list->DeleteString(static_cast<UINT>(from >= to ? from + 1 : from));
+  const int moved = from >= to ? at : at - 1;
+  list->SetCaretIndex(moved);
+  return moved;
+}
+
 std::string TakeTaskText(WCHAR* text) {
   if (!text) return {};
   std::string s;
@@ -179,35 +206,18 @@ BOOL CMidiDevPropPage::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CMidiDevPropPage::OnDragButton(WPARAM wParam, LPARAM) {
   if (wParam == 1) {
-    CPoint cursor;
-    ::GetCursorPos(&cursor);
-    for (UINT id : {kOutList, kInList}) {
-      CListBox* list = List(id);
-      CRect r;
-      if (!list) continue;
-      list->GetWindowRect(&r);
-      if (!r.PtInRect(cursor)) continue;
+    if (CListBox* list = zep::dialogs::ListUnderCursor(this, {kOutList, kInList})) {
       m_dragList = list;
       m_dragFrom = list->GetCaretIndex();
-      break;
     }
     return 0;
   }
   if (wParam != 2 || !m_dragList) return 0;
   CListBox* list = m_dragList;
-  const int from = m_dragFrom, to = list->GetCaretIndex();
+  const int from = m_dragFrom;
   m_dragList = nullptr;
   m_dragFrom = -1;
-  if (from < 0 || to < 0 || from == to || from >= list->GetCount()) return 0;
-  CString text;
-  list->GetText(from, text);
-  const DWORD_PTR device = list->GetItemData(from);
-  const int at = list->InsertString(to, text);
-  if (at < 0) return 0;
-  list->SetItemData(at, device);
-  list->DeleteString(static_cast<UINT>(from >= to ? from + 1 : from));
-  // The new entry is the current one, not selected.
-  list->SetCaretIndex(from >= to ? at : at - 1);
+  zep::dialogs::MoveListEntry(list, from, list->GetCaretIndex());
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // again with all of them closed; OK opens the chosen ones, Cancel the ones that were open.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/afx/ui/Dialog.h"
@@ -70,6 +71,11 @@ BOOL SongIsStopped(ISettingsApp* app);
 void BrowseForFolder(CWnd* dialog, UINT edit, CString* folder);
 // A task-memory wide string in the system's code page, freed; empty for null.
 std::string TakeTaskText(WCHAR* text);
+// A dragged list entry (text and item data) moved from `from` to `to`'s place; the moved entry
+// becomes the current one, not selected. Its new index, or -1 when nothing moved.
+int MoveListEntry(CListBox* list, int from, int to);
+// The first of the dialog's lists `ids` (in that order) whose window holds the cursor; null when none.
+CListBox* ListUnderCursor(CWnd* dialog, std::initializer_list<UINT> ids);
 }  // namespace zep::dialogs
 
 ZEP_PUBLIC_END(zep_dialogs)

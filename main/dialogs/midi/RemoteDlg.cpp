@@ -11,6 +11,7 @@
 
 #include "interfaces/EngineCore.h"
 #include "main/dialogs/SettingsApp.h"
+#include "main/dialogs/midi/MidiDevPropPage.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
@@ -46,6 +47,8 @@ GUID ParseClsid(const std::string& text) {
 }
 CComboBox* Combo(CWnd* d, UINT id) { return static_cast<CComboBox*>(d->GetDlgItem(static_cast<int>(id))); }
 CListBox* List(CWnd* d, UINT id) { return static_cast<CListBox*>(d->GetDlgItem(static_cast<int>(id))); }
+constexpr UINT kK4DDragStep = WM_USER + 80;
+constexpr int kK4DMode = 2;
 void TellSync(IEngineCore* core, int device, int value) {
   void* p = nullptr;
   if (!core || FAILED(core->QueryInterface(IID_IEngineSync, &p)) || !p) return;
@@ -76,6 +79,7 @@ BEGIN_MESSAGE_MAP(CRemoteDlg, CDialog)
   ON_CBN_SELCHANGE(kMode, &CRemoteDlg::OnModeChange)
   ON_LBN_SELCHANGE(kCommands, &CRemoteDlg::OnCommandChange)
   ON_EN_CHANGE(kControl, &CRemoteDlg::OnControlChange)
+  ON_MESSAGE(kK4DDragStep, &CRemoteDlg::OnK4DDrag)
 END_MESSAGE_MAP()
 
 CRemoteDlg::CRemoteDlg(ISettingsApp* app, CWnd* parent) : CDialog(IDD, parent), m_app(app) {}
@@ -279,4 +283,40 @@ INT_PTR RunRemoteDlg(ISettingsApp* app, CWnd* parent) {
   CRemoteDlg dialog(app, parent);
   const INT_PTR result = dialog.DoModal();
   return result;
+}
+
+BOOL CRemoteDlg::PreTranslateMessage(MSG* msg) {
+  // Posted, so the list has moved its caret to the pressed or released entry first.
+  if (msg && (msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONUP))
+    PostMessage(kK4DDragStep, msg->message == WM_LBUTTONDOWN ? 1 : 2, 0);
+  return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CRemoteDlg::OnK4DDrag(WPARAM step, LPARAM) {
+  CComboBox* mode = Combo(this, kMode);
+  if (!mode || mode->GetCurSel() != kK4DMode) {
+    m_dragList = nullptr;
+    return 0;
+  }
+  if (step == 1) {
+    m_dragList = zep::dialogs::ListUnderCursor(this, {kK4DOutputs, kK4DInputs});
+    m_dragFrom = m_dragList ? m_dragList->GetCaretIndex() : -1;
+    return 0;
+  }
+  CListBox* list = m_dragList;
+  m_dragList = nullptr;
+  if (!list || zep::dialogs::MoveListEntry(list, m_dragFrom, list->GetCaretIndex()) < 0) return 0;
+  // The entries take their new positions as numbers, keeping their names and keys, unselected.
+  for (int i = 0; i < list->GetCount(); ++i) {
+    CString text;
+    list->GetText(i, text);
+    const std::string old = static_cast<LPCTSTR>(text);
+    const size_t colon = old.find(':');
+    text.Format("%d:%s", i + 1, colon == std::string::npos ? old.c_str() : old.c_str() + colon + 1);
+    const DWORD_PTR key = list->GetItemData(i);
+    list->DeleteString(static_cast<UINT>(i));
+    list->InsertString(i, text);
+    list->SetItemData(i, key);
+  }
+  return 0;
 }

@@ -12,6 +12,7 @@
 ZEP_PUBLIC_BEGIN(zep_dialogs)
 
 class ISettingsApp;
+class CListBox;
 
 class CRemoteDlg : public CDialog {
  public:
@@ -31,9 +32,13 @@ class CRemoteDlg : public CDialog {
   explicit CRemoteDlg(ISettingsApp* app, CWnd* parent = nullptr);
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // Every left button press and release is posted to the dialog as a step of a K4D list drag.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   afx_msg void OnModeChange();
+  // wParam 1 a press, 2 a release.
+  afx_msg LRESULT OnK4DDrag(WPARAM step, LPARAM);
   afx_msg void OnCommandChange();
   afx_msg void OnControlChange();
   DECLARE_MESSAGE_MAP()
@@ -49,6 +54,8 @@ class CRemoteDlg : public CDialog {
   std::vector<GUID> m_editors;   // the "MIDI Editor" entries after "---"
   int m_mode = 0;
   int m_shownCommand = 0;
+  CListBox* m_dragList = nullptr;  // the K4D list a drag began in, and its entry
+  int m_dragFrom = -1;
 };
 
 // Runs the dialog with this library's resources first.

@@ -110,6 +110,52 @@ TEST_F(RemoteDlgTest, K4DNeedsAsManyOutputsAsInputs) {
   EXPECT_NE(App().Profile().remoteMode, 2);
 }
 
+// A K4D list reordered by dragging (the press over the list, the release over another entry)
+// renumbers its entries and clears their selection; OK then keeps the ports in the new order. In
+// another mode a drag moves nothing.
+TEST_F(RemoteDlgTest, DraggingAK4DListRenumbersItsPorts) {
+  CMainFrame* frame = Start();
+  std::vector<std::vector<std::string>> shown;
+  int selectedAfterDrag = -1;
+  Run(frame, [&](CRemoteDlg& d) {
+    auto* ins = static_cast<CListBox*>(d.GetDlgItem(CRemoteDlg::kK4DInputs));
+    auto drag = [&](int from, int to) {
+      CRect r;
+      ins->GetWindowRect(&r);
+      SetCursorPos(r.left + 5, r.top + 5);
+      for (auto [message, caret] : {std::pair<UINT, int>{WM_LBUTTONDOWN, from}, {WM_LBUTTONUP, to}}) {
+        ins->SetCaretIndex(caret);
+        MSG m{ins->m_hWnd, message, 0, 0, 0, {}};
+        d.PreTranslateMessage(&m);
+        AfxPumpPending();
+      }
+      std::vector<std::string> entries;
+      for (int i = 0; i < ins->GetCount(); ++i) {
+        CString t;
+        ins->GetText(i, t);
+        entries.emplace_back(static_cast<LPCTSTR>(t));
+      }
+      shown.push_back(entries);
+    };
+    drag(1, 0);  // "Off": nothing moves
+    ChooseMode(d, 2);
+    for (int i = 0; i < ins->GetCount(); ++i) ins->SetSel(i, TRUE);
+    drag(1, 0);
+    selectedAfterDrag = ins->GetSelCount();
+    for (int i = 0; i < ins->GetCount(); ++i) ins->SetSel(i, TRUE);
+    auto* outs = static_cast<CListBox*>(d.GetDlgItem(CRemoteDlg::kK4DOutputs));
+    for (int i = 0; i < outs->GetCount(); ++i) outs->SetSel(i, TRUE);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  });
+  using L = std::vector<std::string>;
+  EXPECT_EQ(shown, (std::vector<L>{{"1:Loopback MIDI 1", "2:Loopback MIDI 2"}, {"1:Loopback MIDI 2", "2:Loopback MIDI 1"}}));
+  EXPECT_EQ(selectedAfterDrag, 0);
+  EXPECT_EQ(App().GetProfileString("Remote\\K4D", "In Driver0", "").str(), "Loopback MIDI 2");
+  EXPECT_EQ(App().GetProfileString("Remote\\K4D", "In Driver1", "").str(), "Loopback MIDI 1");
+  EXPECT_EQ(App().GetProfileString("Remote\\K4D", "Out Driver0", "").str(), "Loopback MIDI 1");
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+}
+
 // 200 typed as a control change reads "---" and is stored as none; the shown command's edits
 // are kept when another command is chosen.
 TEST_F(RemoteDlgTest, StandardCommandsAndTheirControlChanges) {

@@ -19,6 +19,7 @@
 #include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
+#include "plugins/arrange/ui/PlaybackPage.h"
 #include "plugins/arrange/ui/RepeatButton.h"
 #include "plugins/arrange/ui/RepeatDlg.h"
 #include "plugins/arrange/ui/RunPlacement.h"
@@ -2322,6 +2323,73 @@ TEST_F(Transfer, RepeatStyleBlockCopiesTheBlocksOfTheStretchOrWarns) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], "Unable to find a Style Block in the selected range.");
   EXPECT_EQ(BlockTimes().size(), 3u);
+}
+TEST(PlaybackPage, TranspositionSpinsStepWithinTheRangeAndThroughOff) {
+  struct Case {
+    const char* text;
+    int delta;  // below 0: up
+    const char* out;
+    BOOL changed;
+  } cases[] = {{"0", -1, "1", TRUE},     {"000", 1, "-1", TRUE},  {"Off", -1, "-36", TRUE}, {"off", 1, "off", FALSE},
+               {"x", -1, "0", FALSE},    {"x", 1, "0", FALSE},    {"-36", 1, "Off", TRUE},  {"35", -1, "36", TRUE},
+               {"36", -1, "36", FALSE},  {"36", 1, "35", TRUE},   {"-5", -1, "-4", TRUE}};
+  for (const Case& k : cases) {
+    CString out;
+    EXPECT_EQ(CStyleTrkPropPage::StepTranspose(k.text, k.delta, &out), k.changed) << k.text << " " << k.delta;
+    EXPECT_EQ(out, CString(k.out)) << k.text << " " << k.delta;
+  }
+}
+
+TEST_F(Tools, PlaybackSetupOffersEachPartTheTracksOfItsChannelAndLimitsTranspositions) {
+  Open(SongCsv(8));
+  Host();
+  ASSERT_GT(Ed()->CreateStyleTracks(), 0);
+  Settle();
+  const long bass = Ed()->GetTrkNo(Ed()->GetPartTrk(10)), setup = Ed()->GetTrkNo(Ed()->GetPartTrk(0));
+  CArrangeSheet sheet("Style Playback Setup", &m_recorder);
+  CStyleTrkPropPage page;
+  page.SetDocument(m_doc);
+  sheet.AddPage(&page);
+  auto texts = [&](UINT id) {
+    std::vector<std::string> out;
+    auto* list = static_cast<CComboBox*>(page.GetDlgItem(id));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      CString text;
+      list->GetLBText(i, text);
+      out.emplace_back(static_cast<const char*>(text));
+    }
+    return out;
+  };
+  std::vector<std::string> bassList, setupList;
+  CString bassShown;
+  g_script = [&](CWnd&) {
+    bassList = texts(CStyleTrkPropPage::IDC_TRACK_FIRST + 2);
+    setupList = texts(CStyleTrkPropPage::IDC_TRACK_FIRST + 8);
+    page.SetDlgItemText(CStyleTrkPropPage::IDC_TRANSPOSE_FIRST + 2, "50");
+    page.SetDlgItemText(CStyleTrkPropPage::IDC_TRANSPOSE_FIRST + 3, "-7");
+    page.CheckDlgButton(CStyleTrkPropPage::IDC_MUTE_FIRST + 2, BST_CHECKED);
+    page.CheckDlgButton(CStyleTrkPropPage::IDC_SOLO_FIRST + 7, BST_CHECKED);
+    page.CheckDlgButton(CStyleTrkPropPage::IDC_SETUP_ON, BST_UNCHECKED);
+    page.CheckDlgButton(CStyleTrkPropPage::IDC_SETUP_OFF, BST_CHECKED);
+    page.OnApply();
+    page.GetDlgItemText(CStyleTrkPropPage::IDC_TRANSPOSE_FIRST + 2, bassShown);
+    sheet.PressButton(IDCANCEL);
+  };
+  sheet.DoModal();
+  Settle();
+  // The bass part's list holds only the track on its channel; the melody on channel 1 is the setup's.
+  EXPECT_EQ(bassList, (std::vector<std::string>{std::to_string(bass), "----"}));
+  EXPECT_NE(std::find(setupList.begin(), setupList.end(), std::to_string(setup)), setupList.end());
+  EXPECT_NE(std::find(setupList.begin(), setupList.end(), "1"), setupList.end());
+  EXPECT_EQ(std::find(bassList.begin(), bassList.end(), "1"), bassList.end());
+  EXPECT_EQ(Ed()->GetPartTranspose(10), 36);
+  EXPECT_EQ(bassShown, CString("36"));
+  EXPECT_EQ(Ed()->GetPartTranspose(11), -7);
+  EXPECT_TRUE(Ed()->IsPartMute(10));
+  EXPECT_FALSE(Ed()->IsPartMute(11));
+  EXPECT_TRUE(Ed()->IsPartSolo(15));
+  EXPECT_EQ(Ed()->GetSetupChannel(), 0u);
+  EXPECT_EQ(Ed()->GetTrkNo(Ed()->GetPartTrk(10)), bass) << "the part keeps its track";
 }
 }  // namespace
 }  // namespace arrangetest

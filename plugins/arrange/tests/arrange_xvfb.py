@@ -5,7 +5,7 @@ window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps
 Auto-Arrangement runs the engine behind its progress dialog and lays out style blocks of a
 shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
 MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
-measure 10 (its lane there drawn), and File > Save writes the song back: midicsv shows the chord
+measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, and File > Save writes the song back: midicsv shows the chord
 events (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's
 chords change and notes in tracks beyond the tune's own.
 
@@ -59,6 +59,28 @@ def lane_pixel(window, x, y):
     """The colour the X server shows at a place of a window."""
     w, h, rows = z.window_area(window)
     return rows[y][3 * x:3 * x + 3] if 0 <= y < h and 0 <= x < w else b""
+
+
+def open_arranger_menu(window, x):
+    """A menu of the arranger's own menu bar opened by a click on its title at x; the first click
+    after a dialog closed can go to the frame's activation, so it clicks again while none shows."""
+    for _ in range(3):
+        before = z.shown()
+        click(window, x, 30)
+        if z.wait_until(lambda: z.shown() - before, 3.0):
+            time.sleep(0.3)
+            return True
+    return False
+
+
+def pick_menu_row(window, x, y):
+    """A row of an open menu, pointed at first so that the menu has it selected when the button goes."""
+    for dx in (0, 4):
+        z.xdotool("mousemove", "--window", window, str(x + dx), str(y))
+        time.sleep(0.3)
+    z.xdotool("mousedown", "1")
+    time.sleep(0.2)
+    z.xdotool("mouseup", "1")
 
 
 def click_in(window, fx, fy):
@@ -187,18 +209,12 @@ def main():
         # The drawn block is still selected: Edit > Repeat Style Block over its measures, pasted
         # once at the stretch's end (the dialog's OK; Enter only tidies its fields).
         empty_lane = lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y)
-        before = z.visible()
-        click(arranger, 30, 30)
-        time.sleep(0.7)
+        if not open_arranger_menu(arranger, 30):
+            failures.append("the arranger's Edit menu did not open")
         z.screen_with_popups(os.path.join(shots, "arrange_edit_menu.png"))
-        # Its item "Repeat Style Block..." (the thirteenth row, the same in both languages),
-        # pointed at first so that the menu has it selected when the button goes.
-        for dx in (0, 4):
-            z.xdotool("mousemove", "--window", arranger, str(80 + dx), "306")
-            time.sleep(0.3)
-        z.xdotool("mousedown", "1")
-        time.sleep(0.2)
-        z.xdotool("mouseup", "1")
+        before = z.visible()
+        # Its row "Repeat Style Block..." (the thirteenth, the same in both languages).
+        pick_menu_row(arranger, 80, 306)
         repeat = z.new_window(before, 20)
         if not repeat:
             failures.append("Repeat Style Block showed no dialog")
@@ -213,6 +229,25 @@ def main():
             window_shot(arranger, os.path.join(shots, "arrange_repeated.png"))
             if lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y) == empty_lane:
                 failures.append("no block was drawn in measure 10 after the repeat")
+        # The context menu's last row, Style Playback Setup: the style parts' tracks, then Cancel.
+        z.xdotool("mousemove", "--window", arranger, str(95 + 6 * measure + measure // 2), str(lane_y))
+        time.sleep(0.3)
+        z.xdotool("click", "3")
+        time.sleep(0.7)
+        before = z.visible()
+        z.xdotool("key", "Up")
+        z.xdotool("key", "Return")
+        playback = z.new_window(before, 20)
+        if not playback:
+            failures.append("Style Playback Setup showed no sheet")
+        else:
+            z.painted(playback)
+            w, h, rows = z.window_area(playback)
+            z.write_png(w, h, rows, os.path.join(shots, "arrange_playback_setup.png"))
+            z.focus(playback)
+            z.xdotool("key", "Escape")
+            if not z.gone(playback, 20):
+                failures.append("Style Playback Setup did not close on Escape")
         # File > Save writes the song back to its MIDI file.
         stamp = os.path.getmtime(tune)
         z.open_menu(frame, "alt+f")

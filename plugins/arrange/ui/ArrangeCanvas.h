@@ -190,6 +190,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void SetHoverBlock(CStyleBlk* b) { m_hoverBlock = b; }
   // The hover block's property sheet, else the hover chord's dialog.
   void OpenProperties();
+  // The style track's "Style Playback Setup" sheet, modal.
+  void OpenPlaybackSetup();
   // The time the view keeps in place while zooming, of the window's edge times.
   int64_t GetZoomAnchorTime(int64_t left, int64_t right);
   // Where the block property sheet is opened.

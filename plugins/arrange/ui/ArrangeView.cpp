@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_PASTE, ID_PASTE, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PASTE, ID_PASTE, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_REPEAT_BLOCK, ID_REPEAT_BLOCK, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_PLAYBACK_SETUP, ID_PLAYBACK_SETUP, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_REPEAT_BLOCK, ID_REPEAT_BLOCK, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnUpdateCommandRange)
@@ -752,6 +753,7 @@ void CArrangeView::OnCommandRange(UINT id) {
     case ID_PASTE: m_canvas.Paste(); break;
     case ID_REPEAT_CHORD: m_canvas.RepeatChordEvent(); break;
     case ID_REPEAT_BLOCK: m_canvas.RepeatStyleBlock(); break;
+    case ID_PLAYBACK_SETUP: m_canvas.OpenPlaybackSetup(); break;
     case ID_DELETE: m_canvas.DeleteSelection(); break;
     case ID_LINE_UP: {
       CEditor* editor = GetEditor();

@@ -8,6 +8,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
+#include "plugins/arrange/ui/PlaybackPage.h"
 #include "plugins/arrange/ui/UiIds.h"
 #include "plugins/arrange/ui/UiText.h"
 
@@ -93,8 +94,6 @@ CMenu* CArrangeCanvas::PrepareContextMenu(CMenu& menu) {
   if (!anySelected)
     for (UINT id : {arrange::ID_COPY, arrange::ID_CUT, arrange::ID_DELETE}) popup->EnableMenuItem(id, gray);
   if (!CanPaste()) popup->EnableMenuItem(arrange::ID_PASTE, gray);
-  // The style playback setup has no handler in this window yet.
-  popup->EnableMenuItem(arrange::ID_PLAYBACK_SETUP, gray);
   CMenu* replace = popup->GetSubMenu(arrange::kReplaceStylePopup);
   auto grayBlockItems = [&](bool properties) {
     for (UINT id : {arrange::ID_CONTEXT_EXPAND, arrange::ID_REPLACE_STYLE}) popup->EnableMenuItem(id, gray);
@@ -261,6 +260,16 @@ void CArrangeCanvas::OpenProperties() {
   CArrangeSheet sheet(arrange::LoadText(CStyleTrkBlkPropPage::IDS_SHEET_CAPTION, "Style Block Properties"), this);
   CStyleTrkBlkPropPage page;
   page.SetBlock(m_editor, m_hoverBlock, this);
+  sheet.AddPage(&page);
+  sheet.DoModal();
+  Invalidate(FALSE);
+}
+
+void CArrangeCanvas::OpenPlaybackSetup() {
+  if (!Attached()) return;
+  CArrangeSheet sheet(arrange::LoadText(CStyleTrkPropPage::IDS_SHEET_CAPTION, "Style Playback Setup"), this);
+  CStyleTrkPropPage page;
+  page.SetDocument(m_doc);
   sheet.AddPage(&page);
   sheet.DoModal();
   Invalidate(FALSE);

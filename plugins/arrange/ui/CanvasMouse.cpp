@@ -798,6 +798,7 @@ BOOL CArrangeCanvas::OnCommand(WPARAM wParam, LPARAM lParam) {
     case arrange::ID_CUT: Cut(); return TRUE;
     case arrange::ID_COPY: Copy(); return TRUE;
     case arrange::ID_PASTE: Paste(); return TRUE;
+    case arrange::ID_PLAYBACK_SETUP: OpenPlaybackSetup(); return TRUE;
     default: break;
   }
   // The tools and Expand go through the view, which keeps the bars in step and reports.

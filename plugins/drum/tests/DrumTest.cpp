@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,8 @@
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumRollWnd.h"
 #include "plugins/drum/InstSetting.h"
+#include "framework/view/ScrlPlugPropPage.h"
+#include "interfaces/NotePalette.h"
 #include "plugins/piano/PianoIds.h"
 #include "plugins/piano/PianoModule.h"
 #include "testing/ToolCheck.h"
@@ -1006,6 +1009,136 @@ TEST_F(DrumWindow, HitZonesAndTheRubberBand) {
       {"the program change at 200 alone", Q(frame, kDrumTimeToX, 200) - 2, Q(frame, kDrumTimeToX, 200) + 2, 1},
   };
   for (const auto& t : times) EXPECT_EQ(Q(frame, kDrumTimeBand, t.from, t.to), t.selected) << t.what;
+}
+
+}  // namespace
+}  // namespace zep::drum
+
+namespace zep::drum {
+namespace {
+
+class DrumPencil : public DrumWindow {
+ protected:
+  struct Hit {
+    int time, note, velocity, length;
+    bool operator==(const Hit& o) const {
+      return time == o.time && note == o.note && velocity == o.velocity && length == o.length;
+    }
+  };
+  // The first track's notes; with before, those not in it.
+  std::vector<Hit> Hits(const std::vector<Hit>& before = {}) {
+    std::vector<Hit> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE && std::find(before.begin(), before.end(), Hit{d.time, d.bytes[0], d.bytes[1], d.value}) == before.end())
+        out.push_back({d.time, d.bytes[0], d.bytes[1], d.value});
+    return out;
+  }
+  std::string UndoName() {
+    std::string name;
+    m_doc->GetUndoName(&name);
+    return name;
+  }
+  // Grid client coordinates of a time and the middle of a note's row.
+  POINT At(HWND frame, int ticks, int note) {
+    const int h = Q(frame, kDrumRowHeight);
+    return {Q(frame, kDrumTimeToX, ticks) + 1, Q(frame, kDrumRowOfNote, note) * h - Q(frame, kDrumOriginY) + h / 2};
+  }
+  void Undo() {
+    ASSERT_TRUE(m_doc->Undo());
+    Flush();
+  }
+};
+
+// The pencil's hit, with the palette's velocity and length, goes in where its drag ends: at the
+// press point when it is let go there, else in the row and at the time it is dropped on; one
+// "Insert Event" step either way.
+TEST_F(DrumPencil, TheNewHitIsDraggedAndLandsWhereItIsDropped) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  // The palette: fff (velocity 127) and an eighth at gate 100.
+  tagMPNOTIFY record{};
+  record.kind = MPNOTIFY_NOTEPALETTE;
+  record.code = 255u << 8;
+  record.value = 127u << 24 | 7u << 16 | 100u << 8 | 3u;
+  Song().FireNotify(&record);
+  Flush();
+  const int bar = Q(frame, kDrumPaletteBar);
+  EXPECT_EQ(bar & 1, 1) << "the frame has its palette bar";
+  EXPECT_EQ(bar >> 8, 127) << "the palette's velocity reaches the grid";
+  Command(frame, piano::ID_TOOL_PENCIL);
+  ASSERT_EQ(Q(frame, kDrumTool), 1);
+  const HWND grid = Wnds(frame).grid;
+  const struct {
+    const char* what;
+    int dropTime, dropNote;  // -1: no drop
+    Hit want;
+  } cases[] = {
+      {"let go where it was pressed", -1, -1, {1920, 46, 127, 480}},
+      {"dropped a quarter later two rows down", 2880, 48, {2880, 48, 127, 480}},
+      {"dropped past the last row", 2880, 200, {2880, 127, 127, 480}},
+  };
+  const std::vector<Hit> before = Hits();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    const POINT press = At(frame, 1920, 46);
+    if (c.dropTime < 0) {
+      // The real press: the drag has nowhere to go and ends at once.
+      ::PostMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+      ::SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    } else {
+      POINT to = At(frame, c.dropTime, std::min(c.dropNote, 127));
+      if (c.dropNote > 127) to.y += (c.dropNote - 127) * Q(frame, kDrumRowHeight);
+      RECT at{to.x, to.y, to.x, to.y};
+      EXPECT_EQ(Q(frame, kDrumPencilDrop, press.x, press.y, &at), 1);
+    }
+    Flush();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Insert Event");
+    EXPECT_EQ(Hits(before), std::vector<Hit>{c.want});
+    Undo();
+    EXPECT_TRUE(Hits(before).empty());
+  }
+}
+
+// Notes copied in the piano roll land as hits, in the rows as far from the one they are dropped
+// on as their notes lay from the first one's, the last row holding what goes past it.
+TEST_F(DrumPencil, NotesOfThePianoRollDropAsHitsInTheRows) {
+  const HWND piano = Open(piano::kPianoDocument);
+  const HWND frame = OpenDrum();
+  ASSERT_TRUE(piano && frame);
+  void* pianoModule = dlopen(ModulePath("piano.so").c_str(), RTLD_NOW);
+  ASSERT_NE(pianoModule, nullptr);
+  auto pianoWindows = reinterpret_cast<PianoWindowsFn>(dlsym(pianoModule, kPianoWindowsSymbol));
+  ASSERT_NE(pianoWindows, nullptr);
+  PianoWindows pw{};
+  ASSERT_TRUE(pianoWindows(piano, &pw));
+  // The block's rising line 60, 62, 64, 66, a quarter apart.
+  ::SendMessage(pw.page, WM_COMMAND, ID_EDIT_SELECT_ALL_CMD, 0);
+  ::SendMessage(pw.page, WM_COMMAND, ID_EDIT_COPY_CMD, 0);
+  const struct {
+    const char* what;
+    int note;
+    std::vector<int> notes;
+  } cases[] = {
+      {"on the row of 36", 36, {36, 38, 40, 42}},
+      {"near the last row", 125, {125, 127, 127, 127}},
+  };
+  const std::vector<Hit> before = Hits();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POINT to = At(frame, 7680, c.note);
+    EXPECT_EQ(Q(frame, kDrumDropClipboard, to.x, to.y), 1);
+    Flush();
+    EXPECT_EQ(UndoName(), "Copy");
+    std::vector<Hit> want;
+    for (size_t i = 0; i < c.notes.size(); ++i) want.push_back({7680 + 960 * static_cast<int>(i), c.notes[i], 100, 480});
+    EXPECT_EQ(Hits(before), want);
+    Undo();
+  }
+  dlclose(pianoModule);
 }
 
 }  // namespace

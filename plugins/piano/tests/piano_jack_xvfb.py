@@ -145,8 +145,8 @@ def main():
                 break
             time.sleep(0.1)
         p.window_shot(piano, os.path.join(shots, "piano_measure_play.png"))
-        # The position is polled every 50 ms, so the next measure's first note can come out
-        # before the stop: what counts is that the measure plays from its start.
+        # The stop is timed for the bar line; a late timer on a loaded machine can still let the
+        # next measure's first note out: what counts is that the measure plays from its start.
         if heard[:2] != [64, 67] or 60 in heard:
             failures.append(f"measure play sounded {heard}, not measure 2's 64 and 67")
     finally:
