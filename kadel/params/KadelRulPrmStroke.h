@@ -41,6 +41,7 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   uint8_t GetMuteRhythmPos(uint32_t index) const;
   void SetMuteRhythmPos(uint32_t index, uint8_t value);
 
+  int MakeSet125();
   int MakeSet127();
   int MakeSet135();
   int MakeSet145();

@@ -6,6 +6,7 @@
 
 bool CKadelRulPrmStroke::BuildSet(int number) {
   switch (number) {
+    case 125: MakeSet125(); return true;
     case 127: MakeSet127(); return true;
     case 145: MakeSet145(); return true;
     case 146: MakeSet146(); return true;

@@ -9,6 +9,7 @@
 
 namespace {
 
+using kadeltest::HasLine;
 using kadeltest::RuleRun;
 using kadeltest::SetText;
 using kadeltest::SubText;
@@ -164,7 +165,6 @@ TEST(KadelGuitarRun, StringAndFretSubroutines) {
 
 namespace {
 
-bool HasLine(const std::string& text, const std::string& line) { return text.find("\n" + line + "\n") != std::string::npos; }
 
 TEST(KadelVibratoRun, VibratoTextsPrintTheirScaledValues) {
   CKadelRulPrmSet params;

@@ -91,4 +91,9 @@ inline std::string SubText(CKadelRulPrmSet& params, int number) {
   return g->GetText().str();
 }
 
+// Whether the text holds this whole line.
+inline bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
 }  // namespace kadeltest

@@ -12,14 +12,10 @@
 
 namespace {
 
+using kadeltest::HasLine;
 using kadeltest::RuleRun;
 using kadeltest::SetText;
 using kadeltest::SubText;
-
-
-bool HasLine(const std::string& text, const std::string& line) {
-  return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
-}
 
 TEST(KadelStrokeSets, TheStrokeTextPrintsTheGroupsValues) {
   const std::vector<std::string> defaults = {
