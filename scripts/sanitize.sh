@@ -20,6 +20,9 @@ run_address() {
   # for the process: the window layer's suppressions apply to the whole run.
   # No strict_string_checks: it makes strndup read a whole C string, and the X keyboard library
   # hands it counted buffers with no terminator, so every program on an X server would stop there.
+  # Plug-in libraries the program loads stay mapped, so what an outside plug-in keeps after it
+  # is unloaded is reported under its name (main/host/vst/LeakCheck.h).
+  ZEP_LEAK_CHECK_KEEP_MAPPED=1 \
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1} \
   LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <new>
 
+#include "main/host/vst/LeakCheck.h"
+
 using namespace zep::vst;
 
 namespace {
@@ -188,6 +190,7 @@ HRESULT CVstModule::Load(const char* path, UINT sampleRate, int32_t blockSize, i
       AEffect* effect = entry(VstHostCallback);
       if (IsValidEffect(effect) && AppendLoaded(effect, this)) {
         m_effect = effect;
+        zep::vsthost::KeepLoadedIfLeakCheckAsks();
         // Straight to the dispatcher: the stored rate, size and mains state stay as they are.
         effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
         effect->dispatcher(effect, effSetBlockSize, 0, blockSize, nullptr, 0.0f);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main/host/vst/LeakCheck.h"
 #include "main/host/vst/VstModule.h"
 #include "main/host/vst/VstPlugin.h"
 #include "testing/ToolCheck.h"
@@ -41,23 +42,6 @@ class TempHome {
   std::string m_old;
   std::string m_dir;
 };
-
-// In a leak-checked build every library loaded so far stays mapped to the end of the run, so
-// that what a peer (or a driver it loads, such as the GL driver of an editor) keeps after being
-// unloaded is reported under its own library's name, which the suppressions name, instead of as
-// code no longer known. Other builds load and unload peers as the host does.
-inline void KeepLoadedInLeakCheck() {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  std::vector<std::string> names;
-  dl_iterate_phdr([](dl_phdr_info* info, size_t, void* out) {
-    if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-    return 0;
-  }, &names);
-  for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-#endif
-#endif
-}
 
 // A peer's library, kept mapped in a leak-checked build (above).
 inline void KeepMappedInLeakCheck(const std::string& path) {

@@ -338,7 +338,7 @@ TEST(VstViewXcb, ARealEditorOpensDrawsInsideTheViewAndCloses) {
     AfxPumpPending();
     usleep(50 * 1000);
   }
-  zep::vsthost::test::KeepLoadedInLeakCheck();  // the editor's GL driver, in a leak-checked build
+  zep::vsthost::KeepLoadedInLeakCheck();  // the editor's GL driver, in a leak-checked build
   const std::string xwd = paneltest::ShotDir() + "/vst-editor.xwd";
   ASSERT_EQ(std::system(("xwd -root -silent > '" + xwd + "'").c_str()), 0);
   RootShot root;

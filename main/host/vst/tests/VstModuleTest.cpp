@@ -104,6 +104,8 @@ class VstModuleIdentity : public testing::TestWithParam<BadLoad> {};
 
 TEST_P(VstModuleIdentity, RefusedEffectsAreFreedWithoutClose) {
   const BadLoad& row = GetParam();
+  // Whether the library goes is the question here: a leak-checked run's keeping it mapped is off.
+  unsetenv("ZEP_LEAK_CHECK_KEEP_MAPPED");
   auto config = DefaultConfig();
   config.magic = row.magic;
   config.identify = row.identify;

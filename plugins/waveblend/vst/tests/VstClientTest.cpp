@@ -968,7 +968,7 @@ TEST(VstSynthPeers, RealInstrumentsGiveStripsAsTheirPinsSayPlayAndKeepTheirBank)
     EXPECT_TRUE(m.host.site.errors.empty());
     storage->Release();
     m.mixer->DeleteRack();
-    zep::vsthost::test::KeepLoadedInLeakCheck();
+    zep::vsthost::KeepLoadedInLeakCheck();
   }
 }
 

@@ -167,7 +167,7 @@ TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
   CRect client;
   frame->GetClientRect(&client);
   EXPECT_EQ(client.Size(), CSize(640, 300 + CVstFrame::kBarHeight));
-  zep::vsthost::test::KeepLoadedInLeakCheck();
+  zep::vsthost::KeepLoadedInLeakCheck();
   ::SendMessage(window, WM_CLOSE, 0, 0);
   AfxPumpPending();
   EXPECT_EQ(p.client.Editor(), nullptr) << "closing the frame leaves the client without editor";
