@@ -714,122 +714,232 @@ void CTrkColumnHeader::OnRButtonDown(UINT flags, CPoint point) {
 
 // ---------------------------------------------------------------- information pane
 
-namespace {
-constexpr int kInfoFirstLine = 28, kInfoLineStep = 20, kInfoLineHeight = 18;
-}  // namespace
+void CTrkInfoLayout::SetSong(CBrevanoDoc* song) {
+  for (const Item& item : m_items) item.column->m_song = song;
+}
+
+int CTrkInfoLayout::ItemAt(CPoint point, bool orDraw) const {
+  for (size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i].hit.PtInRect(point)) return static_cast<int>(i);
+  if (orDraw)
+    for (size_t i = 0; i < m_items.size(); ++i)
+      if (m_items[i].draw.PtInRect(point)) return static_cast<int>(i);
+  return -1;
+}
+
+void CTrkInfoLayout::Draw(CDC* dc, const CRect& clip, const TrackData& data) const {
+  for (const Item& item : m_items) {
+    CRect meet;
+    if (!meet.IntersectRect(&item.draw, &clip)) continue;
+    item.column->Draw(dc, item.draw.left, item.draw.top, item.draw.Height(), data, 0);
+  }
+}
+
+BOOL CTrkInfoLayout::Click(CWnd* pane, CPoint point, TrackData* data) {
+  const int index = ItemAt(point, false);
+  if (index < 0) return FALSE;
+  const Item& item = m_items[static_cast<size_t>(index)];
+  if (item.button && pane->GetSafeHwnd()) {
+    // Pressed for as long as the click's menu or action runs.
+    pane->UpdateWindow();
+    CClientDC dc(pane);
+    CTrkInfoPane::DrawPressedButton(&dc, item.hit.left, item.hit.top);
+  }
+  const BOOL changed = item.column->OnClick(pane, point.x, point.y, data);
+  if (pane->GetSafeHwnd()) {
+    pane->InvalidateRect(&item.draw, FALSE);
+    if (item.button) pane->InvalidateRect(&item.hit, FALSE);
+  }
+  return changed;
+}
+
+CTrkColumn* CTrkInfoLayout::DoubleClick(CWnd* pane, CPoint point, const TrackData& data, CFont* font) {
+  const int index = ItemAt(point, true);
+  if (index < 0) return nullptr;
+  const Item& item = m_items[static_cast<size_t>(index)];
+  return item.column->BeginEdit(pane, item.draw, data, CTrkInfoPane::kEditId, font) ? item.column.get() : nullptr;
+}
 
 BEGIN_MESSAGE_MAP(CTrkInfoPane, CRollWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_EN_KILLFOCUS(CTrkInfoPane::kEditId, &CTrkInfoPane::OnEditKillFocus)
+  ON_MESSAGE(WM_TRK_FINISH_EDIT, &CTrkInfoPane::OnFinishEdit)
 END_MESSAGE_MAP()
 
 CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
-  for (int slot = 1; slot <= 4; ++slot) m_slots.push_back(std::make_unique<CTrkInsertColumn>(60, slot, nullptr, true));
+  using std::make_unique;
+  // The places on the two pictures; a button flag marks the small button right of a field.
+  const auto head = [](CTrkInfoLayout& l) {
+    l.Add(make_unique<CTrkTypeColumn>(79), "Type", CRect(16, 53, 95, 64), CRect(96, 51, 111, 65), 1);
+    l.Add(make_unique<CTrkNameColumn>(79), "Name", CRect(16, 84, 111, 95), CRect(16, 83, 111, 98), 0);
+  };
+  const auto switches = [](CTrkInfoLayout& l, int top, int soloRight, int muteRight) {
+    l.Add(make_unique<CTrkRecButton>(), "", CRect(20, top, 46, top + 15), CRect(20, top, 46, top + 15), 0);
+    l.Add(make_unique<CTrkSoloButton>(), "", CRect(51, top, soloRight, top + 15), CRect(51, top, soloRight, top + 15), 0);
+    l.Add(make_unique<CTrkMuteButton>(), "", CRect(82, top, muteRight, top + 15), CRect(82, top, muteRight, top + 15), 0);
+  };
+  // A field of the left column with its button, `top` its draw rectangle's top.
+  const auto field = [](CTrkInfoLayout& l, auto column, const char* label, int top) {
+    return l.Add(std::move(column), label, CRect(16, top, 95, top + 11), CRect(96, top - 2, 111, top + 12), 1);
+  };
+  head(m_midi);
+  field(m_midi, make_unique<CTrkPortColumn>(79), "Port", 115);
+  m_midi.Add(make_unique<CTrkChannelColumn>(28), "Ch", CRect(16, 146, 55, 157), CRect(55, 144, 70, 158), 1);
+  m_midi.Add(make_unique<CTrkTransColumn>(28), "Trans", CRect(73, 146, 111, 157), CRect(60, 145, 111, 160), 0);
+  switches(m_midi, 175, 76, 107);
+  m_midi.Add(make_unique<CTrkOffsetColumn>(79), "Offset", CRect(16, 208, 111, 219), CRect(16, 206, 111, 221), 0);
+  field(m_midi, make_unique<CTrkParameterColumn>(79), "Parameter", 239);
+  static const char* const kSlots[] = {"Slot 1", "Slot 2", "Slot 3", "Slot 4"};
+  for (int slot = 1; slot <= 4; ++slot)
+    field(m_midi, make_unique<CTrkInsertColumn>(79, slot, nullptr, true), kSlots[slot - 1], 270 + 31 * (slot - 1));
+  m_toneGen = field(m_midi, make_unique<CTrkToneGenColumn>(79), "Tone Generator", 394);
+  m_voice = field(m_midi, make_unique<CTrkVoiceColumn>(79), "Voice", 425);
+
+  head(m_audio);
+  field(m_audio, make_unique<CTrkChannelColumn>(79), "Ch", 115);
+  switches(m_audio, 144, 77, 108);
+  m_audio.Add(make_unique<CTrkOffsetColumn>(79), "Offset", CRect(16, 177, 111, 188), CRect(16, 176, 111, 191), 0);
+  field(m_audio, make_unique<CTrkParameterColumn>(79), "Parameter", 208);
+  m_input = field(m_audio, make_unique<CTrkInputColumn>(79), "Input", 239);
+  m_stereo = field(m_audio, make_unique<CTrkStereoColumn>(79), "Mono/Stereo", 270);
+
+  switches(m_folder, 51, 76, 107);
 }
 
-std::vector<CTrkInfoPane::Line> CTrkInfoPane::Lines(const TrackData& data) {
-  std::vector<Line> lines;
+CTrkInfoPane::~CTrkInfoPane() = default;
+
+BOOL CTrkInfoPane::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
+  return CRollWnd::PreCreateWindow(cs);
+}
+
+int CTrkInfoPane::OnCreate(LPCREATESTRUCT cs) {
+  if (CRollWnd::OnCreate(cs) == -1) return -1;
+  CreateLocalizedFont(&m_font, 9, this, 600, "ＭＳ Ｐゴシック", "Arial");
+  return 0;
+}
+
+void CTrkInfoPane::OnDestroy() {
+  // The editor is a child of this pane: it goes before the pane.
+  if (CEdit* editor = CTrkColumn::InPlaceEditor(); editor && editor->GetParent() == this) CTrkColumn::EndInPlaceEdit();
+  m_editing = nullptr;
+  CRollWnd::OnDestroy();
+}
+
+CTrkInfoLayout* CTrkInfoPane::LayoutFor(DWORD kind) {
+  if (kind == TRACK_MIDI) return &m_midi;
+  if (kind == TRACK_AUDIO) return &m_audio;
+  return nullptr;
+}
+
+void CTrkInfoPane::DrawPressedButton(CDC* dc, int x, int y) {
+  const CRect face(x, y, x + kButtonWidth, y + kButtonHeight);
+  dc->FillSolidRect(&face, RGB(70, 78, 94));
+  dc->Draw3dRect(&face, RGB(30, 34, 44), RGB(200, 204, 214));
+  for (int row = 0; row < 3; ++row) dc->FillSolidRect(x + 5 + row, y + 6 + row, 5 - 2 * row, 1, kText);
+}
+
+int CTrkInfoPane::DrawPicture(CDC* dc, DWORD kind, CTrkInfoLayout* layout) {
+  const int height = kind == TRACK_MIDI ? kMidiPictureHeight : kind == TRACK_AUDIO ? kAudioPictureHeight : 0;
+  if (!height || !layout) return 0;
+  const CRect panel(0, 0, kInfoWidth, height);
+  dc->FillSolidRect(&panel, RGB(74, 82, 98));
+  dc->Draw3dRect(2, 2, kInfoWidth - 4, height - 4, RGB(132, 140, 156), RGB(36, 40, 50));
+  // The panel's name plate.
+  CRect plate(8, 10, kInfoWidth - 8, 34);
+  dc->FillSolidRect(&plate, RGB(44, 50, 62));
+  dc->Draw3dRect(&plate, RGB(30, 34, 44), RGB(132, 140, 156));
+  dc->SetTextColor(RGB(228, 232, 240));
+  dc->DrawText(kind == TRACK_MIDI ? "MIDI TRACK" : "AUDIO TRACK", -1, &plate, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  for (const CTrkInfoLayout::Item& item : layout->Items()) {
+    if (dynamic_cast<CTrkRecColumn*>(item.column.get())) continue;  // the switches draw their own faces
+    CRect label(item.draw.left, item.draw.top - 15, kInfoWidth - 8, item.draw.top - 2);
+    dc->SetTextColor(RGB(196, 202, 214));
+    dc->DrawText(item.label.c_str(), -1, &label, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    const int right = item.button && item.hit.left >= item.draw.right ? item.hit.left - 1 : item.draw.right;
+    CRect well(item.draw.left - 2, item.draw.top - 2, right, item.draw.bottom + 2);
+    dc->FillSolidRect(&well, RGB(14, 22, 30));
+    dc->Draw3dRect(&well, RGB(30, 34, 44), RGB(150, 156, 170));
+    if (!item.button) continue;
+    const CRect face(item.hit.left, item.hit.top, item.hit.left + kButtonWidth, item.hit.top + kButtonHeight);
+    dc->FillSolidRect(&face, RGB(150, 158, 174));
+    dc->Draw3dRect(&face, RGB(220, 224, 232), RGB(44, 50, 62));
+    for (int row = 0; row < 3; ++row)
+      dc->FillSolidRect(face.left + 5 + row, face.top + 5 + row, 5 - 2 * row, 1, RGB(30, 34, 44));
+  }
+  return height;
+}
+
+bool CTrkInfoPane::ShownData(POSITION* track, TrackData* data) {
   CBrevanoDoc* song = m_view->GetSong();
-  // The switches are one line of buttons, where the first of them stands among the columns.
-  bool buttons = false;
-  if (CTrkParamPane* cells = m_view->CellPane())
-    for (const auto& column : cells->Columns()) {
-      if (dynamic_cast<CTrkVoiceColumn*>(column.get())) {
-        continue;  // the pane's own voice line comes last
-      } else if (!dynamic_cast<CTrkRecColumn*>(column.get())) {
-        lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
-      } else if (!buttons) {
-        buttons = true;
-        lines.push_back({"", nullptr, RGB(96, 98, 118), {&m_recButton, &m_soloButton, &m_muteButton}});
-      }
-    }
-  for (auto& slot : m_slots) {
-    slot->m_song = song;
-    lines.push_back({"Slot " + std::to_string(&slot - &m_slots[0] + 1), slot.get(), RGB(205, 205, 215)});
+  *track = nullptr;
+  *data = TrackData{};
+  if (!song) return false;
+  m_midi.SetSong(song);
+  m_audio.SetSong(song);
+  m_folder.SetSong(song);
+  if (const POSITION current = song->GetCurrentTrack()) {
+    if (!song->GetTrackData(current, data)) return false;
+    *track = current;
+    return true;
   }
-  m_toneGen.m_song = m_input.m_song = m_stereo.m_song = m_voice.m_song = song;
-  if (data.type == TRACK_MIDI) {
-    lines.push_back({"Tone", &m_toneGen, RGB(205, 205, 215)});
-    lines.push_back({"Voice", &m_voice, RGB(205, 205, 215)});
-  }
-  if (data.type == TRACK_AUDIO) {
-    lines.push_back({"Input", &m_input, RGB(205, 205, 215)});
-    lines.push_back({"Mono/St", &m_stereo, RGB(205, 205, 215)});
-  }
-  return lines;
+  CTrkParamPane* cells = m_view->CellPane();
+  if (!cells || cells->m_cursorRow < 0) return false;
+  data->type = 0;
+  return dynamic_cast<CTrkFolder*>(m_view->Tree().RowObjectAt(cells->m_cursorRow)) != nullptr;
 }
 
-int CTrkInfoPane::LineAt(int y) {
-  if (y < kInfoFirstLine || (y - kInfoFirstLine) % kInfoLineStep >= kInfoLineHeight) return -1;
-  return (y - kInfoFirstLine) / kInfoLineStep;
-}
-
-void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
+void CTrkInfoPane::Draw(CDC* pDC, const CRect& clip) {
   CDC& dc = *pDC;
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(96, 98, 118));
   CBrevanoDoc* song = m_view->GetSong();
-  CTrkParamPane* cells = m_view->CellPane();
-  if (!song || !cells) return;
-  CFont* oldFont = cells->m_font.GetSafeHandle() ? dc.SelectObject(&cells->m_font) : nullptr;
-  dc.SetBkMode(TRANSPARENT);
   CSongEdit read(song, 0);
+  if (!song || !read.IsOpen()) return;
+  POSITION track = nullptr;
   TrackData data;
-  const POSITION track = song->GetCurrentTrack();
-  int index = 0;
-  if (read.IsOpen() && track && song->GetTrackData(track, &data) && song->GetTrackIndex(track, &index)) {
-    CRect title(4, 4, client.right - 4, 24);
-    dc.SetTextColor(RGB(255, 255, 255));
-    char text[64];
-    std::snprintf(text, sizeof text, "Track %d", index);
-    dc.DrawText(text, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    int y = kInfoFirstLine;
-    for (const Line& l : Lines(data)) {
-      if (y + kInfoLineHeight > client.bottom) break;
-      if (!l.column) {
-        for (size_t i = 0; i < l.buttons.size(); ++i)
-          l.buttons[i]->Draw(&dc, kButtonsLeft + kButtonStep * static_cast<int>(i), y + (kInfoLineHeight - kSwitchButtonHeight) / 2,
-                             kInfoLineHeight, data, 0);
-        y += kInfoLineStep;
-        continue;
+  if (!ShownData(&track, &data)) {
+    dc.FillSolidRect(&clip, kPlain);
+    return;
+  }
+  CTrkInfoLayout* layout = LayoutFor(data.type);
+  CFont* oldFont = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
+  dc.SetBkMode(TRANSPARENT);
+  const int height = DrawPicture(&dc, data.type, layout);
+  if (!height) {
+    dc.FillSolidRect(&clip, kPlain);
+  } else {
+    CRect below(client.left, height, client.right, client.bottom);
+    if (below.IntersectRect(&below, &clip)) {
+      dc.FillSolidRect(0, below.top, 1, below.Height(), RGB(0, 0, 0));
+      if (below.right >= client.right) {
+        dc.FillSolidRect(client.right - 1, below.top, 1, below.Height(), kEdge);
+        below.right -= 1;
       }
-      CRect label(4, y, 52, y + kInfoLineHeight), box(54, y, client.right - 4, y + kInfoLineHeight);
-      dc.SetTextColor(RGB(200, 200, 215));
-      dc.DrawText(l.label.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      dc.FillSolidRect(&box, l.fill);
-      dc.SetTextColor(RGB(0, 0, 0));
-      box.left += 3;
-      dc.DrawText(l.column->GetText(data).c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-      y += kInfoLineStep;
+      dc.FillSolidRect(&below, kPlain);
     }
   }
+  if (layout) {
+    dc.SetTextColor(kText);
+    layout->Draw(&dc, clip, data);
+  }
+  dc.FillSolidRect(0, clip.top, 1, clip.Height(), RGB(0, 0, 0));
   if (oldFont) dc.SelectObject(oldFont);
 }
 
-BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
+BOOL CTrkInfoPane::ClickAt(CPoint point) {
   CBrevanoDoc* song = m_view->GetSong();
-  const POSITION track = song ? song->GetCurrentTrack() : nullptr;
-  if (!track || index < 0) return FALSE;
+  POSITION track = nullptr;
   TrackData data;
   {
     CSongEdit read(song, 0);
-    if (!read.IsOpen() || !song->GetTrackData(track, &data)) return FALSE;
+    if (!song || !read.IsOpen() || !ShownData(&track, &data)) return FALSE;
   }
-  const std::vector<Line> lines = Lines(data);
-  if (index >= static_cast<int>(lines.size())) return FALSE;
-  const Line& line = lines[static_cast<size_t>(index)];
-  CTrkColumn* column = line.column;
-  if (!column) {
-    const int button = ButtonAt(point.x);
-    if (button < 0 || button >= static_cast<int>(line.buttons.size())) return FALSE;
-    column = line.buttons[static_cast<size_t>(button)];
-  }
-  // A text column is edited in the cell pane, where its editor belongs.
-  if (column->EditsText()) return FALSE;
-  if (!column->OnClick(this, point.x, point.y, &data)) {
-    Invalidate();
-    return FALSE;
-  }
+  CTrkInfoLayout* layout = LayoutFor(data.type);
+  if (!layout || !track || !layout->Click(this, point, &data)) return FALSE;
   CSongEdit edit(song, 1, "Change Track Parameter");
   if (!edit.IsOpen()) return FALSE;
   song->SetTrackData(track, &data, TRUE);
@@ -837,12 +947,59 @@ BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
   return TRUE;
 }
 
-int CTrkInfoPane::ButtonAt(int x) {
-  if (x < kButtonsLeft || (x - kButtonsLeft) % kButtonStep >= kSwitchButtonWidth) return -1;
-  return (x - kButtonsLeft) / kButtonStep;
+BOOL CTrkInfoPane::DoubleClickAt(CPoint point) {
+  CBrevanoDoc* song = m_view->GetSong();
+  POSITION track = nullptr;
+  TrackData data;
+  {
+    CSongEdit read(song, 0);
+    if (!song || !read.IsOpen() || !ShownData(&track, &data) || !track) return FALSE;
+  }
+  CTrkInfoLayout* layout = LayoutFor(data.type);
+  if (!layout) return FALSE;
+  m_editing = layout->DoubleClick(this, point, data, &m_font);
+  return m_editing != nullptr;
 }
 
-void CTrkInfoPane::OnLButtonDown(UINT, CPoint point) { ClickLine(LineAt(point.y), point); }
+BOOL CTrkInfoPane::FinishEdit() {
+  CTrkColumn* column = m_editing;
+  m_editing = nullptr;
+  CBrevanoDoc* song = m_view->GetSong();
+  const POSITION track = song ? song->GetCurrentTrack() : nullptr;
+  if (!column || !track) {
+    CTrkColumn::EndInPlaceEdit();
+    return FALSE;
+  }
+  CSongEdit edit(song, 1);
+  TrackData data;
+  if (!edit.IsOpen() || !song->GetTrackData(track, &data)) {
+    CTrkColumn::EndInPlaceEdit();  // the song is busy: the text goes
+    return FALSE;
+  }
+  CEdit* editor = CTrkColumn::InPlaceEditor();
+  if (!editor) return FALSE;
+  CString text;
+  editor->GetWindowText(text);
+  CTrkColumn::EndInPlaceEdit();
+  if (!column->ApplyText(text.str(), &data)) return FALSE;
+  song->SetTrackData(track, &data, TRUE);
+  m_view->InvalidateAll();
+  return TRUE;
+}
+
+void CTrkInfoPane::OnEditKillFocus() {
+  // The editor goes after its own notification has returned.
+  if (m_editing) PostMessage(WM_TRK_FINISH_EDIT, 0, 0);
+}
+
+LRESULT CTrkInfoPane::OnFinishEdit(WPARAM, LPARAM) {
+  FinishEdit();
+  return 0;
+}
+
+void CTrkInfoPane::OnLButtonDown(UINT, CPoint point) { ClickAt(point); }
+
+void CTrkInfoPane::OnLButtonDblClk(UINT, CPoint point) { DoubleClickAt(point); }
 
 // ---------------------------------------------------------------- the view
 

@@ -181,51 +181,92 @@ class CTrkColumnHeader : public CTrkDragPane {
   DECLARE_MESSAGE_MAP()
 };
 
-// The current track's parameters, one titled line per column; a click on a line is a click on
-// its column.
+// One picture's items: each draws itself at its draw rectangle and takes clicks in its hit
+// rectangle; a button item's hit rectangle is the small button beside its field.
+class CTrkInfoLayout {
+ public:
+  struct Item {
+    std::unique_ptr<CTrkColumn> column;
+    std::string label;  // printed on the picture above the field
+    CRect draw, hit;
+    DWORD button;
+  };
+  virtual ~CTrkInfoLayout() = default;
+  template <class Column>
+  Column* Add(std::unique_ptr<Column> column, const char* label, CRect draw, CRect hit, DWORD button) {
+    Column* added = column.get();
+    m_items.push_back({std::move(column), label, draw, hit, button});
+    return added;
+  }
+  const std::vector<Item>& Items() const { return m_items; }
+  void SetSong(CBrevanoDoc* song);
+  // The first item whose hit rectangle holds the point; with `orDraw`, else the first whose draw
+  // rectangle does. -1: none.
+  int ItemAt(CPoint point, bool orDraw) const;
+  virtual void Draw(CDC* dc, const CRect& clip, const TrackData& data) const;
+  // The click of the item at the point on `pane`; whether the record changed.
+  virtual BOOL Click(CWnd* pane, CPoint point, TrackData* data);
+  // Opens the in-place edit of the item at the point; the item, or null.
+  virtual CTrkColumn* DoubleClick(CWnd* pane, CPoint point, const TrackData& data, CFont* font);
+
+ private:
+  std::vector<Item> m_items;
+};
+
+// The current track's parameters on a picture of a panel, one for MIDI and one for audio tracks,
+// each parameter at its own place on it.
 class CTrkInfoPane : public CTrkPaneBase {
  public:
+  static constexpr int kMidiPictureHeight = 444, kAudioPictureHeight = 287;
+  static constexpr int kButtonWidth = 15, kButtonHeight = 14;
+  static constexpr COLORREF kPlain = RGB(162, 171, 183), kText = RGB(0, 255, 213), kEdge = RGB(229, 229, 240);
+  static constexpr UINT kEditId = 101;
   explicit CTrkInfoPane(CTrkParamView* view);
+  ~CTrkInfoPane() override;
   void Draw(CDC* dc, const CRect& clip) override;
-  // The MIDI plug-in slots 1 .. 4 of the current track.
-  std::vector<std::unique_ptr<CTrkInsertColumn>>& Slots() { return m_slots; }
-  // The tone generator of a MIDI track's port and channel, the line after the slots.
-  CTrkToneGenColumn& ToneGenItem() { return m_toneGen; }
-  // An audio track's mixer input and mono or stereo, the lines after the slots.
-  CTrkInputColumn& InputItem() { return m_input; }
-  CTrkStereoColumn& StereoItem() { return m_stereo; }
-  // A MIDI track's voice, the last line; the track's property page uses it rather than its own.
-  CTrkVoiceColumn& GetVoiceItem() { return m_voice; }
+  // The layout shown for a track kind (2 MIDI, 4 audio), null for any other.
+  CTrkInfoLayout* LayoutFor(DWORD kind);
+  CTrkInfoLayout& MidiLayout() { return m_midi; }
+  CTrkInfoLayout& AudioLayout() { return m_audio; }
+  CTrkInfoLayout& FolderLayout() { return m_folder; }
+  CTrkToneGenColumn& ToneGenItem() { return *m_toneGen; }
+  CTrkInputColumn& InputItem() { return *m_input; }
+  CTrkStereoColumn& StereoItem() { return *m_stereo; }
+  // A MIDI track's voice; the track's property page uses it rather than its own.
+  CTrkVoiceColumn& GetVoiceItem() { return *m_voice; }
+  // The picture for a track kind, at the pane's top-left (its height; 0: no picture).
+  static int DrawPicture(CDC* dc, DWORD kind, CTrkInfoLayout* layout);
+  // A small button shown pressed at (x, y).
+  static void DrawPressedButton(CDC* dc, int x, int y);
 
-  struct Line {
-    std::string label;
-    CTrkColumn* column;  // null on the buttons' line
-    COLORREF fill;
-    std::vector<CTrkRecColumn*> buttons = {};
-  };
-  // Rec, Solo and Mute, side by side on one line from x = kButtonsLeft.
-  static constexpr int kButtonsLeft = 20, kButtonStep = 31;
-  // The button at client x of the buttons' line (-1: none).
-  static int ButtonAt(int x);
-  // The lines shown for a track, top to bottom, and the line at client y (-1: none).
-  std::vector<Line> Lines(const TrackData& data);
-  static int LineAt(int y);
-  // A click on line `index` for the current track: the column's change is one undoable step.
-  BOOL ClickLine(int index, CPoint point);
+  // What the pane shows: the current track's record, or with none an empty one when the cells'
+  // cursor is on a folder row (track then null). False: nothing to show.
+  bool ShownData(POSITION* track, TrackData* data);
+  // A click and a double click at a client point; the click's change is one undoable step.
+  BOOL ClickAt(CPoint point);
+  BOOL DoubleClickAt(CPoint point);
+  // The end of the in-place edit: its text goes to the current track.
+  BOOL FinishEdit();
+  CTrkColumn* Editing() const { return m_editing; }
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnEditKillFocus();
+  afx_msg LRESULT OnFinishEdit(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
-  std::vector<std::unique_ptr<CTrkInsertColumn>> m_slots;
-  CTrkToneGenColumn m_toneGen{60};
-  CTrkInputColumn m_input{60};
-  CTrkStereoColumn m_stereo{60};
-  CTrkVoiceColumn m_voice{60};
-  CTrkRecButton m_recButton;
-  CTrkSoloButton m_soloButton;
-  CTrkMuteButton m_muteButton;
+  CTrkInfoLayout m_midi, m_audio, m_folder;
+  CTrkToneGenColumn* m_toneGen = nullptr;
+  CTrkInputColumn* m_input = nullptr;
+  CTrkStereoColumn* m_stereo = nullptr;
+  CTrkVoiceColumn* m_voice = nullptr;
+  CTrkColumn* m_editing = nullptr;
+  CFont m_font;
 };
 
 class CTrkParamView : public CView {

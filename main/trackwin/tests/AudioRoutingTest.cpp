@@ -180,33 +180,29 @@ TEST_F(AudioRoutingTest, TheInformationPaneShowsAndChangesAnAudioTracksRouting) 
   song->SetCurrentTrack(TrackAt(6));
   CTrkInfoPane* info = params->InfoPane();
   ASSERT_NE(info, nullptr);
-  auto lines = info->Lines(audio);
-  int stereoLine = -1, channelLine = -1;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].column == &info->StereoItem()) stereoLine = static_cast<int>(i);
-    if (lines[i].column && lines[i].column->Title() == "Ch") channelLine = static_cast<int>(i);
+  // The audio picture's last two items; a MIDI track's picture has neither.
+  const auto& items = info->AudioLayout().Items();
+  ASSERT_EQ(items.size(), 10u);
+  EXPECT_EQ(items[8].column.get(), &info->InputItem());
+  EXPECT_EQ(items[9].column.get(), &info->StereoItem());
+  EXPECT_EQ(items[2].column->Title(), "Ch");
+  for (const auto& item : info->MidiLayout().Items()) {
+    EXPECT_NE(item.column.get(), &info->InputItem());
+    EXPECT_NE(item.column.get(), &info->StereoItem());
   }
-  ASSERT_GE(stereoLine, 0);
-  ASSERT_GE(channelLine, 0);
-  EXPECT_EQ(lines[static_cast<size_t>(stereoLine) - 1].column, &info->InputItem());
-  EXPECT_EQ(CTrkInfoPane::LineAt(28 + 20 * stereoLine + 5), stereoLine);
-  EXPECT_EQ(CTrkInfoPane::LineAt(28 + 20 * stereoLine + 19), -1);  // the gap between lines
-  // A MIDI track has no audio lines.
-  TrackData midi;
-  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &midi));
-  for (const auto& l : info->Lines(midi)) EXPECT_NE(l.column, &info->InputItem());
+  const CPoint channelAt = items[2].hit.CenterPoint(), stereoAt = items[9].hit.CenterPoint();
 
   // The channel line's menu answered with channel 7: one undo step that changes the track.
   const int steps = song->GetUndoIndex();
   CMenu::SetAutoChoice(7);
-  EXPECT_TRUE(info->ClickLine(channelLine, CPoint(60, 28 + 20 * channelLine + 5)));
+  EXPECT_TRUE(info->ClickAt(channelAt));
   EXPECT_EQ(song->GetUndoIndex(), steps + 1);
   TrackData now;
   ASSERT_TRUE(song->GetTrackData(TrackAt(6), &now));
   EXPECT_EQ(now.channel, 6u);
   // The stereo line's choice reaches the mixer and leaves no undo step.
   CMenu::SetAutoChoice(2);
-  EXPECT_FALSE(info->ClickLine(stereoLine, CPoint(60, 28 + 20 * stereoLine + 5)));
+  EXPECT_FALSE(info->ClickAt(stereoAt));
   EXPECT_EQ(song->GetUndoIndex(), steps + 1);
   EXPECT_EQ(Mixer(6).words[3], 1u);
 }
@@ -224,17 +220,16 @@ TEST_F(TrackWindowTest, WithoutAMixerInputAndStereoOfferNothing) {
   song->SetCurrentTrack(TrackAt(6));
   CTrkInfoPane* info = params->InfoPane();
   ASSERT_NE(info, nullptr);
-  const auto lines = info->Lines(audio);
+  const auto& items = info->AudioLayout().Items();
   for (CTrkColumn* column : std::initializer_list<CTrkColumn*>{&info->InputItem(), &info->StereoItem()}) {
     EXPECT_EQ(column->GetText(audio), column == &info->InputItem() ? "---" : "");
     EXPECT_TRUE(column->ClickMenu(audio).empty());
-    const auto at = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.column == column; });
-    ASSERT_NE(at, lines.end());
-    const int line = static_cast<int>(at - lines.begin());
+    const auto at = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.column.get() == column; });
+    ASSERT_NE(at, items.end());
     const int steps = song->GetUndoIndex();
     const bool changed = song->IsModified();
     CMenu::SetAutoChoice(2);
-    EXPECT_FALSE(info->ClickLine(line, CPoint(60, 28 + 20 * line + 5)));
+    EXPECT_FALSE(info->ClickAt(at->hit.CenterPoint()));
     EXPECT_EQ(song->GetUndoIndex(), steps);
     EXPECT_EQ(song->IsModified(), changed);
     CMenu::SetAutoChoice(0);  // no menu took it

@@ -1018,43 +1018,141 @@ TEST_F(TrackWindowTest, TransAndOffsetStepWithTheirArrows) {
 
 namespace {
 
-// The information pane shows Rec, Solo and Mute as three buttons on one line; a click on one
-// switches it for the current track, and it lights up.
+// The centre of an item's hit rectangle, found by its column's class.
+template <class Column>
+CPoint InfoHit(CTrkInfoLayout& layout) {
+  for (const auto& item : layout.Items())
+    if (dynamic_cast<Column*>(item.column.get())) return item.hit.CenterPoint();
+  ADD_FAILURE() << "no such item";
+  return {};
+}
+
+// Rec, Solo and Mute are three buttons side by side on the MIDI picture; a click on one switches
+// it for the current track, and it lights up.
 TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   CTrkInfoPane* info = params->InfoPane();
   ASSERT_NE(info, nullptr);
-  TrackData data;
-  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &data));
-  const auto lines = info->Lines(data);
-  int line = -1;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_FALSE(lines[i].column && dynamic_cast<CTrkRecColumn*>(lines[i].column)) << lines[i].label;
-    if (!lines[i].column) line = static_cast<int>(i);
-  }
-  ASSERT_GE(line, 0);
-  ASSERT_EQ(lines[static_cast<size_t>(line)].buttons.size(), 3u);
-  const int y = 28 + 20 * line + 9;
-  ASSERT_EQ(CTrkInfoPane::LineAt(y), line);
+  song->SetCurrentTrack(TrackAt(1));
   const struct {
     const char* name;
-    int button;
+    CPoint at;
     DWORD TrackData::*state;
-  } rows[] = {{"Rec", 0, &TrackData::record}, {"Solo", 1, &TrackData::solo}, {"Mute", 2, &TrackData::mute}};
+  } rows[] = {{"Rec", InfoHit<CTrkRecButton>(info->MidiLayout()), &TrackData::record},
+              {"Solo", InfoHit<CTrkSoloButton>(info->MidiLayout()), &TrackData::solo},
+              {"Mute", InfoHit<CTrkMuteButton>(info->MidiLayout()), &TrackData::mute}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    const int x = CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep * r.button + 5;
-    ASSERT_EQ(CTrkInfoPane::ButtonAt(x), r.button);
+    EXPECT_EQ(r.at.y, 182);  // one row at y 175 .. 190
     const DWORD before = song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state);
-    info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.at.x, r.at.y));
     EXPECT_NE(song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state), before);
     EXPECT_EQ(LastStepName(), "Change Track Parameter");
   }
-  // Between two buttons nothing is hit.
-  EXPECT_EQ(CTrkInfoPane::ButtonAt(CTrkInfoPane::kButtonsLeft + kSwitchButtonWidth + 2), -1);
-  // Lit: the solo button's orange in the pane's picture.
+  // Between two buttons nothing is hit, and nothing changes.
+  const int steps = song->GetUndoIndex();
+  EXPECT_FALSE(info->ClickAt(CPoint(48, 182)));
+  EXPECT_EQ(song->GetUndoIndex(), steps);
+  // Lit: the solo button's orange on the picture.
   Painted painted;
   Paint(painted, info);
-  EXPECT_EQ(painted.At(CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep + 3, y - 4), RGB(236, 97, 24));
+  EXPECT_EQ(painted.At(rows[1].at.x, 179), RGB(236, 97, 24));
+}
+
+// The MIDI picture is 444 pixels high with sixteen items, the audio one 287 with ten, each item
+// at its own place; below the picture and for a folder row the pane shows its plain colour.
+TEST_F(TrackWindowTest, TheInformationPanePlacesEachItemOnItsPicture) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  info->MoveWindow(0, 0, kInfoWidth, 500, FALSE);
+  ASSERT_EQ(info->MidiLayout().Items().size(), 16u);
+  ASSERT_EQ(info->AudioLayout().Items().size(), 10u);
+  ASSERT_EQ(info->FolderLayout().Items().size(), 3u);
+  EXPECT_EQ(info->MidiLayout().Items().back().column.get(), &info->GetVoiceItem());
+  const struct {
+    const char* name;
+    CTrkInfoLayout& layout;
+    size_t index;
+    CRect draw, hit;
+    DWORD button;
+  } items[] = {
+      {"MIDI Type", info->MidiLayout(), 0, {16, 53, 95, 64}, {96, 51, 111, 65}, 1},
+      {"MIDI Name", info->MidiLayout(), 1, {16, 84, 111, 95}, {16, 83, 111, 98}, 0},
+      {"MIDI Ch", info->MidiLayout(), 3, {16, 146, 55, 157}, {55, 144, 70, 158}, 1},
+      {"MIDI Trans", info->MidiLayout(), 4, {73, 146, 111, 157}, {60, 145, 111, 160}, 0},
+      {"MIDI Mute", info->MidiLayout(), 7, {82, 175, 107, 190}, {82, 175, 107, 190}, 0},
+      {"MIDI Offset", info->MidiLayout(), 8, {16, 208, 111, 219}, {16, 206, 111, 221}, 0},
+      {"MIDI slot 4", info->MidiLayout(), 13, {16, 363, 95, 374}, {96, 361, 111, 375}, 1},
+      {"MIDI Voice", info->MidiLayout(), 15, {16, 425, 95, 436}, {96, 423, 111, 437}, 1},
+      {"audio Ch", info->AudioLayout(), 2, {16, 115, 95, 126}, {96, 113, 111, 127}, 1},
+      {"audio Solo", info->AudioLayout(), 4, {51, 144, 77, 159}, {51, 144, 77, 159}, 0},
+      {"audio Offset", info->AudioLayout(), 6, {16, 177, 111, 188}, {16, 176, 111, 191}, 0},
+      {"audio Stereo", info->AudioLayout(), 9, {16, 270, 95, 281}, {96, 268, 111, 282}, 1},
+      {"folder Mute", info->FolderLayout(), 2, {82, 51, 107, 66}, {82, 51, 107, 66}, 0},
+  };
+  for (const auto& r : items) {
+    SCOPED_TRACE(r.name);
+    const auto& item = r.layout.Items()[r.index];
+    EXPECT_EQ(item.draw, r.draw);
+    EXPECT_EQ(item.hit, r.hit);
+    EXPECT_EQ(item.button, r.button);
+  }
+  // The Trans field's hit rectangle overlaps Ch's button: the first item holding the point wins.
+  EXPECT_EQ(info->MidiLayout().ItemAt(CPoint(62, 150), false), 3);
+  EXPECT_EQ(info->MidiLayout().ItemAt(CPoint(80, 150), false), 4);
+  // A double click beside a field, outside every hit rectangle, finds the field by its draw one.
+  EXPECT_EQ(info->MidiLayout().ItemAt(CPoint(30, 55), false), -1);
+  EXPECT_EQ(info->MidiLayout().ItemAt(CPoint(30, 55), true), 0);
+
+  const struct {
+    const char* name;
+    POSITION track;
+    int pictureHeight;
+  } pictures[] = {{"MIDI", TrackAt(1), 444}, {"audio", TrackAt(6), 287}};
+  for (const auto& r : pictures) {
+    SCOPED_TRACE(r.name);
+    song->SetCurrentTrack(r.track);
+    Painted painted;
+    Paint(painted, info);
+    EXPECT_NE(painted.At(60, r.pictureHeight - 10), CTrkInfoPane::kPlain);
+    EXPECT_EQ(painted.At(60, r.pictureHeight + 5), CTrkInfoPane::kPlain);
+    EXPECT_EQ(painted.At(kInfoWidth - 1, r.pictureHeight + 5), CTrkInfoPane::kEdge);
+    EXPECT_EQ(painted.At(0, r.pictureHeight + 5), RGB(0, 0, 0));
+  }
+  // No current track and the cells' cursor on the folder row: the plain colour, and a click on
+  // where a button would be does nothing.
+  song->SetCurrentTrack(nullptr);
+  params->CellPane()->m_cursorRow = 3;
+  ASSERT_NE(dynamic_cast<CTrkFolder*>(params->Tree().RowObjectAt(3)), nullptr);
+  Painted folder;
+  Paint(folder, info);
+  EXPECT_EQ(folder.At(60, 60), CTrkInfoPane::kPlain);
+  EXPECT_EQ(folder.At(30, 182), CTrkInfoPane::kPlain);
+  const int steps = song->GetUndoIndex();
+  EXPECT_FALSE(info->ClickAt(CPoint(30, 182)));
+  EXPECT_EQ(song->GetUndoIndex(), steps);
+}
+
+// A double click on the Name field opens the in-place edit there; when it loses the focus its
+// text names the current track in one undoable step.
+TEST_F(TrackWindowTest, TheInformationPanesNameIsEditedInPlace) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(2));
+  info->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 90));
+  ASSERT_NE(info->Editing(), nullptr);
+  EXPECT_EQ(info->Editing()->Title(), "Name");
+  CEdit* editor = CTrkColumn::InPlaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetDlgCtrlID(), 101);
+  editor->SetWindowText("Fretless");
+  const int steps = song->GetUndoIndex();
+  EXPECT_TRUE(info->FinishEdit());
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  EXPECT_EQ(info->Editing(), nullptr);
+  EXPECT_EQ(CTrkColumn::InPlaceEditor(), nullptr);
+  TrackData data;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(2), &data));
+  EXPECT_EQ(data.name, "Fretless");
 }
 
 }  // namespace

@@ -193,22 +193,21 @@ TEST_F(VoiceCacheTest, TheInformationPaneShowsTheCurrentTracksVoiceLast) {
   ASSERT_NE(info, nullptr);
   info->GetVoiceItem().m_database = &db;
   song->SetCurrentTrack(TrackAt(2));
-  auto lines = info->Lines(Data(2));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().label, "Voice");
-  EXPECT_EQ(lines.back().column, &info->GetVoiceItem());
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.label == "Voice"; }), 1);
-  EXPECT_EQ(lines.back().column->GetText(Data(2)), "7/1/2/5");
-  const auto audio = info->Lines(Data(6));
-  EXPECT_TRUE(std::none_of(audio.begin(), audio.end(), [](const auto& l) { return l.label == "Voice"; }));
+  const auto& items = info->MidiLayout().Items();
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.back().label, "Voice");
+  EXPECT_EQ(items.back().column.get(), &info->GetVoiceItem());
+  EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.label == "Voice"; }), 1);
+  EXPECT_EQ(items.back().column->GetText(Data(2)), "7/1/2/5");
+  const auto& audio = info->AudioLayout().Items();
+  EXPECT_TRUE(std::none_of(audio.begin(), audio.end(), [](const auto& i) { return i.label == "Voice"; }));
 
   info->GetVoiceItem().m_runDialog = [](CVoiceListDlg& dlg) {
     dlg.m_voice.bytes[2] = 48;
     dlg.m_voiceName = "Strings";
     return static_cast<INT_PTR>(IDOK);
   };
-  const int line = static_cast<int>(lines.size()) - 1;
-  info->ClickLine(line, CPoint(60, 28 + 20 * line + 5));
+  info->ClickAt(items.back().hit.CenterPoint());
   EXPECT_EQ(info->GetVoiceItem().GetText(Data(2)), "Strings");
   // The pane follows the track when it moves, as the cells do.
   POSITION bass = TrackAt(2);

@@ -132,15 +132,18 @@ def run(zepmain, shots):
         frame.drag(450, 210, 510, 210)
         frame.move(601, 130)
         frame.drag(601, 130, 661, 130)
-        # Solo in the information pane.
-        frame.click(62, 146)
+        # Solo on the information pane's picture of Piano, a MIDI track.
+        frame.click(62, 252)
         at = frame.picture(os.path.join(shots, "trackwin-edited.png"))
         if at(640, 150) == BACKGROUND:
             failures.append("Piano's block did not grow by its right edge")
         if at(390, 230) != BACKGROUND or at(590, 230) == BACKGROUND:
             failures.append("Bass's block did not move one measure on")
-        if at(62, 146) == at(32, 146):
+        if at(62, 252) == at(32, 252):
             failures.append("Solo does not show pressed")
+        # The Name field's dark well beside the name, and the Type field's small button.
+        if at(106, 160) != (14, 22, 30) or at(100, 126) != (150, 158, 174):
+            failures.append("the information pane's picture is not where its layout puts it")
 
         # The track view widened by the splitter; Piano's Trans cell edited with its spin arrows.
         frame.drag(362, 400, 800, 400)

@@ -2,7 +2,7 @@
 """The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
-note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
+note 46 and drags another from the row of 44 to 48, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
 MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
 Default Window > Drum a double click on the block opens the drum editor too. Screenshots of
 the window and the layout box's Inst Layout menu go to the screenshot folder.
@@ -237,10 +237,12 @@ def main():
             if problem:
                 failures.append(problem)
 
-        # The pencil (P) draws a hit of note 46 at 2880; the arrow (A) drags 38 by its right half
-        # two rows down (its time kept); the eraser (E) erases 42.
+        # The pencil (P) draws a hit of note 46 at 2880, and one pressed in the row of 44 at 1440
+        # and dragged lands where it is let go (48 at 2400); the arrow (A) drags 38 by its right
+        # half two rows down (its time kept); the eraser (E) erases 42.
         p.key(drum, "p")
         p.click(x_of(origin, 2880), y_of(origin, 46))
+        p.drag((x_of(origin, 1440), y_of(origin, 44)), (x_of(origin, 2400), y_of(origin, 48)))
         p.key(drum, "a")
         start = (x_of(origin, 960) + 5, y_of(origin, 38))
         p.drag(start, (start[0], start[1] + 2 * ROW))
@@ -283,7 +285,7 @@ def main():
             return failures + ["File > Save wrote no file"]
         if original != [(0, 36, 120), (960, 38, 120), (1920, 42, 120)]:
             failures.append(f"csvmidi's song holds {original}")
-        want = sorted([(0, 36, 120), (960, 40, 120), (2880, 46, 480)])
+        want = sorted([(0, 36, 120), (960, 40, 120), (2880, 46, 480), (2400, 48, 480)])
         got = p.read_notes(song)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")

@@ -239,9 +239,9 @@ def main():
             failures.append("Save As wrote no song file")
         z.quit_from_menu(frame)
         code = program.wait(timeout=20)
-        program = None
         if code not in (0, None):
-            failures.append(f"ZepMain ended with {code}")
+            failures.append(f"ZepMain ended with {code}: {program.stderr.read()[-3000:]}")
+        program = None
         if os.path.exists(saved):
             program = subprocess.Popen([zepmain, saved], env=env, stderr=subprocess.PIPE, text=True)
             frame = z.wait_window("mixer.amq")
