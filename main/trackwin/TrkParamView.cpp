@@ -1342,6 +1342,8 @@ BOOL CTrkParamView::MoveRowToFolder(CTrkObj* dragged, CTrkObj* target) {
 }
 
 void CTrkParamView::OnSongNotify(const tagMPNOTIFY& r) {
+  // Any change may show on the information pane: the mixer's routing as much as the track's.
+  if (m_info && m_info->GetSafeHwnd()) m_info->Invalidate(FALSE);
   if (r.kind == MPNOTIFY_PORTS) {
     InvalidateAll();
     return;
@@ -1358,7 +1360,6 @@ void CTrkParamView::OnSongNotify(const tagMPNOTIFY& r) {
       pane->InvalidateRect(&row, FALSE);
     }
   }
-  if (m_info && m_info->GetSafeHwnd()) m_info->Invalidate(FALSE);
   // A remembered voice name follows its track to a new position and goes with a deleted one.
   if (r.code & 0x40000) ForEachVoiceColumn([&](CTrkVoiceColumn& v) { v.MoveCachedVoice(r.first.track, nullptr); });
   else if (r.second.track && r.second.track != r.first.track)

@@ -1130,6 +1130,14 @@ TEST_F(TrackWindowTest, TheInformationPanePlacesEachItemOnItsPicture) {
   const int steps = song->GetUndoIndex();
   EXPECT_FALSE(info->ClickAt(CPoint(30, 182)));
   EXPECT_EQ(song->GetUndoIndex(), steps);
+  // Every song notification repaints it, not only a track's.
+  info->UpdateWindow();
+  CRect dirty;
+  ASSERT_FALSE(info->GetUpdateRect(&dirty));
+  tagMPNOTIFY undo{};
+  undo.kind = MPNOTIFY_UNDO;
+  params->OnSongNotify(undo);
+  EXPECT_TRUE(info->GetUpdateRect(&dirty));
 }
 
 // A double click on the Name field opens the in-place edit there; when it loses the focus its
