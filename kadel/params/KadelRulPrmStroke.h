@@ -6,6 +6,10 @@
 // reference.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
 #include "kadel/params/KadelRulPrmBase.h"
 
 class CKadelRulPrmStroke : public CKadelRulPrm {
@@ -41,6 +45,9 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   uint8_t GetMuteRhythmPos(uint32_t index) const;
   void SetMuteRhythmPos(uint32_t index, uint8_t value);
 
+  void ArpValues(const char* groupTime, int notes, double cycleMax, double durMin,
+                 std::initializer_list<uint8_t> switches, std::initializer_list<std::pair<int, int16_t>> velocities);
+  void ArpBassVelocities();
   int MakeSet125();
   int MakeSet127();
   int MakeSet135();
@@ -49,6 +56,7 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   int MakeSet147();
   int MakeSet148();
   int MakeSet149();
+  int MakeSet153();
   int MakeSet155();
   int MakeSet173();
   int MakeSet174();

@@ -1,8 +1,40 @@
 // The stroke group's arpeggio sets: broken chords rung on as a guitarist lets them sound.
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "kadel/params/KadelRulPrmBeat.h"
 #include "kadel/params/KadelRulPrmStroke.h"
+
+// The values both arpeggio sets print: tolerances, gap, cycle and length limits of the cycle's
+// `notes`, the three switches (signed bytes) and the velocity changes by their value number.
+void CKadelRulPrmStroke::ArpValues(const char* groupTime, int notes, double cycleMax, double durMin,
+                                   std::initializer_list<uint8_t> switches,
+                                   std::initializer_list<std::pair<int, int16_t>> velocities) {
+  Line("#val2:%s * %5.2lf", groupTime, Beat().arpPeriodTolerance);
+  Line("#val3:%s * %5.2lf", groupTime, Beat().chordTolerance);
+  Line("#val1:%5.2lf", Beat().constantGap);
+  Line("#val5:%s * %5.2lf * %d", groupTime, cycleMax, notes);
+  Line("#val88:%s * %5.2lf", groupTime, durMin);
+  const int switchValue[3] = {50, 51, 199};
+  int k = 0;
+  for (uint8_t sw : switches) Line("#val%d:%d", switchValue[k++], static_cast<int>(static_cast<int8_t>(sw)));
+  Lines({"; an irregular rhythm: a cycle across a bar line"});
+  for (const auto& [value, change] : velocities) Line("#val%d:%d", value, static_cast<int>(change));
+}
+
+// Both sets' last lines: the bass notes of the two cycles raised, marked as searched, and their
+// raise recorded when it is above 0.
+void CKadelRulPrmStroke::ArpBassVelocities() {
+  Lines({"#func126:CKadelSrchGetNoteInfo( _evnt10, 3, &_val159)",
+         "#func129:CKadelSrchGetNoteInfo( _evnt11, 3, &_val161)", "#val37:_val159 + _val34", "#val38:_val161 + _val34",
+         "#func38:CKadelSrchSetSearchedThis(_val75, _evnt10)", "#func39:CKadelSrchSetSearchedThis(_val82, _evnt11)",
+         "#func125:CKadelSrchPutNoteInfoType( _val75, _evnt10, 3, _val37)",
+         "#func128:CKadelSrchPutNoteInfoType( _val82, _evnt11, 3, _val38)",
+         "#func199:CKadelSrchValMore( _val34, 0, &_val214)", "#val215:_val214 * _val75",
+         "#func176:CKadelSrchPutNoteInfoBitType( _val215, _evnt10, 9, 10, 1)", "#val216:_val214 * _val82",
+         "#func177:CKadelSrchPutNoteInfoBitType( _val216, _evnt11, 9, 10, 1)"});
+}
 
 // Three-note cycles: each visit takes two cycles of single notes and handles the first; the
 // second too when no third cycle follows, so every cycle is handled once.
@@ -13,19 +45,8 @@ int CKadelRulPrmStroke::MakeSet125() {
          "; NoteInfo9 bits set on the notes taken:", ";   bit 3: taken by a bend kind (or this set)",
          ";   bit 7: taken by a slur (or this set)", ";   bit 10: velocity raised by an arpeggio set", "#name:3NoteArp",
          "#exv:3,7", ";", "#dir:0", "#val233:_thisEvnt.Prob22"});
-  Line("#val2:_val233 * %5.2lf", Beat().arpPeriodTolerance);
-  Line("#val3:_val233 * %5.2lf", Beat().chordTolerance);
-  Line("#val1:%5.2lf", Beat().constantGap);
-  Line("#val5:_val233 * %5.2lf * 3", m_Arp3CycleMax);
-  Line("#val88:_val233 * %5.2lf", m_Arp3DurMin);
-  Line("#val50:%d", static_cast<int>(static_cast<int8_t>(m_Arp3SimulSw)));
-  Line("#val51:%d", static_cast<int>(static_cast<int8_t>(m_Arp3RngSw)));
-  Line("#val199:%d", static_cast<int>(static_cast<int8_t>(m_Arp3IrregSw)));
-  Lines({"; an irregular rhythm: a cycle across a bar line"});
-  Line("#val31:%d", static_cast<int>(m_Arp3Velo1));
-  Line("#val32:%d", static_cast<int>(m_Arp3Velo2));
-  Line("#val33:%d", static_cast<int>(m_Arp3Velo3));
-  Line("#val34:%d", static_cast<int>(m_Arp3VeloBase));
+  ArpValues("_val233", 3, m_Arp3CycleMax, m_Arp3DurMin, {m_Arp3SimulSw, m_Arp3RngSw, m_Arp3IrregSw},
+            {{31, m_Arp3Velo1}, {32, m_Arp3Velo2}, {33, m_Arp3Velo3}, {34, m_Arp3VeloBase}});
   // The gap before the next note follows the tempo.
   Lines({"#func216:CKadelSrchMstrTempo( _thisEvnt.Time, &_val236)", "#val4:_val1*(_val236/125)"});
   // Six single notes from this one, chords reduced to their highest note, in on-time order.
@@ -312,13 +333,380 @@ int CKadelRulPrmStroke::MakeSet125() {
          "#func121:CKadelSrchPutNoteInfo( _evnt5, 1, _val157)",
          "#func124:CKadelSrchSelSw( _val83, _val146, _val93, &_val158)",
          "#func123:CKadelSrchPutNoteInfo( _evnt6, 1, _val158)"});
-  Lines({"#func126:CKadelSrchGetNoteInfo( _evnt10, 3, &_val159)",
-         "#func129:CKadelSrchGetNoteInfo( _evnt11, 3, &_val161)", "#val37:_val159 + _val34", "#val38:_val161 + _val34",
-         "#func38:CKadelSrchSetSearchedThis(_val75, _evnt10)", "#func39:CKadelSrchSetSearchedThis(_val82, _evnt11)",
-         "#func125:CKadelSrchPutNoteInfoType( _val75, _evnt10, 3, _val37)",
-         "#func128:CKadelSrchPutNoteInfoType( _val82, _evnt11, 3, _val38)",
-         "#func199:CKadelSrchValMore( _val34, 0, &_val214)", "#val215:_val214 * _val75",
-         "#func176:CKadelSrchPutNoteInfoBitType( _val215, _evnt10, 9, 10, 1)", "#val216:_val214 * _val82",
-         "#func177:CKadelSrchPutNoteInfoBitType( _val216, _evnt11, 9, 10, 1)"});
+  ArpBassVelocities();
+  return 1;
+}
+
+// Four-note cycles, walked as the three-note ones; it runs first, so a cycle of four is never
+// taken for cycles of three.
+int CKadelRulPrmStroke::MakeSet153() {
+  Begin(153, "4NoteArp");
+  Lines({"#set:153", "; four-note arpeggios: each cycle rings on until just before the next,",
+         "; its four notes and the bass struck with the first get their own velocity changes",
+         "; placed before the fingering sets, so that the fingering follows the arpeggio", ";",
+         "; NoteInfo9 bits set on the notes taken:", ";   bit 3: taken by a bend kind (or an arpeggio set)",
+         ";   bit 10: velocity raised by an arpeggio set", "#name:4NoteArp", "#exv:3,7", ";", "#dir:0",
+         "#val285:_thisEvnt.Prob22"});
+  ArpValues("_val285", 4, m_Arp4CycleMax, m_Arp4DurMin, {m_Arp4SimulSw, m_Arp4RngSw, m_Arp4IrregSw},
+            {{31, m_Arp4Velo1}, {32, m_Arp4Velo2}, {33, m_Arp4Velo3}, {217, m_Arp4Velo4}, {34, m_Arp4VeloBase}});
+  // The gap before the next note follows the tempo.
+  Lines({"#func264:CKadelSrchMstrTempo( _thisEvnt.Time, &_val286)", "#val4:_val1*(_val286/125)"});
+  // Eight single notes from this one, chords reduced to their highest note, in on-time order.
+  Lines({"#func1:CKadelSrchClrAllArrayEvnt()", "#func2:CKadelSrchPutArrayEvntNumWrkNext( _thisEvnt, 16, &_val10)",
+         "#func3:CKadelSrchRmvArrayEvntChord( 0, _val3, &_val13)", "#func4:CKadelSrchValMore( _val13, 7, &_val30)",
+         "#func5:CKadelSrchBreak( _val30)", "#func63:CKadelSrchSortArrayEvntNoteInfoType( 0, 0, &_val85)",
+         "#func6:CKadelSrchGetArrayEvnt( 0, &_evnt1)", "#func7:CKadelSrchGetArrayEvnt( 1, &_evnt2)",
+         "#func8:CKadelSrchGetArrayEvnt( 2, &_evnt3)", "#func9:CKadelSrchGetArrayEvnt( 3, &_evnt4)",
+         "#func10:CKadelSrchGetArrayEvnt( 4, &_evnt5)", "#func11:CKadelSrchGetArrayEvnt( 5, &_evnt6)",
+         "#func252:CKadelSrchGetArrayEvnt( 6, &_evnt18)", "#func253:CKadelSrchGetArrayEvnt( 7, &_evnt19)"});
+  // Notes a bend or slur set took are left alone.
+  Lines({"#func131:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val171)",
+         "#func132:CKadelSrchGetNoteInfoBit( _evnt2, 9, 3, &_val172)",
+         "#func133:CKadelSrchGetNoteInfoBit( _evnt3, 9, 3, &_val173)",
+         "#func200:CKadelSrchGetNoteInfoBit( _evnt4, 9, 3, &_val220)",
+         "#val174:(1-_val171)*(1-_val172)*(1-_val173)*(1-_val220)", "#func134:CKadelSrchBreak( _val174)",
+         "#func277:CKadelSrchGetNoteInfoBit( _evnt1, 9, 7, &_val295)",
+         "#func278:CKadelSrchGetNoteInfoBit( _evnt2, 9, 7, &_val296)",
+         "#func279:CKadelSrchGetNoteInfoBit( _evnt3, 9, 7, &_val297)",
+         "#func280:CKadelSrchGetNoteInfoBit( _evnt4, 9, 7, &_val298)",
+         "#val294:(1-_val295)*(1-_val296)*(1-_val297)*(1-_val298)", "#func281:CKadelSrchBreak( _val294)"});
+  Lines({"#func191:CKadelSrchNoteInfoValMore( _evnt1, 1, _val88, &_val196)",
+         "#func193:CKadelSrchNoteInfoValMore( _evnt2, 1, _val88, &_val198)",
+         "#func194:CKadelSrchNoteInfoValMore( _evnt3, 1, _val88, &_val201)",
+         "#func195:CKadelSrchNoteInfoValMore( _evnt4, 1, _val88, &_val202)",
+         "#func255:CKadelSrchNoteInfoValMore( _evnt5, 1, _val88, &_val207)",
+         "#func259:CKadelSrchNoteInfoValMore( _evnt6, 1, _val88, &_val208)",
+         "#func266:CKadelSrchNoteInfoValMore( _evnt18, 1, _val88, &_val209)",
+         "#func268:CKadelSrchNoteInfoValMore( _evnt19, 1, _val88, &_val218)",
+         "#val195:_val196*_val198*_val201*_val202*_val207*_val208*_val209*_val218",
+         "#func267:CKadelSrchBreak( _val195)"});
+  // No chords of three; two-note chords only on the cycles' first notes unless allowed.
+  Lines({"#sub19( _evnt1, &_val303)",
+         "#func40:CKadelSrchValLess( _val303, 3, &_val40)",
+         "#sub19( _evnt2, &_val304)",
+         "#func42:CKadelSrchValLess( _val304, 3, &_val44)",
+         "#sub19( _evnt3, &_val305)",
+         "#func47:CKadelSrchValLess( _val305, 3, &_val45)",
+         "#sub19( _evnt4, &_val306)",
+         "#func48:CKadelSrchValLess( _val306, 3, &_val46)",
+         "#sub19( _evnt5, &_val307)",
+         "#func49:CKadelSrchValLess( _val307, 3, &_val47)",
+         "#sub19( _evnt6, &_val308)",
+         "#func55:CKadelSrchValLess( _val308, 3, &_val48)",
+         "#sub19( _evnt18, &_val309)",
+         "#func201:CKadelSrchValLess( _val309, 3, &_val221)",
+         "#sub19( _evnt19, &_val310)",
+         "#func202:CKadelSrchValLess( _val310, 3, &_val222)",
+         "#val49:_val40*_val44*_val45*_val46*_val47*_val48*_val221*_val222",
+         "#func56:CKadelSrchBreak( _val49)",
+         "#func57:CKadelSrchValLess( _val304, 2, &_val54)",
+         "#func107:CKadelSrchValLess( _val305, 2, &_val55)",
+         "#func111:CKadelSrchValLess( _val306, 2, &_val56)",
+         "#func112:CKadelSrchValLess( _val308, 2, &_val57)",
+         "#func203:CKadelSrchValLess( _val309, 2, &_val223)",
+         "#func204:CKadelSrchValLess( _val310, 2, &_val224)",
+         "#val58:_val54*_val55*_val56*_val57*_val223*_val224 + (1-_val50)",
+         "#func114:CKadelSrchBreak( _val58)"});
+  // The two cycles' key ranges overlap.
+  Lines({"#func145:CKadelSrchGetNoteInfo( _evnt1, 2, &_val151)",
+         "#func146:CKadelSrchGetNoteInfo( _evnt2, 2, &_val152)",
+         "#func147:CKadelSrchGetNoteInfo( _evnt3, 2, &_val153)",
+         "#func148:CKadelSrchGetNoteInfo( _evnt4, 2, &_val154)",
+         "#func149:CKadelSrchGetNoteInfo( _evnt5, 2, &_val155)",
+         "#func152:CKadelSrchGetNoteInfo( _evnt6, 2, &_val156)",
+         "#func205:CKadelSrchGetNoteInfo( _evnt18, 2, &_val225)",
+         "#func206:CKadelSrchGetNoteInfo( _evnt19, 2, &_val226)",
+         "#func153:CKadelSrchSelType( 1, _val151, _val152, &_val89)",
+         "#func207:CKadelSrchSelType( 1, _val153, _val89, &_val227)",
+         "#func154:CKadelSrchSelType( 1, _val154, _val227, &_val90)",
+         "#func155:CKadelSrchSelType( 0, _val151, _val152, &_val143)",
+         "#func208:CKadelSrchSelType( 0, _val153, _val143, &_val228)",
+         "#func156:CKadelSrchSelType( 0, _val154, _val228, &_val149)",
+         "#func157:CKadelSrchSelType( 1, _val155, _val156, &_val160)",
+         "#func209:CKadelSrchSelType( 1, _val225, _val160, &_val229)",
+         "#func158:CKadelSrchSelType( 1, _val226, _val229, &_val162)",
+         "#func159:CKadelSrchSelType( 0, _val155, _val156, &_val163)",
+         "#func210:CKadelSrchSelType( 0, _val225, _val163, &_val230)",
+         "#func160:CKadelSrchSelType( 0, _val226, _val230, &_val164)",
+         "#func161:CKadelSrchValLess( _val162, _val149, &_val165)",
+         "#func162:CKadelSrchValLess( _val90, _val164, &_val166)",
+         "#val167:_val165 * _val166 + ( 1 - _val51 )",
+         "#func163:CKadelSrchBreak( _val167)"});
+  // Neither cycle crosses a bar line.
+  Lines({"#func178:CKadelSrchGetNoteInfo( _evnt1, 0, &_val187)",
+         "#func179:CKadelSrchGetNoteInfo( _evnt4, 0, &_val188)",
+         "#func274:CKadelSrchGetNoteInfo( _evnt4, 1, &_val291)",
+         "#val283:_val187 + _val2",
+         "#val284:_val188 + _val291 - _val2",
+         "#func185:CKadelSrchTimeToMeas( _val283, &_str1)",
+         "#func186:CKadelSrchMeasToMeas( _str1, &_val197)",
+         "#func187:CKadelSrchTimeToMeas( _val284, &_str2)",
+         "#func189:CKadelSrchMeasToMeas( _str2, &_val203)",
+         "#func190:CKadelSrchValCmp( _val197, _val203, 0, &_val204)",
+         "#val200:_val204 + (1-_val199)",
+         "#func184:CKadelSrchBreak( _val200)",
+         "#func180:CKadelSrchGetNoteInfo( _evnt5, 0, &_val190)",
+         "#func192:CKadelSrchGetNoteInfo( _evnt19, 0, &_val206)",
+         "#func275:CKadelSrchGetNoteInfo( _evnt19, 1, &_val292)",
+         "#val189:_val190 + _val2",
+         "#val193:_val206 + _val292 - _val2",
+         "#func181:CKadelSrchTimeToMeas( _val189, &_str3)",
+         "#func182:CKadelSrchMeasToMeas( _str3, &_val205)",
+         "#func183:CKadelSrchTimeToMeas( _val193, &_str4)",
+         "#func188:CKadelSrchMeasToMeas( _str4, &_val210)",
+         "#func196:CKadelSrchValCmp( _val205, _val210, 0, &_val211)",
+         "#val212:_val211 + (1-_val199)",
+         "#func197:CKadelSrchBreak( _val212)"});
+  Lines({"#func12:CKadelSrchClrNumArrayEvnt( 0, 8, &_val102)", "#func19:CKadelSrchEvaArrayEvntArp( _val2, &_val11)",
+         "#func20:CKadelSrchValCmp( _val11, 4, 0, &_val12)", "#func21:CKadelSrchBreak( _val12)"});
+  // The first cycle rings on up to the next one, or up to a repeat of its own pitch.
+  Lines({"#func22:CKadelSrchKeyCmp( _evnt1, _evnt5.Key, &_val25)",
+         "#func23:CKadelSrchKeyCmp( _evnt2, _evnt6.Key, &_val26)",
+         "#func24:CKadelSrchKeyCmp( _evnt3, _evnt18.Key, &_val27)",
+         "#func211:CKadelSrchKeyCmp( _evnt4, _evnt19.Key, &_val231)",
+         "#val28:1 - _val26",
+         "#val29:1 - _val27",
+         "#val232:1 - _val231",
+         "#func88:CKadelSrchGetNoteInfo( _evnt1, 0, &_val131)",
+         "#func89:CKadelSrchGetNoteInfo( _evnt2, 0, &_val132)",
+         "#func90:CKadelSrchGetNoteInfo( _evnt3, 0, &_val133)",
+         "#func91:CKadelSrchGetNoteInfo( _evnt4, 0, &_val134)",
+         "#func92:CKadelSrchGetNoteInfo( _evnt5, 0, &_val135)",
+         "#func93:CKadelSrchGetNoteInfo( _evnt6, 0, &_val136)",
+         "#func212:CKadelSrchGetNoteInfo( _evnt18, 0, &_val233)",
+         "#func213:CKadelSrchGetNoteInfo( _evnt19, 0, &_val234)",
+         "#val41:_val135 - _val131 - _val4",
+         "#val42:_val136 - _val132 - _val4",
+         "#val43:_val233 - _val133 - _val4",
+         "#val235:_val234 - _val134 - _val4",
+         "#val141:_val135 - _val131",
+         "#func150:CKadelSrchValLess( _val141, _val5, &_val142)",
+         "#func151:CKadelSrchBreak( _val142)",
+         "#val52:_val135 - _val132 - _val4",
+         "#val53:_val135 - _val133 - _val4",
+         "#val236:_val135 - _val134 - _val4",
+         "#func74:CKadelSrchSelSw( _val26, _val52, _val42, &_val113)",
+         "#func75:CKadelSrchSelSw( _val27, _val53, _val43, &_val114)",
+         "#func214:CKadelSrchSelSw( _val231, _val236, _val235, &_val237)",
+         "#val104:_val135 - _val131",
+         "#val105:_val136 - _val132",
+         "#val106:_val233 - _val133",
+         "#val238:_val234 - _val134",
+         "#func71:CKadelSrchAreaTypeWrk( 0, _evnt1, 1, _val104, _evnt1.Key, &_evnt13, &_val107)",
+         "#func72:CKadelSrchAreaTypeWrk( 0, _evnt2, 1, _val105, _evnt2.Key, &_evnt14, &_val108)",
+         "#func73:CKadelSrchAreaTypeWrk( 0, _evnt3, 1, _val106, _evnt3.Key, &_evnt15, &_val109)",
+         "#func215:CKadelSrchAreaTypeWrk( 0, _evnt4, 1, _val238, _evnt4.Key, &_evnt20, &_val239)",
+         "#func94:CKadelSrchGetNoteInfo( _evnt13, 0, &_val137)",
+         "#func95:CKadelSrchGetNoteInfo( _evnt14, 0, &_val138)",
+         "#func96:CKadelSrchGetNoteInfo( _evnt15, 0, &_val139)",
+         "#func216:CKadelSrchGetNoteInfo( _evnt20, 0, &_val240)",
+         "#val110:_val137 - _val131 - _val4",
+         "#val111:_val138 - _val132 - _val4",
+         "#val112:_val139 - _val133 - _val4",
+         "#val241:_val240 - _val134 - _val4",
+         "#func76:CKadelSrchSelType( 1, _val41, _val110, &_val115)",
+         "#func77:CKadelSrchSelType( 1, _val113, _val111, &_val116)",
+         "#func78:CKadelSrchSelType( 1, _val114, _val112, &_val117)",
+         "#func217:CKadelSrchSelType( 1, _val237, _val241, &_val242)",
+         "#func79:CKadelSrchSelType( _val107, _val41, _val115, &_val118)",
+         "#func80:CKadelSrchSelType( _val108, _val113, _val116, &_val119)",
+         "#func81:CKadelSrchSelType( _val109, _val114, _val117, &_val120)",
+         "#func218:CKadelSrchSelType( _val239, _val237, _val242, &_val243)"});
+  // Whether a third cycle follows; without one this visit handles the second cycle too.
+  Lines({"#func25:CKadelSrchClrAllArrayEvnt()",
+         "#func26:CKadelSrchPutArrayEvntNumWrkNext( _thisEvnt, 24, &_val20)",
+         "#func27:CKadelSrchRmvArrayEvntChord( 0, _val3, &_val23)",
+         "#func64:CKadelSrchSortArrayEvntType( 2, &_val86)",
+         "#func28:CKadelSrchGetArrayEvnt( 8, &_evnt7)",
+         "#func29:CKadelSrchGetArrayEvnt( 9, &_evnt8)",
+         "#func30:CKadelSrchGetArrayEvnt( 10, &_evnt9)",
+         "#func219:CKadelSrchGetArrayEvnt( 11, &_evnt21)",
+         "#func135:CKadelSrchGetNoteInfoBit( _evnt5, 9, 3, &_val175)",
+         "#func136:CKadelSrchGetNoteInfoBit( _evnt6, 9, 3, &_val176)",
+         "#func137:CKadelSrchGetNoteInfoBit( _evnt9, 9, 3, &_val177)",
+         "#func220:CKadelSrchGetNoteInfoBit( _evnt21, 9, 3, &_val244)",
+         "#func282:CKadelSrchGetNoteInfoBit( _evnt5, 9, 7, &_val299)",
+         "#func283:CKadelSrchGetNoteInfoBit( _evnt6, 9, 7, &_val300)",
+         "#func284:CKadelSrchGetNoteInfoBit( _evnt9, 9, 7, &_val301)",
+         "#func285:CKadelSrchGetNoteInfoBit( _evnt21, 9, 7, &_val302)",
+         "#func269:CKadelSrchNoteInfoValMore( _evnt5, 1, _val88, &_val219)",
+         "#func270:CKadelSrchNoteInfoValMore( _evnt6, 1, _val88, &_val275)",
+         "#func271:CKadelSrchNoteInfoValMore( _evnt9, 1, _val88, &_val276)",
+         "#func272:CKadelSrchNoteInfoValMore( _evnt21, 1, _val88, &_val277)",
+         "#val289:1 - (_val219*_val275*_val276*_val277)",
+         "#sub19( _evnt7, &_val317)",
+         "#func115:CKadelSrchValLess( _val317, 3, &_val59)",
+         "#sub19( _evnt8, &_val318)",
+         "#func117:CKadelSrchValLess( _val318, 3, &_val60)",
+         "#sub19( _evnt9, &_val319)",
+         "#func118:CKadelSrchValLess( _val319, 3, &_val64)",
+         "#sub19( _evnt21, &_val320)",
+         "#func221:CKadelSrchValLess( _val320, 3, &_val245)",
+         "#val65:_val59*_val60*_val64*_val245",
+         "#func127:CKadelSrchValLess( _val318, 2, &_val66)",
+         "#func130:CKadelSrchValLess( _val319, 2, &_val67)",
+         "#func222:CKadelSrchValLess( _val320, 2, &_val246)",
+         "#val69:_val66*_val67*_val246 + (1-_val50)",
+         "#func164:CKadelSrchGetNoteInfo( _evnt7, 2, &_val168)",
+         "#func165:CKadelSrchGetNoteInfo( _evnt8, 2, &_val169)",
+         "#func166:CKadelSrchGetNoteInfo( _evnt9, 2, &_val170)",
+         "#func223:CKadelSrchGetNoteInfo( _evnt21, 2, &_val247)",
+         "#func167:CKadelSrchSelType( 1, _val168, _val169, &_val178)",
+         "#func224:CKadelSrchSelType( 1, _val170, _val178, &_val248)",
+         "#func168:CKadelSrchSelType( 1, _val247, _val248, &_val179)",
+         "#func169:CKadelSrchSelType( 0, _val168, _val169, &_val180)",
+         "#func225:CKadelSrchSelType( 0, _val170, _val180, &_val249)",
+         "#func170:CKadelSrchSelType( 0, _val247, _val249, &_val181)",
+         "#func172:CKadelSrchValLess( _val179, _val164, &_val182)",
+         "#func173:CKadelSrchValLess( _val162, _val181, &_val183)",
+         "#val184:_val182 * _val183",
+         "#val185:1 - _val51",
+         "#func171:CKadelSrchSelType( 0, _val184, _val185, &_val186)",
+         "#func144:CKadelSrchGetNoteInfo( _evnt7, 0, &_val68)",
+         "#func258:CKadelSrchGetNoteInfo( _evnt21, 0, &_val274)",
+         "#func276:CKadelSrchGetNoteInfo( _evnt21, 1, &_val293)",
+         "#val191:_val68 + _val2",
+         "#val194:_val274 + _val293 - _val2",
+         "#func256:CKadelSrchTimeToMeas( _val191, &_str5)",
+         "#func257:CKadelSrchMeasToMeas( _str5, &_val273)",
+         "#func260:CKadelSrchTimeToMeas( _val194, &_str6)",
+         "#func261:CKadelSrchMeasToMeas( _str6, &_val278)",
+         "#func262:CKadelSrchValCmp( _val273, _val278, 0, &_val279)",
+         "#val280:_val279 + (1-_val199)",
+         "#func31:CKadelSrchClrNumArrayEvnt( 0, 12, &_val103)",
+         "#func62:CKadelSrchSortArrayEvntNoteInfoType( 0, 0, &_val84)",
+         "#func41:CKadelSrchValLess( _val84, 12, &_val39)",
+         "#func43:CKadelSrchEvaArrayEvntArp( _val2, &_val21)",
+         "#func44:CKadelSrchValCmp( _val21, 4, 0, &_val22)",
+         "#val24:1-(_val22*(1-_val175)*(1-_val176)*(1-_val177)*(1-_val244)*_val65*_val69*_val186)",
+         "#val281:1 - _val280",
+         "#func263:CKadelSrchSelType( 0, _val39, _val24, &_val282)",
+         "#func273:CKadelSrchSelType( 0, _val282, _val289, &_val290)",
+         "#func61:CKadelSrchSelType( 0, _val281, _val290, &_val83)"});
+  // The second cycle rings on up to the note after it, or to its latest end.
+  Lines({"#func65:CKadelSrchIsWrkNext( _evnt19, &_val87)",
+         "#evnt12:_evnt19.WrkNext",
+         "#func97:CKadelSrchGetNoteInfo( _evnt12, 0, &_val140)",
+         "#val61:_val140 - _val135 - _val4",
+         "#val62:_val140 - _val136 - _val4",
+         "#val63:_val140 - _val233 - _val4",
+         "#val250:_val140 - _val234 - _val4",
+         "#func98:CKadelSrchGetNoteInfo( _evnt5, 1, &_val144)",
+         "#func99:CKadelSrchGetNoteInfo( _evnt6, 1, &_val145)",
+         "#func100:CKadelSrchGetNoteInfo( _evnt18, 1, &_val146)",
+         "#func226:CKadelSrchGetNoteInfo( _evnt19, 1, &_val251)",
+         "#val94:_val135 + _val144",
+         "#val95:_val136 + _val145",
+         "#val96:_val233 + _val146",
+         "#val252:_val234 + _val251",
+         "#func66:CKadelSrchSelType( 0, _val94, _val95, &_val97)",
+         "#func254:CKadelSrchSelType( 0, _val96, _val97, &_val253)",
+         "#func67:CKadelSrchSelType( 0, _val252, _val253, &_val98)",
+         "#val99:_val98 - _val135",
+         "#val100:_val98 - _val136",
+         "#val101:_val98 - _val233",
+         "#val254:_val98 - _val234",
+         "#func68:CKadelSrchSelSw( _val87, _val99, _val61, &_val91)",
+         "#func69:CKadelSrchSelSw( _val87, _val100, _val62, &_val92)",
+         "#func70:CKadelSrchSelSw( _val87, _val101, _val63, &_val93)",
+         "#func227:CKadelSrchSelSw( _val87, _val254, _val250, &_val255)",
+         "#val121:_val234 - _val135",
+         "#val122:_val234 - _val136",
+         "#val256:_val234 - _val233",
+         "#func82:CKadelSrchAreaTypeWrk( 0, _evnt5, 1, _val121, _evnt5.Key, &_evnt16, &_val123)",
+         "#func83:CKadelSrchAreaTypeWrk( 0, _evnt6, 1, _val122, _evnt6.Key, &_evnt17, &_val124)",
+         "#func229:CKadelSrchAreaTypeWrk( 0, _evnt18, 1, _val256, _evnt18.Key, &_evnt22, &_val257)",
+         "#func101:CKadelSrchGetNoteInfo( _evnt16, 0, &_val147)",
+         "#func102:CKadelSrchGetNoteInfo( _evnt17, 0, &_val148)",
+         "#func228:CKadelSrchGetNoteInfo( _evnt22, 0, &_val258)",
+         "#val125:_val147 - _val135 - _val4",
+         "#val126:_val148 - _val136 - _val4",
+         "#val259:_val258 - _val233 - _val4",
+         "#func84:CKadelSrchSelType( 1, _val91, _val125, &_val127)",
+         "#func85:CKadelSrchSelType( 1, _val92, _val126, &_val128)",
+         "#func230:CKadelSrchSelType( 1, _val93, _val259, &_val260)",
+         "#func86:CKadelSrchSelType( _val123, _val91, _val125, &_val129)",
+         "#func87:CKadelSrchSelType( _val124, _val92, _val126, &_val130)",
+         "#func231:CKadelSrchSelType( _val257, _val93, _val259, &_val261)"});
+  // A lower note struck with a cycle's first note is its bass.
+  Lines({"#func45:CKadelSrchClrAllArrayEvnt()", "#val70:_evnt1.Time - _val3", "#val71:_evnt1.Time + _val3",
+         "#func46:CKadelSrchPutArrayEvntAreaWrk( _val70, _val71, &_val72)",
+         "#func50:CKadelSrchRmvArrayEvntChord( 1, _val3, &_val73)", "#func51:CKadelSrchGetArrayEvnt( 0, &_evnt10)",
+         "#func52:CKadelSrchKeyCmp( _evnt1, _evnt10.Key, &_val74)", "#val75:1-_val74",
+         "#func53:CKadelSrchClrAllArrayEvnt()", "#val76:_evnt5.Time - _val3", "#val77:_evnt5.Time + _val3",
+         "#func54:CKadelSrchPutArrayEvntAreaWrk( _val76, _val77, &_val78)",
+         "#func58:CKadelSrchRmvArrayEvntChord( 1, _val3, &_val79)", "#func59:CKadelSrchGetArrayEvnt( 0, &_evnt11)",
+         "#func60:CKadelSrchKeyCmp( _evnt5, _evnt11.Key, &_val80)", "#val81:1-_val80", "#val82:_val81 * _val83"});
+  Lines({"#func138:CKadelSrchPutNoteInfoBit( _evnt1, 9, 3, 1)", "#func139:CKadelSrchPutNoteInfoBit( _evnt2, 9, 3, 1)",
+         "#func140:CKadelSrchPutNoteInfoBit( _evnt3, 9, 3, 1)", "#func232:CKadelSrchPutNoteInfoBit( _evnt4, 9, 3, 1)",
+         "#func141:CKadelSrchPutNoteInfoBitType( _val83, _evnt5, 9, 3, 1)",
+         "#func142:CKadelSrchPutNoteInfoBitType( _val83, _evnt6, 9, 3, 1)",
+         "#func143:CKadelSrchPutNoteInfoBitType( _val83, _evnt18, 9, 3, 1)",
+         "#func233:CKadelSrchPutNoteInfoBitType( _val83, _evnt19, 9, 3, 1)",
+         "#func286:CKadelSrchPutNoteInfoBit( _evnt1, 9, 7, 1)", "#func287:CKadelSrchPutNoteInfoBit( _evnt2, 9, 7, 1)",
+         "#func288:CKadelSrchPutNoteInfoBit( _evnt3, 9, 7, 1)", "#func289:CKadelSrchPutNoteInfoBit( _evnt4, 9, 7, 1)",
+         "#func290:CKadelSrchPutNoteInfoBitType( _val83, _evnt5, 9, 7, 1)",
+         "#func291:CKadelSrchPutNoteInfoBitType( _val83, _evnt6, 9, 7, 1)",
+         "#func292:CKadelSrchPutNoteInfoBitType( _val83, _evnt18, 9, 7, 1)",
+         "#func293:CKadelSrchPutNoteInfoBitType( _val83, _evnt19, 9, 7, 1)", "#prob:exv3,exv7:1"});
+  Lines({"#func13:CKadelSrchGetNoteInfo( _evnt1, 3, &_val9)",
+         "#func14:CKadelSrchGetNoteInfo( _evnt2, 3, &_val14)",
+         "#func15:CKadelSrchGetNoteInfo( _evnt3, 3, &_val15)",
+         "#func234:CKadelSrchGetNoteInfo( _evnt4, 3, &_val262)",
+         "#func32:CKadelSrchSetSearchedThis(1, _evnt1)",
+         "#func33:CKadelSrchSetSearchedThis(1, _evnt2)",
+         "#func34:CKadelSrchSetSearchedThis(1, _evnt3)",
+         "#func235:CKadelSrchSetSearchedThis(1, _evnt4)",
+         "#val6:_val9 + _val31",
+         "#val7:_val14 + _val32",
+         "#val8:_val15 + _val33",
+         "#val263:_val262 + _val217",
+         "#func103:CKadelSrchPutNoteInfoType( 1, _evnt1, 3, _val6)",
+         "#func104:CKadelSrchPutNoteInfoType( 1, _evnt2, 3, _val7)",
+         "#func105:CKadelSrchPutNoteInfoType( 1, _evnt3, 3, _val8)",
+         "#func236:CKadelSrchPutNoteInfoType( 1, _evnt4, 3, _val263)",
+         "#func198:CKadelSrchValMore( _val31, 0, &_val192)",
+         "#func174:CKadelSrchPutNoteInfoBitType( _val192, _evnt1, 9, 10, 1)",
+         "#func237:CKadelSrchValMore( _val32, 0, &_val264)",
+         "#func238:CKadelSrchPutNoteInfoBitType( _val264, _evnt2, 9, 10, 1)",
+         "#func239:CKadelSrchValMore( _val33, 0, &_val265)",
+         "#func240:CKadelSrchPutNoteInfoBitType( _val265, _evnt3, 9, 10, 1)",
+         "#func241:CKadelSrchValMore( _val217, 0, &_val266)",
+         "#func242:CKadelSrchPutNoteInfoBitType( _val266, _evnt4, 9, 10, 1)"});
+  Lines({"#func106:CKadelSrchPutNoteInfo( _evnt1, 1, _val118)", "#func108:CKadelSrchPutNoteInfo( _evnt2, 1, _val119)",
+         "#func109:CKadelSrchPutNoteInfo( _evnt3, 1, _val120)", "#func243:CKadelSrchPutNoteInfo( _evnt4, 1, _val243)"});
+  Lines({"#func16:CKadelSrchGetNoteInfo( _evnt5, 3, &_val19)",
+         "#func17:CKadelSrchGetNoteInfo( _evnt6, 3, &_val35)",
+         "#func18:CKadelSrchGetNoteInfo( _evnt18, 3, &_val36)",
+         "#func244:CKadelSrchGetNoteInfo( _evnt19, 3, &_val267)",
+         "#func35:CKadelSrchSetSearchedThis(_val83, _evnt5)",
+         "#func36:CKadelSrchSetSearchedThis(_val83, _evnt6)",
+         "#func37:CKadelSrchSetSearchedThis(_val83, _evnt18)",
+         "#func245:CKadelSrchSetSearchedThis(_val83, _evnt19)",
+         "#val16:_val19 + _val31",
+         "#val17:_val35 + _val32",
+         "#val18:_val36 + _val33",
+         "#val268:_val267 + _val217",
+         "#func110:CKadelSrchPutNoteInfoType( _val83, _evnt5, 3, _val16)",
+         "#func113:CKadelSrchPutNoteInfoType( _val83, _evnt6, 3, _val17)",
+         "#func116:CKadelSrchPutNoteInfoType( _val83, _evnt18, 3, _val18)",
+         "#func246:CKadelSrchPutNoteInfoType( _val83, _evnt19, 3, _val268)",
+         "#val213:_val192 * _val83",
+         "#func175:CKadelSrchPutNoteInfoBitType( _val213, _evnt5, 9, 10, 1)",
+         "#val269:_val264 * _val83",
+         "#func247:CKadelSrchPutNoteInfoBitType( _val269, _evnt6, 9, 10, 1)",
+         "#val270:_val265 * _val83",
+         "#func248:CKadelSrchPutNoteInfoBitType( _val270, _evnt18, 9, 10, 1)",
+         "#val271:_val266 * _val83",
+         "#func249:CKadelSrchPutNoteInfoBitType( _val271, _evnt19, 9, 10, 1)"});
+  Lines({"#func120:CKadelSrchSelSw( _val83, _val144, _val129, &_val150)",
+         "#func119:CKadelSrchPutNoteInfo( _evnt5, 1, _val150)",
+         "#func122:CKadelSrchSelSw( _val83, _val145, _val130, &_val157)",
+         "#func121:CKadelSrchPutNoteInfo( _evnt6, 1, _val157)",
+         "#func124:CKadelSrchSelSw( _val83, _val146, _val261, &_val158)",
+         "#func123:CKadelSrchPutNoteInfo( _evnt18, 1, _val158)",
+         "#func250:CKadelSrchSelSw( _val83, _val251, _val255, &_val272)",
+         "#func251:CKadelSrchPutNoteInfo( _evnt19, 1, _val272)"});
+  ArpBassVelocities();
   return 1;
 }

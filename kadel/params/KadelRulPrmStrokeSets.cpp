@@ -14,6 +14,7 @@ bool CKadelRulPrmStroke::BuildSet(int number) {
     case 148: MakeSet148(); return true;
     case 149: MakeSet149(); return true;
     case 135: MakeSet135(); return true;
+    case 153: MakeSet153(); return true;
     case 155: MakeSet155(); return true;
     case 173: MakeSet173(); return true;
     case 174: MakeSet174(); return true;
