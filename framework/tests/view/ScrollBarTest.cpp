@@ -348,6 +348,34 @@ TEST(SmallControls, ListBoxExtentOnlyGrows) {
   EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST(SmallControls, InsertedStringsAndComboTextsWidenButNeverNarrow) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "list", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr));
+  CExtentListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+  list.ListBoxAddStringWide("B");
+  EXPECT_EQ(list.ListBoxInsertStringWide(0, "A rather long first line"), 0);
+  const int wide = list.GetHorizontalExtent();
+  EXPECT_GT(wide, 0);
+  EXPECT_EQ(list.ListBoxInsertStringWide(-1, "C"), 2);
+  EXPECT_EQ(list.GetHorizontalExtent(), wide);
+  CString first;
+  list.GetText(0, first);
+  EXPECT_STREQ(first, "A rather long first line");
+
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 60, 200), &parent, 2));
+  const int box = combo.GetDroppedWidth();
+  EXPECT_EQ(AddStringEx(&combo, "A"), 0);
+  EXPECT_EQ(combo.GetDroppedWidth(), box) << "a short text keeps the box's width";
+  EXPECT_EQ(AddStringEx(&combo, "A text much wider than the box itself"), 1);
+  const int dropped = combo.GetDroppedWidth();
+  EXPECT_GT(dropped, box + GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(AddStringEx(&combo, "Short"), 2);
+  EXPECT_EQ(combo.GetDroppedWidth(), dropped) << "never narrowed";
+  EXPECT_EQ(combo.GetCount(), 3);
+}
+
 TEST(SmallControls, EscapeInImageComboFocusesTheFrame) {
   CFrameWnd* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200)));
