@@ -348,6 +348,30 @@ TEST(SmallControls, ListBoxExtentOnlyGrows) {
   EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST(SmallControls, BitmapButtonFacesLoadAsFarAsTheyCan) {
+  constexpr UINT kFace = 160, kMissing = 4999;
+  struct Row {
+    UINT up, pressed, focused, disabled;
+    BOOL result;
+    bool hasUp, hasPressed, hasFocused, hasDisabled;
+  } rows[] = {
+      {kFace, 0, 0, 0, TRUE, true, false, false, false},
+      {kFace, kFace, kFace, kFace, TRUE, true, true, true, true},
+      {kMissing, kFace, kFace, kFace, FALSE, false, false, false, false},
+      {kFace, kMissing, kFace, kFace, FALSE, true, false, true, true},   // the rest still loads
+      {kFace, kFace, kFace, kMissing, FALSE, true, true, true, false},
+  };
+  for (const Row& r : rows) {
+    CBitmapBtn button;
+    ASSERT_TRUE(button.LoadBitmaps(kFace, kFace, kFace, kFace));  // earlier faces must go
+    EXPECT_EQ(button.LoadBitmaps(r.up, r.pressed, r.focused, r.disabled), r.result) << r.up << " " << r.pressed;
+    EXPECT_EQ(button.m_bitmap.m_hObject != nullptr, r.hasUp);
+    EXPECT_EQ(button.m_bitmapSel.m_hObject != nullptr, r.hasPressed);
+    EXPECT_EQ(button.m_bitmapFocus.m_hObject != nullptr, r.hasFocused);
+    EXPECT_EQ(button.m_bitmapDisabled.m_hObject != nullptr, r.hasDisabled);
+  }
+}
+
 TEST(SmallControls, InsertedStringsAndComboTextsWidenButNeverNarrow) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "list", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr));
