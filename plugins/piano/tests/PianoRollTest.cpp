@@ -749,7 +749,9 @@ TEST_F(PianoRoll, TheKeyboardDrawsItsOctavesAndNamesTheCs) {
     }
     for (const int pitch : {60, 62, 65}) {
       const int y = rowY(pitch);
-      if (y >= 0 && y < img.height) EXPECT_EQ(img.Pixel(20, y) & 0xFFFFFF, 0xFFFFFFu) << "white key " << pitch;
+      if (y >= 0 && y < img.height) {
+        EXPECT_EQ(img.Pixel(20, y) & 0xFFFFFF, 0xFFFFFFu) << "white key " << pitch;
+      }
     }
     // C3 (middle C as C3) at the row of pitch 60, one row higher on rows under ten pixels.
     const int top = (h > 9 ? 67 : 66) * h - f.originY;
