@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """ZepMain itself on a private X server (run under xvfb-run) with a csvmidi-made song of three
 tracks, used through the mouse as a new user would: a block dragged one measure on, another's
-right edge dragged one measure out, Solo pressed in the track information pane, the track view
-widened, Piano's Trans raised by its spin arrow, a column edge sized and the Drums row dragged by
-its number under Piano. File > Save As a MIDI file: midicsv reads back the move, the transposition
+right edge dragged one measure out, Solo pressed in the track information pane, Port's button seen
+pressed on the screen while its menu is open, the track view widened, Piano's Trans raised by its
+spin arrow, a column edge sized and the Drums row dragged by its number under Piano. File > Save As a MIDI file: midicsv reads back the move, the transposition
 and the new track order. Then File > Import Audio takes a sox-made "take.wav" that has a file of
 the user's own named "take.awc" beside it, which stays as it was while the waveform is drawn; the
 pen on the new audio track imports the wave again where it is pressed; a double click on an audio
@@ -144,6 +144,27 @@ def run(zepmain, shots):
         # The Name field's dark well beside the name, and the Type field's small button.
         if at(106, 160) != (14, 22, 30) or at(100, 126) != (150, 158, 174):
             failures.append("the information pane's picture is not where its layout puts it")
+        # Port's small button shows pressed on the screen while its menu is open (read from the
+        # screen: xwd shows no menus), and raised again once the menu has gone.
+        def port_face():
+            rows = z.screen_area(frame.x + 100, frame.y + 190, 9, 3)
+            return tuple(rows[0][0:3]), tuple(rows[2][24:27])  # (100, 190) and (108, 192)
+        before = z.shown()
+        frame.move(103, 195)
+        z.xdotool("click", "1")
+        menus = z.wait_until(lambda: z.shown() - before, 5.0)
+        time.sleep(0.5)
+        pressed = port_face()
+        z.screen_with_popups(os.path.join(shots, "trackwin-port-menu.png"))
+        print("screenshot:", os.path.join(shots, "trackwin-port-menu.png"))
+        z.xdotool("key", "Escape")
+        if not menus or not z.closed(menus, 5.0):
+            failures.append("Port's button opened no menu, or Escape left it open")
+        time.sleep(0.5)
+        if pressed != ((70, 78, 94),) * 2:
+            failures.append(f"Port's button does not show pressed while its menu is open: {pressed}")
+        if port_face() != ((150, 158, 174),) * 2:
+            failures.append(f"Port's button stays pressed after its menu: {port_face()}")
 
         # The track view widened by the splitter; Piano's Trans cell edited with its spin arrows.
         frame.drag(362, 400, 800, 400)

@@ -64,6 +64,28 @@ class CStaffFont {
   // The arc of a tie below two heads; a missing head ties to or from the line's edge.
   int DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to);
   void DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above);
+  // A score tuplet's bracket with the number of its mark code (115-121, or in the bold symbol
+  // face for 147-152, which answers 0); rect gets the number's box.
+  int DrawTupletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above, int code, RECT* rect,
+                        COLORREF colour);
+  int DrawTupletBracketBold(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above, int code,
+                            RECT* rect, COLORREF colour);
+  // Beams of beamed grace notes: half a staff space apart, in the group's colour; rect the
+  // beam's box.
+  void DrawGraceBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept, RECT* rect,
+                     COLORREF colour);
+  void DrawGraceBeamStub(CDC* dc, int level, int x, BOOL stemUp, double spaces, double slope, double intercept,
+                         RECT* rect, COLORREF colour);
+  // The strokes of a two-note tremolo between x1 and x2 along the stem line; eleven hit boxes.
+  int DrawTremolo(CDC* dc, int count, int x1, int x2, double slope, double intercept, BOOL stemUp, CRect boxes[11],
+                  COLORREF colour);
+  // A straight line from the bottom-right of S to the bottom-left of E; eleven hit boxes.
+  int DrawLineMark(CDC* dc, CRect S, CRect E, COLORREF colour, CRect boxes[11]);
+  // A curve joining two boxes over their tops, or under their bottoms when both `below` are 1,
+  // with the mark glyph `code` on it (none for 0); eleven hit boxes.
+  int DrawSlurMark(CDC* dc, int code, CRect S, CRect E, int below1, int below2, COLORREF colour, CRect boxes[11]);
+  // The wavy line of an arpeggio left of box1, from the lower box's bottom to the higher top.
+  int DrawArpeggio(CDC* dc, int code, CRect box1, CRect box2, COLORREF colour, RECT* rect);
   // A mark glyph with its box ending at x.
   int DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
   // A mark glyph whose box ends at y; `centred` centres the hiding and repeat signs on x (and

@@ -130,6 +130,7 @@ class CStaffMeasure : public CObject {
   std::vector<CSymBase*> m_staves[4];
   std::vector<std::unique_ptr<CSymBeamGroup>> m_beamGroups[4];
   std::vector<std::unique_ptr<CSymTupletGroup>> m_tupletGroups[4];
+  bool TabStaff() const;
   std::vector<CSymBase*> m_allSymbols;
   double m_scale = 0;
 
@@ -148,8 +149,25 @@ class CStaffMeasure : public CObject {
   int m_staveGap = 0;
   WORD m_clefs = 0;
   WORD m_hiddenStaves = 0;
-  // The line's marks: octave ranges shift the notes of their stave, hiding marks hide them.
-  const CStaffMarkList* m_marks = nullptr;
+  // The line's marks: octave ranges shift the notes of their stave, hiding marks hide them;
+  // the connected marks of the measure's item links go in with them.
+  CStaffMarkList* m_marks = nullptr;
+
+  // ---- Item links: marks joining an item's notes, two-note tremolos, score tuplets, grace groups ----
+  BYTE AddItemLinks(POSITION track, POSITION block, LONG art, const std::vector<SCOREITEMRECORD>& item, size_t index,
+                    int itemTime);
+  BYTE PairTremolos();
+  BYTE MakeScoreTuplets();
+  BYTE GroupGraces();
+  // The second head of a tremolo pair takes the first one's value.
+  void CopyLinkedValues();
+  // The stem group of the symbol's beam link, made when it is the first.
+  BYTE AddScoreBeam(CSymBase* symbol);
+  void SetScoreBeamStems();
+  // Stem groups by beam link, one for each tremolo pair.
+  std::vector<std::unique_ptr<CSymStemGroup>> m_scoreBeams;
+  std::vector<std::unique_ptr<CSymGraceGroup>> m_graceGroups[4];
+  int m_tremoloCounter = 0;
   // Step tables by display-quantize index 1-7 (index 0 unused).
   int m_plain[8] = {}, m_dotted[8] = {}, m_triplet[8] = {}, m_triplet2[8] = {};
   int m_tuplet4to7[4][7] = {}, m_tuplet8to15[8][7] = {};

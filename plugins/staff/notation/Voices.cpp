@@ -64,12 +64,13 @@ BYTE CStaffMeasure::BuildVoices() {
     if (v > 3) return kBuildUnwritten;
     const int onset = t->GetTime(), length = head ? head->m_length : rest->m_length;
     std::vector<CSymBase*>& voice = m_staves[v];
-    if (end[v] < onset && (onset - end[v]) % grid == 0) {
+    if (end[v] < onset && (onset - end[v]) % grid == 0 && !(head && head->m_beamId && head->m_beamKey == 1)) {
       const size_t before = voice.size();
       if (const BYTE res = FillRest(v, end[v], onset - end[v], voice); res != kBuildOk) return res;
       m_allSymbols.insert(m_allSymbols.end(), voice.begin() + static_cast<long>(before), voice.end());
     }
-    end[v] = std::max(end[v], onset + length);
+    // The second head of a tremolo pair shares the first one's time.
+    if (!head || !(head->m_beamId && head->m_beamKey == 1)) end[v] = std::max(end[v], onset + length);
     m_allSymbols.push_back(t);
     if (rest) {
       voice.push_back(rest);
@@ -78,17 +79,26 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     if (head->m_glyph == 0) {
       voice.push_back(head);
+      if (const BYTE res = AddScoreBeam(head); res != kBuildOk) return res;
       continue;
     }
     CSymNote* chord = nullptr;
     for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() >= onset; ++it) {
       CSymNote* n = (*it)->AsChord();
-      if (n && n->GetTime() == onset && n->Length() == length) {
-        chord = n;
-        break;
-      }
+      if (!n || n->GetTime() != onset || n->Length() != length) continue;
+      const CSymHead* first = n->First();
+      // Heads of a beam link share a chord with heads of one; a score tuplet's with its own.
+      if (head->m_beamId && (!first->m_beamId || first->m_beamKey != head->m_beamKey ||
+                             first->m_flagCount != head->m_flagCount))
+        continue;
+      if (head->m_tupletKey && head->m_tupletKind &&
+          (first->m_tupletKey != head->m_tupletKey || !first->m_tupletKind))
+        continue;
+      chord = n;
+      break;
     }
     if (chord) {
+      if (head->m_beamId) head->m_beamId = chord->First()->m_beamId;
       chord->AddHead(head);
       head->m_noMarks = chord;
       continue;
@@ -99,6 +109,7 @@ BYTE CStaffMeasure::BuildVoices() {
     made->AddHead(head);
     head->m_noMarks = made;
     voice.push_back(made);
+    if (const BYTE res = AddScoreBeam(made); res != kBuildOk) return res;
     if (head->m_flagCount)
       if (const BYTE res = AutoBeam(made, v); res != kBuildOk) return res;
     AddToTuplet(made, v);
@@ -134,6 +145,7 @@ BYTE CStaffMeasure::BuildVoices() {
   }
   for (int v = 0; v < 4; ++v)
     if (const BYTE res = SetStems(v); res != kBuildOk) return res;
+  SetScoreBeamStems();
   return kBuildOk;
 }
 
@@ -286,7 +298,7 @@ void CStaffMeasure::AddToTuplet(CSymBase* s, int v) {
       g->m_members.push_back(s);
       return;
     }
-  auto* g = new (std::nothrow) CSymTupletGroup;
+  CSymTupletGroup* g = s->GetTupletKind() ? new (std::nothrow) CScrTrpl : new (std::nothrow) CSymTupletGroup;
   if (!g) return;
   g->m_members.push_back(s);
   m_tupletGroups[v].emplace_back(g);

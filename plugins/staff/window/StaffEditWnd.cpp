@@ -16,6 +16,7 @@
 #include "framework/plugins/RepeatDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/dialogs/PercSettingDlg.h"
+#include "plugins/staff/dialogs/StaffSettingDlg.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
@@ -847,6 +848,19 @@ void CStaffEditWnd::OpenRepeatDialog() {
   Relayout();
 }
 
+void CStaffEditWnd::OpenStaffSetting() {
+  auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc);
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (!doc || !setting) return;
+  CStaffSettingDlg dialog(this, doc, this);
+  dialog.m_track = m_layout.m_curRow;
+  dialog.LoadSetting(*setting);
+  if (dialog.DoModal() != IDOK) return;
+  // The score data's staff notification brings the new setting back to the rows.
+  dialog.StoreRecord();
+  ResetCursorRow();
+}
+
 BOOL CStaffEditWnd::RunEditCommand(UINT id) {
   switch (id) {
     case ID_REPEAT: OpenRepeatDialog(); return TRUE;
@@ -864,6 +878,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       if (m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1))
         Relayout();
       return TRUE;
+    case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
@@ -885,6 +900,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
 BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
   switch (id) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
+    case ID_STAFF_SETTING:
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
     case ID_REPEAT: return m_layout.m_curRow >= 0;
     case ID_NOTE_PROPERTIES: {

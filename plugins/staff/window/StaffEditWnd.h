@@ -80,6 +80,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // one at the song position.
   int CommandMeasure();
   void OpenKeyTimeDialog();
+  // The staff setting dialog on the current staff; on OK its record goes to the score data.
+  void OpenStaffSetting();
   void OpenClefDialog();
   void OpenRepeatDialog();
   // The note the note page shows: the head under the context menu's point, else the first
