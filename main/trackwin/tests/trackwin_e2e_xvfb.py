@@ -100,6 +100,8 @@ def save_as(frame, work, name):
 def run(zepmain, shots):
     failures = []
     work, env = z.private_session(zepmain)
+    env["HOME"] = os.path.join(work, "home")  # a new user's: empty
+    os.mkdir(env["HOME"])
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(z.CSV)  # Piano, Bass and Drums
     song = os.path.join(work, "song.mid")
