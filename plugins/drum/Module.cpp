@@ -168,6 +168,13 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
       COleDataObject data;
       return data.AttachClipboard() && grid->OnDrop(&data, DROPEFFECT_COPY, a, b);
     }
+    case kDrumCaret:
+      if (a >= 0) {
+        grid->MoveCaretTime(a, b);
+        grid->PlaceCaret();
+      }
+      if (rect) rect->left = grid->m_caretTime;
+      return grid->m_caretPitch;
     default: return -1;
   }
 }

@@ -883,6 +883,72 @@ TEST_F(DrumWindow, PaintsBandsCirclesColoursAndTheLayoutBox) {
   EXPECT_GT(text, 5) << "\"Layout 1\" in its colour";
 }
 
+// The step cursor goes up and down the rows as the instrument pane orders them (in note order
+// up is the next lower note), an octave being twelve rows, and stops at the first and last row;
+// the row it reaches is brought into view. A band drawn with the cursor spans its rows.
+TEST_F(DrumWindow, TheStepCursorAndItsBandGoByRows) {
+  Insert(0, 0, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 35, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 37, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 38, 127, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);  // the cursor shown, as at a first start
+  const HWND grid = Wnds(frame).grid;
+  CRect client;
+  ::GetClientRect(grid, &client);
+  const int h = Q(frame, kDrumRowHeight);
+  const struct {
+    const char* what;
+    bool movedLayout;  // row 41 holding note 50, notes 41 to 49 a row lower
+    int from;
+    UINT command;
+    int to;
+  } cases[] = {
+      {"up: the next lower note", false, 40, piano::ID_CURSOR_UP, 39},
+      {"down: the next higher note", false, 40, piano::ID_CURSOR_DOWN, 41},
+      {"up from the first row: nothing", false, 0, piano::ID_CURSOR_UP, 0},
+      {"down from the last row: nothing", false, 127, piano::ID_CURSOR_DOWN, 127},
+      {"an octave up", false, 40, piano::ID_CURSOR_OCTAVE_UP, 28},
+      {"an octave up from row 5: the first row", false, 5, piano::ID_CURSOR_OCTAVE_UP, 0},
+      {"an octave down from row 120: the last row", false, 120, piano::ID_CURSOR_OCTAVE_DOWN, 127},
+      {"an octave down from the last row: nothing", false, 127, piano::ID_CURSOR_OCTAVE_DOWN, 127},
+      {"down from row 40 into row 41", true, 40, piano::ID_CURSOR_DOWN, 50},
+      {"up from row 42 into row 41", true, 41, piano::ID_CURSOR_UP, 50},
+      {"an octave up from row 41", true, 50, piano::ID_CURSOR_OCTAVE_UP, 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.movedLayout && Q(frame, kDrumNoteOfRow, 41) != 50) Q(frame, kDrumMoveRow, 50, 41);
+    ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), c.movedLayout ? 50 : 41);
+    RECT at{};
+    EXPECT_EQ(Q(frame, kDrumCaret, 960, c.from, &at), c.from);
+    Command(frame, c.command);
+    EXPECT_EQ(Q(frame, kDrumCaret, -1, 0, &at), c.to);
+    EXPECT_EQ(at.left, 960) << "the time kept";
+    if (c.to == c.from) continue;
+    const int row = Q(frame, kDrumRowOfNote, c.to), origin = Q(frame, kDrumOriginY);
+    EXPECT_GE(row * h, origin) << "the row in view";
+    EXPECT_LT(row * h, origin + client.Height()) << "the row in view";
+  }
+  // From 36 at the origin a grid step right and a row down: the band over rows 36 and 37
+  // selects the hits there, not those of 35 and 38 beside them.
+  Q(frame, kDrumShowLayout, 0);
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 41);
+  Q(frame, kDrumCaret, 0, 36);
+  Command(frame, piano::ID_RANGE_RIGHT);
+  Command(frame, piano::ID_RANGE_UP + 1);  // the band a row down
+  EXPECT_EQ(Q(frame, kDrumCaret, -1), 37);
+  std::vector<int> selected;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) selected.push_back(d.bytes[0]);
+  }
+  EXPECT_EQ(selected, (std::vector<int>{36, 37}));
+}
+
 // Change Drum Kit: the Voice List dialog on the pane's kit; the kit chosen there names the rows,
 // the song keeps its events.
 struct KitScript {
