@@ -11,6 +11,7 @@
 #include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumInstWnd.h"
+#include "plugins/drum/DrumPropPage.h"
 #include "plugins/piano/PianoIds.h"
 
 namespace {
@@ -454,6 +455,15 @@ void CDrumRollWnd::OnListsLoaded() {
 // ---------------------------------------------------------------- context menu
 
 void CDrumRollWnd::OnContextMenu(CWnd*, CPoint point) {
-  if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame()))
-    frame->ShowContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU, this, point);
+  auto* frame = dynamic_cast<CDrumPropPage*>(GetParentFrame());
+  if (!frame) return;
+  // From the keyboard the point lies outside: the menu opens at the pane's corner.
+  CPoint inside = point;
+  ScreenToClient(&inside);
+  if (inside.x < 0 || inside.y < 0) {
+    inside.SetPoint(std::max<LONG>(0, inside.x), std::max<LONG>(0, inside.y));
+    ClientToScreen(&inside);
+    point = inside;
+  }
+  frame->ShowGridMenu(point);
 }

@@ -727,6 +727,68 @@ TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
   }
 }
 
+// Properties > Block is the drum's own command in the frame's menu and the grid's, and opens the
+// block's property sheet from either; the grid's Job submenu lists the plug-ins.
+struct SheetScript {
+  std::vector<std::string> titles;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    if (!begin || !modal) return;
+    char title[128] = {};
+    ::GetWindowText(modal, title, sizeof title);
+    static_cast<SheetScript*>(self)->titles.push_back(title);
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+};
+
+TEST_F(DrumWindow, PropertiesBlockIsTheDrumsOwnCommand) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    UINT menu, command;
+    int count;
+  } menus[] = {
+      {piano::IDR_PIANO_MENU, ID_DRUM_BLOCK_PROPERTIES, 1}, {piano::IDR_PIANO_MENU, ID_PIANO_BLOCK_PROPERTIES, 0},
+      {IDR_GRID_MENU, ID_DRUM_BLOCK_PROPERTIES, 1},          {IDR_GRID_MENU, piano::ID_NOTE_PROPERTIES, 1},
+      {IDR_GRID_MENU, piano::ID_JOB_PLACEHOLDER, 0},
+  };
+  for (const auto& m : menus) EXPECT_EQ(Q(frame, kDrumMenuCommand, static_cast<int>(m.menu), static_cast<int>(m.command)), m.count) << m.menu << " " << m.command;
+  SheetScript sheets;
+  AfxAddModalListener(&SheetScript::OnModal, &sheets);
+  Command(frame, ID_DRUM_BLOCK_PROPERTIES);
+  const HWND grid = Wnds(frame).grid;
+  CMenu::SetAutoChoice(ID_DRUM_BLOCK_PROPERTIES);
+  POINT at{40, 40};
+  ::ClientToScreen(grid, &at);
+  ::SendMessage(grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid), MAKELPARAM(at.x, at.y));
+  CMenu::SetAutoChoice(0);
+  Settle();  // the chosen command comes posted
+  AfxRemoveModalListener(&SheetScript::OnModal, &sheets);
+  EXPECT_EQ(sheets.titles, (std::vector<std::string>{"Block Property", "Block Property"}));
+}
+
+// Help > About shows the piano roll's box with the drum's version line.
+TEST_F(DrumWindow, AboutNamesTheDrum) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  struct AboutScript {
+    std::vector<std::string> lines;
+    static void OnModal(void* self, HWND modal, BOOL begin) {
+      if (!begin || !modal) return;
+      for (HWND w = ::GetWindow(modal, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        char text[128] = {};
+        ::GetWindowText(w, text, sizeof text);
+        static_cast<AboutScript*>(self)->lines.push_back(text);
+      }
+      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+  } about;
+  AfxAddModalListener(&AboutScript::OnModal, &about);
+  Command(frame, piano::ID_ABOUT);
+  AfxRemoveModalListener(&AboutScript::OnModal, &about);
+  ASSERT_FALSE(about.lines.empty());
+  EXPECT_EQ(about.lines.front(), "Drum V2.0.3E");
+}
+
 TEST_F(DrumWindow, KitsOfATrackThatKeepsItsEventsChannels) {
   TrackData d;
   ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &d));
