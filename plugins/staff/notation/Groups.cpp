@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/afx/ui/DC.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffFont.h"
 
 namespace {
@@ -82,8 +83,8 @@ void CSymBeamGroup::AppendMembers(const CSymBeamGroup& other) {
 namespace {
 // Stems of chords ending on one line in the direction `up`, written back into each chord; the
 // line, or none (an empty or broken member list).
-bool DrawStemsToLine(CDC* dc, CStaffFont* font, int originX, bool up, CSymNote* const* members, size_t count,
-                     StemLine* line) {
+bool DrawStemsToLine(CDC* dc, CStaffFont* font, int originX, int originY, bool up, CSymNote* const* members,
+                     size_t count, StemLine* line) {
   if (count == 0) return false;
   size_t extreme = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -107,6 +108,7 @@ bool DrawStemsToLine(CDC* dc, CStaffFont* font, int originX, bool up, CSymNote* 
     n->m_stemX = x;
     n->m_stemEndY = endY;
     n->m_stemXOffset = x - originX;
+    n->DrawAttached(dc, font, originX, originY, nullptr);
   }
   return true;
 }
@@ -119,8 +121,7 @@ void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
     if (!n) return;
     flags = std::max(flags, n->GetFlagCount());
   }
-  if (!DrawStemsToLine(dc, font, originX, up, m_members.begin(), m_members.size(), &m_line)) return;
-  (void)originY;
+  if (!DrawStemsToLine(dc, font, originX, originY, up, m_members.begin(), m_members.size(), &m_line)) return;
   const size_t count = m_members.size();
   for (int k = 1; k <= flags; ++k) {
     size_t i = 0;
@@ -156,7 +157,7 @@ CSymBase* CSymStemGroup::FindMemberByBeamId(int id) const {
   return nullptr;
 }
 
-void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
+void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
   if (m_members.empty() || !m_members.front() || m_members.front()->AsScoreHead()) return;
   std::vector<CSymNote*> chords;
   chords.reserve(m_members.size());
@@ -164,7 +165,7 @@ void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
     if (!m) return;
     if (CSymNote* n = m->AsChord()) chords.push_back(n);
   }
-  DrawStemsToLine(dc, font, originX, m_stemUp != 0, chords.data(), chords.size(), &m_line);
+  DrawStemsToLine(dc, font, originX, originY, m_stemUp != 0, chords.data(), chords.size(), &m_line);
 }
 
 // ---------------------------------------------------------------- grace groups
@@ -201,15 +202,16 @@ void CSymGraceGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
 
 namespace {
 // A tuplet chord's own stem and flags in the group's direction, written back.
-void DrawTupletStem(CDC* dc, CStaffFont* font, int originX, CSymNote* n, int up) {
+void DrawTupletStem(CDC* dc, CStaffFont* font, int originX, int originY, CSymNote* n, int up) {
   n->SetStem(up);
   n->m_stemX = originX + n->m_stemXOffset;
   n->m_stemEndY = font->DrawStem(dc, n->m_stemStartPos, n->m_stemX, n->m_stemLength);
   if (n->GetFlagCount()) font->DrawFlag(dc, n->m_stemEndY, n->m_stemX, n->m_stemLength, n->GetFlagCount());
+  n->DrawAttached(dc, font, originX, originY, nullptr);
 }
 }  // namespace
 
-void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int) {
+void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
   if (m_members.empty()) return;
   int up = 1;
   for (CSymBase* s : m_members)
@@ -218,13 +220,13 @@ void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int) {
       break;
     }
   for (CSymBase* s : m_members)
-    if (auto* n = s ? s->AsChord() : nullptr; n && !n->m_noStem) DrawTupletStem(dc, font, originX, n, up);
+    if (auto* n = s ? s->AsChord() : nullptr; n && !n->m_noStem) DrawTupletStem(dc, font, originX, originY, n, up);
   m_stemUp = up;
   m_first = m_members.front();
   m_last = m_members.back();
 }
 
-void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
+void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
   if (m_members.empty()) return;
   int up = 1;
   for (CSymBase* s : m_members)
@@ -241,7 +243,7 @@ void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
     } else if (auto* n = s->AsChord()) {
       role = n->First() ? n->First()->m_tupletRole : 3;
       if (!n->m_noStem) {
-        DrawTupletStem(dc, font, originX, n, up);
+        DrawTupletStem(dc, font, originX, originY, n, up);
         if (role == 1) innerStem = true;
       }
       p = CPoint(n->m_stemX, n->m_stemEndY);

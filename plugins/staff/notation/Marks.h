@@ -32,8 +32,19 @@ class CSymMark : public CSymBase {
   int GetTime() const override { return m_time; }
   void SetTime(int time) { m_time = time; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
-  // Whether the mark meets the rectangle, its band moved right by dx where the kind says so.
-  virtual BOOL IntersectsRect(const CRect& rect, int dx) const = 0;
+  // Whether the mark meets the rectangle, its band moved right by dx where the kind says so;
+  // a mark at a head by the vertical extent of its box.
+  virtual BOOL IntersectsRect(const CRect& rect, int dx) const;
+  // ---- a score note's own marks, placed against its chord or its head ----
+  void DrawAtChord(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, CSymNote* chord);
+  void DrawAtHead(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, CSymHead* head);
+  // The accidental the score data asks for, before the head at (headX, headY).
+  void DrawHeadAccidental(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, int kind,
+                          int headX, int headY);
+  void DrawGraceAccidental(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, int kind,
+                           int headX, int headY);
+  // Orange when an entry of the mark selection names it, purple with a score value, else navy.
+  COLORREF MarkColour(const StaffSelection* marks) const;
 
   int m_glyph = 0;  // the mark code
   int m_x = 0, m_y = 0;
@@ -52,6 +63,8 @@ class CSymMark : public CSymBase {
   BYTE m_key = 0;
   int m_startTime = 0;   // absolute start before any snapping
   BYTE m_side = 0;
+  BYTE m_markFlag = 0;   // an ornament's small accidentals, above (high 4 bits) and below
+  int m_noteStemUp = 0;  // the stem direction of the chord last drawn at
 };
 
 // A mark made from one score mark.

@@ -812,6 +812,156 @@ int CStaffFont::DrawLabelMark(CDC* dc, int code, RECT* rect, int x, int y, COLOR
 
 // ---------------------------------------------------------------- grace notes
 
+// ---------------------------------------------------------------- marks at heads
+
+int CStaffFont::DrawMarkAt(CDC* dc, int code, int x, int, COLORREF colour, RECT* rect) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int b = rect->top;
+  MarkOut(dc, code, x, b, colour);
+  int extra = 0;
+  if (code >= 141 && code <= 146) {
+    MarkOut(dc, 128, x + box.cx + 2, b, colour);
+    extra = m_markBoxes[128].cx;
+  }
+  *rect = {x, b - box.cy, x + box.cx + extra, b};
+  return 1;
+}
+
+int CStaffFont::DrawMarkOnStaff(CDC* dc, int code, int, int y, COLORREF colour, RECT* rect, int, int stave) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y, s = m_staffSpace;
+  const int g = m_setting ? static_cast<int>(m_setting->m_value23 & 0xFF) : 0;
+  const int x = (rect->left + rect->right) / 2 - box.cx / 2;
+  int baseline = 0;
+  if (code == 51) {
+    const int limit = stave == 0 ? m_baseY - 22 * s : stave == 1 ? m_baseY + (g - 18) * s : m_baseY + (g - 7) * 2 * s;
+    baseline = std::min(y, limit) + oy - box.cy;
+  } else {
+    const int limit = stave == 0 ? m_baseY - 17 * s : stave == 1 ? m_baseY + (g - 13) * s : m_baseY + (2 * g - 9) * s;
+    baseline = std::max(y, limit) + oy;
+  }
+  MarkOut(dc, code, x, baseline, colour);
+  *rect = {x, baseline - oy, x + box.cx, baseline - oy + box.cy};
+  return 1;
+}
+
+int CStaffFont::DrawMarkOutside(CDC* dc, int* code, int, int edge, COLORREF colour, RECT* rect, BOOL stemUp) {
+  if (stemUp && (*code == 56 || *code == 58 || *code == 60)) ++*code;
+  if (*code < 0 || *code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[*code];
+  const int oy = m_markOrigins[*code].y, s = m_staffSpace;
+  const CRect ref = *rect;
+  int baseline = 0, bottom = 0;
+  if (stemUp) {
+    baseline = edge + oy + 3;
+    bottom = ref.bottom + box.cy + 3;
+  } else {
+    baseline = edge + oy - box.cy - 3;
+    bottom = ref.top;
+  }
+  const int x = (ref.left + ref.right) / 2 - box.cx / 2;
+  MarkOut(dc, *code, x, baseline, colour);
+  const bool narrow = box.cx < ref.Width();
+  *rect = {narrow ? ref.left : x, box.cy + 3 < s ? bottom - s : bottom - box.cy - 3, narrow ? ref.right : x + box.cx, bottom};
+  return 1;
+}
+
+int CStaffFont::DrawMarkAtStem(CDC* dc, int* code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp) {
+  if (stemUp && (*code == 56 || *code == 58)) ++*code;
+  if (!stemUp && *code == 60) ++*code;
+  if (*code < 0 || *code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[*code];
+  const int oy = m_markOrigins[*code].y, s = m_staffSpace;
+  const int width = CRect(*rect).Width();
+  const int left = x - box.cx / 2;
+  CRect out;
+  int baseline = 0;
+  if (stemUp) {
+    out = CRect(left, y - box.cy - 3, left + box.cx, y);
+    baseline = y + oy - box.cy - 3;
+  } else {
+    out = CRect(left, y + 3, left + box.cx, y + 3 + box.cy);
+    baseline = y + 3 + oy;
+  }
+  MarkOut(dc, *code, left, baseline, colour);
+  if (box.cx < width) {
+    out.left = left - width / 2;
+    out.right = left + width - width / 2;
+  }
+  if (box.cy + 3 < s) {
+    if (stemUp) out.top = out.bottom - s;
+    else out.bottom = out.top + s;
+  }
+  *rect = out;
+  return 1;
+}
+
+int CStaffFont::DrawStemEndMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y, left = x - box.cx / 2;
+  if (stemUp) {
+    MarkOut(dc, code, left, y + oy, colour);
+    *rect = {left, y, left + box.cx, y + box.cy};
+  } else {
+    MarkOut(dc, code, left, y + oy - box.cy, colour);
+    *rect = {left, y - box.cy, left + box.cx, y};
+  }
+  return 1;
+}
+
+int CStaffFont::DrawStackedMark(CDC* dc, int code, int, int, COLORREF colour, RECT* rect, int accidentals,
+                                BOOL stemUp) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  auto small = [](int index) { return index >= 1 && index <= 5 ? 74 - index : -1; };
+  const int upper = small((accidentals >> 4) & 0x0F), lower = small(accidentals & 0x0F);
+  const int cx = (rect->left + rect->right) / 2;
+  // Nearest the head first.
+  const int order[3] = {stemUp ? upper : lower, code, stemUp ? lower : upper};
+  int at = stemUp ? rect->bottom : rect->top;
+  const int c0 = at;
+  int ornamentX = cx - m_markBoxes[code].cx / 2;
+  for (int g : order) {
+    if (g < 0) continue;
+    const CSize box = m_markBoxes[g];
+    const int oy = m_markOrigins[g].y, x = cx - box.cx / 2;
+    const int top = stemUp ? at : at - box.cy;
+    MarkOut(dc, g, x, top + oy, colour);
+    at = stemUp ? top + box.cy : top;
+  }
+  *rect = stemUp ? RECT{ornamentX, c0, ornamentX + m_markBoxes[code].cx, at}
+                 : RECT{ornamentX, at, ornamentX + m_markBoxes[code].cx, c0};
+  return 1;
+}
+
+int CStaffFont::DrawRoundMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  const CRect ref = *rect;
+  const int W = ref.Width(), H = ref.Height();
+  if (code == 171 || code == 172) {
+    const int g = code == 171 ? 70 : 69;
+    const CSize size = GetGlyphSize(g);
+    return DrawGlyphBox(dc, g, ref.left + W / 2 - size.cx / 2, ref.top + H / 2 - size.cy / 2, colour, rect);
+  }
+  if (code != 173 && code != 174) return 1;
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const int a = static_cast<int>(0.8 * W) / 2, c = static_cast<int>(0.8 * H), yb = y - 1;
+  CPen* old = dc->SelectObject(&pen);
+  if (code == 173) {
+    CGdiObject* brush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(x - a, yb - c, x + a, yb);
+    if (brush) dc->SelectObject(brush);
+  } else {
+    OneLine(dc, x - a, yb - c / 2, x + a, yb - c / 2);
+    OneLine(dc, x, yb, x, yb - c);
+  }
+  dc->SelectObject(old);
+  *rect = {x - a, yb - c, x + a, yb};
+  return 1;
+}
+
 int CStaffFont::DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
   if (code == 88) {
     if (!m_markFont) return 0;

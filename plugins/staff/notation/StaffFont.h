@@ -102,6 +102,21 @@ class CStaffFont {
   int DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour);
   // A curve between two points, above for side 0 or 1; eleven hit boxes along it.
   int DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, CRect boxes[11], int side);
+  // ---- marks placed against a head; `rect` holds the head's box on the way in where told
+  // The glyph with its baseline at the reference box's top (141-146 followed by 128).
+  int DrawMarkAt(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+  // Centred on the box, kept below the stave's bottom line (51: above its top line).
+  int DrawMarkOnStaff(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int side, int stave);
+  // Beyond the head on the side away from the stem; 56, 58, 60 turn to their other-side form.
+  int DrawMarkOutside(CDC* dc, int* code, int x, int edge, COLORREF colour, RECT* rect, BOOL stemUp);
+  // At the stem end of a percussion head.
+  int DrawMarkAtStem(CDC* dc, int* code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp);
+  // Hanging from the stem end (below it for an upward stem).
+  int DrawStemEndMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp);
+  // An ornament with small accidentals above (high 4 bits) and below (low 4 bits).
+  int DrawStackedMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int accidentals, BOOL stemUp);
+  // Round marks 171-174 sized by the reference box.
+  int DrawRoundMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
   // ---- grace notes
   // The grace head (mark 88) at baseline (x, y), or a symbol glyph for a percussion grace.
   int DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);

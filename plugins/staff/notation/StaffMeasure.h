@@ -11,6 +11,7 @@
 
 #include "platform/afx/List.h"
 #include "plugins/staff/notation/Groups.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/Symbols.h"
 
 class CStaffDoc;
@@ -164,6 +165,15 @@ class CStaffMeasure : public CObject {
   // The stem group of the symbol's beam link, made when it is the first.
   BYTE AddScoreBeam(CSymBase* symbol);
   void SetScoreBeamStems();
+  // ---- A score note's own marks: its accidental and its item's attributes ----
+  // The mark of attribute 0-5 of the head, none when its kind has no glyph (or no memory).
+  CSymMark* MakeItemMark(int attr, CSymScHead* head);
+  // The mark takes the head's references and time and goes into the measure's marks.
+  void RegisterMark(const CSymHead* head, CSymMark* mark);
+  // The head's marks, attached to its chord (none: kept in the head's own slots).
+  BYTE AttachItemMarks(CSymNote* chord, CSymScHead* head);
+  // The marks at heads and chords, in time order.
+  std::vector<std::unique_ptr<CSymMark>> m_headMarks;
   // Stem groups by beam link, one for each tremolo pair.
   std::vector<std::unique_ptr<CSymStemGroup>> m_scoreBeams;
   std::vector<std::unique_ptr<CSymGraceGroup>> m_graceGroups[4];

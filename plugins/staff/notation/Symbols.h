@@ -211,6 +211,8 @@ class CSymScHead : public CSymHead {
  public:
   CSymScHead() { std::fill(std::begin(m_markValue), std::end(m_markValue), -1); }
   CSymScHead* AsScoreHead() override { return this; }
+  // The marks kept in its slots while it stands without a chord.
+  void DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY);
   // Slots 0-4; another slot changes nothing.
   void SetItemMark(int slot, int kind, int value) {
     if (slot < 0 || slot > 4) return;
@@ -295,6 +297,12 @@ class CSymNote : public CSymBase {
   CSymNote* AsChord() override { return this; }
   void ToTab();
   void FromTab();
+  // The marks of its score heads the chord draws (the measure owns them).
+  void AttachMark(CSymMark* mark) { m_attached.push_back(mark); }
+  // Takes out the marks of one score note; they stay the measure's.
+  void DetachScoreMarks(LONG owner, int index);
+  void DrawAttached(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  SmallList<CSymMark, 4> m_attached;
 
   SmallList<CSymHead, 4> m_heads;
   int m_topPos = 0, m_bottomPos = 0;

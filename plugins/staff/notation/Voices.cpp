@@ -57,6 +57,10 @@ BYTE CStaffMeasure::BuildVoices() {
   }
   while (r < m_tripletRests.size()) walk.push_back(m_tripletRests[r++]);
 
+  // A grace keeps its accidental mark itself.
+  for (const auto& list : m_graces)
+    for (CSymGrace* g : list)
+      if (const BYTE res = AttachItemMarks(nullptr, g); res != kBuildOk) return res;
   for (CSymBase* t : walk) {
     auto* head = t->AsHead();
     auto* rest = t->AsRest();
@@ -79,6 +83,8 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     if (head->m_glyph == 0) {
       voice.push_back(head);
+      if (CSymScHead* sc = head->AsScoreHead())
+        if (const BYTE res = AttachItemMarks(nullptr, sc); res != kBuildOk) return res;
       if (const BYTE res = AddScoreBeam(head); res != kBuildOk) return res;
       continue;
     }
@@ -99,6 +105,8 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     if (chord) {
       if (head->m_beamId) head->m_beamId = chord->First()->m_beamId;
+      if (CSymScHead* sc = head->AsScoreHead())
+        if (const BYTE res = AttachItemMarks(chord, sc); res != kBuildOk) return res;
       chord->AddHead(head);
       head->m_noMarks = chord;
       continue;
@@ -106,6 +114,8 @@ BYTE CStaffMeasure::BuildVoices() {
     auto* made = new (std::nothrow) CSymNote;
     if (!made) return kBuildNoMemory;
     m_chords.emplace_back(made);
+    if (CSymScHead* sc = head->AsScoreHead())
+      if (const BYTE res = AttachItemMarks(made, sc); res != kBuildOk) return res;
     made->AddHead(head);
     head->m_noMarks = made;
     voice.push_back(made);
@@ -334,6 +344,12 @@ CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
   for (CSymHead* h : moved) {
     made->AddHead(h);
     h->m_noMarks = made;
+    // A moved score note's marks go with it.
+    if (!h->AsScoreHead()) continue;
+    n->DetachScoreMarks(h->m_scoreOwner, h->m_scoreIndex);
+    for (const auto& m : m_headMarks)
+      if (m->m_scoreOwner == h->m_scoreOwner && m->m_scoreIndex == h->m_scoreIndex && m->m_placement)
+        made->AttachMark(m.get());
   }
   made->m_stemUp = !up;
   n->m_heads.clear();

@@ -2,6 +2,7 @@
 // join two notes of an item (slurs, lines, arpeggios, curves with a glyph), two-note tremolo
 // pairs, the tuplets the score data groups with their brackets, and beamed grace notes; each
 // drawn into a memory bitmap and found again where it was drawn.
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +39,24 @@ class ItemLinks : public StaffLineTest {
     EXPECT_EQ(m_staff->ScoreData()->MakeGroup(slot, code), S_OK);
     EXPECT_TRUE(m_staff->EndScoreEdit());
     ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  // Sets an attribute of the item's notes `indexes`, as the staff window's note commands do.
+  // An accidental (kind 1) is written on the target's key.
+  void Attribute(LONG art, const std::vector<int>& indexes, BYTE kind, DWORD value, BYTE key = 0) {
+    ASSERT_TRUE(m_staff->BeginEdit(u"attribute"));
+    ASSERT_TRUE(m_staff->BeginScoreEdit());
+    NOTEDATA note{};
+    note.note = key;
+    for (int i : indexes) EXPECT_TRUE(m_staff->AddScoreEditTarget(m_midi, m_block, nullptr, art, i, note));
+    EXPECT_TRUE(m_staff->ApplyTargetCommand(kind, value, 0));
+    EXPECT_TRUE(m_staff->EndScoreEdit());
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  static int NavyIn(Canvas& canvas, const CRect& r) {
+    int n = 0;
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x) n += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kMarkNavy;
+    return n;
   }
   std::vector<CCnctMark*> Connected() {
     std::vector<CCnctMark*> marks;
@@ -243,6 +262,90 @@ TEST_F(ItemLinks, AQuintupletTheScoreDataGroupsFillsItsMissingNoteWithARestUnder
   EXPECT_LT(number.right, last->m_stemX);
   EXPECT_LT(number.bottom, std::min(first->m_stemEndY, last->m_stemEndY));
   EXPECT_EQ(m_line->m_marks.MarkAtPoint(number.CenterPoint().x, number.CenterPoint().y), marks[0]);
+}
+
+TEST_F(ItemLinks, ANotesAttributesAreDrawnAgainstItsChordOnTheirSides) {
+  const int q = m_q, bar = m_bar;
+  // A quarter note C4 (stem up) in each measure.
+  enum Where { kBelowHead, kBelowStaff, kHangingBelow, kOnHeadTop, kOnHead };
+  struct Case {
+    const char* what;
+    BYTE kind;
+    DWORD value;
+    int glyph;
+    BYTE placement;
+    Where where;
+  };
+  const Case cases[] = {
+      {"a staccato below the head, away from the stem", 3, 1, 54, 2, kBelowHead},
+      {"an accent kept below the staff", 4, 1, 43, 3, kBelowStaff},
+      {"an ornament stacked under the head", 2, 1, 0, 1, kHangingBelow},
+      {"a fingering-like sign standing on the head's top", 5, 0x40 | 0x01, 141, 4, kOnHeadTop},
+      {"a round sign over the head", 6, 1, 171, 7, kOnHead},
+  };
+  int measure = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddItem({{(measure - 1) * bar, 60, q}});
+    Attribute(ItemIn(measure), {0}, c.kind, c.value);
+    ASSERT_TRUE(BuildLine(measure, measure));
+    CStaffMeasure* m = m_line->m_bars[0].built.get();
+    ASSERT_EQ(m->m_headMarks.size(), 1u);
+    CSymMark* mark = m->m_headMarks[0].get();
+    EXPECT_EQ(mark->m_glyph, c.glyph);
+    EXPECT_EQ(mark->m_placement, c.placement);
+    CSymHead* head = HeadOf(0);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->m_noMarks, nullptr);
+    EXPECT_EQ(std::count(head->m_noMarks->m_attached.begin(), head->m_noMarks->m_attached.end(), mark), 1);
+    Canvas canvas(m_line->m_endX + 20, 240);
+    Draw(canvas);
+    if (measure == 1) canvas.SaveShot("staff_head_marks.png");
+    const CRect box = mark->m_rect, h = head->m_rect;
+    EXPECT_GT(NavyIn(canvas, box) + canvas.InkIn(box), 0);
+    switch (c.where) {
+      case kBelowHead: EXPECT_GE(box.top, h.bottom); break;
+      case kBelowStaff: EXPECT_GT(box.top, m_font.PositionY(37)); break;
+      case kHangingBelow: EXPECT_EQ(box.top, h.bottom); break;
+      case kOnHeadTop: EXPECT_EQ(box.bottom, h.top); break;
+      case kOnHead: EXPECT_TRUE(CRect(box).PtInRect(h.CenterPoint()) || h.PtInRect(box.CenterPoint())); break;
+    }
+    ++measure;
+  }
+}
+
+TEST_F(ItemLinks, AWholeNoteKeepsItsMarksAndAnExplicitAccidentalIsTheScoreColour) {
+  const int bar = m_bar;
+  AddItem({{bar, 60, bar}, {bar, 65, bar}});
+  // The sub-record of each key.
+  auto indexOf = [&](LONG art, int key) {
+    for (int i = 0; i < 2; ++i) {
+      SCOREITEMRECORD r{};
+      if (m_staff->GetScoreItem(art, i, &r) && r.pitch == key) return i;
+    }
+    return -1;
+  };
+  LONG art = ItemIn(2);
+  Attribute(art, {indexOf(art, 60)}, 3, 1);
+  art = ItemIn(2);
+  const int fIndex = indexOf(art, 65);
+  Attribute(art, {fIndex}, 1, 4, 65);
+  ASSERT_TRUE(BuildLine(2, 2));
+  CSymScHead* c = HeadOf(1 - fIndex)->AsScoreHead();
+  CSymScHead* f = HeadOf(fIndex)->AsScoreHead();
+  ASSERT_TRUE(c && f);
+  ASSERT_EQ(c->m_glyph, 0) << "whole notes stand without a chord";
+  EXPECT_EQ(c->m_noMarks, nullptr);
+  ASSERT_NE(c->m_attachedMarks[2], nullptr) << "the staccato stays in the head's own slot";
+  ASSERT_NE(f->m_accidentalMark, nullptr);
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+  canvas.SaveShot("staff_whole_note_marks.png");
+  // Without a stem the staccato goes above the head.
+  EXPECT_EQ(c->m_attachedMarks[2]->m_rect.bottom, c->m_rect.top);
+  const CRect sharp = f->m_accidentalMark->m_rect;
+  EXPECT_LE(sharp.right, f->m_rect.left);
+  EXPECT_GT(NavyIn(canvas, sharp), 0);
 }
 
 // ---------------------------------------------------------------- grace groups

@@ -26,6 +26,8 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
@@ -557,6 +559,8 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     m_layout.m_scrollY = m_originY;
     m_dragTime = SnapToGrid(XToTime(std::max(0, h->x + m_originX)));
     m_dragStep = m_layout.StepAtPoint(h->x, h->y, false);
+    const CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
+    m_dragAxis = head ? CStaffLayout::NoteZoneOf(head->m_rect, h->x) : 0;
   }
   CDocAccess read(m_pDoc);
   if (!read.IsOpen()) return nullptr;
@@ -588,8 +592,8 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   m_layout.m_scrollY = m_originY;
   if (m_dragSource && effect == DROPEFFECT_MOVE) {
     // Notes of this pane moved: by the grid time and the staff steps between press and drop.
-    const int ticks = SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
-    const int steps = m_layout.StepAtPoint(x, y, false) - m_dragStep;
+    const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
+    const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
     const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps);
     if (moved) Edited(0);
     return moved;
@@ -598,6 +602,49 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   if (row >= 0) m_layout.m_curRow = row;
   const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
   return Edited(refused);
+}
+
+// ---------------------------------------------------------------- the pointer
+
+void CStaffEditWnd::ShowPointerStatus(int x, int y, BOOL snap) {
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  int time = XToTime(std::max(0, x + m_originX));
+  if (snap) time = SnapToGrid(time);
+  CMPStaffPropPage* page = nullptr;
+  for (CWnd* w = GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    m_layout.PointerStatus(time, x, y, page ? page->m_middleCIsC3 : TRUE, &m_statusPosition, &m_statusPitch);
+  }
+  if (!page || !page->m_statusBar.GetSafeHwnd()) return;
+  page->m_statusBar.SetPaneText(1, m_statusPosition);
+  if (!m_statusPitch.IsEmpty()) page->m_statusBar.SetPaneText(2, m_statusPitch);
+}
+
+void CStaffEditWnd::HitTestPointer(int x, int y) {
+  m_pointer = m_layout.HitTestPointer(x, y, IsCurrentTool(0) || IsCurrentTool(1));
+  // Only the zones are kept: the next layout frees the measures the symbols belong to.
+  m_pointer.head = nullptr;
+  m_pointer.mark = nullptr;
+  m_pointer.master = nullptr;
+  if (m_pointer.cursor) ::SetCursor(::LoadCursor(nullptr, m_pointer.cursor));
+}
+
+void CStaffEditWnd::OnMouseMove(UINT flags, CPoint point) {
+  ShowPointerStatus(point.x, point.y, FALSE);
+  CCaretRollWnd::OnMouseMove(flags, point);
+  HitTestPointer(point.x, point.y);
+}
+
+BOOL CStaffEditWnd::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
+  // Over a head or a mark the cursor tells what a press does there; elsewhere the tool's.
+  if (hitTest == HTCLIENT && m_pointer.cursor) {
+    ::SetCursor(::LoadCursor(nullptr, m_pointer.cursor));
+    return TRUE;
+  }
+  return CCaretRollWnd::OnSetCursor(pWnd, hitTest, message);
 }
 
 // ---------------------------------------------------------------- context menu and commands
