@@ -708,6 +708,25 @@ BOOL CEventInsertDlg::OnInitDialog() {
   number(kAutoStepField, kAutoStepSpin, 60, UDS_SETBUDDYINT | UDS_NOTHOUSANDS);
   SetRange(this, kAutoStepSpin, 0, 9999);
   SetDlgItemInt(kAutoStepField, 0, FALSE);
+  // A narrow sheet grows so that the buttons stay right of the added fields.
+  if (m_ok.GetSafeHwnd()) {
+    CRect ok;
+    m_ok.GetWindowRect(&ok);
+    ScreenToClient(&ok);
+    const int grow = x + 6 - ok.left;
+    if (grow > 0) {
+      CRect window;
+      GetWindowRect(&window);
+      SetWindowPos(nullptr, 0, 0, window.Width() + grow, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
+      for (CButton* button : {&m_ok, &m_cancel}) {
+        if (!button->GetSafeHwnd()) continue;
+        CRect r;
+        button->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button->SetWindowPos(nullptr, r.left + grow, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+    }
+  }
   if (!m_time.Attach(this, m_location, kLocationFields)) AfxThrowMemoryException();
   EnableAutoStep(m_autoStepOn);
   return TRUE;

@@ -243,6 +243,7 @@ TEST_F(TrackPageTest, TheVoiceIsTheInformationPanes) {
   EXPECT_EQ(s.Run(m_frame, 34158), 1);
   EXPECT_EQ(after, "Brass");
   EXPECT_EQ(voice.GetText(piano), "Brass");
+  voice.m_runDialog = nullptr;  // it holds this test's name
 }
 
 TEST_F(TrackPageTest, WithoutACurrentTrackTheCommandIsOff) {
