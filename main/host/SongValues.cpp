@@ -1,6 +1,8 @@
 #include "main/host/SongValues.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -298,7 +300,7 @@ int CSongValues::MeasureStep(int position, bool forward) const {
   return MeterMapMeasureToTick(*map, target);
 }
 
-HRESULT CSongValues::SetTransport(DWORD flags) {
+HRESULT CSongValues::SetTransport(DWORD flags, int64_t stopAt) {
   auto loop = m_doc->GetLocatorRange();
   if (((flags & MPTRANSPORT_LOOP) != 0) != (loop.on != 0)) {
     loop.on = (flags & MPTRANSPORT_LOOP) ? TRUE : FALSE;
@@ -309,6 +311,9 @@ HRESULT CSongValues::SetTransport(DWORD flags) {
   const int pos = m_doc->GetSongPosition();
   if (flags & MPTRANSPORT_NEXTMEASURE) m_doc->Locate(MeasureStep(pos, true));
   if ((flags & MPTRANSPORT_PREVMEASURE) && pos > 0) m_doc->Locate(MeasureStep(m_doc->GetSongPosition(), false));
+  // A start written with a time plays up to that tick and stops there.
+  if ((flags & MPTRANSPORT_PLAY) && !(m_doc->GetTransportFlags() & MPTRANSPORT_PLAY))
+    m_doc->SetPlayStop(static_cast<int>(std::clamp<int64_t>(stopAt, 0, INT_MAX)));
   m_doc->SetTransportMode(flags & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD));
   const DWORD want = flags & MPTRANSPORT_PLAY;
   for (int i = 0; i < 100; ++i) {
@@ -353,7 +358,7 @@ HRESULT CSongValues::SetMixerHost(const SongValueMixerHost* rec) {
   return E_INVALIDARG;
 }
 
-HRESULT CSongValues::SetData(REFGUID key, int64_t, DWORD size, const void* data) {
+HRESULT CSongValues::SetData(REFGUID key, int64_t time, DWORD size, const void* data) {
   const KeyRow* row = FindKey(key, true);
   if (!row) return E_INVALIDARG;
   if (!SizeFits(*row, size, data)) return E_INVALIDARG;
@@ -399,7 +404,7 @@ HRESULT CSongValues::SetData(REFGUID key, int64_t, DWORD size, const void* data)
     m_doc->Locate(r->format == MPTIME_REALTIME ? m_doc->TimeToTick(r->time) : static_cast<int>(r->time));
     return S_OK;
   }
-  if (key == MPDATA_TRANSPORT) return SetTransport(*static_cast<const DWORD*>(data));
+  if (key == MPDATA_TRANSPORT) return SetTransport(*static_cast<const DWORD*>(data), time);
   if (key == MPDATA_NOTIFY) {
     tagMPNOTIFY copy;
     std::memcpy(&copy, data, sizeof copy);

@@ -118,7 +118,8 @@ class CSongValues {
   static DWORD KeySize(REFGUID key);
 
  private:
-  HRESULT SetTransport(DWORD flags);
+  // `stopAt`: a start's stop tick (0: none).
+  HRESULT SetTransport(DWORD flags, int64_t stopAt);
   HRESULT SetMixerHost(const SongValueMixerHost* rec);
   int MeasureStep(int position, bool forward) const;
 

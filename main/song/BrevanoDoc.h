@@ -524,6 +524,9 @@ class CBrevanoDoc {
   void TrackActiveNote(BYTE status, BYTE note, BYTE velocity);
   void LoadTransportSettings();
   void SetTransportMode(DWORD flags);
+  // The next run stops at `tick` (song ticks; 0: at no tick): nothing at or after it is sent,
+  // and the position is left there.
+  void SetPlayStop(int tick);
   void StopAndWait();
   // The engine's play position; without an engine the stored position.
   int GetSongPosition() const;

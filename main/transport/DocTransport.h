@@ -81,6 +81,11 @@ struct TransportBlock {
   int songEndEnabled = 1;
   int songEndTick = 0;
   int repeatStopTick = 0;
+  // The tick the next run stops at, set before its start (0: none), whether its stop record was
+  // scheduled, and whether the engine stopped there.
+  std::atomic<int> playStopTick{0};
+  bool playStopScheduled = false;
+  bool playStopReached = false;
   int recorderReady = 0;
   int loopRestartTick = 0;
   int64_t lastRunTime = 0;  // the engine's run time at the last tick, and what jumps took from it

@@ -640,6 +640,18 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
     const int64_t t = TickToTime(tick);
     ScheduleRange(tick, tick, t, t, flags, FALSE);
   };
+  // The run ends at s: what comes before it is sent, its notes end there and the engine's stop
+  // record stands at it; later steps send nothing more.
+  auto stopAt = [&](int s, int64_t v) {
+    tb.repeatStopTick = s;
+    ScheduleRange(tb.scheduleTick, s, v, TickToTime(s), RANGE_SONG, FALSE);
+    FlushPendingNoteOffs(s);
+    QueueTransportRecord(s, s - tb.lastSent, REC_REPEAT_STOP);
+    const int64_t span = TickToTime(s) - v;
+    tb.scheduledTime += span;
+    tb.scheduleTick = s;
+    delta -= span;
+  };
   while (delta > 0) {
     const int64_t v = TickToTime(tb.scheduleTick);
     const int target = TimeToTick(v + delta);
@@ -651,6 +663,17 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
       return;
     }
     const LocatorRange loop = GetLocatorRange();
+    // The run's own stop tick in this step, unless a loop's end or a repeat mark comes first.
+    if (const int s = tb.playStopTick.load(); stopsAllowed && s > 0 && !tb.playStopScheduled &&
+                                               tb.scheduleTick <= s && s <= target) {
+      PlayRecord first;
+      const bool loopFirst = loop.on && loop.start < loop.end && tb.scheduleTick <= loop.end && loop.end < s;
+      if (!loopFirst && !(tb.repeat && tb.repeat->Query(tb.scheduleTick, s, &first))) {
+        tb.playStopScheduled = true;
+        stopAt(s, v);
+        continue;
+      }
+    }
     if (loop.on && loop.start < loop.end && tb.scheduleTick <= loop.end && loop.end < target) {
       const int64_t span = TickToTime(loop.end) - v;
       ScheduleRange(tb.scheduleTick, loop.end, v, TickToTime(loop.end), RANGE_SONG, FALSE);
@@ -705,15 +728,7 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
       continue;
     }
     if (kind == 2 && stopsAllowed && !atStart) {
-      const int s = mark.from;
-      tb.repeatStopTick = s;
-      ScheduleRange(tb.scheduleTick, s, v, TickToTime(s), RANGE_SONG, FALSE);
-      FlushPendingNoteOffs(s);
-      QueueTransportRecord(s, s - tb.lastSent, REC_REPEAT_STOP);
-      const int64_t span = TickToTime(s) - v;
-      tb.scheduledTime += span;
-      tb.scheduleTick = s;
-      delta -= span;
+      stopAt(mark.from, v);
       continue;
     }
     if (kind == 2) tb.repeat->Next();

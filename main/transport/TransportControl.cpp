@@ -138,6 +138,8 @@ int CBrevanoDoc::GetSongPosition() const {
   return p.tick;
 }
 
+void CBrevanoDoc::SetPlayStop(int tick) { m_rt->tb.playStopTick = std::max(0, tick); }
+
 void CBrevanoDoc::SetTransportMode(DWORD flags) {
   const DWORD cur = GetTransportFlags();
   const bool step = GetRecordSettings().mode == 1;

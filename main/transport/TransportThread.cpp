@@ -130,8 +130,18 @@ void CBrevanoDoc::StopPlayback(int engineStopMode) {
     tb.songEndTick = tb.repeatStopTick = tb.loopRestartTick = 0;
     for (int i = 0; i < 10 && EngineRunning(engine); ++i) Sleep(100);
   }
+  // A run's stop tick serves that run alone; one that ended there leaves the position at it.
+  const int stoppedAt = tb.playStopReached ? tb.playStopTick.load() : 0;
+  tb.playStopTick = 0;
+  tb.playStopScheduled = tb.playStopReached = false;
   SetPlaybackState(1);
-  SetTransportFlags(GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY));
+  const DWORD stopped = GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY);
+  if (stoppedAt > 0) {
+    // There before the stop is told, so that whoever is told finds the position at the tick.
+    m_transportFlags = stopped;
+    SetPosition(stoppedAt, FALSE);
+  }
+  SetTransportFlags(stopped);
 }
 
 void CBrevanoDoc::OnLocateEvent() {
@@ -439,6 +449,7 @@ void CBrevanoDoc::OnTransportTick() {
   const bool running = EngineRunning(engine, &ok);
   if (!ok) return;
   if (!running) {
+    tb.playStopReached = tb.playStopScheduled;
     if (tb.repeatStopTick > 0) SetTransportEvent(EV_STOP);
     return;
   }

@@ -37,9 +37,6 @@ void CEmptySectionView::OnDraw(CDC* pDC) {
 namespace {
 constexpr UINT_PTR kMeasurePlayTimer = 40;
 constexpr UINT kMeasurePlayPeriod = 50;
-// The one-shot stop at the measure's end, and how far ahead of a note's time the engine sends it.
-constexpr UINT_PTR kMeasureEndTimer = 41;
-constexpr int64_t kEngineLeadMs = 25;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPianoView, CScrlPlugView)
@@ -81,9 +78,13 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
       if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->ApplyPaletteNotify(r);
       return;
     }
-    if (r.kind == MPNOTIFY_TRANSPORT && !(r.value & 1)) {
-      // Stopped by someone else: measure play ends without moving the position.
-      KillMeasureTimers();
+    if (r.kind == MPNOTIFY_TRANSPORT && !(r.value & 1) && m_measureTimer) {
+      // The song stopping at the measure's end ends measure play; stopped by someone else
+      // before it, measure play ends without moving the position.
+      auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+      int now = 0;
+      if (doc && doc->GetCurrentTime(&now) && now >= m_measureEnd) StopMeasurePlay(doc);
+      else KillMeasureTimers();
     }
     if (r.kind == MPNOTIFY_ZOOM) {
       switch (r.value) {
@@ -406,40 +407,27 @@ void CPianoView::MeasurePlay() {
   doc->SetCurrentTime(static_cast<int>(from));
   m_measureEnd = to;
   m_measureReturn = start;
-  if (doc->SetSongValueDD7(transport | 1)) m_measureTimer = SetTimer(kMeasurePlayTimer, kMeasurePlayPeriod, nullptr);
+  // The start carries the measure's end: the song stops there itself, sending nothing of the
+  // next measure, however late the timer comes.
+  const DWORD play = transport | 1;
+  if (doc->SetSongData(MPDATA_TRANSPORT, to, sizeof play, &play))
+    m_measureTimer = SetTimer(kMeasurePlayTimer, kMeasurePlayPeriod, nullptr);
 }
 
 void CPianoView::OnTimer(UINT_PTR id) {
-  const bool poll = id == kMeasurePlayTimer && id == m_measureTimer;
-  const bool end = id == kMeasureEndTimer && id == m_measureEndTimer;
-  if (!poll && !end) {
+  if (id != kMeasurePlayTimer || id != m_measureTimer) {
     CScrlPlugView::OnTimer(id);
     return;
   }
   auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
   int now = 0;
-  if (!doc || !doc->GetCurrentTime(&now)) return;
-  if (poll && static_cast<int64_t>(now) <= m_measureEnd) {
-    // Within one poll of the end: stop when the end comes, not at the next poll, by which time
-    // the next measure's first notes would have been played. The engine sends a note a block
-    // ahead of its time, so the stop comes that much before the bar line.
-    int64_t at = 0, until = 0;
-    if (!m_measureEndTimer && doc->ConvertTime(now, MPTIME_TICKS, 0, &at, MPTIME_REALTIME, 0) &&
-        doc->ConvertTime(m_measureEnd, MPTIME_TICKS, 0, &until, MPTIME_REALTIME, 0)) {
-      const int64_t ms = (until - at) / 10000;  // 100-ns units
-      if (ms < kMeasurePlayPeriod)
-        m_measureEndTimer = SetTimer(kMeasureEndTimer, static_cast<UINT>(std::max<int64_t>(1, ms - kEngineLeadMs)), nullptr);
-    }
-    return;
-  }
-  StopMeasurePlay(doc);
+  // The song leaves its position at the end when it stops there.
+  if (doc && doc->GetCurrentTime(&now) && static_cast<int64_t>(now) >= m_measureEnd) StopMeasurePlay(doc);
 }
 
 void CPianoView::KillMeasureTimers() {
-  for (UINT_PTR* timer : {&m_measureTimer, &m_measureEndTimer}) {
-    if (*timer) KillTimer(*timer);
-    *timer = 0;
-  }
+  if (m_measureTimer) KillTimer(m_measureTimer);
+  m_measureTimer = 0;
 }
 
 void CPianoView::StopMeasurePlay(CPlugSysDoc* doc) {

@@ -70,7 +70,7 @@ class CPianoView : public CScrlPlugView {
   virtual int GetDefaultZoomY() const { return 6; }
 
   int m_initialPitch = 60;
-  UINT_PTR m_measureTimer = 0, m_measureEndTimer = 0;
+  UINT_PTR m_measureTimer = 0;
   int64_t m_measureEnd = 0;
   int m_measureReturn = 0;
 

@@ -159,6 +159,63 @@ TEST_F(Scheduling, RepeatMarksJumpAndStopExceptWhileRecording) {
   }
 }
 
+// A run given a stop tick (measure 2's end) sends what starts before it, the last tick before
+// the bar line included, and nothing from the bar line on; the notes still sounding end there.
+// Once the engine halts at the stop record the run stops and leaves the position at the bar
+// line, told before the stop; the next run has no stop tick.
+TEST_F(Scheduling, ARunGivenAStopTickEndsThere) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(Bar(2), 0, 60, 100, 10), Note(Bar(3) - 1, 0, 62, 90, 480),
+                                                   Note(Bar(3), 0, 64, 80, 10), Note(Bar(3) + 1, 0, 65, 80, 10)})})});
+  doc.SetPlayStop(Bar(3));
+  Run(Bar(2), 20);
+  EXPECT_EQ(MidiOut(), (std::vector<Midi>{{Bar(2), 0x90, 60, 100},
+                                           {Bar(2) + 10, 0x80, 60, 64},
+                                           {Bar(3) - 1, 0x90, 62, 90},
+                                           {Bar(3), 0x80, 62, 64}}));
+  EXPECT_EQ(PositionsOf(34), std::vector<int>{Bar(3)});
+  // The engine stops at the record, short of the bar line by a little.
+  engine.SetState(0);
+  engine.SetPlayTick(Bar(3) - 7);
+  engine.Clear();
+  window.Take();
+  doc.OnTransportTick();
+  ASSERT_TRUE(WaitFor([](const std::vector<std::string>& calls) {
+    return std::find(calls.begin(), calls.end(), "SetPosition " + std::to_string(Bar(3))) != calls.end();
+  }));
+  EXPECT_EQ(doc.GetSongPosition(), Bar(3));
+  EXPECT_FALSE(doc.GetTransportFlags() & MPTRANSPORT_PLAY);
+  int told = -1;
+  for (const Posted& p : window.Take()) {
+    if (p.message == WM_DOC_NOTIFY && p.wParam == 8) told = static_cast<int>(p.lParam);
+    if (p.message == WM_DOC_NOTIFY && p.wParam == 7 && !(p.lParam & MPTRANSPORT_PLAY)) {
+      EXPECT_EQ(told, Bar(3)) << "the position is told before the stop";
+      break;
+    }
+  }
+  EXPECT_EQ(TB().playStopTick.load(), 0);
+
+  // The next run plays on past the bar line.
+  doc.SetEngine(nullptr);
+  Run(Bar(2), 20);
+  EXPECT_TRUE(PositionsOf(34).empty());
+  const std::vector<Midi> out = MidiOut();
+  EXPECT_NE(std::find(out.begin(), out.end(), Midi{Bar(3), 0x90, 64, 80}), out.end());
+  doc.StopPlayback(0);
+}
+
+// A user's stop before the stop tick is reached leaves the position where the run was.
+TEST_F(Scheduling, AStopBeforeTheStopTickLeavesThePosition) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(Bar(2), 0, 60, 100, 10)})})});
+  doc.SetPlayStop(Bar(3));
+  Run(Bar(2), 1);
+  engine.SetPlayTick(Bar(2) + 960);
+  engine.Clear();
+  doc.StopPlayback(0);
+  const auto calls = engine.Calls();
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetPosition " + std::to_string(Bar(3))), calls.end());
+  EXPECT_EQ(TB().playStopTick.load(), 0);
+}
+
 TEST_F(Scheduling, SongEndStopsAtTheThirdMeasureAfterTheLastEvent) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(10) + 960, {Note(Bar(10) + 100, 0, 60, 100, 10)})})});
   Run(0, 0);

@@ -1743,27 +1743,31 @@ namespace zep::piano {
 namespace {
 
 TEST_F(PianoAudition, MeasurePlayPlaysTheCursorsMeasureAndComesBack) {
-  // A note of the second measure (3840 to 7680), and one of the third that must stay silent.
+  // Notes of the second measure (3840 to 7680), the last on its final tick, and one on the
+  // third's bar line that must stay silent.
   ASSERT_TRUE(m_doc->BeginUndo("notes"));
   InsertNote(0, 3840 + 480, 70);
-  InsertNote(0, 7680 + 480, 72);
+  InsertNote(0, 7680 - 1, 71);
+  InsertNote(0, 7680, 72);
   m_doc->EndUndo(TRUE);
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   Caret(frame, 4000, 60);
   Command(frame, ID_MEASURE_PLAY);
-  bool heard70 = false, heard72 = false, back = false;
+  bool heard70 = false, heard71 = false, heard72 = false, back = false;
   for (int i = 0; i < 80 && !back; ++i) {
     for (const auto& m : m_out.Heard(1000)) {
       if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) {
         heard70 = heard70 || m[1] == 70;
+        heard71 = heard71 || m[1] == 71;
         heard72 = heard72 || m[1] == 72;
       }
     }
     back = m_doc->GetSongPosition() == 4000 && !(m_doc->GetTransportFlags() & 1);
   }
   EXPECT_TRUE(heard70) << "the measure's note";
-  EXPECT_FALSE(heard72) << "the next measure's";
+  EXPECT_TRUE(heard71) << "the measure's last tick";
+  EXPECT_FALSE(heard72) << "the next measure's bar line";
   EXPECT_TRUE(back) << "stopped at the place it started";
 }
 

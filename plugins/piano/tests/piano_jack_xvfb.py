@@ -3,7 +3,8 @@
 under testing/xvfb.sh) and a private `jackd -d dummy`, its MIDI output to jack_midi_dump. Measure
 play has no key of its own: the user gives it one in the piano roll's Setup > Shortcut Key
 (Location > Measure Play), puts the step cursor in measure 2 with a right click and presses the
-key: measure 2's two notes are heard from its start, nothing of measure 1.
+key: measure 2's three notes are heard from its start, the last in the measure's final 25 ms,
+and nothing of measure 1 or of measure 3.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -20,8 +21,8 @@ import piano_xvfb as p  # noqa: E402
 import playdeck_xvfb as jack  # noqa: E402
 from zepmain_setup_xvfb import click_dialog_units  # noqa: E402
 
-# Three measures of 4/4 at 480 ticks a quarter: 60 in the first, 64 and 67 in the second, 72 in
-# the third.
+# Three measures of 4/4 at 480 ticks a quarter: 60 in the first; 64, 67 and 69 in the second
+# (69 twenty ticks, about 21 ms, before the bar line); 72 on the third's bar line.
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
 1, 0, Tempo, 500000
@@ -35,6 +36,8 @@ CSV = """0, 0, Header, 1, 2, 480
 2, 2160, Note_off_c, 0, 64, 0
 2, 2880, Note_on_c, 0, 67, 90
 2, 3120, Note_off_c, 0, 67, 0
+2, 3820, Note_on_c, 0, 69, 90
+2, 3835, Note_off_c, 0, 69, 0
 2, 3840, Note_on_c, 0, 72, 90
 2, 4080, Note_off_c, 0, 72, 0
 2, 5760, End_track
@@ -139,16 +142,15 @@ def main():
         heard = []
         for _ in range(60):
             heard = jack.note_ons(dump_file)[before:]
-            if len(heard) >= 2:
+            if len(heard) >= 3:
                 time.sleep(1.5)  # anything past the measure would come within a beat
                 heard = jack.note_ons(dump_file)[before:]
                 break
             time.sleep(0.1)
         p.window_shot(piano, os.path.join(shots, "piano_measure_play.png"))
-        # The stop is timed for the bar line; a late timer on a loaded machine can still let the
-        # next measure's first note out: what counts is that the measure plays from its start.
-        if heard[:2] != [64, 67] or 60 in heard:
-            failures.append(f"measure play sounded {heard}, not measure 2's 64 and 67")
+        # The song stops at the bar line itself: all of measure 2 and nothing of measure 3.
+        if heard != [64, 67, 69]:
+            failures.append(f"measure play sounded {heard}, not measure 2's 64, 67 and 69")
     finally:
         if program is not None:
             if program.poll() is not None:
