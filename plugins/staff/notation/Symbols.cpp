@@ -74,6 +74,7 @@ void CSymHead::ToTab() {
 }
 
 void CSymHead::FromTab() {
+  m_tabRect = m_rect;
   m_y = m_savedY;
   m_glyph = m_savedGlyph;
   m_rect = m_savedRect;
@@ -177,6 +178,16 @@ void CSymNote::ClearRect() {
 }
 
 void CSymNote::ToTab() {
+  ToTabPositions();
+  for (CSymHead* h : m_heads) h->ToTab();
+}
+
+void CSymNote::FromTab() {
+  FromTabPositions();
+  for (CSymHead* h : m_heads) h->FromTab();
+}
+
+void CSymNote::ToTabPositions() {
   m_saved[0] = m_topPos;
   m_saved[1] = m_bottomPos;
   m_saved[2] = m_stemX;
@@ -190,15 +201,13 @@ void CSymNote::ToTab() {
     m_topPos = top;
     m_bottomPos = bottom;
   }
-  for (CSymHead* h : m_heads) h->ToTab();
 }
 
-void CSymNote::FromTab() {
+void CSymNote::FromTabPositions() {
   m_topPos = m_saved[0];
   m_bottomPos = m_saved[1];
   m_stemX = m_saved[2];
   m_stemEndY = m_saved[3];
-  for (CSymHead* h : m_heads) h->FromTab();
 }
 
 // ---------------------------------------------------------------- grace notes

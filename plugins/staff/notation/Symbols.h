@@ -179,6 +179,7 @@ struct HeadFields {
   int m_drawn = 0;
   int m_savedY = 0, m_savedGlyph = 0;
   CRect m_savedRect;
+  CRect m_tabRect;  // the box of the last fret drawing
 };
 
 class CSymHead : public CSymBase, public HeadFields {
@@ -297,6 +298,9 @@ class CSymNote : public CSymBase {
   CSymNote* AsChord() override { return this; }
   void ToTab();
   void FromTab();
+  // The chord's own positions only (its heads switch by themselves).
+  void ToTabPositions();
+  void FromTabPositions();
   // The marks of its score heads the chord draws (the measure owns them).
   void AttachMark(CSymMark* mark) { m_attached.push_back(mark); }
   // Takes out the marks of one score note; they stay the measure's.
