@@ -1,5 +1,8 @@
 #include "framework/doc/EntryDatabase.h"
 
+#include <cstring>
+
+#include "framework/doc/Lists.h"
 #include "framework/doc/PlugModule.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -9,8 +12,8 @@ IDatabaseManager* GetEntryDatabase(CPlugDoc* doc, IDatabaseManager** cache) {
     IUnknown* served = nullptr;
     if (SUCCEEDED(doc->m_pServices2->GetDatabaseManager(&served)) && served) {
       IDatabaseManager* db = nullptr;
+      // The host hands its pointer without a reference; the query adds ours.
       served->QueryInterface(IID_IDatabaseManager, reinterpret_cast<void**>(&db));
-      served->Release();
       if (db) return db;
     }
   }
@@ -42,4 +45,26 @@ void ReleaseEntryDatabase(IDatabaseManager** cache) {
   (*cache)->Disconnect();
   (*cache)->Release();
   *cache = nullptr;
+}
+
+DatabaseRequest EntryRequest(const BYTE toneGenerator[16], DWORD flags) {
+  DatabaseRequest r{};
+  if (toneGenerator) memcpy(&r.device, toneGenerator, sizeof r.device);
+  r.flags = flags;
+  return r;
+}
+
+HRESULT GetEntryEvent(IDatabaseManager* db, const BYTE toneGenerator[16], DWORD flags, tagMPEVENT* event,
+                      CString* name) {
+  if (!db || !event) return E_INVALIDARG;
+  DatabaseRequest r = EntryRequest(toneGenerator, flags);
+  const HRESULT hr = db->GetCurrentEvent(&r);
+  if (SUCCEEDED(hr)) {
+    *event = r.event;
+    if (name) *name = r.name ? CString(zep::FromUtf16(r.name).c_str()) : CString();
+  } else {
+    ClearEventRecord(&r.event);
+  }
+  CoTaskMemFree(r.name);
+  return hr;
 }

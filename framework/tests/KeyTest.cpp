@@ -143,6 +143,31 @@ TEST(KeyTable, DefaultKeysBuildTheAcceleratorTableAndKeyTexts) {
   EXPECT_EQ(Contents(working)[0].key, 'X');
 }
 
+TEST(KeyTable, OnlyKeyMessagesOfAKeyInTheTableAreAssigned) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_EDITOR));
+  MenuGuard guard{&menu};
+  CKeyAssign keys;
+  keys.AddMenuCommands(&menu);
+  MSG pageUp{nullptr, WM_KEYDOWN, VK_PRIOR, 0};
+  EXPECT_FALSE(keys.IsKeyAssigned(&pageUp)) << "no table yet";
+  keys.ApplyAcceleratorResource(IDR_KEYS);
+  ASSERT_NE(keys.m_hAccel, nullptr);
+  // No modifier is held here: Page Up has no modifier, Ctrl+X and Shift+Alt+Q need theirs.
+  const struct {
+    UINT message;
+    WPARAM key;
+    bool assigned;
+  } rows[] = {{WM_KEYDOWN, VK_PRIOR, true},   {WM_SYSKEYDOWN, VK_PRIOR, true}, {WM_KEYUP, VK_PRIOR, true},
+              {WM_KEYDOWN, 'X', false},        {WM_KEYDOWN, 'Q', false},        {WM_KEYDOWN, VK_NEXT, false},
+              {WM_LBUTTONDOWN, VK_PRIOR, false}, {0x0109, VK_PRIOR, false}};
+  for (const auto& r : rows) {
+    MSG msg{nullptr, r.message, r.key, 0};
+    EXPECT_EQ(keys.IsKeyAssigned(&msg), r.assigned ? TRUE : FALSE) << std::hex << r.message << " " << r.key;
+  }
+  EXPECT_FALSE(keys.IsKeyAssigned(nullptr));
+}
+
 TEST(KeyTexts, ModifiersThenTheKeysName) {
   const struct {
     BYTE flags;

@@ -68,6 +68,39 @@ TEST_F(Menus, ConversionGivesCommandsTheirToolbarImages) {
   EXPECT_EQ(menu.m_popupRecords.GetCount(), 0);
 }
 
+TEST_F(Menus, AddedItemsTakeTheirIconsIntoTheImages) {
+  EXPECT_EQ(menu.AddItem(50000, "No images", nullptr), nullptr) << "not before the menu has images";
+  EXPECT_FALSE(menu.SetItemIcon(41001, nullptr));
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  HICON icon = menu.m_images.ExtractIcon(0);
+  ASSERT_NE(icon, nullptr);
+  const int images = menu.m_images.GetImageCount();
+  MenuItemData* window = menu.AddItem(50000, "Song 1", icon);
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(window->text, "Song 1");
+  EXPECT_EQ(window->image, images);
+  EXPECT_EQ(Record(50000), window);
+  MenuItemData* plain = menu.AddItem(50000, "Song 1 again", nullptr);
+  EXPECT_EQ(Record(50000), plain) << "the id's record is replaced";
+  EXPECT_EQ(plain->image, -1);
+  const INT_PTR popups = menu.m_popupRecords.GetCount();
+  ASSERT_NE(menu.AddItem(static_cast<UINT>(-1), "Layouts", nullptr), nullptr);
+  EXPECT_EQ(menu.m_popupRecords.GetCount(), popups + 1);
+  // An item without an image gets a new one; one with an image has it replaced in place.
+  ASSERT_TRUE(menu.SetItemIcon(50000, icon));
+  EXPECT_EQ(Record(50000)->image, images + 1);
+  const int count = menu.m_images.GetImageCount();
+  ASSERT_TRUE(menu.SetItemIcon(41001, icon));
+  EXPECT_EQ(Record(41001)->image, 0);
+  EXPECT_EQ(menu.m_images.GetImageCount(), count);
+  EXPECT_FALSE(menu.SetItemIcon(59999, icon)) << "no record";
+  EXPECT_EQ(menu.m_images.GetImageCount(), count);
+  menu.RemoveItem(50000);
+  EXPECT_EQ(Record(50000), nullptr);
+  menu.RemoveItem(59999);  // nothing there: nothing happens
+  DestroyIcon(icon);
+}
+
 TEST_F(Menus, WithoutTheToolbarTheMenuIsConvertedWithoutImages) {
   EXPECT_FALSE(menu.LoadToolBarImages(&wnd, 999));
   ASSERT_NE(Record(41001), nullptr);

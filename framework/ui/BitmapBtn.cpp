@@ -91,6 +91,24 @@ BOOL CBitmapBtn::StretchBitmap(CDC* pDC, int width, int height, HBITMAP source, 
   return StretchOnce(pDC, width, height, static_cast<HBITMAP>(mid.GetSafeHandle()), midBm, keepAspect);
 }
 
+BOOL CBitmapBtn::LoadBitmaps(UINT up, UINT pressed, UINT focused, UINT disabled) {
+  m_bitmap.DeleteObject();
+  m_bitmapSel.DeleteObject();
+  m_bitmapFocus.DeleteObject();
+  m_bitmapDisabled.DeleteObject();
+  auto load = [](CBitmap& face, UINT id) {
+    CBitmap loaded;
+    return loaded.LoadBitmap(id) && CopyBitmap(face, static_cast<HBITMAP>(loaded.m_hObject));
+  };
+  if (!load(m_bitmap, up)) return FALSE;
+  BOOL ok = TRUE;
+  if (pressed && !load(m_bitmapSel, pressed)) ok = FALSE;
+  if (focused && !load(m_bitmapFocus, focused)) ok = FALSE;
+  if (disabled && !load(m_bitmapDisabled, disabled)) return FALSE;
+  if (m_hWnd) SetBitmap(m_bitmap);
+  return ok;
+}
+
 BOOL CBitmapBtn::CopyBitmap(CBitmap& target, HBITMAP source) {
   BITMAP bm{};
   if (!source || !::GetObject(source, sizeof bm, &bm)) return FALSE;

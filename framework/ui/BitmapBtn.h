@@ -20,6 +20,11 @@ class CBitmapBtn : public CBitmapButton {
   static BOOL StretchBitmap(CDC* pDC, int width, int height, HBITMAP source, BOOL keepAspect,
                             BOOL allowTwoSteps);
 
+  // Drops the four faces, then loads each given one (0 skips it) as a screen-compatible copy.
+  // The up face is required: without it FALSE at once. A pressed or focused face that fails
+  // makes the answer FALSE but the others are still loaded; a failed disabled face ends it.
+  BOOL LoadBitmaps(UINT up, UINT pressed = 0, UINT focused = 0, UINT disabled = 0);
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   CToolTipCtrl m_toolTip;

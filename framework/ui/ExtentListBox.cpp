@@ -10,13 +10,33 @@ int CExtentListBox::ListBoxAddStringWide(LPCTSTR text) {
   return index;
 }
 
-void CExtentListBox::UpdateListBoxExtent(LPCTSTR text) {
+int CExtentListBox::ListBoxInsertStringWide(int index, LPCTSTR text) {
+  const int at = InsertString(index, text);
+  UpdateListBoxExtent(text);
+  return at;
+}
+
+namespace {
+// The width of the text and one space in the window's font.
+int PaddedTextWidth(CWnd* wnd, LPCTSTR text) {
   CString padded(text ? text : "");
   padded += " ";
-  CClientDC dc(this);
-  CFont* font = GetFont();
+  CClientDC dc(wnd);
+  CFont* font = wnd->GetFont();
   CFont* old = font ? dc.SelectObject(font) : nullptr;
   const int width = std::max(dc.GetOutputTextExtent(padded).cx, dc.GetTextExtent(padded).cx);
   if (old) dc.SelectObject(old);
-  SetHorizontalExtent(std::max(width, GetHorizontalExtent()));
+  return width;
+}
+}  // namespace
+
+void CExtentListBox::UpdateListBoxExtent(LPCTSTR text) {
+  SetHorizontalExtent(std::max(PaddedTextWidth(this, text), GetHorizontalExtent()));
+}
+
+int AddStringEx(CComboBox* combo, LPCTSTR text) {
+  const int index = combo->AddString(text);
+  const int wanted = PaddedTextWidth(combo, text) + GetSystemMetrics(SM_CXVSCROLL);
+  if (wanted >= combo->GetDroppedWidth()) combo->SetDroppedWidth(static_cast<UINT>(wanted));
+  return index;
 }

@@ -228,6 +228,7 @@ void CKeyAssign::ApplyAcceleratorResource(UINT nID, CKeyCommandGroupList* list) 
 BOOL CKeyAssign::BuildAcceleratorTable() {
   if (m_hAccel) DestroyAcceleratorTable(m_hAccel);
   m_hAccel = nullptr;
+  m_keyMap.clear();
   std::vector<ACCEL> entries;
   for (POSITION p = m_groups.GetHeadPosition(); p;) {
     CKeyCommandGroup* g = m_groups.GetNext(p);
@@ -238,7 +239,19 @@ BOOL CKeyAssign::BuildAcceleratorTable() {
   }
   if (entries.empty()) return FALSE;
   m_hAccel = CreateAcceleratorTable(entries.data(), static_cast<int>(entries.size()));
-  return m_hAccel != nullptr;
+  if (!m_hAccel) return FALSE;
+  for (const ACCEL& e : entries) m_keyMap.insert(static_cast<DWORD>((e.fVirt | FVIRTKEY | FNOINVERT) & 0xFF) << 16 | e.key);
+  return TRUE;
+}
+
+BOOL CKeyAssign::IsKeyAssigned(const MSG* msg) const {
+  constexpr UINT kLastKeyMessage = 0x0108;  // WM_SYSDEADCHAR
+  if (!msg || msg->message < WM_KEYFIRST || msg->message > kLastKeyMessage || m_keyMap.empty()) return FALSE;
+  BYTE flags = FVIRTKEY | FNOINVERT;
+  if (GetKeyState(VK_MENU) < 0) flags |= FALT;
+  if (GetKeyState(VK_CONTROL) < 0) flags |= FCONTROL;
+  if (GetKeyState(VK_SHIFT) < 0) flags |= FSHIFT;
+  return m_keyMap.count(static_cast<DWORD>(flags) << 16 | (msg->wParam & 0xFFFF)) != 0;
 }
 
 void CKeyAssign::CopyGroupsTo(CKeyCommandGroupList* list) const {

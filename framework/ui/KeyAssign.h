@@ -4,6 +4,8 @@
 // into the frame's accelerator table and shown as key texts ("Ctrl+Num /").
 #pragma once
 
+#include <unordered_set>
+
 #include "platform/afx/Array.h"
 #include "platform/afx/List.h"
 #include "platform/afx/Object.h"
@@ -87,6 +89,9 @@ class CKeyAssign {
   void ApplyAcceleratorResource(UINT nID, CKeyCommandGroupList* list = nullptr);
   // FALSE (and no table) when no command has a key.
   BOOL BuildAcceleratorTable();
+  // TRUE for a key message whose key, with the Alt, Ctrl and Shift keys held now, has a command
+  // in the table last built; FALSE for any other message.
+  BOOL IsKeyAssigned(const MSG* msg) const;
   void CopyGroupsTo(CKeyCommandGroupList* list) const;
   // The first command with that identifier (groups and their commands in order) takes the
   // entry's flags and key; FALSE when none has it.
@@ -104,6 +109,10 @@ class CKeyAssign {
   CString m_section = "Accel";
   CKeyCommandGroupList m_groups;
   HACCEL m_hAccel = nullptr;
+
+ private:
+  // Flags (with FVIRTKEY and FNOINVERT) in bits 16-23 above the key code of each entry in the table.
+  std::unordered_set<DWORD> m_keyMap;
 };
 
 // Appends "Ctrl+", "Shift+", "Alt+" and the key's name for a flags-and-key word.

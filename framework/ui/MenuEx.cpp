@@ -44,6 +44,38 @@ void CMenuEx::RemoveAllItems() {
   m_shortcutWidth = 0;
 }
 
+MenuItemData* CMenuEx::AddItem(UINT id, LPCTSTR text, HICON icon) {
+  if (!m_images.GetSafeHandle()) return nullptr;
+  auto* data = new MenuItemData;
+  data->text = text ? text : "";
+  data->image = icon ? m_images.Replace(-1, icon) : -1;
+  if (id == static_cast<UINT>(-1)) {
+    m_popupRecords.AddTail(data);
+    return data;
+  }
+  MenuItemData* old = nullptr;
+  if (m_commandRecords.Lookup(id, old)) delete old;
+  m_commandRecords.SetAt(id, data);
+  return data;
+}
+
+void CMenuEx::RemoveItem(UINT id) {
+  MenuItemData* data = nullptr;
+  if (!m_commandRecords.Lookup(id, data)) return;
+  delete data;
+  m_commandRecords.RemoveKey(id);
+  if (m_commandRecords.IsEmpty()) m_commandRecords.RemoveAll();
+}
+
+BOOL CMenuEx::SetItemIcon(UINT id, HICON icon) {
+  MenuItemData* data = nullptr;
+  if (!m_images.GetSafeHandle() || !m_commandRecords.Lookup(id, data)) return FALSE;
+  const int image = m_images.Replace(data->image, icon);
+  if (image < 0) return FALSE;
+  data->image = image;
+  return TRUE;
+}
+
 BOOL CMenuEx::DestroyMenu() {
   RemoveAllItems();
   return CMenu::DestroyMenu();

@@ -29,6 +29,13 @@ class CMenuEx : public CMenu {
   // Converts the items of menu (this one when null); the toolbar gives each command its image.
   void ConvertToOwnerDraw(CMenu* menu, CToolBar* toolbar);
   void RemoveAllItems();
+  // An item record with the text and the icon appended to the images (-1 without an icon); id -1
+  // appends it to the popup records, any other id replaces that id's record. Null without images.
+  MenuItemData* AddItem(UINT id, LPCTSTR text, HICON icon);
+  void RemoveItem(UINT id);
+  // The id's record takes the icon, appended or in place of its image; FALSE without images or
+  // without a record.
+  BOOL SetItemIcon(UINT id, HICON icon);
   BOOL DestroyMenu();
 
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;

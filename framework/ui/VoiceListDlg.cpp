@@ -1,6 +1,10 @@
 #include "framework/ui/VoiceListDlg.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "framework/doc/EntryDatabase.h"
+#include "platform/afx/ui/FrameWnd.h"
 
 BEGIN_MESSAGE_MAP(CVoiceListDlg, CDialog)
   ON_WM_DESTROY()
@@ -28,8 +32,49 @@ BOOL CVoiceListDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!m_showMonitor)
     if (CWnd* box = GetDlgItem(m_monitorId)) box->ShowWindow(SW_HIDE);
+  if (m_pDatabase && m_voice.kind == MPEVENT_VOICE) {
+    DatabaseRequest r = EntryRequest(m_toneGenerator, DBREQ_VOICE);
+    r.event = m_voice;
+    m_pDatabase->NotifyChange(&r);
+  }
   if (HostDatabasePage()) return TRUE;
+  m_pDatabase = nullptr;  // the opener keeps its reference
   ShowManualLists();
+  return TRUE;
+}
+
+BOOL CVoiceListDlg::HostDatabasePage() {
+  if (!m_pDatabase) return FALSE;
+  CRect client, ok;
+  GetClientRect(&client);
+  CWnd* okButton = GetDlgItem(IDOK);
+  if (okButton) {
+    okButton->GetWindowRect(&ok);
+    ScreenToClient(&ok);
+  }
+  CRect area(client.left, client.top, client.right, client.bottom - ok.Height() - 14);
+  area.DeflateRect(2, 1);
+  m_page.m_onChange = [this] { PlayClick(); };
+  if (!m_page.Open(this, area, AFX_IDW_PANE_FIRST, m_pDatabase, m_toneGenerator, DBREQ_VOICE)) return FALSE;
+  const CSize size = m_page.PageSize();
+  if (size.cx > 0 && size.cy > 0) {
+    // The dialog grows to the page; its buttons go 4 pixels below it.
+    CRect window;
+    GetWindowRect(&window);
+    const int width = std::max<int>(size.cx, client.Width()) + (window.Width() - client.Width());
+    const int height = size.cy + ok.Height() + ::GetSystemMetrics(SM_CYCAPTION) + 14;
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    for (UINT id : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL), m_monitorId})
+      if (CWnd* control = GetDlgItem(static_cast<int>(id))) {
+        CRect r;
+        control->GetWindowRect(&r);
+        ScreenToClient(&r);
+        control->SetWindowPos(nullptr, r.left, size.cy + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+    CRect pageRect(0, 0, std::max<int>(size.cx, client.Width()), size.cy);
+    pageRect.DeflateRect(2, 1);
+    m_page.MoveWindow(&pageRect);
+  }
   return TRUE;
 }
 
@@ -69,6 +114,7 @@ void CVoiceListDlg::PlayClick() {
   if (GetSafeHwnd()) UpdateData(TRUE);
   if (!m_clickMonitor) return;
   tagMPEVENT voice = m_voice;
+  if (m_page.IsOpen() && FAILED(m_page.GetEvent(&voice))) return;
   StopClick();
   m_clickIndex = 0;
   if (!SendMonitorEvent(&voice)) return;
@@ -94,9 +140,18 @@ void CVoiceListDlg::OnTimer(UINT_PTR id) {
   m_clickTimer = SetTimer(kClickTimer, kClickPeriod, nullptr);
 }
 
-void CVoiceListDlg::OnOK() { CDialog::OnOK(); }
+void CVoiceListDlg::OnOK() {
+  tagMPEVENT chosen{};
+  CString name;
+  if (m_page.IsOpen() && SUCCEEDED(m_page.GetEvent(&chosen, &name))) {
+    m_voiceName = name;
+    for (int i = 0; i < 3; ++i) m_voice.bytes[i] = chosen.bytes[i];
+  }
+  CDialog::OnOK();
+}
 
 void CVoiceListDlg::OnDestroy() {
+  m_page.Close();
   StopClick();
   CDialog::OnDestroy();
 }

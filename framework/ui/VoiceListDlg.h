@@ -4,6 +4,7 @@
 // per octave 200 ms apart. Editors derive from it to send those events (SendMonitorEvent).
 #pragma once
 
+#include "framework/ui/EntryPageHost.h"
 #include "interfaces/MPTypes.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Dialog.h"
@@ -57,13 +58,15 @@ class CVoiceListDlg : public CDialog {
   tagMPEVENT m_clickNote{};
 
  protected:
-  // The database's voice page in the dialog; FALSE when it has none to show.
-  virtual BOOL HostDatabasePage() { return FALSE; }
+  // The database's voice page in the dialog, its buttons below it; FALSE when it has none to
+  // show.
+  virtual BOOL HostDatabasePage();
   void ShowManualLists();
   // The click's note now, sounded (velocity 100) or stopped (0).
   BOOL SendClickNote(BYTE velocity);
 
   CListBox m_lists[3];
+  CEntryPageHost m_page;
   UINT m_monitorId = IDC_VOICE_MONITOR;
   UINT m_msbLabelId = IDC_VOICE_MSB_LABEL;
 

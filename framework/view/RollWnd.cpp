@@ -42,6 +42,14 @@ void CRollWnd::SetScrollOrigin(int x, int y) {
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
+CRect CRollWnd::ClipToClient(int left, int top, int right, int bottom) const {
+  CRect client;
+  GetClientRect(&client);
+  auto limit = [](int v, int low, int high) { return std::min(std::max(v, low), high); };
+  return CRect(limit(left, -1, client.right + 1), limit(top, -1, client.bottom + 1), limit(right, -1, client.right + 1),
+               limit(bottom, client.top, client.bottom + 1));
+}
+
 void CRollWnd::ScrollBy(int dx, int dy) {
   const int x = std::max(0, m_originX + dx), y = std::max(0, m_originY + dy);
   if (x == m_originX && y == m_originY) return;

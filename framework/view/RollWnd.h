@@ -24,6 +24,9 @@ class CRollWnd : public CWnd {
   virtual void ScrollBy(int dx, int dy);
   // Draws the pane's contents for clip (client coordinates).
   virtual void Draw(CDC* pDC, const CRect& clip) {}
+  // The rectangle cut to one pixel beyond the client area, so drawing far outside it stays
+  // within coordinates the device can take; a bottom above the client's top comes to the top.
+  CRect ClipToClient(int left, int top, int right, int bottom) const;
 
   int m_originX = 0;
   int m_originY = 0;

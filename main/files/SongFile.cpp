@@ -292,12 +292,13 @@ bool WriteSongStorage(CBrevanoDoc& doc, IStorage* root, const SongFileState& sta
   }
   if (FAILED(WriteStream(song, u"Seq", SeqBytes(doc.GetSeqRecord())))) return false;
   if (!WritePluginStreams(doc, song)) return false;
-  if (ISongWindow* window = doc.GetMainWindow()) {
-    // The track window writes its own state; without one the stream the song came with stays.
-    if (FAILED(window->SaveTrackViewParameters(song)) && FAILED(WriteTrackViewParameters(song, state.trackView)))
-      return false;
-  }
-  return true;
+  // The track window writes its own state. Without one (no main window, or a window without a
+  // track view) the stream the song came with goes back as it was: a save never drops the
+  // user's rows, zoom and current track.
+  ISongWindow* window = doc.GetMainWindow();
+  if (window && SUCCEEDED(window->SaveTrackViewParameters(song))) return true;
+  if (!window && !state.hasTrackView) return true;
+  return SUCCEEDED(WriteTrackViewParameters(song, state.trackView));
 }
 
 void RelocateAudioPaths(CBrevanoDoc& doc, SongFileState* state) {

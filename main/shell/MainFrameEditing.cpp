@@ -14,6 +14,7 @@
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/App.h"
 
 void CMainFrame::OnMeasureDialog(UINT id) {
@@ -86,7 +87,13 @@ void CMainFrame::OnBlockProperties() {
 void CMainFrame::OnTrackProperties() {
   CBrevanoDoc* song = GetSong();
   POSITION track = song ? song->GetCurrentTrack() : nullptr;
-  if (track) RunTrackPropertySheet(this, song, track);
+  if (!track) return;
+  // The page names the voice as the information pane does, from the same remembered names.
+  auto* params = dynamic_cast<CTrkParamView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr);
+  CTrkInfoPane* info = params ? params->InfoPane() : nullptr;
+  RunTrackPropertySheet(this, song, track, info ? &info->GetVoiceItem() : nullptr);
+  // A voice chosen on the page is sent, not stored: nothing else repaints the names.
+  if (params) params->InvalidateAll();
 }
 
 void CMainFrame::OnImportAudio() {

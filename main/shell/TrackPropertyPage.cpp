@@ -48,8 +48,14 @@ void CTrkPropPage::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CTrkPropPage::Attach(int slot, std::unique_ptr<CTrkColumn> column) {
+  Attach(slot, column.get());
+  m_owned[slot] = std::move(column);
+}
+
+void CTrkPropPage::Attach(int slot, CTrkColumn* column) {
   column->m_song = m_pDoc;
-  m_columns[slot] = std::move(column);
+  m_columns[slot] = column;
+  m_owned[slot].reset();
   Refresh(slot);
 }
 
@@ -97,7 +103,8 @@ void CTrkPropPage::LayOut() {
   if (CBrevanoApp* app = GetBrevanoApp())
     for (const ToneGeneratorEntry& e : app->ToneGenerators()) tone->m_models.push_back({e.name, e.group, e.id});
   Attach(kSourceSlot, std::move(tone));
-  Attach(kAudioTypeSlot, std::make_unique<CTrkVoiceColumn>(0));
+  if (m_voiceItem) Attach(kAudioTypeSlot, m_voiceItem);
+  else Attach(kAudioTypeSlot, std::make_unique<CTrkVoiceColumn>(0));
   if (CWnd* label = GetDlgItem(kEffect1Label)) label->GetWindowRect(&edge), ScreenToClient(&edge), AlignRight(edge.left - 10);
 }
 
@@ -131,7 +138,7 @@ BOOL CTrkPropPage::OnInitDialog() {
 }
 
 void CTrkPropPage::OnColumnClick(int slot) {
-  CTrkColumn* column = m_columns[slot].get();
+  CTrkColumn* column = m_columns[slot];
   if (!column) return;
   CRect r;
   GetDlgItem(ButtonOf(slot))->GetWindowRect(&r);
@@ -191,10 +198,11 @@ void CTrkPropPage::OnOK() {
   CPropertyPage::OnOK();
 }
 
-INT_PTR RunTrackPropertySheet(CWnd* parent, CBrevanoDoc* song, POSITION track) {
+INT_PTR RunTrackPropertySheet(CWnd* parent, CBrevanoDoc* song, POSITION track, CTrkVoiceColumn* voiceItem) {
   CTrkPropPage page;
   page.m_pDoc = song;
   page.m_track = track;
+  page.m_voiceItem = voiceItem;
   CPropertySheet sheet(kSheetCaption, parent);
   sheet.AddPage(&page);
   return sheet.DoModal();

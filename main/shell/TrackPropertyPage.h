@@ -11,6 +11,7 @@
 
 class CBrevanoDoc;
 class CTrkColumn;
+class CTrkVoiceColumn;
 
 class CTrkPropPage : public CPropertyPage {
  public:
@@ -28,6 +29,9 @@ class CTrkPropPage : public CPropertyPage {
 
   CBrevanoDoc* m_pDoc = nullptr;
   POSITION m_track = nullptr;
+  // The track information pane's voice item, whose remembered names the page shares; null: the
+  // page makes a voice column of its own.
+  CTrkVoiceColumn* m_voiceItem = nullptr;
 
   // The transpose edit's text as the record stores it: "Off" in any case keeps the value and
   // switches transposition off; anything else is a number clamped to the transpose range.
@@ -45,6 +49,7 @@ class CTrkPropPage : public CPropertyPage {
   static constexpr int kSlots = kEffectSlot + 4;
   static UINT ButtonOf(int slot);
   void Attach(int slot, std::unique_ptr<CTrkColumn> column);
+  void Attach(int slot, CTrkColumn* column);  // not owned
   void Refresh(int slot);
   void LayOut();
   void OnColumnClick(int slot);
@@ -52,7 +57,8 @@ class CTrkPropPage : public CPropertyPage {
   void AlignRight(int right);
 
   CSpinButtonCtrl m_offsetSpin, m_transposeSpin;
-  std::array<std::unique_ptr<CTrkColumn>, kSlots> m_columns;
+  std::array<CTrkColumn*, kSlots> m_columns{};
+  std::array<std::unique_ptr<CTrkColumn>, kSlots> m_owned;
   int m_record = 0, m_solo = 0, m_mute = 0;
   CString m_name, m_transpose;
   int m_offset = 0;
@@ -62,5 +68,6 @@ class CTrkPropPage : public CPropertyPage {
   CString m_sourceText, m_audioTypeText;
 };
 
-// Runs the sheet for `track` of `song` modally: the sheet's result.
-INT_PTR RunTrackPropertySheet(CWnd* parent, CBrevanoDoc* song, POSITION track);
+// Runs the sheet for `track` of `song` modally: the sheet's result. `voiceItem` is the song's
+// track information pane's voice item, when there is one.
+INT_PTR RunTrackPropertySheet(CWnd* parent, CBrevanoDoc* song, POSITION track, CTrkVoiceColumn* voiceItem = nullptr);

@@ -1342,6 +1342,9 @@ BOOL CTrkParamView::MoveRowToFolder(CTrkObj* dragged, CTrkObj* target) {
 }
 
 void CTrkParamView::OnSongNotify(const tagMPNOTIFY& r) {
+  // The idle tick changes nothing; repainting on it would also wipe a button shown pressed
+  // while its menu runs.
+  if (r.kind == MPNOTIFY_IDLE) return;
   // Any change may show on the information pane: the mixer's routing as much as the track's.
   if (m_info && m_info->GetSafeHwnd()) m_info->Invalidate(FALSE);
   if (r.kind == MPNOTIFY_PORTS) {

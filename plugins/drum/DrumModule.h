@@ -43,6 +43,12 @@ enum DrumOp {
                         // (a copy); the drop's result
 };
 using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
+struct IDataObject;
+// The drag the arrow starts on the hit at grid client point (x, y): the hit pressed as the tool
+// presses it, the grid made the drag's source with the lock of the hit's zone, and the drag's
+// data (AddRef'ed; null without a hit). With x < 0 the drag ends (and null is answered).
+using DrumDragFn = IDataObject* (*)(HWND host, int x, int y);
+inline constexpr char kDrumDragSymbol[] = "ZepDrumDrag";
 using DrumQueryFn = int (*)(HWND host, int op, int a, int b, RECT* rect);
 // The name a row shows; FALSE without a drum window or such a row.
 using DrumRowNameFn = BOOL (*)(HWND host, int row, char* out, int size);

@@ -147,6 +147,12 @@ void CDrumRollWnd::Draw(CDC* pDC, const CRect& clip) {
     }
   }
   CEditorPane::Draw(pDC, clip);
+  // A repaint during a drag keeps its outlines, which the drag erases by drawing them again.
+  for (POSITION p = m_feedback.GetHeadPosition(); p;) {
+    CRect r = m_feedback.GetNext(p);
+    r.OffsetRect(-m_originX, -m_originY);
+    pDC->DrawFocusRect(&r);
+  }
 }
 
 // ---------------------------------------------------------------- hits and selection
@@ -304,8 +310,68 @@ BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COle
   return inserted;
 }
 
+COleDataSource* CDrumRollWnd::CreateDragSource(CRollHit* hit) {
+  if (auto* grabbed = dynamic_cast<CPianoHit*>(hit)) m_grab = {grabbed->start, grabbed->pitch, XToTime(grabbed->x + m_originX) - grabbed->start};
+  return CNoteRollWnd::CreateDragSource(hit);
+}
+
+int CDrumRollWnd::NoteOf(const tagMPEVENT& e) { return e.kind == MPEVENT_NOTE ? e.bytes[0] & 0x7F : e.data[1] & 0x7F; }
+
+CDrumRollWnd::Landing CDrumRollWnd::LandingOf(const CEventTransform& in, int x, int y, bool free) {
+  Landing l;
+  const PianoBlockList* list = CurrentList();
+  l.blockStart = list ? list->start : 0;
+  l.target = PitchFromY(y + m_originY);
+  const int pointer = XToTime(x + m_originX);
+  if (m_dragSource && !m_pencilPending) {
+    // The data holds the selection of this pane's block, its first event m_origin into it.
+    const int original = l.blockStart + in.m_origin;
+    const bool keepTimes = !free && m_dragLock == DragLock::PitchOnly;
+    const int grabbed = std::max(SnapToGrid(std::max(pointer - m_grab.offset, 0)), l.blockStart);
+    l.first = keepTimes ? original : original + grabbed - m_grab.start;
+    l.reference = m_grab.note;
+    l.keepNotes = !free && m_dragLock == DragLock::TimeOnly;
+  } else {
+    l.first = std::max(SnapToGrid(std::max(pointer - in.m_grabOffset, 0)), l.blockStart);
+    const tagMPEVENT* first = in.m_events.IsEmpty() ? nullptr : in.m_events.GetHead();
+    l.reference = first && AcceptsEvent(*first) ? NoteOf(*first) : 0;
+  }
+  return l;
+}
+
+void CDrumRollWnd::Land(const Landing& l, tagMPEVENT& e) const {
+  // e.time comes relative to the data's first event.
+  e.time = std::max<int64_t>(static_cast<int64_t>(l.first) - l.blockStart + e.time, 0);
+  if (l.keepNotes || !AcceptsEvent(e)) return;
+  const auto note = static_cast<BYTE>(MovedPitch(NoteOf(e), l.reference, l.target));
+  if (e.kind == MPEVENT_NOTE) e.bytes[0] = note;
+  else e.data[1] = note;
+}
+
+DROPEFFECT CDrumRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
+  const DROPEFFECT effect = CNoteRollWnd::OnDragOver(data, keyState, x, y);
+  EraseFeedback();
+  IStorage* storage = effect != DROPEFFECT_NONE && GetSafeHwnd() ? m_hitFormat.GetStorage(data) : nullptr;
+  if (!storage) return effect;
+  CEventTransform in(m_pDoc);
+  if (!in.LoadFromStorage(storage, 0)) return effect;
+  const Landing landing = LandingOf(in, x, y, (keyState & MK_CONTROL) != 0);
+  CClientDC dc(this);
+  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+    tagMPEVENT e{};
+    in.PopEvent(pos, &e);
+    if (!AcceptsEvent(e)) continue;
+    Land(landing, e);
+    CRect circle = CircleAt(landing.blockStart + static_cast<int>(e.time), NoteOf(e), e.kind == MPEVENT_NOTE ? e.bytes[1] : e.data[2]);
+    dc.DrawFocusRect(&circle);
+    circle.OffsetRect(m_originX, m_originY);
+    m_feedback.AddTail(circle);
+  }
+  return effect;
+}
+
 BOOL CDrumRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
-  if (m_dragSource && !m_pencilPending) return CNoteRollWnd::OnDrop(data, effect, x, y);
+  if (m_dragSource && !m_pencilPending && effect == DROPEFFECT_MOVE) return CNoteRollWnd::OnDrop(data, effect, x, y);
   OnDragLeave();
   CString name;
   if (m_pencilPending) name.LoadString(zep::piano::IDS_INSERT_EVENT);
@@ -321,13 +387,8 @@ BOOL CDrumRollWnd::DropHits(COleDataObject* data, int x, int y, LPCSTR undoName)
   in.m_track = m_track;
   in.m_block = m_block;
   if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
-  const PianoBlockList* list = CurrentList();
-  const int blockStart = list ? list->start : 0;
-  const int at = std::max(SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0)), blockStart);
-  const auto noteOf = [](const tagMPEVENT& e) { return e.kind == MPEVENT_NOTE ? e.bytes[0] & 0x7F : e.data[1] & 0x7F; };
-  const tagMPEVENT* first = in.m_events.GetHead();
-  const int reference = AcceptsEvent(*first) ? noteOf(*first) : 0;
-  const int target = PitchFromY(y + m_originY);
+  // A drop is never held to the drag's lock.
+  const Landing landing = LandingOf(in, x, y, true);
   CWaitCursor wait;
   CDocEdit edit(m_pDoc, undoName);
   if (!edit.IsOpen()) return FALSE;
@@ -335,10 +396,8 @@ BOOL CDrumRollWnd::DropHits(COleDataObject* data, int x, int y, LPCSTR undoName)
   for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
     tagMPEVENT e{};
     in.PopEvent(pos, &e);
-    e.time = std::max<int64_t>(static_cast<int64_t>(at) - blockStart + e.time, 0);
+    Land(landing, e);
     e.flags |= 0x4;  // selected
-    if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(MovedPitch(noteOf(e), reference, target));
-    else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(MovedPitch(noteOf(e), reference, target));
     // The record's data stays the transform's, which frees it.
     if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) return FALSE;
   }

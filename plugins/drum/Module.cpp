@@ -172,6 +172,29 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
   }
 }
 
+ZEP_EXPORT IDataObject* ZepDrumDrag(HWND host, int x, int y) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  static std::unique_ptr<COleDataSource> source;
+  CDrumPropPage* page = PageIn(host);
+  CDrumView* view = page ? page->DrumView() : nullptr;
+  CDrumRollWnd* grid = view ? view->Grid() : nullptr;
+  source.reset();
+  if (!grid) return nullptr;
+  grid->SetDragSource(0);
+  grid->m_dragLock = DragLock::Free;
+  if (x < 0) return nullptr;
+  std::unique_ptr<CRollHit> hit(grid->HitTest(kHitPress, x, y));
+  auto* grabbed = dynamic_cast<CPianoHit*>(hit.get());
+  if (!grabbed) return nullptr;
+  source.reset(grid->CreateDragSource(grabbed));
+  if (!source) return nullptr;
+  grid->m_dragLock = (grabbed->flags & CPianoHit::kLeftThird) ? DragLock::TimeOnly : DragLock::PitchOnly;
+  grid->SetDragSource(1);
+  IDataObject* data = source->GetDataObject();
+  data->AddRef();
+  return data;
+}
+
 ZEP_EXPORT BOOL ZepDrumRowName(HWND host, int row, char* out, int size) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CDrumPropPage* page = PageIn(host);

@@ -15,6 +15,7 @@
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
 
 namespace {
 
@@ -119,6 +120,42 @@ BOOL CEventPropPage::OnSetActive() {
   return ok;
 }
 
+BOOL CEventPropPage::GetToneGenerator(BYTE out[16]) const {
+  CEventInsertDlg* sheet = Sheet();
+  CListDoc* doc = sheet ? sheet->Document() : nullptr;
+  return doc && doc->GetTrackPortChannelInfo(sheet->Track(), static_cast<UINT>(sheet->Channel()), out);
+}
+
+BOOL CEventPropPage::OpenEntryPage(const CRect& area, DWORD flags) {
+  CEventInsertDlg* sheet = Sheet();
+  BYTE toneGenerator[16] = {};
+  if (!sheet || !sheet->Document() || !GetToneGenerator(toneGenerator)) return FALSE;
+  IDatabaseManager* db = sheet->Document()->GetEntryDatabase();
+  if (!db) return FALSE;
+  const BOOL open = m_entryPage.Open(this, area, 7090, db, toneGenerator, flags);
+  db->Release();  // the page host keeps its own
+  return open;
+}
+
+BOOL CEventPropPage::EntryPageEvent(tagMPEVENT& record) {
+  tagMPEVENT chosen{};
+  if (FAILED(m_entryPage.GetEvent(&chosen)) || chosen.kind == MPEVENT_EMPTY) {
+    ClearEventRecord(&chosen);
+    return FALSE;
+  }
+  // Only what the choice is: where and on which channel stays the sheet's.
+  record.kind = chosen.kind;
+  record.duration = chosen.duration;
+  if (IsDataEventKind(chosen.kind)) {
+    record.length = chosen.length;
+    record.data = chosen.data;
+  } else {
+    memcpy(record.bytes, chosen.bytes, sizeof record.bytes);
+  }
+  if (chosen.attach) chosen.attach->Release();
+  return TRUE;
+}
+
 BOOL CEventPropPage::OnApply() {
   if (CEventInsertDlg* sheet = Sheet()) sheet->InsertFromActivePage();
   return FALSE;  // the sheet stays open on this page
@@ -219,13 +256,21 @@ BOOL CCtrlPropPage::OnInitDialog() {
   CEventPropPage::OnInitDialog();
   for (UINT spin : {7010u, 7011u, 7012u, 7013u}) SetRange(this, spin, 0, 127);
   auto* list = static_cast<CListBox*>(GetDlgItem(7033));
-  const bool nrpn = m_mode == 202;
-  GetDlgItem(7049)->ShowWindow(nrpn ? SW_SHOW : SW_HIDE);
-  GetDlgItem(7003)->ShowWindow(nrpn ? SW_SHOW : SW_HIDE);
-  GetDlgItem(7013)->ShowWindow(nrpn ? SW_SHOW : SW_HIDE);
+  // The parameter MSB is typed only for NRPNs the database does not list.
+  auto showMsb = [this](bool show) {
+    for (int id : {7049, 7003, 7013}) GetDlgItem(id)->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  };
+  showMsb(false);
   if (m_mode == 0) {
     GetDlgItem(7001)->EnableWindow(FALSE);
     GetDlgItem(7011)->EnableWindow(FALSE);
+  } else {
+    SetDlgItemText(7039, "Data Entry MSB");
+    SetDlgItemText(7040, "Data Entry LSB");
+  }
+  if (FillFromDatabase(list)) {
+    list->SetCurSel(0);
+  } else if (m_mode == 0) {
     for (int n = 0; n < 128; ++n) {
       CString name;
       name.Format("%d", n);
@@ -233,22 +278,56 @@ BOOL CCtrlPropPage::OnInitDialog() {
       list->SetItemData(i, static_cast<DWORD_PTR>(n) * 256);
     }
     list->SetCurSel(0);
-  } else {
-    SetDlgItemText(7039, "Data Entry MSB");
-    SetDlgItemText(7040, "Data Entry LSB");
-    if (m_mode == 201) {
-      for (const RpnEntry& e : kRpns) {
-        const int i = list->AddString(e.name);
-        list->SetItemData(i, static_cast<DWORD_PTR>(e.msb) * 256 + e.lsb);
-        m_entries.push_back({e.msb, e.lsb, e.dataLsb});
-      }
-      list->SetCurSel(0);
-    } else {
-      list->EnableWindow(FALSE);
+  } else if (m_mode == 201) {
+    for (const RpnEntry& e : kRpns) {
+      const int i = list->AddString(e.name);
+      list->SetItemData(i, static_cast<DWORD_PTR>(e.msb) * 256 + e.lsb);
+      m_entries.push_back({e.msb, e.lsb, e.dataLsb});
     }
+    list->SetCurSel(0);
+  } else {
+    list->EnableWindow(FALSE);
+    showMsb(true);
   }
   ApplySelection();
   return TRUE;
+}
+
+BOOL CCtrlPropPage::FillFromDatabase(CListBox* list) {
+  CEventInsertDlg* sheet = Sheet();
+  BYTE toneGenerator[16] = {};
+  if (!list || !sheet || !sheet->Document() || !GetToneGenerator(toneGenerator)) return FALSE;
+  IDatabaseManager* db = sheet->Document()->GetEntryDatabase();
+  if (!db) return FALSE;
+  DatabaseRequest request = EntryRequest(toneGenerator, DBREQ_CONTROLLER);
+  IDatabaseRecordEnum* entries = nullptr;
+  const DWORD kind = m_mode == 0 ? MPEVENT_CONTROL : m_mode == 201 ? MPEVENT_RPN : MPEVENT_NRPN;
+  if (SUCCEEDED(db->EnumControllers(&request, &entries)) && entries) {
+    POSITION pos = nullptr;
+    entries->GetHeadPosition(&pos);
+    while (pos) {
+      DatabaseRequest entry{};
+      if (FAILED(entries->GetNext(&pos, &entry))) break;
+      // The names stay the enumerator's; the range object is ours to release.
+      BOOL dataLsb = FALSE;
+      if (entry.event.attach) {
+        IParameterRangeInfo* range = nullptr;
+        if (SUCCEEDED(entry.event.attach->QueryInterface(IID_IParameterRangeInfo, reinterpret_cast<void**>(&range))) && range) {
+          BYTE flag = 0;
+          if (SUCCEEDED(range->GetUseDataLsb(&flag))) dataLsb = flag != 0;
+          range->Release();
+        }
+        entry.event.attach->Release();
+      }
+      if (entry.event.kind != kind) continue;
+      const int i = list->AddString(entry.name ? zep::FromUtf16(entry.name).c_str() : "");
+      list->SetItemData(i, static_cast<DWORD_PTR>(entry.event.bytes[0]) * 256 + entry.event.bytes[1]);
+      m_entries.push_back({entry.event.bytes[0], entry.event.bytes[1], dataLsb != FALSE});
+    }
+    entries->Release();
+  }
+  db->Release();
+  return list->GetCount() > 0;
 }
 
 void CCtrlPropPage::ApplySelection() {
@@ -402,11 +481,45 @@ BOOL CPATPropPage::GetEvent(tagMPEVENT& record, int& step) {
   return TRUE;
 }
 
+BOOL CPatchPropPage::OnInitDialog() {
+  CNumberPropPage::OnInitDialog();
+  CRect client;
+  GetClientRect(&client);
+  client.DeflateRect(4, 4);
+  const BOOL embedded = OpenEntryPage(client, DBREQ_VOICE);
+  for (UINT id : {7050u, 7051u, 7052u, 7000u, 7001u, 7002u, 7010u, 7011u, 7012u})
+    if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(embedded ? SW_HIDE : SW_SHOW);
+  return TRUE;
+}
+
+void CPatchPropPage::DoDataExchange(CDataExchange* pDX) {
+  if (!m_entryPage.IsOpen()) CNumberPropPage::DoDataExchange(pDX);
+}
+
+BOOL CPatchPropPage::GetEvent(tagMPEVENT& record, int& step) {
+  if (m_entryPage.IsOpen()) return EntryPageEvent(record);
+  return CNumberPropPage::GetEvent(record, step);
+}
+
 // ---- system exclusive, meta, MCI
+
+BOOL CSysexPropPage::OnInitDialog() {
+  CEventPropPage::OnInitDialog();
+  CWnd* label = GetDlgItem(7054);
+  if (!label) return TRUE;
+  CRect below, client;
+  label->GetWindowRect(&below);
+  ScreenToClient(&below);
+  GetClientRect(&client);
+  if (OpenEntryPage(CRect(client.left, below.bottom + 1, client.right, client.bottom), DBREQ_SYSEXTEMPLATE))
+    if (CWnd* notSetUp = GetDlgItem(7055)) notSetUp->ShowWindow(SW_HIDE);
+  return TRUE;
+}
 
 BOOL CSysexPropPage::GetEvent(tagMPEVENT& record, int&) {
   CString text;
   GetDlgItemText(7000, text);
+  if (m_entryPage.IsOpen() && text.IsEmpty()) return EntryPageEvent(record);
   const std::vector<BYTE> bytes = SysexTextToBytes(text);
   return SetData(record, MPEVENT_SYSEX, bytes.data(), bytes.size());
 }
@@ -525,7 +638,6 @@ CEventInsertDlg::CEventInsertDlg(CListDoc* doc, int location, POSITION track, PO
                                  CWnd* parent, UINT firstPage)
     : CPropertySheet(caption, parent, firstPage),
       m_pcPage(13011, MPEVENT_PROGRAM, {{7000, 7010, 1, 1, 128}}),
-      m_patchPage(13006, MPEVENT_VOICE, {{7000, 7010, 0, 0, 127}, {7001, 7011, 0, 0, 127}, {7002, 7012, 1, 1, 128}}),
       m_catPage(13010, MPEVENT_CHANPRESSURE, {{7000, 7010, 0, 0, 127}}),
       m_doc(doc),
       m_track(track),
@@ -596,6 +708,25 @@ BOOL CEventInsertDlg::OnInitDialog() {
   number(kAutoStepField, kAutoStepSpin, 60, UDS_SETBUDDYINT | UDS_NOTHOUSANDS);
   SetRange(this, kAutoStepSpin, 0, 9999);
   SetDlgItemInt(kAutoStepField, 0, FALSE);
+  // A narrow sheet grows so that the buttons stay right of the added fields.
+  if (m_ok.GetSafeHwnd()) {
+    CRect ok;
+    m_ok.GetWindowRect(&ok);
+    ScreenToClient(&ok);
+    const int grow = x + 6 - ok.left;
+    if (grow > 0) {
+      CRect window;
+      GetWindowRect(&window);
+      SetWindowPos(nullptr, 0, 0, window.Width() + grow, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
+      for (CButton* button : {&m_ok, &m_cancel}) {
+        if (!button->GetSafeHwnd()) continue;
+        CRect r;
+        button->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button->SetWindowPos(nullptr, r.left + grow, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+    }
+  }
   if (!m_time.Attach(this, m_location, kLocationFields)) AfxThrowMemoryException();
   EnableAutoStep(m_autoStepOn);
   return TRUE;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/plugins/NoteNumberEdit.h"
+#include "framework/ui/EntryPageHost.h"
 #include "framework/ui/TimeEdit.h"
 #include "interfaces/MPTypes.h"
 #include "platform/afx/ui/Dialog.h"
@@ -23,7 +24,18 @@ class CEventPropPage : public CPropertyPage {
   BOOL OnSetActive() override;
   BOOL OnApply() override;
   CEventInsertDlg* Sheet() const;
+  // The tone generator (16 bytes) on the sheet's track port and channel; FALSE when unknown.
+  BOOL GetToneGenerator(BYTE out[16]) const;
   BOOL m_autoStep = TRUE;
+
+ protected:
+  // Shows the data-entry database's page for the kind in the rectangle (page pixels); FALSE
+  // without a database, a tone generator or a page.
+  BOOL OpenEntryPage(const CRect& area, DWORD flags);
+  // The page's current choice as the record's kind and data (the sheet's time, channel and
+  // state kept); FALSE when it gives none.
+  BOOL EntryPageEvent(tagMPEVENT& record);
+  CEntryPageHost m_entryPage;
 };
 
 class CNotePropPage : public CEventPropPage {
@@ -61,6 +73,8 @@ class CCtrlPropPage : public CEventPropPage {
     bool dataLsb;
   };
   void ApplySelection();
+  // The database's controllers of the page's kind; FALSE when it lists none.
+  BOOL FillFromDatabase(CListBox* list);
   std::vector<Entry> m_entries;
   BOOL m_syncing = FALSE;
 };
@@ -97,9 +111,20 @@ class CPATPropPage : public CNumberPropPage {
   BOOL m_middleCIsC4 = FALSE;
 };
 
+// Bank select and program; the database's voice page in place of the numbers when it has one.
+class CPatchPropPage : public CNumberPropPage {
+ public:
+  CPatchPropPage()
+      : CNumberPropPage(13006, MPEVENT_VOICE, {{7000, 7010, 0, 0, 127}, {7001, 7011, 0, 0, 127}, {7002, 7012, 1, 1, 128}}) {}
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+};
+
 class CSysexPropPage : public CEventPropPage {
  public:
   CSysexPropPage() : CEventPropPage(7006) {}
+  BOOL OnInitDialog() override;
   BOOL GetEvent(tagMPEVENT& record, int& step) override;
 };
 
@@ -143,11 +168,14 @@ class CEventInsertDlg : public CPropertySheet {
   void MonitorEvent(const tagMPEVENT& record);
   void FlushNoteOff();
   CListDoc* Document() const { return m_doc; }
+  POSITION Track() const { return m_track; }
+  int Channel() const { return m_channel; }
 
   CNotePropPage m_notePage;
   CCtrlPropPage m_ctrlPage{0};
   CPitchBendPropPage m_pitchBendPage;
-  CNumberPropPage m_pcPage, m_patchPage, m_catPage;
+  CNumberPropPage m_pcPage, m_catPage;
+  CPatchPropPage m_patchPage;
   CPATPropPage m_patPage;
   CSysexPropPage m_sysexPage;
   CMetaPropPage m_metaPage;

@@ -18,6 +18,9 @@ inline constexpr const char kListRowTextSymbol[] = "ZepListRowText";
 // The cursor row (-1 none), its column and the top row; FALSE without a list.
 using ListCursorFn = BOOL (*)(HWND host, int* row, int* column, int* top);
 inline constexpr const char kListCursorSymbol[] = "ZepListCursor";
+// The cell of a row and column in the grid's client coordinates; FALSE without a list.
+using ListCellRectFn = BOOL (*)(HWND host, int row, int column, RECT* out);
+inline constexpr const char kListCellRectSymbol[] = "ZepListCellRect";
 // A key message given to the page as its host gives it (IPropertyPage::TranslateAccelerator).
 using ListKeyFn = HRESULT (*)(HWND host, MSG* msg);
 inline constexpr const char kListKeySymbol[] = "ZepListKey";

@@ -122,6 +122,15 @@ ZEP_EXPORT BOOL ZepListCursor(HWND host, int* row, int* column, int* top) {
   return TRUE;
 }
 
+ZEP_EXPORT BOOL ZepListCellRect(HWND host, int row, int column, RECT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CListPropPage* page = PageIn(host);
+  CListVw* view = page ? page->ActiveListView() : nullptr;
+  if (!view || !out) return FALSE;
+  *out = view->m_grid.CellRect(row, column);
+  return TRUE;
+}
+
 ZEP_EXPORT HRESULT ZepListKey(HWND host, MSG* msg) {
   CListPropPage* page = nullptr;
   {

@@ -327,6 +327,37 @@ BOOL CListWnd::IsHidden(const tagMPEVENT& r) const {
   return FALSE;
 }
 
+tagMPEVENT CListWnd::VoiceAt(const ListRow& row, const tagMPEVENT& r) {
+  tagMPEVENT voice{};
+  voice.kind = MPEVENT_VOICE;
+  voice.channel = r.channel;
+  voice.time = r.time;
+  voice.bytes[2] = r.bytes[0];
+  if (!m_doc) return voice;
+  const bool anyChannel = row.block->track->record.channel == static_cast<DWORD>(-1);
+  // The latest entry of the list in the row's block at or before it (the bank selects of a
+  // voice usually share the program's tick); on its channel when the track has none of its own.
+  auto latest = [&](const std::vector<ListRow>& list, auto take) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      if (it->block != row.block || it->time > r.time || it->event == row.event) continue;
+      tagMPEVENT e{};
+      if (!m_doc->GetEventEx(it->block->track->track, it->block->block, it->event, &e, 0)) continue;
+      const bool match = !anyChannel || e.channel == r.channel;
+      if (match) take(e);
+      CEventTransform::ClearEventRecord(e);
+      if (match) return;
+    }
+  };
+  bool both = false;
+  latest(m_bankMsb, [&](const tagMPEVENT& e) {
+    both = e.kind == MPEVENT_VOICE;
+    voice.bytes[0] = both ? e.bytes[0] : e.bytes[1];
+    if (both) voice.bytes[1] = e.bytes[1];
+  });
+  if (!both) latest(m_bankLsb, [&](const tagMPEVENT& e) { voice.bytes[1] = e.bytes[1]; });
+  return voice;
+}
+
 void CListWnd::NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& r) {
   std::vector<ListRow>* list = nullptr;
   if ((r.kind == MPEVENT_CONTROL && r.bytes[0] == 0) || r.kind == MPEVENT_VOICE) list = &m_bankMsb;
@@ -479,7 +510,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
   out.lastChannel = static_cast<int>(r.channel);
   const BOOL c3 = m_doc ? m_doc->m_middleC3 : TRUE;
   // The database's name for the event; empty without one.
-  auto lookup = [&](DWORD subKey, CString& name) -> bool {
+  auto lookup = [&](DWORD subKey, CString& name, const tagMPEVENT* asked = nullptr) -> bool {
     name.Empty();
     if (!m_database || !m_doc) return false;
     DatabaseRequest request{};
@@ -488,7 +519,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
       return false;
     request.flags = subKey != 0xFF ? DBREQ_DRUMKEY : 0;
     request.id = {row.block->track->track, row.block->block, row.event};
-    request.event = r;
+    request.event = asked ? *asked : r;
     request.key = subKey;
     const HRESULT hr = m_database->GetName(&request);
     if (FAILED(hr)) {
@@ -529,7 +560,10 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
       break;
     case MPEVENT_PROGRAM:
       out.text[4] = "Program";
-      lookup(0xFF, name);
+      if (m_database) {
+        const tagMPEVENT voice = VoiceAt(row, r);
+        lookup(0xFF, name, &voice);
+      }
       out.text[5].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[0] + 1);
       out.colour = m_colours[3].colour;
       break;

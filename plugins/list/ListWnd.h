@@ -150,7 +150,9 @@ class CListWnd : public CDragRollWnd {
   BOOL CanAcceptData(COleDataObject* data) override { return CanPaste(data); }
   BOOL CanDelete() const;
   void Undo(BOOL redo);
-  int Channel();  // the channel new events of the current track take
+  int Channel();
+  // The packed voice in force at a program change row: its program, the bank selected before it.
+  tagMPEVENT VoiceAt(const ListRow& row, const tagMPEVENT& r);  // the channel new events of the current track take
 
   // ---- fonts, columns, colours
   void FitColumns(int column);

@@ -8,7 +8,9 @@
 
 #include "framework/doc/HexText.h"
 #include "framework/ui/TimeEdit.h"
+#include "framework/ui/VoiceListDlg.h"
 #include "plugins/list/ListDoc.h"
+#include "plugins/list/ListWnd.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -208,10 +210,61 @@ class CPitchBendRowItem : public CRowItem {
   }
 };
 
+// The Voice List of the list: its choices sound on the event's port and channel.
+class CListVoiceListDlg : public CVoiceListDlg {
+ public:
+  CListVoiceListDlg(CListDoc* doc, int channel, DWORD port, CWnd* parent)
+      : CVoiceListDlg(parent), m_doc(doc), m_channel(channel), m_port(port) {
+    m_showMonitor = 1;
+  }
+  BOOL SendMonitorEvent(tagMPEVENT* record) override {
+    record->port = m_port;
+    record->channel = static_cast<DWORD>(m_channel);
+    record->track = 0;  // no track: the host transposes nothing
+    return m_doc && SUCCEEDED(m_doc->CallHostObject(record, 1));
+  }
+
+ private:
+  CListDoc* m_doc;
+  int m_channel;
+  DWORD m_port;
+};
+
 // Packed voice: bank MSB, bank LSB and program (shown from 1).
 class CVoiceRowItem : public CRowItem {
  public:
   using CRowItem::CRowItem;
+  BOOL RunDialog(CWnd* parent, int column, BOOL* changed) override {
+    if (column < 5 || column > 7) return FALSE;
+    if (changed) *changed = FALSE;
+    if (!m_doc) return TRUE;
+    BYTE toneGenerator[16] = {};
+    if (!m_doc->GetTrackPortChannelInfo(m_doc->m_posCurTrack, m_record.channel, toneGenerator)) return TRUE;
+    _MPTRACKINFO track{};
+    int channel = 0;
+    {
+      CDocAccess read(m_doc);
+      if (!read.IsOpen() || !m_doc->GetTrack(m_doc->m_posCurTrack, &track, 0)) return TRUE;
+      CoTaskMemFree(track.name);
+      if (track.attach) track.attach->Release();
+      auto* grid = dynamic_cast<CListWnd*>(parent);
+      channel = grid ? grid->Channel() : (track.channel <= 15 ? static_cast<int>(track.channel) : 0);
+    }
+    IDatabaseManager* db = m_doc->GetEntryDatabase();
+    CListVoiceListDlg dlg(m_doc, channel, track.port, parent);
+    dlg.m_pDatabase = db;
+    memcpy(dlg.m_toneGenerator, toneGenerator, sizeof toneGenerator);
+    dlg.m_voice = m_record;
+    dlg.m_voice.data = nullptr;
+    dlg.m_clickMonitor = m_doc->m_clickMonitor;
+    const INT_PTR answer = dlg.DoModal();
+    if (db) db->Release();
+    if (answer != IDOK) return TRUE;
+    m_doc->m_clickMonitor = dlg.m_clickMonitor;
+    for (int i = 0; i < 3; ++i) m_record.bytes[i] = dlg.m_voice.bytes[i];
+    if (changed) *changed = TRUE;
+    return TRUE;
+  }
   int GetEditMode(int column) override { return column == 4 || column > 7 ? 0 : 1; }
   CString GetValueText(int column) override {
     return column == 7 ? Format("%lld", m_record.bytes[2] + 1) : CRowItem::GetValueText(column);

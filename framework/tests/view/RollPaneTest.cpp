@@ -63,6 +63,22 @@ TEST_F(RollPane, ClientKeepsTheGivenWidth) {
   EXPECT_EQ(client, CRect(0, 0, 90, 40));
 }
 
+TEST_F(RollPane, ClipToClientKeepsOnePixelBeyondTheClient) {
+  PatternPane pane;
+  ASSERT_TRUE(pane.CreatePane(&view, 0, 0, 120, 80, WS_CHILD | WS_VISIBLE));
+  const struct {
+    CRect in, out;
+  } rows[] = {
+      {{10, 10, 50, 40}, {10, 10, 50, 40}},                       // inside: unchanged
+      {{-5000, -5000, 90000, 90000}, {-1, -1, 121, 81}},         // far outside on every side
+      {{200, 100, 300, 150}, {121, 81, 121, 81}},                // wholly right of and below
+      {{10, -300, 50, -200}, {10, -1, 50, 0}},                   // wholly above: bottom comes to the top
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(pane.ClipToClient(r.in.left, r.in.top, r.in.right, r.in.bottom), r.out)
+        << r.in.left << "," << r.in.top << "," << r.in.right << "," << r.in.bottom;
+}
+
 TEST_F(RollPane, ScrollByStopsAtZeroAndSkipsNoMoves) {
   PatternPane pane;
   ASSERT_TRUE(pane.CreatePane(&view, 0, 0, 200, 100, WS_CHILD | WS_VISIBLE));

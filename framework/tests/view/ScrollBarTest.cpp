@@ -348,6 +348,58 @@ TEST(SmallControls, ListBoxExtentOnlyGrows) {
   EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST(SmallControls, BitmapButtonFacesLoadAsFarAsTheyCan) {
+  constexpr UINT kFace = 160, kMissing = 4999;
+  struct Row {
+    UINT up, pressed, focused, disabled;
+    BOOL result;
+    bool hasUp, hasPressed, hasFocused, hasDisabled;
+  } rows[] = {
+      {kFace, 0, 0, 0, TRUE, true, false, false, false},
+      {kFace, kFace, kFace, kFace, TRUE, true, true, true, true},
+      {kMissing, kFace, kFace, kFace, FALSE, false, false, false, false},
+      {kFace, kMissing, kFace, kFace, FALSE, true, false, true, true},   // the rest still loads
+      {kFace, kFace, kFace, kMissing, FALSE, true, true, true, false},
+  };
+  for (const Row& r : rows) {
+    CBitmapBtn button;
+    ASSERT_TRUE(button.LoadBitmaps(kFace, kFace, kFace, kFace));  // earlier faces must go
+    EXPECT_EQ(button.LoadBitmaps(r.up, r.pressed, r.focused, r.disabled), r.result) << r.up << " " << r.pressed;
+    EXPECT_EQ(button.m_bitmap.m_hObject != nullptr, r.hasUp);
+    EXPECT_EQ(button.m_bitmapSel.m_hObject != nullptr, r.hasPressed);
+    EXPECT_EQ(button.m_bitmapFocus.m_hObject != nullptr, r.hasFocused);
+    EXPECT_EQ(button.m_bitmapDisabled.m_hObject != nullptr, r.hasDisabled);
+  }
+}
+
+TEST(SmallControls, InsertedStringsAndComboTextsWidenButNeverNarrow) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "list", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr));
+  CExtentListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+  list.ListBoxAddStringWide("B");
+  EXPECT_EQ(list.ListBoxInsertStringWide(0, "A rather long first line"), 0);
+  const int wide = list.GetHorizontalExtent();
+  EXPECT_GT(wide, 0);
+  EXPECT_EQ(list.ListBoxInsertStringWide(-1, "C"), 2);
+  EXPECT_EQ(list.GetHorizontalExtent(), wide);
+  CString first;
+  list.GetText(0, first);
+  EXPECT_STREQ(first, "A rather long first line");
+
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 60, 200), &parent, 2));
+  const int box = combo.GetDroppedWidth();
+  EXPECT_EQ(AddStringEx(&combo, "A"), 0);
+  EXPECT_EQ(combo.GetDroppedWidth(), box) << "a short text keeps the box's width";
+  EXPECT_EQ(AddStringEx(&combo, "A text much wider than the box itself"), 1);
+  const int dropped = combo.GetDroppedWidth();
+  EXPECT_GT(dropped, box + GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(AddStringEx(&combo, "Short"), 2);
+  EXPECT_EQ(combo.GetDroppedWidth(), dropped) << "never narrowed";
+  EXPECT_EQ(combo.GetCount(), 3);
+}
+
 TEST(SmallControls, EscapeInImageComboFocusesTheFrame) {
   CFrameWnd* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200)));

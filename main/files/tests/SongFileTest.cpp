@@ -186,6 +186,34 @@ TEST_F(SongFiles, SaveAndLoadGiveTheSameStoredSong) {
   EXPECT_EQ(StoredTracks(third), before);
 }
 
+// Without a track window to write it, the track view's stream goes back into the saved file
+// byte for byte: with no main window, and with a window that has no track view.
+TEST_F(SongFiles, ASongSavedWithoutATrackWindowKeepsItsTrackViewStream) {
+  BuildRichSong();
+  state.trackView = {1, 0, 0, 0, 2, 0, 0, 0, 6, 0, 0, 0, 3, 0, 0, 0, 80, 0, 0, 0, 40, 0, 0, 0, 120, 0, 0, 0};
+  state.hasTrackView = true;
+  const std::string first = dir + "/first.amq";
+  ASSERT_TRUE(SaveAsType(doc, first.c_str(), FILETYPE_SONG, state));
+  const struct {
+    const char* name;
+    ISongWindow* window;
+  } cases[] = {{"no main window", nullptr}, {"a window without a track view", &window}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBrevanoDoc back;
+    SongFileState loaded;
+    ASSERT_TRUE(LoadSongFile(back, first.c_str(), &loaded));
+    back.SetMainWindow(c.window);
+    const std::string again = dir + "/again.amq";
+    ASSERT_TRUE(SaveSongFile(back, again.c_str(), FILETYPE_SONG, loaded));
+    CBrevanoDoc third;
+    SongFileState thirdState;
+    ASSERT_TRUE(LoadSongFile(third, again.c_str(), &thirdState));
+    EXPECT_TRUE(thirdState.hasTrackView);
+    EXPECT_EQ(thirdState.trackView, state.trackView);
+  }
+}
+
 TEST_F(SongFiles, EmbeddedWavesAreRestoredAndTheSongPointsAtThem) {
   BuildRichSong();
   const std::string path = dir + "/waves.amq";

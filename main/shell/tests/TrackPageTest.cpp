@@ -4,16 +4,22 @@
 
 #include <string>
 
+#include "framework/ui/VoiceListDlg.h"
+#include "main/appstate/SongEdit.h"
 #include "main/shell/TrackPropertyPage.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/shell/MainFrame.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/PortMap.h"
+#include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Messages.h"
 
 namespace {
 using zep::shell::test::App;
+using zep::shell::test::ClickButton;
 using zep::shell::test::DialogScript;
 using zep::shell::test::UpdateProbe;
 
@@ -191,6 +197,53 @@ TEST_F(TrackPageTest, TheTypeButtonAppliesAtOnce) {
   TrackData after;
   ASSERT_TRUE(song->GetTrackData(song->GetCurrentTrack(), &after));
   EXPECT_EQ(after.type, DWORD(TRACK_AUDIO));
+}
+
+// The page names the voice from the track information pane's remembered names, and a voice
+// chosen on the page is remembered there: the pane shows it too.
+TEST_F(TrackPageTest, TheVoiceIsTheInformationPanes) {
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  auto* params = dynamic_cast<CTrkParamView*>(m_frame->Splitter().GetPane(0, 0));
+  ASSERT_TRUE(params && params->InfoPane());
+  CTrkVoiceColumn& voice = params->InfoPane()->GetVoiceItem();
+  voice.m_song = song;
+  std::string name = "Strings";
+  voice.m_runDialog = [&name](CVoiceListDlg& dlg) {
+    dlg.m_voice.bytes[2] = 48;
+    dlg.m_voiceName = name.c_str();
+    return static_cast<INT_PTR>(IDOK);
+  };
+  // A port whose channels all play one tone generator, for the piano.
+  MidiPortData port;
+  port.name = "Voices";
+  port.present = port.open = 1;
+  for (int c = 0; c < 16; ++c) port.channels[c][0] = 7;
+  TrackData piano;
+  ASSERT_TRUE(song->GetTrackData(m_piano, &piano));
+  piano.port = song->GetOutputPortMap()->AddPort(new CMidiPort(port));
+  ASSERT_NE(piano.port, 0u);
+  {
+    CSongEdit edit(song, 1, "fixture");
+    m_piano = song->SetTrackData(m_piano, &piano, FALSE);
+  }
+  voice.OnClick(params->InfoPane(), 0, 0, &piano);
+  ASSERT_EQ(voice.GetText(piano), "Strings");
+  name = "Brass";
+  std::string before, after;
+  DialogScript<CPropertySheet> s;
+  s.script = [&](CPropertySheet& sheet) {
+    CPropertyPage* page = sheet.GetActivePage();
+    ASSERT_TRUE(page);
+    before = Text(*page, CTrkPropPage::kAudioType);
+    ASSERT_EQ(before, "Strings");  // else the page would run a voice dialog of its own
+    ClickButton(*page, CTrkPropPage::kAudioType);
+    after = Text(*page, CTrkPropPage::kAudioType);
+  };
+  EXPECT_EQ(s.Run(m_frame, 34158), 1);
+  EXPECT_EQ(after, "Brass");
+  EXPECT_EQ(voice.GetText(piano), "Brass");
+  voice.m_runDialog = nullptr;  // it holds this test's name
 }
 
 TEST_F(TrackPageTest, WithoutACurrentTrackTheCommandIsOff) {

@@ -1130,14 +1130,23 @@ TEST_F(TrackWindowTest, TheInformationPanePlacesEachItemOnItsPicture) {
   const int steps = song->GetUndoIndex();
   EXPECT_FALSE(info->ClickAt(CPoint(30, 182)));
   EXPECT_EQ(song->GetUndoIndex(), steps);
-  // Every song notification repaints it, not only a track's.
-  info->UpdateWindow();
-  CRect dirty;
-  ASSERT_FALSE(info->GetUpdateRect(&dirty));
-  tagMPNOTIFY undo{};
-  undo.kind = MPNOTIFY_UNDO;
-  params->OnSongNotify(undo);
-  EXPECT_TRUE(info->GetUpdateRect(&dirty));
+  // Every song notification repaints it, not only a track's; the idle tick, which changes
+  // nothing, does not (it would paint over a button shown pressed while its menu runs).
+  const struct {
+    const char* name;
+    GUID kind;
+    bool repaints;
+  } notices[] = {{"undo", MPNOTIFY_UNDO, true}, {"idle", MPNOTIFY_IDLE, false}};
+  for (const auto& r : notices) {
+    SCOPED_TRACE(r.name);
+    info->UpdateWindow();
+    CRect dirty;
+    ASSERT_FALSE(info->GetUpdateRect(&dirty));
+    tagMPNOTIFY notice{};
+    notice.kind = r.kind;
+    params->OnSongNotify(notice);
+    EXPECT_EQ(info->GetUpdateRect(&dirty) != FALSE, r.repaints);
+  }
 }
 
 // A double click on the Name field opens the in-place edit there; when it loses the focus its

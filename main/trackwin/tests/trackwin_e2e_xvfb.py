@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """ZepMain itself on a private X server (run under xvfb-run) with a csvmidi-made song of three
-tracks, used through the mouse as a new user would: a block dragged one measure on, another's
-right edge dragged one measure out, Solo pressed in the track information pane, the track view
-widened, Piano's Trans raised by its spin arrow, a column edge sized and the Drums row dragged by
-its number under Piano. File > Save As a MIDI file: midicsv reads back the move, the transposition
-and the new track order. Then File > Import Audio takes a sox-made "take.wav" that has a file of
-the user's own named "take.awc" beside it, which stays as it was while the waveform is drawn; the
-pen on the new audio track imports the wave again where it is pressed; a double click on an audio
-block starts the wave editor, a stub that logs its arguments. A second run with the conductor
-section registered marks a time range by a drag along its ruler: the block area shows it over
-every track, and the arrow's next press clears it. The screenshots show the rest.
+tracks, used through the mouse as a new user would: a block dragged one measure on, the sizing
+cursor over another's right edge (asked of the X server), that edge dragged one measure out, Solo
+pressed in the track information pane, Port's button seen pressed on the screen while its menu is
+open, the track view widened, Piano's Trans raised by its spin arrow, a column edge sized and the
+Drums row dragged by its number under Piano. File > Save As a MIDI file: midicsv reads back the
+move, the transposition and the new track order. Then File > Import Audio takes a sox-made
+"take.wav" that has a file of the user's own named "take.awc" beside it, which stays as it was
+while the waveform is drawn; the pen on the new audio track imports the wave again where it is
+pressed; a double click on an audio block starts the wave editor, a stub that logs its arguments. A
+second run with the conductor section registered marks a time range by a drag along its ruler: the
+block area shows it over every track, and the arrow's next press clears it. The screenshots show
+the rest.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -23,6 +27,60 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
 
 BACKGROUND = (79, 81, 104)  # the block area's own colour
+# The names the toolkit gives a left-right sizing cursor under the X server's cursor themes.
+SIZING_CURSORS = {"size_hor", "ew-resize", "sb_h_double_arrow", "h_double_arrow", "col-resize"}
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
+                ("name", ctypes.c_char_p)]
+
+
+def pointer_cursor():
+    """The cursor the X server shows at the pointer: its name, hot spot and ARGB rows. A screen
+    read never holds the pointer, so the cursor is asked of the server itself (XFixes)."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("no X display")
+    try:
+        major, minor = ctypes.c_int(6), ctypes.c_int(0)
+        xfixes.XFixesQueryVersion(display, ctypes.byref(major), ctypes.byref(minor))
+        image = xfixes.XFixesGetCursorImage(display)
+        if not image:
+            raise RuntimeError("the X server gives no cursor image")
+        c = image.contents
+        rows = [[c.pixels[j * c.width + i] & 0xFFFFFFFF for i in range(c.width)] for j in range(c.height)]
+        cursor = ((c.name or b"").decode(), c.xhot, c.yhot, rows)
+        xlib.XFree(image)
+        return cursor
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def cursor_picture(x, y, png):
+    """The screen around the pointer at (x, y) with the cursor drawn on it, as the user sees it."""
+    name, hx, hy, cursor = pointer_cursor()
+    left, top, w, h = x - 60, y - 40, 120, 80
+    rows = [bytearray(r) for r in z.screen_area(left, top, w, h)]
+    for j, line in enumerate(cursor):
+        for i, argb in enumerate(line):
+            px, py = x - hx + i - left, y - hy + j - top
+            if argb >> 24 and 0 <= px < w and 0 <= py < h:
+                rows[py][3 * px:3 * px + 3] = bytes(((argb >> 16) & 255, (argb >> 8) & 255, argb & 255))
+    z.write_png(w, h, [bytes(r) for r in rows], png)
+    print("screenshot:", png)
+    return name
 
 
 class Frame:
@@ -100,6 +158,8 @@ def save_as(frame, work, name):
 def run(zepmain, shots):
     failures = []
     work, env = z.private_session(zepmain)
+    env["HOME"] = os.path.join(work, "home")  # a new user's: empty
+    os.mkdir(env["HOME"])
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(z.CSV)  # Piano, Bass and Drums
     song = os.path.join(work, "song.mid")
@@ -130,7 +190,13 @@ def run(zepmain, shots):
             failures.append("the block area is not where the layout puts it")
         # Bass's block one measure on by its body; Piano's right edge one measure out.
         frame.drag(450, 210, 510, 210)
+        # Over Piano's right edge the sizing cursor shows; over its body it does not.
+        frame.move(540, 150)
+        body = pointer_cursor()[0]
         frame.move(601, 130)
+        edge = cursor_picture(frame.x + 601, frame.y + 130, os.path.join(shots, "trackwin-edge-cursor.png"))
+        if edge not in SIZING_CURSORS or body in SIZING_CURSORS:
+            failures.append(f"the cursor over a block's edge is '{edge}' and over its body '{body}'")
         frame.drag(601, 130, 661, 130)
         # Solo on the information pane's picture of Piano, a MIDI track.
         frame.click(62, 252)
@@ -144,6 +210,27 @@ def run(zepmain, shots):
         # The Name field's dark well beside the name, and the Type field's small button.
         if at(106, 160) != (14, 22, 30) or at(100, 126) != (150, 158, 174):
             failures.append("the information pane's picture is not where its layout puts it")
+        # Port's small button shows pressed on the screen while its menu is open (read from the
+        # screen: xwd shows no menus), and raised again once the menu has gone.
+        def port_face():
+            rows = z.screen_area(frame.x + 100, frame.y + 190, 9, 3)
+            return tuple(rows[0][0:3]), tuple(rows[2][24:27])  # (100, 190) and (108, 192)
+        before = z.shown()
+        frame.move(103, 195)
+        z.xdotool("click", "1")
+        menus = z.wait_until(lambda: z.shown() - before, 5.0)
+        time.sleep(0.5)
+        pressed = port_face()
+        z.screen_with_popups(os.path.join(shots, "trackwin-port-menu.png"))
+        print("screenshot:", os.path.join(shots, "trackwin-port-menu.png"))
+        z.xdotool("key", "Escape")
+        if not menus or not z.closed(menus, 5.0):
+            failures.append("Port's button opened no menu, or Escape left it open")
+        time.sleep(0.5)
+        if pressed != ((70, 78, 94),) * 2:
+            failures.append(f"Port's button does not show pressed while its menu is open: {pressed}")
+        if port_face() != ((150, 158, 174),) * 2:
+            failures.append(f"Port's button stays pressed after its menu: {port_face()}")
 
         # The track view widened by the splitter; Piano's Trans cell edited with its spin arrows.
         frame.drag(362, 400, 800, 400)

@@ -1,4 +1,7 @@
 // Combo boxes over a toolkit combo box; the string code is shared with list boxes.
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -82,6 +85,16 @@ BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
   if ((style & 0x3) != CBS_SIMPLE && line > 0 && r.bottom - r.top > line)
     SetWindowPos(nullptr, 0, 0, r.right - r.left, line, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
+}
+int CComboBox::GetDroppedWidth() const {
+  auto* c = As<QComboBox>(m_hWnd);
+  return c ? std::max(c->width(), c->view()->minimumWidth()) : CB_ERR;
+}
+int CComboBox::SetDroppedWidth(UINT width) {
+  auto* c = As<QComboBox>(m_hWnd);
+  if (!c) return CB_ERR;
+  c->view()->setMinimumWidth(static_cast<int>(std::min<UINT>(width, 32767)));
+  return GetDroppedWidth();
 }
 int CComboBox::AddString(LPCTSTR s) {
   auto* c = As<QComboBox>(m_hWnd);

@@ -38,7 +38,9 @@ class CComboBox : public CWnd {
   int SetItemDataPtr(int nIndex, void* p) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(p)); }
   void ShowDropDown(BOOL bShowIt = TRUE);
   BOOL GetDroppedState() const;
-  int SetDroppedWidth(UINT nWidth) { return static_cast<int>(nWidth); }
+  // The drop-down list's width: never narrower than the box itself.
+  int GetDroppedWidth() const;
+  int SetDroppedWidth(UINT nWidth);
   void LimitText(int nMaxChars);
   // Simulates the user choosing item nIndex (CBN_SELCHANGE to the parent).
   void SelectByUser(int nIndex);

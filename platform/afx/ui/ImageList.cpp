@@ -81,6 +81,14 @@ int CImageList::Add(HICON h) {
   r->images.push_back(IconImage(h).scaled(r->cx, r->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   return static_cast<int>(r->images.size()) - 1;
 }
+int CImageList::Replace(int n, HICON h) {
+  ImageListRec* r = IL(m_hImageList);
+  if (!r || !h) return -1;
+  if (n == -1) return Add(h);
+  if (n < 0 || n >= static_cast<int>(r->images.size())) return -1;
+  r->images[static_cast<size_t>(n)] = IconImage(h).scaled(r->cx, r->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return n;
+}
 BOOL CImageList::Remove(int n) {
   ImageListRec* r = IL(m_hImageList);
   if (!r) return FALSE;

@@ -19,6 +19,8 @@ class CImageList {
   int Add(CBitmap* pbmImage, CBitmap* pbmMask);
   int Add(CBitmap* pbmImage, COLORREF crMask);
   int Add(HICON hIcon);
+  // Puts the icon in place of image nImage, or appends it for -1; the image's index, -1 on failure.
+  int Replace(int nImage, HICON hIcon);
   BOOL Remove(int nImage);
   int GetImageCount() const;
   BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/afx/ui/Ole.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Global.h"
@@ -591,6 +592,11 @@ HRESULT RevokeDragDrop(HWND h) {
   if (WndRecord* r = Find(h); r && r->widget) r->widget->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
   g_drops.erase(it);
   return S_OK;
+}
+
+IDropTarget* AfxRegisteredDropTarget(HWND window) {
+  const auto it = g_drops.find(window);
+  return it == g_drops.end() ? nullptr : it->second.target;
 }
 
 HRESULT DoDragDrop(IDataObject* obj, IDropSource*, DWORD ok, DWORD* effect) {

@@ -31,3 +31,8 @@ CWindowImage AfxGrabWindow(HWND window);
 void AfxProcessEvents(int ms);
 // The name of the toolkit's display platform ("xcb", "offscreen").
 std::string AfxPlatformName();
+
+struct IDropTarget;
+// The drop target a window registered (RegisterDragDrop), not AddRef'ed; null without. Tests
+// hand it the steps of a drag where the toolkit runs none (offscreen).
+IDropTarget* AfxRegisteredDropTarget(HWND window);

@@ -419,8 +419,30 @@ class DrumWindow : public fwtest::HostedEditor {
   }
   void TearDown() override {
     HostedEditor::TearDown();
+    if (m_pianoModule) dlclose(m_pianoModule);
     if (m_sections) dlclose(m_sections);
     if (m_drum) dlclose(m_drum);
+  }
+  // The piano roll and then the drum window on the song, with the piano module's entry points.
+  struct PianoBeside {
+    HWND piano = nullptr, drum = nullptr;
+    PianoWindowsFn windows = nullptr;
+    PianoFactsFn facts = nullptr;
+    PianoTimeToXFn timeToX = nullptr;
+    PianoWindows pw{};
+    bool Ready() const { return piano && drum && windows && facts && timeToX && pw.notePane; }
+  };
+  PianoBeside OpenBeside() {
+    PianoBeside b;
+    b.piano = Open(piano::kPianoDocument);
+    b.drum = OpenDrum();
+    if (!m_pianoModule) m_pianoModule = dlopen(ModulePath("piano.so").c_str(), RTLD_NOW);
+    if (!m_pianoModule) return b;
+    b.windows = reinterpret_cast<PianoWindowsFn>(dlsym(m_pianoModule, kPianoWindowsSymbol));
+    b.facts = reinterpret_cast<PianoFactsFn>(dlsym(m_pianoModule, kPianoFactsSymbol));
+    b.timeToX = reinterpret_cast<PianoTimeToXFn>(dlsym(m_pianoModule, kPianoTimeToXSymbol));
+    if (b.windows && b.piano) b.windows(b.piano, &b.pw);
+    return b;
   }
   HWND Open(const CLSID& clsid) {
     const POSITION entry = m_registry->FindByClsid(GuidToString(clsid).c_str());
@@ -480,6 +502,7 @@ class DrumWindow : public fwtest::HostedEditor {
 
   void* m_drum = nullptr;
   void* m_sections = nullptr;
+  void* m_pianoModule = nullptr;
   fwtest::SectionLog* m_log = nullptr;
   DrumWindowsFn m_drumWindows = nullptr;
   DrumQueryFn m_query = nullptr;
@@ -653,19 +676,15 @@ TEST_F(DrumWindow, NamesFollowTheProgramChangesOfTheTrack) {
 }
 
 TEST_F(DrumWindow, BesideThePianoRollInOneProcess) {
-  const HWND piano = Open(piano::kPianoDocument);
-  const HWND drum = OpenDrum();
-  ASSERT_TRUE(piano && drum);
-  void* pianoModule = dlopen(ModulePath("piano.so").c_str(), RTLD_NOW);
-  ASSERT_NE(pianoModule, nullptr);
-  auto pianoWindows = reinterpret_cast<PianoWindowsFn>(dlsym(pianoModule, kPianoWindowsSymbol));
-  auto pianoFacts = reinterpret_cast<PianoFactsFn>(dlsym(pianoModule, kPianoFactsSymbol));
-  ASSERT_TRUE(pianoWindows && pianoFacts);
+  const PianoBeside both = OpenBeside();
+  ASSERT_TRUE(both.Ready());
+  const HWND piano = both.piano, drum = both.drum;
+  const PianoFactsFn pianoFacts = both.facts;
   PianoWindows pw{};
   DrumWindows dw{};
   // Each module knows its own windows only.
-  EXPECT_TRUE(pianoWindows(piano, &pw));
-  EXPECT_FALSE(pianoWindows(drum, &pw));
+  EXPECT_TRUE(both.windows(piano, &pw));
+  EXPECT_FALSE(both.windows(drum, &pw));
   EXPECT_TRUE(m_drumWindows(drum, &dw));
   EXPECT_FALSE(m_drumWindows(piano, &dw));
   PianoFacts pf{};
@@ -679,7 +698,6 @@ TEST_F(DrumWindow, BesideThePianoRollInOneProcess) {
   EXPECT_EQ(Q(drum, kDrumHitCount), hits + 1);
   ASSERT_TRUE(pianoFacts(piano, &pf));
   EXPECT_EQ(pf.currentNotes, hits + 1);
-  dlclose(pianoModule);
 }
 
 TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
@@ -1106,15 +1124,10 @@ TEST_F(DrumPencil, TheNewHitIsDraggedAndLandsWhereItIsDropped) {
 // Notes copied in the piano roll land as hits, in the rows as far from the one they are dropped
 // on as their notes lay from the first one's, the last row holding what goes past it.
 TEST_F(DrumPencil, NotesOfThePianoRollDropAsHitsInTheRows) {
-  const HWND piano = Open(piano::kPianoDocument);
-  const HWND frame = OpenDrum();
-  ASSERT_TRUE(piano && frame);
-  void* pianoModule = dlopen(ModulePath("piano.so").c_str(), RTLD_NOW);
-  ASSERT_NE(pianoModule, nullptr);
-  auto pianoWindows = reinterpret_cast<PianoWindowsFn>(dlsym(pianoModule, kPianoWindowsSymbol));
-  ASSERT_NE(pianoWindows, nullptr);
-  PianoWindows pw{};
-  ASSERT_TRUE(pianoWindows(piano, &pw));
+  const PianoBeside both = OpenBeside();
+  ASSERT_TRUE(both.Ready());
+  const HWND frame = both.drum;
+  const PianoWindows& pw = both.pw;
   // The block's rising line 60, 62, 64, 66, a quarter apart.
   ::SendMessage(pw.page, WM_COMMAND, ID_EDIT_SELECT_ALL_CMD, 0);
   ::SendMessage(pw.page, WM_COMMAND, ID_EDIT_COPY_CMD, 0);
@@ -1138,7 +1151,240 @@ TEST_F(DrumPencil, NotesOfThePianoRollDropAsHitsInTheRows) {
     EXPECT_EQ(Hits(before), want);
     Undo();
   }
-  dlclose(pianoModule);
+}
+
+// Drags through the drop targets the panes registered, step by step as the system's drag hands
+// them on (the offscreen toolkit runs no drag of its own).
+class DrumDrag : public DrumPencil {
+ protected:
+  void SetUp() override {
+    DrumPencil::SetUp();
+    if (HasFatalFailure()) return;
+    m_drag = reinterpret_cast<DrumDragFn>(dlsym(m_drum, kDrumDragSymbol));
+    ASSERT_NE(m_drag, nullptr);
+  }
+  void TearDown() override {
+    EndDrag();
+    DrumPencil::TearDown();
+  }
+  // The grid's drag begun on the hit at p; FALSE without one.
+  bool BeginDrag(HWND frame, POINT p) {
+    EndDrag();
+    m_frame = frame;
+    m_data = m_drag(frame, p.x, p.y);
+    return m_data != nullptr;
+  }
+  void EndDrag() {
+    if (m_data) m_data->Release();
+    m_data = nullptr;
+    if (m_frame) m_drag(m_frame, -1, -1);
+    m_frame = nullptr;
+  }
+  enum Step { kEnter, kOver, kLeave, kDrop };
+  // One step of a drag over window at its client point p; the effect the target answers.
+  static DWORD Deliver(HWND window, Step step, IDataObject* data, POINT p, DWORD keys) {
+    IDropTarget* target = AfxRegisteredDropTarget(window);
+    EXPECT_NE(target, nullptr);
+    if (!target) return DROPEFFECT_NONE;
+    ::ClientToScreen(window, &p);
+    const POINTS at{static_cast<SHORT>(p.x), static_cast<SHORT>(p.y)};
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    switch (step) {
+      case kEnter: target->DragEnter(data, keys, at, &effect); break;
+      case kOver: target->DragOver(keys, at, &effect); break;
+      case kLeave: target->DragLeave(); effect = DROPEFFECT_NONE; break;
+      case kDrop: target->Drop(data, keys, at, &effect); break;
+    }
+    return effect;
+  }
+  // A whole drag over window from entering at p to the drop there.
+  DWORD DropAt(HWND window, IDataObject* data, POINT p, DWORD keys) {
+    Deliver(window, kEnter, data, p, keys);
+    Deliver(window, kOver, data, p, keys);
+    return Deliver(window, kDrop, data, p, keys);
+  }
+  // Grid client coordinates of a time and the middle of a row.
+  POINT AtRow(HWND frame, int ticks, int row) {
+    const int h = Q(frame, kDrumRowHeight);
+    return {Q(frame, kDrumTimeToX, ticks), row * h - Q(frame, kDrumOriginY) + h / 2};
+  }
+  void Deselect(HWND frame) {
+    RECT nowhere{300, 0, 301, 1};
+    Q(frame, kDrumBandSelect, 0, 0, &nowhere);
+  }
+
+  DrumDragFn m_drag = nullptr;
+  IDataObject* m_data = nullptr;
+  HWND m_frame = nullptr;
+};
+
+// A drag inside the grid moves the selected hits by rows, held to the time or the row by the
+// half of the hit it began on; with Ctrl it drops copies wherever the pointer is. Either way a
+// hit takes the note of the row it lands in, not its note moved by as many numbers.
+TEST_F(DrumDrag, HitsMovedAndCopiedInsideTheGridGoByRows) {
+  Insert(0, 480, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 960, MPEVENT_NOTE, 38, 127, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  // Row 41 holds note 50 and the notes 41 to 49 lie a row lower.
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 41);
+  Q(frame, kDrumMoveRow, 50, 41);
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 50);
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 43), 42);
+  const HWND grid = Wnds(frame).grid;
+  const std::vector<Hit> before = Hits();
+  const struct {
+    const char* what;
+    int half;  // -1 the left half of 36's hit, +1 the right
+    bool both;  // 38 selected beside 36
+    DWORD keys;
+    int dropTime, dropRow;
+    std::vector<Hit> now;  // the track's notes not there before
+    int added;
+    const char* undo;
+  } cases[] = {
+      {"plain, from the right half: to another row, the time kept", 1, false, 0, 1920, 40, {{480, 40, 127, 120}}, 0, "Change Event"},
+      {"plain, from the left half: in time, the row kept", -1, false, 0, 1920, 44, {{1920, 36, 127, 120}}, 0, "Change Event"},
+      {"plain, two hits across rows, the second onto a row with another note", 1, true, 0, 1920, 39,
+       {{480, 39, 127, 120}, {960, 50, 127, 120}}, 0, "Change Event"},
+      {"Ctrl: a copy in the row and at the time dropped on", 1, false, MK_CONTROL, 1920, 40, {{1920, 40, 127, 120}}, 1, "Copy"},
+      {"Ctrl from the left half: free all the same", -1, false, MK_CONTROL, 2880, 44, {{2880, 43, 127, 120}}, 1, "Copy"},
+      {"Ctrl, two hits across rows, the second onto a row with another note", 1, true, MK_CONTROL, 1920, 39,
+       {{1920, 39, 127, 120}, {2400, 50, 127, 120}}, 2, "Copy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Deselect(frame);
+    if (c.both) {
+      Q(frame, kDrumSelectInstrument, 36);
+      Q(frame, kDrumSelectInstrument, 38);
+    }
+    const POINT press = {At(frame, 480, 36).x - 1 + 5 * c.half, At(frame, 480, 36).y};
+    ASSERT_TRUE(BeginDrag(frame, press));
+    // The pointer as far into the time dropped on as it was into the hit.
+    POINT to = AtRow(frame, c.dropTime, c.dropRow);
+    to.x += press.x - Q(frame, kDrumTimeToX, 480);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(DropAt(grid, m_data, to, c.keys), c.keys & MK_CONTROL ? DWORD{DROPEFFECT_COPY} : DWORD{DROPEFFECT_MOVE});
+    EndDrag();
+    Flush();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), c.undo);
+    EXPECT_EQ(Hits(before), c.now);
+    EXPECT_EQ(Hits().size(), before.size() + static_cast<size_t>(c.added));
+    Undo();
+    EXPECT_EQ(Hits(), before);
+  }
+}
+
+// While hits are dragged over the grid, the circles they would land as are outlined there (at
+// the hits' sizes), moved as the pointer moves and kept over a repaint; leaving takes them away.
+TEST_F(DrumDrag, TheDroppedHitsCirclesAreOutlinedWhileDragging) {
+  Insert(0, 480, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 960, MPEVENT_NOTE, 38, 10, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND grid = Wnds(frame).grid;
+  Deselect(frame);
+  Q(frame, kDrumSelectInstrument, 36);
+  Q(frame, kDrumSelectInstrument, 38);
+  Flush();
+  const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+  ASSERT_LE(origin, 34 * h);
+  const CWindowImage plain = AfxGrabWindow(grid);
+  ASSERT_FALSE(plain.IsNull());
+  ASSERT_GE(plain.height / plain.scale + origin, 43 * h) << "rows 34 to 42 in view";
+  // The circle of a hit of that velocity at that time and row, in grid client pixels.
+  auto circle = [&](int ticks, int row, int velocity) {
+    const int d = DrumCircleDiameter(h, DrumSizeClass(velocity));
+    const int left = Q(frame, kDrumTimeToX, ticks) - d / 2, top = row * h + h / 2 - origin - d / 2;
+    return CRect(left, top, left + d, top + d);
+  };
+  // Every pixel that differs from the plain grid lies on one of the outlines, and each outline
+  // is drawn dotted all round.
+  auto expectOutlines = [&](const std::vector<CRect>& outlines) {
+    const CWindowImage now = AfxGrabWindow(grid);
+    ASSERT_EQ(now.width, plain.width);
+    ASSERT_EQ(now.height, plain.height);
+    std::vector<int> onOutline(outlines.size(), 0);
+    int astray = 0;
+    for (int y = 0; y < now.height; ++y)
+      for (int x = 0; x < now.width; ++x) {
+        if (now.Pixel(x, y) == plain.Pixel(x, y)) continue;
+        const int px = static_cast<int>(x / now.scale), py = static_cast<int>(y / now.scale);
+        bool found = false;
+        for (size_t i = 0; i < outlines.size() && !found; ++i) {
+          const CRect& r = outlines[i];
+          const bool inside = px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+          if (inside && (px == r.left || px == r.right - 1 || py == r.top || py == r.bottom - 1)) found = true, ++onOutline[i];
+        }
+        astray += found ? 0 : 1;
+      }
+    EXPECT_EQ(astray, 0) << "pixels changed off the outlines";
+    for (size_t i = 0; i < outlines.size(); ++i) {
+      const CRect& r = outlines[i];
+      EXPECT_GE(onOutline[i] / (now.scale * now.scale), (2 * (r.Width() + r.Height()) - 4) / 3) << "outline " << i;
+    }
+  };
+  const POINT press = {Q(frame, kDrumTimeToX, 480) + 4, 36 * h + h / 2 - origin};
+  ASSERT_TRUE(BeginDrag(frame, press));
+  const int into = press.x - Q(frame, kDrumTimeToX, 480);
+  {
+    SCOPED_TRACE("Ctrl held: both hits three quarters later, two rows down");
+    POINT to = AtRow(frame, 1920, 38);
+    to.x += into;
+    EXPECT_EQ(Deliver(grid, kEnter, m_data, to, MK_CONTROL), DWORD{DROPEFFECT_COPY});
+    EXPECT_EQ(Deliver(grid, kOver, m_data, to, MK_CONTROL), DWORD{DROPEFFECT_COPY});
+    expectOutlines({circle(1920, 38, 127), circle(2400, 40, 10)});
+    ::InvalidateRect(grid, nullptr, TRUE);
+    Settle();
+    SCOPED_TRACE("after a repaint");
+    expectOutlines({circle(1920, 38, 127), circle(2400, 40, 10)});
+  }
+  {
+    SCOPED_TRACE("no Ctrl, begun on the right half: the times kept, rows moved");
+    POINT to = AtRow(frame, 2880, 34);
+    to.x += into;
+    EXPECT_EQ(Deliver(grid, kOver, m_data, to, 0), DWORD{DROPEFFECT_MOVE});
+    expectOutlines({circle(480, 34, 127), circle(960, 36, 10)});
+  }
+  Deliver(grid, kLeave, m_data, {0, 0}, 0);
+  expectOutlines({});
+  EXPECT_EQ(Hits().size(), 6u) << "nothing dropped";
+}
+
+// Notes of the piano roll dragged onto the drum grid land as hits in its rows; those hits
+// dragged from the grid onto the piano roll land there as notes with their instruments' notes.
+TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
+  const PianoBeside both = OpenBeside();
+  ASSERT_TRUE(both.Ready());
+  const HWND piano = both.piano, frame = both.drum;
+  const PianoWindows& pw = both.pw;
+  const std::vector<Hit> before = Hits();
+  // The block's rising line 60, 62, 64, 66, a quarter apart, as the piano's drag carries it.
+  ::SendMessage(pw.page, WM_COMMAND, ID_EDIT_SELECT_ALL_CMD, 0);
+  ::SendMessage(pw.page, WM_COMMAND, ID_EDIT_COPY_CMD, 0);
+  IDataObject* notes = nullptr;
+  ASSERT_EQ(OleGetClipboard(&notes), S_OK);
+  const HWND grid = Wnds(frame).grid;
+  EXPECT_EQ(DropAt(grid, notes, At(frame, 7680, 36), 0), DWORD{DROPEFFECT_COPY});
+  notes->Release();
+  Flush();
+  EXPECT_EQ(UndoName(), "Copy");
+  const std::vector<Hit> hits = {{7680, 36, 100, 480}, {8640, 38, 100, 480}, {9600, 40, 100, 480}, {10560, 42, 100, 480}};
+  EXPECT_EQ(Hits(before), hits);
+  // The new hits are the selection; dragged from the first of them onto the piano's row of 36.
+  ASSERT_TRUE(BeginDrag(frame, At(frame, 7680, 36)));
+  PianoFacts pf{};
+  ASSERT_TRUE(both.facts(piano, &pf));
+  const POINT onPiano = {both.timeToX(piano, 11520) + 1, (127 - 36) * pf.rowHeight - pf.originY + pf.rowHeight / 2};
+  EXPECT_EQ(DropAt(pw.notePane, m_data, onPiano, 0), DWORD{DROPEFFECT_COPY});
+  EndDrag();
+  Flush();
+  EXPECT_EQ(UndoName(), "Copy");
+  std::vector<Hit> twice = hits;
+  for (const Hit& hit : hits) twice.push_back({hit.time + 11520 - 7680, hit.note, hit.velocity, hit.length});
+  EXPECT_EQ(Hits(before), twice);
 }
 
 }  // namespace

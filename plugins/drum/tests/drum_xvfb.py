@@ -4,7 +4,8 @@ csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 a
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46 and drags another from the row of 44 to 48, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
 MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
-Default Window > Drum a double click on the block opens the drum editor too. Screenshots of
+Default Window > Drum a double click on the block opens the drum editor too, and the pencil of
+that second window, lying over the first, drags a hit into the song saved again. Screenshots of
 the window and the layout box's Inst Layout menu go to the screenshot folder.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese resources. A missing tool
@@ -296,8 +297,40 @@ def main():
             return len(z.xdotool("search", "--onlyvisible", "--name", " : "))
         z.xdotool("windowmove", "--sync", drum, "40", "420")
         time.sleep(0.5)
+        known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
         if not p.opens_by_double_click(frame, block, windows, os.path.join(shots, prefix + "default_window_menu.png")):
-            failures.append("a double click on the block opened no drum window")
+            return failures + ["a double click on the block opened no drum window"]
+
+        # The second window lies over the first; its pencil (chosen there: each window keeps its
+        # own tool, a new one the arrow) drags a hit from the row of 44 at 1440 to 50 at 2400.
+        second = next((w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known), None)
+        if not second:
+            return failures + ["the second drum window is not found"]
+        shown = []
+        for _ in range(20):
+            time.sleep(0.5)
+            shown = locate_hits(second)
+            if shown:
+                break
+        if not shown:
+            return failures + ["the second drum window shows no hits"]
+        # Its leftmost hit is 36's at tick 0.
+        there = min(shown)
+        p.key(second, "p")
+        p.drag((x_of(there, 1440), y_of(there, 44)), (x_of(there, 2400), y_of(there, 50)))
+        p.window_shot(second, os.path.join(shots, prefix + "second_window.png"))
+        before = os.path.getmtime(song)
+        p.key(frame, "alt+f")
+        z.xdotool("key", "s")
+        for _ in range(50):
+            if os.path.getmtime(song) != before:
+                break
+            time.sleep(0.2)
+        time.sleep(0.5)
+        want = sorted(want + [(2400, 50, 480)])
+        got = p.read_notes(song)
+        if got != want:
+            failures.append(f"after the second window's pencil drag the saved notes are {got}, not {want}")
     finally:
         if program.poll() is not None:
             failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")

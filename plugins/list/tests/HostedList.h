@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/tests/support/MessageBoxes.h"
+#include "interfaces/Database.h"
 #include "main/files/SongFile.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginFrame.h"
@@ -53,6 +54,7 @@ struct ListModule {
   ListCursorFn cursor = nullptr;
   ListKeyFn key = nullptr;
   ListBlockEntryFn blockEntry = nullptr;
+  ListCellRectFn cellRect = nullptr;
   bool Load(const std::string& path) {
     handle = dlopen(path.c_str(), RTLD_NOW);
     if (!handle) return false;
@@ -61,7 +63,8 @@ struct ListModule {
     cursor = reinterpret_cast<ListCursorFn>(dlsym(handle, kListCursorSymbol));
     key = reinterpret_cast<ListKeyFn>(dlsym(handle, kListKeySymbol));
     blockEntry = reinterpret_cast<ListBlockEntryFn>(dlsym(handle, kListBlockEntrySymbol));
-    return windows && rowText && cursor && key && blockEntry;
+    cellRect = reinterpret_cast<ListCellRectFn>(dlsym(handle, kListCellRectSymbol));
+    return windows && rowText && cursor && key && blockEntry && cellRect;
   }
   ~ListModule() {
     if (handle) dlclose(handle);
@@ -75,8 +78,10 @@ class HostedList : public ::testing::Test {
     com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kPluginsKey);
     com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE");
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
     for (const char* module : {"List.so", "CondList.so"})
       ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/" + module).c_str()), 0);
+    RegisterMore();
     ASSERT_TRUE(m_list.Load(BinDir() + "/List.so")) << dlerror();
     ASSERT_TRUE(m_condList.Load(BinDir() + "/CondList.so")) << dlerror();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -102,7 +107,10 @@ class HostedList : public ::testing::Test {
     delete m_registry;
     SetPluginFrame(nullptr);
     std::filesystem::remove_all(m_dir);
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
   }
+  // Further modules the song finds when it is made.
+  virtual void RegisterMore() {}
 
   // The song read from a MIDI file that csvmidi made of the text; FALSE without csvmidi.
   bool LoadCsv(const std::string& csv) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
@@ -15,6 +16,7 @@
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/TreeCtrl.h"
+#include "platform/win32/CodePage.h"
 
 CWinApp theApp("ZepListHostedTest");
 
@@ -662,6 +664,62 @@ TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses)
   EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
 }
 
+// The kinds song with an empty block at measure 4 on its MIDI track.
+class ListOnBlocks : public ListInsertSheet {
+ protected:
+  bool LoadBlocks() {
+    bool loaded = LoadCsv(kKindsCsv);
+    [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
+    if (!loaded) return false;
+    m_track = Tracks()[1];
+    CSongDocEdit edit(m_doc, 1, "Insert Block");
+    BlockData plain;
+    plain.start = 11520;
+    plain.end = 13440;
+    m_later = m_doc->InsertBlock(m_track, &plain, TRUE, 0, nullptr);
+    return m_later != nullptr;
+  }
+  // The list on that block alone.
+  HWND OpenOn(POSITION block) {
+    m_doc->ClearBlockSelection();
+    m_doc->SelectBlock(m_track, block);
+    return Open(kListDocument);
+  }
+  POSITION m_track = nullptr, m_later = nullptr;
+};
+
+// A location before the block's start is moved to the start, in the event and in the location
+// fields.
+TEST_F(ListOnBlocks, TheSheetKeepsToTheBlocksStart) {
+  if (!LoadBlocks()) return;
+  const HWND frame = OpenOn(m_later);
+  ASSERT_NE(frame, nullptr);
+  std::string measure;
+  m_dialogs.clear();
+  m_answer = IDCANCEL;
+  m_whileOpen = [&](HWND sheet) {
+    if (m_dialogs.size() > 1) return;
+    ::SetWindowText(::GetDlgItem(sheet, 10002), "0002");  // before the block's measure 4
+    ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    AfxProcessEvents(20);
+    char text[16] = {};
+    ::GetWindowText(::GetDlgItem(sheet, 10002), text, sizeof text);
+    measure = text;
+  };
+  Command(m_list, frame, 32804);
+  m_whileOpen = nullptr;
+  m_answer = IDOK;
+  ASSERT_FALSE(m_dialogs.empty());
+  EXPECT_EQ(measure, "0004");
+  std::vector<int> times;
+  for (POSITION p = m_doc->GetFirstEventPosition(m_track, m_later); p;) {
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_track, m_later, &p, &d, FALSE)) break;
+    times.push_back(d.time);
+  }
+  EXPECT_EQ(times, (std::vector<int>{0})) << "at the block's start";
+}
+
 // The meta page's type with that index in its list, chosen as the user does; then, on the
 // key tree, the item of that text under that root (the root itself without an item).
 std::function<void(HWND)> PickMetaType(int index, const char* root = nullptr, const char* key = nullptr) {
@@ -737,4 +795,266 @@ TEST_F(ListInsertSheet, OnTheConductorTrackOnlyMetaEventsAreOffered) {
   EXPECT_TRUE(InsertWith(frame, 32807, {}, 1, PickMetaType(9, "Major"), 0).empty());
 }
 
+}  // namespace zep::listtest
+
+namespace zep::listtest {
+namespace {
+
+// A device whose ini file names some controllers, RPNs and a free-LSB NRPN.
+const char* kDeviceIni =
+    "[CC]\n7=Main Volume\n74=Brightness\n"
+    "[RPN]\nFirstEntry=0\nLastEntry=0\n0=RPN Group 0\n"
+    "[RPN Group 0]\nFirstEntry=0\nLastEntry=1\n0=Bend Range\n1=Fine Tuning\n"
+    "[Fine Tuning]\nRangeMin=-8192\nRangeMax=8191\nUseDataLsb=1\n"
+    "[NRPN]\nFirstEntry=1\nLastEntry=1\n1=*Vibrato Rate\n";
+
+// The program's data-entry database, EntryBank, installed as the run script installs it: the
+// song connects it when it is made.
+class ListWithEntryBank : public ListInsertSheet {
+ protected:
+  void RegisterMore() override {
+    ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/EntryBank.so").c_str()), 0);
+    ASSERT_EQ(com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  }
+  // The song's database takes the device of kDeviceIni as its tone generator.
+  void SelectDevice(BYTE gmLevel = 1) {
+    IDatabaseManager* db = m_doc->GetDatabaseManager();
+    ASSERT_NE(db, nullptr);
+    IDeviceDatabaseSelect* select = nullptr;
+    ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+    const std::string ini = (m_dir / "device.ini").string();
+    std::ofstream(ini) << kDeviceIni;
+    const std::u16string wide = zep::ToUtf16(ini);
+    DeviceDatabaseDescriptor d{};
+    d.device = GUID{0x7E570010, 0, 0, {}};
+    d.deviceIni = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+    std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, d.deviceIni);
+    d.gmLevel = gmLevel;
+    EXPECT_EQ(select->SelectDatabase(&d), S_OK);
+    select->Release();
+  }
+  // The texts of a list box on the shown page.
+  static std::vector<std::string> ListTexts(HWND sheet, int id) {
+    std::vector<std::string> out;
+    const HWND box = SheetControl(sheet, id);
+    if (!box) return out;
+    auto* list = static_cast<CListBox*>(CWnd::FromHandle(box));
+    for (int i = 0; i < list->GetCount(); ++i) {
+      CString text;
+      list->GetText(i, text);
+      out.emplace_back(static_cast<LPCTSTR>(text));
+    }
+    return out;
+  }
+  // The voice tree of the database's voice page shown inside the window.
+  static CTreeCtrl* VoiceTree(HWND inside) {
+    const HWND tree = SheetControl(inside, 2027);
+    return tree ? static_cast<CTreeCtrl*>(CWnd::FromHandle(tree)) : nullptr;
+  }
+  // Picks the program with that index in the first table under the root with that text (its
+  // deepest item, the voice itself); the voice's name.
+  static std::string PickVoice(CTreeCtrl* tree, const char* root, int program) {
+    if (!tree) return {};
+    for (HTREEITEM r = tree->GetRootItem(); r; r = tree->GetNextSiblingItem(r)) {
+      if (tree->GetItemText(r) != root) continue;
+      HTREEITEM item = tree->GetChildItem(tree->GetChildItem(r));
+      for (int i = 0; i < program && item; ++i) item = tree->GetNextSiblingItem(item);
+      if (!item) return {};
+      while (HTREEITEM child = tree->GetChildItem(item)) item = child;
+      tree->SelectItem(item);
+      return static_cast<LPCTSTR>(tree->GetItemText(item));
+    }
+    return {};
+  }
+};
+
+// Names come from the database: the device's controllers, the GM voices of the programs.
+TEST_F(ListWithEntryBank, RowsNameControllersAndVoicesByTheDatabase) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  SelectDevice();
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  const std::vector<Row> rows = Rows(m_list, frame);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1][5], "Main Volume [7]");
+  // Program 6 of the GM table; the number stays beside the name.
+  EXPECT_EQ(rows[0][5], "E.Piano2 [6]");
+}
+
+// A program is named in the bank selected before it (at its own tick too), on its channel.
+TEST_F(ListWithEntryBank, AProgramIsNamedInTheBankInForce) {
+  bool loaded = LoadCsv(
+      "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, End_track\n"
+      "2, 0, Start_track\n"
+      "2, 0, Control_c, 0, 0, 121\n2, 0, Control_c, 0, 32, 1\n2, 0, Program_c, 0, 4\n"
+      "2, 0, Control_c, 1, 32, 0\n2, 240, Program_c, 1, 4\n"
+      "2, 480, Control_c, 0, 32, 0\n2, 960, Program_c, 0, 4\n2, 960, End_track\n0, 0, End_of_file\n");
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  SelectDevice(2);
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  std::vector<std::string> programs;
+  for (const Row& r : Rows(m_list, frame))
+    if (r[4] == "Program") programs.push_back(r[3] + " " + r[5]);
+  // The other channel's program has no bank of its own; the last one's LSB was reset to 0.
+  EXPECT_EQ(programs, (std::vector<std::string>{"1 Det.EP1 [5]", "2 E.Piano1 [5]", "1 E.Piano1 [5]"}));
+}
+
+// The sheet's controller pages list what the database lists, of their own kind only.
+TEST_F(ListWithEntryBank, TheControllerPagesListTheDatabasesControllers) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  SelectDevice();
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    const char* what;
+    UINT command;
+    std::vector<std::string> listed;
+    int pick;  // list index, -1 to type the controller number instead
+    std::vector<std::pair<int, std::string>> texts;
+    DWORD kind;
+    std::vector<int> bytes;
+  };
+  const Case cases[] = {
+      {"control change typed by number", 32801, {"Main Volume", "Brightness"}, -1, {{7002, "74"}, {7000, "5"}},
+       MPEVENT_CONTROL, {74, 5, 0, 0}},
+      {"control change picked", 32801, {"Main Volume", "Brightness"}, 0, {{7000, "6"}}, MPEVENT_CONTROL, {7, 6, 0, 0}},
+      // Only the fine tuning takes a data entry LSB.
+      {"RPN without its LSB", 32809, {"Bend Range", "Fine Tuning"}, 0, {{7000, "12"}, {7001, "9"}}, MPEVENT_RPN,
+       {0, 0, 12, 0}},
+      {"RPN with its LSB", 32809, {"Bend Range", "Fine Tuning"}, 1, {{7000, "64"}, {7001, "9"}}, MPEVENT_RPN, {0, 1, 64, 9}},
+      // A free LSB is typed; the MSB is the listed one.
+      {"NRPN with a free LSB", 32810, {"Vibrato Rate"}, 0, {{7002, "33"}, {7000, "70"}}, MPEVENT_NRPN, {1, 33, 70, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> listed;
+    bool msbShown = true;
+    const auto pick = [&](HWND sheet) {
+      listed = ListTexts(sheet, 7033);
+      msbShown = SheetControl(sheet, 7003) != nullptr;
+      const HWND box = SheetControl(sheet, 7033);
+      if (box && c.pick >= 0) {
+        static_cast<CListBox*>(CWnd::FromHandle(box))->SetCurSel(c.pick);
+        ::SendMessage(::GetParent(box), WM_COMMAND, MAKEWPARAM(7033, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+      }
+    };
+    const std::vector<SongEventData> added = InsertWith(frame, c.command, c.texts, 1, pick);
+    EXPECT_EQ(listed, c.listed) << c.what;
+    EXPECT_FALSE(msbShown) << c.what << ": the parameter MSB field belongs to unlisted NRPNs";
+    ASSERT_EQ(added.size(), 1u) << c.what;
+    EXPECT_EQ(added[0].kind, c.kind) << c.what;
+    EXPECT_EQ(std::vector<int>(added[0].bytes, added[0].bytes + 4), c.bytes) << c.what;
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Packed Voice shows the database's own voice page; the voice picked there is inserted at the
+// sheet's location, on the track's channel.
+TEST_F(ListWithEntryBank, PackedVoiceInsertsTheVoicePickedOnTheDatabasesPage) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  std::string picked;
+  bool fieldsShown = true;
+  const auto pick = [&](HWND sheet) {
+    fieldsShown = SheetControl(sheet, 7000) != nullptr;
+    CTreeCtrl* tree = VoiceTree(sheet);
+    ASSERT_NE(tree, nullptr) << "the database's voice page is on the sheet";
+    picked = PickVoice(tree, "GM", 0);
+  };
+  const std::vector<SongEventData> added = InsertWith(frame, 32808, {}, 1, pick);
+  EXPECT_FALSE(fieldsShown) << "the number fields give way to the page";
+  EXPECT_EQ(picked, "GrandPno");
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].kind, MPEVENT_VOICE);
+  EXPECT_EQ(std::vector<int>(added[0].bytes, added[0].bytes + 3), (std::vector<int>{121, 0, 0}));
+  EXPECT_EQ(added[0].time, 0);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  // The row names the voice.
+  const std::vector<Row> rows = Rows(m_list, frame);
+  const auto voice = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[4] == "Voice"; });
+  ASSERT_NE(voice, rows.end());
+  EXPECT_EQ((*voice)[7], "GrandPno [1]");
+}
+
+// A double click on a voice row's bank or program opens the Voice List on the database's page;
+// with Click Monitor each pick sounds the voice, then a note per octave 200 ms apart; OK
+// changes the row's voice in one step.
+TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const auto first = [&](HWND sheet) { PickVoice(VoiceTree(sheet), "GM", 0); };
+  ASSERT_EQ(InsertWith(frame, 32808, {}, 1, first).size(), 1u);
+  const std::vector<Row> rows = Rows(m_list, frame);
+  const auto voiceRow = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[4] == "Voice"; });
+  ASSERT_NE(voiceRow, rows.end());
+  const int row = static_cast<int>(voiceRow - rows.begin());
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+
+  bool listsShown = true, pageShown = false;
+  std::string picked;
+  m_dialogs.clear();
+  m_whileOpen = [&](HWND dialog) {
+    listsShown = SheetControl(dialog, 1096) != nullptr;
+    CTreeCtrl* tree = VoiceTree(dialog);
+    pageShown = tree != nullptr;
+    if (!tree) return;
+    ::SendMessage(::GetDlgItem(dialog, 7048), BM_SETCHECK, BST_CHECKED, 0);
+    picked = PickVoice(tree, "GM", 1);
+    for (int i = 0; i < 40; ++i) {
+      usleep(50000);
+      AfxProcessEvents(50);
+    }
+  };
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  RECT cell{};
+  ASSERT_TRUE(m_list.cellRect(frame, row, 7, &cell));
+  ::SendMessage(w.grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  Deliver();
+  m_whileOpen = nullptr;
+  ASSERT_EQ(m_dialogs, (std::vector<std::string>{"Voice List"}));
+  EXPECT_TRUE(pageShown);
+  EXPECT_FALSE(listsShown) << "the manual lists give way to the database's page";
+  EXPECT_EQ(picked, "BritePno");
+  const std::vector<SongEventData> events = Events(1);
+  const auto voice = std::find_if(events.begin(), events.end(), [](const SongEventData& e) { return e.kind == MPEVENT_VOICE; });
+  ASSERT_NE(voice, events.end());
+  EXPECT_EQ(std::vector<int>(voice->bytes, voice->bytes + 3), (std::vector<int>{121, 0, 1}));
+  EXPECT_EQ(UndoName(), "Change Event");
+  EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][7], "BritePno [2]");
+  // The voice, then each note of the click switched on and, before the next, off.
+  std::vector<std::pair<DWORD, int>> sent;
+  for (const auto& [port, e] : m_doc->TakeCollectedEvents()) sent.emplace_back(e.kind, e.kind == MPEVENT_VOICE ? e.bytes[2] : e.bytes[0] * 1000 + e.bytes[1]);
+  std::vector<std::pair<DWORD, int>> expected = {{MPEVENT_VOICE, 1}};
+  for (int note : {14, 26, 38, 50, 62, 74, 86, 98}) {
+    expected.emplace_back(MPEVENT_NOTE, note * 1000 + 100);
+    expected.emplace_back(MPEVENT_NOTE, note * 1000);
+  }
+  EXPECT_EQ(sent, expected);
+}
+
+// Without a page of its own for templates the system exclusive page says so and takes hex.
+TEST_F(ListWithEntryBank, TheSystemExclusivePageFallsBackToTypedBytes) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  bool notSetUp = false;
+  const auto look = [&](HWND sheet) { notSetUp = SheetControl(sheet, 7055) != nullptr; };
+  const std::vector<SongEventData> added = InsertWith(frame, 32806, {{7000, "43 10 4c"}}, 1, look);
+  EXPECT_TRUE(notSetUp);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(DataOf(added[0]), (std::vector<int>{0x43, 0x10, 0x4C, 0xF7}));
+}
+
+}  // namespace
 }  // namespace zep::listtest

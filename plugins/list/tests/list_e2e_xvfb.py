@@ -2,7 +2,10 @@
 """ZepMain itself on a private X server (run under testing/xvfb.sh) with the list modules registered by
 zepregsvr: a csvmidi-made song, its MIDI block chosen, View > List; a velocity typed in place,
 a whole note inserted with F2 after the cursor's note and the next row deleted from the keyboard;
-File > Save As a MIDI file, which midicsv reads back with the three changes. View > Master Track
+with EntryBank installed as the run script installs it, Shift+V opens the Insert sheet on Packed
+Voice, which shows EntryBank's voice page, and a voice picked there is inserted; File > Save As a
+MIDI file, which midicsv reads back with the three changes and the picked voice as bank selects and
+a program change. View > Master Track
 opens the conductor list. Screenshots of both windows go to the screenshot folder, in English
 and with ZEP_UI_LANG=ja.
 
@@ -82,14 +85,45 @@ def notes(csv_text):
     return ons, lengths
 
 
+def pick_voice(listed, shots, suffix):
+    """Shift+V in the list: the Insert sheet on Packed Voice with EntryBank's voice tree; the
+    second program of the GM table picked from the keyboard, inserted, the sheet closed."""
+    known = set(z.xdotool("search", "--onlyvisible", "--name", "."))
+    key("shift+v")
+    sheet = None
+    end = time.time() + 10
+    while time.time() < end and not sheet:
+        for w in z.xdotool("search", "--onlyvisible", "--name", "."):
+            if w not in known:
+                sheet = w
+        time.sleep(0.2)
+    if not sheet:
+        return ["Shift+V opened no Insert sheet"]
+    time.sleep(1.0)
+    sx, sy, sw, sh = geometry(sheet)
+    shoot(sheet, os.path.join(shots, f"insert-voice-page{suffix}.png"))
+    # The tree's first row (the GM root), then down the table to its second program's voice.
+    z.xdotool("mousemove", str(sx + 40), str(sy + 52), "click", "1")
+    time.sleep(0.5)
+    for k in ("Home", "Right", "Down", "Right", "Down", "Down", "Right", "Down"):
+        key(k)
+    shoot(sheet, os.path.join(shots, f"insert-voice-picked{suffix}.png"))
+    z.xdotool("mousemove", str(sx + sw - 150), str(sy + sh - 22), "click", "1")  # Insert
+    time.sleep(0.8)
+    key("Escape")
+    return []
+
+
 def run(zepmain, shots, language):
     failures = []
     work, env = z.private_session(zepmain)
     if language:
         env["ZEP_UI_LANG"] = language
     bindir = os.path.dirname(zepmain)
-    for module in ("List.so", "CondList.so"):
+    for module in ("List.so", "CondList.so", "EntryBank.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
+                    "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(CSV)
     song = os.path.join(work, "song.mid")
@@ -124,6 +158,7 @@ def run(zepmain, shots, language):
         key("Down")    # the second note of the file
         key("Delete")
         shoot(listed, os.path.join(shots, f"list{suffix}.png"))
+        failures += pick_voice(listed, shots, suffix)
 
         # File > Save As a MIDI file.
         z.xdotool("windowfocus", "--sync", frame)
@@ -157,6 +192,13 @@ def run(zepmain, shots, language):
             failures.append(f"the saved notes are {ons}, not {expected}")
         if lengths.get((beat, 60)) != 4 * beat:
             failures.append(f"the inserted note is not a whole note: {lengths}")
+        # The picked voice, the second GM program, at the song's start on the first channel.
+        voice = [l.split(",")[2:] for l in text.splitlines()
+                 if l.split(",")[2:3] and l.split(",")[2].strip() in ("Control_c", "Program_c")]
+        voice = [[f.strip() for f in v] for v in voice]
+        wanted = [["Control_c", "0", "0", "121"], ["Control_c", "0", "32", "0"], ["Program_c", "0", "1"]]
+        if voice != wanted:
+            failures.append(f"the saved voice is {voice}, not {wanted}")
 
         # View > Master Track: the conductor list.
         z.xdotool("windowfocus", "--sync", frame)

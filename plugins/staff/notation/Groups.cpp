@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/afx/ui/DC.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffFont.h"
 
 namespace {
@@ -79,34 +80,48 @@ void CSymBeamGroup::AppendMembers(const CSymBeamGroup& other) {
   m_members.insert(m_members.end(), other.m_members.begin(), other.m_members.end());
 }
 
-void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
-  const bool up = m_stemUp != 0;
-  int flags = 0;
+namespace {
+// Stems of chords ending on one line in the direction `up`, written back into each chord; the
+// line, or none (an empty or broken member list).
+bool DrawStemsToLine(CDC* dc, CStaffFont* font, int originX, int originY, bool up, CSymNote* const* members,
+                     size_t count, StemLine* line) {
+  if (count == 0) return false;
   size_t extreme = 0;
-  for (size_t i = 0; i < m_members.size(); ++i) {
-    const CSymNote* n = m_members[i];
-    if (!n) return;
-    flags = std::max(flags, n->GetFlagCount());
-    const CSymNote* e = m_members[extreme];
+  for (size_t i = 0; i < count; ++i) {
+    const CSymNote* n = members[i];
+    if (!n) return false;
+    const CSymNote* e = members[extreme];
     if (up ? n->m_topPos > e->m_topPos : n->m_bottomPos < e->m_bottomPos) extreme = i;
   }
-  if (m_members.empty()) return;
   std::vector<std::pair<int, int>> stems;
-  stems.reserve(m_members.size());
-  for (const CSymNote* n : m_members) stems.emplace_back(StemX(n, originX, up), NaturalEnd(font, n, up));
-  m_line = ComputeStemLine(stems, static_cast<int>(extreme), up);
-  for (CSymNote* n : m_members) {
+  stems.reserve(count);
+  for (size_t i = 0; i < count; ++i) stems.emplace_back(StemX(members[i], originX, up), NaturalEnd(font, members[i], up));
+  *line = ComputeStemLine(stems, static_cast<int>(extreme), up);
+  for (size_t i = 0; i < count; ++i) {
+    CSymNote* n = members[i];
     const int x = StemX(n, originX, up);
     const int start = up ? n->m_bottomPos : n->m_topPos;
-    const int endY = StemLineY(m_line, x, up);
+    const int endY = StemLineY(*line, x, up);
     font->DrawStemTo(dc, x, start, endY);
     n->m_stemStartPos = start;
-    n->m_stemUp = m_stemUp;
+    n->m_stemUp = up;
     n->m_stemX = x;
     n->m_stemEndY = endY;
     n->m_stemXOffset = x - originX;
+    n->DrawAttached(dc, font, originX, originY, nullptr);
   }
-  (void)originY;
+  return true;
+}
+}  // namespace
+
+void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+  const bool up = m_stemUp != 0;
+  int flags = 0;
+  for (const CSymNote* n : m_members) {
+    if (!n) return;
+    flags = std::max(flags, n->GetFlagCount());
+  }
+  if (!DrawStemsToLine(dc, font, originX, originY, up, m_members.begin(), m_members.size(), &m_line)) return;
   const size_t count = m_members.size();
   for (int k = 1; k <= flags; ++k) {
     size_t i = 0;
@@ -131,9 +146,87 @@ void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
   }
 }
 
+// ---------------------------------------------------------------- score stem groups
+
+CSymBase* CSymStemGroup::FindMemberByBeamId(int id) const {
+  for (CSymBase* m : m_members) {
+    if (!m) continue;
+    const CSymHead* h = m->AsChord() ? m->AsChord()->First() : m->AsHead();
+    if (h && h->m_beamId == id) return m;
+  }
+  return nullptr;
+}
+
+void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+  if (m_members.empty() || !m_members.front() || m_members.front()->AsScoreHead()) return;
+  std::vector<CSymNote*> chords;
+  chords.reserve(m_members.size());
+  for (CSymBase* m : m_members) {
+    if (!m) return;
+    if (CSymNote* n = m->AsChord()) chords.push_back(n);
+  }
+  DrawStemsToLine(dc, font, originX, originY, m_stemUp != 0, chords.data(), chords.size(), &m_line);
+}
+
+// ---------------------------------------------------------------- grace groups
+
+int GraceStemX(const CStaffFont* font, const CSymGrace* g, int originX, bool up) {
+  const int w = g->m_glyph == 88 ? font->GetGraceHeadBox().cx : font->GetGlyphSize(g->m_glyph).cx;
+  return originX + g->m_x + (up ? w : 0);
+}
+
+int GraceStemEnd(const CStaffFont* font, const CSymGrace* g, bool up) {
+  const double end = g->m_staffPos + (up ? 3.8 : -3.8);
+  return Round(font->m_baseY - (end - 1) * font->m_staffSpace * 0.5);
+}
+
+void CSymGraceGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
+  const bool up = m_stemUp != 0;
+  size_t extreme = 0;
+  for (size_t i = 0; i < m_members.size(); ++i) {
+    const CSymGrace* g = m_members[i];
+    if (!g) return;
+    const CSymGrace* e = m_members[extreme];
+    if (up ? g->m_staffPos > e->m_staffPos : g->m_staffPos < e->m_staffPos) extreme = i;
+  }
+  if (m_members.empty()) return;
+  std::vector<std::pair<int, int>> stems;
+  stems.reserve(m_members.size());
+  for (const CSymGrace* g : m_members) stems.emplace_back(GraceStemX(font, g, originX, up), GraceStemEnd(font, g, up));
+  const StemLine line = ComputeStemLine(stems, static_cast<int>(extreme), up);
+  for (size_t i = 0; i < m_members.size(); ++i)
+    font->DrawStemTo(dc, stems[i].first, m_members[i]->m_staffPos, StemLineY(line, stems[i].first, up));
+}
+
 // ---------------------------------------------------------------- tuplet groups
 
-void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
+namespace {
+// A tuplet chord's own stem and flags in the group's direction, written back.
+void DrawTupletStem(CDC* dc, CStaffFont* font, int originX, int originY, CSymNote* n, int up) {
+  n->SetStem(up);
+  n->m_stemX = originX + n->m_stemXOffset;
+  n->m_stemEndY = font->DrawStem(dc, n->m_stemStartPos, n->m_stemX, n->m_stemLength);
+  if (n->GetFlagCount()) font->DrawFlag(dc, n->m_stemEndY, n->m_stemX, n->m_stemLength, n->GetFlagCount());
+  n->DrawAttached(dc, font, originX, originY, nullptr);
+}
+}  // namespace
+
+void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+  if (m_members.empty()) return;
+  int up = 1;
+  for (CSymBase* s : m_members)
+    if (auto* n = s ? s->AsChord() : nullptr) {
+      up = n->m_stemUp;
+      break;
+    }
+  for (CSymBase* s : m_members)
+    if (auto* n = s ? s->AsChord() : nullptr; n && !n->m_noStem) DrawTupletStem(dc, font, originX, originY, n, up);
+  m_stemUp = up;
+  m_first = m_members.front();
+  m_last = m_members.back();
+}
+
+void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
   if (m_members.empty()) return;
   int up = 1;
   for (CSymBase* s : m_members)
@@ -150,10 +243,7 @@ void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
     } else if (auto* n = s->AsChord()) {
       role = n->First() ? n->First()->m_tupletRole : 3;
       if (!n->m_noStem) {
-        n->SetStem(up);
-        n->m_stemX = originX + n->m_stemXOffset;
-        n->m_stemEndY = font->DrawStem(dc, n->m_stemStartPos, n->m_stemX, n->m_stemLength);
-        if (n->GetFlagCount()) font->DrawFlag(dc, n->m_stemEndY, n->m_stemX, n->m_stemLength, n->GetFlagCount());
+        DrawTupletStem(dc, font, originX, originY, n, up);
         if (role == 1) innerStem = true;
       }
       p = CPoint(n->m_stemX, n->m_stemEndY);

@@ -34,12 +34,56 @@ class CSymTupletGroup : public CObject {
   AFX_POOLED_NOTHROW
 
  public:
-  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  ~CSymTupletGroup() override = default;
+  virtual void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
   // The first member's tuplet key, 0 without members.
   int FirstTupletId() const { return m_members.empty() ? 0 : m_members.front()->GetTupletId(); }
 
   SmallList<CSymBase, 4> m_members;
 };
+
+// A tuplet the score data groups: stems and flags only; its bracket and number are a connected
+// mark's, drawn from the direction and the first and last members this stores.
+class CScrTrpl : public CSymTupletGroup {
+  AFX_POOLED_NOTHROW
+
+ public:
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY) override;
+
+  int m_stemUp = 1;
+  CSymBase* m_first = nullptr;
+  CSymBase* m_last = nullptr;
+};
+
+// Chords (or stem-less score heads) of one beam link of the score data: their stems end on one
+// line, kept for the connected mark that draws against it.
+class CSymStemGroup : public CObject {
+  AFX_POOLED_NOTHROW
+
+ public:
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  // The member whose beam link (its first head's, for a chord) is `id`, or none.
+  CSymBase* FindMemberByBeamId(int id) const;
+
+  SmallList<CSymBase, 4> m_members;
+  int m_stemUp = 1;
+  StemLine m_line;
+};
+
+// Beamed grace notes: their stems end on one line.
+class CSymGraceGroup : public CObject {
+  AFX_POOLED_NOTHROW
+
+ public:
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+
+  SmallList<CSymGrace, 4> m_members;
+  int m_stemUp = 1;
+};
+
+// A grace member's stem x and natural stem end.
+int GraceStemX(const CStaffFont* font, const CSymGrace* g, int originX, bool up);
+int GraceStemEnd(const CStaffFont* font, const CSymGrace* g, bool up);
 
 // The stem line through the first and last of a group's stem ends, kept within a slope of 0.2
 // and never shortening an inner stem: x and natural end y of every stem, and the index of the

@@ -166,10 +166,220 @@ int CMark::DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const S
   return m_drawn;
 }
 
+// ---------------------------------------------------------------- connected marks
+
+int LinkGlyph(int type, int kind, int current) {
+  switch (type) {
+    case kLinkSlur: return 166;
+    case kLinkLine:
+      switch (kind) {
+        case 1: return 12;
+        case 2: case 3: case 4: return kind + 5;
+        case 5: return 10;
+        case 6: return 11;
+        default: return 166;
+      }
+    case kLinkCurve:
+      if (kind == 3) return 6;
+      if (kind >= 4 && kind <= 9) return kind + 126;
+      return kind == 10 ? 32 : 0;
+    case kLinkTuplet:
+      if (kind >= 1 && kind <= 7) return kind + 114;
+      if (kind >= 8 && kind <= 13) return kind + 139;
+      return 166;
+    default: return current;
+  }
+}
+
+bool CCnctMark::Selected(const StaffSelection* marks) const {
+  if (!marks) return false;
+  for (const StaffSelEntry& e : *marks)
+    if (e.block == m_block && e.scoreIndex == m_scoreIndex && e.scoreOwner == m_scoreOwner && e.kind == m_linkType)
+      return true;
+  return false;
+}
+
+COLORREF CCnctMark::Colour(const StaffSelection* marks) const {
+  return Selected(marks) ? kMarkSelected : m_scoreValue ? kMarkPurple : kMarkNavy;
+}
+
+BOOL CCnctMark::IntersectsRect(const CRect& rect, int) const {
+  const bool boxed = (m_linkType == kLinkLine && (m_linkKind == 5 || m_linkKind == 6)) || m_linkType == kLinkTuplet ||
+                     m_linkType == kLinkGraces;
+  if (boxed) {
+    CRect r = m_rect, other = rect;
+    r.NormalizeRect();
+    other.NormalizeRect();
+    return r.top < other.bottom && other.top < r.bottom;
+  }
+  const CRect column(0, rect.top, 1, rect.bottom);
+  for (int i = 0; i < 10; ++i) {
+    POINT quad[4];
+    BandQuad(m_hitBoxes, i, 0, quad);
+    CRgn band;
+    if (band.CreatePolygonRgn(quad, 4, WINDING) && band.RectInRegion(&column)) return TRUE;
+  }
+  return FALSE;
+}
+
+namespace {
+// The box a connected mark joins at a symbol: a head's or rest's, a chord's heads together.
+CRect SymbolBox(CSymBase* s) {
+  if (CSymHead* h = s->AsHead()) return h->m_rect;
+  if (CSymRest* r = s->AsRest()) return r->m_rect;
+  CRect box;
+  if (CSymNote* n = s->AsChord())
+    for (const CSymHead* h : n->m_heads) box = box.IsRectEmpty() ? CRect(h->m_rect) : box | CRect(h->m_rect);
+  return box;
+}
+
+// The line of a bracket or tremolo between two ends, kept within a slope of 0.2.
+StemLine EndsLine(CPoint a, CPoint b, bool up) {
+  return ComputeStemLine({{a.x, a.y}, {b.x, b.y}}, 0, up);
+}
+
+// Where a score tuplet's bracket ends at a member: a rest's middle, a chord's stem end.
+bool BracketEnd(CSymBase* s, bool up, CPoint* out) {
+  if (!s) return false;
+  if (CSymRest* r = s->AsRest()) {
+    *out = CPoint(Round((r->m_rect.left + r->m_rect.right) * 0.5), up ? r->m_rect.top : r->m_rect.bottom);
+    return true;
+  }
+  if (CSymNote* n = s->AsChord()) {
+    *out = CPoint(n->m_stemX, n->m_stemEndY);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void CCnctMark::DrawConnected(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
+  (void)originX;
+  if (m_hidden) return;
+  const CRect S = m_startSymbol ? SymbolBox(m_startSymbol) : CRect(m_x1, originY + m_y1, m_x1, originY + m_y1);
+  const CRect E = m_endSymbol ? SymbolBox(m_endSymbol) : CRect(m_x2, originY + m_y2, m_x2, originY + m_y2);
+  const COLORREF colour = Colour(marks);
+  if (m_linkType == kLinkLine && (m_linkKind == 5 || m_linkKind == 6)) {
+    if (m_startSymbol || m_endSymbol) m_drawn = font->DrawArpeggio(dc, m_glyph, S, E, colour, &m_rect);
+  } else if (m_linkType == kLinkLine && m_linkKind == 1) {
+    m_drawn = font->DrawLineMark(dc, S, E, colour, m_hitBoxes);
+    int top = 0, bottom = 0;
+    HitBoxRange(&top, &bottom);
+    m_rect = CRect(m_hitBoxes[0].left, top, m_hitBoxes[10].right, bottom);
+    m_rect.NormalizeRect();
+  } else if (!Tremolo()) {
+    m_drawn = font->DrawSlurMark(dc, m_glyph == 166 ? 0 : m_glyph, S, E, m_below1, m_below2, colour, m_hitBoxes);
+  }
+}
+
+void CCnctMark::DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int, int, const StaffSelection* marks) {
+  const bool up = group->m_stemUp != 0;
+  CPoint a, b;
+  if (!BracketEnd(group->m_first, up, &a) || !BracketEnd(group->m_last, up, &b)) return;
+  const StemLine line = EndsLine(a, b, up);
+  const COLORREF colour = Colour(marks);
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return;
+  CPen* old = dc->SelectObject(&pen);
+  m_drawn = font->DrawTupletBracket(dc, a.x, b.x, line.slope, line.intercept, up, m_glyph, &m_rect, colour);
+  dc->SelectObject(old);
+}
+
+void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, const StaffSelection* marks) {
+  const auto& members = m_graceGroup->m_members;
+  if (members.empty()) return;
+  const bool up = m_graceGroup->m_stemUp != 0;
+  auto beams = [](const CSymGrace* g) { return g->m_graceKind == 85 || g->m_graceKind == 86 ? 1 : g->m_graceKind == 87 ? 2 : 0; };
+  int levels = 0;
+  size_t extreme = 0;
+  std::vector<std::pair<int, int>> stems;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const CSymGrace* g = members[i];
+    if (!g) return;
+    levels = std::max(levels, beams(g));
+    if (up ? g->m_staffPos > members[extreme]->m_staffPos : g->m_staffPos < members[extreme]->m_staffPos) extreme = i;
+    stems.emplace_back(GraceStemX(font, g, originX, up), GraceStemEnd(font, g, up));
+  }
+  const StemLine line = ComputeStemLine(stems, static_cast<int>(extreme), up);
+  const COLORREF colour = Colour(marks);
+  CRect all(stems.front().first, 0, stems.back().first, 0);
+  bool any = false;
+  const size_t count = members.size();
+  for (int k = 1; k <= levels; ++k) {
+    size_t i = 0;
+    const CSymGrace* passed = nullptr;
+    while (i < count) {
+      while (i < count && beams(members[i]) < k) passed = members[i++];
+      if (i >= count) break;
+      const size_t first = i;
+      while (i < count && beams(members[i]) >= k) ++i;
+      const size_t last = i - 1;
+      RECT box{};
+      if (last > first) {
+        font->DrawGraceBeam(dc, k, stems[first].first, stems[last].first, up, line.slope, line.intercept, &box, colour);
+      } else {
+        const bool left = first == count - 1 || (passed && passed->m_length == 3 * members[first]->m_length);
+        font->DrawGraceBeamStub(dc, k, stems[first].first, up, left ? -1 : 1, line.slope, line.intercept, &box,
+                                colour);
+      }
+      all.top = any ? std::min<int>(all.top, box.top) : box.top;
+      all.bottom = any ? std::max<int>(all.bottom, box.bottom) : box.bottom;
+      any = true;
+      if (i < count) ++i;
+      passed = nullptr;
+    }
+  }
+  if (any) m_rect = all;
+  m_drawn = any;
+}
+
+void CCnctMark::DrawTremoloMark(CDC* dc, CStaffFont* font, CSymStemGroup* group, int, int,
+                                const StaffSelection* marks) {
+  if (group->m_members.empty() || !group->m_members.front() || !group->m_members.back()) return;
+  CSymBase *f = group->m_members.front(), *l = group->m_members.back();
+  bool up = group->m_stemUp != 0;
+  CPoint a, b;
+  bool chord = false;
+  if (CSymNote* n = f->AsChord()) {
+    a = CPoint(n->m_stemX, n->m_stemEndY);
+    chord = true;
+  } else if (CSymHead* h = f->AsHead()) {
+    a = CPoint(h->m_rect.right, h->m_rect.top);
+    up = true;
+  }
+  if (CSymNote* n = l->AsChord()) {
+    b = CPoint(n->m_stemX, n->m_stemEndY);
+    chord = true;
+  } else if (CSymHead* h = l->AsHead()) {
+    b = CPoint(h->m_rect.left, h->m_rect.top);
+  }
+  StemLine line;
+  if (chord) {
+    line = EndsLine(a, b, up);
+  } else if (a.x == b.x) {
+    line.intercept = up ? std::min(a.y, b.y) : std::max(a.y, b.y);
+  } else {
+    line.slope = static_cast<double>(b.y - a.y) / (b.x - a.x);
+    line.intercept = a.y - a.x * line.slope;
+  }
+  m_drawn = font->DrawTremolo(dc, m_linkKind - 1, a.x, b.x, line.slope, line.intercept, up, m_hitBoxes, Colour(marks));
+}
+
 // ---------------------------------------------------------------- the list
 
 void CStaffMarkList::DeleteAll() {
   while (!m_marks.IsEmpty()) delete static_cast<CMark*>(m_marks.RemoveHead());
+}
+
+void CStaffMarkList::DeleteConnected(int measure) {
+  for (POSITION p = m_marks.GetHeadPosition(); p;) {
+    const POSITION at = p;
+    auto* m = static_cast<CMark*>(m_marks.GetNext(p));
+    if (m->AsConnected() && m->m_measure == measure) {
+      m_marks.RemoveAt(at);
+      delete m;
+    }
+  }
 }
 
 BYTE CStaffMarkList::BuildMarks(CStaffDoc* doc, POSITION track, POSITION* cursor, int measure, const CStaffFont* font,
@@ -355,7 +565,12 @@ BOOL CStaffMarkList::HiddenByMark(int stave, int time) const {
 CMark* CStaffMarkList::MarkAtPoint(int x, int y) {
   for (POSITION p = m_marks.GetTailPosition(); p;) {
     auto* m = static_cast<CMark*>(m_marks.GetPrev(p));
-    if (m->m_glyph == 157) {
+    const int code = m->m_glyph;
+    const CCnctMark* c = m->AsConnected();
+    const bool byBox = code == 10 || code == 11 ||
+                       (c && ((code >= 115 && code <= 121) || (code >= 147 && code <= 152) ||
+                              c->m_linkType == kLinkGraces));
+    if (!byBox && (c || code == 157)) {
       if (m->HitBand(x, y)) return m;
       continue;
     }
@@ -374,9 +589,34 @@ CMark* CStaffMarkList::FindMark(LONG scoreOwner, int scoreIndex) {
   return nullptr;
 }
 
+namespace {
+// A connected mark of a measure's group: a score tuplet's bracket, a grace group's beams or a
+// two-note tremolo, drawn with the measure when its group is there.
+void DrawGroupMark(CCnctMark* c, CDC* dc, CStaffFont* font, CStaffMeasure* built, int originX, int originY,
+                   const StaffSelection* marks) {
+  if (c->m_linkType == kLinkTuplet) {
+    if (c->m_homeStave > 3) return;
+    for (const auto& g : built->m_tupletGroups[c->m_homeStave])
+      if (auto* t = dynamic_cast<CScrTrpl*>(g.get()); t && g->FirstTupletId() == c->m_groupKey) {
+        c->DrawBracketMark(dc, font, t, originX, originY, marks);
+        return;
+      }
+  } else if (c->m_linkType == kLinkGraces) {
+    if (c->m_graceGroup) c->DrawGraceBeamMark(dc, font, originX, originY, marks);
+  } else if (c->Tremolo()) {
+    for (const auto& g : built->m_scoreBeams)
+      if (g->FindMemberByBeamId(c->m_groupKey)) {
+        c->DrawTremoloMark(dc, font, g.get(), originX, originY, marks);
+        return;
+      }
+  }
+}
+}  // namespace
+
 void CStaffMarkList::LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last,
                                    double scale, int beatLength, const StaffSelection* marks, int measure,
-                                   const std::function<int(int)>& xOfTime, int scrollX, int clefX) {
+                                   const std::function<int(int)>& xOfTime, int scrollX, int clefX,
+                                   CStaffMeasure* built) {
   if (last < first || beatLength <= 0) return;
   m_scale = Round(beatLength * scale) / static_cast<double>(beatLength);
   const int b0 = (first - 1) * beatLength;
@@ -389,6 +629,11 @@ void CStaffMarkList::LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int o
   };
   for (POSITION p = m_marks.GetHeadPosition(); p;) {
     auto* m = static_cast<CMark*>(m_marks.GetNext(p));
+    if (CCnctMark* c = m->AsConnected()) {
+      // Slurs, curves, lines and arpeggios are the line's to draw.
+      if (c->m_measure == measure && built) DrawGroupMark(c, dc, font, built, originX, originY, marks);
+      continue;
+    }
     m->m_x = ClampStaffX(Round((m->GetTime() - b0) * m_scale));
     if (RangeCode(m->m_glyph)) {
       rangeX(m);
@@ -402,5 +647,22 @@ void CStaffMarkList::LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int o
       m->m_x1 = clefX - originX;
     }
     m->DrawMark(dc, font, originX, originY, marks);
+  }
+}
+
+void CStaffMarkList::DrawConnectedMarks(CDC* dc, CStaffFont* font, int originX, int originY,
+                                        const StaffSelection* marks) {
+  for (POSITION p = m_marks.GetHeadPosition(); p;) {
+    CCnctMark* c = static_cast<CMark*>(m_marks.GetNext(p))->AsConnected();
+    if (c && c->DrawnByLine()) c->DrawConnected(dc, font, originX, originY, marks);
+  }
+}
+
+void CStaffMarkList::ResolveLinks(const std::function<CSymBase*(POSITION, LONG, int)>& symbolOf) {
+  for (POSITION p = m_marks.GetHeadPosition(); p;) {
+    CCnctMark* c = static_cast<CMark*>(m_marks.GetNext(p))->AsConnected();
+    if (!c || c->m_linkType > kLinkCurve) continue;
+    c->m_startSymbol = symbolOf(c->m_block, c->m_scoreOwner, c->m_scoreIndex);
+    c->m_endSymbol = c->m_endIndex >= 0 ? symbolOf(c->m_block, c->m_scoreOwner, c->m_endIndex) : nullptr;
   }
 }

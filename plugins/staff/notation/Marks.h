@@ -15,6 +15,11 @@
 class CStaffDoc;
 class CStaffSetting;
 class CSymList;
+class CStaffMeasure;
+class CSymGraceGroup;
+class CSymStemGroup;
+class CScrTrpl;
+class CCnctMark;
 struct SCOREMARKRECORD;
 
 // Mark colours.
@@ -27,8 +32,19 @@ class CSymMark : public CSymBase {
   int GetTime() const override { return m_time; }
   void SetTime(int time) { m_time = time; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
-  // Whether the mark meets the rectangle, its band moved right by dx where the kind says so.
-  virtual BOOL IntersectsRect(const CRect& rect, int dx) const = 0;
+  // Whether the mark meets the rectangle, its band moved right by dx where the kind says so;
+  // a mark at a head by the vertical extent of its box.
+  virtual BOOL IntersectsRect(const CRect& rect, int dx) const;
+  // ---- a score note's own marks, placed against its chord or its head ----
+  void DrawAtChord(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, CSymNote* chord);
+  void DrawAtHead(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, CSymHead* head);
+  // The accidental the score data asks for, before the head at (headX, headY).
+  void DrawHeadAccidental(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, int kind,
+                          int headX, int headY);
+  void DrawGraceAccidental(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, int kind,
+                           int headX, int headY);
+  // Orange when an entry of the mark selection names it, purple with a score value, else navy.
+  COLORREF MarkColour(const StaffSelection* marks) const;
 
   int m_glyph = 0;  // the mark code
   int m_x = 0, m_y = 0;
@@ -47,6 +63,8 @@ class CSymMark : public CSymBase {
   BYTE m_key = 0;
   int m_startTime = 0;   // absolute start before any snapping
   BYTE m_side = 0;
+  BYTE m_markFlag = 0;   // an ornament's small accidentals, above (high 4 bits) and below
+  int m_noteStemUp = 0;  // the stem direction of the chord last drawn at
 };
 
 // A mark made from one score mark.
@@ -64,6 +82,7 @@ class CMark : public CSymMark {
   bool Selected(const StaffSelection* marks) const;
   // Draws the mark, the staff's top at originY and the measure at originX.
   int DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  virtual CCnctMark* AsConnected() { return nullptr; }
 
   CString m_text;
   LOGFONT m_font{};
@@ -75,6 +94,46 @@ class CMark : public CSymMark {
   int m_bothStaves = 0;
 };
 
+// Link types of a connected mark.
+inline constexpr BYTE kLinkSlur = 0, kLinkLine = 1, kLinkCurve = 2, kLinkTuplet = 3, kLinkGraces = 4;
+
+// A mark joining two symbols or a group of a score item: slurs and curves with a glyph, lines,
+// arpeggios, two-note tremolos, a score tuplet's bracket, grace beams.
+class CCnctMark : public CMark {
+ public:
+  CCnctMark* AsConnected() override { return this; }
+  int GetTupletId() const override { return m_groupKey; }
+  BOOL IntersectsRect(const CRect& rect, int dx) const override;
+  // A selection entry names it by block, score index, owner and link type.
+  bool Selected(const StaffSelection* marks) const;
+  COLORREF Colour(const StaffSelection* marks) const;
+  // Tremolo pairs (link 1, kinds 2-4) are drawn against their stem group.
+  bool Tremolo() const { return m_linkType == kLinkLine && m_linkKind >= 2 && m_linkKind <= 4; }
+  // Drawn by the line whatever its measure: slurs, curves, lines and arpeggios.
+  bool DrawnByLine() const { return m_linkType != kLinkTuplet && m_linkType != kLinkGraces && !Tremolo(); }
+  // Slurs, curves, lines and arpeggios between their symbols (or stored points).
+  void DrawConnected(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  void DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int originX, int originY,
+                       const StaffSelection* marks);
+  void DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  void DrawTremoloMark(CDC* dc, CStaffFont* font, CSymStemGroup* group, int originX, int originY,
+                       const StaffSelection* marks);
+
+  BYTE m_linkType = 0;
+  BYTE m_linkKind = 0;
+  int m_linkKey = 0;
+  int m_endIndex = -1;  // the sub-record of the end note
+  CSymBase* m_startSymbol = nullptr;
+  CSymBase* m_endSymbol = nullptr;
+  int m_below1 = 0, m_below2 = 0;
+  int m_groupKey = 0;  // the tuplet key, or a tremolo's beam link
+  CSymGraceGroup* m_graceGroup = nullptr;
+  int m_hidden = 0;
+};
+// The mark code of a connected mark's type and link kind.
+// `current` stays for a grace group.
+int LinkGlyph(int type, int kind, int current);
+
 // The marks of one staff line, owned, in ascending anchor order.
 class CStaffMarkList : public CObject {
  public:
@@ -84,6 +143,8 @@ class CStaffMarkList : public CObject {
   CStaffMarkList& operator=(const CStaffMarkList&) = delete;
 
   void DeleteAll();
+  // The connected marks a measure made, when the measure is not kept.
+  void DeleteConnected(int measure);
   // Reads the track's score marks from the cursor that reach the measure (the cursor stops at
   // the first that starts after it). 0, or 2 when a mark could not be made (the list emptied).
   BYTE BuildMarks(CStaffDoc* doc, POSITION track, POSITION* cursor, int measure, const CStaffFont* font,
@@ -99,9 +160,14 @@ class CStaffMarkList : public CObject {
   CMark* FindMark(LONG scoreOwner, int scoreIndex);
   // Places the marks of the measure (range marks by the line's tick-to-x `xOfTime`, scrolled by
   // scrollX) and draws those that belong to it; clefX -1: the measure draws no clef sign.
+  // `built` is the measure whose tuplet, grace and stem groups its connected marks draw against.
   void LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
                      int beatLength, const StaffSelection* marks, int measure, const std::function<int(int)>& xOfTime,
-                     int scrollX, int clefX);
+                     int scrollX, int clefX, CStaffMeasure* built = nullptr);
+  // The slurs, curves, lines and arpeggios of the line, across its bar lines.
+  void DrawConnectedMarks(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  // Each connected mark joining two notes of an item gets their symbols from the line's heads.
+  void ResolveLinks(const std::function<CSymBase*(POSITION block, LONG owner, int index)>& symbolOf);
 
   CObList m_marks{10};
   double m_scale = 0;

@@ -104,6 +104,10 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
   for (int v = 0; v < 4; ++v)
     if (!hidden(v))
       for (CSymGrace* g : m_graces[v]) g->Draw(dc, font, originX, originY, selection, 0);
+  for (int v = 0; v < 4; ++v)
+    if (!hidden(v))
+      for (const auto& g : m_graceGroups[v]) g->Draw(dc, font, originX, originY);
+  for (const auto& g : m_scoreBeams) g->Draw(dc, font, originX, originY);
   if (!m_staff || m_staff->StaffKind() != kTablature) return;
   // The tablature pass: every symbol switched to its fret form once and back once, so that the
   // next drawing starts from the staff form.

@@ -298,18 +298,205 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   return done;
 }
 
-void CStaffFont::DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above) {
-  const double h = above ? -m_staffSpace : m_staffSpace;
+namespace {
+// The four corners of a bracket over or under the stem line from x1 to x2.
+void BracketLines(CDC* dc, int x1, int x2, double slope, double intercept, double h) {
   auto at = [&](int x, double k) { return static_cast<int>(RoundHalfAway(slope * x + k * h + intercept)); };
   const POINT line[4] = {{x1, at(x1, 0.2)}, {x1, at(x1, 0.7)}, {x2, at(x2, 0.7)}, {x2, at(x2, 0.2)}};
   dc->Polyline(line, 4);
-  if (!m_markFont) return;
-  const CSize box = m_markBoxes[77];
-  const int dx = RoundHalfAway((x1 + x2 - box.cx) * 0.5);
+}
+// The top of a bracket's number box of width w and height hn, and its x.
+int BracketNumberTop(int x1, int x2, double slope, double intercept, double h, BOOL above, CSize box, int* dx) {
+  *dx = RoundHalfAway((x1 + x2 - box.cx) * 0.5);
   auto baseline = [&](int x) { return slope * x + 0.7 * h + intercept + (above ? -box.cy - 2 : 4); };
-  const double a = baseline(dx), b = baseline(dx + box.cx);
-  const int y = RoundHalfAway(above ? std::min(a, b) : std::max(a, b));
+  const double a = baseline(*dx), b = baseline(*dx + box.cx);
+  return RoundHalfAway(above ? std::min(a, b) : std::max(a, b));
+}
+}  // namespace
+
+void CStaffFont::DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above) {
+  const double h = above ? -m_staffSpace : m_staffSpace;
+  BracketLines(dc, x1, x2, slope, intercept, h);
+  if (!m_markFont) return;
+  int dx = 0;
+  const int y = BracketNumberTop(x1, x2, slope, intercept, h, above, m_markBoxes[77], &dx);
   MarkOut(dc, 77, dx, y + m_markOrigins[77].y, dc->GetTextColor());
+}
+
+int CStaffFont::DrawTupletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above, int code,
+                                  RECT* rect, COLORREF colour) {
+  if (code >= 147 && code <= 152) {
+    DrawTupletBracketBold(dc, x1, x2, slope, intercept, above, code, rect, colour);
+    return 0;
+  }
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const double h = above ? -m_staffSpace : m_staffSpace;
+  BracketLines(dc, x1, x2, slope, intercept, h);
+  int dx = 0;
+  const CSize box = m_markBoxes[code];
+  const int y = BracketNumberTop(x1, x2, slope, intercept, h, above, box, &dx);
+  MarkOut(dc, code, dx, y + m_markOrigins[code].y, colour);
+  *rect = {dx, y, dx + box.cx, y + box.cy};
+  return 1;
+}
+
+int CStaffFont::DrawTupletBracketBold(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above, int code,
+                                      RECT* rect, COLORREF colour) {
+  CFont bold;
+  if (!MakeMusicFont(&bold, "ZVmusic3", m_musicFontHeight, FW_BOLD)) return 0;
+  const char ch = static_cast<char>(code >= 147 && code <= 152 ? code - 30 : code);
+  CFont* oldFont = dc->SelectObject(&bold);
+  const CSize box = dc->GetTextExtent(&ch, 1);
+  const double h = above ? -m_staffSpace : m_staffSpace;
+  BracketLines(dc, x1, x2, slope, intercept, h);
+  int dx = 0;
+  const int y = BracketNumberTop(x1, x2, slope, intercept, h, above, box, &dx);
+  const UINT align = dc->SetTextAlign(TA_TOP | TA_LEFT);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  dc->TextOut(dx, y, &ch, 1);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(oldFont);
+  *rect = {dx, y, dx + box.cx, y + box.cy};
+  return 1;
+}
+
+void CStaffFont::DrawGraceBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept,
+                               RECT* rect, COLORREF colour) {
+  const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
+  const int step = stemUp ? m_staffSpace / 2 : -(m_staffSpace / 2);
+  const int t = RoundHalfAway((stemUp ? 0.2 : -0.2) * m_staffSpace), o = step * (level - 1);
+  const POINT quad[4] = {{x1, y1 + o}, {x2, y2 + o}, {x2, y2 + o + t}, {x1, y1 + o + t}};
+  CPen pen;
+  CBrush brush;
+  if (!pen.CreatePen(PS_SOLID, 1, colour) || !brush.CreateSolidBrush(colour)) return;
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->Polygon(quad, 4);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  int top = quad[0].y, bottom = quad[0].y;
+  for (const POINT& p : quad) {
+    top = std::min<int>(top, p.y);
+    bottom = std::max<int>(bottom, p.y);
+  }
+  *rect = {x1, top, x2, bottom};
+}
+
+void CStaffFont::DrawGraceBeamStub(CDC* dc, int level, int x, BOOL stemUp, double spaces, double slope,
+                                   double intercept, RECT* rect, COLORREF colour) {
+  const int x2 = RoundHalfAway(x + spaces * m_staffSpace);
+  DrawGraceBeam(dc, level, std::min(x, x2), std::max(x, x2), stemUp, slope, intercept, rect, colour);
+}
+
+namespace {
+// Eleven samples along a line or curve, each a box from its point by `above` up and `below`
+// down.
+template <class PointAt>
+void HitSamples(CRect boxes[11], PointAt pointAt, int above, int below) {
+  for (int i = 0; i <= 10; ++i) {
+    const POINT p = pointAt(i / 10.0);
+    CRect box(p.x, p.y - above, p.x, p.y + below);
+    box.NormalizeRect();
+    boxes[i] = box;
+  }
+}
+}  // namespace
+
+int CStaffFont::DrawTremolo(CDC* dc, int count, int x1, int x2, double slope, double intercept, BOOL stemUp,
+                            CRect boxes[11], COLORREF colour) {
+  CPen pen;
+  CBrush brush;
+  if (!pen.CreatePen(PS_SOLID, 1, colour) || !brush.CreateSolidBrush(colour)) return 0;
+  const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
+  const int s = m_staffSpace;
+  const int t = stemUp ? RoundHalfAway(0.3 * s) : -RoundHalfAway(0.3 * s);
+  const int g = stemUp ? s / 2 : -(s / 2);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  for (int i = 0; i < count; ++i) {
+    const int k = i * g;
+    const POINT quad[4] = {{x1 + 3, y1 + k}, {x2 - 3, y2 + k}, {x2 - 3, y2 + k + t}, {x1 + 3, y1 + k + t}};
+    dc->Polygon(quad, 4);
+  }
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  HitSamples(
+      boxes,
+      [&](double u) {
+        return POINT{static_cast<LONG>(x1 + u * (x2 - x1)), static_cast<LONG>((1 - u) * y1 + u * y2)};
+      },
+      0, t + g * (std::max(count, 1) - 1));
+  return 1;
+}
+
+int CStaffFont::DrawLineMark(CDC* dc, CRect S, CRect E, COLORREF colour, CRect boxes[11]) {
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const int x1 = S.right, y1 = S.bottom, x2 = E.left, y2 = E.bottom;
+  CPen* old = dc->SelectObject(&pen);
+  OneLine(dc, x1, y1, x2, y2);
+  dc->SelectObject(old);
+  const int half = m_staffSpace / 2;
+  HitSamples(
+      boxes,
+      [&](double u) {
+        return POINT{static_cast<LONG>(x1 + u * (x2 - x1)), static_cast<LONG>((1 - u) * y1 + u * y2)};
+      },
+      half, half);
+  return 1;
+}
+
+namespace {
+// A cubic curve's point at u.
+POINT BezierAt(const POINT c[4], double u) {
+  const double v = 1 - u;
+  const double y = v * v * v * c[0].y + 3 * v * v * u * c[1].y + 3 * v * u * u * c[2].y + u * u * u * c[3].y;
+  return POINT{static_cast<LONG>(u * (c[3].x - c[0].x) + c[0].x), static_cast<LONG>(y)};
+}
+}  // namespace
+
+int CStaffFont::DrawSlurMark(CDC* dc, int code, CRect S, CRect E, int below1, int below2, COLORREF colour,
+                             CRect boxes[11]) {
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const int s = m_staffSpace;
+  // The curve runs between the boxes' middles.
+  const int x1 = (S.left + S.right) / 2, x2 = (E.left + E.right) / 2;
+  const bool below = below1 == 1 && below2 == 1;
+  const int ya = below ? S.bottom : S.top, yb = below ? E.bottom : E.top;
+  const int dx = std::max((x2 - x1) / 3, 0), dy = (below ? 1 : -1) * std::max(std::abs(ya - yb) / 3, s);
+  const POINT curve[4] = {{x1, ya}, {x1 + dx, ya + dy}, {x2 - dx, yb + dy}, {x2, yb}};
+  CPen* old = dc->SelectObject(&pen);
+  dc->PolyBezier(curve, 4);
+  dc->SelectObject(old);
+  if (code > 0 && code < kMarkCodes && m_markFont) {
+    if (code == 32) {
+      const POINT high = S.top >= E.top ? curve[3] : curve[0];
+      MarkOut(dc, code, high.x, below ? high.y - m_markOrigins[code].y : high.y, colour);
+    } else {
+      MarkOut(dc, code, curve[1].x, curve[1].y, colour);
+    }
+  }
+  HitSamples(boxes, [&](double u) { return BezierAt(curve, u); }, s / 2, s / 2);
+  return 1;
+}
+
+int CStaffFont::DrawArpeggio(CDC* dc, int code, CRect box1, CRect box2, COLORREF colour, RECT* rect) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const int top = std::min(box1.top, box2.top);
+  const int bottom = box2.top <= box1.top ? box1.bottom : box2.bottom;
+  const int x = box1.left - m_markBoxes[code].cx;
+  MarkOut(dc, code == 10 ? 10 : 11, x, bottom, colour);
+  int last = bottom;
+  const int step = m_markBoxes[10].cy;
+  if (step > 0)
+    for (int b = bottom - m_markOrigins[code].y; b >= top + m_staffSpace / 2; b -= step) {
+      MarkOut(dc, 10, x, b, colour);
+      last = b;
+    }
+  *rect = {x, last, x + m_markBoxes[code].cx, bottom};
+  return 1;
 }
 
 void CStaffFont::MarkOut(CDC* dc, int code, int x, int y, COLORREF colour) {
@@ -448,13 +635,7 @@ int CStaffFont::DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colou
   CPen* old = dc->SelectObject(&pen);
   dc->PolyBezier(curve, 4);
   dc->SelectObject(old);
-  for (int i = 0; i <= 10; ++i) {
-    const double u = i / 10.0, v = 1 - u;
-    const double cy = v * v * v * curve[0].y + 3 * v * v * u * curve[1].y + 3 * v * u * u * curve[2].y +
-                      u * u * u * curve[3].y;
-    const int x = static_cast<int>(u * (x2 - x1) + x1), y = static_cast<int>(cy);
-    boxes[i] = CRect(x, y - s, x, y + s);
-  }
+  HitSamples(boxes, [&](double u) { return BezierAt(curve, u); }, s, s);
   return 1;
 }
 
@@ -630,6 +811,156 @@ int CStaffFont::DrawLabelMark(CDC* dc, int code, RECT* rect, int x, int y, COLOR
 }
 
 // ---------------------------------------------------------------- grace notes
+
+// ---------------------------------------------------------------- marks at heads
+
+int CStaffFont::DrawMarkAt(CDC* dc, int code, int x, int, COLORREF colour, RECT* rect) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int b = rect->top;
+  MarkOut(dc, code, x, b, colour);
+  int extra = 0;
+  if (code >= 141 && code <= 146) {
+    MarkOut(dc, 128, x + box.cx + 2, b, colour);
+    extra = m_markBoxes[128].cx;
+  }
+  *rect = {x, b - box.cy, x + box.cx + extra, b};
+  return 1;
+}
+
+int CStaffFont::DrawMarkOnStaff(CDC* dc, int code, int, int y, COLORREF colour, RECT* rect, int, int stave) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y, s = m_staffSpace;
+  const int g = m_setting ? static_cast<int>(m_setting->m_value23 & 0xFF) : 0;
+  const int x = (rect->left + rect->right) / 2 - box.cx / 2;
+  int baseline = 0;
+  if (code == 51) {
+    const int limit = stave == 0 ? m_baseY - 22 * s : stave == 1 ? m_baseY + (g - 18) * s : m_baseY + (g - 7) * 2 * s;
+    baseline = std::min(y, limit) + oy - box.cy;
+  } else {
+    const int limit = stave == 0 ? m_baseY - 17 * s : stave == 1 ? m_baseY + (g - 13) * s : m_baseY + (2 * g - 9) * s;
+    baseline = std::max(y, limit) + oy;
+  }
+  MarkOut(dc, code, x, baseline, colour);
+  *rect = {x, baseline - oy, x + box.cx, baseline - oy + box.cy};
+  return 1;
+}
+
+int CStaffFont::DrawMarkOutside(CDC* dc, int* code, int, int edge, COLORREF colour, RECT* rect, BOOL stemUp) {
+  if (stemUp && (*code == 56 || *code == 58 || *code == 60)) ++*code;
+  if (*code < 0 || *code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[*code];
+  const int oy = m_markOrigins[*code].y, s = m_staffSpace;
+  const CRect ref = *rect;
+  int baseline = 0, bottom = 0;
+  if (stemUp) {
+    baseline = edge + oy + 3;
+    bottom = ref.bottom + box.cy + 3;
+  } else {
+    baseline = edge + oy - box.cy - 3;
+    bottom = ref.top;
+  }
+  const int x = (ref.left + ref.right) / 2 - box.cx / 2;
+  MarkOut(dc, *code, x, baseline, colour);
+  const bool narrow = box.cx < ref.Width();
+  *rect = {narrow ? ref.left : x, box.cy + 3 < s ? bottom - s : bottom - box.cy - 3, narrow ? ref.right : x + box.cx, bottom};
+  return 1;
+}
+
+int CStaffFont::DrawMarkAtStem(CDC* dc, int* code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp) {
+  if (stemUp && (*code == 56 || *code == 58)) ++*code;
+  if (!stemUp && *code == 60) ++*code;
+  if (*code < 0 || *code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[*code];
+  const int oy = m_markOrigins[*code].y, s = m_staffSpace;
+  const int width = CRect(*rect).Width();
+  const int left = x - box.cx / 2;
+  CRect out;
+  int baseline = 0;
+  if (stemUp) {
+    out = CRect(left, y - box.cy - 3, left + box.cx, y);
+    baseline = y + oy - box.cy - 3;
+  } else {
+    out = CRect(left, y + 3, left + box.cx, y + 3 + box.cy);
+    baseline = y + 3 + oy;
+  }
+  MarkOut(dc, *code, left, baseline, colour);
+  if (box.cx < width) {
+    out.left = left - width / 2;
+    out.right = left + width - width / 2;
+  }
+  if (box.cy + 3 < s) {
+    if (stemUp) out.top = out.bottom - s;
+    else out.bottom = out.top + s;
+  }
+  *rect = out;
+  return 1;
+}
+
+int CStaffFont::DrawStemEndMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y, left = x - box.cx / 2;
+  if (stemUp) {
+    MarkOut(dc, code, left, y + oy, colour);
+    *rect = {left, y, left + box.cx, y + box.cy};
+  } else {
+    MarkOut(dc, code, left, y + oy - box.cy, colour);
+    *rect = {left, y - box.cy, left + box.cx, y};
+  }
+  return 1;
+}
+
+int CStaffFont::DrawStackedMark(CDC* dc, int code, int, int, COLORREF colour, RECT* rect, int accidentals,
+                                BOOL stemUp) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
+  auto small = [](int index) { return index >= 1 && index <= 5 ? 74 - index : -1; };
+  const int upper = small((accidentals >> 4) & 0x0F), lower = small(accidentals & 0x0F);
+  const int cx = (rect->left + rect->right) / 2;
+  // Nearest the head first.
+  const int order[3] = {stemUp ? upper : lower, code, stemUp ? lower : upper};
+  int at = stemUp ? rect->bottom : rect->top;
+  const int c0 = at;
+  int ornamentX = cx - m_markBoxes[code].cx / 2;
+  for (int g : order) {
+    if (g < 0) continue;
+    const CSize box = m_markBoxes[g];
+    const int oy = m_markOrigins[g].y, x = cx - box.cx / 2;
+    const int top = stemUp ? at : at - box.cy;
+    MarkOut(dc, g, x, top + oy, colour);
+    at = stemUp ? top + box.cy : top;
+  }
+  *rect = stemUp ? RECT{ornamentX, c0, ornamentX + m_markBoxes[code].cx, at}
+                 : RECT{ornamentX, at, ornamentX + m_markBoxes[code].cx, c0};
+  return 1;
+}
+
+int CStaffFont::DrawRoundMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  const CRect ref = *rect;
+  const int W = ref.Width(), H = ref.Height();
+  if (code == 171 || code == 172) {
+    const int g = code == 171 ? 70 : 69;
+    const CSize size = GetGlyphSize(g);
+    return DrawGlyphBox(dc, g, ref.left + W / 2 - size.cx / 2, ref.top + H / 2 - size.cy / 2, colour, rect);
+  }
+  if (code != 173 && code != 174) return 1;
+  CPen pen;
+  if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
+  const int a = static_cast<int>(0.8 * W) / 2, c = static_cast<int>(0.8 * H), yb = y - 1;
+  CPen* old = dc->SelectObject(&pen);
+  if (code == 173) {
+    CGdiObject* brush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(x - a, yb - c, x + a, yb);
+    if (brush) dc->SelectObject(brush);
+  } else {
+    OneLine(dc, x - a, yb - c / 2, x + a, yb - c / 2);
+    OneLine(dc, x, yb, x, yb - c);
+  }
+  dc->SelectObject(old);
+  *rect = {x - a, yb - c, x + a, yb};
+  return 1;
+}
 
 int CStaffFont::DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
   if (code == 88) {

@@ -64,6 +64,28 @@ class CStaffFont {
   // The arc of a tie below two heads; a missing head ties to or from the line's edge.
   int DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to);
   void DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above);
+  // A score tuplet's bracket with the number of its mark code (115-121, or in the bold symbol
+  // face for 147-152, which answers 0); rect gets the number's box.
+  int DrawTupletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above, int code, RECT* rect,
+                        COLORREF colour);
+  int DrawTupletBracketBold(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above, int code,
+                            RECT* rect, COLORREF colour);
+  // Beams of beamed grace notes: half a staff space apart, in the group's colour; rect the
+  // beam's box.
+  void DrawGraceBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept, RECT* rect,
+                     COLORREF colour);
+  void DrawGraceBeamStub(CDC* dc, int level, int x, BOOL stemUp, double spaces, double slope, double intercept,
+                         RECT* rect, COLORREF colour);
+  // The strokes of a two-note tremolo between x1 and x2 along the stem line; eleven hit boxes.
+  int DrawTremolo(CDC* dc, int count, int x1, int x2, double slope, double intercept, BOOL stemUp, CRect boxes[11],
+                  COLORREF colour);
+  // A straight line from the bottom-right of S to the bottom-left of E; eleven hit boxes.
+  int DrawLineMark(CDC* dc, CRect S, CRect E, COLORREF colour, CRect boxes[11]);
+  // A curve joining two boxes over their tops, or under their bottoms when both `below` are 1,
+  // with the mark glyph `code` on it (none for 0); eleven hit boxes.
+  int DrawSlurMark(CDC* dc, int code, CRect S, CRect E, int below1, int below2, COLORREF colour, CRect boxes[11]);
+  // The wavy line of an arpeggio left of box1, from the lower box's bottom to the higher top.
+  int DrawArpeggio(CDC* dc, int code, CRect box1, CRect box2, COLORREF colour, RECT* rect);
   // A mark glyph with its box ending at x.
   int DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
   // A mark glyph whose box ends at y; `centred` centres the hiding and repeat signs on x (and
@@ -80,6 +102,21 @@ class CStaffFont {
   int DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour);
   // A curve between two points, above for side 0 or 1; eleven hit boxes along it.
   int DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, CRect boxes[11], int side);
+  // ---- marks placed against a head; `rect` holds the head's box on the way in where told
+  // The glyph with its baseline at the reference box's top (141-146 followed by 128).
+  int DrawMarkAt(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+  // Centred on the box, kept below the stave's bottom line (51: above its top line).
+  int DrawMarkOnStaff(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int side, int stave);
+  // Beyond the head on the side away from the stem; 56, 58, 60 turn to their other-side form.
+  int DrawMarkOutside(CDC* dc, int* code, int x, int edge, COLORREF colour, RECT* rect, BOOL stemUp);
+  // At the stem end of a percussion head.
+  int DrawMarkAtStem(CDC* dc, int* code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp);
+  // Hanging from the stem end (below it for an upward stem).
+  int DrawStemEndMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, BOOL stemUp);
+  // An ornament with small accidentals above (high 4 bits) and below (low 4 bits).
+  int DrawStackedMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int accidentals, BOOL stemUp);
+  // Round marks 171-174 sized by the reference box.
+  int DrawRoundMark(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
   // ---- grace notes
   // The grace head (mark 88) at baseline (x, y), or a symbol glyph for a percussion grace.
   int DrawGraceHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);

@@ -100,6 +100,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
                                                                           : bar.length;
     CPtrList carryOut(10);
     MeasureBuild built = BuildMeasure(spec.quantize, [&](CStaffMeasure* measure, int q) {
+      m_marks.DeleteConnected(m);
       measure->m_hiddenStaves = spec.hiddenStaves;
       measure->m_marks = &m_marks;
       measure->SetScoreCursor(&itemCursor);
@@ -116,6 +117,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
       bar.built.reset(built.measure);
     } else {
       delete built.measure;
+      m_marks.DeleteConnected(m);
       m_allShown = false;
       // What the measure held is passed over: the next measure starts at its own events.
       for (LineBlock& lb : blocks) {
@@ -141,6 +143,18 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
     m_carry.AddTail(&carryOut);
     m_bars.push_back(std::move(bar));
   }
+  // Marks joining two notes of an item find them among the line's heads.
+  m_marks.ResolveLinks([this](POSITION block, LONG owner, int index) -> CSymBase* {
+    for (Bar& b : m_bars) {
+      if (!b.built) continue;
+      for (CSymHead* h : b.built->Work())
+        if (h->m_block == block && h->m_scoreOwner == owner && h->m_scoreIndex == index) return h;
+      for (const auto& list : b.built->m_graces)
+        for (CSymGrace* g : list)
+          if (g->m_block == block && g->m_scoreOwner == owner && g->m_scoreIndex == index) return g;
+    }
+    return nullptr;
+  });
   return m_allShown;
 }
 
@@ -215,7 +229,9 @@ void CStaffLine::DrawMarks(CDC* dc, CStaffFont* font, const Bar& bar, int origin
   // A clef change stands in the gap before the measure.
   const int clefX = originX - kMeasureGap + 2;
   m_marks.LayoutAndDraw(dc, font, originX, originY, 1, beats, scale, bar.beatLength, marks, bar.number, xOfTime,
-                        scrollX, clefX);
+                        scrollX, clefX, bar.built.get());
+  // After the line's last measure, what crosses its bar lines.
+  if (&bar == &m_bars.back()) m_marks.DrawConnectedMarks(dc, font, originX, originY, marks);
 }
 
 CSymBase* CStaffLine::SymbolAt(int x, int y) {

@@ -606,6 +606,21 @@ int TabFretOfChain(const std::vector<SCOREITEMRECORD>& item, size_t index, const
   return fret;
 }
 
+namespace {
+// A score head's link slots (all five for a grace, else the links set) and its item's
+// attributes: 0 the explicit accidental, 1-5 the marks, 6 the flag byte of 2.
+void TakeItemLinks(CSymScHead* h, const SCOREITEMRECORD& r, bool every) {
+  for (int k = 0; k < 5; ++k)
+    if (every || r.lines[k].code) h->SetItemMark(k, r.lines[k].code, r.lines[k].number);
+  h->m_itemFlags = r.voice;
+  const BYTE attrs[5] = {r.accent, r.ornament, r.staccato, r.guitar, r.code6};
+  for (int a = 0; a < 5; ++a)
+    if (attrs[a]) h->m_itemAttr[a + 1] = attrs[a];
+  if (r.ornament) h->m_itemAttr[6] = r.ornamentValue;
+  if (h->m_scoreAccidental >= 0) h->m_itemAttr[0] = h->m_scoreAccidental;
+}
+}  // namespace
+
 BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int itemTime,
                                  const std::vector<SCOREITEMRECORD>& item, size_t index, CSymHead* predecessor,
                                  CSymHead** handedBack, int transposition) {
@@ -619,8 +634,10 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   const int t = itemTime + m_linkOffset + r.timeOffset - m_measureStart;
   const DWORD length = r.length;  // a packed field: copied, not bound to a reference
   const int d = static_cast<int>(std::min<DWORD>(length, 0x7FFFFFFF));
-  // A note linked as a tuplet member keeps its own timing and is never tied.
+  // A note linked as a tuplet member keeps its own timing and is never tied; a note of a
+  // two-note tremolo is never tied either.
   const bool exact = r.lines[3].code != 0;
+  const bool untied = exact || (r.lines[1].code >= 2 && r.lines[1].code <= 4);
   BYTE tie = 0;
   int onset = 0, raw = 0, remaining = d;
   if (!NoteSpan(t, d, exact, &onset, &raw, &remaining, &tie)) return kBuildOk;
@@ -660,8 +677,9 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
     const int fret = TabFretOfChain(item, index, s);
     head->m_tabGlyph = fret <= 24 ? fret + 31 : 56;
   }
-  PlaceHead(head, t, d, exact, exact ? 0 : tie, handedBack);
-  if (exact && head->m_placed) {
+  TakeItemLinks(head, r, false);
+  PlaceHead(head, t, d, exact, untied ? 0 : tie, handedBack);
+  if (untied && head->m_placed) {
     head->m_tieFlags = 0;
     head->m_tiePartner = nullptr;
     *handedBack = nullptr;
@@ -739,6 +757,7 @@ BYTE CStaffMeasure::AddScoreGrace(POSITION track, POSITION block, LONG art, int 
   else if (voice == 2) g->m_graceStemUp = 0;
   else g->m_graceStemUp = stave == 2 || (stave == 0 ? g->m_staffPos < 41 : g->m_staffPos < 29 - m_staveGap);
   g->m_scoreAccidental = accidental;
+  TakeItemLinks(g, r, true);
   if (s.m_byte0 == kTablature) {
     g->m_tabPos = (33 - 2 * channelIndex) - m_staveGap;
     g->m_tabY = m_space * 37 - (m_space * g->m_tabPos) / 2;
@@ -774,8 +793,8 @@ BYTE CStaffMeasure::AddScoreItem(POSITION track, POSITION block, LONG art, int t
     // A note that cannot be made is left out; the rest of the item still shows.
     const BYTE made = item[i].objectClass == 2 ? AddScoreGrace(track, block, art, time, item, i, &back, transposition)
                                                : AddScoreNote(track, block, art, time, item, i, nullptr, &back, transposition);
-    if (made != kBuildOk) continue;
-    if (back && !(linked && m_carryOut->Find(back))) AddCarryOut(back);
+    if (made == kBuildOk && back && !(linked && m_carryOut->Find(back))) AddCarryOut(back);
+    AddItemLinks(track, block, art, item, i, time + m_linkOffset);
   }
   return kBuildOk;
 }
@@ -827,6 +846,9 @@ BYTE CStaffMeasure::ReadScoreItems(POSITION track, POSITION block, int nextStart
 
 BYTE CStaffMeasure::Finish(int transposition) {
   AssignAccidentals(transposition);
+  if (const BYTE r = GroupGraces(); r != kBuildOk) return r;
+  if (const BYTE r = PairTremolos(); r != kBuildOk) return r;
+  if (const BYTE r = MakeScoreTuplets(); r != kBuildOk) return r;
   if (const BYTE r = FindTriplets(); r != kBuildOk) return r;
   // Every head still without a value gets its written length; splitting adds tied
   // continuations, which get theirs as they are made.
@@ -835,6 +857,7 @@ BYTE CStaffMeasure::Finish(int transposition) {
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
     if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
+  CopyLinkedValues();
   const BYTE voices = BuildVoices();
   for (const auto& list : m_graces) m_allSymbols.insert(m_allSymbols.end(), list.begin(), list.end());
   return voices;

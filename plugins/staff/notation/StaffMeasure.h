@@ -11,6 +11,7 @@
 
 #include "platform/afx/List.h"
 #include "plugins/staff/notation/Groups.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/Symbols.h"
 
 class CStaffDoc;
@@ -130,6 +131,7 @@ class CStaffMeasure : public CObject {
   std::vector<CSymBase*> m_staves[4];
   std::vector<std::unique_ptr<CSymBeamGroup>> m_beamGroups[4];
   std::vector<std::unique_ptr<CSymTupletGroup>> m_tupletGroups[4];
+  bool TabStaff() const;
   std::vector<CSymBase*> m_allSymbols;
   double m_scale = 0;
 
@@ -148,8 +150,34 @@ class CStaffMeasure : public CObject {
   int m_staveGap = 0;
   WORD m_clefs = 0;
   WORD m_hiddenStaves = 0;
-  // The line's marks: octave ranges shift the notes of their stave, hiding marks hide them.
-  const CStaffMarkList* m_marks = nullptr;
+  // The line's marks: octave ranges shift the notes of their stave, hiding marks hide them;
+  // the connected marks of the measure's item links go in with them.
+  CStaffMarkList* m_marks = nullptr;
+
+  // ---- Item links: marks joining an item's notes, two-note tremolos, score tuplets, grace groups ----
+  BYTE AddItemLinks(POSITION track, POSITION block, LONG art, const std::vector<SCOREITEMRECORD>& item, size_t index,
+                    int itemTime);
+  BYTE PairTremolos();
+  BYTE MakeScoreTuplets();
+  BYTE GroupGraces();
+  // The second head of a tremolo pair takes the first one's value.
+  void CopyLinkedValues();
+  // The stem group of the symbol's beam link, made when it is the first.
+  BYTE AddScoreBeam(CSymBase* symbol);
+  void SetScoreBeamStems();
+  // ---- A score note's own marks: its accidental and its item's attributes ----
+  // The mark of attribute 0-5 of the head, none when its kind has no glyph (or no memory).
+  CSymMark* MakeItemMark(int attr, CSymScHead* head);
+  // The mark takes the head's references and time and goes into the measure's marks.
+  void RegisterMark(const CSymHead* head, CSymMark* mark);
+  // The head's marks, attached to its chord (none: kept in the head's own slots).
+  BYTE AttachItemMarks(CSymNote* chord, CSymScHead* head);
+  // The marks at heads and chords, in time order.
+  std::vector<std::unique_ptr<CSymMark>> m_headMarks;
+  // Stem groups by beam link, one for each tremolo pair.
+  std::vector<std::unique_ptr<CSymStemGroup>> m_scoreBeams;
+  std::vector<std::unique_ptr<CSymGraceGroup>> m_graceGroups[4];
+  int m_tremoloCounter = 0;
   // Step tables by display-quantize index 1-7 (index 0 unused).
   int m_plain[8] = {}, m_dotted[8] = {}, m_triplet[8] = {}, m_triplet2[8] = {};
   int m_tuplet4to7[4][7] = {}, m_tuplet8to15[8][7] = {};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/afx/ui/DC.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffFont.h"
 
 namespace {
@@ -39,7 +40,14 @@ int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
     const CSize size = font->GetGlyphSize(m_glyph);
     font->DrawGlyph(dc, 6, Round(x + size.cx * 1.2), Round(y + size.cy * 0.3), colour);
   }
+  CSymScHead* own = m_noMarks ? nullptr : AsScoreHead();
+  if (own && (m_percHead != -1 || pass == 1)) own->DrawOwnMarks(dc, font, originX, originY);
   if (m_percHead != -1 || pass != 0) return 1;
+  if (CSymScHead* sc = AsScoreHead(); sc && m_scoreAccidental != -1 && sc->m_accidentalMark) {
+    sc->m_accidentalMark->DrawHeadAccidental(dc, font, originX, originY, nullptr, m_scoreAccidental, m_x, m_y);
+    return 1;
+  }
+  if (own) own->DrawOwnMarks(dc, font, originX, originY);
   // A score note's explicit accidental was decided into its own field.
   const int accidental = m_scoreAccidental >= 0 ? m_scoreAccidental : m_accidental;
   if (accidental >= 1 && accidental <= 5) {
@@ -150,6 +158,7 @@ int CSymNote::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
   m_stemX = originX + m_stemXOffset;
   m_stemEndY = end;
   font->DrawFlag(dc, end, m_stemX, m_stemLength, GetFlagCount());
+  DrawAttached(dc, font, originX, originY, nullptr);
   return 1;
 }
 
@@ -206,7 +215,10 @@ int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const S
     static const int kSmall[6] = {0, 70, 72, 71, 69, 73};
     const int a = m_scoreAccidental >= 0 ? m_scoreAccidental : m_accidental;
     RECT box{};
-    if (a >= 1 && a <= 5) font->DrawMarkBox(dc, kSmall[a], x, y, kStaffPlain, &box);
+    if (m_scoreAccidental >= 0 && m_accidentalMark)
+      m_accidentalMark->DrawGraceAccidental(dc, font, originX, originY, nullptr, m_scoreAccidental, m_x, m_y);
+    else if (a >= 1 && a <= 5)
+      font->DrawMarkBox(dc, kSmall[a], x, y, kStaffPlain, &box);
   }
   if (m_noFlag) return 1;
   // The stem from the head's side, the flag at its end.

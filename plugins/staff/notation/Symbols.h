@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "platform/afx/List.h"
@@ -19,7 +20,11 @@ class CStaffFont;
 class CSymNote;
 class CSymHead;
 class CSymRest;
+class CSymScHead;
+class CSymGrace;
 class CSymBeamGroup;
+class CSymGraceGroup;
+class CSymMark;
 
 // One selected event of the staff window: a head matches on its block and event handles, or,
 // with a score index, on block, score index and owner.
@@ -27,6 +32,7 @@ struct StaffSelEntry {
   POSITION block = nullptr, event = nullptr;
   int scoreIndex = -1;
   LONG scoreOwner = -1;
+  int kind = -1;  // a connected mark's link type, for a mark selection
 };
 using StaffSelection = std::vector<StaffSelEntry>;
 
@@ -52,6 +58,8 @@ class CSymBase : public CObject {
   virtual CSymNote* AsChord() { return nullptr; }
   virtual CSymHead* AsHead() { return nullptr; }
   virtual CSymRest* AsRest() { return nullptr; }
+  virtual CSymScHead* AsScoreHead() { return nullptr; }
+  virtual CSymGrace* AsGrace() { return nullptr; }
 };
 // A short list of pointers held in place; a longer one moves to the heap. Chords and groups
 // are made by the thousand per line and seldom hold more than a few members.
@@ -161,6 +169,8 @@ struct HeadFields {
   int m_tupletKey = 0;  // non-zero: the head belongs to a tuplet group
   BYTE m_tupletRole = 0;  // its position in the group
   int m_beamId = 0;     // non-zero: a score-linked head, never split
+  BYTE m_beamKey = 0;   // heads of one beam link share a chord only when this agrees too
+  int m_tupletKind = 0;  // non-zero: a score tuplet, whose bracket a connected mark draws
   // Placed in a measure's working list; a head handed over before it was placed is converted
   // again by the next measure.
   bool m_placed = false;
@@ -187,6 +197,7 @@ class CSymHead : public CSymBase, public HeadFields {
   int GetFlagCount() const override { return m_flagCount; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
   int GetTupletId() const override { return m_tupletKey; }
+  int GetTupletKind() const override { return m_tupletKind; }
   CSymHead* AsHead() override { return this; }
   bool Selected(const StaffSelection* selection) const;
   // Swaps to the tablature form and back.
@@ -194,8 +205,29 @@ class CSymHead : public CSymBase, public HeadFields {
   void FromTab();
 };
 
-// A head made from a note the score data keeps (no host event of its own).
-class CSymScHead : public CSymHead {};
+// A head made from a note the score data keeps (no host event of its own), with the five links
+// of its item (slot k: link k's kind and key) and the marks its item's attributes make.
+class CSymScHead : public CSymHead {
+ public:
+  CSymScHead() { std::fill(std::begin(m_markValue), std::end(m_markValue), -1); }
+  CSymScHead* AsScoreHead() override { return this; }
+  // The marks kept in its slots while it stands without a chord.
+  void DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY);
+  // Slots 0-4; another slot changes nothing.
+  void SetItemMark(int slot, int kind, int value) {
+    if (slot < 0 || slot > 4) return;
+    m_markKind[slot] = static_cast<BYTE>(kind);
+    m_markValue[slot] = value;
+  }
+
+  // The item's attributes 0 (explicit accidental) to 5 (-1 none), and the flag byte of 2.
+  int m_itemAttr[7] = {-1, -1, -1, -1, -1, -1, 0};
+  CSymMark* m_accidentalMark = nullptr;  // not owned
+  CSymMark* m_attachedMarks[5] = {};     // not owned
+  BYTE m_markKind[5] = {};
+  int m_markValue[5];
+  WORD m_itemFlags = 0;  // the value kept with link 3: a tuplet's member and span levels
+};
 
 // A grace note of a score item: a small head at its own unquantised time, with a flag unless a
 // grace group draws its stems.
@@ -203,7 +235,9 @@ class CSymGrace : public CSymScHead {
  public:
   int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
   int GetFlagCount() const override { return 0; }
-  BYTE m_noFlag = 0;
+  CSymGrace* AsGrace() override { return this; }
+  // The grace group drawing this grace's stem; none: the grace draws its own stem and flag.
+  CSymGraceGroup* m_noFlag = nullptr;
   int m_graceKind = 88;  // 84-87 by the grace's kind, 88 otherwise
   BYTE m_graceStemUp = 1;
 };
@@ -218,6 +252,7 @@ struct RestFields {
   BYTE m_stave = 0, m_homeStave = 0;
   int m_tupletKey = 0;
   BYTE m_tupletRole = 0;
+  int m_tupletKind = 0;
   int m_savedY = 0;
   CRect m_savedRect;
 };
@@ -233,6 +268,7 @@ class CSymRest : public CSymBase, public RestFields {
   int GetTime() const override { return m_time; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
   int GetTupletId() const override { return m_tupletKey; }
+  int GetTupletKind() const override { return m_tupletKind; }
   CSymRest* AsRest() override { return this; }
 };
 
@@ -257,9 +293,16 @@ class CSymNote : public CSymBase {
   int GetFlagCount() const override { return m_heads.empty() ? 0 : m_heads.front()->m_flagCount; }
   void ClearRect() override;
   int GetTupletId() const override { return m_heads.empty() ? 0 : m_heads.front()->m_tupletKey; }
+  int GetTupletKind() const override { return m_heads.empty() ? 0 : m_heads.front()->m_tupletKind; }
   CSymNote* AsChord() override { return this; }
   void ToTab();
   void FromTab();
+  // The marks of its score heads the chord draws (the measure owns them).
+  void AttachMark(CSymMark* mark) { m_attached.push_back(mark); }
+  // Takes out the marks of one score note; they stay the measure's.
+  void DetachScoreMarks(LONG owner, int index);
+  void DrawAttached(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  SmallList<CSymMark, 4> m_attached;
 
   SmallList<CSymHead, 4> m_heads;
   int m_topPos = 0, m_bottomPos = 0;

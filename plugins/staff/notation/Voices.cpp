@@ -57,6 +57,10 @@ BYTE CStaffMeasure::BuildVoices() {
   }
   while (r < m_tripletRests.size()) walk.push_back(m_tripletRests[r++]);
 
+  // A grace keeps its accidental mark itself.
+  for (const auto& list : m_graces)
+    for (CSymGrace* g : list)
+      if (const BYTE res = AttachItemMarks(nullptr, g); res != kBuildOk) return res;
   for (CSymBase* t : walk) {
     auto* head = t->AsHead();
     auto* rest = t->AsRest();
@@ -64,12 +68,13 @@ BYTE CStaffMeasure::BuildVoices() {
     if (v > 3) return kBuildUnwritten;
     const int onset = t->GetTime(), length = head ? head->m_length : rest->m_length;
     std::vector<CSymBase*>& voice = m_staves[v];
-    if (end[v] < onset && (onset - end[v]) % grid == 0) {
+    if (end[v] < onset && (onset - end[v]) % grid == 0 && !(head && head->m_beamId && head->m_beamKey == 1)) {
       const size_t before = voice.size();
       if (const BYTE res = FillRest(v, end[v], onset - end[v], voice); res != kBuildOk) return res;
       m_allSymbols.insert(m_allSymbols.end(), voice.begin() + static_cast<long>(before), voice.end());
     }
-    end[v] = std::max(end[v], onset + length);
+    // The second head of a tremolo pair shares the first one's time.
+    if (!head || !(head->m_beamId && head->m_beamKey == 1)) end[v] = std::max(end[v], onset + length);
     m_allSymbols.push_back(t);
     if (rest) {
       voice.push_back(rest);
@@ -78,17 +83,30 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     if (head->m_glyph == 0) {
       voice.push_back(head);
+      if (CSymScHead* sc = head->AsScoreHead())
+        if (const BYTE res = AttachItemMarks(nullptr, sc); res != kBuildOk) return res;
+      if (const BYTE res = AddScoreBeam(head); res != kBuildOk) return res;
       continue;
     }
     CSymNote* chord = nullptr;
     for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() >= onset; ++it) {
       CSymNote* n = (*it)->AsChord();
-      if (n && n->GetTime() == onset && n->Length() == length) {
-        chord = n;
-        break;
-      }
+      if (!n || n->GetTime() != onset || n->Length() != length) continue;
+      const CSymHead* first = n->First();
+      // Heads of a beam link share a chord with heads of one; a score tuplet's with its own.
+      if (head->m_beamId && (!first->m_beamId || first->m_beamKey != head->m_beamKey ||
+                             first->m_flagCount != head->m_flagCount))
+        continue;
+      if (head->m_tupletKey && head->m_tupletKind &&
+          (first->m_tupletKey != head->m_tupletKey || !first->m_tupletKind))
+        continue;
+      chord = n;
+      break;
     }
     if (chord) {
+      if (head->m_beamId) head->m_beamId = chord->First()->m_beamId;
+      if (CSymScHead* sc = head->AsScoreHead())
+        if (const BYTE res = AttachItemMarks(chord, sc); res != kBuildOk) return res;
       chord->AddHead(head);
       head->m_noMarks = chord;
       continue;
@@ -96,9 +114,12 @@ BYTE CStaffMeasure::BuildVoices() {
     auto* made = new (std::nothrow) CSymNote;
     if (!made) return kBuildNoMemory;
     m_chords.emplace_back(made);
+    if (CSymScHead* sc = head->AsScoreHead())
+      if (const BYTE res = AttachItemMarks(made, sc); res != kBuildOk) return res;
     made->AddHead(head);
     head->m_noMarks = made;
     voice.push_back(made);
+    if (const BYTE res = AddScoreBeam(made); res != kBuildOk) return res;
     if (head->m_flagCount)
       if (const BYTE res = AutoBeam(made, v); res != kBuildOk) return res;
     AddToTuplet(made, v);
@@ -134,6 +155,7 @@ BYTE CStaffMeasure::BuildVoices() {
   }
   for (int v = 0; v < 4; ++v)
     if (const BYTE res = SetStems(v); res != kBuildOk) return res;
+  SetScoreBeamStems();
   return kBuildOk;
 }
 
@@ -286,7 +308,7 @@ void CStaffMeasure::AddToTuplet(CSymBase* s, int v) {
       g->m_members.push_back(s);
       return;
     }
-  auto* g = new (std::nothrow) CSymTupletGroup;
+  CSymTupletGroup* g = s->GetTupletKind() ? new (std::nothrow) CScrTrpl : new (std::nothrow) CSymTupletGroup;
   if (!g) return;
   g->m_members.push_back(s);
   m_tupletGroups[v].emplace_back(g);
@@ -322,6 +344,12 @@ CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
   for (CSymHead* h : moved) {
     made->AddHead(h);
     h->m_noMarks = made;
+    // A moved score note's marks go with it.
+    if (!h->AsScoreHead()) continue;
+    n->DetachScoreMarks(h->m_scoreOwner, h->m_scoreIndex);
+    for (const auto& m : m_headMarks)
+      if (m->m_scoreOwner == h->m_scoreOwner && m->m_scoreIndex == h->m_scoreIndex && m->m_placement)
+        made->AttachMark(m.get());
   }
   made->m_stemUp = !up;
   n->m_heads.clear();

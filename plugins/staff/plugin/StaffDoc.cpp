@@ -223,7 +223,16 @@ BOOL CStaffDoc::GetStaffInfo(POSITION track, STAFFINFORECORD* record) {
   return m_pScoreData && Ok(m_pScoreData->GetStaffInfo(track, record));
 }
 BOOL CStaffDoc::SetStaffInfo(POSITION track, const STAFFINFORECORD& record) {
-  return m_pScoreData && Ok(m_pScoreData->SetStaffInfo(track, record));
+  if (m_pScoreData) return Ok(m_pScoreData->SetStaffInfo(track, record));
+  // The names are the receiver's: with none they are freed here. The record is packed, so each
+  // pointer is read by value.
+  for (size_t i = 0; i < sizeof record.percNames / sizeof record.percNames[0]; ++i) {
+    char* name = record.percNames[i];
+    CoTaskMemFree(name);
+  }
+  char* type = record.instrumentType;
+  CoTaskMemFree(type);
+  return FALSE;
 }
 BOOL CStaffDoc::GetScoreBlockTime(LONG art, int* out) { return m_pScoreData && Ok(m_pScoreData->GetBlockTime(art, out)); }
 BOOL CStaffDoc::GetScoreEntryValue(LONG art, POSITION* out) { return m_pScoreData && Ok(m_pScoreData->GetGroupBlock(art, out)); }

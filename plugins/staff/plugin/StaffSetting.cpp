@@ -73,23 +73,32 @@ char* TaskCopy(const CString& s) {
 
 void CStaffSetting::SetInstTypeFile(LPCSTR path) { InstTypeFile() = path ? path : ""; }
 
-LONG CStaffSetting::LookUpInstrumentType(const CString& name) {
+BOOL CStaffSetting::ReadInstrumentTypes(const std::function<bool(const CString&, LONG)>& take) {
   CString file = InstTypeFile();
   if (file.IsEmpty()) {
     const CPlugApp* app = CPlugApp::Current();
-    if (!app) return 0;
+    if (!app) return FALSE;
     file = app->m_moduleFolder + zep::staff::kInstTypeFile;
   }
   for (int n = 0;; ++n) {
     char key[16], value[256] = {};
     std::snprintf(key, sizeof key, "%d", n);
     GetPrivateProfileString("Instrument", key, "", value, sizeof value, file);
-    if (!value[0]) return 0;
+    if (!value[0]) return TRUE;
     const char* comma = std::strchr(value, ',');
     if (!comma) continue;
-    const CString listed(value, static_cast<int>(comma - value));
-    if (listed.GetLength() == name.GetLength() && listed.CompareNoCase(name) == 0) return std::atol(comma + 1);
+    if (!take(CString(value, static_cast<int>(comma - value)), std::atol(comma + 1))) return TRUE;
   }
+}
+
+LONG CStaffSetting::LookUpInstrumentType(const CString& name) {
+  LONG number = 0;
+  ReadInstrumentTypes([&](const CString& listed, LONG value) {
+    if (listed.GetLength() != name.GetLength() || listed.CompareNoCase(name) != 0) return true;
+    number = value;
+    return false;
+  });
+  return number;
 }
 
 // ---------------------------------------------------------------- the setting

@@ -3,6 +3,8 @@
 // information record; and the meter span record of the window's time list.
 #pragma once
 
+#include <functional>
+
 #include "interfaces/ScoreData.h"
 #include "platform/afx/Array.h"
 #include "platform/afx/List.h"
@@ -61,6 +63,9 @@ class CStaffSetting : public CObject {
   // Where the module looks up instrument type numbers; the staff module's folder by default.
   static void SetInstTypeFile(LPCSTR path);
   static LONG LookUpInstrumentType(const CString& name);
+  // Hands on each listed instrument type (name, number) in key order until `take` answers
+  // false; values without a comma are passed over. FALSE when there is no file to read.
+  static BOOL ReadInstrumentTypes(const std::function<bool(const CString&, LONG)>& take);
 
   CStaffPercGroup* Group(int i) const;
   CStaffPercNote* Note(int j) const;
@@ -71,6 +76,8 @@ class CStaffSetting : public CObject {
   // The staff kind and what the builder reads of the staff setting.
   BYTE StaffKind() const { return m_byte0; }
   BYTE ClefOf(int stave) const { return static_cast<BYTE>((m_word5 >> (4 * stave)) & 0x0F); }
+  // A percussion stave (0 upper, 1 lower) drawn as a single line: the line flags' nibble.
+  bool SingleLineStave(int stave) const { return ((m_word2 >> (4 * stave)) & 0x0F) != 0; }
 
   POSITION m_track = nullptr;
   BYTE m_byte0 = 0, m_byte1 = 0;

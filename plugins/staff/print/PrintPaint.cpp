@@ -154,7 +154,7 @@ int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION t
       dc->SelectObject(old);
     }
   }
-  const bool oneUpper = kind == 2 && (s.m_word5 & 0x0F) != 0, oneLower = kind == 2 && (s.m_word5 & 0xF0) != 0;
+  const bool oneUpper = kind == 2 && s.SingleLineStave(0), oneLower = kind == 2 && s.SingleLineStave(1);
   int total = DrawStaffLines(dc, L, end, y0, oneUpper ? 1 : 5, FALSE);
   int bottomLine = y0 + 4 * S;
   if (kind == 3 || kind == 4 || s.m_byte1 == 1) {

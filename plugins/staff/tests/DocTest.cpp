@@ -15,6 +15,7 @@
 #include "platform/win32/Global.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffMessages.h"
+#include "plugins/staff/plugin/StaffSetting.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "testing/ToolCheck.h"
 
@@ -220,6 +221,13 @@ TEST_F(StaffDocument, ARefusalAtAnyStepLeavesNothingAdvisedAndNoReferenceTaken) 
     EXPECT_FALSE(m_staff->GetScoreItem(0, 0, &item));
     EXPECT_FALSE(m_staff->GetScoreBlockTime(0, &time));
     EXPECT_FALSE(m_staff->BeginScoreEdit());
+    // A record handed over is the receiver's to free, also when there is none (the leak check
+    // of the sanitizer build sees a name kept).
+    CStaffSetting setting;
+    setting.m_instrumentName = "Room Set";
+    STAFFINFORECORD record;
+    setting.ToRecord(&record);
+    EXPECT_FALSE(m_staff->SetStaffInfo(m_midi, record));
   }
   RegisterScoreData();
   IUnknown* score = RealScore();

@@ -161,6 +161,44 @@ TEST_F(PaneLayout, ThePaintPutsStaffLinesMeasureLinesAndNotesAtTheirPlaces) {
   EXPECT_EQ(canvas.Pixels(), before);
 }
 
+// A percussion stave is one line by its line flags (bit 0 the upper, bit 4 the lower), whatever
+// the clef word holds; the lower stave stands the stave space below the upper one's last line.
+TEST_F(PaneLayout, PercussionStavesAreSingleLinesByTheirLineFlags) {
+  m_layout->SetShownTracks({m_midi});
+  ASSERT_EQ(m_layout->m_rows.size(), 1u);
+  const int ls = m_layout->LineSpace(), width = 300;
+  m_layout->m_scrollY = 10 * ls;
+  CStaffSetting& s = *m_layout->m_rows[0].setting;
+  s.m_byte0 = 2;
+  s.m_byte1 = 1;
+  s.m_value23 = 4;
+  s.m_word5 = 0x110;  // as the score data gives a new track
+  const int top = m_layout->StaffTop(0) - m_layout->m_scrollY;
+  auto five = [&](int from) {
+    std::vector<int> v;
+    for (int i = 0; i < 5; ++i) v.push_back(from + i * ls);
+    return v;
+  };
+  struct Case {
+    WORD flags;
+    std::vector<int> rows;
+  };
+  const std::vector<int> upperFive = five(top), lowerFive = five(top + 8 * ls);
+  std::vector<int> bothFive = upperFive;
+  bothFive.insert(bothFive.end(), lowerFive.begin(), lowerFive.end());
+  std::vector<int> lowerLine = upperFive;
+  lowerLine.push_back(top + 10 * ls);
+  std::vector<int> upperLine = {top + 2 * ls};
+  upperLine.insert(upperLine.end(), lowerFive.begin(), lowerFive.end());
+  const Case cases[] = {{0, bothFive}, {0x10, lowerLine}, {0x01, upperLine}, {0x11, {top + 2 * ls, top + 10 * ls}}};
+  for (const Case& c : cases) {
+    s.m_word2 = c.flags;
+    Canvas canvas(width, 500);
+    m_layout->DrawStaffLines(&canvas.dc, top, s, width);
+    EXPECT_EQ(canvas.InkRows(10, 0, 500), c.rows) << c.flags;
+  }
+}
+
 TEST_F(PaneLayout, WithNoStaffShownThePanePaintsAnEmptyStaff) {
   m_layout->SetShownTracks({});
   m_layout->RebuildTables();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
-csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects
-two notes of the first staff, Delete removes each (their heads are gone) and Ctrl+Z twice brings
+csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; Setup > Staff setting... with "Both" gives the staff its
+second stave (five staff lines more); the arrow selects two notes of the first stave, Delete removes each (their heads are gone) and Ctrl+Z twice brings
 both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; Ctrl+Insert
 copies the latest note before the caret to it; the pane's
 context menu in measure 2 opens Key/Time Signature Settings, where the meter becomes 3/4 and the key one sharp up; File > Save As writes
@@ -79,6 +79,50 @@ def pane_geometry(staff):
     return None
 
 
+def staff_line_rows(window):
+    """The y of every pane row drawn black over a long stretch (the staff lines)."""
+    _, _, rows = p.window_image(window)
+    height, width = len(rows), len(rows[0]) // 3
+    found = []
+    for y in range(60, height):
+        run = best = 0
+        for x in range(40, min(width, 640)):
+            run = run + 1 if p.pixel(rows, x, y) == (0, 0, 0) else 0
+            best = max(best, run)
+        if best >= 200:
+            found.append(y)
+    return found
+
+
+def choose_two_staves(staff, title, setup_x, png):
+    """Setup > Staff setting... from the window's own menu bar by the mouse (its Alt keys reach
+    the main frame's menus), "Both" clicked, OK: what went wrong, or None. The dialog's controls
+    stand at fixed dialog units of its 340 x 228 template."""
+    x0, y0, _, _ = p.geometry(staff)
+    before = z.shown()
+    menus = None
+    for _ in range(3):  # a click can go to raising the window first
+        p.click(x0 + setup_x, y0 + 30)
+        menus = z.wait_until(lambda: z.shown() - before, 3.0)
+        if menus:
+            break
+    if not menus:
+        return "a click on Setup opened no menu in the staff window"
+    z.xdotool("key", "--delay", "150", "Down", "Return")
+    dialog = z.wait_window(title, 10)
+    if not dialog:
+        return "Setup > Staff setting... opened no dialog"
+    z.focus(dialog)
+    time.sleep(1.0)
+    x0, y0, w, h = p.geometry(dialog)
+    p.click(x0 + int(92 * w / 340), y0 + int(43 * h / 228))
+    z.screenshot(png)
+    p.key(dialog, "Return")
+    if not z.closed([dialog], 5):
+        return "the staff setting dialog did not close with OK"
+    return None
+
+
 def ink(window, point):
     """Whether the screen point inside the window is drawn black (a note head)."""
     x0, y0, _, _ = p.geometry(window)
@@ -118,11 +162,12 @@ def main():
             z.missing(tool)
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
-    staff_title, key_time_title = "Staff", "Key/Time Signature Settings"
+    staff_title, key_time_title, setting_title = "Staff", "Key/Time Signature Settings", "staff setting"
+    setup_x = 173  # the menu bar's Setup, from the window's left edge
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
-        staff_title, key_time_title = "譜面", "調号・拍子の設定"
+        staff_title, key_time_title, setting_title = "譜面", "調号・拍子の設定", "譜表の設定"
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -149,6 +194,20 @@ def main():
             return ["the pane shows no measure lines or staff"]
         left, bar1, top, space = where
         beat = (bar1 - left - 24) // 4
+        # Setup > Staff setting...: the staff gets its second stave, five lines more; its first
+        # stave stays where it was. (Before any context menu: after one, the window's menu bar takes
+        # no clicks under Xvfb.)
+        before = len(staff_line_rows(staff))
+        problem = choose_two_staves(staff, setting_title, setup_x, os.path.join(shots, "pane_staff_setting.png"))
+        if problem:
+            z.screenshot(os.path.join(shots, "pane_staff_setting_failed.png"))
+            failures.append(problem)
+        else:
+            time.sleep(1.0)
+            z.screenshot(os.path.join(shots, "pane_two_staves.png"))
+            after = len(staff_line_rows(staff))
+            if after != before + 5:
+                failures.append(f"the pane shows {after} staff lines after Both, not {before} + 5")
         # The heads of G4 and C5 in measure 1: points inside them, half a head right of the beat
         # and clear of the staff lines.
         g4 = (left + 24 + 2 * beat + 3, top + 3 * space - 2)

@@ -16,6 +16,7 @@
 #include "framework/plugins/RepeatDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/dialogs/PercSettingDlg.h"
+#include "plugins/staff/dialogs/StaffSettingDlg.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 using namespace zep::staff;
@@ -25,6 +26,8 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
@@ -556,6 +559,8 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     m_layout.m_scrollY = m_originY;
     m_dragTime = SnapToGrid(XToTime(std::max(0, h->x + m_originX)));
     m_dragStep = m_layout.StepAtPoint(h->x, h->y, false);
+    const CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
+    m_dragAxis = head ? CStaffLayout::NoteZoneOf(head->m_rect, h->x) : 0;
   }
   CDocAccess read(m_pDoc);
   if (!read.IsOpen()) return nullptr;
@@ -587,8 +592,8 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   m_layout.m_scrollY = m_originY;
   if (m_dragSource && effect == DROPEFFECT_MOVE) {
     // Notes of this pane moved: by the grid time and the staff steps between press and drop.
-    const int ticks = SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
-    const int steps = m_layout.StepAtPoint(x, y, false) - m_dragStep;
+    const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
+    const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
     const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps);
     if (moved) Edited(0);
     return moved;
@@ -597,6 +602,49 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   if (row >= 0) m_layout.m_curRow = row;
   const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
   return Edited(refused);
+}
+
+// ---------------------------------------------------------------- the pointer
+
+void CStaffEditWnd::ShowPointerStatus(int x, int y, BOOL snap) {
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  int time = XToTime(std::max(0, x + m_originX));
+  if (snap) time = SnapToGrid(time);
+  CMPStaffPropPage* page = nullptr;
+  for (CWnd* w = GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    m_layout.PointerStatus(time, x, y, page ? page->m_middleCIsC3 : TRUE, &m_statusPosition, &m_statusPitch);
+  }
+  if (!page || !page->m_statusBar.GetSafeHwnd()) return;
+  page->m_statusBar.SetPaneText(1, m_statusPosition);
+  if (!m_statusPitch.IsEmpty()) page->m_statusBar.SetPaneText(2, m_statusPitch);
+}
+
+void CStaffEditWnd::HitTestPointer(int x, int y) {
+  m_pointer = m_layout.HitTestPointer(x, y, IsCurrentTool(0) || IsCurrentTool(1));
+  // Only the zones are kept: the next layout frees the measures the symbols belong to.
+  m_pointer.head = nullptr;
+  m_pointer.mark = nullptr;
+  m_pointer.master = nullptr;
+  if (m_pointer.cursor) ::SetCursor(::LoadCursor(nullptr, m_pointer.cursor));
+}
+
+void CStaffEditWnd::OnMouseMove(UINT flags, CPoint point) {
+  ShowPointerStatus(point.x, point.y, FALSE);
+  CCaretRollWnd::OnMouseMove(flags, point);
+  HitTestPointer(point.x, point.y);
+}
+
+BOOL CStaffEditWnd::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
+  // Over a head or a mark the cursor tells what a press does there; elsewhere the tool's.
+  if (hitTest == HTCLIENT && m_pointer.cursor) {
+    ::SetCursor(::LoadCursor(nullptr, m_pointer.cursor));
+    return TRUE;
+  }
+  return CCaretRollWnd::OnSetCursor(pWnd, hitTest, message);
 }
 
 // ---------------------------------------------------------------- context menu and commands
@@ -847,6 +895,19 @@ void CStaffEditWnd::OpenRepeatDialog() {
   Relayout();
 }
 
+void CStaffEditWnd::OpenStaffSetting() {
+  auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc);
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (!doc || !setting) return;
+  CStaffSettingDlg dialog(this, doc, this);
+  dialog.m_track = m_layout.m_curRow;
+  dialog.LoadSetting(*setting);
+  if (dialog.DoModal() != IDOK) return;
+  // The score data's staff notification brings the new setting back to the rows.
+  dialog.StoreRecord();
+  ResetCursorRow();
+}
+
 BOOL CStaffEditWnd::RunEditCommand(UINT id) {
   switch (id) {
     case ID_REPEAT: OpenRepeatDialog(); return TRUE;
@@ -864,6 +925,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       if (m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1))
         Relayout();
       return TRUE;
+    case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
@@ -885,6 +947,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
 BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
   switch (id) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
+    case ID_STAFF_SETTING:
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
     case ID_REPEAT: return m_layout.m_curRow >= 0;
     case ID_NOTE_PROPERTIES: {

@@ -80,6 +80,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // one at the song position.
   int CommandMeasure();
   void OpenKeyTimeDialog();
+  // The staff setting dialog on the current staff; on OK its record goes to the score data.
+  void OpenStaffSetting();
   void OpenClefDialog();
   void OpenRepeatDialog();
   // The note the note page shows: the head under the context menu's point, else the first
@@ -131,8 +133,16 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL m_inPass = FALSE, m_passAgain = FALSE;
   BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
   int m_builtScrollX = -1, m_builtWidth = -1;
-  // Where a drag of this pane's notes started: the grid time and the staff step under the press.
-  int m_dragTime = 0, m_dragStep = 0;
+  // Where a drag of this pane's notes started: the grid time and the staff step under the press,
+  // and what the drag may change: 1 the time alone (pressed on a head's left half), 2 the pitch
+  // alone (its right half), 0 both.
+  int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0;
+  // What the pointer is over since its last move, and the status texts it showed.
+  CStaffLayout::PointerHit m_pointer;
+  CString m_statusPosition, m_statusPitch;
+  // The status texts and the hit zones of a client point.
+  void ShowPointerStatus(int x, int y, BOOL snap);
+  void HitTestPointer(int x, int y);
   // The user was told once that some measures show nothing.
   BOOL m_warnedUnshown = FALSE;
   // Where the last context menu was asked for (client, snapped to the grid); x -1 when the
@@ -146,6 +156,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
   afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

@@ -351,6 +351,64 @@ CSymHead* CStaffLayout::HeadAt(int x, int y) {
   return nullptr;
 }
 
+int CStaffLayout::NoteZoneOf(const CRect& head, int x) { return x < head.left + head.Width() / 2 ? 1 : 2; }
+
+bool CStaffLayout::IsLineMark(int code, bool conductor) {
+  if (conductor) return code >= 108 && code <= 111;
+  return (code >= 25 && code <= 28) || code == 30 || (code >= 153 && code <= 160);
+}
+
+int CStaffLayout::MarkZoneOf(const CRect& box, int x, int code, bool conductor) {
+  if (!IsLineMark(code, conductor)) return NoteZoneOf(box, x);
+  const int third = box.Width() / 3;
+  return x < box.left + third ? 1 : x <= box.right - third ? 2 : 3;
+}
+
+CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOrPen) {
+  PointerHit hit;
+  auto cursorOf = [](int zone) { return zone == 1 ? IDC_CROSS : zone == 2 ? IDC_SIZENS : IDC_SIZEWE; };
+  if (CSymHead* h = HeadAt(x, y)) {
+    hit.head = h;
+    hit.noteZone = arrowOrPen ? NoteZoneOf(h->m_rect, x) : 4;
+    if (arrowOrPen) hit.cursor = cursorOf(hit.noteZone);
+    return hit;
+  }
+  auto markHit = [&](const CRect& box, int code, bool conductor) {
+    hit.markZone = arrowOrPen ? MarkZoneOf(box, x, code, conductor) : 4;
+    if (arrowOrPen) hit.cursor = cursorOf(hit.markZone);
+  };
+  for (Row& row : m_rows)
+    if (row.line)
+      if (CMark* m = row.line->m_marks.MarkAtPoint(x, y)) {
+        hit.mark = m;
+        markHit(m->m_rect, m->m_glyph, false);
+        return hit;
+      }
+  for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
+    if (!m->m_rect.IsRectEmpty() && m->m_rect.PtInRect(CPoint(x, y))) {
+      hit.master = m;
+      markHit(m->m_rect, m->m_glyph, true);
+      return hit;
+    }
+  }
+  return hit;
+}
+
+void CStaffLayout::PointerStatus(int time, int x, int y, BOOL middleCIsC3, CString* position, CString* pitch) const {
+  int measure = 1, beat = 1;
+  UINT tick = 0;
+  if (m_doc && m_doc->TicksToPosition(std::max(0, time), &measure, &beat, &tick, MPTIME_TICKS, 0))
+    position->Format("%d:%d:%u", measure, beat, tick);
+  else
+    position->Empty();
+  pitch->Empty();
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  const int n = PitchAtPointInKey(x, y);
+  pitch->Format("%s%d [%2d]", kNames[n % 12], n / 12 - (middleCIsC3 ? 2 : 1), n);
+}
+
 IStorage* CStaffLayout::CopySelection() {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return nullptr;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;

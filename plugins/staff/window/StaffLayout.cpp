@@ -373,7 +373,7 @@ void CStaffLayout::DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int 
   };
   const BYTE kind = s.StaffKind();
   if (kind == 2) {
-    const bool oneUpper = (s.m_word5 & 0x0F) != 0, oneLower = (s.m_word5 & 0xF0) != 0;
+    const bool oneUpper = s.SingleLineStave(0), oneLower = s.SingleLineStave(1);
     int last = oneUpper ? lines(top + 2 * ls, 1) : lines(top, 5);
     if (s.m_byte1 == 1) {
       const int lowerTop = last + (oneUpper ? 2 * ls : 0) + staveSpace * ls;

@@ -173,6 +173,27 @@ class CStaffLayout {
   void SyncSelection();
   CSymHead* HeadAt(int x, int y);
 
+  // ---- what the pointer is over (client points)
+  // The zone of a head a press falls in: 1 the left half (a drag moves in time), 2 the right
+  // half (it transposes); the exact middle belongs to the right.
+  static int NoteZoneOf(const CRect& head, int x);
+  // The zone of a mark: 1 its left part (time), 2 the rest (pitch); a line mark (codes 25-28,
+  // 30, 153-160 on the staves, 108-111 among the conductor's) has thirds, 3 the right (stretch).
+  static int MarkZoneOf(const CRect& box, int x, int code, bool conductor);
+  static bool IsLineMark(int code, bool conductor);
+  struct PointerHit {
+    int noteZone = 0, markZone = 0;  // 4 over either with a tool other than the arrow and the pen
+    LPCTSTR cursor = nullptr;        // the system cursor that tells what a press does, none for none
+    CSymHead* head = nullptr;
+    CMark* mark = nullptr;
+    CMasterMark* master = nullptr;
+  };
+  // Heads first, then the staves' marks, then the conductor's marks; the first hit answers.
+  PointerHit HitTestPointer(int x, int y, bool arrowOrPen);
+  // The status texts of a song time and a client point: "measure:beat:tick", and with a current
+  // staff the pitch in the key there as "C4 [60]" (middle C as C3 when asked).
+  void PointerStatus(int time, int x, int y, BOOL middleCIsC3, CString* position, CString* pitch) const;
+
   // ---- key, time signature and clef changes at a measure
   struct KeyTime {
     int measure = 1;

@@ -1,0 +1,162 @@
+// What the pointer is over in the staff pane on a real song: the zones of heads and marks and
+// the cursors they give, the status texts of a point, and a drag that keeps to the zone it was
+// pressed in (a head's left half moves in time, its right half transposes).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/Ole.h"
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+TEST(HitZones, HalvesAndThirdsOfTheHitBox) {
+  const CRect box(100, 0, 131, 10);  // 31 wide: half 15, third 10
+  struct Case {
+    int x, code;
+    bool conductor;
+    int zone;
+  };
+  const Case cases[] = {
+      {100, 0, false, 1},  {114, 0, false, 1},  {115, 0, false, 2},  {130, 0, false, 2},  // the middle is the right half
+      {109, 25, false, 1}, {110, 25, false, 2}, {121, 25, false, 2}, {122, 25, false, 3},  // a line mark's thirds
+      {125, 30, false, 3}, {125, 157, false, 3}, {125, 160, false, 3}, {125, 161, false, 2},
+      {125, 29, false, 2}, {125, 108, true, 3},  {125, 111, true, 3},  {125, 108, false, 2},  // conductor line marks
+      {125, 25, true, 2},
+  };
+  for (const Case& c : cases) {
+    const int zone = c.code ? CStaffLayout::MarkZoneOf(box, c.x, c.code, c.conductor) : CStaffLayout::NoteZoneOf(box, c.x);
+    EXPECT_EQ(zone, c.zone) << c.x << " code " << c.code << (c.conductor ? " conductor" : "");
+  }
+}
+
+class Pointer : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    STAFFINFORECORD info{};
+    ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+    FreeStaffInfoNames(info);
+    m_block = AddBlock(m_midi, 0, 8 * 4 * m_q);
+    AddNotesTo(m_midi, m_block, {{0, 67, m_q}, {2 * m_q, 71, m_q}});
+    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
+    ASSERT_TRUE(m_pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 900, 500, nullptr, nullptr));
+    m_pane->SetShownTracks({m_midi});
+    m_pane->m_layout.m_curRow = 0;
+    m_pane->m_layout.m_curBlock = m_block;
+    Layout();
+  }
+  void TearDown() override {
+    if (m_pane && m_pane->GetSafeHwnd()) m_pane->DestroyWindow();
+    m_pane.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  // Laid out and painted: the paint places the symbols.
+  void Layout() {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.RebuildTables();
+    m_pane->m_layout.Rebuild(900);
+    Canvas canvas(900, 500);
+    m_pane->m_layout.Paint(&canvas.dc, CRect(0, 0, 900, 500), 900);
+  }
+  // The laid-out head of the note at a time.
+  CRect HeadRect(int time) {
+    for (auto& bar : m_pane->m_layout.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work())
+          if (h->m_absTime == time) return h->m_rect;
+    ADD_FAILURE() << "no head at " << time;
+    return CRect();
+  }
+  POSITION m_block = nullptr;
+  std::unique_ptr<CStaffEditWnd> m_pane;
+};
+
+TEST_F(Pointer, HeadsAndEmptyPlacesGiveTheirZonesAndCursors) {
+  const CRect head = HeadRect(0);
+  const int y = head.CenterPoint().y;
+  struct Case {
+    const char* what;
+    int tool, x, y;
+    int noteZone;
+    LPCTSTR cursor;
+  };
+  const Case cases[] = {
+      {"the left half with the arrow moves in time", 0, head.left + 1, y, 1, IDC_CROSS},
+      {"the exact middle transposes", 0, head.left + head.Width() / 2, y, 2, IDC_SIZENS},
+      {"the right edge with the pen transposes", 1, head.right - 1, y, 2, IDC_SIZENS},
+      {"the eraser over a head only notes it", 2, head.left + 1, y, 4, nullptr},
+      {"nothing under the point", 0, head.right + 200, y - 60, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SelectTool(c.tool);
+    m_pane->HitTestPointer(c.x, c.y);
+    EXPECT_EQ(m_pane->m_pointer.noteZone, c.noteZone);
+    EXPECT_EQ(m_pane->m_pointer.markZone, 0);
+    EXPECT_EQ(m_pane->m_pointer.cursor, c.cursor);
+  }
+}
+
+TEST_F(Pointer, TheStatusTextsGiveThePositionAndThePitchUnderThePoint) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace();
+  // Step 39 is middle C in the treble frame: 5 line spaces below the top line (step 29).
+  const int middleC = l.StaffTop(0) - l.m_scrollY + 5 * ls;
+  CString position, pitch;
+  CDocAccess read(m_staff);
+  l.PointerStatus(3 * 4 * m_q, 100, middleC, FALSE, &position, &pitch);
+  EXPECT_EQ(std::string(position), "4:1:0");
+  EXPECT_EQ(std::string(pitch), "C4 [60]");
+  l.PointerStatus(3 * 4 * m_q + m_q + 5, 100, middleC, TRUE, &position, &pitch);
+  EXPECT_EQ(std::string(position), "4:2:5");
+  EXPECT_EQ(std::string(pitch), "C3 [60]") << "middle C as C3";
+  l.m_curRow = -1;
+  l.PointerStatus(0, 100, middleC, FALSE, &position, &pitch);
+  EXPECT_EQ(std::string(position), "1:1:0");
+  EXPECT_EQ(std::string(pitch), "") << "no pitch without a current staff";
+}
+
+// A note pressed with the arrow in one half and dropped a beat later and two steps higher:
+// the left half moves it in time alone, the right half changes its pitch alone.
+TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
+  struct Case {
+    const char* what;
+    bool leftHalf;
+    std::vector<std::pair<int, int>> notes;
+  };
+  const Case cases[] = {
+      {"left half: in time", true, {{m_q, 67}, {2 * m_q, 71}}},
+      {"right half: in pitch", false, {{0, 71}, {2 * m_q, 71}}},
+  };
+  const int ls = m_pane->m_layout.LineSpace();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    Layout();
+    m_pane->SelectTool(0);
+    const CRect head = HeadRect(0);
+    const int x = head.CenterPoint().x + (c.leftHalf ? -2 : 2), y = head.CenterPoint().y;
+    std::unique_ptr<CRollHit> hit(m_pane->HitTest(kHitPress, x, y));
+    ASSERT_NE(hit, nullptr);
+    COleDataSource* source = m_pane->CreateDragSource(hit.get());
+    ASSERT_NE(source, nullptr);
+    m_pane->SetDragSource(1);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    const int dx = m_pane->m_layout.TimeToX(m_q) - m_pane->m_layout.TimeToX(0);
+    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, x + dx, y - ls));
+    m_pane->SetDragSource(0);
+    delete source;
+    EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), c.notes);
+    // Back as it was for the next case.
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
