@@ -1,4 +1,4 @@
-// The piano roll's song mirror reading a block of 10,000 notes, beside the bare walk of the
+// The piano roll's song mirror reading a block of 100,000 notes, beside the bare walk of the
 // same events through the host's event list in one read bracket (the mirror should stay within
 // twice the walk); and the note pane's full repaint with all 10,000 notes in view, beside a
 // bare fill of the same area (the repaint should fit in one frame at 60 Hz, 16.7 ms); and the
@@ -18,21 +18,20 @@
 namespace {
 
 CWinApp theApp("ZepPianoBench");
-// The fake host finds each next event by a walk from the block's start, so the block is kept at
-// 10,000 notes for runs of seconds; the ratio of the two is what the figures show.
-constexpr int kNotes = 10000;
+constexpr int kMirrorNotes = 100000;  // the block the mirror reads
+constexpr int kNotes = 10000;         // the notes in view for the repaints
 
-// A document connected to a fake host whose one block holds kNotes notes.
+// A document connected to a fake host whose one block holds `notes` notes.
 struct Song {
   zep::fwtest::FakeHost* host = zep::fwtest::NewFakeHost();
   CPianoDoc* doc = new CPianoDoc;
   IMPClient* client = static_cast<IMPClient*>(doc->GetIdentity());
   POSITION track = nullptr, block = nullptr;
-  Song() {
+  explicit Song(int notes = kNotes) {
     client->AddRef();
     auto& t = host->AddTrack("piano");
-    auto& b = host->AddBlock(t, 0, static_cast<int64_t>(kNotes) * 120 + 3840);
-    for (int i = 0; i < kNotes; ++i) {
+    auto& b = host->AddBlock(t, 0, static_cast<int64_t>(notes) * 120 + 3840);
+    for (int i = 0; i < notes; ++i) {
       auto& e = host->AddEvent(b, static_cast<int64_t>(i) * 120);
       e.note = static_cast<BYTE>(36 + i % 48);
       e.duration = 100;
@@ -49,8 +48,8 @@ struct Song {
   }
 };
 
-void BM_MirrorLoad10kNotes(benchmark::State& state) {
-  Song song;
+void BM_MirrorLoad100kNotes(benchmark::State& state) {
+  Song song(kMirrorNotes);
   CNoteRollWnd pane(song.doc);
   pane.m_track = song.track;
   pane.m_block = song.block;
@@ -60,13 +59,14 @@ void BM_MirrorLoad10kNotes(benchmark::State& state) {
   }
   state.counters["notes"] = static_cast<double>(pane.CurrentList() ? pane.CurrentList()->notes.size() : 0);
 }
-BENCHMARK(BM_MirrorLoad10kNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorLoad100kNotes)->Unit(benchmark::kMillisecond);
 
-void BM_RawEventWalk10kNotes(benchmark::State& state) {
-  Song song;
+void BM_RawEventWalk100kNotes(benchmark::State& state) {
+  Song song(kMirrorNotes);
+  size_t n = 0;
   for (auto _ : state) {
     CDocAccess read(song.doc);
-    size_t n = 0;
+    n = 0;
     POSITION event = nullptr, next = nullptr;
     tagMPEVENT e{};
     BOOL ok = song.doc->GetFirstEventEx(song.track, song.block, &event, &e, &next, MPFILTER_ALLKINDS);
@@ -78,8 +78,9 @@ void BM_RawEventWalk10kNotes(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(n);
   }
+  state.counters["notes"] = static_cast<double>(n);
 }
-BENCHMARK(BM_RawEventWalk10kNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEventWalk100kNotes)->Unit(benchmark::kMillisecond);
 
 // The pane zoomed out so the whole block is in view, and a memory DC of the pane's size.
 struct Canvas {

@@ -10,6 +10,8 @@ inline constexpr CLSID kDrumPage = {0xC0CC2CF2, 0x5BEA, 0x4234, {0x81, 0x4A, 0xB
 
 // Strings.
 inline constexpr UINT IDS_DRUM_NAME = 1003, IDS_INSTRUMENT_COLOR = 34000;
+// The About box's first line (the box is the piano roll's).
+inline constexpr UINT IDS_DRUM_VERSION = 1004;
 // Resources.
 inline constexpr UINT IDR_DRUM_TOOLBAR = 10010, IDR_LAYOUT_MENU = 10014, IDR_GRID_MENU = 10015,
                       IDR_INSTRUMENT_MENU = 10027, IDD_INSTRUMENT_COLOR = 10015;
@@ -20,6 +22,8 @@ inline constexpr UINT IDC_INSTRUMENT_LIST = 10009, IDC_INSTRUMENT_PICK = 10010;
 // Commands.
 inline constexpr UINT ID_INSTRUMENT_COLOR = 34000, ID_CHANGE_KIT = 32850, ID_FOLLOW_PROGRAM = 32851;
 inline constexpr UINT ID_SHOW_LAYOUT = 33000, ID_ASSIGN_LAYOUT = 33010, ID_RESET_LAYOUT = 33020;
+// Properties > Block, in place of the piano roll's command (32848) in every menu.
+inline constexpr UINT ID_DRUM_BLOCK_PROPERTIES = 32849, ID_PIANO_BLOCK_PROPERTIES = 32848;
 // The Setup popup is the one holding Select Block; its piano item that the drum leaves out.
 inline constexpr UINT ID_SETUP_MARK = 32783, ID_PIANO_MIDDLE_C = 32834;
 

@@ -41,6 +41,9 @@ enum DrumOp {
   kDrumPaletteBar,      // the frame's palette bar: 1 made, 2 shown, the grid's palette velocity << 8
   kDrumDropClipboard,   // a, b: the clipboard's data dropped on the grid there as another pane's drag
                         // (a copy); the drop's result
+  kDrumMenuCommand,     // a: menu resource, b: command; how often the menu holds it as it shows
+  kDrumCaret,           // a >= 0: the step cursor put at time a and note b first; the cursor's note
+                        // (its time in rect's left, when given)
 };
 using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
 struct IDataObject;

@@ -1,8 +1,10 @@
 #include "plugins/drum/DrumPropPage.h"
 
+#include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumDoc.h"
 #include "plugins/drum/DrumIds.h"
+#include "plugins/piano/PianoIds.h"
 
 using namespace zep::drum;
 
@@ -13,6 +15,9 @@ BEGIN_MESSAGE_MAP(CDrumPropPage, CPianoPropPage)
   ON_UPDATE_COMMAND_UI(ID_FOLLOW_PROGRAM, &CDrumPropPage::OnUpdateFollow)
   ON_UPDATE_COMMAND_UI(ID_INSTRUMENT_COLOR, &CDrumPropPage::OnUpdateEnabled)
   ON_UPDATE_COMMAND_UI(ID_CHANGE_KIT, &CDrumPropPage::OnUpdateEnabled)
+  ON_COMMAND(zep::piano::ID_ABOUT, &CDrumPropPage::OnAbout)
+  ON_COMMAND(ID_DRUM_BLOCK_PROPERTIES, &CDrumPropPage::OnBlockProperties)
+  ON_UPDATE_COMMAND_UI(ID_DRUM_BLOCK_PROPERTIES, &CDrumPropPage::OnUpdateBlockProperties)
 END_MESSAGE_MAP()
 
 REFIID CDrumPropPage::GetDocumentIid() const { return IID_IDrumDocObject; }
@@ -43,9 +48,26 @@ BOOL CDrumPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CPianoPropPage::OnCommand(wParam, lParam);
 }
 
+namespace {
+// The piano roll's Properties > Block, wherever the menu holds it, under the drum's command.
+void RenameBlockCommand(CMenu* menu) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* inner = menu->GetSubMenu(i)) {
+      RenameBlockCommand(inner);
+      continue;
+    }
+    if (menu->GetMenuItemID(i) != ID_PIANO_BLOCK_PROPERTIES) continue;
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    menu->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, ID_DRUM_BLOCK_PROPERTIES, text);
+  }
+}
+}  // namespace
+
 void CDrumPropPage::OnPrepareMenu(CMenu* menu) {
   CPianoPropPage::OnPrepareMenu(menu);
   if (!menu) return;
+  RenameBlockCommand(menu);
   bool setup = false;
   for (int i = 0; i < menu->GetMenuItemCount(); ++i)
     if (menu->GetMenuItemID(i) == ID_SETUP_MARK) setup = true;
@@ -57,6 +79,33 @@ void CDrumPropPage::OnPrepareMenu(CMenu* menu) {
   text.LoadString(IDS_INSTRUMENT_COLOR);
   const int line = text.Find('\n');
   menu->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_INSTRUMENT_COLOR, line >= 0 ? text.Mid(line + 1) : text);
+}
+
+void CDrumPropPage::ShowGridMenu(CPoint point) {
+  CMenu* popup = LoadContextMenu(IDR_GRID_MENU, IDR_GRID_MENU);
+  if (!popup) return;
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+    if (CMenu* inner = popup->GetSubMenu(i)) OnPrepareMenu(inner);
+  popup->TrackPopupMenu(TPM_LEFTBUTTON, point.x, point.y, this);
+}
+
+namespace {
+// The piano roll's About box with the drum's version on its first line.
+class CDrumAboutDlg : public CDialog {
+ public:
+  explicit CDrumAboutDlg(CWnd* parent) : CDialog(zep::piano::IDD_ABOUT, parent) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CString version;
+    if (CWnd* first = GetWindow(GW_CHILD); first && version.LoadString(IDS_DRUM_VERSION)) first->SetWindowText(version);
+    return TRUE;
+  }
+};
+}  // namespace
+
+void CDrumPropPage::OnAbout() {
+  CDrumAboutDlg about(this);
+  about.DoModal();
 }
 
 void CDrumPropPage::OnInstrumentColor() {

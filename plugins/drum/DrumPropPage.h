@@ -23,6 +23,9 @@ class CDrumPropPage : public CPianoPropPage {
   int GetToolIndex(UINT command) const override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnPrepareMenu(CMenu* menu) override;
+  // The grid's context menu at point (screen), its Job submenu listing the plug-ins; the chosen
+  // command goes to the frame.
+  void ShowGridMenu(CPoint point);
 
   CDrumView* DrumView() const { return dynamic_cast<CDrumView*>(GetMainView()); }
   CDrumInstWnd* Instruments() const;
@@ -30,6 +33,7 @@ class CDrumPropPage : public CPianoPropPage {
   BOOL m_follow = TRUE;
 
  protected:
+  afx_msg void OnAbout();
   afx_msg void OnInstrumentColor();
   afx_msg void OnChangeKit();
   afx_msg void OnFollow();

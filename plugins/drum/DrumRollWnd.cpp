@@ -11,6 +11,7 @@
 #include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumInstWnd.h"
+#include "plugins/drum/DrumPropPage.h"
 #include "plugins/piano/PianoIds.h"
 
 namespace {
@@ -250,6 +251,37 @@ void CDrumRollWnd::OnTimeRangeSelected() {
   CEventTransform::ClearEventRecord(e);
 }
 
+void CDrumRollWnd::RepaintRange() {
+  if (!GetSafeHwnd() || m_range.left == -1) return;
+  CRect r = VisibleRange();
+  r.InflateRect(0, 0, 1, 1);
+  InvalidateRect(&r, FALSE);
+}
+
+void CDrumRollWnd::ExtendRangeToCaret() {
+  RepaintRange();
+  const int h = std::max(1, GetRowHeight());
+  const int x = TimeToX(SnapToGrid(m_caretTime));
+  const int row = RowOfPitch(m_caretPitch);
+  const int top = row * h + 1, bottom = (row + 1) * h - 1;
+  if (m_range.left == -1) {
+    m_range.SetRect(x, top, x, bottom);
+    m_rangeAnchorRow = row;
+  }
+  if (m_range.left < x) m_range.right = x;
+  else m_range.left = x;
+  // Rows run down the pane: the caret's row bounds the band on its own side of the anchor.
+  if (row < m_rangeAnchorRow) {
+    m_range.top = top;
+  } else if (row == m_rangeAnchorRow) {
+    m_range.top = top;
+    m_range.bottom = bottom;
+  } else {
+    m_range.bottom = bottom;
+  }
+  RepaintRange();
+}
+
 void CDrumRollWnd::SelectInstrument(int note) {
   const PianoBlockList* list = CurrentList();
   if (!list) return;
@@ -423,6 +455,15 @@ void CDrumRollWnd::OnListsLoaded() {
 // ---------------------------------------------------------------- context menu
 
 void CDrumRollWnd::OnContextMenu(CWnd*, CPoint point) {
-  if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame()))
-    frame->ShowContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU, this, point);
+  auto* frame = dynamic_cast<CDrumPropPage*>(GetParentFrame());
+  if (!frame) return;
+  // From the keyboard the point lies outside: the menu opens at the pane's corner.
+  CPoint inside = point;
+  ScreenToClient(&inside);
+  if (inside.x < 0 || inside.y < 0) {
+    inside.SetPoint(std::max<LONG>(0, inside.x), std::max<LONG>(0, inside.y));
+    ClientToScreen(&inside);
+    point = inside;
+  }
+  frame->ShowGridMenu(point);
 }

@@ -51,6 +51,9 @@ class CDrumRollWnd : public CNoteRollWnd {
   // under the pointer; the pane's own moves go as the note pane's (whose rows are these).
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
 
+  // The band over the rows from the one it began in to the step cursor's.
+  void ExtendRangeToCaret() override;
+
   // Selects every hit of the note in the edited block, keeping the selection there is.
   void SelectInstrument(int note);
 
@@ -79,9 +82,11 @@ class CDrumRollWnd : public CNoteRollWnd {
   // The record's block time and note as it lands.
   void Land(const Landing& landing, tagMPEVENT& e) const;
   static int NoteOf(const tagMPEVENT& e);
+  void RepaintRange();
 
   CClipFormat m_hitFormat;
   bool m_pencilPending = false;
+  int m_rangeAnchorRow = 0;
   struct {
     int start = 0, note = 0, offset = 0;
   } m_grab;

@@ -8,8 +8,10 @@
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
+#include "plugins/piano/PianoIds.h"
 
 using namespace zep::drum;
+using zep::piano::ID_CURSOR_UP, zep::piano::ID_CURSOR_DOWN, zep::piano::ID_CURSOR_OCTAVE_UP, zep::piano::ID_CURSOR_OCTAVE_DOWN;
 
 namespace {
 constexpr int kInstWidth = 128, kBoxHeight = 18, kBoxWidth = 83;
@@ -150,6 +152,27 @@ void CDrumView::ScrollToPitch(int pitch) {
   const int origin = std::max(0, r * h - h * ((client.Height() / 2) / h));
   grid->SetScrollOrigin(grid->m_originX, origin);
   SyncRowsToPane();
+}
+
+BOOL CDrumView::MoveCursor(UINT command) {
+  int step = 0;
+  switch (command) {
+    case ID_CURSOR_UP: step = -1; break;
+    case ID_CURSOR_DOWN: step = 1; break;
+    case ID_CURSOR_OCTAVE_UP: step = -12; break;
+    case ID_CURSOR_OCTAVE_DOWN: step = 12; break;
+    default: return CPianoView::MoveCursor(command);
+  }
+  CDrumRollWnd* grid = Grid();
+  CDrumInstWnd* inst = Instruments();
+  if (!grid || !inst || !grid->IsCaretShown() || inst->RowCount() == 0) return FALSE;
+  const int row = inst->RowOfNote(grid->m_caretPitch), last = inst->RowCount() - 1;
+  if ((step < 0 && row <= 0) || (step > 0 && row >= last)) return FALSE;
+  const int note = inst->NoteOfRow(std::clamp(row + step, 0, last));
+  ScrollToPitch(note);
+  grid->MoveCaretTime(grid->m_caretTime, note);
+  grid->PlaceCaret();
+  return TRUE;
 }
 
 void CDrumView::PlaceLayoutBox() {

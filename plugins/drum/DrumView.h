@@ -38,6 +38,8 @@ class CDrumView : public CPianoView {
   int GetDefaultZoomY() const override { return 14; }
   LPCTSTR GetSettingsSection() const override;
   void ScrollToPitch(int pitch) override;
+  // Up and down go a row (an octave: twelve rows) in the instrument pane's order.
+  BOOL MoveCursor(UINT command) override;
 
   CDrumRollWnd* Grid() const { return static_cast<CDrumRollWnd*>(m_pMainPane); }
   CDrumInstWnd* Instruments() const { return static_cast<CDrumInstWnd*>(m_pLeftPane); }

@@ -168,6 +168,18 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
       COleDataObject data;
       return data.AttachClipboard() && grid->OnDrop(&data, DROPEFFECT_COPY, a, b);
     }
+    case kDrumMenuCommand: {
+      std::vector<UINT> ids;
+      if (page->MenuCommands(static_cast<UINT>(a), &ids) < 0) return -1;
+      return static_cast<int>(std::count(ids.begin(), ids.end(), static_cast<UINT>(b)));
+    }
+    case kDrumCaret:
+      if (a >= 0) {
+        grid->MoveCaretTime(a, b);
+        grid->PlaceCaret();
+      }
+      if (rect) rect->left = grid->m_caretTime;
+      return grid->m_caretPitch;
     default: return -1;
   }
 }

@@ -20,6 +20,7 @@
 #include "plugins/list/ListVariant.h"
 #include "plugins/list/ListVw.h"
 #include "plugins/list/ValueBox.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -1679,6 +1680,10 @@ BOOL CListWnd::CurrentTrackIsAudio() {
 }
 
 void CListWnd::OpenInsertSheet(UINT id) {
+  // The sheet's templates are the list's own, whatever module handed the command on; most
+  // are English only, and in Japanese those come before another module's of the same numbers.
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  AfxSetResourceFallbackLanguage(AfxGetResourceHandle(), 1033);
   if (!m_doc || !m_doc->m_posCurTrack || !m_doc->m_posCurBlock) {
     AfxMessageBox(Str(list::kStrSelectBlock, "Select Block to be edited"), MB_ICONEXCLAMATION);
     return;

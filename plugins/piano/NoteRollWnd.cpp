@@ -30,6 +30,8 @@ constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 12
                    kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
                    kMeasureColour = RGB(96, 96, 96), kBeatColour = RGB(160, 160, 160), kGridColour = RGB(216, 216, 216);
 constexpr UINT_PTR kRetryTimer = 81;
+// Above this many notes in a repaint, the block's selection is read in one walk.
+constexpr size_t kSelectionWalkNotes = 64;
 constexpr UINT kRetryMs = 50;
 constexpr bool kBlackKey[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
 
@@ -498,28 +500,55 @@ void CNoteRollWnd::DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF 
   const bool current = list.track == m_track && list.block == m_block;
   const int h = std::max(1, GetRowHeight());
   const int firstRow = (m_originY + clip.top) / h, lastRow = (m_originY + clip.bottom) / h;
-  std::vector<CRect> selected;
-  CBrush fill(colour), tagged(kTaggedColour), chosen(kSelectedColour);
-  CPen* oldPen = pDC->SelectObject(outline);
-  CBrush* oldBrush = pDC->SelectObject(&fill);
-  auto draw = [&](CRect r, CBrush* brush) {
-    if (r.Width() < 2) r.right = r.left + 2;
-    pDC->SelectObject(brush);
-    pDC->RoundRect(r.left, r.top, r.right, r.bottom, 10, 10);
-  };
+  std::vector<const PianoNote*> shown;
   for (const PianoNote& n : list.notes) {
     if (n.start > t1) break;
     if (n.start + n.length < t0) continue;
     const int row = 127 - n.pitch;
-    if (row < firstRow || row > lastRow) continue;
-    CRect r = GetItemRect(n);
+    if (row >= firstRow && row <= lastRow) shown.push_back(&n);
+  }
+  if (shown.empty()) return;
+  // Selected notes are drawn last, over the others. Many notes in view take the block's
+  // selection in one walk; a few are asked about one by one.
+  std::vector<POSITION> selection;
+  const bool walked = current && shown.size() > kSelectionWalkNotes;
+  if (walked) {
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    BOOL ok = m_pDoc->GetFirstEventEx(list.track, list.block, &event, &e, &next, MPFILTER_SELECTED | MPFILTER_ALLKINDS);
+    while (ok && event) {
+      selection.push_back(event);
+      CEventTransform::ClearEventRecord(e);
+      if (!next) break;
+      ok = m_pDoc->GetNextEventEx(list.track, list.block, &event, &e, &next, MPFILTER_SELECTED | MPFILTER_ALLKINDS);
+    }
+    CEventTransform::ClearEventRecord(e);
+    std::sort(selection.begin(), selection.end());
+  }
+  auto isSelected = [&](const PianoNote& n) {
+    if (!current) return false;
+    if (walked) return std::binary_search(selection.begin(), selection.end(), n.event);
+    return m_pDoc->IsEventSelected(list.track, list.block, n.event) != FALSE;
+  };
+  std::vector<CRect> selected;
+  CBrush fill(colour), tagged(kTaggedColour), chosen(kSelectedColour);
+  CPen* oldPen = pDC->SelectObject(outline);
+  CBrush* oldBrush = pDC->SelectObject(&fill);
+  CBrush* brush = &fill;
+  auto draw = [&](CRect r, CBrush* with) {
+    if (r.Width() < 2) r.right = r.left + 2;
+    if (with != brush) pDC->SelectObject(brush = with);
+    pDC->RoundRect(r.left, r.top, r.right, r.bottom, 10, 10);
+  };
+  for (const PianoNote* n : shown) {
+    CRect r = GetItemRect(*n);
     r.left = std::max<int>(r.left, clip.left - 10);
     r.right = std::min<int>(r.right, clip.right + 10);
-    if (current && m_pDoc->IsEventSelected(list.track, list.block, n.event)) {
+    if (isSelected(*n)) {
       selected.push_back(r);
       continue;
     }
-    draw(r, n.tagged ? &tagged : &fill);
+    draw(r, n->tagged ? &tagged : &fill);
   }
   for (const CRect& r : selected) draw(r, &chosen);
   pDC->SelectObject(oldBrush);

@@ -81,13 +81,18 @@ FakeBlock* FakeHost::BlockOf(POSITION track, POSITION h) {
 FakeEvent* FakeHost::EventOf(POSITION track, POSITION block, POSITION h) {
   FakeBlock* b = BlockOf(track, block);
   if (!b) return nullptr;
-  // Where the event was added, unless the test has moved the block's events since.
-  if (const auto it = index_.find(h); it != index_.end() && it->second < b->events.size() &&
-                                      Handle(&b->events[it->second]) == h)
-    return b->events[it->second].alive ? &b->events[it->second] : nullptr;
-  for (FakeEvent& e : b->events)
-    if (Handle(&e) == h && e.alive) return &e;
-  return nullptr;
+  const ptrdiff_t i = IndexOf(*b, h);
+  return i >= 0 && b->events[static_cast<size_t>(i)].alive ? &b->events[static_cast<size_t>(i)] : nullptr;
+}
+
+// Where the event was added, unless the test has moved the block's events since.
+ptrdiff_t FakeHost::IndexOf(const FakeBlock& b, POSITION h) const {
+  if (!h) return -1;
+  if (const auto it = index_.find(h); it != index_.end() && it->second < b.events.size() && Handle(&b.events[it->second]) == h)
+    return static_cast<ptrdiff_t>(it->second);
+  for (size_t i = 0; i < b.events.size(); ++i)
+    if (Handle(&b.events[i]) == h) return static_cast<ptrdiff_t>(i);
+  return -1;
 }
 
 namespace {
@@ -136,12 +141,11 @@ HRESULT FakeHost::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
   } else if (level == 3) {
     FakeBlock* b = BlockOf(ids->track, ids->block);
     if (!b) return MP_E_POSITION;
-    for (FakeEvent& e : b->events)
-      if (e.alive) order.push_back(Handle(&e));
+    return WalkEvents(*b, ids, record, next, filter, first, step);
   } else {
     return E_INVALIDARG;
   }
-  POSITION& slot = level == 1 ? ids->track : level == 2 ? ids->block : ids->event;
+  POSITION& slot = level == 1 ? ids->track : ids->block;
   ptrdiff_t i = 0;
   if (first) {
     i = step > 0 ? 0 : static_cast<ptrdiff_t>(order.size()) - 1;
@@ -154,7 +158,6 @@ HRESULT FakeHost::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
     POSITION h = order[static_cast<size_t>(i)];
     bool selected = false;
     if (level == 2) selected = BlockOf(ids->track, h)->selected;
-    if (level == 3) selected = EventOf(ids->track, ids->block, h)->selected;
     if (selectedOnly && level > 1 && !selected) continue;
     slot = h;
     ptrdiff_t n = i + step;
@@ -163,6 +166,30 @@ HRESULT FakeHost::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
     return Get(&here, level, record, filter);
   }
   return finish(slot);
+}
+
+// Events are walked from where the handle stands, so that reading a block through is linear.
+HRESULT FakeHost::WalkEvents(FakeBlock& b, MPOBJECTID* ids, void* record, POSITION* next, DWORD filter, bool first,
+                             int step) {
+  const auto count = static_cast<ptrdiff_t>(b.events.size());
+  ptrdiff_t i = step > 0 ? 0 : count - 1;
+  if (!first) {
+    i = IndexOf(b, *next);
+    if (i < 0 || !b.events[static_cast<size_t>(i)].alive) return MP_E_POSITION;
+  }
+  for (; i >= 0 && i < count; i += step) {
+    FakeEvent& e = b.events[static_cast<size_t>(i)];
+    if (!e.alive || ((filter & MPFILTER_SELECTED) && !e.selected)) continue;
+    ids->event = Handle(&e);
+    ptrdiff_t n = i + step;
+    while (n >= 0 && n < count && !b.events[static_cast<size_t>(n)].alive) n += step;
+    *next = n >= 0 && n < count ? Handle(&b.events[static_cast<size_t>(n)]) : nullptr;
+    MPOBJECTID here = *ids;
+    return Get(&here, 3, record, filter);
+  }
+  ids->event = nullptr;
+  *next = nullptr;
+  return S_OK;
 }
 
 STDMETHODIMP FakeHost::GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) {

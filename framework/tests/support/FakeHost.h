@@ -140,6 +140,9 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   FakeBlock* BlockOf(POSITION track, POSITION h);
   FakeEvent* EventOf(POSITION track, POSITION block, POSITION h);
   HRESULT Walk(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter, bool first, int step);
+  HRESULT WalkEvents(FakeBlock& b, MPOBJECTID* ids, void* record, POSITION* next, DWORD filter, bool first, int step);
+  // Where a handle stands in the block's list; -1 when it is not there.
+  ptrdiff_t IndexOf(const FakeBlock& b, POSITION h) const;
   int64_t ReadTime(int64_t ticks) const { return readFormat == MPTIME_REALTIME ? ticks * 10 : ticks; }
 
   zep::com::ConnectionPoint notify_{this, IID_IMPNotifySink};

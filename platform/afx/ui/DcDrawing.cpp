@@ -9,10 +9,13 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
@@ -23,6 +26,102 @@ using namespace zep::ui;
 static QRegion ToDevice(const DcRec* d, const QRect& logical) {
   return QRegion(Mapping(d).mapRect(QRectF(logical)).toAlignedRect());
 }
+namespace {
+
+// The pixels a painter draws into, when they may be written in place: an image of 32 bits of
+// opaque colour per pixel, one pixel a unit, the DC's mapping a move by whole pixels.
+struct Surface {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  QRect rect;
+  QPoint offset;  // the mapping: device = logical + offset
+  explicit operator bool() const { return bits != nullptr; }
+  QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride); }
+};
+Surface DirectSurface(QPainter* p) {
+  QPaintDevice* dev = p->device();
+  if (!dev || dev->devType() != QInternal::Image) return {};
+  auto* img = static_cast<QImage*>(dev);
+  const QImage::Format f = img->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) return {};
+  // Writing in place must not reach a copy the image shares its pixels with; the painter writes
+  // the same pixels, so the image is not detached here.
+  if (!img->isDetached() || img->devicePixelRatio() != 1) return {};
+  const QTransform& t = p->worldTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return {};
+  return {const_cast<uchar*>(img->constBits()), img->bytesPerLine(), img->rect(),
+          QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()))};
+}
+
+// Fills a part of the surface: the first row by doubling copies, the others from it.
+void FillPixels(const Surface& s, const QRect& part, QRgb value) {
+  const int w = part.width();
+  if (w == 1) {
+    for (int y = part.top(); y <= part.bottom(); ++y) s.Row(y)[part.left()] = value;
+    return;
+  }
+  QRgb* first = s.Row(part.top()) + part.left();
+  int done = std::min(w, 16);
+  std::fill_n(first, done, value);
+  for (int n = 0; done < w; done += n) {
+    n = std::min(done, w - done);
+    std::memcpy(first + done, first, sizeof(QRgb) * static_cast<size_t>(n));
+  }
+  for (int y = part.top() + 1; y <= part.bottom(); ++y)
+    std::memcpy(s.Row(y) + part.left(), first, sizeof(QRgb) * static_cast<size_t>(w));
+}
+
+// Calls f with each part of `area` (device pixels) the DC's clipping lets through, inside the
+// surface: the same pixels the painter's clip region passes.
+template <class F>
+void ForEachClipRect(const DcRec* d, const Surface& surface, const QRect& area, F&& f) {
+  const QRect bound = area & surface.rect;
+  if (bound.isEmpty()) return;
+  const QRegion* a = d->s.hasClip ? &d->s.clip : nullptr;
+  const QRegion* b = d->hasBaseClip ? &d->baseClip : nullptr;
+  if (!a) std::swap(a, b);
+  if (!a) return f(bound);
+  for (const QRect& ra : *a) {
+    const QRect x = ra & bound;
+    if (x.isEmpty()) continue;
+    if (!b) {
+      f(x);
+      continue;
+    }
+    for (const QRect& rb : *b)
+      if (const QRect y = x & rb; !y.isEmpty()) f(y);
+  }
+}
+
+// A one-pixel solid line along an axis, copied or mixed by exclusive or, written in place: the
+// pixels from the start up to the end, the end left out, as the painter's line would be. False
+// when the line is not such a line (the painter draws it).
+bool AxisLineInPlace(const DcRec* d, QPoint from, QPoint to) {
+  if (from.x() != to.x() && from.y() != to.y()) return false;
+  if (d->s.rop != R2_COPYPEN && d->s.rop != R2_XORPEN) return false;
+  const GdiObj* pen = Obj(d->s.pen);
+  if (!pen || pen->kind != GdiKind::Pen || pen->style != PS_SOLID || pen->width > 1) return false;
+  const Surface surface = DirectSurface(d->painter);
+  if (!surface) return false;
+  // The covered pixels as a rectangle, in device pixels: the painter leaves out the pixel at
+  // the greater end of either direction, and a line of no length is its one point.
+  const QRect r = from.x() == to.x()
+                      ? QRect(from.x(), std::min(from.y(), to.y()), 1, std::max(1, std::abs(to.y() - from.y())))
+                      : QRect(std::min(from.x(), to.x()), from.y(), std::max(1, std::abs(to.x() - from.x())), 1);
+  const QRgb colour = ToQColor(pen->color).rgba();
+  const bool mix = d->s.rop == R2_XORPEN;
+  ForEachClipRect(d, surface, r.translated(surface.offset), [&](const QRect& part) {
+    if (!mix) return FillPixels(surface, part, colour);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      QRgb* line = surface.Row(y);
+      for (int x = part.left(); x <= part.right(); ++x) line[x] ^= colour & 0xFFFFFF;
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 int CDC::SelectClipRgn(CRgn* pRgn) { return SelectClipRgn(pRgn, RGN_COPY); }
 int CDC::SelectClipRgn(CRgn* pRgn, int mode) {
   DC_OR(ERROR);
@@ -100,6 +199,7 @@ BOOL CDC::LineTo(int x, int y) {
     return TRUE;
   }
   if (!Prepare(d)) return TRUE;
+  if (AxisLineInPlace(d, from, QPoint(x, y))) return TRUE;
   QPen pen = MakePen(d);
   if (pen.style() == Qt::NoPen) return TRUE;
   d->painter->setPen(pen);
@@ -274,13 +374,53 @@ constexpr int kShapePad = 1;
 constexpr size_t kMaxShapes = 512;
 constexpr int kMaxShapePixels = 256 * 256;
 
-// The image of a shape, made when first asked; null when this drawing cannot come from one.
-const QImage* RoundShapeImage(QPainter* p, const QRect& r, int x3, int y3, const QPen& pen, const QBrush& brush) {
+// A shape's image and, row by row, the runs of its opaque pixels, which are all a copy changes.
+struct ShapeImage {
+  QImage image;
+  struct Run {
+    int x, n;
+  };
+  std::vector<Run> runs;
+  std::vector<int> rowRuns;  // where each row's runs start in `runs`, and one past the last
+  bool twoLevel = true;      // every pixel clear or opaque: the runs stand for the image
+};
+
+ShapeImage MakeShapeImage(QImage image) {
+  ShapeImage shape{std::move(image), {}, {}, true};
+  shape.rowRuns.reserve(static_cast<size_t>(shape.image.height()) + 1);
+  for (int y = 0; y < shape.image.height(); ++y) {
+    shape.rowRuns.push_back(static_cast<int>(shape.runs.size()));
+    const auto* line = reinterpret_cast<const QRgb*>(shape.image.constScanLine(y));
+    for (int x = 0; x < shape.image.width();) {
+      const int alpha = qAlpha(line[x]);
+      if (alpha != 0 && alpha != 255) shape.twoLevel = false;
+      if (alpha != 255) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < shape.image.width() && qAlpha(line[x]) == 255) ++x;
+      shape.runs.push_back({from, x - from});
+    }
+  }
+  shape.rowRuns.push_back(static_cast<int>(shape.runs.size()));
+  return shape;
+}
+
+// Whether the painter's state lets a drawing come from a shape's image.
+bool ShapesAllowed(QPainter* p) {
   if (p->compositionMode() != QPainter::CompositionMode_SourceOver || p->testRenderHint(QPainter::Antialiasing))
-    return nullptr;
+    return false;
   const QTransform& t = p->worldTransform();
-  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return nullptr;
-  if (!p->device() || p->device()->devicePixelRatio() != 1) return nullptr;
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
+  return p->device() && p->device()->devicePixelRatio() == 1;
+}
+
+thread_local std::unordered_map<RoundShape, ShapeImage, RoundShapeHash> t_shapes;
+thread_local unsigned t_shapesCleared = 0;  // images handed out before a clear are gone
+
+// The image of a shape, made when first asked; null when this drawing cannot come from one.
+const ShapeImage* RoundShapeImage(const QRect& r, int x3, int y3, const QPen& pen, const QBrush& brush) {
   const bool solidPen = pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.width() <= 1 && pen.color().alpha() == 255;
   if (!solidPen && pen.style() != Qt::NoPen) return nullptr;
   const bool solidBrush = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
@@ -289,9 +429,11 @@ const QImage* RoundShapeImage(QPainter* p, const QRect& r, int x3, int y3, const
     return nullptr;
   // A zero colour stands for none; an opaque colour is never zero.
   const RoundShape key{r.width(), r.height(), x3, y3, solidPen ? pen.color().rgba() : 0, solidBrush ? brush.color().rgba() : 0};
-  thread_local std::unordered_map<RoundShape, QImage, RoundShapeHash> shapes;
-  if (auto it = shapes.find(key); it != shapes.end()) return &it->second;
-  if (shapes.size() >= kMaxShapes) shapes.clear();
+  if (auto it = t_shapes.find(key); it != t_shapes.end()) return &it->second;
+  if (t_shapes.size() >= kMaxShapes) {
+    t_shapes.clear();
+    ++t_shapesCleared;
+  }
   QImage image(r.width() + 2 * kShapePad, r.height() + 2 * kShapePad, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
@@ -300,7 +442,54 @@ const QImage* RoundShapeImage(QPainter* p, const QRect& r, int x3, int y3, const
     q.setBrush(brush);
     q.drawRoundedRect(QRect(kShapePad, kShapePad, r.width(), r.height()), x3 / 2.0, y3 / 2.0);
   }
-  return &shapes.emplace(key, std::move(image)).first->second;
+  return &t_shapes.emplace(key, MakeShapeImage(std::move(image))).first->second;
+}
+
+// What a rounded rectangle's pixels depend on besides the painter: its size and corner, the mix
+// mode and the fields of the pen and brush objects. Equal to the last call's, the last image
+// serves again without making the pen and brush and looking it up (a screen of notes asks for
+// one shape many times running).
+struct ShapeLook {
+  int w = -1, h = 0, x3 = 0, y3 = 0, rop = 0;
+  int penStyle = 0, penWidth = 0;
+  COLORREF penColour = 0;
+  int brushStyle = 0, brushHatch = 0;
+  COLORREF brushColour = 0;
+  bool operator==(const ShapeLook&) const = default;
+};
+bool LookOf(const DcRec* d, const QRect& r, int x3, int y3, ShapeLook* look) {
+  // System-colour brushes are numbers, not objects.
+  if (reinterpret_cast<uintptr_t>(d->s.brush) <= 31) return false;
+  const GdiObj* pen = Obj(d->s.pen);
+  const GdiObj* brush = Obj(d->s.brush);
+  if (!pen || pen->kind != GdiKind::Pen || brush->kind != GdiKind::Brush) return false;
+  *look = {r.width(), r.height(), x3, y3, d->s.rop, pen->style, pen->width, pen->color, brush->style, brush->hatch, brush->color};
+  return true;
+}
+struct LastShape {
+  ShapeLook look;
+  unsigned cleared = 0;
+  const ShapeImage* shape = nullptr;
+};
+thread_local LastShape t_lastShape;
+
+// Copies the shape's opaque pixels with its top left at `at` (device pixels), inside the clip.
+void CopyShape(const DcRec* d, const Surface& surface, const ShapeImage& shape, QPoint at) {
+  const uchar* bits = shape.image.constBits();
+  const qsizetype stride = shape.image.bytesPerLine();
+  ForEachClipRect(d, surface, QRect(at, shape.image.size()), [&](const QRect& part) {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      QRgb* line = surface.Row(y);
+      const size_t row = static_cast<size_t>(y - at.y());
+      const auto* from = reinterpret_cast<const QRgb*>(bits + static_cast<qsizetype>(row) * stride);
+      for (int i = shape.rowRuns[row]; i < shape.rowRuns[row + 1]; ++i) {
+        const ShapeImage::Run& run = shape.runs[static_cast<size_t>(i)];
+        const int x0 = std::max(part.left(), at.x() + run.x), x1 = std::min(part.right() + 1, at.x() + run.x + run.n);
+        // Runs are a few pixels mostly: a loop, not a call.
+        for (int x = x0; x < x1; ++x) line[x] = from[x - at.x()];
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -308,11 +497,25 @@ const QImage* RoundShapeImage(QPainter* p, const QRect& r, int x3, int y3, const
 BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
   DC_OR(FALSE);
   if (!Prepare(d)) return TRUE;
-  const QPen pen = MakePen(d);
-  const QBrush brush = MakeBrushOf(d, d->s.brush);
   const QRect r(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
-  if (const QImage* shape = RoundShapeImage(d->painter, r, x3, y3, pen, brush)) {
-    d->painter->drawImage(QPoint(x1 - kShapePad, y1 - kShapePad), *shape);
+  const ShapeImage* shape = nullptr;
+  ShapeLook look;
+  const bool known = LookOf(d, r, x3, y3, &look);
+  const bool allowed = ShapesAllowed(d->painter);
+  if (allowed && known && t_lastShape.shape && t_lastShape.look == look && t_lastShape.cleared == t_shapesCleared)
+    shape = t_lastShape.shape;
+  const QPen pen = shape ? QPen() : MakePen(d);
+  const QBrush brush = shape ? QBrush() : MakeBrushOf(d, d->s.brush);
+  if (!shape && allowed) {
+    shape = RoundShapeImage(r, x3, y3, pen, brush);
+    if (known) t_lastShape = {look, t_shapesCleared, shape};
+  }
+  if (shape) {
+    const QPoint at(x1 - kShapePad, y1 - kShapePad);
+    if (const Surface surface = DirectSurface(d->painter); surface && shape->twoLevel)
+      CopyShape(d, surface, *shape, at + surface.offset);
+    else
+      d->painter->drawImage(at, shape->image);
     return TRUE;
   }
   d->painter->setPen(pen);
@@ -376,11 +579,15 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c) {
   // The background colour is the fill colour afterwards, as the class library leaves it.
   d->s.bk = c;
   if (!P(d)) return;
-  QRect r = QRect(x, y, cx, cy).normalized();
-  if (cx < 0) r.translate(1, 0);
-  if (cy < 0) r.translate(0, 1);
+  const QRect r(std::min(x, x + cx), std::min(y, y + cy), std::abs(cx), std::abs(cy));
+  const QColor colour = ToQColor(c);
+  if (const Surface surface = DirectSurface(d->painter); surface && colour.alpha() == 255) {
+    const QRgb value = colour.rgba();
+    ForEachClipRect(d, surface, r.translated(surface.offset), [&](const QRect& part) { FillPixels(surface, part, value); });
+    return;
+  }
   d->painter->setCompositionMode(QPainter::CompositionMode_Source);
-  d->painter->fillRect(QRect(std::min(x, x + cx), std::min(y, y + cy), std::abs(cx), std::abs(cy)), ToQColor(c));
+  d->painter->fillRect(r, colour);
 }
 
 void CDC::FrameRect(LPCRECT r, CBrush* pBrush) {

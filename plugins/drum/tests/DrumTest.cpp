@@ -727,6 +727,68 @@ TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
   }
 }
 
+// Properties > Block is the drum's own command in the frame's menu and the grid's, and opens the
+// block's property sheet from either; the grid's Job submenu lists the plug-ins.
+struct SheetScript {
+  std::vector<std::string> titles;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    if (!begin || !modal) return;
+    char title[128] = {};
+    ::GetWindowText(modal, title, sizeof title);
+    static_cast<SheetScript*>(self)->titles.push_back(title);
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+};
+
+TEST_F(DrumWindow, PropertiesBlockIsTheDrumsOwnCommand) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    UINT menu, command;
+    int count;
+  } menus[] = {
+      {piano::IDR_PIANO_MENU, ID_DRUM_BLOCK_PROPERTIES, 1}, {piano::IDR_PIANO_MENU, ID_PIANO_BLOCK_PROPERTIES, 0},
+      {IDR_GRID_MENU, ID_DRUM_BLOCK_PROPERTIES, 1},          {IDR_GRID_MENU, piano::ID_NOTE_PROPERTIES, 1},
+      {IDR_GRID_MENU, piano::ID_JOB_PLACEHOLDER, 0},
+  };
+  for (const auto& m : menus) EXPECT_EQ(Q(frame, kDrumMenuCommand, static_cast<int>(m.menu), static_cast<int>(m.command)), m.count) << m.menu << " " << m.command;
+  SheetScript sheets;
+  AfxAddModalListener(&SheetScript::OnModal, &sheets);
+  Command(frame, ID_DRUM_BLOCK_PROPERTIES);
+  const HWND grid = Wnds(frame).grid;
+  CMenu::SetAutoChoice(ID_DRUM_BLOCK_PROPERTIES);
+  POINT at{40, 40};
+  ::ClientToScreen(grid, &at);
+  ::SendMessage(grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid), MAKELPARAM(at.x, at.y));
+  CMenu::SetAutoChoice(0);
+  Settle();  // the chosen command comes posted
+  AfxRemoveModalListener(&SheetScript::OnModal, &sheets);
+  EXPECT_EQ(sheets.titles, (std::vector<std::string>{"Block Property", "Block Property"}));
+}
+
+// Help > About shows the piano roll's box with the drum's version line.
+TEST_F(DrumWindow, AboutNamesTheDrum) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  struct AboutScript {
+    std::vector<std::string> lines;
+    static void OnModal(void* self, HWND modal, BOOL begin) {
+      if (!begin || !modal) return;
+      for (HWND w = ::GetWindow(modal, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        char text[128] = {};
+        ::GetWindowText(w, text, sizeof text);
+        static_cast<AboutScript*>(self)->lines.push_back(text);
+      }
+      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+  } about;
+  AfxAddModalListener(&AboutScript::OnModal, &about);
+  Command(frame, piano::ID_ABOUT);
+  AfxRemoveModalListener(&AboutScript::OnModal, &about);
+  ASSERT_FALSE(about.lines.empty());
+  EXPECT_EQ(about.lines.front(), "Drum V2.0.3E");
+}
+
 TEST_F(DrumWindow, KitsOfATrackThatKeepsItsEventsChannels) {
   TrackData d;
   ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &d));
@@ -881,6 +943,72 @@ TEST_F(DrumWindow, PaintsBandsCirclesColoursAndTheLayoutBox) {
   int text = 0;
   for (uint32_t px : box.pixels) text += (px & 0xFFFFFF) == 0x00FFD5u;
   EXPECT_GT(text, 5) << "\"Layout 1\" in its colour";
+}
+
+// The step cursor goes up and down the rows as the instrument pane orders them (in note order
+// up is the next lower note), an octave being twelve rows, and stops at the first and last row;
+// the row it reaches is brought into view. A band drawn with the cursor spans its rows.
+TEST_F(DrumWindow, TheStepCursorAndItsBandGoByRows) {
+  Insert(0, 0, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 35, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 37, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 38, 127, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);  // the cursor shown, as at a first start
+  const HWND grid = Wnds(frame).grid;
+  CRect client;
+  ::GetClientRect(grid, &client);
+  const int h = Q(frame, kDrumRowHeight);
+  const struct {
+    const char* what;
+    bool movedLayout;  // row 41 holding note 50, notes 41 to 49 a row lower
+    int from;
+    UINT command;
+    int to;
+  } cases[] = {
+      {"up: the next lower note", false, 40, piano::ID_CURSOR_UP, 39},
+      {"down: the next higher note", false, 40, piano::ID_CURSOR_DOWN, 41},
+      {"up from the first row: nothing", false, 0, piano::ID_CURSOR_UP, 0},
+      {"down from the last row: nothing", false, 127, piano::ID_CURSOR_DOWN, 127},
+      {"an octave up", false, 40, piano::ID_CURSOR_OCTAVE_UP, 28},
+      {"an octave up from row 5: the first row", false, 5, piano::ID_CURSOR_OCTAVE_UP, 0},
+      {"an octave down from row 120: the last row", false, 120, piano::ID_CURSOR_OCTAVE_DOWN, 127},
+      {"an octave down from the last row: nothing", false, 127, piano::ID_CURSOR_OCTAVE_DOWN, 127},
+      {"down from row 40 into row 41", true, 40, piano::ID_CURSOR_DOWN, 50},
+      {"up from row 42 into row 41", true, 41, piano::ID_CURSOR_UP, 50},
+      {"an octave up from row 41", true, 50, piano::ID_CURSOR_OCTAVE_UP, 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.movedLayout && Q(frame, kDrumNoteOfRow, 41) != 50) Q(frame, kDrumMoveRow, 50, 41);
+    ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), c.movedLayout ? 50 : 41);
+    RECT at{};
+    EXPECT_EQ(Q(frame, kDrumCaret, 960, c.from, &at), c.from);
+    Command(frame, c.command);
+    EXPECT_EQ(Q(frame, kDrumCaret, -1, 0, &at), c.to);
+    EXPECT_EQ(at.left, 960) << "the time kept";
+    if (c.to == c.from) continue;
+    const int row = Q(frame, kDrumRowOfNote, c.to), origin = Q(frame, kDrumOriginY);
+    EXPECT_GE(row * h, origin) << "the row in view";
+    EXPECT_LT(row * h, origin + client.Height()) << "the row in view";
+  }
+  // From 36 at the origin a grid step right and a row down: the band over rows 36 and 37
+  // selects the hits there, not those of 35 and 38 beside them.
+  Q(frame, kDrumShowLayout, 0);
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 41);
+  Q(frame, kDrumCaret, 0, 36);
+  Command(frame, piano::ID_RANGE_RIGHT);
+  Command(frame, piano::ID_RANGE_UP + 1);  // the band a row down
+  EXPECT_EQ(Q(frame, kDrumCaret, -1), 37);
+  std::vector<int> selected;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) selected.push_back(d.bytes[0]);
+  }
+  EXPECT_EQ(selected, (std::vector<int>{36, 37}));
 }
 
 // Change Drum Kit: the Voice List dialog on the pane's kit; the kit chosen there names the rows,

@@ -2,7 +2,9 @@
 """The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
-note 46 and drags another from the row of 44 to 48, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
+note 46 and drags another from the row of 44 to 48, the arrow drags the hit of 38 two rows down and,
+with Ctrl, a copy of 36 one row down (each outlined where it would land while dragged), the eraser
+erases 42; File > Save writes a
 MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
 Default Window > Drum a double click on the block opens the drum editor too, and the pencil of
 that second window, lying over the first, drags a hit into the song saved again. Screenshots of
@@ -146,6 +148,33 @@ def wait_hits(window, count=3):
     return hits
 
 
+def drag_showing_outline(start, end, outline, ctrl=False):
+    """A drag from start to end that shows, before the button is let go, the dotted outline of the
+    dropped circle (left, top, diameter, on the screen); with ctrl, Ctrl is held from after the
+    press to the release. How many pixels of the outline the screen shows."""
+    z.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    z.xdotool("mousedown", "1")
+    time.sleep(0.3)
+    if ctrl:
+        z.xdotool("keydown", "ctrl")
+    steps = 6
+    for i in range(1, steps + 1):
+        z.xdotool("mousemove", str(start[0] + (end[0] - start[0]) * i // steps),
+                  str(start[1] + (end[1] - start[1]) * i // steps))
+        time.sleep(0.15)
+    time.sleep(0.6)
+    left, top, d = outline
+    rows = z.screen_area(left - 1, top - 1, d + 2, d + 2)
+    # The outline inverts what lies under it: the grey band or the white between the bands.
+    seen = sum(1 for r in rows for i in range(0, len(r), 3) if tuple(r[i:i + 3]) in ((63, 63, 63), (5, 5, 5)))
+    z.xdotool("mouseup", "1")
+    if ctrl:
+        z.xdotool("keyup", "ctrl")
+    time.sleep(0.6)
+    return seen
+
+
 def instrument_colours(drum, png):
     """Setup's first item opens the Instrument Color dialog, shot to png and closed by its Cancel
     (Escape). What went wrong, or None."""
@@ -244,9 +273,17 @@ def main():
         p.key(drum, "p")
         p.click(x_of(origin, 2880), y_of(origin, 46))
         p.drag((x_of(origin, 1440), y_of(origin, 44)), (x_of(origin, 2400), y_of(origin, 48)))
+        # While dragged, the hits are outlined where they would land (a velocity of 100: 21 pixels).
+        # With Ctrl the arrow drags a copy of 36 a row down (its time kept by the drag's line).
         p.key(drum, "a")
         start = (x_of(origin, 960) + 5, y_of(origin, 38))
-        p.drag(start, (start[0], start[1] + 2 * ROW))
+        centre = (x_of(origin, 960), y_of(origin, 40))
+        if drag_showing_outline(start, (start[0], start[1] + 2 * ROW), (centre[0] - 10, centre[1] - 10, 21)) < 10:
+            failures.append("no outline of the dragged hit where it would land")
+        start = (x_of(origin, 0) + 5, y_of(origin, 36))
+        centre = (x_of(origin, 0), y_of(origin, 37))
+        if drag_showing_outline(start, (start[0], start[1] + ROW), (centre[0] - 10, centre[1] - 10, 21), ctrl=True) < 10:
+            failures.append("no outline of the copy where it would land")
         p.key(drum, "e")
         p.click(x_of(origin, 1920), y_of(origin, 42))
         time.sleep(0.5)
@@ -286,7 +323,7 @@ def main():
             return failures + ["File > Save wrote no file"]
         if original != [(0, 36, 120), (960, 38, 120), (1920, 42, 120)]:
             failures.append(f"csvmidi's song holds {original}")
-        want = sorted([(0, 36, 120), (960, 40, 120), (2880, 46, 480), (2400, 48, 480)])
+        want = sorted([(0, 36, 120), (0, 37, 120), (960, 40, 120), (2880, 46, 480), (2400, 48, 480)])
         got = p.read_notes(song)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")

@@ -373,6 +373,44 @@ TEST_F(PianoRoll, DrawsSelectedAndTaggedNotesInTheirOwnColours) {
   EXPECT_LE(CountColour(after, 0x00FFD5), noteArea * s2 * 12 / 10) << "that note only";
 }
 
+// A screen of many notes takes the block's selection in one walk (a few notes ask one by one):
+// each note still shows its own state, the block's last note among them.
+TEST_F(PianoRoll, EachOfManyNotesInViewShowsItsOwnSelection) {
+  constexpr int kCount = 96;
+  ASSERT_TRUE(m_doc->BeginUndo("notes"));
+  std::vector<POSITION> events;
+  for (int i = 0; i < kCount; ++i) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = 48 * i;
+    d.bytes[0] = static_cast<BYTE>(52 + i % 5);
+    d.bytes[1] = 100;
+    d.value = 160;
+    events.push_back(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0));
+    ASSERT_NE(events.back(), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Facts(frame).currentNotes, kCount + 4);
+  auto chosen = [](int i) { return i % 3 == 1 || i == kCount - 1; };
+  for (int i = 0; i < kCount; ++i)
+    if (chosen(i)) m_doc->SelectEvent(m_tracks[0], m_blocks[0], events[static_cast<size_t>(i)]);
+  ::InvalidateRect(PianoWnds(frame).notePane, nullptr, FALSE);
+  Settle();
+  const CWindowImage img = AfxGrabWindow(PianoWnds(frame).notePane);
+  ASSERT_FALSE(img.IsNull());
+  std::string wrong;
+  for (int i = 0; i < kCount; ++i) {
+    const POINT p = At(frame, 48 * i + 60, 52 + i % 5);
+    ASSERT_TRUE(p.x * img.scale < img.width && p.y >= 0 && p.y * img.scale < img.height) << "note " << i << " in view";
+    const uint32_t colour = img.Pixel(static_cast<int>(p.x * img.scale), static_cast<int>(p.y * img.scale)) & 0xFFFFFF;
+    if ((colour == 0x00FFD5) != chosen(i)) wrong += " " + std::to_string(i);
+  }
+  EXPECT_EQ(wrong, "") << "notes drawn in the wrong state";
+}
+
 TEST_F(PianoRoll, AZoomNotificationZoomsByItsValue) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
@@ -711,7 +749,9 @@ TEST_F(PianoRoll, TheKeyboardDrawsItsOctavesAndNamesTheCs) {
     }
     for (const int pitch : {60, 62, 65}) {
       const int y = rowY(pitch);
-      if (y >= 0 && y < img.height) EXPECT_EQ(img.Pixel(20, y) & 0xFFFFFF, 0xFFFFFFu) << "white key " << pitch;
+      if (y >= 0 && y < img.height) {
+        EXPECT_EQ(img.Pixel(20, y) & 0xFFFFFF, 0xFFFFFFu) << "white key " << pitch;
+      }
     }
     // C3 (middle C as C3) at the row of pitch 60, one row higher on rows under ten pixels.
     const int top = (h > 9 ? 67 : 66) * h - f.originY;

@@ -103,6 +103,11 @@ BYTE CStaffMeasure::PairTremolos() {
 }
 
 BYTE CStaffMeasure::MakeScoreTuplets() {
+  const auto tupletNote = [](CSymHead* h) {
+    const CSymScHead* s = h->AsScoreHead();
+    return s && s->m_markKind[3] && !s->GetTupletId();
+  };
+  if (std::none_of(m_work.begin(), m_work.end(), tupletNote)) return kBuildOk;
   // Members move onto the tuplet's positions: the walk keeps the order they had.
   const std::vector<CSymHead*> order = m_work;
   struct Sorted {

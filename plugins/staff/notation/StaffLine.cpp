@@ -9,6 +9,7 @@
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffSetting.h"
+#include "plugins/staff/plugin/StaffTables.h"
 
 namespace {
 constexpr DWORD kEventFilter = 0x203F0FFF;
@@ -33,6 +34,7 @@ CStaffLine::~CStaffLine() { Clear(); }
 void CStaffLine::Clear() {
   m_bars.clear();
   m_marks.DeleteAll();
+  m_repeatSpans.DeleteAll();
   while (!m_carry.IsEmpty()) {
     auto* h = static_cast<CSymHead*>(m_carry.RemoveHead());
     if (!h->m_placed) delete h;
@@ -84,9 +86,18 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
   POSITION markCursor = nullptr, itemCursor = nullptr;
   if (doc->ScoreData() && !doc->GetScoreMarkList(spec.track, &markCursor)) markCursor = nullptr;
   if (doc->ScoreData() && !doc->GetScoreItemList(spec.track, &itemCursor)) itemCursor = nullptr;
+  std::unique_ptr<CStaffTables> beats;
+  if (markCursor)
+    AddTrackSpans(&m_repeatSpans, doc, spec.track, spec.setting, [&]() -> const CStaffTables* {
+      if (!beats) {
+        beats = std::make_unique<CStaffTables>();
+        beats->BuildMeterList(doc);
+      }
+      return beats.get();
+    });
   for (int m = spec.firstMeasure; m <= spec.lastMeasure; ++m) {
     if (markCursor && m_marks.BuildMarks(doc, spec.track, &markCursor, m, font, spec.setting, spec.clefs,
-                                         spec.hiddenStaves, nullptr, nullptr) != 0)
+                                         spec.hiddenStaves, &m_repeatSpans, nullptr) != 0)
       markCursor = nullptr;
     Bar bar;
     bar.number = m;

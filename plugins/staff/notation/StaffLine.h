@@ -9,6 +9,7 @@
 
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffMeasure.h"
+#include "plugins/staff/plugin/RepeatSpans.h"
 
 class CDC;
 class CFont;
@@ -73,6 +74,8 @@ class CStaffLine {
   std::vector<Bar> m_bars;
   // The line's marks, read measure by measure with one cursor.
   CStaffMarkList m_marks;
+  // What the track's partial-repeat marks cover: marks under a beat repeat are not shown.
+  CSymList m_repeatSpans;
   int m_endX = 0;
   bool m_allShown = true;
 

@@ -1180,6 +1180,7 @@ void CStaffMeasure::SetRestValue(CSymRest* r, int variant, int level, int stave)
     static const double kBase[4] = {28, 28.5, 27.2, 28.2};
     y = kBase[row] + g;
   }
+  if (Percussion()) y = PercussionRestY(stave, level);
   r->m_y = RoundAway(y * c);
   r->m_stave = r->m_homeStave = static_cast<BYTE>(stave);
 }

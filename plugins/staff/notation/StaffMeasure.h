@@ -114,6 +114,11 @@ class CStaffMeasure : public CObject {
   // ---- Voices: the heads put into four voice lists with their chords, rests and groups ----
   BYTE BuildVoices();
   bool VoiceInUse(int v) const;
+  // The percussion voices that write rests: bits 0-1 the upper stave's, 2-3 the lower's.
+  BYTE PercussionVoices() const;
+  // A percussion rest's offset in staff spaces by voice and level; apart when both voices of
+  // its stave write rests.
+  double PercussionRestY(int v, int level) const;
   static int StemUp(int stave, int hi, int lo, int gap, WORD clefs);
   // ---- Drawing: symbols placed from their onsets at the measure's scale ----
   void Layout(const CStaffFont* font, int first);

@@ -19,9 +19,35 @@ bool CStaffMeasure::VoiceInUse(int v) const {
     case kByChannel: return v <= 1;
     case kTablature: return v == 0;
     case kThreeStaves: return v <= 2;
-    // A percussion voice shows when it has notes; the first always does.
-    case kPercussion: return v == 0 || !m_staves[v].empty();
+    case kPercussion: return v >= 0 && v < 4 && ((PercussionVoices() >> v) & 1);
     default: return v == 0;
+  }
+}
+
+BYTE CStaffMeasure::PercussionVoices() const {
+  if (!m_staff) return 1;
+  const BYTE mask = static_cast<BYTE>(m_staff->m_byte7 & (m_staff->m_byte1 ? 0x0F : 0x03));
+  // A setting the setting dialog never wrote marks no voice: the first stave's first shows.
+  return mask ? mask : 1;
+}
+
+double CStaffMeasure::PercussionRestY(int v, int level) const {
+  const double g = m_staveGap;
+  const int row = std::min(std::max(level, 0), 3);
+  const BYTE mask = PercussionVoices();
+  const bool shared = v < 2 ? (mask & 0x03) == 0x03 : (mask & 0x0C) == 0x0C;
+  if (!shared) {
+    static const double kUpper[4] = {16, 16.5, 15.2, 16.2}, kBase[4] = {37, 37, 37.2, 37.2}, kLine[4] = {30, 29, 32, 30};
+    return v < 2 ? kUpper[row] : kBase[row] - (kLine[row] - g) / 2;
+  }
+  // Both voices of the stave write rests: the first above the second.
+  static const double kFirst[4] = {15, 15.5, 14, 15}, kSecond[4] = {18, 18.5, 17, 18};
+  static const double kLowerFirst[4] = {32, 31, 34, 32}, kLowerSecond[4] = {26, 25, 28, 26};
+  switch (v) {
+    case 0: return kFirst[row];
+    case 1: return kSecond[row];
+    case 2: return 37 - (kLowerFirst[row] - g) / 2;
+    default: return 37 - (kLowerSecond[row] - g) / 2;
   }
 }
 
@@ -138,8 +164,7 @@ BYTE CStaffMeasure::BuildVoices() {
         whole->m_glyph = 14;
         whole->m_stave = whole->m_homeStave = static_cast<BYTE>(v);
         const double g = m_staveGap, s = m_space;
-        const int stave = Percussion() ? v / 2 : v;
-        const double y = stave == 0 ? 16.0 : stave == 1 ? 37 - (30 - g) / 2 : 37 - 2 * (9 - g) / 2;
+        const double y = Percussion() ? PercussionRestY(v, 0) : v == 0 ? 16.0 : v == 1 ? 37 - (30 - g) / 2 : 37 - 2 * (9 - g) / 2;
         whole->m_y = Round(y * s);
         m_staves[v].push_back(whole);
         m_allSymbols.push_back(whole);

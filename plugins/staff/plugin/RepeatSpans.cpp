@@ -1,5 +1,9 @@
 #include "plugins/staff/plugin/RepeatSpans.h"
 
+#include <new>
+
+#include "platform/com/Com.h"
+
 #include "plugins/staff/notation/StaffMeasure.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffSetting.h"
@@ -105,4 +109,23 @@ BOOL CSymList::CoversTime(BYTE stave, int time) const {
       return TRUE;
   }
   return FALSE;
+}
+
+void AddTrackSpans(CSymList* list, CStaffDoc* doc, POSITION track, const CStaffSetting* setting,
+                   const std::function<const CStaffTables*()>& tables) {
+  POSITION cursor = nullptr, sorted = nullptr;
+  if (!doc->ScoreData() || !doc->GetScoreMarkList(track, &cursor)) return;
+  while (cursor) {
+    int entry = -1;
+    SCOREMARKRECORD r{};
+    if (doc->FindScoreMark(track, cursor, &entry) && doc->HasScoreData(entry) && doc->GetScoreMark(entry, 0, &r)) {
+      if (r.kind >= 37 && r.kind <= 41) {
+        const CStaffTables* beats = r.kind <= 38 ? tables() : nullptr;
+        auto* span = new (std::nothrow) CRepeatSpan(r, doc, beats, setting, 0, 0);
+        if (span) list->AddSorted(&sorted, span->m_start, span);
+      }
+      if (r.text) CoTaskMemFree(r.text);
+    }
+    if (!doc->NextScoreMark(track, &cursor)) break;
+  }
 }

@@ -3,6 +3,8 @@
 // the sign instead of their notes).
 #pragma once
 
+#include <functional>
+
 #include "interfaces/ScoreData.h"
 #include "platform/afx/List.h"
 #include "platform/afx/Object.h"
@@ -49,3 +51,8 @@ class CSymList : public CObject {
   CPtrList m_spans{10};
   DWORD m_flag = 0;
 };
+
+// Adds a span, in time order, for every partial-repeat mark of the track; `tables` gives the
+// beat table the beat repeats need, asked for only when there is one.
+void AddTrackSpans(CSymList* list, CStaffDoc* doc, POSITION track, const CStaffSetting* setting,
+                   const std::function<const CStaffTables*()>& tables);

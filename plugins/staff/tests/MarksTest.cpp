@@ -116,6 +116,20 @@ TEST_F(StaffMarks, EachScoreMarkBecomesOneMarkInTheFirstMeasureItsRangeReaches) 
   EXPECT_EQ(later[1]->m_glyph, 25);
 }
 
+TEST_F(StaffMarks, ALineShowsNoOtherMarkUnderABeatRepeatOfItsStave) {
+  const int q = m_q, bar = m_bar;
+  Add({38, bar + q + 10});          // repeats beats 2 and 3 of measure 2
+  Add({5, bar + q + 20});           // a dynamic under it: not shown
+  Add({6, bar + 3 * q});            // one in beat 4: shown
+  Add({39, 2 * bar + 30});          // a whole-measure repeat of measure 3
+  Add({7, 2 * bar + 40});           // shown: only beat repeats hide other marks
+  ASSERT_TRUE(BuildLine(1, 3));
+  std::vector<int> codes;
+  for (POSITION p = m_line->m_marks.m_marks.GetHeadPosition(); p;)
+    codes.push_back(static_cast<CMark*>(m_line->m_marks.m_marks.GetNext(p))->m_glyph);
+  EXPECT_EQ(codes, (std::vector<int>{39, 23, 40, 22}));
+}
+
 TEST_F(StaffMarks, OctaveMarksShiftAndHidingMarksHideTheirStaveOverTheirRange) {
   const int q = m_q, bar = m_bar;
   Add({18, bar, DWORD(2 * q)});  // octave up over the first two beats of measure 2 (both ends)

@@ -1,6 +1,7 @@
 // The measure builder on a real song: the grids it refuses, quantised onsets, heads handed
 // over and tied across bar lines, tablature frets, the accidentals a measure shows, and the
 // attachment each event brings.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -541,6 +542,40 @@ TEST_F(MeasureBuilder, PercussionNotesFollowTheirGroups) {
   EXPECT_EQ(work[1]->m_homeStave, 1);
   EXPECT_EQ(work[1]->m_percHead, 22);
   for (const CSymHead* h : work) EXPECT_EQ(h->m_tieFlags, 0) << "percussion notes are never tied";
+}
+
+TEST_F(MeasureBuilder, PercussionVoicesOfTheVoiceMaskWriteRestsApartWhenTheyShareAStave) {
+  CStaffSetting perc(m_midi, m_staff);
+  perc.m_byte0 = 2;
+  const int s = m_font.m_staffSpace, g = perc.m_value23 * 2 - 4;
+  auto y = [&](double spaces) { return static_cast<int>(std::floor(spaces * s + 0.5)); };
+  struct Case {
+    const char* what;
+    BYTE staves, mask;
+    std::vector<std::pair<int, int>> rests;  // voice, y of its whole-measure rest
+  };
+  const Case cases[] = {
+      {"one stave, its first voice", 0, 0x01, {{0, y(16)}}},
+      {"one stave, both voices: apart", 0, 0x03, {{0, y(15)}, {1, y(18)}}},
+      {"one stave: the lower stave's voices do not write", 0, 0x0D, {{0, y(16)}}},
+      {"two staves, the lower stave's two voices apart", 1, 0x0D,
+       {{0, y(16)}, {2, y(37 - (32 - g) / 2.0)}, {3, y(37 - (26 - g) / 2.0)}}},
+      {"a setting that marks no voice shows the first", 0, 0x00, {{0, y(16)}}},
+  };
+  int measure = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    perc.m_byte1 = c.staves;
+    perc.m_byte7 = c.mask;
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const CStaffMeasure& m = *BuildMeasures(measure, 5, 7, 0, &perc).back();
+    std::vector<std::pair<int, int>> rests;
+    for (int v = 0; v < 4; ++v)
+      for (const CSymBase* sym : m.m_staves[v])
+        if (const CSymRest* r = const_cast<CSymBase*>(sym)->AsRest(); r && r->m_glyph == 14) rests.emplace_back(v, r->m_y);
+    EXPECT_EQ(rests, c.rests);
+  }
 }
 
 }  // namespace

@@ -5,42 +5,29 @@
 #include <vector>
 
 #include "platform/afx/ui/Gdi.h"
+#include "plugins/staff/notation/Groups.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 
 namespace zep::staff::test {
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-struct Canvas {
-  CDC dc;
-  CBitmap bmp;
-  CBitmap* old = nullptr;
+// A canvas with the music font selected, as the staff draws.
+struct MusicCanvas : Canvas {
   CFont music;
   CFont* oldFont = nullptr;
-  int w, h;
-  Canvas(int width, int height, int musicHeight) : w(width), h(height) {
-    dc.CreateCompatibleDC(nullptr);
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    old = dc.SelectObject(&bmp);
-    dc.FillSolidRect(0, 0, w, h, kWhite);
+  MusicCanvas(int width, int height, int musicHeight) : Canvas(width, height) {
     dc.SetBkMode(TRANSPARENT);
     music.CreateFont(musicHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2, VARIABLE_PITCH, "ZVmusic3");
     oldFont = dc.SelectObject(&music);
   }
-  ~Canvas() {
-    dc.SelectObject(oldFont);
-    dc.SelectObject(old);
-  }
-  bool Dark(int x, int y) { return (dc.GetPixel(x, y) & 0xFFFFFF) != kWhite; }
+  ~MusicCanvas() { dc.SelectObject(oldFont); }
   // The rows of column x that hold ink.
-  std::vector<int> InkRows(int x) {
-    std::vector<int> rows;
-    for (int y = 0; y < h; ++y)
-      if (Dark(x, y)) rows.push_back(y);
-    return rows;
-  }
+  std::vector<int> InkRows(int x) { return Canvas::InkRows(x, 0, h); }
 };
 
 class Primitives : public ::testing::Test {
@@ -64,13 +51,13 @@ TEST_F(Primitives, LedgerLinesFollowTheStaffPositionOnTheFirstStave) {
   };
   const Case cases[] = {{35, 1}, {34, 1}, {33, 2}, {36, 0}, {41, 0}, {46, 0}, {47, 1}, {48, 1}, {49, 2}};
   for (const Case& c : cases) {
-    Canvas canvas(100, 40 * s, -47);
+    MusicCanvas canvas(100, 40 * s, -47);
     m_font.m_baseY = 38 * s;
     m_font.DrawLedgerLines(&canvas.dc, c.position, 40, 0);
     EXPECT_EQ(canvas.InkRows(45).size(), size_t(c.lines)) << c.position;
   }
   // Switched off for the TAB pass.
-  Canvas canvas(100, 40 * s, -47);
+  MusicCanvas canvas(100, 40 * s, -47);
   m_font.m_ledgerLines = FALSE;
   m_font.DrawLedgerLines(&canvas.dc, 30, 40, 0);
   EXPECT_TRUE(canvas.InkRows(45).empty());
@@ -79,7 +66,7 @@ TEST_F(Primitives, LedgerLinesFollowTheStaffPositionOnTheFirstStave) {
 
 TEST_F(Primitives, StemsFlagsAndBeamsKeepTheirGeometry) {
   // A stem of -3.5 spaces at s = 12 ends 42 pixels above its start; 3.5 at s = 7 truncates 24.5.
-  Canvas canvas(200, 200, -47);
+  MusicCanvas canvas(200, 200, -47);
   m_font.m_baseY = 150;
   const int y0 = m_font.PositionY(1);
   EXPECT_EQ(m_font.DrawStem(&canvas.dc, 1, 20, -3.5), y0 - 42);
@@ -89,7 +76,7 @@ TEST_F(Primitives, StemsFlagsAndBeamsKeepTheirGeometry) {
   EXPECT_EQ(m_font.DrawStem(&canvas.dc, 1, 30, 3.5), y0 + 24);
   m_font.m_staffSpace = 12;
   // No flags draws nothing.
-  Canvas flags(100, 100, -47);
+  MusicCanvas flags(100, 100, -47);
   EXPECT_EQ(m_font.DrawFlag(&flags.dc, 50, 40, -3.5, 0), 0);
   int ink = 0;
   for (int x = 0; x < 100; ++x) ink += int(flags.InkRows(x).size());
@@ -101,7 +88,7 @@ TEST_F(Primitives, StemsFlagsAndBeamsKeepTheirGeometry) {
     int level1Top, level2Top;
   };
   for (const Case& c : {Case{TRUE, 100, 112}, Case{FALSE, 100, 88}}) {
-    Canvas beams(200, 200, -47);
+    MusicCanvas beams(200, 200, -47);
     m_font.DrawBeam(&beams.dc, 1, 20, 120, c.up, 0.0, 100.0);
     m_font.DrawBeam(&beams.dc, 2, 20, 120, c.up, 0.0, 100.0);
     const std::vector<int> rows = beams.InkRows(70);
@@ -113,7 +100,7 @@ TEST_F(Primitives, StemsFlagsAndBeamsKeepTheirGeometry) {
 }
 
 TEST_F(Primitives, GlyphsAndPercussionHeadsReportTheirOwnBoxes) {
-  Canvas canvas(300, 200, -47);
+  MusicCanvas canvas(300, 200, -47);
   RECT r{};
   EXPECT_EQ(m_font.DrawGlyph(&canvas.dc, 73, 10, 10, kBlack), 0);
   EXPECT_EQ(m_font.DrawGlyph(&canvas.dc, 4, 40000, 10, kBlack), 0);
@@ -136,6 +123,99 @@ TEST_F(Primitives, GlyphsAndPercussionHeadsReportTheirOwnBoxes) {
   EXPECT_EQ(mark.right - mark.left, m_font.GetMarkBox(19).cx);
   EXPECT_TRUE(canvas.Dark((mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2) ||
               canvas.Dark(mark.left + 2, mark.bottom - 2));
+}
+
+TEST_F(Primitives, MarksAtAHeadStackOnTheirSideAndTurnToTheirOtherSideForm) {
+  // An ornament with a double flat below and a sharp above, stem down: stacked upwards from
+  // the head's top, the double flat nearest the head; the same as the three glyphs drawn one by one.
+  const CRect head(100, 100, 112, 110);
+  MusicCanvas stacked(300, 200, -47), single(300, 200, -47);
+  RECT r = head;
+  ASSERT_EQ(m_font.DrawStackedMark(&stacked.dc, 0, 0, 0, kBlack, &r, 0x41, FALSE), 1);
+  int top = head.top;
+  for (int code : {73, 0, 70}) {
+    const CSize box = m_font.GetMarkBox(code);
+    top -= box.cy;
+    RECT at{0, top + m_font.GetMarkOrigin(code).y, 0, 0};
+    m_font.DrawMarkAt(&single.dc, code, head.CenterPoint().x - box.cx / 2, 0, kBlack, &at);
+  }
+  EXPECT_EQ(r.bottom, head.top);
+  EXPECT_EQ(r.top, top);
+  EXPECT_EQ(stacked.Pixels(), single.Pixels());
+  // A mark outside the head under an upward stem takes its form for below, in the caller's code.
+  MusicCanvas outside(300, 200, -47);
+  int code = 60;
+  RECT box = head;
+  ASSERT_EQ(m_font.DrawMarkOutside(&outside.dc, &code, 0, head.bottom, kBlack, &box, TRUE), 1);
+  EXPECT_EQ(code, 61);
+  EXPECT_EQ(box.bottom, head.bottom + m_font.GetMarkBox(61).cy + 3);
+  EXPECT_GE(box.top, head.bottom);
+}
+
+TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
+  const int s = m_font.m_staffSpace;
+  // A slur with neither symbol runs between its stored points.
+  {
+    MusicCanvas canvas(200, 200, -47);
+    CCnctMark slur;
+    slur.m_glyph = 166;
+    slur.m_x1 = 20;
+    slur.m_y1 = 120;
+    slur.m_x2 = 120;
+    slur.m_y2 = 120;
+    slur.DrawConnected(&canvas.dc, &m_font, 0, 0, nullptr);
+    EXPECT_EQ(slur.m_hitBoxes[0], CRect(20, 120 - s / 2, 20, 120 + s / 2));
+    EXPECT_EQ(slur.m_hitBoxes[10].left, 120);
+    EXPECT_LT(slur.m_hitBoxes[5].CenterPoint().y, 120) << "over the points";
+    EXPECT_TRUE(canvas.Dark(70, slur.m_hitBoxes[5].CenterPoint().y) || canvas.Dark(71, slur.m_hitBoxes[5].CenterPoint().y));
+    // Hidden: nothing drawn, the box kept.
+    MusicCanvas blank(200, 200, -47);
+    slur.m_hidden = 1;
+    slur.m_rect = CRect(1, 2, 3, 4);
+    slur.DrawConnected(&blank.dc, &m_font, 0, 0, nullptr);
+    EXPECT_EQ(blank.Ink(), 0);
+    EXPECT_EQ(slur.m_rect, CRect(1, 2, 3, 4));
+  }
+  // A tremolo between stem ends 40 pixels apart over 100 keeps a slope of 0.2 through the higher.
+  {
+    MusicCanvas canvas(200, 200, -47);
+    CSymNote a, b;
+    a.m_stemX = 10;
+    a.m_stemEndY = 100;
+    b.m_stemX = 110;
+    b.m_stemEndY = 60;
+    CSymStemGroup group;
+    group.m_members = {&a, &b};
+    group.m_stemUp = 1;
+    CCnctMark tremolo;
+    tremolo.m_linkType = kLinkLine;
+    tremolo.m_linkKind = 2;
+    tremolo.DrawTremoloMark(&canvas.dc, &m_font, &group, 0, 0, nullptr);
+    EXPECT_EQ(tremolo.m_hitBoxes[0].top, 80);
+    EXPECT_EQ(tremolo.m_hitBoxes[10].top, 60);
+    EXPECT_TRUE(canvas.Dark(60, 70 + 1));
+  }
+  // An arpeggio left of the lower chord part, from its bottom up to the higher top.
+  {
+    MusicCanvas canvas(300, 200, -47);
+    RECT r{};
+    ASSERT_EQ(m_font.DrawArpeggio(&canvas.dc, 10, CRect(100, 120, 112, 130), CRect(100, 60, 112, 70), kBlack, &r), 1);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(r.bottom, 130);
+    // The wave repeats upwards while it stays within half a space of the higher top.
+    EXPECT_GE(r.top, 60 + s / 2);
+    EXPECT_LT(r.top, 60 + s / 2 + m_font.GetMarkBox(10).cy);
+    EXPECT_GT(canvas.Ink(), 0);
+  }
+  // The bold numbers of a tuplet's bracket come from the symbol face.
+  {
+    MusicCanvas canvas(300, 200, -47);
+    RECT r{};
+    EXPECT_EQ(m_font.DrawTupletBracket(&canvas.dc, 40, 200, 0.0, 100.0, TRUE, 148, &r, kBlack), 0);
+    EXPECT_GT(r.right, r.left);
+    EXPECT_GT(canvas.InkIn(r), 0);
+    EXPECT_LT(r.bottom, 100) << "above the line";
+  }
 }
 
 }  // namespace

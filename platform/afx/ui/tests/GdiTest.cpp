@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -636,3 +637,185 @@ TEST(Gdi, RoundRectsDrawTheirCurvesPixelForPixel) {
 }
 
 }  // namespace
+
+// Fills and shapes are written into the image in place: they keep to what the painter would let
+// through, the image's edges, the DC's clip region and a paint's invalid region, each of one or
+// more rectangles.
+namespace clipped {
+
+constexpr int W = 48, H = 32;
+
+// A fill, a rounded rectangle and the same shape again (from the last image) around `at`.
+void DrawThree(CDC& dc, QPoint at) {
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  CBrush brush(RGB(0, 0, 255));
+  CPen* oldPen = dc.SelectObject(&pen);
+  CBrush* oldBrush = dc.SelectObject(&brush);
+  dc.FillSolidRect(at.x() + 2, at.y() + 1, 9, 7, RGB(255, 0, 0));
+  dc.RoundRect(at.x(), at.y(), at.x() + 12, at.y() + 10, 10, 10);
+  dc.RoundRect(at.x() + 3, at.y() + 5, at.x() + 15, at.y() + 15, 10, 10);
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldPen);
+}
+
+QImage Want(const QRegion& clip, QPoint at) {
+  QImage want(W, H, QImage::Format_RGB32);
+  want.fill(Qt::white);
+  QPainter q(&want);
+  if (!clip.isEmpty()) q.setClipRegion(clip);
+  q.fillRect(QRect(at.x() + 2, at.y() + 1, 9, 7), QColor(255, 0, 0));
+  QPen pen(QColor(0, 0, 0));
+  pen.setCosmetic(true);
+  q.setPen(pen);
+  q.setBrush(QColor(0, 0, 255));
+  q.drawRoundedRect(QRect(at, QSize(11, 9)), 5, 5);
+  q.drawRoundedRect(QRect(at + QPoint(3, 5), QSize(11, 9)), 5, 5);
+  return want;
+}
+
+int Wrong(const QImage& want, const std::function<COLORREF(int, int)>& at) {
+  int wrong = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const QRgb p = want.pixel(x, y);
+      wrong += at(x, y) != RGB(qRed(p), qGreen(p), qBlue(p));
+    }
+  return wrong;
+}
+
+QRegion RegionOf(const std::vector<QRect>& rects) {
+  QRegion r;
+  for (const QRect& q : rects) r += q;
+  return r;
+}
+
+// The union of the rectangles as the DC's clip region; none for no rectangles.
+void SelectRegion(CDC& dc, const std::vector<QRect>& rects) {
+  if (rects.empty()) return;
+  CRgn region;
+  region.CreateRectRgn(0, 0, 0, 0);
+  for (const QRect& r : rects) {
+    CRgn part;
+    part.CreateRectRgn(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    region.CombineRgn(&region, &part, RGN_OR);
+  }
+  dc.SelectClipRgn(&region);
+}
+
+class ClippedPainter : public CWnd {
+ public:
+  QPoint at;
+  std::vector<QRect> clip;
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    // What the erase left, white again (inside the invalid region only).
+    dc.FillSolidRect(&dc.m_ps.rcPaint, RGB(255, 255, 255));
+    SelectRegion(dc, clip);
+    DrawThree(dc, at);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ClippedPainter, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+}  // namespace clipped
+
+TEST(Gdi, FillsAndShapesWrittenInPlaceKeepToTheClip) {
+  using namespace clipped;
+  const struct {
+    const char* name;
+    std::vector<QRect> rects;
+  } clips[] = {{"none", {}}, {"one", {QRect(5, 4, 30, 20)}}, {"two", {QRect(0, 0, 12, 40), QRect(20, 10, 30, 8)}}};
+  // Inside, and over each edge of the image.
+  const QPoint places[] = {{10, 8}, {-4, -3}, {40, 25}, {44, -6}, {-9, 26}};
+  for (const auto& clip : clips)
+    for (const QPoint at : places) {
+      SCOPED_TRACE(testing::Message() << "clip " << clip.name << " at " << at.x() << "," << at.y());
+      Canvas c(W, H);
+      SelectRegion(c.dc, clip.rects);
+      DrawThree(c.dc, at);
+      EXPECT_EQ(Wrong(Want(RegionOf(clip.rects), at), [&](int x, int y) { return c.At(x, y); }), 0) << "memory DC";
+
+      // In a paint of two invalid rectangles, under the same clip region.
+      ClippedPainter w;
+      w.at = at;
+      w.clip = clip.rects;
+      ASSERT_TRUE(w.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, W, H, nullptr, nullptr));
+      w.ValidateRect(nullptr);
+      CClientDC client(&w);
+      client.FillSolidRect(0, 0, W, H, RGB(255, 255, 255));
+      const QRect invalid[] = {QRect(0, 0, 20, 14), QRect(16, 12, 30, 20)};
+      for (const QRect& r : invalid) {
+        CRect part(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        w.InvalidateRect(&part, FALSE);
+      }
+      w.UpdateWindow();
+      QRegion painted = QRegion(invalid[0]) + QRegion(invalid[1]);
+      if (!clip.rects.empty()) painted &= RegionOf(clip.rects);
+      EXPECT_EQ(Wrong(Want(painted, at), [&](int x, int y) { return client.GetPixel(x, y); }), 0) << "paint DC";
+      w.DestroyWindow();
+    }
+}
+
+// One-pixel lines along an axis are written in place: copied or mixed by exclusive or, they
+// cover the pixels the painter's line does (the end left out), in each direction, clipped and
+// through a moved origin.
+TEST(Gdi, AxisLinesWrittenInPlaceCoverThePaintersPixels) {
+  constexpr int W = 24, H = 20;
+  const struct {
+    QPoint from, to;
+  } lines[] = {{{5, 3}, {5, 15}}, {{6, 15}, {6, 3}}, {{2, 7}, {20, 7}}, {{20, 8}, {2, 8}},
+               {{9, 9}, {9, 10}}, {{10, 10}, {10, 10}}, {{-5, 2}, {30, 2}}, {{3, -4}, {3, 40}}};
+  const int rops[] = {R2_COPYPEN, R2_XORPEN};
+  const QRect clips[] = {QRect(), QRect(4, 5, 10, 6)};
+  for (const auto& line : lines)
+    for (const int rop : rops)
+      for (const QRect& clip : clips)
+        for (const int shift : {0, 3}) {
+          SCOPED_TRACE(testing::Message() << "(" << line.from.x() << "," << line.from.y() << ")-(" << line.to.x() << ","
+                                          << line.to.y() << ") rop " << rop << " clipped " << !clip.isNull()
+                                          << " shift " << shift);
+          // A background of many colours, so that a mix shows on each pixel.
+          auto background = [](int x, int y) { return RGB(10 * x, 12 * y, (x * y) & 0xFF); };
+          QImage want(W, H, QImage::Format_RGB32);
+          Canvas c(W, H);
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const COLORREF b = background(x, y);
+              want.setPixel(x, y, qRgb(GetRValue(b), GetGValue(b), GetBValue(b)));
+              c.dc.SetPixel(x, y, b);
+            }
+          {
+            QPainter q(&want);
+            if (!clip.isNull()) q.setClipRect(clip);
+            q.translate(shift, 0);
+            QPen pen(QColor(200, 40, 120));
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            q.setPen(pen);
+            q.setCompositionMode(rop == R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
+                                                  : QPainter::CompositionMode_SourceOver);
+            q.drawLine(line.from, line.to);
+          }
+          CPen pen(PS_SOLID, 1, RGB(200, 40, 120));
+          CPen* old = c.dc.SelectObject(&pen);
+          if (!clip.isNull()) c.dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+          c.dc.SetViewportOrg(shift, 0);
+          const int oldRop = c.dc.SetROP2(rop);
+          c.dc.MoveTo(line.from.x(), line.from.y());
+          c.dc.LineTo(line.to.x(), line.to.y());
+          c.dc.SetROP2(oldRop);
+          c.dc.SetViewportOrg(0, 0);
+          c.dc.SelectObject(old);
+          int wrong = 0;
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const QRgb p = want.pixel(x, y);
+              wrong += c.At(x, y) != RGB(qRed(p), qGreen(p), qBlue(p));
+            }
+          EXPECT_EQ(wrong, 0);
+        }
+}
