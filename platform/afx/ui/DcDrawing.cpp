@@ -26,6 +26,102 @@ using namespace zep::ui;
 static QRegion ToDevice(const DcRec* d, const QRect& logical) {
   return QRegion(Mapping(d).mapRect(QRectF(logical)).toAlignedRect());
 }
+namespace {
+
+// The pixels a painter draws into, when they may be written in place: an image of 32 bits of
+// opaque colour per pixel, one pixel a unit, the DC's mapping a move by whole pixels.
+struct Surface {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  QRect rect;
+  QPoint offset;  // the mapping: device = logical + offset
+  explicit operator bool() const { return bits != nullptr; }
+  QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride); }
+};
+Surface DirectSurface(QPainter* p) {
+  QPaintDevice* dev = p->device();
+  if (!dev || dev->devType() != QInternal::Image) return {};
+  auto* img = static_cast<QImage*>(dev);
+  const QImage::Format f = img->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) return {};
+  // Writing in place must not reach a copy the image shares its pixels with; the painter writes
+  // the same pixels, so the image is not detached here.
+  if (!img->isDetached() || img->devicePixelRatio() != 1) return {};
+  const QTransform& t = p->worldTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return {};
+  return {const_cast<uchar*>(img->constBits()), img->bytesPerLine(), img->rect(),
+          QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()))};
+}
+
+// Fills a part of the surface: the first row by doubling copies, the others from it.
+void FillPixels(const Surface& s, const QRect& part, QRgb value) {
+  const int w = part.width();
+  if (w == 1) {
+    for (int y = part.top(); y <= part.bottom(); ++y) s.Row(y)[part.left()] = value;
+    return;
+  }
+  QRgb* first = s.Row(part.top()) + part.left();
+  int done = std::min(w, 16);
+  std::fill_n(first, done, value);
+  for (int n = 0; done < w; done += n) {
+    n = std::min(done, w - done);
+    std::memcpy(first + done, first, sizeof(QRgb) * static_cast<size_t>(n));
+  }
+  for (int y = part.top() + 1; y <= part.bottom(); ++y)
+    std::memcpy(s.Row(y) + part.left(), first, sizeof(QRgb) * static_cast<size_t>(w));
+}
+
+// Calls f with each part of `area` (device pixels) the DC's clipping lets through, inside the
+// surface: the same pixels the painter's clip region passes.
+template <class F>
+void ForEachClipRect(const DcRec* d, const Surface& surface, const QRect& area, F&& f) {
+  const QRect bound = area & surface.rect;
+  if (bound.isEmpty()) return;
+  const QRegion* a = d->s.hasClip ? &d->s.clip : nullptr;
+  const QRegion* b = d->hasBaseClip ? &d->baseClip : nullptr;
+  if (!a) std::swap(a, b);
+  if (!a) return f(bound);
+  for (const QRect& ra : *a) {
+    const QRect x = ra & bound;
+    if (x.isEmpty()) continue;
+    if (!b) {
+      f(x);
+      continue;
+    }
+    for (const QRect& rb : *b)
+      if (const QRect y = x & rb; !y.isEmpty()) f(y);
+  }
+}
+
+// A one-pixel solid line along an axis, copied or mixed by exclusive or, written in place: the
+// pixels from the start up to the end, the end left out, as the painter's line would be. False
+// when the line is not such a line (the painter draws it).
+bool AxisLineInPlace(const DcRec* d, QPoint from, QPoint to) {
+  if (from.x() != to.x() && from.y() != to.y()) return false;
+  if (d->s.rop != R2_COPYPEN && d->s.rop != R2_XORPEN) return false;
+  const GdiObj* pen = Obj(d->s.pen);
+  if (!pen || pen->kind != GdiKind::Pen || pen->style != PS_SOLID || pen->width > 1) return false;
+  const Surface surface = DirectSurface(d->painter);
+  if (!surface) return false;
+  // The covered pixels as a rectangle, in device pixels: the painter leaves out the pixel at
+  // the greater end of either direction, and a line of no length is its one point.
+  const QRect r = from.x() == to.x()
+                      ? QRect(from.x(), std::min(from.y(), to.y()), 1, std::max(1, std::abs(to.y() - from.y())))
+                      : QRect(std::min(from.x(), to.x()), from.y(), std::max(1, std::abs(to.x() - from.x())), 1);
+  const QRgb colour = ToQColor(pen->color).rgba();
+  const bool mix = d->s.rop == R2_XORPEN;
+  ForEachClipRect(d, surface, r.translated(surface.offset), [&](const QRect& part) {
+    if (!mix) return FillPixels(surface, part, colour);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      QRgb* line = surface.Row(y);
+      for (int x = part.left(); x <= part.right(); ++x) line[x] ^= colour & 0xFFFFFF;
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 int CDC::SelectClipRgn(CRgn* pRgn) { return SelectClipRgn(pRgn, RGN_COPY); }
 int CDC::SelectClipRgn(CRgn* pRgn, int mode) {
   DC_OR(ERROR);
@@ -103,6 +199,7 @@ BOOL CDC::LineTo(int x, int y) {
     return TRUE;
   }
   if (!Prepare(d)) return TRUE;
+  if (AxisLineInPlace(d, from, QPoint(x, y))) return TRUE;
   QPen pen = MakePen(d);
   if (pen.style() == Qt::NoPen) return TRUE;
   d->painter->setPen(pen);
@@ -257,71 +354,6 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
 }
 namespace {
 
-// The pixels a painter draws into, when they may be written in place: an image of 32 bits of
-// opaque colour per pixel, one pixel a unit, the DC's mapping a move by whole pixels.
-struct Surface {
-  uchar* bits = nullptr;
-  qsizetype stride = 0;
-  QRect rect;
-  QPoint offset;  // the mapping: device = logical + offset
-  explicit operator bool() const { return bits != nullptr; }
-  QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride); }
-};
-Surface DirectSurface(QPainter* p) {
-  QPaintDevice* dev = p->device();
-  if (!dev || dev->devType() != QInternal::Image) return {};
-  auto* img = static_cast<QImage*>(dev);
-  const QImage::Format f = img->format();
-  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) return {};
-  // Writing in place must not reach a copy the image shares its pixels with; the painter writes
-  // the same pixels, so the image is not detached here.
-  if (!img->isDetached() || img->devicePixelRatio() != 1) return {};
-  const QTransform& t = p->worldTransform();
-  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return {};
-  return {const_cast<uchar*>(img->constBits()), img->bytesPerLine(), img->rect(),
-          QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()))};
-}
-
-// Fills a part of the surface: the first row by doubling copies, the others from it.
-void FillPixels(const Surface& s, const QRect& part, QRgb value) {
-  const int w = part.width();
-  if (w == 1) {
-    for (int y = part.top(); y <= part.bottom(); ++y) s.Row(y)[part.left()] = value;
-    return;
-  }
-  QRgb* first = s.Row(part.top()) + part.left();
-  int done = std::min(w, 16);
-  std::fill_n(first, done, value);
-  for (int n = 0; done < w; done += n) {
-    n = std::min(done, w - done);
-    std::memcpy(first + done, first, sizeof(QRgb) * static_cast<size_t>(n));
-  }
-  for (int y = part.top() + 1; y <= part.bottom(); ++y)
-    std::memcpy(s.Row(y) + part.left(), first, sizeof(QRgb) * static_cast<size_t>(w));
-}
-
-// Calls f with each part of `area` (device pixels) the DC's clipping lets through, inside the
-// surface: the same pixels the painter's clip region passes.
-template <class F>
-void ForEachClipRect(const DcRec* d, const Surface& surface, const QRect& area, F&& f) {
-  const QRect bound = area & surface.rect;
-  if (bound.isEmpty()) return;
-  const QRegion* a = d->s.hasClip ? &d->s.clip : nullptr;
-  const QRegion* b = d->hasBaseClip ? &d->baseClip : nullptr;
-  if (!a) std::swap(a, b);
-  if (!a) return f(bound);
-  for (const QRect& ra : *a) {
-    const QRect x = ra & bound;
-    if (x.isEmpty()) continue;
-    if (!b) {
-      f(x);
-      continue;
-    }
-    for (const QRect& rb : *b)
-      if (const QRect y = x & rb; !y.isEmpty()) f(y);
-  }
-}
-
 // Rounded rectangles of one size and look, drawn once into an image with clear corners. Editors
 // draw thousands of equal note bars a screen; a copy of the image is the same pixels as drawing
 // the outline and fill again (opaque colours, no smoothing, a whole-pixel offset), at a fraction
@@ -453,7 +485,8 @@ void CopyShape(const DcRec* d, const Surface& surface, const ShapeImage& shape, 
       for (int i = shape.rowRuns[row]; i < shape.rowRuns[row + 1]; ++i) {
         const ShapeImage::Run& run = shape.runs[static_cast<size_t>(i)];
         const int x0 = std::max(part.left(), at.x() + run.x), x1 = std::min(part.right() + 1, at.x() + run.x + run.n);
-        if (x0 < x1) std::copy(from + (x0 - at.x()), from + (x1 - at.x()), line + x0);
+        // Runs are a few pixels mostly: a loop, not a call.
+        for (int x = x0; x < x1; ++x) line[x] = from[x - at.x()];
       }
     }
   });

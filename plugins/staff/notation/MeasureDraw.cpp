@@ -122,9 +122,30 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
       r->m_y += drop;
     }
   }
-  if (!hidden(0))
+  // The chords take their heads' string positions for the groups' stems.
+  std::vector<CSymNote*> chords;
+  for (CSymBase* sym : m_staves[0])
+    if (CSymNote* n = sym->AsChord()) {
+      n->ToTabPositions();
+      chords.push_back(n);
+    }
+  // Graces stand on their strings, centred on their frets.
+  std::vector<int> gracePositions;
+  for (CSymGrace* g : m_graces[0]) {
+    gracePositions.push_back(g->m_staffPos);
+    g->m_staffPos = g->m_tabPos;
+  }
+  LayoutGraces(font, first, true);
+  if (!hidden(0)) {
     for (CSymBase* sym : m_allSymbols)
       if (!restHidden(sym, 0)) sym->Draw(dc, font, originX, originY, selection, 1);
+    for (const auto& g : m_beamGroups[0]) g->Draw(dc, font, originX, originY);
+    for (const auto& g : m_tupletGroups[0]) g->Draw(dc, font, originX, originY);
+    for (const auto& g : m_graceGroups[0]) g->Draw(dc, font, originX, originY);
+    for (const auto& g : m_scoreBeams) g->Draw(dc, font, originX, originY);
+  }
+  for (size_t i = 0; i < m_graces[0].size(); ++i) m_graces[0][i]->m_staffPos = gracePositions[i];
+  for (CSymNote* n : chords) n->FromTabPositions();
   for (CSymBase* sym : m_allSymbols) {
     if (auto* h = sym->AsHead()) {
       h->FromTab();
@@ -133,6 +154,7 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
       r->m_rect = r->m_savedRect;
     }
   }
+  LayoutGraces(font, first, false);
   font->m_ledgerLines = TRUE;
 }
 

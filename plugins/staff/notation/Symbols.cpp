@@ -177,6 +177,16 @@ void CSymNote::ClearRect() {
 }
 
 void CSymNote::ToTab() {
+  ToTabPositions();
+  for (CSymHead* h : m_heads) h->ToTab();
+}
+
+void CSymNote::FromTab() {
+  FromTabPositions();
+  for (CSymHead* h : m_heads) h->FromTab();
+}
+
+void CSymNote::ToTabPositions() {
   m_saved[0] = m_topPos;
   m_saved[1] = m_bottomPos;
   m_saved[2] = m_stemX;
@@ -190,15 +200,13 @@ void CSymNote::ToTab() {
     m_topPos = top;
     m_bottomPos = bottom;
   }
-  for (CSymHead* h : m_heads) h->ToTab();
 }
 
-void CSymNote::FromTab() {
+void CSymNote::FromTabPositions() {
   m_topPos = m_saved[0];
   m_bottomPos = m_saved[1];
   m_stemX = m_saved[2];
   m_stemEndY = m_saved[3];
-  for (CSymHead* h : m_heads) h->FromTab();
 }
 
 // ---------------------------------------------------------------- grace notes

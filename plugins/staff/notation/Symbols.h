@@ -297,6 +297,9 @@ class CSymNote : public CSymBase {
   CSymNote* AsChord() override { return this; }
   void ToTab();
   void FromTab();
+  // The chord's own positions only (its heads switch by themselves).
+  void ToTabPositions();
+  void FromTabPositions();
   // The marks of its score heads the chord draws (the measure owns them).
   void AttachMark(CSymMark* mark) { m_attached.push_back(mark); }
   // Takes out the marks of one score note; they stay the measure's.

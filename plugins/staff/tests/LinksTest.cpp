@@ -3,6 +3,7 @@
 // pairs, the tuplets the score data groups with their brackets, and beamed grace notes; each
 // drawn into a memory bitmap and found again where it was drawn.
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -346,6 +347,44 @@ TEST_F(ItemLinks, AWholeNoteKeepsItsMarksAndAnExplicitAccidentalIsTheScoreColour
   const CRect sharp = f->m_accidentalMark->m_rect;
   EXPECT_LE(sharp.right, f->m_rect.left);
   EXPECT_GT(NavyIn(canvas, sharp), 0);
+}
+
+TEST_F(ItemLinks, ATablatureStaffDrawsItsBeamedStemsOnTheFretsAndTheSameAgain) {
+  const int q = m_q, u = m_q / 480;
+  m_setting.m_byte0 = 3;
+  for (BYTE string = 0; string < 6; ++string) m_setting.m_group1[string] = string;
+  const BYTE tuning[6] = {64, 59, 55, 50, 45, 40};
+  std::memcpy(m_setting.m_group2, tuning, 6);
+  AddNotes({{0, 60, q / 2, 2}, {q / 2, 62, q / 2, 2}});
+  GRACEDATA grace{};
+  grace.graceKind = 3;
+  grace.time = q - 40 * u;
+  grace.length = static_cast<DWORD>(30 * u);
+  grace.pitch = 64;
+  grace.velocity = 80;
+  grace.channel = 2;
+  ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+  EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  ASSERT_TRUE(BuildLine(1, 1));
+  CStaffMeasure* m = m_line->m_bars[0].built.get();
+  ASSERT_EQ(m->m_beamGroups[0].size(), 1u);
+  ASSERT_EQ(m->m_graces[0].size(), 1u);
+  Canvas first(m_line->m_endX + 20, 400), again(m_line->m_endX + 20, 400);
+  Draw(first);
+  const CSymGrace* g = m->m_graces[0][0];
+  const int graceX = g->m_x;
+  Draw(again);
+  first.SaveShot("staff_tablature_beams.png");
+  EXPECT_EQ(first.Pixels(), again.Pixels()) << "each drawing starts from the staff's form";
+  EXPECT_EQ(g->m_x, graceX);
+  // The beam group drew the fret pass's stems too, down from each fret, and its beam.
+  const int s = m_font.m_staffSpace;
+  for (const CSymNote* n : m->m_beamGroups[0][0]->m_members) {
+    const CSymHead* h = n->First();
+    const int below = kTop + h->m_tabY + m_font.GetGlyphSize(h->m_tabGlyph).cy + s / 2;
+    EXPECT_TRUE(first.Dark(n->m_stemX, below)) << h->m_noteNumber;
+  }
 }
 
 // ---------------------------------------------------------------- grace groups

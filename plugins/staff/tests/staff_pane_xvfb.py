@@ -245,8 +245,8 @@ def main():
         p.key(staff, "ctrl+Insert")
         time.sleep(1.0)
         z.screenshot(os.path.join(shots, "pane_insert_same.png"))
-        # The context menu in measure 2: up from its end to Key/Time Signature Settings; 3/4 and the
-        # key one sharp up.
+        # The context menu in measure 2: up from its end to Key/Time Signature Settings (the greyed
+        # Change to Score passed over); 3/4 and the key one sharp up.
         point = (bar1 + 24 + 2 * beat + beat // 2, top + 2 * space)
         problem = context_menu_choose(staff, point, ["Up"] * 5, os.path.join(shots, "pane_context_menu.png"))
         dialog = None if problem else z.wait_window(key_time_title, 10)

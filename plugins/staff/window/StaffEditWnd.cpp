@@ -61,6 +61,14 @@ int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
+namespace {
+CMPStaffPropPage* PageOf(CWnd* pane) {
+  for (CWnd* w = pane->GetParent(); w; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) return page;
+  return nullptr;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- rows
 
 void CStaffEditWnd::BuildTrackList() {
@@ -611,8 +619,7 @@ void CStaffEditWnd::ShowPointerStatus(int x, int y, BOOL snap) {
   m_layout.m_scrollY = m_originY;
   int time = XToTime(std::max(0, x + m_originX));
   if (snap) time = SnapToGrid(time);
-  CMPStaffPropPage* page = nullptr;
-  for (CWnd* w = GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
+  CMPStaffPropPage* page = PageOf(this);
   {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return;
@@ -649,13 +656,7 @@ BOOL CStaffEditWnd::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
 
 // ---------------------------------------------------------------- context menu and commands
 
-namespace {
-CMPStaffPropPage* PageOf(CWnd* pane) {
-  for (CWnd* w = pane->GetParent(); w; w = w->GetParent())
-    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) return page;
-  return nullptr;
-}
-}  // namespace
+
 
 void CStaffEditWnd::OnContextMenu(CWnd*, CPoint pos) {
   CPoint point = pos;
@@ -895,6 +896,32 @@ void CStaffEditWnd::OpenRepeatDialog() {
   Relayout();
 }
 
+StaffNoteSetting CStaffEditWnd::PaletteNoteSetting(int* tupletCode) {
+  StaffNoteSetting setting;
+  if (tupletCode) *tupletCode = 0;
+  CMPStaffPropPage* page = PageOf(this);
+  if (!page) return setting;
+  setting = page->GetPaletteNoteSetting();
+  if (tupletCode && setting.subKind == 2 && setting.detail >= 1 && setting.detail <= 7) {
+    int first = 0, second = 0;
+    page->GetPalettePair(&first, &second);
+    *tupletCode = (second & 0x0F) | (first << 4);
+  }
+  return setting;
+}
+
+void CStaffEditWnd::ChangeToScore() {
+  if (m_layout.m_curRow < 0) return;
+  if (m_layout.CurrentBlockIsLink()) {
+    Message(IDS_EDIT_LINK_BLOCK);
+    InvalidatePane();
+    return;
+  }
+  int tuplet = 0;
+  const StaffNoteSetting setting = PaletteNoteSetting(&tuplet);
+  if (m_layout.ChangeToScore(setting, tuplet)) Relayout();
+}
+
 void CStaffEditWnd::OpenStaffSetting() {
   auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc);
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
@@ -926,6 +953,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
         Relayout();
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
+    case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
@@ -949,6 +977,11 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
     case ID_STAFF_SETTING:
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
+    case ID_CHANGE_TO_SCORE: {
+      const StaffNoteSetting setting = PaletteNoteSetting(nullptr);
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.CanChangeToScore(setting);
+    }
     case ID_REPEAT: return m_layout.m_curRow >= 0;
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;

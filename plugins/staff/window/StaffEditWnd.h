@@ -80,6 +80,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   // one at the song position.
   int CommandMeasure();
   void OpenKeyTimeDialog();
+  // The palette's note setting (none without a palette) and, for a tuplet item, its tuplet code.
+  StaffNoteSetting PaletteNoteSetting(int* tupletCode);
+  // The current staff's selected host notes turned into notes of the score data as the palette
+  // says; a link block is refused.
+  void ChangeToScore();
   // The staff setting dialog on the current staff; on OK its record goes to the score data.
   void OpenStaffSetting();
   void OpenClefDialog();

@@ -293,6 +293,47 @@ BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
   return moved;
 }
 
+int CStaffLayout::ConvertibleSelection() const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  int count = 0;
+  for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track)) count += n.selected && !n.scored;
+  return count;
+}
+
+bool CStaffLayout::CanChangeToScore(const StaffNoteSetting& s) const {
+  const int count = ConvertibleSelection();
+  if (!count) return false;
+  return (s.kind == 3 && s.subKind != 1) || (s.kind == 4 && count >= 2) || s.kind >= 8;
+}
+
+BOOL CStaffLayout::ChangeToScore(const StaffNoteSetting& s, int tupletCode) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  const bool convert = s.kind == 3 && s.subKind != 1, group = s.kind == 4;
+  if (!convert && !group) return FALSE;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  std::vector<TrackNote> targets;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    for (const TrackNote& n : NotesOf(m_doc, track))
+      if (n.selected && !n.scored) targets.push_back(n);
+  }
+  if (targets.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_CHANGE_TO_SCORE)) name = "Chnage to Music sing";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen() || !m_doc->BeginScoreEdit()) return FALSE;
+  for (const TrackNote& n : targets) {
+    NOTEDATA note{};
+    m_doc->AddScoreEditTarget(track, n.block, n.event, -1, -1, note);
+  }
+  BOOL done = FALSE;
+  if (convert) done = m_doc->ChangeToScoreA(s.subKind, s.detail, static_cast<DWORD>(tupletCode));
+  else if (targets.size() > 1) done = m_doc->ChangeToScoreB(s.subKind, s.detail);
+  m_doc->EndScoreEdit();
+  return done;
+}
+
 BOOL CStaffLayout::CanSelect(int mode, int time) const {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
   for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))

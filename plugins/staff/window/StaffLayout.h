@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "interfaces/StaffPalette.h"
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/notation/StaffLine.h"
@@ -24,7 +25,7 @@ namespace zep::staff {
 // Strings the pane shows.
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
                       IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
-                      IDS_CONNECT_NOTES = 59482;
+                      IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -158,6 +159,16 @@ class CStaffLayout {
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
   BOOL SetSelectedDisplay(int byte, int value);
+  // The selected notes of the current staff that are the host's own (none that sounds a note of
+  // the score data).
+  int ConvertibleSelection() const;
+  // Whether Change to Score acts for a palette note setting: group 3 but item 1, group 4 with
+  // two notes or more, groups 8 and above; always a convertible note.
+  bool CanChangeToScore(const StaffNoteSetting& setting) const;
+  // Those notes handed to the score data as one undoable edit "Chnage to Music sing": group 3
+  // turns them into score notes (item, sub-item and the tuplet code), group 4 groups two or
+  // more; TRUE when the score data took them. The caller refuses link blocks.
+  BOOL ChangeToScore(const StaffNoteSetting& setting, int tupletCode);
   // Whether a staff other than a percussion one has a selected note; with `staves`, the most
   // staves (1-3) such a staff shows.
   bool HasDisplayableSelection(int* staves) const;

@@ -757,3 +757,65 @@ TEST(Gdi, FillsAndShapesWrittenInPlaceKeepToTheClip) {
       w.DestroyWindow();
     }
 }
+
+// One-pixel lines along an axis are written in place: copied or mixed by exclusive or, they
+// cover the pixels the painter's line does (the end left out), in each direction, clipped and
+// through a moved origin.
+TEST(Gdi, AxisLinesWrittenInPlaceCoverThePaintersPixels) {
+  constexpr int W = 24, H = 20;
+  const struct {
+    QPoint from, to;
+  } lines[] = {{{5, 3}, {5, 15}}, {{6, 15}, {6, 3}}, {{2, 7}, {20, 7}}, {{20, 8}, {2, 8}},
+               {{9, 9}, {9, 10}}, {{10, 10}, {10, 10}}, {{-5, 2}, {30, 2}}, {{3, -4}, {3, 40}}};
+  const int rops[] = {R2_COPYPEN, R2_XORPEN};
+  const QRect clips[] = {QRect(), QRect(4, 5, 10, 6)};
+  for (const auto& line : lines)
+    for (const int rop : rops)
+      for (const QRect& clip : clips)
+        for (const int shift : {0, 3}) {
+          SCOPED_TRACE(testing::Message() << "(" << line.from.x() << "," << line.from.y() << ")-(" << line.to.x() << ","
+                                          << line.to.y() << ") rop " << rop << " clipped " << !clip.isNull()
+                                          << " shift " << shift);
+          // A background of many colours, so that a mix shows on each pixel.
+          auto background = [](int x, int y) { return RGB(10 * x, 12 * y, (x * y) & 0xFF); };
+          QImage want(W, H, QImage::Format_RGB32);
+          Canvas c(W, H);
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const COLORREF b = background(x, y);
+              want.setPixel(x, y, qRgb(GetRValue(b), GetGValue(b), GetBValue(b)));
+              c.dc.SetPixel(x, y, b);
+            }
+          {
+            QPainter q(&want);
+            if (!clip.isNull()) q.setClipRect(clip);
+            q.translate(shift, 0);
+            QPen pen(QColor(200, 40, 120));
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            q.setPen(pen);
+            q.setCompositionMode(rop == R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
+                                                  : QPainter::CompositionMode_SourceOver);
+            q.drawLine(line.from, line.to);
+          }
+          CPen pen(PS_SOLID, 1, RGB(200, 40, 120));
+          CPen* old = c.dc.SelectObject(&pen);
+          if (!clip.isNull()) c.dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+          c.dc.SetViewportOrg(shift, 0);
+          const int oldRop = c.dc.SetROP2(rop);
+          c.dc.MoveTo(line.from.x(), line.from.y());
+          c.dc.LineTo(line.to.x(), line.to.y());
+          c.dc.SetROP2(oldRop);
+          c.dc.SetViewportOrg(0, 0);
+          c.dc.SelectObject(old);
+          int wrong = 0;
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const QRgb p = want.pixel(x, y);
+              wrong += c.At(x, y) != RGB(qRed(p), qGreen(p), qBlue(p));
+            }
+          EXPECT_EQ(wrong, 0);
+        }
+}

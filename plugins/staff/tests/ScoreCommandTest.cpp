@@ -1,0 +1,78 @@
+// The staff pane's score commands on a real song with the real score data: when Change to Score
+// acts, and the selected host notes it hands over becoming notes of the score data in one
+// undoable step.
+#include <string>
+#include <vector>
+
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+
+namespace zep::staff::test {
+namespace {
+
+class ScoreCommands : public StaffPaneLayoutTest {
+ protected:
+  // The score data's items of the track.
+  int ScoreItems() {
+    CDocAccess read(m_staff);
+    int count = 0;
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreItemList(m_midi, &p)) return 0;
+    for (int guard = 0; p && guard < 1000; ++guard) {
+      int entry = -1;
+      if (m_staff->FindScoreItem(m_midi, p, &entry) && entry >= 0) ++count;
+      if (!m_staff->NextScoreItem(m_midi, &p)) break;
+    }
+    return count;
+  }
+  void Select(int mode, int time) {
+    CDocAccess read(m_staff);
+    m_layout->SelectNotes(mode, time);
+  }
+};
+
+TEST_F(ScoreCommands, ChangeToScoreActsForItsPaletteGroupsWithConvertibleNotes) {
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}});
+  struct Case {
+    BYTE kind, subKind;
+    int selected;  // 0 none, 1 the first, 2 both
+    bool enabled;
+  };
+  const Case cases[] = {
+      {3, 2, 2, true},  {3, 1, 2, false}, {3, 2, 0, false}, {4, 0, 2, true}, {4, 0, 1, false},
+      {8, 0, 1, true},  {0, 0, 2, false}, {5, 0, 2, false}, {7, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.kind) << "/" << int(c.subKind) << " with " << c.selected);
+    if (c.selected == 0) {
+      CDocEdit edit(m_staff, "");
+      m_staff->ClearEventSelection();
+    } else {
+      Select(c.selected == 2 ? 0 : 1, m_q);
+    }
+    CDocAccess read(m_staff);
+    EXPECT_EQ(m_layout->ConvertibleSelection(), c.selected);
+    EXPECT_EQ(m_layout->CanChangeToScore({c.kind, c.subKind, 0}), c.enabled);
+  }
+}
+
+TEST_F(ScoreCommands, ChangeToScoreHandsTheSelectedNotesToTheScoreDataInOneStep) {
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, m_q}});
+  Select(1, 2 * m_q);  // the first two
+  const int undo = m_doc->GetUndoIndex();
+  const int before = ScoreItems();
+  EXPECT_FALSE(m_layout->ChangeToScore({0, 0, 2}, 0)) << "no conversion without a note group";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  ASSERT_TRUE(m_layout->ChangeToScore({3, 2, 2}, 0));
+  EXPECT_GT(ScoreItems(), before) << "the score data made a note of them";
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Chnage to Music sing");
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(m_layout->ConvertibleSelection(), 0) << "the notes handed over sound the score data's";
+  }
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
