@@ -366,7 +366,10 @@ TEST_F(ItemLinks, ATablatureStaffDrawsItsBeamedStemsOnTheFretsAndTheSameAgain) {
   ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
   EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
   ASSERT_TRUE(m_staff->EndEdit(TRUE));
-  ASSERT_TRUE(BuildLine(1, 1));
+  // A slur between two score notes of measure 2 joins their frets as well.
+  AddItem({{m_bar, 64, q, 2}, {m_bar + 2 * q, 62, q, 2}});
+  Link(ItemIn(2), {0, 1}, 0, 1);
+  ASSERT_TRUE(BuildLine(1, 2));
   CStaffMeasure* m = m_line->m_bars[0].built.get();
   ASSERT_EQ(m->m_beamGroups[0].size(), 1u);
   ASSERT_EQ(m->m_graces[0].size(), 1u);
@@ -385,6 +388,17 @@ TEST_F(ItemLinks, ATablatureStaffDrawsItsBeamedStemsOnTheFretsAndTheSameAgain) {
     const int below = kTop + h->m_tabY + m_font.GetGlyphSize(h->m_tabGlyph).cy + s / 2;
     EXPECT_TRUE(first.Dark(n->m_stemX, below)) << h->m_noteNumber;
   }
+  const std::vector<CCnctMark*> slurs = Connected();
+  ASSERT_EQ(slurs.size(), 1u);
+  EXPECT_EQ(slurs[0]->m_bothStaves, 1);
+  const CSymHead* from = static_cast<CSymHead*>(slurs[0]->m_startSymbol);
+  const CSymHead* to = static_cast<CSymHead*>(slurs[0]->m_endSymbol);
+  ASSERT_TRUE(from && to);
+  const CRect overFrets(from->m_tabRect.CenterPoint().x + s, from->m_tabRect.top - 3 * s, to->m_tabRect.CenterPoint().x - s,
+                        from->m_tabRect.top);
+  EXPECT_GT(NavyIn(first, overFrets), 0) << "the slur over the frets";
+  const CPoint mid = slurs[0]->m_hitBoxes[5].CenterPoint();
+  EXPECT_LT(mid.y, from->m_rect.top) << "its hit boxes stay the staff's";
 }
 
 // ---------------------------------------------------------------- grace groups
