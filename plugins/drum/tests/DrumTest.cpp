@@ -675,6 +675,28 @@ TEST_F(DrumWindow, NamesFollowTheProgramChangesOfTheTrack) {
   EXPECT_EQ(Q(frame, kDrumKitProgram), 40);
 }
 
+// Program changes put in by a burst of edits name the rows after the one the walk meets last:
+// the latest in time, and of two at one time the later put in.
+TEST_F(DrumWindow, TheKitAfterABurstOfProgramChanges) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> burst;  // time, program
+    int kit;
+  } cases[] = {
+      {"the latest in time, put in first", {{300, 10}, {100, 20}, {200, 30}}, 10},
+      {"two at the latest time: the later put in", {{400, 40}, {400, 50}}, 50},
+      {"an earlier one later changes nothing", {{50, 60}}, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [time, program] : c.burst) Insert(0, time, MPEVENT_PROGRAM, static_cast<BYTE>(program), 0);
+    Flush();
+    EXPECT_EQ(Q(frame, kDrumKitProgram), c.kit);
+  }
+}
+
 TEST_F(DrumWindow, BesideThePianoRollInOneProcess) {
   const PianoBeside both = OpenBeside();
   ASSERT_TRUE(both.Ready());
