@@ -350,8 +350,10 @@ BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COle
   DROPEFFECT effect = DROPEFFECT_NONE;
   if (source) {
     m_pencilPending = true;
+    m_dragSounding = hit.bytes[0];
     effect = drag ? drag(source) : source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     m_pencilPending = false;
+    m_dragSounding = -1;
     delete source;
   }
   BOOL inserted = effect != DROPEFFECT_NONE;
@@ -413,10 +415,22 @@ DROPEFFECT CDrumRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
   if (!in.LoadFromStorage(storage, 0)) return effect;
   const Landing landing = LandingOf(in, x, y, (keyState & MK_CONTROL) != 0);
   CClientDC dc(this);
+  bool first = true;
   for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
     tagMPEVENT e{};
     in.PopEvent(pos, &e);
     if (!AcceptsEvent(e)) continue;
+    const bool note = e.kind == MPEVENT_NOTE;
+    if (first) {
+      // The instrument under the pointer (the grabbed one's when the drag keeps instruments).
+      const int sound = landing.keepNotes ? landing.reference : landing.target;
+      if (sound != m_dragSounding) {
+        StopAudition();
+        PlayNote(sound, note ? e.bytes[1] : e.data[2], note ? e.bytes[2] : 64);
+        m_dragSounding = sound;
+      }
+      first = false;
+    }
     Land(landing, e);
     CRect circle = CircleAt(landing.blockStart + static_cast<int>(e.time), NoteOf(e), e.kind == MPEVENT_NOTE ? e.bytes[1] : e.data[2]);
     dc.DrawFocusRect(&circle);
@@ -424,6 +438,12 @@ DROPEFFECT CDrumRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
     m_feedback.AddTail(circle);
   }
   return effect;
+}
+
+void CDrumRollWnd::OnDragLeave() {
+  StopAudition();
+  m_dragSounding = -1;
+  CNoteRollWnd::OnDragLeave();
 }
 
 BOOL CDrumRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {

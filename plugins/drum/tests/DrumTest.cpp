@@ -1503,6 +1503,41 @@ TEST_F(DrumDrag, TheDroppedHitsCirclesAreOutlinedWhileDragging) {
   EXPECT_EQ(Hits().size(), 6u) << "nothing dropped";
 }
 
+// A dragged hit sounds in the instrument of the row under the pointer, anew only when the row
+// changes, on the track's channel at its own velocity; leaving the pane ends the sound.
+TEST_F(DrumDrag, TheDraggedHitSoundsInTheRowUnderThePointer) {
+  Insert(0, 480, MPEVENT_NOTE, 36, 100, 64, 120);
+  fwtest::LoopbackOut out;
+  ASSERT_TRUE(out.Connect(m_doc, m_tracks[0], 9));
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND grid = Wnds(frame).grid;
+  // Begun on the right half: the drag moves the hit between rows.
+  ASSERT_TRUE(BeginDrag(frame, {Q(frame, kDrumTimeToX, 480) + 4, AtRow(frame, 0, 36).y}));
+  out.Heard(1);  // the press sounds the hit
+  out.Forget();
+  Deliver(grid, kEnter, m_data, AtRow(frame, 960, 40), 0);
+  Deliver(grid, kOver, m_data, AtRow(frame, 1200, 40), 0);
+  Deliver(grid, kOver, m_data, AtRow(frame, 1200, 42), 0);
+  Deliver(grid, kLeave, m_data, {0, 0}, 0);
+  const std::vector<std::vector<BYTE>> heard = out.Heard(4);
+  out.Release();
+  std::vector<int> on;
+  int lastOff = -1;
+  for (const std::vector<BYTE>& m : heard) {
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0] & 0x0F, 9) << "channel 10";
+    if ((m[0] & 0xF0) == 0x90 && m[2] > 0) {
+      on.push_back(m[1]);
+      EXPECT_EQ(m[2], 100);
+    } else {
+      lastOff = m[1];
+    }
+  }
+  EXPECT_EQ(on, (std::vector<int>{40, 42}));
+  EXPECT_EQ(lastOff, 42) << "the last sound ended";
+}
+
 // Notes of the piano roll dragged onto the drum grid land as hits in its rows; those hits
 // dragged from the grid onto the piano roll land there as notes with their instruments' notes.
 TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
