@@ -31,16 +31,6 @@ class ItemLinks : public StaffLineTest {
     ADD_FAILURE() << "no score note in measure " << measure;
     return -1;
   }
-  // Links the item's notes `indexes` on link `slot` with `code`, as the staff window's group
-  // commands do.
-  void Link(LONG art, const std::vector<int>& indexes, BYTE slot, BYTE code) {
-    ASSERT_TRUE(m_staff->BeginEdit(u"link"));
-    ASSERT_TRUE(m_staff->BeginScoreEdit());
-    for (int i : indexes) EXPECT_TRUE(m_staff->AddScoreEditTarget(m_midi, m_block, nullptr, art, i, NOTEDATA{}));
-    EXPECT_EQ(m_staff->ScoreData()->MakeGroup(slot, code), S_OK);
-    EXPECT_TRUE(m_staff->EndScoreEdit());
-    ASSERT_TRUE(m_staff->EndEdit(TRUE));
-  }
   // Sets an attribute of the item's notes `indexes`, as the staff window's note commands do.
   // An accidental (kind 1) is written on the target's key.
   void Attribute(LONG art, const std::vector<int>& indexes, BYTE kind, DWORD value, BYTE key = 0) {
