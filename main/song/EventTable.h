@@ -33,19 +33,34 @@ class CEventTable {
   // Enters the value under its key, replacing one there. A null key is never held.
   void Set(const void* key, const T& value) {
     if (!IsLive(key)) return;
-    if (T* there = Find(key)) {
-      *there = value;
-      return;
+    // One probe serves both: it ends at the key, or at an empty slot, having noted the first
+    // removed one it passed (a new value takes that one, as it would after a look-up).
+    size_t free = kNone;
+    if (m_size) {
+      const size_t mask = m_size - 1;
+      for (size_t i = Home(key) & mask, step = 1;; i = Probe(i, step++, mask)) {
+        const void* k = m_keys[i];
+        if (k == key) {
+          m_values[i] = value;
+          return;
+        }
+        if (!k) {
+          if (free == kNone) free = i;
+          break;
+        }
+        if (k == Removed() && free == kNone) free = i;
+      }
     }
     // At most half the slots hold a value or a removed one, so every probe ends soon.
-    if ((m_used + m_removed + 1) * 2 > m_size)
+    if ((m_used + m_removed + 1) * 2 > m_size) {
       Rehash(m_used * 4 + 4 > m_size ? std::max<size_t>(16, m_size * 2) : m_size);
-    const size_t mask = m_size - 1;
-    size_t i = Home(key) & mask;
-    for (size_t step = 1; IsLive(m_keys[i]); ++step) i = Probe(i, step, mask);
-    if (m_keys[i]) --m_removed;
-    m_keys[i] = key;
-    m_values[i] = value;
+      const size_t mask = m_size - 1;
+      free = Home(key) & mask;
+      for (size_t step = 1; m_keys[free]; ++step) free = Probe(free, step, mask);
+    }
+    if (m_keys[free]) --m_removed;
+    m_keys[free] = key;
+    m_values[free] = value;
     ++m_used;
   }
   bool Erase(const void* key) {

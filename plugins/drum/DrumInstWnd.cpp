@@ -1,6 +1,8 @@
 #include "plugins/drum/DrumInstWnd.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 
 #include "framework/doc/EntryDatabase.h"
 #include "framework/ui/EditorBars.h"
@@ -533,7 +535,11 @@ void CDrumInstWnd::DrainNotices() {
   {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return;
+    // Program events changed by a run of notices go into each entry in one pass; any other
+    // notice takes the entries as that run leaves them.
+    std::vector<ChangedItem> changed;
     for (const Notice& n : notices) {
+      if (n.action != 3) ApplyChangedItems(changed);
       switch (n.action) {
         case 1: {
           if (n.ids.track != CurrentTrack()) break;
@@ -564,15 +570,7 @@ void CDrumInstWnd::DrainNotices() {
           tagMPEVENT e{};
           if (!m_doc->GetEventEx(n.ids.track, n.ids.block, n.ids.event, &e, MPFILTER_ALLKINDS)) break;
           ProgramItem item{};
-          if (ToProgramItem(e, 0, n.ids.event, &item))
-            for (auto& [key, entry] : m_cache) {
-              const bool own = key.first == n.ids.block && key.second == n.ids.track;
-              const bool source = entry.sourceBlock == n.ids.block && entry.sourceTrack == n.ids.track;
-              if (!own && !source) continue;
-              std::erase_if(entry.items, [&](const ProgramItem& i) { return i.event == n.ids.event; });
-              InsertProgramItem(entry.items, item);
-              if (n.ids.track == CurrentTrack() || entry.sourceTrack == n.ids.track) m_reread = true;
-            }
+          if (ToProgramItem(e, 0, n.ids.event, &item)) changed.push_back({n.ids, item});
           CEventTransform::ClearEventRecord(e);
           break;
         }
@@ -580,11 +578,40 @@ void CDrumInstWnd::DrainNotices() {
           break;
       }
     }
+    ApplyChangedItems(changed);
   }
   if (m_reread) {
     m_reread = false;
     RereadCurrentKit();
   }
+}
+
+void CDrumInstWnd::ApplyChangedItems(std::vector<ChangedItem>& changed) {
+  if (changed.empty()) return;
+  for (auto& [key, entry] : m_cache) {
+    // The last notice of an event holds; the entry is the block's own or one repeating it.
+    std::unordered_map<POSITION, const ProgramItem*> latest;
+    for (const ChangedItem& c : changed) {
+      const bool own = key.first == c.ids.block && key.second == c.ids.track;
+      const bool source = entry.sourceBlock == c.ids.block && entry.sourceTrack == c.ids.track;
+      if (!own && !source) continue;
+      latest[c.ids.event] = &c.item;
+      if (c.ids.track == CurrentTrack() || entry.sourceTrack == c.ids.track) m_reread = true;
+    }
+    if (latest.empty()) continue;
+    std::erase_if(entry.items, [&](const ProgramItem& i) { return latest.count(i.event) != 0; });
+    std::vector<ProgramItem> added;
+    for (const ChangedItem& c : changed)
+      if (const auto it = latest.find(c.ids.event); it != latest.end() && it->second == &c.item) added.push_back(c.item);
+    // After the items of the same time already there, in the notices' order.
+    std::stable_sort(added.begin(), added.end(), [](const ProgramItem& a, const ProgramItem& b) { return a.time < b.time; });
+    std::vector<ProgramItem> merged;
+    merged.reserve(entry.items.size() + added.size());
+    std::merge(entry.items.begin(), entry.items.end(), added.begin(), added.end(), std::back_inserter(merged),
+               [](const ProgramItem& a, const ProgramItem& b) { return a.time < b.time; });
+    entry.items = std::move(merged);
+  }
+  changed.clear();
 }
 
 // ---------------------------------------------------------------- choosing a kit, audition

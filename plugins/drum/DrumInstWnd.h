@@ -121,6 +121,13 @@ class CDrumInstWnd : public CRollWnd {
     MPOBJECTID ids;
   };
   using Key = std::pair<POSITION, POSITION>;  // (block, track)
+  // A program event as a notice found it, for the entries of its block.
+  struct ChangedItem {
+    MPOBJECTID ids;
+    ProgramItem item;
+  };
+  // Puts the items into the cache's entries (each event's old item out) and empties the list.
+  void ApplyChangedItems(std::vector<ChangedItem>& changed);
 
   CPlugSysDoc* m_doc;
   std::vector<DrumRow> m_rows;

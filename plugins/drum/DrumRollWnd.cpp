@@ -81,36 +81,60 @@ CRect CDrumRollWnd::CircleAt(int time, int pitch, int velocity) {
 
 CRect CDrumRollWnd::GetItemRect(const PianoNote& note) { return CircleAt(note.start, note.pitch, note.velocity); }
 
+namespace {
+// A circle as a rectangle rounded by its whole size: the same ellipse, which the window layer
+// copies from one drawing of each size and colour (a screen of hits repeats a few of them).
+void Circle(CDC* pDC, const CRect& r) { pDC->RoundRect(r.left, r.top, r.right, r.bottom, r.Width(), r.Height()); }
+}  // namespace
+
 // ---------------------------------------------------------------- drawing
 
 void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1) {
-  std::vector<CRect> selected;
-  // One brush per instrument colour for the whole pass.
-  std::map<COLORREF, std::unique_ptr<CBrush>> brushes;
+  std::vector<std::pair<const PianoNote*, CRect>> shown;
   for (const PianoNote& n : list.notes) {
     if (n.start > t1) break;
     const CRect r = GetItemRect(n);
     if (r.right < clip.left || r.left > clip.right || r.bottom < clip.top || r.top > clip.bottom) continue;
-    if (!current) {
-      pDC->Ellipse(&r);
-      continue;
-    }
-    if (m_pDoc->IsEventSelected(list.track, list.block, n.event)) {
+    if (!current) Circle(pDC, r);
+    else shown.emplace_back(&n, r);
+  }
+  if (shown.empty()) return;
+  // Many hits in view take the block's selection in one walk; a few ask one by one.
+  std::vector<POSITION> selection;
+  const bool walked = shown.size() > 64;
+  if (walked) {
+    CPtrList handles;
+    m_pDoc->CollectSelEvents(list.track, list.block, &handles);
+    for (POSITION p = handles.GetHeadPosition(); p;) selection.push_back(static_cast<POSITION>(handles.GetNext(p)));
+    std::sort(selection.begin(), selection.end());
+  }
+  std::vector<CRect> selected;
+  // One brush per instrument colour for the whole pass, chosen again only when it changes.
+  std::map<COLORREF, std::unique_ptr<CBrush>> brushes;
+  CGdiObject* old = nullptr;
+  CBrush* chosen = nullptr;
+  for (const auto& [n, r] : shown) {
+    if (walked ? std::binary_search(selection.begin(), selection.end(), n->event)
+               : m_pDoc->IsEventSelected(list.track, list.block, n->event) != FALSE) {
       selected.push_back(r);
       continue;
     }
-    const COLORREF colour = m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour;
+    const COLORREF colour = m_inst ? m_inst->ColourOfNote(n->pitch) : kNoPaneColour;
     std::unique_ptr<CBrush>& fill = brushes[colour];
     if (!fill) fill = std::make_unique<CBrush>(colour);
-    CBrush* old = pDC->SelectObject(fill.get());
-    pDC->Ellipse(&r);
-    pDC->SelectObject(old);
+    if (fill.get() != chosen) {
+      CGdiObject* was = pDC->SelectObject(chosen = fill.get());
+      if (!old) old = was;
+    }
+    Circle(pDC, r);
   }
-  if (selected.empty()) return;
-  CBrush chosen(kSelectedColour);
-  CBrush* old = pDC->SelectObject(&chosen);
-  for (const CRect& r : selected) pDC->Ellipse(&r);
-  pDC->SelectObject(old);
+  CBrush selectedFill(kSelectedColour);
+  if (!selected.empty()) {
+    CGdiObject* was = pDC->SelectObject(&selectedFill);
+    if (!old) old = was;
+    for (const CRect& r : selected) Circle(pDC, r);
+  }
+  if (old) pDC->SelectObject(old);
 }
 
 void CDrumRollWnd::Draw(CDC* pDC, const CRect& clip) {
@@ -140,7 +164,7 @@ void CDrumRollWnd::Draw(CDC* pDC, const CRect& clip) {
         CBrush fill(m_inst ? m_inst->ColourOfNote(pitch) : kNoPaneColour);
         CBrush* old = pDC->SelectObject(&fill);
         const CRect r = CircleAt(time, pitch, m_palette.velocity);
-        pDC->Ellipse(&r);
+        Circle(pDC, r);
         pDC->SelectObject(old);
       }
       if (oldBrush) pDC->SelectObject(oldBrush);
@@ -326,8 +350,10 @@ BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COle
   DROPEFFECT effect = DROPEFFECT_NONE;
   if (source) {
     m_pencilPending = true;
+    m_dragSounding = hit.bytes[0];
     effect = drag ? drag(source) : source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     m_pencilPending = false;
+    m_dragSounding = -1;
     delete source;
   }
   BOOL inserted = effect != DROPEFFECT_NONE;
@@ -389,10 +415,22 @@ DROPEFFECT CDrumRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
   if (!in.LoadFromStorage(storage, 0)) return effect;
   const Landing landing = LandingOf(in, x, y, (keyState & MK_CONTROL) != 0);
   CClientDC dc(this);
+  bool first = true;
   for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
     tagMPEVENT e{};
     in.PopEvent(pos, &e);
     if (!AcceptsEvent(e)) continue;
+    const bool note = e.kind == MPEVENT_NOTE;
+    if (first) {
+      // The instrument under the pointer (the grabbed one's when the drag keeps instruments).
+      const int sound = landing.keepNotes ? landing.reference : landing.target;
+      if (sound != m_dragSounding) {
+        StopAudition();
+        PlayNote(sound, note ? e.bytes[1] : e.data[2], note ? e.bytes[2] : 64);
+        m_dragSounding = sound;
+      }
+      first = false;
+    }
     Land(landing, e);
     CRect circle = CircleAt(landing.blockStart + static_cast<int>(e.time), NoteOf(e), e.kind == MPEVENT_NOTE ? e.bytes[1] : e.data[2]);
     dc.DrawFocusRect(&circle);
@@ -400,6 +438,12 @@ DROPEFFECT CDrumRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
     m_feedback.AddTail(circle);
   }
   return effect;
+}
+
+void CDrumRollWnd::OnDragLeave() {
+  StopAudition();
+  m_dragSounding = -1;
+  CNoteRollWnd::OnDragLeave();
 }
 
 BOOL CDrumRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {

@@ -45,8 +45,11 @@ class CDrumRollWnd : public CNoteRollWnd {
   void ClickEmpty(int x, int y) override { PencilPress(x, y); }
   // The grabbed hit's start, note and the pointer's time into it, for the drop and its outlines.
   COleDataSource* CreateDragSource(CRollHit* hit) override;
-  // The circles the dragged hits would land as, outlined where they would be dropped.
+  // The circles the dragged hits would land as, outlined where they would be dropped; the first
+  // hit sounds in the instrument it would take.
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
+  // The outlines erased and the drag's sound stopped.
+  void OnDragLeave() override;
   // Hits dropped from the pencil, from another pane or copied inside this one land in the rows
   // under the pointer; the pane's own moves go as the note pane's (whose rows are these).
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
@@ -87,6 +90,7 @@ class CDrumRollWnd : public CNoteRollWnd {
   CClipFormat m_hitFormat;
   bool m_pencilPending = false;
   int m_rangeAnchorRow = 0;
+  int m_dragSounding = -1;  // the note a drag over the pane sounds
   struct {
     int start = 0, note = 0, offset = 0;
   } m_grab;

@@ -675,6 +675,28 @@ TEST_F(DrumWindow, NamesFollowTheProgramChangesOfTheTrack) {
   EXPECT_EQ(Q(frame, kDrumKitProgram), 40);
 }
 
+// Program changes put in by a burst of edits name the rows after the one the walk meets last:
+// the latest in time, and of two at one time the later put in.
+TEST_F(DrumWindow, TheKitAfterABurstOfProgramChanges) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> burst;  // time, program
+    int kit;
+  } cases[] = {
+      {"the latest in time, put in first", {{300, 10}, {100, 20}, {200, 30}}, 10},
+      {"two at the latest time: the later put in", {{400, 40}, {400, 50}}, 50},
+      {"an earlier one later changes nothing", {{50, 60}}, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [time, program] : c.burst) Insert(0, time, MPEVENT_PROGRAM, static_cast<BYTE>(program), 0);
+    Flush();
+    EXPECT_EQ(Q(frame, kDrumKitProgram), c.kit);
+  }
+}
+
 TEST_F(DrumWindow, BesideThePianoRollInOneProcess) {
   const PianoBeside both = OpenBeside();
   ASSERT_TRUE(both.Ready());
@@ -1479,6 +1501,41 @@ TEST_F(DrumDrag, TheDroppedHitsCirclesAreOutlinedWhileDragging) {
   Deliver(grid, kLeave, m_data, {0, 0}, 0);
   expectOutlines({});
   EXPECT_EQ(Hits().size(), 6u) << "nothing dropped";
+}
+
+// A dragged hit sounds in the instrument of the row under the pointer, anew only when the row
+// changes, on the track's channel at its own velocity; leaving the pane ends the sound.
+TEST_F(DrumDrag, TheDraggedHitSoundsInTheRowUnderThePointer) {
+  Insert(0, 480, MPEVENT_NOTE, 36, 100, 64, 120);
+  fwtest::LoopbackOut out;
+  ASSERT_TRUE(out.Connect(m_doc, m_tracks[0], 9));
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND grid = Wnds(frame).grid;
+  // Begun on the right half: the drag moves the hit between rows.
+  ASSERT_TRUE(BeginDrag(frame, {Q(frame, kDrumTimeToX, 480) + 4, AtRow(frame, 0, 36).y}));
+  out.Heard(1);  // the press sounds the hit
+  out.Forget();
+  Deliver(grid, kEnter, m_data, AtRow(frame, 960, 40), 0);
+  Deliver(grid, kOver, m_data, AtRow(frame, 1200, 40), 0);
+  Deliver(grid, kOver, m_data, AtRow(frame, 1200, 42), 0);
+  Deliver(grid, kLeave, m_data, {0, 0}, 0);
+  const std::vector<std::vector<BYTE>> heard = out.Heard(4);
+  out.Release();
+  std::vector<int> on;
+  int lastOff = -1;
+  for (const std::vector<BYTE>& m : heard) {
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0] & 0x0F, 9) << "channel 10";
+    if ((m[0] & 0xF0) == 0x90 && m[2] > 0) {
+      on.push_back(m[1]);
+      EXPECT_EQ(m[2], 100);
+    } else {
+      lastOff = m[1];
+    }
+  }
+  EXPECT_EQ(on, (std::vector<int>{40, 42}));
+  EXPECT_EQ(lastOff, 42) << "the last sound ended";
 }
 
 // Notes of the piano roll dragged onto the drum grid land as hits in its rows; those hits

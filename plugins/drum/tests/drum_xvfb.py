@@ -175,15 +175,15 @@ def drag_showing_outline(start, end, outline, ctrl=False):
     return seen
 
 
-def instrument_colours(drum, png):
-    """Setup's first item opens the Instrument Color dialog, shot to png and closed by its Cancel
-    (Escape). What went wrong, or None."""
+def instrument_colours(drum, png, setup_x):
+    """Setup's first item (Setup at setup_x in the window's menu bar) opens the Instrument Color
+    dialog, shot to png and closed by its Cancel (Escape). What went wrong, or None."""
     before = z.visible()
     menus_before = z.shown()
     x0, y0, w, h = p.geometry(drum)
     menus = None
     for _ in range(3):  # a click can go to raising the window first
-        p.click(x0 + 122, y0 + 50)
+        p.click(x0 + setup_x, y0 + 50)
         menus = z.wait_until(lambda: z.shown() - menus_before, 3.0)
         if menus:
             break
@@ -262,10 +262,9 @@ def main():
 
         # Setup > Instrument Color, from the window's own menu bar by the mouse (its Alt keys reach
         # the main frame's menus): the dialog lists the rows in their colours; Cancel closes it.
-        if not japanese:
-            problem = instrument_colours(drum, os.path.join(shots, prefix + "instrument_color.png"))
-            if problem:
-                failures.append(problem)
+        problem = instrument_colours(drum, os.path.join(shots, prefix + "instrument_color.png"), 155 if japanese else 122)
+        if problem:
+            failures.append(problem)
 
         # The pencil (P) draws a hit of note 46 at 2880, and one pressed in the row of 44 at 1440
         # and dragged lands where it is let go (48 at 2400); the arrow (A) drags 38 by its right

@@ -1,6 +1,8 @@
 #include "plugins/staff/notation/Marks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <new>
 
@@ -223,9 +225,10 @@ BOOL CCnctMark::IntersectsRect(const CRect& rect, int) const {
 }
 
 namespace {
-// The box a connected mark joins at a symbol: a head's or rest's, a chord's heads together.
-CRect SymbolBox(CSymBase* s) {
-  if (CSymHead* h = s->AsHead()) return h->m_rect;
+// The box a connected mark joins at a symbol: a head's or rest's, a chord's heads together;
+// a head's fret box on a tablature staff's second drawing.
+CRect SymbolBox(CSymBase* s, bool tab = false) {
+  if (CSymHead* h = s->AsHead()) return tab ? h->m_tabRect : h->m_rect;
   if (CSymRest* r = s->AsRest()) return r->m_rect;
   CRect box;
   if (CSymNote* n = s->AsChord())
@@ -253,11 +256,23 @@ bool BracketEnd(CSymBase* s, bool up, CPoint* out) {
 }
 }  // namespace
 
-void CCnctMark::DrawConnected(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
-  (void)originX;
+void CCnctMark::DrawConnected(CDC* dc, CStaffFont* font, int, int originY, const StaffSelection* marks) {
   if (m_hidden) return;
-  const CRect S = m_startSymbol ? SymbolBox(m_startSymbol) : CRect(m_x1, originY + m_y1, m_x1, originY + m_y1);
-  const CRect E = m_endSymbol ? SymbolBox(m_endSymbol) : CRect(m_x2, originY + m_y2, m_x2, originY + m_y2);
+  DrawBetween(dc, font, originY, marks, false);
+  // On a tablature staff the mark joins the frets too; the staff's drawing keeps its boxes.
+  if (!m_bothStaves) return;
+  const CRect rect = m_rect;
+  CRect boxes[11];
+  std::copy(std::begin(m_hitBoxes), std::end(m_hitBoxes), boxes);
+  DrawBetween(dc, font, originY, marks, true);
+  m_rect = rect;
+  std::copy(std::begin(boxes), std::end(boxes), m_hitBoxes);
+}
+
+void CCnctMark::DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffSelection* marks, bool tab) {
+  const int y1 = tab ? m_tabY1 : m_y1, y2 = tab ? m_tabY2 : m_y2;
+  const CRect S = m_startSymbol ? SymbolBox(m_startSymbol, tab) : CRect(m_x1, originY + y1, m_x1, originY + y1);
+  const CRect E = m_endSymbol ? SymbolBox(m_endSymbol, tab) : CRect(m_x2, originY + y2, m_x2, originY + y2);
   const COLORREF colour = Colour(marks);
   if (m_linkType == kLinkLine && (m_linkKind == 5 || m_linkKind == 6)) {
     if (m_startSymbol || m_endSymbol) m_drawn = font->DrawArpeggio(dc, m_glyph, S, E, colour, &m_rect);
@@ -664,5 +679,6 @@ void CStaffMarkList::ResolveLinks(const std::function<CSymBase*(POSITION, LONG, 
     if (!c || c->m_linkType > kLinkCurve) continue;
     c->m_startSymbol = symbolOf(c->m_block, c->m_scoreOwner, c->m_scoreIndex);
     c->m_endSymbol = c->m_endIndex >= 0 ? symbolOf(c->m_block, c->m_scoreOwner, c->m_endIndex) : nullptr;
+    c->m_bothStaves = m_staff && m_staff->StaffKind() == 3;
   }
 }

@@ -113,6 +113,8 @@ class CCnctMark : public CMark {
   bool DrawnByLine() const { return m_linkType != kLinkTuplet && m_linkType != kLinkGraces && !Tremolo(); }
   // Slurs, curves, lines and arpeggios between their symbols (or stored points).
   void DrawConnected(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  // One drawing between the two boxes: the staff's, or the frets' (`tab`).
+  void DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffSelection* marks, bool tab);
   void DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int originX, int originY,
                        const StaffSelection* marks);
   void DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);

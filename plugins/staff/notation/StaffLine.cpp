@@ -155,6 +155,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
     m_bars.push_back(std::move(bar));
   }
   // Marks joining two notes of an item find them among the line's heads.
+  m_marks.m_staff = spec.setting;
   m_marks.ResolveLinks([this](POSITION block, LONG owner, int index) -> CSymBase* {
     for (Bar& b : m_bars) {
       if (!b.built) continue;

@@ -74,6 +74,7 @@ void CSymHead::ToTab() {
 }
 
 void CSymHead::FromTab() {
+  m_tabRect = m_rect;
   m_y = m_savedY;
   m_glyph = m_savedGlyph;
   m_rect = m_savedRect;

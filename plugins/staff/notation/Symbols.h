@@ -179,6 +179,7 @@ struct HeadFields {
   int m_drawn = 0;
   int m_savedY = 0, m_savedGlyph = 0;
   CRect m_savedRect;
+  CRect m_tabRect;  // the box of the last fret drawing
 };
 
 class CSymHead : public CSymBase, public HeadFields {

@@ -320,6 +320,16 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
   dc->SetViewportOrg(origin.x, origin.y);
   CFont* oldFont = dc->SelectObject(&m_layout.m_screenFont);
   const double toFrame = static_cast<double>(kFrameSpace) / S;
+  // Marks placed by time read the system's tick buffer only inside it: before the system they
+  // start at its first tick, past its last measure they end at the system's end.
+  const int systemEnd = x[static_cast<size_t>(std::min<int>(count, static_cast<int>(x.size()) - 1))];
+  auto frameX = [&](int tick) {
+    const int64_t i = static_cast<int64_t>(tick) - m_nLineStartTime;
+    const double page = ticks.empty() || tick >= m_nLineEndTime || i >= static_cast<int64_t>(ticks.size())
+                            ? systemEnd
+                            : ticks[static_cast<size_t>(std::max<int64_t>(0, i))];
+    return static_cast<int>(std::lround(page * toFrame));
+  };
   size_t entry = 0;
   for (int i = 0; i < count && static_cast<size_t>(i) < line.m_bars.size(); ++i) {
     CStaffLine::Bar& bar = line.m_bars[static_cast<size_t>(i)];
@@ -328,9 +338,13 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
       const double start = ticks[entry];
       const double end = entry + c < ticks.size() ? ticks[entry + c] : x[static_cast<size_t>(i) + 1] - m_nHeaderGap;
       const double scale = (end - start) / static_cast<double>(c) * toFrame;
-      bar.built->Draw(dc, &m_layout.m_font, static_cast<int>(std::lround(start * toFrame)), -15 * kFrameSpace, 1,
-                      bar.length / bar.beatLength, scale, nullptr, static_cast<int>(m_nStaffLeft * toFrame),
-                      static_cast<int>(m_nStaffRight * toFrame));
+      const int originX = static_cast<int>(std::lround(start * toFrame));
+      bar.built->Draw(dc, &m_layout.m_font, originX, -15 * kFrameSpace, 1, bar.length / bar.beatLength, scale,
+                      nullptr, static_cast<int>(m_nStaffLeft * toFrame), static_cast<int>(m_nStaffRight * toFrame));
+      line.DrawMarks(dc, &m_layout.m_font, bar, originX, -15 * kFrameSpace, scale, nullptr, frameX, 0);
+    } else if (i == count - 1) {
+      // What crosses the system's bar lines is drawn after its last measure, even an empty one.
+      line.m_marks.DrawConnectedMarks(dc, &m_layout.m_font, 0, -15 * kFrameSpace, nullptr);
     }
     entry += c;
   }

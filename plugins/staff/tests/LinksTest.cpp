@@ -31,16 +31,6 @@ class ItemLinks : public StaffLineTest {
     ADD_FAILURE() << "no score note in measure " << measure;
     return -1;
   }
-  // Links the item's notes `indexes` on link `slot` with `code`, as the staff window's group
-  // commands do.
-  void Link(LONG art, const std::vector<int>& indexes, BYTE slot, BYTE code) {
-    ASSERT_TRUE(m_staff->BeginEdit(u"link"));
-    ASSERT_TRUE(m_staff->BeginScoreEdit());
-    for (int i : indexes) EXPECT_TRUE(m_staff->AddScoreEditTarget(m_midi, m_block, nullptr, art, i, NOTEDATA{}));
-    EXPECT_EQ(m_staff->ScoreData()->MakeGroup(slot, code), S_OK);
-    EXPECT_TRUE(m_staff->EndScoreEdit());
-    ASSERT_TRUE(m_staff->EndEdit(TRUE));
-  }
   // Sets an attribute of the item's notes `indexes`, as the staff window's note commands do.
   // An accidental (kind 1) is written on the target's key.
   void Attribute(LONG art, const std::vector<int>& indexes, BYTE kind, DWORD value, BYTE key = 0) {
@@ -366,7 +356,10 @@ TEST_F(ItemLinks, ATablatureStaffDrawsItsBeamedStemsOnTheFretsAndTheSameAgain) {
   ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
   EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
   ASSERT_TRUE(m_staff->EndEdit(TRUE));
-  ASSERT_TRUE(BuildLine(1, 1));
+  // A slur between two score notes of measure 2 joins their frets as well.
+  AddItem({{m_bar, 64, q, 2}, {m_bar + 2 * q, 62, q, 2}});
+  Link(ItemIn(2), {0, 1}, 0, 1);
+  ASSERT_TRUE(BuildLine(1, 2));
   CStaffMeasure* m = m_line->m_bars[0].built.get();
   ASSERT_EQ(m->m_beamGroups[0].size(), 1u);
   ASSERT_EQ(m->m_graces[0].size(), 1u);
@@ -385,6 +378,17 @@ TEST_F(ItemLinks, ATablatureStaffDrawsItsBeamedStemsOnTheFretsAndTheSameAgain) {
     const int below = kTop + h->m_tabY + m_font.GetGlyphSize(h->m_tabGlyph).cy + s / 2;
     EXPECT_TRUE(first.Dark(n->m_stemX, below)) << h->m_noteNumber;
   }
+  const std::vector<CCnctMark*> slurs = Connected();
+  ASSERT_EQ(slurs.size(), 1u);
+  EXPECT_EQ(slurs[0]->m_bothStaves, 1);
+  const CSymHead* from = static_cast<CSymHead*>(slurs[0]->m_startSymbol);
+  const CSymHead* to = static_cast<CSymHead*>(slurs[0]->m_endSymbol);
+  ASSERT_TRUE(from && to);
+  const CRect overFrets(from->m_tabRect.CenterPoint().x + s, from->m_tabRect.top - 3 * s, to->m_tabRect.CenterPoint().x - s,
+                        from->m_tabRect.top);
+  EXPECT_GT(NavyIn(first, overFrets), 0) << "the slur over the frets";
+  const CPoint mid = slurs[0]->m_hitBoxes[5].CenterPoint();
+  EXPECT_LT(mid.y, from->m_rect.top) << "its hit boxes stay the staff's";
 }
 
 // ---------------------------------------------------------------- grace groups

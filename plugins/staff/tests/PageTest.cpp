@@ -154,6 +154,14 @@ TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
   ASSERT_NE(at(ID_CONDTRACK_SHOW), listed.end());
   EXPECT_EQ(at(ID_CONDTRACK_SHOW) - at(ID_ADD_SECTION), 2) << "after the two section items and the separator";
   EXPECT_NE(at(ID_CONDTRACK_INSERT), listed.end());
+  // The pane's context menu: its Job submenu filled the same way, the settings and score commands in it.
+  const int context = m_menuFn(frame, IDR_CONTEXT_MENU, ids, 400);
+  ASSERT_GT(context, 0);
+  const std::vector<UINT> popup(ids, ids + std::min(context, 400));
+  EXPECT_EQ(std::find(popup.begin(), popup.end(), ID_JOB_PLACEHOLDER), popup.end()) << "the Job placeholder is replaced";
+  for (UINT id : {ID_STAFF_SETTING, ID_KEY_TIME_SIGNATURE, ID_CLEF_SETTING, ID_CHANGE_TO_SCORE, ID_EXPAND_TO_MIDI,
+                  ID_NOTE_PROPERTIES, ID_BLOCK_PROPERTIES})
+    EXPECT_NE(std::find(popup.begin(), popup.end(), id), popup.end()) << id;
 }
 
 TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {

@@ -13,6 +13,7 @@
 
 #include "framework/doc/PlugSysDoc.h"
 #include "plugins/staff/print/StaffPrintWnd.h"
+#include "plugins/staff/tests/PrintRaster.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "testing/ToolCheck.h"
@@ -370,26 +371,9 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
 
   const std::string base = ::testing::TempDir() + "/zep-staffprint-" + std::to_string(getpid());
   const std::string pdf = base + ".pdf";
-  {
-    CDC dc;
-    ASSERT_TRUE(dc.CreatePdfDC(pdf.c_str(), 2100, 2970, 254));
-    CPrintInfo info;
-    m_print->BeginPrinting(&dc, &info);
-    ASSERT_EQ(m_print->m_rcPage, CRect(0, 0, 2100, -2970));
-    ASSERT_GE(m_print->m_nPageCount, 2);
-    ASSERT_GT(dc.StartDoc("Staff"), 0);
-    for (int page = 1; page <= m_print->m_nPageCount; ++page) {
-      ASSERT_GT(dc.StartPage(), 0);
-      const int saved = dc.SaveDC();
-      dc.SetMapMode(MM_LOMETRIC);
-      info.m_nCurPage = static_cast<UINT>(page);
-      info.m_rectDraw.SetRect(0, 0, 2100, -2970);
-      m_print->PrintPage(&dc, &info);
-      dc.RestoreDC(saved);
-      dc.EndPage();
-    }
-    ASSERT_GT(dc.EndDoc(), 0);
-  }
+  ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+  ASSERT_EQ(m_print->m_rcPage, CRect(0, 0, 2100, -2970));
+  ASSERT_GE(m_print->m_nPageCount, 2);
   const std::string pdfInfo = ::zep::testing::CommandOutput("pdfinfo " + pdf);
   EXPECT_NE(pdfInfo.find("Pages:           " + std::to_string(m_print->m_nPageCount) + "\n"), std::string::npos)
       << pdfInfo;
@@ -407,16 +391,9 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
 
   // A pixel is 0.1 mm: the first staff's lines from row 312 (the system's y), 14 rows apart,
   // from column 340 (track names) to the staff's end.
-  ASSERT_EQ(std::system(("pdftoppm -r 254 -gray -f 1 -l 1 -singlefile " + pdf + " " + base).c_str()), 0);
-  std::ifstream pgm(base + ".pgm", std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxv = 0;
-  pgm >> magic >> w >> h >> maxv;
-  pgm.get();
-  std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-  pgm.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
-  ASSERT_EQ(w, 2100);
-  auto dark = [&](int x, int y) { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] < 128; };
+  const PageRaster page = RasterisePage(pdf, base, 1, true);
+  ASSERT_EQ(page.w, 2100);
+  auto dark = [&](int x, int y) { return page.Dark(x, y); };
   const int top = -(m_print->m_nSystemGap + m_print->m_nTextRows - 200);
   for (int k = 0; k < 5; ++k) {
     const int row = top + 14 * k;
@@ -433,7 +410,6 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_page").c_str());
   std::remove(pdf.c_str());
-  std::remove((base + ".pgm").c_str());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The staff pane's score commands on a real song with the real score data: when Change to Score
-// acts, and the selected host notes it hands over becoming notes of the score data in one
-// undoable step.
+// acts, the selected host notes it hands over becoming notes of the score data in one undoable
+// step, and Expand to MIDI making them the host's own notes again.
 #include <string>
 #include <vector>
 
@@ -55,7 +55,7 @@ TEST_F(ScoreCommands, ChangeToScoreActsForItsPaletteGroupsWithConvertibleNotes) 
   }
 }
 
-TEST_F(ScoreCommands, ChangeToScoreHandsTheSelectedNotesToTheScoreDataInOneStep) {
+TEST_F(ScoreCommands, ChangeToScoreAndExpandToMidiHandTheSelectedNotesOverAndBackInOneStepEach) {
   AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, m_q}});
   Select(1, 2 * m_q);  // the first two
   const int undo = m_doc->GetUndoIndex();
@@ -72,6 +72,23 @@ TEST_F(ScoreCommands, ChangeToScoreHandsTheSelectedNotesToTheScoreDataInOneStep)
     EXPECT_EQ(m_layout->ConvertibleSelection(), 0) << "the notes handed over sound the score data's";
   }
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+
+  // Expanded again: the score data's note goes and the notes are the host's own once more.
+  {
+    CDocAccess read(m_staff);
+    EXPECT_TRUE(m_layout->HasExpandableSelection());
+  }
+  ASSERT_TRUE(m_layout->ExpandSelectionToMidi());
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Expand to MIDI");
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 2);
+  EXPECT_EQ(ScoreItems(), before);
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 60}, {m_q, 62}, {2 * m_q, 64}}));
+  Select(0, 0);
+  CDocAccess read(m_staff);
+  EXPECT_EQ(m_layout->ConvertibleSelection(), 3);
+  EXPECT_FALSE(m_layout->HasExpandableSelection());
+  EXPECT_FALSE(m_layout->ExpandSelectionToMidi()) << "nothing left to expand";
 }
 
 }  // namespace

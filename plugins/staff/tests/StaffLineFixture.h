@@ -49,6 +49,16 @@ class StaffLineTest : public ConnectedStaffTest {
     EXPECT_TRUE(m_staff->EndScoreEdit());
     ASSERT_TRUE(m_staff->EndEdit(TRUE));
   }
+  // Links the item's notes `indexes` on link `slot` with `code`, as the staff window's group
+  // commands do.
+  void Link(LONG art, const std::vector<int>& indexes, BYTE slot, BYTE code) {
+    ASSERT_TRUE(m_staff->BeginEdit(u"link"));
+    ASSERT_TRUE(m_staff->BeginScoreEdit());
+    for (int i : indexes) EXPECT_TRUE(m_staff->AddScoreEditTarget(m_midi, m_block, nullptr, art, i, NOTEDATA{}));
+    EXPECT_EQ(m_staff->ScoreData()->MakeGroup(slot, code), S_OK);
+    EXPECT_TRUE(m_staff->EndScoreEdit());
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
   bool BuildLine(int first, int last, int quantize = 5) {
     m_line = std::make_unique<CStaffLine>();
     StaffLineSpec spec;

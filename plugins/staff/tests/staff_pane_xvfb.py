@@ -168,6 +168,7 @@ def main():
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
         staff_title, key_time_title, setting_title = "譜面", "調号・拍子の設定", "譜表の設定"
+        setup_x = 212
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)

@@ -954,6 +954,9 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
+    case ID_EXPAND_TO_MIDI:
+      if (m_layout.m_curRow >= 0 && m_layout.ExpandSelectionToMidi()) Relayout();
+      return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
     case ID_NOTE_PROPERTIES: OpenNoteProperties(); return TRUE;
@@ -977,6 +980,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_KEY_TIME_SIGNATURE: return !m_layout.m_rows.empty();
     case ID_STAFF_SETTING:
     case ID_CLEF_SETTING: return m_layout.m_curRow >= 0;
+    case ID_EXPAND_TO_MIDI: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.m_curRow >= 0 && m_layout.HasExpandableSelection();
+    }
     case ID_CHANGE_TO_SCORE: {
       const StaffNoteSetting setting = PaletteNoteSetting(nullptr);
       CDocAccess read(m_pDoc);

@@ -188,6 +188,7 @@ struct TrackNote {
   bool selected;
   int key = 0, length = 0;
   bool scored = false;  // sounds a note the score data keeps
+  LONG art = -1;        // the score object it sounds
 };
 std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
   std::vector<TrackNote> notes;
@@ -209,7 +210,7 @@ std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
         a.item = -1;
         const bool scored = e.attach && doc->GetEventAttachment(&e, &a) && a.item >= 0;
         notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
-                         e.bytes[0], static_cast<int>(e.duration), scored});
+                         e.bytes[0], static_cast<int>(e.duration), scored, scored ? a.item : -1});
       }
       ClearEventRecord(&e);
     }
@@ -330,6 +331,47 @@ BOOL CStaffLayout::ChangeToScore(const StaffNoteSetting& s, int tupletCode) {
   BOOL done = FALSE;
   if (convert) done = m_doc->ChangeToScoreA(s.subKind, s.detail, static_cast<DWORD>(tupletCode));
   else if (targets.size() > 1) done = m_doc->ChangeToScoreB(s.subKind, s.detail);
+  m_doc->EndScoreEdit();
+  return done;
+}
+
+bool CStaffLayout::HasExpandableSelection() const {
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected && n.scored) return true;
+  return false;
+}
+
+BOOL CStaffLayout::ExpandSelectionToMidi() {
+  // Each score object a selected note sounds, with every item it holds.
+  struct Target {
+    POSITION track, block, event;
+    LONG art;
+    int items;
+  };
+  std::vector<Target> targets;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    for (const Row& row : m_rows)
+      for (const TrackNote& n : NotesOf(m_doc, row.track)) {
+        if (!n.selected || !n.scored) continue;
+        if (std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.art == n.art; })) continue;
+        int items = 0;
+        if (m_doc->GetScoreItemCount(n.art, &items) && items > 0) targets.push_back({row.track, n.block, n.event, n.art, items});
+      }
+  }
+  if (targets.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EXPAND_TO_MIDI)) name = "Expand to MIDI";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen() || !m_doc->BeginScoreEdit()) return FALSE;
+  for (const Target& t : targets)
+    for (int i = 0; i < t.items; ++i) {
+      NOTEDATA note{};
+      m_doc->AddScoreEditTarget(t.track, t.block, t.event, t.art, i, note);
+    }
+  const BOOL done = m_doc->ExpandToMidi();
   m_doc->EndScoreEdit();
   return done;
 }

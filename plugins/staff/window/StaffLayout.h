@@ -25,7 +25,8 @@ namespace zep::staff {
 // Strings the pane shows.
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
                       IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
-                      IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439;
+                      IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439,
+                      IDS_EXPAND_TO_MIDI = 59481;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -169,6 +170,11 @@ class CStaffLayout {
   // turns them into score notes (item, sub-item and the tuplet code), group 4 groups two or
   // more; TRUE when the score data took them. The caller refuses link blocks.
   BOOL ChangeToScore(const StaffNoteSetting& setting, int tupletCode);
+  // Whether a selected note of a shown staff sounds a note of the score data.
+  bool HasExpandableSelection() const;
+  // The score notes the selected notes of the shown staffs sound, each whole, made plain host
+  // notes again as one undoable edit "Expand to MIDI"; TRUE when the score data did it.
+  BOOL ExpandSelectionToMidi();
   // Whether a staff other than a percussion one has a selected note; with `staves`, the most
   // staves (1-3) such a staff shows.
   bool HasDisplayableSelection(int* staves) const;

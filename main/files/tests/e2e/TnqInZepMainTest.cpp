@@ -220,7 +220,8 @@ TEST_F(TnqInZepMain, OpenedFromTheMenuItPlaysClosesAndTakesItsWaveAlong) {
     std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ASSERT_NO_FATAL_FAILURE(Start());
-  const std::string first = WaitWindow("Song");
+  // A sanitized ZepMain on a loaded machine can take well over half a minute to show its first frame.
+  const std::string first = WaitWindow("Song", 90s);
   ASSERT_FALSE(first.empty()) << "no frame came up\n" << Log();
   std::this_thread::sleep_for(1s);  // painted
 

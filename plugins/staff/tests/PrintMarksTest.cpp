@@ -1,0 +1,107 @@
+// The printed page draws the marks the staff pane draws: a slur, a two-note tremolo and a score
+// tuplet's bracket, each on the printed measure it belongs to, read back from a colour raster
+// of the PDF (marks are inked in their own colour, the notes in black).
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/staff/print/StaffPrintWnd.h"
+#include "plugins/staff/tests/PrintRaster.h"
+#include "plugins/staff/tests/StaffLineFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+#include "testing/ToolCheck.h"
+
+namespace zep::staff::test {
+namespace {
+
+class PrintedMarks : public StaffLineTest {
+ protected:
+  void SetUp() override {
+    StaffLineTest::SetUp();
+    if (HasFatalFailure()) return;
+    STAFFINFORECORD info{};
+    ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+    FreeStaffInfoNames(info);
+  }
+  void TearDown() override {
+    m_pane.reset();
+    StaffLineTest::TearDown();
+  }
+  LONG ItemIn(int measure) {
+    EXPECT_TRUE(BuildLine(measure, measure));
+    for (CSymHead* h : Heads()) return h->m_scoreOwner;
+    ADD_FAILURE() << "no score note in measure " << measure;
+    return -1;
+  }
+  // Page 1 printed with four measures a system, with the columns of the first system's
+  // measures and the row of its staff's top line.
+  struct Printed {
+    PageRaster page;
+    std::vector<int> x;
+    int top = 0;
+  };
+  Printed PrintPage1(const char* name) {
+    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
+    m_pane->SetShownTracks({m_midi});
+    CStaffPrintWnd print(m_staff);
+    print.SetUpForPrint(m_pane.get());
+    print.m_nMeasuresPerLine = 4;
+    const std::string base = ::testing::TempDir() + "/zep-printmarks-" + name + "-" + std::to_string(getpid());
+    const std::string pdf = base + ".pdf";
+    Printed out;
+    if (!PrintToPdf(&print, pdf)) return out;
+    out.page = RasterisePage(pdf, base, 1, true);
+    if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
+      std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_marks_" + name).c_str());
+    std::remove(pdf.c_str());
+    std::vector<double> ticks;
+    print.LayoutSystemX(1, 4, &out.x, &ticks);
+    out.top = -(print.m_nSystemGap + print.m_nTextRows - 200);
+    EXPECT_EQ(out.page.w, 2100);
+    return out;
+  }
+  // Inside measure m's columns and rows [from, to): the pixels dark in `a` and not in `b` (all
+  // of a's when b is null).
+  static int InkIn(const Printed& a, const Printed* b, int m, int from, int to) {
+    int n = 0;
+    if (a.x.size() < 5 || a.page.px.empty() || (b && b->page.px.size() != a.page.px.size())) return -1;
+    for (int y = std::max(0, from); y < std::min(a.page.h, to); ++y)
+      for (int x = a.x[static_cast<size_t>(m) - 1] + 3; x < a.x[static_cast<size_t>(m)] - 3; ++x)
+        n += a.page.Dark(x, y) && !(b && b->page.Dark(x, y));
+    return n;
+  }
+  std::unique_ptr<CStaffEditWnd> m_pane;
+};
+
+TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int q = m_q, bar = 4 * m_q, u = m_q / 480;
+  AddItem({{0, 60, q}, {q, 64, q}, {2 * q, 67, q}});
+  AddItem({{bar, 60, 2 * q}, {bar + q, 64, q}});
+  const Printed unlinked = PrintPage1("unlinked");
+  ASSERT_FALSE(unlinked.page.px.empty());
+  const int top = unlinked.top;
+  // Measure 1 slurred, measure 2 a half-note tremolo, measure 3 a quintuplet from beat 2 whose
+  // fourth note is missing; measure 4 stays empty.
+  Link(ItemIn(1), {0, 2}, 0, 1);
+  Link(ItemIn(2), {0, 1}, 1, 3);
+  AddItem({{2 * bar + 480 * u, 60, 96 * u}, {2 * bar + 576 * u, 62, 96 * u}, {2 * bar + 672 * u, 64, 96 * u},
+           {2 * bar + 864 * u, 67, 96 * u}},
+          3);
+  const Printed linked = PrintPage1("linked");
+  ASSERT_FALSE(linked.page.px.empty());
+  ASSERT_EQ(linked.x, unlinked.x);
+  // What the links added, from above the staff to below it.
+  EXPECT_GT(InkIn(linked, &unlinked, 1, top - 150, top + 200), 100) << "the slur";
+  EXPECT_GT(InkIn(linked, &unlinked, 2, top - 150, top + 200), 300) << "the tremolo's strokes";
+  EXPECT_EQ(InkIn(linked, &unlinked, 4, top - 150, top + 200), 0) << "nothing on the empty measure";
+  // The quintuplet's bracket and number stand over its stems, above the staff.
+  EXPECT_EQ(InkIn(unlinked, nullptr, 3, top - 150, top - 8), 0);
+  EXPECT_GT(InkIn(linked, nullptr, 3, top - 150, top - 8), 60) << "the tuplet's bracket";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
