@@ -11,6 +11,9 @@ class CBrevanoDoc;
 
 inline constexpr DWORD BLOCK_NORMAL = 2;
 inline constexpr DWORD BLOCK_LINK = 4;
+// The record state that leaves a block out of playback (set by the recorders on the blocks a
+// take replaces, and by an audition on every block it does not play).
+inline constexpr DWORD kBlockMuted = 1;
 inline constexpr COLORREF kDefaultBlockColour = 0xCDCDCD;
 
 struct BlockData {

@@ -40,6 +40,13 @@ constexpr CursorArt kAudition = {8, 8,
                                   ".XoooooooX..X.X.", ".XoooooooX.XX.X.", ".XXXXXoooX.X.XX.", ".....XXooX..XX..",
                                   "......XXoX......", ".......XXX......", "................", "................"}};
 
+// The speaker with its sound going out.
+constexpr CursorArt kAuditionPlaying = {8, 8,
+                                        {"..............X.", "...........X..X.", ".......XXX..X..X", "......XXoX...X.X",
+                                         ".....XXooX.X..XX", ".XXXXXoooX..X.XX", ".XoooooooX.X.XXX", ".XoooooooX.XXX.X",
+                                         ".XoooooooX.XXX.X", ".XoooooooX.X.XXX", ".XXXXXoooX..X.XX", ".....XXooX.X..XX",
+                                         "......XXoX...X.X", ".......XXX..X..X", "...........X..X.", "..............X."}};
+
 HCURSOR MakeCursor(const CursorArt& art) {
   // Two bytes a row: 16 pixels, already on the 16-bit row boundary.
   BYTE andPlane[kSide * 2] = {}, xorPlane[kSide * 2] = {};
@@ -64,4 +71,9 @@ HCURSOR TrkToolCursor(int index) {
     for (size_t i = 0; i < cursors.size(); ++i) cursors[i] = MakeCursor(*art[i]);
   });
   return cursors[static_cast<size_t>(index - kToolPen)];
+}
+
+HCURSOR TrkAuditionPlayingCursor() {
+  static const HCURSOR cursor = MakeCursor(kAuditionPlaying);
+  return cursor;
 }

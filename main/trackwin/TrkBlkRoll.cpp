@@ -26,6 +26,7 @@
 #include "main/trackwin/TrkParamView.h"
 #include "main/trackwin/ToolCursors.h"
 #include "main/trackwin/TrkArrowTool.h"
+#include "main/trackwin/TrkAuditionTool.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/win32/CodePage.h"
@@ -101,7 +102,7 @@ CTrkBlkRoll::CTrkBlkRoll(CBlkDoc* doc, CBrevanoDoc* song) : CEventRollWnd(doc), 
              new CEraserTool(this, 0U),
              new CScissorsTool(this, 0U, static_cast<CScissorsTool::CutOp>(&CTrkBlkRoll::Cut)),
              new CGlueTool(this, 0U, static_cast<CGlueTool::JoinOp>(&CTrkBlkRoll::Join)),
-             new CTool(this, 0U)};
+             new CTrkAuditionTool(this, song)};
   for (size_t i = 1; i < m_tools.size(); ++i) m_tools[i]->m_cursor = TrkToolCursor(static_cast<int>(i));
   SelectTool(kToolArrow);
   if (CWinApp* app = AfxGetApp()) {

@@ -80,6 +80,8 @@ void CBrevanoDoc::ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION t
     CBlock* block = SongList<CBlock>::GetNext(bp);
     BlockCursor& c = block->m_cursor;
     if (!c.audioEvent) continue;
+    // A muted block sends nothing; its cursor moves on with the song.
+    const bool sounding = playable && block->m_data.recordState != kBlockMuted;
     const int64_t p = c.filePosition - offset, q = p + w;
     if (q < c.regionStart || p >= c.regionEnd) {
       c.filePosition += w;
@@ -92,7 +94,7 @@ void CBrevanoDoc::ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION t
       e = c.regionEnd;
       overrun = q - c.regionEnd;
     }
-    if (playable) {
+    if (sounding) {
       AudioSourceRequest r;
       r.trackNumber = trackNumber;
       r.mixerChannel = track->m_data.channel;
@@ -112,7 +114,7 @@ void CBrevanoDoc::ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION t
     if (c.lastLevel >= 128) c.lastLevel = level;
     const int64_t fadeInStart = c.playFrom, fadeInEnd = c.fadeInEnd;
     const int64_t fadeOutStart = c.fadeOutStart, fadeOutEnd = c.playTo;
-    if (playable) {
+    if (sounding) {
       if (c.pan < 128) send(0, 10, c.pan);
       if (q >= fadeInStart && s < fadeInEnd && fadeInEnd > fadeInStart) {
         for (int64_t x = std::max(fadeInStart, s); x <= fadeInEnd && x <= q; x += kFadeStep) {
@@ -136,7 +138,7 @@ void CBrevanoDoc::ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION t
       }
       if (at < rangeFrom) continue;
       const EventFields& d = ev->m_data;
-      if (d.kind != EVK_CONTROL || (d.bytes[0] != 7 && d.bytes[0] != 10) || !playable) continue;
+      if (d.kind != EVK_CONTROL || (d.bytes[0] != 7 && d.bytes[0] != 10) || !sounding) continue;
       const int64_t t = std::clamp(TickToTime(at) + offset, fromTime, toTime);
       if (d.bytes[0] == 10) {
         send(t - fromTime, 10, d.bytes[1]);
@@ -151,7 +153,7 @@ void CBrevanoDoc::ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION t
       }
     }
     c.nextEvent = ep;
-    if (!playable) continue;
+    if (!sounding) continue;
     if (q < fadeOutStart || s >= fadeOutEnd) {
       send(std::max<int64_t>({c.lastOffset, delay + (q - s) - 50000, 0}), 7, c.lastLevel);
     } else if (fadeOutEnd > fadeOutStart) {

@@ -264,6 +264,8 @@ void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick,
   const int number = TrackNumber(*doc, SongList<CTrack>::PositionOf(track));
   for (POSITION bp = track->Blocks().GetHeadPosition(); bp;) {
     CBlock* block = SongList<CBlock>::GetNext(bp);
+    // A muted block keeps its cursor in step, so unmuted again it goes on from the song's time.
+    const bool muted = block->m_data.recordState == kBlockMuted;
     POSITION ep = block->m_cursor.nextEvent;
     while (ep) {
       const CSongEvent* ev = SongList<CSongEvent>::GetAt(ep);
@@ -271,7 +273,7 @@ void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick,
       if (abs >= to) break;
       ep = SongList<CSongEvent>::Next(ep);
       block->m_cursor.nextEvent = ep;
-      if (abs < from || ev->m_data.kind == EVK_AUDIO) continue;
+      if (abs < from || muted || ev->m_data.kind == EVK_AUDIO) continue;
       ScheduledEvent e;
       e.tick = offset ? doc->TimeToTick(std::max<int64_t>(0, doc->TickToTime(abs) + offset)) : abs;
       e.tick = std::max(e.tick, rt.tb.lastSent);

@@ -156,6 +156,16 @@ TEST_F(AudioScheduleTest, MutedTrackStaysInStep) {
   for (size_t f = 5 * kFrames + 10; f < 8 * kFrames; f += 307) EXPECT_NEAR(FileFrameAt(out, f), static_cast<int>(f), 1) << f;
 }
 
+TEST_F(AudioScheduleTest, AMutedBlockIsSilent) {
+  SongWithBlock(0, 0, kSecond / 2);
+  SongList<CBlock>::GetAt(SongList<CTrack>::GetAt(doc.Tracks().FindIndex(1))->Blocks().GetHeadPosition())
+      ->m_data.recordState = kBlockMuted;
+  engine.SetPlayTick(0, 0);
+  Play(16);
+  ASSERT_GT(left.size(), static_cast<size_t>(kRate / 2));
+  for (size_t f = 0; f < left.size(); f += 37) ASSERT_EQ(left[f], 0.0f) << f;
+}
+
 TEST_F(AudioScheduleTest, StopRemovesTheSourcesAndClearsTheBits) {
   SongWithBlock(0, 0, kSecond / 2);
   Play(2);

@@ -114,6 +114,23 @@ TEST_F(Scheduling, ThePlayedStreamKeepsItsNewestWhenNothingTakesIt) {
   doc.StopPlayback(0);
 }
 
+// A muted block is left out of playback while its cursor keeps pace with the song: unmuted
+// mid-run it goes on from where the song is, never sending what was passed while muted.
+TEST_F(Scheduling, AMutedBlockSendsNothingAndResumesInStep) {
+  BlockSpec muted = Block(Bar(2), Bar(5), {Note(480, 0, 62, 100, 10), Note(Bar(3) + 480, 0, 64, 100, 10)});
+  muted.data.recordState = kBlockMuted;
+  SongOf({Conductor(), Track(0, {Block(0, Bar(2), {Note(480, 0, 60, 100, 10)}), muted})});
+  Run(0, 8);  // four seconds at 120 bpm: past the muted block's first note
+  CBlock* block = SongList<CBlock>::GetAt(SongList<CTrack>::GetAt(doc.Tracks().FindIndex(1))->Blocks().FindIndex(1));
+  block->m_data.recordState = 0;
+  for (int i = 0; i < 8; ++i) doc.AdvanceSchedule(kHalfSecond);
+  std::vector<Midi> ons;
+  for (const Midi& m : MidiOut())
+    if ((std::get<1>(m) & 0xF0) == 0x90) ons.push_back(m);
+  EXPECT_EQ(ons, (std::vector<Midi>{{480, 0x90, 60, 100}, {Bar(4) + 480, 0x90, 64, 100}}));
+  doc.StopPlayback(0);
+}
+
 TEST_F(Scheduling, LoopFromTheTopRestartsThroughStopLocateAndStart) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 10)})})});
   doc.SetLocatorRange({TRUE, 0, Bar(3)});
