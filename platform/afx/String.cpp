@@ -304,6 +304,75 @@ template <class... T> void AppendFormatted(std::string& out, const char* spec, T
   std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, spec, v...);
 }
 
+// A conversion's flags as bits.
+enum : unsigned { kLeft = 1, kPlus = 2, kSpace = 4, kAlt = 8, kZero = 16 };
+unsigned FlagBit(char c) {
+  switch (c) {
+    case '-': return kLeft;
+    case '+': return kPlus;
+    case ' ': return kSpace;
+    case '#': return kAlt;
+    case '0': return kZero;
+    default: return 0;
+  }
+}
+
+// Appends an integer conversion as printf makes it (width, precision -1 for none), without
+// printf: the list formats hundreds of thousands of these at a time.
+void AppendInteger(std::string& out, unsigned flags, int width, int precision, char conv,
+                   unsigned long long magnitude, bool negative) {
+  const unsigned base = conv == 'o' ? 8 : conv == 'x' || conv == 'X' ? 16 : 10;
+  const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  char digits[24];  // 64 bits take 22 octal digits
+  char* first = digits + sizeof digits;
+  if (base == 10 && magnitude <= 0xFFFFFFFFu)  // the narrow division is much the quicker
+    for (unsigned v = static_cast<unsigned>(magnitude); v; v /= 10) *--first = static_cast<char>('0' + v % 10);
+  else if (base == 10)
+    for (unsigned long long v = magnitude; v; v /= 10) *--first = static_cast<char>('0' + v % 10);
+  else
+    for (unsigned long long v = magnitude; v; v >>= (base == 16 ? 4 : 3)) *--first = set[v & (base - 1)];
+  const int n = static_cast<int>(digits + sizeof digits - first);
+  int zeros = std::max(0, (precision < 0 ? 1 : precision) - n);
+  if ((flags & kAlt) && conv == 'o' && zeros == 0) zeros = 1;  // the first digit a zero
+  char prefix[2];
+  int prefixLength = 0;
+  if (conv == 'd' || conv == 'i') {
+    const char sign = negative ? '-' : (flags & kPlus) ? '+' : (flags & kSpace) ? ' ' : 0;
+    if (sign) prefix[prefixLength++] = sign;
+  } else if ((flags & kAlt) && magnitude && base == 16) {
+    prefix[prefixLength++] = '0';
+    prefix[prefixLength++] = conv;
+  }
+  int pad = std::max(0, width - (prefixLength + zeros + n));
+  const bool left = flags & kLeft;
+  if (!left && precision < 0 && (flags & kZero)) {
+    zeros += pad;
+    pad = 0;
+  }
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(pad + prefixLength + zeros + n));
+  char* w = out.data() + at;
+  if (!left) w = std::fill_n(w, pad, ' ');
+  w = std::copy_n(prefix, prefixLength, w);
+  w = std::fill_n(w, zeros, '0');
+  w = std::copy_n(first, n, w);
+  if (left) std::fill_n(w, pad, ' ');
+}
+
+// Appends a string conversion without flags other than '-': at most precision bytes (-1: all),
+// padded with spaces to width.
+void AppendPadded(std::string& out, const char* text, int width, int precision, bool left) {
+  size_t n = 0;
+  if (precision < 0)
+    n = std::strlen(text);
+  else
+    while (n < static_cast<size_t>(precision) && text[n]) ++n;
+  const size_t pad = width > 0 && static_cast<size_t>(width) > n ? static_cast<size_t>(width) - n : 0;
+  if (!left) out.append(pad, ' ');
+  out.append(text, n);
+  if (left) out.append(pad, ' ');
+}
+
 // Fixed-point text as the original system's run-time library makes it: the value is taken to
 // 17 significant digits, then rounded at the requested place with halves going up (so 2.5
 // with no decimals gives 3, where this platform rounds exact halves to even); places past
@@ -380,14 +449,17 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       continue;
     }
     // flags, width, precision (either may be '*')
-    std::string spec = "%";
-    std::string flags;
-    while (*p && std::strchr("-+ #0", *p)) flags += *p++;
+    const char* flagsBegin = p;
+    unsigned flagBits = 0;
+    for (unsigned bit; (bit = FlagBit(*p)) != 0; ++p) flagBits |= bit;
+    const char* flagsEnd = p;
+    bool starLeft = false;  // a negative width from the arguments
     int width = 0;
     if (*p == '*') {
       width = va_arg(args, int);
       if (width < 0) {
-        flags += '-';
+        starLeft = true;
+        flagBits |= kLeft;
         width = -width;
       }
       ++p;
@@ -395,8 +467,6 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       while (*p >= '0' && *p <= '9') width = std::min(width * 10 + (*p++ - '0'), kMaxField);
     }
     width = std::min(width, kMaxField);
-    spec += flags;
-    if (width) spec += std::to_string(width);
     int precision = -1;
     if (*p == '.') {
       ++p;
@@ -407,11 +477,17 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       } else {
         while (*p >= '0' && *p <= '9') precision = std::min(precision * 10 + (*p++ - '0'), kMaxField);
       }
-      if (precision >= 0)  // a negative precision from the arguments means none
-        spec += '.' + std::to_string(std::min(precision, kMaxField));
-      else
-        precision = -1;
+      // a negative precision from the arguments means none
+      precision = precision >= 0 ? std::min(precision, kMaxField) : -1;
     }
+    // The conversion for this platform's printf, where it is still used.
+    auto flags = [&] { return std::string(flagsBegin, flagsEnd) + (starLeft ? "-" : ""); };
+    auto spec = [&](char c) {
+      std::string text = "%" + flags();
+      if (width) text += std::to_string(width);
+      if (precision >= 0) text += '.' + std::to_string(precision);
+      return text + c;
+    };
     // length: h hh l ll L I64 I32 (Windows widths: l is 32 bits)
     enum { kDefault, kShort, kChar, kLong, kWide64 } len = kDefault;
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
@@ -447,18 +523,23 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       case 'o':
       case 'x':
       case 'X': {
+        const bool isSigned = conv == 'd' || conv == 'i';
+        unsigned long long magnitude = 0;
+        bool negative = false;
         if (len == kWide64) {
-          spec += "ll";
-          spec += conv;
-          AppendFormatted(out, spec.c_str(), va_arg(args, long long));
+          const long long v = va_arg(args, long long);
+          negative = isSigned && v < 0;
+          magnitude = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         } else {
           int v = va_arg(args, int);
-          bool isSigned = conv == 'd' || conv == 'i';
           if (len == kShort) v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);
           if (len == kChar) v = isSigned ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
-          spec += conv;
-          AppendFormatted(out, spec.c_str(), v);
+          negative = isSigned && v < 0;
+          magnitude = !isSigned ? static_cast<unsigned>(v)
+                      : negative ? 0ULL - static_cast<unsigned long long>(static_cast<long long>(v))
+                                 : static_cast<unsigned long long>(v);
         }
+        AppendInteger(out, flagBits, width, precision, conv, magnitude, negative);
         break;
       }
       case 'e':
@@ -472,10 +553,9 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       {
         double v = va_arg(args, double);
         if ((conv == 'f' || conv == 'F') && std::isfinite(v)) {
-          out += FixedLikeOriginal(v, precision < 0 ? 6 : precision, flags, width);
+          out += FixedLikeOriginal(v, precision < 0 ? 6 : precision, flags(), width);
         } else {
-          spec += conv;
-          AppendFormatted(out, spec.c_str(), v);
+          AppendFormatted(out, spec(conv).c_str(), v);
         }
         break;
       }
@@ -489,22 +569,25 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
         } else {
           ch.assign(1, static_cast<char>(v));
         }
-        spec += 's';
-        AppendFormatted(out, spec.c_str(), ch.c_str());
+        AppendFormatted(out, spec('s').c_str(), ch.c_str());
         break;
       }
       case 's':
       case 'S': {
-        std::string text;
+        std::string wide;
+        const char* text = nullptr;
         if ((conv == 'S' && len != kShort) || (conv == 's' && len == kLong)) {
           auto w = va_arg(args, const char16_t*);
-          text = w ? zep::afx::WideToAnsi(std::u16string_view(w)) : "(null)";
+          if (w) text = (wide = zep::afx::WideToAnsi(std::u16string_view(w))).c_str();
         } else {
-          auto s = va_arg(args, const char*);
-          text = s ? s : "(null)";
+          text = va_arg(args, const char*);
         }
-        spec += 's';
-        AppendFormatted(out, spec.c_str(), text.c_str());
+        if (!text) text = "(null)";
+        if ((flagBits & ~kLeft) == 0) {
+          AppendPadded(out, text, width, precision, flagBits & kLeft);
+        } else {
+          AppendFormatted(out, spec('s').c_str(), text);
+        }
         break;
       }
       case 'p': {

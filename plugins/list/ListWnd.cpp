@@ -655,7 +655,7 @@ BOOL CListWnd::RowText(int index, CString out[kListColumns], COLORREF* colour) {
   RowTexts texts;
   FormatRow(texts, e, *row);
   CEventTransform::ClearEventRecord(e);
-  for (int i = 0; i < kListColumns; ++i) out[i] = texts.text[i];
+  for (int i = 0; i < kListColumns; ++i) out[i] = std::move(texts.text[i]);
   if (colour) *colour = texts.colour;
   return TRUE;
 }

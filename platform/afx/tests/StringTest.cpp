@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -225,6 +227,49 @@ TEST(CStringFormat, UsesTheOriginalSystemsLengthRules) {
     else
       EXPECT_EQ(s, CString('q', 300));
   }
+}
+
+// Integer and string conversions are made without printf; every flag, width and precision
+// must still give printf's text (the lengths compared are the ones both agree on).
+TEST(CStringFormat, IntegersAndStringsMatchPrintfInEveryForm) {
+  const char* flagSets[] = {"", "-", "+", " ", "#", "0", "-0", "+0", " 0", "#0", "+ ", "-+#0 "};
+  const char* widths[] = {"", "1", "5", "12", "25"};
+  const char* precisions[] = {"", ".", ".0", ".1", ".3", ".8"};
+  const long long values[] = {0, 1, -1, 7, 255, -128, 65535, 70000, INT_MAX, INT_MIN,
+                              -1234567890123LL, LLONG_MIN, LLONG_MAX};
+  const char* strings[] = {"", "a", "Piano", "Grand Piano [1]"};
+  int mismatches = 0;
+  for (const char* flags : flagSets)
+    for (const char* width : widths)
+      for (const char* precision : precisions) {
+        const std::string head = std::string("<%") + flags + width + precision;
+        for (const char conv : std::string("diuoxX"))
+          for (const char* length : {"", "hh", "h", "ll"})
+            for (const long long v : values) {
+              const std::string format = head + length + conv + ">";
+              char want[128];
+              CString got;
+              const int narrow = static_cast<int>(v);
+              if (std::string(length) == "ll") {
+                std::snprintf(want, sizeof want, format.c_str(), v);
+                got.Format(format.c_str(), v);
+              } else {
+                std::snprintf(want, sizeof want, format.c_str(), narrow);
+                got.Format(format.c_str(), narrow);
+              }
+              if (got.str() != want && ++mismatches < 10) ADD_FAILURE() << format << " of " << v << ": " << got.str() << " not " << want;
+            }
+        if (std::string(flags).find_first_not_of("-") != std::string::npos) continue;  // undefined for %s
+        for (const char* text : strings) {
+          const std::string format = head + "s>";
+          char want[128];
+          std::snprintf(want, sizeof want, format.c_str(), text);
+          CString got;
+          got.Format(format.c_str(), text);
+          if (got.str() != want && ++mismatches < 10) ADD_FAILURE() << format << " of " << text << ": " << got.str() << " not " << want;
+        }
+      }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CStringFormat, FixedPointRoundsAsTheOriginalSystem) {

@@ -1,6 +1,6 @@
-// The printed page draws the marks the staff pane draws: a slur, a two-note tremolo and a score
-// tuplet's bracket, each on the printed measure it belongs to, read back from a colour raster
-// of the PDF (marks are inked in their own colour, the notes in black).
+// The printed page draws the marks the staff pane draws: a slur, a two-note tremolo, a score
+// tuplet's bracket and a hairpin over the system break, each found on the printed measures it
+// belongs to by comparing the PDF's raster with the same page printed without it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,7 +40,7 @@ class PrintedMarks : public StaffLineTest {
   // measures and the row of its staff's top line.
   struct Printed {
     PageRaster page;
-    std::vector<int> x;
+    std::vector<int> x, x2;  // the first and the second system's measure columns
     int top = 0;
   };
   Printed PrintPage1(const char* name) {
@@ -58,6 +58,7 @@ class PrintedMarks : public StaffLineTest {
       std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_marks_" + name).c_str());
     std::remove(pdf.c_str());
     std::vector<double> ticks;
+    print.LayoutSystemX(5, 8, &out.x2, &ticks);
     print.LayoutSystemX(1, 4, &out.x, &ticks);
     out.top = -(print.m_nSystemGap + print.m_nTextRows - 200);
     EXPECT_EQ(out.page.w, 2100);
@@ -66,10 +67,14 @@ class PrintedMarks : public StaffLineTest {
   // Inside measure m's columns and rows [from, to): the pixels dark in `a` and not in `b` (all
   // of a's when b is null).
   static int InkIn(const Printed& a, const Printed* b, int m, int from, int to) {
+    if (a.x.size() < 5) return -1;
+    return InkInColumns(a, b, a.x[static_cast<size_t>(m) - 1] + 3, a.x[static_cast<size_t>(m)] - 3, from, to);
+  }
+  static int InkInColumns(const Printed& a, const Printed* b, int left, int right, int from, int to) {
     int n = 0;
-    if (a.x.size() < 5 || a.page.px.empty() || (b && b->page.px.size() != a.page.px.size())) return -1;
+    if (a.page.px.empty() || (b && b->page.px.size() != a.page.px.size())) return -1;
     for (int y = std::max(0, from); y < std::min(a.page.h, to); ++y)
-      for (int x = a.x[static_cast<size_t>(m) - 1] + 3; x < a.x[static_cast<size_t>(m)] - 3; ++x)
+      for (int x = std::max(0, left); x < std::min(a.page.w, right); ++x)
         n += a.page.Dark(x, y) && !(b && b->page.Dark(x, y));
     return n;
   }
@@ -101,6 +106,39 @@ TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
   // The quintuplet's bracket and number stand over its stems, above the staff.
   EXPECT_EQ(InkIn(unlinked, nullptr, 3, top - 150, top - 8), 0);
   EXPECT_GT(InkIn(linked, nullptr, 3, top - 150, top - 8), 60) << "the tuplet's bracket";
+}
+
+TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int bar = 4 * m_q;
+  AddNotes({{0, 60, bar}, {4 * bar, 60, bar}});
+  const Printed plain = PrintPage1("plain");
+  ASSERT_FALSE(plain.page.px.empty());
+  // A hairpin from measure 3 to the middle of measure 6: the first system's end, the second's start.
+  SCOREMARKRECORD r{};
+  r.kind = 1;
+  r.value1 = r.value2 = 48;
+  r.time = 2 * bar;
+  r.length = static_cast<DWORD>(3 * bar + bar / 2);
+  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  const Printed marked = PrintPage1("hairpin");
+  ASSERT_FALSE(marked.page.px.empty());
+  ASSERT_EQ(marked.x2.size(), 5u);
+  const int top = marked.top;
+  // The first system: from measure 3 to the system's end, nothing before.
+  EXPECT_EQ(InkIn(marked, &plain, 1, top - 150, top + 250), 0);
+  EXPECT_GT(InkIn(marked, &plain, 3, top - 150, top + 250), 20);
+  EXPECT_GT(InkInColumns(marked, &plain, marked.x[4] - 40, marked.x[4] - 3, top - 150, top + 250), 0)
+      << "up to the system's end";
+  // The second system (below the first): from its first measure into measure 6, none after.
+  const int below = top + 250, bottom = marked.page.h - 200;
+  const int second = InkInColumns(marked, &plain, marked.x2[0], marked.x2[1], below, bottom);
+  EXPECT_GT(second, 20) << "measure 5, from the system's first tick";
+  EXPECT_GT(InkInColumns(marked, &plain, marked.x2[1], marked.x2[1] + 40, below, bottom), 0) << "into measure 6";
+  EXPECT_EQ(InkInColumns(marked, &plain, marked.x2[2] + 3, marked.x2[4] - 3, below, bottom), 0) << "measures 7 and 8";
+  EXPECT_EQ(InkInColumns(marked, &plain, 0, marked.x2[0] - 3, below, bottom), 0) << "nothing left of the staff";
 }
 
 }  // namespace
