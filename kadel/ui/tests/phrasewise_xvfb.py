@@ -54,9 +54,12 @@ def shoot(window, png):
 
 def save_as(frame, path):
     """File > Save As from the keyboard, the full path typed into the file dialog."""
+    before = z.visible()
     z.open_menu(frame, "alt+f")
     z.xdotool("key", "a")
-    time.sleep(1.5)
+    dialog = z.new_window(before)
+    if not dialog or not z.focus(dialog):
+        return False
     z.xdotool("key", "ctrl+a")
     z.xdotool("type", "--delay", "60", path)
     z.xdotool("key", "Return")
@@ -129,11 +132,18 @@ def run(zepmain, shots, language, undo, pick_type=False):
             z.screenshot(os.path.join(shots, f"phrasewise-types{suffix}.png"))
             z.xdotool("key", "Return")
             time.sleep(1.5)
+        before = z.visible()
         z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
-        time.sleep(0.8)
-        z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
-        # The progress dialog winds down for three seconds before it goes.
-        time.sleep(4.0)
+        # The run goes in the click's handler; its progress dialog winds down for three seconds
+        # before it goes. The vibrato type's run closes the dialog at once: there the Save As
+        # below, which waits on the program's menus, follows the run's end by itself.
+        if not pick_type:
+            progress = z.new_window(before, 60)
+            if not progress:
+                return failures + ["the run button showed no progress dialog"]
+            z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
+            if not z.gone(progress, 120):
+                return failures + ["the progress dialog stayed after two minutes"]
         # The run left its time range in the list below the pages; the window is made tall
         # enough to show it.
         z.xdotool("windowsize", panel, "700", "720")
