@@ -135,13 +135,39 @@ def open_menu(window, key, timeout=20.0):
     return set()
 
 
+def _open_for_writing(path):
+    """Whether a process of ours holds `path` open for writing. A writer on a busy machine can stall
+    mid-file for longer than any size check waits; only its close says the file is whole."""
+    target = os.path.realpath(path)
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            fds = os.listdir(f"/proc/{pid}/fd")
+        except OSError:
+            continue
+        for fd in fds:
+            try:
+                if os.readlink(f"/proc/{pid}/fd/{fd}") != target:
+                    continue
+                with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                    flags = next(int(l.split()[1], 8) for l in info if l.startswith("flags:"))
+            except (OSError, StopIteration, ValueError):
+                continue
+            if flags & (os.O_WRONLY | os.O_RDWR):
+                return True
+    return False
+
+
 def file_written(path, timeout=20.0):
-    """Whether the program wrote `path` within the time (it exists and its size holds)."""
+    """Whether the program wrote `path` within the time: it exists, its size holds and no process
+    has it open for writing any more."""
     sizes = []
 
     def settled():
         sizes.append(os.path.getsize(path) if os.path.exists(path) else -1)
-        return len(sizes) > 2 and sizes[-1] >= 0 and sizes[-1] == sizes[-2] == sizes[-3]
+        return (len(sizes) > 2 and sizes[-1] >= 0 and sizes[-1] == sizes[-2] == sizes[-3]
+                and not _open_for_writing(path))
     return bool(wait_until(settled, timeout))
 
 

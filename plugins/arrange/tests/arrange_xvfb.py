@@ -252,9 +252,8 @@ def main():
         stamp = os.path.getmtime(tune)
         z.open_menu(frame, "alt+f")
         z.xdotool("key", "s")
-        if not z.wait_until(lambda: os.path.getmtime(tune) != stamp, 20):
+        if not z.wait_until(lambda: os.path.getmtime(tune) != stamp, 20) or not z.file_written(tune, 60):
             return ["File > Save wrote no file"]
-        time.sleep(0.5)
         got = chord_events(tune)
         if got != EXPECTED:
             failures.append(f"the saved chord events are {got}, not {EXPECTED}")

@@ -16,7 +16,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import gone, missing, quit_from_menu, screenshot, wait_window, window_area, xdotool  # noqa: E402
+from zepmain_xvfb import (gone, missing, quit_from_menu, screenshot, wait_until, wait_window, window_area,  # noqa: E402
+                          xdotool)
 from zepmain_editing_xvfb import dialog, keys, window_shot  # noqa: E402
 
 CSV = """0, 0, Header, 1, 4, 480
@@ -76,9 +77,13 @@ def main():
     program = subprocess.Popen([run, song], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     failures = []
     try:
-        frame = wait_window("voices.mid", 120)
-        if not frame:
-            return ["no frame titled by the file"]
+        # scripts/run.sh registers every built module before the program starts, one process each:
+        # in the sanitizer tree on a busy machine that takes minutes, so the wait lasts as long as
+        # the script works.
+        frame = wait_until(lambda: wait_window("voices.mid", 1) or program.poll() is not None, 270)
+        if not isinstance(frame, str):
+            return ["no frame titled by the file" + (f" (the run ended with {program.returncode})"
+                                                     if program.poll() is not None else "")]
         with open(os.path.join(work, "reg", "machine.reg")) as f:
             machine = f.read()
         if "DatabaseManager\\{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}" not in machine:
@@ -104,9 +109,9 @@ def main():
         if not box:
             failures.append("no Tone Generator dialog")
         else:
-            time.sleep(1.0)
+            listed = wait_until(lambda: model_text(*window_area(box)) >= 50, 30)
             window_shot(box, os.path.join(shots, "entrybank_tone_generators.png"))
-            if model_text(*window_area(box)) < 50:
+            if not listed:
                 failures.append("the Tone Generator dialog lists no model")
             keys("Escape")
             if not gone(box):

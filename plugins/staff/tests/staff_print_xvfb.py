@@ -143,7 +143,7 @@ def main():
             if not z.gone(printer, 10):
                 failures.append("the print dialog did not close on OK")
         pdf = os.path.join(work, TITLE + ".pdf")
-        if z.file_written(pdf):
+        if z.file_written(pdf, 60):
             failures += check_pdf(pdf)
             subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
                             os.path.join(shots, "print_pdf_page1")])
