@@ -22,5 +22,7 @@ function(zep_resources target script)
     DEPENDS ${deps} ${ZEP_RESOURCE_EMBED}
     COMMENT "Embedding resources ${name}")
   target_sources(${target} PRIVATE ${out})
+  # Every embedded script declares the same names; each is compiled on its own in unity builds.
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE zep_afxui)
 endfunction()

@@ -60,8 +60,58 @@ function(zep_pch_groups)
   target_link_libraries(zep_pch_tests PRIVATE GTest::gtest GTest::gmock)
   target_compile_options(zep_pch_tests PRIVATE -fPIC)
   target_precompile_headers(zep_pch_tests PRIVATE ${dir}/Tests.h)
+  # The test programs' header is read at their optimisation level.
+  if(ZEP_TEST_OPTIMIZE)
+    target_compile_options(zep_pch_tests PRIVATE ${ZEP_TEST_OPTIMIZE})
+  endif()
   add_library(zep_pch_libraries OBJECT ${dir}/Empty.cpp)
   target_precompile_headers(zep_pch_libraries PRIVATE ${dir}/Libraries.h)
+endfunction()
+
+# Trees that are built to be checked, not used (the sanitizer trees, scripts/sanitized-tree.sh),
+# spend most of their compile time in the optimiser and code generator: the test programs' and
+# benchmarks' own sources are compiled with ZEP_TEST_OPTIMIZE (-O0 there; the libraries they
+# test keep the build type's level), and with ZEP_UNITY the targets compile their sources in
+# batches, so the inline functions and templates of shared headers are generated once per batch
+# instead of once per file. A source that declares a file-local name another source of its
+# target declares too cannot share a batch: cmake/UnityAlone.txt lists those.
+set(ZEP_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test programs' and benchmarks' own sources; empty for the build type's")
+option(ZEP_UNITY "Compile each target's sources in unity batches" OFF)
+set(ZEP_UNITY_BATCH 16 CACHE STRING "Sources per unity batch (ZEP_UNITY)")
+
+function(_zep_test_optimize name)
+  if(ZEP_TEST_OPTIMIZE)
+    target_compile_options(${name} PRIVATE ${ZEP_TEST_OPTIMIZE})
+  endif()
+endfunction()
+
+function(_zep_unity name)
+  if(ZEP_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEP_UNITY_BATCH})
+  endif()
+endfunction()
+
+# The sources of cmake/UnityAlone.txt that stay alone: one line per target, its sources named
+# from the repository root. Lines of targets this configuration leaves out are skipped.
+function(_zep_unity_alone)
+  if(NOT ZEP_UNITY)
+    return()
+  endif()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt lines REGEX "^[^#]")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(POP_FRONT fields target)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    if(fields STREQUAL "*")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+      continue()
+    endif()
+    list(TRANSFORM fields PREPEND ${CMAKE_SOURCE_DIR}/)
+    set_source_files_properties(${fields} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # The libraries' group needs hidden symbols: a library that exports everything makes its own
@@ -116,6 +166,11 @@ function(zep_library name)
     target_link_libraries(${name} PRIVATE ${A_PRIVATE_DEPS})
   endif()
   _zep_pch(${name} libraries)
+  # A program takes from a static library only the objects it needs: batches would bring more
+  # into it (their static constructors, their references), so static libraries stay file by file.
+  if(NOT A_STATIC)
+    _zep_unity(${name})
+  endif()
 endfunction()
 
 
@@ -131,6 +186,7 @@ function(zep_com_module name)
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
   _zep_pch(${name} libraries)
+  _zep_unity(${name})
   set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
 endfunction()
 
@@ -140,6 +196,7 @@ function(zep_executable name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
+  _zep_unity(${name})
 endfunction()
 
 # A test's JACK clients find no server of the default name (a user's own) and start none.
@@ -161,7 +218,7 @@ if(ZEP_SANITIZE MATCHES "address")
 endif()
 
 function(zep_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS;LABELS;ENV")
+  cmake_parse_arguments(PARSE_ARGV 1 A "REAL_TIME" "" "SOURCES;DEPS;NEEDS;LABELS;ENV")
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zep_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(ZEP_KEEP_LOADED)
@@ -171,8 +228,15 @@ function(zep_test name)
   _zep_needs(${name} ${A_NEEDS})
   if(ZEP_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
-    _zep_pch(${name} tests)
   endif()
+  # A REAL_TIME test's own code runs in the audio server's cycles (its capture clients, the
+  # process callback it wraps): it keeps the build type's optimisation, so that what is timed is
+  # the program's work, and so it cannot share the test programs' header made at theirs.
+  if(NOT (A_REAL_TIME AND ZEP_TEST_OPTIMIZE))
+    _zep_pch(${name} tests)
+    _zep_test_optimize(${name})
+  endif()
+  _zep_unity(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # Each test gets a private registry so runs never touch the user's settings or each other, and
   # no JACK server but the ones it starts itself: never the user's own, nor one started for it.
@@ -190,6 +254,8 @@ function(zep_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
+  _zep_test_optimize(${name})
+  _zep_unity(${name})
   set_property(GLOBAL APPEND PROPERTY ZEP_BENCHES ${name})
 endfunction()
 
@@ -227,6 +293,7 @@ function(zep_check_targets)
     message(FATAL_ERROR "Targets named but defined by no folder:\n  ${text}\n"
       "Add the folder that defines them, or drop the name.")
   endif()
+  _zep_unity_alone()
   _zep_write_target_map()
 endfunction()
 

@@ -407,6 +407,13 @@ TEST_F(SongFiles, ImportedPortIndexesBecomePortNumbers) {
 TEST_F(SongFiles, StreamSizeClaimBeyondTheFileCostsOnlyItsBytes) {
   const std::string path = wavetest::testData("song-stream-size-claim.amq");
   ASSERT_EQ(wavetest::readFile(path).size(), 9216u);
+  // This first load also brings in the loader's code and one-time tables, so the measured one
+  // below costs what the claim costs, however large the test program itself is.
+  {
+    CBrevanoDoc back;
+    SongFileState loaded;
+    EXPECT_FALSE(LoadSongFile(back, path.c_str(), &loaded));
+  }
   const long grown = filetest::PeakMemoryGrowthKb([&] {
     CBrevanoDoc back;
     SongFileState loaded;
@@ -414,9 +421,6 @@ TEST_F(SongFiles, StreamSizeClaimBeyondTheFileCostsOnlyItsBytes) {
   });
   ASSERT_GE(grown, 0);
   EXPECT_LT(grown, 8 * 1024);  // kilobytes
-  CBrevanoDoc back;
-  SongFileState loaded;
-  EXPECT_FALSE(LoadSongFile(back, path.c_str(), &loaded));
 }
 
 TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
