@@ -1539,7 +1539,7 @@ TEST_F(DrumDrag, TheDraggedHitSoundsInTheRowUnderThePointer) {
 }
 
 // Notes of the piano roll dragged onto the drum grid land as hits in its rows; those hits
-// dragged from the grid onto the piano roll land there as notes with their instruments' notes.
+// dragged from the grid onto the piano roll land there as notes, the grabbed one under the pointer.
 TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
   const PianoBeside both = OpenBeside();
   ASSERT_TRUE(both.Ready());
@@ -1558,17 +1558,18 @@ TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
   EXPECT_EQ(UndoName(), "Copy");
   const std::vector<Hit> hits = {{7680, 36, 100, 480}, {8640, 38, 100, 480}, {9600, 40, 100, 480}, {10560, 42, 100, 480}};
   EXPECT_EQ(Hits(before), hits);
-  // The new hits are the selection; dragged from the first of them onto the piano's row of 36.
-  ASSERT_TRUE(BeginDrag(frame, At(frame, 7680, 36)));
+  // The new hits are the selection; dragged by the second of them (38) onto the piano's row of
+  // 40: that hit lands under the pointer as note 40, the others around it by as many semitones.
+  ASSERT_TRUE(BeginDrag(frame, At(frame, 8640, 38)));
   PianoFacts pf{};
   ASSERT_TRUE(both.facts(piano, &pf));
-  const POINT onPiano = {both.timeToX(piano, 11520) + 1, (127 - 36) * pf.rowHeight - pf.originY + pf.rowHeight / 2};
+  const POINT onPiano = {both.timeToX(piano, 11520) + 1, (127 - 40) * pf.rowHeight - pf.originY + pf.rowHeight / 2};
   EXPECT_EQ(DropAt(pw.notePane, m_data, onPiano, 0), DWORD{DROPEFFECT_COPY});
   EndDrag();
   Flush();
   EXPECT_EQ(UndoName(), "Copy");
   std::vector<Hit> twice = hits;
-  for (const Hit& hit : hits) twice.push_back({hit.time + 11520 - 7680, hit.note, hit.velocity, hit.length});
+  for (const Hit& hit : hits) twice.push_back({hit.time + 11520 - 8640, hit.note + 2, hit.velocity, hit.length});
   EXPECT_EQ(Hits(before), twice);
 }
 
