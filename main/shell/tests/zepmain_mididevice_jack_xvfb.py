@@ -17,7 +17,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
-from zepmain_audition_jack_xvfb import note_ons  # noqa: E402
+from zepmain_audition_jack_xvfb import end_jack_session, note_ons  # noqa: E402
 from zepmain_editing_xvfb import exit_without_saving, keys, window_shot  # noqa: E402
 from zepmain_settings_xvfb import open_setup_item  # noqa: E402
 
@@ -229,17 +229,7 @@ def main():
         if heard != EXPECTED:
             failures.append(f"started again the program sounded {heard} on the monitor, not {EXPECTED}")
     finally:
-        if program is not None:
-            if program.poll() is not None and program.returncode != 0:
-                failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-            elif program.poll() is None:
-                program.kill()
-                program.wait()
-        for proc in (dump, server):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += end_jack_session(program, (dump, server), work, may_have_ended=True)
     return failures
 
 
