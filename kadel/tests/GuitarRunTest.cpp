@@ -2,6 +2,9 @@
 // the rule loader and run by the creation run.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +216,93 @@ TEST(KadelVibratoRun, ALongSingleNoteGetsOneVibrato) {
   EXPECT_EQ(curves, 3);
 }
 
+TEST(KadelVibratoRun, GlissandoTextsFollowTheChokingSlidePage) {
+  struct Case {
+    const char* what;
+    std::function<void(CKadelRulPrmSet&)> change;
+    std::vector<std::string> set105, set106;
+  } cases[] = {
+      {"defaults", [](CKadelRulPrmSet&) {},
+       {"#name:vibGlissMono", "#val13:1", "#val9:  100", "#val22:_val6 *  1.00", "#val27:  100 / 5", "#val30:_val6 *  0.33",
+        "#val47:0", "#str1:Vib3-g02.mid",
+        "#exp3:_val14:CKadelExpFileSmfContCc3( 1{_thisEvnt}, \"GlisDn.mid\", 40, _val48, _val2, 11,    70, _val51)"},
+       {"#name:vibGliss2Poly", "#val33:1", "#val16:_val11 *  0.25",
+        "#exp6:_val41:CKadelExpFileSmfContCc3( 1{_evnt1}, \"GlisDn.mid\", 40, _val61, _val62, 11,    10, _val36)"}},
+      {"the slide page doubled",
+       [](CKadelRulPrmSet& p) { p.choking.pageSetting[11] = 2 * p.choking.pageReference[11]; },
+       {"#val30:_val6 *  0.66"}, {"#val16:_val11 *  0.50"}},
+      {"unlinked: as stored",
+       [](CKadelRulPrmSet& p) {
+         p.choking.pageSetting[11] = 0;
+         p.vibrato.SetChoking(nullptr);
+       },
+       {"#val30:_val6 *  0.33"}, {"#val16:_val11 *  0.25"}},
+      {"phrase tests on, page time halved",
+       [](CKadelRulPrmSet& p) {
+         p.vibrato.m_bGmPhrase = 1;
+         p.vibrato.m_dPageTime = p.vibrato.m_dRefTime / 2;
+       },
+       {"#val47:1", "#val9:   50"}, {"#val5:   50"}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    c.change(params);
+    const std::string t105 = SetText(params, 105), t106 = SetText(params, 106);
+    for (const std::string& line : c.set105) EXPECT_TRUE(HasLine(t105, line)) << c.what << ": " << line;
+    for (const std::string& line : c.set106) EXPECT_TRUE(HasLine(t106, line)) << c.what << ": " << line;
+    EXPECT_EQ(params.vibrato.GetName().str(), "vibGliss2Poly");
+  }
+}
+
+// The expressions of the run whose text holds `what`.
+int Count(RuleRun& r, const char* what) {
+  int n = 0;
+  for (const std::string& line : r.Dump()) n += line.find(what) != std::string::npos;
+  return n;
+}
+
+TEST(KadelVibratoRun, ALongNoteFallingThenRisingGlidesDown) {
+  struct Case {
+    BYTE next, after;
+    bool hit;
+  } cases[] = {{62, 64, true}, {65, 67, false}, {62, 60, false}};
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (auto [at, key, length] : {std::tuple<int64_t, BYTE, int64_t>{0, 64, 1900}, {1920, c.next, 400}, {2400, c.after, 400}})
+      r.notes.push_back(r.t.w.Note(at, key, 80, length));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 105}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(105), (std::vector<double>{c.hit ? 1.0 : 0.0, 0, 0})) << int{c.next};
+    EXPECT_EQ(Count(r, "CKadelExpFileSmfContPbEg2"), c.hit ? 1 : 0) << int{c.next};
+    EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), c.hit ? 1 : 0) << int{c.next};
+    EXPECT_EQ(Count(r, "\"GlisDn.mid\""), c.hit ? 1 : 0) << int{c.next};
+  }
+}
+
+TEST(KadelVibratoRun, ATwoNoteChordGlidesOnEachString) {
+  // A two-note chord before a rest: both notes glide on two strings, the later-ending alone on one.
+  for (bool twoStrings : {true, false}) {
+    RuleRun r({});
+    r.notes.push_back(r.t.w.Note(0, 64, 80, 1900));
+    r.notes.back()->SetFngrInfo(0, 1, 0, 0);
+    r.notes.push_back(r.t.w.Note(0, 60, 80, 1800));
+    r.notes.back()->SetFngrInfo(0, twoStrings ? 2 : 1, 0, 0);
+    r.notes.push_back(r.t.w.Note(4000, 60, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 36, 106}, SubText(params, 19)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    const int notes = twoStrings ? 2 : 1;
+    EXPECT_EQ(Count(r, "CKadelExpFileSmfContPbEg2"), notes) << twoStrings;
+    EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), notes) << twoStrings;
+    EXPECT_EQ(Count(r, "\"GlisDn.mid\""), notes) << twoStrings;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -339,6 +429,64 @@ TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.Prob(12), c.hit) << int{*c.keys.begin()} << " " << int{*(c.keys.begin() + 1)} << " " << c.prob;
     EXPECT_EQ(Slurs(r), c.hit[1] > 0 ? 1 : 0);
+  }
+}
+
+TEST(KadelHammerRun, ThePullOffTrillTakesTheFiguresLastNote) {
+  // No switch asks for the set; built by number it takes w3 of C D C on one string.
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 62, 60}, {0, 0, 1}},
+      {{60, 63, 60}, {0, 0, 1}},  // three semitones: still below four
+      {{60, 64, 60}, {0, 0, 0}},
+      {{60, 59, 60}, {0, 0, 0}},  // w2 below w1
+      {{60, 62, 62}, {0, 0, 0}},  // not back on w1's key
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    EXPECT_TRUE(HasLine(SetText(params, 18), "#val40:121"));
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 24, 18}, SubText(params, 10) + SubText(params, 11)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(18), c.hit) << int{*(c.keys.begin() + 1)};
+    EXPECT_EQ(Slurs(r), c.hit[2] > 0 ? 1 : 0);
+  }
+}
+
+TEST(KadelHammerRun, TwoVoicesHammeredTogether) {
+  // Two two-note chords 120 apart, the lower voice on string 3, the upper on string 2.
+  struct Case {
+    const char* what;
+    std::vector<BYTE> first, second;
+    bool hit;
+  } cases[] = {
+      {"both up, one and two", {55, 59}, {57, 60}, true},
+      {"both down", {57, 60}, {55, 59}, true},
+      {"the lower voice keeps its key", {55, 59}, {55, 61}, false},
+      {"opposite ways", {55, 59}, {57, 58}, false},
+      {"three semitones: not below the range", {55, 59}, {58, 62}, false},
+      {"three-note chords", {55, 59, 62}, {57, 60, 64}, false},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (auto [at, keys] : {std::pair<int64_t, const std::vector<BYTE>*>{0, &c.first}, {120, &c.second}})
+      for (size_t k = 0; k < keys->size(); ++k) {
+        r.notes.push_back(r.t.w.Note(at, (*keys)[k], 80, 110));
+        r.notes.back()->SetFngrInfo(0, static_cast<BYTE>(3 - k), 0, 0);
+      }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 53}, SubText(params, 19)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    double hits = 0;
+    for (double p : r.Prob(53)) hits += p;
+    EXPECT_EQ(hits, c.hit ? 1 : 0) << c.what;
+    EXPECT_EQ(Slurs(r), c.hit ? 2 : 0) << c.what;
   }
 }
 

@@ -121,6 +121,8 @@ class HostedList : public ::testing::Test {
     SongFileState state;
     if (!OpenSongFile(*m_doc, mid.c_str(), &state)) return false;
     m_doc->ClearUndoHistory();
+    // What reading posted reaches the plug-ins before any opens, as in the program's loop.
+    m_window.DispatchPosted();
     return true;
   }
   // The song's tracks in order (the conductor first).
