@@ -515,6 +515,70 @@ TEST(KadelGrooveRun, TheHigherNoteOfATwoNoteChordIsShifted) {
   }
 }
 
+TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
+  struct Case {
+    const char* what;
+    int set;
+    std::function<void(CKadelRulPrmGroove&)> change;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"execution defaults", 204, [](CKadelRulPrmGroove&) {},
+       {"#val30:1", "#val5:240", "#val6:0.9", "#val7: 0.84", "#val35: 1.00", "#val23:-12", "#val27:_val26 *  0.04",
+        "#val12: 0.64*120/_val11", "#func5:CKadelSrchLim( _val12,  0.85,  0.95, &_val31)"}},
+      {"no cut of every note, base cut toward zero", 204,
+       [](CKadelRulPrmGroove& g) {
+         g.m_bCutGateAll = 0;
+         g.m_dCutBaseNote = 239.9;
+       },
+       {"#val30:0", "#val5:239"}},
+      {"a huge base note stays an integer", 204, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 1e300; },
+       {"#val5:2147483647"}},
+      {"next-note evaluation", 203, [](CKadelRulPrmGroove&) {},
+       {"#val2:1", "#val3:10", "#exv:6", "#func6:CKadelSrchMeasToTick( _str1,&_val9)", "#prob:exv6:1.0"}},
+      {"same-key evaluation", 254, [](CKadelRulPrmGroove&) {},
+       {"#dir:1", "#val53:80", "#val200:_val51 *  0.04", "#val15:_val51 *  0.10", "#val1:240"}},
+      {"harmony", 222, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 239.9; }, {"#val14: 0.41", "#val8:  240"}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    c.change(params.groove);
+    const std::string text = SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.what << ": " << line;
+  }
+  // The cross-accent sets print nothing of the group.
+  CKadelRulPrmSet a, b;
+  b.groove.m_dCutBaseNote = 100;
+  b.groove.m_dCutHarmoRate = 0.5;
+  for (int n : {218, 219}) EXPECT_EQ(SetText(a, n), SetText(b, n)) << n;
+}
+
+TEST(KadelGrooveRun, TheGateCutByMarksAndForEveryNote) {
+  // A quarter at 0, then a note at 480: short enough and on an off-beat of its own length, it
+  // marks the quarter, which the execution cuts to 0.9 of the base note; or every note is cut
+  // by the tempo's rate, 0.64 at tempo 120 held to 0.85.
+  struct Case {
+    const char* what;
+    int64_t nextLength;
+    bool cutAll;
+    std::vector<double> marked;
+    std::vector<int> lengths;
+  } cases[] = {
+      {"a short next note", 160, false, {1, 0}, {480 - 24, 160}},
+      {"too long a next note", 240, false, {0, 0}, {480, 240}},
+      {"every note", 240, true, {0, 0}, {480 - 36, 204}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({{0, 480}, {480, c.nextLength}});
+    CKadelRulPrmSet params;
+    params.groove.m_bCutGateAll = c.cutAll ? 1 : 0;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 203, 204}), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(203), c.marked) << c.what;
+    EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.what;
+  }
+}
+
 TEST(KadelBrassRun, AReleaseIntoSilenceOrIntoAShorterGap) {
   struct Case {
     std::vector<std::pair<int64_t, int64_t>> notes;
