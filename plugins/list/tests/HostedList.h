@@ -199,6 +199,21 @@ class HostedList : public ::testing::Test {
     ::SendMessage(w.page, WM_COMMAND, id, 0);
     Deliver();
   }
+  // Whether the list's update handler enables the command, as its menus and keys ask.
+  bool Enabled(ListModule& module, HWND frame, UINT id) {
+    struct Probe : CCmdUI {
+      BOOL on = TRUE;
+      void Enable(BOOL value) override {
+        on = value;
+        m_bEnableChanged = TRUE;
+      }
+    } probe;
+    probe.m_nID = id;
+    ListWindows w{};
+    if (!module.windows(frame, &w)) return false;
+    probe.DoUpdate(CWnd::FromHandle(w.page), TRUE);
+    return probe.on != FALSE;
+  }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.
   void Deliver() {
     m_window.DispatchPosted();
