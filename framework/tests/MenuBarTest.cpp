@@ -422,6 +422,22 @@ TEST_F(MenuBar, TheSelectedCommandsPromptGoesToTheStatusBar) {
   status.DestroyWindow();
 }
 
+// After a popup held the mouse the toolkit may deliver a click on the bar with no move before it.
+TEST_F(MenuBar, AClickOnAnItemOpensItWithoutAHoverFirst) {
+  for (int item : {1, 0}) {
+    ASSERT_NE(CWnd::GetCapture(), &bar);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ItemCentre(item).x, ItemCentre(item).y));
+    ASSERT_TRUE(Open()) << "item " << item;
+    EXPECT_EQ(bar.m_currentItem, item);
+    EXPECT_EQ(CWnd::GetCapture(), &bar) << "the open menu holds the mouse";
+    bar.CloseMenus();
+    AfxPumpPending();
+  }
+  CPoint outside(ItemCentre(0).x, -40);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(outside.x, outside.y));
+  EXPECT_FALSE(Open()) << "a click beside the items opens nothing";
+}
+
 TEST_F(MenuBar, LosingTheMouseClosesTheMenus) {
   OpenWithAlt('E');
   ASSERT_TRUE(Open());

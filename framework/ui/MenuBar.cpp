@@ -812,7 +812,16 @@ void CMenuDlgBar::OnMouseMove(UINT flags, CPoint point) {
 
 void CMenuDlgBar::OnLButtonDown(UINT flags, CPoint point) {
   if (CFrameWnd* frame = GetParentFrame()) frame->SetFocus();
-  if (CWnd::GetCapture() != this) return;
+  if (CWnd::GetCapture() != this) {
+    // Once a popup has held the mouse the bar may hear no moves before the next click: a click
+    // on an item opens it all the same.
+    const int hit = ItemAt(point);
+    if (hit >= 0 && !PopupShown()) {
+      if (m_currentItem >= 0) DrawState(m_currentItem, 0);
+      OpenItem(hit, -1);
+    }
+    return;
+  }
   CPoint screen = point;
   ClientToScreen(&screen);
   const HWND under = ::WindowFromPoint(screen);
