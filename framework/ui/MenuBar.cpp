@@ -734,6 +734,8 @@ void CMenuDlgBar::SetItemState(BYTE state) {
   DrawState(m_currentItem, state);
   if (state == 0) {
     m_currentItem = -1;
+    // The pointer may still rest on an item: its next move there must make it hot again.
+    m_lastMouse = CPoint(-1, -1);
     if (CWnd::GetCapture() == this) ::ReleaseCapture();
   }
 }
@@ -813,13 +815,10 @@ void CMenuDlgBar::OnMouseMove(UINT flags, CPoint point) {
 void CMenuDlgBar::OnLButtonDown(UINT flags, CPoint point) {
   if (CFrameWnd* frame = GetParentFrame()) frame->SetFocus();
   if (CWnd::GetCapture() != this) {
-    // Once a popup has held the mouse the bar may hear no moves before the next click: a click
-    // on an item opens it all the same.
+    // Not hovering (no move reached the bar since its menus closed): the press is on the bar
+    // itself and opens the item under it.
     const int hit = ItemAt(point);
-    if (hit >= 0 && !PopupShown()) {
-      if (m_currentItem >= 0) DrawState(m_currentItem, 0);
-      OpenItem(hit, -1);
-    }
+    if (hit >= 0) OpenItem(hit, -1);
     return;
   }
   CPoint screen = point;

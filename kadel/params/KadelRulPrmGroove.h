@@ -31,6 +31,12 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   int MakeSwing();
   int MakeChordSft();
   int MakeRandomTimimg();
+  int MakeEvaCutGate1();
+  int MakeEvaCutSame();
+  int MakeExecCutGate();
+  int MakeCrosAcent();
+  int MakePreCrosAcent();
+  int MakeCutGateHarmo();
 
   int32_t m_bSwingOffered = 0, m_bGrooveOffered = 0;
   // Switched by the window's panels; off until then.

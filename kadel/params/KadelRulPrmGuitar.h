@@ -28,6 +28,8 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
   int MakeSet17();
   int MakeSet12();
   int MakeSet33();
+  int MakeSet18();
+  int MakeSet53();
 
   int32_t m_HamGenSw;
   double m_HamGenProb;

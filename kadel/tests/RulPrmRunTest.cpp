@@ -171,7 +171,8 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  6,  7,  8, 10, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
-                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1};
+                      127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
+                      125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -187,7 +188,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
         subs += owner->GetText().str();
       }
       EXPECT_EQ(r.Load(params, {n}, subs), 0) << n << " mode " << mode;
-      EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode << (r.loader.said.empty() ? "" : r.loader.said.front());
+      EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode << (r.loader.said.empty() ? "" : r.loader.said.front() + " / " + r.loader.said.back());
       CKadelRulPrm* g = params.SetOwner(n);
       g->BuildSet(n);
       std::vector<std::string> defined;

@@ -624,6 +624,7 @@ void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
   }
   CEditorPane::Draw(pDC, clip);
   if (m_caretShown) DrawCaretLine(pDC, clip);
+  DrawFeedback(pDC);
 }
 
 // ---------------------------------------------------------------- the step cursor
@@ -1238,7 +1239,12 @@ BOOL CNoteRollWnd::ResizeDrag(CPianoHit* hit) {
   CRect client;
   GetClientRect(&client);
   const CPoint origin = GetScrollOrigin();
-  Resize tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight, nullptr, nullptr);
+  Resize tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight,
+                 [](CRollWnd* pane, BYTE edges) {
+                   static_cast<CNoteRollWnd*>(pane)->OnAutoScroll(edges);
+                   return static_cast<int>(edges);
+                 },
+                 nullptr);
   POINT end{};
   if (!tracker.Track(hit->x, hit->y, &end)) return TRUE;
   const int dx = end.x - hit->x + (m_originX - origin.x);
@@ -1371,6 +1377,14 @@ COleDataSource* CNoteRollWnd::CreateDragSource(CRollHit* hit) {
   CEventTransform out(m_pDoc);
   out.m_track = m_track;
   out.m_block = m_block;
+  if (auto* piano = dynamic_cast<CPianoHit*>(hit)) {
+    // Times relative to the grabbed note, the pointer's offset into it and its pitch: a drop
+    // puts that note under the pointer and the others around it.
+    const PianoBlockList* list = CurrentList();
+    out.m_baseTime = piano->start - (list ? list->start : 0);
+    out.m_grabOffset = m_dragOffset;
+    out.m_editorValue = piano->pitch;
+  }
   if (!out.WriteToStorage(root, 1)) {
     root->Release();
     return nullptr;
@@ -1382,24 +1396,139 @@ COleDataSource* CNoteRollWnd::CreateDragSource(CRollHit* hit) {
 BOOL CNoteRollWnd::CanAcceptData(COleDataObject* data) { return m_block && data->IsDataAvailable(m_format.m_format); }
 
 DROPEFFECT CNoteRollWnd::OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) {
+  m_dragEntry.SetPoint(x + m_originX, y + m_originY);
   return OnDragOver(data, keyState, x, y);
+}
+
+void CNoteRollWnd::OnAutoScroll(BYTE edges) {
+  if (auto* view = dynamic_cast<CScrlPlugView*>(GetParent())) view->ScrollByFlags(edges);
 }
 
 DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
-  ShowPositionStatus(SnapToGrid(std::max(XToTime(x + m_originX) - (m_dragSource ? m_dragOffset : 0), 0)),
-                     PitchFromY(y + m_originY));
-  return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  // A drag that begins near an edge does not scroll before the pointer moves.
+  if (m_dragEntry != CPoint(x + m_originX, y + m_originY)) {
+    m_dragEntry.SetPoint(-1, -1);
+    DragAutoScroll(data, x, y);
+  }
+  const DROPEFFECT effect = m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  EraseFeedback();
+  IStorage* storage = m_format.GetStorage(data);
+  CEventTransform in(m_pDoc);
+  if (!storage || !in.LoadFromStorage(storage, 0)) return effect;
+  const DropPlace place = PlaceOf(in, x, y, (keyState & MK_CONTROL) != 0);
+  ShowPositionStatus(place.time, place.keepPitches ? place.reference : place.target);
+  if (!GetSafeHwnd()) return effect;
+  CClientDC dc(this);
+  bool first = true;
+  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+    tagMPEVENT e{};
+    in.PopEvent(pos, &e);
+    if (!AcceptsEvent(e)) continue;
+    const bool note = e.kind == MPEVENT_NOTE;
+    const int velocity = note ? e.bytes[1] : e.data[2];
+    if (first) {
+      // The first note sounds at the pitch it would take, again only when that changes.
+      const int sound = place.keepPitches ? place.reference : place.target;
+      if (sound != m_dragSounding) {
+        StopAudition();
+        PlayNote(sound, velocity, note ? e.bytes[2] : 64);
+        m_dragSounding = sound;
+      }
+      first = false;
+    }
+    Land(place, e);
+    CRect r = GetItemRect({place.blockStart + static_cast<int>(e.time), nullptr, note ? static_cast<int>(e.duration) : TaggedLength(e),
+                           PitchOf(e), !note, velocity});
+    dc.DrawFocusRect(&r);
+    r.OffsetRect(m_originX, m_originY);
+    m_feedback.AddTail(r);
+  }
+  return effect;
+}
+
+void CNoteRollWnd::OnDragLeave() {
+  StopAudition();
+  m_dragSounding = -1;
+  CEditorPane::OnDragLeave();
+}
+
+void CNoteRollWnd::DrawFeedback(CDC* pDC) {
+  for (POSITION p = m_feedback.GetHeadPosition(); p;) {
+    CRect r = m_feedback.GetNext(p);
+    r.OffsetRect(-m_originX, -m_originY);
+    pDC->DrawFocusRect(&r);
+  }
+}
+
+int CNoteRollWnd::PitchOf(const tagMPEVENT& e) { return e.kind == MPEVENT_NOTE ? e.bytes[0] & 0x7F : e.data[1] & 0x7F; }
+
+CNoteRollWnd::DropPlace CNoteRollWnd::PlaceOf(const CEventTransform& in, int x, int y, bool free) {
+  DropPlace place;
+  const PianoBlockList* list = CurrentList();
+  place.blockStart = list ? list->start : 0;
+  place.target = PitchFromY(y + m_originY);
+  const bool held = m_dragSource && !free;
+  if (held && m_dragLock == DragLock::PitchOnly) place.time = m_dragStart;
+  else place.time = std::max(SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0)), place.blockStart);
+  place.keepPitches = held && m_dragLock == DragLock::TimeOnly;
+  // The pitch the data was grabbed by; data that names none (the clipboard's, another editor's)
+  // is led by its first note, so that note lands in the row under the pointer.
+  place.reference = in.m_editorValue;
+  if (place.reference <= 0 || place.reference > 127) {
+    place.reference = 0;
+    for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+      const tagMPEVENT* e = in.m_events.GetNext(pos);
+      if (AcceptsEvent(*e)) {
+        place.reference = PitchOf(*e);
+        break;
+      }
+    }
+  }
+  return place;
+}
+
+void CNoteRollWnd::Land(const DropPlace& place, tagMPEVENT& e) const {
+  e.time = std::max<int64_t>(static_cast<int64_t>(place.time) - place.blockStart + e.time, 0);
+  if (place.keepPitches || !AcceptsEvent(e)) return;
+  const auto pitch = static_cast<BYTE>(MovedPitch(PitchOf(e), place.reference, place.target));
+  if (e.kind == MPEVENT_NOTE) e.bytes[0] = pitch;
+  else e.data[1] = pitch;
+}
+
+BOOL CNoteRollWnd::DropEvents(COleDataObject* data, int x, int y, LPCSTR undoName) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  IStorage* storage = m_format.GetStorage(data);
+  if (!storage) return FALSE;
+  CEventTransform in(m_pDoc);
+  in.m_track = m_track;
+  in.m_block = m_block;
+  if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
+  // A drop is never held to the drag's lock.
+  const DropPlace place = PlaceOf(in, x, y, true);
+  CWaitCursor wait;
+  CDocEdit edit(m_pDoc, undoName);
+  if (!edit.IsOpen()) return FALSE;
+  m_pDoc->ClearEventSelection();
+  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+    tagMPEVENT e{};
+    in.PopEvent(pos, &e);
+    Land(place, e);
+    e.flags |= 0x4;  // selected
+    // The record's data stays the transform's, which frees it.
+    if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   OnDragLeave();
-  if (!IsBlockEditable(TRUE)) return FALSE;
-  const PianoBlockList* list = CurrentList();
-  const int blockStart = list ? list->start : 0;
-  const int pitch = PitchFromY(y + m_originY);
-  int time = SnapToGrid(std::max(XToTime(x + m_originX) - (m_dragSource ? m_dragOffset : 0), 0));
   if (m_dragSource && effect == DROPEFFECT_MOVE) {
+    if (!IsBlockEditable(TRUE)) return FALSE;
+    const PianoBlockList* list = CurrentList();
+    const int blockStart = list ? list->start : 0;
+    const int pitch = PitchFromY(y + m_originY);
+    const int time = SnapToGrid(std::max(XToTime(x + m_originX) - m_dragOffset, 0));
     // Moved inside the pane: the selected notes are written again in place.
     const int dt = m_dragLock == DragLock::PitchOnly ? 0 : std::max(time, blockStart) - m_dragStart;
     const int dp = m_dragLock == DragLock::TimeOnly ? 0 : pitch - m_dragPitch;
@@ -1421,14 +1550,8 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
       if (!ok) return FALSE;
     }
     return TRUE;
-  }
-  IStorage* storage = m_format.GetStorage(data);
-  if (!storage) return FALSE;
-  CEventTransform in(m_pDoc);
-  in.m_track = m_track;
-  in.m_block = m_block;
-  CDocEdit edit(m_pDoc, "Copy");
-  return edit.IsOpen() && in.PasteFromStorage(storage, std::max(time, blockStart));
+}
+  return DropEvents(data, x, y, "Copy");
 }
 
 int CNoteRollWnd::PanePaste(COleDataObject* data) {

@@ -121,6 +121,8 @@ class HostedList : public ::testing::Test {
     SongFileState state;
     if (!OpenSongFile(*m_doc, mid.c_str(), &state)) return false;
     m_doc->ClearUndoHistory();
+    // What reading posted reaches the plug-ins before any opens, as in the program's loop.
+    m_window.DispatchPosted();
     return true;
   }
   // The song's tracks in order (the conductor first).
@@ -196,6 +198,21 @@ class HostedList : public ::testing::Test {
     ASSERT_TRUE(module.windows(frame, &w));
     ::SendMessage(w.page, WM_COMMAND, id, 0);
     Deliver();
+  }
+  // Whether the list's update handler enables the command, as its menus and keys ask.
+  bool Enabled(ListModule& module, HWND frame, UINT id) {
+    struct Probe : CCmdUI {
+      BOOL on = TRUE;
+      void Enable(BOOL value) override {
+        on = value;
+        m_bEnableChanged = TRUE;
+      }
+    } probe;
+    probe.m_nID = id;
+    ListWindows w{};
+    if (!module.windows(frame, &w)) return false;
+    probe.DoUpdate(CWnd::FromHandle(w.page), TRUE);
+    return probe.on != FALSE;
   }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.
   void Deliver() {

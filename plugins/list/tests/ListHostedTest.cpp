@@ -720,6 +720,62 @@ TEST_F(ListOnBlocks, TheSheetKeepsToTheBlocksStart) {
   EXPECT_EQ(times, (std::vector<int>{0})) << "at the block's start";
 }
 
+// The insert commands refuse a block they cannot edit: a link block with "Unable to edit Link
+// Block", no block (its blocks deleted under the list) with "Select Block to be edited". A link
+// block selected alone is the block the list shows, its source's events at its own times.
+TEST_F(ListOnBlocks, TheInsertCommandsSayWhyABlockCannotTakeEvents) {
+  if (!LoadBlocks()) return;
+  const POSITION source = FirstBlock(m_track);
+  POSITION link = nullptr;
+  {
+    CSongDocEdit edit(m_doc, 1, "Insert Block");
+    BlockData linked;
+    linked.type = BLOCK_LINK;
+    linked.start = 7680;
+    linked.end = 9600;
+    linked.linkTrack = m_track;
+    linked.linkBlock = source;
+    link = m_doc->InsertBlock(m_track, &linked, TRUE, 0, nullptr);
+  }
+  ASSERT_NE(link, nullptr);
+  HWND frame = OpenOn(link);
+  ASSERT_NE(frame, nullptr);
+  const std::vector<Row> rows = Rows(m_list, frame);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front()[0], "0003") << "the source's first event at the link's start";
+  EXPECT_EQ(m_list.blockEntry(frame, 0, nullptr, 0, nullptr), 1);
+  struct Case {
+    const char* what;
+    UINT command;
+  };
+  const Case cases[] = {{"Insert > Note", 32800}, {"Insert > Meta", 32807}, {"a velocity preset", 40050}, {"a gate preset", 40075}};
+  for (const Case& c : cases) {
+    Boxes().clear();
+    m_dialogs.clear();
+    const int undo = m_doc->GetUndoIndex();
+    Command(m_list, frame, c.command);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Unable to edit Link Block"})) << c.what;
+    EXPECT_EQ(std::count(m_dialogs.begin(), m_dialogs.end(), "Insert Event"), 0) << c.what;
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo) << c.what;
+  }
+  // The list's block deleted under it: the document forgets its track and block, and the
+  // insert commands are greyed, so a key or menu item opens nothing and says nothing.
+  {
+    CSongDocEdit edit(m_doc, 1, "Delete Blocks");
+    ASSERT_TRUE(m_doc->DeleteBlock(m_track, link));
+  }
+  Deliver();
+  EXPECT_TRUE(Rows(m_list, frame).empty());
+  for (UINT command : {32800u, 32807u}) {
+    EXPECT_FALSE(Enabled(m_list, frame, command)) << command;
+    Boxes().clear();
+    m_dialogs.clear();
+    Command(m_list, frame, command);
+    EXPECT_TRUE(Boxes().empty()) << command;
+    EXPECT_EQ(std::count(m_dialogs.begin(), m_dialogs.end(), "Insert Event"), 0) << command;
+  }
+}
+
 // The meta page's type with that index in its list, chosen as the user does; then, on the
 // key tree, the item of that text under that root (the root itself without an item).
 std::function<void(HWND)> PickMetaType(int index, const char* root = nullptr, const char* key = nullptr) {
