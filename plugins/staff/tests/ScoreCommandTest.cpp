@@ -1,9 +1,12 @@
 // The staff pane's score commands on a real song with the real score data: when Change to Score
 // acts, the selected host notes it hands over becoming notes of the score data in one undoable
 // step, and Expand to MIDI making them the host's own notes again.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/afx/ui/App.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 
 namespace zep::staff::test {
@@ -23,6 +26,39 @@ class ScoreCommands : public StaffPaneLayoutTest {
       if (!m_staff->NextScoreItem(m_midi, &p)) break;
     }
     return count;
+  }
+  // The block's notes: key and whether the score data holds it (its attachment names an item).
+  std::vector<std::pair<int, bool>> NotesScored() {
+    CDocAccess read(m_staff);
+    std::vector<std::pair<int, bool>> notes;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      ScoreAttachRecord a{};
+      a.item = -1;
+      if (e.kind == MPEVENT_NOTE) notes.push_back({e.bytes[0], e.attach && m_staff->GetEventAttachment(&e, &a) && a.item >= 0});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return notes;
+  }
+  // Selects the block's notes whose places (0, 1, ...) are in `which`.
+  void SelectOnly(const std::vector<int>& which) {
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    int place = 0;
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE && std::find(which.begin(), which.end(), place++) != which.end()) {
+        POSITION marked = event;
+        m_staff->MarkEvent(m_midi, m_block, &marked);
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
   }
   void Select(int mode, int time) {
     CDocAccess read(m_staff);
@@ -89,6 +125,46 @@ TEST_F(ScoreCommands, ChangeToScoreAndExpandToMidiHandTheSelectedNotesOverAndBac
   EXPECT_EQ(m_layout->ConvertibleSelection(), 3);
   EXPECT_FALSE(m_layout->HasExpandableSelection());
   EXPECT_FALSE(m_layout->ExpandSelectionToMidi()) << "nothing left to expand";
+}
+
+// The score data follows the host's undo and redo in its notification pass, which the program's
+// message loop runs.
+TEST_F(ScoreCommands, ChangeToScoreTakesOnlyTheSelectedNotesAndUndoAndRedoTakeTheScoreNoteAlong) {
+  const std::vector<std::pair<int, bool>> plain{{60, false}, {62, false}, {64, false}};
+  struct Case {
+    const char* what;
+    BYTE kind, subKind;
+    std::vector<int> selected;
+    std::vector<std::pair<int, bool>> scored;
+  };
+  const Case cases[] = {
+      {"one note of the first two", 3, 2, {0, 1}, {{60, true}, {62, true}, {64, false}}},
+      {"one note of the first and the last", 3, 2, {0, 2}, {{60, true}, {62, false}, {64, true}}},
+      {"a group of the last two", 4, 0, {1, 2}, {{60, false}, {62, true}, {64, true}}},
+  };
+  int start = 8 * m_bar;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A block of its own for each case, after the last.
+    m_block = AddBlock(m_midi, start, start + 4 * m_bar);
+    start += 4 * m_bar;
+    AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, m_q}});
+    AfxPumpPending();
+    const int before = ScoreItems();
+    SelectOnly(c.selected);
+    ASSERT_TRUE(m_layout->ChangeToScore({c.kind, c.subKind, 2}, 0));
+    AfxPumpPending();
+    EXPECT_EQ(NotesScored(), c.scored) << "the unselected note stays the host's";
+    EXPECT_EQ(ScoreItems(), before + 1);
+    ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+    EXPECT_EQ(NotesScored(), plain);
+    EXPECT_EQ(ScoreItems(), before) << "the undone step's score note is gone";
+    ASSERT_TRUE(m_doc->Redo());
+    AfxPumpPending();
+    EXPECT_EQ(NotesScored(), c.scored);
+    EXPECT_EQ(ScoreItems(), before + 1) << "and back with the redone step";
+  }
 }
 
 }  // namespace
