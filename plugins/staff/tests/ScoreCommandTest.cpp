@@ -127,6 +127,77 @@ TEST_F(ScoreCommands, ChangeToScoreAndExpandToMidiHandTheSelectedNotesOverAndBac
   EXPECT_FALSE(m_layout->ExpandSelectionToMidi()) << "nothing left to expand";
 }
 
+TEST_F(ScoreCommands, GraceBeamJoinsTheSelectedGraceNotesUnderOneBeam) {
+  const int u = m_q / 480;
+  AddNotesTo(m_midi, m_block, {{m_q, 60, m_q}});
+  // Three grace notes before the beat; the last of a kind that is never beamed.
+  const struct {
+    int before;
+    BYTE pitch, kind;
+  } graces[] = {{90, 62, 3}, {60, 64, 3}, {30, 65, 1}};
+  ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+  for (const auto& g : graces) {
+    GRACEDATA grace{};
+    grace.graceKind = g.kind;
+    grace.time = m_q - g.before * u;
+    grace.length = static_cast<DWORD>(30 * u);
+    grace.pitch = g.pitch;
+    grace.velocity = 80;
+    EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
+  }
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  AfxPumpPending();
+  // Pitch and beam line of each grace note the score data holds, by group.
+  auto beams = [&] {
+    CDocAccess read(m_staff);
+    std::vector<std::vector<std::pair<int, int>>> groups;
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreItemList(m_midi, &p)) return groups;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int art = -1, items = 0;
+      if (m_staff->FindScoreItem(m_midi, p, &art) && art >= 0 && m_staff->GetScoreItemCount(art, &items)) {
+        std::vector<std::pair<int, int>> group;
+        for (int i = 0; i < items; ++i) {
+          SCOREITEMRECORD item{};
+          if (m_staff->GetScoreItem(art, i, &item) && item.objectClass == 2) group.push_back({item.pitch, item.lines[4].code});
+        }
+        if (!group.empty()) groups.push_back(group);
+      }
+      if (!m_staff->NextScoreItem(m_midi, &p)) break;
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+  };
+  const auto unbeamed = beams();
+  ASSERT_EQ(unbeamed.size(), 3u) << "a group each";
+  // The first grace note alone is no beam.
+  Select(1, m_q - 75 * u);
+  {
+    CDocAccess read(m_staff);
+    EXPECT_FALSE(m_layout->CanBeamGraceNotes());
+  }
+  EXPECT_FALSE(m_layout->BeamGraceNotes());
+  Select(0, 0);
+  {
+    CDocAccess read(m_staff);
+    EXPECT_TRUE(m_layout->CanBeamGraceNotes());
+  }
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_layout->BeamGraceNotes());
+  AfxPumpPending();
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Insert Event");
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  const auto beamed = beams();
+  ASSERT_EQ(beamed.size(), 2u) << "the two beamable grace notes in one group";
+  EXPECT_EQ(beamed[1], (std::vector<std::pair<int, int>>{{65, unbeamed[2][0].second}})) << "the other one untouched";
+  ASSERT_EQ(beamed[0].size(), 2u);
+  for (const auto& [pitch, line] : beamed[0]) EXPECT_NE(line, 0) << pitch << " on the beam line";
+  CDocAccess read(m_staff);
+  EXPECT_EQ(m_layout->ConvertibleSelection(), 0) << "the selection is cleared";
+}
+
 // The score data follows the host's undo and redo in its notification pass, which the program's
 // message loop runs.
 TEST_F(ScoreCommands, ChangeToScoreTakesOnlyTheSelectedNotesAndUndoAndRedoTakeTheScoreNoteAlong) {

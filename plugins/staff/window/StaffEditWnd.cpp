@@ -954,6 +954,9 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
+    case ID_GRACE_BEAM:
+      if (m_layout.BeamGraceNotes()) Relayout();
+      return TRUE;
     case ID_EXPAND_TO_MIDI:
       if (m_layout.m_curRow >= 0 && m_layout.ExpandSelectionToMidi()) Relayout();
       return TRUE;
@@ -990,6 +993,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
       return read.IsOpen() && m_layout.CanChangeToScore(setting);
     }
     case ID_REPEAT: return m_layout.m_curRow >= 0;
+    case ID_GRACE_BEAM: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.CanBeamGraceNotes();
+    }
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;
       return FindPropertyNote(&note);

@@ -175,6 +175,11 @@ class CStaffLayout {
   // The score notes the selected notes of the shown staffs sound, each whole, made plain host
   // notes again as one undoable edit "Expand to MIDI"; TRUE when the score data did it.
   BOOL ExpandSelectionToMidi();
+  // Whether more than one selected note of the shown staffs is a grace note of the score data.
+  bool CanBeamGraceNotes() const;
+  // Those grace notes (but the kind that is never beamed) beamed together as one undoable edit
+  // "Insert Event", the selection cleared; TRUE when the score data beamed them.
+  BOOL BeamGraceNotes();
   // Whether a staff other than a percussion one has a selected note; with `staves`, the most
   // staves (1-3) such a staff shows.
   bool HasDisplayableSelection(int* staves) const;
