@@ -853,6 +853,57 @@ BOOL CStaffLayout::AppendNotes(bool forward) {
   return changed;
 }
 
+namespace {
+// The selected notes of a staff that are the host's own, in the staff's order.
+std::vector<TrackNote> SelectedHostNotes(CStaffDoc* doc, POSITION track) {
+  std::vector<TrackNote> notes = NotesOf(doc, track);
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [](const TrackNote& n) { return !n.selected || n.scored; }),
+              notes.end());
+  return notes;
+}
+}  // namespace
+
+bool CStaffLayout::CanConnectNotes() const {
+  return std::any_of(m_rows.begin(), m_rows.end(),
+                     [&](const Row& row) { return SelectedHostNotes(m_doc, row.track).size() > 1; });
+}
+
+BOOL CStaffLayout::ConnectNotes() {
+  CString name;
+  if (!name.LoadString(IDS_CONNECT_NOTES)) name = "Connect notes";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL changed = FALSE;
+  for (const Row& row : m_rows) {
+    const std::vector<TrackNote> notes = SelectedHostNotes(m_doc, row.track);
+    if (notes.size() < 2) continue;
+    std::vector<bool> handled(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      if (handled[i]) continue;
+      const TrackNote& first = notes[i];
+      int end = first.time + first.length;
+      std::vector<size_t> later;
+      for (size_t j = i + 1; j < notes.size(); ++j)
+        if (!handled[j] && notes[j].key == first.key) {
+          handled[j] = true;
+          later.push_back(j);
+          end = std::max(end, notes[j].time + notes[j].length);
+        }
+      if (later.empty()) continue;
+      tagMPEVENT e{};
+      if (m_doc->GetEventEx(row.track, first.block, first.event, &e, 0x203F0FFF) && end > first.time) {
+        e.duration = static_cast<DWORD>(end - first.time);
+        POSITION at = first.event;
+        if (m_doc->SetEvent(row.track, first.block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+      }
+      ClearEventRecord(&e);
+      for (size_t j : later)
+        if (m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
+    }
+  }
+  return changed;
+}
+
 // ---------------------------------------------------------------- tablature
 
 namespace {
