@@ -10,6 +10,7 @@
 #include "main/song/Block.h"
 #include "main/song/Track.h"
 #include "main/transport/testing/FakeEngineCore.h"
+#include "framework/ui/ColorListDlg.h"
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
@@ -318,6 +319,63 @@ TEST_F(ListOnKinds, TheDisplayFilterDialogEditsACopyThatOnlyOkKeeps) {
     EXPECT_EQ(types(), c.shown) << c.what;
   }
   run(CDisplayFilterDlg::kClearAll, IDOK);  // the filter saved on close as it was found
+}
+
+// Setup > Event Color: the thirteen kinds with the first selected, "Select Color..." only with
+// a selection; the colour given to the selected kinds colours their rows after OK only.
+TEST_F(ListOnKinds, TheEventColorDialogColoursTheSelectedKindsRowsOnOk) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  auto colour = [&](int row) {
+    COLORREF c = 0xFFFFFFFF;
+    m_list.rowColour(frame, row, &c);
+    return c;
+  };
+  // Row 0 is a program change, row 2 a note, row 3 a pitch bend.
+  const COLORREF program = colour(0), note = colour(2), bend = colour(3);
+  ASSERT_NE(program, 0xFFFFFFFFu);
+  constexpr COLORREF kChosen = RGB(10, 200, 30);
+  for (UINT answer : {IDCANCEL, IDOK}) {
+    int count = 0, firstSelected = 0;
+    BOOL pickWith = FALSE, pickWithout = TRUE;
+    std::string first;
+    m_dialogs.clear();
+    m_answer = answer;
+    m_whileOpen = [&](HWND dialog) {
+      auto* box = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, list::kEventColorList)));
+      auto* self = dynamic_cast<CColorListDlg*>(CWnd::FromHandlePermanent(dialog));
+      const HWND pick = ::GetDlgItem(dialog, list::kEventColorPick);
+      if (!box || !self) return;
+      count = box->GetCount();
+      firstSelected = box->GetSel(0);
+      CString text;
+      box->GetText(0, text);
+      first = static_cast<LPCSTR>(text);
+      auto selChange = [&] {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(list::kEventColorList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box->m_hWnd));
+      };
+      box->SetSel(0, FALSE);
+      selChange();
+      pickWithout = ::IsWindowEnabled(pick);
+      for (int kind : {0, 3}) box->SetSel(kind, TRUE);  // Note, Program Change
+      selChange();
+      pickWith = ::IsWindowEnabled(pick);
+      self->ColourSelection(kChosen);
+    };
+    Command(m_list, frame, list::kCmdEventColor);
+    m_whileOpen = nullptr;
+    m_answer = IDOK;
+    ASSERT_EQ(m_dialogs, (std::vector<std::string>{"Event Color"}));
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(first, "Note");
+    EXPECT_GT(firstSelected, 0);
+    EXPECT_FALSE(pickWithout);
+    EXPECT_TRUE(pickWith);
+    const bool ok = answer == IDOK;
+    EXPECT_EQ(colour(0), ok ? kChosen : program);
+    EXPECT_EQ(colour(2), ok ? kChosen : note);
+    EXPECT_EQ(colour(3), bend) << "a kind not selected";
+  }
 }
 
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
