@@ -172,6 +172,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  6,  7,  8, 10, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
+                      140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -182,7 +183,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       params.choking.sameLongStartCents = mode == 2 ? 0 : -150;
       // The subroutines that sets call stand before them, as in the document's text.
       std::string subs;
-      for (int sub : {10, 11, 12, 13, 14, 15, 19, 20}) {
+      for (int sub : {8, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 19, 20}) {
         CKadelRulPrm* owner = params.SubOwner(sub);
         owner->BuildSub(sub);
         subs += owner->GetText().str();

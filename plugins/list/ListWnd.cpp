@@ -382,7 +382,9 @@ BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& rec
     return TRUE;
   }
   const int order = EditedBlockIndex(block);
-  size_t at = 0;
+  size_t at = static_cast<size_t>(std::lower_bound(m_rows.begin(), m_rows.end(), row.time,
+                                                   [](const ListRow& r, int64_t t) { return r.time < t; }) -
+                                  m_rows.begin());
   for (; at < m_rows.size(); ++at) {
     const ListRow& other = m_rows[at];
     if (other.time > row.time) break;
@@ -2272,8 +2274,28 @@ bool CListWnd::IsCurrentBlockEntry(const ListBlock& entry) const {
   return m_doc && entry.block == m_doc->m_posCurBlock && entry.track->track == m_doc->m_posCurTrack;
 }
 
+std::vector<ListRow>::iterator CListWnd::FindRow(const ListBlock* entry, POSITION event, int64_t time,
+                                                 bool anywhere) {
+  if (time >= 0) {
+    auto at = std::lower_bound(m_rows.begin(), m_rows.end(), time,
+                               [](const ListRow& r, int64_t t) { return r.time < t; });
+    for (; at != m_rows.end() && at->time == time; ++at)
+      if (at->block == entry && at->event == event) return at;
+  }
+  if (!anywhere) return m_rows.end();
+  return std::find_if(m_rows.begin(), m_rows.end(), [&](const ListRow& r) { return r.block == entry && r.event == event; });
+}
+
 void CListWnd::RemoveEvent(const MPOBJECTID& ids) {
   bool removed = false;
+  // A changed event that kept its time has its row there; a deleted or moved one is looked for.
+  int64_t time = -1;
+  if (m_doc) {
+    CDocAccess read(m_doc);
+    tagMPEVENT e{};
+    if (read.IsOpen() && m_doc->GetEventEx(ids.track, ids.block, ids.event, &e, 0)) time = e.time;
+    CEventTransform::ClearEventRecord(e);
+  }
   for (auto& entry : m_blocks) {
     if (!ShowsBlock(*entry, ids.track, ids.block)) continue;
     ListBlock* shown = entry.get();
@@ -2284,8 +2306,7 @@ void CListWnd::RemoveEvent(const MPOBJECTID& ids) {
     };
     dropBank(m_bankMsb);
     dropBank(m_bankLsb);
-    auto row = std::find_if(m_rows.begin(), m_rows.end(),
-                            [&](const ListRow& r) { return r.block == shown && r.event == ids.event; });
+    auto row = FindRow(shown, ids.event, time < 0 ? -1 : time + shown->record.start, true);
     if (row == m_rows.end()) continue;
     if (IsCurrentBlockEntry(*shown)) ForgetSelectedItem(ids.event);
     m_rows.erase(row);
@@ -2310,8 +2331,8 @@ BOOL CListWnd::AddEvent(const MPOBJECTID& ids) {
   for (auto& entry : m_blocks) {
     if (!ShowsBlock(*entry, ids.track, ids.block)) continue;
     ListBlock* shown = entry.get();
-    auto row = std::find_if(m_rows.begin(), m_rows.end(),
-                            [&](const ListRow& r) { return r.block == shown && r.event == ids.event; });
+    // A row the event has was filed from the song as it is now: at its time.
+    auto row = FindRow(shown, ids.event, e.time + shown->record.start, false);
     if (row != m_rows.end()) m_rows.erase(row);
     for (auto* list : {&m_bankMsb, &m_bankLsb})
       list->erase(std::remove_if(list->begin(), list->end(),

@@ -287,6 +287,9 @@ class CListWnd : public CDragRollWnd {
   void ForgetSelectedItem(POSITION event);
   // Into the selected items in time order, in place of the event's item.
   void PutSelectedItem(std::unique_ptr<CRowItem> item);
+  // The event's row of that edited block, looked for at the time given (-1 none), then, with
+  // anywhere, in every row.
+  std::vector<ListRow>::iterator FindRow(const ListBlock* entry, POSITION event, int64_t time, bool anywhere);
   void RemoveEvent(const MPOBJECTID& ids);
   void OnEventReplaced(const MPOBJECTID& old, const MPOBJECTID& now);
   BOOL AddEvent(const MPOBJECTID& ids);
