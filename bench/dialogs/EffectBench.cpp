@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/dialogs/BenchProgram.h"
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/files/tests/SongBuilder.h"
@@ -42,17 +43,6 @@ std::string Folder() {
   return dir;
 }
 
-bool Register(const char* file) {
-  char exe[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return false;
-  std::string dir(exe, static_cast<size_t>(n));
-  dir.resize(dir.rfind('/'));
-  void* module = dlopen((dir + "/" + file).c_str(), RTLD_NOW);
-  auto entry = module ? reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer")) : nullptr;
-  return entry && SUCCEEDED(entry());
-}
-
 const std::string& SourceFile() {
   static const std::string path = [] {
     const std::string p = Folder() + "/source.wav";
@@ -66,23 +56,8 @@ const std::string& SourceFile() {
 // frame, or null.
 CMainFrame* OpenSongWithMinute() {
   static CMainFrame* frame = []() -> CMainFrame* {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("ZEP_REGISTRY_DIR", (Folder() + "/registry").c_str(), 1);
-    static char arg0[] = "bench_dialogs_effect";
-    static char* argv[] = {arg0, nullptr};
-    AfxWinInit(1, argv);
-    CoInitialize(nullptr);
-    if (!Register("EngineHub.so") || !Register("zepasio.so") || !Register("fxecho.so") || SourceFile().empty())
-      return nullptr;
-    theApp.m_lpCmdLine = nullptr;
-    theApp.SetRegistryKey("VELTRA");
-    theApp.WriteProfileInt("Audio Setup", "I/O Mode", 0);
-    theApp.WriteProfileString("Audio Setup", "Asio Device", "Null Audio Driver");
-    theApp.CreatePluginList();
-    theApp.AddDocTemplate(new CSongDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CSongDocument), RUNTIME_CLASS(CMainFrame),
-                                               RUNTIME_CLASS(CTrackParamPane)));
     SetFileMessageSink([](const char*) {});
-    theApp.StartEngine();
+    if (!zep::bench::StartProgram(theApp, Folder(), {"fxecho.so"}) || SourceFile().empty()) return nullptr;
     const std::u16string wide(SourceFile().begin(), SourceFile().end());
     AudioBlockData a{};
     a.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));

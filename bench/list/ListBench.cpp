@@ -3,7 +3,9 @@
 // - the list's rows of the block beside one walk of the block through the host's event list
 //   (within 1.5x);
 // - the file opened and every row's nine texts formatted beside midicsv's whole run on the
-//   same file (no slower).
+//   same file (no slower);
+// - the pass that follows one changed event beside building the block's rows again (at least
+//   100x faster).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "framework/view/EventTransform.h"
 #include "main/files/SongFile.h"
 #include "main/host/PluginManager.h"
+#include "main/song/Block.h"
 #include "main/song/BrevanoDoc.h"
 #include "plugins/list/ListDoc.h"
 #include "plugins/list/ListVariant.h"
@@ -124,6 +127,42 @@ void BM_HostEventListWalkOf100kEventBlock(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(n);
 }
 BENCHMARK(BM_HostEventListWalkOf100kEventBlock)->Unit(benchmark::kMillisecond);
+
+// One note in the middle of the block is changed; the host's notification of it is handed to
+// the grid and the pass it queues is run, as the posted message would run it.
+void BM_ListOneNotificationPass(benchmark::State& state) {
+  Listed l(SongFile());
+  if (!Ready(state, l.ok)) return;
+  l.grid.BuildRows({{l.track, l.block}});
+  POSITION changed = nullptr;
+  SongEventData d;
+  int index = 0;
+  for (POSITION p = l.song->GetFirstEventPosition(l.track, l.block); p && !changed; ++index) {
+    const POSITION here = p;
+    if (!l.song->GetNextEvent(l.track, l.block, &p, &d, FALSE)) break;
+    if (index >= kEvents / 2 && d.kind == MPEVENT_NOTE) changed = here;
+  }
+  if (!changed) {
+    state.SkipWithError("no note");
+    return;
+  }
+  {
+    CSongDocEdit edit(l.song, 1, "Change");
+    d.bytes[1] = 64;
+    l.song->ModifyEvent(l.track, l.block, changed, &d, FALSE);
+  }
+  tagMPNOTIFY record{};
+  record.kind = MPNOTIFY_EDIT;
+  record.code = 0x210000;
+  record.level = MPLEVEL_EVENT;
+  record.first = {l.track, l.block, changed};
+  for (auto _ : state) {
+    l.grid.OnHint(record);
+    l.grid.ProcessQueue(0, 0);
+  }
+  state.counters["rows"] = l.grid.RowCount();
+}
+BENCHMARK(BM_ListOneNotificationPass)->Unit(benchmark::kMicrosecond);
 
 // Every row's nine texts as drawn; the characters they hold.
 size_t FormatEveryRow(Listed& l) {

@@ -339,7 +339,8 @@ void CPluginPageEntry::RunJob(CMidiPluginInfo* instance, CPtrList* lists) {
       break;
     }
     if (lists) {
-      lists->AddTail(block);
+      // As an element: the list overload would take the block's items instead.
+      lists->AddTail(static_cast<void*>(block));
       continue;
     }
     const BOOL stored = StoreSource(blockPos, block);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -398,6 +399,41 @@ TEST_F(MenuBar, AClickElsewhereClosesTheMenuAndReachesThatWindow) {
   ASSERT_EQ(target.clicks.size(), 1u) << "the click reaches the window under it";
   EXPECT_EQ(target.clicks[0], CPoint(50, 50));
   target.DestroyWindow();
+}
+
+// The pointer stays on the item whose menu was closed: no move reaches the bar before the next
+// press there, or the next move comes to the very point of the last one.
+TEST_F(MenuBar, AnItemUnderAStillPointerOpensAgainAfterItsMenuClosed) {
+  const CPoint at = ItemCentre(2);
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  const struct {
+    const char* closedBy;
+    std::function<void()> close;
+  } cases[] = {
+      {"Escape", [&] { EXPECT_TRUE(Key(VK_ESCAPE)); }},
+      {"a click beside the items", [&] {
+         const CRect last = bar.m_itemRects[2];
+         bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(last.right + 5, last.CenterPoint().y));
+       }},
+      {"a command", [&] { bar.CloseMenus(); }},
+  };
+  for (const auto& c : cases) {
+    bar.SendMessage(WM_MOUSEMOVE, 0, where);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, where);
+    ASSERT_TRUE(Open()) << c.closedBy;
+    c.close();
+    AfxPumpPending();
+    ASSERT_FALSE(Open()) << c.closedBy;
+    EXPECT_NE(CWnd::GetCapture(), &bar) << c.closedBy;
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, where);
+    EXPECT_TRUE(Open()) << "a press without a move, after " << c.closedBy;
+    EXPECT_EQ(bar.m_currentItem, 2) << c.closedBy;
+    bar.CloseMenus();
+    bar.SendMessage(WM_MOUSEMOVE, 0, where);
+    EXPECT_EQ(bar.m_itemState, 1) << "a move to the same point makes the item hot, after " << c.closedBy;
+    EXPECT_EQ(CWnd::GetCapture(), &bar) << c.closedBy;
+    bar.CloseMenus();
+  }
 }
 
 TEST_F(MenuBar, TheSelectedCommandsPromptGoesToTheStatusBar) {

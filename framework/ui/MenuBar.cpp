@@ -734,6 +734,8 @@ void CMenuDlgBar::SetItemState(BYTE state) {
   DrawState(m_currentItem, state);
   if (state == 0) {
     m_currentItem = -1;
+    // The pointer may still rest on an item: its next move there must make it hot again.
+    m_lastMouse = CPoint(-1, -1);
     if (CWnd::GetCapture() == this) ::ReleaseCapture();
   }
 }
@@ -812,7 +814,13 @@ void CMenuDlgBar::OnMouseMove(UINT flags, CPoint point) {
 
 void CMenuDlgBar::OnLButtonDown(UINT flags, CPoint point) {
   if (CFrameWnd* frame = GetParentFrame()) frame->SetFocus();
-  if (CWnd::GetCapture() != this) return;
+  if (CWnd::GetCapture() != this) {
+    // Not hovering (no move reached the bar since its menus closed): the press is on the bar
+    // itself and opens the item under it.
+    const int hit = ItemAt(point);
+    if (hit >= 0) OpenItem(hit, -1);
+    return;
+  }
   CPoint screen = point;
   ClientToScreen(&screen);
   const HWND under = ::WindowFromPoint(screen);

@@ -28,6 +28,8 @@ class CKadelRulPrmHammer : public CKadelRulPrm {
   int MakeSet17();
   int MakeSet12();
   int MakeSet33();
+  int MakeSet18();
+  int MakeSet53();
 
   int32_t m_HamGenSw;
   double m_HamGenProb;
@@ -58,6 +60,7 @@ class CKadelRulPrmFngr : public CKadelRulPrm {
   void Serialize(CArchive& ar) override;
 
   bool BuildSub(int number) override;
+  bool BuildSet(int number) override;
   // The current layout (1.345 on).
   void LoadVer1345(CArchive& ar);
   void LoadLayout(CArchive& ar, int reader);
@@ -74,10 +77,35 @@ class CKadelRulPrmFngr : public CKadelRulPrm {
   // The number of strings sub 8 places the open strings by: the stored count within 1 to 6.
   int StringCount() const;
 
+  // The fingering sets.
+  int MakeSwap(int number, const char* name);
+  int MakeSet400();
+  int MakeSet401();
+  int MakeSet402();
+  int MakeSet403();
+  int MakeSet404();
+  int MakeSet405();
+  int MakeSet406();
+  int MakeSet407();
+  int MakeSet408();
+  int MakeSet409();
+  int MakeSet412();
+  int MakeSet414();
+  int MakeSet415();
+  int MakeSet416();
+  int MakeSet417();
+  int MakeSet420();
+  int MakeSet421();
+  int MakeSet422();
+
   int32_t m_FngrMonoSw;
   int32_t m_FngrChordSw;
   int8_t m_OpenGenKey[6];
   int8_t m_GenNum;
+
+ private:
+  void Heading(int number, const char* name, int dir);
+  void LickHead(const char* second, const char* third);
 };
 
 class CKadelRulPrmFretNoise : public CKadelRulPrm {

@@ -14,6 +14,8 @@ bool CKadelRulPrmHammer::BuildSet(int number) {
     case 17: MakeSet17(); return true;
     case 12: MakeSet12(); return true;
     case 33: MakeSet33(); return true;
+    case 18: MakeSet18(); return true;
+    case 53: MakeSet53(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -124,5 +126,95 @@ int CKadelRulPrmHammer::MakeSet12() {
          "#exp1:CKadelExpArraySlurPb( 2{_evnt1, _thisEvnt}, 3)",
          "#func21:CKadelSrchProbWrkNext2( 12, _thisEvnt, &_evnt2, &_val6)", "#val13:1 - _val6"});
   Line("#exp2:_val13:CKadelExpDebug_i2( 1{_thisEvnt}, \"%shamGen_***\", 12)", text::kDebugUpTo);
+  return 1;
+}
+
+// The pull-off counterpart of set 17 over the two notes before this one on its string; no switch
+// asks for it.
+int CKadelRulPrmHammer::MakeSet18() {
+  Begin(18, "pulling_tril");
+  Lines({"#set:18", "; w1, w2 and w3 (this note) on one string: w2 a little above w1, w3 back on w1's key",
+         "#name:pulling_tril", "#exv:7,23", "#dir:1", "#val5:1 - _thisEvnt.Prob24", "#func8:CKadelSrchBreak( _val5)",
+         "#func50:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 7, &_val101)", "#val102:1 - _val101",
+         "#func80:CKadelSrchBreak( _val102)", "#func48:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val104)",
+         "#val3:1 - _val104", "#func7:CKadelSrchBreak( _val3)", "; the limits from the meter's beat note",
+         "#func1:CKadelSrchMstrMeter( _thisEvnt.Time, &_val14, &_val15)", "#func2:CKadelSrchPow( 2, _val15, &_val18)",
+         "#val13:1920 / _val18", "#val1:1"});
+  Line("#val2:_val13 * %5.2lf", Beat().intervalLimit);
+  Line("#val42:_val13 * %5.2lf", Beat().gapLimit);
+  Line("#val40:%d", static_cast<int>(m_HamTrilMoveTick));
+  Lines({"#evnt11:_thisEvnt.Pre", "#evnt12:_thisEvnt.Next", "#evnt1:_evnt11.Pre", "#evnt2:_thisEvnt",
+         "#evnt3:_evnt1.Pre", "#sub11( _evnt1, _evnt11, _val42, &_val4)", "#func81:CKadelSrchBreak( _val4)",
+         "#sub11( _evnt11, _evnt2, _val42, &_val44)", "#func82:CKadelSrchBreak( _val44)",
+         "#sub10( _evnt1, _evnt11, _val2, &_val6)", "#func83:CKadelSrchBreak( _val6)",
+         "#sub10( _evnt11, _evnt2, _val2, &_val46)", "#func84:CKadelSrchBreak( _val46)",
+         "#func10:CKadelSrchGetNoteInfo( _evnt1, 0, &_val8)", "#func14:CKadelSrchGetNoteInfo( _evnt2, 0, &_val16)",
+         "#func15:CKadelSrchGetNoteInfo( _evnt2, 1, &_val17)", "#val65:_val16 + _val17 - _val8",
+         "#val66:_val2 + (_val40 * 4)", "#func60:CKadelSrchValLess( _val65, _val66, &_val67)",
+         "#func85:CKadelSrchBreak( _val67)", "#sub10( _evnt1, _evnt11, _val40, &_val56)",
+         "#sub10( _evnt11, _evnt2, _val40, &_val58)", "#func86:CKadelSrchBreak( _val58)",
+         "#func54:CKadelSrchNoteInfoValLess( _evnt2, 1, _val40, &_val61)",
+         "#func55:CKadelSrchSelType( 0, _val56, _val61, &_val62)", "#func87:CKadelSrchBreak( _val62)",
+         "#func3:CKadelSrchKeyCmp( _evnt2, _evnt1.Key, &_val7)", "#func88:CKadelSrchBreak( _val7)",
+         "#val9:_evnt1.Key+4", "#func4:CKadelSrchKeyLess( _evnt11, _val9, &_val10)", "#func89:CKadelSrchBreak( _val10)",
+         "#val11:_evnt1.Key", "#func5:CKadelSrchKeyMore( _evnt11, _val11, &_val12)", "#func90:CKadelSrchBreak( _val12)",
+         "#val100:_val1", "#func47:CKadelSrchPutNoteInfoBitType( _val100, _thisEvnt, 9, 7, 1)",
+         "#func9:CKadelSrchPutNoteInfoBitType( _val100, _evnt11, 9, 7, 1)",
+         "#func6:CKadelSrchPutNoteInfoBitType( _val100, _thisEvnt, 9, 23, 1)", "#prob:exv7,exv23:_val100",
+         "#exp1:CKadelExpArraySlurPb( 2{_evnt11,_thisEvnt}, 3)"});
+  return 1;
+}
+
+// Two two-note chords in a row whose voices each move a little on their own string, the same way.
+int CKadelRulPrmHammer::MakeSet53() {
+  const int range = m_DoubleHamKeyRng;
+  Begin(53, "doubleHam");
+  Lines({"#set:53", "#name:doubleHam", "#dir:1", "#exv:7,23,24", "#val7:_thisEvnt.Prob127",
+         "#func1:CKadelSrchBreak( _val7)", "#sub19( _thisEvnt, &_val18)", "#func55:CKadelSrchValCmp( _val18, 2, 0, &_val47)",
+         "#func34:CKadelSrchBreak( _val47)", "#func35:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt5, &_val20)",
+         "#sub19( _evnt5, &_val21)", "#func5:CKadelSrchValCmp( _val21, 2, 0, &_val19)", "#func37:CKadelSrchBreak( _val19)",
+         "; both chords' notes by key, the lower first", "#func31:CKadelSrchClrAllArrayEvnt()",
+         "#func6:CKadelSrchPutArrayEvntNumWrkNext( _thisEvnt, 2, &_val9)",
+         "#func29:CKadelSrchSortArrayEvntType( 0, &_val17)", "#func30:CKadelSrchGetArrayEvnt( 0, &_evnt1)",
+         "#func32:CKadelSrchGetArrayEvnt( 1, &_evnt2)", "#func41:CKadelSrchClrAllArrayEvnt()",
+         "#func38:CKadelSrchPutArrayEvntNumWrkNext( _evnt5, 2, &_val23)",
+         "#func39:CKadelSrchSortArrayEvntType( 0, &_val24)", "#func40:CKadelSrchGetArrayEvnt( 0, &_evnt3)",
+         "#func42:CKadelSrchGetArrayEvnt( 1, &_evnt4)", "; each voice on its own string", "#val25:_evnt2.Gen",
+         "#val26:_evnt1.Gen", "#val27:_evnt4.Gen", "#val28:_evnt3.Gen",
+         "#func43:CKadelSrchValCmp( _val25, _val27, 0, &_val29)", "#func44:CKadelSrchValCmp( _val26, _val28, 0, &_val30)",
+         "#val31:_val29 * _val30", "#func45:CKadelSrchBreak( _val31)",
+         "#func56:CKadelSrchValCmp( _val25, _val26, 0, &_val48)", "#val49:1- _val48", "#func57:CKadelSrchBreak( _val49)",
+         "#func4:CKadelSrchGetNoteInfoBit( _evnt2, 9, 23, &_val1)", "#func3:CKadelSrchGetNoteInfoBit( _evnt4, 9, 23, &_val8)",
+         "#val6:(1-_val1)*(1-_val8)", "#func2:CKadelSrchBreak( _val6)",
+         "#func48:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val32)", "#func47:CKadelSrchGetNoteInfoBit( _evnt3, 9, 8, &_val34)",
+         "#val33:(1-_val32)*(1-_val34)", "#func46:CKadelSrchBreak( _val33)",
+         "#func51:CKadelSrchGetNoteInfoBit( _evnt2, 9, 24, &_val35)",
+         "#func50:CKadelSrchGetNoteInfoBit( _evnt4, 9, 24, &_val37)", "#val36:(1-_val35)*(1-_val37)",
+         "#func49:CKadelSrchBreak( _val36)", "#val2:_evnt5.Prob35", "#func53:CKadelSrchBreak( _val2)",
+         "#val3:_evnt5.Prob34", "#func7:CKadelSrchBreak( _val3)", "; each voice moves within the key range",
+         "#func12:CKadelSrchGetNoteInfo( _evnt4, 2, &_val4)", "#func15:CKadelSrchGetNoteInfo( _evnt3, 2, &_val5)"});
+  Line("#val38:_val4 + %d", range);
+  Lines({"#func23:CKadelSrchNoteInfoValLess( _evnt2, 2, _val38, &_val39)", "#func24:CKadelSrchBreak( _val39)"});
+  Line("#val40:_val4 - %d", range);
+  Lines({"#func25:CKadelSrchNoteInfoValMore( _evnt2, 2, _val40, &_val41)", "#func26:CKadelSrchBreak( _val41)"});
+  Line("#val43:_val5 + %d", range);
+  Lines({"#func27:CKadelSrchNoteInfoValLess( _evnt1, 2, _val43, &_val44)", "#func28:CKadelSrchBreak( _val44)"});
+  Line("#val42:_val5 - %d", range);
+  Lines({"#func33:CKadelSrchNoteInfoValMore( _evnt1, 2, _val42, &_val45)", "#func36:CKadelSrchBreak( _val45)",
+         "; both move, the same way, by about the same step", "#func8:CKadelSrchGetNoteInfo( _evnt2, 2, &_val11)",
+         "#func9:CKadelSrchGetNoteInfo( _evnt1, 2, &_val13)", "#val14:_val11 - _val4", "#val15:_val13 - _val5",
+         "#val10:_val14 * _val15", "#func17:CKadelSrchValMore( _val10, 0, &_val12)", "#func18:CKadelSrchBreak( _val12)",
+         "#func20:CKadelSrchValCmp( _val14, _val15, 1, &_val16)", "#func52:CKadelSrchBreak( _val16)",
+         "#prob:exv23,exv24:1", "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt2, 9, 7, 1)",
+         "#func14:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
+         "#func16:CKadelSrchPutNoteInfoBitType( 1, _evnt4, 9, 7, 1)",
+         "#func19:CKadelSrchPutNoteInfoBitType( 1, _evnt3, 9, 7, 1)",
+         "#func21:CKadelSrchPutNoteInfoBitType( 1, _evnt2, 9, 23, 1)",
+         "#func22:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 23, 1)",
+         "#func10:CKadelSrchPutNoteInfoBitType( 1, _evnt4, 9, 8, 1)",
+         "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt3, 9, 8, 1)", "#exp1:CKadelExpArraySlurPb( 2{_evnt4, _evnt2}, 3)",
+         "#exp2:CKadelExpArraySlurPb( 2{_evnt3, _evnt1}, 3)",
+         "#func54:CKadelSrchProbWrkNext2( 53, _thisEvnt, &_evnt6, &_val22)", "#val46:1 - _val22"});
+  Line("#exp3:_val46:CKadelExpDebug_i2( 1{_thisEvnt}, \"%sdoubleHam_***\", 53)", text::kDebugUpTo);
   return 1;
 }

@@ -50,7 +50,16 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   void ArpBassVelocities();
   int MakeSet125();
   int MakeSet127();
+  int MakeSet133();
+  int MakeSet134();
   int MakeSet135();
+  int MakeSet136();
+  int MakeSet138();
+  int MakeSet143();
+  int MakeSet144();
+  int MakeSet280();
+  // The four velocity stages of the thin-out, from the page values.
+  void ThinStages(double out[4]) const;
   int MakeSet145();
   int MakeSet146();
   int MakeSet147();
@@ -152,4 +161,11 @@ class CKadelRulPrmStroke : public CKadelRulPrm {
   template <class F>
   void Record(F f, int v);
   void FixStep(int version);
+  // Pieces the mute sets share: the sorted chord's first six notes from call number `firstFunc`,
+  // a pattern set's time unit, the chord head of a pattern set and its mute marks.
+  void SortedChord(int firstFunc);
+  double MuteTimeUnit(double unit) const;
+  void PatternChord(const char* count, const char* head, const char* area, const char* sorted,
+                    const char* const flags[4]);
+  void PatternMarks(const char* three, const char* four, const char* five, const char* six);
 };

@@ -8,6 +8,13 @@ bool CKadelRulPrmStroke::BuildSet(int number) {
   switch (number) {
     case 125: MakeSet125(); return true;
     case 127: MakeSet127(); return true;
+    case 133: MakeSet133(); return true;
+    case 134: MakeSet134(); return true;
+    case 136: MakeSet136(); return true;
+    case 138: MakeSet138(); return true;
+    case 143: MakeSet143(); return true;
+    case 144: MakeSet144(); return true;
+    case 280: MakeSet280(); return true;
     case 145: MakeSet145(); return true;
     case 146: MakeSet146(); return true;
     case 147: MakeSet147(); return true;

@@ -42,6 +42,10 @@ class CKadelRulPrmVibrato : public CKadelRulPrm {
   int MakeVibrato1();
   int MakeVibrato2();
   int MakeFeedBackVib();
+  int MakeVibGlissMono();
+  int MakeVibGliss2Poly();
+  // A stored glissando length scaled by the choking group's slide page, when linked.
+  double GlissLength(double stored) const;
 
   const CKadelRulPrmChoking* m_pChoking = nullptr;
   int32_t m_bVibOffered = 0;

@@ -2,6 +2,9 @@
 // the rule loader and run by the creation run.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +216,93 @@ TEST(KadelVibratoRun, ALongSingleNoteGetsOneVibrato) {
   EXPECT_EQ(curves, 3);
 }
 
+TEST(KadelVibratoRun, GlissandoTextsFollowTheChokingSlidePage) {
+  struct Case {
+    const char* what;
+    std::function<void(CKadelRulPrmSet&)> change;
+    std::vector<std::string> set105, set106;
+  } cases[] = {
+      {"defaults", [](CKadelRulPrmSet&) {},
+       {"#name:vibGlissMono", "#val13:1", "#val9:  100", "#val22:_val6 *  1.00", "#val27:  100 / 5", "#val30:_val6 *  0.33",
+        "#val47:0", "#str1:Vib3-g02.mid",
+        "#exp3:_val14:CKadelExpFileSmfContCc3( 1{_thisEvnt}, \"GlisDn.mid\", 40, _val48, _val2, 11,    70, _val51)"},
+       {"#name:vibGliss2Poly", "#val33:1", "#val16:_val11 *  0.25",
+        "#exp6:_val41:CKadelExpFileSmfContCc3( 1{_evnt1}, \"GlisDn.mid\", 40, _val61, _val62, 11,    10, _val36)"}},
+      {"the slide page doubled",
+       [](CKadelRulPrmSet& p) { p.choking.pageSetting[11] = 2 * p.choking.pageReference[11]; },
+       {"#val30:_val6 *  0.66"}, {"#val16:_val11 *  0.50"}},
+      {"unlinked: as stored",
+       [](CKadelRulPrmSet& p) {
+         p.choking.pageSetting[11] = 0;
+         p.vibrato.SetChoking(nullptr);
+       },
+       {"#val30:_val6 *  0.33"}, {"#val16:_val11 *  0.25"}},
+      {"phrase tests on, page time halved",
+       [](CKadelRulPrmSet& p) {
+         p.vibrato.m_bGmPhrase = 1;
+         p.vibrato.m_dPageTime = p.vibrato.m_dRefTime / 2;
+       },
+       {"#val47:1", "#val9:   50"}, {"#val5:   50"}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    c.change(params);
+    const std::string t105 = SetText(params, 105), t106 = SetText(params, 106);
+    for (const std::string& line : c.set105) EXPECT_TRUE(HasLine(t105, line)) << c.what << ": " << line;
+    for (const std::string& line : c.set106) EXPECT_TRUE(HasLine(t106, line)) << c.what << ": " << line;
+    EXPECT_EQ(params.vibrato.GetName().str(), "vibGliss2Poly");
+  }
+}
+
+// The expressions of the run whose text holds `what`.
+int Count(RuleRun& r, const char* what) {
+  int n = 0;
+  for (const std::string& line : r.Dump()) n += line.find(what) != std::string::npos;
+  return n;
+}
+
+TEST(KadelVibratoRun, ALongNoteFallingThenRisingGlidesDown) {
+  struct Case {
+    BYTE next, after;
+    bool hit;
+  } cases[] = {{62, 64, true}, {65, 67, false}, {62, 60, false}};
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (auto [at, key, length] : {std::tuple<int64_t, BYTE, int64_t>{0, 64, 1900}, {1920, c.next, 400}, {2400, c.after, 400}})
+      r.notes.push_back(r.t.w.Note(at, key, 80, length));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 105}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(105), (std::vector<double>{c.hit ? 1.0 : 0.0, 0, 0})) << int{c.next};
+    EXPECT_EQ(Count(r, "CKadelExpFileSmfContPbEg2"), c.hit ? 1 : 0) << int{c.next};
+    EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), c.hit ? 1 : 0) << int{c.next};
+    EXPECT_EQ(Count(r, "\"GlisDn.mid\""), c.hit ? 1 : 0) << int{c.next};
+  }
+}
+
+TEST(KadelVibratoRun, ATwoNoteChordGlidesOnEachString) {
+  // A two-note chord before a rest: both notes glide on two strings, the later-ending alone on one.
+  for (bool twoStrings : {true, false}) {
+    RuleRun r({});
+    r.notes.push_back(r.t.w.Note(0, 64, 80, 1900));
+    r.notes.back()->SetFngrInfo(0, 1, 0, 0);
+    r.notes.push_back(r.t.w.Note(0, 60, 80, 1800));
+    r.notes.back()->SetFngrInfo(0, twoStrings ? 2 : 1, 0, 0);
+    r.notes.push_back(r.t.w.Note(4000, 60, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 36, 106}, SubText(params, 19)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    const int notes = twoStrings ? 2 : 1;
+    EXPECT_EQ(Count(r, "CKadelExpFileSmfContPbEg2"), notes) << twoStrings;
+    EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), notes) << twoStrings;
+    EXPECT_EQ(Count(r, "\"GlisDn.mid\""), notes) << twoStrings;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -342,6 +432,64 @@ TEST(KadelHammerRun, AHammerOnNeedsAnotherKeyWithinTheRange) {
   }
 }
 
+TEST(KadelHammerRun, ThePullOffTrillTakesTheFiguresLastNote) {
+  // No switch asks for the set; built by number it takes w3 of C D C on one string.
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<double> hit;
+  } cases[] = {
+      {{60, 62, 60}, {0, 0, 1}},
+      {{60, 63, 60}, {0, 0, 1}},  // three semitones: still below four
+      {{60, 64, 60}, {0, 0, 0}},
+      {{60, 59, 60}, {0, 0, 0}},  // w2 below w1
+      {{60, 62, 62}, {0, 0, 0}},  // not back on w1's key
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    OnAString(r, c.keys);
+    CKadelRulPrmSet params;
+    EXPECT_TRUE(HasLine(SetText(params, 18), "#val40:121"));
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 24, 18}, SubText(params, 10) + SubText(params, 11)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(18), c.hit) << int{*(c.keys.begin() + 1)};
+    EXPECT_EQ(Slurs(r), c.hit[2] > 0 ? 1 : 0);
+  }
+}
+
+TEST(KadelHammerRun, TwoVoicesHammeredTogether) {
+  // Two two-note chords 120 apart, the lower voice on string 3, the upper on string 2.
+  struct Case {
+    const char* what;
+    std::vector<BYTE> first, second;
+    bool hit;
+  } cases[] = {
+      {"both up, one and two", {55, 59}, {57, 60}, true},
+      {"both down", {57, 60}, {55, 59}, true},
+      {"the lower voice keeps its key", {55, 59}, {55, 61}, false},
+      {"opposite ways", {55, 59}, {57, 58}, false},
+      {"three semitones: not below the range", {55, 59}, {58, 62}, false},
+      {"three-note chords", {55, 59, 62}, {57, 60, 64}, false},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (auto [at, keys] : {std::pair<int64_t, const std::vector<BYTE>*>{0, &c.first}, {120, &c.second}})
+      for (size_t k = 0; k < keys->size(); ++k) {
+        r.notes.push_back(r.t.w.Note(at, (*keys)[k], 80, 110));
+        r.notes.back()->SetFngrInfo(0, static_cast<BYTE>(3 - k), 0, 0);
+      }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 53}, SubText(params, 19)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    double hits = 0;
+    for (double p : r.Prob(53)) hits += p;
+    EXPECT_EQ(hits, c.hit ? 1 : 0) << c.what;
+    EXPECT_EQ(Slurs(r), c.hit ? 2 : 0) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -364,6 +512,120 @@ TEST(KadelGrooveRun, TheHigherNoteOfATwoNoteChordIsShifted) {
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.NoteInfo(0), c.times) << c.keys.size();
     EXPECT_EQ(r.NoteInfo(3), c.velocities) << c.keys.size();
+  }
+}
+
+// A groove set's text after a change of the group: the lines it must hold.
+struct GrooveText {
+  const char* what;
+  int set;
+  std::function<void(CKadelRulPrmGroove&)> change;
+  std::vector<std::string> lines;
+};
+void ExpectGrooveTexts(const std::vector<GrooveText>& cases, const std::function<void(CKadelRulPrmGroove&, int)>& prepare) {
+  for (const GrooveText& c : cases) {
+    CKadelRulPrmSet params;
+    prepare(params.groove, c.set);
+    c.change(params.groove);
+    const std::string text = SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.what << ": " << line;
+  }
+}
+
+TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
+  ExpectGrooveTexts({
+      {"execution defaults", 204, [](CKadelRulPrmGroove&) {},
+       {"#val30:1", "#val5:240", "#val6:0.9", "#val7: 0.84", "#val35: 1.00", "#val23:-12", "#val27:_val26 *  0.04",
+        "#val12: 0.64*120/_val11", "#func5:CKadelSrchLim( _val12,  0.85,  0.95, &_val31)"}},
+      {"no cut of every note, base cut toward zero", 204,
+       [](CKadelRulPrmGroove& g) {
+         g.m_bCutGateAll = 0;
+         g.m_dCutBaseNote = 239.9;
+       },
+       {"#val30:0", "#val5:239"}},
+      {"a huge base note stays an integer", 204, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 1e300; },
+       {"#val5:2147483647"}},
+      {"next-note evaluation", 203, [](CKadelRulPrmGroove&) {},
+       {"#val2:1", "#val3:10", "#exv:6", "#func6:CKadelSrchMeasToTick( _str1,&_val9)", "#prob:exv6:1.0"}},
+      {"same-key evaluation", 254, [](CKadelRulPrmGroove&) {},
+       {"#dir:1", "#val53:80", "#val200:_val51 *  0.04", "#val15:_val51 *  0.10", "#val1:240"}},
+      {"harmony", 222, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 239.9; }, {"#val14: 0.41", "#val8:  240"}},
+  }, [](CKadelRulPrmGroove&, int) {});
+  // The cross-accent sets print nothing of the group.
+  CKadelRulPrmSet a, b;
+  b.groove.m_dCutBaseNote = 100;
+  b.groove.m_dCutHarmoRate = 0.5;
+  for (int n : {218, 219}) EXPECT_EQ(SetText(a, n), SetText(b, n)) << n;
+}
+
+TEST(KadelGrooveRun, GroovingNoteTextsScaleByTheGrooveAmount) {
+  ExpectGrooveTexts({
+      {"unit notes, defaults", 150, [](CKadelRulPrmGroove&) {},
+       {"#val1:_val72 *  0.50 *  1.00", "#val2:48.00", "#val119: 4.00", "#val4:0", "#val5:_val72 *  0.04", "#val6: 0.25",
+        "#val7: 0.50", "#val32:1", "#val34:1", "#val87:0", "#sub17( _thisEvnt,_val5, &_evnt1, &_val90 )"}},
+      {"unit notes in triplets, half the amount", 150,
+       [](CKadelRulPrmGroove& g) {
+         g.m_bGroovingTriplet = 1;
+         g.m_dGrooveAmount = g.m_dGrooveAmountRef / 2;
+       },
+       {"#val1:_val72 *  0.50 *  0.67", "#val2:24.00"}},
+      {"no cut at all", 150, [](CKadelRulPrmGroove& g) { g.m_nGroovingAmount = 0; }, {"#val2: 0.01"}},
+      {"beat positions, defaults", 156, [](CKadelRulPrmGroove&) {},
+       {"#val48:1", "#val49:4", "#val26: 0.70", "#val27: 0.95", "#val30: 0.75", "#val37: 0.95", "#val8:240",
+        "#val7:_val16 *  0.02", "#func27:CKadelSrchValCmp( _val38,10, 0, &_val65)"}},
+      {"beat positions, no amount", 156, [](CKadelRulPrmGroove& g) { g.m_dGrooveAmount = 0; },
+       {"#val26: 0.01", "#val30: 0.01"}},
+      {"beat-position notes, defaults", 157, [](CKadelRulPrmGroove&) {},
+       {"#val1:240", "#val123: 0.95", "#val2:_thisEvnt.Prob156", "#func92:CKadelSrchValMore( _val2, 1, &_val92)"}},
+  }, [](CKadelRulPrmGroove& g, int set) {
+    // The set's own switch on, its amount reference and unit derived from it.
+    (set == 150 ? g.m_bGroovingNote : g.m_bGroovNote2) = 1;
+    g.CalcAmountRef();
+    g.ResetGrooveNote();
+  });
+}
+
+TEST(KadelGrooveRun, TheNextChordsTopNote) {
+  // A note, then a chord of three a quarter later: the subroutine gives the chord's top note; the
+  // last chord has none after it.
+  RuleRun r({});
+  r.notes.push_back(r.t.w.Note(0, 60, 80, 400));
+  for (BYTE key : {55, 67, 62}) r.notes.push_back(r.t.w.Note(480, key, 80, 400));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  const std::string probe =
+      "\n\n#set:300\n#name:probe\n#dir:0\n#sub17( _thisEvnt, 20, &_evnt1, &_val1 )\n#val2:_evnt1.Key * _val1\n"
+      "#prob:_val2 + _val1\n";
+  ASSERT_EQ(r.Load(params, {}, SubText(params, 17) + probe), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Prob(300), (std::vector<double>{68, 0, 0, 0}));
+}
+
+TEST(KadelGrooveRun, TheGateCutByMarksAndForEveryNote) {
+  // A quarter at 0, then a note at 480: short enough and on an off-beat of its own length, it
+  // marks the quarter, which the execution cuts to 0.9 of the base note; or every note is cut
+  // by the tempo's rate, 0.64 at tempo 120 held to 0.85.
+  struct Case {
+    const char* what;
+    int64_t nextLength;
+    bool cutAll;
+    std::vector<double> marked;
+    std::vector<int> lengths;
+  } cases[] = {
+      {"a short next note", 160, false, {1, 0}, {480 - 24, 160}},
+      {"too long a next note", 240, false, {0, 0}, {480, 240}},
+      {"every note", 240, true, {0, 0}, {480 - 36, 204}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({{0, 480}, {480, c.nextLength}});
+    CKadelRulPrmSet params;
+    params.groove.m_bCutGateAll = c.cutAll ? 1 : 0;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 203, 204}), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(203), c.marked) << c.what;
+    EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.what;
   }
 }
 

@@ -282,7 +282,8 @@ void EverythingOff(CKadelRulPrmSet& p) {
   CKadelRulPrmStroke& st = p.stroke;
   for (int32_t* on : {&st.m_StrokeSw, &st.m_Arp3Sw, &st.m_Arp4Sw, &st.m_CutMute1Sw, &st.m_CutMute2Sw, &st.m_CutMute3Sw,
                       &st.m_CutMute4Sw, &st.m_ThinSw, &st.m_BaseGenSw, &p.hammer.m_HamGenSw, &p.hammer.m_HamTrilSw,
-                      &p.hammer.m_HamCromaSw, &p.hammer.m_DoubleHamSw, &p.fretNoise.m_NoiseSw, &p.fretNoise.m_Noise2Sw})
+                      &p.hammer.m_HamCromaSw, &p.hammer.m_DoubleHamSw, &p.fretNoise.m_NoiseSw, &p.fretNoise.m_Noise2Sw,
+                      &p.fingering.m_FngrMonoSw, &p.fingering.m_FngrChordSw})
     *on = 0;
 }
 

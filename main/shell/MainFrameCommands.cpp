@@ -1054,7 +1054,7 @@ void CMainFrame::OnPluginJob(UINT id) {
     if (!any) return;
   }
   const CString clsid = entry->GetClsid();
-  CPluginJobRun run(view->GetBlockDocument(), clsid, &app->GetWaveFileMap());
+  CPluginJobRun run(view->GetBlockDocument(), clsid, &app->GetWaveFileMap(), song);
   run.OpenPage();
 }
 

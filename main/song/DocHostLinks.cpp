@@ -1,5 +1,5 @@
 // The collector of directly sent events, and the mixer layout command (the song re-reads the
-// mixer's channels and the main window hears of it).
+// mixer's channels, all or one, and the main window hears of it).
 #include "main/song/BrevanoDoc.h"
 
 namespace {
@@ -20,8 +20,10 @@ std::vector<std::pair<WORD, SongEventData>> CBrevanoDoc::TakeCollectedEvents() {
   return std::exchange(m_collected, {});
 }
 
-HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int) {
+// 1: the mixer's channel set changed; 2: the channel `index` (every one for -1) changed.
+HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int index) {
   if (command == 1) OnMixerChanged(1, -1);
+  else if (command == 2) OnMixerChanged(2, index);
   return S_OK;
 }
 

@@ -43,7 +43,8 @@ enum DrumOp {
                         // (a copy); the drop's result
   kDrumMenuCommand,     // a: menu resource, b: command; how often the menu holds it as it shows
   kDrumCaret,           // a >= 0: the step cursor put at time a and note b first; the cursor's note
-                        // (its time in rect's left, when given)
+                        // (its time in rect's left and the system caret's point in its right and
+                        // top, when given)
 };
 using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
 struct IDataObject;

@@ -172,12 +172,7 @@ void CDrumRollWnd::Draw(CDC* pDC, const CRect& clip) {
     }
   }
   CEditorPane::Draw(pDC, clip);
-  // A repaint during a drag keeps its outlines, which the drag erases by drawing them again.
-  for (POSITION p = m_feedback.GetHeadPosition(); p;) {
-    CRect r = m_feedback.GetNext(p);
-    r.OffsetRect(-m_originX, -m_originY);
-    pDC->DrawFocusRect(&r);
-  }
+  DrawFeedback(pDC);
 }
 
 // ---------------------------------------------------------------- hits and selection
@@ -306,6 +301,15 @@ void CDrumRollWnd::ExtendRangeToCaret() {
   RepaintRange();
 }
 
+void CDrumRollWnd::HoldCaretPitch(bool) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int h = std::max(1, GetRowHeight()), row = RowOfPitch(m_caretPitch);
+  if (row < m_originY / h) m_caretPitch = PitchFromY(m_originY);
+  else if (row * h >= m_originY + client.Height())
+    m_caretPitch = PitchFromY(client.Height() < h ? m_originY + client.Height() : m_originY + client.Height() - h);
+}
+
 void CDrumRollWnd::SelectInstrument(int note) {
   const PianoBlockList* list = CurrentList();
   if (!list) return;
@@ -368,116 +372,13 @@ BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COle
   return inserted;
 }
 
-COleDataSource* CDrumRollWnd::CreateDragSource(CRollHit* hit) {
-  if (auto* grabbed = dynamic_cast<CPianoHit*>(hit)) m_grab = {grabbed->start, grabbed->pitch, XToTime(grabbed->x + m_originX) - grabbed->start};
-  return CNoteRollWnd::CreateDragSource(hit);
-}
-
-int CDrumRollWnd::NoteOf(const tagMPEVENT& e) { return e.kind == MPEVENT_NOTE ? e.bytes[0] & 0x7F : e.data[1] & 0x7F; }
-
-CDrumRollWnd::Landing CDrumRollWnd::LandingOf(const CEventTransform& in, int x, int y, bool free) {
-  Landing l;
-  const PianoBlockList* list = CurrentList();
-  l.blockStart = list ? list->start : 0;
-  l.target = PitchFromY(y + m_originY);
-  const int pointer = XToTime(x + m_originX);
-  if (m_dragSource && !m_pencilPending) {
-    // The data holds the selection of this pane's block, its first event m_origin into it.
-    const int original = l.blockStart + in.m_origin;
-    const bool keepTimes = !free && m_dragLock == DragLock::PitchOnly;
-    const int grabbed = std::max(SnapToGrid(std::max(pointer - m_grab.offset, 0)), l.blockStart);
-    l.first = keepTimes ? original : original + grabbed - m_grab.start;
-    l.reference = m_grab.note;
-    l.keepNotes = !free && m_dragLock == DragLock::TimeOnly;
-  } else {
-    l.first = std::max(SnapToGrid(std::max(pointer - in.m_grabOffset, 0)), l.blockStart);
-    const tagMPEVENT* first = in.m_events.IsEmpty() ? nullptr : in.m_events.GetHead();
-    l.reference = first && AcceptsEvent(*first) ? NoteOf(*first) : 0;
-  }
-  return l;
-}
-
-void CDrumRollWnd::Land(const Landing& l, tagMPEVENT& e) const {
-  // e.time comes relative to the data's first event.
-  e.time = std::max<int64_t>(static_cast<int64_t>(l.first) - l.blockStart + e.time, 0);
-  if (l.keepNotes || !AcceptsEvent(e)) return;
-  const auto note = static_cast<BYTE>(MovedPitch(NoteOf(e), l.reference, l.target));
-  if (e.kind == MPEVENT_NOTE) e.bytes[0] = note;
-  else e.data[1] = note;
-}
-
-DROPEFFECT CDrumRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
-  const DROPEFFECT effect = CNoteRollWnd::OnDragOver(data, keyState, x, y);
-  EraseFeedback();
-  IStorage* storage = effect != DROPEFFECT_NONE && GetSafeHwnd() ? m_hitFormat.GetStorage(data) : nullptr;
-  if (!storage) return effect;
-  CEventTransform in(m_pDoc);
-  if (!in.LoadFromStorage(storage, 0)) return effect;
-  const Landing landing = LandingOf(in, x, y, (keyState & MK_CONTROL) != 0);
-  CClientDC dc(this);
-  bool first = true;
-  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
-    tagMPEVENT e{};
-    in.PopEvent(pos, &e);
-    if (!AcceptsEvent(e)) continue;
-    const bool note = e.kind == MPEVENT_NOTE;
-    if (first) {
-      // The instrument under the pointer (the grabbed one's when the drag keeps instruments).
-      const int sound = landing.keepNotes ? landing.reference : landing.target;
-      if (sound != m_dragSounding) {
-        StopAudition();
-        PlayNote(sound, note ? e.bytes[1] : e.data[2], note ? e.bytes[2] : 64);
-        m_dragSounding = sound;
-      }
-      first = false;
-    }
-    Land(landing, e);
-    CRect circle = CircleAt(landing.blockStart + static_cast<int>(e.time), NoteOf(e), e.kind == MPEVENT_NOTE ? e.bytes[1] : e.data[2]);
-    dc.DrawFocusRect(&circle);
-    circle.OffsetRect(m_originX, m_originY);
-    m_feedback.AddTail(circle);
-  }
-  return effect;
-}
-
-void CDrumRollWnd::OnDragLeave() {
-  StopAudition();
-  m_dragSounding = -1;
-  CNoteRollWnd::OnDragLeave();
-}
-
 BOOL CDrumRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   if (m_dragSource && !m_pencilPending && effect == DROPEFFECT_MOVE) return CNoteRollWnd::OnDrop(data, effect, x, y);
   OnDragLeave();
   CString name;
   if (m_pencilPending) name.LoadString(zep::piano::IDS_INSERT_EVENT);
   else name = "Copy";
-  return DropHits(data, x, y, name);
-}
-
-BOOL CDrumRollWnd::DropHits(COleDataObject* data, int x, int y, LPCSTR undoName) {
-  if (!IsBlockEditable(TRUE)) return FALSE;
-  IStorage* storage = m_hitFormat.GetStorage(data);
-  if (!storage) return FALSE;
-  CEventTransform in(m_pDoc);
-  in.m_track = m_track;
-  in.m_block = m_block;
-  if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
-  // A drop is never held to the drag's lock.
-  const Landing landing = LandingOf(in, x, y, true);
-  CWaitCursor wait;
-  CDocEdit edit(m_pDoc, undoName);
-  if (!edit.IsOpen()) return FALSE;
-  m_pDoc->ClearEventSelection();
-  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
-    tagMPEVENT e{};
-    in.PopEvent(pos, &e);
-    Land(landing, e);
-    e.flags |= 0x4;  // selected
-    // The record's data stays the transform's, which frees it.
-    if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) return FALSE;
-  }
-  return TRUE;
+  return DropEvents(data, x, y, name);
 }
 
 // ---------------------------------------------------------------- the kit's program events

@@ -43,17 +43,18 @@ class CDrumRollWnd : public CNoteRollWnd {
   // drag runs the drag (the system's drag and drop when empty) and answers its effect.
   BOOL PencilPress(int x, int y, const std::function<DROPEFFECT(COleDataSource*)>& drag = {});
   void ClickEmpty(int x, int y) override { PencilPress(x, y); }
-  // The grabbed hit's start, note and the pointer's time into it, for the drop and its outlines.
-  COleDataSource* CreateDragSource(CRollHit* hit) override;
-  // The circles the dragged hits would land as, outlined where they would be dropped; the first
-  // hit sounds in the instrument it would take.
-  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
-  // The outlines erased and the drag's sound stopped.
-  void OnDragLeave() override;
   // Hits dropped from the pencil, from another pane or copied inside this one land in the rows
   // under the pointer; the pane's own moves go as the note pane's (whose rows are these).
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
 
+  // The caret sits 5 pixels left of its time, over the hit's centre line.
+  CPoint GetCaretPoint() override { return CNoteRollWnd::GetCaretPoint() - CSize(5, 0); }
+  // The caret's row kept to the visible ones: above them it takes the top row's note, at or
+  // below the bottom edge the last whole row's.
+  void HoldCaretPitch(bool showing) override;
+  // A vertical zoom keeps the first visible selected hit in time on its row.
+  int ZoomReferenceRow(const std::vector<int>& rows) const override { return rows.empty() ? -1 : rows.front(); }
+  int ZoomScrollFor(int row, int d, int g) const override { return std::max(0, g * ((g * row - d) / g)); }
   // The band over the rows from the one it began in to the step cursor's.
   void ExtendRangeToCaret() override;
 
@@ -68,30 +69,11 @@ class CDrumRollWnd : public CNoteRollWnd {
   afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   DECLARE_MESSAGE_MAP()
   void DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1);
-  // The data's events in the edited block, selected, placed as LandingOf gives them.
-  BOOL DropHits(COleDataObject* data, int x, int y, LPCSTR undoName);
 
  private:
-  // Where a drop with the pointer at (x, y) puts the data's events: the first one's absolute
-  // time (the others keep their distances from it), and rows moved by as many rows as the
-  // pointer's row lies from the reference note's. A drag from this pane is led by the grabbed
-  // hit and, unless free (a copy, or Ctrl over the pane), kept to its lock.
-  struct Landing {
-    int first = 0, blockStart = 0;
-    int reference = 0, target = 0;
-    bool keepNotes = false;
-  };
-  Landing LandingOf(const CEventTransform& in, int x, int y, bool free);
-  // The record's block time and note as it lands.
-  void Land(const Landing& landing, tagMPEVENT& e) const;
-  static int NoteOf(const tagMPEVENT& e);
   void RepaintRange();
 
   CClipFormat m_hitFormat;
   bool m_pencilPending = false;
   int m_rangeAnchorRow = 0;
-  int m_dragSounding = -1;  // the note a drag over the pane sounds
-  struct {
-    int start = 0, note = 0, offset = 0;
-  } m_grab;
 };

@@ -8,6 +8,7 @@
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
 #include "framework/view/EventTransform.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Module.h"
 #include "plugins/drum/DrumDoc.h"
@@ -178,7 +179,14 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
         grid->MoveCaretTime(a, b);
         grid->PlaceCaret();
       }
-      if (rect) rect->left = grid->m_caretTime;
+      if (rect) {
+        rect->left = grid->m_caretTime;
+        POINT at{};
+        if (::GetCaretPos(&at)) {
+          rect->right = at.x;
+          rect->top = at.y;
+        }
+      }
       return grid->m_caretPitch;
     default: return -1;
   }

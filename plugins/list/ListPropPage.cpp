@@ -168,16 +168,19 @@ int CListPropPage::OnBlockSelected(POSITION track, POSITION block) {
   if (!view) return 0;
   view->m_grid.SetCurrentBlock(track, block);
   CDocAccess read(m_doc);
-  BOOL enable = FALSE;
-  if (read.IsOpen() && track) {
-    _MPTRACKINFO t{};
-    if (m_doc->GetTrack(track, &t, 0)) {
-      enable = t.type == 2 && t.channel == static_cast<DWORD>(-1);
-      CoTaskMemFree(t.name);
-    }
+  _MPTRACKINFO t{};
+  if (read.IsOpen() && track && m_doc->GetTrack(track, &t, 0)) {
+    EnableChannelBox(t);
+    CoTaskMemFree(t.name);
+  } else if (m_toolBar.m_channels.GetSafeHwnd()) {
+    m_toolBar.m_channels.EnableWindow(FALSE);
   }
-  if (m_toolBar.m_channels.GetSafeHwnd()) m_toolBar.m_channels.EnableWindow(enable);
   return 1;
+}
+
+void CListPropPage::EnableChannelBox(const _MPTRACKINFO& track) {
+  if (m_toolBar.m_channels.GetSafeHwnd())
+    m_toolBar.m_channels.EnableWindow(track.type == 2 && track.channel == static_cast<DWORD>(-1));
 }
 
 CString CListPropPage::KeyFilePath() {

@@ -29,6 +29,8 @@ class CListPropPage : public CPlugPropPage {
 
   CListVw* ActiveListView();
   int ChannelSelection();
+  // The channel box is open for a MIDI track on any channel only.
+  void EnableChannelBox(const _MPTRACKINFO& track);
   // Where the shortcut keys live: the common settings folder, else the module's folder.
   static CString KeyFilePath();
   // The window's commands in groups by menu, and (with defaults) the default keys.

@@ -382,7 +382,9 @@ BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& rec
     return TRUE;
   }
   const int order = EditedBlockIndex(block);
-  size_t at = 0;
+  size_t at = static_cast<size_t>(std::lower_bound(m_rows.begin(), m_rows.end(), row.time,
+                                                   [](const ListRow& r, int64_t t) { return r.time < t; }) -
+                                  m_rows.begin());
   for (; at < m_rows.size(); ++at) {
     const ListRow& other = m_rows[at];
     if (other.time > row.time) break;
@@ -392,10 +394,12 @@ BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& rec
       continue;
     }
     // Same block and time: the new event goes first when it lies before the other in the block.
-    POSITION walk = other.event, next = nullptr;
+    // The walk back starts at the other event itself (the host's cursor reads where it stands).
+    POSITION walk = nullptr, next = other.event;
     tagMPEVENT e{};
     bool before = false;
-    while (m_doc->GetPrevEventEx(block->track->track, block->block, &walk, &e, &next, kAllEvents) && walk) {
+    while (next && m_doc->GetPrevEventEx(block->track->track, block->block, &walk, &e, &next, kAllEvents) && walk) {
+      if (walk == other.event) continue;
       if (e.time + block->record.start != row.time) break;
       if (walk == event) {
         before = true;
@@ -625,6 +629,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
       break;
     case MPEVENT_META:
       out.text[4] = r.data && r.length ? MetaTypeName(r.data[0]) : "Meta Event";
+      out.text[5] = MetaValueText(r.data, r.length);
       DataLimitText(out.text[6], r, 1, 32);
       out.colour = m_colours[7].colour;
       break;
@@ -1815,11 +1820,7 @@ void CListWnd::DeleteSelection() {
   if (!edit.IsOpen()) return;
   for (POSITION p = events.GetHeadPosition(); p;)
     if (!m_doc->DeleteEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, static_cast<POSITION>(events.GetNext(p)))) break;
-  if (followed) {
-    m_selectAfterPass[0] = followTrack;
-    m_selectAfterPass[1] = followBlock;
-    m_selectAfterPass[2] = followEvent;
-  }
+  if (followed) Queue(3, MPOBJECTID{followTrack, followBlock, followEvent}, 1);
 }
 
 std::unique_ptr<CEventTransform> CListWnd::MakeTransform() {
@@ -1925,84 +1926,633 @@ void CListWnd::Undo(BOOL redo) {
 
 // ---------------------------------------------------------------- notifications
 
+namespace {
+constexpr DWORD kChanged = 0x10000, kInserted = 0x20000, kDeleted = 0x40000, kBlockMoved = 0x80000,
+                kInsertedToo = 0x100000, kReplaced = 0x200000, kBlockSelection = 0x8000, kBlockStart = 0x10;
+constexpr DWORD kSelectedFlag = 4;
+// Selected events of every kind.
+constexpr DWORD kSelectedEvents = 0x803F0FFF;
+// A selection range in the four words of a queued selection: start and end, low half first.
+void PackRange(int out[4], int64_t start, int64_t end) {
+  const auto s = static_cast<uint64_t>(start), e = static_cast<uint64_t>(end);
+  out[0] = static_cast<int>(static_cast<uint32_t>(s));
+  out[1] = static_cast<int>(static_cast<uint32_t>(s >> 32));
+  out[2] = static_cast<int>(static_cast<uint32_t>(e));
+  out[3] = static_cast<int>(static_cast<uint32_t>(e >> 32));
+}
+int64_t RangeWord(const int* halves) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(halves[0])) |
+                              (static_cast<uint64_t>(static_cast<uint32_t>(halves[1])) << 32));
+}
+}  // namespace
+
+CPlugPropPage* CListWnd::Frame() const {
+  return m_view ? dynamic_cast<CPlugPropPage*>(m_view->GetParentFrame()) : nullptr;
+}
+
+bool CListWnd::ShowsBlock(const ListBlock& entry, POSITION track, POSITION block) {
+  if (entry.block == block && entry.track->track == track) return true;
+  return entry.record.type == 4 && entry.record.linkBlock == block && entry.record.linkTrack == track;
+}
+
+void CListWnd::MarkAllDirty() {
+  if (GetSafeHwnd()) GetClientRect(&m_dirty);
+  else m_dirty.SetRect(0, 0, 1, 1);
+}
+
+void CListWnd::FlushDirtyRect() {
+  if (m_dirty.IsRectEmpty()) return;
+  if (GetSafeHwnd()) InvalidateRect(&m_dirty, FALSE);
+  m_dirty.SetRectEmpty();
+  if (m_view) m_view->SetRowRange(RowCount(), m_topRow);
+}
+
+void CListWnd::ClampCursor() {
+  if (m_cursorRow < RowCount()) return;
+  m_cursorRow = RowCount() - 1;
+  if (m_cursorRow >= 0 && (m_cursorRow < m_topRow || m_cursorRow >= m_topRow + Page())) m_topRow = m_cursorRow;
+  if (m_topRow >= RowCount()) m_topRow = std::max(0, RowCount() - 1);
+}
+
+void CListWnd::Queue(int level, const MPOBJECTID& ids, int value) {
+  m_queue.AddTail(new CNotifyObj(level, &ids, value));
+  m_pending = TRUE;
+}
+
+void CListWnd::QueueSelection(int level, const MPOBJECTID& ids, int64_t start, int64_t end) {
+  int range[4] = {-1, -1, -1, -1};
+  if (start >= 0) PackRange(range, start, end);
+  m_queue.AddTail(new CSelectNotifyObj(level, &ids, 1, range[0], range[1], range[2], range[3]));
+  m_pending = TRUE;
+}
+
+void CListWnd::QueueReload() {
+  for (POSITION p = m_queue.GetHeadPosition(); p;) {
+    const CNotifyObj* hint = m_queue.GetNext(p);
+    if (hint->m_kind == 2 && hint->IsKindOf(RUNTIME_CLASS(CSelectNotifyObj))) return;
+  }
+  QueueSelection(2, MPOBJECTID{nullptr, nullptr, nullptr}, -1, -1);
+}
+
 void CListWnd::OnHint(const tagMPNOTIFY& record) {
-  const bool edit = IsEqualGUID(record.kind, MPNOTIFY_EDIT) != 0;
-  if (edit || IsEqualGUID(record.kind, MPNOTIFY_UNDO) || IsEqualGUID(record.kind, MPNOTIFY_SELECT) ||
-      IsEqualGUID(record.kind, MPNOTIFY_PORTS) || IsEqualGUID(record.kind, MPNOTIFY_DEVICE)) {
-    if (edit && record.level == 3 && (record.code & 0x160000) == 0x40000) {
-      // A deleted event's row goes at once: its handle is not to be read again.
-      for (size_t i = m_rows.size(); i-- > 0;)
-        if (m_rows[i].event == record.first.event && m_rows[i].block->block == record.first.block) {
-          m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-      m_selected.erase(std::remove_if(m_selected.begin(), m_selected.end(),
-                                      [&](const std::unique_ptr<CRowItem>& item) {
-                                        if (item->m_event != record.first.event) return false;
-                                        if (m_editItem == item.get()) m_editItem = nullptr;
-                                        return true;
-                                      }),
-                       m_selected.end());
-      if (m_cursorRow >= RowCount()) m_cursorRow = RowCount() - 1;
-    }
-    if (edit && record.level == 2 && (record.code & 0x40000)) {
-      for (auto& b : m_blocks)
-        if (b->block == record.first.block) {
-          m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [&](const ListRow& r) { return r.block == b.get(); }),
-                       m_rows.end());
-          b->block = nullptr;  // dropped in the pass
-        }
-      if (m_cursorRow >= RowCount()) m_cursorRow = RowCount() - 1;
-    }
-    m_pending = TRUE;
+  const GUID& kind = record.kind;
+  if (IsEqualGUID(kind, MPNOTIFY_EDIT) || IsEqualGUID(kind, MPNOTIFY_METER) || IsEqualGUID(kind, MPNOTIFY_TEMPO) ||
+      IsEqualGUID(kind, MPNOTIFY_KEYSIG)) {
+    OnEditNotify(record);
+    if (GetSafeHwnd() && (IsEqualGUID(kind, MPNOTIFY_METER) ||
+                          (IsEqualGUID(kind, MPNOTIFY_TEMPO) && m_doc && m_doc->m_timeDisplay)))
+      Invalidate(FALSE);
+  } else if (IsEqualGUID(kind, MPNOTIFY_SELECT)) {
+    OnSelectNotify(record);
+  } else if (IsEqualGUID(kind, MPNOTIFY_PORTS) || IsEqualGUID(kind, MPNOTIFY_DEVICE)) {
+    Queue(0, MPOBJECTID{nullptr, nullptr, nullptr}, 0);
     PostRefresh();
+  } else if (IsEqualGUID(kind, MPNOTIFY_UNDO)) {
+    if (m_dirty.IsRectEmpty() && GetSafeHwnd()) Invalidate(FALSE);
+    if (m_pending) PostRefresh();
   }
 }
 
-void CListWnd::PostRefresh() {
-  if (!m_pending || !GetSafeHwnd() || !m_doc) return;
+void CListWnd::OnEditNotify(const tagMPNOTIFY& record) {
+  const DWORD code = record.code & 0x7FFFFFFFu;
+  const MPOBJECTID& old = record.first;
+  const MPOBJECTID& now = record.second;
+  if (record.level == 1) {
+    if (code & kReplaced) OnTrackModified(old, now);
+    else if (code & kChanged) OnTrackMoved(old, now);
+    else if (code & kDeleted) OnTrackRemoved(old);
+  } else if (record.level == 2) {
+    if ((code & (kReplaced | kBlockMoved | kBlockStart)) || (now.block && now.block != old.block)) {
+      OnBlockMoved(old, now);
+    } else if (code & kChanged) {
+      Queue(2, old, 1);
+      if (m_link && (code & kBlockSelection)) QueueReload();
+    } else if (code & kDeleted) {
+      OnBlockRemoved(old, true);
+    }
+  } else if (record.level == 3) {
+    const DWORD kindBits = code & (kInserted | kDeleted | kInsertedToo);
+    if (code & (kReplaced | kBlockMoved | kChanged)) OnEventReplaced(old, now);
+    else if (kindBits == kInserted || kindBits == kInsertedToo) Queue(3, now, 0);
+    else if (kindBits == kDeleted) RemoveEvent(old);
+  }
+  if (m_pending) PostRefresh();
+}
+
+BOOL CListWnd::PostRefresh() {
+  if (!GetSafeHwnd() || !m_doc) return FALSE;
   m_doc->Lock();
+  if (!m_posted) m_posted = PostMessage(WM_LIST_REFRESH) ? TRUE : FALSE;
   const BOOL posted = m_posted;
-  if (!posted) m_posted = PostMessage(WM_LIST_REFRESH) ? TRUE : FALSE;
   m_doc->Unlock();
-  if (m_posted) m_pending = FALSE;
+  if (posted) m_pending = FALSE;
+  return posted;
+}
+
+// ---- tracks
+
+void CListWnd::OnTrackRemoved(const MPOBJECTID& ids) {
+  auto it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->track == ids.track; });
+  if (it != m_tracks.end()) {
+    for (size_t i = m_blocks.size(); i-- > 0;)
+      if (i < m_blocks.size() && m_blocks[i]->track == it->get()) {
+        const MPOBJECTID block{ids.track, m_blocks[i]->block, nullptr};
+        OnBlockRemoved(block, true);
+      }
+    it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->track == ids.track; });
+    if (it != m_tracks.end()) {
+      FreeTrack((*it)->record);
+      m_tracks.erase(it);
+    }
+    const MPOBJECTID track{ids.track, nullptr, nullptr};
+    m_queue.RemoveMatching(1, &track);
+  }
+  if (ids.track == m_conductor) m_conductor = nullptr;
+}
+
+void CListWnd::RemoveLinksTo(POSITION track, POSITION block, bool requeue) {
+  for (size_t i = m_blocks.size(); i-- > 0;) {
+    if (i >= m_blocks.size()) continue;
+    const ListBlock& entry = *m_blocks[i];
+    if (entry.record.type != 4 || entry.record.linkTrack != track || (block && entry.record.linkBlock != block))
+      continue;
+    const MPOBJECTID link{entry.track->track, entry.block, nullptr};
+    OnBlockRemoved(link, !requeue);
+    m_pending = TRUE;
+    if (requeue) {
+      Queue(2, link, 0);
+      if (CPlugPropPage* frame = Frame()) frame->UpdateBlockItem("", link.track, link.block, link.track, link.block);
+    }
+  }
+}
+
+void CListWnd::OnTrackModified(const MPOBJECTID& old, const MPOBJECTID& now) {
+  const bool listed = std::any_of(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->track == old.track; });
+  if (listed) {
+    const bool conductor = old.track == m_conductor;
+    OnTrackRemoved(old);
+    if (conductor) {
+      m_conductor = now.track ? now.track : old.track;
+      Queue(1, MPOBJECTID{m_conductor, nullptr, nullptr}, 0);
+    }
+  } else if (old.track == m_conductor && now.track) {
+    m_conductor = now.track;
+  }
+  RemoveLinksTo(old.track, nullptr, false);
+}
+
+void CListWnd::OnTrackMoved(const MPOBJECTID& old, const MPOBJECTID& now) {
+  if (now.track && old.track == m_conductor) m_conductor = now.track;
+  if (now.track)
+    for (auto& entry : m_blocks)
+      if (entry->record.type == 4 && entry->record.linkTrack == old.track) entry->record.linkTrack = now.track;
+  auto it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->track == old.track; });
+  if (it == m_tracks.end()) {
+    if (now.track) Queue(1, MPOBJECTID{now.track, nullptr, nullptr}, 1);
+    return;
+  }
+  Queue(1, MPOBJECTID{now.track ? now.track : old.track, nullptr, nullptr}, 1);
+  if (now.track) {
+    RenameBlockEntries(MPOBJECTID{old.track, nullptr, nullptr}, MPOBJECTID{now.track, nullptr, nullptr}, nullptr);
+    (*it)->track = now.track;
+  }
+}
+
+void CListWnd::RenameBlockEntries(const MPOBJECTID& old, const MPOBJECTID& now, LPCTSTR text) {
+  CPlugPropPage* frame = Frame();
+  for (auto& entry : m_blocks) {
+    if (entry->track->track != old.track || (old.block && entry->block != old.block)) continue;
+    const POSITION track = now.track ? now.track : old.track;
+    const POSITION block = now.block ? now.block : entry->block;
+    if (frame) frame->UpdateBlockItem(text, entry->track->track, entry->block, track, block);
+    if (track != entry->track->track || block != entry->block) m_comboRefresh = TRUE;
+  }
+}
+
+BOOL CListWnd::RefreshTrack(const MPOBJECTID& ids) {
+  auto it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->track == ids.track; });
+  if (it == m_tracks.end()) return FALSE;
+  _MPTRACKINFO t{};
+  if (!m_doc->GetTrack(ids.track, &t, kRecordFields)) return FALSE;
+  FreeTrack((*it)->record);
+  (*it)->record = t;
+  if (ids.track == m_doc->m_posCurTrack) EnableChannelBox(t);
+  MarkAllDirty();
+  return TRUE;
+}
+
+void CListWnd::EnableChannelBox(const _MPTRACKINFO& track) {
+  if (auto* page = dynamic_cast<CListPropPage*>(Frame())) page->EnableChannelBox(track);
+}
+
+BOOL CListWnd::AddConductorTrack(const MPOBJECTID& ids) {
+  if (!ids.track || ids.track != m_conductor) return FALSE;
+  _MPTRACKINFO t{};
+  if (!m_doc->GetTrack(ids.track, &t, kRecordFields)) return FALSE;
+  POSITION block = nullptr, next = nullptr;
+  _MPBLOCKINFO b{};
+  if (!m_doc->GetFirstBlock(ids.track, &block, &b, &next, kRecordFields) || !block) {
+    FreeTrack(t);
+    return FALSE;
+  }
+  m_tracks.push_back(std::make_unique<ListTrack>(ListTrack{ids.track, t}));
+  AddBlockRows(m_tracks.back().get(), block, b);
+  MarkAllDirty();
+  if (CPlugPropPage* frame = Frame()) frame->ReplaceBlockItem("Master Track", ids.track, block);
+  return TRUE;
+}
+
+// ---- blocks
+
+void CListWnd::OnBlockRemoved(const MPOBJECTID& ids, bool removeCombo) {
+  RemoveBlock(ids.track, ids.block, removeCombo);
+  const MPOBJECTID block{ids.track, ids.block, nullptr};
+  m_queue.RemoveMatching(2, &block);
+}
+
+void CListWnd::RemoveBlock(POSITION track, POSITION block, bool removeCombo) {
+  ListBlock* entry = FindBlock(track, block);
+  if (!entry) return;
+  bool removed = false;
+  auto dropBank = [&](std::vector<ListRow>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const ListRow& r) { return r.block == entry; }), list.end());
+  };
+  dropBank(m_bankMsb);
+  dropBank(m_bankLsb);
+  const bool current = IsCurrentBlockEntry(*entry);
+  for (size_t i = m_rows.size(); i-- > 0;) {
+    if (m_rows[i].block != entry) continue;
+    if (current) ForgetSelectedItem(m_rows[i].event);
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+    removed = true;
+  }
+  MarkAllDirty();
+  CloseEditor();
+  ClampCursor();
+  if (removeCombo)
+    if (CPlugPropPage* frame = Frame()) frame->RemoveBlockItem(track, block);
+  FreeBlock(entry->record);
+  m_blocks.erase(std::find_if(m_blocks.begin(), m_blocks.end(), [&](const auto& b) { return b.get() == entry; }));
+  if (removed) m_pending = TRUE;
+}
+
+void CListWnd::OnBlockMoved(const MPOBJECTID& old, const MPOBJECTID& now) {
+  const MPOBJECTID target = now.block ? now : old;
+  if (FindBlock(old.track, old.block)) {
+    OnBlockRemoved(old, false);
+    Queue(2, target, 0);
+  } else if (now.block) {
+    const int before = m_queue.GetCount();
+    const MPOBJECTID block{old.track, old.block, nullptr};
+    m_queue.RemoveMatching(2, &block);
+    if (m_queue.GetCount() != before) Queue(2, now, 0);
+  }
+  if (CPlugPropPage* frame = Frame())
+    frame->UpdateBlockItem("", old.track, old.block, target.track, target.block);
+  RemoveLinksTo(old.track, old.block, true);
+}
+
+BOOL CListWnd::AddBlockFromSong(const MPOBJECTID& ids) {
+  _MPBLOCKINFO b{};
+  if (!m_doc->GetBlock(ids.track, ids.block, &b, kRecordFields)) return FALSE;
+  if (m_link && !(b.flags & kSelectedFlag)) {
+    FreeBlock(b);
+    return FALSE;
+  }
+  RemoveBlock(ids.track, ids.block, false);
+  ListTrack* track = nullptr;
+  for (auto& t : m_tracks)
+    if (t->track == ids.track) track = t.get();
+  if (!track) {
+    _MPTRACKINFO t{};
+    if (!m_doc->GetTrack(ids.track, &t, kRecordFields)) {
+      FreeBlock(b);
+      return FALSE;
+    }
+    m_tracks.push_back(std::make_unique<ListTrack>(ListTrack{ids.track, t}));
+    track = m_tracks.back().get();
+  }
+  const CString name = ids.track == m_conductor ? CString("Master Track") : WideText(b.name);
+  AddBlockRows(track, ids.block, b);
+  MarkAllDirty();
+  if (CPlugPropPage* frame = Frame()) frame->ReplaceBlockItem(name, ids.track, ids.block);
+  if (ids.track == m_doc->m_posCurTrack && ids.block == m_doc->m_posCurBlock) EnableChannelBox(track->record);
+  return TRUE;
+}
+
+void CListWnd::RefreshBlock(const MPOBJECTID& ids) {
+  ListBlock* entry = FindBlock(ids.track, ids.block);
+  if (!entry) return;
+  _MPBLOCKINFO b{};
+  if (!m_doc->GetBlock(ids.track, ids.block, &b, kRecordFields)) return;
+  const CString was = WideText(entry->record.name), name = WideText(b.name);
+  FreeBlock(entry->record);
+  entry->record = b;
+  if (name != was && ids.track != m_conductor) RenameBlockEntries(ids, ids, name);
+}
+
+// ---- events
+
+void CListWnd::ForgetSelectedItem(POSITION event) {
+  m_selected.erase(std::remove_if(m_selected.begin(), m_selected.end(),
+                                  [&](const std::unique_ptr<CRowItem>& item) {
+                                    if (item->m_event != event) return false;
+                                    if (m_editItem == item.get()) m_editItem = nullptr;
+                                    return true;
+                                  }),
+                   m_selected.end());
+}
+
+void CListWnd::PutSelectedItem(std::unique_ptr<CRowItem> item) {
+  if (!item) return;
+  ForgetSelectedItem(item->m_event);
+  auto at = std::upper_bound(m_selected.begin(), m_selected.end(), item->m_record.time,
+                             [](int64_t t, const std::unique_ptr<CRowItem>& other) { return t < other->m_record.time; });
+  m_selected.insert(at, std::move(item));
+}
+
+bool CListWnd::IsCurrentBlockEntry(const ListBlock& entry) const {
+  return m_doc && entry.block == m_doc->m_posCurBlock && entry.track->track == m_doc->m_posCurTrack;
+}
+
+std::vector<ListRow>::iterator CListWnd::FindRow(const ListBlock* entry, POSITION event, int64_t time,
+                                                 bool anywhere) {
+  if (time >= 0) {
+    auto at = std::lower_bound(m_rows.begin(), m_rows.end(), time,
+                               [](const ListRow& r, int64_t t) { return r.time < t; });
+    for (; at != m_rows.end() && at->time == time; ++at)
+      if (at->block == entry && at->event == event) return at;
+  }
+  if (!anywhere) return m_rows.end();
+  return std::find_if(m_rows.begin(), m_rows.end(), [&](const ListRow& r) { return r.block == entry && r.event == event; });
+}
+
+void CListWnd::RemoveEvent(const MPOBJECTID& ids) {
+  bool removed = false;
+  // A changed event that kept its time has its row there; a deleted or moved one is looked for.
+  int64_t time = -1;
+  if (m_doc) {
+    CDocAccess read(m_doc);
+    tagMPEVENT e{};
+    if (read.IsOpen() && m_doc->GetEventEx(ids.track, ids.block, ids.event, &e, 0)) time = e.time;
+    CEventTransform::ClearEventRecord(e);
+  }
+  for (auto& entry : m_blocks) {
+    if (!ShowsBlock(*entry, ids.track, ids.block)) continue;
+    ListBlock* shown = entry.get();
+    auto dropBank = [&](std::vector<ListRow>& list) {
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [&](const ListRow& r) { return r.block == shown && r.event == ids.event; }),
+                 list.end());
+    };
+    dropBank(m_bankMsb);
+    dropBank(m_bankLsb);
+    auto row = FindRow(shown, ids.event, time < 0 ? -1 : time + shown->record.start, true);
+    if (row == m_rows.end()) continue;
+    if (IsCurrentBlockEntry(*shown)) ForgetSelectedItem(ids.event);
+    m_rows.erase(row);
+    removed = true;
+  }
+  m_queue.RemoveMatching(3, &ids);
+  if (!removed) return;
+  MarkAllDirty();
+  CloseEditor();
+  ClampCursor();
+}
+
+void CListWnd::OnEventReplaced(const MPOBJECTID& old, const MPOBJECTID& now) {
+  RemoveEvent(old);
+  Queue(3, now.event ? now : old, 0);
+}
+
+BOOL CListWnd::AddEvent(const MPOBJECTID& ids) {
+  tagMPEVENT e{};
+  if (!m_doc->GetEventEx(ids.track, ids.block, ids.event, &e, 0)) return FALSE;
+  bool filed = false;
+  for (auto& entry : m_blocks) {
+    if (!ShowsBlock(*entry, ids.track, ids.block)) continue;
+    ListBlock* shown = entry.get();
+    // A row the event has was filed from the song as it is now: at its time.
+    auto row = FindRow(shown, ids.event, e.time + shown->record.start, false);
+    if (row != m_rows.end()) m_rows.erase(row);
+    for (auto* list : {&m_bankMsb, &m_bankLsb})
+      list->erase(std::remove_if(list->begin(), list->end(),
+                                 [&](const ListRow& r) { return r.block == shown && r.event == ids.event; }),
+                  list->end());
+    if (e.kind & (MPEVENT_EMPTY | MPEVENT_NOTEOFF)) continue;
+    tagMPEVENT absolute = e;
+    absolute.time += shown->record.start;
+    InsertRow(shown, ids.event, absolute, nullptr);
+    filed = true;
+  }
+  if (filed) {
+    MarkAllDirty();
+    if (ids.track == m_doc->m_posCurTrack && ids.block == m_doc->m_posCurBlock) {
+      if (ListBlock* current = CurrentBlockEntry()) {
+        if (e.flags & kSelectedFlag) {
+          tagMPEVENT absolute = e;
+          absolute.time += current->record.start;
+          PutSelectedItem(MakeRowItemFor(m_doc, absolute, ids.event));
+        }
+        m_cursorRow = RowOfEvent(ids.track, ids.block, ids.event);
+        if (m_cursorRow >= 0 && (m_cursorRow < m_topRow || m_cursorRow >= m_topRow + Page())) m_topRow = m_cursorRow;
+      }
+    }
+  }
+  CEventTransform::ClearEventRecord(e);
+  return filed;
+}
+
+// ---- selection
+
+void CListWnd::OnSelectNotify(const tagMPNOTIFY& record) {
+  const bool select = (record.code & 0x80000000u) != 0;
+  const DWORD op = record.value;
+  if (record.level == 1) {
+    if (op == 1 || op == 3) QueueReload();
+  } else if (record.level == 2) {
+    if (op == 1) OnEventSelection(record.first, select);
+    else if (op == 3) OnRangeSelection(record, select);
+    else if (op == 0 || op == 2) QueueReload();
+  } else if (record.level == 3) {
+    if (op == 0) OnEventSelection(record.first, select);
+    else if (op == 2) OnRangeSelection(record, select);
+  }
+  if (m_pending) PostRefresh();
+}
+
+bool CListWnd::NamesCurrentBlock(const MPOBJECTID& ids) const {
+  if (!m_doc) return false;
+  return (!ids.track || ids.track == m_doc->m_posCurTrack) && (!ids.block || ids.block == m_doc->m_posCurBlock);
+}
+
+void CListWnd::OnEventSelection(const MPOBJECTID& ids, bool select) {
+  if (!NamesCurrentBlock(ids)) return;
+  if (ids.event) {
+    if (!select) {
+      if (FindSelectedItem(ids.event)) {
+        ForgetSelectedItem(ids.event);
+        MarkAllDirty();
+      }
+    } else {
+      QueueSelection(3, ids, -1, -1);
+    }
+  } else {
+    m_selected.clear();
+    m_editItem = nullptr;
+    MarkAllDirty();
+    if (select) {
+      FlushDirtyRect();
+      QueueSelection(3, ids, -1, -1);
+    }
+  }
+  m_pending = TRUE;
+}
+
+void CListWnd::OnRangeSelection(const tagMPNOTIFY& record, bool select) {
+  if (!m_doc || record.first.track != m_doc->m_posCurTrack || record.first.block != m_doc->m_posCurBlock) return;
+  // The range: the record's time to the end its two reserved words hold.
+  int64_t start = record.time;
+  int64_t end = static_cast<int64_t>(static_cast<uint64_t>(record.reserved[0]) |
+                                     (static_cast<uint64_t>(record.reserved[1]) << 32));
+  if (record.format != MPTIME_TICKS &&
+      (!m_doc->ConvertTime(start, record.format, 0, &start, MPTIME_TICKS, 0) ||
+       !m_doc->ConvertTime(end, record.format, 0, &end, MPTIME_TICKS, 0)))
+    return;
+  if (select) {
+    QueueSelection(3, MPOBJECTID{record.first.track, record.first.block, nullptr}, start, end);
+  } else {
+    const size_t before = m_selected.size();
+    m_selected.erase(std::remove_if(m_selected.begin(), m_selected.end(),
+                                    [&](const std::unique_ptr<CRowItem>& item) {
+                                      const int64_t t = item->m_record.time;
+                                      if (t < start || t > end) return false;
+                                      if (m_editItem == item.get()) m_editItem = nullptr;
+                                      return true;
+                                    }),
+                     m_selected.end());
+    if (m_selected.size() != before) MarkAllDirty();
+  }
+  m_pending = TRUE;
+}
+
+BOOL CListWnd::ApplyEventSelection(const CSelectNotifyObj& entry) {
+  if (!NamesCurrentBlock(entry.m_ids)) return FALSE;
+  ListBlock* current = CurrentBlockEntry();
+  if (!current) return FALSE;
+  if (entry.m_ids.event) {
+    CRowItem* made = nullptr;
+    const int row = RowOfEvent(current->track->track, current->block, entry.m_ids.event);
+    if (row >= 0) made = MakeRowItem(row);
+    if (!made) return FALSE;
+    MoveCursorToSelection();
+    MarkAllDirty();
+    return TRUE;
+  }
+  if (entry.m_range[0] != -1 || entry.m_range[1] != -1) {
+    const int64_t start = RangeWord(entry.m_range), end = RangeWord(entry.m_range + 2);
+    bool added = false;
+    for (size_t i = 0; i < m_rows.size() && m_rows[i].time <= end; ++i)
+      if (m_rows[i].time >= start && m_rows[i].block == current && MakeRowItem(static_cast<int>(i))) added = true;
+    if (added) MarkAllDirty();
+    return added;
+  }
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  BOOL ok = m_doc->GetFirstEventEx(current->track->track, current->block, &event, &e, &next, kSelectedEvents);
+  while (ok && event) {
+    tagMPEVENT absolute = e;
+    absolute.time += current->record.start;
+    PutSelectedItem(MakeRowItemFor(m_doc, absolute, event));
+    if (!next) break;
+    ok = m_doc->GetNextEventEx(current->track->track, current->block, &event, &e, &next, kSelectedEvents);
+  }
+  CEventTransform::ClearEventRecord(e);
+  MarkAllDirty();
+  return TRUE;
+}
+
+BOOL CListWnd::ReloadLinkedBlocks() {
+  if (!m_link || !m_doc) return FALSE;
+  std::vector<std::pair<POSITION, POSITION>> blocks;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    POSITION track = nullptr, next = nullptr;
+    _MPTRACKINFO t{};
+    if (m_doc->GetFirstTrack(&track, &t, &next, MPFILTER_ALLTYPES) && track) {
+      FreeTrack(t);
+      m_conductor = track;
+      if (std::any_of(m_tracks.begin(), m_tracks.end(), [&](const auto& e) { return e->track == track; })) {
+        POSITION block = nullptr, nextBlock = nullptr;
+        _MPBLOCKINFO b{};
+        if (m_doc->GetFirstBlock(track, &block, &b, &nextBlock, MPFILTER_ALLTYPES) && block) blocks.emplace_back(track, block);
+        FreeBlock(b);
+      }
+    }
+    for (POSITION p = m_doc->RebuildBlockSelection(); p;) {
+      POSITION t2 = nullptr, b2 = nullptr;
+      m_doc->GetNextSelBlock(p, &t2, &b2);
+      blocks.emplace_back(t2, b2);
+    }
+  }
+  const int count = BuildRows(blocks);
+  if (m_view) m_view->FillBlockCombo(count);
+  return TRUE;
 }
 
 LRESULT CListWnd::ProcessQueue(WPARAM, LPARAM) {
   if (!m_doc) return 0;
   m_doc->Lock();
+  BOOL repaint = m_posted;
   m_posted = FALSE;
   m_doc->Unlock();
   CDocAccess read(m_doc);
-  if (!read.IsOpen()) {
-    m_pending = TRUE;
-    return 0;
+  if (!read.IsOpen()) return 0;
+  BOOL reread = FALSE;
+  MPOBJECTID selectAfter{nullptr, nullptr, nullptr};
+  while (!m_queue.IsEmpty()) {
+    std::unique_ptr<CNotifyObj> hint(static_cast<CNotifyObj*>(m_queue.RemoveHead()));
+    if (!hint) continue;
+    const auto* selection = dynamic_cast<const CSelectNotifyObj*>(hint.get());
+    const MPOBJECTID& ids = hint->m_ids;
+    switch (hint->m_kind) {
+      case 0:
+        repaint = TRUE;
+        MarkAllDirty();
+        break;
+      case 1:
+        if (selection) repaint |= ReloadLinkedBlocks();
+        else if (hint->m_value == 1) reread |= RefreshTrack(ids);
+        else reread |= AddConductorTrack(ids);
+        break;
+      case 2:
+        if (selection) repaint |= ReloadLinkedBlocks();
+        else if (hint->m_value == 1) RefreshBlock(ids);
+        else reread |= AddBlockFromSong(ids);
+        break;
+      case 3:
+        if (selection) ApplyEventSelection(*selection);
+        else if (hint->m_value == 1) selectAfter = ids;
+        else AddEvent(ids);
+        break;
+      default: break;
+    }
   }
-  // The edited blocks are read again and their rows rebuilt; the cursor keeps its place.
-  std::vector<std::pair<POSITION, POSITION>> blocks;
-  for (const auto& b : m_blocks)
-    if (b->block) blocks.emplace_back(b->track->track, b->block);
-  const int cursor = m_cursorRow, column = m_cursorColumn, top = m_topRow;
-  const int originX = m_originX;
+  m_queue.RemoveAll();
+  if (repaint) FlushDirtyRect();
+  if (m_comboRefresh) {
+    m_comboRefresh = FALSE;
+    if (CPlugPropPage* frame = Frame(); frame && frame->m_blockCombo.GetSafeHwnd())
+      frame->SetBlockSel(frame->m_blockCombo.GetCurSel());
+  }
+  if (reread) ReloadSelection();
+  // The host opens no edit inside a read bracket.
   read.End();
-  const int before = static_cast<int>(m_blocks.size());
-  BuildRows(blocks);
-  m_cursorColumn = column;
-  m_originX = originX;
-  m_topRow = std::max(0, std::min(top, RowCount()));
-  m_cursorRow = std::min(cursor, RowCount() - 1);
-  ReloadSelection();
-  if (m_view) {
-    m_view->SetRowRange(RowCount(), m_topRow);
-    if (static_cast<int>(m_blocks.size()) != before) m_view->FillBlockCombo(RowCount());
-  }
-  if (m_selectAfterPass[2]) {
-    POSITION event = m_selectAfterPass[2];
-    const POSITION track = m_selectAfterPass[0], block = m_selectAfterPass[1];
-    m_selectAfterPass[0] = m_selectAfterPass[1] = m_selectAfterPass[2] = nullptr;
+  if (selectAfter.event) {
     CDocEdit edit(m_doc, "");
-    if (edit.IsOpen()) m_doc->MarkEvent(track, block, &event);
+    if (edit.IsOpen()) m_doc->MarkEvent(selectAfter.track, selectAfter.block, &selectAfter.event);
   }
-  Invalidate(FALSE);
   return 0;
 }
 

@@ -18,6 +18,7 @@
 
 class CListDoc;
 class CListVw;
+class CPlugPropPage;
 
 inline constexpr int kListColumns = 9;
 inline constexpr UINT WM_LIST_REFRESH = WM_USER + 6, WM_LIST_RETIRE = WM_USER + 7;
@@ -160,9 +161,14 @@ class CListWnd : public CDragRollWnd {
   void MeasureRows();
   CString FitText(CDC* dc, const CString& text, int width, int average) const;
 
-  // ---- notifications
+  // ---- notifications: a change is applied to the rows at once as far as it needs no read of
+  // the song; the rest is queued and done in one pass on a message the pane posts itself.
   void OnHint(const tagMPNOTIFY& record);
-  void PostRefresh();
+  void OnEditNotify(const tagMPNOTIFY& record);
+  void OnSelectNotify(const tagMPNOTIFY& record);
+  // Posts the pass unless it is on its way; FALSE (the changes stay pending) when it cannot.
+  BOOL PostRefresh();
+  void FlushDirtyRect();
   LRESULT ProcessQueue(WPARAM, LPARAM);
   LRESULT OnRetire(WPARAM, LPARAM);
 
@@ -214,10 +220,12 @@ class CListWnd : public CDragRollWnd {
   UINT_PTR m_measureTimer = 0;
   int64_t m_measureEnd = 0, m_measureStart = 0;
   int m_measureRow = -1, m_measureTop = 0;
-  // The queued song changes and whether the pass is posted.
-  std::vector<std::unique_ptr<CNotifyObj>> m_queue;
-  BOOL m_posted = FALSE, m_pending = FALSE;
-  POSITION m_selectAfterPass[3] = {nullptr, nullptr, nullptr};
+  // The queued song changes (level 0 ports, 1 track, 2 block, 3 event), whether something is
+  // waiting for a pass and whether the pass is posted, the area it repaints, and whether the
+  // block list's entries were re-keyed.
+  CNotifyObjList m_queue;
+  BOOL m_posted = FALSE, m_pending = FALSE, m_comboRefresh = FALSE;
+  CRect m_dirty;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -240,7 +248,6 @@ class CListWnd : public CDragRollWnd {
   BOOL InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint);
   BOOL IsHidden(const tagMPEVENT& record) const;
   void NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& record);
-  void RemoveBlockRows(ListBlock* block);
   ListBlock* FindBlock(POSITION track, POSITION block) const;
   int RowOfEvent(POSITION track, POSITION block, POSITION event) const;
   void DrawCursorCell(CDC* dc);
@@ -250,4 +257,44 @@ class CListWnd : public CDragRollWnd {
   BOOL InsertSelected(const tagMPEVENT& record, POSITION event, BOOL playIt);
   void LoadSettings();
   void SaveSettings();
+
+  CPlugPropPage* Frame() const;
+  static bool ShowsBlock(const ListBlock& entry, POSITION track, POSITION block);
+  bool IsCurrentBlockEntry(const ListBlock& entry) const;
+  // True when the handles given name the current track and block.
+  bool NamesCurrentBlock(const MPOBJECTID& ids) const;
+  void MarkAllDirty();
+  void ClampCursor();
+  void Queue(int level, const MPOBJECTID& ids, int value);
+  // A selection to apply in the pass, with a time range in ticks (start -1 without one).
+  void QueueSelection(int level, const MPOBJECTID& ids, int64_t start, int64_t end);
+  void QueueReload();
+  void OnTrackRemoved(const MPOBJECTID& ids);
+  void OnTrackModified(const MPOBJECTID& old, const MPOBJECTID& now);
+  void OnTrackMoved(const MPOBJECTID& old, const MPOBJECTID& now);
+  // The edited link blocks of that source (any block of the track without one) go; with
+  // requeue they come back in the pass.
+  void RemoveLinksTo(POSITION track, POSITION block, bool requeue);
+  void RenameBlockEntries(const MPOBJECTID& old, const MPOBJECTID& now, LPCTSTR text);
+  BOOL RefreshTrack(const MPOBJECTID& ids);
+  BOOL AddConductorTrack(const MPOBJECTID& ids);
+  void EnableChannelBox(const _MPTRACKINFO& track);
+  void OnBlockRemoved(const MPOBJECTID& ids, bool removeCombo);
+  void RemoveBlock(POSITION track, POSITION block, bool removeCombo);
+  void OnBlockMoved(const MPOBJECTID& old, const MPOBJECTID& now);
+  BOOL AddBlockFromSong(const MPOBJECTID& ids);
+  void RefreshBlock(const MPOBJECTID& ids);
+  void ForgetSelectedItem(POSITION event);
+  // Into the selected items in time order, in place of the event's item.
+  void PutSelectedItem(std::unique_ptr<CRowItem> item);
+  // The event's row of that edited block, looked for at the time given (-1 none), then, with
+  // anywhere, in every row.
+  std::vector<ListRow>::iterator FindRow(const ListBlock* entry, POSITION event, int64_t time, bool anywhere);
+  void RemoveEvent(const MPOBJECTID& ids);
+  void OnEventReplaced(const MPOBJECTID& old, const MPOBJECTID& now);
+  BOOL AddEvent(const MPOBJECTID& ids);
+  void OnEventSelection(const MPOBJECTID& ids, bool select);
+  void OnRangeSelection(const tagMPNOTIFY& record, bool select);
+  BOOL ApplyEventSelection(const CSelectNotifyObj& entry);
+  BOOL ReloadLinkedBlocks();
 };

@@ -207,10 +207,80 @@ CRect CNoteRollWnd::GetItemRect(const PianoNote& note) {
 }
 
 void CNoteRollWnd::SetZoomY(int zoomY) {
+  const int h = std::max(1, GetRowHeight());
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int t0 = XToTime(m_originX), t1 = XToTime(m_originX + client.Width());
+  const int firstRow = m_originY / h, lastRow = (m_originY + client.Height()) / h;
+  auto visible = [&](int time, int row) { return time >= t0 && time < t1 && row >= firstRow && row <= lastRow; };
+  std::vector<int> rows;
+  if (const PianoBlockList* list = CurrentList(); list && m_pDoc) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      for (const PianoNote& n : list->notes) {
+        if (n.start >= t1) break;
+        if (visible(n.start, RowOfPitch(n.pitch)) && m_pDoc->IsEventSelected(list->track, list->block, n.event))
+          rows.push_back(RowOfPitch(n.pitch));
+      }
+  }
+  int reference = ZoomReferenceRow(rows);
+  if (reference < 0 && m_caretShown && visible(m_caretTime, RowOfPitch(m_caretPitch))) reference = RowOfPitch(m_caretPitch);
+  const int d = reference * h - m_originY;
+  // A range keeps its rows, a row it covers in part counting whole.
+  const bool range = m_range.left != -1;
+  const int rangeTop = m_range.top / h, rangeBottom = (m_range.bottom + h - 1) / h;
   m_zoomY = std::clamp(zoomY, 1, 25);
+  const int g = GetRowHeight();
+  if (g > 0) {
+    if (range) {
+      m_range.top = rangeTop * g + 1;
+      m_range.bottom = std::max<int>(m_range.top, rangeBottom * g - 1);
+    }
+    m_originY = reference >= 0 ? ZoomScrollFor(reference, d, g) : g * firstRow;
+  }
   if (GetSafeHwnd()) Invalidate(FALSE);
   // The caret keeps one row's height.
   if (m_caretShown) CreateCaret();
+}
+
+int CNoteRollWnd::ZoomReferenceRow(const std::vector<int>& rows) const {
+  return rows.empty() ? -1 : *std::min_element(rows.begin(), rows.end());
+}
+
+int CNoteRollWnd::ZoomScrollFor(int row, int d, int g) const {
+  const int y = std::max(0, row * g - d);
+  return g * (y / g + (y % g > g / 2 ? 1 : 0));
+}
+
+void CNoteRollWnd::ScrollBy(int dx, int dy) {
+  CEditorPane::ScrollBy(dx, dy);
+  if (!m_caretShown || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int left = XToTime(m_originX), right = XToTime(m_originX + client.Width());
+  if (m_caretTime < left || m_caretTime >= right) m_caretTime = left;
+  HoldCaretPitch(false);
+  PlaceCaret();
+  Invalidate(FALSE);
+}
+
+void CNoteRollWnd::HoldCaretPitch(bool showing) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int h = std::max(1, GetRowHeight());
+  const int top = 127 - m_originY / h, bottom = std::max(127 - (m_originY + client.Height()) / h, 0);
+  if (!showing) m_caretPitch = std::clamp(m_caretPitch, bottom, std::max(bottom, top));
+  else if (m_caretPitch > top || m_caretPitch < bottom) m_caretPitch = PitchFromY(m_originY);
+}
+
+void CNoteRollWnd::SetPlayPosition(int ticks) {
+  const int before = m_originX;
+  CEditorPane::SetPlayPosition(ticks);
+  if (!m_caretShown || m_playScroll || m_originX == before) return;
+  // The song went out of view and the pane jumped after it: the caret comes along.
+  m_caretTime = ticks;
+  PlaceCaret();
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 // ---------------------------------------------------------------- the mirror
@@ -624,6 +694,7 @@ void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
   }
   CEditorPane::Draw(pDC, clip);
   if (m_caretShown) DrawCaretLine(pDC, clip);
+  DrawFeedback(pDC);
 }
 
 // ---------------------------------------------------------------- the step cursor
@@ -666,6 +737,7 @@ void CNoteRollWnd::ShowCaret(BOOL on) {
     return;
   }
   if (m_caretShown) return;
+  HoldCaretPitch(true);
   CreateCaret();
   Invalidate(FALSE);
 }
@@ -690,8 +762,37 @@ void CNoteRollWnd::MoveCaretTime(int time, int pitch) {
 }
 
 void CNoteRollWnd::SetZoom(WORD ticksPerPixel) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int left = XToTime(m_originX), right = XToTime(m_originX + client.Width());
+  auto inside = [&](int t) { return t > left && t < right; };
+  int reference = -1;
+  if (const PianoBlockList* list = CurrentList(); list && m_pDoc) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      for (const PianoNote& n : list->notes) {
+        if (n.start >= right) break;
+        if (inside(n.start) && m_pDoc->IsEventSelected(list->track, list->block, n.event)) {
+          reference = n.start;
+          break;
+        }
+      }
+  }
+  int now = 0;
+  if (reference < 0 && m_caretShown && inside(m_caretTime)) reference = m_caretTime;
+  else if (reference < 0 && m_pDoc && m_pDoc->GetCurrentTime(&now) && inside(now)) reference = now;
+  const int g = reference >= 0 ? TimeToX(reference) - m_originX : 0;
+  const bool range = m_range.left != -1;
+  const int rangeLeft = range ? SnapToGrid(XToTime(m_range.left)) : 0, rangeRight = range ? SnapToGrid(XToTime(m_range.right)) : 0;
   CEditorPane::SetZoom(ticksPerPixel);
+  if (range) {
+    m_range.left = TimeToX(rangeLeft);
+    m_range.right = TimeToX(rangeRight);
+  }
+  // The reference where it was on the screen.
+  if (reference >= 0) m_originX = std::max(0, TimeToX(reference) - g);
   PlaceCaret();
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CNoteRollWnd::OnSetFocus(CWnd* old) {
@@ -1238,7 +1339,12 @@ BOOL CNoteRollWnd::ResizeDrag(CPianoHit* hit) {
   CRect client;
   GetClientRect(&client);
   const CPoint origin = GetScrollOrigin();
-  Resize tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight, nullptr, nullptr);
+  Resize tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight,
+                 [](CRollWnd* pane, BYTE edges) {
+                   static_cast<CNoteRollWnd*>(pane)->OnAutoScroll(edges);
+                   return static_cast<int>(edges);
+                 },
+                 nullptr);
   POINT end{};
   if (!tracker.Track(hit->x, hit->y, &end)) return TRUE;
   const int dx = end.x - hit->x + (m_originX - origin.x);
@@ -1371,6 +1477,14 @@ COleDataSource* CNoteRollWnd::CreateDragSource(CRollHit* hit) {
   CEventTransform out(m_pDoc);
   out.m_track = m_track;
   out.m_block = m_block;
+  if (auto* piano = dynamic_cast<CPianoHit*>(hit)) {
+    // Times relative to the grabbed note, the pointer's offset into it and its pitch: a drop
+    // puts that note under the pointer and the others around it.
+    const PianoBlockList* list = CurrentList();
+    out.m_baseTime = piano->start - (list ? list->start : 0);
+    out.m_grabOffset = m_dragOffset;
+    out.m_editorValue = piano->pitch;
+  }
   if (!out.WriteToStorage(root, 1)) {
     root->Release();
     return nullptr;
@@ -1382,24 +1496,139 @@ COleDataSource* CNoteRollWnd::CreateDragSource(CRollHit* hit) {
 BOOL CNoteRollWnd::CanAcceptData(COleDataObject* data) { return m_block && data->IsDataAvailable(m_format.m_format); }
 
 DROPEFFECT CNoteRollWnd::OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) {
+  m_dragEntry.SetPoint(x + m_originX, y + m_originY);
   return OnDragOver(data, keyState, x, y);
+}
+
+void CNoteRollWnd::OnAutoScroll(BYTE edges) {
+  if (auto* view = dynamic_cast<CScrlPlugView*>(GetParent())) view->ScrollByFlags(edges);
 }
 
 DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
-  ShowPositionStatus(SnapToGrid(std::max(XToTime(x + m_originX) - (m_dragSource ? m_dragOffset : 0), 0)),
-                     PitchFromY(y + m_originY));
-  return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  // A drag that begins near an edge does not scroll before the pointer moves.
+  if (m_dragEntry != CPoint(x + m_originX, y + m_originY)) {
+    m_dragEntry.SetPoint(-1, -1);
+    DragAutoScroll(data, x, y);
+  }
+  const DROPEFFECT effect = m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  EraseFeedback();
+  IStorage* storage = m_format.GetStorage(data);
+  CEventTransform in(m_pDoc);
+  if (!storage || !in.LoadFromStorage(storage, 0)) return effect;
+  const DropPlace place = PlaceOf(in, x, y, (keyState & MK_CONTROL) != 0);
+  ShowPositionStatus(place.time, place.keepPitches ? place.reference : place.target);
+  if (!GetSafeHwnd()) return effect;
+  CClientDC dc(this);
+  bool first = true;
+  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+    tagMPEVENT e{};
+    in.PopEvent(pos, &e);
+    if (!AcceptsEvent(e)) continue;
+    const bool note = e.kind == MPEVENT_NOTE;
+    const int velocity = note ? e.bytes[1] : e.data[2];
+    if (first) {
+      // The first note sounds at the pitch it would take, again only when that changes.
+      const int sound = place.keepPitches ? place.reference : place.target;
+      if (sound != m_dragSounding) {
+        StopAudition();
+        PlayNote(sound, velocity, note ? e.bytes[2] : 64);
+        m_dragSounding = sound;
+      }
+      first = false;
+    }
+    Land(place, e);
+    CRect r = GetItemRect({place.blockStart + static_cast<int>(e.time), nullptr, note ? static_cast<int>(e.duration) : TaggedLength(e),
+                           PitchOf(e), !note, velocity});
+    dc.DrawFocusRect(&r);
+    r.OffsetRect(m_originX, m_originY);
+    m_feedback.AddTail(r);
+  }
+  return effect;
+}
+
+void CNoteRollWnd::OnDragLeave() {
+  StopAudition();
+  m_dragSounding = -1;
+  CEditorPane::OnDragLeave();
+}
+
+void CNoteRollWnd::DrawFeedback(CDC* pDC) {
+  for (POSITION p = m_feedback.GetHeadPosition(); p;) {
+    CRect r = m_feedback.GetNext(p);
+    r.OffsetRect(-m_originX, -m_originY);
+    pDC->DrawFocusRect(&r);
+  }
+}
+
+int CNoteRollWnd::PitchOf(const tagMPEVENT& e) { return e.kind == MPEVENT_NOTE ? e.bytes[0] & 0x7F : e.data[1] & 0x7F; }
+
+CNoteRollWnd::DropPlace CNoteRollWnd::PlaceOf(const CEventTransform& in, int x, int y, bool free) {
+  DropPlace place;
+  const PianoBlockList* list = CurrentList();
+  place.blockStart = list ? list->start : 0;
+  place.target = PitchFromY(y + m_originY);
+  const bool held = m_dragSource && !free;
+  if (held && m_dragLock == DragLock::PitchOnly) place.time = m_dragStart;
+  else place.time = std::max(SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0)), place.blockStart);
+  place.keepPitches = held && m_dragLock == DragLock::TimeOnly;
+  // The pitch the data was grabbed by; data that names none (the clipboard's, another editor's)
+  // is led by its first note, so that note lands in the row under the pointer.
+  place.reference = in.m_editorValue;
+  if (place.reference <= 0 || place.reference > 127) {
+    place.reference = 0;
+    for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+      const tagMPEVENT* e = in.m_events.GetNext(pos);
+      if (AcceptsEvent(*e)) {
+        place.reference = PitchOf(*e);
+        break;
+      }
+    }
+  }
+  return place;
+}
+
+void CNoteRollWnd::Land(const DropPlace& place, tagMPEVENT& e) const {
+  e.time = std::max<int64_t>(static_cast<int64_t>(place.time) - place.blockStart + e.time, 0);
+  if (place.keepPitches || !AcceptsEvent(e)) return;
+  const auto pitch = static_cast<BYTE>(MovedPitch(PitchOf(e), place.reference, place.target));
+  if (e.kind == MPEVENT_NOTE) e.bytes[0] = pitch;
+  else e.data[1] = pitch;
+}
+
+BOOL CNoteRollWnd::DropEvents(COleDataObject* data, int x, int y, LPCSTR undoName) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  IStorage* storage = m_format.GetStorage(data);
+  if (!storage) return FALSE;
+  CEventTransform in(m_pDoc);
+  in.m_track = m_track;
+  in.m_block = m_block;
+  if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
+  // A drop is never held to the drag's lock.
+  const DropPlace place = PlaceOf(in, x, y, true);
+  CWaitCursor wait;
+  CDocEdit edit(m_pDoc, undoName);
+  if (!edit.IsOpen()) return FALSE;
+  m_pDoc->ClearEventSelection();
+  for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
+    tagMPEVENT e{};
+    in.PopEvent(pos, &e);
+    Land(place, e);
+    e.flags |= 0x4;  // selected
+    // The record's data stays the transform's, which frees it.
+    if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   OnDragLeave();
-  if (!IsBlockEditable(TRUE)) return FALSE;
-  const PianoBlockList* list = CurrentList();
-  const int blockStart = list ? list->start : 0;
-  const int pitch = PitchFromY(y + m_originY);
-  int time = SnapToGrid(std::max(XToTime(x + m_originX) - (m_dragSource ? m_dragOffset : 0), 0));
   if (m_dragSource && effect == DROPEFFECT_MOVE) {
+    if (!IsBlockEditable(TRUE)) return FALSE;
+    const PianoBlockList* list = CurrentList();
+    const int blockStart = list ? list->start : 0;
+    const int pitch = PitchFromY(y + m_originY);
+    const int time = SnapToGrid(std::max(XToTime(x + m_originX) - m_dragOffset, 0));
     // Moved inside the pane: the selected notes are written again in place.
     const int dt = m_dragLock == DragLock::PitchOnly ? 0 : std::max(time, blockStart) - m_dragStart;
     const int dp = m_dragLock == DragLock::TimeOnly ? 0 : pitch - m_dragPitch;
@@ -1421,14 +1650,8 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
       if (!ok) return FALSE;
     }
     return TRUE;
-  }
-  IStorage* storage = m_format.GetStorage(data);
-  if (!storage) return FALSE;
-  CEventTransform in(m_pDoc);
-  in.m_track = m_track;
-  in.m_block = m_block;
-  CDocEdit edit(m_pDoc, "Copy");
-  return edit.IsOpen() && in.PasteFromStorage(storage, std::max(time, blockStart));
+}
+  return DropEvents(data, x, y, "Copy");
 }
 
 int CNoteRollWnd::PanePaste(COleDataObject* data) {

@@ -71,8 +71,16 @@ class CNoteRollWnd : public CEditorPane {
   // x of a time, rounded to the nearest pixel.
   int TimeToX(int ticks) override;
   virtual CRect GetItemRect(const PianoNote& note);
+  // The vertical zoom: the highest visible selected note of the edited block (else the shown
+  // caret when in view) stays on its screen row, else the top row stays on top; a range keeps
+  // its rows and the caret is made one row high again.
   void SetZoomY(int zoomY);
   int m_zoomY = 6;
+  // A scroll keeps the shown caret in view: its time at the left edge when it went out of the
+  // span, its row held to the visible ones.
+  void ScrollBy(int dx, int dy) override;
+  // With the caret shown, following the song with play-scroll off moves the caret along.
+  void SetPlayPosition(int ticks) override;
 
   // ---- the mirror
   void LoadBlocks(const std::vector<std::pair<POSITION, POSITION>>& blocks);
@@ -143,7 +151,7 @@ class CNoteRollWnd : public CEditorPane {
   void ShowCaret(BOOL on);
   BOOL IsCaretShown() const { return m_caretShown; }
   // The caret's client point.
-  CPoint GetCaretPoint();
+  virtual CPoint GetCaretPoint();
   // Stores the caret's time and pitch, repainting the caret line's old and new columns.
   void MoveCaretTime(int time, int pitch);
   // Makes the caret one row high, its time held inside the visible span, placed and shown.
@@ -162,6 +170,8 @@ class CNoteRollWnd : public CEditorPane {
   BOOL InsertPreviousNotes(const tagMPEVENT& record);
   // A time inside the current block (not before its start); 2005 said otherwise.
   BOOL IsInBlockArea(int time, BOOL tell);
+  // The time zoom keeps the first visible selected note of the edited block (else the caret,
+  // else the song position, when in view) at its screen x.
   void SetZoom(WORD ticksPerPixel) override;
   // The range selection grown to the cursor's snapped time and its row, from the pitch it began
   // on (Shift with the cursor keys).
@@ -185,11 +195,18 @@ class CNoteRollWnd : public CEditorPane {
   // The channel a track plays on: its own, or the channel box's when it has none.
   int PlayChannel(DWORD trackChannel);
 
+  // A tracker or a drag beyond an edge scrolls the view one step that way.
+  void OnAutoScroll(BYTE edges) override;
+
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  // The outlines erased and the drag's sound stopped.
+  void OnDragLeave() override;
   BOOL CanAcceptData(COleDataObject* data) override;
+  // The pitch of a note or a tagged note.
+  static int PitchOf(const tagMPEVENT& e);
 
   NotePaletteState m_palette;
   DragLock m_dragLock = DragLock::Free;
@@ -212,6 +229,31 @@ class CNoteRollWnd : public CEditorPane {
   // Keeps the tools at those positions, in that order, and deletes the others.
   void KeepTools(std::initializer_list<int> positions);
   void DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline);
+  // ---- event data dropped or dragged over the pane, from here or from elsewhere
+  // Where the data's events land with the pointer at (x, y): the time its reference event (the
+  // note it was grabbed by, else its earliest) takes, and the row the reference pitch goes to. A
+  // drag from this pane keeps to its lock unless free (a copy, or Ctrl held).
+  struct DropPlace {
+    int time = 0, blockStart = 0;
+    int reference = 0, target = 0;
+    bool keepPitches = false;
+  };
+  DropPlace PlaceOf(const CEventTransform& in, int x, int y, bool free);
+  // The record's block time (not below 0) and pitch as it lands; e.time comes relative to the
+  // data's reference event.
+  void Land(const DropPlace& place, tagMPEVENT& e) const;
+  // The data's events inserted where they land, as the selection alone, in one step of that name.
+  BOOL DropEvents(COleDataObject* data, int x, int y, LPCSTR undoName);
+  // The caret's pitch brought to the visible rows after a scroll (showing: as the caret shows).
+  virtual void HoldCaretPitch(bool showing);
+  // Of the rows of the visible selected notes (in time order), the one a vertical zoom keeps on
+  // screen; -1 for none. The highest note's.
+  virtual int ZoomReferenceRow(const std::vector<int>& rows) const;
+  // The scroll y that puts that row back at screen y d in rows g high: the nearest whole row.
+  virtual int ZoomScrollFor(int row, int d, int g) const;
+  // A repaint during a drag draws its outlines again (the drag erases them by XOR).
+  void DrawFeedback(CDC* pDC);
+  int m_dragSounding = -1;  // the pitch a drag over the pane sounds
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
   BOOL ReadList(PianoBlockList& list);
   void QueueDrain();
@@ -251,6 +293,8 @@ class CNoteRollWnd : public CEditorPane {
   // The note a drag inside the pane started on: its start and pitch and the pointer's offset.
   int m_dragStart = 0, m_dragPitch = 0, m_dragOffset = 0;
   bool m_dragFromHere = false;
+  // Where a drag entered the pane (content coordinates): no scrolling until it moves off it.
+  CPoint m_dragEntry{-1, -1};
   bool m_caretShown = false;
   int m_rangeAnchorPitch = 60;
   std::vector<tagMPEVENT> m_audition;

@@ -55,7 +55,7 @@ BOOL CPianoView::CreatePanes() {
   auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
   auto* notes = new CNoteRollWnd(doc);
   m_pMainPane = notes;
-  if (!notes->CreatePane(this, 127, 0, 100, 100, WS_CHILD | WS_VISIBLE)) return FALSE;
+  if (!notes->CreatePane(this, 127, 0, 100, 100, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL)) return FALSE;
   m_pLeftPane = new CKeyboardWnd(notes);
   if (!m_pLeftPane->CreatePane(this, 0, 0, 127, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return FALSE;
   notes->SetZoom(12);
@@ -137,11 +137,7 @@ void CPianoView::SyncRowsToPane() {
 
 void CPianoView::SetZoomRows(int zoomY) {
   if (!Notes()) return;
-  const int oldH = std::max(1, Notes()->GetRowHeight());
-  const int topRow = Notes()->m_originY / oldH;
   Notes()->SetZoomY(zoomY);
-  const int h = std::max(1, Notes()->GetRowHeight());
-  Notes()->SetScrollOrigin(Notes()->m_originX, h * topRow);
   SyncRowsToPane();
   UpdateZoomButtons();
 }
@@ -306,7 +302,8 @@ void CPianoView::CursorEdit(UINT command) {
     BOOL ok = TRUE;
     if (e.kind == MPEVENT_NOTE) {
       e.time = std::max<int64_t>(e.time + dt, 0);
-      e.bytes[0] = static_cast<BYTE>(std::clamp(e.bytes[0] + dp, 0, 127));
+      // By the rows the cursor moved: the pitch change in the piano, the layout's rows in a drum.
+      e.bytes[0] = static_cast<BYTE>(notes->MovedPitch(e.bytes[0] & 0x7F, p0, p0 + dp));
       ok = doc->SetEvent(track, block, &event, &e, 0xFFFF, TRUE);
     }
     CEventTransform::ClearEventRecord(e);

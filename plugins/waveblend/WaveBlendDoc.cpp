@@ -92,6 +92,11 @@ std::string FromWide(const WCHAR* text) {
 HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) {
   HRESULT hr = CPersistDoc::OnConnect(host, mode, reserved, occasions);
   if (FAILED(hr)) return hr;
+  // Either may be missing: the ports, MIDI ports and host refreshes then answer empty.
+  if (host) {
+    host->QueryInterface(IID_IMPClientServices, reinterpret_cast<void**>(&m_clientServices));
+    host->QueryInterface(IID_IMPMixerHost, reinterpret_cast<void**>(&m_mixerHost));
+  }
   m_mixer = std::make_unique<CMixer>(this);
   // The engine by its class; where it is not registered, the engine built into this module.
   hr = m_mixer->ConnectEngine();
@@ -101,7 +106,12 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
     hr = m_mixer->ConnectEngine(engine);
     engine->Release();
   }
-  if (FAILED(hr)) m_mixer.reset();
+  if (FAILED(hr)) {
+    m_mixer.reset();
+    return hr;
+  }
+  RefreshPortTable(TRUE);
+  RefreshPortTable(FALSE);
   return hr;
 }
 
@@ -109,6 +119,11 @@ void CWaveBlendDoc::OnDisconnect() {
   CloseEditors();
   m_idleWindow.reset();
   m_mixer.reset();
+  for (IUnknown** held : {reinterpret_cast<IUnknown**>(&m_clientServices), reinterpret_cast<IUnknown**>(&m_mixerHost)})
+    if (*held) {
+      (*held)->Release();
+      *held = nullptr;
+    }
   CPersistDoc::OnDisconnect();
 }
 
@@ -133,6 +148,7 @@ HRESULT CWaveBlendDoc::Start() {
     if (idle->Open()) m_idleWindow = std::move(idle);
   }
   for (int plugin : std::exchange(m_pendingSynths, {})) AddSynthRequest(plugin);
+  ReleaseMissingPorts();
   SetModifiedFlag(FALSE);
   return hr;
 }
@@ -172,6 +188,11 @@ HRESULT CWaveBlendDoc::SetChannelState(int channel, int code, const int* values)
       break;
     default: return E_INVALIDARG;
   }
+  // An input switched on takes its port from any other strip that had it: the host reads every
+  // channel again.
+  if (op == 2 && values[0] == 1) RefreshHostChannel(-1);
+  else if (code & 0x80000000) RefreshHostChannel(channel);
+  if (code & 0x80000000) PostRefresh(kCh, channel);
   return S_OK;
 }
 
@@ -201,6 +222,135 @@ void CWaveBlendDoc::CreateScanner() {
   own->Scan();
   m_plugs.SetScanner(own);
   own->Release();
+}
+
+// ---- The song's audio ports ----
+
+void CWaveBlendDoc::RefreshPortTable(BOOL outputs) {
+  PortSet& set = m_portSets[outputs ? 1 : 0];
+  if (!m_mixerHost) {
+    std::lock_guard<std::mutex> g(m_portLock);
+    for (PortSet& each : m_portSets) each.available.clear();
+    return;
+  }
+  MPAUDIOPORTSUMMARY summary{};
+  const HRESULT hr = outputs ? m_mixerHost->GetPrimaryAudioPorts(&summary) : m_mixerHost->GetSecondaryAudioPorts(&summary);
+  const std::string name = summary.name ? FromWide(summary.name) : std::string();
+  CoTaskMemFree(summary.name);
+  size_t length = 0;
+  {
+    std::lock_guard<std::mutex> g(m_portLock);
+    if (FAILED(hr)) {
+      set.available.clear();
+      return;
+    }
+    length = set.available.size();
+  }
+  // The host keys the song's ports from 1: port number p is the host's port p + 1. A state that
+  // cannot be read is a port that cannot be used.
+  std::vector<int32_t> available(length, 0);
+  for (size_t p = 0; p < length; ++p) {
+    int ready = 0;
+    const int id = static_cast<int>(p) + 1;
+    const HRESULT state = outputs ? m_mixerHost->IsPrimaryAudioPortReady(id, &ready)
+                                  : m_mixerHost->IsSecondaryAudioPortReady(id, &ready);
+    available[p] = SUCCEEDED(state) && ready ? 1 : 0;
+  }
+  std::lock_guard<std::mutex> g(m_portLock);
+  set.kind = summary.one;
+  set.flags = summary.three;
+  set.count = summary.count;
+  set.name = name;
+  available.resize(set.available.size(), 0);
+  set.available = std::move(available);
+}
+
+void CWaveBlendDoc::ResizePortTable(BOOL outputs, int length) {
+  std::lock_guard<std::mutex> g(m_portLock);
+  std::vector<int32_t>& available = m_portSets[outputs ? 1 : 0].available;
+  if (length <= 0) std::vector<int32_t>().swap(available);
+  else available.resize(static_cast<size_t>(length), 0);
+}
+
+int CWaveBlendDoc::FirstAvailablePort(BOOL outputs) const {
+  std::lock_guard<std::mutex> g(m_portLock);
+  const std::vector<int32_t>& available = m_portSets[outputs ? 1 : 0].available;
+  for (size_t p = 0; p < available.size(); ++p)
+    if (available[p]) return static_cast<int>(p);
+  return -1;
+}
+
+// The MASTER is never left without an output: the lowest usable pair, else the first.
+int CWaveBlendDoc::DefaultOutputPort() const {
+  const int port = FirstAvailablePort(TRUE);
+  return port < 0 ? 0 : port & ~1;
+}
+
+void CWaveBlendDoc::ReleaseMissingPorts() {
+  if (!m_mixer || !m_mixer->MainUnit()) return;
+  std::vector<int32_t> outputs, inputs;
+  {
+    std::lock_guard<std::mutex> g(m_portLock);
+    outputs = m_portSets[1].available;
+    inputs = m_portSets[0].available;
+  }
+  int lowest = -1;
+  BOOL masterKept = TRUE;
+  for (int p = static_cast<int>(outputs.size()) - 1; p >= 0; --p) {
+    if (outputs[static_cast<size_t>(p)]) lowest = p;
+    else if (!m_mixer->ReleaseOutputPort(p, TRUE)) masterKept = FALSE;
+  }
+  if (!masterKept && lowest >= 0) m_mixer->AssignDefaultOutput(lowest);
+  lowest = -1;
+  for (int p = static_cast<int>(inputs.size()) - 1; p >= 0; --p) {
+    if (inputs[static_cast<size_t>(p)]) lowest = p;
+    else m_mixer->ResetInputPort(p);
+  }
+  if (lowest >= 0) m_mixer->AssignDefaultInput(lowest);
+}
+
+bool CWaveBlendDoc::GetPortName(bool input, int port, std::string* name, int* number) const {
+  std::lock_guard<std::mutex> g(m_portLock);
+  const PortSet& set = m_portSets[input ? 0 : 1];
+  // Compared unsigned: a negative port is none.
+  const bool known = static_cast<size_t>(static_cast<uint32_t>(port)) < set.available.size() &&
+                     static_cast<uint32_t>(port) < set.count;
+  if (name) *name = known ? set.name : std::string();
+  if (number) *number = known ? port : -1;
+  return known;
+}
+
+int CWaveBlendDoc::FindPortIndex(bool input, const std::string& name, int number) const {
+  std::lock_guard<std::mutex> g(m_portLock);
+  const PortSet& set = m_portSets[input ? 0 : 1];
+  if (name.empty() || static_cast<size_t>(static_cast<uint32_t>(number)) >= set.available.size() ||
+      static_cast<uint32_t>(number) >= set.count || name != set.name)
+    return -1;
+  return number;
+}
+
+void CWaveBlendDoc::RefreshHostMixer() {
+  if (m_mixerHost) m_mixerHost->AudioEngineCommand(1, 0);
+}
+
+void CWaveBlendDoc::RefreshHostChannel(int channel) {
+  if (!m_mixerHost) return;
+  m_mixerHost->AudioEngineCommand(2, channel);
+  if (channel != -1) m_mixerHost->AudioEngineCommand(2, channel ^ 1);
+}
+
+void CWaveBlendDoc::OnHostNotify(const tagMPNOTIFY* record) {
+  CPersistDoc::OnHostNotify(record);
+  if (!record || !m_mixer || !m_mixer->MainUnit()) return;
+  if (record->kind == MPNOTIFY_AUDIOPORTS) {
+    RefreshPortTable(TRUE);
+    RefreshPortTable(FALSE);
+    ReleaseMissingPorts();
+    RefreshHostChannel(-1);
+    PostRefresh(kEveryKind, -1);
+  } else if (record->kind == MPNOTIFY_UNDO) {
+    PostRefresh(kEveryKind, -1);
+  }
 }
 
 bool CWaveBlendDoc::GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const {
@@ -235,12 +385,11 @@ void CWaveBlendDoc::ShowError(UINT stringId, const std::string& name) {
 
 bool CWaveBlendDoc::RegisterMidi(zep::mixvst::CVstClient* client, const std::string& name, GUID* owner, int* port,
                                  std::string* hostName) {
-  IMPClientServices* services = nullptr;
-  if (FAILED(GetHostInterface(IID_IMPClientServices, reinterpret_cast<void**>(&services))) || !services) return false;
+  IMPClientServices* services = m_clientServices;
+  if (!services) return false;
   WCHAR* wide = TaskWide(name);
   int id = 0;
   const HRESULT hr = services->RegisterPort(&id, owner, &wide);
-  services->Release();
   if (SUCCEEDED(hr) && hostName) *hostName = FromWide(wide);
   CoTaskMemFree(wide);
   if (FAILED(hr) || id == 0) return false;
@@ -255,10 +404,7 @@ void CWaveBlendDoc::UnregisterMidi(zep::mixvst::CVstClient* client, int port) {
     std::lock_guard<std::mutex> g(m_midiLock);
     m_midiClients.erase(client);
   }
-  IMPClientServices* services = nullptr;
-  if (FAILED(GetHostInterface(IID_IMPClientServices, reinterpret_cast<void**>(&services))) || !services) return;
-  services->RemovePort(port);
-  services->Release();
+  if (m_clientServices) m_clientServices->RemovePort(port);
 }
 
 void CWaveBlendDoc::SendPluginMidi(BYTE status, BYTE data1, BYTE data2) {
@@ -529,9 +675,10 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
 }
 
 std::string CWaveBlendDoc::PresetFilePath() const {
-  // The user's data folder (none: the editor has no presets).
+  // The mixer's data folder, whose library the program's effect dialogs read too (none: the
+  // editor has no presets).
   CString folder;
-  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\WaveBlend")) return {};
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\Merlune Common\\WaveBlender")) return {};
   return std::string(folder) + "wvblfx.stg";
 }
 
@@ -681,9 +828,15 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
   MixerAudioFormat format;
   std::memcpy(&format, record44, sizeof format);
   Doc()->m_vstTime.SetSampleRate((format.flags & MIXER_FORMAT_RATE_VALID) ? format.sampleRate : 0.0);
-  Doc()->m_inputPorts = static_cast<int>(std::min<DWORD>(format.inputPorts, 0x7FFFFFFF));
-  // A channel left without an input takes the song's first one, switched on.
-  if (Doc()->m_inputPorts > 0) mixer->AssignDefaultInput(0);
+  const auto length = [](DWORD count) { return static_cast<int>(std::min<DWORD>(count, 0x7FFFFFFF)); };
+  Doc()->ResizePortTable(TRUE, length(format.outputPorts));
+  Doc()->RefreshPortTable(TRUE);
+  Doc()->ResizePortTable(FALSE, length(format.inputPorts));
+  Doc()->RefreshPortTable(FALSE);
+  // A format given again once the mixer runs (another device) lets go of the ports it lost; a
+  // channel left without an input takes the lowest usable one.
+  Doc()->ReleaseMissingPorts();
+  Doc()->PostRefresh(kEveryKind, -1);
   return hr;
 }
 

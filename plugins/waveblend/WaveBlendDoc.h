@@ -53,7 +53,22 @@ class CWaveBlendDoc : public CPersistDoc,
   int ChannelCount() const override { return m_channelCount; }
   void SetChannelCount(int count) override { m_channelCount = count; }
   int AskPairOperation(int request) override;
-  int DefaultInputPort() const override { return m_inputPorts > 0 ? 0 : -1; }
+  // The song's audio ports: outputs (TRUE) and inputs (FALSE), each port numbered from 0 and
+  // usable or not as the host tells.
+  void RefreshPortTable(BOOL outputs);
+  void ResizePortTable(BOOL outputs, int length);
+  // Strips let go of ports that are not usable; the MASTER and the inputs move to the lowest
+  // usable one.
+  void ReleaseMissingPorts();
+  int FirstAvailablePort(BOOL outputs) const;
+  int DefaultInputPort() const override { return FirstAvailablePort(FALSE); }
+  int DefaultOutputPort() const override;
+  bool GetPortName(bool input, int port, std::string* name, int* number) const override;
+  int FindPortIndex(bool input, const std::string& name, int number) const override;
+  // The host reads the mixer's channels again: every one (-1), or one and its pair partner.
+  void RefreshHostChannel(int channel) override;
+  void RefreshHostMixer();
+  void OnHostNotify(const tagMPNOTIFY* record) override;
   void ShowMessage(UINT stringId) override;
 
   bool PeakHold() const override { return m_peakHold; }
@@ -181,8 +196,19 @@ class CWaveBlendDoc : public CPersistDoc,
 
   std::unique_ptr<zep::mixer::CMixer> m_mixer;
   int m_channelCount = 16;
-  // The song's audio inputs, as its last format told.
-  int m_inputPorts = 0;
+  // The host's mixer services and client services (null: the host has none).
+  IMPMixerHost* m_mixerHost = nullptr;
+  IMPClientServices* m_clientServices = nullptr;
+  // One direction of the song's audio ports: the device's name, the host's list flags and count,
+  // and whether each port number is usable (as many as the song's format names). Changed by the
+  // host's format call on its thread and read by the views: under the port lock.
+  struct PortSet {
+    std::string name;
+    DWORD kind = 0, flags = 0, count = 0;
+    std::vector<int32_t> available;
+  };
+  PortSet m_portSets[2];  // [0] inputs, [1] outputs
+  mutable std::mutex m_portLock;
   MixerClientPart m_client{this};
   MixerDataPart m_data{this};
   PagesPart m_pages{this};

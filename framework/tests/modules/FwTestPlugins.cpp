@@ -1,7 +1,10 @@
 // MIDI plug-ins for the framework's job tests, one class per behaviour: doubling velocities,
 // deleting every event, inserting an event per call, one without IMPClientMode, one with no
-// usable mode, one that takes no processing occasion, and a real-time one that moves events.
+// usable mode, one that takes no processing occasion, a real-time one that moves events, and an
+// audio one that writes a quieter copy of each wave file it is given.
 // Each logs its processing calls (occasions, range, events seen) where the tests read them.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +19,61 @@ namespace {
 using zep::fwtest::PluginKind;
 
 zep::fwtest::PluginLog g_log;
+
+std::string Narrow(const WCHAR* w) {
+  std::string out;
+  for (; w && *w; ++w) out += static_cast<char>(*w);
+  return out;
+}
+
+WCHAR* TaskPath(const std::string& s) {
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc((s.size() + 1) * sizeof(WCHAR)));
+  for (size_t i = 0; i <= s.size(); ++i) out[i] = static_cast<WCHAR>(static_cast<unsigned char>(s[i]));
+  return out;
+}
+
+bool Exists(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+// The copy of a RIFF WAVE file with its 16-bit samples halved; empty when the file is not one.
+std::string WriteHalved(const std::string& source) {
+  FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) return {};
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(in);
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return {};
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  int bits = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const uint32_t size = word(at + 4);
+    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && at + 24 <= bytes.size()) bits = bytes[at + 22] | bytes[at + 23] << 8;
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0 && bits == 16)
+      for (size_t s = at + 8; s + 2 <= bytes.size() && s + 2 <= at + 8 + size; s += 2) {
+        int16_t v = 0;
+        std::memcpy(&v, bytes.data() + s, 2);
+        v = static_cast<int16_t>(v / 2);
+        std::memcpy(bytes.data() + s, &v, 2);
+      }
+    at += 8 + size + (size & 1);
+  }
+  const std::string stem = source.size() > 4 ? source.substr(0, source.size() - 4) : source;
+  std::string target;
+  for (int n = 1; target.empty() || Exists(target); ++n) target = stem + "-halved-" + std::to_string(n) + ".wav";
+  FILE* out = std::fopen(target.c_str(), "wb");
+  if (!out) return {};
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written ? target : std::string();
+}
 
 class Plugin : public zep::com::Object<IMPClient, IMPClientMode, ISpecifyPropertyPages, IPersistStream> {
  public:
@@ -73,10 +131,19 @@ class Plugin : public zep::com::Object<IMPClient, IMPClientMode, ISpecifyPropert
           e.time += 1000;  // later by 0.1 ms of real time
           call.lastResult = list->Set(at, &e);
           break;
+        case PluginKind::HalveAudio:
+          if (e.kind == MPEVENT_AUDIO) {
+            const std::string halved = WriteHalved(Narrow(e.path));
+            CoTaskMemFree(e.path);
+            e.path = halved.empty() ? nullptr : TaskPath(halved);
+            call.lastResult = e.path ? list->Set(at, &e) : E_FAIL;
+          }
+          break;
         default:
           break;
       }
-      if (e.kind & 0x3F0000) CoTaskMemFree(e.data);
+      if (e.kind == MPEVENT_AUDIO) CoTaskMemFree(e.path);
+      else if (e.kind & 0x1F0000) CoTaskMemFree(e.data);
       hr = list->GetNext(&at, &e, &next, MPFILTER_ALLKINDS);
     }
     if (m_kind == PluginKind::Insert) {
@@ -101,7 +168,7 @@ class Plugin : public zep::com::Object<IMPClient, IMPClientMode, ISpecifyPropert
   STDMETHODIMP GetPages(CAUUID* pages) override {
     using zep::fwtest::PageKind;
     std::vector<PageKind> kinds;
-    if (m_kind == PluginKind::Velocity) kinds = {PageKind::Small};
+    if (m_kind == PluginKind::Velocity || m_kind == PluginKind::HalveAudio) kinds = {PageKind::Small};
     else if (m_kind == PluginKind::Delete) kinds = {PageKind::Small, PageKind::Large, PageKind::Narrow};
     else if (m_kind == PluginKind::Insert) kinds = {PageKind::Narrow};
     pages->cElems = static_cast<ULONG>(kinds.size());
@@ -224,6 +291,7 @@ const CLSID kNoMode = zep::fwtest::ClsidOf(PluginKind::NoMode);
 const CLSID kBadModes = zep::fwtest::ClsidOf(PluginKind::BadModes);
 const CLSID kNoOccasion = zep::fwtest::ClsidOf(PluginKind::NoOccasion);
 const CLSID kRealTime = zep::fwtest::ClsidOf(PluginKind::RealTime);
+const CLSID kHalveAudio = zep::fwtest::ClsidOf(PluginKind::HalveAudio);
 const CLSID kSmallPage = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Small);
 const CLSID kLargePage = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Large);
 const CLSID kNarrowPage = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Narrow);
@@ -232,7 +300,7 @@ const zep::com::ClassEntry kClasses[] = {
     {&kVelocity, Create<PluginKind::Velocity>},   {&kDelete, Create<PluginKind::Delete>},
     {&kInsert, Create<PluginKind::Insert>},       {&kNoMode, Create<PluginKind::NoMode>},
     {&kBadModes, Create<PluginKind::BadModes>},   {&kNoOccasion, Create<PluginKind::NoOccasion>},
-    {&kRealTime, Create<PluginKind::RealTime>},
+    {&kRealTime, Create<PluginKind::RealTime>},   {&kHalveAudio, Create<PluginKind::HalveAudio>},
     {&kSmallPage, CreatePage<zep::fwtest::PageKind::Small>},
     {&kLargePage, CreatePage<zep::fwtest::PageKind::Large>},
     {&kNarrowPage, CreatePage<zep::fwtest::PageKind::Narrow>},

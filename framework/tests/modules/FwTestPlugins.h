@@ -6,7 +6,9 @@
 
 namespace zep::fwtest {
 
-enum class PluginKind { Velocity, Delete, Insert, NoMode, BadModes, NoOccasion, RealTime };
+// HalveAudio points each audio event at a new wave file beside its own ("<name>-halved-<n>.wav",
+// the first free n) holding its 16-bit samples at half level.
+enum class PluginKind { Velocity, Delete, Insert, NoMode, BadModes, NoOccasion, RealTime, HalveAudio };
 
 inline CLSID ClsidOf(PluginKind kind) {
   return {0x5A1E0F00u + static_cast<unsigned>(kind), 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};

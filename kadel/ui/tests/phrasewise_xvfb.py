@@ -171,10 +171,10 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if [k for _, k, _ in ons] != [60, 62, 64, 65]:
                 failures.append(f"the type picked from the menu button was not the one that ran: {ons}")
             return failures
-        # Steps up by a tone are played as bends of the note before: those notes are gone, the
-        # first and the last (a semitone up) keep their own.
+        # A step up by a tone is played as a bend of the note before: that note is gone, the first
+        # and the last (a semitone up, on the next string by the fingering) keep their own.
         keys = [k for _, k, _ in ons]
-        if keys[:1] != [60] or keys[-1:] != [65] or 64 in keys or not set(keys) <= {60, 62, 65}:
+        if keys[:1] != [60] or keys[-1:] != [65] or len(keys) > 3 or not set(keys) <= {60, 62, 64, 65}:
             failures.append(f"the steps up are not played as bends: notes {ons}")
         if bends < 5:
             failures.append(f"the bend wrote {bends} pitch bends")

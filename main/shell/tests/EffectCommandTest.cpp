@@ -25,6 +25,7 @@
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "platform/vst/tests/Fixture.h"
 #include "main/shell/PluginMenus.h"
+#include "main/shell/tests/AudioSongs.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/trackwin/TrkBlkView.h"
@@ -78,47 +79,17 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     RunCommand("sox -n -r 44100 -c 2 -b 16 " + source + " synth 0.2 sine 440 pad 0 0.8");
     App().StartEngine();
     const std::u16string wide(source.begin(), source.end());
-    AudioBlockData a{};
-    a.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));
-    a.regionStart = 0;
-    a.regionEnd = 10000000;
-    Ev e{Fixed(0, EVK_AUDIO, 0, 0), {}};
-    e.bytes.resize(sizeof a);
-    std::memcpy(e.bytes.data(), &a, sizeof a);
-    // Built apart and opened as a file, so the frame's views are made over the song's own tracks.
-    CBrevanoDoc built;
     std::vector<BlockSpec> list;
-    for (int n = 0; n < blocks; ++n) list.push_back(Block(7680 * n, 7680 * n + 3840, {e}));
-    EXPECT_TRUE(Build(built, {Conductor(), Track(0, list, TRACK_AUDIO)}));
-    SongFileState state;
-    const std::string file = Path("burst.amq");
-    EXPECT_TRUE(SaveAsType(built, file.c_str(), FILETYPE_SONG, state));
-    CSongDocument* doc = nullptr;
-    EXPECT_EQ(App().OpenSong(file.c_str(), &doc), 0);
-    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
-    EXPECT_NE(frame, nullptr);
+    for (int n = 0; n < blocks; ++n) list.push_back(Block(7680 * n, 7680 * n + 3840, {zep::shell::test::AudioEvent(wide)}));
+    CMainFrame* frame = zep::shell::test::OpenBuiltSong({Conductor(), Track(0, list, TRACK_AUDIO)}, Path("burst.amq"));
     if (!frame) return nullptr;
-    frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
-    frame->RecalcLayout();
     CBrevanoDoc* song = App().GetActiveSong();
     song->MutableSettings().audioRecordFolder = Path("");
     song->MutableSettings().audioRecordName = "fx";
-    POSITION track = song->Tracks().GetHeadPosition();
-    SongList<CTrack>::GetNext(track);
-    for (POSITION b = SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition(); b; SongList<CBlock>::GetNext(b))
-      song->SelectBlock(track, b);
+    zep::shell::test::SelectBlocks(song, 1);
     return frame;
   }
-  std::string BlockPath(int n = 0) {
-    CBrevanoDoc* song = App().GetActiveSong();
-    POSITION track = song->Tracks().GetHeadPosition();
-    SongList<CTrack>::GetNext(track);
-    POSITION at = SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition();
-    while (n-- > 0) SongList<CBlock>::GetNext(at);
-    const CBlock* b = SongList<CBlock>::GetAt(at);
-    const std::u16string path = reinterpret_cast<const char16_t*>(AudioPath(&b->Events().GetHead()->m_data));
-    return std::string(path.begin(), path.end());
-  }
+  static std::string BlockPath(size_t n = 0) { return zep::shell::test::AudioBlockPaths(App().GetActiveSong()).at(n); }
   // The command of the engine effect named `name`, 0 when none is.
   UINT EffectNamed(const std::string& name) {
     UINT count = 0;

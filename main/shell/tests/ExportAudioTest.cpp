@@ -16,6 +16,7 @@
 #include "main/dialogs/audio/MixDownProgressDlg.h"
 #include "main/files/SongFile.h"
 #include "main/files/tests/SongBuilder.h"
+#include "main/shell/tests/AudioSongs.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/SongEvent.h"
@@ -57,32 +58,13 @@ class ExportAudioTest : public zep::shell::test::EngineShellTest {
     RunCommand("sox -n -r 44100 -c 2 -b 16 '" + a + "' synth 1.5 sine 440");
     RunCommand("sox -n -r 22050 -c 1 -b 16 '" + b + "' synth 1.5 sine 660");
     const std::u16string wa(a.begin(), a.end()), wb(b.begin(), b.end());
-    auto wave = [](const std::u16string& path) {
-      AudioBlockData d{};
-      d.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(path.c_str()));
-      d.regionEnd = 10000000;
-      Ev e{Fixed(0, EVK_AUDIO, 0, 0), {}};
-      e.bytes.resize(sizeof d);
-      std::memcpy(e.bytes.data(), &d, sizeof d);
-      return e;
-    };
-    CBrevanoDoc built;
-    EXPECT_TRUE(Build(built, {Conductor(),
-                              Track(0, {Block(0, 1920, {wave(wa)}), Block(3840, 5760, {wave(wb)})}, TRACK_AUDIO),
-                              Track(1, {Block(0, 1920, {Note(0, 1, 60, 90, 480)})})}));
-    SongFileState state;
-    const std::string file = Path("two.amq");
-    EXPECT_TRUE(SaveAsType(built, file.c_str(), FILETYPE_SONG, state));
-    CSongDocument* doc = nullptr;
-    EXPECT_EQ(App().OpenSong(file.c_str(), &doc), 0);
-    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+    using zep::shell::test::AudioEvent;
+    CMainFrame* frame = zep::shell::test::OpenBuiltSong(
+        {Conductor(), Track(0, {Block(0, 1920, {AudioEvent(wa)}), Block(3840, 5760, {AudioEvent(wb)})}, TRACK_AUDIO),
+         Track(1, {Block(0, 1920, {Note(0, 1, 60, 90, 480)})})},
+        Path("two.amq"));
     if (!frame) return nullptr;
-    CBrevanoDoc* song = frame->GetSong();
-    for (POSITION t = song->Tracks().GetHeadPosition(); t;) {
-      POSITION track = t;
-      CTrack* tr = SongList<CTrack>::GetNext(t);
-      for (POSITION b = tr->Blocks().GetHeadPosition(); b; tr->Blocks().GetNext(b)) song->SelectBlock(track, b);
-    }
+    zep::shell::test::SelectBlocks(frame->GetSong());
     return frame;
   }
   template <class Dialog>

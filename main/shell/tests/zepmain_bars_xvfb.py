@@ -88,11 +88,18 @@ CSV = """0, 0, Header, 1, 2, 480
 """
 
 
-def cpu_pane(frame):
-    """The status bar's CPU pane of the frame as the screen shows it: the panes right of the
-    stretching first one keep their widths, so the CPU pane starts 413 pixels left of the
-    frame's right edge."""
-    x, y, w, h = geometry(frame)
+def cpu_pane(name):
+    """The status bar's CPU pane of the song's frame as the screen shows it: the panes right of
+    the stretching first one keep their widths, so the CPU pane starts 413 pixels left of the
+    frame's right edge. The frame is looked up by its title each time, as the window layer may
+    make its window anew while the program sets up (a window id can go stale)."""
+    frame = wait_window(name, 10)
+    if not frame:
+        return None
+    try:
+        x, y, w, h = geometry(frame)
+    except KeyError:
+        return None
     return screen_area(x + w - 413 + 3, y + h - 18, 120, 14)
 
 
@@ -116,7 +123,9 @@ def load_run(zepmain, env, work, shots):
     song = os.path.join(work, "load.mid")
     subprocess.run(["csvmidi", os.path.join(work, "load.csv"), song], check=True)
     failures = []
-    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
+    errors = os.path.join(work, "load_errors.txt")
+    with open(errors, "w") as err:
+        program = subprocess.Popen([zepmain, song], env=env, stderr=err)
     try:
         frame = wait_window("load.mid")
         if not frame:
@@ -126,19 +135,27 @@ def load_run(zepmain, env, work, shots):
                                                                         text=True).stdout, 10)
         if not connected:
             failures.append("ZepMain made no ports on the JACK server")
-        idle = cpu_pane(frame)
-        xdotool("key", "--window", frame, "space")
-        if not wait_until(lambda: cpu_pane(frame) != idle, 15):
-            failures.append("the CPU pane kept its stopped figure while the song played")
-        screenshot(os.path.join(shots, "zepmain_load_playing.png"))
-        xdotool("key", "--window", frame, "space")
-        finish(program, frame, failures, "the JACK run")
+        idle = wait_until(lambda: cpu_pane("load.mid"), 10)
+        if idle is None:
+            failures.append(f"the song's frame went away before it played (ZepMain's state: {program.poll()})")
+        else:
+            frame = wait_window("load.mid")
+            xdotool("key", "--window", frame, "space")
+            if not wait_until(lambda: cpu_pane("load.mid") not in (idle, None), 15):
+                failures.append("the CPU pane kept its stopped figure while the song played")
+            screenshot(os.path.join(shots, "zepmain_load_playing.png"))
+            frame = wait_window("load.mid")
+            xdotool("key", "--window", frame, "space")
+            finish(program, frame, failures, "the JACK run")
     finally:
         if program.poll() is None:
             program.kill()
             program.wait()
         server.kill()
         server.wait()
+        if failures:
+            with open(errors) as err:
+                print("ZepMain's error output in the JACK run:", err.read()[-4000:])
     return failures
 
 

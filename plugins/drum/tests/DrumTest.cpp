@@ -1009,10 +1009,39 @@ TEST_F(DrumWindow, TheStepCursorAndItsBandGoByRows) {
     Command(frame, c.command);
     EXPECT_EQ(Q(frame, kDrumCaret, -1, 0, &at), c.to);
     EXPECT_EQ(at.left, 960) << "the time kept";
-    if (c.to == c.from) continue;
     const int row = Q(frame, kDrumRowOfNote, c.to), origin = Q(frame, kDrumOriginY);
+    // The caret 5 pixels left of the time, at the top of the row.
+    EXPECT_EQ(at.right, Q(frame, kDrumTimeToX, 960) - 5);
+    EXPECT_EQ(at.top, row * h - origin);
+    if (c.to == c.from) continue;
     EXPECT_GE(row * h, origin) << "the row in view";
     EXPECT_LT(row * h, origin + client.Height()) << "the row in view";
+  }
+  {
+    SCOPED_TRACE("selected hits moved with the cursor go a row down each, as the cursor does");
+    ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 50);
+    Insert(0, 960, MPEVENT_NOTE, 40, 127, 64, 120);
+    Insert(0, 960, MPEVENT_NOTE, 45, 127, 64, 120);
+    Flush();
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (d.time == 960 && (d.bytes[0] == 40 || d.bytes[0] == 45)) m_doc->SelectEvent(m_tracks[0], m_blocks[0], here);
+    }
+    Flush();
+    Q(frame, kDrumCaret, 960, 40);
+    Command(frame, piano::ID_NOTE_UP + 1);  // down a row, into row 41
+    EXPECT_EQ(Q(frame, kDrumCaret, -1), 50);
+    std::vector<int> at960;
+    p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    while (p && m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE))
+      if (d.time == 960) at960.push_back(d.bytes[0]);
+    std::sort(at960.begin(), at960.end());
+    // 40 in row 40 into row 41 (note 50); 45 in row 46 into row 47 (note 46), not 45 + 10; the
+    // song's unselected 62 stays.
+    EXPECT_EQ(at960, (std::vector<int>{46, 50, 62}));
   }
   // From 36 at the origin a grid step right and a row down: the band over rows 36 and 37
   // selects the hits there, not those of 35 and 38 beside them.
@@ -1031,6 +1060,16 @@ TEST_F(DrumWindow, TheStepCursorAndItsBandGoByRows) {
     if (m_doc->IsEventSelected(here)) selected.push_back(d.bytes[0]);
   }
   EXPECT_EQ(selected, (std::vector<int>{36, 37}));
+  {
+    SCOPED_TRACE("scrolled down until the cursor's row is above the grid: it rides on the top row");
+    Q(frame, kDrumCaret, 960, 36);
+    const int row = Q(frame, kDrumRowOfNote, 36);
+    for (int i = 0; i < 128 && Q(frame, kDrumOriginY) <= row * h; ++i)
+      ::SendMessage(Wnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    const int top = Q(frame, kDrumOriginY) / h;
+    ASSERT_GT(top, row);
+    EXPECT_EQ(Q(frame, kDrumCaret, -1), Q(frame, kDrumNoteOfRow, top));
+  }
 }
 
 // Change Drum Kit: the Voice List dialog on the pane's kit; the kit chosen there names the rows,
@@ -1539,7 +1578,7 @@ TEST_F(DrumDrag, TheDraggedHitSoundsInTheRowUnderThePointer) {
 }
 
 // Notes of the piano roll dragged onto the drum grid land as hits in its rows; those hits
-// dragged from the grid onto the piano roll land there as notes with their instruments' notes.
+// dragged from the grid onto the piano roll land there as notes, the grabbed one under the pointer.
 TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
   const PianoBeside both = OpenBeside();
   ASSERT_TRUE(both.Ready());
@@ -1558,17 +1597,18 @@ TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
   EXPECT_EQ(UndoName(), "Copy");
   const std::vector<Hit> hits = {{7680, 36, 100, 480}, {8640, 38, 100, 480}, {9600, 40, 100, 480}, {10560, 42, 100, 480}};
   EXPECT_EQ(Hits(before), hits);
-  // The new hits are the selection; dragged from the first of them onto the piano's row of 36.
-  ASSERT_TRUE(BeginDrag(frame, At(frame, 7680, 36)));
+  // The new hits are the selection; dragged by the second of them (38) onto the piano's row of
+  // 40: that hit lands under the pointer as note 40, the others around it by as many semitones.
+  ASSERT_TRUE(BeginDrag(frame, At(frame, 8640, 38)));
   PianoFacts pf{};
   ASSERT_TRUE(both.facts(piano, &pf));
-  const POINT onPiano = {both.timeToX(piano, 11520) + 1, (127 - 36) * pf.rowHeight - pf.originY + pf.rowHeight / 2};
+  const POINT onPiano = {both.timeToX(piano, 11520) + 1, (127 - 40) * pf.rowHeight - pf.originY + pf.rowHeight / 2};
   EXPECT_EQ(DropAt(pw.notePane, m_data, onPiano, 0), DWORD{DROPEFFECT_COPY});
   EndDrag();
   Flush();
   EXPECT_EQ(UndoName(), "Copy");
   std::vector<Hit> twice = hits;
-  for (const Hit& hit : hits) twice.push_back({hit.time + 11520 - 7680, hit.note, hit.velocity, hit.length});
+  for (const Hit& hit : hits) twice.push_back({hit.time + 11520 - 8640, hit.note + 2, hit.velocity, hit.length});
   EXPECT_EQ(Hits(before), twice);
 }
 

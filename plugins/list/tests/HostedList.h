@@ -51,6 +51,7 @@ struct ListModule {
   void* handle = nullptr;
   ListWindowsFn windows = nullptr;
   ListRowTextFn rowText = nullptr;
+  ListRowColourFn rowColour = nullptr;
   ListCursorFn cursor = nullptr;
   ListKeyFn key = nullptr;
   ListBlockEntryFn blockEntry = nullptr;
@@ -60,11 +61,12 @@ struct ListModule {
     if (!handle) return false;
     windows = reinterpret_cast<ListWindowsFn>(dlsym(handle, kListWindowsSymbol));
     rowText = reinterpret_cast<ListRowTextFn>(dlsym(handle, kListRowTextSymbol));
+    rowColour = reinterpret_cast<ListRowColourFn>(dlsym(handle, kListRowColourSymbol));
     cursor = reinterpret_cast<ListCursorFn>(dlsym(handle, kListCursorSymbol));
     key = reinterpret_cast<ListKeyFn>(dlsym(handle, kListKeySymbol));
     blockEntry = reinterpret_cast<ListBlockEntryFn>(dlsym(handle, kListBlockEntrySymbol));
     cellRect = reinterpret_cast<ListCellRectFn>(dlsym(handle, kListCellRectSymbol));
-    return windows && rowText && cursor && key && blockEntry && cellRect;
+    return windows && rowText && rowColour && cursor && key && blockEntry && cellRect;
   }
   ~ListModule() {
     if (handle) dlclose(handle);
@@ -121,6 +123,8 @@ class HostedList : public ::testing::Test {
     SongFileState state;
     if (!OpenSongFile(*m_doc, mid.c_str(), &state)) return false;
     m_doc->ClearUndoHistory();
+    // What reading posted reaches the plug-ins before any opens, as in the program's loop.
+    m_window.DispatchPosted();
     return true;
   }
   // The song's tracks in order (the conductor first).
@@ -196,6 +200,21 @@ class HostedList : public ::testing::Test {
     ASSERT_TRUE(module.windows(frame, &w));
     ::SendMessage(w.page, WM_COMMAND, id, 0);
     Deliver();
+  }
+  // Whether the list's update handler enables the command, as its menus and keys ask.
+  bool Enabled(ListModule& module, HWND frame, UINT id) {
+    struct Probe : CCmdUI {
+      BOOL on = TRUE;
+      void Enable(BOOL value) override {
+        on = value;
+        m_bEnableChanged = TRUE;
+      }
+    } probe;
+    probe.m_nID = id;
+    ListWindows w{};
+    if (!module.windows(frame, &w)) return false;
+    probe.DoUpdate(CWnd::FromHandle(w.page), TRUE);
+    return probe.on != FALSE;
   }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.
   void Deliver() {

@@ -19,8 +19,20 @@ sys.path.insert(0, os.path.join(HERE, "../../drum/tests"))
 import zepmain_xvfb as z  # noqa: E402
 import piano_xvfb as p  # noqa: E402
 import drum_xvfb as drum  # noqa: E402
+import playdeck_xvfb as jack  # noqa: E402
+from zepmain_editing_xvfb import events, exit_without_saving, keys, name_file  # noqa: E402
 
-CSV = """0, 0, Header, 1, 3, 480
+
+def notes(track, channel, pitch):
+    """Sixteen eighth notes from the second beat on: two seconds of the song at its 120 bpm."""
+    rows = []
+    for k in range(16):
+        at = 480 + 240 * k
+        rows += [f"{track}, {at}, Note_on_c, {channel}, {pitch}, 100", f"{track}, {at + 200}, Note_off_c, {channel}, {pitch}, 0"]
+    return "\n".join(rows + [f"{track}, {480 + 240 * 16}, End_track"]) + "\n"
+
+
+CSV = ("""0, 0, Header, 1, 3, 480
 1, 0, Start_track
 1, 0, Tempo, 500000
 1, 0, End_track
@@ -28,21 +40,17 @@ CSV = """0, 0, Header, 1, 3, 480
 2, 0, System_exclusive, 5, 126, 127, 9, 1, 247
 2, 0, Control_c, 0, 7, 110
 2, 0, Program_c, 0, 24
-2, 480, Note_on_c, 0, 60, 100
-2, 960, Note_off_c, 0, 60, 0
-2, 960, End_track
-3, 0, Start_track
+""" + notes(2, 0, 60) + """3, 0, Start_track
 3, 0, Control_c, 1, 7, 80
 3, 0, Program_c, 1, 40
-3, 480, Note_on_c, 1, 64, 100
-3, 960, Note_off_c, 1, 64, 0
-3, 960, End_track
-0, 0, End_of_file
-"""
+""" + notes(3, 1, 64) + "0, 0, End_of_file\n")
 
 # The strip layout of the mixer's channel pane (ui/MixPane.h).
-STRIP, KNOB_TOP, KNOB_RADIUS, FADER_TOP = 53, 38, 12, 288
-PANEL = (60, 63, 74)
+STRIP, KNOB_TOP, KNOB_RADIUS, MUTE_TOP, FADER_TOP, FADER_HEIGHT = 53, 38, 12, 246, 288, 127
+SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+PANEL, METER = (60, 63, 74), (90, 220, 110)
+# The mixer's own menu bar, below the plug-in frame's: where its Edit and Setup menus are.
+EDIT_MENU, SETUP_MENU = (30, 30), (76, 30)
 
 
 def pane_top(window, x):
@@ -55,19 +63,11 @@ def pane_top(window, x):
 
 
 def messages(path):
-    """The messages jack_midi_dump wrote ("<time>: b1 07 50 control change ..."), as byte tuples."""
-    out = []
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                head, _, rest = line.partition(":")
-                words = rest.split()
-                if head.strip().isdigit() and len(words) >= 3:
-                    try:
-                        out.append(tuple(int(w, 16) for w in words[:3]))
-                    except ValueError:
-                        pass
-    return out
+    """The messages jack_midi_dump wrote, as byte tuples (two bytes for a program change)."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [tuple(m) for m in map(jack.dump_bytes, f) if len(m) >= 2]
 
 
 def heard(path, status, controller):
@@ -87,21 +87,195 @@ def drag(window, x, y, to_y):
     time.sleep(0.5)
 
 
+def lit(window, top, channel):
+    """Whether channel's level meter (beside its fader) shows any light."""
+    _, _, rows = p.window_image(window)
+    x = channel * STRIP + STRIP - 7
+    return any(p.pixel(rows, x, y) == METER for y in range(top + FADER_TOP, top + FADER_TOP + FADER_HEIGHT))
+
+
+def note_ons(path, status):
+    return [m for m in messages(path) if m[0] == status and m[2] > 0]
+
+
+def play_muted(frame, window, top, dump_file, shots):
+    """Channel 2 muted, the song played from its start: what went wrong."""
+    failures = []
+    z.xdotool("mousemove", "--window", window, str(STRIP + STRIP // 2), str(top + MUTE_TOP + 8), "click", "1")
+    before = len(messages(dump_file))
+    z.focus(frame)
+    z.xdotool("key", "space")
+    # Channel 1's meter lights while its notes sound; channel 2's stays dark.
+    if not z.wait_until(lambda: len(note_ons(dump_file, 0x90)) >= 2 and lit(window, top, 0), 30):
+        failures.append("playing, channel 1's meter never lit")
+    p.window_shot(window, os.path.join(shots, "partblend_playing.png"))
+    if lit(window, top, 1):
+        failures.append("the muted channel 2's meter lit")
+    # The song's sixteen notes of channel 1 heard, then the song stopped.
+    z.wait_until(lambda: len([m for m in messages(dump_file)[before:] if m[0] == 0x90 and m[2]]) >= 16, 30)
+    z.focus(frame)
+    z.xdotool("key", "space")
+    played = messages(dump_file)[before:]
+    ones = [m for m in played if m[0] == 0x90 and m[2]]
+    twos = [m for m in played if m[0] == 0x91 and m[2]]
+    if len(ones) < 16:
+        failures.append(f"the dump heard {len(ones)} of channel 1's 16 notes")
+    if twos:
+        failures.append(f"the muted channel 2 was heard: {twos[:4]}")
+    # Unmuted again, for what follows.
+    z.xdotool("mousemove", "--window", window, str(STRIP + STRIP // 2), str(top + MUTE_TOP + 8), "click", "1")
+    return failures
+
+
+def mixer_menu(window, where, *sequence):
+    """An item of the mixer's own menu bar, clicked as a user does, then chosen by keys."""
+    before = z.shown()
+    x0, y0, _, _ = p.geometry(window)
+    p.click(x0 + where[0], y0 + where[1])
+    menus = z.wait_until(lambda: z.shown() - before, 10)
+    if not menus:
+        return False
+    z.focus(window)
+    keys(*sequence)
+    return z.closed(menus)
+
+
+def insert_parameters(window):
+    """Edit > Insert Parameters, OK at the offered 1:1:0: what went wrong, or None."""
+    known = z.visible()
+    if not mixer_menu(window, EDIT_MENU, "Down", "Return"):
+        return "the mixer's Edit menu did not open"
+    box = z.new_window(known)
+    if not box:
+        return "Edit > Insert Parameters opened no dialog"
+    z.focus(box)
+    keys("Return")
+    return None if z.gone(box) else "OK did not close the Insert Parameter dialog"
+
+
+def saved_values(frame, path):
+    """File > Save As `path`: midicsv's control and program changes as (time, kind, values), or None."""
+    if not name_file(frame, path, "alt+f", "a") or not z.file_written(path):
+        return None
+    rows, _ = events(path)
+    return sorted((r[1], r[2], tuple(int(v) for v in r[3])) for r in rows if r[2] in ("Control_c", "Program_c"))
+
+
+def inserted(work, frame, window, knob):
+    """Insert Parameters into the song saved before and after; inserted again and Edit > Undo
+    (saving empties the undo history), saved again: what went wrong."""
+    before = saved_values(frame, os.path.join(work, "before.mid"))
+    problem = insert_parameters(window)
+    if problem:
+        return [problem]
+    after = saved_values(frame, os.path.join(work, "after.mid"))
+    problem = insert_parameters(window)
+    if problem:
+        return [problem]
+    z.focus(frame)
+    keys("ctrl+z")
+    undone = saved_values(frame, os.path.join(work, "undone.mid"))
+    if before is None or after is None or undone is None:
+        return ["File > Save As wrote no song"]
+    added = list(after)
+    for r in before:
+        if r in added:
+            added.remove(r)
+    # Compared with the built-in values (pan 64, the rest 0): every channel's volume and first
+    # knob, and the programs of channels 1 and 2 (the song's, which the mixer followed as it
+    # played), one event interval apart, channel 1 first.
+    values = [(r[2][0], r[1], r[2][1:]) for r in added]
+    want = [(0, "Control_c", (7, 110)), (0, "Control_c", (91, 40)), (0, "Program_c", (24,)),
+            (1, "Control_c", (7, 80)), (1, "Control_c", (91, knob)), (1, "Program_c", (40,))]
+    for c in range(2, 16):
+        want += [(c, "Control_c", (7, 100)), (c, "Control_c", (91, 40))]
+    failures = []
+    if sorted(values) != sorted(want):
+        failures.append(f"Insert Parameters wrote {sorted(values)}, not {sorted(want)}")
+    times = [r[0] for r in added]
+    steps = {b - a for a, b in zip(times, times[1:])}
+    if not times or times[0] != 0 or len(steps) != 1 or steps.pop() <= 0:
+        failures.append(f"the inserted values lie at {times}, not one event interval apart from 1:1:0")
+    elif [v[0] for v in values] != sorted(v[0] for v in values):
+        failures.append(f"the inserted channels come in the order {[v[0] for v in values]}")
+    if undone != after:
+        failures.append("after a second Insert Parameters and Edit > Undo the saved song differs from the first")
+    return failures
+
+
+def zep_output(env):
+    """ZepMain's JACK MIDI port that feeds the dump."""
+    listing = subprocess.run(["jack_lsp", "-c"], env=env, capture_output=True, text=True).stdout.splitlines()
+    for k, line in enumerate(listing):
+        if not line.startswith(" ") and not line.startswith("zepdump"):
+            connected = []
+            for other in listing[k + 1:]:
+                if not other.startswith(" "):
+                    break
+                connected.append(other.strip())
+            if "zepdump:input" in connected:
+                return line.strip()
+    return None
+
+
+def transmitted(env, window, synth, synth_file, dump_file):
+    """Setup > Transmit Parameters with fluidsynth joined to the mixer's port: what went wrong."""
+    port = z.wait_until(lambda: zep_output(env), 10)
+    if not port or subprocess.run(["jack_connect", port, "zepsynth:midi_00"], env=env).returncode != 0:
+        return ["the synthesizer could not be joined to ZepMain's MIDI port"]
+    before = len(messages(dump_file))
+    # The fourth item of Setup: Setting, Shortcut Key, Get Parameters, Transmit Parameters.
+    if not mixer_menu(window, SETUP_MENU, "Down", "Down", "Down", "Down", "Return"):
+        return ["the mixer's Setup menu did not open"]
+    # Channel 16's program change is the last of the 160 messages.
+    if not z.wait_until(lambda: any(m[0] == 0xCF for m in messages(dump_file)[before:]), 30):
+        return ["Transmit Parameters sent no program change on channel 16"]
+    sent = len(messages(dump_file)) - before
+    synth.stdin.write("channels -verbose\n")
+    synth.stdin.flush()
+    listing = z.wait_until(lambda: "chan 15," in open(synth_file).read() and open(synth_file).read(), 10) or ""
+    presets = {}
+    for line in listing.splitlines():
+        line = line.lstrip("> ")
+        if line.startswith("chan ") and "preset " in line:
+            fields = dict(f.strip().split(" ", 1) for f in line.split(",")[:4])
+            presets[int(fields["chan"])] = int(fields["preset"])
+    failures = []
+    if sent < 160:
+        failures.append(f"Transmit Parameters sent {sent} messages, not 160")
+    want = {c: 24 if c == 0 else 40 if c == 1 else 0 for c in range(16)}
+    if presets != want:
+        failures.append(f"after Transmit Parameters fluidsynth's channels hold presets {presets}, not {want}")
+    return failures
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp",
+                 "jack_connect", "stdbuf", "fluidsynth"):
         if not z.shutil.which(tool):
             z.missing(tool)
+    if not os.path.exists(SOUNDFONT):
+        z.missing(SOUNDFONT + " (package fluid-soundfont-gm)")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     env.pop("JACK_NO_START_SERVER", None)
     failures = []
-    server = monitor = program = None
+    server = monitor = program = synth = None
     try:
         server, monitor, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
+        # The synthesizer takes its commands from our pipe; joined to nothing until it is wanted.
+        name = env["JACK_DEFAULT_SERVER"]
+        synth_file = os.path.join(work, "synth.txt")
+        synth = subprocess.Popen(["fluidsynth", "-a", "jack", "-m", "jack", "-o", "audio.jack.server=" + name,
+                                  "-o", "midi.jack.server=" + name, "-o", "audio.jack.id=zepsynth",
+                                  "-o", "midi.jack.id=zepsynth", "-o", "audio.jack.autoconnect=0",
+                                  "-o", "midi.autoconnect=0", SOUNDFONT],
+                                 env=env, stdin=subprocess.PIPE, stdout=open(synth_file, "w"),
+                                 stderr=subprocess.STDOUT, text=True)
         bindir = os.path.dirname(zepmain)
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "PartBlend.so")], env=env,
                        check=True)
@@ -113,29 +287,25 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
+        z.painted(frame)
         window = drum.open_drum_from_view_menu(frame)
         if not window:
             return ["View > MIDI Mixer opened no mixer window"]
         z.xdotool("windowmove", "--sync", window, "0", "0")
         z.xdotool("windowsize", "--sync", window, "1000", "600")
-        time.sleep(1.5)
-        p.window_shot(window, os.path.join(shots, "partblend_mixer.png"))
+        # The song's frame below it, where raising it for the keyboard hides nothing of the mixer.
+        z.xdotool("windowmove", "--sync", frame, "0", "620")
         x = STRIP + STRIP // 2
-        top = pane_top(window, x)
+        top = z.wait_until(lambda: pane_top(window, x), 20)
         if top is None:
             return ["the mixer window shows no channel strips"]
+        p.window_shot(window, os.path.join(shots, "partblend_mixer.png"))
         # Channel 2's fader from its volume (80, read from the song) down to about 40.
         before = len(messages(dump_file))
         drag(window, x, top + FADER_TOP + 127 - 80, top + FADER_TOP + 127 - 40)
         drag(window, x, top + KNOB_TOP + KNOB_RADIUS, top + KNOB_TOP + KNOB_RADIUS - 30)
-        volumes = heard(dump_file, 0xB1, 7)
-        knobs = heard(dump_file, 0xB1, 91)
-        for _ in range(30):
-            if volumes and knobs:
-                break
-            time.sleep(0.1)
-            volumes, knobs = heard(dump_file, 0xB1, 7), heard(dump_file, 0xB1, 91)
+        z.wait_until(lambda: heard(dump_file, 0xB1, 7) and heard(dump_file, 0xB1, 91), 5)
+        volumes, knobs = heard(dump_file, 0xB1, 7), heard(dump_file, 0xB1, 91)
         p.window_shot(window, os.path.join(shots, "partblend_moved.png"))
         if len(messages(dump_file)) <= before or not volumes:
             failures.append("dragging channel 2's fader sent no control change 7 on channel 2")
@@ -145,18 +315,28 @@ def main():
             failures.append("turning channel 2's first knob sent no control change 91 on channel 2")
         elif knobs[-1][2] < 20:
             failures.append(f"the knob ended at {knobs[-1][2]}, not about 30")
+        failures += play_muted(frame, window, top, dump_file, shots)
+        # Playing reset the knob with the song's GM System On: turned again, it goes into the song.
+        before = len(messages(dump_file))
+        drag(window, x, top + KNOB_TOP + KNOB_RADIUS, top + KNOB_TOP + KNOB_RADIUS - 30)
+        turned = lambda: [m for m in messages(dump_file)[before:] if m[0] == 0xB1 and m[1] == 91]  # noqa: E731
+        knobs = z.wait_until(turned, 5) and turned()
+        if knobs:
+            failures += inserted(work, frame, window, knobs[-1][2])
+        failures += transmitted(env, window, synth, synth_file, dump_file)
         # Opened again, the same window comes forward.
+        known = z.shown()
         drum.p.key(frame, "alt+v")
-        time.sleep(0.4)
         z.xdotool("key", "Down")
         z.xdotool("key", "Return")
-        time.sleep(1.0)
+        z.closed(z.shown() - known)
         windows = z.xdotool("search", "--onlyvisible", "--name", " : ")
         if len(windows) != 1:
             failures.append(f"View > MIDI Mixer again shows {len(windows)} plug-in windows, not the one")
-        # File > Exit: the mixer writes its settings back, with the port it showed.
-        z.quit_from_menu(frame)
-        code = program.wait(timeout=20)
+        # File > Exit (the song unsaved since the undo): the mixer writes its settings back, with
+        # the port it showed.
+        failures += exit_without_saving(frame, program)
+        code = program.returncode
         program = None
         settings = os.path.join(env["XDG_DATA_HOME"], "VELTRA", "MERLUNE Common", "PartBlender", "Ptmx.ini")
         if code != 0:
@@ -169,18 +349,19 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return failures + ["no frame titled by the file in Japanese"]
-        time.sleep(1.5)
+        z.painted(frame)
         window = drum.open_drum_from_view_menu(frame)
         if not window:
             return failures + ["View > MIDI Mixer opened no mixer window in Japanese"]
         z.xdotool("windowmove", "--sync", window, "0", "0")
         z.xdotool("windowsize", "--sync", window, "1000", "600")
-        time.sleep(1.5)
+        top = z.wait_until(lambda: pane_top(window, x), 20)
         p.window_shot(window, os.path.join(shots, "partblend_mixer_ja.png"))
         x0, y0, width, _ = p.geometry(window)
-        z.xdotool("mousemove", "--sync", str(x0 + width - 50), str(y0 + top + 10))
+        known = z.shown()
+        z.xdotool("mousemove", "--sync", str(x0 + width - 50), str(y0 + (top or 0) + 10))
         z.xdotool("click", "1")
-        time.sleep(1.0)
+        z.wait_until(lambda: z.shown() - known, 10)
         z.screen_with_popups(os.path.join(shots, "partblend_set_menu_ja.png"))
         z.xdotool("key", "Escape")
     finally:
@@ -190,6 +371,10 @@ def main():
             else:
                 program.kill()
                 program.wait()
+        if synth is not None and synth.poll() is None:
+            synth.stdin.close()
+            synth.terminate()
+            synth.wait()
         for proc in (monitor, server):
             if proc is not None and proc.poll() is None:
                 proc.kill()

@@ -260,6 +260,7 @@ void CPartBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
 HRESULT CPartBlendPropPage::OnTranslateAccelerator(MSG* msg) {
   if (!msg) return E_POINTER;
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !GetSafeHwnd()) return S_FALSE;
+  if (m_menuBar.GetSafeHwnd() && m_menuBar.PreTranslateKey(msg)) return S_OK;
   if (PreTranslateMessage(msg)) return S_OK;
   CWnd* focus = CWnd::GetFocus();
   if (focus && ::IsChild(m_hWnd, focus->m_hWnd))

@@ -606,6 +606,95 @@ TEST_F(PianoRoll, ResizingAfterSelectAllChangesNotesOnly) {
   }
 }
 
+// One step of an OLE drag over a window at a client point, as the system hands it to the
+// window's registered target; the effect the target answers.
+enum DragStep { kDragEnter, kDragOver, kDragLeave, kDragDrop };
+DWORD DeliverDrag(HWND window, DragStep step, IDataObject* data, POINT p, DWORD keys) {
+  IDropTarget* target = AfxRegisteredDropTarget(window);
+  EXPECT_NE(target, nullptr);
+  if (!target) return DROPEFFECT_NONE;
+  ::ClientToScreen(window, &p);
+  const POINTS at{static_cast<SHORT>(p.x), static_cast<SHORT>(p.y)};
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  switch (step) {
+    case kDragEnter: target->DragEnter(data, keys, at, &effect); break;
+    case kDragOver: target->DragOver(keys, at, &effect); break;
+    case kDragLeave: target->DragLeave(); effect = DROPEFFECT_NONE; break;
+    case kDragDrop: target->Drop(data, keys, at, &effect); break;
+  }
+  return effect;
+}
+
+// Notes dropped from elsewhere (here the clipboard's copy of 62 and 64) land with their first
+// note in the row and at the snapped time under the pointer, the others around it by as many
+// semitones (held at 127) and ticks; the new notes alone are then selected, in one "Copy" step.
+TEST_F(PianoRoll, DroppedNotesLandUnderThePointerAsTheSelectionAlone) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  SelectNotes(0, {{960, 62}, {1920, 64}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  const std::vector<fwtest::SongNote> before = Notes(0);
+  auto selected = [&] {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    int time, pitch;  // under the pointer
+    std::vector<fwtest::SongNote> added;
+  } cases[] = {
+      {"seven semitones up, a measure later", 5760, 69, {{5760, 69}, {6720, 71}}},
+      {"down to the lowest rows", 3840, 1, {{3840, 1}, {4800, 3}}},
+      {"up past the top: held at 127", 5760, 126, {{5760, 126}, {6720, 127}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectNotes(0, {{960, 62}});
+    Deliver();
+    // Scrolled row by row with the wheel until the row is in view; the pointer a little into
+    // the time.
+    const int row = (127 - c.pitch) * Facts(frame).rowHeight;
+    RECT client{};
+    ::GetClientRect(pane, &client);
+    for (int i = 0; i < 128; ++i) {
+      const int y = row - Facts(frame).originY;
+      if (y >= 0 && y + Facts(frame).rowHeight <= client.bottom) break;
+      ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, y < 0 ? 120 : -120), 0);
+    }
+    Settle();
+    const PianoFacts f = Facts(frame);
+    ASSERT_GE(row - f.originY, 0) << "the row is in view";
+    const POINT at = {m_timeToX(frame, c.time) + 2, row - f.originY + f.rowHeight / 2};
+    const int undo = m_doc->GetUndoIndex();
+    DeliverDrag(pane, kDragEnter, copied, at, 0);
+    EXPECT_EQ(DeliverDrag(pane, kDragOver, copied, at, 0), DWORD{DROPEFFECT_COPY});
+    DeliverDrag(pane, kDragDrop, copied, at, 0);
+    Deliver();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Copy");
+    std::vector<fwtest::SongNote> now;
+    for (const fwtest::SongNote& n : Notes(0))
+      if (std::find(before.begin(), before.end(), n) == before.end()) now.push_back(n);
+    EXPECT_EQ(now, c.added);
+    EXPECT_EQ(selected(), c.added) << "the old selection is cleared";
+    ASSERT_TRUE(m_doc->Undo());
+    Deliver();
+    EXPECT_EQ(Notes(0), before);
+  }
+  copied->Release();
+}
+
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
@@ -715,6 +804,52 @@ TEST_F(PianoRoll, TheKeyboardSelectsThePitchRangeDraggedOver) {
 // The keys come from the octave picture, stretched to the row height and scrolled with the
 // notes; the C keys are named in the label colour; rows of four pixels or fewer show a line at
 // every C instead.
+// Past an edge the pane scrolls a step each tick of a rubber band's tracking, and a drag of
+// notes over it near an edge scrolls it too, but not before the pointer leaves where it entered.
+TEST_F(PianoRoll, ARubberBandOrANoteDragNearAnEdgeScrollsThePane) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  RECT client{};
+  ::GetClientRect(w.notePane, &client);
+  const PianoFacts f = Facts(frame);
+  // The arrow pressed on empty ground, then the pointer past the right and the bottom edges
+  // for a few of the tracker's 100 ms ticks until the button comes up.
+  const POINT start = At(frame, 5760, 40), past = {client.right + 20, client.bottom + 20};
+  PointerTo(w.notePane, start);
+  ::PostMessage(w.notePane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+  DragSteps steps;
+  steps.Post([&] { PointerTo(w.notePane, past); });
+  ::PostMessage(w.notePane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(past.x, past.y));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    ::PostMessage(w.notePane, WM_LBUTTONUP, 0, MAKELPARAM(past.x, past.y));
+  });
+  ::SendMessage(w.notePane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+  release.join();
+  const PianoFacts banded = Facts(frame);
+  EXPECT_GE(banded.originX - f.originX, 2 * 20) << "right by a step a tick";
+  EXPECT_GE(banded.originY - f.originY, 2 * f.rowHeight) << "down by a row a tick";
+
+  SelectNotes(0, {{960, 62}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  const POINT nearLeft = {3, client.bottom / 2}, nearTop = {client.right / 2, 3};
+  DeliverDrag(w.notePane, kDragEnter, copied, nearLeft, 0);
+  DeliverDrag(w.notePane, kDragOver, copied, nearLeft, 0);
+  EXPECT_EQ(Facts(frame).originX, banded.originX) << "still where the drag entered";
+  DeliverDrag(w.notePane, kDragOver, copied, {nearLeft.x + 1, nearLeft.y}, 0);
+  EXPECT_EQ(Facts(frame).originX, banded.originX - 20) << "a step left";
+  DeliverDrag(w.notePane, kDragOver, copied, nearTop, 0);
+  EXPECT_EQ(Facts(frame).originY, banded.originY - f.rowHeight) << "a row up";
+  DeliverDrag(w.notePane, kDragOver, copied, {client.right / 2, client.bottom / 2}, 0);
+  EXPECT_EQ(Facts(frame).originX, banded.originX - 20) << "no scrolling inside";
+  DeliverDrag(w.notePane, kDragLeave, copied, {0, 0}, 0);
+  copied->Release();
+}
+
 TEST_F(PianoRoll, TheKeyboardDrawsItsOctavesAndNamesTheCs) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
@@ -1131,6 +1266,92 @@ TEST_F(PianoCursor, TheCaretIsOneRowHighAndFollowsTheSettingAndTheRows) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Facts(again).cursorShown, 0);
   EXPECT_EQ(CRect(Facts(again).caret).Width(), 0);
+}
+
+// A zoom keeps what the user works on where it is on the screen: the selected note (in time the
+// first, in rows the highest), else the step cursor; without either the top row stays on top.
+TEST_F(PianoCursor, ZoomsKeepTheSelectedNoteOrTheCursorInPlace) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  auto screenX = [&](int ticks) { return m_timeToX(frame, ticks); };
+  auto screenY = [&](int pitch) { const PianoFacts f = Facts(frame); return (127 - pitch) * f.rowHeight - f.originY; };
+  {
+    // 60 at the left edge counts as out of view.
+    SCOPED_TRACE("in time, 60 and 62 selected: 62 keeps its x");
+    SelectNotes(0, {{0, 60}, {960, 62}});
+    Deliver();
+    const int x = screenX(960);
+    Command(frame, ID_ZOOM_H_IN);
+    ASSERT_LT(Facts(frame).zoomX, 12);
+    EXPECT_EQ(screenX(960), x);
+    EXPECT_GT(Facts(frame).originX, 0);
+    Command(frame, ID_ZOOM_H_OUT);
+    EXPECT_EQ(screenX(960), x);
+  }
+  {
+    SCOPED_TRACE("in rows, 60 and 62 selected: 62 keeps its row, to the nearest row");
+    // Five rows down from the top, where keeping the top row would move it.
+    for (int i = 0; i < 5; ++i) ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    const int y = screenY(62);
+    ASSERT_EQ(y, 5 * Facts(frame).rowHeight);
+    ASSERT_GE(y, 0) << "62 in view";
+    for (UINT command : {ID_ZOOM_V_IN, ID_ZOOM_V_IN, ID_ZOOM_V_OUT}) {
+      Command(frame, command);
+      EXPECT_LE(std::abs(screenY(62) - y), Facts(frame).rowHeight / 2) << command;
+    }
+  }
+  {
+    SCOPED_TRACE("in rows, nothing selected: the cursor keeps its row");
+    m_doc->ClearEventSelection();
+    Deliver();
+    Caret(frame, 960, 57);
+    const int y = screenY(57);
+    Command(frame, ID_ZOOM_V_IN);
+    EXPECT_LE(std::abs(screenY(57) - y), Facts(frame).rowHeight / 2);
+  }
+  {
+    SCOPED_TRACE("in rows, the cursor hidden and nothing selected: the top row stays on top");
+    Command(frame, ID_CURSOR_SHOW);
+    ASSERT_EQ(Facts(frame).cursorShown, 0);
+    const PianoFacts before = Facts(frame);
+    Command(frame, ID_ZOOM_V_IN);
+    const PianoFacts after = Facts(frame);
+    EXPECT_EQ(after.originY, after.rowHeight * (before.originY / before.rowHeight));
+  }
+}
+
+// Scrolled away from the shown cursor, the pane brings it along: the time at the left edge
+// once the cursor's time is out of view, the pitch held to the rows in view.
+TEST_F(PianoCursor, AScrollKeepsTheCursorInView) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  RECT client{};
+  ::GetClientRect(w.notePane, &client);
+  Caret(frame, 960, 60);
+  auto rowTop = [&](int pitch) { const PianoFacts f = Facts(frame); return (127 - pitch) * f.rowHeight - f.originY; };
+  // Down the rows until 60's row is above the pane: the cursor rides on the top row.
+  for (int i = 0; i < 128 && rowTop(60) >= 0; ++i) ::SendMessage(w.view, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+  PianoFacts f = Facts(frame);
+  ASSERT_LT(rowTop(60), 0);
+  EXPECT_EQ(f.caretPitch, 127 - f.originY / f.rowHeight) << "the top row's pitch";
+  EXPECT_EQ(f.caretTime, 960) << "the time still in view";
+  EXPECT_EQ(f.caret.top, rowTop(f.caretPitch));
+  // Right, a step at a time by a drag of notes held near the right edge, until 960 has left
+  // the pane: the cursor takes the time at the left edge.
+  SelectNotes(0, {{0, 60}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  DeliverDrag(w.notePane, kDragEnter, copied, {client.right / 2, client.bottom / 2}, 0);
+  for (int i = 0; i < 200 && m_timeToX(frame, 960) >= 0; ++i)
+    DeliverDrag(w.notePane, kDragOver, copied, {client.right - 2 - i % 2, client.bottom / 2}, 0);
+  DeliverDrag(w.notePane, kDragLeave, copied, {0, 0}, 0);
+  copied->Release();
+  f = Facts(frame);
+  ASSERT_LT(m_timeToX(frame, 960), 0);
+  EXPECT_EQ(m_timeToX(frame, f.caretTime), 0) << "at the left edge";
 }
 
 TEST_F(PianoCursor, MovesByRowOctaveGridStepOrToTheNearNote) {

@@ -2,9 +2,10 @@
 """Measure play in the piano roll heard on a JACK MIDI port: ZepMain on a private X server (run
 under testing/xvfb.sh) and a private `jackd -d dummy`, its MIDI output to jack_midi_dump. Measure
 play has no key of its own: the user gives it one in the piano roll's Setup > Shortcut Key
-(Location > Measure Play), puts the step cursor in measure 2 with a right click and presses the
-key: measure 2's three notes are heard from its start, the last in the measure's final 25 ms,
-and nothing of measure 1 or of measure 3.
+(Location > Measure Play), puts the step cursor on measure 3's second beat with a right click and
+presses the key: measure 3's three notes are heard from its start, the last in the measure's
+final 25 ms, nothing of measures 2 or 4; then the song's position, drawn as the note pane's play
+line, comes back to the step cursor's beat.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -21,28 +22,37 @@ import piano_xvfb as p  # noqa: E402
 import playdeck_xvfb as jack  # noqa: E402
 from zepmain_setup_xvfb import click_dialog_units  # noqa: E402
 
-# Three measures of 4/4 at 480 ticks a quarter: 60 in the first; 64, 67 and 69 in the second
-# (69 twenty ticks, about 21 ms, before the bar line); 72 on the third's bar line.
+# Four measures of 2/4 at 480 ticks a quarter, so that the roll shows them all: 60 in the first,
+# 62 in the second; 64, 67 and 69 in the third (69 twenty ticks, about 21 ms, before the bar
+# line); 72 on the fourth's bar line.
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
 1, 0, Tempo, 500000
-1, 0, Time_signature, 4, 2, 24, 8
+1, 0, Time_signature, 2, 2, 24, 8
 1, 0, End_track
 2, 0, Start_track
 2, 0, Title_t, "Piano"
 2, 0, Note_on_c, 0, 60, 90
 2, 240, Note_off_c, 0, 60, 0
+2, 1200, Note_on_c, 0, 62, 90
+2, 1440, Note_off_c, 0, 62, 0
 2, 1920, Note_on_c, 0, 64, 90
 2, 2160, Note_off_c, 0, 64, 0
-2, 2880, Note_on_c, 0, 67, 90
-2, 3120, Note_off_c, 0, 67, 0
-2, 3820, Note_on_c, 0, 69, 90
-2, 3835, Note_off_c, 0, 69, 0
-2, 3840, Note_on_c, 0, 72, 90
-2, 4080, Note_off_c, 0, 72, 0
-2, 5760, End_track
+2, 2400, Note_on_c, 0, 67, 90
+2, 2640, Note_off_c, 0, 67, 0
+2, 2860, Note_on_c, 0, 69, 90
+2, 2875, Note_off_c, 0, 69, 0
+2, 2880, Note_on_c, 0, 72, 90
+2, 3120, Note_off_c, 0, 72, 0
+2, 3840, End_track
 0, 0, End_of_file
 """
+BAR = 960
+# Where the step cursor goes (measure 3, beat 2) and the row read for the play line: D2, a white
+# key's row with no notes, away from the cursor's own row.
+CURSOR, EMPTY_ROW = 2 * BAR + 480, 50
+# The play line is two XOR columns; over the pane's background its second column is this colour.
+PLAY_SHADOW = (0x85, 0x85, 0x91)
 KEY = "shift+F12"
 
 
@@ -80,6 +90,17 @@ def assign_measure_play(piano, shots):
         z.xdotool("key", "Escape")
         return "OK did not close the Shortcut Key dialog"
     return None
+
+
+def play_line_x(window, y):
+    """The screen x of the note pane's play line in the screen row y, None when not drawn there."""
+    x0, y0, _, _ = p.geometry(window)
+    width, height, rows = p.window_image(window)
+    row = y - y0
+    if not 0 <= row < height:
+        return None
+    xs = [x for x in range(1, width) if p.pixel(rows, x, row) == PLAY_SHADOW]
+    return x0 + xs[0] - 1 if len(xs) == 1 else None
 
 
 def main():
@@ -124,7 +145,7 @@ def main():
         origin = None
         for _ in range(20):
             time.sleep(0.5)
-            origin = p.locate_pane(piano)
+            origin = p.locate_pane(piano, BAR)
             if origin:
                 break
         if not origin:
@@ -132,25 +153,35 @@ def main():
         problem = assign_measure_play(piano, shots)
         if problem:
             return [problem]
-        # The step cursor to measure 2 (a right click moves it there; the menu it opens closed).
-        p.click(*p.at(origin, 1920 + 120, 60), button="3")
-        time.sleep(0.5)
+        # The step cursor to measure 3's second beat (a right click moves it there, snapped to
+        # the grid; the menu it opens closed).
+        row_y = p.at(origin, 0, EMPTY_ROW)[1]
+        start_x = play_line_x(piano, row_y)
+        if start_x != origin[0]:
+            return [f"before measure play the play line is at {start_x}, not at the song's start {origin[0]}"]
+        menus_before = z.shown()
+        cursor = p.at(origin, CURSOR, 60)
+        p.click(cursor[0] + 2, cursor[1], button="3")
+        menus = z.wait_until(lambda: z.shown() - menus_before, 5.0)
         z.xdotool("key", "Escape")
-        time.sleep(0.3)
+        if menus:
+            z.closed(menus)
         before = len(jack.note_ons(dump_file))
         p.key(piano, KEY)
-        heard = []
-        for _ in range(60):
-            heard = jack.note_ons(dump_file)[before:]
-            if len(heard) >= 3:
-                time.sleep(1.5)  # anything past the measure would come within a beat
-                heard = jack.note_ons(dump_file)[before:]
-                break
-            time.sleep(0.1)
+        z.wait_until(lambda: len(jack.note_ons(dump_file)) >= before + 3, 15.0)
+        # Stopped at the bar line, the song's position goes back to where measure play began.
+        back = cursor[0]
+        returned = z.wait_until(lambda: play_line_x(piano, row_y) == back, 10.0)
         p.window_shot(piano, os.path.join(shots, "piano_measure_play.png"))
-        # The song stops at the bar line itself: all of measure 2 and nothing of measure 3.
+        if not returned:
+            failures.append(f"after measure play the play line is at {play_line_x(piano, row_y)}, "
+                            f"not back at the step cursor's {back}")
+        # Anything past the bar line would have been sent before the stop; a moment for the dump.
+        z.wait_until(lambda: len(jack.note_ons(dump_file)) > before + 3, 1.0)
+        heard = jack.note_ons(dump_file)[before:]
+        # The song stops at the bar line itself: all of measure 3 and nothing of measure 4.
         if heard != [64, 67, 69]:
-            failures.append(f"measure play sounded {heard}, not measure 2's 64, 67 and 69")
+            failures.append(f"measure play sounded {heard}, not measure 3's 64, 67 and 69")
     finally:
         if program is not None:
             if program.poll() is not None:

@@ -90,12 +90,13 @@ def geometry(window):
             int(fields["Width"]), int(fields["Height"]))
 
 
-def locate_pane(window):
+def locate_pane(window, bar_ticks=4 * FILE_TPQ):
     """The screen point of song tick 0 and the top of pitch 60's row in the note pane: the
-    measure line of bar 2 gives x, the first note's fill (pitch 60 from tick 0) gives y."""
+    measure line of bar 2 (bar_ticks file ticks in) gives x, the first note's fill (pitch 60
+    from tick 0) gives y."""
     x0, y0, w, h = geometry(window)
     width, height, rows = window_image(window)
-    bar2 = song_ticks(4 * FILE_TPQ) // ZOOM
+    bar2 = song_ticks(bar_ticks) // ZOOM
     for y in range(height // 3, height * 2 // 3):
         xs = [x for x in range(width) if pixel(rows, x, y) == (96, 96, 96)]
         if xs:

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
-csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; Setup > Staff setting... with "Both" gives the staff its
-second stave (five staff lines more); the arrow selects two notes of the first stave, Delete removes each (their heads are gone) and Ctrl+Z twice brings
+csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects two notes of the first stave, Delete removes each (their heads are gone) and Ctrl+Z twice brings
 both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; Ctrl+Insert
 copies the latest note before the caret to it; the pane's
-context menu in measure 2 opens Key/Time Signature Settings, where the meter becomes 3/4 and the key one sharp up; File > Save As writes
+context menu in measure 2 opens Key/Time Signature Settings, where the meter becomes 3/4 and the key one sharp up; then a click on the
+window's menu bar opens Setup, whose Staff setting... with "Both" gives the staff its second stave
+(five staff lines more); File > Save As writes
 a MIDI file whose midicsv listing has exactly the song's notes and the new one, and 3/4 in G major from measure 2.
 Screenshots after each step.
 
@@ -195,20 +196,6 @@ def main():
             return ["the pane shows no measure lines or staff"]
         left, bar1, top, space = where
         beat = (bar1 - left - 24) // 4
-        # Setup > Staff setting...: the staff gets its second stave, five lines more; its first
-        # stave stays where it was. (Before any context menu: after one, the window's menu bar takes
-        # no clicks under Xvfb.)
-        before = len(staff_line_rows(staff))
-        problem = choose_two_staves(staff, setting_title, setup_x, os.path.join(shots, "pane_staff_setting.png"))
-        if problem:
-            z.screenshot(os.path.join(shots, "pane_staff_setting_failed.png"))
-            failures.append(problem)
-        else:
-            time.sleep(1.0)
-            z.screenshot(os.path.join(shots, "pane_two_staves.png"))
-            after = len(staff_line_rows(staff))
-            if after != before + 5:
-                failures.append(f"the pane shows {after} staff lines after Both, not {before} + 5")
         # The heads of G4 and C5 in measure 1: points inside them, half a head right of the beat
         # and clear of the staff lines.
         g4 = (left + 24 + 2 * beat + 3, top + 3 * space - 2)
@@ -264,6 +251,19 @@ def main():
                 failures.append("the Key/Time Signature Settings dialog did not close with OK")
             time.sleep(1.0)
             z.screenshot(os.path.join(shots, "pane_key_changed.png"))
+        # Setup > Staff setting... from the window's menu bar, after the context menu and the keys
+        # the window took: the staff gets its second stave, five lines more.
+        before = len(staff_line_rows(staff))
+        problem = choose_two_staves(staff, setting_title, setup_x, os.path.join(shots, "pane_staff_setting.png"))
+        if problem:
+            z.screenshot(os.path.join(shots, "pane_staff_setting_failed.png"))
+            failures.append(problem)
+        else:
+            time.sleep(1.0)
+            z.screenshot(os.path.join(shots, "pane_two_staves.png"))
+            after = len(staff_line_rows(staff))
+            if after != before + 5:
+                failures.append(f"the pane shows {after} staff lines after Both, not {before} + 5")
         saved = save_as(frame, work, "saved.mid")
         if saved:
             notes = p.read_notes(saved)

@@ -335,6 +335,17 @@ void CMixer::AssignDefaultInput(int port) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   if (m_main) m_main->AssignDefaultInput(port);
 }
+void CMixer::ResetInputPort(int port) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_main) m_main->ResetInputPort(port);
+}
+int CMixer::AssignDefaultOutput(int port) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  return m_main ? m_main->AssignDefaultOutput(port) : -1;
+}
+int CMixer::GetMasterOutputPort() const {
+  return m_main ? m_main->GetOutputPort({kMaster, 0, 0}) : -1;
+}
 
 int CMixer::RecountSolo() {
   std::lock_guard<std::recursive_mutex> g(m_lock);

@@ -235,7 +235,12 @@ class CMixer {
   BOOL ReleaseOutputPort(int port, BOOL includeMaster);
   void RefreshSolo();
   void ReleaseInput(int port);
+  // The main unit's: CH strips on that input lose it; the MASTER without an output and the CH
+  // strips without an input take the port.
+  void ResetInputPort(int port);
+  int AssignDefaultOutput(int port);
   void AssignDefaultInput(int port);
+  int GetMasterOutputPort() const;
 
   int RecountSolo();
   void AddSolo();

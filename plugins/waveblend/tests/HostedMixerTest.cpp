@@ -3,12 +3,14 @@
 // buffer against the program's stand-in mixer given the same buffer.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "interfaces/MPGuids.h"
+#include "interfaces/PlugScan.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
@@ -20,6 +22,7 @@
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
+#include "testing/ToolCheck.h"
 
 namespace {
 
@@ -31,19 +34,25 @@ std::string BinDir() {
 // The audio devices' ports as the program lists them: inputs first, then outputs.
 class App : public ISongApp {
  public:
-  void AddPorts(int which, int count) {
+  void AddPorts(int which, int count, const char* device = nullptr) {
     for (int i = 0; i < count; ++i) {
       AudioPortData d;
       d.index = static_cast<DWORD>(i);
-      d.name = which ? "out" : "in";
+      d.name = device ? device : which ? "out" : "in";
       d.present = d.open = 1;
       m_audio[which].AddPort(new CAudioPort(d));
     }
   }
+  // A port of the device switched off (not usable).
+  void Close(int which, int index) {
+    for (const auto& [key, port] : m_audio[which].Ports())
+      if (port->m_data.index == static_cast<DWORD>(index)) port->m_data.open = 0;
+  }
   CMidiPortMap* GetMidiPortMap(bool) override { return nullptr; }
   CAudioPortMap* GetAudioPortMap(int which) override { return &m_audio[which ? 1 : 0]; }
   const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
-  IPlugScan* GetPlugScan() override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return m_scan; }
+  IPlugScan* m_scan = nullptr;
   std::string GetDefaultAudioMixer() override { return {}; }
 
  private:
@@ -90,6 +99,25 @@ class HostedMixer : public ::testing::Test {
     AudioMixRecord rec{0, 0, 0, 0, n, nullptr, 2, outs, 4, chans, 0, nullptr, m.capture[0].data(), m.capture[1].data()};
     EXPECT_EQ(mixer->MixRecord(&rec), S_OK);
     return m;
+  }
+
+  // The mixer's state as the song saves it, loaded by the mixer of a new song, which is started.
+  static IMPMixerClient* SaveAndReopen(IMPMixerClient* mixer, CBrevanoDoc& reopened) {
+    IPersistStream* persist = nullptr;
+    IStream* state = nullptr;
+    if (mixer->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)) != S_OK) return nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &state);
+    const HRESULT saved = state ? persist->Save(state, TRUE) : E_FAIL;
+    persist->Release();
+    IMPMixerClient* again = saved == S_OK && reopened.FindMixer() && reopened.SendMixerHostInfo() ? reopened.GetMixerClient() : nullptr;
+    if (again && again->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)) == S_OK) {
+      LARGE_INTEGER zero{};
+      state->Seek(zero, STREAM_SEEK_SET, nullptr);
+      if (persist->Load(state) != S_OK) again = nullptr;
+      persist->Release();
+    }
+    if (state) state->Release();
+    return again && again->Start() == S_OK ? again : nullptr;
   }
 
   // The song's mixer linked as the song links it: found, told the format, started.
@@ -299,4 +327,162 @@ TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
     ASSERT_EQ(mixer->GetChannel(c, &r), S_OK);
     EXPECT_EQ(r.words[3], 0u) << c;
   }
+}
+
+// An input switched on takes its port from any other channel that had it on: the song reads every
+// channel of the mixer again, so its own records (what the recorder and the track window read)
+// follow without being asked to.
+TEST_F(HostedMixer, AnInputSwitchedOnIsReadAgainByTheSongForEveryChannel) {
+  m_app.AddPorts(0, 2);
+  m_app.AddPorts(1, 2);
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_TRUE(doc.ReadMixerChannels());
+  const int on[2] = {1, 0};
+  MixerChannelRecord r{};
+  ASSERT_EQ(mixer->SetChannel(0, MIXER_SET_WORD2, on), S_OK);
+  ASSERT_TRUE(doc.GetMixerChannel(1, 0, &r));
+  EXPECT_EQ(r.words[2], 1u) << "channel 1 on";
+  // Channel 3 on the same input 0; not channel 1's partner.
+  ASSERT_EQ(mixer->SetChannel(2, MIXER_SET_WORD2, on), S_OK);
+  ASSERT_TRUE(doc.GetMixerChannel(1, 2, &r));
+  EXPECT_EQ(r.words[2], 1u) << "channel 3 on";
+  ASSERT_TRUE(doc.GetMixerChannel(1, 0, &r));
+  EXPECT_EQ(r.words[2], 0u) << "channel 1 let its input go";
+  ASSERT_EQ(mixer->GetChannel(0, &r), S_OK);
+  EXPECT_EQ(r.words[2], 0u);
+}
+
+// Ports the song's device no longer has are let go when the song tells its ports changed: a CH
+// strip on a lost input, and every one without, takes the lowest usable input, switched on; the
+// MASTER on a lost pair plays on the lowest usable pair; the song's records follow.
+TEST_F(HostedMixer, PortsTheSongLosesAreLetGo) {
+  m_app.AddPorts(0, 4);
+  m_app.AddPorts(1, 4);
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  const int input3[2] = {3, 1}, on[2] = {1, 0};
+  ASSERT_EQ(mixer->SetChannel(1, MIXER_SET_INPUT, input3), S_OK);
+  ASSERT_EQ(mixer->SetChannel(1, MIXER_SET_WORD2, on), S_OK);
+  ASSERT_TRUE(doc.ReadMixerChannels());
+
+  constexpr UINT n = 64;
+  auto masterOn = [&] {
+    std::vector<float> ch(n, 0.5f), out[4];
+    MixerChannelBuffer chans[1] = {{0, ch.data(), 0}};
+    for (auto& o : out) o.assign(n, 0.0f);
+    float* outs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    AudioMixRecord rec{0, 0, 0, 0, n, nullptr, 4, outs, 1, chans, 0, nullptr, nullptr, nullptr};
+    EXPECT_EQ(mixer->MixRecord(&rec), S_OK);
+    std::vector<int> playing;
+    for (int p = 0; p < 4; ++p)
+      if (out[p][10] != 0.0f) playing.push_back(p);
+    return playing;
+  };
+  EXPECT_EQ(masterOn(), (std::vector<int>{0, 1}));
+
+  m_app.Close(1, 0);
+  m_app.Close(1, 1);
+  m_app.Close(0, 0);
+  m_app.Close(0, 3);
+  doc.UpdateAudioPortMaps();
+  // What the program's main window does with the song's record.
+  tagMPNOTIFY told{};
+  told.kind = MPNOTIFY_AUDIOPORTS;
+  FireSongNotify(&doc, &told);
+  EXPECT_EQ(masterOn(), (std::vector<int>{2, 3})) << "the MASTER on the lowest usable pair";
+  for (unsigned c : {0u, 1u, 15u}) {
+    MixerChannelRecord r{};
+    ASSERT_TRUE(doc.GetMixerChannel(1, c, &r));
+    EXPECT_EQ(r.words[0], 1u) << c << ": the lowest usable input";
+    EXPECT_EQ(r.words[2], 1u) << c << ": switched on";
+  }
+}
+
+// A channel's input is kept in the song by the device's name and the port's number, and found
+// again only on a device of that name that has the port; otherwise the channel takes input 0.
+TEST_F(HostedMixer, AStoredInputIsFoundByItsDeviceAndNumber) {
+  struct Case {
+    const char* device;
+    int inputs;
+    DWORD expected;
+    const char* what;
+  } cases[] = {
+      {"in", 4, 3, "the same device"},
+      {"other", 4, 0, "another device"},
+      {"in", 2, 0, "a device without the port"},
+  };
+  m_app.AddPorts(0, 4);
+  m_app.AddPorts(1, 2);
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  const int input3[2] = {3, 1};
+  ASSERT_EQ(mixer->SetChannel(1, MIXER_SET_INPUT, input3), S_OK);
+  for (const Case& c : cases) {
+    App other;
+    other.AddPorts(0, c.inputs, c.device);
+    other.AddPorts(1, 2);
+    SetSongApp(&other);
+    CBrevanoDoc reopened;
+    IMPMixerClient* again = SaveAndReopen(mixer, reopened);
+    ASSERT_NE(again, nullptr) << c.what;
+    MixerChannelRecord r{};
+    ASSERT_EQ(again->GetChannel(1, &r), S_OK);
+    EXPECT_EQ(r.words[0], c.expected) << c.what;
+    SetSongApp(&m_app);
+  }
+}
+
+// A VST instrument the song asks for plays as the song's MIDI destination: the mixer registers
+// its port with the song, which lists it among its MIDI outputs.
+TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
+  constexpr char kInstrument[] = "/usr/lib/vst/amsynth_vst.so";
+  ZEP_REQUIRE_TOOL(access(kInstrument, R_OK) == 0, std::string(kInstrument) + " (scripts/packages/vst.txt)");
+  char dir[] = "/tmp/zephostedvstXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = std::string(dir) + "/vst";
+  ASSERT_EQ(std::system(("mkdir -p " + folder + " " + dir + "/.local/share && ln -s " + kInstrument + " " + folder + "/").c_str()), 0);
+  // What the plug-in writes goes to a private home.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", dir, 1);
+  void* scanModule = dlopen((BinDir() + "/PlugScan.so").c_str(), RTLD_NOW);
+  ASSERT_NE(scanModule, nullptr) << dlerror();
+  auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(scanModule, "DllRegisterServer"));
+  ASSERT_TRUE(reg && reg() == S_OK);
+  IPlugScan* scan = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&scan)),
+            S_OK);
+  const std::u16string wide(folder.begin(), folder.end());
+  ASSERT_EQ(scan->AddVstFolder(reinterpret_cast<LPCWSTR>(wide.c_str()), 0), S_OK);
+  scan->Scan();
+  LONG instruments = 0;
+  ASSERT_EQ(scan->GetCount(PLUGSCAN_VST_INSTRUMENT, &instruments), S_OK);
+  ASSERT_EQ(instruments, 1);
+  m_app.m_scan = scan;
+  m_app.AddPorts(1, 2);
+
+  auto instrumentPorts = [](CBrevanoDoc& doc) {
+    int n = 0;
+    for (const auto& entry : doc.GetOutputPortMap()->Ports()) n += entry.second->m_data.type == PORT_INSTRUMENT ? 1 : 0;
+    return n;
+  };
+  {
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(doc.GetOutputPortMap(), nullptr);
+    EXPECT_EQ(instrumentPorts(doc), 0);
+    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+    ASSERT_NE(data, nullptr);
+    const DWORD add[2] = {0, 0};
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_SOFTSYNTH, 0, 0, sizeof add, add), S_OK);
+    EXPECT_EQ(instrumentPorts(doc), 1) << "the instrument's MIDI port in the song";
+  }
+  m_app.m_scan = nullptr;
+  scan->Release();
+  setenv("HOME", home.c_str(), 1);
+  std::system(("rm -rf " + std::string(dir)).c_str());
 }

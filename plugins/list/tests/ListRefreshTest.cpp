@@ -1,0 +1,274 @@
+// The list following the song's changes: edits, block moves and selections made outside the
+// list reach it as the host's notifications; what needs no read of the song happens at once,
+// the rest in one posted pass.
+#include "plugins/list/tests/HostedList.h"
+
+#include <string>
+#include <vector>
+
+#include "main/song/Block.h"
+#include "main/song/Track.h"
+#include "platform/afx/ui/MessageLoop.h"
+
+namespace zep::listtest {
+namespace {
+
+// A conductor, a track of three notes (a quarter apart in the file) and a track of one.
+const char* kRefreshCsv =
+    "0, 0, Header, 1, 3, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 0, Note_on_c, 0, 60, 90\n2, 480, Note_off_c, 0, 60, 0\n"
+    "2, 480, Note_on_c, 0, 62, 80\n2, 960, Note_off_c, 0, 62, 0\n"
+    "2, 960, Note_on_c, 0, 64, 70\n2, 1440, Note_off_c, 0, 64, 0\n2, 1440, End_track\n"
+    "3, 0, Start_track\n3, 0, Note_on_c, 1, 72, 50\n3, 480, Note_off_c, 1, 72, 0\n3, 480, End_track\n"
+    "0, 0, End_of_file\n";
+
+class ListRefresh : public HostedList {
+ protected:
+  bool Load() {
+    const bool loaded = LoadCsv(kRefreshCsv);
+    [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
+    if (!loaded) return false;
+    m_track = Tracks()[1];
+    m_block = FirstBlock(m_track);
+    return true;
+  }
+  // The list on the given blocks of the song, selected in the track window.
+  HWND OpenOn(const std::vector<std::pair<POSITION, POSITION>>& blocks) {
+    m_doc->ClearBlockSelection();
+    for (const auto& [track, block] : blocks) m_doc->SelectBlock(track, block);
+    const HWND frame = Open(kListDocument);
+    EXPECT_NE(frame, nullptr);
+    return frame;
+  }
+  // The event of a block with that index in song order, and its data.
+  POSITION EventAt(POSITION track, POSITION block, size_t index, SongEventData* data) {
+    size_t i = 0;
+    for (POSITION p = m_doc->GetFirstEventPosition(track, block); p; ++i) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(track, block, &p, data, FALSE)) break;
+      if (i == index) return here;
+    }
+    return nullptr;
+  }
+  // The song's notifications handed to the list, without running its posted pass.
+  void Hints() { m_window.DispatchPosted(); }
+  // Runs the passes the list has posted itself; how many there were.
+  int RunPasses(HWND frame) {
+    ListWindows w{};
+    if (!m_list.windows(frame, &w)) return -1;
+    int passes = 0;
+    MSG msg{};
+    while (::PeekMessage(&msg, w.grid, WM_USER + 6, WM_USER + 6, PM_REMOVE)) {
+      ++passes;
+      ::DispatchMessage(&msg);
+    }
+    Settle();
+    return passes;
+  }
+  // Each row as "measure.beat.tick kind value velocity".
+  std::vector<std::string> Brief(HWND frame) {
+    std::vector<std::string> out;
+    for (const auto& r : Rows(m_list, frame)) out.push_back(r[0] + "." + r[1] + "." + r[2] + " " + r[4] + " " + r[5] + r[7]);
+    return out;
+  }
+  std::vector<std::string> BlockEntries(HWND frame) {
+    std::vector<std::string> out;
+    char text[128] = {};
+    const int count = m_list.blockEntry(frame, 0, text, sizeof text, nullptr);
+    for (int i = 0; i < count; ++i) {
+      m_list.blockEntry(frame, i, text, sizeof text, nullptr);
+      out.push_back(text);
+    }
+    return out;
+  }
+  int CursorRow(HWND frame) {
+    int row = -2;
+    m_list.cursor(frame, &row, nullptr, nullptr);
+    return row;
+  }
+  // The rows drawn in the selection band, as the grid paints them now.
+  std::vector<int> BandedRows(HWND frame) {
+    ListWindows w{};
+    std::vector<int> out;
+    if (!m_list.windows(frame, &w)) return out;
+    const CWindowImage image = AfxGrabWindow(w.grid);
+    if (image.IsNull()) return out;
+    const int rows = static_cast<int>(Rows(m_list, frame).size());
+    for (int r = 0; r < rows; ++r) {
+      RECT cell{};
+      if (!m_list.cellRect(frame, r, 0, &cell)) continue;
+      // The band's colour (0xD5FF00 as the grid's colour word) in the cell's top left corner,
+      // clear of its text.
+      const int x = static_cast<int>((cell.left + 1) * image.scale), y = static_cast<int>((cell.top + 1) * image.scale);
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+      if ((image.Pixel(x, y) & 0xFFFFFF) == 0x00FFD5) out.push_back(r);
+    }
+    return out;
+  }
+  POSITION m_track = nullptr, m_block = nullptr;
+};
+
+const std::vector<std::string> kThreeNotes = {"0001.01.000 Note C3 [60] 90", "0001.02.000 Note D3 [62] 80",
+                                              "0001.03.000 Note E3 [64] 70"};
+
+// One step moves a note, changes another twice, deletes the third and inserts a fourth: the
+// rows they had go when the notifications arrive, the new ones come in one pass, in time order,
+// with the cursor on the last event filed; undo brings the rows back the same way.
+TEST_F(ListRefresh, ABurstOfEditsIsAppliedInOnePostedPass) {
+  if (!Load()) return;
+  const HWND frame = OpenOn({{m_track, m_block}});
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Brief(frame), kThreeNotes);
+  {
+    CSongDocEdit edit(m_doc, 1, "Burst");
+    SongEventData first, second, third;
+    const POSITION a = EventAt(m_track, m_block, 0, &first), b = EventAt(m_track, m_block, 1, &second),
+                   c = EventAt(m_track, m_block, 2, &third);
+    ASSERT_TRUE(a && b && c);
+    first.time = 2400;
+    ASSERT_NE(m_doc->ModifyEvent(m_track, m_block, a, &first, FALSE), nullptr);
+    for (BYTE velocity : {100, 101}) {
+      second.bytes[1] = velocity;
+      ASSERT_NE(m_doc->ModifyEvent(m_track, m_block, b, &second, FALSE), nullptr);
+    }
+    ASSERT_TRUE(m_doc->DeleteEvent(m_track, m_block, c, FALSE));
+    SongEventData added = third;
+    added.time = 480;
+    added.bytes[0] = 67;
+    added.data = nullptr;
+    ASSERT_NE(m_doc->InsertEvent(m_track, m_block, &added, FALSE, 0), nullptr);
+  }
+  Hints();
+  EXPECT_TRUE(Brief(frame).empty()) << "the three edited rows go before the pass";
+  EXPECT_EQ(RunPasses(frame), 1) << "one pass for the whole burst";
+  const std::vector<std::string> after = {"0001.01.480 Note G3 [67] 70", "0001.02.000 Note D3 [62]101",
+                                          "0001.03.480 Note C3 [60] 90"};
+  EXPECT_EQ(Brief(frame), after);
+  EXPECT_EQ(CursorRow(frame), 0) << "on the event filed last";
+  ASSERT_TRUE(m_doc->Undo());
+  Hints();
+  EXPECT_EQ(RunPasses(frame), 1);
+  EXPECT_EQ(Brief(frame), kThreeNotes);
+}
+
+// Equal times keep the block's order when an event is filed again alone: a note moved onto
+// another's time follows it (the song files it last), and a change to the first of the two
+// leaves it first.
+TEST_F(ListRefresh, AnEventFiledAgainKeepsTheBlocksOrderAtEqualTimes) {
+  if (!Load()) return;
+  const HWND frame = OpenOn({{m_track, m_block}});
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    size_t index;  // in the block's order
+    int time;
+    BYTE velocity;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {2, 960, 70, {"0001.01.000 Note C3 [60] 90", "0001.02.000 Note D3 [62] 80", "0001.02.000 Note E3 [64] 70"}},
+      {1, 960, 81, {"0001.01.000 Note C3 [60] 90", "0001.02.000 Note D3 [62] 81", "0001.02.000 Note E3 [64] 70"}},
+      {2, 960, 71, {"0001.01.000 Note C3 [60] 90", "0001.02.000 Note D3 [62] 81", "0001.02.000 Note E3 [64] 71"}},
+  };
+  for (const Case& c : cases) {
+    {
+      CSongDocEdit edit(m_doc, 1, "Change");
+      SongEventData d;
+      const POSITION e = EventAt(m_track, m_block, c.index, &d);
+      ASSERT_NE(e, nullptr);
+      d.time = c.time;
+      d.bytes[1] = c.velocity;
+      ASSERT_NE(m_doc->ModifyEvent(m_track, m_block, e, &d, FALSE), nullptr);
+    }
+    Deliver();
+    EXPECT_EQ(Brief(frame), c.rows) << int(c.velocity);
+  }
+}
+
+// A deleted block's rows and block-list entry go at once, the cursor on the last row left; a
+// block moved to another track leaves at once and comes back in the pass under its new track.
+TEST_F(ListRefresh, BlocksDeletedOrMovedLeaveAtOnceAndMovedOnesComeBack) {
+  if (!Load()) return;
+  const POSITION other = Tracks()[2], otherBlock = FirstBlock(other);
+  const HWND frame = OpenOn({{m_track, m_block}, {other, otherBlock}});
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Rows(m_list, frame).size(), 4u);
+  ASSERT_EQ(BlockEntries(frame).size(), 2u);
+  for (int i = 0; i < 4; ++i) Key(m_list, frame, VK_DOWN);
+  ASSERT_EQ(CursorRow(frame), 3);
+  {
+    CSongDocEdit edit(m_doc, 1, "Move Block");
+    ASSERT_NE(m_doc->MoveBlock(m_track, m_block, other, 7680), nullptr);
+  }
+  Hints();
+  EXPECT_EQ(Brief(frame), (std::vector<std::string>{"0001.01.000 Note C4 [72] 50"})) << "before the pass";
+  EXPECT_EQ(CursorRow(frame), 0) << "held to the rows left";
+  EXPECT_EQ(RunPasses(frame), 1);
+  const std::vector<std::string> moved = {"0001.01.000 Note C4 [72] 50", "0003.01.000 Note C3 [60] 90",
+                                          "0003.02.000 Note D3 [62] 80", "0003.03.000 Note E3 [64] 70"};
+  EXPECT_EQ(Brief(frame), moved);
+  EXPECT_EQ(BlockEntries(frame).size(), 2u);
+  for (int i = 0; i < 4; ++i) Key(m_list, frame, VK_DOWN);
+  ASSERT_EQ(CursorRow(frame), 3);
+  {
+    CSongDocEdit edit(m_doc, 1, "Delete Block");
+    ASSERT_TRUE(m_doc->DeleteBlock(other, otherBlock));
+  }
+  Hints();
+  EXPECT_EQ(Rows(m_list, frame).size(), 3u);
+  EXPECT_EQ(CursorRow(frame), 2) << "on the last row left";
+  EXPECT_EQ(BlockEntries(frame).size(), 1u);
+  RunPasses(frame);
+  EXPECT_EQ(Rows(m_list, frame).size(), 3u);
+}
+
+// Selecting every event of the current block from another window bands its rows after the
+// pass, deselecting them clears the band, and one event selected alone takes the cursor.
+TEST_F(ListRefresh, AnotherWindowsSelectionOfTheBlockIsFollowed) {
+  if (!Load()) return;
+  const HWND frame = OpenOn({{m_track, m_block}});
+  ASSERT_NE(frame, nullptr);
+  int column = 0;
+  m_list.cursor(frame, nullptr, &column, nullptr);
+  MPOBJECTID ids{m_track, m_block, nullptr};
+  ASSERT_EQ(m_doc->Select(2, 1, 0x80000000u | MPFILTER_ALLKINDS, &ids), S_OK);
+  Hints();
+  EXPECT_EQ(RunPasses(frame), 1);
+  EXPECT_EQ(BandedRows(frame), (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(m_doc->Select(2, 1, MPFILTER_ALLKINDS, &ids), S_OK);
+  Hints();
+  EXPECT_EQ(RunPasses(frame), 1);
+  EXPECT_TRUE(BandedRows(frame).empty());
+  // One event selected alone.
+  SongEventData d;
+  ids.event = EventAt(m_track, m_block, 1, &d);
+  ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPFILTER_ALLKINDS, &ids), S_OK);
+  Deliver();
+  EXPECT_EQ(BandedRows(frame), (std::vector<int>{1}));
+  EXPECT_EQ(CursorRow(frame), 1) << "the cursor on the selection";
+}
+
+// With Link on, the list shows the blocks the track window selects.
+TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
+  if (!Load()) return;
+  const HWND frame = OpenOn({{m_track, m_block}});
+  ASSERT_NE(frame, nullptr);
+  const POSITION other = Tracks()[2];
+  MPOBJECTID ids{other, FirstBlock(other), nullptr};
+  // Link off: the selection changes nothing.
+  ASSERT_EQ(m_doc->Select(2, 0, 0x80000006u, &ids), S_OK);
+  Deliver();
+  EXPECT_EQ(Brief(frame), kThreeNotes);
+  Command(m_list, frame, list::kCmdLink);
+  ASSERT_EQ(m_doc->Select(2, 0, 6, nullptr), S_OK);
+  ASSERT_EQ(m_doc->Select(2, 0, 0x80000006u, &ids), S_OK);
+  Hints();
+  EXPECT_EQ(RunPasses(frame), 1) << "both selections in one pass";
+  EXPECT_EQ(Brief(frame), (std::vector<std::string>{"0001.01.000 Note C4 [72] 50"}));
+  EXPECT_EQ(BlockEntries(frame).size(), 1u);
+  Command(m_list, frame, list::kCmdLink);
+}
+
+}  // namespace
+}  // namespace zep::listtest

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""A VST effect put on a strip in ZepMain and heard through the mixer (run under testing/xvfb.sh):
+on a private `jackd -d dummy` chosen as the audio device in the stored settings, a csvmidi-made
+song gets a sox tone on an audio track through File > Import Audio; in the audio mixer's page
+CH1's fader goes to 64 and Space plays the song: jack_rec's capture of ZepMain's outputs holds the
+tone at that strip's gain on both sides and nothing after it. Then Debian's MaFreeverb, the one
+effect of the VST folder, is chosen from CH1's first insert menu (VST submenu) and the song played
+again: the capture now holds the reverb's tail after the tone. Screenshots go to the folder given.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import array
+import math
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../piano/tests"))
+sys.path.insert(0, HERE)
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import waveblend_jack_xvfb as mix  # noqa: E402
+from zepmain_editing_xvfb import keys, name_file  # noqa: E402
+
+EFFECT = "/usr/lib/vst/MaFreeverb-vst.so"  # one channel in and out: it fits a mono CH strip
+RATE = 48000
+TONE_SECONDS, TONE_PEAK = 0.5, 0.5
+
+AUDIO_SETUP = """REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Audio Setup]
+"I/O Mode"=dword:00000000
+"Asio Device"="JACK Audio Driver"
+"Asio In Ch Num"=dword:00000002
+"Asio Out Ch Num"=dword:00000002
+"Asio In ActiveCh0"=dword:00000003
+"Asio Out ActiveCh0"=dword:00000003
+"Sample Rate"=dword:0000bb80
+"Mode"=dword:00000001
+"""
+
+
+def fader_gain(position):
+    """The mixer's fader scale (engine/FaderScale.cpp): linear in decibels between its knees."""
+    knees = [(1, -72), (6, -60), (14, -40), (24, -30), (35, -20), (57, -10), (101, 0), (127, 6)]
+    for (a, da), (b, db) in zip(knees, knees[1:]):
+        if a <= position <= b:
+            return 10 ** ((da + (db - da) * (position - a) / (b - a)) / 20)
+    return 0.0
+
+
+def samples(path):
+    """The capture's two channels as floats (sox writes them raw)."""
+    raw = subprocess.run(["sox", path, "-t", "f32", "-e", "floating-point", "-"], capture_output=True,
+                         check=True).stdout
+    data = array.array("f")
+    data.frombytes(raw[:len(raw) // 8 * 8])
+    return data[0::2], data[1::2]
+
+
+def tone_span(channel, floor=0.02):
+    """(first, last) sample index above the floor (a tenth of the tone's peak at the strip's gain),
+    or None."""
+    loud = [i for i, v in enumerate(channel) if abs(v) > floor]
+    return (loud[0], loud[-1]) if loud else None
+
+
+def rms(values):
+    return math.sqrt(sum(v * v for v in values) / len(values)) if values else 0.0
+
+
+def play_and_capture(frame, env, work, name):
+    """Space with jack_rec on ZepMain's two outputs, Space again once the tone is over: the
+    capture's channels, or a failure text."""
+    wave = os.path.join(work, name)
+    rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "4", "zep:out_1", "zep:out_2"], env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # jack_rec's ports are connected once its client is there.
+    if not z.wait_until(lambda: "jackrec:" in subprocess.run(["jack_lsp", "-c", "zep:out_2"], env=env, capture_output=True,
+                                                             text=True).stdout, 10):
+        rec.kill()
+        return None, "jack_rec did not come up"
+    z.focus(frame)
+    z.xdotool("key", "--window", frame, "ctrl+KP_Decimal")  # the song position to the beginning
+    z.xdotool("key", "--window", frame, "space")
+    try:
+        rec.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        rec.kill()
+        return None, "jack_rec did not end"
+    z.xdotool("key", "--window", frame, "space")
+    if not os.path.exists(wave):
+        return None, "jack_rec wrote nothing"
+    return samples(wave), None
+
+
+def check_dry(left, right, gain):
+    """The tone at the strip's gain on both sides and silence after it."""
+    out = []
+    span = tone_span(left)
+    if not span:
+        return ["the capture holds no tone: the audio track did not reach the master"]
+    first, last = span
+    expected = TONE_PEAK * gain
+    for side, channel in (("left", left), ("right", right)):
+        peak = max(abs(v) for v in channel[first:last + 1])
+        if abs(peak - expected) > 0.05 * expected:
+            out.append(f"the {side} output's peak is {peak:.4f}, not the tone at CH1's gain ({expected:.4f})")
+    after = rms(left[last + RATE // 10:last + RATE // 2])
+    if after > 1e-4:
+        out.append(f"the dry strip plays {after:.6f} after the tone")
+    return out
+
+
+def check_wet(left):
+    """Sound where the dry strip was silent: from a tenth of a second after the tone to half a
+    second after it."""
+    span = tone_span(left, 1e-3)
+    if not span:
+        return ["with the reverb the capture holds no tone"]
+    end = span[0] + int(TONE_SECONDS * RATE)
+    tail = rms(left[end + RATE // 10:end + RATE // 2])
+    if tail < 1e-3:
+        return [f"no reverb tail after the tone with MaFreeverb on CH1 ({tail:.6f})"]
+    return []
+
+
+def choose_vst_effect(window, view, shots):
+    """CH1's first insert's menu: VST (the item above DMO, the last) and its one entry. Whether
+    the insert's lamp lit."""
+    menus = z.shown()
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + view[0] + 1 + 27), str(wy + view[1] + 46), "click", "3")
+    opened = z.wait_until(lambda: z.shown() - menus, 10)
+    if not opened:
+        return False
+    keys("Up", "Up", "Right")
+    z.wait_until(lambda: len(z.shown() - menus) > len(opened), 5)
+    z.screen_with_popups(os.path.join(shots, "waveblend_insert_vst_menu.png"))
+    keys("Return")
+    return bool(z.wait_until(lambda: mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON), 20))
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    if not os.path.exists(EFFECT):
+        z.missing(EFFECT + " (scripts/packages/vst.txt)")
+    os.makedirs(shots, exist_ok=True)
+    work, env = z.private_session(zepmain)
+    vst = os.path.join(work, "vst")
+    os.makedirs(vst)
+    os.symlink(EFFECT, os.path.join(vst, os.path.basename(EFFECT)))
+    env["VST_PATH"] = vst
+    env["HOME"] = work
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    env.pop("JACK_NO_START_SERVER", None)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write(AUDIO_SETUP)
+    failures = []
+    server = program = None
+    try:
+        name, server = z.start_jack(env)
+        if not name:
+            return ["no JACK server came up"]
+        env["JACK_DEFAULT_SERVER"] = name
+        env["JACK_NO_START_SERVER"] = "1"
+        bindir = os.path.dirname(zepmain)
+        for module in ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so"):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
+                           check=True)
+        with open(os.path.join(work, "song.csv"), "w") as f:
+            f.write(mix.CSV)
+        song = os.path.join(work, "song.mid")
+        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+        tone = os.path.join(work, "tone.wav")
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", tone, "synth", str(TONE_SECONDS),
+                        "sine", "440", "vol", str(TONE_PEAK), "pad", "0", "1.5"], check=True)
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        z.painted(frame)
+        if not z.wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+                                                                    text=True).stdout, 20):
+            return ["ZepMain made no ports on the JACK server"]
+        if not name_file(frame, tone, "alt+f", "i"):
+            return ["the Import Audio dialog did not take the tone"]
+        window = mix.open_mixer(frame)
+        if not window:
+            return ["View > Audio Mixer > Audio Mixer opened no mixer window"]
+        view = mix.origin(window)
+        if not view:
+            return ["the mixer window shows no strips"]
+        mix.drag_at(window, view, 1 + mix.FADER_X, mix.thumb_y(100), mix.thumb_y(64))
+
+        channels, wrong = play_and_capture(frame, env, work, "dry.wav")
+        if wrong:
+            return [wrong]
+        failures += check_dry(*channels, fader_gain(64) * fader_gain(101))
+
+        if not choose_vst_effect(window, view, shots):
+            failures.append("CH1's first insert holds no effect after the VST menu's entry")
+        p.window_shot(window, os.path.join(shots, "waveblend_insert_vst.png"))
+        channels, wrong = play_and_capture(frame, env, work, "wet.wav")
+        if wrong:
+            return failures + [wrong]
+        failures += check_wet(channels[0])
+        program.kill()
+        program.wait(timeout=10)
+        program = None
+    finally:
+        for proc in (program, server):
+            if proc and proc.poll() is None:
+                proc.kill()
+                proc.wait(timeout=10)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAIL:", problem)
+    sys.exit(1 if problems else 0)
