@@ -19,6 +19,14 @@ bool CKadelRulPrmAnalysis::BuildSet(int number) {
     case 121: MakeInit_cc(); return true;
     case 126: MakeSet_NoteInfoToWrkEvnt(); return true;
     case 139: MakeSet_NoteInfoToTime(); return true;
+    case 30: MakeWhichBeatChordFirst(); return true;
+    case 31: MakeSecondHalfBeat(); return true;
+    case 23: MakeNotFirstInBeatChordFirst(); return true;
+    case 26: MakeNotFirstInSecoHalfBeatChordFirst(); return true;
+    case 28: MakeOnBeatChordFirst(); return true;
+    case 29: MakeOffBeatChordFirst(); return true;
+    case 27: MakeIsNextBeatChordFirst(); return true;
+    case 21: MakeSyncoOnBeatChordFirst(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -221,5 +229,112 @@ int CKadelRulPrmAnalysis::MakeSet_NoteInfoToTime() {
          "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val1)", "#val11:_val1 - _thisEvnt.Time",
          "#func11:CKadelSrchValCmp( _val11, 0, 0, &_val21)", "#val31:1 - _val21",
          "#exp1:_val31:CKadelExpTimeSft( 1{_thisEvnt}, _val11)"});
+  return 1;
+}
+
+// Beat positions: measure texts are the string variables _str1 and _str2, which the loader
+// requires written with their underscore.
+int CKadelRulPrmAnalysis::MakeWhichBeatChordFirst() {
+  Begin(30, "whichBeatChordFirst");
+  Lines({"#set:30", "#name:whichBeatChordFirst", "#dir:0", "; the beat a chord head lies on, within the on-beat margin",
+         "#val7:_thisEvnt.Prob127", "#func4:CKadelSrchBreak( _val7)", "#val8:_thisEvnt.Prob22"});
+  Line("#val6:_val8 * %5.2lf", Beat().onBeatTolerance);
+  Lines({"#val3:_thisEvnt.Time + _val6", "#func1:CKadelSrchTimeToMeas( _val3, &_str1)",
+         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#prob:_val1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeSecondHalfBeat() {
+  Begin(31, "secondHalfBeat");
+  Lines({"#set:31", "#name:secondHalfBeat", "#dir:0", "; the beat of a chord head in the second half of its beat",
+         "#val3:_thisEvnt.Prob127", "#func1:CKadelSrchBreak( _val3)", "#val4:_thisEvnt.Prob22"});
+  Line("#val2:_val4 * %5.2lf", Beat().onBeatTolerance);
+  Lines({"#val5:_thisEvnt.Time + _val2", "#func2:CKadelSrchMstrMeter( _val5, &_val6, &_val7)",
+         "#func3:CKadelSrchPow( 2, _val7, &_val8)", "#val9:1920 / _val8", "#func4:CKadelSrchTimeToMeas( _val5, &_str1)",
+         "#func5:CKadelSrchMeasToTick( _str1, &_val10)", "#val11:_val9 / 2",
+         "#func6:CKadelSrchValMore( _val10, _val11, &_val12)", "#val1:_thisEvnt.Prob30", "#prob:_val12 * _val1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeNotFirstInBeatChordFirst() {
+  Begin(23, "NotFirstInBeat");
+  Lines({"#set:23", "#name:NotFirstInBeatChordFirst", "#dir:0", "; an earlier chord head lies in the same beat",
+         "#val12:_thisEvnt.Prob127", "#func10:CKadelSrchBreak( _val12)", "#val9:_thisEvnt.Prob22"});
+  Line("#val8:_val9 * %5.2lf", Beat().onBeatTolerance);
+  Lines({"#val10:_thisEvnt.Time + _val8", "#func1:CKadelSrchTimeToMeas( _val10, &_str1)",
+         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#func13:CKadelSrchMeasToMeas( _str1, &_val40)",
+         "#func3:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt1, &_val2)", "#val11:_evnt1.Time + _val8",
+         "#func14:CKadelSrchTimeToMeas( _val11, &_str2)", "#func15:CKadelSrchMeasToBeat( _str2, &_val13)",
+         "#func16:CKadelSrchMeasToMeas( _str2, &_val41)", "#func12:CKadelSrchValCmp( _val13, _val1, 0, &_val14)",
+         "#func80:CKadelSrchBreak( _val14)", "#func42:CKadelSrchValCmp( _val40, _val41, 0, &_val42)",
+         "#func81:CKadelSrchBreak( _val42)", "#prob:1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeNotFirstInSecoHalfBeatChordFirst() {
+  Begin(26, "NotFirstInSecoHalfBeatChordFirst");
+  Lines({"#set:26", "#name:NotFirstInSecoHalfBeatChordFirst", "#dir:0",
+         "; an earlier chord head lies in the second half of the same beat", "#val10:_thisEvnt.Prob127",
+         "#func6:CKadelSrchBreak( _val10)", "#val3:_thisEvnt.Prob31", "#func4:CKadelSrchBreak( _val3)",
+         "#val7:_thisEvnt.Prob22"});
+  Line("#val6:_val7 * %5.2lf", Beat().onBeatTolerance);
+  Lines({"#val8:_thisEvnt.Time + _val6", "#func1:CKadelSrchTimeToMeas( _val8, &_str1)",
+         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#func8:CKadelSrchMeasToMeas( _str1, &_val13)",
+         "#func3:CKadelSrchProbWrkPre( 127, &_evnt1, &_val2)", "#val5:_evnt1.Prob31", "#func5:CKadelSrchBreak( _val5)",
+         "#val9:_evnt1.Time + _val6", "#func9:CKadelSrchTimeToMeas( _val9, &_str2)",
+         "#func10:CKadelSrchMeasToBeat( _str2, &_val11)", "#func11:CKadelSrchMeasToMeas( _str2, &_val14)",
+         "#func7:CKadelSrchValCmp( _val11, _val1, 0, &_val12)", "#func13:CKadelSrchBreak( _val12)",
+         "#func12:CKadelSrchValCmp( _val13, _val14, 0, &_val15)", "#func14:CKadelSrchBreak( _val15)", "#prob:1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeOnBeatChordFirst() {
+  Begin(28, "OnBeatChordFirst");
+  Lines({"#set:28", "#name:OnBeatChordFirst", "#dir:0",
+         "; the beat of the first chord head in it, unless the one before syncopates into it",
+         "#val7:_thisEvnt.Prob127", "#func4:CKadelSrchBreak( _val7)", "#val1:_thisEvnt.Prob30", "#val13:_thisEvnt.Prob23",
+         "#val4:_val1*(1-_val13)", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val14)", "#val12:_evnt1.Prob21",
+         "#val9:_evnt1.Prob27", "#func2:CKadelSrchLim( _val12, 0, 1, &_val11)", "#val10:1 - (_val11*_val9)",
+         "#val5:_val4 * _val10", "#prob:_val5"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeOffBeatChordFirst() {
+  Begin(29, "OffBeatChordFirst");
+  Lines({"#set:29", "#name:OffBeatChordFirst", "#dir:0", "; the beat of the first chord head in its second half",
+         "#val3:_thisEvnt.Prob127", "#func1:CKadelSrchBreak( _val3)", "#val1:_thisEvnt.Prob31",
+         "#func2:CKadelSrchLim( _val1, 0, 1, &_val5)", "#val4:_thisEvnt.Prob26", "#prob:_val1 * (1-_val4)"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeIsNextBeatChordFirst() {
+  Begin(27, "isNextBeatChordFirst");
+  Lines({"#set:27", "#name:isNextBeatChordFirst", "#dir:0", "; a note of the work data starts in the next beat",
+         "#val11:_thisEvnt.Prob127", "#func5:CKadelSrchBreak( _val11)", "#val2:_thisEvnt.Prob22"});
+  Line("#val3:_val2 * %5.2lf", Beat().onBeatTolerance);
+  Lines({"#val4:_thisEvnt.Time + _val3", "#func1:CKadelSrchTimeToMeas( _val4, &_str1)",
+         "#func2:CKadelSrchMeasToTick( _str1, &_val1)", "#func3:CKadelSrchMstrMeter( _val4, &_val6, &_val7)",
+         "#func4:CKadelSrchPow( 2, _val7, &_val8)", "#val9:1920 / _val8", "#val5:_val4 - _val1 + _val9",
+         "#val10:_val5 + _val9", "#val12:_val5 - _val3", "#val13:_val10 - _val3",
+         "#func6:CKadelSrchWrkTime( _val12, _val13, &_val14)", "#func7:CKadelSrchGetBit( _val14, 0, &_val15)",
+         "#prob:_val15"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeSyncoOnBeatChordFirst() {
+  const CKadelRulPrmBeat& beat = Beat();
+  Begin(21, "syncoOnBeatChordFirst");
+  Lines({"#set:21", "#name:syncoOnBeatChordFirst", "#dir:0",
+         "; the beat a chord head syncopates into: the next chord head starts after that beat's start",
+         "#val9:_thisEvnt.Prob127", "#func14:CKadelSrchBreak( _val9)", "#val8:_thisEvnt.Prob22"});
+  Line("#val14:_val8 * %5.2lf", beat.chordTolerance);
+  Line("#val2:_val8 * %5.2lf", beat.onBeatTolerance);
+  Lines({"#val3:_thisEvnt.Time + _val2", "#func1:CKadelSrchTimeToMeas( _val3, &_str1)",
+         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#func15:CKadelSrchMstrMeter( _val3, &_val18, &_val19)",
+         "#func16:CKadelSrchPow( 2, _val19, &_val20)", "#val21:1920 / _val20",
+         "#func4:CKadelSrchMeasToTick( _str1, &_val4)", "#val5:_val3 - _val4 + _val21",
+         "#func17:CKadelSrchTimeToMeas( _val5, &_str2)", "#func18:CKadelSrchMeasToBeat( _str2, &_val22)",
+         "#func3:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt1, &_val10)",
+         "#func5:CKadelSrchOnTimeMore( _evnt1, _val5, &_val6)", "#val17:_val6 + (1-_val10)", "#prob:_val17 * _val22"});
   return 1;
 }

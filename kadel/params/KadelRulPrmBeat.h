@@ -78,6 +78,15 @@ class CKadelRulPrmAnalysis : public CKadelRulPrm {
   int MakeInit_cc();
   int MakeSet_NoteInfoToWrkEvnt();
   int MakeSet_NoteInfoToTime();
+  // Beat positions and syncopations of the chord heads.
+  int MakeWhichBeatChordFirst();
+  int MakeSecondHalfBeat();
+  int MakeNotFirstInBeatChordFirst();
+  int MakeNotFirstInSecoHalfBeatChordFirst();
+  int MakeOnBeatChordFirst();
+  int MakeOffBeatChordFirst();
+  int MakeIsNextBeatChordFirst();
+  int MakeSyncoOnBeatChordFirst();
 
  private:
   // Sets 34 and 38: the next chord head closer than, or farther than, a limit of grid times.

@@ -131,9 +131,9 @@ TEST_F(ListOnKinds, ConductorListOpensOnTheConductorTracksFirstBlockAlone) {
   const HWND frame = OpenOnKinds(kCondListDocument);
   if (!frame) return;
   const std::vector<Row> expected = {
-      {"0001", "01", "000", "1", "Tempo", "", "07 A1 20 ", "", ""},
-      {"0001", "01", "000", "1", "Time Signature", "", "04 02 18 08 ", "", ""},
-      {"0002", "01", "000", "1", "Marker", "", "56 65 72 73 65 ", "", ""},
+      {"0001", "01", "000", "1", "Tempo", "120.00", "07 A1 20 ", "", ""},
+      {"0001", "01", "000", "1", "Time Signature", "4/4", "04 02 18 08 ", "", ""},
+      {"0002", "01", "000", "1", "Marker", "Verse", "56 65 72 73 65 ", "", ""},
   };
   EXPECT_EQ(Rows(m_condList, frame), expected);
   char entry[64] = {};
@@ -173,6 +173,33 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSong) {
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{64, 80, 70}));
   EXPECT_EQ(UndoName(), "Change Event");
   EXPECT_EQ(Rows(m_list, frame)[2][7], " 64");
+}
+
+// A tempo typed in beats per minute in the conductor list is one change of the song's tempo.
+TEST_F(ListOnKinds, ATempoTypedInTheConductorListIsStoredInMicroseconds) {
+  const HWND frame = OpenOnKinds(kCondListDocument);
+  if (!frame) return;
+  Key(m_condList, frame, VK_DOWN);
+  int row = -1, column = -1;
+  ASSERT_TRUE(m_condList.cursor(frame, &row, &column, nullptr));
+  ASSERT_EQ(row, 0);
+  ASSERT_EQ(column, 5);
+  Key(m_condList, frame, VK_RETURN);
+  ListWindows w{};
+  ASSERT_TRUE(m_condList.windows(frame, &w));
+  ASSERT_NE(w.valueText, nullptr) << "the tempo opens in the value box";
+  char text[32] = {};
+  ::GetWindowText(w.valueText, text, sizeof text);
+  EXPECT_STREQ(text, "120.00");
+  ::SetWindowText(w.valueText, "90");
+  ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
+  Deliver();
+  EXPECT_EQ(UndoName(), "Change Event");
+  const std::vector<SongEventData> events = Events(0);
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events[0].size, 4u);
+  EXPECT_EQ(std::vector<BYTE>(events[0].data, events[0].data + 4), (std::vector<BYTE>{0x51, 0x0A, 0x2C, 0x2A}));
+  EXPECT_EQ(Rows(m_condList, frame)[0][5], "90.00");
 }
 
 TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
