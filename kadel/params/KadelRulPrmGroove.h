@@ -37,6 +37,9 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   int MakeCrosAcent();
   int MakePreCrosAcent();
   int MakeCutGateHarmo();
+  int MakeGroovingNote();
+  int MakeEvaGroovBeat();
+  int MakeGroovNote2();
 
   int32_t m_bSwingOffered = 0, m_bGrooveOffered = 0;
   // Switched by the window's panels; off until then.
@@ -76,6 +79,11 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   double m_dCutHarmoRate;
 
  private:
+  // Pieces the grooving-note sets share.
+  void GrooveMeter();
+  void GrooveTiming();
+  void GroovePhraseEnd();
+  void GrooveRemainder();
   // Values only older layouts hold, for the conversion steps; a layout without one leaves it
   // unset, and the steps then keep what they would derive from it (units) or take 0 (flags,
   // beats).

@@ -19,6 +19,9 @@ bool CKadelRulPrmGroove::BuildSet(int number) {
     case 218: MakeCrosAcent(); return true;
     case 219: MakePreCrosAcent(); return true;
     case 222: MakeCutGateHarmo(); return true;
+    case 150: MakeGroovingNote(); return true;
+    case 156: MakeEvaGroovBeat(); return true;
+    case 157: MakeGroovNote2(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -280,5 +283,185 @@ int CKadelRulPrmGroove::MakeCutGateHarmo() {
          "#func4:CKadelSrchWrkNonChord( _thisEvnt, _val1, &_evnt1)", "#evnt2:_evnt1.WrkPre", "#val7:_evnt2.Prob218",
          "#val5:_evnt2.Prob219", "#val11:_val9*_val10*_val2*(_val7+_val5)", "#func2:CKadelSrchLim( _val11, 0, 1, &_val4)",
          "#prob:_val4"});
+  return 1;
+}
+
+// The unit, the next two groove notes, the duration limit by the constant gap, and where the
+// note lies against the unit: the lines the two grooving-note sets share, from the tempo on.
+void CKadelRulPrmGroove::GrooveTiming() {
+  Lines({"#func37:CKadelSrchMstrTempo( _thisEvnt.Time, &_val120)", "#val3:_val119*(_val120/125)",
+         "#sub17( _thisEvnt,_val5, &_evnt1, &_val90 )", "#sub17( _evnt1,_val5, &_evnt2, &_val91 )",
+         "#func20:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val50)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val55)",
+         "#func14:CKadelSrchGetNoteInfo( _evnt1, 0, &_val69)", "#val83:_thisEvnt.Time+_thisEvnt.Dur",
+         "#func42:CKadelSrchMstrTempo( _val83, &_val84)", "#val53:_val90",
+         "#val122:(((_val69-_val55)-(_val3*_val84/_val120))*_val53)+((_val50+_val1)*(1-_val53))",
+         "#func50:CKadelSrchSelType( 0, _val122, 1, &_val33)", "; about one unit long", "#val27:(_val1*5/6)-1",
+         "#val29:_val1+_val5+1", "#func12:CKadelSrchDurMore( _thisEvnt, _val27, &_val28)",
+         "#func13:CKadelSrchDurLess( _thisEvnt, _val29, &_val30)", "#val31:_val28*_val30",
+         "; the place in the bar, the unit and the half unit",
+         "#func4:CKadelSrchMstrGetTimeFromMeter(_thisEvnt,&_val15)", "#val16:_val15+_val5",
+         "#func5:CKadelSrchRem(_val16,_val14,&_val17)", "#func6:CKadelSrchRem(_val17,_val1,&_val18)",
+         "#func9:CKadelSrchValCmp(_val18,_val5,_val5,&_val21)", "#val8:_val1/2", "#func7:CKadelSrchRem(_val17,_val8,&_val19)",
+         "#func10:CKadelSrchValCmp(_val19,_val5,_val5,&_val22)", "#val23:_val22*(1-_val21)",
+         "; syncopations", "#val60:(1-_val21)*(1-_val30)", "#val61:(_val1+_val5-_val18)*_val60", "#val89:_val17+_val61",
+         "#val100:(_val17*(1-_val60))+(_val89*_val60)", "#val9:_val1*2", "#func8:CKadelSrchRem(_val100,_val9,&_val20)",
+         "#func11:CKadelSrchValCmp(_val20,_val5,_val5,&_val24)", "#val62:_thisEvnt.Dur-_val61",
+         "#func15:CKadelSrchValMore( _val62, _val27, &_val101)", "#func23:CKadelSrchValLess( _val62, _val29, &_val102)",
+         "#val103:_val101*_val102", "#val37:_thisEvnt.Time+_val1",
+         "#func16:CKadelSrchOnTimeCmp( _evnt1, _val37, _val5, &_val38)", "#val39:_val31*_val38*_val22",
+         "#val104:_val103*_val60", "#val40:((_val1/2)*5/6)-1", "#func17:CKadelSrchDurMore( _evnt1, _val40, &_val41)",
+         "#val42:(_val1/2)+_val5+1", "#func18:CKadelSrchDurLess( _evnt1, _val42, &_val43)", "#val44:_val41*_val43",
+         "#val45:_evnt1.Time+(_val1/2)", "#func19:CKadelSrchOnTimeCmp( _evnt2, _val45, _val5, &_val46)",
+         "#val47:_val44*_val46*_val38", "; phrase breaks", "#val75:_val72*_val6", "#val76:_thisEvnt.Time+(_val72*_val7)",
+         "#val99:_evnt1.Time-(_thisEvnt.Time+_thisEvnt.Dur)", "#func24:CKadelSrchValMore( _val99, _val75, &_val52)"});
+}
+
+// The end of a phrase: a note shorter than the unit gets the cut (half of it when shorter still).
+void CKadelRulPrmGroove::GroovePhraseEnd() {
+  Lines({"#val93:(_val1/2)+_val5+1", "#func93:CKadelSrchDurLess( _thisEvnt, _val93, &_val94)",
+         "#func26:CKadelSrchDurMore( _thisEvnt, _val49, &_val58)", "#val95:_val58*(1-(_val92*(1-_val94)))",
+         "#func38:CKadelSrchOnTimeMore( _evnt1, _val76, &_val77)", "#val54:1-((1-_val52)*(1-_val77))+(1-_val53)",
+         "#val57:_val54*_val30", "#val59:_val49*_val95+((_val49/2)*(1-_val95))",
+         "#func28:CKadelSrchSelType( 1, _val59, _val33, &_val56)",
+         "#func29:CKadelSrchPutNoteInfoType( _val57, _thisEvnt, 1, _val56)",
+         "#func36:CKadelSrchValMore( _val62, _val29, &_val66)"});
+}
+
+// A longer note at a phrase end keeps its whole units and takes the cut for the rest.
+void CKadelRulPrmGroove::GrooveRemainder() {
+  Lines({"#val63:_val62/_val1", "#func30:CKadelSrchInt( _val63, &_val64)", "#func31:CKadelSrchRem(_val62,_val1,&_val65)",
+         "#func46:CKadelSrchValMore( _val65, _val27, &_val115)", "#val121:_val5+1",
+         "#func47:CKadelSrchValLess( _val65, _val121, &_val116)", "#val73:1-((1-_val115)*(1-_val116))",
+         "#val117:_val64+_val115", "#val118:_val65*(1-_val73)", "#val35:_val16+_thisEvnt.Dur",
+         "#func33:CKadelSrchRem(_val35,_val14,&_val86)", "#val108:_val86-_thisEvnt.Dur+_evnt1.Time-_thisEvnt.Time",
+         "#val109:_val86/_val1", "#val110:_val108/_val1", "#func43:CKadelSrchInt( _val109, &_val111)",
+         "#func44:CKadelSrchInt( _val110, &_val112)", "#func45:CKadelSrchValCmp(_val111,_val112,0,&_val113)",
+         "#val114:_val113*_val87", "#val88:(1-((1-_val73)*(1-_val114)))",
+         "#func94:CKadelSrchValLess( _val118, _val93, &_val96)", "#func32:CKadelSrchValMore( _val118, _val49, &_val67)",
+         "#val97:_val67*(1-(_val92*(1-_val96)))", "#val68:_val49*_val97+((_val49/2)*(1-_val97))",
+         "#val70:_val85+(_val1*(_val117-_val88))+(_val68*(1-_val88))+(_val49*_val88)",
+         "#func34:CKadelSrchSelType( 1, _val70, _val33, &_val71)",
+         "#func35:CKadelSrchPutNoteInfoType( _val36, _thisEvnt, 1, _val71)"});
+}
+
+// The meter lines both grooving-note sets begin with.
+void CKadelRulPrmGroove::GrooveMeter() {
+  Lines({"#func1:CKadelSrchMstrMeter(_thisEvnt.Time,&_val10,&_val11)", "#func2:CKadelSrchPow(2,_val11,&_val12)",
+         "#val13:1920/_val12", "#val14:_val13*_val10", "#val72:_thisEvnt.Prob22"});
+}
+
+// Notes of the unit are shortened by the groove's cut: on the beat, off the beat with the switch,
+// syncopations, phrase ends; shorter and longer runs inside a phrase become legato. Names of
+// values are written with their underscore, which the loader requires.
+int CKadelRulPrmGroove::MakeGroovingNote() {
+  const CKadelRulPrmBeat& beat = Beat();
+  const double triplet = m_bGroovingTriplet ? 0.6666667 : 1.0;
+  const uint32_t grid = static_cast<uint32_t>(beat.gridTime);
+  const double unit = grid == 0 ? 1.0 : m_dGrooveNote / grid;
+  Begin(150, "GroovingNote");
+  Lines({"#set:150", "#name:GroovingNote", "#dir:1", "; notes of the groove's unit shortened by its cut"});
+  GrooveMeter();
+  Line("#val1:_val72 * %5.2lf * %5.2lf", unit, triplet);
+  Line("#val2:%5.2lf", Scaled(m_nGroovingAmount));
+  Line("#val119:%5.2lf", beat.constantGap);
+  Line("#val4:%d", m_bGroovingSyncoMid);
+  Line("#val5:_val72 * %5.2lf", beat.chordTolerance);
+  Line("#val6:%5.2lf", beat.restRatio);
+  Line("#val7:%5.2lf", beat.phraseRatio);
+  Line("#val32:%d", m_bGroovingLegato);
+  Line("#val34:%d", m_bGroovingTie);
+  Line("#val87:%d", m_bGroovingSameUnit);
+  GrooveTiming();
+  Lines({"#val48:((_val21*(1-(_val24*_val47)))+(_val23*_val4))*_val38*_val31",
+         "#val105:(((_val104)*(1-(_val24*_val47))))*_val104*_val34*(1-_val52)", "#val85:_val61+(_thisEvnt.Time-_val55)",
+         "#val49:_val1*_val2/100", "#val106:_val85+_val49", "#func21:CKadelSrchSelType( 1, _val49, _val33, &_val51)",
+         "#func25:CKadelSrchSelType( 1, _val106, _val33, &_val107)",
+         "#func22:CKadelSrchPutNoteInfoType( _val48, _thisEvnt, 1, _val51)",
+         "#func27:CKadelSrchPutNoteInfoType( _val105, _thisEvnt, 1, _val107)",
+         "#func92:CKadelSrchValMore( _val2, 100, &_val92)"});
+  GroovePhraseEnd();
+  Lines({"#val74:(1-((1-_val60)*(1-_val66)))*_val54", "#val36:_val74"});
+  GrooveRemainder();
+  Lines({"#val78:(1-_val48)*(1-_val105)*(1-_val57)*(1-_val36)", "#val79:_val50-(_val3*_val84/120)",
+         "#func95:CKadelSrchSelSw( _val32, _val79, _val33, &_val98)", "#val80:_val50/2",
+         "#func39:CKadelSrchSelType( 0, _val98, _val80, &_val81)", "#func40:CKadelSrchSelSw( _val78, _val50, _val81, &_val82)",
+         "#func41:CKadelSrchPutNoteInfoType( _val78, _thisEvnt, 1, _val82)", "#prob:1"});
+  return 1;
+}
+
+// The duration rate of the note's off-time position in the bar, the pattern of positions
+// repeating past its last one.
+int CKadelRulPrmGroove::MakeEvaGroovBeat() {
+  Begin(156, "evaGroovBeat");
+  Lines({"#set:156", "#name:evaGroovBeat", "#dir:0", "; the duration rate by the rhythm position of the note's off time"});
+  Line("#val48:%d", m_nBeatPatternFirst);
+  Line("#val49:%d", m_nBeatPatternLast);
+  for (int k = 0; k < 12; ++k) Line("#val%d:%5.2lf", 26 + k, Scaled(m_dBeatRate[k]));
+  Lines({"#val16:_thisEvnt.Prob22"});
+  Line("#val8:%3.0lf", m_dGrooveNote);
+  Line("#val7:_val16 * %5.2lf", Beat().onBeatTolerance);
+  Lines({"#val9:_thisEvnt.Time +_thisEvnt.Dur - _val7", "#func1:CKadelSrchInt( _val9, &_val12)",
+         "#func2:CKadelSrchMstrMeter( _val12, &_val4, &_val5)", "#func3:CKadelSrchPow( 2, _val5, &_val3)",
+         "#val6:1920 / _val3", "#val13:_val6*_val5", "#func4:CKadelSrchTimeToMeas( _val9, &_str1)",
+         "#func5:CKadelSrchMeasToBeat( _str1, &_val1)", "#func6:CKadelSrchMeasToTick( _str1, &_val11)",
+         "#val2:((_val1-1)*_val6) + _val11", "#val14:_val2 / _val8", "#func7:CKadelSrchInt( _val14, &_val15)",
+         "#val17:_val15 + 1", "; past the pattern's end it repeats", "#func29:CKadelSrchValMore( _val17, _val49, &_val72)",
+         "#val73:_val17 - _val49 - 1", "#val74:_val49 - _val48 + 1", "#func30:CKadelSrchRem( _val73, _val74, &_val75)",
+         "#val76:_val75 + _val48", "#func31:CKadelSrchSelSw( _val72, _val17, _val76, &_val38)"});
+  // The twelve positions: call number and result variable of each.
+  static constexpr int kFunc[12] = {10, 11, 15, 12, 17, 25, 19, 26, 21, 27, 23, 32};
+  static constexpr int kOut[12] = {40, 50, 47, 53, 54, 59, 56, 61, 62, 65, 66, 69};
+  for (int k = 0; k < 12; ++k)
+    Line(k < 9 ? "#func%d:CKadelSrchValCmp( _val38, %d, 0, &_val%d)" : "#func%d:CKadelSrchValCmp( _val38,%d, 0, &_val%d)",
+         kFunc[k], k + 1, kOut[k]);
+  Lines({"#val41:(_val26*_val40)+(_val28*_val47)+(_val30*_val54)+(_val32*_val56)+(_val34*_val62)+(_val36*_val66)",
+         "#val51:(_val27*_val50)+(_val29*_val53)+(_val31*_val59)+(_val33*_val61)+(_val35*_val65)+(_val37*_val69)",
+         "#val55:(_val41+_val51)", "#prob:_val55"});
+  return 1;
+}
+
+// As set 150 with set 156's rate: the middle of a 1-2-1 syncopation and a pushed note take the
+// rate on their own, and notes at other positions the other-position rate.
+int CKadelRulPrmGroove::MakeGroovNote2() {
+  const CKadelRulPrmBeat& beat = Beat();
+  Begin(157, "GroovNote2");
+  Lines({"#set:157", "#name:GroovNote2", "#dir:1", "; notes shortened by the rate of their beat position (set 156)"});
+  GrooveMeter();
+  Line("#val1:%3.0lf", m_dGrooveNote);
+  Lines({"#val2:_thisEvnt.Prob156"});
+  Line("#val123:%5.2lf", Scaled(m_dGroovNote2Other));
+  Lines({"#val25:_val2", "#val34:_val2"});
+  Line("#val119:%5.2lf", beat.constantGap);
+  Line("#val5:_val72 * %5.2lf", beat.chordTolerance);
+  Line("#val6:%5.2lf", beat.restRatio);
+  Line("#val7:%5.2lf", beat.phraseRatio);
+  Line("#val32:%d", m_bGroovNote2Legato);
+  Line("#val87:%d", m_bGroovNote2SameUnit);
+  GrooveTiming();
+  Lines({"#val48:(_val21*(1-(_val24*_val47)))*_val38*_val31", "#val4:_val23*_val38*_val31",
+         "#val105:(((_val104)*(1-(_val24*_val47))))*_val104*(1-_val52)", "#val85:_val61+(_thisEvnt.Time-_val55)",
+         "#val49:_val1*_val2", "#func21:CKadelSrchSelType( 1, _val49, _val33, &_val51)",
+         "#func22:CKadelSrchPutNoteInfoType( _val48, _thisEvnt, 1, _val51)", "#val106:_val85+(_val1*_val34)",
+         "#func25:CKadelSrchSelType( 1, _val106, _val33, &_val107)",
+         "#func27:CKadelSrchPutNoteInfoType( _val105, _thisEvnt, 1, _val107)", "#val26:_val1*_val25",
+         "#func48:CKadelSrchSelType( 1, _val26, _val33, &_val74)",
+         "#func49:CKadelSrchPutNoteInfoType( _val4, _thisEvnt, 1, _val74)",
+         "#func92:CKadelSrchValMore( _val2, 1, &_val92)"});
+  GroovePhraseEnd();
+  Lines({"#val36:(1-((1-_val60)*(1-_val66)))*_val54"});
+  GrooveRemainder();
+  Lines({"#val78:(1-_val48)*(1-_val105)*(1-_val4)*(1-_val57)*(1-_val36)", "#val79:_val50-(_val3*_val84/120)",
+         "#func95:CKadelSrchSelSw( _val32, _val79, _val33, &_val98)", "#val80:_val50/2",
+         "#func39:CKadelSrchSelType( 0, _val98, _val80, &_val125)", "#val124:_val1 * _val123",
+         "#val126:_val85+(_val1*(_val117-_val88))+_val124", "#func51:CKadelSrchSelType( 1, _val125, _val126, &_val81)",
+         "#func40:CKadelSrchSelSw( _val78, _val50, _val81, &_val82)",
+         "#func41:CKadelSrchPutNoteInfoType( _val78, _thisEvnt, 1, _val82)", "#prob:1",
+         "#exp10:nSrch:CKadelExpDebug_i2( 1{_thisEvnt}, \"\xBA\xDD\xBD\xC0\xDD\xC4\xB7\xDE\xAC\xAF\xCC\xDF\x82\xC9\x82\xE6\x82\xE9" "Dur\", _val33)",
+         "#exp11:nSrch:_val78:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x91\xCE\x8F\xDB\x88\xC8\x8A\x4F\x82\xCC\x8F\x91\x82\xAB\x82\xB1\x82\xDE" "Dur\", _val82)",
+         "#exp12:nSrch:_val48:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x83\x78\x81\x5B\x83\x56\x83\x62\x83\x4E\x82\xC8\x91\xCE\x8F\xDB\", _val51)",
+         "#exp13:nSrch:_val105:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x82\xC2\x82\xC1\x82\xB1\x82\xDD\x82\xCC\x91\xCE\x8F\xDB\", _val107)",
+         "#exp14:nSrch:_val4:CKadelExpDebug_i2( 1{_thisEvnt}, \"1-2-1?\", _val74)",
+         "#exp15:nSrch:_val57:CKadelExpDebug_i2( 1{_thisEvnt}, \"\xCC\xDA\xB0\xBD\xDE\x8F\x49\x82\xED\x82\xE8\", _val56)",
+         "#exp16:nSrch:_val36:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x97\x5D\x82\xE8\x82\xCC\x82\xA0\x82\xE9\xCC\xDA\xB0\xBD\xDE\x8F\x49\x82\xED\x82\xE8\", _val71)"});
   return 1;
 }

@@ -222,3 +222,21 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
+
+bool CKadelRulPrmVelo::BuildSub(int number) {
+  if (number != 17) return CKadelRulPrm::BuildSub(number);
+  MakeSub17();
+  return true;
+}
+
+// The top note of the next chord after the given note's own, and whether there is one.
+int CKadelRulPrmVelo::MakeSub17() {
+  Begin(17, "NextNoteTop");
+  Lines({"#sub:17", "#name:NextNoteTop", "; the highest note of the next chord", "#in1:_evnt1", "#in2:_val1",
+         "#func1:CKadelSrchWrkNonChord( _evnt1, _val1, &_evnt3)", "#func2:CKadelSrchClrAllArrayEvnt()",
+         "#func3:CKadelSrchPutArrayEvntNumWrkNext( _evnt3, 10, &_val3)",
+         "#func4:CKadelSrchRmvArrayEvntTimeCmp( _val1, &_val4)", "#func5:CKadelSrchSortArrayEvntType( 1, &_val5)",
+         "#func6:CKadelSrchGetArrayEvnt( 0, &_evnt2)", "#func7:CKadelSrchIsEvnt( _evnt2, &_val2)", "#out1:_evnt2",
+         "#out2:_val2"});
+  return 1;
+}

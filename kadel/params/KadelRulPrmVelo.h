@@ -14,6 +14,7 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   void SetDefault() override;
   void Serialize(CArchive& ar) override;
   bool BuildSet(int number) override;
+  bool BuildSub(int number) override;
   // The current layout (files 2.089 on).
   void LoadVer2089(CArchive& ar);
   // The layouts of older files, each named after its oldest version; each reader then runs the
@@ -98,6 +99,7 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   // Short and long notes, the random change and the velocity of joined notes.
   int MakeVeloShortNote();
   int MakeSet154();
+  int MakeSub17();
   int MakeSet51();
   int MakeSet50();
   // The two crescendo shapes and the buzz note.

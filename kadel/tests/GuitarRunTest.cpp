@@ -515,13 +515,25 @@ TEST(KadelGrooveRun, TheHigherNoteOfATwoNoteChordIsShifted) {
   }
 }
 
+// A groove set's text after a change of the group: the lines it must hold.
+struct GrooveText {
+  const char* what;
+  int set;
+  std::function<void(CKadelRulPrmGroove&)> change;
+  std::vector<std::string> lines;
+};
+void ExpectGrooveTexts(const std::vector<GrooveText>& cases, const std::function<void(CKadelRulPrmGroove&, int)>& prepare) {
+  for (const GrooveText& c : cases) {
+    CKadelRulPrmSet params;
+    prepare(params.groove, c.set);
+    c.change(params.groove);
+    const std::string text = SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.what << ": " << line;
+  }
+}
+
 TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
-  struct Case {
-    const char* what;
-    int set;
-    std::function<void(CKadelRulPrmGroove&)> change;
-    std::vector<std::string> lines;
-  } cases[] = {
+  ExpectGrooveTexts({
       {"execution defaults", 204, [](CKadelRulPrmGroove&) {},
        {"#val30:1", "#val5:240", "#val6:0.9", "#val7: 0.84", "#val35: 1.00", "#val23:-12", "#val27:_val26 *  0.04",
         "#val12: 0.64*120/_val11", "#func5:CKadelSrchLim( _val12,  0.85,  0.95, &_val31)"}},
@@ -538,18 +550,56 @@ TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
       {"same-key evaluation", 254, [](CKadelRulPrmGroove&) {},
        {"#dir:1", "#val53:80", "#val200:_val51 *  0.04", "#val15:_val51 *  0.10", "#val1:240"}},
       {"harmony", 222, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 239.9; }, {"#val14: 0.41", "#val8:  240"}},
-  };
-  for (const Case& c : cases) {
-    CKadelRulPrmSet params;
-    c.change(params.groove);
-    const std::string text = SetText(params, c.set);
-    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.what << ": " << line;
-  }
+  }, [](CKadelRulPrmGroove&, int) {});
   // The cross-accent sets print nothing of the group.
   CKadelRulPrmSet a, b;
   b.groove.m_dCutBaseNote = 100;
   b.groove.m_dCutHarmoRate = 0.5;
   for (int n : {218, 219}) EXPECT_EQ(SetText(a, n), SetText(b, n)) << n;
+}
+
+TEST(KadelGrooveRun, GroovingNoteTextsScaleByTheGrooveAmount) {
+  ExpectGrooveTexts({
+      {"unit notes, defaults", 150, [](CKadelRulPrmGroove&) {},
+       {"#val1:_val72 *  0.50 *  1.00", "#val2:48.00", "#val119: 4.00", "#val4:0", "#val5:_val72 *  0.04", "#val6: 0.25",
+        "#val7: 0.50", "#val32:1", "#val34:1", "#val87:0", "#sub17( _thisEvnt,_val5, &_evnt1, &_val90 )"}},
+      {"unit notes in triplets, half the amount", 150,
+       [](CKadelRulPrmGroove& g) {
+         g.m_bGroovingTriplet = 1;
+         g.m_dGrooveAmount = g.m_dGrooveAmountRef / 2;
+       },
+       {"#val1:_val72 *  0.50 *  0.67", "#val2:24.00"}},
+      {"no cut at all", 150, [](CKadelRulPrmGroove& g) { g.m_nGroovingAmount = 0; }, {"#val2: 0.01"}},
+      {"beat positions, defaults", 156, [](CKadelRulPrmGroove&) {},
+       {"#val48:1", "#val49:4", "#val26: 0.70", "#val27: 0.95", "#val30: 0.75", "#val37: 0.95", "#val8:240",
+        "#val7:_val16 *  0.02", "#func27:CKadelSrchValCmp( _val38,10, 0, &_val65)"}},
+      {"beat positions, no amount", 156, [](CKadelRulPrmGroove& g) { g.m_dGrooveAmount = 0; },
+       {"#val26: 0.01", "#val30: 0.01"}},
+      {"beat-position notes, defaults", 157, [](CKadelRulPrmGroove&) {},
+       {"#val1:240", "#val123: 0.95", "#val2:_thisEvnt.Prob156", "#func92:CKadelSrchValMore( _val2, 1, &_val92)"}},
+  }, [](CKadelRulPrmGroove& g, int set) {
+    // The set's own switch on, its amount reference and unit derived from it.
+    (set == 150 ? g.m_bGroovingNote : g.m_bGroovNote2) = 1;
+    g.CalcAmountRef();
+    g.ResetGrooveNote();
+  });
+}
+
+TEST(KadelGrooveRun, TheNextChordsTopNote) {
+  // A note, then a chord of three a quarter later: the subroutine gives the chord's top note; the
+  // last chord has none after it.
+  RuleRun r({});
+  r.notes.push_back(r.t.w.Note(0, 60, 80, 400));
+  for (BYTE key : {55, 67, 62}) r.notes.push_back(r.t.w.Note(480, key, 80, 400));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  const std::string probe =
+      "\n\n#set:300\n#name:probe\n#dir:0\n#sub17( _thisEvnt, 20, &_evnt1, &_val1 )\n#val2:_evnt1.Key * _val1\n"
+      "#prob:_val2 + _val1\n";
+  ASSERT_EQ(r.Load(params, {}, SubText(params, 17) + probe), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Prob(300), (std::vector<double>{68, 0, 0, 0}));
 }
 
 TEST(KadelGrooveRun, TheGateCutByMarksAndForEveryNote) {

@@ -15,6 +15,9 @@ inline constexpr const char kListWindowsSymbol[] = "ZepListWindows";
 // of rows, -1 without a list in host. A row outside the rows leaves out empty.
 using ListRowTextFn = int (*)(HWND host, int row, char* out, int size);
 inline constexpr const char kListRowTextSymbol[] = "ZepListRowText";
+// The colour a row's texts are drawn in; FALSE without the row.
+using ListRowColourFn = BOOL (*)(HWND host, int row, COLORREF* out);
+inline constexpr const char kListRowColourSymbol[] = "ZepListRowColour";
 // The cursor row (-1 none), its column and the top row; FALSE without a list.
 using ListCursorFn = BOOL (*)(HWND host, int* row, int* column, int* top);
 inline constexpr const char kListCursorSymbol[] = "ZepListCursor";

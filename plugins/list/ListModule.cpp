@@ -111,6 +111,14 @@ ZEP_EXPORT int ZepListRowText(HWND host, int row, char* out, int size) {
   return view->m_grid.RowCount();
 }
 
+ZEP_EXPORT BOOL ZepListRowColour(HWND host, int row, COLORREF* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CListPropPage* page = PageIn(host);
+  CListVw* view = page ? page->ActiveListView() : nullptr;
+  CString texts[kListColumns];
+  return view && out && view->m_grid.RowText(row, texts, out);
+}
+
 ZEP_EXPORT BOOL ZepListCursor(HWND host, int* row, int* column, int* top) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CListPropPage* page = PageIn(host);

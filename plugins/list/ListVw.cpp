@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/doc/ViewHints.h"
+#include "framework/ui/ColorListDlg.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/ui/TrackTreeDlg.h"
 #include "framework/view/EventRepeatDlg.h"
@@ -69,6 +70,7 @@ BEGIN_MESSAGE_MAP(CListVw, CView)
   ON_UPDATE_COMMAND_UI(list::kCmdDrumNames, &CListVw::OnUpdateToggle)
   ON_UPDATE_COMMAND_UI(list::kCmdGridLine, &CListVw::OnUpdateToggle)
   ON_COMMAND(list::kCmdDisplayFilter, &CListVw::OnDisplayFilter)
+  ON_COMMAND(list::kCmdEventColor, &CListVw::OnEventColor)
   ON_COMMAND_RANGE(list::kCmdKindFilterFirst, list::kCmdKindFilterLast, &CListVw::OnKindFilter)
   ON_UPDATE_COMMAND_UI_RANGE(list::kCmdKindFilterFirst, list::kCmdKindFilterLast, &CListVw::OnUpdateKindFilter)
   ON_COMMAND_RANGE(list::kCmdControlFilter, list::kCmdMetaFilter, &CListVw::OnGroupFilter)
@@ -446,6 +448,18 @@ void CListVw::OnDisplayFilter() {
   if (dlg.DoModal() != IDOK) return;
   memcpy(m_filter, dlg.DisplayFilterFlags, sizeof m_filter);
   FilterChanged();
+}
+
+void CListVw::OnEventColor() {
+  CColorListDlg dialog(list::kEventColorTemplate, list::kEventColorList, list::kEventColorPick, this);
+  for (const EventColorEntry& entry : m_grid.m_colours) {
+    dialog.m_names.emplace_back(entry.name);
+    dialog.m_colours.push_back(entry.colour);
+  }
+  if (dialog.DoModal() != IDOK) return;
+  for (size_t i = 0; i < dialog.m_colours.size() && i < std::size(m_grid.m_colours); ++i)
+    m_grid.m_colours[i].colour = dialog.m_colours[i];
+  m_grid.Invalidate(FALSE);
 }
 
 void CListVw::OnKindFilter(UINT id) {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "framework/doc/HexText.h"
+#include "framework/doc/RepeatMark.h"
 #include "framework/ui/TimeEdit.h"
 #include "framework/ui/VoiceListDlg.h"
 #include "plugins/list/ListDoc.h"
@@ -342,6 +344,224 @@ class CMCIRowItem : public CRowItem {
   }
 };
 
+// The value of a meta event in its first value column, by the meta type: each object reads the
+// data (type byte first) and makes the new data a typed text or a step asks for.
+class CMetaValue {
+ public:
+  virtual ~CMetaValue() = default;
+  // 0 not editable, 1 in the value box.
+  virtual int EditMode() const { return 1; }
+  virtual CString Text(const BYTE* data, DWORD length) const = 0;
+  virtual bool Parse(const BYTE* data, DWORD length, const char* text, std::vector<BYTE>* out) const { return false; }
+  virtual bool Step(const BYTE* data, DWORD length, int64_t amount, bool relative, std::vector<BYTE>* out) const {
+    return false;
+  }
+};
+
+class CMetaTextValue final : public CMetaValue {
+ public:
+  CString Text(const BYTE* data, DWORD length) const override {
+    return length > 1 ? CString(reinterpret_cast<const char*>(data + 1), static_cast<int>(length - 1)) : CString();
+  }
+  bool Parse(const BYTE* data, DWORD, const char* text, std::vector<BYTE>* out) const override {
+    out->assign(1, data[0]);
+    if (text) out->insert(out->end(), text, text + strlen(text));
+    return true;
+  }
+};
+
+class CMetaTempoValue final : public CMetaValue {
+ public:
+  static DWORD Micros(const BYTE* data) {
+    const DWORD us = (DWORD{data[1]} << 16) | (DWORD{data[2]} << 8) | data[3];
+    return us ? us : 500000;
+  }
+  CString Text(const BYTE* data, DWORD length) const override {
+    CString text;
+    if (length == 4) text.Format("%.2f", 60000000.0 / Micros(data));
+    return text;
+  }
+  bool Parse(const BYTE*, DWORD, const char* text, std::vector<BYTE>* out) const override {
+    return Make(text ? strtod(text, nullptr) : 0.0, out);
+  }
+  bool Step(const BYTE* data, DWORD length, int64_t amount, bool relative, std::vector<BYTE>* out) const override {
+    if (!relative) return Make(static_cast<double>(amount), out);
+    return length == 4 && Make(60000000.0 / Micros(data) + static_cast<double>(amount), out);
+  }
+  // Beats per minute held to 4..300 and to hundredths.
+  static bool Make(double bpm, std::vector<BYTE>* out) {
+    if (!(bpm >= 4.0)) bpm = 4.0;
+    if (bpm > 300.0) bpm = 300.0;
+    const int hundredths = static_cast<int>(bpm * 100.0);
+    const auto us = static_cast<DWORD>(60000000.0 / (hundredths * 0.01));
+    *out = {0x51, static_cast<BYTE>(us >> 16), static_cast<BYTE>(us >> 8), static_cast<BYTE>(us)};
+    return true;
+  }
+};
+
+class CMetaTimeSigValue final : public CMetaValue {
+ public:
+  CString Text(const BYTE* data, DWORD length) const override {
+    CString text;
+    if (length == 5) text.Format("%d/%lld", data[1], 1LL << (data[2] & 31));
+    return text;
+  }
+  bool Parse(const BYTE*, DWORD, const char* text, std::vector<BYTE>* out) const override {
+    const char* slash = text ? strchr(text, '/') : nullptr;
+    if (!slash) return false;
+    const int numerator = atoi(text), denominator = atoi(slash + 1);
+    const int low = denominator & 0xFF;
+    if ((numerator & 0xFF) == 0 || low == 0 || (low & (low - 1)) != 0) return false;
+    int power = 0;
+    while ((1 << power) < low) ++power;
+    return Make(numerator, power, out);
+  }
+  bool Step(const BYTE* data, DWORD length, int64_t amount, bool relative, std::vector<BYTE>* out) const override {
+    return relative && length == 5 && Make(static_cast<int>(data[1] + amount), data[2], out);
+  }
+  // The largest denominator is 64.
+  static bool Make(int numerator, int power, std::vector<BYTE>* out) {
+    if ((power & 0xFF) >= 7 || (numerator & 0xFF) == 0) return false;
+    *out = {0x58, static_cast<BYTE>(numerator), static_cast<BYTE>(power), 24, 8};
+    return true;
+  }
+};
+
+// Keys from seven flats to seven sharps, major then minor: one row from "Cb Maj" to "A# Min".
+const char* const kKeyNames[2][15] = {
+    {"Cb Maj", "Gb Maj", "Db Maj", "Ab Maj", "Eb Maj", "Bb Maj", "F Maj", "C Maj", "G Maj", "D Maj", "A Maj",
+     "E Maj", "B Maj", "F# Maj", "C# Maj"},
+    {"Ab Min", "Eb Min", "Bb Min", "F Min", "C Min", "G Min", "D Min", "A Min", "E Min", "B Min", "F# Min",
+     "C# Min", "G# Min", "D# Min", "A# Min"}};
+
+class CMetaKeySigValue final : public CMetaValue {
+ public:
+  CString Text(const BYTE* data, DWORD length) const override {
+    if (length != 3) return CString();
+    const int value = static_cast<signed char>(data[1]);
+    if (value < -7 || value > 7 || data[2] > 1) return CString();
+    return kKeyNames[data[2]][value + 7];
+  }
+  bool Parse(const BYTE*, DWORD, const char* text, std::vector<BYTE>* out) const override {
+    if (!text) return false;
+    for (int mode = 0; mode < 2; ++mode)
+      for (int i = 0; i < 15; ++i)
+        if (strncasecmp(text, kKeyNames[mode][i], strlen(kKeyNames[mode][i])) == 0) return Make(i - 7, mode, out);
+    return false;
+  }
+  bool Step(const BYTE* data, DWORD length, int64_t amount, bool relative, std::vector<BYTE>* out) const override {
+    if (!relative || length != 3) return false;
+    const int64_t value = static_cast<signed char>(data[1]) + amount;
+    const int mode = data[2];
+    if (value >= -7 && value <= 7) return Make(static_cast<int>(value), mode, out);
+    if (value > 7 && mode == 0) return Make(-7, 1, out);
+    if (value < -7 && mode == 1) return Make(7, 0, out);
+    return false;
+  }
+  static bool Make(int value, int mode, std::vector<BYTE>* out) {
+    const BYTE b = static_cast<BYTE>(value);
+    if ((b >= 8 && b <= 248) || mode >= 2 || mode < 0) return false;
+    *out = {0x59, b, static_cast<BYTE>(mode)};
+    return true;
+  }
+};
+
+class CMetaSmpteValue final : public CMetaValue {
+ public:
+  CString Text(const BYTE* data, DWORD length) const override {
+    if (length != 6) return CString();
+    CString text;
+    text.Format("%02d:%02d:%02d:%02d:%02d", data[1] % 24, data[2] % 60, data[3] % 60, data[4] % 30, data[5] % 100);
+    return text;
+  }
+  bool Parse(const BYTE*, DWORD, const char* text, std::vector<BYTE>* out) const override {
+    int v[5] = {0, 0, 0, 0, 0};
+    const char* at = text ? text : "";
+    for (int i = 0; i < 5 && at; ++i) {
+      v[i] = atoi(at);
+      at = strchr(at, ':');
+      if (at) ++at;
+    }
+    return Make(v, out);
+  }
+  bool Step(const BYTE* data, DWORD length, int64_t amount, bool relative, std::vector<BYTE>* out) const override {
+    if (!relative || length != 6) return false;
+    int v[5] = {data[1], data[2], data[3], data[4], data[5]};
+    const bool atStart = v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+    const bool atEnd = v[0] == 23 && v[1] == 59 && v[2] == 59 && v[3] == 29;
+    int64_t hundredths = v[4] + amount;
+    if (amount < 0) {
+      if (atStart && v[4] == 0) return false;
+      if (hundredths < 0) {
+        if (atStart) {
+          hundredths = 0;
+        } else {
+          hundredths += 100;
+          // One frame borrowed, through the seconds and minutes as far as it takes.
+          if (v[3] > 0) --v[3];
+          else if (v[3] = 29, v[2] > 0) --v[2];
+          else if (v[2] = 59, v[1] > 0) --v[1];
+          else v[1] = 59, --v[0];
+        }
+      }
+    } else {
+      if (atEnd && v[4] > 98) return false;
+      if (hundredths >= 100) {
+        if (atEnd) {
+          hundredths = 99;
+        } else {
+          hundredths -= 100;
+          if (v[3] < 29) ++v[3];
+          else if (v[3] = 0, v[2] < 59) ++v[2];
+          else if (v[2] = 0, v[1] < 59) ++v[1];
+          else v[1] = 0, ++v[0];
+        }
+      }
+    }
+    v[4] = static_cast<int>(hundredths);
+    return Make(v, out);
+  }
+  // Each value's low byte held to its largest: 23 hours, 59 minutes and seconds, 29 frames,
+  // 99 hundredths.
+  static bool Make(const int v[5], std::vector<BYTE>* out) {
+    static const BYTE top[5] = {23, 59, 59, 29, 99};
+    out->assign(1, 0x54);
+    for (int i = 0; i < 5; ++i) out->push_back(std::min(static_cast<BYTE>(v[i]), top[i]));
+    return true;
+  }
+};
+
+class CMetaRepeatMarkValue final : public CMetaValue {
+ public:
+  int EditMode() const override { return 0; }
+  CString Text(const BYTE* data, DWORD length) const override {
+    CString text;
+    RepeatMarkText(data, length, &text);
+    return text;
+  }
+};
+
+// The value object of a meta event's data; null for a type without one.
+const CMetaValue* MetaValueOf(const BYTE* data, DWORD length) {
+  static const CMetaTextValue text;
+  static const CMetaTempoValue tempo;
+  static const CMetaTimeSigValue timeSig;
+  static const CMetaKeySigValue keySig;
+  static const CMetaSmpteValue smpte;
+  static const CMetaRepeatMarkValue repeatMark;
+  if (!data || !length) return nullptr;
+  const BYTE type = data[0];
+  if (type >= 1 && type <= 7) return &text;
+  switch (type) {
+    case 0x51: return &tempo;
+    case 0x54: return &smpte;
+    case 0x58: return &timeSig;
+    case 0x59: return &keySig;
+    case 0x7F: return IsRepeatMark(data, length) ? &repeatMark : nullptr;
+    default: return nullptr;
+  }
+}
+
 // Meta events: the type's name and the data after the type byte.
 class CMetaRowItem : public CRowItem {
  public:
@@ -349,6 +569,10 @@ class CMetaRowItem : public CRowItem {
   int GetEditMode(int column) override {
     if (column < 4) return 1;
     if (column == 4 || m_record.kind != MPEVENT_META || !m_record.data) return 0;
+    if (column == 5) {
+      const CMetaValue* value = MetaValueOf(m_record.data, m_record.length);
+      return value ? value->EditMode() : 0;
+    }
     return column == 6 ? 1 : 0;
   }
   BOOL IsSameKind(const tagMPEVENT& r) override {
@@ -357,12 +581,19 @@ class CMetaRowItem : public CRowItem {
   }
   CString GetValueText(int column) override {
     if (column == 4) return m_record.data && m_record.length ? MetaTypeName(m_record.data[0]) : "Meta Event";
+    if (column == 5) return MetaValueText(m_record.data, m_record.length);
     if (column == 6) return HexBytes(m_record, 1);
     if (column > 4) return CString();
     return CRowItem::GetValueText(column);
   }
   BOOL SetValueText(int column, const char* text) override {
     if (column < 4) return CRowItem::SetValueText(column, text);
+    if (column == 5) {
+      const CMetaValue* value = m_record.kind == MPEVENT_META ? MetaValueOf(m_record.data, m_record.length) : nullptr;
+      std::vector<BYTE> bytes;
+      return value && value->EditMode() && value->Parse(m_record.data, m_record.length, text, &bytes) &&
+             ReplaceData(bytes, MPEVENT_META);
+    }
     if (column != 6 || !m_record.data || !m_record.length) return FALSE;
     std::vector<BYTE> bytes = HexBytesOf(text);
     bytes.insert(bytes.begin(), m_record.data[0]);
@@ -372,7 +603,12 @@ class CMetaRowItem : public CRowItem {
     return ReplaceData(bytes, MPEVENT_META);
   }
   BOOL StepValue(int column, int64_t amount, bool relative) override {
-    return column < 5 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+    if (column < 5) return CRowItem::StepValue(column, amount, relative);
+    const CMetaValue* value =
+        column == 5 && m_record.kind == MPEVENT_META ? MetaValueOf(m_record.data, m_record.length) : nullptr;
+    std::vector<BYTE> bytes;
+    return value && value->EditMode() && value->Step(m_record.data, m_record.length, amount, relative, &bytes) &&
+           ReplaceData(bytes, MPEVENT_META);
   }
 };
 
@@ -469,6 +705,11 @@ const char* MetaTypeName(int type) {
     case 0x7F: return "Specific sequencer-Meta Event";
     default: return "Meta Event";
   }
+}
+
+CString MetaValueText(const BYTE* data, DWORD length) {
+  const CMetaValue* value = MetaValueOf(data, length);
+  return value ? value->Text(data, length) : CString();
 }
 
 bool HoldsTrailingNote(const tagMPEVENT& r) {

@@ -30,6 +30,10 @@ CString NoteName(int note, BOOL middleC3);
 std::vector<BYTE> SysexTextToBytes(const char* text);
 // The meta event type's name, "Meta Event" for a type without one.
 const char* MetaTypeName(int type);
+// The value a meta event's data stand for, as its first value column shows it: the text of a
+// text type, the tempo in beats per minute, the time signature as a fraction, the key by name,
+// the time code of an offset, a repeat mark's text; empty for other types.
+CString MetaValueText(const BYTE* data, DWORD length);
 // True for a note carrying trailing exclusive data.
 bool HoldsTrailingNote(const tagMPEVENT& record);
 

@@ -675,9 +675,10 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
 }
 
 std::string CWaveBlendDoc::PresetFilePath() const {
-  // The user's data folder (none: the editor has no presets).
+  // The mixer's data folder, whose library the program's effect dialogs read too (none: the
+  // editor has no presets).
   CString folder;
-  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\WaveBlend")) return {};
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\Merlune Common\\WaveBlender")) return {};
   return std::string(folder) + "wvblfx.stg";
 }
 

@@ -51,6 +51,7 @@ struct ListModule {
   void* handle = nullptr;
   ListWindowsFn windows = nullptr;
   ListRowTextFn rowText = nullptr;
+  ListRowColourFn rowColour = nullptr;
   ListCursorFn cursor = nullptr;
   ListKeyFn key = nullptr;
   ListBlockEntryFn blockEntry = nullptr;
@@ -60,11 +61,12 @@ struct ListModule {
     if (!handle) return false;
     windows = reinterpret_cast<ListWindowsFn>(dlsym(handle, kListWindowsSymbol));
     rowText = reinterpret_cast<ListRowTextFn>(dlsym(handle, kListRowTextSymbol));
+    rowColour = reinterpret_cast<ListRowColourFn>(dlsym(handle, kListRowColourSymbol));
     cursor = reinterpret_cast<ListCursorFn>(dlsym(handle, kListCursorSymbol));
     key = reinterpret_cast<ListKeyFn>(dlsym(handle, kListKeySymbol));
     blockEntry = reinterpret_cast<ListBlockEntryFn>(dlsym(handle, kListBlockEntrySymbol));
     cellRect = reinterpret_cast<ListCellRectFn>(dlsym(handle, kListCellRectSymbol));
-    return windows && rowText && cursor && key && blockEntry && cellRect;
+    return windows && rowText && rowColour && cursor && key && blockEntry && cellRect;
   }
   ~ListModule() {
     if (handle) dlclose(handle);

@@ -10,6 +10,7 @@
 #include "main/song/Block.h"
 #include "main/song/Track.h"
 #include "main/transport/testing/FakeEngineCore.h"
+#include "framework/ui/ColorListDlg.h"
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
@@ -130,9 +131,9 @@ TEST_F(ListOnKinds, ConductorListOpensOnTheConductorTracksFirstBlockAlone) {
   const HWND frame = OpenOnKinds(kCondListDocument);
   if (!frame) return;
   const std::vector<Row> expected = {
-      {"0001", "01", "000", "1", "Tempo", "", "07 A1 20 ", "", ""},
-      {"0001", "01", "000", "1", "Time Signature", "", "04 02 18 08 ", "", ""},
-      {"0002", "01", "000", "1", "Marker", "", "56 65 72 73 65 ", "", ""},
+      {"0001", "01", "000", "1", "Tempo", "120.00", "07 A1 20 ", "", ""},
+      {"0001", "01", "000", "1", "Time Signature", "4/4", "04 02 18 08 ", "", ""},
+      {"0002", "01", "000", "1", "Marker", "Verse", "56 65 72 73 65 ", "", ""},
   };
   EXPECT_EQ(Rows(m_condList, frame), expected);
   char entry[64] = {};
@@ -172,6 +173,33 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSong) {
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{64, 80, 70}));
   EXPECT_EQ(UndoName(), "Change Event");
   EXPECT_EQ(Rows(m_list, frame)[2][7], " 64");
+}
+
+// A tempo typed in beats per minute in the conductor list is one change of the song's tempo.
+TEST_F(ListOnKinds, ATempoTypedInTheConductorListIsStoredInMicroseconds) {
+  const HWND frame = OpenOnKinds(kCondListDocument);
+  if (!frame) return;
+  Key(m_condList, frame, VK_DOWN);
+  int row = -1, column = -1;
+  ASSERT_TRUE(m_condList.cursor(frame, &row, &column, nullptr));
+  ASSERT_EQ(row, 0);
+  ASSERT_EQ(column, 5);
+  Key(m_condList, frame, VK_RETURN);
+  ListWindows w{};
+  ASSERT_TRUE(m_condList.windows(frame, &w));
+  ASSERT_NE(w.valueText, nullptr) << "the tempo opens in the value box";
+  char text[32] = {};
+  ::GetWindowText(w.valueText, text, sizeof text);
+  EXPECT_STREQ(text, "120.00");
+  ::SetWindowText(w.valueText, "90");
+  ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
+  Deliver();
+  EXPECT_EQ(UndoName(), "Change Event");
+  const std::vector<SongEventData> events = Events(0);
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events[0].size, 4u);
+  EXPECT_EQ(std::vector<BYTE>(events[0].data, events[0].data + 4), (std::vector<BYTE>{0x51, 0x0A, 0x2C, 0x2A}));
+  EXPECT_EQ(Rows(m_condList, frame)[0][5], "90.00");
 }
 
 TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
@@ -318,6 +346,63 @@ TEST_F(ListOnKinds, TheDisplayFilterDialogEditsACopyThatOnlyOkKeeps) {
     EXPECT_EQ(types(), c.shown) << c.what;
   }
   run(CDisplayFilterDlg::kClearAll, IDOK);  // the filter saved on close as it was found
+}
+
+// Setup > Event Color: the thirteen kinds with the first selected, "Select Color..." only with
+// a selection; the colour given to the selected kinds colours their rows after OK only.
+TEST_F(ListOnKinds, TheEventColorDialogColoursTheSelectedKindsRowsOnOk) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  auto colour = [&](int row) {
+    COLORREF c = 0xFFFFFFFF;
+    m_list.rowColour(frame, row, &c);
+    return c;
+  };
+  // Row 0 is a program change, row 2 a note, row 3 a pitch bend.
+  const COLORREF program = colour(0), note = colour(2), bend = colour(3);
+  ASSERT_NE(program, 0xFFFFFFFFu);
+  constexpr COLORREF kChosen = RGB(10, 200, 30);
+  for (UINT answer : {IDCANCEL, IDOK}) {
+    int count = 0, firstSelected = 0;
+    BOOL pickWith = FALSE, pickWithout = TRUE;
+    std::string first;
+    m_dialogs.clear();
+    m_answer = answer;
+    m_whileOpen = [&](HWND dialog) {
+      auto* box = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, list::kEventColorList)));
+      auto* self = dynamic_cast<CColorListDlg*>(CWnd::FromHandlePermanent(dialog));
+      const HWND pick = ::GetDlgItem(dialog, list::kEventColorPick);
+      if (!box || !self) return;
+      count = box->GetCount();
+      firstSelected = box->GetSel(0);
+      CString text;
+      box->GetText(0, text);
+      first = static_cast<LPCSTR>(text);
+      auto selChange = [&] {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(list::kEventColorList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box->m_hWnd));
+      };
+      box->SetSel(0, FALSE);
+      selChange();
+      pickWithout = ::IsWindowEnabled(pick);
+      for (int kind : {0, 3}) box->SetSel(kind, TRUE);  // Note, Program Change
+      selChange();
+      pickWith = ::IsWindowEnabled(pick);
+      self->ColourSelection(kChosen);
+    };
+    Command(m_list, frame, list::kCmdEventColor);
+    m_whileOpen = nullptr;
+    m_answer = IDOK;
+    ASSERT_EQ(m_dialogs, (std::vector<std::string>{"Event Color"}));
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(first, "Note");
+    EXPECT_GT(firstSelected, 0);
+    EXPECT_FALSE(pickWithout);
+    EXPECT_TRUE(pickWith);
+    const bool ok = answer == IDOK;
+    EXPECT_EQ(colour(0), ok ? kChosen : program);
+    EXPECT_EQ(colour(2), ok ? kChosen : note);
+    EXPECT_EQ(colour(3), bend) << "a kind not selected";
+  }
 }
 
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {

@@ -154,6 +154,82 @@ TEST(RowItemText, MetaDataKeepTheirTypeAndFixedLengths) {
   EXPECT_EQ(MakeRowItemFor(nullptr, unknown.record, nullptr)->GetValueText(4).str(), "Meta Event");
 }
 
+// A meta event's first value column by its type: what it shows, and what typing or stepping
+// there stores (nothing when refused).
+TEST(RowItemText, MetaValuesShowTypeAndStepByTheirType) {
+  enum Op { kShow, kType, kStep, kSet };
+  struct Case {
+    std::vector<BYTE> data;
+    Op op;
+    const char* typed;  // kType
+    int64_t amount;     // kStep (relative) and kSet (absolute)
+    std::vector<BYTE> stored;  // empty: refused, the data unchanged
+    const char* shown;         // afterwards
+  };
+  const std::vector<BYTE> kTempo120 = {0x51, 0x07, 0xA1, 0x20};
+  const Case cases[] = {
+      // Tempo: beats per minute held to 4..300 and to hundredths.
+      {kTempo120, kShow, "", 0, {}, "120.00"},
+      {kTempo120, kType, "0", 0, {0x51, 0xE4, 0xE1, 0xC0}, "4.00"},
+      {kTempo120, kType, "1000", 0, {0x51, 0x03, 0x0D, 0x40}, "300.00"},
+      {kTempo120, kType, "133.337", 0, {0x51, 0x06, 0xDD, 0xDB}, "133.33"},
+      {kTempo120, kStep, "", -20, {0x51, 0x09, 0x27, 0xC0}, "100.00"},
+      {kTempo120, kSet, "", 60, {0x51, 0x0F, 0x42, 0x40}, "60.00"},
+      {{0x51, 0x07}, kShow, "", 0, {}, ""},
+      {{0x51, 0x07}, kStep, "", 1, {}, ""},
+      {{0x51, 0x07}, kType, "90", 0, {0x51, 0x0A, 0x2C, 0x2A}, "90.00"},
+      // Time signature: a fraction of a power of two up to 64.
+      {{0x58, 4, 2, 24, 8}, kShow, "", 0, {}, "4/4"},
+      {{0x58, 4, 2, 24, 8}, kType, "6/8", 0, {0x58, 6, 3, 24, 8}, "6/8"},
+      {{0x58, 4, 2, 24, 8}, kType, "3/5", 0, {}, "4/4"},
+      {{0x58, 4, 2, 24, 8}, kType, "3/128", 0, {}, "4/4"},
+      {{0x58, 4, 2, 24, 8}, kType, "3", 0, {}, "4/4"},
+      {{0x58, 4, 2, 24, 8}, kStep, "", -1, {0x58, 3, 2, 24, 8}, "3/4"},
+      {{0x58, 4, 2, 24, 8}, kSet, "", 3, {}, "4/4"},
+      // Key signature: thirty keys in one row from Cb major to A# minor.
+      {{0x59, 0, 0}, kShow, "", 0, {}, "C Maj"},
+      {{0x59, 0xFD, 1}, kShow, "", 0, {}, "C Min"},
+      {{0x59, 7, 0}, kStep, "", 1, {0x59, 0xF9, 1}, "Ab Min"},
+      {{0x59, 7, 1}, kStep, "", 1, {}, "A# Min"},
+      {{0x59, 0xF9, 1}, kStep, "", -1, {0x59, 7, 0}, "C# Maj"},
+      {{0x59, 0, 0}, kType, "g maj", 0, {0x59, 1, 0}, "G Maj"},
+      {{0x59, 0, 0}, kType, "f# min", 0, {0x59, 3, 1}, "F# Min"},
+      {{0x59, 0, 0}, kType, "H Maj", 0, {}, "C Maj"},
+      {{0x59, 9, 0}, kShow, "", 0, {}, ""},
+      // Time code offset: hundredths step with one carry or borrow.
+      {{0x54, 0, 0, 0, 29, 99}, kStep, "", 1, {0x54, 0, 0, 1, 0, 0}, "00:00:01:00:00"},
+      {{0x54, 0, 0, 0, 0, 0}, kStep, "", -1, {}, "00:00:00:00:00"},
+      {{0x54, 0, 0, 1, 0, 0}, kStep, "", -1, {0x54, 0, 0, 0, 29, 99}, "00:00:00:29:99"},
+      {{0x54, 23, 59, 59, 29, 95}, kStep, "", 10, {0x54, 23, 59, 59, 29, 99}, "23:59:59:29:99"},
+      {{0x54, 23, 59, 59, 29, 99}, kStep, "", 1, {}, "23:59:59:29:99"},
+      {{0x54, 0, 0, 0, 0, 0}, kType, "1:2:3", 0, {0x54, 1, 2, 3, 0, 0}, "01:02:03:00:00"},
+      {{0x54, 0, 0, 0, 0, 0}, kType, "30:70:5:40:120", 0, {0x54, 23, 59, 5, 29, 99}, "23:59:05:29:99"},
+      // Texts: the characters after the type, without a closing zero.
+      {{0x05, 'l', 'a'}, kShow, "", 0, {}, "la"},
+      {{0x05, 'l', 'a'}, kType, "do re", 0, {0x05, 'd', 'o', ' ', 'r', 'e'}, "do re"},
+      {{0x05, 'l', 'a'}, kStep, "", 1, {}, "la"},
+      // Repeat marks show their text; other sequencer data and other types show nothing.
+      {{0x7F, 0x43, 0x00, 0x02, 0, 60, 1, 0}, kShow, "", 0, {}, "||:x3"},
+      {{0x7F, 0x43, 0x00, 0x02, 15, 60, 5, 2}, kShow, "", 0, {}, "1.3."},
+      {{0x7F, 0x43, 0x00, 0x02, 0, 60, 1, 0}, kType, "||:", 0, {}, "||:x3"},
+      {{0x7F, 0x43, 0x00, 0x02, 0, 60, 1}, kShow, "", 0, {}, ""},
+      {{0x21, 0x00}, kType, "1", 0, {}, ""},
+  };
+  for (const Case& c : cases) {
+    DataEvent meta(MPEVENT_META, c.data);
+    auto item = MakeRowItemFor(nullptr, meta.record, nullptr);
+    ASSERT_NE(item, nullptr);
+    BOOL taken = FALSE;
+    if (c.op == kType) taken = item->SetValueText(5, c.typed);
+    else if (c.op == kStep) taken = item->StepValue(5, c.amount, true);
+    else if (c.op == kSet) taken = item->StepValue(5, c.amount, false);
+    const std::string what = std::string(c.typed) + " " + std::to_string(c.amount) + " on " + item->GetValueText(6).str();
+    EXPECT_EQ(taken != FALSE, !c.stored.empty()) << what;
+    EXPECT_EQ(DataOf(*item), c.stored.empty() ? c.data : c.stored) << what;
+    EXPECT_EQ(item->GetValueText(5).str(), c.shown) << what;
+  }
+}
+
 TEST(RowItemText, ANoteWithTrailingDataEditsTheNoteInsideIt) {
   DataEvent tagged(MPEVENT_SEQDATA, {0, 60, 90, 64, 0xE0, 0x01, 0, 0, 0xF0, 0x01, 0xF7});
   auto item = MakeRowItemFor(nullptr, tagged.record, nullptr);

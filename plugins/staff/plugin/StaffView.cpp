@@ -407,9 +407,12 @@ BOOL CPianoView::RunCommand(UINT id) {
     case ID_SELECTION_RIGHT:
       if (pane && pane->m_caretShown) MoveCursor(id, TRUE);
       return TRUE;
+    case ID_APPEND_SELECTED:
+      // The selected notes are connected; the caret takes no part.
+      if (pane) pane->RunEditCommand(id);
+      return TRUE;
     case ID_APPEND_FORWARD:
     case ID_APPEND_NEXT:
-    case ID_APPEND_SELECTED:
     case ID_INSERT_NOTE:
     case ID_INSERT_NOTE_HERE:
     case ID_INSERT_SAME:

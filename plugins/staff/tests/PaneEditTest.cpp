@@ -68,6 +68,93 @@ TEST_F(PaneEdit, TheStepAndNoteUnderThePointerFollowClefAndKey) {
     EXPECT_EQ(m_layout->PenPitchAtPoint(x, top, p.accidental), p.note) << "accidental byte " << p.accidental;
 }
 
+// Connect: on each staff the first selected note of a pitch lasts to the latest end of the
+// selected notes of that pitch, which go; other pitches and unselected notes stay.
+TEST_F(PaneEdit, ConnectJoinsTheSelectedNotesOfEachPitchIntoTheirFirst) {
+  struct Note3 {
+    int time, key, length;
+    bool operator==(const Note3&) const = default;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note3> notes;
+    std::vector<bool> selected;
+    std::vector<Note3> after;  // empty: nothing changes
+  };
+  const int q = m_q;
+  const Case cases[] = {
+      {"three 60s and a 62", {{0, 60, q}, {q, 60, q / 2}, {q, 62, q}, {2 * q, 60, q}}, {true, true, true, true},
+       {{0, 60, 3 * q}, {q, 62, q}}},
+      {"an earlier note ending later", {{0, 64, 4 * q}, {q, 64, q}}, {true, true}, {{0, 64, 4 * q}}},
+      {"an unselected 60 between stays", {{0, 60, q}, {q, 60, q}, {2 * q, 60, q}}, {true, false, true},
+       {{0, 60, 3 * q}, {q, 60, q}}},
+      {"one selected note", {{0, 60, q}, {q, 60, q}}, {true, false}, {}},
+      {"no two of a pitch", {{0, 60, q}, {q, 62, q}}, {true, true}, {}},
+  };
+  auto events = [&] {
+    std::vector<POSITION> out;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      out.push_back(event);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return out;
+  };
+  auto notes = [&] {
+    std::vector<Note3> out;
+    CDocAccess read(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE) out.push_back({static_cast<int>(e.time), e.bytes[0], static_cast<int>(e.duration)});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CDocEdit edit(m_staff, "");
+      for (POSITION event : events()) m_staff->DeleteEvent(m_midi, m_block, event);
+      m_staff->ClearEventSelection();
+    }
+    std::vector<Note> add;
+    for (const Note3& n : c.notes) add.push_back({n.time, n.key, n.length});
+    AddNotesTo(m_midi, m_block, add);
+    {
+      CDocEdit edit(m_staff, "");
+      const std::vector<POSITION> added = events();
+      ASSERT_EQ(added.size(), c.selected.size());
+      for (size_t i = 0; i < added.size(); ++i)
+        if (c.selected[i]) {
+          POSITION marked = added[i];
+          m_staff->MarkEvent(m_midi, m_block, &marked);
+        }
+    }
+    const std::vector<Note3> before = notes();
+    const int undo = m_doc->GetUndoIndex();
+    {
+      CDocAccess read(m_staff);
+      EXPECT_EQ(m_layout->CanConnectNotes(), std::count(c.selected.begin(), c.selected.end(), true) > 1);
+    }
+    const BOOL changed = m_layout->ConnectNotes();
+    EXPECT_EQ(changed != FALSE, !c.after.empty());
+    EXPECT_EQ(notes(), c.after.empty() ? before : c.after);
+    if (c.after.empty()) continue;
+    std::string name;
+    ASSERT_TRUE(m_doc->GetUndoName(&name));
+    EXPECT_EQ(name, "Connect notes");
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(notes(), before) << "one undo brings them back";
+  }
+}
+
 TEST_F(PaneEdit, ThePenEntersOneNoteAsOneUndoableEditOrSaysWhyNot) {
   const int top = m_layout->StaffTop(0);
   // The top line of measure 2, on its second beat.

@@ -123,6 +123,41 @@ TEST_F(Pointer, TheStatusTextsGiveThePositionAndThePitchUnderThePoint) {
 
 // A note pressed with the arrow in one half and dropped a beat later and two steps higher:
 // the left half moves it in time alone, the right half changes its pitch alone.
+TEST_F(Pointer, TheGlueOnANoteAddsItToTheSelectionAndConnectsTheNotesOfItsPitch) {
+  AddNotesTo(m_midi, m_block, {{3 * m_q, 67, m_q}});
+  {
+    CDocEdit edit(m_staff, "");
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      POSITION marked = event;
+      if (e.time == static_cast<DWORD>(3 * m_q)) m_staff->MarkEvent(m_midi, m_block, &marked);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  Layout();
+  m_pane->SelectTool(4);
+  ASSERT_TRUE(m_pane->IsCurrentTool(4)) << "the glue is a tool of the pane";
+  const CPoint head = HeadRect(0).CenterPoint();
+  m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(head.x, head.y));
+  std::vector<std::pair<int, int>> lengths;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+       ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+    lengths.push_back({e.bytes[0], static_cast<int>(e.duration)});
+    ClearEventRecord(&e);
+  }
+  ClearEventRecord(&e);
+  EXPECT_EQ(lengths, (std::vector<std::pair<int, int>>{{67, 4 * m_q}, {71, m_q}}))
+      << "the pressed G4 lasts to the selected one's end, which goes; B4 stays";
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Connect notes");
+}
+
 TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
   struct Case {
     const char* what;

@@ -42,6 +42,26 @@ constexpr UINT kFretCommand = 24400;
 constexpr CLSID kEventListDocument = {0x3A38DFE0, 0x9499, 0x11D4, {0x91, 0x60, 0x00, 0xE0, 0x29, 0x4F, 0x87, 0x8E}};
 }  // namespace
 
+namespace {
+// The glue: a press on a note adds it to the selection (it is never taken out), then the
+// selected notes are connected; elsewhere the framework's band chooses them first.
+class CStaffGlueTool : public CGlueTool {
+ public:
+  explicit CStaffGlueTool(CStaffEditWnd* pane)
+      : CGlueTool(pane, 0, static_cast<JoinOp>(&CStaffEditWnd::ConnectSelectedNotes)) {}
+  void OnLButtonDown(UINT flags, int x, int y) override {
+    auto* pane = static_cast<CStaffEditWnd*>(m_pane);
+    std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
+    if (!hit) {
+      CGlueTool::OnLButtonDown(flags, x, y);
+      return;
+    }
+    pane->SelectAlso(hit->id);
+    pane->ConnectSelectedNotes();
+  }
+};
+}  // namespace
+
 void RegisterStaffEditPane() {
   SetStaffPaneFactory([](CStaffDoc* doc) -> CCaretRollWnd* { return new CStaffEditWnd(doc); });
 }
@@ -55,8 +75,10 @@ CStaffEditWnd::~CStaffEditWnd() { StopPreviewNotes(); }
 
 int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CCaretRollWnd::OnCreate(cs) == -1) return -1;
-  // The page's tool buttons: arrow, pen, eraser.
-  m_tools = {new CArrowTool(this, IDC_ARROW), new CPenTool(this, 0), new CEraserTool(this, 0)};
+  // The page's tool buttons: arrow, pen, eraser, glue; the scissors cut nothing here.
+  m_tools = {new CArrowTool(this, IDC_ARROW), new CPenTool(this, 0), new CEraserTool(this, 0),
+             new CScissorsTool(this, 0, nullptr),
+             new CStaffGlueTool(this)};
   SelectTool(0);
   return 0;
 }
@@ -288,6 +310,19 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
 }
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
+
+void CStaffEditWnd::SelectAlso(const MPOBJECTID& event) {
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen() || m_pDoc->IsEventSelected(event.track, event.block, event.event)) return;
+  POSITION handle = event.event;
+  m_pDoc->MarkEvent(event.track, event.block, &handle);
+}
+
+int CStaffEditWnd::ConnectSelectedNotes() {
+  if (!m_layout.ConnectNotes()) return 0;
+  Relayout();
+  return 1;
+}
 
 void CStaffEditWnd::OnRangeSelected() {
   if (m_range.left == -1) return;
@@ -954,6 +989,9 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
+    case ID_GRACE_BEAM:
+      if (m_layout.BeamGraceNotes()) Relayout();
+      return TRUE;
     case ID_EXPAND_TO_MIDI:
       if (m_layout.m_curRow >= 0 && m_layout.ExpandSelectionToMidi()) Relayout();
       return TRUE;
@@ -967,6 +1005,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_SEMITONE_DOWN:
       if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) Relayout();
       return TRUE;
+    case ID_APPEND_SELECTED: ConnectSelectedNotes(); return TRUE;
     case ID_APPEND_FORWARD:
     case ID_APPEND_NEXT:
       if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
@@ -990,6 +1029,14 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
       return read.IsOpen() && m_layout.CanChangeToScore(setting);
     }
     case ID_REPEAT: return m_layout.m_curRow >= 0;
+    case ID_GRACE_BEAM: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.CanBeamGraceNotes();
+    }
+    case ID_APPEND_SELECTED: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.CanConnectNotes();
+    }
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;
       return FindPropertyNote(&note);

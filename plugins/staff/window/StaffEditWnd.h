@@ -53,6 +53,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void ClickEmpty(int x, int y) override;
   BOOL HasNoteSelection() override;
+  // The glue's join and "Append Selected Note": the selected notes of each pitch connected.
+  int ConnectSelectedNotes();
+  // The event joins the selection; nothing is taken out of it.
+  void SelectAlso(const MPOBJECTID& event);
   // The arrow's band: the notes under it become the selection.
   void OnRangeSelected() override;
   void ClearNoteSelection() override { DeselectAll(); }

@@ -376,6 +376,60 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
   return done;
 }
 
+namespace {
+// A grace note of the score data that a selected note of a shown staff sounds: its group and
+// the item's place in it.
+struct SelectedGrace {
+  POSITION track, block, event;
+  LONG art;
+  int index;
+  BYTE graceKind;
+};
+std::vector<SelectedGrace> SelectedGraces(CStaffDoc* doc, const std::vector<CStaffLayout::Row>& rows) {
+  std::vector<SelectedGrace> graces;
+  std::vector<LONG> seen;
+  for (const CStaffLayout::Row& row : rows)
+    for (const TrackNote& n : NotesOf(doc, row.track)) {
+      if (!n.selected || !n.scored || std::find(seen.begin(), seen.end(), n.art) != seen.end()) continue;
+      seen.push_back(n.art);
+      int items = 0;
+      if (!doc->GetScoreItemCount(n.art, &items)) continue;
+      for (int i = 0; i < items; ++i) {
+        SCOREITEMRECORD item{};
+        if (doc->GetScoreItem(n.art, i, &item) && item.objectClass == 2)
+          graces.push_back({row.track, n.block, n.event, n.art, i, item.graceKind});
+      }
+    }
+  return graces;
+}
+}  // namespace
+
+bool CStaffLayout::CanBeamGraceNotes() const { return SelectedGraces(m_doc, m_rows).size() > 1; }
+
+BOOL CStaffLayout::BeamGraceNotes() {
+  std::vector<SelectedGrace> graces;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    graces = SelectedGraces(m_doc, m_rows);
+  }
+  if (graces.size() < 2) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen() || !m_doc->BeginScoreEdit()) return FALSE;
+  for (const SelectedGrace& g : graces) {
+    if (g.graceKind == 1) continue;
+    NOTEDATA note{};
+    m_doc->AddScoreEditTarget(g.track, g.block, g.event, g.art, g.index, note);
+  }
+  // Slot 4 is the beam line; code 1 starts one.
+  const BOOL done = m_doc->ApplyTargetCommand2(4, 1);
+  m_doc->EndScoreEdit();
+  m_doc->ClearEventSelection();
+  return done;
+}
+
 BOOL CStaffLayout::CanSelect(int mode, int time) const {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
   for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))
@@ -795,6 +849,57 @@ BOOL CStaffLayout::AppendNotes(bool forward) {
     }
     for (size_t j = 0; j < notes.size(); ++j)
       if (absorbed[j] && m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
+  }
+  return changed;
+}
+
+namespace {
+// The selected notes of a staff that are the host's own, in the staff's order.
+std::vector<TrackNote> SelectedHostNotes(CStaffDoc* doc, POSITION track) {
+  std::vector<TrackNote> notes = NotesOf(doc, track);
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [](const TrackNote& n) { return !n.selected || n.scored; }),
+              notes.end());
+  return notes;
+}
+}  // namespace
+
+bool CStaffLayout::CanConnectNotes() const {
+  return std::any_of(m_rows.begin(), m_rows.end(),
+                     [&](const Row& row) { return SelectedHostNotes(m_doc, row.track).size() > 1; });
+}
+
+BOOL CStaffLayout::ConnectNotes() {
+  CString name;
+  if (!name.LoadString(IDS_CONNECT_NOTES)) name = "Connect notes";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL changed = FALSE;
+  for (const Row& row : m_rows) {
+    const std::vector<TrackNote> notes = SelectedHostNotes(m_doc, row.track);
+    if (notes.size() < 2) continue;
+    std::vector<bool> handled(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      if (handled[i]) continue;
+      const TrackNote& first = notes[i];
+      int end = first.time + first.length;
+      std::vector<size_t> later;
+      for (size_t j = i + 1; j < notes.size(); ++j)
+        if (!handled[j] && notes[j].key == first.key) {
+          handled[j] = true;
+          later.push_back(j);
+          end = std::max(end, notes[j].time + notes[j].length);
+        }
+      if (later.empty()) continue;
+      tagMPEVENT e{};
+      if (m_doc->GetEventEx(row.track, first.block, first.event, &e, 0x203F0FFF) && end > first.time) {
+        e.duration = static_cast<DWORD>(end - first.time);
+        POSITION at = first.event;
+        if (m_doc->SetEvent(row.track, first.block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+      }
+      ClearEventRecord(&e);
+      for (size_t j : later)
+        if (m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
+    }
   }
   return changed;
 }

@@ -156,6 +156,12 @@ class CStaffLayout {
   // selected notes of that pitch; the notes taken over are deleted. One undoable edit; link
   // blocks are left alone. FALSE when nothing changed.
   BOOL AppendNotes(bool forward);
+  // Whether a shown staff has two selected notes or more that are the host's own.
+  bool CanConnectNotes() const;
+  // On each shown staff with two selected host notes or more, the first selected note of each
+  // pitch lengthened to the latest end of the selected notes of that pitch, which are deleted.
+  // One undoable edit "Connect notes"; FALSE when nothing changed.
+  BOOL ConnectNotes();
   // The stem direction (display byte 0: 0 automatic, 1 up, 2 down) or the stave (display byte 2:
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
@@ -175,6 +181,11 @@ class CStaffLayout {
   // The score notes the selected notes of the shown staffs sound, each whole, made plain host
   // notes again as one undoable edit "Expand to MIDI"; TRUE when the score data did it.
   BOOL ExpandSelectionToMidi();
+  // Whether more than one selected note of the shown staffs is a grace note of the score data.
+  bool CanBeamGraceNotes() const;
+  // Those grace notes (but the kind that is never beamed) beamed together as one undoable edit
+  // "Insert Event", the selection cleared; TRUE when the score data beamed them.
+  BOOL BeamGraceNotes();
   // Whether a staff other than a percussion one has a selected note; with `staves`, the most
   // staves (1-3) such a staff shows.
   bool HasDisplayableSelection(int* staves) const;

@@ -227,9 +227,8 @@ bool CDmoFrame::PresetOfCommand(UINT id, std::string* name) const {
 }
 
 void CDmoFrame::ChoosePreset(const std::string& name) {
-  // The name is the current one even when the load itself fails.
-  m_presets.Load(m_effect, name);
-  m_current = name;
+  // A preset that does not load leaves the current name as it was.
+  if (m_presets.Load(m_effect, name)) m_current = name;
   if (m_view.GetSafeHwnd()) m_view.Reload();
   FillPresetMenu();
 }

@@ -15,6 +15,8 @@ namespace {
 constexpr DWORD kOpen = STGM_READWRITE | STGM_SHARE_EXCLUSIVE, kCreate = STGM_CREATE | kOpen;
 
 // The effect's class's inner storage in the file (created as asked); null when it is not there.
+// Only what is missing is created: a file or storage that is there but cannot be opened (damaged,
+// in use) is left as it is, never made again empty.
 struct ClassStorage {
   ClassStorage(const std::string& path, IMixInsert* effect, bool create) {
     CLSID clsid{};
@@ -22,14 +24,14 @@ struct ClassStorage {
     const std::string key = CDmoPresetLibrary::ClassKey(clsid, true);
     if (key.size() != 32) return;
     const std::u16string file = OleName(path), outerName = OleName(key.substr(0, 16)), innerName = OleName(key.substr(16));
-    if (FAILED(StgOpenStorage(file.c_str(), nullptr, kOpen, nullptr, 0, &root)) &&
-        (!create || FAILED(StgCreateDocfile(file.c_str(), kCreate, 0, &root))))
-      root = nullptr;
-    if (root && FAILED(root->OpenStorage(outerName.c_str(), nullptr, kOpen, nullptr, 0, &outer)) &&
-        (!create || FAILED(root->CreateStorage(outerName.c_str(), kCreate, 0, 0, &outer))))
+    const auto missing = [create](HRESULT hr) { return create && hr == STG_E_FILENOTFOUND; };
+    HRESULT hr = StgOpenStorage(file.c_str(), nullptr, kOpen, nullptr, 0, &root);
+    if (FAILED(hr) && (!missing(hr) || FAILED(StgCreateDocfile(file.c_str(), kCreate, 0, &root)))) root = nullptr;
+    if (root && FAILED(hr = root->OpenStorage(outerName.c_str(), nullptr, kOpen, nullptr, 0, &outer)) &&
+        (!missing(hr) || FAILED(root->CreateStorage(outerName.c_str(), kCreate, 0, 0, &outer))))
       outer = nullptr;
-    if (outer && FAILED(outer->OpenStorage(innerName.c_str(), nullptr, kOpen, nullptr, 0, &inner)) &&
-        (!create || FAILED(outer->CreateStorage(innerName.c_str(), kCreate, 0, 0, &inner))))
+    if (outer && FAILED(hr = outer->OpenStorage(innerName.c_str(), nullptr, kOpen, nullptr, 0, &inner)) &&
+        (!missing(hr) || FAILED(outer->CreateStorage(innerName.c_str(), kCreate, 0, 0, &inner))))
       inner = nullptr;
   }
   ~ClassStorage() {
@@ -85,8 +87,24 @@ bool CDmoPresetLibrary::Load(IMixInsert* effect, const std::string& name) const 
   const std::u16string ole = OleName(name);
   if (!s.inner || FAILED(s.inner->OpenStream(ole.c_str(), nullptr, kOpen, 0, &stream)) || !stream) return false;
   IPersistStream* persist = Persistence(effect);
-  const bool loaded = persist && SUCCEEDED(persist->Load(stream));
-  if (persist) persist->Release();
+  if (!persist) {
+    stream->Release();
+    return false;
+  }
+  // A preset the effect cannot read leaves the effect with the settings it had.
+  IStream* before = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &before)) || FAILED(persist->Save(before, FALSE))) {
+    if (before) before->Release();
+    before = nullptr;
+  }
+  const bool loaded = SUCCEEDED(persist->Load(stream));
+  if (!loaded && before) {
+    const LARGE_INTEGER zero{};
+    before->Seek(zero, STREAM_SEEK_SET, nullptr);
+    persist->Load(before);
+  }
+  if (before) before->Release();
+  persist->Release();
   stream->Release();
   return loaded;
 }

@@ -22,7 +22,8 @@ class CDmoPresetLibrary {
   static std::string ClassKey(const CLSID& clsid, bool plain);
   // The effect's class's presets in the file's order; false (the list untouched) without them.
   bool List(IMixInsert* effect, std::vector<std::string>* names) const;
-  // The preset read into the effect; false when the file, the class or the name is not there.
+  // The preset read into the effect; false when the file, the class or the name is not there, or
+  // the effect cannot read it (its settings then stay as they were).
   bool Load(IMixInsert* effect, const std::string& name) const;
   // Works through the edits in order (a removal destroys the preset, anything else writes the
   // effect's settings under the name); the last name written, or empty. A file written to is

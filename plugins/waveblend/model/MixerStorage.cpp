@@ -1,6 +1,9 @@
 // The mixer in a song's compound file: the storage MIXER0 holding the strip counts
 // ("MIXERCONFIG"), the number of rack entries ("MIXERCONFIGEX"), the main unit's strips and one
 // storage per rack entry ("SYNTHSET" and its position).
+#include <algorithm>
+#include <string>
+
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/model/SynthUnit.h"
@@ -9,7 +12,31 @@ namespace zep::mixer {
 
 namespace {
 constexpr char kMixerStorage[] = "MIXER0";
-std::string RackStorage(int position) { return "SYNTHSET" + std::to_string(position); }
+constexpr char kRackPrefix[] = "SYNTHSET";
+std::string RackStorage(int position) { return kRackPrefix + std::to_string(position); }
+
+// One past the highest rack position the storage holds an entry for (0: none).
+int RackEntriesEnd(IStorage* mixer) {
+  IEnumSTATSTG* elements = nullptr;
+  if (FAILED(mixer->EnumElements(0, nullptr, 0, &elements)) || !elements) return 0;
+  const std::string prefix = kRackPrefix;
+  int end = 0;
+  STATSTG st{};
+  while (elements->Next(1, &st, nullptr) == S_OK) {
+    std::string name;
+    for (const OLECHAR* c = st.pwcsName; c && *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    CoTaskMemFree(st.pwcsName);
+    if (st.type != STGTY_STORAGE || name.size() <= prefix.size() || name.size() > prefix.size() + 10 ||
+        name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0')) continue;
+    const long long position = std::stoll(digits);
+    if (position < 0x7FFFFFFF && position + 1 > end) end = static_cast<int>(position + 1);
+  }
+  elements->Release();
+  return end;
+}
 }  // namespace
 
 HRESULT CMixer::SaveToStorage(IStorage* root) {
@@ -76,17 +103,15 @@ HRESULT CMixer::SaveRack(IStorage* mixer, int n) {
 }
 
 // A missing or unreadable entry is left out; the ones after it take the next free ids. The
-// count is the song's word, so the storages are looked for only while they can exist.
+// count is the song's word (up to 2^31): the positions are walked only up to the last entry the
+// storage holds.
 void CMixer::LoadRack(IStorage* mixer, int n) {
+  n = std::min(n, RackEntriesEnd(mixer));
   for (int i = 0; i < n; ++i) {
     const int id = NextRackId();
     if (id == -1) break;
     IStorage* entry = nullptr;
-    if (FAILED(OpenSubStorage(mixer, RackStorage(i), &entry)) || !entry) {
-      // Past the last storage of the song nothing more can be found.
-      if (i >= static_cast<int>(m_rack.size()) + 64) break;
-      continue;
-    }
+    if (FAILED(OpenSubStorage(mixer, RackStorage(i), &entry)) || !entry) continue;
     auto unit = std::make_unique<CSynthUnit>();
     unit->m_index = static_cast<int>(m_rack.size());
     unit->Attach(this, id);

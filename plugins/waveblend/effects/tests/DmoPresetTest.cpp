@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -144,6 +145,68 @@ TEST_F(DmoPresets, TheEditorsMenuListsThePresetsAndTheNameDialogsEditsApply) {
   frame->ApplyNameEdits({{true, "One"}, {true, "Two"}});
   EXPECT_EQ(popup->GetMenuItemCount(), 2);
   EXPECT_FALSE(frame->PresetOfCommand(CDmoFrame::kCmdPresetFirst, nullptr));
+  frame->Discard();
+}
+
+// What cannot be read changes nothing: a library file that is not a compound file is neither read
+// nor made again empty by a save, and a preset the effect cannot read leaves the effect's
+// settings and the editor's current name as they were.
+TEST_F(DmoPresets, WhatCannotBeReadChangesNothing) {
+  IMixInsert* echo = Make(dmotest::EchoClsid());
+  ASSERT_NE(echo, nullptr);
+  {
+    const std::string path = folder + "/damaged.stg";
+    const std::string bytes = "not a compound file, but the user's own";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    CDmoPresetLibrary lib(path);
+    std::vector<std::string> names{"kept"};
+    EXPECT_FALSE(lib.List(echo, &names));
+    EXPECT_EQ(lib.Save(echo, {{false, "New"}}), "");
+    std::string now(bytes.size() + 16, '\0');
+    f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    now.resize(std::fread(now.data(), 1, now.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(now, bytes) << "the file stays as it was";
+  }
+
+  // A preset cut short, beside a whole one.
+  CDmoPresetLibrary lib(folder + "/wvblfx.stg");
+  ASSERT_EQ(lib.Save(echo, {{false, "Whole"}, {false, "Cut"}}), "Cut");
+  {
+    const std::string key = CDmoPresetLibrary::ClassKey(dmotest::EchoClsid(), true);
+    const std::u16string file = zep::mixer::OleName(lib.Path()), outerName = zep::mixer::OleName(key.substr(0, 16)),
+                         innerName = zep::mixer::OleName(key.substr(16)), cut = zep::mixer::OleName("Cut");
+    constexpr DWORD rw = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    IStorage *root = nullptr, *outer = nullptr, *inner = nullptr;
+    IStream* stream = nullptr;
+    ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, rw, nullptr, 0, &root), S_OK);
+    ASSERT_EQ(root->OpenStorage(outerName.c_str(), nullptr, rw, nullptr, 0, &outer), S_OK);
+    ASSERT_EQ(outer->OpenStorage(innerName.c_str(), nullptr, rw, nullptr, 0, &inner), S_OK);
+    ASSERT_EQ(inner->CreateStream(cut.c_str(), STGM_CREATE | rw, 0, 0, &stream), S_OK);
+    const char one = 1;
+    stream->Write(&one, 1, nullptr);
+    stream->Release();
+    inner->Release();
+    outer->Release();
+    root->Commit(0);
+    root->Release();
+  }
+  SetParam(echo, Other(echo));
+  const float set = Param(echo);
+  EXPECT_FALSE(lib.Load(echo, "Cut"));
+  EXPECT_EQ(Param(echo), set) << "the effect keeps its settings";
+
+  auto* frame = new CDmoFrame(echo, "Echo [CH1: 1]", nullptr, lib.Path());
+  echo->Release();
+  ASSERT_TRUE(frame->Open());
+  frame->ChoosePreset("Whole");
+  ASSERT_EQ(frame->CurrentPreset(), "Whole");
+  frame->ChoosePreset("Cut");
+  EXPECT_EQ(frame->CurrentPreset(), "Whole") << "a preset that did not load is not the current one";
   frame->Discard();
 }
 

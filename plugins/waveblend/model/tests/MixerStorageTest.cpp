@@ -1,9 +1,10 @@
 // The whole mixer in a song's compound file: sixteen channels with a pair and an effect's
-// settings through a file that libgsf reads, the stored channel count within its limits, a
+// settings through a file that libgsf and Python's olefile read, the stored channel count within its limits, a
 // file without the mixer, a cut count record and a save that cannot write.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/com/storage/Storage.h"
@@ -47,7 +48,7 @@ IStorage* NewStorage(const std::string& path = {}) {
 
 }  // namespace
 
-TEST_F(ModelTest, TheMixerComesBackFromASongFileThatLibgsfReads) {
+TEST_F(ModelTest, TheMixerComesBackFromASongFileThatOtherReadersRead) {
   ASSERT_EQ(mixer->SetChannelCount(16), 16);
   ASSERT_TRUE(mixer->SetPair({kCh, 0, 0}, TRUE));
   const InsertEffectSpec level{1, 2};
@@ -104,6 +105,25 @@ TEST_F(ModelTest, TheMixerComesBackFromASongFileThatLibgsfReads) {
   } else {
     ZEP_REQUIRE_TOOL(false, "gsf (package libgsf-bin)");
   }
+  // Python's olefile, another reader: the same elements, and the channel count record's first word.
+  const std::string script = std::string(dir) + "/read.py", out = std::string(dir) + "/olefile.txt";
+  {
+    std::ofstream py(script);
+    py << "import struct, sys, olefile\n"
+          "f = olefile.OleFileIO(sys.argv[1])\n"
+          "print(' '.join('/'.join(e) for e in f.listdir(streams=True, storages=True)))\n"
+          "print(struct.unpack('<i', f.openstream('MIXER0/MIXERCONFIG').read()[:4])[0])\n";
+  }
+  const bool olefile = std::system("python3 -c 'import olefile' 2>/dev/null") == 0;
+  ZEP_REQUIRE_TOOL(olefile, "python3-olefile");
+  ASSERT_EQ(std::system(("python3 " + script + " " + file + " > " + out + " 2>&1").c_str()), 0);
+  std::ifstream read(out);
+  std::string elements, count;
+  std::getline(read, elements);
+  std::getline(read, count);
+  for (const char* element : {"MIXER0/MIXERCONFIG", "MIXER0/MIXERCONFIGEX", "MIXER0/CH16", "MIXER0/CH1FX", "MIXER0/MASTER"})
+    EXPECT_NE((" " + elements + " ").find(std::string(" ") + element), std::string::npos) << element << " in " << elements;
+  EXPECT_EQ(count, "16");
   std::system(("rm -rf " + std::string(dir)).c_str());
 }
 

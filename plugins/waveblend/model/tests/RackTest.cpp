@@ -188,3 +188,22 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
   }
   st->Release();
 }
+
+// The count is the song's word: 2^31 - 1 with entries at positions 0 and 100 (far past the
+// others, each position before it missing) loads those two and walks no further.
+TEST_F(RackTest, AStoredCountIsBoundByTheEntriesTheSongHolds) {
+  Shape(2, {});
+  for (int i = 0; i < 2; ++i) mixer->AddSynth(kSynthSpec);
+  IStorage* st = NewStorage();
+  ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
+  IStorage* m = nullptr;
+  ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
+  ASSERT_EQ(WriteStream(m, "MIXERCONFIGEX", {0xFF, 0xFF, 0xFF, 0x7F}), S_OK);
+  const std::u16string from = OleName("SYNTHSET1"), to = OleName("SYNTHSET100");
+  ASSERT_EQ(m->RenameElement(from.c_str(), to.c_str()), S_OK);
+  m->Release();
+  mixer->DeleteRack();
+  ASSERT_EQ(mixer->LoadFromStorage(st), S_OK);
+  EXPECT_EQ(mixer->GetSynthCount(), 2);
+  st->Release();
+}
