@@ -3,12 +3,14 @@
 // buffer against the program's stand-in mixer given the same buffer.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "interfaces/MPGuids.h"
+#include "interfaces/PlugScan.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
@@ -20,6 +22,7 @@
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
+#include "testing/ToolCheck.h"
 
 namespace {
 
@@ -48,7 +51,8 @@ class App : public ISongApp {
   CMidiPortMap* GetMidiPortMap(bool) override { return nullptr; }
   CAudioPortMap* GetAudioPortMap(int which) override { return &m_audio[which ? 1 : 0]; }
   const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
-  IPlugScan* GetPlugScan() override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return m_scan; }
+  IPlugScan* m_scan = nullptr;
   std::string GetDefaultAudioMixer() override { return {}; }
 
  private:
@@ -430,4 +434,55 @@ TEST_F(HostedMixer, AStoredInputIsFoundByItsDeviceAndNumber) {
     EXPECT_EQ(r.words[0], c.expected) << c.what;
     SetSongApp(&m_app);
   }
+}
+
+// A VST instrument the song asks for plays as the song's MIDI destination: the mixer registers
+// its port with the song, which lists it among its MIDI outputs.
+TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
+  constexpr char kInstrument[] = "/usr/lib/vst/amsynth_vst.so";
+  ZEP_REQUIRE_TOOL(access(kInstrument, R_OK) == 0, std::string(kInstrument) + " (scripts/packages/vst.txt)");
+  char dir[] = "/tmp/zephostedvstXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = std::string(dir) + "/vst";
+  ASSERT_EQ(std::system(("mkdir -p " + folder + " " + dir + "/.local/share && ln -s " + kInstrument + " " + folder + "/").c_str()), 0);
+  // What the plug-in writes goes to a private home.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", dir, 1);
+  void* scanModule = dlopen((BinDir() + "/PlugScan.so").c_str(), RTLD_NOW);
+  ASSERT_NE(scanModule, nullptr) << dlerror();
+  auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(scanModule, "DllRegisterServer"));
+  ASSERT_TRUE(reg && reg() == S_OK);
+  IPlugScan* scan = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&scan)),
+            S_OK);
+  const std::u16string wide(folder.begin(), folder.end());
+  ASSERT_EQ(scan->AddVstFolder(reinterpret_cast<LPCWSTR>(wide.c_str()), 0), S_OK);
+  scan->Scan();
+  LONG instruments = 0;
+  ASSERT_EQ(scan->GetCount(PLUGSCAN_VST_INSTRUMENT, &instruments), S_OK);
+  ASSERT_EQ(instruments, 1);
+  m_app.m_scan = scan;
+  m_app.AddPorts(1, 2);
+
+  auto instrumentPorts = [](CBrevanoDoc& doc) {
+    int n = 0;
+    for (const auto& entry : doc.GetOutputPortMap()->Ports()) n += entry.second->m_data.type == PORT_INSTRUMENT ? 1 : 0;
+    return n;
+  };
+  {
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(doc.GetOutputPortMap(), nullptr);
+    EXPECT_EQ(instrumentPorts(doc), 0);
+    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+    ASSERT_NE(data, nullptr);
+    const DWORD add[2] = {0, 0};
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_SOFTSYNTH, 0, 0, sizeof add, add), S_OK);
+    EXPECT_EQ(instrumentPorts(doc), 1) << "the instrument's MIDI port in the song";
+  }
+  m_app.m_scan = nullptr;
+  scan->Release();
+  setenv("HOME", home.c_str(), 1);
+  std::system(("rm -rf " + std::string(dir)).c_str());
 }
