@@ -301,6 +301,15 @@ void CDrumRollWnd::ExtendRangeToCaret() {
   RepaintRange();
 }
 
+void CDrumRollWnd::HoldCaretPitch(bool) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int h = std::max(1, GetRowHeight()), row = RowOfPitch(m_caretPitch);
+  if (row < m_originY / h) m_caretPitch = PitchFromY(m_originY);
+  else if (row * h >= m_originY + client.Height())
+    m_caretPitch = PitchFromY(client.Height() < h ? m_originY + client.Height() : m_originY + client.Height() - h);
+}
+
 void CDrumRollWnd::SelectInstrument(int note) {
   const PianoBlockList* list = CurrentList();
   if (!list) return;

@@ -49,6 +49,12 @@ class CDrumRollWnd : public CNoteRollWnd {
 
   // The caret sits 5 pixels left of its time, over the hit's centre line.
   CPoint GetCaretPoint() override { return CNoteRollWnd::GetCaretPoint() - CSize(5, 0); }
+  // The caret's row kept to the visible ones: above them it takes the top row's note, at or
+  // below the bottom edge the last whole row's.
+  void HoldCaretPitch(bool showing) override;
+  // A vertical zoom keeps the first visible selected hit in time on its row.
+  int ZoomReferenceRow(const std::vector<int>& rows) const override { return rows.empty() ? -1 : rows.front(); }
+  int ZoomScrollFor(int row, int d, int g) const override { return std::max(0, g * ((g * row - d) / g)); }
   // The band over the rows from the one it began in to the step cursor's.
   void ExtendRangeToCaret() override;
 

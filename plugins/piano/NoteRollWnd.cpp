@@ -207,10 +207,80 @@ CRect CNoteRollWnd::GetItemRect(const PianoNote& note) {
 }
 
 void CNoteRollWnd::SetZoomY(int zoomY) {
+  const int h = std::max(1, GetRowHeight());
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int t0 = XToTime(m_originX), t1 = XToTime(m_originX + client.Width());
+  const int firstRow = m_originY / h, lastRow = (m_originY + client.Height()) / h;
+  auto visible = [&](int time, int row) { return time >= t0 && time < t1 && row >= firstRow && row <= lastRow; };
+  std::vector<int> rows;
+  if (const PianoBlockList* list = CurrentList(); list && m_pDoc) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      for (const PianoNote& n : list->notes) {
+        if (n.start >= t1) break;
+        if (visible(n.start, RowOfPitch(n.pitch)) && m_pDoc->IsEventSelected(list->track, list->block, n.event))
+          rows.push_back(RowOfPitch(n.pitch));
+      }
+  }
+  int reference = ZoomReferenceRow(rows);
+  if (reference < 0 && m_caretShown && visible(m_caretTime, RowOfPitch(m_caretPitch))) reference = RowOfPitch(m_caretPitch);
+  const int d = reference * h - m_originY;
+  // A range keeps its rows, a row it covers in part counting whole.
+  const bool range = m_range.left != -1;
+  const int rangeTop = m_range.top / h, rangeBottom = (m_range.bottom + h - 1) / h;
   m_zoomY = std::clamp(zoomY, 1, 25);
+  const int g = GetRowHeight();
+  if (g > 0) {
+    if (range) {
+      m_range.top = rangeTop * g + 1;
+      m_range.bottom = std::max<int>(m_range.top, rangeBottom * g - 1);
+    }
+    m_originY = reference >= 0 ? ZoomScrollFor(reference, d, g) : g * firstRow;
+  }
   if (GetSafeHwnd()) Invalidate(FALSE);
   // The caret keeps one row's height.
   if (m_caretShown) CreateCaret();
+}
+
+int CNoteRollWnd::ZoomReferenceRow(const std::vector<int>& rows) const {
+  return rows.empty() ? -1 : *std::min_element(rows.begin(), rows.end());
+}
+
+int CNoteRollWnd::ZoomScrollFor(int row, int d, int g) const {
+  const int y = std::max(0, row * g - d);
+  return g * (y / g + (y % g > g / 2 ? 1 : 0));
+}
+
+void CNoteRollWnd::ScrollBy(int dx, int dy) {
+  CEditorPane::ScrollBy(dx, dy);
+  if (!m_caretShown || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int left = XToTime(m_originX), right = XToTime(m_originX + client.Width());
+  if (m_caretTime < left || m_caretTime >= right) m_caretTime = left;
+  HoldCaretPitch(false);
+  PlaceCaret();
+  Invalidate(FALSE);
+}
+
+void CNoteRollWnd::HoldCaretPitch(bool showing) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int h = std::max(1, GetRowHeight());
+  const int top = 127 - m_originY / h, bottom = std::max(127 - (m_originY + client.Height()) / h, 0);
+  if (!showing) m_caretPitch = std::clamp(m_caretPitch, bottom, std::max(bottom, top));
+  else if (m_caretPitch > top || m_caretPitch < bottom) m_caretPitch = PitchFromY(m_originY);
+}
+
+void CNoteRollWnd::SetPlayPosition(int ticks) {
+  const int before = m_originX;
+  CEditorPane::SetPlayPosition(ticks);
+  if (!m_caretShown || m_playScroll || m_originX == before) return;
+  // The song went out of view and the pane jumped after it: the caret comes along.
+  m_caretTime = ticks;
+  PlaceCaret();
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 // ---------------------------------------------------------------- the mirror
@@ -667,6 +737,7 @@ void CNoteRollWnd::ShowCaret(BOOL on) {
     return;
   }
   if (m_caretShown) return;
+  HoldCaretPitch(true);
   CreateCaret();
   Invalidate(FALSE);
 }
@@ -691,8 +762,37 @@ void CNoteRollWnd::MoveCaretTime(int time, int pitch) {
 }
 
 void CNoteRollWnd::SetZoom(WORD ticksPerPixel) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int left = XToTime(m_originX), right = XToTime(m_originX + client.Width());
+  auto inside = [&](int t) { return t > left && t < right; };
+  int reference = -1;
+  if (const PianoBlockList* list = CurrentList(); list && m_pDoc) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      for (const PianoNote& n : list->notes) {
+        if (n.start >= right) break;
+        if (inside(n.start) && m_pDoc->IsEventSelected(list->track, list->block, n.event)) {
+          reference = n.start;
+          break;
+        }
+      }
+  }
+  int now = 0;
+  if (reference < 0 && m_caretShown && inside(m_caretTime)) reference = m_caretTime;
+  else if (reference < 0 && m_pDoc && m_pDoc->GetCurrentTime(&now) && inside(now)) reference = now;
+  const int g = reference >= 0 ? TimeToX(reference) - m_originX : 0;
+  const bool range = m_range.left != -1;
+  const int rangeLeft = range ? SnapToGrid(XToTime(m_range.left)) : 0, rangeRight = range ? SnapToGrid(XToTime(m_range.right)) : 0;
   CEditorPane::SetZoom(ticksPerPixel);
+  if (range) {
+    m_range.left = TimeToX(rangeLeft);
+    m_range.right = TimeToX(rangeRight);
+  }
+  // The reference where it was on the screen.
+  if (reference >= 0) m_originX = std::max(0, TimeToX(reference) - g);
   PlaceCaret();
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CNoteRollWnd::OnSetFocus(CWnd* old) {

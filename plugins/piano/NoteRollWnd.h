@@ -71,8 +71,16 @@ class CNoteRollWnd : public CEditorPane {
   // x of a time, rounded to the nearest pixel.
   int TimeToX(int ticks) override;
   virtual CRect GetItemRect(const PianoNote& note);
+  // The vertical zoom: the highest visible selected note of the edited block (else the shown
+  // caret when in view) stays on its screen row, else the top row stays on top; a range keeps
+  // its rows and the caret is made one row high again.
   void SetZoomY(int zoomY);
   int m_zoomY = 6;
+  // A scroll keeps the shown caret in view: its time at the left edge when it went out of the
+  // span, its row held to the visible ones.
+  void ScrollBy(int dx, int dy) override;
+  // With the caret shown, following the song with play-scroll off moves the caret along.
+  void SetPlayPosition(int ticks) override;
 
   // ---- the mirror
   void LoadBlocks(const std::vector<std::pair<POSITION, POSITION>>& blocks);
@@ -162,6 +170,8 @@ class CNoteRollWnd : public CEditorPane {
   BOOL InsertPreviousNotes(const tagMPEVENT& record);
   // A time inside the current block (not before its start); 2005 said otherwise.
   BOOL IsInBlockArea(int time, BOOL tell);
+  // The time zoom keeps the first visible selected note of the edited block (else the caret,
+  // else the song position, when in view) at its screen x.
   void SetZoom(WORD ticksPerPixel) override;
   // The range selection grown to the cursor's snapped time and its row, from the pitch it began
   // on (Shift with the cursor keys).
@@ -234,6 +244,13 @@ class CNoteRollWnd : public CEditorPane {
   void Land(const DropPlace& place, tagMPEVENT& e) const;
   // The data's events inserted where they land, as the selection alone, in one step of that name.
   BOOL DropEvents(COleDataObject* data, int x, int y, LPCSTR undoName);
+  // The caret's pitch brought to the visible rows after a scroll (showing: as the caret shows).
+  virtual void HoldCaretPitch(bool showing);
+  // Of the rows of the visible selected notes (in time order), the one a vertical zoom keeps on
+  // screen; -1 for none. The highest note's.
+  virtual int ZoomReferenceRow(const std::vector<int>& rows) const;
+  // The scroll y that puts that row back at screen y d in rows g high: the nearest whole row.
+  virtual int ZoomScrollFor(int row, int d, int g) const;
   // A repaint during a drag draws its outlines again (the drag erases them by XOR).
   void DrawFeedback(CDC* pDC);
   int m_dragSounding = -1;  // the pitch a drag over the pane sounds

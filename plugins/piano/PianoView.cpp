@@ -137,11 +137,7 @@ void CPianoView::SyncRowsToPane() {
 
 void CPianoView::SetZoomRows(int zoomY) {
   if (!Notes()) return;
-  const int oldH = std::max(1, Notes()->GetRowHeight());
-  const int topRow = Notes()->m_originY / oldH;
   Notes()->SetZoomY(zoomY);
-  const int h = std::max(1, Notes()->GetRowHeight());
-  Notes()->SetScrollOrigin(Notes()->m_originX, h * topRow);
   SyncRowsToPane();
   UpdateZoomButtons();
 }

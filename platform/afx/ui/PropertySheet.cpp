@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/DialogTemplate.h"
+#include "platform/win32/CodePage.h"
 
 using namespace zep::ui;
 
@@ -176,9 +178,13 @@ BOOL CPropertySheet::Build(CWnd* parent, BOOL modal) {
   if (WndRecord* r = Find(m_hWnd)) r->classBrush = ::GetSysColorBrush(COLOR_BTNFACE);
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   m_tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, 0x3020);
+  // The buttons speak the interface's language, as the pages' own resources do.
+  const bool japanese = AfxGetUILanguage() == 1041;
+  const std::string cancel = japanese ? zep::Utf8ToAnsi("キャンセル", 932) : "Cancel";
+  const std::string apply = japanese ? zep::Utf8ToAnsi("適用(&A)", 932) : "&Apply";
   m_ok.Create("OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 10, 10), this, IDOK);
-  m_cancel.Create("Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDCANCEL);
-  m_apply.Create("&Apply", WS_CHILD | ((m_psh.dwFlags & PSH_NOAPPLYNOW) ? 0 : WS_VISIBLE) | WS_TABSTOP, CRect(0, 0, 10, 10), this,
+  m_cancel.Create(cancel.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDCANCEL);
+  m_apply.Create(apply.c_str(), WS_CHILD | ((m_psh.dwFlags & PSH_NOAPPLYNOW) ? 0 : WS_VISIBLE) | WS_TABSTOP, CRect(0, 0, 10, 10), this,
                  ID_APPLY_NOW);
   m_apply.EnableWindow(FALSE);
   for (CWnd* c : {static_cast<CWnd*>(&m_tab), static_cast<CWnd*>(&m_ok), static_cast<CWnd*>(&m_cancel), static_cast<CWnd*>(&m_apply)})

@@ -1060,6 +1060,16 @@ TEST_F(DrumWindow, TheStepCursorAndItsBandGoByRows) {
     if (m_doc->IsEventSelected(here)) selected.push_back(d.bytes[0]);
   }
   EXPECT_EQ(selected, (std::vector<int>{36, 37}));
+  {
+    SCOPED_TRACE("scrolled down until the cursor's row is above the grid: it rides on the top row");
+    Q(frame, kDrumCaret, 960, 36);
+    const int row = Q(frame, kDrumRowOfNote, 36);
+    for (int i = 0; i < 128 && Q(frame, kDrumOriginY) <= row * h; ++i)
+      ::SendMessage(Wnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    const int top = Q(frame, kDrumOriginY) / h;
+    ASSERT_GT(top, row);
+    EXPECT_EQ(Q(frame, kDrumCaret, -1), Q(frame, kDrumNoteOfRow, top));
+  }
 }
 
 // Change Drum Kit: the Voice List dialog on the pane's kit; the kit chosen there names the rows,

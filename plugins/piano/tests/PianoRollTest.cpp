@@ -1268,6 +1268,92 @@ TEST_F(PianoCursor, TheCaretIsOneRowHighAndFollowsTheSettingAndTheRows) {
   EXPECT_EQ(CRect(Facts(again).caret).Width(), 0);
 }
 
+// A zoom keeps what the user works on where it is on the screen: the selected note (in time the
+// first, in rows the highest), else the step cursor; without either the top row stays on top.
+TEST_F(PianoCursor, ZoomsKeepTheSelectedNoteOrTheCursorInPlace) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  auto screenX = [&](int ticks) { return m_timeToX(frame, ticks); };
+  auto screenY = [&](int pitch) { const PianoFacts f = Facts(frame); return (127 - pitch) * f.rowHeight - f.originY; };
+  {
+    // 60 at the left edge counts as out of view.
+    SCOPED_TRACE("in time, 60 and 62 selected: 62 keeps its x");
+    SelectNotes(0, {{0, 60}, {960, 62}});
+    Deliver();
+    const int x = screenX(960);
+    Command(frame, ID_ZOOM_H_IN);
+    ASSERT_LT(Facts(frame).zoomX, 12);
+    EXPECT_EQ(screenX(960), x);
+    EXPECT_GT(Facts(frame).originX, 0);
+    Command(frame, ID_ZOOM_H_OUT);
+    EXPECT_EQ(screenX(960), x);
+  }
+  {
+    SCOPED_TRACE("in rows, 60 and 62 selected: 62 keeps its row, to the nearest row");
+    // Five rows down from the top, where keeping the top row would move it.
+    for (int i = 0; i < 5; ++i) ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    const int y = screenY(62);
+    ASSERT_EQ(y, 5 * Facts(frame).rowHeight);
+    ASSERT_GE(y, 0) << "62 in view";
+    for (UINT command : {ID_ZOOM_V_IN, ID_ZOOM_V_IN, ID_ZOOM_V_OUT}) {
+      Command(frame, command);
+      EXPECT_LE(std::abs(screenY(62) - y), Facts(frame).rowHeight / 2) << command;
+    }
+  }
+  {
+    SCOPED_TRACE("in rows, nothing selected: the cursor keeps its row");
+    m_doc->ClearEventSelection();
+    Deliver();
+    Caret(frame, 960, 57);
+    const int y = screenY(57);
+    Command(frame, ID_ZOOM_V_IN);
+    EXPECT_LE(std::abs(screenY(57) - y), Facts(frame).rowHeight / 2);
+  }
+  {
+    SCOPED_TRACE("in rows, the cursor hidden and nothing selected: the top row stays on top");
+    Command(frame, ID_CURSOR_SHOW);
+    ASSERT_EQ(Facts(frame).cursorShown, 0);
+    const PianoFacts before = Facts(frame);
+    Command(frame, ID_ZOOM_V_IN);
+    const PianoFacts after = Facts(frame);
+    EXPECT_EQ(after.originY, after.rowHeight * (before.originY / before.rowHeight));
+  }
+}
+
+// Scrolled away from the shown cursor, the pane brings it along: the time at the left edge
+// once the cursor's time is out of view, the pitch held to the rows in view.
+TEST_F(PianoCursor, AScrollKeepsTheCursorInView) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  RECT client{};
+  ::GetClientRect(w.notePane, &client);
+  Caret(frame, 960, 60);
+  auto rowTop = [&](int pitch) { const PianoFacts f = Facts(frame); return (127 - pitch) * f.rowHeight - f.originY; };
+  // Down the rows until 60's row is above the pane: the cursor rides on the top row.
+  for (int i = 0; i < 128 && rowTop(60) >= 0; ++i) ::SendMessage(w.view, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+  PianoFacts f = Facts(frame);
+  ASSERT_LT(rowTop(60), 0);
+  EXPECT_EQ(f.caretPitch, 127 - f.originY / f.rowHeight) << "the top row's pitch";
+  EXPECT_EQ(f.caretTime, 960) << "the time still in view";
+  EXPECT_EQ(f.caret.top, rowTop(f.caretPitch));
+  // Right, a step at a time by a drag of notes held near the right edge, until 960 has left
+  // the pane: the cursor takes the time at the left edge.
+  SelectNotes(0, {{0, 60}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  DeliverDrag(w.notePane, kDragEnter, copied, {client.right / 2, client.bottom / 2}, 0);
+  for (int i = 0; i < 200 && m_timeToX(frame, 960) >= 0; ++i)
+    DeliverDrag(w.notePane, kDragOver, copied, {client.right - 2 - i % 2, client.bottom / 2}, 0);
+  DeliverDrag(w.notePane, kDragLeave, copied, {0, 0}, 0);
+  copied->Release();
+  f = Facts(frame);
+  ASSERT_LT(m_timeToX(frame, 960), 0);
+  EXPECT_EQ(m_timeToX(frame, f.caretTime), 0) << "at the left edge";
+}
+
 TEST_F(PianoCursor, MovesByRowOctaveGridStepOrToTheNearNote) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
@@ -360,6 +361,29 @@ TEST(PropertySheet, PagesValidateOnSwitchAndApplyOnOk) {
   EXPECT_EQ(p2.reset, 0);
   drv.DestroyWindow();
   AfxSetMessageBoxHook(nullptr);
+}
+
+// The sheet's own buttons speak the interface's language, as its pages do.
+TEST(PropertySheet, ButtonsInTheInterfaceLanguage) {
+  const LANGID before = AfxGetUILanguage();
+  const struct {
+    LANGID lang;
+    const char *ok, *cancel, *apply;
+  } cases[] = {{1033, "OK", "Cancel", "&Apply"}, {1041, "OK", "キャンセル", "適用(&A)"}};
+  for (const auto& c : cases) {
+    AfxSetUILanguage(c.lang);
+    Page1 p1;
+    CPropertySheet sheet("Buttons");
+    sheet.AddPage(&p1);
+    ASSERT_TRUE(sheet.Create(nullptr, 0, 0));
+    for (const auto& [id, text] : {std::pair<int, const char*>{IDOK, c.ok}, {IDCANCEL, c.cancel}, {ID_APPLY_NOW, c.apply}}) {
+      CString shown;
+      sheet.GetDlgItem(id)->GetWindowText(shown);
+      EXPECT_EQ(zep::AnsiToUtf8(static_cast<LPCTSTR>(shown), c.lang == 1041 ? 932 : 1252), text) << c.lang << " " << id;
+    }
+    sheet.DestroyWindow();
+  }
+  AfxSetUILanguage(before);
 }
 
 // A page has no OK or Cancel of its own: Return and Escape typed in its controls end the sheet,
