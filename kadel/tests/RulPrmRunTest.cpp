@@ -173,7 +173,8 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
-                      150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31,
+                      150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
+                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -428,6 +429,56 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(30), (std::vector<double>{1, 3, 3, 1}));
   // The first chord head of all has no earlier one, read as tick 0 of the same beat.
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
+// grid time and double it back for the margin; set 64 keeps its fixed 0.02.
+TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
+  CKadelRulPrmSet params;
+  params.beat.onBeatTolerance = 0.05;
+  const struct {
+    int set;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {72, {"#val7:_val8 *  0.05", "#val2:((_val1-1)*_val6) + _val11"}},
+      {64, {"#val8:_thisEvnt.Prob22", "#val7:_val8 *  0.02"}},
+      {74, {"#val8:(_thisEvnt.Prob22) / 2", "#val7:(_val8 * 2) *  0.05"}},
+      {65, {"#val2:_val1 *  0.05", "#val5:_val4 + _val1", "#val8:_val5 - _val2"}},
+      {79, {"#val1:(_thisEvnt.Prob22) / 2", "#val2:(_val1 * 2) *  0.05", "#val8:_val4 - _val2"}},
+      {78, {"#val1:_thisEvnt.Prob77", "#val13:_thisEvnt.Prob74", "#val12:_evnt1.Prob76", "#val9:_evnt1.Prob75"}},
+      {58, {"#val4:_val6 *  0.05", "#val7:(_val6 * 3 / 4) + _val4", "#prob:_val2"}},
+      {55, {"#func1:CKadelSrchValCmp( _val7, _val4, _val4, &_val1)"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = kadeltest::SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
+  }
+  EXPECT_EQ(kadeltest::SetText(params, 79).find("#val5:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Three single notes, the last after a long rest: the second ends its phrase and changes by the
+// phrase-end amount; the first (joined to the next) and the last (after a rest) do not.
+TEST(KadelRulPrmRun, ThePhraseEndsBeforeALongRest) {
+  for (int amount : {-10, 6}) {
+    RuleRun r({{0, 400}, {480, 400}, {3840, 400}});
+    CKadelRulPrmSet params;
+    params.velocity.phraseEndAmount = static_cast<int16_t>(amount);
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 36, 104, 172},
+                     kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)),
+              0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(104), (std::vector<double>{0, static_cast<double>(amount), 0})) << amount;
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{80, 80 + amount, 80})) << amount;
+  }
 }
 
 }  // namespace
