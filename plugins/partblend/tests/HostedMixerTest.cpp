@@ -487,13 +487,22 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   };
   using namespace mixlayout;
   const int second = kStripWidth + kStripWidth / 2;
-  // Channel 2's fader down to 64, its first knob up by 20, its MUTE pressed.
+  // Channel 2's fader down to 64 (the press only makes it current, the drag moves it), its first
+  // knob turned to a point level with its centre on the left, its MUTE pressed.
   click(channels, second, FaderY(100), FaderY(64));
-  click(channels, second, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius - 20);
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 64);
+  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, FaderY(90)));
+  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, FaderY(90)));
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 90) << "a press on the current fader moves it to the pointer";
+  click(channels, second, FaderY(100), FaderY(64));
+  click(channels, second - 10, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius);
   click(channels, second, kMuteTop + 4, kMuteTop + 4);
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 64);
-  EXPECT_EQ(s.knob[0], 20);
+  EXPECT_EQ(s.knob[0], 27) << "64 - 64 / 1.75";
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
   // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
@@ -555,6 +564,69 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   Settle();
   EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
   EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
+  dlclose(module);
+}
+
+// The arrows walk the channel pane's controls, wrapping at both ends of each walk; the steps
+// change the control they reached.
+TEST_F(Mixer, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  const HWND frame = Song().Instances().GetAt(open)->m_info.window;
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes && panes(frame, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  ASSERT_NE(mixer, nullptr);
+  mixer->Release();
+  const HWND page = ::GetParent(::GetParent(channels));
+  using namespace mixlayout;
+  using namespace partblend;
+  // Channel 1's first knob made current by a press straight above its centre (64 when turning).
+  const int first = kStripWidth / 2;
+  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
+  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  Settle();
+  auto strip = [&](int channel) {
+    MIXSTRIP s{};
+    mixer->GetChannelStrip(channel, &s);
+    return s;
+  };
+  ASSERT_EQ(strip(0).knob[0], 64);
+  const struct {
+    std::vector<UINT> commands;
+    int channel;
+    std::function<int(const MIXSTRIP&)> value;
+    int expected;
+  } rows[] = {
+      {{kCmdAdd10}, 0, [](const MIXSTRIP& s) { return s.knob[0]; }, 74},
+      // Left from the first control of the row walk wraps to the last (channel 16's program,
+      // which no step changes), right wraps back.
+      {{kCmdLeft, kCmdAdd1, kCmdRight, kCmdSub1}, 0, [](const MIXSTRIP& s) { return s.knob[0]; }, 73},
+      {{kCmdUp, kCmdDown, kCmdDown, kCmdAdd1}, 0, [](const MIXSTRIP& s) { return s.knob[1]; }, 1},
+      // Down one strip: Ctrl3 to Ctrl5, MUTE, SOLO, Pan, then the fader.
+      {{kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdSub10}, 0,
+       [](const MIXSTRIP& s) { return s.volume; }, 90},
+      {{kCmdAdd10, kCmdAdd10, kCmdAdd10, kCmdAdd10, kCmdAdd10}, 0, [](const MIXSTRIP& s) { return s.volume; }, 127},
+      // Past the program display into channel 2's first knob; right then to channel 3's.
+      {{kCmdDown, kCmdDown, kCmdSub1}, 1, [](const MIXSTRIP& s) { return s.knob[0]; }, 0},
+      {{kCmdAdd1, kCmdRight, kCmdAdd10}, 2, [](const MIXSTRIP& s) { return s.knob[0]; }, 10},
+      {{}, 1, [](const MIXSTRIP& s) { return s.knob[0]; }, 1},
+  };
+  for (const auto& row : rows) {
+    for (UINT command : row.commands) ::SendMessage(page, WM_COMMAND, command, 0);
+    Settle();
+    EXPECT_EQ(row.value(strip(row.channel)), row.expected) << "channel " << row.channel + 1 << " after "
+                                                           << row.commands.size() << " commands";
+  }
+  Song().ClosePlugin(open);
+  Settle();
   dlclose(module);
 }
 
