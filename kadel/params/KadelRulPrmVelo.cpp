@@ -219,6 +219,9 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 260: MakeBibiri(); return true;
     case 132: MakeSet132(); return true;
     case 45: MakeSet45(); return true;
+    case 104: MakeVeloPhraseEndChordFirst(); return true;
+    case 172: MakeVeloPhraseEndNotFirst(); return true;
+    case 130: MakeVeloHarmoTop(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }

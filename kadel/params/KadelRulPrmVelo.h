@@ -98,6 +98,9 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
 
   // Short and long notes, the random change and the velocity of joined notes.
   int MakeVeloShortNote();
+  int MakeVeloPhraseEndChordFirst();
+  int MakeVeloPhraseEndNotFirst();
+  int MakeVeloHarmoTop();
   int MakeSet154();
   int MakeSub17();
   int MakeSet51();

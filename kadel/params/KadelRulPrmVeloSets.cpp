@@ -171,3 +171,74 @@ int CKadelRulPrmVelo::MakeSet50() {
          "#func5:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val6)", "#prob:1"});
   return 1;
 }
+
+// A chord head ending a phrase: joined to the chord before, broken towards the chord after (no
+// chord, a long silence or a key jump); its velocity changes by the phrase-end amount.
+int CKadelRulPrmVelo::MakeVeloPhraseEndChordFirst() {
+  const int gap = phraseEndKeyGap;
+  Begin(104, "PhraseEndWeaken");
+  Lines({"#set:104", "#name:veloPhraseEndChordFirst", "#dir:0", "; the last chord of a phrase"});
+  Line("#val13:%d", static_cast<int>(phraseEndAmount));
+  Lines({"#val18:_thisEvnt.Prob127", "#func8:CKadelSrchBreak( _val18)",
+         "#func2:CKadelSrchProbPre2( 127, _thisEvnt, &_evnt2, &_val16)", "#val17:_evnt2.Prob36", "#val19:1 - _val17",
+         "#func13:CKadelSrchBreak( _val19)", "; the mean keys of this chord and the one before",
+         "#sub20( _thisEvnt, &_evnt3, &_evnt4)", "#func3:CKadelSrchClrAllArrayEvnt()",
+         "#func14:CKadelSrchPutArrayEvntAreaEvnt( _evnt3, _evnt4, &_val2)", "#func15:CKadelSrchEvaArrayEvntRng( 2, &_val4)",
+         "#sub20( _evnt2, &_evnt5, &_evnt6)", "#func16:CKadelSrchClrAllArrayEvnt()",
+         "#func17:CKadelSrchPutArrayEvntAreaEvnt( _evnt5, _evnt6, &_val21)",
+         "#func18:CKadelSrchEvaArrayEvntRng( 2, &_val22)"});
+  Line("#val5:_val4 + %d", gap);
+  Line("#val6:_val4 - %d", gap);
+  Lines({"#func4:CKadelSrchValLess( _val22, _val5, &_val7)", "#func5:CKadelSrchValMore( _val22, _val6, &_val8)",
+         "#val30:(_val7 * _val8) + (1-_val16)", "#func6:CKadelSrchBreak( _val30)", "#val39:_thisEvnt.Prob36",
+         "; the chord after", "#func19:CKadelSrchProbNext2( 127, _thisEvnt, &_evnt7, &_val23)",
+         "#sub20( _evnt7, &_evnt8, &_evnt9)", "#func22:CKadelSrchClrAllArrayEvnt()",
+         "#func23:CKadelSrchPutArrayEvntAreaEvnt( _evnt8, _evnt9, &_val28)",
+         "#func24:CKadelSrchEvaArrayEvntRng( 2, &_val29)"});
+  Line("#val32:_val4 + %d", gap);
+  Line("#val33:_val4 - %d", gap);
+  Lines({"#func7:CKadelSrchValLess( _val29, _val32, &_val34)", "#func21:CKadelSrchValMore( _val29, _val33, &_val35)",
+         "#val38:1 - (_val34 * _val35)", "#val3:(1-_val23) + _val39 + _val38", "#func1:CKadelSrchLim( _val3, 0, 1, &_val10)",
+         "#func9:CKadelSrchBreak( _val10)", "#prob:_val13", "#func10:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val15)",
+         "#val14:_val15 + _val13", "#func11:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val14)",
+         "#func25:CKadelSrchProbWrkPre2( 104, _thisEvnt, &_evnt1, &_val11)", "#val12:1 - _val11",
+         "#exp1:_val12:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7veloPhraseEndChordFirst_***\", 104)"});
+  return 1;
+}
+
+// The other notes of a phrase-end chord follow their head.
+int CKadelRulPrmVelo::MakeVeloPhraseEndNotFirst() {
+  Begin(172, "veloPhraseEndNotFirst");
+  Lines({"#set:172", "#name:veloPhraseEndNotFirst", "#dir:0", "; the rest of a phrase-end chord",
+         "#val6:_thisEvnt.Prob127", "#val3:1 - _val6", "#func1:CKadelSrchBreak( _val3)",
+         "#func5:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val7)", "#val8:_evnt2.Prob104", "#prob:_val8",
+         "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val5)", "#val4:_val5 + _val8",
+         "#func3:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val4)",
+         "#func4:CKadelSrchProbWrkPre2( 172, _thisEvnt, &_evnt1, &_val1)", "#val2:1 - _val1",
+         "#exp1:_val2:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7veloPhraseEndNotFirst_***\", 172)"});
+  return 1;
+}
+
+// The top of a harmony: a fixed change and the processed mark (NoteInfo9 bit 10), unless the
+// chord is a cut/alternate stroke's.
+int CKadelRulPrmVelo::MakeVeloHarmoTop() {
+  Begin(130, "VeloHarmoTop");
+  Lines({"#set:130", "#name:veloHarmoTop", "#dir:0", "; the top note of a harmony", "#val14:_thisEvnt.Prob22"});
+  Line("#val4:%d", static_cast<int>(harmoTopAmount));
+  Line("#val5:%d", 0);
+  Line("#val6:%d", 0);
+  Lines({"#val15:_val14 * 2.00", "#val1:_thisEvnt.Prob166", "#val23:_thisEvnt.Prob175", "#val24:_val1 + _val23",
+         "#func1:CKadelSrchBreak( _val24)", "; not in a cut/alternate stroke", "#val13:_thisEvnt.Prob127",
+         "#val18:_thisEvnt.Prob146", "#val19:1 - (_val13*_val18)", "#func9:CKadelSrchBreak( _val19)",
+         "#func10:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt3, &_val20)", "#val21:_evnt3.Prob146",
+         "#val22:1 - ((1-_val13)*_val21)", "#func11:CKadelSrchBreak( _val22)",
+         "#func5:CKadelSrchProbWrkPre2( 166, _thisEvnt, &_evnt1, &_val17)",
+         "#func6:CKadelSrchKeyMore( _thisEvnt, _evnt1.Key, &_val8)", "#func7:CKadelSrchKeyLess( _thisEvnt, _evnt1.Key, &_val9)",
+         "#sub10( _evnt1, _thisEvnt, _val15, &_val16)", "#val7:_val17 * _val16",
+         "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)",
+         "#val10:_val4 + (_val5*_val8*_val7) + (_val6*_val9*_val7)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
+         "#val3:_val2 + _val10", "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val3)", "#prob:_val10",
+         "#func8:CKadelSrchProbWrkPre2( 130, _thisEvnt, &_evnt2, &_val11)", "#val12:1 - _val11",
+         "#exp1:_val12:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7HarmoTop_***\", 130)"});
+  return 1;
+}

@@ -174,7 +174,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
                       150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
-                      73, 74, 75, 76, 77, 78, 79,
+                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -458,6 +458,27 @@ TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
     for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
   }
   EXPECT_EQ(kadeltest::SetText(params, 79).find("#val5:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Three single notes, the last after a long rest: the second ends its phrase and changes by the
+// phrase-end amount; the first (joined to the next) and the last (after a rest) do not.
+TEST(KadelRulPrmRun, ThePhraseEndsBeforeALongRest) {
+  for (int amount : {-10, 6}) {
+    RuleRun r({{0, 400}, {480, 400}, {3840, 400}});
+    CKadelRulPrmSet params;
+    params.velocity.phraseEndAmount = static_cast<int16_t>(amount);
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 36, 104, 172},
+                     kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)),
+              0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(104), (std::vector<double>{0, static_cast<double>(amount), 0})) << amount;
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{80, 80 + amount, 80})) << amount;
+  }
 }
 
 }  // namespace

@@ -202,6 +202,57 @@ TEST_F(ListOnKinds, ATempoTypedInTheConductorListIsStoredInMicroseconds) {
   EXPECT_EQ(Rows(m_condList, frame)[0][5], "90.00");
 }
 
+// A repeat mark on the conductor track shows its sign and is edited in the Repeat Mark dialog:
+// a volta mark needs a number, and the marks it gets are stored in one change.
+TEST_F(ListOnKinds, ARepeatMarkIsEditedInItsDialog) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  BYTE mark[8] = {0x7F, 0x43, 0x00, 0x02, 0, 60, 1, 0};  // "Start", three repeats
+  {
+    CSongDocEdit edit(m_doc, 1, "Mark");
+    const POSITION conductor = Tracks()[0];
+    SongEventData d{};
+    d.kind = MPEVENT_META;
+    d.time = 0;
+    d.size = sizeof mark;
+    d.data = mark;
+    ASSERT_NE(m_doc->InsertEvent(conductor, FirstBlock(conductor), &d, FALSE, 0), nullptr);
+  }
+  m_doc->ClearUndoHistory();
+  SelectBlockOf(1);
+  const HWND frame = Open(kCondListDocument);
+  ASSERT_NE(frame, nullptr);
+  const auto rows = Rows(m_condList, frame);
+  auto markRow = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[5] == "||:x3"; });
+  ASSERT_NE(markRow, rows.end());
+  for (auto r = rows.begin(); r <= markRow; ++r) Key(m_condList, frame, VK_DOWN);
+  Boxes().clear();
+  m_dialogs.clear();
+  m_whileOpen = [&](HWND dialog) {
+    if (m_dialogs.size() > 1) return;
+    CWnd* self = CWnd::FromHandle(dialog);
+    auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(dialog, 12032)));
+    if (!self || !combo) return;
+    combo->SetCurSel(15);  // "Volta Mark"
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(12032, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+    // Without a number OK keeps the dialog open.
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    for (int number : {1, 3}) self->CheckDlgButton(12032 + number, BST_CHECKED);
+    self->SetDlgItemText(12040, "2");
+  };
+  Key(m_condList, frame, VK_RETURN);
+  m_whileOpen = nullptr;
+  EXPECT_EQ(m_dialogs.front(), "Repeat Mark");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Select Repeat Number"}));
+  EXPECT_EQ(UndoName(), "Change Event");
+  std::vector<BYTE> stored;
+  for (const SongEventData& e : Events(0))
+    if (e.kind == MPEVENT_META && e.size == 8 && e.data[0] == 0x7F) stored.assign(e.data, e.data + 8);
+  EXPECT_EQ(stored, (std::vector<BYTE>{0x7F, 0x43, 0x00, 0x02, 15, 60, 5, 2}));
+  const auto after = Rows(m_condList, frame);
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Row& r) { return r[5] == "1.3."; }));
+}
+
 TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
