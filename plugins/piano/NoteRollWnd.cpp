@@ -1153,10 +1153,30 @@ void CNoteRollWnd::SelectPitchRange(int a, int b) {
     }
 }
 
+bool CNoteRollWnd::IsPointOnNote(const PianoNote& note, int x, int y) {
+  const int t = XToTime(x + m_originX);
+  return note.start <= t && t <= note.start + note.length && note.pitch == PitchFromY(y + m_originY);
+}
+
+int CNoteRollWnd::SelectBlockAt(int x, int y) {
+  const PianoBlockList* current = CurrentList();
+  for (size_t i = m_lists.size(); i-- > 0;) {
+    const PianoBlockList& list = m_lists[i];
+    if (&list == current) continue;
+    for (const PianoNote& n : list.notes)
+      if (IsPointOnNote(n, x, y)) {
+        if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame())) frame->SelectBlockItem(list.track, list.block);
+        return static_cast<int>(i);
+      }
+  }
+  return -1;
+}
+
 void CNoteRollWnd::OnLButtonDblClk(UINT flags, CPoint point) {
   if (IsCurrentTool(0)) {
     std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
     if (hit) {
+      StopAudition();
       {
         CDocEdit edit(m_pDoc, "");
         if (edit.IsOpen()) {
@@ -1181,6 +1201,8 @@ void CNoteRollWnd::OnLButtonDblClk(UINT flags, CPoint point) {
         m_pDoc->SetSongData(MPDATA_WINDOW, 0, sizeof(request), &request);
         CoTaskMemFree(request.clsid);
       }
+    } else {
+      SelectBlockAt(point.x, point.y);
     }
   }
   Default();

@@ -695,6 +695,51 @@ TEST_F(PianoRoll, DroppedNotesLandUnderThePointerAsTheSelectionAlone) {
   copied->Release();
 }
 
+// With the arrow, a double click on a note of the edited block opens the event list (the host
+// opens it by its class) with that note alone selected; one on a note of another shown block
+// makes that block the edited one.
+TEST_F(PianoRoll, ADoubleClickOpensTheListOnTheNoteOrEditsTheBlockClicked) {
+  ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + fwtest::BinDir() + "/List.so").c_str()), 0);
+  SetPluginRegistry(nullptr);
+  delete m_registry;
+  m_registry = new CPluginEnumrater;
+  SetPluginRegistry(m_registry);
+  m_doc->SelectBlock(m_tracks[0], m_blocks[0]);
+  m_doc->SelectBlock(m_tracks[1], m_blocks[1]);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Facts(frame).shownLists, 2);
+  int current = -1;
+  m_pianoBlocks(frame, -1, &current);
+  const HWND pane = PianoWnds(frame).notePane;
+  const int instances = static_cast<int>(Song().Instances().GetCount());
+  POINT on = At(frame, 960 + 120, 62);
+  ::SendMessage(pane, WM_LBUTTONDBLCLK, 0, MAKELPARAM(on.x, on.y));
+  Settle();
+  ASSERT_EQ(static_cast<int>(Song().Instances().GetCount()), instances + 1) << "a window opened";
+  EXPECT_EQ(Song().Instances().GetTail()->m_info.clsid.CompareNoCase(kListClsidText), 0) << "the event list";
+  std::vector<fwtest::SongNote> selected;
+  for (size_t track : {size_t{0}, size_t{1}}) {
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE)) break;
+      if (m_doc->IsEventSelected(here)) selected.push_back({d.time, d.bytes[0]});
+    }
+  }
+  EXPECT_EQ(selected, (std::vector<fwtest::SongNote>{{960, 62}}));
+  // The second track's 48 from 0, in the other shown block.
+  on = At(frame, 120, 48);
+  ::SendMessage(pane, WM_LBUTTONDBLCLK, 0, MAKELPARAM(on.x, on.y));
+  Settle();
+  int now = -1;
+  m_pianoBlocks(frame, -1, &now);
+  EXPECT_NE(now, current) << "the other block is edited";
+  EXPECT_EQ(Facts(frame).currentNotes, 1);
+  EXPECT_EQ(static_cast<int>(Song().Instances().GetCount()), instances + 1) << "no other window";
+}
+
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));

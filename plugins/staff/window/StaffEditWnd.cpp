@@ -8,6 +8,7 @@
 #include "framework/view/EditTools.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffInput.h"
@@ -26,6 +27,8 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
@@ -310,6 +313,29 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
 }
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
+
+void CStaffEditWnd::MoveCaretTo(CPoint point) {
+  if (m_layout.m_curRow < 0) return;
+  CursorRecord c = GetCursor();
+  c.time = SnapToGrid(XToTime(std::max<LONG>(0, point.x + m_originX)));
+  c.row = std::max(0, m_layout.StepAtPoint(point.x, point.y, true));
+  SetCursor(c);
+  if (!m_caretShown) return;
+  CPoint p;
+  GetCursorPoint(&p);
+  ::SetCaretPos(p.x, p.y);
+}
+
+// A press moves the caret first, then goes to the tool.
+void CStaffEditWnd::OnLButtonDown(UINT flags, CPoint point) {
+  MoveCaretTo(point);
+  CCaretRollWnd::OnLButtonDown(flags, point);
+}
+
+void CStaffEditWnd::OnRButtonDown(UINT, CPoint point) {
+  MoveCaretTo(point);
+  Invalidate(FALSE);
+}
 
 void CStaffEditWnd::SelectAlso(const MPOBJECTID& event) {
   CDocEdit edit(m_pDoc, "");

@@ -55,6 +55,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL HasNoteSelection() override;
   // The glue's join and "Append Selected Note": the selected notes of each pitch connected.
   int ConnectSelectedNotes();
+  // The caret to the grid time and the step of the current staff under a pane point; the system
+  // caret follows when it is shown.
+  void MoveCaretTo(CPoint point);
   // The event joins the selection; nothing is taken out of it.
   void SelectAlso(const MPOBJECTID& event);
   // The arrow's band: the notes under it become the selection.
@@ -165,6 +168,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
