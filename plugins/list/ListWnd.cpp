@@ -377,7 +377,9 @@ BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& rec
     // Events of one block arrive in time order: the search goes on from the last one filed.
     size_t at = std::min(*hint, m_rows.size());
     while (at < m_rows.size() && m_rows[at].time <= row.time) ++at;
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+    // The first block's rows all go at the end.
+    if (at == m_rows.size()) m_rows.push_back(row);
+    else m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
     *hint = at + 1;
     return TRUE;
   }
