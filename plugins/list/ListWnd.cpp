@@ -2601,8 +2601,8 @@ void CListWnd::PlayEvent(const tagMPEVENT& record) {
   e.attach = nullptr;
   m_doc->CallHostObject(&e, 1);
   if (record.kind == MPEVENT_NOTE) {
+    // A note holds no data: its bytes share the data pointer's place and are kept.
     m_monitored = e;
-    m_monitored.data = nullptr;
     const UINT gate = std::min<UINT>(std::max<UINT>(record.duration * 500u / static_cast<UINT>(std::max(1, m_resolution)), 50u), 2000u);
     if (GetSafeHwnd()) m_monitorTimer = SetTimer(kMonitorTimer, gate, nullptr);
   }
