@@ -456,6 +456,54 @@ TEST_F(ListOnKinds, TheEventColorDialogColoursTheSelectedKindsRowsOnOk) {
   }
 }
 
+// The Shortcut Key dialog's OK writes List2.stg in the settings folder: one stream per menu's
+// group of keys, as another reader of compound files lists it. A damaged file leaves the
+// window on its default keys and is not written over until keys are saved again.
+TEST_F(ListOnKinds, TheShortcutKeysAreSavedInACompoundFileAndADamagedOneIsLeftAlone) {
+  const std::filesystem::path data = m_dir / "data";
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) setenv("XDG_DATA_HOME", value.c_str(), 1);
+      else unsetenv("XDG_DATA_HOME");
+    }
+  } restore{kept, before != nullptr};
+  HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  m_dialogs.clear();
+  Command(m_list, frame, list::kCmdShortcutKey);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  std::filesystem::path file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+    if (entry.path().filename() == "List2.stg") file = entry.path();
+  ASSERT_FALSE(file.empty()) << "List2.stg under the settings folder";
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+  const std::string listed = zep::testing::CommandOutput(
+      "/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+      "for e in o.listdir():\n  d=o.openstream(e).read()\n  print('/'.join(e), d[1:1+d[0]].decode())\" '" +
+      file.string() + "'");
+  // One stream per group from "Accel/0" on, each opening with its group's name.
+  EXPECT_EQ(listed.substr(0, listed.find('\n')), "Accel/0 &Edit") << listed;
+  EXPECT_NE(listed.find("Accel/1 &Insert\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Accel/12 Gate Time Edit\n"), std::string::npos) << listed;
+  // Damaged: the list opens on its default keys (F6 inserts a quarter note) and the file stays.
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a compound file"; }
+  SelectBlockOf(1);
+  frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_F6}) Key(m_list, frame, vk);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::string text;
+  { std::ifstream in(file, std::ios::binary); text.assign(std::istreambuf_iterator<char>(in), {}); }
+  EXPECT_EQ(text, "not a compound file");
+}
+
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
   using list::FilterGroupState;
   using list::ToggleFilterItem;
