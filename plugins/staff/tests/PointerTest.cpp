@@ -145,6 +145,37 @@ TEST_F(Pointer, APressMovesTheCaretToTheGridTimeAndStepUnderIt) {
   }
 }
 
+// The brush: one note of the press point's pitch at every grid time the drag passes, once each,
+// wherever the pointer goes, all in one undoable edit.
+TEST_F(Pointer, TheBrushEntersTheNoteUnderThePressAtEachGridTimeItPasses) {
+  m_pane->SelectTool(5);
+  ASSERT_TRUE(m_pane->IsCurrentTool(5)) << "the brush is a tool of the pane";
+  const int top = m_pane->m_layout.StaffTop(0), ls = m_pane->m_layout.LineSpace();
+  auto xOf = [&](int time) { return m_pane->m_layout.TimeToX(time) - m_pane->m_layout.m_scrollX; };
+  const int undo = m_doc->GetUndoIndex();
+  m_pane->BrushPress(xOf(8 * m_q) + 2, top);  // the top line, F5
+  m_pane->BrushPhase(1);
+  EXPECT_EQ(m_pane->m_brushNote, 77);
+  const struct {
+    int x, y;
+  } moves[] = {
+      {xOf(8 * m_q) + 2, top},       {xOf(8 * m_q) + 5, top},            // one grid step
+      {xOf(9 * m_q) + 2, top + 6 * ls}, {xOf(8 * m_q) + 3, top - 5 * ls},  // and back over it
+      {xOf(10 * m_q) + 2, top + 3 * ls},
+  };
+  for (const auto& m : moves) m_pane->BrushPaint(m.x, m.y);
+  m_pane->BrushPhase(2);
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+            (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {8 * m_q, 77}, {9 * m_q, 77}, {10 * m_q, 77}}));
+  EXPECT_TRUE(m_pane->m_brushPoints.empty());
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Insert Event");
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}}));
+}
+
 TEST_F(Pointer, TheGlueOnANoteAddsItToTheSelectionAndConnectsTheNotesOfItsPitch) {
   AddNotesTo(m_midi, m_block, {{3 * m_q, 67, m_q}});
   {

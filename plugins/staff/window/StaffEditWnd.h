@@ -3,6 +3,7 @@
 // erased and deleted through the host, each action one undoable edit.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "framework/view/EventTransform.h"
@@ -58,6 +59,16 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The caret to the grid time and the step of the current staff under a pane point; the system
   // caret follows when it is shown.
   void MoveCaretTo(CPoint point);
+  // The brush: the press point fixes the pitch (and on a tablature staff the string); every
+  // grid time the drag passes gets one note of the palette's length, all entered at the release
+  // as one undoable edit "Insert Event".
+  void BrushPress(int x, int y);
+  void BrushPhase(int phase);
+  void BrushPaint(int x, int y);
+  std::set<int> m_brushPoints;
+  // The drag's note and channel; note -1 while no drag is under way or it was refused.
+  int m_brushNote = -1, m_brushChannel = -1;
+  CPoint m_brushPress{0, 0};
   // The event joins the selection; nothing is taken out of it.
   void SelectAlso(const MPOBJECTID& event);
   // The arrow's band: the notes under it become the selection.
