@@ -231,6 +231,9 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 47: MakeNone(); return true;
     case 48: MakeSyncoStresBeatChordFirst(); return true;
     case 49: MakeStresOffBeat(); return true;
+    case 108: MakeSet108(); return true;
+    case 109: MakeSet109(); return true;
+    case 129: MakeSet129(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }

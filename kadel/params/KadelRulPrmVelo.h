@@ -110,6 +110,9 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   int MakeOnStresKadel();
   int MakeSyncoStresBeatChordFirst();
   int MakeNone();
+  int MakeSet108();
+  int MakeSet109();
+  int MakeSet129();
   // The stress sets' shared texts and their change, scaled by the stress page.
   int Stressed(int16_t amount) const;
   void StrongBeat(int number, const char* name, int16_t beat, int16_t amount);

@@ -371,3 +371,38 @@ int CKadelRulPrmVelo::MakeNone() {
   Begin(47, "none");
   return 1;
 }
+
+// The mean velocity of the part, on its first note (visited last): globals 6 and 7 count and sum.
+int CKadelRulPrmVelo::MakeSet108() {
+  Begin(108, "getVeloMaxMin");
+  Lines({"#set:108", "#name:getVeloMaxMin", "#dir:1", "; the mean velocity, on the first note",
+         "#func1:CKadelSrchIsWrkNext( _thisEvnt, &_val1)", "#val2:1 - _val1", "#func2:CKadelSrchGetGlobal( 6, &_val11)",
+         "#func3:CKadelSrchGetGlobal( 7, &_val12)", "#func4:CKadelSrchSelSw( _val2, _val11, 0, &_val4)",
+         "#func5:CKadelSrchSelSw( _val2, _val12, 0, &_val5)", "#val6:_val4 + 1",
+         "#func6:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val3)", "#val7:_val5 + _val3", "#func7:CKadelSrchPutGlobal( 6, _val6)",
+         "#func8:CKadelSrchPutGlobal( 7, _val7)", "#func9:CKadelSrchIsWrkPre( _thisEvnt, &_val8)", "#val9:1 - _val8",
+         "#func10:CKadelSrchBreak( _val9)", "#val10:_val7 / _val6", "#prob:_val10"});
+  return 1;
+}
+
+// Every note takes the mean velocity.
+int CKadelRulPrmVelo::MakeSet109() {
+  Begin(109, "setVeloMean");
+  Lines({"#set:109", "#name:setVeloMean", "#dir:0", "; every velocity the mean", "#func1:CKadelSrchWrkFirstEvnt( &_evnt1)",
+         "#val1:_evnt1.Prob108", "#prob:1", "#func2:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val1)"});
+  return 1;
+}
+
+// A straight change from the start value at the first note to the end value at the last.
+int CKadelRulPrmVelo::MakeSet129() {
+  Begin(129, "CreArea");
+  Lines({"#set:129", "#name:CreArea", "; a crescendo or diminuendo over the notes' range", "#dir:1"});
+  Line("#val3:%d", static_cast<int>(creAreaStart));
+  Line("#val4:%d", static_cast<int>(creAreaEnd));
+  Lines({"#func3:CKadelSrchWrkFirstEvnt( &_evnt1)", "#func4:CKadelSrchWrkLastEvnt( &_evnt2)",
+         "#val1:_evnt2.Time - _evnt1.Time", "#func1:CKadelSrchValMore( _val1, 0, &_val2)",
+         "#func2:CKadelSrchSelSw( _val2, 1, _val1, &_val6)", "#val5:(_thisEvnt.Time - _evnt1.Time) / _val6",
+         "#val9:_val3*(1-_val5) + (_val4*_val5)", "#prob:1", "#func8:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val19)",
+         "#val20:_val19 + _val9", "#func9:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val20)"});
+  return 1;
+}
