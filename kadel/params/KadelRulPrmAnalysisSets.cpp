@@ -1,5 +1,7 @@
 // The analysis sets: the grid time, simultaneity and harmony of every note, and how each chord
 // head stands to the next one.
+#include <string>
+
 #include "kadel/params/KadelRulPrm.h"
 
 bool CKadelRulPrmAnalysis::BuildSet(int number) {
@@ -27,6 +29,26 @@ bool CKadelRulPrmAnalysis::BuildSet(int number) {
     case 29: MakeOffBeatChordFirst(); return true;
     case 27: MakeIsNextBeatChordFirst(); return true;
     case 21: MakeSyncoOnBeatChordFirst(); return true;
+    case 72: MakeGetTimeInMeasChordFirst(); return true;
+    case 67: WhichCell(67, "whichGrpTimeChordFirst", false); return true;
+    case 77: WhichCell(77, "whichHalfGrpTimeChordFirst", true); return true;
+    case 64: NotFirstInCell(64, "NotFirstInGrpTimeChordFirst", false); return true;
+    case 74: NotFirstInCell(74, "NotFirstInHalfGrpTimeChordFirst", true); return true;
+    case 65: NextCell(65, "isNextGrpTimeChordFirst", false, false); return true;
+    case 75: NextCell(75, "isNextHalfGrpTimeChordFirst", true, false); return true;
+    case 73: NextCell(73, "nextIsSameGrpTimeChordFirst", false, true); return true;
+    case 79: NextCell(79, "nextIsSameHalfGrpTimeChordFirst", true, true); return true;
+    case 66: SyncoCell(66, "syncoGrpTimeChordFirst", false); return true;
+    case 76: SyncoCell(76, "syncoHalfGrpTimeChordFirst", true); return true;
+    case 68: OnCell(68, "OnGrpTimeChordFirst", 67, 64, 66, 65); return true;
+    case 78: OnCell(78, "OnHalfGrpTimeChordFirst", 77, 74, 76, 75); return true;
+    case 69: MakeSecondHalfGrpTime(); return true;
+    case 70: MakeNotFirstInSecoHalfGrpTimeChordFirst(); return true;
+    case 71: MakeOffGrpTimeChordFirst(); return true;
+    case 55: OnQuarter(55, "justGrpTimeChordFirst", 0); return true;
+    case 56: OnQuarter(56, "on2qtrGrpTimeChordFirst", 1); return true;
+    case 57: OnQuarter(57, "on3qtrGrpTimeChordFirst", 2); return true;
+    case 58: OnQuarter(58, "on4qtrGrpTimeChordFirst", 3); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -337,4 +359,161 @@ int CKadelRulPrmAnalysis::MakeSyncoOnBeatChordFirst() {
          "#func3:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt1, &_val10)",
          "#func5:CKadelSrchOnTimeMore( _evnt1, _val5, &_val6)", "#val17:_val6 + (1-_val10)", "#prob:_val17 * _val22"});
   return 1;
+}
+
+// The grid sets: the chord head's place in its bar (set 72) and its grid cell. The half-grid
+// twins read the grid time halved and keep the grid's margin.
+namespace {
+struct Cell {
+  // The grid-value line and the margin line, full or half.
+  bool half;
+  std::string Grid(const char* var) const {
+    return std::string("#") + var + (half ? ":(_thisEvnt.Prob22) / 2" : ":_thisEvnt.Prob22");
+  }
+};
+}  // namespace
+
+void CKadelRulPrmAnalysis::Margin(const char* var, const char* grid, bool half) {
+  if (half)
+    Line("#%s:(_%s * 2) * %5.2lf", var, grid, Beat().onBeatTolerance);
+  else
+    Line("#%s:_%s * %5.2lf", var, grid, Beat().onBeatTolerance);
+}
+
+int CKadelRulPrmAnalysis::MakeGetTimeInMeasChordFirst() {
+  Begin(72, "getTimeInMeasChordFirst");
+  Lines({"#set:72", "#name:getTimeInMeasChordFirst", "#dir:0", "; ticks from the bar's start, within the on-beat margin",
+         "#val10:_thisEvnt.Prob127", "#func8:CKadelSrchBreak( _val10)", "#val8:_thisEvnt.Prob22"});
+  Margin("val7", "val8", false);
+  Lines({"#val9:_thisEvnt.Time + _val7", "#func7:CKadelSrchInt( _val9, &_val12)",
+         "#func3:CKadelSrchMstrMeter( _val12, &_val4, &_val5)", "#func4:CKadelSrchPow( 2, _val5, &_val3)",
+         "#val6:1920 / _val3", "#func1:CKadelSrchTimeToMeas( _val9, &_str1)", "#func2:CKadelSrchMeasToBeat( _str1, &_val1)",
+         "#func6:CKadelSrchMeasToTick( _str1, &_val11)", "#val2:((_val1-1)*_val6) + _val11", "#prob:_val2"});
+  return 1;
+}
+
+void CKadelRulPrmAnalysis::WhichCell(int number, const char* name, bool half) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "; the grid cell in the bar, from 1", "#val10:_thisEvnt.Prob127", "#func8:CKadelSrchBreak( _val10)"});
+  Lines({Cell{half}.Grid("val8").c_str()});
+  Margin("val6", "val8", half);
+  Lines({"#val4:_thisEvnt.Prob72", "#val2:_val4 / _val8", "#func3:CKadelSrchInt( _val2, &_val9)", "#val5:_val9 + 1",
+         "#prob:_val5"});
+}
+
+void CKadelRulPrmAnalysis::NotFirstInCell(int number, const char* name, bool half) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "; the previous chord head lies less than a cell earlier, in the same cell", "#val12:_thisEvnt.Prob127",
+         "#func10:CKadelSrchBreak( _val12)"});
+  Lines({Cell{half}.Grid("val8").c_str()});
+  if (half)
+    Margin("val7", "val8", true);
+  else
+    Lines({"#val7:_val8 *  0.02"});
+  Lines({"#func1:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt1, &_val1)", "#val2:_thisEvnt.Time - _evnt1.Time",
+         "#func4:CKadelSrchValLess( _val2, _val8, &_val3)", "#func11:CKadelSrchBreak( _val3)", "#val4:_thisEvnt.Prob72",
+         "#val5:_val4 / _val8", "#func2:CKadelSrchInt( _val5, &_val6)", "#val10:_evnt1.Prob72", "#val13:_val10 / _val8",
+         "#func3:CKadelSrchInt( _val13, &_val9)", "#func5:CKadelSrchValCmp( _val6, _val9, 0, &_val11)", "#prob:_val11"});
+}
+
+void CKadelRulPrmAnalysis::NextCell(int number, const char* name, bool half, bool same) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", same ? "; a note starts later in this cell" : "; a note starts in the next cell",
+         "#val11:_thisEvnt.Prob127", "#func5:CKadelSrchBreak( _val11)"});
+  Lines({Cell{half}.Grid("val1").c_str()});
+  Margin("val2", "val1", half);
+  Lines({"#val3:_thisEvnt.Prob72", "#func4:CKadelSrchRem( _val3, _val1, &_val12)", "#val13:_thisEvnt.Time + _val2 - _val12",
+         "#val4:_val13 + _val1"});
+  if (same)
+    Lines({"#val7:_thisEvnt.Time + _val2", "#val8:_val4 - _val2"});
+  else
+    Lines({"#val5:_val4 + _val1", "#val7:_val4 - _val2", "#val8:_val5 - _val2"});
+  Lines({"#func2:CKadelSrchWrkTime( _val7, _val8, &_val9)", "#func3:CKadelSrchGetBit( _val9, 0, &_val10)", "#prob:_val10"});
+}
+
+void CKadelRulPrmAnalysis::SyncoCell(int number, const char* name, bool half) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "; the cell a chord head syncopates into: the next cell's start holds no note",
+         "#val7:_thisEvnt.Prob127", "#func9:CKadelSrchBreak( _val7)"});
+  Lines({Cell{half}.Grid("val6").c_str()});
+  Margin("val2", "val6", half);
+  Lines({"#val3:_thisEvnt.Prob72", "#func4:CKadelSrchRem( _val3, _val6, &_val11)", "#val12:_thisEvnt.Time + _val2 - _val11",
+         "#val4:_val12 + _val6", "#func1:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt1, &_val8)",
+         "#func2:CKadelSrchOnTimeMore( _evnt1, _val4, &_val5)", "#val9:_val5 + (1-_val8)", "#val14:_thisEvnt.Time + _val2",
+         "#func6:CKadelSrchMstrMeter(_val14,&_val15,&_val16)", "#func7:CKadelSrchPow(2,_val16,&_val17)",
+         "#val18:1920/_val17", "#val19:_val18*_val15", "#val20:_val19/_val6", "#val1:(_val3 / _val6) + 1",
+         "#func5:CKadelSrchInt( _val1, &_val10)", "#func8:CKadelSrchRem(_val10,_val20,&_val21)", "#val13:_val21 + 1",
+         "#prob:_val9 * _val13"});
+}
+
+void CKadelRulPrmAnalysis::OnCell(int number, const char* name, int which, int notFirst, int synco, int next) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "; the cell of the first chord head in it, unless the one before syncopates into it",
+         "#val7:_thisEvnt.Prob127", "#func4:CKadelSrchBreak( _val7)"});
+  Line("#val1:_thisEvnt.Prob%d", which);
+  Line("#val13:_thisEvnt.Prob%d", notFirst);
+  Lines({"#val4:_val1*(1-_val13)", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val14)"});
+  Line("#val12:_evnt1.Prob%d", synco);
+  Line("#val9:_evnt1.Prob%d", next);
+  Lines({"#func2:CKadelSrchLim( _val12, 0, 1, &_val11)", "#val10:1 - (_val11*_val9)", "#val5:_val4 * _val10",
+         "#prob:_val5"});
+}
+
+int CKadelRulPrmAnalysis::MakeSecondHalfGrpTime() {
+  Begin(69, "secondHalfGrpTime");
+  Lines({"#set:69", "#name:secondHalfGrpTime", "#dir:0", "; the cell of a chord head in the cell's second half",
+         "#val7:_thisEvnt.Prob127", "#func4:CKadelSrchBreak( _val7)", "#val4:_thisEvnt.Prob22"});
+  Margin("val2", "val4", false);
+  Lines({"#val6:_thisEvnt.Prob72", "#func2:CKadelSrchRem( _val6, _val4, &_val8)", "#val9:(_val4 / 2) - 1",
+         "#func3:CKadelSrchValMore( _val8, _val9, &_val10)", "#val1:_thisEvnt.Prob67", "#prob:_val10 * _val1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeNotFirstInSecoHalfGrpTimeChordFirst() {
+  Begin(70, "NotFirstInSecoHalfGrpTimeChordFirst");
+  Lines({"#set:70", "#name:NotFirstInSecoHalfGrpTimeChordFirst", "#dir:0",
+         "; an earlier second-half chord head lies less than half a cell before", "#val7:_thisEvnt.Prob127",
+         "#func4:CKadelSrchBreak( _val7)", "#val3:_thisEvnt.Prob69", "#func3:CKadelSrchBreak( _val3)",
+         "#val5:_thisEvnt.Prob22", "#func1:CKadelSrchProbWrkPre2( 69, _thisEvnt, &_evnt1, &_val1)",
+         "#val2:_thisEvnt.Time - _evnt1.Time", "#val4:_val5 / 2", "#func2:CKadelSrchValLess( _val2, _val4, &_val6)",
+         "#prob:_val6*_val1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeOffGrpTimeChordFirst() {
+  Begin(71, "OffGrpTimeChordFirst");
+  Lines({"#set:71", "#name:OffGrpTimeChordFirst", "#dir:0", "; the cell of the first chord head in its second half",
+         "#val3:_thisEvnt.Prob127", "#func1:CKadelSrchBreak( _val3)", "#val1:_thisEvnt.Prob69",
+         "#func2:CKadelSrchLim( _val1, 0, 1, &_val5)", "#val4:_thisEvnt.Prob70", "#prob:_val1 * (1-_val4)"});
+  return 1;
+}
+
+// Sets 55 to 58: the cell of a chord head within the margin of its cell's start or a quarter.
+void CKadelRulPrmAnalysis::OnQuarter(int number, const char* name, int quarter) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "; the cell of a chord head on this fraction of its cell", "#val8:_thisEvnt.Prob127",
+         "#func3:CKadelSrchBreak( _val8)", "#val6:_thisEvnt.Prob22"});
+  Margin("val4", "val6", false);
+  Lines({"#val3:_thisEvnt.Prob72", "#val2:_thisEvnt.Prob67"});
+  if (quarter == 0) {
+    Lines({"#func4:CKadelSrchRem( _val3, _val6, &_val7)", "#func1:CKadelSrchValCmp( _val7, _val4, _val4, &_val1)"});
+  } else {
+    static const char* const kTarget[] = {"", "#val7:(_val6 / 4) + _val4", "#val7:(_val6 / 2) + _val4",
+                                          "#val7:(_val6 * 3 / 4) + _val4"};
+    Lines({"#func4:CKadelSrchRem( _val3, _val6, &_val10)", kTarget[quarter],
+           "#func1:CKadelSrchValCmp( _val10, _val7, _val4, &_val1)"});
+  }
+  Lines({"#func2:CKadelSrchBreak( _val1)", "#prob:_val2"});
 }

@@ -87,8 +87,22 @@ class CKadelRulPrmAnalysis : public CKadelRulPrm {
   int MakeOffBeatChordFirst();
   int MakeIsNextBeatChordFirst();
   int MakeSyncoOnBeatChordFirst();
+  // The grid cells of the chord heads: the place in the bar, then each cell set on the grid and
+  // on the half grid.
+  int MakeGetTimeInMeasChordFirst();
+  int MakeSecondHalfGrpTime();
+  int MakeNotFirstInSecoHalfGrpTimeChordFirst();
+  int MakeOffGrpTimeChordFirst();
+  void WhichCell(int number, const char* name, bool half);
+  void NotFirstInCell(int number, const char* name, bool half);
+  void NextCell(int number, const char* name, bool half, bool same);
+  void SyncoCell(int number, const char* name, bool half);
+  void OnCell(int number, const char* name, int which, int notFirst, int synco, int next);
+  void OnQuarter(int number, const char* name, int quarter);
 
  private:
+  // The on-beat margin over the grid value `grid`; the half-grid sets double it back.
+  void Margin(const char* var, const char* grid, bool half);
   // Sets 34 and 38: the next chord head closer than, or farther than, a limit of grid times.
   void ChordInterval(double limit, const char* compare);
 };

@@ -173,7 +173,8 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270,
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
-                      150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31,
+                      150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
+                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129, 60, 61, 62, 63,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -428,6 +429,161 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(30), (std::vector<double>{1, 3, 3, 1}));
   // The first chord head of all has no earlier one, read as tick 0 of the same beat.
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
+// grid time and double it back for the margin; set 64 keeps its fixed 0.02.
+TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
+  CKadelRulPrmSet params;
+  params.beat.onBeatTolerance = 0.05;
+  const struct {
+    int set;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {72, {"#val7:_val8 *  0.05", "#val2:((_val1-1)*_val6) + _val11"}},
+      {64, {"#val8:_thisEvnt.Prob22", "#val7:_val8 *  0.02"}},
+      {74, {"#val8:(_thisEvnt.Prob22) / 2", "#val7:(_val8 * 2) *  0.05"}},
+      {65, {"#val2:_val1 *  0.05", "#val5:_val4 + _val1", "#val8:_val5 - _val2"}},
+      {79, {"#val1:(_thisEvnt.Prob22) / 2", "#val2:(_val1 * 2) *  0.05", "#val8:_val4 - _val2"}},
+      {78, {"#val1:_thisEvnt.Prob77", "#val13:_thisEvnt.Prob74", "#val12:_evnt1.Prob76", "#val9:_evnt1.Prob75"}},
+      {58, {"#val4:_val6 *  0.05", "#val7:(_val6 * 3 / 4) + _val4", "#prob:_val2"}},
+      {55, {"#func1:CKadelSrchValCmp( _val7, _val4, _val4, &_val1)"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = kadeltest::SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
+  }
+  EXPECT_EQ(kadeltest::SetText(params, 79).find("#val5:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Three single notes, the last after a long rest: the second ends its phrase and changes by the
+// phrase-end amount; the first (joined to the next) and the last (after a rest) do not.
+TEST(KadelRulPrmRun, ThePhraseEndsBeforeALongRest) {
+  for (int amount : {-10, 6}) {
+    RuleRun r({{0, 400}, {480, 400}, {3840, 400}});
+    CKadelRulPrmSet params;
+    params.velocity.phraseEndAmount = static_cast<int16_t>(amount);
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 36, 104, 172},
+                     kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)),
+              0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(104), (std::vector<double>{0, static_cast<double>(amount), 0})) << amount;
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{80, 80 + amount, 80})) << amount;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two two-note chords 120 apart, the lower voice on string 3, the upper on string 2, a key range
+// of 6: one slide per string when both voices move the same way by steps at most 2 apart.
+TEST(KadelRulPrmRun, DoubleSlidesOnTwoStrings) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> first, second;
+    bool hit;
+  } cases[] = {
+      {"up two and one", {55, 59}, {57, 60}, true},
+      {"up three and five", {55, 59}, {58, 64}, true},
+      {"up two and five", {55, 59}, {57, 64}, false},
+      {"the lower voice stays", {55, 59}, {55, 61}, false},
+      {"opposite ways", {55, 59}, {57, 58}, false},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::vector<int>{});
+    kadeltest::TwoChordsOnStrings(r, c.first, c.second);
+    CKadelRulPrmSet params;
+    params.choking.doubleSlideKeyRange = 6;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 3}, kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    int slides = 0;
+    for (const std::string& line : r.Dump()) slides += line.find("CKadelExpPitchGtrSlide") != std::string::npos;
+    EXPECT_EQ(slides, c.hit ? 2 : 0) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The stress changes scale by depth over range, cut toward zero; none without a range.
+TEST(KadelRulPrmRun, BeatStressTextsScaleByTheStressPage) {
+  struct Case {
+    double depth, range;
+    std::vector<std::pair<int, std::string>> lines;
+  } cases[] = {
+      {5, 16, {{40, "#val21:2"}, {42, "#val1:_val2 + -2"}, {40, "#val11:1"}, {41, "#val15:_evnt1.Prob41"},
+               // The grid-time stress sets read the cell analysis where the beat ones read the beat's.
+               {60, "#val21:2"}, {60, "#val13:_thisEvnt.Prob67"}, {60, "#val22:_thisEvnt.Prob64"},
+               {61, "#val15:_evnt1.Prob61"}, {62, "#val17:_thisEvnt.Prob68"}, {62, "#val2:_thisEvnt.Prob66"},
+               {63, "#val17:_thisEvnt.Prob71"}, {63, "#val20:_evnt1.Prob63"}, {63, "#prob:exv2:1"}}},
+      {5, 0, {{40, "#val21:0"}, {42, "#val1:_val2 + 0"}, {44, "#val1:_val2 + 0"}}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    params.velocity.stressDepth = c.depth;
+    params.velocity.stressRange = c.range;
+    for (const auto& [set, line] : c.lines)
+      EXPECT_TRUE(kadeltest::HasLine(kadeltest::SetText(params, set), line)) << c.range << " " << set << ": " << line;
+  }
+  CKadelRulPrmSet params;
+  EXPECT_EQ(kadeltest::SetText(params, 47), "\n\n");
+  EXPECT_EQ(params.velocity.GetName().str(), "none");
+}
+
+// Quarter notes from the second bar's start: the first strong beat's notes take its stress (and
+// exclusion 1), every other note the other beats' change. (A first note of all at tick 0 would
+// count as not first in its beat: there is no earlier chord head, read as tick 0.)
+TEST(KadelRulPrmRun, TheFirstStrongBeatAndTheOthers) {
+  RuleRun r({{1920, 400}, {2400, 400}, {2880, 400}, {3360, 400}, {3840, 400}});
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 23, 27, 21, 30, 40, 42},
+                   kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)),
+            0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Prob(40), (std::vector<double>{1, 0, 0, 0, 1}));
+  EXPECT_EQ(r.Prob(42), (std::vector<double>{0, 1, 1, 1, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{88, 72, 72, 72, 88}));
+}
+
+}  // namespace
+
+namespace {
+
+// The mean velocity to every note; a change in a straight line from the first note to the last.
+TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
+  {
+    RuleRun r(std::vector<int>{60, 90, 75});
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 113, 108, 109}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(108), (std::vector<double>{75, 0, 0}));
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{75, 75, 75}));
+  }
+  for (bool together : {false, true}) {
+    RuleRun r(together ? std::vector<int>{80} : std::vector<int>{80, 80, 80});
+    CKadelRulPrmSet params;
+    params.velocity.creAreaStart = -20;
+    params.velocity.creAreaEnd = 20;
+    ASSERT_EQ(r.Load(params, {114, 129}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    // One note alone: a range of 0 ticks counts as 1, the start value.
+    EXPECT_EQ(r.NoteInfo(3), together ? std::vector<int>{60} : (std::vector<int>{60, 80, 100})) << together;
+  }
 }
 
 }  // namespace

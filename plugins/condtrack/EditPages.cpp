@@ -9,6 +9,7 @@
 
 #include "framework/doc/Lists.h"
 #include "framework/doc/RepeatMark.h"
+#include "framework/ui/RepeatMarkControls.h"
 #include "plugins/condtrack/CondTrackLanes.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
@@ -308,22 +309,7 @@ void CRepeatView::DoDataExchange(CDataExchange* dx) {
   DDX_CBIndex(dx, 12032, m_kind);
 }
 
-void CRepeatView::UpdateTypeControls() {
-  const bool counted = m_kind == 0 || m_kind == 2 || (m_kind >= 12 && m_kind <= 15);
-  if (CWnd* w = GetDlgItem(12040)) w->EnableWindow(counted);
-  if (CWnd* w = GetDlgItem(12041)) w->EnableWindow(counted);
-  for (UINT id = 12033; id <= 12039; ++id)
-    if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(m_kind == 15);
-  int low = 0, high = 0;
-  RepeatMarkRange(m_kind, &low, &high);
-  if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(12041))) spin->SetRange32(low, high);
-  m_count = std::clamp(m_count, low, high);
-  SetDlgItemInt(12040, static_cast<UINT>(m_count));
-  CString group;
-  if (m_kind == 0 || m_kind == 2) group.LoadString(kStrRepeatCount);
-  else if (m_kind >= 12 && m_kind <= 15) group.LoadString(kStrRepeatMeasures);
-  SetDlgItemText(12042, group);
-}
+void CRepeatView::UpdateTypeControls() { ShowRepeatMarkKind(this, m_kind, &m_count, kStrRepeatCount, kStrRepeatMeasures); }
 
 void CRepeatView::OnInitialUpdate() {
   if (m_setUp) return;
@@ -342,7 +328,7 @@ void CRepeatView::OnInitialUpdate() {
       m_byte5 = r.data[5];
       int volta = 0;
       m_count = RepeatMarkCount(r.data, &volta);
-      for (int n = 0; n < 7; ++n) CheckDlgButton(12033 + n, (volta >> n) & 1);
+      CheckVoltaBits(this, volta);
     }
     ClearEventRecord(&r);
   }
@@ -367,8 +353,7 @@ HRESULT CRepeatView::ApplyToSong() {
   if (!doc || !UpdateData(TRUE) || m_kind < 0 || m_kind >= kRepeatMarkKinds) return E_FAIL;
   int volta = 0;
   if (m_kind == 15) {
-    for (int n = 0; n < 7; ++n)
-      if (IsDlgButtonChecked(12033 + n)) volta |= 1 << n;
+    volta = CheckedVoltaBits(this);
     if (!volta) {
       AfxMessageBox(kStrSelectRepeatNumber, MB_OK);
       return E_INVALIDARG;

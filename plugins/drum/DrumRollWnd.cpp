@@ -301,6 +301,8 @@ void CDrumRollWnd::ExtendRangeToCaret() {
   RepaintRange();
 }
 
+bool CDrumRollWnd::IsPointOnNote(const PianoNote& note, int x, int y) { return InCircle(GetItemRect(note), x, y); }
+
 void CDrumRollWnd::HoldCaretPitch(bool) {
   CRect client(0, 0, 0, 0);
   if (GetSafeHwnd()) GetClientRect(&client);

@@ -49,6 +49,8 @@ class CDrumRollWnd : public CNoteRollWnd {
 
   // The caret sits 5 pixels left of its time, over the hit's centre line.
   CPoint GetCaretPoint() override { return CNoteRollWnd::GetCaretPoint() - CSize(5, 0); }
+  // On a hit: inside its circle.
+  bool IsPointOnNote(const PianoNote& note, int x, int y) override;
   // The caret's row kept to the visible ones: above them it takes the top row's note, at or
   // below the bottom edge the last whole row's.
   void HoldCaretPitch(bool showing) override;

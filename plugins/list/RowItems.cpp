@@ -13,6 +13,7 @@
 #include "framework/ui/VoiceListDlg.h"
 #include "plugins/list/ListDoc.h"
 #include "plugins/list/ListWnd.h"
+#include "plugins/list/RepeatMarkDlg.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -531,9 +532,10 @@ class CMetaSmpteValue final : public CMetaValue {
   }
 };
 
+// Edited in its dialog only (the row item runs it).
 class CMetaRepeatMarkValue final : public CMetaValue {
  public:
-  int EditMode() const override { return 0; }
+  int EditMode() const override { return 2; }
   CString Text(const BYTE* data, DWORD length) const override {
     CString text;
     RepeatMarkText(data, length, &text);
@@ -591,7 +593,7 @@ class CMetaRowItem : public CRowItem {
     if (column == 5) {
       const CMetaValue* value = m_record.kind == MPEVENT_META ? MetaValueOf(m_record.data, m_record.length) : nullptr;
       std::vector<BYTE> bytes;
-      return value && value->EditMode() && value->Parse(m_record.data, m_record.length, text, &bytes) &&
+      return value && value->EditMode() == 1 && value->Parse(m_record.data, m_record.length, text, &bytes) &&
              ReplaceData(bytes, MPEVENT_META);
     }
     if (column != 6 || !m_record.data || !m_record.length) return FALSE;
@@ -602,12 +604,26 @@ class CMetaRowItem : public CRowItem {
     if ((type == 0x51 || type == 0x54 || type == 0x58 || type == 0x59) && bytes.size() != m_record.length) return FALSE;
     return ReplaceData(bytes, MPEVENT_META);
   }
+  BOOL RunDialog(CWnd* parent, int column, BOOL* changed) override {
+    if (changed) *changed = FALSE;
+    if (column != 5 || m_record.kind != MPEVENT_META || !IsRepeatMark(m_record.data, m_record.length)) return FALSE;
+    tagMPEVENT edited = m_record;
+    edited.data = static_cast<BYTE*>(CoTaskMemAlloc(m_record.length));
+    if (!edited.data) return TRUE;
+    memcpy(edited.data, m_record.data, m_record.length);
+    CRepeatMarkDlg dialog(&edited, parent);
+    if (dialog.DoModal() == IDOK && ReplaceData(std::vector<BYTE>(edited.data, edited.data + edited.length), MPEVENT_META) &&
+        changed)
+      *changed = TRUE;
+    CoTaskMemFree(edited.data);
+    return TRUE;
+  }
   BOOL StepValue(int column, int64_t amount, bool relative) override {
     if (column < 5) return CRowItem::StepValue(column, amount, relative);
     const CMetaValue* value =
         column == 5 && m_record.kind == MPEVENT_META ? MetaValueOf(m_record.data, m_record.length) : nullptr;
     std::vector<BYTE> bytes;
-    return value && value->EditMode() && value->Step(m_record.data, m_record.length, amount, relative, &bytes) &&
+    return value && value->EditMode() == 1 && value->Step(m_record.data, m_record.length, amount, relative, &bytes) &&
            ReplaceData(bytes, MPEVENT_META);
   }
 };

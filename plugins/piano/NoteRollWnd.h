@@ -163,6 +163,12 @@ class CNoteRollWnd : public CEditorPane {
   // -1 when none.
   int PreviousNoteTime(int time, int pitch) const;
   int NextNoteTime(int time, int pitch) const;
+  // A double click off the edited block's notes: the block of a note of another shown block
+  // under the point (the last shown first) becomes the edited one in the frame's block box. Its
+  // list's index, -1 when no note is there.
+  int SelectBlockAt(int x, int y);
+  // Whether a client point lies on a shown note.
+  virtual bool IsPointOnNote(const PianoNote& note, int x, int y);
   // Selects the current block's notes that start at the caret with its pitch, alone.
   void SelectNotesAtCaret();
   // The chord before the record's time again at that time, with the record's length and
@@ -254,6 +260,12 @@ class CNoteRollWnd : public CEditorPane {
   // A repaint during a drag draws its outlines again (the drag erases them by XOR).
   void DrawFeedback(CDC* pDC);
   int m_dragSounding = -1;  // the pitch a drag over the pane sounds
+  // The resize being dragged (flags 0 when none) and how far its outlines' right ends moved.
+  CPianoHit m_resizing;
+  int m_feedbackGrow = 0;
+  // The grabbed note's new end for a drag dx pixels along, snapped.
+  int ResizedEnd(int dx);
+  void ResizeFeedback(int dx);
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
   BOOL ReadList(PianoBlockList& list);
   void QueueDrain();

@@ -37,6 +37,7 @@ namespace {
 // The document's hidden window: its timer runs the plug-ins' idle calls every 20 ms, and an
 // effect editor asked for from inside a click opens once the click is over.
 constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam kind << 8 | slot, lParam index
+constexpr UINT kMsgHostRequest = WM_USER + 0x32;  // the host's requests made on its own threads
 
 class CVstIdleWnd final : public CWnd {
  public:
@@ -56,6 +57,10 @@ class CVstIdleWnd final : public CWnd {
     else m_doc->OpenInsertEditorNow({kind, 0, static_cast<int>(l)}, slot);
     return 0;
   }
+  afx_msg LRESULT OnHostRequest(WPARAM, LPARAM) {
+    m_doc->RunHostRequests();
+    return 0;
+  }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -65,6 +70,7 @@ class CVstIdleWnd final : public CWnd {
 BEGIN_MESSAGE_MAP(CVstIdleWnd, CWnd)
 ON_WM_TIMER()
 ON_MESSAGE(kMsgOpenEditor, &CVstIdleWnd::OnOpenEditor)
+ON_MESSAGE(kMsgHostRequest, &CVstIdleWnd::OnHostRequest)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -110,12 +116,18 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
     m_mixer.reset();
     return hr;
   }
+  m_thread = std::this_thread::get_id();
+  OpenDocWindow();
   RefreshPortTable(TRUE);
   RefreshPortTable(FALSE);
   return hr;
 }
 
 void CWaveBlendDoc::OnDisconnect() {
+  {
+    std::lock_guard<std::mutex> g(m_requestLock);
+    m_requests.clear();
+  }
   CloseEditors();
   m_idleWindow.reset();
   m_mixer.reset();
@@ -143,10 +155,7 @@ HRESULT CWaveBlendDoc::Start() {
   CreateScanner();
   const HRESULT hr = m_mixer->CreateMainUnit();
   if (SUCCEEDED(hr)) m_mixer->SetEngineOptions(kEveryKind);
-  if (!m_idleWindow) {
-    auto idle = std::make_unique<CVstIdleWnd>(this);
-    if (idle->Open()) m_idleWindow = std::move(idle);
-  }
+  OpenDocWindow();
   for (int plugin : std::exchange(m_pendingSynths, {})) AddSynthRequest(plugin);
   ReleaseMissingPorts();
   SetModifiedFlag(FALSE);
@@ -165,6 +174,55 @@ int CWaveBlendDoc::AskPairOperation(int) {
 void CWaveBlendDoc::ShowMessage(UINT stringId) {
   CString text;
   if (text.LoadString(stringId)) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWaveBlendDoc::OpenDocWindow() {
+  if (m_idleWindow) return;
+  auto window = std::make_unique<CVstIdleWnd>(this);
+  if (window->Open()) m_idleWindow = std::move(window);
+}
+
+HRESULT CWaveBlendDoc::RequestChannelState(int channel, int code, const int* values) {
+  if (!values) return E_POINTER;
+  // A channel out of range is refused at once; the request itself is done in order.
+  if (!m_mixer || static_cast<uint32_t>(channel) >= static_cast<uint32_t>(m_mixer->GetStripCount(kCh)))
+    return E_INVALIDARG;
+  if (OnDocumentThread() || !m_idleWindow || !m_idleWindow->GetSafeHwnd()) {
+    RunHostRequests();
+    return SetChannelState(channel, code, values);
+  }
+  {
+    std::lock_guard<std::mutex> g(m_requestLock);
+    m_requests.push_back({false, channel, code, {values[0], values[1]}});
+  }
+  m_idleWindow->PostMessage(kMsgHostRequest, 0, 0);
+  return S_OK;
+}
+
+void CWaveBlendDoc::RequestSynth(int plugin) {
+  if (OnDocumentThread() || !m_idleWindow || !m_idleWindow->GetSafeHwnd()) {
+    RunHostRequests();
+    AddSynthRequest(plugin);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(m_requestLock);
+    m_requests.push_back({true, 0, 0, {plugin, 0}});
+  }
+  m_idleWindow->PostMessage(kMsgHostRequest, 0, 0);
+}
+
+void CWaveBlendDoc::RunHostRequests() {
+  AFX_MANAGE_STATE(m_pModuleState);
+  std::vector<HostRequest> requests;
+  {
+    std::lock_guard<std::mutex> g(m_requestLock);
+    requests.swap(m_requests);
+  }
+  for (const HostRequest& r : requests) {
+    if (r.synth) AddSynthRequest(r.values[0]);
+    else SetChannelState(r.channel, r.code, r.values);
+  }
 }
 
 CMixerStrip* CWaveBlendDoc::ChannelStrip(int channel) const {
@@ -788,7 +846,7 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetChannel(int index, int mode, con
   if (!record8) return E_POINTER;
   int values[2];
   std::memcpy(values, record8, sizeof values);
-  return Doc()->SetChannelState(index, mode, values);
+  return Doc()->RequestChannelState(index, mode, values);
 }
 
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::GetChannel(int index, void* out16) {
@@ -887,7 +945,7 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD, 
     DWORD record[2];
     std::memcpy(record, in, sizeof record);
     // Another first word asks for nothing.
-    if (record[0] == 0) Doc()->AddSynthRequest(static_cast<int>(record[1]));
+    if (record[0] == 0) Doc()->RequestSynth(static_cast<int>(record[1]));
     return S_OK;
   }
   return E_FAIL;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,8 +130,14 @@ class CWaveBlendDoc : public CPersistDoc,
   void TakeVolumeRefresh(int kinds, int index);
   void TakeSynthVolumeRefresh(int position, int index);
 
-  // The host's channel requests (performed at once, in calling order).
+  // The host's channel requests. One made on another thread than the document's is queued and
+  // done on the document's thread, through its hidden window; every request is done in the order
+  // the host made them.
   HRESULT SetChannelState(int channel, int code, const int* values);
+  HRESULT RequestChannelState(int channel, int code, const int* values);
+  void RequestSynth(int plugin);
+  // The queued requests, in order (the hidden window's message runs it).
+  void RunHostRequests();
 
  protected:
   void* FindInterface(REFIID iid) override;
@@ -236,6 +243,17 @@ class CWaveBlendDoc : public CPersistDoc,
   std::map<std::tuple<int, int, int>, HWND> m_dmoEditors;
   // Instruments the host asked for before the mixer started.
   std::vector<int> m_pendingSynths;
+  // The thread the host connected the document on, and the requests made on other threads.
+  struct HostRequest {
+    bool synth;
+    int channel, code;
+    int values[2];
+  };
+  std::thread::id m_thread;
+  std::mutex m_requestLock;
+  std::vector<HostRequest> m_requests;
+  bool OnDocumentThread() const { return std::this_thread::get_id() == m_thread; }
+  void OpenDocWindow();
   // The refresh bookkeeping, posted from any thread.
   std::mutex m_refreshLock;
   HWND m_page = nullptr;

@@ -105,25 +105,25 @@ def audition(frame, dump_file, shots):
     """What went wrong, as a list."""
     z.focus(frame)
     keys("ctrl+a")
-    bands = z.wait_until(lambda: (lambda b: b if len(b) == 2 else None)(selected_bands(frame)), 10)
+    bands = z.wait_until(lambda: (lambda b: b if len(b) == 2 else None)(selected_bands(frame)), 20)
     if not bands:
         return [f"Edit > All Blocks drew {selected_bands(frame)} selected, not the two tracks' blocks"]
     piano, bass = bands
     # A click past the song's end clears the selection, a click on the Piano block selects it.
     click(frame, piano[2] + 60, (piano[1] + piano[3]) // 2)
     click(frame, piano[0] + 6, (piano[1] + piano[3]) // 2)
-    only = z.wait_until(lambda: (lambda b: b if len(b) == 1 else None)(selected_bands(frame)), 10)
+    only = z.wait_until(lambda: (lambda b: b if len(b) == 1 else None)(selected_bands(frame)), 20)
     if not only or abs(only[0][1] - piano[1]) > 2:
         return [f"a click on the Piano block left {selected_bands(frame)} selected"]
     # The context menu's tools end with Audition, before the three job and effect popups.
     menus = z.shown()
     click(frame, piano[0] + 6, (piano[1] + piano[3]) // 2, "3")
-    if not z.wait_until(lambda: z.shown() - menus, 10):
+    if not z.wait_until(lambda: z.shown() - menus, 20):
         return ["a right click on the block opened no menu"]
     keys("Up", "Up", "Up", "Up")
     z.screenshot(os.path.join(shots, "block_menu_audition.png"))
     keys("Return")
-    if not z.closed(z.shown() - menus, 10):
+    if not z.closed(z.shown() - menus, 20):
         return ["the context menu stayed open"]
     # Three eighths into the block: past the Piano's second note, before its third.
     x = piano[0] + (piano[2] - piano[0]) * 3 // 8

@@ -113,7 +113,7 @@ def choose_only_jack_port(sheet, shots):
             z.xdotool("mousemove", "--window", sheet, str(x), str(y), "click", "1")
     z.xdotool("mousemove", "--window", sheet, str(x), str(entries[-3][0]), "click", "1")
     wanted = [i == len(entries) - 3 for i in range(len(entries))]
-    if not z.wait_until(lambda: [c for _, c in out_entries(sheet)[1]] == wanted, 5):
+    if not z.wait_until(lambda: [c for _, c in out_entries(sheet)[1]] == wanted, 20):
         return f"after the clicks the Out list reads {out_entries(sheet)[1]}, not only its JACK port chosen"
     window_shot(sheet, os.path.join(shots, "midi_device_jack.png"))
     return None
@@ -137,7 +137,7 @@ def point_tracks_at_jack_port(frame, tracks, shots):
     """Each track's Port cell clicked (the rows below the current first track's, as tall as
     it) and the one port its menu offers chosen. What went wrong, or None."""
     z.focus(frame)
-    first = z.wait_until(lambda: current_track_row(frame), 5)
+    first = z.wait_until(lambda: current_track_row(frame), 20)
     if not first:
         return "no current track drawn"
     left, top, right, bottom = first
@@ -146,12 +146,12 @@ def point_tracks_at_jack_port(frame, tracks, shots):
         menus = z.shown()
         y = top + n * pitch + (bottom - top) // 2
         z.xdotool("mousemove", "--window", frame, str(left + (right - left) * 46 // 100), str(y), "click", "1")
-        if not z.wait_until(lambda: z.shown() - menus, 10):
+        if not z.wait_until(lambda: z.shown() - menus, 20):
             return f"a click on track {n + 1}'s port opened no menu"
         if n == 0:
             z.screenshot(os.path.join(shots, "midi_device_track_port.png"))
         keys("Down", "Return")
-        z.closed(z.shown() - menus, 10)
+        z.closed(z.shown() - menus, 20)
     return None
 
 

@@ -4,8 +4,8 @@ csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 a
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46 and drags another from the row of 44 to 48, the arrow drags the hit of 38 two rows down and,
 with Ctrl, a copy of 36 one row down (each outlined where it would land while dragged), the eraser
-erases 42; File > Save writes a
-MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
+erases 42; File > Save As writes
+a MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
 Default Window > Drum a double click on the block opens the drum editor too, and the pencil of
 that second window, lying over the first, drags a hit into the song saved again. Screenshots of
 the window and the layout box's Inst Layout menu go to the screenshot folder.
@@ -308,22 +308,15 @@ def main():
             time.sleep(0.4)
         else:
             failures.append("no layout box button in the window")
-        # File > Save writes the song back to its MIDI file.
-        before = os.path.getmtime(song)
+        # File > Save As writes the song to a new MIDI file; the original is left as it was.
         original = p.read_notes(song)
-        p.key(frame, "alt+f")
-        z.xdotool("key", "s")
-        for _ in range(50):
-            if os.path.getmtime(song) != before:
-                break
-            time.sleep(0.2)
-        time.sleep(0.5)
-        if os.path.getmtime(song) == before:
-            return failures + ["File > Save wrote no file"]
+        saved = p.save_as(frame, work, "saved.mid")
+        if not saved:
+            return failures + ["File > Save As wrote no MIDI file"]
         if original != [(0, 36, 120), (960, 38, 120), (1920, 42, 120)]:
             failures.append(f"csvmidi's song holds {original}")
         want = sorted([(0, 36, 120), (0, 37, 120), (960, 40, 120), (2880, 46, 480), (2400, 48, 480)])
-        got = p.read_notes(song)
+        got = p.read_notes(saved)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")
 
@@ -355,16 +348,14 @@ def main():
         p.key(second, "p")
         p.drag((x_of(there, 1440), y_of(there, 44)), (x_of(there, 2400), y_of(there, 50)))
         p.window_shot(second, os.path.join(shots, prefix + "second_window.png"))
-        before = os.path.getmtime(song)
+        # File > Save now writes the file the song was saved as.
+        before = os.path.getmtime(saved)
         p.key(frame, "alt+f")
         z.xdotool("key", "s")
-        for _ in range(50):
-            if os.path.getmtime(song) != before:
-                break
-            time.sleep(0.2)
-        time.sleep(0.5)
+        if not z.wait_until(lambda: os.path.getmtime(saved) != before, 20.0) or not z.file_written(saved):
+            return failures + ["File > Save wrote no file"]
         want = sorted(want + [(2400, 50, 480)])
-        got = p.read_notes(song)
+        got = p.read_notes(saved)
         if got != want:
             failures.append(f"after the second window's pencil drag the saved notes are {got}, not {want}")
     finally:

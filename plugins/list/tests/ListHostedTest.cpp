@@ -4,6 +4,7 @@
 #include "plugins/list/tests/HostedList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -200,6 +201,57 @@ TEST_F(ListOnKinds, ATempoTypedInTheConductorListIsStoredInMicroseconds) {
   ASSERT_EQ(events[0].size, 4u);
   EXPECT_EQ(std::vector<BYTE>(events[0].data, events[0].data + 4), (std::vector<BYTE>{0x51, 0x0A, 0x2C, 0x2A}));
   EXPECT_EQ(Rows(m_condList, frame)[0][5], "90.00");
+}
+
+// A repeat mark on the conductor track shows its sign and is edited in the Repeat Mark dialog:
+// a volta mark needs a number, and the marks it gets are stored in one change.
+TEST_F(ListOnKinds, ARepeatMarkIsEditedInItsDialog) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  BYTE mark[8] = {0x7F, 0x43, 0x00, 0x02, 0, 60, 1, 0};  // "Start", three repeats
+  {
+    CSongDocEdit edit(m_doc, 1, "Mark");
+    const POSITION conductor = Tracks()[0];
+    SongEventData d{};
+    d.kind = MPEVENT_META;
+    d.time = 0;
+    d.size = sizeof mark;
+    d.data = mark;
+    ASSERT_NE(m_doc->InsertEvent(conductor, FirstBlock(conductor), &d, FALSE, 0), nullptr);
+  }
+  m_doc->ClearUndoHistory();
+  SelectBlockOf(1);
+  const HWND frame = Open(kCondListDocument);
+  ASSERT_NE(frame, nullptr);
+  const auto rows = Rows(m_condList, frame);
+  auto markRow = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[5] == "||:x3"; });
+  ASSERT_NE(markRow, rows.end());
+  for (auto r = rows.begin(); r <= markRow; ++r) Key(m_condList, frame, VK_DOWN);
+  Boxes().clear();
+  m_dialogs.clear();
+  m_whileOpen = [&](HWND dialog) {
+    if (m_dialogs.size() > 1) return;
+    CWnd* self = CWnd::FromHandle(dialog);
+    auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(dialog, 12032)));
+    if (!self || !combo) return;
+    combo->SetCurSel(15);  // "Volta Mark"
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(12032, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+    // Without a number OK keeps the dialog open.
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    for (int number : {1, 3}) self->CheckDlgButton(12032 + number, BST_CHECKED);
+    self->SetDlgItemText(12040, "2");
+  };
+  Key(m_condList, frame, VK_RETURN);
+  m_whileOpen = nullptr;
+  EXPECT_EQ(m_dialogs.front(), "Repeat Mark");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Select Repeat Number"}));
+  EXPECT_EQ(UndoName(), "Change Event");
+  std::vector<BYTE> stored;
+  for (const SongEventData& e : Events(0))
+    if (e.kind == MPEVENT_META && e.size == 8 && e.data[0] == 0x7F) stored.assign(e.data, e.data + 8);
+  EXPECT_EQ(stored, (std::vector<BYTE>{0x7F, 0x43, 0x00, 0x02, 15, 60, 5, 2}));
+  const auto after = Rows(m_condList, frame);
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Row& r) { return r[5] == "1.3."; }));
 }
 
 TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
@@ -403,6 +455,54 @@ TEST_F(ListOnKinds, TheEventColorDialogColoursTheSelectedKindsRowsOnOk) {
     EXPECT_EQ(colour(2), ok ? kChosen : note);
     EXPECT_EQ(colour(3), bend) << "a kind not selected";
   }
+}
+
+// The Shortcut Key dialog's OK writes List2.stg in the settings folder: one stream per menu's
+// group of keys, as another reader of compound files lists it. A damaged file leaves the
+// window on its default keys and is not written over until keys are saved again.
+TEST_F(ListOnKinds, TheShortcutKeysAreSavedInACompoundFileAndADamagedOneIsLeftAlone) {
+  const std::filesystem::path data = m_dir / "data";
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) setenv("XDG_DATA_HOME", value.c_str(), 1);
+      else unsetenv("XDG_DATA_HOME");
+    }
+  } restore{kept, before != nullptr};
+  HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  m_dialogs.clear();
+  Command(m_list, frame, list::kCmdShortcutKey);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  std::filesystem::path file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+    if (entry.path().filename() == "List2.stg") file = entry.path();
+  ASSERT_FALSE(file.empty()) << "List2.stg under the settings folder";
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+  const std::string listed = zep::testing::CommandOutput(
+      "/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+      "for e in o.listdir():\n  d=o.openstream(e).read()\n  print('/'.join(e), d[1:1+d[0]].decode())\" '" +
+      file.string() + "'");
+  // One stream per group from "Accel/0" on, each opening with its group's name.
+  EXPECT_EQ(listed.substr(0, listed.find('\n')), "Accel/0 &Edit") << listed;
+  EXPECT_NE(listed.find("Accel/1 &Insert\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Accel/12 Gate Time Edit\n"), std::string::npos) << listed;
+  // Damaged: the list opens on its default keys (F6 inserts a quarter note) and the file stays.
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a compound file"; }
+  SelectBlockOf(1);
+  frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_F6}) Key(m_list, frame, vk);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::string text;
+  { std::ifstream in(file, std::ios::binary); text.assign(std::istreambuf_iterator<char>(in), {}); }
+  EXPECT_EQ(text, "not a compound file");
 }
 
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
@@ -747,6 +847,31 @@ TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses)
   const std::vector<std::pair<DWORD, int>> expected = {
       {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}, {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}};
   EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
+}
+
+// The cursor moved onto a note sounds it, and the note-off that follows its length is the same
+// note's (the kinds song's first note: a quarter, half a second).
+TEST_F(ListOnKinds, TheNoteUnderTheMovedCursorSoundsAndEndsAfterItsLength) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);
+  std::vector<std::vector<int>> sent;
+  const auto start = std::chrono::steady_clock::now();
+  while (sent.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    Settle();
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+      if (e.kind == MPEVENT_NOTE || e.kind == MPEVENT_NOTEOFF) sent.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
+  }
+  const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTE, 60, 0}};
+  EXPECT_EQ(sent, expected);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450)) << "not before its length";
 }
 
 // The kinds song with an empty block at measure 4 on its MIDI track.

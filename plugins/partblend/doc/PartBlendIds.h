@@ -23,6 +23,8 @@ inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdShortcutKey =
                       kCmdAutomationRead = 32826, kCmdAutomationWrite = 32827, kCmdManual = 32828,
                       kCmdIndex = 32829, kCmdAbout = 32830, kCmdMaster = 32818, kCmdPortUp = 32819,
                       kCmdPortDown = 32820;
+inline constexpr UINT kCmdRight = 32810, kCmdLeft = 32811, kCmdUp = 32812, kCmdDown = 32813, kCmdAdd1 = 32814,
+                      kCmdSub1 = 32815, kCmdAdd10 = 32816, kCmdSub10 = 32817;
 inline constexpr UINT kStrManualMissing = 32879;
 inline constexpr UINT kPortSelector = 5296, kKeys = 1018;
 inline constexpr UINT kSetupDialog = 5160, kDeleteDialog = 5175, kCmdEditSet = 5298, kCmdDeleteSets = 5299;

@@ -487,13 +487,22 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   };
   using namespace mixlayout;
   const int second = kStripWidth + kStripWidth / 2;
-  // Channel 2's fader down to 64, its first knob up by 20, its MUTE pressed.
+  // Channel 2's fader down to 64 (the press only makes it current, the drag moves it), its first
+  // knob turned to a point level with its centre on the left, its MUTE pressed.
   click(channels, second, FaderY(100), FaderY(64));
-  click(channels, second, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius - 20);
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 64);
+  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, FaderY(90)));
+  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, FaderY(90)));
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 90) << "a press on the current fader moves it to the pointer";
+  click(channels, second, FaderY(100), FaderY(64));
+  click(channels, second - 10, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius);
   click(channels, second, kMuteTop + 4, kMuteTop + 4);
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 64);
-  EXPECT_EQ(s.knob[0], 20);
+  EXPECT_EQ(s.knob[0], 27) << "64 - 64 / 1.75";
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
   // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
@@ -556,6 +565,155 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
   EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
   dlclose(module);
+}
+
+// The arrows walk the channel pane's controls, wrapping at both ends of each walk; the steps
+// change the control they reached.
+// The mixer's window opened by the host, its panes and its document's window-side interface.
+class MixerWindow : public Mixer {
+ protected:
+  void SetUp() override {
+    Mixer::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    m_module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+    const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+    m_open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+    ASSERT_NE(m_open, nullptr);
+    const HWND frame = Song().Instances().GetAt(m_open)->m_info.window;
+    m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
+    Settle();
+    HWND master = nullptr;
+    ASSERT_TRUE(panes && panes(frame, &m_channels, &master));
+    Song().Instances().GetAt(m_open)->m_info.client->QueryInterface(IID_IPartBlendDoc,
+                                                                     reinterpret_cast<void**>(&m_mixer));
+    ASSERT_NE(m_mixer, nullptr);
+    m_mixer->Release();
+    m_page = ::GetParent(::GetParent(m_channels));
+  }
+  void TearDown() override {
+    if (m_open) Song().ClosePlugin(m_open);
+    Settle();
+    if (m_module) dlclose(m_module);
+    Mixer::TearDown();
+  }
+  MIXSTRIP Strip(int channel) {
+    MIXSTRIP s{};
+    m_mixer->GetChannelStrip(channel, &s);
+    return s;
+  }
+  void* m_module = nullptr;
+  POSITION m_open = nullptr;
+  HWND m_channels = nullptr, m_page = nullptr;
+  IPartBlendDoc* m_mixer = nullptr;
+};
+
+TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
+  const HWND channels = m_channels, page = m_page;
+  using namespace mixlayout;
+  using namespace partblend;
+  // Channel 1's first knob made current by a press straight above its centre (64 when turning).
+  const int first = kStripWidth / 2;
+  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
+  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  Settle();
+  auto strip = [&](int channel) { return Strip(channel); };
+  ASSERT_EQ(strip(0).knob[0], 64);
+  const struct {
+    std::vector<UINT> commands;
+    int channel;
+    std::function<int(const MIXSTRIP&)> value;
+    int expected;
+  } rows[] = {
+      {{kCmdAdd10}, 0, [](const MIXSTRIP& s) { return s.knob[0]; }, 74},
+      // Left from the first control of the row walk wraps to the last (channel 16's program,
+      // which no step changes), right wraps back.
+      {{kCmdLeft, kCmdAdd1, kCmdRight, kCmdSub1}, 0, [](const MIXSTRIP& s) { return s.knob[0]; }, 73},
+      {{kCmdUp, kCmdDown, kCmdDown, kCmdAdd1}, 0, [](const MIXSTRIP& s) { return s.knob[1]; }, 1},
+      // Down one strip: Ctrl3 to Ctrl5, MUTE, SOLO, Pan, then the fader.
+      {{kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdDown, kCmdSub10}, 0,
+       [](const MIXSTRIP& s) { return s.volume; }, 90},
+      {{kCmdAdd10, kCmdAdd10, kCmdAdd10, kCmdAdd10, kCmdAdd10}, 0, [](const MIXSTRIP& s) { return s.volume; }, 127},
+      // Past the program display into channel 2's first knob; right then to channel 3's.
+      {{kCmdDown, kCmdDown, kCmdSub1}, 1, [](const MIXSTRIP& s) { return s.knob[0]; }, 0},
+      {{kCmdAdd1, kCmdRight, kCmdAdd10}, 2, [](const MIXSTRIP& s) { return s.knob[0]; }, 10},
+      {{}, 1, [](const MIXSTRIP& s) { return s.knob[0]; }, 1},
+  };
+  for (const auto& row : rows) {
+    for (UINT command : row.commands) ::SendMessage(page, WM_COMMAND, command, 0);
+    Settle();
+    EXPECT_EQ(row.value(strip(row.channel)), row.expected) << "channel " << row.channel + 1 << " after "
+                                                           << row.commands.size() << " commands";
+  }
+}
+
+// In a narrow window the strips scroll sideways, presses land on the strip shown there, and a
+// strip the arrows reach comes into view.
+TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {
+  using namespace mixlayout;
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 520, 560});
+  Settle();
+  CRect client;
+  ::GetClientRect(m_channels, &client);
+  ASSERT_LT(client.Width(), 16 * kStripWidth);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(CWnd::FromHandle(m_channels)->GetScrollInfo(SB_HORZ, &info));
+  const int maximum = 16 * kStripWidth - client.Width();
+  EXPECT_EQ(info.nMax - static_cast<int>(info.nPage), maximum);
+  ::SendMessage(m_channels, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, maximum), 0);
+  Settle();
+  // Channel 16's strip now ends at the pane's right edge: its first knob, pressed straight above
+  // its centre, turns to 64.
+  const int x = client.Width() - kStripWidth / 2 - 1;
+  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kKnobTop));
+  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, kKnobTop));
+  Settle();
+  EXPECT_EQ(Strip(15).knob[0], 64);
+  // Right from channel 16's first knob goes on to channel 1's second, which scrolls into view.
+  ::SendMessage(m_page, WM_COMMAND, partblend::kCmdRight, 0);
+  ::SendMessage(m_page, WM_COMMAND, partblend::kCmdAdd10, 0);
+  Settle();
+  CWnd::FromHandle(m_channels)->GetScrollInfo(SB_HORZ, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_EQ(Strip(0).knob[1], 10);
+  // Wide enough again: no scrolling.
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1100, 560});
+  Settle();
+  CWnd::FromHandle(m_channels)->GetScrollInfo(SB_HORZ, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_LE(info.nMax, 1);
+}
+
+// A refresh names the strips to read again; the others keep what they showed.
+TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
+  using namespace mixlayout;
+  auto thumbAt = [&](int channel, int value) {
+    const CWindowImage image = AfxGrabWindow(m_channels);
+    const int x = channel * kStripWidth + kStripWidth / 2 - 8, y = FaderY(value) - 3;
+    return !image.IsNull() && (image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
+                               0xFFFFFF) == 0xC8C8CD;
+  };
+  ASSERT_EQ(Strip(2).volume, 100);
+  ASSERT_TRUE(thumbAt(2, 100));
+  // Changed in the document without a word to the window.
+  m_mixer->SetParameter(0, MixWord(0, MIXPRM_VOLUME, 20));
+  m_mixer->SetParameter(0, MixWord(2, MIXPRM_VOLUME, 30));
+  const struct {
+    WPARAM mask;
+    bool first, third;
+  } rows[] = {{0, false, false}, {0x0001, true, false}, {0x0004, true, true}};
+  for (const auto& r : rows) {
+    ::SendMessage(m_channels, partblend::kMsgRefresh, r.mask, 0);
+    ::InvalidateRect(m_channels, nullptr, FALSE);
+    Settle();
+    EXPECT_EQ(thumbAt(0, 20), r.first) << "mask " << r.mask;
+    EXPECT_EQ(thumbAt(0, 100), !r.first) << "mask " << r.mask;
+    EXPECT_EQ(thumbAt(2, 30), r.third) << "mask " << r.mask;
+    EXPECT_EQ(thumbAt(2, 100), !r.third) << "mask " << r.mask;
+  }
 }
 
 TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {

@@ -8,9 +8,11 @@
 #include "platform/com/Com.h"
 #include "platform/afx/ui/Menu.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/ui/MixControls.h"
 #include "plugins/partblend/ui/MixDialogs.h"
 
 using namespace mixlayout;
+namespace mc = mixcontrols;
 
 BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_PAINT()
@@ -19,6 +21,9 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_WM_SETFOCUS()
+  ON_WM_SIZE()
+  ON_WM_HSCROLL()
   ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
   ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
   ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
@@ -28,7 +33,8 @@ namespace {
 
 constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
                    kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMuteOn = RGB(220, 70, 60),
-                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110);
+                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0);
+constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
 constexpr UINT kFirstSetCommand = 5500;
 
@@ -49,15 +55,16 @@ void DrawButton(CDC& dc, const CRect& r, LPCSTR text, BOOL on, COLORREF lit) {
   dc.DrawText(text, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-void DrawKnob(CDC& dc, CPoint centre, int value, LPCSTR label) {
+void DrawKnob(CDC& dc, CPoint centre, int frame, LPCSTR label) {
   CPen rim(PS_SOLID, 1, kDim);
   CPen mark(PS_SOLID, 2, kAccent);
   CBrush face(kPanel);
   CPen* oldPen = dc.SelectObject(&rim);
   CBrush* oldBrush = dc.SelectObject(&face);
   dc.Ellipse(centre.x - kKnobRadius, centre.y - kKnobRadius, centre.x + kKnobRadius, centre.y + kKnobRadius);
-  // 0 at seven o'clock, 127 at five o'clock.
-  const double angle = (225.0 - 270.0 * value / 127.0) * 3.14159265358979 / 180.0;
+  // The last picture (the smallest values) at seven o'clock, the first at five o'clock.
+  const double turned = static_cast<double>(kKnobPictures - 1 - frame) / (kKnobPictures - 1);
+  const double angle = (225.0 - 270.0 * turned) * 3.14159265358979 / 180.0;
   dc.SelectObject(&mark);
   dc.MoveTo(centre);
   dc.LineTo(centre.x + static_cast<int>((kKnobRadius - 2) * std::cos(angle)),
@@ -72,7 +79,10 @@ void DrawKnob(CDC& dc, CPoint centre, int value, LPCSTR label) {
 void DrawFader(CDC& dc, int left, int width, int value, int meter) {
   const int x = left + width / 2;
   dc.FillSolidRect(x - 2, kFaderTop, 4, kFaderHeight + 1, RGB(20, 20, 24));
-  if (meter > 0) dc.FillSolidRect(left + width - 8, FaderY(meter), 4, kFaderTop + kFaderHeight - FaderY(meter), kMeter);
+  if (meter > 0) {
+    const int lit = std::min(meter, mc::kMeterLevels) * mc::kMeterPixelsPerLevel;
+    dc.FillSolidRect(left + width - 8, kFaderTop + kFaderHeight - lit, 4, lit, kMeter);
+  }
   const int y = FaderY(value);
   dc.FillSolidRect(x - 11, y - kThumbHeight / 2, 22, kThumbHeight, RGB(200, 200, 205));
   dc.FillSolidRect(x - 11, y, 22, 1, kAccent);
@@ -83,10 +93,14 @@ void DrawFader(CDC& dc, int left, int width, int value, int meter) {
 BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master) {
   m_document = document;
   m_isMaster = master;
-  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, 0)) return FALSE;
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (master ? 0 : WS_HSCROLL), rect, parent, 0)) return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
   ReadValues();
-  if (!master) SetTimer(kMeterTimer, 50, nullptr);
+  m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
+  if (!master) {
+    mc::BuildChannelTables(&m_rows, &m_columns);
+    SetTimer(kMeterTimer, mc::kMeterTickMs, nullptr);
+  }
   return TRUE;
 }
 
@@ -108,25 +122,42 @@ void CMixPane::ReadValues() {
   }
 }
 
-LRESULT CMixPane::OnRefresh(WPARAM, LPARAM) {
-  ReadValues();
-  Invalidate(FALSE);
+// The channel pane reads again only the strips whose bits are set; the master pane reads all.
+LRESULT CMixPane::OnRefresh(WPARAM changed, LPARAM) {
+  if (m_isMaster) {
+    ReadValues();
+    Invalidate(FALSE);
+    return 0;
+  }
+  if (!m_document) return 0;
+  for (int c = 0; c < 16; ++c) {
+    if (!((changed >> c) & 1)) continue;
+    if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+    CRect strip(c * kStripWidth - m_scroll.position, 0, (c + 1) * kStripWidth - m_scroll.position, 440);
+    InvalidateRect(&strip, FALSE);
+  }
   return 0;
 }
 
 // A changed port list reaches the page's selector through the channel pane.
 LRESULT CMixPane::OnPortsChanged(WPARAM, LPARAM) {
   if (CWnd* page = GetParent() ? GetParent()->GetParent() : nullptr) page->PostMessage(partblend::kMsgPortsChanged, 0, 0);
-  return OnRefresh(0, 0);
+  return OnRefresh(0xFFFF, 0);
 }
 
+// Mute and solo read again from the song's tracks: the strips they changed, and the master
+// section when its buttons changed.
 LRESULT CMixPane::OnTrackChanged(WPARAM, LPARAM) {
   short changed = 0, master = 0;
-  if (m_document) m_document->ReadMuteSoloFromTracks(&changed, &master);
-  return OnRefresh(0, 0);
+  if (!m_document) return 0;
+  m_document->ReadMuteSoloFromTracks(&changed, &master);
+  OnRefresh(static_cast<WORD>(changed), 0);
+  if (master)
+    if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0, 0);
+  return 0;
 }
 
-// A note lifts the meter to its velocity; without new notes it falls.
+// A note of a channel that sounds lifts its meter (never lowers it); between notes it falls.
 void CMixPane::OnTimer(UINT_PTR id) {
   if (id != kMeterTimer || !m_document) return;
   bool moved = false;
@@ -135,11 +166,12 @@ void CMixPane::OnTimer(UINT_PTR id) {
   for (int c = 0; c < 16; ++c) {
     MIXSTRIP s{};
     m_document->GetChannelStrip(c, &s);
-    int level = std::max(0, m_meters[c] - 6);
-    if (s.noteLevel) {
-      level = std::max<int>(level, s.noteLevel);
-      m_document->ClearNoteLevel(slot, c);
+    int level = m_meters[c] > 0 ? m_meters[c] - mc::kMeterDecay : m_meters[c];
+    if (s.audible && s.noteLevel) {
+      const int note = mc::MeterLevel(s.noteLevel);
+      if (note > level) level = note;
     }
+    if (s.noteLevel) m_document->ClearNoteLevel(slot, c);
     if (level != m_meters[c]) {
       m_meters[c] = level;
       moved = true;
@@ -149,11 +181,13 @@ void CMixPane::OnTimer(UINT_PTR id) {
 }
 
 CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
+  if (!m_isMaster) p.x += m_scroll.position;
   const int width = m_isMaster ? kMasterWidth : kStripWidth;
   *channel = m_isMaster ? 0 : p.x / kStripWidth;
   if (*channel < 0 || *channel >= 16) return Part::None;
   const int left = m_isMaster ? 0 : *channel * kStripWidth;
   if (m_isMaster && p.y < kKnobTop - 4) return Part::SetName;
+  if (!m_isMaster && p.y >= 18 && p.y < 32) return Part::Program;
   if (!m_isMaster)
     for (int k = 0; k < kKnobs; ++k) {
       const int cy = kKnobTop + kKnobRadius + k * kKnobStep, cx = left + width / 2;
@@ -175,45 +209,143 @@ void CMixPane::Send(int channel, int number, int value) {
   Invalidate(FALSE);
 }
 
+int CMixPane::ControlId(Part part, int channel, int knob) {
+  switch (part) {
+    case Part::Knob: return knob < 5 ? mc::kCtrl1 + 16 * knob + channel : mc::kPan + channel;
+    case Part::Mute: return mc::kMute + channel;
+    case Part::Solo: return mc::kSolo + channel;
+    case Part::Fader: return mc::kVolume + channel;
+    case Part::Program: return mc::kProgram + channel;
+    default: return 0;
+  }
+}
+
+CMixPane::Part CMixPane::PartOf(int id, int* channel, int* knob) {
+  *knob = 0;
+  for (int g = 0; g < 10; ++g) {
+    const int base = mc::kGroupBases[g];
+    if (id < base || id >= base + 16) continue;
+    *channel = id - base;
+    if (g < 5) *knob = g;
+    if (base == mc::kPan) *knob = 5;
+    return g < 5 || base == mc::kPan ? Part::Knob : base == mc::kMute ? Part::Mute : base == mc::kSolo ? Part::Solo
+           : base == mc::kVolume ? Part::Fader : Part::Program;
+  }
+  return Part::None;
+}
+
+void CMixPane::MakeCurrent(int id) {
+  int channel = 0, knob = 0;
+  if (m_isMaster || PartOf(id, &channel, &knob) == Part::None) return;
+  m_current = id;
+  m_selected = channel;
+  // The strip reached is shown whole.
+  CRect client;
+  GetClientRect(&client);
+  const int left = channel * kStripWidth - m_scroll.position, right = left + kStripWidth;
+  if (m_scroll.enabled && right > client.right)
+    ScrollTo(std::min(m_scroll.maximum, m_scroll.position + right - client.right));
+  else if (m_scroll.enabled && left < client.left)
+    ScrollTo(std::max(0, m_scroll.position + left - client.left));
+  Invalidate(FALSE);
+}
+
+// Coming to the channel pane with nothing current, the first fader is.
+void CMixPane::OnSetFocus(CWnd* old) {
+  CWnd::OnSetFocus(old);
+  if (!m_isMaster && !m_current) MakeCurrent(mc::kVolume);
+}
+
+void CMixPane::SendButton(Part part, int channel, int value) {
+  // Mute and solo are the tracks': a channel (a port) without a MIDI track there stays off.
+  short muteMask = 0, soloMask = 0;
+  if (m_document) m_document->GetChannelsInUse(&muteMask, &soloMask, m_isMaster ? 1 : 0);
+  const WORD mask = static_cast<WORD>(part == Part::Mute ? muteMask : soloMask);
+  if (!(m_isMaster ? mask != 0 : (mask >> channel) & 1)) {
+    Invalidate(FALSE);
+    return;
+  }
+  if (part == Part::Mute)
+    Send(channel, m_isMaster ? MIXPRM_ALL_MUTE : MIXPRM_MUTE, value);
+  else
+    Send(channel, m_isMaster ? MIXPRM_ALL_SOLO : MIXPRM_SOLO, value);
+  // Every strip shows what the tracks now say.
+  if (m_isMaster)
+    if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
+}
+
+BOOL CMixPane::Navigate(UINT command) {
+  if (m_isMaster || m_rows.empty()) return FALSE;
+  if (const int step = mc::StepOf(command)) {
+    int channel = 0, knob = 0;
+    const Part part = PartOf(m_current, &channel, &knob);
+    const MIXSTRIP& s = m_strips[channel];
+    switch (part) {
+      case Part::Knob: {
+        const int now = knob < 5 ? s.knob[knob] : s.pan, to = std::clamp(now + step, 0, 127);
+        if (to != now) Send(channel, knob < 5 ? MIXPRM_KNOB1 + knob : MIXPRM_PAN, to);
+        break;
+      }
+      case Part::Fader:
+        if (std::clamp(s.volume + step, 0, 127) != s.volume) Send(channel, MIXPRM_VOLUME, s.volume + step);
+        break;
+      case Part::Mute:
+      case Part::Solo: {
+        const int now = part == Part::Mute ? s.mute : s.solo, to = std::clamp(now + step, 0, 1);
+        if (to != now) SendButton(part, channel, to);
+        break;
+      }
+      default: break;
+    }
+    return TRUE;
+  }
+  const UINT key = command == partblend::kCmdRight ? VK_RIGHT : command == partblend::kCmdLeft ? VK_LEFT
+                   : command == partblend::kCmdUp ? VK_UP : command == partblend::kCmdDown ? VK_DOWN : 0;
+  if (!key) return FALSE;
+  const std::vector<int>& table = key == VK_LEFT || key == VK_RIGHT ? m_rows : m_columns;
+  const auto at = std::find(table.begin(), table.end(), m_current);
+  if (at == table.end()) return TRUE;
+  MakeCurrent(table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
+                                                        static_cast<int>(table.size())))]);
+  return TRUE;
+}
+
 void CMixPane::OnLButtonDown(UINT, CPoint point) {
   int channel = 0, knob = 0;
   const Part part = HitTest(point, &channel, &knob);
   const MIXSTRIP& s = m_strips[channel];
+  const int id = m_isMaster ? 0 : ControlId(part, channel, knob);
+  const bool wasCurrent = id && id == m_current;
+  if (id) {
+    MakeCurrent(id);
+    SetFocus();
+  }
   switch (part) {
     case Part::Mute:
-    case Part::Solo: {
-      // Mute and solo are the tracks': a channel (a port) without a MIDI track there stays off.
-      short muteMask = 0, soloMask = 0;
-      if (m_document) m_document->GetChannelsInUse(&muteMask, &soloMask, m_isMaster ? 1 : 0);
-      const WORD mask = static_cast<WORD>(part == Part::Mute ? muteMask : soloMask);
-      if (!(m_isMaster ? mask != 0 : (mask >> channel) & 1)) {
-        Invalidate(FALSE);
-        return;
-      }
-      if (part == Part::Mute)
-        Send(channel, m_isMaster ? MIXPRM_ALL_MUTE : MIXPRM_MUTE, (m_isMaster ? m_master.allMute : s.mute) ? 0 : 1);
-      else
-        Send(channel, m_isMaster ? MIXPRM_ALL_SOLO : MIXPRM_SOLO, (m_isMaster ? m_master.allSolo : s.solo) ? 0 : 1);
-      // Every strip shows what the tracks now say.
-      if (m_isMaster)
-        if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
+      SendButton(part, channel, (m_isMaster ? m_master.allMute : s.mute) ? 0 : 1);
       return;
-    }
+    case Part::Solo:
+      SendButton(part, channel, (m_isMaster ? m_master.allSolo : s.solo) ? 0 : 1);
+      return;
     case Part::SetName: ChooseSet(point); return;
     case Part::Fader:
       m_drag = part;
       m_dragChannel = channel;
       SetCapture();
-      Send(channel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
+      // A fader that was not current only becomes current; the next click or the drag moves it.
+      if (m_isMaster || wasCurrent) Send(channel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
       return;
-    case Part::Knob:
+    case Part::Knob: {
       m_drag = part;
       m_dragChannel = channel;
       m_dragKnob = knob;
-      m_dragY = point.y;
+      m_dragPress = point;
       m_dragValue = knob < 5 ? s.knob[knob] : s.pan;
       SetCapture();
+      // Turning takes the value at once from where the knob was pressed.
+      OnMouseMove(MK_LBUTTON, point);
       return;
+    }
     default: return;
   }
 }
@@ -222,8 +354,15 @@ void CMixPane::OnMouseMove(UINT, CPoint point) {
   if (m_drag == Part::Fader) {
     Send(m_dragChannel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
   } else if (m_drag == Part::Knob) {
-    const int value = std::clamp(m_dragValue + (m_dragY - point.y), 0, 127);
-    Send(m_dragChannel, m_dragKnob < 5 ? MIXPRM_KNOB1 + m_dragKnob : MIXPRM_PAN, value);
+    int mode = 0;
+    if (m_document) m_document->GetKnobOperation(&mode);
+    const int left = m_dragChannel * kStripWidth - m_scroll.position;
+    const mc::KnobPress press{CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + m_dragKnob * kKnobStep),
+                              m_dragPress, m_dragValue};
+    const int value = mc::KnobValueFromPoint(mode, press, point, 0, 127);
+    const MIXSTRIP& s = m_strips[m_dragChannel];
+    if (value != (m_dragKnob < 5 ? s.knob[m_dragKnob] : s.pan))
+      Send(m_dragChannel, m_dragKnob < 5 ? MIXPRM_KNOB1 + m_dragKnob : MIXPRM_PAN, value);
   }
 }
 
@@ -296,7 +435,8 @@ void CMixPane::DeleteSets() {
 
 void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   const MIXSTRIP& s = m_strips[channel];
-  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440, s.audible ? kPanel : RGB(52, 52, 58));
+  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440,
+                   channel == m_selected ? RGB(80, 84, 100) : s.audible ? kPanel : RGB(52, 52, 58));
   CString text;
   text.Format("%d", channel + 1);
   CRect r(left, 2, left + kStripWidth, 16);
@@ -312,7 +452,8 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     if (k < 5) label.Format("%d", value);
     else if (value == 64) label = "C";
     else label.Format(value < 64 ? "L%d" : "R%d", value < 64 ? 64 - value : value - 64);
-    DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep), value, label);
+    DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
+             mc::FrameForValue(m_knobFrames, value, 0, 127), label);
   }
   DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE", s.mute, kMuteOn);
   DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO", s.solo, kSoloOn);
@@ -321,6 +462,19 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  int current = 0, knob = 0;
+  const Part part = PartOf(m_current, &current, &knob);
+  if (current != channel || part == Part::None) return;
+  CRect frame = part == Part::Knob ? CRect(left + kStripWidth / 2 - kKnobRadius - 2, kKnobTop + knob * kKnobStep - 2,
+                                           left + kStripWidth / 2 + kKnobRadius + 2,
+                                           kKnobTop + knob * kKnobStep + 2 * kKnobRadius + 2)
+                : part == Part::Mute ? CRect(left + 4, kMuteTop - 1, left + kStripWidth - 4, kMuteTop + kButtonHeight + 1)
+                : part == Part::Solo ? CRect(left + 4, kSoloTop - 1, left + kStripWidth - 4, kSoloTop + kButtonHeight + 1)
+                : part == Part::Fader ? CRect(left + 12, kFaderTop - kThumbHeight, left + kStripWidth - 12,
+                                              kFaderTop + kFaderHeight + kThumbHeight)
+                                      : CRect(left + 2, 17, left + kStripWidth - 2, 33);
+  CBrush green(kCurrentFrame);
+  dc.FrameRect(&frame, &green);
 }
 
 void CMixPane::DrawMaster(CDC& dc) {
@@ -355,5 +509,31 @@ void CMixPane::OnPaint() {
     DrawMaster(dc);
     return;
   }
-  for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth);
+  for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth - m_scroll.position);
+}
+
+void CMixPane::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  if (m_isMaster) return;
+  const int before = m_scroll.position;
+  mc::UpdateScrollAxis(&m_scroll, 16 * kStripWidth + 1, cx + 1);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  info.nMax = m_scroll.enabled ? m_scroll.maximum + cx : 1;
+  info.nPage = m_scroll.enabled ? static_cast<UINT>(cx) : 0;
+  info.nPos = m_scroll.position;
+  SetScrollInfo(SB_HORZ, &info, TRUE);
+  // The bar shows only while there is something to scroll (it does not change the width).
+  ShowScrollBar(SB_HORZ, m_scroll.enabled ? TRUE : FALSE);
+  if (m_scroll.position != before) Invalidate(FALSE);
+}
+
+void CMixPane::OnHScroll(UINT code, UINT position, CScrollBar*) { ScrollTo(mc::ScrollPosition(m_scroll, code, static_cast<int>(position))); }
+
+void CMixPane::ScrollTo(int position) {
+  if (position == m_scroll.position) return;
+  m_scroll.position = position;
+  SetScrollPos(SB_HORZ, position, TRUE);
+  Invalidate(FALSE);
 }

@@ -4,8 +4,11 @@
 // parameter word; they redraw when the document posts that values changed.
 #pragma once
 
+#include <vector>
+
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
+#include "plugins/partblend/ui/MixControls.h"
 
 // Where a strip's parts lie, in pixels from the strip's top left.
 namespace mixlayout {
@@ -13,20 +16,31 @@ inline constexpr int kStripWidth = 53, kMasterWidth = 100;
 inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
 inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
 inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
-// The value a fader shows at a y inside its track, and the other way round.
-inline int FaderValue(int y) { return y <= kFaderTop ? 127 : y >= kFaderTop + kFaderHeight ? 0 : 127 - (y - kFaderTop); }
-inline int FaderY(int value) { return kFaderTop + 127 - value; }
+// The value a fader shows at a y inside its track, and the other way round: the thumb's centre
+// travels the track's height, a pixel a value.
+inline int FaderValue(int y) {
+  return mixcontrols::FaderValueFromPoint(y - kFaderTop + kThumbHeight / 2, kThumbHeight, kFaderHeight, 127);
+}
+inline int FaderY(int value) { return kFaderTop + mixcontrols::FaderThumbPosition(value, kFaderHeight, 127); }
 }  // namespace mixlayout
 
 class CMixPane : public CWnd {
  public:
   BOOL Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master);
   void ReadValues();
+  // The arrow and step commands, for the channel pane's current control; FALSE when not taken.
+  BOOL Navigate(UINT command);
   MIXSTRIP m_strips[16] = {};
   MIXMASTER m_master{};
-  // What the meters show, falling after each note.
+  // What the meters show (0..32), falling after each note.
   int m_meters[16] = {};
   BOOL m_isMaster = FALSE;
+  // The control the keys act on (an identifier of the channel pane's grid, 0 for none) and the
+  // strip it lies in, drawn selected.
+  int m_current = 0;
+  int m_selected = -1;
+  // The channel pane scrolls sideways when its strips do not fit.
+  mixcontrols::ScrollAxis m_scroll;
 
  protected:
   afx_msg void OnPaint();
@@ -35,16 +49,27 @@ class CMixPane : public CWnd {
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
+  afx_msg void OnSetFocus(CWnd* old);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
-  enum class Part { None, Knob, Fader, Mute, Solo, SetName };
+  enum class Part { None, Knob, Fader, Mute, Solo, SetName, Program };
   // The part under a point and its strip (channel) and knob.
   Part HitTest(CPoint point, int* channel, int* knob) const;
   void Send(int channel, int number, int value);
+  // A channel control's identifier and back.
+  static int ControlId(Part part, int channel, int knob);
+  static Part PartOf(int id, int* channel, int* knob);
+  void MakeCurrent(int id);
+  void ScrollTo(int position);
+  // Sends a MUTE or SOLO value when the channel (the port) has a MIDI track there; otherwise the
+  // button stays off.
+  void SendButton(Part part, int channel, int value);
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
   void ChooseSet(CPoint point);
@@ -56,5 +81,7 @@ class CMixPane : public CWnd {
   CString m_knobNames[5];
   CString m_setName;
   Part m_drag = Part::None;
-  int m_dragChannel = 0, m_dragKnob = 0, m_dragY = 0, m_dragValue = 0;
+  int m_dragChannel = 0, m_dragKnob = 0, m_dragValue = 0;
+  CPoint m_dragPress;
+  std::vector<int> m_knobFrames, m_rows, m_columns;
 };

@@ -38,6 +38,7 @@ BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CPartBlendPropPage::OnUpdateByBit)
   ON_COMMAND_RANGE(kCmdPortUp, kCmdPortDown, &CPartBlendPropPage::OnChangePort)
   ON_COMMAND(kCmdMaster, &CPartBlendPropPage::OnMoveToMaster)
+  ON_COMMAND_RANGE(kCmdRight, kCmdSub10, &CPartBlendPropPage::OnNavigate)
   ON_MESSAGE(kMsgPortsChanged, &CPartBlendPropPage::OnPortsChanged)
 END_MESSAGE_MAP()
 
@@ -251,7 +252,8 @@ CString CPartBlendPropPage::KeyFilePath() const {
 void CPartBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
   static const UINT kCommands[] = {kCmdInsert, kCmdSetting, kCmdShortcutKey, kCmdGet, kCmdTransmit,
                                    kCmdAutomationRead, kCmdAutomationWrite, kCmdManual, kCmdIndex, kCmdAbout,
-                                   kCmdPortDown, kCmdPortUp, kCmdMaster};
+                                   kCmdRight, kCmdLeft, kCmdUp, kCmdDown, kCmdPortDown, kCmdPortUp, kCmdMaster,
+                                   kCmdAdd1, kCmdSub1, kCmdAdd10, kCmdSub10};
   for (UINT id : kCommands) m_keys.AddCommand(id, list);
   m_keys.ApplyAcceleratorResource(kKeys, list);
 }
@@ -293,6 +295,11 @@ void CPartBlendPropPage::OnShortcutKey() {
   m_keys.CopyGroupsTo(&dialog.m_workGroups);
   SetDefaultKeys(&dialog.m_defaultGroups);
   if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
+}
+
+// The arrows and steps belong to the channel pane's controls; the master pane has none to walk.
+void CPartBlendPropPage::OnNavigate(UINT id) {
+  if (CWnd::GetFocus() != &m_panes.m_master && m_panes.m_channels.GetSafeHwnd()) m_panes.m_channels.Navigate(id);
 }
 
 void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ? -1 : 1); }

@@ -3,7 +3,7 @@
 csvmidi opens, its block is selected and clicked and View > Piano Roll opens on it; the pencil, chosen
 from the note pane's context menu (checked on the screen), draws a note,
 a note is dragged up a row, another erased, the erasure undone and redone, four notes entered
-by the step cursor from the keys; File > Save writes a MIDI file whose midicsv dump differs from
+by the step cursor from the keys; File > Save As writes a MIDI file whose midicsv dump differs from
 the original's by exactly those edits. With
 Setup > Default Window > Piano Roll a double click on the block opens the piano roll too.
 
@@ -17,6 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../main/shell/tests"))
 import zepmain_xvfb as z  # noqa: E402
+from zepmain_editing_xvfb import name_file  # noqa: E402
 
 # One MIDI track at 480 ticks a quarter: 60 at 0, 62 at 960, 57 at 1920, an eighth note each.
 CSV = """0, 0, Header, 1, 2, 480
@@ -111,6 +112,13 @@ def locate_pane(window, bar_ticks=4 * FILE_TPQ):
         if c not in NOTE_FILL_EXCLUDED and all(pixel(rows, column, y + k) == c for k in range(1, 5)):
             return x0 + left, y0 + y - 1
     return None
+
+
+def save_as(frame, work, name):
+    """File > Save As a MIDI file in the work folder, through the file dialog: its path, or None
+    when none was written."""
+    path = os.path.join(work, name)
+    return path if name_file(frame, path, "alt+f", "a") and z.file_written(path) else None
 
 
 def at(origin, file_ticks, pitch):
@@ -358,21 +366,13 @@ def main():
         time.sleep(0.5)
         window_shot(piano, os.path.join(shots, "piano_step_entry.png"))
 
-        # File > Save writes the song back to its MIDI file.
-        before = os.path.getmtime(song)
+        # File > Save As writes the song to a new MIDI file; the original is left as it was.
         original = read_notes(song)
-        key(frame, "alt+f")
-        z.xdotool("key", "s")
-        for _ in range(50):
-            if os.path.getmtime(song) != before:
-                break
-            time.sleep(0.2)
-        time.sleep(0.5)
-        if os.path.getmtime(song) == before:
-            return ["File > Save wrote no file"]
+        saved = save_as(frame, work, "saved.mid")
+        if not saved:
+            return ["File > Save As wrote no MIDI file"]
         if original != [(0, 60, 240), (960, 62, 240), (1920, 57, 240)]:
             failures.append(f"csvmidi's song holds {original}")
-        saved = song
         want = sorted([(0, 60, 240), (960, 63, 240), (2880, 55, 480),
                        (2880, 72, 480), (3360, 72, 480), (3840, 73, 480), (4320, 73, 480)])
         got = read_notes(saved)

@@ -7,13 +7,13 @@
 
 static_assert(sizeof(CMasterMark::m_font) == sizeof(LOGFONT));
 
-int CMasterMark::DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected) {
+int CMasterMark::DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected, bool black) {
   const int y = originY + m_y;
   const int code = m_glyph;
   // Bar lines and framed texts are black; the others show where they come from.
-  const bool black = code == 106 || code == 107 || code == 163;
+  const bool plain = black || code == 106 || code == 107 || code == 163;
   const COLORREF colour = selected      ? kStaffSelected
-                          : black       ? kStaffPlain
+                          : plain       ? kStaffPlain
                           : m_scoreValue ? kStaffScoreValue
                           : m_scoreOwner != -1 ? kStaffScoreItem
                                                 : kStaffPlain;

@@ -19,8 +19,25 @@ class CStaffFont;
 class CMasterMark : public CObject {
  public:
   // Draws the mark by its code at its absolute x values and y = originY + m_y, in the selected
-  // colour when `selected`; 0 when nothing could be drawn.
-  int DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected);
+  // colour when `selected`, all black when `black` (the printed page); 0 when nothing could be
+  // drawn.
+  int DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected, bool black = false);
+  // Repeat signs and double or final bars, drawn through every staff.
+  bool IsBarMark() const { return (m_glyph >= 96 && m_glyph <= 98) || m_glyph == 106 || m_glyph == 107; }
+  // Whether the mark is drawn on a staff of a stack of several: bars on each, the jump signs
+  // below the music on the last, the other marks on the first.
+  bool OnStaff(bool first, bool last) const {
+    if (m_glyph == 99 || m_glyph == 101 || m_glyph == 103) return last;
+    return IsBarMark() || first;
+  }
+  // Its places on a staff of line space s: from x1 to x2 (a bar at x1), its middle at midX.
+  void Place(int x1, int x2, int midX, int s) {
+    m_rect.SetRectEmpty();
+    m_x = m_x1 = x1;
+    m_x2 = x2;
+    m_midX = midX;
+    m_y = 37 * s + s / 2 - (m_staffPos * s) / 2;
+  }
 
   int m_glyph = 0;  // the mark code
   CString m_text;

@@ -283,7 +283,8 @@ void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITIO
 }
 
 void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int lanes[4], const std::vector<int>& x,
-                                      const std::vector<double>& ticks, int first, int count) {
+                                      const std::vector<double>& ticks, int first, int count, bool topStaff,
+                                      bool bottomStaff) {
   if (!m_bPaint || !dc || count <= 0) return;
   for (int i = 0; i < count; ++i)
     PaintMeasureHeader(dc, *row.setting, row.track, lanes, first + i, x[static_cast<size_t>(i)], i == 0);
@@ -348,8 +349,53 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
     }
     entry += c;
   }
+  PaintMasterMarks(dc, *row.setting, topStaff, bottomStaff, frameX, toFrame);
   dc->SelectObject(oldFont);
   dc->RestoreDC(saved);
+}
+
+void CStaffPrintWnd::PaintMasterMarks(CDC* dc, const CStaffSetting& s, bool topStaff, bool bottomStaff,
+                                      const std::function<int(int)>& frameX, double toFrame) {
+  CStaffMasterMarks& marks = m_layout.m_masterMarks;
+  if (marks.m_marks.IsEmpty()) return;
+  CStaffFont& font = m_layout.m_font;
+  const CStaffSetting* setting = font.m_setting;
+  const int baseY = font.m_baseY, lowerOffset = font.m_lowerStaveOffset;
+  const int areaTop = -15 * kFrameSpace;
+  font.m_setting = &s;
+  font.m_lowerStaveOffset = ((static_cast<int>(s.m_value23 & 0xFF) + 126) * 2) % 256;
+  font.m_baseY = areaTop + 37 * kFrameSpace;
+  // The repeat signs' colons are the text font's.
+  CFont* oldFont = font.m_textFont ? dc->SelectObject(font.m_textFont) : nullptr;
+  const int start = m_nLineStartTime, end = m_nLineEndTime;
+  // A bar line of the system in the frame: a measure's start, else the tick's place.
+  auto barLine = [&](int time) {
+    const auto it = m_timeX.find(time);
+    return it == m_timeX.end() ? frameX(time) : static_cast<int>(std::lround(it->second * toFrame));
+  };
+  const int gap = static_cast<int>(std::lround(m_nHeaderGap * toFrame));
+  for (POSITION p = marks.m_marks.GetHeadPosition(); p;) {
+    auto* mark = static_cast<CMasterMark*>(marks.m_marks.GetNext(p));
+    if (!mark->OnStaff(topStaff, bottomStaff)) continue;
+    const int t = mark->m_anchorTime, code = mark->m_glyph;
+    int x1 = 0;
+    if (mark->IsBarMark()) {
+      // A start repeat opens its measure, so a system starting there shows it after its header;
+      // the other bars close the measure before, so the system ending there shows them.
+      const bool opens = code == 96 || (code == 98 && t < end);
+      if (opens ? t < start || t >= end : t <= start || t > end) continue;
+      x1 = opens ? (t == start ? frameX(start) - 2 * gap : barLine(t) + 2) : barLine(t) - 6;
+    } else {
+      if (t >= end || (t + mark->m_length <= start && !(t == start && mark->m_length == 0))) continue;
+      x1 = frameX(std::max(t, start));
+    }
+    mark->Place(x1, frameX(t + mark->m_length), frameX(t + mark->m_length / 2), kFrameSpace);
+    mark->DrawMaster(dc, &font, areaTop, false, true);
+  }
+  if (oldFont) dc->SelectObject(oldFont);
+  font.m_setting = setting;
+  font.m_baseY = baseY;
+  font.m_lowerStaveOffset = lowerOffset;
 }
 
 // ---------------------------------------------------------------- the page
@@ -378,6 +424,13 @@ void CStaffPrintWnd::PaintPage(CDC* dc, int page) {
   int markerY = -200;
   int y = m_nSystemGap + m_nTextRows - 200;
   CFont* pageFont = dc->GetCurrentFont();
+  // The printed tracks' first and last: the marks above and below the music go there.
+  size_t firstPrinted = m_layout.m_rows.size(), lastPrinted = firstPrinted;
+  for (size_t t = 0; t < m_layout.m_rows.size() && t < m_printTrack.size(); ++t)
+    if (m_printTrack[t]) {
+      if (firstPrinted == m_layout.m_rows.size()) firstPrinted = t;
+      lastPrinted = t;
+    }
   for (int line = 0; line < m_nLinesPerPage && m_nLineFirstMeasure <= m_nLastMeasure; ++line) {
     const int first = m_nLineFirstMeasure;
     const int fullLast = first + m_nMeasuresPerLine - 1;
@@ -402,7 +455,7 @@ void CStaffPrintWnd::PaintPage(CDC* dc, int page) {
       lastTop = y;
       lastBottom = y + 4 * S;
       any = true;
-      PaintTrackSystem(dc, row, lanes, x, ticks, first, count);
+      PaintTrackSystem(dc, row, lanes, x, ticks, first, count, t == firstPrinted, t == lastPrinted);
       dc->SelectObject(pageFont);
       y += h;
     }

@@ -5,6 +5,7 @@
 // from the conductor track and the printed tracks inside read brackets.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -162,8 +163,14 @@ class CStaffPrintWnd {
   // Painting of one system's track: staves, brackets, bar lines, number and name; its height.
   int PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION track, int y0, const std::vector<int>& x,
                        int count, BOOL last, BOOL names, int lanes[4]);
+  // `topStaff`, `bottomStaff`: the track is the system's first, last printed one.
   void PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int lanes[4], const std::vector<int>& x,
-                        const std::vector<double>& ticks, int first, int count);
+                        const std::vector<double>& ticks, int first, int count, bool topStaff, bool bottomStaff);
+  // The song's repeat signs, double and final bars, jump signs, endings, tempo and rehearsal
+  // texts of one system's staff, in black, in the notation model's frame (`frameX` places a tick,
+  // `toFrame` scales page units).
+  void PaintMasterMarks(CDC* dc, const CStaffSetting& s, bool topStaff, bool bottomStaff,
+                        const std::function<int(int)>& frameX, double toFrame);
   void PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITION track, const int lanes[4], int measure,
                           int x, BOOL systemStart);
   void PaintCredits(CDC* dc, int page);

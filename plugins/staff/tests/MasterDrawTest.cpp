@@ -105,6 +105,36 @@ TEST_F(ConductorMarks, EndingsTextsAndTempoMarks) {
   EXPECT_GT(texts.InkIn(CRect(200, y - 30, tempo.right, y + 5)), 0) << "the note and its number";
 }
 
+// A mark of the score data shows its origin in colour on the screen; the printed page draws it
+// black.
+TEST_F(ConductorMarks, AScoreMarkIsColouredOnTheScreenAndBlackInPrint) {
+  CMasterMark mark;
+  mark.m_glyph = 108;  // an ending
+  mark.m_count = 1;
+  mark.m_scoreOwner = 4;
+  mark.Place(50, 150, 100, m_font.m_staffSpace);
+  mark.m_y = 100;
+  struct Case {
+    bool black;
+    bool navy;  // the score item's colour, else black
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.black ? "printed" : "screen");
+    Canvas canvas(200, 400);
+    ASSERT_EQ(mark.DrawMaster(&canvas.dc, &m_font, 0, false, c.black), 1);
+    int navy = 0, black = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const COLORREF p = canvas.dc.GetPixel(x, y) & 0xFFFFFF;
+        navy += p == kStaffScoreItem;
+        black += p == kStaffPlain;
+      }
+    // The bracket's strokes are drawn in one colour, whole.
+    EXPECT_GT(c.navy ? navy : black, 100);
+    EXPECT_EQ(c.navy ? black : navy, 0);
+  }
+}
+
 TEST_F(ConductorMarks, ThePanePaintsTheSongsRepeatBarsOnEveryStaff) {
   const int bar = m_bar;
   // A start repeat at measure 2 and an end repeat at measure 3, as the conductor track keeps them.

@@ -3,6 +3,7 @@
 // belongs to by comparing the PDF's raster with the same page printed without it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -108,6 +109,51 @@ TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
   EXPECT_GT(InkIn(linked, nullptr, 3, top - 150, top - 8), 60) << "the tuplet's bracket";
 }
 
+// The conductor track's marks on the printed page: each where it belongs on the first system
+// (four measures), against the same page without it.
+TEST_F(PrintedMarks, RepeatSignsBarsJumpSignsAndEndingsArePrintedWhereTheyBelong) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int bar = 4 * m_q;
+  AddNotes({{0, 60, bar}, {4 * bar, 60, bar}});
+  const Printed plain = PrintPage1("conductor-plain");
+  ASSERT_EQ(plain.x.size(), 5u);
+  const int top = plain.top, staff = 4 * 14;
+  struct Case {
+    const char* what;
+    BYTE kind;  // the conductor event's kind byte
+    int time;
+    BYTE key, count;
+    int left, right, from, to;  // where its ink is, in page columns and rows
+  };
+  const std::vector<int>& x = plain.x;
+  const Case cases[] = {
+      {"a start repeat after measure 2's bar line", 0, bar, 72, 0, x[1], x[1] + 60, top + 2, top + staff - 2},
+      {"an end repeat before measure 3's bar line", 1, 2 * bar, 72, 0, x[2] - 60, x[2] - 2, top + 2, top + staff - 2},
+      {"a double bar before measure 4", 10, 3 * bar, 72, 0, x[3] - 30, x[3] - 2, top + 2, top + staff - 2},
+      {"a jump sign over measure 1", 4, 0, 84, 0, x[0], x[1], top - 200, top - 4},
+      {"an ending over measure 4", 12, 3 * bar, 84, 1, x[3], x[4], top - 200, top - 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POSITION event = AddMeta(c.time, {0x7F, 0x43, 0x00, 0x02, c.kind, c.key, c.count, 0});
+    ASSERT_NE(event, nullptr);
+    const Printed marked = PrintPage1("conductor");
+    ASSERT_EQ(marked.x, x);
+    EXPECT_GT(InkInColumns(marked, &plain, c.left, c.right, c.from, c.to), 8);
+    // Nothing of it in the other measures' inner columns.
+    int elsewhere = 0;
+    for (int m = 1; m <= 4; ++m)
+      if (x[static_cast<size_t>(m)] - 70 < c.left || x[static_cast<size_t>(m) - 1] + 70 > c.right)
+        elsewhere += InkInColumns(marked, &plain, x[static_cast<size_t>(m) - 1] + 70, x[static_cast<size_t>(m)] - 70,
+                                  top - 200, top + staff + 100);
+    EXPECT_EQ(elsewhere, 0);
+    // One at a time: the next case prints its own mark alone.
+    {
+      CDocEdit edit(m_staff, "");
+      m_staff->DeleteEvent(m_conductor, m_conductorBlock, event);
+    }
+  }
+}
 TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const int bar = 4 * m_q;

@@ -582,23 +582,15 @@ void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& in
   CFont* oldFont = m_font.m_textFont ? dc->SelectObject(m_font.m_textFont) : nullptr;
   for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
     auto* mark = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
-    const int code = mark->m_glyph;
-    const bool repeatBar = (code >= 96 && code <= 98) || code == 106 || code == 107;
     if (mark->m_anchorTime + mark->m_length < first || mark->m_anchorTime > last) continue;
-    if (code == 99 || code == 101 || code == 103) {
-      if (!one && row + 1 != m_rows.size()) continue;
-    } else if (!repeatBar && !one && row != 0) {
-      continue;
-    }
-    mark->m_rect.SetRectEmpty();
-    mark->m_x1 = std::max(-32758, x(mark->m_anchorTime));
-    mark->m_x2 = std::min(32757, x(mark->m_anchorTime + mark->m_length));
-    if (mark->m_x2 < 0) continue;
-    mark->m_y = 37 * s + s / 2 - (mark->m_staffPos * s) / 2;
-    mark->m_midX = x(mark->m_anchorTime + mark->m_length / 2);
+    if (!one && !mark->OnStaff(row == 0, row + 1 == m_rows.size())) continue;
+    const int x2 = std::min(32757, x(mark->m_anchorTime + mark->m_length));
+    if (x2 < 0) continue;
     // A repeat bar stands just before its measure's first beat.
-    if (repeatBar) mark->m_x1 = mark->m_anchorTime == first ? 0 : x(mark->m_anchorTime - 1);
-    mark->m_x = mark->m_x1;
+    const int x1 = !mark->IsBarMark()              ? std::max(-32758, x(mark->m_anchorTime))
+                   : mark->m_anchorTime == first ? 0
+                                                 : x(mark->m_anchorTime - 1);
+    mark->Place(x1, x2, x(mark->m_anchorTime + mark->m_length / 2), s);
     mark->DrawMaster(dc, &m_font, areaTop, false);
   }
   if (oldFont) dc->SelectObject(oldFont);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interfaces/MPGuids.h"
@@ -17,6 +18,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "platform/afx/ui/MessageLoop.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
 #include "platform/com/Register.h"
@@ -485,4 +487,34 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
   scan->Release();
   setenv("HOME", home.c_str(), 1);
   std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// Channel requests the host makes on a thread of its own are done on the document's thread, in
+// the order the host made them (an input switched on after its port is set stays on); a channel
+// out of range is refused at once. The song's records follow once they are done.
+TEST_F(HostedMixer, RequestsFromAnotherThreadAreDoneOnTheDocumentsThreadInOrder) {
+  m_app.AddPorts(0, 4);
+  m_app.AddPorts(1, 2);
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_TRUE(doc.ReadMixerChannels());
+  std::thread host([mixer] {
+    const int input3[2] = {3, 1}, on[2] = {1, 0};
+    EXPECT_EQ(mixer->SetChannel(1, MIXER_SET_INPUT, input3), S_OK);
+    EXPECT_EQ(mixer->SetChannel(1, MIXER_SET_WORD2, on), S_OK);
+    EXPECT_EQ(mixer->SetChannel(99, MIXER_SET_WORD2, on), E_INVALIDARG);
+  });
+  host.join();
+  MixerChannelRecord r{};
+  ASSERT_EQ(mixer->GetChannel(1, &r), S_OK);
+  EXPECT_EQ(r.words[2], 0u) << "not before the document's thread runs them";
+  MSG msg{};
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+  ASSERT_EQ(mixer->GetChannel(1, &r), S_OK);
+  EXPECT_EQ(r.words[0], 3u);
+  EXPECT_EQ(r.words[2], 1u);
+  ASSERT_TRUE(doc.GetMixerChannel(1, 1, &r));
+  EXPECT_EQ(r.words[0], 3u) << "the song's record";
+  EXPECT_EQ(r.words[2], 1u);
 }

@@ -82,24 +82,24 @@ def drag_at(window, view, x, y, to_y):
 
 
 def open_mixer(frame):
-    """View > Audio Mixer > Audio Mixer: the page's window, moved to the corner and sized."""
+    """View > Audio Mixer > Audio Mixer, each step waited for: the page's window, moved to the
+    corner and sized once its strips are drawn; None when it did not come up."""
     known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
-    p.key(frame, "alt+v")
-    time.sleep(0.5)
+    menus = z.open_menu(frame, "alt+v")
+    if not menus:
+        return None
+    opened = z.shown()
     z.xdotool("key", "Right")
-    time.sleep(0.3)
+    z.wait_until(lambda: z.shown() - opened, 5)  # the Audio Mixer submenu
     z.xdotool("key", "Return")
-    end = time.time() + 10
-    while time.time() < end:
-        fresh = [w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known]
-        if fresh:
-            window = fresh[0]
-            z.xdotool("windowmove", "--sync", window, "0", "0")
-            z.xdotool("windowsize", "--sync", window, "1300", "680")
-            time.sleep(1.5)
-            return window
-        time.sleep(0.2)
-    return None
+    fresh = z.wait_until(lambda: [w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known],
+                         30)
+    if not fresh:
+        return None
+    window = fresh[0]
+    z.xdotool("windowmove", "--sync", window, "0", "0")
+    z.xdotool("windowsize", "--sync", window, "1300", "680")
+    return window if z.wait_until(lambda: origin(window), 20) else None
 
 
 def strips_shown(window, view):
