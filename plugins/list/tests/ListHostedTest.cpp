@@ -4,6 +4,7 @@
 #include "plugins/list/tests/HostedList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -846,6 +847,31 @@ TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses)
   const std::vector<std::pair<DWORD, int>> expected = {
       {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}, {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}};
   EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
+}
+
+// The cursor moved onto a note sounds it, and the note-off that follows its length is the same
+// note's (the kinds song's first note: a quarter, half a second).
+TEST_F(ListOnKinds, TheNoteUnderTheMovedCursorSoundsAndEndsAfterItsLength) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);
+  std::vector<std::vector<int>> sent;
+  const auto start = std::chrono::steady_clock::now();
+  while (sent.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    Settle();
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+      if (e.kind == MPEVENT_NOTE || e.kind == MPEVENT_NOTEOFF) sent.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
+  }
+  const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTE, 60, 0}};
+  EXPECT_EQ(sent, expected);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450)) << "not before its length";
 }
 
 // The kinds song with an empty block at measure 4 on its MIDI track.

@@ -16,9 +16,12 @@ inline constexpr int kStripWidth = 53, kMasterWidth = 100;
 inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
 inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
 inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
-// The value a fader shows at a y inside its track, and the other way round.
-inline int FaderValue(int y) { return y <= kFaderTop ? 127 : y >= kFaderTop + kFaderHeight ? 0 : 127 - (y - kFaderTop); }
-inline int FaderY(int value) { return kFaderTop + 127 - value; }
+// The value a fader shows at a y inside its track, and the other way round: the thumb's centre
+// travels the track's height, a pixel a value.
+inline int FaderValue(int y) {
+  return mixcontrols::FaderValueFromPoint(y - kFaderTop + kThumbHeight / 2, kThumbHeight, kFaderHeight, 127);
+}
+inline int FaderY(int value) { return kFaderTop + mixcontrols::FaderThumbPosition(value, kFaderHeight, 127); }
 }  // namespace mixlayout
 
 class CMixPane : public CWnd {
