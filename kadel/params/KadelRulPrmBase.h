@@ -77,6 +77,8 @@ class CKadelRulPrm : public CObject {
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Appends lines that carry no value.
   void Lines(std::initializer_list<const char*> lines);
+  // The text the two-voice sets (the double hammer-on and the double slide) share.
+  void TwoVoiceChords(int keyRange, int stepTolerance, bool earlierHead);
 
   CKadelRulPrmBeat* m_beat = nullptr;
   CString m_text;

@@ -55,6 +55,8 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeChoStart();
   int MakeChoking_up1();
   int MakeChoking_up2();
+  int MakePreIsChokingLick3();
+  int MakeDoubleSlide();
   int MakeChoQtr();
   int MakeStartSlide();
   int MakeChoLong();

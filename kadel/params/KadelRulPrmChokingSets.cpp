@@ -53,6 +53,8 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 15: MakeChoDown(); return true;
     case 81: MakeSlideSameDn(); return true;
     case 87: MakeSlideDown(); return true;
+    case 37: MakePreIsChokingLick3(); return true;
+    case 3: MakeDoubleSlide(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -1055,5 +1057,59 @@ int CKadelRulPrmChoking::MakeChoSameUp() {
 
 int CKadelRulPrmChoking::MakeSlideSameUp() {
   SameUp(true);
+  return 1;
+}
+
+// Before a three-note bend lick on one string (w1 on w2's key, w3 a tone below): the bend sets 11
+// and 5 are marked as searched for this note by the lick probability.
+int CKadelRulPrmChoking::MakePreIsChokingLick3() {
+  const CKadelRulPrmBeat& beat = Beat();
+  Begin(37, "preIsChokingLick3");
+  Lines({"#set:37", "; the bend-lick pre-check", "#name:preIsChokingLick3", ";#exv:3,23,24", "#dir:1",
+         "#func1:CKadelSrchMstrMeter( _thisEvnt.Time, &_val12, &_val13)", "#func2:CKadelSrchPow( 2, _val13, &_val14)",
+         "#val11:1920 / _val14"});
+  Line("#val1: %5.2lf", sameDnProbability);
+  Line("#val2:_val11 * %5.2lf", beat.intervalLimit);
+  Line("#val42:_val11 * %5.2lf", beat.gapLimit);
+  Lines({"#evnt11:_thisEvnt.Pre", "#evnt1:_evnt11.Pre", "#evnt2:_evnt1.WrkPre", "#evnt7:_evnt1.Pre",
+         "#func3:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val3)", "#val4:1 - _val3", "#func4:CKadelSrchBreak( _val4)",
+         "#sub11( _evnt2, _evnt1, _val42, &_val5)", "#func5:CKadelSrchBreak( _val5)",
+         "#sub11( _evnt1, _evnt11, _val42, &_val6)", "#func6:CKadelSrchBreak( _val6)",
+         "#sub10( _evnt2, _evnt1, _val2, &_val7)", "#func7:CKadelSrchBreak( _val7)",
+         "#sub10( _evnt1, _evnt11, _val2, &_val8)", "#func8:CKadelSrchBreak( _val8)",
+         "#func9:CKadelSrchKeyCmp( _evnt2, _evnt1.Key, &_val9)", "#func10:CKadelSrchBreak( _val9)",
+         "; the note before w2 in work order is not w2's own predecessor on the string",
+         "#func11:CKadelSrchKeyCmp( _evnt2, _evnt7.Key, &_val15)", "#func12:CKadelSrchOnTimeCmp( _evnt2, _evnt7.Time, 0, &_val16)",
+         "#val17:1 - (_val15 * _val16)", "#func13:CKadelSrchBreak( _val17)", "#val18:_evnt1.Key - 2",
+         "#func14:CKadelSrchKeyCmp( _evnt11, _val18, &_val19)", "#func15:CKadelSrchBreak( _val19)", "#val100:_val1",
+         "#func16:CKadelSrchSetSearched( _val100, _thisEvnt, 11)", "#func17:CKadelSrchSetSearched( _val100, _thisEvnt, 5)",
+         "#prob:exv3:_val100"});
+  return 1;
+}
+
+// Two two-note chords on the same two strings whose voices move the same way by a small step:
+// one guitar slide on each string.
+int CKadelRulPrmChoking::MakeDoubleSlide() {
+  Begin(3, "doubleSlide");
+  Lines({"#set:3", "#name:doubleSlide", "#dir:1", "#exv:7,23,24"});
+  TwoVoiceChords(doubleSlideKeyRange, 2, true);
+  Lines({"#val51:_thisEvnt.Prob22"});
+  Line("#val52:_val51 * %5.2lf", doubleSlideDelay * Scale(12));
+  Line("#val53:_val51 * %5.2lf", doubleSlideTime * Scale(13));
+  Line("#val54:%d", static_cast<int>(doubleSlideUpCurve));
+  Line("#val55:%d", static_cast<int>(doubleSlideDownCurve));
+  Lines({"#exp1:CKadelExpPitchGtrSlide( 2{_evnt4, _evnt2}, 3, _val52, _val53, _val54, _val55, 1)",
+         "#exp2:CKadelExpPitchGtrSlide( 2{_evnt3, _evnt1}, 3, _val52, _val53, _val54, _val55, 1)",
+         "; the velocity change of both new notes, not on a beat stress's carrier (bit 1)",
+         "#func60:CKadelSrchGetNoteInfoBit( _evnt1, 9, 1, &_val60)"});
+  Line("#val61:(_val60*%5.2lf) + (1-_val60)", 0.0);
+  Lines({"#func61:CKadelSrchGetNoteInfoBit( _evnt2, 9, 1, &_val62)"});
+  Line("#val63:(_val62*%5.2lf) + (1-_val62)", 0.0);
+  Lines({"#func62:CKadelSrchGetNoteInfo( _evnt1, 3, &_val64)"});
+  Line("#val65:_val64 + (%d * _val61)", static_cast<int>(doubleSlideVeloAdd));
+  Lines({"#func63:CKadelSrchPutNoteInfo( _evnt1, 3, _val65)", "#func64:CKadelSrchGetNoteInfo( _evnt2, 3, &_val66)"});
+  Line("#val67:_val66 + (%d * _val63)", static_cast<int>(doubleSlideVeloAdd));
+  Lines({"#func65:CKadelSrchPutNoteInfo( _evnt2, 3, _val67)"});
+  Debug(3, "doubleSlide", 68, 69, 3, 6, 66);
   return 1;
 }

@@ -167,52 +167,10 @@ int CKadelRulPrmHammer::MakeSet18() {
 
 // Two two-note chords in a row whose voices each move a little on their own string, the same way.
 int CKadelRulPrmHammer::MakeSet53() {
-  const int range = m_DoubleHamKeyRng;
   Begin(53, "doubleHam");
-  Lines({"#set:53", "#name:doubleHam", "#dir:1", "#exv:7,23,24", "#val7:_thisEvnt.Prob127",
-         "#func1:CKadelSrchBreak( _val7)", "#sub19( _thisEvnt, &_val18)", "#func55:CKadelSrchValCmp( _val18, 2, 0, &_val47)",
-         "#func34:CKadelSrchBreak( _val47)", "#func35:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt5, &_val20)",
-         "#sub19( _evnt5, &_val21)", "#func5:CKadelSrchValCmp( _val21, 2, 0, &_val19)", "#func37:CKadelSrchBreak( _val19)",
-         "; both chords' notes by key, the lower first", "#func31:CKadelSrchClrAllArrayEvnt()",
-         "#func6:CKadelSrchPutArrayEvntNumWrkNext( _thisEvnt, 2, &_val9)",
-         "#func29:CKadelSrchSortArrayEvntType( 0, &_val17)", "#func30:CKadelSrchGetArrayEvnt( 0, &_evnt1)",
-         "#func32:CKadelSrchGetArrayEvnt( 1, &_evnt2)", "#func41:CKadelSrchClrAllArrayEvnt()",
-         "#func38:CKadelSrchPutArrayEvntNumWrkNext( _evnt5, 2, &_val23)",
-         "#func39:CKadelSrchSortArrayEvntType( 0, &_val24)", "#func40:CKadelSrchGetArrayEvnt( 0, &_evnt3)",
-         "#func42:CKadelSrchGetArrayEvnt( 1, &_evnt4)", "; each voice on its own string", "#val25:_evnt2.Gen",
-         "#val26:_evnt1.Gen", "#val27:_evnt4.Gen", "#val28:_evnt3.Gen",
-         "#func43:CKadelSrchValCmp( _val25, _val27, 0, &_val29)", "#func44:CKadelSrchValCmp( _val26, _val28, 0, &_val30)",
-         "#val31:_val29 * _val30", "#func45:CKadelSrchBreak( _val31)",
-         "#func56:CKadelSrchValCmp( _val25, _val26, 0, &_val48)", "#val49:1- _val48", "#func57:CKadelSrchBreak( _val49)",
-         "#func4:CKadelSrchGetNoteInfoBit( _evnt2, 9, 23, &_val1)", "#func3:CKadelSrchGetNoteInfoBit( _evnt4, 9, 23, &_val8)",
-         "#val6:(1-_val1)*(1-_val8)", "#func2:CKadelSrchBreak( _val6)",
-         "#func48:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val32)", "#func47:CKadelSrchGetNoteInfoBit( _evnt3, 9, 8, &_val34)",
-         "#val33:(1-_val32)*(1-_val34)", "#func46:CKadelSrchBreak( _val33)",
-         "#func51:CKadelSrchGetNoteInfoBit( _evnt2, 9, 24, &_val35)",
-         "#func50:CKadelSrchGetNoteInfoBit( _evnt4, 9, 24, &_val37)", "#val36:(1-_val35)*(1-_val37)",
-         "#func49:CKadelSrchBreak( _val36)", "#val2:_evnt5.Prob35", "#func53:CKadelSrchBreak( _val2)",
-         "#val3:_evnt5.Prob34", "#func7:CKadelSrchBreak( _val3)", "; each voice moves within the key range",
-         "#func12:CKadelSrchGetNoteInfo( _evnt4, 2, &_val4)", "#func15:CKadelSrchGetNoteInfo( _evnt3, 2, &_val5)"});
-  Line("#val38:_val4 + %d", range);
-  Lines({"#func23:CKadelSrchNoteInfoValLess( _evnt2, 2, _val38, &_val39)", "#func24:CKadelSrchBreak( _val39)"});
-  Line("#val40:_val4 - %d", range);
-  Lines({"#func25:CKadelSrchNoteInfoValMore( _evnt2, 2, _val40, &_val41)", "#func26:CKadelSrchBreak( _val41)"});
-  Line("#val43:_val5 + %d", range);
-  Lines({"#func27:CKadelSrchNoteInfoValLess( _evnt1, 2, _val43, &_val44)", "#func28:CKadelSrchBreak( _val44)"});
-  Line("#val42:_val5 - %d", range);
-  Lines({"#func33:CKadelSrchNoteInfoValMore( _evnt1, 2, _val42, &_val45)", "#func36:CKadelSrchBreak( _val45)",
-         "; both move, the same way, by about the same step", "#func8:CKadelSrchGetNoteInfo( _evnt2, 2, &_val11)",
-         "#func9:CKadelSrchGetNoteInfo( _evnt1, 2, &_val13)", "#val14:_val11 - _val4", "#val15:_val13 - _val5",
-         "#val10:_val14 * _val15", "#func17:CKadelSrchValMore( _val10, 0, &_val12)", "#func18:CKadelSrchBreak( _val12)",
-         "#func20:CKadelSrchValCmp( _val14, _val15, 1, &_val16)", "#func52:CKadelSrchBreak( _val16)",
-         "#prob:exv23,exv24:1", "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt2, 9, 7, 1)",
-         "#func14:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
-         "#func16:CKadelSrchPutNoteInfoBitType( 1, _evnt4, 9, 7, 1)",
-         "#func19:CKadelSrchPutNoteInfoBitType( 1, _evnt3, 9, 7, 1)",
-         "#func21:CKadelSrchPutNoteInfoBitType( 1, _evnt2, 9, 23, 1)",
-         "#func22:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 23, 1)",
-         "#func10:CKadelSrchPutNoteInfoBitType( 1, _evnt4, 9, 8, 1)",
-         "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt3, 9, 8, 1)", "#exp1:CKadelExpArraySlurPb( 2{_evnt4, _evnt2}, 3)",
+  Lines({"#set:53", "#name:doubleHam", "#dir:1", "#exv:7,23,24"});
+  TwoVoiceChords(m_DoubleHamKeyRng, 1, false);
+  Lines({"#exp1:CKadelExpArraySlurPb( 2{_evnt4, _evnt2}, 3)",
          "#exp2:CKadelExpArraySlurPb( 2{_evnt3, _evnt1}, 3)",
          "#func54:CKadelSrchProbWrkNext2( 53, _thisEvnt, &_evnt6, &_val22)", "#val46:1 - _val22"});
   Line("#exp3:_val46:CKadelExpDebug_i2( 1{_thisEvnt}, \"%sdoubleHam_***\", 53)", text::kDebugUpTo);

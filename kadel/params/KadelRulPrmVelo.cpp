@@ -222,6 +222,18 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 104: MakeVeloPhraseEndChordFirst(); return true;
     case 172: MakeVeloPhraseEndNotFirst(); return true;
     case 130: MakeVeloHarmoTop(); return true;
+    case 40: MakeStresBeat1(); return true;
+    case 41: MakeStresBeat2(); return true;
+    case 42: MakeOffStresBeat(); return true;
+    case 43: MakeStresOnBeat(); return true;
+    case 44: MakeOffStresTick(); return true;
+    case 46: MakeOnStresKadel(); return true;
+    case 47: MakeNone(); return true;
+    case 48: MakeSyncoStresBeatChordFirst(); return true;
+    case 49: MakeStresOffBeat(); return true;
+    case 108: MakeSet108(); return true;
+    case 109: MakeSet109(); return true;
+    case 129: MakeSet129(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }

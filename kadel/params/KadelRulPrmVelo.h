@@ -101,6 +101,23 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   int MakeVeloPhraseEndChordFirst();
   int MakeVeloPhraseEndNotFirst();
   int MakeVeloHarmoTop();
+  int MakeStresBeat1();
+  int MakeStresBeat2();
+  int MakeOffStresBeat();
+  int MakeStresOnBeat();
+  int MakeOffStresTick();
+  int MakeStresOffBeat();
+  int MakeOnStresKadel();
+  int MakeSyncoStresBeatChordFirst();
+  int MakeNone();
+  int MakeSet108();
+  int MakeSet109();
+  int MakeSet129();
+  // The stress sets' shared texts and their change, scaled by the stress page.
+  int Stressed(int16_t amount) const;
+  void StrongBeat(int number, const char* name, int16_t beat, int16_t amount);
+  void OtherNotes(int number, const char* name, int bit, int16_t amount);
+  void OnOffBeat(int number, const char* name, int16_t amount);
   int MakeSet154();
   int MakeSub17();
   int MakeSet51();

@@ -242,3 +242,167 @@ int CKadelRulPrmVelo::MakeVeloHarmoTop() {
          "#exp1:_val12:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7HarmoTop_***\", 130)"});
   return 1;
 }
+
+// The stress sets: a change scaled by the stress page, truncated toward zero.
+int CKadelRulPrmVelo::Stressed(int16_t amount) const { return zep::kadel::prm::Scaled(amount, StressRatio()); }
+
+// The first (40) or second (41) strong beat and the syncopations onto it; a chord's other notes
+// follow their head. Exclusion 1 is kept in NoteInfo9 bit 1.
+void CKadelRulPrmVelo::StrongBeat(int number, const char* name, int16_t beat, int16_t amount) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "#exv:1", "; the notes of a strong beat, and the syncopations onto it",
+         "#func5:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val9)", "#val10:1 - _val9", "#func6:CKadelSrchBreak( _val10)",
+         "#val12:_thisEvnt.Prob22"});
+  Line("#val16:%d", syncoWhenNextEmpty);
+  Line("#val11:%d", beat);
+  Line("#val20:%d", notOnlyFirstInBeat);
+  Line("#val21:%d", Stressed(amount));
+  Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob27", "#val14:_thisEvnt.Prob21", "#val13:_thisEvnt.Prob30",
+         "#func8:CKadelSrchValCmp( _val13, _val11, 0, &_val2)", "#func9:CKadelSrchValCmp( _val14, _val11, 0, &_val3)",
+         "#func10:CKadelSrchValMore( _val14, 0, &_val19)", "#val18:_val2 + (_val3*(_val16+((1-_val16)*_val17)))",
+         "#val22:_thisEvnt.Prob23", "#func12:CKadelSrchValMore( _val21, 0, &_val24)",
+         "#val23:1 - (_val1*_val22*_val24) + _val20 + (_val3*(_val16+((1-_val16)*_val17)))", "#func11:CKadelSrchBreak( _val23)",
+         "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)"});
+  Line("#val15:_evnt1.Prob%d", number);
+  Lines({"#val7:(_val1*_val18) + ((1-_val1)*_val15)", "#func2:CKadelSrchLim( _val7, 0, 1, &_val8)",
+         "#func7:CKadelSrchPutNoteInfoBitType( _val8, _thisEvnt, 9, 1, 1)", "#prob:exv1:_val8",
+         "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val6)", "#val5:_val6 + _val21",
+         "#func4:CKadelSrchPutNoteInfoType( _val8, _thisEvnt, 3, _val5)"});
+}
+
+// Every note the sets before left (exclusion `bit`): the change.
+void CKadelRulPrmVelo::OtherNotes(int number, const char* name, int bit, int16_t amount) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"; every note the sets before left", "#dir:0"});
+  Line("#exv:%d", bit);
+  Line("#func50:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, %d, &_val101)", bit);
+  Lines({"#val102:1 - _val101", "#func51:CKadelSrchBreak( _val102)"});
+  Line("#func53:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, %d, 1)", bit);
+  Line("#prob:exv%d:1", bit);
+  Lines({"#func1:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)"});
+  Line("#val1:_val2 + %d", Stressed(amount));
+  Lines({"#func2:CKadelSrchPutNoteInfoType( 1, _thisEvnt, 3, _val1)"});
+}
+
+// Chord heads on the beat (43, with the syncopations onto one) or first in its second half (49).
+void CKadelRulPrmVelo::OnOffBeat(int number, const char* name, int16_t amount) {
+  const bool on = number == 43;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "#exv:2", on ? "; chord heads on the beat" : "; chord heads off the beat",
+         "#func5:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 2, &_val9)", "#val10:1 - _val9", "#func6:CKadelSrchBreak( _val10)"});
+  if (on) {
+    Line("#val21:%d", onBeatSyncoWhenNextEmpty);
+    Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob28", "#val2:_thisEvnt.Prob21", "#val3:_thisEvnt.Prob27",
+           "#val11:_val2*(_val21 + ((1-_val21)*_val3))", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)",
+           "#val20:_evnt1.Prob43", "#val7:(_val1*(_val17+_val11)) + ((1-_val1)*_val20)"});
+  } else {
+    Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob29", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)",
+           "#val20:_evnt1.Prob49", "#val7:(_val1*_val17) + ((1-_val1)*_val20)"});
+  }
+  Lines({"#func2:CKadelSrchLim( _val7, 0, 1, &_val8)", "#func8:CKadelSrchBreak( _val8)",
+         "#func7:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 2, 1)", on ? "#prob:exv2:_val8" : "#prob:exv2:1",
+         "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val6)"});
+  Line("#val5:_val6 + %d", Stressed(amount));
+  Lines({"#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val5)"});
+}
+
+int CKadelRulPrmVelo::MakeStresBeat1() {
+  StrongBeat(40, "StresBeat1", strongBeat1Number, strongBeat1Amount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeStresBeat2() {
+  StrongBeat(41, "StresBeat2", strongBeat2Number, strongBeat2Amount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeOffStresBeat() {
+  OtherNotes(42, "OffStresBeat", 1, otherBeatAmount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeOffStresTick() {
+  OtherNotes(44, "OffStresTick", 2, offTickAmount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeStresOnBeat() {
+  OnOffBeat(43, "StresOnBeat", onBeatAmount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeStresOffBeat() {
+  OnOffBeat(49, "StresOffBeat", offBeatAmount);
+  return 1;
+}
+
+// A fixed extra stress on raised notes that carry a bend, a joined second half or a slide.
+int CKadelRulPrmVelo::MakeOnStresKadel() {
+  Begin(46, "OnStresKadel");
+  Lines({"#set:46", "#name:OnStresKadel", "; raised notes with a bend, a joined second half or a slide", "#dir:1",
+         "#val1:4", "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val4)", "#func3:CKadelSrchVeloLess( _thisEvnt, _val4, &_val8)",
+         "#func4:CKadelSrchBreak( _val8)", "#func7:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val6)",
+         "#func8:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val7)", "#func5:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val9)",
+         "#func9:CKadelSrchSelType( 0, _val6, _val7, &_val5)", "#func6:CKadelSrchSelType( 0, _val5, _val9, &_val10)",
+         "#func10:CKadelSrchBreak( _val10)", "#prob:_val1", "#val3:_val4 + _val1",
+         "#func2:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val3)"});
+  return 1;
+}
+
+// The beat a chord head syncopates onto. It calls subroutine 18, which no group writes: the set
+// stands in no rule text the document assembles.
+int CKadelRulPrmVelo::MakeSyncoStresBeatChordFirst() {
+  Begin(48, "SyncoStresBeatChordFirst");
+  Lines({"#set:48", "#name:SyncoStresBeatChordFirst", "#dir:0", "#val12:_thisEvnt.Prob127", "#func4:CKadelSrchBreak( _val12)",
+         "#sub18( _thisEvnt, 1, &_val14)"});
+  Line("#val7:_val14 * %5.2lf", Beat().onBeatTolerance);
+  Line("#val8:%d", syncoWhenNextEmpty);
+  Lines({"#func1:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val2)", "#val1:_val2 + _val7",
+         "#func3:CKadelSrchMstrMeter( _val2, &_val3, &_val4)", "#func2:CKadelSrchPow( 2, _val4, &_val5)", "#val6:1920 / _val5",
+         "#val15:_val2 + _val6", "#func6:CKadelSrchTimeToMeas( _val15, &_str2)", "#func7:CKadelSrchMeasToBeat( _str2, &_val16)",
+         "#val9:_thisEvnt.Prob25", "#val10:_thisEvnt.Prob52", "#func5:CKadelSrchSelSw( _val8, _val10, _val9, &_val11)",
+         "#val13:_val16 * _val11", "#prob:_val13"});
+  return 1;
+}
+
+// A set of no lines.
+int CKadelRulPrmVelo::MakeNone() {
+  Begin(47, "none");
+  return 1;
+}
+
+// The mean velocity of the part, on its first note (visited last): globals 6 and 7 count and sum.
+int CKadelRulPrmVelo::MakeSet108() {
+  Begin(108, "getVeloMaxMin");
+  Lines({"#set:108", "#name:getVeloMaxMin", "#dir:1", "; the mean velocity, on the first note",
+         "#func1:CKadelSrchIsWrkNext( _thisEvnt, &_val1)", "#val2:1 - _val1", "#func2:CKadelSrchGetGlobal( 6, &_val11)",
+         "#func3:CKadelSrchGetGlobal( 7, &_val12)", "#func4:CKadelSrchSelSw( _val2, _val11, 0, &_val4)",
+         "#func5:CKadelSrchSelSw( _val2, _val12, 0, &_val5)", "#val6:_val4 + 1",
+         "#func6:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val3)", "#val7:_val5 + _val3", "#func7:CKadelSrchPutGlobal( 6, _val6)",
+         "#func8:CKadelSrchPutGlobal( 7, _val7)", "#func9:CKadelSrchIsWrkPre( _thisEvnt, &_val8)", "#val9:1 - _val8",
+         "#func10:CKadelSrchBreak( _val9)", "#val10:_val7 / _val6", "#prob:_val10"});
+  return 1;
+}
+
+// Every note takes the mean velocity.
+int CKadelRulPrmVelo::MakeSet109() {
+  Begin(109, "setVeloMean");
+  Lines({"#set:109", "#name:setVeloMean", "#dir:0", "; every velocity the mean", "#func1:CKadelSrchWrkFirstEvnt( &_evnt1)",
+         "#val1:_evnt1.Prob108", "#prob:1", "#func2:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val1)"});
+  return 1;
+}
+
+// A straight change from the start value at the first note to the end value at the last.
+int CKadelRulPrmVelo::MakeSet129() {
+  Begin(129, "CreArea");
+  Lines({"#set:129", "#name:CreArea", "; a crescendo or diminuendo over the notes' range", "#dir:1"});
+  Line("#val3:%d", static_cast<int>(creAreaStart));
+  Line("#val4:%d", static_cast<int>(creAreaEnd));
+  Lines({"#func3:CKadelSrchWrkFirstEvnt( &_evnt1)", "#func4:CKadelSrchWrkLastEvnt( &_evnt2)",
+         "#val1:_evnt2.Time - _evnt1.Time", "#func1:CKadelSrchValMore( _val1, 0, &_val2)",
+         "#func2:CKadelSrchSelSw( _val2, 1, _val1, &_val6)", "#val5:(_thisEvnt.Time - _evnt1.Time) / _val6",
+         "#val9:_val3*(1-_val5) + (_val4*_val5)", "#prob:1", "#func8:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val19)",
+         "#val20:_val19 + _val9", "#func9:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val20)"});
+  return 1;
+}

@@ -472,13 +472,8 @@ TEST(KadelHammerRun, TwoVoicesHammeredTogether) {
       {"three-note chords", {55, 59, 62}, {57, 60, 64}, false},
   };
   for (const Case& c : cases) {
-    RuleRun r({});
-    for (auto [at, keys] : {std::pair<int64_t, const std::vector<BYTE>*>{0, &c.first}, {120, &c.second}})
-      for (size_t k = 0; k < keys->size(); ++k) {
-        r.notes.push_back(r.t.w.Note(at, (*keys)[k], 80, 110));
-        r.notes.back()->SetFngrInfo(0, static_cast<BYTE>(3 - k), 0, 0);
-      }
-    r.t.w.wrk.Renumber();
+    RuleRun r(std::vector<int>{});
+    kadeltest::TwoChordsOnStrings(r, c.first, c.second);
     CKadelRulPrmSet params;
     ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 53}, SubText(params, 19)), 0);
     EXPECT_TRUE(r.loader.said.empty());

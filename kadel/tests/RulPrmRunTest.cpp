@@ -174,7 +174,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
                       150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
-                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130,
+                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -478,6 +478,107 @@ TEST(KadelRulPrmRun, ThePhraseEndsBeforeALongRest) {
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.Prob(104), (std::vector<double>{0, static_cast<double>(amount), 0})) << amount;
     EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{80, 80 + amount, 80})) << amount;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two two-note chords 120 apart, the lower voice on string 3, the upper on string 2, a key range
+// of 6: one slide per string when both voices move the same way by steps at most 2 apart.
+TEST(KadelRulPrmRun, DoubleSlidesOnTwoStrings) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> first, second;
+    bool hit;
+  } cases[] = {
+      {"up two and one", {55, 59}, {57, 60}, true},
+      {"up three and five", {55, 59}, {58, 64}, true},
+      {"up two and five", {55, 59}, {57, 64}, false},
+      {"the lower voice stays", {55, 59}, {55, 61}, false},
+      {"opposite ways", {55, 59}, {57, 58}, false},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::vector<int>{});
+    kadeltest::TwoChordsOnStrings(r, c.first, c.second);
+    CKadelRulPrmSet params;
+    params.choking.doubleSlideKeyRange = 6;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 34, 35, 3}, kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    int slides = 0;
+    for (const std::string& line : r.Dump()) slides += line.find("CKadelExpPitchGtrSlide") != std::string::npos;
+    EXPECT_EQ(slides, c.hit ? 2 : 0) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The stress changes scale by depth over range, cut toward zero; none without a range.
+TEST(KadelRulPrmRun, BeatStressTextsScaleByTheStressPage) {
+  struct Case {
+    double depth, range;
+    std::vector<std::pair<int, std::string>> lines;
+  } cases[] = {
+      {5, 16, {{40, "#val21:2"}, {42, "#val1:_val2 + -2"}, {40, "#val11:1"}, {41, "#val15:_evnt1.Prob41"}}},
+      {5, 0, {{40, "#val21:0"}, {42, "#val1:_val2 + 0"}, {44, "#val1:_val2 + 0"}}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    params.velocity.stressDepth = c.depth;
+    params.velocity.stressRange = c.range;
+    for (const auto& [set, line] : c.lines)
+      EXPECT_TRUE(kadeltest::HasLine(kadeltest::SetText(params, set), line)) << c.range << " " << set << ": " << line;
+  }
+  CKadelRulPrmSet params;
+  EXPECT_EQ(kadeltest::SetText(params, 47), "\n\n");
+  EXPECT_EQ(params.velocity.GetName().str(), "none");
+}
+
+// Quarter notes from the second bar's start: the first strong beat's notes take its stress (and
+// exclusion 1), every other note the other beats' change. (A first note of all at tick 0 would
+// count as not first in its beat: there is no earlier chord head, read as tick 0.)
+TEST(KadelRulPrmRun, TheFirstStrongBeatAndTheOthers) {
+  RuleRun r({{1920, 400}, {2400, 400}, {2880, 400}, {3360, 400}, {3840, 400}});
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 23, 27, 21, 30, 40, 42},
+                   kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)),
+            0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Prob(40), (std::vector<double>{1, 0, 0, 0, 1}));
+  EXPECT_EQ(r.Prob(42), (std::vector<double>{0, 1, 1, 1, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{88, 72, 72, 72, 88}));
+}
+
+}  // namespace
+
+namespace {
+
+// The mean velocity to every note; a change in a straight line from the first note to the last.
+TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
+  {
+    RuleRun r(std::vector<int>{60, 90, 75});
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 113, 108, 109}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(108), (std::vector<double>{75, 0, 0}));
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{75, 75, 75}));
+  }
+  for (bool together : {false, true}) {
+    RuleRun r(together ? std::vector<int>{80} : std::vector<int>{80, 80, 80});
+    CKadelRulPrmSet params;
+    params.velocity.creAreaStart = -20;
+    params.velocity.creAreaEnd = 20;
+    ASSERT_EQ(r.Load(params, {114, 129}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    // One note alone: a range of 0 ticks counts as 1, the start value.
+    EXPECT_EQ(r.NoteInfo(3), together ? std::vector<int>{60} : (std::vector<int>{60, 80, 100})) << together;
   }
 }
 

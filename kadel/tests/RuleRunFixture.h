@@ -79,6 +79,16 @@ struct RuleRun {
   }
 };
 
+// Two chords, 120 ticks apart, their notes (lowest first) on strings 3, 2, 1 ...
+inline void TwoChordsOnStrings(RuleRun& r, const std::vector<BYTE>& first, const std::vector<BYTE>& second) {
+  for (auto [at, keys] : {std::pair<int64_t, const std::vector<BYTE>*>{0, &first}, {120, &second}})
+    for (size_t k = 0; k < keys->size(); ++k) {
+      r.notes.push_back(r.t.w.Note(at, (*keys)[k], 80, 110));
+      r.notes.back()->SetFngrInfo(0, static_cast<BYTE>(3 - k), 0, 0);
+    }
+  r.t.w.wrk.Renumber();
+}
+
 // The text the owning group writes for one set or subroutine.
 inline std::string SetText(CKadelRulPrmSet& params, int number) {
   CKadelRulPrm* g = params.SetOwner(number);

@@ -377,7 +377,9 @@ BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& rec
     // Events of one block arrive in time order: the search goes on from the last one filed.
     size_t at = std::min(*hint, m_rows.size());
     while (at < m_rows.size() && m_rows[at].time <= row.time) ++at;
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+    // The first block's rows all go at the end.
+    if (at == m_rows.size()) m_rows.push_back(row);
+    else m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
     *hint = at + 1;
     return TRUE;
   }
@@ -2599,8 +2601,8 @@ void CListWnd::PlayEvent(const tagMPEVENT& record) {
   e.attach = nullptr;
   m_doc->CallHostObject(&e, 1);
   if (record.kind == MPEVENT_NOTE) {
+    // A note holds no data: its bytes share the data pointer's place and are kept.
     m_monitored = e;
-    m_monitored.data = nullptr;
     const UINT gate = std::min<UINT>(std::max<UINT>(record.duration * 500u / static_cast<UINT>(std::max(1, m_resolution)), 50u), 2000u);
     if (GetSafeHwnd()) m_monitorTimer = SetTimer(kMonitorTimer, gate, nullptr);
   }

@@ -1355,25 +1355,59 @@ BOOL CNoteRollWnd::ResizeSelection(int delta) {
 
 BOOL CNoteRollWnd::ResizeDrag(CPianoHit* hit) {
   if (!hit || !(hit->flags & CPianoHit::kRightThird)) return FALSE;
-  struct Resize : CPaneTracker {
-    using CPaneTracker::CPaneTracker;
-  };
+  // Outlines of the selected notes, their right ends following the pointer.
+  m_feedback.RemoveAll();
+  m_feedbackGrow = 0;
+  if (const PianoBlockList* list = CurrentList()) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      for (const PianoNote& n : list->notes)
+        if (m_pDoc->IsEventSelected(list->track, list->block, n.event)) {
+          CRect r = GetItemRect(n);
+          r.OffsetRect(m_originX, m_originY);
+          m_feedback.AddTail(r);
+        }
+  }
+  m_resizing = *hit;
   CRect client;
   GetClientRect(&client);
   const CPoint origin = GetScrollOrigin();
-  Resize tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight,
-                 [](CRollWnd* pane, BYTE edges) {
-                   static_cast<CNoteRollWnd*>(pane)->OnAutoScroll(edges);
-                   return static_cast<int>(edges);
-                 },
-                 nullptr);
+  CPaneTracker tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight,
+                       [](CRollWnd* pane, BYTE edges) {
+                         static_cast<CNoteRollWnd*>(pane)->OnAutoScroll(edges);
+                         return static_cast<int>(edges);
+                       },
+                       [](CRollWnd* pane, int dx, int) {
+                         static_cast<CNoteRollWnd*>(pane)->ResizeFeedback(dx);
+                         return 0;
+                       });
   POINT end{};
-  if (!tracker.Track(hit->x, hit->y, &end)) return TRUE;
+  const BOOL ended = tracker.Track(hit->x, hit->y, &end);
+  if (tracker.m_feedbackShown) ResizeFeedback(tracker.m_lastX);
+  m_feedback.RemoveAll();
+  m_feedbackGrow = 0;
+  m_resizing.flags = 0;
+  if (!ended) return TRUE;
   const int dx = end.x - hit->x + (m_originX - origin.x);
   if (dx == 0) return TRUE;
-  const int f = SnapToGrid(std::max(XToTime(dx) + hit->start + hit->length - m_startTime, 0));
-  ResizeSelection(f - (hit->start + hit->length));
+  ResizeSelection(ResizedEnd(dx) - (hit->start + hit->length));
   return TRUE;
+}
+
+int CNoteRollWnd::ResizedEnd(int dx) {
+  return SnapToGrid(std::max(XToTime(dx) + m_resizing.start + m_resizing.length - m_startTime, 0));
+}
+
+void CNoteRollWnd::ResizeFeedback(int dx) {
+  if (!(m_resizing.flags & CPianoHit::kRightThird) || m_feedback.IsEmpty()) return;
+  const int f = ResizedEnd(dx);
+  // Drawn twice at one offset, the outlines go: the tracker erases before it draws anew.
+  m_feedbackGrow = dx == 0 ? 0 : TimeToX(f) - TimeToX(m_resizing.start + m_resizing.length);
+  if (GetSafeHwnd()) {
+    CClientDC dc(this);
+    DrawFeedback(&dc);
+  }
+  ShowPositionStatus(f, m_resizing.pitch);
 }
 
 void CNoteRollWnd::Divide(int x, int) {
@@ -1578,6 +1612,7 @@ void CNoteRollWnd::OnDragLeave() {
 void CNoteRollWnd::DrawFeedback(CDC* pDC) {
   for (POSITION p = m_feedback.GetHeadPosition(); p;) {
     CRect r = m_feedback.GetNext(p);
+    r.right = std::max<LONG>(r.left + 1, r.right + m_feedbackGrow);
     r.OffsetRect(-m_originX, -m_originY);
     pDC->DrawFocusRect(&r);
   }
@@ -1680,12 +1715,15 @@ int CNoteRollWnd::PanePaste(COleDataObject* data) {
   if (!IsBlockEditable(TRUE)) return 0;
   IStorage* storage = m_format.GetStorage(data);
   if (!storage) return 0;
-  int now = 0;
-  m_pDoc->GetCurrentTime(&now);
   const PianoBlockList* list = CurrentList();
   CEventTransform in(m_pDoc);
   in.m_track = m_track;
   in.m_block = m_block;
+  // At the step cursor, the data's first event as far from it as it lay from where it was taken.
+  int offset = 0;
+  in.ReadHeader(storage, &offset, nullptr);
   CDocEdit edit(m_pDoc, "Paste");
-  return edit.IsOpen() && in.PasteFromStorage(storage, std::max(list ? list->start : 0, now));
+  if (!edit.IsOpen()) return 0;
+  m_pDoc->ClearEventSelection();
+  return in.PasteFromStorage(storage, std::max(list ? list->start : 0, m_caretTime + offset));
 }

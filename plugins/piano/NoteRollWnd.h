@@ -260,6 +260,12 @@ class CNoteRollWnd : public CEditorPane {
   // A repaint during a drag draws its outlines again (the drag erases them by XOR).
   void DrawFeedback(CDC* pDC);
   int m_dragSounding = -1;  // the pitch a drag over the pane sounds
+  // The resize being dragged (flags 0 when none) and how far its outlines' right ends moved.
+  CPianoHit m_resizing;
+  int m_feedbackGrow = 0;
+  // The grabbed note's new end for a drag dx pixels along, snapped.
+  int ResizedEnd(int dx);
+  void ResizeFeedback(int dx);
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
   BOOL ReadList(PianoBlockList& list);
   void QueueDrain();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "main/dialogs/midi/RemoteDlg.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
@@ -27,10 +28,10 @@ struct DialogScript {
 
 class RemoteDlgTest : public zep::shell::test::EngineShellTest {
  protected:
-  // Both loopback inputs and outputs open.
-  CMainFrame* Start() {
+  // Both loopback outputs open, and the first `inputs` loopback inputs.
+  CMainFrame* Start(int inputs = 2) {
     for (const char* direction : {"In", "Out"}) {
-      App().WriteProfileInt("MIDI Setup", direction, 2);
+      App().WriteProfileInt("MIDI Setup", direction, direction[0] == 'I' ? inputs : 2);
       const std::string section = std::string("MIDI Setup\\") + direction + " Driver";
       App().WriteProfileString(section.c_str(), "0", "Loopback MIDI 1");
       App().WriteProfileString(section.c_str(), "1", "Loopback MIDI 2");
@@ -108,6 +109,35 @@ TEST_F(RemoteDlgTest, K4DNeedsAsManyOutputsAsInputs) {
   ASSERT_TRUE(App().GetRemoteSetup(&k4d, 2));
   EXPECT_EQ(Int(k4d, 0), -1) << "the dialog stayed open and was cancelled";
   EXPECT_NE(App().Profile().remoteMode, 2);
+}
+
+// A stored surface input that is not open now is listed by its number with "---" for a name and
+// not selected; left so, OK drops it and keeps what was chosen.
+TEST_F(RemoteDlgTest, AStoredK4DPortThatIsNotOpenIsShownWithoutANameAndDroppedAtOk) {
+  App().WriteProfileString("Remote\\K4D", "In Driver0", "Loopback MIDI 2");
+  App().WriteProfileString("Remote\\K4D", "Out Driver0", "Loopback MIDI 2");
+  CMainFrame* frame = Start(1);  // Loopback MIDI 2 is known as an input, but not open
+  std::vector<std::string> inputs, outputs;
+  int inputsSelected = -1, outputsSelected = -1;
+  Run(frame, [&](CRemoteDlg& d) {
+    ChooseMode(d, 2);
+    auto* ins = static_cast<CListBox*>(d.GetDlgItem(CRemoteDlg::kK4DInputs));
+    auto* outs = static_cast<CListBox*>(d.GetDlgItem(CRemoteDlg::kK4DOutputs));
+    inputs = zep::shell::test::ListBoxTexts(ins);
+    outputs = zep::shell::test::ListBoxTexts(outs);
+    inputsSelected = ins->GetSelCount();
+    outputsSelected = outs->GetSelCount();
+    ins->SetSel(1, TRUE);  // "Loopback MIDI 1"; the output stays chosen as stored
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(inputs, (std::vector<std::string>{"1:---", "2:Loopback MIDI 1"}));
+  EXPECT_EQ(inputsSelected, 0);
+  EXPECT_EQ(outputs, (std::vector<std::string>{"1:Loopback MIDI 2", "2:Loopback MIDI 1"}));
+  EXPECT_EQ(outputsSelected, 1);
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+  EXPECT_EQ(App().GetProfileString("Remote\\K4D", "In Driver0", "").str(), "Loopback MIDI 1");
+  EXPECT_EQ(App().GetProfileString("Remote\\K4D", "In Driver1", "").str(), "");
+  EXPECT_EQ(App().GetProfileString("Remote\\K4D", "Out Driver0", "").str(), "Loopback MIDI 2");
 }
 
 // A K4D list reordered by dragging (the press over the list, the release over another entry)

@@ -97,8 +97,11 @@ def main():
         z.painted(box)
         width, height, _ = z.window_area(box)
         recording = os.path.join(work, "heard.wav")
-        rec = subprocess.Popen(["jack_rec", "-f", recording, "-d", "4", "zep:out_1", "zep:out_2"], env=env,
+        rec = subprocess.Popen(["jack_rec", "-f", recording, "-d", "8", "zep:out_1", "zep:out_2"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not z.wait_until(lambda: "jackrec" in subprocess.run(["jack_lsp", "-c", "zep:out_1"], env=env,
+                                                                 capture_output=True, text=True).stdout, 20):
+            return ["jack_rec did not connect to the program's outputs"]
         # Audition: the bottom row's first button, left of OK.
         z.xdotool("mousemove", "--window", box, "30", str(height - 15), "click", "1")
         window_shot(box, os.path.join(shots, "job_audition.png"))

@@ -4,6 +4,7 @@
 #include "plugins/list/tests/HostedList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -456,6 +457,54 @@ TEST_F(ListOnKinds, TheEventColorDialogColoursTheSelectedKindsRowsOnOk) {
   }
 }
 
+// The Shortcut Key dialog's OK writes List2.stg in the settings folder: one stream per menu's
+// group of keys, as another reader of compound files lists it. A damaged file leaves the
+// window on its default keys and is not written over until keys are saved again.
+TEST_F(ListOnKinds, TheShortcutKeysAreSavedInACompoundFileAndADamagedOneIsLeftAlone) {
+  const std::filesystem::path data = m_dir / "data";
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) setenv("XDG_DATA_HOME", value.c_str(), 1);
+      else unsetenv("XDG_DATA_HOME");
+    }
+  } restore{kept, before != nullptr};
+  HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  m_dialogs.clear();
+  Command(m_list, frame, list::kCmdShortcutKey);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  std::filesystem::path file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+    if (entry.path().filename() == "List2.stg") file = entry.path();
+  ASSERT_FALSE(file.empty()) << "List2.stg under the settings folder";
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+  const std::string listed = zep::testing::CommandOutput(
+      "/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+      "for e in o.listdir():\n  d=o.openstream(e).read()\n  print('/'.join(e), d[1:1+d[0]].decode())\" '" +
+      file.string() + "'");
+  // One stream per group from "Accel/0" on, each opening with its group's name.
+  EXPECT_EQ(listed.substr(0, listed.find('\n')), "Accel/0 &Edit") << listed;
+  EXPECT_NE(listed.find("Accel/1 &Insert\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Accel/12 Gate Time Edit\n"), std::string::npos) << listed;
+  // Damaged: the list opens on its default keys (F6 inserts a quarter note) and the file stays.
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a compound file"; }
+  SelectBlockOf(1);
+  frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_F6}) Key(m_list, frame, vk);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::string text;
+  { std::ifstream in(file, std::ios::binary); text.assign(std::istreambuf_iterator<char>(in), {}); }
+  EXPECT_EQ(text, "not a compound file");
+}
+
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
   using list::FilterGroupState;
   using list::ToggleFilterItem;
@@ -798,6 +847,31 @@ TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses)
   const std::vector<std::pair<DWORD, int>> expected = {
       {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}, {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}};
   EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
+}
+
+// The cursor moved onto a note sounds it, and the note-off that follows its length is the same
+// note's (the kinds song's first note: a quarter, half a second).
+TEST_F(ListOnKinds, TheNoteUnderTheMovedCursorSoundsAndEndsAfterItsLength) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);
+  std::vector<std::vector<int>> sent;
+  const auto start = std::chrono::steady_clock::now();
+  while (sent.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    Settle();
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+      if (e.kind == MPEVENT_NOTE || e.kind == MPEVENT_NOTEOFF) sent.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
+  }
+  const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTE, 60, 0}};
+  EXPECT_EQ(sent, expected);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450)) << "not before its length";
 }
 
 // The kinds song with an empty block at measure 4 on its MIDI track.

@@ -569,23 +569,48 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
 
 // The arrows walk the channel pane's controls, wrapping at both ends of each walk; the steps
 // change the control they reached.
-TEST_F(Mixer, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
-  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
-  ASSERT_NE(module, nullptr) << dlerror();
-  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
-  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
-  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
-  ASSERT_NE(open, nullptr);
-  const HWND frame = Song().Instances().GetAt(open)->m_info.window;
-  m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
-  Settle();
-  HWND channels = nullptr, master = nullptr;
-  ASSERT_TRUE(panes && panes(frame, &channels, &master));
-  IPartBlendDoc* mixer = nullptr;
-  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
-  ASSERT_NE(mixer, nullptr);
-  mixer->Release();
-  const HWND page = ::GetParent(::GetParent(channels));
+// The mixer's window opened by the host, its panes and its document's window-side interface.
+class MixerWindow : public Mixer {
+ protected:
+  void SetUp() override {
+    Mixer::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    m_module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+    const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+    m_open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+    ASSERT_NE(m_open, nullptr);
+    const HWND frame = Song().Instances().GetAt(m_open)->m_info.window;
+    m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
+    Settle();
+    HWND master = nullptr;
+    ASSERT_TRUE(panes && panes(frame, &m_channels, &master));
+    Song().Instances().GetAt(m_open)->m_info.client->QueryInterface(IID_IPartBlendDoc,
+                                                                     reinterpret_cast<void**>(&m_mixer));
+    ASSERT_NE(m_mixer, nullptr);
+    m_mixer->Release();
+    m_page = ::GetParent(::GetParent(m_channels));
+  }
+  void TearDown() override {
+    if (m_open) Song().ClosePlugin(m_open);
+    Settle();
+    if (m_module) dlclose(m_module);
+    Mixer::TearDown();
+  }
+  MIXSTRIP Strip(int channel) {
+    MIXSTRIP s{};
+    m_mixer->GetChannelStrip(channel, &s);
+    return s;
+  }
+  void* m_module = nullptr;
+  POSITION m_open = nullptr;
+  HWND m_channels = nullptr, m_page = nullptr;
+  IPartBlendDoc* m_mixer = nullptr;
+};
+
+TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
+  const HWND channels = m_channels, page = m_page;
   using namespace mixlayout;
   using namespace partblend;
   // Channel 1's first knob made current by a press straight above its centre (64 when turning).
@@ -593,11 +618,7 @@ TEST_F(Mixer, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
   ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
   ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
   Settle();
-  auto strip = [&](int channel) {
-    MIXSTRIP s{};
-    mixer->GetChannelStrip(channel, &s);
-    return s;
-  };
+  auto strip = [&](int channel) { return Strip(channel); };
   ASSERT_EQ(strip(0).knob[0], 64);
   const struct {
     std::vector<UINT> commands;
@@ -625,9 +646,74 @@ TEST_F(Mixer, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
     EXPECT_EQ(row.value(strip(row.channel)), row.expected) << "channel " << row.channel + 1 << " after "
                                                            << row.commands.size() << " commands";
   }
-  Song().ClosePlugin(open);
+}
+
+// In a narrow window the strips scroll sideways, presses land on the strip shown there, and a
+// strip the arrows reach comes into view.
+TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {
+  using namespace mixlayout;
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 520, 560});
   Settle();
-  dlclose(module);
+  CRect client;
+  ::GetClientRect(m_channels, &client);
+  ASSERT_LT(client.Width(), 16 * kStripWidth);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(CWnd::FromHandle(m_channels)->GetScrollInfo(SB_HORZ, &info));
+  const int maximum = 16 * kStripWidth - client.Width();
+  EXPECT_EQ(info.nMax - static_cast<int>(info.nPage), maximum);
+  ::SendMessage(m_channels, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, maximum), 0);
+  Settle();
+  // Channel 16's strip now ends at the pane's right edge: its first knob, pressed straight above
+  // its centre, turns to 64.
+  const int x = client.Width() - kStripWidth / 2 - 1;
+  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kKnobTop));
+  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, kKnobTop));
+  Settle();
+  EXPECT_EQ(Strip(15).knob[0], 64);
+  // Right from channel 16's first knob goes on to channel 1's second, which scrolls into view.
+  ::SendMessage(m_page, WM_COMMAND, partblend::kCmdRight, 0);
+  ::SendMessage(m_page, WM_COMMAND, partblend::kCmdAdd10, 0);
+  Settle();
+  CWnd::FromHandle(m_channels)->GetScrollInfo(SB_HORZ, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_EQ(Strip(0).knob[1], 10);
+  // Wide enough again: no scrolling.
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1100, 560});
+  Settle();
+  CWnd::FromHandle(m_channels)->GetScrollInfo(SB_HORZ, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_LE(info.nMax, 1);
+}
+
+// A refresh names the strips to read again; the others keep what they showed.
+TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
+  using namespace mixlayout;
+  auto thumbAt = [&](int channel, int value) {
+    const CWindowImage image = AfxGrabWindow(m_channels);
+    const int x = channel * kStripWidth + kStripWidth / 2 - 8, y = FaderY(value) - 3;
+    return !image.IsNull() && (image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
+                               0xFFFFFF) == 0xC8C8CD;
+  };
+  ASSERT_EQ(Strip(2).volume, 100);
+  ASSERT_TRUE(thumbAt(2, 100));
+  // Changed in the document without a word to the window.
+  m_mixer->SetParameter(0, MixWord(0, MIXPRM_VOLUME, 20));
+  m_mixer->SetParameter(0, MixWord(2, MIXPRM_VOLUME, 30));
+  const struct {
+    WPARAM mask;
+    bool first, third;
+  } rows[] = {{0, false, false}, {0x0001, true, false}, {0x0004, true, true}};
+  for (const auto& r : rows) {
+    ::SendMessage(m_channels, partblend::kMsgRefresh, r.mask, 0);
+    ::InvalidateRect(m_channels, nullptr, FALSE);
+    Settle();
+    EXPECT_EQ(thumbAt(0, 20), r.first) << "mask " << r.mask;
+    EXPECT_EQ(thumbAt(0, 100), !r.first) << "mask " << r.mask;
+    EXPECT_EQ(thumbAt(2, 30), r.third) << "mask " << r.mask;
+    EXPECT_EQ(thumbAt(2, 100), !r.third) << "mask " << r.mask;
+  }
 }
 
 TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {

@@ -85,6 +85,36 @@ TEST(MixControls, AMeterShowsVelocitiesInThirtyTwoLevels) {
   for (const auto& r : rows) EXPECT_EQ(mc::MeterLevel(r.velocity), r.level) << r.velocity;
 }
 
+TEST(MixControls, ACanvasThatDoesNotFitScrollsByTenthsAndNeverPastItsEnd) {
+  mc::ScrollAxis axis;
+  mc::UpdateScrollAxis(&axis, 865, 866);
+  EXPECT_FALSE(axis.enabled);
+  EXPECT_EQ(axis.maximum, 1);
+  mc::UpdateScrollAxis(&axis, 865, 465);
+  EXPECT_TRUE(axis.enabled);
+  EXPECT_EQ(axis.maximum, 400);
+  EXPECT_EQ(axis.page, 40);
+  EXPECT_EQ(axis.line, 4);
+  const struct {
+    UINT code;
+    int thumb, from, to;
+  } rows[] = {{0, 0, 0, 0},     {1, 0, 0, 4},      {3, 0, 380, 400}, {2, 0, 30, 0},
+              {5, 250, 0, 250}, {4, 900, 0, 400},  {4, -3, 10, 0},   {8, 0, 17, 17}};
+  for (const auto& r : rows) {
+    axis.position = r.from;
+    EXPECT_EQ(mc::ScrollPosition(axis, r.code, r.thumb), r.to) << "code " << r.code << " from " << r.from;
+  }
+  // Wider again: what would show past the canvas comes back.
+  axis.position = 400;
+  mc::UpdateScrollAxis(&axis, 865, 765);
+  EXPECT_EQ(axis.position, 100);
+  EXPECT_EQ(axis.page, 10);
+  EXPECT_EQ(axis.line, 1) << "at least one pixel";
+  mc::UpdateScrollAxis(&axis, 865, 900);
+  EXPECT_EQ(axis.position, 0);
+  EXPECT_EQ(mc::ScrollPosition(axis, 3, 0), 0) << "switched off";
+}
+
 TEST(MixControls, TheArrowWalksWrapAtBothEnds) {
   std::vector<int> rows, columns;
   mc::BuildChannelTables(&rows, &columns);

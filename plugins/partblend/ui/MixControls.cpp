@@ -71,6 +71,31 @@ int FaderThumbPosition(int value, int travel, int maximum) {
   return std::clamp(travel - v * travel / top, 0, travel);
 }
 
+void UpdateScrollAxis(ScrollAxis* axis, int canvas, int shown) {
+  if (shown > canvas - 1) {
+    *axis = ScrollAxis{0, 1, axis->page, axis->line, false};
+    return;
+  }
+  axis->page = std::max(1, (canvas - shown) / 10);
+  axis->line = std::max(1, axis->page / 10);
+  axis->maximum = canvas - shown;
+  axis->position = std::clamp(axis->position, 0, axis->maximum);
+  axis->enabled = true;
+}
+
+int ScrollPosition(const ScrollAxis& axis, UINT code, int thumb) {
+  if (!axis.enabled) return axis.position;
+  switch (code) {
+    case 0: return std::max(0, axis.position - axis.line);
+    case 1: return std::min(axis.maximum, axis.position + axis.line);
+    case 2: return std::max(0, axis.position - axis.page);
+    case 3: return std::min(axis.maximum, axis.position + axis.page);
+    case 4:
+    case 5: return std::clamp(thumb, 0, axis.maximum);
+    default: return axis.position;
+  }
+}
+
 void BuildChannelTables(std::vector<int>* rows, std::vector<int>* columns) {
   rows->clear();
   columns->clear();

@@ -34,6 +34,21 @@ int FaderThumbPosition(int value, int travel, int maximum);
 inline constexpr int kMeterLevels = 32, kMeterPixelsPerLevel = 3, kMeterDecay = 2, kMeterTickMs = 150;
 inline int MeterLevel(int velocity) { return ((velocity & 127) * kMeterLevels) / 127; }
 
+// One direction of a pane's scrolling over its canvas, in whole pixels.
+struct ScrollAxis {
+  int position = 0;
+  int maximum = 1;  // the range is 0..maximum; 0..1 while scrolling is off
+  int page = 10, line = 1;
+  bool enabled = false;
+};
+// After a size change: `shown` pixels of a `canvas` wide one. Scrolling is off when the canvas
+// fits; the page is a tenth of what does not fit, the line a tenth of the page; a position that
+// would show space past the canvas comes back.
+void UpdateScrollAxis(ScrollAxis* axis, int canvas, int shown);
+// The position a scroll code (0 line back, 1 line on, 2 page back, 3 page on, 4 and 5 the thumb
+// at `thumb`) asks for; other codes and a switched-off axis keep it.
+int ScrollPosition(const ScrollAxis& axis, UINT code, int thumb);
+
 // The channel pane's controls as identifiers: ten groups of sixteen, one per channel.
 inline constexpr int kCtrl1 = 5352, kMute = 5300, kSolo = 5316, kPan = 5432, kVolume = 5334, kProgram = 5200;
 inline constexpr int kGroupBases[10] = {5352, 5368, 5384, 5400, 5416, kMute, kSolo, kPan, kVolume, kProgram};

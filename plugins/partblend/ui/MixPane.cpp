@@ -22,6 +22,8 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
+  ON_WM_SIZE()
+  ON_WM_HSCROLL()
   ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
   ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
   ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
@@ -91,7 +93,7 @@ void DrawFader(CDC& dc, int left, int width, int value, int meter) {
 BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master) {
   m_document = document;
   m_isMaster = master;
-  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, 0)) return FALSE;
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (master ? 0 : WS_HSCROLL), rect, parent, 0)) return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
   ReadValues();
   m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
@@ -120,22 +122,39 @@ void CMixPane::ReadValues() {
   }
 }
 
-LRESULT CMixPane::OnRefresh(WPARAM, LPARAM) {
-  ReadValues();
-  Invalidate(FALSE);
+// The channel pane reads again only the strips whose bits are set; the master pane reads all.
+LRESULT CMixPane::OnRefresh(WPARAM changed, LPARAM) {
+  if (m_isMaster) {
+    ReadValues();
+    Invalidate(FALSE);
+    return 0;
+  }
+  if (!m_document) return 0;
+  for (int c = 0; c < 16; ++c) {
+    if (!((changed >> c) & 1)) continue;
+    if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+    CRect strip(c * kStripWidth - m_scroll.position, 0, (c + 1) * kStripWidth - m_scroll.position, 440);
+    InvalidateRect(&strip, FALSE);
+  }
   return 0;
 }
 
 // A changed port list reaches the page's selector through the channel pane.
 LRESULT CMixPane::OnPortsChanged(WPARAM, LPARAM) {
   if (CWnd* page = GetParent() ? GetParent()->GetParent() : nullptr) page->PostMessage(partblend::kMsgPortsChanged, 0, 0);
-  return OnRefresh(0, 0);
+  return OnRefresh(0xFFFF, 0);
 }
 
+// Mute and solo read again from the song's tracks: the strips they changed, and the master
+// section when its buttons changed.
 LRESULT CMixPane::OnTrackChanged(WPARAM, LPARAM) {
   short changed = 0, master = 0;
-  if (m_document) m_document->ReadMuteSoloFromTracks(&changed, &master);
-  return OnRefresh(0, 0);
+  if (!m_document) return 0;
+  m_document->ReadMuteSoloFromTracks(&changed, &master);
+  OnRefresh(static_cast<WORD>(changed), 0);
+  if (master)
+    if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0, 0);
+  return 0;
 }
 
 // A note of a channel that sounds lifts its meter (never lowers it); between notes it falls.
@@ -162,6 +181,7 @@ void CMixPane::OnTimer(UINT_PTR id) {
 }
 
 CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
+  if (!m_isMaster) p.x += m_scroll.position;
   const int width = m_isMaster ? kMasterWidth : kStripWidth;
   *channel = m_isMaster ? 0 : p.x / kStripWidth;
   if (*channel < 0 || *channel >= 16) return Part::None;
@@ -219,6 +239,14 @@ void CMixPane::MakeCurrent(int id) {
   if (m_isMaster || PartOf(id, &channel, &knob) == Part::None) return;
   m_current = id;
   m_selected = channel;
+  // The strip reached is shown whole.
+  CRect client;
+  GetClientRect(&client);
+  const int left = channel * kStripWidth - m_scroll.position, right = left + kStripWidth;
+  if (m_scroll.enabled && right > client.right)
+    ScrollTo(std::min(m_scroll.maximum, m_scroll.position + right - client.right));
+  else if (m_scroll.enabled && left < client.left)
+    ScrollTo(std::max(0, m_scroll.position + left - client.left));
   Invalidate(FALSE);
 }
 
@@ -328,7 +356,7 @@ void CMixPane::OnMouseMove(UINT, CPoint point) {
   } else if (m_drag == Part::Knob) {
     int mode = 0;
     if (m_document) m_document->GetKnobOperation(&mode);
-    const int left = m_dragChannel * kStripWidth;
+    const int left = m_dragChannel * kStripWidth - m_scroll.position;
     const mc::KnobPress press{CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + m_dragKnob * kKnobStep),
                               m_dragPress, m_dragValue};
     const int value = mc::KnobValueFromPoint(mode, press, point, 0, 127);
@@ -481,5 +509,31 @@ void CMixPane::OnPaint() {
     DrawMaster(dc);
     return;
   }
-  for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth);
+  for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth - m_scroll.position);
+}
+
+void CMixPane::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  if (m_isMaster) return;
+  const int before = m_scroll.position;
+  mc::UpdateScrollAxis(&m_scroll, 16 * kStripWidth + 1, cx + 1);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  info.nMax = m_scroll.enabled ? m_scroll.maximum + cx : 1;
+  info.nPage = m_scroll.enabled ? static_cast<UINT>(cx) : 0;
+  info.nPos = m_scroll.position;
+  SetScrollInfo(SB_HORZ, &info, TRUE);
+  // The bar shows only while there is something to scroll (it does not change the width).
+  ShowScrollBar(SB_HORZ, m_scroll.enabled ? TRUE : FALSE);
+  if (m_scroll.position != before) Invalidate(FALSE);
+}
+
+void CMixPane::OnHScroll(UINT code, UINT position, CScrollBar*) { ScrollTo(mc::ScrollPosition(m_scroll, code, static_cast<int>(position))); }
+
+void CMixPane::ScrollTo(int position) {
+  if (position == m_scroll.position) return;
+  m_scroll.position = position;
+  SetScrollPos(SB_HORZ, position, TRUE);
+  Invalidate(FALSE);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
+#include "plugins/partblend/ui/MixControls.h"
 
 // Where a strip's parts lie, in pixels from the strip's top left.
 namespace mixlayout {
@@ -15,9 +16,12 @@ inline constexpr int kStripWidth = 53, kMasterWidth = 100;
 inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
 inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
 inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
-// The value a fader shows at a y inside its track, and the other way round.
-inline int FaderValue(int y) { return y <= kFaderTop ? 127 : y >= kFaderTop + kFaderHeight ? 0 : 127 - (y - kFaderTop); }
-inline int FaderY(int value) { return kFaderTop + 127 - value; }
+// The value a fader shows at a y inside its track, and the other way round: the thumb's centre
+// travels the track's height, a pixel a value.
+inline int FaderValue(int y) {
+  return mixcontrols::FaderValueFromPoint(y - kFaderTop + kThumbHeight / 2, kThumbHeight, kFaderHeight, 127);
+}
+inline int FaderY(int value) { return kFaderTop + mixcontrols::FaderThumbPosition(value, kFaderHeight, 127); }
 }  // namespace mixlayout
 
 class CMixPane : public CWnd {
@@ -35,6 +39,8 @@ class CMixPane : public CWnd {
   // strip it lies in, drawn selected.
   int m_current = 0;
   int m_selected = -1;
+  // The channel pane scrolls sideways when its strips do not fit.
+  mixcontrols::ScrollAxis m_scroll;
 
  protected:
   afx_msg void OnPaint();
@@ -44,6 +50,8 @@ class CMixPane : public CWnd {
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
   afx_msg void OnSetFocus(CWnd* old);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
@@ -58,6 +66,7 @@ class CMixPane : public CWnd {
   static int ControlId(Part part, int channel, int knob);
   static Part PartOf(int id, int* channel, int* knob);
   void MakeCurrent(int id);
+  void ScrollTo(int position);
   // Sends a MUTE or SOLO value when the channel (the port) has a MIDI track there; otherwise the
   // button stays off.
   void SendButton(Part part, int channel, int value);

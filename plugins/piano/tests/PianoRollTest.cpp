@@ -740,6 +740,29 @@ TEST_F(PianoRoll, ADoubleClickOpensTheListOnTheNoteOrEditsTheBlockClicked) {
   EXPECT_EQ(static_cast<int>(Song().Instances().GetCount()), instances + 1) << "no other window";
 }
 
+// Edit > Paste puts the clipboard's notes at the step cursor, as the selection alone.
+TEST_F(PianoRoll, PasteGoesToTheCursorAsTheSelectionAlone) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}, {1920, 64}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  m_edit(frame, kPianoCaret, 7680 | 60 << 24);
+  const int undo = m_doc->GetUndoIndex();
+  Command(frame, ID_EDIT_PASTE);
+  Deliver();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::vector<fwtest::SongNote> selected;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) selected.push_back({d.time, d.bytes[0]});
+  }
+  EXPECT_EQ(selected, (std::vector<fwtest::SongNote>{{7680, 62}, {8640, 64}}));
+}
+
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
@@ -2236,6 +2259,57 @@ namespace {
 
 // The brush paints the pitch its stroke began on, each note sounding as it is painted and
 // stopping when the next one sounds; the stroke goes in as one step.
+// A drag of a selected note's right third outlines the selected notes with their right ends
+// where the pointer puts them; the release sets that length and takes the outlines away.
+TEST_F(PianoAudition, AResizeDragOutlinesTheNewEndsUntilItEnds) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  SelectNotes(0, {{0, 60}, {960, 62}});
+  Deliver();
+  Settle();
+  const CWindowImage before = AfxGrabWindow(pane);
+  ASSERT_FALSE(before.IsNull());
+  const PianoFacts f = Facts(frame);
+  const POINT press = {m_timeToX(frame, 960 + 480) - 3, At(frame, 0, 62).y}, to = {press.x + 60, press.y};
+  CWindowImage during;
+  PointerTo(pane, press);
+  DragSteps steps;
+  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x, press.y));  // passed over
+  steps.Post([&] { PointerTo(pane, to); });
+  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  steps.Post([&] { during = AfxGrabWindow(pane); });
+  ::PostMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  Deliver();
+  Settle();
+  std::vector<int> lengths;
+  for (const Event& e : Events(0))
+    if (e.pitch == 60 || e.pitch == 62) lengths.push_back(e.length);
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_GT(lengths[0], 480) << "longer";
+  EXPECT_EQ(lengths[1], lengths[0]) << "both by the same";
+  ASSERT_FALSE(during.IsNull());
+  ASSERT_EQ(during.width, before.width);
+  // The right edge of each outline: the column before the new end, dotted down the note's row.
+  auto changedDown = [&](const CWindowImage& img, int x, int pitch) {
+    const int top = (127 - pitch) * f.rowHeight - f.originY;
+    EXPECT_GE(top, 0) << "the row in view";
+    int n = 0;
+    for (int y = top; y < top + f.rowHeight; ++y) {
+      const int px = static_cast<int>(x * img.scale), py = static_cast<int>(y * img.scale);
+      n += img.Pixel(px, py) != before.Pixel(px, py);
+    }
+    return n;
+  };
+  for (const auto& [start, pitch] : {std::pair{0, 60}, std::pair{960, 62}}) {
+    SCOPED_TRACE(pitch);
+    const int right = m_timeToX(frame, start + lengths[0]) - 1;
+    EXPECT_GE(changedDown(during, right, pitch), f.rowHeight / 3) << "an outline's right edge there";
+    EXPECT_EQ(changedDown(during, right + 3, pitch), 0) << "nothing beyond it";
+  }
+}
+
 TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);

@@ -123,6 +123,59 @@ TEST_F(Pointer, TheStatusTextsGiveThePositionAndThePitchUnderThePoint) {
 
 // A note pressed with the arrow in one half and dropped a beat later and two steps higher:
 // the left half moves it in time alone, the right half changes its pitch alone.
+TEST_F(Pointer, APressMovesTheCaretToTheGridTimeAndStepUnderIt) {
+  const int top = m_pane->m_layout.StaffTop(0), ls = m_pane->m_layout.LineSpace();
+  auto xOf = [&](int time) { return m_pane->m_layout.TimeToX(time) - m_pane->m_layout.m_scrollX; };
+  struct Case {
+    const char* what;
+    int x, y;
+    int time, step;
+  };
+  const Case cases[] = {
+      {"the top line on beat 2", xOf(m_q) + 2, top, m_q, 29},
+      {"the bottom line, a quarter into beat 3", (3 * xOf(2 * m_q) + xOf(3 * m_q)) / 4, top + 4 * ls, 2 * m_q, 37},
+      {"a space above the staff in measure 2", xOf(4 * m_q) + 3, top - ls / 2, 4 * m_q, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.x, c.y));
+    const CCaretRollWnd::CursorRecord at = m_pane->GetCursor();
+    EXPECT_EQ(at.time, c.time);
+    EXPECT_EQ(at.row, c.step);
+  }
+}
+
+// The brush: one note of the press point's pitch at every grid time the drag passes, once each,
+// wherever the pointer goes, all in one undoable edit.
+TEST_F(Pointer, TheBrushEntersTheNoteUnderThePressAtEachGridTimeItPasses) {
+  m_pane->SelectTool(5);
+  ASSERT_TRUE(m_pane->IsCurrentTool(5)) << "the brush is a tool of the pane";
+  const int top = m_pane->m_layout.StaffTop(0), ls = m_pane->m_layout.LineSpace();
+  auto xOf = [&](int time) { return m_pane->m_layout.TimeToX(time) - m_pane->m_layout.m_scrollX; };
+  const int undo = m_doc->GetUndoIndex();
+  m_pane->BrushPress(xOf(8 * m_q) + 2, top);  // the top line, F5
+  m_pane->BrushPhase(1);
+  EXPECT_EQ(m_pane->m_brushNote, 77);
+  const struct {
+    int x, y;
+  } moves[] = {
+      {xOf(8 * m_q) + 2, top},       {xOf(8 * m_q) + 5, top},            // one grid step
+      {xOf(9 * m_q) + 2, top + 6 * ls}, {xOf(8 * m_q) + 3, top - 5 * ls},  // and back over it
+      {xOf(10 * m_q) + 2, top + 3 * ls},
+  };
+  for (const auto& m : moves) m_pane->BrushPaint(m.x, m.y);
+  m_pane->BrushPhase(2);
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+            (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {8 * m_q, 77}, {9 * m_q, 77}, {10 * m_q, 77}}));
+  EXPECT_TRUE(m_pane->m_brushPoints.empty());
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Insert Event");
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}}));
+}
+
 TEST_F(Pointer, TheGlueOnANoteAddsItToTheSelectionAndConnectsTheNotesOfItsPitch) {
   AddNotesTo(m_midi, m_block, {{3 * m_q, 67, m_q}});
   {
@@ -142,6 +195,8 @@ TEST_F(Pointer, TheGlueOnANoteAddsItToTheSelectionAndConnectsTheNotesOfItsPitch)
   ASSERT_TRUE(m_pane->IsCurrentTool(4)) << "the glue is a tool of the pane";
   const CPoint head = HeadRect(0).CenterPoint();
   m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(head.x, head.y));
+  EXPECT_EQ(m_pane->GetCursor().time, 0) << "the press took the caret along";
+  EXPECT_EQ(m_pane->GetCursor().row, 35) << "to G4's step";
   std::vector<std::pair<int, int>> lengths;
   POSITION event = nullptr, next = nullptr;
   tagMPEVENT e{};

@@ -206,6 +206,9 @@ def main():
         for head in (g4, c5):
             p.click(*head)
             p.key(staff, "Delete")
+        # A click above the staff in measure 2 takes the caret, which each press moves, off the
+        # heads looked at.
+        p.click(bar1 + 24 + 2 * beat, top - 4 * space)
         z.screenshot(os.path.join(shots, "pane_deleted.png"))
         if any(ink(staff, head) for head in (g4, c5)):
             failures.append("a deleted note's head is still drawn")

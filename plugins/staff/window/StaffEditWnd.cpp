@@ -8,6 +8,7 @@
 #include "framework/view/EditTools.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffInput.h"
@@ -26,6 +27,8 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
@@ -60,6 +63,17 @@ class CStaffGlueTool : public CGlueTool {
     pane->ConnectSelectedNotes();
   }
 };
+// The brush: the press point goes to the pane before the framework's brush runs its band.
+class CStaffBrushTool : public CBrushTool {
+ public:
+  explicit CStaffBrushTool(CStaffEditWnd* pane)
+      : CBrushTool(pane, 0, static_cast<PhaseOp>(&CStaffEditWnd::BrushPhase),
+                   static_cast<PaintOp>(&CStaffEditWnd::BrushPaint)) {}
+  void OnLButtonDown(UINT flags, int x, int y) override {
+    static_cast<CStaffEditWnd*>(m_pane)->BrushPress(x, y);
+    CBrushTool::OnLButtonDown(flags, x, y);
+  }
+};
 }  // namespace
 
 void RegisterStaffEditPane() {
@@ -75,10 +89,10 @@ CStaffEditWnd::~CStaffEditWnd() { StopPreviewNotes(); }
 
 int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CCaretRollWnd::OnCreate(cs) == -1) return -1;
-  // The page's tool buttons: arrow, pen, eraser, glue; the scissors cut nothing here.
+  // The page's tool buttons: arrow, pen, eraser, glue, brush; the scissors cut nothing here.
   m_tools = {new CArrowTool(this, IDC_ARROW), new CPenTool(this, 0), new CEraserTool(this, 0),
              new CScissorsTool(this, 0, nullptr),
-             new CStaffGlueTool(this)};
+             new CStaffGlueTool(this), new CStaffBrushTool(this)};
   SelectTool(0);
   return 0;
 }
@@ -310,6 +324,103 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
 }
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
+
+void CStaffEditWnd::MoveCaretTo(CPoint point) {
+  if (m_layout.m_curRow < 0) return;
+  CursorRecord c = GetCursor();
+  c.time = SnapToGrid(XToTime(std::max<LONG>(0, point.x + m_originX)));
+  c.row = std::max(0, m_layout.StepAtPoint(point.x, point.y, true));
+  SetCursor(c);
+  if (!m_caretShown) return;
+  CPoint p;
+  GetCursorPoint(&p);
+  ::SetCaretPos(p.x, p.y);
+}
+
+// A press moves the caret first, then goes to the tool.
+void CStaffEditWnd::OnLButtonDown(UINT flags, CPoint point) {
+  MoveCaretTo(point);
+  CCaretRollWnd::OnLButtonDown(flags, point);
+}
+
+void CStaffEditWnd::OnRButtonDown(UINT, CPoint point) {
+  MoveCaretTo(point);
+  Invalidate(FALSE);
+}
+
+void CStaffEditWnd::BrushPress(int x, int y) { m_brushPress = CPoint(x, y); }
+
+void CStaffEditWnd::BrushPhase(int phase) {
+  if (phase == 1) {
+    StopPreviewNotes();
+    ClearRange();
+    m_brushPoints.clear();
+    m_brushNote = -1;
+    if (m_layout.m_curRow < 0) {
+      Message(IDS_SELECT_TRACK);
+      return;
+    }
+    m_layout.m_scrollX = m_originX;
+    m_layout.m_scrollY = m_originY;
+    {
+      CDocAccess read(m_pDoc);
+      if (!read.IsOpen()) return;
+      if (m_layout.CurrentBlockIsLink()) {
+        Message(IDS_EDIT_LINK_BLOCK);
+        return;
+      }
+    }
+    DeselectAll();
+    int length = 0, velocity = 0, accidental = 0;
+    PaletteNote(&length, &velocity, &accidental);
+    const int x = m_brushPress.x, y = m_brushPress.y;
+    m_brushChannel = -1;
+    const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+    if (setting && setting->StaffKind() == kTablatureStaff) {
+      int channel = 0, note = 0, fret = 0;
+      if (!TabNoteAtPoint(x, y, &channel, &note, &fret, FALSE)) return;
+      m_brushNote = note;
+      m_brushChannel = channel;
+    } else {
+      m_brushNote = m_layout.PenPitchAtPoint(x, y, accidental);
+    }
+    PlayPreviewNote(m_brushNote, velocity, std::max(0, m_brushChannel), 64);
+    return;
+  }
+  // The release: every collected time gets its note, in one edit.
+  StopPreviewNotes();
+  if (m_brushNote >= 0 && !m_brushPoints.empty()) {
+    int length = 0, velocity = 0, accidental = 0;
+    PaletteNote(&length, &velocity, &accidental);
+    CString name;
+    if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
+    UINT refused = 0;
+    {
+      CDocEdit edit(m_pDoc, name);
+      if (edit.IsOpen())
+        for (int time : m_brushPoints) {
+          const UINT r = m_layout.InsertNote(time, m_brushNote, length, velocity, nullptr, m_brushChannel);
+          if (r && !refused) refused = r;
+        }
+    }
+    // Times outside the block enter nothing; one of them is reason enough to say so.
+    Edited(refused);
+  }
+  m_brushPoints.clear();
+  m_brushNote = -1;
+}
+
+void CStaffEditWnd::BrushPaint(int x, int y) {
+  (void)y;
+  if (m_brushNote < 0) return;
+  const int time = SnapToGrid(XToTime(std::max<LONG>(0, x + m_originX)));
+  Invalidate(FALSE);
+  if (!m_brushPoints.insert(time).second) return;
+  int length = 0, velocity = 0, accidental = 0;
+  PaletteNote(&length, &velocity, &accidental);
+  StopPreviewNotes();
+  PlayPreviewNote(m_brushNote, velocity, std::max(0, m_brushChannel), 64);
+}
 
 void CStaffEditWnd::SelectAlso(const MPOBJECTID& event) {
   CDocEdit edit(m_pDoc, "");

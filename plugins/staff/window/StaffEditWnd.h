@@ -3,6 +3,7 @@
 // erased and deleted through the host, each action one undoable edit.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "framework/view/EventTransform.h"
@@ -55,6 +56,19 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL HasNoteSelection() override;
   // The glue's join and "Append Selected Note": the selected notes of each pitch connected.
   int ConnectSelectedNotes();
+  // The caret to the grid time and the step of the current staff under a pane point; the system
+  // caret follows when it is shown.
+  void MoveCaretTo(CPoint point);
+  // The brush: the press point fixes the pitch (and on a tablature staff the string); every
+  // grid time the drag passes gets one note of the palette's length, all entered at the release
+  // as one undoable edit "Insert Event".
+  void BrushPress(int x, int y);
+  void BrushPhase(int phase);
+  void BrushPaint(int x, int y);
+  std::set<int> m_brushPoints;
+  // The drag's note and channel; note -1 while no drag is under way or it was refused.
+  int m_brushNote = -1, m_brushChannel = -1;
+  CPoint m_brushPress{0, 0};
   // The event joins the selection; nothing is taken out of it.
   void SelectAlso(const MPOBJECTID& event);
   // The arrow's band: the notes under it become the selection.
@@ -165,6 +179,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
