@@ -234,6 +234,10 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 108: MakeSet108(); return true;
     case 109: MakeSet109(); return true;
     case 129: MakeSet129(); return true;
+    case 60: MakeSet60(); return true;
+    case 61: MakeSet61(); return true;
+    case 62: MakeSet62(); return true;
+    case 63: MakeSet63(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }

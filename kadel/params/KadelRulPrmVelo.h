@@ -113,6 +113,10 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   int MakeSet108();
   int MakeSet109();
   int MakeSet129();
+  int MakeSet60();
+  int MakeSet61();
+  int MakeSet62();
+  int MakeSet63();
   // The stress sets' shared texts and their change, scaled by the stress page.
   int Stressed(int16_t amount) const;
   void StrongBeat(int number, const char* name, int16_t beat, int16_t amount);

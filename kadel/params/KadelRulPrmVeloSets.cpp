@@ -248,7 +248,10 @@ int CKadelRulPrmVelo::Stressed(int16_t amount) const { return zep::kadel::prm::S
 
 // The first (40) or second (41) strong beat and the syncopations onto it; a chord's other notes
 // follow their head. Exclusion 1 is kept in NoteInfo9 bit 1.
+// Sets 60 and 61 read the grid-cell analysis (65, 66, 67, 64) in place of the beat one (27, 21,
+// 30, 23).
 void CKadelRulPrmVelo::StrongBeat(int number, const char* name, int16_t beat, int16_t amount) {
+  const bool grid = number == 60 || number == 61;
   Begin(number, name);
   Line("#set:%d", number);
   Line("#name:%s", name);
@@ -259,10 +262,14 @@ void CKadelRulPrmVelo::StrongBeat(int number, const char* name, int16_t beat, in
   Line("#val11:%d", beat);
   Line("#val20:%d", notOnlyFirstInBeat);
   Line("#val21:%d", Stressed(amount));
-  Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob27", "#val14:_thisEvnt.Prob21", "#val13:_thisEvnt.Prob30",
-         "#func8:CKadelSrchValCmp( _val13, _val11, 0, &_val2)", "#func9:CKadelSrchValCmp( _val14, _val11, 0, &_val3)",
-         "#func10:CKadelSrchValMore( _val14, 0, &_val19)", "#val18:_val2 + (_val3*(_val16+((1-_val16)*_val17)))",
-         "#val22:_thisEvnt.Prob23", "#func12:CKadelSrchValMore( _val21, 0, &_val24)",
+  Lines({"#val1:_thisEvnt.Prob127"});
+  Line("#val17:_thisEvnt.Prob%d", grid ? 65 : 27);
+  Line("#val14:_thisEvnt.Prob%d", grid ? 66 : 21);
+  Line("#val13:_thisEvnt.Prob%d", grid ? 67 : 30);
+  Lines({"#func8:CKadelSrchValCmp( _val13, _val11, 0, &_val2)", "#func9:CKadelSrchValCmp( _val14, _val11, 0, &_val3)",
+         "#func10:CKadelSrchValMore( _val14, 0, &_val19)", "#val18:_val2 + (_val3*(_val16+((1-_val16)*_val17)))"});
+  Line("#val22:_thisEvnt.Prob%d", grid ? 64 : 23);
+  Lines({"#func12:CKadelSrchValMore( _val21, 0, &_val24)",
          "#val23:1 - (_val1*_val22*_val24) + _val20 + (_val3*(_val16+((1-_val16)*_val17)))", "#func11:CKadelSrchBreak( _val23)",
          "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)"});
   Line("#val15:_evnt1.Prob%d", number);
@@ -289,8 +296,10 @@ void CKadelRulPrmVelo::OtherNotes(int number, const char* name, int bit, int16_t
 }
 
 // Chord heads on the beat (43, with the syncopations onto one) or first in its second half (49).
+// Sets 62 and 63 read the grid-cell analysis (68, 66, 65; 71) in place of the beat one (28, 21,
+// 27; 29).
 void CKadelRulPrmVelo::OnOffBeat(int number, const char* name, int16_t amount) {
-  const bool on = number == 43;
+  const bool on = number == 43 || number == 62, grid = number == 62 || number == 63;
   Begin(number, name);
   Line("#set:%d", number);
   Line("#name:%s", name);
@@ -298,12 +307,19 @@ void CKadelRulPrmVelo::OnOffBeat(int number, const char* name, int16_t amount) {
          "#func5:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 2, &_val9)", "#val10:1 - _val9", "#func6:CKadelSrchBreak( _val10)"});
   if (on) {
     Line("#val21:%d", onBeatSyncoWhenNextEmpty);
-    Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob28", "#val2:_thisEvnt.Prob21", "#val3:_thisEvnt.Prob27",
-           "#val11:_val2*(_val21 + ((1-_val21)*_val3))", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)",
-           "#val20:_evnt1.Prob43", "#val7:(_val1*(_val17+_val11)) + ((1-_val1)*_val20)"});
+    Lines({"#val1:_thisEvnt.Prob127"});
+    Line("#val17:_thisEvnt.Prob%d", grid ? 68 : 28);
+    Line("#val2:_thisEvnt.Prob%d", grid ? 66 : 21);
+    Line("#val3:_thisEvnt.Prob%d", grid ? 65 : 27);
+    Lines({"#val11:_val2*(_val21 + ((1-_val21)*_val3))", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)"});
+    Line("#val20:_evnt1.Prob%d", number);
+    Lines({"#val7:(_val1*(_val17+_val11)) + ((1-_val1)*_val20)"});
   } else {
-    Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob29", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)",
-           "#val20:_evnt1.Prob49", "#val7:(_val1*_val17) + ((1-_val1)*_val20)"});
+    Lines({"#val1:_thisEvnt.Prob127"});
+    Line("#val17:_thisEvnt.Prob%d", grid ? 71 : 29);
+    Lines({"#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)"});
+    Line("#val20:_evnt1.Prob%d", number);
+    Lines({"#val7:(_val1*_val17) + ((1-_val1)*_val20)"});
   }
   Lines({"#func2:CKadelSrchLim( _val7, 0, 1, &_val8)", "#func8:CKadelSrchBreak( _val8)",
          "#func7:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 2, 1)", on ? "#prob:exv2:_val8" : "#prob:exv2:1",
@@ -334,6 +350,22 @@ int CKadelRulPrmVelo::MakeStresOnBeat() {
 }
 int CKadelRulPrmVelo::MakeStresOffBeat() {
   OnOffBeat(49, "StresOffBeat", offBeatAmount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeSet60() {
+  StrongBeat(60, "StresGrpTime1", strongBeat1Number, strongBeat1Amount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeSet61() {
+  StrongBeat(61, "StresGrpTime2", strongBeat2Number, strongBeat2Amount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeSet62() {
+  OnOffBeat(62, "StresOnGrpTime", onBeatAmount);
+  return 1;
+}
+int CKadelRulPrmVelo::MakeSet63() {
+  OnOffBeat(63, "StresOffGrpTime", offBeatAmount);
   return 1;
 }
 

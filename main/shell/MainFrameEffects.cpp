@@ -32,8 +32,10 @@ bool EffectTakes(DWORD effectFlags, int kinds) {
   }
 }
 
+// Retried while an audition may still hold the file; a render never made is not waited for.
 void DeleteWithRetries(const std::string& path) {
-  for (int i = 0; i < 10 && !DeleteFileA(path.c_str()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 10 && !DeleteFileA(path.c_str()) && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 // The first selected block is the one the dialog auditions, 3 s of it at most.

@@ -1715,12 +1715,15 @@ int CNoteRollWnd::PanePaste(COleDataObject* data) {
   if (!IsBlockEditable(TRUE)) return 0;
   IStorage* storage = m_format.GetStorage(data);
   if (!storage) return 0;
-  int now = 0;
-  m_pDoc->GetCurrentTime(&now);
   const PianoBlockList* list = CurrentList();
   CEventTransform in(m_pDoc);
   in.m_track = m_track;
   in.m_block = m_block;
+  // At the step cursor, the data's first event as far from it as it lay from where it was taken.
+  int offset = 0;
+  in.ReadHeader(storage, &offset, nullptr);
   CDocEdit edit(m_pDoc, "Paste");
-  return edit.IsOpen() && in.PasteFromStorage(storage, std::max(list ? list->start : 0, now));
+  if (!edit.IsOpen()) return 0;
+  m_pDoc->ClearEventSelection();
+  return in.PasteFromStorage(storage, std::max(list ? list->start : 0, m_caretTime + offset));
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "engine/tests/TestHost.h"
 #include "main/files/FileManager.h"
@@ -182,6 +183,58 @@ TEST_F(EffectCommandTest, EffectItemsFollowTheSelection) {
   Answer a;
   Run(frame, echo, a);
   EXPECT_EQ(a.shown, 0);
+}
+
+// Every effect item opens the dialog of its own effect (the sixteen of the program, registered
+// beside ECHO), and Cancel leaves no file. An effect that cannot be read says "Command failed."
+// and changes nothing.
+TEST_F(EffectCommandTest, EachEffectItemOpensItsOwnEffectAndOneThatCannotBeReadFails) {
+  const char* const others[] = {"fxampsim.so", "fxautopan.so", "fxautowah.so", "fxchorus.so", "fxcomp.so",
+                                "fxdelay2.so", "fxdelay3.so",  "fxdistort.so", "fxearly.so",  "fxflange.so",
+                                "fxgate.so",   "fxphaser.so",  "fxrotary.so",  "fxsymph.so",  "fxxdelay.so"};
+  for (const char* module : others) ASSERT_EQ(engine::test::RegisterModule(module), S_OK) << module;
+  CMainFrame* frame = SongWithBurst();
+  UINT count = 0;
+  App().GetEffectCount(&count);
+  EXPECT_EQ(count, 16u);
+  std::set<std::string> opened;
+  for (UINT n = 0; n < count; ++n) {
+    MPEFFECTINFO info{};
+    ASSERT_EQ(App().GetEffectInfo(static_cast<int>(n), &info, 1), S_OK);
+    const std::string name = info.name ? zep::FromUtf16(reinterpret_cast<const char16_t*>(info.name)) : "";
+    CoTaskMemFree(info.name);
+    std::string caption;
+    Answer a;
+    a.button = IDCANCEL;
+    a.script = [&](CDmoEffectDlg& d) {
+      CString t;
+      d.GetWindowText(t);
+      caption = static_cast<LPCTSTR>(t);
+    };
+    ASSERT_EQ(Run(frame, ID_EFFECT_FIRST + n, a), 1) << name;
+    EXPECT_EQ(caption, name);
+    opened.insert(caption);
+  }
+  EXPECT_EQ(opened.size(), static_cast<size_t>(count)) << "sixteen different effects";
+  // As when an effect goes between the menu's enabling and the command: the item is disabled, so
+  // the handler is called itself.
+  struct Handlers : CMainFrame {
+    using CMainFrame::OnEffect;
+  };
+  void (CMainFrame::*onEffect)(UINT) = &Handlers::OnEffect;
+  Answer past;
+  AfxAddModalListener(&Answer::OnModal, &past);
+  (frame->*onEffect)(ID_EFFECT_FIRST + count);
+  AfxRemoveModalListener(&Answer::OnModal, &past);
+  EXPECT_EQ(past.shown, 0);
+  EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{"Command failed."});
+  EXPECT_EQ(BlockPath(), source);
+  size_t files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(Path(""))) files += f.path().extension() == ".wav";
+  EXPECT_EQ(files, 1u) << "only the source";
+  EXPECT_FALSE(App().GetActiveSong()->IsModified());
+  // The tests after this one find ECHO alone, as they register it.
+  for (const char* module : others) engine::test::RegisterModule(module, true);
 }
 
 // The audition the effect dialogs use, through the active song's audio client.

@@ -740,6 +740,29 @@ TEST_F(PianoRoll, ADoubleClickOpensTheListOnTheNoteOrEditsTheBlockClicked) {
   EXPECT_EQ(static_cast<int>(Song().Instances().GetCount()), instances + 1) << "no other window";
 }
 
+// Edit > Paste puts the clipboard's notes at the step cursor, as the selection alone.
+TEST_F(PianoRoll, PasteGoesToTheCursorAsTheSelectionAlone) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}, {1920, 64}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  m_edit(frame, kPianoCaret, 7680 | 60 << 24);
+  const int undo = m_doc->GetUndoIndex();
+  Command(frame, ID_EDIT_PASTE);
+  Deliver();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::vector<fwtest::SongNote> selected;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) selected.push_back({d.time, d.bytes[0]});
+  }
+  EXPECT_EQ(selected, (std::vector<fwtest::SongNote>{{7680, 62}, {8640, 64}}));
+}
+
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
