@@ -715,8 +715,7 @@ CString PaddedNumber(int64_t value, int width, char pad) {
   if (value < 0) *at++ = '-';
   if (pad == '0') at = std::fill_n(at, fill, '0');
   at = std::copy(static_cast<const char*>(digits), end, at);
-  *at = 0;
-  return CString(text);
+  return CString(text, static_cast<int>(at - text));
 }
 
 std::vector<BYTE> SysexTextToBytes(const char* text) {
