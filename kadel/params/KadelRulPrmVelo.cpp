@@ -238,6 +238,7 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 61: MakeSet61(); return true;
     case 62: MakeSet62(); return true;
     case 63: MakeSet63(); return true;
+    case 59: MakeSet59(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }

@@ -117,6 +117,7 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   int MakeSet61();
   int MakeSet62();
   int MakeSet63();
+  int MakeSet59();
   // The stress sets' shared texts and their change, scaled by the stress page.
   int Stressed(int16_t amount) const;
   void StrongBeat(int number, const char* name, int16_t beat, int16_t amount);

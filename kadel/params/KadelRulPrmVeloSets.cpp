@@ -438,3 +438,64 @@ int CKadelRulPrmVelo::MakeSet129() {
          "#val20:_val19 + _val9", "#func9:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val20)"});
   return 1;
 }
+
+// A chord's change by its half-grid position in the measure, from a pattern of twelve that
+// repeats between its first and last position; syncopations on request. Other notes follow.
+int CKadelRulPrmVelo::MakeSet59() {
+  Begin(59, "veloMeas");
+  Lines({"#set:59", "#name:StresMeas", "#dir:0", "; the change by the chord's place in the measure", "#exv:2",
+         "#val12:_thisEvnt.Prob22"});
+  Line("#val16:%d", patternSyncoWhenNextEmpty);
+  Line("#val20:%d", patternNotOnlyFirst);
+  Line("#val48:%d", patternFirst);
+  Line("#val49:%d", patternEnd);
+  for (int p = 1; p <= 12; ++p) Line("#val%d:%d", 25 + p, Stressed(patternAmounts[p - 1]));
+  Line("#val25:%d", Stressed(patternOtherAmount));
+  Lines({"#val1:_thisEvnt.Prob127", "#val17:_thisEvnt.Prob65", "#val14:_thisEvnt.Prob66", "#val11:_thisEvnt.Prob67",
+         "#val71:_thisEvnt.Prob68", "#val77:_thisEvnt.Prob71", "#val22:_thisEvnt.Prob64", "#val100:_thisEvnt.Prob69",
+         "#val82:_thisEvnt.Prob70", "#val125:_thisEvnt.Prob73", "#val126:_thisEvnt.Prob74", "#val127:_thisEvnt.Prob75",
+         "#val128:_thisEvnt.Prob76", "#val129:_thisEvnt.Prob77", "#val130:_thisEvnt.Prob78", "#val131:_thisEvnt.Prob79",
+         "#func37:CKadelSrchLim( _val100, 0, 1, &_val119)", "#val120:_val129",
+         "; the position folded into the pattern", "#func29:CKadelSrchValMore( _val120, _val49, &_val72)",
+         "#val73:_val120 - _val49 - 1", "#val74:_val49  - _val48 + 1", "#func30:CKadelSrchRem( _val73, _val74, &_val75)",
+         "#val76:_val75 + _val48", "#func31:CKadelSrchSelSw( _val72, _val120, _val76, &_val38)",
+         "#func33:CKadelSrchLim( _val71, 0, 1, &_val78)", "#func34:CKadelSrchLim( _val14, 0, 1, &_val79)", "#val80:_val78",
+         "#val81:((1-_val22) + (_val20*_val22))", "#func42:CKadelSrchLim( _val130, 0, 1, &_val148)",
+         "#func43:CKadelSrchLim( _val128, 0, 1, &_val132)", "#val133:_val148",
+         "#val134:((1-_val126) + (_val20*_val126))"});
+  TwelvePositions();
+  Lines({"#val55:(_val41+_val51)*_val134", "#func55:CKadelSrchValCmp( _val128, 1, 0, &_val141)",
+         "#func2:CKadelSrchValMore( _val128, _val49, &_val57)", "#val63:_val128 - _val49 - 1",
+         "#func13:CKadelSrchRem( _val63, _val74, &_val67)", "#val95:_val67 + _val48",
+         "#func14:CKadelSrchSelSw( _val57, _val128, _val95, &_val96)"});
+  // The folded syncopation position against 1 to 12: call number and result of each.
+  static constexpr int kSyncoFunc[12] = {16, 18, 20, 22, 24, 38, 39, 41, 56, 57, 58, 59};
+  static constexpr int kSyncoOut[12] = {122, 123, 124, 135, 136, 137, 138, 139, 140, 142, 143, 144};
+  PositionCompares("_val96", kSyncoFunc, kSyncoOut);
+  Lines({"#func40:CKadelSrchValCmp( _val14, 1, 0, &_val94)",
+         "#val45:_val40+_val50+_val47+_val53+_val54+_val59+_val56+_val61+_val62+_val65+_val66+_val69",
+         "#val46:_val122+_val123+_val124+_val135+_val136+_val137+_val138+_val139+_val140+_val142+_val143+_val144",
+         "#val97:(_val26*_val122)+(_val28*_val124)+(_val30*_val136)+(_val32*_val138)+(_val34*_val140)+(_val36*_val143)",
+         "#val98:(_val27*_val123)+(_val29*_val135)+(_val31*_val137)+(_val33*_val139)+(_val35*_val142)+(_val37*_val144)",
+         "#val121:(_val97+_val98)", "#val145:(_val41+_val51)*_val133",
+         "#func60:CKadelSrchSelType( 0, _val121, _val145, &_val2)", "#val7:_val45*_val46*_val133",
+         "#val146:(_val2*_val7)+(((_val121*_val46)+(_val145*_val45*_val133))*(1-_val7))",
+         "#val147:((1-_val16)*_val55)+(_val16*_val146)",
+         "#val39:(_val45*_val134*(1-_val16)) + ((_val46+(_val45*_val133))*_val16)",
+         "#func35:CKadelSrchLim( _val39, 0, 1, &_val52)", "#val18:_val40+_val50",
+         "#val102:(_val18 * _val81 * (1 - _val40))", "#val21:_val47+_val53", "#val103:(_val21 * _val81 * (1 - _val47))",
+         "#val43:_val54+_val59", "#val104:(_val43 * _val81 * (1 - _val54))", "#val70:_val56+_val61",
+         "#val105:(_val70 * _val81 * (1 - _val56))", "#val108:_val62+_val65", "#val106:(_val108 * _val81 * (1 - _val62))",
+         "#val109:_val66+_val69", "#val107:(_val109 * _val81 * (1 - _val66))",
+         "#val93:(_val18*1)+(_val21*2)+(_val43*3)+(_val71*4)+(_val108*5)+(_val109*6)",
+         "#val23:_val50 + _val53 + _val59 + _val61 + _val65 + _val69", "#func28:CKadelSrchValMore( _val23, 0, &_val8)",
+         "#val3:(_val27*_val50) + (_val29*_val53) + (_val31*_val59) + (_val33*_val61) + (_val35*_val65) + (_val37*_val69)",
+         "#val83:1 - _val52", "#val19:(_val147*_val52) + (_val25*_val83)",
+         "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)", "#val15:_evnt1.Prob59",
+         "#func8:CKadelSrchSelSw( _val1, _val15, _val19, &_val24)", "#func9:CKadelSrchValMore( _val24, 0, &_val42)",
+         "#func7:CKadelSrchPutNoteInfoBitType( _val42, _thisEvnt, 9, 2, 1)", "#prob:_val24",
+         "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val6)", "#val5:_val6 + _val24",
+         "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val5)",
+         "#exp9:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x83\x72\x81\x5B\x83\x67\x88\xCA\x92\x75\", _val38)"});
+  return 1;
+}

@@ -158,7 +158,10 @@ class CTrkBlkView : public CView {
   afx_msg void OnCreateBlock() { CreateBlock(); }
   afx_msg void OnRenameBlock();
   afx_msg void OnUpdateRenameBlock(CCmdUI* ui);
-  afx_msg void OnToggleSection(UINT id) { ToggleSection(static_cast<int>(id - ID_SECTION_FIRST)); }
+  // Stored at each change, so a program that never reaches its exit keeps what the user showed.
+  afx_msg void OnToggleSection(UINT id) {
+    if (ToggleSection(static_cast<int>(id - ID_SECTION_FIRST))) SaveSections();
+  }
   afx_msg void OnSectionSettings(UINT id) { ShowSectionSettings(static_cast<int>(id - ID_SECTION_SETTINGS_FIRST)); }
   afx_msg LRESULT OnTimeSelect(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()

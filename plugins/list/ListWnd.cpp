@@ -491,9 +491,9 @@ void CListWnd::FormatLocation(RowTexts& out, int64_t time) {
   const bool first = parts[0] != out.lastMeasure;
   const bool second = first || parts[1] != out.lastBeat;
   const bool third = second || parts[2] != out.lastTick;
-  if (first) out.text[0].Format("%04d", parts[0]);
-  if (second) out.text[1].Format("%02d", parts[1]);
-  if (third) out.text[2].Format("%03d", parts[2]);
+  if (first) out.text[0] = PaddedNumber(parts[0], 4, '0');
+  if (second) out.text[1] = PaddedNumber(parts[1], 2, '0');
+  if (third) out.text[2] = PaddedNumber(parts[2], 3, '0');
   out.lastMeasure = parts[0];
   out.lastBeat = parts[1];
   out.lastTick = parts[2];
@@ -513,7 +513,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
   const int channel = row.block->track->record.channel != static_cast<DWORD>(-1)
                           ? static_cast<int>(row.block->track->record.channel)
                           : static_cast<int>(r.channel);
-  if (static_cast<int>(r.channel) != out.lastChannel) out.text[3].Format("%d", static_cast<int>(r.channel) + 1);
+  if (static_cast<int>(r.channel) != out.lastChannel) out.text[3] = PaddedNumber(static_cast<int>(r.channel) + 1, 0, ' ');
   out.lastChannel = static_cast<int>(r.channel);
   const BOOL c3 = m_doc ? m_doc->m_middleC3 : TRUE;
   // The database's name for the event; empty without one.
@@ -541,8 +541,8 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
   auto note = [&](int number, int64_t gate, int velocity, int off) {
     out.text[5] = NoteName(number & 0x7F, c3);
     out.text[6] = GateText(m_doc, gate, m_resolution);
-    out.text[7].Format("%3d", velocity);
-    out.text[8].Format("%3d", off);
+    out.text[7] = PaddedNumber(velocity, 3, ' ');
+    out.text[8] = PaddedNumber(off, 3, ' ');
   };
   CString name;
   switch (r.kind) {
@@ -561,8 +561,8 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
     case MPEVENT_CONTROL:
       out.text[4] = "Control";
       lookup(0xFF, name);
-      out.text[5].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[0]);
-      out.text[6].Format("%3d", r.bytes[1]);
+      out.text[5] = name + " [" + PaddedNumber(r.bytes[0], 0, ' ') + "]";
+      out.text[6] = PaddedNumber(r.bytes[1], 3, ' ');
       out.colour = m_colours[1].colour;
       break;
     case MPEVENT_PROGRAM:
@@ -571,7 +571,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
         const tagMPEVENT voice = VoiceAt(row, r);
         lookup(0xFF, name, &voice);
       }
-      out.text[5].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[0] + 1);
+      out.text[5] = name + " [" + PaddedNumber(r.bytes[0] + 1, 0, ' ') + "]";
       out.colour = m_colours[3].colour;
       break;
     case MPEVENT_CHANPRESSURE:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -694,9 +695,27 @@ int ParseNoteName(const char* text, BOOL middleC3) {
 }
 
 CString NoteName(int note, BOOL middleC3) {
-  CString s;
-  s.Format("%s%d [%2d]", kNoteNames[note % 12], note / 12 - (middleC3 ? 2 : 1), note);
+  CString s(kNoteNames[note % 12]);
+  s += PaddedNumber(note / 12 - (middleC3 ? 2 : 1), 0, ' ');
+  s += " [";
+  s += PaddedNumber(note, 2, ' ');
+  s += "]";
   return s;
+}
+
+CString PaddedNumber(int64_t value, int width, char pad) {
+  char digits[24];
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  char text[64];
+  char* at = text;
+  const int fill = std::clamp(width - length, 0, 32);
+  if (pad != '0') at = std::fill_n(at, fill, ' ');
+  if (value < 0) *at++ = '-';
+  if (pad == '0') at = std::fill_n(at, fill, '0');
+  at = std::copy(static_cast<const char*>(digits), end, at);
+  return CString(text, static_cast<int>(at - text));
 }
 
 std::vector<BYTE> SysexTextToBytes(const char* text) {
@@ -753,8 +772,9 @@ CString GateText(CListDoc* doc, int64_t gate, int resolution) {
   const int64_t unit = ClockUnit(doc);
   int64_t beats = gate / resolution, clocks = (gate % resolution) / unit;
   if (gate != 0 && beats == 0 && clocks == 0) clocks = 1;
-  CString s;
-  s.Format("%02lld:%03lld", static_cast<long long>(beats), static_cast<long long>(clocks));
+  CString s = PaddedNumber(beats, 2, '0');
+  s += ":";
+  s += PaddedNumber(clocks, 3, '0');
   return s;
 }
 

@@ -162,13 +162,8 @@ HRESULT CWaveBlendDoc::Start() {
   return hr;
 }
 
-// The user's standing choice of the settings; "always ask" keeps the left side's (the Stereo
-// Pair Control dialog is not there to ask).
-int CWaveBlendDoc::AskPairOperation(int) {
-  zep::mixview::CMixerSetup setup;
-  setup.Load();
-  return setup.pairOperation >= 0 && setup.pairOperation <= 2 ? setup.pairOperation : 1;
-}
+// Over the mixer's page when it is shown, where the user asked for the pair.
+int CWaveBlendDoc::AskPairOperation(int request) { return zep::mixview::AskPairOperation(request, EditorOwner()); }
 
 // Called inside the host's calls, which have set the module state, so the text is the module's.
 void CWaveBlendDoc::ShowMessage(UINT stringId) {
@@ -240,10 +235,15 @@ HRESULT CWaveBlendDoc::SetChannelState(int channel, int code, const int* values)
   switch (op) {
     case 1: m_mixer->SetInputPort(a, values[0], values[1] == 1 ? 1 : 0); break;
     case 2: m_mixer->SetInputOn(a, values[0] == 1, TRUE); break;
-    case 4:
-      m_mixer->SetPair({kCh, 0, channel & ~1}, values[0] == 1);
+    case 4: {
+      // A pair already as asked is left alone, without asking the user.
+      const MixerUnitAddress left{kCh, 0, channel & ~1};
+      CMixerStrip* strip = m_mixer->FindStrip(kCh, left.index);
+      if (strip && (strip->IsPaired() != FALSE) == (values[0] == 1)) break;
+      m_mixer->SetPair(left, values[0] == 1, values[1]);
       SetModifiedFlag(TRUE);
       break;
+    }
     default: return E_INVALIDARG;
   }
   // An input switched on takes its port from any other strip that had it: the host reads every

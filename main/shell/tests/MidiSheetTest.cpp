@@ -4,9 +4,14 @@
 // exclusive and display resolution pages, and audio switched off only while the sheet is open.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <filesystem>
 #include <functional>
 
+#include "engine/tests/TestHost.h"
 #include "interfaces/EngineCore.h"
+#include "interfaces/PlugScan.h"
 #include "main/dialogs/midi/MidiPropSheet.h"
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/tests/ShellFixture.h"
@@ -300,6 +305,47 @@ TEST_F(MidiSheetTest, DefaultSoftSynthsAreKeptAcrossARescan) {
   ASSERT_EQ(App().DefaultSoftSynths().size(), 3u);
   EXPECT_EQ(App().DefaultSoftSynths()[0].index, 0) << "Synth's index now";
   EXPECT_EQ(App().DefaultSoftSynths()[1].name, "Room");
+}
+
+// The same with the program's own scanner over the machine's plug-in folders: Debian's amsynth is
+// offered as an instrument; chosen, it is stored by its file and identifier and found again by a
+// second scanner, as at the next start.
+TEST_F(MidiSheetTest, AnInstalledInstrumentChosenAsDefaultIsFoundByTheNextScan) {
+  constexpr const char* kAmsynth = "/usr/lib/vst/amsynth_vst.so";
+  ASSERT_TRUE(std::filesystem::exists(kAmsynth)) << "package amsynth";
+  ASSERT_EQ(engine::test::RegisterModule("PlugScan.so"), S_OK);
+  IPlugScan* scan = App().CreatePlugScan("");
+  ASSERT_NE(scan, nullptr);
+  App().m_plugScan = scan;
+  constexpr const char* kSection = "MIDI Setup\\Default SoftSynth";
+  auto load = [&] { App().LoadDefaultSoftSynths([&](int n) { return App().GetProfileString(kSection, std::to_string(n).c_str(), "").str(); }); };
+  load();  // none in this test's empty profile
+  CMainFrame* frame = Start();
+  std::string chosen;
+  SheetScript s;
+  s.script = [&](CMidiPropSheet& sheet) {
+    auto* instruments = static_cast<CListBox*>(sheet.m_softSynth.GetDlgItem(CDefaultSoftSynthPage::kInstruments));
+    for (const std::string& name : Entries(instruments))
+      if (strncasecmp(name.c_str(), "amsynth", 7) == 0) chosen = name;
+    SelectOnly(instruments, chosen);
+    sheet.m_softSynth.SendMessage(WM_COMMAND, CDefaultSoftSynthPage::kAdd, 0);
+  };
+  Run(frame, 33465, s);
+  App().m_plugScan = nullptr;
+  scan->Release();
+  ASSERT_FALSE(chosen.empty()) << "amsynth among the instruments";
+  const std::string stored = App().GetProfileString(kSection, "0", "").str();
+  EXPECT_EQ(stored.rfind(std::string("4,") + kAmsynth + ",", 0), 0u) << stored;
+  EXPECT_EQ(App().GetProfileString(kSection, "1", "").str(), "");
+  IPlugScan* next = App().CreatePlugScan("");
+  ASSERT_NE(next, nullptr);
+  App().m_plugScan = next;
+  load();
+  App().m_plugScan = nullptr;
+  next->Release();
+  ASSERT_EQ(App().DefaultSoftSynths().size(), 1u);
+  EXPECT_EQ(App().DefaultSoftSynths()[0].name, chosen);
+  EXPECT_GE(App().DefaultSoftSynths()[0].index, 0);
 }
 
 // A double click adds the selected instrument under it, or removes the selected default under it;

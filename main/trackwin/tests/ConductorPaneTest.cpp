@@ -97,6 +97,9 @@ TEST_F(ConductorPaneTest, FirstStartThenTheSavedSectionsInTheirOrder) {
   EXPECT_EQ(view->TopHeight(), 80);
   EXPECT_EQ(RollTop(view), 80);
   EXPECT_EQ(params->GetHeaderHeight(), 80);
+  // Stored at once too: a program killed now starts again with both.
+  EXPECT_EQ(App().GetProfileInt("Track View Setup", "Master Track Section1", 9), 2u);
+  EXPECT_EQ(static_cast<int>(App().GetProfileInt("Track View Setup", "Master Track Section2", 9)), -1);
   // The View menu lists the sections and checks the shown ones.
   CMenu* menu = frame->GetMenu()->GetSubMenu(2);
   const struct {
@@ -124,6 +127,7 @@ TEST_F(ConductorPaneTest, FirstStartThenTheSavedSectionsInTheirOrder) {
   frame->SendMessage(WM_COMMAND, ID_SECTION_FIRST + 0, 0);
   EXPECT_EQ(Shown(view), std::vector<CString>{"Marker"});
   EXPECT_EQ(RollTop(view), 65);
+  EXPECT_EQ(static_cast<int>(App().GetProfileInt("Track View Setup", "Master Track Section1", 9)), -1);
 }
 
 TEST_F(ConductorPaneTest, TheViewsSettingsScrollAndZoomReachTheSection) {

@@ -717,8 +717,6 @@ TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
   AfxPumpPending();
 }
 
-// A MIDI track's activity is the song's note level of what the track plays (kind 2): the
-// piano's note of velocity 100 lights seven segments, which fall away once it has ended.
 // The column header moves down as conductor lanes are shown: the header drawn at the earlier
 // height must not stay behind in the strip above it.
 TEST_F(TrackWindowTest, AHeaderMovedDownLeavesNoCopyAbove) {
@@ -738,6 +736,8 @@ TEST_F(TrackWindowTest, AHeaderMovedDownLeavesNoCopyAbove) {
   EXPECT_NE(bitmap.GetPixel(x, upper), corner);
 }
 
+// A MIDI track's activity is the song's note level of what the track plays (kind 2): the
+// piano's note of velocity 100 lights seven segments, which fall away once it has ended.
 TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
   CTrkMeterPane* meter = params->MeterPane();
   ASSERT_NE(meter, nullptr);

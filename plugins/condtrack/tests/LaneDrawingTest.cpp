@@ -116,5 +116,53 @@ TEST_F(LaneDrawingTest, JumpsBetweenMarkersSkipTheOneTheSongStandsOn) {
   EXPECT_FALSE(selected);
 }
 
+// A press and release on the loop lane, with the pointer where the mouse messages say.
+void PressOnLane(HWND lane, int fromX, int toX, int y) {
+  POINT to{toX, y};
+  ::ClientToScreen(lane, &to);
+  ::SetCursorPos(to.x, to.y);
+  ::PostMessage(lane, WM_LBUTTONUP, 0, MAKELPARAM(toX, y));
+  ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, y));
+}
+
+// A drag over the loop lane sets the loop, drawn as one bar per measure with a cut before each
+// measure start; a click without a drag turns it off.
+TEST_F(LaneDrawingTest, TheLoopIsCutAtMeasuresAndAClickTurnsItOff) {
+  ASSERT_NE(OpenSong(), nullptr) << "csvmidi missing";
+  ASSERT_TRUE(view->HasSection());
+  LaneWindow loop{};
+  for (const LaneWindow& l : Lanes(true))
+    if (l.id == kLaneLoop && l.visible) loop = l;
+  ASSERT_NE(loop.hwnd, nullptr);
+  constexpr uint32_t kOrange = 0xFFA82E;
+  // Measures of 3840 ticks up to the 3/4 at 15360, then 2880: a loop from measure 2 to 6.
+  const int start = 3840, end = 18240, y = 6;
+  PressOnLane(loop.hwnd, XOf(start) - loop.rect.left, XOf(end) - loop.rect.left, y);
+  CWindowImage image = Grab();
+  ASSERT_FALSE(image.IsNull());
+  Save(image, "loop.png");
+  const int bar = loop.rect.top + 4;
+  auto orange = [&](int x) { return (image.Pixel(x, bar) & 0xFFFFFF) == kOrange; };
+  // The bar's own start, within a few pixels of the roll's x for its time; the cuts are found
+  // at the same distance from the roll's x of each measure start.
+  int first = XOf(start) - 8;
+  while (first < XOf(start) + 8 && !orange(first)) ++first;
+  const int shift = first - XOf(start);
+  ASSERT_LE(std::abs(shift), 3) << "the loop bar starts far from its time";
+  EXPECT_FALSE(orange(XOf(end) + shift + 2));
+  EXPECT_TRUE(orange(XOf(end) + shift - 3));
+  for (int tick : {start, 7680, 11520, 15360}) {
+    EXPECT_TRUE(orange(XOf(tick) + shift)) << tick;
+    EXPECT_TRUE(orange(XOf(tick) + shift + 30)) << tick;
+    if (tick != start) {
+      EXPECT_FALSE(orange(XOf(tick) + shift - 1)) << "no cut before " << tick;
+      EXPECT_TRUE(orange(XOf(tick) + shift - 2)) << tick;
+    }
+  }
+  PressOnLane(loop.hwnd, XOf(11520) - loop.rect.left, XOf(11520) - loop.rect.left, y);
+  image = Grab();
+  for (int x = XOf(0); x < XOf(end) + 10; ++x) ASSERT_FALSE(orange(x)) << "still looped at " << x;
+}
+
 }  // namespace
 }  // namespace condtrack::test

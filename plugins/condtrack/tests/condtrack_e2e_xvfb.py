@@ -6,7 +6,9 @@ labels (white on the lanes); View > Marker shows the marker lane, "Verse" dragge
 to 4 moves, a drag on the loop lane sets a loop over measures 5 and 6, Insert > "Insert Tempo..."
 writes a tempo of 90 at the song position, and File > Save As a MIDI file: midicsv reads back
 Tempo 666666 and the moved marker beside the song's own events. Saved again as a song and
-reopened, the lanes show the loop and the moved marker.
+reopened, the lanes show the loop and the moved marker; the marker lane hidden again and ZepMain
+killed, the next start shows the lanes as they were at the kill. Showing the lane moves the track
+list's column header down with no copy left at its old height.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -42,6 +44,7 @@ LOOP = (255, 168, 46)  # the loop bar's fill
 # In the frame: a measure of 4/4 is 60 pixels from x 365; the rows with the marker lane shown.
 MEASURE_X = {3: 485, 4: 545, 5: 605, 7: 695}
 MARKER_Y, LOOP_Y = 77, 121
+CORNER, CORNER_X = (225, 225, 232), 122  # the track list's column-header corner
 
 
 def found(at, colour, x0, x1, y0, y1):
@@ -71,6 +74,10 @@ def run(zepmain, shots):
             return ["no frame titled by the file"]
         frame = tw.Frame(window)
         at = frame.picture(os.path.join(shots, "condtrack-opened.png"))
+        # The rows of the track list's column-header corner, left of its "Trk" label.
+        corner_rows = [y for y in range(0, 300) if at(CORNER_X, y) == CORNER]
+        if not corner_rows:
+            failures.append("no column-header corner left of the conductor pane")
         # Some label of the lanes is white somewhere right of the track list.
         whites = [(x, y) for y in range(0, 200) for x in range(300, 900) if at(x, y) == WHITE]
         if not whites:
@@ -82,6 +89,12 @@ def run(zepmain, shots):
         at = frame.picture(os.path.join(shots, "condtrack-marker-lane.png"))
         if not found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6):
             return failures + ["View > Marker did not show the marker lane"]
+        # The header moved down with the new lane; none of it stays at its old height.
+        moved = [y for y in range(0, 300) if at(CORNER_X, y) == CORNER]
+        if corner_rows and (len(moved) < len(corner_rows) or moved[-1] <= corner_rows[-1]):
+            failures.append(f"the column header did not move down with the marker lane: {corner_rows} -> {moved}")
+        elif corner_rows and moved[0] < moved[-1] - len(corner_rows) + 1:
+            failures.append(f"the column header stays at its old height too: {corner_rows} -> {moved}")
         # "Verse" one measure on; a loop over measures 5 and 6.
         frame.drag(MEASURE_X[3] + 15, MARKER_Y, MEASURE_X[4] + 15, MARKER_Y)
         frame.drag(MEASURE_X[5], LOOP_Y, MEASURE_X[7], LOOP_Y)
@@ -143,6 +156,24 @@ def run(zepmain, shots):
             failures.append("the reopened marker lane shows no marker at measure 4")
         if found(at, WHITE, MEASURE_X[3] + 3, MEASURE_X[3] + 30, *marker_row):
             failures.append("the reopened marker lane shows a marker at measure 3")
+        # View > Marker hides it again, then ZepMain is killed: the next start shows the lanes
+        # as they were at the kill, with no exit to store them.
+        frame.click(96, 8)
+        frame.click(127, 143)
+        at = frame.picture(os.path.join(shots, "condtrack-marker-hidden.png"))
+        if found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row):
+            return failures + ["View > Marker did not hide the marker lane"]
+        program.kill()
+        program.wait()
+        program, window = open_song(zepmain, env, os.path.join(work, "saved.amq"))
+        if not window:
+            return failures + ["the saved song did not open after the kill"]
+        frame = tw.Frame(window)
+        at = frame.picture(os.path.join(shots, "condtrack-after-kill.png"))
+        if found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row):
+            failures.append("after a kill the marker lane hidden before it is shown again")
+        if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, LOOP_Y - 21, LOOP_Y - 9):
+            failures.append("after a kill the loop lane is not where the three first-start lanes put it")
     finally:
         if program.poll() is None:
             program.kill()

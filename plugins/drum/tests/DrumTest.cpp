@@ -762,6 +762,29 @@ struct SheetScript {
   }
 };
 
+// With two blocks shown, a double click inside a circle of the block not edited makes it the
+// edited one; beside every circle nothing changes.
+TEST_F(DrumWindow, ADoubleClickOnAnotherBlocksHitEditsThatBlock) {
+  Insert(1, 960, MPEVENT_NOTE, 38, 127, 64, 120);
+  m_doc->SelectBlock(m_tracks[0], m_blocks[0]);
+  m_doc->SelectBlock(m_tracks[1], m_blocks[1]);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND grid = Wnds(frame).grid;
+  const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+  const int edited = Q(frame, kDrumHitCount);
+  ASSERT_EQ(edited, 4) << "the first track's block is edited";
+  auto doubleClick = [&](int ticks, int note, int dx) {
+    const POINT at = {Q(frame, kDrumTimeToX, ticks) + dx, Q(frame, kDrumRowOfNote, note) * h - origin + h / 2};
+    ::SendMessage(grid, WM_LBUTTONDBLCLK, 0, MAKELPARAM(at.x, at.y));
+    Flush();
+  };
+  doubleClick(960, 38, h);  // a row height right of the circle's centre: outside it
+  EXPECT_EQ(Q(frame, kDrumHitCount), edited);
+  doubleClick(960, 38, -3);  // left of the hit's time, inside its circle
+  EXPECT_EQ(Q(frame, kDrumHitCount), 2) << "the second track's block: 48 and 38";
+}
+
 TEST_F(DrumWindow, PropertiesBlockIsTheDrumsOwnCommand) {
   const HWND frame = OpenDrum();
   ASSERT_NE(frame, nullptr);

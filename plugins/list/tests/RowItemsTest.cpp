@@ -3,6 +3,8 @@
 // hexadecimal text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -62,6 +64,23 @@ TEST(RowItemText, NoteNamesReadBackToTheirNumbers) {
     for (BOOL c3 : {TRUE, FALSE}) EXPECT_EQ(ParseNoteName(NoteName(note, c3), c3), note) << NoteName(note, c3).str();
   EXPECT_EQ(NoteName(0, TRUE).str(), "C-2 [ 0]");
   EXPECT_EQ(NoteName(0, FALSE).str(), "C-1 [ 0]");
+}
+
+// The grid's numbers as printf writes them: signs, padding, widths narrower than the number.
+TEST(RowItemText, PaddedNumbersMatchPrintf) {
+  struct Case {
+    int64_t value;
+    int width;
+    char pad;
+  };
+  const Case cases[] = {{0, 0, ' '},    {7, 3, ' '},   {127, 3, ' '},  {1234, 3, ' '},    {-5, 3, ' '},
+                        {-5, 3, '0'},   {0, 4, '0'},   {42, 2, '0'},   {1000, 4, '0'},    {99999, 4, '0'},
+                        {-120, 5, ' '}, {-1, 0, '0'},  {INT64_MIN, 0, ' '}, {INT64_MAX, 25, '0'}};
+  for (const Case& c : cases) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, c.pad == '0' ? "%0*lld" : "%*lld", c.width, static_cast<long long>(c.value));
+    EXPECT_EQ(PaddedNumber(c.value, c.width, c.pad).str(), expected) << c.value << " " << c.width << c.pad;
+  }
 }
 
 TEST(RowItemText, TypedValuesStepOrSetWithinTheirLimits) {

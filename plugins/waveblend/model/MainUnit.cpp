@@ -257,14 +257,14 @@ void CMainUnit::SetAutomationModeAll(int mask, int mode, int extra) {
   ForKinds(mask, [&](CMixerStrip& s) { s.SetAutomationMode(mode, extra, FALSE); });
 }
 
-BOOL CMainUnit::SetPair(const MixerUnitAddress& address, BOOL on) {
+BOOL CMainUnit::SetPair(const MixerUnitAddress& address, BOOL on, int request) {
   CMixerStrip* s = FindStrip(address);
   if (!s || s->IsLocked(kLockPairing)) return FALSE;
   // The left side of the pair acts for both.
   CMixerStrip* left = s->IsRightHand() && s->Partner() ? s->Partner() : s;
   if (!left->Partner()) return FALSE;
   int op = 0;
-  if (!m_mixer->ResolvePairOperation(&op, on, address.index)) return FALSE;
+  if (!m_mixer->ResolvePairOperation(&op, on, request)) return FALSE;
   left->SetPair(on, op, TRUE);
   if (on && (address.kind == kAux || address.kind == kBus)) {
     if (address.kind == kAux) m_mixer->SyncAuxPair(left->Address().index, op);

@@ -284,13 +284,13 @@ void CMixer::PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot) {
   if (CMixerUnit* u = FindUnit(a)) u->PasteInsert(memory, a, slot);
 }
 
-BOOL CMixer::SetPair(const MixerUnitAddress& a, BOOL on) {
+BOOL CMixer::SetPair(const MixerUnitAddress& a, BOOL on, int request) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   CMixerUnit* u = FindUnit(a);
   BOOL result = FALSE;
   if (u) {
     if (m_host) m_host->SuspendUpdates();
-    result = u->SetPair(a, on);
+    result = u->SetPair(a, on, request);
     if (m_host) m_host->ResumeUpdates();
   }
   if ((result || a.kind == kCh) && m_host) m_host->RefreshHostChannel(a.index);

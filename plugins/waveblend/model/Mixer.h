@@ -77,7 +77,8 @@ class CMixerUnit {
   virtual void SetMuteAll(int mask, BOOL mute, int extra) {}
   virtual void SetSoloAll(int mask, BOOL solo, int extra) {}
   virtual void SetAutomationModeAll(int mask, int mode, int extra) {}
-  virtual BOOL SetPair(const MixerUnitAddress& address, BOOL on) { return FALSE; }
+  // request: what the user is asked (4 the standing choice, 3 the dialog, 0..2 an answer).
+  virtual BOOL SetPair(const MixerUnitAddress& address, BOOL on, int request) { return FALSE; }
   virtual void UpdateMeters(BOOL reset) {}
   virtual void SyncBusPair(int bus, int operation) {}
   virtual void SyncAuxPair(int aux, int operation) {}
@@ -129,7 +130,7 @@ class CMainUnit final : public CMixerUnit {
   void SetMuteAll(int mask, BOOL mute, int extra) override;
   void SetSoloAll(int mask, BOOL solo, int extra) override;
   void SetAutomationModeAll(int mask, int mode, int extra) override;
-  BOOL SetPair(const MixerUnitAddress& address, BOOL on) override;
+  BOOL SetPair(const MixerUnitAddress& address, BOOL on, int request) override;
   void UpdateMeters(BOOL reset) override;
   void SyncBusPair(int bus, int operation) override;
   void SyncAuxPair(int aux, int operation) override;
@@ -217,7 +218,7 @@ class CMixer {
   void SetInsertOn(const MixerUnitAddress& a, int slot, BOOL on, int extra);
   void SetStripName(const MixerUnitAddress& a, const std::string& name);
   void ResendParam(const MixerUnitAddress& a, uint32_t code, int index, int extra, BOOL propagate);
-  BOOL SetPair(const MixerUnitAddress& a, BOOL on);
+  BOOL SetPair(const MixerUnitAddress& a, BOOL on, int request = 4);
   void GetMeter(const MixerUnitAddress& a, int* level, int* peak) const;
   void GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR, int* peakL, int* peakR) const;
   HGLOBAL CopyStrip(const MixerUnitAddress& a) const;

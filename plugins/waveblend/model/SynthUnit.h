@@ -86,7 +86,7 @@ class CSynthUnit final : public CMixerUnit {
   void SetMuteAll(int mask, BOOL mute, int extra) override;
   void SetSoloAll(int mask, BOOL solo, int extra) override;
   void SetAutomationModeAll(int mask, int mode, int extra) override;
-  BOOL SetPair(const MixerUnitAddress& address, BOOL on) override { return FALSE; }
+  BOOL SetPair(const MixerUnitAddress& address, BOOL on, int request) override { return FALSE; }
   void UpdateMeters(BOOL reset) override;
   void SyncBusPair(int bus, int operation) override;
   void SyncAuxPair(int aux, int operation) override;

@@ -18,7 +18,10 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
 #include "platform/com/Register.h"
@@ -61,15 +64,40 @@ class App : public ISongApp {
   CAudioPortMap m_audio[2];
 };
 
+// The "Stereo Pair Control" dialog answered as a test asks (by default: L settings take
+// priority, not kept), and counted.
+struct PairAnswer {
+  UINT button = 10014;  // a radio of the dialog, or IDCANCEL
+  bool always = false;
+  int shown = 0;
+};
+PairAnswer g_pair;
+void AnswerPairDialog(void*, HWND modal, BOOL begin) {
+  CWnd* dialog = begin && modal ? CWnd::FromHandle(modal) : nullptr;
+  if (!dialog || !dialog->GetDlgItem(10013)) return;
+  ++g_pair.shown;
+  if (g_pair.button == IDCANCEL) {
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  dialog->CheckRadioButton(10014, 10016, static_cast<int>(g_pair.button));
+  dialog->CheckDlgButton(10013, g_pair.always ? BST_CHECKED : BST_UNCHECKED);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+}
+
 class HostedMixer : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_pair = {};
+    AfxAddModalListener(AnswerPairDialog, nullptr);
     CoInitialize(nullptr);
     m_module = dlopen((BinDir() + "/WaveBlend.so").c_str(), RTLD_NOW);
     ASSERT_NE(m_module, nullptr) << dlerror();
     auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(m_module, "DllRegisterServer"));
     ASSERT_NE(reg, nullptr);
     zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
+    // The mixer's settings at their defaults: pairs ask the user.
+    zep::com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\WaveBlend");
     ASSERT_EQ(reg(), S_OK);
     m_before = GetSongApp();
     SetSongApp(&m_app);
@@ -77,6 +105,7 @@ class HostedMixer : public ::testing::Test {
     SetPluginRegistry(m_registry);
   }
   void TearDown() override {
+    AfxRemoveModalListener(AnswerPairDialog, nullptr);
     SetSongApp(m_before);
     SetPluginRegistry(nullptr);
     delete m_registry;
@@ -517,4 +546,36 @@ TEST_F(HostedMixer, RequestsFromAnotherThreadAreDoneOnTheDocumentsThreadInOrder)
   ASSERT_TRUE(doc.GetMixerChannel(1, 1, &r));
   EXPECT_EQ(r.words[0], 3u) << "the song's record";
   EXPECT_EQ(r.words[2], 1u);
+}
+
+// A pair the song asks for with the user's standing choice (4) asks the user while that choice is
+// "always open the dialog": OK makes the pair with the chosen side's settings, and "Always use the
+// above setting." keeps the choice, so the next pair asks nobody; Cancel pairs nothing. A request
+// with its own answer (1) never asks.
+TEST_F(HostedMixer, APairTheSongAsksForAsksTheUserWhileTheSettingSaysSo) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  const DWORD withSetting[2] = {1, 4}, leftFirst[2] = {1, 1};
+  MixerChannelRecord r{};
+  g_pair.button = IDCANCEL;
+  ASSERT_EQ(mixer->SetChannel(0, MIXER_SET_JOIN, withSetting), S_OK);
+  EXPECT_EQ(g_pair.shown, 1);
+  ASSERT_EQ(mixer->GetChannel(0, &r), S_OK);
+  EXPECT_EQ(r.words[3], 0u) << "cancelled";
+
+  ASSERT_EQ(mixer->SetChannel(4, MIXER_SET_JOIN, leftFirst), S_OK);
+  EXPECT_EQ(g_pair.shown, 1) << "an answer of its own asks nobody";
+  ASSERT_EQ(mixer->GetChannel(4, &r), S_OK);
+  EXPECT_EQ(r.words[3], 1u);
+
+  g_pair = {10015, true, 0};  // R settings take priority, kept
+  ASSERT_EQ(mixer->SetChannel(2, MIXER_SET_JOIN, withSetting), S_OK);
+  EXPECT_EQ(g_pair.shown, 1);
+  ASSERT_EQ(mixer->GetChannel(2, &r), S_OK);
+  EXPECT_EQ(r.words[3], 1u);
+  ASSERT_EQ(mixer->SetChannel(6, MIXER_SET_JOIN, withSetting), S_OK);
+  EXPECT_EQ(g_pair.shown, 1) << "the kept choice asks nobody";
+  ASSERT_EQ(mixer->GetChannel(6, &r), S_OK);
+  EXPECT_EQ(r.words[3], 1u);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The audio mixer's main page in ZepMain on a private X server (run under testing/xvfb.sh) with a
 private `jackd -d dummy`: a csvmidi-made song opens; View > Audio Mixer > Audio Mixer shows the
-strips; CH1's fader is dragged down, CH2's MUTE clicked, CH1 and CH2 made a pair and fxecho picked
+strips; CH1's fader is dragged down, CH2's MUTE clicked, CH1 and CH2 made a pair (through the
+Stereo Pair Control dialog, shot in both languages) and fxecho picked
 from CH1's first insert menu, each seen on the page (and, in the song opened again, the mixer's
 editor of fxecho opened by a double click on that insert); the send section's three modes are chosen
 from the master column; amsynth, the one instrument of the VST folder, chosen from the page's
@@ -102,6 +103,22 @@ def open_mixer(frame):
     return window if z.wait_until(lambda: origin(window), 20) else None
 
 
+def pair_dialog(window, view, png, key):
+    """CH1's Pair clicked: the Stereo Pair Control dialog, shot to png and answered with key;
+    whether it came up."""
+    before = z.visible()
+    click_at(window, view, 1 + 50, 28)
+    box = z.new_window(before, 10)
+    if not box:
+        return False
+    # Read from the screen: xwd gives some top-level windows as black here.
+    shown = z.wait_until(lambda: (lambda a: None if z._left_black(a[2], 0, 0, a[0], a[1]) else a)(z.window_area(box)), 20)
+    z.write_png(*(shown or z.window_area(box)), png)
+    z.focus(box)
+    z.xdotool("key", key)
+    return bool(z.gone(box))
+
+
 def strips_shown(window, view):
     """CH1's fader at 64, CH2 muted, CH1 and CH2 a pair, an effect on CH1's first insert: the
     failures."""
@@ -191,8 +208,10 @@ def main():
         if synth_strips(window, view) != 2:
             failures.append(f"the soft-synth menu gave {synth_strips(window, view)} SYNTH strips, not amsynth's 2")
 
-        # The pair first: making it gives CH2 CH1's settings.
-        click_at(window, view, 1 + 50, 28)  # CH1's Pair
+        # The pair first: the Stereo Pair Control dialog asks which settings it takes (the setting
+        # says "always open the dialog"); OK with its first choice, Reset both.
+        if not pair_dialog(window, view, os.path.join(shots, "waveblend_stereo_pair.png"), "Return"):
+            failures.append("CH1's Pair opened no Stereo Pair Control dialog")
         # CH1's fader (the keyboard cursor's from the start) from 100 down to 64.
         drag_at(window, view, 1 + FADER_X, thumb_y(100), thumb_y(64))
         # fxecho (stereo in and out, one of the system's own effects) is the menu's last item.
@@ -281,6 +300,10 @@ def main():
             window = open_mixer(frame)
             if window:
                 p.window_shot(window, os.path.join(shots, "waveblend_main_ja.png"))
+                view = origin(window)
+                if not view or not pair_dialog(window, view, os.path.join(shots, "waveblend_stereo_pair_ja.png"),
+                                               "Escape"):
+                    failures.append("no Stereo Pair Control dialog in Japanese")
                 p.key(window, "alt+v")
                 time.sleep(0.6)
                 z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))

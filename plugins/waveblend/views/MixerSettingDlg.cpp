@@ -108,4 +108,34 @@ BOOL CMixerSettingDlg::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CStereoPairDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CheckRadioButton(kLeft, kReset, kReset);
+  return TRUE;
+}
+
+void CStereoPairDlg::OnOK() {
+  choice = IsDlgButtonChecked(kLeft) == BST_CHECKED ? 1 : IsDlgButtonChecked(kRight) == BST_CHECKED ? 2 : 0;
+  always = IsDlgButtonChecked(kAlways) == BST_CHECKED;
+  CDialog::OnOK();
+}
+
+int AskPairOperation(int request, HWND owner) {
+  CMixerSetup setup;
+  setup.Load();
+  const int answer = request == 4 ? setup.pairOperation : request;
+  if (answer != 3) return answer;
+  CStereoPairDlg dialog(owner ? CWnd::FromHandle(owner) : AfxGetMainWnd());
+  switch (dialog.DoModal()) {
+    case IDOK:
+      if (dialog.always) {
+        setup.pairOperation = dialog.choice;
+        setup.Save();
+      }
+      return dialog.choice;
+    case IDCANCEL: return 4;
+    default: return 3;
+  }
+}
+
 }  // namespace zep::mixview

@@ -52,4 +52,24 @@ class CMixerSettingDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
+// "Stereo Pair Control": which strip's settings a new pair takes, and whether to keep the choice.
+class CStereoPairDlg : public CDialog {
+ public:
+  static constexpr UINT IDD = 10192, kAlways = 10013, kLeft = 10014, kRight = 10015, kReset = 10016;
+  explicit CStereoPairDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+  // On OK: 0 reset both, 1 L settings take priority, 2 R settings take priority.
+  int choice = 0;
+  BOOL always = FALSE;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+};
+
+// The answer to a request for the pair operation: 4 asks the user's standing choice, 3 the
+// dialog; OK gives its choice (kept as the standing one when asked to), Cancel 4; a dialog that
+// cannot be shown leaves 3. Any other request is the answer. The dialog stays in front of owner
+// (null: the program's main window).
+int AskPairOperation(int request, HWND owner);
+
 }  // namespace zep::mixview

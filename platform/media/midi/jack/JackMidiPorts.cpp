@@ -90,6 +90,7 @@ struct JackMidiPorts::Impl {
   std::atomic<jack_nframes_t> rate{48000};
   std::atomic<bool> dead{false};
   std::atomic<pthread_t> processThread{};
+  std::atomic<size_t> maxEvent{0};  // the longest message an empty port buffer holds; 0 before a cycle
 
   std::mutex control;  // opening, closing and listing
   void List(bool output) {
@@ -151,8 +152,10 @@ struct JackMidiPorts::Impl {
       if (!port) continue;
       void* buffer = jack_port_get_buffer(port, frames);
       jack_midi_clear_buffer(buffer);
+      maxEvent.store(jack_midi_max_event_size(buffer), std::memory_order_relaxed);
       const bool open = slot.open.load(std::memory_order_acquire);
       int64_t last = 0;
+      bool wrote = false;
       for (;;) {
         OutputRecord h;
         if (jack_ringbuffer_read_space(slot.ring) < sizeof h) break;
@@ -165,10 +168,14 @@ struct JackMidiPorts::Impl {
           if (frame >= static_cast<int64_t>(frames)) break;  // belongs to a later cycle
           frame = std::max(frame, last);
         }
-        jack_ringbuffer_read_advance(slot.ring, sizeof h);
         jack_midi_data_t* to = open ? jack_midi_event_reserve(buffer, static_cast<jack_nframes_t>(frame), h.length) : nullptr;
+        // A full buffer: the rest waits for the next cycle, in order. Only a message that not
+        // even an empty buffer holds is given up (Send refuses those once a cycle has run).
+        if (open && !to && wrote) break;
+        jack_ringbuffer_read_advance(slot.ring, sizeof h);
         if (to) jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(to), h.length);
         else jack_ringbuffer_read_advance(slot.ring, h.length);
+        wrote |= to != nullptr;
         last = frame;
       }
     }
@@ -327,6 +334,8 @@ void JackMidiPorts::CloseInput(int port) {
 
 bool JackMidiPorts::Send(int port, const uint8_t* bytes, int length, int64_t stampNs) {
   if (port < 0 || port >= OutputCount() || length <= 0 || !bytes || impl_->dead) return false;
+  const size_t longest = impl_->maxEvent.load(std::memory_order_relaxed);
+  if (longest && static_cast<size_t>(length) > longest) return false;
   OutputSlot& slot = impl_->outputs[port];
   if (!slot.open.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(slot.writer);

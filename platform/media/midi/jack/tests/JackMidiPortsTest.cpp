@@ -131,7 +131,7 @@ class Peer {
   jack_client_t* client_ = nullptr;
   jack_port_t* in_ = nullptr;
   jack_port_t* out_ = nullptr;
-  std::array<Heard, 1024> log_{};
+  std::array<Heard, 8192> log_{};
   std::atomic<int> heard_{0};
   std::array<int64_t, 1024> playedNs_{};
   std::atomic<int> played_{0};
@@ -344,6 +344,51 @@ TEST_F(JackMidiPortsTest, MessageStampedAheadWaitsForItsCycleAndLateOnesGoFirst)
     }
     return a.bytes[1] == 1 && b.bytes[1] == 2 && (timesOk || !attempt.timed);
   });
+}
+
+// Bursts larger than one cycle's port buffer holds (a parameter dump, a chord on every channel)
+// arrive whole and in order, the rest carried into the cycles after.
+TEST_F(JackMidiPortsTest, BurstsBeyondOneCyclesBufferArriveWholeAndInOrder) {
+  ASSERT_TRUE(ports->OpenOutput(toPeer));
+  Settle();
+  struct Burst {
+    int count;
+    int length;      // bytes a message
+    int64_t spread;  // stamps spread evenly over this many ns; 0: all at one moment
+  };
+  const Burst bursts[] = {
+      {160, 3, 0}, {160, 3, kPeriodNs}, {600, 3, 0}, {300, 2, kPeriodNs / 2}, {100, 12, 0}, {900, 3, 3 * kPeriodNs}, {3000, 3, 0},
+  };
+  uint8_t tag = 0;
+  for (const Burst& b : bursts) {
+    SCOPED_TRACE(testing::Message() << b.count << " messages of " << b.length << " bytes over " << b.spread << " ns");
+    const int first = peer.HeardCount();
+    ++tag;
+    const int64_t t = Now();
+    for (int i = 0; i < b.count; ++i) {
+      // The sequence number in the status (kind and channel) and the first data byte; the tag last.
+      std::vector<uint8_t> m(static_cast<size_t>(b.length), 0);
+      m[0] = static_cast<uint8_t>(b.length == 2 ? 0xC0 | (i >> 7) : 0x80 + (i >> 7));
+      m[1] = static_cast<uint8_t>(i & 0x7F);
+      if (b.length > 2) m[2] = tag;
+      if (b.length > 3) m[0] = 0xF0, m.back() = 0xF7, m[2] = tag, m[3] = static_cast<uint8_t>(i >> 7);
+      ASSERT_TRUE(ports->Send(toPeer, m.data(), b.length, t + (b.count > 1 ? b.spread * i / (b.count - 1) : 0)))
+          << "send " << i;
+    }
+    std::vector<int> order;
+    for (int waited = 0; waited < 3000; ++waited) {
+      order.clear();
+      for (int i = first; i < peer.HeardCount(); ++i) {
+        const auto& h = peer.HeardAt(i);
+        if (b.length == 2) order.push_back((h.bytes[0] & 0x0F) << 7 | h.bytes[1]);
+        else if (h.bytes[2] == tag) order.push_back(b.length > 3 ? h.bytes[1] : (h.bytes[0] - 0x80) << 7 | h.bytes[1]);
+      }
+      if (static_cast<int>(order.size()) >= b.count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(static_cast<int>(order.size()), b.count);
+    for (int i = 0; i < b.count; ++i) ASSERT_EQ(order[i], b.length > 3 ? (i & 0x7F) : i) << "at " << i;
+  }
 }
 
 TEST_F(JackMidiPortsTest, LongExclusiveMessagesPassWhole) {
