@@ -191,3 +191,20 @@ void CKadelRulPrm::TwoVoiceChords(int keyRange, int stepTolerance, bool earlierH
          "#func10:CKadelSrchPutNoteInfoBitType( 1, _evnt4, 9, 8, 1)",
          "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt3, 9, 8, 1)"});
 }
+
+// A rhythm position `var` (1 to 12) against each of the twelve: call number and result of each.
+void CKadelRulPrm::PositionCompares(const char* var, const int (&func)[12], const int (&out)[12]) {
+  for (int k = 0; k < 12; ++k)
+    Line(k < 9 ? "#func%d:CKadelSrchValCmp( %s, %d, 0, &_val%d)" : "#func%d:CKadelSrchValCmp( %s,%d, 0, &_val%d)", func[k],
+         var, k + 1, out[k]);
+}
+
+// The rhythm position in _val38 against the twelve, and the rates or changes _val26 to _val37 of
+// the on-beat (_val41) and the off-beat (_val51) positions it matches.
+void CKadelRulPrm::TwelvePositions() {
+  static constexpr int kFunc[12] = {10, 11, 15, 12, 17, 25, 19, 26, 21, 27, 23, 32};
+  static constexpr int kOut[12] = {40, 50, 47, 53, 54, 59, 56, 61, 62, 65, 66, 69};
+  PositionCompares("_val38", kFunc, kOut);
+  Lines({"#val41:(_val26*_val40)+(_val28*_val47)+(_val30*_val54)+(_val32*_val56)+(_val34*_val62)+(_val36*_val66)",
+         "#val51:(_val27*_val50)+(_val29*_val53)+(_val31*_val59)+(_val33*_val61)+(_val35*_val65)+(_val37*_val69)"});
+}

@@ -79,6 +79,9 @@ class CKadelRulPrm : public CObject {
   void Lines(std::initializer_list<const char*> lines);
   // The text the two-voice sets (the double hammer-on and the double slide) share.
   void TwoVoiceChords(int keyRange, int stepTolerance, bool earlierHead);
+  // The rhythm-position texts the beat-position groove rates and the measure stress share.
+  void PositionCompares(const char* var, const int (&func)[12], const int (&out)[12]);
+  void TwelvePositions();
 
   CKadelRulPrmBeat* m_beat = nullptr;
   CString m_text;

@@ -408,15 +408,8 @@ int CKadelRulPrmGroove::MakeEvaGroovBeat() {
          "#val17:_val15 + 1", "; past the pattern's end it repeats", "#func29:CKadelSrchValMore( _val17, _val49, &_val72)",
          "#val73:_val17 - _val49 - 1", "#val74:_val49 - _val48 + 1", "#func30:CKadelSrchRem( _val73, _val74, &_val75)",
          "#val76:_val75 + _val48", "#func31:CKadelSrchSelSw( _val72, _val17, _val76, &_val38)"});
-  // The twelve positions: call number and result variable of each.
-  static constexpr int kFunc[12] = {10, 11, 15, 12, 17, 25, 19, 26, 21, 27, 23, 32};
-  static constexpr int kOut[12] = {40, 50, 47, 53, 54, 59, 56, 61, 62, 65, 66, 69};
-  for (int k = 0; k < 12; ++k)
-    Line(k < 9 ? "#func%d:CKadelSrchValCmp( _val38, %d, 0, &_val%d)" : "#func%d:CKadelSrchValCmp( _val38,%d, 0, &_val%d)",
-         kFunc[k], k + 1, kOut[k]);
-  Lines({"#val41:(_val26*_val40)+(_val28*_val47)+(_val30*_val54)+(_val32*_val56)+(_val34*_val62)+(_val36*_val66)",
-         "#val51:(_val27*_val50)+(_val29*_val53)+(_val31*_val59)+(_val33*_val61)+(_val35*_val65)+(_val37*_val69)",
-         "#val55:(_val41+_val51)", "#prob:_val55"});
+  TwelvePositions();
+  Lines({"#val55:(_val41+_val51)", "#prob:_val55"});
   return 1;
 }
 

@@ -463,23 +463,15 @@ int CKadelRulPrmVelo::MakeSet59() {
          "#val81:((1-_val22) + (_val20*_val22))", "#func42:CKadelSrchLim( _val130, 0, 1, &_val148)",
          "#func43:CKadelSrchLim( _val128, 0, 1, &_val132)", "#val133:_val148",
          "#val134:((1-_val126) + (_val20*_val126))"});
-  // The folded position (and below the syncopation's) against 1 to 12: call number and result.
-  static constexpr int kPosFunc[12] = {10, 11, 15, 12, 17, 25, 19, 26, 21, 27, 23, 32};
-  static constexpr int kPosOut[12] = {40, 50, 47, 53, 54, 59, 56, 61, 62, 65, 66, 69};
-  for (int k = 0; k < 12; ++k)
-    Line(k < 9 ? "#func%d:CKadelSrchValCmp( _val38, %d, 0, &_val%d)" : "#func%d:CKadelSrchValCmp( _val38,%d, 0, &_val%d)",
-         kPosFunc[k], k + 1, kPosOut[k]);
-  Lines({"#val41:(_val26*_val40)+(_val28*_val47)+(_val30*_val54)+(_val32*_val56)+(_val34*_val62)+(_val36*_val66)",
-         "#val51:(_val27*_val50)+(_val29*_val53)+(_val31*_val59)+(_val33*_val61)+(_val35*_val65)+(_val37*_val69)",
-         "#val55:(_val41+_val51)*_val134", "#func55:CKadelSrchValCmp( _val128, 1, 0, &_val141)",
+  TwelvePositions();
+  Lines({"#val55:(_val41+_val51)*_val134", "#func55:CKadelSrchValCmp( _val128, 1, 0, &_val141)",
          "#func2:CKadelSrchValMore( _val128, _val49, &_val57)", "#val63:_val128 - _val49 - 1",
          "#func13:CKadelSrchRem( _val63, _val74, &_val67)", "#val95:_val67 + _val48",
          "#func14:CKadelSrchSelSw( _val57, _val128, _val95, &_val96)"});
+  // The folded syncopation position against 1 to 12: call number and result of each.
   static constexpr int kSyncoFunc[12] = {16, 18, 20, 22, 24, 38, 39, 41, 56, 57, 58, 59};
   static constexpr int kSyncoOut[12] = {122, 123, 124, 135, 136, 137, 138, 139, 140, 142, 143, 144};
-  for (int k = 0; k < 12; ++k)
-    Line(k < 9 ? "#func%d:CKadelSrchValCmp( _val96, %d, 0, &_val%d)" : "#func%d:CKadelSrchValCmp( _val96,%d, 0, &_val%d)",
-         kSyncoFunc[k], k + 1, kSyncoOut[k]);
+  PositionCompares("_val96", kSyncoFunc, kSyncoOut);
   Lines({"#func40:CKadelSrchValCmp( _val14, 1, 0, &_val94)",
          "#val45:_val40+_val50+_val47+_val53+_val54+_val59+_val56+_val61+_val62+_val65+_val66+_val69",
          "#val46:_val122+_val123+_val124+_val135+_val136+_val137+_val138+_val139+_val140+_val142+_val143+_val144",

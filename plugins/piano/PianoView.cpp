@@ -116,6 +116,11 @@ void CPianoView::UpdateZoomButtons() {
 void CPianoView::SetZoomTime(int ticksPerPixel) {
   if (!Notes()) return;
   Notes()->SetZoom(static_cast<WORD>(std::clamp(ticksPerPixel, 1, 512)));
+  // The lanes below and the conductor track above ask the note pane for their times, so
+  // they only need its new origin to stay in line with the notes.
+  const int originX = Notes()->m_originX;
+  m_condTrackPane.SendSectionZoom(originX);
+  if (CCtrlChngView* section = GetSectionView()) section->SendSectionZoom(originX);
   UpdateZoomButtons();
 }
 

@@ -91,8 +91,9 @@ TEST_F(MetronomeTest, TheSpeakerButtonsNoteLeavesTheEngineOnTheChosenPort) {
     speaker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     speaker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   };
-  ASSERT_EQ(Run(frame, s), 1);
-  devices.SetLoopbackObserver(nullptr);
+  const int shown = Run(frame, s);
+  devices.SetLoopbackObserver(nullptr);  // before any check can leave the test
+  ASSERT_EQ(shown, 1);
   EXPECT_EQ(heard, (std::vector<std::vector<int>>{{0x99, 22, 100}, {0x89, 22, 100}}));
   EXPECT_TRUE(MessageBoxes::Shown().empty());
 }

@@ -468,7 +468,7 @@ TEST_F(EditPageTest, RepeatMarksByKindWithTheirByteFive) {
   EXPECT_EQ(m_page->IsPageDirty(), S_OK);
 }
 
-TEST_F(EditPageTest, AMeterWithoutADenominatorIsRefusedWithAMessage) {
+TEST_F(EditPageTest, AMeterWithoutADenominatorOrAMeasureIsRefusedWithAMessage) {
   ASSERT_NE(OpenPage(3), nullptr);
   CComboBox denominators;
   denominators.Attach(Item(12012));
@@ -479,6 +479,14 @@ TEST_F(EditPageTest, AMeterWithoutADenominatorIsRefusedWithAMessage) {
   EXPECT_EQ(m_page->Apply(), E_FAIL);
   EXPECT_EQ(ConductorMetas(song, 0x58).size(), before);
   EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  // A measure the song cannot turn into a time is refused the same way, with nothing written.
+  for (const char* measure : {"0", "-3"}) {
+    ASSERT_NE(OpenPage(3), nullptr);
+    SetText(12000, measure);
+    EXPECT_EQ(m_page->Apply(), E_FAIL) << measure;
+    EXPECT_EQ(ConductorMetas(song, 0x58).size(), before) << measure;
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK) << measure;
+  }
 }
 
 TEST_F(EditPageTest, TheLoopThroughTheHostsLoopRows) {

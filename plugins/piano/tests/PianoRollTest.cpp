@@ -2189,6 +2189,22 @@ TEST_F(PianoSections, TheNotesRowOpensAtTheHeightItWasClosedWith) {
   EXPECT_EQ(Facts(frame).upperHeight, grown);
 }
 
+// A time zoom moves the note pane's origin (the selected note keeps its place): the control
+// section takes the same origin, so its lanes stay under the notes.
+TEST_F(PianoSections, ATimeZoomGivesTheSectionThePanesNewOrigin) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}});
+  Deliver();
+  for (UINT id : {ID_ZOOM_H_IN, ID_ZOOM_H_IN, ID_ZOOM_H_OUT}) {
+    m_log->origin = -1;
+    Command(frame, id);
+    const PianoFacts f = Facts(frame);
+    EXPECT_GT(f.originX, 0);
+    EXPECT_EQ(m_log->origin, f.originX) << "zoom " << f.zoomX;
+  }
+}
+
 TEST_F(PianoSections, CommandsReachTheSectionTheyName) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
