@@ -2277,7 +2277,7 @@ bool CListWnd::IsCurrentBlockEntry(const ListBlock& entry) const {
   return m_doc && entry.block == m_doc->m_posCurBlock && entry.track->track == m_doc->m_posCurTrack;
 }
 
-std::vector<ListRow>::iterator CListWnd::FindRow(const ListBlock* entry, POSITION event, int64_t time,
+GapVector<ListRow>::iterator CListWnd::FindRow(const ListBlock* entry, POSITION event, int64_t time,
                                                  bool anywhere) {
   if (time >= 0) {
     auto at = std::lower_bound(m_rows.begin(), m_rows.end(), time,

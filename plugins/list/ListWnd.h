@@ -14,6 +14,7 @@
 #include "framework/view/EventRollWnd.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/Database.h"
+#include "plugins/list/GapVector.h"
 #include "plugins/list/RowItems.h"
 
 class CListDoc;
@@ -199,7 +200,7 @@ class CListWnd : public CDragRollWnd {
   POSITION m_conductor = nullptr;
   std::vector<std::unique_ptr<ListTrack>> m_tracks;
   std::vector<std::unique_ptr<ListBlock>> m_blocks;
-  std::vector<ListRow> m_rows;
+  GapVector<ListRow> m_rows;
   std::vector<ListRow> m_bankMsb, m_bankLsb;
   // The row items of the current block's selected events, in time order.
   std::vector<std::unique_ptr<CRowItem>> m_selected;
@@ -289,7 +290,7 @@ class CListWnd : public CDragRollWnd {
   void PutSelectedItem(std::unique_ptr<CRowItem> item);
   // The event's row of that edited block, looked for at the time given (-1 none), then, with
   // anywhere, in every row.
-  std::vector<ListRow>::iterator FindRow(const ListBlock* entry, POSITION event, int64_t time, bool anywhere);
+  GapVector<ListRow>::iterator FindRow(const ListBlock* entry, POSITION event, int64_t time, bool anywhere);
   void RemoveEvent(const MPOBJECTID& ids);
   void OnEventReplaced(const MPOBJECTID& old, const MPOBJECTID& now);
   BOOL AddEvent(const MPOBJECTID& ids);
