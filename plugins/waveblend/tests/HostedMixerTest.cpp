@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -85,10 +86,18 @@ void AnswerPairDialog(void*, HWND modal, BOOL begin) {
   ::PostMessage(modal, WM_COMMAND, IDOK, 0);
 }
 
+// A box nobody answers would hold the test for ever: one the test does not look for (a plug-in
+// the mixer's scan could not open, say) is printed and answered OK.
+int ReportBox(const char* text, const char*, UINT) {
+  std::fprintf(stderr, "message box: %s\n", text ? text : "");
+  return IDOK;
+}
+
 class HostedMixer : public ::testing::Test {
  protected:
   void SetUp() override {
     g_pair = {};
+    AfxSetMessageBoxHook(ReportBox);
     AfxAddModalListener(AnswerPairDialog, nullptr);
     CoInitialize(nullptr);
     m_module = dlopen((BinDir() + "/WaveBlend.so").c_str(), RTLD_NOW);
@@ -106,6 +115,7 @@ class HostedMixer : public ::testing::Test {
   }
   void TearDown() override {
     AfxRemoveModalListener(AnswerPairDialog, nullptr);
+    AfxSetMessageBoxHook(nullptr);
     SetSongApp(m_before);
     SetPluginRegistry(nullptr);
     delete m_registry;
@@ -351,7 +361,7 @@ TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
   ASSERT_EQ(mixer->SetChannelLock(2, 4, TRUE), S_OK);
   const DWORD join[2] = {1, 4};
   EXPECT_EQ(mixer->SetChannel(3, MIXER_SET_JOIN, join), S_OK);
-  hook(nullptr);
+  hook(&ReportBox);
   EXPECT_EQ(g_boxes, std::vector<std::string>{"This operation is locked."});
   MixerChannelRecord r{};
   for (int c : {2, 3}) {
