@@ -71,7 +71,7 @@ int AudioClock::Update(uint32_t time, uint32_t s) {
       prevTime_ = dT;
       first_ = 0;
       offset = static_cast<int32_t>(MsOf(s) - dT);
-      offsetFilter_ = offset * 128;
+      offsetFilter_ = int64_t{offset} * 128;
     }
   } else {
     uint32_t d = dT - prevTime_;
@@ -108,7 +108,7 @@ int AudioClock::Update(uint32_t time, uint32_t s) {
     uint32_t x = remainder_ + static_cast<uint32_t>(q);
     offset = static_cast<int32_t>(MsOf(x) + secondCarry_ - dT);
     offsetFilter_ = (offsetFilter_ * 83 + 64) / 128 + 45 * offset;
-    offset = offsetFilter_ / 128;
+    offset = static_cast<int32_t>(offsetFilter_ / 128);
   }
   // Rate-drop detector.
   if (!minimumTracking_) {
@@ -133,7 +133,7 @@ void AudioClock::Reanchor() {
   if (first_ || record_.nominalRate == 0) return;
   remainder_ += prevPosition_ - anchor_;
   anchor_ = reference_ = prevPosition_;
-  offsetFilter_ = static_cast<int32_t>(MsOf(remainder_) - prevTime_ + secondCarry_) * 128;
+  offsetFilter_ = int64_t{static_cast<int32_t>(MsOf(remainder_) - prevTime_ + secondCarry_)} * 128;
   ResetHistory(static_cast<int>(filled_));
 }
 

@@ -50,7 +50,7 @@ class AudioClock {
   uint32_t prevPosition_ = 0;
   int64_t area_ = 0;
   uint32_t rateFilter_ = 0;
-  int32_t offsetFilter_ = 0;
+  int64_t offsetFilter_ = 0;  // 128 times the offset: wide, as a device far off the wall time overflows 32 bits
   uint32_t anchor_ = 0;
   uint32_t reference_ = 0;
   ClockRecord record_{};
