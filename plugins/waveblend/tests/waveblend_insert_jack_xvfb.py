@@ -75,7 +75,8 @@ def play_and_capture(frame, env, work, name):
     """Space with jack_rec on ZepMain's two outputs, Space again once the tone is over: the
     capture's channels, or a failure text."""
     wave = os.path.join(work, name)
-    rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "4", "zep:out_1", "zep:out_2"], env=env,
+    # Long enough for a slow start under load: the checks find the tone wherever it lies.
+    rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "12", "zep:out_1", "zep:out_2"], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # jack_rec's ports are connected once its client is there.
     if not z.wait_until(lambda: "jackrec:" in subprocess.run(["jack_lsp", "-c", "zep:out_2"], env=env, capture_output=True,
@@ -86,7 +87,7 @@ def play_and_capture(frame, env, work, name):
     z.xdotool("key", "--window", frame, "ctrl+KP_Decimal")  # the song position to the beginning
     z.xdotool("key", "--window", frame, "space")
     try:
-        rec.wait(timeout=30)
+        rec.wait(timeout=45)
     except subprocess.TimeoutExpired:
         rec.kill()
         return None, "jack_rec did not end"

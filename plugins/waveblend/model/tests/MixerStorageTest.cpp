@@ -114,9 +114,10 @@ TEST_F(ModelTest, TheMixerComesBackFromASongFileThatOtherReadersRead) {
           "print(' '.join('/'.join(e) for e in f.listdir(streams=True, storages=True)))\n"
           "print(struct.unpack('<i', f.openstream('MIXER0/MIXERCONFIG').read()[:4])[0])\n";
   }
-  const bool olefile = std::system("python3 -c 'import olefile' 2>/dev/null") == 0;
+  // The system's Python, which carries the Debian package (another python3 may come first on the path).
+  const bool olefile = std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0;
   ZEP_REQUIRE_TOOL(olefile, "python3-olefile");
-  ASSERT_EQ(std::system(("python3 " + script + " " + file + " > " + out + " 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + file + " > " + out + " 2>&1").c_str()), 0);
   std::ifstream read(out);
   std::string elements, count;
   std::getline(read, elements);
