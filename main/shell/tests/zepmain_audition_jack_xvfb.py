@@ -146,24 +146,6 @@ def audition(frame, dump_file, shots):
     return failures
 
 
-def end_jack_session(program, peers, work, may_have_ended=False):
-    """ZepMain (when started) and the peers ended, the session's folder removed: a failure when
-    the program had ended by itself (or, with `may_have_ended`, ended with a failure)."""
-    failures = []
-    if program is not None:
-        if program.poll() is not None and (not may_have_ended or program.returncode != 0):
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        elif program.poll() is None:
-            program.kill()
-            program.wait()
-    for proc in peers:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    z.shutil.rmtree(work, ignore_errors=True)
-    return failures
-
-
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
@@ -191,7 +173,7 @@ def main():
             return ["the frame was never drawn"]
         failures += audition(frame, dump_file, shots)
     finally:
-        failures += end_jack_session(program, (dump, server), work)
+        failures += z.end_jack_session(program, (dump, server), work)
     return failures
 
 

@@ -536,3 +536,21 @@ if __name__ == "__main__":
     for p in problems:
         print("FAILED:", p)
     sys.exit(1 if problems else 0)
+
+
+def end_jack_session(program, peers, work, may_have_ended=False):
+    """ZepMain (when started) and the peers ended, the session's folder removed: a failure when
+    the program had ended by itself (or, with `may_have_ended`, ended with a failure)."""
+    failures = []
+    if program is not None:
+        if program.poll() is not None and (not may_have_ended or program.returncode != 0):
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
+        elif program.poll() is None:
+            program.kill()
+            program.wait()
+    for proc in peers:
+        if proc is not None and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    shutil.rmtree(work, ignore_errors=True)
+    return failures

@@ -88,17 +88,7 @@ def main():
         elif len(heard) < 2 or heard[1] not in ((0x99, 36, 0), (0x89, 36, 0)):
             failures.append(f"the release sent {heard[1:2]}, not velocity 0 for 36 on channel 10")
     finally:
-        if program is not None:
-            if program.poll() is not None:
-                failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-            else:
-                program.kill()
-                program.wait()
-        for proc in (dump, server):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (dump, server), work)
     return failures
 
 

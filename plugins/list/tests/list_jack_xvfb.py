@@ -106,17 +106,7 @@ def main():
         if not second or second[2][1:] != (0x92, 64, 70):
             failures.append(f"the cursor on the second note sounded {heard(dump_file)[2:]}, not 92 40 46")
     finally:
-        if program is not None:
-            if program.poll() is not None:
-                failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-            else:
-                program.kill()
-                program.wait()
-        for proc in (dump, server):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (dump, server), work)
     return failures
 
 

@@ -183,17 +183,7 @@ def main():
         if heard != [64, 67, 69]:
             failures.append(f"measure play sounded {heard}, not measure 3's 64, 67 and 69")
     finally:
-        if program is not None:
-            if program.poll() is not None:
-                failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-            else:
-                program.kill()
-                program.wait()
-        for proc in (dump, server):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (dump, server), work)
     return failures
 
 
