@@ -16,7 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
-from zepmain_audition_jack_xvfb import end_jack_session  # noqa: E402
+from zepmain_xvfb import end_jack_session  # noqa: E402
 from zepmain_bars_xvfb import AUDIO_SETUP  # noqa: E402
 from zepmain_editing_xvfb import exit_without_saving, keys, menu, name_file, window_shot  # noqa: E402
 from zepmain_effects_xvfb import block_point  # noqa: E402

@@ -123,7 +123,9 @@ def check_wet(left):
         return ["with the reverb the capture holds no tone"]
     end = span[0] + int(TONE_SECONDS * RATE)
     tail = rms(left[end + RATE // 10:end + RATE // 2])
-    if tail < 1e-3:
+    # The dry strip stays under 1e-4 there; the reverb's level in that span depends on how much
+    # of the tone reached it, which a loaded machine's late cycles can shorten.
+    if tail < 3e-4:
         return [f"no reverb tail after the tone with MaFreeverb on CH1 ({tail:.6f})"]
     return []
 
