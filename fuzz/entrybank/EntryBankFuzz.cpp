@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to EntryBank's readers: the input as a system exclusive message for the
 // describer (described, stepped, typed into, listed; bare and over a parameter table of every
 // value type with an effect block) and as a display picture, then standing in turn for each file they
-// read: the preset editor's ".tpm" (asked to name probe messages), "Sysex.ini" (walked for
-// them), the user voice and preset data files (under a fixed description), Patch.ini and the
+// read: the preset editor's ".tpm" (asked to name probe messages and read as dump templates),
+// "Sysex.ini" (walked for them), "SysexTemplate.ini" (its template tree), the user voice and preset data files (under a fixed description), Patch.ini and the
 // device ini (every voice and controller name looked up, the voice tree built).
 #include <cstdio>
 #include <string>
@@ -14,6 +14,7 @@
 #include "plugins/entrybank/data/Profile.h"
 #include "plugins/entrybank/data/SysexDescriber.h"
 #include "plugins/entrybank/data/SysexNames.h"
+#include "plugins/entrybank/data/SysexTemplates.h"
 #include "plugins/entrybank/data/VoiceFiles.h"
 #include "plugins/entrybank/pages/BitmapPicture.h"
 #include "plugins/entrybank/tests/FakeTables.h"
@@ -119,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetProfileFile(path);
     SysexIniName(probe.data(), probe.size());
   }
+  TemplateList templates;
+  CSysexRequestTemplates().Build(path, &templates);
+  SetProfileFile(path);
+  CSysexTemplateFile().Read(&templates);
   for (int program : {0, 1, 43, 44, 255}) {
     VoiceFileName(description, path, 0, 0, static_cast<BYTE>(program));
     VoiceFileName(description, path, 1, 0, static_cast<BYTE>(program));

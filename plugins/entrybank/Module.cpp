@@ -23,6 +23,7 @@ const zep::com::ClassEntry kClasses[] = {
     {&CLSID_DatabaseManager, zep::com::CreateObject<entrybank::CDataManager>},
     {&CLSID_VoicePage, entrybank::CreateVoicePage},
     {&CLSID_ControllerPage, entrybank::CreateControllerPage},
+    {&CLSID_SysexTemplatePage, entrybank::CreateSysexTemplatePage},
     {&CLSID_SysexDataPage, entrybank::CreateSysexDataPage},
     {&CLSID_LetterPage, entrybank::CreateLetterPage},
     {&CLSID_ADPresetPage, entrybank::CreateADPresetPage},

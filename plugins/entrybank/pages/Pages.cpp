@@ -4,6 +4,7 @@
 #include "plugins/entrybank/pages/ADPresetView.h"
 #include "plugins/entrybank/pages/BitmapView.h"
 #include "plugins/entrybank/pages/ControllerView.h"
+#include "plugins/entrybank/pages/SysexTemplateView.h"
 #include "plugins/entrybank/pages/SysexViews.h"
 #include "plugins/entrybank/pages/UniversalViews.h"
 #include "plugins/entrybank/pages/VoiceView.h"
@@ -19,6 +20,11 @@ class CControllerPropPage final : public CDMPropPage {
 class CVoicePropPage final : public CDMPropPage {
  public:
   CVoicePropPage() : CDMPropPage(kVoicePage) {}
+};
+
+class CSysexPropPage final : public CDMPropPage {
+ public:
+  CSysexPropPage() : CDMPropPage(kSysexTemplatePage) {}
 };
 
 class CSysexDataPropPage final : public CDMPropPage {
@@ -68,6 +74,9 @@ HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv) {
 }
 HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CVoicePropPage>(outer, riid, ppv);
+}
+HRESULT CreateSysexTemplatePage(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CSysexPropPage>(outer, riid, ppv);
 }
 HRESULT CreateSysexDataPage(IUnknown* outer, REFIID riid, void** ppv) {
   return CreateThroughIdentity<CSysexDataPropPage>(outer, riid, ppv);

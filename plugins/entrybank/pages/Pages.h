@@ -7,6 +7,7 @@ namespace entrybank {
 
 HRESULT CreateVoicePage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateControllerPage(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateSysexTemplatePage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateSysexDataPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateLetterPage(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateADPresetPage(IUnknown* outer, REFIID riid, void** ppv);

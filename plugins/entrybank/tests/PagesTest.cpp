@@ -189,10 +189,6 @@ TEST_F(Pages, FollowThePropertyPageProtocol) {
   CoTaskMemFree(info.pszHelpFile);
   page->Release();
   page = nullptr;
-  // Pages not built yet are not served.
-  IPropertyPage* other = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_SysexTemplatePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                             reinterpret_cast<void**>(&other)), CLASS_E_CLASSNOTAVAILABLE);
 
   Open(CLSID_BitmapPage);
   RECT r{0, 0, 300, 200};
@@ -567,6 +563,135 @@ TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
   CoTaskMemFree(r.name);
 }
 
+// The template page's tree: the device's SysexTemplate.ini under "Native", its parameter table
+// under "ZV", the universal messages of its GM level; a pick and each overtyped digit store the
+// message.
+TEST_F(Pages, TheTemplatePageStoresThePickedTemplateAndTheOvertypedDigits) {
+  const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{10, 0, 0, {}};
+  d.deviceIni = TaskWide(Fixture("templates/tg.ini"));
+  d.gmLevel = 2;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  OpenByRequest(DBREQ_SYSEXTEMPLATE, CLSID_SysexTemplatePage);
+  auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  HWND edit = ::GetDlgItem(view, 2004);
+  ASSERT_TRUE(tree && edit);
+  auto children = [&](HTREEITEM parent) {
+    std::vector<std::string> out;
+    for (HTREEITEM h = parent ? tree->GetChildItem(parent) : tree->GetRootItem(); h; h = tree->GetNextSiblingItem(h))
+      out.emplace_back(static_cast<LPCTSTR>(tree->GetItemText(h)));
+    return out;
+  };
+  auto child = [&](HTREEITEM parent, const char* text) {
+    for (HTREEITEM h = parent ? tree->GetChildItem(parent) : tree->GetRootItem(); h; h = tree->GetNextSiblingItem(h))
+      if (tree->GetItemText(h) == text) return h;
+    return HTREEITEM{};
+  };
+  EXPECT_EQ(children(nullptr), (std::vector<std::string>{"Native", "ZV", "Universal RealTime Messages",
+                                                         "Universal Non-RealTime Messages"}));
+  EXPECT_EQ(children(child(nullptr, "Native")), (std::vector<std::string>{"System", "Odd", "Loop"}));
+  EXPECT_EQ(children(child(child(nullptr, "ZV"), "System")), (std::vector<std::string>{"Master Level", "Transpose"}));
+  EXPECT_EQ(children(child(nullptr, "Universal RealTime Messages")).size(), 8u);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
+
+  auto text = [&] {
+    char buffer[256] = {};
+    ::GetWindowText(edit, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  const HTREEITEM system = child(child(nullptr, "Native"), "System");
+  tree->SelectItem(system);  // a group: nothing shown, nothing stored
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
+  tree->SelectItem(child(system, "System On"));
+  EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
+  tagMPEVENT e = Stored();
+  EXPECT_EQ(e.kind, MPEVENT_SYSEX);
+  EXPECT_EQ(storedData, (Bytes{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  tree->Expand(child(nullptr, "Native"), TVE_EXPAND);
+  tree->Expand(system, TVE_EXPAND);
+  AfxProcessEvents(50);
+  Picture("sysex_template_page_en");
+
+  // Overtyping: only the marked digit takes a key, and the caret moves on after it.
+  auto key = [&](UINT vk) { ::SendMessage(edit, WM_KEYDOWN, vk, 1); };
+  auto type = [&](char c) { ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(c), 1); };
+  for (int i = 0; i < 3; ++i) key(VK_RIGHT);
+  type('5');  // on the "1": not marked
+  EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
+  key(VK_RIGHT);
+  type('g');  // no digit
+  EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
+  type('3');
+  EXPECT_EQ(text(), "43 13 4C 00 00 7E 00 F7");
+  Stored();
+  EXPECT_EQ(storedData, (Bytes{0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  type('f');  // the caret stands after the digit now: on a blank
+  key(VK_DELETE);
+  EXPECT_EQ(text(), "43 13 4C 00 00 7E 00 F7");
+  key(VK_LEFT);
+  type('f');
+  EXPECT_EQ(text(), "43 1F 4C 00 00 7E 00 F7");
+  Stored();
+  EXPECT_EQ(storedData[1], 0x1F);
+
+  // Blanks are removed before the digits pair; a template without digits stores no bytes.
+  const HTREEITEM odd = child(child(nullptr, "Native"), "Odd");
+  const struct {
+    const char* name;
+    Bytes stored;
+  } odds[] = {{"Split Digits", {0xF0}}, {"Three Digits", {0x12, 0x03}}, {"No Digits", {}}};
+  for (const auto& o : odds) {
+    tree->SelectItem(child(odd, o.name));
+    e = Stored();
+    EXPECT_EQ(e.kind, MPEVENT_SYSEX) << o.name;
+    EXPECT_EQ(e.length, o.stored.size()) << o.name;
+    if (e.length) {
+      EXPECT_EQ(storedData, o.stored) << o.name;
+    }
+  }
+
+  // Master Volume of the universal messages: the device id and the value editable.
+  tree->SelectItem(child(child(nullptr, "Universal RealTime Messages"), "Master Volume"));
+  EXPECT_EQ(text(), "7F 7F 04 01 00 7F F7");
+  Stored();
+  EXPECT_EQ(storedData, (Bytes{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}));
+  key(VK_RIGHT);
+  key(VK_RIGHT);
+  key(VK_RIGHT);
+  type('1');  // the device id's first digit is marked
+  Stored();
+  EXPECT_EQ(storedData[1], 0x1F);
+  Close();
+
+  // A device with neither files nor a voice table shows the standard templates alone; without a
+  // GM level the tree is empty.
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor plain{};
+  plain.device = GUID{11, 0, 0, {}};
+  plain.gmLevel = 1;
+  ASSERT_EQ(select->SelectDatabase(&plain), S_OK);
+  Open(CLSID_SysexTemplatePage);
+  tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  EXPECT_EQ(children(nullptr),
+            (std::vector<std::string>{"Universal RealTime Messages", "Universal Non-RealTime Messages"}));
+  Close();
+  plain.device = GUID{12, 0, 0, {}};
+  plain.gmLevel = 0;
+  ASSERT_EQ(select->SelectDatabase(&plain), S_OK);
+  select->Release();
+  Open(CLSID_SysexTemplatePage);
+  tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+  EXPECT_EQ(tree->GetCount(), 0u);
+}
+
 // The universal message pages the manager names by a message's kind: their lists show the
 // message's fields, and a choice rewrites its byte.
 TEST_F(Pages, TheUniversalPagesRewriteTheChosenByte) {
@@ -698,6 +823,16 @@ TEST_F(Pages, PicturesInJapanese) {
   StoreMessage(link, volume);
   Open(CLSID_SysexDataPage);
   Picture("sysex_data_page_ja");
+  Close();
+  Open(CLSID_SysexTemplatePage);
+  {
+    auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
+    const HTREEITEM group = tree->GetRootItem();
+    tree->Expand(group, TVE_EXPAND);
+    tree->SelectItem(tree->GetChildItem(group));
+    AfxProcessEvents(50);
+  }
+  Picture("sysex_template_page_ja");
   const struct {
     const char* picture;
     CLSID page;
