@@ -80,7 +80,7 @@ void CVstBasicView::OnInitialUpdate() {
     m_faders.push_back(std::move(fader));
     m_cache.push_back({m_params->Name(n), m_params->Display(n), m_params->Label(n)});
   }
-  if (!m_faders.empty()) m_cursor = m_faders.front().get();
+  if (!m_faders.empty()) SetCursor(m_faders.front().get());
   RefreshAll();
   m_ready = TRUE;
 }
@@ -128,7 +128,7 @@ void CVstBasicView::OnDraw(CDC* dc, const CRect& clip) {
   dc->SetBkMode(TRANSPARENT);
   for (int n = first; n <= last; ++n) {
     const int top = kRowHeight * n - scroll.y, left = -scroll.x;
-    const bool focused = m_cursor == Fader(n);
+    const bool focused = Cursor() == Fader(n);
     BlitBitmap(dc, left, top, kRowWidth, kRowHeight, m_art->Get(focused ? kArtParamRowFocused : kArtParamRow), 0, 0);
     const Texts& t = m_cache[static_cast<size_t>(n)];
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;

@@ -36,7 +36,7 @@ class CVstParams {
 class CVstBasicView : public mixview::CRollView {
  public:
   static constexpr int kRowHeight = 26, kRowWidth = 400, kGroupId = 10263;
-  explicit CVstBasicView(CVstParams* params) : m_params(params) {}
+  explicit CVstBasicView(CVstParams* params) : m_params(params) { m_mixerKeys = false; }
   CSize ContentSize() const override;
   // Every fader and value text read again from the plug-in.
   void RefreshAll();

@@ -223,6 +223,13 @@ def main():
         time.sleep(1.5)
         click_at(window, view, STRIP + 27, 257)  # CH2's MUTE
         failures += strips_shown(window, view)
+        # The keyboard cursor, on CH2's MUTE since the click: Right to CH3's, Ctrl+Up switches it on.
+        z.xdotool("key", "Right")
+        time.sleep(0.3)
+        z.xdotool("key", "ctrl+Up")
+        time.sleep(0.8)
+        if not seen(window, view, (2 * STRIP + 10, 253, 2 * STRIP + 44, 262), MUTE_ON):
+            failures.append("Right and Ctrl+Up from CH2's MUTE did not switch CH3's MUTE on")
         p.window_shot(window, os.path.join(shots, "waveblend_edited.png"))
 
         # The master column's send mode buttons: AUX, then routing, then EFF again.

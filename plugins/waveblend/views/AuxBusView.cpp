@@ -69,9 +69,22 @@ void CAuxBusView::OnInitialUpdate() {
     m_strips.push_back(record.get());
     m_records.push_back(std::move(record));
   }
-  if (StripRecord* first = FindStrip({kBus, 0, 0})) m_cursor = first->Find(kPrmVolume);
+  BuildNavLists();
+  SetCursorItem({kBus, 0, 0, kPrmVolume});
   RefreshAll();
   m_ready = TRUE;
+}
+
+void CAuxBusView::BuildNavLists() {
+  // Every row holds one control: on the AUX strips some rows hold none.
+  static const NavRows bus = {{kPrmPair}, {2}, {3}, {4}, {5}, {kPrmMute}, {kPrmPan}, {kPrmVolume}, {kPrmAuxBusStereo},
+                              {kPrmAutomation}, {kPrmName}, {kPrmOutput}};
+  static const NavRows aux = {{kPrmPair}, {}, {}, {}, {}, {kPrmMute}, {}, {kPrmVolume}, {}, {kPrmAutomation}, {kPrmName}, {kPrmOutput}};
+  std::vector<MixItemKey> vertical, horizontal;
+  zep::mixview::BuildNavLists(
+      m_strips, [](const MixStrip& s) -> const NavRows& { return s.address.kind == kBus ? bus : aux; }, &vertical,
+      &horizontal);
+  m_cursor.SetLists(vertical, horizontal, true);
 }
 
 bool CAuxBusView::IsPaired(int kind, int index) const {

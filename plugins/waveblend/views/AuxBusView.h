@@ -37,6 +37,7 @@ class CAuxBusView : public CRollView {
 
  private:
   void ApplyPairLayout(StripRecord& s);
+  void BuildNavLists();
   bool IsPaired(int kind, int index) const;
   std::vector<std::unique_ptr<StripRecord>> m_records;
   std::vector<MixStrip*> m_strips;

@@ -4,6 +4,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/partblend/controls/ParamNameList.h"
 #include "plugins/waveblend/model/SynthUnit.h"
@@ -75,6 +76,8 @@ BOOL CRollView::CreateView(CWnd* parent, UINT id, CMixer* mixer, MixViewState* s
                 CRect(0, 0, 10, 10), parent, id))
     return FALSE;
   LoadFonts();
+  m_cursor.SetOwner(this);
+  if (m_mixerKeys) m_accel = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(kMixerKeys));
   OnInitialUpdate();
   UpdateScrollBars();
   return TRUE;
@@ -108,6 +111,9 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_group.HandleMessage(&msg);
   } else if (message == WM_NOTIFY) {
     return OnNotifyMessage(wParam, lParam);
+  } else if (message == WM_COMMAND && LOWORD(wParam) >= kCmdRight && LOWORD(wParam) <= kCmdLast) {
+    OnMixCommand(LOWORD(wParam));
+    return 0;
   } else if (message == WM_COMMAND && LOWORD(wParam) >= kCmdVstFirst && LOWORD(wParam) <= kCmdMenuFirst + 999) {
     OnMenuCommand(LOWORD(wParam));
     return 0;
@@ -118,7 +124,82 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-BOOL CRollView::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+BOOL CRollView::PreTranslateMessage(MSG* msg) {
+  // The mixer's keys, unless a name is being typed or the mouse is held.
+  if (m_accel && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && !CWnd::GetCapture() &&
+      !NameBeingTyped() && ::GetDlgCtrlID(msg->hwnd) != static_cast<int>(kNameEditId) &&
+      ::TranslateAccelerator(m_hWnd, m_accel, msg))
+    return TRUE;
+  return CWnd::PreTranslateMessage(msg);
+}
+
+bool CRollView::NameBeingTyped() {
+  const CWnd* focus = CWnd::GetFocus();
+  return focus && focus->GetDlgCtrlID() == static_cast<int>(kNameEditId);
+}
+
+void CRollView::OnMixCommand(UINT id) {
+  if (id < kCmdRight || id > kCmdLast || NameBeingTyped()) return;
+  if (const CWnd* top = GetTopLevelParent(); top && !top->IsWindowEnabled()) return;
+  switch (id) {
+    case kCmdRight: MoveCursor(VK_RIGHT); return;
+    case kCmdLeft: MoveCursor(VK_LEFT); return;
+    case kCmdUp: MoveCursor(VK_UP); return;
+    case kCmdDown: MoveCursor(VK_DOWN); return;
+    case kCmdAdd1:
+    case kCmdSubtract1:
+    case kCmdAdd10:
+    case kCmdSubtract10:
+    case kCmdOpenMenu:
+      if (CMixItem* item = Cursor()) item->OnCommand(id);
+      return;
+    case kCmdTab: SwitchCursorView(); return;
+    default: break;
+  }
+  if (!m_state || !m_state->pageCommand) return;
+  m_state->pageCommand(id);
+  // A dialog the command opened gives the foreground back to the window that holds the view.
+  if (id == 27225 || id == 27226 || id == 27227 || id == 27229 || id == 27236 || id == 27237)
+    if (GetSafeHwnd()) {
+      CWnd* frame = GetParentFrame();
+      (frame ? frame : this)->SetForegroundWindow();
+    }
+}
+
+bool CRollView::MoveCursor(UINT key) {
+  if (!m_cursor.Move(key)) return false;
+  if (CMixItem* item = Cursor()) {
+    EnsureItemVisible(item);
+    if (m_state && m_state->select) m_state->select({item->m_key.kind, item->m_key.unit, item->m_key.index});
+  }
+  return true;
+}
+
+void CRollView::SwitchCursorView() {
+  CRollView* target = m_state && m_state->tabTarget ? m_state->tabTarget(this) : nullptr;
+  if (!target || target == this || !target->GetSafeHwnd()) return;
+  const CursorPosition at = target->m_cursor.GetPosition();
+  const MixerUnitAddress unit{at.key.kind, at.key.unit, at.key.index};
+  // Only the units of the channel view and the master column take part.
+  if (!(unit.kind & (kMaster | kEff | kCh | kSynth))) return;
+  target->SetFocus();
+  target->SetCursorItem(at.key);
+  if (CMixItem* item = target->Cursor()) item->TakeFocus();
+  if (m_state->select) m_state->select(unit);
+}
+
+void CRollView::EnsureItemVisible(const CMixItem* item) {
+  if (!item || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const CRect r = item->GetRect();
+  const CPoint at(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
+  if (r.right > at.x + client.Width()) Scroll(SB_HORZ, r.right - client.Width());
+  else if (r.left < at.x) Scroll(SB_HORZ, r.left);
+  if (r.bottom > at.y + client.Height()) Scroll(SB_VERT, r.bottom - client.Height());
+  else if (r.top < at.y) Scroll(SB_VERT, r.top);
+}
+
 
 LRESULT CRollView::OnNotifyMessage(WPARAM, LPARAM lParam) {
   const auto* n = reinterpret_cast<const MixItemNotify*>(lParam);
@@ -148,15 +229,21 @@ void CRollView::ForgetEdit(CMixTxtItem* item) {
 }
 
 void CRollView::SetCursor(CMixItem* item) {
-  if (item == m_cursor) return;
-  CMixItem* old = m_cursor;
-  m_cursor = item;
+  if (item) SetCursorItem(item->m_key, item);
+  else SetCursorItem(m_cursor.GetPosition().key, nullptr);
+}
+
+void CRollView::SetCursorItem(const MixItemKey& key, CMixItem* item) {
+  if (!item) item = m_group.FindItem(key);
+  CMixItem* old = Cursor();
+  m_cursor.SetPosition(key, item);
+  if (old == item) return;
   if (old) old->Redraw();
   if (item) item->Redraw();
 }
 
 LRESULT CRollView::OnGetCursorItem(WPARAM, LPARAM lParam) {
-  if (auto** out = reinterpret_cast<CMixItem**>(lParam)) *out = m_cursor;
+  if (auto** out = reinterpret_cast<CMixItem**>(lParam)) *out = Cursor();
   return 0;
 }
 
@@ -554,8 +641,33 @@ void CWaveBlendChView::BuildStrips() {
   for (int e = 0; e < m_effs; ++e, left += kEffWidth) BuildStrip(kEff, 0, e, left);
 }
 
+namespace {
+// The channel view's rows of controls for the keyboard cursor, by strip kind.
+const NavRows kChNavRows = {{kPrmInput}, {kPrmPair}, {2}, {3}, {4}, {5}, {6, 10, 31}, {7, 11, 32}, {8, 12, 33},
+                            {9, 13, 34}, {17, 18}, {19, 20}, {21, 22}, {kPrmMute}, {kPrmSolo}, {kPrmPan},
+                            {kPrmInputLevel}, {kPrmVolume}, {kPrmAutomation}, {kPrmName}, {kPrmOutput}};
+const NavRows kSynthNavRows = {{kPrmInstrument}, {}, {2}, {3}, {4}, {5}, {6, 10, 31}, {7, 11, 32}, {8, 12, 33},
+                               {9, 13, 34}, {17, 18}, {19, 20}, {21, 22}, {kPrmMute}, {kPrmSolo}, {kPrmPan},
+                               {}, {kPrmVolume}, {kPrmAutomation}, {kPrmName}, {kPrmOutput}};
+const NavRows kEffNavRows = {{kPrmEffInput}, {}, {2}, {3}, {4}, {5}, {6, 10, 31}, {7, 11, 32}, {8, 12, 33},
+                             {9, 13, 34}, {17, 18}, {19, 20}, {21}, {kPrmMute}, {}, {kPrmPanL, kPrmPanR},
+                             {kPrmInputLevel}, {kPrmVolume}, {kPrmAutomation}, {kPrmName}, {}};
+}  // namespace
+
+void CWaveBlendChView::BuildNavLists(bool moveToFirst) {
+  std::vector<MixItemKey> vertical, horizontal;
+  zep::mixview::BuildNavLists(
+      m_strips,
+      [](const MixStrip& s) -> const NavRows& {
+        return s.address.kind == kEff ? kEffNavRows : s.address.kind == kSynth ? kSynthNavRows : kChNavRows;
+      },
+      &vertical, &horizontal);
+  m_cursor.SetLists(vertical, horizontal, moveToFirst);
+}
+
 void CWaveBlendChView::DeleteStrips() {
-  m_cursor = nullptr;
+  // The address stays for the strips built next; the control goes with its strip.
+  m_cursor.SetPosition(m_cursor.GetPosition().key, nullptr);
   m_strips.clear();
   m_records.clear();
   m_group.Init(this, kChGroupId, &m_strips, TRUE);
@@ -564,7 +676,8 @@ void CWaveBlendChView::DeleteStrips() {
 void CWaveBlendChView::OnInitialUpdate() {
   BuildStrips();
   ApplySendSection(m_state ? m_state->sendShown : TRUE, FALSE);
-  if (StripRecord* first = FindStrip({kCh, 0, 0})) m_cursor = first->Find(kPrmVolume);
+  BuildNavLists(true);
+  SetCursorItem({kCh, 0, 0, kPrmVolume});
   RefreshAll();
   SelectStrip({kCh, 0, 0});
   m_ready = TRUE;
@@ -573,24 +686,32 @@ void CWaveBlendChView::OnInitialUpdate() {
 void CWaveBlendChView::Rebuild(BOOL resetScroll) {
   m_ready = FALSE;
   SetRedraw(FALSE);
-  const MixItemKey cursor = m_cursor ? m_cursor->m_key : MixItemKey{kCh, 0, 0, kPrmVolume};
+  const MixItemKey cursor = m_cursor.GetPosition().key;
   DeleteStrips();
   if (resetScroll) {
     SetScrollPos(SB_HORZ, 0, FALSE);
     SetScrollPos(SB_VERT, 0, FALSE);
   }
   BuildStrips();
-  m_cursor = m_group.FindItem(cursor);
-  if (!m_cursor && m_channels > 0) {
+  // The cursor keeps its place when its strip is still there, else goes to the nearest strip's
+  // control of the same kind.
+  MixItemKey to = cursor;
+  if (!m_group.FindItem(to) && m_channels > 0) {
     const int last = cursor.param == kPrmPair ? ((m_channels - 1) & ~1) : m_channels - 1;
-    m_cursor = m_group.FindItem({kCh, 0, std::min(cursor.index, last), cursor.kind == kCh ? cursor.param : kPrmVolume});
-    if (!m_cursor) m_cursor = m_group.FindItem({kCh, 0, std::min(cursor.index, m_channels - 1), kPrmVolume});
+    const bool synth = cursor.kind == kSynth && m_mixer && m_mixer->GetSynthCount() > 0;
+    if (synth) to = {kSynth, m_mixer->GetSynthCount() - 1, 0, cursor.param};
+    else if (cursor.kind == kCh) to = {kCh, 0, std::min(cursor.index, last), cursor.param};
+    else to = {kCh, 0, m_channels - 1, kPrmVolume};
+    if (!m_group.FindItem(to)) to = {to.kind, to.unit, cursor.kind == kCh || cursor.kind == kSynth ? to.index : 0, kPrmVolume};
+    if (!m_group.FindItem(to)) to = {kCh, 0, 0, kPrmVolume};
   }
+  BuildNavLists(false);
+  SetCursorItem(to);
   ApplySendSection(m_state ? m_state->sendShown : TRUE, FALSE);
   for (int c = 1; c < m_channels; c += 2) ApplyPairLayout(c);
   UpdateScrollBars();
   RefreshAll();
-  if (m_cursor) SelectStrip({m_cursor->m_key.kind, m_cursor->m_key.unit, m_cursor->m_key.index});
+  if (CMixItem* at = Cursor()) SelectStrip({at->m_key.kind, at->m_key.unit, at->m_key.index});
   SetRedraw(TRUE);
   Invalidate(FALSE);
   m_ready = TRUE;
@@ -1070,10 +1191,20 @@ void CWaveBlendMstrView::OnInitialUpdate() {
     m_meters[m] = meter.get();
     m_items.push_back(std::move(meter));
   }
-  m_cursor = Find(kPrmVolume);
+  BuildNavLists();
+  SetCursorItem({kMaster, 0, 0, kPrmVolume});
   SetSendSectionShown(m_state ? m_state->sendShown : TRUE, FALSE);
   Refresh();
   m_ready = TRUE;
+}
+
+void CWaveBlendMstrView::BuildNavLists() {
+  // One list for both directions; the Mixdown button leads when the send section is hidden.
+  static const std::vector<int> shownOrder = {2, 3, 4, 5, 24, kPrmMute, kPrmPan, kPrmVolume, kPrmAutomation, kPrmName, kPrmOutput};
+  static const std::vector<int> hiddenOrder = {24, 2, 3, 4, 5, kPrmMute, kPrmPan, kPrmVolume, kPrmAutomation, kPrmName, kPrmOutput};
+  std::vector<MixItemKey> list;
+  for (int code : m_shownApplied ? shownOrder : hiddenOrder) list.push_back({kMaster, 0, 0, code});
+  m_cursor.SetLists(list, list, m_cursor.Vertical().empty());
 }
 
 void CWaveBlendMstrView::SetSendSectionShown(BOOL shown, BOOL onlyOnChange) {
@@ -1086,6 +1217,7 @@ void CWaveBlendMstrView::SetSendSectionShown(BOOL shown, BOOL onlyOnChange) {
     else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) item->SetVisible(shown);
     else if (BelowSection(item.get())) item->SetOffset(0, shown ? 0 : -150);
   }
+  BuildNavLists();
   UpdateScrollBars();
   if (GetSafeHwnd()) Invalidate(FALSE);
 }

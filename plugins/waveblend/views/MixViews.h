@@ -13,11 +13,17 @@
 #include "plugins/waveblend/views/MixDrawnItems.h"
 #include "plugins/waveblend/views/MixPopupMenu.h"
 #include "plugins/waveblend/views/StripArt.h"
+#include "plugins/waveblend/views/StripCursor.h"
 
 namespace zep::mixview {
 
 inline constexpr UINT WM_MIX_SELCHANGE = WM_USER + 71;  // 0x447
 inline constexpr UINT kChGroupId = 10260, kMasterGroupId = 10262;
+// The mixer's keys and the commands the views take themselves; kCmdLast ends the commands a view
+// passes on to the page.
+inline constexpr UINT kMixerKeys = 27046;
+inline constexpr UINT kCmdRight = 27210, kCmdLeft = 27211, kCmdUp = 27212, kCmdDown = 27213, kCmdTab = 27219,
+                      kCmdLast = 27242;
 // Parameter ids of the strip controls (the fourth value of every control's key).
 enum StripParam : int {
   kPrmPair = 0, kPrmInput = 1, kPrmInsert = 2, kPrmSendOn = 6, kPrmSendPre = 10, kPrmMute = 14, kPrmSolo = 15,
@@ -50,6 +56,8 @@ void PutText(CMixItem* item, const CString& text);
 void PutInserts(const std::function<CMixItem*(int)>& find, const mixer::MixerUnitParams& p, const mixer::MixerHost* host,
                 int* effects);
 
+class CRollView;
+
 // The page's choices the views follow.
 struct MixViewState {
   int sendMode = kSendEff;
@@ -62,6 +70,12 @@ struct MixViewState {
   // SYNTH address is its rack entry's instrument.
   std::function<bool(const mixer::MixerUnitAddress&, int slot)> canEdit;
   std::function<void(const mixer::MixerUnitAddress&, int slot)> openEditor;
+  // The page's commands a view passes on, and the view Tab moves the cursor to from a view
+  // (none: Tab does nothing there).
+  std::function<void(UINT id)> pageCommand;
+  std::function<CRollView*(const CRollView* from)> tabTarget;
+  // A unit the cursor moved to becomes the page's selection.
+  std::function<void(const mixer::MixerUnitAddress&)> select;
 };
 
 // A strip of the channel view with its controls.
@@ -85,8 +99,17 @@ class CRollView : public CWnd {
   // The content's size, which the scroll bars cover.
   virtual CSize ContentSize() const = 0;
   void UpdateScrollBars();
-  CMixItem* Cursor() const { return m_cursor; }
+  CMixItem* Cursor() const { return m_cursor.GetPosition().item; }
+  // The control under the cursor (its address kept when it has none).
   void SetCursor(CMixItem* item);
+  void SetCursorItem(const MixItemKey& key, CMixItem* item = nullptr);
+  CStripCursor& KeyCursor() { return m_cursor; }
+  // The arrow, step and Tab commands (27210-27219) and the page's commands passed on.
+  void OnMixCommand(UINT id);
+  // The cursor one control on in an arrow key's direction, scrolled into view.
+  bool MoveCursor(UINT key);
+  // Tab: the cursor to the other view of the page (channels and master column).
+  void SwitchCursorView();
   CMixItemGroup& Group() { return m_group; }
   BOOL IsReady() const { return m_ready; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -129,8 +152,11 @@ class CRollView : public CWnd {
 
  protected:
   void Scroll(int bar, int to);
+  static bool NameBeingTyped();
   void ForgetEdit(CMixTxtItem* item);
   void LoadFonts();
+  // The control scrolled into the view's window.
+  virtual void EnsureItemVisible(const CMixItem* item);
 
   mixer::CMixer* m_mixer = nullptr;
   MixViewState* m_state = nullptr;
@@ -138,7 +164,10 @@ class CRollView : public CWnd {
   CMixItemGroup m_group;
   CMixPopupMenu m_menu;
   CMixItem* m_menuItem = nullptr;
-  CMixItem* m_cursor = nullptr;
+  CStripCursor m_cursor;
+  HACCEL m_accel = nullptr;
+  // Whether the view takes the mixer's keys (the accelerator table kMixerKeys).
+  bool m_mixerKeys = true;
   BOOL m_ready = FALSE;
   CFont m_numberFont, m_captionFont;
 };
@@ -179,6 +208,7 @@ class CWaveBlendChView : public CRollView {
  private:
   void BuildStrips();
   void DeleteStrips();
+  void BuildNavLists(bool moveToFirst);
   StripRecord* BuildStrip(int kind, int unit, int index, int left);
   void ApplyPairLayout(int channel);
   // The right side of a pair gives its inserts to the left one and mirrors its meter and fader.
@@ -217,6 +247,7 @@ class CWaveBlendMstrView : public CRollView {
   void RefreshUnit(const mixer::MixerUnitAddress&) override { Refresh(); }
 
  private:
+  void BuildNavLists();
   std::vector<std::unique_ptr<CMixItem>> m_items;
   CMixMtrItem* m_meters[2] = {};
   int m_effects[4] = {-1, -1, -1, -1};

@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_COMMAND(kCmdAuxBus, &CWaveBlendPropPage::OnAuxBus)
   ON_COMMAND(kCmdSendSection, &CWaveBlendPropPage::OnSendSection)
   ON_COMMAND_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnSendMode)
+  ON_COMMAND_RANGE(kCmdModeUp, kCmdModeDown, &CWaveBlendPropPage::OnStepSendMode)
   ON_COMMAND(kCmdPeakHold, &CWaveBlendPropPage::OnPeakHold)
   ON_COMMAND_RANGE(kCmdMuteOff, kCmdSoloOff, &CWaveBlendPropPage::OnAllOff)
   ON_COMMAND(kCmdCopy, &CWaveBlendPropPage::OnCopy)
@@ -154,6 +155,20 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
     m_state.openEditor = [doc](const MixerUnitAddress& a, int slot) { doc->OpenInsertEditor(a, slot); };
   }
+  // The views pass on the commands they do not take; Tab goes between the channels and the
+  // master column; the unit the keyboard cursor reaches is selected.
+  m_state.pageCommand = [this](UINT id) {
+    if (GetSafeHwnd()) SendMessage(WM_COMMAND, id, 0);
+  };
+  m_state.tabTarget = [this](const CRollView* from) -> CRollView* {
+    if (from == &m_channels) return &m_master;
+    if (from == &m_master) return &m_channels;
+    return nullptr;
+  };
+  m_state.select = [this](const MixerUnitAddress& a) {
+    SetSelection(a);
+    if (m_channels.GetSafeHwnd()) m_channels.SelectStrip(a);
+  };
   // The soft-synth menu lists what is installed when it opens.
   m_menuBar.m_prepareMenu = [this](CMenu* menu) {
     if (CMenu* popup = menu->GetSubMenu(kSynthMenuPosition); popup && m_state.plugs)
@@ -322,6 +337,14 @@ void CWaveBlendPropPage::OnSendMode(UINT id) {
   m_state.sendMode = static_cast<int>(id - kCmdSendEff);
   m_channels.RefreshAll();
   m_master.RefreshSendMode();
+}
+
+// PageUp and PageDown step the send mode while the send section shows.
+void CWaveBlendPropPage::OnStepSendMode(UINT id) {
+  if (!m_state.sendShown) return;
+  static const int up[3] = {2, 0, 1}, down[3] = {1, 2, 0};
+  const int mode = std::clamp(m_state.sendMode, 0, 2);
+  OnSendMode(kCmdSendEff + static_cast<UINT>(id == kCmdModeUp ? up[mode] : down[mode]));
 }
 
 void CWaveBlendPropPage::OnPeakHold() {

@@ -20,7 +20,7 @@ inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USE
                       WM_MIX_REFRESHVOLUME = WM_USER + 8, WM_MIX_REFRESHSYNTHVOLUME = WM_USER + 9;
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
-                      kCmdSendRouting = 27242, kCmdSetting = 27225;
+                      kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
 
 // The frame's pane: the channel view beside the master column, which keeps its width.
@@ -72,6 +72,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnAuxBus();
   afx_msg void OnSendSection();
   afx_msg void OnSendMode(UINT id);
+  afx_msg void OnStepSendMode(UINT id);
   afx_msg void OnPeakHold();
   afx_msg void OnAllOff(UINT id);
   afx_msg void OnCopy();

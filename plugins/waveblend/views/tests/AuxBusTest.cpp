@@ -96,4 +96,42 @@ TEST_F(AuxBus, AnAuxMuteAndFaderChangeTheirStripAndClosingTellsThePage) {
   EXPECT_TRUE(closed);
 }
 
+TEST_F(AuxBus, TheCursorRunsDownAStripAndAcrossARow) {
+  CAuxBusView& view = frame->m_view;
+  struct Step {
+    UINT command;
+    int kind, index, param;
+  };
+  const Step steps[] = {
+      {27213, kBus, 0, kPrmAuxBusStereo},  // Down from BUS1's fader
+      {27213, kBus, 0, kPrmAutomation},
+      {27212, kBus, 0, kPrmAuxBusStereo},
+      {27212, kBus, 0, kPrmVolume},
+      {27212, kBus, 0, kPrmMute},  // the pan, disabled until the stereo routing, passed over
+  };
+  ASSERT_EQ(view.Cursor(), Control(kBus, 0, kPrmVolume));
+  Control(kBus, 0, kPrmPan)->SetEnabled(FALSE);  // as off the stereo bus
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "command " << s.command << " to " << s.kind << "/" << s.index << "/" << s.param);
+    view.SendMessage(WM_COMMAND, s.command, 0);
+    EXPECT_EQ(view.Cursor(), Control(s.kind, s.index, s.param));
+  }
+  // Across the mute row from the last BUS strip to the first AUX strip; an AUX strip's pair
+  // button then its previous strip's output going up.
+  view.SetCursorItem({kBus, 0, 3, kPrmMute});
+  view.SendMessage(WM_COMMAND, 27210, 0);
+  EXPECT_EQ(view.Cursor(), Control(kAux, 0, kPrmMute));
+  view.SendMessage(WM_COMMAND, 27212, 0);
+  EXPECT_EQ(view.Cursor(), Control(kAux, 0, kPrmPair));
+  view.SendMessage(WM_COMMAND, 27212, 0);
+  EXPECT_EQ(view.Cursor(), Control(kBus, 3, kPrmOutput));
+  // The fader row's end leads to the stereo row, which no AUX strip has.
+  view.SetCursorItem({kAux, 0, 3, kPrmVolume});
+  view.SendMessage(WM_COMMAND, 27210, 0);
+  EXPECT_EQ(view.Cursor(), Control(kBus, 0, kPrmAuxBusStereo));
+  // Tab does nothing here.
+  view.SendMessage(WM_COMMAND, 27219, 0);
+  EXPECT_EQ(view.Cursor(), Control(kBus, 0, kPrmAuxBusStereo));
+}
+
 }  // namespace

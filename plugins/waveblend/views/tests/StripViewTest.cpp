@@ -255,4 +255,91 @@ TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
   EXPECT_EQ(Params(kMaster, 0).volume, 127);
 }
 
+// The keyboard cursor's walks over the channel view: strip by strip for Up and Down, row by
+// row across the strips for Left and Right, over the controls the send section hides.
+TEST_F(StripView, TheArrowCommandsWalkTheControlsOfTheChannelView) {
+  struct Step {
+    UINT command;
+    int kind, index, param;
+  };
+  const Step steps[] = {
+      {27213, kCh, 0, kPrmAutomation},   // Down from CH1's fader
+      {27210, kCh, 1, kPrmAutomation},   // Right to CH2
+      {27212, kCh, 1, kPrmVolume},       // Up
+      {27212, kCh, 1, kPrmInputLevel},
+      {27211, kCh, 0, kPrmInputLevel},   // Left
+      {27211, kEff, 3, kPrmPanR},        // the row before: pan, the last EFF strip's right knob
+      {27210, kCh, 0, kPrmInputLevel},   // and back
+      {27213, kCh, 0, kPrmVolume},
+      {27211, kCh, 7, kPrmInputLevel},   // no EFF strip has an input level switch
+  };
+  ASSERT_EQ(view.Cursor(), Control(kCh, 0, kPrmVolume));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "command " << s.command << " to " << s.kind << "/" << s.index << "/" << s.param);
+    view.SendMessage(WM_COMMAND, s.command, 0);
+    EXPECT_EQ(view.Cursor(), Control(s.kind, s.index, s.param));
+  }
+  // The send section hidden: Down from the last insert passes every send and routing.
+  view.SetCursorItem({kCh, 0, 2, kPrmInsert + 3});
+  view.ApplySendSection(FALSE, TRUE);
+  view.SendMessage(WM_COMMAND, 27213, 0);
+  EXPECT_EQ(view.Cursor(), Control(kCh, 2, kPrmMute));
+  view.ApplySendSection(TRUE, TRUE);
+  view.SendMessage(WM_COMMAND, 27212, 0);
+  EXPECT_EQ(view.Cursor(), Control(kCh, 2, kPrmSendLevel + 3)) << "shown again, the routing still hidden";
+}
+
+TEST_F(StripView, TheCursorsControlTakesTheStepCommandsAndTheKeysReachTheView) {
+  const int before = Params(kCh, 0).volume;
+  struct Case {
+    UINT command;
+    int delta;
+  };
+  const Case cases[] = {{27214, 1}, {27216, 10}, {27215, -1}, {27217, -10}};
+  int expected = before;
+  for (const Case& c : cases) {
+    view.SendMessage(WM_COMMAND, c.command, 0);
+    expected += c.delta;
+    EXPECT_EQ(Params(kCh, 0).volume, expected) << c.command;
+  }
+  // The arrow keys go through the mixer's key table.
+  MSG right{view.m_hWnd, WM_KEYDOWN, VK_RIGHT, 0, 0, {}};
+  EXPECT_TRUE(view.PreTranslateMessage(&right));
+  EXPECT_EQ(view.Cursor(), Control(kCh, 1, kPrmVolume));
+  // While a name is typed the keys stay in its box.
+  auto* name = static_cast<CMixTxtItem*>(Control(kCh, 1, kPrmName));
+  const CPoint p = Centre(name);
+  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  ASSERT_NE(name->Edit(), nullptr);
+  CMixItem* at = view.Cursor();
+  MSG typed{name->Edit()->m_hWnd, WM_KEYDOWN, VK_RIGHT, 0, 0, {}};
+  EXPECT_FALSE(view.PreTranslateMessage(&typed));
+  EXPECT_EQ(view.Cursor(), at);
+  name->EndEdit();
+}
+
+TEST_F(StripView, TabMovesTheCursorBetweenTheChannelsAndTheMasterColumn) {
+  std::vector<MixerUnitAddress> selected;
+  state.tabTarget = [this](const CRollView* from) -> CRollView* {
+    return from == &view ? static_cast<CRollView*>(&master) : from == &master ? &view : nullptr;
+  };
+  state.select = [&](const MixerUnitAddress& a) { selected.push_back(a); };
+  view.SendMessage(WM_COMMAND, 27210, 0);
+  view.SendMessage(WM_COMMAND, 27219, 0);
+  EXPECT_EQ(master.Cursor(), master.Find(kPrmVolume));
+  ASSERT_FALSE(selected.empty());
+  EXPECT_EQ(selected.back().kind, kMaster);
+  // The master column's one list: Down and Right both go the same way, wrapping to the inserts.
+  for (UINT command : {27213u, 27210u}) {
+    master.SetCursorItem({kMaster, 0, 0, kPrmName});
+    master.SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(master.Cursor(), master.Find(kPrmOutput));
+    master.SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(master.Cursor(), master.Find(kPrmInsert)) << "wrapped";
+  }
+  master.SendMessage(WM_COMMAND, 27219, 0);
+  EXPECT_EQ(view.Cursor(), Control(kCh, 1, kPrmVolume)) << "back where it left";
+  EXPECT_EQ(selected.back().kind, kCh);
+}
+
 }  // namespace
