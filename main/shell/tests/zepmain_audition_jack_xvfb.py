@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The track window's audition tool heard on a JACK MIDI port: ZepMain on a private X server
-(run under testing/xvfb.sh) and a private `jackd -d dummy`, its MIDI output to jack_midi_dump.
+(run under testing/xvfb.sh) and a private `jackd -d dummy`, its MIDI output to the MIDI recorder.
 The user selects the Piano block alone, takes Audition from the block area's context menu and
 clicks in the block before its third note: the Piano's notes from there are heard, on their
 channel, and nothing of the Bass track; a left click ends it. Played from the start afterwards,
@@ -148,7 +148,7 @@ def audition(frame, dump_file, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)

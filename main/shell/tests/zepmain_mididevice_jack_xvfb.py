@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Setup > MIDI > Device in ZepMain with a JACK MIDI port made after the program started: ZepMain
 on a private X server (run under testing/xvfb.sh) and a private `jackd -d dummy`, a new user's
-empty profile and home. ZepMain opens a csvmidi song; then jack_midi_dump starts; the device page
+empty profile and home. ZepMain opens a csvmidi song; then the MIDI recorder starts; the device page
 lists its port, the user chooses it alone under Out and confirms; the song's tracks keep the port
 they had, now closed, so the user points each at the new one from its Port cell; Space: the
 monitor hears the song's note-ons in order with their channels and velocities. ZepMain started
@@ -169,7 +169,7 @@ def play_heard(frame, dump_file):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
@@ -192,12 +192,9 @@ def main():
         if not frame or not z.painted(frame):
             return ["no frame titled by the file"]
         # The monitor's port comes after the program has listed the server's.
-        dump_file = os.path.join(work, "dump.txt")
-        dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
-                                stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
-        if not z.wait_until(lambda: "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
-                                                                     text=True).stdout, 10):
-            return ["jack_midi_dump made no port"]
+        dump, dump_file = z.midi_dump(env, work)
+        if not dump:
+            return ["the MIDI recorder made no port"]
         # Setup > MIDI > Device (the first item of the first popup).
         open_setup_item(frame, 0, ("Return", "Return"))
         sheet = z.wait_window("MIDI", 20)

@@ -289,9 +289,9 @@ def private_session(zepmain):
     on the null devices (there is no sound server here)."""
     work = tempfile.mkdtemp(prefix="zep_xvfb_")
     os.chmod(work, 0o700)
+    bindir = os.path.dirname(os.path.abspath(zepmain))
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
-               ZEP_REGISTRY_DIR=os.path.join(work, "reg"))
-    bindir = os.path.dirname(zepmain)
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"), ZEP_BIN_DIR=bindir)
     for module in ("EngineHub.so", "zepasio.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     return work, env
@@ -366,21 +366,35 @@ def start_jack(env, period=256, timeout=60.0):
     return None, None
 
 
+def midi_dump(env, work):
+    """The tree's recorder (zepmidirec, beside ZepMain) on the port "zepdump:input" of the JACK
+    server env names, writing every event it hears as a line "<frame>: <hex bytes>" (however many
+    come in one cycle): (process, file), or (None, file) when its port did not come up."""
+    recorder = os.path.join(env["ZEP_BIN_DIR"], "zepmidirec")
+    if not os.access(recorder, os.X_OK):
+        missing(recorder + " (built with the tree)")
+    dump_file = os.path.join(work, "dump.txt")
+    dump = subprocess.Popen([recorder, "zepdump", dump_file], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
+    if not wait_until(lambda: "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+                                                                text=True).stdout, 10.0):
+        dump.kill()
+        dump.wait()
+        return None, dump_file
+    return dump, dump_file
+
+
 def midi_monitor(env, work):
-    """A private dummy JACK server with jack_midi_dump on its port "zepdump:input", which the
-    session's MIDI out 0 is set to (env then names that server): (server, dump process, dump
-    file), or Nones."""
+    """A private dummy JACK server with the recorder of midi_dump on its port "zepdump:input",
+    which the session's MIDI out 0 is set to (env then names that server): (server, recorder
+    process or None when its port did not come up, dump file), or Nones without a server."""
     name, server = start_jack(env)
     if not name:
         return None, None, None
     env["JACK_DEFAULT_SERVER"] = name
     env["JACK_NO_START_SERVER"] = "1"
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
-    dump_file = os.path.join(work, "dump.txt")
-    dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
-                            stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
-    wait_until(lambda: "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
-                                                         text=True).stdout, 5.0)
+    dump, dump_file = midi_dump(env, work)
     os.makedirs(env["ZEP_REGISTRY_DIR"], exist_ok=True)
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
         f.write("REGEDIT4\n\n"
@@ -389,6 +403,35 @@ def midi_monitor(env, work):
                 "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
                 '"0"="zepdump:input"\n\n')
     return server, dump, dump_file
+
+
+def end_jack_session(program, peers, work, may_have_ended=False):
+    """ZepMain (when started) and the peers (a JACK session's server and clients; none for a run
+    without one) ended, in that order, the session's folder removed: a failure when the program had
+    ended by itself (or, with `may_have_ended`, ended with a failure). A peer that reads commands
+    from our pipe (fluidsynth's shell) gets its input closed and is asked to end first."""
+    failures = []
+    if program is not None:
+        if program.poll() is not None and (not may_have_ended or program.returncode != 0):
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
+        elif program.poll() is None:
+            program.kill()
+            program.wait()
+    for proc in peers:
+        if proc is None or proc.poll() is not None:
+            continue
+        if proc.stdin:
+            proc.stdin.close()
+            proc.terminate()
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    shutil.rmtree(work, ignore_errors=True)
+    return failures
 
 
 def report(problems):
@@ -537,20 +580,3 @@ if __name__ == "__main__":
         print("FAILED:", p)
     sys.exit(1 if problems else 0)
 
-
-def end_jack_session(program, peers, work, may_have_ended=False):
-    """ZepMain (when started) and the peers ended, the session's folder removed: a failure when
-    the program had ended by itself (or, with `may_have_ended`, ended with a failure)."""
-    failures = []
-    if program is not None:
-        if program.poll() is not None and (not may_have_ended or program.returncode != 0):
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        elif program.poll() is None:
-            program.kill()
-            program.wait()
-    for proc in peers:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    shutil.rmtree(work, ignore_errors=True)
-    return failures

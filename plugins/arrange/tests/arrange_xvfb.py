@@ -262,12 +262,7 @@ def main():
         if not any(t > 2 for t in played):
             failures.append(f"no expanded part track holds notes (note tracks {sorted(played)})")
     finally:
-        if program.poll() is not None:
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (), work)
     return failures
 
 

@@ -192,12 +192,7 @@ def main():
         if velocities(saved) != v:
             failures.append(f"the velocities changed to {velocities(saved)} with the controller line")
     finally:
-        if program.poll() is not None:
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (), work)
     return failures
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The drum editor's row click heard on a JACK MIDI port: ZepMain on a private X server (run
-under xvfb-run) and a private `jackd -d dummy`, its MIDI output to jack_midi_dump; the kit song
+under xvfb-run) and a private `jackd -d dummy`, its MIDI output to the MIDI recorder; the kit song
 of drum_xvfb.py opens in View > Drum, and pressing and releasing the row of note 36 sends
 note-on 36 with velocity 120 on channel 10, then its release with velocity 0.
 
@@ -21,7 +21,7 @@ import drum_xvfb as drum  # noqa: E402
 
 
 def messages(path):
-    """The three-byte messages jack_midi_dump wrote, as byte tuples."""
+    """The three-byte messages the MIDI recorder wrote, as byte tuples."""
     heard = []
     if not os.path.exists(path):
         return heard
@@ -36,7 +36,7 @@ def messages(path):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)

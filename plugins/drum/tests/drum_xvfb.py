@@ -359,12 +359,7 @@ def main():
         if got != want:
             failures.append(f"after the second window's pencil drag the saved notes are {got}, not {want}")
     finally:
-        if program.poll() is not None:
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (), work)
     return failures
 
 

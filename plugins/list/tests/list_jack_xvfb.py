@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The list's monitor heard on a JACK MIDI port: ZepMain on a private X server (run under
 testing/xvfb.sh) with a private registry (the list registered by zepregsvr) and a private
-`jackd -d dummy`, its MIDI output to jack_midi_dump. View > List on the song's MIDI block; the
+`jackd -d dummy`, its MIDI output to the MIDI recorder. View > List on the song's MIDI block; the
 cursor moved down onto the first note sounds it on its channel, and its note-off follows once
 the note's length has passed (a quarter at 120 a minute: half a second); the next note moved
 onto sounds in its turn.
@@ -53,7 +53,7 @@ def keys(*names):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)

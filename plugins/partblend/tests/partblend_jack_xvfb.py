@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The MIDI mixer in ZepMain on a private X server (run under testing/xvfb.sh) with a private
-`jackd -d dummy` whose MIDI goes to jack_midi_dump: a csvmidi-made song (channels 1 and 2 on one
+`jackd -d dummy` whose MIDI goes to the MIDI recorder: a csvmidi-made song (channels 1 and 2 on one
 port, volumes, program changes, a GM System On) opens; View > MIDI Mixer shows its values;
 dragging channel 2's fader and turning its first knob send control changes 7 and 91 on it, and
 the keys step the knob and the one below it.
@@ -64,7 +64,7 @@ def pane_top(window, x):
 
 
 def messages(path):
-    """The messages jack_midi_dump wrote, as byte tuples (two bytes for a program change)."""
+    """The messages the MIDI recorder wrote, as byte tuples (two bytes for a program change)."""
     if not os.path.exists(path):
         return []
     with open(path) as f:
@@ -251,8 +251,8 @@ def transmitted(env, window, synth, synth_file, dump_file):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp",
-                 "jack_connect", "stdbuf", "fluidsynth"):
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp",
+                 "jack_connect", "fluidsynth"):
         if not z.shutil.which(tool):
             z.missing(tool)
     if not os.path.exists(SOUNDFONT):
@@ -375,21 +375,7 @@ def main():
         z.screen_with_popups(os.path.join(shots, "partblend_set_menu_ja.png"))
         z.xdotool("key", "Escape")
     finally:
-        if program is not None:
-            if program.poll() is not None:
-                failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-            else:
-                program.kill()
-                program.wait()
-        if synth is not None and synth.poll() is None:
-            synth.stdin.close()
-            synth.terminate()
-            synth.wait()
-        for proc in (monitor, server):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (synth, monitor, server), work)
     return failures
 
 

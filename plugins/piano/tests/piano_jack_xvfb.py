@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measure play in the piano roll heard on a JACK MIDI port: ZepMain on a private X server (run
-under testing/xvfb.sh) and a private `jackd -d dummy`, its MIDI output to jack_midi_dump. Measure
+under testing/xvfb.sh) and a private `jackd -d dummy`, its MIDI output to the MIDI recorder. Measure
 play has no key of its own: the user gives it one in the piano roll's Setup > Shortcut Key
 (Location > Measure Play), puts the step cursor on measure 3's second beat with a right click and
 presses the key: measure 3's three notes are heard from its start, the last in the measure's
@@ -105,7 +105,7 @@ def play_line_x(window, y):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)

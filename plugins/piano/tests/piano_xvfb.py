@@ -388,12 +388,7 @@ def main():
         if not opens_by_double_click(frame, block, pianos, os.path.join(shots, "piano_default_window_menu.png")):
             failures.append("a double click on the block opened no piano roll")
     finally:
-        if program.poll() is not None:
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (), work)
     return failures
 
 

@@ -129,7 +129,7 @@ def tempo_rows(path):
 
 
 def dump_bytes(line):
-    """The message bytes of a jack_midi_dump line ("752592: 90 40 5a note on ..."): the hex pairs
+    """The message bytes of a line of the MIDI recorder ("752592: 90 40 5a note on ..."): the hex pairs
     after the time, up to the text that names them (whose numbers can look like hex too)."""
     message = []
     for token in line.partition(":")[2].split():
@@ -166,14 +166,15 @@ def profile_value(work, section, name):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("xdotool", "xwd", "csvmidi", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("xdotool", "xwd", "csvmidi", "jackd", "jack_lsp"):
         if not shutil.which(tool):
             missing(tool)
     os.makedirs(shots, exist_ok=True)
     import tempfile
     work = tempfile.mkdtemp(prefix="zep_playdeck_")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
-               ZEP_REGISTRY_DIR=os.path.join(work, "reg"), JACK_NO_AUDIO_RESERVATION="1")
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"), JACK_NO_AUDIO_RESERVATION="1",
+               ZEP_BIN_DIR=os.path.dirname(os.path.abspath(zepmain)))
     env.pop("JACK_NO_START_SERVER", None)
     failures = []
     server = dump = program = None

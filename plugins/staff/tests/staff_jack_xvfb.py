@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The staff pen's note heard on a JACK MIDI port: ZepMain on a private X server (run under
-xvfb-run) and a private `jackd -d dummy`, its MIDI output to jack_midi_dump; the song of
+xvfb-run) and a private `jackd -d dummy`, its MIDI output to the MIDI recorder; the song of
 staff_pane_xvfb.py opens in View > Staff, and the pen on the top line at the start of measure 2
 sounds note 77 (note-on), then releases it with velocity 0.
 
@@ -26,7 +26,7 @@ import staff_pane_xvfb as pane  # noqa: E402
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
@@ -71,17 +71,7 @@ def main():
         elif len(heard) < 2 or heard[1][1] != 77 or heard[1][2] != 0:
             failures.append(f"the pen's note was not released with velocity 0: {heard[1:2]}")
     finally:
-        if program is not None:
-            if program.poll() is not None:
-                failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-            else:
-                program.kill()
-                program.wait()
-        for proc in (dump, server):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (dump, server), work)
     return failures
 
 

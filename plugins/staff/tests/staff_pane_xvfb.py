@@ -294,12 +294,7 @@ def main():
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
-        if program and program.poll() is not None and program.returncode not in (0, -9):
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        if program and program.poll() is None:
-            program.kill()
-            program.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (), work, may_have_ended=True)
     return failures
 
 

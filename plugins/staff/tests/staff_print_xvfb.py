@@ -160,12 +160,7 @@ def main():
         else:
             failures.append("Save As wrote no MIDI file")
     finally:
-        if program and program.poll() is not None and program.returncode not in (0, -9):
-            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
-        if program and program.poll() is None:
-            program.kill()
-            program.wait()
-        z.shutil.rmtree(work, ignore_errors=True)
+        failures += z.end_jack_session(program, (), work, may_have_ended=True)
     return failures
 
 
