@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the arranger's readers: the first byte picks the style file reader
-// (every section extracted, loaded into a player and played a measure) or the archive form of
-// a style block; the rest are the bytes.
+// (every section extracted, loaded into a player and played a measure), the archive form of a
+// style block, or the arrangement of an earlier sequencer's song file; the rest are the bytes.
 #include <cstring>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
 #include "plugins/arrange/doc/StyleBlk.h"
+#include "plugins/arrange/doc/StyleImport.h"
 #include "plugins/arrange/style/StyleFile.h"
 
 namespace {
@@ -37,11 +38,19 @@ void BlockArchive(const BYTE* data, size_t size) {
   ar.Abort();
 }
 
+void EarlierSong(const BYTE* data, size_t size) {
+  arrange::ImportedArrangement got;
+  arrange::ReadArrangementImage(std::vector<BYTE>(data, data + size), 960, nullptr, 1, nullptr, &got);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  if (data[0] & 1) BlockArchive(data + 1, size - 1);
-  else StyleFile(data + 1, size - 1);
+  switch (data[0] % 3) {
+    case 0: StyleFile(data + 1, size - 1); break;
+    case 1: BlockArchive(data + 1, size - 1); break;
+    default: EarlierSong(data + 1, size - 1); break;
+  }
   return 0;
 }

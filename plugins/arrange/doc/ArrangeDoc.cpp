@@ -20,6 +20,8 @@ using namespace arrange;
 
 namespace {
 
+// The kinds of file a song was read from that carry an arrangement of their own.
+constexpr DWORD FILETYPE_EARLIER_SONG = 4, FILETYPE_EARLIER_SONG_WAVES = 5;
 constexpr DWORD kConnectOccasions = MPOCCASION_START | MPOCCASION_STOP | MPOCCASION_JUMP | MPOCCASION_PLAYBACK;
 
 }  // namespace
@@ -123,7 +125,23 @@ HRESULT CArrangeDoc::OnConnect(IUnknown* host, DWORD, DWORD, DWORD* occasions) {
     }
   }
   RebuildChordTable();
+  ImportFromEarlierSong();
   return S_OK;
+}
+
+void CArrangeDoc::ImportFromEarlierSong() {
+  DWORD kind = 0;
+  if (!m_pClientInfo || FAILED(m_pClientInfo->GetData(MPDATA_FILETYPE, 0, nullptr, MPDATA_FILETYPE_SIZE, &kind)) ||
+      (kind != FILETYPE_EARLIER_SONG && kind != FILETYPE_EARLIER_SONG_WAVES))
+    return;
+  WCHAR* title = nullptr;
+  WCHAR* path = nullptr;
+  if (!GetSongData2(&title, &path)) return;
+  const CString file = path ? CString(path) : CString();
+  CoTaskMemFree(title);
+  CoTaskMemFree(path);
+  m_pEditor->CreateStyleTracks();
+  m_pEditor->ImportStyle(file);
 }
 
 void CArrangeDoc::OnDisconnect() {

@@ -101,6 +101,9 @@ class CArrangeDoc : public CPlugSysDoc, public arrange::IChordSource {
   void* FindInterface(REFIID iid) override;
 
  private:
+  // A song read from the earlier sequencer's file: its part tracks made and its arrangement
+  // taken from the file.
+  void ImportFromEarlierSong();
   template <class I>
   class DocPart : public I {
    public:

@@ -1100,3 +1100,29 @@ void CEditor::Serialize(CArchive& ar) {
   RebuildMarkerMap();
   m_loaded = TRUE;
 }
+
+BOOL CEditor::HasKeySigBefore(int64_t time) {
+  CArrangeDoc* doc = m_doc;
+  CDocReadGuard read(doc);
+  if (!read.IsOpen()) return FALSE;
+  _MPTRACKINFO t{};
+  POSITION track = nullptr, nextTrack = nullptr;
+  if (!doc->GetFirstTrack(&track, &t, &nextTrack, 2)) return FALSE;
+  FreeTrackRecord(&t);
+  _MPBLOCKINFO b{};
+  POSITION block = nullptr, nextBlock = nullptr;
+  if (!doc->GetFirstBlock(track, &block, &b, &nextBlock, 2)) return FALSE;
+  FreeBlockRecord(&b);
+  tagMPEVENT e{};
+  POSITION event = nullptr, next = nullptr;
+  BOOL found = FALSE;
+  if (doc->GetFirstEventEx(track, block, &event, &e, &next, 0x3F0000)) {
+    while (event && !found && e.time <= time) {
+      found = e.kind == MPEVENT_META && e.data && e.length && e.data[0] == 0x59;
+      ClearEventRecord(&e);
+      if (!next || !doc->GetNextEventEx(track, block, &event, &e, &next, 0x3F0000)) break;
+    }
+    ClearEventRecord(&e);
+  }
+  return found;
+}

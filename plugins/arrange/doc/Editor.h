@@ -171,6 +171,12 @@ class CEditor : public CObject {
   BOOL IsNotifyPosted() const { return m_posted; }
   int GetQueuedCount() const { return m_queue.GetCount(); }
 
+  // Whether the conductor's first block holds a key signature at or before t.
+  BOOL HasKeySigBefore(int64_t t);
+  // The part settings and style blocks of an earlier sequencer's song file at path rebuilt in
+  // one "Create Style Block" step; nothing for an editor loaded from a saved state.
+  void ImportStyle(LPCTSTR path);
+
   // ---- Persistence ----
   void Serialize(CArchive& ar) override;
   BOOL IsLoaded() const { return m_loaded; }

@@ -1,5 +1,7 @@
 #include "plugins/arrange/style/StyleFile.h"
 
+#include "plugins/arrange/style/TrackReader.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -43,57 +45,6 @@ const SizeGroup kGroups[13] = {
     MakeGroup(0x30, 0x00, 0x7F, 1, {}),
     MakeGroup(0x70, 0x00, 0x7F, 1, {}),
     MakeGroup(0x71, 0x00, 0x7F, 1, {}),
-};
-
-// Reading one track's bytes, every length checked against `end`.
-class TrackReader {
- public:
-  TrackReader(const BYTE* data, size_t pos, size_t end, WORD division, int ticksPerQuarter)
-      : m_data(data), m_pos(pos), m_end(end), m_division(division), m_tpq(ticksPerQuarter) {}
-  bool AtEnd() const { return m_pos >= m_end; }
-  size_t Pos() const { return m_pos; }
-  bool Quantity(DWORD* out) {
-    DWORD v = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (m_pos >= m_end) return false;
-      const BYTE b = m_data[m_pos++];
-      v = (v << 7) | (b & 0x7F);
-      if (!(b & 0x80)) {
-        *out = v;
-        return true;
-      }
-    }
-    return false;
-  }
-  // A delta converted into song ticks, the remainder carried.
-  bool Delta(int64_t* ticks) {
-    DWORD d = 0;
-    if (!Quantity(&d)) return false;
-    const int64_t n = static_cast<int64_t>(d) * m_tpq + m_rest;
-    *ticks = n / m_division;
-    m_rest = n % m_division;
-    return true;
-  }
-  bool Byte(BYTE* out) {
-    if (m_pos >= m_end) return false;
-    *out = m_data[m_pos++];
-    return true;
-  }
-  BYTE Peek() const { return m_data[m_pos]; }
-  // `n` bytes that must all lie inside the track.
-  const BYTE* Take(DWORD n) {
-    if (n > m_end - m_pos) return nullptr;
-    const BYTE* at = m_data + m_pos;
-    m_pos += n;
-    return at;
-  }
-
- private:
-  const BYTE* m_data;
-  size_t m_pos, m_end;
-  WORD m_division;
-  int m_tpq;
-  int64_t m_rest = 0;
 };
 
 // One event of the track: what the passes need of it.
@@ -223,6 +174,16 @@ bool NameListHolds(const BYTE* names, DWORD size, const CString& wanted) {
   return false;
 }
 
+void FillChannelRecord(tagMPEVENT& rec, int channel, int64_t time, int port, const BYTE* map,
+                       const POSITION* partTracks) {
+  const BYTE part = map[channel & 0x0F];
+  rec.port = static_cast<DWORD>(port);
+  rec.time = time;
+  rec.format = MPTIME_TICKS;
+  rec.channel = part;
+  rec.track = part < kParts && partTracks ? partTracks[part] : nullptr;
+}
+
 // One pass over [start, end) of the track until the next marker or its end.
 BOOL Extract(const BYTE* data, size_t start, size_t end, WORD division, int tpq, const BYTE* map, bool section,
              StyleEventList* lists, int port, const POSITION* partTracks) {
@@ -240,58 +201,34 @@ BOOL Extract(const BYTE* data, size_t start, size_t end, WORD division, int tpq,
       if (e.metaType == 6 || e.metaType == 0x2F) break;
       continue;
     }
-    StyleEvent out;
-    tagMPEVENT& rec = out.rec;
-    rec.port = static_cast<DWORD>(port);
-    rec.time = time;
-    rec.format = MPTIME_TICKS;
-    if (e.status == 0xF0 || e.status == 0xF7) {
-      if (!e.size || IsDroppedSysex(e.body, e.size)) continue;
-      rec.kind = MPEVENT_SYSEX;
-      rec.length = e.size;
-      rec.channel = 0;
-      rec.track = reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
-      out.data.assign(e.body, e.body + e.size);
-      // A system exclusive message belongs to no channel: it is kept with channel 0's.
-      lists[0].push_back(std::move(out));
+    if (e.status == 0xF0 || e.status == 0xF7 || (e.status & 0xF0) != 0x90) {
+      AppendPatternEvent(e.status, e.d1, e.d2, e.body, e.size, time, port, map, partTracks, lists);
       continue;
     }
+    if (!section || e.d2 == 0) continue;
     const int channel = e.status & 0x0F;
-    const BYTE part = map[channel];
-    rec.channel = part;
-    rec.track = part < kParts && partTracks ? partTracks[part] : nullptr;
-    switch (e.status & 0xF0) {
-      case 0xA0: rec.kind = MPEVENT_POLYPRESSURE; break;
-      case 0xB0: rec.kind = MPEVENT_CONTROL; break;
-      case 0xE0: rec.kind = MPEVENT_PITCHBEND; break;
-      case 0xC0: rec.kind = MPEVENT_PROGRAM; break;
-      case 0xD0: rec.kind = MPEVENT_CHANPRESSURE; break;
-      case 0x90:
-        if (!section || e.d2 == 0) continue;
-        rec.kind = MPEVENT_NOTE;
-        break;
-      default: continue;
-    }
+    StyleEvent out;
+    tagMPEVENT& rec = out.rec;
+    FillChannelRecord(rec, channel, time, port, map, partTracks);
+    rec.kind = MPEVENT_NOTE;
     rec.bytes[0] = e.d1;
     rec.bytes[1] = e.d2;
-    if (rec.kind == MPEVENT_NOTE) {
-      rec.bytes[2] = 0x40;
-      // The duration runs to the note's end, or to where the part ends.
-      TrackReader scan(data, r.Pos(), end, division, tpq);
-      BYTE scanRunning = running;
-      int64_t length = 0;
-      while (!scan.AtEnd()) {
-        int64_t d = 0;
-        if (!scan.Delta(&d)) break;
-        length += d;
-        TrackEvent n;
-        if (!NextEvent(scan, scanRunning, n)) break;
-        if (n.status == 0xFF && (n.metaType == 6 || n.metaType == 0x2F)) break;
-        if ((n.status & 0x0F) != channel || n.status >= 0xF0 || n.d1 != e.d1) continue;
-        if ((n.status & 0xF0) == 0x80 || ((n.status & 0xF0) == 0x90 && n.d2 == 0)) break;
-      }
-      rec.duration = static_cast<DWORD>(length > 0 ? length : 1);
+    rec.bytes[2] = 0x40;
+    // The duration runs to the note's end, or to where the part ends.
+    TrackReader scan(data, r.Pos(), end, division, tpq);
+    BYTE scanRunning = running;
+    int64_t length = 0;
+    while (!scan.AtEnd()) {
+      int64_t d = 0;
+      if (!scan.Delta(&d)) break;
+      length += d;
+      TrackEvent n;
+      if (!NextEvent(scan, scanRunning, n)) break;
+      if (n.status == 0xFF && (n.metaType == 6 || n.metaType == 0x2F)) break;
+      if ((n.status & 0x0F) != channel || n.status >= 0xF0 || n.d1 != e.d1) continue;
+      if ((n.status & 0xF0) == 0x80 || ((n.status & 0xF0) == 0x90 && n.d2 == 0)) break;
     }
+    rec.duration = static_cast<DWORD>(length > 0 ? length : 1);
     lists[channel].push_back(std::move(out));
   }
   return TRUE;
@@ -310,6 +247,40 @@ bool IsBadParameterChange(const BYTE* d, size_t n) {
     return s != 0 && n != static_cast<size_t>(s) + 7;
   }
   return false;
+}
+
+BOOL AppendPatternEvent(BYTE status, BYTE d1, BYTE d2, const BYTE* data, DWORD size, int64_t time, int port,
+                        const BYTE* channelMap, const POSITION* partTracks, StyleEventList* lists) {
+  StyleEvent out;
+  tagMPEVENT& rec = out.rec;
+  if (status == 0xF0 || status == 0xF7) {
+    if (!size || !data || IsDroppedSysex(data, size)) return FALSE;
+    rec.port = static_cast<DWORD>(port);
+    rec.time = time;
+    rec.format = MPTIME_TICKS;
+    rec.kind = MPEVENT_SYSEX;
+    rec.length = size;
+    rec.channel = 0;
+    rec.track = reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+    out.data.assign(data, data + size);
+    // A system exclusive message belongs to no channel: it is kept with channel 0's.
+    lists[0].push_back(std::move(out));
+    return TRUE;
+  }
+  const int channel = status & 0x0F;
+  FillChannelRecord(rec, channel, time, port, channelMap, partTracks);
+  switch (status & 0xF0) {
+    case 0xA0: rec.kind = MPEVENT_POLYPRESSURE; break;
+    case 0xB0: rec.kind = MPEVENT_CONTROL; break;
+    case 0xE0: rec.kind = MPEVENT_PITCHBEND; break;
+    case 0xC0: rec.kind = MPEVENT_PROGRAM; break;
+    case 0xD0: rec.kind = MPEVENT_CHANPRESSURE; break;
+    default: return FALSE;
+  }
+  rec.bytes[0] = d1;
+  rec.bytes[1] = d2;
+  lists[channel].push_back(std::move(out));
+  return TRUE;
 }
 
 CStyleFile::~CStyleFile() { CSingleLock hold(&m_lock, TRUE); }

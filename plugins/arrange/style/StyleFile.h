@@ -80,6 +80,12 @@ class CStyleFile {
   std::vector<Section> m_sections;
 };
 
+// One channel message (status and two data bytes) or system exclusive message (0xF0 or 0xF7
+// with its data) of pattern data, at `time` in song ticks, appended to the 16 lists by source
+// channel as the readers keep it; FALSE when it is not kept (notes, messages that are dropped).
+BOOL AppendPatternEvent(BYTE status, BYTE d1, BYTE d2, const BYTE* data, DWORD size, int64_t time, int port,
+                        const BYTE* channelMap, const POSITION* partTracks, StyleEventList* lists);
+
 // The setup-part extraction over a range of any data (the earlier sequencer's chunks).
 BOOL ExtractSetupRange(const BYTE* data, size_t size, WORD division, size_t start, size_t end, int ticksPerQuarter,
                        const BYTE* channelMap, StyleEventList* lists, int port, const POSITION* partTracks);

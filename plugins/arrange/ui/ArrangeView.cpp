@@ -175,7 +175,7 @@ void CArrangeView::OnInitialUpdate() {
     // The melody blocks: every selected block of every MIDI track.
     CopySelection();
     // Following the conductor's key needs a key signature before the melody.
-    if (m_info.keyFromConductor == 1 && !CAutoSetupDlg::HasKeySigBefore(editor, MelodyStart())) m_info.keyFromConductor = 0;
+    if (m_info.keyFromConductor == 1 && !editor->HasKeySigBefore(MelodyStart())) m_info.keyFromConductor = 0;
     ScrollTo(m_canvas.TimeToX(editor->GetCurPos()));
   }
   RefreshZoomButtons();

@@ -21,32 +21,6 @@ void CAutoSetupDlg::SetSetupData(const BYTE* bytes, CEditor* editor, int64_t tim
   m_time = time;
 }
 
-BOOL CAutoSetupDlg::HasKeySigBefore(CEditor* editor, int64_t time) {
-  CArrangeDoc* doc = editor ? editor->GetDocument() : nullptr;
-  CDocReadGuard read(doc);
-  if (!read.IsOpen()) return FALSE;
-  _MPTRACKINFO t{};
-  POSITION track = nullptr, nextTrack = nullptr;
-  if (!doc->GetFirstTrack(&track, &t, &nextTrack, 2)) return FALSE;
-  FreeTrackRecord(&t);
-  _MPBLOCKINFO b{};
-  POSITION block = nullptr, nextBlock = nullptr;
-  if (!doc->GetFirstBlock(track, &block, &b, &nextBlock, 2)) return FALSE;
-  FreeBlockRecord(&b);
-  tagMPEVENT e{};
-  POSITION event = nullptr, next = nullptr;
-  BOOL found = FALSE;
-  if (doc->GetFirstEventEx(track, block, &event, &e, &next, 0x3F0000)) {
-    while (event && !found && e.time <= time) {
-      found = e.kind == MPEVENT_META && e.data && e.length && e.data[0] == 0x59;
-      ClearEventRecord(&e);
-      if (!next || !doc->GetNextEventEx(track, block, &event, &e, &next, 0x3F0000)) break;
-    }
-    ClearEventRecord(&e);
-  }
-  return found;
-}
-
 BOOL CAutoSetupDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CheckRadioButton(IDC_REPLACE, IDC_LEAVE, IDC_REPLACE + (m_bytes[0] ? 1 : 0));
@@ -62,7 +36,7 @@ BOOL CAutoSetupDlg::OnInitDialog() {
     }
     box->SetCurSel(m_bytes[3 + list] < 3 ? m_bytes[3 + list] : 0);
   }
-  if (!HasKeySigBefore(m_editor, m_time)) {
+  if (!m_editor || !m_editor->HasKeySigBefore(m_time)) {
     if (IsDlgButtonChecked(IDC_FOLLOW)) CheckRadioButton(IDC_DETECT, IDC_FOLLOW, IDC_DETECT);
     m_bytes[1] = 0;
     if (CWnd* follow = GetDlgItem(IDC_FOLLOW)) follow->EnableWindow(FALSE);

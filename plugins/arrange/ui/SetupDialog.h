@@ -16,7 +16,6 @@ class CAutoSetupDlg : public CDialog {
   void SetSetupData(const BYTE* bytes, CEditor* editor, int64_t time);
   const BYTE* GetSetupData() const { return m_bytes; }
   // The song's first MIDI track holds a key signature at or before the time.
-  static BOOL HasKeySigBefore(CEditor* editor, int64_t time);
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
