@@ -152,7 +152,9 @@ class Pages : public ::testing::Test {
   void Picture(const std::string& name) {
     const CWindowImage image = AfxGrabWindow(frame->m_hWnd);
     ASSERT_FALSE(image.IsNull());
-    const std::string folder = BinDir() + "/../screenshots/entrybank";
+    // On a real X server the run names its own folder.
+    const char* shots = std::getenv("ZEP_SHOT_DIR");
+    const std::string folder = shots ? shots : BinDir() + "/../screenshots/entrybank";
     std::system(("mkdir -p '" + folder + "'").c_str());
     EXPECT_TRUE(image.SavePng(folder + "/" + name + ".png"));
   }

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""ZepMain itself on a private X server (run under testing/xvfb.sh) with the list modules and
+EntryBank registered and EntryBank named as the database manager: a csvmidi-made song, its MIDI
+block chosen, View > List, Shift+E opens the Insert sheet on System Exclusive with EntryBank's
+template page; Master Volume is picked from the universal messages, its value's high digit
+overtyped (the marked digits drawn in red), the message inserted; File > Save As a MIDI file,
+which midicsv reads back with that message. Screenshots in English and with ZEP_UI_LANG=ja.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
+from zepmain_xvfb import (end_session, file_written, missing, new_window, private_session, visible,  # noqa: E402
+                          wait_window, window_area, xdotool)
+from zepmain_editing_xvfb import click, keys, typed, window_shot  # noqa: E402
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Note_on_c, 0, 60, 90
+2, 480, Note_off_c, 0, 60, 0
+2, 1920, Note_on_c, 0, 64, 70
+2, 2400, Note_off_c, 0, 64, 0
+2, 2400, End_track
+0, 0, End_of_file
+"""
+
+# The message the page stores: Master Volume with its value's high digit overtyped by 5.
+WANTED = [127, 127, 4, 1, 0, 95, 247]
+
+
+def red_digits(width, height, rows):
+    """Pure red pixels in the lower half of the sheet: the marked digits of the byte entry."""
+    count = 0
+    for y in range(height // 2, height):
+        row = rows[y]
+        for x in range(width):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if r > 200 and g < 60 and b < 60:
+                count += 1
+    return count
+
+
+def saved_messages(path):
+    out = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
+    found = []
+    for line in out.splitlines():
+        parts = [p.strip() for p in line.split(",")]
+        if len(parts) > 3 and parts[2] == "System_exclusive":
+            found.append([int(p) for p in parts[4:]])
+    return found
+
+
+def run(zepmain, shots, language):
+    work, env = private_session(zepmain)
+    if language:
+        env["ZEP_UI_LANG"] = language
+    bindir = os.path.dirname(zepmain)
+    for module in ("List.so", "CondList.so", "EntryBank.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
+                    "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    song = os.path.join(work, "song.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
+    suffix = "_ja" if language else "_en"
+    failures = []
+    try:
+        frame = wait_window("song.mid", 120)
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.0)
+        # The MIDI track's block, then View > List.
+        xdotool("windowfocus", "--sync", frame)
+        xdotool("mousemove", "420", "170", "click", "1")
+        time.sleep(0.5)
+        before = visible()
+        keys("alt+v", "Down", "Return")
+        listed = new_window(before)
+        if not listed:
+            return ["View > List opened no list window"]
+        time.sleep(1.0)
+        xdotool("windowfocus", "--sync", listed)
+        click(listed, 60, 97)  # the first row
+        time.sleep(0.5)
+        before = visible()
+        keys("shift+e")
+        sheet = new_window(before, 10)
+        if not sheet:
+            return ["Shift+E opened no Insert sheet"]
+        time.sleep(1.0)
+        geo = dict(line.split("=", 1) for line in
+                   subprocess.run(["xdotool", "getwindowgeometry", "--shell", sheet], capture_output=True,
+                                  text=True, check=True).stdout.split())
+        sw, sh = int(geo["WIDTH"]), int(geo["HEIGHT"])
+        window_shot(sheet, os.path.join(shots, f"template_sheet{suffix}.png"))
+        # The tree's first root (the universal real-time messages), opened, its first message.
+        click(sheet, TREE_X, TREE_Y)
+        time.sleep(0.3)
+        keys("Home", "Right", "Down")
+        time.sleep(0.5)
+        # The byte entry: the caret to the value's high digit (index 15), a 5 typed over it.
+        click(sheet, EDIT_X, EDIT_Y)
+        time.sleep(0.3)
+        keys("Home", *(["Right"] * 15))
+        typed("5")
+        time.sleep(0.5)
+        window_shot(sheet, os.path.join(shots, f"template_picked{suffix}.png"))
+        if red_digits(*window_area(sheet)) < 20:
+            failures.append("the byte entry shows no red digits")
+        click(sheet, sw - 150, sh - 22)  # Insert
+        time.sleep(0.8)
+        keys("Escape")
+        time.sleep(0.5)
+
+        # File > Save As a MIDI file.
+        xdotool("windowfocus", "--sync", frame)
+        before = visible()
+        keys("alt+f", "a")
+        box = new_window(before, 10)
+        if not box:
+            return failures + ["File > Save As opened no file dialog"]
+        xdotool("windowfocus", "--sync", box)
+        time.sleep(0.3)
+        saved = os.path.join(work, "saved.mid")
+        keys("ctrl+a")
+        typed(saved)
+        keys("Return")
+        if not file_written(saved):
+            return failures + ["Save As wrote no file"]
+        messages = saved_messages(saved)
+        if WANTED not in [m[1:] if m and m[0] == len(m) - 1 else m for m in messages]:
+            failures.append(f"the saved messages are {messages}, not {WANTED}")
+    finally:
+        end_session(program, work)
+    return failures
+
+
+TREE_X, TREE_Y = 60, 104
+EDIT_X, EDIT_Y = 30, 192
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    for language in ("", "ja"):
+        failures += [f"{language or 'en'}: {f}" for f in run(zepmain, shots, language)]
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
