@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "plugins/entrybank/data/Profile.h"
 
@@ -41,22 +39,28 @@ std::string Hex2(int v, bool wide) {
 // ---- CIniTextReader ----
 
 bool CIniTextReader::Open(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  Load(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+  std::string text;
+  char buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, got);
+  std::fclose(f);
+  Load(text);
   return true;
 }
 
 void CIniTextReader::Load(const std::string& text) {
+  m_text = text;
   m_lines.clear();
   m_line = 0;
+  const std::string_view all(m_text);
   size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
+  while (at < all.size()) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
     // A line longer than the reader's buffer reads as several lines.
     for (size_t p = at; p < end || p == at; p += kLine) {
-      m_lines.push_back(text.substr(p, std::min(kLine, end - p)));
+      m_lines.push_back(all.substr(p, std::min(kLine, end - p)));
       if (end - p <= kLine) break;
     }
     at = end + 1;
@@ -66,10 +70,10 @@ void CIniTextReader::Load(const std::string& text) {
 bool CIniTextReader::FindSection(const std::string& name, bool fromStart) {
   if (fromStart) m_line = 0;
   while (m_line < m_lines.size()) {
-    const std::string& l = m_lines[m_line++];
+    const std::string_view l = m_lines[m_line++];
     const size_t open = l.find('['), close = l.find(']');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (close > open && l.compare(open + 1, close - open - 1, name) == 0) return true;
+    if (open == std::string_view::npos || close == std::string_view::npos) continue;
+    if (close > open && l.substr(open + 1, close - open - 1) == name) return true;
   }
   return false;
 }
@@ -77,21 +81,21 @@ bool CIniTextReader::FindSection(const std::string& name, bool fromStart) {
 bool CIniTextReader::Value(const std::string& key, std::string* out) {
   const size_t start = m_line;
   while (m_line < m_lines.size()) {
-    std::string l = m_lines[m_line++];
-    if (l.find('[') != std::string::npos) {
+    const std::string_view l = m_lines[m_line++];
+    if (l.find('[') != std::string_view::npos) {
       m_line = start;
       return false;
     }
     const size_t eq = l.find('=');
-    if (eq == std::string::npos) continue;
-    std::string k = l.substr(0, eq), v = l.substr(eq + 1);
+    if (eq == std::string_view::npos) continue;
+    std::string_view k = l.substr(0, eq), v = l.substr(eq + 1);
     for (char stop : {'\n', '\t', ';'}) {
-      if (size_t c = k.find(stop); c != std::string::npos) k.resize(c);
-      if (size_t c = v.find(stop); c != std::string::npos) v.resize(c);
+      if (size_t c = k.find(stop); c != std::string_view::npos) k = k.substr(0, c);
+      if (size_t c = v.find(stop); c != std::string_view::npos) v = v.substr(0, c);
     }
-    if (!v.empty() && v.back() == '\r') v.pop_back();
+    if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
     if (k == key) {
-      *out = v;
+      out->assign(v);
       return true;
     }
   }
@@ -118,6 +122,19 @@ std::vector<std::string> Tokens(const std::string& text) {
   }
   if (!t.empty()) out.push_back(t);
   return out;
+}
+
+std::string FirstToken(const std::string& text) {
+  // As Tokens(text)[0], without splitting the rest.
+  std::string t;
+  for (char c : std::string_view(text).substr(0, kLine)) {
+    if (c == '\t' || c == ',') {
+      if (!t.empty()) break;
+    } else if (c != '\r') {
+      t += c;
+    }
+  }
+  return t;
 }
 
 int CompareHex(const std::string& text, const BYTE* data, size_t length, size_t start) {
@@ -201,10 +218,10 @@ std::string CSysexFormatFile::MatchBlocks(CIniTextReader& r, const BYTE* data, s
     for (long e = 0; e < entries; ++e) {
       std::string value;
       if (!r.Value(std::to_string(e), &value)) break;
-      const std::vector<std::string> et = Tokens(value);
-      if (et.empty()) continue;
-      const bool hit = o1 != o2 ? RangeMatch(et[0], o1, o2, data, length, header)
-                                : CompareHex(et[0], data, length, header) == 0;
+      const std::string bytes = FirstToken(value);
+      if (bytes.empty()) continue;
+      const bool hit = o1 != o2 ? RangeMatch(bytes, o1, o2, data, length, header)
+                                : CompareHex(bytes, data, length, header) == 0;
       if (!hit) continue;
       const size_t comma = value.find_last_of(',');
       return (comma == std::string::npos ? value : value.substr(comma + 1)) + suffix;

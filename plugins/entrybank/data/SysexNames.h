@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/Types.h"
@@ -14,6 +15,9 @@ namespace entrybank {
 // several): sections found by name, keys found from where the last find left off.
 class CIniTextReader {
  public:
+  CIniTextReader() = default;
+  CIniTextReader(const CIniTextReader&) = delete;  // the lines are views into its own text
+  CIniTextReader& operator=(const CIniTextReader&) = delete;
   bool Open(const std::string& path);
   void Load(const std::string& text);
   bool FindSection(const std::string& name, bool fromStart);
@@ -23,12 +27,15 @@ class CIniTextReader {
   void Seek(size_t line) { m_line = line; }
 
  private:
-  std::vector<std::string> m_lines;
+  // The file's text once, its lines as views into it.
+  std::string m_text;
+  std::vector<std::string_view> m_lines;
   size_t m_line = 0;
 };
 
 // Tab- and comma-separated tokens of a text (each cut at 255 characters).
 std::vector<std::string> Tokens(const std::string& text);
+std::string FirstToken(const std::string& text);
 // The event bytes from `start` against the text's hexadecimal pairs: -1, 0 or 1; -1 when the
 // event ends first, 0 for a text of fewer than two characters.
 int CompareHex(const std::string& text, const BYTE* data, size_t length, size_t start);

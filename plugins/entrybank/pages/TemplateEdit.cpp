@@ -114,7 +114,7 @@ int CTemplateEdit::CaretIndex() const {
 }
 
 void CTemplateEdit::OnChar(UINT ch, UINT, UINT) {
-  if (!std::isxdigit(static_cast<int>(ch))) return;
+  if (ch > 0x7F || !std::isxdigit(static_cast<int>(ch))) return;  // a letter of another script is no digit
   const int index = CaretIndex();
   for (int mark : m_marks) {
     if (mark > index) return;

@@ -630,6 +630,7 @@ TEST_F(Pages, TheTemplatePageStoresThePickedTemplateAndTheOvertypedDigits) {
   EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
   key(VK_RIGHT);
   type('g');  // no digit
+  ::SendMessage(edit, WM_CHAR, 0x3042, 1);  // nor a letter of another script
   EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
   type('3');
   EXPECT_EQ(text(), "43 13 4C 00 00 7E 00 F7");
@@ -855,6 +856,22 @@ TEST_F(Pages, PicturesInJapanese) {
     Open(u.page);
     Picture(u.picture);
   }
+  Close();
+  const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{13, 0, 0, {}};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  e = tagMPEVENT{};
+  e.kind = MPEVENT_VOICE;
+  e.bytes[0] = 1;
+  ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
+  Open(CLSID_ADPresetPage);
+  Picture("adpreset_page_ja");
   AfxSetUILanguage(was);
 }
 
