@@ -182,6 +182,25 @@ class ArrangeTest : public ::testing::Test {
     persist->Release();
     return hr;
   }
+  // The registered module's own instance opened among the song's plug-ins, as the View menu
+  // opens it, with the state given; FALSE when it could not be opened or refused the state.
+  bool OpenModuleInstance(const std::vector<BYTE>& state) {
+    const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
+    const POSITION open = entry ? Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE) : nullptr;
+    IPersistStream* persist = nullptr;
+    if (!open || FAILED(Song().Instances().GetAt(open)->m_info.client->QueryInterface(
+                     IID_IPersistStream, reinterpret_cast<void**>(&persist))))
+      return false;
+    IStream* s = NewStream();
+    ULONG written = 0;
+    s->Write(state.data(), static_cast<ULONG>(state.size()), &written);
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    const bool loaded = persist->Load(s) == S_OK;
+    s->Release();
+    persist->Release();
+    return loaded;
+  }
   // A style with one section of one bar per name: a C arpeggio on source channel 2 (the bass,
   // part 10, table 0) at each beat.
   static arrange::StyleSpec ArpeggioStyle(std::vector<std::string> sections = {"Main A"}) {

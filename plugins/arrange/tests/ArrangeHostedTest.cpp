@@ -33,6 +33,20 @@ CStyleBlk* Place(CArrangeDoc* doc, const arrange::CStyleFile& file, DWORD top, D
   return blk;
 }
 
+// The song file read into a new song (the caller deletes it) and what the module tells of the
+// one plug-in instance there; null when it does not read or holds another number of instances.
+CBrevanoDoc* Reopen(const std::string& path, arrange::ArrangeFactsFn facts, ArrangeFacts* f) {
+  auto* again = new CBrevanoDoc;
+  SongFileState read;
+  CPluginManager* song = again->GetMasterPluginManager();
+  if (!LoadSongFile(*again, path.c_str(), &read) || song->Instances().GetCount() != 1 ||
+      !facts(song->Instances().GetHead()->m_info.client, f)) {
+    delete again;
+    return nullptr;
+  }
+  return again;
+}
+
 class Hosted : public ArrangeTest {
  protected:
   void SetUp() override {
@@ -342,33 +356,14 @@ TEST_F(Hosted, TheModulesInstanceReopensFromTheSongFileWithItsState) {
   doc->GetEditor()->SetSetupChannel(0);
   Place(doc, Style(), 0, 3840);
   Apply();
-  const std::vector<BYTE> state = Save(doc);
-  const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
-  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE);
-  ASSERT_NE(open, nullptr);
-  IPersistStream* persist = nullptr;
-  ASSERT_EQ(Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPersistStream,
-                                                                           reinterpret_cast<void**>(&persist)),
-            S_OK);
-  IStream* s = NewStream();
-  ULONG written = 0;
-  s->Write(state.data(), static_cast<ULONG>(state.size()), &written);
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ASSERT_EQ(persist->Load(s), S_OK);
-  s->Release();
-  persist->Release();
+  ASSERT_TRUE(OpenModuleInstance(Save(doc)));
 
   const std::string path = (m_dir / "arranged.amq").string();
   SongFileState saved;
   ASSERT_TRUE(SaveAsType(*m_song, path.c_str(), FILETYPE_SONG, saved));
-  auto* again = new CBrevanoDoc;
-  SongFileState read;
-  ASSERT_TRUE(LoadSongFile(*again, path.c_str(), &read));
-  CPluginManager* song = again->GetMasterPluginManager();
-  ASSERT_EQ(song->Instances().GetCount(), 1);
   ArrangeFacts f{};
-  ASSERT_TRUE(facts(song->Instances().GetHead()->m_info.client, &f));
+  CBrevanoDoc* again = Reopen(path, facts, &f);
+  ASSERT_NE(again, nullptr);
   EXPECT_EQ(f.styleBlocks, 1);
   EXPECT_EQ(f.setupChannel, 0u);
   POSITION third = again->Tracks().GetHeadPosition();
@@ -474,6 +469,48 @@ TEST_F(Playback, AMutedPartAndAPartWithoutATrackPlayNothing) {
   Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
   Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
   EXPECT_EQ(Notes(10).size(), 4u);
+}
+
+// The song the program's end-to-end run plays (plugins/arrange/tests/arrange_jack_xvfb.py):
+// chords C F G C, the bass track as part 10 under a Main A block over the four measures, the
+// loop over the last two, the arrangement on the port the run's MIDI recorder listens on. Saved
+// through the host with the module's own instance, to ZEP_ARRANGE_SONG when that is set; read
+// back, the instance keeps its block (its port is found by name among the program's devices,
+// which this process has none of).
+TEST_F(Playback, ASongWithChordsAndAMainABlockIsSavedWithTheModulesInstance) {
+  Register();
+  void* module = dlopen((BinDir() + "/Arrange.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto facts = reinterpret_cast<arrange::ArrangeFactsFn>(dlsym(module, arrange::kArrangeFactsSymbol));
+  ASSERT_NE(facts, nullptr);
+  MidiPortData d;
+  InitMidiPortData(d);
+  d.name = "zepdump:input";
+  d.type = PORT_DEVICE;
+  d.present = d.open = 1;
+  const WORD port = m_song->GetOutputPortMap()->AddPort(new CMidiPort(d));
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  ed->SetPartTrk(10, Tracks()[2]);
+  ASSERT_TRUE(ed->SetPort(port));
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(WriteFile("bass.sty", arrange::WriteStyleFile(ArpeggioStyle())).c_str(), 960));
+  Place(doc, style, 0, 4 * 3840);
+  Settle();
+  m_song->SetLocatorRange({TRUE, 2 * 3840, 4 * 3840});
+  ASSERT_TRUE(OpenModuleInstance(Save(doc)));
+  const char* wanted = std::getenv("ZEP_ARRANGE_SONG");
+  const std::string path = wanted && *wanted ? wanted : (m_dir / "arranged.amq").string();
+  SongFileState saved;
+  ASSERT_TRUE(SaveAsType(*m_song, path.c_str(), FILETYPE_SONG, saved));
+  ArrangeFacts f{};
+  CBrevanoDoc* again = Reopen(path, facts, &f);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(f.styleBlocks, 1);
+  EXPECT_TRUE(again->GetLocatorRange().on);
+  delete again;
+  dlclose(module);
 }
 
 // An expansion writes a track per part into the song, saved as MIDI and read by midicsv: the
