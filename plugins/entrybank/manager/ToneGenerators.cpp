@@ -41,6 +41,16 @@ std::string DetailKey(const void* record) {
   return std::string(kDetailKey) + "\\" + zep::FromUtf16(text);
 }
 
+// The model key of the identity in the record (the first listed), empty when no database
+// describes it.
+std::string ModelKey(const void* record) {
+  GUID id;
+  std::memcpy(&id, record, sizeof id);
+  for (const ToneGeneratorModel& m : ReadToneGeneratorModels())
+    if (std::memcmp(&m.id, &id, sizeof id) == 0) return m.key;
+  return {};
+}
+
 }  // namespace
 
 std::vector<ToneGeneratorModel> ReadToneGeneratorModels() {
@@ -51,6 +61,7 @@ std::vector<ToneGeneratorModel> ReadToneGeneratorModels() {
       m.name = name;
       std::string id;
       const std::string key = std::string(kCustomDbKey) + "\\" + database + "\\" + name;
+      m.key = key;
       if (zep::com::ReadString(HKEY_LOCAL_MACHINE, key.c_str(), "DeviceID", &id) && ParseGuid(id, &m.id))
         models.push_back(std::move(m));
     }
@@ -74,11 +85,15 @@ HRESULT GetDetailRecord(const GUID& key, DWORD size, void* record) {
   if (key == DBDATA_SETUPFILE) {
     if (size != sizeof(DatabaseSetupFile)) return E_INVALIDARG;
     auto* r = static_cast<DatabaseSetupFile*>(record);
-    std::string file;
-    zep::com::ReadString(HKEY_CURRENT_USER, path.c_str(), "SetupFile", &file);
-    // No database names an extension for its set-up files yet: the list of files stays empty.
+    // The user's file, else the one the model's installation names; the extension of its set-up
+    // files is the model's (none: no file is listed).
+    std::string file, extension;
+    const std::string model = ModelKey(record);
+    if (!zep::com::ReadString(HKEY_CURRENT_USER, path.c_str(), "SetupFile", &file) && !model.empty())
+      zep::com::ReadString(HKEY_LOCAL_MACHINE, model.c_str(), "SetupFile", &file);
+    if (!model.empty()) zep::com::ReadString(HKEY_LOCAL_MACHINE, model.c_str(), "Extension", &extension);
     r->path = TaskText(file);
-    r->extension = TaskText("");
+    r->extension = TaskText(extension);
     if (r->path && r->extension) return S_OK;
     CoTaskMemFree(r->path);
     CoTaskMemFree(r->extension);

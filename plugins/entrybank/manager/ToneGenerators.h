@@ -12,11 +12,13 @@ namespace entrybank {
 struct ToneGeneratorModel {
   std::string name;
   GUID id{};  // the four values a port keeps per channel
+  std::string key;  // its key below HKEY_LOCAL_MACHINE
 };
 
 // Every database registered under HKEY_LOCAL_MACHINE "Software\Veltra\CustomDB" names the
-// models it describes as subkeys of its class key, each with its identity in "DeviceID";
-// entries without a readable identity are left out.
+// models it describes as subkeys of its class key, each with its identity in "DeviceID" and,
+// for a model with a detail set-up, the extension of its set-up files in "Extension" and the
+// installed set-up file in "SetupFile"; entries without a readable identity are left out.
 std::vector<ToneGeneratorModel> ReadToneGeneratorModels();
 
 // The detail records of IDatabaseData for any identity; HKEY_CURRENT_USER keeps them.

@@ -186,13 +186,27 @@ TEST_F(Module, ASongsManagerListsTheInstalledModelsAndKeepsTheirDetails) {
   ASSERT_EQ(details.count, 3u);
   EXPECT_EQ(details.toneGenerators[2][0], 0x7D244920u);
   CoTaskMemFree(details.toneGenerators);
-  // An identity never set up answers the defaults: no file, no extension, one at a time.
+  // An identity never set up answers the defaults: the file and extension its model's
+  // installation names (none for a model without them, or an identity no database lists), one
+  // at a time.
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "Module B").c_str(), "Extension", "tgs");
+  zep::com::SetStringValue(HKEY_LOCAL_MACHINE, (other + "Module B").c_str(), "SetupFile", "/tg/b/factory.tgs");
+  const struct {
+    DWORD id[4];
+    const char *path, *extension;
+  } defaults[] = {{{0x7E570001, 1, 0, 0}, "", ""},
+                  {{0x7E570003, 0, 0, 0}, "/tg/b/factory.tgs", "tgs"},
+                  {{0x22222222, 0, 0, 0}, "", ""}};
+  for (const auto& d : defaults) {
+    DatabaseSetupFile f{};
+    std::copy(std::begin(d.id), std::end(d.id), f.toneGenerator);
+    ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof f, &f), S_OK);
+    EXPECT_EQ(zep::FromUtf16(f.path), d.path) << std::hex << d.id[0];
+    EXPECT_EQ(zep::FromUtf16(f.extension), d.extension) << std::hex << d.id[0];
+    CoTaskMemFree(f.path);
+    CoTaskMemFree(f.extension);
+  }
   DatabaseSetupFile file{{0x7E570001, 1, 0, 0}, nullptr, nullptr};
-  ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
-  EXPECT_EQ(zep::FromUtf16(file.path), "");
-  EXPECT_EQ(zep::FromUtf16(file.extension), "");
-  CoTaskMemFree(file.path);
-  CoTaskMemFree(file.extension);
   DatabaseMaximum maximum{{0x7E570001, 1, 0, 0}, 0};
   ASSERT_EQ(data->GetData(&DBDATA_MAXIMUM, sizeof maximum, &maximum), S_OK);
   EXPECT_EQ(maximum.maximum, 1);
@@ -225,6 +239,16 @@ TEST_F(Module, ASongsManagerListsTheInstalledModelsAndKeepsTheirDetails) {
   file = DatabaseSetupFile{{0x7E570001, 1, 0, 0}, nullptr, nullptr};
   ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
   EXPECT_EQ(zep::FromUtf16(file.path), "/songs/setups/strings.tpm");
+  CoTaskMemFree(file.path);
+  CoTaskMemFree(file.extension);
+  // The user's choice goes before the installed file; the extension stays the model's.
+  std::u16string mine = zep::ToUtf16("/songs/setups/mine.tgs");
+  file = DatabaseSetupFile{{0x7E570003, 0, 0, 0}, mine.data(), nullptr};
+  EXPECT_EQ(data->SetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  file = DatabaseSetupFile{{0x7E570003, 0, 0, 0}, nullptr, nullptr};
+  ASSERT_EQ(data->GetData(&DBDATA_SETUPFILE, sizeof file, &file), S_OK);
+  EXPECT_EQ(zep::FromUtf16(file.path), "/songs/setups/mine.tgs");
+  EXPECT_EQ(zep::FromUtf16(file.extension), "tgs");
   CoTaskMemFree(file.path);
   CoTaskMemFree(file.extension);
   const struct {
