@@ -3,9 +3,11 @@
 // the work tracks' pairs, and the run from a note-and-expression file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,77 @@ TEST_F(CoreHost, ARunFromAFileLeavesTheCoreWithTheFilesData) {
       for (const auto& ev : b->events) found = found || (ev->kind == MPEVENT_NOTE && ev->duration == 382);
   EXPECT_TRUE(found);
   std::remove(path.c_str());
+}
+
+// A file's notes reach the song's new block note for note (the work's 480 ticks to the quarter
+// become the song's 960; the work text gives every note velocity 64), chords and single notes
+// alike, and nothing else is written: without expressions every note as it stands, with a
+// duration expression on two of them just those two shortened.
+struct WrittenNote {
+  int64_t time;
+  int key, velocity;
+  DWORD duration;
+  auto operator<=>(const WrittenNote&) const = default;
+  friend void PrintTo(const WrittenNote& n, std::ostream* os) {
+    *os << "{" << n.time << ", " << n.key << ", " << n.velocity << ", " << n.duration << "}";
+  }
+};
+
+TEST_F(CoreHost, AFilesNotesReachTheSongNoteForNote) {
+  const std::vector<std::string> work = {
+      "TRK:0", "BLK:0", "w0:1/1/0, Beat, 480, 4", "TRK:1, ch1, port0", "BLK:0",
+      "w1:1/1/0, Note, C3, 240, 64", "w2:1/2/120, Note, E3, 120, 64", "w3:1/4/0, Note, G#3, 480, 64",
+      "w4:2/1/0, Note, C4, 960, 64", "w5:2/1/0, Note, E4, 900, 64", "w6:2/3/240, Note, A2, 60, 64",
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> expressions;
+    std::vector<WrittenNote> notes;
+  };
+  const std::vector<Case> cases = {
+      {"none",
+       {"TRK:1, ch1, port0", "BLK:0"},
+       {{0, 60, 64, 480}, {1200, 64, 64, 240}, {2880, 68, 64, 960}, {3840, 72, 64, 1920}, {3840, 76, 64, 1800},
+        {6240, 57, 64, 120}}},
+      {"halved",
+       {"TRK:1, ch1, port0", "BLK:0", "e0:CKadelExpDurRel( 2{:w2,:w6}, 50 )"},
+       {{0, 60, 64, 480}, {1200, 64, 64, 120}, {2880, 68, 64, 960}, {3840, 72, 64, 1920}, {3840, 76, 64, 1800},
+        {6240, 57, 64, 60}}},
+  };
+  CKadelEditorUtil::SetEditorMgr(mgr.get());
+  host->AddPort(0, u"Synth A");
+  for (const Case& c : cases) {
+    const std::string path = dataHome.Path() + "-" + c.name + ".qdn";
+    {
+      CKadelProc proc;
+      CStringList w, e;
+      ASSERT_EQ(proc.Load(Fill(w, work), Fill(e, c.expressions)), 0) << c.name;
+      ASSERT_EQ(proc.Save(path.c_str()), 0) << c.name;
+    }
+    CKadelEditorUtil::SetEditorMgr(mgr.get());  // the facade took its own with it
+    POSITION track = host->AddTrack(1, 0, 1);
+    CKadelCoreMN mn(&settings, host, host, host, host);
+    mn.SetProcDialog(view.get());
+    CString file(path.c_str());
+    view->selChanged = view->dataChanged = 0;
+    ASSERT_EQ(mn.ConvertRep(&file, &track, nullptr, 0, 0, 0, nullptr, nullptr, nullptr), 0) << c.name;
+    std::vector<WrittenNote> written;
+    size_t others = 0;
+    for (const auto& t : host->Tracks()) {
+      if (static_cast<const void*>(t.get()) != static_cast<const void*>(track)) continue;
+      for (const auto& b : t->blocks)
+        for (const auto& ev : b->events) {
+          if (ev->kind == MPEVENT_NOTE)
+            written.push_back({b->start + ev->time, ev->bytes[0], ev->bytes[1], ev->duration});
+          else
+            ++others;
+        }
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.notes) << c.name;
+    EXPECT_EQ(others, 0u) << c.name;
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace
