@@ -410,6 +410,8 @@ STDMETHODIMP FakeHost::GetData(REFGUID key, int64_t time, int64_t* nextTime, DWO
       static_cast<DWORD*>(data)[0] = static_cast<DWORD>(m);
       static_cast<DWORD*>(data)[1] = NumeratorAt(m);
       static_cast<DWORD*>(data)[2] = 2;
+      for (const MeterChange& c : meterChanges)
+        if (m >= c.first) static_cast<DWORD*>(data)[2] = c.exponent;
     }
     return S_OK;
   }
@@ -452,21 +454,28 @@ DWORD FakeHost::NumeratorAt(int measure) const {
   return n;
 }
 
+int64_t FakeHost::BeatAt(int measure) const {
+  DWORD e = 2;
+  for (const MeterChange& c : meterChanges)
+    if (measure >= c.first) e = c.exponent;
+  return e >= 2 ? resolution >> (e - 2) : static_cast<int64_t>(resolution) << (2 - e);
+}
+
 int64_t FakeHost::MeasureStart(int measure) const {
   if (measure < 1) return static_cast<int64_t>(measure - 1) * 4 * resolution;
   int64_t at = 0;
   int cur = 1;
-  DWORD num = 4;
-  for (const auto& c : meterChanges) {
+  int64_t length = 4 * static_cast<int64_t>(resolution);
+  for (const MeterChange& c : meterChanges) {
     const int until = std::min(c.first, measure);
     if (until > cur) {
-      at += static_cast<int64_t>(until - cur) * num * resolution;
+      at += (until - cur) * length;
       cur = until;
     }
     if (cur == measure) return at;
-    num = c.second;
+    length = c.second * BeatAt(c.first);
   }
-  return at + static_cast<int64_t>(measure - cur) * num * resolution;
+  return at + (measure - cur) * length;
 }
 
 STDMETHODIMP FakeHost::TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD, int* measure, int* beat, UINT* tick) {
@@ -479,17 +488,17 @@ STDMETHODIMP FakeHost::TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD
     if (MeasureStart(mid) <= time) lo = mid;
     else hi = mid - 1;
   }
-  const int64_t into = time - MeasureStart(lo);
+  const int64_t into = time - MeasureStart(lo), beatLength = BeatAt(lo);
   *measure = lo;
-  *beat = static_cast<int>(into / resolution) + 1;
-  *tick = static_cast<UINT>(into % resolution);
+  *beat = static_cast<int>(into / beatLength) + 1;
+  *tick = static_cast<UINT>(into % beatLength);
   return S_OK;
 }
 
 STDMETHODIMP FakeHost::PositionToTime(int measure, int beat, UINT tick, int64_t* out, _MPTIME_FORMAT format, DWORD) {
   if (failTime) return E_FAIL;
   if (format != MPTIME_TICKS) return MP_E_TIMEFORMAT;
-  *out = MeasureStart(measure) + static_cast<int64_t>(beat - 1) * resolution + tick;
+  *out = MeasureStart(measure) + (beat - 1) * BeatAt(measure) + tick;
   return S_OK;
 }
 

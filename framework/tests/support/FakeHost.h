@@ -69,10 +69,17 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   DWORD transport = 0;  // the transport state word (bit 0: playing)
   std::string undoName, redoName;  // the steps GetUndoName names; empty: none
   int deletes = 0;      // event deletions asked for, refused ones included
-  // Measures from which a numerator (of quarter-note beats) holds, in order; empty: the
-  // meter above everywhere, 4/4 for positions.
-  std::vector<std::pair<int, DWORD>> meterChanges;
+  // Measures from which a meter holds, in order: the numerator and the beat as a power of two
+  // (2 a quarter, 3 an eighth); empty: the meter above everywhere, 4/4 for positions.
+  struct MeterChange {
+    int first;
+    DWORD second;
+    DWORD exponent = 2;
+  };
+  std::vector<MeterChange> meterChanges;
   DWORD NumeratorAt(int measure) const;
+  // The beat length in ticks of the meter at a measure.
+  int64_t BeatAt(int measure) const;
   int64_t MeasureStart(int measure) const;
 
   // ---- the song ----

@@ -297,6 +297,53 @@ TEST_F(SectionTest, TheStepGraphAndItsSelectedPointsInPixels) {
   EXPECT_NE(dc.GetPixel(100 + 3, y0 - 3), RGB(0, 255, 213));
 }
 
+// Bar, beat and grid lines through meters of 4/4, 3/4, 6/8 and 4/4 again, an eighth-note grid,
+// 16 ticks to the pixel: a grid step on a beat is solid, between beats dotted; in 6/8 every
+// eighth is a beat. Only measures followed by one in view get lines inside them.
+TEST_F(SectionTest, BarBeatAndGridLinesFollowEachMeasuresMeter) {
+  host->meterChanges = {{1, 4}, {2, 3}, {3, 6, 3}, {4, 4}};
+  site.timeToX = [](int t) { return t / 16; };
+  site.xToTime = [](int x) { return x * 16; };
+  const SectionViewSettings eighths{3, 0, 0, kViewGrid};
+  ASSERT_EQ(section->SetDisplay(&eighths), S_OK);
+  std::vector<int> measures;
+  for (const GridLine& m : view->m_measureLines) measures.push_back(m.x);
+  // The view is 1127 pixels wide: measure 7 at 1320 is past its edge, so measure 6 gets no lines.
+  EXPECT_EQ(measures, (std::vector<int>{0, 240, 420, 600, 840, 1080}));
+  EXPECT_EQ(view->m_solidLines,
+            (std::vector<int>{60, 120, 180, 300, 360, 450, 480, 510, 540, 570, 660, 720, 780, 900, 960, 1020}));
+  EXPECT_EQ(view->m_dottedLines,
+            (std::vector<int>{30, 90, 150, 210, 270, 330, 390, 630, 690, 750, 810, 870, 930, 990, 1050}));
+
+  // Drawn behind a lane's data: measure lines blue, beat lines grey from top to bottom, the
+  // grid's dotted lines grey with gaps.
+  CLaneWnd* lane = view->LaneAt(0);
+  ASSERT_NE(lane, nullptr);
+  Canvas canvas(lane);
+  CDC& dc = canvas.dc;
+  const CRect client = canvas.client;
+  dc.FillSolidRect(client, RGB(255, 255, 255));
+  view->DrawLaneBackground(&dc, client);
+  auto column = [&](int x, COLORREF colour) {
+    int n = 0;
+    for (int y = client.top; y < client.bottom; ++y) n += dc.GetPixel(x, y) == colour;
+    return n;
+  };
+  const int height = client.Height();
+  const struct {
+    int x;
+    COLORREF colour;
+    bool whole;
+  } cases[] = {{420, RGB(0, 0, 255), true}, {840, RGB(0, 0, 255), true}, {450, RGB(192, 192, 192), true},
+               {300, RGB(192, 192, 192), true}, {270, RGB(192, 192, 192), false}};
+  for (const auto& c : cases) {
+    const int n = column(c.x, c.colour);
+    if (c.whole) EXPECT_EQ(n, height) << c.x;
+    else EXPECT_TRUE(n > 0 && n < height) << c.x << ": " << n;
+  }
+  EXPECT_EQ(column(435, RGB(255, 255, 255)), height) << "nothing between grid steps";
+}
+
 TEST_F(SectionTest, ScrollingRightPaintsFromTheCachedItem) {
   for (int i = 0; i < 400; ++i) Add(i * 80, MPEVENT_CONTROL, 7, static_cast<BYTE>(i % 128));
   CLaneWnd* lane = Show(8);
