@@ -79,6 +79,18 @@ HRESULT CPlugSysPropPage::OnTranslateAccelerator(MSG* msg) {
   return S_FALSE;
 }
 
+void CPlugSysPropPage::RecalcLayout(BOOL notify) {
+  CFrameWnd::RecalcLayout(notify);
+  CWnd* pane = GetSafeHwnd() ? GetDlgItem(AFX_IDW_PANE_FIRST) : nullptr;
+  if (!pane) return;
+  CRect r;
+  GetClientRect(&r);
+  r.DeflateRect(kViewEdge, kViewEdge);
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  pane->MoveWindow(&r);
+}
+
 CView* CPlugSysPropPage::CreateViewFrame(HWND parent, const RECT* rect, int fallbackHeight, CRuntimeClass* viewClass,
                                          CPlugSysDoc* doc) {
   if (!doc || GetSafeHwnd()) return nullptr;

@@ -47,6 +47,9 @@ CCtrlVw::~CCtrlVw() {
 
 void CCtrlVw::OnInitialUpdate() {
   CMultiWndView::OnInitialUpdate();
+  // The embedding editor's own first update reaches this view again through its frame's
+  // descendants: the font and the first row are made once.
+  if (!m_slots.empty()) return;
   LPBYTE data = nullptr;
   UINT size = 0;
   bool fromProfile = false;

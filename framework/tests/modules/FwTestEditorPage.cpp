@@ -10,6 +10,7 @@
 #include <set>
 
 #include "framework/tests/modules/FwTestEditor.h"
+#include "framework/view/CtrlChngView.h"
 #include "framework/view/EditTools.h"
 #include "framework/view/EventTransform.h"
 #include "framework/view/ScrlPlugPropPage.h"
@@ -311,6 +312,8 @@ class EditorPage : public CScrlPlugPropPage {
       m_pSplitter->AddZoomButton(0, 0, 0, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut);
       m_pSplitter->RecalcLayout();
       RecalcLayout();
+      // The lanes start where the notes do, right of the key column.
+      if (CCtrlChngView* section = GetSectionView()) section->SetSectionFlag(kLeftPaneWidth);
     }
     m_doc->Unlock();
     return made;
@@ -394,6 +397,10 @@ class EditorPage : public CScrlPlugPropPage {
     if (!view || !view->m_pMainPane) return;
     const int zoom = view->m_pMainPane->m_zoom;
     view->m_pMainPane->SetZoom(static_cast<WORD>(in ? std::max(1, zoom / 2) : std::min(64, zoom * 2)));
+    // The sections ask the note pane for their times: its new origin keeps them under the notes.
+    const int originX = view->m_pMainPane->m_originX;
+    view->m_condTrackPane.SendSectionZoom(originX);
+    if (CCtrlChngView* section = GetSectionView()) section->SendSectionZoom(originX);
   }
   void SelectPaneTool(int index) {
     if (CScrlPlugView* view = GetMainView(); view && view->m_pMainPane) view->m_pMainPane->SelectTool(index);

@@ -148,7 +148,7 @@ TEST_F(LaneDrawingTest, TheLoopIsCutAtMeasuresAndAClickTurnsItOff) {
   int first = XOf(start) - 8;
   while (first < XOf(start) + 8 && !orange(first)) ++first;
   const int shift = first - XOf(start);
-  ASSERT_LE(std::abs(shift), 3) << "the loop bar starts far from its time";
+  ASSERT_EQ(shift, 0) << "the loop bar starts away from its time";
   EXPECT_FALSE(orange(XOf(end) + shift + 2));
   EXPECT_TRUE(orange(XOf(end) + shift - 3));
   for (int tick : {start, 7680, 11520, 15360}) {

@@ -119,15 +119,20 @@ def main():
             z.screenshot(os.path.join(shots, "controllane_lost.png"))
             return ["the note pane's notes are not where the roll draws them"]
         x0, y0, _, _ = p.geometry(piano)
-        # The section's pane grown by the splitter above it, so that both rows show whole.
+        # The section's pane grown by the splitter above it, so that both rows show whole (read
+        # in a column clear of the bars and grid lines).
         width, height, image = p.window_image(piano)
-        column = origin[0] - x0 + 300
+        column = origin[0] - x0 + 330
         first = next((y for y in range(height) if p.pixel(image, column, y) == LANE), None)
         if first:
             p.drag((x0 + 500, y0 + first - 4), (x0 + 500, y0 + first - 260))
+        # The section opens with its velocity row; the toolbar's Add Control Section (the
+        # first button after the six tools) puts a second row above it.
+        p.click(x0 + 216, y0 + 75)
+        time.sleep(0.8)
         rows = []
         for _ in range(10):
-            rows = lanes(piano, origin[0] - x0 + 300)
+            rows = lanes(piano, origin[0] - x0 + 330)
             if len(rows) >= 2:
                 break
             time.sleep(0.5)
