@@ -115,6 +115,8 @@ ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
   out->statusPanes = page->m_statusBar.GetCount();
   out->paletteBar = page->m_pPaletteBar != nullptr;
   out->hooked = page->m_hooked;
+  out->originX = pane->m_originX;
+  out->originY = pane->m_originY;
   const UINT buttons[4] = {zep::staff::IDC_ZOOM_H_IN, zep::staff::IDC_ZOOM_H_OUT, zep::staff::IDC_ZOOM_V_IN, zep::staff::IDC_ZOOM_V_OUT};
   for (int i = 0; i < 4; ++i) out->zoomButtons[i] = ZoomButtonEnabled(page->m_pSplitter, buttons[i]);
   GUITHREADINFO gui{};

@@ -12,6 +12,8 @@ struct StaffFacts {
   int cursorMode, cursorTime, cursorRow, caretShown;
   int link, middleCIsC3, repeatUpdate, sectionMode, sectionCount, displayQuantize, scrollOff, grid;
   int measurePlaying, statusPanes, paletteBar, hooked;
+  // The staff pane's scroll origin in pixels.
+  int originX, originY;
   // The splitter's zoom buttons 102 .. 105: enabled.
   int zoomButtons[4];
   RECT caret;

@@ -123,8 +123,10 @@ void CPianoView::SetZoomX(int zoom) {
   pane->SetZoom(static_cast<WORD>(zoom));
   EnableZoomButton(IDC_ZOOM_H_OUT, zoom < kMaxZoomX);
   EnableZoomButton(IDC_ZOOM_H_IN, zoom > 1);
-  m_condTrackPane.SendSectionZoom(zoom);
-  if (CCtrlChngView* section = GetSectionView()) section->SendSectionZoom(zoom);
+  // The conductor track above and the lanes below ask the staff pane for their times: they
+  // need only its origin, which the zoom moved, to stay under the measures.
+  m_condTrackPane.SendSectionZoom(pane->m_originX);
+  if (CCtrlChngView* section = GetSectionView()) section->SendSectionZoom(pane->m_originX);
   pane->Relayout();
 }
 

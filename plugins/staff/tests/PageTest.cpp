@@ -306,3 +306,47 @@ TEST_F(StaffPage, StoredSectionAndGridSettingsAreTakenWithinTheirBounds) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The conductor track above the staves and the control section below them ask the staff pane
+// for their times: a time zoom moves the pane's origin, and they are handed that origin.
+class StaffSections : public StaffPageHosted {
+ protected:
+  void SetUp() override {
+    StaffPageHosted::SetUp();
+    if (HasFatalFailure()) return;
+    m_sections = dlopen((fwtest::BinDir() + "/testmodules/fwtestsections.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_sections, nullptr);
+    auto log = reinterpret_cast<fwtest::SectionLogFn>(dlsym(m_sections, fwtest::kSectionLogSymbol));
+    ASSERT_NE(log, nullptr);
+    m_log = log();
+  }
+  void TearDown() override {
+    StaffPageHosted::TearDown();
+    if (m_sections) dlclose(m_sections);
+  }
+  void* m_sections = nullptr;
+  fwtest::SectionLog* m_log = nullptr;
+};
+
+TEST_F(StaffSections, ATimeZoomGivesTheConductorTrackAndTheSectionThePanesNewOrigin) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  // The caret walked to the right scrolls the pane away from the song's start.
+  ASSERT_TRUE(m_cursorFn(frame, 0, 40, 1));
+  for (int i = 0; i < 40 && Facts(frame).originX == 0; ++i) Command(frame, ID_CURSOR_RIGHT);
+  Settle();
+  ASSERT_GT(Facts(frame).originX, 0) << "the pane did not scroll";
+  for (UINT id : {ID_ZOOM_H_OUT, ID_ZOOM_H_IN, ID_ZOOM_H_IN, ID_ZOOM_H_OUT}) {
+    m_log->origin = -1;
+    Command(frame, id);
+    const StaffFacts f = Facts(frame);
+    EXPECT_GT(f.originX, 0);
+    EXPECT_EQ(m_log->origin, f.originX) << "zoom " << f.zoomX;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
