@@ -66,6 +66,7 @@ class CCaretRollWnd : public CEditorPane {
 
   // ---- selection and edits
   virtual BOOL HasNoteSelection() { return FALSE; }
+  virtual BOOL HasMarkSelection() { return FALSE; }
   virtual void ClearNoteSelection() {}
   // Modes: 0 all, 1 before, 2 from the time on.
   virtual BOOL CanSelect(int mode, int time) { return FALSE; }

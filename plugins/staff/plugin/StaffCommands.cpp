@@ -161,7 +161,7 @@ void CMPStaffPropPage::OnDelete() {
 void CMPStaffPropPage::OnUpdateCutCopy(CCmdUI* ui) {
   zep::staff::CPianoView* view = StaffView();
   CCaretRollWnd* pane = StaffPane();
-  ui->Enable(m_doc && pane && view && (pane->HasNoteSelection() || view->HasSelection()));
+  ui->Enable(m_doc && pane && view && (pane->HasNoteSelection() || pane->HasMarkSelection() || view->HasSelection()));
 }
 
 void CMPStaffPropPage::OnSelectMode(UINT id) {

@@ -340,7 +340,69 @@ void CStaffEditWnd::MoveCaretTo(CPoint point) {
 // A press moves the caret first, then goes to the tool.
 void CStaffEditWnd::OnLButtonDown(UINT flags, CPoint point) {
   MoveCaretTo(point);
+  if (PressMark(flags, point)) return;
+  // A press elsewhere without Ctrl leaves no mark selected.
+  if (!(flags & MK_CONTROL) && !m_layout.m_markItems.empty()) {
+    m_layout.DeselectMarks();
+    InvalidatePane();
+  }
   CCaretRollWnd::OnLButtonDown(flags, point);
+}
+
+BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
+  if (!IsCurrentTool(0) && !IsCurrentTool(1)) return FALSE;
+  CStaffLayout::MarkItem item;
+  if (m_layout.HeadAt(point.x, point.y) || !m_layout.MarkAtPoint(point.x, point.y, &item)) return FALSE;
+  m_hitMark = item;
+  m_hasHitMark = TRUE;
+  SetFocus();
+  if (flags & MK_CONTROL) {
+    // Ctrl adds the mark, or takes a selected one out.
+    if (m_layout.IsMarkSelected(item)) m_layout.DeselectMark(item);
+    else m_layout.SelectMark(item, true);
+  } else if (!m_layout.IsMarkSelected(item)) {
+    DeselectAll();
+    m_layout.SelectMark(item, false);
+  }
+  // The staff of the mark becomes current.
+  for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
+    if (m_layout.m_rows[i].track == item.track && static_cast<int>(i) != m_layout.m_curRow) {
+      SetCurrentRow(static_cast<int>(i), TRUE);
+      break;
+    }
+  InvalidatePane();
+  return TRUE;
+}
+
+void CStaffEditWnd::DeselectAll() {
+  if (!m_layout.m_markItems.empty()) {
+    m_layout.DeselectMarks();
+    InvalidatePane();
+  }
+  CCaretRollWnd::DeselectAll();
+}
+
+void CStaffEditWnd::DeleteSelection() {
+  if (m_layout.DeleteSelectedMarks()) Relayout();
+  CCaretRollWnd::DeleteSelection();
+}
+
+BOOL CStaffEditWnd::RefuseLinkBlock() {
+  BOOL link = TRUE;
+  {
+    CDocAccess read(m_pDoc);
+    link = !read.IsOpen() || m_layout.CurrentBlockIsLink();
+  }
+  if (link) Message(IDS_EDIT_LINK_BLOCK);
+  return link;
+}
+
+void CStaffEditWnd::ScoreArticulation() {
+  if (RefuseLinkBlock()) {
+    InvalidatePane();
+    return;
+  }
+  if (m_layout.ScoreArticulation()) Relayout();
 }
 
 void CStaffEditWnd::OnRButtonDown(UINT, CPoint point) {
@@ -778,6 +840,8 @@ void CStaffEditWnd::ShowPointerStatus(int x, int y, BOOL snap) {
 
 void CStaffEditWnd::HitTestPointer(int x, int y) {
   m_pointer = m_layout.HitTestPointer(x, y, IsCurrentTool(0) || IsCurrentTool(1));
+  // The mark pointed at last is the one Change Text works on.
+  m_hasHitMark = !m_pointer.head && m_layout.MarkAtPoint(x, y, &m_hitMark);
   // Only the zones are kept: the next layout frees the measures the symbols belong to.
   m_pointer.head = nullptr;
   m_pointer.mark = nullptr;
@@ -1100,6 +1164,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
+    case ID_SCORE_ARTICULATION: ScoreArticulation(); return TRUE;
     case ID_GRACE_BEAM:
       if (m_layout.BeamGraceNotes()) Relayout();
       return TRUE;
@@ -1140,6 +1205,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
       return read.IsOpen() && m_layout.CanChangeToScore(setting);
     }
     case ID_REPEAT: return m_layout.m_curRow >= 0;
+    case ID_SCORE_ARTICULATION: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.CanScoreArticulate();
+    }
     case ID_GRACE_BEAM: {
       CDocAccess read(m_pDoc);
       return read.IsOpen() && m_layout.CanBeamGraceNotes();

@@ -54,6 +54,20 @@ class CStaffEditWnd : public CCaretRollWnd {
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void ClickEmpty(int x, int y) override;
   BOOL HasNoteSelection() override;
+  BOOL HasMarkSelection() override { return !m_layout.m_markItems.empty(); }
+  // A press of the arrow or the pen on a staff mark selects it (Ctrl adds it, or takes a
+  // selected one out); FALSE when the press is no mark's.
+  BOOL PressMark(UINT flags, CPoint point);
+  // Notes and marks alike.
+  void DeselectAll() override;
+  void DeleteSelection() override;
+  // The current block is a link block or none: the user is told, TRUE.
+  BOOL RefuseLinkBlock();
+  // The score data's articulation generators for the first selected mark.
+  void ScoreArticulation();
+  // The staff mark the pointer was last over or pressed.
+  CStaffLayout::MarkItem m_hitMark;
+  BOOL m_hasHitMark = FALSE;
   // The glue's join and "Append Selected Note": the selected notes of each pitch connected.
   int ConnectSelectedNotes();
   // The caret to the grid time and the step of the current staff under a pane point; the system

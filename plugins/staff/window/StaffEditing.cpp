@@ -519,6 +519,11 @@ CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOr
       if (CMark* m = row.line->m_marks.MarkAtPoint(x, y)) {
         hit.mark = m;
         markHit(m->m_rect, m->m_glyph, false);
+        // A mark joining notes is only selected.
+        if (arrowOrPen && m->AsConnected()) {
+          hit.markZone = 5;
+          hit.cursor = IDC_ARROW;
+        }
         return hit;
       }
   for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {

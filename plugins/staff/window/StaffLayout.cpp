@@ -556,7 +556,7 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
       const int x = CalcTimeX(bar.start) - m_scrollX;
       bar.built->Draw(dc, &m_font, x, areaTop, 1, bar.length / bar.beatLength, 1.0 / m_zoom, &m_selection, 0,
                       clientWidth);
-      row.line->DrawMarks(dc, &m_font, bar, x, areaTop, 1.0 / m_zoom, nullptr,
+      row.line->DrawMarks(dc, &m_font, bar, x, areaTop, 1.0 / m_zoom, &m_markSelection,
                           [this](int tick) { return CalcTimeX(tick); }, m_scrollX);
     }
   }

@@ -26,7 +26,7 @@ namespace zep::staff {
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
                       IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
                       IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439,
-                      IDS_EXPAND_TO_MIDI = 59481;
+                      IDS_EXPAND_TO_MIDI = 59481, IDS_DELETE_EVENT = 59435;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -222,6 +222,46 @@ class CStaffLayout {
   // staff the pitch in the key there as "C4 [60]" (middle C as C3 when asked).
   void PointerStatus(int time, int x, int y, BOOL middleCIsC3, CString* position, CString* pitch) const;
 
+  // ---- selected marks
+  // A selected mark of a shown staff, by value (the measures it was drawn in are freed by the
+  // next layout): a mark of the track's score data (class 5) or a mark joining notes of a score
+  // item (class 6, with its link type).
+  struct MarkItem {
+    POSITION track = nullptr, block = nullptr;
+    LONG art = -1;
+    int index = -1;
+    int markClass = 0;
+    int kind = -1;  // the code it is drawn under
+    int link = -1;
+    bool Names(const MarkItem& o) const {
+      return track == o.track && block == o.block && art == o.art && index == o.index && markClass == o.markClass &&
+             link == o.link;
+    }
+  };
+  static MarkItem MarkItemOf(POSITION track, const CMark& mark);
+  // The staff mark under a client point with the row whose line holds it; FALSE for none.
+  BOOL MarkAtPoint(int x, int y, MarkItem* out) const;
+  bool IsMarkSelected(const MarkItem& item) const;
+  // The mark joins the selection (add), or becomes the only selected mark.
+  void SelectMark(const MarkItem& item, bool add);
+  void DeselectMark(const MarkItem& item);
+  void DeselectMarks();
+  // The first selected mark in the order of the shown staffs, none without one.
+  const MarkItem* FirstSelectedMark() const;
+  // What Score Articulation asks of the score data for a mark: the target kind (`mode`),
+  // request flags and line; FALSE when the command does not act on the mark.
+  bool ArticulationRequest(const MarkItem& item, NOTEDATA* note) const;
+  bool CanScoreArticulate() const;
+  // The score data's articulation generators run for the first selected mark (they write the
+  // song as one undoable edit of their own); FALSE when nothing was asked.
+  BOOL ScoreArticulation();
+  // The selected marks of plain blocks removed from the score data as one undoable edit
+  // "Delete event"; the selection of marks is emptied. FALSE when none was removed.
+  BOOL DeleteSelectedMarks();
+  // The text-bearing marks (texts, rehearsal, expression, tempo and tempo-change marks): the
+  // score data's mark kind, -1 for another mark.
+  static int TextMarkKind(const MarkItem& item);
+
   // ---- key, time signature and clef changes at a measure
   struct KeyTime {
     int measure = 1;
@@ -281,6 +321,9 @@ class CStaffLayout {
   int m_caretX = -1;
   int m_firstMeasure = 1, m_lastMeasure = 1;
   StaffSelection m_selection;
+  // The selected marks, and the same as the drawing names them.
+  std::vector<MarkItem> m_markItems;
+  StaffSelection m_markSelection;
   int m_curRow = -1, m_curStave = 0;
   POSITION m_curBlock = nullptr;
   // Set while a measure of the visible range could not be written at any grid.

@@ -1,0 +1,266 @@
+// The staff pane's selected marks on a real song with the score data: a press of the arrow on a
+// staff mark selects it (Ctrl adds it or takes it out), the selection is drawn in its colour,
+// Delete removes the selected marks in one undoable step, and Score Articulation hands the first
+// selected mark to the score data's articulation generators.
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dialog.h"
+#include "plugins/staff/notation/Marks.h"
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+// The score data's kinds of the marks used here.
+constexpr BYTE kCrescendo = 0, kForte = 7, kText = 23;
+
+class MarkSelection : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    ClearConductor();
+    STAFFINFORECORD info{};
+    ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+    FreeStaffInfoNames(info);
+    m_bar = 4 * m_q;
+    m_block = AddBlock(m_midi, 0, 8 * m_bar);
+    AddNotesTo(m_midi, m_block, {{0, 67, m_q}, {m_bar, 67, m_q}, {2 * m_bar, 71, m_q}, {3 * m_bar, 72, m_q}});
+    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
+    ASSERT_TRUE(m_pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 1200, 500, nullptr, nullptr));
+    m_pane->SetShownTracks({m_midi});
+    m_pane->m_layout.m_curRow = 0;
+    m_pane->m_layout.m_curBlock = m_block;
+  }
+  void TearDown() override {
+    if (m_pane && m_pane->GetSafeHwnd()) m_pane->DestroyWindow();
+    m_pane.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  void AddMark(BYTE kind, int time, DWORD length = 0, const char* text = nullptr) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = r.value2 = 79;  // above the staff
+    r.time = time;
+    r.length = length;
+    // The score data owns the text it is handed.
+    if (text) {
+      r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(text) + 1));
+      std::strcpy(r.text, text);
+    }
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  // Laid out and painted into the canvas: the paint places the symbols.
+  void Paint(Canvas& canvas) {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.RebuildTables();
+    m_pane->m_layout.Rebuild(canvas.w);
+    canvas.Clear();
+    m_pane->m_layout.Paint(&canvas.dc, CRect(0, 0, canvas.w, canvas.h), canvas.w);
+  }
+  // The laid-out staff mark of a code, with its box.
+  CRect MarkBox(int code) {
+    for (POSITION p = m_pane->m_layout.m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMark*>(m_pane->m_layout.m_rows[0].line->m_marks.m_marks.GetNext(p));
+      if (m->m_glyph == code && !m->m_rect.IsRectEmpty()) return m->m_rect;
+    }
+    ADD_FAILURE() << "no mark drawn of code " << code;
+    return CRect();
+  }
+  // A click: the release waits in the queue for a drag the press may start.
+  void Click(CPoint at, bool ctrl) {
+    const WPARAM flags = MK_LBUTTON | (ctrl ? MK_CONTROL : 0);
+    m_pane->PostMessage(WM_LBUTTONUP, flags & ~MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    m_pane->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(at.x, at.y));
+    Settle();
+  }
+  void Press(const CRect& box, bool ctrl) {
+    CStaffLayout::MarkItem item;
+    EXPECT_TRUE(m_pane->m_layout.MarkAtPoint(box.CenterPoint().x, box.CenterPoint().y, &item)) << "no mark at its box";
+    Click(box.CenterPoint(), ctrl);
+  }
+  std::vector<int> SelectedCodes() {
+    std::vector<int> codes;
+    for (const CStaffLayout::MarkItem& m : m_pane->m_layout.m_markItems) codes.push_back(m.kind);
+    return codes;
+  }
+  // The kinds of the track's score marks, in the score data's order.
+  std::vector<int> ScoreMarkKinds() {
+    CDocAccess read(m_staff);
+    std::vector<int> kinds;
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreMarkList(m_midi, &p)) return kinds;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int entry = -1;
+      if (m_staff->FindScoreMark(m_midi, p, &entry) && entry >= 0) {
+        SCOREMARKRECORD r{};
+        if (m_staff->GetScoreMark(entry, 0, &r)) kinds.push_back(r.kind);
+        if (r.text) CoTaskMemFree(r.text);
+      }
+      if (!m_staff->NextScoreMark(m_midi, &p)) break;
+    }
+    return kinds;
+  }
+  std::string UndoName() {
+    std::string name;
+    EXPECT_TRUE(m_doc->GetUndoName(&name));
+    return name;
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      AfxProcessEvents(10);
+      AfxPumpPending();
+    }
+  }
+
+  int m_bar = 1920;
+  POSITION m_block = nullptr;
+  std::unique_ptr<CStaffEditWnd> m_pane;
+};
+
+// The forte's code 22, the crescendo's 158, a text's 162.
+constexpr int kForteCode = 22, kCrescendoCode = 158, kTextCode = 162;
+
+TEST_F(MarkSelection, APressSelectsTheMarkAndCtrlAddsOrTakesOut) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_bar));
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode), cresc = MarkBox(kCrescendoCode);
+  struct Step {
+    const char* what;
+    CRect box;
+    bool ctrl;
+    std::vector<int> selected;
+  };
+  const Step steps[] = {
+      {"a press selects the mark", forte, false, {kForteCode}},
+      {"Ctrl adds another", cresc, true, {kForteCode, kCrescendoCode}},
+      {"Ctrl on a selected mark takes it out", forte, true, {kCrescendoCode}},
+      {"a plain press makes the mark the only one", forte, false, {kForteCode}},
+      {"a press on a selected mark keeps the selection", forte, false, {kForteCode}},
+  };
+  for (const Step& s : steps) {
+    Press(s.box, s.ctrl);
+    EXPECT_EQ(SelectedCodes(), s.selected) << s.what;
+  }
+  // The selected mark is drawn in the selection colour, the other not.
+  Paint(canvas);
+  auto orange = [&](const CRect& box) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) n += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kMarkSelected;
+    return n;
+  };
+  EXPECT_GT(orange(forte), 0);
+  EXPECT_EQ(orange(cresc), 0);
+  EXPECT_TRUE(m_pane->HasMarkSelection());
+  // A press on empty space leaves no mark selected.
+  Click(CPoint(1100, 480), false);
+  EXPECT_TRUE(SelectedCodes().empty());
+}
+
+TEST_F(MarkSelection, DeleteRemovesTheSelectedMarksInOneUndoableStep) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_bar));
+  AddMark(kText, 3 * m_bar, 0, "dolce");
+  const std::vector<int> all = ScoreMarkKinds();
+  ASSERT_EQ(all.size(), 3u);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  Press(MarkBox(kForteCode), false);
+  Press(MarkBox(kTextCode), true);
+  const int undo = m_doc->GetUndoIndex();
+  m_pane->DeleteSelection();
+  Settle();
+  EXPECT_EQ(ScoreMarkKinds(), std::vector<int>{kCrescendo});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+  EXPECT_EQ(UndoName(), "Delete event");
+  EXPECT_FALSE(m_pane->HasMarkSelection());
+  ASSERT_TRUE(m_doc->Undo());
+  Settle();
+  EXPECT_EQ(ScoreMarkKinds().size(), 3u) << "undo brings both back";
+}
+
+TEST_F(MarkSelection, AMarkOfALinkBlockIsNotDeleted) {
+  AddMark(kForte, m_bar);
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.type = BLOCK_LINK;
+  bd.start = 8 * m_bar;
+  bd.end = 16 * m_bar;
+  bd.linkTrack = m_midi;
+  bd.linkBlock = m_block;
+  ASSERT_TRUE(m_doc->BeginUndo("link"));
+  const POSITION link = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
+  m_doc->EndUndo(TRUE);
+  ASSERT_NE(link, nullptr);
+  CStaffLayout::MarkItem item;
+  item.track = m_midi;
+  item.block = link;
+  item.art = 0;
+  item.index = 0;
+  item.markClass = 5;
+  item.kind = kForteCode;
+  m_pane->m_layout.SelectMark(item, false);
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_FALSE(m_pane->m_layout.DeleteSelectedMarks());
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(ScoreMarkKinds().size(), 1u);
+  EXPECT_FALSE(m_pane->HasMarkSelection()) << "the selection is emptied all the same";
+}
+
+// Modal loops of the run: each one shown is ended with the answer, and counted.
+struct ModalAnswer {
+  int answer = IDCANCEL;
+  int shown = 0;
+  static void Listen(void* self, HWND modal, BOOL begin) {
+    auto* a = static_cast<ModalAnswer*>(self);
+    if (!begin) return;
+    ++a->shown;
+    ::PostMessage(modal, WM_COMMAND, static_cast<WPARAM>(a->answer), 0);
+  }
+};
+
+TEST_F(MarkSelection, ScoreArticulationActsOnTheFirstSelectedMarkOfTheKindsItGenerates) {
+  AddMark(kForte, m_bar);
+  AddMark(kText, 3 * m_bar, 0, "dolce");
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode), text = MarkBox(kTextCode);
+  int checked = 0;
+  EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_SCORE_ARTICULATION, &checked)) << "nothing selected";
+  Press(text, false);
+  EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_SCORE_ARTICULATION, &checked)) << "a text has no performance";
+  Press(forte, true);
+  EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_SCORE_ARTICULATION, &checked)) << "the first selected is the text";
+  Press(text, true);
+  EXPECT_TRUE(m_pane->IsEditCommandEnabled(ID_SCORE_ARTICULATION, &checked)) << "the forte alone";
+
+  // The generators ask for their setup; cancelled, the song is as it was.
+  ModalAnswer answer;
+  AfxAddModalListener(&ModalAnswer::Listen, &answer);
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_TRUE(m_pane->RunEditCommand(ID_SCORE_ARTICULATION));
+  EXPECT_EQ(answer.shown, 1) << "the setup of the forte";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  answer.answer = IDOK;
+  EXPECT_TRUE(m_pane->RunEditCommand(ID_SCORE_ARTICULATION));
+  AfxRemoveModalListener(&ModalAnswer::Listen, &answer);
+  Settle();
+  EXPECT_EQ(answer.shown, 2);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "the generated performance is one step";
+  EXPECT_EQ(ScoreMarkKinds().size(), 2u) << "the marks stay";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
