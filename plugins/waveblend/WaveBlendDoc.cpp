@@ -387,6 +387,19 @@ int CWaveBlendDoc::FindPortIndex(bool input, const std::string& name, int number
   return number;
 }
 
+void CWaveBlendDoc::BuildOutputPortList(zep::mixview::CPortList* list) const {
+  const int master = m_mixer ? m_mixer->GetMasterOutputPort() : -1;
+  std::lock_guard<std::mutex> g(m_portLock);
+  const PortSet& set = m_portSets[1];
+  zep::mixview::AppendPortEntries({set.name, set.flags, set.count, &set.available}, master, list);
+}
+
+void CWaveBlendDoc::BuildInputPortList(zep::mixview::CPortList* list) const {
+  std::lock_guard<std::mutex> g(m_portLock);
+  const PortSet& set = m_portSets[0];
+  zep::mixview::AppendPortEntries({set.name, set.flags, set.count, &set.available}, -1, list);
+}
+
 void CWaveBlendDoc::RefreshHostMixer() {
   if (m_mixerHost) m_mixerHost->AudioEngineCommand(1, 0);
 }

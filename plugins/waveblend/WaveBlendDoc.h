@@ -19,6 +19,7 @@
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/effects/VstTime.h"
 #include "plugins/waveblend/model/PlugLookup.h"
+#include "plugins/waveblend/views/PortList.h"
 #include "plugins/waveblend/vst/VstClient.h"
 
 // The document's and the main page's classes.
@@ -66,6 +67,10 @@ class CWaveBlendDoc : public CPersistDoc,
   int DefaultOutputPort() const override;
   bool GetPortName(bool input, int port, std::string* name, int* number) const override;
   int FindPortIndex(bool input, const std::string& name, int number) const override;
+  // The port choices of the views and menus: every single port and pair of the song's device;
+  // the outputs mark the MASTER's.
+  void BuildOutputPortList(zep::mixview::CPortList* list) const;
+  void BuildInputPortList(zep::mixview::CPortList* list) const;
   // The host reads the mixer's channels again: every one (-1), or one and its pair partner.
   void RefreshHostChannel(int channel) override;
   void RefreshHostMixer();

@@ -48,6 +48,12 @@ INSTRUMENT = "/usr/lib/vst/amsynth_vst.so"
 FADER_X, FADER_TOP, THUMB_HALF, TRAVEL = 9 + 7, 318, 15, 85
 
 
+def focus_text(colour):
+    """A pixel of a text field's green text while the keyboard cursor is on it (smoothed)."""
+    r, g, b = colour
+    return g > 150 and r < 60 and b < 60
+
+
 def thumb_y(value):
     """The thumb's centre for a volume, from the view's top."""
     return FADER_TOP + (TRAVEL - TRAVEL * value // 127) + THUMB_HALF
@@ -58,7 +64,8 @@ def origin(window):
     width, height, rows = p.window_image(window)
     for y in range(height - 30):
         for x in range(min(width, 200)):
-            if p.pixel(rows, x, y) == NUMBER_BOX and p.pixel(rows, x, y + 15) == NUMBER_BOX:
+            # The box, not a pixel of the input caption's text above it.
+            if all(p.pixel(rows, x + dx, y + dy) == NUMBER_BOX for dx, dy in ((0, 0), (0, 15), (8, 0), (8, 15))):
                 return x - 3, y - 19
     return None
 
@@ -230,6 +237,19 @@ def main():
         time.sleep(0.8)
         if not seen(window, view, (2 * STRIP + 10, 253, 2 * STRIP + 44, 262), MUTE_ON):
             failures.append("Right and Ctrl+Up from CH2's MUTE did not switch CH3's MUTE on")
+        # CH4's output field: its menu lists "-----" and the device's ports, the MASTER's grayed (the
+        # dummy device has only the MASTER's two); "-----" chosen, the keyboard cursor is on the
+        # field, which shows it in its focus colour.
+        click_at(window, view, 3 * STRIP + 27, 493, "3")
+        z.screen_with_popups(os.path.join(shots, "waveblend_output_menu.png"))
+        for key in ("Down", "Return"):
+            z.xdotool("key", key)
+            time.sleep(0.3)
+        time.sleep(0.6)
+        _, _, rows = p.window_image(window)
+        if not any(focus_text(p.pixel(rows, view[0] + x, view[1] + y)) for y in range(487, 501)
+                   for x in range(3 * STRIP, 4 * STRIP)):
+            failures.append("a choice from CH4's output menu did not put the cursor on its output field")
         p.window_shot(window, os.path.join(shots, "waveblend_edited.png"))
 
         # The master column's send mode buttons: AUX, then routing, then EFF again.

@@ -135,11 +135,8 @@ void CAuxBusView::RefreshStrip(const MixerUnitAddress& a) {
   if (CMixItem* pan = s->Find(kPrmPan)) pan->SetEnabled(p.stereoAssign != 0);
   PutText(s->Find(kPrmName), CString(std::string(p.name, strnlen(p.name, sizeof p.name)).c_str()));
   s->outputPort = p.outputPort;
-  std::string name;
-  int number = 0;
-  CString text = "-----";
-  if (host && p.outputPort >= 0 && host->GetPortName(false, p.outputPort, &name, &number)) text = name.c_str();
-  PutText(s->Find(kPrmOutput), text);
+  ReadPorts(false, &m_outputs);
+  PutText(s->Find(kPrmOutput), GetDeviceName(m_outputs, p.outputPort));
 }
 
 void CAuxBusView::RefreshVolume(const MixerUnitAddress& a) {

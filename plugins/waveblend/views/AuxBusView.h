@@ -33,6 +33,7 @@ class CAuxBusView : public CRollView {
   void OnItemReleased(CMixItem* item) override;
   void OnNameEntered(CMixTxtItem* item, const CString& text) override;
   void RefreshUnit(const mixer::MixerUnitAddress& a) override { RefreshStrip(a); }
+  void RefreshPortNames() override { RefreshAll(); }
   bool IsMono(const CMixItem* item) const override;
 
  private:

@@ -103,6 +103,8 @@ class CMixItem : public CRectTracker {
   CWnd* Owner() const { return m_owner; }
 
   MixItemKey m_key;
+  // The string naming the control's parameter in the status text (0: none).
+  UINT m_nameId = 0;
   CMixItemGroup* m_group = nullptr;
   CFont* m_font = nullptr;
   int m_changeParam = 0;

@@ -107,6 +107,37 @@ void CMixPopupMenu::BuildAutomationMenu(CMenu* menu, int mode) {
                      Text(kModes[i].text, kModes[i].fallback));
 }
 
+void CMixPopupMenu::BuildInputPortMenu(CMenu* menu, bool monoOnly, const CString& current) {
+  for (int i = 0; i < m_ports.GetCount(); ++i) {
+    const CPortEntry* e = m_ports.GetAt(i);
+    if (monoOnly && !(e->flags & kPortSingle)) continue;
+    menu->AppendMenu(MF_STRING | (e->available ? 0 : MF_GRAYED) | (e->name == current ? MF_CHECKED : 0),
+                     kCmdMenuFirst + static_cast<UINT>(i), e->name);
+  }
+}
+
+void CMixPopupMenu::BuildOutputPortMenu(CMenu* menu, int kindMask, bool mono, int outputPort) {
+  if (m_ports.GetCount() == 0 || !(kindMask & 0x37)) return;
+  const bool master = kindMask == 1, pairsOnly = !(kindMask & 0x36);
+  const UINT first = master ? kCmdMenuFirst : kCmdMenuFirst + 1;
+  if (!master) menu->AppendMenu(MF_STRING, kCmdMenuFirst, Text(32933, "-----"));
+  for (int i = 0; i < m_ports.GetCount(); ++i) {
+    const CPortEntry* e = m_ports.GetAt(i);
+    const DWORD wanted = pairsOnly ? kPortPair : mono ? kPortSingle : kPortPair;
+    if (!(e->flags & wanted)) continue;
+    const bool grayed = ((e->flags & kPortMaster) && !master) || !e->available;
+    bool checked = false;
+    if (e->available) {
+      if (master) checked = (e->flags & kPortPair) && e->port == outputPort;
+      else if (!(e->flags & kPortMaster))
+        checked = mono ? (e->flags & kPortSingle) && e->port == outputPort
+                       : (e->flags & kPortPair) && outputPort >= 0 && e->port == (outputPort & ~1);
+    }
+    menu->AppendMenu(MF_STRING | (grayed ? MF_GRAYED : 0) | (checked ? MF_CHECKED : 0), first + static_cast<UINT>(i),
+                     e->name);
+  }
+}
+
 void CMixPopupMenu::BuildInstrumentMenu(CMenu* menu, bool canEdit) {
   menu->AppendMenu(MF_STRING | (canEdit ? 0 : MF_GRAYED), kCmdEffectEdit, Text(32929, "Edit..."));
   menu->AppendMenu(MF_STRING, kCmdEffectRemove, Text(32930, "Remove"));

@@ -7,6 +7,7 @@
 
 #include "platform/afx/ui/Menu.h"
 #include "plugins/waveblend/model/PlugLookup.h"
+#include "plugins/waveblend/views/PortList.h"
 
 namespace zep::mixview {
 
@@ -31,9 +32,20 @@ class CMixPopupMenu {
   // instrument list.
   bool EffectOfCommand(UINT id, mixer::InsertEffectSpec* spec) const;
   bool SynthOfCommand(UINT id, mixer::InsertEffectSpec* spec) const;
+  // The port menus over Ports(), which the caller fills first; each item's command is 25000 plus
+  // its entry's place in the list (plus one after the output menu's leading "-----").
+  // Input ports of a CH strip: single ports only with monoOnly; the one named `current` checked.
+  void BuildInputPortMenu(CMenu* menu, bool monoOnly, const CString& current);
+  // Output ports of a strip of kindMask (1: the MASTER, which takes pairs only and has no
+  // "-----"); `mono` asks for single ports; the strip's port is checked, the MASTER's grayed.
+  void BuildOutputPortMenu(CMenu* menu, int kindMask, bool mono, int outputPort);
+  CPortList& Ports() { return m_ports; }
+  // The entry at a place of the last port list, null when none.
+  const CPortEntry* PortAt(int index) const { return m_ports.GetAt(index); }
 
  private:
   std::vector<mixer::EffectEntry> m_vst, m_dmo, m_own, m_synths;
+  CPortList m_ports;
 };
 
 }  // namespace zep::mixview

@@ -7,6 +7,7 @@
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/partblend/controls/ParamNameList.h"
+#include "plugins/waveblend/engine/FaderScale.h"
 #include "plugins/waveblend/model/SynthUnit.h"
 
 using namespace zep::mixer;
@@ -46,6 +47,41 @@ void PutInserts(const std::function<CMixItem*(int)>& find, const MixerUnitParams
   }
 }
 
+CString BuildItemStatusText(UINT id, int v, const CString& text, int sendMode) {
+  auto load = [](UINT string) {
+    CString s;
+    s.LoadString(string);
+    return s;
+  };
+  CString value;
+  const bool level = (id >= 32859 && id <= 32862) || id == 32864 || id == 32890;
+  const bool onOff = id == 32872 || (id >= 32873 && id <= 32876) || id == 32881 || id == 32882 || id == 32883 ||
+                     (id >= 32884 && id <= 32889) || id == 32891;
+  if (level) {
+    if (v != 0) value.Format(" : %.2f dB", static_cast<double>(mix::FaderToDecibel(v)));
+    else value.Format(" : %s dB", static_cast<LPCTSTR>(load(32909)));
+  } else if (id == 32863 || id == 32959) {
+    if (v == 64) value = " : C";
+    else if (v > 64) value.Format(" : R%d", v - 64);
+    else value.Format(" : L%d", 64 - v);
+  } else if (id >= 32865 && id <= 32871) {
+    value = " : " + text;
+  } else if (onOff) {
+    value.Format(" : %s", v ? "ON" : "OFF");
+  } else if (id >= 32877 && id <= 32880) {
+    value.Format(" : %s", v ? "PRE" : "POST");
+  } else if (id == 32922) {
+    value = " : ";
+    if (v >= 0 && v <= 3) value += load(32918 + static_cast<UINT>(v));
+  } else {
+    value.Format(" : %d", v);
+  }
+  CString out = load(id) + value;
+  const bool send = (id >= 32859 && id <= 32862) || (id >= 32873 && id <= 32880);
+  if (send && (sendMode == kSendEff || sendMode == kSendAux)) out = load(sendMode == kSendEff ? 32965 : 32966) + out;
+  return out;
+}
+
 CMixItem* StripRecord::Find(int param) const {
   for (CMixItem* item : items)
     if (item->m_key.param == param) return item;
@@ -64,6 +100,7 @@ BEGIN_MESSAGE_MAP(CRollView, CWnd)
   ON_MESSAGE(WM_MIX_FINDITEM, &CRollView::OnFindItem)
   ON_MESSAGE(WM_MIX_ITEMRELEASED, &CRollView::OnItemReleasedMessage)
   ON_MESSAGE(WM_MIX_ITEMMENU, &CRollView::OnItemMenuMessage)
+  ON_MESSAGE(WM_MIX_ITEMSTATUS, &CRollView::OnItemStatus)
 END_MESSAGE_MAP()
 
 CRollView::~CRollView() = default;
@@ -131,6 +168,11 @@ BOOL CRollView::PreTranslateMessage(MSG* msg) {
       ::TranslateAccelerator(m_hWnd, m_accel, msg))
     return TRUE;
   return CWnd::PreTranslateMessage(msg);
+}
+
+void CRollView::ReadPorts(bool input, CPortList* list) const {
+  list->Reset(0);
+  if (m_state && m_state->ports) m_state->ports(input, list);
 }
 
 bool CRollView::NameBeingTyped() {
@@ -254,6 +296,13 @@ LRESULT CRollView::OnFindItem(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+LRESULT CRollView::OnItemStatus(WPARAM, LPARAM lParam) {
+  const auto* item = reinterpret_cast<const CMixItem*>(lParam);
+  if (item && item->m_nameId && m_state && m_state->status)
+    m_state->status(BuildItemStatusText(item->m_nameId, item->GetValue(), item->GetText(), m_state->sendMode));
+  return 0;
+}
+
 LRESULT CRollView::OnItemReleasedMessage(WPARAM, LPARAM lParam) {
   OnItemReleased(reinterpret_cast<CMixItem*>(lParam));
   return 0;
@@ -294,6 +343,19 @@ bool CRollView::BuildItemMenu(CMixItem* item, CMenu* menu) {
     CMixPopupMenu::BuildAutomationMenu(menu, item->GetValue());
     return true;
   }
+  const int kind = item->m_key.kind;
+  if (p == kPrmInput && kind == kCh) {
+    ReadPorts(true, &m_menu.Ports());
+    m_menu.BuildInputPortMenu(menu, IsMono(item), item->GetText());
+    return menu->GetMenuItemCount() > 0;
+  }
+  if (p == kPrmOutput && (kind & (kMaster | kAux | kBus | kCh | kSynth))) {
+    MixerUnitParams block{};
+    m_mixer->GetUnitParams({kind, item->m_key.unit, item->m_key.index}, &block);
+    ReadPorts(false, &m_menu.Ports());
+    m_menu.BuildOutputPortMenu(menu, kind, IsMono(item), block.outputPort);
+    return menu->GetMenuItemCount() > 0;
+  }
   if (p == kPrmInstrument && item->m_key.kind == kSynth) {
     CMixPopupMenu::BuildInstrumentMenu(menu, CanEdit(item));
     return true;
@@ -332,6 +394,21 @@ void CRollView::OnMenuCommand(UINT id) {
   const int p = item->m_key.param;
   if (p == kPrmAutomation) {
     if (id >= kCmdMenuFirst && id < kCmdMenuFirst + 4) m_mixer->SetAutomationMode(a, static_cast<int>(id - kCmdMenuFirst), kFromWindow, TRUE);
+  } else if (p == kPrmInput || p == kPrmOutput) {
+    // The entry of the menu's list: the output menu's first item is "no port" (not the MASTER's).
+    const int n = static_cast<int>(id) - static_cast<int>(kCmdMenuFirst);
+    const bool none = p == kPrmOutput && a.kind != kMaster && n == 0;
+    const CPortEntry* e = m_menu.PortAt(p == kPrmOutput && a.kind != kMaster ? n - 1 : n);
+    if (!none && !e) return;
+    item->SetText(none ? GetDeviceName(CPortList(), -1) : e->name);
+    item->SendChangeMessage();
+    if (p == kPrmInput) m_mixer->SetInputPort(a, e->port, (e->flags & kPortSingle) ? 1 : 0);
+    else m_mixer->SetOutputPort(a, none ? -1 : e->port);
+    // Others may have given the port up.
+    RefreshPortNames();
+    SetCursorItem(item->m_key, item);
+    if (m_state && m_state->select) m_state->select(a);
+    return;
   } else if (p == kPrmInstrument && a.kind == kSynth) {
     if (id == kCmdEffectEdit) {
       OpenEditor(item);
@@ -542,6 +619,7 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
         b->SetCaptionColors(r.param == kPrmInput ? RGB(255, 128, 64) : RGB(61, 255, 206), RGB(0, 0, 0));
         b->EnableTooltip();
       }
+      b->m_nameId = r.status;
       return b;
     }
     case Ctl::Knob:
@@ -558,6 +636,7 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
         k->SetRange(1, 127, FALSE);
         k->BuildThresholds(127);
       }
+      k->m_nameId = r.status;
       return k;
     }
     case Ctl::Fader: {
@@ -565,6 +644,7 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
       f->Setup(rect, owner, changeParam, 2, 14, 116, 14, 31, art.Get(r.off), art.Get(r.pressed), art.Get(10132),
                art.Get(10133), TRUE);
       f->EnableTooltip();
+      f->m_nameId = r.status;
       return f;
     }
     case Ctl::Text:
@@ -573,6 +653,7 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
       t->Setup(rect, owner, changeParam, art.Get(r.off), caption, TRUE);
       t->SetEditable(r.type == Ctl::EditText);
       t->EnableTooltip();
+      t->m_nameId = r.status;
       return t;
     }
   }
@@ -864,6 +945,8 @@ void CWaveBlendChView::SelectStrip(const MixerUnitAddress& a) {
 
 void CWaveBlendChView::RefreshAll() {
   if (!m_mixer) return;
+  ReadPorts(true, &m_inputs);
+  ReadPorts(false, &m_outputs);
   for (const auto& r : m_records) {
     MixerUnitParams p{};
     if (m_mixer->GetUnitParams(r->address, &p)) RefreshFromBlock(*r, p);
@@ -874,6 +957,8 @@ void CWaveBlendChView::RefreshAll() {
 void CWaveBlendChView::RefreshStrip(const MixerUnitAddress& a) {
   StripRecord* s = FindStrip(a);
   MixerUnitParams p{};
+  ReadPorts(true, &m_inputs);
+  ReadPorts(false, &m_outputs);
   if (s && m_mixer && m_mixer->GetUnitParams(a, &p)) RefreshFromBlock(*s, p);
 }
 
@@ -939,12 +1024,9 @@ void CWaveBlendChView::RefreshFromBlock(StripRecord& s, const MixerUnitParams& p
   if (!eff) {
     s.inputPort = p.inputPort;
     s.outputPort = p.outputPort;
-    std::string name;
-    int number = 0;
-    CString text = "-----";
-    if (host && p.outputPort >= 0 && host->GetPortName(false, p.outputPort, &name, &number)) text = name.c_str();
+    if (s.address.kind == kCh) PutText(s.Find(kPrmInput), GetInputName(m_inputs, p.inputPort, p.inputMode == 1));
     auto* out = static_cast<CMixTxtItem*>(s.Find(kPrmOutput));
-    PutText(out, text);
+    PutText(out, GetDeviceName(m_outputs, p.outputPort));
     if (out) out->SetTextColor(p.directOut ? RGB(255, 128, 64) : RGB(128, 128, 128));
   }
 }
@@ -1237,11 +1319,9 @@ void CWaveBlendMstrView::Refresh() {
   Put(Find(kPrmVolume), p.volume);
   Put(Find(kPrmAutomation), p.automationMode);
   PutText(Find(kPrmName), CString(std::string(p.name, strnlen(p.name, sizeof p.name)).c_str()));
-  std::string name;
-  int number = 0;
-  CString text = "-----";
-  if (host && p.outputPort >= 0 && host->GetPortName(false, p.outputPort, &name, &number)) text = name.c_str();
-  PutText(Find(kPrmOutput), text);
+  // The MASTER plays to a pair: named by the pair its port starts.
+  ReadPorts(false, &m_outputs);
+  PutText(Find(kPrmOutput), GetPairName(m_outputs, p.outputPort));
   RefreshSendMode();
 }
 

@@ -52,6 +52,10 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
 // A control's value or text set only when it differs (nothing is reported back to the model).
 void Put(CMixItem* item, int value);
 void PutText(CMixItem* item, const CString& text);
+// The status text of a control: its parameter's name and its value as the kind of parameter
+// shows it (levels in dB, pan as L/C/R, switches ON/OFF, PRE/POST, modes by name, texts);
+// sends are prefixed "EFF " or "AUX " in those send modes.
+CString BuildItemStatusText(UINT nameId, int value, const CString& text, int sendMode);
 // A strip's four insert buttons from its parameter block: the effects' names and on flags.
 void PutInserts(const std::function<CMixItem*(int)>& find, const mixer::MixerUnitParams& p, const mixer::MixerHost* host,
                 int* effects);
@@ -74,6 +78,10 @@ struct MixViewState {
   // (none: Tab does nothing there).
   std::function<void(UINT id)> pageCommand;
   std::function<CRollView*(const CRollView* from)> tabTarget;
+  // The status text of a touched control, shown by the page.
+  std::function<void(const CString& text)> status;
+  // The document's output (input: false) or input ports appended to a list.
+  std::function<void(bool input, CPortList* list)> ports;
   // A unit the cursor moved to becomes the page's selection.
   std::function<void(const mixer::MixerUnitAddress&)> select;
 };
@@ -124,6 +132,8 @@ class CRollView : public CWnd {
   virtual void OnNameEntered(CMixTxtItem* item, const CString& text) {}
   // The strip of an address shown again from the model.
   virtual void RefreshUnit(const mixer::MixerUnitAddress& a) {}
+  // Every strip's port names again, after a port was taken (which others may have held).
+  virtual void RefreshPortNames() {}
   // Whether a control's strip plays one channel (its effects are chosen among mono ones).
   virtual bool IsMono(const CMixItem* item) const { return false; }
   // The model's change source of the mixer window.
@@ -139,6 +149,7 @@ class CRollView : public CWnd {
   afx_msg LRESULT OnItemReleasedMessage(WPARAM, LPARAM);
   afx_msg LRESULT OnNotifyMessage(WPARAM, LPARAM);
   afx_msg LRESULT OnItemMenuMessage(WPARAM, LPARAM);
+  afx_msg LRESULT OnItemStatus(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -153,6 +164,8 @@ class CRollView : public CWnd {
  protected:
   void Scroll(int bar, int to);
   static bool NameBeingTyped();
+  // The document's ports of a direction into a list, emptied first.
+  void ReadPorts(bool input, CPortList* list) const;
   void ForgetEdit(CMixTxtItem* item);
   void LoadFonts();
   // The control scrolled into the view's window.
@@ -163,6 +176,8 @@ class CRollView : public CWnd {
   CStripArt* m_art = nullptr;
   CMixItemGroup m_group;
   CMixPopupMenu m_menu;
+  // The ports as last read, which the strips' port names come from.
+  CPortList m_inputs, m_outputs;
   CMixItem* m_menuItem = nullptr;
   CStripCursor m_cursor;
   HACCEL m_accel = nullptr;
@@ -203,6 +218,7 @@ class CWaveBlendChView : public CRollView {
   void OnItemReleased(CMixItem* item) override;
   void OnNameEntered(CMixTxtItem* item, const CString& text) override;
   void RefreshUnit(const mixer::MixerUnitAddress& a) override { RefreshStrip(a); }
+  void RefreshPortNames() override { RefreshAll(); }
   bool IsMono(const CMixItem* item) const override;
 
  private:
@@ -245,6 +261,7 @@ class CWaveBlendMstrView : public CRollView {
   void OnItemReleased(CMixItem* item) override;
   void OnNameEntered(CMixTxtItem* item, const CString& text) override;
   void RefreshUnit(const mixer::MixerUnitAddress&) override { Refresh(); }
+  void RefreshPortNames() override { Refresh(); }
 
  private:
   void BuildNavLists();

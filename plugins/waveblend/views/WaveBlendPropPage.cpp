@@ -154,6 +154,10 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     CWaveBlendDoc* doc = m_document;
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
     m_state.openEditor = [doc](const MixerUnitAddress& a, int slot) { doc->OpenInsertEditor(a, slot); };
+    m_state.ports = [doc](bool input, CPortList* list) {
+      if (input) doc->BuildInputPortList(list);
+      else doc->BuildOutputPortList(list);
+    };
   }
   // The views pass on the commands they do not take; Tab goes between the channels and the
   // master column; the unit the keyboard cursor reaches is selected.
@@ -164,6 +168,9 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     if (from == &m_channels) return &m_master;
     if (from == &m_master) return &m_channels;
     return nullptr;
+  };
+  m_state.status = [this](const CString& text) {
+    if (m_statusBar.GetSafeHwnd()) m_statusBar.SetPaneText(0, text);
   };
   m_state.select = [this](const MixerUnitAddress& a) {
     SetSelection(a);

@@ -3,6 +3,8 @@
 // through the channel view, an effect picked from an insert's menu fills the slot.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -244,6 +246,106 @@ TEST_F(MenuOnView, EditOpensTheEditorOfASlotThatHasOneAndADoubleClickDoesTheSame
   const CPoint q = Control(4, kPrmInsert)->GetRect().CenterPoint();
   view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(q.x, q.y));
   EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, 1}, {4, 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Five ports of "Dev", the fourth missing; the MASTER on the pair from port 3 (index 2).
+CPortList FivePorts(int master, DWORD count = 5) {
+  static const std::vector<int32_t> ready = {1, 1, 1, 0, 1};
+  CPortList list;
+  AppendPortEntries({"Dev", 3, count, &ready}, master, &list);
+  return list;
+}
+
+std::vector<std::tuple<std::string, DWORD, int, int>> Entries(const CPortList& list) {
+  std::vector<std::tuple<std::string, DWORD, int, int>> out;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const CPortEntry* e = list.GetAt(i);
+    out.emplace_back(static_cast<LPCTSTR>(e->name), e->flags, e->port, e->available);
+  }
+  return out;
+}
+
+TEST(PortList, SinglePortsThenPairsWithoutTheOddLastPortsPair) {
+  using E = std::vector<std::tuple<std::string, DWORD, int, int>>;
+  EXPECT_EQ(Entries(FivePorts(2)), (E{{"1 Dev", 1, 0, 1}, {"2 Dev", 1, 1, 1}, {"3 Dev", 5, 2, 1}, {"4 Dev", 5, 3, 0},
+                                      {"5 Dev", 1, 4, 1}, {"1/2 Dev", 2, 0, 1}, {"3/4 Dev", 6, 2, 0}}));
+  // The host's count below the ports known: only what it counts; no MASTER: no marks.
+  EXPECT_EQ(Entries(FivePorts(-1, 3)), (E{{"1 Dev", 1, 0, 1}, {"2 Dev", 1, 1, 1}, {"3 Dev", 1, 2, 1}, {"1/2 Dev", 2, 0, 1}}));
+  const CPortList list = FivePorts(2);
+  EXPECT_EQ(GetDeviceName(list, 4), CString("5 Dev"));
+  EXPECT_EQ(GetDeviceName(list, 7), CString("-----"));
+  EXPECT_EQ(GetPairName(list, 3), CString("3/4 Dev")) << "an odd port names the pair below it";
+  EXPECT_EQ(GetPairName(list, 4), CString(""));
+  EXPECT_EQ(GetInputName(list, 1, true), CString("2 Dev"));
+  EXPECT_EQ(GetInputName(list, 1, false), CString("1/2 Dev"));
+}
+
+// Each item of a port menu: its text, command, and whether grayed and checked.
+std::vector<std::tuple<std::string, UINT, bool, bool>> PortMenu(CMixPopupMenu& popup, int kind, bool mono, int port,
+                                                                 bool input = false) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  popup.Ports() = FivePorts(2);
+  if (input) popup.BuildInputPortMenu(&menu, mono, "2 Dev");
+  else popup.BuildOutputPortMenu(&menu, kind, mono, port);
+  std::vector<std::tuple<std::string, UINT, bool, bool>> out;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    const UINT state = menu.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+    out.emplace_back(static_cast<LPCTSTR>(ItemText(&menu, i)), menu.GetMenuItemID(i), (state & MF_GRAYED) != 0,
+                     (state & MF_CHECKED) != 0);
+  }
+  menu.DestroyMenu();
+  return out;
+}
+
+TEST(PortMenu, EachKindOfStripIsOfferedItsPorts) {
+  using M = std::vector<std::tuple<std::string, UINT, bool, bool>>;
+  CMixPopupMenu popup;
+  // An AUX strip off its pair: "-----" first, the single ports after it, the MASTER's grayed.
+  EXPECT_EQ(PortMenu(popup, kAux, true, 4), (M{{"-----", 25000, false, false}, {"1 Dev", 25001, false, false},
+                                              {"2 Dev", 25002, false, false}, {"3 Dev", 25003, true, false},
+                                              {"4 Dev", 25004, true, false}, {"5 Dev", 25005, false, true}}));
+  // A paired CH strip on port 1: the pair from port 0 checked.
+  EXPECT_EQ(PortMenu(popup, kCh, false, 1),
+            (M{{"-----", 25000, false, false}, {"1/2 Dev", 25006, false, true}, {"3/4 Dev", 25007, true, false}}));
+  // The MASTER: pairs only, no "-----", its own pair neither grayed for it nor checked while missing.
+  EXPECT_EQ(PortMenu(popup, kMaster, false, 0), (M{{"1/2 Dev", 25005, false, true}, {"3/4 Dev", 25006, true, false}}));
+  EXPECT_TRUE(PortMenu(popup, 64, false, 0).empty()) << "no output menu for other kinds";
+  // The input menu of an unpaired CH strip: single ports, the one of its caption checked.
+  const M input = PortMenu(popup, kCh, true, 0, true);
+  ASSERT_EQ(input.size(), 5u);
+  EXPECT_EQ(input[1], (std::tuple<std::string, UINT, bool, bool>{"2 Dev", 25001, false, true}));
+  EXPECT_EQ(input[3], (std::tuple<std::string, UINT, bool, bool>{"4 Dev", 25003, true, false}));
+  EXPECT_EQ(popup.PortAt(6)->name, CString("3/4 Dev"));
+  EXPECT_EQ(popup.PortAt(7), nullptr);
+}
+
+TEST_F(MenuOnView, APortChosenFromAStripsMenuIsItsPortAndNamesIt) {
+  state.ports = [](bool, CPortList* list) { *list = FivePorts(2); };
+  view.RefreshAll();
+  RightClick(Control(1, kPrmOutput), kCmdMenuFirst + 1 + 4);  // "5 Dev"
+  MixerUnitParams p{};
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 1}, &p));
+  EXPECT_EQ(p.outputPort, 4);
+  EXPECT_EQ(Control(1, kPrmOutput)->GetText(), CString("5 Dev"));
+  EXPECT_EQ(view.Cursor(), Control(1, kPrmOutput));
+  RightClick(Control(1, kPrmOutput), kCmdMenuFirst);  // "-----"
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 1}, &p));
+  EXPECT_EQ(p.outputPort, -1);
+  EXPECT_EQ(Control(1, kPrmOutput)->GetText(), CString("-----"));
+  RightClick(Control(2, kPrmInput), kCmdMenuFirst + 1);  // "2 Dev"
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 2}, &p));
+  EXPECT_EQ(p.inputPort, 1);
+  EXPECT_EQ(p.inputMode, 1);
+  EXPECT_EQ(Control(2, kPrmInput)->GetText(), CString("2 Dev"));
+  // A command past the list changes nothing.
+  RightClick(Control(2, kPrmInput), kCmdMenuFirst + 40);
+  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 2}, &p));
+  EXPECT_EQ(p.inputPort, 1);
 }
 
 }  // namespace

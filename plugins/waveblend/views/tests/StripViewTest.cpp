@@ -189,9 +189,11 @@ TEST_F(StripView, DirectOutTurnsTheOutputTextOrange) {
   auto* out = static_cast<CMixTxtItem*>(Control(kCh, 4, kPrmOutput));
   EXPECT_EQ(out->TextColor(), RGB(128, 128, 128));
   EXPECT_EQ(out->GetText(), CString("-----")) << "no output port";
+  static const std::vector<int32_t> ready(8, 1);
+  state.ports = [](bool, CPortList* list) { AppendPortEntries({"dev", 1, 8, &ready}, -1, list); };
   mixer->SetOutputPort({kCh, 0, 4}, 3);
   view.RefreshStrip({kCh, 0, 4});
-  EXPECT_EQ(out->GetText(), CString("dev")) << "the output port's device";
+  EXPECT_EQ(out->GetText(), CString("4 dev")) << "the output port's number and device";
   state.sendMode = kSendRouting;
   view.RefreshSendMode();
   ClickOn(kCh, 4, kPrmDirectOut);
@@ -340,6 +342,46 @@ TEST_F(StripView, TabMovesTheCursorBetweenTheChannelsAndTheMasterColumn) {
   master.SendMessage(WM_COMMAND, 27219, 0);
   EXPECT_EQ(view.Cursor(), Control(kCh, 1, kPrmVolume)) << "back where it left";
   EXPECT_EQ(selected.back().kind, kCh);
+}
+
+TEST(StatusText, EachKindOfParameterShowsItsValueItsWay) {
+  struct Case {
+    UINT id;
+    int value, mode;
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {32864, 101, kSendEff, "", "Volume : 0.00 dB"},
+      {32864, 0, kSendEff, "", "Volume : -oo     dB"},
+      {32859, 101, kSendEff, "", "EFF Send1 : 0.00 dB"},
+      {32860, 101, kSendAux, "", "AUX Send2 : 0.00 dB"},
+      {32862, 101, kSendRouting, "", "Send4 : 0.00 dB"},
+      {32863, 64, kSendEff, "", "Pan : C"},
+      {32863, 65, kSendEff, "", "Pan : R1"},
+      {32959, 63, kSendEff, "", "Balance : L1"},
+      {32871, 0, kSendEff, "3 Dev", "Output Device : 3 Dev"},
+      {32881, 1, kSendEff, "", "MUTE : ON"},
+      {32874, 0, kSendAux, "", "AUX Send2 : OFF"},
+      {32877, 1, kSendEff, "", "EFF Send1 : PRE"},
+      {32880, 0, kSendRouting, "", "Send4 : POST"},
+      {32922, 2, kSendEff, "", "Automation Mode : TOUCH"},
+      {32922, 7, kSendEff, "", "Automation Mode : "},
+      {32890, 127, kSendEff, "", "EFF  Input Level : 6.00 dB"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BuildItemStatusText(c.id, c.value, c.text, c.mode), CString(c.shown)) << c.id << " " << c.value;
+}
+
+TEST_F(StripView, ATouchedControlNamesItselfAndItsValueOnThePagesStatus) {
+  CString shown;
+  state.status = [&](const CString& text) { shown = text; };
+  view.SetCursorItem({kCh, 0, 2, kPrmPan});
+  view.SendMessage(WM_COMMAND, 27214, 0);  // Ctrl+Up: one step right
+  EXPECT_EQ(shown, CString("Pan : R1"));
+  view.SetCursorItem({kCh, 0, 2, kPrmMute});
+  view.SendMessage(WM_COMMAND, 27214, 0);
+  EXPECT_EQ(shown, CString("MUTE : ON"));
 }
 
 }  // namespace
