@@ -1,6 +1,7 @@
 #include "kadel/params/KadelRulPrmVelo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kadel/params/KadelRulPrm.h"
 
@@ -139,6 +140,18 @@ void CKadelRulPrmVelo::UpdateOffered() {
   UpdateStressOffered();
   UpdateHarmonyOffered();
   UpdateCreOffered();
+}
+
+int16_t CKadelRulPrmVelo::GetBeatStress(int beat) const {
+  const double r = stressRange != 0.0 ? stressDepth / stressRange : 0.0;
+  auto cut = [](double v) {
+    return static_cast<int16_t>(std::isfinite(v) ? std::clamp(std::trunc(v), -32768.0, 32767.0) : 0.0);
+  };
+  if (measureStressOn) return beat >= 0 && beat < 4 ? cut(r * patternAmounts[beat]) : int16_t{0};
+  if (!strongBeatStressOn) return 0;
+  if (strongBeat1Number == beat + 1) return cut(r * strongBeat1Number);
+  if (strongBeat2Number == beat + 1) return cut(r * strongBeat2Number);
+  return 0;
 }
 
 void CKadelRulPrmVelo::UpdateStressOffered() { stressOffered = measureStressOn | onOffBeatStressOn | strongBeatStressOn; }

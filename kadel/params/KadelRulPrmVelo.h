@@ -85,6 +85,10 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
 
   void UpdateOffered();
   void UpdateStressOffered();
+  // The level the window's stress bars show for beat 0 to 3: the stress depth over its range
+  // times the beat's weight of the measure pattern, or, without it, times the strong beat whose
+  // number is the beat's; 0 for other beats and with both off.
+  int16_t GetBeatStress(int beat) const;
   void UpdateHarmonyOffered();
   void UpdateCreOffered();
   void UpdateDerivedValues();

@@ -50,10 +50,10 @@ bool PageOffered(const CKadelRulPrmSet& set, int page) {
   const auto& velo = set.velocity;
   const auto& cho = set.choking;
   switch (page) {
-    case kPageGroove: return set.groove.m_bSwingOffered || set.groove.m_bGrooveOffered || velo.stressPageOn;
-    case kPageVibrato: return set.vibrato.m_bVibOffered != 0;
-    case kPageHarmony: return velo.harmonyPageOn != 0;
-    case kPageCresc: return velo.creDimPageOn || velo.creDim2PageOn || velo.creAreaPageOn;
+    case kPageGroove: return set.groove.m_bSwingOffered == 1 || set.groove.m_bGrooveOffered == 1 || velo.stressOffered == 1;
+    case kPageVibrato: return set.vibrato.m_bVibOffered == 1;
+    case kPageHarmony: return velo.harmonyOffered == 1;
+    case kPageCresc: return velo.creDimOffered == 1 || velo.creDim2Offered == 1 || velo.creAreaOffered == 1;
     case kPageChoking: return cho.flagWords[CKadelRulPrmChoking::kChokingPageActive] != 0;
     case kPageChokingJump: return cho.flagWords[CKadelRulPrmChoking::kJumpPageActive] != 0;
     case kPageChokingLong: return cho.flagWords[CKadelRulPrmChoking::kLongPageActive] != 0;
@@ -101,6 +101,12 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_COMMAND(kChoiceButton, &CProcDialog::OnInstMenu)
   ON_COMMAND(kChoiceButton + 1, &CProcDialog::OnGenreMenu)
   ON_COMMAND(kChoiceButton + 2, &CProcDialog::OnTypeMenu)
+  ON_MESSAGE(WM_KADEL_VALUE_SHOWN, &CProcDialog::OnValueChanged)
+  ON_MESSAGE(WM_KADEL_SWITCHED, &CProcDialog::OnSwitchChanged)
+  ON_MESSAGE(WM_KADEL_NOTE_SHOWN, &CProcDialog::OnNoteValueChanged)
+  ON_MESSAGE(WM_KADEL_PATTERN_CELL, &CProcDialog::OnPatternCell)
+  ON_MESSAGE(WM_KADEL_PATTERN_START, &CProcDialog::OnPatternStart)
+  ON_MESSAGE(WM_KADEL_PATTERN_END, &CProcDialog::OnPatternEnd)
 END_MESSAGE_MAP()
 
 CProcDialog::CProcDialog() : CFormView(kPanelTemplate) {}
@@ -153,6 +159,8 @@ void CProcDialog::OnInitialUpdate() {
   m_moduleDir = CKadelProc5Settings::GetModuleFolder();
   CreateChoiceButtons();
   for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) m_beatNoteCombo.AddString(kBeatNoteNames[i]);
+  CreateFonts();
+  CreateFixedControls();
   if (!m_pDoc) return;
   m_pDoc->Params().SetConfirm(&m_confirm);
   const CString treePath = m_moduleDir + LoadText(kIdsTreeFile);
@@ -460,6 +468,7 @@ void CProcDialog::BuildTabs() {
     m_tab.InsertItem(m_pageCount, LoadText(kIdsFirstTab + static_cast<UINT>(page)));
     m_pageTab[page] = ++m_pageCount;
   }
+  CreateControls();
 }
 
 void CProcDialog::RefreshAfterLoad() {
@@ -468,10 +477,14 @@ void CProcDialog::RefreshAfterLoad() {
   BuildTabs();
   if (m_tab.GetSafeHwnd() && m_pageCount > 0) m_tab.SetCurSel(0);
   if (m_pDoc) m_pDoc->SetPageIndex(0);
+  RefreshValues();
+  if (m_pTempoSwitch && m_pDoc) m_pTempoSwitch->ShowWindow(m_pDoc->Params().tempo.m_RitOffered ? SW_SHOW : SW_HIDE);
+  ShowPage(m_pageCount > 0 ? 1 : 0);
 }
 
 void CProcDialog::OnTabChange(NMHDR*, LRESULT* result) {
   if (m_pDoc) m_pDoc->SetPageIndex(m_tab.GetCurSel());
+  ShowPage(m_tab.GetCurSel() + 1);
   if (result) *result = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "kadel/shell/KadelProcView.h"
 #include "kadel/ui/ConfirmDlg.h"
 #include "kadel/ui/MenuBtn.h"
+#include "kadel/ui/PageCtrls.h"
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Doc.h"
@@ -47,7 +48,7 @@ int BeatNoteIndex(int ticks);
 // The text before the last backslash or slash; the whole text without one.
 CString PathFolder(const CString& path);
 
-class CProcDialog : public CFormView, public CKadelProcView {
+class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveDrawer {
   DECLARE_DYNCREATE(CProcDialog)
  public:
   CProcDialog();
@@ -150,6 +151,37 @@ class CProcDialog : public CFormView, public CKadelProcView {
   void UpdateMenuLabel(int index);
   CTabCtrl m_tab;
 
+  // ---- the pages: their controls write the first parameter set's groups at once
+  void CreateFonts();
+  void CreateFixedControls();
+  // The controls of every offered page that has none yet.
+  void CreateControls();
+  void HidePageControls();
+  void HideGraphs();
+  // The page-th offered page (from 1); nothing but hiding for another number.
+  void ShowPage(int page);
+  int GetShownPage() const { return m_shownPage; }
+  // Every control of an offered page (and the tempo switch) from its member.
+  void RefreshValues();
+  CKadelSwitch* GetSwitch(UINT id) const;
+  CSliderGroup* GetSlider(UINT id) const;
+  CKadelNoteSelector* GetSelector(UINT id) const;
+  CKadelLevelBar* GetLevelBar(UINT id) const;
+  CKadelGraphPanel* GetGraph(UINT id) const;
+  CKadelSwingPicture* GetSwingPicture() const { return m_pSwing.get(); }
+  CKadelPatternEdit* GetPatternEdit() const { return m_pPattern.get(); }
+  // Whether a page control exists and is shown.
+  bool IsControlShown(UINT id) const;
+  int GetBeatNote() const { return m_beatNote; }
+  int m_patternShown = 0;
+  void DrawGraph(CDC*, const CRect&, int, int, int, int) override {}
+  afx_msg LRESULT OnValueChanged(WPARAM id, LPARAM);
+  afx_msg LRESULT OnSwitchChanged(WPARAM id, LPARAM);
+  afx_msg LRESULT OnNoteValueChanged(WPARAM id, LPARAM);
+  afx_msg LRESULT OnPatternCell(WPARAM cell, LPARAM);
+  afx_msg LRESULT OnPatternStart(WPARAM, LPARAM);
+  afx_msg LRESULT OnPatternEnd(WPARAM, LPARAM);
+
  protected:
   afx_msg void OnInstSelChange() { OnInstrumentChanged(); }
   afx_msg void OnGenreSelChange() { OnGenreChanged(); }
@@ -224,6 +256,30 @@ class CProcDialog : public CFormView, public CKadelProcView {
   CKadelConfirmWindow m_confirm;
   // The beat note value in ticks at 480 to the quarter.
   int m_beatNote = 480;
+
+  // The pages' controls by id, made the first time a preset offers their page.
+  void CreatePage(int page);
+  void StoreSlider(UINT id);
+  void RefreshSlider(UINT id);
+  void ShowMutePattern();
+  void LayOutPageArea();
+  CWnd* PageWindow(UINT id) const;
+  std::unique_ptr<CFont> m_plainFont, m_boldFont;
+  std::unique_ptr<CKadelPicture> m_pPagePicture;
+  std::unique_ptr<CKadelSwitch> m_pTempoSwitch;
+  std::unique_ptr<CKadelNoteSelector> m_pBeatSelector;
+  std::map<UINT, std::unique_ptr<CKadelSwitch>> m_switches;
+  std::map<UINT, std::unique_ptr<CSliderGroup>> m_sliders;
+  std::map<UINT, std::unique_ptr<CKadelNoteSelector>> m_selectors;
+  std::map<UINT, std::unique_ptr<CKadelLevelBar>> m_levelBars;
+  std::map<UINT, std::unique_ptr<CKadelGraphPanel>> m_graphs;
+  std::map<UINT, std::unique_ptr<CKadelLabel>> m_captions;
+  std::unique_ptr<CKadelSwingPicture> m_pSwing;
+  std::unique_ptr<CKadelPatternEdit> m_pPattern;
+  // What each slider and selector last showed or stored: a repaint with the same value stores
+  // nothing, so showing a page never moves a value by its rounding.
+  std::map<UINT, int> m_shown;
+  int m_shownPage = 0;
 };
 
 }  // namespace zep::kadel::ui

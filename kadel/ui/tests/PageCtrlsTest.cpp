@@ -1,0 +1,632 @@
+// The page controls on their own (value maths, the repeat schedule, handle snapping, switches,
+// selectors, pictures) and on the panel, where each writes its member of the first parameter set.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kadel/params/KadelRulPrm.h"
+#include "kadel/ui/PageCtrls.h"
+#include "kadel/ui/tests/PanelFixture.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/WindowDC.h"
+
+namespace {
+
+using namespace zep::kadel::ui;
+using namespace zep::kadel::ui::test;
+
+constexpr int kGuitar = 0;
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+}
+
+// Whether a message to `to` with `wParam` waits in the queue; takes it out.
+bool Posted(CWnd& to, UINT message, WPARAM wParam) {
+  MSG msg;
+  bool found = false;
+  while (::PeekMessage(&msg, to.GetSafeHwnd(), message, message, PM_REMOVE)) found |= msg.wParam == wParam;
+  return found;
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+TEST(PageNumbers, ShownAndTypedValues) {
+  struct Shown {
+    int value;
+    double step;
+    int min;
+    const char* text;
+  };
+  for (const Shown& c : std::vector<Shown>{{-3, 0.1, -5, "-0.3"},
+                                           {3, 0.1, -5, "+0.3"},
+                                           {3, 0.1, 0, "0.3"},
+                                           {7, 1.0, 0, "7"},
+                                           {7, 1.0, -1, "+7"},
+                                           {25, 0.01, 0, "0.25"},
+                                           {-1270, 0.01, -50, "-12.70"},
+                                           {5, 0.5, 0, "2"}})
+    EXPECT_EQ(FormatSteps(c.value, c.step, c.min).str(), c.text) << c.value << " " << c.step;
+  struct Typed {
+    const char* text;
+    double step;
+    bool leading;
+    int steps;
+  };
+  for (const Typed& c : std::vector<Typed>{{"0.3", 0.1, true, 3},
+                                           {"0.3", 0.1, false, 3},
+                                           {"-12.79", 0.1, false, -127},
+                                           {"1.239", 0.01, true, 123},
+                                           {"12abc", 1.0, true, 12},
+                                           {"12.7", 1.0, false, 12},
+                                           {"-7.9", 1.0, false, -7},
+                                           {"3", 0.0, false, 0},
+                                           {"99999999999999", 0.1, false, 2147483647}})
+    EXPECT_EQ(TypedSteps(c.text, c.step, c.leading), c.steps) << c.text << " " << c.step;
+}
+
+TEST(PageNumbers, SwingNotesLevelCoverAndNoteLists) {
+  struct Swing {
+    int value;
+    bool drawn;
+    int offset, beam;
+  };
+  for (const Swing& c : std::vector<Swing>{{0, true, 13, 15}, {25, true, 21, 23}, {50, true, 29, 31},
+                                           {62, true, 34, 36}, {100, true, 49, 51}, {101, false, 0, 0},
+                                           {-1, false, 0, 0}}) {
+    int offset = 0, beam = 0;
+    EXPECT_EQ(CKadelSwingPicture::SecondNote(c.value, &offset, &beam), c.drawn) << c.value;
+    if (c.drawn) EXPECT_EQ(offset, c.offset) << c.value;
+    if (c.drawn) EXPECT_EQ(beam, c.beam) << c.value;
+  }
+  CKadelLevelBar bar(195);
+  bar.SetRange(-64, 64);
+  const CRect client(0, 0, 13, 70);
+  struct Level {
+    int value;
+    CRect cover;
+  };
+  for (const Level& c : std::vector<Level>{{0, {0, 0, 13, 35}}, {64, {0, 0, 13, 0}}, {-64, {0, 0, 13, 70}}, {99, {0, 0, 13, 0}}}) {
+    bar.SetValue(c.value);
+    EXPECT_EQ(bar.Cover(client), c.cover) << c.value;
+  }
+  bar.SetDirection(1);
+  bar.SetRange(-24, 24);
+  bar.SetValue(12);
+  EXPECT_EQ(bar.Cover(CRect(0, 0, 97, 13)), CRect(73, 0, 97, 13));
+  EXPECT_EQ(NoteKindCount(1), 10);
+  EXPECT_EQ(NoteKindCount(3), 15);
+  EXPECT_EQ(NoteKindCount(4), 23);
+  EXPECT_EQ(NoteKindTicks(2, 5), 480);
+  EXPECT_EQ(NoteKindIndex(3, 1440), 11);
+  EXPECT_EQ(NoteKindIndex(4, 0), 11);
+  EXPECT_EQ(NoteKindIndex(4, 100), -1);
+}
+
+class PageControls : public PanelFixture {
+ protected:
+  CProcDialog* Open() {
+    CProcDialog* panel = OpenPanel();
+    if (panel) Pump();
+    return panel;
+  }
+};
+
+TEST_F(PageControls, TheSliderGroupKeepsBoxArrowsAndSliderOnOneValue) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CSliderGroup group;
+  ASSERT_TRUE(group.Create(panel, CRect(100, 400, 136, 413), 7001, 0, RGB(255, 106, 0), nullptr, nullptr, 5060, 7, 0));
+  group.SetRange(-50, 50, 0.1);
+  group.SetRealValue(0.25);
+  EXPECT_EQ(group.GetIntValue(), 2);
+  EXPECT_EQ(group.m_slider.GetValue(), 2);
+  group.SetRealValue(-0.29);
+  EXPECT_EQ(group.GetIntValue(), -2);
+  // The box clamps; the slider follows.
+  group.SetValue(80);
+  EXPECT_EQ(group.GetIntValue(), 50);
+  EXPECT_EQ(group.m_slider.GetValue(), 50);
+  group.Step(1);
+  EXPECT_EQ(group.GetIntValue(), 50);
+  group.Step(-3);
+  EXPECT_EQ(group.GetIntValue(), 47);
+  EXPECT_EQ(group.m_slider.GetValue(), 47);
+  // A wheel notch of 0 steps down.
+  group.m_valueBox.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);
+  EXPECT_EQ(group.GetIntValue(), 46);
+  group.m_valueBox.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_EQ(group.GetIntValue(), 47);
+  // A lower bound above the upper one wins.
+  group.m_valueBox.SetRange(10, 5, 1.0);
+  group.m_valueBox.SetValue(7);
+  EXPECT_EQ(group.m_valueBox.GetValue(), 10);
+  CSliderGroup zeroStep;
+  ASSERT_TRUE(zeroStep.Create(panel, CRect(100, 420, 136, 433), 7002, 0, 0, nullptr, nullptr, 5060, 7, 0));
+  zeroStep.SetRange(-10, 10, 0.0);
+  zeroStep.SetRealValue(3.0);
+  EXPECT_EQ(zeroStep.GetIntValue(), 0);
+
+  // Where each style puts its slider, and how wide it is.
+  struct Style {
+    int style, gap;
+    int left, top, width;
+  };
+  for (const Style& s : std::vector<Style>{{0, 7, 136 + 18 + 7, 406 - 10, 104},
+                                           {1, -346, 136 + 18 - 346, 406 - 14, 256},
+                                           {7, 20, 136 + 18 + 20, 406 - 14, 299}}) {
+    CSliderGroup g;
+    ASSERT_TRUE(g.Create(panel, CRect(100, 400, 136, 413), 7003, 0, 0, nullptr, nullptr, 5060, s.gap, s.style));
+    CRect r;
+    g.m_slider.GetWindowRect(&r);
+    panel->ScreenToClient(&r);
+    EXPECT_EQ(r.left, s.left) << s.style;
+    EXPECT_EQ(r.top, s.top) << s.style;
+    EXPECT_EQ(r.Width(), s.width) << s.style;
+  }
+}
+
+TEST_F(PageControls, TheSliderMapsPixelsToValuesWithItsEndsExact) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CSliderGroup g;
+  ASSERT_TRUE(g.Create(panel, CRect(300, 400, 336, 413), 7004, 0, 0, nullptr, nullptr, 5060, 20, 1));
+  g.SetRange(0, 100, 1.0);
+  CKadelSlider& s = g.m_slider;
+  s.SetValue(50);
+  EXPECT_EQ(s.ThumbX(), 9 + 119);
+  EXPECT_EQ(g.GetIntValue(), 50);
+  // A click on the track moves the thumb there; the ends give the range's ends.
+  struct Click {
+    int x, value;
+  };
+  for (const Click& c : std::vector<Click>{{9 + 238, 100}, {9, 0}, {0, 0}, {300, 100}, {9 + 60, 25}}) {
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(c.x, 13));
+    s.SendMessage(WM_LBUTTONUP, 0, At(c.x, 13));
+    EXPECT_EQ(s.GetValue(), c.value) << c.x;
+    EXPECT_EQ(g.GetIntValue(), c.value) << c.x;
+  }
+  // The arrow keys step within the range; at the bottom the key is still the slider's.
+  g.SetValue(0);
+  EXPECT_TRUE(s.Key(VK_LEFT));
+  EXPECT_EQ(g.GetIntValue(), 0);
+  EXPECT_TRUE(s.Key(VK_RIGHT));
+  EXPECT_EQ(g.GetIntValue(), 1);
+  EXPECT_EQ(s.GetValue(), 1);
+  EXPECT_TRUE(s.Key(VK_F2));
+  EXPECT_FALSE(s.Key('A'));
+}
+
+TEST_F(PageControls, AHeldStepButtonRepeatsOnItsSchedule) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CSliderGroup g;
+  ASSERT_TRUE(g.Create(panel, CRect(300, 400, 336, 413), 7005, 0, 0, nullptr, nullptr, 5060, 7, 0));
+  g.SetRange(0, 1000, 1.0);
+  CKadelStepButton& up = g.m_upButton;
+  up.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
+  // Ticks of 25 ms: the first repeat at 400 ms, every second tick up to 850 ms, then each tick.
+  struct Tick {
+    int ticks, steps;
+  };
+  int sent = 0;
+  for (const Tick& t : std::vector<Tick>{{15, 0}, {16, 1}, {17, 1}, {18, 2}, {34, 10}, {35, 10}, {36, 11}, {40, 15}}) {
+    for (; sent < t.ticks; ++sent) up.SendMessage(WM_TIMER, CKadelStepButton::kRepeatTimer, 0);
+    EXPECT_EQ(g.GetIntValue(), t.steps) << t.ticks;
+  }
+  up.SendMessage(WM_LBUTTONUP, 0, At(3, 3));
+  EXPECT_EQ(g.GetIntValue(), 16);
+  // A plain click steps once, at the release; down steps down.
+  g.m_downButton.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
+  EXPECT_EQ(g.GetIntValue(), 16);
+  g.m_downButton.SendMessage(WM_LBUTTONUP, 0, At(3, 3));
+  EXPECT_EQ(g.GetIntValue(), 15);
+  EXPECT_EQ(g.m_slider.GetValue(), 15);
+}
+
+TEST_F(PageControls, TheInPlaceEditTakesTypedNumbers) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CSliderGroup g;
+  ASSERT_TRUE(g.Create(panel, CRect(300, 400, 336, 413), 7006, 0, 0, nullptr, nullptr, 5060, 7, 0));
+  g.SetRange(-100, 100, 0.1);
+  CKadelValueBox& box = g.m_valueBox;
+  box.SendMessage(WM_LBUTTONDBLCLK, 0, At(2, 2));
+  ASSERT_TRUE(box.Edit().GetSafeHwnd());
+  EXPECT_EQ(TextOf(box.Edit()), "+0.0");
+  box.Edit().SetWindowText("0.3");
+  box.Edit().SendMessage(WM_KEYDOWN, kKeyEnter, 0);
+  EXPECT_EQ(g.GetIntValue(), 3);
+  EXPECT_EQ(g.m_slider.GetValue(), 3);
+  box.EndEdit();
+  EXPECT_FALSE(box.Edit().GetSafeHwnd());
+  // Escape applies the text once, at the key, and not again when the edit closes.
+  box.BeginEdit();
+  box.Edit().SetWindowText("-2.5");
+  box.Edit().SendMessage(WM_KEYDOWN, kKeyEscape, 0);
+  EXPECT_EQ(g.GetIntValue(), -25);
+  box.Edit().SetWindowText("9");
+  box.EndEdit();
+  EXPECT_EQ(g.GetIntValue(), -25);
+  // A double click on an open edit makes a fresh one with the value.
+  box.BeginEdit();
+  box.Edit().SetWindowText("junk");
+  box.SendMessage(WM_LBUTTONDBLCLK, 0, At(2, 2));
+  EXPECT_EQ(TextOf(box.Edit()), "-2.5");
+  box.Edit().SetWindowText("12 and more");
+  box.EndEdit();  // the last key of the earlier edit was Escape: not applied
+  EXPECT_EQ(g.GetIntValue(), -25);
+  CSliderGroup whole;
+  ASSERT_TRUE(whole.Create(panel, CRect(300, 430, 336, 443), 7007, 0, 0, nullptr, nullptr, 5060, 7, 0));
+  whole.SetRange(0, 100, 1.0);
+  whole.m_valueBox.BeginEdit();
+  whole.m_valueBox.Edit().SetWindowText("12abc");
+  whole.m_valueBox.Edit().SendMessage(WM_KEYDOWN, kKeyEnter, 0);
+  EXPECT_EQ(whole.GetIntValue(), 12);
+}
+
+TEST_F(PageControls, ThePatternEditorSnapsItsHandlesAndTogglesCells) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  Pump();
+  CKadelPatternEdit p;
+  ASSERT_TRUE(p.Create(panel, 60, 230, 617, 351, 7010, 168, 176, 169, 177, 171));
+  p.SetMode(0);
+  EXPECT_EQ(p.GetEnd(), 24);
+  // Dropped 50 pixels after the track's start the handle snaps to 40 (position 2); 30 to 20 (1).
+  struct Drop {
+    int by, pos, value;
+  };
+  for (const Drop& d : std::vector<Drop>{{50, 40, 2}, {30, 20, 1}, {8, 0, 0}}) {
+    p.SetMode(0);
+    const CRect handle = p.LeftRect();
+    const CPoint press(handle.left + 2, handle.top + 2);
+    p.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(press.x, press.y));
+    p.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(press.x + d.by, press.y));
+    p.SendMessage(WM_LBUTTONUP, 0, At(press.x + d.by, press.y));
+    EXPECT_EQ(p.LeftPos(), CKadelPatternEdit::kTrackStart + d.pos) << d.by;
+    EXPECT_EQ(p.GetStart(), d.value) << d.by;
+    EXPECT_TRUE(Posted(*panel, WM_KADEL_PATTERN_START, static_cast<WPARAM>(d.value))) << d.by;
+  }
+  // The start handle stops 20 pixels before the end handle.
+  p.SetMode(0);
+  p.SetEnd(5);
+  const CRect handle = p.LeftRect();
+  p.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(handle.left + 2, handle.top + 2));
+  p.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(handle.left + 400, handle.top + 2));
+  EXPECT_EQ(p.LeftPos(), p.RightPos() - 20);
+  p.SendMessage(WM_LBUTTONUP, 0, At(handle.left + 400, handle.top + 2));
+  Posted(*panel, WM_KADEL_PATTERN_START, 0);
+  // Start and end keep one position between them.
+  p.SetMode(0);
+  p.SetEnd(6);
+  p.SetStart(9);
+  EXPECT_EQ(p.GetStart(), 5);
+  p.SetEnd(2);
+  EXPECT_EQ(p.GetEnd(), 6);
+  p.SetStart(1);
+  p.SetEnd(0);
+  EXPECT_EQ(p.GetEnd(), 2);
+  // Cells: a release on one toggles it and says which.
+  p.SetMode(1);
+  p.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(50 + 30 * 3 + 2, 27 + 2));
+  p.SendMessage(WM_LBUTTONUP, 0, At(50 + 30 * 3 + 2, 27 + 2));
+  EXPECT_EQ(p.GetCell(3), 1);
+  EXPECT_TRUE(Posted(*panel, WM_KADEL_PATTERN_CELL, 3));
+  EXPECT_EQ(p.GetCell(16), 2);
+  p.SetCell(30, 1);
+  p.SetMode(1);
+  EXPECT_EQ(p.GetCell(3), 1);  // a mode change keeps the cells
+  EXPECT_EQ(p.GetEnd(), 16);
+  p.SetMode(0);
+  EXPECT_EQ(p.GetCell(3), 0);  // the other mode's cells are its own
+  p.SetCell(23, 1);
+  EXPECT_EQ(p.GetCell(23), 1);
+}
+
+TEST_F(PageControls, SwitchesAndSelectorsTellThePanel) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CKadelSwitch sw;
+  ASSERT_TRUE(sw.Create(panel, CRect(10, 400, 29, 419), 7020, 1));
+  EXPECT_EQ(sw.GetState(), 1);
+  // A release outside the switch still toggles it.
+  sw.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  EXPECT_EQ(sw.IsPressed(), 1);
+  sw.SendMessage(WM_LBUTTONUP, 0, At(200, 200));
+  EXPECT_EQ(sw.GetState(), 0);
+  EXPECT_TRUE(Posted(*panel, WM_KADEL_SWITCHED, 7020));
+  sw.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  sw.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
+  EXPECT_EQ(sw.GetState(), 1);
+
+  CKadelNoteSelector one, three;
+  ASSERT_TRUE(one.Create(panel, CRect(40, 400, 90, 420), 7021, 1));
+  ASSERT_TRUE(three.Create(panel, CRect(100, 400, 150, 420), 7022, 3));
+  EXPECT_EQ(one.GetCurSel(), 0);
+  one.SetCurSel(10);
+  EXPECT_EQ(one.GetCurSel(), 0);
+  one.SetCurSel(-1);
+  three.SetCurSel(10);
+  EXPECT_EQ(three.GetCurSel(), 10);
+  // A click outside the arrow opens nothing; one on the arrow drops the list, and a pick shows.
+  CMenu::SetAutoChoice(CKadelNoteSelector::kListId + 1 + 4);
+  three.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  three.SendMessage(WM_LBUTTONUP, 0, At(10, 10));
+  EXPECT_EQ(three.GetCurSel(), 10);
+  three.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(40, 10));
+  three.SendMessage(WM_LBUTTONUP, 0, At(40, 10));
+  Pump();
+  CMenu::SetAutoChoice(0);
+  EXPECT_EQ(three.GetCurSel(), 4);
+  // Every repaint says what it shows.
+  Posted(*panel, WM_KADEL_NOTE_SHOWN, 7022);
+  three.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  three.UpdateWindow();
+  EXPECT_GE(three.GetCurSel(), 0);
+}
+
+TEST_F(PageControls, APlainPictureIsWhiteWithARaisedFrame) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CKadelPicture picture(0);
+  ASSERT_TRUE(picture.Create(panel, CRect(0, 400, 40, 430), 7030));
+  picture.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  CClientDC screen(&picture);
+  CDC mem;
+  mem.CreateCompatibleDC(&screen);
+  CBitmap bits;
+  bits.CreateCompatibleBitmap(&screen, 40, 30);
+  CBitmap* old = mem.SelectObject(&bits);
+  picture.Render(&mem);
+  // Rendered before it was painted the frame has no size; painted, it has the window's.
+  picture.SendMessage(WM_PAINT);
+  ASSERT_NE(picture.OffScreen(), nullptr);
+  CDC* off = picture.OffScreen();
+  EXPECT_EQ(off->GetPixel(0, 0) & 0xFFFFFF, RGB(255, 255, 255));
+  EXPECT_EQ(off->GetPixel(20, 15) & 0xFFFFFF, RGB(255, 255, 255));
+  EXPECT_EQ(off->GetPixel(39, 15) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(off->GetPixel(20, 29) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(picture.IsDirty(), 0);
+  // A new bitmap without a redraw leaves the off-screen copy as it was.
+  picture.SetBitmap(195, 0);
+  EXPECT_EQ(picture.IsDirty(), 0);
+  mem.SelectObject(old);
+}
+
+// ---------------------------------------------------------------- on the panel
+
+class PageValues : public PanelFixture {
+ protected:
+  CProcDialog* OpenWithEveryPage() {
+    CProcDialog* panel = OpenPanel();
+    if (!panel) return nullptr;
+    CKadelRulPrmSet& set = document->Params();
+    CKadelRulPrmVelo& ve = set.velocity;
+    for (int32_t* on : {&ve.stressOffered, &ve.harmonyOffered, &ve.harmoTopOffered, &ve.harmoMeloOffered,
+                        &ve.harmoBaseOffered, &ve.creDimOffered, &ve.creDim2Offered, &ve.creAreaOffered,
+                        &set.groove.m_bSwingOffered, &set.groove.m_bGrooveOffered, &set.vibrato.m_bVibOffered,
+                        &set.stroke.m_RefStrokeSw, &set.stroke.m_RefMuteSw, &set.stroke.m_RefThinSw})
+      *on = 1;
+    for (int k : {CKadelRulPrmChoking::kChokingPageActive, CKadelRulPrmChoking::kJumpPageActive,
+                  CKadelRulPrmChoking::kLongPageActive, CKadelRulPrmChoking::kSlidePageActive})
+      set.choking.flagWords[k] = 1;
+    set.stroke.m_CutMute3Sw = 1;
+    panel->RefreshAfterLoad();
+    Pump();
+    return panel;
+  }
+  // Moves a slider to `value` as its controls would and lets the panel store it.
+  static void Move(CProcDialog* panel, UINT id, double value) {
+    CSliderGroup* g = panel->GetSlider(id);
+    ASSERT_NE(g, nullptr) << id;
+    g->SetRealValue(value);
+    panel->SendMessage(WM_KADEL_VALUE_SHOWN, id, 0);
+  }
+  static void Pick(CProcDialog* panel, UINT id, int index) {
+    CKadelNoteSelector* s = panel->GetSelector(id);
+    ASSERT_NE(s, nullptr) << id;
+    s->Pick(index);
+    panel->SendMessage(WM_KADEL_NOTE_SHOWN, id, 0);
+  }
+};
+
+TEST_F(PageValues, SlidersStoreIntoTheirGroups) {
+  CProcDialog* panel = OpenWithEveryPage();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->GetPageCount(), kPageKinds);
+  CKadelRulPrmSet& set = document->Params();
+  CKadelRulPrmVelo& ve = set.velocity;
+  struct Case {
+    UINT id;
+    double moved;
+    std::function<double()> member;
+    double stored;
+  };
+  const std::vector<Case> cases = {
+      {2062, 62, [&] { return set.groove.m_dSwingRate; }, 0.62},
+      {2061, 80, [&] { return set.groove.m_dGrooveAmount; }, 80},
+      {2060, -12.5, [&] { return ve.stressDepth; }, -12.5},
+      {2111, 5.0, [&] { return set.vibrato.m_dPageTime; }, 4000},
+      {2110, 12.3, [&] { return set.vibrato.m_dPageAmp; }, 12.3},
+      {2160, -12.7, [&] { return ve.harmoTopAmount; }, -12},
+      {2161, 3.4, [&] { return ve.harmonyDepth; }, 3.4},
+      {2211, 7, [&] { return ve.creDimLength; }, 7},
+      {2212, -30, [&] { return ve.creDim2Depth; }, -30},
+      {2251, 2.5, [&] { return set.choking.pageSetting[1]; }, 2.5},
+      {2302, 700, [&] { return set.choking.pageSetting[6]; }, 700},
+      {2401, -300, [&] { return set.choking.pageSetting[14]; }, -300},
+      {2460, -20, [&] { return set.stroke.m_PageStrkTime; }, -20},
+      {2463, 1.5, [&] { return set.stroke.m_PageLongDurRate; }, 1.5},
+      {2510, 40, [&] { return set.stroke.m_PageMuteRnd; }, 40},
+      {2561, -0.3, [&] { return set.stroke.m_PageThinRng; }, -0.3},
+  };
+  for (const Case& c : cases) {
+    Move(panel, c.id, c.moved);
+    EXPECT_NEAR(c.member(), c.stored, 1e-9) << c.id;
+  }
+  EXPECT_EQ(panel->GetSwingPicture()->GetValue(), 62);
+  EXPECT_EQ(panel->GetLevelBar(2163)->GetValue(), -12);
+  // The refresh shows the members again: 4000 as a rate of 5.0, -12 as -12.0, a rate of 0 as 100.
+  set.vibrato.m_dPageTime = 4000;
+  panel->RefreshValues();
+  EXPECT_EQ(panel->GetSlider(2111)->GetIntValue(), 50);
+  EXPECT_EQ(panel->GetSlider(2160)->GetIntValue(), -120);
+  set.vibrato.m_dPageTime = 0;
+  panel->RefreshValues();
+  EXPECT_EQ(panel->GetSlider(2111)->GetIntValue(), 1000);
+  // Showing values that are not whole steps stores nothing back.
+  set.groove.m_dSwingRate = 0.29;
+  panel->RefreshValues();
+  panel->SendMessage(WM_KADEL_VALUE_SHOWN, 2062, 0);
+  EXPECT_EQ(set.groove.m_dSwingRate, 0.29);
+}
+
+TEST_F(PageValues, TheAreaFloorFollowsTheLowerEnd) {
+  CProcDialog* panel = OpenWithEveryPage();
+  ASSERT_NE(panel, nullptr);
+  CKadelRulPrmVelo& ve = document->Params().velocity;
+  struct Case {
+    int start, end, floor;
+  };
+  ve.normMin = 77;
+  for (const Case& c : std::vector<Case>{{-70, 10, 1}, {-20, 10, 44}, {-3, 10, 44}, {10, -64, 1}, {0, -5, 59}}) {
+    Move(panel, 2214, c.start);
+    Move(panel, 2215, c.end);
+    EXPECT_EQ(ve.creAreaStart, c.start);
+    EXPECT_EQ(ve.creAreaEnd, c.end);
+    EXPECT_EQ(ve.normMin, c.floor) << c.start << " " << c.end;
+  }
+}
+
+TEST_F(PageValues, SelectorsSwitchesAndThePatternStore) {
+  CProcDialog* panel = OpenWithEveryPage();
+  ASSERT_NE(panel, nullptr);
+  CKadelRulPrmSet& set = document->Params();
+  // The crescendo time shift is one value for both selectors.
+  Pick(panel, 2230, NoteKindIndex(4, 240));
+  EXPECT_EQ(set.velocity.periodShift, 240);
+  EXPECT_EQ(panel->GetSelector(2231)->GetCurSel(), NoteKindIndex(4, 240));
+  Pick(panel, 2095, NoteKindIndex(3, 1440));
+  EXPECT_EQ(set.groove.m_dGrooveNote, 1440);
+  Pick(panel, 2045, NoteKindIndex(3, 960));
+  EXPECT_EQ(panel->GetBeatNote(), 960);
+  Pick(panel, 2490, NoteKindIndex(1, 240));
+  EXPECT_DOUBLE_EQ(set.stroke.m_GrpTimeRate, 0.25);
+  // 480 gives the pattern 16 cells, 320 gives 24; the cells come from the stroke group.
+  set.stroke.SetMuteRhythmPos(20, 1);
+  set.stroke.SetMuteRhythmPos(2, 1);
+  Pick(panel, 2540, 5);
+  EXPECT_EQ(set.stroke.m_PageMuteTimeUnit, 480);
+  CKadelPatternEdit* pattern = panel->GetPatternEdit();
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_EQ(pattern->GetMode(), 1);
+  EXPECT_EQ(pattern->GetCell(2), 1);
+  Pick(panel, 2540, 4);
+  EXPECT_EQ(pattern->GetMode(), 0);
+  EXPECT_EQ(pattern->GetCell(20), 1);
+  // A clicked cell, and the dragged handles, go into the stroke group.
+  pattern->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(45 + 20 * 7 + 1, 28));
+  pattern->SendMessage(WM_LBUTTONUP, 0, At(45 + 20 * 7 + 1, 28));
+  Pump();
+  EXPECT_EQ(set.stroke.GetMuteRhythmPos(7), 1);
+  pattern->SetEnd(12);
+  panel->SendMessage(WM_KADEL_PATTERN_END, 12, 0);
+  EXPECT_EQ(set.stroke.m_MutePatEnd, 11);
+  pattern->SetStart(3);
+  panel->SendMessage(WM_KADEL_PATTERN_START, 3, 0);
+  EXPECT_EQ(set.stroke.m_MutePatStart, 3);
+  // Each switch writes its own member; the tempo switch only the rit switch.
+  struct Sw {
+    UINT id;
+    int32_t* member;
+  };
+  for (const Sw& s : std::vector<Sw>{{2050, &set.velocity.stressPageOn}, {2052, &set.groove.m_bSwingOn},
+                                     {2100, &set.vibrato.m_bVibrato}, {2201, &set.velocity.creDim2PageOn},
+                                     {2500, &set.stroke.m_PageMuteSw}, {2020, &set.tempo.m_RitSw}}) {
+    CKadelSwitch* sw = panel->GetSwitch(s.id);
+    ASSERT_NE(sw, nullptr) << s.id;
+    const int32_t before = *s.member;
+    const int32_t grooveOn = set.groove.m_bGrooveOn;
+    sw->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
+    sw->SendMessage(WM_LBUTTONUP, 0, At(3, 3));
+    Pump();
+    EXPECT_EQ(*s.member, before ? 0 : 1) << s.id;
+    EXPECT_EQ(set.groove.m_bGrooveOn, grooveOn) << s.id;
+  }
+}
+
+TEST_F(PageValues, PagesShowTheirControlsAndPresetsAddPages) {
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  // The piano offers no choking page: no choking controls exist until a preset offers one.
+  ClosePage();
+  char folder[] = "/tmp/kadel_pages_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  {
+    CKadelPresetList<CKadelPresetInst> tree;
+    CKadelPresetGenre& genre = tree.Add().genres.Add();
+    for (const char* file : {"Piano_Pedal.prm", "Guitar_Bend.prm"}) {
+      CKadelPresetType& type = genre.types.Add();
+      type.name = type.fileName = file;
+      type.fileKind = 0;
+      std::filesystem::copy_file((m_programFolder + file).str(), std::string(folder) + "/" + file);
+    }
+    CFile out;
+    ASSERT_TRUE(out.Open((std::string(folder) + "/" + Text(kIdsTreeFile)).c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&out, CArchive::store);
+    tree.Serialize(ar);
+    ar.Close();
+    out.Close();
+  }
+  CKadelProc5Settings::SetModuleFolder((std::string(folder) + "/").c_str());
+  panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  CKadelRulPrmSet& set = document->Params();
+  EXPECT_EQ(panel->GetPageTab(kPageChoking), 0);
+  EXPECT_EQ(panel->GetSlider(2250), nullptr);
+  EXPECT_NE(panel->GetSwitch(2020), nullptr);
+  panel->ChooseType(1);
+  std::filesystem::remove_all(folder);
+  ASSERT_GT(panel->GetPageTab(kPageGroove), 0);
+  ASSERT_GT(panel->GetPageTab(kPageChoking), 0);
+  ASSERT_NE(panel->GetSwitch(2050), nullptr);
+  EXPECT_EQ(panel->GetShownPage(), 1);
+  EXPECT_TRUE(panel->IsControlShown(2050));
+  EXPECT_TRUE(panel->IsControlShown(2086));
+  EXPECT_FALSE(panel->IsControlShown(2250));
+  // The choking page: its sliders and graphs shown, the groove's hidden; back again the same.
+  const int choking = panel->GetPageTab(kPageChoking);
+  panel->ShowPage(choking);
+  EXPECT_TRUE(panel->IsControlShown(2250));
+  EXPECT_TRUE(panel->IsControlShown(2253));
+  EXPECT_FALSE(panel->IsControlShown(2050));
+  EXPECT_FALSE(panel->IsControlShown(2086));
+  panel->ShowPage(1);
+  EXPECT_TRUE(panel->IsControlShown(2050));
+  EXPECT_FALSE(panel->IsControlShown(2250));
+  // A value not offered hides its controls on the page.
+  set.groove.m_bSwingOffered = 0;
+  panel->ShowPage(1);
+  EXPECT_FALSE(panel->IsControlShown(2052));
+  EXPECT_FALSE(panel->IsControlShown(2062));
+  EXPECT_TRUE(panel->IsControlShown(2050));
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+TEST_F(PageValues, AMovedSliderChangesTheNextRuleText) {
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kGuitar, 0, 2));  // vibrato
+  ASSERT_GT(panel->GetPageTab(kPageVibrato), 0);
+  CString before, after;
+  document->BuildRuleText(before);
+  Move(panel, 2110, document->Params().vibrato.m_dPageAmp / 2 + 1.0);
+  document->BuildRuleText(after);
+  EXPECT_NE(before.str(), after.str());
+}
+
+}  // namespace
