@@ -18,6 +18,7 @@
 #include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/style/StyleWriter.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "bench/arrange/BenchArranger.h"
 
 CWinApp theApp("ZepArrangeBench");
 
@@ -57,17 +58,7 @@ struct Scene {
       d.value = 240;
       song.InsertEvent(track, block, &d, FALSE, 0);
     }
-    IUnknown* unk = nullptr;
-    CreateArrangeDocument(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unk));
-    IMPClient* client = nullptr;
-    unk->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
-    IArrangeDoc* face = nullptr;
-    unk->QueryInterface(arrange::kIIDArrangeDoc, reinterpret_cast<void**>(&face));
-    face->GetDocument(&doc);
-    face->Release();
-    unk->Release();
-    DWORD flags = 0x77;
-    client->Connect(song.GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags);
+    doc = ConnectArranger(song);
     CEditor* ed = doc->GetEditor();
     parent.CreateEx(0, nullptr, "arranger bench", WS_POPUP, CRect(0, 0, 1100, 300), nullptr, 0);
     canvas = std::make_unique<CArrangeCanvas>();

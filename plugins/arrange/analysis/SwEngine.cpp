@@ -1,6 +1,7 @@
 #include "plugins/arrange/analysis/SwEngine.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -117,6 +118,8 @@ int CSwEngine::DoReadBlockData() {
     }
   }
   std::stable_sort(m_notes.begin(), m_notes.end(), [](const SwNote& a, const SwNote& b) { return a.start < b.start; });
+  m_longest = 0;
+  for (const SwNote& n : m_notes) m_longest = std::max(m_longest, n.end - n.start);
   if (m_notes.empty()) return 0;
   int64_t last = 0;
   for (const SwNote& n : m_notes) last = std::max(last, n.end);
@@ -156,13 +159,20 @@ int CSwEngine::CheckScoreNG() { return m_notes.empty() || m_measures.empty() ? 1
 
 // Duration-weighted pitch classes of [from, to); a note struck on a measure's first beat counts twice.
 void CSwEngine::Weigh(int64_t from, int64_t to, long* out) const {
-  for (const SwNote& n : m_notes) {
-    const int64_t a = std::max(from, n.start), b = std::min(to, n.end);
+  // The notes lie in order of their starts: only those from the longest note's length before
+  // `from` up to `to` can sound inside.
+  auto byStart = [](const SwNote& n, int64_t t) { return n.start < t; };
+  auto first = std::lower_bound(m_notes.begin(), m_notes.end(), from - m_longest, byStart);
+  auto last = std::lower_bound(first, m_notes.end(), to, byStart);
+  for (auto n = first; n != last; ++n) {
+    const int64_t a = std::max(from, n->start), b = std::min(to, n->end);
     if (a >= b) continue;
     long w = static_cast<long>(b - a);
-    for (const Measure& m : m_measures)
-      if (n.start == m.start) w *= 2;
-    out[n.pitch % 12] += w;
+    // A note on a measure's first beat counts twice.
+    const auto m = std::lower_bound(m_measures.begin(), m_measures.end(), n->start,
+                                    [](const Measure& x, int64_t t) { return x.start < t; });
+    if (m != m_measures.end() && m->start == n->start) w *= 2;
+    out[n->pitch % 12] += w;
   }
 }
 
@@ -262,38 +272,66 @@ int CSwEngine::CheckSceneNG() { return m_scenes.IsEmpty() ? 1 : 0; }
 // leaves out a little against, each tone beyond a triad a little against, a chord all of
 // whose tones lie in the key a bonus, and a quarter of its root's weight.
 std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) const {
-  long total = 0;
-  for (int i = 0; i < 12; ++i) total += w[i];
-  std::vector<SwChord> all;
-  const unsigned scale = key ? Rotate(key->minor ? kMinorScale : kMajorScale, key->tonic) : 0;
-  for (int type = 0; type < 35; ++type) {
-    const unsigned tones = chord::ChordToneMask(type);
-    int count = 0;
-    for (int k = 0; k < 12; ++k) count += (tones >> k) & 1;
-    for (int root = 0; root < 12; ++root) {
-      const unsigned mask = Rotate(tones, root);
-      long score = 0;
-      int missing = 0;
-      for (int pc = 0; pc < 12; ++pc) {
-        if (mask & (1u << pc)) {
-          score += w[pc];
-          if (!w[pc]) ++missing;
-        } else {
-          score -= w[pc];
-        }
+  // Each type's tones as semitones above the root, found once.
+  struct Tones {
+    unsigned rotated[12];  // the tones on each root
+    int count;
+    int offsets[12];
+  };
+  static const std::vector<Tones> kTypes = [] {
+    std::vector<Tones> types(35);
+    for (int type = 0; type < 35; ++type) {
+      Tones& t = types[static_cast<size_t>(type)];
+      const unsigned mask = chord::ChordToneMask(type);
+      t.count = 0;
+      for (int k = 0; k < 12; ++k) {
+        if ((mask >> k) & 1) t.offsets[t.count++] = k;
+        t.rotated[k] = Rotate(mask, k);
       }
-      score -= missing * (total / 6 + 1);
-      // Each tone beyond a triad costs a little: a larger chord must earn its tones.
-      if (count > 3) score -= (count - 3) * (total / 12 + 1);
+    }
+    return types;
+  }();
+  long total = 0, twice[24];
+  for (int i = 0; i < 12; ++i) {
+    total += w[i];
+    twice[i] = twice[i + 12] = w[i];
+  }
+  const unsigned scale = key ? Rotate(key->minor ? kMinorScale : kMajorScale, key->tonic) : 0;
+  const long missingCost = total / 6 + 1, toneCost = total / 12 + 1, diatonic = total / 8 + 1;
+  long rootBonus[12];
+  for (int root = 0; root < 12; ++root) rootBonus[root] = w[root] / 4 - total;
+  // The four best in the order a stable sort by falling score gives: a later candidate passes
+  // only those it beats.
+  std::vector<SwChord> best;
+  best.reserve(5);
+  long worst = std::numeric_limits<long>::min();
+  for (int type = 0; type < 35; ++type) {
+    const Tones& tones = kTypes[static_cast<size_t>(type)];
+    const int count = tones.count;
+    // Each tone beyond a triad costs a little: a larger chord must earn its tones.
+    const long sizeCost = count > 3 ? (count - 3) * toneCost : 0;
+    // Chord tones count for, the others against: twice the tones' weight less the whole, on all
+    // twelve roots at once.
+    long inside[12] = {}, missing[12] = {};
+    for (int i = 0; i < count; ++i) {
+      const long* from = twice + tones.offsets[i];
+      for (int root = 0; root < 12; ++root) {
+        inside[root] += from[root];
+        missing[root] += from[root] == 0;
+      }
+    }
+    for (int root = 0; root < 12; ++root) {
       // Of two chords of one set of tones (Cm7 and Eb6) the one whose root sounds most wins.
-      score += w[root] / 4;
-      if (count && scale && (mask & ~scale) == 0) score += total / 8 + 1;
-      all.push_back({root, type, score});
+      long score = 2 * inside[root] + rootBonus[root] - missing[root] * missingCost - sizeCost;
+      if (count && scale && (tones.rotated[root] & ~scale) == 0) score += diatonic;
+      if (score <= worst) continue;
+      auto at = std::find_if(best.begin(), best.end(), [&](const SwChord& c) { return score > c.score; });
+      best.insert(at, {root, type, score});
+      if (best.size() > 4) best.pop_back();
+      if (best.size() == 4) worst = best.back().score;
     }
   }
-  std::stable_sort(all.begin(), all.end(), [](const SwChord& a, const SwChord& b) { return a.score > b.score; });
-  all.resize(4);
-  return all;
+  return best;
 }
 
 void CSwEngine::DoChdRhythmNoteDetect() {

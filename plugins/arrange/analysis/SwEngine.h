@@ -154,6 +154,7 @@ class CSwEngine {
   CEditor* m_editor;
   SW_INFO* m_info;
   std::vector<SwNote> m_notes;
+  int64_t m_longest = 0;  // the longest note's length
   unsigned m_startMeasure = 0, m_endMeasure = 0;
   std::vector<SwKeyRegion> m_conductorKeys;
   std::vector<SwKeyRegion> m_keys;

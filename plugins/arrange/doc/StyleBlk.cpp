@@ -1,5 +1,7 @@
 #include "plugins/arrange/doc/StyleBlk.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "platform/afx/Archive.h"
@@ -274,7 +276,9 @@ void CStyleBlk::ExpandEvent(tagMPEVENT& rec, int p) {
     _MPBLOCKINFO b{};
     b.type = 2;
     b.start = rec.time;
-    b.end = rec.time + 1000;
+    // To the style block's end at once (which it is given at the expansion's end anyway), so
+    // that the events inserted do not stretch it one by one.
+    b.end = std::max<int64_t>(rec.time + 1000, m_timeEnd);
     b.format = MPTIME_TICKS;
     b.name = TaskWide(name);
     unsigned long block = 0;

@@ -1,5 +1,7 @@
 #include "plugins/arrange/style/StylePlayer.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "platform/com/Com.h"
@@ -364,6 +366,24 @@ void CStylePlayer::PlayTicks(int64_t from, int64_t to, IMPEventListLocal* sink, 
       }
       if (m_cursor[c] >= 0) --m_countdown[c];
     }
+    // Ticks where nothing is due pass at once: the next note end, chord change, section start
+    // or event, whichever comes first.
+    int64_t next = to + 1;
+    if (output)
+      for (const NoteSlot& slot : m_slots)
+        if (slot.velocity) next = std::min<int64_t>(next, t + std::max(slot.remaining, 1));
+    if (m_nextChange > t) next = std::min(next, m_nextChange);
+    next = std::min(next, t + (m_sectionClock - e));
+    for (int c = 0; c < kParts; ++c)
+      if (m_cursor[c] >= 0) next = std::min(next, t + 1 + std::max<int64_t>(m_countdown[c], 0));
+    const int64_t idle = next - (t + 1);
+    if (idle <= 0) continue;
+    if (output)
+      for (NoteSlot& slot : m_slots)
+        if (slot.velocity) slot.remaining -= static_cast<int>(idle);
+    for (int c = 0; c < kParts; ++c)
+      if (m_cursor[c] >= 0) m_countdown[c] -= idle;
+    t += idle;
   }
 }
 
