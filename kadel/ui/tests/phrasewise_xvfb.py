@@ -132,6 +132,13 @@ def run(zepmain, shots, language, undo, pick_type=False):
             z.screenshot(os.path.join(shots, f"phrasewise-types{suffix}.png"))
             z.xdotool("key", "Return")
             time.sleep(1.5)
+        if undo:
+            # The page tabs: each shows its page's controls over the page (panel y 98 on, the
+            # frame's bars take 38 pixels above the panel).
+            for name, tab_x in (("choking", 295), ("vibrato", 96), ("groove", 32)):
+                z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
+                time.sleep(0.8)
+                shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{suffix}.png"))
         before = z.visible()
         z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
         # The run goes in the click's handler; its progress dialog winds down for three seconds
