@@ -10,8 +10,8 @@ ZEP_IID(IZWDatabase, 0x6C14283A, 0xFC9F, 0x493F, 0x81, 0xEE, 0xC3, 0x68, 0x78, 0
 
 inline constexpr const char* kZWDatabaseKey = "Software\\Veltra\\ZWDatabase";
 
-// The kind of chord records.
-inline constexpr int kZWKindChord = 5;
+// The kinds of lyric records (type-5 meta events) and chord records.
+inline constexpr int kZWKindLyric = 4, kZWKindChord = 5;
 
 // One kind of record the component serves.
 struct ZWKindInfo {

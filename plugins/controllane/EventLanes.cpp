@@ -11,6 +11,7 @@
 #include "interfaces/MPGuids.h"
 #include "plugins/controllane/CtrlVw.h"
 #include "plugins/controllane/LaneSlot.h"
+#include "plugins/controllane/LyricsDlg.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
@@ -703,11 +704,16 @@ void CLyricsLane::OnLButtonDblClk(UINT flags, CPoint point) {
   if (time >= 0) OpenDialog(time, handle);
 }
 
-void CLyricsLane::OpenDialog(int, POSITION) {
-  // The lyric's text is edited on the ZW database's page; without that component nothing opens.
+void CLyricsLane::OpenDialog(int time, POSITION event) {
+  if (!CanEdit() || !m_doc) return;
+  // Without the ZW database component the dialog has the position only and writes nothing.
   IZWDatabase* database = nullptr;
-  if (!CanEdit() || !m_doc || !m_doc->GetDatabase(&database) || !database) return;
-  database->Release();
+  m_doc->GetDatabase(&database);
+  {
+    CLyricsDlg dialog(m_doc, m_track1, m_block1, time, database, this, event);
+    dialog.DoModal();
+  }
+  if (database) database->Release();
 }
 
 BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL followNoteOn, UINT codePage) {

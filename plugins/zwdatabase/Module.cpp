@@ -16,6 +16,7 @@ class CZWDatabaseApp : public CWinApp {
 const zep::com::ClassEntry kClasses[] = {
     {&zwdatabase::kDatabase, zwdatabase::CreateDatabase},
     {&zwdatabase::kChordPage, zwdatabase::CreateChordPage},
+    {&zwdatabase::kLyricPage, zwdatabase::CreateLyricPage},
 };
 
 }  // namespace
@@ -29,6 +30,7 @@ ZEP_EXPORT HRESULT DllRegisterServer() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (FAILED(zep::com::Module::RegisterServer(zwdatabase::kDatabase, "ZW Database", "Both")) ||
       FAILED(zep::com::Module::RegisterServer(zwdatabase::kChordPage, "ZW Database Chord Page", "Apartment")) ||
+      FAILED(zep::com::Module::RegisterServer(zwdatabase::kLyricPage, "ZW Database Lyric Page", "Apartment")) ||
       FAILED(zep::com::RegisterDiscovery(kZWDatabaseKey, zwdatabase::kDatabase, nullptr)))
     return SELFREG_E_CLASS;
   return S_OK;
@@ -37,7 +39,8 @@ ZEP_EXPORT HRESULT DllRegisterServer() {
 ZEP_EXPORT HRESULT DllUnregisterServer() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (FAILED(zep::com::UnregisterDiscovery(kZWDatabaseKey, zwdatabase::kDatabase)) ||
-      FAILED(zep::com::UnregisterServer(zwdatabase::kDatabase)) || FAILED(zep::com::UnregisterServer(zwdatabase::kChordPage)))
+      FAILED(zep::com::UnregisterServer(zwdatabase::kDatabase)) || FAILED(zep::com::UnregisterServer(zwdatabase::kChordPage)) ||
+      FAILED(zep::com::UnregisterServer(zwdatabase::kLyricPage)))
     return SELFREG_E_CLASS;
   return S_OK;
 }

@@ -28,6 +28,32 @@ bool IsChordRecord(const tagMPEVENT* event) {
   return event && (event->kind & 0x100000) && chord::IsChordEvent(event->data, event->length);
 }
 
+bool IsLyricRecord(const tagMPEVENT* event) {
+  return event && event->kind == MPEVENT_META && event->data && event->length >= 1 && event->data[0] == 5;
+}
+
+// The lyric being entered, in the ANSI code page: empty until set.
+class LyricData : public zep::com::Object<IZWLyricData> {
+ public:
+  STDMETHODIMP GetLyric(char** text) override {
+    if (!text) return E_POINTER;
+    *text = static_cast<char*>(CoTaskMemAlloc(m_text.size() + 1));
+    if (!*text) return E_OUTOFMEMORY;
+    std::memcpy(*text, m_text.c_str(), m_text.size() + 1);
+    return S_OK;
+  }
+  STDMETHODIMP SetLyric(const char* text, DWORD length) override {
+    if (!text && length) return E_POINTER;
+    // A text ends at its first zero byte.
+    m_text.assign(text ? text : "", length);
+    m_text.resize(std::strlen(m_text.c_str()));
+    return S_OK;
+  }
+
+ private:
+  std::string m_text;
+};
+
 class ChordDialog;
 
 // The chord being entered: C major without bass until set. A page showing it follows it.
@@ -49,6 +75,7 @@ class Database : public zep::com::Object<IZWDatabase> {
  public:
   ~Database() override {
     if (m_data) m_data->Release();
+    if (m_lyric) m_lyric->Release();
   }
   STDMETHODIMP IsKind(const tagMPEVENT* event, const int* kind) override {
     if (!event || !kind) return E_POINTER;
@@ -65,6 +92,12 @@ class Database : public zep::com::Object<IZWDatabase> {
   STDMETHODIMP GetEditPage(int kind, CLSID* page, IUnknown** object) override {
     if (!page || !object) return E_POINTER;
     *object = nullptr;
+    if (kind == kZWKindLyric) {
+      *page = kLyricPage;
+      Lyric()->AddRef();
+      *object = Lyric();
+      return S_OK;
+    }
     if (kind != kZWKindChord) return E_INVALIDARG;
     *page = kChordPage;
     Data()->AddRef();
@@ -72,12 +105,17 @@ class Database : public zep::com::Object<IZWDatabase> {
     return S_OK;
   }
   STDMETHODIMP SetEventData(int kind, const tagMPEVENT* event) override {
+    if (kind == kZWKindLyric) {
+      if (!IsLyricRecord(event)) return E_INVALIDARG;
+      return Lyric()->SetLyric(reinterpret_cast<const char*>(event->data + 1), event->length - 1);
+    }
     if (kind != kZWKindChord) return E_INVALIDARG;
     if (!IsChordRecord(event)) return E_INVALIDARG;
     return Data()->SetChord(event->data + 4);
   }
   STDMETHODIMP GetEventData(int kind, tagMPEVENT* event) override {
     if (!event) return E_POINTER;
+    if (kind == kZWKindLyric) return LyricEvent(event);
     if (kind != kZWKindChord) return E_INVALIDARG;
     BYTE bytes[4];
     Data()->GetChord(bytes);
@@ -107,7 +145,32 @@ class Database : public zep::com::Object<IZWDatabase> {
     }
     return m_data;
   }
+  IZWLyricData* Lyric() {
+    if (!m_lyric) {
+      m_lyric = new LyricData;
+      m_lyric->AddRef();
+    }
+    return m_lyric;
+  }
+  // The lyric as a type-5 meta event: [5, text bytes].
+  HRESULT LyricEvent(tagMPEVENT* event) {
+    char* text = nullptr;
+    if (FAILED(Lyric()->GetLyric(&text)) || !text) return E_OUTOFMEMORY;
+    const size_t length = std::strlen(text);
+    *event = tagMPEVENT{};
+    event->kind = MPEVENT_META;
+    event->format = MPTIME_TICKS;
+    event->length = static_cast<DWORD>(length + 1);
+    event->data = static_cast<BYTE*>(CoTaskMemAlloc(length + 1));
+    if (event->data) {
+      event->data[0] = 5;
+      std::memcpy(event->data + 1, text, length);
+    }
+    CoTaskMemFree(text);
+    return event->data ? S_OK : E_OUTOFMEMORY;
+  }
   IZWChordData* m_data = nullptr;
+  IZWLyricData* m_lyric = nullptr;
 };
 
 // The page's window: six lists over the chord's four bytes.
@@ -186,14 +249,10 @@ BEGIN_MESSAGE_MAP(ChordDialog, CDialog)
   ON_CONTROL_RANGE(CBN_SELCHANGE, kRootCombo, kBassTypeCombo, &ChordDialog::OnChange)
 END_MESSAGE_MAP()
 
-class ChordPage : public zep::com::Object<IPropertyPage> {
+// What the two pages share: the dialog made on activation in the parent's rectangle, the page
+// site, the title and size, the data object taken by SetObjects and what Apply commits.
+class PageBase : public zep::com::Object<IPropertyPage> {
  public:
-  ~ChordPage() override {
-    if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
-    Follow(nullptr);
-    if (m_data) m_data->Release();
-    if (m_site) m_site->Release();
-  }
   STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
     if (m_site) m_site->Release();
     m_site = site;
@@ -202,74 +261,157 @@ class ChordPage : public zep::com::Object<IPropertyPage> {
   }
   STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL) override {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_dialog.GetSafeHwnd() || !m_dialog.Create(kChordDialog, CWnd::FromHandle(parent))) return E_UNEXPECTED;
-    if (rect) m_dialog.MoveWindow(rect, TRUE);
-    BYTE bytes[4] = {0x31, 0, chord::kNoBass, chord::kNoBass};
-    if (m_data) m_data->GetChord(bytes);
-    m_dialog.Show(bytes);
+    CDialog& dialog = Dialog();
+    if (dialog.GetSafeHwnd() || !dialog.Create(Template(), CWnd::FromHandle(parent))) return E_UNEXPECTED;
+    if (rect) dialog.MoveWindow(rect, TRUE);
+    ShowData();
     return S_OK;
   }
   STDMETHODIMP Deactivate() override {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
+    if (Dialog().GetSafeHwnd()) Dialog().DestroyWindow();
     return S_OK;
   }
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
     if (!info) return E_POINTER;
     info->cb = sizeof *info;
-    info->pszTitle = TaskText("Chord");
+    info->pszTitle = TaskText(Title());
     info->pszDocString = TaskText("");
     info->pszHelpFile = TaskText("");
-    info->size = SIZE{640, 220};
+    info->size = Size();
     info->dwHelpContext = 0;
     return S_OK;
   }
   STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override {
-    Follow(nullptr);
-    if (m_data) m_data->Release();
-    m_data = nullptr;
+    DropData();
     if (count == 0) return S_OK;
     if (count != 1 || !objects || !objects[0]) return E_INVALIDARG;
-    const HRESULT hr = objects[0]->QueryInterface(IID_IZWChordData, reinterpret_cast<void**>(&m_data));
-    if (SUCCEEDED(hr)) Follow(&m_dialog);
-    return hr;
+    return TakeData(objects[0]);
   }
   STDMETHODIMP Show(UINT cmd) override {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_dialog.GetSafeHwnd()) m_dialog.ShowWindow(cmd == SW_HIDE ? SW_HIDE : SW_SHOW);
+    if (Dialog().GetSafeHwnd()) Dialog().ShowWindow(cmd == SW_HIDE ? SW_HIDE : SW_SHOW);
     return S_OK;
   }
   STDMETHODIMP Move(LPCRECT rect) override {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (rect && m_dialog.GetSafeHwnd()) m_dialog.MoveWindow(rect, TRUE);
+    if (rect && Dialog().GetSafeHwnd()) Dialog().MoveWindow(rect, TRUE);
     return S_OK;
   }
   STDMETHODIMP IsPageDirty() override { return S_OK; }
-  // What the lists show becomes the data object's chord.
   STDMETHODIMP Apply() override {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return Commit();
+  }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ protected:
+  ~PageBase() override {
+    if (m_site) m_site->Release();
+  }
+  virtual CDialog& Dialog() = 0;
+  virtual UINT Template() const = 0;
+  virtual const char* Title() const = 0;
+  virtual SIZE Size() const = 0;
+  // The data object's state shown in the dialog just made.
+  virtual void ShowData() = 0;
+  virtual HRESULT TakeData(IUnknown* object) = 0;
+  virtual void DropData() = 0;
+  // What the dialog shows becomes the data object's.
+  virtual HRESULT Commit() = 0;
+  IPropertyPageSite* m_site = nullptr;
+};
+
+class ChordPage : public PageBase {
+ public:
+  ~ChordPage() override {
+    if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
+    DropData();
+  }
+
+ protected:
+  CDialog& Dialog() override { return m_dialog; }
+  UINT Template() const override { return kChordDialog; }
+  const char* Title() const override { return "Chord"; }
+  SIZE Size() const override { return SIZE{640, 220}; }
+  void ShowData() override {
+    BYTE bytes[4] = {0x31, 0, chord::kNoBass, chord::kNoBass};
+    if (m_data) m_data->GetChord(bytes);
+    m_dialog.Show(bytes);
+  }
+  HRESULT TakeData(IUnknown* object) override {
+    const HRESULT hr = object->QueryInterface(IID_IZWChordData, reinterpret_cast<void**>(&m_data));
+    if (SUCCEEDED(hr)) Follow(&m_dialog);
+    return hr;
+  }
+  void DropData() override {
+    Follow(nullptr);
+    if (m_data) m_data->Release();
+    m_data = nullptr;
+  }
+  HRESULT Commit() override {
     if (!m_data) return E_UNEXPECTED;
     if (!m_dialog.GetSafeHwnd()) return S_OK;
     BYTE bytes[4];
     m_dialog.Read(bytes);
     return m_data->SetChord(bytes);
   }
-  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
-  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
 
  private:
   // The page shows the data object's chord whenever it is set, e.g. from an event.
   void Follow(ChordDialog* dialog) {
     if (auto* data = dynamic_cast<ChordData*>(m_data)) data->m_shownBy = dialog;
   }
-  IPropertyPageSite* m_site = nullptr;
   IZWChordData* m_data = nullptr;
   ChordDialog m_dialog{&m_site};
+};
+
+// One edit over the lyric's text; the edit holds it in UTF-8, the data object in the ANSI code
+// page.
+class LyricPage : public PageBase {
+ public:
+  ~LyricPage() override {
+    if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();
+    DropData();
+  }
+
+ protected:
+  CDialog& Dialog() override { return m_dialog; }
+  UINT Template() const override { return kLyricDialog; }
+  const char* Title() const override { return "Lyric"; }
+  SIZE Size() const override { return SIZE{280, 150}; }
+  void ShowData() override {
+    char* text = nullptr;
+    if (!m_data || FAILED(m_data->GetLyric(&text)) || !text) return;
+    m_dialog.SetDlgItemText(static_cast<int>(kLyricEdit), zep::AnsiToUtf8(text).c_str());
+    CoTaskMemFree(text);
+  }
+  HRESULT TakeData(IUnknown* object) override {
+    return object->QueryInterface(IID_IZWLyricData, reinterpret_cast<void**>(&m_data));
+  }
+  void DropData() override {
+    if (m_data) m_data->Release();
+    m_data = nullptr;
+  }
+  HRESULT Commit() override {
+    if (!m_data) return E_UNEXPECTED;
+    if (!m_dialog.GetSafeHwnd()) return S_OK;
+    CString text;
+    m_dialog.GetDlgItemText(static_cast<int>(kLyricEdit), text);
+    const std::string ansi = zep::Utf8ToAnsi(static_cast<LPCSTR>(text));
+    return m_data->SetLyric(ansi.c_str(), static_cast<DWORD>(ansi.size()));
+  }
+
+ private:
+  IZWLyricData* m_data = nullptr;
+  CDialog m_dialog;
 };
 
 }  // namespace
 
 HRESULT CreateDatabase(IUnknown* outer, REFIID riid, void** ppv) { return zep::com::CreateObject<Database>(outer, riid, ppv); }
 HRESULT CreateChordPage(IUnknown* outer, REFIID riid, void** ppv) { return zep::com::CreateObject<ChordPage>(outer, riid, ppv); }
+HRESULT CreateLyricPage(IUnknown* outer, REFIID riid, void** ppv) { return zep::com::CreateObject<LyricPage>(outer, riid, ppv); }
 
 }  // namespace zwdatabase

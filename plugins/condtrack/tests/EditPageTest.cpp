@@ -261,7 +261,7 @@ TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
   ASSERT_EQ(db->GetEditPage(5, &page, &data), S_OK);
   EXPECT_TRUE(page == zwdatabase::kChordPage);
   IUnknown* none = nullptr;
-  EXPECT_EQ(db->GetEditPage(4, &page, &none), E_INVALIDARG);
+  EXPECT_EQ(db->GetEditPage(3, &page, &none), E_INVALIDARG);
   EXPECT_EQ(none, nullptr);
   BYTE f7onG[8];
   chord::WriteChordRecord(f7onG, 0x44, 19, 0x35, 127);
@@ -276,6 +276,33 @@ TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
   EXPECT_EQ(std::vector<BYTE>(out.data, out.data + 8), std::vector<BYTE>(f7onG, f7onG + 8));
   CoTaskMemFree(out.data);
   data->Release();
+
+  // Lyrics (kind 4): a type-5 meta event's text in and out, cut at a zero byte; another meta
+  // event is refused and leaves the text as it was.
+  IUnknown* lyric = nullptr;
+  ASSERT_EQ(db->GetEditPage(4, &page, &lyric), S_OK);
+  EXPECT_TRUE(page == zwdatabase::kLyricPage);
+  const struct {
+    std::vector<BYTE> data;
+    HRESULT set;
+    std::string text;
+  } lyrics[] = {{{5, 'l', 'a'}, S_OK, "la"}, {{5}, S_OK, ""}, {{5, 'a', 0, 'b'}, S_OK, "a"}, {{1, 'x'}, E_INVALIDARG, "a"}};
+  for (const auto& l : lyrics) {
+    std::vector<BYTE> bytes = l.data;
+    tagMPEVENT meta{};
+    meta.kind = MPEVENT_META;
+    meta.length = static_cast<DWORD>(bytes.size());
+    meta.data = bytes.data();
+    EXPECT_EQ(db->SetEventData(4, &meta), l.set) << l.text;
+    tagMPEVENT back{};
+    ASSERT_EQ(db->GetEventData(4, &back), S_OK);
+    EXPECT_EQ(back.kind, MPEVENT_META);
+    ASSERT_EQ(back.length, l.text.size() + 1);
+    EXPECT_EQ(back.data[0], 5);
+    EXPECT_EQ(std::string(back.data + 1, back.data + back.length), l.text);
+    CoTaskMemFree(back.data);
+  }
+  lyric->Release();
   db->Release();
 }
 

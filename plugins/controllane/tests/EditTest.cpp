@@ -312,3 +312,86 @@ TEST(FollowNoteOn, SyllablesSplitAtBlanksAndWholeCharacters) {
 
 }  // namespace
 }  // namespace ctrllane::test
+
+namespace ctrllane::test {
+namespace {
+
+// The Lyrics dialog with the ZW database component's page, as the lyrics lane opens it: the
+// text typed on the page becomes the lyric at the dialog's position or is laid onto the notes
+// with Follow Note On; an edited lyric shows its text on the page and is replaced; Cancel
+// writes nothing.
+class LyricsDialogTest : public SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    ASSERT_EQ(CallModule("ZWDatabase.so", "DllRegisterServer"), S_OK);
+    AfxAddModalListener(&LyricsDialogTest::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&LyricsDialogTest::OnModal, this);
+    CallModule("ZWDatabase.so", "DllUnregisterServer");
+    SectionTest::TearDown();
+  }
+  // The dialog as the user meets it: the page's text read, the new one typed, the check box
+  // set, then OK or Cancel.
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<LyricsDialogTest*>(self);
+    if (!begin || !modal) return;
+    ++me->opened;
+    HWND edit = nullptr;
+    for (HWND w = ::GetWindow(modal, GW_CHILD); w && !edit; w = ::GetWindow(w, GW_HWNDNEXT))
+      edit = ::GetDlgItem(w, 3011);
+    if (edit) {
+      char text[64] = {};
+      ::GetWindowText(edit, text, sizeof text);
+      me->shown = text;
+      ::SetWindowText(edit, me->typed);
+    }
+    ::SendMessage(::GetDlgItem(modal, 11009), BM_SETCHECK, me->follow ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::PostMessage(modal, WM_COMMAND, me->answer, 0);
+  }
+
+  int opened = 0;
+  std::string shown;
+  const char* typed = "";
+  bool follow = false;
+  UINT answer = IDOK;
+};
+
+TEST_F(LyricsDialogTest, ThePagesTextIsWrittenAtThePositionOrOntoTheNotes) {
+  using Lyric = std::pair<int, std::string>;
+  struct Row {
+    const char* name;
+    const char* typed;
+    bool follow, editOld;
+    UINT answer;
+    std::string shown;
+    std::vector<Lyric> lyrics;
+  } rows[] = {
+      {"new at the position", "Verse", false, false, IDOK, "", {{500, "old"}, {1920, "Verse"}}},
+      // A new lyric starts from the text the component's page had last.
+      {"following the notes", "la li", true, false, IDOK, "Verse", {{500, "old"}, {2880, "la"}, {3840, "li"}}},
+      {"the edited lyric replaced", "new", false, true, IDOK, "old", {{1920, "new"}}},
+      {"cancelled", "Verse", false, false, IDCANCEL, "new", {{500, "old"}}},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    FakeEvent& old = Add(500, MPEVENT_META, 0, 0);
+    old.data = {5, 'o', 'l', 'd'};
+    for (int t : {960, 2880, 3840}) Add(t, MPEVENT_NOTE, 60, 100);
+    auto* lane = dynamic_cast<CLyricsLane*>(Show(kKindLyrics));
+    ASSERT_NE(lane, nullptr);
+    typed = row.typed;
+    follow = row.follow;
+    answer = row.answer;
+    shown.clear();
+    opened = 0;
+    lane->OpenDialog(1920, row.editOld ? FakeHost::Handle(&old) : nullptr);
+    EXPECT_EQ(opened, 1) << row.name;
+    EXPECT_EQ(shown, row.shown) << row.name;
+    EXPECT_EQ(Lyrics(Alive()), row.lyrics) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace ctrllane::test

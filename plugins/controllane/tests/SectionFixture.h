@@ -3,7 +3,11 @@
 // block of one MIDI track shown, so that the view's first row (velocity) is there.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "framework/tests/support/SiteHost.h"
 #include "plugins/controllane/CtrlPropPage.h"
@@ -21,6 +25,18 @@ using zep::fwtest::FakeBlock;
 using zep::fwtest::FakeEvent;
 using zep::fwtest::FakeHost;
 using zep::fwtest::SiteHost;
+
+// Calls a registration entry point (DllRegisterServer, DllUnregisterServer) of a module of the
+// build's bin folder; E_FAIL when it cannot be loaded.
+inline HRESULT CallModule(const char* module, const char* name) {
+  const char* bin = std::getenv("ZEP_BIN_DIR");
+  void* loaded = bin ? dlopen((std::string(bin) + "/" + module).c_str(), RTLD_NOW) : nullptr;
+  if (!loaded) return E_FAIL;
+  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(loaded, name));
+  const HRESULT hr = fn ? fn() : E_FAIL;
+  dlclose(loaded);
+  return hr;
+}
 
 // A memory picture of a window's client area for its paints.
 struct Canvas {

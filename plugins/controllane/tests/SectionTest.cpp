@@ -1,8 +1,6 @@
 // The section as the embedding editor drives it: registration, the answers of its interfaces,
 // the rows it adds and removes, the lane factory, the kind menu, the splitters, the coalesced
 // header refresh, the value mapping and the step graph a lane paints.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -18,18 +16,6 @@
 namespace ctrllane::test {
 namespace {
 
-using RegisterFn = HRESULT (*)();
-
-HRESULT CallModule(const char* name) {
-  const char* bin = std::getenv("ZEP_BIN_DIR");
-  void* module = bin ? dlopen((std::string(bin) + "/ControlLane.so").c_str(), RTLD_NOW) : nullptr;
-  if (!module) return E_FAIL;
-  auto fn = reinterpret_cast<RegisterFn>(dlsym(module, name));
-  const HRESULT hr = fn ? fn() : E_FAIL;
-  dlclose(module);
-  return hr;
-}
-
 CString ClsidText(REFCLSID clsid) {
   CString text;
   ClsidToString(clsid, text);
@@ -37,7 +23,7 @@ CString ClsidText(REFCLSID clsid) {
 }
 
 TEST(Registration, TheSectionKeyWithType18AndBothClassesThenTheirRemoval) {
-  ASSERT_EQ(CallModule("DllRegisterServer"), S_OK);
+  ASSERT_EQ(CallModule("ControlLane.so", "DllRegisterServer"), S_OK);
   const CString section = CString(zep::com::kControlSectionKey) + "\\" + ClsidText(kDocument);
   DWORD type = 0;
   ASSERT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, section, "Type", &type));
@@ -46,11 +32,11 @@ TEST(Registration, TheSectionKeyWithType18AndBothClassesThenTheirRemoval) {
     CString name;
     EXPECT_TRUE(ReadRegDefaultValue(HKEY_CLASSES_ROOT, CString("CLSID\\") + ClsidText(*clsid), name));
   }
-  EXPECT_EQ(CallModule("DllUnregisterServer"), S_OK);
+  EXPECT_EQ(CallModule("ControlLane.so", "DllUnregisterServer"), S_OK);
   DWORD gone = 0;
   EXPECT_FALSE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, section, "Type", &gone));
   // Nothing left to remove: the first step fails.
-  EXPECT_EQ(CallModule("DllUnregisterServer"), SELFREG_E_CLASS);
+  EXPECT_EQ(CallModule("ControlLane.so", "DllUnregisterServer"), SELFREG_E_CLASS);
 }
 
 TEST_F(SectionTest, InterfaceAnswersAtTheirEdges) {
