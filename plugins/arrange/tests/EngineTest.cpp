@@ -137,19 +137,22 @@ TEST_F(Engine, KnownProgressionsGiveTheirKeyAndEveryChord) {
   }
 }
 
-TEST_F(Engine, TwelveTranspositionsMoveTheKeyAndTheChordsAlong) {
-  for (int shift = 0; shift < 12; ++shift) {
-    SCOPED_TRACE(shift);
-    std::vector<Chd> chords;
-    for (const Chd& c : kProgressions[0].chords) chords.push_back({(c.root + shift) % 12, c.type});
-    auto e = Analyse(MelodyCsv(chords));
-    ASSERT_FALSE(e->KeyRegions().empty());
-    EXPECT_EQ(e->KeyRegions()[0].tonic, shift);
-    EXPECT_FALSE(e->KeyRegions()[0].minor);
-    std::vector<std::vector<Chd>> expected;
-    for (const Chd& c : chords) expected.push_back({c});
-    EXPECT_EQ(Chosen(*e), expected);
-    FreshSong();
+// I-vi-IV-V and i-iv-V7-i in all twelve transpositions: 24 keys.
+TEST_F(Engine, TwentyFourKeysMoveTheKeyAndTheChordsAlong) {
+  for (const Progression* p : {&kProgressions[0], &kProgressions[2]}) {
+    for (int shift = 0; shift < 12; ++shift) {
+      SCOPED_TRACE(std::string(p->name) + " moved by " + std::to_string(shift));
+      std::vector<Chd> chords;
+      for (const Chd& c : p->chords) chords.push_back({(c.root + shift) % 12, c.type});
+      auto e = Analyse(MelodyCsv(chords));
+      ASSERT_FALSE(e->KeyRegions().empty());
+      EXPECT_EQ(e->KeyRegions()[0].tonic, (p->tonic + shift) % 12);
+      EXPECT_EQ(e->KeyRegions()[0].minor, p->minor);
+      std::vector<std::vector<Chd>> expected;
+      for (const Chd& c : chords) expected.push_back({c});
+      EXPECT_EQ(Chosen(*e), expected);
+      FreshSong();
+    }
   }
 }
 
