@@ -407,8 +407,8 @@ TEST_F(SongFiles, ImportedPortIndexesBecomePortNumbers) {
 TEST_F(SongFiles, StreamSizeClaimBeyondTheFileCostsOnlyItsBytes) {
   const std::string path = wavetest::testData("song-stream-size-claim.amq");
   ASSERT_EQ(wavetest::readFile(path).size(), 9216u);
-  // This first load also brings in the loader's code and one-time tables, so the measured one
-  // below costs what the claim costs, however large the test program itself is.
+  // The claim makes the file unreadable; the measured load below (run twice by the measure, the
+  // second one counted) costs what the claim costs, however large the test program itself is.
   {
     CBrevanoDoc back;
     SongFileState loaded;
