@@ -20,9 +20,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (closed, file_written, focus, gone, missing, new_window, open_menu,  # noqa: E402
-                          painted, private_session, quit_from_menu, visible, wait_until, wait_window, window_area,
-                          write_png, xdotool)
+from zepmain_xvfb import (answers, closed, file_written, focus, gone, missing, new_window, open_menu,  # noqa: E402
+                          painted, private_session, quit_from_menu, screenshot, visible, wait_until, wait_window,
+                          window_area, write_png, xdotool)
 
 CSV = """0, 0, Header, 1, 3, 480
 1, 0, Start_track
@@ -66,10 +66,13 @@ def menu(window, *sequence):
 
 
 def dialog(window, *sequence):
-    """The dialog a menu item opens, with the keyboard: None when none came up."""
+    """The dialog a menu item opens, with the keyboard: None when none came up (the menus that
+    stayed open, a greyed item's, closed again)."""
     before = visible()
-    menu(window, *sequence)
-    box = new_window(before)
+    opened = menu(window, *sequence)
+    box = new_window(before, 20.0 if opened else 2.0)
+    if not box and not opened:
+        keys("Escape", "Escape")
     if box:
         focus(box)
     return box
@@ -285,11 +288,21 @@ def main():
                 failures.append("the Import Audio dialog did not take the wave")
 
         # Edit > History: one step back (the import undone), then forward to the import again.
+        # The item is offered once the song is free: a few tries, each once the program has
+        # handled what came before.
         for key, shot in (("Up", f"history_{lang}.png"), ("Down", None)):
-            box = dialog(frame, "alt+e", "h")
+            box = None
+            for attempt in range(3):
+                answers(frame)
+                box = dialog(frame, "alt+e", "h")
+                if box:
+                    break
+                print(f"Edit > History opened no dialog on try {attempt + 1}")
             if not box:
-                failures.append("no History dialog")
-                break
+                # What the screen showed instead; the rest of the run needs the step, so it ends here.
+                screenshot(os.path.join(shots, f"history_missing_{lang}.png"))
+                return failures + [f"Edit > History opened no dialog ({'back' if key == 'Up' else 'forward'}) in 3 tries; "
+                                   f"the program {'answers' if answers(frame, 5) else 'does not answer'} its window"]
             keys(key)
             if shot:
                 window_shot(box, os.path.join(shots, shot))

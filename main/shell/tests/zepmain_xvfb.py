@@ -9,6 +9,7 @@ import ctypes
 import ctypes.util
 import fcntl
 import os
+import select
 import shutil
 import signal
 import struct
@@ -123,12 +124,16 @@ def focus(window, timeout=20.0):
 def open_menu(window, key, timeout=20.0):
     """A menu of the bar opened from the keyboard: the ids of the windows it showed (empty when none
     came up); the keys sent next go to the open menu. The frame can drop the first key it gets
-    just after a file dialog closed, so the key goes again while no menu has come up."""
+    just after a file dialog closed, so the key goes again while no menu has come up; but only
+    once the program has handled the key sent before (`answers`), so that on a busy machine a
+    second key never meets the menu the first one is still opening, and closes it."""
     end = time.time() + timeout
     before = shown()
     while time.time() < end:
         focus(window, max(0.1, end - time.time()))
+        answers(window, max(0.1, end - time.time()))
         xdotool("key", key)
+        answers(window, max(0.1, end - time.time()))
         menus = wait_until(lambda: shown() - before, min(5.0, max(0.1, end - time.time())))
         if menus:
             return menus
@@ -231,7 +236,75 @@ def _xlib():
     xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler.argtypes = [_X_ERROR_TYPE]
+    xlib.XSetErrorHandler.restype = ctypes.c_void_p
+    xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XPending.argtypes = [ctypes.c_void_p]
+    xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
     return xlib
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+# X errors (a window that closed meanwhile) are answered here instead of by Xlib's default
+# handler, which would end the script.
+_X_ERROR_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_X_ERROR_HANDLER = _X_ERROR_TYPE(lambda display, error: 0)
+_pings = 0
+
+
+def answers(window, timeout=20.0):
+    """Whether the program that owns `window` has come round to its events within the time: a
+    _NET_WM_PING sent to the window comes back to the root window once the program's event loop
+    has handled what reached it before (the keys sent so far), so a key sent next meets the
+    program ready for it, and what a key sent before did is done."""
+    global _pings
+    _pings += 1
+    xlib = _xlib()
+    xlib.XSetErrorHandler(_X_ERROR_HANDLER)
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        root = xlib.XDefaultRootWindow(display)
+        xlib.XSelectInput(display, root, 1 << 17)  # StructureNotifyMask: where the answer goes
+        protocols = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        ping = xlib.XInternAtom(display, b"_NET_WM_PING", 0)
+        token = (os.getpid() << 16) + _pings
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[:] = [ping, 0, int(window), token, 0]
+        xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+        end = time.time() + timeout
+        got = _XEvent()
+        while True:
+            while xlib.XPending(display):
+                xlib.XNextEvent(display, ctypes.byref(got))
+                if got.type == 33 and got.xclient.window == root and got.xclient.data[3] == token:
+                    return True
+            left = end - time.time()
+            if left <= 0:
+                return False
+            select.select([xlib.XConnectionNumber(display)], [], [], min(left, 0.1))
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def screen_area(x=0, y=0, w=None, h=None):

@@ -179,9 +179,8 @@ def run(zepmain, shots, language):
         time.sleep(0.5)
         dx, dy, dw, dh = geometry(dialog)
         z.xdotool("mousemove", str(dx + dw - 50), str(dy + dh - 54), "click", "1")  # Save
-        time.sleep(1.5)
         saved = os.path.join(work, "saved.mid")
-        if not os.path.exists(saved):
+        if not z.file_written(saved, 30):
             return failures + ["Save As wrote no file"]
         text = subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout
         ons, lengths = notes(text)
