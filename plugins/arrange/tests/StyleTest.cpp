@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -14,6 +16,7 @@
 #include "plugins/arrange/doc/ArrangePaths.h"
 #include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/style/StyleWriter.h"
+#include "testing/ToolCheck.h"
 
 namespace arrangetest {
 namespace {
@@ -32,6 +35,44 @@ StyleSpec TwoSections(WORD division = 960) {
 BOOL ReadBytes(CStyleFile& f, std::vector<BYTE> bytes) { return f.ReadImage(std::move(bytes), "test.sty", 960); }
 
 // ---- The reader ----
+
+// The styles shipped beside the module, read by midicsv as plain MIDI files: the markers cut the
+// setup and the eight sections in the order a run's fills are counted in, with the bass
+// (source channel 2) and chord (3) notes of each, as the reader sees them.
+TEST(StyleFile, MidicsvReadsTheShippedStylesWithTheirSectionsInOrder) {
+  ASSERT_TRUE(zep::testing::HaveCommand("midicsv")) << "midicsv (package midicsv) is missing";
+  const char* bin = std::getenv("ZEP_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const std::vector<std::string> sections = {"Intro A", "Main A", "Fill In AA", "Fill In AB",
+                                             "Main B",  "Fill In BA", "Fill In BB", "Ending A"};
+  for (const char* name : {"8Beat.sty", "Ballad.sty"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(bin) + "/Style/Basic/" + name;
+    FILE* p = popen(("midicsv '" + path + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> markers;
+    std::set<int> channels;
+    char line[512];
+    while (fgets(line, sizeof line, p)) {
+      const std::string l(line);
+      if (const size_t at = l.find("Marker_t, \""); at != std::string::npos)
+        markers.push_back(l.substr(at + 11, l.rfind('"') - at - 11));
+      int track = 0, tick = 0, channel = 0;
+      if (l.find("Note_on_c") != std::string::npos && std::sscanf(line, "%d, %d, Note_on_c, %d", &track, &tick, &channel) == 3)
+        channels.insert(channel);
+    }
+    EXPECT_EQ(pclose(p), 0);
+    std::vector<std::string> expected = {"SFF1", "SInt"};
+    expected.insert(expected.end(), sections.begin(), sections.end());
+    EXPECT_EQ(markers, expected);
+    EXPECT_EQ(channels, (std::set<int>{2, 3}));
+    CStyleFile style;
+    ASSERT_TRUE(style.Read(path.c_str(), 960));
+    ASSERT_EQ(style.GetSectionCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(std::string(style.GetSectionName(i)), sections[static_cast<size_t>(i)]);
+  }
+}
+
 
 TEST(StyleFile, SectionsAreCutAtTheirMarkersAndLastWholeMeasures) {
   CStyleFile f;
