@@ -174,7 +174,12 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   bool IsControlShown(UINT id) const;
   int GetBeatNote() const { return m_beatNote; }
   int m_patternShown = 0;
-  void DrawGraph(CDC*, const CRect&, int, int, int, int) override {}
+  // The curve previews, from what the sliders show.
+  void DrawGraph(CDC* dc, const CRect& rect, int type, int kind, int argA, int argB) override;
+  void DrawCurve(CDC* dc, const RECT* rect, int curve, int kind, int baseline);
+  // A curve's height at t (0 to 1) as a share of its graph's height; 0 for another curve.
+  double CurveValue(int curve, int kind, double t) const;
+  static double BendShape(double x);
   afx_msg LRESULT OnValueChanged(WPARAM id, LPARAM);
   afx_msg LRESULT OnSwitchChanged(WPARAM id, LPARAM);
   afx_msg LRESULT OnNoteValueChanged(WPARAM id, LPARAM);
@@ -263,6 +268,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   void RefreshSlider(UINT id);
   void ShowMutePattern();
   void LayOutPageArea();
+  double SliderShown(UINT id) const;
+  int CurveY(const CRect& r, int curve, int kind, double t) const;
   CWnd* PageWindow(UINT id) const;
   std::unique_ptr<CFont> m_plainFont, m_boldFont;
   std::unique_ptr<CKadelPicture> m_pPagePicture;

@@ -1,5 +1,6 @@
 // The page controls on their own (value maths, the repeat schedule, handle snapping, switches,
 // selectors, pictures) and on the panel, where each writes its member of the first parameter set.
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -615,6 +616,63 @@ TEST_F(PageValues, PagesShowTheirControlsAndPresetsAddPages) {
   EXPECT_FALSE(panel->IsControlShown(2062));
   EXPECT_TRUE(panel->IsControlShown(2050));
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+TEST_F(PageValues, CurvesFollowTheSlidersAsShown) {
+  CProcDialog* panel = OpenWithEveryPage();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_DOUBLE_EQ(CProcDialog::BendShape(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(CProcDialog::BendShape(1.0), 1.0);
+  for (double x = 0.0; x < 1.0; x += 0.05) EXPECT_LE(CProcDialog::BendShape(x), CProcDialog::BendShape(x + 0.05)) << x;
+  EXPECT_GT(CProcDialog::BendShape(0.25), 0.25);  // most of the rise comes early
+  // A grace-note time of 0 jumps from 7/12 to the top at the delay.
+  panel->GetSlider(2250)->SetRealValue(3.0);
+  panel->GetSlider(2251)->SetRealValue(0.0);
+  EXPECT_DOUBLE_EQ(panel->CurveValue(1, 1, 0.29), 7.0 / 12.0);
+  EXPECT_DOUBLE_EQ(panel->CurveValue(1, 1, 0.31), 1.0);
+  EXPECT_EQ(panel->CurveValue(1, 3, 0.5), 0.0);
+  // A slide of -300 cents: three steps above the middle; +1200: twelve rising to it.
+  struct Slide {
+    double cents, t, value;
+  };
+  panel->GetSlider(2400)->SetRealValue(10.0);
+  for (const Slide& c : std::vector<Slide>{{-300, 0.0, 0.625}, {-300, 0.34, 0.5 + 0.125 * 2 / 3}, {-300, 0.99, 0.5 + 0.125 / 3}, {-300, 1.0, 0.5},
+                                           {1200, 0.0, 0.0}, {1200, 0.5, 0.25}, {1200, 0.95, 0.5 - 0.5 / 12}, {1200, 1.0, 0.5}}) {
+    panel->GetSlider(2401)->SetRealValue(c.cents);
+    EXPECT_NEAR(panel->CurveValue(4, 1, c.t), c.value, 1e-9) << c.cents << " " << c.t;
+  }
+  // A crescendo of depth 0 is flat at half height; 110 swings from bottom to top each length.
+  panel->GetSlider(2210)->SetRealValue(0.0);
+  EXPECT_DOUBLE_EQ(panel->CurveValue(5, 0, 0.3), 0.5);
+  panel->GetSlider(2210)->SetRealValue(110.0);
+  panel->GetSlider(2211)->SetRealValue(64.0);
+  EXPECT_NEAR(panel->CurveValue(5, 0, 0.0), 0.0, 1e-12);
+  EXPECT_NEAR(panel->CurveValue(5, 0, 0.25), 1.0, 1e-12);
+  EXPECT_NEAR(panel->CurveValue(5, 0, 0.5), 0.0, 1e-12);
+  panel->GetSlider(2214)->SetRealValue(-50.0);
+  panel->GetSlider(2215)->SetRealValue(50.0);
+  EXPECT_DOUBLE_EQ(panel->CurveValue(6, 0, 0.0), 0.25);
+  EXPECT_DOUBLE_EQ(panel->CurveValue(6, 0, 1.0), 0.75);
+  panel->GetSlider(2110)->SetRealValue(500.0);
+  panel->GetSlider(2111)->SetRealValue(10.0);
+  EXPECT_NEAR(panel->CurveValue(0, 0, 0.5), (std::sin(1.0) + 1.0) * 0.5, 1e-12);
+  EXPECT_EQ(panel->CurveValue(9, 0, 0.5), 0.0);
+  // Drawn, the crescendo's curve stays inside its graph: its bottom row and its top edge.
+  CClientDC screen(panel);
+  CDC mem;
+  mem.CreateCompatibleDC(&screen);
+  CBitmap bits;
+  bits.CreateCompatibleBitmap(&screen, 100, 40);
+  CBitmap* old = mem.SelectObject(&bits);
+  panel->DrawGraph(&mem, CRect(0, 0, 100, 40), 5, 0, 0, 0);
+  bool top = false, bottom = false;
+  for (int x = 0; x < 100; ++x) {
+    top |= (mem.GetPixel(x, 0) & 0xFFFFFF) == RGB(255, 255, 0);
+    bottom |= (mem.GetPixel(x, 39) & 0xFFFFFF) == RGB(255, 255, 0);
+  }
+  EXPECT_TRUE(top);
+  EXPECT_TRUE(bottom);
+  mem.SelectObject(old);
 }
 
 TEST_F(PageValues, AMovedSliderChangesTheNextRuleText) {
