@@ -57,6 +57,8 @@ DEFINE_GUID(DBDATA_DETAILLIST, 0x17DCB669, 0x34FA, 0x437F, 0x8F, 0xC8, 0x1A, 0xF
 // Request flags of DatabaseRequest.
 inline constexpr DWORD DBREQ_ICON = 0x02;          // also load the voice's or drum key's icon
 inline constexpr DWORD DBREQ_DRUMKEY = 0x04;       // the key field holds a drum key's note number
+inline constexpr DWORD DBREQ_STEPUP = 0x08;        // step the event's value up (system exclusive)
+inline constexpr DWORD DBREQ_STEPDOWN = 0x10;      // and down; the stepped bytes go into the event
 inline constexpr DWORD DBREQ_REVERSE = 0x20;       // the name field holds a name to turn into values
 inline constexpr DWORD DBREQ_TONEGENERATORS = 0x100;  // EnumControllers: the tone-generator models
 inline constexpr DWORD DBREQ_VOICE = 0x200;

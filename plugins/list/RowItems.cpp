@@ -8,7 +8,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "framework/doc/EntryDatabase.h"
 #include "framework/doc/HexText.h"
+#include "framework/plugins/PluginTabDlg.h"
+#include "platform/afx/ui/App.h"
 #include "framework/doc/RepeatMark.h"
 #include "framework/ui/TimeEdit.h"
 #include "framework/ui/VoiceListDlg.h"
@@ -282,6 +285,8 @@ class CVoiceRowItem : public CRowItem {
   }
 };
 
+// System exclusive: the message's value as the data-entry database names it (column 5), typed,
+// stepped or chosen on the database's page, and its bytes (column 6).
 class CSysexRowItem : public CRowItem {
  public:
   using CRowItem::CRowItem;
@@ -291,16 +296,112 @@ class CSysexRowItem : public CRowItem {
   }
   CString GetValueText(int column) override {
     if (column == 6) return HexBytes(m_record, 0);
-    if (column == 5) return CString();
+    if (column == 5) {
+      // The text after the name's last ":" (the value).
+      CString name;
+      if (!AskName(0, nullptr, false, &name)) return CString();
+      const int colon = name.ReverseFind(':');
+      return colon >= 0 ? name.Mid(colon + 1) : name;
+    }
     return CRowItem::GetValueText(column);
   }
   BOOL SetValueText(int column, const char* text) override {
     if (column == 6) return ReplaceData(SysexTextToBytes(text), MPEVENT_SYSEX);
-    if (column == 5) return FALSE;
+    if (column == 5) return AskName(DBREQ_REVERSE, text, true, nullptr);
     return CRowItem::SetValueText(column, text);
   }
   BOOL StepValue(int column, int64_t amount, bool relative) override {
+    if (column == 5) {
+      if (amount == 0) return FALSE;
+      const CString step = Format("%lld", static_cast<long long>(amount));
+      return AskName(amount > 0 ? DBREQ_STEPUP : DBREQ_STEPDOWN, step, true, nullptr);
+    }
     return column < 5 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+  }
+  // Column 5: the database's editing page for the message, modally; on OK its current choice
+  // replaces the data when it differs.
+  BOOL RunDialog(CWnd* parent, int column, BOOL* changed) override {
+    if (changed) *changed = FALSE;
+    if (column != 5 || !m_doc || m_record.kind != MPEVENT_SYSEX) return FALSE;
+    IDatabaseManager* db = m_doc->GetEntryDatabase();
+    if (!db) return FALSE;
+    CWaitCursor wait;
+    DatabaseRequest r{};
+    if (Request(DBREQ_SYSEXDATA, &r)) {
+      tagMPEVENT copy = m_record;
+      copy.data = static_cast<BYTE*>(CoTaskMemAlloc(m_record.length ? m_record.length : 1));
+      if (copy.data) {
+        if (m_record.data) memcpy(copy.data, m_record.data, m_record.length);
+        r.event = copy;
+        CLSID page{};
+        IUnknown* object = nullptr;
+        if (SUCCEEDED(db->GetPageClass(&r, &page, &object))) {
+          db->NotifyChange(&r);
+          CPlugPageHostDlg dialog(parent);
+          dialog.m_pageClsid = page;
+          dialog.m_object = object;
+          dialog.m_showApply = 0;
+          if (dialog.DoModal() == IDOK) TakeChoice(db, changed);
+          if (object) object->Release();
+        }
+        CoTaskMemFree(copy.data);
+      }
+    }
+    db->Release();
+    return TRUE;
+  }
+
+ private:
+  // A request on the current track's tone generator for this message; false without one.
+  bool Request(DWORD flags, DatabaseRequest* r) {
+    BYTE toneGenerator[16] = {};
+    if (!m_doc->GetTrackPortChannelInfo(m_doc->m_posCurTrack, m_record.channel, toneGenerator)) return false;
+    *r = EntryRequest(toneGenerator, flags);
+    r->id = {m_doc->m_posCurTrack, m_doc->m_posCurBlock, m_event};
+    r->event = m_record;
+    return true;
+  }
+  // GetName of the message with the flags: by `text` when given; `write` lets the answer's bytes
+  // (written into the item's own data) stand, else a copy is asked. The answer's name into *name.
+  bool AskName(DWORD flags, const char* text, bool write, CString* name) {
+    if (!m_doc || m_record.kind != MPEVENT_SYSEX || !m_record.data) return false;
+    IDatabaseManager* db = m_doc->GetEntryDatabase();
+    if (!db) return false;
+    DatabaseRequest r{};
+    std::vector<BYTE> copy(m_record.data, m_record.data + m_record.length);
+    bool ok = false;
+    if (Request(flags, &r)) {
+      if (!write) r.event.data = copy.data();
+      WCHAR* input = nullptr;
+      if (text) {
+        const std::u16string wide = zep::ToUtf16(text);
+        input = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+        if (input) memcpy(input, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+      }
+      r.name = input;
+      // The answer's name is a new string; the input stays the caller's.
+      ok = (!text || input) && SUCCEEDED(db->GetName(&r));
+      if (r.name && r.name != input && name) *name = zep::FromUtf16(r.name).c_str();
+      if (r.name != input) CoTaskMemFree(r.name);
+      CoTaskMemFree(input);
+    }
+    db->Release();
+    return ok;
+  }
+  void TakeChoice(IDatabaseManager* db, BOOL* changed) {
+    BYTE toneGenerator[16] = {};
+    if (!m_doc->GetTrackPortChannelInfo(m_doc->m_posCurTrack, m_record.channel, toneGenerator)) return;
+    DatabaseRequest r = EntryRequest(toneGenerator, DBREQ_SYSEXDATA);
+    if (SUCCEEDED(db->GetCurrentEvent(&r))) {
+      const bool same = r.event.length == m_record.length &&
+                        (!r.event.length || (r.event.data && m_record.data &&
+                                             memcmp(r.event.data, m_record.data, r.event.length) == 0));
+      if (!same && r.event.data &&
+          ReplaceData(std::vector<BYTE>(r.event.data, r.event.data + r.event.length), MPEVENT_SYSEX) && changed)
+        *changed = TRUE;
+    }
+    CoTaskMemFree(r.event.data);
+    CoTaskMemFree(r.name);
   }
 };
 

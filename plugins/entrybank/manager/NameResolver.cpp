@@ -216,10 +216,12 @@ HRESULT CNameResolver::SysexName(DatabaseRequest* r) {
   describer.SetEventId(r->id);
   if (r->flags & DBREQ_REVERSE)
     return Reverse(r, data && describer.SetFromText(r->event.data, length, RequestText(r->name)));
-  // Described on a copy: naming an event leaves its bytes as they are.
+  // Stepping (flags 8, 0x10) writes the stepped value into the request's bytes; naming alone
+  // describes a copy and leaves them as they are.
+  const DWORD step = r->flags & (kStepUp | kStepDown);
   std::vector<BYTE> copy(data, data + length);
-  if (std::string described = describer.Describe(copy.data(), copy.size()); !described.empty())
-    return Finish(r, described, S_OK);
+  BYTE* described = step && data ? r->event.data : copy.data();
+  if (std::string text = describer.Describe(described, length, step); !text.empty()) return Finish(r, text, S_OK);
   if (entry) {
     std::string name;
     if (!entry->presetFile.empty()) name = CSysexFormatFile(entry->presetFile).Name(data, length);

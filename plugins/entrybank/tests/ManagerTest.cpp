@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/CodePage.h"
+#include "plugins/entrybank/data/SysexDescriber.h"
 #include "plugins/entrybank/manager/DataManager.h"
 #include "plugins/entrybank/manager/NameResolver.h"
 
@@ -152,6 +153,18 @@ TEST_F(Manager, UniversalMessagesAreDescribedAndChooseTheirPage) {
   EXPECT_EQ(volume[5], 90);
   CoTaskMemFree(back.name);
   CoTaskMemFree(typed);
+  // Stepping writes the stepped value into the request's bytes; naming alone leaves them.
+  const struct {
+    DWORD flags;
+    const char* name;
+    BYTE value;
+  } steps[] = {{kStepUp, "Master Volume:91", 91}, {0, "Master Volume:91", 91}, {kStepDown, "Master Volume:90", 90}};
+  for (const auto& s : steps) {
+    DatabaseRequest step = r;
+    step.flags = s.flags;
+    EXPECT_EQ(Name(step), std::make_pair(S_OK, std::string(s.name))) << s.flags;
+    EXPECT_EQ(volume[5], s.value) << s.flags;
+  }
 }
 
 TEST_F(Manager, SysexIniBesideTheDeviceIniNamesMessages) {

@@ -1310,16 +1310,66 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
   EXPECT_EQ(sent, expected);
 }
 
-// Without a page of its own for templates the system exclusive page says so and takes hex.
-TEST_F(ListWithEntryBank, TheSystemExclusivePageFallsBackToTypedBytes) {
+// The system exclusive page shows the database's templates in place of its not-set-up note: a
+// template picked there is inserted, and bytes typed above it go first.
+TEST_F(ListWithEntryBank, TheSystemExclusivePageInsertsAPickedTemplateOrTypedBytes) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  bool notSetUp = false;
-  const auto look = [&](HWND sheet) { notSetUp = SheetControl(sheet, 7055) != nullptr; };
-  const std::vector<SongEventData> added = InsertWith(frame, 32806, {{7000, "43 10 4c"}}, 1, look);
-  EXPECT_TRUE(notSetUp);
+  bool notSetUp = true, templates = false;
+  const auto look = [&](HWND sheet) {
+    notSetUp = SheetControl(sheet, 7055) != nullptr;
+    templates = SheetControl(sheet, 2027) != nullptr;
+  };
+  std::vector<SongEventData> added = InsertWith(frame, 32806, {{7000, "43 10 4c"}}, 1, look);
+  EXPECT_FALSE(notSetUp);
+  EXPECT_TRUE(templates);
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(DataOf(added[0]), (std::vector<int>{0x43, 0x10, 0x4C, 0xF7}));
+
+  const auto pick = [&](HWND sheet) {
+    const HWND tree = SheetControl(sheet, 2027);
+    if (!tree) return;
+    auto* t = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
+    for (HTREEITEM r = t->GetRootItem(); r; r = t->GetNextSiblingItem(r))
+      if (t->GetItemText(r) == "Universal RealTime Messages") t->SelectItem(t->GetChildItem(r));
+  };
+  added = InsertWith(frame, 32806, {}, 1, pick);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(DataOf(added[0]), (std::vector<int>{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}));  // Master Volume
+}
+
+// A system exclusive row shows the value the database names, and a double click on it opens the
+// database's page for the message: the value picked there replaces the message in one change.
+TEST_F(ListWithEntryBank, ASystemExclusiveValueIsPickedOnTheDatabasesPage) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  ASSERT_EQ(InsertWith(frame, 32806, {{7000, "7f 7f 04 01 00 64 f7"}}).size(), 1u);
+  const std::vector<Row> rows = Rows(m_list, frame);
+  const auto volume = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[4] == "Master Volume"; });
+  ASSERT_NE(volume, rows.end());
+  EXPECT_EQ((*volume)[5], "100");
+  const int row = static_cast<int>(volume - rows.begin());
+  m_dialogs.clear();
+  m_whileOpen = [&](HWND dialog) {
+    const HWND box = SheetControl(dialog, 2035);
+    if (!box) return;
+    static_cast<CListBox*>(CWnd::FromHandle(box))->SetCurSel(90);
+    ::SendMessage(::GetParent(box), WM_COMMAND, MAKEWPARAM(2035, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  };
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  RECT cell{};
+  ASSERT_TRUE(m_list.cellRect(frame, row, 5, &cell));
+  ::SendMessage(w.grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  Deliver();
+  m_whileOpen = nullptr;
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"System Exclusive Data Select"}));
+  std::vector<int> stored;
+  for (const SongEventData& e : Events(1))
+    if (e.kind == MPEVENT_SYSEX && e.size > 2 && e.data[0] == 0x7F) stored = DataOf(e);
+  EXPECT_EQ(stored, (std::vector<int>{0x7F, 0x7F, 0x04, 0x01, 0x00, 90, 0xF7}));
+  EXPECT_EQ(UndoName(), "Change Event");
+  EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][5], "90");
 }
 
 }  // namespace
