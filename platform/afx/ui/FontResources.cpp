@@ -6,6 +6,7 @@
 #include <QRawFont>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -46,6 +47,28 @@ int AddFontResourceEx(LPCSTR file, DWORD, void*) {
   // The id in the high bits, the times the file was added in the low ones.
   added[file] = (id << 8) | 1;
   return static_cast<int>(QFontDatabase::applicationFontFamilies(id).size());
+}
+
+int EnumFontFamiliesEx(HDC, const LOGFONT* match, FONTENUMPROC proc, LPARAM data, DWORD) {
+  if (!proc) return 0;
+  EnsureApp();
+  const QString wanted = match && match->lfFaceName[0] ? FromAnsi(match->lfFaceName) : QString();
+  QStringList families = QFontDatabase::families();
+  families.sort(Qt::CaseInsensitive);
+  families.removeDuplicates();
+  int last = 1;
+  for (const QString& family : families) {
+    if (!wanted.isEmpty() && family.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    const std::string face = ToAnsi(family);
+    LOGFONT font{};
+    if (face.empty() || face.size() >= sizeof font.lfFaceName) continue;
+    std::memcpy(font.lfFaceName, face.data(), face.size());
+    font.lfWeight = 400;
+    font.lfCharSet = match ? match->lfCharSet : DEFAULT_CHARSET;
+    last = proc(&font, nullptr, 4 /* a TrueType family */, data);
+    if (!last) break;
+  }
+  return last;
 }
 
 BOOL RemoveFontResourceEx(LPCSTR file, DWORD, void*) {

@@ -11,6 +11,14 @@ inline constexpr DWORD FR_PRIVATE = 0x10, FR_NOT_ENUM = 0x20;
 int AddFontResourceEx(LPCSTR file, DWORD flags, void* reserved);
 BOOL RemoveFontResourceEx(LPCSTR file, DWORD flags, void* reserved);
 
+// The font families the process can create, private ones included, sorted by name: every one
+// when the face name of `match` is empty, else those of that name (case ignored). The callback
+// gets each family's record (the face name, weight 400, no height, the character set of
+// `match`) and no text metrics; returning 0 stops the walk. The last value the callback
+// returned, 1 when it was never called.
+using FONTENUMPROC = int (*)(const LOGFONT* font, const void* metrics, DWORD type, LPARAM data);
+int EnumFontFamiliesEx(HDC dc, const LOGFONT* match, FONTENUMPROC proc, LPARAM data, DWORD flags);
+
 // Creation requests of outline fonts; the layer takes every font as an outline font.
 inline constexpr BYTE OUT_STRING_PRECIS = 1, OUT_STROKE_PRECIS = 3, OUT_TT_PRECIS = 4, CLIP_STROKE_PRECIS = 2,
                       DRAFT_QUALITY = 1, PROOF_QUALITY = 2;

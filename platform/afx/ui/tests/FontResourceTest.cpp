@@ -3,7 +3,10 @@
 // code page. Over a test font of known boxes (testdata/make_test_font.py).
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -168,3 +171,57 @@ TEST(FontResources, ASymbolByteDrawnAloneMatchesTheSameByteAtTheHeadOfARun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each family the enumeration reports, with its record; the walk stops after `stopAfter`.
+struct Families {
+  std::vector<LOGFONT> fonts;
+  size_t stopAfter = 1000;
+  static int Take(const LOGFONT* font, const void*, DWORD, LPARAM data) {
+    auto* self = reinterpret_cast<Families*>(data);
+    self->fonts.push_back(*font);
+    return self->fonts.size() < self->stopAfter ? 1 : 0;
+  }
+  bool Has(const char* face) const {
+    for (const LOGFONT& f : fonts)
+      if (std::string(f.lfFaceName) == face) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(FontResources, TheFamiliesAreListedWithTheAddedFacesAndByName) {
+  Canvas canvas(10, 10);
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  LOGFONT all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  Families every;
+  EXPECT_EQ(EnumFontFamiliesEx(canvas.dc, &all, &Families::Take, reinterpret_cast<LPARAM>(&every), 0), 1);
+  EXPECT_TRUE(every.Has("ZepTestSymbol")) << "the added face is listed";
+  ASSERT_GT(every.fonts.size(), 1u);
+  for (size_t i = 1; i < every.fonts.size(); ++i)
+    EXPECT_LT(strcasecmp(every.fonts[i - 1].lfFaceName, every.fonts[i].lfFaceName), 0) << "sorted, each once";
+  EXPECT_EQ(every.fonts[0].lfWeight, 400);
+
+  LOGFONT named{};
+  std::strcpy(named.lfFaceName, "zeptestsymbol");
+  named.lfCharSet = SYMBOL_CHARSET;
+  Families one;
+  EnumFontFamiliesEx(canvas.dc, &named, &Families::Take, reinterpret_cast<LPARAM>(&one), 0);
+  ASSERT_EQ(one.fonts.size(), 1u) << "by its name, case ignored";
+  EXPECT_STREQ(one.fonts[0].lfFaceName, "ZepTestSymbol");
+  EXPECT_EQ(one.fonts[0].lfCharSet, SYMBOL_CHARSET);
+
+  std::strcpy(named.lfFaceName, "No Such Face Anywhere");
+  Families none;
+  EXPECT_EQ(EnumFontFamiliesEx(canvas.dc, &named, &Families::Take, reinterpret_cast<LPARAM>(&none), 0), 1);
+  EXPECT_TRUE(none.fonts.empty());
+
+  Families stopped;
+  stopped.stopAfter = 2;
+  EXPECT_EQ(EnumFontFamiliesEx(canvas.dc, &all, &Families::Take, reinterpret_cast<LPARAM>(&stopped), 0), 0);
+  EXPECT_EQ(stopped.fonts.size(), 2u) << "a callback answering 0 ends the walk";
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+}
