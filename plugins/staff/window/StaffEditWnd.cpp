@@ -606,6 +606,14 @@ BOOL CStaffEditWnd::ChangeFretOfHitNote(POSITION block, POSITION event, int x, i
 void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   // The eraser does nothing on a double click.
   if (IsCurrentTool(2)) return;
+  // A text-bearing mark opens its text dialog.
+  if (!m_layout.HeadAt(point.x, point.y)) {
+    HitTestPointer(point.x, point.y);
+    if (m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0) {
+      ChangeText();
+      return;
+    }
+  }
   std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
   auto* h = dynamic_cast<StaffHit*>(hit.get());
   if (!h) return;
@@ -842,6 +850,19 @@ void CStaffEditWnd::HitTestPointer(int x, int y) {
   m_pointer = m_layout.HitTestPointer(x, y, IsCurrentTool(0) || IsCurrentTool(1));
   // The mark pointed at last is the one Change Text works on.
   m_hasHitMark = !m_pointer.head && m_layout.MarkAtPoint(x, y, &m_hitMark);
+  if (!m_hasHitMark && m_pointer.master && m_pointer.master->m_scoreOwner >= 0) {
+    // A text, tempo or rehearsal mark of the conductor track's score data.
+    const CMasterMark& m = *m_pointer.master;
+    m_hitMark = {};
+    m_hitMark.track = m.m_track;
+    m_hitMark.block = m.m_block;
+    m_hitMark.art = m.m_scoreOwner;
+    m_hitMark.index = static_cast<int>(m.m_scoreIndex);
+    m_hitMark.markClass = 5;
+    m_hitMark.kind = m.m_glyph;
+    m_hitMark.box = m.m_rect;
+    m_hasHitMark = TRUE;
+  }
   // Only the zones are kept: the next layout frees the measures the symbols belong to.
   m_pointer.head = nullptr;
   m_pointer.mark = nullptr;
@@ -1165,6 +1186,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
     case ID_SCORE_ARTICULATION: ScoreArticulation(); return TRUE;
+    case ID_CHANGE_TEXT: ChangeText(); return TRUE;
     case ID_GRACE_BEAM:
       if (m_layout.BeamGraceNotes()) Relayout();
       return TRUE;
@@ -1205,6 +1227,7 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
       return read.IsOpen() && m_layout.CanChangeToScore(setting);
     }
     case ID_REPEAT: return m_layout.m_curRow >= 0;
+    case ID_CHANGE_TEXT: return m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0;
     case ID_SCORE_ARTICULATION: {
       CDocAccess read(m_pDoc);
       return read.IsOpen() && m_layout.CanScoreArticulate();

@@ -65,6 +65,12 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL RefuseLinkBlock();
   // The score data's articulation generators for the first selected mark.
   void ScoreArticulation();
+  // The text of the mark the pointer was last over (texts, expression, rehearsal, tempo and
+  // tempo-change marks) edited in its dialog and written back as one undoable edit "Event
+  // change"; a link block is refused.
+  void ChangeText();
+  // The dialog of a text-bearing mark run on it; TRUE when the mark was written back.
+  BOOL EditMarkText(const CStaffLayout::MarkItem& item);
   // The staff mark the pointer was last over or pressed.
   CStaffLayout::MarkItem m_hitMark;
   BOOL m_hasHitMark = FALSE;

@@ -233,6 +233,7 @@ class CStaffLayout {
     int markClass = 0;
     int kind = -1;  // the code it is drawn under
     int link = -1;
+    CRect box;  // where it was drawn last, client pixels
     bool Names(const MarkItem& o) const {
       return track == o.track && block == o.block && art == o.art && index == o.index && markClass == o.markClass &&
              link == o.link;

@@ -39,6 +39,7 @@ CStaffLayout::MarkItem CStaffLayout::MarkItemOf(POSITION track, const CMark& mar
   item.index = mark.m_scoreIndex;
   item.markClass = mark.m_placement;
   item.kind = mark.m_glyph;
+  item.box = mark.m_rect;
   if (const CCnctMark* joined = const_cast<CMark&>(mark).AsConnected()) item.link = joined->m_linkType;
   return item;
 }
