@@ -12,6 +12,7 @@
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/win32/Profile.h"
 #include "plugins/staff/dialogs/MarkTextDlgs.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
@@ -65,6 +66,30 @@ TEST(MarkTextDialogs, StockTextsAreListedSortedAndGiveTheirFirstToken) {
   EXPECT_EQ(std::string(afterPick), "sf") << "up to its colon";
   EXPECT_EQ(std::string(CMarkTextDlg::StockTokenOf("cresc.,crescendo")), "cresc.");
   std::filesystem::remove(ini);
+}
+
+// The stock texts beside the module: each section lists as many entries as it counts.
+TEST(MarkTextDialogs, TheModulesStockTextsListEveryEntryTheyCount) {
+  const std::string file = std::string(std::getenv("ZEP_BIN_DIR")) + "/staff/" + kStockTextFile;
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  Scripted scripted;
+  for (const char* section : {"EXPRESSION", "TEMPOCHANGE", "TEMPO"}) {
+    const int count = static_cast<int>(GetPrivateProfileInt(section, "nNum", 0, file.c_str()));
+    EXPECT_GT(count, 0) << section;
+    std::unique_ptr<CMarkTextDlg> dlg;
+    if (std::string(section) == "EXPRESSION") dlg = std::make_unique<CExpressionMarkDlg>();
+    else if (std::string(section) == "TEMPOCHANGE") dlg = std::make_unique<CTempoChangeMarkDlg>();
+    else dlg = std::make_unique<CTempoMarkDlg>();
+    dlg->m_stockFile = file.c_str();
+    int listed = -1;
+    scripted = [&](CDialog& d) {
+      auto* list = static_cast<CListBox*>(d.GetDlgItem(std::string(section) == "TEMPO" ? IDC_TEMPO_LIST : IDC_MARK_LIST));
+      listed = list ? list->GetCount() : -1;
+      d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    dlg->DoModal();
+    EXPECT_EQ(listed, count) << section;
+  }
 }
 
 TEST(MarkTextDialogs, TheMarksFontIsShownAndBoldIsWeightSevenHundredExactly) {
