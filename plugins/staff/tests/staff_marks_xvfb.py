@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The staff pane's marks in ZepMain itself on a private X server (run under testing/xvfb.sh): a
+csvmidi song opens, View > Staff shows its staff; the context menu's Clef Setting... at measure 2
+writes a bass clef there, a mark of the score data drawn in navy; a click on it selects it (drawn
+orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Screenshots after each
+step.
+
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
+under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(here, "../../piano/tests"))
+sys.path.insert(0, here)
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import staff_xvfb as s  # noqa: E402
+import staff_pane_xvfb as sp  # noqa: E402
+
+NAVY, ORANGE = (0, 0, 128), (255, 106, 0)
+
+
+def coloured(window, box, colour):
+    """The screen points of the colour inside the box (screen x0, y0, x1, y1) of the window."""
+    x0, y0, _, _ = p.geometry(window)
+    width, height, rows = p.window_image(window)
+    found = []
+    for y in range(max(0, box[1] - y0), min(height, box[3] - y0)):
+        for x in range(max(0, box[0] - x0), min(width, box[2] - x0)):
+            if p.pixel(rows, x, y) == colour:
+                found.append((x0 + x, y0 + y))
+    return found
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
+    work, env = z.private_session(zepmain)
+    staff_title, clef_title = "Staff", "Clef"
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+        staff_title, clef_title = "譜面", "音部記号"
+    bindir = os.path.dirname(zepmain)
+    for module in ("staff/Staff.so", "ScoreData.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(sp.CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    program = None
+    try:
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        staff = s.open_staff(frame, staff_title)
+        if not staff:
+            z.screenshot(os.path.join(shots, "marks_not_opened.png"))
+            return ["View > Staff opened no staff window"]
+        where = sp.pane_geometry(staff)
+        if not where:
+            return ["the pane shows no measure lines or staff"]
+        left, bar1, top, space = where
+        beat = (bar1 - left - 24) // 4
+        # Where a clef at the start of measure 2 stands: from its bar line over its first beat.
+        clef_box = (bar1 - 4, top - 3 * space, bar1 + 24 + beat, top + 7 * space)
+        if coloured(staff, clef_box, NAVY):
+            failures.append("navy drawn at measure 2 before any mark")
+
+        # The context menu in measure 2: up from its end to Clef Setting... (the greyed items
+        # passed over), the bass clef the entry after the treble.
+        point = (bar1 + 24 + 2 * beat + beat // 2, top + 2 * space)
+        problem = sp.context_menu_choose(staff, point, ["Up"] * 4, os.path.join(shots, "marks_context_menu.png"))
+        dialog = None if problem else z.wait_window(clef_title, 10)
+        if problem or not dialog:
+            z.screenshot(os.path.join(shots, "marks_clef_failed.png"))
+            return failures + [problem or "the context menu's Clef Setting... opened no dialog"]
+        time.sleep(1.5)
+        p.key(dialog, "Down")
+        time.sleep(0.5)
+        z.screenshot(os.path.join(shots, "marks_clef_dialog.png"))
+        p.key(dialog, "Return")
+        if not z.closed([dialog], 5):
+            return failures + ["the clef dialog did not close with OK"]
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "marks_clef_written.png"))
+        navy = coloured(staff, clef_box, NAVY)
+        if not navy:
+            return failures + ["no clef mark drawn at measure 2"]
+        xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
+        centre = (xs[len(xs) // 2], ys[len(ys) // 2])
+
+        # The arrow's click selects the mark: it turns orange.
+        p.key(staff, "a")
+        p.click(*centre)
+        time.sleep(0.5)
+        z.screenshot(os.path.join(shots, "marks_selected.png"))
+        if not coloured(staff, clef_box, ORANGE):
+            failures.append("the clicked clef mark is not drawn as selected")
+        # Delete removes it; Ctrl+Z brings it back.
+        p.key(staff, "Delete")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "marks_deleted.png"))
+        if coloured(staff, clef_box, NAVY) or coloured(staff, clef_box, ORANGE):
+            failures.append("Delete left the selected clef mark drawn")
+        p.key(staff, "ctrl+z")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "marks_undone.png"))
+        if not coloured(staff, clef_box, NAVY):
+            failures.append("Ctrl+Z did not bring the clef mark back")
+        if not z.wait_window(staff_title, 1):
+            failures.append("the staff window closed")
+    finally:
+        failures += z.end_jack_session(program, (), work, may_have_ended=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAILED:", problem)
+    sys.exit(1 if problems else 0)
