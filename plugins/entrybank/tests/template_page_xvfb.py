@@ -4,7 +4,9 @@ EntryBank registered and EntryBank named as the database manager: a csvmidi-made
 block chosen, View > List, Shift+E opens the Insert sheet on System Exclusive with EntryBank's
 template page; Master Volume is picked from the universal messages, its value's high digit
 overtyped (the marked digits drawn in red), the message inserted; File > Save As a MIDI file,
-which midicsv reads back with that message. Screenshots in English and with ZEP_UI_LANG=ja.
+which midicsv reads back with that message. A double click on the message's value in the list
+opens EntryBank's data selection page for it; the value picked there is in the next saved file.
+Screenshots in English and with ZEP_UI_LANG=ja.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -35,6 +37,8 @@ CSV = """0, 0, Header, 1, 2, 480
 
 # The message the page stores: Master Volume with its value's high digit overtyped by 5.
 WANTED = [127, 127, 4, 1, 0, 95, 247]
+# Then the value picked on the database's page for the message: the list's fourth value.
+PICKED = [127, 127, 4, 1, 0, 3, 247]
 
 
 def red_digits(width, height, rows):
@@ -57,6 +61,27 @@ def saved_messages(path):
         if len(parts) > 3 and parts[2] == "System_exclusive":
             found.append([int(p) for p in parts[4:]])
     return found
+
+
+def save_and_check(frame, saved, wanted):
+    """File > Save As a MIDI file, read back by midicsv: the failures."""
+    xdotool("windowfocus", "--sync", frame)
+    before = visible()
+    keys("alt+f", "a")
+    box = new_window(before, 10)
+    if not box:
+        return ["File > Save As opened no file dialog"]
+    xdotool("windowfocus", "--sync", box)
+    time.sleep(0.3)
+    keys("ctrl+a")
+    typed(saved)
+    keys("Return")
+    if not file_written(saved):
+        return ["Save As wrote no file"]
+    messages = saved_messages(saved)
+    if wanted not in [m[1:] if m and m[0] == len(m) - 1 else m for m in messages]:
+        return [f"{os.path.basename(saved)} holds {messages}, not {wanted}"]
+    return []
 
 
 def run(zepmain, shots, language):
@@ -122,25 +147,25 @@ def run(zepmain, shots, language):
         time.sleep(0.8)
         keys("Escape")
         time.sleep(0.5)
+        window_shot(listed, os.path.join(shots, f"template_list{suffix}.png"))
+        failures += save_and_check(frame, os.path.join(work, "saved.mid"), WANTED)
 
-        # File > Save As a MIDI file.
-        xdotool("windowfocus", "--sync", frame)
+        # The message's value in the list (its second row, Value1): a double click opens the
+        # database's page for it; the fourth value picked there replaces it.
+        xdotool("windowfocus", "--sync", listed)
         before = visible()
-        keys("alt+f", "a")
-        box = new_window(before, 10)
-        if not box:
-            return failures + ["File > Save As opened no file dialog"]
-        xdotool("windowfocus", "--sync", box)
-        time.sleep(0.3)
-        saved = os.path.join(work, "saved.mid")
-        keys("ctrl+a")
-        typed(saved)
-        keys("Return")
-        if not file_written(saved):
-            return failures + ["Save As wrote no file"]
-        messages = saved_messages(saved)
-        if WANTED not in [m[1:] if m and m[0] == len(m) - 1 else m for m in messages]:
-            failures.append(f"the saved messages are {messages}, not {WANTED}")
+        xdotool("mousemove", "--window", listed, str(VALUE_X), str(VALUE_Y), "click", "--repeat", "2", "1")
+        page = new_window(before, 10)
+        if not page:
+            return failures + ["a double click on the message's value opened no page"]
+        time.sleep(1.0)
+        click(page, 40, 12)  # the list's first value
+        keys("Down", "Down", "Down")
+        time.sleep(0.5)
+        window_shot(page, os.path.join(shots, f"data_page{suffix}.png"))
+        keys("Return")  # OK
+        time.sleep(0.8)
+        failures += save_and_check(frame, os.path.join(work, "picked.mid"), PICKED)
     finally:
         end_session(program, work)
     return failures
@@ -148,6 +173,7 @@ def run(zepmain, shots, language):
 
 TREE_X, TREE_Y = 60, 104
 EDIT_X, EDIT_Y = 30, 192
+VALUE_X, VALUE_Y = 272, 115
 
 
 def main():
