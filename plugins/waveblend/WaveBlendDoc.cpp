@@ -735,6 +735,13 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
                             (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
   auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner(), PresetFilePath());
+  // The bar's on/off is the user's change of the slot, as the strip's own button is.
+  frame->setOn = [this, a, slot](bool on) {
+    if (CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a.kind, a.index) : nullptr) {
+      s->SetInsertOn(slot, on, 1);
+      s->ResendParam(zep::mixer::kParamInsertOn, slot, 2, FALSE);
+    }
+  };
   if (!frame->Open()) {
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});

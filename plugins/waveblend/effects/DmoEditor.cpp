@@ -142,7 +142,7 @@ BOOL CDmoView::ShowPage(int index, BOOL resize) {
       m_tabs.ShowWindow(SW_HIDE);
     }
     rect = CRect(0, m_tabHeight, p.size.cx, m_tabHeight + p.size.cy);
-    MoveWindow(0, 0, p.size.cx, m_tabHeight + p.size.cy);
+    MoveWindow(0, m_top, p.size.cx, m_tabHeight + p.size.cy);
   } else {
     rect = CRect(CPoint(0, m_tabHeight), m_pageRect.Size());
   }
@@ -159,7 +159,7 @@ BOOL CDmoView::ShowPage(int index, BOOL resize) {
       frame->GetWindowRect(&outer);
       frame->GetClientRect(&inner);
       frame->SetWindowPos(nullptr, 0, 0, outer.Width() - inner.Width() + p.size.cx,
-                          outer.Height() - inner.Height() + m_tabHeight + p.size.cy, SWP_NOMOVE | SWP_NOZORDER);
+                          outer.Height() - inner.Height() + m_top + m_tabHeight + p.size.cy, SWP_NOMOVE | SWP_NOZORDER);
     }
   }
   return TRUE;
@@ -196,6 +196,7 @@ void CDmoView::OnDestroy() {
 BEGIN_MESSAGE_MAP(CDmoFrame, CFrameWnd)
   ON_WM_GETMINMAXINFO()
   ON_WM_DESTROY()
+  ON_WM_SIZE()
   ON_COMMAND_RANGE(CDmoFrame::kCmdPresetAdd, CDmoFrame::kCmdPresetLast, &CDmoFrame::OnPreset)
 END_MESSAGE_MAP()
 
@@ -205,7 +206,10 @@ CDmoFrame::CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner, c
 }
 
 void CDmoFrame::FillPresetMenu() {
-  if (!m_menu.GetSafeHmenu()) return;
+  if (!m_menu.GetSafeHmenu()) {
+    ShowName();
+    return;
+  }
   m_presets.List(m_effect, &m_presetNames);
   CMenu* popup = m_menu.GetSubMenu(0);
   if (!popup) return;
@@ -217,7 +221,47 @@ void CDmoFrame::FillPresetMenu() {
   for (size_t i = 0; i < m_presetNames.size() && kCmdPresetFirst + i <= kCmdPresetLast; ++i)
     popup->AppendMenu(MF_STRING | (m_presetNames[i] == m_current ? MF_CHECKED : 0), kCmdPresetFirst + static_cast<UINT>(i),
                       m_presetNames[i].c_str());
-  if (GetSafeHwnd()) DrawMenuBar();
+  ShowName();
+}
+
+// The field holds one name: the current preset's, else the effect's own.
+void CDmoFrame::ShowName() {
+  if (!m_bar.GetSafeHwnd()) return;
+  std::string title = m_title.substr(0, m_title.find(" ["));
+  const CString name = m_current.empty() ? CString(title.c_str()) : CString(m_current.c_str());
+  m_bar.Selector().SetNames({name});
+  m_bar.Selector().SelectIndex(0);
+}
+
+void CDmoFrame::OnSize(UINT type, int cx, int cy) {
+  CFrameWnd::OnSize(type, cx, cy);
+  if (m_bar.GetSafeHwnd()) m_bar.MoveWindow(0, 0, cx, mixview::CEffectBar::kHeight);
+}
+
+BOOL CDmoFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* n = reinterpret_cast<const NMHDR*>(lParam);
+  if (!n || n->idFrom != mixview::kPanelId) return CFrameWnd::OnNotify(wParam, lParam, result);
+  *result = 0;
+  if (n->code == static_cast<UINT>(NM_RETURN)) {
+    // The name typed becomes the effect's current one (the preset menu checks it when it is one).
+    const CString typed = m_bar.Selector().CurrentText();
+    if (!typed.IsEmpty()) m_current = static_cast<LPCTSTR>(typed);
+    FillPresetMenu();
+  } else if (n->code == static_cast<UINT>(NM_CLICK)) {
+    const auto* click = reinterpret_cast<const mixview::CEffectBarNotify*>(lParam);
+    if (click->which == 2) {
+      if (setOn) setOn(click->state != 0);
+      else if (m_effect) m_effect->SetEnable(click->state != 0);
+      BOOL on = FALSE;
+      if (m_effect && SUCCEEDED(m_effect->GetEnable(&on))) m_bar.Panel().SetOn(on != FALSE);
+    } else if (CMenu* popup = m_menu.GetSubMenu(0)) {
+      m_bar.SetFocus();
+      const CRect r = m_bar.GetListButtonRect();
+      const UINT chosen = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);
+      if (chosen) OnPreset(chosen);
+    }
+  }
+  return TRUE;
 }
 
 bool CDmoFrame::PresetOfCommand(UINT id, std::string* name) const {
@@ -268,12 +312,20 @@ BOOL CDmoFrame::Open() {
   if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW, CRect(100, 100, 400, 300),
               m_owner ? CWnd::FromHandle(m_owner) : nullptr))
     return FALSE;
-  if (!m_view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 10, 10), this, 1))
+  CRect client;
+  GetClientRect(&client);
+  if (!m_bar.Create(this, std::max(1, client.Width())))
     return FALSE;
-  if (!m_presets.Path().empty() && m_menu.LoadMenu(kPresetMenu)) {
-    SetMenu(&m_menu);
-    FillPresetMenu();
-  }
+  BOOL on = FALSE;
+  if (SUCCEEDED(m_effect->GetEnable(&on))) m_bar.Panel().SetOn(on != FALSE);
+  m_view.SetTop(mixview::CEffectBar::kHeight);
+  if (!m_view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                       CRect(0, mixview::CEffectBar::kHeight, 10, mixview::CEffectBar::kHeight + 10), this, 1))
+    return FALSE;
+  // The preset menu opens from the bar's list button.
+  if (!m_presets.Path().empty()) m_menu.LoadMenu(kPresetMenu);
+  FillPresetMenu();
+  ShowName();
   if (m_view.PageCount() > 1) SetPageTitle(m_view.PageTitle(0));
   if (!m_view.ShowPage(0, TRUE)) return FALSE;
   // Shown once whole, at its page's size.

@@ -3,6 +3,7 @@
 // is applied to the effect at once. With several pages the title names the page shown.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/com/PropertyPage.h"
 #include "plugins/waveblend/effects/DmoPresets.h"
 #include "plugins/waveblend/engine/MixEngine.h"
+#include "plugins/waveblend/views/EffectBar.h"
 
 namespace zep::mixfx {
 
@@ -31,6 +33,8 @@ class CDmoView : public CWnd {
   const std::string& PageTitle(int index) const { return m_pages[static_cast<size_t>(index)].title; }
   CTabCtrl& Tabs() { return m_tabs; }
   const CRect& PageRect() const { return m_pageRect; }
+  // The view's top in its frame (below the frame's bar).
+  void SetTop(int top) { m_top = top; }
   // The view lives inside its frame object.
   void PostNcDestroy() override {}
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -66,12 +70,15 @@ class CDmoView : public CWnd {
   CTabCtrl m_tabs;
   int m_active = -1;
   int m_tabHeight = 0;
+  int m_top = 0;
   CRect m_pageRect;
 };
 
-// With a preset file the frame's Preset menu holds "Add..." (the name dialog: the effect's
-// settings saved under a new name, names deleted on the way) and the effect's presets (one
-// chosen is loaded into the effect and its page shown again; the current one checked).
+// The frame's bar (views/EffectBar.h): the on/off button switches the effect (through `setOn`,
+// the strip's slot, when given), the field shows the current preset's name, and with a preset
+// file its list button opens the preset menu: "Add..." (the name dialog: the effect's settings
+// saved under a new name, names deleted on the way) and the effect's presets (one chosen is
+// loaded into the effect and its page shown again; the current one checked).
 class CDmoFrame : public CFrameWnd {
  public:
   static constexpr UINT kCmdPresetAdd = 25000, kCmdPresetFirst = 25001, kCmdPresetLast = 25999;
@@ -95,10 +102,15 @@ class CDmoFrame : public CFrameWnd {
   void ApplyNameEdits(const std::vector<CDmoPresetLibrary::Edit>& edits);
   const std::string& CurrentPreset() const { return m_current; }
   CMenu& Menu() { return m_menu; }
+  mixview::CEffectBar& Bar() { return m_bar; }
+  // How the on/off button switches the effect as the user's change (none: the effect itself).
+  std::function<void(bool on)> setOn;
 
  protected:
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnPreset(UINT id);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
@@ -107,7 +119,9 @@ class CDmoFrame : public CFrameWnd {
   CDmoPresetLibrary m_presets;
   std::vector<std::string> m_presetNames;
   std::string m_current;
+  void ShowName();
   CMenu m_menu;
+  mixview::CEffectBar m_bar;
   CDmoView m_view;
   std::string m_title;
   HWND m_owner;

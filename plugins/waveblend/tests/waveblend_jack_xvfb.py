@@ -314,6 +314,10 @@ def main():
                                    text=True).stdout.strip() if editor else ""
             if not title.endswith("[CH1: 1]"):
                 failures.append(f"a double click on CH1's first insert opened no effect editor ({title!r})")
+            elif editor:
+                # The editor's bar (on/off, the effect's name, the preset list button) over its page.
+                time.sleep(1.0)
+                z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_fxecho_editor.png"))
             program.kill()
             program.wait(timeout=10)
             program = None

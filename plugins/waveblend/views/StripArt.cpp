@@ -9,7 +9,7 @@ namespace zep::mixview {
 
 namespace {
 
-enum class Kind { None, Background, Edge, Led, Small, Knob, Track, Thumb, Text, Meter, Row };
+enum class Kind { None, Background, Edge, Led, Small, Knob, Track, Thumb, Text, Meter, Row, Bar };
 
 struct Art {
   Kind kind = Kind::None;
@@ -67,6 +67,14 @@ Art Describe(UINT id) {
     return {Kind::Small, 16, 16, id == 27116 ? 0 : id == 27117 ? 1 : TripleLook(id, first), targets[group],
             group == 5 ? RGB(255, 128, 64) : RGB(120, 200, 255)};
   }
+  // The effect editors' bar: its background and end piece, the program field and its arrow, the
+  // list button, the on/off button (off, dimmed, on).
+  if (id == 10280) return {Kind::Bar, 344, 32, 0};
+  if (id == 10281) return {Kind::Bar, 62, 32, 1};
+  if (id == 10246) return {Kind::Text, 232, 20};
+  if (id == 10247 || id == 10248) return {Kind::Small, 18, 20, id == 10248 ? 1 : 0, "v"};
+  if (id == 10244 || id == 10245) return {Kind::Small, 22, 22, id == 10245 ? 1 : 0, "..."};
+  if (id >= 10250 && id <= 10252) return {Kind::Small, 22, 22, id == 10252 ? 2 : 0, id == 10251 ? "" : "ON", RGB(61, 255, 206)};
   if (id == 27092) return {Kind::Text, 54, 13};
   if (id == 27122) return {Kind::Text, 70, 13};
   if (id == 27123) return {Kind::Text, 82, 13};
@@ -95,6 +103,11 @@ void Paint(CDC& dc, const Art& a, UINT id) {
       break;
     }
     case Kind::Edge: dc.FillSolidRect(0, 0, a.w, a.h, RGB(160, 160, 176)); break;
+    case Kind::Bar:
+      dc.FillSolidRect(0, 0, a.w, a.h, a.look ? RGB(60, 62, 80) : RGB(44, 46, 60));
+      dc.FillSolidRect(0, 0, a.w, 1, edge);
+      dc.FillSolidRect(0, a.h - 1, a.w, 1, dark);
+      break;
     case Kind::Led: {
       dc.FillSolidRect(0, 0, a.w, a.h, a.look == 1 ? RGB(44, 44, 54) : RGB(56, 58, 70));
       dc.FillSolidRect(0, a.h - 1, a.w, 1, dark);

@@ -44,6 +44,9 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   BOOL CreatePage(HWND parent, const RECT* rect) override;
   BOOL OnDeactivate() override;
   HRESULT OnTranslateAccelerator(MSG* msg) override;
+  // The frame's own layout: the menu bar on top, the status bar below, the panes between (not
+  // the section pages' one view filling the client).
+  void RecalcLayout(BOOL notify = TRUE) override { CFrameWnd::RecalcLayout(notify); }
 
   // The channel area's size and the page's ideal size for the send section's state.
   CSize GetChannelAreaSize() const;

@@ -1,14 +1,11 @@
-// The bar across the top of a VST effect's editor: the on/off button at the left, the program
-// list in the middle and the list button to its right, which opens the program and bank file
-// commands. The list is filled from the client's programs; a chosen program becomes the
-// plug-in's, a name typed into the field and Enter renames the current one; the on/off button
-// switches the insert as the user's change.
+// The bar across the top of a VST effect's editor (the mixer's effect bar, views/EffectBar.h):
+// the on/off button switches the insert as the user's change, the program field lists the
+// client's programs (a chosen one becomes the plug-in's, a name typed in renames the current
+// one) and the list button opens the program and bank file commands.
 #pragma once
 
-#include "platform/afx/ui/Button.h"
-#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Menu.h"
-#include "platform/afx/ui/Wnd.h"
+#include "plugins/waveblend/views/EffectBar.h"
 #include "plugins/waveblend/vst/VstClient.h"
 
 namespace zep::mixvst {
@@ -18,10 +15,9 @@ inline constexpr UINT kCmdLoadBank = 25000, kCmdSaveBank = 25001, kCmdLoadProgra
 // Commands 25000..25003 of an editor: the file chosen, then the client loads or saves it.
 void RunFileCommand(CVstClient* client, UINT command);
 
-class CVstEditorBar : public CWnd {
+class CVstEditorBar : public mixview::CEffectBar {
  public:
-  static constexpr int kHeight = 32;
-  static constexpr UINT kBarId = 10242, kOnId = 10243, kProgramsId = 10290, kListId = 10244;
+  static constexpr int kHeight = mixview::CEffectBar::kHeight;
   explicit CVstEditorBar(CVstClient* client) : m_client(client) {}
   ~CVstEditorBar() override { m_menu.DestroyMenu(); }
   BOOL Open(CWnd* frame, int width);
@@ -29,29 +25,14 @@ class CVstEditorBar : public CWnd {
   void Fill();
   // The selector's width for a bar this wide (narrow, stretching, wide), and the list button's
   // left edge.
-  static int SelectorWidth(int width);
-  static int ListButtonLeft(int width);
-  CComboBox& Programs() { return m_programs; }
-  CButton& OnOff() { return m_on; }
-  CButton& ListButton() { return m_list; }
-  // Enter in the program field names the current program after the text typed.
-  BOOL PreTranslateMessage(MSG* msg) override;
-  void Rename();
-  // The bar lives inside its frame object.
-  void PostNcDestroy() override {}
+  static int SelectorWidth(int width) { return mixview::CEffectBarPanel::SelectorWidth(width - 2); }
+  static int ListButtonLeft(int width) { return mixview::CEffectBarPanel::FieldEnd(width - 2) + 78; }
 
  protected:
-  afx_msg void OnSize(UINT type, int cx, int cy);
-  afx_msg void OnProgramChosen();
-  afx_msg void OnOnOff();
-  afx_msg void OnList();
-  DECLARE_MESSAGE_MAP()
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
-  void Place(int width);
   CVstClient* m_client;
-  CButton m_on, m_list;
-  CComboBox m_programs;
   CMenu m_menu;
 };
 

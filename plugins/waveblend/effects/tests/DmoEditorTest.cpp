@@ -58,7 +58,12 @@ TEST_F(DmoEditor, OnePageShowsNoTabsAndSeveralPagesShowOneTabEach) {
     CRect client;
     frame->GetClientRect(&client);
     EXPECT_EQ(client.Width(), view.PageRect().Width()) << "the window fits the page";
-    EXPECT_EQ(client.Height(), view.PageRect().bottom) << "the page below the tabs";
+    EXPECT_EQ(client.Height(), zep::mixview::CEffectBar::kHeight + view.PageRect().bottom)
+        << "the page below the bar and the tabs";
+    CRect at;
+    view.GetWindowRect(&at);
+    frame->ScreenToClient(&at);
+    EXPECT_EQ(at.top, zep::mixview::CEffectBar::kHeight) << "the view under the bar";
     if (c.pages > 1) {
       EXPECT_GT(view.PageRect().top, 0);
       EXPECT_EQ(view.Tabs().GetItemCount(), c.pages);

@@ -129,6 +129,8 @@ TEST_F(DmoPresets, TheEditorsMenuListsThePresetsAndTheNameDialogsEditsApply) {
   auto* frame = new CDmoFrame(echo, "Echo [CH1: 1]", nullptr, folder + "/wvblfx.stg");
   echo->Release();
   ASSERT_TRUE(frame->Open());
+  zep::mixview::CEffectBarPanel& panel = frame->Bar().Panel();
+  EXPECT_EQ(frame->Bar().Selector().CurrentText(), CString("Echo")) << "no preset yet: the effect's name";
   CMenu* popup = frame->Menu().GetSubMenu(0);
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->GetMenuItemCount(), 2) << "Add... and the separator";
@@ -142,6 +144,26 @@ TEST_F(DmoPresets, TheEditorsMenuListsThePresetsAndTheNameDialogsEditsApply) {
   EXPECT_EQ(frame->CurrentPreset(), name);
   const UINT chosen = popup->GetMenuState(CDmoFrame::kCmdPresetFirst, MF_BYCOMMAND);
   EXPECT_NE(chosen & MF_CHECKED, 0u) << "the current preset is checked";
+  EXPECT_EQ(frame->Bar().Selector().CurrentText(), CString(name.c_str())) << "the field names the preset";
+  // The bar's list button opens the preset menu: the other preset chosen from it is loaded.
+  auto click = [&](CPoint at) {
+    panel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  };
+  CMenu::SetAutoChoice(CDmoFrame::kCmdPresetFirst + 1);
+  click(panel.ListButtonRect().CenterPoint());
+  CMenu::SetAutoChoice(0);
+  EXPECT_EQ(frame->CurrentPreset(), "Two");
+  EXPECT_EQ(frame->Bar().Selector().CurrentText(), CString("Two"));
+  // Its on/off button switches the effect (here without a strip: the effect itself).
+  BOOL on = TRUE;
+  click(panel.OnOffRect().CenterPoint());
+  ASSERT_EQ(echo->GetEnable(&on), S_OK);
+  EXPECT_FALSE(on);
+  EXPECT_FALSE(panel.IsOn());
+  click(panel.OnOffRect().CenterPoint());
+  ASSERT_EQ(echo->GetEnable(&on), S_OK);
+  EXPECT_TRUE(on);
   frame->ApplyNameEdits({{true, "One"}, {true, "Two"}});
   EXPECT_EQ(popup->GetMenuItemCount(), 2);
   EXPECT_FALSE(frame->PresetOfCommand(CDmoFrame::kCmdPresetFirst, nullptr));

@@ -692,47 +692,67 @@ TEST(VstClientInMixer, TheEditorsBarSwitchesProgramsTheInsertAndLoadsAndSavesFil
   ASSERT_TRUE(frame->Open());
   EXPECT_EQ(client->Editor(), frame->GetSafeHwnd());
   CVstEditorBar& bar = frame->Bar();
-  ASSERT_EQ(bar.Programs().GetCount(), 3);
-  EXPECT_EQ(bar.OnOff().GetCheck(), BST_CHECKED);
+  zep::mixview::CProgramSelector& field = bar.Selector();
+  zep::mixview::CEffectBarPanel& panel = bar.Panel();
+  ASSERT_EQ(field.Names().size(), 3u);
+  EXPECT_TRUE(panel.IsOn());
+  auto click = [](CWnd& on, CPoint at) {
+    on.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    on.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  };
+  CRect fieldRect;
+  field.GetClientRect(&fieldRect);
 
-  // A program chosen in the bar becomes the plug-in's, and the bar shows it after the refresh.
-  bar.Programs().SelectByUser(2);
+  // A program chosen from the field's list becomes the plug-in's, and the bar shows it after the
+  // refresh.
+  CMenu::SetAutoChoice(25000 + 2);
+  click(field, CPoint(fieldRect.right - 9, 10));
+  CMenu::SetAutoChoice(0);
   EXPECT_EQ(client->CVstClient::GetProgram(), 2);
   AfxPumpPending();
-  EXPECT_EQ(bar.Programs().GetCurSel(), 2);
+  EXPECT_EQ(field.CurrentIndex(), 2);
 
-  // A name typed into the field and Enter: the current program's new name, the list refilled.
-  bar.Programs().SetFocus();
-  bar.Programs().SetWindowText("Renamed");
-  MSG enter{bar.Programs().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  // A double click on the name, a new one typed and Enter: the current program's new name.
+  field.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+  ASSERT_NE(field.RenameEdit(), nullptr);
+  field.RenameEdit()->SetWindowText("Renamed");
+  MSG enter{field.RenameEdit()->GetSafeHwnd(), WM_KEYUP, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_TRUE(CWnd::WalkPreTranslateTree(frame->GetSafeHwnd(), &enter));
   EXPECT_EQ(client->GetName(), "Renamed");
+  EXPECT_EQ(field.RenameEdit(), nullptr) << "the box closed";
   CString shown;
-  bar.Programs().GetLBText(2, shown);
+  ASSERT_TRUE(field.GetName(2, &shown));
   EXPECT_STREQ(shown, "Renamed");
 
-  // The on/off button switches the insert as the user's change.
-  bar.OnOff().Click();
+  // The on/off button switches the insert as the user's change; a press released outside it
+  // changes nothing.
+  const CPoint onOff = panel.OnOffRect().CenterPoint();
+  click(panel, onOff);
   EXPECT_FALSE(strip->GetInsert(0)->IsOn());
-  bar.OnOff().Click();
+  panel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onOff.x, onOff.y));
+  panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onOff.x + 40, onOff.y));
+  EXPECT_FALSE(strip->GetInsert(0)->IsOn());
+  click(panel, onOff);
   EXPECT_TRUE(strip->GetInsert(0)->IsOn());
+  EXPECT_TRUE(panel.IsOn());
 
   // The list button's Save Bank, then Load Bank of a name typed without its extension.
   const std::string dir = ::testing::TempDir() + "/vstbar." + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   CFileDialog::SetAutoAnswer((dir + "/mybank.fxb").c_str());
+  const CPoint list = panel.ListButtonRect().CenterPoint();
   CMenu::SetAutoChoice(kCmdSaveBank);
-  bar.ListButton().Click();
+  click(panel, list);
   ASSERT_TRUE(std::filesystem::exists(dir + "/mybank.fxb"));
   client->Plugin()->SetParameter(0, 0.9f);
   CFileDialog::SetAutoAnswer((dir + "/mybank").c_str(), 1);
   CMenu::SetAutoChoice(kCmdLoadBank);
-  bar.ListButton().Click();
+  click(panel, list);
   EXPECT_FLOAT_EQ(client->Plugin()->GetParameter(0), 0.5f) << "mybank.fxb, its extension added";
   // An extension of another case is the expected one: the name stays (there is no such file).
   CFileDialog::SetAutoAnswer((dir + "/other.FXB").c_str(), 1);
   CMenu::SetAutoChoice(kCmdLoadBank);
-  bar.ListButton().Click();
+  click(panel, list);
   EXPECT_EQ(m.host.site.errors, std::vector<UINT>{kStrFailedToOpenFile});
   EXPECT_FALSE(std::filesystem::exists(dir + "/other.FXB.fxb"));
   CMenu::SetAutoChoice(0);
