@@ -218,7 +218,7 @@ if(ZEP_SANITIZE MATCHES "address")
 endif()
 
 function(zep_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "REAL_TIME" "" "SOURCES;DEPS;NEEDS;LABELS;ENV")
+  cmake_parse_arguments(PARSE_ARGV 1 A "REAL_TIME" "SHARDS" "SOURCES;DEPS;NEEDS;LABELS;ENV")
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zep_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(ZEP_KEEP_LOADED)
@@ -237,12 +237,25 @@ function(zep_test name)
     _zep_test_optimize(${name})
   endif()
   _zep_unity(${name})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # Each test gets a private registry so runs never touch the user's settings or each other, and
   # no JACK server but the ones it starts itself: never the user's own, nor one started for it.
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};QT_QPA_PLATFORM=offscreen;ZEP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ZEP_TEST_JACK_ENV};${A_ENV}"
-    LABELS "${A_LABELS}")
+  set(env "QT_QPA_PLATFORM=offscreen;ZEP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ZEP_TEST_JACK_ENV};${A_ENV}")
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};${env}" LABELS "${A_LABELS}")
+    return()
+  endif()
+  # A long program runs as SHARDS tests side by side, each a slice of its cases with its own
+  # registry, so that it does not hold the end of a parallel run alone.
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}_${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i};ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name}_${i};${env}"
+      LABELS "${A_LABELS}")
+    set_property(GLOBAL APPEND PROPERTY ZEP_SHARDS_${name} ${name}_${i})
+  endforeach()
 endfunction()
 
 function(zep_bench name)
@@ -380,7 +393,12 @@ endfunction()
 # tests in falling order of cost and knows none in a fresh tree, where a long test late in the
 # list would otherwise keep one core busy after the others ran out of work.
 function(zep_test_cost name seconds)
+  get_property(shards GLOBAL PROPERTY ZEP_SHARDS_${name})
   if(TEST ${name})
     set_tests_properties(${name} PROPERTIES COST ${seconds})
+  elseif(shards)
+    list(LENGTH shards count)
+    math(EXPR each "${seconds} / ${count}")
+    set_tests_properties(${shards} PROPERTIES COST ${each})
   endif()
 endfunction()
