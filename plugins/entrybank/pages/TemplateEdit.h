@@ -13,6 +13,7 @@ namespace entrybank {
 
 class CTemplateEdit : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
   // A bytes text with "@" before every digit the user may change.
   void SetTemplate(const std::string& text);
