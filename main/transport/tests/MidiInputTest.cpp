@@ -1,5 +1,6 @@
 // MIDI input: song position, start, continue and stop per synchronisation mode, machine control,
 // time code, the input filter and the thru echo, and time-code conversion.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -87,9 +88,12 @@ TEST_F(MidiInput, RealTimeMessagesDriveTheTransportPerSyncMode) {
 
 TEST_F(MidiInput, MachineControlFromTheSyncInputOnly) {
   doc.MutableSettings().sync.words[1] = 3;  // the sync input device
-  auto mmc = [](std::vector<BYTE> body) {
-    std::vector<BYTE> d = {0x7F, 0x7F, 0x06};
-    d.insert(d.end(), body.begin(), body.end());
+  auto mmc = [](const std::vector<BYTE>& body) {
+    std::vector<BYTE> d(3 + body.size());
+    d[0] = 0x7F;
+    d[1] = 0x7F;
+    d[2] = 0x06;
+    std::copy(body.begin(), body.end(), d.begin() + 3);
     return d;
   };
   auto sysex = [](int device, size_t length) {
