@@ -10,7 +10,7 @@
 #include "platform/com/PropertyPage.h"
 
 class CPlugSysDoc;
-class CRuntimeClass;
+struct CRuntimeClass;
 class CView;
 
 // A text as a task-memory wide string (the receiver frees it); null when none can be had.

@@ -74,7 +74,6 @@ class WaveRecordWriter {
   WORD m_blockSize = 4;
   WORD m_formatTag = WAVE_FORMAT_PCM;
   WaveFormat m_format{};
-  DWORD m_formatSize = 16;
   DWORD m_dataBytes = 0;
   // Pushed by the audio callback, written out by the recorder's worker: the counter hands the
   // ring's blocks from one thread to the other.
