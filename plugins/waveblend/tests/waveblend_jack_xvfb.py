@@ -142,6 +142,18 @@ def strips_shown(window, view):
     return out
 
 
+def aux_bus_window(window, png):
+    """The A key in the mixer's focused view: the AUX/BUS window, shot to png; whether it came up."""
+    before = z.visible()
+    z.xdotool("key", "a")
+    box = z.new_window(before, 10)
+    if not box:
+        return False
+    time.sleep(1.0)
+    z.write_png(*z.window_area(box), png)
+    return True
+
+
 def synth_strips(window, view):
     """How many SYNTH strips the channel view shows: runs of their background across a row
     below the knobs where a strip shows nothing else."""
@@ -270,6 +282,11 @@ def main():
             time.sleep(0.8)
             p.window_shot(window, os.path.join(shots, f"waveblend_send_{label}.png"))
 
+        # The mixer's A key (the focus on the master column since its buttons' clicks) opens the
+        # AUX/BUS window.
+        if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus.png")):
+            failures.append("the A key on the mixer opened no AUX/BUS window")
+
         # File > Save As the program's own song file; opened again it shows the same strips.
         saved = os.path.join(work, "mixer.amq")
         if not z.focus(frame):
@@ -339,6 +356,9 @@ def main():
                 time.sleep(0.6)
                 z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))
                 z.xdotool("key", "Escape")
+                click_at(window, view, STRIP + 27, 257)  # CH2's MUTE: the view takes the keys
+                if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus_ja.png")):
+                    failures.append("the A key on the mixer opened no AUX/BUS window in Japanese")
             else:
                 failures.append("no mixer window in Japanese")
         else:
