@@ -235,6 +235,11 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 104: MakeVeloPhraseEndChordFirst(); return true;
     case 172: MakeVeloPhraseEndNotFirst(); return true;
     case 130: MakeVeloHarmoTop(); return true;
+    case 131: MakeSet131(); return true;
+    case 142: MakeSet142(); return true;
+    case 158: MakeSet158(); return true;
+    case 165: MakeSet165(); return true;
+    case 159: MakeSet159(); return true;
     case 40: MakeStresBeat1(); return true;
     case 41: MakeStresBeat2(); return true;
     case 42: MakeOffStresBeat(); return true;

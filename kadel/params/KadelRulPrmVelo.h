@@ -105,6 +105,15 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   int MakeVeloPhraseEndChordFirst();
   int MakeVeloPhraseEndNotFirst();
   int MakeVeloHarmoTop();
+  // The harmony's balance: inner and lowest notes in short notes, the lowest note, the run of
+  // lowest notes, and the notes the others left.
+  int MakeSet131();
+  int MakeSet142();
+  int MakeSet158();
+  int MakeSet165();
+  int MakeSet159();
+  // The beat group's chord tolerance factor (its default without the link).
+  double ChordJudgeRate() const;
   int MakeStresBeat1();
   int MakeStresBeat2();
   int MakeOffStresBeat();

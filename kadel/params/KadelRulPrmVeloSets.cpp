@@ -499,3 +499,150 @@ int CKadelRulPrmVelo::MakeSet59() {
          "#exp9:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x83\x72\x81\x5B\x83\x67\x88\xCA\x92\x75\", _val38)"});
   return 1;
 }
+
+// ---- the harmony's balance: inner and lowest notes that move in short notes, the lowest note,
+// and the notes no harmony set changed, which move against the others' mean change.
+
+namespace {
+
+// The lines that end the visit inside a chord the cut/alternate stroke processed.
+constexpr const char* kNotCutAlt131[] = {
+    "#val18:_thisEvnt.Prob127", "#val19:_thisEvnt.Prob146", "#val20:1 - (_val18*_val19)", "#func11:CKadelSrchBreak( _val20)",
+    "#func12:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val21)", "#val22:_evnt2.Prob146",
+    "#val23:1 - ((1-_val18)*_val22)", "#func13:CKadelSrchBreak( _val23)"};
+
+}  // namespace
+
+double CKadelRulPrmVelo::ChordJudgeRate() const { return GetBeatPrm() ? GetBeatPrm()->chordTolerance : 0.04; }
+
+int CKadelRulPrmVelo::MakeSet131() {
+  Begin(131, "VeloHarmoMelo");
+  const double ratio = HarmonyRatio();
+  Lines({"#set:131", "#name:veloHarmoMelo", "#dir:0", "; inner harmony notes moving in short notes",
+         "#val4:_thisEvnt.Prob22"});
+  Line("#val5:_val4 * %5.2lf", ChordJudgeRate());
+  Line("#val12:%d", 0);
+  Line("#val13:%d", zep::kadel::prm::Scaled(harmoMeloStage2, ratio));
+  Line("#val14:%d", zep::kadel::prm::Scaled(harmoMeloStage3, ratio));
+  Lines({"#val1:_thisEvnt.Prob171", "#val24:_thisEvnt.Prob175", "#val25:1 - ((1-_val1)*(1-_val24))",
+         "#func1:CKadelSrchBreak( _val25)", "; not in a cut/alternate stroke"});
+  for (const char* line : kNotCutAlt131) Lines({line});
+  Lines({"; the harmony's mean duration", "#func5:CKadelSrchClrAllArrayEvnt()",
+         "#func6:CKadelSrchPutArrayEvntHarmo( _thisEvnt, _val5, &_val6)", "#func7:CKadelSrchEvaArrayEvntRng( 5, &_val7)"});
+  Line("#val8:_val7 * %5.2lf", harmoMeloFactor8);
+  Line("#func8:CKadelSrchNoteInfoValLess( _thisEvnt, 1, _val8, &_val9)");
+  Line("#val10:_val7 * %5.2lf", harmoMeloFactor10);
+  Lines({"#func10:CKadelSrchNoteInfoValLess( _thisEvnt, 1, _val10, &_val11)",
+         "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
+         "#val3:_val12 + (_val13*_val9) + (_val14*_val11)", "#val17:_val2 + _val3",
+         "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val17)", "#prob:_val3",
+         "#func9:CKadelSrchProbWrkPre2( 131, _thisEvnt, &_evnt1, &_val15)", "#val16:1 - _val15",
+         "#exp1:_val16:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7HarmoMelo_***\", 131)"});
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeSet142() {
+  Begin(142, "VeloHarmoBase");
+  Lines({"#set:142", "#name:veloHarmoBase", "#dir:0", "; the lowest note of a harmony"});
+  Line("#val6:%d", static_cast<int>(harmoBaseAmount));
+  Lines({"#val1:_thisEvnt.Prob167", "#val13:_thisEvnt.Prob176", "#val14:_val1 + _val13", "#func1:CKadelSrchBreak( _val14)",
+         "; not in a cut/alternate stroke", "#val4:_thisEvnt.Prob127", "#val5:_thisEvnt.Prob146",
+         "#val9:1 - (_val4*_val5)", "#func6:CKadelSrchBreak( _val9)",
+         "#func7:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val10)", "#val11:_evnt2.Prob146",
+         "#val12:1 - ((1-_val4)*_val11)", "#func8:CKadelSrchBreak( _val12)",
+         "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
+         "#val3:_val2 + _val6", "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val3)", "#prob:_val6",
+         "#func5:CKadelSrchProbWrkPre2( 142, _thisEvnt, &_evnt1, &_val7)", "#val8:1 - _val7",
+         "#exp1:_val8:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xDC\x82\xC5HarmoBase_***\", 142)"});
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeSet158() {
+  Begin(158, "VeloHarmoBaseMelo");
+  const double ratio = HarmonyRatio();
+  Lines({"#set:158", "#name:veloHarmoBaseMelo", "#dir:0", "; the lowest harmony note moving in short notes",
+         "#val4:_thisEvnt.Prob22"});
+  Line("#val5:_val4 * %5.2lf", ChordJudgeRate());
+  Line("#val13:%d", zep::kadel::prm::Scaled(baseMeloStage1, ratio));
+  Line("#val14:%d", zep::kadel::prm::Scaled(baseMeloStage2, ratio));
+  Lines({"#val1:_thisEvnt.Prob167", "#val23:_thisEvnt.Prob176", "#func1:CKadelSrchBreak( _val1)",
+         "; not in a cut/alternate stroke", "#val12:_thisEvnt.Prob127", "#val18:_thisEvnt.Prob146",
+         "#val19:1 - (_val12*_val18)", "#func11:CKadelSrchBreak( _val19)",
+         "#func12:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val20)", "#val21:_evnt2.Prob146",
+         "#val22:1 - ((1-_val12)*_val21)", "#func13:CKadelSrchBreak( _val22)", "; the harmony's mean duration",
+         "#func5:CKadelSrchClrAllArrayEvnt()", "#func6:CKadelSrchPutArrayEvntHarmo( _thisEvnt, _val5, &_val6)",
+         "#func7:CKadelSrchEvaArrayEvntRng( 5, &_val7)"});
+  Line("#val8:_val7 * %5.2lf", baseMeloFactor8);
+  Line("#func8:CKadelSrchNoteInfoValLess( _thisEvnt, 1, _val8, &_val9)");
+  Line("#val10:_val7 * %5.2lf", baseMeloFactor10);
+  Lines({"#func10:CKadelSrchNoteInfoValLess( _thisEvnt, 1, _val10, &_val11)",
+         "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
+         "#val3:(_val13*_val9) + (_val14*_val11)", "#val17:_val2 + _val3",
+         "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val17)", "#prob:_val3",
+         "#func9:CKadelSrchProbWrkPre2( 158, _thisEvnt, &_evnt1, &_val15)", "#val16:1 - _val15",
+         "#exp1:_val16:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7HarmoBaseMelo_***\", 158)"});
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeSet165() {
+  Begin(165, "contHarmoBaseMelo");
+  Lines({"#set:165", "#name:contHarmoBaseMelo", "#dir:0", "; set 158's change carried along lowest notes without gaps",
+         "#val22:_thisEvnt.Prob22", "#val19:_val22 * 0.33", "#val1:_thisEvnt.Prob167", "#func1:CKadelSrchBreak( _val1)",
+         "#val23:_thisEvnt.Prob158", "#func14:CKadelSrchBreak( _val23)", "; not in a cut/alternate stroke",
+         "#val6:_thisEvnt.Prob127", "#val9:_thisEvnt.Prob146", "#val10:1 - (_val6*_val9)", "#func6:CKadelSrchBreak( _val10)",
+         "#func7:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val11)", "#val12:_evnt2.Prob146",
+         "#val13:1 - ((1-_val6)*_val12)", "#func8:CKadelSrchBreak( _val13)",
+         "#func9:CKadelSrchProbWrkPre2( 158, _thisEvnt, &_evnt3, &_val14)",
+         "#func10:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val15)", "#func11:CKadelSrchGetNoteInfo( _evnt3, 0, &_val16)",
+         "#func12:CKadelSrchGetNoteInfo( _evnt3, 1, &_val17)", "#val18:_val15 - _val16 - _val17",
+         "#func13:CKadelSrchValLess( _val18, _val19, &_val20)", "#val21:_val14 * _val20", "#val4:_evnt3.Prob158",
+         "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
+         "#val3:_val4 * _val21", "#val5:_val2 + _val3", "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val5)",
+         "#prob:_val3", "#func5:CKadelSrchProbWrkPre2( 165, _thisEvnt, &_evnt1, &_val7)", "#val8:1 - _val7",
+         "#exp1:_val8:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7contHarmoBaseMelo_***\", 165)"});
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeSet159() {
+  Begin(159, "veloHarmoBalance");
+  Lines({"#set:159", "#name:veloHarmoBalance", "#dir:0", "; a harmony note no other harmony set changed",
+         "#val12:_thisEvnt.Prob22"});
+  Line("#val13:_val12 * %5.2lf", ChordJudgeRate());
+  Lines({"; not in a cut/alternate stroke", "#val31:_thisEvnt.Prob127", "#val32:_thisEvnt.Prob146",
+         "#val33:1 - (_val31*_val32)", "#func27:CKadelSrchBreak( _val33)",
+         "#func28:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt6, &_val34)", "#val35:_evnt6.Prob146",
+         "#val36:1 - ((1-_val31)*_val35)", "#func29:CKadelSrchBreak( _val36)", "; untouched by sets 130, 131, 142, 158",
+         "#val1:_thisEvnt.Prob130", "#val4:_thisEvnt.Prob131", "#val5:_thisEvnt.Prob142", "#val6:_thisEvnt.Prob158",
+         "#func5:CKadelSrchValCmp( _val1, 0, 0, &_val8)", "#func6:CKadelSrchValCmp( _val4, 0, 0, &_val10)",
+         "#func7:CKadelSrchValCmp( _val5, 0, 0, &_val17)", "#func8:CKadelSrchValCmp( _val6, 0, 0, &_val18)",
+         "#val7:_val8 * _val10 * _val17 * _val18", "#func1:CKadelSrchBreak( _val7)", "; the changed notes of the harmony"});
+  // Per set: its harmony notes with a positive result, their count and the first one's change.
+  struct Term {
+    int set;
+    const char *clear, *put, *remove, *get, *value, *more;
+  };
+  static constexpr Term kTerms[] = {
+      {130, "#func10", "#func11:CKadelSrchPutArrayEvntHarmo( _thisEvnt, _val13, &_val11)",
+       "#func21:CKadelSrchRmvArrayEvntProb( 0, 130, &_val3)", "#func22:CKadelSrchGetArrayEvnt( 0, &_evnt2)",
+       "#val26:_evnt2.Prob130", "#func30:CKadelSrchValMore( _val26, 0, &_val37)"},
+      {131, "#func13", "#func14:CKadelSrchPutArrayEvntHarmo( _thisEvnt, _val13, &_val14)",
+       "#func12:CKadelSrchRmvArrayEvntProb( 0, 131, &_val9)", "#func23:CKadelSrchGetArrayEvnt( 0, &_evnt3)",
+       "#val27:_evnt3.Prob131", "#func31:CKadelSrchValMore( _val27, 0, &_val38)"},
+      {142, "#func16", "#func17:CKadelSrchPutArrayEvntHarmo( _thisEvnt, _val13, &_val22)",
+       "#func15:CKadelSrchRmvArrayEvntProb( 0, 142, &_val21)", "#func24:CKadelSrchGetArrayEvnt( 0, &_evnt4)",
+       "#val28:_evnt4.Prob142", "#func32:CKadelSrchValMore( _val28, 0, &_val39)"},
+      {158, "#func19", "#func20:CKadelSrchPutArrayEvntHarmo( _thisEvnt, _val13, &_val25)",
+       "#func18:CKadelSrchRmvArrayEvntProb( 0, 158, &_val24)", "#func25:CKadelSrchGetArrayEvnt( 0, &_evnt5)",
+       "#val29:_evnt5.Prob158", "#func33:CKadelSrchValMore( _val29, 0, &_val40)"}};
+  for (const Term& t : kTerms) {
+    Line("%s:CKadelSrchClrAllArrayEvnt()", t.clear);
+    Lines({t.put, t.remove, t.get, t.value, t.more});
+  }
+  Lines({"#val20:(_val3*_val26*_val37)+(_val9*_val27*_val38)+(_val21*_val28*_val39)+(_val24*_val29*_val40)",
+         "#val30:_val3+_val9+_val21+_val24", "#func26:CKadelSrchBreak( _val30)", "#val23:_val20 / _val30",
+         "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
+         "#val19:_val2 - _val23", "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val19)", "#prob:-_val23",
+         "#func9:CKadelSrchProbWrkPre2( 159, _thisEvnt, &_evnt1, &_val15)", "#val16:1 - _val15",
+         "#exp1:_val16:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7HarmoBalance_***\", 159)"});
+  return 1;
+}

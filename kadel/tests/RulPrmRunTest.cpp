@@ -174,7 +174,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
                       150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
-                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129, 60, 61, 62, 63, 59,
+                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 131, 142, 158, 165, 159, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129, 60, 61, 62, 63, 59,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -590,3 +590,49 @@ TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
 }
 
 }  // namespace
+
+// The harmony balance sets print their stage additions scaled by the harmony page over its
+// reference, cut toward zero; the lowest note's change and the tolerances as they stand.
+TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
+  struct Case {
+    int set;
+    double pageOverRef;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {131, 1.0, {"#val5:_val4 *  0.04", "#val12:0", "#val13:16", "#val14:8", "#val8:_val7 *  0.50", "#val10:_val7 *  0.20"}},
+      {131, 0.5, {"#val13:8", "#val14:4"}},
+      {158, 1.0, {"#val5:_val4 *  0.04", "#val13:16", "#val14:8", "#val8:_val7 *  0.20", "#val10:_val7 *  0.50"}},
+      {158, 0.5, {"#val13:8", "#val14:4"}},
+      {142, 0.5, {"#val6:2"}},
+      {159, 1.0, {"#name:veloHarmoBalance", "#val13:_val12 *  0.04", "#func19:CKadelSrchClrAllArrayEvnt()", "#prob:-_val23"}},
+      {165, 1.0, {"#name:contHarmoBaseMelo", "#val19:_val22 * 0.33", "#prob:_val3"}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ASSERT_NE(ve.harmonyRange, 0.0);
+    ve.harmonyDepth = ve.harmonyRange * c.pageOverRef;
+    ASSERT_TRUE(ve.BuildSet(c.set));
+    const std::string text = ve.GetText().str();
+    for (const std::string& line : c.lines)
+      EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << c.set << " " << c.pageOverRef << ": " << line;
+  }
+  // An addition of 3 at half scale is 1; negative additions with a negative reference print as
+  // they stand.
+  CKadelRulPrmSet params;
+  CKadelRulPrmVelo& ve = params.velocity;
+  ve.harmoMeloStage2 = 3;
+  ve.harmonyDepth = ve.harmonyRange / 2;
+  ve.BuildSet(131);
+  EXPECT_NE(ve.GetText().str().find("\n#val13:1\n"), std::string::npos);
+  ve.harmoMeloStage2 = -16;
+  ve.harmoMeloStage3 = -8;
+  ve.baseMeloStage1 = -16;
+  ve.baseMeloStage2 = -8;
+  ve.UpdateDerivedValues();
+  ve.ResetDepths();
+  ASSERT_LT(ve.harmonyRange, 0.0);
+  ve.BuildSet(131);
+  EXPECT_NE(ve.GetText().str().find("\n#val13:-16\n#val14:-8\n"), std::string::npos) << ve.GetText().str();
+}
