@@ -469,7 +469,9 @@ BOOL CKadelStepButton::OnSetCursor(CWnd*, UINT, UINT) {
 
 void CKadelStepButton::Draw(CDC* dc) {
   if (m_bitmapMode != 1) return;
-  DrawModuleBitmap(dc, static_cast<UINT>(m_pressed ? m_bitmapIds[1] : m_bitmapIds[0]), 0, 0);
+  // The down arrow names no pressed picture of its own: it keeps its normal one.
+  if (!m_pressed || !DrawModuleBitmap(dc, static_cast<UINT>(m_bitmapIds[1]), 0, 0).cx)
+    DrawModuleBitmap(dc, static_cast<UINT>(m_bitmapIds[0]), 0, 0);
 }
 
 // ---------------------------------------------------------------- the slider

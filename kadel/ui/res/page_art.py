@@ -146,7 +146,6 @@ def main():
     arrow("step_up.bmp", True, False)
     arrow("step_up_down.bmp", True, True)
     arrow("step_dn.bmp", False, False)
-    arrow("step_dn_down.bmp", False, True)
     track("track0.bmp", 104, 22)
     track("track1.bmp", 256, 26)
     track("track2.bmp", 299, 26)
