@@ -135,9 +135,11 @@ def run(zepmain, shots, language):
         keys("Home", "Right", "Down")
         time.sleep(0.5)
         # The byte entry: the caret to the value's high digit (index 15), a 5 typed over it.
+        # Shift+Right selects nothing and moves nothing, Delete removes nothing: the 5 lands on
+        # the high digit (it would land on the low one after a move).
         click(sheet, EDIT_X, EDIT_Y)
         time.sleep(0.3)
-        keys("Home", *(["Right"] * 15))
+        keys("Home", *(["Right"] * 15), "shift+Right", "Delete")
         typed("5")
         time.sleep(0.5)
         window_shot(sheet, os.path.join(shots, f"template_picked{suffix}.png"))
