@@ -44,9 +44,10 @@ class MarkSelection : public ConnectedStaffTest {
     m_pane.reset();
     ConnectedStaffTest::TearDown();
   }
-  void AddMark(BYTE kind, int time, DWORD length = 0, const char* text = nullptr) {
+  void AddMark(BYTE kind, int time, DWORD length = 0, const char* text = nullptr, BYTE placement = 0) {
     SCOREMARKRECORD r{};
     r.kind = kind;
+    r.display1 = placement;
     r.value1 = r.value2 = 79;  // above the staff
     r.time = time;
     r.length = length;
@@ -76,13 +77,18 @@ class MarkSelection : public ConnectedStaffTest {
     ADD_FAILURE() << "no mark drawn of code " << code;
     return CRect();
   }
-  // A click: the release waits in the queue for a drag the press may start.
-  void Click(CPoint at, bool ctrl) {
+  // A press at `at` released at `to` (the pointer there): the release waits in the queue for a
+  // drag the press may start.
+  void Drag(CPoint at, CPoint to, bool ctrl = false) {
     const WPARAM flags = MK_LBUTTON | (ctrl ? MK_CONTROL : 0);
-    m_pane->PostMessage(WM_LBUTTONUP, flags & ~MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    CPoint screen = to;
+    m_pane->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    m_pane->PostMessage(WM_LBUTTONUP, flags & ~MK_LBUTTON, MAKELPARAM(to.x, to.y));
     m_pane->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(at.x, at.y));
     Settle();
   }
+  void Click(CPoint at, bool ctrl) { Drag(at, at, ctrl); }
   void Press(const CRect& box, bool ctrl) {
     CStaffLayout::MarkItem item;
     EXPECT_TRUE(m_pane->m_layout.MarkAtPoint(box.CenterPoint().x, box.CenterPoint().y, &item)) << "no mark at its box";
@@ -92,6 +98,28 @@ class MarkSelection : public ConnectedStaffTest {
     std::vector<int> codes;
     for (const CStaffLayout::MarkItem& m : m_pane->m_layout.m_markItems) codes.push_back(m.kind);
     return codes;
+  }
+  // The track's score marks: kind, song time, key, length, in the score data's order.
+  struct Record {
+    int kind, time, key, length;
+    bool operator==(const Record&) const = default;
+  };
+  std::vector<Record> ScoreMarks() {
+    CDocAccess read(m_staff);
+    std::vector<Record> marks;
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreMarkList(m_midi, &p)) return marks;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int entry = -1, groupTime = 0;
+      if (m_staff->FindScoreMark(m_midi, p, &entry) && entry >= 0) {
+        SCOREMARKRECORD r{};
+        if (m_staff->GetScoreMark(entry, 0, &r) && m_staff->GetScoreBlockTime(entry, &groupTime))
+          marks.push_back({r.kind, groupTime + r.time, r.value1, static_cast<int>(r.length)});
+        CoTaskMemFree(r.text);
+      }
+      if (!m_staff->NextScoreMark(m_midi, &p)) break;
+    }
+    return marks;
   }
   // The kinds of the track's score marks, in the score data's order.
   std::vector<int> ScoreMarkKinds() {
@@ -217,6 +245,92 @@ TEST_F(MarkSelection, AMarkOfALinkBlockIsNotDeleted) {
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
   EXPECT_EQ(ScoreMarkKinds().size(), 1u);
   EXPECT_FALSE(m_pane->HasMarkSelection()) << "the selection is emptied all the same";
+}
+
+// A mark pressed in its left part moves in time, in the rest in pitch, a hairpin's right third
+// stretches it; each drag one undoable step.
+TEST_F(MarkSelection, ADragMovesOrStretchesTheMarkByTheZoneItWasPressedIn) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 3 * m_bar, static_cast<DWORD>(m_bar));
+  CStaffLayout& l = m_pane->m_layout;
+  auto timeAt = [&](int x) { return l.XToTime(x + l.m_scrollX); };
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode);
+  const int beatPixels = l.TimeToX(2 * m_bar + m_q) - l.TimeToX(2 * m_bar);
+  // In time: from the forte's left part a beat to the right.
+  const CPoint left(forte.left + 1, forte.CenterPoint().y), later(left.x + beatPixels, left.y);
+  int undo = m_doc->GetUndoIndex();
+  Drag(left, later);
+  const int moved = m_bar + timeAt(later.x) - timeAt(left.x);
+  EXPECT_GT(moved, m_bar);
+  EXPECT_EQ(ScoreMarks()[0], (Record{kForte, moved, 79, 0})) << "moved in time alone";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Event change");
+
+  // In pitch: from its right part two line spaces up.
+  Paint(canvas);
+  const CRect forte2 = MarkBox(kForteCode);
+  const CPoint right(forte2.right - 1, forte2.CenterPoint().y), higher(right.x, right.y - 2 * l.LineSpace());
+  int pitch = 0;
+  {
+    CDocAccess read(m_staff);
+    pitch = l.PitchAtPoint(higher.x, higher.y) - l.PitchAtPoint(right.x, right.y);
+  }
+  EXPECT_GT(pitch, 0);
+  Drag(right, higher);
+  EXPECT_EQ(ScoreMarks()[0], (Record{kForte, moved, 79 + pitch, 0})) << "moved in pitch alone";
+
+  // Stretched: the crescendo's right third a beat further.
+  Paint(canvas);
+  const CRect cresc = MarkBox(kCrescendoCode);
+  const CPoint end(cresc.right - 2, cresc.CenterPoint().y), further(end.x + beatPixels, end.y);
+  undo = m_doc->GetUndoIndex();
+  Drag(end, further);
+  const int length = m_bar + timeAt(further.x) - timeAt(end.x);
+  EXPECT_EQ(ScoreMarks()[1], (Record{kCrescendo, 3 * m_bar, 79, length}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  // A press without a move changes nothing.
+  Paint(canvas);
+  undo = m_doc->GetUndoIndex();
+  Click(MarkBox(kCrescendoCode).CenterPoint(), false);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+}
+
+// The moves keep inside the block and the keys, a hairpin keeps 60 ticks, a clef change stays.
+TEST_F(MarkSelection, MovesAndStretchesKeepTheirBounds) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_q));
+  AddMark(46, 3 * m_bar, 0, nullptr, 1);  // a bass clef on the first stave
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  auto selectAll = [&] {
+    Paint(canvas);
+    l.DeselectMarks();
+    for (POSITION p = l.m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMark*>(l.m_rows[0].line->m_marks.m_marks.GetNext(p));
+      l.SelectMark(CStaffLayout::MarkItemOf(m_midi, *m), true);
+    }
+  };
+  selectAll();
+  ASSERT_EQ(l.m_markItems.size(), 3u);
+  EXPECT_TRUE(l.MoveSelectedMarks(-100 * m_bar, 200));
+  std::vector<Record> marks = ScoreMarks();
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0], (Record{kForte, 0, 127, 0})) << "at the block's start, the highest key";
+  EXPECT_EQ(marks[1], (Record{kCrescendo, 0, 127, m_q}));
+  EXPECT_EQ(marks[2].time, 3 * m_bar) << "the clef change stays";
+  EXPECT_TRUE(l.m_markItems.empty());
+  selectAll();
+  EXPECT_TRUE(l.StretchSelectedMarks(-2 * m_bar, 0));
+  marks = ScoreMarks();
+  EXPECT_EQ(marks[1].length, 60) << "a hairpin keeps 60 ticks";
+  EXPECT_EQ(marks[0].length, 0) << "the forte has no length to stretch";
+  selectAll();
+  EXPECT_FALSE(l.MoveSelectedMarks(0, 0));
 }
 
 // Modal loops of the run: each one shown is ended with the answer, and counted.

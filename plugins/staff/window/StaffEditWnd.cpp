@@ -6,6 +6,7 @@
 #include "framework/doc/Lists.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
+#include "framework/view/PaneTracker.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
 #include "platform/afx/ui/Caret.h"
@@ -360,9 +361,18 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
     // Ctrl adds the mark, or takes a selected one out.
     if (m_layout.IsMarkSelected(item)) m_layout.DeselectMark(item);
     else m_layout.SelectMark(item, true);
-  } else if (!m_layout.IsMarkSelected(item)) {
-    DeselectAll();
-    m_layout.SelectMark(item, false);
+  } else {
+    if (!m_layout.IsMarkSelected(item)) {
+      DeselectAll();
+      m_layout.SelectMark(item, false);
+    }
+    // A mark of the score data is dragged: in time from its left part, in pitch from the
+    // rest, and a mark with a length stretched from its right third.
+    if (item.markClass == 5) {
+      InvalidatePane();
+      UpdateWindow();
+      DragMarks(item, point);
+    }
   }
   // The staff of the mark becomes current.
   for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
@@ -372,6 +382,26 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
     }
   InvalidatePane();
   return TRUE;
+}
+
+void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) {
+  const int zone = CStaffLayout::MarkZoneOf(item.box, press.x, item.kind, false);
+  CRect client;
+  GetClientRect(&client);
+  CPaneTracker tracker(this, client, 0, nullptr, nullptr);
+  POINT end{};
+  if (!tracker.Track(press.x, press.y, &end) || (end.x == press.x && end.y == press.y)) return;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  const int ticks = XToTime(std::max<LONG>(0, end.x + m_originX)) - XToTime(std::max<LONG>(0, press.x + m_originX));
+  int pitch = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) pitch = m_layout.PitchAtPoint(end.x, end.y) - m_layout.PitchAtPoint(press.x, press.y);
+  }
+  const BOOL changed = zone == 3 ? m_layout.StretchSelectedMarks(ticks, pitch)
+                                 : m_layout.MoveSelectedMarks(zone == 1 ? ticks : 0, zone == 2 ? pitch : 0);
+  if (changed) Relayout();
 }
 
 void CStaffEditWnd::DeselectAll() {

@@ -58,6 +58,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A press of the arrow or the pen on a staff mark selects it (Ctrl adds it, or takes a
   // selected one out); FALSE when the press is no mark's.
   BOOL PressMark(UINT flags, CPoint point);
+  // The selected marks moved (or stretched) by a drag from the pressed one, by the zone of the
+  // press.
+  void DragMarks(const CStaffLayout::MarkItem& item, CPoint press);
   // Notes and marks alike.
   void DeselectAll() override;
   void DeleteSelection() override;

@@ -18,6 +18,7 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 class CStaffDoc;
+struct SCOREMARKRECORD;
 struct IStorage;
 struct _MPBLOCKINFO;
 
@@ -259,6 +260,19 @@ class CStaffLayout {
   // The selected marks of plain blocks removed from the score data as one undoable edit
   // "Delete event"; the selection of marks is emptied. FALSE when none was removed.
   BOOL DeleteSelectedMarks();
+  // The selected marks of the score data moved by ticks and by pitch (their key, kept in 0..127),
+  // clef changes left in place, none before its block's start, as one undoable edit "Event
+  // change"; link blocks left alone. The selection of marks is emptied (the score data makes the
+  // marks anew). FALSE when nothing moved.
+  BOOL MoveSelectedMarks(int ticks, int pitch);
+  // The selected marks that have a length (hairpins, lines, trills, glissandos) lengthened by
+  // ticks, to 60 at least; a glissando's end key moved by pitch. One undoable edit "Event change"
+  // as for a move.
+  BOOL StretchSelectedMarks(int ticks, int pitch);
+  static bool IsStretchableMark(int code) { return (code >= 25 && code <= 28) || code == 30 || (code >= 153 && code <= 160); }
+  // A mark's record written back to the score data inside the caller's edit; the record's text
+  // is handed over (or freed when it cannot be). FALSE when the score data refused it.
+  BOOL RewriteScoreMark(const MarkItem& item, SCOREMARKRECORD* record, const BYTE* extra);
   // The text-bearing marks (texts, rehearsal, expression, tempo and tempo-change marks): the
   // score data's mark kind, -1 for another mark.
   static int TextMarkKind(const MarkItem& item);

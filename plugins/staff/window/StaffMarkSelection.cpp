@@ -2,6 +2,11 @@
 // score notes, selected by a press, drawn in the selection colour, deleted, and handed to the
 // score data's articulation generators.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "framework/doc/Lists.h"
 #include "interfaces/ScoreData.h"
@@ -170,6 +175,94 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   const BOOL done = m_doc->ClearScoreTargetObjects();
   m_doc->EndScoreEdit();
   return done;
+}
+
+BOOL CStaffLayout::RewriteScoreMark(const MarkItem& item, SCOREMARKRECORD* r, const BYTE* extra) {
+  const bool tempoChange = r->kind == 44;
+  const BOOL written = m_doc->SetScoreMark(item.track, item.block, item.art, *r, extra);
+  // The score data takes the text over (and frees it when it refuses the record), but a tempo
+  // change's written text stays the caller's.
+  if (tempoChange && written) CoTaskMemFree(r->text);
+  r->text = nullptr;
+  return written;
+}
+
+namespace {
+// What a move or a stretch asks of one mark: the request made from its record, group time and
+// block start; FALSE leaves the mark as it is.
+using MarkChange = std::function<bool(const CStaffLayout::MarkItem&, const SCOREMARKRECORD&, LONG groupTime,
+                                      LONG blockStart, NOTEDATA* request)>;
+
+BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
+  CStaffDoc* doc = layout.m_doc;
+  struct Change {
+    CStaffLayout::MarkItem item;
+    NOTEDATA request;
+  };
+  std::vector<Change> changes;
+  {
+    CDocAccess read(doc);
+    if (!read.IsOpen()) return FALSE;
+    for (const CStaffLayout::MarkItem& m : layout.m_markItems) {
+      if (m.markClass != kScoreMarkClass || !PlainBlock(doc, m.track, m.block)) continue;
+      SCOREMARKRECORD r{};
+      int groupTime = 0;
+      _MPBLOCKINFO block{};
+      const BOOL readBlock = doc->GetBlock(m.track, m.block, &block, 31);
+      CoTaskMemFree(block.name);
+      if (block.attach) block.attach->Release();
+      const BOOL readMark = doc->GetScoreMark(m.art, m.index, &r) && doc->GetScoreBlockTime(m.art, &groupTime);
+      CoTaskMemFree(r.text);
+      NOTEDATA request{};
+      // The request names the mark's key and length as they stay unless changed.
+      request.mode = 2;
+      request.note = r.value1;
+      request.length = r.length;
+      if (readBlock && readMark && change(m, r, groupTime, static_cast<LONG>(block.start), &request))
+        changes.push_back({m, request});
+    }
+  }
+  if (changes.empty()) return FALSE;
+  layout.DeselectMarks();
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(doc, name);
+  if (!edit.IsOpen() || !doc->BeginScoreEdit()) return FALSE;
+  for (const Change& c : changes)
+    doc->AddScoreEditTarget(c.item.track, c.item.block, nullptr, c.item.art, c.item.index, c.request);
+  const BOOL done = doc->RegroupScoreTargets();
+  doc->EndScoreEdit();
+  return done;
+}
+}  // namespace
+
+BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch) {
+  if (!ticks && !pitch) return FALSE;
+  return ChangeSelectedMarks(*this, [&](const MarkItem& m, const SCOREMARKRECORD& r, LONG groupTime, LONG blockStart,
+                                        NOTEDATA* request) {
+    if (m.kind >= 167 && m.kind <= 170) return false;  // a clef change stays at its measure
+    // Never before the block's start.
+    const int64_t at = int64_t{groupTime} + r.time;
+    const int64_t shift = std::max<int64_t>(ticks, int64_t{blockStart} - at);
+    const int key = std::clamp(r.value1 + pitch, 0, 127);
+    if (!shift && key == r.value1) return false;
+    request->timeDelta = static_cast<LONG>(std::clamp<int64_t>(shift, INT32_MIN, INT32_MAX));
+    request->note = static_cast<BYTE>(key);
+    if (m.kind == 157) request->secondDelta = pitch;
+    return true;
+  });
+}
+
+BOOL CStaffLayout::StretchSelectedMarks(int ticks, int pitch) {
+  if (!ticks && !pitch) return FALSE;
+  return ChangeSelectedMarks(*this, [&](const MarkItem& m, const SCOREMARKRECORD& r, LONG, LONG, NOTEDATA* request) {
+    if (!IsStretchableMark(m.kind)) return false;
+    const int64_t length = std::clamp<int64_t>(int64_t{r.length} + ticks, 60, INT32_MAX);
+    if (length == int64_t{r.length} && !(m.kind == 157 && pitch)) return false;
+    request->length = static_cast<DWORD>(length);
+    if (m.kind == 157) request->secondDelta = pitch;
+    return true;
+  });
 }
 
 int CStaffLayout::TextMarkKind(const MarkItem& item) {

@@ -15,6 +15,7 @@ using namespace zep::staff;
 namespace {
 constexpr int kScoreText = 23, kScoreExpression = 24, kScoreRehearsal = 25, kScoreTempo = 43, kScoreTempoChange = 44;
 
+
 std::unique_ptr<CMarkTextDlg> DialogOfKind(int kind, CWnd* parent) {
   switch (kind) {
     case kScoreText:
@@ -77,16 +78,11 @@ BOOL CStaffEditWnd::EditMarkText(const CStaffLayout::MarkItem& item) {
   r.text = dlg->m_text.IsEmpty() ? nullptr : TaskCopy(dlg->m_text);
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
-  BOOL written = FALSE, handed = FALSE;
+  BOOL written = FALSE;
   {
     CDocEdit edit(m_pDoc, name);
-    if (edit.IsOpen()) {
-      handed = TRUE;
-      written = doc->SetScoreMark(item.track, item.block, item.art, r, reinterpret_cast<const BYTE*>(&font));
-    }
+    if (edit.IsOpen()) written = m_layout.RewriteScoreMark(item, &r, reinterpret_cast<const BYTE*>(&font));
   }
-  // The score data takes the text over (and frees it when it refuses the record), but a tempo
-  // change's written text stays the caller's.
-  if (!handed || (kind == kScoreTempoChange && written)) CoTaskMemFree(r.text);
+  CoTaskMemFree(r.text);
   return written;
 }
