@@ -17,8 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (end_session, file_written, missing, new_window, private_session, visible,  # noqa: E402
-                          wait_window, window_area, xdotool)
+from zepmain_xvfb import (end_session, file_written, missing, new_window, painted, private_session,  # noqa: E402
+                          visible, wait_until, wait_window, window_area, xdotool)
 from zepmain_editing_xvfb import click, keys, typed, window_shot  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
@@ -68,7 +68,7 @@ def save_and_check(frame, saved, wanted):
     xdotool("windowfocus", "--sync", frame)
     before = visible()
     keys("alt+f", "a")
-    box = new_window(before, 10)
+    box = new_window(before, 40)
     if not box:
         return ["File > Save As opened no file dialog"]
     xdotool("windowfocus", "--sync", box)
@@ -120,9 +120,10 @@ def run(zepmain, shots, language):
         time.sleep(0.5)
         before = visible()
         keys("shift+e")
-        sheet = new_window(before, 10)
+        sheet = new_window(before, 40)
         if not sheet:
             return ["Shift+E opened no Insert sheet"]
+        painted(sheet)
         time.sleep(1.0)
         geo = dict(line.split("=", 1) for line in
                    subprocess.run(["xdotool", "getwindowgeometry", "--shell", sheet], capture_output=True,
@@ -141,10 +142,9 @@ def run(zepmain, shots, language):
         time.sleep(0.3)
         keys("Home", *(["Right"] * 15), "shift+Right", "Delete")
         typed("5")
-        time.sleep(0.5)
-        window_shot(sheet, os.path.join(shots, f"template_picked{suffix}.png"))
-        if red_digits(*window_area(sheet)) < 20:
+        if not wait_until(lambda: red_digits(*window_area(sheet)) >= 20, 20):
             failures.append("the byte entry shows no red digits")
+        window_shot(sheet, os.path.join(shots, f"template_picked{suffix}.png"))
         click(sheet, sw - 150, sh - 22)  # Insert
         time.sleep(0.8)
         keys("Escape")
@@ -157,9 +157,10 @@ def run(zepmain, shots, language):
         xdotool("windowfocus", "--sync", listed)
         before = visible()
         xdotool("mousemove", "--window", listed, str(VALUE_X), str(VALUE_Y), "click", "--repeat", "2", "1")
-        page = new_window(before, 10)
+        page = new_window(before, 40)
         if not page:
             return failures + ["a double click on the message's value opened no page"]
+        painted(page)
         time.sleep(1.0)
         click(page, 40, 12)  # the list's first value
         keys("Down", "Down", "Down")
