@@ -45,11 +45,29 @@ class OwnerDrawCombo : public QComboBox {
  private:
   WndRecord* rec_;
 };
+
+// A combo box that tells its parent when its list closes (CBN_CLOSEUP), after the choice made
+// in it has become the current item.
+template <class Base>
+class ClosingCombo : public Base {
+ public:
+  template <class... Args>
+  explicit ClosingCombo(WndRecord* rec, Args... args) : Base(args...), rec_(rec) {}
+  void hidePopup() override {
+    const bool open = this->view() && this->view()->isVisible();
+    Base::hidePopup();
+    if (open && Find(rec_->hwnd)) AfxNotifyParent(rec_->hwnd, CBN_CLOSEUP);
+  }
+
+ private:
+  WndRecord* rec_;
+};
 }  // namespace
 
 QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
   const bool ownerDrawn = (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
-  QComboBox* c = ownerDrawn ? new OwnerDrawCombo(rec, parent) : new QComboBox(parent);
+  QComboBox* c = ownerDrawn ? static_cast<QComboBox*>(new ClosingCombo<OwnerDrawCombo>(rec, rec, parent))
+                            : new ClosingCombo<QComboBox>(rec, parent);
   if (ownerDrawn)
     c->setItemDelegate(new OwnerDrawDelegate(rec, ODT_COMBOBOX, (rec->style & CBS_OWNERDRAWVARIABLE) != 0, c));
   DWORD kind = rec->style & 0x3;

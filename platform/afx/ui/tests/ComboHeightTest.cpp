@@ -33,4 +33,31 @@ TEST(ComboHeight, TheBoxIsOneLineAndTheListDropsBelow) {
   parent.DestroyWindow();
 }
 
+// Closing an open list tells the parent (CBN_CLOSEUP), a list that was not open does not.
+class CCloseUpCounter : public CWnd {
+ public:
+  int closed = 0;
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    if (HIWORD(wParam) == CBN_CLOSEUP && LOWORD(wParam) == 100) ++closed;
+    return TRUE;
+  }
+};
+
+TEST(ComboHeight, ClosingTheOpenListTellsTheParent) {
+  CCloseUpCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr));
+  CComboBox box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 170, 310), &parent, 100));
+  box.AddString("one");
+  box.AddString("two");
+  box.ShowDropDown(FALSE);
+  EXPECT_EQ(parent.closed, 0);
+  box.ShowDropDown(TRUE);
+  ASSERT_TRUE(box.GetDroppedState());
+  box.ShowDropDown(FALSE);
+  EXPECT_EQ(parent.closed, 1);
+  box.DestroyWindow();
+  parent.DestroyWindow();
+}
+
 }  // namespace
