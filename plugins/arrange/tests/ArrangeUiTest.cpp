@@ -792,6 +792,87 @@ TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
   EXPECT_EQ(Tracks().size(), before + 9);
 }
 
+// The toolbar's port display: "NONE" without a port; a click lists "NONE" and the song's ports
+// and the port chosen becomes the part tracks' port; a long name shows as its head, "..." and
+// its last four characters, the whole name in the tooltip; choosing the port set changes nothing.
+TEST_F(Page, ThePortDisplayShowsTheArrangementPortAndChoosesAnother) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  arrange::CPortDisplay& display = frame->m_portDisplay;
+  ASSERT_NE(display.GetSafeHwnd(), nullptr);
+  auto repaint = [&] {
+    display.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Settle();
+    return std::string(display.GetText());
+  };
+  auto items = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; display.GetList() && i < display.GetList()->GetCount(); ++i) {
+      CString text;
+      display.GetList()->GetLBText(i, text);
+      out.emplace_back(text);
+    }
+    return out;
+  };
+  auto choose = [&](int item) {
+    display.GetList()->SetCurSel(item);
+    display.GetList()->ShowDropDown(FALSE);
+    Settle();
+  };
+  EXPECT_EQ(repaint(), "NONE");
+  display.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  Settle();
+  ASSERT_NE(display.GetList(), nullptr);
+  EXPECT_EQ(items(), (std::vector<std::string>{"NONE"}));
+  choose(0);
+  EXPECT_EQ(display.GetList(), nullptr);
+  EXPECT_EQ(UndoName(), "Create StyleTrack");
+
+  const std::string longName = "Extended Synthesizer Module With A Rather Long Port Name 1234";
+  AddPorts();
+  MidiPortData d;
+  InitMidiPortData(d);
+  d.name = longName;
+  d.type = PORT_DEVICE;
+  d.present = d.open = 1;
+  const WORD longPort = m_song->GetOutputPortMap()->AddPort(new CMidiPort(d));
+  display.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  Settle();
+  ASSERT_NE(display.GetList(), nullptr);
+  EXPECT_EQ(items(), (std::vector<std::string>{"NONE", "Synth A", "Synth B", longName}));
+  EXPECT_EQ(display.GetList()->GetCurSel(), 0);
+  choose(3);
+  EXPECT_EQ(*Ed()->GetPortRef(), longPort);
+  EXPECT_EQ(m_song->Tracks().GetAt(Ed()->GetPartTrk(10))->m_data.port, longPort);
+  EXPECT_EQ(repaint(), longName);
+  {
+    CClientDC dc(&display);
+    CFont* old = dc.SelectObject(frame->ArrangeView()->Canvas().BlockFont());
+    const CString shown = arrange::CPortDisplay::FitText(dc, longName.c_str(), arrange::kPortTextWidth);
+    const std::string text(shown);
+    ASSERT_GT(text.size(), 7u);
+    EXPECT_EQ(text.substr(text.size() - 7), "...1234");
+    EXPECT_EQ(longName.compare(0, text.size() - 7, text, 0, text.size() - 7), 0);
+    EXPECT_LE(dc.GetTextExtent(shown).cx, arrange::kPortTextWidth);
+    // One more character of the head would not fit.
+    const CString longer = CString(longName.substr(0, text.size() - 6).c_str()) + "...1234";
+    EXPECT_GT(dc.GetTextExtent(longer).cx, arrange::kPortTextWidth);
+    EXPECT_EQ(std::string(arrange::CPortDisplay::FitText(dc, "Synth A", arrange::kPortTextWidth)), "Synth A");
+    dc.SelectObject(old);
+  }
+  display.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+  EXPECT_EQ(std::string(display.ToolTip().GetShownText()), longName);
+  // The port already set, chosen again: no step.
+  const std::string before = UndoName();
+  display.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  Settle();
+  ASSERT_NE(display.GetList(), nullptr);
+  EXPECT_EQ(display.GetList()->GetCurSel(), 3);
+  choose(3);
+  EXPECT_EQ(UndoName(), before);
+  EXPECT_EQ(*Ed()->GetPortRef(), longPort);
+}
+
 TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);

@@ -1,5 +1,7 @@
 #include "plugins/arrange/ui/ArrangeFrm.h"
 
+#include <vector>
+
 #include <algorithm>
 
 #include "framework/doc/PlugApp.h"
@@ -45,6 +47,7 @@ void CArrangeFrm::SetDocument(CArrangeDoc* doc) {
   if (doc) doc->GetIdentity()->AddRef();
   if (m_doc) m_doc->GetIdentity()->Release();
   m_doc = doc;
+  m_portDisplay.SetDocument(doc);
 }
 
 CArrangeView* CArrangeFrm::ArrangeView() const { return dynamic_cast<CArrangeView*>(GetActiveView()); }
@@ -100,6 +103,10 @@ BOOL CArrangeFrm::CreatePage(HWND parent, const RECT* rect) {
   const BOOL made = Create(nullptr, title, WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, &context);
   if (made) {
     InitialUpdateFrame(m_doc, TRUE);
+    if (CArrangeView* view = ArrangeView()) {
+      m_portDisplay.SetTextFont(view->Canvas().BlockFont());
+      m_portDisplay.SetFocusWindow(&view->Canvas());
+    }
     m_hAccel = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_ACCEL));
     RecalcLayout();
   }
@@ -133,6 +140,7 @@ int CArrangeFrm::OnCreate(LPCREATESTRUCT cs) {
       !m_toolBar.LoadToolBar(IDR_TOOLBAR))
     return 0;
   m_pMainToolBar = &m_toolBar;
+  AddPortDisplay();
   if (m_menuBar.Create(this, IDD_MENUBAR, IDR_MENU)) {
     m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_NOGRIPPER);
     m_reBar.AddBar(&m_toolBar, nullptr, nullptr, RBBS_NOGRIPPER);
@@ -153,6 +161,32 @@ void CArrangeFrm::SetStatusText(int pane, LPCTSTR text) {
   if (!m_statusBar.GetSafeHwnd()) return;
   m_statusBar.SetPaneText(pane, text);
   m_statusBar.UpdateWindow();
+}
+
+void CArrangeFrm::AddPortDisplay() {
+  constexpr int kWidth = 281, kGap = 7;
+  std::vector<UINT> ids;
+  std::vector<std::pair<UINT, int>> separators;
+  for (int i = 0; i < m_toolBar.GetCount(); ++i) {
+    UINT id = 0, style = 0;
+    int image = 0;
+    m_toolBar.GetButtonInfo(i, id, style, image);
+    ids.push_back(style & TBBS_SEPARATOR ? 0 : id);
+    if (style & TBBS_SEPARATOR) separators.push_back({static_cast<UINT>(i), image});
+  }
+  ids.push_back(0);
+  if (!m_toolBar.SetButtons(ids.data(), static_cast<int>(ids.size()))) return;
+  for (const auto& [at, width] : separators) m_toolBar.SetButtonInfo(static_cast<int>(at), 0, TBBS_SEPARATOR, width);
+  const int slot = m_toolBar.GetCount() - 1;
+  m_toolBar.SetButtonInfo(slot, IDC_PORT_DISPLAY, TBBS_SEPARATOR, kWidth + kGap);
+  CRect r;
+  m_toolBar.GetItemRect(slot, &r);
+  m_portDisplay.SetDocument(m_doc);
+  m_portDisplay.CreateDisplay(&m_toolBar, CRect(r.left + kGap, 1, r.left + kGap + kWidth, 24));
+}
+
+void CArrangeFrm::RefreshPortDisplay() {
+  if (m_portDisplay.GetSafeHwnd()) m_portDisplay.Invalidate(FALSE);
 }
 
 void CArrangeFrm::RefreshToolBar() {

@@ -5,6 +5,7 @@
 #include "framework/plugins/PlugPropPage.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/ui/ArrangeView.h"
+#include "plugins/arrange/ui/PortDisplay.h"
 
 class CArrangeFrm : public CPlugPropPage {
  public:
@@ -25,10 +26,13 @@ class CArrangeFrm : public CPlugPropPage {
   CArrangeView* ArrangeView() const;
   void SetStatusText(int pane, LPCTSTR text);
   void RefreshToolBar();
+  // The port display shows the arrangement port again.
+  void RefreshPortDisplay();
   // The help file beside the module.
   static CString HelpPath();
 
   CToolTipToolBar m_toolBar;
+  arrange::CPortDisplay m_portDisplay;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -40,6 +44,8 @@ class CArrangeFrm : public CPlugPropPage {
 
  private:
   void SetDocument(CArrangeDoc* doc);
+  // The port display on a slot after the toolbar's buttons.
+  void AddPortDisplay();
   CArrangeDoc* m_doc = nullptr;
 };
 

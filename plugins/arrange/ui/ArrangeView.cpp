@@ -15,6 +15,7 @@
 #include "plugins/arrange/ui/RunDialog.h"
 #include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/SelectBlockDlg.h"
+#include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
@@ -380,6 +381,8 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
   CEditor* editor = GetEditor();
   if (!msg || !editor || !m_engine) return;
   const tagMPNOTIFY& n = msg->m_record;
+  // A port or a part track may have changed: the toolbar's port display reads it again.
+  if (auto* frame = dynamic_cast<CArrangeFrm*>(GetParentFrame())) frame->RefreshPortDisplay();
   if (n.kind == MPNOTIFY_SELECT) {
     if (!GetArrangeDoc()->IsSelectionEmpty()) m_canvas.SelectedBlocks().clear();
     m_canvas.Invalidate(FALSE);

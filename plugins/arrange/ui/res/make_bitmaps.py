@@ -137,6 +137,18 @@ def tick(state):
     return pixel
 
 
+def port_display(x, y):
+    # A dark liquid-crystal panel with a sunken rim, its text area a shade lighter.
+    w, h = 281, 23
+    if x == 0 or y == 0:
+        return (40, 40, 48)
+    if x == w - 1 or y == h - 1:
+        return (170, 170, 180)
+    if 2 <= x <= 260 and 1 <= y <= 21:
+        return (20, 34, 40)
+    return (12, 20, 26)
+
+
 def zoom(plus, enabled):
     ink = (20, 24, 40) if enabled else (130, 130, 130)
 
@@ -163,6 +175,7 @@ if __name__ == "__main__":
     write_bmp("unticked.bmp", 13, 13, tick(0))
     write_bmp("ticked.bmp", 13, 13, tick(1))
     write_bmp("partly.bmp", 13, 13, tick(2))
+    write_bmp("portdisplay.bmp", 281, 23, port_display)
     # The tools' cursors: pencil, eraser, scissors, glue, each with its working point.
     write_cur("pencil.cur", GLYPHS[3], 4, 8)
     write_cur("eraser.cur", GLYPHS[4], 3, 8)
