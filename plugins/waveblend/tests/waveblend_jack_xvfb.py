@@ -165,14 +165,19 @@ def synth_strips(window, view):
     return runs
 
 
-def add_synth(window):
-    """The page's soft-synth menu (the bar's fourth item) and its first entry, by the mouse."""
+def menu_item(window, bar_item, entry):
+    """An item of the page's menu bar and an entry of its popup, clicked at window offsets."""
     wx, wy, _, _ = p.geometry(window)
-    for x, y in ((205, 30), (214, 55)):
+    for x, y in (bar_item, entry):
         z.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
         time.sleep(0.4)
         z.xdotool("click", "1")
         time.sleep(0.8)
+
+
+def add_synth(window):
+    """The page's soft-synth menu (the bar's fourth item) and its first entry, by the mouse."""
+    menu_item(window, (205, 30), (214, 55))
     time.sleep(2.5)
 
 
@@ -189,6 +194,14 @@ def main():
     os.makedirs(vst)
     os.symlink(INSTRUMENT, os.path.join(vst, os.path.basename(INSTRUMENT)))
     env["VST_PATH"] = vst
+    # The desktop's opener, which the manual goes to, writes down what it was given.
+    opener = os.path.join(work, "opener")
+    os.makedirs(opener)
+    opened = os.path.join(work, "opened.txt")
+    with open(os.path.join(opener, "xdg-open"), "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+    os.chmod(os.path.join(opener, "xdg-open"), 0o755)
+    env["PATH"] = opener + os.pathsep + env.get("PATH", "")
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     env.pop("JACK_NO_START_SERVER", None)
     failures = []
@@ -264,6 +277,16 @@ def main():
             failures.append("a choice from CH4's output menu did not put the cursor on its output field")
         p.window_shot(window, os.path.join(shots, "waveblend_edited.png"))
 
+        # Help > Online Manual (the bar's fifth item, by the mouse as the soft-synth menu): the
+        # manual beside the module goes to the desktop's opener.
+        menu_item(window, (285, 30), (300, 55))
+        if not z.wait_until(lambda: os.path.exists(opened), 10):
+            failures.append("Help > Online Manual gave the desktop's opener nothing")
+        else:
+            with open(opened) as f:
+                target = f.read().split("\n")[0]
+            if not (target.endswith("WaveBlend.html") and os.path.exists(target)):
+                failures.append(f"Help > Online Manual opened {target!r}, not the manual beside the module")
         # The master column's send mode buttons: AUX, then routing, then EFF again.
         _, _, width, _ = p.geometry(window)
         master_x = None

@@ -1,11 +1,13 @@
 #include "plugins/waveblend/views/WaveBlendPropPage.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "framework/doc/PlugApp.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/ShellOpen.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
 #include "plugins/waveblend/model/SynthUnit.h"
 #include "plugins/waveblend/views/MixerSettingDlg.h"
@@ -31,6 +33,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_COMMAND(kCmdCopy, &CWaveBlendPropPage::OnCopy)
   ON_COMMAND(kCmdPaste, &CWaveBlendPropPage::OnPaste)
   ON_COMMAND(kCmdAbout, &CWaveBlendPropPage::OnAbout)
+  ON_COMMAND_RANGE(kCmdManual, kCmdIndex, &CWaveBlendPropPage::OnManual)
   ON_COMMAND(kCmdSetting, &CWaveBlendPropPage::OnSetting)
   ON_UPDATE_COMMAND_UI(kCmdSendSection, &CWaveBlendPropPage::OnUpdateSendSection)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnUpdateSendMode)
@@ -49,6 +52,7 @@ constexpr char kSettings[] = "Settings";
 constexpr int kSynthMenuPosition = 3;
 constexpr int kChannelViewId = 1, kMasterViewId = 2;
 constexpr UINT_PTR kMeterTimer = 1;
+constexpr UINT kStrManualMissing = 32971;
 std::vector<CWaveBlendPropPage*> g_shown;
 }  // namespace
 
@@ -381,6 +385,25 @@ void CWaveBlendPropPage::OnPaste() {
   const MixerUnitAddress a = m_channels.Selected();
   mixer->PasteParams(a);
   if (m_document) m_document->PostRefresh(a.kind, a.index);
+}
+
+void CWaveBlendPropPage::OnManual(UINT id) {
+  CPlugApp* app = CPlugApp::Current();
+  const CString file = (app ? app->m_moduleFolder : CString()) + "WaveBlend.html";
+  std::error_code ec;
+  const bool present = app && std::filesystem::exists(static_cast<LPCTSTR>(file), ec);
+  // The index is the page's section of that name.
+  const CString target = id == kCmdIndex ? "file://" + file + "#index" : file;
+  if (!present || !AfxOpenWithDesktop(target)) {
+    CString text;
+    if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+BOOL CWaveBlendPropPage::OnHelp() {
+  OnManual(kCmdManual);
+  return TRUE;
 }
 
 void CWaveBlendPropPage::OnAbout() {

@@ -20,7 +20,8 @@ inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USE
                       WM_MIX_REFRESHVOLUME = WM_USER + 8, WM_MIX_REFRESHSYNTHVOLUME = WM_USER + 9;
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
-                      kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221;
+                      kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
+                      kCmdManual = 27234, kCmdIndex = 27235;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
 
 // The frame's pane: the channel view beside the master column, which keeps its width.
@@ -81,6 +82,9 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnCopy();
   afx_msg void OnPaste();
   afx_msg void OnAbout();
+  // The manual beside the module, its contents or its index, in the desktop's browser.
+  afx_msg void OnManual(UINT id);
+  BOOL OnHelp() override;
   afx_msg void OnSetting();
   afx_msg void OnUpdateSendSection(CCmdUI* cmd);
   afx_msg void OnUpdateSendMode(CCmdUI* cmd);
