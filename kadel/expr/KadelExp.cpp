@@ -5,6 +5,7 @@
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
 #include "kadel/work/ListAccess.h"
+#include "kadel/work/RegisteredExp.h"
 
 #include <typeinfo>
 
@@ -261,9 +262,10 @@ class LaterPassesByKind {
 
 // Inlined into the walks: a pass over thousands of small expressions is mostly this. The
 // walk clears the registered expression once it ends (ReportedTo), not after each one.
-[[gnu::always_inline]] inline int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
-  CKadelWrkUtil::SetExpEvnt(e);
-  const int rc = (e->*pass)();
+template <int (CKadelExpEvnt::*kPass)()>
+[[gnu::always_inline]] inline int RunOne(CKadelExpEvnt* e, bool keepError) {
+  zep::kadel::g_registeredExp = e;
+  const int rc = (e->*kPass)();
   if (keepError && rc) e->SetError(rc);
   return rc;
 }
@@ -272,15 +274,16 @@ class LaterPassesByKind {
 struct ReportedTo {
   ReportedTo() = default;
   ReportedTo(const ReportedTo&) = delete;
-  ~ReportedTo() { CKadelWrkUtil::SetExpEvnt(nullptr); }
+  ~ReportedTo() { zep::kadel::g_registeredExp = nullptr; }
 };
 }  // namespace
 
 // Every expression in list order. The first pass also notes which expressions the later
 // passes need, so those walk only their own.
-int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
-  const bool first = pass == &CKadelExpEvnt::ConvToWrk;
-  if (first)
+template <CKadelExpBlk::Pass kPass>
+int CKadelExpBlk::RunPass(bool keepError) {
+  constexpr bool first = kPass == &CKadelExpEvnt::ConvToWrk;
+  if constexpr (first)
     for (auto& run : m_plan.runs) run.clear();
   int result = 0, steps = 0;
   PassProgress progress(m_view);
@@ -289,8 +292,8 @@ int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
   for (POSITION p = m_evnts.GetHeadPosition(); p;) {
     CKadelExpEvnt* e = m_evnts.GetNext(p);
     if (!e) continue;
-    if (const int rc = RunOne(e, pass, keepError)) result = rc;
-    if (first) {
+    if (const int rc = RunOne<kPass>(e, keepError)) result = rc;
+    if constexpr (first) {
       if (const unsigned later = kinds.Of(e))
         for (int n = 0; n < 3; ++n)
           if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
@@ -298,7 +301,7 @@ int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
     progress.Step();
     ++steps;
   }
-  if (first) {
+  if constexpr (first) {
     m_plan.valid = true;
     m_plan.steps = steps;
     m_plan.count = m_evnts.GetCount();
@@ -308,10 +311,11 @@ int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
   return result;
 }
 
-int CKadelExpBlk::RunPlanned(int later, Pass pass, bool keepError) {
+template <CKadelExpBlk::Pass kPass>
+int CKadelExpBlk::RunPlanned(int later, bool keepError) {
   if (!m_plan.valid || m_plan.count != m_evnts.GetCount() || m_plan.head != m_evnts.GetHeadPosition() ||
       m_plan.tail != m_evnts.GetTailPosition())
-    return RunPass(pass, keepError);
+    return RunPass<kPass>(keepError);
   // The others would do nothing; the progress still moves once for each expression.
   int result = 0, done = 0;
   PassProgress progress(m_view);
@@ -319,7 +323,7 @@ int CKadelExpBlk::RunPlanned(int later, Pass pass, bool keepError) {
   for (const auto& [step, e] : m_plan.runs[later]) {
     if (m_view)
       for (; done < step; ++done) progress.Step();
-    if (const int rc = RunOne(e, pass, keepError)) result = rc;
+    if (const int rc = RunOne<kPass>(e, keepError)) result = rc;
     progress.Step();
     done = step + 1;
   }
@@ -328,10 +332,10 @@ int CKadelExpBlk::RunPlanned(int later, Pass pass, bool keepError) {
   return result;
 }
 
-int CKadelExpBlk::ConvToWrk() { return RunPass(&CKadelExpEvnt::ConvToWrk, true); }
-int CKadelExpBlk::ConvToWrkCombine() { return RunPlanned(0, &CKadelExpEvnt::ConvToWrkCombine, true); }
-int CKadelExpBlk::ConvToWrk2() { return RunPlanned(1, &CKadelExpEvnt::ConvToWrk2, false); }
-int CKadelExpBlk::ConvToWrk3() { return RunPlanned(2, &CKadelExpEvnt::ConvToWrk3, false); }
+int CKadelExpBlk::ConvToWrk() { return RunPass<&CKadelExpEvnt::ConvToWrk>(true); }
+int CKadelExpBlk::ConvToWrkCombine() { return RunPlanned<&CKadelExpEvnt::ConvToWrkCombine>(0, true); }
+int CKadelExpBlk::ConvToWrk2() { return RunPlanned<&CKadelExpEvnt::ConvToWrk2>(1, false); }
+int CKadelExpBlk::ConvToWrk3() { return RunPlanned<&CKadelExpEvnt::ConvToWrk3>(2, false); }
 
 int CKadelExpBlk::PasnExp(CKadelPasn* pasn) {
   if (!m_wrkBlk || !pasn) return 1;

@@ -103,9 +103,13 @@ class CKadelExpBlk : public CObject {
 
  private:
   using Pass = int (CKadelExpEvnt::*)();
-  int RunPass(Pass pass, bool keepError);
+  // The pass is a template argument, so that each walk calls its expressions' own virtual
+  // operation directly.
+  template <Pass kPass>
+  int RunPass(bool keepError);
   // A later pass (0 combine, 1 second, 2 third) over the expressions the plan lists for it.
-  int RunPlanned(int later, Pass pass, bool keepError);
+  template <Pass kPass>
+  int RunPlanned(int later, bool keepError);
   void Changed() { m_plan.valid = false; }
   int Copy(CKadelExpEvnt* e, CKadelWrk* midWrk);
   void ReportUnsorted(CKadelExpEvnt* e);

@@ -8,6 +8,7 @@
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelTexts.h"
 #include "kadel/work/KadelWrkUtil.h"
+#include "kadel/work/RegisteredExp.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ const StatusName kChannelNames[] = {
     {0x30, 0, "VCE"},  {0xA0, 0, "PolyAfter"}, {0xC0, 0, "PrgChng"}, {0xD0, 0, "AfterTouch"},
 };
 
-CKadelExpEvnt*& Current() {
-  static CKadelExpEvnt* current = nullptr;
-  return current;
-}
-
 CString Num(long long v) {
   CString s;
   s.Format("%lld", v);
@@ -49,11 +45,13 @@ bool WholeNonNegative(const CString& token, long* value) {
 
 }  // namespace
 
-void CKadelWrkUtil::SetExpEvnt(CKadelExpEvnt* e) { Current() = e; }
-CKadelExpEvnt* CKadelWrkUtil::GetExpEvnt() { return Current(); }
+CKadelExpEvnt* zep::kadel::g_registeredExp = nullptr;
+
+void CKadelWrkUtil::SetExpEvnt(CKadelExpEvnt* e) { zep::kadel::g_registeredExp = e; }
+CKadelExpEvnt* CKadelWrkUtil::GetExpEvnt() { return zep::kadel::g_registeredExp; }
 
 void CKadelWrkUtil::ReportErr(const char* title, const char* content, const char* member, const char* detail) {
-  CKadelExpEvnt* e = Current();
+  CKadelExpEvnt* e = zep::kadel::g_registeredExp;
   if (e && e->GetErrKind() == 0) e->DispErrMsg(title, content, member, detail);
 }
 
