@@ -140,6 +140,8 @@ void CWaveBlendDoc::OnDisconnect() {
 }
 
 HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
+  // The document's values beside the mixer; the song keeps the mixer whatever became of them.
+  zep::mixer::SaveDocParams(root, m_docParams);
   return m_mixer && m_mixer->MainUnit() ? m_mixer->SaveToStorage(root) : S_OK;
 }
 
@@ -147,6 +149,7 @@ HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
 // found in the scanner's lists, which the load may come before Start for.
 void CWaveBlendDoc::LoadElements(IStorage* root) {
   CreateScanner();
+  zep::mixer::LoadDocParams(root, &m_docParams);
   if (m_mixer) m_mixer->LoadFromStorage(root);
 }
 

@@ -19,6 +19,7 @@
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/effects/VstTime.h"
 #include "plugins/waveblend/model/PlugLookup.h"
+#include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/views/PortList.h"
 #include "plugins/waveblend/vst/VstClient.h"
 
@@ -89,6 +90,9 @@ class CWaveBlendDoc : public CPersistDoc,
   bool FindPlug(int kind, const GUID& clsid, zep::mixer::InsertEffectSpec* spec) const override;
   HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override;
   void SetPeakHold(bool on) { m_peakHold = on; }
+  // Whether the send section shows, kept with the song.
+  BOOL SendShown() const { return m_docParams.sendShown ? TRUE : FALSE; }
+  void SetSendShown(BOOL shown) { m_docParams.sendShown = shown ? 1 : 0; }
   // A strip's change reaches the main page as a refresh message.
   void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
                      int extra) override;
@@ -226,6 +230,7 @@ class CWaveBlendDoc : public CPersistDoc,
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
   bool m_peakHold = true;
+  zep::mixer::DocParams m_docParams;
   zep::mixer::CPlugLookup m_plugs;
   // The module file of the VST effect being created, which the engine reads during the request.
   std::string m_modulePath;

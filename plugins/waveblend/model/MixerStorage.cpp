@@ -125,4 +125,31 @@ void CMixer::LoadRack(IStorage* mixer, int n) {
   RenumberRack();
 }
 
+HRESULT SaveDocParams(IStorage* storage, const DocParams& params) {
+  if (!storage) return E_POINTER;
+  ByteWriter id, shown;
+  id.Put32(params.id);
+  shown.Put32(params.sendShown);
+  // Each stream on its own: one that fails does not keep the other from being written.
+  const HRESULT first = WriteStream(storage, "DOCPARAMS", id.Bytes());
+  const HRESULT second = WriteStream(storage, "SENDDISP", shown.Bytes());
+  return FAILED(first) ? first : second;
+}
+
+void LoadDocParams(IStorage* storage, DocParams* params) {
+  if (!storage || !params) return;
+  std::vector<BYTE> bytes;
+  if (ReadStream(storage, "DOCPARAMS", &bytes)) {
+    ByteReader r(bytes);
+    const int32_t id = r.Get32();
+    if (r.Ok()) params->id = id;
+  }
+  params->sendShown = 1;
+  if (ReadStream(storage, "SENDDISP", &bytes)) {
+    ByteReader r(bytes);
+    const int32_t shown = r.Get32();
+    if (r.Ok()) params->sendShown = shown ? 1 : 0;
+  }
+}
+
 }  // namespace zep::mixer

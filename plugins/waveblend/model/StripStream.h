@@ -52,6 +52,15 @@ HRESULT WriteStream(IStorage* storage, const std::string& name, const std::vecto
 void WriteInfo(ByteWriter& w, const InsertEffectInfo& info);
 bool ReadInfo(ByteReader& r, InsertEffectInfo* info);
 HRESULT CreateSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
+// The song's document values beside the mixer: its id ("DOCPARAMS") and whether the send
+// section shows ("SENDDISP"), one 32-bit word each. Reading, a missing or short "DOCPARAMS"
+// leaves the id, a missing or short "SENDDISP" shows the section.
+struct DocParams {
+  int32_t id = 0;
+  int32_t sendShown = 1;
+};
+HRESULT SaveDocParams(IStorage* storage, const DocParams& params);
+void LoadDocParams(IStorage* storage, DocParams* params);
 HRESULT OpenSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
 
 }  // namespace zep::mixer

@@ -46,6 +46,7 @@ MUTE_ON, PAIR_ON, CAPTION_ON = (255, 90, 70), (255, 210, 80), (61, 255, 206)
 SYNTH_BACK = (128, 134, 156)  # a SYNTH strip's background
 INSTRUMENT = "/usr/lib/vst/amsynth_vst.so"
 FADER_X, FADER_TOP, THUMB_HALF, TRAVEL = 9 + 7, 318, 15, 85
+SECTION = 150  # how much higher the lower controls lie with the send section hidden
 
 
 def focus_text(colour):
@@ -126,13 +127,14 @@ def pair_dialog(window, view, png, key):
     return bool(z.gone(box))
 
 
-def strips_shown(window, view):
+def strips_shown(window, view, lift=0):
     """CH1's fader at 64, CH2 muted, CH1 and CH2 a pair, an effect on CH1's first insert: the
-    failures."""
+    failures. With the send section hidden, what lies below it is `lift` pixels higher."""
     out = []
-    if not seen(window, view, (1 + FADER_X - 2, thumb_y(64) - 3, 1 + FADER_X + 2, thumb_y(64) + 3), THUMB):
+    thumb = thumb_y(64) - lift
+    if not seen(window, view, (1 + FADER_X - 2, thumb - 3, 1 + FADER_X + 2, thumb + 3), THUMB):
         out.append("CH1's fader is not at 64")
-    if not seen(window, view, (STRIP + 10, 253, STRIP + 44, 262), MUTE_ON):
+    if not seen(window, view, (STRIP + 10, 253 - lift, STRIP + 44, 262 - lift), MUTE_ON):
         out.append("CH2's MUTE is not lit")
     if not seen(window, view, (1 + 46, 21, 1 + 62, 35), PAIR_ON):
         out.append("CH1's Pair is not lit")
@@ -154,13 +156,13 @@ def aux_bus_window(window, png):
     return True
 
 
-def synth_strips(window, view):
+def synth_strips(window, view, lift=0):
     """How many SYNTH strips the channel view shows: runs of their background across a row
     below the knobs where a strip shows nothing else."""
     width, _, rows = p.window_image(window)
     runs, n = 0, 0
     for x in range(view[0], width):
-        n = n + 1 if p.pixel(rows, x, view[1] + 455) == SYNTH_BACK else 0
+        n = n + 1 if p.pixel(rows, x, view[1] + 455 - lift) == SYNTH_BACK else 0
         runs += 1 if n == 40 else 0
     return runs
 
@@ -310,7 +312,13 @@ def main():
         if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus.png")):
             failures.append("the A key on the mixer opened no AUX/BUS window")
 
-        # File > Save As the program's own song file; opened again it shows the same strips.
+        # The S key (in the AUX/BUS window's strips now) hides the mixer's send section: the song
+        # keeps that too.
+        z.xdotool("key", "s")
+        time.sleep(0.8)
+
+        # File > Save As the program's own song file; opened again it shows the same strips, the
+        # send section hidden.
         saved = os.path.join(work, "mixer.amq")
         if not z.focus(frame):
             failures.append("the song's frame took no focus")
@@ -338,8 +346,8 @@ def main():
             view = origin(window) if window else None
             if not view:
                 return failures + ["the saved song's mixer shows no strips"]
-            failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view)]
-            if synth_strips(window, view) != 2:
+            failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view, SECTION)]
+            if synth_strips(window, view, SECTION) != 2:
                 failures.append("the saved song's mixer lost amsynth's SYNTH strips")
             p.window_shot(window, os.path.join(shots, "waveblend_reopened.png"))
             # A double click on CH1's first insert opens the mixer's editor of fxecho, titled by the

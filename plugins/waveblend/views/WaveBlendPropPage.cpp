@@ -154,6 +154,7 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (CPlugSysPropPage::OnCreate(cs) == -1) return -1;
   if (m_document) {
     m_state.peakHold = m_document->PeakHold();
+    m_state.sendShown = m_document->SendShown();
     m_state.plugs = &m_document->Plugs();
     CWaveBlendDoc* doc = m_document;
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
@@ -338,6 +339,7 @@ void CWaveBlendPropPage::OpenAuxBusWindow() {
 
 void CWaveBlendPropPage::OnSendSection() {
   m_state.sendShown = !m_state.sendShown;
+  if (m_document) m_document->SetSendShown(m_state.sendShown);
   m_channels.ApplySendSection(m_state.sendShown, FALSE);
   m_master.SetSendSectionShown(m_state.sendShown, TRUE);
   // The host reads the page's size again and fits its frame to it.

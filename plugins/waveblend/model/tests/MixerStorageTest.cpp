@@ -163,3 +163,30 @@ TEST_F(ModelTest, AFileWithoutTheMixerKeepsItAndASaveThatCannotWriteFails) {
   sub->Release();
   empty->Release();
 }
+
+namespace {
+
+TEST(DocParams, TheSongKeepsItsIdAndWhetherTheSendSectionShows) {
+  IStorage* song = NewStorage();
+  ASSERT_EQ(SaveDocParams(song, {7, 0}), S_OK);
+  for (const char* name : {"DOCPARAMS", "SENDDISP"}) {
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadStream(song, name, &bytes)) << name;
+    EXPECT_EQ(bytes.size(), 4u) << name;
+  }
+  DocParams read{3, 1};
+  LoadDocParams(song, &read);
+  EXPECT_EQ(read.id, 7);
+  EXPECT_EQ(read.sendShown, 0);
+  // A song without them: the id stays, the section shows; a short stream counts as missing.
+  IStorage* old = NewStorage();
+  ASSERT_EQ(WriteStream(old, "DOCPARAMS", {1, 2}), S_OK);
+  DocParams kept{9, 0};
+  LoadDocParams(old, &kept);
+  EXPECT_EQ(kept.id, 9);
+  EXPECT_EQ(kept.sendShown, 1);
+  song->Release();
+  old->Release();
+}
+
+}  // namespace
