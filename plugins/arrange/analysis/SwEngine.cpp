@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <set>
 
@@ -305,11 +306,25 @@ std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) cons
   std::vector<SwChord> best;
   best.reserve(5);
   long worst = std::numeric_limits<long>::min();
+  // What any chord of n tones can reach at most: its tones the n heaviest pitch classes, the
+  // fewest of them silent, the best root bonus and the key's bonus.
+  long sorted[12];
+  std::copy(w, w + 12, sorted);
+  std::sort(sorted, sorted + 12, std::greater<long>());
+  long heaviest[13] = {};
+  int sounding = 0;
+  for (int i = 0; i < 12; ++i) {
+    heaviest[i + 1] = heaviest[i] + sorted[i];
+    if (sorted[i]) ++sounding;
+  }
+  const long bestRoot = *std::max_element(rootBonus, rootBonus + 12) + (scale ? diatonic : 0);
   for (int type = 0; type < 35; ++type) {
     const Tones& tones = kTypes[static_cast<size_t>(type)];
     const int count = tones.count;
     // Each tone beyond a triad costs a little: a larger chord must earn its tones.
     const long sizeCost = count > 3 ? (count - 3) * toneCost : 0;
+    const long bound = 2 * heaviest[count] + bestRoot - std::max(0, count - sounding) * missingCost - sizeCost;
+    if (bound <= worst) continue;
     // Chord tones count for, the others against: twice the tones' weight less the whole, on all
     // twelve roots at once.
     long inside[12] = {}, missing[12] = {};
