@@ -15,6 +15,14 @@ bool CKadelRulPrmAnalysis::BuildSet(int number) {
     case 35: MakeGapLengthChordFirst(); return true;
     case 19: MakeRestLengthMulChordFirst(); return true;
     case 36: MakeRestLengthChordFirst(); return true;
+    case 168: MakeIsHarmoTop(); return true;
+    case 169: MakeIsHarmoBtm(); return true;
+    case 170: MakeIsChordTop(); return true;
+    case 166: MakeThisIsHarmoTop(); return true;
+    case 167: MakeThisIsHarmoBtm(); return true;
+    case 175: MakeThisIsHarmoMono(175, "thisIsHarmoTopMono", "#prob:(1-_val6) * _val18 * _val19"); return true;
+    case 176: MakeThisIsHarmoMono(176, "thisIsHarmoBtmMono", "#prob:1"); return true;
+    case 171: MakeThisIsMeloTop(); return true;
     case 114: MakeInit_NoteInfo(); return true;
     case 119: MakeInitNoteInfoAftFng(); return true;
     case 113: MakeInit_global(); return true;
@@ -516,4 +524,126 @@ void CKadelRulPrmAnalysis::OnQuarter(int number, const char* name, int quarter) 
            "#func1:CKadelSrchValCmp( _val10, _val7, _val4, &_val1)"});
   }
   Lines({"#func2:CKadelSrchBreak( _val1)", "#prob:_val2"});
+}
+
+// ---- the top and bottom voices of harmonies and the melody on top
+
+// The highest (168) or lowest (169) of at least two notes sounding at a note's start. The event
+// array carries over from note to note; only the notes still sounding at this start count.
+int CKadelRulPrmAnalysis::MakeIsHarmoTop() {
+  Begin(168, "isHarmoTop");
+  Lines({"#set:168", "#name:isHarmoTop", "#dir:0", "#val11:_thisEvnt.Prob22"});
+  Line("#val12:_val11 * %5.2lf", Beat().chordTolerance);
+  Lines({"#func1:CKadelSrchIsWrkPre( _thisEvnt, &_val1)", "#val2:1 - _val1", "#func2:CKadelSrchClrAllArrayEvntType( _val2)",
+         "#func13:CKadelSrchGetArrayEvntAry( &_ary2, &_val10)", "#func3:CKadelSrchPutArrayEvntChord( _thisEvnt, _val12, &_val3)",
+         "#func10:CKadelSrchClrDupArrayEvnt( &_val8)", "; the notes sounding at this start",
+         "#func4:CKadelSrchGetHarmoArrayEvntAry( _thisEvnt, &_ary1, &_val4)", "#func5:CKadelSrchClrAllArrayEvnt()",
+         "#func6:CKadelSrchPutArrayEvntAry( _ary1, &_val5)", "#func11:CKadelSrchValMore( _val5, 1, &_val9)",
+         "#func14:CKadelSrchBreak( _val9)", "#func7:CKadelSrchSortArrayEvntType( 1, &_val6)",
+         "#func8:CKadelSrchGetArrayEvnt( 0, &_evnt1)", "#func9:CKadelSrchIsSameEvnt( _thisEvnt, _evnt1, &_val7)",
+         "#prob:_val7"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeIsHarmoBtm() {
+  Begin(169, "isHarmoBtm");
+  Lines({"#set:169", "#name:isHarmoBtm", "#dir:0", "#val9:_thisEvnt.Prob22"});
+  Line("#val11:_val9 * %5.2lf", Beat().chordTolerance);
+  Lines({"#func1:CKadelSrchIsWrkPre( _thisEvnt, &_val1)", "#val2:1 - _val1", "#func2:CKadelSrchClrAllArrayEvntType( _val2)",
+         "#func3:CKadelSrchPutArrayEvntChord( _thisEvnt, _val11, &_val3)", "#func10:CKadelSrchClrDupArrayEvnt( &_val8)",
+         "; the notes sounding at this start", "#func4:CKadelSrchGetHarmoArrayEvntAry( _thisEvnt, &_ary1, &_val4)",
+         "#func5:CKadelSrchClrAllArrayEvnt()", "#func6:CKadelSrchPutArrayEvntAry( _ary1, &_val5)",
+         "#func11:CKadelSrchValMore( _val5, 1, &_val12)", "#func12:CKadelSrchBreak( _val12)",
+         "#func7:CKadelSrchSortArrayEvntType( 0, &_val6)", "#func8:CKadelSrchGetArrayEvnt( 0, &_evnt1)",
+         "#func9:CKadelSrchIsSameEvnt( _thisEvnt, _evnt1, &_val7)", "#prob:_val7"});
+  return 1;
+}
+
+// The highest note of the notes that start with its chord's head.
+int CKadelRulPrmAnalysis::MakeIsChordTop() {
+  Begin(170, "isChordTop");
+  Lines({"#set:170", "#name:isChordTop", "#dir:0", "#val4:_thisEvnt.Prob22"});
+  Line("#val5:_val4 * %5.2lf", Beat().chordTolerance);
+  Lines({"#val1:_thisEvnt.Prob127", "#func1:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt1, &_val2)",
+         "#func2:CKadelSrchSelEvntSw( _val1, _evnt1, _thisEvnt, &_evnt2)", "#func3:CKadelSrchClrAllArrayEvnt()",
+         "#func4:CKadelSrchPutArrayEvntChord( _evnt2, _val5, &_val3)", "#func5:CKadelSrchSortArrayEvntType( 1, &_val6)",
+         "#func6:CKadelSrchGetArrayEvnt( 0, &_evnt3)", "#func7:CKadelSrchIsSameEvnt( _thisEvnt, _evnt3, &_val7)",
+         "#prob:_val7"});
+  return 1;
+}
+
+// In a harmony the note's own top (166) or bottom (169) mark; a single note after a harmony is
+// the top when it is not below the middle of the last top and bottom, else the bottom.
+void CKadelRulPrmAnalysis::ThisIsHarmo(int number, const char* name, const char* side, const char* own) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:0", "#sub19( _thisEvnt, &_val1)", "#func7:CKadelSrchValMore( _val1, 1, &_val9)",
+         "#func1:CKadelSrchHarmoPre( _thisEvnt, 20, &_val10)", "#func6:CKadelSrchSelType( 0, _val9, _val10, &_val2)",
+         "#func2:CKadelSrchProbWrkPre2( 168, _thisEvnt, &_evnt1, &_val3)",
+         "#func3:CKadelSrchProbWrkPre2( 169, _thisEvnt, &_evnt2, &_val4)", "#val5:(_evnt1.Key + _evnt2.Key) / 2",
+         "#func4:CKadelSrchKeyLess( _thisEvnt, _val5, &_val6)", side, own, "#prob:_val8"});
+}
+
+int CKadelRulPrmAnalysis::MakeThisIsHarmoTop() {
+  ThisIsHarmo(166, "thisIsHarmoTop", "#val7:(1 - _val6) * _val3 * _val4",
+              "#val8:(_val2*_thisEvnt.Prob168) + ((1-_val2)*_val7)");
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeThisIsHarmoBtm() {
+  ThisIsHarmo(167, "thisIsHarmoBtm", "#val7:_val6 * _val3 * _val4",
+              "#val8:(_val2*_thisEvnt.Prob169) + ((1-_val2)*_val7)");
+  return 1;
+}
+
+// Backward over the notes: a single note before the part's first harmony, against the nearest
+// later top and bottom. 175 takes the notes not below their middle; 176 every note that gets this
+// far.
+int CKadelRulPrmAnalysis::MakeThisIsHarmoMono(int number, const char* name, const char* prob) {
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", "; no harmony before", "#func1:CKadelSrchProbWrkPre2( 168, _thisEvnt, &_evnt1, &_val2)",
+         "#val3:1 - _val2", "#func2:CKadelSrchBreak( _val3)", "#func3:CKadelSrchProbWrkPre2( 169, _thisEvnt, &_evnt2, &_val4)",
+         "#val7:1 - _val4", "#func4:CKadelSrchBreak( _val7)", "; a single note heading its group",
+         "#val8:_thisEvnt.Prob127", "#func5:CKadelSrchValMore( _val8, 0, &_val9)", "#func6:CKadelSrchBreak( _val9)",
+         "#sub19( _thisEvnt, &_val12)", "#func9:CKadelSrchValLess( _val12, 2, &_val13)", "#func10:CKadelSrchBreak( _val13)",
+         "#func11:CKadelSrchHarmoPre( _thisEvnt, 20, &_val10)", "#val1:1 - _val10", "#func12:CKadelSrchBreak( _val1)",
+         "; the nearer of the next top and the next single top",
+         "#func13:CKadelSrchProbWrkNext2( 168, _thisEvnt, &_evnt3, &_val14)",
+         "#func14:CKadelSrchProbWrkNext2( 175, _thisEvnt, &_evnt4, &_val15)", "#func15:CKadelSrchClrAllArrayEvnt()",
+         "#func16:CKadelSrchPutArrayEvnt( 0, _evnt3)", "#func17:CKadelSrchPutArrayEvnt( 1, _evnt4)",
+         "#func18:CKadelSrchSortArrayEvntType( 4, &_val16)", "#func19:CKadelSrchValMore( _val16, 0, &_val18)",
+         "#func20:CKadelSrchGetArrayEvnt( 0, &_evnt7)", "; the same below",
+         "#func21:CKadelSrchProbWrkNext2( 169, _thisEvnt, &_evnt5, &_val20)",
+         "#func22:CKadelSrchProbWrkNext2( 176, _thisEvnt, &_evnt6, &_val21)", "#func23:CKadelSrchClrAllArrayEvnt()",
+         "#func24:CKadelSrchPutArrayEvnt( 0, _evnt5)", "#func25:CKadelSrchPutArrayEvnt( 1, _evnt6)",
+         "#func26:CKadelSrchSortArrayEvntType( 4, &_val17)", "#func27:CKadelSrchValMore( _val17, 0, &_val19)",
+         "#func28:CKadelSrchGetArrayEvnt( 0, &_evnt8)", "#val5:(_evnt7.Key + _evnt8.Key) / 2",
+         "#func29:CKadelSrchKeyLess( _thisEvnt, _val5, &_val6)", prob});
+  return 1;
+}
+
+// Backward: a group's top note (1), or its second-highest note (2) when the group's top sounds
+// with the next melody top and this note does not, with no long rest before that top.
+int CKadelRulPrmAnalysis::MakeThisIsMeloTop() {
+  Begin(171, "thisIsMeloTop");
+  Lines({"#set:171", "#name:thisIsMeloTop", "#dir:1", "#val1:_thisEvnt.Prob22"});
+  Line("#val2:_val1 * %5.2lf", Beat().chordTolerance);
+  Lines({"#val16:_val1 * 2.00", "; not a harmony's bottom or top", "#val10:1 - _thisEvnt.Prob167",
+         "#func1:CKadelSrchBreak( _val10)", "#val12:1 - _thisEvnt.Prob166", "#func2:CKadelSrchBreak( _val12)",
+         "#val3:_thisEvnt.Prob170", "; the next melody top",
+         "#func3:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt6, &_val13)", "#val14:_evnt6.Prob171",
+         "#func4:CKadelSrchProbWrkNext2( 171, _evnt6, &_evnt7, &_val19)",
+         "#func14:CKadelSrchSelEvntSw( _val14, _evnt7, _evnt6, &_evnt1)", "#sub11( _evnt1, _thisEvnt, _val16, &_val17)",
+         "; the top and second of this note's group", "#val4:_thisEvnt.Prob127",
+         "#func5:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val5)",
+         "#func6:CKadelSrchSelEvntSw( _val4, _evnt2, _thisEvnt, &_evnt3)", "#func7:CKadelSrchClrAllArrayEvnt()",
+         "#func9:CKadelSrchPutArrayEvntChord( _evnt3, _val2, &_val6)", "#func10:CKadelSrchSortArrayEvntType( 1, &_val7)",
+         "#func11:CKadelSrchGetArrayEvnt( 0, &_evnt4)", "#func12:CKadelSrchGetArrayEvnt( 1, &_evnt5)",
+         "#func8:CKadelSrchIsChord( _evnt4, _evnt1, 0, &_val9)", "#func17:CKadelSrchIsChord( _thisEvnt, _evnt1, 0, &_val18)",
+         "#func13:CKadelSrchIsSameEvnt( _thisEvnt, _evnt5, &_val11)",
+         "#val15:_val3 + ((1-_val3)*_val9*_val11*(1-_val18)*_val17*2)", "#prob:_val15"});
+  return 1;
 }

@@ -64,6 +64,15 @@ class CKadelRulPrmAnalysis : public CKadelRulPrm {
   int MakeGetGrpTime();
   int MakeIsSameTime();
   int MakeIsHarmony();
+  // The top and bottom voices of harmonies and the melody on top.
+  int MakeIsHarmoTop();
+  int MakeIsHarmoBtm();
+  int MakeIsChordTop();
+  int MakeThisIsHarmoTop();
+  int MakeThisIsHarmoBtm();
+  int MakeThisIsHarmoMono(int number, const char* name, const char* prob);
+  int MakeThisIsMeloTop();
+  void ThisIsHarmo(int number, const char* name, const char* side, const char* own);
   int Make17halfNote1();
   // Interval, gap and rest of each chord head to the next.
   int MakeNoteIntervalChordFirst();

@@ -174,7 +174,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       127, 107, 122, 160, 161, 180, 181, 182, 183, 184, 185, 186, 187, 13, 112, 264, 190, 191, 192, 110, 111, 17, 12, 213, 214, 215, 216, 210, 211, 212, 33, 101, 202, 1, 18, 53, 105, 106, 203, 204, 254, 218, 219, 222,
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
                       150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
-                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 131, 142, 158, 165, 159, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129, 60, 61, 62, 63, 59,
+                      73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 131, 142, 158, 165, 159, 166, 167, 168, 169, 170, 171, 175, 176, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129, 60, 61, 62, 63, 59,
                       125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -635,4 +635,48 @@ TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
   ASSERT_LT(ve.harmonyRange, 0.0);
   ve.BuildSet(131);
   EXPECT_NE(ve.GetText().str().find("\n#val13:-16\n#val14:-8\n"), std::string::npos) << ve.GetText().str();
+}
+
+// A single note, a C major chord, a single note between its top and bottom, then a two-note
+// chord: the harmony marks of each note.
+TEST(KadelRulPrmRun, HarmonyTopsAndBottoms) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  struct N {
+    int64_t at;
+    BYTE key;
+  };
+  for (const N& n : {N{0, 72}, N{480, 60}, N{480, 64}, N{480, 67}, N{960, 65}, N{1440, 62}, N{1440, 69}})
+    r.notes.push_back(r.t.w.Note(n.at, n.key, 80, 400));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
+  ASSERT_EQ(r.Load(params, {22, 127, 168, 169, 166, 167, 175, 176, 170, 171}, subs), 0);
+  EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  using P = std::vector<double>;
+  // Notes:               72 60 64 67 65 62 69
+  EXPECT_EQ(r.Prob(168), (P{0, 0, 0, 1, 0, 0, 1}));
+  EXPECT_EQ(r.Prob(169), (P{0, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(r.Prob(170), (P{1, 0, 0, 1, 1, 0, 1}));
+  // 65 lies above the middle of the last top and bottom (63.5): a top, not a bottom.
+  EXPECT_EQ(r.Prob(166), (P{0, 0, 0, 1, 1, 0, 1}));
+  EXPECT_EQ(r.Prob(167), (P{0, 1, 0, 0, 0, 1, 0}));
+  // The single note before the first harmony, against that harmony's top and bottom.
+  EXPECT_EQ(r.Prob(175), (P{1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r.Prob(176), (P{1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r.Prob(171)[0], 1);
+
+  // The lowest notes (and the single note before the first harmony) get the bottom's change; the
+  // others of each harmony move against it.
+  RuleRun v(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  for (const N& n : {N{0, 72}, N{480, 60}, N{480, 64}, N{480, 67}, N{960, 65}, N{1440, 62}, N{1440, 69}})
+    v.notes.push_back(v.t.w.Note(n.at, n.key, 80, 400));
+  v.t.w.wrk.Renumber();
+  CKadelRulPrmSet balance;
+  ASSERT_EQ(balance.velocity.harmoBaseAmount, 2);
+  ASSERT_EQ(v.Load(balance, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 142, 159}, subs), 0);
+  EXPECT_TRUE(v.loader.said.empty()) << (v.loader.said.empty() ? "" : v.loader.said.front());
+  ASSERT_EQ(v.mgr.Create(), 0);
+  EXPECT_EQ(v.Prob(142), (P{2, 2, 0, 0, 0, 2, 0}));
+  EXPECT_EQ(v.Prob(159), (P{0, 0, -2, -2, 0, 0, -2}));
 }
