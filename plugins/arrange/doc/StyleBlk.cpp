@@ -241,15 +241,7 @@ void CStyleBlk::Remember(const tagMPEVENT& rec, int p) {
 bool CStyleBlk::PartSelected(int p) const {
   CEditor* ed = m_expansion;
   if (p == 0) return ed->GetSetupChannel() != 0;
-  bool anySolo = false, soloHere = false;
-  for (int i = 0; i < kParts; ++i) {
-    if (!ed->GetPartTrk(i)) continue;
-    if (ed->IsPartSolo(i)) {
-      anySolo = true;
-      if (i == p) soloHere = true;
-    }
-  }
-  if (anySolo) return soloHere;
+  if (m_soloParts) return (m_soloParts >> p) & 1;
   if (!ed->GetPartTrk(p)) return true;
   return !ed->IsPartMute(p);
 }
@@ -342,6 +334,10 @@ void CStyleBlk::Expand(CEditor* editor, StyleRun* run) {
   m_run = run;
   m_expansion = editor;
   for (POSITION& b : m_expandBlock) b = reinterpret_cast<POSITION>(~uintptr_t{0});
+  // The parts soloed, read once: an expansion changes no part track.
+  m_soloParts = 0;
+  for (int i = 0; i < kParts; ++i)
+    if (editor->GetPartTrk(i) && editor->IsPartSolo(i)) m_soloParts |= 1u << i;
   Start(m_timeTop, nullptr, 0, TRUE, editor->PrepareBlock(this));
   if (m_timeEnd > m_timeTop) PlayTicks(m_timeTop, m_timeEnd - 1, nullptr, TRUE);
   AllNotesOff(m_timeEnd, nullptr);

@@ -144,6 +144,7 @@ class CStyleBlk : public arrange::CStylePlayer {
   arrange::IChordSource* m_chordSource = nullptr;
   arrange::StyleRun* m_run = nullptr;
   CEditor* m_expansion = nullptr;
+  unsigned m_soloParts = 0;  // of the expansion under way
   POSITION m_expandBlock[arrange::kParts] = {};
   int64_t m_expandStart[arrange::kParts] = {};
   tagMPEVENT m_lastController[arrange::kParts] = {};
