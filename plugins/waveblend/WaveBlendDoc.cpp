@@ -755,12 +755,16 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   m_editors.push_back(frame->GetSafeHwnd());
 }
 
+CString CWaveBlendDoc::DataFilePath(LPCSTR name) {
+  CString folder;
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\Merlune Common\\WaveBlender")) return {};
+  return folder + name;
+}
+
 std::string CWaveBlendDoc::PresetFilePath() const {
   // The mixer's data folder, whose library the program's effect dialogs read too (none: the
   // editor has no presets).
-  CString folder;
-  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\Merlune Common\\WaveBlender")) return {};
-  return std::string(folder) + "wvblfx.stg";
+  return static_cast<LPCTSTR>(DataFilePath("wvblfx.stg"));
 }
 
 void CWaveBlendDoc::CloseEditors() {

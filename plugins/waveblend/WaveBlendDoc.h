@@ -90,6 +90,8 @@ class CWaveBlendDoc : public CPersistDoc,
   bool FindPlug(int kind, const GUID& clsid, zep::mixer::InsertEffectSpec* spec) const override;
   HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override;
   void SetPeakHold(bool on) { m_peakHold = on; }
+  // A file of the mixer's data folder (empty when the folder cannot be made).
+  static CString DataFilePath(LPCSTR name);
   // Whether the send section shows, kept with the song.
   BOOL SendShown() const { return m_docParams.sendShown ? TRUE : FALSE; }
   void SetSendShown(BOOL shown) { m_docParams.sendShown = shown ? 1 : 0; }

@@ -289,6 +289,19 @@ def main():
                 target = f.read().split("\n")[0]
             if not (target.endswith("WaveBlend.html") and os.path.exists(target)):
                 failures.append(f"Help > Online Manual opened {target!r}, not the manual beside the module")
+        # Setup > Shortcut Key...: the key dialog on the mixer's commands, shot, closed with Escape.
+        before = z.visible()
+        menu_item(window, (122, 30), (150, 77))
+        box = z.new_window(before, 10)
+        if not box:
+            failures.append("Setup > Shortcut Key... opened no dialog")
+        else:
+            time.sleep(0.8)
+            z.write_png(*z.window_area(box), os.path.join(shots, "waveblend_shortcut_keys.png"))
+            z.focus(box)
+            z.xdotool("key", "Escape")
+            if not z.gone(box):
+                failures.append("the Shortcut Key dialog did not close on Escape")
         # The master column's send mode buttons: AUX, then routing, then EFF again.
         _, _, width, _ = p.geometry(window)
         master_x = None
@@ -336,6 +349,9 @@ def main():
         if code not in (0, None):
             failures.append(f"ZepMain ended with {code}: {program.stderr.read()[-3000:]}")
         program = None
+        # The page wrote the mixer's keys to its key file when it went.
+        if not any("WaveBlendKey2.stg" in files for _, _, files in os.walk(work)):
+            failures.append("no WaveBlendKey2.stg was written when the mixer page closed")
         if os.path.exists(saved):
             program = subprocess.Popen([zepmain, saved], env=env, stderr=subprocess.PIPE, text=True)
             frame = z.wait_window("mixer.amq")

@@ -163,9 +163,10 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CRollView::PreTranslateMessage(MSG* msg) {
   // The mixer's keys, unless a name is being typed or the mouse is held.
-  if (m_accel && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && !CWnd::GetCapture() &&
+  const HACCEL keys = m_mixerKeys && m_state && m_state->keys ? m_state->keys() : m_accel;
+  if (keys && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && !CWnd::GetCapture() &&
       !NameBeingTyped() && ::GetDlgCtrlID(msg->hwnd) != static_cast<int>(kNameEditId) &&
-      ::TranslateAccelerator(m_hWnd, m_accel, msg))
+      ::TranslateAccelerator(m_hWnd, keys, msg))
     return TRUE;
   return CWnd::PreTranslateMessage(msg);
 }

@@ -78,6 +78,8 @@ struct MixViewState {
   // (none: Tab does nothing there).
   std::function<void(UINT id)> pageCommand;
   std::function<CRollView*(const CRollView* from)> tabTarget;
+  // The user's key table the views translate keys with (none: the mixer's default keys).
+  std::function<HACCEL()> keys;
   // The status text of a touched control, shown by the page.
   std::function<void(const CString& text)> status;
   // The document's output (input: false) or input ports appended to a list.

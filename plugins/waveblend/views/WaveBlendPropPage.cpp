@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/doc/PlugApp.h"
+#include "framework/ui/KeyAssignDlg.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ShellOpen.h"
@@ -35,6 +36,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_COMMAND(kCmdAbout, &CWaveBlendPropPage::OnAbout)
   ON_COMMAND_RANGE(kCmdManual, kCmdIndex, &CWaveBlendPropPage::OnManual)
   ON_COMMAND(kCmdSetting, &CWaveBlendPropPage::OnSetting)
+  ON_COMMAND(kCmdShortcutKey, &CWaveBlendPropPage::OnShortcutKey)
   ON_UPDATE_COMMAND_UI(kCmdSendSection, &CWaveBlendPropPage::OnUpdateSendSection)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnUpdateSendMode)
   ON_UPDATE_COMMAND_UI(kCmdPeakHold, &CWaveBlendPropPage::OnUpdatePeakHold)
@@ -191,6 +193,13 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
+  // The saved keys, else the defaults; the views translate with them.
+  if (!LoadKeyTableFile(m_keys, KeyFilePath()) || m_keys.m_groups.IsEmpty()) {
+    m_keys.m_groups.RemoveAll();
+    SetDefaultKeys(nullptr);
+  }
+  m_keys.BuildAcceleratorTable();
+  m_state.keys = [this] { return m_keys.m_hAccel; };
   m_ticks = 0;
   CMixerSetup setup;
   setup.Load();
@@ -214,6 +223,8 @@ BOOL CWaveBlendPropPage::OnDeactivate() {
 
 void CWaveBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
+  // Written beside the file and moved over it only when complete.
+  SaveKeyTableFile(m_keys, KeyFilePath());
   if (m_auxBus && m_auxBus->GetSafeHwnd()) m_auxBus->DestroyWindow();
   m_auxBus = nullptr;
   if (m_document) m_document->SetMainPage(nullptr);
@@ -401,6 +412,26 @@ void CWaveBlendPropPage::OnManual(UINT id) {
     if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+CString CWaveBlendPropPage::KeyFilePath() { return CWaveBlendDoc::DataFilePath("WaveBlendKey2.stg"); }
+
+// The commands the keys can be given, in the dialog's order (those the mixer has), with the
+// keys of the mixer's default table.
+void CWaveBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
+  static const UINT kCommands[] = {kCmdCopy, kCmdPaste, kCmdModeUp, kCmdModeDown, kCmdSendSection, kCmdAuxBus,
+                                   kCmdSetting, kCmdShortcutKey, kCmdPeakHold, kCmdMuteOff, kCmdSoloOff, kCmdManual,
+                                   kCmdIndex, kCmdAbout, kCmdRight, kCmdLeft, kCmdUp, kCmdDown, kCmdAdd1,
+                                   kCmdSubtract1, kCmdOpenMenu, kCmdTab, kCmdAdd10, kCmdSubtract10};
+  for (UINT id : kCommands) m_keys.AddCommand(id, list);
+  m_keys.ApplyAcceleratorResource(kMixerKeys, list);
+}
+
+void CWaveBlendPropPage::OnShortcutKey() {
+  CKeyAssignDlg dialog(this);
+  m_keys.CopyGroupsTo(&dialog.m_workGroups);
+  SetDefaultKeys(&dialog.m_defaultGroups);
+  if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
 }
 
 BOOL CWaveBlendPropPage::OnHelp() {

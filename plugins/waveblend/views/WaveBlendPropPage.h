@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/KeyAssign.h"
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/StatusBar.h"
@@ -21,7 +22,7 @@ inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USE
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
-                      kCmdManual = 27234, kCmdIndex = 27235;
+                      kCmdManual = 27234, kCmdIndex = 27235, kCmdShortcutKey = 27226;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
 
 // The frame's pane: the channel view beside the master column, which keeps its width.
@@ -86,6 +87,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnManual(UINT id);
   BOOL OnHelp() override;
   afx_msg void OnSetting();
+  afx_msg void OnShortcutKey();
   afx_msg void OnUpdateSendSection(CCmdUI* cmd);
   afx_msg void OnUpdateSendMode(CCmdUI* cmd);
   afx_msg void OnUpdatePeakHold(CCmdUI* cmd);
@@ -107,6 +109,11 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   // The installed instruments the menu bar's soft-synth menu lists.
   CMixPopupMenu m_synthMenu;
   CStatusBar m_statusBar;
+  // The mixer's keys: the user's from the key file, else the defaults; written back when the
+  // page goes.
+  CKeyAssign m_keys;
+  void SetDefaultKeys(CKeyCommandGroupList* list);
+  static CString KeyFilePath();
   UINT_PTR m_timer = 0;
   int m_ticks = 0;
   bool m_levelMeter = true;
