@@ -26,7 +26,12 @@ struct Split {
   CExString name, member, str;
   int number = -1, memberNumber = -1, refKind = REFKIND_PLAIN;
   double value = 0.0;
+  // An argument.
   int Div(CExString& token) {
+    return CKadelRulUtil::DivArg(token, name, number, member, memberNumber, value, str, refKind);
+  }
+  // A line's head, where a bare name is the head's own kind.
+  int DivHead(CExString& token) {
     return CKadelRulUtil::DivParam(token, name, number, member, memberNumber, value, str, refKind);
   }
   bool Plain() const { return refKind == REFKIND_PLAIN && name.IsEmpty() && member.IsEmpty() && str.IsEmpty(); }
@@ -460,7 +465,7 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
     return 0;
   }
   Split s;
-  if (int r = s.Div(keyword)) return r;
+  if (int r = s.DivHead(keyword)) return r;
   kind = s.name;
   number = s.number;
   member = s.member;

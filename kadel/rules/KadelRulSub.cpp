@@ -142,7 +142,7 @@ CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc
   CExString name, member, str;
   int number, memberNumber, refKind;
   double value;
-  if ((*rc = CKadelRulUtil::DivParam(token, name, number, member, memberNumber, value, str, refKind))) return nullptr;
+  if ((*rc = CKadelRulUtil::DivArg(token, name, number, member, memberNumber, value, str, refKind))) return nullptr;
   *rc = 1;
   if (refKind != REFKIND_READ || number < 0) return nullptr;
   const bool known = name == "val" || name == "str" || name == "ary" || name == "evnt" || name == "vary";

@@ -277,6 +277,19 @@ int CKadelRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
   return 0;
 }
 
+int CKadelRulUtil::DivArg(CExString& token, CExString& name, int& number, CExString& member, int& memberNumber,
+                          double& value, CExString& stringValue, int& refKind) {
+  if (int r = DivParam(token, name, number, member, memberNumber, value, stringValue, refKind)) return r;
+  // An argument naming a variable without its underscore ("val5", "str1", "evnt2.Key") reads the
+  // same variable.
+  if (refKind == REFKIND_PLAIN) {
+    const bool numbered = number >= 0 && (name == "val" || name == "str" || name == "ary" || name == "vary" || name == "evnt");
+    if (numbered || (name == "thisEvnt" && number < 0)) refKind = REFKIND_READ;
+  }
+  if (refKind == REFKIND_READ && (member == "Prob" || member == "Cre") && memberNumber < 0) return 1;
+  return 0;
+}
+
 int CKadelRulUtil::MemberType(const CString& member) {
   static const struct {
     const char* name;

@@ -31,6 +31,9 @@ class CKadelRulUtil {
   static int GetMemberNum(CExString& token, int& memberNumber);
   static int DivParam(CExString& token, CExString& name, int& number, CExString& member, int& memberNumber,
                       double& value, CExString& stringValue, int& refKind);
+  // DivParam for an argument: a variable named without its underscore reads that variable.
+  static int DivArg(CExString& token, CExString& name, int& number, CExString& member, int& memberNumber,
+                    double& value, CExString& stringValue, int& refKind);
   // type: the argument-type bit of the form (0 when none); 1 only when create is set and an
   // output variable is declared a second time.
   static int GetArgType(CKadelRulSet* set, CExString& name, int number, CExString& member, int memberNumber,

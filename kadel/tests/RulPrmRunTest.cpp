@@ -680,3 +680,18 @@ TEST(KadelRulPrmRun, HarmonyTopsAndBottoms) {
   EXPECT_EQ(v.Prob(142), (P{2, 2, 0, 0, 0, 2, 0}));
   EXPECT_EQ(v.Prob(159), (P{0, 0, -2, -2, 0, 0, -2}));
 }
+
+// Variables read without their underscore are the same variables, in values, calls and results.
+TEST(KadelRulPrmRun, BareVariableNamesReadTheSameVariables) {
+  RuleRun r({{0, 400}, {480, 400}});
+  r.notes[1]->SetPost1(50);
+  CKadelRulPrmSet params;
+  const std::string bare =
+      "\n\n#set:900\n#name:bare\n#dir:0\n#val1:thisEvnt.Key\n#val2:val1 + 1\n"
+      "#func1:CKadelSrchValMore( val2, 60, &_val3)\n#prob:val3 + val2\n";
+  const int loaded = r.Load(params, {}, bare);
+  for (const std::string& s : r.loader.said) ADD_FAILURE() << s;
+  ASSERT_EQ(loaded, 0);
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Prob(900), (std::vector<double>{62, 51}));
+}

@@ -65,6 +65,44 @@ TEST(KadelRulUtil, DivParamSplitsTokens) {
   }
 }
 
+// As an argument, a variable named without its underscore reads that variable; a line's head
+// keeps its own kind.
+TEST(KadelRulUtil, DivArgReadsBareVariables) {
+  struct Row {
+    const char* token;
+    int rc;
+    const char* name;
+    int number;
+    const char* member;
+    int refKind;
+  };
+  for (const Row& row : std::vector<Row>{{"val5", 0, "val", 5, "", REFKIND_READ},
+                                         {"str1", 0, "str", 1, "", REFKIND_READ},
+                                         {"evnt2.Key", 0, "evnt", 2, "Key", REFKIND_READ},
+                                         {"thisEvnt.Prob22", 0, "thisEvnt", -1, "Prob", REFKIND_READ},
+                                         {"thisEvnt.Prob", 1, "", -1, "", REFKIND_READ},
+                                         {"value5", 0, "value", 5, "", REFKIND_PLAIN},
+                                         {"val", 0, "val", -1, "", REFKIND_PLAIN},
+                                         {"_val5", 0, "val", 5, "", REFKIND_READ},
+                                         {"100", 0, "", -1, "", REFKIND_PLAIN}}) {
+    CExString token(row.token), name, member, str;
+    int number = 99, memberNumber = 99, refKind = 99;
+    double value = 99;
+    const int rc = CKadelRulUtil::DivArg(token, name, number, member, memberNumber, value, str, refKind);
+    EXPECT_EQ(rc, row.rc) << row.token;
+    if (rc) continue;
+    EXPECT_EQ(name.str(), row.name) << row.token;
+    EXPECT_EQ(number, row.number) << row.token;
+    EXPECT_EQ(member.str(), row.member) << row.token;
+    EXPECT_EQ(refKind, row.refKind) << row.token;
+  }
+  CExString head("val5"), name, member, str;
+  int number = 0, memberNumber = 0, refKind = 0;
+  double value = 0;
+  ASSERT_EQ(CKadelRulUtil::DivParam(head, name, number, member, memberNumber, value, str, refKind), 0);
+  EXPECT_EQ(refKind, REFKIND_PLAIN);
+}
+
 TEST(KadelRulUtil, GetArgTypeTypesAndDeclaresOutputsOnce) {
   CKadelRulSet set(nullptr, nullptr);
   set.SetDataVal(new CKadelRulDataVal(&set, 2));
