@@ -142,6 +142,7 @@ void CStylePlayer::PositionCursors(int64_t p) {
 void CStylePlayer::Start(int64_t time, IMPEventListLocal* sink, int extra, BOOL withSetup, BOOL setupPart0) {
   BeforeStart(time, sink);
   for (NoteSlot& s : m_slots) s = NoteSlot{};
+  m_slotsUsed = 0;
   PositionCursors(0);
   GetChordAt(m_timeTop, extra);
   if (!withSetup) return;
@@ -183,7 +184,7 @@ void CStylePlayer::Emit(IMPEventListLocal* sink, int channel, int64_t t, DWORD k
 }
 
 void CStylePlayer::CountDownSlots(int64_t t, IMPEventListLocal* sink) {
-  for (NoteSlot& s : m_slots) {
+  for (NoteSlot& s : UsedSlots()) {
     if (!s.velocity) continue;
     const int before = s.remaining--;
     if (before <= 1) {
@@ -194,11 +195,12 @@ void CStylePlayer::CountDownSlots(int64_t t, IMPEventListLocal* sink) {
 }
 
 void CStylePlayer::AllNotesOff(int64_t time, IMPEventListLocal* sink) {
-  for (NoteSlot& s : m_slots) {
+  for (NoteSlot& s : UsedSlots()) {
     if (!s.velocity) continue;
     Emit(sink, s.channel, time, MPEVENT_NOTEOFF, s.note, 64, 0, 0);
     s = NoteSlot{};
   }
+  m_slotsUsed = 0;
 }
 
 int CStylePlayer::ConvertNote(int n, int c, bool nearChordStart) const {
@@ -243,6 +245,7 @@ void CStylePlayer::PlayNote(const StyleEvent& e, int c, int64_t t, IMPEventListL
   if (note < 0) return;
   for (NoteSlot& s : m_slots) {
     if (s.velocity) continue;
+    m_slotsUsed = std::max(m_slotsUsed, static_cast<int>(&s - m_slots) + 1);
     s.remaining = static_cast<int>(e.rec.duration);
     s.note = static_cast<BYTE>(note);
     s.written = e.rec.bytes[0];
@@ -254,7 +257,7 @@ void CStylePlayer::PlayNote(const StyleEvent& e, int c, int64_t t, IMPEventListL
 }
 
 void CStylePlayer::Retrigger(int64_t t, IMPEventListLocal* sink) {
-  for (NoteSlot& s : m_slots) {
+  for (NoteSlot& s : UsedSlots()) {
     if (!s.velocity) continue;
     const ChannelTable& tab = m_tables[s.channel];
     if (tab.table == 0) continue;
@@ -370,7 +373,7 @@ void CStylePlayer::PlayTicks(int64_t from, int64_t to, IMPEventListLocal* sink, 
     // or event, whichever comes first.
     int64_t next = to + 1;
     if (output)
-      for (const NoteSlot& slot : m_slots)
+      for (const NoteSlot& slot : UsedSlots())
         if (slot.velocity) next = std::min<int64_t>(next, t + std::max(slot.remaining, 1));
     if (m_nextChange > t) next = std::min(next, m_nextChange);
     next = std::min(next, t + (m_sectionClock - e));
@@ -379,7 +382,7 @@ void CStylePlayer::PlayTicks(int64_t from, int64_t to, IMPEventListLocal* sink, 
     const int64_t idle = next - (t + 1);
     if (idle <= 0) continue;
     if (output)
-      for (NoteSlot& slot : m_slots)
+      for (NoteSlot& slot : UsedSlots())
         if (slot.velocity) slot.remaining -= static_cast<int>(idle);
     for (int c = 0; c < kParts; ++c)
       if (m_cursor[c] >= 0) m_countdown[c] -= idle;

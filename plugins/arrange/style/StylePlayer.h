@@ -5,6 +5,7 @@
 // go is the derived block's business (OutputEvent).
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "interfaces/MPHost.h"
@@ -130,7 +131,10 @@ class CStylePlayer {
 
   int m_cursor[kParts] = {};  // index into the section list; -1 none
   int64_t m_countdown[kParts] = {};
+  // The slots up to the highest one used since the start: the others are free.
+  std::span<NoteSlot> UsedSlots() { return {m_slots, static_cast<size_t>(m_slotsUsed)}; }
   NoteSlot m_slots[kNoteSlots];
+  int m_slotsUsed = 0;
 };
 
 }  // namespace arrange
