@@ -426,6 +426,14 @@ void CStaffSettingDlg::Apply() {
   ReadControls();
   if (m_pane) m_pane->SetCurrentRow(m_track, FALSE);
   StoreRecord();
+  SplitIfAsked();
+}
+
+void CStaffSettingDlg::SplitIfAsked() {
+  if (!m_pane || m_kind != kTablature || !m_splitStrings) return;
+  const POSITION track = m_pane->GetRowTrack(m_track);
+  if (track && m_pane->m_layout.SplitTabChannels(track, TabStringCount(m_variation), m_tunings, m_stringChannels))
+    m_pane->Relayout();
 }
 
 void CStaffSettingDlg::OnOK() {

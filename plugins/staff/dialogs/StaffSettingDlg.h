@@ -42,6 +42,9 @@ class CStaffSettingDlg : public CDialog {
   BYTE FillRecord(STAFFINFORECORD* record) const;
   // The whole record of the edited settings.
   void BuildRecord(STAFFINFORECORD* record) const;
+  // After the settings were stored: a tablature staff whose Tab dialog asked for the split has
+  // its notes moved to their strings' channels.
+  void SplitIfAsked();
   // The record written for the edited track; TRUE when the score data took it.
   BOOL StoreRecord();
   void ReadControls();

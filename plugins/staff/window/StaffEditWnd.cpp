@@ -1193,6 +1193,7 @@ void CStaffEditWnd::OpenStaffSetting() {
   if (dialog.DoModal() != IDOK) return;
   // The score data's staff notification brings the new setting back to the rows.
   dialog.StoreRecord();
+  dialog.SplitIfAsked();
   ResetCursorRow();
 }
 

@@ -19,6 +19,7 @@
 
 class CStaffDoc;
 struct SCOREMARKRECORD;
+struct SCOREITEMRECORD;
 struct IStorage;
 struct _MPBLOCKINFO;
 
@@ -123,6 +124,13 @@ class CStaffLayout {
   // A host note of the current staff moved to another fret of its string, as one undoable edit
   // "Event change"; FALSE when nothing changed.
   BOOL SetFretOfNote(POSITION block, POSITION event, int fret);
+  // Every note of the track fingered for its strings (count, open pitches and channels, string
+  // 0 the highest) and moved to the channel of its string, every other event to the channel of
+  // the last string it belongs to, notes the score data holds through it; one undoable edit
+  // "Event change". FALSE when the edit cannot be opened or the blocks cannot be read.
+  BOOL SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels);
+  // A score-data note's number raised or lowered by its accidental, kept in 0..127.
+  static int SoundingPitch(const SCOREITEMRECORD& item);
   // The note a staff step names at a time in the key in force there.
   int NoteOfStepInKey(int step, int time) const;
   // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
