@@ -299,8 +299,11 @@ def main():
                     break
                 print(f"Edit > History opened no dialog on try {attempt + 1}")
             if not box:
-                # What the screen showed instead; the rest of the run needs the step, so it ends here.
+                # The Edit menu as it stands (History offered or greyed); the rest of the run needs
+                # the step, so it ends here.
+                open_menu(frame, "alt+e")
                 screenshot(os.path.join(shots, f"history_missing_{lang}.png"))
+                keys("Escape", "Escape")
                 return failures + [f"Edit > History opened no dialog ({'back' if key == 'Up' else 'forward'}) in 3 tries; "
                                    f"the program {'answers' if answers(frame, 5) else 'does not answer'} its window"]
             keys(key)
