@@ -508,28 +508,30 @@ void CLaneWnd::OnRangeSelected() {
 
 void CLaneWnd::SelectInRect(const CRect& band) {
   const int t1 = XToTime(band.right);
-  CDocEdit edit(m_doc, "");
-  if (!edit.Opened()) return;
-  m_doc->ClearEventSelection();
+  std::vector<POSITION> events;
   for (const CLaneItem& item : m_items) {
     if (item.time >= t1) break;
     const CRect r = GetSelectRect(item);
     if (r.left > band.right) break;
     CRect meet;
-    if (!PassesFilter(item) || !meet.IntersectRect(&r, &band)) continue;
-    POSITION e = item.event;
-    m_doc->MarkEvent(m_track1, m_block1, &e);
+    if (PassesFilter(item) && meet.IntersectRect(&r, &band)) events.push_back(item.event);
   }
+  SelectOnly(events);
 }
 
 void CLaneWnd::SelectAllOfKind() {
+  std::vector<POSITION> events;
+  for (const CLaneItem& item : m_items) events.push_back(item.event);
+  SelectOnly(events);
+}
+
+void CLaneWnd::SelectOnly(const std::vector<POSITION>& events) {
+  // The song tells the lanes of each change while the edit is open and a lane may load its
+  // items anew: the events are gathered first, never marked while walking the items.
   CDocEdit edit(m_doc, "");
   if (!edit.Opened()) return;
   m_doc->ClearEventSelection();
-  for (const CLaneItem& item : m_items) {
-    POSITION e = item.event;
-    m_doc->MarkEvent(m_track1, m_block1, &e);
-  }
+  for (POSITION e : events) m_doc->MarkEvent(m_track1, m_block1, &e);
 }
 
 void CLaneWnd::SelectKindInBlock(DWORD kind) {

@@ -112,6 +112,8 @@ class CLaneWnd : public CLaneRollWnd {
   virtual CRect GetSelectRect(const CLaneItem& item) { return GetPointRect(item.time, item.value); }
   virtual BOOL PassesFilter(const CLaneItem&) { return TRUE; }
   virtual void SelectAllOfKind();
+  // In an edit with no name: the selection becomes these events.
+  void SelectOnly(const std::vector<POSITION>& events);
   // In an edit with no name: the selection becomes every event of kind in the block.
   void SelectKindInBlock(DWORD kind);
   virtual void ShiftSelectedValues(int delta);

@@ -205,10 +205,12 @@ CRollHit* CVeloLane::HitTest(UINT flags, int x, int y) {
   };
   auto lengthHit = [&](const CLaneItem& item, bool wasSelected) -> CLaneHit* {
     if (!lengthTool || !GetLengthRect(item).PtInRect(p)) return nullptr;
+    // Made before the selection changes: a lane told of it may load its items anew.
+    CLaneHit* hit = makeHit(item, kHitLength);
     if (flags & kHitPress) {
       {
         CDocEdit edit(m_doc, "");
-        POSITION e = item.event;
+        POSITION e = hit->id.event;
         if (wasSelected && (flags & MK_CONTROL)) m_doc->UnmarkEvent(m_track1, m_block1, e);
         else if (!wasSelected) {
           if (!(flags & MK_CONTROL)) m_doc->ClearEventSelection();
@@ -239,7 +241,7 @@ CRollHit* CVeloLane::HitTest(UINT flags, int x, int y) {
       }
       if (GetSafeHwnd()) Invalidate(FALSE);
     }
-    return makeHit(item, kHitLength);
+    return hit;
   };
   CLaneHit* candidate = nullptr;
   {
@@ -268,10 +270,12 @@ CRollHit* CVeloLane::HitTest(UINT flags, int x, int y) {
       if (!(flags & kHitPress)) return makeHit(item, kHitPoint);
       CDocEdit edit(m_doc, "");
       if (!m_doc->IsEventSelected(m_track1, m_block1, item.event)) {
+        // The hit is made first: a lane told of the new selection may load its items anew.
+        CLaneHit* hit = makeHit(item, kHitSelected);
         if (!(flags & MK_CONTROL)) m_doc->ClearEventSelection();
-        POSITION e = item.event;
+        POSITION e = hit->id.event;
         m_doc->MarkEvent(m_track1, m_block1, &e);
-        return makeHit(item, kHitSelected);
+        return hit;
       }
       return makeHit(item, kHitPoint);
     }

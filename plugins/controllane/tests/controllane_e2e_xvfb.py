@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """The control section in ZepMain itself on a private X server (run under testing/xvfb.sh), its
-module registered by zepregsvr: a song made by csvmidi opens in the piano roll, whose lower rows
-are the section's lanes; with the pencil a line over the velocity lane sets the three notes'
+module registered by zepregsvr with the data-entry database and the ZW database component: a song
+made by csvmidi opens in the piano roll, whose section opens with its velocity row; the toolbar
+adds a second row. With the pencil a line over the velocity lane sets the three notes'
 velocities, the upper row is switched to controller 7 from its header's kind menu and a rising
-line is penciled there; File > Save writes a MIDI file whose midicsv dump shows the velocities and
-the Control_c 7 values; one undo takes the controller line away again.
+line is penciled there; the upper row shows system exclusive messages and one is typed in
+hexadecimal; then voices, and one is picked in the Voice List at the first note. After each edit one undo brings the saved file (midicsv) back to
+what it was before the edit, and the edit made again is in the file: the velocities, the
+Control_c 7 values, the System_exclusive bytes, Control_c 0 and 32 then Program_c before the first
+note. Screenshots: three lanes with their headers, the kind menu with its four-column submenu, the
+Lyrics dialog with the ZW database's page.
 
-Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese run. A missing tool fails
+under CI=true, else skips (77).
 """
 import os
 import subprocess
@@ -63,6 +69,40 @@ def lanes(window, column):
     return runs
 
 
+def sysex(rows):
+    out = []
+    for r in rows:
+        f = [x.strip() for x in r.split(",")]
+        if len(f) >= 4 and f[2] == "System_exclusive":
+            out.append((int(f[1]), [int(b) for b in f[4:]]))
+    return out
+
+
+def voice_events(rows):
+    """Bank selects and program changes in file order: (kind, tick, number or controller, value)."""
+    out = []
+    for r in rows:
+        f = [x.strip() for x in r.split(",")]
+        if len(f) >= 6 and f[2] == "Control_c" and int(f[4]) in (0, 32):
+            out.append(("bank", int(f[1]), int(f[4]), int(f[5])))
+        elif len(f) >= 5 and f[2] == "Program_c":
+            out.append(("program", int(f[1]), int(f[4])))
+        elif len(f) >= 6 and f[2] == "Note_on_c" and int(f[1]) == 0:
+            out.append(("note", int(f[1]), int(f[4])))
+    return out
+
+
+def choose_kind(piano, header_x, row_top, keys):
+    """Opens a row's kind menu from its header's name and walks it with keys."""
+    p.key(piano)  # raised over the main frame that saved
+    p.click(header_x + 79, row_top + 26)
+    time.sleep(0.5)
+    for k in keys:
+        z.xdotool("key", k)
+        time.sleep(0.2)
+    time.sleep(0.8)
+
+
 def save(frame, song):
     before = os.path.getmtime(song)
     p.key(frame, "alt+f")
@@ -77,12 +117,19 @@ def save(frame, song):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
     work, env = z.private_session(zepmain)
+    suffix, voice_title, lyrics_title = "", "Voice List", "Lyrics"
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+        p.TITLE = "ピアノロール"
+        suffix, voice_title, lyrics_title = "_ja", "ボイスリスト", "歌詞"
     bindir = os.path.dirname(zepmain)
-    for module in ("piano.so", "notepalette.so", "ControlLane.so"):
+    for module in ("piano.so", "notepalette.so", "ControlLane.so", "EntryBank.so", "ZWDatabase.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
@@ -116,7 +163,7 @@ def main():
             if origin:
                 break
         if not origin:
-            z.screenshot(os.path.join(shots, "controllane_lost.png"))
+            z.screenshot(os.path.join(shots, f"controllane_lost{suffix}.png"))
             return ["the note pane's notes are not where the roll draws them"]
         x0, y0, _, _ = p.geometry(piano)
         # The section's pane grown by the splitter above it, so that both rows show whole (read
@@ -136,7 +183,7 @@ def main():
             if len(rows) >= 2:
                 break
             time.sleep(0.5)
-        p.window_shot(piano, os.path.join(shots, "controllane_opened.png"))
+        p.window_shot(piano, os.path.join(shots, f"controllane_opened{suffix}.png"))
         if len(rows) < 2:
             return [f"the piano roll shows the lanes {rows}, not two rows"]
         upper, velocity = rows[-2], rows[-1]
@@ -158,7 +205,7 @@ def main():
         header_x = origin[0] - 127
         p.click(header_x + 79, y0 + upper[0] + 26)
         time.sleep(0.5)
-        z.screen_with_popups(os.path.join(shots, "controllane_kind_menu.png"))
+        z.screen_with_popups(os.path.join(shots, f"controllane_kind_menu{suffix}.png"))
         for k in ["Down", "Down", "Right"] + ["Down"] * 7 + ["Return"]:
             z.xdotool("key", k)
             time.sleep(0.2)
@@ -167,7 +214,7 @@ def main():
         line = ((origin[0], bottom), (origin[0] + p.song_ticks(1920) // p.ZOOM, top))
         p.drag(*line)
         time.sleep(0.5)
-        p.window_shot(piano, os.path.join(shots, "controllane_drawn.png"))
+        p.window_shot(piano, os.path.join(shots, f"controllane_drawn{suffix}.png"))
 
         # One undo takes the controller line away, the velocities stay (saving ends the
         # song's undo history, so the undo comes first).
@@ -196,6 +243,117 @@ def main():
             failures.append(f"the saved controller 7 line is {cc}")
         if velocities(saved) != v:
             failures.append(f"the velocities changed to {velocities(saved)} with the controller line")
+
+        def undone_then_again(name, edit, check):
+            """The edit, one undo and the file as before it; the edit again and check on the file."""
+            before = dump(song)
+            edit()
+            p.key(piano, "ctrl+z")
+            time.sleep(0.5)
+            if not save(frame, song):
+                return [f"File > Save wrote no file after undoing the {name}"]
+            problems = [] if dump(song) == before else [f"one undo did not take the {name} away"]
+            edit()
+            if not save(frame, song):
+                return problems + [f"File > Save wrote no file after the {name}"]
+            return problems + check(dump(song))
+
+        # The upper row shows system exclusive messages (the kind menu's seventh item); a pencil
+        # click at measure 2 opens the hexadecimal entry.
+        choose_kind(piano, header_x, y0 + upper[0], ["Down"] * 7 + ["Return"])
+        measure2 = origin[0] + p.song_ticks(1920) // p.ZOOM
+        middle = y0 + (upper[0] + upper[1]) // 2
+
+        def type_sysex():
+            p.key(piano, "p")
+            p.click(measure2 + 2, middle)
+            time.sleep(0.5)
+            z.xdotool("type", "--delay", "60", "43 10 4C 00 00 7E 00")
+            z.xdotool("key", "Return")
+            time.sleep(0.8)
+            p.window_shot(piano, os.path.join(shots, f"controllane_sysex{suffix}.png"))
+
+        def typed(rows):
+            got = sysex(rows)
+            want = [(p.song_ticks(1920), [67, 16, 76, 0, 0, 126, 0, 247])]
+            return [] if got == want else [f"the saved system exclusive messages are {got}, not {want}"]
+        failures += undone_then_again("system exclusive message", type_sysex, typed)
+
+        # Voices (the fifth item): a pencil click at the first note opens the Voice List on the
+        # database's voice page, where a voice is picked.
+        choose_kind(piano, header_x, y0 + upper[0], ["Down"] * 5 + ["Return"])
+
+        def pick_voice():
+            p.key(piano, "p")
+            p.click(origin[0], middle)
+            dialog = z.wait_window(voice_title, 10)
+            if not dialog:
+                return
+            time.sleep(0.8)
+            z.screen_with_popups(os.path.join(shots, f"controllane_voice_list{suffix}.png"))
+            # Program 5 in the Program Change list (the sixth row of each list is 5 on the MSB
+            # and LSB lists, the fifth row 5 on the program list, which counts from 1), then OK.
+            dx, dy, _, _ = p.geometry(dialog)
+            p.click(dx + 293, dy + 92)
+            z.xdotool("key", "Return")
+            z.gone(dialog, 10)
+            time.sleep(0.8)
+
+        def picked(rows):
+            got = voice_events(rows)
+            kinds = [e[0] for e in got]
+            # The voice event goes before the note of its tick: its bank select MSB comes first,
+            # the LSB and the program change (5) right after.
+            banks = [e for e in got if e[0] == "bank"]
+            programs = [e for e in got if e[0] == "program"]
+            ok = (got[:1] == [("bank", 0, 0, 0)] and banks[1:2] == [("bank", banks[1][1], 32, 0)] if len(banks) > 1
+                  else False) and [e[2] for e in programs] == [4] and programs[0][1] < 30
+            return [] if ok else [f"the saved voice events at the first note are {got}"]
+        failures += undone_then_again("voice", pick_voice, picked)
+        p.key(piano)
+        time.sleep(0.8)
+        p.window_shot(piano, os.path.join(shots, f"controllane_voices{suffix}.png"))
+
+        # A third row (the most a piano roll shows; pitch bend) shows controller 7 with its
+        # points selected by a band, above the voices and the velocities.
+        p.key(piano)
+        p.click(x0 + 216, y0 + 75)
+        time.sleep(0.8)
+        four = lanes(piano, origin[0] - x0 + 330)
+        if len(four) < 3:
+            failures.append(f"a third row gives the lanes {four}")
+        else:
+            choose_kind(piano, header_x, y0 + four[0][0], ["Down", "Down", "Right"] + ["Down"] * 7 + ["Return"])
+            p.key(piano, "a")
+            p.drag((origin[0] + 4, y0 + four[0][0] + 3), (origin[0] + p.song_ticks(960) // p.ZOOM, y0 + four[0][1] - 2))
+            time.sleep(0.5)
+            if program.poll() is not None:
+                return failures + [f"ZepMain ended with {program.returncode} after the band in the third row"]
+            p.window_shot(piano, os.path.join(shots, f"controllane_three_lanes{suffix}.png"))
+            # The kind menu with the controllers' submenu of four columns open.
+            p.click(header_x + 79, y0 + four[0][0] + 26)
+            time.sleep(0.5)
+            for k in ("Down", "Down", "Right"):
+                z.xdotool("key", k)
+                time.sleep(0.3)
+            z.screen_with_popups(os.path.join(shots, f"controllane_kind_submenu{suffix}.png"))
+            z.xdotool("key", "Escape")
+            z.xdotool("key", "Escape")
+            time.sleep(0.5)
+            # Lyrics (the eighth item) in the top row: the pencil opens the Lyrics dialog with
+            # the ZW database's page.
+            choose_kind(piano, header_x, y0 + four[0][0], ["Down"] * 8 + ["Return"])
+            p.key(piano, "p")
+            p.click(measure2 + 2, y0 + (four[0][0] + four[0][1]) // 2)
+            dialog = z.wait_window(lyrics_title, 10)
+            if not dialog:
+                failures.append("the pencil in the lyrics lane opened no Lyrics dialog")
+            else:
+                time.sleep(0.8)
+                z.screen_with_popups(os.path.join(shots, f"controllane_lyrics{suffix}.png"))
+                z.xdotool("key", "Escape")
+                if not z.gone(dialog, 10):
+                    failures.append("Escape left the Lyrics dialog open")
     finally:
         failures += z.end_jack_session(program, (), work)
     return failures
