@@ -4,11 +4,35 @@
 #include <strings.h>
 
 #include "main/appstate/SongEdit.h"
+#include "main/dialogs/editing/ToneGenDetailDlg.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkColumns.h"
 
 namespace {
+// A model's set-up files through the tone generator detail dialog, unshown.
+class CDetailSetupFiles : public IToneGenSetupFiles {
+ public:
+  explicit CDetailSetupFiles(ISettingsApp* app) : m_app(app) {}
+  std::vector<std::string> List(const std::array<DWORD, 4>& model, std::string* current) override {
+    CToneGenDetailDlg detail(m_app);
+    detail.m_toneGenerator = model;
+    std::vector<std::string> files;
+    detail.ListFiles(&files);
+    *current = detail.m_fileName;
+    return files;
+  }
+  void Choose(const std::array<DWORD, 4>& model, const std::string& name) override {
+    CToneGenDetailDlg detail(m_app);
+    detail.m_toneGenerator = model;
+    detail.LoadSetup();
+    detail.SetFile(name);
+  }
+
+ private:
+  ISettingsApp* m_app;
+};
+
 constexpr UINT kSheetCaption = 169;
 constexpr int kOffsetUnits = 10000;  // 100-ns units in a millisecond
 constexpr UINT kEffectLabels[4] = {1124, 1125, 1126, 1127};
@@ -100,8 +124,11 @@ void CTrkPropPage::LayOut() {
   SetDlgItemText(kAudioTypeLabel, text);
   ShowEffects(true);
   auto tone = std::make_unique<CTrkToneGenColumn>(0);
-  if (CBrevanoApp* app = GetBrevanoApp())
+  if (CBrevanoApp* app = GetBrevanoApp()) {
     for (const ToneGeneratorEntry& e : app->ToneGenerators()) tone->m_models.push_back({e.name, e.group, e.id});
+    tone->m_detailModels = app->ToneGeneratorDetails();
+    tone->m_setupFiles = std::make_unique<CDetailSetupFiles>(app->GetSettingsApp());
+  }
   Attach(kSourceSlot, std::move(tone));
   if (m_voiceItem) Attach(kAudioTypeSlot, m_voiceItem);
   else Attach(kAudioTypeSlot, std::make_unique<CTrkVoiceColumn>(0));

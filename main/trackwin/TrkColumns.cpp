@@ -279,13 +279,24 @@ std::vector<ColumnMenuItem> CTrkToneGenColumn::ClickMenu(const TrackData& data) 
   ToneId current{};
   ChannelTone(records, data.channel, &current);
   std::vector<ColumnMenuItem> groups;
+  m_fileItems.clear();
   for (size_t n = 0; n < m_models.size(); ++n) {
     const ToneGenModel& m = m_models[n];
     const std::string group = m.group.empty() ? "Others" : m.group;
     auto g = std::find_if(groups.begin(), groups.end(), [&](const ColumnMenuItem& i) { return i.text == group; });
     if (g == groups.end()) g = groups.insert(groups.end(), ColumnMenuItem{0, group});
     const bool chosen = current != ToneId{} && m.id == current;
-    g->items.push_back({static_cast<UINT>(n + 1), m.name, chosen});
+    ColumnMenuItem item{static_cast<UINT>(n + 1), m.name, chosen};
+    if (m_setupFiles && std::find(m_detailModels.begin(), m_detailModels.end(), m.id) != m_detailModels.end()) {
+      std::string currentFile;
+      for (const std::string& file : m_setupFiles->List(m.id, &currentFile)) {
+        const size_t id = m_models.size() + 1 + m_fileItems.size();
+        if (id >= kNoModel) break;
+        item.items.push_back({static_cast<UINT>(id), file, chosen && strcasecmp(file.c_str(), currentFile.c_str()) == 0});
+        m_fileItems.emplace_back(n, file);
+      }
+    }
+    g->items.push_back(std::move(item));
     if (chosen) g->checked = true;
   }
   groups.push_back({kNoModel, "---"});
@@ -294,8 +305,14 @@ std::vector<ColumnMenuItem> CTrkToneGenColumn::ClickMenu(const TrackData& data) 
 
 BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
   ToneId chosen{};
-  if (id != kNoModel) {
-    if (id < 1 || id > m_models.size()) return FALSE;
+  const std::string* setupFile = nullptr;
+  if (id > m_models.size() && id != kNoModel) {
+    const size_t file = id - m_models.size() - 1;
+    if (file >= m_fileItems.size() || !m_setupFiles) return FALSE;
+    chosen = m_models[m_fileItems[file].first].id;
+    setupFile = &m_fileItems[file].second;
+  } else if (id != kNoModel) {
+    if (id < 1) return FALSE;
     chosen = m_models[id - 1].id;
   }
   DWORD* records = nullptr;
@@ -304,6 +321,7 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
   if (!Target(*data, &records, &device, &synth)) return FALSE;
   const bool all = data->channel == 0xFFFFFFFF;
   if (!all && data->channel > 15) return FALSE;
+  if (setupFile) m_setupFiles->Choose(chosen, *setupFile);
   for (unsigned c = 0; c < 16; ++c)
     if (all || c == data->channel) std::copy(chosen.begin(), chosen.end(), records + 4 * c);
   CSystemStore* store = Store();

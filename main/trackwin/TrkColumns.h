@@ -390,6 +390,17 @@ struct ToneGenModel {
   std::array<DWORD, 4> id{};
 };
 
+// The set-up files of the models with a detail set-up, as the data-entry database keeps them.
+class IToneGenSetupFiles {
+ public:
+  virtual ~IToneGenSetupFiles() = default;
+  // The names of the model's set-up files in its folder, in the file system's order, and the
+  // name of its current one.
+  virtual std::vector<std::string> List(const std::array<DWORD, 4>& model, std::string* current) = 0;
+  // The file of that name in the model's folder becomes its set-up file.
+  virtual void Choose(const std::array<DWORD, 4>& model, const std::string& name) = 0;
+};
+
 // Which tone-generator model plays a MIDI track's port and channel. The model belongs to the
 // output port, not to the track: a choice writes the port's channel records in the program's
 // port map and tone maps, brings every open song's ports up to date and saves the tone maps;
@@ -400,12 +411,17 @@ class CTrkToneGenColumn : public CTrkColumn {
   explicit CTrkToneGenColumn(int width) : CTrkColumn("", width) {}
   std::string GetText(const TrackData& data) const override;
   // Item k (from 1) chooses model k - 1; one submenu per group, in the order groups first
-  // appear; "---" clears.
+  // appear; "---" clears. A model with a detail set-up and set-up files is a submenu of its
+  // files, numbered on from the last model; picking one makes it the model's set-up file and
+  // chooses the model.
   std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
   BOOL ApplyChoice(UINT id, TrackData* data) override;
 
   // The models, in the database's order; none without a database.
   std::vector<ToneGenModel> m_models;
+  // The models with a detail set-up, and where their set-up files are listed (none: no files).
+  std::vector<std::array<DWORD, 4>> m_detailModels;
+  std::unique_ptr<IToneGenSetupFiles> m_setupFiles;
   // The program's MIDI output ports and system store; null: the application's.
   CMidiPortMap* m_appPorts = nullptr;
   CSystemStore* m_store = nullptr;
@@ -416,6 +432,8 @@ class CTrkToneGenColumn : public CTrkColumn {
   bool Target(const TrackData& data, DWORD** records, std::string* deviceName, DWORD* synthId) const;
   CMidiPortMap* AppPorts() const;
   CSystemStore* Store() const;
+  // The file items of the last menu: the model (index into m_models) and the file's name.
+  mutable std::vector<std::pair<size_t, std::string>> m_fileItems;
 };
 
 class CPluginList;

@@ -5,7 +5,8 @@ factory.tgs in a folder that also holds two more set-up files and a text file). 
 Generator lists the model; a port channel clicked, then the model: Detail is enabled and opens
 the detail dialog, which lists the folder's three set-up files (not the text file) with the
 installed one selected; another one picked with the keyboard and OK stores it as the model's
-set-up file in the user's registry. Screenshots of both dialogs go to the folder given, in the
+set-up file in the user's registry. Block > Properties > Track: the Generator button's menu
+lists the model as a submenu of the same files, and the one picked there is stored likewise. Screenshots of both dialogs go to the folder given, in the
 language of ZEP_UI_LANG.
 
 Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
@@ -18,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zepmain_xvfb as z  # noqa: E402
-from zepmain_editing_xvfb import dialog, exit_without_saving, keys, window_shot  # noqa: E402
+from zepmain_editing_xvfb import click, dialog, exit_without_saving, keys, window_shot  # noqa: E402
 from zepmain_setup_xvfb import click_dialog_units  # noqa: E402
 
 MODEL_ID = "{7E570003-0000-0000-0000-000000000000}"
@@ -60,6 +61,35 @@ def list_rows(box, units):
     if not band:
         return None
     return band[0], band[-1] - band[0] + 1, text
+
+
+def track_page_files(frame, user, folder, listed, lang, shots):
+    """Block > Properties > Track on the current MIDI track: its Generator button's menu holds
+    the model as a submenu of its set-up files; picking one stores it as the model's set-up
+    file."""
+    box = dialog(frame, "alt+b", "Up", "Right", "Down", "Return")
+    if not box:
+        return ["Block > Properties > Track opened no track page"]
+    z.painted(box)
+    menus = z.shown()
+    click(box, 165, 287)
+    if not z.wait_until(lambda: z.shown() - menus, 10):
+        keys("Escape")
+        return ["the track page's Generator button showed no menu"]
+    # "Others" (the models name no maker), then the model, whose submenu lists the files in the
+    # file system's order.
+    keys("Down", "Right", "Right")
+    z.screen_with_popups(os.path.join(shots, f"track_page_setup_files_{lang}.png"))
+    wanted = "strings.tgs"
+    keys(*(["Down"] * listed.index(wanted)), "Return")
+    stored = f'"SetupFile"="{folder}/{wanted}"'
+    failures = []
+    if not z.wait_until(lambda: stored in open(user, encoding="utf-8").read(), 10):
+        failures.append(f"picking {wanted} on the track page did not store it")
+    keys("Escape")
+    if not z.gone(box):
+        failures.append("Escape did not close the track page")
+    return failures
 
 
 def main():
@@ -133,6 +163,7 @@ def main():
         keys("Escape")
         if not z.gone(box):
             failures.append("Escape did not close the Tone Generator dialog")
+        failures += track_page_files(frame, user, folder, listed, lang, shots)
         failures += exit_without_saving(frame, program)
     finally:
         z.end_session(program, work)

@@ -455,6 +455,53 @@ TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
   tone.ApplyChoice(2, &soft);
   EXPECT_EQ(store.m_softSynths.back().channels[3], (ChannelRecord{5, 0, 0, 0}));
   EXPECT_EQ(store.m_softSynths.back().channels[2], (ChannelRecord{}));
+
+  // Models with a detail set-up and set-up files are submenus of their files, numbered on from
+  // the last model; a file is checked only on the current model's current file (case ignored);
+  // picking one stores it and chooses its model. Grand has a detail but no files: a plain item.
+  struct Files : IToneGenSetupFiles {
+    std::map<std::array<DWORD, 4>, std::pair<std::vector<std::string>, std::string>> lists;
+    std::vector<std::pair<std::array<DWORD, 4>, std::string>> chosen;
+    std::vector<std::string> List(const std::array<DWORD, 4>& model, std::string* current) override {
+      *current = lists[model].second;
+      return lists[model].first;
+    }
+    void Choose(const std::array<DWORD, 4>& model, const std::string& name) override { chosen.emplace_back(model, name); }
+  };
+  auto files = std::make_unique<Files>();
+  Files& kept = *files;
+  kept.lists[{5, 0, 0, 0}] = {{"a.tgs", "B.tgs"}, "b.TGS"};
+  kept.lists[{6, 0, 0, 0}] = {{"c.tgs"}, "c.tgs"};
+  tone.m_detailModels = {{1, 2, 3, 4}, {5, 0, 0, 0}, {6, 0, 0, 0}};
+  tone.m_setupFiles = std::move(files);
+  piano.channel = 0;
+  tone.ApplyChoice(2, &piano);  // Strings is current
+  menu = tone.ClickMenu(piano);
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_TRUE(menu[0].items[0].items.empty());  // Grand
+  const ColumnMenuItem& strings = menu[1].items[0];
+  ASSERT_EQ(strings.items.size(), 2u);
+  EXPECT_TRUE(strings.checked);
+  const struct {
+    const ColumnMenuItem& item;
+    UINT id;
+    const char* text;
+    bool checked;
+  } fileItems[] = {{strings.items[0], 4, "a.tgs", false}, {strings.items[1], 5, "B.tgs", true},
+                   {menu[0].items[1].items.at(0), 6, "c.tgs", false}};  // Organ is not current
+  for (const auto& f : fileItems) {
+    EXPECT_EQ(f.item.id, f.id) << f.text;
+    EXPECT_EQ(f.item.text, f.text);
+    EXPECT_EQ(f.item.checked, f.checked) << f.text;
+  }
+  EXPECT_FALSE(tone.ApplyChoice(6, &piano));
+  ASSERT_EQ(kept.chosen.size(), 1u);
+  EXPECT_EQ(kept.chosen[0].first, (std::array<DWORD, 4>{6, 0, 0, 0}));
+  EXPECT_EQ(kept.chosen[0].second, "c.tgs");
+  EXPECT_EQ(tone.GetText(piano), "Organ");
+  EXPECT_FALSE(tone.ApplyChoice(7, &piano));  // beyond the last file: nothing
+  EXPECT_EQ(kept.chosen.size(), 1u);
+  EXPECT_EQ(tone.GetText(piano), "Organ");
   // An audio track has no tone generator.
   TrackData audio = piano;
   audio.type = TRACK_AUDIO;
