@@ -13,16 +13,12 @@
 #include "plugins/entrybank/data/Profile.h"
 #include "plugins/entrybank/data/SysexNames.h"
 #include "plugins/entrybank/data/VoiceFiles.h"
+#include "plugins/entrybank/tests/TestData.h"
 
 namespace entrybank::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Data(const std::string& file) {
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/plugins/entrybank/tests/testdata/" + file;
-}
 
 class Files : public ::testing::Test {
  protected:

@@ -10,14 +10,10 @@
 #include "plugins/entrybank/data/SysexDescriber.h"
 #include "plugins/entrybank/manager/DataManager.h"
 #include "plugins/entrybank/manager/NameResolver.h"
+#include "plugins/entrybank/tests/TestData.h"
 
 namespace entrybank::test {
 namespace {
-
-std::string Data(const std::string& file) {
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/plugins/entrybank/tests/testdata/" + file;
-}
 
 class Host : public zep::com::Implements<IUnknown> {};
 

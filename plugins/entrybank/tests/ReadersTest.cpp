@@ -7,14 +7,10 @@
 #include "plugins/entrybank/data/ControllerDefs.h"
 #include "plugins/entrybank/data/PatchList.h"
 #include "plugins/entrybank/data/Profile.h"
+#include "plugins/entrybank/tests/TestData.h"
 
 namespace entrybank::test {
 namespace {
-
-std::string Data(const std::string& file) {
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/plugins/entrybank/tests/testdata/" + file;
-}
 
 TEST(ControllerDefinitions, ListInOrderWithRanges) {
   std::vector<ControllerDef> defs;

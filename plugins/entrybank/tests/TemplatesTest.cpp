@@ -9,14 +9,10 @@
 #include "plugins/entrybank/data/Profile.h"
 #include "plugins/entrybank/data/SysexTemplates.h"
 #include "plugins/entrybank/tests/FakeTables.h"
+#include "plugins/entrybank/tests/TestData.h"
 
 namespace entrybank::test {
 namespace {
-
-std::string Data(const std::string& file) {
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/plugins/entrybank/tests/testdata/" + file;
-}
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
