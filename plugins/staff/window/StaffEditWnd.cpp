@@ -550,6 +550,9 @@ void CStaffEditWnd::Message(UINT stringId) {
 BOOL CStaffEditWnd::Edited(UINT refused) {
   if (refused) Message(refused);
   else m_needBuild = TRUE;
+  // After an edit, while the page says so, the partial repeat marks are made again.
+  if (!refused)
+    if (CMPStaffPropPage* page = PageOf(this); page && page->m_repeatUpdate) m_layout.UpdateRepeatMarks();
   InvalidatePane();
   return refused == 0;
 }
@@ -1218,6 +1221,9 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;
     case ID_SCORE_ARTICULATION: ScoreArticulation(); return TRUE;
     case ID_CHANGE_TEXT: ChangeText(); return TRUE;
+    case ID_REDRAW_REPEATS:
+      if (m_layout.UpdateRepeatMarks()) Relayout();
+      return TRUE;
     case ID_GRACE_BEAM:
       if (m_layout.BeamGraceNotes()) Relayout();
       return TRUE;

@@ -28,7 +28,7 @@ namespace zep::staff {
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
                       IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
                       IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439,
-                      IDS_EXPAND_TO_MIDI = 59481, IDS_DELETE_EVENT = 59435;
+                      IDS_EXPAND_TO_MIDI = 59481, IDS_DELETE_EVENT = 59435, IDS_UPDATE_DATA = 59436;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -129,6 +129,15 @@ class CStaffLayout {
   // the last string it belongs to, notes the score data holds through it; one undoable edit
   // "Event change". FALSE when the edit cannot be opened or the blocks cannot be read.
   BOOL SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels);
+  // Every partial repeat mark of the shown staffs (one or two beats, one, two or four measures)
+  // made into song data: the host events of the stretch it covers cleared, those of the stretch
+  // it repeats copied there into the mark's block, as one undoable edit "update data". FALSE
+  // when no staff has such a mark.
+  BOOL UpdateRepeatMarks();
+  // The stretch a partial repeat mark of a kind at a time repeats and the one it covers, in
+  // song ticks; FALSE when it repeats nothing.
+  BOOL RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t* sourceTo, int64_t* targetFrom,
+                    int64_t* targetTo) const;
   // A score-data note's number raised or lowered by its accidental, kept in 0..127.
   static int SoundingPitch(const SCOREITEMRECORD& item);
   // The note a staff step names at a time in the key in force there.

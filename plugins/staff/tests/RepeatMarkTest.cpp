@@ -1,0 +1,127 @@
+// Partial repeat marks made into song data on a real song with the score data: the stretch a
+// mark covers cleared and the stretch it repeats copied there, one undoable step, the same song
+// when run again.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+
+namespace zep::staff::test {
+namespace {
+
+class RepeatMarks : public StaffPaneLayoutTest {
+ protected:
+  void AddRepeatMark(BYTE kind, int time) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = r.value2 = 71;
+    r.time = time;
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  std::vector<std::pair<int, int>> Notes() {
+    CDocAccess read(m_staff);
+    std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0);
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  }
+  // A case starts from an empty block and no marks.
+  void ClearBlockAndMarks() {
+    ASSERT_TRUE(m_doc->BeginUndo("clear"));
+    for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+      const POSITION here = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+      m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+    }
+    m_doc->EndUndo(TRUE);
+    std::vector<int> entries;
+    {
+      CDocAccess read(m_staff);
+      POSITION cursor = nullptr;
+      if (m_staff->GetScoreMarkList(m_midi, &cursor))
+        for (int guard = 0; cursor && guard < 100; ++guard) {
+          int entry = -1;
+          if (m_staff->FindScoreMark(m_midi, cursor, &entry) && entry >= 0) entries.push_back(entry);
+          if (!m_staff->NextScoreMark(m_midi, &cursor)) break;
+        }
+    }
+    if (entries.empty()) return;
+    CDocEdit edit(m_staff, "clear marks");
+    ASSERT_TRUE(m_staff->BeginScoreEdit());
+    for (int entry : entries) {
+      NOTEDATA note{};
+      note.mode = 2;
+      m_staff->AddScoreEditTarget(m_midi, m_block, nullptr, entry, 0, note);
+    }
+    m_staff->ClearScoreTargetObjects();
+    m_staff->EndScoreEdit();
+  }
+  // One note a measure in measures 1 to 8: key 60 + the measure.
+  void OneNoteAMeasure() {
+    std::vector<Note> notes;
+    for (int m = 1; m <= 8; ++m) notes.push_back({(m - 1) * m_bar, 60 + m, m_q});
+    AddNotesTo(m_midi, m_block, notes);
+  }
+};
+
+TEST_F(RepeatMarks, TheMarkedStretchTakesACopyOfTheOneItRepeats) {
+  struct Case {
+    const char* what;
+    BYTE kind;
+    int measure, beat;  // where the mark stands (1-based)
+    std::vector<std::pair<int, int>> want;
+  };
+  auto at = [&](int measure, int key) { return std::pair{(measure - 1) * m_bar, key}; };
+  const Case cases[] = {
+      {"one measure", 39, 3, 1, {at(1, 61), at(2, 62), at(3, 62), at(4, 64), at(5, 65), at(6, 66), at(7, 67), at(8, 68)}},
+      {"two measures", 40, 5, 1, {at(1, 61), at(2, 62), at(3, 63), at(4, 64), at(5, 63), at(6, 64), at(7, 67), at(8, 68)}},
+      {"four measures at measure 6: 5 to 8 become 1 to 4", 41, 6, 1,
+       {at(1, 61), at(2, 62), at(3, 63), at(4, 64), at(5, 61), at(6, 62), at(7, 63), at(8, 64)}},
+      {"four measures at measure 5: 1 to 3 land in 4 to 6, 7 is cleared", 41, 5, 1,
+       {at(1, 61), at(2, 62), at(3, 63), at(4, 61), at(5, 62), at(6, 63), at(8, 68)}},
+      {"a one-measure repeat in the first measure does nothing", 39, 1, 1,
+       {at(1, 61), at(2, 62), at(3, 63), at(4, 64), at(5, 65), at(6, 66), at(7, 67), at(8, 68)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBlockAndMarks();
+    OneNoteAMeasure();
+    AddRepeatMark(c.kind, (c.measure - 1) * m_bar + (c.beat - 1) * m_q);
+    m_layout->RebuildTables();
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+    EXPECT_EQ(Notes(), c.want);
+    EXPECT_LE(m_doc->GetUndoIndex(), undo + 1) << "at most one step";
+    EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+    EXPECT_EQ(Notes(), c.want) << "run again: the same song";
+  }
+}
+
+TEST_F(RepeatMarks, BeatRepeatsCopyTheBeatsBeforeThem) {
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q / 2}, {m_q, 62, m_q / 2}, {2 * m_q, 64, m_q / 2}, {3 * m_q, 65, m_q / 2}});
+  // Two beats on the second beat of the song: the first beat only, over beats 2 and 3.
+  AddRepeatMark(38, m_q);
+  m_layout->RebuildTables();
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+  EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{0, 60}, {m_q, 60}, {3 * m_q, 65}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "update data");
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(Notes().size(), 4u) << "undone as one step";
+}
+
+TEST_F(RepeatMarks, WithoutMarksNothingIsWritten) {
+  OneNoteAMeasure();
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_FALSE(m_layout->UpdateRepeatMarks());
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+}
+
+}  // namespace
+}  // namespace zep::staff::test
