@@ -258,6 +258,13 @@ void CProcDialog::CreateFixedControls() {
     m_pPagePicture->Create(this, CRect(0, 98, 650, 392), 5041 + kCaptionBase);
     LayOutPageArea();
   }
+  if (!m_pPrefButton) {
+    // The page's Preference button, under the page's controls.
+    m_pPrefButton = std::make_unique<zep::kadel::CBitmapBtn>();
+    m_pPrefButton->Create("Test", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(553, 367, 634, 386), this,
+                          kCmdPreferenceButton);
+    m_pPrefButton->LoadBitmaps(5150, 5152, 5150, 5151);
+  }
   if (!m_pTempoSwitch) {
     m_pTempoSwitch = std::make_unique<CKadelSwitch>();
     m_pTempoSwitch->Create(this, CRect(230, 49, 249, 69), kTempoSwitch2, 0);

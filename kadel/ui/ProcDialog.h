@@ -169,6 +169,7 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   CKadelLevelBar* GetLevelBar(UINT id) const;
   CKadelGraphPanel* GetGraph(UINT id) const;
   CKadelSwingPicture* GetSwingPicture() const { return m_pSwing.get(); }
+  CWnd* GetPreferenceButton() const { return m_pPrefButton.get(); }
   CKadelPatternEdit* GetPatternEdit() const { return m_pPattern.get(); }
   // Whether a page control exists and is shown.
   bool IsControlShown(UINT id) const;
@@ -274,6 +275,7 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   std::unique_ptr<CFont> m_plainFont, m_boldFont;
   std::unique_ptr<CKadelPicture> m_pPagePicture;
   std::unique_ptr<CKadelSwitch> m_pTempoSwitch;
+  std::unique_ptr<zep::kadel::CBitmapBtn> m_pPrefButton;
   std::unique_ptr<CKadelNoteSelector> m_pBeatSelector;
   std::map<UINT, std::unique_ptr<CKadelSwitch>> m_switches;
   std::map<UINT, std::unique_ptr<CSliderGroup>> m_sliders;

@@ -590,6 +590,8 @@ TEST_F(PageValues, PagesShowTheirControlsAndPresetsAddPages) {
   EXPECT_EQ(panel->GetPageTab(kPageChoking), 0);
   EXPECT_EQ(panel->GetSlider(2250), nullptr);
   EXPECT_NE(panel->GetSwitch(2020), nullptr);
+  ASSERT_NE(panel->GetPreferenceButton(), nullptr);
+  EXPECT_EQ(panel->GetPreferenceButton()->GetDlgCtrlID(), static_cast<int>(kCmdPreferenceButton));
   panel->ChooseType(1);
   std::filesystem::remove_all(folder);
   ASSERT_GT(panel->GetPageTab(kPageGroove), 0);

@@ -139,6 +139,18 @@ def run(zepmain, shots, language, undo, pick_type=False):
                 z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
                 time.sleep(0.8)
                 shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{suffix}.png"))
+            # The page's Preference button opens the preference dialog; Escape closes it.
+            before_pref = z.visible()
+            z.xdotool("mousemove", "--sync", str(x + 594), str(y + 38 + 376), "click", "1")
+            pref = z.new_window(before_pref, 20)
+            if not pref:
+                failures.append("the Preference button opened no dialog")
+            else:
+                time.sleep(0.5)
+                shoot(pref, os.path.join(shots, f"phrasewise-preferences{suffix}.png"))
+                z.xdotool("key", "Escape")
+                if not z.gone(pref, 20):
+                    failures.append("Escape left the preference dialog open")
         before = z.visible()
         z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
         # The run goes in the click's handler; its progress dialog winds down for three seconds
