@@ -44,6 +44,7 @@ NUMBER_BOX = (52, 54, 66)  # the box behind a strip's number, from (3, 19) of th
 THUMB = (200, 200, 210)
 MUTE_ON, PAIR_ON, CAPTION_ON = (255, 90, 70), (255, 210, 80), (61, 255, 206)
 SYNTH_BACK = (128, 134, 156)  # a SYNTH strip's background
+TOOL_BLUE = (0, 60, 170)  # the blue of the tool bar's button faces (res/make_bitmaps.py)
 INSTRUMENT = "/usr/lib/vst/amsynth_vst.so"
 FADER_X, FADER_TOP, THUMB_HALF, TRAVEL = 9 + 7, 318, 15, 85
 SECTION = 150  # how much higher the lower controls lie with the send section hidden
@@ -144,10 +145,34 @@ def strips_shown(window, view, lift=0):
     return out
 
 
-def aux_bus_window(window, png):
-    """The A key in the mixer's focused view: the AUX/BUS window, shot to png; whether it came up."""
+def toolbar_button(window, which):
+    """The centre of a tool bar button that draws in blue (Setting, AUX/BUS, Send Section: 0, 1, 2),
+    found in the bar's row beside the menus; None when not seen."""
+    width, _, rows = p.window_image(window)
+    xs = sorted({x for y in range(18, 46) for x in range(width) if p.pixel(rows, x, y) == TOOL_BLUE})
+    groups = []
+    for x in xs:
+        if groups and x - groups[-1][-1] <= 4:
+            groups[-1].append(x)
+        else:
+            groups.append([x])
+    if len(groups) <= which:
+        return None
+    ys = [y for y in range(18, 46) for x in groups[which] if p.pixel(rows, x, y) == TOOL_BLUE]
+    return (groups[which][0] + groups[which][-1]) // 2, (min(ys) + max(ys)) // 2
+
+
+def aux_bus_window(window, png, button=None):
+    """The A key in the mixer's focused view, or a click at `button` (window offsets): the AUX/BUS
+    window, shot to png; whether it came up."""
     before = z.visible()
-    z.xdotool("key", "a")
+    if button:
+        wx, wy, _, _ = p.geometry(window)
+        z.xdotool("mousemove", "--sync", str(wx + button[0]), str(wy + button[1]))
+        time.sleep(0.3)
+        z.xdotool("click", "1")
+    else:
+        z.xdotool("key", "a")
     box = z.new_window(before, 10)
     if not box:
         return False
@@ -320,14 +345,15 @@ def main():
             time.sleep(0.8)
             p.window_shot(window, os.path.join(shots, f"waveblend_send_{label}.png"))
 
-        # The mixer's A key (the focus on the master column since its buttons' clicks) opens the
-        # AUX/BUS window.
-        if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus.png")):
-            failures.append("the A key on the mixer opened no AUX/BUS window")
+        # The AUX/BUS button of the page's tool bar opens the AUX/BUS window (the A key does in
+        # the Japanese run).
+        button = toolbar_button(window, 1)
+        if not button or not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus.png"), button):
+            failures.append(f"the tool bar's AUX/BUS button (at {button}) opened no AUX/BUS window")
 
-        # The S key (in the AUX/BUS window's strips now) hides the mixer's send section: the song
-        # keeps that too.
-        z.xdotool("key", "s")
+        # View > Send Section display (the View menu's second item) hides the mixer's send section:
+        # the song keeps that too.
+        menu_item(window, (73, 30), (110, 77))
         time.sleep(0.8)
 
         # File > Save As the program's own song file; opened again it shows the same strips, the

@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_UPDATE_COMMAND_UI(kCmdSendSection, &CWaveBlendPropPage::OnUpdateSendSection)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnUpdateSendMode)
   ON_UPDATE_COMMAND_UI(kCmdPeakHold, &CWaveBlendPropPage::OnUpdatePeakHold)
+  ON_UPDATE_COMMAND_UI(kCmdAuxBus, &CWaveBlendPropPage::OnUpdateAuxBus)
   ON_UPDATE_COMMAND_UI(kCmdPaste, &CWaveBlendPropPage::OnUpdatePaste)
   ON_MESSAGE(WM_MIX_REFRESH, &CWaveBlendPropPage::OnRefresh)
   ON_MESSAGE(WM_MIX_REFRESHVOLUME, &CWaveBlendPropPage::OnRefreshVolume)
@@ -190,6 +191,11 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   };
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
+    return -1;
+  if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                          CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
+      !m_toolBar.LoadToolBar(kToolBar) ||
+      !m_reBar.AddBar(&m_toolBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;

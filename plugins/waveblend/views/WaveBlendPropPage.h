@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/EditorBars.h"
 #include "framework/ui/KeyAssign.h"
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
@@ -23,7 +24,7 @@ inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold 
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
                       kCmdManual = 27234, kCmdIndex = 27235, kCmdShortcutKey = 27226;
-inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044;
+inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044, kToolBar = 27043;
 
 // The frame's pane: the channel view beside the master column, which keeps its width.
 class CMixPaneHost : public CWnd {
@@ -91,6 +92,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnUpdateSendSection(CCmdUI* cmd);
   afx_msg void OnUpdateSendMode(CCmdUI* cmd);
   afx_msg void OnUpdatePeakHold(CCmdUI* cmd);
+  afx_msg void OnUpdateAuxBus(CCmdUI* cmd) { cmd->Enable(TRUE); }
   afx_msg void OnUpdatePaste(CCmdUI* cmd);
   afx_msg void OnSoftSynth(UINT id);
   afx_msg LRESULT OnRefresh(WPARAM kinds, LPARAM index);
@@ -106,6 +108,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CStripArt m_art;
   CReBar m_reBar;
   CMenuDlgBar m_menuBar;
+  // The tool bar under the menu bar, each button's tip the second line of its command's text.
+  CToolTipToolBar m_toolBar;
   // The installed instruments the menu bar's soft-synth menu lists.
   CMixPopupMenu m_synthMenu;
   CStatusBar m_statusBar;
