@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "framework/doc/EntryDatabase.h"
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/KeyAssignDlg.h"
@@ -322,8 +323,11 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     return S_OK;
   }
   STDMETHODIMP GetEntryDatabase(IUnknown** database, int* ok) override {
-    *database = nullptr;
-    *ok = 0;
+    ZEP_MIXER_STATE;
+    if (!database || !ok) return E_POINTER;
+    IDatabaseManager* db = Doc()->EntryDatabase();
+    *database = db;
+    *ok = db ? 1 : 0;
     return S_OK;
   }
   STDMETHODIMP RefillPortSelector(HWND window) override {
@@ -393,8 +397,11 @@ CPartBlendDoc::~CPartBlendDoc() {
     SaveParamSetsFile();
     SaveSettings();
   }
+  ReleaseEntryDatabase(&m_entryDatabase);
   delete m_mixer;
 }
+
+IDatabaseManager* CPartBlendDoc::EntryDatabase() { return GetEntryDatabase(this, &m_entryDatabase); }
 
 void* CPartBlendDoc::FindInterface(REFIID iid) {
   if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);

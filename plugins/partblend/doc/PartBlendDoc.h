@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
+#include "interfaces/Database.h"
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
 #include "plugins/partblend/controls/ParamNameList.h"
@@ -100,6 +101,9 @@ class CPartBlendDoc : public CPlugDoc {
   DWORD CapabilityFlags() const { return m_capabilities; }
   BOOL IsInitialised() const { return m_initialised; }
   IMPClientServices* Services() const { return m_pServices; }
+  // The data-entry database with a reference for the caller (the host's, else one this document
+  // made and keeps until it goes); null without one.
+  IDatabaseManager* EntryDatabase();
 
  protected:
   void* FindInterface(REFIID iid) override;
@@ -154,4 +158,5 @@ class CPartBlendDoc : public CPlugDoc {
   PagesPart m_pages{this};
   ModePart m_mode{this};
   MixerPart* m_mixer;
+  IDatabaseManager* m_entryDatabase = nullptr;
 };

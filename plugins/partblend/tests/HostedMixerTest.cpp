@@ -4,9 +4,12 @@
 #include "plugins/partblend/tests/HostedMixer.h"
 
 #include "framework/doc/PlugModule.h"
+#include "interfaces/Database.h"
 #include "interfaces/MPGuids.h"
 #include "main/host/HostEventList.h"
 #include "main/host/PluginSlice.h"
+#include "main/host/tests/TestPluginClasses.h"
+#include "main/host/tests/TestPluginControl.h"
 #include "plugins/partblend/ui/PartBlendPropPage.h"
 
 #include <dlfcn.h>
@@ -292,6 +295,56 @@ TEST_F(Mixer, TransmitParametersSendsEveryStripInOrderWithThePauseBeforeEachMess
     previous = r.at;
   }
   EXPECT_EQ(log.front().flags, 1u);
+}
+
+// The data-entry database the voice dialogs name voices and devices with: none without a
+// registered class; else the registered one, connected once and kept, a reference per call.
+TEST_F(Mixer, TheEntryDatabaseIsTheRegisteredOneKeptForEveryCall) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  IUnknown* none = reinterpret_cast<IUnknown*>(1);
+  int ok = -1;
+  ASSERT_EQ(mixer->GetEntryDatabase(&none, &ok), S_OK);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(ok, 0);
+
+  const std::string module = BinDir() + "/testmodules/hosttestplugins.so";
+  ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(com::kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr), S_OK);
+  IPartBlendDoc* other = Connect();
+  ASSERT_NE(other, nullptr);
+  IUnknown* first = nullptr;
+  IUnknown* second = nullptr;
+  ASSERT_EQ(other->GetEntryDatabase(&first, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(other->GetEntryDatabase(&second, &ok), S_OK);
+  EXPECT_EQ(second, first) << "one database per document";
+  // It is the registered class: it lists the test tone generators.
+  IDatabaseManager* db = nullptr;
+  ASSERT_EQ(first->QueryInterface(IID_IDatabaseManager, reinterpret_cast<void**>(&db)), S_OK);
+  DatabaseRequest request{};
+  request.flags = DBREQ_TONEGENERATORS;
+  IDatabaseRecordEnum* list = nullptr;
+  ASSERT_EQ(db->EnumControllers(&request, &list), S_OK);
+  POSITION pos = nullptr;
+  ASSERT_EQ(list->GetHeadPosition(&pos), S_OK);
+  DatabaseRequest device{};
+  ASSERT_EQ(list->GetNext(&pos, &device), S_OK);
+  EXPECT_EQ(std::memcmp(&device.device, host::test::kTestToneGenerators[0].id, 16), 0);
+  list->Release();
+  db->Release();
+  first->Release();
+  second->Release();
+  Drop(other);
+  void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(loaded, nullptr);
+  auto control = reinterpret_cast<host::test::ControlFn>(dlsym(loaded, host::test::kControlSymbol))();
+  dlclose(loaded);
+  EXPECT_EQ(control->live, 0) << "the document released what it kept";
+  EXPECT_NE(std::strstr(control->log, "disconnect-database"), nullptr);
+  control->Reset();
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kDatabaseManagerKey);
 }
 
 TEST_F(Mixer, MuteAndSoloGoIntoTheTracksInOneEditEach) {
@@ -608,6 +661,22 @@ class MixerWindow : public Mixer {
   HWND m_channels = nullptr, m_page = nullptr;
   IPartBlendDoc* m_mixer = nullptr;
 };
+
+// The strips fill the page below its menu bar and port selector and above its status line:
+// neither bar lies under them.
+TEST_F(MixerWindow, TheStripsLieBetweenThePagesBars) {
+  const HWND host = ::GetParent(m_channels);
+  CRect page, panes, ports;
+  ::GetWindowRect(m_page, &page);
+  ::GetWindowRect(host, &panes);
+  auto* mixerPage = dynamic_cast<CPartBlendPropPage*>(CWnd::FromHandlePermanent(m_page));
+  ASSERT_NE(mixerPage, nullptr);
+  ::GetWindowRect(mixerPage->m_ports.GetSafeHwnd(), &ports);
+  EXPECT_GT(ports.top, page.top) << "the menu bar's row above the port selector";
+  EXPECT_GE(panes.top, ports.bottom);
+  EXPECT_LT(panes.bottom, page.bottom) << "the status line below the strips";
+  EXPECT_GT(panes.Height(), 400);
+}
 
 TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
   const HWND channels = m_channels, page = m_page;

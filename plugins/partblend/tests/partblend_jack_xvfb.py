@@ -95,8 +95,8 @@ def lit(window, top, channel):
     return any(p.pixel(rows, x, y) == METER for y in range(top + FADER_TOP, top + FADER_TOP + FADER_HEIGHT))
 
 
-def note_ons(path, status):
-    return [m for m in messages(path) if m[0] == status and m[2] > 0]
+def note_ons(path, status, since=0):
+    return [m for m in messages(path)[since:] if m[0] == status and m[2] > 0]
 
 
 def play_muted(frame, window, top, dump_file, shots):
@@ -107,22 +107,20 @@ def play_muted(frame, window, top, dump_file, shots):
     z.focus(frame)
     z.xdotool("key", "space")
     # Channel 1's meter lights while its notes sound; channel 2's stays dark.
-    if not z.wait_until(lambda: len(note_ons(dump_file, 0x90)) >= 2 and lit(window, top, 0), 30):
+    if not z.wait_until(lambda: len(note_ons(dump_file, 0x90, before)) >= 2 and lit(window, top, 0), 30):
         failures.append("playing, channel 1's meter never lit")
     p.window_shot(window, os.path.join(shots, "partblend_playing.png"))
     if lit(window, top, 1):
         failures.append("the muted channel 2's meter lit")
-    # The song's sixteen notes of channel 1 heard, then the song stopped.
-    z.wait_until(lambda: len([m for m in messages(dump_file)[before:] if m[0] == 0x90 and m[2]]) >= 16, 15)
+    # The song's sixteen notes of channel 1 heard and ended, then the song stopped.
+    offs = lambda status: [m for m in messages(dump_file)[before:]  # noqa: E731
+                           if m[0] == status - 0x10 or (m[0] == status and m[2] == 0)]
+    z.wait_until(lambda: len(note_ons(dump_file, 0x90, before)) >= 16 and len(offs(0x90)) >= 16, 15)
     z.focus(frame)
     z.xdotool("key", "space")
-    played = messages(dump_file)[before:]
-    ones = [m for m in played if m[0] == 0x90 and m[2]]
-    twos = [m for m in played if m[0] == 0x91 and m[2]]
-    # The monitor now and then misses one message of a run (seen for notes and for the
-    # transmitted parameters alike); the exact sequences are the hosted tests'.
-    if len(ones) < 14:
-        failures.append(f"the dump heard {len(ones)} of channel 1's 16 notes")
+    ones, twos = note_ons(dump_file, 0x90, before), note_ons(dump_file, 0x91, before)
+    if ones != [(0x90, 60, 100)] * 16:
+        failures.append(f"the recorder heard {ones} on channel 1, not its 16 notes")
     if twos:
         failures.append(f"the muted channel 2 was heard: {twos[:4]}")
     # Unmuted again, for what follows.
@@ -221,8 +219,9 @@ def zep_output(env):
     return None
 
 
-def transmitted(env, window, synth, synth_file, dump_file):
-    """Setup > Transmit Parameters with fluidsynth joined to the mixer's port: what went wrong."""
+def transmitted(env, window, synth, synth_file, dump_file, knob):
+    """Setup > Transmit Parameters with fluidsynth joined to the mixer's port, channel 2's first knob
+    at `knob`: what went wrong."""
     port = z.wait_until(lambda: zep_output(env), 10)
     if not port or subprocess.run(["jack_connect", port, "zepsynth:midi_00"], env=env).returncode != 0:
         return ["the synthesizer could not be joined to ZepMain's MIDI port"]
@@ -230,9 +229,22 @@ def transmitted(env, window, synth, synth_file, dump_file):
     # The fourth item of Setup: Setting, Shortcut Key, Get Parameters, Transmit Parameters.
     if not mixer_menu(window, SETUP_MENU, "Down", "Down", "Down", "Down", "Return"):
         return ["the mixer's Setup menu did not open"]
-    # Channel 16's program change is the last of the 160 messages.
+    # Every strip in turn: its five knobs, pan, volume, bank MSB and LSB, then its program; the
+    # values the song left (volumes 110 and 80, programs 24 and 40, channel 2's knob turned).
+    want = []
+    for c in range(16):
+        volume, program = {0: (110, 24), 1: (80, 40)}.get(c, (100, 0))
+        cc = [(91, knob if c == 1 else 40), (93, 0), (94, 0), (74, 0), (71, 0), (10, 64), (7, volume), (0, 0), (32, 0)]
+        want += [(0xB0 | c, n, v) for n, v in cc] + [(0xC0 | c, program)]
     if not z.wait_until(lambda: any(m[0] == 0xCF for m in messages(dump_file)[before:]), 30):
         return ["Transmit Parameters sent no program change on channel 16"]
+    time.sleep(0.5)
+    sent = messages(dump_file)[before:]
+    failures = []
+    if sent != want:
+        wrong = next((k for k, (a, b) in enumerate(zip(sent, want)) if a != b), min(len(sent), len(want)))
+        failures.append(f"Transmit Parameters sent {len(sent)} messages, not the 160 expected; first difference "
+                        f"at {wrong}: {sent[wrong:wrong + 3]} against {want[wrong:wrong + 3]}")
     synth.stdin.write("channels -verbose\n")
     synth.stdin.flush()
     listing = z.wait_until(lambda: "chan 15," in open(synth_file).read() and open(synth_file).read(), 10) or ""
@@ -242,7 +254,6 @@ def transmitted(env, window, synth, synth_file, dump_file):
         if line.startswith("chan ") and "preset " in line:
             fields = dict(f.strip().split(" ", 1) for f in line.split(",")[:4])
             presets[int(fields["chan"])] = int(fields["preset"])
-    failures = []
     want = {c: 24 if c == 0 else 40 if c == 1 else 0 for c in range(16)}
     if presets != want:
         failures.append(f"after Transmit Parameters fluidsynth's channels hold presets {presets}, not {want}")
@@ -333,7 +344,9 @@ def main():
         knobs = z.wait_until(turned, 5) and turned()
         if knobs:
             failures += inserted(work, frame, window, knobs[-1][2])
-        failures += transmitted(env, window, synth, synth_file, dump_file)
+        else:
+            failures.append("turning channel 2's first knob after playing sent nothing")
+        failures += transmitted(env, window, synth, synth_file, dump_file, knobs[-1][2] if knobs else 40)
         # Opened again, the same window comes forward.
         known = z.shown()
         drum.p.key(frame, "alt+v")
