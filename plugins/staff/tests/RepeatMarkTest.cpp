@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 
 namespace zep::staff::test {
@@ -114,6 +115,31 @@ TEST_F(RepeatMarks, BeatRepeatsCopyTheBeatsBeforeThem) {
   EXPECT_EQ(name, "update data");
   ASSERT_TRUE(m_doc->Undo());
   EXPECT_EQ(Notes().size(), 4u) << "undone as one step";
+}
+
+TEST_F(RepeatMarks, DeletingTheMarkRemovesWhatItMade) {
+  OneNoteAMeasure();
+  AddRepeatMark(39, 2 * m_bar);
+  m_layout->RebuildTables();
+  ASSERT_TRUE(m_layout->UpdateRepeatMarks());
+  auto at = [&](int measure, int key) { return std::pair{(measure - 1) * m_bar, key}; };
+  ASSERT_EQ(Notes()[2], at(3, 62));
+  {
+    CDocAccess read(m_staff);
+    m_layout->Rebuild(1600);
+  }
+  CMark* repeat = nullptr;
+  for (POSITION p = m_layout->m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMark*>(m_layout->m_rows[0].line->m_marks.m_marks.GetNext(p));
+    if (m->m_glyph == 40) repeat = m;
+  }
+  ASSERT_NE(repeat, nullptr) << "the one-measure repeat is laid out";
+  m_layout->SelectMark(CStaffLayout::MarkItemOf(m_midi, *repeat), false);
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_layout->DeleteSelectedMarks());
+  EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{at(1, 61), at(2, 62), at(4, 64), at(5, 65), at(6, 66), at(7, 67),
+                                                       at(8, 68)}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "with the mark, in one step";
 }
 
 TEST_F(RepeatMarks, WithoutMarksNothingIsWritten) {

@@ -138,6 +138,10 @@ class CStaffLayout {
   // song ticks; FALSE when it repeats nothing.
   BOOL RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t* sourceTo, int64_t* targetFrom,
                     int64_t* targetTo) const;
+  // The host events of the stretch a partial repeat mark covers removed (inside the caller's
+  // edit), the ranges given back; FALSE when the mark repeats nothing.
+  BOOL ClearRepeatTarget(POSITION track, int kind, int time, int64_t* sourceFrom, int64_t* sourceTo,
+                         int64_t* targetFrom, int64_t* targetTo);
   // A score-data note's number raised or lowered by its accidental, kept in 0..127.
   static int SoundingPitch(const SCOREITEMRECORD& item);
   // The note a staff step names at a time in the key in force there.

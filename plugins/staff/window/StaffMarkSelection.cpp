@@ -147,11 +147,24 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
     NOTEDATA note;
   };
   std::vector<Target> targets;
+  // Partial repeat marks: what they made goes with them.
+  struct Repeat {
+    POSITION track;
+    int kind, time;
+  };
+  std::vector<Repeat> repeats;
   {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return FALSE;
     for (const MarkItem& m : m_markItems) {
       if (!PlainBlock(m_doc, m.track, m.block)) continue;
+      if (m.markClass == kScoreMarkClass && m.kind >= 38 && m.kind <= 42) {
+        SCOREMARKRECORD r{};
+        int groupTime = 0;
+        if (m_doc->GetScoreMark(m.art, m.index, &r) && m_doc->GetScoreBlockTime(m.art, &groupTime))
+          repeats.push_back({m.track, r.kind, groupTime + r.time});
+        CoTaskMemFree(r.text);
+      }
       NOTEDATA note{};
       if (m.markClass == kScoreMarkClass) {
         note.mode = 2;
@@ -169,7 +182,12 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   CString name;
   if (!name.LoadString(IDS_DELETE_EVENT)) name = "Delete event";
   CDocEdit edit(m_doc, name);
-  if (!edit.IsOpen() || !m_doc->BeginScoreEdit()) return FALSE;
+  if (!edit.IsOpen()) return FALSE;
+  for (const Repeat& r : repeats) {
+    int64_t sourceFrom = 0, sourceTo = 0, targetFrom = 0, targetTo = 0;
+    ClearRepeatTarget(r.track, r.kind, r.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo);
+  }
+  if (!m_doc->BeginScoreEdit()) return FALSE;
   for (const Target& t : targets)
     m_doc->AddScoreEditTarget(t.item.track, t.item.block, nullptr, t.item.art, t.item.index, t.note);
   const BOOL done = m_doc->ClearScoreTargetObjects();

@@ -111,6 +111,13 @@ BOOL CStaffLayout::RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t
          measureStart(s1 + 1, sourceTo);
 }
 
+BOOL CStaffLayout::ClearRepeatTarget(POSITION track, int kind, int time, int64_t* sourceFrom, int64_t* sourceTo,
+                                     int64_t* targetFrom, int64_t* targetTo) {
+  if (!RepeatRanges(kind, time, sourceFrom, sourceTo, targetFrom, targetTo)) return FALSE;
+  for (const RangeEvent& e : EventsIn(m_doc, track, *targetFrom, *targetTo)) m_doc->DeleteEvent(track, e.block, e.event);
+  return TRUE;
+}
+
 BOOL CStaffLayout::UpdateRepeatMarks() {
   std::vector<std::pair<POSITION, std::vector<RepeatMark>>> tracks;
   {
@@ -129,10 +136,9 @@ BOOL CStaffLayout::UpdateRepeatMarks() {
   for (const auto& [track, marks] : tracks)
     for (const RepeatMark& m : marks) {
       int64_t sourceFrom = 0, sourceTo = 0, targetFrom = 0, targetTo = 0;
-      if (!RepeatRanges(m.kind, m.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo)) continue;
       // The target is cleared before the copy lands there, so that an update run twice gives
       // the same song.
-      for (const RangeEvent& e : EventsIn(m_doc, track, targetFrom, targetTo)) m_doc->DeleteEvent(track, e.block, e.event);
+      if (!ClearRepeatTarget(track, m.kind, m.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo)) continue;
       _MPBLOCKINFO b{};
       const BOOL readBlock = m.block && m_doc->GetBlock(track, m.block, &b, 31);
       CoTaskMemFree(b.name);
