@@ -91,6 +91,33 @@ int ShowPenAt(CRollWnd* pane, int, int) {
   return 0;
 }
 
+// The lanes' arrow: a point dragged in the value direction (or in any direction, where the
+// lane drags only values) changes values; other drags and clicks as the framework's arrow.
+class CCSArrowTool : public CArrowTool {
+ public:
+  explicit CCSArrowTool(CLaneWnd* lane) : CArrowTool(lane, IDC_ARROW), m_lane(lane) {}
+  void OnLButtonDown(UINT flags, int x, int y) override {
+    std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
+    if (!hit) {
+      TrackBand();
+      return;
+    }
+    if (!(hit->flags & CRollHit::kPartMask)) return;
+    int direction = 0;
+    const BOOL moved = TrackDrag(&direction);
+    auto* point = dynamic_cast<CLaneHit*>(hit.get());
+    if (moved && point && (point->flags & kHitPoint) && (direction == 2 || m_lane->DragsValuesOnly())) {
+      m_lane->DragValues(point, x, y);
+      return;
+    }
+    const BOOL dropped = moved && StartDrag(hit.get());
+    if (!dropped && (hit->flags & CRollHit::kSelectable)) m_pane->SelectEvent(&hit->id, flags);
+  }
+
+ private:
+  CLaneWnd* m_lane;
+};
+
 }  // namespace
 
 void FreeLaneRecord(tagMPEVENT* record) {
@@ -133,7 +160,7 @@ BOOL CLaneWnd::CreateLane(CCtrlVw* view, CLaneHeader* header, const CRect& r, UI
 
 int CLaneWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CLaneRollWnd::OnCreate(cs) == -1) return -1;
-  m_tools.push_back(new CArrowTool(this, IDC_ARROW));
+  m_tools.push_back(new CCSArrowTool(this));
   m_tools.push_back(new CPenTool(this, ctrllane::kPencilCursor));
   m_tools.push_back(new CEraserTool(this, ctrllane::kEraserCursor));
   SelectTool(m_view ? m_view->m_tool : 0);
@@ -499,6 +526,17 @@ void CLaneWnd::TrackRubberBand(int x, int y) {
   CRect update;
   update.UnionRect(&old, &now);
   if (GetSafeHwnd()) InvalidateRect(&update, FALSE);
+}
+
+void CLaneWnd::DragValues(const CLaneHit* point, int x, int y) {
+  if (!CanEdit()) return;
+  CRect client;
+  GetClientRect(&client);
+  CPaneTracker tracker(this, client, 0, nullptr, &ShowPenAt);
+  POINT end{x, y};
+  if (!tracker.Track(x, y, &end)) return;
+  const int delta = YToValue(end.y + m_originY) - point->value;
+  if (delta != 0) ShiftSelectedValues(delta);
 }
 
 void CLaneWnd::OnRangeSelected() {

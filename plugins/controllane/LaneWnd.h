@@ -117,6 +117,11 @@ class CLaneWnd : public CLaneRollWnd {
   // In an edit with no name: the selection becomes every event of kind in the block.
   void SelectKindInBlock(DWORD kind);
   virtual void ShiftSelectedValues(int delta);
+  // The arrow's drag of a point up or down, from (x, y) until the release: the lane's selected
+  // events change by the value under the cursor less the point's value, in one undo step.
+  void DragValues(const CLaneHit* point, int x, int y);
+  // Whether the arrow drags only values, whatever the drag's direction (the velocity lane).
+  virtual BOOL DragsValuesOnly() { return FALSE; }
   virtual BOOL CanEdit();
   void RequestScroll(BYTE flags);
   // The selected events of the block as clipboard data ("Brevano Clip Format"), their times
@@ -301,6 +306,8 @@ class CNrpnLane : public CRpnLane {
 class CVeloLane : public CLaneWnd {
  public:
   explicit CVeloLane(CCtrlDoc* doc);
+  // Drags of bar tops change velocities, never move notes in time.
+  BOOL DragsValuesOnly() override { return TRUE; }
   BOOL IsLaneEvent(const tagMPEVENT* record) override;
   int GetEventValue(const tagMPEVENT* record) override;
   BOOL FillEvent(tagMPEVENT* record, int value) override;

@@ -116,6 +116,42 @@ TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
   EXPECT_EQ(block->events[2].velocity, 50);
 }
 
+// An arrow drag of a point up or down, released where the pointer is: the lane's selected
+// events change by the value there less the point's, in one "Change Event" step; a release at
+// the point's own value changes nothing; velocities stay in 1..127.
+TEST_F(SectionTest, AnArrowDragOfAPointShiftsTheSelectedValues) {
+  struct Row {
+    int kind, to;
+    std::vector<int> values;
+  } rows[] = {{8, 32, {32, 32, 64}}, {8, 64, {64, 64, 64}}, {8, 120, {120, 120, 64}},
+              {kKindVelocity, 1, {1, 1, 64}}};
+  for (const Row& row : rows) {
+    block->events.clear();
+    const DWORD kind = row.kind == kKindVelocity ? MPEVENT_NOTE : MPEVENT_CONTROL;
+    Add(800, kind, 7, 64).selected = true;
+    Add(1600, kind, 7, 64).selected = true;
+    Add(2400, kind, 7, 64);
+    CLaneWnd* lane = Show(row.kind);
+    ASSERT_NE(lane, nullptr);
+    CLaneHit point;
+    point.flags = kHitPoint;
+    point.value = 64;
+    const int from = lane->ValueToYInRect(64), to = lane->ValueToYInRect(row.to);
+    POINT release{100, to};
+    ::ClientToScreen(lane->GetSafeHwnd(), &release);
+    ::SetCursorPos(release.x, release.y);
+    ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(100, to));
+    host->log.clear();
+    lane->DragValues(&point, 100, from);
+    // The pointer's y gives the value within a step of the row's scale.
+    for (size_t i = 0; i < row.values.size(); ++i)
+      EXPECT_NEAR(block->events[i].velocity, row.values[i], 2) << row.kind << " to " << row.to << ", event " << i;
+    EXPECT_EQ(block->events[2].velocity, 64);
+    const bool edited = std::find(host->log.begin(), host->log.end(), "begin edit Change Event") != host->log.end();
+    EXPECT_EQ(edited, row.to != 64) << row.kind << " to " << row.to;
+  }
+}
+
 TEST_F(SectionTest, ADoubleClickOnAPointSelectsItAloneAndAsksForTheEventList) {
   Add(0, MPEVENT_CONTROL, 7, 10).selected = true;
   Add(1600, MPEVENT_CONTROL, 7, 64);

@@ -4,8 +4,8 @@ module registered by zepregsvr with the data-entry database and the ZW database 
 made by csvmidi opens in the piano roll, whose section opens with its velocity row; the toolbar
 adds a second row. With the pencil a line over the velocity lane sets the three notes'
 velocities, the upper row is switched to controller 7 from its header's kind menu and a rising
-line is penciled there; the upper row shows system exclusive messages and one is typed in
-hexadecimal; then voices, and one is picked in the Voice List at the first note. After each edit one undo brings the saved file (midicsv) back to
+line is penciled there; the arrow drags the second note's velocity bar down; the upper row shows
+system exclusive messages and one is typed in hexadecimal; then voices, and one is picked in the Voice List at the first note. After each edit one undo brings the saved file (midicsv) back to
 what it was before the edit, and the edit made again is in the file: the velocities, the
 Control_c 7 values, the System_exclusive bytes, Control_c 0 and 32 then Program_c before the first
 note. Screenshots: three lanes with their headers, the kind menu with its four-column submenu, the
@@ -257,6 +257,30 @@ def main():
             if not save(frame, song):
                 return problems + [f"File > Save wrote no file after the {name}"]
             return problems + check(dump(song))
+
+        # The arrow drags the second note's bar top half the lane down: only its velocity drops.
+        second = origin[0] + p.song_ticks(960) // p.ZOOM
+        p.key(piano)  # raised over the main frame that saved
+        time.sleep(0.8)
+        width, height, image = p.window_image(piano)
+        bar_top = next((y for y in range(velocity[0], velocity[1])
+                        if p.pixel(image, second - x0 + 10, y) == (255, 106, 0)), None)
+        if bar_top is None:
+            return failures + ["no velocity bar over the second note"]
+        drop = (velocity[1] - velocity[0]) // 2
+
+        def drag_bar():
+            p.key(piano, "a")
+            # The bar's value handle lies a few pixels under the top of a bar this high.
+            p.drag((second, y0 + bar_top + 3), (second, y0 + bar_top + 3 + drop))
+            time.sleep(0.5)
+            p.window_shot(piano, os.path.join(shots, f"controllane_velocity_drag{suffix}.png"))
+
+        def dragged(rows):
+            w = velocities(rows)
+            ok = len(w) == 3 and w[0] == v[0] and w[2] == v[2] and w[1] < v[1] - 30
+            return [] if ok else [f"after the drag the velocities are {w}, from {v}"]
+        failures += undone_then_again("velocity drag", drag_bar, dragged)
 
         # The upper row shows system exclusive messages (the kind menu's seventh item); a pencil
         # click at measure 2 opens the hexadecimal entry.
