@@ -125,6 +125,13 @@ HRESULT CWaveBlendPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
     return S_OK;
   }
   CSize size = ideal;
+  // "Last size": the size the page had when it last closed, where the profile has one.
+  CMixerSetup setup;
+  setup.Load();
+  if (CWinApp* app = AfxGetApp(); app && setup.windowMode == 1) {
+    const int w = app->GetProfileInt(kSettings, "Window Width", 0), h = app->GetProfileInt(kSettings, "Window Height", 0);
+    if (w > 0 && h > 0) size = CSize(w, h);
+  }
   const CSize screen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   info->size = ClampToScreen(size, screen);
   return S_OK;
