@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,37 @@ TEST_F(TabSplit, EachNoteMovesToItsStringsChannelInOneStep) {
   std::string name;
   ASSERT_TRUE(m_doc->GetUndoName(&name));
   EXPECT_EQ(name, "Event change");
+}
+
+// On a tablature staff the split notes are drawn on the strings of their new channels.
+TEST_F(TabSplit, TheSplitNotesAreDrawnOnTheirStrings) {
+  STAFFINFORECORD info{};
+  ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+  FreeStaffInfoNames(info);
+  info = {};
+  info.staffByte1 = 3;
+  const BYTE open[6] = {64, 59, 55, 50, 45, 40}, channels[6] = {0, 1, 2, 3, 4, 5};
+  std::memcpy(info.stringMap, channels, 6);
+  std::memcpy(info.tuning, open, 6);
+  info.stringCount = 6;
+  info.trackState = 5;
+  info.staffValue1 = 2;
+  info.staffValue2 = 6;
+  ASSERT_TRUE(m_staff->SetStaffInfo(m_midi, info));
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {2 * m_q, 64, m_q}});
+  ASSERT_TRUE(m_layout->SplitTabChannels(m_midi, 6, open, channels));
+  CDocAccess read(m_staff);
+  m_layout->SetShownTracks({m_midi});
+  m_layout->m_curRow = 0;
+  m_layout->RebuildTables();
+  m_layout->Rebuild(1600);
+  std::vector<std::pair<int, int>> strings;  // key, tablature position
+  for (auto& bar : m_layout->m_rows[0].line->m_bars)
+    if (bar.built)
+      for (const CSymHead* h : bar.built->Work()) strings.push_back({h->m_noteNumber, h->m_tabPos});
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].first, 60);
+  EXPECT_EQ(strings[0].second - strings[1].second, -2) << "C4 one string below E4";
 }
 
 TEST(TabFingering, TheSoundingPitchOfAScoreNoteStaysANote) {

@@ -118,6 +118,8 @@ def main():
         time.sleep(1.5)
         z.screenshot(os.path.join(shots, "tab_split.png"))
         saved = sp.save_as(frame, work, "saved.mid")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "tab_saved.png"))
         if not saved:
             return failures + ["Save As wrote no MIDI file"]
         listing = subprocess.run(["midicsv", saved], capture_output=True, text=True).stdout
