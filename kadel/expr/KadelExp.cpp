@@ -282,8 +282,10 @@ struct ReportedTo {
 // passes need, so those walk only their own.
 template <CKadelExpBlk::Pass kPass>
 int CKadelExpBlk::RunPass(bool keepError) {
-  constexpr bool first = kPass == &CKadelExpEvnt::ConvToWrk;
-  if constexpr (first)
+  // A pointer to a virtual member is no constant expression, so this is an ordinary test that
+  // the optimiser folds.
+  const bool first = kPass == &CKadelExpEvnt::ConvToWrk;
+  if (first)
     for (auto& run : m_plan.runs) run.clear();
   int result = 0, steps = 0;
   PassProgress progress(m_view);
@@ -293,7 +295,7 @@ int CKadelExpBlk::RunPass(bool keepError) {
     CKadelExpEvnt* e = m_evnts.GetNext(p);
     if (!e) continue;
     if (const int rc = RunOne<kPass>(e, keepError)) result = rc;
-    if constexpr (first) {
+    if (first) {
       if (const unsigned later = kinds.Of(e))
         for (int n = 0; n < 3; ++n)
           if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
@@ -301,7 +303,7 @@ int CKadelExpBlk::RunPass(bool keepError) {
     progress.Step();
     ++steps;
   }
-  if constexpr (first) {
+  if (first) {
     m_plan.valid = true;
     m_plan.steps = steps;
     m_plan.count = m_evnts.GetCount();

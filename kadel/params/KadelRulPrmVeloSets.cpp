@@ -599,7 +599,7 @@ int CKadelRulPrmVelo::MakeSet165() {
          "#func2:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 10, 1)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)",
          "#val3:_val4 * _val21", "#val5:_val2 + _val3", "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val5)",
          "#prob:_val3", "#func5:CKadelSrchProbWrkPre2( 165, _thisEvnt, &_evnt1, &_val7)", "#val8:1 - _val7",
-         "#exp1:_val8:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7contHarmoBaseMelo_***\", 165)"});
+         "#exp1:_val8:CKadelExpDebug_i2( 1{_thisEvnt}, \"***\x82\xB1\x82\xB1\x82\xA9\x82\xE7" "contHarmoBaseMelo_***\", 165)"});
   return 1;
 }
 
