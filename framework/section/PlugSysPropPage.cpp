@@ -81,11 +81,11 @@ HRESULT CPlugSysPropPage::OnTranslateAccelerator(MSG* msg) {
 
 void CPlugSysPropPage::RecalcLayout(BOOL notify) {
   CFrameWnd::RecalcLayout(notify);
-  CWnd* pane = GetSafeHwnd() ? GetDlgItem(AFX_IDW_PANE_FIRST) : nullptr;
+  CWnd* pane = m_viewEdge > 0 && GetSafeHwnd() ? GetDlgItem(AFX_IDW_PANE_FIRST) : nullptr;
   if (!pane) return;
   CRect r;
   GetClientRect(&r);
-  r.DeflateRect(kViewEdge, kViewEdge);
+  r.DeflateRect(m_viewEdge, m_viewEdge);
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   pane->MoveWindow(&r);
@@ -100,6 +100,7 @@ CView* CPlugSysPropPage::CreateViewFrame(HWND parent, const RECT* rect, int fall
   context.m_pCurrentDoc = doc;
   const CRect r = rect ? CRect(*rect) : CRect(0, 0, 0, fallbackHeight);
   CView* view = nullptr;
+  m_viewEdge = kViewEdge;
   if (Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, kExControlParent, &context)) {
     InitialUpdateFrame(doc, TRUE);
     // A page lives inside its editor: it is never the module's main window, whose end would

@@ -43,10 +43,11 @@ class CPlugSysPropPage : public CFrameWnd {
   virtual HRESULT HelpPage() { return OnHelp() ? S_OK : E_UNEXPECTED; }
 
   void PostNcDestroy() override {}
-  // The view inside a sunken edge of kViewEdge pixels, which the embedding editors place
-  // outside their own client area: the view's x 0 is the editor's x 0.
+  // A section page's view (CreateViewFrame) lies inside an edge of kViewEdge pixels, which the
+  // embedding editors place outside their own client area: the view's x 0 is the editor's x 0.
   void RecalcLayout(BOOL notify = TRUE) override;
   static constexpr int kViewEdge = 2;
+  int m_viewEdge = 0;
 
   // The section page's frame made as a child of parent at rect (empty when none), its one view
   // of viewClass on doc, under the document's lock; the view, or null with no window left.
