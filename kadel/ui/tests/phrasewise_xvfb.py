@@ -148,9 +148,15 @@ def run(zepmain, shots, language, undo, pick_type=False):
             else:
                 time.sleep(0.5)
                 shoot(pref, os.path.join(shots, f"phrasewise-preferences{suffix}.png"))
-                z.xdotool("key", "Escape")
+                # "Show the channel settings dialog" (dialog units 22, 149 at 6 x 13 pixels a
+                # base unit), then OK: the run below shows the channel dialog.
+                px, py = position(pref)
+                z.xdotool("mousemove", "--sync", str(px + 40), str(py + 250), "click", "1")
+                time.sleep(0.5)
+                shoot(pref, os.path.join(shots, f"phrasewise-preferences-channels{suffix}.png"))
+                z.xdotool("key", "Return")
                 if not z.gone(pref, 20):
-                    failures.append("Escape left the preference dialog open")
+                    failures.append("OK left the preference dialog open")
         before = z.visible()
         z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
         # The run goes in the click's handler; its progress dialog winds down for three seconds
@@ -161,6 +167,16 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if not progress:
                 return failures + ["the run button showed no progress dialog"]
             z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
+            if undo:
+                # With the preference ticked the run stops at the channel dialog; OK goes on.
+                channels = z.new_window(before | {progress}, 60)
+                if not channels:
+                    return failures + ["the run showed no channel dialog"]
+                time.sleep(0.5)
+                shoot(channels, os.path.join(shots, f"phrasewise-channels{suffix}.png"))
+                z.xdotool("key", "Return")
+                if not z.gone(channels, 20):
+                    failures.append("OK left the channel dialog open")
             if not z.gone(progress, 120):
                 return failures + ["the progress dialog stayed after two minutes"]
         # The run left its time range in the list below the pages; the window is made tall
