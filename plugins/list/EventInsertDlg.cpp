@@ -646,6 +646,7 @@ CEventInsertDlg::CEventInsertDlg(CListDoc* doc, int location, POSITION track, PO
       m_location(location),
       m_time(doc) {
   m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  EnableStackedTabs(TRUE);  // twelve pages: the tabs wrap into rows
   m_pending.kind = MPEVENT_EMPTY;
   CDocAccess read(doc);
   if (!read.IsOpen()) return;

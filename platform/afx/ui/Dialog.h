@@ -180,6 +180,9 @@ class CPropertySheet : public CWnd {
   void EndDialog(int nEndID);
   // Presses the sheet's OK, Cancel or Apply button (IDOK, IDCANCEL, ID_APPLY_NOW).
   BOOL PressButton(int nButton);
+  // Before the sheet is created: tabs that do not fit its width wrap into further rows rather
+  // than scroll.
+  void EnableStackedTabs(BOOL bStacked) { m_bStacked = bStacked; }
   void SetWizardMode() { m_psh.dwFlags |= PSH_WIZARD; }
   void SetWizardButtons(DWORD) {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -200,7 +203,11 @@ class CPropertySheet : public CWnd {
   CTabCtrl m_tab;
   CButton m_ok, m_cancel, m_apply;
   BOOL m_bModal = FALSE;
+  BOOL m_bStacked = FALSE;
   DECLARE_MESSAGE_MAP()
+ private:
+  // The height the tab rows take in the sheet.
+  int TabRowsHeight(int sheetWidth) const;
 };
 
 // ---- Common dialogs ----

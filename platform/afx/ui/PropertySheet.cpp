@@ -142,10 +142,19 @@ BOOL CPropertySheet::SetActivePage(int n) {
 }
 BOOL CPropertySheet::SetActivePage(CPropertyPage* p) { return SetActivePage(GetPageIndex(p)); }
 
+namespace {
+constexpr int kOneTabRow = 28;  // the sheet's room for one row of tabs
+}  // namespace
+
+int CPropertySheet::TabRowsHeight(int sheetWidth) const {
+  if (!m_bStacked) return kOneTabRow;
+  return std::max(kOneTabRow, m_tab.GetRowsHeight(sheetWidth - 12) + 4);
+}
+
 void CPropertySheet::Layout() {
   CRect client;
   GetClientRect(&client);
-  int tabH = 28;
+  const int tabH = TabRowsHeight(client.Width());
   m_tab.MoveWindow(6, 6, client.Width() - 12, tabH);
   CRect page(8, 6 + tabH + 4, client.Width() - 8, client.Height() - 44);
   for (int i = 0; i < GetPageCount(); ++i)
@@ -177,7 +186,7 @@ BOOL CPropertySheet::Build(CWnd* parent, BOOL modal) {
     return FALSE;
   if (WndRecord* r = Find(m_hWnd)) r->classBrush = ::GetSysColorBrush(COLOR_BTNFACE);
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  m_tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, 0x3020);
+  m_tab.Create(WS_CHILD | WS_VISIBLE | (m_bStacked ? TCS_MULTILINE : 0), CRect(0, 0, 10, 10), this, 0x3020);
   // The buttons speak the interface's language, as the pages' own resources do.
   const bool japanese = AfxGetUILanguage() == 1041;
   const std::string cancel = japanese ? zep::Utf8ToAnsi("キャンセル", 932) : "Cancel";
@@ -192,6 +201,12 @@ BOOL CPropertySheet::Build(CWnd* parent, BOOL modal) {
   for (int i = 0; i < GetPageCount(); ++i) {
     CString cap = GetPage(i)->GetCaption();
     m_tab.InsertItem(i, cap.IsEmpty() ? "Page" : static_cast<LPCTSTR>(cap));
+  }
+  // Further rows of tabs make the sheet taller by as much.
+  if (const int more = TabRowsHeight(w + 16) - kOneTabRow; m_bStacked && more > 0) {
+    CRect r;
+    GetWindowRect(&r);
+    SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() + more, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   m_bModal = modal;
   int first = std::clamp(m_nCurPage, 0, std::max(0, GetPageCount() - 1));

@@ -13,6 +13,8 @@ struct TCITEM {
   LPARAM lParam;
 };
 inline constexpr UINT TCIF_TEXT = 0x1, TCIF_IMAGE = 0x2, TCIF_PARAM = 0x8;
+// Tabs that do not fit the width wrap into further rows.
+inline constexpr DWORD TCS_MULTILINE = 0x200;
 
 class CTabCtrl : public CWnd {
  public:
@@ -31,6 +33,10 @@ class CTabCtrl : public CWnd {
   BOOL SetItem(int nItem, TCITEM* pTabCtrlItem);
   void AdjustRect(BOOL bLarger, LPRECT lpRect);
   BOOL GetItemRect(int nItem, LPRECT lpRect) const;
+  // The rows the tabs take (one for a tab control that does not wrap).
+  int GetRowCount() const;
+  // The height of the tab rows at a width of the control.
+  int GetRowsHeight(int width) const;
   // Simulates the user picking a tab: TCN_SELCHANGING, selection, TCN_SELCHANGE.
   void SelectByUser(int nItem);
 };

@@ -174,8 +174,10 @@ def run(zepmain, shots, language):
     return failures
 
 
-TREE_X, TREE_Y = 60, 104
-EDIT_X, EDIT_Y = 30, 192
+# The sheet's twelve tabs take two rows: its pages start one tab row lower.
+TAB_ROW = 25
+TREE_X, TREE_Y = 60, 104 + TAB_ROW
+EDIT_X, EDIT_Y = 30, 192 + TAB_ROW
 VALUE_X, VALUE_Y = 272, 115
 
 

@@ -102,8 +102,9 @@ def pick_voice(listed, shots, suffix):
     time.sleep(1.0)
     sx, sy, sw, sh = geometry(sheet)
     shoot(sheet, os.path.join(shots, f"insert-voice-page{suffix}.png"))
-    # The tree's first row (the GM root), then down the table to its second program's voice.
-    z.xdotool("mousemove", str(sx + 40), str(sy + 52), "click", "1")
+    # The tree's first row (the GM root; the sheet's twelve tabs take two rows of 25 pixels),
+    # then down the table to its second program's voice.
+    z.xdotool("mousemove", str(sx + 40), str(sy + 52 + 25), "click", "1")
     time.sleep(0.5)
     for k in ("Home", "Right", "Down", "Right", "Down", "Down", "Right", "Down"):
         key(k)

@@ -3,6 +3,10 @@
 // the language sets of the resources.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+
 #include <functional>
 #include <utility>
 
@@ -415,6 +419,58 @@ TEST(PropertySheet, ReturnAndEscapeInAPageReachTheSheet) {
     drv.DestroyWindow();
   }
   AfxSetMessageBoxHook(nullptr);
+}
+
+// Twelve pages: stacked tabs wrap into rows inside the sheet's width, in order, above the page,
+// and a click on a tab of a lower row shows its page; unstacked they keep one row.
+TEST(PropertySheet, StackedTabsWrapIntoRowsAboveThePage) {
+  for (const BOOL stacked : {TRUE, FALSE}) {
+    Page1 pages[12];
+    CPropertySheet sheet("Insert");
+    sheet.EnableStackedTabs(stacked);
+    for (int i = 0; i < 12; ++i) {
+      pages[i].m_strCaption.Format("Page number %d", i + 1);
+      sheet.AddPage(&pages[i]);
+    }
+    ASSERT_TRUE(sheet.Create(nullptr, 0, 0));
+    sheet.ShowWindow(SW_SHOW);
+    CTabCtrl* tabs = sheet.GetTabControl();
+    CRect bar, page;
+    tabs->GetClientRect(&bar);
+    pages[0].GetWindowRect(&page);
+    tabs->ScreenToClient(&page);
+    if (!stacked) {
+      EXPECT_EQ(tabs->GetRowCount(), 1);
+      sheet.DestroyWindow();
+      continue;
+    }
+    EXPECT_GT(tabs->GetRowCount(), 1);
+    CRect previous, last;
+    for (int i = 0; i < 12; ++i) {
+      CRect r;
+      ASSERT_TRUE(tabs->GetItemRect(i, &r));
+      EXPECT_GE(r.left, 0) << i;
+      EXPECT_LE(r.right, bar.right) << i;
+      EXPECT_LE(r.bottom, bar.bottom) << i;
+      EXPECT_LE(r.bottom, page.top) << i;  // no tab over the page
+      if (i) EXPECT_TRUE((r.top == previous.top && r.left >= previous.right) || r.top >= previous.bottom) << i;
+      previous = r;
+    }
+    last = previous;
+    // The click, as the toolkit delivers it to the bar.
+    QTabBar* bar12 = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QTabBar* b : top->findChildren<QTabBar*>())
+        if (b->count() == 12) bar12 = b;
+    ASSERT_NE(bar12, nullptr);
+    const QPoint at = QRect(last.left, last.top, last.Width(), last.Height()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(bar12->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar12, &press);
+    EXPECT_EQ(sheet.GetActiveIndex(), 11);
+    EXPECT_NE(pages[11].m_hWnd, nullptr);
+    sheet.DestroyWindow();
+  }
 }
 
 // ---- controls with item data ----
