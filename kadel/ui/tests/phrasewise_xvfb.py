@@ -66,6 +66,13 @@ def save_as(frame, path):
     return z.file_written(path)
 
 
+def note_channels(path):
+    """The channels (0-15) of the song's note-ons."""
+    text = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
+    fields = ([p.strip() for p in line.split(",")] for line in text.splitlines())
+    return {int(f[3]) for f in fields if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0}
+
+
 def read_song(path):
     """Division, the (time in quarters, key, velocity) of each note-on and the pitch-bend count."""
     text = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
@@ -139,17 +146,24 @@ def run(zepmain, shots, language, undo, pick_type=False):
                 z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
                 time.sleep(0.8)
                 shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{suffix}.png"))
-            # The page's Preference button opens the preference dialog; Escape closes it.
+        if not pick_type:
+            # The page's Preference button opens the preference dialog.
             before_pref = z.visible()
             z.xdotool("mousemove", "--sync", str(x + 594), str(y + 38 + 376), "click", "1")
             pref = z.new_window(before_pref, 20)
             if not pref:
                 failures.append("the Preference button opened no dialog")
-            else:
+            elif undo:
+                # Escape closes it.
                 time.sleep(0.5)
                 shoot(pref, os.path.join(shots, f"phrasewise-preferences{suffix}.png"))
+                z.xdotool("key", "Escape")
+                if not z.gone(pref, 20):
+                    failures.append("Escape left the preference dialog open")
+            else:
                 # "Show the channel settings dialog" (dialog units 22, 149 at 6 x 13 pixels a
                 # base unit), then OK: the run below shows the channel dialog.
+                time.sleep(0.5)
                 px, py = position(pref)
                 z.xdotool("mousemove", "--sync", str(px + 40), str(py + 250), "click", "1")
                 time.sleep(0.5)
@@ -167,13 +181,22 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if not progress:
                 return failures + ["the run button showed no progress dialog"]
             z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
-            if undo:
+            if not undo:
                 # With the preference ticked the run stops at the channel dialog; OK goes on.
                 channels = z.new_window(before | {progress}, 60)
                 if not channels:
                     return failures + ["the run showed no channel dialog"]
                 time.sleep(0.5)
                 shoot(channels, os.path.join(shots, f"phrasewise-channels{suffix}.png"))
+                # The basic part's channel, 1 as the track plays it, becomes 5.
+                cx, cy = position(channels)
+                z.xdotool("mousemove", "--sync", str(cx + 275), str(cy + 47), "click", "1")
+                time.sleep(0.3)
+                z.xdotool("key", "ctrl+a")
+                z.xdotool("type", "5")
+                z.xdotool("key", "Tab")
+                time.sleep(0.5)
+                shoot(channels, os.path.join(shots, f"phrasewise-channels-changed{suffix}.png"))
                 z.xdotool("key", "Return")
                 if not z.gone(channels, 20):
                     failures.append("OK left the channel dialog open")
@@ -206,6 +229,11 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if [k for _, k, _ in ons] != [60, 62, 64, 65]:
                 failures.append(f"the type picked from the menu button was not the one that ran: {ons}")
             return failures
+        # The basic part's notes went out on the channel picked in the channel dialog, not on
+        # the track's (layers keep theirs).
+        channels = note_channels(saved)
+        if 4 not in channels or 0 in channels:
+            failures.append(f"the notes went out on channels {sorted(channels)}, not on 5")
         # A step up by a tone is played as a bend of the note before: that note is gone, the first
         # and the last (a semitone up, on the next string by the fingering) keep their own.
         keys = [k for _, k, _ in ons]
