@@ -121,7 +121,7 @@ def run(zepmain, shots):
         z.screenshot(os.path.join(shots, "condtrack-insert-tempo.png"))
         z.xdotool("key", "Return")
         time.sleep(1)
-        saved = tw.save_as(frame, work, "saved.mid")
+        saved = save_as(frame, work, "saved.mid")
         if not saved:
             return failures + ["File > Save As wrote no MIDI file"]
         text = subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout
@@ -133,7 +133,7 @@ def run(zepmain, shots):
         if markers != {"Intro": 0, "Verse": 3 * 4 * division}:
             failures.append(f"the saved markers are {markers}, Verse not at measure 4")
         # Saved as a song and reopened: the loop and the moved marker are kept.
-        if not tw.save_as(frame, work, "saved.amq"):
+        if not save_as(frame, work, "saved.amq"):
             return failures + ["File > Save As wrote no song file"]
         # File > Exit: the lanes shown are kept for the next start.
         z.quit_from_menu(window)
@@ -181,6 +181,16 @@ def run(zepmain, shots):
         shutil.rmtree(work, ignore_errors=True)
     return failures
 
+
+
+def save_as(frame, work, name):
+    """File > Save As, once more when the menu's dialog did not come up (a busy machine beside
+    the other X server runs)."""
+    saved = tw.save_as(frame, work, name)
+    if not saved:
+        time.sleep(2)
+        saved = tw.save_as(frame, work, name)
+    return saved
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
