@@ -10,6 +10,7 @@
 #include "main/host/PluginSlice.h"
 #include "main/host/tests/TestPluginClasses.h"
 #include "main/host/tests/TestPluginControl.h"
+#include "plugins/partblend/ui/MixDialogs.h"
 #include "plugins/partblend/ui/PartBlendPropPage.h"
 
 #include <dlfcn.h>
@@ -783,6 +784,129 @@ TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
     EXPECT_EQ(thumbAt(2, 30), r.third) << "mask " << r.mask;
     EXPECT_EQ(thumbAt(2, 100), !r.third) << "mask " << r.mask;
   }
+}
+
+// The "Packed Voice" dialog of a strip's program display, answered by the test while it is open.
+class VoiceDialog : public MixerWindow {
+ protected:
+  void SetUp() override {
+    MixerWindow::SetUp();
+    AfxAddModalListener(&VoiceDialog::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&VoiceDialog::OnModal, this);
+    MixerWindow::TearDown();
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kDatabaseManagerKey);
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<VoiceDialog*>(self);
+    if (!begin || !modal) return;
+    me->m_dialog = dynamic_cast<CPackedVoiceDlg*>(CWnd::FromHandlePermanent(modal));
+    if (me->m_dialog && me->m_step) me->m_step(me->m_dialog);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  // Channel's program display double-clicked: the dialog ran with m_step, closed with m_answer.
+  void EditVoice(int channel) {
+    m_dialog = nullptr;
+    const int x = channel * mixlayout::kStripWidth + mixlayout::kStripWidth / 2;
+    ::SendMessage(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, 24));
+    Settle();
+  }
+  static CString Text(CDialog* d, int id) {
+    CString t;
+    d->GetDlgItemText(id, t);
+    return t;
+  }
+  static bool Enabled(CDialog* d, int id) { return d->GetDlgItem(id) && d->GetDlgItem(id)->IsWindowEnabled(); }
+  std::function<void(CPackedVoiceDlg*)> m_step;
+  UINT m_answer = IDOK;
+  CPackedVoiceDlg* m_dialog = nullptr;
+};
+
+TEST_F(VoiceDialog, TheProgramDisplayEditsTheChannelsVoiceAndCancelKeepsIt) {
+  // Channel 1 holds the song's program 12, channel 2 none (program 0, shown 1).
+  bool opened = false;
+  m_step = [&](CPackedVoiceDlg* d) {
+    opened = true;
+    EXPECT_EQ(Text(d, 6001), "0");
+    EXPECT_EQ(Text(d, 5145), "0");
+    EXPECT_EQ(Text(d, 5147), "1");
+    // Without a database only the numbers are offered.
+    for (int id : {8044, 8042, 3161, 8040}) EXPECT_FALSE(Enabled(d, id)) << id;
+    EXPECT_EQ(Text(d, 8042), "-----");
+    d->SetDlgItemText(6001, "1");
+    d->SetDlgItemText(5145, "2");
+    d->SetDlgItemText(5147, "41");
+    // A second Audition while the first sounds is ignored.
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(8041, BN_CLICKED), 0);
+    EXPECT_TRUE(d->m_auditioning);
+    EXPECT_FALSE(Enabled(d, 8041));
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(8041, BN_CLICKED), 0);
+    EXPECT_TRUE(d->m_auditioning);
+  };
+  m_answer = IDCANCEL;
+  EditVoice(1);
+  ASSERT_TRUE(opened);
+  MIXSTRIP s = Strip(1);
+  EXPECT_EQ(s.bankMsb, 0);
+  EXPECT_EQ(s.bankLsb, 0);
+  EXPECT_EQ(s.program, 0) << "cancelled, the old voice is sent again";
+
+  m_answer = IDOK;
+  EditVoice(1);
+  s = Strip(1);
+  EXPECT_EQ(s.bankMsb, 1);
+  EXPECT_EQ(s.bankLsb, 2);
+  EXPECT_EQ(s.program, 40);
+  EXPECT_EQ(Strip(0).program, 12) << "only the channel edited";
+}
+
+TEST_F(VoiceDialog, WithADatabaseTheDeviceMenuChoosesTheDeviceTheVoiceIsNamedBy) {
+  const std::string module = BinDir() + "/testmodules/hosttestplugins.so";
+  ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(com::kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr), S_OK);
+  m_step = [&](CPackedVoiceDlg* d) {
+    ASSERT_EQ(d->m_devices.size(), std::size(host::test::kTestToneGenerators));
+    EXPECT_EQ(d->m_devices[1].name, "Test Strings");
+    EXPECT_TRUE(Enabled(d, 8042));
+    EXPECT_FALSE(Enabled(d, 3161)) << "no device yet";
+    CMenu::SetAutoChoice(2);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(8042, BN_CLICKED), 0);
+    CMenu::SetAutoChoice(0);
+    EXPECT_EQ(Text(d, 8042), "Test Strings");
+    EXPECT_TRUE(Enabled(d, 3161));
+  };
+  EditVoice(0);
+  ASSERT_NE(m_dialog, nullptr);
+  EXPECT_EQ(Strip(0).voiceDeviceEntry, 2) << "the device entry is kept with the strip";
+  // Opened again, the entry kept shows at once.
+  m_step = [&](CPackedVoiceDlg* d) { EXPECT_EQ(Text(d, 8042), "Test Strings"); };
+  EditVoice(0);
+}
+
+// The device menu: numbered from 1, the current one the default, a new column at 31, 61, ...
+TEST(PackedVoiceMenu, ThirtyOneDevicesMakeTwoColumns) {
+  CPackedVoiceDlg dialog(nullptr, 0);
+  for (int i = 0; i < 31; ++i) {
+    CString name;
+    name.Format("Device %d", i + 1);
+    dialog.m_devices.push_back({name, {}});
+  }
+  dialog.m_device = 5;
+  CMenu menu;
+  dialog.BuildDeviceMenu(menu);
+  ASSERT_EQ(menu.GetMenuItemCount(), 31);
+  const struct {
+    UINT number;
+    bool breaks;
+  } rows[] = {{1, false}, {2, false}, {30, false}, {31, true}};
+  for (const auto& row : rows) EXPECT_EQ((menu.GetMenuState(row.number, MF_BYCOMMAND) & MF_MENUBARBREAK) != 0, row.breaks) << row.number;
+  EXPECT_EQ(menu.GetMenuState(5, MF_BYCOMMAND) & MF_DEFAULT, static_cast<UINT>(MF_DEFAULT));
+  const struct {
+    int number;
+    bool starts;
+  } columns[] = {{0, false}, {1, false}, {30, false}, {31, true}, {32, false}, {61, true}, {91, true}};
+  for (const auto& c : columns) EXPECT_EQ(CPackedVoiceDlg::StartsColumn(c.number), c.starts) << c.number;
 }
 
 TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {

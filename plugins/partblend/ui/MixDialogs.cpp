@@ -1,6 +1,8 @@
 #include "plugins/partblend/ui/MixDialogs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +10,9 @@
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
+#include "interfaces/Database.h"
+#include "interfaces/MPTypes.h"
+#include "plugins/partblend/doc/MixerState.h"
 #include "plugins/partblend/doc/ParamSets.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
 
@@ -265,4 +270,198 @@ void CParamDeleteDlg::OnOK() {
     m_kept.push_back(name);
   }
   CDialog::OnOK();
+}
+
+// ---------------------------------------------------------------- Packed Voice
+
+namespace {
+constexpr UINT kMsbEdit = 6001, kMsbSpin = 5144, kLsbEdit = 5145, kLsbSpin = 5146, kProgramEdit = 5147,
+               kProgramSpin = 5148, kAudition = 8041, kFromDatabase = 8044, kDeviceButton = 8042,
+               kVoiceName = 3161, kList = 8040;
+constexpr int kAuditionKey = 60, kAuditionVelocity = 90;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPackedVoiceDlg, CDialog)
+  ON_BN_CLICKED(kAudition, &CPackedVoiceDlg::OnAudition)
+  ON_BN_CLICKED(kDeviceButton, &CPackedVoiceDlg::OnDevice)
+  ON_CONTROL_RANGE(EN_CHANGE, kMsbEdit, kMsbEdit, &CPackedVoiceDlg::OnEditChange)
+  ON_CONTROL_RANGE(EN_CHANGE, kLsbEdit, kLsbEdit, &CPackedVoiceDlg::OnEditChange)
+  ON_CONTROL_RANGE(EN_CHANGE, kProgramEdit, kProgramEdit, &CPackedVoiceDlg::OnEditChange)
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CPackedVoiceDlg::CPackedVoiceDlg(IPartBlendDoc* document, int channel, CWnd* parent)
+    : CDialog(partblend::kPackedVoiceDialog, parent), m_document(document), m_channel(channel & 15) {}
+
+CPackedVoiceDlg::~CPackedVoiceDlg() {
+  if (m_database) m_database->Release();
+}
+
+void CPackedVoiceDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Text(dx, kMsbEdit, m_msb);
+  DDV_MinMaxInt(dx, m_msb, 0, 127);
+  DDX_Text(dx, kLsbEdit, m_lsb);
+  DDV_MinMaxInt(dx, m_lsb, 0, 127);
+  DDX_Text(dx, kProgramEdit, m_program);
+  DDV_MinMaxInt(dx, m_program, 1, 128);
+}
+
+BOOL CPackedVoiceDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const struct {
+    UINT id;
+    int low, high, value;
+  } spins[] = {{kMsbSpin, 0, 127, m_msb}, {kLsbSpin, 0, 127, m_lsb}, {kProgramSpin, 1, 128, m_program}};
+  for (const auto& sp : spins)
+    if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(static_cast<int>(sp.id)))) {
+      spin->SetRange32(sp.low, sp.high);
+      spin->SetPos(sp.value);
+    }
+  m_auditioning = FALSE;
+  if (!LoadDevices())
+    for (UINT id : {kFromDatabase, kDeviceButton})
+      if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(FALSE);
+  for (UINT id : {kVoiceName, kList})
+    if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(FALSE);
+  m_initialising = FALSE;
+  UpdateVoiceName();
+  return TRUE;
+}
+
+BOOL CPackedVoiceDlg::LoadDevices() {
+  m_devices.clear();
+  if (!m_document) return FALSE;
+  if (!m_database) {
+    IUnknown* unknown = nullptr;
+    int ok = 0;
+    if (FAILED(m_document->GetEntryDatabase(&unknown, &ok)) || !ok || !unknown) return FALSE;
+    unknown->QueryInterface(IID_IDatabaseManager, reinterpret_cast<void**>(&m_database));
+    unknown->Release();
+    if (!m_database) return FALSE;
+  }
+  DatabaseRequest request{};
+  request.flags = DBREQ_TONEGENERATORS;
+  IDatabaseRecordEnum* list = nullptr;
+  if (FAILED(m_database->EnumControllers(&request, &list)) || !list) return FALSE;
+  POSITION pos = nullptr;
+  if (SUCCEEDED(list->GetHeadPosition(&pos)))
+    while (pos) {
+      DatabaseRequest record{};
+      if (FAILED(list->GetNext(&pos, &record))) break;
+      Device d;
+      d.name = record.name ? CString(record.name) : CString();
+      std::memcpy(d.key, &record.device, sizeof d.key);
+      m_devices.push_back(d);
+    }
+  list->Release();
+  return TRUE;
+}
+
+void CPackedVoiceDlg::BuildDeviceMenu(CMenu& menu) const {
+  menu.CreatePopupMenu();
+  for (size_t i = 0; i < m_devices.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    menu.AppendMenu(MF_STRING | (StartsColumn(number) ? MF_MENUBARBREAK : 0), static_cast<UINT_PTR>(number),
+                    m_devices[i].name);
+  }
+  if (m_device > 0) menu.SetDefaultItem(static_cast<UINT>(m_device));
+}
+
+void CPackedVoiceDlg::UpdateVoiceName() {
+  if (!m_document) return;
+  SetDlgItemText(kDeviceButton, kNoDevice);
+  if (m_device <= 0 || m_device > static_cast<int>(m_devices.size())) {
+    // The device the song gives the current port and this channel.
+    int port = 0, found = 0;
+    BYTE key[16] = {};
+    m_document->GetCurrentPortId(&port);
+    if (FAILED(m_document->GetChannelDeviceId(port, m_channel, key, &found)) || !found) return;
+    const auto at = std::find_if(m_devices.begin(), m_devices.end(),
+                                 [&](const Device& d) { return std::memcmp(d.key, key, sizeof key) == 0; });
+    if (at == m_devices.end()) return;
+    m_device = static_cast<int>(at - m_devices.begin()) + 1;
+  }
+  if (!m_database) return;
+  const Device& device = m_devices[static_cast<size_t>(m_device - 1)];
+  if (CWnd* w = GetDlgItem(static_cast<int>(kVoiceName))) w->EnableWindow(TRUE);
+  SetDlgItemText(kDeviceButton, device.name);
+  DatabaseRequest request{};
+  std::memcpy(&request.device, device.key, sizeof device.key);
+  request.flags = DBREQ_VOICE;
+  request.event.kind = MPEVENT_VOICE;
+  request.event.bytes[0] = static_cast<BYTE>(m_msb);
+  request.event.bytes[1] = static_cast<BYTE>(m_lsb);
+  request.event.bytes[2] = static_cast<BYTE>(m_program - 1);
+  const HRESULT hr = m_database->GetName(&request);
+  SetDlgItemText(kVoiceName, SUCCEEDED(hr) && hr != DB_S_NOTFOUND && request.name ? CString(request.name) : CString());
+  CoTaskMemFree(request.name);
+}
+
+void CPackedVoiceDlg::ReadEdits() {
+  const auto read = [this](UINT id, int low, int high, int fallback) {
+    BOOL ok = FALSE;
+    const int v = static_cast<int>(GetDlgItemInt(static_cast<int>(id), &ok, TRUE));
+    return ok ? std::clamp(v, low, high) : fallback;
+  };
+  m_msb = read(kMsbEdit, 0, 127, m_msb);
+  m_lsb = read(kLsbEdit, 0, 127, m_lsb);
+  m_program = read(kProgramEdit, 1, 128, m_program);
+}
+
+void CPackedVoiceDlg::OnEditChange(UINT) {
+  if (m_initialising) return;
+  ReadEdits();
+  UpdateVoiceName();
+}
+
+void CPackedVoiceDlg::PlayAudition(BOOL on) {
+  if (!m_document) return;
+  int port = 0;
+  m_document->GetCurrentPortId(&port);
+  if (on) {
+    m_document->SetParameter(0, MixWord(m_channel, MIXPRM_BANK_MSB, m_msb));
+    m_document->SetParameter(0, MixWord(m_channel, MIXPRM_BANK_LSB, m_lsb));
+    m_document->SetParameter(0, MixWord(m_channel, MIXPRM_PROGRAM, m_program - 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  m_document->SendMidiMessage(port, m_channel, static_cast<int>(MPEVENT_NOTE), kAuditionKey,
+                              on ? kAuditionVelocity : 0, 0, 0);
+}
+
+void CPackedVoiceDlg::OnAudition() {
+  if (m_auditioning) return;
+  ReadEdits();
+  if (CWnd* w = GetDlgItem(static_cast<int>(kAudition))) w->EnableWindow(FALSE);
+  m_auditioning = TRUE;
+  if (m_document) m_document->StopTransport();
+  PlayAudition(TRUE);
+  SetTimer(kAuditionTimer, kAuditionTime, nullptr);
+}
+
+void CPackedVoiceDlg::OnTimer(UINT_PTR id) {
+  if (id != kAuditionTimer) return;
+  PlayAudition(FALSE);
+  if (CWnd* w = GetDlgItem(static_cast<int>(kAudition))) w->EnableWindow(TRUE);
+  m_auditioning = FALSE;
+  KillTimer(kAuditionTimer);
+}
+
+void CPackedVoiceDlg::OnDestroy() {
+  // A note still sounding ends with the dialog.
+  if (m_auditioning) OnTimer(kAuditionTimer);
+  CDialog::OnDestroy();
+}
+
+void CPackedVoiceDlg::OnDevice() {
+  if (m_devices.empty()) return;
+  CMenu menu;
+  BuildDeviceMenu(menu);
+  CRect list;
+  if (CWnd* w = GetDlgItem(static_cast<int>(kList))) w->GetWindowRect(&list);
+  const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, list.right, list.top, this);
+  if (chosen <= 0) return;
+  m_device = chosen;
+  UpdateVoiceName();
 }

@@ -4,6 +4,7 @@
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Menu.h"
 #include <vector>
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 
@@ -76,4 +77,57 @@ class CParamDeleteDlg : public CDialog {
  private:
   IPartBlendDoc* m_document;
   CListBox m_list;
+};
+
+struct IDatabaseManager;
+
+// "Packed Voice": one channel's voice as bank select MSB and LSB (0-127) and program number
+// (1-128), heard with Audition. With a data-entry database that lists tone generators, a device
+// menu and the voice's name for the chosen device.
+class CPackedVoiceDlg : public CDialog {
+ public:
+  static constexpr UINT_PTR kAuditionTimer = 100;
+  static constexpr UINT kAuditionTime = 500;
+  static constexpr int kMenuColumn = 30;
+  static constexpr const char* kNoDevice = "-----";
+
+  CPackedVoiceDlg(IPartBlendDoc* document, int channel, CWnd* parent = nullptr);
+  ~CPackedVoiceDlg() override;
+  CPackedVoiceDlg(const CPackedVoiceDlg&) = delete;
+  CPackedVoiceDlg& operator=(const CPackedVoiceDlg&) = delete;
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+
+  // In and out: the voice, the program shown one higher than sent; the device menu's entry
+  // (1-based, 0 none).
+  int m_msb = 0, m_lsb = 0, m_program = 1, m_device = 0;
+  struct Device {
+    CString name;
+    BYTE key[16];
+  };
+  std::vector<Device> m_devices;
+  BOOL m_auditioning = FALSE;
+
+  // Whether the device menu's item `number` (from 1) starts a new column.
+  static bool StartsColumn(int number) { return number > 1 && (number - 1) % kMenuColumn == 0; }
+  // The device menu: the devices' names numbered from 1, columns of kMenuColumn.
+  void BuildDeviceMenu(CMenu& menu) const;
+  void UpdateVoiceName();
+
+ protected:
+  BOOL LoadDevices();
+  void PlayAudition(BOOL on);
+  void ReadEdits();
+  afx_msg void OnAudition();
+  afx_msg void OnDevice();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnEditChange(UINT id);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  IPartBlendDoc* m_document;
+  int m_channel;
+  BOOL m_initialising = TRUE;
+  IDatabaseManager* m_database = nullptr;
 };

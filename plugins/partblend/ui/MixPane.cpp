@@ -17,6 +17,7 @@ namespace mc = mixcontrols;
 BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
@@ -308,6 +309,45 @@ BOOL CMixPane::Navigate(UINT command) {
   MakeCurrent(table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
                                                         static_cast<int>(table.size())))]);
   return TRUE;
+}
+
+void CMixPane::OnLButtonDblClk(UINT flags, CPoint point) {
+  int channel = 0, knob = 0;
+  if (!m_isMaster && HitTest(point, &channel, &knob) == Part::Program) {
+    EditVoice(channel);
+    return;
+  }
+  OnLButtonDown(flags, point);
+}
+
+void CMixPane::EditVoice(int channel) {
+  if (!m_document) return;
+  CPackedVoiceDlg dialog(m_document, channel, this);
+  MIXSTRIP s{};
+  m_document->GetChannelStrip(channel, &s);
+  const int oldMsb = s.bankMsb, oldLsb = s.bankLsb, oldProgram = s.program;
+  dialog.m_msb = s.bankMsb;
+  dialog.m_lsb = s.bankLsb;
+  dialog.m_program = s.program + 1;
+  dialog.m_device = s.voiceDeviceEntry;
+  int msb = oldMsb, lsb = oldLsb, program = oldProgram;
+  if (dialog.DoModal() == IDOK) {
+    m_document->GetChannelStrip(channel, &s);
+    s.bankMsb = static_cast<BYTE>(dialog.m_msb);
+    s.bankLsb = static_cast<BYTE>(dialog.m_lsb);
+    s.program = static_cast<BYTE>(dialog.m_program - 1);
+    s.voiceDeviceEntry = dialog.m_device;
+    m_document->SetChannelStrip(0, channel, &s);
+    msb = dialog.m_msb;
+    lsb = dialog.m_lsb;
+    program = dialog.m_program - 1;
+  }
+  // Cancelled, the old voice goes out again: one auditioned in the dialog is undone.
+  m_document->SetParameter(0, MixWord(channel, MIXPRM_BANK_MSB, msb));
+  m_document->SetParameter(0, MixWord(channel, MIXPRM_BANK_LSB, lsb));
+  m_document->SetParameter(0, MixWord(channel, MIXPRM_PROGRAM, program));
+  if (FAILED(m_document->GetChannelStrip(channel, &m_strips[channel]))) m_strips[channel] = MIXSTRIP{};
+  Invalidate(FALSE);
 }
 
 void CMixPane::OnLButtonDown(UINT, CPoint point) {

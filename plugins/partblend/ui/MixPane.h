@@ -45,6 +45,9 @@ class CMixPane : public CWnd {
  protected:
   afx_msg void OnPaint();
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  // On a strip's program display: the channel's voice in the "Packed Voice" dialog.
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  void EditVoice(int channel);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
