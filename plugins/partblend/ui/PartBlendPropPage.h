@@ -45,8 +45,6 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   static CPartBlendPropPage* InWindow(HWND host);
 
  protected:
-  // The strips fill what the menu bar, the port selector and the status line leave.
-  void RecalcLayout(BOOL notify = TRUE) override { CFrameWnd::RecalcLayout(notify); }
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg void OnInsertParameters();
