@@ -103,7 +103,9 @@ BEGIN_MESSAGE_MAP(CRollView, CWnd)
   ON_MESSAGE(WM_MIX_ITEMSTATUS, &CRollView::OnItemStatus)
 END_MESSAGE_MAP()
 
-CRollView::~CRollView() = default;
+CRollView::~CRollView() {
+  if (m_accel) ::DestroyAcceleratorTable(m_accel);
+}
 
 BOOL CRollView::CreateView(CWnd* parent, UINT id, CMixer* mixer, MixViewState* state, CStripArt* art) {
   m_mixer = mixer;
