@@ -873,6 +873,122 @@ TEST_F(Page, ThePortDisplayShowsTheArrangementPortAndChoosesAnother) {
   EXPECT_EQ(*Ed()->GetPortRef(), longPort);
 }
 
+// The characteristics face: the list's text over its picture in the colour of its state, the
+// mark while focused or disabled, nothing written without a selection; a click or an arrow opens
+// the list in its place, the list's close-up brings the face back, the choice is the run's.
+TEST_F(Page, TheCharacteristicsFaceShowsItsListAndOpensIt) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  // Focus and the open list need a shown window.
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  arrange::CComboFace& face = view->CharacteristicFace();
+  CComboBox& list = view->CharacteristicList();
+  ASSERT_NE(face.GetSafeHwnd(), nullptr);
+  ASSERT_EQ(list.GetCount(), arrange::kCharacteristics);
+  CString first;
+  list.GetLBText(0, first);
+  EXPECT_EQ(std::string(first), "Standard");
+  EXPECT_EQ(list.GetCurSel(), 0);
+  EXPECT_TRUE(face.IsWindowVisible());
+  EXPECT_FALSE(list.IsWindowVisible());
+
+  CRect client;
+  face.GetClientRect(&client);
+  // Pixels of each colour in the rendered face: the whole face, then the mark's corner.
+  struct Seen {
+    int text, focusText, greyText;
+    COLORREF markCorner;
+  };
+  auto render = [&] {
+    CClientDC screen(&face);
+    CDC mem;
+    CBitmap target;
+    EXPECT_TRUE(mem.CreateCompatibleDC(&screen));
+    EXPECT_TRUE(target.CreateCompatibleBitmap(&screen, client.Width(), client.Height()));
+    CBitmap* old = mem.SelectObject(&target);
+    face.Render(&mem);
+    Seen seen{0, 0, 0, mem.GetPixel(client.Width() - 13, 1) & 0xFFFFFF};
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width(); ++x) {
+        const COLORREF c = mem.GetPixel(x, y) & 0xFFFFFF;
+        seen.text += c == arrange::kFaceText;
+        seen.focusText += c == arrange::kFaceFocusText;
+        seen.greyText += c == arrange::kFaceDisabledText;
+      }
+    mem.SelectObject(old);
+    return seen;
+  };
+  const COLORREF panel = RGB(16, 28, 34), mark = RGB(0, 106, 255), greyMark = RGB(128, 128, 128);
+  struct Case {
+    const char* what;
+    int item;
+    BOOL focus, enabled;
+    bool text, focusText, greyText;
+    COLORREF corner;
+  } cases[] = {
+      {"plain", 0, FALSE, TRUE, true, false, false, panel},
+      {"focused", 0, TRUE, TRUE, false, true, false, mark},
+      {"disabled", 0, FALSE, FALSE, false, false, true, greyMark},
+      {"no selection", -1, FALSE, TRUE, false, false, false, panel},
+      {"no selection, focused", -1, TRUE, TRUE, false, false, false, mark},
+  };
+  for (const Case& k : cases) {
+    list.SetCurSel(k.item);
+    face.EnableWindow(k.enabled);
+    if (k.focus) face.SetFocus();
+    else view->Canvas().SetFocus();
+    Settle();
+    const Seen seen = render();
+    EXPECT_EQ(seen.text > 0, k.text) << k.what;
+    EXPECT_EQ(seen.focusText > 0, k.focusText) << k.what;
+    EXPECT_EQ(seen.greyText > 0, k.greyText) << k.what;
+    EXPECT_EQ(seen.markCorner, k.corner) << k.what;
+  }
+  face.EnableWindow(TRUE);
+  list.SetCurSel(0);
+
+  // Down on the focused face is swallowed: the focus stays until the view opens the list.
+  face.SetFocus();
+  MSG down{face.GetSafeHwnd(), WM_KEYDOWN, VK_DOWN, 0};
+  EXPECT_TRUE(face.PreTranslateMessage(&down));
+  MSG letter{face.GetSafeHwnd(), WM_KEYDOWN, 'A', 0};
+  EXPECT_FALSE(face.PreTranslateMessage(&letter));
+  EXPECT_EQ(CWnd::GetFocus(), &face);
+  auto closeUp = [&](const char* what) {
+    list.SetCurSel(3);
+    list.ShowDropDown(FALSE);
+    Settle();
+    EXPECT_TRUE(face.GetStyle() & WS_VISIBLE) << what;
+    EXPECT_FALSE(list.GetStyle() & WS_VISIBLE) << what;
+    EXPECT_EQ(CWnd::GetFocus(), &face) << what;
+  };
+  Settle();
+  EXPECT_TRUE(list.GetDroppedState());
+  closeUp("pre-translated Down");
+  struct Open {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+  } opens[] = {{"click", WM_LBUTTONDOWN, MK_LBUTTON}, {"Down", WM_KEYDOWN, VK_DOWN}, {"Alt+Left", WM_SYSKEYDOWN, VK_LEFT}};
+  for (const Open& o : opens) {
+    face.SendMessage(o.message, o.wParam, MAKELPARAM(10, 10));
+    Settle();
+    EXPECT_TRUE(list.IsWindowVisible()) << o.what;
+    EXPECT_TRUE(list.GetDroppedState()) << o.what;
+    EXPECT_FALSE(face.IsWindowVisible()) << o.what;
+    closeUp(o.what);
+  }
+  // A choice made in the list is the characteristic the next run prefers.
+  EXPECT_EQ(view->Info().characteristic, 0u);
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(arrange::IDC_CHARACTERISTICS, CBN_SELENDOK),
+                    reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  EXPECT_EQ(view->Info().characteristic, 3u);
+  ASSERT_NE(view->Engine(), nullptr);
+}
+
 TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);

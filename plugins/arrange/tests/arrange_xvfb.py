@@ -164,6 +164,14 @@ def main():
             z.xdotool("key", "Return")
             if not z.gone(select, 20):
                 failures.append("Select Block did not close on Return")
+        # The characteristics face opens its list in place; Return keeps "Standard" (the
+        # chords the run is checked for) and brings the face back.
+        click(arranger, 244, 99)
+        time.sleep(1.0)
+        # The whole screen: the open list is a window of its own.
+        z.screenshot(os.path.join(shots, "arrange_characteristics.png"))
+        z.xdotool("key", "Return")
+        time.sleep(0.5)
         # Auto-Arrangement from its button; the chords come back as one undo step. The run
         # dialog stays while the engine works, longer on a loaded machine.
         before = z.visible()

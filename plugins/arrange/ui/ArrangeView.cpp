@@ -42,6 +42,9 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_WM_LBUTTONDBLCLK()
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
   ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
+  ON_MESSAGE(WM_COMBO_FACE, &CArrangeView::OnFaceMessage)
+  ON_CONTROL(CBN_CLOSEUP, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCloseUp)
+  ON_CONTROL(CBN_SELENDOK, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicChosen)
   ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
@@ -133,6 +136,7 @@ void CArrangeView::OnInitialUpdate() {
     if (line >= 0) label = label.Left(line);
     m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
   }
+  CreateCharacteristics();
   m_initialised = TRUE;
   editor->CreateStyleTracks();
   editor->Stop();
@@ -611,6 +615,54 @@ CString CArrangeView::RunStyleFile() {
     file = chooser.GetStyleFilePath();
   }
   return file;
+}
+
+// ---------------------------------------------------------------- the characteristics list
+
+void CArrangeView::CreateCharacteristics() {
+  constexpr int x = 124, y = 18;
+  if (!m_characteristicFace.GetSafeHwnd() &&
+      !m_characteristicFace.CreateFace(this, x, y, IDC_CHARACTERISTICS_FACE, IDB_CHARACTERISTICS_FACE))
+    return;
+  CRect face;
+  m_characteristicFace.GetWindowRect(&face);
+  ScreenToClient(&face);
+  if (!m_characteristics.GetSafeHwnd()) {
+    if (!m_characteristics.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL | WS_TABSTOP,
+                                  CRect(face.left, face.top, face.right, face.top + 200), this, IDC_CHARACTERISTICS))
+      return;
+    for (UINT i = 0; i < kCharacteristics; ++i) {
+      CString text;
+      if (!text.LoadString(IDS_CHARACTERISTIC_FIRST + i)) text.Format("%u", i);
+      m_characteristics.AddString(text);
+    }
+  }
+  m_characteristics.SetCurSel(0);
+  m_characteristics.SetFont(m_canvas.BlockFont());
+  m_characteristicFace.SetFont(m_canvas.BlockFont());
+  m_characteristicFace.SetCombo(&m_characteristics);
+}
+
+LRESULT CArrangeView::OnFaceMessage(WPARAM wParam, LPARAM) {
+  if (wParam != IDC_CHARACTERISTICS_FACE || !m_characteristics.GetSafeHwnd()) return 0;
+  // The list takes the face's place, open.
+  m_characteristics.ShowWindow(SW_SHOW);
+  m_characteristics.SetFocus();
+  m_characteristics.ShowDropDown(TRUE);
+  m_characteristicFace.ShowWindow(SW_HIDE);
+  return 0;
+}
+
+void CArrangeView::OnCharacteristicsCloseUp() {
+  m_characteristicFace.ShowWindow(SW_SHOW);
+  m_characteristicFace.SetFocus();
+  m_characteristics.ShowWindow(SW_HIDE);
+}
+
+void CArrangeView::OnCharacteristicChosen() {
+  const int item = m_characteristics.GetCurSel();
+  if (item >= 0 && item < kCharacteristics) m_info.characteristic = static_cast<DWORD>(item);
+  m_characteristicFace.Invalidate(FALSE);
 }
 
 // ---------------------------------------------------------------- commands

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "platform/afx/ui/Button.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/ScrollBar.h"
 #include "plugins/arrange/analysis/SwEngine.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/ComboFace.h"
 #include "plugins/arrange/ui/RepeatButton.h"
 
 class CArrangeDoc;
@@ -28,6 +30,9 @@ class CArrangeView : public CView {
   const SW_INFO& Info() const { return m_info; }
   const BYTE* Settings() const { return m_settings; }
   CScrollBar& ScrollBar() { return m_scrollBar; }
+  // The characteristics list (the chords a run prefers) and the face that shows it.
+  CComboBox& CharacteristicList() { return m_characteristics; }
+  arrange::CComboFace& CharacteristicFace() { return m_characteristicFace; }
   BOOL IsPlaying() const { return m_playing; }
   BOOL GetLink() const { return m_link; }
   BOOL GetScrollLock() const { return m_scrollLock; }
@@ -71,6 +76,9 @@ class CArrangeView : public CView {
   void OnLButtonDblClk(UINT flags, CPoint point);
   LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasScroll(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFaceMessage(WPARAM wParam, LPARAM lParam);
+  void OnCharacteristicsCloseUp();
+  void OnCharacteristicChosen();
   void OnCommandRange(UINT id);
   void OnUpdateCommandRange(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
@@ -78,11 +86,14 @@ class CArrangeView : public CView {
  private:
   void SetScrollPosition(int position);
   void RefreshZoomButtons();
+  void CreateCharacteristics();
 
   CArrangeCanvas m_canvas;
   CScrollBar m_scrollBar;
   arrange::CRepeatButton m_zoomIn, m_zoomOut;
   CButton m_runButton;
+  CComboBox m_characteristics;
+  arrange::CComboFace m_characteristicFace;
   CBitmap m_form, m_strip;
   int m_formWidth = 640, m_formHeight = 340, m_scrollHeight = 16, m_zoomWidth = 16;
   BYTE m_settings[5] = {};

@@ -137,16 +137,45 @@ def tick(state):
     return pixel
 
 
-def port_display(x, y):
-    # A dark liquid-crystal panel with a sunken rim, its text area a shade lighter.
-    w, h = 281, 23
+def sunken_rim(x, y, w, h):
+    """The rim of a sunken panel at (x, y), None inside it."""
     if x == 0 or y == 0:
         return (40, 40, 48)
     if x == w - 1 or y == h - 1:
         return (170, 170, 180)
+    return None
+
+
+def port_display(x, y):
+    # A dark liquid-crystal panel with a sunken rim, its text area a shade lighter.
+    rim = sunken_rim(x, y, 281, 23)
+    if rim:
+        return rim
     if 2 <= x <= 260 and 1 <= y <= 21:
         return (20, 34, 40)
     return (12, 20, 26)
+
+
+def face(x, y):
+    # A list's face: a dark display panel with a sunken rim and a drop-down notch at the right.
+    w, h = 240, 20
+    rim = sunken_rim(x, y, w, h)
+    if rim:
+        return rim
+    if x >= w - 14 and 8 <= y <= 11 and abs(x - (w - 8)) <= 11 - y:
+        return (150, 160, 170)
+    return (16, 28, 34)
+
+
+def face_mark(enabled):
+    # The focus mark: a lit frame along the notch, grey while the face is disabled.
+    ink = (0, 106, 255) if enabled else (128, 128, 128)
+
+    def pixel(x, y):
+        if x in (0, 11) or y in (1, 18):
+            return ink
+        return (16, 28, 34)
+    return pixel
 
 
 def zoom(plus, enabled):
@@ -176,6 +205,9 @@ if __name__ == "__main__":
     write_bmp("ticked.bmp", 13, 13, tick(1))
     write_bmp("partly.bmp", 13, 13, tick(2))
     write_bmp("portdisplay.bmp", 281, 23, port_display)
+    write_bmp("characteristicface.bmp", 240, 20, face)
+    write_bmp("facemark.bmp", 12, 20, face_mark(True))
+    write_bmp("facemark_off.bmp", 12, 20, face_mark(False))
     # The tools' cursors: pencil, eraser, scissors, glue, each with its working point.
     write_cur("pencil.cur", GLYPHS[3], 4, 8)
     write_cur("eraser.cur", GLYPHS[4], 3, 8)
