@@ -25,8 +25,9 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr) {
   Attach(::BeginPaint(m_hWnd, &m_ps));
 }
 CPaintDC::~CPaintDC() {
-  ::EndPaint(m_hWnd, &m_ps);
+  // Let go of the handle first: outside a toolkit paint event EndPaint frees the DC it names.
   Detach();
+  ::EndPaint(m_hWnd, &m_ps);
 }
 
 CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr) { Attach(::GetDC(m_hWnd)); }

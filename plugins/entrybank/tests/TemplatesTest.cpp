@@ -93,6 +93,7 @@ TEST(ParamTemplates, GroupsByNameInFirstSeenOrderWithOneTemplatePerParameter) {
   const tagPARAMDEF part[] = {Def(1, 0, 127, 1, 100, "Part Level")};
   const tagPARAMGROUP groups[] = {{0, 0, 0, 0, 0, system, 2}, {2, 2, 1, 1, 0, reverb, 5}, {0x30, 0x3F, 2, 0x20, 0x10, part, 1}};
   auto* table = new FakeVoiceTable;
+  table->AddRef();
   table->groups = groups;
   table->groupCount = 3;
   table->groupNames = {u"System", u"Reverb", u"System"};
