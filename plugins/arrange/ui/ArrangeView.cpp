@@ -566,6 +566,7 @@ void CArrangeView::Run() {
   CWaitCursor wait;
   m_info.keepBlocks = m_settings[2];
   m_info.keyFromConductor = m_settings[1];
+  OnCharacteristicChosen();
   m_info.constant = 2;
   // Modal over the whole program: no edit of the song and no closing of it races the job.
   CWnd* top = GetTopLevelParent();
@@ -660,9 +661,9 @@ void CArrangeView::OnCharacteristicsCloseUp() {
 }
 
 void CArrangeView::OnCharacteristicChosen() {
-  const int item = m_characteristics.GetCurSel();
+  const int item = m_characteristics.GetSafeHwnd() ? m_characteristics.GetCurSel() : -1;
   if (item >= 0 && item < kCharacteristics) m_info.characteristic = static_cast<DWORD>(item);
-  m_characteristicFace.Invalidate(FALSE);
+  if (m_characteristicFace.GetSafeHwnd()) m_characteristicFace.Invalidate(FALSE);
 }
 
 // ---------------------------------------------------------------- commands
