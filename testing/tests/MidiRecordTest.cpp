@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -134,6 +135,22 @@ class MidiRecord : public ::testing::Test {
       if (!joined) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(joined) << "the recorder's port never came up";
+    // The server takes a new connection into its cycles a little later: active sensing goes
+    // until the recorder has heard it, and the tests read what comes after.
+    bool heard = false;
+    for (int i = 0; i < 100 && !heard; ++i) {
+      uint64_t start = 0;
+      ASSERT_TRUE(sender.Send({{0xFE}}, {0}, &start));
+      for (int k = 0; k < 10 && !(heard = !Lines(file).empty()); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(heard) << "the recorder heard nothing through its connection";
+    // Probes sent before the first was written may still come: the count settles first.
+    for (size_t seen = 0; seen != Lines(file).size();) {
+      seen = Lines(file).size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    skip = Lines(file).size();
   }
   void TearDown() override {
     if (recorder > 0 && waitpid(recorder, nullptr, WNOHANG) == 0) {
@@ -143,11 +160,12 @@ class MidiRecord : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  // The recorder's lines once it holds `count` of them (or after the time).
+  // The recorder's lines after the probes once it holds `count` of them (or after the time).
   std::vector<std::string> Heard(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 1000 && (lines = Lines(file)).size() < count; ++i)
+    for (int i = 0; i < 1000 && (lines = Lines(file)).size() < skip + count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lines.erase(lines.begin(), lines.begin() + std::min(skip, lines.size()));
     return lines;
   }
 
@@ -155,6 +173,7 @@ class MidiRecord : public ::testing::Test {
   Sender sender;
   pid_t recorder = 0;
   std::string dir, file;
+  size_t skip = 0;
 };
 
 // Far more messages in one cycle than one a frame, beside a long system-exclusive message and a
@@ -200,7 +219,7 @@ TEST_F(MidiRecord, EndsCleanlyWhenAskedAndWhenTheServerGoes) {
   ASSERT_EQ(Heard(1).size(), 1u);
   kill(recorder, SIGTERM);
   EXPECT_EQ(WaitExit(recorder), 0);
-  EXPECT_EQ(Lines(file), std::vector<std::string>{Line(start + 5, {0x90, 0x3C, 0x64})});
+  EXPECT_EQ(Heard(1), std::vector<std::string>{Line(start + 5, {0x90, 0x3C, 0x64})});
 
   recorder = media::test::SpawnChild({Recorder(), "rec2", file}, server.Name(), "/dev/null");
   ASSERT_GT(recorder, 0);
