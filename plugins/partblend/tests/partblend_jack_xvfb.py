@@ -204,6 +204,29 @@ def inserted(work, frame, window, knob):
     return failures
 
 
+def packed_voice(window, top, shot):
+    """Channel 3's program display double-clicked: the Packed Voice dialog, shot and cancelled;
+    what went wrong, or None."""
+    known = z.visible()
+    z.xdotool("mousemove", "--window", window, str(2 * STRIP + STRIP // 2), str(top + 24), "click", "--repeat", "2",
+              "--delay", "80", "1")
+    box = z.new_window(known)
+    if not box:
+        return "a double click on channel 3's program display opened no dialog"
+    # Shot once its controls are drawn (more than the dialog's face and a frame colour).
+    def drawn():
+        width, height, rows = p.window_image(box)
+        return len({p.pixel(rows, x, y) for x in range(0, width, 4) for y in range(0, height, 4)}) > 4
+    if z.wait_until(drawn, 10):
+        p.window_shot(box, shot)
+    else:
+        # Its own dump can stay black while the screen shows it.
+        z.screen_with_popups(shot)
+    z.focus(box)
+    keys("Escape")
+    return None if z.gone(box) else "Escape did not close the Packed Voice dialog"
+
+
 def zep_output(env):
     """ZepMain's JACK MIDI port that feeds the dump."""
     listing = subprocess.run(["jack_lsp", "-c"], env=env, capture_output=True, text=True).stdout.splitlines()
@@ -347,6 +370,9 @@ def main():
         else:
             failures.append("turning channel 2's first knob after playing sent nothing")
         failures += transmitted(env, window, synth, synth_file, dump_file, knobs[-1][2] if knobs else 40)
+        problem = packed_voice(window, top, os.path.join(shots, "partblend_packed_voice.png"))
+        if problem:
+            failures.append(problem)
         # Opened again, the same window comes forward.
         known = z.shown()
         drum.p.key(frame, "alt+v")
@@ -384,9 +410,14 @@ def main():
         known = z.shown()
         z.xdotool("mousemove", "--sync", str(x0 + width - 50), str(y0 + (top or 0) + 10))
         z.xdotool("click", "1")
-        z.wait_until(lambda: z.shown() - known, 10)
+        menus = z.wait_until(lambda: z.shown() - known, 10) or set()
         z.screen_with_popups(os.path.join(shots, "partblend_set_menu_ja.png"))
         z.xdotool("key", "Escape")
+        z.closed(menus)
+        if top is not None:
+            problem = packed_voice(window, top, os.path.join(shots, "partblend_packed_voice_ja.png"))
+            if problem:
+                failures.append(problem + " in Japanese")
     finally:
         failures += z.end_jack_session(program, (synth, monitor, server), work)
     return failures
