@@ -919,6 +919,11 @@ void CKadelNoteSelector::SetCurSel(int index) {
   NoFlickerInvalidate(this, TRUE);
 }
 
+// The list is built on the first press and is the selector's own.
+CKadelNoteSelector::~CKadelNoteSelector() {
+  if (m_list.GetSafeHmenu()) m_list.DestroyMenu();
+}
+
 void CKadelNoteSelector::BuildList() {
   if (m_list.GetSafeHmenu()) return;
   m_list.CreatePopupMenu();

@@ -314,6 +314,7 @@ class CKadelNoteSelector : public CButton {
   static constexpr UINT kListId = 500;
   // The drop-down arrow at the selector's right: x 35 to 49, y 0 to 19.
   static bool InArrow(CPoint p) { return p.x >= 35 && p.x <= 49 && p.y >= 0 && p.y <= 19; }
+  ~CKadelNoteSelector() override;
   BOOL Create(CWnd* parent, const RECT& rect, UINT id, int kind);
   void SetCurSel(int index);
   int GetCurSel() const { return m_selection < 0 ? 0 : m_selection; }
