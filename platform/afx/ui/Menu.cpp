@@ -8,14 +8,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QWidgetAction>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/ui/Menu.h"
@@ -115,6 +121,7 @@ class OwnerMenu : public QMenu {
   void Reset() {
     clear();
     owned_.clear();
+    columns_.clear();
   }
   // The owner-drawn item the style is about to size or paint, else null: the menu prepares
   // each item's style option just before either.
@@ -122,17 +129,97 @@ class OwnerMenu : public QMenu {
     auto it = owned_.find(styling_);
     return it == owned_.end() ? nullptr : &it->second;
   }
+  // A menu whose items break into columns shows each column as a menu of its own, side by side
+  // inside this one; this menu's keys move between them.
+  void SetColumns(std::vector<OwnerMenu*> columns) { columns_ = std::move(columns); }
 
  protected:
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
     QMenu::initStyleOption(option, action);
     styling_ = action;
   }
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  int ActiveColumn() const;
+  void Highlight(int column, int row);
+
   std::map<const QAction*, Owned> owned_;
   mutable const QAction* styling_ = nullptr;
+  std::vector<OwnerMenu*> columns_;
 };
+
+// Set while a menu's keys open a submenu: a submenu opened from the keyboard starts with its
+// first item highlighted.
+static bool g_keysOpening = false;
+// The command chosen in a column of a tracked menu: the toolkit's own run of the menu does not
+// see choices made inside its columns.
+static UINT g_columnChoice = 0;
+
+static std::vector<QAction*> Choosable(const QMenu* menu) {
+  std::vector<QAction*> out;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->isVisible()) out.push_back(a);
+  return out;
+}
+
+int OwnerMenu::ActiveColumn() const {
+  for (size_t c = 0; c < columns_.size(); ++c)
+    if (columns_[c]->activeAction()) return static_cast<int>(c);
+  return -1;
+}
+
+void OwnerMenu::Highlight(int column, int row) {
+  for (size_t c = 0; c < columns_.size(); ++c)
+    if (static_cast<int>(c) != column) columns_[c]->setActiveAction(nullptr);
+  const std::vector<QAction*> items = Choosable(columns_[static_cast<size_t>(column)]);
+  if (!items.empty()) columns_[static_cast<size_t>(column)]->setActiveAction(items[static_cast<size_t>(std::clamp<int>(row, 0, static_cast<int>(items.size()) - 1))]);
+}
+
+void OwnerMenu::showEvent(QShowEvent* e) {
+  QMenu::showEvent(e);
+  // After the toolkit's own highlight of a submenu the keys open, which would take this one.
+  if (!columns_.empty() && g_keysOpening)
+    QTimer::singleShot(0, this, [this]() {
+      if (ActiveColumn() < 0) Highlight(0, 0);
+    });
+}
+
+void OwnerMenu::keyPressEvent(QKeyEvent* e) {
+  const bool opening = g_keysOpening;
+  g_keysOpening = e->key() == Qt::Key_Right || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  struct Restore {
+    bool was;
+    ~Restore() { g_keysOpening = was; }
+  } restore{opening};
+  if (columns_.empty() || e->key() == Qt::Key_Escape) {
+    QMenu::keyPressEvent(e);
+    return;
+  }
+  const int column = ActiveColumn();
+  if (column < 0) {
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up || e->key() == Qt::Key_Right) {
+      Highlight(0, 0);
+      return;
+    }
+    QApplication::sendEvent(columns_.front(), e);
+    return;
+  }
+  OwnerMenu* at = columns_[static_cast<size_t>(column)];
+  const std::vector<QAction*> items = Choosable(at);
+  const int row = static_cast<int>(std::find(items.begin(), items.end(), at->activeAction()) - items.begin());
+  const bool opensSub = at->activeAction()->menu() != nullptr;
+  if (e->key() == Qt::Key_Right && !opensSub && column + 1 < static_cast<int>(columns_.size())) {
+    Highlight(column + 1, row);
+  } else if (e->key() == Qt::Key_Left && column > 0) {
+    Highlight(column - 1, row);
+  } else if (e->key() == Qt::Key_Left || (e->key() == Qt::Key_Right && !opensSub)) {
+    QMenu::keyPressEvent(e);  // out of this menu, as from any menu's edge
+  } else {
+    QApplication::sendEvent(at, e);
+  }
+}
 
 class OwnerStyle : public QProxyStyle {
  public:
@@ -203,11 +290,56 @@ static QSize MeasureOwned(HMENU menu, HWND hwnd, UINT id, DWORD_PTR data) {
   return QSize(std::max<int>(static_cast<int>(mis.itemWidth), 1), std::max<int>(static_cast<int>(mis.itemHeight), 1));
 }
 
+// Fills a toolkit menu with the model's items from `begin` up to `end`.
+static void FillItems(OwnerMenu* qm, HMENU h, HWND hwnd, bool track, size_t begin, size_t end);
+
+static bool StartsColumn(const MenuItem& it) { return it.flags & (MF_MENUBARBREAK | MF_MENUBREAK); }
+
 static void Fill(OwnerMenu* qm, HMENU h, HWND hwnd, bool track) {
   MenuRec* m = M(h);
   if (!m) return;
+  const size_t n = m->items.size();
+  if (std::none_of(m->items.begin() + (n ? 1 : 0), m->items.end(), StartsColumn)) {
+    FillItems(qm, h, hwnd, track, 0, n);
+    return;
+  }
+  // Columns side by side; a bar break draws a line before its column.
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  std::vector<OwnerMenu*> columns;
+  for (size_t begin = 0; begin < n;) {
+    size_t end = begin + 1;
+    while (end < n && !StartsColumn(m->items[end])) ++end;
+    if (begin > 0 && (m->items[begin].flags & MF_MENUBARBREAK)) {
+      auto* line = new QFrame(box);
+      line->setFrameShape(QFrame::VLine);
+      line->setFrameShadow(QFrame::Sunken);
+      row->addWidget(line);
+    }
+    auto* column = new OwnerMenu(box);
+    column->setWindowFlags(Qt::Widget);
+    FillItems(column, h, hwnd, track, begin, end);
+    QObject::connect(column, &QMenu::triggered, [track](QAction* a) {
+      if (track) g_columnChoice = a->data().toUInt();
+      // A column is no popup of its own: the menus it stands in close as after any choice.
+      while (QWidget* open = QApplication::activePopupWidget()) open->close();
+    });
+    row->addWidget(column, 0, Qt::AlignTop);
+    columns.push_back(column);
+    begin = end;
+  }
+  auto* action = new QWidgetAction(qm);
+  action->setDefaultWidget(box);
+  qm->addAction(action);
+  qm->SetColumns(std::move(columns));
+}
+
+static void FillItems(OwnerMenu* qm, HMENU h, HWND hwnd, bool track, size_t begin, size_t end) {
+  MenuRec* m = M(h);
   QActionGroup* radios = nullptr;
-  for (size_t i = 0; i < m->items.size(); ++i) {
+  for (size_t i = begin; i < end; ++i) {
     const MenuItem& it = m->items[i];
     if (it.flags & MF_SEPARATOR) { qm->addSeparator(); radios = nullptr; continue; }
     const bool owned = it.flags & MF_OWNERDRAW;
@@ -528,7 +660,9 @@ BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
   } else {
     OwnerMenu qm;
     Fill(&qm, m_hMenu, hwnd, true);
+    g_columnChoice = 0;
     if (QAction* a = qm.exec(QPoint(x, y))) chosen = a->data().toUInt();
+    else chosen = std::exchange(g_columnChoice, 0U);
   }
   if (f & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(f & TPM_NONOTIFY)) ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

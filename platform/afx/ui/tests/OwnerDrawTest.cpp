@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -348,6 +350,141 @@ TEST(OwnerDrawMenu, SharedBitFlagsSurviveAppend) {
     EXPECT_EQ(m.GetMenuState(c.id, MF_BYCOMMAND) & c.flags, c.flags) << c.id;
   }
   m.DestroyMenu();
+}
+
+// A menu's items that break into columns, as the menu lays them out.
+struct Columns {
+  std::vector<QMenu*> menus;  // left to right
+  int lines = 0;              // the lines drawn between columns
+};
+Columns ColumnsOf(QMenu* menu) {
+  Columns out;
+  for (QMenu* m : menu->findChildren<QMenu*>())
+    if (!m->isWindow() && m->isVisible()) out.menus.push_back(m);
+  std::sort(out.menus.begin(), out.menus.end(), [](QMenu* a, QMenu* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+  for (QFrame* f : menu->findChildren<QFrame*>())
+    if (f->frameShape() == QFrame::VLine && f->isVisible()) ++out.lines;
+  return out;
+}
+std::vector<UINT> IdsOf(QMenu* menu) {
+  std::vector<UINT> ids;
+  for (QAction* a : menu->actions()) ids.push_back(a->data().toUInt());
+  return ids;
+}
+UINT ActiveIn(const Columns& c) {
+  for (QMenu* m : c.menus)
+    if (m->activeAction()) return m->activeAction()->data().toUInt();
+  return 0;
+}
+void Press(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+QMenu* WaitShown(QMenu* m) {
+  for (int i = 0; i < 40 && !m->isVisible(); ++i) {
+    QApplication::processEvents();
+    QThread::msleep(50);
+  }
+  QApplication::processEvents();
+  return m->isVisible() ? m : nullptr;
+}
+
+// A submenu whose items break into columns (a bar break with its line, a plain break without)
+// shows them side by side, tops level; its keys walk down a column and across columns at the
+// same row (held to a shorter column's last item), and a choice made there is the menu's.
+TEST(MenuColumns, BreaksLayColumnsSideBySideAndKeysWalkThem) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  CMenu menu, sub;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(sub.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 50, "Plain");
+  menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), "Columns");
+  for (UINT id = 1; id <= 8; ++id)
+    sub.AppendMenu(MF_STRING | (id == 4 ? MF_MENUBARBREAK : id == 7 ? MF_MENUBREAK : 0), id, CString("Item ") + CString(std::to_string(id).c_str()));
+
+  Columns seen;
+  std::vector<std::vector<UINT>> ids;
+  std::vector<int> tops, lefts;
+  struct Step { int key; UINT active; };
+  // Down, Down to row 2; Right to the next column's row 2; Right again to the short column's
+  // last row; Left back to the middle column; Return chooses there.
+  const Step steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Right, 6}, {Qt::Key_Right, 8},
+                        {Qt::Key_Left, 5}, {Qt::Key_Up, 4}};
+  std::vector<UINT> walked;
+  UINT opened = 0;
+  QTimer::singleShot(100, [&]() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup || popup->actions().size() != 2) return;
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}) Press(popup, key);
+    QMenu* inside = WaitShown(popup->actions()[1]->menu());
+    if (!inside) return;
+    seen = ColumnsOf(inside);
+    for (QMenu* c : seen.menus) {
+      ids.push_back(IdsOf(c));
+      tops.push_back(c->mapToGlobal(c->actionGeometry(c->actions()[0]).topLeft()).y());
+      lefts.push_back(c->mapToGlobal(QPoint()).x());
+    }
+    opened = ActiveIn(seen);
+    for (const Step& s : steps) {
+      Press(inside, s.key);
+      walked.push_back(ActiveIn(seen));
+    }
+    Press(inside, Qt::Key_Return);
+  });
+  QTimer::singleShot(8000, []() {
+    while (QWidget* w = QApplication::activePopupWidget()) w->close();
+  });
+  const BOOL chosen = menu.TrackPopupMenu(TPM_RETURNCMD, 50, 40, &owner);
+  ASSERT_EQ(ids, (std::vector<std::vector<UINT>>{{1, 2, 3}, {4, 5, 6}, {7, 8}}));
+  EXPECT_EQ(seen.lines, 1);
+  EXPECT_EQ(tops[0], tops[1]);
+  EXPECT_EQ(tops[1], tops[2]);
+  EXPECT_LT(lefts[0], lefts[1]);
+  EXPECT_LT(lefts[1], lefts[2]);
+  EXPECT_EQ(opened, 1u) << "opened from the keys, the first item is highlighted";
+  std::vector<UINT> want;
+  for (const Step& s : steps) want.push_back(s.active);
+  EXPECT_EQ(walked, want);
+  EXPECT_EQ(chosen, 4);
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  owner.DestroyWindow();
+  menu.DestroyMenu();
+}
+
+// A click in a column of a tracked menu chooses as in any menu: returned, or posted to the
+// owner as a command.
+TEST(MenuColumns, ClickInAColumnChooses) {
+  struct Case { UINT flags; LRESULT want; };
+  for (const Case& c : {Case{TPM_RETURNCMD, 6}, Case{0, TRUE}}) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    for (UINT id = 1; id <= 6; ++id) menu.AppendMenu(MF_STRING | (id % 3 == 1 && id > 1 ? MF_MENUBARBREAK : 0), id, "Item");
+    bool clicked = false;
+    QTimer::singleShot(100, [&]() {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      const Columns seen = popup ? ColumnsOf(popup) : Columns{};
+      if (seen.menus.size() != 2) return;
+      QAction* six = ActionOf(seen.menus[1], 6);
+      if (!six) return;
+      ClickItem(seen.menus[1], six);
+      clicked = true;
+    });
+    QTimer::singleShot(8000, []() {
+      while (QWidget* w = QApplication::activePopupWidget()) w->close();
+    });
+    const BOOL chosen = menu.TrackPopupMenu(c.flags, 50, 40, &owner);
+    EXPECT_TRUE(clicked) << c.flags;
+    EXPECT_EQ(chosen, c.want) << c.flags;
+    MSG msg{};
+    const bool posted = ::PeekMessage(&msg, owner.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE);
+    EXPECT_EQ(posted, c.flags == 0) << c.flags;
+    if (posted) EXPECT_EQ(LOWORD(msg.wParam), 6) << c.flags;
+    owner.DestroyWindow();
+    menu.DestroyMenu();
+  }
 }
 
 // An owner-drawn list or combo box drawing itself: item i is (i + 1) * 12 pixels high when
