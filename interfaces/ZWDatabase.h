@@ -10,8 +10,9 @@ ZEP_IID(IZWDatabase, 0x6C14283A, 0xFC9F, 0x493F, 0x81, 0xEE, 0xC3, 0x68, 0x78, 0
 
 inline constexpr const char* kZWDatabaseKey = "Software\\Veltra\\ZWDatabase";
 
-// The kinds of lyric records (type-5 meta events) and chord records.
-inline constexpr int kZWKindLyric = 4, kZWKindChord = 5;
+// The kinds of lyric records (type-5 meta events) and chord records; kZWKindAny asks IsKind
+// which of its kinds an event is.
+inline constexpr int kZWKindLyric = 4, kZWKindChord = 5, kZWKindAny = 0xFFFF;
 
 // One kind of record the component serves.
 struct ZWKindInfo {
@@ -21,10 +22,12 @@ struct ZWKindInfo {
 };
 
 struct IZWDatabase : public IUnknown {
-  // S_OK exactly when the event is a record of *kind.
-  STDMETHOD(IsKind)(const tagMPEVENT* event, const int* kind) = 0;
-  // The record's display text in task memory (the caller frees it).
-  STDMETHOD(GetText)(const tagMPEVENT* event, WCHAR** text, DWORD reserved) = 0;
+  // S_OK exactly when the event is a record of *kind, or with *kind kZWKindAny, of any kind
+  // it serves: *kind then receives that kind.
+  STDMETHOD(IsKind)(const tagMPEVENT* event, int* kind) = 0;
+  // The record's value text and, when type is given, its type's name, each in task memory
+  // (the caller frees them).
+  STDMETHOD(GetText)(const tagMPEVENT* event, WCHAR** value, WCHAR** type) = 0;
   // The page that edits records of kind and the data object to give it (one reference).
   STDMETHOD(GetEditPage)(int kind, CLSID* page, IUnknown** object) = 0;
   // Loads an event of kind into the data object.

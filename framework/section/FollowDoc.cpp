@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/doc/PlugModule.h"
+#include "framework/doc/ZWLookup.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -71,25 +72,4 @@ BOOL CFollowDoc::SetHostStatusText(DWORD pane, const char* text) {
   return SUCCEEDED(m_site->SetStatusText(pane, copy));
 }
 
-BOOL CFollowDoc::GetDatabase(IZWDatabase** out) {
-  if (!out) return FALSE;
-  *out = nullptr;
-  if (m_database) {
-    m_database->AddRef();
-    *out = m_database;
-    return TRUE;
-  }
-  CStringArray names;
-  if (!EnumRegSubKeys(kZWDatabaseKey, names, HKEY_LOCAL_MACHINE) || names.GetSize() == 0) return FALSE;
-  CLSID clsid{};
-  const std::u16string text = zep::ToUtf16(static_cast<LPCSTR>(names[0]));
-  if (FAILED(CLSIDFromString(reinterpret_cast<LPCOLESTR>(text.c_str()), &clsid))) return FALSE;
-  IZWDatabase* made = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IZWDatabase, reinterpret_cast<void**>(&made))) ||
-      !made)
-    return FALSE;
-  m_database = made;
-  m_database->AddRef();
-  *out = made;
-  return TRUE;
-}
+BOOL CFollowDoc::GetDatabase(IZWDatabase** out) { return ::GetZWDatabase(&m_database, out); }

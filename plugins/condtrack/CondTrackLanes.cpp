@@ -559,12 +559,12 @@ CChordLane::~CChordLane() {
   if (m_database) m_database->Release();
 }
 BOOL CChordLane::AcceptsEvent(const tagMPEVENT* record) {
-  const int kind = kZWKindChord;
+  int kind = kZWKindChord;
   return m_database && record && m_database->IsKind(record, &kind) == S_OK;
 }
 CString CChordLane::GetLabel(const tagMPEVENT* record) {
   WCHAR* text = nullptr;
-  if (!m_database || FAILED(m_database->GetText(record, &text, 0)) || !text) return CString();
+  if (!m_database || FAILED(m_database->GetText(record, &text, nullptr)) || !text) return CString();
   CString label = "|";
   label += zep::FromUtf16(text).c_str();
   label += " ";

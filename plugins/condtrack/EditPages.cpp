@@ -480,7 +480,7 @@ void CChordView::RefreshLabel() {
   tagMPEVENT r{};
   if (SUCCEEDED(m_database->GetEventData(kZWKindChord, &r))) {
     WCHAR* text = nullptr;
-    if (SUCCEEDED(m_database->GetText(&r, &text, 0)) && text) {
+    if (SUCCEEDED(m_database->GetText(&r, &text, nullptr)) && text) {
       SetDlgItemText(12043, zep::FromUtf16(text, CP_UTF8).c_str());
       CoTaskMemFree(text);
     }
@@ -518,9 +518,9 @@ HRESULT CChordView::ApplyChord() {
       ClearEventRecord(&record);
       return E_FAIL;
     }
-    const int kind = kZWKindChord;
     while (event) {
       if (e.time > record.time) break;
+      int kind = kZWKindChord;
       if (e.time == record.time && m_database->IsKind(&e, &kind) == S_OK) there.push_back(event);
       if (!doc->GetNextEventEx(track, block, &event, &e, &next, 0x100000)) break;
     }

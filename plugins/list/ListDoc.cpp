@@ -27,6 +27,7 @@ CListDoc::CListDoc() {
 CListDoc::~CListDoc() {
   g_documents.erase(std::find(g_documents.begin(), g_documents.end(), this));
   ReleaseEntryDatabase(&m_ownDatabase);
+  if (m_zwDatabase) m_zwDatabase->Release();
   if (CWinApp* app = AfxGetApp()) {
     app->WriteProfileInt(kSettings, "Time Display", m_timeDisplay ? 1 : 0);
     app->WriteProfileInt(kSettings, "Middle C As C3", m_middleC3 ? 1 : 0);
@@ -110,6 +111,8 @@ DWORD CListDoc::GetSizeMax() {
 void CListDoc::GetClassID(CLSID* clsid) { *clsid = *ListBuildVariant().document; }
 
 IDatabaseManager* CListDoc::GetEntryDatabase() { return ::GetEntryDatabase(this, &m_ownDatabase); }
+
+BOOL CListDoc::GetZWDatabase(IZWDatabase** out) { return ::GetZWDatabase(&m_zwDatabase, out); }
 
 BOOL CListDoc::GetPortChannelInfo(int port, UINT channel, BYTE out[16]) {
   if (!m_pServices2) return FALSE;

@@ -5,6 +5,7 @@
 
 #include "framework/doc/EntryDatabase.h"
 #include "framework/doc/PlugDoc.h"
+#include "framework/doc/ZWLookup.h"
 #include "plugins/list/ListIds.h"
 #include "platform/com/PropertyPage.h"
 
@@ -35,6 +36,9 @@ class CListDoc : public CPersistDoc {
 
   // The data-entry database with a reference added; null when none can be had.
   IDatabaseManager* GetEntryDatabase();
+  // The ZW database component with a reference added (the caller releases it); made on first
+  // demand and kept. FALSE when none can be made (asked again next time).
+  BOOL GetZWDatabase(IZWDatabase** out);
   // The tone generator (16 bytes) on a port's channel; FALSE when unknown.
   BOOL GetPortChannelInfo(int port, UINT channel, BYTE out[16]);
   // The same for a track's port, on the track's channel or, for a track on any channel, the one given.
@@ -60,4 +64,5 @@ class CListDoc : public CPersistDoc {
   PagesPart m_pages{this};
   PointerPart m_pointer{this};
   IDatabaseManager* m_ownDatabase = nullptr;
+  IZWDatabase* m_zwDatabase = nullptr;
 };

@@ -630,8 +630,10 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
       out.colour = 0;
       break;
     case MPEVENT_META:
-      out.text[4] = r.data && r.length ? MetaTypeName(r.data[0]) : "Meta Event";
-      out.text[5] = MetaValueText(r.data, r.length);
+      if (!ZWMetaTexts(m_doc, r, &out.text[5], &out.text[4])) {
+        out.text[4] = r.data && r.length ? MetaTypeName(r.data[0]) : "Meta Event";
+        out.text[5] = MetaValueText(r.data, r.length);
+      }
       DataLimitText(out.text[6], r, 1, 32);
       out.colour = m_colours[7].colour;
       break;

@@ -666,13 +666,15 @@ const CMetaValue* MetaValueOf(const BYTE* data, DWORD length) {
   }
 }
 
-// Meta events: the type's name and the data after the type byte.
+// Meta events: the type's name and the data after the type byte. An event the ZW database
+// component recognises shows its value by the component and is edited on the component's page.
 class CMetaRowItem : public CRowItem {
  public:
   using CRowItem::CRowItem;
   int GetEditMode(int column) override {
     if (column < 4) return 1;
     if (column == 4 || m_record.kind != MPEVENT_META || !m_record.data) return 0;
+    if (column == 5 && ZWKind() >= 0) return 2;
     if (column == 5) {
       const CMetaValue* value = MetaValueOf(m_record.data, m_record.length);
       return value ? value->EditMode() : 0;
@@ -685,6 +687,11 @@ class CMetaRowItem : public CRowItem {
   }
   CString GetValueText(int column) override {
     if (column == 4) return m_record.data && m_record.length ? MetaTypeName(m_record.data[0]) : "Meta Event";
+    if (column == 5 && ZWKind() >= 0) {
+      CString value;
+      ZWMetaTexts(m_doc, m_record, &value, nullptr);
+      return value;
+    }
     if (column == 5) return MetaValueText(m_record.data, m_record.length);
     if (column == 6) return HexBytes(m_record, 1);
     if (column > 4) return CString();
@@ -693,6 +700,7 @@ class CMetaRowItem : public CRowItem {
   BOOL SetValueText(int column, const char* text) override {
     if (column < 4) return CRowItem::SetValueText(column, text);
     if (column == 5) {
+      if (ZWKind() >= 0) return FALSE;
       const CMetaValue* value = m_record.kind == MPEVENT_META ? MetaValueOf(m_record.data, m_record.length) : nullptr;
       std::vector<BYTE> bytes;
       return value && value->EditMode() == 1 && value->Parse(m_record.data, m_record.length, text, &bytes) &&
@@ -708,7 +716,9 @@ class CMetaRowItem : public CRowItem {
   }
   BOOL RunDialog(CWnd* parent, int column, BOOL* changed) override {
     if (changed) *changed = FALSE;
-    if (column != 5 || m_record.kind != MPEVENT_META || !IsRepeatMark(m_record.data, m_record.length)) return FALSE;
+    if (column != 5 || m_record.kind != MPEVENT_META) return FALSE;
+    if (ZWKind() >= 0) return RunZWPage(parent, changed);
+    if (!IsRepeatMark(m_record.data, m_record.length)) return FALSE;
     tagMPEVENT edited = m_record;
     edited.data = static_cast<BYTE*>(CoTaskMemAlloc(m_record.length));
     if (!edited.data) return TRUE;
@@ -722,11 +732,51 @@ class CMetaRowItem : public CRowItem {
   }
   BOOL StepValue(int column, int64_t amount, bool relative) override {
     if (column < 5) return CRowItem::StepValue(column, amount, relative);
-    const CMetaValue* value =
-        column == 5 && m_record.kind == MPEVENT_META ? MetaValueOf(m_record.data, m_record.length) : nullptr;
+    const CMetaValue* value = column == 5 && m_record.kind == MPEVENT_META && ZWKind() < 0
+                                  ? MetaValueOf(m_record.data, m_record.length)
+                                  : nullptr;
     std::vector<BYTE> bytes;
     return value && value->EditMode() == 1 && value->Step(m_record.data, m_record.length, amount, relative, &bytes) &&
            ReplaceData(bytes, MPEVENT_META);
+  }
+
+ private:
+  // The kind the ZW database component gives the event; -1 when it does not know it or is missing.
+  int ZWKind() {
+    IZWDatabase* db = nullptr;
+    if (!m_doc || m_record.kind != MPEVENT_META || !m_record.data || !m_doc->GetZWDatabase(&db)) return -1;
+    int kind = kZWKindAny;
+    const bool known = db->IsKind(&m_record, &kind) == S_OK && kind >= 0;
+    db->Release();
+    return known ? kind : -1;
+  }
+  // The component's page for the event's kind, modally without Apply; on OK the event it then
+  // makes replaces the data when they differ. Handled even when the page cannot be had.
+  BOOL RunZWPage(CWnd* parent, BOOL* changed) {
+    const int kind = ZWKind();
+    IZWDatabase* db = nullptr;
+    if (kind < 0 || !m_doc->GetZWDatabase(&db)) return FALSE;
+    CLSID page{};
+    IUnknown* object = nullptr;
+    if (SUCCEEDED(db->GetEditPage(kind, &page, &object))) {
+      db->SetEventData(kind, &m_record);
+      CPlugPageHostDlg dialog(parent);
+      dialog.m_pageClsid = page;
+      dialog.m_object = object;
+      dialog.m_showApply = 0;
+      if (dialog.DoModal() == IDOK) {
+        tagMPEVENT made{};
+        if (SUCCEEDED(db->GetEventData(kind, &made)) && made.data) {
+          const bool same = made.length == m_record.length && memcmp(made.data, m_record.data, made.length) == 0;
+          if (!same && ReplaceData(std::vector<BYTE>(made.data, made.data + made.length), MPEVENT_META) && changed)
+            *changed = TRUE;
+          CoTaskMemFree(made.data);
+        }
+      }
+    }
+    if (object) object->Release();
+    db->Release();
+    return TRUE;
   }
 };
 
@@ -846,6 +896,22 @@ const char* MetaTypeName(int type) {
 CString MetaValueText(const BYTE* data, DWORD length) {
   const CMetaValue* value = MetaValueOf(data, length);
   return value ? value->Text(data, length) : CString();
+}
+
+bool ZWMetaTexts(CListDoc* doc, const tagMPEVENT& record, CString* value, CString* type) {
+  IZWDatabase* db = nullptr;
+  if (!doc || !value || !doc->GetZWDatabase(&db)) return false;
+  WCHAR* valueText = nullptr;
+  WCHAR* typeText = nullptr;
+  const bool ok = SUCCEEDED(db->GetText(&record, &valueText, type ? &typeText : nullptr)) && valueText;
+  if (ok) {
+    *value = zep::FromUtf16(valueText).c_str();
+    if (type) *type = typeText ? zep::FromUtf16(typeText).c_str() : "";
+  }
+  CoTaskMemFree(valueText);
+  CoTaskMemFree(typeText);
+  db->Release();
+  return ok;
 }
 
 bool HoldsTrailingNote(const tagMPEVENT& r) {

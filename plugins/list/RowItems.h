@@ -37,6 +37,10 @@ const char* MetaTypeName(int type);
 // text type, the tempo in beats per minute, the time signature as a fraction, the key by name,
 // the time code of an offset, a repeat mark's text; empty for other types.
 CString MetaValueText(const BYTE* data, DWORD length);
+// The texts the ZW database component gives a meta event it formats: its value and, when type
+// is given, its type's name, in the ANSI code page. False without the component or when it
+// cannot format the event.
+bool ZWMetaTexts(CListDoc* doc, const tagMPEVENT& record, CString* value, CString* type);
 // True for a note carrying trailing exclusive data.
 bool HoldsTrailingNote(const tagMPEVENT& record);
 

@@ -77,17 +77,30 @@ class Database : public zep::com::Object<IZWDatabase> {
     if (m_data) m_data->Release();
     if (m_lyric) m_lyric->Release();
   }
-  STDMETHODIMP IsKind(const tagMPEVENT* event, const int* kind) override {
+  // Its records are the chords; lyrics are ordinary meta events that only its page edits.
+  STDMETHODIMP IsKind(const tagMPEVENT* event, int* kind) override {
     if (!event || !kind) return E_POINTER;
-    return *kind == kZWKindChord && IsChordRecord(event) ? S_OK : S_FALSE;
+    if (*kind != kZWKindChord && *kind != kZWKindAny) return S_FALSE;
+    if (!IsChordRecord(event)) return S_FALSE;
+    *kind = kZWKindChord;
+    return S_OK;
   }
-  STDMETHODIMP GetText(const tagMPEVENT* event, WCHAR** text, DWORD) override {
-    if (!event || !text) return E_POINTER;
-    *text = nullptr;
+  STDMETHODIMP GetText(const tagMPEVENT* event, WCHAR** value, WCHAR** type) override {
+    if (!event || !value) return E_POINTER;
+    *value = nullptr;
+    if (type) *type = nullptr;
     CString name;
     if (!IsChordRecord(event) || !chord::FormatChordName(name, event->data, event->length)) return E_FAIL;
-    *text = TaskText(name);
-    return *text ? S_OK : E_OUTOFMEMORY;
+    *value = TaskText(name);
+    if (type) *type = TaskText("Chord");
+    if (*value && (!type || *type)) return S_OK;
+    CoTaskMemFree(*value);
+    *value = nullptr;
+    if (type) {
+      CoTaskMemFree(*type);
+      *type = nullptr;
+    }
+    return E_OUTOFMEMORY;
   }
   STDMETHODIMP GetEditPage(int kind, CLSID* page, IUnknown** object) override {
     if (!page || !object) return E_POINTER;

@@ -238,16 +238,41 @@ TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
   shortEvent.data = seven;
   tagMPEVENT sysex = chordEvent;
   sysex.kind = 0x10000;
-  const int chordKind = 5, other = 4;
-  EXPECT_EQ(db->IsKind(&chordEvent, &chordKind), S_OK);
-  EXPECT_EQ(db->IsKind(&chordEvent, &other), S_FALSE);
-  EXPECT_EQ(db->IsKind(&shortEvent, &chordKind), S_FALSE);
-  EXPECT_EQ(db->IsKind(&sysex, &chordKind), S_FALSE);
+  BYTE lyricBytes[] = {5, 'l', 'a'};
+  tagMPEVENT lyricEvent{};
+  lyricEvent.kind = 0x100000;
+  lyricEvent.length = 3;
+  lyricEvent.data = lyricBytes;
+  // Asked for a kind, or for any (0xFFFF), and the kind it then writes back.
+  const struct {
+    const tagMPEVENT* event;
+    int asked;
+    HRESULT answer;
+    int written;
+  } cases[] = {
+      {&chordEvent, 5, S_OK, 5},      {&chordEvent, 0xFFFF, S_OK, 5}, {&chordEvent, 4, S_FALSE, 4},
+      {&shortEvent, 5, S_FALSE, 5},   {&sysex, 5, S_FALSE, 5},        {&sysex, 0xFFFF, S_FALSE, 0xFFFF},
+      {&lyricEvent, 0xFFFF, S_FALSE, 0xFFFF}, {&lyricEvent, 4, S_FALSE, 4},
+  };
+  for (const auto& c : cases) {
+    int kind = c.asked;
+    EXPECT_EQ(db->IsKind(c.event, &kind), c.answer) << c.asked << " length " << c.event->length;
+    EXPECT_EQ(kind, c.written) << c.asked << " length " << c.event->length;
+  }
   WCHAR* text = nullptr;
-  ASSERT_EQ(db->GetText(&chordEvent, &text, 0), S_OK);
+  ASSERT_EQ(db->GetText(&chordEvent, &text, nullptr), S_OK);
   EXPECT_EQ(std::u16string(text), u"Cm7");
   CoTaskMemFree(text);
-  EXPECT_EQ(db->GetText(&shortEvent, &text, 0), E_FAIL);
+  WCHAR* type = nullptr;
+  ASSERT_EQ(db->GetText(&chordEvent, &text, &type), S_OK);
+  EXPECT_EQ(std::u16string(text), u"Cm7");
+  EXPECT_EQ(std::u16string(type), u"Chord");
+  CoTaskMemFree(text);
+  CoTaskMemFree(type);
+  type = reinterpret_cast<WCHAR*>(1);
+  EXPECT_EQ(db->GetText(&shortEvent, &text, &type), E_FAIL);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(type, nullptr);
   ZWKindInfo info{};
   ASSERT_EQ(db->GetKindInfo(0, &info), S_OK);
   EXPECT_EQ(info.kind, 5);

@@ -29,6 +29,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
+#include "interfaces/ZWDatabase.h"
 #include "platform/com/Register.h"
 #include "testing/ToolCheck.h"
 
@@ -81,6 +82,7 @@ class HostedList : public ::testing::Test {
     com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE");
     com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kZWDatabaseKey);
     for (const char* module : {"List.so", "CondList.so"})
       ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/" + module).c_str()), 0);
     RegisterMore();
@@ -110,6 +112,7 @@ class HostedList : public ::testing::Test {
     SetPluginFrame(nullptr);
     std::filesystem::remove_all(m_dir);
     com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kZWDatabaseKey);
   }
   // Further modules the song finds when it is made.
   virtual void RegisterMore() {}

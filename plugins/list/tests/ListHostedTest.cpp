@@ -1372,5 +1372,98 @@ TEST_F(ListWithEntryBank, ASystemExclusiveValueIsPickedOnTheDatabasesPage) {
   EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][5], "90");
 }
 
+// The ZW database component's chords in the conductor list: without the component a chord is a
+// sequencer-specific event shown by its bytes; with it the row takes the component's type and
+// value texts and the value is edited on the component's page.
+class ListWithZW : public ListOnKinds {
+ protected:
+  void RegisterMore() override {
+    if (m_withComponent)
+      ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/ZWDatabase.so").c_str()), 0);
+  }
+  // The conductor list on the kinds song with a C minor seventh chord at the start.
+  HWND OpenOnChord() {
+    bool loaded = LoadCsv(kKindsCsv);
+    [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
+    if (!loaded) return nullptr;
+    BYTE chord[8] = {0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x7F, 0x7F};
+    {
+      CSongDocEdit edit(m_doc, 1, "Chord");
+      const POSITION conductor = Tracks()[0];
+      SongEventData d{};
+      d.kind = MPEVENT_META;
+      d.size = sizeof chord;
+      d.data = chord;
+      EXPECT_NE(m_doc->InsertEvent(conductor, FirstBlock(conductor), &d, FALSE, 0), nullptr);
+    }
+    m_doc->ClearUndoHistory();
+    SelectBlockOf(1);
+    const HWND frame = Open(kCondListDocument);
+    EXPECT_NE(frame, nullptr);
+    return frame;
+  }
+  static bool IsChordRow(const Row& r) { return r[6].find("43 7B 01 31 0A") == 0; }
+  bool m_withComponent = true;
+};
+
+class ListWithoutZW : public ListWithZW {
+ protected:
+  void SetUp() override {
+    m_withComponent = false;
+    ListWithZW::SetUp();
+  }
+};
+
+TEST_F(ListWithoutZW, AChordIsShownByItsBytesAndTypesNothing) {
+  const HWND frame = OpenOnChord();
+  if (!frame) return;
+  const auto rows = Rows(m_condList, frame);
+  const auto chord = std::find_if(rows.begin(), rows.end(), &ListWithZW::IsChordRow);
+  ASSERT_NE(chord, rows.end());
+  EXPECT_EQ((*chord)[4], "Specific sequencer-Meta Event");
+  EXPECT_EQ((*chord)[5], "");
+  EXPECT_EQ((*chord)[6], "43 7B 01 31 0A 7F 7F ");
+}
+
+TEST_F(ListWithZW, AChordShowsTheComponentsTextsAndIsPickedOnItsPage) {
+  const HWND frame = OpenOnChord();
+  if (!frame) return;
+  const auto rows = Rows(m_condList, frame);
+  const auto chord = std::find_if(rows.begin(), rows.end(), &ListWithZW::IsChordRow);
+  ASSERT_NE(chord, rows.end());
+  EXPECT_EQ((*chord)[4], "Chord");
+  EXPECT_EQ((*chord)[5], "Cm7");
+  EXPECT_EQ((*chord)[6], "43 7B 01 31 0A 7F 7F ");
+  const int row = static_cast<int>(chord - rows.begin());
+  // The page opens on the row's chord; its type list set to the plain triad, OK replaces it.
+  int typeShown = -1;
+  m_dialogs.clear();
+  m_whileOpen = [&](HWND dialog) {
+    const HWND type = SheetControl(dialog, 3003);
+    if (!type) return;
+    auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(type));
+    typeShown = combo->GetCurSel();
+    combo->SetCurSel(0);
+    ::SendMessage(::GetParent(type), WM_COMMAND, MAKEWPARAM(3003, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  };
+  ListWindows w{};
+  ASSERT_TRUE(m_condList.windows(frame, &w));
+  RECT cell{};
+  ASSERT_TRUE(m_condList.cellRect(frame, row, 5, &cell));
+  ::SendMessage(w.grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  Deliver();
+  m_whileOpen = nullptr;
+  EXPECT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(typeShown, 10);
+  std::vector<int> stored;
+  for (const SongEventData& e : Events(0))
+    if (e.kind == MPEVENT_META && e.size == 8 && e.data[0] == 0x7F && e.data[1] == 0x43 && e.data[2] == 0x7B)
+      stored = DataOf(e);
+  EXPECT_EQ(stored, (std::vector<int>{0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 0x7F, 0x7F}));
+  EXPECT_EQ(UndoName(), "Change Event");
+  const auto after = Rows(m_condList, frame);
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Row& r) { return r[4] == "Chord" && r[5] == "C"; }));
+}
+
 }  // namespace
 }  // namespace zep::listtest
