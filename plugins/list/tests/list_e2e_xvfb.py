@@ -6,7 +6,8 @@ with EntryBank installed as the run script installs it, Shift+V opens the Insert
 Voice, which shows EntryBank's voice page, and a voice picked there is inserted; File > Save As a
 MIDI file, which midicsv reads back with the three changes and the picked voice as bank selects and
 a program change. View > Master Track
-opens the conductor list. Screenshots of both windows go to the screenshot folder, in English
+opens the conductor list, where a double click on the value of a chord that the ZW database
+component (registered too) recognises opens the component's chord page. Screenshots of both windows go to the screenshot folder, in English
 and with ZEP_UI_LANG=ja.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -24,6 +25,7 @@ CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
 1, 0, Tempo, 500000
 1, 0, Time_signature, 4, 2, 24, 8
+1, 960, Sequencer_specific, 7, 67, 123, 1, 49, 10, 127, 127
 1, 1920, Marker_t, "Verse"
 1, 1920, End_track
 2, 0, Start_track
@@ -121,7 +123,7 @@ def run(zepmain, shots, language):
     if language:
         env["ZEP_UI_LANG"] = language
     bindir = os.path.dirname(zepmain)
-    for module in ("List.so", "CondList.so", "EntryBank.so"):
+    for module in ("List.so", "CondList.so", "EntryBank.so", "ZWDatabase.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
                     "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
@@ -209,6 +211,17 @@ def run(zepmain, shots, language):
         else:
             time.sleep(1.0)
             shoot(master, os.path.join(shots, f"masterlist{suffix}.png"))
+            # The third row is the C minor seventh chord: its value opens the component's page.
+            mx, my, _, _ = geometry(master)
+            before = z.visible()
+            z.xdotool("mousemove", str(mx + 272), str(my + 133), "click", "--repeat", "2", "1")
+            page = z.new_window(before, 10)
+            if not page:
+                failures.append("a double click on the chord's value opened no chord page")
+            else:
+                time.sleep(0.5)
+                shoot(page, os.path.join(shots, f"masterlist-chord-page{suffix}.png"))
+                key("Escape")
     finally:
         if program.poll() is None:
             program.kill()
