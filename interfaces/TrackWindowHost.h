@@ -6,7 +6,10 @@
 // else it wants of the main frame it asks by the frame's command (WM_COMMAND with the command id).
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/win32/Types.h"
 
@@ -47,6 +50,39 @@ class ITrackWindowApp {
 
  protected:
   ~ITrackWindowApp() = default;
+};
+
+// A tone-generator model the data-entry database knows: its name, its maker's group (empty:
+// "Others") and its identifier, the four values a port keeps per channel.
+struct ToneGenModel {
+  std::string name;
+  std::string group;
+  std::array<DWORD, 4> id{};
+};
+
+// The set-up files of the models with a detail set-up, as the data-entry database keeps them.
+class IToneGenSetupFiles {
+ public:
+  virtual ~IToneGenSetupFiles() = default;
+  // The names of the model's set-up files in its folder, in the file system's order, and the
+  // name of its current one.
+  virtual std::vector<std::string> List(const std::array<DWORD, 4>& model, std::string* current) = 0;
+  // The file of that name in the model's folder becomes its set-up file.
+  virtual void Choose(const std::array<DWORD, 4>& model, const std::string& name) = 0;
+};
+
+// Where the program keeps the tone-generator models of the active song's data-entry database;
+// a tone-generator column asked to follow the program finds it, as the track window finds
+// ITrackWindowApp, by a cross-cast of the application object.
+class IToneGenSource {
+ public:
+  // The models in the database's order, those with a detail set-up, and (when `files` is given)
+  // where their set-up files are listed.
+  virtual void GetToneGenModels(std::vector<ToneGenModel>* models, std::vector<std::array<DWORD, 4>>* details,
+                                std::unique_ptr<IToneGenSetupFiles>* files) = 0;
+
+ protected:
+  ~IToneGenSource() = default;
 };
 
 // What the block area asks of the main frame around it beyond commands.

@@ -59,7 +59,8 @@ class CBrevanoApp : public CWinApp,
                     public CAppServices,
                     public CSongRegistry,
                     public ISongMessageBox,
-                    public ITrackWindowApp {
+                    public ITrackWindowApp,
+                    public IToneGenSource {
  public:
   CBrevanoApp();
   ~CBrevanoApp() override;
@@ -214,6 +215,9 @@ class CBrevanoApp : public CWinApp,
   void RefreshDatabaseLists();
   const std::vector<ToneGeneratorEntry>& ToneGenerators() const { return m_dbEntries; }
   const std::vector<std::array<DWORD, 4>>& ToneGeneratorDetails() const { return m_dbRecords; }
+  // The track window's tone-generator columns: the lists above and the detail set-up files.
+  void GetToneGenModels(std::vector<ToneGenModel>* models, std::vector<std::array<DWORD, 4>>* details,
+                        std::unique_ptr<IToneGenSetupFiles>* files) override;
   // The tone generator dialog's OK: the ports' channels taken (by device and name) into the
   // program's ports and the stored tone maps, the soft synths' maps replaced, the songs' port
   // maps renewed and their instrument ports bound again, the store saved.

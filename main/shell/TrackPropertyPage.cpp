@@ -33,6 +33,16 @@ class CDetailSetupFiles : public IToneGenSetupFiles {
   ISettingsApp* m_app;
 };
 
+}  // namespace
+
+void CBrevanoApp::GetToneGenModels(std::vector<ToneGenModel>* models, std::vector<std::array<DWORD, 4>>* details,
+                                   std::unique_ptr<IToneGenSetupFiles>* files) {
+  for (const ToneGeneratorEntry& e : ToneGenerators()) models->push_back({e.name, e.group, e.id});
+  *details = ToneGeneratorDetails();
+  if (files) *files = std::make_unique<CDetailSetupFiles>(GetSettingsApp());
+}
+
+namespace {
 constexpr UINT kSheetCaption = 169;
 constexpr int kOffsetUnits = 10000;  // 100-ns units in a millisecond
 constexpr UINT kEffectLabels[4] = {1124, 1125, 1126, 1127};
@@ -124,11 +134,7 @@ void CTrkPropPage::LayOut() {
   SetDlgItemText(kAudioTypeLabel, text);
   ShowEffects(true);
   auto tone = std::make_unique<CTrkToneGenColumn>(0);
-  if (CBrevanoApp* app = GetBrevanoApp()) {
-    for (const ToneGeneratorEntry& e : app->ToneGenerators()) tone->m_models.push_back({e.name, e.group, e.id});
-    tone->m_detailModels = app->ToneGeneratorDetails();
-    tone->m_setupFiles = std::make_unique<CDetailSetupFiles>(app->GetSettingsApp());
-  }
+  tone->m_followApp = true;
   Attach(kSourceSlot, std::move(tone));
   if (m_voiceItem) Attach(kAudioTypeSlot, m_voiceItem);
   else Attach(kAudioTypeSlot, std::make_unique<CTrkVoiceColumn>(0));

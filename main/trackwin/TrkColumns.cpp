@@ -231,7 +231,17 @@ CSystemStore* CTrkToneGenColumn::Store() const {
   return app ? app->GetSystemStore() : nullptr;
 }
 
+void CTrkToneGenColumn::FollowApp(bool withFiles) const {
+  if (!m_followApp) return;
+  auto* app = dynamic_cast<IToneGenSource*>(AfxGetApp());
+  m_models.clear();
+  m_detailModels.clear();
+  if (withFiles) m_setupFiles.reset();
+  if (app) app->GetToneGenModels(&m_models, &m_detailModels, withFiles ? &m_setupFiles : nullptr);
+}
+
 std::string CTrkToneGenColumn::GetText(const TrackData& data) const {
+  FollowApp(false);
   CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
   const CMidiPort* port = map && data.type == TRACK_MIDI ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
   ToneId id{};
@@ -276,6 +286,7 @@ std::vector<ColumnMenuItem> CTrkToneGenColumn::ClickMenu(const TrackData& data) 
   std::string device;
   DWORD synth = 0;
   if (!Target(data, &records, &device, &synth)) return {};
+  FollowApp(true);
   ToneId current{};
   ChannelTone(records, data.channel, &current);
   std::vector<ColumnMenuItem> groups;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interfaces/MPClient.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/song/Track.h"
 #include "framework/ui/VoiceListDlg.h"
 #include "platform/afx/ui/Gdi.h"
@@ -382,25 +383,6 @@ class CTrkVoiceColumn : public CTrkColumn {
 class CMidiPortMap;
 class CSystemStore;
 
-// A tone-generator model the data-entry database knows: its name, its maker's group (empty:
-// "Others") and its identifier, the four values a port keeps per channel.
-struct ToneGenModel {
-  std::string name;
-  std::string group;
-  std::array<DWORD, 4> id{};
-};
-
-// The set-up files of the models with a detail set-up, as the data-entry database keeps them.
-class IToneGenSetupFiles {
- public:
-  virtual ~IToneGenSetupFiles() = default;
-  // The names of the model's set-up files in its folder, in the file system's order, and the
-  // name of its current one.
-  virtual std::vector<std::string> List(const std::array<DWORD, 4>& model, std::string* current) = 0;
-  // The file of that name in the model's folder becomes its set-up file.
-  virtual void Choose(const std::array<DWORD, 4>& model, const std::string& name) = 0;
-};
-
 // Which tone-generator model plays a MIDI track's port and channel. The model belongs to the
 // output port, not to the track: a choice writes the port's channel records in the program's
 // port map and tone maps, brings every open song's ports up to date and saves the tone maps;
@@ -418,10 +400,13 @@ class CTrkToneGenColumn : public CTrkColumn {
   BOOL ApplyChoice(UINT id, TrackData* data) override;
 
   // The models, in the database's order; none without a database.
-  std::vector<ToneGenModel> m_models;
+  mutable std::vector<ToneGenModel> m_models;
   // The models with a detail set-up, and where their set-up files are listed (none: no files).
-  std::vector<std::array<DWORD, 4>> m_detailModels;
-  std::unique_ptr<IToneGenSetupFiles> m_setupFiles;
+  mutable std::vector<std::array<DWORD, 4>> m_detailModels;
+  mutable std::unique_ptr<IToneGenSetupFiles> m_setupFiles;
+  // The three above follow the program's (IToneGenSource), read again for each text and menu,
+  // as the active song's database may change while the column is shown.
+  bool m_followApp = false;
   // The program's MIDI output ports and system store; null: the application's.
   CMidiPortMap* m_appPorts = nullptr;
   CSystemStore* m_store = nullptr;
@@ -432,6 +417,8 @@ class CTrkToneGenColumn : public CTrkColumn {
   bool Target(const TrackData& data, DWORD** records, std::string* deviceName, DWORD* synthId) const;
   CMidiPortMap* AppPorts() const;
   CSystemStore* Store() const;
+  // With m_followApp, the program's models again (and their set-up files, for a menu).
+  void FollowApp(bool withFiles) const;
   // The file items of the last menu: the model (index into m_models) and the file's name.
   mutable std::vector<std::pair<size_t, std::string>> m_fileItems;
 };

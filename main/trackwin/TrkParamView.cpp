@@ -795,7 +795,9 @@ CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
   static const char* const kSlots[] = {"Slot 1", "Slot 2", "Slot 3", "Slot 4"};
   for (int slot = 1; slot <= 4; ++slot)
     field(m_midi, make_unique<CTrkInsertColumn>(79, slot, nullptr, true), kSlots[slot - 1], 270 + 31 * (slot - 1));
-  m_toneGen = field(m_midi, make_unique<CTrkToneGenColumn>(79), "Tone Generator", 394);
+  auto toneGen = make_unique<CTrkToneGenColumn>(79);
+  toneGen->m_followApp = true;
+  m_toneGen = field(m_midi, std::move(toneGen), "Tone Generator", 394);
   m_voice = field(m_midi, make_unique<CTrkVoiceColumn>(79), "Voice", 425);
 
   head(m_audio);
