@@ -861,9 +861,10 @@ TEST_F(ListOnKinds, TheNoteUnderTheMovedCursorSoundsAndEndsAfterItsLength) {
     ~Detach() { doc->SetEngine(nullptr); }
   } detach{m_doc};
   m_doc->TakeCollectedEvents();
+  // From before the keys: the note may sound while the last of them is handled.
+  const auto start = std::chrono::steady_clock::now();
   for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);
   std::vector<std::vector<int>> sent;
-  const auto start = std::chrono::steady_clock::now();
   while (sent.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
     Settle();
     for (const auto& [port, e] : m_doc->TakeCollectedEvents())

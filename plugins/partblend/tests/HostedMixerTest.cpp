@@ -902,6 +902,7 @@ TEST(PackedVoiceMenu, ThirtyOneDevicesMakeTwoColumns) {
   } rows[] = {{1, false}, {2, false}, {30, false}, {31, true}};
   for (const auto& row : rows) EXPECT_EQ((menu.GetMenuState(row.number, MF_BYCOMMAND) & MF_MENUBARBREAK) != 0, row.breaks) << row.number;
   EXPECT_EQ(menu.GetMenuState(5, MF_BYCOMMAND) & MF_DEFAULT, static_cast<UINT>(MF_DEFAULT));
+  menu.DestroyMenu();
   const struct {
     int number;
     bool starts;

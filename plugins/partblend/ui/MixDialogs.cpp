@@ -461,6 +461,7 @@ void CPackedVoiceDlg::OnDevice() {
   CRect list;
   if (CWnd* w = GetDlgItem(static_cast<int>(kList))) w->GetWindowRect(&list);
   const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, list.right, list.top, this);
+  menu.DestroyMenu();
   if (chosen <= 0) return;
   m_device = chosen;
   UpdateVoiceName();
