@@ -110,7 +110,15 @@ class CCSArrowTool : public CArrowTool {
       m_lane->DragValues(point, x, y);
       return;
     }
-    const BOOL dropped = moved && StartDrag(hit.get());
+    BOOL dropped = FALSE;
+    if (moved && point && (point->flags & kHitPoint)) {
+      if (COleDataSource* source = m_lane->CreateDragSource(point)) {
+        m_lane->SetDragSource(1);
+        dropped = m_lane->TrackInternalDrag(source) != DROPEFFECT_NONE;
+        m_lane->SetDragSource(0);
+        delete source;
+      }
+    }
     if (!dropped && (hit->flags & CRollHit::kSelectable)) m_pane->SelectEvent(&hit->id, flags);
   }
 
@@ -727,7 +735,7 @@ void CLaneWnd::OnLButtonDblClk(UINT flags, CPoint point) {
   Default();
 }
 
-COleDataSource* CLaneWnd::CreateDataSource() {
+COleDataSource* CLaneWnd::CreateDataSource(const CLaneHit* point) {
   if (!m_doc || !m_track1) return nullptr;
   CEventTransform transform(m_doc);
   transform.m_track = m_track1;
@@ -743,6 +751,14 @@ COleDataSource* CLaneWnd::CreateDataSource() {
     }
     if (first < 0) return nullptr;
     transform.m_baseTime = static_cast<int>(first);
+    if (point) {
+      tagMPEVENT grabbed{};
+      if (!m_doc->GetEventEx(m_track1, m_block1, point->id.event, &grabbed, 0)) return nullptr;
+      transform.m_baseTime = static_cast<int>(grabbed.time);
+      FreeLaneRecord(&grabbed);
+      transform.m_grabOffset = XToTime(m_originX + point->x) - point->time;
+      transform.m_editorValue = point->value;
+    }
   }
   IStorage* storage = CreateMemoryStorage();
   if (!storage) return nullptr;
@@ -761,7 +777,40 @@ BOOL CLaneWnd::CanAcceptData(COleDataObject* data) {
   return events.LoadFromStorage(storage, 1) || conductor.LoadFromStorage(storage, 1);
 }
 
-BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time) {
+COleDataSource* CLaneWnd::CreateDragSource(CRollHit* hit) {
+  auto* point = dynamic_cast<CLaneHit*>(hit);
+  return point ? CreateDataSource(point) : nullptr;
+}
+
+DROPEFFECT CLaneWnd::TrackInternalDrag(COleDataSource* source) {
+  if (!source || !CanEdit()) return DROPEFFECT_NONE;
+  CRect client;
+  GetClientRect(&client);
+  CPaneTracker tracker(this, client, 0, nullptr, &ShowPenAt);
+  CPoint start;
+  ::GetCursorPos(&start);
+  ScreenToClient(&start);
+  POINT end{start.x, start.y};
+  if (!tracker.Track(start.x, start.y, &end)) return DROPEFFECT_NONE;
+  const DROPEFFECT effect = ::GetKeyState(VK_CONTROL) < 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  return OnDrop(&data, effect, end.x, end.y) ? effect : DROPEFFECT_NONE;
+}
+
+BOOL CLaneWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
+  OnDragLeave();
+  IStorage* storage = CanAcceptData(data) ? m_clipFormat.GetStorage(data) : nullptr;
+  if (!storage) return FALSE;
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  int grab = 0;
+  if (!events.ReadHeader(storage, &grab, nullptr)) conductor.ReadHeader(storage, &grab, nullptr);
+  const int time = std::max(0, XToTime(m_originX + x) - grab);
+  return PasteEvents(data, time, effect);
+}
+
+BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect) {
   if (!CanEdit()) return FALSE;
   IStorage* storage = m_clipFormat.GetStorage(data);
   int64_t start = 0;
@@ -770,12 +819,31 @@ BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time) {
   CEventTransform transform(m_doc);
   transform.m_track = m_track1;
   transform.m_block = m_block1;
+  const int at = static_cast<int>(std::max<int64_t>(time, start));
   BOOL pasted = FALSE;
-  {
-    CDocEdit edit(m_doc, ctrllane::kCmdPaste);
+  if (effect & DROPEFFECT_MOVE) {
+    // The block's selected events, in list order, take the data's events one by one.
+    CDocEdit edit(m_doc, UndoName(ctrllane::kStrChangeEvent));
+    if (edit.Opened() && transform.LoadFromStorage(storage, 0)) {
+      const std::vector<POSITION> selected = SelectedEvents(m_doc, m_track1, m_block1);
+      size_t next = 0;
+      pasted = TRUE;
+      for (POSITION p = transform.m_events.GetHeadPosition(); p && next < selected.size();) {
+        tagMPEVENT record{};
+        transform.PopEvent(p, &record);
+        const int64_t moved = static_cast<int64_t>(at) + record.time - start;
+        record.time = moved < 0 ? 0 : moved;
+        record.flags |= 4;  // stays selected
+        POSITION event = selected[next++];
+        if (!m_doc->SetEvent(m_track1, m_block1, &event, &record, 0xFFFF, FALSE)) pasted = FALSE;
+        if (!pasted) break;  // the record's data stays the transform's
+      }
+    }
+  } else {
+    CDocEdit edit(m_doc, effect & DROPEFFECT_COPY ? ctrllane::kCmdCopy : ctrllane::kCmdPaste);
     if (edit.Opened()) {
       m_doc->ClearEventSelection();
-      pasted = transform.PasteFromStorage(storage, static_cast<int>(std::max<int64_t>(time, start)));
+      pasted = transform.PasteFromStorage(storage, at);
     }
   }
   storage->Release();

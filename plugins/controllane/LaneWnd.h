@@ -126,11 +126,21 @@ class CLaneWnd : public CLaneRollWnd {
   void RequestScroll(BYTE flags);
   // The selected events of the block as clipboard data ("Brevano Clip Format"), their times
   // from the first of them; null when none is selected.
-  COleDataSource* CreateDataSource();
+  // With a point: the data of its drag, anchored at the point (its time the origin, the ticks
+  // from it to the cursor, its value).
+  COleDataSource* CreateDataSource(const CLaneHit* point = nullptr);
+  COleDataSource* CreateDragSource(CRollHit* hit) override;
   BOOL CanAcceptData(COleDataObject* data) override;
-  // The data's events at time (absolute, not before the block) in one edit named after the
-  // paste command; FALSE on a link block or when nothing was pasted.
-  BOOL PasteEvents(COleDataObject* data, int time);
+  // The arrow's drag of a point sideways until the release: the selected events move to where
+  // the point lands, or are copied there with Ctrl held at the release. The effect, 0 when
+  // nothing was dropped.
+  DROPEFFECT TrackInternalDrag(COleDataSource* source);
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  // The data's events at time (absolute, not before the block) in one edit; FALSE on a link
+  // block or when nothing was pasted. A move (DROPEFFECT_MOVE) rewrites the block's selected
+  // events in place ("Change Event"), a copy (DROPEFFECT_COPY) inserts under the copy
+  // command's name, anything else under the paste command's.
+  BOOL PasteEvents(COleDataObject* data, int time, DROPEFFECT effect = DROPEFFECT_NONE);
   // Asks the host for the event list's window; FALSE when it cannot be asked.
   BOOL OpenEventList();
   // A double click's selection: the point under (x, y) alone selected; its time and handle, or

@@ -13,7 +13,7 @@ namespace {
 struct Point {
   int time;
   int value;
-  bool operator==(const Point&) const = default;
+  auto operator<=>(const Point&) const = default;
 };
 
 std::vector<Point> Controllers(const std::vector<FakeEvent>& events, BYTE number) {
@@ -149,6 +149,44 @@ TEST_F(SectionTest, AnArrowDragOfAPointShiftsTheSelectedValues) {
     EXPECT_EQ(block->events[2].velocity, 64);
     const bool edited = std::find(host->log.begin(), host->log.end(), "begin edit Change Event") != host->log.end();
     EXPECT_EQ(edited, row.to != 64) << row.kind << " to " << row.to;
+  }
+}
+
+// A point dragged sideways: the selected points land where the grabbed one is dropped, the
+// distance from the point to where it was grabbed kept; a move rewrites them in one "Change
+// Event" step (other events untouched), a copy adds them under the copy command's name.
+TEST_F(SectionTest, APointDraggedInTimeMovesOrCopiesTheSelection) {
+  struct Row {
+    DROPEFFECT effect;
+    const char* edit;
+    std::vector<Point> after;
+  } rows[] = {{DROPEFFECT_MOVE, "begin edit Change Event", {{1440, 10}, {1920, 20}, {2400, 30}}},
+              {DROPEFFECT_COPY, "begin edit Copy", {{480, 10}, {960, 20}, {1440, 10}, {1920, 20}, {2400, 30}}}};
+  for (const Row& row : rows) {
+    block->events.clear();
+    Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+    Add(960, MPEVENT_CONTROL, 7, 20).selected = true;
+    Add(2400, MPEVENT_CONTROL, 7, 30);
+    CLaneWnd* lane = Show(8);
+    ASSERT_NE(lane, nullptr);
+    // Grabbed 40 ticks right of the point at 480.
+    CLaneHit point;
+    point.flags = kHitPoint;
+    point.id.event = FakeHost::Handle(&block->events[0]);
+    point.time = 480;
+    point.value = 10;
+    point.x = lane->TimeToX(520) - lane->m_originX;
+    std::unique_ptr<COleDataSource> source(lane->CreateDragSource(&point));
+    ASSERT_TRUE(source);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    host->log.clear();
+    // Dropped where 1480 is: the point lands at 1440.
+    ASSERT_TRUE(lane->OnDrop(&data, row.effect, lane->TimeToX(1480) - lane->m_originX, 10)) << row.edit;
+    std::vector<Point> after = Controllers(Alive(), 7);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, row.after) << row.edit;
+    EXPECT_NE(std::find(host->log.begin(), host->log.end(), row.edit), host->log.end()) << row.edit;
   }
 }
 
