@@ -2,6 +2,7 @@
 // staff mark selects it (Ctrl adds it or takes it out), the selection is drawn in its colour,
 // Delete removes the selected marks in one undoable step, and Score Articulation hands the first
 // selected mark to the score data's articulation generators.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -59,6 +60,20 @@ class MarkSelection : public ConnectedStaffTest {
     ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
     EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
     ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  // Measures 9 to 16: a block linking the first.
+  POSITION AddLinkBlock() {
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.type = BLOCK_LINK;
+    bd.start = 8 * m_bar;
+    bd.end = 16 * m_bar;
+    bd.linkTrack = m_midi;
+    bd.linkBlock = m_block;
+    if (!m_doc->BeginUndo("link")) return nullptr;
+    const POSITION link = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+    return link;
   }
   // Laid out and painted into the canvas: the paint places the symbols.
   void Paint(Canvas& canvas) {
@@ -221,16 +236,7 @@ TEST_F(MarkSelection, DeleteRemovesTheSelectedMarksInOneUndoableStep) {
 
 TEST_F(MarkSelection, AMarkOfALinkBlockIsNotDeleted) {
   AddMark(kForte, m_bar);
-  BlockData bd;
-  InitBlockData(&bd);
-  bd.type = BLOCK_LINK;
-  bd.start = 8 * m_bar;
-  bd.end = 16 * m_bar;
-  bd.linkTrack = m_midi;
-  bd.linkBlock = m_block;
-  ASSERT_TRUE(m_doc->BeginUndo("link"));
-  const POSITION link = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
-  m_doc->EndUndo(TRUE);
+  const POSITION link = AddLinkBlock();
   ASSERT_NE(link, nullptr);
   CStaffLayout::MarkItem item;
   item.track = m_midi;
@@ -374,6 +380,125 @@ TEST_F(MarkSelection, ScoreArticulationActsOnTheFirstSelectedMarkOfTheKindsItGen
   EXPECT_EQ(answer.shown, 2);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "the generated performance is one step";
   EXPECT_EQ(ScoreMarkKinds().size(), 2u) << "the marks stay";
+}
+
+// The pen's marks: a span runs between the press and the release whichever way it was dragged,
+// at least its kind's least length; a partial repeat stands on the last tick of its beat, half
+// measure or measure wherever it was put; every other mark where the button went up. Each is
+// one undoable step "Insert Event", and a link block takes none.
+TEST_F(MarkSelection, ThePenEntersAMarkByTheRulesOfItsKind) {
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const int q = m_q, bar = m_bar;
+  auto x = [&](int time) {
+    const int at = m_pane->m_layout.TimeToX(time);
+    EXPECT_EQ(m_pane->m_layout.XToTime(at), time) << "the pane shows the tick " << time;
+    return at;
+  };
+  const int top = m_pane->m_layout.StaffTop(0), space = m_pane->m_layout.LineSpace();
+  struct Case {
+    const char* what;
+    int kind, press, release, time, length;
+  };
+  const Case cases[] = {
+      {"a forte where the button went up", kForte, bar + q, 2 * bar + q, 2 * bar + q, 1},
+      {"a crescendo over two beats", kCrescendo, bar, bar + 2 * q, bar, 2 * q},
+      {"the same dragged from right to left", kCrescendo, bar + 2 * q, bar, bar, 2 * q},
+      {"a crescendo shorter than a beat: a beat less a tick", kCrescendo, bar, bar + q / 2, bar, q - 1},
+      {"a trill line: at least a quarter beat less a tick", 17, bar, bar + q / 8, bar, q / 4 - 1},
+      {"an octave line: a beat at least", 26, bar, bar + q / 2, bar, q},
+      {"an octave line of exactly a beat", 26, bar, bar + q, bar, q},
+      {"half a beat repeated: the middle of the beat", 37, bar + q + q / 4, bar + q + q / 4, bar + q + q / 2 - 1, 1},
+      {"a beat repeated: the last tick of the beat", 38, bar + q + q / 4, bar + q + q / 4, bar + 2 * q - 1, 1},
+      {"a measure repeated: half the measure less a tick", 39, bar + 3 * q, bar + 3 * q, bar + 2 * q - 1, 1},
+      {"two measures repeated: the measure's last tick", 40, bar + q, bar + q, 2 * bar - 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    const std::vector<Record> before = ScoreMarks();
+    // Shift keeps the repeats from copying notes here; their marks are the same.
+    EXPECT_TRUE(m_pane->EnterPaletteMark(c.kind, CPoint(x(c.press), top + space), CPoint(x(c.release), top + space),
+                                         c.kind >= 37));
+    Settle();
+    std::vector<Record> added = ScoreMarks();
+    for (const Record& old : before) {
+      auto same = std::find(added.begin(), added.end(), old);
+      if (same != added.end()) added.erase(same);
+    }
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, c.kind);
+    EXPECT_EQ(added[0].time, c.time);
+    EXPECT_EQ(added[0].length, c.length);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    EXPECT_EQ(UndoName(), "Insert Event");
+  }
+
+  // A trill line takes the note at its left end and the one at its right end, either way.
+  for (const bool leftward : {false, true}) {
+    SCOPED_TRACE(leftward ? "dragged leftward" : "dragged rightward");
+    const CPoint low(x(5 * bar), top + 4 * space), high(x(5 * bar + 2 * q), top);
+    ASSERT_TRUE(m_pane->EnterPaletteMark(17, leftward ? high : low, leftward ? low : high, FALSE));
+    Settle();
+    int found = 0;
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    ASSERT_TRUE(m_staff->GetScoreMarkList(m_midi, &p));
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int entry = -1, groupTime = 0;
+      SCOREMARKRECORD r{};
+      if (m_staff->FindScoreMark(m_midi, p, &entry) && m_staff->GetScoreMark(entry, 0, &r) &&
+          m_staff->GetScoreBlockTime(entry, &groupTime) && groupTime + r.time == 5 * bar && r.kind == 17) {
+        ++found;
+        EXPECT_EQ(r.value1, 64) << "E4 on the bottom line";
+        EXPECT_EQ(r.value2, 77) << "F5 on the top line";
+      }
+      CoTaskMemFree(r.text);
+      if (!m_staff->NextScoreMark(m_midi, &p)) break;
+    }
+    EXPECT_EQ(found, leftward ? 2 : 1);
+  }
+}
+
+TEST_F(MarkSelection, APartialRepeatEnteredWithShiftCopiesNothing) {
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const int y = m_pane->m_layout.StaffTop(0);
+  const CPoint third(m_pane->m_layout.TimeToX(2 * m_bar + m_q), y);
+  auto keyAtThirdMeasure = [&] {
+    CDocAccess read(m_staff);
+    for (const auto& [time, key] : BlockNotes(m_staff, m_midi, m_block, 0))
+      if (time == 2 * m_bar) return key;
+    return -1;
+  };
+  ASSERT_EQ(keyAtThirdMeasure(), 71);
+  ASSERT_TRUE(m_pane->EnterPaletteMark(39, third, third, TRUE));
+  Settle();
+  EXPECT_EQ(ScoreMarkKinds(), std::vector<int>{39});
+  EXPECT_EQ(keyAtThirdMeasure(), 71) << "with Shift the measure keeps its own note";
+  EXPECT_FALSE(m_pane->m_layout.UpdateRepeatMarks()) << "and Redraw leaves the mark alone";
+  EXPECT_EQ(keyAtThirdMeasure(), 71);
+  ASSERT_TRUE(m_doc->Undo());
+  Settle();
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_pane->EnterPaletteMark(39, third, third, FALSE));
+  Settle();
+  EXPECT_EQ(keyAtThirdMeasure(), 67) << "without it the measure before is copied there";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "mark and copy are one step";
+  ASSERT_TRUE(m_doc->Undo());
+  Settle();
+  EXPECT_EQ(keyAtThirdMeasure(), 71) << "undone: the copy goes";
+}
+
+TEST_F(MarkSelection, NoMarkGoesOnALinkBlockOrBeforeTheBlock) {
+  const POSITION link = AddLinkBlock();
+  ASSERT_NE(link, nullptr);
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_EQ(m_pane->m_layout.InsertPaletteMark(kForte, 72, 0, -1, 0, FALSE, 0), IDS_OUT_OF_BLOCK);
+  m_pane->m_layout.m_curBlock = link;
+  EXPECT_EQ(m_pane->m_layout.InsertPaletteMark(kForte, 72, 0, 8 * m_bar + m_q, 0, FALSE, 0), IDS_EDIT_LINK_BLOCK);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_TRUE(ScoreMarkKinds().empty());
 }
 
 }  // namespace

@@ -681,6 +681,21 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     m_layout.m_curRow = row;
     m_layout.m_curStave = 0;
   }
+  const StaffNoteSetting tool = PaletteNoteSetting(nullptr);
+  if (tool.kind == 2) {
+    if (RefuseLinkBlock()) {
+      InvalidatePane();
+      return FALSE;
+    }
+    // A mark goes where the button is released; a span is dragged out from the press.
+    CPoint release(x, y);
+    CRect client;
+    GetClientRect(&client);
+    CPaneTracker tracker(this, client, 0, nullptr, nullptr);
+    POINT end{};
+    if (GetSafeHwnd() && tracker.Track(x, y, &end)) release = end;
+    return EnterPaletteMark(tool.detail, CPoint(x, y), release, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+  }
   int length = 0, velocity = 0, accidental = 0;
   PaletteNote(&length, &velocity, &accidental);
   m_layout.m_scrollX = m_originX;

@@ -157,8 +157,23 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL TabNoteAtPoint(int x, int y, int* channel, int* note, int* fret, BOOL askFret);
   // The hit note of a tablature staff moved to the fret chosen for it.
   BOOL ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y);
-  // The pen's note at a client point; FALSE when it was refused (the user was told why).
+  // The pen at a client point: what the palette has chosen entered there (a note, or a mark
+  // placed where the button is released); FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
+  // A palette mark of a kind entered from a press and its release (client points): a span
+  // between the two, any other mark at the release; text-bearing marks ask for their text.
+  BOOL EnterPaletteMark(int kind, CPoint press, CPoint release, BOOL shift);
+  static BOOL IsSpanMark(int kind);
+  static BOOL IsTextMark(int kind);
+  // A text, expression, rehearsal, tempo or tempo-change mark at a time, its text asked for;
+  // 0 when entered, -1 when the dialog gave nothing, else the refusal's string.
+  UINT InsertTextMark(int kind, int x, int y, int time, int channel, BOOL shift);
+  // The dialog of a text-bearing mark near a client point ((0, 0): where it likes), seeded with
+  // a text and, for an existing mark, its font and tempo; on OK the record takes the kind, the
+  // text (task memory) and, for a new mark, the text's width in ticks. FALSE when cancelled or
+  // the text is empty (a tempo mark may do without one while it has a figure).
+  BOOL RunMarkTextDialog(SCOREMARKRECORD* record, LOGFONT* font, int kind, int x, int y, const CString& text,
+                         BOOL existing);
 
   // A note sounded at the current staff's port and channel (its own channel when it has one)
   // until StopPreviewNotes; the preview timer stops it after half a second.

@@ -112,6 +112,19 @@ class CStaffLayout {
   UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
   // The same at a time and note number; on the channel given, else the track's.
   UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);
+  // A palette mark of a kind (0..48) on the current staff: its note, its second note (kind 17),
+  // the song ticks of its left end and, for a mark with a span, of its right end, whether Shift
+  // was held, its channel. Its length and start follow from the meter there: spans at least
+  // their kind's least length, partial repeats on the last tick of their beat, half measure or
+  // measure; one entered without Shift is made into song data in the same step. One undoable
+  // edit "Insert Event"; 0 when entered, else the refusal's string.
+  UINT InsertPaletteMark(int kind, int note, int value, int start, int end, BOOL shift, int channel);
+  // The stored start and length of such a mark; FALSE when the time has no song position.
+  BOOL PaletteMarkSpan(int kind, int start, int end, int* storedStart, int* length) const;
+  // A mark record (text owned by the call) added to the current staff's block at its time, or
+  // for rehearsal, tempo and tempo-change marks to the conductor track's first block; one
+  // undoable edit "Insert Event". 0 when entered, else the refusal's string.
+  UINT InsertRecordMark(SCOREMARKRECORD* record, const BYTE* extra);
   // ---- tablature of the current staff
   // The string (0 the top line) under a client y.
   int TabStringAtY(int y) const;

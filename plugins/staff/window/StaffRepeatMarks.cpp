@@ -57,7 +57,8 @@ std::vector<RangeEvent> EventsIn(CStaffDoc* doc, POSITION track, int64_t from, i
   return events;
 }
 
-// The partial repeat marks of a track's score data, in time order.
+// The partial repeat marks of a track's score data, in time order; those entered with Shift
+// held stay marks only.
 std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track) {
   std::vector<RepeatMark> marks;
   POSITION cursor = nullptr;
@@ -66,7 +67,7 @@ std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track) {
     int entry = -1, groupTime = 0;
     if (doc->FindScoreMark(track, cursor, &entry) && entry >= 0) {
       SCOREMARKRECORD r{};
-      if (doc->GetScoreMark(entry, 0, &r) && r.kind >= 37 && r.kind <= 41 && doc->GetScoreBlockTime(entry, &groupTime))
+      if (doc->GetScoreMark(entry, 0, &r) && r.kind >= 37 && r.kind <= 41 && r.markWord == 0 && doc->GetScoreBlockTime(entry, &groupTime))
         marks.push_back({groupTime + r.time, r.kind, r.block});
       CoTaskMemFree(r.text);
     }

@@ -1,0 +1,184 @@
+// Marks entered with the pen: the palette's mark kinds placed on the current staff, their spans
+// dragged out from the press to the release, and the text-bearing ones written in their dialogs.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "framework/doc/Lists.h"
+#include "framework/view/PaneTracker.h"
+#include "interfaces/ScoreData.h"
+#include "platform/com/Com.h"
+#include "plugins/staff/dialogs/MarkTextDlgs.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+using namespace zep::staff;
+
+namespace {
+constexpr DWORD kOrdinaryBlock = 2;
+
+void ReleaseInfo(_MPBLOCKINFO& b) {
+  CoTaskMemFree(b.name);
+  b.name = nullptr;
+  if (b.attach) b.attach->Release();
+  b.attach = nullptr;
+}
+
+CString InsertEventName() {
+  CString name;
+  if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
+  return name;
+}
+
+// Rehearsal, tempo and tempo-change marks belong to the conductor track.
+bool ConductorKind(int kind) { return kind == 25 || kind == 43 || kind == 44; }
+}  // namespace
+
+BOOL CStaffEditWnd::IsSpanMark(int kind) {
+  return (kind >= 0 && kind <= 4) || (kind >= 17 && kind <= 21) || kind == 26 || kind == 35 || kind == 36;
+}
+
+BOOL CStaffEditWnd::IsTextMark(int kind) { return kind == 23 || kind == 24 || kind == 25 || kind == 43 || kind == 44; }
+
+BOOL CStaffLayout::PaletteMarkSpan(int kind, int start, int end, int* storedStart, int* length) const {
+  int measure = 1, beat = 1;
+  UINT tick = 0;
+  int64_t measureStart = 0, beatStart = 0;
+  if (!m_doc->TicksToPosition(std::max(0, start), &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+      !m_doc->PositionToTicks(measure, 1, 0, &measureStart, MPTIME_TICKS, 0) ||
+      !m_doc->PositionToTicks(measure, beat, 0, &beatStart, MPTIME_TICKS, 0))
+    return FALSE;
+  MPMETER meter{};
+  if (!m_doc->GetMeterEx(start, &meter) || meter.ticksPerBeat == 0) return FALSE;
+  const int beatTicks = static_cast<int>(meter.ticksPerBeat);
+  const int measureTicks = static_cast<int>(meter.numerator) * beatTicks;
+  const int span = std::max(0, end - start);
+  int l = 1;
+  if ((kind >= 0 && kind <= 4) || (kind >= 18 && kind <= 21)) l = span < beatTicks ? beatTicks - 1 : span;
+  else if (kind == 17) l = span < beatTicks / 4 ? beatTicks / 4 - 1 : span;
+  else if (kind == 26 || kind == 35 || kind == 36) l = span <= beatTicks ? beatTicks : span;
+  *length = std::max(1, l);
+  switch (kind) {
+    case 37: *storedStart = static_cast<int>(beatStart) + beatTicks / 2 - 1; break;
+    case 38: *storedStart = static_cast<int>(beatStart) + beatTicks - 1; break;
+    case 39: *storedStart = static_cast<int>(measureStart) + measureTicks / 2 - 1; break;
+    case 40:
+    case 41: *storedStart = static_cast<int>(measureStart) + measureTicks - 1; break;
+    default: *storedStart = start;
+  }
+  return TRUE;
+}
+
+UINT CStaffLayout::InsertPaletteMark(int kind, int note, int value, int start, int end, BOOL shift, int channel) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (kind < 0 || kind > 48) return 0;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO info{};
+  const POSITION block = start >= 0 ? BlockAt(start, &info) : nullptr;
+  ReleaseInfo(info);
+  if (!block || start < info.start) return IDS_OUT_OF_BLOCK;
+  if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
+  int stored = start, length = 1;
+  if (!PaletteMarkSpan(kind, start, end, &stored, &length)) return 0;
+  SCOREMARKRECORD r{};
+  r.kind = static_cast<BYTE>(kind);
+  r.value1 = static_cast<BYTE>(std::clamp(note, 0, 127));
+  r.value2 = kind == 17 ? static_cast<BYTE>(std::clamp(value, 0, 127)) : 0;
+  r.time = stored;
+  r.length = static_cast<DWORD>(length);
+  r.markWord = shift ? 1 : 0;
+  r.channel = static_cast<DWORD>(std::max(0, channel));
+  r.display1 = static_cast<BYTE>(m_curStave + 1);
+  CDocEdit edit(m_doc, InsertEventName());
+  if (!edit.IsOpen() || !m_doc->AddScoreMark(track, block, r, nullptr)) return IDS_INSERT_EVENT;
+  // A partial repeat entered without Shift is made into song data at once, in the same step.
+  if (kind >= 37 && kind <= 41 && !shift) UpdateRepeatMarks();
+  return 0;
+}
+
+UINT CStaffLayout::InsertRecordMark(SCOREMARKRECORD* record, const BYTE* extra) {
+  auto refuse = [&](UINT id) {
+    CoTaskMemFree(record->text);
+    record->text = nullptr;
+    return id;
+  };
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return refuse(IDS_SELECT_TRACK);
+  POSITION track = m_rows[static_cast<size_t>(m_curRow)].track, block = nullptr;
+  _MPBLOCKINFO info{};
+  block = record->time >= 0 ? BlockAt(record->time, &info) : nullptr;
+  ReleaseInfo(info);
+  if (!block || record->time < info.start) return refuse(IDS_OUT_OF_BLOCK);
+  if (info.type != kOrdinaryBlock) return refuse(IDS_EDIT_LINK_BLOCK);
+  CDocEdit edit(m_doc, InsertEventName());
+  if (!edit.IsOpen()) return refuse(IDS_INSERT_EVENT);
+  if (ConductorKind(record->kind)) {
+    POSITION after = nullptr, next = nullptr;
+    _MPTRACKINFO t{};
+    const BOOL found = m_doc->GetFirstTrack(&track, &t, &after, 31);
+    CoTaskMemFree(t.name);
+    if (t.attach) t.attach->Release();
+    block = nullptr;
+    _MPBLOCKINFO first{};
+    if (!found || !m_doc->GetFirstBlock(track, &block, &first, &next, 31)) block = nullptr;
+    ReleaseInfo(first);
+    if (!block) return refuse(0);
+  }
+  // The score data takes the text over, also when it refuses the mark.
+  const SCOREMARKRECORD r = *record;
+  record->text = nullptr;
+  return m_doc->AddScoreMark(track, block, r, extra) ? 0 : IDS_INSERT_EVENT;
+}
+
+BOOL CStaffEditWnd::EnterPaletteMark(int kind, CPoint press, CPoint release, BOOL shift) {
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  const bool span = IsSpanMark(kind);
+  // A span runs from the left one of the two points, whichever way it was dragged.
+  const CPoint left = span && release.x < press.x ? release : press, right = span && release.x < press.x ? press : release;
+  const CPoint at = span ? left : release;
+  if (at.x + m_originX < 0) return Edited(IDS_OUT_OF_BLOCK);
+  int channel = 0, note = 0, second = 0, start = 0, end = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    start = m_layout.XToTime(at.x + m_originX);
+    end = span ? m_layout.XToTime(std::max<LONG>(0, right.x + m_originX)) : 0;
+    note = std::min(127, m_layout.PitchAtPoint(at.x, at.y));
+    second = kind == 17 ? std::min(127, m_layout.PitchAtPoint(right.x, right.y)) : 0;
+    _MPTRACKINFO t{};
+    const POSITION track = GetRowTrack(m_layout.m_curRow);
+    if (track && m_pDoc->GetTrack(track, &t, 31) && t.channel <= 15) channel = static_cast<int>(t.channel);
+    CoTaskMemFree(t.name);
+    if (t.attach) t.attach->Release();
+  }
+  DeselectAll();
+  if (IsTextMark(kind)) {
+    const UINT refused = InsertTextMark(kind, at.x, at.y, start, channel, shift);
+    if (refused == static_cast<UINT>(-1)) {
+      InvalidatePane();
+      return FALSE;
+    }
+    return Edited(refused);
+  }
+  return Edited(m_layout.InsertPaletteMark(kind, note, second, start, end, shift, channel));
+}
+
+UINT CStaffEditWnd::InsertTextMark(int kind, int x, int y, int time, int channel, BOOL shift) {
+  int note = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) note = std::min(127, m_layout.PitchAtPoint(x, y));
+  }
+  SCOREMARKRECORD r{};
+  LOGFONT font{};
+  if (!RunMarkTextDialog(&r, &font, kind, x, y, CString(), FALSE)) return static_cast<UINT>(-1);
+  r.value1 = static_cast<BYTE>(std::max(0, note));
+  r.time = time;
+  r.channel = static_cast<DWORD>(std::max(0, channel));
+  r.display1 = static_cast<BYTE>(m_layout.m_curStave + 1);
+  if (kind == 44) r.markWord = shift ? 1 : 0;
+  BYTE extra[sizeof r.extra] = {};
+  std::memcpy(extra, &font, std::min(sizeof font, sizeof extra));
+  std::memcpy(r.extra, extra, sizeof extra);
+  return m_layout.InsertRecordMark(&r, extra);
+}
