@@ -1,6 +1,7 @@
 // Writes the styles that ship in the module's "Style" folder: one category of plain styles,
 // each with the sections the auto-arrangement places (intro, two mains, their fills, ending),
-// a bass and a chord part written on C major.
+// a bass and a chord part written on C major; and the library "sw.ini" beside the folder,
+// which recommends both styles for every chord characteristic.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,5 +65,9 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) return 1;
   }
-  return 0;
+  std::ofstream ini(std::filesystem::path(argv[1]) / "sw.ini");
+  ini << "[Category]\nCategory1=Basic\n\n[ChordType]\n";
+  for (int k = 1; k <= 8; ++k) ini << "ChordType" << k << "=Basic:1-1:1-2:\n";
+  ini << "\n[Category1]\nStyleFile1=Basic:8 Beat:8Beat.sty:120:04/04:\nStyleFile2=Basic:Ballad:Ballad.sty:075:04/04:\n";
+  return ini ? 0 : 1;
 }

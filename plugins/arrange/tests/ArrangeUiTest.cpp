@@ -19,6 +19,7 @@
 #include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
+#include "plugins/arrange/ui/StyleSetupDlg.h"
 #include "plugins/arrange/ui/PlaybackPage.h"
 #include "plugins/arrange/ui/RepeatButton.h"
 #include "plugins/arrange/ui/RepeatDlg.h"
@@ -873,6 +874,14 @@ TEST_F(Page, ThePortDisplayShowsTheArrangementPortAndChoosesAnother) {
   EXPECT_EQ(*Ed()->GetPortRef(), longPort);
 }
 
+int g_styleSetups = 0;
+// Counts the Style Setup dialogs that come up and cancels each.
+void CountStyleSetups(void*, HWND modal, BOOL begin) {
+  if (!begin || !modal || !dynamic_cast<CStyleSetupDlg*>(CWnd::FromHandlePermanent(modal))) return;
+  ++g_styleSetups;
+  ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+}
+
 // The characteristics face: the list's text over its picture in the colour of its state, the
 // mark while focused or disabled, nothing written without a selection; a click or an arrow opens
 // the list in its place, the list's close-up brings the face back, the choice is the run's.
@@ -981,11 +990,36 @@ TEST_F(Page, TheCharacteristicsFaceShowsItsListAndOpensIt) {
     EXPECT_FALSE(face.IsWindowVisible()) << o.what;
     closeUp(o.what);
   }
-  // A choice made in the list is the characteristic the next run prefers.
+  // A choice made in the list is the characteristic the next run prefers, and opens the style
+  // library of that characteristic (cancelled here) unless the list was left without a choice
+  // or the run keeps the blocks there are.
+  AfxAddModalListener(CountStyleSetups, nullptr);
+  g_styleSetups = 0;
+  // The view remembers its settings in the profile: the ones it made blocks with are put back.
+  BYTE make[5] = {};
+  view->SetSettings(make);
   EXPECT_EQ(view->Info().characteristic, 0u);
-  view->SendMessage(WM_COMMAND, MAKEWPARAM(arrange::IDC_CHARACTERISTICS, CBN_SELENDOK),
-                    reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  auto choose = [&](UINT code) {
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(arrange::IDC_CHARACTERISTICS, code), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  };
+  choose(CBN_SELENDOK);
   EXPECT_EQ(view->Info().characteristic, 3u);
+  EXPECT_EQ(g_styleSetups, 1);
+  choose(CBN_SELENDCANCEL);
+  choose(CBN_SELENDOK);
+  EXPECT_EQ(g_styleSetups, 1) << "left without a choice";
+  view->SendMessage(arrange::WM_COMBO_FACE, arrange::IDC_CHARACTERISTICS_FACE, 0);
+  Settle();
+  list.ShowDropDown(FALSE);
+  Settle();
+  choose(CBN_SELENDOK);
+  EXPECT_EQ(g_styleSetups, 2) << "opened again";
+  BYTE keep[5] = {0, 0, 1, 0, 0};
+  view->SetSettings(keep);
+  choose(CBN_SELENDOK);
+  EXPECT_EQ(g_styleSetups, 2) << "blocks kept";
+  view->SetSettings(make);
+  AfxRemoveModalListener(CountStyleSetups, nullptr);
   ASSERT_NE(view->Engine(), nullptr);
 }
 
@@ -1792,6 +1826,209 @@ TEST_F(Tools, CreateStyleBlockKeepsTheEndAQuarterPastTheStartAndMakesTheBlock) {
   EXPECT_EQ(made->GetSectionName(), CString("Fill In AA"));
   EXPECT_EQ(std::pair(static_cast<int64_t>(made->GetTimeTop()), static_cast<int64_t>(made->GetTimeEnd())), std::pair(At(4), At(7, 2)));
   EXPECT_EQ(UndoName(), "Create Style Block");
+}
+
+// ---------------------------------------------------------------- the style library
+
+namespace {
+
+// A library of three categories: "Pop" with four entries (the fourth names a file that is not in
+// the style folder), "Rock" whose only entry is not there either, and "Jazz".
+constexpr char kLibrary[] =
+    "[Category]\nCategory1=Pop\nCategory2=Rock\nCategory3=Jazz\n\n"
+    "[ChordType]\nChordType1=Standard:1-2:1-3\nChordType2=Bright:1-2:1-3:\nChordType3=Simple:2-1:3-1:1-4:9-1:\n"
+    "ChordType7=Contemporary:1-1:3-1:\n\n"
+    "[Category1]\nStyleFile1=Pop:Pop One:ui.sty:120:04/04:\nStyleFile2=Pop:Pop Two:two.sty:100:03/04:\n"
+    "StyleFile3=Pop:Pop Three:three.sty:\nStyleFile4=Pop:Gone:gone.sty:090:04/04:\n\n"
+    "[Category2]\nStyleFile1=Rock:Hard:gone.sty:140:04/04:\n\n"
+    "[Category3]\nStyleFile1=Jazz:Swing:swing.sty:150:04/04:\n\n"
+    "[ChordTypeDef3]\nStyleFile1=pop:Own Pop:two.sty:100:03/04:\nStyleFile2=Blues:Lost:ui.sty:100:04/04:\n";
+
+}  // namespace
+
+TEST(StyleLibrary, EntryFieldsNeedTheirColon) {
+  struct Case {
+    const char* entry;
+    int field;
+    const char* text;
+  } cases[] = {{"Pop:Pop One:ui.sty:120:04/04:", 0, "Pop"}, {"Pop:Pop One:ui.sty:120:04/04:", 4, "04/04"},
+               {"Pop:Pop One:ui.sty:120:04/04:", 5, ""},    {"Pop:Pop Three:three.sty:", 3, ""},
+               {"Pop:Pop Three:three.sty", 2, ""},          {"", 0, ""}};
+  for (const Case& k : cases) EXPECT_EQ(arrange::EntryField(k.entry, k.field), CString(k.text)) << k.entry << " " << k.field;
+}
+
+TEST_F(Tools, TheLibraryListsACharacteristicsFoundStylesByCategory) {
+  const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
+  const std::vector<CString> found = {"Pop\\ui.sty", "Pop\\two.sty", "Pop\\three.sty", "Jazz\\swing.sty"};
+  auto listed = [&](const CString& name) {
+    for (const CString& f : found)
+      if (f.Find(name) >= 0) return TRUE;
+    return FALSE;
+  };
+  using Lists = std::vector<std::vector<CString>>;
+  struct Case {
+    int k;
+    Lists entries;
+  } cases[] = {
+      // Without the closing colon the last reference is not read.
+      {1, {{"Pop:Pop Two:two.sty:100:03/04:"}, {}, {}}},
+      {2, {{"Pop:Pop Two:two.sty:100:03/04:", "Pop:Pop Three:three.sty:"}, {}, {}}},
+      // Files not found and a category beyond the list are left out; the characteristic's own
+      // entries join the category named in any case, or none.
+      {3, {{"pop:Own Pop:two.sty:100:03/04:"}, {}, {"Jazz:Swing:swing.sty:150:04/04:"}}},
+      {7, {{"Pop:Pop One:ui.sty:120:04/04:"}, {}, {"Jazz:Swing:swing.sty:150:04/04:"}}},
+      {8, {{}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    const arrange::StyleLibrary library = arrange::ReadStyleLibrary(ini.c_str(), c.k, listed);
+    EXPECT_EQ(library.names, (std::vector<CString>{"Pop", "Rock", "Jazz"})) << c.k;
+    EXPECT_EQ(library.entries, c.entries) << c.k;
+  }
+  const arrange::StyleLibrary none = arrange::ReadStyleLibrary((m_dir / "missing.ini").string().c_str(), 1, listed);
+  EXPECT_TRUE(none.names.empty());
+}
+
+TEST_F(Tools, TheStyleSetupDialogShowsFoundStylesAndMonitorsOneOverTheChord) {
+  Open(SongCsv(6));
+  Host();
+  const CString folder = StyleFolder({"Main A", "Fill In AA"});
+  const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
+  auto listed = [](const CString& name) { return name == "ui.sty" || name == "three.sty" || name == "swing.sty"; };
+  const int position = static_cast<int>(At(2));
+  Ed()->SetCurPos(static_cast<unsigned>(position), 1);
+  CStyleSetupDlg dlg(&m_parent);
+  dlg.SetIniPath(ini.c_str());
+  dlg.SetStyleFolder(folder);
+  dlg.SetUp(Ed(), 6, listed);
+  // The preview range: four measures from the first whole measure at or after the song's end.
+  _EDT_MEAS start{};
+  ASSERT_TRUE(Ed()->TimeToMeas(dlg.PreviewStart(), start));
+  EXPECT_EQ(std::pair(start.beat, start.tick), std::pair(1, 0));
+  EXPECT_GE(dlg.PreviewStart(), static_cast<int64_t>(Ed()->GetSongEnd()));
+  EXPECT_LT(Ed()->MeasToTime({start.measure - 1, 1, 0}), static_cast<int64_t>(Ed()->GetSongEnd()));
+  EXPECT_EQ(dlg.PreviewEnd(), Ed()->MeasToTime({start.measure + 4, 1, 0}));
+  std::vector<CString> categories, styles, info, jazzInfo;
+  CString playingText, stoppedText;
+  bool okWhilePlaying = true, cancelWhilePlaying = true, playing = false, monitorWithoutStyle = true;
+  CStyleBlk* preview = nullptr;
+  int64_t playedFrom = -1;
+  g_script = [&](CWnd& d) {
+    auto* c = static_cast<CListBox*>(d.GetDlgItem(CStyleSetupDlg::IDC_CATEGORIES));
+    auto* st = static_cast<CListBox*>(d.GetDlgItem(CStyleSetupDlg::IDC_STYLES));
+    auto texts = [](CListBox* box) {
+      std::vector<CString> out;
+      for (int i = 0; i < box->GetCount(); ++i) {
+        CString t;
+        box->GetText(i, t);
+        out.push_back(t);
+      }
+      return out;
+    };
+    auto shown = [&] {
+      std::vector<CString> out;
+      for (UINT id : {CStyleSetupDlg::IDC_FILE, CStyleSetupDlg::IDC_TEMPO, CStyleSetupDlg::IDC_METER}) {
+        CString t;
+        d.GetDlgItemText(id, t);
+        out.push_back(t);
+      }
+      return out;
+    };
+    categories = texts(c);
+    styles = texts(st);
+    // No style selected: nothing shown and nothing to hear.
+    st->SetCurSel(-1);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_STYLES, LBN_SELCHANGE), 0);
+    info = shown();
+    monitorWithoutStyle = d.GetDlgItem(CStyleSetupDlg::IDC_MONITOR)->IsWindowEnabled();
+    c->SetCurSel(1);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_CATEGORIES, LBN_SELCHANGE), 0);
+    jazzInfo = shown();
+    c->SetCurSel(0);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_CATEGORIES, LBN_SELCHANGE), 0);
+    // The first style heard: OK and Cancel wait for its end.
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+    playing = dlg.IsMonitoring();
+    playedFrom = Ed()->GetCurPos();
+    preview = dlg.Preview();
+    d.GetDlgItemText(CStyleSetupDlg::IDC_MONITOR, playingText);
+    okWhilePlaying = d.GetDlgItem(IDOK)->IsWindowEnabled();
+    cancelWhilePlaying = d.GetDlgItem(IDCANCEL)->IsWindowEnabled();
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_NE(d.GetSafeHwnd(), nullptr) << "Cancel waits while the monitor plays";
+    if (preview) {
+      EXPECT_EQ(preview->GetSectionName(), CString("Main A"));
+      EXPECT_EQ(static_cast<int64_t>(preview->GetTimeTop()), dlg.PreviewStart());
+      EXPECT_EQ(preview->m_fixedChord, arrange::ChordCodeOf(0x31, 19, 0, 0)) << "C7 for the seventh characteristic";
+    }
+    // The section is one measure long: the monitor stops at its end.
+    EXPECT_EQ(dlg.PreviewEnd(), Ed()->MeasToTime({start.measure + 1, 1, 0}));
+    Ed()->SetCurPos(static_cast<unsigned>(dlg.PreviewEnd()), 1);
+    d.SendMessage(WM_TIMER, CStyleSetupDlg::kMonitorTimer, 0);
+    d.GetDlgItemText(CStyleSetupDlg::IDC_MONITOR, stoppedText);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  // Rock names only a file that is not there: hidden.
+  EXPECT_EQ(categories, (std::vector<CString>{"Pop", "Jazz"}));
+  EXPECT_EQ(styles, (std::vector<CString>{"Pop One"}));
+  EXPECT_EQ(info, (std::vector<CString>{" ", " ", " "}));
+  EXPECT_FALSE(monitorWithoutStyle);
+  EXPECT_EQ(jazzInfo, (std::vector<CString>{"swing.sty", "150", "04/04"}));
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(playedFrom, dlg.PreviewStart());
+  EXPECT_NE(preview, nullptr);
+  EXPECT_EQ(playingText, CString("Stop"));
+  EXPECT_FALSE(okWhilePlaying);
+  EXPECT_FALSE(cancelWhilePlaying);
+  EXPECT_EQ(stoppedText, CString("Monitor"));
+  EXPECT_FALSE(dlg.IsMonitoring());
+  EXPECT_EQ(dlg.GetStyleFileName(), CString("ui.sty"));
+  EXPECT_EQ(dlg.GetStylePath(), CString("Pop\\ui.sty"));
+}
+
+TEST_F(Tools, TheStyleSetupDialogPutsThePositionBackAndTakesOkWithoutAStyleAsCancel) {
+  Open(SongCsv(6));
+  Host();
+  const CString folder = StyleFolder({"Main A"});
+  const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
+  auto listed = [](const CString& name) { return name == "three.sty"; };
+  const int position = static_cast<int>(At(2));
+  Ed()->SetCurPos(static_cast<unsigned>(position), 1);
+  {
+    CStyleSetupDlg dlg(&m_parent);
+    dlg.SetIniPath(ini.c_str());
+    dlg.SetStyleFolder(folder);
+    dlg.SetUp(Ed(), 1, listed);
+    CString shown;
+    g_script = [&](CWnd& d) {
+      // A style that does not read: the monitor plays silence, the position still moves.
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+      EXPECT_TRUE(dlg.IsMonitoring());
+      EXPECT_EQ(Ed()->GetCurPos(), dlg.PreviewStart());
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+      d.GetDlgItemText(CStyleSetupDlg::IDC_TEMPO, shown);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, CString("")) << "an entry of three fields has no tempo";
+  }
+  EXPECT_EQ(Ed()->GetCurPos(), position) << "the position goes back when the dialog closes";
+  // A characteristic with no style found: OK is Cancel.
+  CStyleSetupDlg dlg(&m_parent);
+  dlg.SetIniPath(ini.c_str());
+  dlg.SetStyleFolder(folder);
+  dlg.SetUp(Ed(), 7, listed);
+  bool monitorEnabled = true;
+  int categories = -1;
+  g_script = [&](CWnd& d) {
+    monitorEnabled = d.GetDlgItem(CStyleSetupDlg::IDC_MONITOR)->IsWindowEnabled();
+    categories = static_cast<CListBox*>(d.GetDlgItem(CStyleSetupDlg::IDC_CATEGORIES))->GetCount();
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(monitorEnabled);
+  EXPECT_EQ(categories, 0);
+  EXPECT_EQ(dlg.GetStyleFileName(), CString(""));
 }
 
 // ---------------------------------------------------------------- the chord dialog

@@ -170,7 +170,21 @@ def main():
         time.sleep(1.0)
         # The whole screen: the open list is a window of its own.
         z.screenshot(os.path.join(shots, "arrange_characteristics.png"))
+        before = z.visible()
         z.xdotool("key", "Return")
+        # The choice opens the style library of the characteristic: the shipped category and
+        # its two styles; OK keeps the first ("8 Beat"), the style the run lays out.
+        setup = z.new_window(before, 20)
+        if not setup:
+            failures.append("choosing a characteristic showed no Style Setup dialog")
+        else:
+            z.painted(setup)
+            time.sleep(0.5)
+            window_shot(setup, os.path.join(shots, "arrange_style_setup.png"))
+            z.focus(setup)
+            z.xdotool("key", "Return")
+            if not z.gone(setup, 20):
+                failures.append("Style Setup did not close on Return")
         time.sleep(0.5)
         # Auto-Arrangement from its button; the chords come back as one undo step. The run
         # dialog stays while the engine works, longer on a loaded machine.

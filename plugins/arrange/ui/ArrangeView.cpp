@@ -12,6 +12,7 @@
 #include "plugins/arrange/doc/SongGuards.h"
 #include "platform/win32/File.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
+#include "plugins/arrange/ui/StyleSetupDlg.h"
 #include "plugins/arrange/ui/RunDialog.h"
 #include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/SelectBlockDlg.h"
@@ -45,6 +46,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_MESSAGE(WM_COMBO_FACE, &CArrangeView::OnFaceMessage)
   ON_CONTROL(CBN_CLOSEUP, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCloseUp)
   ON_CONTROL(CBN_SELENDOK, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicChosen)
+  ON_CONTROL(CBN_SELENDCANCEL, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCancelled)
   ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
@@ -566,7 +568,7 @@ void CArrangeView::Run() {
   CWaitCursor wait;
   m_info.keepBlocks = m_settings[2];
   m_info.keyFromConductor = m_settings[1];
-  OnCharacteristicChosen();
+  TakeCharacteristic();
   m_info.constant = 2;
   // Modal over the whole program: no edit of the song and no closing of it races the job.
   CWnd* top = GetTopLevelParent();
@@ -651,6 +653,7 @@ LRESULT CArrangeView::OnFaceMessage(WPARAM wParam, LPARAM) {
   m_characteristics.SetFocus();
   m_characteristics.ShowDropDown(TRUE);
   m_characteristicFace.ShowWindow(SW_HIDE);
+  m_characteristicsCancelled = FALSE;
   return 0;
 }
 
@@ -660,10 +663,51 @@ void CArrangeView::OnCharacteristicsCloseUp() {
   m_characteristics.ShowWindow(SW_HIDE);
 }
 
-void CArrangeView::OnCharacteristicChosen() {
+void CArrangeView::TakeCharacteristic() {
   const int item = m_characteristics.GetSafeHwnd() ? m_characteristics.GetCurSel() : -1;
   if (item >= 0 && item < kCharacteristics) m_info.characteristic = static_cast<DWORD>(item);
   if (m_characteristicFace.GetSafeHwnd()) m_characteristicFace.Invalidate(FALSE);
+}
+
+void CArrangeView::OnCharacteristicChosen() {
+  TakeCharacteristic();
+  // With existing blocks kept, the run lays out none, so there is no style to choose.
+  if (m_characteristicsCancelled || m_settings[2] == 1) return;
+  RunStyleSetup();
+  if (m_characteristicFace.GetSafeHwnd()) m_characteristicFace.SetFocus();
+}
+
+BOOL CArrangeView::IsStyleListed(const CString& text) {
+  if (m_styleEntries.empty()) {
+    const CString folder = m_canvas.GetStyleFolder();
+    for (const CString& category : CCreateStyleDlg::CategoryFolders(folder))
+      for (const CString& file : CCreateStyleDlg::StyleFiles(folder + "/" + category))
+        m_styleEntries.push_back(category + "\\" + file);
+  }
+  for (const CString& entry : m_styleEntries)
+    if (entry.Find(text) >= 0) return TRUE;
+  return FALSE;
+}
+
+BOOL CArrangeView::RunStyleSetup() {
+  CEditor* editor = GetEditor();
+  if (!editor) return FALSE;
+  m_styleEntries.clear();
+  CStyleSetupDlg dialog(GetTopLevelParent());
+  dialog.SetStyleFolder(m_canvas.GetStyleFolder());
+  const int item = m_characteristics.GetSafeHwnd() ? m_characteristics.GetCurSel() : 0;
+  dialog.SetUp(editor, item, [this](const CString& name) { return IsStyleListed(name); });
+  if (dialog.DoModal() != IDOK || dialog.GetStyleFileName().IsEmpty()) return FALSE;
+  // The chosen file becomes the next run's style.
+  CString path = dialog.GetStylePath();
+  path.Replace('\\', '/');
+  CCreateStyleDlg chooser;
+  chooser.SetStyleFolder(m_canvas.GetStyleFolder());
+  int tab = 0, file = 0;
+  if (!chooser.FindChoiceOf(m_canvas.GetStyleFolder() + "/" + path, &tab, &file)) return FALSE;
+  chooser.SetChoice(tab, file);
+  m_canvas.GetStyleChoice() = {tab, file, 0, chooser.GetStyleFilePath()};
+  return TRUE;
 }
 
 // ---------------------------------------------------------------- commands

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/ComboBox.h"
@@ -55,6 +56,11 @@ class CArrangeView : public CView {
   BOOL MelodySetup();
   // The style a run lays its blocks out in.
   CString RunStyleFile();
+  // Some style file of the style folder, as category folder, a backslash and file name, contains the text.
+  BOOL IsStyleListed(const CString& text);
+  // The Auto-Arrangement Style Setup dialog for the characteristic shown; its choice becomes the
+  // style of the next run. TRUE after OK.
+  BOOL RunStyleSetup();
   // The earliest note of the melody blocks (0 without one).
   int64_t MelodyStart();
   // The setup dialog for the five settings; TRUE when it was confirmed.
@@ -79,6 +85,7 @@ class CArrangeView : public CView {
   LRESULT OnFaceMessage(WPARAM wParam, LPARAM lParam);
   void OnCharacteristicsCloseUp();
   void OnCharacteristicChosen();
+  void OnCharacteristicsCancelled() { m_characteristicsCancelled = TRUE; }
   void OnCommandRange(UINT id);
   void OnUpdateCommandRange(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
@@ -87,6 +94,7 @@ class CArrangeView : public CView {
   void SetScrollPosition(int position);
   void RefreshZoomButtons();
   void CreateCharacteristics();
+  void TakeCharacteristic();
 
   CArrangeCanvas m_canvas;
   CScrollBar m_scrollBar;
@@ -101,5 +109,6 @@ class CArrangeView : public CView {
   std::unique_ptr<CSwEngine> m_engine;
   int m_rangeStart = 0, m_rangeEnd = 0;
   BOOL m_link = FALSE, m_scrollLock = FALSE, m_playing = FALSE, m_cursorShown = FALSE, m_blocksChanged = FALSE;
-  BOOL m_initialised = FALSE;
+  BOOL m_initialised = FALSE, m_characteristicsCancelled = FALSE;
+  std::vector<CString> m_styleEntries;
 };
