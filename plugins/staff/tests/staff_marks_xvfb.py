@@ -2,8 +2,9 @@
 """The staff pane's marks in ZepMain itself on a private X server (run under testing/xvfb.sh): a
 csvmidi song opens, View > Staff shows its staff; the context menu's Clef Setting... at measure 2
 writes a bass clef there, a mark of the score data drawn in navy; a click on it selects it (drawn
-orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Screenshots after each
-step.
+orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Then the palette's
+second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the arrow selects it and Delete
+takes it out. Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -22,7 +23,7 @@ import piano_xvfb as p  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 import staff_pane_xvfb as sp  # noqa: E402
 
-NAVY, ORANGE = (0, 0, 128), (255, 106, 0)
+NAVY, ORANGE, CHOSEN = (0, 0, 128), (255, 106, 0), (255, 224, 160)
 
 
 def coloured(window, box, colour):
@@ -50,7 +51,7 @@ def main():
         env["ZEP_ACP"] = "932"
         staff_title, clef_title = "譜面", "音部記号"
     bindir = os.path.dirname(zepmain)
-    for module in ("staff/Staff.so", "ScoreData.so"):
+    for module in ("staff/Staff.so", "ScoreData.so", "notepalette.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
@@ -120,6 +121,40 @@ def main():
         z.screenshot(os.path.join(shots, "marks_undone.png"))
         if not coloured(staff, clef_box, NAVY):
             failures.append("Ctrl+Z did not bring the clef mark back")
+        # The palette: its first page button is drawn chosen at its top left.
+        chosen = coloured(staff, (0, 0, 10000, 10000), CHOSEN)
+        if not chosen:
+            failures.append("no note palette shown")
+        else:
+            px, py = min(chosen, key=lambda pt: (pt[1], pt[0]))
+            p.click(px - 1 + 2 * 16 + 8, py - 1 + 10)  # the second page: marks 0 to 9
+            time.sleep(0.5)
+            p.click(px - 1 + 9 * 16 + 7 * 24 + 12, py - 1 + 10)  # the forte
+            time.sleep(0.5)
+            z.screenshot(os.path.join(shots, "marks_palette_forte.png"))
+            # The second half of measure 2, past the clef.
+            forte_box = (bar1 + 24 + 2 * beat, top - 6 * space, bar1 + 24 + 4 * beat, top + 10 * space)
+            had = len(coloured(staff, forte_box, NAVY))
+            p.key(staff, "p")
+            p.click(bar1 + 24 + 2 * beat + beat // 2, top + 6 * space)
+            time.sleep(1.0)
+            z.screenshot(os.path.join(shots, "marks_pen_forte.png"))
+            navy = [pt for pt in coloured(staff, forte_box, NAVY)]
+            if len(navy) <= had:
+                failures.append("the pen entered no forte in measure 2")
+            else:
+                xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
+                p.key(staff, "a")
+                p.click(xs[len(xs) // 2], ys[len(ys) // 2])
+                time.sleep(0.5)
+                z.screenshot(os.path.join(shots, "marks_pen_forte_selected.png"))
+                if not coloured(staff, forte_box, ORANGE):
+                    failures.append("the pen's forte is not drawn as selected")
+                p.key(staff, "Delete")
+                time.sleep(1.0)
+                z.screenshot(os.path.join(shots, "marks_pen_forte_deleted.png"))
+                if coloured(staff, forte_box, ORANGE) or len(coloured(staff, forte_box, NAVY)) > had:
+                    failures.append("Delete left the pen's forte drawn")
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
