@@ -4,7 +4,8 @@ csvmidi song opens, View > Staff shows its staff; the context menu's Clef Settin
 writes a bass clef there, a mark of the score data drawn in navy; a click on it selects it (drawn
 orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Then the palette's
 second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the arrow selects it and Delete
-takes it out. Screenshots after each step.
+takes it out; the fifth page's text mark asks for its text and shows it. Screenshots after each
+step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -23,7 +24,7 @@ import piano_xvfb as p  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 import staff_pane_xvfb as sp  # noqa: E402
 
-NAVY, ORANGE, CHOSEN = (0, 0, 128), (255, 106, 0), (255, 224, 160)
+NAVY, ORANGE, CHOSEN, BLACK = (0, 0, 128), (255, 106, 0), (255, 224, 160), (0, 0, 0)
 
 
 def coloured(window, box, colour):
@@ -45,11 +46,11 @@ def main():
             z.missing(tool)
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
-    staff_title, clef_title = "Staff", "Clef"
+    staff_title, clef_title, text_title = "Staff", "Clef", "text"
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
-        staff_title, clef_title = "譜面", "音部記号"
+        staff_title, clef_title, text_title = "譜面", "音部記号", "テキスト"
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so", "notepalette.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -155,6 +156,31 @@ def main():
                 z.screenshot(os.path.join(shots, "marks_pen_forte_deleted.png"))
                 if coloured(staff, forte_box, ORANGE) or len(coloured(staff, forte_box, NAVY)) > had:
                     failures.append("Delete left the pen's forte drawn")
+            # A text mark: the fifth page's cell 23; the pen asks for its text.
+            p.key(staff, "p")
+            p.click(px - 1 + 4 * 16 + 8, py - 1 + 10)
+            time.sleep(0.5)
+            p.click(px - 1 + 9 * 16 + 3 * 24 + 12, py - 1 + 10)
+            time.sleep(0.5)
+            text_box = (left + 24 + 2 * beat, top - 6 * space, bar1 - 4, top + 10 * space)
+            had = len(coloured(staff, text_box, BLACK))
+            p.click(left + 24 + 2 * beat + beat // 2, top - 2 * space)
+            dialog = z.wait_window(text_title, 10)
+            if not dialog:
+                z.screenshot(os.path.join(shots, "marks_text_failed.png"))
+                failures.append("the pen's text mark asked for no text")
+            else:
+                time.sleep(1.0)
+                z.xdotool("type", "--window", dialog, "dolce")
+                time.sleep(0.5)
+                z.screenshot(os.path.join(shots, "marks_text_dialog.png"))
+                p.key(dialog, "Return")
+                if not z.closed([dialog], 5):
+                    failures.append("the text dialog did not close with OK")
+                time.sleep(1.0)
+                z.screenshot(os.path.join(shots, "marks_text_entered.png"))
+                if len(coloured(staff, text_box, BLACK)) <= had:  # the text's own colour
+                    failures.append("the pen's text mark is not drawn")
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
