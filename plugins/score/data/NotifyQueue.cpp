@@ -250,7 +250,8 @@ int CScoreDoc::ScanEvents(POSITION track, POSITION block, LONG blockStart) {
         group->m_blockStart = blockStart;
         ListGroup(score, group);
       }
-      group->AddGeneratedEvent(event);
+      // A group written since the block came is listed with its events already.
+      if (!group->FindGeneratedEvent(event)) group->AddGeneratedEvent(event);
       attached = 1;
     }
     if (!next) return attached;

@@ -119,20 +119,21 @@ class MarkSelection : public ConnectedStaffTest {
     int kind, time, key, length;
     bool operator==(const Record&) const = default;
   };
-  std::vector<Record> ScoreMarks() {
+  std::vector<Record> ScoreMarks(POSITION track = nullptr) {
+    if (!track) track = m_midi;
     CDocAccess read(m_staff);
     std::vector<Record> marks;
     POSITION p = nullptr;
-    if (!m_staff->GetScoreMarkList(m_midi, &p)) return marks;
+    if (!m_staff->GetScoreMarkList(track, &p)) return marks;
     for (int guard = 0; p && guard < 100; ++guard) {
       int entry = -1, groupTime = 0;
-      if (m_staff->FindScoreMark(m_midi, p, &entry) && entry >= 0) {
+      if (m_staff->FindScoreMark(track, p, &entry) && entry >= 0) {
         SCOREMARKRECORD r{};
         if (m_staff->GetScoreMark(entry, 0, &r) && m_staff->GetScoreBlockTime(entry, &groupTime))
           marks.push_back({r.kind, groupTime + r.time, r.value1, static_cast<int>(r.length)});
         CoTaskMemFree(r.text);
       }
-      if (!m_staff->NextScoreMark(m_midi, &p)) break;
+      if (!m_staff->NextScoreMark(track, &p)) break;
     }
     return marks;
   }
@@ -499,6 +500,85 @@ TEST_F(MarkSelection, NoMarkGoesOnALinkBlockOrBeforeTheBlock) {
   EXPECT_EQ(m_pane->m_layout.InsertPaletteMark(kForte, 72, 0, 8 * m_bar + m_q, 0, FALSE, 0), IDS_EDIT_LINK_BLOCK);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
   EXPECT_TRUE(ScoreMarkKinds().empty());
+}
+
+
+// Undo takes a pened mark out of the score data with its song events, and Redo brings both back,
+// also for a mark put into a block the score data has not yet scanned, and for a partial repeat
+// whose copy of the measure before is part of the same step.
+TEST_F(MarkSelection, UndoAndRedoOfAPenedMarkTakeItAndItsSongDataAwayAndBack) {
+  const int q = m_q, bar = m_bar;
+  const int top = m_pane->m_layout.StaffTop(0), space = m_pane->m_layout.LineSpace();
+  struct State {
+    std::vector<Record> marks, conductor;
+    std::vector<std::pair<int, int>> notes;
+    bool operator==(const State&) const = default;
+  };
+  auto state = [&](POSITION block) {
+    State s{ScoreMarks(), ScoreMarks(m_conductor), {}};
+    CDocAccess read(m_staff);
+    s.notes = BlockNotes(m_staff, m_midi, block, 0);
+    return s;
+  };
+  auto textRecord = [](BYTE kind, int time, const char* text) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.time = time;
+    r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(text) + 1));
+    std::strcpy(r.text, text);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    int kind;
+    int press, release;  // beats into the case's block
+    BOOL shift;
+    const char* text;  // entered as its dialog enters it
+  };
+  const Case cases[] = {
+      {"a forte", kForte, 1, 1, FALSE, nullptr},
+      {"a crescendo over two beats", kCrescendo, 0, 2, FALSE, nullptr},
+      {"a trill line", 17, 1, 3, FALSE, nullptr},
+      {"a partial repeat with Shift", 39, 5, 5, TRUE, nullptr},
+      {"a partial repeat copying the measure before", 39, 5, 5, FALSE, nullptr},
+      {"a text mark", kText, 2, 2, FALSE, "dolce"},
+      {"a rehearsal mark of the conductor track", 25, 2, 2, FALSE, "A"},
+  };
+  int at = 8 * bar;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A block of two measures with a note in its first, made just before the mark is entered.
+    const POSITION block = AddBlock(m_midi, at, at + 2 * bar);
+    AddNotesTo(m_midi, block, {{at, 60, q}});
+    Canvas canvas(1200, 500);
+    Paint(canvas);
+    m_pane->m_layout.m_curBlock = block;
+    const State before = state(block);
+    const int undo = m_doc->GetUndoIndex();
+    const int press = at + c.press * q, release = at + c.release * q;
+    if (c.text) {
+      SCOREMARKRECORD r = textRecord(static_cast<BYTE>(c.kind), press, c.text);
+      ASSERT_EQ(m_pane->m_layout.InsertRecordMark(&r, nullptr), 0u);
+    } else {
+      const int x0 = m_pane->m_layout.TimeToX(press);
+      const int x1 = m_pane->m_layout.TimeToX(release);
+      ASSERT_TRUE(m_pane->EnterPaletteMark(c.kind, CPoint(x0, top + space), CPoint(x1, top + space), c.shift));
+    }
+    Settle();
+    ASSERT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    const State entered = state(block);
+    ASSERT_NE(entered, before);
+    if (c.kind == 39 && !c.shift) EXPECT_EQ(entered.notes.size(), 2u) << "the copy is made";
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(m_doc->Undo());
+      Settle();
+      EXPECT_EQ(state(block), before) << "undone, round " << round;
+      ASSERT_TRUE(m_doc->Redo());
+      Settle();
+      EXPECT_EQ(state(block), entered) << "redone, round " << round;
+    }
+    at += 2 * bar;
+  }
 }
 
 }  // namespace
