@@ -291,11 +291,34 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   box.top = 4 * ref.top - 3 * ref.bottom;
   box.bottom = 2 * ref.bottom - ref.top;
   if (sx >= ex) return 0;
+  if (m_filledCurves) {
+    // Under the heads by a staff space at the quarters, a quarter of that thinner inside.
+    const int q = (ex - sx) / 4;
+    const POINT outer[4] = {{sx, sy}, {sx + q, sy + s}, {ex - q, ey + s}, {ex, ey}};
+    FillCrescent(dc, outer, -s / 4, kBlack);
+    return 1;
+  }
   CPen pen(PS_SOLID, 1, kBlack);
   CPen* old = dc->SelectObject(&pen);
   const BOOL done = dc->Arc(box.left, box.top, box.right, box.bottom, sx, sy, ex, ey);
   dc->SelectObject(old);
   return done;
+}
+
+void CStaffFont::FillCrescent(CDC* dc, const POINT outer[4], int thickness, COLORREF colour) {
+  const POINT path[7] = {outer[0], outer[1], outer[2], outer[3], {outer[2].x, outer[2].y + thickness},
+                         {outer[1].x, outer[1].y + thickness}, outer[0]};
+  CPen pen;
+  CBrush brush;
+  if (!pen.CreatePen(PS_SOLID, 1, colour) || !brush.CreateSolidBrush(colour)) return;
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->BeginPath();
+  dc->PolyBezier(path, 7);
+  dc->EndPath();
+  dc->StrokeAndFillPath();
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }
 
 namespace {
@@ -467,9 +490,14 @@ int CStaffFont::DrawSlurMark(CDC* dc, int code, CRect S, CRect E, int below1, in
   const int ya = below ? S.bottom : S.top, yb = below ? E.bottom : E.top;
   const int dx = std::max((x2 - x1) / 3, 0), dy = (below ? 1 : -1) * std::max(std::abs(ya - yb) / 3, s);
   const POINT curve[4] = {{x1, ya}, {x1 + dx, ya + dy}, {x2 - dx, yb + dy}, {x2, yb}};
-  CPen* old = dc->SelectObject(&pen);
-  dc->PolyBezier(curve, 4);
-  dc->SelectObject(old);
+  if (m_filledCurves) {
+    // The inside curve a quarter space nearer the notes.
+    FillCrescent(dc, curve, below ? -s / 4 : s / 4, colour);
+  } else {
+    CPen* old = dc->SelectObject(&pen);
+    dc->PolyBezier(curve, 4);
+    dc->SelectObject(old);
+  }
   if (code > 0 && code < kMarkCodes && m_markFont) {
     if (code == 32) {
       const POINT high = S.top >= E.top ? curve[3] : curve[0];

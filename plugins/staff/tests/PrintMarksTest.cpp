@@ -79,6 +79,32 @@ class PrintedMarks : public StaffLineTest {
         n += a.page.Dark(x, y) && !(b && b->page.Dark(x, y));
     return n;
   }
+  // Of the ink that `a` has and `b` lacks in the columns [left, right) and rows [from, to): the
+  // columns it spans, and the longest run of rows it covers in one column of their middle half.
+  struct Curve {
+    int left = -1, right = -1, thickest = 0;
+  };
+  static Curve AddedCurve(const Printed& a, const Printed& b, int left, int right, int from, int to) {
+    Curve c;
+    if (a.page.px.empty() || b.page.px.size() != a.page.px.size()) return c;
+    auto added = [&](int x, int y) { return a.page.Dark(x, y) && !b.page.Dark(x, y); };
+    for (int x = std::max(0, left); x < std::min(a.page.w, right); ++x)
+      for (int y = std::max(0, from); y < std::min(a.page.h, to); ++y)
+        if (added(x, y)) {
+          if (c.left < 0) c.left = x;
+          c.right = x + 1;
+          break;
+        }
+    const int quarter = (c.right - c.left) / 4;
+    for (int x = c.left + quarter; x < c.right - quarter; ++x) {
+      int run = 0;
+      for (int y = std::max(0, from); y < std::min(a.page.h, to); ++y) {
+        run = added(x, y) ? run + 1 : 0;
+        c.thickest = std::max(c.thickest, run);
+      }
+    }
+    return c;
+  }
   std::unique_ptr<CStaffEditWnd> m_pane;
 };
 
@@ -107,6 +133,39 @@ TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
   // The quintuplet's bracket and number stand over its stems, above the staff.
   EXPECT_EQ(InkIn(unlinked, nullptr, 3, top - 150, top - 8), 0);
   EXPECT_GT(InkIn(linked, nullptr, 3, top - 150, top - 8), 60) << "the tuplet's bracket";
+}
+
+// On paper a tie and a slur are filled crescents, several rows thick in their middle, where a
+// line would be one or two.
+TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescents) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int q = m_q, bar = 4 * m_q;
+  // Measure 1's last beat and measure 2's first: two notes, then one note tied over the bar.
+  AddNotes({{3 * q, 60, q}, {bar, 60, q}});
+  AddItem({{2 * bar, 60, q}, {2 * bar + q, 64, q}, {2 * bar + 2 * q, 67, q}});
+  const Printed plain = PrintPage1("curves-plain");
+  ASSERT_EQ(plain.x.size(), 5u);
+  const int top = plain.top;
+  ASSERT_TRUE(m_doc->BeginUndo("untie"));
+  for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+    const POSITION here = p;
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_NOTE) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+  }
+  m_doc->EndUndo(TRUE);
+  AddNotes({{3 * q, 60, 2 * q}});
+  Link(ItemIn(3), {0, 2}, 0, 1);
+  const Printed curved = PrintPage1("curves");
+  ASSERT_EQ(curved.x, plain.x);
+  const std::vector<int>& x = plain.x;
+  const Curve tie = AddedCurve(curved, plain, x[0] + 3, x[2] - 3, top, top + 200);
+  EXPECT_GT(tie.left, x[1] - 150) << "the tie starts at measure 1's last note";
+  EXPECT_LT(tie.right, x[1] + 150) << "and ends at measure 2's first";
+  EXPECT_GE(tie.thickest, 4) << "the tie is filled";
+  const Curve slur = AddedCurve(curved, plain, x[2] + 3, x[3] - 3, top - 200, top + 200);
+  EXPECT_GT(slur.right - slur.left, 100) << "the slur spans measure 3's notes";
+  EXPECT_GE(slur.thickest, 4) << "the slur is filled";
 }
 
 // The conductor track's marks on the printed page: each where it belongs on the first system
