@@ -62,6 +62,15 @@ struct TestPluginControl {
   };
   ToneSetup toneSetups[4];
   int toneSetDataCalls = 0;
+  // Devices listed after kTestToneGenerators: "Test Device 1", ... with identities 0x7E570100 + n.
+  int extraToneGenerators = 0;
+  // The database's voice page: GetPageClass for voices answers the test page (refused when
+  // refuseVoicePage is set) and makes the request's device current; NotifyChange chooses a voice
+  // on it, which GetCurrentEvent gives back, named "Voice MSB-LSB-program".
+  int refuseVoicePage = 0;
+  BYTE currentDevice[16] = {};
+  int voiceChosen = 0;
+  BYTE chosenVoice[3] = {};
   // What IPersistStream::Save answers after writing the state.
   HRESULT saveResult = S_OK;
   char log[8192] = "";

@@ -43,6 +43,18 @@ class ToneGeneratorList final : public zep::com::Object<IDatabaseRecordEnum> {
       std::memcpy(&e.record.device, t.id, sizeof t.id);
       m_entries.push_back(std::move(e));
     }
+    for (int n = 1; n <= g_control.extraToneGenerators; ++n) {
+      Entry e;
+      char name[32];
+      std::snprintf(name, sizeof name, "Test Device %d", n);
+      for (size_t i = 0; name[i]; ++i) e.name.push_back(static_cast<unsigned char>(name[i]));
+      e.name.push_back(0);
+      e.group.push_back(1);
+      e.group.push_back(0);
+      const DWORD id[4] = {0x7E570100u + static_cast<DWORD>(n), 0, 0, 0};
+      std::memcpy(&e.record.device, id, sizeof id);
+      m_entries.push_back(std::move(e));
+    }
     for (Entry& e : m_entries) {
       e.record.name = e.name.data();
       e.record.event.kind = DBENTRY_GROUPTEXT;
@@ -272,9 +284,43 @@ class Plugin {
       if (request->flags & DBREQ_ICON) request->icon = ::LoadIcon(AfxModuleOfAddress(&g_control), MAKEINTRESOURCE(1));
       return S_OK;
     }
-    STDMETHODIMP GetPageClass(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
-    STDMETHODIMP NotifyChange(DatabaseRequest*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetCurrentEvent(DatabaseRequest*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPageClass(DatabaseRequest* request, GUID* page, IUnknown** link) override {
+      if (!request || !page || !link) return E_INVALIDARG;
+      *link = nullptr;
+      if (request->flags != DBREQ_VOICE) return E_INVALIDARG;
+      g_control.Log("db-page");
+      if (g_control.refuseVoicePage) return E_FAIL;
+      std::memcpy(g_control.currentDevice, &request->device, sizeof g_control.currentDevice);
+      *page = CLSID_TestPage;
+      return o->Query(IID_IUnknown, reinterpret_cast<void**>(link));
+    }
+    STDMETHODIMP NotifyChange(DatabaseRequest* request) override {
+      if (!request || request->event.kind == MPEVENT_EMPTY) return E_INVALIDARG;
+      if (!(request->event.kind & MPEVENT_VOICE)) return S_OK;
+      std::memcpy(g_control.chosenVoice, request->event.bytes, 3);
+      g_control.voiceChosen = 1;
+      char line[40];
+      std::snprintf(line, sizeof line, "db-select-%d-%d-%d", request->event.bytes[0], request->event.bytes[1],
+                    request->event.bytes[2]);
+      g_control.Log(line);
+      return S_OK;
+    }
+    STDMETHODIMP GetCurrentEvent(DatabaseRequest* request) override {
+      if (!request) return E_INVALIDARG;
+      request->event = tagMPEVENT{};
+      if (std::memcmp(&request->device, g_control.currentDevice, sizeof g_control.currentDevice) != 0) return E_FAIL;
+      char text[40] = "No Voice";
+      const bool found = g_control.voiceChosen != 0;
+      if (found) {
+        request->event.kind = MPEVENT_VOICE;
+        std::memcpy(request->event.bytes, g_control.chosenVoice, 3);
+        std::snprintf(text, sizeof text, "Voice %d-%d-%d", g_control.chosenVoice[0], g_control.chosenVoice[1],
+                      g_control.chosenVoice[2]);
+      }
+      request->name = DataPart::TaskText(text);
+      if (!request->name) return E_OUTOFMEMORY;
+      return found ? S_OK : DB_S_NOTFOUND;
+    }
     STDMETHODIMP EnumControllers(DatabaseRequest* request, IDatabaseRecordEnum** out) override {
       if (!request || !out) return E_POINTER;
       *out = nullptr;

@@ -10,6 +10,7 @@
 #include "main/host/PluginSlice.h"
 #include "main/host/tests/TestPluginClasses.h"
 #include "main/host/tests/TestPluginControl.h"
+#include "platform/com/PropertyPage.h"
 #include "plugins/partblend/ui/MixDialogs.h"
 #include "plugins/partblend/ui/PartBlendPropPage.h"
 
@@ -797,14 +798,32 @@ class VoiceDialog : public MixerWindow {
     AfxRemoveModalListener(&VoiceDialog::OnModal, this);
     MixerWindow::TearDown();
     com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kDatabaseManagerKey);
+    if (m_module) dlclose(m_module);
   }
   static void OnModal(void* self, HWND modal, BOOL begin) {
     auto* me = static_cast<VoiceDialog*>(self);
     if (!begin || !modal) return;
+    if (auto* list = dynamic_cast<CMixVoiceListDlg*>(CWnd::FromHandlePermanent(modal))) {
+      if (me->m_listStep) me->m_listStep(list);
+      ::PostMessage(modal, WM_COMMAND, me->m_listAnswer, 0);
+      return;
+    }
     me->m_dialog = dynamic_cast<CPackedVoiceDlg*>(CWnd::FromHandlePermanent(modal));
     if (me->m_dialog && me->m_step) me->m_step(me->m_dialog);
     ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
   }
+  host::test::TestPluginControl* RegisterTestDatabase() {
+    const std::string module = BinDir() + "/testmodules/hosttestplugins.so";
+    if (com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()) != S_OK ||
+        com::RegisterServer(host::test::CLSID_TestPage, "Test page", "Apartment", module.c_str()) != S_OK ||
+        com::RegisterDiscovery(com::kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr) != S_OK)
+      return nullptr;
+    // Kept loaded while the test runs: the control block lives in the module.
+    m_module = dlopen(module.c_str(), RTLD_NOW);
+    if (!m_module) return nullptr;
+    return reinterpret_cast<host::test::ControlFn>(dlsym(m_module, host::test::kControlSymbol))();
+  }
+  void* m_module = nullptr;
   // Channel's program display double-clicked: the dialog ran with m_step, closed with m_answer.
   void EditVoice(int channel) {
     m_dialog = nullptr;
@@ -819,7 +838,8 @@ class VoiceDialog : public MixerWindow {
   }
   static bool Enabled(CDialog* d, int id) { return d->GetDlgItem(id) && d->GetDlgItem(id)->IsWindowEnabled(); }
   std::function<void(CPackedVoiceDlg*)> m_step;
-  UINT m_answer = IDOK;
+  std::function<void(CMixVoiceListDlg*)> m_listStep;
+  UINT m_answer = IDOK, m_listAnswer = IDOK;
   CPackedVoiceDlg* m_dialog = nullptr;
 };
 
@@ -908,6 +928,245 @@ TEST(PackedVoiceMenu, ThirtyOneDevicesMakeTwoColumns) {
     bool starts;
   } columns[] = {{0, false}, {1, false}, {30, false}, {31, true}, {32, false}, {61, true}, {91, true}};
   for (const auto& c : columns) EXPECT_EQ(CPackedVoiceDlg::StartsColumn(c.number), c.starts) << c.number;
+}
+
+// With a database that knows the channel's device, "List" opens the device's voice page with
+// the numbers typed; the voice chosen there comes back into the three edits with its name.
+TEST_F(VoiceDialog, TheListButtonPicksTheVoiceOnTheDatabasesPage) {
+  host::test::TestPluginControl* control = RegisterTestDatabase();
+  ASSERT_NE(control, nullptr);
+  control->Reset();
+  control->extraToneGenerators = 28;
+  bool listed = false;
+  m_listStep = [&](CMixVoiceListDlg* list) {
+    listed = true;
+    EXPECT_TRUE(list->HasPage());
+    EXPECT_EQ(list->m_voice, (CMixVoiceListDlg::Voice{3, 4, 49})) << "the numbers typed, program from 0";
+    const std::string log = control->log;
+    EXPECT_NE(log.find("db-select-3-4-49", log.rfind("page-activate")), std::string::npos)
+        << "shown on the page: " << log;
+    // The user picks a voice on the page.
+    control->chosenVoice[0] = 8;
+    control->chosenVoice[1] = 1;
+    control->chosenVoice[2] = 99;
+    ASSERT_NE(control->lastPageSite, nullptr);
+    static_cast<IPropertyPageSite*>(control->lastPageSite)->OnStatusChange(PROPPAGESTATUS_DIRTY);
+    EXPECT_EQ(list->m_selection, (CMixVoiceListDlg::Voice{8, 1, 99}));
+  };
+  m_step = [&](CPackedVoiceDlg* d) {
+    ASSERT_EQ(d->m_devices.size(), std::size(host::test::kTestToneGenerators) + 28);
+    EXPECT_FALSE(Enabled(d, 8040)) << "no device yet";
+    CMenu::SetAutoChoice(31);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(8042, BN_CLICKED), 0);
+    CMenu::SetAutoChoice(0);
+    EXPECT_EQ(Text(d, 8042), "Test Device 28");
+    EXPECT_TRUE(Enabled(d, 8040));
+    d->SetDlgItemText(6001, "3");
+    d->SetDlgItemText(5145, "4");
+    d->SetDlgItemText(5147, "50");
+    EXPECT_EQ(Text(d, 3161), "Voice 3-4-49") << "named by the database";
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(8040, BN_CLICKED), 0);
+    EXPECT_EQ(Text(d, 6001), "8");
+    EXPECT_EQ(Text(d, 5145), "1");
+    EXPECT_EQ(Text(d, 5147), "100");
+    EXPECT_EQ(Text(d, 3161), "Voice 8-1-99");
+  };
+  EditVoice(0);
+  ASSERT_TRUE(listed);
+  const MIXSTRIP s = Strip(0);
+  EXPECT_EQ(s.bankMsb, 8);
+  EXPECT_EQ(s.bankLsb, 1);
+  EXPECT_EQ(s.program, 99);
+  EXPECT_EQ(s.voiceDeviceEntry, 31);
+  control->Reset();
+}
+
+// The Voice List dialog on a document whose site logs what it sends, with the test database's
+// voice page for one device.
+class VoiceList : public HostedMixer {
+ protected:
+  static constexpr int kChannel = 3;
+  void SetUp() override {
+    HostedMixer::SetUp();
+    ASSERT_TRUE(LoadCsv(kFourTracks)) << "csvmidi missing";
+    m_mixer = Connect();
+    ASSERT_NE(m_mixer, nullptr);
+    const std::string module = BinDir() + "/testmodules/hosttestplugins.so";
+    ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+    ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestPage, "Test page", "Apartment", module.c_str()), S_OK);
+    ASSERT_EQ(CoCreateInstance(host::test::CLSID_TestDatabase, nullptr, 1, IID_IDatabaseManager,
+                               reinterpret_cast<void**>(&m_db)),
+              S_OK);
+    void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
+    m_control = reinterpret_cast<host::test::ControlFn>(dlsym(loaded, host::test::kControlSymbol))();
+    dlclose(loaded);
+    m_control->Reset();
+    AfxAddModalListener(&VoiceList::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&VoiceList::OnModal, this);
+    if (m_db) m_db->Release();
+    if (m_control) m_control->Reset();
+    HostedMixer::TearDown();
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<VoiceList*>(self);
+    auto* d = dynamic_cast<CMixVoiceListDlg*>(CWnd::FromHandlePermanent(modal));
+    if (!begin || !d) return;
+    me->m_site->m_log.clear();
+    if (me->m_step) me->m_step(d);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  // Runs the dialog on the channel's voice 1-2-40; m_step, then m_answer.
+  CMixVoiceListDlg::Voice Run(CString* name = nullptr) {
+    const BYTE device[16] = {0x7E, 0x57};
+    CMixVoiceListDlg dialog(m_db, m_mixer, device, kChannel, {1, 2, 40});
+    dialog.DoModal();
+    if (name) *name = dialog.m_voiceName;
+    return dialog.m_voice;
+  }
+  // Lets the window timers run for the time.
+  static void Wait(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      AfxProcessEvents(10);
+      AfxPumpPending();
+    }
+  }
+  void Choose(BYTE msb, BYTE lsb, BYTE program) {
+    m_control->voiceChosen = 1;
+    m_control->chosenVoice[0] = msb;
+    m_control->chosenVoice[1] = lsb;
+    m_control->chosenVoice[2] = program;
+    ASSERT_NE(m_control->lastPageSite, nullptr);
+    static_cast<IPropertyPageSite*>(m_control->lastPageSite)->OnStatusChange(PROPPAGESTATUS_DIRTY);
+  }
+  // The log as "kind d1 d2" lines, each on the dialog's channel.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> out;
+    for (const Request& r : m_site->m_log) {
+      EXPECT_EQ(r.channel, static_cast<DWORD>(kChannel));
+      const char* kind = r.kind == MPEVENT_NOTE ? "note" : r.kind == MPEVENT_CONTROL ? "cc" : r.kind == MPEVENT_PROGRAM ? "pc" : "?";
+      out.push_back(std::string(kind) + " " + std::to_string(r.d1) + " " + std::to_string(r.d2));
+    }
+    return out;
+  }
+  using Lines = std::vector<std::string>;
+  IPartBlendDoc* m_mixer = nullptr;
+  IDatabaseManager* m_db = nullptr;
+  host::test::TestPluginControl* m_control = nullptr;
+  std::function<void(CMixVoiceListDlg*)> m_step;
+  UINT m_answer = IDOK;
+};
+
+// A voice chosen on the page is sent at once; with Click Monitor its note follows 200 ms later
+// and sounds about 800 ms. OK gives it back with its name.
+TEST_F(VoiceList, AChosenVoiceIsSentAndClickedAndOkKeepsIt) {
+  m_mixer->SetClickMonitor(1);
+  std::vector<int64_t> at;
+  m_step = [&](CMixVoiceListDlg* d) {
+    EXPECT_TRUE(d->HasPage());
+    EXPECT_NE(std::strstr(m_control->log, "db-select-1-2-40"), nullptr) << "the first voice shown on the page";
+    EXPECT_EQ(d->IsDlgButtonChecked(1013), static_cast<UINT>(BST_CHECKED)) << "the document's setting";
+    Choose(5, 6, 70);
+    Wait(1400);
+    for (const Request& r : m_site->m_log) at.push_back(r.at);
+  };
+  CString name;
+  EXPECT_EQ(Run(&name), (CMixVoiceListDlg::Voice{5, 6, 70}));
+  EXPECT_EQ(name, "Voice 5-6-70");
+  ASSERT_EQ(Sent(), (Lines{"cc 0 5", "cc 32 6", "pc 70 0", "note 60 90", "note 60 0"}));
+  ASSERT_EQ(at.size(), 5u);
+  // The window timers may fire a little early.
+  EXPECT_GE(at[3] - at[2], 150'000) << "the note 200 ms after the voice";
+  EXPECT_GE(at[4] - at[3], 650'000) << "four ticks of 200 ms";
+  EXPECT_LT(at[4] - at[3], 1'200'000);
+}
+
+// What the page's choice sends by the dialog's state; Cancel sends the first voice again only
+// when another one was heard.
+TEST_F(VoiceList, TheChoiceIsHeardOnlyWithClickMonitorAndCancelTakesItBack) {
+  const struct {
+    const char* name;
+    int monitor;
+    bool holdF1, choose;
+    Lines sent;
+  } rows[] = {
+      {"monitor off", 0, false, true, {}},
+      {"held key", 1, true, true, {"note 60 90", "cc 0 5", "cc 32 6", "pc 70 0", "note 60 0", "cc 0 1", "cc 32 2", "pc 40 0"}},
+      {"nothing chosen", 1, false, false, {}},
+  };
+  for (const auto& row : rows) {
+    m_mixer->SetClickMonitor(row.monitor);
+    m_control->voiceChosen = 0;
+    m_answer = IDCANCEL;
+    Lines sent;
+    m_step = [&](CMixVoiceListDlg* d) {
+      if (row.holdF1) d->KeyNote(VK_F1, TRUE);
+      if (row.choose) Choose(5, 6, 70);
+      EXPECT_EQ(d->m_clickTimer, 0u) << row.name << ": no click while a key sounds or unheard";
+      Wait(300);
+    };
+    EXPECT_EQ(Run(), (CMixVoiceListDlg::Voice{1, 2, 40})) << row.name;
+    EXPECT_EQ(Sent(), row.sent) << row.name;
+  }
+}
+
+// F1 to F8 a major scale from the base note, each key once while held; F11, F12 and F9 move the
+// base. Keys reach the dialog from any of its windows.
+TEST_F(VoiceList, FunctionKeysPlayAScaleFromTheBaseNote) {
+  const struct {
+    int base;
+    std::vector<std::pair<UINT, bool>> keys;
+    int baseAfter;
+    Lines sent;
+  } rows[] = {
+      {60, {{VK_F1, true}, {VK_F1, true}, {VK_F1, false}}, 60, {"note 60 90", "note 60 0"}},
+      {60, {{VK_F3, true}, {VK_F8, true}, {VK_F8, false}, {VK_F3, false}}, 60,
+       {"note 64 90", "note 72 90", "note 72 0", "note 64 0"}},
+      {120, {{VK_F8, true}, {VK_F8, false}, {VK_F5, true}, {VK_F5, false}}, 120, {"note 127 90", "note 127 0"}},
+      {120, {{VK_F12, true}}, 120, {}},
+      // Keys still held are let go when the dialog closes.
+      {108, {{VK_F12, true}, {VK_F1, true}}, 120, {"note 120 90", "note 120 0"}},
+      {11, {{VK_F11, true}}, 11, {}},
+      {12, {{VK_F11, true}, {VK_F11, true}, {VK_F4, true}}, 0, {"note 5 90", "note 5 0"}},
+      {0, {{VK_F9, true}, {VK_F2, true}}, 60, {"note 62 90", "note 62 0"}},
+      {60, {{VK_F5, false}, {VK_F10, true}}, 60, {}},
+  };
+  for (const auto& row : rows) {
+    m_answer = IDCANCEL;
+    int baseAfter = -1;
+    m_step = [&](CMixVoiceListDlg* d) {
+      d->m_base = row.base;
+      for (const auto& [key, down] : row.keys) d->KeyNote(key, down);
+      baseAfter = d->m_base;
+    };
+    Run();
+    EXPECT_EQ(baseAfter, row.baseAfter) << "from " << row.base;
+    EXPECT_EQ(Sent(), row.sent) << "from " << row.base;
+  }
+  // A key on its way to a control of the dialog goes through the dialog first.
+  m_step = [&](CMixVoiceListDlg* d) {
+    const HWND ok = d->GetDlgItem(IDOK)->GetSafeHwnd();
+    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+      MSG m{ok, message, VK_F2, 0, 0, {}};
+      d->PreTranslateMessage(&m);
+    }
+  };
+  m_answer = IDOK;
+  Run();
+  EXPECT_EQ(Sent(), (Lines{"note 62 90", "note 62 0"}));
+}
+
+// Without a page of the database the dialog shows none and OK gives the first voice.
+TEST_F(VoiceList, WithoutAPageOkGivesTheFirstVoice) {
+  m_control->refuseVoicePage = 1;
+  m_step = [&](CMixVoiceListDlg* d) { EXPECT_FALSE(d->HasPage()); };
+  CString name = "x";
+  EXPECT_EQ(Run(&name), (CMixVoiceListDlg::Voice{1, 2, 40}));
+  EXPECT_EQ(name, "");
+  EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {

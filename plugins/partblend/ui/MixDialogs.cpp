@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
+#include "framework/doc/EntryDatabase.h"
+#include "framework/doc/Lists.h"
 #include "interfaces/Database.h"
 #include "interfaces/MPTypes.h"
 #include "plugins/partblend/doc/MixerState.h"
@@ -284,6 +287,7 @@ constexpr int kAuditionKey = 60, kAuditionVelocity = 90;
 BEGIN_MESSAGE_MAP(CPackedVoiceDlg, CDialog)
   ON_BN_CLICKED(kAudition, &CPackedVoiceDlg::OnAudition)
   ON_BN_CLICKED(kDeviceButton, &CPackedVoiceDlg::OnDevice)
+  ON_BN_CLICKED(kList, &CPackedVoiceDlg::OnList)
   ON_CONTROL_RANGE(EN_CHANGE, kMsbEdit, kMsbEdit, &CPackedVoiceDlg::OnEditChange)
   ON_CONTROL_RANGE(EN_CHANGE, kLsbEdit, kLsbEdit, &CPackedVoiceDlg::OnEditChange)
   ON_CONTROL_RANGE(EN_CHANGE, kProgramEdit, kProgramEdit, &CPackedVoiceDlg::OnEditChange)
@@ -385,18 +389,44 @@ void CPackedVoiceDlg::UpdateVoiceName() {
   }
   if (!m_database) return;
   const Device& device = m_devices[static_cast<size_t>(m_device - 1)];
-  if (CWnd* w = GetDlgItem(static_cast<int>(kVoiceName))) w->EnableWindow(TRUE);
+  for (UINT id : {kVoiceName, kList})
+    if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(TRUE);
   SetDlgItemText(kDeviceButton, device.name);
-  DatabaseRequest request{};
-  std::memcpy(&request.device, device.key, sizeof device.key);
-  request.flags = DBREQ_VOICE;
+  // Asking for the device's voice page makes it the database's current device.
+  DatabaseRequest request = EntryRequest(device.key, DBREQ_VOICE);
+  GUID page{};
+  IUnknown* link = nullptr;
+  const HRESULT hasPage = m_database->GetPageClass(&request, &page, &link);
+  if (link) link->Release();
+  if (FAILED(hasPage)) return;
   request.event.kind = MPEVENT_VOICE;
   request.event.bytes[0] = static_cast<BYTE>(m_msb);
   request.event.bytes[1] = static_cast<BYTE>(m_lsb);
   request.event.bytes[2] = static_cast<BYTE>(m_program - 1);
-  const HRESULT hr = m_database->GetName(&request);
-  SetDlgItemText(kVoiceName, SUCCEEDED(hr) && hr != DB_S_NOTFOUND && request.name ? CString(request.name) : CString());
-  CoTaskMemFree(request.name);
+  m_database->NotifyChange(&request);
+  tagMPEVENT current{};
+  CString name;
+  const HRESULT hr = GetEntryEvent(m_database, device.key, DBREQ_VOICE, &current, &name);
+  if (SUCCEEDED(hr)) ClearEventRecord(&current);
+  if (SUCCEEDED(hr) && hr != DB_S_NOTFOUND) SetDlgItemText(kVoiceName, name);
+}
+
+void CPackedVoiceDlg::OnList() {
+  if (!m_document || !m_database || m_device <= 0 || m_device > static_cast<int>(m_devices.size())) return;
+  ReadEdits();
+  const CMixVoiceListDlg::Voice current{m_msb, m_lsb, m_program - 1};
+  CMixVoiceListDlg list(m_database, m_document, m_devices[static_cast<size_t>(m_device - 1)].key, m_channel, current,
+                        this);
+  if (list.DoModal() != IDOK || list.m_voice == current) return;
+  SetDlgItemText(kVoiceName, list.m_voiceName);
+  m_initialising = TRUE;  // the three edits change as one
+  SetDlgItemInt(kMsbEdit, static_cast<UINT>(list.m_voice.msb), FALSE);
+  SetDlgItemInt(kLsbEdit, static_cast<UINT>(list.m_voice.lsb), FALSE);
+  SetDlgItemInt(kProgramEdit, static_cast<UINT>(list.m_voice.program + 1), FALSE);
+  m_initialising = FALSE;
+  m_msb = list.m_voice.msb;
+  m_lsb = list.m_voice.lsb;
+  m_program = list.m_voice.program + 1;
 }
 
 void CPackedVoiceDlg::ReadEdits() {
@@ -465,4 +495,176 @@ void CPackedVoiceDlg::OnDevice() {
   if (chosen <= 0) return;
   m_device = chosen;
   UpdateVoiceName();
+}
+
+// ---------------------------------------------------------------- Voice List
+
+namespace {
+constexpr UINT kClickMonitor = 1013;
+constexpr int kClickVelocity = 90, kKeyVelocity = 90;
+// F1 to F8: a major scale from the base note.
+constexpr int kScale[8] = {0, 2, 4, 5, 7, 9, 11, 12};
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMixVoiceListDlg, CDialog)
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
+  ON_BN_CLICKED(kClickMonitor, &CMixVoiceListDlg::OnClickMonitor)
+END_MESSAGE_MAP()
+
+CMixVoiceListDlg::CMixVoiceListDlg(IDatabaseManager* database, IPartBlendDoc* document, const BYTE device[16],
+                                   int channel, const Voice& voice, CWnd* parent)
+    : CDialog(partblend::kVoiceListDialog, parent),
+      m_voice(voice),
+      m_selection(voice),
+      m_database(database),
+      m_document(document),
+      m_channel(channel & 15) {
+  if (m_database) m_database->AddRef();
+  if (device) std::memcpy(m_device, device, sizeof m_device);
+  std::fill(std::begin(m_keyNotes), std::end(m_keyNotes), kNoNote);
+}
+
+CMixVoiceListDlg::~CMixVoiceListDlg() {
+  m_page.Close();
+  if (m_database) m_database->Release();
+}
+
+BOOL CMixVoiceListDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CRect area;
+  GetClientRect(&area);
+  area.bottom = std::max(area.top, area.bottom - kPageMargin);
+  if (m_database && m_page.Open(this, area, AFX_IDW_PANE_FIRST, m_database, m_device, DBREQ_VOICE)) {
+    m_page.m_onChange = [this] { ReadSelection(); };
+    tagMPEVENT voice{};
+    voice.kind = MPEVENT_VOICE;
+    voice.bytes[0] = static_cast<BYTE>(m_voice.msb);
+    voice.bytes[1] = static_cast<BYTE>(m_voice.lsb);
+    voice.bytes[2] = static_cast<BYTE>(m_voice.program);
+    m_page.Choose(voice);
+  }
+  m_selection = m_voice;
+  int on = 0;
+  if (m_document) m_document->GetClickMonitor(&on);
+  CheckDlgButton(kClickMonitor, on ? BST_CHECKED : BST_UNCHECKED);
+  return TRUE;
+}
+
+void CMixVoiceListDlg::Send(DWORD kind, int d1, int d2) {
+  if (!m_document) return;
+  int port = 0;
+  m_document->GetCurrentPortId(&port);
+  m_document->SendMidiMessage(port, m_channel, static_cast<int>(kind), d1, d2, 0, 0);
+}
+
+void CMixVoiceListDlg::SendVoice(const Voice& v) {
+  Send(MPEVENT_CONTROL, 0, v.msb);
+  Send(MPEVENT_CONTROL, 32, v.lsb);
+  Send(MPEVENT_PROGRAM, v.program, 0);
+}
+
+void CMixVoiceListDlg::ReadSelection() {
+  tagMPEVENT chosen{};
+  CString name;
+  if (SUCCEEDED(m_page.GetEvent(&chosen, &name))) {
+    m_selectionName = name;
+    m_selection = {chosen.bytes[0] & 0x7F, chosen.bytes[1] & 0x7F, chosen.bytes[2] & 0x7F};
+    ClearEventRecord(&chosen);
+  }
+  PlayClick(60);
+}
+
+void CMixVoiceListDlg::PlayClick(BYTE note) {
+  if (!GetSafeHwnd() || IsDlgButtonChecked(kClickMonitor) != BST_CHECKED) return;
+  EndClick();
+  SendVoice(m_selection);
+  m_selectionSeen = TRUE;
+  if (std::any_of(std::begin(m_keyNotes), std::end(m_keyNotes), [](BYTE n) { return n != kNoNote; })) return;
+  m_clickNote = note;
+  m_clickStep = 0;
+  m_clickTimer = SetTimer(kClickTimer, kClickPeriod, nullptr);
+}
+
+void CMixVoiceListDlg::EndClick() {
+  if (m_clickStep > 0) Send(MPEVENT_NOTE, m_clickNote, 0);
+  m_clickStep = 0;
+  if (m_clickTimer) KillTimer(m_clickTimer);
+  m_clickTimer = 0;
+}
+
+void CMixVoiceListDlg::ReleaseKeys() {
+  for (BYTE& note : m_keyNotes) {
+    if (note != kNoNote) Send(MPEVENT_NOTE, note, 0);
+    note = kNoNote;
+  }
+}
+
+void CMixVoiceListDlg::OnTimer(UINT_PTR id) {
+  if (id != kClickTimer || !m_clickTimer) return;
+  if (m_clickStep == 0) {
+    ReleaseKeys();
+    Send(MPEVENT_NOTE, m_clickNote, kClickVelocity);
+    m_clickStep = 1;
+  } else if (m_clickStep < 4) {
+    ++m_clickStep;
+  } else {
+    EndClick();
+  }
+}
+
+void CMixVoiceListDlg::KeyNote(UINT key, BOOL down) {
+  if (key >= VK_F1 && key <= VK_F8) {
+    BYTE& slot = m_keyNotes[key - VK_F1];
+    if (down) {
+      EndClick();
+      const int note = m_base + kScale[key - VK_F1];
+      if (slot == kNoNote && note <= 127) {
+        Send(MPEVENT_NOTE, note, kKeyVelocity);
+        slot = static_cast<BYTE>(note);
+      }
+    } else if (slot != kNoNote) {
+      Send(MPEVENT_NOTE, slot, 0);
+      slot = kNoNote;
+    }
+  } else if (key == VK_F9) {
+    m_base = 60;
+  } else if (key == VK_F11 && down) {
+    if (m_base >= 12) m_base -= 12;
+  } else if (key == VK_F12 && down) {
+    if (m_base < 120) m_base += 12;
+  }
+}
+
+BOOL CMixVoiceListDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP)
+    KeyNote(static_cast<UINT>(msg->wParam), msg->message == WM_KEYDOWN);
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CMixVoiceListDlg::OnClickMonitor() {
+  if (m_document) m_document->SetClickMonitor(IsDlgButtonChecked(kClickMonitor) == BST_CHECKED ? 1 : 0);
+}
+
+void CMixVoiceListDlg::OnOK() {
+  EndClick();
+  ReleaseKeys();
+  m_voice = m_selection;
+  m_voiceName = m_selectionName;
+  CDialog::OnOK();
+}
+
+void CMixVoiceListDlg::OnCancel() {
+  EndClick();
+  ReleaseKeys();
+  // A voice heard on the way is taken back.
+  if (m_selectionSeen && !(m_selection == m_voice)) SendVoice(m_voice);
+  CDialog::OnCancel();
+}
+
+void CMixVoiceListDlg::OnDestroy() {
+  EndClick();
+  ReleaseKeys();
+  m_page.Close();
+  CDialog::OnDestroy();
 }

@@ -1,6 +1,7 @@
 // The mixer window's dialogs: "Insert Parameter" (location and track) and "MIDI Mixer Setting".
 #pragma once
 
+#include "framework/ui/EntryPageHost.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ListBox.h"
@@ -116,6 +117,7 @@ class CPackedVoiceDlg : public CDialog {
 
  protected:
   BOOL LoadDevices();
+  afx_msg void OnList();
   void PlayAudition(BOOL on);
   void ReadEdits();
   afx_msg void OnAudition();
@@ -130,4 +132,69 @@ class CPackedVoiceDlg : public CDialog {
   int m_channel;
   BOOL m_initialising = TRUE;
   IDatabaseManager* m_database = nullptr;
+};
+
+// "Voice List": the data-entry database's own voice page for one device, in the dialog above
+// its buttons. A voice chosen on the page is sent to the channel at once and, with "Click
+// Monitor" checked, heard with a short note; F1 to F8 play a major scale from the base note
+// (F11 and F12 an octave down and up, F9 back to 60). Cancel sends the first voice again.
+class CMixVoiceListDlg : public CDialog {
+ public:
+  static constexpr UINT_PTR kClickTimer = 2;
+  static constexpr UINT kClickPeriod = 200;
+  static constexpr BYTE kNoNote = 255;
+  static constexpr int kPageMargin = 40;  // below the page: the buttons
+  struct Voice {
+    int msb = 0, lsb = 0, program = 0;  // program 0-127
+    bool operator==(const Voice&) const = default;
+  };
+
+  CMixVoiceListDlg(IDatabaseManager* database, IPartBlendDoc* document, const BYTE device[16], int channel,
+                   const Voice& voice, CWnd* parent = nullptr);
+  ~CMixVoiceListDlg() override;
+  CMixVoiceListDlg(const CMixVoiceListDlg&) = delete;
+  CMixVoiceListDlg& operator=(const CMixVoiceListDlg&) = delete;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  // In: the channel's voice; out (OK): the chosen one and its name.
+  Voice m_voice;
+  CString m_voiceName;
+  // The voice last chosen on the page.
+  Voice m_selection;
+  CString m_selectionName;
+  BOOL m_selectionSeen = FALSE;
+  // The notes F1 to F8 sound (kNoNote: none), the scale's base note.
+  BYTE m_keyNotes[8];
+  int m_base = 60;
+  // The click: its timer (0 none), note and step (0 idle, 1-4 sounding).
+  UINT_PTR m_clickTimer = 0;
+  BYTE m_clickNote = 60;
+  int m_clickStep = 0;
+
+  BOOL HasPage() const { return m_page.IsOpen(); }
+  // A key going down or up on the dialog (virtual-key code).
+  void KeyNote(UINT key, BOOL down);
+  // The page's choice read back, sent and clicked.
+  void ReadSelection();
+  void PlayClick(BYTE note);
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnClickMonitor();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Send(DWORD kind, int d1, int d2);
+  void SendVoice(const Voice& v);
+  void EndClick();
+  void ReleaseKeys();
+  IDatabaseManager* m_database;
+  IPartBlendDoc* m_document;
+  BYTE m_device[16] = {};
+  int m_channel;
+  CEntryPageHost m_page;
 };
