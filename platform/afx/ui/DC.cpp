@@ -68,8 +68,8 @@ HDC CDC::Detach() {
   m_hDC = m_hAttribDC = nullptr;
   return h;
 }
-BOOL CDC::CreateCompatibleDC(CDC*) {
-  m_hDC = m_hAttribDC = ::CreateCompatibleDC(nullptr);
+BOOL CDC::CreateCompatibleDC(CDC* pDC) {
+  m_hDC = m_hAttribDC = ::CreateCompatibleDC(pDC ? pDC->m_hAttribDC : nullptr);
   Dc(m_hDC)->owner = this;
   return TRUE;
 }
@@ -126,7 +126,7 @@ int CDC::GetDeviceCaps(int i) const {
     }
   }
   switch (i) {
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case LOGPIXELSX: case LOGPIXELSY: return d->dpi;
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
     case HORZSIZE: return GetSystemMetrics(SM_CXSCREEN) * 254 / 960;

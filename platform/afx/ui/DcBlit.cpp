@@ -75,18 +75,32 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
   QImage* simg = s ? SurfaceOf(s) : nullptr;
   QPainter::CompositionMode mode;
   if (!simg || !BlitMode(rop, &mode) || !P(d)) return FALSE;
-  // Source coordinates are logical in the source DC.
-  QRect srect = Mapping(s).mapRect(QRectF(QR(sx, sy, sx + sw, sy + sh))).toAlignedRect();
+  // Both rectangles are logical in their DC; the picture turns over along an axis where the two
+  // run opposite ways on their devices (a negative extent, or a mapping mode's upward y).
+  const QTransform sm = Mapping(s), dm = Mapping(d);
+  const QPointF s1 = sm.map(QPointF(sx, sy)), s2 = sm.map(QPointF(sx + sw, sy + sh));
+  const QPointF d1 = dm.map(QPointF(x, y)), d2 = dm.map(QPointF(x + w, y + h));
+  const bool flipX = (s2.x() < s1.x()) != (d2.x() < d1.x()), flipY = (s2.y() < s1.y()) != (d2.y() < d1.y());
+  QRect srect = QRectF(s1, s2).normalized().toAlignedRect();
   QImage part = simg->copy(srect);  // a copy also makes blits within one surface safe
-  if (sw < 0 || sh < 0) part = part.mirrored(sw < 0, sh < 0);
-  QRectF dst(x, y, w, h);
-  if (w < 0 || h < 0) {
-    part = part.mirrored(w < 0, h < 0);
-    dst = dst.normalized();
+  if (const GdiObj* bitmap = s->type == DcType::Memory ? Obj(s->s.bitmap) : nullptr; bitmap && bitmap->mono) {
+    // What was drawn into a one-bit bitmap has two colours: its light pixels are the
+    // destination's background colour, the others its text colour.
+    const QRgb text = qRgb(GetRValue(d->s.text), GetGValue(d->s.text), GetBValue(d->s.text));
+    const QRgb back = qRgb(GetRValue(d->s.bk), GetGValue(d->s.bk), GetBValue(d->s.bk));
+    for (int yy = 0; yy < part.height(); ++yy) {
+      auto* line = reinterpret_cast<QRgb*>(part.scanLine(yy));
+      for (int xx = 0; xx < part.width(); ++xx) line[xx] = qGray(line[xx]) >= 128 ? back : text;
+    }
   }
+  if (flipX || flipY) part = part.mirrored(flipX, flipY);
+  // Drawn in device units, so that the destination's mapping does not turn it again.
+  const QTransform world = d->painter->worldTransform();
+  d->painter->setWorldTransform(QTransform());
   d->painter->setCompositionMode(mode);
-  d->painter->drawImage(dst, part);
+  d->painter->drawImage(QRectF(d1, d2).normalized(), part);
   d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d->painter->setWorldTransform(world);
   return TRUE;
 }
 

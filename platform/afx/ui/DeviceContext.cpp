@@ -239,11 +239,14 @@ void FreeWindowDCs(WndRecord* rec) {
 
 }  // namespace zep::ui
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC hdc) {
   EnsureApp();
   auto* d = new DcRec;
   InitState(d);
   d->type = DcType::Memory;
+  // A memory DC made for a printer has the printer's resolution, so that its mapping modes
+  // measure as the printer's do.
+  if (const DcRec* like = Dc(hdc); like && like->type == DcType::Printer) d->dpi = like->dpi;
   // A new memory DC holds a one-pixel monochrome bitmap until another is selected.
   d->defaultBitmap = QImage(1, 1, QImage::Format_RGB32);
   d->defaultBitmap.fill(Qt::black);

@@ -371,10 +371,11 @@ BOOL CFont::CreatePointFont(int pt10, LPCTSTR face, CDC* pDC) {
 }
 int CFont::GetLogFont(LOGFONT* p) const { return GetObject(sizeof(LOGFONT), p); }
 
-BOOL CBitmap::CreateBitmap(int w, int h, UINT, UINT bpp, const void* bits) {
+BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bpp, const void* bits) {
   GdiObj* o = NewObj(GdiKind::Bitmap);
   o->image = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
   o->image.fill(Qt::black);
+  o->mono = planes == 1 && bpp == 1;
   if (bits && bpp == 32) {
     for (int y = 0; y < h; ++y) memcpy(o->image.scanLine(y), static_cast<const BYTE*>(bits) + y * w * 4, static_cast<size_t>(w) * 4);
   } else if (bits && bpp == 1) {

@@ -412,6 +412,25 @@ void CStaffPrintWnd::PrintPage(CDC* dc, CPrintInfo* info) {
   m_nStaffRight = m_rcPage.right - 60;
   CFont music;
   MakeMusicFont(&music, m_nMusicFontHeight, "ZVmusic3");
+  if (info && info->m_bPreview) {
+    // A previewed page is painted into a one-bit page of the printer's resolution, then copied.
+    CRect device = m_rcPage;
+    dc->LPtoDP(&device);
+    device.NormalizeRect();
+    CDC mem;
+    CBitmap bitmap;
+    if (!mem.CreateCompatibleDC(dc) || !bitmap.CreateBitmap(device.Width(), device.Height(), 1, 1, nullptr)) return;
+    CBitmap* oldBitmap = mem.SelectObject(&bitmap);
+    mem.PatBlt(0, 0, device.Width(), device.Height(), WHITENESS);
+    mem.SetMapMode(MM_LOMETRIC);
+    mem.SetBkMode(TRANSPARENT);
+    CFont* oldFont = mem.SelectObject(&music);
+    PaintPage(&mem, page);
+    mem.SelectObject(oldFont);
+    dc->BitBlt(0, 0, m_rcPage.Width(), m_rcPage.Height(), &mem, 0, 0, SRCCOPY);
+    mem.SelectObject(oldBitmap);
+    return;
+  }
   CFont* old = dc->SelectObject(&music);
   const int bk = dc->SetBkMode(TRANSPARENT);
   PaintPage(dc, page);

@@ -4,8 +4,11 @@
 // information back; then a printed PDF read back with poppler's tools and qpdf.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -410,6 +413,84 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_page").c_str());
   std::remove(pdf.c_str());
+}
+
+// The print preview paints each page into a one-bit page of the preview's resolution: black and
+// white only, its staff lines on the rows of the printed PDF's raster scaled to that resolution.
+TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, 2 * m_q}, {m_bar, 67, m_bar}});
+  AddNotesTo(m_midi2, m_block2, {{0, 48, m_bar}, {0, 72, m_bar}});
+  NewPrint();
+  m_print->m_nMeasuresPerLine = 4;
+  const std::string base = ::testing::TempDir() + "/zep-staffpreview-" + std::to_string(getpid());
+  const std::string pdf = base + ".pdf";
+  ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+  const PageRaster printed = RasterisePage(pdf, base, 1, true);
+  std::remove(pdf.c_str());
+  ASSERT_EQ(printed.w, 2100);
+
+  constexpr int kDpi = 100;
+  CBitmap page;
+  {
+    CDC dc;
+    ASSERT_TRUE(dc.CreatePreviewDC(&page, 2100, 2970, kDpi));
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    m_print->BeginPrinting(&dc, &info);
+    ASSERT_GT(dc.StartDoc("Preview"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    const int saved = dc.SaveDC();
+    dc.SetMapMode(MM_LOMETRIC);
+    info.m_nCurPage = 1;
+    info.m_rectDraw.SetRect(0, 0, 2100, -2970);
+    m_print->PrintPage(&dc, &info);
+    dc.RestoreDC(saved);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  BITMAP bm{};
+  ASSERT_TRUE(page.GetBitmap(&bm));
+  ASSERT_NEAR(bm.bmWidth, 2100 * kDpi / 254, 1);
+  CDC read;
+  read.CreateCompatibleDC(nullptr);
+  CBitmap* old = read.SelectObject(&page);
+  // The first system, both tracks: no grey, and ink.
+  const int top = -(m_print->m_nSystemGap + m_print->m_nTextRows - 200);
+  int ink = 0, grey = 0;
+  for (int y = (top - 100) * kDpi / 254; y < (top + 400) * kDpi / 254; ++y)
+    for (int x = 0; x < bm.bmWidth; ++x) {
+      const COLORREF c = read.GetPixel(x, y);
+      ink += c == RGB(0, 0, 0);
+      grey += c != RGB(0, 0, 0) && c != RGB(255, 255, 255);
+    }
+  EXPECT_GT(ink, 1000);
+  EXPECT_EQ(grey, 0);
+  // The middles of the dark runs down one column, of the printed raster and of the preview.
+  auto middles = [](int rows, const std::function<bool(int)>& dark) {
+    std::vector<double> out;
+    for (int y = 0; y < rows; ++y) {
+      if (!dark(y)) continue;
+      const int from = y;
+      while (y < rows && dark(y)) ++y;
+      out.push_back((from + y - 1) / 2.0);
+    }
+    return out;
+  };
+  const int column = 1500;
+  const std::vector<double> lines =
+      middles(printed.h, [&](int y) { return y > top - 100 && y < top + 400 && printed.Dark(column, y); });
+  const int previewColumn = column * kDpi / 254;
+  const std::vector<double> shown = middles(bm.bmHeight, [&](int y) {
+    return y * 254 / kDpi > top - 100 && y * 254 / kDpi < top + 400 && read.GetPixel(previewColumn, y) == RGB(0, 0, 0);
+  });
+  read.SelectObject(old);
+  ASSERT_GE(lines.size(), 10u) << "two staves of five lines";
+  for (double row : lines) {
+    const double scaled = row * kDpi / 254;
+    const bool near = std::any_of(shown.begin(), shown.end(), [&](double r) { return std::abs(r - scaled) <= 1.0; });
+    EXPECT_TRUE(near) << "the printed line at row " << row << " is not within a pixel of row " << scaled;
+  }
 }
 
 }  // namespace

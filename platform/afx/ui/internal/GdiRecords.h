@@ -48,6 +48,7 @@ struct GdiObj {
   LOGFONT lf{};
   QFont font;
   QImage image;
+  bool mono = false;                        // a one-bit bitmap: read as black and white
   QRegion region;
   std::vector<QRgb> colors;                 // palettes
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC

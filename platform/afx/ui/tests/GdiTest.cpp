@@ -229,6 +229,56 @@ TEST(Gdi, BlitsBetweenMemoryDCs) {
   EXPECT_EQ(big.At(11, 11), RGB(0, 255, 0));
 }
 
+// A one-bit bitmap reads as two colours: what is light in it becomes the destination's
+// background colour, the rest its text colour; a memory DC made for a printer maps its metric
+// units at the printer's resolution, so a page drawn into it copies back at its own size.
+TEST(Gdi, AOneBitPageOfAPrinterCopiesBackInTwoColours) {
+  CBitmap page;
+  CDC preview;
+  ASSERT_TRUE(preview.CreatePreviewDC(&page, 2100, 2970, 100));
+  ASSERT_GT(preview.StartDoc("mono"), 0);
+  ASSERT_GT(preview.StartPage(), 0);
+  preview.SetMapMode(MM_LOMETRIC);
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(&preview));
+  EXPECT_EQ(mem.GetDeviceCaps(LOGPIXELSX), 100);
+  CRect device(0, 0, 2100, -2970);
+  preview.LPtoDP(&device);
+  device.NormalizeRect();
+  CBitmap bits;
+  ASSERT_TRUE(bits.CreateBitmap(device.Width(), device.Height(), 1, 1, nullptr));
+  CBitmap* old = mem.SelectObject(&bits);
+  mem.PatBlt(0, 0, device.Width(), device.Height(), WHITENESS);
+  mem.SetMapMode(MM_LOMETRIC);
+  // Light grey, dark grey and a colour, 10 mm squares 10 mm apart from the top left.
+  const COLORREF colours[] = {RGB(200, 200, 200), RGB(90, 90, 90), RGB(0, 0, 128)};
+  for (int i = 0; i < 3; ++i) mem.FillSolidRect(CRect(100 + 200 * i, -100, 200 + 200 * i, -200), colours[i]);
+  preview.SetTextColor(RGB(0, 0, 0));
+  preview.SetBkColor(RGB(255, 255, 255));
+  EXPECT_TRUE(preview.BitBlt(0, 0, 2100, -2970, &mem, 0, 0, SRCCOPY));
+  mem.SelectObject(old);
+  preview.EndPage();
+  preview.EndDoc();
+  BITMAP bm{};
+  ASSERT_TRUE(page.GetBitmap(&bm));
+  CDC read;
+  read.CreateCompatibleDC(nullptr);
+  CBitmap* before = read.SelectObject(&page);
+  // At 100 dpi 10 mm is 39.4 pixels: each square's middle, and the paper between.
+  const int middle = static_cast<int>(150 * 100 / 254.0);
+  EXPECT_EQ(read.GetPixel(middle, middle), RGB(255, 255, 255)) << "light grey is the background";
+  EXPECT_EQ(read.GetPixel(static_cast<int>(350 * 100 / 254.0), middle), RGB(0, 0, 0)) << "dark grey is the text colour";
+  EXPECT_EQ(read.GetPixel(static_cast<int>(550 * 100 / 254.0), middle), RGB(0, 0, 0)) << "navy is the text colour";
+  EXPECT_EQ(read.GetPixel(static_cast<int>(450 * 100 / 254.0), middle), RGB(255, 255, 255));
+  // The square's edges where the metric units put them, within a pixel.
+  for (int x = static_cast<int>(300 * 100 / 254.0) - 1; x <= static_cast<int>(300 * 100 / 254.0) + 2; ++x)
+    if (read.GetPixel(x, middle) == RGB(0, 0, 0)) {
+      EXPECT_NEAR(x, 300 * 100 / 254.0, 1.0);
+      break;
+    }
+  read.SelectObject(before);
+}
+
 class Painter : public CWnd {
  public:
   int paints = 0;
