@@ -139,7 +139,7 @@ void CSymMark::DrawAtChord(CDC* dc, CStaffFont* font, int originX, int originY, 
   m_x = head->m_x;
   m_y = head->m_y;
   const int x = originX + m_x;
-  const COLORREF colour = MarkColour(marks);
+  const COLORREF colour = font->Ink(MarkColour(marks));
   const bool selected = colour == kMarkSelected;
   const bool perc = head->m_percHead != -1;
   switch (m_placement) {
@@ -184,7 +184,7 @@ void CSymMark::DrawAtHead(CDC* dc, CStaffFont* font, int originX, int originY, c
   m_x = head->m_x;
   m_y = head->m_y;
   const int x = originX + m_x, top = head->m_rect.top;
-  const COLORREF colour = MarkColour(marks);
+  const COLORREF colour = font->Ink(MarkColour(marks));
   const bool selected = colour == kMarkSelected;
   switch (m_placement) {
     case kAtStemOrStacked:
@@ -222,7 +222,7 @@ void CSymMark::DrawHeadAccidental(CDC* dc, CStaffFont* font, int originX, int or
   const int g = 6 + kind;
   const CSize size = font->GetGlyphSize(g);
   m_drawn = font->DrawGlyphBox(dc, g, Round(originX + headX - size.cx * 1.3), Round(originY + headY - size.cy * kRaise[kind]),
-                               MarkColour(marks), &m_rect);
+                               font->Ink(MarkColour(marks)), &m_rect);
   m_rect.bottom = m_rect.top + font->GetAccidentalBox(g).cy;
 }
 
@@ -230,7 +230,7 @@ void CSymMark::DrawGraceAccidental(CDC* dc, CStaffFont* font, int originX, int o
                                    int kind, int headX, int headY) {
   static const int kSmall[6] = {0, 70, 72, 71, 69, 73};
   if (kind < 1 || kind > 5) return;
-  m_drawn = font->DrawMarkBox(dc, kSmall[kind], originX + headX, originY + headY, MarkColour(marks), &m_rect);
+  m_drawn = font->DrawMarkBox(dc, kSmall[kind], originX + headX, originY + headY, font->Ink(MarkColour(marks)), &m_rect);
 }
 
 void CSymScHead::DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY) {

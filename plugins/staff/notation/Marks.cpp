@@ -130,8 +130,8 @@ bool CMark::Selected(const StaffSelection* marks) const {
 
 int CMark::DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   const bool selected = Selected(marks);
-  const COLORREF own = m_scoreValue ? kMarkPurple : kMarkNavy;
-  const COLORREF colour = selected ? kMarkSelected : own;
+  const COLORREF own = font->Ink(m_scoreValue ? kMarkPurple : kMarkNavy);
+  const COLORREF colour = font->Ink(selected ? kMarkSelected : own);
   const COLORREF black = selected ? kMarkSelected : kMarkBlack;
   const int y = originY + m_y;
   const int code = m_glyph;
@@ -273,7 +273,7 @@ void CCnctMark::DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffS
   const int y1 = tab ? m_tabY1 : m_y1, y2 = tab ? m_tabY2 : m_y2;
   const CRect S = m_startSymbol ? SymbolBox(m_startSymbol, tab) : CRect(m_x1, originY + y1, m_x1, originY + y1);
   const CRect E = m_endSymbol ? SymbolBox(m_endSymbol, tab) : CRect(m_x2, originY + y2, m_x2, originY + y2);
-  const COLORREF colour = Colour(marks);
+  const COLORREF colour = font->Ink(Colour(marks));
   if (m_linkType == kLinkLine && (m_linkKind == 5 || m_linkKind == 6)) {
     if (m_startSymbol || m_endSymbol) m_drawn = font->DrawArpeggio(dc, m_glyph, S, E, colour, &m_rect);
   } else if (m_linkType == kLinkLine && m_linkKind == 1) {
@@ -292,7 +292,7 @@ void CCnctMark::DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int,
   CPoint a, b;
   if (!BracketEnd(group->m_first, up, &a) || !BracketEnd(group->m_last, up, &b)) return;
   const StemLine line = EndsLine(a, b, up);
-  const COLORREF colour = Colour(marks);
+  const COLORREF colour = font->Ink(Colour(marks));
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, colour)) return;
   CPen* old = dc->SelectObject(&pen);
@@ -316,7 +316,7 @@ void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, c
     stems.emplace_back(GraceStemX(font, g, originX, up), GraceStemEnd(font, g, up));
   }
   const StemLine line = ComputeStemLine(stems, static_cast<int>(extreme), up);
-  const COLORREF colour = Colour(marks);
+  const COLORREF colour = font->Ink(Colour(marks));
   CRect all(stems.front().first, 0, stems.back().first, 0);
   bool any = false;
   const size_t count = members.size();
@@ -377,7 +377,7 @@ void CCnctMark::DrawTremoloMark(CDC* dc, CStaffFont* font, CSymStemGroup* group,
     line.slope = static_cast<double>(b.y - a.y) / (b.x - a.x);
     line.intercept = a.y - a.x * line.slope;
   }
-  m_drawn = font->DrawTremolo(dc, m_linkKind - 1, a.x, b.x, line.slope, line.intercept, up, m_hitBoxes, Colour(marks));
+  m_drawn = font->DrawTremolo(dc, m_linkKind - 1, a.x, b.x, line.slope, line.intercept, up, m_hitBoxes, font->Ink(Colour(marks)));
 }
 
 // ---------------------------------------------------------------- the list

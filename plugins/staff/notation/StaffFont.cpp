@@ -291,7 +291,7 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   box.top = 4 * ref.top - 3 * ref.bottom;
   box.bottom = 2 * ref.bottom - ref.top;
   if (sx >= ex) return 0;
-  if (m_filledCurves) {
+  if (m_print) {
     // Under the heads by a staff space at the quarters, a quarter of that thinner inside.
     const int q = (ex - sx) / 4;
     const POINT outer[4] = {{sx, sy}, {sx + q, sy + s}, {ex - q, ey + s}, {ex, ey}};
@@ -490,7 +490,7 @@ int CStaffFont::DrawSlurMark(CDC* dc, int code, CRect S, CRect E, int below1, in
   const int ya = below ? S.bottom : S.top, yb = below ? E.bottom : E.top;
   const int dx = std::max((x2 - x1) / 3, 0), dy = (below ? 1 : -1) * std::max(std::abs(ya - yb) / 3, s);
   const POINT curve[4] = {{x1, ya}, {x1 + dx, ya + dy}, {x2 - dx, yb + dy}, {x2, yb}};
-  if (m_filledCurves) {
+  if (m_print) {
     // The inside curve a quarter space nearer the notes.
     FillCrescent(dc, curve, below ? -s / 4 : s / 4, colour);
   } else {

@@ -61,8 +61,8 @@ class CStaffFont {
   void DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept);
   void DrawStemTo(CDC* dc, int x, int p, int endY);
   void DrawBeamStub(CDC* dc, int level, int x, BOOL stemUp, double spaces, double slope, double intercept);
-  // The arc of a tie below two heads; a missing head ties to or from the line's edge. With
-  // m_filledCurves a crescent, thickest in the middle.
+  // The arc of a tie below two heads; a missing head ties to or from the line's edge. On a
+  // printed page a crescent, thickest in the middle.
   int DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to);
   void DrawTripletBracket(CDC* dc, int x1, int x2, double slope, double intercept, BOOL above);
   // A score tuplet's bracket with the number of its mark code (115-121, or in the bold symbol
@@ -155,8 +155,10 @@ class CStaffFont {
   const CStaffSetting* m_setting = nullptr;
   int m_sizeIndex = 0;
   BOOL m_ledgerLines = TRUE;
-  // Ties and slurs drawn as filled crescents rather than lines (the printed page).
-  BOOL m_filledCurves = FALSE;
+  // Drawing a printed page: ties and slurs are filled crescents rather than lines, and what
+  // shows in colour on the screen is black.
+  BOOL m_print = FALSE;
+  COLORREF Ink(COLORREF screen) const { return m_print ? RGB(0, 0, 0) : screen; }
 
  private:
   // The filled crescent between the curve `outer` (start, two control points, end) and the same

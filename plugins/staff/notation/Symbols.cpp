@@ -25,11 +25,11 @@ bool CSymHead::Selected(const StaffSelection* selection) const {
 
 int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
   font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
-  const COLORREF colour = Selected(selection) ? kStaffSelected
-                          : m_percMapped      ? kStaffPercMapped
-                          : m_scoreValue      ? kStaffScoreValue
-                          : m_scoreIndex == -1 ? kStaffPlain
-                                               : kStaffScoreItem;
+  const COLORREF colour = font->Ink(Selected(selection) ? kStaffSelected
+                                    : m_percMapped      ? kStaffPercMapped
+                                    : m_scoreValue      ? kStaffScoreValue
+                                    : m_scoreIndex == -1 ? kStaffPlain
+                                                         : kStaffScoreItem);
   const int x = originX + m_x, y = originY + m_y;
   m_drawn = m_percHead == -1 ? font->DrawGlyphBox(dc, m_glyph, x, y, colour, &m_rect)
                              : font->DrawPercHead(dc, m_percHead, x, y, colour, &m_rect);
@@ -214,7 +214,8 @@ void CSymNote::FromTabPositions() {
 
 int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
   font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
-  const COLORREF colour = Selected(selection) ? kStaffSelected : m_scoreValue ? kStaffScoreValue : kStaffScoreItem;
+  const COLORREF colour =
+      font->Ink(Selected(selection) ? kStaffSelected : m_scoreValue ? kStaffScoreValue : kStaffScoreItem);
   const int x = originX + m_x, y = originY + m_y;
   m_drawn = m_percHead == -1 ? font->DrawGraceHead(dc, m_glyph, x, y, colour, &m_rect)
                              : font->DrawGlyphBox(dc, m_glyph, x, y, colour, &m_rect);

@@ -331,9 +331,9 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
                             : ticks[static_cast<size_t>(std::max<int64_t>(0, i))];
     return static_cast<int>(std::lround(page * toFrame));
   };
-  // On paper ties and slurs are filled crescents.
-  const BOOL filled = m_layout.m_font.m_filledCurves;
-  m_layout.m_font.m_filledCurves = TRUE;
+  // On paper ties and slurs are filled crescents, and everything is black.
+  const BOOL printing = m_layout.m_font.m_print;
+  m_layout.m_font.m_print = TRUE;
   size_t entry = 0;
   for (int i = 0; i < count && static_cast<size_t>(i) < line.m_bars.size(); ++i) {
     CStaffLine::Bar& bar = line.m_bars[static_cast<size_t>(i)];
@@ -352,7 +352,7 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
     }
     entry += c;
   }
-  m_layout.m_font.m_filledCurves = filled;
+  m_layout.m_font.m_print = printing;
   PaintMasterMarks(dc, *row.setting, topStaff, bottomStaff, frameX, toFrame);
   dc->SelectObject(oldFont);
   dc->RestoreDC(saved);

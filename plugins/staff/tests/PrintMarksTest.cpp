@@ -44,7 +44,7 @@ class PrintedMarks : public StaffLineTest {
     std::vector<int> x, x2;  // the first and the second system's measure columns
     int top = 0;
   };
-  Printed PrintPage1(const char* name) {
+  Printed PrintPage1(const char* name, bool gray = true) {
     m_pane = std::make_unique<CStaffEditWnd>(m_staff);
     m_pane->SetShownTracks({m_midi});
     CStaffPrintWnd print(m_staff);
@@ -54,7 +54,7 @@ class PrintedMarks : public StaffLineTest {
     const std::string pdf = base + ".pdf";
     Printed out;
     if (!PrintToPdf(&print, pdf)) return out;
-    out.page = RasterisePage(pdf, base, 1, true);
+    out.page = RasterisePage(pdf, base, 1, gray);
     if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
       std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_marks_" + name).c_str());
     std::remove(pdf.c_str());
@@ -136,14 +136,14 @@ TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
 }
 
 // On paper a tie and a slur are filled crescents, several rows thick in their middle, where a
-// line would be one or two.
-TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescents) {
+// line would be one or two; and the score's notes and marks, coloured on the screen, are black.
+TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescentsAndScoreNotesInBlack) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const int q = m_q, bar = 4 * m_q;
   // Measure 1's last beat and measure 2's first: two notes, then one note tied over the bar.
   AddNotes({{3 * q, 60, q}, {bar, 60, q}});
   AddItem({{2 * bar, 60, q}, {2 * bar + q, 64, q}, {2 * bar + 2 * q, 67, q}});
-  const Printed plain = PrintPage1("curves-plain");
+  const Printed plain = PrintPage1("curves-plain", false);
   ASSERT_EQ(plain.x.size(), 5u);
   const int top = plain.top;
   ASSERT_TRUE(m_doc->BeginUndo("untie"));
@@ -156,7 +156,7 @@ TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescents) {
   m_doc->EndUndo(TRUE);
   AddNotes({{3 * q, 60, 2 * q}});
   Link(ItemIn(3), {0, 2}, 0, 1);
-  const Printed curved = PrintPage1("curves");
+  const Printed curved = PrintPage1("curves", false);
   ASSERT_EQ(curved.x, plain.x);
   const std::vector<int>& x = plain.x;
   const Curve tie = AddedCurve(curved, plain, x[0] + 3, x[2] - 3, top, top + 200);
@@ -166,6 +166,13 @@ TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescents) {
   const Curve slur = AddedCurve(curved, plain, x[2] + 3, x[3] - 3, top - 200, top + 200);
   EXPECT_GT(slur.right - slur.left, 100) << "the slur spans measure 3's notes";
   EXPECT_GE(slur.thickest, 4) << "the slur is filled";
+  int coloured = 0;
+  for (int y = 0; y < curved.page.h; ++y)
+    for (int x = 0; x < curved.page.w; ++x) {
+      const unsigned char* c = curved.page.At(x, y);
+      coloured += std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) > 40;
+    }
+  EXPECT_EQ(coloured, 0) << "pixels in colour";
 }
 
 // The conductor track's marks on the printed page: each where it belongs on the first system
