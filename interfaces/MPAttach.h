@@ -1,6 +1,8 @@
 // Attachment interfaces: small objects hung on host records to carry what the records lack.
 #pragma once
 
+#include <string>
+
 #include "platform/com/Unknown.h"
 
 ZEP_IID(IMPScoreAttachment, 0x0D8DC821, 0x59A1, 0x11D5, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0x48);
@@ -14,4 +16,24 @@ struct IMPAttachment : public IUnknown {
 };
 struct IMPScoreAttachment : public IMPAttachment {};  // 24 bytes of score data
 struct IMPValueAttachment : public IMPAttachment {};  // one 32-bit value (block colour)
-struct IMPInfoAttachment : public IMPAttachment {};   // the tail of a track's data
+struct IMPInfoAttachment : public IMPAttachment {};   // a track's MPTRACKTAIL
+
+// The track settings a track record lacks, carried by its IMPInfoAttachment: what the host
+// keeps of a track beside the record, and what a plug-in reads, changes and writes back with
+// an attachment object of its own (Get fills one of these, Set takes one).
+struct MPTRACKTAIL {
+  DWORD transposeOn = 1;  // 0: the track plays untransposed (its own and the song's transposition)
+  int playOffset = 0;     // 100-ns units
+  DWORD record = 0;
+  DWORD folder = 0;
+  DWORD groupKind = 0;
+  DWORD groupValue = 0;
+  std::string secondString;
+  DWORD groupWord = 0;
+  BYTE partChannels[8] = {};
+  BYTE partValues[8] = {};
+  DWORD paramKinds = 0x200040;  // the kinds of data the track shows
+  DWORD extraG = 0;
+  BYTE paramController = 0;
+  BYTE extraH[3] = {};
+};

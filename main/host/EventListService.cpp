@@ -303,6 +303,18 @@ STDMETHODIMP CPluginManager::EventListPart::Get(MPOBJECTID* ids, int level, void
 // ---- Editing ----
 
 STDMETHODIMP CPluginManager::EventListPart::Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) {
+  // A track's or block's attachment written with the call passes to the host whatever it
+  // answers: taken by the conversion, released here on every refusal before it.
+  IUnknown* attach = nullptr;
+  if (record && (mask & MPMASK_ATTACHED) && (level == 1 || level == 2))
+    attach = level == 1 ? static_cast<const _MPTRACKINFO*>(record)->attach : static_cast<const _MPBLOCKINFO*>(record)->attach;
+  const HRESULT hr = SetRecord(ids, level, record, mask, &attach);
+  if (attach) attach->Release();
+  return hr;
+}
+
+HRESULT CPluginManager::EventListPart::SetRecord(MPOBJECTID* ids, int level, const void* record, DWORD mask,
+                                                 IUnknown** attach) {
   CBrevanoDoc* doc = m_mgr->m_pDoc;
   if (!doc || m_mgr->m_lock.Mode() != 1) return E_FAIL;
   if (level < 1 || level > 3) return E_INVALIDARG;
@@ -341,6 +353,7 @@ STDMETHODIMP CPluginManager::EventListPart::Set(MPOBJECTID* ids, int level, cons
     const DWORD order = d.number;
     HRESULT hr = RecordToTrackData(rec, &d, mask);
     if (FAILED(hr)) return hr;
+    *attach = nullptr;  // the conversion took it
     OwnStep step(doc, d.number != order ? kSetTrack : nullptr);
     const POSITION result = doc->SetTrackData(ids->track, &d, withAttached);
     if (!result) return E_FAIL;
@@ -354,6 +367,7 @@ STDMETHODIMP CPluginManager::EventListPart::Set(MPOBJECTID* ids, int level, cons
     const BlockData before = d;
     HRESULT hr = RecordToBlockData(rec, &d, mask);
     if (FAILED(hr)) return hr;
+    *attach = nullptr;  // the conversion took it
     d.start = RecordTicks(doc, rec->start, rec->format);
     d.end = RecordTicks(doc, rec->end, rec->format);
     const bool shaped = d.type != before.type || d.start != before.start || d.end != before.end;

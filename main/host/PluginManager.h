@@ -123,6 +123,8 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
     HRESULT Walk(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter, bool forward, bool first);
     // Insert's work; clears *attach once the event record's attachment has been taken.
     HRESULT InsertRecord(MPOBJECTID* ids, int level, const void* record, IUnknown** attach);
+    // Set's work; clears *attach once the track or block record's attachment has been taken.
+    HRESULT SetRecord(MPOBJECTID* ids, int level, const void* record, DWORD mask, IUnknown** attach);
   };
 
   class TimeInfoPart final : public Part<IMPTimeInfo> {

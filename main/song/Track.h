@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "interfaces/MPAttach.h"
 #include "main/song/Block.h"
 
 class CPluginManager;
@@ -26,22 +27,7 @@ struct TrackDataHead {
 
 // The tail: copied only by operations with the "all" flag; travels to plug-ins in an
 // info attachment.
-struct TrackDataTail {
-  DWORD transposeOn = 1;
-  int playOffset = 0;  // 100-ns units
-  DWORD record = 0;
-  DWORD folder = 0;
-  DWORD groupKind = 0;
-  DWORD groupValue = 0;
-  std::string secondString;
-  DWORD groupWord = 0;
-  BYTE partChannels[8] = {};
-  BYTE partValues[8] = {};
-  DWORD paramKinds = 0x200040;
-  DWORD extraG = 0;
-  BYTE paramController = 0;
-  BYTE extraH[3] = {};
-};
+using TrackDataTail = MPTRACKTAIL;
 
 struct TrackData : TrackDataHead, TrackDataTail {
   void CopyHead(const TrackData& o) { static_cast<TrackDataHead&>(*this) = o; }

@@ -588,5 +588,43 @@ TEST_F(EventList, AnInsertedEventsAttachmentPassesToTheHostWhetherOrNotItIsTaken
   }
 }
 
+TEST_F(EventList, AWrittenTrackOrBlockAttachmentPassesToTheHostWhetherOrNotItIsTaken) {
+  MPOBJECTID track{m_midi, nullptr, nullptr};
+  MPOBJECTID block{m_midi, m_block, nullptr};
+  MPOBJECTID staleBlock{m_midi, m_link, nullptr};
+  MPOBJECTID staleTrack{reinterpret_cast<POSITION>(0x1234), nullptr, nullptr};
+  const struct {
+    const char* what;
+    int level;
+    bool open;
+    MPOBJECTID* ids;
+    HRESULT want;
+  } cases[] = {
+      {"track outside an edit", 1, false, &track, E_FAIL},
+      {"unknown track", 1, true, &staleTrack, MP_E_POSITION},
+      {"track taken", 1, true, &track, S_OK},
+      {"block outside an edit", 2, false, &block, E_FAIL},
+      {"block of another track", 2, true, &staleBlock, MP_E_POSITION},
+      {"block taken", 2, true, &block, S_OK},
+  };
+  for (const auto& c : cases) {
+    CountedAttachment attach;
+    _MPTRACKINFO t{};
+    _MPBLOCKINFO b{};
+    t.attach = &attach;
+    b.attach = &attach;
+    if (c.open) {
+      ASSERT_EQ(m_list->BeginEdit(1, u"Edit"), S_OK);
+    }
+    MPOBJECTID ids = *c.ids;
+    const void* rec = c.level == 1 ? static_cast<const void*>(&t) : static_cast<const void*>(&b);
+    EXPECT_EQ(m_list->Set(&ids, c.level, rec, MPMASK_ATTACHED), c.want) << c.what;
+    if (c.open) {
+      EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+    }
+    EXPECT_EQ(attach.m_refs, 0u) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zep::host::test
