@@ -153,7 +153,11 @@ void CArrangeDoc::OnDisconnect() {
 // ---------------------------------------------------------------- song access
 
 BOOL CArrangeDoc::SetTrack(POSITION* track, const _MPTRACKINFO* rec, DWORD mask) {
-  if (!m_pEventList) return FALSE;
+  if (!m_pEventList) {
+    // A written attachment passes with the call, as the host takes it whatever it answers.
+    if ((mask & MPMASK_ATTACHED) && rec->attach) rec->attach->Release();
+    return FALSE;
+  }
   MPOBJECTID ids{*track, nullptr, nullptr};
   if (FAILED(m_pEventList->Set(&ids, MPLEVEL_TRACK, rec, mask))) return FALSE;
   *track = ids.track;

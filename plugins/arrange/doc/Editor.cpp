@@ -1,9 +1,12 @@
 #include "plugins/arrange/doc/Editor.h"
 
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <random>
 
 #include "framework/doc/Lists.h"
+#include "interfaces/MPAttach.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
@@ -33,6 +36,55 @@ void PutBe32(BYTE* p, DWORD v) {
   p[1] = static_cast<BYTE>(v >> 16);
   p[2] = static_cast<BYTE>(v >> 8);
   p[3] = static_cast<BYTE>(v);
+}
+
+// The arranger's own info attachment: the track settings it writes to a part track, handed to
+// the host with one reference.
+class CPartInfo final : public IMPInfoAttachment {
+ public:
+  explicit CPartInfo(const MPTRACKTAIL& info) : m_info(info) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IMPInfoAttachment || riid == IID_IUnknown) {
+      *ppv = static_cast<IMPInfoAttachment*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG n = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP Get(void* out) override {
+    if (!out) return E_POINTER;
+    *static_cast<MPTRACKTAIL*>(out) = m_info;
+    return S_OK;
+  }
+  STDMETHODIMP Set(const void* in) override {
+    if (!in) return E_POINTER;
+    m_info = *static_cast<const MPTRACKTAIL*>(in);
+    return S_OK;
+  }
+
+ private:
+  ~CPartInfo() = default;
+  MPTRACKTAIL m_info;
+  std::atomic<ULONG> m_refs{1};
+};
+
+// The settings an attachment read from the host carries; FALSE when it is none or not an info
+// attachment (the record's reference stays with the record).
+BOOL ReadInfo(IUnknown* attach, MPTRACKTAIL* out) {
+  IMPInfoAttachment* info = nullptr;
+  if (!attach || FAILED(attach->QueryInterface(IID_IMPInfoAttachment, reinterpret_cast<void**>(&info))) || !info)
+    return FALSE;
+  const HRESULT hr = info->Get(out);
+  info->Release();
+  return SUCCEEDED(hr);
 }
 
 }  // namespace
@@ -119,6 +171,8 @@ int CEditor::CreateStyleTracks() {
     CoTaskMemFree(t.name);
     if (!ok || !handle) continue;
     SetPartTrk(i, reinterpret_cast<POSITION>(handle));
+    // The rhythm parts play their notes as written, whatever the transposition.
+    if (i == 8 || i == 9) SetPartInfo(i, 0);
     ++made;
   }
   CloseEdit(made ? FALSE : TRUE);
@@ -464,6 +518,39 @@ BOOL CEditor::SetPartTranspose(int i, int value) {
   _MPTRACKINFO t{};
   t.transpose = value;
   return WritePartTrack(i, t, 0x80);
+}
+
+int CEditor::GetPartInfo(int i) {
+  const POSITION trk = GetPartTrk(i);
+  if (!trk) return 1;
+  CDocReadGuard read(m_doc);
+  if (!read.IsOpen()) return 0;
+  _MPTRACKINFO t{};
+  if (!m_doc->GetTrack(trk, &t, MPFILTER_ATTACH | 2)) return 1;
+  MPTRACKTAIL info;
+  const BOOL had = ReadInfo(t.attach, &info);
+  FreeTrackRecord(&t);
+  return had ? static_cast<int>(info.transposeOn) : 1;
+}
+
+BOOL CEditor::SetPartInfo(int i, int value) {
+  const POSITION trk = GetPartTrk(i);
+  if (!trk) return FALSE;
+  MPTRACKTAIL info;
+  {
+    CDocReadGuard read(m_doc);
+    _MPTRACKINFO t{};
+    if (read.IsOpen() && m_doc->GetTrack(trk, &t, MPFILTER_ATTACH | 2)) {
+      ReadInfo(t.attach, &info);
+      FreeTrackRecord(&t);
+    }
+  }
+  info.transposeOn = static_cast<DWORD>(value);
+  _MPTRACKINFO t{};
+  t.attach = new (std::nothrow) CPartInfo(info);
+  if (!t.attach) return FALSE;
+  // The host takes the attachment's reference with the call, whatever it answers.
+  return WritePartTrack(i, t, MPMASK_ATTACHED);
 }
 
 CString CEditor::GetPortName(int id) {

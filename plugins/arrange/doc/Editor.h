@@ -110,6 +110,11 @@ class CEditor : public CObject {
   BOOL SetPartMute(int i, BOOL flag);
   int GetPartTranspose(int i);
   BOOL SetPartTranspose(int i, int value);
+  // The part track's transposition switch (0 off), kept in its info attachment: 1 for an empty
+  // slot or a track without one, 0 when the song cannot be read. Setting it writes an
+  // attachment of the arranger's own, inside the caller's edit; FALSE for an empty slot.
+  int GetPartInfo(int i);
+  BOOL SetPartInfo(int i, int value);
   CString GetPortName(int id);
   CString GetPortName() { return GetPortName(m_port); }
   int FindPortId(const CString& name);

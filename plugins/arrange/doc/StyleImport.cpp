@@ -195,6 +195,7 @@ BOOL ReadArrangementImage(const std::vector<BYTE>& image, int timeBase, const PO
   for (int j = 0; j < kParts; ++j) {
     // A transposition is a signed semitone count.
     out->transpose[j] = static_cast<signed char>(st[39 + j]);
+    out->info[j] = st[55 + j];
     out->solo[j] = st[71 + j] != 0;
     out->mute[j] = st[87 + j] != 0;
   }
@@ -219,6 +220,7 @@ void CEditor::ImportStyle(LPCTSTR path) {
   if (!OpenEdit(name)) return;
   for (int j = 0; j < arrange::kParts; ++j) {
     SetPartTranspose(j, got.transpose[j]);
+    SetPartInfo(j, got.info[j]);
     SetPartSolo(j, got.solo[j]);
     SetPartMute(j, got.mute[j]);
   }

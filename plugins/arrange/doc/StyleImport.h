@@ -14,6 +14,7 @@ struct ImportedArrangement {
   // Both part settings and style blocks were found; nothing is taken otherwise.
   bool found = false;
   int transpose[kParts] = {};
+  int info[kParts] = {};  // the transposition switch
   BOOL solo[kParts] = {};
   BOOL mute[kParts] = {};
   DWORD setupChannel = 1;

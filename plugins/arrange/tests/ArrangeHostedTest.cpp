@@ -251,6 +251,65 @@ TEST_F(Hosted, PartTracksFollowChannelChangesAndDeletions) {
   EXPECT_EQ(ed->GetPartTrk(0), nullptr);
 }
 
+TEST_F(Hosted, StyleTracksPlayTheRhythmPartsUntransposedThroughTheArrangersOwnInfoAttachment) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  // Nothing to read on an empty slot: the switch counts as on and cannot be set.
+  EXPECT_EQ(ed->GetPartInfo(10), 1);
+  EXPECT_FALSE(ed->SetPartInfo(10, 0));
+  ASSERT_EQ(ed->CreateStyleTracks(), 9);
+  Apply();
+  const auto hostTrack = [&](int part) {
+    TrackData d;
+    EXPECT_TRUE(m_song->GetTrackData(ed->GetPartTrk(part), &d));
+    return d;
+  };
+  const struct {
+    int part;
+    int info;
+  } made[] = {{0, 1}, {8, 0}, {9, 0}, {10, 1}, {15, 1}};
+  for (const auto& m : made) {
+    SCOPED_TRACE(m.part);
+    EXPECT_EQ(ed->GetPartInfo(m.part), m.info);
+    EXPECT_EQ(hostTrack(m.part).transposeOn, static_cast<DWORD>(m.info));
+  }
+  // A switch set by the arranger keeps the rest of the track's settings as the host had them.
+  TrackData bass = hostTrack(10);
+  bass.playOffset = 12345;
+  bass.secondString = "kept";
+  ASSERT_TRUE(m_song->BeginUndo("Offset"));
+  ASSERT_NE(m_song->SetTrackData(ed->GetPartTrk(10), &bass, TRUE), nullptr);
+  m_song->EndUndo(TRUE);
+  Apply();
+  ASSERT_TRUE(ed->OpenEdit(" "));
+  EXPECT_TRUE(ed->SetPartInfo(10, 0));
+  ed->CloseEdit(FALSE);
+  Apply();
+  EXPECT_EQ(ed->GetPartInfo(10), 0);
+  const TrackData after = hostTrack(10);
+  EXPECT_EQ(after.transposeOn, 0u);
+  EXPECT_EQ(after.playOffset, 12345);
+  EXPECT_EQ(after.secondString, "kept");
+  // The switch is the song's own: it is saved with the track and read back.
+  const std::string path = (m_dir / "switches.amq").string();
+  SongFileState saved;
+  ASSERT_TRUE(SaveAsType(*m_song, path.c_str(), FILETYPE_SONG, saved));
+  CBrevanoDoc again;
+  SongFileState read;
+  ASSERT_TRUE(LoadSongFile(again, path.c_str(), &read));
+  std::vector<std::pair<DWORD, DWORD>> switches;  // channel, switch of every track after the conductor
+  POSITION t = again.Tracks().GetHeadPosition();
+  SongList<CTrack>::GetNext(t);
+  for (; t; SongList<CTrack>::GetNext(t)) {
+    TrackData d;
+    ASSERT_TRUE(again.GetTrackData(t, &d));
+    if (d.number > 2) switches.push_back({d.channel, d.transposeOn});
+  }
+  EXPECT_EQ(switches, (std::vector<std::pair<DWORD, DWORD>>{
+                          {0, 1}, {8, 0}, {9, 0}, {10, 0}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}}));
+}
+
 TEST_F(Hosted, StateComesBackByTrackNumberAndPortNameWithEveryBlockVisible) {
   CArrangeDoc* doc = Connect();
   ASSERT_NE(doc, nullptr);

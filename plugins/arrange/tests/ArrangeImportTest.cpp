@@ -80,6 +80,7 @@ struct Block {
 
 struct Settings {
   int8_t transpose[16] = {};
+  uint8_t info[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // the transposition switches
   uint8_t solo[16] = {}, mute[16] = {};
   uint8_t setupChannel = 0;
   uint32_t blockCount = 1;  // what the song reader takes at byte 2
@@ -88,7 +89,7 @@ struct Settings {
     Be32(b, blockCount);
     b.resize(39, 0);
     for (int8_t t : transpose) b.push_back(uint8_t(t));
-    b.resize(71, 0);
+    b.insert(b.end(), info, info + 16);
     b.insert(b.end(), solo, solo + 16);
     b.insert(b.end(), mute, mute + 16);
     b.push_back(setupChannel);
@@ -119,6 +120,7 @@ struct Image {
   size_t cut = 0;  // bytes the block chunk lacks at its end
   Image() {
     st.transpose[10] = -2;
+    st.info[8] = 0;
     st.mute[10] = 1;
     st.solo[8] = 1;
     block.mutes[11] = 1;
@@ -232,6 +234,8 @@ TEST_F(Import, PartSettingsAndABlockWithItsPatternsComeBackInOneStep) {
   EXPECT_EQ(blk->m_lists[2][0].rec.bytes[0], 33);
   // Part settings on the part tracks, the setup switch on the editor.
   EXPECT_EQ(m_ed->GetPartTranspose(10), -2);
+  EXPECT_EQ(m_ed->GetPartInfo(8), 0);
+  EXPECT_EQ(m_ed->GetPartInfo(10), 1);
   EXPECT_TRUE(m_ed->IsPartMute(10));
   EXPECT_FALSE(m_ed->IsPartMute(8));
   EXPECT_TRUE(m_ed->IsPartSolo(8));
@@ -245,6 +249,7 @@ TEST_F(Import, PartSettingsAndABlockWithItsPatternsComeBackInOneStep) {
   Settle();
   EXPECT_FALSE(blk->m_visible);
   EXPECT_EQ(m_ed->GetPartTranspose(10), 0);
+  EXPECT_EQ(m_ed->GetPartInfo(8), 1);
 }
 
 TEST_F(Import, AResolutionThatDoesNotDivideTakesTheExactRatioAndCarriesTheRest) {

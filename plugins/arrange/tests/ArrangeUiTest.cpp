@@ -2825,5 +2825,45 @@ TEST_F(Tools, PlaybackSetupOffersEachPartTheTracksOfItsChannelAndLimitsTransposi
   EXPECT_EQ(Ed()->GetSetupChannel(), 0u);
   EXPECT_EQ(Ed()->GetTrkNo(Ed()->GetPartTrk(10)), bass) << "the part keeps its track";
 }
+
+TEST_F(Tools, PlaybackSetupShowsAndSetsEachPartsTranspositionSwitch) {
+  Open(SongCsv(8));
+  Host();
+  ASSERT_GT(Ed()->CreateStyleTracks(), 0);
+  Settle();
+  CArrangeSheet sheet("Style Playback Setup", &m_recorder);
+  CStyleTrkPropPage page;
+  page.SetDocument(m_doc);
+  sheet.AddPage(&page);
+  // Rows 1-4 are parts 8-11: the rhythm parts were made untransposed.
+  const char* typed[] = {"0", "5", "OFF", "x"};
+  std::vector<std::string> opened, applied;
+  auto shown = [&](std::vector<std::string>* out) {
+    for (UINT row = 0; row < 4; ++row) {
+      CString text;
+      page.GetDlgItemText(CStyleTrkPropPage::IDC_TRANSPOSE_FIRST + row, text);
+      out->emplace_back(static_cast<const char*>(text));
+    }
+  };
+  g_script = [&](CWnd&) {
+    shown(&opened);
+    for (UINT row = 0; row < 4; ++row) page.SetDlgItemText(CStyleTrkPropPage::IDC_TRANSPOSE_FIRST + row, typed[row]);
+    page.OnApply();
+    shown(&applied);
+    sheet.PressButton(IDCANCEL);
+  };
+  sheet.DoModal();
+  Settle();
+  EXPECT_EQ(opened, (std::vector<std::string>{"Off", "Off", "0", "0"}));
+  EXPECT_EQ(applied, (std::vector<std::string>{"0", "5", "Off", "0"}));
+  const struct {
+    int part, info, transpose;
+  } want[] = {{8, 1, 0}, {9, 1, 5}, {10, 0, 0}, {11, 1, 0}};
+  for (const auto& w : want) {
+    SCOPED_TRACE(w.part);
+    EXPECT_EQ(Ed()->GetPartInfo(w.part), w.info);
+    EXPECT_EQ(Ed()->GetPartTranspose(w.part), w.transpose);
+  }
+}
 }  // namespace
 }  // namespace arrangetest

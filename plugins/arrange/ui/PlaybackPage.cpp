@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT IDS_NO_TRACK = 59416, IDS_PORT_NONE = 59415;
+constexpr UINT IDS_NO_TRACK = 59416, IDS_PORT_NONE = 59415, IDS_TRANSPOSE_OFF = 2923;
 constexpr int kLimit = 36;
 
 bool IsZeroText(const CString& t) { return t == "0" || t == "00" || t == "000"; }
@@ -90,7 +90,8 @@ void CStyleTrkPropPage::Fill() {
     CheckDlgButton(IDC_MUTE_FIRST + static_cast<UINT>(row), ed->IsPartMute(part) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_SOLO_FIRST + static_cast<UINT>(row), ed->IsPartSolo(part) ? BST_CHECKED : BST_UNCHECKED);
     CString value;
-    value.Format("%d", ed->GetPartTranspose(part));
+    if (ed->GetPartInfo(part)) value.Format("%d", ed->GetPartTranspose(part));
+    else value = arrange::LoadText(IDS_TRANSPOSE_OFF, "Off");
     SetDlgItemText(IDC_TRANSPOSE_FIRST + static_cast<UINT>(row), value);
   }
   // The two switch ids enclose the page's other boxes: each is set on its own.
@@ -189,8 +190,14 @@ BOOL CStyleTrkPropPage::OnApply() {
     CString text;
     GetDlgItemText(box, text);
     int n = 0;
-    // The song's tracks have no transposition switch of their own here: "Off" plays untransposed.
-    if (IsZeroText(text) || IsOffText(text)) {
+    // The switch is written only when it changes.
+    const auto switchTo = [&](int on) {
+      if ((ed->GetPartInfo(part) != 0) != (on != 0)) ed->SetPartInfo(part, on);
+    };
+    if (IsOffText(text)) {
+      switchTo(0);
+    } else if (IsZeroText(text)) {
+      switchTo(1);
       ed->SetPartTranspose(part, 0);
     } else if (ParseNumber(text, &n)) {
       if (n < -kLimit || n > kLimit) {
@@ -201,6 +208,7 @@ BOOL CStyleTrkPropPage::OnApply() {
         SetDlgItemText(box, limited);
         m_filling = false;
       }
+      switchTo(1);
       ed->SetPartTranspose(part, n);
     }
   }
