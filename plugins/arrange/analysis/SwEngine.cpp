@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
-#include <set>
 
 #include "platform/com/Com.h"
 #include "plugins/arrange/chord/ChordNames.h"
@@ -18,36 +17,53 @@ constexpr double kMajorProfile[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 
 constexpr double kMinorProfile[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
 constexpr unsigned kMajorScale = 0xAB5, kMinorScale = 0x5AD;  // bits of the natural scales from the tonic
 
-double Correlate(const long* w, const double* profile, int tonic) {
-  double mw = 0, mp = 0;
+// A profile less its mean, and the root of its squares' sum.
+struct Profile {
+  double centred[12];
+  double norm;
+};
+Profile Centre(const double* profile) {
+  Profile p{};
+  double mean = 0;
+  for (int i = 0; i < 12; ++i) mean += profile[i];
+  mean /= 12;
+  double squares = 0;
   for (int i = 0; i < 12; ++i) {
-    mw += w[i];
-    mp += profile[i];
+    p.centred[i] = profile[i] - mean;
+    squares += p.centred[i] * p.centred[i];
   }
-  mw /= 12;
-  mp /= 12;
-  double num = 0, dw = 0, dp = 0;
-  for (int i = 0; i < 12; ++i) {
-    const double a = w[(tonic + i) % 12] - mw, b = profile[i] - mp;
-    num += a * b;
-    dw += a * a;
-    dp += b * b;
-  }
-  return dw > 0 && dp > 0 ? num / std::sqrt(dw * dp) : 0;
+  p.norm = std::sqrt(squares);
+  return p;
 }
 
-// The best key of a histogram: 24 candidates, ties to the lower tonic, major first.
+// The best key of a histogram by its correlation with each key's profile: 24 candidates, ties
+// to the lower tonic, major first. The profile's deviations sum to nothing, so the histogram's
+// own mean drops out of each product, and its spread is the same for every candidate.
 std::pair<int, bool> BestKey(const long* w) {
+  static const Profile kProfiles[2] = {Centre(kMajorProfile), Centre(kMinorProfile)};
+  double mean = 0, twice[24];
+  for (int i = 0; i < 12; ++i) {
+    mean += static_cast<double>(w[i]);
+    twice[i] = twice[i + 12] = static_cast<double>(w[i]);
+  }
+  mean /= 12;
+  double spread = 0;
+  for (int i = 0; i < 12; ++i) spread += (twice[i] - mean) * (twice[i] - mean);
+  spread = std::sqrt(spread);
   double best = -2;
   std::pair<int, bool> key{0, false};
-  for (int minor = 0; minor < 2; ++minor)
+  for (int minor = 0; minor < 2; ++minor) {
+    const Profile& p = kProfiles[minor];
     for (int t = 0; t < 12; ++t) {
-      const double c = Correlate(w, minor ? kMinorProfile : kMajorProfile, t);
+      double num = 0;
+      for (int i = 0; i < 12; ++i) num += twice[t + i] * p.centred[i];
+      const double c = spread > 0 && p.norm > 0 ? num / (spread * p.norm) : 0;
       if (c > best + 1e-9) {
         best = c;
         key = {t, minor != 0};
       }
     }
+  }
   return key;
 }
 
@@ -91,6 +107,7 @@ void CSwEngine::ClearResults() {
   m_selected.RemoveAll();
   m_keys.clear();
   m_measures.clear();
+  m_weighed = false;
 }
 
 int CSwEngine::CheckEditorNG() { return m_editor && m_info ? 0 : 1; }
@@ -151,7 +168,10 @@ int CSwEngine::DoReadBlockData() {
   for (unsigned m = m_startMeasure; m <= m_endMeasure; ++m) {
     _EDT_MEASINFO info{};
     m_editor->GetMeasInfo(static_cast<int>(m), info);
-    m_measures.push_back({info.start, info.length ? info.length : 3840, {}, {}, {}, false});
+    Measure ms;
+    ms.start = info.start;
+    ms.length = info.length ? info.length : 3840;
+    m_measures.push_back(ms);
   }
   return 1;
 }
@@ -174,6 +194,15 @@ void CSwEngine::Weigh(int64_t from, int64_t to, long* out) const {
                                     [](const Measure& x, int64_t t) { return x.start < t; });
     if (m != m_measures.end() && m->start == n->start) w *= 2;
     out[n->pitch % 12] += w;
+  }
+}
+
+void CSwEngine::WeighMeasures() {
+  if (m_weighed) return;
+  m_weighed = true;
+  for (Measure& m : m_measures) {
+    Weigh(m.start, m.start + m.length / 2, m.halves[0]);
+    Weigh(m.start + m.length / 2, m.start + m.length, m.halves[1]);
   }
 }
 
@@ -200,12 +229,15 @@ void CSwEngine::DoKeySSA() {
     return;
   }
   // The best key of each four-measure window; a change holds only when two windows agree.
+  // A window's weights are its measures' together: the measures follow one another.
+  WeighMeasures();
   std::vector<std::pair<int, bool>> windows;
   for (int m = first; m <= last; ++m) {
     long w[12] = {};
     const size_t i = static_cast<size_t>(m - first);
     const size_t j = std::min(m_measures.size(), i + 4);
-    Weigh(m_measures[i].start, m_measures[j - 1].start + m_measures[j - 1].length, w);
+    for (size_t k = i; k < j; ++k)
+      for (int c = 0; c < 12; ++c) w[c] += m_measures[k].halves[0][c] + m_measures[k].halves[1][c];
     windows.push_back(BestKey(w));
   }
   std::pair<int, bool> key = windows[0];
@@ -231,8 +263,9 @@ void CSwEngine::DoSceneSSA() {
   for (POSITION p = m_scenes.GetHeadPosition(); p;) delete m_scenes.GetNext(p);
   m_scenes.RemoveAll();
   if (m_measures.empty()) return;
-  // The onsets of each phrase, relative to its start, to find repeats.
-  std::vector<std::set<std::pair<int64_t, int>>> onsets;
+  // The onsets of each phrase, relative to its start, to find repeats: sorted, each once.
+  using Onsets = std::vector<std::pair<int64_t, int>>;
+  std::vector<Onsets> onsets;
   std::vector<CSwScene*> scenes;
   int nextVariation = 0;
   for (size_t i = 0; i < m_measures.size(); i += 4) {
@@ -241,14 +274,29 @@ void CSwEngine::DoSceneSSA() {
     s->measures = static_cast<int>(std::min<size_t>(4, m_measures.size() - i));
     const int64_t from = m_measures[i].start;
     const int64_t to = m_measures[i + static_cast<size_t>(s->measures) - 1].start + m_measures[i + static_cast<size_t>(s->measures) - 1].length;
-    std::set<std::pair<int64_t, int>> mine;
-    for (const SwNote& n : m_notes)
-      if (n.start >= from && n.start < to) mine.insert({n.start - from, n.pitch});
+    Onsets mine;
+    auto byStart = [](const SwNote& n, int64_t t) { return n.start < t; };
+    for (auto n = std::lower_bound(m_notes.begin(), m_notes.end(), from, byStart); n != m_notes.end() && n->start < to; ++n)
+      mine.push_back({n->start - from, n->pitch});
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
     for (size_t k = 0; k < onsets.size(); ++k) {
-      size_t alike = 0;
-      for (const auto& o : mine) alike += onsets[k].count(o);
       const size_t most = std::max(mine.size(), onsets[k].size());
-      if (most && alike * 4 >= most * 3) {
+      // Fewer onsets than three quarters of the other's cannot be alike enough.
+      if (!most || std::min(mine.size(), onsets[k].size()) * 4 < most * 3) continue;
+      size_t alike = 0;
+      for (auto x = mine.begin(), y = onsets[k].begin(); x != mine.end() && y != onsets[k].end();) {
+        if (*x < *y) {
+          ++x;
+        } else if (*y < *x) {
+          ++y;
+        } else {
+          ++alike;
+          ++x;
+          ++y;
+        }
+      }
+      if (alike * 4 >= most * 3) {
         s->repeatOf = static_cast<int>(k);
         s->variation = scenes[k]->variation;
         break;
@@ -272,7 +320,7 @@ int CSwEngine::CheckSceneNG() { return m_scenes.IsEmpty() ? 1 : 0; }
 // Every root and type scored: chord tones for, other tones against, chord tones the melody
 // leaves out a little against, each tone beyond a triad a little against, a chord all of
 // whose tones lie in the key a bonus, and a quarter of its root's weight.
-std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) const {
+std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key, size_t keep) const {
   // Each type's tones as semitones above the root, found once.
   struct Tones {
     unsigned rotated[12];  // the tones on each root
@@ -301,10 +349,10 @@ std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) cons
   const long missingCost = total / 6 + 1, toneCost = total / 12 + 1, diatonic = total / 8 + 1;
   long rootBonus[12];
   for (int root = 0; root < 12; ++root) rootBonus[root] = w[root] / 4 - total;
-  // The four best in the order a stable sort by falling score gives: a later candidate passes
-  // only those it beats.
+  // The best in the order a stable sort by falling score gives: a later candidate passes only
+  // those it beats.
   std::vector<SwChord> best;
-  best.reserve(5);
+  best.reserve(keep + 1);
   long worst = std::numeric_limits<long>::min();
   // What any chord of n tones can reach at most: its tones the n heaviest pitch classes, the
   // fewest of them silent, the best root bonus and the key's bonus.
@@ -342,28 +390,34 @@ std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) cons
       if (score <= worst) continue;
       auto at = std::find_if(best.begin(), best.end(), [&](const SwChord& c) { return score > c.score; });
       best.insert(at, {root, type, score});
-      if (best.size() > 4) best.pop_back();
-      if (best.size() == 4) worst = best.back().score;
+      if (best.size() > keep) best.pop_back();
+      if (best.size() == keep) worst = best.back().score;
     }
   }
   return best;
 }
 
 void CSwEngine::DoChdRhythmNoteDetect() {
+  WeighMeasures();
   for (size_t i = 0; i < m_measures.size(); ++i) {
     Measure& m = m_measures[i];
     const SwKeyRegion* key = KeyAt(static_cast<int>(m_startMeasure + i));
-    long whole[12] = {}, a[12] = {}, b[12] = {};
-    Weigh(m.start, m.start + m.length, whole);
-    Weigh(m.start, m.start + m.length / 2, a);
-    Weigh(m.start + m.length / 2, m.start + m.length, b);
+    const long* a = m.halves[0];
+    const long* b = m.halves[1];
+    long whole[12];
+    for (int c = 0; c < 12; ++c) whole[c] = a[c] + b[c];
     m.whole = Rank(whole, key);
-    m.first = Rank(a, key);
-    m.second = Rank(b, key);
-    // Two chords only when they differ and fit clearly better than one.
+    // Two chords only when they differ and fit clearly better than one: the halves' best
+    // decide, and only a measure that splits needs their other candidates.
+    m.first = Rank(a, key, 1);
+    m.second = Rank(b, key, 1);
     const long pair = m.first[0].score + m.second[0].score;
     m.split = (m.first[0].root != m.second[0].root || m.first[0].type != m.second[0].type) &&
               pair > m.whole[0].score + std::abs(m.whole[0].score) / 8 + 1;
+    if (m.split) {
+      m.first = Rank(a, key);
+      m.second = Rank(b, key);
+    }
   }
 }
 
@@ -445,18 +499,38 @@ void CSwEngine::DoAutoAssign() {
       }
     m_selected.AddTail(b);
   };
+  // By measure of the range: the four-measure box covering it, and the one-measure boxes' best
+  // rows together over each four-measure box.
+  const int base = static_cast<int>(m_startMeasure);
+  const size_t span = m_measures.size();
+  auto slot = [&](int measure) { return static_cast<size_t>(measure - base); };
+  std::vector<CSwChdBox*> coverAt(span, nullptr);
+  std::vector<long> together(fours.size(), 0);
+  std::vector<size_t> fourOf(span, 0);
+  std::vector<bool> taken(fours.size(), false);
+  for (size_t f = 0; f < fours.size(); ++f) {
+    const int top = fours[f]->start.GetNumerator();
+    for (int m = top; m < top + 4; ++m) {
+      if (m < base || slot(m) >= span) continue;
+      coverAt[slot(m)] = fours[f];
+      fourOf[slot(m)] = f;
+    }
+  }
+  // The four-measure boxes lie apart, one to a phrase.
+  for (CSwChdBox* o : ones) {
+    const int m = o->start.GetNumerator();
+    if (m >= base && slot(m) < span && coverAt[slot(m)]) together[fourOf[slot(m)]] += o->rows[0]->score;
+  }
   for (CSwChdBox* one : ones) {
     const int m = one->start.GetNumerator();
-    CSwChdBox* cover = nullptr;
-    for (CSwChdBox* f : fours)
-      if (f->start.GetNumerator() <= m && m < f->start.GetNumerator() + 4) cover = f;
-    if (cover) {
-      long together = 0;
-      for (CSwChdBox* o : ones)
-        if (o->start.GetNumerator() >= cover->start.GetNumerator() && o->start.GetNumerator() < cover->start.GetNumerator() + 4)
-          together += o->rows[0]->score;
-      if (cover->rows[0]->score >= together) {
-        if (!m_selected.Find(cover)) choose(cover);
+    const bool inRange = m >= base && slot(m) < span;
+    if (CSwChdBox* cover = inRange ? coverAt[slot(m)] : nullptr) {
+      const size_t f = fourOf[slot(m)];
+      if (cover->rows[0]->score >= together[f]) {
+        if (!taken[f]) {
+          taken[f] = true;
+          choose(cover);
+        }
         continue;
       }
     }

@@ -144,11 +144,15 @@ class CSwEngine {
     int64_t start, length;
     std::vector<SwChord> whole, first, second;  // ranked candidates; halves when it splits
     bool split = false;
+    long halves[2][12] = {};  // the pitch-class weights of the measure's two halves
   };
   void ClearResults();
   const SwKeyRegion* KeyAt(int measure) const;
-  std::vector<SwChord> Rank(const long* weights, const SwKeyRegion* key) const;
+  // The `keep` best chords of the weights, best first (ties in the order of type and root).
+  std::vector<SwChord> Rank(const long* weights, const SwKeyRegion* key, size_t keep = 4) const;
   void Weigh(int64_t from, int64_t to, long* out) const;
+  // Each measure's halves weighed, once for the key and the chord steps.
+  void WeighMeasures();
   bool RowFits(const CSwChdRow& row) const;
 
   CEditor* m_editor;
@@ -159,5 +163,6 @@ class CSwEngine {
   std::vector<SwKeyRegion> m_conductorKeys;
   std::vector<SwKeyRegion> m_keys;
   std::vector<Measure> m_measures;
+  bool m_weighed = false;
   CObList m_scenes, m_boxes, m_selected;
 };
