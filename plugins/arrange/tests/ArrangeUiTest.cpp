@@ -1,9 +1,11 @@
 // The arranger window on songs read into the program's host: the canvas's time grid and
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/ComboBox.h"
@@ -1196,6 +1198,48 @@ TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
   m_song->Undo();
   Settle();
   EXPECT_TRUE(SongChords().empty());
+}
+
+TEST_F(Run, TheIntroAndEndingFollowOnceTheSongHasReportedTheRunsChanges) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+  ASSERT_NE(view, nullptr);
+  const BYTE settings[5] = {0, 0, 0, 0, 0};  // chords replaced, style blocks made, intro and ending
+  view->SetSettings(settings);
+  view->Canvas().SetStyleFolder((std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str());
+  auto endings = [&] {
+    int n = 0;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* b = nullptr;
+      Ed()->GetNextStyle(p, &b);
+      if (b->m_visible && b->GetSectionName().Find("Ending") == 0) ++n;
+    }
+    return n;
+  };
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  // The style blocks and chords are written; their reports are still queued, so the last step
+  // waits and the canvas does not repaint.
+  EXPECT_TRUE(view->IsRunPending());
+  EXPECT_TRUE(view->Canvas().GetRunFlag());
+  EXPECT_EQ(endings(), 0);
+  EXPECT_EQ(SongChords().size(), 4u);
+  for (int i = 0; i < 100 && endings() == 0; ++i) {
+    Settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(view->IsRunPending());
+  EXPECT_FALSE(view->Canvas().GetRunFlag());
+  EXPECT_EQ(endings(), 1);
+  EXPECT_EQ(UndoName(), "Create Style Block");
+  // A step of its own after the chords'.
+  m_song->Undo();
+  Settle();
+  EXPECT_EQ(endings(), 0);
+  EXPECT_EQ(SongChords().size(), 4u);
+  EXPECT_EQ(UndoName(), "Insert Chord Event");
+  // Asked again by its message, the step has no run to finish.
+  view->SendMessage(WM_RUN_FINISH, 0, 0);
+  Settle();
+  EXPECT_EQ(endings(), 0);
 }
 
 TEST_F(Run, TheSongsSelectedBlockBecomesTheMelody) {

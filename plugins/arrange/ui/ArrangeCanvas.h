@@ -148,6 +148,9 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void ReapplySelectedBoxes();
   void ReleaseBoxesAt(int64_t time);
   void LowerChordGuard() { m_chordGuard = 0; }
+  // Set while a run's changes are still coming back from the song.
+  BOOL GetRunFlag() const { return m_runFlag; }
+  void SetRunFlag(BOOL on) { m_runFlag = on; }
   BOOL WriteChordEvent(int64_t time, BYTE root, BYTE type, BYTE bass, BYTE bassType);
   void InsertChordAt(int64_t time, BYTE root, BYTE type);
   void DeleteChordsInRange(int64_t start, int64_t end);
@@ -372,6 +375,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   std::vector<CStyleBlk*> m_selectedBlocks;
   CChordBoxItem* m_captured = nullptr;
   int m_chordGuard = 0;
+  BOOL m_runFlag = FALSE;
   DWORD m_songEnd = 0;
   std::function<void(int)> m_scrollTo;
   // Block names as fitted to a width, so that a paint measures each text once.

@@ -44,6 +44,8 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
   ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
   ON_MESSAGE(WM_COMBO_FACE, &CArrangeView::OnFaceMessage)
+  ON_MESSAGE(WM_RUN_FINISH, &CArrangeView::OnFinishMessage)
+  ON_WM_TIMER()
   ON_CONTROL(CBN_CLOSEUP, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCloseUp)
   ON_CONTROL(CBN_SELENDOK, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicChosen)
   ON_CONTROL(CBN_SELENDCANCEL, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCancelled)
@@ -427,8 +429,38 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
   }
   if (n.kind == MPNOTIFY_UNDO) {
     m_canvas.LowerChordGuard();
+    // The run's last edit has come back (the message handled here has left the queue).
+    if (m_canvas.GetRunFlag() && editor->GetQueuedCount() == 0) RunChangesBack();
     m_canvas.Invalidate(FALSE);
   }
+}
+
+void CArrangeView::RunChangesBack() {
+  m_canvas.SetRunFlag(FALSE);
+  if (!m_runPending) return;
+  m_runPending = FALSE;
+  SetTimer(kFinishTimer, 100, nullptr);
+}
+
+void CArrangeView::OnTimer(UINT_PTR id) {
+  if (id != kFinishTimer) return CView::OnTimer(id);
+  KillTimer(kFinishTimer);
+  FinishRun();
+}
+
+void CArrangeView::FinishRun() {
+  CEditor* editor = GetEditor();
+  if (editor && !m_runStyle.IsEmpty()) {
+    arrange::CStyleFile style;
+    if (style.Read(m_runStyle, editor->GetTimeBase())) {
+      arrange::CRunPlacement placement(editor, &m_canvas);
+          placement.AddIntroAndEnding(m_runFirstScene, m_rangeStart, m_rangeEnd, m_settings[3], m_settings[4]);
+    }
+  }
+  m_runStyle.Empty();
+  m_canvas.SetRedraw(TRUE);
+  if (editor) FollowPosition(editor->GetCurPos());
+  m_canvas.Invalidate(FALSE);
 }
 
 // ---------------------------------------------------------------- auto-arrangement
@@ -565,7 +597,12 @@ BOOL CArrangeView::MelodySetup() {
 void CArrangeView::Run() {
   CEditor* editor = GetEditor();
   if (!editor || !m_engine || !CheckMelody()) return;
+  m_runPending = TRUE;
+  m_canvas.SetRunFlag(TRUE);
+  m_runStyle.Empty();
+  m_runFirstScene = 0;
   CWaitCursor wait;
+  m_canvas.SetRedraw(FALSE);
   m_info.keepBlocks = m_settings[2];
   m_info.keyFromConductor = m_settings[1];
   TakeCharacteristic();
@@ -573,12 +610,15 @@ void CArrangeView::Run() {
   // Modal over the whole program: no edit of the song and no closing of it races the job.
   CWnd* top = GetTopLevelParent();
   CArrangeProgressDlg dialog(top ? top : this);
-  if (!dialog.StartJob(this, m_engine.get(), &m_canvas, m_settings[0] == 0 ? 1 : 0)) return;
-  dialog.DoModal();
-  if (dialog.IsStopped()) {
+  const auto stopped = [this] {
+    m_runPending = FALSE;
+    m_canvas.SetRunFlag(FALSE);
+    m_canvas.SetRedraw(TRUE);
     m_canvas.Invalidate(FALSE);
-    return;
-  }
+  };
+  if (!dialog.StartJob(this, m_engine.get(), &m_canvas, m_settings[0] == 0 ? 1 : 0)) return stopped();
+  dialog.DoModal();
+  if (dialog.IsStopped()) return stopped();
   m_rangeStart = static_cast<int>(m_engine->GetStartMeasure());
   m_rangeEnd = static_cast<int>(m_engine->GetEndMeasure()) + 1;
   const int64_t t0 = editor->MeasToTime({m_rangeStart, 1, 0}), t1 = editor->MeasToTime({m_rangeEnd, 1, 0});
@@ -591,8 +631,12 @@ void CArrangeView::Run() {
         scenes.push_back({s->startMeasure, s->startMeasure + s->measures, s->variation, s->fill});
   arrange::CRunPlacement placement(editor, &m_canvas);
   arrange::CStyleFile style;
-  const BOOL placing = m_settings[2] == 0 && style.Read(RunStyleFile(), editor->GetTimeBase());
-  if (placing) placement.PlaceScenes(style, scenes, t0, t1);
+  const CString styleFile = m_settings[2] == 0 ? RunStyleFile() : CString();
+  if (!styleFile.IsEmpty() && style.Read(styleFile, editor->GetTimeBase())) {
+    placement.PlaceScenes(style, scenes, t0, t1);
+    m_runStyle = styleFile;
+    m_runFirstScene = scenes.empty() ? 0 : scenes.front().start;
+  }
   if (m_settings[0] == 0) {
     CString name;
     if (!name.LoadString(IDS_INSERT_CHORD)) name = "Insert Chord Event";
@@ -602,8 +646,8 @@ void CArrangeView::Run() {
       editor->CloseEdit(FALSE);
     }
   }
-  if (placing) placement.AddIntroAndEnding(scenes.empty() ? 0 : scenes.front().start, m_rangeStart, m_rangeEnd, m_settings[3], m_settings[4]);
-  m_canvas.Invalidate(FALSE);
+  // With every change back already, the finishing step comes at once; else with the last.
+  if (m_canvas.GetRunFlag() && editor->GetQueuedCount() == 0) RunChangesBack();
 }
 
 CString CArrangeView::RunStyleFile() {

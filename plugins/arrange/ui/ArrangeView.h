@@ -18,6 +18,10 @@
 
 class CArrangeDoc;
 
+// A run's finishing step: posted to the view, or timer 100 once the run's changes are back.
+inline constexpr UINT WM_RUN_FINISH = WM_USER + 108;
+inline constexpr UINT_PTR kFinishTimer = 100;
+
 class CArrangeView : public CView {
   DECLARE_DYNCREATE(CArrangeView)
  public:
@@ -48,8 +52,12 @@ class CArrangeView : public CView {
   void Layout();
   // The melody blocks hold a note; otherwise the user is told what is missing.
   BOOL CheckMelody();
-  // One auto-arrangement: the run dialog over the program, then the chosen chords written.
+  // One auto-arrangement: the run dialog over the program, then the style blocks and the
+  // chosen chords written; the intro and ending follow once the song has reported them all.
   void Run();
+  // The intro and ending of the last run, repainting on again (timer 100 or WM_USER+108).
+  void FinishRun();
+  BOOL IsRunPending() const { return m_runPending; }
   // The melody blocks become the song's selected blocks of its MIDI tracks.
   void CopySelection();
   // The Select Block dialog on the melody blocks; TRUE after OK.
@@ -83,6 +91,11 @@ class CArrangeView : public CView {
   LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasScroll(WPARAM wParam, LPARAM lParam);
   LRESULT OnFaceMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFinishMessage(WPARAM, LPARAM) {
+    FinishRun();
+    return 0;
+  }
+  void OnTimer(UINT_PTR id);
   void OnCharacteristicsCloseUp();
   void OnCharacteristicChosen();
   void OnCharacteristicsCancelled() { m_characteristicsCancelled = TRUE; }
@@ -110,5 +123,12 @@ class CArrangeView : public CView {
   int m_rangeStart = 0, m_rangeEnd = 0;
   BOOL m_link = FALSE, m_scrollLock = FALSE, m_playing = FALSE, m_cursorShown = FALSE, m_blocksChanged = FALSE;
   BOOL m_initialised = FALSE, m_characteristicsCancelled = FALSE;
+  // The finishing step of a run: pending until the song has reported the run's changes; the
+  // style the run placed its blocks in (empty when it placed none) and its first scene.
+  BOOL m_runPending = FALSE;
+  CString m_runStyle;
+  int m_runFirstScene = 0;
+  // Once the run flag drops: the finishing step in 100 ms.
+  void RunChangesBack();
   std::vector<CString> m_styleEntries;
 };
