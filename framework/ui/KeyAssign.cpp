@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/ui/IndexedStreams.h"
 #include "platform/afx/StreamFile.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
@@ -11,17 +12,6 @@
 #include "platform/com/Com.h"
 
 namespace {
-
-constexpr DWORD kCreateExclusive = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;  // 0x1012
-constexpr DWORD kReadExclusive = STGM_READ | STGM_SHARE_EXCLUSIVE;
-
-std::u16string StreamName(int index) {
-  CString n;
-  n.Format("%d", index);
-  std::u16string w;
-  for (const char* p = n; *p; ++p) w += static_cast<char16_t>(*p);
-  return w;
-}
 
 // Splits a command string at every line break.
 std::vector<CString> SplitLines(const CString& s) {
@@ -120,25 +110,7 @@ void CKeyCommandGroup::Serialize(CArchive& ar) {
 }
 
 BOOL CKeyCommandGroup::SaveToStorage(IStorage* storage, int index) {
-  if (!storage) return FALSE;
-  IStream* stream = nullptr;
-  if (FAILED(storage->CreateStream(StreamName(index).c_str(), kCreateExclusive, 0, 0, &stream)) || !stream)
-    return FALSE;
-  BOOL ok = TRUE;
-  {
-    CStreamFile file(stream);
-    CArchive ar(&file, CArchive::store, 4096);
-    try {
-      Serialize(ar);
-      ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-      ar.Abort();
-      ok = FALSE;
-    }
-  }
-  stream->Release();
-  return ok;
+  return SaveToIndexedStream(storage, index, *this);
 }
 
 void CKeyCommandGroupList::RemoveAt(POSITION pos) {
@@ -295,38 +267,11 @@ CString CKeyAssign::GetKeyText(UINT nCommand) const {
 }
 
 BOOL CKeyAssign::LoadFromStorage(IStorage* storage) {
-  if (!storage) return FALSE;
-  int streams = 0;
-  IEnumSTATSTG* items = nullptr;
-  if (FAILED(storage->EnumElements(0, nullptr, 0, &items)) || !items) return FALSE;
-  STATSTG st;
-  ULONG got = 0;
-  while (items->Next(1, &st, &got) == S_OK && got == 1) {
-    if (st.type == STGTY_STREAM) ++streams;
-    CoTaskMemFree(st.pwcsName);
-  }
-  items->Release();
-  if (streams == 0) return FALSE;
+  const int streams = CountStreams(storage);
+  if (streams <= 0) return FALSE;
   for (int i = 0; i < streams; ++i) {
-    IStream* stream = nullptr;
-    if (FAILED(storage->OpenStream(StreamName(i).c_str(), nullptr, kReadExclusive, 0, &stream)) || !stream)
-      return FALSE;
     auto* group = new CKeyCommandGroup;
-    BOOL ok = TRUE;
-    {
-      CStreamFile file(stream);
-      CArchive ar(&file, CArchive::load, 4096);
-      try {
-        group->Serialize(ar);
-        ar.Close();
-      } catch (CException* e) {
-        e->Delete();
-        ar.Abort();
-        ok = FALSE;
-      }
-    }
-    stream->Release();
-    if (!ok) {
+    if (!LoadFromIndexedStream(storage, i, *group)) {
       delete group;
       return FALSE;
     }

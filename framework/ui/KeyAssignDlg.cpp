@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/ui/IndexedStreams.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/com/Com.h"
 #include "platform/com/storage/Storage.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kReadWriteExclusive = 0x12;   // STGM_READWRITE | STGM_SHARE_EXCLUSIVE
-constexpr DWORD kCreateExclusive = 0x1012;    // ... | STGM_CREATE
 constexpr BYTE kVirtualKeyFlags = 0x03;       // FVIRTKEY and the "no invert" bit
 constexpr UINT VK_DIVIDE_KEY = 111;
 
@@ -27,8 +26,6 @@ WORD HeldModifiers() {
   if (::GetKeyState(VK_SHIFT) < 0) mods |= HOTKEYF_SHIFT;
   return mods;
 }
-
-std::u16string Wide(LPCTSTR text) { return zep::ToUtf16(text ? text : ""); }
 
 }  // namespace
 
@@ -296,33 +293,9 @@ BOOL MakeSettingsFolder(CString& out, int csidl, LPCTSTR relative) {
 }
 
 BOOL LoadKeyTableFile(CKeyAssign& table, LPCTSTR path) {
-  IStorage* root = nullptr;
-  if (FAILED(StgOpenStorage(Wide(path).c_str(), nullptr, kReadWriteExclusive, nullptr, 0, &root)) || !root) return FALSE;
-  IStorage* section = nullptr;
-  BOOL loaded = FALSE;
-  if (SUCCEEDED(root->OpenStorage(Wide(table.m_section).c_str(), nullptr, kReadWriteExclusive, nullptr, 0, &section)) &&
-      section) {
-    loaded = table.LoadFromStorage(section);
-    section->Release();
-  }
-  root->Release();
-  return loaded;
+  return LoadStorageFile(path, table.m_section, [&](IStorage* section) { return table.LoadFromStorage(section); });
 }
 
 BOOL SaveKeyTableFile(const CKeyAssign& table, LPCTSTR path) {
-  if (!path || !*path) return FALSE;
-  const CString beside = CString(path) + ".new";
-  IStorage* root = nullptr;
-  if (FAILED(StgCreateDocfile(Wide(beside).c_str(), kCreateExclusive, 0, &root)) || !root) return FALSE;
-  BOOL written = FALSE;
-  IStorage* section = nullptr;
-  if (SUCCEEDED(root->CreateStorage(Wide(table.m_section).c_str(), kCreateExclusive, 0, 0, &section)) && section) {
-    written = table.SaveToStorage(section);
-    section->Release();
-  }
-  if (written) written = SUCCEEDED(root->Commit(0));
-  root->Release();
-  if (written) written = ::MoveFileEx(beside, path, MOVEFILE_REPLACE_EXISTING);
-  if (!written) ::DeleteFile(beside);
-  return written;
+  return SaveStorageFile(path, table.m_section, [&](IStorage* section) { return table.SaveToStorage(section); });
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/doc/PlugApp.h"
+#include "framework/ui/IndexedStreams.h"
 #include "framework/ui/KeyAssignDlg.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
@@ -52,17 +53,7 @@ template <class T>
 bool ReadStore(IStorage* root, const char16_t* name, std::vector<T>* out, const std::function<BOOL(CArchive&, T*)>& read) {
   IStorage* storage = nullptr;
   if (FAILED(root->OpenStorage(name, nullptr, kReadExclusive, nullptr, 0, &storage)) || !storage) return false;
-  int streams = 0;
-  IEnumSTATSTG* items = nullptr;
-  if (SUCCEEDED(storage->EnumElements(0, nullptr, 0, &items)) && items) {
-    STATSTG st;
-    ULONG got = 0;
-    while (items->Next(1, &st, &got) == S_OK && got == 1) {
-      if (st.type == STGTY_STREAM) ++streams;
-      CoTaskMemFree(st.pwcsName);
-    }
-    items->Release();
-  }
+  const int streams = CountStreams(storage);
   bool whole = streams > 0;
   for (int i = 0; whole && i < streams; ++i) {
     IStream* stream = nullptr;

@@ -15,22 +15,7 @@
 
 namespace {
 using zep::dialogs::TakeTaskText;
-
-// The rectangle of a child in the dialog's client coordinates.
-CRect ChildRect(CWnd* dialog, CWnd& child) {
-  CRect r;
-  child.GetWindowRect(&r);
-  dialog->ScreenToClient(&r);
-  return r;
-}
 }  // namespace
-
-LRESULT CToneListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CExtentListBox::WindowProc(message, wParam, lParam);
-  if ((message == WM_VSCROLL || message == WM_MOUSEWHEEL) && GetParent())
-    GetParent()->PostMessage(WM_VSCROLL, SB_LINEUP, 0);
-  return result;
-}
 
 BEGIN_MESSAGE_MAP(CToneGeneratorDlg, CDialog)
   ON_LBN_SELCHANGE(kPorts, &CToneGeneratorDlg::OnPortSelection)
@@ -204,43 +189,13 @@ void CToneGeneratorDlg::OnDetail() {
 CRect CToneGeneratorDlg::Strip() {
   CRect client;
   GetClientRect(&client);
-  const CRect ports = ChildRect(this, m_portList), synths = ChildRect(this, m_synthList),
-              models = ChildRect(this, m_modelList);
+  const CRect ports = DialogChildRect(this, m_portList), synths = DialogChildRect(this, m_synthList),
+              models = DialogChildRect(this, m_modelList);
   return CRect(std::max(ports.right, synths.right), client.top, models.left, client.bottom);
 }
 
-std::vector<CToneGeneratorDlg::Line> CToneGeneratorDlg::Lines() {
-  std::vector<Line> lines;
-  const int model = m_modelList.GetCurSel();
-  if (model < 0) return lines;
-  const CRect strip = Strip();
-  const int middle = (strip.left + strip.right) / 2;
-  // The height of an entry's middle, or the list's edge for one scrolled out of view.
-  auto entryHeight = [this](CToneListBox& list, int index, bool* shown) {
-    const CRect r = ChildRect(this, list);
-    CRect inner;
-    list.GetClientRect(&inner);
-    const int border = (r.Height() - inner.Height()) / 2;
-    const int height = std::max(1, list.GetItemHeight(0));
-    const int row = index - list.GetTopIndex();
-    const int y = r.top + border + row * height + height / 2;
-    *shown = row >= 0 && y < r.top + border + inner.Height();
-    if (*shown) return y;
-    return row < 0 ? static_cast<int>(r.top) : static_cast<int>(r.bottom);
-  };
-  bool shown = false;
-  const int target = entryHeight(m_modelList, model, &shown);
-  const int right = ChildRect(this, m_modelList).left;
-  for (CToneListBox* list : {&m_portList, &m_synthList}) {
-    const int edge = ChildRect(this, *list).right;
-    for (int i = 0; i < list->GetCount(); ++i) {
-      if (list->GetSel(i) <= 0) continue;
-      const int y = entryHeight(*list, i, &shown);
-      const POINT start = shown ? POINT{edge, y} : POINT{middle, y};
-      lines.push_back({{start, POINT{middle, y}, POINT{middle, target}, POINT{right, target}}});
-    }
-  }
-  return lines;
+std::vector<ToneLine> CToneGeneratorDlg::Lines() {
+  return ToneLines(this, {&m_portList, &m_synthList}, m_modelList, m_modelList.GetCurSel(), 0);
 }
 
 void CToneGeneratorDlg::RedrawLines() {
@@ -252,13 +207,7 @@ void CToneGeneratorDlg::RedrawLines() {
 
 void CToneGeneratorDlg::OnPaint() {
   CPaintDC dc(this);
-  CPen pen(PS_SOLID, 2, RGB(0, 0, 0));
-  CPen* old = dc.SelectObject(&pen);
-  for (const Line& line : Lines()) {
-    dc.MoveTo(line.points[0]);
-    for (size_t i = 1; i < line.points.size(); ++i) dc.LineTo(line.points[i]);
-  }
-  dc.SelectObject(old);
+  DrawToneLines(dc, Lines());
 }
 
 void CToneGeneratorDlg::OnVScroll(UINT, UINT, CScrollBar*) { RedrawLines(); }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/ui/ExtentListBox.h"
+#include "framework/ui/ToneLines.h"
 #include "main/dialogs/SettingsApp.h"
 #include "main/song/PortMap.h"
 #include "platform/afx/ui/Dialog.h"
@@ -19,12 +19,6 @@
 ZEP_PUBLIC_BEGIN(zep_dialogs)
 
 class ISettingsApp;
-
-// A list box that asks its dialog to redraw the lines after it scrolled.
-class CToneListBox : public CExtentListBox {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-};
 
 class CToneGeneratorDlg : public CDialog {
  public:
@@ -40,11 +34,7 @@ class CToneGeneratorDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
 
-  // A connecting line in client coordinates: from the left list's edge across to the middle of
-  // the strip, along it to the model's height, across to the model list.
-  struct Line {
-    std::array<POINT, 4> points;
-  };
+  using Line = ToneLine;
   // The lines of the selected channels to the selected model; none without a model.
   std::vector<Line> Lines();
   // The channel records the dialog edits: of a listed port by device, of a synth by identifier.
