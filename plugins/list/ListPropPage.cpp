@@ -183,12 +183,7 @@ void CListPropPage::EnableChannelBox(const _MPTRACKINFO& track) {
     m_toolBar.m_channels.EnableWindow(track.type == 2 && track.channel == static_cast<DWORD>(-1));
 }
 
-CString CListPropPage::KeyFilePath() {
-  CString folder;
-  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\List"))
-    folder = CPlugApp::Current() ? CPlugApp::Current()->m_moduleFolder : CString();
-  return folder + "List2.stg";
-}
+CString CListPropPage::KeyFilePath() { return CListDoc::SettingsFolder() + "List2.stg"; }
 
 void CListPropPage::BuildKeyCommands(CKeyCommandGroupList* target, BOOL withDefaults) {
   CMenu menu;

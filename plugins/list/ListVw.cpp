@@ -12,6 +12,7 @@
 #include "plugins/list/ListIds.h"
 #include "plugins/list/ListPropPage.h"
 #include "plugins/list/ListVariant.h"
+#include "plugins/list/ToneMapDlg.h"
 #include "plugins/list/ValueBox.h"
 #include "platform/afx/ui/FontDialog.h"
 #include "platform/com/Com.h"
@@ -71,6 +72,8 @@ BEGIN_MESSAGE_MAP(CListVw, CView)
   ON_UPDATE_COMMAND_UI(list::kCmdGridLine, &CListVw::OnUpdateToggle)
   ON_COMMAND(list::kCmdDisplayFilter, &CListVw::OnDisplayFilter)
   ON_COMMAND(list::kCmdEventColor, &CListVw::OnEventColor)
+  ON_COMMAND(list::kCmdToneMap, &CListVw::OnToneMap)
+  ON_UPDATE_COMMAND_UI(list::kCmdToneMap, &CListVw::OnUpdateToneMap)
   ON_COMMAND_RANGE(list::kCmdKindFilterFirst, list::kCmdKindFilterLast, &CListVw::OnKindFilter)
   ON_UPDATE_COMMAND_UI_RANGE(list::kCmdKindFilterFirst, list::kCmdKindFilterLast, &CListVw::OnUpdateKindFilter)
   ON_COMMAND_RANGE(list::kCmdControlFilter, list::kCmdMetaFilter, &CListVw::OnGroupFilter)
@@ -460,6 +463,19 @@ void CListVw::OnEventColor() {
   for (size_t i = 0; i < dialog.m_colours.size() && i < std::size(m_grid.m_colours); ++i)
     m_grid.m_colours[i].colour = dialog.m_colours[i];
   m_grid.Invalidate(FALSE);
+}
+
+void CListVw::OnToneMap() {
+  CListDoc* doc = GetListDoc();
+  if (!doc) return;
+  CToneMapDlg dialog(doc, this);
+  if (dialog.DoModal() == IDOK) m_grid.Invalidate(FALSE);
+}
+
+void CListVw::OnUpdateToneMap(CCmdUI* ui) {
+  // Only a document whose host names no tone generators keeps a tone map of its own.
+  CListDoc* doc = GetListDoc();
+  ui->Enable(doc && !doc->m_pServices2);
 }
 
 void CListVw::OnKindFilter(UINT id) {

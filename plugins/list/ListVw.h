@@ -68,6 +68,8 @@ class CListVw : public CView {
   afx_msg void OnUpdateToggle(CCmdUI* ui);
   afx_msg void OnDisplayFilter();
   afx_msg void OnEventColor();
+  afx_msg void OnToneMap();
+  afx_msg void OnUpdateToneMap(CCmdUI* ui);
   afx_msg void OnKindFilter(UINT id);
   afx_msg void OnUpdateKindFilter(CCmdUI* ui);
   afx_msg void OnGroupFilter(UINT id);

@@ -2522,6 +2522,7 @@ LRESULT CListWnd::ProcessQueue(WPARAM, LPARAM) {
     const MPOBJECTID& ids = hint->m_ids;
     switch (hint->m_kind) {
       case 0:
+        if (m_doc) m_doc->RebuildPortMap();
         repaint = TRUE;
         MarkAllDirty();
         break;
