@@ -1,20 +1,13 @@
 // Opens the input as a settings compound file and loads the shortcut table from its "Accel"
 // sub-storage, then uses what was read: the accelerator table, key texts and a save.
-#include <cstring>
+#include "fuzz/support/InputBlock.h"
 
 #include "framework/ui/KeyAssign.h"
 #include "platform/com/storage/Storage.h"
-#include "platform/win32/Global.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return 0;
-  if (size > 0) {
-    std::memcpy(GlobalLock(block), data, size);
-    GlobalUnlock(block);
-  }
-  ILockBytes* bytes = nullptr;
-  if (FAILED(CreateILockBytesOnHGlobal(block, TRUE, &bytes))) return 0;
+  ILockBytes* bytes = zep::fuzz::InputLockBytes(data, size);
+  if (!bytes) return 0;
   IStorage* root = nullptr;
   if (SUCCEEDED(StgOpenStorageOnILockBytes(bytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root))) {
     IStorage* accel = nullptr;

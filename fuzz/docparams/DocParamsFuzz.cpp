@@ -1,13 +1,11 @@
 // Hands the input to an editor document as the memory block of its song stream: the document
 // reads "DOCPARAMS" (a version word and the block list by position) against a small song,
 // then saves itself again.
-#include <cstring>
-
 #include "framework/doc/PlugDoc.h"
 #include "framework/tests/support/FakeHost.h"
+#include "fuzz/support/InputBlock.h"
 #include "platform/afx/Archive.h"
 #include "platform/com/storage/Storage.h"
-#include "platform/win32/Global.h"
 
 namespace {
 
@@ -30,14 +28,8 @@ class FuzzDoc : public CPersistDoc {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return 0;
-  if (size > 0) {
-    std::memcpy(GlobalLock(block), data, size);
-    GlobalUnlock(block);
-  }
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) return 0;
+  IStream* stream = zep::fuzz::InputStream(data, size);
+  if (!stream) return 0;
   zep::fwtest::FakeHost* host = zep::fwtest::NewFakeHost();
   for (int t = 0; t < 2; ++t) {
     auto& track = host->AddTrack("t");

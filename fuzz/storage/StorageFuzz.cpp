@@ -1,21 +1,14 @@
 // Opens the input as a compound file on memory, reads every storage and stream, then makes one
 // edit through a writable open so that the table writer sees whatever the reader accepted.
-#include <cstring>
 #include <map>
 
+#include "fuzz/support/InputBlock.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/com/storage/tests/Walk.h"
-#include "platform/win32/Global.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return 0;
-  if (size > 0) {
-    std::memcpy(GlobalLock(block), data, size);
-    GlobalUnlock(block);
-  }
-  ILockBytes* bytes = nullptr;
-  if (FAILED(CreateILockBytesOnHGlobal(block, TRUE, &bytes))) return 0;
+  ILockBytes* bytes = zep::fuzz::InputLockBytes(data, size);
+  if (!bytes) return 0;
   IStorage* root = nullptr;
   if (SUCCEEDED(StgOpenStorageOnILockBytes(bytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root))) {
     std::map<std::string, storage_test::Node> all;
