@@ -3,8 +3,9 @@
 csvmidi song opens, View > Staff shows its staff; the context menu's Clef Setting... at measure 2
 writes a bass clef there, a mark of the score data drawn in navy; a click on it selects it (drawn
 orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Then the palette's
-second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the arrow selects it and Delete
-takes it out; the fifth page's text mark asks for its text and shows it. Screenshots after each
+second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the staff window's
+Edit > Undo takes it away and Edit > Redo brings it back, undone again the saved song is the one
+saved before the pen; entered anew, the arrow selects it and Delete takes it out; the fifth page's text mark asks for its text and shows it. Screenshots after each
 step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
@@ -39,14 +40,67 @@ def coloured(window, box, colour):
     return found
 
 
+def edit_menu(staff, edit_x, menu_y, row):
+    """The staff window's own Edit menu by the mouse (its menu bar at the screen's `menu_y`), its
+    item on the row clicked (Undo and Redo carry the step's name, no letter): whether a menu
+    opened."""
+    p.key(staff)  # raised over the frame a save leaves on top
+    x0, _, _, _ = p.geometry(staff)
+    before = z.shown()
+    for _ in range(3):  # a click can go to raising the window first
+        p.click(x0 + edit_x, menu_y)
+        if z.wait_until(lambda: z.shown() - before, 3.0):
+            time.sleep(0.5)
+            p.click(x0 + edit_x + 30, menu_y + 24 + 20 * row)
+            time.sleep(1.0)
+            return True
+    return False
+
+
+def listing(path):
+    """midicsv's listing of a saved song, None when there is none."""
+    if not path:
+        return None
+    return subprocess.run(["midicsv", path], capture_output=True, text=True).stdout
+
+
+def undo_and_redo(staff, frame, work, shots, box, had, before, pen, edit_x, menu_y):
+    """Edit > Undo takes the pened mark away and Edit > Redo brings it back; undone again, the
+    saved song is the one saved before the pen (a save forgets the steps, so the pen then enters
+    the mark anew, and that song has it). What went wrong."""
+    if not before:
+        return ["Save As wrote no MIDI file before the pen"]
+    failures = []
+    for row, shown, png, problem in ((0, False, "marks_pen_undone.png", "Edit > Undo left the pened mark drawn"),
+                                        (1, True, "marks_pen_redone.png", "Edit > Redo did not bring the mark back"),
+                                        (0, False, "marks_pen_undone_again.png", "a second Undo left the mark")):
+        if not edit_menu(staff, edit_x, menu_y, row):
+            return failures + ["a click on Edit opened no menu in the staff window"]
+        z.screenshot(os.path.join(shots, png))
+        if (len(coloured(staff, box, NAVY)) > had) != shown:
+            failures.append(problem)
+    if listing(sp.save_as(frame, work, "pen_undone.mid")) != listing(before):
+        failures.append("the song saved after Edit > Undo differs from the one saved before the pen")
+    p.key(staff)
+    pen()
+    if len(coloured(staff, box, NAVY)) <= had:
+        failures.append("the pen entered no mark after the save")
+    pened = listing(sp.save_as(frame, work, "pened.mid"))
+    if pened is None or pened == listing(before):
+        failures.append("the song saved with the pened mark does not differ from the one before it")
+    p.key(staff)
+    return failures
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
     staff_title, clef_title, text_title = "Staff", "Clef", "text"
+    edit_x = 30  # the menu bar's Edit, from the window's left edge
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
@@ -136,14 +190,21 @@ def main():
             # The second half of measure 2, past the clef.
             forte_box = (bar1 + 24 + 2 * beat, top - 6 * space, bar1 + 24 + 4 * beat, top + 10 * space)
             had = len(coloured(staff, forte_box, NAVY))
-            p.key(staff, "p")
-            p.click(bar1 + 24 + 2 * beat + beat // 2, top + 6 * space)
-            time.sleep(1.0)
+            before = sp.save_as(frame, work, "before_pen.mid")
+
+            def pen():
+                p.key(staff, "p")
+                p.click(bar1 + 24 + 2 * beat + beat // 2, top + 6 * space)
+                time.sleep(1.0)
+            pen()
             z.screenshot(os.path.join(shots, "marks_pen_forte.png"))
             navy = [pt for pt in coloured(staff, forte_box, NAVY)]
             if len(navy) <= had:
                 failures.append("the pen entered no forte in measure 2")
             else:
+                # The menu bar lies under the palette's row of page buttons.
+                failures += undo_and_redo(staff, frame, work, shots, forte_box, had, before, pen, edit_x, py + 30)
+                navy = [pt for pt in coloured(staff, forte_box, NAVY)]
                 xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
                 p.key(staff, "a")
                 p.click(xs[len(xs) // 2], ys[len(ys) // 2])
