@@ -1,8 +1,10 @@
 // A line of a track's staff on a real song: measures built from the blocks, laid out at one
 // scale and drawn into a memory DC with the module's fonts, checked pixel by pixel; the line of
 // the fixture saved as a picture.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,47 @@ TEST_F(StaffLineTest, BeamedStemsEndOnTheBeamAndAGroupKeepsItsSlopeWithinTheLimi
   const int x = (g.m_members[0]->m_stemX + g.m_members[1]->m_stemX) / 2;
   const int y = StemLineY(g.m_line, x, g.m_stemUp != 0) + (g.m_stemUp ? 2 : -2);
   EXPECT_TRUE(canvas.Dark(x, y));
+}
+
+// A head a second above the one below it stands in a column to the right, unless the one below
+// was itself moved; chords and free (whole-note) heads alike.
+TEST_F(StaffLineTest, AHeadASecondAboveTheHeadBelowMovesToTheSecondColumn) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    int gate;                    // in quarters
+    std::vector<bool> moved;     // from the lowest head up
+  };
+  const Case cases[] = {
+      {"C-D-E", {60, 62, 64}, 1, {false, true, false}},
+      {"C-D-E-F", {60, 62, 64, 65}, 1, {false, true, false, true}},
+      {"C-E-G", {60, 64, 67}, 1, {false, false, false}},
+      {"C-D-E as whole notes", {60, 62, 64}, 4, {false, true, false}},
+      {"B-C, a second over the stave's middle", {71, 72}, 2, {false, true}},
+  };
+  // Case i in measure i + 1.
+  std::vector<Note> notes;
+  int bar = 0;
+  for (const Case& c : cases) {
+    for (int key : c.keys) notes.push_back({bar, key, c.gate * m_q});
+    bar += 4 * m_q;
+  }
+  AddNotes(notes);
+  ASSERT_TRUE(BuildLine(1, 5));
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+  for (size_t m = 0; m < std::size(cases); ++m) {
+    const Case& c = cases[m];
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(m_line->m_bars[m].built);
+    std::vector<CSymHead*> heads = m_line->m_bars[m].built->Work();
+    ASSERT_EQ(heads.size(), c.keys.size());
+    std::sort(heads.begin(), heads.end(), [](const CSymHead* a, const CSymHead* b) { return a->m_staffPos < b->m_staffPos; });
+    const int column = heads.front()->m_x, w = m_font.GetGlyphSize(heads.front()->m_glyph).cx;
+    ASSERT_GT(w, 0);
+    for (size_t i = 0; i < heads.size(); ++i)
+      EXPECT_EQ(heads[i]->m_x, column + (c.moved[i] ? w : 0)) << "head " << i;
+  }
 }
 
 TEST_F(StaffLineTest, StemLinesAreLimitedAndNeverShortenAnInnerStem) {
