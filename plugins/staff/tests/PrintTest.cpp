@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "framework/doc/PlugSysDoc.h"
+#include "main/shell/tests/DialogScript.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "plugins/staff/dialogs/StaffPrintSetupDlg.h"
 #include "plugins/staff/print/StaffPrintWnd.h"
 #include "plugins/staff/tests/PrintRaster.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
@@ -413,6 +417,52 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_page").c_str());
   std::remove(pdf.c_str());
+}
+
+// The Staff Print Setup as the preview's Set-up runs it: OK takes the dialog's values and
+// paginates again (the print dialog's last page follows), Cancel keeps everything; a start
+// measure of 0 becomes 1 and one past the last measure the last.
+TEST_F(Printing, TheSetUpDialogPaginatesAgainOnOkAndKeepsTheStartMeasureInRange) {
+  shell::test::DialogScript<CDialog> dialogs;
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  CPrintInfo info;
+  m_print->m_pPrintInfo = &info;
+  m_print->m_nMeasuresPerLine = 4;
+  ASSERT_TRUE(Paginate());
+  const int pages = m_print->m_nPageCount;
+  struct Entry {
+    const char* typed;
+    UINT shown;
+  };
+  std::vector<UINT> shown;
+  dialogs.script = [&](CDialog& d) {
+    for (const Entry e : {Entry{"0", 1}, Entry{"99", 40}, Entry{"7", 7}}) {
+      d.SetDlgItemText(IDC_START_MEASURE, e.typed);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_START_MEASURE, EN_KILLFOCUS),
+                    reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_START_MEASURE)->GetSafeHwnd()));
+      shown.push_back(d.GetDlgItemInt(IDC_START_MEASURE));
+    }
+    d.SetDlgItemText(IDC_START_MEASURE, "1");
+    static_cast<CComboBox*>(d.GetDlgItem(IDC_MEASURES_PER_LINE))->SetCurSel(1);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_TRUE(m_print->PrintSetup(nullptr));
+  EXPECT_EQ(shown, (std::vector<UINT>{1, 40, 7}));
+  EXPECT_EQ(m_print->m_nMeasuresPerLine, 2);
+  EXPECT_EQ(m_print->m_nMeasuresPerPage, 2 * m_print->m_nLinesPerPage);
+  EXPECT_EQ(m_print->m_nPageCount, (40 + m_print->m_nMeasuresPerPage - 1) / m_print->m_nMeasuresPerPage);
+  EXPECT_GT(m_print->m_nPageCount, pages);
+  EXPECT_EQ(info.GetMaxPage(), static_cast<UINT>(m_print->m_nPageCount));
+  dialogs.script = [&](CDialog& d) {
+    static_cast<CComboBox*>(d.GetDlgItem(IDC_MEASURES_PER_LINE))->SetCurSel(7);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  const int before = m_print->m_nPageCount;
+  EXPECT_FALSE(m_print->PrintSetup(nullptr));
+  EXPECT_EQ(m_print->m_nMeasuresPerLine, 2);
+  EXPECT_EQ(m_print->m_nPageCount, before);
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  m_print->m_pPrintInfo = nullptr;
 }
 
 // The print preview paints each page into a one-bit page of the preview's resolution: black and
