@@ -543,6 +543,8 @@ TEST_F(MarkSelection, UndoAndRedoOfAPenedMarkTakeItAndItsSongDataAwayAndBack) {
       {"a partial repeat copying the measure before", 39, 5, 5, FALSE, nullptr},
       {"a text mark", kText, 2, 2, FALSE, "dolce"},
       {"a rehearsal mark of the conductor track", 25, 2, 2, FALSE, "A"},
+      {"a tempo mark", 43, 2, 2, FALSE, "Allegro"},
+      {"a tempo change", 44, 2, 2, FALSE, "rit."},
   };
   int at = 8 * bar;
   for (const Case& c : cases) {

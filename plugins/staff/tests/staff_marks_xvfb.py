@@ -5,8 +5,9 @@ writes a bass clef there, a mark of the score data drawn in navy; a click on it 
 orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Then the palette's
 second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the staff window's
 Edit > Undo takes it away and Edit > Redo brings it back, undone again the saved song is the one
-saved before the pen; entered anew, the arrow selects it and Delete takes it out; the fifth page's text mark asks for its text and shows it. Screenshots after each
-step.
+saved before the pen; entered anew, the arrow drags it a beat earlier by its left part, selects it
+and Delete takes it out; the fifth page's text mark asks for its text and shows it, and Score >
+change text... with the arrow on it writes a longer one. Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -92,6 +93,41 @@ def undo_and_redo(staff, frame, work, shots, box, had, before, pen, edit_x, menu
     return failures
 
 
+def change_text(staff, title, entered, text, box, score_x, menu_y, shots):
+    """The arrow pointing at the pened text mark (its points `text`), Score > change text... opens
+    its dialog; a longer text there is drawn in its place. What went wrong."""
+    p.key(staff, "a")
+    ys = sorted(y for _, y in text)
+    row = [x for x, y in text if y == ys[len(ys) // 2]]
+    z.xdotool("mousemove", "--sync", str(min(row) + 2), str(ys[len(ys) // 2]))
+    time.sleep(0.5)
+    x0, _, _, _ = p.geometry(staff)
+    before = z.shown()
+    p.click(x0 + score_x, menu_y)
+    if not z.wait_until(lambda: z.shown() - before, 3.0):
+        return ["a click on Score opened no menu in the staff window"]
+    time.sleep(0.5)
+    p.click(x0 + score_x + 30, menu_y + 24 + 20 * 4)  # change text..., the fifth row
+    dialog = z.wait_window(title, 10)
+    if not dialog:
+        z.screenshot(os.path.join(shots, "marks_change_text_failed.png"))
+        return ["Score > change text... opened no dialog for the pened text mark"]
+    time.sleep(1.0)
+    z.focus(dialog)
+    z.xdotool("key", "ctrl+a")
+    z.xdotool("type", "--window", dialog, "dolce assai")
+    time.sleep(0.5)
+    z.screenshot(os.path.join(shots, "marks_change_text_dialog.png"))
+    p.key(dialog, "Return")
+    if not z.closed([dialog], 5):
+        return ["the change text dialog did not close with OK"]
+    time.sleep(1.0)
+    z.screenshot(os.path.join(shots, "marks_text_changed.png"))
+    if len(coloured(staff, box, BLACK)) <= len(entered):
+        return ["the changed text is not drawn longer than the one entered"]
+    return []
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
@@ -100,11 +136,12 @@ def main():
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
     staff_title, clef_title, text_title = "Staff", "Clef", "text"
-    edit_x = 30  # the menu bar's Edit, from the window's left edge
+    edit_x, score_x = 30, 76  # the menu bar's Edit and Score, from the window's left edge
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
         staff_title, clef_title, text_title = "譜面", "音部記号", "テキスト"
+        score_x = 96
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so", "notepalette.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -206,7 +243,21 @@ def main():
                 failures += undo_and_redo(staff, frame, work, shots, forte_box, had, before, pen, edit_x, py + 30)
                 navy = [pt for pt in coloured(staff, forte_box, NAVY)]
                 xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
+                # The arrow drags the forte by its left part a beat earlier: it moves in time.
                 p.key(staff, "a")
+                p.drag((xs[0] + 1, ys[len(ys) // 2]), (xs[0] + 1 - beat, ys[len(ys) // 2]))
+                time.sleep(1.0)
+                z.screenshot(os.path.join(shots, "marks_pen_forte_dragged.png"))
+                forte_box = (forte_box[0] - beat, forte_box[1], forte_box[2] - beat, forte_box[3])
+                moved = coloured(staff, forte_box, NAVY)
+                if not moved:
+                    failures.append("the dragged forte is not drawn a beat earlier")
+                    moved = navy
+                else:
+                    shift = xs[len(xs) // 2] - sorted(x for x, _ in moved)[len(moved) // 2]
+                    if abs(shift - beat) > beat // 4 or abs(sorted(y for _, y in moved)[len(moved) // 2] - ys[len(ys) // 2]) > 1:
+                        failures.append(f"the dragged forte moved {shift} px left (a beat is {beat}) or changed its height")
+                xs, ys = sorted(x for x, _ in moved), sorted(y for _, y in moved)
                 p.click(xs[len(xs) // 2], ys[len(ys) // 2])
                 time.sleep(0.5)
                 z.screenshot(os.path.join(shots, "marks_pen_forte_selected.png"))
@@ -224,7 +275,8 @@ def main():
             p.click(px - 1 + 9 * 16 + 3 * 24 + 12, py - 1 + 10)
             time.sleep(0.5)
             text_box = (left + 24 + 2 * beat, top - 6 * space, bar1 - 4, top + 10 * space)
-            had = len(coloured(staff, text_box, BLACK))
+            notes = coloured(staff, text_box, BLACK)
+            had = len(notes)
             p.click(left + 24 + 2 * beat + beat // 2, top - 2 * space)
             dialog = z.wait_window(text_title, 10)
             if not dialog:
@@ -240,8 +292,12 @@ def main():
                     failures.append("the text dialog did not close with OK")
                 time.sleep(1.0)
                 z.screenshot(os.path.join(shots, "marks_text_entered.png"))
-                if len(coloured(staff, text_box, BLACK)) <= had:  # the text's own colour
+                entered = coloured(staff, text_box, BLACK)  # the text's own colour
+                if len(entered) <= had:
                     failures.append("the pen's text mark is not drawn")
+                else:
+                    text = sorted(set(entered) - set(notes))
+                    failures += change_text(staff, text_title, entered, text, text_box, score_x, py + 30, shots)
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
