@@ -34,6 +34,7 @@ struct IZWDatabase : public IUnknown {
   STDMETHOD(SetEventData)(int kind, const tagMPEVENT* event) = 0;
   // The data object's record as an event (kind and task-memory data); failure: nothing to write.
   STDMETHOD(GetEventData)(int kind, tagMPEVENT* event) = 0;
-  // The kind at index of the kinds it serves; E_FAIL past the last.
-  STDMETHOD(GetKindInfo)(int index, ZWKindInfo* info) = 0;
+  // The kinds it serves as a task-memory array of *count entries; the caller frees each name and
+  // the array.
+  STDMETHOD(GetKinds)(ZWKindInfo** kinds, int* count) = 0;
 };

@@ -530,6 +530,22 @@ BOOL CMetaPropPage::OnInitDialog() {
   auto add = [&](const MetaType& t) { combo->SetItemData(combo->AddString(t.name), static_cast<DWORD_PTR>(t.type)); };
   if (m_conductor) std::for_each(std::begin(kConductorMeta), std::end(kConductorMeta), add);
   else std::for_each(std::begin(kTrackMeta), std::end(kTrackMeta), add);
+  // The ZW component's own types follow; those of the conductor track only there.
+  CEventInsertDlg* sheet = Sheet();
+  if (CListDoc* doc = sheet ? sheet->Document() : nullptr; doc && !m_zw && doc->GetZWDatabase(&m_zw)) {
+    ZWKindInfo* kinds = nullptr;
+    int count = 0;
+    if (SUCCEEDED(m_zw->GetKinds(&kinds, &count)) && kinds) {
+      for (int i = 0; i < count; ++i) {
+        if (kinds[i].name && (m_conductor || !kinds[i].conductorOnly)) {
+          const std::string name = zep::FromUtf16(reinterpret_cast<const char16_t*>(kinds[i].name));
+          combo->SetItemData(combo->AddString(name.c_str()), static_cast<DWORD>(kinds[i].kind) | kZWType);
+        }
+        CoTaskMemFree(kinds[i].name);
+      }
+      CoTaskMemFree(kinds);
+    }
+  }
   combo->SetCurSel(0);
   if (m_conductor)
     if (auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(7032))) {
@@ -551,9 +567,71 @@ BOOL CMetaPropPage::OnInitDialog() {
   return TRUE;
 }
 
+BEGIN_MESSAGE_MAP(CMetaPropPage, CEventPropPage)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CMetaPropPage::~CMetaPropPage() {
+  CloseZWPage();
+  if (m_zw) m_zw->Release();
+}
+
+void CMetaPropPage::OnDestroy() {
+  CloseZWPage();
+  CEventPropPage::OnDestroy();
+}
+
+void CMetaPropPage::CloseZWPage() {
+  m_zwPage.ReleasePage();
+  if (m_zwPage.GetSafeHwnd()) m_zwPage.DestroyWindow();
+  if (m_zwObject) m_zwObject->Release();
+  m_zwObject = nullptr;
+  m_zwKind = -1;
+}
+
+void CMetaPropPage::OpenZWPage(int kind) {
+  CLSID clsid{};
+  IUnknown* object = nullptr;
+  if (!m_zw || FAILED(m_zw->GetEditPage(kind, &clsid, &object)) || !object) {
+    if (object) object->Release();
+    return;
+  }
+  IPropertyPage* page = nullptr;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                              IID_IPropertyPage, reinterpret_cast<void**>(&page))) ||
+      !page) {
+    object->Release();
+    return;
+  }
+  CRect below, client;
+  GetDlgItem(7036)->GetWindowRect(&below);
+  ScreenToClient(&below);
+  GetClientRect(&client);
+  const CRect area(client.left, below.bottom + 4, client.right, client.bottom);
+  if (!m_zwPage.Create(this, area, kZWPageId) || FAILED(m_zwPage.SetPage(page, 1, &object))) {
+    page->Release();
+    object->Release();
+    if (m_zwPage.GetSafeHwnd()) m_zwPage.DestroyWindow();
+    return;
+  }
+  page->Release();  // the host keeps its own
+  m_zwObject = object;
+  m_zwKind = kind;
+}
+
 void CMetaPropPage::ApplyType() {
   auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
-  const int type = combo->GetCurSel() >= 0 ? static_cast<int>(combo->GetItemData(combo->GetCurSel())) : 0;
+  const DWORD_PTR item = combo->GetCurSel() >= 0 ? combo->GetItemData(combo->GetCurSel()) : 0;
+  CloseZWPage();
+  if (item & kZWType) {
+    // The component's own type is edited on its page in place of the value field.
+    GetDlgItem(7000)->ShowWindow(SW_HIDE);
+    if (CWnd* tree = GetDlgItem(7032)) tree->ShowWindow(SW_HIDE);
+    SetDlgItemText(7000, "");
+    OpenZWPage(static_cast<int>(item & ~kZWType));
+    return;
+  }
+  const int type = static_cast<int>(item);
   // A key is picked in the tree; the other types are typed, starting from their default text.
   const bool key = type == 0x59 && m_major;
   GetDlgItem(7000)->ShowWindow(key ? SW_HIDE : SW_SHOW);
@@ -584,6 +662,18 @@ BOOL CMetaPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMetaPropPage::GetEvent(tagMPEVENT& record, int&) {
   auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
   if (combo->GetCurSel() < 0) return FALSE;
+  if (combo->GetItemData(combo->GetCurSel()) & kZWType) {
+    // The component's page applies its state to its object, which then gives the event.
+    if (!m_zw || !m_zwPage.GetPage() || FAILED(m_zwPage.Apply())) return FALSE;
+    tagMPEVENT made{};
+    if (FAILED(m_zw->GetEventData(m_zwKind, &made))) {
+      CoTaskMemFree(made.data);
+      return FALSE;
+    }
+    const BOOL ok = made.data && made.length && SetData(record, made.kind ? made.kind : MPEVENT_META, made.data, made.length);
+    CoTaskMemFree(made.data);
+    return ok;
+  }
   const int type = static_cast<int>(combo->GetItemData(combo->GetCurSel()));
   CString text;
   if (type == 0x59 && m_major) text = KeyText();

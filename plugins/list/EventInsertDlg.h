@@ -9,6 +9,7 @@
 #include "framework/ui/EntryPageHost.h"
 #include "framework/ui/TimeEdit.h"
 #include "interfaces/MPTypes.h"
+#include "interfaces/ZWDatabase.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/TreeCtrl.h"
 
@@ -131,13 +132,28 @@ class CSysexPropPage : public CEventPropPage {
 class CMetaPropPage : public CEventPropPage {
  public:
   CMetaPropPage() : CEventPropPage(7004) {}
+  ~CMetaPropPage() override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL GetEvent(tagMPEVENT& record, int& step) override;
   BOOL m_conductor = FALSE;
+  // The type list's item data of the ZW component's own types: the type number with this bit.
+  static constexpr DWORD_PTR kZWType = 0x80000000u;
+  static constexpr UINT kZWPageId = 7091;
+
+ protected:
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
  private:
   void ApplyType();
+  // The ZW component's page for its type, below the type list; nothing when it has none.
+  void OpenZWPage(int kind);
+  void CloseZWPage();
+  IZWDatabase* m_zw = nullptr;
+  CPropertyPageHost m_zwPage;
+  IUnknown* m_zwObject = nullptr;
+  int m_zwKind = -1;
   // The chosen key as "Eb Maj" / "A Min"; empty with a root or nothing chosen.
   CString KeyText();
   HTREEITEM m_major = nullptr, m_minor = nullptr, m_defaultKey = nullptr;

@@ -141,13 +141,22 @@ class Database : public zep::com::Object<IZWDatabase> {
     chord::WriteChordRecord(event->data, bytes[0], bytes[1], bytes[2], bytes[3]);
     return S_OK;
   }
-  STDMETHODIMP GetKindInfo(int index, ZWKindInfo* info) override {
-    if (!info) return E_POINTER;
-    if (index != 0) return E_FAIL;
-    info->kind = kZWKindChord;
-    info->conductorOnly = TRUE;
-    info->name = TaskText("Chord");
-    return info->name ? S_OK : E_OUTOFMEMORY;
+  STDMETHODIMP GetKinds(ZWKindInfo** kinds, int* count) override {
+    if (!kinds || !count) return E_POINTER;
+    *kinds = nullptr;
+    *count = 0;
+    auto* array = static_cast<ZWKindInfo*>(CoTaskMemAlloc(sizeof(ZWKindInfo)));
+    if (!array) return E_OUTOFMEMORY;
+    array[0].kind = kZWKindChord;
+    array[0].conductorOnly = TRUE;
+    array[0].name = TaskText("Chord");
+    if (!array[0].name) {
+      CoTaskMemFree(array);
+      return E_OUTOFMEMORY;
+    }
+    *kinds = array;
+    *count = 1;
+    return S_OK;
   }
 
  private:

@@ -273,13 +273,15 @@ TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
   EXPECT_EQ(db->GetText(&shortEvent, &text, &type), E_FAIL);
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(type, nullptr);
-  ZWKindInfo info{};
-  ASSERT_EQ(db->GetKindInfo(0, &info), S_OK);
-  EXPECT_EQ(info.kind, 5);
-  EXPECT_TRUE(info.conductorOnly);
-  EXPECT_EQ(std::u16string(info.name), u"Chord");
-  CoTaskMemFree(info.name);
-  EXPECT_EQ(db->GetKindInfo(1, &info), E_FAIL);
+  ZWKindInfo* kinds = nullptr;
+  int count = 0;
+  ASSERT_EQ(db->GetKinds(&kinds, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(kinds[0].kind, 5);
+  EXPECT_TRUE(kinds[0].conductorOnly);
+  EXPECT_EQ(std::u16string(kinds[0].name), u"Chord");
+  CoTaskMemFree(kinds[0].name);
+  CoTaskMemFree(kinds);
   // The data object takes an event and gives it back as a record.
   CLSID page{};
   IUnknown* data = nullptr;

@@ -1376,11 +1376,12 @@ TEST_F(ListWithEntryBank, ASystemExclusiveValueIsPickedOnTheDatabasesPage) {
 // The ZW database component's chords in the conductor list: without the component a chord is a
 // sequencer-specific event shown by its bytes; with it the row takes the component's type and
 // value texts and the value is edited on the component's page.
-class ListWithZW : public ListOnKinds {
+class ListWithZW : public ListInsertSheet {
  protected:
   void RegisterMore() override {
-    if (m_withComponent)
+    if (m_withComponent) {
       ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/ZWDatabase.so").c_str()), 0);
+    }
   }
   // The conductor list on the kinds song with a C minor seventh chord at the start.
   HWND OpenOnChord() {
@@ -1464,6 +1465,67 @@ TEST_F(ListWithZW, AChordShowsTheComponentsTextsAndIsPickedOnItsPage) {
   EXPECT_EQ(UndoName(), "Change Event");
   const auto after = Rows(m_condList, frame);
   EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Row& r) { return r[4] == "Chord" && r[5] == "C"; }));
+}
+
+// The sheet's Meta page offers the component's conductor-only chord type on the conductor track
+// alone; picked, its page stands in for the value field and gives the inserted record.
+TEST_F(ListWithZW, TheMetaPageOffersTheComponentsTypesAndInsertsFromItsPage) {
+  struct Case {
+    bool conductor;
+    int chordType;  // the page's type list index to pick; -1: the type is not offered
+    std::vector<int> data;
+  };
+  const Case cases[] = {
+      {true, 10, {0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x7F, 0x7F}},
+      {true, 0, {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 0x7F, 0x7F}},
+      {false, -1, {}},
+  };
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conductor ? "conductor" : "MIDI track");
+    while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+    SelectBlockOf(c.conductor ? 0 : 1);
+    m_module = c.conductor ? &m_condList : &m_list;
+    const HWND frame = Open(c.conductor ? kCondListDocument : kListDocument);
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> types;
+    bool valueShown = true, pageShown = false;
+    const auto pick = [&](HWND sheet) {
+      auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(SheetControl(sheet, 7036)));
+      for (int i = 0; i < combo->GetCount(); ++i) {
+        CString text;
+        combo->GetLBText(i, text);
+        types.emplace_back(static_cast<LPCSTR>(text));
+      }
+      const int chord = combo->FindStringExact(-1, "Chord");
+      if (chord < 0) return;
+      combo->SetCurSel(chord);
+      ::SendMessage(::GetParent(combo->m_hWnd), WM_COMMAND, MAKEWPARAM(7036, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(combo->m_hWnd));
+      valueShown = SheetControl(sheet, 7000) != nullptr;
+      const HWND type = SheetControl(sheet, 3003);
+      pageShown = type != nullptr;
+      if (!type) return;
+      auto* kinds = static_cast<CComboBox*>(CWnd::FromHandle(type));
+      kinds->SetCurSel(c.chordType);
+      ::SendMessage(::GetParent(type), WM_COMMAND, MAKEWPARAM(3003, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+    };
+    const std::vector<SongEventData> added = InsertWith(frame, 32807, {}, 1, pick, c.conductor ? 0 : 1);
+    if (c.chordType < 0) {
+      EXPECT_EQ(std::count(types.begin(), types.end(), "Chord"), 0);
+      EXPECT_EQ(types.size(), 5u);
+      continue;
+    }
+    ASSERT_EQ(types.size(), 12u);
+    EXPECT_EQ(types.back(), "Chord");
+    EXPECT_FALSE(valueShown);
+    EXPECT_TRUE(pageShown);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, MPEVENT_META);
+    EXPECT_EQ(DataOf(added[0]), c.data);
+    EXPECT_EQ(UndoName(), "Insert Event");
+  }
 }
 
 }  // namespace

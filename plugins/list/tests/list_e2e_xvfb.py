@@ -7,8 +7,10 @@ Voice, which shows EntryBank's voice page, and a voice picked there is inserted;
 MIDI file, which midicsv reads back with the three changes and the picked voice as bank selects and
 a program change. View > Master Track
 opens the conductor list, where a double click on the value of a chord that the ZW database
-component (registered too) recognises opens the component's chord page. Screenshots of both windows go to the screenshot folder, in English
-and with ZEP_UI_LANG=ja.
+component (registered too) recognises opens the component's chord page; Shift+M opens the Insert
+sheet, whose Meta page offers the component's chord type and embeds its page, and a C major chord
+inserted there is in the file saved again. Screenshots of the windows go to the screenshot folder,
+in English and with ZEP_UI_LANG=ja.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -39,6 +41,15 @@ CSV = """0, 0, Header, 1, 2, 480
 2, 2400, End_track
 0, 0, End_of_file
 """
+
+
+# The conductor list's Insert sheet (its Meta page alone): the type list, Insert and Close, from
+# the sheet's corner.
+SHEET_TYPE = (230, 61)
+SHEET_INSERT = (448, 239)
+SHEET_CLOSE = (536, 239)
+# The chord page's chord type list, once the page shows in the sheet.
+SHEET_CHORD_TYPE = (222, 115)
 
 
 def geometry(window):
@@ -117,6 +128,40 @@ def pick_voice(listed, shots, suffix):
     return []
 
 
+def save_as(frame, work, name, language, others):
+    """File > Save As the song as a MIDI file; midicsv's text of it, or a problem."""
+    z.xdotool("windowfocus", "--sync", frame)
+    key("alt+f")
+    z.xdotool("key", "a")
+    time.sleep(1.5)
+    dialogs = z.xdotool("search", "--onlyvisible", "--name", "Save As" if not language else ".")
+    dialog = None
+    for d in dialogs:
+        if d != frame and d not in others and "Save" in subprocess.run(["xdotool", "getwindowname", d], capture_output=True, text=True).stdout:
+            dialog = d
+    if not dialog:
+        return None, "File > Save As opened no file dialog"
+    z.xdotool("windowfocus", "--sync", dialog)
+    time.sleep(0.3)
+    z.xdotool("key", "ctrl+a")
+    z.xdotool("type", "--delay", "120", name)
+    time.sleep(0.5)
+    dx, dy, dw, dh = geometry(dialog)
+    z.xdotool("mousemove", str(dx + dw - 50), str(dy + dh - 54), "click", "1")  # Save
+    saved = os.path.join(work, name)
+    if not z.file_written(saved, 30):
+        return None, "Save As wrote no file"
+    return subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout, None
+
+
+def chord_records(text):
+    """The chord records of midicsv's text: the data of its sequencer-specific events that start
+    with the chord record's two bytes."""
+    records = [[f.strip() for f in l.split(",")[4:]] for l in text.splitlines()
+               if l.split(",")[2:3] and l.split(",")[2].strip() == "Sequencer_specific"]
+    return [r for r in records if r[:2] == ["67", "123"]]
+
+
 def run(zepmain, shots, language):
     failures = []
     work, env = z.private_session(zepmain)
@@ -164,28 +209,9 @@ def run(zepmain, shots, language):
         failures += pick_voice(listed, shots, suffix)
 
         # File > Save As a MIDI file.
-        z.xdotool("windowfocus", "--sync", frame)
-        key("alt+f")
-        z.xdotool("key", "a")
-        time.sleep(1.5)
-        dialogs = z.xdotool("search", "--onlyvisible", "--name", "Save As" if not language else ".")
-        dialog = None
-        for d in dialogs:
-            if d not in (frame, listed) and "Save" in subprocess.run(["xdotool", "getwindowname", d], capture_output=True, text=True).stdout:
-                dialog = d
-        if not dialog:
-            return failures + ["File > Save As opened no file dialog"]
-        z.xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.3)
-        z.xdotool("key", "ctrl+a")
-        z.xdotool("type", "--delay", "120", "saved.mid")
-        time.sleep(0.5)
-        dx, dy, dw, dh = geometry(dialog)
-        z.xdotool("mousemove", str(dx + dw - 50), str(dy + dh - 54), "click", "1")  # Save
-        saved = os.path.join(work, "saved.mid")
-        if not z.file_written(saved, 30):
-            return failures + ["Save As wrote no file"]
-        text = subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout
+        text, problem = save_as(frame, work, "saved.mid", language, (listed,))
+        if problem:
+            return failures + [problem]
         ons, lengths = notes(text)
         division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
         beat = division
@@ -222,6 +248,42 @@ def run(zepmain, shots, language):
                 time.sleep(0.5)
                 shoot(page, os.path.join(shots, f"masterlist-chord-page{suffix}.png"))
                 key("Escape")
+            # Shift+M: the Insert sheet on Meta Event, whose type list ends with the component's
+            # chord; picked, the chord page stands in the value field's place and Insert adds a
+            # C major chord at the cursor's row.
+            time.sleep(0.5)
+            z.xdotool("windowfocus", "--sync", master)
+            before = z.visible()
+            key("shift+m")
+            sheet = z.new_window(before, 10)
+            if not sheet:
+                failures.append("Shift+M opened no Insert sheet in the conductor list")
+            else:
+                time.sleep(0.8)
+                sx, sy, _, _ = geometry(sheet)
+                z.xdotool("mousemove", str(sx + SHEET_TYPE[0]), str(sy + SHEET_TYPE[1]), "click", "1")
+                time.sleep(0.5)
+                key("End", "Return")
+                time.sleep(0.8)
+                # The page shows the component's chord as last edited; its first type, major, is picked.
+                z.xdotool("mousemove", str(sx + SHEET_CHORD_TYPE[0]), str(sy + SHEET_CHORD_TYPE[1]), "click", "1")
+                time.sleep(0.5)
+                key("Home", "Return")
+                time.sleep(0.5)
+                shoot(sheet, os.path.join(shots, f"insert-chord{suffix}.png"))
+                z.xdotool("mousemove", str(sx + SHEET_INSERT[0]), str(sy + SHEET_INSERT[1]), "click", "1")
+                time.sleep(0.8)
+                z.xdotool("mousemove", str(sx + SHEET_CLOSE[0]), str(sy + SHEET_CLOSE[1]), "click", "1")
+                time.sleep(0.5)
+                shoot(master, os.path.join(shots, f"masterlist-inserted{suffix}.png"))
+                text, problem = save_as(frame, work, "chord.mid", language, (listed, master))
+                if problem:
+                    failures.append(problem)
+                else:
+                    chords = chord_records(text)
+                    wanted = [["67", "123", "1", "49", "10", "127", "127"], ["67", "123", "1", "49", "0", "127", "127"]]
+                    if sorted(chords) != sorted(wanted):
+                        failures.append(f"the saved chords are {chords}, not {wanted}")
     finally:
         if program.poll() is None:
             program.kill()
