@@ -12,6 +12,7 @@
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/PropPage.h"
+#include "platform/win32/Profile.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
@@ -1206,6 +1207,7 @@ TEST_F(Run, TheIntroAndEndingFollowOnceTheSongHasReportedTheRunsChanges) {
   const BYTE settings[5] = {0, 0, 0, 0, 0};  // chords replaced, style blocks made, intro and ending
   view->SetSettings(settings);
   view->Canvas().SetStyleFolder((std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str());
+  view->FillStyleLists();
   auto endings = [&] {
     int n = 0;
     for (POSITION p = Ed()->GetHeadStylePos(); p;) {
@@ -1240,6 +1242,65 @@ TEST_F(Run, TheIntroAndEndingFollowOnceTheSongHasReportedTheRunsChanges) {
   view->SendMessage(WM_RUN_FINISH, 0, 0);
   Settle();
   EXPECT_EQ(endings(), 0);
+}
+
+TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+  ASSERT_NE(view, nullptr);
+  const std::string folder = std::string(std::getenv("ZEP_BIN_DIR")) + "/Style";
+  view->Canvas().SetStyleFolder(folder.c_str());
+  view->FillStyleLists();
+  CComboBox& list = view->StyleList();
+  ASSERT_EQ(view->StyleEntries(), (std::vector<CString>{"Basic\\8Beat.sty", "Basic\\Ballad.sty"}));
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetCurSel(), 0);
+  // A block of the second style in the song: with blocks kept, it decides the run's style.
+  arrange::CStyleFile ballad;
+  ASSERT_TRUE(ballad.Read((folder + "/Basic/Ballad.sty").c_str(), 960));
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+  ASSERT_TRUE(blk->LoadSection(ballad, 1, static_cast<DWORD>(At(1)), static_cast<DWORD>(At(3)), 960, Ed()->GetPartTrkArray(),
+                               *Ed()->GetPortRef()));
+  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+  ASSERT_NE(Ed()->AddStyle(static_cast<DWORD>(At(1)), blk, TRUE), nullptr);
+  Ed()->CloseEdit(0);
+  Settle();
+  const struct {
+    BYTE keep;
+    int selected;
+    BOOL enabled;
+  } cases[] = {{1, 1, FALSE}, {0, 0, TRUE}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.keep);
+    const BYTE settings[5] = {0, 0, k.keep, 1, 1};  // no intro or ending
+    view->SetSettings(settings);
+    list.SetCurSel(0);
+    view->ShowRangeStyle();
+    EXPECT_EQ(list.GetCurSel(), k.selected);
+    EXPECT_EQ(list.IsWindowEnabled(), k.enabled);
+    EXPECT_EQ(view->StyleFace().IsWindowEnabled(), k.enabled);
+  }
+  // The face opens the list in its place; closing it brings the face back.
+  view->SendMessage(arrange::WM_COMBO_FACE, arrange::IDC_STYLE_FACE, 0);
+  EXPECT_TRUE(list.GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(view->StyleFace().GetStyle() & WS_VISIBLE);
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(arrange::IDC_STYLES, CBN_CLOSEUP), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  EXPECT_FALSE(list.GetStyle() & WS_VISIBLE);
+  EXPECT_TRUE(view->StyleFace().GetStyle() & WS_VISIBLE);
+  // A run lays its blocks out in the listed choice.
+  list.SetCurSel(1);
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  int ballads = 0, others = 0;
+  for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+    CStyleBlk* b = nullptr;
+    Ed()->GetNextStyle(p, &b);
+    if (b->m_visible) (b->GetFileName().Find("Ballad.sty") >= 0 ? ballads : others)++;
+  }
+  EXPECT_GE(ballads, 1);
+  EXPECT_EQ(others, 0);
+  const BYTE defaults[5] = {};
+  view->SetSettings(defaults);
 }
 
 TEST_F(Run, TheSongsSelectedBlockBecomesTheMelody) {
@@ -1899,6 +1960,74 @@ TEST(StyleLibrary, EntryFieldsNeedTheirColon) {
                {"Pop:Pop One:ui.sty:120:04/04:", 5, ""},    {"Pop:Pop Three:three.sty:", 3, ""},
                {"Pop:Pop Three:three.sty", 2, ""},          {"", 0, ""}};
   for (const Case& k : cases) EXPECT_EQ(arrange::EntryField(k.entry, k.field), CString(k.text)) << k.entry << " " << k.field;
+}
+
+TEST(StyleLibrary, TempoTextIsBeatsAMinuteOfThreeBytes) {
+  const struct {
+    BYTE bytes[3];
+    const char* text;
+  } cases[] = {{{0x07, 0xA1, 0x20}, "120"}, {{0x0F, 0x42, 0x40}, "060"}, {{0x00, 0x00, 0x00}, "000"}, {{0x00, 0x00, 0x01}, "60000000"}};
+  for (const auto& k : cases) EXPECT_EQ(arrange::TempoText(k.bytes), CString(k.text)) << k.text;
+}
+
+TEST_F(Tools, TheStyleListScanKeepsItsCacheOfTheStyleFolderInSortedOrder) {
+  // Two category folders; one file name in both, one file that does not read.
+  const std::filesystem::path folder = m_dir / "Styles";
+  auto style = [&](const std::string& path, const std::string& name, DWORD tempo) {
+    std::filesystem::create_directories((folder / path).parent_path());
+    arrange::StyleSpec spec = ArpeggioStyle({"Main A"});
+    spec.name = name;
+    spec.tempo = tempo;
+    WriteFile("Styles/" + path, arrange::WriteStyleFile(spec));
+  };
+  style("Pop/a.sty", "Pop Beat", 500000);
+  style("Pop/zz.stx", "Zed", 1000000);
+  style("Basic/a.sty", "Basic Beat", 600000);
+  WriteFile("Styles/Basic/bad.sty", {'n', 'o'});
+  const CString root = folder.string().c_str();
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  using Values = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Values before;  // the cache's values, "StyleFile1" on
+    Items items;
+    Values after;
+  } cases[] = {
+      {"no cache: every file read, the cache made in sorted order",
+       {},
+       {{"Basic / Basic Beat  (100)", "Basic\\a.sty"}, {"Pop / Pop Beat  (120)", "Pop\\a.sty"}, {"Pop / Zed  (060)", "Pop\\zz.stx"}},
+       {"Basic:Basic Beat:a.sty:100:04/04:", "Pop:Pop Beat:a.sty:120:04/04:", "Pop:Zed:zz.stx:060:04/04:"}},
+      {"an old cache without fields is rebuilt and kept sorted",
+       {"old value"},
+       {{"Basic / Basic Beat  (100)", "Basic\\a.sty"}, {"Pop / Pop Beat  (120)", "Pop\\a.sty"}, {"Pop / Zed  (060)", "Pop\\zz.stx"}},
+       {"Basic:Basic Beat:a.sty:100:04/04:", "old value", "Pop:Pop Beat:a.sty:120:04/04:", "Pop:Zed:zz.stx:060:04/04:"}},
+      {"a cached file name serves both folders; a new file is added",
+       {"Any:Cached:a.sty:099:03/04:"},
+       {{"Basic / Cached  (099)", "Basic\\a.sty"}, {"Pop / Cached  (099)", "Pop\\a.sty"}, {"Pop / Zed  (060)", "Pop\\zz.stx"}},
+       {"Any:Cached:a.sty:099:03/04:", "Pop:Zed:zz.stx:060:04/04:"}},
+      {"a cache that knows every file is not written",
+       {"Z:Zed:zz.stx:060:04/04:", "A:Cached:a.sty:099:03/04:"},
+       {{"Basic / Cached  (099)", "Basic\\a.sty"}, {"Pop / Cached  (099)", "Pop\\a.sty"}, {"Pop / Zed  (060)", "Pop\\zz.stx"}},
+       {"Z:Zed:zz.stx:060:04/04:", "A:Cached:a.sty:099:03/04:"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string text = "[StyleFileName]\n";
+    for (size_t i = 0; i < k.before.size(); ++i) text += "StyleFile" + std::to_string(i + 1) + "=" + k.before[i] + "\n";
+    const std::string ini = WriteFile("swSList.ini", std::vector<BYTE>(text.begin(), text.end()));
+    Items items;
+    for (const arrange::StyleListItem& item : arrange::ScanStyleList(ini.c_str(), root, 960))
+      items.emplace_back(static_cast<const char*>(item.text), static_cast<const char*>(item.entry));
+    EXPECT_EQ(items, k.items);
+    Values after;
+    for (int i = 1;; ++i) {
+      char value[256] = {};
+      ::GetPrivateProfileString("StyleFileName", ("StyleFile" + std::to_string(i)).c_str(), "", value, sizeof value, ini.c_str());
+      if (!*value) break;
+      after.emplace_back(value);
+    }
+    EXPECT_EQ(after, k.after);
+  }
 }
 
 TEST_F(Tools, TheLibraryListsACharacteristicsFoundStylesByCategory) {

@@ -8,6 +8,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/doc/ArrangePaths.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "platform/win32/File.h"
@@ -49,6 +50,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_CONTROL(CBN_CLOSEUP, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCloseUp)
   ON_CONTROL(CBN_SELENDOK, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicChosen)
   ON_CONTROL(CBN_SELENDCANCEL, IDC_CHARACTERISTICS, &CArrangeView::OnCharacteristicsCancelled)
+  ON_CONTROL(CBN_CLOSEUP, IDC_STYLES, &CArrangeView::OnStylesCloseUp)
   ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
@@ -141,6 +143,7 @@ void CArrangeView::OnInitialUpdate() {
     m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
   }
   CreateCharacteristics();
+  FillStyleLists();
   m_initialised = TRUE;
   editor->CreateStyleTracks();
   editor->Stop();
@@ -186,6 +189,7 @@ void CArrangeView::OnInitialUpdate() {
     // Following the conductor's key needs a key signature before the melody.
     if (m_info.keyFromConductor == 1 && !editor->HasKeySigBefore(MelodyStart())) m_info.keyFromConductor = 0;
     ScrollTo(m_canvas.TimeToX(editor->GetCurPos()));
+    ShowRangeStyle();
   }
   RefreshZoomButtons();
 }
@@ -429,6 +433,7 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
   }
   if (n.kind == MPNOTIFY_UNDO) {
     m_canvas.LowerChordGuard();
+    ShowRangeStyle();
     // The run's last edit has come back (the message handled here has left the queue).
     if (m_canvas.GetRunFlag() && editor->GetQueuedCount() == 0) RunChangesBack();
     m_canvas.Invalidate(FALSE);
@@ -651,17 +656,13 @@ void CArrangeView::Run() {
 }
 
 CString CArrangeView::RunStyleFile() {
-  CString file = m_canvas.GetStyleChoice().fileName;
-  if (!file.IsEmpty() && ::GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES) return file;
-  CCreateStyleDlg chooser;
-  chooser.SetStyleFolder(m_canvas.GetStyleFolder());
-  chooser.SetChoice(m_canvas.GetStyleChoice().tab, m_canvas.GetStyleChoice().file);
-  file = chooser.GetStyleFilePath();
-  if (file.IsEmpty()) {
-    chooser.SetChoice(0, 0);
-    file = chooser.GetStyleFilePath();
-  }
-  return file;
+  const int item = m_styles.GetSafeHwnd() ? m_styles.GetCurSel() : -1;
+  if (item < 0 || static_cast<size_t>(item) >= m_styleEntries.size()) return CString();
+  CString entry = m_styleEntries[static_cast<size_t>(item)];
+  entry.Replace('\\', '/');
+  CString folder = m_canvas.GetStyleFolder();
+  if (!folder.IsEmpty() && folder.Right(1) != "/") folder += "/";
+  return folder + entry;
 }
 
 // ---------------------------------------------------------------- the characteristics list
@@ -691,20 +692,95 @@ void CArrangeView::CreateCharacteristics() {
 }
 
 LRESULT CArrangeView::OnFaceMessage(WPARAM wParam, LPARAM) {
-  if (wParam != IDC_CHARACTERISTICS_FACE || !m_characteristics.GetSafeHwnd()) return 0;
+  const bool styles = wParam == IDC_STYLE_FACE;
+  if (!styles && wParam != IDC_CHARACTERISTICS_FACE) return 0;
+  CComboBox& list = styles ? m_styles : m_characteristics;
+  if (!list.GetSafeHwnd()) return 0;
   // The list takes the face's place, open.
-  m_characteristics.ShowWindow(SW_SHOW);
-  m_characteristics.SetFocus();
-  m_characteristics.ShowDropDown(TRUE);
-  m_characteristicFace.ShowWindow(SW_HIDE);
+  list.ShowWindow(SW_SHOW);
+  list.SetFocus();
+  list.ShowDropDown(TRUE);
+  (styles ? m_styleFace : m_characteristicFace).ShowWindow(SW_HIDE);
   m_characteristicsCancelled = FALSE;
   return 0;
 }
 
-void CArrangeView::OnCharacteristicsCloseUp() {
-  m_characteristicFace.ShowWindow(SW_SHOW);
-  m_characteristicFace.SetFocus();
-  m_characteristics.ShowWindow(SW_HIDE);
+void CArrangeView::OnCharacteristicsCloseUp() { ShowFace(m_characteristicFace, m_characteristics); }
+
+void CArrangeView::OnStylesCloseUp() { ShowFace(m_styleFace, m_styles); }
+
+void CArrangeView::ShowFace(arrange::CComboFace& face, CComboBox& list) {
+  face.ShowWindow(SW_SHOW);
+  face.SetFocus();
+  list.ShowWindow(SW_HIDE);
+}
+
+void CArrangeView::FillStyleLists() {
+  constexpr int x = 372, y = 18;
+  if (!m_styleFace.GetSafeHwnd() && !m_styleFace.CreateFace(this, x, y, IDC_STYLE_FACE, IDB_STYLE_FACE)) return;
+  CRect face;
+  m_styleFace.GetWindowRect(&face);
+  ScreenToClient(&face);
+  if (!m_styles.GetSafeHwnd() &&
+      !m_styles.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL | WS_TABSTOP,
+                       CRect(face.left, face.top, face.right, face.top + 200), this, IDC_STYLES))
+    return;
+  m_styles.ResetContent();
+  m_styleEntries.clear();
+  CEditor* editor = GetEditor();
+  const int tpq = editor ? editor->GetTimeBase() : 960;
+  for (const arrange::StyleListItem& item :
+       arrange::ScanStyleList(arrange::GetStyleListIniPath(), m_canvas.GetStyleFolder(), tpq)) {
+    m_styles.AddString(item.text);
+    m_styleEntries.push_back(item.entry);
+  }
+  m_styles.SetCurSel(0);
+  m_styles.SetFont(m_canvas.BlockFont());
+  m_styleFace.SetFont(m_canvas.BlockFont());
+  m_styleFace.SetCombo(&m_styles);
+}
+
+BOOL CArrangeView::SelectStyleEntry(const CString& text, BOOL whole) {
+  for (size_t i = 0; i < m_styleEntries.size(); ++i) {
+    const CString& entry = m_styleEntries[i];
+    const bool match = whole ? entry.Mid(entry.Find('\\') + 1) == text : text.Find(entry) >= 0;
+    if (!match) continue;
+    if (m_styles.GetSafeHwnd()) m_styles.SetCurSel(static_cast<int>(i));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CArrangeView::ShowRangeStyle() {
+  CEditor* editor = GetEditor();
+  if (!editor || !m_styles.GetSafeHwnd()) return;
+  const auto enable = [this](BOOL on) {
+    m_styles.EnableWindow(on);
+    m_styleFace.EnableWindow(on);
+    m_styleFace.Invalidate(FALSE);
+  };
+  // Blocks the run makes need a style.
+  if (m_settings[2] == 0) return enable(TRUE);
+  const int64_t t0 = editor->MeasToTime({m_rangeStart > 0 ? m_rangeStart : 1, 1, 0});
+  const int64_t t1 = editor->MeasToTime({m_rangeEnd > 0 ? m_rangeEnd : 1, 1, 0});
+  std::vector<CString> names;
+  CString file;
+  for (const bool inRange : {true, false}) {
+    for (POSITION p = editor->GetHeadStylePos(); p;) {
+      CStyleBlk* b = nullptr;
+      if (!editor->GetNextStyle(p, &b) || !b || !b->m_visible) continue;
+      const int64_t top = b->GetTimeTop(), end = b->GetTimeEnd();
+      if (inRange && !(top < t1 && end > t0)) continue;
+      if (file.IsEmpty()) file = b->GetFileName();
+      if (std::find(names.begin(), names.end(), b->GetStyleName()) == names.end()) names.push_back(b->GetStyleName());
+    }
+    if (!names.empty()) break;
+  }
+  // Within the entry the file name may use either separator.
+  CString path = file;
+  path.Replace('/', '\\');
+  if (!file.IsEmpty()) SelectStyleEntry(path, FALSE);
+  enable(names.empty());
 }
 
 void CArrangeView::TakeCharacteristic() {
@@ -722,12 +798,6 @@ void CArrangeView::OnCharacteristicChosen() {
 }
 
 BOOL CArrangeView::IsStyleListed(const CString& text) {
-  if (m_styleEntries.empty()) {
-    const CString folder = m_canvas.GetStyleFolder();
-    for (const CString& category : CCreateStyleDlg::CategoryFolders(folder))
-      for (const CString& file : CCreateStyleDlg::StyleFiles(folder + "/" + category))
-        m_styleEntries.push_back(category + "\\" + file);
-  }
   for (const CString& entry : m_styleEntries)
     if (entry.Find(text) >= 0) return TRUE;
   return FALSE;
@@ -736,22 +806,15 @@ BOOL CArrangeView::IsStyleListed(const CString& text) {
 BOOL CArrangeView::RunStyleSetup() {
   CEditor* editor = GetEditor();
   if (!editor) return FALSE;
-  m_styleEntries.clear();
   CStyleSetupDlg dialog(GetTopLevelParent());
   dialog.SetStyleFolder(m_canvas.GetStyleFolder());
   const int item = m_characteristics.GetSafeHwnd() ? m_characteristics.GetCurSel() : 0;
   dialog.SetUp(editor, item, [this](const CString& name) { return IsStyleListed(name); });
   if (dialog.DoModal() != IDOK || dialog.GetStyleFileName().IsEmpty()) return FALSE;
-  // The chosen file becomes the next run's style.
-  CString path = dialog.GetStylePath();
-  path.Replace('\\', '/');
-  CCreateStyleDlg chooser;
-  chooser.SetStyleFolder(m_canvas.GetStyleFolder());
-  int tab = 0, file = 0;
-  if (!chooser.FindChoiceOf(m_canvas.GetStyleFolder() + "/" + path, &tab, &file)) return FALSE;
-  chooser.SetChoice(tab, file);
-  m_canvas.GetStyleChoice() = {tab, file, 0, chooser.GetStyleFilePath()};
-  return TRUE;
+  // The chosen file becomes the style list's choice, the next run's style.
+  const BOOL listed = SelectStyleEntry(dialog.GetStyleFileName(), TRUE);
+  if (m_styleFace.GetSafeHwnd()) m_styleFace.Invalidate(FALSE);
+  return listed;
 }
 
 // ---------------------------------------------------------------- commands
@@ -920,7 +983,9 @@ void CArrangeView::OnCommandRange(UINT id) {
       ::MessageBox(GetSafeHwnd(), text, caption, MB_OK);
       break;
     }
-    case ID_SETUP: RunSetup(); break;
+    case ID_SETUP:
+      if (RunSetup()) ShowRangeStyle();
+      break;
     case ID_ADD_SELECTED: CopySelection(); break;
     case ID_MELODY_SETUP: MelodySetup(); break;
     case ID_RUN:

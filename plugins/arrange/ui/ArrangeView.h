@@ -66,6 +66,14 @@ class CArrangeView : public CView {
   CString RunStyleFile();
   // Some style file of the style folder, as category folder, a backslash and file name, contains the text.
   BOOL IsStyleListed(const CString& text);
+  // The style list: every style of the style folder, kept in the style list cache; item 0 chosen.
+  void FillStyleLists();
+  // The style of the blocks already in the melody range (else in the song) shown in the style
+  // list, which is disabled while such blocks decide the style.
+  void ShowRangeStyle();
+  CComboBox& StyleList() { return m_styles; }
+  arrange::CComboFace& StyleFace() { return m_styleFace; }
+  const std::vector<CString>& StyleEntries() const { return m_styleEntries; }
   // The Auto-Arrangement Style Setup dialog for the characteristic shown; its choice becomes the
   // style of the next run. TRUE after OK.
   BOOL RunStyleSetup();
@@ -99,6 +107,9 @@ class CArrangeView : public CView {
   void OnCharacteristicsCloseUp();
   void OnCharacteristicChosen();
   void OnCharacteristicsCancelled() { m_characteristicsCancelled = TRUE; }
+  void OnStylesCloseUp();
+  // A closed list gives its place back to its face.
+  void ShowFace(arrange::CComboFace& face, CComboBox& list);
   void OnCommandRange(UINT id);
   void OnUpdateCommandRange(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
@@ -113,8 +124,8 @@ class CArrangeView : public CView {
   CScrollBar m_scrollBar;
   arrange::CRepeatButton m_zoomIn, m_zoomOut;
   CButton m_runButton;
-  CComboBox m_characteristics;
-  arrange::CComboFace m_characteristicFace;
+  CComboBox m_characteristics, m_styles;
+  arrange::CComboFace m_characteristicFace, m_styleFace;
   CBitmap m_form, m_strip;
   int m_formWidth = 640, m_formHeight = 340, m_scrollHeight = 16, m_zoomWidth = 16;
   BYTE m_settings[5] = {};
@@ -130,5 +141,9 @@ class CArrangeView : public CView {
   int m_runFirstScene = 0;
   // Once the run flag drops: the finishing step in 100 ms.
   void RunChangesBack();
+  // The style list's entries, item by item: the category folder, a backslash and the file name.
   std::vector<CString> m_styleEntries;
+  // The first entry that the text occurs in (exact when `whole`, after the entry's first
+  // backslash), selected in the style list; FALSE when none.
+  BOOL SelectStyleEntry(const CString& text, BOOL whole);
 };

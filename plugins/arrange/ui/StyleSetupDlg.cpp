@@ -1,15 +1,18 @@
 #include "plugins/arrange/ui/StyleSetupDlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/afx/ui/ListBox.h"
 #include "platform/win32/Profile.h"
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/ArrangePaths.h"
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/StyleBlk.h"
 #include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/CreateStyleDlg.h"
 #include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/UiText.h"
 
@@ -27,6 +30,85 @@ CString ReadValue(const CString& ini, const CString& section, const CString& key
 }
 
 }  // namespace
+
+CString arrange::TempoText(const BYTE* tempo) {
+  const DWORD micros = (DWORD(tempo[0]) << 16) | (DWORD(tempo[1]) << 8) | tempo[2];
+  CString text;
+  text.Format("%03u", micros ? 60000000u / micros : 0u);
+  return text;
+}
+
+std::vector<arrange::StyleListItem> arrange::ScanStyleList(const CString& iniPath, const CString& styleFolder,
+                                                           int ticksPerQuarter) {
+  constexpr char kSection[] = "StyleFileName";
+  auto keyOf = [](int i) {
+    CString key;
+    key.Format("StyleFile%d", i);
+    return key;
+  };
+  // The cache's entries, read up to the first missing or empty key, each up to 255 characters.
+  auto readAll = [&] {
+    std::vector<CString> entries;
+    for (int i = 1;; ++i) {
+      char buffer[256] = {};
+      ::GetPrivateProfileString(kSection, keyOf(i), "", buffer, sizeof buffer, iniPath);
+      if (!*buffer) break;
+      entries.emplace_back(buffer);
+    }
+    return entries;
+  };
+  const std::vector<CString> cached = readAll();
+  bool useCache = false;
+  for (const CString& e : cached) useCache |= e.Find(':') >= 0;
+  bool rewrite = !useCache;
+  int nextKey = static_cast<int>(cached.size()) + 1;
+  std::vector<CString> texts;  // "display=folder\file="
+  const CString root = styleFolder.IsEmpty() || styleFolder.Right(1) == "/" ? styleFolder : styleFolder + "/";
+  for (const CString& folder : CCreateStyleDlg::CategoryFolders(root)) {
+    for (const CString& file : CCreateStyleDlg::StyleFiles(root + folder)) {
+      CString name, tempo;
+      bool found = false;
+      if (useCache)
+        for (const CString& e : cached)
+          if (EntryField(e, 2) == file) {
+            name = EntryField(e, 1);
+            tempo = EntryField(e, 3);
+            found = true;
+            break;
+          }
+      if (!found) {
+        CStyleFile reader;
+        if (!reader.Read(root + folder + "/" + file, ticksPerQuarter > 0 ? ticksPerQuarter : 960)) continue;
+        name = reader.GetStyleName();
+        tempo = TempoText(reader.GetTempo());
+        CString entry;
+        entry.Format("%s:%s:%s:%s:%s:", static_cast<const char*>(folder), static_cast<const char*>(name),
+                     static_cast<const char*>(file), static_cast<const char*>(tempo),
+                     static_cast<const char*>(chord::FormatMeterText(reader.GetNumerator(), reader.GetDenominator())));
+        ::WritePrivateProfileString(kSection, keyOf(nextKey++), entry, iniPath);
+        rewrite = true;
+      }
+      CString display, text;
+      display.Format("%s  (%-3s)", static_cast<const char*>(name), static_cast<const char*>(tempo));
+      text.Format("%s / %s=%s\\%s=", static_cast<const char*>(folder), static_cast<const char*>(display),
+                  static_cast<const char*>(folder), static_cast<const char*>(file));
+      texts.push_back(text);
+    }
+  }
+  const auto noCase = [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; };
+  if (rewrite) {
+    std::vector<CString> all = readAll();
+    std::stable_sort(all.begin(), all.end(), noCase);
+    for (size_t i = 0; i < all.size(); ++i) ::WritePrivateProfileString(kSection, keyOf(static_cast<int>(i) + 1), all[i], iniPath);
+  }
+  std::stable_sort(texts.begin(), texts.end(), noCase);
+  std::vector<StyleListItem> items;
+  for (const CString& t : texts) {
+    const int first = t.Find('='), second = t.Find('=', first + 1);
+    items.push_back({t.Left(first), t.Mid(first + 1, second - first - 1)});
+  }
+  return items;
+}
 
 CString arrange::EntryField(const CString& entry, int n) {
   int from = 0;

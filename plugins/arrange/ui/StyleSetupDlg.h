@@ -27,6 +27,22 @@ CString EntryField(const CString& entry, int n);
 // its file name is listed.
 StyleLibrary ReadStyleLibrary(const CString& iniPath, int k, const std::function<BOOL(const CString&)>& listed);
 
+// "%03d" of the beats a minute of a style's three tempo bytes (microseconds a quarter, high byte
+// first); "000" for a tempo of 0.
+CString TempoText(const BYTE* tempo);
+
+// One item of the view's style list: its text ("Basic / 8Beat  (120)") and its style entry (the
+// category folder, a backslash and the file name).
+struct StyleListItem {
+  CString text, entry;
+};
+// Every style file of the style folder's category folders, in the style list's order (the
+// texts compared without case): a file named in the style list cache ("swSList.ini") takes its
+// entry's style name and tempo, any other is read (for a song of `ticksPerQuarter`) and added
+// to the cache, a file that does not read is left out. A cache that gained entries or held
+// none in the field form is written again in sorted order.
+std::vector<StyleListItem> ScanStyleList(const CString& iniPath, const CString& styleFolder, int ticksPerQuarter);
+
 }  // namespace arrange
 
 class CStyleSetupDlg : public CDialog {

@@ -156,15 +156,19 @@ def port_display(x, y):
     return (12, 20, 26)
 
 
-def face(x, y):
+def face_of(w, h=20):
     # A list's face: a dark display panel with a sunken rim and a drop-down notch at the right.
-    w, h = 240, 20
-    rim = sunken_rim(x, y, w, h)
-    if rim:
-        return rim
-    if x >= w - 14 and 8 <= y <= 11 and abs(x - (w - 8)) <= 11 - y:
-        return (150, 160, 170)
-    return (16, 28, 34)
+    def pixel(x, y):
+        rim = sunken_rim(x, y, w, h)
+        if rim:
+            return rim
+        if x >= w - 14 and 8 <= y <= 11 and abs(x - (w - 8)) <= 11 - y:
+            return (150, 160, 170)
+        return (16, 28, 34)
+    return pixel
+
+
+face = face_of(240)
 
 
 def face_mark(enabled):
@@ -206,6 +210,7 @@ if __name__ == "__main__":
     write_bmp("partly.bmp", 13, 13, tick(2))
     write_bmp("portdisplay.bmp", 281, 23, port_display)
     write_bmp("characteristicface.bmp", 240, 20, face)
+    write_bmp("styleface.bmp", 260, 20, face_of(260))
     write_bmp("facemark.bmp", 12, 20, face_mark(True))
     write_bmp("facemark_off.bmp", 12, 20, face_mark(False))
     # The tools' cursors: pencil, eraser, scissors, glue, each with its working point.
