@@ -1,10 +1,22 @@
 // The MIDI mixer following one 50 ms played chunk of 2,000 events (notes and controllers on
 // sixteen channels) through the host event list, beside a bare walk of the same list. The
 // counter "share_of_slice" is the call's time as a part of the 50 ms it covers (goal: the
-// mixer within 1.5 times the walk, below 0.05).
+// mixer within 1.5 times the walk, below 0.05). And Get Parameters reading a song of sixteen
+// tracks and a million events, beside a walk of the same events through the host's IMPEventList
+// (goal: within 2 times).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/doc/PlugApp.h"
+#include "main/host/PluginManager.h"
+#include "main/song/PortMap.h"
+#include "platform/afx/ui/App.h"
 #include "main/host/HostEventList.h"
 #include "main/song/BrevanoDoc.h"
 #include "plugins/partblend/doc/PartBlendDoc.h"
@@ -88,6 +100,163 @@ void BM_BareWalkOfTheSameChunk(benchmark::State& state) {
   Run(state, &walk);
 }
 BENCHMARK(BM_BareWalkOfTheSameChunk)->Unit(benchmark::kMicrosecond);
+
+// ---- Get Parameters ----
+
+constexpr int kTracks = 16, kPerTrack = 62500;  // a million events
+constexpr DWORD kScanKinds = 0x1030E;             // what the mixer reads of a song
+
+int NoBox(LPCTSTR, LPCTSTR, UINT) { return IDOK; }
+
+// The mixer finds its defaults file beside its module: here beside the benchmark, where the
+// build puts it. Its data folder is a fresh one.
+void StandInModule() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("zep_bench_partblend_" + std::to_string(getpid()));
+  std::filesystem::create_directories(data);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  static CPlugApp* app = new CPlugApp;
+  app->m_moduleFolder = (std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/").c_str();
+}
+
+// Sixteen tracks on the mixer's port, one channel each: notes with volume, pan, reverb and
+// program changes among them; the song position at the end, so that the whole song is read.
+struct ScannedSong {
+  CBrevanoDoc doc;
+  std::vector<std::pair<POSITION, POSITION>> blocks;
+  CPartBlendDoc* mixer = nullptr;
+  IUnknown* identity = nullptr;
+  IMPClient* client = nullptr;
+  int end = 0;
+  ScannedSong() {
+    StandInModule();
+    AfxSetMessageBoxHook(&NoBox);
+    doc.CreateDefaultSong();
+    // One open device port, which the mixer shows.
+    if (!doc.GetOutputPortMap()) doc.CreateOutputPortMap();
+    doc.GetOutputPortMap()->DeleteAll();
+    MidiPortData port;
+    InitMidiPortData(port);
+    port.type = PORT_DEVICE;
+    port.name = "Bench Out";
+    port.present = port.open = 1;
+    doc.GetOutputPortMap()->AddPort(new CMidiPort(port));
+    mixer = new CPartBlendDoc;
+    identity = mixer->GetIdentity();
+    identity->AddRef();
+    identity->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
+    DWORD occasions = 0x77;
+    if (!client || FAILED(client->Connect(doc.GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &occasions)))
+      return;
+    // As when its window first opens: the port list, the settings.
+    mixer->InitialiseDocument();
+    // The tracks after the conductor on the mixer's port, one channel each, set as a plug-in
+    // sets them.
+    IMPEventList* list = doc.GetMasterPluginManager()->EventList();
+    std::vector<std::pair<MPOBJECTID, _MPTRACKINFO>> all;
+    MPOBJECTID ids{};
+    _MPTRACKINFO info{};
+    POSITION next = nullptr;
+    constexpr DWORD kMidiTracks = 2;
+    for (HRESULT hr = list->GetFirst(&ids, MPLEVEL_TRACK, &info, &next, kMidiTracks); SUCCEEDED(hr);
+         hr = list->GetNext(&ids, MPLEVEL_TRACK, &info, &next, kMidiTracks)) {
+      CoTaskMemFree(info.name);
+      info.name = nullptr;
+      if (info.index > 0) all.emplace_back(ids, info);  // not the conductor
+      if (!next) break;
+    }
+    std::vector<POSITION> tracks;
+    list->BeginEdit(1, u"Ports");
+    for (size_t k = 0; k < all.size() && tracks.size() < kTracks; ++k) {
+      auto& [at, t] = all[k];
+      t.port = mixer->GetCurrentPortId();
+      t.channel = static_cast<DWORD>(tracks.size());
+      if (FAILED(list->Set(&at, MPLEVEL_TRACK, &t, 0x10 | 0x20))) break;
+      tracks.push_back(at.track);
+    }
+    list->EndEdit(1);
+    if (tracks.size() != kTracks) return;
+    CSongDocEdit edit(&doc, 1, "Build");
+    static const BYTE kControllers[3] = {7, 10, 91};
+    for (const POSITION track : tracks) {
+      BlockData bd;
+      bd.end = kPerTrack * 10;
+      const POSITION block = doc.InsertBlock(track, &bd, FALSE, 0, nullptr);
+      for (int i = 0; i < kPerTrack; ++i) {
+        SongEventData d;
+        InitSongEventData(&d);
+        d.time = i * 10;
+        if (i % 4) {
+          d.kind = EVK_NOTE;
+          d.bytes[0] = static_cast<BYTE>(36 + i % 60);
+          d.bytes[1] = 100;
+          d.value = 5;
+        } else if (i % 64 == 0) {
+          d.kind = EVK_PROGRAM;
+          d.bytes[0] = static_cast<BYTE>(i % 128);
+        } else {
+          d.kind = EVK_CONTROL;
+          d.bytes[0] = kControllers[(i / 4) % 3];
+          d.bytes[1] = static_cast<BYTE>(i % 128);
+        }
+        doc.InsertEvent(track, block, &d, FALSE, 0);
+      }
+      blocks.emplace_back(track, block);
+    }
+    end = kPerTrack * 10;
+    mixer->SetCurrentTime(end);
+
+  }
+};
+
+ScannedSong& TheSong() {
+  static ScannedSong* song = new ScannedSong;
+  return *song;
+}
+
+void BM_GetParameters(benchmark::State& state) {
+  ScannedSong& s = TheSong();
+  if (s.blocks.size() != kTracks) {
+    state.SkipWithError("the mixer did not connect to the song");
+    return;
+  }
+  for (auto _ : state) s.mixer->GetParameters(FALSE);
+  // Channel 3's last volume: event 62,496 of its track, value 62,496 mod 128.
+  if (s.mixer->GetStrip(3).volume != 32) state.SkipWithError("the song was not read");
+  state.SetItemsProcessed(state.iterations() * kTracks * kPerTrack);
+}
+BENCHMARK(BM_GetParameters)->Unit(benchmark::kMillisecond);
+
+void BM_RawWalkOfTheSameSong(benchmark::State& state) {
+  ScannedSong& s = TheSong();
+  if (s.blocks.size() != kTracks) {
+    state.SkipWithError("the mixer did not connect to the song");
+    return;
+  }
+  IMPEventList* list = s.doc.GetMasterPluginManager()->EventList();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    int n = 0;
+    list->BeginEdit(0, nullptr);
+    for (const auto& [track, block] : s.blocks) {
+      MPOBJECTID ids{track, block, nullptr};
+      tagMPEVENT rec{};
+      POSITION next = nullptr;
+      HRESULT hr = list->GetFirst(&ids, MPLEVEL_EVENT, &rec, &next, kScanKinds);
+      while (SUCCEEDED(hr) && ids.event) {
+        sum += rec.time + rec.bytes[0];
+        ++n;
+        if (!next) break;
+        hr = list->GetNext(&ids, MPLEVEL_EVENT, &rec, &next, kScanKinds);
+      }
+    }
+    list->EndEdit(FALSE);
+    benchmark::DoNotOptimize(sum);
+    if (n != kTracks * kPerTrack / 4) state.SkipWithError("wrong count");
+  }
+  state.SetItemsProcessed(state.iterations() * kTracks * kPerTrack);
+}
+BENCHMARK(BM_RawWalkOfTheSameSong)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

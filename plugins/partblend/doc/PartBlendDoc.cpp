@@ -1,6 +1,7 @@
 #include "plugins/partblend/doc/PartBlendDoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -1217,6 +1218,11 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
   // that long, and the playback thread does not lock once per event.
   CLockGuard lock(this);
   const MIXKNOBDEF* knobs = m_sets.Current().knobs;
+  // The knobs each control change moves, by its number, found once for the chunk.
+  BYTE knobsOf[128] = {};
+  for (int k = 0; k < 5; ++k)
+    if (knobs[k].kind == 0 && knobs[k].first < 128) knobsOf[knobs[k].first] |= static_cast<BYTE>(1u << k);
+  const int slot = m_state.CurrentSlot();
   POSITION current = nullptr, next = nullptr;
   tagMPEVENT e{};
   HRESULT hr = list->GetFirst(&current, &e, &next, kPlayedKinds);
@@ -1241,20 +1247,27 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
           break;
         }
     } else if (e.kind == MPEVENT_NOTE) {
-      if (b[1] == 0) {
-        apply(MIXPRM_NOTE_LEVEL, 0);
-      } else if (const MIXSTRIP* strip = m_state.Strip(m_state.CurrentSlot(), c); strip && strip->audible) {
-        apply(MIXPRM_NOTE_LEVEL, b[1]);
+      // The meter's level straight into the strip: notes are most of what is played.
+      MIXSTRIP* strip = m_state.Strip(slot, c);
+      if (b[1] == 0 || (strip && strip->audible)) {
+        if (strip) {
+          strip->noteLevel = b[1];
+          marked |= static_cast<WORD>(1u << c);
+        }
       } else {
         list->Delete(current);
         if (c < 16) marked |= static_cast<WORD>(1u << c);
       }
     } else if (e.kind == MPEVENT_CONTROL) {
-      static constexpr int kControllers[4][2] = {{10, MIXPRM_PAN}, {7, MIXPRM_VOLUME}, {0, MIXPRM_BANK_MSB}, {32, MIXPRM_BANK_LSB}};
-      for (const auto& [controller, number] : kControllers)
-        if (b[0] == controller) apply(number, b[1]);
-      for (int k = 0; k < 5; ++k)
-        if (knobs[k].kind == 0 && knobs[k].first == b[0]) apply(MIXPRM_KNOB1 + k, b[1]);
+      switch (b[0]) {
+        case 10: apply(MIXPRM_PAN, b[1]); break;
+        case 7: apply(MIXPRM_VOLUME, b[1]); break;
+        case 0: apply(MIXPRM_BANK_MSB, b[1]); break;
+        case 32: apply(MIXPRM_BANK_LSB, b[1]); break;
+        default: break;
+      }
+      for (unsigned mask = knobsOf[b[0] & 0x7F]; mask && b[0] < 128; mask &= mask - 1)
+        apply(MIXPRM_KNOB1 + std::countr_zero(mask), b[1]);
     } else if (e.kind == MPEVENT_PROGRAM) {
       apply(MIXPRM_PROGRAM, b[0]);
     } else if (e.kind == MPEVENT_SYSEX) {
