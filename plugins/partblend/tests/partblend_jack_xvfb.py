@@ -3,7 +3,8 @@
 `jackd -d dummy` whose MIDI goes to the MIDI recorder: a csvmidi-made song (channels 1 and 2 on one
 port, volumes, program changes, a GM System On) opens; View > MIDI Mixer shows its values;
 dragging channel 2's fader and turning its first knob send control changes 7 and 91 on it, and
-the keys step the knob and the one below it.
+the keys step the knob and the one below it. With the data-entry database installed, a strip's
+Packed Voice picks its device from the menu and opens the Voice List, where function keys play.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -204,27 +205,137 @@ def inserted(work, frame, window, knob):
     return failures
 
 
-def packed_voice(window, top, shot):
-    """Channel 3's program display double-clicked: the Packed Voice dialog, shot and cancelled;
-    what went wrong, or None."""
+# The data-entry database's model that the built-in GM voice tables answer for.
+GM_MODEL = "{00000000-0000-0000-0000-000000000000}"
+
+
+def install_database(env, bindir):
+    """The data-entry database registered and named as the database manager, with a GM model
+    installed beside its own, as an installation would."""
+    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "EntryBank.so")], env=env,
+                   check=True)
+    subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
+                    "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "machine.reg"), "a") as f:
+        # Listed first: the models come in the order of their keys.
+        f.write("\n[HKEY_LOCAL_MACHINE\\Software\\Veltra\\CustomDB\\{00000000-0000-0000-0000-0000000000AB}"
+                "\\GM Module]\n")
+        f.write(f'"DeviceID"="{GM_MODEL}"\n')
+
+
+def drawn(box):
+    """Whether the window shows more than a face and a frame colour."""
+    width, height, rows = p.window_image(box)
+    return len({p.pixel(rows, x, y) for x in range(0, width, 4) for y in range(0, height, 4)}) > 4
+
+
+def shot(box, png):
+    """The dialog's picture once its controls are drawn, else the screen (a dialog's own dump can
+    stay black while the screen shows it)."""
+    if z.wait_until(lambda: drawn(box), 10):
+        p.window_shot(box, png)
+    else:
+        z.screen_with_popups(png)
+
+
+def click_at(box, units, at):
+    """A click at a point given in the dialog's units (its template's size `units`)."""
+    x0, y0, width, height = p.geometry(box)
+    z.xdotool("mousemove", "--sync", str(x0 + at[0] * width // units[0]), str(y0 + at[1] * height // units[1]))
+    time.sleep(0.2)
+    z.xdotool("click", "1")
+
+
+def voice_list(window, top, dump_file, shots, suffix):
+    """Channel 3's Packed Voice: the first device of the database's menu names the voice and
+    enables List, which opens the Voice List on the database's voice page; there F1 and F3 held
+    sound notes 60 and 64 on channel 3, each ended when let go, and a voice picked in the page is
+    sent with its click note; OK in both dialogs makes it the strip's. What went wrong."""
     known = z.visible()
     z.xdotool("mousemove", "--window", window, str(2 * STRIP + STRIP // 2), str(top + 24), "click", "--repeat", "2",
               "--delay", "80", "1")
     box = z.new_window(known)
     if not box:
-        return "a double click on channel 3's program display opened no dialog"
-    # Shot once its controls are drawn (more than the dialog's face and a frame colour).
-    def drawn():
-        width, height, rows = p.window_image(box)
-        return len({p.pixel(rows, x, y) for x in range(0, width, 4) for y in range(0, height, 4)}) > 4
-    if z.wait_until(drawn, 10):
-        p.window_shot(box, shot)
+        return ["a double click on channel 3's program display opened no dialog"]
+    z.wait_until(lambda: drawn(box), 10)
+    failures = []
+    # The device button (template 13006 is 200 x 118 units; the button at 14, 68, 110 x 12).
+    menus = z.shown()
+    click_at(box, (200, 118), (69, 74))
+    menu = z.wait_until(lambda: z.shown() - menus, 10)
+    if not menu:
+        failures.append("the device button opened no menu")
     else:
-        # Its own dump can stay black while the screen shows it.
-        z.screen_with_popups(shot)
+        menu = menu.pop()
+        mx, my, mw, _ = p.geometry(menu)
+        z.screen_with_popups(os.path.join(shots, f"partblend_device_menu{suffix}.png"))
+        z.xdotool("mousemove", "--sync", str(mx + mw // 2), str(my + 10))
+        time.sleep(0.2)
+        z.xdotool("click", "1")
+        z.closed({menu})
+    time.sleep(0.5)
+    known = z.visible()
+    click_at(box, (200, 118), (158, 74))
+    listing = z.new_window(known, 10)
+    chosen = None
+    if not listing:
+        failures.append("List opened no Voice List dialog")
+    else:
+        z.wait_until(lambda: drawn(listing), 10)
+        before = len(messages(dump_file))
+        z.focus(listing)
+        for action, k in (("keydown", "F1"), ("keydown", "F3"), ("keyup", "F3"), ("keyup", "F1")):
+            z.xdotool(action, k)
+            time.sleep(0.3)
+        # A note-off may come as a note-on of velocity 0.
+        played = lambda: [(0x92, m[1], 0) if m[0] == 0x82 else m for m in messages(dump_file)[before:]  # noqa: E731
+                          if m[0] in (0x82, 0x92)]
+        want = [(0x92, 60, 90), (0x92, 64, 90), (0x92, 64, 0), (0x92, 60, 0)]
+        if z.wait_until(lambda: played() == want, 10) is None:
+            failures.append(f"F1 and F3 in the Voice List played {played()} on channel 3, not {want}")
+        # A voice picked in the page's tree (its first row, opened, then down past the channel's
+        # program 1 to another voice) is sent and clicked: bank select, program change, then note
+        # 60 for about 800 ms.
+        before = len(messages(dump_file))
+        x0, y0, _, _ = p.geometry(listing)
+        z.xdotool("mousemove", "--sync", str(x0 + 40), str(y0 + 9))
+        z.xdotool("click", "1")
+        time.sleep(0.3)
+        programs = lambda: [m for m in messages(dump_file)[before:] if m[0] == 0xC2 and m[1] > 0]  # noqa: E731
+        for _ in range(8):
+            keys("Right", "Down")
+            if z.wait_until(programs, 1):
+                break
+        time.sleep(1.5)
+        sent = messages(dump_file)[before:]
+        last = max((k for k, m in enumerate(sent) if m[0] == 0xC2), default=None)
+        chosen = sent[last][1] if last is not None else None
+        tail = [(0x92, m[1], 0) if m[0] == 0x82 else m for m in sent[last + 1:]] if last is not None else []
+        if last is None or last < 2 or [m[:2] for m in sent[last - 2:last]] != [(0xB2, 0), (0xB2, 32)]:
+            failures.append(f"a voice picked in the Voice List sent {sent}, not bank select and a program change")
+        elif tail != [(0x92, 60, 90), (0x92, 60, 0)]:
+            failures.append(f"after the voice picked the Voice List sent {tail}, not the click note 60")
+        shot(listing, os.path.join(shots, f"partblend_voice_list{suffix}.png"))
+        z.focus(listing)
+        keys("Return")
+        if not z.gone(listing):
+            failures.append("Return did not close the Voice List dialog")
+    shot(box, os.path.join(shots, f"partblend_packed_voice{suffix}.png"))
+    if listing and chosen is not None:
+        # OK: the voice picked is the strip's, sent once more.
+        before = len(messages(dump_file))
+        z.focus(box)
+        keys("Return")
+        if not z.gone(box):
+            failures.append("Return did not close the Packed Voice dialog")
+        elif z.wait_until(lambda: (0xC2, chosen) in messages(dump_file)[before:], 5) is None:
+            failures.append(f"OK in Packed Voice did not send program {chosen} picked in the Voice List")
+        return failures
     z.focus(box)
     keys("Escape")
-    return None if z.gone(box) else "Escape did not close the Packed Voice dialog"
+    if not z.gone(box):
+        failures.append("Escape did not close the Packed Voice dialog")
+    return failures
 
 
 def zep_output(env):
@@ -313,6 +424,7 @@ def main():
         bindir = os.path.dirname(zepmain)
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "PartBlend.so")], env=env,
                        check=True)
+        install_database(env, bindir)
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV)
         song = os.path.join(work, "song.mid")
@@ -370,9 +482,7 @@ def main():
         else:
             failures.append("turning channel 2's first knob after playing sent nothing")
         failures += transmitted(env, window, synth, synth_file, dump_file, knobs[-1][2] if knobs else 40)
-        problem = packed_voice(window, top, os.path.join(shots, "partblend_packed_voice.png"))
-        if problem:
-            failures.append(problem)
+        failures += voice_list(window, top, dump_file, shots, "")
         # Opened again, the same window comes forward.
         known = z.shown()
         drum.p.key(frame, "alt+v")
@@ -415,9 +525,7 @@ def main():
         z.xdotool("key", "Escape")
         z.closed(menus)
         if top is not None:
-            problem = packed_voice(window, top, os.path.join(shots, "partblend_packed_voice_ja.png"))
-            if problem:
-                failures.append(problem + " in Japanese")
+            failures += [f + " in Japanese" for f in voice_list(window, top, dump_file, shots, "_ja")]
     finally:
         failures += z.end_jack_session(program, (synth, monitor, server), work)
     return failures
