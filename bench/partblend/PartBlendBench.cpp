@@ -3,10 +3,11 @@
 // counter "share_of_slice" is the call's time as a part of the 50 ms it covers (goal: the
 // mixer within 1.5 times the walk, below 0.05). And Get Parameters reading a song of sixteen
 // tracks and a million events, beside a walk of the same events through the host's IMPEventList
-// (goal: within 2 times).
+// (goal: within 2 times). And a full repaint of the channel pane against one 60 Hz frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "main/host/HostEventList.h"
 #include "main/song/BrevanoDoc.h"
 #include "plugins/partblend/doc/PartBlendDoc.h"
+#include "plugins/partblend/ui/MixPane.h"
 
 namespace {
 
@@ -119,20 +121,18 @@ void StandInModule() {
   app->m_moduleFolder = (std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/").c_str();
 }
 
-// Sixteen tracks on the mixer's port, one channel each: notes with volume, pan, reverb and
-// program changes among them; the song position at the end, so that the whole song is read.
-struct ScannedSong {
+// A mixer connected to a song with one open device port, initialised as when its window first
+// opens (the port list, the settings); `connected` when all of it worked.
+struct ConnectedMixer {
   CBrevanoDoc doc;
-  std::vector<std::pair<POSITION, POSITION>> blocks;
   CPartBlendDoc* mixer = nullptr;
   IUnknown* identity = nullptr;
   IMPClient* client = nullptr;
-  int end = 0;
-  ScannedSong() {
+  bool connected = false;
+  ConnectedMixer() {
     StandInModule();
     AfxSetMessageBoxHook(&NoBox);
     doc.CreateDefaultSong();
-    // One open device port, which the mixer shows.
     if (!doc.GetOutputPortMap()) doc.CreateOutputPortMap();
     doc.GetOutputPortMap()->DeleteAll();
     MidiPortData port;
@@ -148,8 +148,18 @@ struct ScannedSong {
     DWORD occasions = 0x77;
     if (!client || FAILED(client->Connect(doc.GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &occasions)))
       return;
-    // As when its window first opens: the port list, the settings.
     mixer->InitialiseDocument();
+    connected = true;
+  }
+};
+
+// Sixteen tracks on the mixer's port, one channel each: notes with volume, pan, reverb and
+// program changes among them; the song position at the end, so that the whole song is read.
+struct ScannedSong : ConnectedMixer {
+  std::vector<std::pair<POSITION, POSITION>> blocks;
+  int end = 0;
+  ScannedSong() {
+    if (!connected) return;
     // The tracks after the conductor on the mixer's port, one channel each, set as a plug-in
     // sets them.
     IMPEventList* list = doc.GetMasterPluginManager()->EventList();
@@ -257,6 +267,37 @@ void BM_RawWalkOfTheSameSong(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTracks * kPerTrack);
 }
 BENCHMARK(BM_RawWalkOfTheSameSong)->Unit(benchmark::kMillisecond);
+
+// ---- the channel pane ----
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Sixteen strips, their meters lit, in a window of the mixer's first size: one full repaint
+// against one 60 Hz frame (16.7 ms; the frame_percent counter).
+void BM_ChannelPaneRepaint(benchmark::State& state) {
+  static ConnectedMixer* m = new ConnectedMixer;
+  IPartBlendDoc* document = nullptr;
+  if (!m->connected ||
+      FAILED(m->identity->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&document)))) {
+    state.SkipWithError("the mixer did not connect to the song");
+    return;
+  }
+  CWnd frame;
+  frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 965, 516, nullptr, nullptr);
+  CMixPane pane;
+  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document, FALSE);
+  for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
+  pane.m_selected = 2;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
+  pane.DestroyWindow();
+  frame.DestroyWindow();
+  document->Release();
+}
+BENCHMARK(BM_ChannelPaneRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
