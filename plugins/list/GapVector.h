@@ -49,8 +49,8 @@ class GapVector {
 
   size_t size() const { return m_data.size() - (m_gapEnd - m_gapBegin); }
   bool empty() const { return size() == 0; }
-  T& operator[](size_t i) { return m_data[i < m_gapBegin ? i : i + (m_gapEnd - m_gapBegin)]; }
-  const T& operator[](size_t i) const { return m_data[i < m_gapBegin ? i : i + (m_gapEnd - m_gapBegin)]; }
+  T& operator[](size_t i) { return m_data[i < m_gapBegin ? i : i + (m_gapEnd - m_gapBegin)].value; }
+  const T& operator[](size_t i) const { return m_data[i < m_gapBegin ? i : i + (m_gapEnd - m_gapBegin)].value; }
   iterator begin() { return {this, 0}; }
   iterator end() { return {this, size()}; }
   const_iterator begin() const { return {this, 0}; }
@@ -60,12 +60,19 @@ class GapVector {
     m_data.clear();
     m_gapBegin = m_gapEnd = 0;
   }
-  void push_back(const T& value) { insert(end(), value); }
+  void push_back(const T& value) {
+    // The hole at the end, as while a block's rows are filed in order: the row goes into it.
+    if (m_gapBegin < m_gapEnd && m_gapEnd == m_data.size()) {
+      m_data[m_gapBegin++].value = value;
+      return;
+    }
+    insert(end(), value);
+  }
   iterator insert(iterator at, const T& value) {
     const size_t i = at.Index();
     if (m_gapBegin == m_gapEnd) Grow();
     MoveGap(i);
-    m_data[m_gapBegin++] = value;
+    m_data[m_gapBegin++].value = value;
     return {this, i};
   }
   iterator erase(iterator at) {
@@ -101,6 +108,12 @@ class GapVector {
     m_gapEnd = m_data.size();
   }
 
-  std::vector<T> m_data;
+  // A place of the array. The hole is never read, so growing it leaves its places as they come
+  // (a plain row is not zeroed first, only written when a row is filed there).
+  struct Slot {
+    T value;
+    Slot() {}  // NOLINT: no value-initialisation on purpose
+  };
+  std::vector<Slot> m_data;
   size_t m_gapBegin = 0, m_gapEnd = 0;
 };

@@ -304,9 +304,11 @@ BOOL CListWnd::InsertBlockEvents(ListBlock* entry, bool skipMarked) {
   BOOL ok = m_doc->GetFirstEventEx(entry->track->track, entry->block, &event, &e, &next, kAllEvents);
   while (ok && event) {
     if (!skipMarked || !(e.kind & (MPEVENT_EMPTY | MPEVENT_NOTEOFF))) {
-      tagMPEVENT absolute = e;
-      absolute.time += entry->record.start;
-      InsertRow(entry, event, absolute, &hint);
+      // Filed at its song time; the record itself is not copied (the host has just written it,
+      // and reading it back whole stalls on those writes).
+      e.time += entry->record.start;
+      InsertRow(entry, event, e, &hint);
+      e.time -= entry->record.start;
     }
     if (!next) break;
     ok = m_doc->GetNextEventEx(entry->track->track, entry->block, &event, &e, &next, kAllEvents);
@@ -370,15 +372,16 @@ void CListWnd::NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& r) {
 }
 
 BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint) {
-  NoteBank(block, event, record);
+  if (record.kind == MPEVENT_CONTROL || record.kind == MPEVENT_VOICE) NoteBank(block, event, record);
   if (IsHidden(record)) return TRUE;
   const ListRow row{record.time, event, block};
   if (hint) {
     // Events of one block arrive in time order: the search goes on from the last one filed.
-    size_t at = std::min(*hint, m_rows.size());
-    while (at < m_rows.size() && m_rows[at].time <= row.time) ++at;
+    const size_t rows = m_rows.size();
+    size_t at = std::min(*hint, rows);
+    while (at < rows && m_rows[at].time <= row.time) ++at;
     // The first block's rows all go at the end.
-    if (at == m_rows.size()) m_rows.push_back(row);
+    if (at == rows) m_rows.push_back(row);
     else m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
     *hint = at + 1;
     return TRUE;
