@@ -41,6 +41,9 @@ inline constexpr DWORD MPEVENT_MCI = 0x40000;
 inline constexpr DWORD MPEVENT_SEQDATA = 0x80000;
 inline constexpr DWORD MPEVENT_META = 0x100000;
 inline constexpr DWORD MPEVENT_AUDIO = 0x200000;
+// The maker byte after 0x7F that opens this system's own meta events (conductor marks, score
+// markers, song texts).
+inline constexpr BYTE SEQSPEC_MAKER_ID = 0x43;
 
 // Filter and mask words of IMPEventList.
 inline constexpr DWORD MPFILTER_ALLKINDS = 0x3F0FFF;

@@ -163,7 +163,7 @@ void CStaffMasterMarks::Rebuild(CStaffDoc* doc, const std::vector<ShownStaff>& s
   tagMPEVENT e{};
   BOOL ok = doc->GetFirstEventEx(track, block, &event, &e, &next, MPEVENT_META);
   while (ok && event) {
-    if (e.kind == MPEVENT_META && e.data && e.length >= 5 && e.data[0] == 0x7F && e.data[1] == 0x43 &&
+    if (e.kind == MPEVENT_META && e.data && e.length >= 5 && e.data[0] == 0x7F && e.data[1] == SEQSPEC_MAKER_ID &&
         e.data[2] == 0x00 && e.data[3] == 0x02)
       if (CMasterMark* mark = FromEvent(doc, staves, track, block, event, e, blockStart)) m_marks.AddTail(mark);
     ClearEventRecord(&e);

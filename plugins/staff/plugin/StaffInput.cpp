@@ -1,6 +1,7 @@
 #include "plugins/staff/plugin/StaffInput.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zep::staff {
 
@@ -16,6 +17,19 @@ int InputLength(const StaffInputSetting& setting, int q) {
     length = length * (1 << k) / m;
   }
   return length;
+}
+
+int NoteLengthOfIndex(int index, int q) {
+  if (index < 0 || index >= 15 * 7) return 0;
+  const int row = index / 7, column = index % 7;
+  if (row <= 2) {
+    int length = row == 0 ? 4 * q : row == 1 ? 4 * q + 2 * q : (q / 3) * 8;
+    for (int c = 0; c < column; ++c) length /= 2;
+    return length;
+  }
+  const int n = row + 1;
+  const int64_t unit = row <= 6 ? q / 4 : q / 2;
+  return static_cast<int>(unit * (int64_t{1} << (6 - column)) / n);
 }
 
 int ZoomOutStep(int zoom) {

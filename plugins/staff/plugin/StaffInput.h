@@ -10,6 +10,10 @@ namespace zep::staff {
 // power of two.
 int InputLength(const StaffInputSetting& setting, int ticksPerQuarter);
 
+// The note-length table's entry row x 7 + column in ticks (rows: plain, dotted, triplet, then 4-
+// to 15-tuplets; column 0 the longest, each next one half of it); 0 outside its 105 entries.
+int NoteLengthOfIndex(int index, int ticksPerQuarter);
+
 // Horizontal zoom 1..32 (out grows it) and the buttons it leaves usable.
 int ZoomOutStep(int zoom);
 int ZoomInStep(int zoom);

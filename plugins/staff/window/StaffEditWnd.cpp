@@ -675,6 +675,15 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   CoTaskMemFree(text);
 }
 
+CPoint CStaffEditWnd::ReleasePoint(int x, int y) {
+  CRect client;
+  GetClientRect(&client);
+  CPaneTracker tracker(this, client, 0, nullptr, nullptr);
+  POINT end{};
+  if (GetSafeHwnd() && tracker.Track(x, y, &end)) return CPoint(end);
+  return CPoint(x, y);
+}
+
 BOOL CStaffEditWnd::PenInput(int x, int y) {
   const int row = m_layout.RowAtY(y);
   if (row >= 0 && row != m_layout.m_curRow) {
@@ -682,19 +691,22 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     m_layout.m_curStave = 0;
   }
   const StaffNoteSetting tool = PaletteNoteSetting(nullptr);
+  if (tool.kind == 5 || tool.kind == 7) {
+    if (RefuseLinkBlock()) {
+      InvalidatePane();
+      return FALSE;
+    }
+    if (tool.kind == 5) return ShiftFromPoint(tool.detail, x);
+    // A conductor mark goes where the button is released.
+    return EnterConductorMark(tool.detail, ReleasePoint(x, y));
+  }
   if (tool.kind == 2) {
     if (RefuseLinkBlock()) {
       InvalidatePane();
       return FALSE;
     }
     // A mark goes where the button is released; a span is dragged out from the press.
-    CPoint release(x, y);
-    CRect client;
-    GetClientRect(&client);
-    CPaneTracker tracker(this, client, 0, nullptr, nullptr);
-    POINT end{};
-    if (GetSafeHwnd() && tracker.Track(x, y, &end)) release = end;
-    return EnterPaletteMark(tool.detail, CPoint(x, y), release, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    return EnterPaletteMark(tool.detail, CPoint(x, y), ReleasePoint(x, y), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
   }
   int length = 0, velocity = 0, accidental = 0;
   PaletteNote(&length, &velocity, &accidental);

@@ -160,6 +160,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The pen at a client point: what the palette has chosen entered there (a note, or a mark
   // placed where the button is released); FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
+  // Where the button goes up after a press at a client point, the pane tracking the pointer.
+  CPoint ReleasePoint(int x, int y);
   // A palette mark of a kind entered from a press and its release (client points): a span
   // between the two, any other mark at the release; text-bearing marks ask for their text.
   BOOL EnterPaletteMark(int kind, CPoint press, CPoint release, BOOL shift);
@@ -168,6 +170,12 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A text, expression, rehearsal, tempo or tempo-change mark at a time, its text asked for;
   // 0 when entered, -1 when the dialog gave nothing, else the refusal's string.
   UINT InsertTextMark(int kind, int x, int y, int time, int channel, BOOL shift);
+  // The pen's conductor mark of a detail released at a client point: the repeat counts and
+  // endings some details carry are asked for first. FALSE when cancelled or refused.
+  BOOL EnterConductorMark(int detail, CPoint release);
+  // The pen's time shift at a client x: everything of the current staff from the grid time there
+  // on moved later by the note-length table's entry `detail`.
+  BOOL ShiftFromPoint(int detail, int x);
   // The dialog of a text-bearing mark near a client point ((0, 0): where it likes), seeded with
   // a text and, for an existing mark, its font and tempo; on OK the record takes the kind, the
   // text (task memory) and, for a new mark, the text's width in ticks. FALSE when cancelled or

@@ -125,6 +125,15 @@ class CStaffLayout {
   // for rehearsal, tempo and tempo-change marks to the conductor track's first block; one
   // undoable edit "Insert Event". 0 when entered, else the refusal's string.
   UINT InsertRecordMark(SCOREMARKRECORD* record, const BYTE* extra);
+  // A conductor mark (repeat signs and their kin, detail 0..16) with its note and two values,
+  // written into the conductor track's first block: details 0 to 2 and 10 to 16 at the start of
+  // the measure holding the time, the others at the time. One undoable edit "Insert Event"; 0
+  // when entered, else the refusal's string.
+  UINT InsertConductorMark(int detail, int note, int time, BYTE value1, BYTE value2);
+  // Everything of the current staff from a time on moved later by a length of the note-length
+  // table (its entry `index`), one undoable edit "Event change"; 0 when moved, else the
+  // refusal's string (an entry outside the table moves nothing).
+  UINT ShiftFrom(int time, int index);
   // ---- tablature of the current staff
   // The string (0 the top line) under a client y.
   int TabStringAtY(int y) const;

@@ -9,6 +9,8 @@
 #include "interfaces/ScoreData.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/dialogs/MarkTextDlgs.h"
+#include "plugins/staff/dialogs/RepeatDlgs.h"
+#include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
@@ -181,4 +183,112 @@ UINT CStaffEditWnd::InsertTextMark(int kind, int x, int y, int time, int channel
   std::memcpy(extra, &font, std::min(sizeof font, sizeof extra));
   std::memcpy(r.extra, extra, sizeof extra);
   return m_layout.InsertRecordMark(&r, extra);
+}
+
+UINT CStaffLayout::InsertConductorMark(int detail, int note, int time, BYTE value1, BYTE value2) {
+  if (detail < 0 || detail > 16) return 0;
+  if (time < 0) return IDS_OUT_OF_BLOCK;
+  CDocEdit edit(m_doc, InsertEventName());
+  if (!edit.IsOpen()) return IDS_INSERT_EVENT;
+  POSITION track = nullptr, block = nullptr, next = nullptr;
+  _MPTRACKINFO t{};
+  const BOOL found = m_doc->GetFirstTrack(&track, &t, &next, 31);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  _MPBLOCKINFO first{};
+  if (!found || !m_doc->GetFirstBlock(track, &block, &first, &next, 31)) block = nullptr;
+  const int64_t blockStart = first.start;
+  ReleaseInfo(first);
+  if (!block) return IDS_INSERT_EVENT;
+  // Repeat signs, endings and their counts stand at the start of their measure.
+  int64_t at = time;
+  if (!((detail >= 3 && detail <= 9) || detail >= 17)) {
+    int measure = 1, beat = 1;
+    UINT tick = 0;
+    if (!m_doc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+        !m_doc->PositionToTicks(measure, 1, 0, &at, MPTIME_TICKS, 0))
+      return 0;
+  }
+  if (at < blockStart) return IDS_OUT_OF_BLOCK;
+  tagMPEVENT rec{};
+  rec.kind = MPEVENT_META;
+  rec.time = at;
+  rec.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
+  rec.length = 8;
+  rec.data = static_cast<BYTE*>(CoTaskMemAlloc(rec.length));
+  if (!rec.data) return IDS_INSERT_EVENT;
+  const BYTE bytes[8] = {0x7F, SEQSPEC_MAKER_ID, 0x00, 0x02, static_cast<BYTE>(detail),
+                         static_cast<BYTE>(std::clamp(note, 0, 127)), value1, value2};
+  std::memcpy(rec.data, bytes, sizeof bytes);
+  ScoreAttachRecord attach{};
+  attach.item = -1;
+  POSITION event = nullptr;
+  const BOOL ok = m_doc->InsertEventWithAttachment(track, block, &event, &rec, attach);
+  ClearEventRecord(&rec);
+  return ok ? 0 : IDS_INSERT_EVENT;
+}
+
+UINT CStaffLayout::ShiftFrom(int time, int index) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  const int ticks = NoteLengthOfIndex(index, m_tpq);
+  if (ticks <= 0) return 0;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return IDS_EVENT_CHANGE;
+  SelectNotes(2, std::max(0, time));
+  MoveSelectedNotes(ticks, 0);
+  return 0;
+}
+
+BOOL CStaffEditWnd::EnterConductorMark(int detail, CPoint release) {
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  if (release.x + m_originX < 0) return Edited(IDS_OUT_OF_BLOCK);
+  int time = 0, note = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    time = SnapToGrid(m_layout.XToTime(release.x + m_originX));
+    note = std::min(127, m_layout.PitchAtPoint(release.x, release.y));
+  }
+  BYTE value1 = 0, value2 = 0;
+  if (detail == 0 || detail == 2 || (detail >= 12 && detail <= 14)) {
+    // A repeat's number of passes, or the measures a measure-repeat sign covers.
+    const bool passes = detail == 0 || detail == 2;
+    CRepeatCountDlg dlg(this);
+    dlg.m_strLabel.LoadString(passes ? IDS_REPEAT_NUMBER : IDS_REPEAT_MEASURE);
+    dlg.m_nMinimum = dlg.m_nCount = passes ? 2 : 1;
+    if (dlg.DoModal() != IDOK) {
+      InvalidatePane();
+      return FALSE;
+    }
+    value1 = static_cast<BYTE>(dlg.m_nCount - dlg.m_nMinimum);
+  } else if (detail == 15 || detail == 16) {
+    // An ending bracket: the passes it is played on, and for 16 its count of measures.
+    CRepeatEndingDlg dlg(this);
+    dlg.m_endings = 1;
+    dlg.m_nCount = 1;
+    dlg.m_nMinimum = detail == 15 ? 0 : 1;
+    if (dlg.DoModal() != IDOK || (dlg.m_endings & 0x7F) == 0) {
+      InvalidatePane();
+      return FALSE;
+    }
+    value1 = static_cast<BYTE>(dlg.m_endings & 0x7F);
+    value2 = detail == 16 ? static_cast<BYTE>(dlg.m_nCount) : 0;
+  }
+  DeselectAll();
+  return Edited(m_layout.InsertConductorMark(detail, note, time, value1, value2));
+}
+
+BOOL CStaffEditWnd::ShiftFromPoint(int detail, int x) {
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  int time = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    time = SnapToGrid(m_layout.XToTime(std::max<LONG>(0, x + m_originX)));
+  }
+  return Edited(m_layout.ShiftFrom(time, detail));
 }
