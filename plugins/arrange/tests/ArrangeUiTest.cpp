@@ -1165,6 +1165,9 @@ class Run : public Page {
     CArrangeFrm* frame = Show(csv);
     EXPECT_NE(frame, nullptr);
     if (!frame) return nullptr;
+    // The shipped styles, as the program lists them beside the module.
+    frame->ArrangeView()->Canvas().SetStyleFolder((std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str());
+    frame->ArrangeView()->FillStyleLists();
     if (select) {
       const POSITION melody = Tracks()[1];
       Ed()->GetSelBlockList().RemoveAll();
@@ -1206,8 +1209,6 @@ TEST_F(Run, TheIntroAndEndingFollowOnceTheSongHasReportedTheRunsChanges) {
   ASSERT_NE(view, nullptr);
   const BYTE settings[5] = {0, 0, 0, 0, 0};  // chords replaced, style blocks made, intro and ending
   view->SetSettings(settings);
-  view->Canvas().SetStyleFolder((std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str());
-  view->FillStyleLists();
   auto endings = [&] {
     int n = 0;
     for (POSITION p = Ed()->GetHeadStylePos(); p;) {
@@ -1248,8 +1249,6 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
   CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
   ASSERT_NE(view, nullptr);
   const std::string folder = std::string(std::getenv("ZEP_BIN_DIR")) + "/Style";
-  view->Canvas().SetStyleFolder(folder.c_str());
-  view->FillStyleLists();
   CComboBox& list = view->StyleList();
   ASSERT_EQ(view->StyleEntries(), (std::vector<CString>{"Basic\\8Beat.sty", "Basic\\Ballad.sty"}));
   ASSERT_EQ(list.GetCount(), 2);
@@ -2512,6 +2511,58 @@ TEST_F(Tools, ARunsScenesBecomeMainsAndFillsWithAnIntroBeforeAndAnEndingAfter) {
   EXPECT_EQ(ending->GetMute(12), 1) << "rhythm only";
   EXPECT_EQ(arrange::CRunPlacement::SectionLetter("Fill In AB", false), CString("A"));
   EXPECT_EQ(arrange::CRunPlacement::SectionLetter("Main C", true), CString("A"));
+}
+
+TEST_F(Tools, APreparedRangeKeepsItsBlocksCutToItAndFillsItsGapsWithMainBlocks) {
+  Open(SongCsv(12));
+  Host();
+  const std::string file = WriteFile("prepare.sty", arrange::WriteStyleFile(ArpeggioStyle({"Intro A", "Main A", "Fill In AA"})));
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(file.c_str(), 960));
+  using Spans = std::vector<std::tuple<int64_t, int64_t, std::string>>;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> blocks;
+    BOOL whole;
+    Spans after;
+  } cases[] = {
+      {"an empty range gets one Main block", {}, TRUE, {{At(3), At(7), "Main A"}}},
+      {"a block outside the range stays; the range is still empty", {{At(8), At(10)}}, TRUE,
+       {{At(3), At(7), "Main A"}, {At(8), At(10), "Main A"}}},
+      {"blocks over both ends are cut back and the gap between filled", {{At(1), At(4)}, {At(6), At(9)}}, FALSE,
+       {{At(3), At(4), "Main A"}, {At(4), At(6), "Main A"}, {At(6), At(7), "Main A"}}},
+      {"a block over the whole range is cut to it", {{At(1), At(9)}}, FALSE, {{At(3), At(7), "Main A"}}},
+      {"a gap of two ticks stays", {{At(3), At(5)}, {At(5) + 2, At(7)}}, FALSE,
+       {{At(3), At(5), "Main A"}, {At(5) + 2, At(7), "Main A"}}},
+      {"a gap before the first block and after the last", {{At(4), At(5)}}, FALSE,
+       {{At(3), At(4), "Main A"}, {At(4), At(5), "Main A"}, {At(5), At(7), "Main A"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const auto& [top, end] : k.blocks) Place("Main A", top, end);
+    Settle();
+    arrange::CRunPlacement placement(Ed(), m_canvas.get());
+    EXPECT_EQ(placement.PrepareRange(style, At(3), At(7)), k.whole);
+    Settle();
+    Spans after;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* b = nullptr;
+      Ed()->GetNextStyle(p, &b);
+      if (b->m_visible) after.emplace_back(b->GetTimeTop(), b->GetTimeEnd(), static_cast<const char*>(b->GetSectionName()));
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, k.after);
+    ASSERT_TRUE(Ed()->OpenEdit("Delete"));
+    std::vector<CStyleBlk*> all;
+    for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+      CStyleBlk* b = nullptr;
+      Ed()->GetNextStyle(p, &b);
+      if (b->m_visible) all.push_back(b);
+    }
+    for (CStyleBlk* b : all) Ed()->RemoveAtStyle(b);
+    Ed()->CloseEdit(FALSE);
+    Settle();
+  }
 }
 
 TEST_F(Tools, AFillPastTheStylesSectionsIsLeftOut) {

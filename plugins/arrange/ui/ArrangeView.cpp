@@ -435,7 +435,7 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
     m_canvas.LowerChordGuard();
     ShowRangeStyle();
     // The run's last edit has come back (the message handled here has left the queue).
-    if (m_canvas.GetRunFlag() && editor->GetQueuedCount() == 0) RunChangesBack();
+    if (m_canvas.GetRunFlag() && !m_inRun && editor->GetQueuedCount() == 0) RunChangesBack();
     m_canvas.Invalidate(FALSE);
   }
 }
@@ -604,6 +604,12 @@ void CArrangeView::Run() {
   if (!editor || !m_engine || !CheckMelody()) return;
   m_runPending = TRUE;
   m_canvas.SetRunFlag(TRUE);
+  // Reports taken during the run itself do not finish it.
+  struct InRun {
+    BOOL& flag;
+    explicit InRun(BOOL& f) : flag(f) { flag = TRUE; }
+    ~InRun() { flag = FALSE; }
+  } inRun(m_inRun);
   m_runStyle.Empty();
   m_runFirstScene = 0;
   CWaitCursor wait;
@@ -639,6 +645,10 @@ void CArrangeView::Run() {
   const CString styleFile = m_settings[2] == 0 ? RunStyleFile() : CString();
   if (!styleFile.IsEmpty() && style.Read(styleFile, editor->GetTimeBase())) {
     placement.PlaceScenes(style, scenes, t0, t1);
+    // The blocks' reports are taken now: the end of their step would otherwise lower the
+    // guard the chord writing raises before the chords' own reports come, and those would
+    // release the boxes just written.
+    editor->ProcessNotify();
     m_runStyle = styleFile;
     m_runFirstScene = scenes.empty() ? 0 : scenes.front().start;
   }
@@ -653,6 +663,18 @@ void CArrangeView::Run() {
   }
   // With every change back already, the finishing step comes at once; else with the last.
   if (m_canvas.GetRunFlag() && editor->GetQueuedCount() == 0) RunChangesBack();
+}
+
+int CArrangeView::PrepareRange(int a, int b) {
+  // Blocks the run makes itself need no preparation.
+  if (m_settings[2] == 0) return 1;
+  CEditor* editor = GetEditor();
+  const CString file = RunStyleFile();
+  arrange::CStyleFile style;
+  if (!editor || file.IsEmpty() || !style.Read(file, editor->GetTimeBase())) return 0;
+  arrange::CRunPlacement placement(editor, &m_canvas);
+  if (placement.PrepareRange(style, editor->MeasToTime({a, 1, 0}), editor->MeasToTime({b + 1, 1, 0}))) m_rangeEnd = b + 1;
+  return 1;
 }
 
 CString CArrangeView::RunStyleFile() {

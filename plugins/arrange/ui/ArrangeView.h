@@ -62,6 +62,9 @@ class CArrangeView : public CView {
   void CopySelection();
   // The Select Block dialog on the melody blocks; TRUE after OK.
   BOOL MelodySetup();
+  // The melody range of measures a to b made ready for a run (with blocks kept, the style
+  // list's style fills its gaps); 0 when the run cannot go.
+  int PrepareRange(int a, int b);
   // The style a run lays its blocks out in.
   CString RunStyleFile();
   // Some style file of the style folder, as category folder, a backslash and file name, contains the text.
@@ -136,7 +139,7 @@ class CArrangeView : public CView {
   BOOL m_initialised = FALSE, m_characteristicsCancelled = FALSE;
   // The finishing step of a run: pending until the song has reported the run's changes; the
   // style the run placed its blocks in (empty when it placed none) and its first scene.
-  BOOL m_runPending = FALSE;
+  BOOL m_runPending = FALSE, m_inRun = FALSE;
   CString m_runStyle;
   int m_runFirstScene = 0;
   // Once the run flag drops: the finishing step in 100 ms.

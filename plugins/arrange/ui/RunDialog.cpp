@@ -88,6 +88,10 @@ BOOL CArrangeProgressDlg::OnInitDialog() {
     AfxMessageBox(Text(IDS_TOO_LONG), MB_OK | MB_ICONWARNING);
     go = false;
   }
+  // The view makes the range ready (its gaps filled when the run keeps the blocks).
+  if (go && m_view &&
+      !m_view->PrepareRange(static_cast<int>(m_engine->GetStartMeasure()), static_cast<int>(m_engine->GetEndMeasure())))
+    go = false;
   if (go) {
     m_stopped = 0;
     m_job->SetJob(GetSafeHwnd(), doc, m_engine, m_canvas, m_replace);

@@ -1,5 +1,7 @@
 #include "plugins/arrange/ui/RunPlacement.h"
 
+#include <algorithm>
+
 #include "platform/afx/ui/CriticalSection.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/Editor.h"
@@ -108,6 +110,68 @@ BOOL CRunPlacement::PlaceScenes(const CStyleFile& style, const std::vector<RunSc
   }
   m_editor->CloseEdit(FALSE);
   return TRUE;
+}
+
+BOOL CRunPlacement::PrepareRange(const CStyleFile& style, int64_t t0, int64_t t1) {
+  bool opened = false;
+  const auto open = [&] {
+    if (!opened) opened = m_editor->OpenEdit(UndoText(IDS_CREATE_INTRO, "Create Style Block")) != FALSE;
+    return opened;
+  };
+  int main = -1;
+  for (int i = 0; i < style.GetSectionCount() && main < 0; ++i)
+    if (style.GetSectionName(i).Find("Main") >= 0) main = i;
+  const auto addMain = [&](int64_t top, int64_t end) {
+    if (open()) AddSectionBlock(style, main, top, end, false);
+  };
+  BOOL whole = TRUE;
+  for (CStyleBlk* b : Blocks())
+    if (static_cast<int64_t>(b->GetTimeTop()) < t1 && static_cast<int64_t>(b->GetTimeEnd()) > t0) whole = FALSE;
+  if (whole) {
+    addMain(t0, t1);
+  } else {
+    // The parts reaching out of the range are cut off; a block that would keep nothing goes.
+    for (CStyleBlk* b : Blocks()) {
+      int64_t top = b->GetTimeTop(), end = b->GetTimeEnd();
+      if (top < t1 && t1 <= end && end - t1 + 1 > 2) {
+        if (!open()) break;
+        if (end - t1 + 1 >= end - top) {
+          m_editor->RemoveAtStyle(b);
+          continue;
+        }
+        m_editor->StyleMove(b, static_cast<unsigned long>(top), static_cast<unsigned long>(t1));
+        end = t1;
+      }
+      if (top <= t0 && t0 < end && t0 - top + 1 > 2) {
+        if (!open()) break;
+        if (t0 - top + 1 < end - top) m_editor->StyleMove(b, static_cast<unsigned long>(t0), static_cast<unsigned long>(end));
+        else m_editor->RemoveAtStyle(b);
+      }
+    }
+    // The gaps: from t0 on, past each block, a Main block up to the next block's start.
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (CStyleBlk* b : Blocks()) spans.emplace_back(b->GetTimeTop(), b->GetTimeEnd());
+    for (int64_t h = t0; h <= t1;) {
+      const auto covering = std::find_if(spans.begin(), spans.end(), [&](const auto& s) { return s.first <= h && h <= s.second; });
+      if (covering != spans.end()) {
+        h = covering->second + 1;
+        continue;
+      }
+      int64_t g = -1;
+      for (const auto& s : spans)
+        if (s.first >= h && (g < 0 || s.first < g)) g = s.first;
+      // A gap starts where the block before it ends (at the range's start itself).
+      const int64_t from = h == t0 ? h : h - 1;
+      if (g < 0) {
+        if (t1 - h > 2) addMain(from, t1);
+        break;
+      }
+      if (g - h > 2 && from < std::min(t1, g)) addMain(from, std::min(t1, g));
+      h = g + 1;
+    }
+  }
+  if (opened) m_editor->CloseEdit(FALSE);
+  return whole;
 }
 
 int SectionMeasures(const CStyleFile& style, int index, int ticksPerQuarter) {

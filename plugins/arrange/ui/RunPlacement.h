@@ -28,6 +28,11 @@ class CRunPlacement {
   // Blocks across [t0, t1) split or pushed out, then the scenes' blocks, in one
   // "Create Style Block" step; FALSE when the edit could not be opened.
   BOOL PlaceScenes(const CStyleFile& style, const std::vector<RunScene>& scenes, int64_t t0, int64_t t1);
+  // A range [t0, t1] made ready for a run that keeps its blocks: with no block over it one Main
+  // block fills it (TRUE); otherwise the blocks reaching over its ends are cut back to it (or
+  // removed when nothing would be left) and its gaps of more than 2 ticks get Main blocks.
+  // One "Create Style Block" step, opened only when something changes.
+  BOOL PrepareRange(const CStyleFile& style, int64_t t0, int64_t t1);
   // The intro before measure `first` and the ending after measure `rangeEnd` (settings bytes 3
   // and 4: 0 add, 1 no, 2 rhythm only), in one step; the measure the song is located to.
   int AddIntroAndEnding(int first, int rangeStart, int rangeEnd, BYTE intro, BYTE ending);
