@@ -164,11 +164,13 @@ void BM_ListOneNotificationPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ListOneNotificationPass)->Unit(benchmark::kMicrosecond);
 
-// Every row's nine texts as drawn; the characters they hold.
+// Every row's nine texts as drawn, in one read of the song as a paint reads its rows; the
+// characters they hold.
 size_t FormatEveryRow(Listed& l) {
   const int rows = l.grid.BuildRows({{l.track, l.block}});
   size_t characters = 0;
   CString texts[kListColumns];
+  CDocAccess read(l.doc);
   for (int r = 0; r < rows; ++r)
     if (l.grid.RowText(r, texts, nullptr))
       for (const CString& t : texts) characters += static_cast<size_t>(t.GetLength());

@@ -7,6 +7,7 @@
 #include "main/song/PortMap.h"
 #include "main/song/TaskMemory.h"
 #include "plugins/list/ToneMap.h"
+#include "framework/ui/ToneLines.h"
 #include "plugins/list/tests/HostedList.h"
 #include "framework/ui/IndexedStreams.h"
 #include "platform/afx/ui/ListBox.h"
@@ -262,6 +263,35 @@ TEST_F(ListOwnToneMap, TheDialogAssignsToneGeneratorsAndClosingWritesTheMap) {
     Select(d, 7033, {0, 1});
     EXPECT_EQ(Chosen(d), -1) << "two channels that differ";
     Select(d, 7053, {b});
+    // Each selected channel is joined to the chosen tone generator across the gap, as painted.
+    CWnd* dialog = CWnd::FromHandle(d);
+    const CRect ports = DialogChildRect(dialog, *Box(d, 7033)), models = DialogChildRect(dialog, *Box(d, 7053));
+    const std::vector<ToneLine> lines = ToneLines(dialog, {Box(d, 7033)}, *Box(d, 7053), Chosen(d), 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].points[0].x, ports.right + 1);
+    EXPECT_EQ(lines[0].points[3].x, models.left - 1);
+    Settle();
+    const CWindowImage shot = AfxGrabWindow(d);
+    ASSERT_FALSE(shot.IsNull());
+    CRect client, window;
+    ::GetClientRect(d, &client);
+    ::GetWindowRect(d, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(d, &origin);
+    // A point of the client area in the picture (which holds the frame too).
+    auto black = [&](POINT p) {
+      const int x = static_cast<int>((p.x + origin.x - window.left) * shot.scale);
+      const int y = static_cast<int>((p.y + origin.y - window.top) * shot.scale);
+      return x >= 0 && y >= 0 && x < shot.width && y < shot.height && (shot.Pixel(x, y) & 0xFFFFFF) == 0;
+    };
+    for (const ToneLine& line : lines) {
+      EXPECT_TRUE(black({(line.points[0].x + line.points[1].x) / 2, line.points[0].y})) << "the channel's arm";
+      EXPECT_TRUE(black({line.points[1].x, (line.points[1].y + line.points[2].y) / 2})) << "along the gap";
+      EXPECT_TRUE(black({(line.points[2].x + line.points[3].x) / 2, line.points[3].y})) << "the generator's arm";
+    }
+    EXPECT_FALSE(black({lines[0].points[1].x, std::min(ports.top, models.top) + 1})) << "nothing above the lines";
+    std::filesystem::create_directories(BinDir() + "/../screenshots/list");
+    shot.SavePng(BinDir() + "/../screenshots/list/tonemap-en.png");
     Select(d, 7033, {0});
     EXPECT_EQ(Chosen(d), b) << "choosing set both";
     Select(d, 7033, {17});
