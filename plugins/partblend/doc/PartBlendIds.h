@@ -14,7 +14,7 @@ inline constexpr UINT kStrStandardSet = 32863;   // the built-in set's name, dev
 inline constexpr UINT kStrInsertParameters = 32871;
 inline constexpr UINT kStrFileNotFound = 32872;
 inline constexpr UINT kStrFontSpec = 32874;      // height, weight, charset, face
-inline constexpr UINT kStrInsertIncomplete = 32878;
+inline constexpr UINT kStrInsertIncomplete = 32890;
 
 // The window's resources and commands.
 inline constexpr UINT kMenuBarTemplate = 6002, kMenu = 8031, kAboutDialog = 145, kSettingDialog = 5130,
@@ -25,12 +25,17 @@ inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdShortcutKey =
                       kCmdPortDown = 32820;
 inline constexpr UINT kCmdRight = 32810, kCmdLeft = 32811, kCmdUp = 32812, kCmdDown = 32813, kCmdAdd1 = 32814,
                       kCmdSub1 = 32815, kCmdAdd10 = 32816, kCmdSub10 = 32817;
-inline constexpr UINT kStrManualMissing = 32879;
+inline constexpr UINT kStrManualMissing = 32891;
 inline constexpr UINT kPortSelector = 5296, kKeys = 1018;
 inline constexpr UINT kPackedVoiceDialog = 13006, kVoiceListDialog = 1024;
 inline constexpr UINT kSetupDialog = 5160, kDeleteDialog = 5175, kCmdEditSet = 5298, kCmdDeleteSets = 5299;
 inline constexpr UINT kStrEditSet = 32858, kStrDeleteSets = 32859, kStrReplaceSet = 32862, kStrStandardRefused = 32870,
-                      kStrBadSetName = 32880;
+                      kStrBadSetName = 32892;
+
+// The names of the controls on the status line: volume, Ctrl1 to Ctrl4, pan, MUTE, SOLO, the
+// voice, Ctrl5.
+inline constexpr UINT kStrStatusVolume = 32878, kStrStatusCtrl1 = 32879, kStrStatusPan = 32883, kStrStatusMute = 32884,
+                      kStrStatusSolo = 32885, kStrStatusVoice = 32886, kStrStatusCtrl5 = 32887;
 
 // Messages the document posts to the mixer's views.
 inline constexpr UINT kMsgRefresh = 0x465;       // wParam: changed-channel mask (channel view), 0 (master view)

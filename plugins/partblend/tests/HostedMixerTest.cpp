@@ -719,6 +719,57 @@ TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached
   }
 }
 
+// The status line names the control reached or moved and gives its value.
+TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
+  using namespace mixlayout;
+  using namespace partblend;
+  CWnd* bar = CWnd::FromHandle(m_page)->GetDescendantWindow(AFX_IDW_STATUS_BAR, TRUE);
+  ASSERT_NE(bar, nullptr);
+  auto status = [&] {
+    CString text;
+    bar->GetWindowText(text);
+    return std::string(text);
+  };
+  // Channel 1's first knob, turned to 64 by the press that makes it current.
+  const int first = kStripWidth / 2;
+  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
+  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  Settle();
+  EXPECT_EQ(status(), "Ctrl1 : 64");
+  const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
+  const struct {
+    std::vector<UINT> commands;
+    std::string text;
+  } rows[] = {
+      {{kCmdDown}, "Ctrl2 : 0"},
+      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0"},
+      {{kCmdDown}, "MUTE : OFF"},
+      {{kCmdDown}, "SOLO : OFF"},
+      {{kCmdDown}, "Pan : C"},
+      {{kCmdAdd10}, "Pan : R10"},
+      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11"},
+      {{kCmdDown}, volume},
+      {{kCmdDown}, "Voice : [0][0][13]"},
+  };
+  for (const auto& row : rows) {
+    for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
+    Settle();
+    EXPECT_EQ(status(), row.text);
+  }
+  // The master's fader, pressed: its new value.
+  HWND channels = nullptr, master = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
+  const int y = FaderY(127) + kThumbHeight / 2;
+  ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterWidth / 2, y));
+  ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(kMasterWidth / 2, y));
+  Settle();
+  MIXMASTER m{};
+  ASSERT_EQ(m_mixer->GetMaster(&m), S_OK);
+  EXPECT_NE(m.masterVolume, 127) << "the press moved it";
+  EXPECT_EQ(status(), "Volume : " + std::to_string(m.masterVolume));
+}
+
 // In a narrow window the strips scroll sideways, presses land on the strip shown there, and a
 // strip the arrows reach comes into view.
 TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/Menu.h"
@@ -208,6 +209,71 @@ void CMixPane::Send(int channel, int number, int value) {
   m_document->SetParameter(0, MixWord(m_isMaster ? kMixPortChannel : channel, number, std::clamp(value, 0, 127)));
   ReadValues();
   Invalidate(FALSE);
+  // The control the value belongs to, on the status line.
+  int id = 0;
+  if (m_isMaster)
+    id = number == MIXPRM_MASTER_VOLUME ? kMasterFaderId : number == MIXPRM_ALL_MUTE ? kMasterMuteId
+         : number == MIXPRM_ALL_SOLO    ? kMasterSoloId
+                                        : 0;
+  else if (number >= MIXPRM_KNOB1 && number <= MIXPRM_KNOB5)
+    id = ControlId(Part::Knob, channel, number - MIXPRM_KNOB1);
+  else if (number == MIXPRM_PAN)
+    id = ControlId(Part::Knob, channel, 5);
+  else if (number == MIXPRM_MUTE || number == MIXPRM_SOLO || number == MIXPRM_VOLUME)
+    id = ControlId(number == MIXPRM_MUTE ? Part::Mute : number == MIXPRM_SOLO ? Part::Solo : Part::Fader, channel, 0);
+  if (id) ShowStatus(id);
+}
+
+CString CMixPane::StatusText(int id) const {
+  const auto named = [](UINT name, const char* fallback) {
+    CString text;
+    if (!text.LoadString(name)) text = fallback;
+    return text;
+  };
+  const auto onOff = [](int on) { return on ? " : ON" : " : OFF"; };
+  CString text;
+  if (m_isMaster) {
+    if (id == kMasterFaderId) text.Format("%s : %d", static_cast<LPCTSTR>(named(partblend::kStrStatusVolume, "Volume")), m_master.masterVolume);
+    else if (id == kMasterMuteId) text = named(partblend::kStrStatusMute, "MUTE") + onOff(m_master.allMute);
+    else if (id == kMasterSoloId) text = named(partblend::kStrStatusSolo, "SOLO") + onOff(m_master.allSolo);
+    return text;
+  }
+  int channel = 0, knob = 0;
+  const Part part = PartOf(id, &channel, &knob);
+  const MIXSTRIP& s = m_strips[channel];
+  switch (part) {
+    case Part::Fader:
+      text.Format("%s : %d", static_cast<LPCTSTR>(named(partblend::kStrStatusVolume, "Volume")), s.volume);
+      break;
+    case Part::Knob:
+      if (knob == 5) {
+        text = named(partblend::kStrStatusPan, "Pan");
+        CString value;
+        if (s.pan == 64) value = " : C";
+        else value.Format(s.pan > 64 ? " : R%d" : " : L%d", s.pan > 64 ? s.pan - 64 : 64 - s.pan);
+        text += value;
+      } else {
+        const UINT name = knob < 4 ? partblend::kStrStatusCtrl1 + static_cast<UINT>(knob) : partblend::kStrStatusCtrl5;
+        CString fallback;
+        fallback.Format("Ctrl%d", knob + 1);
+        text.Format("%s : %d", static_cast<LPCTSTR>(named(name, fallback)), s.knob[knob]);
+      }
+      break;
+    case Part::Mute: text = named(partblend::kStrStatusMute, "MUTE") + onOff(s.mute); break;
+    case Part::Solo: text = named(partblend::kStrStatusSolo, "SOLO") + onOff(s.solo); break;
+    case Part::Program:
+      text.Format("%s : [%d][%d][%d]", static_cast<LPCTSTR>(named(partblend::kStrStatusVoice, "Voice")), s.bankMsb, s.bankLsb,
+                  s.program + 1);
+      break;
+    default: break;
+  }
+  return text;
+}
+
+void CMixPane::ShowStatus(int id) {
+  const CString text = StatusText(id);
+  if (text.IsEmpty()) return;
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetMessageText(text);
 }
 
 int CMixPane::ControlId(Part part, int channel, int knob) {
@@ -240,6 +306,7 @@ void CMixPane::MakeCurrent(int id) {
   if (m_isMaster || PartOf(id, &channel, &knob) == Part::None) return;
   m_current = id;
   m_selected = channel;
+  ShowStatus(id);
   // The strip reached is shown whole.
   CRect client;
   GetClientRect(&client);
@@ -359,6 +426,10 @@ void CMixPane::OnLButtonDown(UINT, CPoint point) {
   if (id) {
     MakeCurrent(id);
     SetFocus();
+  } else if (m_isMaster) {
+    ShowStatus(part == Part::Fader ? kMasterFaderId : part == Part::Mute ? kMasterMuteId
+               : part == Part::Solo  ? kMasterSoloId
+                                     : 0);
   }
   switch (part) {
     case Part::Mute:

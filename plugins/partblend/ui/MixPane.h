@@ -26,10 +26,15 @@ inline int FaderY(int value) { return kFaderTop + mixcontrols::FaderThumbPositio
 
 class CMixPane : public CWnd {
  public:
+  // The master section's controls, as the status line and the window name them.
+  static constexpr int kMasterFaderId = 5350, kMasterMuteId = 5332, kMasterSoloId = 5333;
   BOOL Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master);
   void ReadValues();
   // The arrow and step commands, for the channel pane's current control; FALSE when not taken.
   BOOL Navigate(UINT command);
+  // What the status line says of a control (its identifier; the master's fader 5350, its MUTE
+  // 5332 and SOLO 5333): its name and value, empty for any other.
+  CString StatusText(int id) const;
   MIXSTRIP m_strips[16] = {};
   MIXMASTER m_master{};
   // What the meters show (0..32), falling after each note.
@@ -69,6 +74,8 @@ class CMixPane : public CWnd {
   static int ControlId(Part part, int channel, int knob);
   static Part PartOf(int id, int* channel, int* knob);
   void MakeCurrent(int id);
+  // The control's text on the status line of the mixer's window.
+  void ShowStatus(int id);
   void ScrollTo(int position);
   // Sends a MUTE or SOLO value when the channel (the port) has a MIDI track there; otherwise the
   // button stays off.
