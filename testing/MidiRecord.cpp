@@ -11,7 +11,10 @@
 // the bytes in two-digit hexadecimal. The process callback copies events into a ring that holds
 // far more than any test sends between two reads, however many come in one cycle; should it
 // still fill, the events it could not keep are counted, reported on a line "# lost N events" and
-// on the standard error, and the program ends with status 3. SIGTERM or SIGINT ends it after the
+// on the standard error, and the program ends with status 3. When the server reports that a
+// cycle ran late (an xrun: a late client, this one or another, may have lost that cycle's
+// events on the way), a line "# xruns N" with the count so far follows the events written
+// before it; a reader that counts messages exactly can tell an unreliable stretch by it. SIGTERM or SIGINT ends it after the
 // ring is written out (status 0); so does the server going away (status 2).
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -39,6 +42,7 @@ jack_client_t* client = nullptr;
 jack_port_t* input = nullptr;
 jack_ringbuffer_t* ring = nullptr;
 std::atomic<uint64_t> lost{0};
+std::atomic<uint64_t> xruns{0};
 volatile sig_atomic_t stopRequested = 0;
 std::atomic<bool> serverGone{false};
 
@@ -110,6 +114,13 @@ int main(int argc, char** argv) {
   jack_ringbuffer_mlock(ring);
   input = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   jack_set_process_callback(client, Process, nullptr);
+  jack_set_xrun_callback(
+      client,
+      [](void*) {
+        xruns.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+      },
+      nullptr);
   jack_on_shutdown(client, [](void*) { serverGone = true; }, nullptr);
   if (!input || jack_activate(client) != 0) {
     std::fprintf(stderr, "zepmidirec: could not activate the port\n");
@@ -120,8 +131,13 @@ int main(int argc, char** argv) {
   }
 
   bool written = true;
+  uint64_t xrunsReported = 0;
   while (!stopRequested && !serverGone && written) {
     written = Drain(out);
+    if (const uint64_t x = xruns.load(std::memory_order_relaxed); written && x != xrunsReported) {
+      xrunsReported = x;
+      written = std::fprintf(out, "# xruns %llu\n", static_cast<unsigned long long>(x)) > 0 && std::fflush(out) == 0;
+    }
     usleep(2000);
   }
   const bool gone = serverGone;

@@ -45,6 +45,8 @@ class Sender {
   jack_nframes_t Period() const { return jack_get_buffer_size(client_); }
   bool Connect(const std::string& to) { return jack_connect(client_, jack_port_name(out_), to.c_str()) == 0; }
   bool Connected() const { return jack_port_connected(out_) > 0; }
+  // The next cycle takes this long, far past its end.
+  void Stall(int ms) { stallMs_ = ms; }
 
   // Sends the messages in the next cycle, message i at offsets[i]; the cycle's first frame, or
   // nothing when the server took them not within the time.
@@ -60,6 +62,7 @@ class Sender {
 
  private:
   int Process(jack_nframes_t frames) {
+    if (const int ms = stallMs_.exchange(0)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     void* buffer = jack_port_get_buffer(out_, frames);
     jack_midi_clear_buffer(buffer);
     if (pending_.exchange(false)) {
@@ -77,6 +80,7 @@ class Sender {
   std::vector<Message> messages_;
   std::vector<jack_nframes_t> offsets_;
   std::atomic<bool> pending_{false}, sent_{false};
+  std::atomic<int> stallMs_{0};
   uint64_t start_ = 0;
   size_t written_ = 0;
 };
@@ -243,6 +247,22 @@ TEST(MidiRecordAlone, WithoutAServerItFails) {
   EXPECT_EQ(WaitExit(pid), 1);
   EXPECT_TRUE(Lines(file).empty());
   std::remove(file.c_str());
+}
+
+// A client that runs late makes the server report a late cycle: the recorder writes how many it
+// has seen, on a line no reader takes for an event.
+TEST_F(MidiRecord, ALateCycleIsCountedOnALineOfItsOwn) {
+  sender.Stall(100);
+  std::vector<std::string> lines;
+  auto counted = [&] {
+    lines = Lines(file);
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("# xruns ", 0) == 0; });
+  };
+  bool seen = false;
+  for (int i = 0; i < 300 && !(seen = counted()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(seen) << "no late cycle written after a 100 ms stall";
+  const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("# xruns ", 0) == 0; });
+  EXPECT_GE(std::stoi(at->substr(8)), 1);
 }
 
 }  // namespace

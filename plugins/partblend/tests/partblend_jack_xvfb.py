@@ -72,6 +72,18 @@ def messages(path):
         return [tuple(m) for m in map(jack.dump_bytes, f) if len(m) >= 2]
 
 
+def xruns(path):
+    """How many late cycles the recorder has reported so far (in such a cycle a late client may
+    have lost what was sent)."""
+    count = 0
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if line.startswith("# xruns "):
+                    count = int(line.split()[2])
+    return count
+
+
 def heard(path, status, controller):
     return [m for m in messages(path) if m[0] == status and m[1] == controller]
 
@@ -359,10 +371,6 @@ def transmitted(env, window, synth, synth_file, dump_file, knob):
     port = z.wait_until(lambda: zep_output(env), 10)
     if not port or subprocess.run(["jack_connect", port, "zepsynth:midi_00"], env=env).returncode != 0:
         return ["the synthesizer could not be joined to ZepMain's MIDI port"]
-    before = len(messages(dump_file))
-    # The fourth item of Setup: Setting, Shortcut Key, Get Parameters, Transmit Parameters.
-    if not mixer_menu(window, SETUP_MENU, "Down", "Down", "Down", "Down", "Return"):
-        return ["the mixer's Setup menu did not open"]
     # Every strip in turn: its five knobs, pan, volume, bank MSB and LSB, then its program; the
     # values the song left (volumes 110 and 80, programs 24 and 40, channel 2's knob turned).
     want = []
@@ -370,11 +378,21 @@ def transmitted(env, window, synth, synth_file, dump_file, knob):
         volume, program = {0: (110, 24), 1: (80, 40)}.get(c, (100, 0))
         cc = [(91, knob if c == 1 else 40), (93, 0), (94, 0), (74, 0), (71, 0), (10, 64), (7, volume), (0, 0), (32, 0)]
         want += [(0xB0 | c, n, v) for n, v in cc] + [(0xC0 | c, program)]
-    if not z.wait_until(lambda: any(m[0] == 0xCF for m in messages(dump_file)[before:]), 30):
-        return ["Transmit Parameters sent no program change on channel 16"]
-    time.sleep(0.5)
-    sent = messages(dump_file)[before:]
     failures = []
+    # Sent again when the server reported late cycles meanwhile: what the recorder heard then
+    # says nothing of what was sent.
+    for _ in range(3):
+        before, late = len(messages(dump_file)), xruns(dump_file)
+        # The fourth item of Setup: Setting, Shortcut Key, Get Parameters, Transmit Parameters.
+        if not mixer_menu(window, SETUP_MENU, "Down", "Down", "Down", "Down", "Return"):
+            return ["the mixer's Setup menu did not open"]
+        if not z.wait_until(lambda: any(m[0] == 0xCF for m in messages(dump_file)[before:]), 30):
+            return ["Transmit Parameters sent no program change on channel 16"]
+        time.sleep(0.5)
+        sent = messages(dump_file)[before:]
+        if sent == want or xruns(dump_file) == late:
+            break
+        print(f"Transmit Parameters heard {len(sent)} of 160 messages over late cycles: sent again")
     if sent != want:
         wrong = next((k for k, (a, b) in enumerate(zip(sent, want)) if a != b), min(len(sent), len(want)))
         failures.append(f"Transmit Parameters sent {len(sent)} messages, not the 160 expected; first difference "
