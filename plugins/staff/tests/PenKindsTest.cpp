@@ -1,6 +1,7 @@
 // The pen's other entries on a real song with the score data: conductor marks (repeat signs,
 // endings and their kin) written into the conductor track with the counts their dialogs ask
-// for, and the time shift that moves everything of the staff from a point on by a note length.
+// for, the time shift that moves everything of the staff from a point on by a note length, and
+// grace notes of the score data.
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/dialogs/RepeatDlgs.h"
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
@@ -194,6 +196,76 @@ TEST_F(PenKinds, TheTimeShiftMovesEverythingFromThePointOnByTheNoteLength) {
   EXPECT_EQ(times()[0], 0);
   ASSERT_TRUE(m_doc->Undo());
   EXPECT_EQ(times(), (std::vector<int>{0, bar, 2 * bar + q, 3 * bar + 2 * q})) << "undone one shift";
+}
+
+// A grace note goes into the score data where it is put (off the grid), its length by its
+// detail; one step "Insert Event", undone with its song note; refused before the block and on a
+// link block.
+TEST_F(PenKinds, AGraceNoteGoesInAtThePointWithItsDetailsLength) {
+  const int q = m_q, bar = m_bar;
+  const int top = m_pane->m_layout.StaffTop(0), space = m_pane->m_layout.LineSpace();
+  struct Grace {
+    int kind, time, length, pitch;
+    bool operator==(const Grace&) const = default;
+  };
+  auto graces = [&] {
+    std::vector<Grace> found;
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreItemList(m_midi, &p)) return found;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int art = -1, items = 0, groupTime = 0;
+      if (m_staff->FindScoreItem(m_midi, p, &art) && art >= 0 && m_staff->GetScoreItemCount(art, &items) &&
+          m_staff->GetScoreBlockTime(art, &groupTime))
+        for (int i = 0; i < items; ++i) {
+          SCOREITEMRECORD item{};
+          if (m_staff->GetScoreItem(art, i, &item) && item.objectClass == 2)
+            found.push_back({item.graceKind, groupTime + item.timeOffset, static_cast<int>(item.length), item.pitch});
+        }
+      if (!m_staff->NextScoreItem(m_midi, &p)) break;
+    }
+    return found;
+  };
+  const struct {
+    int detail, time, length;
+  } cases[] = {{1, bar + q - 37, q}, {2, 2 * bar + 37, q / 2}, {3, 3 * bar + q + 53, q / 2}, {9, 4 * bar + 2 * q + 11, q / 4}};
+  std::vector<Grace> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.detail);
+    const int undo = m_doc->GetUndoIndex();
+    const CPoint at(X(c.time), top + space);
+    int pitch = 0, time = 0;
+    {
+      CDocAccess read(m_staff);
+      pitch = m_pane->m_layout.PenPitchAtPoint(at.x, at.y, 3);
+      time = m_pane->m_layout.XToTime(at.x + m_pane->m_layout.m_scrollX);
+    }
+    EXPECT_TRUE(m_pane->EnterGraceNote(c.detail, at));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Insert Event");
+    expected.push_back({c.detail, time, c.length, pitch});
+    EXPECT_NE(time % (q / 4), 0) << "the case is off the grid" ;
+    EXPECT_EQ(graces(), expected);
+  }
+  ASSERT_TRUE(m_doc->Undo());
+  for (int i = 0; i < 5; ++i) AfxProcessEvents(10), AfxPumpPending();
+  expected.pop_back();
+  EXPECT_EQ(graces(), expected) << "undone: the last goes";
+
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_EQ(m_pane->m_layout.InsertGraceNote(1, -1, 60, 100, 100), IDS_OUT_OF_BLOCK);
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.type = BLOCK_LINK;
+  bd.start = 8 * bar;
+  bd.end = 16 * bar;
+  bd.linkTrack = m_midi;
+  bd.linkBlock = m_block;
+  ASSERT_TRUE(m_doc->BeginUndo("link"));
+  ASSERT_NE(m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr), nullptr);
+  m_doc->EndUndo(TRUE);
+  EXPECT_EQ(m_pane->m_layout.InsertGraceNote(1, 9 * bar, 60, 100, 100), IDS_EDIT_LINK_BLOCK);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "only the link block's step";
 }
 
 }  // namespace

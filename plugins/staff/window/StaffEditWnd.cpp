@@ -708,6 +708,13 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     // A mark goes where the button is released; a span is dragged out from the press.
     return EnterPaletteMark(tool.detail, CPoint(x, y), ReleasePoint(x, y), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
   }
+  if (tool.kind == 1) {
+    if (RefuseLinkBlock()) {
+      InvalidatePane();
+      return FALSE;
+    }
+    return EnterGraceNote(tool.detail, CPoint(x, y));
+  }
   int length = 0, velocity = 0, accidental = 0;
   PaletteNote(&length, &velocity, &accidental);
   m_layout.m_scrollX = m_originX;
@@ -735,6 +742,30 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
   if (refused) StopPreviewNotes();
   else StartPreviewTimer();
+  return Edited(refused);
+}
+
+BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
+  StaffInputSetting setting;
+  if (CMPStaffPropPage* page = PageOf(this)) setting = page->GetPaletteInputSetting();
+  int length = 0, velocity = 0, accidental = 0;
+  PaletteNote(&length, &velocity, &accidental);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  StopPreviewNotes();
+  if (at.x + m_originX < 0) return Edited(IDS_OUT_OF_BLOCK);
+  int time = 0, note = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    // Grace notes go where they are put, off the grid.
+    time = m_layout.XToTime(at.x + m_originX);
+    note = m_layout.PenPitchAtPoint(at.x, at.y, accidental);
+  }
+  PlayPreviewNote(note, velocity, 0, 64);
+  DeselectAll();
+  const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity);
+  StopPreviewNotes();
   return Edited(refused);
 }
 

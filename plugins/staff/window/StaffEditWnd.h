@@ -176,6 +176,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The pen's time shift at a client x: everything of the current staff from the grid time there
   // on moved later by the note-length table's entry `detail`.
   BOOL ShiftFromPoint(int detail, int x);
+  // The pen's grace note of a detail at a client point, its pitch sounding meanwhile.
+  BOOL EnterGraceNote(int detail, CPoint at);
   // The dialog of a text-bearing mark near a client point ((0, 0): where it likes), seeded with
   // a text and, for an existing mark, its font and tempo; on OK the record takes the kind, the
   // text (task memory) and, for a new mark, the text's width in ticks. FALSE when cancelled or

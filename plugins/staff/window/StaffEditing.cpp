@@ -173,6 +173,37 @@ UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSI
   return 0;
 }
 
+UINT CStaffLayout::InsertGraceNote(int detail, int time, int note, int gate, int velocity) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO info{};
+  const POSITION block = time >= 0 ? BlockAt(time, &info) : nullptr;
+  CoTaskMemFree(info.name);
+  info.name = nullptr;
+  if (info.attach) info.attach->Release();
+  if (!block || time < info.start) return IDS_OUT_OF_BLOCK;
+  if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
+  _MPTRACKINFO t{};
+  const BOOL readTrack = m_doc->GetTrack(track, &t, 31);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  // A quarter, an eighth for details 2 and 3, else a sixteenth, cut to the gate's percentage.
+  const int q = m_tpq > 0 ? m_tpq : 480;
+  const int base = detail == 1 ? q : detail == 2 || detail == 3 ? q / 2 : q / 4;
+  GRACEDATA g{};
+  g.graceKind = static_cast<BYTE>(detail);
+  g.time = time;
+  g.length = static_cast<DWORD>(std::max<int64_t>(1, int64_t{base} * std::clamp(gate, 0, 255) / 100));
+  g.pitch = static_cast<BYTE>(Clamp127(note));
+  g.velocity = static_cast<BYTE>(std::clamp(velocity, 1, 127));
+  g.channel = readTrack && t.channel <= 15 ? t.channel : 0;
+  CString name;
+  if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen() || !m_doc->AddScoreGrace(track, block, g)) return IDS_INSERT_EVENT;
+  return 0;
+}
+
 namespace {
 // The staff step of a note in the treble frame: its white key, or the one below for a black key.
 int StepOfNote(int note) {
