@@ -1253,17 +1253,22 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
   ASSERT_EQ(view->StyleEntries(), (std::vector<CString>{"Basic\\8Beat.sty", "Basic\\Ballad.sty"}));
   ASSERT_EQ(list.GetCount(), 2);
   EXPECT_EQ(list.GetCurSel(), 0);
-  // A block of the second style in the song: with blocks kept, it decides the run's style.
-  arrange::CStyleFile ballad;
-  ASSERT_TRUE(ballad.Read((folder + "/Basic/Ballad.sty").c_str(), 960));
-  CStyleBlk* blk = nullptr;
-  ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
-  ASSERT_TRUE(blk->LoadSection(ballad, 1, static_cast<DWORD>(At(1)), static_cast<DWORD>(At(3)), 960, Ed()->GetPartTrkArray(),
-                               *Ed()->GetPortRef()));
-  ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
-  ASSERT_NE(Ed()->AddStyle(static_cast<DWORD>(At(1)), blk, TRUE), nullptr);
-  Ed()->CloseEdit(0);
-  Settle();
+  // A block of the first style after the melody, then one of the second inside it: with
+  // blocks kept, the one in the melody's range decides the run's style.
+  auto place = [&](const char* file, int64_t top, int64_t end) {
+    arrange::CStyleFile style;
+    ASSERT_TRUE(style.Read((folder + "/Basic/" + file).c_str(), 960));
+    CStyleBlk* blk = nullptr;
+    ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
+    ASSERT_TRUE(blk->LoadSection(style, 1, static_cast<DWORD>(top), static_cast<DWORD>(end), 960, Ed()->GetPartTrkArray(),
+                                 *Ed()->GetPortRef()));
+    ASSERT_TRUE(Ed()->OpenEdit("Create Style Block"));
+    ASSERT_NE(Ed()->AddStyle(static_cast<DWORD>(top), blk, TRUE), nullptr);
+    Ed()->CloseEdit(0);
+    Settle();
+  };
+  place("8Beat.sty", At(7), At(8));
+  place("Ballad.sty", At(1), At(3));
   const struct {
     BYTE keep;
     int selected;
@@ -1276,6 +1281,11 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
     list.SetCurSel(0);
     view->ShowRangeStyle();
     EXPECT_EQ(list.GetCurSel(), k.selected);
+    if (k.keep) {
+      // The melody's measures: those of its first note and of its block's end.
+      EXPECT_EQ(view->RangeStart(), 1);
+      EXPECT_EQ(view->RangeEnd(), 4);
+    }
     EXPECT_EQ(list.IsWindowEnabled(), k.enabled);
     EXPECT_EQ(view->StyleFace().IsWindowEnabled(), k.enabled);
   }
@@ -1297,7 +1307,7 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
     if (b->m_visible) (b->GetFileName().Find("Ballad.sty") >= 0 ? ballads : others)++;
   }
   EXPECT_GE(ballads, 1);
-  EXPECT_EQ(others, 0);
+  EXPECT_EQ(others, 1) << "the block after the melody stays";
   const BYTE defaults[5] = {};
   view->SetSettings(defaults);
 }

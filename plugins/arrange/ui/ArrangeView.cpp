@@ -433,6 +433,10 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
   }
   if (n.kind == MPNOTIFY_UNDO) {
     m_canvas.LowerChordGuard();
+    if (m_blocksChanged) {
+      m_blocksChanged = FALSE;
+      UpdateMelodyRange();
+    }
     ShowRangeStyle();
     // The run's last edit has come back (the message handled here has left the queue).
     if (m_canvas.GetRunFlag() && !m_inRun && editor->GetQueuedCount() == 0) RunChangesBack();
@@ -459,7 +463,7 @@ void CArrangeView::FinishRun() {
     arrange::CStyleFile style;
     if (style.Read(m_runStyle, editor->GetTimeBase())) {
       arrange::CRunPlacement placement(editor, &m_canvas);
-          placement.AddIntroAndEnding(m_runFirstScene, m_rangeStart, m_rangeEnd, m_settings[3], m_settings[4]);
+          placement.AddIntroAndEnding(m_runFirstScene, m_runStart, m_runEnd, m_settings[3], m_settings[4]);
     }
   }
   m_runStyle.Empty();
@@ -519,6 +523,35 @@ int64_t CArrangeView::MelodyStart() {
     ClearEventRecord(&e);
   }
   return start < 0 ? 0 : start;
+}
+
+void CArrangeView::UpdateMelodyRange() {
+  CEditor* editor = GetEditor();
+  if (!editor || m_canvas.GetRunFlag()) return;
+  m_rangeStart = m_rangeEnd = 0;
+  if (!editor->GetCountSelBlock()) return;
+  int64_t end = 0;
+  {
+    CDocReadGuard read(GetArrangeDoc());
+    if (!read.IsOpen()) return;
+    auto& list = editor->GetSelBlockList();
+    for (POSITION p = list.GetHeadPosition(); p;) {
+      const _SEL_BLOCK_INFO& entry = list.GetNext(p);
+      _MPBLOCKINFO b{};
+      if (!editor->GetBlk(reinterpret_cast<unsigned long>(entry.track), reinterpret_cast<unsigned long>(entry.block), &b))
+        continue;
+      FreeBlockRecord(&b);
+      end = std::max<int64_t>(end, b.end);
+    }
+  }
+  _EDT_MEAS first{}, last{};
+  editor->TimeToMeas(MelodyStart(), first);
+  editor->TimeToMeas(end, last);
+  m_rangeStart = first.measure;
+  m_rangeEnd = last.measure;
+  m_info.rangeMode = 0;
+  m_canvas.RebuildMeasureGrid();
+  UpdateScrollRange(FALSE, 0);
 }
 
 void CArrangeView::SetSettings(const BYTE* bytes) {
@@ -651,6 +684,8 @@ void CArrangeView::Run() {
     editor->ProcessNotify();
     m_runStyle = styleFile;
     m_runFirstScene = scenes.empty() ? 0 : scenes.front().start;
+    m_runStart = m_rangeStart;
+    m_runEnd = m_rangeEnd;
   }
   if (m_settings[0] == 0) {
     CString name;
@@ -783,6 +818,7 @@ void CArrangeView::ShowRangeStyle() {
   };
   // Blocks the run makes need a style.
   if (m_settings[2] == 0) return enable(TRUE);
+  UpdateMelodyRange();
   const int64_t t0 = editor->MeasToTime({m_rangeStart > 0 ? m_rangeStart : 1, 1, 0});
   const int64_t t1 = editor->MeasToTime({m_rangeEnd > 0 ? m_rangeEnd : 1, 1, 0});
   std::vector<CString> names;

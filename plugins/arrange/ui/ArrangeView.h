@@ -82,6 +82,11 @@ class CArrangeView : public CView {
   BOOL RunStyleSetup();
   // The earliest note of the melody blocks (0 without one).
   int64_t MelodyStart();
+  // The melody range's measures from the melody blocks (both 0 without any); left alone while
+  // a run's changes are coming back.
+  void UpdateMelodyRange();
+  int RangeStart() const { return m_rangeStart; }
+  int RangeEnd() const { return m_rangeEnd; }
   // The setup dialog for the five settings; TRUE when it was confirmed.
   BOOL RunSetup();
   void SetSettings(const BYTE* bytes);
@@ -141,7 +146,7 @@ class CArrangeView : public CView {
   // style the run placed its blocks in (empty when it placed none) and its first scene.
   BOOL m_runPending = FALSE, m_inRun = FALSE;
   CString m_runStyle;
-  int m_runFirstScene = 0;
+  int m_runFirstScene = 0, m_runStart = 0, m_runEnd = 0;
   // Once the run flag drops: the finishing step in 100 ms.
   void RunChangesBack();
   // The style list's entries, item by item: the category folder, a backslash and the file name.
