@@ -770,6 +770,59 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   EXPECT_EQ(status(), "Volume : " + std::to_string(m.masterVolume));
 }
 
+// Tab takes the keys to the master section: its fader first, the arrows walk MUTE, SOLO and the
+// fader (wrapping), the steps change the one reached.
+TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
+  using namespace partblend;
+  CWnd* bar = CWnd::FromHandle(m_page)->GetDescendantWindow(AFX_IDW_STATUS_BAR, TRUE);
+  ASSERT_NE(bar, nullptr);
+  auto status = [&] {
+    CString text;
+    bar->GetWindowText(text);
+    return std::string(text);
+  };
+  auto master = [&] {
+    MIXMASTER m{};
+    m_mixer->GetMaster(&m);
+    return m;
+  };
+  ::SetFocus(m_channels);
+  ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
+  Settle();
+  ASSERT_EQ(status(), "Volume : 127") << "the master's fader is current";
+  const struct {
+    std::vector<UINT> commands;
+    std::string text;
+    int volume;
+  } rows[] = {
+      {{kCmdSub10}, "Volume : 117", 117},
+      {{kCmdUp}, "SOLO : OFF", 117},
+      {{kCmdUp, kCmdLeft}, "Volume : 117", 117},
+      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127},
+      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127},
+  };
+  for (const auto& row : rows) {
+    for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
+    Settle();
+    EXPECT_EQ(status(), row.text);
+    EXPECT_EQ(master().masterVolume, row.volume) << row.text;
+  }
+  // MUTE stepped on, as a press would; then off again.
+  ::SendMessage(m_page, WM_COMMAND, kCmdRight, 0);
+  ::SendMessage(m_page, WM_COMMAND, kCmdAdd1, 0);
+  Settle();
+  const bool on = master().allMute != 0;
+  EXPECT_EQ(status(), on ? "MUTE : ON" : "MUTE : OFF");
+  ::SendMessage(m_page, WM_COMMAND, kCmdSub1, 0);
+  Settle();
+  EXPECT_EQ(master().allMute, 0);
+  // Back in the channel pane the arrows are the strips' again.
+  ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
+  ::SendMessage(m_page, WM_COMMAND, kCmdSub10, 0);
+  Settle();
+  EXPECT_EQ(master().masterVolume, 127);
+}
+
 // In a narrow window the strips scroll sideways, presses land on the strip shown there, and a
 // strip the arrows reach comes into view.
 TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {

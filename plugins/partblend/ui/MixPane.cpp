@@ -102,6 +102,9 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
   if (!master) {
     mc::BuildChannelTables(&m_rows, &m_columns);
     SetTimer(kMeterTimer, mc::kMeterTickMs, nullptr);
+  } else {
+    // The master's three controls, one walk across and down.
+    m_rows = m_columns = {kMasterMuteId, kMasterSoloId, kMasterFaderId};
   }
   return TRUE;
 }
@@ -302,8 +305,15 @@ CMixPane::Part CMixPane::PartOf(int id, int* channel, int* knob) {
 }
 
 void CMixPane::MakeCurrent(int id) {
+  if (m_isMaster) {
+    if (id != kMasterFaderId && id != kMasterMuteId && id != kMasterSoloId) return;
+    m_current = id;
+    ShowStatus(id);
+    Invalidate(FALSE);
+    return;
+  }
   int channel = 0, knob = 0;
-  if (m_isMaster || PartOf(id, &channel, &knob) == Part::None) return;
+  if (PartOf(id, &channel, &knob) == Part::None) return;
   m_current = id;
   m_selected = channel;
   ShowStatus(id);
@@ -318,10 +328,10 @@ void CMixPane::MakeCurrent(int id) {
   Invalidate(FALSE);
 }
 
-// Coming to the channel pane with nothing current, the first fader is.
+// Coming to a pane with nothing current there, its (first) fader is.
 void CMixPane::OnSetFocus(CWnd* old) {
   CWnd::OnSetFocus(old);
-  if (!m_isMaster && !m_current) MakeCurrent(mc::kVolume);
+  if (!m_current) MakeCurrent(m_isMaster ? kMasterFaderId : mc::kVolume);
 }
 
 void CMixPane::SendButton(Part part, int channel, int value) {
@@ -343,7 +353,18 @@ void CMixPane::SendButton(Part part, int channel, int value) {
 }
 
 BOOL CMixPane::Navigate(UINT command) {
-  if (m_isMaster || m_rows.empty()) return FALSE;
+  if (m_rows.empty()) return FALSE;
+  if (const int step = mc::StepOf(command); step && m_isMaster) {
+    if (m_current == kMasterFaderId) {
+      if (std::clamp(m_master.masterVolume + step, 0, 127) != m_master.masterVolume)
+        Send(0, MIXPRM_MASTER_VOLUME, m_master.masterVolume + step);
+    } else if (m_current == kMasterMuteId || m_current == kMasterSoloId) {
+      const bool mute = m_current == kMasterMuteId;
+      const int now = mute ? m_master.allMute : m_master.allSolo, to = std::clamp(now + step, 0, 1);
+      if (to != now) SendButton(mute ? Part::Mute : Part::Solo, 0, to);
+    }
+    return TRUE;
+  }
   if (const int step = mc::StepOf(command)) {
     int channel = 0, knob = 0;
     const Part part = PartOf(m_current, &channel, &knob);
@@ -427,9 +448,9 @@ void CMixPane::OnLButtonDown(UINT, CPoint point) {
     MakeCurrent(id);
     SetFocus();
   } else if (m_isMaster) {
-    ShowStatus(part == Part::Fader ? kMasterFaderId : part == Part::Mute ? kMasterMuteId
-               : part == Part::Solo  ? kMasterSoloId
-                                     : 0);
+    MakeCurrent(part == Part::Fader ? kMasterFaderId : part == Part::Mute ? kMasterMuteId
+                : part == Part::Solo  ? kMasterSoloId
+                                      : 0);
   }
   switch (part) {
     case Part::Mute:
@@ -608,6 +629,14 @@ void CMixPane::DrawMaster(CDC& dc) {
   text.Format("MASTER %d", m_master.masterVolume);
   r = CRect(0, kFaderTop + kFaderHeight + 8, client.Width(), kFaderTop + kFaderHeight + 22);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  if (!m_current) return;
+  const int w = client.Width();
+  const CRect frame = m_current == kMasterMuteId ? CRect(6, kMuteTop - 1, w - 6, kMuteTop + kButtonHeight + 1)
+                      : m_current == kMasterSoloId ? CRect(6, kSoloTop - 1, w - 6, kSoloTop + kButtonHeight + 1)
+                                                   : CRect(w / 2 - 16, kFaderTop - kThumbHeight, w / 2 + 16,
+                                                           kFaderTop + kFaderHeight + kThumbHeight);
+  CBrush green(kCurrentFrame);
+  dc.FrameRect(&frame, &green);
 }
 
 void CMixPane::OnPaint() {

@@ -297,9 +297,10 @@ void CPartBlendPropPage::OnShortcutKey() {
   if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
 }
 
-// The arrows and steps belong to the channel pane's controls; the master pane has none to walk.
+// The arrows and steps walk and step the controls of the pane that has the keyboard.
 void CPartBlendPropPage::OnNavigate(UINT id) {
-  if (CWnd::GetFocus() != &m_panes.m_master && m_panes.m_channels.GetSafeHwnd()) m_panes.m_channels.Navigate(id);
+  CMixPane& pane = CWnd::GetFocus() == &m_panes.m_master ? m_panes.m_master : m_panes.m_channels;
+  if (pane.GetSafeHwnd()) pane.Navigate(id);
 }
 
 void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ? -1 : 1); }
