@@ -862,6 +862,44 @@ TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {
   EXPECT_LE(info.nMax, 1);
 }
 
+// In a low window both panes scroll up and down, and presses land on the control shown under
+// the pointer.
+TEST_F(MixerWindow, LowThePanesScrollUpAndDownUnderThePointer) {
+  using namespace mixlayout;
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1000, 360});
+  Settle();
+  CRect client;
+  ::GetClientRect(m_channels, &client);
+  ASSERT_LT(client.Height(), kCanvasHeight);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(CWnd::FromHandle(m_channels)->GetScrollInfo(SB_VERT, &info));
+  const int maximum = kCanvasHeight - client.Height();
+  EXPECT_EQ(info.nMax - static_cast<int>(info.nPage), maximum);
+  ::SendMessage(m_channels, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, maximum), 0);
+  Settle();
+  // Channel 3's fader, made current, then pressed where value 30 shows now.
+  const int x = 2 * kStripWidth + kStripWidth / 2, y = FaderY(30) - maximum;
+  for (int press = 0; press < 2; ++press) {
+    ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  Settle();
+  EXPECT_EQ(Strip(2).volume, 30);
+  HWND channels = nullptr, master = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
+  ASSERT_TRUE(CWnd::FromHandle(master)->GetScrollInfo(SB_VERT, &info));
+  EXPECT_EQ(info.nMax - static_cast<int>(info.nPage), maximum) << "the master pane scrolls the same";
+  // High enough again: no scrolling.
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1000, 700});
+  Settle();
+  CWnd::FromHandle(m_channels)->GetScrollInfo(SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_LE(info.nMax, 1);
+}
+
 // A refresh names the strips to read again; the others keep what they showed.
 TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
   using namespace mixlayout;

@@ -26,6 +26,7 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_SETFOCUS()
   ON_WM_SIZE()
   ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
   ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
   ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
   ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
@@ -95,7 +96,8 @@ void DrawFader(CDC& dc, int left, int width, int value, int meter) {
 BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master) {
   m_document = document;
   m_isMaster = master;
-  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (master ? 0 : WS_HSCROLL), rect, parent, 0)) return FALSE;
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | (master ? 0 : WS_HSCROLL), rect, parent, 0))
+    return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
   ReadValues();
   m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
@@ -401,7 +403,7 @@ BOOL CMixPane::Navigate(UINT command) {
 
 void CMixPane::OnLButtonDblClk(UINT flags, CPoint point) {
   int channel = 0, knob = 0;
-  if (!m_isMaster && HitTest(point, &channel, &knob) == Part::Program) {
+  if (!m_isMaster && HitTest(Canvas(point), &channel, &knob) == Part::Program) {
     EditVoice(channel);
     return;
   }
@@ -438,7 +440,8 @@ void CMixPane::EditVoice(int channel) {
   Invalidate(FALSE);
 }
 
-void CMixPane::OnLButtonDown(UINT, CPoint point) {
+void CMixPane::OnLButtonDown(UINT, CPoint shown) {
+  const CPoint point = Canvas(shown);
   int channel = 0, knob = 0;
   const Part part = HitTest(point, &channel, &knob);
   const MIXSTRIP& s = m_strips[channel];
@@ -459,7 +462,7 @@ void CMixPane::OnLButtonDown(UINT, CPoint point) {
     case Part::Solo:
       SendButton(part, channel, (m_isMaster ? m_master.allSolo : s.solo) ? 0 : 1);
       return;
-    case Part::SetName: ChooseSet(point); return;
+    case Part::SetName: ChooseSet(shown); return;
     case Part::Fader:
       m_drag = part;
       m_dragChannel = channel;
@@ -475,14 +478,15 @@ void CMixPane::OnLButtonDown(UINT, CPoint point) {
       m_dragValue = knob < 5 ? s.knob[knob] : s.pan;
       SetCapture();
       // Turning takes the value at once from where the knob was pressed.
-      OnMouseMove(MK_LBUTTON, point);
+      OnMouseMove(MK_LBUTTON, shown);
       return;
     }
     default: return;
   }
 }
 
-void CMixPane::OnMouseMove(UINT, CPoint point) {
+void CMixPane::OnMouseMove(UINT, CPoint shown) {
+  const CPoint point = Canvas(shown);
   if (m_drag == Part::Fader) {
     Send(m_dragChannel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
   } else if (m_drag == Part::Knob) {
@@ -645,6 +649,7 @@ void CMixPane::OnPaint() {
   GetClientRect(&client);
   dc.FillSolidRect(&client, kBack);
   dc.SetBkMode(TRANSPARENT);
+  dc.SetViewportOrg(0, -m_vscroll.position);
   if (m_isMaster) {
     DrawMaster(dc);
     return;
@@ -654,6 +659,17 @@ void CMixPane::OnPaint() {
 
 void CMixPane::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
+  const int above = m_vscroll.position;
+  mc::UpdateScrollAxis(&m_vscroll, kCanvasHeight + 1, cy + 1);
+  SCROLLINFO vertical{};
+  vertical.cbSize = sizeof vertical;
+  vertical.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  vertical.nMax = m_vscroll.enabled ? m_vscroll.maximum + cy : 1;
+  vertical.nPage = m_vscroll.enabled ? static_cast<UINT>(cy) : 0;
+  vertical.nPos = m_vscroll.position;
+  SetScrollInfo(SB_VERT, &vertical, TRUE);
+  ShowScrollBar(SB_VERT, m_vscroll.enabled ? TRUE : FALSE);
+  if (m_vscroll.position != above) Invalidate(FALSE);
   if (m_isMaster) return;
   const int before = m_scroll.position;
   mc::UpdateScrollAxis(&m_scroll, 16 * kStripWidth + 1, cx + 1);
@@ -670,6 +686,17 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
 }
 
 void CMixPane::OnHScroll(UINT code, UINT position, CScrollBar*) { ScrollTo(mc::ScrollPosition(m_scroll, code, static_cast<int>(position))); }
+
+void CMixPane::OnVScroll(UINT code, UINT position, CScrollBar*) {
+  ScrollToVert(mc::ScrollPosition(m_vscroll, code, static_cast<int>(position)));
+}
+
+void CMixPane::ScrollToVert(int position) {
+  if (position == m_vscroll.position) return;
+  m_vscroll.position = position;
+  SetScrollPos(SB_VERT, position, TRUE);
+  Invalidate(FALSE);
+}
 
 void CMixPane::ScrollTo(int position) {
   if (position == m_scroll.position) return;

@@ -16,6 +16,8 @@ inline constexpr int kStripWidth = 53, kMasterWidth = 100;
 inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
 inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
 inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
+// The height the panes draw: the fader, its value and a margin below.
+inline constexpr int kCanvasHeight = kFaderTop + kFaderHeight + 32;
 // The value a fader shows at a y inside its track, and the other way round: the thumb's centre
 // travels the track's height, a pixel a value.
 inline int FaderValue(int y) {
@@ -44,8 +46,9 @@ class CMixPane : public CWnd {
   // strip it lies in, drawn selected.
   int m_current = 0;
   int m_selected = -1;
-  // The channel pane scrolls sideways when its strips do not fit.
-  mixcontrols::ScrollAxis m_scroll;
+  // The channel pane scrolls sideways when its strips do not fit; both panes scroll up and
+  // down when they are lower than their controls.
+  mixcontrols::ScrollAxis m_scroll, m_vscroll;
 
  protected:
   afx_msg void OnPaint();
@@ -60,6 +63,7 @@ class CMixPane : public CWnd {
   afx_msg void OnSetFocus(CWnd* old);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
@@ -77,6 +81,9 @@ class CMixPane : public CWnd {
   // The control's text on the status line of the mixer's window.
   void ShowStatus(int id);
   void ScrollTo(int position);
+  void ScrollToVert(int position);
+  // A point of the window on the panes' canvas (the vertical scroll added).
+  CPoint Canvas(CPoint p) const { return CPoint(p.x, p.y + m_vscroll.position); }
   // Sends a MUTE or SOLO value when the channel (the port) has a MIDI track there; otherwise the
   // button stays off.
   void SendButton(Part part, int channel, int value);
