@@ -21,6 +21,9 @@ inline constexpr UINT kProgressBar = 5029;
 // Commands.
 inline constexpr UINT kCmdLoadRules = 32776, kCmdSaveRules = 32777, kCmdPreferences = 30201, kCmdPreferenceButton = 3001;
 inline constexpr UINT kCmdHelp = 57666, kCmdHelpKeyword = 57667, kCmdVersion = 30208;
+inline constexpr UINT kCmdSaveData = 30200, kCmdWrkMonitor = 30202, kCmdExpMonitor = 30203, kCmdErrMonitor = 30204,
+                      kCmdRulMonitor = 30205, kCmdProbMonitor = 30206, kCmdHitMonitor = 30207, kCmdHitMonitor2 = 32775,
+                      kCmdRunWithProgress = 5006;
 
 // Strings.
 inline constexpr UINT kIdsReadFailedHead = 30209, kIdsReadFailedTail = 30210;
@@ -31,6 +34,6 @@ inline constexpr UINT kIdsCannotRun = 30227, kIdsLockRefused = 30228, kIdsLinkBl
 inline constexpr UINT kIdsWriteBackFailed = 30231, kIdsPrmWriteFailed = 30240;
 inline constexpr UINT kIdsRangesOverlap = 30241, kIdsRuleTypeGeneral = 30242, kIdsRangeTilde = 30243;
 inline constexpr UINT kIdsUnknownSong = 32781, kIdsFirstTab = 32791, kIdsCaption = 32805;
-inline constexpr UINT kIdsRuleFilter = 32803, kIdsPrmFilter = 32804;
+inline constexpr UINT kIdsRuleFilter = 32803, kIdsPrmFilter = 32804, kIdsRangeCaption = 30258, kIdsDataFilter = 30259;
 
 }  // namespace zep::kadel::ui

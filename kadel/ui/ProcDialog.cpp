@@ -96,6 +96,21 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_COMMAND(kCmdVersion, &CProcDialog::OnVersion)
   ON_COMMAND(kCmdHelp, &CProcDialog::OnHelpManual)
   ON_COMMAND(kCmdHelpKeyword, &CProcDialog::OnHelpManual)
+  ON_COMMAND(kCmdSaveData, &CProcDialog::OnSaveData)
+  ON_COMMAND(kCmdWrkMonitor, &CProcDialog::OnWrkMonitor)
+  ON_COMMAND(kCmdExpMonitor, &CProcDialog::OnExpMonitor)
+  ON_COMMAND(kCmdErrMonitor, &CProcDialog::OnErrMonitor)
+  ON_COMMAND(kCmdRulMonitor, &CProcDialog::OnRulMonitor)
+  ON_COMMAND(kCmdProbMonitor, &CProcDialog::OnProbMonitor)
+  ON_COMMAND(kCmdHitMonitor, &CProcDialog::OnHitMonitor)
+  ON_COMMAND(kCmdHitMonitor2, &CProcDialog::OnHitMonitor)
+  ON_COMMAND(kCmdRunWithProgress, &CProcDialog::OnRunWithProgress)
+  ON_UPDATE_COMMAND_UI(kCmdSaveData, &CProcDialog::OnUpdateDataCommand)
+  ON_UPDATE_COMMAND_UI(kCmdWrkMonitor, &CProcDialog::OnUpdateDataCommand)
+  ON_UPDATE_COMMAND_UI(kCmdExpMonitor, &CProcDialog::OnUpdateDataCommand)
+  ON_UPDATE_COMMAND_UI(kCmdRulMonitor, &CProcDialog::OnUpdateRangeCommand)
+  ON_UPDATE_COMMAND_UI(kCmdProbMonitor, &CProcDialog::OnUpdateRangeCommand)
+  ON_UPDATE_COMMAND_UI(kCmdHitMonitor, &CProcDialog::OnUpdateRangeCommand)
   ON_MESSAGE(WM_PROGRESS_DONE, &CProcDialog::OnProgressDone)
   ON_MESSAGE(WM_KADEL_MENU_PICK, &CProcDialog::OnMenuPick)
   ON_COMMAND(kChoiceButton, &CProcDialog::OnInstMenu)
@@ -1086,6 +1101,7 @@ int CProcDialog::WriteBack() {
                                      static_cast<DWORD>(editor->GetFirstNoteOnTime()), editor->GetOrigiArrayCh(),
                                      editor->GetUsedArrayCh(), editor->GetClientArrayCh());
   if (rc) ShowStringBox(kIdsWriteBackFailed, kIconExclamation);
+  else m_written = 1;
   RefreshState();
   return rc;
 }
@@ -1102,7 +1118,11 @@ LRESULT CProcDialog::OnProgressDone(WPARAM, LPARAM) {
   return 0;
 }
 
-void CProcDialog::OnRun() {
+void CProcDialog::OnRun() { RunSelection(false); }
+
+void CProcDialog::OnRunWithProgress() { RunSelection(true); }
+
+void CProcDialog::RunSelection(bool undoLast) {
   if (m_busy) return;
   m_busy = true;
   CKadelEditorUtil::SetView(this);
@@ -1123,6 +1143,8 @@ void CProcDialog::OnRun() {
       m_pProgressDlg->ShowWindow(SW_SHOW);
       m_pProgressDlg->SetPos(10);
     }
+    // This variant takes the last run out of the song and runs the selection anew.
+    const bool undone = undoLast && !m_pProc->GetIsFirst() && m_pEventList && SUCCEEDED(m_pEventList->Undo(FALSE));
     DWORD ticks = 960;
     if (!GetTimeBase(&ticks)) return ShowStringBox(kIdsCannotRun, kIconExclamation);
     editor->SetClientBeatMul(static_cast<int>(ticks / 480));
@@ -1130,8 +1152,8 @@ void CProcDialog::OnRun() {
     if (m_pProc->GetIsFirst()) {
       m_pDoc->SetSelChangeFlag(0);
       m_pDoc->SetDataChangeFlag(0);
-    } else if (IsSelChanged() || IsDataChanged()) {
-      if (ShowStringQuestion(kIdsChangedGoOn, kIconQuestion | kYesNo) != kIdYes) return;
+    } else if (undone || IsSelChanged() || IsDataChanged()) {
+      if (!undone && ShowStringQuestion(kIdsChangedGoOn, kIconQuestion | kYesNo) != kIdYes) return;
       // A new selection starts again from one range.
       m_rangePlan.clear();
       m_rangePaths.clear();
@@ -1182,7 +1204,7 @@ void CProcDialog::OnRun() {
     SetPos(100);
     if (written == 0) m_pDoc->SetDataChangeFlag(0);
     // A failed write closes the dialog at once, as every other failure does.
-    windDown = written == 0 && m_pProgressDlg && m_pProgressDlg->GetSafeHwnd();
+    windDown = !undoLast && written == 0 && m_pProgressDlg && m_pProgressDlg->GetSafeHwnd();
   }();
   if (windDown) m_pProgressDlg->WindDown(this);
   else CloseProgress();

@@ -137,6 +137,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   int FocusLastControl() { return FocusControl(true); }
   // The run's progress dialog while it is up (also while it winds down), else null.
   CProcProgressDlg* GetProgressDlg() const { return m_pProgressDlg; }
+  int IsWritten() const { return m_written; }
+  int AreMonitorsEnabled() const { return m_monitorsEnabled; }
 
   void OnInitialUpdate() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -199,6 +201,18 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   afx_msg void OnPreferences();
   afx_msg void OnVersion();
   afx_msg void OnHelpManual();
+  // The note-and-expression data file, the monitor windows, and the run that undoes the last
+  // one in the song before it runs again.
+  afx_msg void OnSaveData();
+  afx_msg void OnWrkMonitor();
+  afx_msg void OnExpMonitor();
+  afx_msg void OnErrMonitor();
+  afx_msg void OnRulMonitor();
+  afx_msg void OnProbMonitor();
+  afx_msg void OnHitMonitor();
+  afx_msg void OnRunWithProgress();
+  afx_msg void OnUpdateDataCommand(CCmdUI* ui);
+  afx_msg void OnUpdateRangeCommand(CCmdUI* ui);
   afx_msg LRESULT OnProgressDone(WPARAM, LPARAM);
   afx_msg LRESULT OnMenuPick(WPARAM wParam, LPARAM);
   afx_msg void OnInstMenu() { UpdateMenuLabel(0); }
@@ -208,6 +222,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
 
  private:
   void CloseProgress();
+  // The run of the selection; `undoLast` first takes a previous run out of the song.
+  void RunSelection(bool undoLast);
   void ShowStringBox(UINT id, UINT type);
   int ShowStringQuestion(UINT id, UINT type);
   CKadelTimeMgr* GetTimeMgr() const;
@@ -246,6 +262,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   std::unique_ptr<CKadelCoreMN> m_pCore;
   CKadelPosList m_positions;
   int m_monitorsEnabled = 0;
+  // A run's result has been written into the song.
+  int m_written = 0;
   int m_ruleLoaded = 0;
   int m_channelCheck = 0;
   int m_dataChanged = 0;

@@ -25,6 +25,18 @@ QWidget* MakeTreeView(WndRecord* rec, QWidget* parent, const char*) {
     nm.itemOld.lParam = before ? static_cast<LPARAM>(before->data(0, kDataRole).toLongLong()) : 0;
     SendNotify(rec->hwnd, &nm.hdr);
   });
+  // An item opened or closed, by the user or the program, is told with its new state.
+  auto expanded = [rec](QTreeWidgetItem* item, bool open) {
+    NMTREEVIEW nm{};
+    nm.hdr.code = TVN_ITEMEXPANDED;
+    nm.action = open ? TVE_EXPAND : TVE_COLLAPSE;
+    nm.itemNew.hItem = reinterpret_cast<HTREEITEM>(item);
+    nm.itemNew.state = open ? TVIS_EXPANDED : 0;
+    nm.itemNew.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toLongLong());
+    SendNotify(rec->hwnd, &nm.hdr);
+  };
+  QObject::connect(t, &QTreeWidget::itemExpanded, [expanded](QTreeWidgetItem* item) { expanded(item, true); });
+  QObject::connect(t, &QTreeWidget::itemCollapsed, [expanded](QTreeWidgetItem* item) { expanded(item, false); });
   QObject::connect(t, &QTreeWidget::itemDoubleClicked, [rec]() { Notify(rec->hwnd, NM_DBLCLK); });
   QObject::connect(t, &QTreeWidget::itemClicked, [rec]() { Notify(rec->hwnd, NM_CLICK); });
   return t;

@@ -487,6 +487,11 @@ class Parent : public CWnd {
     auto* tv = reinterpret_cast<NMTREEVIEW*>(nm);
     log.push_back("tvn-selchanged:" + std::to_string(tv->itemNew.lParam));
   }
+  afx_msg void OnTreeExpanded(NMHDR* nm, LRESULT*) {
+    auto* tv = reinterpret_cast<NMTREEVIEW*>(nm);
+    log.push_back(std::string(tv->action == TVE_EXPAND ? "tvn-expanded:" : "tvn-collapsed:") +
+                  std::to_string(tv->itemNew.lParam) + ((tv->itemNew.state & TVIS_EXPANDED) ? " open" : " shut"));
+  }
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar*) { log.push_back("spin" + std::to_string(pos)); (void)code; }
   DECLARE_MESSAGE_MAP()
 };
@@ -494,6 +499,7 @@ BEGIN_MESSAGE_MAP(Parent, CWnd)
   ON_LBN_SELCHANGE(11, &Parent::OnListSel)
   ON_NOTIFY(LVN_ITEMCHANGED, 12, &Parent::OnItemChanged)
   ON_NOTIFY(TVN_SELCHANGED, 13, &Parent::OnTreeSel)
+  ON_NOTIFY(TVN_ITEMEXPANDED, 13, &Parent::OnTreeExpanded)
   ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
@@ -571,6 +577,12 @@ TEST(Controls, ListsTreesAndCombosKeepItemData) {
   EXPECT_EQ(tree.GetSelectedItem(), t2);
   EXPECT_EQ(p.log.back(), "tvn-selchanged:22");
   EXPECT_STREQ(tree.GetItemText(b), "Block");
+  // Opening and closing an item tells the parent, with the item's new state.
+  tree.SetItemData(t1, 11);
+  tree.Expand(t1, TVE_EXPAND);
+  EXPECT_EQ(p.log.back(), "tvn-expanded:11 open");
+  tree.Expand(t1, TVE_COLLAPSE);
+  EXPECT_EQ(p.log.back(), "tvn-collapsed:11 shut");
 
   // Spin button with a buddy edit.
   CEdit buddy;
