@@ -32,6 +32,7 @@ FakeHost::FakeHost() : m_notify(this, IID_IMPNotifySink), m_points({&m_notify}) 
 FakeHost::~FakeHost() { m_notify.UnadviseAll(); }
 
 void FakeHost::NewSong() {
+  m_unreadable = nullptr;
   m_tracks.clear();
   m_undo.clear();
   m_redo.clear();
@@ -283,6 +284,7 @@ HRESULT FakeHost::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
     return walkList(t->blocks, ids->block,
                     [&](const FakeBlock& b) { FillBlock(b, static_cast<_MPBLOCKINFO*>(record), 0); });
   if (level != MPLEVEL_EVENT) return E_INVALIDARG;
+  if (m_unreadable && ids->track == m_unreadable) return E_FAIL;
   FakeBlock* b = FindBlock(t, ids->block);
   if (!b) return MP_E_POSITION;
   auto it = b->events.begin();
@@ -331,6 +333,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD flags
     FillBlock(*b, static_cast<_MPBLOCKINFO*>(record), flags);
     return S_OK;
   }
+  if (m_unreadable && ids->track == m_unreadable) return E_FAIL;
   FakeEvent* e = FindEvent(b, ids->event);
   if (!e) return MP_E_POSITION;
   FillEvent(*t, *e, static_cast<tagMPEVENT*>(record));

@@ -101,6 +101,9 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   void FailWritesAfter(int n) { m_failAfter = n; }
   // The next Delete after `n` more successful ones fails with E_FAIL (-1: never).
   void FailDeletesAfter(int n) { m_failDeletesAfter = n; }
+  // Reading the events of `track` fails with E_FAIL (null: every read works again; a new song
+  // reads as well).
+  void FailEventReads(POSITION track) { m_unreadable = track; }
 
   // ---- IMPEventList ----
   STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override;
@@ -177,6 +180,7 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   std::unordered_map<std::string, int> m_calls;
   int m_failAfter = -1;
   int m_failDeletesAfter = -1;
+  POSITION m_unreadable = nullptr;
   bool m_editChanged = false;  // the open undoable edit changed the song
   zep::com::ConnectionPoint m_notify;
   zep::com::ConnectionPointList m_points;

@@ -362,6 +362,14 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
          for (BYTE c = 0; c < 7; ++c) h.AddNote(t, b, 480 * c, 60, 80, 240, c, true);
        },
        kIdsTooManyChannels},
+      {"a conductor the host cannot read",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0);
+         h.AddNote(t, h.AddBlock(t, 0, 960, true), 0, 60, 80, 480, 0, false);
+         h.FailEventReads(h.Conductor());
+       },
+       kIdsNotConvertible},
   };
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);

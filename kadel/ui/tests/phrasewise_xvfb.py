@@ -4,8 +4,8 @@ own, with KadelProc5.so registered by zepregsvr: a csvmidi-made guitar phrase, i
 View > Phrasewise; the panel comes up on its first type (guitar bend and stress), or the vibrato
 type is picked from the type's menu button, the run button is pressed, and File > Save As writes a MIDI file that midicsv reads: the steps up by a tone are
 played as bends of the note before (pitch bends instead of their own notes), velocities are
-stressed. In a second session Edit > Undo right after the run takes it back in one step: the
-phrase saves as it was. In English
+stressed. In a second session the panel's Window menu shows the run's note data in its monitor,
+and Edit > Undo right after the run takes it back in one step: the phrase saves as it was. In English
 and with ZEP_UI_LANG=ja; screenshots of the panel go to the screenshot folder.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -43,6 +43,12 @@ def position(window):
     out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
     x, y = out.split("Position: ")[1].split()[0].split(",")
     return int(x), int(y)
+
+
+def area(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    w, h = out.split("Geometry: ")[1].split()[0].split("x")
+    return int(w) * int(h)
 
 
 def shoot(window, png):
@@ -180,12 +186,18 @@ def run(zepmain, shots, language, undo, pick_type=False):
             progress = z.new_window(before, 60)
             if not progress:
                 return failures + ["the run button showed no progress dialog"]
+            channels = None
+            if not undo:
+                # With the preference ticked the run stops at the channel dialog, which can come
+                # up as soon as the progress dialog: of the two, the progress dialog is smaller.
+                both = z.wait_until(lambda: (lambda fresh: fresh if len(fresh) >= 2 else None)(z.visible() - before), 60)
+                if not both:
+                    return failures + ["the run showed no channel dialog"]
+                ordered = sorted(both, key=area)
+                progress, channels = ordered[0], ordered[-1]
             z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
             if not undo:
-                # With the preference ticked the run stops at the channel dialog; OK goes on.
-                channels = z.new_window(before | {progress}, 60)
-                if not channels:
-                    return failures + ["the run showed no channel dialog"]
+                # OK in the channel dialog goes on.
                 time.sleep(0.5)
                 shoot(channels, os.path.join(shots, f"phrasewise-channels{suffix}.png"))
                 # The basic part's channel, 1 as the track plays it, becomes 5.
@@ -208,6 +220,33 @@ def run(zepmain, shots, language, undo, pick_type=False):
         time.sleep(1.0)
         shoot(panel, os.path.join(shots, f"phrasewise-ranges{suffix}.png"))
         if undo:
+            # Window > Note Data on the panel's own menu bar: the run's note data by part and
+            # voice, the root's lines shown; Escape closes it.
+            before, menus_before = z.visible(), z.shown()
+            z.xdotool("mousemove", "--sync", str(x + 150), str(y + 30), "click", "1")
+            if not z.wait_until(lambda: z.shown() - menus_before, 10):
+                failures.append("the panel's Window menu did not open")
+            else:
+                time.sleep(0.5)
+                z.screenshot(os.path.join(shots, f"phrasewise-window-menu{suffix}.png"))
+                z.xdotool("mousemove", "--sync", str(x + 170), str(y + 54), "click", "1")
+                fresh = z.wait_until(lambda: z.visible() - before, 20)
+                if not fresh:
+                    failures.append("Window > Note Data opened no monitor")
+                else:
+                    time.sleep(1.0)
+                    # The dialog is the largest of the windows that came up.
+                    monitor = max(z.visible() - before, key=area, default=fresh.pop())
+                    # Read from the screen: xwd dumps this window black although the server shows it.
+                    w, h, rows = z.window_area(monitor)
+                    if not any(any(r) for r in rows):
+                        failures.append("the note data monitor did not draw")
+                    png = os.path.join(shots, f"phrasewise-monitor-notes{suffix}.png")
+                    z.write_png(w, h, rows, png)
+                    print("screenshot:", png)
+                    z.xdotool("key", "Escape")
+                    if not z.gone(monitor, 20):
+                        failures.append("Escape left the note data monitor open")
             # Edit > Undo takes the whole run back in one step.
             z.open_menu(frame, "alt+e")
             z.xdotool("key", "Return")
