@@ -87,5 +87,5 @@ class CKadelRulPrmSet : public CObject {
   void Link();
 
   IKadelConfirm* m_confirm = nullptr;
-  std::unique_ptr<CKadelRulPrmSet> m_next;
+  std::unique_ptr<CKadelRulPrmSet> m_saved;
 };

@@ -92,22 +92,20 @@ int CKadelRulPrmSet::Exchange(CArchive& ar) {
       g->Serialize(ar);
     return 1;
   }
-  // The file is read into a copy, taken only when the whole file was read: a file that ends
-  // early or is damaged changes nothing.
-  // The copy is kept for the next load: a set is costly to construct, cheap to copy into.
-  if (!m_next) m_next = std::make_unique<CKadelRulPrmSet>();
-  CKadelRulPrmSet* next = m_next.get();
-  next->TakeValues(*this);
-  next->m_confirm = m_confirm;
+  // The set's values are kept aside while the file is read and come back when it ends early
+  // or is damaged: a failed load changes nothing. The copy is kept for the next load: a set is
+  // costly to construct, cheap to copy into.
+  if (!m_saved) m_saved = std::make_unique<CKadelRulPrmSet>();
+  m_saved->TakeValues(*this);
   int result = 0;
   try {
-    result = next->Read(ar);
+    result = Read(ar);
   } catch (CException* e) {
     e->Delete();
     Notice(text::kLoadFailed);
     result = 0;
   }
-  if (result) TakeValues(*next);
+  if (!result) TakeValues(*m_saved);
   UpdateDerivedValues();
   return result;
 }
