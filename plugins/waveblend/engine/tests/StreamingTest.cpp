@@ -94,9 +94,12 @@ TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThr
   jack_set_process_callback(mix.client, MixClient::Process, &mix);
   ASSERT_EQ(jack_activate(mix.client), 0);
 
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  // Three seconds of changes, and at least 150 rounds of them however slowly a busy machine
+  // (or the sanitizers) lets this thread run; a minute at most.
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::seconds(3), latest = start + std::chrono::seconds(60);
   int rounds = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  for (auto now = start; (now < until || rounds < 150) && now < latest; now = std::chrono::steady_clock::now()) {
     IMixChannel* extra = con.Make(kCh, 2 + rounds % 2);
     con.all.pop_back();
     con.ToStereo(extra);
