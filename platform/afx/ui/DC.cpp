@@ -163,6 +163,8 @@ int CDC::SetBkMode(int m) { DC_OR(0); int o = d->s.bkMode; d->s.bkMode = m; retu
 int CDC::GetBkMode() const { DC_OR(0); return d->s.bkMode; }
 int CDC::SetROP2(int m) { DC_OR(0); int o = d->s.rop; d->s.rop = m; return o; }
 int CDC::GetROP2() const { DC_OR(0); return d->s.rop; }
+int CDC::SetStretchBltMode(int m) { DC_OR(0); int o = d->s.stretchMode; d->s.stretchMode = m; return o; }
+int CDC::GetStretchBltMode() const { DC_OR(0); return d->s.stretchMode; }
 UINT CDC::SetTextAlign(UINT f) { DC_OR(0); UINT o = d->s.align; d->s.align = f; return o; }
 UINT CDC::GetTextAlign() const { DC_OR(0); return d->s.align; }
 

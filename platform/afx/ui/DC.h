@@ -46,6 +46,8 @@ class CDC : public CObject {
   int SetBkMode(int nBkMode);
   int GetBkMode() const;
   int SetROP2(int nDrawMode);
+  int SetStretchBltMode(int nStretchMode);
+  int GetStretchBltMode() const;
   int GetROP2() const;
   UINT SetTextAlign(UINT nFlags);
   UINT GetTextAlign() const;

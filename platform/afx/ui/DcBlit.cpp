@@ -98,7 +98,13 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
   const QTransform world = d->painter->worldTransform();
   d->painter->setWorldTransform(QTransform());
   d->painter->setCompositionMode(mode);
-  d->painter->drawImage(QRectF(d1, d2).normalized(), part);
+  const QRectF target = QRectF(d1, d2).normalized();
+  if (d->s.stretchMode == HALFTONE && (target.width() < part.width() || target.height() < part.height())) {
+    // Shrunk by averaging: a thin line turns grey instead of dropping out.
+    const QSize size = target.toAlignedRect().size();
+    part = part.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  d->painter->drawImage(target, part);
   d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   d->painter->setWorldTransform(world);
   return TRUE;

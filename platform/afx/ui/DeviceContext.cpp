@@ -34,6 +34,7 @@ void InitState(DcRec* d) {
   d->s.bkMode = OPAQUE;
   d->s.rop = R2_COPYPEN;
   d->s.mapMode = MM_TEXT;
+  d->s.stretchMode = BLACKONWHITE;
   d->s.align = TA_TOP | TA_LEFT;
   d->s.winOrg = d->s.vpOrg = QPoint(0, 0);
   d->s.winExt = d->s.vpExt = QSize(1, 1);

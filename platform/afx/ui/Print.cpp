@@ -610,7 +610,10 @@ void CPreviewView::OnDraw(CDC* pDC) {
       CDC mem;
       mem.CreateCompatibleDC(pDC);
       mem.SelectObject(&m_page);
+      // The page is shrunk to the pane: averaged, so that its thin lines stay visible.
+      const int stretch = pDC->SetStretchBltMode(HALFTONE);
       pDC->StretchBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+      pDC->SetStretchBltMode(stretch);
       mem.DeleteDC();
     }
     pDC->Draw3dRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2, RGB(0, 0, 0), RGB(0, 0, 0));

@@ -76,7 +76,7 @@ enum class DcType { Window, Paint, Memory, Printer };
 struct DcState {
   HGDIOBJ pen, brush, font, bitmap;
   COLORREF text, bk;
-  int bkMode, rop, mapMode;
+  int bkMode, rop, mapMode, stretchMode;
   UINT align;
   QPoint winOrg, vpOrg;
   QSize winExt, vpExt;

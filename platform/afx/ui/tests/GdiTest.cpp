@@ -279,6 +279,29 @@ TEST(Gdi, AOneBitPageOfAPrinterCopiesBackInTwoColours) {
   read.SelectObject(before);
 }
 
+// Shrinking a picture of thin lines: by default rows are dropped and some lines vanish; with
+// HALFTONE the rows are averaged and every line leaves a grey row.
+TEST(Gdi, AHalftoneStretchKeepsEveryThinLineOfAShrunkPicture) {
+  Canvas src(100, 100);
+  for (int y = 5; y < 100; y += 10) src.dc.FillSolidRect(0, y, 100, 1, RGB(0, 0, 0));
+  auto shownLines = [&](int mode) {
+    Canvas dst(30, 30);
+    EXPECT_EQ(dst.dc.SetStretchBltMode(mode), BLACKONWHITE);
+    dst.dc.StretchBlt(0, 0, 30, 30, &src.dc, 0, 0, 100, 100, SRCCOPY);
+    int lines = 0;
+    for (int k = 0; k < 10; ++k) {
+      // Line k lies at source row 10k + 5, about row 3k + 1.5 of the shrunk picture.
+      bool seen = false;
+      for (int y = std::max(0, 3 * k); y <= std::min(29, 3 * k + 2); ++y)
+        seen = seen || GetRValue(dst.At(15, y)) < 230;
+      lines += seen;
+    }
+    return lines;
+  };
+  EXPECT_LT(shownLines(COLORONCOLOR), 10);
+  EXPECT_EQ(shownLines(HALFTONE), 10);
+}
+
 class Painter : public CWnd {
  public:
   int paints = 0;
