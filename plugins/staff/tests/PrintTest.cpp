@@ -18,7 +18,10 @@
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/dialogs/StaffPrintSetupDlg.h"
+#include "plugins/staff/plugin/StaffMessages.h"
+#include "plugins/staff/print/StaffPrintPreview.h"
 #include "plugins/staff/print/StaffPrintWnd.h"
 #include "plugins/staff/tests/PrintRaster.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
@@ -463,6 +466,37 @@ TEST_F(Printing, TheSetUpDialogPaginatesAgainOnOkAndKeepsTheStartMeasureInRange)
   EXPECT_EQ(m_print->m_nPageCount, before);
   AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
   m_print->m_pPrintInfo = nullptr;
+}
+
+// The preview repaints its pages for the score data's refresh only; other hints leave it alone.
+TEST_F(Printing, ThePreviewRepaintsForTheScoreDatasRefreshOnly) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(0, 0, 400, 400), nullptr, 0));
+  auto* preview = new CStaffPrintPreview;  // the window deletes it
+  ASSERT_TRUE(preview->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), &parent, 1));
+  AfxProcessEvents(20);
+  struct Case {
+    const char* what;
+    GUID kind;
+    bool fromScoreData;
+    bool repaints;
+  };
+  const Case cases[] = {{"the score data's refresh", SCORENOTIFY_UNDO, true, true},
+                        {"another score-data change", SCORENOTIFY_STAFFINFO, true, false},
+                        {"a host notification of the same kind", SCORENOTIFY_UNDO, false, false}};
+  for (const Case& c : cases) {
+    preview->ValidateRect(nullptr);
+    tagMPNOTIFY record{};
+    record.kind = c.kind;
+    std::unique_ptr<CObject> hint;
+    if (c.fromScoreData) hint = std::make_unique<CStaffMPmsg>(record);
+    else hint = std::make_unique<CMPmsg>(record);
+    preview->OnHint(hint.get());
+    CRect update;
+    EXPECT_EQ(preview->GetUpdateRect(&update) != FALSE, c.repaints) << c.what;
+  }
+  parent.DestroyWindow();
 }
 
 // The print preview paints each page into a one-bit page of the preview's resolution: black and
