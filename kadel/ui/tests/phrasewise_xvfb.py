@@ -132,18 +132,24 @@ def run(zepmain, shots, language, undo, pick_type=False):
             z.xdotool("mousemove", "--sync", str(x + 526), str(y + 69))
             time.sleep(0.2)
             z.xdotool("click", "1")
-            menus = z.wait_until(lambda: z.shown() - before, 10)
+            menus = z.wait_until(lambda: z.shown() - before, 30)
             if not menus:
                 # A busy machine may have taken the click for the window's activation.
                 z.xdotool("click", "1")
-                menus = z.wait_until(lambda: z.shown() - before, 10)
+                menus = z.wait_until(lambda: z.shown() - before, 30)
             if not menus:
                 return failures + ["the type's menu button showed no menu"]
             time.sleep(0.5)
-            z.xdotool("key", "Down", "Down", "Down")
+            # Each key only once the program has handled the one before: on a busy machine keys
+            # sent at once can outrun the menu that takes them.
+            for key in ("Down", "Down", "Down"):
+                z.answers(panel)
+                z.xdotool("key", key)
+            z.answers(panel)
             time.sleep(0.5)
             z.screenshot(os.path.join(shots, f"phrasewise-types{suffix}.png"))
             z.xdotool("key", "Return")
+            z.answers(panel)
             time.sleep(1.5)
         if undo:
             # The page tabs: each shows its page's controls over the page (panel y 98 on, the
