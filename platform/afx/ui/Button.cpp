@@ -70,11 +70,19 @@ QWidget* MakeButton(WndRecord* rec, QWidget* parent, const char* text) {
     auto* g = new QGroupBox(label, parent);
     return g;
   }
-  if (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE) {
+  const bool checkKind = t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
+  const bool radioKind = t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+  if ((checkKind || radioKind) && (rec->style & BS_PUSHLIKE)) {
+    // A push-like check or radio box: a button that stays down while checked.
+    auto* p = new QPushButton(label, parent);
+    p->setAutoDefault(false);
+    p->setCheckable(true);
+    b = p;
+  } else if (checkKind) {
     auto* c = new QCheckBox(label, parent);
     c->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
     b = c;
-  } else if (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) {
+  } else if (radioKind) {
     auto* rb = new QRadioButton(label, parent);
     rb->setAutoExclusive(false);
     b = rb;
