@@ -8,6 +8,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/afx/ui/Messages.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Profile.h"
@@ -213,8 +214,21 @@ void CMarkTextDlg::ApplyToPreview() {
   if (m_preview) m_preview->ApplyFont(m_font);
 }
 
+void CMarkTextDlg::ShowButtonIcon(UINT button, UINT icon) {
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  auto* b = static_cast<CButton*>(GetDlgItem(static_cast<int>(button)));
+  // Without the picture the button keeps its letter.
+  if (!b || !AfxFindIcon(icon, &data, &size)) return;
+  b->SetIcon(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
+  b->SetWindowText("");
+}
+
 BOOL CMarkTextDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  ShowButtonIcon(IDC_MARK_BOLD, IDI_MARK_BOLD);
+  ShowButtonIcon(IDC_MARK_ITALIC, IDI_MARK_ITALIC);
+  ShowButtonIcon(IDC_MARK_UNDERLINE, IDI_MARK_UNDERLINE);
   ApplyToPreview();
   if (m_caption) {
     CString caption;
@@ -364,6 +378,7 @@ int CTempoMarkDlg::FigureInEdit() const {
 
 BOOL CTempoMarkDlg::OnInitDialog() {
   CMarkTextDlg::OnInitDialog();
+  for (int i = 0; i < 5; ++i) ShowButtonIcon(IDC_TEMPO_NOTE + static_cast<UINT>(i), kBeatNoteIcons[i]);
   if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_TEMPO_SPIN))) spin->SetRange32(kMinFigure, kMaxFigure);
   SetDlgItemInt(IDC_TEMPO_FIGURE, static_cast<UINT>(m_figure));
   m_note = std::clamp(m_flags & 7, 0, 4);

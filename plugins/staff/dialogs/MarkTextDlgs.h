@@ -19,6 +19,9 @@ inline constexpr UINT IDC_MARK_TEXT = 32601, IDC_MARK_LIST = 32602, IDC_MARK_FON
                       IDC_TEMPO_NOTE = 32609,  // .. 32613: eighth, quarter, dotted quarter, half, dotted half
     IDC_TEMPO_FIGURE = 32614, IDC_TEMPO_SPIN = 32615, IDC_TEMPO_LIST = 32621, IDC_SPEED_TEXT = 32622,
                       IDC_SPEED = 32623, IDC_MARK_PREVIEW = 41000;
+// The pictures of the style buttons and of the beat notes in their buttons' order.
+inline constexpr UINT IDI_MARK_BOLD = 3016, IDI_MARK_ITALIC = 3017, IDI_MARK_UNDERLINE = 3018;
+inline constexpr UINT kBeatNoteIcons[5] = {1023, 1021, 1022, 1019, 1020};
 inline constexpr UINT IDS_TEXT_MARK = 59484, IDS_EXPRESSION_MARK = 59493, IDS_TEMPO_CHANGE_MARK = 59458,
                       IDS_MARK_FACE = 59440, IDS_MARK_SIZE = 59441;
 // The stock texts, beside the module.
@@ -62,6 +65,8 @@ class CMarkTextDlg : public CDialog {
   CString m_stockFile;
 
  protected:
+  // A button shows a picture of the module's icons instead of its letter, when there is one.
+  void ShowButtonIcon(UINT button, UINT icon);
   CMarkTextDlg(UINT templateId, const char* profileValue, const char* stockSection, UINT caption, CWnd* parent);
   // The part of a stock entry that goes into the text: up to its first tab, comma or colon.
   static CString StockToken(const CString& entry);

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/Profile.h"
 #include "plugins/staff/dialogs/MarkTextDlgs.h"
 #include "plugins/staff/notation/Marks.h"
@@ -90,6 +92,49 @@ TEST(MarkTextDialogs, TheModulesStockTextsListEveryEntryTheyCount) {
     dlg->DoModal();
     EXPECT_EQ(listed, count) << section;
   }
+}
+
+// The style buttons and the tempo dialog's beat notes show their pictures, each its own, in
+// place of their letters.
+TEST(MarkTextDialogs, TheStyleAndBeatNoteButtonsShowTheirPictures) {
+  Scripted scripted;
+  std::vector<std::vector<uint32_t>> pictures;
+  auto look = [&](CDialog& d, std::initializer_list<UINT> buttons) {
+    AfxProcessEvents(50);
+    for (UINT id : buttons) {
+      CWnd* b = d.GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(b, nullptr) << id;
+      CString text;
+      b->GetWindowText(text);
+      EXPECT_TRUE(text.IsEmpty()) << "button " << id << " keeps its letter " << static_cast<LPCSTR>(text);
+      const CWindowImage image = AfxGrabWindow(b->GetSafeHwnd());
+      ASSERT_FALSE(image.IsNull()) << id;
+      std::vector<uint32_t> dark;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+          const uint32_t c = image.Pixel(x, y);
+          if (((c >> 16) & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40 && (c & 0xFF) < 0x40) dark.push_back(uint32_t(y * 256 + x));
+        }
+      EXPECT_GT(dark.size(), 12u) << "button " << id << " shows no picture";
+      pictures.push_back(dark);
+    }
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  {
+    CMarkTextDlg text;
+    scripted = [&](CDialog& d) { look(d, {IDC_MARK_BOLD, IDC_MARK_ITALIC, IDC_MARK_UNDERLINE}); };
+    text.DoModal();
+  }
+  {
+    CTempoMarkDlg tempo;
+    scripted = [&](CDialog& d) {
+      look(d, {IDC_TEMPO_NOTE, IDC_TEMPO_NOTE + 1, IDC_TEMPO_NOTE + 2, IDC_TEMPO_NOTE + 3, IDC_TEMPO_NOTE + 4});
+    };
+    tempo.DoModal();
+  }
+  ASSERT_EQ(pictures.size(), 8u);
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j << " look alike";
 }
 
 TEST(MarkTextDialogs, TheMarksFontIsShownAndBoldIsWeightSevenHundredExactly) {
