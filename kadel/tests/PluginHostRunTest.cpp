@@ -36,6 +36,8 @@
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/File.h"
+#include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/PropPage.h"
 #include "platform/com/Com.h"
 #include "testing/ToolCheck.h"
 
@@ -236,6 +238,57 @@ TEST_F(PluginHostRun, ThePhraseIsAccentedAndHalvedInOneUndoStepAndSavesAsAMidiFi
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), original);
+}
+
+// The window as the program shows it: the page made by its class from the registered module,
+// given the plug-in, and its run button pressed over the selected phrase with the type it
+// opens on (the guitar's bends and stress). The run is one undo step that Undo takes back.
+TEST_F(PluginHostRun, ThePanelsRunButtonWritesOneUndoStepThatUndoTakesBack) {
+  const std::vector<std::string> original = SavedNotes("before.mid");
+  // The page's class as the host's registry names it.
+  GUID pageClass{};
+  ASSERT_TRUE(zep::GuidFromString("{6B12A340-117F-11D5-A8E9-0040CA1DE3C8}", &pageClass));
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IPropertyPage, reinterpret_cast<void**>(&page)),
+            S_OK);
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "host window", WS_POPUP, 0, 0, 720, 500, nullptr, nullptr));
+  CPropertyPageHost pages;
+  ASSERT_TRUE(pages.Create(&top, CRect(0, 0, 700, 480), 1));
+  IUnknown* objects[] = {m_access};
+  ASSERT_EQ(pages.SetPage(page, 1, objects), S_OK);
+  // The frame's view is the panel; its run button is control 3000.
+  HWND frame = ::GetWindow(pages.m_hWnd, GW_CHILD);
+  ASSERT_NE(frame, nullptr);
+  HWND panel = ::GetDlgItem(frame, AFX_IDW_PANE_FIRST);
+  ASSERT_NE(panel, nullptr);
+  HWND run = ::GetDlgItem(panel, 3000);
+  ASSERT_NE(run, nullptr);
+  ::SendMessage(panel, WM_COMMAND, MAKEWPARAM(3000, BN_CLICKED), reinterpret_cast<LPARAM>(run));
+  EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  const std::vector<std::string> played = SavedNotes("played.mid");
+  // The same four keys, played: their times, velocities and lengths are the type's.
+  EXPECT_NE(played, original);
+  auto keys = [](const std::vector<std::string>& notes) {
+    std::vector<int> out;
+    for (const std::string& n : notes) {
+      std::istringstream in(n);
+      long long time = 0;
+      int key = 0;
+      in >> time >> key;
+      out.push_back(key);
+    }
+    return out;
+  };
+  EXPECT_EQ(keys(played), keys(original));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), original);
+  pages.ReleasePage();
+  page->Release();
+  pages.DestroyWindow();
+  top.DestroyWindow();
 }
 
 // A write refused before it changes anything (the song changed under the window) leaves the
