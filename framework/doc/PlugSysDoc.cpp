@@ -567,6 +567,25 @@ BOOL CPlugSysDoc::InsertTrack(POSITION* track, const _MPTRACKINFO* rec) {
   return TRUE;
 }
 
+BOOL CPlugSysDoc::SetTrack(POSITION* track, const _MPTRACKINFO* rec, DWORD mask) {
+  if (!m_pEventList || !track || !rec) return FALSE;
+  MPOBJECTID ids{*track, nullptr, nullptr};
+  _MPTRACKINFO copy = *rec;
+  if (FAILED(m_pEventList->Set(&ids, MPLEVEL_TRACK, &copy, mask))) return FALSE;
+  *track = ids.track;
+  return TRUE;
+}
+
+BOOL CPlugSysDoc::DeleteTrack(POSITION track) {
+  if (!m_pEventList) return FALSE;
+  MPOBJECTID ids{track, nullptr, nullptr};
+  return SUCCEEDED(m_pEventList->Delete(MPLEVEL_TRACK, &ids));
+}
+
+BOOL CPlugSysDoc::GetSongData(REFGUID key, int64_t time, int64_t* nextTime, DWORD size, void* data) {
+  return m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(key, time, nextTime, size, data));
+}
+
 BOOL CPlugSysDoc::ClearSelection() {
   return m_pEventList && SUCCEEDED(m_pEventList->Select(2, 0, kAllBlocks, nullptr, 0, 0, 0, 0, 2));
 }

@@ -164,6 +164,12 @@ class CPlugSysDoc : public CDocument {
   // A new track placed by the record (its order index); *track the new track's handle (the
   // value passed in is the insertion reference). FALSE, *track unchanged, when the host refuses.
   BOOL InsertTrack(POSITION* track, const _MPTRACKINFO* rec);
+  // The record's fields that the mask names; *track the handle the host answers. Like every
+  // write, refused by the host outside an edit (and *track is left as it was).
+  BOOL SetTrack(POSITION* track, const _MPTRACKINFO* rec, DWORD mask);
+  BOOL DeleteTrack(POSITION track);
+  // A keyed song value read into the caller's buffer.
+  BOOL GetSongData(REFGUID key, int64_t time, int64_t* nextTime, DWORD size, void* data);
   BOOL UnmarkBlock(POSITION track, POSITION* block);
   BOOL SelectAllBlocks();
   int GetSelBlockCount() const { return static_cast<int>(m_selBlocks.GetCount()); }
