@@ -28,8 +28,9 @@ namespace zep::transport {
 
 // AddEvent and DeliverBuffer flags.
 inline constexpr DWORD FEED_TIMED = 1, FEED_IMMEDIATE = 2, FEED_HELD = 4, FEED_RESET = 8;
-// The occasion word's bit of a plug-in entry that plays instrument ports.
-inline constexpr DWORD PLUGIN_OCCASION_SOFTSYNTH = 0x4;
+// The occasion word's bit of a plug-in entry that plays instrument ports: the audio stream's
+// block, which the delivery's range names too.
+inline constexpr DWORD PLUGIN_OCCASION_SOFTSYNTH = MPOCCASION_AUDIOBLOCK;
 
 class SoftSynthEventFeed {
  public:
