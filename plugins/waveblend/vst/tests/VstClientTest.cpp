@@ -27,6 +27,7 @@
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/vst/VstClient.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
+#include "testing/EventSlice.h"
 
 using namespace zep::mixvst;
 using namespace zep::vst;
@@ -272,46 +273,7 @@ TEST(VstClient, IdleCallsStopWhenThePluginAnswersZeroUntilItAsksAgain) {
 
 // ---- MIDI ----
 
-// A slice of the song's events as the host hands it over.
-class EventSlice final : public zep::com::Implements<IMPEventListLocal> {
- public:
-  std::vector<MPEVENT> events;
-  int filterPort = -1;
-  STDMETHODIMP SetFilter(const INTLIST* ports, const INTLIST*) override {
-    filterPort = ports && ports->count ? ports->values[0] : -1;
-    return S_OK;
-  }
-  STDMETHODIMP GetFirst(POSITION* current, tagMPEVENT* record, POSITION* next, DWORD filter) override {
-    return Walk(0, current, record, next, filter);
-  }
-  STDMETHODIMP GetNext(POSITION* current, tagMPEVENT* record, POSITION* next, DWORD filter) override {
-    return Walk(reinterpret_cast<intptr_t>(*next), current, record, next, filter);
-  }
-  STDMETHODIMP GetPrev(POSITION*, tagMPEVENT*, POSITION*, DWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP Get(POSITION, tagMPEVENT*, DWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP Set(POSITION, const tagMPEVENT*) override { return E_NOTIMPL; }
-  STDMETHODIMP Insert(POSITION, const tagMPEVENT*) override { return E_NOTIMPL; }
-  STDMETHODIMP Delete(POSITION) override { return E_NOTIMPL; }
-
- private:
-  // Positions are 1-based indexes; data events hand out a task-memory copy as the host does.
-  HRESULT Walk(intptr_t from, POSITION* current, tagMPEVENT* record, POSITION* next, DWORD filter) {
-    for (intptr_t i = from > 0 ? from - 1 : 0; i < static_cast<intptr_t>(events.size()); ++i) {
-      const MPEVENT& e = events[static_cast<size_t>(i)];
-      if (!(e.kind & filter) || (filterPort >= 0 && static_cast<int>(e.port) != filterPort)) continue;
-      *record = e;
-      if (e.kind == 0x10000) {
-        record->data = static_cast<BYTE*>(CoTaskMemAlloc(e.length));
-        std::memcpy(record->data, e.data, e.length);
-      }
-      *current = reinterpret_cast<POSITION>(i + 1);
-      *next = i + 2 <= static_cast<intptr_t>(events.size()) ? reinterpret_cast<POSITION>(i + 2) : nullptr;
-      return S_OK;
-    }
-    *current = *next = nullptr;
-    return S_OK;
-  }
-};
+using zep::testing::EventSlice;
 
 MPEVENT Note(DWORD port, BYTE key) {
   MPEVENT e{};
