@@ -49,7 +49,10 @@ class CVstIdleWnd final : public CWnd {
   }
 
  protected:
-  afx_msg void OnTimer(UINT_PTR) { m_doc->VstIdlePass(); }
+  afx_msg void OnTimer(UINT_PTR) {
+    m_doc->ApplyPortEvents();
+    m_doc->VstIdlePass();
+  }
   afx_msg LRESULT OnOpenEditor(WPARAM w, LPARAM l) {
     // An instrument's (slot 0xFF) is named by its rack position.
     const int kind = static_cast<int>(w >> 8), slot = static_cast<int>(w & 0xFF);
@@ -98,6 +101,9 @@ std::string FromWide(const WCHAR* text) {
 HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) {
   HRESULT hr = CPersistDoc::OnConnect(host, mode, reserved, occasions);
   if (FAILED(hr)) return hr;
+  // The audio stream's blocks (the song's MIDI for the strips' ports and the plug-ins) and both
+  // MIDI inputs.
+  if (occasions) *occasions = MPOCCASION_AUDIOBLOCK | MPOCCASION_INPUT1 | MPOCCASION_INPUT2;
   // Either may be missing: the ports, MIDI ports and host refreshes then answer empty.
   if (host) {
     host->QueryInterface(IID_IMPClientServices, reinterpret_cast<void**>(&m_clientServices));
@@ -116,6 +122,14 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
     m_mixer.reset();
     return hr;
   }
+  m_automation = std::make_unique<CMixAutomation>(static_cast<AutomationSong*>(this), m_mixer.get());
+  m_automation->Attach();
+  m_remote = std::make_unique<CMidiRemote>(m_mixer.get(), static_cast<RemoteSite*>(this));
+  {
+    zep::mixview::CMixerSetup setup;
+    setup.Load();
+    m_automation->SetReturnTime(setup.returnTime);
+  }
   m_thread = std::this_thread::get_id();
   OpenDocWindow();
   RefreshPortTable(TRUE);
@@ -130,7 +144,9 @@ void CWaveBlendDoc::OnDisconnect() {
   }
   CloseEditors();
   m_idleWindow.reset();
+  m_remote.reset();
   m_mixer.reset();
+  m_automation.reset();
   for (IUnknown** held : {reinterpret_cast<IUnknown**>(&m_clientServices), reinterpret_cast<IUnknown**>(&m_mixerHost)})
     if (*held) {
       (*held)->Release();
@@ -161,6 +177,7 @@ HRESULT CWaveBlendDoc::Start() {
   OpenDocWindow();
   for (int plugin : std::exchange(m_pendingSynths, {})) AddSynthRequest(plugin);
   ReleaseMissingPorts();
+  RebuildRemote();
   SetModifiedFlag(FALSE);
   return hr;
 }
@@ -416,6 +433,11 @@ void CWaveBlendDoc::RefreshHostChannel(int channel) {
 void CWaveBlendDoc::OnHostNotify(const tagMPNOTIFY* record) {
   CPersistDoc::OnHostNotify(record);
   if (!record || !m_mixer || !m_mixer->MainUnit()) return;
+  if (m_automation) m_automation->OnNotify(*record);
+  // The host's remote settings changed: its code word is the remote mode.
+  static const GUID kRemoteSettings = {0xA7229B22, 0xF1A1, 0x11D6, {0x92, 0xD6, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4}};
+  if (record->kind == MPNOTIFY_PORTS) RebuildRemote();
+  else if (record->kind == kRemoteSettings && m_remote) m_remote->SetEnabled(static_cast<int>(record->code));
   if (record->kind == MPNOTIFY_AUDIOPORTS) {
     RefreshPortTable(TRUE);
     RefreshPortTable(FALSE);
@@ -517,6 +539,7 @@ void CWaveBlendDoc::OnRackChange(int id, int code) {
     m_pClientInfo->SetData(MPDATA_MIXERHOST, 0, sizeof record, &record);
   }
   SetModifiedFlag(TRUE);
+  RebuildRemote();
   std::lock_guard<std::mutex> g(m_refreshLock);
   if (m_page) ::PostMessage(m_page, kMsgRackChanged, 0, 0);
 }
@@ -570,8 +593,19 @@ void CWaveBlendDoc::VstIdlePass() {
 
 STDMETHODIMP CWaveBlendDoc::ClientModePart::ProcessEvents(IMPEventListLocal* events, EventRange* range) {
   if (!events || !range) return E_POINTER;
-  std::lock_guard<std::mutex> g(Doc()->m_midiLock);
-  for (zep::mixvst::CVstClient* client : Doc()->m_midiClients) client->ProcessHostEvents(events, false);
+  if (!(range->occasions & MPOCCASION_AUDIOBLOCK)) return ProcessInputEvents(events, range);
+  // The audio stream's block: the plug-ins' MIDI and the strips' automation.
+  {
+    std::lock_guard<std::mutex> g(Doc()->m_midiLock);
+    for (zep::mixvst::CVstClient* client : Doc()->m_midiClients) client->ProcessHostEvents(events, false);
+  }
+  Doc()->QueuePortEvents(events);
+  return S_OK;
+}
+
+// The MIDI input: the controllers' assignments take what is theirs.
+HRESULT CWaveBlendDoc::ClientModePart::ProcessInputEvents(IMPEventListLocal* events, EventRange* range) {
+  if ((range->occasions & MPOCCASION_INPUT1) && Doc()->m_remote) Doc()->m_remote->ProcessInput(events);
   return S_OK;
 }
 
@@ -992,3 +1026,256 @@ STDMETHODIMP CWaveBlendDoc::PagesPart::GetPages(CAUUID* pages) {
   pages->pElems[0] = CLSID_WaveBlendPage;
   return S_OK;
 }
+
+// ---- Automation ----
+
+void CWaveBlendDoc::PostToViews(int64_t position) {
+  // Not under the document's lock: the automation takes its own, and the lock order stays one.
+  if (position >= 0 && m_automation) m_automation->OnPosition(position);
+}
+
+zep::mixer::CStripAutomation* CWaveBlendDoc::RegisterStripPort(zep::mixer::CMixerStrip* strip, GUID* owner, int* port) {
+  if (!m_clientServices || !strip) return nullptr;
+  WCHAR* wide = TaskWide("[A]" + strip->GetDisplayName() + " (Audio Mixer)");
+  int id = 0;
+  const HRESULT hr = m_clientServices->RegisterPort(&id, owner, &wide);
+  CoTaskMemFree(wide);
+  if (FAILED(hr) || id == 0) return nullptr;
+  *port = id;
+  return m_automation ? m_automation->CreateStrip(id, strip, strip->Address()) : nullptr;
+}
+
+void CWaveBlendDoc::UnregisterStripPort(zep::mixer::CStripAutomation* automation, int port) {
+  if (m_automation && automation) m_automation->RemoveStrip(automation);
+  if (port && m_clientServices) m_clientServices->RemovePort(port);
+}
+
+void CWaveBlendDoc::QueuePortEvents(IMPEventListLocal* events) {
+  POSITION current = nullptr, next = nullptr;
+  MPEVENT e{};
+  HRESULT hr = events->GetFirst(&current, &e, &next, MPEVENT_CONTROL);
+  while (SUCCEEDED(hr) && current) {
+    const size_t tail = m_portEventTail.load(std::memory_order_relaxed);
+    if (tail - m_portEventHead.load(std::memory_order_acquire) < kPortEventCapacity) {
+      m_portEvents[tail % kPortEventCapacity] = PortEvent{e.port, e.channel, e.bytes[0], e.bytes[1]};
+      m_portEventTail.store(tail + 1, std::memory_order_release);
+    }
+    if (!next) break;
+    e = {};
+    hr = events->GetNext(&current, &e, &next, MPEVENT_CONTROL);
+  }
+}
+
+void CWaveBlendDoc::ApplyPortEvents() {
+  size_t head = m_portEventHead.load(std::memory_order_relaxed);
+  const size_t tail = m_portEventTail.load(std::memory_order_acquire);
+  for (; head != tail; ++head) {
+    const PortEvent& p = m_portEvents[head % kPortEventCapacity];
+    MPEVENT e{};
+    e.kind = MPEVENT_CONTROL;
+    e.port = p.port;
+    e.channel = p.channel;
+    e.bytes[0] = p.controller;
+    e.bytes[1] = p.value;
+    if (m_automation) m_automation->OnPortEvent(e);
+  }
+  m_portEventHead.store(head, std::memory_order_release);
+}
+
+void CWaveBlendDoc::SetAutomationRead(bool on) {
+  m_autoRead = on;
+  if (on) m_autoWrite = false;
+  if (m_mixer) m_mixer->SetAutomationModeAll(kEveryKind, on ? kAutoRead : m_autoWrite ? kAutoTouch : kAutoOff, 1);
+}
+
+void CWaveBlendDoc::SetAutomationWrite(bool on) {
+  m_autoWrite = on;
+  if (on) m_autoRead = false;
+  if (m_mixer) m_mixer->SetAutomationModeAll(kEveryKind, on ? kAutoTouch : m_autoRead ? kAutoRead : kAutoOff, 1);
+}
+
+void CWaveBlendDoc::ReadAutomation() {
+  if (m_automation) m_automation->ReadAutomation();
+}
+
+void CWaveBlendDoc::InsertParameters(int64_t position) {
+  if (!m_automation) return;
+  zep::mixview::CMixerSetup setup;
+  setup.Load();
+  if (!m_automation->InsertParameters(position, setup.eventInterval)) ShowMessage(kStrNotWhilePlaying);
+}
+
+bool CWaveBlendDoc::SongPosition(int64_t* ticks) {
+  struct {
+    int64_t time;
+    DWORD format;
+    DWORD unused;
+  } record{0, MPTIME_TICKS, 0};
+  if (!GetSongData(MPDATA_POSITION, 0, nullptr, sizeof record, &record)) return false;
+  *ticks = record.time;
+  return true;
+}
+
+bool CWaveBlendDoc::SongLoop(int64_t* start, int64_t* end) {
+  MPLOOP loop{};
+  if (!GetLoop(&loop)) return false;
+  *start = loop.start;
+  *end = loop.end;
+  return true;
+}
+
+bool CWaveBlendDoc::OpenEdit(const std::string& name) {
+  WCHAR* wide = TaskWide(name);
+  const BOOL ok = BeginEdit(wide);
+  CoTaskMemFree(wide);
+  return ok != FALSE;
+}
+
+bool CWaveBlendDoc::SetUndoGroup(bool open, const std::string& name) {
+  WCHAR* wide = open ? TaskWide(name) : nullptr;
+  struct {
+    DWORD operation;
+    const WCHAR* name;
+  } record{open ? 1u : 0u, wide};
+  const BOOL ok = SetSongData(MPDATA_UNDOSTEP, 0, sizeof record, &record);
+  CoTaskMemFree(wide);
+  return ok != FALSE;
+}
+
+int64_t CWaveBlendDoc::DisplayTick() {
+  int64_t first = 0, second = 0;
+  if (!PositionToTicks(1, 1, 0, &first, MPTIME_TICKS, 0) || !PositionToTicks(1, 1, 1, &second, MPTIME_TICKS, 0))
+    return 1;
+  return second > first ? second - first : 1;
+}
+
+namespace {
+void FreeTrackRecord(_MPTRACKINFO* rec) {
+  if (rec->name) CoTaskMemFree(rec->name);
+  if (rec->attach) rec->attach->Release();
+  rec->name = nullptr;
+  rec->attach = nullptr;
+}
+void FreeBlockRecord(_MPBLOCKINFO* rec) {
+  if (rec->name) CoTaskMemFree(rec->name);
+  if (rec->attach) rec->attach->Release();
+  rec->name = nullptr;
+  rec->attach = nullptr;
+}
+
+}  // namespace
+
+// The host keeps a track's info attachment in its own form, which a plug-in cannot fill: the
+// number stays the document's, kept with the song, and marks no track.
+int CWaveBlendDoc::DocumentId() { return m_docParams.id; }
+
+bool CWaveBlendDoc::FirstTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) {
+  POSITION next = nullptr;
+  FreeTrackRecord(rec);
+  return GetFirstTrack(track, rec, &next, filter) != FALSE;
+}
+
+bool CWaveBlendDoc::NextTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) {
+  POSITION next = nullptr;
+  FreeTrackRecord(rec);
+  const bool ok = GetNextTrack(track, rec, &next, filter) != FALSE;
+  if (!ok || !*track) FreeTrackRecord(rec);
+  return ok;
+}
+
+bool CWaveBlendDoc::FirstBlock(POSITION track, POSITION* block, _MPBLOCKINFO* rec, DWORD filter) {
+  POSITION next = nullptr;
+  FreeBlockRecord(rec);
+  return GetFirstBlock(track, block, rec, &next, filter) != FALSE;
+}
+
+bool CWaveBlendDoc::NextBlock(POSITION track, POSITION* block, _MPBLOCKINFO* rec, DWORD filter) {
+  POSITION next = nullptr;
+  FreeBlockRecord(rec);
+  const bool ok = GetNextBlock(track, block, rec, &next, filter) != FALSE;
+  if (!ok || !*block) FreeBlockRecord(rec);
+  return ok;
+}
+
+bool CWaveBlendDoc::ReadBlock(POSITION track, POSITION block, _MPBLOCKINFO* rec) {
+  FreeBlockRecord(rec);
+  const bool ok = GetBlock(track, block, rec, 0) != FALSE;
+  FreeBlockRecord(rec);
+  return ok;
+}
+
+bool CWaveBlendDoc::FirstEvent(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec) {
+  POSITION next = nullptr;
+  *rec = tagMPEVENT{};
+  return GetFirstEventEx(track, block, event, rec, &next, MPEVENT_CONTROL) != FALSE;
+}
+
+bool CWaveBlendDoc::NextEvent(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec) {
+  POSITION next = nullptr;
+  return GetNextEventEx(track, block, event, rec, &next, MPEVENT_CONTROL) != FALSE;
+}
+
+bool CWaveBlendDoc::InsertEvent(POSITION track, POSITION block, const tagMPEVENT& rec, POSITION* event) {
+  return CPlugSysDoc::InsertEvent(track, block, &rec, event, TRUE) != FALSE;
+}
+
+bool CWaveBlendDoc::InsertBlock(POSITION track, POSITION* block, const _MPBLOCKINFO& rec) {
+  _MPBLOCKINFO copy = rec;
+  copy.name = TaskWide("Audio Mixer Automation");
+  const bool ok = CPlugSysDoc::InsertBlock(track, block, &copy) != FALSE;
+  CoTaskMemFree(copy.name);
+  return ok;
+}
+
+bool CWaveBlendDoc::InsertAutomationTrack(int port, const std::string& name, POSITION* track) {
+  _MPTRACKINFO t{};
+  t.type = 2;
+  t.port = static_cast<DWORD>(port);
+  t.channel = static_cast<DWORD>(-1);
+  t.index = 0x7FFFFFFF;
+  t.name = TaskWide(name);
+  POSITION made = nullptr;
+  const bool ok = CPlugSysDoc::InsertTrack(&made, &t) != FALSE && made;
+  CoTaskMemFree(t.name);
+  if (!ok) return false;
+  *track = made;
+  return true;
+}
+
+bool CWaveBlendDoc::SetTrackPort(POSITION track, int port) {
+  _MPTRACKINFO t{};
+  t.port = static_cast<DWORD>(port);
+  return SetTrack(&track, &t, 0x10) != FALSE;  // the port field
+}
+
+// ---- MIDI remote ----
+
+void CWaveBlendDoc::RebuildRemote() {
+  if (m_remote && m_mixer && m_mixer->MainUnit()) m_remote->Reload(false);
+}
+
+bool CWaveBlendDoc::RemoteMode(int* mode) {
+  struct {
+    DWORD kind;
+    DWORD length;
+    void* data;
+  } setup{};
+  if (!GetSongData(MPDATA_REMOTESETUP, 0, nullptr, sizeof setup, &setup)) return false;
+  if (setup.data) CoTaskMemFree(setup.data);
+  *mode = static_cast<int>(setup.kind);
+  return true;
+}
+
+std::vector<std::pair<int, std::string>> CWaveBlendDoc::MidiInputPorts() {
+  std::vector<std::pair<int, std::string>> ports;
+  MPPORTLIST list{};
+  if (!m_clientServices || FAILED(m_clientServices->GetPortList(FALSE, &list))) return ports;
+  for (DWORD i = 0; i < list.count; ++i) {
+    ports.emplace_back(static_cast<int>(list.entries[i].port), FromWide(list.entries[i].name));
+    CoTaskMemFree(list.entries[i].name);
+  }
+  CoTaskMemFree(list.entries);
+  return ports;
+}
+
+std::string CWaveBlendDoc::RemoteLibraryPath() { return static_cast<LPCSTR>(DataFilePath("wvblrc.stg")); }

@@ -16,6 +16,8 @@
 #include "framework/doc/PlugDoc.h"
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
+#include "plugins/waveblend/model/Automation.h"
+#include "plugins/waveblend/model/MidiRemote.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/effects/VstTime.h"
 #include "plugins/waveblend/model/PlugLookup.h"
@@ -38,7 +40,9 @@ struct IMixerPageLink : public IUnknown {
 class CWaveBlendDoc : public CPersistDoc,
                       public zep::mixer::MixerHost,
                       public zep::mixvst::VstClientSite,
-                      private zep::mixfx::VstSongTime {
+                      private zep::mixfx::VstSongTime,
+                      private zep::mixer::AutomationSong,
+                      private zep::mixer::RemoteSite {
  public:
   CWaveBlendDoc();
   ~CWaveBlendDoc() override;
@@ -76,7 +80,31 @@ class CWaveBlendDoc : public CPersistDoc,
   void RefreshHostChannel(int channel) override;
   void RefreshHostMixer();
   void OnHostNotify(const tagMPNOTIFY* record) override;
+  // The song position while it plays: the automation follows it.
+  void PostToViews(int64_t position) override;
   void ShowMessage(UINT stringId) override;
+
+  // Automation: every strip's MIDI port in the song and what the song plays to it.
+  zep::mixer::CStripAutomation* RegisterStripPort(zep::mixer::CMixerStrip* strip, GUID* owner, int* port) override;
+  void UnregisterStripPort(zep::mixer::CStripAutomation* automation, int port) override;
+  zep::mixer::CMixAutomation* Automation() const { return m_automation.get(); }
+  // Get Parameters: the strips take the values the song's automation gives at its position.
+  void ReadAutomation();
+  // Insert Parameters: every strip's values written into the song from the position on (refused
+  // with its message while the song plays).
+  void InsertParameters(int64_t position);
+  // The control changes the song played to the strips' ports, taken from the audio thread's
+  // queue and applied on the document's thread.
+  void ApplyPortEvents();
+  // The MIDI controllers' assignments, made again from the library for the strips there are.
+  zep::mixer::CMidiRemote* Remote() const { return m_remote.get(); }
+  void RebuildRemote();
+  // The document's automation switches (one excludes the other): every strip reads (mode 1) or
+  // writes (mode 2) its automation, or neither (0).
+  void SetAutomationRead(bool on);
+  void SetAutomationWrite(bool on);
+  bool AutomationRead() const { return m_autoRead; }
+  bool AutomationWrite() const { return m_autoWrite; }
 
   bool PeakHold() const override { return m_peakHold; }
   // Bit 0 of the host's transport.
@@ -199,6 +227,7 @@ class CWaveBlendDoc : public CPersistDoc,
     STDMETHODIMP SetMode(int mode) override;
 
    private:
+    HRESULT ProcessInputEvents(IMPEventListLocal* events, EventRange* range);
     CWaveBlendDoc* Doc() const { return static_cast<CWaveBlendDoc*>(m_doc); }
   };
 
@@ -211,8 +240,56 @@ class CWaveBlendDoc : public CPersistDoc,
   bool Loop(int64_t* start, int64_t* end) override;
   bool MeterAt(int64_t ticks, int* numerator, int* exponent) override;
   bool Transport(DWORD* bits) override;
+  // What the MIDI remote asks of the document.
+  bool RemoteMode(int* mode) override;
+  std::vector<std::pair<int, std::string>> MidiInputPorts() override;
+  std::string RemoteLibraryPath() override;
+  // The song as the automation reads and writes it.
+  bool SongPosition(int64_t* ticks) override;
+  bool SongTransport(DWORD* bits) override { return Transport(bits); }
+  bool SongLoop(int64_t* start, int64_t* end) override;
+  bool OpenRead() override { return BeginAccess() != FALSE; }
+  void CloseRead() override { EndAccess(); }
+  bool OpenEdit(const std::string& name) override;
+  void CloseEdit(bool commit) override { EndEdit(commit ? TRUE : FALSE); }
+  bool OwnEditOpen() override { return IsEditOpen() != FALSE; }
+  bool SetUndoGroup(bool open, const std::string& name) override;
+  bool TicksToReal(int64_t ticks, int64_t* real) override {
+    return ConvertTime(ticks, MPTIME_TICKS, 0, real, MPTIME_REALTIME, 0) != FALSE;
+  }
+  bool RealToTicks(int64_t real, int64_t* ticks) override { return RealTimeToTicks(real, ticks); }
+  int64_t DisplayTick() override;
+  int DocumentId() override;
+  bool FirstTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) override;
+  bool NextTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) override;
+  bool FirstBlock(POSITION track, POSITION* block, _MPBLOCKINFO* rec, DWORD filter) override;
+  bool NextBlock(POSITION track, POSITION* block, _MPBLOCKINFO* rec, DWORD filter) override;
+  bool ReadBlock(POSITION track, POSITION block, _MPBLOCKINFO* rec) override;
+  bool FirstEvent(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec) override;
+  bool NextEvent(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec) override;
+  bool InsertEvent(POSITION track, POSITION block, const tagMPEVENT& rec, POSITION* event) override;
+  bool DeleteEvent(POSITION track, POSITION block, POSITION event) override {
+    return CPlugSysDoc::DeleteEvent(track, block, event) != FALSE;
+  }
+  bool InsertBlock(POSITION track, POSITION* block, const _MPBLOCKINFO& rec) override;
+  bool InsertAutomationTrack(int port, const std::string& name, POSITION* track) override;
+  bool SetTrackPort(POSITION track, int port) override;
+  bool DeleteTrack(POSITION track) override { return CPlugSysDoc::DeleteTrack(track) != FALSE; }
 
+  std::unique_ptr<zep::mixer::CMixAutomation> m_automation;
+  bool m_autoRead = false, m_autoWrite = false;
+  std::unique_ptr<zep::mixer::CMidiRemote> m_remote;
   std::unique_ptr<zep::mixer::CMixer> m_mixer;
+  // Control changes of the strips' ports, queued by the host's audio thread (the one producer)
+  // and taken on the document's thread: the audio thread neither locks nor allocates for them.
+  struct PortEvent {
+    DWORD port, channel;
+    BYTE controller, value;
+  };
+  static constexpr size_t kPortEventCapacity = 1024;
+  PortEvent m_portEvents[kPortEventCapacity] = {};
+  std::atomic<size_t> m_portEventHead{0}, m_portEventTail{0};
+  void QueuePortEvents(IMPEventListLocal* events);
   int m_channelCount = 16;
   // The host's mixer services and client services (null: the host has none).
   IMPMixerHost* m_mixerHost = nullptr;

@@ -135,21 +135,6 @@ std::string CDmoPresetLibrary::Save(IMixInsert* effect, const std::vector<Edit>&
   return written;
 }
 
-bool CDmoPresetLibrary::Compact() const {
-  if (m_path.empty()) return false;
-  const std::string fresh = m_path + ".new";
-  const std::u16string file = OleName(m_path), freshName = OleName(fresh);
-  IStorage* from = nullptr;
-  IStorage* to = nullptr;
-  bool copied = SUCCEEDED(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &from)) &&
-                SUCCEEDED(StgCreateDocfile(freshName.c_str(), kCreate, 0, &to)) &&
-                SUCCEEDED(from->CopyTo(0, nullptr, nullptr, to)) && SUCCEEDED(to->Commit(0));
-  if (to) to->Release();
-  if (from) from->Release();
-  // The old file stays whole unless the fresh one replaces it.
-  copied = copied && std::rename(fresh.c_str(), m_path.c_str()) == 0;
-  if (!copied) std::remove(fresh.c_str());
-  return copied;
-}
+bool CDmoPresetLibrary::Compact() const { return zep::mixer::CompactCompoundFile(m_path); }
 
 }  // namespace zep::mixfx

@@ -16,6 +16,7 @@ namespace zep::mixer {
 
 class CMainUnit;
 class CSynthUnit;
+class CStripAutomation;
 class SynthClient;
 struct SynthUnitInfo;
 
@@ -60,6 +61,10 @@ class MixerHost {
   virtual std::unique_ptr<SynthClient> CreateSynthClient(uint32_t storedId);
   // A rack entry changed (1), was added (2) or removed (4).
   virtual void OnRackChange(int id, int code) {}
+  // The strip's MIDI port in the song (registered under the owner id, which a new port gets)
+  // and the automation that records and plays its changes; null when the host has no ports.
+  virtual CStripAutomation* RegisterStripPort(CMixerStrip* strip, GUID* owner, int* port) { return nullptr; }
+  virtual void UnregisterStripPort(CStripAutomation* automation, int port) {}
 };
 
 class CMixerUnit {

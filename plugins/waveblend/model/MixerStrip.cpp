@@ -1,5 +1,7 @@
 #include "plugins/waveblend/model/MixerStrip.h"
 
+#include "plugins/waveblend/model/Automation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "platform/com/Persist.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Global.h"
+#include "plugins/waveblend/model/Automation.h"
 #include "plugins/waveblend/model/Mixer.h"
 
 namespace zep::mixer {
@@ -210,10 +213,31 @@ BOOL CMixerStrip::Init(CMixerUnit* unit, const MixerUnitAddress* address, int cr
     MakePair(kPairResetBoth);
     m_hiddenRight->m_paired = TRUE;
   }
+  RegisterPort(GUID{});
   return TRUE;
 }
 
+void CMixerStrip::RegisterPort(const GUID& owner) {
+  if (m_address.index == -1 || !m_mixer || !m_mixer->Host()) return;
+  if (m_port || m_automation) UnregisterPort();
+  GUID id = owner;
+  int port = 0;
+  m_automation = m_mixer->Host()->RegisterStripPort(this, &id, &port);
+  if (!port) return;
+  m_port = port;
+  m_portOwner = id;
+  if (m_automation) m_automation->SetMode(m_automationMode);
+}
+
+void CMixerStrip::UnregisterPort() {
+  if (m_address.index == -1 || !m_mixer || !m_mixer->Host()) return;
+  if (m_port || m_automation) m_mixer->Host()->UnregisterStripPort(m_automation, m_port);
+  m_automation = nullptr;
+  m_port = 0;
+}
+
 void CMixerStrip::Teardown() {
+  UnregisterPort();
   ReleaseInserts();
   if (m_hiddenRight) {
     delete m_hiddenRight;
@@ -243,6 +267,7 @@ CMixerStrip* CMixerStrip::PropagationPartner(BOOL propagate) const {
 }
 
 void CMixerStrip::NotifyChange(uint32_t code, int index, int value, int extra) {
+  if (code && m_automation) m_automation->OnParamChange(code, index, value, extra);
   if (m_mixer && m_mixer->Host()) m_mixer->Host()->OnStripChange(m_address, code, index, value, extra);
 }
 
@@ -322,6 +347,7 @@ void CMixerStrip::SetSolo(BOOL solo, int extra, BOOL propagate) {
 void CMixerStrip::SetAutomationMode(int mode, int extra, BOOL propagate) {
   if (mode < 0 || mode > 3) return;
   m_automationMode = mode;
+  if (m_automation) m_automation->SetMode(mode);
   NotifyChange(kParamAutomationMode, 0, mode, extra);
   if (CMixerStrip* p = PropagationPartner(propagate)) p->SetAutomationMode(mode, extra, FALSE);
 }

@@ -17,6 +17,7 @@ namespace zep::mixer {
 class CMixer;
 class CMixerUnit;
 class CMixerStrip;
+class CStripAutomation;
 
 // String ids of the messages the model shows through its host.
 inline constexpr UINT kStrLocked = 32835;          // "This operation is locked."
@@ -215,6 +216,13 @@ class CMixerStrip {
   void PasteInsert(HGLOBAL memory, int slot);
   HRESULT LoadInsert(IStorage* fx, int slot, const MixerUnitParams* block);
 
+  // The strip's MIDI port in the song, which its automation is recorded on and played to.
+  void RegisterPort(const GUID& owner);
+  void UnregisterPort();
+  int Port() const { return m_port; }
+  const GUID& PortOwner() const { return m_portOwner; }
+  CStripAutomation* Automation() const { return m_automation; }
+
   // Pairs.
   void SetPair(BOOL on, int operation, BOOL work);
   void SyncAuxPair(int aux, int operation);
@@ -248,7 +256,7 @@ class CMixerStrip {
     bool hasState = false;
   };
   void WriteBody(class ByteWriter& w, const MixerUnitParams& p) const;
-  bool ReadBody(class ByteReader& r, MixerUnitParams* p, std::array<GUID, 4>* classes);
+  bool ReadBody(class ByteReader& r, MixerUnitParams* p, std::array<GUID, 4>* classes, GUID* owner);
 
   std::array<KeptInsert, 4> m_kept;
   CMixer* m_mixer = nullptr;
@@ -272,6 +280,9 @@ class CMixerStrip {
   float m_level = 0.0f;
   float m_peak = 0.0f;
   uint32_t m_lockBits = 0;
+  int m_port = 0;
+  GUID m_portOwner{};
+  CStripAutomation* m_automation = nullptr;  // the document's, while the port is registered
 };
 
 }  // namespace zep::mixer

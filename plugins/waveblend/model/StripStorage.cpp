@@ -262,10 +262,10 @@ void CMixerStrip::WriteBody(ByteWriter& w, const MixerUnitParams& p) const {
     w.PutString({});
     w.Put32(-1);
   }
-  w.PutGuidText(GUID{});  // the owner of the strip's host port: none registered
+  w.PutGuidText(m_portOwner);  // the owner of the strip's MIDI port in the song
 }
 
-bool CMixerStrip::ReadBody(ByteReader& r, MixerUnitParams* p, std::array<GUID, 4>* classes) {
+bool CMixerStrip::ReadBody(ByteReader& r, MixerUnitParams* p, std::array<GUID, 4>* classes, GUID* owner) {
   p->paired = r.Get32();
   p->inputOn = r.Get32();
   p->inputMode = r.Get32();
@@ -309,7 +309,7 @@ bool CMixerStrip::ReadBody(ByteReader& r, MixerUnitParams* p, std::array<GUID, 4
   const int32_t inNumber = r.Get32();
   const std::string outDevice = r.GetString();
   const int32_t outNumber = r.Get32();
-  r.GetGuidText();
+  *owner = r.GetGuidText();
   if (!r.Ok()) return false;
   MixerHost* host = m_mixer->Host();
   if (m_address.kind == kCh) {
@@ -375,8 +375,11 @@ HRESULT CMixerStrip::Load(IStorage* storage, BOOL useTag) {
     if (kind != m_address.kind) return S_OK;
     std::array<GUID, 4> classes{};
     // A cut stream applies nothing: the block is applied only once it was read whole.
-    if (!ReadBody(r, &p, &classes)) return E_FAIL;
+    GUID owner{};
+    if (!ReadBody(r, &p, &classes, &owner)) return E_FAIL;
     ApplyParams(&p, FALSE);
+    // The song's port of the strip is found again by its owner (a paste keeps the strip's own).
+    if (useTag) RegisterPort(owner);
     IStorage* fx = nullptr;
     if (SUCCEEDED(OpenSubStorage(storage, name + "FX", &fx)) && fx) {
       for (int s = 0; s < 4; ++s) LoadInsert(fx, s, &p);

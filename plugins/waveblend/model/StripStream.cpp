@@ -1,6 +1,9 @@
 #include "plugins/waveblend/model/StripStream.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/com/storage/Storage.h"
 
 namespace zep::mixer {
 
@@ -141,6 +144,22 @@ HRESULT CreateSubStorage(IStorage* storage, const std::string& name, IStorage** 
 HRESULT OpenSubStorage(IStorage* storage, const std::string& name, IStorage** sub) {
   const std::u16string n = OleName(name);
   return storage ? storage->OpenStorage(n.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub) : E_POINTER;
+}
+
+bool CompactCompoundFile(const std::string& path) {
+  if (path.empty()) return false;
+  const std::string fresh = path + ".new";
+  const std::u16string file = OleName(path), freshName = OleName(fresh);
+  IStorage* from = nullptr;
+  IStorage* to = nullptr;
+  bool copied = SUCCEEDED(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &from)) &&
+                SUCCEEDED(StgCreateDocfile(freshName.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &to)) &&
+                SUCCEEDED(from->CopyTo(0, nullptr, nullptr, to)) && SUCCEEDED(to->Commit(0));
+  if (to) to->Release();
+  if (from) from->Release();
+  copied = copied && std::rename(fresh.c_str(), path.c_str()) == 0;
+  if (!copied) std::remove(fresh.c_str());
+  return copied;
 }
 
 }  // namespace zep::mixer

@@ -52,6 +52,9 @@ HRESULT WriteStream(IStorage* storage, const std::string& name, const std::vecto
 void WriteInfo(ByteWriter& w, const InsertEffectInfo& info);
 bool ReadInfo(ByteReader& r, InsertEffectInfo* info);
 HRESULT CreateSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
+// A compound file copied whole into a fresh file beside it, which then takes its name (the old
+// file stays as it was when anything fails); whether it was replaced.
+bool CompactCompoundFile(const std::string& path);
 // The song's document values beside the mixer: its id ("DOCPARAMS") and whether the send
 // section shows ("SENDDISP"), one 32-bit word each. Reading, a missing or short "DOCPARAMS"
 // leaves the id, a missing or short "SENDDISP" shows the section.

@@ -507,7 +507,9 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
 
   auto instrumentPorts = [](CBrevanoDoc& doc) {
     int n = 0;
-    for (const auto& entry : doc.GetOutputPortMap()->Ports()) n += entry.second->m_data.type == PORT_INSTRUMENT ? 1 : 0;
+    // Every strip's automation port ("[A]" and its name) is one of the song's too.
+    for (const auto& entry : doc.GetOutputPortMap()->Ports())
+      n += entry.second->m_data.type == PORT_INSTRUMENT && entry.second->m_data.name.rfind("[A]", 0) != 0 ? 1 : 0;
     return n;
   };
   {

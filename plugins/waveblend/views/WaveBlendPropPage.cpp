@@ -6,6 +6,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/KeyAssignDlg.h"
+#include "framework/ui/TimeEdit.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ShellOpen.h"
@@ -37,6 +38,10 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_COMMAND_RANGE(kCmdManual, kCmdIndex, &CWaveBlendPropPage::OnManual)
   ON_COMMAND(kCmdSetting, &CWaveBlendPropPage::OnSetting)
   ON_COMMAND(kCmdShortcutKey, &CWaveBlendPropPage::OnShortcutKey)
+  ON_COMMAND(kCmdInsertParams, &CWaveBlendPropPage::OnInsertParams)
+  ON_COMMAND(kCmdGetParams, &CWaveBlendPropPage::OnGetParams)
+  ON_COMMAND_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CWaveBlendPropPage::OnAutomationSwitch)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CWaveBlendPropPage::OnUpdateAutomationSwitch)
   ON_UPDATE_COMMAND_UI(kCmdSendSection, &CWaveBlendPropPage::OnUpdateSendSection)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnUpdateSendMode)
   ON_UPDATE_COMMAND_UI(kCmdPeakHold, &CWaveBlendPropPage::OnUpdatePeakHold)
@@ -432,8 +437,9 @@ CString CWaveBlendPropPage::KeyFilePath() { return CWaveBlendDoc::DataFilePath("
 // The commands the keys can be given, in the dialog's order (those the mixer has), with the
 // keys of the mixer's default table.
 void CWaveBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
-  static const UINT kCommands[] = {kCmdCopy, kCmdPaste, kCmdModeUp, kCmdModeDown, kCmdSendSection, kCmdAuxBus,
-                                   kCmdSetting, kCmdShortcutKey, kCmdPeakHold, kCmdMuteOff, kCmdSoloOff, kCmdManual,
+  static const UINT kCommands[] = {kCmdCopy, kCmdPaste, kCmdInsertParams, kCmdModeUp, kCmdModeDown, kCmdSendSection,
+                                   kCmdAuxBus, kCmdSetting, kCmdShortcutKey, kCmdPeakHold, kCmdGetParams,
+                                   kCmdAutomationRead, kCmdAutomationWrite, kCmdMuteOff, kCmdSoloOff, kCmdManual,
                                    kCmdIndex, kCmdAbout, kCmdRight, kCmdLeft, kCmdUp, kCmdDown, kCmdAdd1,
                                    kCmdSubtract1, kCmdOpenMenu, kCmdTab, kCmdAdd10, kCmdSubtract10};
   for (UINT id : kCommands) m_keys.AddCommand(id, list);
@@ -480,6 +486,7 @@ void CWaveBlendPropPage::OnSetting() {
   setup.returnTime = dialog.returnTime;
   setup.pairOperation = dialog.pairMode;
   setup.Save();
+  if (m_document->Automation()) m_document->Automation()->SetReturnTime(setup.returnTime);
   m_levelMeter = setup.levelMeter != 0;
   m_state.linearKnobs = setup.knobOperation == 1;
   m_channels.ApplyKnobMode();
@@ -488,10 +495,57 @@ void CWaveBlendPropPage::OnSetting() {
   if (count != mixer->GetStripCount(kCh) && dialog.channelsEditable) {
     mixer->SetChannelCount(count);
     m_document->SetChannelCount(mixer->GetStripCount(kCh));
+    m_document->RebuildRemote();
     m_channels.Rebuild(FALSE);
     // The host reads the page's size again and fits its frame to it.
     if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
   }
+}
+
+namespace {
+constexpr UINT kInsertParamsDialog = 27200;
+// The position Insert Parameters writes from, as measure, beat and clock.
+class CInsertParamsDlg final : public CDialog {
+ public:
+  CInsertParamsDlg(CPlugSysDoc* doc, CWnd* parent) : CDialog(kInsertParamsDialog, parent), m_times(doc) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    static constexpr UINT kFields[6] = {27010, 27011, 27012, 27013, 27014, 27015};
+    m_times.Attach(this, 0, kFields);
+    return TRUE;
+  }
+  void OnOK() override {
+    m_position = m_times.GetTicks(0);
+    CDialog::OnOK();
+  }
+  int m_position = 0;
+
+ private:
+  CTimeEditGroup m_times;
+};
+}  // namespace
+
+void CWaveBlendPropPage::OnInsertParams() {
+  if (!m_document) return;
+  CInsertParamsDlg dialog(m_document, this);
+  if (dialog.DoModal() != IDOK) return;
+  CWaitCursor wait;
+  m_document->InsertParameters(dialog.m_position);
+}
+
+void CWaveBlendPropPage::OnGetParams() {
+  if (m_document) m_document->ReadAutomation();
+}
+
+void CWaveBlendPropPage::OnAutomationSwitch(UINT id) {
+  if (!m_document) return;
+  if (id == kCmdAutomationRead) m_document->SetAutomationRead(!m_document->AutomationRead());
+  else m_document->SetAutomationWrite(!m_document->AutomationWrite());
+}
+
+void CWaveBlendPropPage::OnUpdateAutomationSwitch(CCmdUI* cmd) {
+  const bool on = m_document && (cmd->m_nID == kCmdAutomationRead ? m_document->AutomationRead() : m_document->AutomationWrite());
+  cmd->SetCheck(on ? 1 : 0);
 }
 
 void CWaveBlendPropPage::OnUpdateSendSection(CCmdUI* cmd) { cmd->SetCheck(m_state.sendShown ? 1 : 0); }

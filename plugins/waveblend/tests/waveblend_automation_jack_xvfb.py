@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""The mixer's automation in ZepMain on a private X server (run under testing/xvfb.sh) with a
+private `jackd -d dummy`: a csvmidi-made song opens; on the main page CH1's fader is dragged to
+64 and CH2's MUTE clicked; Edit > Insert Parameters... at 1:1:0 writes every strip's values into
+the song; File > Save As a MIDI file: midicsv shows the "Audio Mixer Automation" tracks, CH1's
+with its four insert switches first and controller 7 at 64, CH2's with 83 at 127.
+The song saved as the program's own file and opened again still holds those tracks (Save As MIDI
+once more). Screenshots of the dialog and the page, English and Japanese, go to the folder given.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../piano/tests"))
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import waveblend_jack_xvfb as wb  # noqa: E402
+
+EDIT_MENU = (25, 30)  # the page's menu bar: Edit, at window offsets
+INSERT_ENTRY = (90, 100)  # its third item, below Copy, Paste and a separator
+
+
+def automation_tracks(midi):
+    """midicsv of a MIDI file: {track number: [(controller, channel, value)]} of the tracks named
+    "Audio Mixer Automation", in the order the tracks come."""
+    out = subprocess.run(["midicsv", midi], capture_output=True, text=True, check=True).stdout
+    named, events = set(), {}
+    for line in out.splitlines():
+        cells = [c.strip() for c in line.split(",", 4)]
+        if len(cells) < 3:
+            continue
+        track, kind = int(cells[0]), cells[2]
+        if kind == "Title_t" and "Audio Mixer Automation" in line:
+            named.add(track)
+        elif kind == "Control_c":
+            channel, controller, value = (int(v) for v in line.split(",")[3:6])
+            events.setdefault(track, []).append((controller, channel, value))
+    return [events.get(t, []) for t in sorted(named)]
+
+
+def insert_parameters(window, shot):
+    """Edit > Insert Parameters... by the mouse and its dialog answered with Return at 1:1:0;
+    whether the dialog came and went."""
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + EDIT_MENU[0]), str(wy + EDIT_MENU[1]))
+    z.xdotool("click", "1")
+    time.sleep(1.0)
+    z.screen_with_popups(shot.replace(".png", "_menu.png"))
+    before = z.visible()
+    z.xdotool("mousemove", "--sync", str(wx + INSERT_ENTRY[0]), str(wy + INSERT_ENTRY[1]))
+    time.sleep(0.4)
+    z.xdotool("click", "1")
+    box = z.new_window(before, 10)
+    if not box:
+        return False
+    time.sleep(0.8)
+    z.write_png(*z.window_area(box), shot)
+    z.focus(box)
+    z.xdotool("key", "Return")
+    return bool(z.gone(box))
+
+
+def check_midi(frame, work, name, failures, when):
+    """Save As MIDI and the automation tracks it holds: CH1's volume, CH2's mute."""
+    midi = p.save_as(frame, work, name)
+    if not midi:
+        failures.append(f"File > Save As wrote no MIDI file{when}")
+        return
+    tracks = automation_tracks(midi)
+    if len(tracks) < 2:
+        failures.append(f"the MIDI file holds {len(tracks)} \"Audio Mixer Automation\" tracks{when}")
+        return
+    # CH1's fader dragged to 64 as near as the mouse gets it.
+    ch1 = [t for t in tracks if any(c == 7 and 60 <= v <= 68 for c, _, v in t)]
+    if not ch1:
+        volumes = [[v for c, ch, v in t if c == 7] for t in tracks]
+        failures.append(f"no automation track holds controller 7 at 64 (CH1's fader){when}: volumes {volumes}")
+    elif [c for c, _, _ in ch1[0]][:4] != [19] * 4 or (83, 0, 0) not in ch1[0]:
+        failures.append(f"CH1's automation track lacks its inserts' switches first, or its mute{when}: {ch1[0]}")
+    if not any((83, 0, 127) in t and t not in ch1 for t in tracks):
+        failures.append(f"no other automation track holds controller 83 at 127 (CH2's MUTE){when}")
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    work, env = z.private_session(zepmain)
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    env.pop("JACK_NO_START_SERVER", None)
+    failures = []
+    server = program = None
+    try:
+        name, server = z.start_jack(env)
+        if not name:
+            return ["no JACK server came up"]
+        env["JACK_DEFAULT_SERVER"] = name
+        env["JACK_NO_START_SERVER"] = "1"
+        bindir = os.path.dirname(zepmain)
+        for module in ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so"):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
+                           check=True)
+        with open(os.path.join(work, "song.csv"), "w") as f:
+            f.write(wb.CSV)
+        song = os.path.join(work, "song.mid")
+        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        window = wb.open_mixer(frame)
+        view = wb.origin(window) if window else None
+        if not view:
+            return ["View > Audio Mixer > Audio Mixer showed no strips"]
+        z.focus(window)  # the popups' keys go to the focused window
+        wb.drag_at(window, view, 1 + wb.FADER_X, wb.thumb_y(100), wb.thumb_y(64))
+        wb.click_at(window, view, wb.STRIP + 27, 257)  # CH2's MUTE
+        failures += [f for f in wb.strips_shown(window, view) if "MUTE" in f or "fader" in f]
+        if not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters.png")):
+            failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
+        p.window_shot(window, os.path.join(shots, "waveblend_automation.png"))
+        if not z.focus(frame):
+            failures.append("the song's frame took no focus")
+        check_midi(frame, work, "automation.mid", failures, "")
+
+        # The program's own song file keeps the tracks: opened again, saved as MIDI once more.
+        saved = os.path.join(work, "automation.amq")
+        z.focus(frame)
+        p.key(frame, "alt+f")
+        time.sleep(0.4)
+        z.xdotool("key", "a")
+        time.sleep(1.5)
+        z.xdotool("key", "ctrl+a")
+        z.xdotool("type", "--delay", "40", saved)
+        z.xdotool("key", "Return")
+        if not z.file_written(saved):
+            failures.append("Save As wrote no song file")
+        program.kill()
+        program.wait(timeout=10)
+        program = None
+        if os.path.exists(saved):
+            program = subprocess.Popen([zepmain, saved], env=env, stderr=subprocess.PIPE, text=True)
+            frame = z.wait_window("automation.amq")
+            if not frame:
+                return failures + ["the saved song did not open"]
+            time.sleep(2.0)
+            check_midi(frame, work, "again.mid", failures, ", from the song opened again")
+            program.kill()
+            program.wait(timeout=10)
+            program = None
+
+        # In Japanese, for the dialog's screenshot.
+        program = subprocess.Popen([zepmain, song], env=dict(env, ZEP_UI_LANG="ja", ZEP_ACP="932"),
+                                   stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        window = wb.open_mixer(frame) if frame else None
+        if not window or not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters_ja.png")):
+            failures.append("no Insert Parameters dialog in Japanese")
+    finally:
+        for proc in (program, server):
+            if proc and proc.poll() is None:
+                proc.kill()
+                proc.wait(timeout=10)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAIL:", problem)
+    sys.exit(1 if problems else 0)
