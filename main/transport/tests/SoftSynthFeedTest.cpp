@@ -84,7 +84,7 @@ class SoftSynth : public AudioTest {
   void SetUp() override {
     AudioTest::SetUp();
     CPluginList& entries = doc.GetMasterPluginManager()->Instances();
-    for (auto [mode, occasions] : {std::pair<LogSynth*, DWORD>{&synth, 0x5}, {&other, 0x1}}) {
+    for (auto [mode, occasions] : {std::pair<LogSynth*, DWORD>{&synth, 0x1 | zep::transport::PLUGIN_OCCASION_SOFTSYNTH}, {&other, 0x1}}) {
       auto* entry = new CPluginTable(doc.GetMasterPluginManager());
       entry->m_info.clientMode = mode;
       entry->m_info.occasions = occasions;
