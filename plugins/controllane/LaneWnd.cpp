@@ -91,6 +91,23 @@ int ShowPenAt(CRollWnd* pane, int, int) {
   return 0;
 }
 
+// Follows a drag that started in the lane: every cursor position is a drag over the lane, so
+// that the outlines and the status bar follow the pointer.
+class CLaneDragTracker : public CToolTracker {
+ public:
+  CLaneDragTracker(CLaneWnd* lane, const CRect& area, COleDataObject* data)
+      : CToolTracker(lane, area, 0, nullptr, nullptr), m_lane(lane), m_data(data) {}
+
+ protected:
+  void Report(int x, int y) override {
+    if (m_data) m_lane->OnDragOver(m_data, ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0, x, y);
+  }
+
+ private:
+  CLaneWnd* m_lane;
+  COleDataObject* m_data;
+};
+
 // The lanes' arrow: a point dragged in the value direction (or in any direction, where the
 // lane drags only values) changes values; other drags and clicks as the framework's arrow.
 class CCSArrowTool : public CArrowTool {
@@ -114,7 +131,9 @@ class CCSArrowTool : public CArrowTool {
     if (moved && point && (point->flags & kHitPoint)) {
       if (COleDataSource* source = m_lane->CreateDragSource(point)) {
         m_lane->SetDragSource(1);
+        m_lane->m_dragFlags = 1;
         dropped = m_lane->TrackInternalDrag(source) != DROPEFFECT_NONE;
+        m_lane->m_dragFlags = 3;
         m_lane->SetDragSource(0);
         delete source;
       }
@@ -540,9 +559,20 @@ void CLaneWnd::DragValues(const CLaneHit* point, int x, int y) {
   if (!CanEdit()) return;
   CRect client;
   GetClientRect(&client);
-  CPaneTracker tracker(this, client, 0, nullptr, &ShowPenAt);
+  // The selected points are outlined at the value under the cursor; without their data (the
+  // event cannot be read) the drag still runs, the status bar showing where the cursor is.
+  std::unique_ptr<COleDataSource> source(CreateDataSource(point));
+  COleDataObject data;
+  if (source) data.Attach(source->GetDataObject(), FALSE);
+  m_dragFlags = 2;
+  CLaneDragTracker outlines(this, client, &data);
+  CPaneTracker cursor(this, client, 0, nullptr, &ShowPenAt);
+  CPaneTracker& tracker = source ? static_cast<CPaneTracker&>(outlines) : cursor;
   POINT end{x, y};
-  if (!tracker.Track(x, y, &end)) return;
+  const BOOL ended = tracker.Track(x, y, &end);
+  EraseFeedback();
+  m_dragFlags = 3;
+  if (!ended) return;
   const int delta = YToValue(end.y + m_originY) - point->value;
   if (delta != 0) ShiftSelectedValues(delta);
 }
@@ -757,6 +787,7 @@ COleDataSource* CLaneWnd::CreateDataSource(const CLaneHit* point) {
       transform.m_baseTime = static_cast<int>(grabbed.time);
       FreeLaneRecord(&grabbed);
       transform.m_grabOffset = XToTime(m_originX + point->x) - point->time;
+      m_dragTime = point->time;
       transform.m_editorValue = point->value;
     }
   }
@@ -786,16 +817,80 @@ DROPEFFECT CLaneWnd::TrackInternalDrag(COleDataSource* source) {
   if (!source || !CanEdit()) return DROPEFFECT_NONE;
   CRect client;
   GetClientRect(&client);
-  CPaneTracker tracker(this, client, 0, nullptr, &ShowPenAt);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
   CPoint start;
   ::GetCursorPos(&start);
   ScreenToClient(&start);
+  OnDragEnter(&data, 0, start.x, start.y);
+  CLaneDragTracker tracker(this, client, &data);
   POINT end{start.x, start.y};
-  if (!tracker.Track(start.x, start.y, &end)) return DROPEFFECT_NONE;
+  if (!tracker.Track(start.x, start.y, &end)) {
+    OnDragLeave();
+    return DROPEFFECT_NONE;
+  }
   const DROPEFFECT effect = ::GetKeyState(VK_CONTROL) < 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
-  COleDataObject data;
-  data.Attach(source->GetDataObject(), FALSE);
   return OnDrop(&data, effect, end.x, end.y) ? effect : DROPEFFECT_NONE;
+}
+
+DROPEFFECT CLaneWnd::OnDragEnter(COleDataObject* data, DWORD, int x, int) {
+  IStorage* storage = CanAcceptData(data) ? m_clipFormat.GetStorage(data) : nullptr;
+  if (!storage) return DROPEFFECT_NONE;
+  if (!(m_dragFlags & 2)) {
+    CEventTransform events(m_doc);
+    CCondTrackTransform conductor(m_doc);
+    int grab = 0;
+    if (!events.ReadHeader(storage, &grab, nullptr)) conductor.ReadHeader(storage, &grab, nullptr);
+    m_dragTime = std::max(0, SnapToGrid(XToTime(m_originX + x) - grab));
+  }
+  return DROPEFFECT_MOVE;
+}
+
+DROPEFFECT CLaneWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
+  if (!CanAcceptData(data)) return DROPEFFECT_NONE;
+  ShowDragFeedback(data, x, y);
+  return !m_dragSource || (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+}
+
+void CLaneWnd::ShowDragFeedback(COleDataObject* data, int x, int y) {
+  IStorage* storage = m_doc ? m_clipFormat.GetStorage(data) : nullptr;
+  if (!storage) return;
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  CEventTransform* from = &events;
+  if (!events.LoadFromStorage(storage, 0)) {
+    if (!conductor.LoadFromStorage(storage, 0)) return;
+    from = &conductor;
+  }
+  int grab = 0, anchorValue = 0;
+  from->ReadHeader(storage, &grab, &anchorValue);
+  int dy = 0;
+  if (m_dragFlags & 1) {
+    m_dragTime = std::max(0, XToTime(m_originX + x) - grab);
+    ShowPosition(m_dragTime);
+  } else if (m_dragFlags & 2) {
+    dy = y + m_originY - ValueToYInRect(anchorValue);
+    CString value;
+    value.Format("%d", YToValue(y + m_originY));
+    m_doc->SetStatusText(1, value);
+  }
+  EraseFeedback();
+  std::unique_ptr<CClientDC> dc;
+  if (GetSafeHwnd()) dc = std::make_unique<CClientDC>(this);
+  for (POSITION p = from->m_events.GetHeadPosition(); p;) {
+    tagMPEVENT record{};
+    from->PopEvent(p, &record);  // a shallow copy: the transform keeps the record's data
+    const int64_t time = static_cast<int64_t>(m_dragTime) + record.time;
+    if (!IsLaneEvent(&record) || time < 0 || time > INT_MAX) continue;
+    CRect r = GetPointRect(static_cast<int>(time), GetEventValue(&record));
+    r.OffsetRect(0, dy);
+    m_feedback.AddTail(r);
+    if (dc) {
+      CRect shown = r;
+      shown.OffsetRect(-m_originX, -m_originY);
+      dc->DrawFocusRect(&shown);
+    }
+  }
 }
 
 BOOL CLaneWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {

@@ -135,6 +135,14 @@ class CLaneWnd : public CLaneRollWnd {
   // the point lands, or are copied there with Ctrl held at the release. The effect, 0 when
   // nothing was dropped.
   DROPEFFECT TrackInternalDrag(COleDataSource* source);
+  // A drag entering the lane: the drop time starts at the grid time under the cursor less the
+  // grab distance (not for value drags). Move, or no effect for data the lane cannot take.
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
+  // The outlines follow the cursor; copy when the drag came from elsewhere or Ctrl is held.
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
+  // The data's lane events outlined where a drop at (x, y) puts them (the last outlines
+  // erased), and the drop's time (a drag in time) or value (a drag in value) in the status bar.
+  void ShowDragFeedback(COleDataObject* data, int x, int y) override;
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
   // The data's events at time (absolute, not before the block) in one edit; FALSE on a link
   // block or when nothing was pasted. A move (DROPEFFECT_MOVE) rewrites the block's selected
@@ -153,6 +161,8 @@ class CLaneWnd : public CLaneRollWnd {
   int m_min = 0, m_max = 0;
   POSITION m_linkTrack = nullptr, m_linkBlock = nullptr;
   BYTE m_dragFlags = 3;
+  // Where the grabbed event of a drag lands (absolute ticks).
+  int m_dragTime = 0;
   int m_menuTime = -1;
   POSITION m_currentSelected = nullptr;
   // The running value at the drawing start, INT_MAX when not known.

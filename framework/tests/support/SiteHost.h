@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "framework/tests/support/FakeHost.h"
@@ -42,7 +44,10 @@ class SiteHost : public ISectionSite {
     notified.push_back(code);
     return notifyResult;
   }
-  STDMETHODIMP SetStatusText(DWORD, WCHAR* text) override {
+  STDMETHODIMP SetStatusText(DWORD pane, WCHAR* text) override {
+    std::string& shown = status[pane];
+    shown.clear();
+    for (const WCHAR* c = text; c && *c; ++c) shown += *c < 0x80 ? static_cast<char>(*c) : '?';
     CoTaskMemFree(text);
     return S_OK;
   }
@@ -53,6 +58,8 @@ class SiteHost : public ISectionSite {
 
   // What the section told the editor: view broadcasts (answered with notifyResult) and plug-ins.
   std::vector<int> notified, ranPlugins;
+  // The last text of each status bar pane (characters past ASCII as '?').
+  std::map<DWORD, std::string> status;
   HRESULT notifyResult = S_OK;
   std::function<int(int)> timeToX = [](int t) { return t / 8; };
   std::function<int(int)> xToTime = [](int x) { return x * 8; };

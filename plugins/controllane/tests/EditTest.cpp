@@ -190,6 +190,86 @@ TEST_F(SectionTest, APointDraggedInTimeMovesOrCopiesTheSelection) {
   }
 }
 
+// While a point is dragged the lane outlines the selected lane events where a drop would put
+// them (a note in the selection gets none, nor a point that would land before 0) and shows the
+// drop time or value in the status bar; the outlines go with the drop, and data the lane cannot
+// take gets no effect and no outline.
+TEST_F(SectionTest, ADraggedPointsOutlinesFollowTheCursor) {
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  Add(960, MPEVENT_CONTROL, 7, 20).selected = true;
+  Add(720, MPEVENT_NOTE, 60, 100).selected = true;
+  Add(2400, MPEVENT_CONTROL, 7, 30);
+  CLaneWnd* lane = Show(8);
+  ASSERT_NE(lane, nullptr);
+  struct Outline {
+    int time, value;
+  };
+  struct Row {
+    const char* name;
+    BYTE flags;
+    int grabbed;     // index of the grabbed event
+    int overTime;    // where the cursor is, as a time (a drag in time)
+    int overValue;   // where the cursor is, as a value (a drag in value)
+    int dy;          // outlines moved down by this many pixels, from overValue
+    std::vector<Outline> outlines;
+    DWORD pane;
+    const char* status;  // the status bar's text, null for a value checked near overValue
+  } rows[] = {
+      {"in time", 1, 0, 1480, 10, 0, {{1440, 10}, {1920, 20}}, 0, "1:2:480"},
+      {"in time to the start", 1, 1, 0, 10, 0, {{0, 20}}, 0, "1:1:0"},
+      {"in value", 2, 0, 520, 50, 1, {{480, 10}, {960, 20}}, 1, nullptr},
+  };
+  for (const Row& row : rows) {
+    FakeEvent& grabbed = block->events[static_cast<size_t>(row.grabbed)];
+    CLaneHit point;
+    point.flags = kHitPoint;
+    point.id.event = FakeHost::Handle(&grabbed);
+    point.time = static_cast<int>(grabbed.time);
+    point.value = grabbed.velocity;
+    // Grabbed 40 ticks right of the point.
+    point.x = lane->TimeToX(point.time + 40) - lane->m_originX;
+    std::unique_ptr<COleDataSource> source(lane->CreateDragSource(&point));
+    ASSERT_TRUE(source) << row.name;
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    lane->m_dragFlags = row.flags;
+    lane->SetDragSource(1);
+    const int x = lane->TimeToX(row.overTime) - lane->m_originX;
+    const int y = lane->ValueToYInRect(row.overValue) - lane->m_originY;
+    EXPECT_EQ(lane->OnDragEnter(&data, 0, x, y), DROPEFFECT_MOVE) << row.name;
+    site.status.clear();
+    // A second step over the same place draws the outlines once, not twice.
+    lane->OnDragOver(&data, 0, x, y);
+    EXPECT_EQ(lane->OnDragOver(&data, 0, x, y), DROPEFFECT_MOVE) << row.name;
+    EXPECT_EQ(lane->OnDragOver(&data, MK_CONTROL, x, y), DROPEFFECT_COPY) << row.name;
+    const int dy = row.dy ? lane->ValueToYInRect(row.overValue) - lane->ValueToYInRect(point.value) : 0;
+    std::vector<CRect> want, got;
+    for (const Outline& o : row.outlines) {
+      CRect r = lane->GetPointRect(o.time, o.value);
+      r.OffsetRect(0, dy);
+      want.push_back(r);
+    }
+    for (POSITION p = lane->m_feedback.GetHeadPosition(); p;) got.push_back(lane->m_feedback.GetNext(p));
+    EXPECT_EQ(got, want) << row.name;
+    ASSERT_EQ(site.status.count(row.pane), 1u) << row.name;
+    if (row.status) EXPECT_EQ(site.status[row.pane], row.status) << row.name;
+    else EXPECT_NEAR(std::atoi(site.status[row.pane].c_str()), row.overValue, 2) << row.name;
+    // From another lane or window a drag over copies.
+    lane->SetDragSource(0);
+    EXPECT_EQ(lane->OnDragOver(&data, 0, x, y), DROPEFFECT_COPY) << row.name;
+    lane->OnDragLeave();
+    EXPECT_TRUE(lane->m_feedback.IsEmpty()) << row.name;
+    lane->m_dragFlags = 3;
+  }
+  // Data without the lanes' format.
+  COleDataSource foreign;
+  COleDataObject other;
+  other.Attach(foreign.GetDataObject(), FALSE);
+  EXPECT_EQ(lane->OnDragEnter(&other, 0, 10, 10), DROPEFFECT_NONE);
+  EXPECT_EQ(lane->OnDragOver(&other, 0, 10, 10), DROPEFFECT_NONE);
+  EXPECT_TRUE(lane->m_feedback.IsEmpty());
+}
+
 TEST_F(SectionTest, ADoubleClickOnAPointSelectsItAloneAndAsksForTheEventList) {
   Add(0, MPEVENT_CONTROL, 7, 10).selected = true;
   Add(1600, MPEVENT_CONTROL, 7, 64);
