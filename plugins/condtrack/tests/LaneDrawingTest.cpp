@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "framework/ui/EditorBars.h"
+#include "framework/ui/MenuEx.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "platform/win32/Registry.h"
 
 namespace condtrack::test {
 namespace {
@@ -34,8 +41,8 @@ bool HasWhite(const CWindowImage& image, int x0, int x1, int y0, int y1) {
 
 class LaneDrawingTest : public SectionTest {
  protected:
-  CTrkBlkView* OpenSong() {
-    const std::string mid = MakeMidi("conductor.mid", kConductorCsv);
+  CTrkBlkView* OpenSong(const std::string& csv = kConductorCsv) {
+    const std::string mid = MakeMidi("conductor.mid", csv);
     if (mid.empty()) return nullptr;
     if (!zep::shell::test::App().OpenFromUser(mid.c_str())) return nullptr;
     frame = dynamic_cast<CMainFrame*>(zep::shell::test::App().m_pMainWnd);
@@ -162,6 +169,201 @@ TEST_F(LaneDrawingTest, TheLoopIsCutAtMeasuresAndAClickTurnsItOff) {
   PressOnLane(loop.hwnd, XOf(11520) - loop.rect.left, XOf(11520) - loop.rect.left, y);
   image = Grab();
   for (int x = XOf(0); x < XOf(end) + 10; ++x) ASSERT_FALSE(orange(x)) << "still looped at " << x;
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// Eighteen markers, one a measure, at a tempo of 96 (a measure lasts 2.5 seconds).
+std::string ManyMarkersCsv() {
+  std::string csv = "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 625000\n";
+  for (int m = 0; m < 18; ++m) csv += "1, " + std::to_string(m * 1920) + ", Marker_t, \"M" + std::to_string(m + 1) + "\"\n";
+  csv += "1, 34560, End_track\n2, 0, Start_track\n2, 0, Note_on_c, 0, 60, 90\n2, 1920, Note_off_c, 0, 60, 0\n"
+         "2, 1920, End_track\n0, 0, End_of_file\n";
+  return csv;
+}
+
+// The items of the lanes' context menu as it opens: the "&Marker" and "&Job" submenus.
+struct MenuItem {
+  UINT id;
+  std::string text;
+  bool operator==(const MenuItem&) const = default;
+};
+std::vector<MenuItem> g_markerItems, g_jobItems;
+
+std::vector<MenuItem> ItemsOf(HMENU menu) {
+  std::vector<MenuItem> items;
+  CMenu* m = menu ? CMenu::FromHandle(menu) : nullptr;
+  for (int i = 0; m && i < m->GetMenuItemCount(); ++i) {
+    CString text;
+    m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    // Items the section's menu draws itself carry their text in their item data.
+    if (m->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_OWNERDRAW)
+      if (auto* data = reinterpret_cast<const MenuItemData*>(m->GetItemData(static_cast<UINT>(i), MF_BYPOSITION)))
+        text = data->text;
+    items.push_back({m->GetMenuItemID(i), std::string(text)});
+  }
+  return items;
+}
+
+LRESULT RecordMenu(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
+    const HMENU popup = reinterpret_cast<HMENU>(sent->wParam);
+    g_markerItems = ItemsOf(::GetSubMenu(popup, kMenuMarkerPosition));
+    g_jobItems = ItemsOf(::GetSubMenu(popup, kMenuJobPosition));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A MIDI plug-in of the registry's list: its class name and "Type" bits.
+void RegisterPlugin(const std::string& clsid, const char* name, DWORD type) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, ("Software\\MIDI Plugins\\" + clsid).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof type);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ("CLSID\\" + clsid).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), static_cast<DWORD>(strlen(name) + 1));
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ("CLSID\\" + clsid + "\\InprocServer32").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const char* path = "/nowhere/plugin.so";
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), static_cast<DWORD>(strlen(path) + 1));
+  RegCloseKey(key);
+}
+
+// Only the first sixteen markers go into "&Marker", ahead of its own items, each locating the
+// song to its marker; "&Job" lists the MIDI plug-ins whose "Type" has the bits 0x1, 0x40 and
+// 0x400, numbered by their place in the registry's list.
+TEST_F(LaneDrawingTest, TheContextMenuListsSixteenMarkersAndTheJobPlugins) {
+  RegisterPlugin("{10000000-0000-0000-0000-000000000001}", "Humanize", 0x441);
+  RegisterPlugin("{10000000-0000-0000-0000-000000000002}", "Without 0x400", 0x041);
+  RegisterPlugin("{10000000-0000-0000-0000-000000000003}", "Without 0x1", 0x440);
+  RegisterPlugin("{10000000-0000-0000-0000-000000000004}", "Quantize", 0xC45);
+  ASSERT_NE(OpenSong(ManyMarkersCsv()), nullptr) << "csvmidi missing";
+  ASSERT_TRUE(view->HasSection());
+  frame->SendMessage(WM_COMMAND, ID_SECTION_FIRST + 0, 0);  // the marker lane
+  HWND lane = nullptr;
+  for (const LaneWindow& l : Lanes())
+    if (l.id == kLaneMarker && l.visible) lane = l.hwnd;
+  ASSERT_NE(lane, nullptr);
+  CBrevanoDoc* song = frame->GetSong();
+  HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, &RecordMenu, nullptr, 0);
+  ASSERT_NE(hook, nullptr);
+  auto choose = [&](UINT command) {
+    g_markerItems.clear();
+    g_jobItems.clear();
+    POINT at{40, 5};
+    ::ClientToScreen(lane, &at);
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(lane, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lane), MAKELPARAM(at.x, at.y));
+    CMenu::SetAutoChoice(0);
+  };
+  song->Locate(960);
+  choose(kCmdMarkerFirst + 15);
+  UnhookWindowsHookEx(hook);
+  ASSERT_GE(g_markerItems.size(), 16u);
+  for (UINT n = 0; n < 16; ++n) {
+    EXPECT_EQ(g_markerItems[n].id, kCmdMarkerFirst + n) << n;
+    EXPECT_EQ(g_markerItems[n].text, "M" + std::to_string(n + 1)) << n;
+  }
+  // After the markers the submenu's own items, none of them from the command range.
+  for (size_t n = 16; n < g_markerItems.size(); ++n)
+    EXPECT_FALSE(g_markerItems[n].id >= kCmdMarkerFirst && g_markerItems[n].id <= kCmdMarkerLast) << n;
+  EXPECT_EQ(song->GetSongPosition(), 15 * 3840);
+  EXPECT_EQ(g_jobItems, (std::vector<MenuItem>{{kCmdJobFirst + 0, "Humanize"}, {kCmdJobFirst + 3, "Quantize"}}));
+  // The ids past the sixteenth marker are never given out: choosing one does nothing.
+  choose(kCmdMarkerFirst + 16);
+  EXPECT_EQ(song->GetSongPosition(), 15 * 3840);
+  choose(kCmdMarkerFirst + 2);
+  EXPECT_EQ(song->GetSongPosition(), 2 * 3840);
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// Where the ruler's picture at (x, y) and text drawn as the ruler draws its labels differ: the
+// pixels of the label colour in one and not the other, over the text's box; -1 when the text
+// has no such pixels at all.
+int LabelMismatch(const CWindowImage& image, HWND ruler, int x, int y, const char* text) {
+  CWnd* wnd = CWnd::FromHandle(ruler);
+  int points = 9;
+  {
+    CClientDC probe(wnd);
+    TEXTMETRIC tm{};
+    if (probe.GetTextMetrics(&tm) && tm.tmHeight > 18) points = 8;
+  }
+  CFont font;
+  CreateLocalizedFont(&font, points, wnd, 600, "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x81\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Arial");
+  CClientDC screen(wnd);
+  CDC dc;
+  dc.CreateCompatibleDC(&screen);
+  CFont* oldFont = dc.SelectObject(&font);
+  const CSize size = dc.GetTextExtent(CString(text));
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, size.cx + 2, size.cy + 2);
+  CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, size.cx + 2, size.cy + 2, RGB(123, 124, 135));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(255, 168, 46));
+  dc.TextOut(0, 0, CString(text));
+  int ink = 0, mismatch = 0;
+  for (int dy = 0; dy < size.cy; ++dy)
+    for (int dx = 0; dx < size.cx; ++dx) {
+      const bool want = dc.GetPixel(dx, dy) == RGB(255, 168, 46);
+      const int px = x + dx, py = y + dy;
+      const bool got = px < image.width && py < image.height && (image.Pixel(px, py) & 0xFFFFFF) == 0xFFA82E;
+      ink += want;
+      mismatch += want != got;
+    }
+  dc.SelectObject(oldBitmap);
+  dc.SelectObject(oldFont);
+  return ink ? mismatch : -1;
+}
+
+// With "&Time Display" the ruler labels a measure with its real time: at 96 to the quarter the
+// second measure starts at 2.5 seconds and reads 0:2:500; without it, its number.
+TEST_F(LaneDrawingTest, TimeDisplayLabelsAMeasureWithItsRealTime) {
+  ASSERT_NE(OpenSong(ManyMarkersCsv()), nullptr) << "csvmidi missing";
+  ASSERT_TRUE(view->HasSection());
+  // The ruler is the lowest shown lane.
+  LaneWindow ruler{};
+  for (const LaneWindow& l : Lanes(true))
+    if (l.visible) ruler = l;
+  ASSERT_NE(ruler.hwnd, nullptr);
+  // Every measure is labelled at this zoom (40 pixels or less apart would skip some).
+  ASSERT_GT(XOf(3840) - XOf(0), 40) << "zoom too small for a label on every measure";
+  const struct {
+    bool timeDisplay;
+    const char* label;
+    const char* other;  // what it must not read
+  } rows[] = {{false, "2", "0:2:500"}, {true, "0:2:500", "2"}};
+  for (const auto& row : rows) {
+    if (row.timeDisplay) {
+      POINT at{40, 5};
+      ::ClientToScreen(ruler.hwnd, &at);
+      CMenu::SetAutoChoice(kCmdTimeDisplay);
+      ::SendMessage(ruler.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(ruler.hwnd), MAKELPARAM(at.x, at.y));
+      CMenu::SetAutoChoice(0);
+    }
+    const CWindowImage image = Grab();
+    ASSERT_FALSE(image.IsNull());
+    Save(image, row.timeDisplay ? "ruler_time.png" : "ruler.png");
+    const int x = XOf(3840) + 1, y = ruler.rect.top + 1;
+    EXPECT_EQ(LabelMismatch(image, ruler.hwnd, x, y, row.label), 0) << row.label;
+    EXPECT_GT(LabelMismatch(image, ruler.hwnd, x, y, row.other), 0) << row.other;
+  }
 }
 
 }  // namespace
