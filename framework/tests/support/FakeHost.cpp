@@ -430,6 +430,13 @@ STDMETHODIMP FakeHost::GetData(REFGUID key, int64_t time, int64_t* nextTime, DWO
 STDMETHODIMP FakeHost::SetData(REFGUID key, int64_t, DWORD size, const void* data) {
   const auto* b = static_cast<const BYTE*>(data);
   setData.push_back({key, std::vector<BYTE>(b, b + size)});
+  // A window request's class text lives only for the call.
+  if (key == MPDATA_WINDOW && size >= sizeof(MPWINDOWREC)) {
+    const auto* request = static_cast<const MPWINDOWREC*>(data);
+    std::string text;
+    for (const WCHAR* c = request->clsid; c && *c; ++c) text += *c < 0x80 ? static_cast<char>(*c) : '?';
+    windowRequests.push_back({text, request->operation});
+  }
   return S_OK;
 }
 

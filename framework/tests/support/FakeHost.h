@@ -97,6 +97,8 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   std::vector<tagMPEVENT> sets;             // level-3 records handed to Set
   std::vector<tagMPEVENT> inserts;          // level-3 records handed to Insert
   std::vector<std::pair<GUID, std::vector<BYTE>>> setData;
+  // MPDATA_WINDOW requests: the class text (characters past ASCII as '?') and the operation.
+  std::vector<std::pair<std::string, DWORD>> windowRequests;
   ULONG Refs();
   size_t NotifySinks() const { return notify_.Count(); }
   size_t PositionSinks() const { return position_.Count(); }

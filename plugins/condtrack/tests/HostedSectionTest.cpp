@@ -3,6 +3,7 @@
 // measures at one x or cannot place a time at all, and one deferred pass per burst of notices.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "framework/doc/ViewHints.h"
@@ -11,6 +12,7 @@
 #include "plugins/condtrack/CondTrackView.h"
 #include "plugins/condtrack/EditPages.h"
 #include "framework/tests/support/SiteHost.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "framework/doc/PlugApp.h"
 
@@ -174,6 +176,48 @@ TEST_F(HostedSectionTest, AMarkerDraggedFromTheLanesOwnBlockMovesThere) {
     if (e.alive) times.push_back(e.time);
   EXPECT_EQ(times, std::vector<int64_t>{3840});
   for (const auto& e : block->events) EXPECT_FALSE(e.alive) << "an event landed in the first track's block";
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// A click on the ruler clears the song's event selection and locates the song to the grid time
+// under it; a double click asks the host for the conductor list's window.
+TEST_F(HostedSectionTest, TheRulerLocatesOnAClickAndOpensTheConductorListOnADoubleClick) {
+  CPositionRuler* ruler = nullptr;
+  for (CLaneRollWnd* l : view->m_panes)
+    if (auto* r = dynamic_cast<CPositionRuler*>(l)) ruler = r;
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_NE(ruler->GetSafeHwnd(), nullptr);
+  auto& tempo = host->AddEvent(*block, 0, MPEVENT_META);
+  tempo.data = {0x51, 0x07, 0xA1, 0x20};
+  tempo.selected = true;
+  // 8 ticks a pixel: x 961 is 7688, on the grid 7680 (the start of measure 3).
+  const int x = 961, y = 5;
+  POINT at{x, y};
+  ::ClientToScreen(ruler->GetSafeHwnd(), &at);
+  ::SetCursorPos(at.x, at.y);
+  ::PostMessage(ruler->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  host->setData.clear();
+  ::SendMessage(ruler->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  std::vector<int64_t> located;
+  for (const auto& [key, bytes] : host->setData)
+    if (key == MPDATA_POSITION && bytes.size() >= sizeof(int64_t)) {
+      int64_t time = 0;
+      std::memcpy(&time, bytes.data(), sizeof time);
+      located.push_back(time);
+    }
+  EXPECT_EQ(located, std::vector<int64_t>{7680});
+  EXPECT_FALSE(block->events[0].selected);
+
+  host->windowRequests.clear();
+  ::SendMessage(ruler->GetSafeHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(x, y));
+  AfxPumpPending();
+  const std::vector<std::pair<std::string, DWORD>> opened{{"{725742D4-048C-4619-8791-E9A70B41B668}", 1}};
+  EXPECT_EQ(host->windowRequests, opened);
 }
 
 }  // namespace
