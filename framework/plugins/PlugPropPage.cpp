@@ -54,7 +54,7 @@ CPlugPropPage::CPlugPropPage() { zep::com::Module::Lock(); }
 
 CPlugPropPage::~CPlugPropPage() {
   StopIdleThread();
-  m_popupMenu.DestroyMenu();  // a menu outlives the CMenu that holds it unless destroyed
+  m_popupMenu.DestroyMenu();
   delete m_pPlugins;
   m_pPlugins = nullptr;
   if (m_pPageSite) m_pPageSite->Release();

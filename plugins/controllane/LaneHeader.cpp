@@ -262,7 +262,7 @@ void CLaneHeader::AddDatabaseKinds(CMenu* menu) {
     const bool current = m_kind >= kKindNrpnFirst && m_kind <= kKindNrpnLast;
     menu->AppendMenu(MF_POPUP | (current ? MF_CHECKED : 0), reinterpret_cast<UINT_PTR>(nrpn.Detach()), "NRPN");
   }
-  rpn.DestroyMenu();  // an empty one was not attached, and a menu outlives its CMenu
+  rpn.DestroyMenu();  // an empty one was not attached
   nrpn.DestroyMenu();
 }
 

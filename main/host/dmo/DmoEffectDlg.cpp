@@ -337,7 +337,7 @@ void CDmoEffectDlg::ShowProgramMenu() {
   for (POSITION p = names.GetHeadPosition(); p; ++i)
     menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), kFirstMenuCommand + i, names.GetNext(p));
   const UINT chosen = TrackMenu(menu, m_programButton);
-  menu.DestroyMenu();  // a menu object leaves its menu to the program
+  menu.DestroyMenu();
   if (chosen < kFirstMenuCommand) return;
   const POSITION p = names.FindIndex(static_cast<int>(chosen - kFirstMenuCommand));
   if (!p) return;

@@ -254,7 +254,7 @@ TEST_F(OpenSongTest, TheRecentFilesStandInTheFileMenuNewestFirst) {
   App().OnCmdMsg(57617, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(App().GetSongCount(), 0);
   EXPECT_EQ(App().RecentFiles(), std::vector<std::string>{a});
-  menu.DestroyMenu();  // a menu object leaves its menu to the program
+  menu.DestroyMenu();
 }
 
 TEST_F(OpenSongTest, OpenFromTheDialogAddsAFrame) {

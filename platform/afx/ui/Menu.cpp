@@ -43,14 +43,27 @@ struct MenuItem {
   HBITMAP checkedMark = nullptr, uncheckedMark = nullptr;  // the item's own check marks
 };
 
+// Live menus, for the layer's tests.
+static size_t g_liveMenus = 0;
+
 struct MenuRec {
+  MenuRec() { ++g_liveMenus; }
+  ~MenuRec() { --g_liveMenus; }
+  MenuRec(const MenuRec&) = delete;
+  MenuRec& operator=(const MenuRec&) = delete;
   std::vector<MenuItem> items;
-  CMenu* owner = nullptr;
+  CMenu* owner = nullptr;  // the CMenu that holds it: it destroys the menu when it goes
   std::unique_ptr<CMenu> temp;
+  HMENU parent = nullptr;  // the menu it is a popup of, which destroys it
   bool popup = false;
 };
 
 static MenuRec* M(HMENU h) { return reinterpret_cast<MenuRec*>(h); }
+
+// An item that opens `sub` now sits in `parent`.
+static void Adopt(HMENU parent, const MenuItem& it) {
+  if ((it.flags & MF_POPUP) && M(it.sub)) M(it.sub)->parent = parent;
+}
 
 // Finds an item by command id (searching popups too) or by position.
 static MenuItem* FindItem(HMENU h, UINT key, UINT flags, HMENU* owner = nullptr, int* pos = nullptr) {
@@ -440,6 +453,7 @@ BOOL AppendMenu(HMENU h, UINT f, UINT_PTR id, LPCSTR text) {
   MenuRec* m = M(h);
   if (!m) return FALSE;
   m->items.push_back(MakeItem(f, id, text));
+  Adopt(h, m->items.back());
   return TRUE;
 }
 int GetMenuItemCount(HMENU h) { return M(h) ? static_cast<int>(M(h)->items.size()) : -1; }
@@ -488,8 +502,12 @@ BOOL TrackPopupMenu(HMENU h, UINT f, int x, int y, int, HWND hwnd, const RECT* r
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 CMenu::~CMenu() {
-  // Popups attached to a menu die with it; a CMenu does not destroy a menu by itself.
-  if (MenuRec* m = M(m_hMenu); m && m->owner == this) m->owner = nullptr;
+  // The menu this CMenu made or was given goes with it (Detach hands it on), unless it has become
+  // a popup of another menu, which destroys it in turn.
+  MenuRec* m = M(m_hMenu);
+  if (!m || m->owner != this) return;
+  if (m->parent) m->owner = nullptr;
+  else FreeMenu(m_hMenu);
 }
 
 CMenu* CMenu::FromHandle(HMENU h) {
@@ -543,27 +561,32 @@ BOOL CMenu::InsertMenu(UINT pos, UINT f, UINT_PTR id, LPCTSTR text) {
     HMENU owner = nullptr;
     int p = 0;
     if (FindItem(m_hMenu, pos, MF_BYCOMMAND, &owner, &p)) {
-      M(owner)->items.insert(M(owner)->items.begin() + p, MakeItem(f, id, text));
+      Adopt(owner, *M(owner)->items.insert(M(owner)->items.begin() + p, MakeItem(f, id, text)));
       return TRUE;
     }
   }
-  m->items.insert(m->items.begin() + static_cast<long>(at), MakeItem(f, id, text));
+  Adopt(m_hMenu, *m->items.insert(m->items.begin() + static_cast<long>(at), MakeItem(f, id, text)));
   return TRUE;
 }
 BOOL CMenu::ModifyMenu(UINT pos, UINT f, UINT_PTR id, LPCTSTR text) {
-  MenuItem* it = FindItem(m_hMenu, pos, f);
+  HMENU owner = nullptr;
+  MenuItem* it = FindItem(m_hMenu, pos, f, &owner);
   if (!it) return FALSE;
   // The item's own check marks stay with it, as its data does not.
   const HBITMAP checkedMark = it->checkedMark, uncheckedMark = it->uncheckedMark;
   *it = MakeItem(f, id, text);
   it->checkedMark = checkedMark;
   it->uncheckedMark = uncheckedMark;
+  Adopt(owner, *it);
   return TRUE;
 }
 BOOL CMenu::RemoveMenu(UINT pos, UINT f) {
   HMENU owner = nullptr;
   int p = 0;
-  if (!FindItem(m_hMenu, pos, f, &owner, &p)) return FALSE;
+  MenuItem* it = FindItem(m_hMenu, pos, f, &owner, &p);
+  if (!it) return FALSE;
+  // A popup taken out is no longer destroyed with this menu.
+  if ((it->flags & MF_POPUP) && M(it->sub)) M(it->sub)->parent = nullptr;
   M(owner)->items.erase(M(owner)->items.begin() + p);
   return TRUE;
 }
@@ -649,6 +672,7 @@ BOOL CMenu::SetItemData(UINT pos, DWORD_PTR data, UINT f) {
 }
 
 void CMenu::SetAutoChoice(UINT id) { g_autoChoice = id; }
+size_t CMenu::LiveMenuCount() { return g_liveMenus; }
 
 BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
   HWND hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;

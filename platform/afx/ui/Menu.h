@@ -40,6 +40,8 @@ class CMenu : public CObject {
  public:
   HMENU m_hMenu = nullptr;
   CMenu() = default;
+  // Destroys the menu it holds (made by CreateMenu, CreatePopupMenu or LoadMenu, or attached)
+  // unless that menu has become a popup of another; Detach hands the menu on instead.
   ~CMenu() override;
   static CMenu* FromHandle(HMENU hMenu);
   HMENU GetSafeHmenu() const;
@@ -85,6 +87,8 @@ class CMenu : public CObject {
 
   // Test hook: a popup shown by TrackPopupMenu answers this command at once (0: none).
   static void SetAutoChoice(UINT nID);
+  // Test hook: the number of menus made and not yet destroyed.
+  static size_t LiveMenuCount();
 };
 
 HMENU CreateMenu();

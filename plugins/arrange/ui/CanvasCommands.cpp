@@ -70,7 +70,7 @@ void CArrangeCanvas::ShowContextMenu(int screenX, int screenY) {
   CMenu* popup = PrepareContextMenu(menu);
   const UINT chosen =
       popup ? popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenX, screenY, this) : 0;
-  menu.DestroyMenu();  // a CMenu leaves the menu it loaded alive
+  menu.DestroyMenu();
   if (!chosen) return;
   if (chosen == arrange::ID_PASTE && !m_keyboardMenu) {
     // Opened with the mouse: pasted where it was clicked.

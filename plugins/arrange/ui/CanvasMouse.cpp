@@ -727,7 +727,7 @@ void CArrangeCanvas::ShowStyleChoiceMenu() {
   CPoint at;
   ::GetCursorPos(&at);
   popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
-  menu.DestroyMenu();  // a CMenu leaves the menu it loaded alive
+  menu.DestroyMenu();
 }
 
 BOOL CArrangeCanvas::CreateBlockFromSection(int i) {

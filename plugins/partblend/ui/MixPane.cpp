@@ -532,7 +532,7 @@ void CMixPane::ChooseSet(CPoint point) {
   CoTaskMemFree(names);
   ClientToScreen(&point);
   const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, point.x, point.y, this);
-  menu.DestroyMenu();  // a menu outlives the CMenu that holds it unless destroyed
+  menu.DestroyMenu();
   if (chosen == partblend::kCmdEditSet) {
     EditSet();
   } else if (chosen == partblend::kCmdDeleteSets) {

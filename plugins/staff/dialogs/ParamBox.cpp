@@ -936,7 +936,7 @@ void CParamBox::BeginEdit(const CRect& rect, CPbCell* cell, int column, int row)
       CPoint at(rect.left, rect.top);
       ClientToScreen(&at);
       menu.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, this);
-      menu.DestroyMenu();  // a CMenu leaves the menu it made alive
+      menu.DestroyMenu();
       break;
     }
     case 6:

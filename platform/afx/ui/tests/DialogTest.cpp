@@ -244,6 +244,115 @@ TEST(Frame, LoadedMenuGoesWithItsWindow) {
   }
 }
 
+// A CMenu destroys the menu it made, loaded or was given when it goes, with its popups, unless
+// the menu became another's popup (that menu destroys it) or was handed on by Detach; menus still
+// alive after each case are counted against those before it.
+TEST(Menu, AMenuGoesWithItsCMenuUnlessHandedOn) {
+  const struct {
+    const char* what;
+    std::function<HMENU()> run;  // returns a menu handed to the caller, else null
+    size_t handedOn;             // menus alive under that handle
+  } cases[] = {
+      {"a popup it made",
+       [] {
+         CMenu menu;
+         menu.CreatePopupMenu();
+         menu.AppendMenu(MF_STRING, 1, "One");
+         return HMENU{};
+       },
+       0},
+      {"a loaded menu with its popups",
+       [] {
+         CMenu menu;
+         EXPECT_TRUE(menu.LoadMenu(128));
+         EXPECT_NE(menu.GetSubMenu(2), nullptr);  // a passing CMenu of a popup owns nothing
+         return HMENU{};
+       },
+       0},
+      {"a menu attached to it",
+       [] {
+         CMenu menu;
+         menu.Attach(::CreatePopupMenu());
+         return HMENU{};
+       },
+       0},
+      {"a popup handed to its parent by Detach",
+       [] {
+         CMenu menu, sub;
+         menu.CreateMenu();
+         sub.CreatePopupMenu();
+         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "Sub");
+         return HMENU{};
+       },
+       0},
+      {"a popup still held, its CMenu going first",
+       [] {
+         CMenu menu, sub;
+         menu.CreateMenu();
+         sub.CreatePopupMenu();
+         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), "Sub");
+         return HMENU{};
+       },
+       0},
+      {"a popup still held, its parent going first",
+       [] {
+         CMenu sub, menu;
+         sub.CreatePopupMenu();
+         menu.CreateMenu();
+         menu.InsertMenu(0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), "Sub");
+         EXPECT_EQ(menu.GetSubMenu(0), &sub);
+         return HMENU{};
+       },
+       0},
+      {"a popup taken out again by RemoveMenu",
+       [] {
+         CMenu menu, sub;
+         menu.CreateMenu();
+         sub.CreatePopupMenu();
+         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), "Sub");
+         EXPECT_TRUE(menu.RemoveMenu(0, MF_BYPOSITION));
+         menu.DestroyMenu();
+         EXPECT_NE(sub.GetSafeHmenu(), nullptr) << "the parent no longer destroys it";
+         return HMENU{};
+       },
+       0},
+      {"a popup deleted from its parent",
+       [] {
+         CMenu menu, sub;
+         menu.CreateMenu();
+         sub.CreatePopupMenu();
+         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), "Sub");
+         EXPECT_TRUE(menu.DeleteMenu(0, MF_BYPOSITION));
+         EXPECT_EQ(sub.GetSafeHmenu(), nullptr);
+         return HMENU{};
+       },
+       0},
+      {"a menu destroyed by its owner first",
+       [] {
+         CMenu menu;
+         menu.LoadMenu(128);
+         menu.DestroyMenu();
+         return HMENU{};
+       },
+       0},
+      {"a loaded menu handed on by Detach",
+       [] {
+         CMenu menu;
+         menu.LoadMenu(128);
+         return menu.Detach();
+       },
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = CMenu::LiveMenuCount();
+    const HMENU kept = c.run();
+    EXPECT_EQ(CMenu::LiveMenuCount(), before + c.handedOn);
+    if (kept) ::DestroyMenu(kept);
+    EXPECT_EQ(CMenu::LiveMenuCount(), before);
+  }
+}
+
 TEST(Resources, StringsMenusAcceleratorsAndVersionByLanguage) {
   AfxSetUILanguage(1041);
   CString s;

@@ -265,7 +265,7 @@ TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
     EXPECT_EQ(lf.lfWeight, metrics.lfMenuFont.lfWeight);
   }
   owner.DestroyWindow();
-  menu.DestroyMenu();  // a CMenu leaves its menu alone when it goes
+  menu.DestroyMenu();
 }
 
 // The colour the screen shows at a point, read back from the display server (on X, the pixels
