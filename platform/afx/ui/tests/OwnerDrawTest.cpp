@@ -481,7 +481,9 @@ TEST(MenuColumns, ClickInAColumnChooses) {
     MSG msg{};
     const bool posted = ::PeekMessage(&msg, owner.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE);
     EXPECT_EQ(posted, c.flags == 0) << c.flags;
-    if (posted) EXPECT_EQ(LOWORD(msg.wParam), 6) << c.flags;
+    if (posted) {
+      EXPECT_EQ(LOWORD(msg.wParam), 6) << c.flags;
+    }
     owner.DestroyWindow();
     menu.DestroyMenu();
   }
