@@ -119,7 +119,8 @@ TEST(CurveTrackerTest, TheFactoryMakesTheChosenShapeOnly) {
   for (const auto& c : cases) {
     auto t = CreateCurveTracker(c.shape, nullptr, CRect(), nullptr, [](CRollWnd*, int, int) { return 0; });
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(typeid(*t), *c.type);
+    const CCurveTracker& made = *t;
+    EXPECT_EQ(typeid(made), *c.type);
     EXPECT_NE(t->m_move, nullptr);
     EXPECT_EQ(t->m_edgeMask, CPaneTracker::kLeft | CPaneTracker::kRight);
   }
