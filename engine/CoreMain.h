@@ -117,7 +117,6 @@ class CBrevanoCoreMain : public zep::com::Object<IEngineCore, IEngineSync, IEngi
 
   Worker clock_, poll_;
   uint32_t h_ = 0, q1_ = 0, q2_ = 0;
-  int reserved_ = 4;
   int clockMode_ = 0;
   CRITICAL_SECTION lock_;
   // Held by the clock thread while it reads the device manager, so the manager is never
