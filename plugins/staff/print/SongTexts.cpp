@@ -17,7 +17,7 @@ namespace zep::staff {
 
 namespace {
 constexpr DWORD kEventFilter = 0x3F0FFF;
-constexpr BYTE kMetaText = 1, kMetaName = 3, kMetaLyric = 5, kMetaMarker = 6, kMetaTempo = 0x51;
+constexpr BYTE kMetaName = 3, kMetaLyric = 5, kMetaMarker = 6, kMetaTempo = 0x51;
 
 bool IsLead(BYTE b) { return b > 0x80; }
 
