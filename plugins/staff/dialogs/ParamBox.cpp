@@ -17,7 +17,7 @@ IMPLEMENT_DYNAMIC(CParamBox, CWnd)
 namespace {
 constexpr UINT kComboId = 100, kEditId = 101, kSpinId = 102;
 constexpr UINT_PTR kAutoScrollTimer = 1;
-constexpr DWORD kClientEdgeStyle = 0x00800000, kVisibleStyle = 0x10000000;
+constexpr DWORD kClientEdgeStyle = 0x00800000;
 }  // namespace
 
 // ---- cells ----
