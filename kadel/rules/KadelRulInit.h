@@ -63,7 +63,7 @@ class CKadelRulInit : public CObject {
   DECLARE_DYNAMIC(CKadelRulInit)
 
  public:
-  explicit CKadelRulInit(CKadelRul* rul) : m_rul(rul) {}
+  explicit CKadelRulInit(CKadelRul*) {}
   CKadelRulInit(const CKadelRulInit&) = delete;
   ~CKadelRulInit() override { ClearTrkList(); }
   void CopyFrom(const CKadelRulInit& src);
@@ -97,7 +97,6 @@ class CKadelRulInit : public CObject {
   int CheckExpArgument(CExString& rest, int count, const int* masks);
   int MakeExpArgument(CExString& rest, CKadelRulElmList* list);
 
-  CKadelRul* m_rul;
   int m_initNo = -1;
   CTypedPtrList<CObList, CKadelRulInitTrk*> m_trks;
   int m_procNestFlag = 0;
