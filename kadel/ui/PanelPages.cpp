@@ -109,12 +109,6 @@ constexpr PageCtrl kCtrls[] = {
 constexpr UINT kTempoSwitch2 = 2020, kBeatSelector = 2045, kCaptionBase = 10000;
 constexpr COLORREF kPageBack = RGB(38, 42, 50), kCaptionText = RGB(190, 200, 215);
 
-const PageCtrl* Find(UINT id) {
-  for (const PageCtrl& c : kCtrls)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
 int16_t Cut16(double v) {
   return static_cast<int16_t>(std::isfinite(v) ? std::clamp(std::trunc(v), -32768.0, 32767.0) : 0.0);
 }
