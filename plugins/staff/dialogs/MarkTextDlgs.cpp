@@ -62,7 +62,7 @@ LOGFONT FaceKeeping(const char* face, const LOGFONT& kept) {
   LOGFONT f = kept;
   if (face[0] && !EnumeratedFace(face, &f)) {
     std::memset(f.lfFaceName, 0, LF_FACESIZE);
-    std::strncpy(f.lfFaceName, face, LF_FACESIZE - 1);
+    std::memcpy(f.lfFaceName, face, strnlen(face, LF_FACESIZE - 1));
   }
   f.lfHeight = kept.lfHeight;
   f.lfWeight = kept.lfWeight;
