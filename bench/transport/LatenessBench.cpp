@@ -1,12 +1,12 @@
 // Lateness spread of a song played by the transport on a private JACK server (dummy backend,
-// 256-frame periods): note-ons every 50 ms to JACK's MIDI monitor and, in the same run, to a
+// 256-frame periods): note-ons every 50 ms to the tree's MIDI recorder and, in the same run, to a
 // loopback device of the bridge, one row each. A row's time is the 99th percentile of the
-// lateness beyond its median (the constant offset); goal at the monitor: within one period
-// (5.3 ms). The monitor prints frames; a client of the bench keeps the server's time of every
+// lateness beyond its median (the constant offset); goal at the recorder: within one period
+// (5.3 ms). The recorder writes frames; a client of the bench keeps the server's time of every
 // cycle, so frames become server microseconds (the dummy backend's frames run slower than the
 // clock when its cycles wake late). The server runs its clients in step (--sync): a message is
 // heard in the cycle it was written for, not a cycle or two later when a client lags behind.
-// Needs jackd and jack_midi_dump; without them the rows say so.
+// Needs jackd and the tree's MIDI recorder (zepmidirec); without them the rows say so.
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <stdlib.h>
@@ -26,6 +26,7 @@
 #include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/com/Com.h"
 #include "platform/media/midi/MidiDevices.h"
+#include "testing/MidiRecorder.h"
 
 namespace {
 
@@ -112,13 +113,13 @@ Arrivals Play() {
                       dir + "/jackd.txt");
   pid_t dump = 0;
   if (jackd > 0 && WaitForPort(server, "system:playback_1"))
-    dump = Spawn(server, {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    dump = Spawn(server, zep::testing::MidiRecorderCommand("zepdump", dir + "/dump.txt"), dir + "/recorder.txt");
   CycleClock clock;
   if (!dump || !WaitForPort(server, "zepdump:input") || !clock.Open()) {
     clock.Close();
     End(dump);
     End(jackd, SIGTERM);
-    out.error = "jackd and jack_midi_dump are needed (packages jackd2, jack tools)";
+    out.error = "jackd (package jackd2) and zepmidirec (built with the tree) are needed";
     return out;
   }
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -191,9 +192,9 @@ void Report(benchmark::State& state, std::vector<double> Arrivals::*side) {
   state.counters["period_ms"] = kPeriod * 1000.0 / kRate;
 }
 
-void BM_LatenessAtJackMidiDump(benchmark::State& state) { Report(state, &Arrivals::monitor); }
+void BM_LatenessAtTheMidiRecorder(benchmark::State& state) { Report(state, &Arrivals::monitor); }
 void BM_LatenessAtTheBridgesLoopback(benchmark::State& state) { Report(state, &Arrivals::loopback); }
-BENCHMARK(BM_LatenessAtJackMidiDump)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LatenessAtTheMidiRecorder)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LatenessAtTheBridgesLoopback)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/asio/tests/JackServer.h"
+#include "testing/MidiRecorder.h"
 
 namespace {
 
@@ -85,11 +86,6 @@ class Sender {
   size_t written_ = 0;
 };
 
-std::string Recorder() {
-  const char* bin = std::getenv("ZEP_BIN_DIR");
-  return std::string(bin ? bin : "bin") + "/zepmidirec";
-}
-
 std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -125,13 +121,13 @@ class MidiRecord : public ::testing::Test {
  protected:
   void SetUp() override {
     ZEP_NEED_JACKD();
-    ZEP_REQUIRE_TOOL(access(Recorder().c_str(), X_OK) == 0, "zepmidirec (built with the tree)");
+    ZEP_REQUIRE_TOOL(zep::testing::HaveMidiRecorder(), "zepmidirec (built with the tree)");
     dir = ::testing::TempDir() + "zepmidirec-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     file = dir + "/heard.txt";
     ASSERT_TRUE(server.Start(48000, 256));
     ASSERT_TRUE(sender.Open());
-    recorder = media::test::SpawnChild({Recorder(), "rec", file}, server.Name(), "/dev/null");
+    recorder = media::test::SpawnChild(zep::testing::MidiRecorderCommand("rec", file), server.Name(), "/dev/null");
     ASSERT_GT(recorder, 0);
     bool joined = false;
     for (int i = 0; i < 500 && !joined; ++i) {
@@ -225,7 +221,7 @@ TEST_F(MidiRecord, EndsCleanlyWhenAskedAndWhenTheServerGoes) {
   EXPECT_EQ(WaitExit(recorder), 0);
   EXPECT_EQ(Heard(1), std::vector<std::string>{Line(start + 5, {0x90, 0x3C, 0x64})});
 
-  recorder = media::test::SpawnChild({Recorder(), "rec2", file}, server.Name(), "/dev/null");
+  recorder = media::test::SpawnChild(zep::testing::MidiRecorderCommand("rec2", file), server.Name(), "/dev/null");
   ASSERT_GT(recorder, 0);
   bool joined = false;
   for (int i = 0; i < 500 && !joined; ++i) {
@@ -240,9 +236,9 @@ TEST_F(MidiRecord, EndsCleanlyWhenAskedAndWhenTheServerGoes) {
 
 // Without a server to join it fails at once and writes nothing.
 TEST(MidiRecordAlone, WithoutAServerItFails) {
-  ZEP_REQUIRE_TOOL(access(Recorder().c_str(), X_OK) == 0, "zepmidirec (built with the tree)");
+  ZEP_REQUIRE_TOOL(zep::testing::HaveMidiRecorder(), "zepmidirec (built with the tree)");
   const std::string file = ::testing::TempDir() + "zepmidirec-alone-" + std::to_string(getpid()) + ".txt";
-  const pid_t pid = media::test::SpawnChild({Recorder(), "rec", file}, "zep-no-server", "/dev/null");
+  const pid_t pid = media::test::SpawnChild(zep::testing::MidiRecorderCommand("rec", file), "zep-no-server", "/dev/null");
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitExit(pid), 1);
   EXPECT_TRUE(Lines(file).empty());

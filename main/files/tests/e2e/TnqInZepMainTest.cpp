@@ -1,7 +1,7 @@
 // A Tonaria song in ZepMain itself, end to end: the program, registered as scripts/run.sh does,
-// runs on a private X server (xvfb-run) with a private JACK server on its dummy backend and JACK's
-// MIDI monitor as the profile's MIDI output. File > Open takes a .tnq with one MIDI track and an
-// embedded wave, Space plays it (the monitor hears its notes in order), File > Close and
+// runs on a private X server (xvfb-run) with a private JACK server on its dummy backend and the tree's
+// MIDI recorder as the profile's MIDI output. File > Open takes a .tnq with one MIDI track and an
+// embedded wave, Space plays it (the recorder hears its notes in order), File > Close and
 // File > Exit end it: status 0, nothing reported on stderr by a sanitizer, the wave gone.
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -21,6 +21,7 @@
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/media/asio/tests/JackServer.h"
+#include "testing/MidiRecorder.h"
 #include "testing/ToolCheck.h"
 
 extern char** environ;
@@ -107,16 +108,17 @@ class TnqInZepMain : public ::testing::Test {
     ASSERT_NE(zepmain, nullptr) << "ZEP_ZEPMAIN names the program";
     program = zepmain;
     bin = fs::path(program).parent_path().string();
-    ZEP_REQUIRE_TOOL(media::test::JackServer::Installed() && zep::testing::HaveCommand("jack_midi_dump") &&
+    ZEP_REQUIRE_TOOL(media::test::JackServer::Installed() && zep::testing::HaveMidiRecorder() &&
                          zep::testing::HaveCommand("xdotool") && std::getenv("DISPLAY"),
-                     "jackd and jack_midi_dump (package jackd2), xdotool and an X server (xvfb-run, package xvfb)");
+                     "jackd (package jackd2), zepmidirec (built with the tree), xdotool and an X server (xvfb-run, package xvfb)");
     work = fs::temp_directory_path() / ("zep-tnq-e2e-" + std::to_string(getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "reg");
     fs::permissions(work, fs::perms::owner_all);
     fs::create_directories(work / "waves");
     ASSERT_TRUE(server.Start(48000, 256));
-    dump = transporte2e::Spawn(server.Name(), {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, (work / "dump.txt").string());
+    dump = transporte2e::Spawn(server.Name(), zep::testing::MidiRecorderCommand("zepdump", (work / "dump.txt").string()),
+                               (work / "recorder.txt").string());
     ASSERT_TRUE(transporte2e::WaitForPort(server.Name(), "zepdump:input"));
   }
   void TearDown() override {

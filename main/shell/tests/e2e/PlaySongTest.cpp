@@ -1,7 +1,7 @@
 // The program's engine and devices end to end: a private JACK server on its dummy backend and
-// JACK's MIDI monitor as the user's synthesizer. The application brings the engine up with the
-// JACK audio driver and the monitor as its MIDI output, opens a MIDI file made by csvmidi, and
-// Space plays it: the monitor hears the file's notes in their order.
+// the tree's MIDI recorder as the user's synthesizer. The application brings the engine up with the
+// JACK audio driver and the recorder as its MIDI output, opens a MIDI file made by csvmidi, and
+// Space plays it: the recorder hears the file's notes in their order.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 #include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/media/asio/tests/JackServer.h"
 #include "platform/media/midi/MidiDevices.h"
+#include "testing/MidiRecorder.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -41,14 +42,15 @@ constexpr const char* kTune =
 class PlaySongTest : public ShellTest {
  protected:
   static void SetUpTestSuite() {
-    if (!media::test::JackServer::Installed() || !zep::testing::HaveCommand("jack_midi_dump") ||
+    if (!media::test::JackServer::Installed() || !zep::testing::HaveMidiRecorder() ||
         !zep::testing::HaveCommand("csvmidi"))
       return;
     dir = "/tmp/zep-shell-e2e-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     server = new media::test::JackServer;
     if (!server->Start(48000, 256)) return;
-    dump = transporte2e::Spawn(server->Name(), {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    dump = transporte2e::Spawn(server->Name(), zep::testing::MidiRecorderCommand("zepdump", dir + "/dump.txt"),
+                               dir + "/recorder.txt");
     ready = transporte2e::WaitForPort(server->Name(), "zepdump:input");
   }
   static void TearDownTestSuite() {
@@ -59,7 +61,7 @@ class PlaySongTest : public ShellTest {
   }
   void SetUp() override {
     ShellTest::SetUp();
-    ZEP_REQUIRE_TOOL(ready, "jackd (package jackd2), jack_midi_dump (package jackd2) and csvmidi (package midicsv)");
+    ZEP_REQUIRE_TOOL(ready, "jackd (package jackd2), zepmidirec (built with the tree) and csvmidi (package midicsv)");
     ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
     ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
   }

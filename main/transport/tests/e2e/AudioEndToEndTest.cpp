@@ -1,6 +1,6 @@
 // Audio end to end: a private JACK server on its dummy backend; the real engine core streams
-// through its JACK driver; a JACK client of the test captures the driver's outputs, JACK's MIDI
-// monitor hears the MIDI track, and JACK's metronome feeds the driver's inputs while recording.
+// through its JACK driver; a JACK client of the test captures the driver's outputs, the tree's MIDI
+// recorder hears the MIDI track, and JACK's metronome feeds the driver's inputs while recording.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -33,6 +33,7 @@
 #include "platform/media/asio/Asio.h"
 #include "platform/media/asio/tests/JackServer.h"
 #include "platform/media/asio/tests/XrunWindow.h"
+#include "testing/MidiRecorder.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -54,7 +55,8 @@ constexpr int kTries = 4;
 // The driver's outputs as the test's own JACK client hears them, each cycle at its frame on the
 // server's count from the first captured frame: a cycle this client missed (a loaded machine)
 // is a gap, counted, and does not move what follows. Its MIDI output sends one marker message at a known frame, so that the
-// MIDI monitor's frames (counted from the monitor's own start) can be put on the server's count.
+// recorder's frames are put on the capture's count (the recorder stamps the server's frames, so
+// the two agree unless one of them is wrong) and a recorder that hears nothing shows before a run.
 class Capture {
  public:
   bool Open() {
@@ -151,7 +153,7 @@ class AudioEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!media::test::JackServer::Installed() || !zep::testing::HaveCommand("sox") ||
-        !zep::testing::HaveCommand("jack_metro") || !zep::testing::HaveCommand("jack_midi_dump") ||
+        !zep::testing::HaveCommand("jack_metro") || !zep::testing::HaveMidiRecorder() ||
         !zep::testing::HaveCommand("sndfile-info"))
       return;
     dir = "/tmp/zep-audio-e2e-" + std::to_string(getpid());
@@ -161,7 +163,7 @@ class AudioEndToEnd : public ::testing::Test {
     RunCommand("sox -n -r 44100 -b 16 -c 2 " + dir + "/b.wav synth 0.3 sine 600 sine 900 vol 0.5");
     server = new media::test::JackServer;
     if (!server->Start(kRate, kPeriod) || !server->StartProbe()) return;
-    dump = Spawn(server->Name(), {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    dump = Spawn(server->Name(), zep::testing::MidiRecorderCommand("zepdump", dir + "/dump.txt"), dir + "/recorder.txt");
     if (!WaitForPort(server->Name(), "zepdump:input")) return;
     if (engine::test::RegisterModule("zepasio.so") != S_OK) return;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -179,8 +181,8 @@ class AudioEndToEnd : public ::testing::Test {
     if (!capture->Open() || !capture->ConnectMarker("zepdump:input")) return;
     ready = MeasureDumpOffset();
   }
-  // The monitor prints frames it counts from its own start, which fall behind the server's when
-  // it misses a cycle: a marker gives the difference, measured afresh before each measurement.
+  // The marker as the recorder heard it: the difference between its frames and the capture's,
+  // measured afresh before each measurement.
   static bool MeasureDumpOffset() {
     const uint8_t marker[3] = {0xBF, 0x7F, 0x00};
     const size_t before = ReadDump(dir + "/dump.txt").size();
@@ -210,7 +212,7 @@ class AudioEndToEnd : public ::testing::Test {
     if (!dir.empty()) RunCommand("rm -rf " + dir);
   }
   void SetUp() override {
-    ZEP_REQUIRE_TOOL(ready, "jackd, jack_metro and jack_midi_dump (jackd2), sox and sndfile-info (sndfile-programs)");
+    ZEP_REQUIRE_TOOL(ready, "jackd and jack_metro (jackd2), zepmidirec (built with the tree), sox and sndfile-info (sndfile-programs)");
     doc.SetMainWindow(&window);
     doc.SetSampleRate(kRate);
     doc.MutableSettings().sync.words[3] = -1;
@@ -218,7 +220,7 @@ class AudioEndToEnd : public ::testing::Test {
   }
   void TearDown() override { doc.SetEngine(nullptr); }
 
-  // A MIDI track with a note at 0.5 s to the monitor, an audio track with burst a at 0.5 s and a
+  // A MIDI track with a note at 0.5 s to the recorder, an audio track with burst a at 0.5 s and a
   // stereo audio track with burst b at 1.5 s (mixer channels 2 and 3 joined).
   void BurstSong() {
     const std::u16string a(dir.begin(), dir.end()), b = a + u"/b.wav";
@@ -304,7 +306,7 @@ class AudioEndToEnd : public ::testing::Test {
   static inline IEngineLink* link = nullptr;
   static inline Capture* capture = nullptr;
   static inline bool ready = false;
-  static inline int64_t dumpOffset = 0;  // server frame minus the monitor's frame
+  static inline int64_t dumpOffset = 0;  // server frame minus the recorder's frame
   transporttest::LogWindow window;
   CBrevanoDoc doc;
 };
@@ -337,10 +339,10 @@ media::test::Verdict CheckBursts(const std::vector<float>& left, const std::vect
   if (Peak(left, a + kRate / 5 + 100, kRate / 2) >= 0.01f)
     times << "sound after burst a: " << Peak(left, a + kRate / 5 + 100, kRate / 2) << "; ";
   if (!on) {
-    wrong << "the MIDI note did not reach the monitor; ";
+    wrong << "the MIDI note did not reach the recorder; ";
   } else {
     const double gapMs = static_cast<double>(firstFrame + static_cast<int64_t>(a) - (on->frame + dumpOffset)) * 1000.0 / kRate;
-    std::printf("audio burst minus MIDI note at the monitor: %.1f ms\n", gapMs);
+    std::printf("audio burst minus MIDI note at the recorder: %.1f ms\n", gapMs);
     // They leave together: within a few milliseconds (the start's whole milliseconds, the MIDI
     // port's placement in its cycle) and one buffer.
     if (std::fabs(gapMs) >= 5.0 + 1000.0 * kPeriod / kRate) times << "burst a " << gapMs << " ms after the MIDI note; ";
@@ -393,17 +395,17 @@ TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatch
     doc.Locate(0);
     const std::string mix = dir + "/mix" + std::to_string(run++) + ".wav";
     const int xruns = server->Xruns();
-    if (!MeasureDumpOffset())  // the monitor may have missed the marker's cycle
-      return media::test::Verdict{"the monitor did not hear the marker; ", "", server->Xruns() != xruns ? "xruns at the marker" : ""};
+    if (!MeasureDumpOffset())  // the recorder may have missed the marker's cycle
+      return media::test::Verdict{"the recorder did not hear the marker; ", "", server->Xruns() != xruns ? "xruns at the marker" : ""};
     if (doc.StartMixCapture(mix.c_str()) != S_OK) return media::test::Verdict{"the mix capture did not start; ", "", ""};
     const size_t dumped = ReadDump(dir + "/dump.txt").size();
     std::string disturbed = Play(2.5);
-    // A cycle the monitor missed after the marker moves its frames.
+    // A cycle missed after the marker: what it carried may be lost.
     if (disturbed.empty() && server->Xruns() != xruns) disturbed = "xruns after the marker";
     const bool closed = doc.StopMixCapture() == S_OK;
     // Our own client missed a cycle: the server's xrun callback tells it too.
     if (disturbed.empty() && capture->Missed() > 0) disturbed = "the capture missed " + std::to_string(capture->Missed()) + " cycles";
-    // The monitor prints in its own time: on a loaded machine its line can come well after the
+    // The recorder writes in its own time: on a loaded machine its line can come well after the
     // note, so wait for it.
     std::vector<Dumped> all;
     const Dumped* on = nullptr;

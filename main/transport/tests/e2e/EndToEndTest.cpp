@@ -1,6 +1,6 @@
-// The transport end to end: a private JACK server on its dummy backend, JACK's MIDI monitor and
+// The transport end to end: a private JACK server on its dummy backend, the tree's MIDI recorder and
 // a synthesizer as peers, the real engine core sending to them through the JACK MIDI devices.
-// A standard MIDI file plays to the monitor with every note on time; a locate chases the last
+// A standard MIDI file plays to the recorder with every note on time; a locate chases the last
 // values; a loop plays its passes without a seam; the synthesizer's output, recorded to WAVE,
 // holds the notes where they were played and falls silent after the stop.
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "platform/media/asio/tests/JackServer.h"
 #include "platform/media/asio/tests/XrunWindow.h"
 #include "platform/media/midi/MidiDevices.h"
+#include "testing/MidiRecorder.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -153,7 +154,7 @@ constexpr int kTries = 4;
 class EndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!media::test::JackServer::Installed() || !zep::testing::HaveCommand("jack_midi_dump") ||
+    if (!media::test::JackServer::Installed() || !zep::testing::HaveMidiRecorder() ||
         !zep::testing::HaveCommand("fluidsynth") || !zep::testing::HaveCommand("midicsv") ||
         !zep::testing::HaveCommand("jack_rec") || access(kFont, R_OK) != 0 || access(kSong, R_OK) != 0)
       return;
@@ -162,7 +163,7 @@ class EndToEnd : public ::testing::Test {
     server = new media::test::JackServer;
     if (!server->Start(kRate, kPeriod) || !server->StartProbe()) return;
     const std::string& name = server->Name();
-    dump = Spawn(name, {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    dump = Spawn(name, zep::testing::MidiRecorderCommand("zepdump", dir + "/dump.txt"), dir + "/recorder.txt");
     // The synthesizer reads its commands from a pipe of ours and ends when it closes: no shell
     // on a network port (which a user's own synthesizer may hold, and without which it would
     // end at once), no connection made by itself, and only the private server by name.
@@ -191,7 +192,7 @@ class EndToEnd : public ::testing::Test {
     server = nullptr;
   }
   void SetUp() override {
-    ZEP_REQUIRE_TOOL(ready, "jackd, jack_midi_dump, jack_rec, fluidsynth with fluid-soundfont-gm, midicsv and "
+    ZEP_REQUIRE_TOOL(ready, "jackd, zepmidirec (built with the tree), jack_rec, fluidsynth with fluid-soundfont-gm, midicsv and "
                             "openttd-openmsx");
     doc.SetMainWindow(&window);
     doc.MutableSettings().sync.words[3] = -1;  // no MIDI clock out: the monitor sees the song only
