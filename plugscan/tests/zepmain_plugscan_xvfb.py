@@ -29,10 +29,12 @@ def start(zepmain, env):
 
 
 def stop(proc, frame, failures):
-    if frame:
-        quit_from_menu(frame)
+    if frame and not quit_from_menu(frame):
+        failures.append("the File menu did not open, or did not close on Exit's key")
     try:
-        proc.wait(timeout=20)
+        # The end under the sanitizers on a busy machine: the plug-ins unloaded, the profile
+        # written and the leak check's scan of the process.
+        proc.wait(timeout=60)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()

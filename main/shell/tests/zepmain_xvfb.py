@@ -88,7 +88,7 @@ def gone(window, timeout=20.0):
 
 
 def top_levels():
-    """The shown top-level windows, bottom to top: (id, xwininfo's fields)."""
+    """The shown top-level windows, top to bottom (as xwininfo lists them): (id, xwininfo's fields)."""
     tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
     out = []
     for line in tree.splitlines():
@@ -539,10 +539,31 @@ def screenshot(png):
     print("screenshot:", png)
 
 
-def quit_from_menu(window):
-    """File > Exit from the keyboard."""
-    open_menu(window, "alt+f")
+def quit_from_menu(window, timeout=20.0):
+    """File > Exit from the keyboard: whether the File menu opened and closed on the key (the
+    program may still be ending, or asking to save)."""
+    menus = open_menu(window, "alt+f", timeout)
+    if not menus:
+        return False
     xdotool("key", "x")
+    return closed(menus, timeout)
+
+
+def over(window, others, timeout=20.0):
+    """Raises `window` (there is no window manager to do it) until the X server stacks it above
+    each of `others`, checked after the program has handled what came before: a window the
+    program raises a moment later (the frame, once a dialog over it has gone) would take the
+    pointer's presses and drags meant for this one."""
+    def above():
+        answers(window, 5.0)
+        xdotool("windowraise", window)
+        answers(window, 5.0)
+        order = [int(w, 16) for w, _ in top_levels()]  # the topmost first
+        if int(window) not in order:
+            return False
+        mine = order.index(int(window))
+        return all(int(o) not in order or order.index(int(o)) > mine for o in others)
+    return bool(wait_until(above, timeout))
 
 
 def main():
@@ -590,9 +611,12 @@ def main():
             failures.append("the first copy ended")
         screenshot(os.path.join(shots, "zepmain_handover.png"))
 
-        quit_from_menu(wait_window("second.mid"))
+        if not quit_from_menu(wait_window("second.mid")):
+            failures.append("the File menu did not open, or did not close on Exit's key")
         try:
-            code = first.wait(timeout=20)
+            # The end under the sanitizers on a busy machine: the engine's devices closed, the
+            # profile written and the leak check's scan of the process.
+            code = first.wait(timeout=60)
             if code != 0:
                 failures.append(f"quit ended with {code}")
         except subprocess.TimeoutExpired:

@@ -25,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests"))
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
+from zepmain_editing_xvfb import name_file, typed  # noqa: E402  (file dialogs from the menus)
 
 BACKGROUND = (79, 81, 104)  # the block area's own colour
 # The names the toolkit gives a left-right sizing cursor under the X server's cursor themes.
@@ -109,12 +110,20 @@ class Frame:
         z.xdotool("mouseup", "1")
         time.sleep(0.8)
 
-    def picture(self, png):
-        dump = subprocess.run(["xwd", "-id", self.window, "-silent"], capture_output=True).stdout
+    def picture(self, png, until=None, timeout=20.0):
+        """The frame's pixels as a function of (x, y), saved to png; with `until`, taken again
+        until until(pixels) holds or the time is over (what the program draws in its own time)."""
+        end = time.time() + timeout
+        while True:
+            dump = subprocess.run(["xwd", "-id", self.window, "-silent"], capture_output=True).stdout
+            width, height, rows = z.xwd_rows(dump)
+            at = lambda x, y, rows=rows: tuple(rows[y][x * 3:x * 3 + 3])  # noqa: E731
+            if until is None or until(at) or time.time() >= end:
+                break
+            time.sleep(0.3)
         z.xwd_to_png(dump, png)
         print("screenshot:", png)
-        width, height, rows = z.xwd_rows(dump)
-        return lambda x, y: tuple(rows[y][x * 3:x * 3 + 3])
+        return at
 
 
 def tracks(csv_text):
@@ -133,26 +142,26 @@ def tracks(csv_text):
 
 
 def save_as(frame, work, name):
-    z.xdotool("windowfocus", "--sync", frame.window)
-    z.xdotool("key", "--delay", "200", "alt+f")
-    time.sleep(0.5)
-    z.xdotool("key", "a")
-    time.sleep(1.5)
-    dialog = None
-    for d in z.xdotool("search", "--onlyvisible", "--name", "Save"):
-        if d != frame.window:
-            dialog = d
-    if not dialog:
-        return None
-    z.xdotool("windowfocus", "--sync", dialog)
-    time.sleep(0.3)
-    z.xdotool("key", "ctrl+a")
-    z.xdotool("type", "--delay", "120", name)
-    time.sleep(0.5)
-    z.xdotool("key", "Return")
-    time.sleep(1.5)
+    """File > Save As with the name typed into its dialog: the file's path once the program has
+    written it, else None. Each step waits on what the program shows or writes."""
     path = os.path.join(work, name)
-    return path if os.path.exists(path) else None
+    if not name_file(frame.window, name, "alt+f", "a"):
+        return None
+    return path if z.file_written(path) else None
+
+
+def pen_import(frame, x, y, take):
+    """The pen pressed at (x, y) on an audio track: the file dialog it opens takes the wave.
+    Whether the dialog came up and closed on it."""
+    before = z.visible()
+    frame.click(x, y)
+    box = z.new_window(before)
+    if not box:
+        return False
+    z.focus(box)
+    typed(take)
+    z.xdotool("key", "Return")
+    return z.gone(box)
 
 
 def run(zepmain, shots):
@@ -266,31 +275,24 @@ def run(zepmain, shots):
             failures.append(f"Bass did not move one measure: {byname.get('Bass')}")
 
         # File > Import Audio: the wave on a new audio track under the current one (Piano).
-        z.xdotool("windowfocus", "--sync", frame.window)
-        z.xdotool("key", "--delay", "200", "alt+f")
-        time.sleep(0.5)
-        z.xdotool("key", "i")
-        time.sleep(1.5)
-        z.xdotool("type", "--delay", "60", take)
-        z.xdotool("key", "Return")
-        time.sleep(2.0)
-        at = frame.picture(os.path.join(shots, "trackwin-audio.png"))
+        if not name_file(frame.window, take, "alt+f", "i"):
+            failures.append("the Import Audio dialog did not take the wave")
+        at = frame.picture(os.path.join(shots, "trackwin-audio.png"), lambda at: at(815, 242) != BACKGROUND)
         with open(os.path.join(work, "take.awc"), "rb") as f:
             if f.read() != own:
                 failures.append("take.awc beside take.wav was changed")
         if at(815, 242) == BACKGROUND:
             failures.append("no audio block where the wave was imported")
         # The pen (key P) on the audio track's empty space at measure 3 imports the wave there.
-        z.xdotool("windowfocus", "--sync", frame.window)
+        z.focus(frame.window)
         z.xdotool("key", "p")
-        time.sleep(0.3)
-        frame.click(935, 215)
-        time.sleep(1.0)
-        z.xdotool("type", "--delay", "60", take)
-        z.xdotool("key", "Return")
-        time.sleep(2.0)
+        z.answers(frame.window)
+        if not pen_import(frame, 935, 215, take):
+            failures.append("the pen on the audio track opened no file dialog, or it did not take the wave")
+        z.focus(frame.window)
         z.xdotool("key", "a")
-        at = frame.picture(os.path.join(shots, "trackwin-pen-audio.png"))
+        z.answers(frame.window)
+        at = frame.picture(os.path.join(shots, "trackwin-pen-audio.png"), lambda at: at(940, 242) != BACKGROUND)
         if at(940, 242) == BACKGROUND:
             failures.append("the pen on the audio track imported no wave at measure 3")
         # A double click on the first audio block: the wave editor on its file.

@@ -130,9 +130,11 @@ def check_wet(left):
     return []
 
 
-def choose_vst_effect(window, view, shots):
+def choose_vst_effect(window, frame, view, shots):
     """CH1's first insert's menu: VST (the item above DMO, the last) and its one entry. Whether
     the insert's lamp lit."""
+    if not z.over(window, [frame]):
+        return False
     menus = z.shown()
     wx, wy, _, _ = p.geometry(window)
     z.xdotool("mousemove", "--sync", str(wx + view[0] + 1 + 27), str(wy + view[1] + 46), "click", "3")
@@ -199,6 +201,9 @@ def main():
         view = mix.origin(window)
         if not view:
             return ["the mixer window shows no strips"]
+        # The frame can come up over the mixer a moment after the import's dialog has gone.
+        if not z.over(window, [frame]):
+            return ["the mixer window does not come up over the frame"]
         mix.drag_at(window, view, 1 + mix.FADER_X, mix.thumb_y(100), mix.thumb_y(64))
 
         channels, wrong = play_and_capture(frame, env, work, "dry.wav")
@@ -206,7 +211,7 @@ def main():
             return [wrong]
         failures += check_dry(*channels, fader_gain(64) * fader_gain(101))
 
-        if not choose_vst_effect(window, view, shots):
+        if not choose_vst_effect(window, frame, view, shots):
             failures.append("CH1's first insert holds no effect after the VST menu's entry")
         p.window_shot(window, os.path.join(shots, "waveblend_insert_vst.png"))
         channels, wrong = play_and_capture(frame, env, work, "wet.wav")
