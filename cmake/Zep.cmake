@@ -66,6 +66,12 @@ function(zep_pch_groups)
   endif()
   add_library(zep_pch_libraries OBJECT ${dir}/Empty.cpp)
   target_precompile_headers(zep_pch_libraries PRIVATE ${dir}/Libraries.h)
+  # The same header at the level of the libraries that never run in the server's cycles.
+  if(ZEP_UI_OPTIMIZE)
+    add_library(zep_pch_ui OBJECT ${dir}/Empty.cpp)
+    target_precompile_headers(zep_pch_ui PRIVATE ${dir}/Libraries.h)
+    target_compile_options(zep_pch_ui PRIVATE ${ZEP_UI_OPTIMIZE})
+  endif()
 endfunction()
 
 # Trees that are built to be checked, not used (the sanitizer trees, scripts/sanitized-tree.sh),
@@ -76,6 +82,10 @@ endfunction()
 # instead of once per file. A source that declares a file-local name another source of its
 # target declares too cannot share a batch: cmake/UnityAlone.txt lists those.
 set(ZEP_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test programs' and benchmarks' own sources; empty for the build type's")
+# The libraries whose code never runs in the audio server's cycles (the window layer, dialogs,
+# editors' windows: cmake/UiLibraries.txt) compile at ZEP_UI_OPTIMIZE in such a tree; what the
+# real-time tests time keeps the build type's level.
+set(ZEP_UI_OPTIMIZE "" CACHE STRING "Optimisation flag of the libraries of cmake/UiLibraries.txt; empty for the build type's")
 option(ZEP_UNITY "Compile each target's sources in unity batches" OFF)
 set(ZEP_UNITY_BATCH 16 CACHE STRING "Sources per unity batch (ZEP_UNITY)")
 
@@ -91,14 +101,20 @@ function(_zep_unity name)
   endif()
 endfunction()
 
+# The lines of a list file of cmake/ that are not comments; a change to it configures again.
+function(_zep_list_file name out)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/${name})
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/${name} lines REGEX "^[^#]")
+  set(${out} ${lines} PARENT_SCOPE)
+endfunction()
+
 # The sources of cmake/UnityAlone.txt that stay alone: one line per target, its sources named
 # from the repository root. Lines of targets this configuration leaves out are skipped.
 function(_zep_unity_alone)
   if(NOT ZEP_UNITY)
     return()
   endif()
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnityAlone.txt lines REGEX "^[^#]")
+  _zep_list_file(UnityAlone.txt lines)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
     list(POP_FRONT fields target)
@@ -111,6 +127,26 @@ function(_zep_unity_alone)
     endif()
     list(TRANSFORM fields PREPEND ${CMAKE_SOURCE_DIR}/)
     set_source_files_properties(${fields} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# The libraries of cmake/UiLibraries.txt at ZEP_UI_OPTIMIZE, reading the libraries' header made
+# at that level. Names of targets this configuration leaves out are skipped.
+function(_zep_ui_optimize)
+  if(NOT ZEP_UI_OPTIMIZE)
+    return()
+  endif()
+  _zep_list_file(UiLibraries.txt names)
+  foreach(name IN LISTS names)
+    string(STRIP "${name}" name)
+    if(NOT TARGET ${name})
+      continue()
+    endif()
+    target_compile_options(${name} PRIVATE ${ZEP_UI_OPTIMIZE})
+    get_target_property(reuse ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(reuse STREQUAL "zep_pch_libraries")
+      set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM zep_pch_ui)
+    endif()
   endforeach()
 endfunction()
 
@@ -307,6 +343,7 @@ function(zep_check_targets)
       "Add the folder that defines them, or drop the name.")
   endif()
   _zep_unity_alone()
+  _zep_ui_optimize()
   _zep_write_target_map()
 endfunction()
 

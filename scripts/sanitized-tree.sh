@@ -20,9 +20,11 @@ esac
 # Line tables are all the sanitizers' stack reports need; full debug information makes the
 # programs half as large again (the compile took as long either way, and so did -O1).
 flags="-O2 -gline-tables-only -DNDEBUG"
-# These trees are built to be checked: the test programs' own sources need no optimiser, and
-# the targets compile in unity batches (cmake/Zep.cmake, ZEP_TEST_OPTIMIZE and ZEP_UNITY).
-opts+=(-DZEP_TEST_OPTIMIZE=-O0 -DZEP_UNITY=ON)
+# These trees are built to be checked: the test programs' own sources need no optimiser, nor do
+# the window, dialog and editor libraries, which never run in the server's cycles (compiled in
+# about 0.6 of the time; their tests took about 2 % more CPU), and the targets compile in unity
+# batches (cmake/Zep.cmake, ZEP_TEST_OPTIMIZE, ZEP_UI_OPTIMIZE and ZEP_UNITY).
+opts+=(-DZEP_TEST_OPTIMIZE=-O0 -DZEP_UI_OPTIMIZE=-O0 -DZEP_UNITY=ON)
 # Configured every time: folders the tree finds by listing (fuzz targets, tests) may be new.
 cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
