@@ -13,6 +13,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -33,6 +34,18 @@ bool Read(HKEY root, const std::string& sub, const char* name, std::string* text
   if (rc != ERROR_SUCCESS) return false;
   if (text && type == REG_SZ) *text = reinterpret_cast<const char*>(buf);
   if (number && type == REG_DWORD) std::memcpy(number, buf, 4);
+  return true;
+}
+
+bool ReadWide(HKEY root, const std::string& sub, std::u16string* text) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  char16_t buf[512] = {};
+  DWORD type = 0, size = sizeof buf - sizeof buf[0];
+  const LONG rc = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return false;
+  *text = buf;
   return true;
 }
 
@@ -85,17 +98,31 @@ TEST(KadelModule, RegistrationCreationAndConnection) {
   DWORD number = 0;
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
   EXPECT_EQ(text, "Phrasewise");
-  // The name is string 32790 of the user's language: in Japanese the same name in katakana.
-  setenv("ZEP_UI_LANG", "ja", 1);
-  ASSERT_EQ(RegSvr(Module()), 0);
-  unsetenv("ZEP_UI_LANG");
-  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
-  EXPECT_EQ(text, "\x83\x74\x83\x8c\x81\x5b\x83\x59\x83\x8f\x83\x43\x83\x59");
-  setenv("ZEP_UI_LANG", "en", 1);
-  ASSERT_EQ(RegSvr(Module()), 0);
-  unsetenv("ZEP_UI_LANG");
-  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
-  EXPECT_EQ(text, "Phrasewise");
+  // The name is string 32790 of the user's language, registered by a program started with only
+  // the language chosen: the registry holds the text itself, read back in that language's code
+  // page as the shell reads it.
+  struct NameCase {
+    const char* language;
+    std::u16string name;
+    UINT codePage;
+    std::string ansi;
+  };
+  const NameCase names[] = {
+      {"en", u"Phrasewise", 1252, "Phrasewise"},
+      {"ja", u"\u30D5\u30EC\u30FC\u30BA\u30EF\u30A4\u30BA", 932,
+       "\x83\x74\x83\x8c\x81\x5b\x83\x59\x83\x8f\x83\x43\x83\x59"},
+      {nullptr, u"Phrasewise", 1252, "Phrasewise"},
+  };
+  for (const NameCase& c : names) {
+    SCOPED_TRACE(c.language ? c.language : "no language");
+    if (c.language) setenv("ZEP_UI_LANG", c.language, 1);
+    ASSERT_EQ(RegSvr(Module()), 0);
+    unsetenv("ZEP_UI_LANG");
+    std::u16string wide;
+    ASSERT_TRUE(ReadWide(HKEY_CLASSES_ROOT, doc, &wide));
+    EXPECT_EQ(wide, c.name);
+    EXPECT_EQ(zep::FromUtf16(wide, c.codePage), c.ansi);
+  }
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc + "\\InprocServer32", "ThreadingModel", &text, nullptr));
   EXPECT_EQ(text, "Both");
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc + "\\DefaultIcon", nullptr, &text, nullptr));

@@ -6,6 +6,7 @@
 #include "platform/win32/Error.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -21,6 +22,11 @@ UINT environmentAcp() {
       UINT n = static_cast<UINT>(std::strtoul(v, nullptr, 10));
       if (n == 932 || n == 1252) return n;
     }
+    // An interface language chosen by ZEP_UI_LANG brings its code page, so that every program
+    // started with it (the shell, a module's registration) reads and writes the same bytes for
+    // the resource texts the window layer loads in that language.
+    if (const char* v = std::getenv("ZEP_UI_LANG"); v && *v)
+      return strncasecmp(v, "ja", 2) == 0 || std::strcmp(v, "1041") == 0 ? 932u : 1252u;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
       const char* v = std::getenv(var);
       if (v && *v) return std::strncmp(v, "ja", 2) == 0 ? 932u : 1252u;
