@@ -1115,49 +1115,51 @@ void CPartBlendDoc::GetParameters(BOOL allPorts) {
   PostToView(1, kMsgRefresh, 0);
 }
 
-void CPartBlendDoc::ScanEvent(const tagMPEVENT& e, int slot, int channel, int32_t h) {
+void CPartBlendDoc::ApplyScanned(const ScannedEvent* events, size_t count) {
   CLockGuard lock(this);
-  MIXSTRIP* s = m_state.Strip(slot, channel);
-  MIXMASTER* master = m_state.Master(slot);
-  if (!master) return;
-  auto take = [h](int32_t& time, BYTE& field, BYTE value) {
-    if (h < time) return;
-    time = h;
-    field = value;
-  };
-  if (e.kind == MPEVENT_SYSEX) {
-    BYTE value = 0;
-    const int what = RecogniseSysex(e, &value);
-    if ((what == 1 || what == 2) && h >= master->masterVolumeTime) {
-      master->masterVolumeTime = h;
-      master->masterVolume = value;
-    }
-    if ((what == 3 && m_options.rcvZvSysOn == 1) || (what == 4 && m_options.rcvGmSysOn == 1)) {
-      m_state.ResetToDeviceDefaults(what - 3, slot);
-      m_state.SetValueTimes(slot, h);
-    }
-    return;
-  }
-  if (!s) return;
-  const BYTE* b = e.bytes;
-  if (e.kind == MPEVENT_CONTROL) {
-    if (b[0] == 10) take(s->times[kTimePan], s->pan, b[1]);
-    if (b[0] == 7) take(s->times[kTimeVolume], s->volume, b[1]);
-    if (b[0] == 0) take(s->times[kTimeBankMsb], s->bankMsb, b[1]);
-    if (b[0] == 32) take(s->times[kTimeBankLsb], s->bankLsb, b[1]);
-  } else if (e.kind == MPEVENT_PROGRAM) {
-    take(s->times[kTimeProgram], s->program, b[0]);
-  } else if (e.kind == MPEVENT_VOICE) {
-    take(s->times[kTimeBankMsb], s->bankMsb, b[0]);
-    take(s->times[kTimeBankLsb], s->bankLsb, b[1]);
-    take(s->times[kTimeProgram], s->program, b[2]);
-  }
   const MIXKNOBDEF* knobs = m_sets.Current().knobs;
-  for (int k = 0; k < 5; ++k) {
-    const MIXKNOBDEF& d = knobs[k];
-    if (d.kind == 0 && e.kind == MPEVENT_CONTROL && b[0] == d.first) take(s->times[kTimeKnob1 + k], s->knob[k], b[1]);
-    if (d.kind != 0 && e.kind == (d.kind == 1 ? MPEVENT_NRPN : MPEVENT_RPN) && b[0] == d.first && b[1] == d.second)
-      take(s->times[kTimeKnob1 + k], s->knob[k], b[2]);
+  for (const ScannedEvent* e = events; e != events + count; ++e) {
+    const int32_t h = e->h;
+    MIXMASTER* master = m_state.Master(e->slot);
+    if (!master) continue;
+    auto take = [h](int32_t& time, BYTE& field, BYTE value) {
+      if (h < time) return;
+      time = h;
+      field = value;
+    };
+    const BYTE* b = e->bytes;
+    if (e->kind == MPEVENT_SYSEX) {
+      const int what = b[0];
+      if ((what == 1 || what == 2) && h >= master->masterVolumeTime) {
+        master->masterVolumeTime = h;
+        master->masterVolume = b[1];
+      }
+      if ((what == 3 && m_options.rcvZvSysOn == 1) || (what == 4 && m_options.rcvGmSysOn == 1)) {
+        m_state.ResetToDeviceDefaults(what - 3, e->slot);
+        m_state.SetValueTimes(e->slot, h);
+      }
+      continue;
+    }
+    MIXSTRIP* s = m_state.Strip(e->slot, e->channel);
+    if (!s) continue;
+    if (e->kind == MPEVENT_CONTROL) {
+      if (b[0] == 10) take(s->times[kTimePan], s->pan, b[1]);
+      if (b[0] == 7) take(s->times[kTimeVolume], s->volume, b[1]);
+      if (b[0] == 0) take(s->times[kTimeBankMsb], s->bankMsb, b[1]);
+      if (b[0] == 32) take(s->times[kTimeBankLsb], s->bankLsb, b[1]);
+    } else if (e->kind == MPEVENT_PROGRAM) {
+      take(s->times[kTimeProgram], s->program, b[0]);
+    } else if (e->kind == MPEVENT_VOICE) {
+      take(s->times[kTimeBankMsb], s->bankMsb, b[0]);
+      take(s->times[kTimeBankLsb], s->bankLsb, b[1]);
+      take(s->times[kTimeProgram], s->program, b[2]);
+    }
+    for (int k = 0; k < 5; ++k) {
+      const MIXKNOBDEF& d = knobs[k];
+      if (d.kind == 0 && e->kind == MPEVENT_CONTROL && b[0] == d.first) take(s->times[kTimeKnob1 + k], s->knob[k], b[1]);
+      if (d.kind != 0 && e->kind == (d.kind == 1 ? MPEVENT_NRPN : MPEVENT_RPN) && b[0] == d.first && b[1] == d.second)
+        take(s->times[kTimeKnob1 + k], s->knob[k], b[2]);
+    }
   }
 }
 
@@ -1172,6 +1174,11 @@ void CPartBlendDoc::ScanSong(int to, BOOL allPorts) {
       m_state.SetValueTimes(0);
   }
   const DWORD port = m_currentPortId;
+  // The events are applied in batches: the lock is held once per batch, never across a call
+  // into the song, so the playback thread's chunk waits at most one batch.
+  constexpr size_t kBatch = 512;
+  ScannedEvent batch[kBatch];
+  size_t pending = 0;
   WalkMidiTracks([&](POSITION track, const _MPTRACKINFO& t) {
     const bool anyChannel = t.channel == 0xFFFFFFFF;
     if (!anyChannel && t.channel >= 16) return TRUE;
@@ -1194,7 +1201,23 @@ void CPartBlendDoc::ScanSong(int to, BOOL allPorts) {
           const int64_t h = b.start + e.time;
           if (h < from || h > to) break;
           const int channel = anyChannel ? static_cast<int>(e.channel) : static_cast<int>(t.channel);
-          ScanEvent(e, slot, channel, static_cast<int32_t>(h));
+          ScannedEvent& item = batch[pending];
+          item.h = static_cast<int32_t>(h);
+          item.kind = e.kind;
+          item.slot = slot;
+          item.channel = channel;
+          if (e.kind == MPEVENT_SYSEX) {
+            BYTE value = 0;
+            item.bytes[0] = static_cast<BYTE>(RecogniseSysex(e, &value));
+            item.bytes[1] = value;
+            item.bytes[2] = 0;
+          } else {
+            std::copy_n(e.bytes, 3, item.bytes);
+          }
+          if (++pending == kBatch) {
+            ApplyScanned(batch, pending);
+            pending = 0;
+          }
           if (!eventNext) break;
         }
         ClearEventRecord(&e);
@@ -1204,6 +1227,7 @@ void CPartBlendDoc::ScanSong(int to, BOOL allPorts) {
     }
     return ok;
   });
+  ApplyScanned(batch, pending);
 }
 
 HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {

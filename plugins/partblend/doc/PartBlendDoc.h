@@ -126,8 +126,18 @@ class CPartBlendDoc : public CPlugDoc {
   void PostToView(int which, UINT message, WPARAM wParam);
   void ReadTicksPerQuarter();
   BOOL DefaultsFileExists() const;
-  // Strip values of a song event at song time `h`, for the scan; `port` the track's slot.
-  void ScanEvent(const tagMPEVENT& e, int slot, int channel, int32_t h);
+  // A song event as the scan keeps it until its batch is applied: the kind, the channel kinds'
+  // bytes (a system-exclusive message as RecogniseSysex's answer and value), the track's slot
+  // and the event's channel, at song time `h`.
+  struct ScannedEvent {
+    int32_t h;
+    DWORD kind;
+    int slot;
+    int channel;
+    BYTE bytes[3];
+  };
+  // Strip values of a batch of scanned events, in order, under one hold of the lock.
+  void ApplyScanned(const ScannedEvent* events, size_t count);
   // A recognised system-exclusive message: 1 universal master volume, 2 ZV master volume,
   // 3 ZV System On, 4 GM System On, 0 none; the volume in *value.
   static int RecogniseSysex(const tagMPEVENT& e, BYTE* value);

@@ -430,6 +430,42 @@ TEST_F(Mixer, GetParametersReadsTheLastValuesUpToTheSongPosition) {
   EXPECT_EQ(s.knob[0], 33);
 }
 
+// A song far longer than the scan keeps at a time: a volume each tick, a pan, a GM System On
+// that brings the pan back to the middle, another pan. Whatever the position, the last value
+// before it is the one read.
+TEST_F(HostedMixer, GetParametersReadsEveryEventOfALongTrack) {
+  std::string csv = "0, 0, Header, 1, 2, 960\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+                    "2, 0, Start_track\n";
+  for (int t = 0; t < 1500; ++t) {
+    csv += "2, " + std::to_string(t) + ", Control_c, 0, 7, " + std::to_string(t % 128) + "\n";
+    if (t == 300) csv += "2, 300, Control_c, 0, 10, 3\n";
+    if (t == 700) csv += "2, 700, System_exclusive, 5, 126, 127, 9, 1, 247\n";
+    if (t == 900) csv += "2, 900, Control_c, 0, 10, 20\n";
+  }
+  csv += "2, 1500, End_track\n0, 0, End_of_file\n";
+  ZEP_REQUIRE_TOOL(LoadCsv(csv), "csvmidi");
+  const std::vector<DWORD> ports = AddPorts({"Port A"});
+  SetTrack(1, ports[0], 0);
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  struct Row {
+    int position, volume, pan;
+  };
+  const Row rows[] = {{0, 0, 64},     {299, 299 % 128, 64}, {300, 300 % 128, 3}, {511, 511 % 128, 3},
+                      {512, 0, 3},     {513, 1, 3},          {701, 701 % 128, 64}, {900, 900 % 128, 20},
+                      {1499, 1499 % 128, 20}};
+  for (const Row& row : rows) {
+    m_doc->Locate(row.position);
+    ASSERT_EQ(mixer->GetParameters(), S_OK);
+    MIXSTRIP s{};
+    mixer->GetChannelStrip(0, &s);
+    EXPECT_EQ(s.volume, row.volume) << "at " << row.position;
+    EXPECT_EQ(s.pan, row.pan) << "at " << row.position;
+    EXPECT_EQ(s.times[kTimeVolume], row.position) << "at " << row.position;
+  }
+}
+
 TEST_F(Mixer, PlayedChunksMoveTheStripsAndTakeOutNotesOfChannelsNotHeard) {
   const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
   ASSERT_NE(entry, nullptr);
