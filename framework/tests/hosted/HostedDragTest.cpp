@@ -18,7 +18,7 @@ CWinApp theApp("ZepFrameworkHostedDragTest");
 namespace zep::fwtest {
 namespace {
 
-void Settle(int ms) {
+void SettleFor(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     AfxProcessEvents(20);
@@ -58,7 +58,7 @@ TEST_F(HostedDrag, ANoteDraggedToTheOtherEditorIsCopiedThereInOneStep) {
   int current = -1;
   ASSERT_GT(m_blockList(second, index, &current), index);
   ASSERT_EQ(current, index);
-  Settle(500);
+  SettleFor(500);
   const EditorWindows from = Windows(first), to = Windows(second);
   ASSERT_NE(from.notePane, nullptr);
   ASSERT_NE(to.notePane, nullptr);
@@ -78,9 +78,9 @@ TEST_F(HostedDrag, ANoteDraggedToTheOtherEditorIsCopiedThereInOneStep) {
                              "; sleep 0.4; xdotool mousemove " + std::to_string(drop.x + 1) + " " +
                              std::to_string(drop.y) + "; sleep 0.4; xdotool mouseup 1) &";
   ASSERT_EQ(std::system(script.c_str()), 0);
-  Settle(4000);
+  SettleFor(4000);
   Deliver();
-  Settle(300);
+  SettleFor(300);
 
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "the drop is one undo step";
   const std::vector<SongNote> target = Notes(1);
@@ -93,7 +93,7 @@ TEST_F(HostedDrag, ANoteDraggedToTheOtherEditorIsCopiedThereInOneStep) {
 
   // Both editors after the drop, the second under a title of its own.
   ::SetWindowText(second, "Test Editor (drop)");
-  Settle(200);
+  SettleFor(200);
   const char* dir = std::getenv("ZEP_SHOT_DIR");
   const std::string folder = dir && *dir ? dir : ::testing::TempDir();
   for (const char* title : {"Test Editor : ", "Test Editor (drop)"}) {

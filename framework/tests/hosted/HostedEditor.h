@@ -20,6 +20,8 @@
 #include "main/shell/fixtures/StandInApp.h"
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 
@@ -156,6 +158,13 @@ class HostedEditor : public ::testing::Test {
   }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.
   void Deliver() { m_window.DispatchPosted(); }
+  // Lets the toolkit and the posted messages run for a while (paints, deferred passes).
+  static void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      AfxProcessEvents(20);
+      AfxPumpPending();
+    }
+  }
   CPluginManager& Song() { return *m_doc->GetMasterPluginManager(); }
 
   void* m_module = nullptr;

@@ -34,13 +34,6 @@ int CountColour(const CWindowImage& img, uint32_t colour) {
   return n;
 }
 
-void Settle() {
-  for (int i = 0; i < 10; ++i) {
-    AfxProcessEvents(20);
-    AfxPumpPending();
-  }
-}
-
 class HostedEditorShown : public HostedEditor, public ::testing::WithParamInterface<LANGID> {
  protected:
   void SetUp() override {

@@ -20,13 +20,6 @@ namespace {
 constexpr uint32_t kNoteColour = 0xFF2040C0;
 constexpr uint32_t kBarColour = 0xFFFF6A00;
 
-void Settle() {
-  for (int i = 0; i < 10; ++i) {
-    AfxProcessEvents(20);
-    AfxPumpPending();
-  }
-}
-
 uint32_t At(const CWindowImage& image, int x, int y) { return image.Pixel(x, y) | 0xFF000000u; }
 
 class HostedLane : public HostedEditor {
