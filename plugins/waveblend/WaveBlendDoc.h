@@ -23,6 +23,7 @@
 #include "plugins/waveblend/model/PlugLookup.h"
 #include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/views/PortList.h"
+#include "plugins/waveblend/views/RemoteControlDlg.h"
 #include "plugins/waveblend/vst/VstClient.h"
 
 // The document's and the main page's classes.
@@ -42,7 +43,8 @@ class CWaveBlendDoc : public CPersistDoc,
                       public zep::mixvst::VstClientSite,
                       private zep::mixfx::VstSongTime,
                       private zep::mixer::AutomationSong,
-                      private zep::mixer::RemoteSite {
+                      private zep::mixer::RemoteSite,
+                      public zep::mixview::RemoteControlHost {
  public:
   CWaveBlendDoc();
   ~CWaveBlendDoc() override;
@@ -99,6 +101,12 @@ class CWaveBlendDoc : public CPersistDoc,
   // The MIDI controllers' assignments, made again from the library for the strips there are.
   zep::mixer::CMidiRemote* Remote() const { return m_remote.get(); }
   void RebuildRemote();
+  // The Remote Control dialog's side: while a window is set, the MIDI input's last control
+  // change goes to it instead of the assignments.
+  zep::mixer::CMixer* RemoteMixer() const override { return m_mixer.get(); }
+  zep::mixer::RemoteSite* RemoteSiteOf() override { return this; }
+  void SetRemoteLearnWindow(HWND window) override { m_remoteLearnWindow.store(window); }
+  void ReloadRemote() override { RebuildRemote(); }
   // The document's automation switches (one excludes the other): every strip reads (mode 1) or
   // writes (mode 2) its automation, or neither (0).
   void SetAutomationRead(bool on);
@@ -279,6 +287,7 @@ class CWaveBlendDoc : public CPersistDoc,
   std::unique_ptr<zep::mixer::CMixAutomation> m_automation;
   bool m_autoRead = false, m_autoWrite = false;
   std::unique_ptr<zep::mixer::CMidiRemote> m_remote;
+  std::atomic<HWND> m_remoteLearnWindow{nullptr};
   std::unique_ptr<zep::mixer::CMixer> m_mixer;
   // Control changes of the strips' ports, queued by the host's audio thread (the one producer)
   // and taken on the document's thread: the audio thread neither locks nor allocates for them.

@@ -5,6 +5,7 @@
 
 #include "platform/com/storage/Storage.h"
 #include "plugins/waveblend/model/Mixer.h"
+#include "plugins/waveblend/model/MixerStrip.h"
 #include "plugins/waveblend/model/StripStream.h"
 
 namespace zep::mixer {
@@ -84,6 +85,35 @@ std::string CMidiRemoteKind::Tag() const {
     case kCh: return "CH";
     case kSynth: return "SYNTH";
     default: return {};
+  }
+}
+
+std::string CMidiRemote::GetStripName(int kind, int strip) const {
+  if (kind < 0 || kind >= GetKindCount() || !m_mixer) return {};
+  const MixerUnitAddress& a = m_kinds[static_cast<size_t>(kind)].address;
+  const MixerUnitAddress at{a.kind, a.unit, strip};
+  const CMixerUnit* unit = m_mixer->FindUnit(at);
+  const CMixerStrip* s = unit ? unit->FindStrip(at) : nullptr;
+  return s ? s->GetDisplayName() : std::string();
+}
+
+UINT CMidiRemote::GetParamNameId(int kind, int strip, int param) const {
+  CMidiRemoteAssign a;
+  if (!GetAssignment(kind, strip, param, &a)) return 0;
+  if (m_kinds[static_cast<size_t>(kind)].address.kind == kEff && a.code == kParamEffSendLevel && a.send <= strip)
+    return kNoParamName;
+  switch (a.code) {
+    case kParamEffSendLevel: return 32808 + static_cast<UINT>(a.send);
+    case kParamAuxSendLevel: return 32812 + static_cast<UINT>(a.send);
+    case kParamSolo: return 32816;
+    case kParamMute: return 32817;
+    case kParamPan: return 32818;
+    case kParamVolume: return 32819;
+    case kParamPanL: return 32820;
+    case kParamPanR: return 32821;
+    case kParamBalance: return 32822;
+    case kParamEffInputLevel: return 32934;
+    default: return 0;
   }
 }
 

@@ -72,6 +72,12 @@ class CMidiRemote {
   bool GetAssignment(int kind, int strip, int param, CMidiRemoteAssign* copy) const;
   bool SetAssignment(int kind, int strip, int param, const CMidiRemoteAssign& value);
   const std::vector<CMidiRemoteKind>& Kinds() const { return m_kinds; }
+  // The strip's name as the mixer shows it ("" when there is none).
+  std::string GetStripName(int kind, int strip) const;
+  // The string id of a parameter's name: an EFF return's sends to itself and to the returns
+  // before it read kNoParamName; 0 when the parameter does not exist.
+  UINT GetParamNameId(int kind, int strip, int param) const;
+  static constexpr UINT kNoParamName = 32933;
   const std::string& SetName() const { return m_setName; }
   void SetSetName(const std::string& name) { m_setName = name; }
 

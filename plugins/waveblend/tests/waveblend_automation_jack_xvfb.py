@@ -5,7 +5,8 @@ private `jackd -d dummy`: a csvmidi-made song opens; on the main page CH1's fade
 the song; File > Save As a MIDI file: midicsv shows the "Audio Mixer Automation" tracks, CH1's
 with its four insert switches first and controller 7 at 64, CH2's with 83 at 127.
 The song saved as the program's own file and opened again still holds those tracks (Save As MIDI
-once more). Screenshots of the dialog and the page, English and Japanese, go to the folder given.
+once more). Setup > Remote Control... opens its dialog, whose OK writes the remote library.
+Screenshots of the dialogs and the page, English and Japanese, go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -24,6 +25,8 @@ import waveblend_jack_xvfb as wb  # noqa: E402
 
 EDIT_MENU = (25, 30)  # the page's menu bar: Edit, at window offsets
 INSERT_ENTRY = (90, 100)  # its third item, below Copy, Paste and a separator
+SETUP_MENU = {"en": (105, 30), "ja": (152, 30)}  # Setup, after Edit and View
+REMOTE_ENTRY = (65, 60)  # its third item, below Setting... and Shortcut Key..., from Setup
 
 
 def automation_tracks(midi):
@@ -64,6 +67,32 @@ def insert_parameters(window, shot):
     z.focus(box)
     z.xdotool("key", "Return")
     return bool(z.gone(box))
+
+
+def remote_control(window, shot, work, language="en"):
+    """Setup > Remote Control... by the mouse, its screenshot, and OK by Return: whether the
+    dialog came and went, and whether OK wrote the remote library (wvblrc.stg) of the machine."""
+    wx, wy, _, _ = p.geometry(window)
+    setup = SETUP_MENU[language]
+    z.xdotool("mousemove", "--sync", str(wx + setup[0]), str(wy + setup[1]))
+    z.xdotool("click", "1")
+    time.sleep(1.0)
+    z.screen_with_popups(shot.replace(".png", "_menu.png"))
+    before = z.visible()
+    z.xdotool("mousemove", "--sync", str(wx + setup[0] + REMOTE_ENTRY[0]), str(wy + setup[1] + REMOTE_ENTRY[1]))
+    time.sleep(0.4)
+    z.xdotool("click", "1")
+    box = z.new_window(before, 10)
+    if not box:
+        return False, False
+    time.sleep(1.0)
+    z.write_png(*z.window_area(box), shot)
+    z.focus(box)
+    z.xdotool("key", "Return")
+    closed = bool(z.gone(box))
+    time.sleep(0.5)
+    written = any("wvblrc.stg" in files for _, _, files in os.walk(work))
+    return closed, written
 
 
 def check_midi(frame, work, name, failures, when):
@@ -128,6 +157,11 @@ def main():
         if not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters.png")):
             failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
         p.window_shot(window, os.path.join(shots, "waveblend_automation.png"))
+        closed, written = remote_control(window, os.path.join(shots, "waveblend_remote_control.png"), work)
+        if not closed:
+            failures.append("Setup > Remote Control... opened no dialog, or it did not close on Return")
+        elif not written:
+            failures.append("the Remote Control dialog's OK wrote no remote library (wvblrc.stg)")
         if not z.focus(frame):
             failures.append("the song's frame took no focus")
         check_midi(frame, work, "automation.mid", failures, "")
@@ -165,6 +199,8 @@ def main():
         window = wb.open_mixer(frame) if frame else None
         if not window or not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters_ja.png")):
             failures.append("no Insert Parameters dialog in Japanese")
+        elif not remote_control(window, os.path.join(shots, "waveblend_remote_control_ja.png"), work, "ja")[0]:
+            failures.append("no Remote Control dialog in Japanese")
     finally:
         for proc in (program, server):
             if proc and proc.poll() is None:

@@ -20,6 +20,8 @@ void Put(CDC* dc, CStripArt* art, UINT id, int x, int y, int width = -1) {
   BlitBitmap(dc, x, y, width < 0 ? size.cx : std::min<int>(width, size.cx), size.cy, art->Get(id), 0, 0);
 }
 
+}  // namespace
+
 // The bar's font from string 32894: "size in tenths of a point,face".
 void CreateBarFont(CFont* font) {
   CString spec;
@@ -34,8 +36,6 @@ void CreateBarFont(CFont* font) {
   }
   font->CreatePointFont(tenths > 0 ? tenths : 80, face);
 }
-
-}  // namespace
 
 // ---- CProgramNameEdit ----
 

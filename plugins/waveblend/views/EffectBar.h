@@ -20,8 +20,12 @@ inline constexpr UINT kRenameEditId = 27045, kPanelId = 10242, kSelectorId = 102
 // The field's step commands: previous, next, the list.
 inline constexpr UINT kCmdProgramUp = 27214, kCmdProgramDown = 27215, kCmdProgramList = 27218;
 
+// The editor bars' and remote dialog's font from string 32894: "size in tenths of a point,face".
+void CreateBarFont(CFont* font);
+
 // The field's rename box: Enter sends NM_RETURN, Escape and the loss of the focus 512, to its
 // parent as WM_NOTIFY from kRenameEditId.
+
 class CProgramNameEdit : public CEdit {
  public:
   BOOL PreTranslateMessage(MSG* msg) override;

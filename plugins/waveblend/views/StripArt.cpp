@@ -75,6 +75,9 @@ Art Describe(UINT id) {
   if (id == 10247 || id == 10248) return {Kind::Small, 18, 20, id == 10248 ? 1 : 0, "v"};
   if (id == 10244 || id == 10245) return {Kind::Small, 22, 22, id == 10245 ? 1 : 0, "..."};
   if (id >= 10250 && id <= 10252) return {Kind::Small, 22, 22, id == 10252 ? 2 : 0, id == 10251 ? "" : "ON", RGB(61, 255, 206)};
+  // The remote dialog's header and its tree's on, off and mixed marks.
+  if (id == 10282) return {Kind::Bar, 399, 30, 0};
+  if (id >= 13013 && id <= 13015) return {Kind::Small, 13, 13, id == 13013 ? 2 : id == 13014 ? 0 : 1, "", RGB(61, 255, 206)};
   if (id == 27092) return {Kind::Text, 54, 13};
   if (id == 27122) return {Kind::Text, 70, 13};
   if (id == 27123) return {Kind::Text, 82, 13};

@@ -13,6 +13,7 @@
 #include "plugins/waveblend/WaveBlendDoc.h"
 #include "plugins/waveblend/model/SynthUnit.h"
 #include "plugins/waveblend/views/MixerSettingDlg.h"
+#include "plugins/waveblend/views/RemoteControlDlg.h"
 
 using namespace zep::mixer;
 
@@ -38,6 +39,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_COMMAND_RANGE(kCmdManual, kCmdIndex, &CWaveBlendPropPage::OnManual)
   ON_COMMAND(kCmdSetting, &CWaveBlendPropPage::OnSetting)
   ON_COMMAND(kCmdShortcutKey, &CWaveBlendPropPage::OnShortcutKey)
+  ON_COMMAND(kCmdRemoteControl, &CWaveBlendPropPage::OnRemoteControl)
   ON_COMMAND(kCmdInsertParams, &CWaveBlendPropPage::OnInsertParams)
   ON_COMMAND(kCmdGetParams, &CWaveBlendPropPage::OnGetParams)
   ON_COMMAND_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CWaveBlendPropPage::OnAutomationSwitch)
@@ -438,7 +440,7 @@ CString CWaveBlendPropPage::KeyFilePath() { return CWaveBlendDoc::DataFilePath("
 // keys of the mixer's default table.
 void CWaveBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
   static const UINT kCommands[] = {kCmdCopy, kCmdPaste, kCmdInsertParams, kCmdModeUp, kCmdModeDown, kCmdSendSection,
-                                   kCmdAuxBus, kCmdSetting, kCmdShortcutKey, kCmdPeakHold, kCmdGetParams,
+                                   kCmdAuxBus, kCmdSetting, kCmdShortcutKey, kCmdRemoteControl, kCmdPeakHold, kCmdGetParams,
                                    kCmdAutomationRead, kCmdAutomationWrite, kCmdMuteOff, kCmdSoloOff, kCmdManual,
                                    kCmdIndex, kCmdAbout, kCmdRight, kCmdLeft, kCmdUp, kCmdDown, kCmdAdd1,
                                    kCmdSubtract1, kCmdOpenMenu, kCmdTab, kCmdAdd10, kCmdSubtract10};
@@ -451,6 +453,13 @@ void CWaveBlendPropPage::OnShortcutKey() {
   m_keys.CopyGroupsTo(&dialog.m_workGroups);
   SetDefaultKeys(&dialog.m_defaultGroups);
   if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
+}
+
+void CWaveBlendPropPage::OnRemoteControl() {
+  if (!m_document || !Mixer()) return;
+  CRemoteControlDlg dialog(this);
+  dialog.SetDocument(m_document);
+  dialog.DoModal();
 }
 
 BOOL CWaveBlendPropPage::OnHelp() {

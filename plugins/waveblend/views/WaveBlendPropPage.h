@@ -23,7 +23,7 @@ inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USE
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
-                      kCmdManual = 27234, kCmdIndex = 27235, kCmdShortcutKey = 27226,
+                      kCmdManual = 27234, kCmdIndex = 27235, kCmdShortcutKey = 27226, kCmdRemoteControl = 27227,
                       kCmdInsertParams = 27237, kCmdGetParams = 27229, kCmdAutomationRead = 27230,
                       kCmdAutomationWrite = 27231;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044, kToolBar = 27043;
@@ -95,6 +95,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnAutomationSwitch(UINT id);
   afx_msg void OnUpdateAutomationSwitch(CCmdUI* cmd);
   afx_msg void OnShortcutKey();
+  afx_msg void OnRemoteControl();
   afx_msg void OnUpdateSendSection(CCmdUI* cmd);
   afx_msg void OnUpdateSendMode(CCmdUI* cmd);
   afx_msg void OnUpdatePeakHold(CCmdUI* cmd);
