@@ -25,7 +25,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import midi_monitor, missing, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+from zepmain_editing_xvfb import name_file  # noqa: E402
+from zepmain_xvfb import file_written, midi_monitor, missing, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -225,18 +226,10 @@ def main():
             time.sleep(0.5)
 
         def save_as(window, path):
-            xdotool("windowfocus", "--sync", window)
-            for k in ("alt+f", "a"):
-                xdotool("key", "--delay", "120", k)
-                time.sleep(0.5)
-            time.sleep(1.0)
-            xdotool("key", "ctrl+a")
-            xdotool("type", "--delay", "60", path)
-            xdotool("key", "Return")
-            end = time.time() + 8
-            while not os.path.exists(path) and time.time() < end:
-                time.sleep(0.2)
-            time.sleep(0.5)
+            """File > Save As with `path` typed into its dialog, each step waiting on what the
+            program shows or writes."""
+            if name_file(window, path, "alt+f", "a"):
+                file_written(path)
 
         before = grab()
         save(before, shots, "playdeck_docked.png")
