@@ -4,7 +4,8 @@ module registered by zepregsvr with the data-entry database and the ZW database 
 made by csvmidi opens in the piano roll, whose section opens with its velocity row; the toolbar
 adds a second row. With the pencil a line over the velocity lane sets the three notes'
 velocities, the upper row is switched to controller 7 from its header's kind menu and a rising
-line is penciled there; the arrow drags the second note's velocity bar down; the upper row shows
+line is penciled there; the arrow drags the second note's velocity bar down and one point of the
+controller line sideways (that event alone moves in time); the upper row shows
 system exclusive messages and one is typed in hexadecimal; then voices, and one is picked in the Voice List at the first note. After each edit one undo brings the saved file (midicsv) back to
 what it was before the edit, and the edit made again is in the file: the velocities, the
 Control_c 7 values, the System_exclusive bytes, Control_c 0 and 32 then Program_c before the first
@@ -281,6 +282,35 @@ def main():
             ok = len(w) == 3 and w[0] == v[0] and w[2] == v[2] and w[1] < v[1] - 30
             return [] if ok else [f"after the drag the velocities are {w}, from {v}"]
         failures += undone_then_again("velocity drag", drag_bar, dragged)
+
+        # The arrow drags a point of the controller 7 line mostly sideways: that event alone
+        # moves in time, by the ticks of the pixels dragged, its value kept. The line's first
+        # and last events stand at its ends, so the saved times give each point's x, and the
+        # point lies on the drawn line there (the line's y gave it its value).
+        line_points = controller(dump(song), 7)
+        (lx0, ly0), (lx1, ly1) = line
+        t0, t1 = line_points[0][0], line_points[-1][0]
+        ticks_per_pixel = (t1 - t0) / (lx1 - lx0)
+        point_time, _ = line_points[len(line_points) // 2]
+        point_x = lx0 + round((point_time - t0) / ticks_per_pixel)
+        point_y = ly0 + (ly1 - ly0) * (point_x - lx0) // (lx1 - lx0)
+        shift = 40
+        shift_ticks = round(shift * ticks_per_pixel)
+
+        def drag_point():
+            p.key(piano, "a")
+            p.drag((point_x, point_y), (point_x + shift, point_y + 2))
+            time.sleep(0.5)
+            p.window_shot(piano, os.path.join(shots, f"controllane_point_drag{suffix}.png"))
+
+        def moved_in_time(rows):
+            after = controller(rows, 7)
+            gone = [e for e in line_points if e not in after]
+            new = [e for e in after if e not in line_points]
+            ok = (len(after) == len(line_points) and len(gone) == 1 and len(new) == 1
+                  and new[0] == (gone[0][0] + shift_ticks, gone[0][1]))
+            return [] if ok else [f"after the sideways drag controller 7 is {after}, from {line_points}"]
+        failures += undone_then_again("point drag", drag_point, moved_in_time)
 
         # The upper row shows system exclusive messages (the kind menu's seventh item); a pencil
         # click at measure 2 opens the hexadecimal entry.
