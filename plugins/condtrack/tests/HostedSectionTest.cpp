@@ -222,3 +222,43 @@ TEST_F(HostedSectionTest, TheRulerLocatesOnAClickAndOpensTheConductorListOnADoub
 
 }  // namespace
 }  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// The editor's view settings reach every lane, only those the mask names; a null record is
+// refused.
+TEST_F(HostedSectionTest, ViewSettingsReachEveryLaneByTheirMaskBits) {
+  ASSERT_EQ(view->ShowLane(kLaneTempo), kLaneHeight);
+  ICondTrackSection* section = nullptr;
+  ASSERT_EQ(pageFace->QueryInterface(IID_ICondTrackSection, reinterpret_cast<void**>(&section)), S_OK);
+  EXPECT_EQ(section->SetViewSettings(nullptr), E_INVALIDARG);
+  struct Lanes {
+    WORD grid;
+    BYTE follow, hold;
+    bool operator==(const Lanes&) const = default;
+  };
+  auto lanes = [&] {
+    std::vector<Lanes> out;
+    for (CLaneRollWnd* l : view->m_panes) out.push_back({l->m_grid, static_cast<BYTE>(l->m_playScroll), static_cast<BYTE>(l->m_scrollOff)});
+    return out;
+  };
+  SectionViewSettings start{5, 0, 0, 7};
+  ASSERT_EQ(section->SetViewSettings(&start), S_OK);
+  const struct {
+    DWORD mask;
+    Lanes after;
+  } rows[] = {{0, {5, 0, 0}}, {kViewGrid, {12, 0, 0}}, {kViewPlayScroll, {12, 1, 0}}, {kViewScrollOff, {12, 1, 1}}};
+  for (const auto& row : rows) {
+    SectionViewSettings settings{12, 1, 1, row.mask};
+    EXPECT_EQ(section->SetViewSettings(&settings), S_OK);
+    const std::vector<Lanes> got = lanes();
+    ASSERT_GE(got.size(), 3u);  // the ruler, the marker lane and the tempo lane
+    for (const Lanes& l : got) EXPECT_TRUE(l == row.after) << "mask " << row.mask << ": " << l.grid << " " << int(l.follow) << " " << int(l.hold);
+  }
+  section->Release();
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
