@@ -262,3 +262,42 @@ TEST_F(HostedSectionTest, ViewSettingsReachEveryLaneByTheirMaskBits) {
 }  // namespace
 }  // namespace condtrack::test
 
+namespace condtrack::test {
+namespace {
+
+// A marker chosen from the menu locates the song to it; when the song already stands on it
+// outside the marker lane's shown times, first to 0 (so that the song really moves).
+TEST_F(HostedSectionTest, AChosenMarkerLocatesOnceOrFromZeroWhenTheSongStandsOnItOutOfView) {
+  ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
+  CCondTrackLane* markers = nullptr;
+  for (CLaneRollWnd* l : view->m_panes)
+    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneMarker && !dynamic_cast<CPositionRuler*>(l))
+      markers = static_cast<CCondTrackLane*>(l);
+  ASSERT_NE(markers, nullptr);
+  // 1000 pixels at 8 ticks a pixel show 0 to 8000.
+  for (int time : {3840, 16000}) host->AddEvent(*block, time, MPEVENT_META).data = {0x06, 'M'};
+  markers->BuildItems();
+  ASSERT_EQ(markers->GetItemCount(), 2);
+  const struct {
+    int marker;    // index in the menu
+    int standing;  // the song position before
+    std::vector<int64_t> located;
+  } rows[] = {{0, 3840, {3840}}, {1, 16000, {0, 16000}}, {1, 0, {16000}}};
+  for (const auto& row : rows) {
+    host->songPosition = row.standing;
+    host->setData.clear();
+    view->SendMessage(WM_COMMAND, kCmdMarkerFirst + static_cast<UINT>(row.marker), 0);
+    std::vector<int64_t> located;
+    for (const auto& [key, bytes] : host->setData)
+      if (key == MPDATA_POSITION && bytes.size() >= sizeof(int64_t)) {
+        int64_t time = 0;
+        std::memcpy(&time, bytes.data(), sizeof time);
+        located.push_back(time);
+      }
+    EXPECT_EQ(located, row.located) << "marker " << row.marker << " from " << row.standing;
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
