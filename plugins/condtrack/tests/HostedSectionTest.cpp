@@ -14,6 +14,7 @@
 #include "framework/tests/support/SiteHost.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "framework/doc/PlugApp.h"
 
 namespace condtrack::test {
@@ -296,6 +297,42 @@ TEST_F(HostedSectionTest, AChosenMarkerLocatesOnceOrFromZeroWhenTheSongStandsOnI
       }
     EXPECT_EQ(located, row.located) << "marker " << row.marker << " from " << row.standing;
   }
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// With hold on and follow off a play position inside the shown span moves the ruler's pointer by
+// drawing it twice (erased where it was, drawn where it goes): back at the start the ruler is
+// as it was painted.
+TEST_F(HostedSectionTest, TheRulersPointerMovesWithoutARepaintAndLeavesNoTrace) {
+  CPositionRuler* ruler = nullptr;
+  for (CLaneRollWnd* l : view->m_panes)
+    if (auto* r = dynamic_cast<CPositionRuler*>(l)) ruler = r;
+  ASSERT_NE(ruler, nullptr);
+  view->SetFollow(0);
+  view->SetHold(1);
+  parent.ShowWindow(SW_SHOWNOACTIVATE);
+  ruler->SetPlayPosition(0);
+  ruler->UpdateWindow();
+  AfxProcessEvents(50);
+  const CWindowImage before = AfxGrabWindow(ruler->GetSafeHwnd());
+  ASSERT_FALSE(before.IsNull());
+  // 8 ticks a pixel: 800 is x 100; the pointer's line is the background XOR 0x4BB4FF.
+  ruler->SetPlayPosition(800);
+  EXPECT_FALSE(ruler->GetUpdateRect(nullptr)) << "the ruler was invalidated instead";
+  AfxProcessEvents(50);
+  const CWindowImage moved = AfxGrabWindow(ruler->GetSafeHwnd());
+  ASSERT_FALSE(moved.IsNull());
+  EXPECT_NE(moved.Pixel(100, 3), before.Pixel(100, 3)) << "no pointer drawn at the new position";
+  ruler->SetPlayPosition(0);
+  AfxProcessEvents(50);
+  const CWindowImage back = AfxGrabWindow(ruler->GetSafeHwnd());
+  ASSERT_FALSE(back.IsNull());
+  EXPECT_EQ(back.pixels, before.pixels) << "the pointer left a trace";
 }
 
 }  // namespace
