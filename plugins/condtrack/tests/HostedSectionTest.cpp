@@ -3,6 +3,7 @@
 // measures at one x or cannot place a time at all, and one deferred pass per burst of notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -333,6 +334,56 @@ TEST_F(HostedSectionTest, TheRulersPointerMovesWithoutARepaintAndLeavesNoTrace) 
   const CWindowImage back = AfxGrabWindow(ruler->GetSafeHwnd());
   ASSERT_FALSE(back.IsNull());
   EXPECT_EQ(back.pixels, before.pixels) << "the pointer left a trace";
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// A marker dropped a measure later: a move leaves it only there, a copy (Ctrl) adds it beside
+// the first, each as one named step; when the song refuses the insert, a move keeps the marker
+// where it was.
+TEST_F(HostedSectionTest, AMarkerDropMovesOrCopiesInOneStepAndARefusedInsertLosesNothing) {
+  ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
+  CCondTrackLane* markers = nullptr;
+  for (CLaneRollWnd* l : view->m_panes)
+    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneMarker && !dynamic_cast<CPositionRuler*>(l))
+      markers = static_cast<CCondTrackLane*>(l);
+  ASSERT_NE(markers, nullptr);
+  const struct {
+    DROPEFFECT effect;
+    bool refuse;
+    std::vector<int64_t> times;
+    const char* step;
+  } rows[] = {{DROPEFFECT_MOVE, false, {3840}, "begin edit Move Event"},
+              {DROPEFFECT_COPY, false, {1920, 3840}, "begin edit Copy"},
+              {DROPEFFECT_MOVE, true, {1920}, "begin edit Move Event"}};
+  for (const auto& row : rows) {
+    block->events.clear();
+    auto& verse = host->AddEvent(*block, 1920, MPEVENT_META);
+    verse.data = {0x06, 'V', 'e', 'r', 's', 'e'};
+    verse.selected = true;
+    markers->BuildItems();
+    std::unique_ptr<COleDataSource> source(markers->CreateDragSource(nullptr));
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    host->failInsert = row.refuse;
+    host->log.clear();
+    EXPECT_EQ(markers->PasteAt(&data, row.effect, 3840), !row.refuse) << row.step;
+    host->failInsert = false;
+    data.Release();
+    std::vector<int64_t> times;
+    for (const auto& e : block->events)
+      if (e.alive) times.push_back(e.time);
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times, row.times) << row.step << (row.refuse ? ", refused" : "");
+    EXPECT_EQ(std::count_if(host->log.begin(), host->log.end(), [](const std::string& l) { return l.rfind("begin edit", 0) == 0; }), 1)
+        << row.step;
+    EXPECT_NE(std::find(host->log.begin(), host->log.end(), row.step), host->log.end()) << row.step;
+  }
 }
 
 }  // namespace
