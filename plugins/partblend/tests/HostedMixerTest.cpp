@@ -590,7 +590,20 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.volume, 90) << "a press on the current fader moves it to the pointer";
   click(channels, second, FaderY(100), FaderY(64));
   click(channels, second - 10, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius);
-  click(channels, second, kMuteTop + 4, kMuteTop + 4);
+  // The MUTE button sinks (its red halved) while held and mutes when it comes up.
+  auto mutePixel = [&] {
+    Settle();
+    const CWindowImage pane = AfxGrabWindow(channels);
+    return pane.IsNull() ? 0u : pane.Pixel(static_cast<int>((kStripWidth + 8) * pane.scale),
+                                           static_cast<int>((kMuteTop + 2) * pane.scale)) & 0xFFFFFFu;
+  };
+  const uint32_t up = mutePixel();
+  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, kMuteTop + 4));
+  EXPECT_EQ(mutePixel(), 0x6E231Eu);
+  EXPECT_EQ(TrackFlags(3), 0u) << "nothing before the button comes up";
+  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, kMuteTop + 4));
+  EXPECT_NE(mutePixel(), up);
+  EXPECT_EQ(mutePixel(), 0xDC463Cu) << "lit";
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 64);
   EXPECT_EQ(s.knob[0], 27) << "64 - 64 / 1.75";

@@ -135,3 +135,74 @@ TEST(MixControls, TheArrowWalksWrapAtBothEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// One step of a button's life: 'p' press, 'r' release, 's' SetValue(arg), '+' Step(arg); the
+// value after it and whether it was reported.
+struct Op {
+  char what;
+  int arg, value;
+  bool reported;
+};
+
+bool Apply(mc::BtnState& b, const Op& op) {
+  switch (op.what) {
+    case 'p': return b.Press();
+    case 'r': return b.Release();
+    case 's': b.SetValue(op.arg); return false;
+    default: return b.Step(op.arg);
+  }
+}
+
+TEST(MixControls, ButtonsChangeAndReportByTheirMode) {
+  const struct {
+    const char* name;
+    mc::BtnState::Mode mode;
+    std::vector<Op> ops;
+  } rows[] = {
+      {"momentary: 1 at the press, 0 at the release", mc::BtnState::kMomentary,
+       {{'p', 0, 1, true}, {'r', 0, 0, true}, {'p', 0, 1, true}, {'r', 0, 0, true}}},
+      {"latch: set by a click, cleared only from outside", mc::BtnState::kLatch,
+       {{'p', 0, 0, false}, {'r', 0, 1, true}, {'p', 0, 1, false}, {'r', 0, 1, false}, {'s', 0, 0, false}}},
+      {"toggle: a double-click is a second press", mc::BtnState::kToggle,
+       {{'p', 0, 0, false}, {'r', 0, 1, true}, {'p', 0, 1, false}, {'r', 0, 0, true}}},
+      {"a release without a press does nothing", mc::BtnState::kToggle, {{'r', 0, 0, false}, {'r', 0, 0, false}}},
+      {"a value from outside is not reported; a step clamps it and is", mc::BtnState::kToggle,
+       {{'s', 5, 5, false}, {'+', 0, 1, true}, {'+', 0, 1, false}, {'+', 1, 1, false}, {'+', -3, 0, true}}},
+      {"the same value is never reported twice in a row", mc::BtnState::kToggle,
+       {{'s', 1, 1, false}, {'+', 0, 1, true}, {'+', 0, 1, false}, {'p', 0, 1, false}, {'r', 0, 0, true}}},
+  };
+  for (const auto& row : rows) {
+    mc::BtnState b(row.mode);
+    for (size_t i = 0; i < row.ops.size(); ++i) {
+      const Op& op = row.ops[i];
+      const bool reported = Apply(b, op);
+      EXPECT_EQ(b.Value(), op.value) << row.name << ", step " << i;
+      EXPECT_EQ(reported, op.reported) << row.name << ", step " << i;
+    }
+  }
+}
+
+TEST(MixControls, AButtonShowsItsPressedPictureWhileHeldThenItsValuesPicture) {
+  using P = mc::BtnState::Picture;
+  const struct {
+    int value;
+    bool pressed, enabled, hasPressed, hasDisabled;
+    P shown;
+  } rows[] = {
+      {0, false, true, true, true, P::kNormal},    {1, false, true, true, true, P::kOn},
+      {5, false, true, true, true, P::kNormal},    {0, true, true, true, true, P::kPressed},
+      {1, true, true, false, false, P::kOn},       {1, false, false, true, true, P::kDisabled},
+      {1, false, false, true, false, P::kOn},      {0, true, false, true, true, P::kPressed},
+  };
+  for (const auto& r : rows) {
+    mc::BtnState b(mc::BtnState::kToggle);
+    b.SetValue(r.value);
+    if (r.pressed) b.Press();
+    EXPECT_EQ(b.Shown(r.enabled, r.hasPressed, r.hasDisabled), r.shown)
+        << r.value << " pressed " << r.pressed << " enabled " << r.enabled;
+  }
+}
+
+}  // namespace

@@ -122,4 +122,49 @@ int StepOf(UINT command) {
   }
 }
 
+void BtnState::SetValue(int value) {
+  m_reported = m_value;
+  m_value = value;
+}
+
+bool BtnState::Notify() {
+  m_value = std::clamp(m_value, 0, 1);
+  if (m_value == m_reported) return false;
+  m_reported = m_value;
+  return true;
+}
+
+bool BtnState::Press() {
+  m_pressed = true;
+  if (m_mode != kMomentary) return false;
+  m_reported = m_value;
+  m_value = 1;
+  return Notify();
+}
+
+bool BtnState::Release() {
+  if (!m_pressed) return false;
+  m_pressed = false;
+  if (m_mode == kMomentary) {
+    m_value = 0;
+  } else if (m_mode == kLatch) {
+    if (m_value == 0) m_value = 1;
+  } else {
+    m_reported = m_value;
+    m_value = 1 - (m_value & 1);
+  }
+  return Notify();
+}
+
+bool BtnState::Step(int delta) {
+  m_value += delta;
+  return Notify();
+}
+
+BtnState::Picture BtnState::Shown(bool enabled, bool hasPressed, bool hasDisabled) const {
+  if (m_pressed && hasPressed) return kPressed;
+  if (!enabled && hasDisabled) return kDisabled;
+  return m_value == 1 ? kOn : kNormal;
+}
+
 }  // namespace mixcontrols

@@ -49,6 +49,36 @@ void UpdateScrollAxis(ScrollAxis* axis, int canvas, int shown);
 // at `thumb`) asks for; other codes and a switched-off axis keep it.
 int ScrollPosition(const ScrollAxis& axis, UINT code, int thumb);
 
+// A mixer button: its value in 0..1 and what a press and a release of the mouse do to it by
+// its mode (momentary: 1 while held; latch: set by a click, cleared only from outside; toggle:
+// flipped at each release). A change is reported once: Press, Release and Step answer whether
+// the value now differs from the one last reported.
+class BtnState {
+ public:
+  enum Mode { kMomentary = 0, kLatch = 1, kToggle = 2 };
+  // The pictures a button shows.
+  enum Picture { kNormal, kOn, kPressed, kDisabled };
+  explicit BtnState(Mode mode = kToggle) : m_mode(mode) {}
+  // A value from outside (the document's): shown, never reported.
+  void SetValue(int value);
+  int Value() const { return m_value; }
+  bool IsPressed() const { return m_pressed; }
+  // A left button down (or a double-click) on the button.
+  bool Press();
+  // The left button up; only a button that was pressed takes it.
+  bool Release();
+  bool Step(int delta);
+  // What is drawn: the pressed picture while held when there is one, otherwise on for value 1
+  // and normal for any other; a disabled button with a disabled picture shows that.
+  Picture Shown(bool enabled, bool hasPressed, bool hasDisabled) const;
+
+ private:
+  bool Notify();
+  Mode m_mode;
+  int m_value = 0, m_reported = 0;
+  bool m_pressed = false;
+};
+
 // The channel pane's controls as identifiers: ten groups of sixteen, one per channel.
 inline constexpr int kCtrl1 = 5352, kMute = 5300, kSolo = 5316, kPan = 5432, kVolume = 5334, kProgram = 5200;
 inline constexpr int kGroupBases[10] = {5352, 5368, 5384, 5400, 5416, kMute, kSolo, kPan, kVolume, kProgram};

@@ -51,10 +51,14 @@ void FreeSet(MIXSETREC& set) {
   set = MIXSETREC{};
 }
 
-void DrawButton(CDC& dc, const CRect& r, LPCSTR text, BOOL on, COLORREF lit) {
-  dc.FillSolidRect(&r, on ? lit : kPanel);
+// A MUTE or SOLO button as its state shows it: held down it is sunk (darker, its text a pixel
+// lower and to the right), on it is lit.
+void DrawButton(CDC& dc, const CRect& r, LPCSTR text, mc::BtnState::Picture shown, COLORREF lit) {
+  const bool on = shown == mc::BtnState::kOn, pressed = shown == mc::BtnState::kPressed;
+  dc.FillSolidRect(&r, pressed ? RGB(GetRValue(lit) / 2, GetGValue(lit) / 2, GetBValue(lit) / 2) : on ? lit : kPanel);
   dc.SetTextColor(on ? RGB(20, 20, 20) : kText);
   CRect t = r;
+  if (pressed) t.OffsetRect(1, 1);
   dc.DrawText(text, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
@@ -457,11 +461,19 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
   }
   switch (part) {
     case Part::Mute:
-      SendButton(part, channel, (m_isMaster ? m_master.allMute : s.mute) ? 0 : 1);
+    case Part::Solo: {
+      // MUTE and SOLO toggle when the button comes up; held down they show it.
+      const BYTE now = part == Part::Mute ? (m_isMaster ? m_master.allMute : s.mute)
+                                          : (m_isMaster ? m_master.allSolo : s.solo);
+      m_button = mc::BtnState(mc::BtnState::kToggle);
+      m_button.SetValue(now);
+      m_button.Press();
+      m_drag = part;
+      m_dragChannel = channel;
+      SetCapture();
+      Invalidate(FALSE);
       return;
-    case Part::Solo:
-      SendButton(part, channel, (m_isMaster ? m_master.allSolo : s.solo) ? 0 : 1);
-      return;
+    }
     case Part::SetName: ChooseSet(shown); return;
     case Part::Fader:
       m_drag = part;
@@ -504,8 +516,20 @@ void CMixPane::OnMouseMove(UINT, CPoint shown) {
 
 void CMixPane::OnLButtonUp(UINT, CPoint) {
   if (m_drag == Part::None) return;
+  const Part part = m_drag;
   m_drag = Part::None;
   ReleaseCapture();
+  if (part != Part::Mute && part != Part::Solo) return;
+  Invalidate(FALSE);
+  if (m_button.Release()) SendButton(part, m_dragChannel, m_button.Value());
+}
+
+mc::BtnState::Picture CMixPane::ButtonShown(Part part, int channel, BYTE value) const {
+  if (m_drag == part && m_dragChannel == channel && m_button.IsPressed())
+    return m_button.Shown(true, true, false);
+  mc::BtnState b;
+  b.SetValue(value);
+  return b.Shown(true, true, false);
 }
 
 void CMixPane::ChooseSet(CPoint point) {
@@ -591,8 +615,10 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
              mc::FrameForValue(m_knobFrames, value, 0, 127), label);
   }
-  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE", s.mute, kMuteOn);
-  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO", s.solo, kSoloOn);
+  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE",
+             ButtonShown(Part::Mute, channel, s.mute), kMuteOn);
+  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO",
+             ButtonShown(Part::Solo, channel, s.solo), kSoloOn);
   DrawFader(dc, left, kStripWidth, s.volume, m_meters[channel]);
   text.Format("%d", s.volume);
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
@@ -626,8 +652,10 @@ void CMixPane::DrawMaster(CDC& dc) {
     CRect name(2, kKnobTop + k * kKnobStep, client.Width() - 2, kKnobTop + k * kKnobStep + 2 * kKnobRadius);
     dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
   }
-  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE", m_master.allMute, kMuteOn);
-  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO", m_master.allSolo, kSoloOn);
+  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE",
+             ButtonShown(Part::Mute, 0, m_master.allMute), kMuteOn);
+  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO",
+             ButtonShown(Part::Solo, 0, m_master.allSolo), kSoloOn);
   DrawFader(dc, 0, client.Width(), m_master.masterVolume, 0);
   CString text;
   text.Format("MASTER %d", m_master.masterVolume);

@@ -87,6 +87,8 @@ class CMixPane : public CWnd {
   // Sends a MUTE or SOLO value when the channel (the port) has a MIDI track there; otherwise the
   // button stays off.
   void SendButton(Part part, int channel, int value);
+  // How a MUTE or SOLO button (of the strip, or the master's at channel 0) is drawn.
+  mixcontrols::BtnState::Picture ButtonShown(Part part, int channel, BYTE value) const;
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
   void ChooseSet(CPoint point);
@@ -100,5 +102,7 @@ class CMixPane : public CWnd {
   Part m_drag = Part::None;
   int m_dragChannel = 0, m_dragKnob = 0, m_dragValue = 0;
   CPoint m_dragPress;
+  // The MUTE or SOLO button held down (m_drag and m_dragChannel say which).
+  mixcontrols::BtnState m_button;
   std::vector<int> m_knobFrames, m_rows, m_columns;
 };
