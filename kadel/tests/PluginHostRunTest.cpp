@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -442,16 +443,22 @@ class PluginHostRunLongNote : public PluginHostRun {
   PluginHostRunLongNote() { m_csv = kLongNoteCsv; }
 };
 
-TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
-  CKadelRulPrmSet preset;
+// Everything off but the vibrato, with only the given variants of it on.
+void VibratoOnly(CKadelRulPrmSet& preset, int vib1, int glissMono, int glissPoly) {
   EverythingOff(preset);
   preset.fingering.m_FngrChordSw = 0;
   CKadelRulPrmVibrato& v = preset.vibrato;
   v.m_bVibrato = 1;
+  v.m_bVib1 = vib1;
   v.m_bVib2 = 0;
-  v.SetGmSwitch(0);
-  v.SetGpSwitch(0);
+  v.SetGmSwitch(glissMono);
+  v.SetGpSwitch(glissPoly);
   v.SetFbSwitch(0);
+}
+
+TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
+  CKadelRulPrmSet preset;
+  VibratoOnly(preset, 1, 0, 0);
   LoadPrm(m_document, preset);
   CString rules;
   m_document->BuildRuleText(rules);
@@ -475,6 +482,117 @@ TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   (void)SavedNotes("undone.mid");
   EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
+}
+
+// The library's falling glissando ("Sdn5nt.mid"): seventeen pitch-bend points, and its falling
+// expression ("GlisDn.mid") on controller 11, from 127 down to 0 in even steps.
+const int kFallBend[17] = {8192, 8160, 8064, 7904, 7680, 7392, 7040, 6624, 6144,
+                           5600, 4992, 4320, 3584, 2784, 1920, 992, 0};
+const int kFallExpression[17] = {127, 119, 111, 103, 95, 87, 79, 71, 64, 56, 48, 40, 32, 24, 16, 8, 0};
+
+// Runs the phrase with only the glissando vibrato of a single line (`mono`) or of a two-note
+// chord switched on, the choking group's slide page at `slidePage` (0 keeps it), and expects the
+// falling curves at `times` (the points of the library curves each shows), then the bend and the
+// expression back at `back`. Undo takes every bend away.
+class PluginHostRunGlissando : public PluginHostRun {
+ protected:
+  void ExpectFall(bool mono, double slidePage, const std::vector<long>& times, const std::vector<int>& points,
+                  double depth, long back) {
+    CKadelRulPrmSet preset;
+    VibratoOnly(preset, 0, mono ? 1 : 0, mono ? 0 : 1);
+    if (slidePage) preset.choking.pageSetting[11] = slidePage;
+    LoadPrm(m_document, preset);
+    CString rules;
+    m_document->BuildRuleText(rules);
+    ASSERT_NE(rules.str().find(mono ? "#name:vibGlissMono" : "#name:vibGliss2Poly"), std::string::npos);
+    ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+    (void)SavedNotes("fall.mid");
+    m_bends = MidicsvRecords(m_dir + "/fall.mid", "Pitch_bend_c");
+    std::vector<std::string> bends, expression, expectedBends, expectedExpression;
+    for (const auto& f : m_bends)
+      if (std::stol(f[1]) >= times.front()) bends.push_back(f[1] + " " + f[4]);
+    for (const auto& f : MidicsvRecords(m_dir + "/fall.mid", "Control_c"))
+      if (f.size() == 6 && f[4] == "11" && std::stol(f[1]) >= times.front()) expression.push_back(f[1] + " " + f[5]);
+    // The expression curve is centred on 64, scaled by the depth and added to the full 127 the
+    // part plays at.
+    for (size_t i = 0; i < times.size(); ++i) {
+      const long e = std::min(127L, std::lround(127 + (kFallExpression[points[i]] - 64) * depth / 100));
+      expectedBends.push_back(std::to_string(times[i]) + " " + std::to_string(kFallBend[points[i]]));
+      expectedExpression.push_back(std::to_string(times[i]) + " " + std::to_string(e));
+    }
+    expectedBends.push_back(std::to_string(back) + " 8192");
+    expectedExpression.push_back(std::to_string(back) + " 127");
+    EXPECT_EQ(bends, expectedBends);
+    EXPECT_EQ(expression, expectedExpression);
+    ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+    (void)SavedNotes("undone.mid");
+    EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
+  }
+  std::vector<std::vector<std::string>> m_bends;
+};
+
+// At 960 ticks to the quarter: a long note, a lower one after it and a higher one after that.
+const char* const kFallingCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 960, Note_on_c, 0, 64, 80\n2, 4800, Note_off_c, 0, 64, 0\n"
+    "2, 4800, Note_on_c, 0, 62, 80\n2, 5700, Note_off_c, 0, 62, 0\n"
+    "2, 5760, Note_on_c, 0, 64, 80\n2, 6660, Note_off_c, 0, 64, 0\n"
+    "2, 6660, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunFalling : public PluginHostRunGlissando {
+ protected:
+  PluginHostRunFalling() { m_csv = kFallingCsv; }
+};
+
+TEST_F(PluginHostRunFalling, ALongNoteBeforeALowerOneFallsAlongTheLibraryCurves) {
+  // The glissando is 0.33 of a beat (159 ticks at the plug-in's 480 to the quarter, 318 here)
+  // ending 20 ticks before the long note's end: the curve's points fitted into it, a point closer
+  // than 20 ticks to the one before left out (the tenth), and the bend back to the centre just
+  // before the next note. The expression falls at the same moments at depth 70.
+  ExpectFall(true, 0, {4462, 4482, 4502, 4522, 4542, 4562, 4582, 4602, 4622, 4660, 4680, 4700, 4720, 4740, 4760, 4780},
+             {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16}, 70, 4790);
+  // Before it, the centre just before the note, then the vibrato of the glissando's own file
+  // swinging both ways from its delay (0.17 of a beat) on; nothing on the other notes.
+  ASSERT_GT(m_bends.size(), 24u);
+  EXPECT_EQ(m_bends[0][1] + " " + m_bends[0][4], "950 8192");
+  EXPECT_EQ(m_bends[1][1], "1122");
+  int above = 0, below = 0;
+  for (const auto& f : m_bends) {
+    if (std::stol(f[1]) >= 4462) break;
+    above += std::stoi(f[4]) > 8192;
+    below += std::stoi(f[4]) < 8192;
+  }
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+}
+
+// A two-note chord held for four beats, then a rest of a bar and one short note.
+const char* const kTwoNoteChordCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 960, Note_on_c, 0, 60, 80\n2, 960, Note_on_c, 0, 64, 80\n"
+    "2, 4800, Note_off_c, 0, 60, 0\n2, 4800, Note_off_c, 0, 64, 0\n"
+    "2, 8640, Note_on_c, 0, 67, 80\n2, 9540, Note_off_c, 0, 67, 0\n"
+    "2, 9540, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunTwoNoteChord : public PluginHostRunGlissando {
+ protected:
+  PluginHostRunTwoNoteChord() { m_csv = kTwoNoteChordCsv; }
+};
+
+TEST_F(PluginHostRunTwoNoteChord, AChordBeforeARestFallsAlongTheLibraryCurves) {
+  // The choking group's slide page at 0.5 over the glissando length 0.25 it refers to doubles
+  // the glissando to half a beat (480 ticks) ending 20 ticks before the chord's end: all
+  // seventeen points, 30 ticks apart; the bend back to the centre just before the note after the
+  // rest. The expression at depth 10. Both notes lie on one string, so only one of them glides.
+  std::vector<long> times;
+  std::vector<int> points;
+  for (int k = 0; k < 17; ++k) {
+    times.push_back(4300 + 30 * k);
+    points.push_back(k);
+  }
+  ExpectFall(false, 0.5, times, points, 10, 8630);
 }
 
 // A strings part (program 48) at 960 ticks to the quarter: a short, a middle and a long note.
