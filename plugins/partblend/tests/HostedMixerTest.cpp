@@ -591,13 +591,14 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   click(channels, second, FaderY(100), FaderY(64));
   click(channels, second - 10, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius);
   // The MUTE button sinks (its red halved) while held and mutes when it comes up.
-  auto mutePixel = [&] {
+  auto mutePixel = [&](int x = 8, int y = 2) {
     Settle();
     const CWindowImage pane = AfxGrabWindow(channels);
-    return pane.IsNull() ? 0u : pane.Pixel(static_cast<int>((kStripWidth + 8) * pane.scale),
-                                           static_cast<int>((kMuteTop + 2) * pane.scale)) & 0xFFFFFFu;
+    return pane.IsNull() ? 0u : pane.Pixel(static_cast<int>((kStripWidth + x) * pane.scale),
+                                           static_cast<int>((kMuteTop + y) * pane.scale)) & 0xFFFFFFu;
   };
   const uint32_t up = mutePixel();
+  EXPECT_EQ(mutePixel(6, 0), 0x787B86u) << "the face's lit edge: the button is drawn from its bitmap";
   ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, kMuteTop + 4));
   EXPECT_EQ(mutePixel(), 0x6E231Eu);
   EXPECT_EQ(TrackFlags(3), 0u) << "nothing before the button comes up";

@@ -53,9 +53,18 @@ void FreeSet(MIXSETREC& set) {
 
 // A MUTE or SOLO button as its state shows it: held down it is sunk (darker, its text a pixel
 // lower and to the right), on it is lit.
-void DrawButton(CDC& dc, const CRect& r, LPCSTR text, mc::BtnState::Picture shown, COLORREF lit) {
+// A face bitmap, when given and loaded, is copied unscaled from its top left corner.
+void DrawButton(CDC& dc, const CRect& r, LPCSTR text, mc::BtnState::Picture shown, COLORREF lit,
+                CBitmap* face = nullptr) {
   const bool on = shown == mc::BtnState::kOn, pressed = shown == mc::BtnState::kPressed;
-  dc.FillSolidRect(&r, pressed ? RGB(GetRValue(lit) / 2, GetGValue(lit) / 2, GetBValue(lit) / 2) : on ? lit : kPanel);
+  CDC memory;
+  if (face && face->GetSafeHandle() && memory.CreateCompatibleDC(&dc)) {
+    CBitmap* old = memory.SelectObject(face);
+    dc.BitBlt(r.left, r.top, r.Width(), r.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+  } else {
+    dc.FillSolidRect(&r, pressed ? RGB(GetRValue(lit) / 2, GetGValue(lit) / 2, GetBValue(lit) / 2) : on ? lit : kPanel);
+  }
   dc.SetTextColor(on ? RGB(20, 20, 20) : kText);
   CRect t = r;
   if (pressed) t.OffsetRect(1, 1);
@@ -524,6 +533,15 @@ void CMixPane::OnLButtonUp(UINT, CPoint) {
   if (m_button.Release()) SendButton(part, m_dragChannel, m_button.Value());
 }
 
+CBitmap* CMixPane::Face(int button, mc::BtnState::Picture shown) {
+  // Off, on and held down, for MUTE and for SOLO.
+  static constexpr UINT kFaces[2][3] = {{8010, 8009, 27078}, {8012, 8011, 27081}};
+  const int which = shown == mc::BtnState::kOn ? 1 : shown == mc::BtnState::kPressed ? 2 : 0;
+  CBitmap& face = m_faces[button][which];
+  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[button][which]);
+  return &face;
+}
+
 mc::BtnState::Picture CMixPane::ButtonShown(Part part, int channel, BYTE value) const {
   if (m_drag == part && m_dragChannel == channel && m_button.IsPressed())
     return m_button.Shown(true, true, false);
@@ -615,10 +633,12 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
              mc::FrameForValue(m_knobFrames, value, 0, 127), label);
   }
-  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE",
-             ButtonShown(Part::Mute, channel, s.mute), kMuteOn);
-  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO",
-             ButtonShown(Part::Solo, channel, s.solo), kSoloOn);
+  const mc::BtnState::Picture mute = ButtonShown(Part::Mute, channel, s.mute),
+                              solo = ButtonShown(Part::Solo, channel, s.solo);
+  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE", mute, kMuteOn,
+             Face(0, mute));
+  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO", solo, kSoloOn,
+             Face(1, solo));
   DrawFader(dc, left, kStripWidth, s.volume, m_meters[channel]);
   text.Format("%d", s.volume);
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixControls.h"
@@ -89,6 +90,8 @@ class CMixPane : public CWnd {
   void SendButton(Part part, int channel, int value);
   // How a MUTE or SOLO button (of the strip, or the master's at channel 0) is drawn.
   mixcontrols::BtnState::Picture ButtonShown(Part part, int channel, BYTE value) const;
+  // The strip's MUTE (0) or SOLO (1) face for what the button shows, loaded at its first use.
+  CBitmap* Face(int button, mixcontrols::BtnState::Picture shown);
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
   void ChooseSet(CPoint point);
@@ -104,5 +107,6 @@ class CMixPane : public CWnd {
   CPoint m_dragPress;
   // The MUTE or SOLO button held down (m_drag and m_dragChannel say which).
   mixcontrols::BtnState m_button;
+  CBitmap m_faces[2][3];
   std::vector<int> m_knobFrames, m_rows, m_columns;
 };
