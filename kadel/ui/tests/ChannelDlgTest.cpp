@@ -13,8 +13,6 @@ namespace {
 using namespace zep::kadel::ui;
 using namespace zep::kadel::ui::test;
 
-constexpr int kCheck = 4;
-
 TEST(ChannelText, CNumbersWithinSixteenChannels) {
   struct Case {
     const char* text;

@@ -21,7 +21,6 @@ namespace {
 using namespace zep::kadel::ui;
 using namespace zep::kadel::ui::test;
 
-constexpr int kCheck = 4;  // the built test preset's place in the tree
 constexpr COLORREF kBlue = 0xFF0000, kRed = 0x0000FF;
 
 // A text as the window layer hands it out in the interface's code page.

@@ -33,6 +33,9 @@
 
 namespace zep::kadel::ui::test {
 
+// The places of the built presets in their tree.
+constexpr int kGuitar = 0, kPiano = 1, kCheck = 4;
+
 struct Box {
   std::string text;
   UINT type;

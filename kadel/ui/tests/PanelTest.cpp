@@ -24,9 +24,6 @@ using namespace zep::kadel::ui::test;
 
 CWinApp theApp("ZepKadelUiTest");
 
-// The places of the built presets in their tree.
-constexpr int kGuitar = 0, kPiano = 1, kCheck = 4;
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
