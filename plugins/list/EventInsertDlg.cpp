@@ -14,6 +14,7 @@
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
+#include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -25,6 +26,11 @@ constexpr UINT kLocationFields[6] = {10002, 10005, 10003, 10006, 10004, 10007};
 
 void SetRange(CWnd* page, UINT spin, int low, int high) {
   if (auto* s = static_cast<CSpinButtonCtrl*>(page->GetDlgItem(static_cast<int>(spin)))) s->SetRange32(low, high);
+}
+
+// A refused note, controller or key number.
+void SayOutOfRange() {
+  AfxMessageBox(ListString(list::kStrOutOfRange, "Please enter an integer between 0 and 127."), MB_ICONEXCLAMATION);
 }
 
 // The record becomes a data event of that kind owning a task-memory copy of the bytes.
@@ -235,7 +241,7 @@ BOOL CNotePropPage::GetEvent(tagMPEVENT& record, int& step) {
   m_note.GetWindowText(typed);
   const int note = m_note.Parse(typed);
   if (note < 0 || note > 127) {
-    AfxMessageBox("Please enter an integer between 0 and 127.", MB_ICONEXCLAMATION);
+    SayOutOfRange();
     m_note.SetFocus();
     return FALSE;
   }
@@ -265,8 +271,8 @@ BOOL CCtrlPropPage::OnInitDialog() {
     GetDlgItem(7001)->EnableWindow(FALSE);
     GetDlgItem(7011)->EnableWindow(FALSE);
   } else {
-    SetDlgItemText(7039, "Data Entry MSB");
-    SetDlgItemText(7040, "Data Entry LSB");
+    SetDlgItemText(7039, ListString(list::kStrDataEntryMsb, "Data Entry MSB"));
+    SetDlgItemText(7040, ListString(list::kStrDataEntryLsb, "Data Entry LSB"));
   }
   if (FillFromDatabase(list)) {
     list->SetCurSel(0);
@@ -402,7 +408,7 @@ BOOL CCtrlPropPage::GetEvent(tagMPEVENT& record, int&) {
   if (m_mode == 0) {
     // A controller number without its list item is no controller.
     if (list->GetCurSel() < 0) {
-      AfxMessageBox("Please enter an integer between 0 and 127.", MB_ICONEXCLAMATION);
+      SayOutOfRange();
       GetDlgItem(7002)->SetFocus();
       return FALSE;
     }
@@ -471,7 +477,7 @@ BOOL CPATPropPage::GetEvent(tagMPEVENT& record, int& step) {
   m_note.GetWindowText(typed);
   const int note = m_note.Parse(typed);
   if (note < 0 || note > 127) {
-    AfxMessageBox("Please enter an integer between 0 and 127.", MB_ICONEXCLAMATION);
+    SayOutOfRange();
     m_note.SetFocus();
     return FALSE;
   }
@@ -779,7 +785,15 @@ BOOL CEventInsertDlg::OnInitDialog() {
     x += width + 2;
     m_controls.push_back(std::move(control));
   };
-  auto label = [&](const char* caption, int width) {
+  // A label is as wide as its text in the interface language, at least `width`.
+  auto label = [&](UINT id, const char* fallback, int width) {
+    const CString caption = ListString(id, fallback);
+    {
+      CClientDC dc(this);
+      HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font);
+      width = std::max(width, static_cast<int>(dc.GetTextExtent(caption).cx) + 4);
+      ::SelectObject(dc.GetSafeHdc(), old);
+    }
     auto s = std::make_unique<CStatic>();
     s->Create(caption, WS_CHILD | WS_VISIBLE, CRect(x, y + 4, x + width, y + h), this);
     add(std::move(s), width);
@@ -793,9 +807,9 @@ BOOL CEventInsertDlg::OnInitDialog() {
                  spinId);
     add(std::move(spin), 4);
   };
-  label("Location", 48);
+  label(list::kStrLocation, "Location", 48);
   for (int i = 0; i < 3; ++i) number(kLocationFields[i * 2], kLocationFields[i * 2 + 1], 70, 0);
-  label("AutoStep", 48);
+  label(list::kStrAutoStep, "AutoStep", 48);
   number(kAutoStepField, kAutoStepSpin, 60, UDS_SETBUDDYINT | UDS_NOTHOUSANDS);
   SetRange(this, kAutoStepSpin, 0, 9999);
   SetDlgItemInt(kAutoStepField, 0, FALSE);

@@ -30,6 +30,9 @@ inline constexpr UINT kCmdDisplayFilter = 32900, kCmdEventColor = 32901, kCmdSho
                       kCmdSysexAnalysis = 32903, kCmdTimeDisplay = 32904, kCmdMiddleC3 = 32905, kCmdMonitor = 32906,
                       kCmdSelectBlock = 32907, kCmdFont = 32908, kCmdJobPlaceholder = 32989, kCmdLink = 32992,
                       kCmdScrollOff = 32993, kCmdDrumNames = 32996, kCmdToneMap = 32997, kCmdGridLine = 32998;
+// The insert sheet's labels beside its buttons and of the parameter pages.
+inline constexpr UINT kStrLocation = 2110, kStrAutoStep = 2111, kStrDataEntryMsb = 2112, kStrDataEntryLsb = 2113,
+                      kStrOutOfRange = 2114;
 // The Repeat Mark dialog's texts (2000-2002 are the framework's in every editor module).
 inline constexpr UINT kStrRepeatCount = 2100, kStrRepeatMeasures = 2101, kStrSelectRepeatNumber = 2102;
 // The Event Color dialog: its template, the kinds' list and "Select Color...".

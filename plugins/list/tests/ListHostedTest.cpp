@@ -17,6 +17,8 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/TabCtrl.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/win32/CodePage.h"
 
@@ -828,6 +830,70 @@ TEST_F(ListInsertSheet, TheLocationAdvancesByTheAutoStep) {
   };
   EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "20"}}, 2, check)), (std::vector<int>{0, 960}));
   EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "21"}}, 2)), (std::vector<int>{0, 0}));
+}
+
+// Under the Japanese interface every label, button and tab of the sheet reads in Japanese, on
+// each page the Insert commands open (the pages' own templates and the texts the code sets).
+TEST_F(ListInsertSheet, InJapaneseNoLabelOrTabOfAnyPageIsLeftInEnglish) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const LANGID was = AfxGetUILanguage();
+  AfxSetUILanguage(1041);
+  // English is a run of two small ASCII letters in a text without a double-byte character
+  // ("OK", "MSB", "RPN" and numbers are the same in both languages).
+  const auto english = [](const std::string& text) {
+    for (unsigned char c : text)
+      if (c >= 0x80) return false;
+    for (size_t i = 1; i < text.size(); ++i)
+      if (islower(static_cast<unsigned char>(text[i - 1])) && islower(static_cast<unsigned char>(text[i]))) return true;
+    return false;
+  };
+  for (UINT command = 32800; command <= 32811; ++command) {
+    std::vector<std::string> left;
+    size_t tabs = 0;
+    m_dialogs.clear();
+    m_answer = IDCANCEL;
+    m_whileOpen = [&](HWND sheet) {
+      struct Walk {
+        std::vector<std::string>* left;
+        size_t* tabs;
+        decltype(english)* isEnglish;
+      } walk{&left, &tabs, &english};
+      ::EnumChildWindows(
+          sheet,
+          [](HWND w, LPARAM p) -> BOOL {
+            auto* k = reinterpret_cast<Walk*>(p);
+            if (!::IsWindowVisible(w)) return TRUE;
+            char cls[64] = {}, text[256] = {};
+            ::GetClassName(w, cls, sizeof cls);
+            if (strcasecmp(cls, "SysTabControl32") == 0) {
+              auto* tab = static_cast<CTabCtrl*>(CWnd::FromHandle(w));
+              for (int i = 0; i < tab->GetItemCount(); ++i) {
+                TCITEM item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                if (tab->GetItem(i, &item) && (*k->isEnglish)(text)) k->left->push_back(std::string("tab ") + text);
+                ++*k->tabs;
+              }
+            } else if (strcasecmp(cls, "Static") == 0 || strcasecmp(cls, "Button") == 0) {
+              ::GetWindowText(w, text, sizeof text);
+              if ((*k->isEnglish)(text)) k->left->push_back(text);
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&walk));
+      ::PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+    };
+    Command(*m_module, frame, command);
+    m_whileOpen = nullptr;
+    m_answer = IDOK;
+    ASSERT_EQ(m_dialogs.size(), 1u) << command;
+    EXPECT_FALSE(english(m_dialogs.front())) << command << ": " << m_dialogs.front();
+    EXPECT_EQ(tabs, 12u) << command;
+    EXPECT_TRUE(left.empty()) << command << ": " << ::testing::PrintToString(left);
+  }
+  AfxSetUILanguage(was);
 }
 
 TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses) {

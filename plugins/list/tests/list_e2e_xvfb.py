@@ -43,11 +43,12 @@ CSV = """0, 0, Header, 1, 2, 480
 """
 
 
-# The conductor list's Insert sheet (its Meta page alone): the type list, Insert and Close, from
-# the sheet's corner.
+# The conductor list's Insert sheet (its Meta page alone): the type list from the sheet's
+# corner; Insert and Close from its right edge (the sheet grows to the right with the
+# language's labels beside them).
 SHEET_TYPE = (230, 61)
-SHEET_INSERT = (448, 239)
-SHEET_CLOSE = (536, 239)
+SHEET_INSERT = (138, 239)
+SHEET_CLOSE = (50, 239)
 # The chord page's chord type list, once the page shows in the sheet.
 SHEET_CHORD_TYPE = (222, 115)
 
@@ -115,9 +116,11 @@ def pick_voice(listed, shots, suffix):
     time.sleep(1.0)
     sx, sy, sw, sh = geometry(sheet)
     shoot(sheet, os.path.join(shots, f"insert-voice-page{suffix}.png"))
-    # The tree's first row (the GM root; the sheet's twelve tabs take two rows of 25 pixels),
-    # then down the table to its second program's voice.
-    z.xdotool("mousemove", str(sx + 40), str(sy + 52 + 25), "click", "1")
+    # The tree's first row (the GM root; the sheet's twelve tabs take rows of 25 pixels, two
+    # in English, three with the longer Japanese captions), then down the table to its second
+    # program's voice.
+    tab_rows = 3 if suffix == "-ja" else 2
+    z.xdotool("mousemove", str(sx + 40), str(sy + 52 + 25 * (tab_rows - 1)), "click", "1")
     time.sleep(0.5)
     for k in ("Home", "Right", "Down", "Right", "Down", "Down", "Right", "Down"):
         key(k)
@@ -260,7 +263,7 @@ def run(zepmain, shots, language):
                 failures.append("Shift+M opened no Insert sheet in the conductor list")
             else:
                 time.sleep(0.8)
-                sx, sy, _, _ = geometry(sheet)
+                sx, sy, sw, _ = geometry(sheet)
                 z.xdotool("mousemove", str(sx + SHEET_TYPE[0]), str(sy + SHEET_TYPE[1]), "click", "1")
                 time.sleep(0.5)
                 key("End", "Return")
@@ -271,9 +274,9 @@ def run(zepmain, shots, language):
                 key("Home", "Return")
                 time.sleep(0.5)
                 shoot(sheet, os.path.join(shots, f"insert-chord{suffix}.png"))
-                z.xdotool("mousemove", str(sx + SHEET_INSERT[0]), str(sy + SHEET_INSERT[1]), "click", "1")
+                z.xdotool("mousemove", str(sx + sw - SHEET_INSERT[0]), str(sy + SHEET_INSERT[1]), "click", "1")
                 time.sleep(0.8)
-                z.xdotool("mousemove", str(sx + SHEET_CLOSE[0]), str(sy + SHEET_CLOSE[1]), "click", "1")
+                z.xdotool("mousemove", str(sx + sw - SHEET_CLOSE[0]), str(sy + SHEET_CLOSE[1]), "click", "1")
                 time.sleep(0.5)
                 shoot(master, os.path.join(shots, f"masterlist-inserted{suffix}.png"))
                 text, problem = save_as(frame, work, "chord.mid", language, (listed, master))
