@@ -103,9 +103,12 @@ TEST_F(HostedList, BothModulesRegisterAsViewWindowsWithTheirNames) {
   }
   // Registered under a Japanese user language, the conductor list takes its Japanese name.
   ASSERT_EQ(std::system(("ZEP_UI_LANG=ja " + BinDir() + "/zepregsvr -s " + BinDir() + "/CondList.so").c_str()), 0);
+  // Read in the Japanese ANSI code page, as a program under that language reads it.
+  const LANGID was = AfxGetUILanguage();
+  AfxSetUILanguage(1041);
   const std::string japanese = RegText(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(kCondListDocument), nullptr);
+  AfxSetUILanguage(was);
   EXPECT_NE(japanese, "Master Track");
-  // In the ANSI code page, as the registry's text values are.
   EXPECT_EQ(japanese, "\x83\x7D\x83\x58\x83\x5E\x81\x5B\x83\x67\x83\x89\x83\x62\x83\x4E");
 }
 
