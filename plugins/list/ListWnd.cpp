@@ -494,9 +494,9 @@ void CListWnd::FormatLocation(RowTexts& out, int64_t time) {
   const bool first = parts[0] != out.lastMeasure;
   const bool second = first || parts[1] != out.lastBeat;
   const bool third = second || parts[2] != out.lastTick;
-  if (first) out.text[0] = PaddedNumber(parts[0], 4, '0');
-  if (second) out.text[1] = PaddedNumber(parts[1], 2, '0');
-  if (third) out.text[2] = PaddedNumber(parts[2], 3, '0');
+  if (first) SetPaddedNumber(out.text[0], parts[0], 4, '0');
+  if (second) SetPaddedNumber(out.text[1], parts[1], 2, '0');
+  if (third) SetPaddedNumber(out.text[2], parts[2], 3, '0');
   out.lastMeasure = parts[0];
   out.lastBeat = parts[1];
   out.lastTick = parts[2];
@@ -516,7 +516,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
   const int channel = row.block->track->record.channel != static_cast<DWORD>(-1)
                           ? static_cast<int>(row.block->track->record.channel)
                           : static_cast<int>(r.channel);
-  if (static_cast<int>(r.channel) != out.lastChannel) out.text[3] = PaddedNumber(static_cast<int>(r.channel) + 1, 0, ' ');
+  if (static_cast<int>(r.channel) != out.lastChannel) SetPaddedNumber(out.text[3], static_cast<int>(r.channel) + 1, 0, ' ');
   out.lastChannel = static_cast<int>(r.channel);
   const BOOL c3 = m_doc ? m_doc->m_middleC3 : TRUE;
   // The database's name for the event; empty without one.
@@ -544,8 +544,8 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
   auto note = [&](int number, int64_t gate, int velocity, int off) {
     out.text[5] = NoteName(number & 0x7F, c3);
     out.text[6] = GateText(m_doc, gate, m_resolution);
-    out.text[7] = PaddedNumber(velocity, 3, ' ');
-    out.text[8] = PaddedNumber(off, 3, ' ');
+    SetPaddedNumber(out.text[7], velocity, 3, ' ');
+    SetPaddedNumber(out.text[8], off, 3, ' ');
   };
   CString name;
   switch (r.kind) {
@@ -565,7 +565,7 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
       out.text[4] = "Control";
       lookup(0xFF, name);
       out.text[5] = name + " [" + PaddedNumber(r.bytes[0], 0, ' ') + "]";
-      out.text[6] = PaddedNumber(r.bytes[1], 3, ' ');
+      SetPaddedNumber(out.text[6], r.bytes[1], 3, ' ');
       out.colour = m_colours[1].colour;
       break;
     case MPEVENT_PROGRAM:
@@ -664,10 +664,12 @@ BOOL CListWnd::RowText(int index, CString out[kListColumns], COLORREF* colour) {
   tagMPEVENT e{};
   if (!m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return FALSE;
   e.time += row->block->record.start;
-  RowTexts texts;
+  // Formatted into the pane's own texts, whose buffers serve every row asked for.
+  RowTexts& texts = m_rowTexts;
+  texts.Forget();
   FormatRow(texts, e, *row);
   CEventTransform::ClearEventRecord(e);
-  for (int i = 0; i < kListColumns; ++i) out[i] = std::move(texts.text[i]);
+  for (int i = 0; i < kListColumns; ++i) out[i] = texts.text[i];
   if (colour) *colour = texts.colour;
   return TRUE;
 }

@@ -244,6 +244,8 @@ class CListWnd : public CDragRollWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // RowText's texts, kept so that their buffers are reused from row to row.
+  RowTexts m_rowTexts;
   // The block's events into the rows (with skipMarked not the empty and note-off kinds).
   BOOL InsertBlockEvents(ListBlock* entry, bool skipMarked);
   BOOL InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint);

@@ -855,6 +855,12 @@ CString NoteName(int note, BOOL middleC3) {
 }
 
 CString PaddedNumber(int64_t value, int width, char pad) {
+  CString s;
+  SetPaddedNumber(s, value, width, pad);
+  return s;
+}
+
+void SetPaddedNumber(CString& out, int64_t value, int width, char pad) {
   char digits[24];
   const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
@@ -866,7 +872,8 @@ CString PaddedNumber(int64_t value, int width, char pad) {
   if (value < 0) *at++ = '-';
   if (pad == '0') at = std::fill_n(at, fill, '0');
   at = std::copy(static_cast<const char*>(digits), end, at);
-  return CString(text, static_cast<int>(at - text));
+  *at = 0;
+  out = text;
 }
 
 std::vector<BYTE> SysexTextToBytes(const char* text) {

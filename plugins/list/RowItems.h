@@ -27,6 +27,8 @@ CString NoteName(int note, BOOL middleC3);
 // A number as printf's "%0Nd" (pad '0') or "%Nd" (pad ' ') writes it, without its format
 // parsing: every row of the list formats several.
 CString PaddedNumber(int64_t value, int width, char pad);
+// The same written into `out`, whose buffer is reused.
+void SetPaddedNumber(CString& out, int64_t value, int width, char pad);
 // The data of a system exclusive message as typed: a leading F0 dropped (the data are what
 // follows it), the pairs of the text as typed, F7 appended only when the bytes do not end
 // with it.
