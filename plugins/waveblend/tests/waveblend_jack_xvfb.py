@@ -72,11 +72,15 @@ def origin(window):
     return None
 
 
-def seen(window, view, box, colour):
-    """Whether any pixel in box (x0, y0, x1, y1 from the view's corner) has colour."""
-    _, _, rows = p.window_image(window)
+def seen(window, view, box, colour, timeout=10.0):
+    """Whether any pixel in box (x0, y0, x1, y1 from the view's corner) has colour, looked at until
+    it has or the time is over: the program repaints in its own time on a busy machine."""
     x0, y0, x1, y1 = box
-    return any(p.pixel(rows, view[0] + x, view[1] + y) == colour for y in range(y0, y1) for x in range(x0, x1))
+
+    def shows():
+        _, _, rows = p.window_image(window)
+        return any(p.pixel(rows, view[0] + x, view[1] + y) == colour for y in range(y0, y1) for x in range(x0, x1))
+    return bool(z.wait_until(shows, timeout))
 
 
 def click_at(window, view, x, y, button="1"):
