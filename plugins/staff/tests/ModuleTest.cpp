@@ -7,6 +7,7 @@
 #include "main/host/PluginTable.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
@@ -91,10 +92,12 @@ TEST_F(StaffModule, RegistersOneKeySetUnderItsNameAndUnregistersOnlyWhatIsThere)
   };
   for (const Row& r : rows) EXPECT_EQ(Value(r.root, r.key, r.name), r.expected) << r.key << " " << (r.name ? r.name : "");
 
-  // Under a Japanese user language the document takes the Japanese name (in the ANSI code
-  // page, as the registry's texts are); the page keeps its own.
+  // Under a Japanese user language the document takes the Japanese name, read back in the
+  // Japanese ANSI code page as a program under that language reads it; the page keeps its own.
   ASSERT_EQ(std::system(("ZEP_UI_LANG=ja '" + BinDir() + "/zepregsvr' -s '" + StaffPath() + "'").c_str()), 0);
+  zep::SetAnsiCodePage(932);
   EXPECT_EQ(Value(HKEY_CLASSES_ROOT, DocKey(), nullptr), "sz:\x95\x88\x96\xCA");
+  zep::SetAnsiCodePage(0);
   EXPECT_EQ(Value(HKEY_CLASSES_ROOT, PageKey(), nullptr), "sz:Staff Property Page");
 
   LoadedModule staff;
