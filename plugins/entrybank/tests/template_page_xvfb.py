@@ -131,14 +131,16 @@ def run(zepmain, shots, language):
         sw, sh = int(geo["WIDTH"]), int(geo["HEIGHT"])
         window_shot(sheet, os.path.join(shots, f"template_sheet{suffix}.png"))
         # The tree's first root (the universal real-time messages), opened, its first message.
-        click(sheet, TREE_X, TREE_Y)
+        # The longer Japanese tab captions take a third row of tabs, which moves the page down.
+        lower = TAB_ROW if language else 0
+        click(sheet, TREE_X, TREE_Y + lower)
         time.sleep(0.3)
         keys("Home", "Right", "Down")
         time.sleep(0.5)
         # The byte entry: the caret to the value's high digit (index 15), a 5 typed over it.
         # Shift+Right selects nothing and moves nothing, Delete removes nothing: the 5 lands on
         # the high digit (it would land on the low one after a move).
-        click(sheet, EDIT_X, EDIT_Y)
+        click(sheet, EDIT_X, EDIT_Y + lower)
         time.sleep(0.3)
         keys("Home", *(["Right"] * 15), "shift+Right", "Delete")
         typed("5")
@@ -174,7 +176,7 @@ def run(zepmain, shots, language):
     return failures
 
 
-# The sheet's twelve tabs take two rows: its pages start one tab row lower.
+# The sheet's twelve tabs take two rows in English: its pages start one tab row lower.
 TAB_ROW = 25
 TREE_X, TREE_Y = 60, 104 + TAB_ROW
 EDIT_X, EDIT_Y = 30, 192 + TAB_ROW
