@@ -60,6 +60,9 @@ struct Module {
   std::string path;  // the loaded file that holds the resources
   std::map<LANGID, LangSet> sets;
   std::map<UINT, std::string> bitmapFiles;
+  // The bitmaps by the language they were given under: a picture with text drawn in it can
+  // differ between the languages, and the interface language's comes first.
+  std::map<LANGID, std::map<UINT, std::string>> bitmapsByLanguage;
   std::map<UINT, std::string> iconFiles;
   std::map<UINT, std::string> cursorFiles;
   std::map<std::string, std::pair<const unsigned char*, size_t>> files;
@@ -284,7 +287,10 @@ class Parser {
       } else if (kw == "BITMAP" || kw == "ICON" || kw == "CURSOR") {
         UINT id = static_cast<UINT>(Number());
         std::string file = String();
-        if (kw == "BITMAP") mod_->bitmapFiles[id] = file;
+        if (kw == "BITMAP") {
+          mod_->bitmapFiles[id] = file;
+          mod_->bitmapsByLanguage[lang_][id] = file;
+        }
         else if (kw == "ICON") mod_->iconFiles[id] = file;
         else mod_->cursorFiles[id] = file;
       } else if (kw == "VERSION" || kw == "VERSIONINFO") {
@@ -760,17 +766,29 @@ const AfxToolBarResource* AfxFindToolBar(UINT id) {
 }
 
 namespace {
-// The file of a resource of one kind, the current module's first.
-BOOL FindFileResource(std::map<UINT, std::string> Module::*kind, UINT id, const unsigned char** data, size_t* size) {
+// The file of a resource of one kind, the current module's first; with `byLanguage`, in each
+// module the one given under the interface language before any other.
+BOOL FindFileResource(std::map<UINT, std::string> Module::*kind, UINT id, const unsigned char** data, size_t* size,
+                      std::map<LANGID, std::map<UINT, std::string>> Module::*byLanguage = nullptr) {
   std::lock_guard<std::mutex> g(g_resLock);
   std::vector<Module*> order;
   const HINSTANCE first = FirstResourceModule();
   for (Module* m : g_modules) if (m->instance == first) order.push_back(m);
   for (Module* m : g_modules) if (m->instance != first) order.push_back(m);
+  const LANGID lang = byLanguage ? CurrentLanguage() : 0;
   for (Module* m : order) {
-    auto b = (m->*kind).find(id);
-    if (b == (m->*kind).end()) continue;
-    auto f = m->files.find(b->second);
+    const std::string* file = nullptr;
+    if (byLanguage) {
+      auto set = (m->*byLanguage).find(lang);
+      if (set != (m->*byLanguage).end())
+        if (auto b = set->second.find(id); b != set->second.end()) file = &b->second;
+    }
+    if (!file) {
+      auto b = (m->*kind).find(id);
+      if (b == (m->*kind).end()) continue;
+      file = &b->second;
+    }
+    auto f = m->files.find(*file);
     if (f == m->files.end()) continue;
     *data = f->second.first;
     *size = f->second.second;
@@ -801,7 +819,7 @@ int AfxFindModuleIcon(LPCSTR path, int index, const unsigned char** data, size_t
 }
 
 BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
-  return FindFileResource(&Module::bitmapFiles, id, data, size);
+  return FindFileResource(&Module::bitmapFiles, id, data, size, &Module::bitmapsByLanguage);
 }
 BOOL AfxFindIcon(UINT id, const unsigned char** data, size_t* size) {
   return FindFileResource(&Module::iconFiles, id, data, size);
