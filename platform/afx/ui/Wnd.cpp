@@ -433,11 +433,17 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   GetWindowRect(&me);
   CRect area;
   CWnd* owner = pAlternateOwner ? pAlternateOwner : GetOwner();
-  if (owner && owner->IsWindowVisible()) owner->GetWindowRect(&area);
-  else if (QScreen* s = QGuiApplication::primaryScreen()) {
-    QRect g = s->availableGeometry();
-    area = CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+  const bool onOwner = owner && owner->IsWindowVisible();
+  if (onOwner) owner->GetWindowRect(&area);
+  // The work area of the screen under the owner's centre (the primary screen's otherwise).
+  CRect work;
+  QScreen* screen = onOwner ? QGuiApplication::screenAt(QPoint(area.CenterPoint().x, area.CenterPoint().y)) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect g = screen->availableGeometry();
+    work = CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
   }
+  if (!onOwner) area = work;
   int x = area.left + (area.Width() - me.Width()) / 2;
   int y = area.top + (area.Height() - me.Height()) / 2;
   if (r->style & WS_CHILD) {
@@ -445,6 +451,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     GetParent()->ScreenToClient(&p);
     x = p.x;
     y = p.y;
+  } else if (!work.IsRectEmpty()) {
+    // A window centred on a small or half-hidden owner is kept inside the work area, its top
+    // left corner first when it is larger than the area.
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - me.Width()));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - me.Height()));
   }
   SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

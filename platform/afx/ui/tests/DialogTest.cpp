@@ -169,6 +169,47 @@ TEST(Dialog, AModalDialogThatPlacesItselfStaysThere) {
   owner->DestroyWindow();
 }
 
+// A dialog centred on its owner stays inside the work area: an owner narrower than the dialog
+// at the screen's left edge and one half off the bottom right; along an axis where the centred
+// place fits, it stays centred on the owner.
+TEST(Dialog, ACentredDialogStaysInsideTheWorkArea) {
+  CRect work;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  struct Case {
+    const char* name;
+    CRect owner;
+    bool centredX, centredY;
+  };
+  const Case cases[] = {
+      {"narrow at the left edge", CRect(work.left, work.top + 100, work.left + 40, work.top + 400), false, true},
+      {"half off the bottom right", CRect(work.right - 60, work.bottom - 50, work.right + 500, work.bottom + 400), false,
+       false},
+      {"in the middle", CRect(work.left + 100, work.top + 100, work.right - 100, work.bottom - 100), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFrameWnd* owner = new CFrameWnd;
+    ASSERT_TRUE(owner->Create(nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, c.owner));
+    CRect frame;
+    owner->GetWindowRect(&frame);
+    SettingsDlg dlg;
+    dlg.m_pParentWnd = owner;
+    CRect shown;
+    dlg.script = [&](SettingsDlg& d) {
+      d.GetWindowRect(&shown);
+      d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_GE(shown.left, work.left);
+    EXPECT_GE(shown.top, work.top);
+    EXPECT_LE(shown.right, work.right);
+    EXPECT_LE(shown.bottom, work.bottom);
+    if (c.centredX) EXPECT_NEAR(shown.CenterPoint().x, frame.CenterPoint().x, 1);
+    if (c.centredY) EXPECT_NEAR(shown.CenterPoint().y, frame.CenterPoint().y, 1);
+    owner->DestroyWindow();
+  }
+}
+
 // A template's controls are objects of their control class, so the class library's casts of
 // GetDlgItem reach real objects; a control attached to an object of another class still
 // exchanges its data.
