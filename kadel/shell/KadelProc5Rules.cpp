@@ -139,7 +139,9 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
       if (j.mode) mark.Set({j.slideSet});
       if (j.sub10) mark.Sub({10});
     }
-    if (ch.quarterOn) mark.Set({24, 263}).Set(kFingeringSection).Sub({10});
+    // The quarter bend reads the grid time and, through set 24, the chord heads: without a
+    // fingering switch nothing else computes them and no note would ever bend.
+    if (ch.quarterOn) mark.Set({22, 24, 127, 263}).Set(kFingeringSection).Sub({10});
     if (ch.startBendOn) mark.Set({19, 22, 24, 36, 127, 2}).Set(kFingeringSection);
   } else {
     ch.SetSameLongOn(0);

@@ -190,6 +190,10 @@ class PluginHostRun : public ::testing::Test {
     return s;
   }
 
+  // Loads the parameter set as a .prm into the document, as the window's Open does, and runs
+  // the rule text the document writes from it, which has the named set.
+  void RunPreset(CKadelRulPrmSet& preset, const std::string& set);
+
   // The song as a standard MIDI file, as midicsv reads its notes.
   std::vector<std::string> SavedNotes(const char* name) {
     const std::string path = m_dir + "/" + name;
@@ -375,16 +379,20 @@ void LoadPrm(CKadelProc5Document* document, CKadelRulPrmSet& preset) {
   ar.Close();
 }
 
+void PluginHostRun::RunPreset(CKadelRulPrmSet& preset, const std::string& set) {
+  LoadPrm(m_document, preset);
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:" + set), std::string::npos) << set;
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+}
+
 TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
   CKadelRulPrmSet preset;
   EverythingOff(preset);
   preset.velocity.offsetOn = 1;
   preset.velocity.offsetAmount = 12;
-  LoadPrm(m_document, preset);
-  CString rules;
-  m_document->BuildRuleText(rules);
-  ASSERT_NE(rules.str().find("#name:offsetVelo"), std::string::npos);
-  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "offsetVelo"));
   EXPECT_EQ(UndoName(), "Phrasewise");
   EXPECT_EQ(SavedNotes("offset.mid"), (std::vector<std::string>{"960 60 92 900 0", "1920 64 92 900 0",
                                                                 "2880 67 92 900 0", "3840 72 92 900 0"}));
@@ -415,11 +423,7 @@ TEST_F(PluginHostRunPiano, ThePedalGoesDownAndUpAroundTheChords) {
   CKadelRulPrmSet preset;
   EverythingOff(preset);
   preset.instrumentCategory = 1;
-  LoadPrm(m_document, preset);
-  CString rules;
-  m_document->BuildRuleText(rules);
-  ASSERT_NE(rules.str().find("#name:execPedalOn"), std::string::npos);
-  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "execPedalOn"));
   EXPECT_EQ(UndoName(), "Phrasewise");
   (void)SavedNotes("pedal.mid");
   // Each chord lifts the pedal just before it and puts it down just after; the last note, after
@@ -459,11 +463,7 @@ void VibratoOnly(CKadelRulPrmSet& preset, int vib1, int glissMono, int glissPoly
 TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
   CKadelRulPrmSet preset;
   VibratoOnly(preset, 1, 0, 0);
-  LoadPrm(m_document, preset);
-  CString rules;
-  m_document->BuildRuleText(rules);
-  ASSERT_NE(rules.str().find("#name:vibrato1"), std::string::npos);
-  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "vibrato1"));
   (void)SavedNotes("vibrato.mid");
   const auto bends = MidicsvRecords(m_dir + "/vibrato.mid", "Pitch_bend_c");
   // The curve swings both ways around the centre within the note, after its delay.
@@ -501,11 +501,7 @@ class PluginHostRunGlissando : public PluginHostRun {
     CKadelRulPrmSet preset;
     VibratoOnly(preset, 0, mono ? 1 : 0, mono ? 0 : 1);
     if (slidePage) preset.choking.pageSetting[11] = slidePage;
-    LoadPrm(m_document, preset);
-    CString rules;
-    m_document->BuildRuleText(rules);
-    ASSERT_NE(rules.str().find(mono ? "#name:vibGlissMono" : "#name:vibGliss2Poly"), std::string::npos);
-    ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+    ASSERT_NO_FATAL_FAILURE(RunPreset(preset, mono ? "vibGlissMono" : "vibGliss2Poly"));
     (void)SavedNotes("fall.mid");
     m_bends = MidicsvRecords(m_dir + "/fall.mid", "Pitch_bend_c");
     std::vector<std::string> bends, expression, expectedBends, expectedExpression;
@@ -615,11 +611,7 @@ TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
   EverythingOff(preset);
   preset.instrumentCategory = 2;
   preset.strumTime.m_ChordVeloSw = 0;
-  LoadPrm(m_document, preset);
-  CString rules;
-  m_document->BuildRuleText(rules);
-  ASSERT_NE(rules.str().find("#name:strTimeShift3"), std::string::npos);
-  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "strTimeShift3"));
   // Strings1's shifts at tempo 120: 38, 49 and 89 ticks at 480 to the quarter for the three
   // length classes, each class on a generation of its own; notes this long keep their lengths.
   EXPECT_EQ(SavedNotes("strings.mid"), (std::vector<std::string>{"1844 60 80 480 0", "3742 64 80 1400 1",
@@ -657,11 +649,7 @@ TEST_F(PluginHostRunGuitar, ChordsAreStrummedFromTheLowestString) {
   preset.stroke.m_StrokeSw = 1;
   preset.stroke.m_PageStrokeSw = 1;
   preset.stroke.m_StrokeDir = 0;
-  LoadPrm(m_document, preset);
-  CString rules;
-  m_document->BuildRuleText(rules);
-  ASSERT_NE(rules.str().find("#name:execCutAlt"), std::string::npos);
-  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "execCutAlt"));
   EXPECT_EQ(UndoName(), "Phrasewise");
   // Down strokes at 960 to the quarter: the lowest string 34 ticks early, the highest 8 late,
   // louder at the bottom. The first two chords ring on up to the next chord's notes, the last
@@ -683,6 +671,87 @@ TEST_F(PluginHostRunGuitar, ChordsAreStrummedFromTheLowestString) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(sorted(SavedNotes("undone.mid")), sorted(plain));
 }
+
+// C, E flat, G and A flat of 900 ticks a beat apart at 960 ticks to the quarter, under the
+// conductor's key signature (none when `key` is empty).
+std::string KeyPhraseCsv(const std::string& key) {
+  std::string csv =
+      "0, 0, Header, 1, 2, 960\n"
+      "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n";
+  if (!key.empty()) csv += "1, 0, Key_signature, " + key + "\n";
+  csv += "1, 0, End_track\n2, 0, Start_track\n";
+  int at = 960;
+  for (int k : {60, 63, 67, 68}) {
+    csv += "2, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(k) + ", 80\n";
+    csv += "2, " + std::to_string(at + 900) + ", Note_off_c, 0, " + std::to_string(k) + ", 0\n";
+    at += 960;
+  }
+  return csv + "2, 4740, End_track\n0, 0, End_of_file\n";
+}
+
+struct QuarterCase {
+  const char* name;
+  const char* key;  // the conductor's Key_signature fields
+  std::vector<int> bent;
+  int fingering;  // the chord fingering switch
+};
+
+class PluginHostRunQuarter : public PluginHostRun, public ::testing::WithParamInterface<QuarterCase> {
+ protected:
+  PluginHostRunQuarter() : m_keyCsv(KeyPhraseCsv(GetParam().key)) { m_csv = m_keyCsv.c_str(); }
+  std::string m_keyCsv;
+};
+
+// Only the quarter-tone bend on, with and without the fingering: a note a minor third or a
+// minor seventh above the key's tonic rises over the last fifth of a beat before its end (at
+// least its second half) to the group's 50 cents give or take its jitter of 5, ending 20 ticks
+// at 480 to the quarter before the note's end; the other notes keep the centre. At the part's
+// bend sensitivity of 12 semitones a cent is 8192 / 1200. Undo takes every bend away.
+TEST_P(PluginHostRunQuarter, NotesAMinorThirdOrSeventhAboveTheTonicBendAQuarterTone) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = GetParam().fingering;
+  preset.choking.quarterOn = 1;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "choQtr"));
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  const std::vector<std::string> notes = SavedNotes("quarter.mid");
+  ASSERT_EQ(notes.size(), 4u);
+  const auto bends = MidicsvRecords(m_dir + "/quarter.mid", "Pitch_bend_c");
+  std::vector<int> bent;
+  for (const std::string& n : notes) {
+    std::istringstream in(n);
+    long on = 0, duration = 0;
+    int key = 0, velocity = 0, channel = 0;
+    in >> on >> key >> velocity >> duration >> channel;
+    // The note's own bends: on its channel, while it sounds.
+    std::vector<std::pair<long, int>> course;
+    for (const auto& f : bends)
+      if (std::stoi(f[3]) == channel && std::stol(f[1]) >= on && std::stol(f[1]) < on + duration)
+        course.push_back({std::stol(f[1]), std::stoi(f[4])});
+    if (course.empty()) continue;
+    bent.push_back(key);
+    EXPECT_EQ(course.front(), std::make_pair(on + 708, 8192)) << key;
+    EXPECT_EQ(course.back().first, on + 860) << key;
+    const int depth = course.back().second - 8192;
+    EXPECT_GE(depth, 45 * 8192 / 1200) << key;
+    EXPECT_LE(depth, 55 * 8192 / 1200 + 1) << key;
+    for (size_t i = 1; i < course.size(); ++i) EXPECT_GT(course[i].second, course[i - 1].second) << key;
+  }
+  EXPECT_EQ(bent, GetParam().bent);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  (void)SavedNotes("undone.mid");
+  EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
+}
+
+// No key signature is C major; A minor "0, minor"; F major "-1, major".
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PluginHostRunQuarter,
+    ::testing::Values(QuarterCase{"CMajor", "", {63}, 0}, QuarterCase{"AMinor", "0, \"minor\"", {60, 67}, 0},
+                      QuarterCase{"FMajor", "-1, \"major\"", {63, 68}, 0},
+                      QuarterCase{"CMajorFingered", "", {63}, 1},
+                      QuarterCase{"AMinorFingered", "0, \"minor\"", {60, 67}, 1},
+                      QuarterCase{"FMajorFingered", "-1, \"major\"", {63, 68}, 1}),
+    [](const ::testing::TestParamInfo<QuarterCase>& info) { return std::string(info.param.name); });
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module
 // whatever folder the program runs in.
