@@ -109,6 +109,7 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
     host->QueryInterface(IID_IMPClientServices, reinterpret_cast<void**>(&m_clientServices));
     host->QueryInterface(IID_IMPMixerHost, reinterpret_cast<void**>(&m_mixerHost));
   }
+  SeedLibraries();
   m_mixer = std::make_unique<CMixer>(this);
   // The engine by its class; where it is not registered, the engine built into this module.
   hr = m_mixer->ConnectEngine();
@@ -810,15 +811,42 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   m_editors.push_back(frame->GetSafeHwnd());
 }
 
-CString CWaveBlendDoc::DataFilePath(LPCSTR name) {
+namespace {
+
+// The mixer's data folder with its separator; empty when it cannot be found or made.
+CString DataFolder() {
   CString folder;
   if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\Merlune Common\\WaveBlender")) return {};
-  return folder + name;
+  return folder;
+}
+
+}  // namespace
+
+CString CWaveBlendDoc::DataFilePath(LPCSTR name) {
+  const CString folder = DataFolder();
+  return folder.IsEmpty() ? ModuleFilePath(name) : folder + name;
+}
+
+CString CWaveBlendDoc::ModuleFilePath(LPCSTR name) {
+  // The module holding this function's code.
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(reinterpret_cast<HMODULE>(&CWaveBlendDoc::ModuleFilePath), path, sizeof path);
+  if (n == 0 || n >= sizeof path) return {};
+  CString folder(path);
+  const int slash = std::max(folder.ReverseFind('\\'), folder.ReverseFind('/'));
+  return slash < 0 ? CString() : folder.Left(slash + 1) + name;
+}
+
+void CWaveBlendDoc::SeedLibraries() {
+  const CString folder = DataFolder();
+  for (LPCSTR name : {"wvblrc.stg", "wvblfx.stg"}) {
+    const CString source = ModuleFilePath(name);
+    if (!folder.IsEmpty() && !source.IsEmpty()) CopyFile(source, folder + name, TRUE);
+  }
 }
 
 std::string CWaveBlendDoc::PresetFilePath() const {
-  // The mixer's data folder, whose library the program's effect dialogs read too (none: the
-  // editor has no presets).
+  // The mixer's data folder, whose library the program's effect dialogs read too.
   return static_cast<LPCTSTR>(DataFilePath("wvblfx.stg"));
 }
 

@@ -126,8 +126,13 @@ class CWaveBlendDoc : public CPersistDoc,
   bool FindPlug(int kind, const GUID& clsid, zep::mixer::InsertEffectSpec* spec) const override;
   HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override;
   void SetPeakHold(bool on) { m_peakHold = on; }
-  // A file of the mixer's data folder (empty when the folder cannot be made).
+  // A file of the mixer's data folder; where the folder cannot be found or made, of the module's.
   static CString DataFilePath(LPCSTR name);
+  // A file beside this module.
+  static CString ModuleFilePath(LPCSTR name);
+  // Copies the libraries shipped beside the module into the data folder where they are missing;
+  // a library already there is never replaced.
+  static void SeedLibraries();
   // Whether the send section shows, kept with the song.
   BOOL SendShown() const { return m_docParams.sendShown ? TRUE : FALSE; }
   void SetSendShown(BOOL shown) { m_docParams.sendShown = shown ? 1 : 0; }

@@ -18,9 +18,7 @@ constexpr DWORD kOpen = STGM_READWRITE | STGM_SHARE_EXCLUSIVE, kCreate = STGM_CR
 // Only what is missing is created: a file or storage that is there but cannot be opened (damaged,
 // in use) is left as it is, never made again empty.
 struct ClassStorage {
-  ClassStorage(const std::string& path, IMixInsert* effect, bool create) {
-    CLSID clsid{};
-    if (!effect || FAILED(effect->GetClassId(&clsid))) return;
+  ClassStorage(const std::string& path, const CLSID& clsid, bool create) {
     const std::string key = CDmoPresetLibrary::ClassKey(clsid, true);
     if (key.size() != 32) return;
     const std::u16string file = OleName(path), outerName = OleName(key.substr(0, 16)), innerName = OleName(key.substr(16));
@@ -68,7 +66,12 @@ std::string CDmoPresetLibrary::ClassKey(const CLSID& c, bool plain) {
 }
 
 bool CDmoPresetLibrary::List(IMixInsert* effect, std::vector<std::string>* names) const {
-  ClassStorage s(m_path, effect, false);
+  CLSID clsid{};
+  return effect && SUCCEEDED(effect->GetClassId(&clsid)) && List(clsid, names);
+}
+
+bool CDmoPresetLibrary::List(const CLSID& clsid, std::vector<std::string>* names) const {
+  ClassStorage s(m_path, clsid, false);
   IEnumSTATSTG* elements = nullptr;
   if (!s.inner || !names || FAILED(s.inner->EnumElements(0, nullptr, 0, &elements)) || !elements) return false;
   names->clear();
@@ -82,15 +85,20 @@ bool CDmoPresetLibrary::List(IMixInsert* effect, std::vector<std::string>* names
 }
 
 bool CDmoPresetLibrary::Load(IMixInsert* effect, const std::string& name) const {
-  ClassStorage s(m_path, effect, false);
+  CLSID clsid{};
+  IPersistStream* persist = effect && SUCCEEDED(effect->GetClassId(&clsid)) ? Persistence(effect) : nullptr;
+  if (!persist) return false;
+  const bool loaded = Load(clsid, persist, name);
+  persist->Release();
+  return loaded;
+}
+
+bool CDmoPresetLibrary::Load(const CLSID& clsid, IPersistStream* persist, const std::string& name) const {
+  ClassStorage s(m_path, clsid, false);
   IStream* stream = nullptr;
   const std::u16string ole = OleName(name);
-  if (!s.inner || FAILED(s.inner->OpenStream(ole.c_str(), nullptr, kOpen, 0, &stream)) || !stream) return false;
-  IPersistStream* persist = Persistence(effect);
-  if (!persist) {
-    stream->Release();
+  if (!persist || !s.inner || FAILED(s.inner->OpenStream(ole.c_str(), nullptr, kOpen, 0, &stream)) || !stream)
     return false;
-  }
   // A preset the effect cannot read leaves the effect with the settings it had.
   IStream* before = nullptr;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &before)) || FAILED(persist->Save(before, FALSE))) {
@@ -104,17 +112,24 @@ bool CDmoPresetLibrary::Load(IMixInsert* effect, const std::string& name) const 
     persist->Load(before);
   }
   if (before) before->Release();
-  persist->Release();
   stream->Release();
   return loaded;
 }
 
 std::string CDmoPresetLibrary::Save(IMixInsert* effect, const std::vector<Edit>& edits) const {
+  CLSID clsid{};
+  IPersistStream* persist = effect && SUCCEEDED(effect->GetClassId(&clsid)) ? Persistence(effect) : nullptr;
+  if (!persist) return {};
+  std::string written = Save(clsid, persist, edits);
+  persist->Release();
+  return written;
+}
+
+std::string CDmoPresetLibrary::Save(const CLSID& clsid, IPersistStream* persist, const std::vector<Edit>& edits) const {
   std::string written;
   {
-    ClassStorage s(m_path, effect, true);
-    IPersistStream* persist = s.inner ? Persistence(effect) : nullptr;
-    if (!persist) return {};
+    ClassStorage s(m_path, clsid, true);
+    if (!s.inner || !persist) return {};
     for (const Edit& e : edits) {
       const std::u16string ole = OleName(e.name);
       if (e.remove) {
@@ -128,7 +143,6 @@ std::string CDmoPresetLibrary::Save(IMixInsert* effect, const std::vector<Edit>&
       if (SUCCEEDED(persist->Save(stream, TRUE))) written = e.name;
       stream->Release();
     }
-    persist->Release();
     s.root->Commit(0);
   }
   if (!written.empty()) Compact();

@@ -591,3 +591,45 @@ TEST_F(HostedMixer, APairTheSongAsksForAsksTheUserWhileTheSettingSaysSo) {
   ASSERT_EQ(mixer->GetChannel(6, &r), S_OK);
   EXPECT_EQ(r.words[3], 1u);
 }
+
+// A user's first song copies the libraries shipped beside the module into the mixer's data folder;
+// a library the user already has there is never replaced, a missing one is copied again.
+TEST_F(HostedMixer, TheShippedLibrariesSeedTheDataFolderWhereTheyAreMissing) {
+  char dir[] = "/tmp/zepseedXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", dir, 1);
+  const std::string data = std::string(dir) + "/.local/share/VELTRA/Merlune Common/WaveBlender/";
+  const auto bytes = [](const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string out;
+    if (!f) return std::string("(missing)");
+    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return out;
+  };
+  const std::string effects = bytes(BinDir() + "/wvblfx.stg"), remote = bytes(BinDir() + "/wvblrc.stg");
+  ASSERT_NE(effects, "(missing)");
+  ASSERT_NE(remote, "(missing)");
+  {
+    CBrevanoDoc doc;
+    ASSERT_NE(Link(doc), nullptr);
+    EXPECT_EQ(bytes(data + "wvblfx.stg"), effects);
+    EXPECT_EQ(bytes(data + "wvblrc.stg"), remote);
+  }
+  {
+    std::FILE* mine = std::fopen((data + "wvblfx.stg").c_str(), "wb");
+    ASSERT_NE(mine, nullptr);
+    std::fputs("the user's own", mine);
+    std::fclose(mine);
+  }
+  ASSERT_EQ(std::remove((data + "wvblrc.stg").c_str()), 0);
+  {
+    CBrevanoDoc doc;
+    ASSERT_NE(Link(doc), nullptr);
+    EXPECT_EQ(bytes(data + "wvblfx.stg"), "the user's own");
+    EXPECT_EQ(bytes(data + "wvblrc.stg"), remote);
+  }
+  setenv("HOME", home.c_str(), 1);
+  std::system(("rm -rf " + std::string(dir)).c_str());
+}

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "effects/framework/EffectObject.h"
+#include "effects/tests/AllEffects.h"
 #include "main/host/dmo/tests/DmoTestSupport.h"
 #include "platform/afx/ui/App.h"
 #include "platform/com/storage/Storage.h"
@@ -230,6 +232,73 @@ TEST_F(DmoPresets, WhatCannotBeReadChangesNothing) {
   frame->ChoosePreset("Cut");
   EXPECT_EQ(frame->CurrentPreset(), "Whole") << "a preset that did not load is not the current one";
   frame->Discard();
+}
+
+// The library the mixer ships beside its module: every effect of the system with its factory
+// presets, each named as its type selector names it (one of one type "Default"), each loading
+// exactly that preset's settings into the effect.
+TEST_F(DmoPresets, TheShippedLibraryHoldsEveryEffectsFactoryPresetsByName) {
+  const CDmoPresetLibrary shipped(dmotest::BinDir() + "/wvblfx.stg");
+  ASSERT_TRUE(std::filesystem::exists(shipped.Path()));
+  const auto make = [](const zep::fx::EffectInfo& info, IFxParams** params, IPersistStream** persist) {
+    *params = nullptr;
+    *persist = nullptr;
+    return SUCCEEDED(zep::fx::CreateEffectObject(info, nullptr, IID_IFxParams, reinterpret_cast<void**>(params))) &&
+           SUCCEEDED((*params)->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(persist)));
+  };
+  const auto same = [](const EffectParamBlock& a, const EffectParamBlock& b) {
+    return std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values));
+  };
+  // Named by hand: the preset a name stands for.
+  const struct {
+    const char* module;
+    const char* name;
+    uint32_t preset;
+  } named[] = {{"fxchorus", "CHORUS1", 0}, {"fxchorus", "CELESTE3", 6}, {"fxflange", "FLANGER2", 1},
+               {"fxdistort", "OVERDRIVE", 1}, {"fxphaser", "PHASER1", 0}, {"fxecho", "Default", 0},
+               {"fxsymph", "Default", 0}, {"fxcomp", "Default", 0}};
+  for (const auto& c : named) {
+    const zep::fx::EffectInfo* info = nullptr;
+    for (const zep::fx::EffectInfo* i : fxtest::AllEffects())
+      if (std::string(i->module) == c.module) info = i;
+    ASSERT_NE(info, nullptr) << c.module;
+    IFxParams* params;
+    IPersistStream* persist;
+    ASSERT_TRUE(make(*info, &params, &persist)) << c.module;
+    EXPECT_TRUE(shipped.Load(info->clsid, persist, c.name)) << c.module << " " << c.name;
+    EffectParamBlock block{};
+    params->GetAll(&block);
+    EXPECT_TRUE(same(block, info->presets[c.preset])) << c.module << " " << c.name;
+    persist->Release();
+    params->Release();
+  }
+  // Every effect: one name for each of its presets, each loading a preset of its own.
+  for (const zep::fx::EffectInfo* info : fxtest::AllEffects()) {
+    std::vector<std::string> names;
+    ASSERT_TRUE(shipped.List(info->clsid, &names)) << info->module;
+    EXPECT_EQ(names.size(), info->presetCount) << info->module;
+    std::vector<bool> seen(info->presetCount, false);
+    for (const std::string& name : names) {
+      EXPECT_LE(name.size(), static_cast<size_t>(kPresetNameLength));
+      EXPECT_EQ(name.find_first_of(kPresetForbidden), std::string::npos) << name;
+      IFxParams* params;
+      IPersistStream* persist;
+      ASSERT_TRUE(make(*info, &params, &persist)) << info->module;
+      // Start from another preset than the one to load, where there is one.
+      params->SetAll(&info->presets[info->presetCount - 1]);
+      EXPECT_TRUE(shipped.Load(info->clsid, persist, name)) << info->module << " " << name;
+      EffectParamBlock block{};
+      params->GetAll(&block);
+      for (uint32_t p = 0; p < info->presetCount; ++p)
+        if (same(block, info->presets[p])) {
+          EXPECT_FALSE(seen[p]) << info->module << ": two names for one preset";
+          seen[p] = true;
+        }
+      persist->Release();
+      params->Release();
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), static_cast<long>(info->presetCount)) << info->module;
+  }
 }
 
 TEST(NameEntry, ANameIsRefusedWhenTakenOrWithAForbiddenCharacter) {

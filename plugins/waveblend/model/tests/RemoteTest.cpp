@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +223,36 @@ TEST_F(RemoteTest, ADamagedLibraryIsLeftAsItIs) {
   std::fread(text, 1, sizeof text - 1, f);
   std::fclose(f);
   EXPECT_STREQ(text, "not a compound file");
+}
+
+// The library shipped with the mixer: the defaults as the last set under the name "Default" and
+// as the stored set "Default", which takes a changed assignment back.
+TEST_F(RemoteTest, TheShippedLibraryHoldsTheDefaultsAsTheSetDefault) {
+  std::filesystem::copy_file(dmotest::BinDir() + "/wvblrc.stg", site.path);
+  CMidiRemote shipped(mixer.get(), &site);
+  shipped.Reload(false);
+  EXPECT_EQ(shipped.SetName(), "Default");
+  EXPECT_EQ(shipped.ListSets(), (std::vector<std::string>{"Default"}));
+  const auto defaults = [&](const CMidiRemote& r) {
+    for (int k = 0; k < r.GetKindCount(); ++k)
+      for (size_t n = 0; n < r.Kinds()[k].units.size(); ++n)
+        for (size_t p = 0; p < r.Kinds()[k].units[n].params.size(); ++p) {
+          CMidiRemoteAssign a, d;
+          EXPECT_TRUE(r.GetAssignment(k, static_cast<int>(n), static_cast<int>(p), &a));
+          EXPECT_TRUE(remote->GetAssignment(k, static_cast<int>(n), static_cast<int>(p), &d));
+          if (a.port != d.port || a.on != d.on || a.channel != d.channel || a.controller != d.controller) return false;
+        }
+    return r.GetKindCount() == remote->GetKindCount();
+  };
+  EXPECT_TRUE(defaults(shipped)) << "the last set: the defaults";
+  CMidiRemoteAssign a;
+  ASSERT_TRUE(shipped.GetAssignment(kChKind, 3, kVolume, &a));
+  a.on = 1;
+  a.controller = 99;
+  ASSERT_TRUE(shipped.SetAssignment(kChKind, 3, kVolume, a));
+  EXPECT_FALSE(defaults(shipped));
+  shipped.LoadSet("Default");
+  EXPECT_TRUE(defaults(shipped)) << "the stored set: the defaults";
 }
 
 }  // namespace
