@@ -19,21 +19,15 @@ constexpr UINT kComboFieldState = 0x1000;  // the item drawn is the one in the c
 
 // An owner-drawn combo box whose closed field shows its current item as its owner draws it (the
 // item drawn with the field's state), not only the items of its list.
-class OwnerDrawCombo : public QComboBox {
+class OwnerDrawCombo : public FieldPaintedCombo {
  public:
-  OwnerDrawCombo(WndRecord* rec, QWidget* parent) : QComboBox(parent), rec_(rec) {}
+  OwnerDrawCombo(WndRecord* rec, QWidget* parent) : FieldPaintedCombo(parent), rec_(rec) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.currentText.clear();
-    option.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    if (isEditable() || currentIndex() < 0 || !rec_->parent) return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    if (field.isEmpty()) return;
+    const QRect field = PaintFrame(painter);
+    if (isEditable() || currentIndex() < 0 || !rec_->parent || field.isEmpty()) return;
     UINT state = kComboFieldState;
     if (hasFocus()) state |= ODS_SELECTED | ODS_FOCUS;
     if (!isEnabled()) state |= ODS_DISABLED;
@@ -46,23 +40,16 @@ class OwnerDrawCombo : public QComboBox {
   WndRecord* rec_;
 };
 
-// A combo box that tells its parent when its list closes (CBN_CLOSEUP), after the choice made
-// in it has become the current item.
-template <class Base>
-class ClosingCombo : public Base {
- public:
-  template <class... Args>
-  explicit ClosingCombo(WndRecord* rec, Args... args) : Base(args...), rec_(rec) {}
-  void hidePopup() override {
-    const bool open = this->view() && this->view()->isVisible();
-    Base::hidePopup();
-    if (open && Find(rec_->hwnd)) AfxNotifyParent(rec_->hwnd, CBN_CLOSEUP);
-  }
-
- private:
-  WndRecord* rec_;
-};
 }  // namespace
+
+QRect FieldPaintedCombo::PaintFrame(QStylePainter& painter) {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+}
 
 QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
   const bool ownerDrawn = (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
@@ -73,6 +60,11 @@ QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
   DWORD kind = rec->style & 0x3;
   c->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
   c->setMaxVisibleItems(12);
+  WatchComboNotices(rec, c);
+  return c;
+}
+
+void WatchComboNotices(WndRecord* rec, QComboBox* c) {
   QObject::connect(c, qOverload<int>(&QComboBox::activated), [rec](int) {
     AfxNotifyParent(rec->hwnd, CBN_SELCHANGE);
     if (Find(rec->hwnd)) AfxNotifyParent(rec->hwnd, CBN_SELENDOK);
@@ -82,7 +74,6 @@ QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
       if (!rec->userQuiet) AfxNotifyParent(rec->hwnd, CBN_EDITCHANGE);
     });
   new FocusWatch(c, CBN_SETFOCUS, CBN_KILLFOCUS);
-  return c;
 }
 
 }  // namespace zep::ui
@@ -95,14 +86,17 @@ BOOL CComboBox::OnChildNotify(UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
   return ItemNotify(this, m, lp, r) || CWnd::OnChildNotify(m, wp, lp, r);
 }
 
-BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
-  if (!CreateControl(this, "COMBOBOX", "", style, r, parent, id)) return FALSE;
+BOOL zep::ui::CreateComboControl(CWnd* self, LPCTSTR cls, DWORD style, const RECT& r, CWnd* parent, UINT id) {
+  if (!CreateControl(self, cls, "", style, r, parent, id)) return FALSE;
   // A drop-down's rectangle reaches down over its list; the box itself is one line high.
-  auto* c = As<QComboBox>(m_hWnd);
+  auto* c = As<QComboBox>(self->m_hWnd);
   const int line = c ? c->sizeHint().height() : 0;
   if ((style & 0x3) != CBS_SIMPLE && line > 0 && r.bottom - r.top > line)
-    SetWindowPos(nullptr, 0, 0, r.right - r.left, line, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    self->SetWindowPos(nullptr, 0, 0, r.right - r.left, line, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
+}
+BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
+  return CreateComboControl(this, "COMBOBOX", style, r, parent, id);
 }
 int CComboBox::GetDroppedWidth() const {
   auto* c = As<QComboBox>(m_hWnd);

@@ -1,6 +1,7 @@
 // The control classes' registration and the notifications every control sends.
 #include <QAbstractSlider>
 
+#include "platform/afx/ui/ComboBoxEx.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 
 namespace zep::ui {
@@ -45,6 +46,9 @@ UINT ActionCode(int action) {
 // Hot-key fields (HotKeyCtrl.cpp).
 QWidget* MakeHotKey(WndRecord* rec, QWidget* parent, const char* text);
 LRESULT HotKeyProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
+// Extended combo boxes (ComboBoxEx.cpp).
+QWidget* MakeComboEx(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT ComboExProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
 
 namespace {
 template <class T> CWnd* New() { return new T; }
@@ -64,6 +68,7 @@ struct Registrar {
     RegisterControlClass("SYSTREEVIEW32", &MakeTreeView, nullptr, &New<CTreeCtrl>);
     RegisterControlClass("SYSTABCONTROL32", &MakeTab, nullptr, &New<CTabCtrl>);
     RegisterControlClass("MSCTLS_HOTKEY32", &MakeHotKey, &HotKeyProc, &New<CHotKeyCtrl>);
+    RegisterControlClass("COMBOBOXEX32", &MakeComboEx, &ComboExProc, &New<CComboBoxEx>);
   }
 } g_registrar;
 

@@ -75,7 +75,7 @@ BOOL zep::ui::CreateItems(CWnd* parent, const AfxDialogTemplate& t) {
   for (const AfxDialogItem& it : t.items) {
     CRect r = DluToPixels(base, it.x, it.y, it.cx, it.cy);
     DWORD style = it.style | WS_CHILD;
-    if (it.className == "COMBOBOX") r.bottom = r.top + std::max(MulDiv(12, base.cy, 8) + 2, 22);  // the list drops below
+    if (it.className == "COMBOBOX" || it.className == "COMBOBOXEX32") r.bottom = r.top + std::max(MulDiv(12, base.cy, 8) + 2, 22);  // the list drops below
     HWND h = CreateRecord(nullptr, it.exStyle, it.className.c_str(), it.text.c_str(), style, r.left, r.top,
                           r.Width(), r.Height(), parent->m_hWnd, it.id, nullptr);
     if (!h) return FALSE;

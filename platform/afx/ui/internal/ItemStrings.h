@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QStylePainter>
 #include <QStringList>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -62,6 +65,40 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
   bool variable_;
   mutable int fixedHeight_ = 0;
 };
+
+// A combo box that tells its parent when its list closes (CBN_CLOSEUP), after the choice made
+// in it has become the current item.
+template <class Base>
+class ClosingCombo : public Base {
+ public:
+  template <class... Args>
+  explicit ClosingCombo(WndRecord* rec, Args... args) : Base(args...), rec_(rec) {}
+  void hidePopup() override {
+    const bool open = this->view() && this->view()->isVisible();
+    Base::hidePopup();
+    if (open && Find(rec_->hwnd)) AfxNotifyParent(rec_->hwnd, CBN_CLOSEUP);
+  }
+ private:
+  WndRecord* rec_;
+};
+
+// A combo box that paints its frame and button without the current item's text, leaving the
+// field to its subclass.
+class FieldPaintedCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  // The field's rectangle, empty when the style gives none.
+  QRect PaintFrame(QStylePainter& painter);
+};
+
+// A combo box of class cls; a drop-down or drop list one line high whatever the rectangle's height.
+BOOL CreateComboControl(CWnd* self, LPCTSTR cls, DWORD style, const RECT& r, CWnd* parent, UINT id);
+
+// The parent hears of a combo box's choices (CBN_SELCHANGE, CBN_SELENDOK), typing
+// (CBN_EDITCHANGE) and focus (CBN_SETFOCUS, CBN_KILLFOCUS).
+void WatchComboNotices(WndRecord* rec, QComboBox* c);
 
 // Owner-drawn items of list and combo boxes reach the control's own MeasureItem and DrawItem.
 template <class Box> BOOL ItemNotify(Box* box, UINT message, LPARAM lp, LRESULT* result) {
