@@ -753,6 +753,81 @@ INSTANTIATE_TEST_SUITE_P(
                       QuarterCase{"FMajorFingered", "-1, \"major\"", {63, 68}, 1}),
     [](const ::testing::TestParamInfo<QuarterCase>& info) { return std::string(info.param.name); });
 
+// A song whose conductor changes the meter, at 960 ticks to the quarter: a bar of rest and a
+// bar of quarter notes in 4/4, a bar of quarters in 3/4 (from 7680), a bar of eighths in 6/8
+// (from 10560) and one note on the downbeat of a 4/4 bar (13440), all of velocity 80.
+const long kMeterOnsets[] = {3840, 4800, 5760, 6720, 7680, 8640, 9600, 10560, 11040,
+                             11520, 12000, 12480, 12960, 13440};
+std::string MeterCsv() {
+  std::string csv =
+      "0, 0, Header, 1, 2, 960\n"
+      "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n"
+      "1, 7680, Time_signature, 3, 2, 24, 8\n1, 10560, Time_signature, 6, 3, 24, 8\n"
+      "1, 13440, Time_signature, 4, 2, 24, 8\n1, 13440, End_track\n2, 0, Start_track\n";
+  for (long at : kMeterOnsets) {
+    csv += "2, " + std::to_string(at) + ", Note_on_c, 0, 60, 80\n";
+    csv += "2, " + std::to_string(at + 400) + ", Note_off_c, 0, 60, 0\n";
+  }
+  return csv + "2, 13840, End_track\n0, 0, End_of_file\n";
+}
+
+class PluginHostRunMeters : public PluginHostRun {
+ protected:
+  PluginHostRunMeters() { m_csv = m_meters.c_str(); }
+  // The velocities of the notes in time order.
+  std::vector<int> Velocities(const char* name) {
+    std::vector<int> out;
+    for (const std::string& n : SavedNotes(name)) {
+      std::istringstream in(n);
+      long on = 0;
+      int key = 0, velocity = 0;
+      in >> on >> key >> velocity;
+      out.push_back(velocity);
+    }
+    return out;
+  }
+  std::string m_meters = MeterCsv();
+};
+
+// The beat and measure stresses with the grid time read from the meter and the tempo (480
+// ticks at the plug-in's 480 to the quarter in 4/4, 720 in 3/4 and 360 in 6/8, both triple):
+// each note's place in its bar is counted in the beats of the meter in force (eighths in 6/8).
+// - Beats: the first beat +8, the third +2, the others -8.
+// - Grid cells: the same by cell (a cell of 3/4 holds one and a half quarters); a note that is
+//   not the first of its cell counts as another beat.
+// - Measure pattern: by half cell, the pattern 8, 0, 4, 0 repeating over the bar.
+// Repeated runs start again from the song as it was read.
+TEST_F(PluginHostRunMeters, StressesFollowTheMeterInForce) {
+  struct Case {
+    const char* set;
+    int grid, strongBeats, measure;
+    std::vector<int> velocities;
+  } cases[] = {
+      {"StresBeat1", 0, 1, 0, {88, 72, 82, 72, 88, 72, 82, 88, 72, 82, 72, 72, 72, 88}},
+      {"StresGrpTime1", 1, 1, 0, {88, 72, 82, 72, 88, 72, 72, 88, 72, 72, 82, 72, 72, 88}},
+      {"StresMeas", 1, 0, 1, {88, 84, 88, 84, 88, 80, 84, 88, 80, 84, 88, 80, 84, 88}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet preset;
+    EverythingOff(preset);
+    preset.fingering.m_FngrChordSw = 0;
+    preset.beat.autoGridTime = 1;
+    CKadelRulPrmVelo& v = preset.velocity;
+    v.stressPageOn = 1;
+    v.grpTimeMode = c.grid;
+    v.strongBeatStressOn = c.strongBeats;
+    v.measureStressOn = c.measure;
+    ASSERT_NO_FATAL_FAILURE(RunPreset(preset, c.set));
+    EXPECT_EQ(UndoName(), "Phrasewise");
+    EXPECT_EQ(Velocities("stressed.mid"), c.velocities) << c.set;
+  }
+  // Each run was one step: Undo goes back through them to the song as it was read.
+  for (size_t k = std::size(cases); k-- > 0;) {
+    ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+    EXPECT_EQ(Velocities("undone.mid"), k ? cases[k - 1].velocities : std::vector<int>(std::size(kMeterOnsets), 80));
+  }
+}
+
 // The module keeps its own folder when it loads: the phrase library is found beside the module
 // whatever folder the program runs in.
 TEST_F(PluginHostRun, TheLibraryIsBesideTheModuleWhateverTheCurrentFolder) {
