@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
+#include "framework/doc/TrackInfo.h"
 #include "framework/ui/KeyAssignDlg.h"
 #include "interfaces/MPGuids.h"
 #include "platform/win32/CodePage.h"
@@ -1214,9 +1216,25 @@ void FreeBlockRecord(_MPBLOCKINFO* rec) {
 
 }  // namespace
 
-// The host keeps a track's info attachment in its own form, which a plug-in cannot fill: the
-// number stays the document's, kept with the song, and marks no track.
-int CWaveBlendDoc::DocumentId() { return m_docParams.id; }
+int CWaveBlendDoc::GetFreeTrackNumber() {
+  if (m_docParams.id == 0) m_docParams.id = zep::mixer::FindFreeTrackNumber(this);
+  return m_docParams.id;
+}
+
+bool CWaveBlendDoc::GetTrackInfo(POSITION track, MPTRACKTAIL* info) {
+  _MPTRACKINFO t{};
+  if (!GetTrack(track, &t, MPFILTER_ATTACH | 6)) return false;
+  const bool had = ReadTrackInfo(t.attach, info) != FALSE;
+  FreeTrackRecord(&t);
+  return had;
+}
+
+bool CWaveBlendDoc::SetTrackInfo(POSITION track, const MPTRACKTAIL& info) {
+  _MPTRACKINFO t{};
+  t.attach = new (std::nothrow) CTrackInfo(info);
+  // The host takes the attachment's reference with the call, whatever it answers.
+  return t.attach && SetTrack(&track, &t, MPMASK_ATTACHED) != FALSE;
+}
 
 bool CWaveBlendDoc::FirstTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) {
   POSITION next = nullptr;

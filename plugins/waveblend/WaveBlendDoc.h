@@ -272,7 +272,9 @@ class CWaveBlendDoc : public CPersistDoc,
   }
   bool RealToTicks(int64_t real, int64_t* ticks) override { return RealTimeToTicks(real, ticks); }
   int64_t DisplayTick() override;
-  int DocumentId() override;
+  int GetFreeTrackNumber() override;
+  bool GetTrackInfo(POSITION track, MPTRACKTAIL* info) override;
+  bool SetTrackInfo(POSITION track, const MPTRACKTAIL& info) override;
   bool FirstTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) override;
   bool NextTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) override;
   bool FirstBlock(POSITION track, POSITION* block, _MPBLOCKINFO* rec, DWORD filter) override;

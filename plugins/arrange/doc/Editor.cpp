@@ -6,6 +6,7 @@
 #include <random>
 
 #include "framework/doc/Lists.h"
+#include "framework/doc/TrackInfo.h"
 #include "interfaces/MPAttach.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/Archive.h"
@@ -36,55 +37,6 @@ void PutBe32(BYTE* p, DWORD v) {
   p[1] = static_cast<BYTE>(v >> 16);
   p[2] = static_cast<BYTE>(v >> 8);
   p[3] = static_cast<BYTE>(v);
-}
-
-// The arranger's own info attachment: the track settings it writes to a part track, handed to
-// the host with one reference.
-class CPartInfo final : public IMPInfoAttachment {
- public:
-  explicit CPartInfo(const MPTRACKTAIL& info) : m_info(info) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IMPInfoAttachment || riid == IID_IUnknown) {
-      *ppv = static_cast<IMPInfoAttachment*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG n = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP Get(void* out) override {
-    if (!out) return E_POINTER;
-    *static_cast<MPTRACKTAIL*>(out) = m_info;
-    return S_OK;
-  }
-  STDMETHODIMP Set(const void* in) override {
-    if (!in) return E_POINTER;
-    m_info = *static_cast<const MPTRACKTAIL*>(in);
-    return S_OK;
-  }
-
- private:
-  ~CPartInfo() = default;
-  MPTRACKTAIL m_info;
-  std::atomic<ULONG> m_refs{1};
-};
-
-// The settings an attachment read from the host carries; FALSE when it is none or not an info
-// attachment (the record's reference stays with the record).
-BOOL ReadInfo(IUnknown* attach, MPTRACKTAIL* out) {
-  IMPInfoAttachment* info = nullptr;
-  if (!attach || FAILED(attach->QueryInterface(IID_IMPInfoAttachment, reinterpret_cast<void**>(&info))) || !info)
-    return FALSE;
-  const HRESULT hr = info->Get(out);
-  info->Release();
-  return SUCCEEDED(hr);
 }
 
 }  // namespace
@@ -528,7 +480,7 @@ int CEditor::GetPartInfo(int i) {
   _MPTRACKINFO t{};
   if (!m_doc->GetTrack(trk, &t, MPFILTER_ATTACH | 2)) return 1;
   MPTRACKTAIL info;
-  const BOOL had = ReadInfo(t.attach, &info);
+  const BOOL had = ReadTrackInfo(t.attach, &info);
   FreeTrackRecord(&t);
   return had ? static_cast<int>(info.transposeOn) : 1;
 }
@@ -541,13 +493,13 @@ BOOL CEditor::SetPartInfo(int i, int value) {
     CDocReadGuard read(m_doc);
     _MPTRACKINFO t{};
     if (read.IsOpen() && m_doc->GetTrack(trk, &t, MPFILTER_ATTACH | 2)) {
-      ReadInfo(t.attach, &info);
+      ReadTrackInfo(t.attach, &info);
       FreeTrackRecord(&t);
     }
   }
   info.transposeOn = static_cast<DWORD>(value);
   _MPTRACKINFO t{};
-  t.attach = new (std::nothrow) CPartInfo(info);
+  t.attach = new (std::nothrow) CTrackInfo(info);
   if (!t.attach) return FALSE;
   // The host takes the attachment's reference with the call, whatever it answers.
   return WritePartTrack(i, t, MPMASK_ATTACHED);

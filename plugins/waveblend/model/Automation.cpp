@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "interfaces/MPGuids.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr DWORD kControl = 0x100;        // control-change event kind
 constexpr DWORD kTrackFilterMidi = 2;    // MIDI tracks
+constexpr DWORD kEveryTrack = 6;         // MIDI and audio tracks
 constexpr DWORD kBlockFilter = 2;
 constexpr uint32_t kSwitchMask = 0xCDA000;
 constexpr int64_t kJumpTicks = 960;
@@ -202,11 +204,32 @@ void CAutomationLane::ChooseTarget(const AutomationContext& c, int64_t before) {
   }
 }
 
+int FindFreeTrackNumber(AutomationSong* song) {
+  std::set<int> taken;
+  POSITION track = nullptr;
+  _MPTRACKINFO rec{};
+  for (bool ok = song->FirstTrack(&track, &rec, kEveryTrack); ok && track; ok = song->NextTrack(&track, &rec, kEveryTrack)) {
+    MPTRACKTAIL info;
+    if (song->GetTrackInfo(track, &info)) taken.insert(static_cast<int>(info.folder));
+  }
+  int free = 1;
+  while (taken.count(free)) ++free;
+  return free;
+}
+
 bool CAutomationLane::EnsureTarget(const AutomationContext& c) {
   if (!c.song) return false;
   if (!m_track) {
     POSITION track = nullptr;
     if (!c.song->InsertAutomationTrack(c.port, kTrackName, &track) || !track) return false;
+    // Marked as this mixer's: its number, and the track shows control change 7.
+    MPTRACKTAIL info;
+    c.song->GetTrackInfo(track, &info);
+    info.folder = static_cast<DWORD>(c.song->GetFreeTrackNumber());
+    info.paramKinds = 256;
+    info.extraG = 0;
+    info.paramController = 7;
+    c.song->SetTrackInfo(track, info);
     m_track = track;
     m_block = nullptr;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/MPAttach.h"
 #include "interfaces/MPTypes.h"
 #include "plugins/waveblend/model/MixerTypes.h"
 
@@ -46,8 +47,12 @@ class AutomationSong {
   virtual bool RealToTicks(int64_t real, int64_t* ticks) = 0;
   // The song ticks of one tick of the position display.
   virtual int64_t DisplayTick() = 0;
-  // The number that marks the mixer's automation tracks in the song.
-  virtual int DocumentId() = 0;
+  // The number that marks the mixer's automation tracks in the song: the document's, taken on
+  // first use (FindFreeTrackNumber) and kept with the song.
+  virtual int GetFreeTrackNumber() = 0;
+  // A track's info settings (false when the host gives none); written back whole.
+  virtual bool GetTrackInfo(POSITION track, MPTRACKTAIL* info) = 0;
+  virtual bool SetTrackInfo(POSITION track, const MPTRACKTAIL& info) = 0;
   // Tracks (filter as the host takes it); the record's name and attachment are freed by the walk.
   virtual bool FirstTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) = 0;
   virtual bool NextTrack(POSITION* track, _MPTRACKINFO* rec, DWORD filter) = 0;
@@ -61,11 +66,14 @@ class AutomationSong {
   virtual bool InsertEvent(POSITION track, POSITION block, const tagMPEVENT& rec, POSITION* event) = 0;
   virtual bool DeleteEvent(POSITION track, POSITION block, POSITION event) = 0;
   virtual bool InsertBlock(POSITION track, POSITION* block, const _MPBLOCKINFO& rec) = 0;
-  // A new MIDI track on the port named as given, marked with the document's number.
+  // A new MIDI track on the port named as given.
   virtual bool InsertAutomationTrack(int port, const std::string& name, POSITION* track) = 0;
   virtual bool SetTrackPort(POSITION track, int port) = 0;
   virtual bool DeleteTrack(POSITION track) = 0;
 };
+
+// The smallest positive number that no track of the song carries in its info settings.
+int FindFreeTrackNumber(AutomationSong* song);
 
 // The song's tracks and blocks that carry one port's automation.
 class CAutomationTrackList {

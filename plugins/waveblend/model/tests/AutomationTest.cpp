@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class MemorySong : public AutomationSong {
     int port;
     std::string name;
     std::vector<Block> blocks;
+    std::optional<MPTRACKTAIL> info;
   };
 
   bool SongPosition(int64_t* t) override {
@@ -75,7 +77,18 @@ class MemorySong : public AutomationSong {
     return true;
   }
   int64_t DisplayTick() override { return 1; }
-  int DocumentId() override { return 1; }
+  int GetFreeTrackNumber() override {
+    if (!documentId) documentId = FindFreeTrackNumber(this);
+    return documentId;
+  }
+  bool GetTrackInfo(POSITION t, MPTRACKTAIL* info) override {
+    Track* tr = FindTrack(t);
+    return tr && tr->info && ((*info = *tr->info), true);
+  }
+  bool SetTrackInfo(POSITION t, const MPTRACKTAIL& info) override {
+    Track* tr = FindTrack(t);
+    return edit && tr && ((tr->info = info), true);
+  }
   bool FirstTrack(POSITION* t, _MPTRACKINFO* rec, DWORD) override { return TrackAt(0, t, rec); }
   bool NextTrack(POSITION* t, _MPTRACKINFO* rec, DWORD) override { return TrackAt(IndexOf(tracks, *t) + 1, t, rec); }
   bool FirstBlock(POSITION t, POSITION* b, _MPBLOCKINFO* rec, DWORD) override { return BlockAt(t, 0, b, rec); }
@@ -123,7 +136,7 @@ class MemorySong : public AutomationSong {
   bool InsertAutomationTrack(int port, const std::string& name, POSITION* t) override {
     if (!edit) return false;
     *t = NewId();
-    tracks.push_back(Track{*t, port, name, {}});
+    tracks.push_back(Track{*t, port, name, {}, MPTRACKTAIL{}});
     return true;
   }
   bool SetTrackPort(POSITION t, int port) override {
@@ -142,8 +155,8 @@ class MemorySong : public AutomationSong {
     DWORD channel;
     BYTE value;
   };
-  void AddTrack(int port, const std::vector<Cc>& events) {
-    Track t{NewId(), port, "old", {}};
+  void AddTrack(int port, const std::vector<Cc>& events, std::optional<MPTRACKTAIL> info = {}) {
+    Track t{NewId(), port, "old", {}, info};
     Block b{NewId(), 0, 100000, {}};
     for (const Cc& c : events) {
       tagMPEVENT e{};
@@ -186,6 +199,7 @@ class MemorySong : public AutomationSong {
   int64_t loopStart = 0, loopEnd = 0;
   bool edit = false, read = false;
   int undoOpened = 0, undoClosed = 0;
+  int documentId = 0;
   int64_t num = 5000000, den = 960;  // 120 quarter notes a minute at 960 ticks each
 
  private:
@@ -318,6 +332,44 @@ TEST_F(AutomationTest, TheFirstTouchMakesTheTrackWithTheOldValueAtTickZero) {
   EXPECT_EQ(Song().Values(Ch1Port(), 7), (Values{{0, 101}, {480, 90}, {600, 80}, {720, 80}}));
   Transport(0);
   EXPECT_EQ(Song().Values(Ch1Port(), 7).size(), 4u) << "the release wrote all; the stop adds nothing";
+}
+
+// The tracks the mixer makes carry its number, the smallest that no track of the song carried
+// when the first was made, and show control change 7; the number stays the document's.
+TEST_F(AutomationTest, TheTracksItMakesCarryTheDocumentsNumber) {
+  const auto numbered = [](DWORD n) {
+    MPTRACKTAIL t;
+    t.folder = n;
+    return t;
+  };
+  Song().AddTrack(900, {}, numbered(1));
+  Song().AddTrack(901, {}, numbered(2));
+  Song().AddTrack(902, {});  // a track without info settings
+  Song().AddTrack(903, {}, numbered(4));
+  Song().tracks[0].info->transposeOn = 0;
+  mixer->SetAutomationMode(kCh1, kAutoTouch, 1, TRUE);
+  const MixerUnitAddress ch2{kCh, 0, 1};
+  mixer->SetAutomationMode(ch2, kAutoTouch, 1, TRUE);
+  Transport(1);
+  At(0);
+  Move(480, 90, 1);
+  Move(600, 90, 2);
+  Move(700, 50, 1, ch2);
+  Move(800, 50, 2, ch2);
+  ASSERT_EQ(Song().tracks.size(), 6u);
+  for (size_t i : {4u, 5u}) {
+    const MemorySong::Track& made = Song().tracks[i];
+    ASSERT_TRUE(made.info) << i;
+    EXPECT_EQ(made.info->folder, 3u) << "the smallest free number, kept for the second track";
+    EXPECT_EQ(made.info->paramKinds, 256u);
+    EXPECT_EQ(made.info->extraG, 0u);
+    EXPECT_EQ(made.info->paramController, 7);
+    EXPECT_EQ(made.info->transposeOn, 1u) << "the rest as the host made it";
+  }
+  EXPECT_EQ(Song().tracks[4].port, Ch1Port());
+  EXPECT_EQ(Song().tracks[5].port, host.PortOf(kCh, 1));
+  EXPECT_EQ(Song().tracks[0].info->folder, 1u) << "other tracks untouched";
+  EXPECT_EQ(Song().tracks[0].info->transposeOn, 0u);
 }
 
 TEST_F(AutomationTest, RecordingOverOldAutomationReplacesOnlyItsOwnEventsInTheRange) {
