@@ -1,7 +1,6 @@
 #include "main/song/SongEvent.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "main/song/EventTable.h"
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Exception.h"
+#include "platform/afx/Pool.h"
 
 IMPLEMENT_SERIAL(CSongEvent, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -164,23 +163,11 @@ CSongEvent::CSongEvent() {
 
 CSongEvent::~CSongEvent() {
   FreeData();
-  DropScore(this);
+  DropScore();
 }
 
 namespace {
 
-// The score bytes of the events that carry any, by event. Most songs have none, and then no
-// event takes the lock; the last one dropped gives the table's room back.
-struct ScoreTable {
-  std::mutex lock;
-  CEventTable<ScoreBytes> scores;
-  std::atomic<size_t> count{0};
-};
-ScoreTable& Scores() {
-  // Never destroyed: events of static objects may go after it.
-  static ScoreTable* table = new ScoreTable;
-  return *table;
-}
 ScoreBytes DefaultScore() {
   ScoreBytes s{};
   s.word0 = -1;
@@ -193,33 +180,22 @@ bool IsDefaultScore(const ScoreBytes& s) {
 
 }  // namespace
 
-void CSongEvent::DropScore(const CSongEvent* event) {
-  ScoreTable& t = Scores();
-  if (!t.count.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> g(t.lock);
-  if (t.scores.Erase(event) && t.scores.Empty()) t.scores.Clear();
-  t.count.store(t.scores.Size(), std::memory_order_release);
+void CSongEvent::DropScore() {
+  if (!m_score) return;
+  zep::afx::PoolFree(m_score, sizeof(ScoreBytes));
+  m_score = nullptr;
 }
 
-ScoreBytes CSongEvent::GetScore() const {
-  ScoreTable& t = Scores();
-  if (!t.count.load(std::memory_order_acquire)) return DefaultScore();
-  std::lock_guard<std::mutex> g(t.lock);
-  const ScoreBytes* kept = t.scores.Find(this);
-  return kept ? *kept : DefaultScore();
-}
+ScoreBytes CSongEvent::GetScore() const { return m_score ? *m_score : DefaultScore(); }
 
 void CSongEvent::SetScore(const ScoreBytes& score) {
   if (IsDefaultScore(score)) {
-    DropScore(this);
+    DropScore();
     return;
   }
-  ScoreTable& t = Scores();
-  std::lock_guard<std::mutex> g(t.lock);
-  ScoreBytes kept = score;
-  std::memset(kept.pad, 0, sizeof kept.pad);
-  t.scores.Set(this, kept);
-  t.count.store(t.scores.Size(), std::memory_order_release);
+  if (!m_score) m_score = static_cast<ScoreBytes*>(zep::afx::PoolAlloc(sizeof(ScoreBytes)));
+  *m_score = score;
+  std::memset(m_score->pad, 0, sizeof m_score->pad);
 }
 
 SongEventData CSongEvent::Record() const {
@@ -292,9 +268,7 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
 
 void CSongEvent::SwapContents(CSongEvent& other) {
   std::swap(m_data, other.m_data);
-  const ScoreBytes mine = GetScore(), theirs = other.GetScore();
-  SetScore(theirs);
-  other.SetScore(mine);
+  std::swap(m_score, other.m_score);
 }
 
 void CSongEvent::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }

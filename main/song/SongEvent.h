@@ -31,7 +31,7 @@ struct ScoreBytes {
 static_assert(sizeof(ScoreBytes) == 24);
 
 // The fields every event keeps in itself; SongEventData adds the score bytes, which few
-// events carry and which the event keeps beside itself.
+// events carry and which the event keeps in a block of their own beside itself.
 struct EventFields {
   int time;      // ticks from the owning block's start
   DWORD kind;
@@ -98,8 +98,13 @@ class CSongEvent : public CObject, public SongNode {
   EventFields m_data;
 
  private:
-  static void DropScore(const CSongEvent* event);
+  void DropScore();
   void ReadDataBytes(SongArchiveReader& ar, DWORD size);
+
+  // The score bytes, null while they are the defaults. They belong to the event as its record
+  // does: read and written under the same rules, with no table shared by all events, so a walk
+  // of the song reads them without a lock while other events are scored on another thread.
+  ScoreBytes* m_score = nullptr;
 };
 
 // An event's whole record for a call that takes one: `Use(RecordOf(ev))`.

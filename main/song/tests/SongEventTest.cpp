@@ -1,7 +1,9 @@
 // Song events: defaults, kinds and status bytes, meta and sequencer-specific recognition,
 // packed notes, copying records in, and the stored form.
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "main/song/SongEvent.h"
@@ -154,7 +156,7 @@ TEST(SongEvent, ScoreBytesGoWithTheirEventOnly) {
 }
 
 // Many scored events, some dropped and made again in their memory: every event keeps its own
-// bytes while the table grows and passes over dropped ones, and none inherits another's.
+// bytes, and none inherits another's.
 TEST(SongEvent, ScoreBytesOfManyEventsStayTheirOwn) {
   constexpr int kEvents = 20000;
   std::vector<std::unique_ptr<CSongEvent>> events;
@@ -186,6 +188,44 @@ TEST(SongEvent, ScoreBytesOfManyEventsStayTheirOwn) {
   events.clear();
   CSongEvent after;
   EXPECT_EQ(after.GetScore().word0, -1);
+}
+
+// A walk reads one song's scored events while another thread scores, rescores and drops the
+// events of another song, made and freed in the same memory: the reader sees its own bytes
+// every time, whatever the writer does beside it.
+TEST(SongEvent, ScoreBytesReadBesideScoringOnAnotherThread) {
+  constexpr int kEvents = 4000;
+  std::vector<std::unique_ptr<CSongEvent>> read(kEvents);
+  for (int i = 0; i < kEvents; ++i) {
+    read[i] = std::make_unique<CSongEvent>();
+    ScoreBytes s{};
+    s.word0 = i;
+    s.word2 = ~i;
+    read[i]->SetScore(s);
+  }
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    std::vector<std::unique_ptr<CSongEvent>> own;
+    for (int round = 0; !stop.load(std::memory_order_relaxed); ++round) {
+      own.clear();
+      for (int i = 0; i < kEvents; ++i) {
+        own.push_back(std::make_unique<CSongEvent>());
+        ScoreBytes s{};
+        s.word0 = round;
+        own.back()->SetScore(s);
+        if (i % 2) own.back()->SetScore(ScoreBytes{-1, {}, {}, 0, 0, 0});
+      }
+    }
+  });
+  int wrong = 0;
+  for (int pass = 0; pass < 50; ++pass)
+    for (int i = 0; i < kEvents; ++i) {
+      const ScoreBytes s = read[i]->Record().score;
+      wrong += s.word0 != i || s.word2 != ~i;
+    }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 // An audio record as callers build it: the path pointer in the first word of the block.
