@@ -672,21 +672,24 @@ TEST_F(PluginHostRunGuitar, ChordsAreStrummedFromTheLowestString) {
   EXPECT_EQ(sorted(SavedNotes("undone.mid")), sorted(plain));
 }
 
-// C, E flat, G and A flat of 900 ticks a beat apart at 960 ticks to the quarter, under the
-// conductor's key signature (none when `key` is empty).
-std::string KeyPhraseCsv(const std::string& key) {
-  std::string csv =
-      "0, 0, Header, 1, 2, 960\n"
-      "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n";
-  if (!key.empty()) csv += "1, 0, Key_signature, " + key + "\n";
-  csv += "1, 0, End_track\n2, 0, Start_track\n";
+// Four notes of 900 ticks a beat apart from tick 960 at 960 ticks to the quarter, velocity 80,
+// in 4/4 at tempo 120; `conductor` and `part` are further lines of the two tracks at tick 0.
+std::string FourNotesCsv(const std::string& conductor, const std::string& part, std::initializer_list<int> keys) {
+  std::string csv = "0, 0, Header, 1, 2, 960\n"
+                    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n" +
+                    conductor + "1, 0, End_track\n2, 0, Start_track\n" + part;
   int at = 960;
-  for (int k : {60, 63, 67, 68}) {
+  for (int k : keys) {
     csv += "2, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(k) + ", 80\n";
     csv += "2, " + std::to_string(at + 900) + ", Note_off_c, 0, " + std::to_string(k) + ", 0\n";
     at += 960;
   }
   return csv + "2, 4740, End_track\n0, 0, End_of_file\n";
+}
+
+// C, E flat, G and A flat under the conductor's key signature (none when `key` is empty).
+std::string KeyPhraseCsv(const std::string& key) {
+  return FourNotesCsv(key.empty() ? "" : "1, 0, Key_signature, " + key + "\n", "", {60, 63, 67, 68});
 }
 
 struct QuarterCase {
@@ -827,6 +830,75 @@ TEST_F(PluginHostRunMeters, StressesFollowTheMeterInForce) {
     EXPECT_EQ(Velocities("undone.mid"), k ? cases[k - 1].velocities : std::vector<int>(std::size(kMeterOnsets), 80));
   }
 }
+
+// A guitar part (program 25): E and A above middle C, the A again and then `last`.
+std::string SameKeyCsv(int last) { return FourNotesCsv("", "2, 0, Program_c, 0, 25\n", {64, 69, 69, last}); }
+
+struct SameKeyCase {
+  const char* name;
+  int last;
+  // "time key velocity duration channel"; the channel is the string (0 the highest).
+  std::vector<std::string> notes;
+  bool bent;
+};
+
+class PluginHostRunSameKeyUp : public PluginHostRun, public ::testing::WithParamInterface<SameKeyCase> {
+ protected:
+  PluginHostRunSameKeyUp() : m_keyCsv(SameKeyCsv(GetParam().last)) { m_csv = m_keyCsv.c_str(); }
+  std::string m_keyCsv;
+};
+
+// The same-key-up bend and the beat stress on, with the chord fingering that places the notes,
+// from a .prm written by the parameter classes. Before a B a tone up the fingering plays the
+// first A a string lower, so the A repeats on another string and the B follows on that string:
+// the first A is bent up into its pitch from 200 cents below (the bend's start just before the
+// note) to the centre 0.33 of a beat after its onset (158 ticks at 480 to the quarter), at the
+// part's bend sensitivity of 12 semitones, and nothing else bends. Before a G both A's lie on
+// one string and nothing bends. The velocities are the beat stress's: the first beat +8, the
+// third +2, the others -8, a bent note 4 more. Undo restores the song.
+TEST_P(PluginHostRunSameKeyUp, ARepeatedKeyOnAnotherStringIsBentUpIntoItsPitch) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = 1;
+  CKadelRulPrmChoking& c = preset.choking;
+  for (int32_t* off : {&c.dnDnOn, &c.upUpOn, &c.upUpDnOn, &c.sameDnOn, &c.downOn, &c.sameRestOn, &c.upSameOn}) *off = 0;
+  c.sameUpOn = 1;
+  c.SetJumpOn(1);
+  CKadelRulPrmVelo& v = preset.velocity;
+  v.stressPageOn = 1;
+  v.strongBeatStressOn = 1;
+  v.grpTimeMode = 0;
+  const std::vector<std::string> original = SavedNotes("before.mid");
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "choSameUp"));
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  EXPECT_EQ(SavedNotes("lick.mid"), GetParam().notes);
+  std::vector<std::pair<long, int>> course;
+  for (const auto& f : MidicsvRecords(m_dir + "/lick.mid", "Pitch_bend_c")) {
+    EXPECT_EQ(f[3], "1") << f[1];
+    course.push_back({std::stol(f[1]), std::stoi(f[4])});
+  }
+  if (GetParam().bent) {
+    ASSERT_GT(course.size(), 2u);
+    EXPECT_EQ(course.front(), std::make_pair(1910L, 8192 - 200 * 8192 / 1200));
+    EXPECT_EQ(course.back(), std::make_pair(1920L + 316, 8192));
+    for (size_t i = 1; i < course.size(); ++i) EXPECT_GT(course[i].second, course[i - 1].second) << course[i].first;
+  } else {
+    EXPECT_TRUE(course.empty());
+  }
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), original);
+  EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Licks, PluginHostRunSameKeyUp,
+    ::testing::Values(SameKeyCase{"ToneUp", 71,
+                                  {"960 64 72 900 1", "1920 69 86 900 1", "2880 69 72 900 0", "3840 71 88 900 0"},
+                                  true},
+                      SameKeyCase{"ToneDown", 67,
+                                  {"960 64 72 900 1", "1920 69 82 900 0", "2880 69 72 900 0", "3840 67 88 900 1"},
+                                  false}),
+    [](const ::testing::TestParamInfo<SameKeyCase>& info) { return std::string(info.param.name); });
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module
 // whatever folder the program runs in.
