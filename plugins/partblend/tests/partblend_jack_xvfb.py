@@ -213,7 +213,10 @@ def inserted(work, frame, window, knob):
     elif [v[0] for v in values] != sorted(v[0] for v in values):
         failures.append(f"the inserted channels come in the order {[v[0] for v in values]}")
     if undone != after:
-        failures.append("after a second Insert Parameters and Edit > Undo the saved song differs from the first")
+        extra = [r for r in undone if r not in after]
+        lost = [r for r in after if r not in undone]
+        failures.append("after a second Insert Parameters and Edit > Undo the saved song differs from the first: "
+                        f"{len(extra)} events more ({extra[:4]}), {len(lost)} fewer ({lost[:4]})")
     return failures
 
 
