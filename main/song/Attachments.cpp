@@ -10,15 +10,28 @@ static Iface* Create(const Data& data) {
   return obj ? static_cast<Iface*>(obj) : nullptr;
 }
 
+// Reads the attachment's data, the host's own objects where they lie, any other through its
+// interface; the caller's reference stays.
 template <class Iface, class Data>
-static BOOL Take(IUnknown* attach, Data* out) {
+static BOOL Read(IUnknown* attach, Data* out) {
   if (!attach) return FALSE;
+  if (const Data* own = CAttachment<Iface, Data>::DataOf(attach)) {
+    *out = *own;
+    return TRUE;
+  }
   Iface* iface = nullptr;
   BOOL ok = SUCCEEDED(attach->QueryInterface(zep::uuidof<Iface>(), reinterpret_cast<void**>(&iface)));
   if (ok) {
     iface->Get(out);
     iface->Release();
   }
+  return ok;
+}
+
+template <class Iface, class Data>
+static BOOL Take(IUnknown* attach, Data* out) {
+  if (!attach) return FALSE;
+  const BOOL ok = Read<Iface>(attach, out);
   attach->Release();
   return ok;
 }
@@ -40,6 +53,12 @@ BOOL TakeValueAttachment(IUnknown* attach, DWORD* colour) { return Take<IMPValue
 BOOL TakeScoreAttachment(IUnknown* attach, ScoreBytes* score) {
   ScoreRecord r;
   if (!Take<IMPScoreAttachment>(attach, &r)) return FALSE;
+  *score = r.bytes;
+  return TRUE;
+}
+BOOL CopyScoreAttachment(IUnknown* attach, ScoreBytes* score) {
+  ScoreRecord r;
+  if (!Read<IMPScoreAttachment>(attach, &r)) return FALSE;
   *score = r.bytes;
   return TRUE;
 }

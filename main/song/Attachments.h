@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 #include "interfaces/MPAttach.h"
 #include "main/song/Track.h"
@@ -62,6 +63,14 @@ class CAttachment final : public Iface {
     return S_OK;
   }
   virtual ~CAttachment() = default;
+
+  // The data of `attach` when it is one of these objects, read where it lies: a walk or an
+  // insert of the host meets one with every scored event, and reading it so takes no call and
+  // no change of its count. Null for any other object, which is asked through its interface.
+  static const Data* DataOf(const IUnknown* attach) {
+    if (!attach || typeid(*attach) != typeid(CAttachment)) return nullptr;
+    return &static_cast<const CAttachment*>(static_cast<const Iface*>(attach))->m_data;
+  }
 
   // Made with its data and one reference: the block the thread dropped last when it kept one,
   // else a new one (null on memory exhaustion).
@@ -127,3 +136,6 @@ IMPValueAttachment* CreateValueAttachment(DWORD colour);
 BOOL TakeInfoAttachment(IUnknown* attach, TrackData* d);
 BOOL TakeValueAttachment(IUnknown* attach, DWORD* colour);
 BOOL TakeScoreAttachment(IUnknown* attach, ScoreBytes* score);
+// Copies the score bytes a record's attachment carries, leaving the record's reference; FALSE
+// when the object does not answer the class's interface.
+BOOL CopyScoreAttachment(IUnknown* attach, ScoreBytes* score);

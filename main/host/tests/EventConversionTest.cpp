@@ -280,6 +280,34 @@ TEST(EventConversion, AttachmentGivesItsValueAndLosesOneReference) {
   EXPECT_EQ(scoreObj.refs, 0);
 }
 
+// The score bytes of a record's attachment copied without taking the record's reference,
+// whoever made the object: the host itself (read where it lies), a plug-in, or an object that
+// does not answer the score interface (the bytes stay as they were).
+TEST(EventConversion, ScoreBytesAreCopiedFromAnyMakerAndTheReferenceStays) {
+  const ScoreBytes kept{41, {1, 2, 3, 4, 5}, {}, 6, 7, 8};
+  struct Case {
+    const char* name;
+    bool host;
+    bool answers;
+  };
+  const Case cases[] = {{"the host's object", true, true}, {"a plug-in's object", false, true},
+                        {"an object without the interface", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAttachment plugin(c.answers ? &zep::uuidof<IMPScoreAttachment>() : nullptr, &kept, sizeof kept);
+    IUnknown* attach = c.host ? static_cast<IUnknown*>(CreateScoreAttachment(kept)) : &plugin;
+    ScoreBytes copy{-1, {}, {}, 0, 0, 0};
+    EXPECT_EQ(CopyScoreAttachment(attach, &copy), c.answers ? TRUE : FALSE);
+    EXPECT_EQ(copy.word0, c.answers ? 41 : -1);
+    EXPECT_EQ(copy.bytes[4], c.answers ? 5 : 0);
+    EXPECT_EQ(copy.word3, c.answers ? 8 : 0);
+    // The record's one reference is left: a second reference comes and goes, then the last.
+    EXPECT_EQ(attach->AddRef(), 2u);
+    EXPECT_EQ(attach->Release(), 1u);
+    EXPECT_EQ(attach->Release(), 0u);
+  }
+}
+
 TEST(EventConversion, AttachmentThatDoesNotAnswerStillLosesOneReference) {
   FakeAttachment stranger(nullptr, nullptr, 0);
   _MPTRACKINFO tr{};

@@ -171,6 +171,14 @@ int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const 
   return 1;
 }
 
+int CScoreDoc::ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
+  if (!record || !record->attach) return 0;
+  ScoreBytes bytes;
+  static_assert(sizeof bytes == 24);
+  if (CopyScoreAttachment(record->attach, &bytes)) std::memcpy(out, &bytes, sizeof bytes);
+  return 1;
+}
+
 int CScoreDoc::InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent,
                                          const tagMPEVENT* record, const ScoreAttachment& attach) {
   _MPBLOCKINFO info;

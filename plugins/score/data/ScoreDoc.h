@@ -125,17 +125,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // Beats per minute of the conductor track's last tempo at or before `time`; 120 when there
   // is none or the song cannot be read.
   int GetTempoAt(LONG time);
-  // 1 and the 24 attachment bytes when the record carries a score attachment. Made where it is
-  // called, with ClearEventRecord, as the relink reads and clears a record for every event.
-  int ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
-    if (!record || !record->attach) return 0;
-    IMPScoreAttachment* score = nullptr;
-    if (SUCCEEDED(record->attach->QueryInterface(IID_IMPScoreAttachment, reinterpret_cast<void**>(&score)))) {
-      score->Get(out);
-      score->Release();
-    }
-    return 1;
-  }
+  // 1 and the 24 attachment bytes when the record carries a score attachment (the bytes are
+  // left as they were when it does not answer the score interface). The relink reads one for
+  // every event: the host's own objects are read where they lie.
+  int ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]);
   // Frees the record's data and attachment and leaves it empty (kind 1).
   static void ClearEventRecord(tagMPEVENT* record) {
     if (record->kind == MPEVENT_AUDIO) {
