@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/DialogTemplate.h"
 
@@ -230,12 +232,26 @@ CColorDialog::CColorDialog(COLORREF init, DWORD flags, CWnd* parent) : CDialog(s
   m_cc.rgbResult = init;
 }
 
+static bool g_hasColourAnswer = false;
+static std::optional<COLORREF> g_colourAnswer;
+
+void AfxAnswerNextColorDialog(const COLORREF* colour) {
+  g_hasColourAnswer = true;
+  g_colourAnswer = colour ? std::optional<COLORREF>(*colour) : std::nullopt;
+}
+
 INT_PTR CColorDialog::DoModal() {
   EnsureApp();
   CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
   QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
   NotifyModal(nullptr, true);
-  QColor c = QColorDialog::getColor(ToQColor(m_color), pw ? pw->window() : nullptr);
+  QColor c;
+  if (g_hasColourAnswer) {
+    g_hasColourAnswer = false;
+    if (g_colourAnswer) c = ToQColor(*g_colourAnswer);
+  } else {
+    c = QColorDialog::getColor(ToQColor(m_color), pw ? pw->window() : nullptr);
+  }
   NotifyModal(nullptr, false);
   if (!c.isValid()) return IDCANCEL;
   m_color = RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));

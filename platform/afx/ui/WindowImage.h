@@ -36,3 +36,7 @@ struct IDropTarget;
 // The drop target a window registered (RegisterDragDrop), not AddRef'ed; null without. Tests
 // hand it the steps of a drag where the toolkit runs none (offscreen).
 IDropTarget* AfxRegisteredDropTarget(HWND window);
+
+// The next colour dialog (CColorDialog::DoModal) ends without being shown: with OK and *colour,
+// or with Cancel when colour is null. Its modal begin and end still reach the modal listeners.
+void AfxAnswerNextColorDialog(const COLORREF* colour);

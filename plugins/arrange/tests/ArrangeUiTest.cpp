@@ -12,6 +12,7 @@
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/Profile.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/SongGuards.h"
@@ -22,6 +23,7 @@
 #include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/ChordDlg.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
+#include "plugins/arrange/ui/StyleBlkColorDlg.h"
 #include "plugins/arrange/ui/StyleSetupDlg.h"
 #include "plugins/arrange/ui/PlaybackPage.h"
 #include "plugins/arrange/ui/RepeatButton.h"
@@ -1479,6 +1481,114 @@ TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
   };
   EXPECT_FALSE(view->RunSetup());
   EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
+}
+
+// Colour dialogs shown (they have no window of their own to script).
+int g_colourDialogs = 0;
+void CountColourDialogs(void*, HWND modal, BOOL begin) {
+  if (begin && !modal) ++g_colourDialogs;
+}
+
+bool FieldShows(CComboBoxEx& list, COLORREF c) {
+  const CWindowImage shot = AfxGrabWindow(list.GetSafeHwnd());
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if ((shot.Pixel(x, y) & 0xFFFFFF) == ((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c))) return true;
+  return false;
+}
+
+// The colour setup edits a copy of the six section colours: Color Edit without a chosen kind
+// does nothing, a chosen colour repaints that kind's sample and keeps it chosen, a cancelled
+// colour dialog keeps the colour; after OK the canvas takes them and the profile keeps them,
+// after Cancel nothing changes.
+TEST_F(Setup, TheColourSetupEditsACopyThatTheViewTakesAfterOk) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  const COLORREF given[6] = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90), RGB(100, 110, 120),
+                             RGB(130, 140, 150), RGB(160, 170, 180)};
+  for (int i = 0; i < 6; ++i) view->Canvas().SetSectionColour(i, given[i]);
+  AfxAddModalListener(CountColourDialogs, nullptr);
+  g_colourDialogs = 0;
+
+  // OK at once: the six colours as given.
+  COLORREF untouched[6] = {};
+  int items = 0, firstChosen = -1, sampleHeight = 0;
+  bool firstShown = false;
+  g_script = [&](CWnd& d) {
+    auto* dlg = dynamic_cast<CStyleBlkColorDlg*>(&d);
+    ASSERT_NE(dlg, nullptr);
+    items = dlg->List().GetCount();
+    firstChosen = dlg->List().GetCurSel();
+    sampleHeight = dlg->List().GetItemHeight(0);
+    d.ShowWindow(SW_SHOW);
+    firstShown = FieldShows(dlg->List(), given[0]);
+    std::copy(std::begin(dlg->m_colours), std::end(dlg->m_colours), untouched);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_TRUE(view->ColourSetup());
+  EXPECT_EQ(items, 6);
+  EXPECT_EQ(firstChosen, 0);
+  EXPECT_EQ(sampleHeight, CArrangeCanvas::StyleBlockHeight() + 5);
+  EXPECT_TRUE(firstShown) << "the field shows the first kind's sample";
+  EXPECT_TRUE(std::equal(std::begin(untouched), std::end(untouched), std::begin(given)));
+  EXPECT_EQ(g_colourDialogs, 0);
+
+  // Color Edit with nothing chosen, then on kind 3 (answered), then again (cancelled).
+  const COLORREF picked = RGB(20, 200, 180);
+  bool pickedBefore = true, pickedAfter = false;
+  int shownWithoutChoice = -1, chosenAfter = -1;
+  COLORREF afterCancel = 0;
+  g_script = [&](CWnd& d) {
+    auto* dlg = dynamic_cast<CStyleBlkColorDlg*>(&d);
+    ASSERT_NE(dlg, nullptr);
+    d.ShowWindow(SW_SHOW);
+    const WPARAM edit = MAKEWPARAM(CStyleBlkColorDlg::IDC_COLOR_EDIT, BN_CLICKED);
+    const LPARAM button = reinterpret_cast<LPARAM>(d.GetDlgItem(CStyleBlkColorDlg::IDC_COLOR_EDIT)->GetSafeHwnd());
+    AfxAnswerNextColorDialog(&picked);
+    dlg->List().SetCurSel(-1);
+    d.SendMessage(WM_COMMAND, edit, button);
+    shownWithoutChoice = g_colourDialogs;
+    dlg->List().SetCurSel(3);
+    pickedBefore = FieldShows(dlg->List(), picked);
+    d.SendMessage(WM_COMMAND, edit, button);
+    chosenAfter = dlg->List().GetCurSel();
+    pickedAfter = FieldShows(dlg->List(), picked);
+    AfxAnswerNextColorDialog(nullptr);
+    d.SendMessage(WM_COMMAND, edit, button);
+    afterCancel = dlg->m_colours[3];
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_TRUE(view->ColourSetup());
+  EXPECT_EQ(shownWithoutChoice, 0) << "no kind chosen: no colour dialog";
+  EXPECT_EQ(g_colourDialogs, 2);
+  EXPECT_FALSE(pickedBefore);
+  EXPECT_TRUE(pickedAfter) << "kind 3's sample in the new colour";
+  EXPECT_EQ(chosenAfter, 3);
+  EXPECT_EQ(afterCancel, picked) << "a cancelled colour dialog keeps the colour";
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(view->Canvas().GetSectionColour(i), i == 3 ? picked : given[i]) << i;
+  BYTE* data = nullptr;
+  UINT bytes = 0;
+  ASSERT_TRUE(AfxGetApp()->GetProfileBinary("Editor", "StyleBlk4", &data, &bytes));
+  ASSERT_EQ(bytes, 4u);
+  EXPECT_EQ(RGB(data[0], data[1], data[2]), picked);
+  EXPECT_EQ(data[3], 0);
+  delete[] data;
+
+  // Cancel: the canvas keeps its colours whatever was chosen.
+  g_script = [&](CWnd& d) {
+    d.ShowWindow(SW_SHOW);
+    const COLORREF other = RGB(1, 2, 3);
+    AfxAnswerNextColorDialog(&other);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleBlkColorDlg::IDC_COLOR_EDIT, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(d.GetDlgItem(CStyleBlkColorDlg::IDC_COLOR_EDIT)->GetSafeHwnd()));
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(view->ColourSetup());
+  EXPECT_EQ(view->Canvas().GetSectionColour(0), given[0]);
+  EXPECT_EQ(view->Canvas().GetSectionColour(3), picked);
+  AfxRemoveModalListener(CountColourDialogs, nullptr);
 }
 
 

@@ -5,7 +5,8 @@ window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps
 Auto-Arrangement runs the engine behind its progress dialog and lays out style blocks of a
 shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
 MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
-measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, and File > Save writes the song back: midicsv shows the chord
+measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, Setup > Style Block Color Setup its
+sample blocks, and File > Save writes the song back: midicsv shows the chord
 events (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's
 chords change and notes in tracks beyond the tune's own.
 
@@ -270,6 +271,32 @@ def main():
             z.xdotool("key", "Escape")
             if not z.gone(playback, 20):
                 failures.append("Style Playback Setup did not close on Escape")
+        # Setup > Style Block Color Setup: a sample block per section kind in a list with images,
+        # shown open, then closed and the dialog left with OK.
+        if not open_arranger_menu(arranger, 76):
+            failures.append("the arranger's Setup menu did not open")
+        z.screen_with_popups(os.path.join(shots, "arrange_setup_menu.png"))
+        before = z.visible()
+        # Its fifth row (the same in both languages).
+        pick_menu_row(arranger, 120, 134)
+        colours = z.new_window(before, 20)
+        if not colours:
+            failures.append("Style Block Color Setup showed no dialog")
+        else:
+            z.painted(colours)
+            time.sleep(0.5)
+            w, h, rows = z.window_area(colours)
+            z.write_png(w, h, rows, os.path.join(shots, "arrange_colour_setup.png"))
+            # The list drops down below its field (the list's middle, a third from the top).
+            click_in(colours, 0.45, 0.36)
+            time.sleep(1.0)
+            z.screen_with_popups(os.path.join(shots, "arrange_colour_list.png"))
+            z.xdotool("key", "Escape")
+            time.sleep(0.5)
+            z.focus(colours)
+            z.xdotool("key", "Return")
+            if not z.gone(colours, 20):
+                failures.append("Style Block Color Setup did not close on Return")
         # File > Save writes the song back to its MIDI file.
         stamp = os.path.getmtime(tune)
         z.open_menu(frame, "alt+f")

@@ -13,6 +13,7 @@
 #include "plugins/arrange/doc/SongGuards.h"
 #include "platform/win32/File.h"
 #include "plugins/arrange/ui/CreateStyleDlg.h"
+#include "plugins/arrange/ui/StyleBlkColorDlg.h"
 #include "plugins/arrange/ui/StyleSetupDlg.h"
 #include "plugins/arrange/ui/RunDialog.h"
 #include "plugins/arrange/ui/RunPlacement.h"
@@ -71,7 +72,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_COMMAND_RANGE(ID_PASTE, ID_PASTE, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PASTE, ID_PASTE, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_REPEAT_BLOCK, ID_REPEAT_BLOCK, &CArrangeView::OnCommandRange)
-  ON_COMMAND_RANGE(ID_PLAYBACK_SETUP, ID_PLAYBACK_SETUP, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_PLAYBACK_SETUP, ID_COLOR_SETUP, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_REPEAT_BLOCK, ID_REPEAT_BLOCK, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_DELETE, ID_DELETE, &CArrangeView::OnUpdateCommandRange)
@@ -570,6 +571,24 @@ BOOL CArrangeView::RunSetup() {
   return TRUE;
 }
 
+BOOL CArrangeView::ColourSetup() {
+  CStyleBlkColorDlg dialog(this);
+  dialog.m_canvas = &m_canvas;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  CWinApp* app = AfxGetApp();
+  for (int i = 0; i < CStyleBlkColorDlg::kKinds; ++i) {
+    const COLORREF c = dialog.m_colours[i];
+    m_canvas.SetSectionColour(i, c);
+    if (!app) continue;
+    BYTE bytes[4] = {GetRValue(c), GetGValue(c), GetBValue(c), 0};
+    CString key;
+    key.Format("StyleBlk%d", i + 1);
+    app->WriteProfileBinary(kEditorSection, key, bytes, 4);
+  }
+  if (m_canvas.GetSafeHwnd()) m_canvas.Invalidate(FALSE);
+  return TRUE;
+}
+
 BOOL CArrangeView::CheckMelody() {
   CArrangeDoc* doc = GetArrangeDoc();
   CEditor* editor = GetEditor();
@@ -1019,6 +1038,7 @@ void CArrangeView::OnCommandRange(UINT id) {
     case ID_REPEAT_CHORD: m_canvas.RepeatChordEvent(); break;
     case ID_REPEAT_BLOCK: m_canvas.RepeatStyleBlock(); break;
     case ID_PLAYBACK_SETUP: m_canvas.OpenPlaybackSetup(); break;
+    case ID_COLOR_SETUP: ColourSetup(); break;
     case ID_DELETE: m_canvas.DeleteSelection(); break;
     case ID_LINE_UP: {
       CEditor* editor = GetEditor();

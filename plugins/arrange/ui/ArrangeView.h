@@ -90,6 +90,9 @@ class CArrangeView : public CView {
   // The setup dialog for the five settings; TRUE when it was confirmed.
   BOOL RunSetup();
   void SetSettings(const BYTE* bytes);
+  // The colour dialog for the style blocks' section kinds: after OK the canvas paints them in
+  // the chosen colours, which are remembered. TRUE after OK.
+  BOOL ColourSetup();
   // The command's enabling and check as the menus and toolbar show them.
   BOOL IsCommandEnabled(UINT id);
   BOOL IsCommandChecked(UINT id);

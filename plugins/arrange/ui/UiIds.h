@@ -45,6 +45,8 @@ inline constexpr UINT ID_BLOCK_PROPERTIES = 32774;
 // position 13: Select Style..., then up to 32 sections), the style playback setup.
 inline constexpr UINT IDR_CONTEXT_MENU = 2024, ID_CONTEXT_EXPAND = 42058, ID_CONTEXT_PROPERTIES = 42060,
                       ID_REPLACE_STYLE = 42114, ID_REPLACE_SECTION_FIRST = 42115, ID_PLAYBACK_SETUP = 32784;
+// The style blocks' colours, one per section kind.
+inline constexpr UINT ID_COLOR_SETUP = 32785;
 inline constexpr int kReplaceStylePopup = 13;
 // The menu bar's chord and block dialogs: a new chord at the song position, the one selected
 // chord, a new block over measure 1, the one selected block.

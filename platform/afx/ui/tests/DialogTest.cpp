@@ -15,6 +15,7 @@
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -213,6 +214,20 @@ TEST(Dialog, ACentredDialogStaysInsideTheWorkArea) {
 // A template's controls are objects of their control class, so the class library's casts of
 // GetDlgItem reach real objects; a control attached to an object of another class still
 // exchanges its data.
+// A colour dialog answered unseen ends with the answer, or with Cancel and the colour it began
+// with; the answer serves one dialog only.
+TEST(Dialog, TheColourDialogTakesTheTestAnswerOnce) {
+  const COLORREF green = RGB(10, 200, 30);
+  AfxAnswerNextColorDialog(&green);
+  CColorDialog chosen(RGB(1, 2, 3), CC_RGBINIT);
+  EXPECT_EQ(chosen.DoModal(), IDOK);
+  EXPECT_EQ(chosen.GetColor(), green);
+  AfxAnswerNextColorDialog(nullptr);
+  CColorDialog cancelled(RGB(1, 2, 3), CC_RGBINIT);
+  EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+  EXPECT_EQ(cancelled.GetColor(), RGB(1, 2, 3));
+}
+
 TEST(Dialog, TemplateControlsAreObjectsOfTheirClass) {
   CDialog dlg(300);
   ASSERT_TRUE(dlg.Create(300, nullptr));
