@@ -63,11 +63,14 @@ TEST_F(NullDriverAudio, TheClientPlaysItsRingOnTheDriversThread) {
   AudioStreamClient* client = doc.Transport().audio;
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->GetFramesPerBuffer(), 2048u);
-  AudioBufferSettings s{65536, 2, 0};
+  // A ring of three chunks: when a wake-up finds too little scheduled, the next one still has a
+  // chunk ahead of the driver to render in, as the program's look-ahead keeps it in play. (With
+  // two, the waiting chunk would have to be rendered within one buffer period.)
+  AudioBufferSettings s{65536, 3, 0};
   ASSERT_EQ(doc.SetDiskBufferSettings(&s), 1);
   EXPECT_EQ(client->GetChunkFrames(), 65536u);
   EXPECT_EQ(client->GetBlocksPerRefill(), 32u);
-  EXPECT_EQ(client->GetRingBlocks(), 64u);
+  EXPECT_EQ(client->GetRingBlocks(), 96u);
 
   // Two tracks of constant level, the second muted; the capture hears what is mixed.
   const std::string quarter = dir + "/quarter.wav", half = dir + "/half.wav", mix = dir + "/mix.wav";
@@ -80,13 +83,14 @@ TEST_F(NullDriverAudio, TheClientPlaysItsRingOnTheDriversThread) {
   ASSERT_TRUE(client->SetTrackStates(3, states));
   ASSERT_EQ(doc.StartMixCapture(mix.c_str()), S_OK);
 
-  // Two chunks and a little more of song time: the prefill renders both, a third finds too little.
+  // Three chunks and a little more of song time: the prefill renders them, a fourth finds too little.
   const int64_t chunk = 65536 * kSecond / kRate;
-  client->AdvanceSchedule(0, 2 * chunk + 1000, TRUE);
+  client->AdvanceSchedule(0, 3 * chunk + 1000, TRUE);
+  ASSERT_TRUE(client->RefillChunk());
   ASSERT_TRUE(client->RefillChunk());
   ASSERT_TRUE(client->RefillChunk());
   EXPECT_FALSE(client->RefillChunk());
-  EXPECT_EQ(client->GetBlocksRendered(), 64);
+  EXPECT_EQ(client->GetBlocksRendered(), 96);
   window.Take();
   INT engineState = -1;
   ASSERT_EQ(core->GetTransportState(&engineState), S_OK);
@@ -102,17 +106,17 @@ TEST_F(NullDriverAudio, TheClientPlaysItsRingOnTheDriversThread) {
   // After 32 buffers the worker is woken; less than a chunk is scheduled, so the request waits.
   ASSERT_TRUE(WaitUntil([&] { return client->GetBlocksTaken() >= 34; }));
   EXPECT_EQ(client->GetPendingRefills(), 1);
-  EXPECT_EQ(client->GetBlocksRendered(), 64);
-  client->AdvanceSchedule(2 * chunk + 1000, 3 * chunk + 1000, TRUE);
+  EXPECT_EQ(client->GetBlocksRendered(), 96);
+  client->AdvanceSchedule(3 * chunk + 1000, 4 * chunk + 1000, TRUE);
   // The next wake-up, 32 buffers on, serves the waiting request; the new one waits again.
-  ASSERT_TRUE(WaitUntil([&] { return client->GetBlocksRendered() == 96; }));
+  ASSERT_TRUE(WaitUntil([&] { return client->GetBlocksRendered() == 128; }));
   EXPECT_GE(client->GetBlocksTaken(), 64);
   EXPECT_EQ(client->GetPendingRefills(), 1);
 
-  // Nothing more is scheduled: the ring runs dry after 96 buffers, reported once.
+  // Nothing more is scheduled: the ring runs dry after 128 buffers, reported once.
   ASSERT_TRUE(WaitUntil([&] { return (client->GetState() & ACS_PLAYING) == 0; }));
-  EXPECT_EQ(client->GetBlocksTaken(), 96);
-  EXPECT_EQ(client->GetPlayedFrames(), 96 * 2048);
+  EXPECT_EQ(client->GetBlocksTaken(), 128);
+  EXPECT_EQ(client->GetPlayedFrames(), 128 * 2048);
   EXPECT_EQ(client->GetStopReasons(), 2u);
   const auto posted = AudioStatus();
   EXPECT_EQ(std::count(posted.begin(), posted.end(), std::make_pair(WPARAM(0), LPARAM(AUDIO_UNDERRUN))), 1);
@@ -124,7 +128,7 @@ TEST_F(NullDriverAudio, TheClientPlaysItsRingOnTheDriversThread) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
   ASSERT_GE(bytes.size(), 44u);
   const size_t frames = (bytes.size() - 44) / 4;
-  EXPECT_EQ(frames, 96u * 2048);
+  EXPECT_EQ(frames, 128u * 2048);
   size_t wrong = 0;
   for (size_t i = 0; i < frames; ++i) {
     int16_t side[2];
