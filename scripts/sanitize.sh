@@ -22,8 +22,13 @@ run_address() {
   # hands it counted buffers with no terminator, so every program on an X server would stop there.
   # Plug-in libraries the program loads stay mapped, so what an outside plug-in keeps after it
   # is unloaded is reported under its name (main/host/vst/LeakCheck.h).
+  # No interception of __tls_get_addr: clang 14's runtime takes a thread-local block that the C
+  # library's malloc placed 16 bytes into a page for one with an old header, reads a made-up
+  # range from the two words before it, and the leak check's tracer then dies on that range at
+  # the program's exit ("Tracer caught signal 11", seen with a plug-in editor's threads). Those
+  # blocks are heap blocks the thread's own data points to, so the check still scans them.
   ZEP_LEAK_CHECK_KEEP_MAPPED=1 \
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1} \
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0} \
   LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir "$out" -j "$jobs" --output-on-failure "$@" || status=1
