@@ -113,6 +113,29 @@ TEST(KadelPresetTree, AShortOrDamagedFileLeavesNoTree) {
   EXPECT_EQ(tree.GetPresetInst(0), nullptr);
 }
 
+// Names in the archive's wide string form read as their text and are written back in the
+// byte form.
+TEST(KadelPresetTree, WideNamesReadAsTheirText) {
+  ByteWriter w;
+  w.I32(1).WideStr(u"Guitar").I32(2);
+  w.Str("Rock").I32(2);
+  w.WideStr(u"Lead").WideStr(u"rock_lead.prm").I8('0');
+  w.Str("Riff").Str("riff.rul").I8('1');
+  w.WideStr(u"").I32(0);
+  CKadelPresetTree tree;
+  ASSERT_EQ(Load(tree, w.bytes), 1);
+  EXPECT_EQ(tree.GetPresetInst(0)->name.str(), "Guitar");
+  const CKadelPresetType* lead = tree.GetPresetType(0, 0, 0);
+  ASSERT_NE(lead, nullptr);
+  EXPECT_EQ(lead->name.str(), "Lead");
+  EXPECT_EQ(lead->fileName.str(), "rock_lead.prm");
+  EXPECT_TRUE(lead->IsParameterFile());
+  ByteWriter narrow;
+  narrow.I32(1).Str("Guitar").I32(2).Str("Rock").I32(2);
+  narrow.Str("Lead").Str("rock_lead.prm").I8('0').Str("Riff").Str("riff.rul").I8('1').Str("").I32(0);
+  EXPECT_EQ(Stored([&](CArchive& ar) { tree.SerializePresets(ar); }), narrow.bytes);
+}
+
 TEST(KadelPresetTree, NamesInTheJapaneseCodePage) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("iconv"), "iconv");
   FILE* p = popen("printf '\\343\\202\\256\\343\\202\\277\\343\\203\\274\\357\\275\\266\\357\\276\\236' | iconv -f UTF-8 -t CP932", "r");

@@ -79,6 +79,12 @@ struct ByteWriter {
     bytes.insert(bytes.end(), s.begin(), s.end());
     return *this;
   }
+  // The wide form of a short text: 0xFF, the mark 0xFFFE, the length, then UTF-16 units.
+  ByteWriter& WideStr(const std::u16string& s) {
+    Put(uint8_t{0xFF}).Put(uint16_t{0xFFFE}).Put(static_cast<uint8_t>(s.size()));
+    for (char16_t c : s) Put(static_cast<uint16_t>(c));
+    return *this;
+  }
 };
 
 }  // namespace kadeltest

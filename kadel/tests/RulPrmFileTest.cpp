@@ -155,6 +155,37 @@ TEST(KadelPrmFile, VersionTextsAreComparedAsText) {
   }
 }
 
+// The version text in the archive's wide string form is the same text: the current one loads,
+// one with a space before it is refused with its notice.
+TEST(KadelPrmFile, AWideVersionTextReadsAsItsText) {
+  CKadelRulPrmSet good;
+  Change(good);
+  const Bytes narrow = File(good);
+  for (const std::u16string& version : {std::u16string(u"2.104"), std::u16string(u" 2.104")}) {
+    ByteWriter w;
+    w.WideStr(version);
+    Bytes bytes(narrow.begin() + 6, narrow.end());
+    bytes.insert(bytes.begin(), w.bytes.begin(), w.bytes.end());
+    const bool current = version == u"2.104";
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    set.SetConfirm(&confirm);
+    const Bytes before = File(set);
+    int result = -1;
+    EXPECT_EQ(LoadedLeft(bytes, [&](CArchive& ar) { result = set.Exchange(ar); }),
+              current ? 0 : static_cast<long>(narrow.size() - 6));
+    EXPECT_EQ(result, current ? 1 : 0);
+    if (current) {
+      EXPECT_TRUE(confirm.shown.empty());
+      EXPECT_EQ(File(set), narrow);
+    } else {
+      EXPECT_EQ(confirm.Texts(), (std::vector<std::string>{text::kLoadFailedVer + std::string(" 2.104"),
+                                                           text::kLoadFailed}));
+      EXPECT_EQ(File(set), before);
+    }
+  }
+}
+
 TEST(KadelPrmFile, ADamagedFileChangesNothing) {
   CKadelRulPrmSet good;
   Change(good);
