@@ -12,7 +12,7 @@ inline constexpr UINT kMenuBar = 5003, kFrameMenuButtonMenu = 5139, kMenuImages 
 // Panel controls.
 inline constexpr UINT kInstList = 5001, kGenreList = 5003, kTypeList = 5004, kBeatNoteList = 5123;
 inline constexpr UINT kTempoSwitch = 5013, kTabStrip = 5011, kPageFrame = 5041, kTimeRangePlace = 30008;
-inline constexpr UINT kRunButton = 3000;
+inline constexpr UINT kRunButton = 3000, kTabLeftButton = 3002, kTabRightButton = 3003, kFirstTabCaption = 3101;
 inline constexpr UINT kFrameMenuButton = 2010;
 inline constexpr UINT kChoiceButton = 2010, kChoiceLabel = 2015, kFirstChoiceItem = 32771;
 inline constexpr UINT kMenuBtnUp = 154, kMenuBtnDown = 155, kMenuBtnOff = 156;

@@ -6,6 +6,7 @@
 #include "platform/afx/ui/MappedBitmap.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowDC.h"
 #include "platform/win32/Kernel.h"
 #include "kadel/ui/KadelDib.h"
 
@@ -233,10 +234,46 @@ BOOL CKadelMenuBtn::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 namespace zep::kadel::ui {
 
+BEGIN_MESSAGE_MAP(CKadelLabel, CKadelColorLabel)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 BOOL CKadelLabel::Create(CWnd* parent, UINT id, const RECT& rect, COLORREF back, COLORREF text) {
-  if (!CStatic::Create("", WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
-  SetColors(text, back);
-  return TRUE;
+  // A window of its own rather than the toolkit's label, which would paint in its own colours.
+  m_textColor = text;
+  m_bkColor = back;
+  return CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+int CKadelLabel::OnCreate(LPCREATESTRUCT cs) {
+  CString face;
+  face.LoadString(32785);
+  m_font.CreateFont(cs->cy, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, FF_MODERN, face);
+  return 0;
+}
+
+void CKadelLabel::OnDestroy() {
+  m_font.DeleteObject();
+  CKadelColorLabel::OnDestroy();
+}
+
+void CKadelLabel::OnPaint() {
+  CPaintDC dc(this);
+  CRect r;
+  GetClientRect(&r);
+  // The window layer paints a window opaquely: the label fills its own background.
+  dc.FillSolidRect(&r, m_bkColor);
+  CString text;
+  GetWindowText(text);
+  dc.SetTextColor(m_textColor);
+  dc.SetBkMode(TRANSPARENT);
+  CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
+  // A name is shown as it stands: an ampersand in it is no mnemonic.
+  dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (old) dc.SelectObject(old);
 }
 
 void CKadelLabel::SetText(const CString& text) {

@@ -79,11 +79,21 @@ class CKadelMenuBtn : public CBitmapBtn {
 
 namespace zep::kadel::ui {
 
-// A chosen name on the panel: its own colours, text set by the panel.
+// A chosen name on the panel: its own colours, text set by the panel, centred in a font as high
+// as the label.
 class CKadelLabel : public CKadelColorLabel {
  public:
   BOOL Create(CWnd* parent, UINT id, const RECT& rect, COLORREF back, COLORREF text);
   void SetText(const CString& text);
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CFont m_font;
 };
 
 }  // namespace zep::kadel::ui

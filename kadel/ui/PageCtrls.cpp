@@ -1176,4 +1176,79 @@ void CKadelLevelBar::DrawBitmap(CDC* dc) {
   if (cover.Width() > 0 && cover.Height() > 0) dc->FillSolidRect(&cover, RGB(0, 0, 0));
 }
 
+// ---------------------------------------------------------------- tab captions
+
+BEGIN_MESSAGE_MAP(CKadelCaptionLabel, CStatic)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CKadelCaptionLabel::CKadelCaptionLabel() {
+  CString height, weight, charset, face;
+  height.LoadString(32782);
+  weight.LoadString(32783);
+  charset.LoadString(32784);
+  face.LoadString(32785);
+  m_font.CreateFont(std::atoi(height.str().c_str()), 0, 0, 0, std::atoi(weight.str().c_str()), FALSE, FALSE, FALSE,
+                    static_cast<BYTE>(std::atoi(charset.str().c_str()) & 0xFF), OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, face);
+}
+
+BOOL CKadelCaptionLabel::Create(CWnd* parent, const RECT& rect, UINT id) {
+  // A window of its own rather than the toolkit's label, so that it paints and sees the mouse.
+  return CWnd::CreateEx(WS_EX_WINDOWEDGE | WS_EX_TRANSPARENT, nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+void CKadelCaptionLabel::GetMouse(UINT* flags, int* x, int* y) const {
+  if (flags) *flags = m_flags;
+  if (x) *x = m_x;
+  if (y) *y = m_y;
+}
+
+void CKadelCaptionLabel::Forward(UINT code, UINT flags, CPoint point) {
+  m_flags = flags;
+  CRect mine, theirs;
+  GetWindowRect(&mine);
+  CWnd* parent = GetParent();
+  if (parent) parent->GetWindowRect(&theirs);
+  m_x = point.x + mine.left - theirs.left;
+  m_y = point.y + mine.top - theirs.top;
+  if (parent) {
+    NMHDR header{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), code};
+    parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&header));
+  }
+  Default();
+}
+
+void CKadelCaptionLabel::OnPaint() {
+  CPaintDC dc(this);
+  CRect r;
+  GetClientRect(&r);
+  // The window layer paints a window opaquely: the caption lays the tab's face under its text.
+  dc.FillSolidRect(&r, m_selected ? m_selectedFace : m_normalFace);
+  CString text;
+  GetWindowText(text);
+  if (text.IsEmpty()) return;
+  CFont* oldFont = dc.SelectObject(&m_font);
+  const UINT oldAlign = dc.SetTextAlign(TA_LEFT);
+  const COLORREF oldColor = dc.GetTextColor();
+  const int oldMode = dc.SetBkMode(TRANSPARENT);
+  if (m_selected) {
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.TextOut(2, 2, text);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.TextOut(1, 1, text);
+  } else {
+    dc.SetTextColor(RGB(110, 115, 125));
+    dc.TextOut(0, 0, text);
+  }
+  dc.SetBkMode(oldMode);
+  dc.SetTextColor(oldColor);
+  dc.SetTextAlign(oldAlign);
+  dc.SelectObject(oldFont);
+}
+
 }  // namespace zep::kadel::ui

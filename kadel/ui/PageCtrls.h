@@ -7,7 +7,8 @@
 // - the pattern editor: a row of on/off cells over a grid with a start and an end handle;
 // - the on/off switch and the note-value selector;
 // - the pictures: a plain or bitmap picture drawn off screen once per change, the curve panel the
-//   panel paints, the swing picture and the level bar.
+//   panel paints, the swing picture and the level bar;
+// - the caption of a page tab, which leaves the hit testing of its tab to the panel.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Static.h"
 
 namespace zep::kadel::ui {
 
@@ -443,6 +445,42 @@ class CKadelLevelBar : public CKadelPicture {
 
  private:
   int m_min = 0, m_max = 100, m_value = 0, m_direction = 0, m_rangeDirty = 0;
+};
+
+// The caption of a page tab: its text raised when its tab is the selected one, grey otherwise, in
+// the font the module's strings name. Presses, releases and moves go to the parent as WM_NOTIFY
+// with codes 1, 0 and 2; the parent asks for the event's keys and point in its own coordinates.
+class CKadelCaptionLabel : public CStatic {
+ public:
+  enum { kButtonUp = 0, kButtonDown = 1, kMouseMove = 2 };
+  CKadelCaptionLabel();
+  BOOL Create(CWnd* parent, const RECT& rect, UINT id);
+  void SetText(const CString& text) { SetWindowText(text); }
+  void SetSelected(int selected) { m_selected = selected; }
+  int IsSelected() const { return m_selected; }
+  void GetMouse(UINT* flags, int* x, int* y) const;
+  // The face of the tab under the caption, which the caption's background takes.
+  void SetFaceColors(COLORREF selected, COLORREF normal) {
+    m_selectedFace = selected;
+    m_normalFace = normal;
+  }
+  CFont& Font() { return m_font; }
+
+ protected:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point) { Forward(kButtonDown, flags, point); }
+  afx_msg void OnLButtonUp(UINT flags, CPoint point) { Forward(kButtonUp, flags, point); }
+  afx_msg void OnMouseMove(UINT flags, CPoint point) { Forward(kMouseMove, flags, point); }
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Forward(UINT code, UINT flags, CPoint point);
+  CFont m_font;
+  int m_selected = 0;
+  UINT m_flags = 0;
+  int m_x = 0, m_y = 0;
+  COLORREF m_selectedFace = RGB(200, 205, 215), m_normalFace = RGB(70, 76, 88);
 };
 
 }  // namespace zep::kadel::ui

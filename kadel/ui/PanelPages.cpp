@@ -19,7 +19,8 @@ enum CtrlKind { kSwitch, kSlider, kSelector, kBar, kSwing, kGraph, kPattern };
 
 // One page control. Sliders: range min..max times scale, then gap and style; switches: style;
 // selectors: kind in `arg`; level bars: bitmap in `arg`, range min..max, direction in `style`;
-// graphs: type in `arg`, kind in `style`, arguments min and max.
+// graphs: type in `arg`, kind in `style`, arguments min and max. The caption is the name the
+// page picture shows beside the control (res/panel_art.py draws the pictures from this table).
 struct PageCtrl {
   int page;
   UINT id;
@@ -106,8 +107,7 @@ constexpr PageCtrl kCtrls[] = {
     {kPageStrokeThinOut, 2561, kSlider, 493, 221, 529, 234, -50, 150, 0.01, -348, 1, 0, "Depth"},
 };
 
-constexpr UINT kTempoSwitch2 = 2020, kBeatSelector = 2045, kCaptionBase = 10000;
-constexpr COLORREF kPageBack = RGB(38, 42, 50), kCaptionText = RGB(190, 200, 215);
+constexpr UINT kTempoSwitch2 = 2020, kBeatSelector = 2045;
 
 int16_t Cut16(double v) {
   return static_cast<int16_t>(std::isfinite(v) ? std::clamp(std::trunc(v), -32768.0, 32767.0) : 0.0);
@@ -149,27 +149,6 @@ UINT GraphOf(UINT id) {
     case 2402: return 2404;
     default: return 0;
   }
-}
-
-// Where a control's caption goes: left of a number box (left of the slider when that lies to the
-// box's left), right of a switch, above a selector or a bar without room on its left.
-CRect CaptionRect(const PageCtrl& c) {
-  if (c.kind == kSwitch) return CRect(c.right + 4, c.top + 3, c.right + 124, c.top + 17);
-  if (c.kind == kSlider) {
-    const int left = c.gap < 0 ? c.right + 18 + c.gap : c.left + 6;
-    return CRect(std::max(2, left - 116), c.top, left - 6, c.bottom + 1);
-  }
-  if (c.left >= 116) return CRect(c.left - 100, c.top, c.left - 6, c.top + 14);
-  return CRect(c.left, c.top - 16, c.left + 130, c.top - 2);
-}
-
-// The switch just above a slider's number box, which names both.
-const PageCtrl* SwitchAbove(const PageCtrl& slider) {
-  for (const PageCtrl& c : kCtrls)
-    if (c.page == slider.page && c.kind == kSwitch && slider.top - c.top > 0 && slider.top - c.top <= 30 &&
-        std::abs(c.left - slider.left) <= 40)
-      return &c;
-  return nullptr;
 }
 
 }  // namespace
@@ -232,9 +211,9 @@ void CProcDialog::CreateFonts() {
 }
 
 void CProcDialog::LayOutPageArea() {
-  // The tab strip over the page, the page below it, the time-range list under the page.
-  if (m_tab.GetSafeHwnd()) m_tab.MoveWindow(0, 75, 650, 23);
-  for (UINT hidden : {kBeatNoteList, kTempoSwitch, kPageFrame})
+  // The drawn tab strip over the page, the page below it, the time-range list under the page;
+  // the template's controls stay hidden.
+  for (UINT hidden : {kBeatNoteList, kTempoSwitch, kPageFrame, kTabStrip})
     if (CWnd* w = GetDlgItem(hidden)) w->ShowWindow(SW_HIDE);
   if (CWnd* place = GetDlgItem(kTimeRangePlace)) {
     CRect r;
@@ -246,11 +225,12 @@ void CProcDialog::LayOutPageArea() {
 }
 
 void CProcDialog::CreateFixedControls() {
-  if (!m_pPagePicture) {
-    m_pPagePicture = std::make_unique<CKadelPicture>(0);
-    m_pPagePicture->SetBackColor(kPageBack);
-    m_pPagePicture->Create(this, CRect(0, 98, 650, 392), 5041 + kCaptionBase);
+  CreateTabArea();
+  if (!m_pRunButton) {
     LayOutPageArea();
+    m_pRunButton = std::make_unique<zep::kadel::CBitmapBtn>();
+    m_pRunButton->Create("Test", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(555, 20, 640, 40), this, kRunButton);
+    m_pRunButton->LoadBitmaps(5034, 5036, 5034, 5038);
   }
   if (!m_pPrefButton) {
     // The page's Preference button, under the page's controls.
@@ -328,16 +308,6 @@ void CProcDialog::CreatePage(int page) {
         m_pPattern->ShowWindow(SW_HIDE);
         break;
     }
-    const PageCtrl* pair = c.kind == kSlider ? SwitchAbove(c) : nullptr;
-    if (pair && c.caption) {
-      if (auto it = m_captions.find(pair->id); it != m_captions.end()) it->second->SetText(c.caption);
-    } else if (c.caption && !m_captions.count(c.id)) {
-      auto label = std::make_unique<CKadelLabel>();
-      label->Create(this, c.id + kCaptionBase, CaptionRect(c), kPageBack, kCaptionText);
-      label->SetText(c.caption);
-      label->ShowWindow(SW_HIDE);
-      m_captions[c.id] = std::move(label);
-    }
   }
 }
 
@@ -353,7 +323,6 @@ void CProcDialog::HidePageControls() {
     if (c.kind == kGraph) continue;
     if (CSliderGroup* g = GetSlider(c.id)) g->Hide();
     else if (CWnd* w = PageWindow(c.id)) w->ShowWindow(SW_HIDE);
-    if (auto it = m_captions.find(c.id); it != m_captions.end()) it->second->ShowWindow(SW_HIDE);
   }
 }
 
@@ -392,7 +361,6 @@ void CProcDialog::ShowPage(int page) {
     if (c.page != kind || !shown(c.id)) continue;
     if (CSliderGroup* g = GetSlider(c.id)) g->Show(1);
     else if (CWnd* w = PageWindow(c.id)) w->ShowWindow(SW_SHOW);
-    if (auto it = m_captions.find(c.id); it != m_captions.end()) it->second->ShowWindow(SW_SHOW);
   }
 }
 

@@ -87,7 +87,15 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_CBN_SELCHANGE(kGenreList, &CProcDialog::OnGenreSelChange)
   ON_CBN_SELCHANGE(kTypeList, &CProcDialog::OnTypeSelChange)
   ON_CBN_SELCHANGE(kBeatNoteList, &CProcDialog::OnBeatNoteSelChange)
-  ON_NOTIFY(TCN_SELCHANGE, kTabStrip, &CProcDialog::OnTabChange)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
+  ON_COMMAND(kTabLeftButton, &CProcDialog::OnTabLeft)
+  ON_COMMAND(kTabRightButton, &CProcDialog::OnTabRight)
+  ON_NOTIFY_RANGE(CKadelCaptionLabel::kButtonUp, kFirstTabCaption, kFirstTabCaption + 4, &CProcDialog::OnCaptionNotify)
+  ON_NOTIFY_RANGE(CKadelCaptionLabel::kButtonDown, kFirstTabCaption, kFirstTabCaption + 4, &CProcDialog::OnCaptionNotify)
+  ON_NOTIFY_RANGE(CKadelCaptionLabel::kMouseMove, kFirstTabCaption, kFirstTabCaption + 4, &CProcDialog::OnCaptionNotify)
   ON_BN_CLICKED(kRunButton, &CProcDialog::OnRun)
   ON_COMMAND(kCmdLoadRules, &CProcDialog::OnLoadRules)
   ON_COMMAND(kCmdSaveRules, &CProcDialog::OnSaveRules)
@@ -151,7 +159,6 @@ void CProcDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kTypeList, m_typeCombo);
   DDX_Control(dx, kInstList, m_instCombo);
   DDX_Control(dx, kBeatNoteList, m_beatNoteCombo);
-  DDX_Control(dx, kTabStrip, m_tab);
 }
 
 BOOL CProcDialog::PreTranslateMessage(MSG* msg) {
@@ -172,6 +179,9 @@ void CProcDialog::OnInitialUpdate() {
   if (!m_pDoc)
     if (auto* frame = dynamic_cast<CMPProcPropPage*>(GetParentFrame())) m_pDoc = frame->GetDocument();
   m_moduleDir = CKadelProc5Settings::GetModuleFolder();
+  // The pictures first: the controls over them come after.
+  CreateTabArea();
+  SetHeaderPicture();
   CreateChoiceButtons();
   for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) m_beatNoteCombo.AddString(kBeatNoteNames[i]);
   CreateFonts();
@@ -476,13 +486,11 @@ void CProcDialog::BuildTabs() {
   if (IsRuleTextType(m_ruleTextType)) return;
   for (int& t : m_pageTab) t = 0;
   m_pageCount = 0;
-  if (!m_tab.GetSafeHwnd() || !m_pDoc) return;
-  m_tab.DeleteAllItems();
-  for (int page = 0; page < kPageKinds; ++page) {
-    if (!PageOffered(m_pDoc->Params(), page)) continue;
-    m_tab.InsertItem(m_pageCount, LoadText(kIdsFirstTab + static_cast<UINT>(page)));
-    m_pageTab[page] = ++m_pageCount;
-  }
+  if (!m_pDoc) return;
+  for (int page = 0; page < kPageKinds; ++page)
+    if (PageOffered(m_pDoc->Params(), page)) m_pageTab[page] = ++m_pageCount;
+  UpdatePageFlags();
+  BuildPageList();
   CreateControls();
 }
 
@@ -490,17 +498,9 @@ void CProcDialog::RefreshAfterLoad() {
   const int index = BeatNoteIndex(m_beatNote);
   if (index >= 0) m_beatNoteCombo.SetCurSel(index);
   BuildTabs();
-  if (m_tab.GetSafeHwnd() && m_pageCount > 0) m_tab.SetCurSel(0);
   if (m_pDoc) m_pDoc->SetPageIndex(0);
-  RefreshValues();
   if (m_pTempoSwitch && m_pDoc) m_pTempoSwitch->ShowWindow(m_pDoc->Params().tempo.m_RitOffered ? SW_SHOW : SW_HIDE);
-  ShowPage(m_pageCount > 0 ? 1 : 0);
-}
-
-void CProcDialog::OnTabChange(NMHDR*, LRESULT* result) {
-  if (m_pDoc) m_pDoc->SetPageIndex(m_tab.GetCurSel());
-  ShowPage(m_tab.GetCurSel() + 1);
-  if (result) *result = 0;
+  SetUpPages();
 }
 
 bool CProcDialog::EnsureChoiceEntry(CComboBox& list, const CString& text) {

@@ -17,7 +17,7 @@
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Doc.h"
-#include "platform/afx/ui/TabCtrl.h"
+#include "platform/afx/ui/Static.h"
 
 class CKadelProc;
 class CKadelCoreMN;
@@ -47,6 +47,18 @@ int BeatNoteTicks(int index);
 int BeatNoteIndex(int ticks);
 // The text before the last backslash or slash; the whole text without one.
 CString PathFolder(const CString& path);
+
+// The tab of the drawn strip under a point of the panel's client area scrolled by `scroll`: the
+// last of the first min(pageCount, 5) tabs whose outline holds it (neighbours overlap, the later
+// wins); 0 for none.
+int TabAt(int pageCount, CPoint scroll, CPoint point);
+// The strip picture of a count of pages, first visible tab and selected tab, and the caption
+// marked active (0 to 4, -1 for none); picture 0 where the strip stays as it is.
+struct TabStripLook {
+  UINT bitmap;
+  int active;
+};
+TabStripLook StripLook(int pageCount, int firstTab, int selTab);
 
 class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveDrawer {
   DECLARE_DYNCREATE(CProcDialog)
@@ -151,7 +163,33 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   CKadelMenuBtn m_menuBtn[3];
   CKadelLabel m_choiceLabel[3];
   void UpdateMenuLabel(int index);
-  CTabCtrl m_tab;
+
+  // ---- the drawn tab strip over the page
+  void CreateTabArea();
+  void SetHeaderPicture();
+  void UpdatePageFlags();
+  void BuildPageList();
+  void ShowTabStrip(int firstTab, int selTab);
+  void SetTabStrip(UINT stripBitmap, int active, UINT id1, UINT id2, UINT id3, UINT id4, UINT id5);
+  // The picture of the page-th present page (from 1), or the empty page's without pages.
+  void ShowPagePicture(int page);
+  void SetPagePicture(int page);
+  int GetFirstTab() const { return m_firstTab; }
+  int GetSelTab() const { return m_selTab; }
+  int GetSelPage() const { return m_selPage; }
+  int IsTabPressed() const { return m_mouseDown; }
+  const int* GetPageNameIds() const { return m_pageNameIds; }
+  UINT GetStripPicture() const { return m_tabStripPicture.id; }
+  UINT GetPagePicture() const { return m_pagePicture.id; }
+  UINT GetHeaderPicture() const { return m_headerPicture.id; }
+  const CStatic& GetPagePictureWindow() const { return m_pagePicture.window; }
+  CKadelCaptionLabel* GetTabCaption(int index) const { return m_pTabCaption[index].get(); }
+  CWnd* GetTabButton(bool right) const { return right ? m_pTabRight.get() : m_pTabLeft.get(); }
+  CWnd* GetRunButton() const { return m_pRunButton.get(); }
+  // The captions' mouse events, as the panel's own.
+  virtual void OnCaptionButtonDown(UINT id);
+  virtual void OnCaptionButtonUp(UINT id);
+  virtual void OnCaptionMouseMove(UINT id);
 
   // ---- the pages: their controls write the first parameter set's groups at once
   void CreateFonts();
@@ -195,7 +233,13 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   afx_msg void OnGenreSelChange() { OnGenreChanged(); }
   afx_msg void OnTypeSelChange() { ApplyType(); }
   afx_msg void OnBeatNoteSelChange() { OnBeatNoteChanged(); }
-  afx_msg void OnTabChange(NMHDR* header, LRESULT* result);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnTabLeft();
+  afx_msg void OnTabRight();
+  afx_msg void OnCaptionNotify(UINT id, NMHDR* header, LRESULT* result);
   afx_msg void OnLoadRules();
   afx_msg void OnSaveRules();
   afx_msg void OnPreferences();
@@ -248,6 +292,28 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   CMPProcPropPage* m_pFrame = nullptr;
   int m_pageTab[kPageKinds] = {};
   int m_pageCount = 0;
+  // The present pages and their captions' string ids in page order; the first visible tab, the
+  // selected tab (1 to 5) and page (from 1), and whether a tab is pressed.
+  int m_pageShown[kPageKinds] = {};
+  int m_pageNameIds[kPageKinds] = {};
+  int m_firstTab = 0, m_selTab = 1, m_selPage = 1;
+  int m_mouseDown = 0;
+  // A bitmap static and the image it shows, which goes when the next one is set.
+  struct Picture {
+    CStatic window;
+    CBitmap image;
+    UINT id = 0;
+    ~Picture();
+    bool Set(UINT bitmapId);
+  };
+  Picture m_headerPicture, m_tabStripPicture, m_pagePicture;
+  std::unique_ptr<CKadelCaptionLabel> m_pTabCaption[5];
+  std::unique_ptr<zep::kadel::CBitmapBtn> m_pTabLeft, m_pTabRight, m_pRunButton;
+  // After a preset change: the page list, the strip on its first tab and the first page.
+  void SetUpPages();
+  void SelectTab(int tab);
+  void ShowTabCursor(UINT id);
+  CPoint CaptionMouse(UINT id, UINT* flags) const;
   char m_ruleTextType = 0;
   CString m_moduleDir, m_fileTitle, m_filePath;
   int m_presetChosen = 0;
@@ -291,7 +357,6 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   int CurveY(const CRect& r, int curve, int kind, double t) const;
   CWnd* PageWindow(UINT id) const;
   std::unique_ptr<CFont> m_plainFont, m_boldFont;
-  std::unique_ptr<CKadelPicture> m_pPagePicture;
   std::unique_ptr<CKadelSwitch> m_pTempoSwitch;
   std::unique_ptr<zep::kadel::CBitmapBtn> m_pPrefButton;
   std::unique_ptr<CKadelNoteSelector> m_pBeatSelector;
@@ -300,7 +365,6 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   std::map<UINT, std::unique_ptr<CKadelNoteSelector>> m_selectors;
   std::map<UINT, std::unique_ptr<CKadelLevelBar>> m_levelBars;
   std::map<UINT, std::unique_ptr<CKadelGraphPanel>> m_graphs;
-  std::map<UINT, std::unique_ptr<CKadelLabel>> m_captions;
   std::unique_ptr<CKadelSwingPicture> m_pSwing;
   std::unique_ptr<CKadelPatternEdit> m_pPattern;
   // What each slider and selector last showed or stored: a repaint with the same value stores

@@ -152,9 +152,15 @@ def run(zepmain, shots, language, undo, pick_type=False):
             z.answers(panel)
             time.sleep(1.5)
         if undo:
-            # The page tabs: each shows its page's controls over the page (panel y 98 on, the
-            # frame's bars take 38 pixels above the panel).
-            for name, tab_x in (("choking", 295), ("vibrato", 96), ("groove", 32)):
+            # The drawn page tabs: each shows its page's picture and controls (panel y 98 on, the
+            # frame's bars take 38 pixels above the panel). The type offers all eleven pages:
+            # after two steps right the strip shows pages 3 to 7, the fifth tab then Choking Long.
+            for name, tab_x in (("choking", 515), ("vibrato", 175), ("groove", 60), ("scrolled", 0)):
+                if not tab_x:
+                    for _ in range(2):
+                        z.xdotool("mousemove", "--sync", str(x + 634), str(y + 38 + 86), "click", "1")
+                        time.sleep(0.4)
+                    tab_x = 515
                 z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
                 time.sleep(0.8)
                 shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{suffix}.png"))
