@@ -13,15 +13,35 @@ constexpr int kPageButton = 16, kRow = 20, kToolCell = 24;
 const COLORREF kChosen = RGB(255, 224, 160), kFace = RGB(236, 236, 236), kLine = RGB(128, 128, 128);
 const char* const kNoteLabels[] = {"1", "2", "4", "8", "16", "32", "64"};
 
-// The tool kind a page's cells enter and its details: grace notes by note value, score marks
-// by kind in five pages, conductor marks.
-struct ToolPage {
-  BYTE kind;
+// What a page's cells enter, run by run: grace notes by note value, then note commands
+// (accents, staccatos) and groupings (slur, tie, tuplet); score marks by kind in five pages;
+// conductor marks; percussion notes by palette item under the percussion input cells.
+struct ToolRun {
+  BYTE kind, subKind;
   int first, last;
 };
-constexpr ToolPage kToolPages[] = {{1, 0, 6}, {2, 0, 9}, {2, 10, 19}, {2, 20, 29}, {2, 30, 39}, {2, 40, 48}, {7, 0, 4}};
+std::vector<ToolRun> PageTools(int page) {
+  switch (page) {
+    case 1: return {{1, 0, 0, 6}, {3, 4, 1, 3}, {3, 3, 1, 3}, {4, 0, 1, 2}, {4, 3, 0, 0}};
+    case 2: case 3: case 4: case 5: return {{2, 0, (page - 2) * 10, (page - 2) * 10 + 9}};
+    case 6: return {{2, 0, 40, 48}};
+    case 7: return {{7, 0, 0, 16}};
+    case kStaffPalettePercussionPage: return {{6, 0, 0, 25}};
+    default: return {};
+  }
+}
+// Tool cells go in rows of this many; the percussion items, narrower, in one row under the
+// percussion input cells.
+constexpr int kToolsPerRow = 13, kItemCell = 17;
 
-const ToolPage* PageTools(int page) { return page >= 1 && page <= 7 ? &kToolPages[page - 1] : nullptr; }
+CString ToolLabel(const StaffNoteSetting& s) {
+  CString label;
+  if (s.kind == 1) label = kNoteLabels[std::min<int>(s.detail, 6)];
+  else if (s.kind == 3) label.Format("%s%d", s.subKind == 4 ? ">" : ".", s.detail);
+  else if (s.kind == 4) label = s.subKind == 3 ? "tupl" : s.detail == 2 ? "tie" : "slur";
+  else label.Format("%d", s.detail);
+  return label;
+}
 
 // Values the cells cannot show fall back to the nearest they can.
 NotePaletteState Showable(NotePaletteState s) {
@@ -57,11 +77,15 @@ StaffInputSetting InputOfCells(const NotePaletteState& c, BYTE addNote) {
 
 std::vector<ToolCell> ToolCells(int page) {
   std::vector<ToolCell> cells;
-  const ToolPage* tools = PageTools(page);
-  if (!tools) return cells;
-  int x = 0;
-  for (int d = tools->first; d <= tools->last; ++d, x += kToolCell)
-    cells.push_back({StaffNoteSetting{tools->kind, 0, static_cast<BYTE>(d)}, CRect(x, 0, x + kToolCell, kRow)});
+  const bool items = page == kStaffPalettePercussionPage;
+  int n = 0;
+  for (const ToolRun& run : PageTools(page))
+    for (int d = run.first; d <= run.last; ++d, ++n) {
+      const CRect r = items ? CRect(n * kItemCell, kRow, (n + 1) * kItemCell, 2 * kRow)
+                            : CRect((n % kToolsPerRow) * kToolCell, (n / kToolsPerRow) * kRow,
+                                    (n % kToolsPerRow + 1) * kToolCell, (n / kToolsPerRow + 1) * kRow);
+      cells.push_back({StaffNoteSetting{run.kind, run.subKind, static_cast<BYTE>(d)}, r});
+    }
   return cells;
 }
 
@@ -87,9 +111,10 @@ BOOL CStaffPaletteWnd::CreateIn(HWND parent) {
 
 CSize CStaffPaletteWnd::Extent() const {
   const CSize cells = LayoutExtent(false);
-  int tools = 0;
-  for (int page = 1; page <= 7; ++page) tools = std::max<int>(tools, static_cast<int>(ToolCells(page).size()) * kToolCell);
-  return CSize(kStaffPalettePages * kPageButton + std::max<int>(cells.cx, tools), std::max<int>(cells.cy, kRow));
+  CRect tools(0, 0, cells.cx, cells.cy);
+  for (int page = 1; page < kStaffPalettePages; ++page)
+    for (const ToolCell& c : ToolCells(page)) tools.UnionRect(&tools, &c.rect);
+  return CSize(kStaffPalettePages * kPageButton + tools.Width(), std::max<int>(tools.Height(), kRow));
 }
 
 void CStaffPaletteWnd::ShowPage() {
@@ -121,19 +146,18 @@ void CStaffPaletteWnd::OnPaint() {
   }
   const StaffNoteSetting& tool = m_owner->Tool();
   for (const ToolCell& c : ToolCells(m_owner->Page())) {
-    CString label;
-    if (c.setting.kind == 1) label = kNoteLabels[c.setting.detail];
-    else label.Format("%d", c.setting.detail);
+    const CString label = ToolLabel(c.setting);
     CRect r = c.rect;
     r.OffsetRect(kStaffPalettePages * kPageButton, 0);
-    cell(r, label, tool.kind == c.setting.kind && tool.detail == c.setting.detail);
+    cell(r, label, tool.kind == c.setting.kind && tool.subKind == c.setting.subKind && tool.detail == c.setting.detail);
   }
   if (old) dc.SelectObject(old);
 }
 
 void CStaffPaletteWnd::OnLButtonDown(UINT, CPoint point) {
-  if (point.y < 0 || point.y >= kRow) return;
+  if (point.y < 0) return;
   if (point.x < kStaffPalettePages * kPageButton) {
+    if (point.y >= kRow) return;
     m_owner->ChoosePage(point.x / kPageButton);
     return;
   }
@@ -236,7 +260,7 @@ STDMETHODIMP CStaffPaletteComponent::GetPage(int* page) {
 STDMETHODIMP CStaffPaletteComponent::GetNoteSetting(StaffNoteSetting* setting) {
   if (!setting) return E_POINTER;
   if (m_page == 0) *setting = StaffNoteSetting{0, 0, m_cells.note};
-  else if (m_page == kStaffPalettePercussionPage) *setting = StaffNoteSetting{6, 0, 0};
+  else if (m_page == kStaffPalettePercussionPage) *setting = m_tool.kind == 6 ? m_tool : StaffNoteSetting{6, 0, 0};
   else *setting = m_tool;
   return S_OK;
 }

@@ -1,7 +1,8 @@
 // The staff palette component: nine pages inside the staff window's palette bar, chosen on a
 // strip of page buttons. Page 0 holds the note input cells (note values, dot, tuplet, dynamics,
-// gate), page 8 the same cells for percussion notes; pages 1 to 7 pick what a pen click enters
-// besides notes: grace notes (1), score marks by kind (2 to 6) and conductor marks (7). A change
+// gate), page 8 the same cells for percussion notes with the percussion items under them; pages
+// 1 to 7 pick what a pen click enters besides notes: grace notes, note commands and groupings
+// (1), score marks by kind (2 to 6) and conductor marks (7). A change
 // of either input setting is told to the bar (SettingChanged); a double click on a note value
 // sets the staff window's grid (GridChanged).
 #pragma once

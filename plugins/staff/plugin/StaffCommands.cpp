@@ -291,6 +291,10 @@ void* CMPStaffPropPage::GetPaletteObject() {
 
 int CMPStaffPropPage::GetPalettePage() { return m_pPaletteBar ? m_pPaletteBar->GetPage() : 0; }
 
+int CMPStaffPropPage::GetPercussionPaletteEntry() {
+  return GetPalettePage() == kStaffPalettePercussionPage ? GetPaletteNoteSetting().detail : 0;
+}
+
 void CMPStaffPropPage::BroadcastPaletteSetting() {
   if (!m_doc || GetPalettePage() != 0) return;
   const StaffInputSetting s = GetPaletteInputSetting();

@@ -62,6 +62,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   void GetPalettePair(int* first, int* second);
   void* GetPaletteObject();
   int GetPalettePage();
+  // The percussion palette's item while it is shown (the note setting's detail there), else 0.
+  int GetPercussionPaletteEntry();
   void ApplyPaletteNotification(const tagMPNOTIFY& record);
   void BroadcastPaletteSetting();
   // The palette asks to be docked: docked again and the frame laid out.

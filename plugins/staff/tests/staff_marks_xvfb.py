@@ -239,8 +239,8 @@ def main():
             if len(navy) <= had:
                 failures.append("the pen entered no forte in measure 2")
             else:
-                # The menu bar lies under the palette's row of page buttons.
-                failures += undo_and_redo(staff, frame, work, shots, forte_box, had, before, pen, edit_x, py + 30)
+                # The menu bar lies under the palette's two rows of cells.
+                failures += undo_and_redo(staff, frame, work, shots, forte_box, had, before, pen, edit_x, py + 50)
                 navy = [pt for pt in coloured(staff, forte_box, NAVY)]
                 xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
                 # The arrow drags the forte by its left part a beat earlier: it moves in time.
@@ -297,7 +297,7 @@ def main():
                     failures.append("the pen's text mark is not drawn")
                 else:
                     text = sorted(set(entered) - set(notes))
-                    failures += change_text(staff, text_title, entered, text, text_box, score_x, py + 30, shots)
+                    failures += change_text(staff, text_title, entered, text, text_box, score_x, py + 50, shots)
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:

@@ -39,7 +39,7 @@ END_MESSAGE_MAP()
 namespace {
 constexpr DWORD kEventLevel = 3;
 constexpr UINT_PTR kPreviewTimer = 5;
-constexpr BYTE kTablatureStaff = 3;
+constexpr BYTE kTablatureStaff = 3, kPercussionStaff = 2;
 // The fret menu's commands: the first for fret 0.
 constexpr UINT kFretCommand = 24400;
 // The event list's document.
@@ -62,6 +62,36 @@ class CStaffGlueTool : public CGlueTool {
     }
     pane->SelectAlso(hit->id);
     pane->ConnectSelectedNotes();
+  }
+};
+// The pen: the palette's note commands and groupings act on the notes its band chooses, or on
+// the selection after a press on a note that drags nothing; Ctrl on empty space does nothing.
+// Everything else the palette enters is the pane's pen input.
+class CStaffPenTool : public CPenTool {
+ public:
+  explicit CStaffPenTool(CStaffEditWnd* pane) : CPenTool(pane, 0) {}
+  void OnLButtonDown(UINT flags, int x, int y) override {
+    auto* pane = static_cast<CStaffEditWnd*>(m_pane);
+    const StaffNoteSetting tool = pane->PaletteNoteSetting(nullptr);
+    if (tool.kind != 3 && tool.kind != 4) {
+      CPenTool::OnLButtonDown(flags, x, y);
+      return;
+    }
+    if (pane->m_layout.m_curRow < 0) {
+      pane->Tell(IDS_SELECT_TRACK);
+      return;
+    }
+    std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
+    if (hit) {
+      SetCursorForHit(hit.get());
+      if (StartDrag(hit.get())) return;
+      if (hit->flags & CRollHit::kSelectable) pane->SelectEvent(&hit->id, flags);
+    } else {
+      if (flags & MK_CONTROL) return;
+      pane->DeselectAll();
+      TrackBand();
+    }
+    pane->PenCommand(tool, x, y);
   }
 };
 // The brush: the press point goes to the pane before the framework's brush runs its band.
@@ -91,7 +121,7 @@ CStaffEditWnd::~CStaffEditWnd() { StopPreviewNotes(); }
 int CStaffEditWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CCaretRollWnd::OnCreate(cs) == -1) return -1;
   // The page's tool buttons: arrow, pen, eraser, glue, brush; the scissors cut nothing here.
-  m_tools = {new CArrowTool(this, IDC_ARROW), new CPenTool(this, 0), new CEraserTool(this, 0),
+  m_tools = {new CArrowTool(this, IDC_ARROW), new CStaffPenTool(this), new CEraserTool(this, 0),
              new CScissorsTool(this, 0, nullptr),
              new CStaffGlueTool(this), new CStaffBrushTool(this)};
   SelectTool(0);
@@ -708,13 +738,23 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     // A mark goes where the button is released; a span is dragged out from the press.
     return EnterPaletteMark(tool.detail, CPoint(x, y), ReleasePoint(x, y), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
   }
-  if (tool.kind == 1) {
+  if (tool.kind == 1 || tool.kind == 6) {
     if (RefuseLinkBlock()) {
       InvalidatePane();
       return FALSE;
     }
+    if (tool.kind == 6) return EnterPercussionNote(tool.detail, ReleasePoint(x, y));
     return EnterGraceNote(tool.detail, CPoint(x, y));
   }
+  // A tuplet goes in at the press; the other note commands and groupings act on the selection.
+  if (tool.kind == 4 && tool.subKind == 3) {
+    if (RefuseLinkBlock()) {
+      InvalidatePane();
+      return FALSE;
+    }
+    return EnterTuplet(x, y);
+  }
+  if (tool.kind == 3 || tool.kind == 4) return FALSE;
   int length = 0, velocity = 0, accidental = 0;
   PaletteNote(&length, &velocity, &accidental);
   m_layout.m_scrollX = m_originX;
@@ -735,6 +775,24 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     StartPreviewTimer();
     const int time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
     const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
+    if (refused) StopPreviewNotes();
+    return Edited(refused);
+  }
+  if (setting && setting->StaffKind() == kPercussionStaff) {
+    // The group entry under the pen gives the note.
+    if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
+    int time = 0, note = -1;
+    {
+      CDocAccess read(m_pDoc);
+      if (!read.IsOpen()) return FALSE;
+      time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
+      if (const UINT refused = m_layout.EntryRefusal(time)) return Edited(refused);
+      note = PercussionEntryNote(x, y, tool.detail, -1);
+    }
+    if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
+    PlayPreviewNote(note, velocity, 0, 64);
+    StartPreviewTimer();
+    const UINT refused = m_layout.InsertNote(time, note, length, velocity);
     if (refused) StopPreviewNotes();
     return Edited(refused);
   }
@@ -760,8 +818,9 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
     if (!read.IsOpen()) return FALSE;
     // Grace notes go where they are put, off the grid.
     time = m_layout.XToTime(at.x + m_originX);
-    note = m_layout.PenPitchAtPoint(at.x, at.y, accidental);
+    note = PercussionEntryNote(at.x, at.y, detail, m_layout.PenPitchAtPoint(at.x, at.y, accidental));
   }
+  if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
   PlayPreviewNote(note, velocity, 0, 64);
   DeselectAll();
   const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity);

@@ -173,6 +173,26 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The pen's conductor mark of a detail released at a client point: the repeat counts and
   // endings some details carry are asked for first. FALSE when cancelled or refused.
   BOOL EnterConductorMark(int detail, CPoint release);
+  // The pen's note commands and groupings (palette kinds 3 and 4), after its band or its press
+  // on a note: a note command to the selected notes, a tuplet of them, a new tuplet at the
+  // point when the current staff has none selected, or another grouping.
+  void PenCommand(const StaffNoteSetting& tool, int x, int y);
+  BOOL ApplyNoteCommand(const StaffNoteSetting& tool);
+  BOOL GroupSelection(const StaffNoteSetting& tool);
+  BOOL MakeTupletOfSelection();
+  // The tuplet dialog: the count code (notes - 2), the ticks of each note and the value word
+  // the notes show (unit x 256 + note value); FALSE when cancelled.
+  BOOL AskTuplet(int* countCode, int* ticksPerNote, int* shownWord);
+  // The pen's new tuplet at a client point (the pitch there, or the percussion note).
+  BOOL EnterTuplet(int x, int y);
+  // The pen's percussion note of a palette item released at a client point: the palette's item
+  // while the percussion palette is shown, else the group entry under the point.
+  BOOL EnterPercussionNote(int detail, CPoint release);
+  // The palette's page (8: the percussion palette), 0 without a palette.
+  int PaletteMode();
+  // The note a pen or brush entry takes on a percussion staff, or from the percussion palette
+  // while it is shown: the group entry at the point, else `note`; -1 for none.
+  int PercussionEntryNote(int x, int y, int detail, int note);
   // The pen's time shift at a client x: everything of the current staff from the grid time there
   // on moved later by the note-length table's entry `detail`.
   BOOL ShiftFromPoint(int detail, int x);

@@ -8,6 +8,7 @@
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/window/StaffLayout.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 using namespace zep::staff;
 
@@ -212,16 +213,9 @@ int StepOfNote(int note) {
   return 74 - p;
 }
 
-// Every note event of a track's ordinary blocks: block, event, absolute time, selected.
-struct TrackNote {
-  POSITION block, event;
-  int time;
-  bool selected;
-  int key = 0, length = 0;
-  bool scored = false;  // sounds a note the score data keeps
-  LONG art = -1;        // the score object it sounds
-};
-std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
+}  // namespace
+
+std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
   std::vector<TrackNote> notes;
   POSITION block = nullptr, nextBlock = nullptr;
   _MPBLOCKINFO b{};
@@ -252,6 +246,7 @@ std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
   return notes;
 }
 
+namespace {
 // Every event of a block, in order.
 std::vector<POSITION> BlockEvents(CStaffDoc* doc, POSITION track, POSITION block) {
   std::vector<POSITION> events;

@@ -28,7 +28,8 @@ namespace zep::staff {
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
                       IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
                       IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439,
-                      IDS_EXPAND_TO_MIDI = 59481, IDS_DELETE_EVENT = 59435, IDS_UPDATE_DATA = 59436;
+                      IDS_EXPAND_TO_MIDI = 59481, IDS_DELETE_EVENT = 59435, IDS_UPDATE_DATA = 59436,
+                      IDS_NOT_IN_PERCUSSION_GROUP = 59472;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -139,6 +140,52 @@ class CStaffLayout {
   // table (its entry `index`), one undoable edit "Event change"; 0 when moved, else the
   // refusal's string (an entry outside the table moves nothing).
   UINT ShiftFrom(int time, int index);
+  // ---- the pen's commands on the selection, its tuplets and its percussion notes
+  // A selected note of a shown staff: a host note of its own (art -1), or the score item its
+  // event starts (a grace note when `grace`), with what its spelling reads.
+  struct SelectedNote {
+    size_t row = 0;
+    POSITION track = nullptr, block = nullptr, event = nullptr;
+    LONG art = -1;
+    int index = -1;
+    int time = 0, key = 0;
+    bool grace = false;
+    BYTE itemPitch = 0, itemGuitar = 0;
+    DWORD itemAccidental = 0;
+  };
+  // Inside a read bracket: the selected notes of the shown staffs, staff by staff in time order,
+  // link blocks left out; an event of a score note that starts none of its items (an
+  // ornament's) is passed over.
+  std::vector<SelectedNote> SelectedNotes() const;
+  // The note a selected note is written on in the key in force at its time (a sharp's note
+  // below, a flat's above, twice for the doubles); a score item's fixed accidental moves only
+  // the black keys.
+  int SpelledNote(const SelectedNote& n) const;
+  // The palette's note command (attribute group 0-6, its value and extra) given to every
+  // selected note but grace notes (group 1 takes them, each with its spelled note), as one
+  // undoable edit "Insert Event". 0 when done, -1 when there was nothing to do, else the
+  // refusal's string.
+  UINT ApplyNoteCommand(int group, int value, int extra);
+  // The palette's grouping (sub-kind 0-4 and its detail) of the selected notes: sub-kind 4 takes
+  // grace notes only, 1 with details 2-4 the first two notes of each staff, the others every
+  // note (but grace notes for 1 and 3); one undoable edit "Insert Event", results as above.
+  UINT GroupSelection(int subKind, int detail);
+  // The selected notes but grace notes made one tuplet of a count code (notes - 2), each
+  // showing the value word (unit x 256 + note value); one undoable edit, results as above.
+  UINT MakeTupletOfSelection(int countCode, int shownWord);
+  // A new tuplet of count code + 2 score-only notes of the current staff from the start of the
+  // beat that holds the time, one every `ticksPerNote`, of that length, note, channel (the
+  // track's when -1) and velocity; one undoable edit "Insert Event". 0 when made, else the
+  // refusal's string.
+  UINT InsertTuplet(int note, int channel, int time, int countCode, int ticksPerNote, int shownWord, int velocity);
+  // What an entry at the time meets: out of the block area, a link block, else 0.
+  UINT EntryRefusal(int time) const;
+  // The note of the current staff's percussion group entry whose place is the step under the
+  // point (on the current stave), -1 for none.
+  int PercussionNoteAtPoint(int x, int y) const;
+  // The note of a percussion palette item (0-25) through the current staff's groups, -1 for
+  // none.
+  int PercussionPaletteNote(int item) const;
   // ---- tablature of the current staff
   // The string (0 the top line) under a client y.
   int TabStringAtY(int y) const;

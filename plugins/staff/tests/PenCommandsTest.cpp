@@ -1,0 +1,451 @@
+// The pen's note commands, groupings, tuplets and percussion notes on a real song with the score
+// data: each one undoable step "Insert Event" over the selected notes or at the point, the tuplet
+// dialog's lengths and shown values, the spelling the note command hands over, and the notes the
+// percussion groups and the percussion palette give.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/shell/tests/DialogScript.h"
+#include "platform/afx/ui/App.h"
+#include "plugins/staff/dialogs/SongInfoDlg.h"
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+std::vector<std::string> g_boxes;
+int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_boxes.emplace_back(text);
+  return IDOK;
+}
+std::string StringOf(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return std::string(s);
+}
+
+struct Scripted {
+  shell::test::DialogScript<CDialog> dialogs;
+  Scripted() { AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs); }
+  ~Scripted() { AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs); }
+  void operator=(std::function<void(CDialog&)> script) { dialogs.script = std::move(script); }
+};
+
+// The tuplet dialog answered with a count of notes and a unit (0 whole .. 5 thirty-second).
+std::function<void(CDialog&)> Tuplet(int notes, int unit) {
+  return [notes, unit](CDialog& d) {
+    static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_NOTES))->SetCurSel(notes - 3);
+    static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_UNIT))->SetCurSel(unit);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+}
+
+class PenCommands : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    ClearConductor();
+    m_bar = 4 * m_q;
+    STAFFINFORECORD info{};
+    ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+    FreeStaffInfoNames(info);
+    m_block = AddBlock(m_midi, m_bar, 8 * m_bar);
+    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
+    ASSERT_TRUE(m_pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 1200, 500, nullptr, nullptr));
+    m_pane->SetShownTracks({m_midi});
+    m_pane->m_layout.m_curRow = 0;
+    m_pane->m_layout.m_curBlock = m_block;
+    Relaid();
+    g_boxes.clear();
+    AfxSetMessageBoxHook(RecordBox);
+  }
+  void TearDown() override {
+    AfxSetMessageBoxHook(nullptr);
+    if (m_pane && m_pane->GetSafeHwnd()) m_pane->DestroyWindow();
+    m_pane.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  void Relaid() {
+    AfxPumpPending();
+    CDocAccess read(m_staff);
+    m_pane->m_layout.RebuildTables();
+    m_pane->m_layout.Rebuild(1200);
+  }
+  CStaffLayout& Layout() { return m_pane->m_layout; }
+  int X(int time) { return Layout().TimeToX(time) - Layout().m_scrollX; }
+  std::string UndoName() {
+    std::string name;
+    EXPECT_TRUE(m_doc->GetUndoName(&name));
+    return name;
+  }
+  // The score data's notes of the track: song time, length, pitch and what the commands set.
+  struct Item {
+    int time, length, pitch;
+    int accent = 0, staccato = 0, tuplet = 0, voice = 0;
+    bool grace = false;
+    LONG art = -1;
+  };
+  std::vector<Item> ScoreNotes() {
+    std::vector<Item> found;
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreItemList(m_midi, &p)) return found;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int art = -1, items = 0, groupTime = 0;
+      if (m_staff->FindScoreItem(m_midi, p, &art) && art >= 0 && m_staff->GetScoreItemCount(art, &items) &&
+          m_staff->GetScoreBlockTime(art, &groupTime))
+        for (int i = 0; i < items; ++i) {
+          SCOREITEMRECORD r{};
+          if (!m_staff->GetScoreItem(art, i, &r)) continue;
+          found.push_back({groupTime + r.timeOffset, static_cast<int>(r.length), r.pitch, r.accent, r.staccato,
+                           r.lines[3].code, r.voice, r.objectClass == 2, art});
+        }
+      if (!m_staff->NextScoreItem(m_midi, &p)) break;
+    }
+    std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) { return a.time < b.time || (a.time == b.time && a.pitch < b.pitch); });
+    return found;
+  }
+  // Selects the block's notes of the keys given.
+  void SelectKeys(std::initializer_list<int> keys) {
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE && std::find(keys.begin(), keys.end(), e.bytes[0]) != keys.end()) {
+        POSITION marked = event;
+        m_staff->MarkEvent(m_midi, m_block, &marked);
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  // A percussion staff: each group's place (15 hides it), stave and its one note.
+  struct Group {
+    int index;
+    BYTE position, stave;
+    int note;
+  };
+  void MakePercussionStaff(std::initializer_list<Group> groups, BYTE staves = 0) {
+    CStaffSetting* s = m_pane->GetRowSetting(0);
+    ASSERT_NE(s, nullptr);
+    s->m_byte0 = 2;
+    s->m_byte1 = staves;
+    for (int i = 0; i < s->GroupCount(); ++i) s->Group(i)->m_position = 15;
+    for (const Group& g : groups) {
+      s->Note(g.note)->m_group = static_cast<BYTE>(g.index);
+      s->Group(g.index)->RemoveAllNotes();
+      s->Group(g.index)->AddNote(g.note);
+      s->Group(g.index)->m_primary = 0;
+      s->Group(g.index)->m_position = g.position;
+      s->Group(g.index)->m_stave = g.stave;
+    }
+  }
+
+  int m_bar = 1920;
+  POSITION m_block = nullptr;
+  std::unique_ptr<CStaffEditWnd> m_pane;
+};
+
+// The dialog's count and unit give the notes' length (integer divisions of the quarter) and the
+// value they show: one finer than the unit, finer again from four and from eight notes.
+TEST_F(PenCommands, TheTupletDialogGivesTheNotesLengthAndShownValue) {
+  const int q = m_q;
+  Scripted scripted;
+  const struct {
+    int notes, unit;
+    int ticks, shown;
+  } cases[] = {
+      {3, 2, q / 3, 2 * 256 + 3},        // the triplet of quarters shows eighths
+      {3, 0, 4 * q / 3, 0 * 256 + 1},    // of wholes: halves
+      {5, 3, (q / 2) / 5, 3 * 256 + 5},  // five in an eighth: thirty-seconds
+      {8, 1, 2 * q / 8, 1 * 256 + 4},    // eight in a half: sixteenths
+      {7, 4, (q / 4) / 7, 4 * 256 + 6},  // never finer than a sixty-fourth
+      {15, 5, q / (8 * 15), 5 * 256 + 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.notes << " notes, unit " << c.unit);
+    scripted = Tuplet(c.notes, c.unit);
+    int code = -1, ticks = -1, shown = -1;
+    ASSERT_TRUE(m_pane->AskTuplet(&code, &ticks, &shown));
+    EXPECT_EQ(code, c.notes - 2);
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(shown, c.shown);
+  }
+  scripted = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
+  int code = -1, ticks = -1, shown = -1;
+  EXPECT_FALSE(m_pane->AskTuplet(&code, &ticks, &shown));
+}
+
+// With nothing selected the pen's tuplet puts new score notes from the start of the beat it is
+// pressed in, one step undone whole; out of the block, or cancelled, nothing goes in.
+TEST_F(PenCommands, APenTupletGoesInFromItsBeatAsScoreNotesInOneStep) {
+  const int q = m_q, bar = m_bar;
+  Scripted scripted;
+  scripted = Tuplet(3, 2);
+  const int top = Layout().StaffTop(0), space = Layout().LineSpace();
+  const CPoint at(X(bar + q + q / 2 + 7), top + space);  // in the second beat of measure 2
+  int pitch = 0;
+  {
+    CDocAccess read(m_staff);
+    pitch = Layout().PenPitchAtPoint(at.x, at.y, 3);
+  }
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_pane->EnterTuplet(at.x, at.y));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<Item> notes = ScoreNotes();
+  ASSERT_EQ(notes.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(notes[i].time, bar + q + i * (q / 3));
+    EXPECT_EQ(notes[i].length, q / 3);
+    EXPECT_NE(notes[i].tuplet, 0) << "a tuplet member";
+    EXPECT_EQ(notes[i].voice, 2 * 256 + 3);
+    EXPECT_EQ(notes[i].art, notes[0].art) << "one tuplet";
+  }
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, bar),
+            (std::vector<std::pair<int, int>>{{bar + q, pitch}, {bar + q + q / 3, pitch}, {bar + q + 2 * (q / 3), pitch}}))
+      << "and they sound";
+  EXPECT_TRUE(g_boxes.empty());
+
+  ASSERT_TRUE(m_doc->Undo());
+  Relaid();
+  EXPECT_TRUE(ScoreNotes().empty()) << "undone whole";
+  EXPECT_TRUE(BlockNotes(m_staff, m_midi, m_block, 0).empty());
+
+  const int before = m_doc->GetUndoIndex();
+  EXPECT_FALSE(m_pane->EnterTuplet(X(q), at.y)) << "measure 1 lies before the block";
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{StringOf(IDS_OUT_OF_BLOCK)}));
+  scripted = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
+  EXPECT_FALSE(m_pane->EnterTuplet(at.x, at.y));
+  EXPECT_EQ(m_doc->GetUndoIndex(), before) << "nothing entered";
+}
+
+// With notes selected the tuplet is made of them (grace notes left out), and the other
+// groupings take the notes their kind asks for; each one step.
+TEST_F(PenCommands, TupletsAndGroupsOfTheSelectionTakeTheNotesTheirKindAsks) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{0, 60, q / 3}, {q / 3, 62, q / 3}, {2 * (q / 3), 64, q / 3}, {q, 65, q}});
+  Relaid();
+  Scripted scripted;
+  scripted = Tuplet(3, 2);
+  SelectKeys({60, 62, 64});
+  int undo = m_doc->GetUndoIndex();
+  m_pane->PenCommand({4, 3, 0}, X(bar), Layout().StaffTop(0));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<Item> notes = ScoreNotes();
+  ASSERT_EQ(notes.size(), 3u) << "the unselected note stays the host's";
+  for (const Item& n : notes) {
+    SCOPED_TRACE(n.pitch);
+    EXPECT_NE(n.tuplet, 0);
+    EXPECT_EQ(n.voice, 2 * 256 + 3) << "the shown value word";
+    EXPECT_EQ(n.art, notes[0].art);
+  }
+  ASSERT_TRUE(m_doc->Undo());
+  Relaid();
+  EXPECT_TRUE(ScoreNotes().empty());
+
+  // A two-note grouping of sub-kind 1 takes the first two notes only; the tie (sub-kind 0,
+  // detail 2) every selected note.
+  struct Case {
+    const char* what;
+    StaffNoteSetting tool;
+    std::vector<int> grouped;
+  };
+  const Case cases[] = {
+      {"a two-note group", {4, 1, 2}, {60, 62}},
+      {"a slur over the selection", {4, 0, 1}, {60, 62, 64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectKeys({60, 62, 64});
+    undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->GroupSelection(c.tool));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Insert Event");
+    std::vector<int> grouped;
+    for (const Item& n : ScoreNotes()) grouped.push_back(n.pitch);
+    EXPECT_EQ(grouped, c.grouped);
+    ASSERT_TRUE(m_doc->Undo());
+    Relaid();
+  }
+  // Nothing selected: nothing to do, no step.
+  SelectKeys({});
+  undo = m_doc->GetUndoIndex();
+  EXPECT_FALSE(m_pane->GroupSelection({4, 0, 2}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+}
+
+// A note command gives every selected note its attribute in one step: host notes become score
+// notes, score notes change in place; grace notes take only the spelling.
+TEST_F(PenCommands, ANoteCommandReachesEverySelectedNoteButGraceNotesInOneStep) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {q, 62, q}, {2 * q, 64, q}});
+  {
+    ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+    GRACEDATA grace{};
+    grace.graceKind = 2;
+    grace.time = bar + 2 * q - 60;
+    grace.length = 60;
+    grace.pitch = 65;
+    grace.velocity = 80;
+    EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  Relaid();
+  SelectKeys({60, 64, 65});
+  int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_pane->ApplyNoteCommand({3, 4, 3}));  // accent 3
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<Item> notes = ScoreNotes();
+  ASSERT_EQ(notes.size(), 3u) << "60 and 64 are score notes now, beside the grace note";
+  EXPECT_EQ(notes[0].pitch, 60);
+  EXPECT_EQ(notes[0].accent, 3);
+  EXPECT_TRUE(notes[1].grace);
+  EXPECT_EQ(notes[1].accent, 0) << "a grace note takes no accent";
+  EXPECT_EQ(notes[2].pitch, 64);
+  EXPECT_EQ(notes[2].accent, 3);
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, bar).size(), 4u) << "62 stays the host's, every note sounds";
+
+  // The score notes are selected through their events: a staccato keeps the accent.
+  SelectKeys({60, 64});
+  undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_pane->ApplyNoteCommand({3, 3, 1}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  notes = ScoreNotes();
+  ASSERT_EQ(notes.size(), 3u);
+  for (const Item& n : {notes[0], notes[2]}) {
+    SCOPED_TRACE(n.pitch);
+    EXPECT_EQ(n.accent, 3);
+    EXPECT_EQ(n.staccato, 1);
+  }
+  ASSERT_TRUE(m_doc->Undo());
+  Relaid();
+  notes = ScoreNotes();
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0].staccato, 0) << "undone";
+  EXPECT_EQ(notes[0].accent, 3);
+
+  SelectKeys({});
+  undo = m_doc->GetUndoIndex();
+  EXPECT_FALSE(m_pane->ApplyNoteCommand({3, 4, 1})) << "nothing selected";
+  EXPECT_FALSE(m_pane->ApplyNoteCommand({0, 0, 2})) << "no note command";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+}
+
+// The spelling a note command hands over: the key's sharps write a black key on the note below,
+// its flats on the note above; a score note's fixed accidental moves only black keys.
+TEST_F(PenCommands, TheSpelledNoteFollowsTheKeyInForce) {
+  const int bar = m_bar;
+  AddMeta(2 * bar, {0x59, 0xFF, 0});  // F major (one flat) from measure 3
+  AddMeta(3 * bar, {0x59, 2, 0});     // D major from measure 4
+  Relaid();
+  using Note = CStaffLayout::SelectedNote;
+  auto host = [](int time, int key) {
+    Note n;
+    n.time = time;
+    n.key = key;
+    return n;
+  };
+  auto item = [](int time, BYTE pitch, DWORD accidental) {
+    Note n;
+    n.time = time;
+    n.art = 1;
+    n.index = 0;
+    n.itemPitch = pitch;
+    n.itemAccidental = accidental;
+    return n;
+  };
+  const struct {
+    const char* what;
+    Note note;
+    int spelled;
+  } cases[] = {
+      {"C# in C major: C", host(0, 61), 60},
+      {"E in C major", host(0, 64), 64},
+      {"Bb in F major: B", host(2 * bar, 70), 71},
+      {"C# in F major: C", host(2 * bar, 61), 60},
+      {"F# in D major: F", host(3 * bar, 66), 65},
+      {"a score D with a sharp sounds 63, which C major writes as Eb", item(0, 62, 4), 64},
+      {"a score D with a fixed sharp in D major", item(3 * bar, 63, 0x84), 62},
+      {"a score E with a fixed flat stays", item(0, 64, 0x82), 64},
+      {"127 with a sharp stays inside", host(0, 127), 127},
+  };
+  CDocAccess read(m_staff);
+  for (const auto& c : cases) EXPECT_EQ(Layout().SpelledNote(c.note), c.spelled) << c.what;
+}
+
+// On a percussion staff the pen's note is the group placed at the step under it, the same step
+// its notes are drawn on; nothing there is refused with 59472. The percussion palette's items
+// name the groups in their own order.
+TEST_F(PenCommands, PercussionNotesComeFromTheGroupUnderThePenOrThePaletteItem) {
+  const int q = m_q, bar = m_bar;
+  MakePercussionStaff({{2, 6, 0, 38}, {3, 9, 0, 42}, {8, 3, 0, 47}, {11, 5, 0, 49}, {4, 4, 1, 36}}, 1);
+  AddNotesTo(m_midi, m_block, {{0, 38, q}, {q, 42, q}, {2 * q, 47, q}});
+  Relaid();
+  // Where each note is drawn, the pen finds its group.
+  {
+    Canvas canvas(1200, 500);
+    CDocAccess read(m_staff);
+    Layout().Paint(&canvas.dc, CRect(0, 0, 1200, 500), 1200);
+  }
+  int found = 0;
+  for (auto& bar : Layout().m_rows[0].line->m_bars)
+    if (bar.built)
+      for (const CSymHead* h : bar.built->Work()) {
+        const CPoint centre = h->m_rect.CenterPoint();
+        CDocAccess read(m_staff);
+        EXPECT_EQ(Layout().PercussionNoteAtPoint(centre.x, centre.y), h->m_noteNumber) << "drawn at " << centre.y;
+        ++found;
+      }
+  EXPECT_EQ(found, 3) << "each note drawn";
+  {
+    CDocAccess read(m_staff);
+    const int top = Layout().StaffTop(0), space = Layout().LineSpace();
+    EXPECT_EQ(Layout().PercussionNoteAtPoint(X(bar), top - 6 * space), -1) << "no group placed there";
+    // The palette's items: 8 to 11 turn round, others are their group; a hidden group, one of the
+    // other stave or an item past the list give none.
+    const struct {
+      int item, note;
+    } items[] = {{2, 38}, {3, 42}, {9, 47}, {8, 49}, {11, -1}, {4, -1}, {0, -1}, {26, -1}};
+    for (const auto& c : items) EXPECT_EQ(Layout().PercussionPaletteNote(c.item), c.note) << "item " << c.item;
+  }
+
+  // The pen's plain note and its percussion note take the group's note, one step each.
+  int y42 = 0;
+  for (int y = 0; y < 500 && !y42; ++y) {
+    CDocAccess read(m_staff);
+    if (Layout().PercussionNoteAtPoint(X(bar), y) == 42) y42 = y;
+  }
+  ASSERT_GT(y42, 0);
+  int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_pane->PenInput(X(bar + 3 * q), y42));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  ASSERT_TRUE(m_pane->EnterPercussionNote(3, CPoint(X(2 * bar), y42)));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 2);
+  const std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, bar);
+  EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{bar, 38}, {bar + q, 42}, {bar + 2 * q, 47}, {bar + 3 * q, 42}, {2 * bar, 42}}));
+  EXPECT_TRUE(g_boxes.empty());
+
+  // Where no group is placed nothing goes in, and the user is told.
+  undo = m_doc->GetUndoIndex();
+  const int top = Layout().StaffTop(0), space = Layout().LineSpace();
+  EXPECT_FALSE(m_pane->PenInput(X(3 * bar), top - 6 * space));
+  EXPECT_FALSE(m_pane->EnterPercussionNote(3, CPoint(X(3 * bar), top - 6 * space)));
+  EXPECT_EQ(g_boxes, (std::vector<std::string>(2, "The input note is not selected in Percussion Groupe.")));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+}
+
+}  // namespace
+}  // namespace zep::staff::test

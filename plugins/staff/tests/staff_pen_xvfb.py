@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The pen's tuplet in ZepMain itself on a private X server (run under testing/xvfb.sh): a csvmidi
+song opens, View > Staff shows its staff; the note palette's second page gives the tuplet (its
+second row's third cell), the pen pressed on the top line in the empty first beat of measure 2
+asks for the tuplet (three quarters' triplet, as it opens) and OK puts three notes of the score
+data there, drawn; Ctrl+Z takes all three away in one step; pened again, File > Save As writes a
+MIDI file whose midicsv listing has exactly the song's notes and the triplet's three F5s, a third
+of a quarter apart, from the beat's start. Screenshots after each step.
+
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
+under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(here, "../../piano/tests"))
+sys.path.insert(0, here)
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import staff_xvfb as s  # noqa: E402
+import staff_pane_xvfb as sp  # noqa: E402
+import staff_marks_xvfb as sm  # noqa: E402
+
+CHOSEN = (255, 224, 160)
+
+
+def notes(listing):
+    """The note-ons of a midicsv listing: (time, key), in time order."""
+    found = []
+    for line in (listing or "").splitlines():
+        f = [x.strip() for x in line.split(",")]
+        if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0:
+            found.append((int(f[1]), int(f[4])))
+    return sorted(found)
+
+
+def division(listing):
+    """The ticks per quarter of a midicsv listing's header, 480 when there is none."""
+    for line in (listing or "").splitlines():
+        f = [x.strip() for x in line.split(",")]
+        if len(f) >= 6 and f[2] == "Header":
+            return int(f[5])
+    return 480
+
+
+def drawn(window, box):
+    """How many screen points inside the box (screen x0, y0, x1, y1) of the window are not white."""
+    x0, y0, _, _ = p.geometry(window)
+    width, height, rows = p.window_image(window)
+    return sum(1 for y in range(max(0, box[1] - y0), min(height, box[3] - y0))
+               for x in range(max(0, box[0] - x0), min(width, box[2] - x0)) if p.pixel(rows, x, y) != (255, 255, 255))
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
+    work, env = z.private_session(zepmain)
+    staff_title, tuplet_title = "Staff", "triplet"
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+        staff_title, tuplet_title = "譜面", "連符"
+    bindir = os.path.dirname(zepmain)
+    for module in ("staff/Staff.so", "ScoreData.so", "notepalette.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(sp.CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    program = None
+    try:
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        staff = s.open_staff(frame, staff_title)
+        if not staff:
+            z.screenshot(os.path.join(shots, "pen_not_opened.png"))
+            return ["View > Staff opened no staff window"]
+        where = sp.pane_geometry(staff)
+        if not where:
+            return ["the pane shows no measure lines or staff"]
+        left, bar1, top, space = where
+        beat = (bar1 - left - 24) // 4
+        chosen = sm.coloured(staff, (0, 0, 10000, 10000), CHOSEN)
+        if not chosen:
+            return ["no note palette shown"]
+        px, py = min(chosen, key=lambda pt: (pt[1], pt[0]))
+        p.click(px - 1 + 16 + 8, py - 1 + 10)  # the second page
+        time.sleep(0.5)
+        p.click(px - 1 + 9 * 16 + 2 * 24 + 12, py - 1 + 20 + 10)  # its second row: slur, tie, tuplet
+        time.sleep(0.5)
+        z.screenshot(os.path.join(shots, "pen_palette_tuplet.png"))
+        chosen_tuplet = sm.coloured(staff, (px + 9 * 16 + 2 * 24, py + 20, px + 9 * 16 + 3 * 24 - 2, py + 38), CHOSEN)
+        if not chosen_tuplet:
+            failures.append("the palette's tuplet cell is not drawn chosen")
+        # The first beat of measure 2, from above the staff to below it: black drawn there.
+        band = (bar1 + 20, top - 3 * space, bar1 + 24 + beat + 4, top + 6 * space)
+        empty = drawn(staff, band)
+        before = sp.save_as(frame, work, "before.mid")
+
+        def pen(png):
+            """The pen on the top line, F5, in the empty first beat of measure 2; the tuplet
+            dialog's OK. What went wrong."""
+            p.key(staff, "p")
+            p.click(bar1 + 24 + beat // 2, top)
+            dialog = z.wait_window(tuplet_title, 10)
+            if not dialog:
+                z.screenshot(os.path.join(shots, "pen_tuplet_failed.png"))
+                return ["the pen's tuplet asked for no count"]
+            time.sleep(1.0)
+            z.screenshot(os.path.join(shots, png))
+            p.key(dialog, "Return")
+            if not z.closed([dialog], 5):
+                return ["the tuplet dialog did not close with OK"]
+            time.sleep(1.0)
+            return []
+
+        problems = pen("pen_tuplet_dialog.png")
+        if problems:
+            return failures + problems
+        z.screenshot(os.path.join(shots, "pen_tuplet_entered.png"))
+        if drawn(staff, band) <= empty:
+            failures.append("the triplet is not drawn in measure 2")
+        # Ctrl+Z takes the three notes away in one step (a save would forget the steps).
+        p.key(staff, "ctrl+z")
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "pen_tuplet_undone.png"))
+        if drawn(staff, band) != empty:
+            failures.append("Ctrl+Z did not take the triplet away")
+        problems = pen("pen_tuplet_dialog_again.png")
+        if problems:
+            return failures + problems
+        after = sp.save_as(frame, work, "tuplet.mid")
+        if not before or not after:
+            return failures + ["Save As wrote no MIDI file"]
+        # Measure 2 starts four quarters in; the file keeps its own ticks per quarter.
+        q = division(sm.listing(after))
+        want = sorted(notes(sm.listing(before)) + [(4 * q + i * (q // 3), 77) for i in range(3)])
+        got = notes(sm.listing(after))
+        if got != want:
+            failures.append(f"the saved song's notes are {got}, not the song's and the triplet's {want}")
+        if not z.wait_window(staff_title, 1):
+            failures.append("the staff window closed")
+    finally:
+        failures += z.end_jack_session(program, (), work, may_have_ended=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAILED:", problem)
+    sys.exit(1 if problems else 0)

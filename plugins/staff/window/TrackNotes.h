@@ -1,0 +1,27 @@
+// The host's note events of a shown track, as the pane's editing walks them.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/List.h"
+#include "platform/win32/Types.h"
+
+class CStaffDoc;
+
+namespace zep::staff {
+
+// A note event of a track's ordinary blocks: block, event, absolute time, selected.
+struct TrackNote {
+  POSITION block, event;
+  int time;
+  bool selected;
+  int key = 0, length = 0;
+  bool scored = false;  // sounds a note the score data keeps
+  LONG art = -1;        // the score object it sounds
+};
+
+// Every note event of the track's ordinary blocks (link blocks left out), in block and event
+// order; inside a read bracket.
+std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track);
+
+}  // namespace zep::staff
