@@ -244,7 +244,8 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
     if (grid)
       mark.Set({62, 63}).Range(64, 72);
     else
-      mark.Set({21, 23, 26, 27, 28, 29, 31, 43, 49});
+      // Sets 28 and 31 place the notes by the beat set 30 finds.
+      mark.Set({21, 23, 26, 27, 28, 29, 30, 31, 43, 49});
   }
   if (ve.shortNoteOn) mark.Set({22, 103});
   if (ve.longNoteOn) mark.Set({22, 154});

@@ -672,19 +672,39 @@ TEST_F(PluginHostRunGuitar, ChordsAreStrummedFromTheLowestString) {
   EXPECT_EQ(sorted(SavedNotes("undone.mid")), sorted(plain));
 }
 
-// Four notes of 900 ticks a beat apart from tick 960 at 960 ticks to the quarter, velocity 80,
-// in 4/4 at tempo 120; `conductor` and `part` are further lines of the two tracks at tick 0.
+struct CsvNote {
+  long at;
+  int key;
+  long length;
+};
+
+// A song at 960 ticks to the quarter: the conductor track's records, then on track 2 the part's
+// records at tick 0 and the notes, of velocity 80 on channel 0. Both tracks end with the last note.
+std::string SongCsv(const std::string& conductor, const std::string& part, const std::vector<CsvNote>& notes) {
+  long end = 0;
+  std::string track;
+  for (const CsvNote& n : notes) {
+    track += "2, " + std::to_string(n.at) + ", Note_on_c, 0, " + std::to_string(n.key) + ", 80\n";
+    track += "2, " + std::to_string(n.at + n.length) + ", Note_off_c, 0, " + std::to_string(n.key) + ", 0\n";
+    end = std::max(end, n.at + n.length);
+  }
+  const std::string last = std::to_string(end);
+  return "0, 0, Header, 1, 2, 960\n1, 0, Start_track\n" + conductor + "1, " + last + ", End_track\n" +
+         "2, 0, Start_track\n" + part + track + "2, " + last + ", End_track\n0, 0, End_of_file\n";
+}
+
+const char* const kFourFour = "1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n";
+
+// Four notes of 900 ticks a beat apart from tick 960 in 4/4 at tempo 120; `conductor` and `part`
+// are further records of the two tracks at tick 0.
 std::string FourNotesCsv(const std::string& conductor, const std::string& part, std::initializer_list<int> keys) {
-  std::string csv = "0, 0, Header, 1, 2, 960\n"
-                    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n" +
-                    conductor + "1, 0, End_track\n2, 0, Start_track\n" + part;
-  int at = 960;
+  std::vector<CsvNote> notes;
+  long at = 960;
   for (int k : keys) {
-    csv += "2, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(k) + ", 80\n";
-    csv += "2, " + std::to_string(at + 900) + ", Note_off_c, 0, " + std::to_string(k) + ", 0\n";
+    notes.push_back({at, k, 900});
     at += 960;
   }
-  return csv + "2, 4740, End_track\n0, 0, End_of_file\n";
+  return SongCsv(kFourFour + conductor, part, notes);
 }
 
 // C, E flat, G and A flat under the conductor's key signature (none when `key` is empty).
@@ -762,16 +782,21 @@ INSTANTIATE_TEST_SUITE_P(
 const long kMeterOnsets[] = {3840, 4800, 5760, 6720, 7680, 8640, 9600, 10560, 11040,
                              11520, 12000, 12480, 12960, 13440};
 std::string MeterCsv() {
-  std::string csv =
-      "0, 0, Header, 1, 2, 960\n"
-      "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n"
-      "1, 7680, Time_signature, 3, 2, 24, 8\n1, 10560, Time_signature, 6, 3, 24, 8\n"
-      "1, 13440, Time_signature, 4, 2, 24, 8\n1, 13440, End_track\n2, 0, Start_track\n";
-  for (long at : kMeterOnsets) {
-    csv += "2, " + std::to_string(at) + ", Note_on_c, 0, 60, 80\n";
-    csv += "2, " + std::to_string(at + 400) + ", Note_off_c, 0, 60, 0\n";
-  }
-  return csv + "2, 13840, End_track\n0, 0, End_of_file\n";
+  std::vector<CsvNote> notes;
+  for (long at : kMeterOnsets) notes.push_back({at, 60, 400});
+  return SongCsv(std::string(kFourFour) +
+                     "1, 7680, Time_signature, 3, 2, 24, 8\n1, 10560, Time_signature, 6, 3, 24, 8\n"
+                     "1, 13440, Time_signature, 4, 2, 24, 8\n",
+                 "", notes);
+}
+
+// Everything off but the stress page, the grid time read from the meter and the tempo.
+CKadelRulPrmVelo& StressOnly(CKadelRulPrmSet& preset) {
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = 0;
+  preset.beat.autoGridTime = 1;
+  preset.velocity.stressPageOn = 1;
+  return preset.velocity;
 }
 
 class PluginHostRunMeters : public PluginHostRun {
@@ -812,11 +837,7 @@ TEST_F(PluginHostRunMeters, StressesFollowTheMeterInForce) {
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet preset;
-    EverythingOff(preset);
-    preset.fingering.m_FngrChordSw = 0;
-    preset.beat.autoGridTime = 1;
-    CKadelRulPrmVelo& v = preset.velocity;
-    v.stressPageOn = 1;
+    CKadelRulPrmVelo& v = StressOnly(preset);
     v.grpTimeMode = c.grid;
     v.strongBeatStressOn = c.strongBeats;
     v.measureStressOn = c.measure;
@@ -829,6 +850,58 @@ TEST_F(PluginHostRunMeters, StressesFollowTheMeterInForce) {
     ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
     EXPECT_EQ(Velocities("undone.mid"), k ? cases[k - 1].velocities : std::vector<int>(std::size(kMeterOnsets), 80));
   }
+}
+
+// A song in 3/4 that turns to 6/8 at bar 3 (tick 5760), at 960 ticks to the quarter: in bar 2
+// a note on each of the first two beats and one in the second half of beat 2 held over the empty
+// third beat; in bar 3 notes on eighths 1, 2 and 3 with one in the second half of the first,
+// then one on the next bar's downbeat; all of velocity 80.
+const std::pair<long, long> kSyncoNotes[] = {{2880, 900}, {3840, 400}, {4320, 1380}, {5760, 200}, {6000, 200},
+                                             {6240, 400}, {6720, 400}, {8640, 400}};
+std::string SyncoCsv() {
+  std::vector<CsvNote> notes;
+  for (auto [at, length] : kSyncoNotes) notes.push_back({at, 60, length});
+  return SongCsv("1, 0, Time_signature, 3, 2, 24, 8\n1, 0, Tempo, 500000\n1, 5760, Time_signature, 6, 3, 24, 8\n", "",
+                 notes);
+}
+
+class PluginHostRunSynco : public PluginHostRunMeters {
+ protected:
+  PluginHostRunSynco() { m_csv = m_synco.c_str(); }
+  std::string m_synco = SyncoCsv();
+};
+
+// The beat stresses and the on- and off-beat stresses in beats of the meter in force, with and
+// without counting a syncopation whose next beat is empty. At the default stress page the
+// strong beats give +8 (the first) and +2 (the third), the others -8; on the beat +10, the first
+// note in a second half 0 (the on/off page scales 16, 0 and -8 by 16 over their span of 24).
+// The note held over the empty third beat of bar 2 syncopates onto it only when that counts:
+// the next note, on the next bar's downbeat, lies outside the beat after. In 6/8 the eighths are
+// the beats, so the note a sixteenth after the bar's start is in the first beat's second half.
+TEST_F(PluginHostRunSynco, StressesCountTheBeatsOfTheMeterAndSyncopations) {
+  struct Case {
+    const char* set;
+    int strong, onOff, synco;
+    std::vector<int> velocities;
+  } cases[] = {
+      {"StresBeat1", 1, 0, 0, {88, 72, 72, 88, 72, 72, 82, 88}},
+      {"StresBeat1", 1, 0, 1, {88, 72, 82, 88, 72, 72, 82, 88}},
+      {"StresOnBeat", 0, 1, 0, {90, 90, 80, 90, 80, 90, 90, 90}},
+      {"StresOnBeat", 0, 1, 1, {90, 90, 90, 90, 80, 90, 90, 90}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet preset;
+    CKadelRulPrmVelo& v = StressOnly(preset);
+    v.grpTimeMode = 0;
+    v.strongBeatStressOn = c.strong;
+    v.onOffBeatStressOn = c.onOff;
+    v.syncoWhenNextEmpty = static_cast<int8_t>(c.synco);
+    v.onBeatSyncoWhenNextEmpty = static_cast<int8_t>(c.synco);
+    ASSERT_NO_FATAL_FAILURE(RunPreset(preset, c.set));
+    EXPECT_EQ(Velocities("synco.mid"), c.velocities) << c.set << " " << c.synco;
+  }
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(Velocities("undone.mid"), cases[2].velocities);
 }
 
 // A guitar part (program 25): E and A above middle C, the A again and then `last`.
