@@ -142,9 +142,10 @@ bool CAutomationLane::Range(int64_t p, bool keepRangeEnd, int64_t* from, int64_t
   } else {
     *from = *to = p;
   }
+  // Only what is still pending widens the range: what an earlier write of the pass put in stays.
   if (!m_pending.empty()) {
-    *from = std::min(*from, m_firstTime);
-    if (!keepRangeEnd) *to = std::max(*to, m_lastTime);
+    *from = std::min(*from, m_pending.front().time);
+    if (!keepRangeEnd) *to = std::max(*to, m_pending.back().time);
   } else if (!written) {
     return false;
   }

@@ -128,19 +128,9 @@ def main():
     failures = []
     server = program = None
     try:
-        name, server = z.start_jack(env)
-        if not name:
+        server, song = wb.jack_song(zepmain, env, work, wb.CSV)
+        if not server:
             return ["no JACK server came up"]
-        env["JACK_DEFAULT_SERVER"] = name
-        env["JACK_NO_START_SERVER"] = "1"
-        bindir = os.path.dirname(zepmain)
-        for module in ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so"):
-            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
-                           check=True)
-        with open(os.path.join(work, "song.csv"), "w") as f:
-            f.write(wb.CSV)
-        song = os.path.join(work, "song.mid")
-        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
         program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
         frame = z.wait_window("song.mid")
         if not frame:
@@ -168,15 +158,7 @@ def main():
 
         # The program's own song file keeps the tracks: opened again, saved as MIDI once more.
         saved = os.path.join(work, "automation.amq")
-        z.focus(frame)
-        p.key(frame, "alt+f")
-        time.sleep(0.4)
-        z.xdotool("key", "a")
-        time.sleep(1.5)
-        z.xdotool("key", "ctrl+a")
-        z.xdotool("type", "--delay", "40", saved)
-        z.xdotool("key", "Return")
-        if not z.file_written(saved):
+        if not wb.save_song(frame, saved):
             failures.append("Save As wrote no song file")
         program.kill()
         program.wait(timeout=10)

@@ -212,6 +212,41 @@ def add_synth(window):
     time.sleep(2.5)
 
 
+MODULES = ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so")
+
+
+def jack_song(zepmain, env, work, csv, modules=MODULES):
+    """A private JACK server for the session (env is told its name), the modules registered and
+    song.mid written from csv: (server, song path), or (None, None) when no server came up."""
+    name, server = z.start_jack(env)
+    if not name:
+        return None, None
+    env["JACK_DEFAULT_SERVER"] = name
+    env["JACK_NO_START_SERVER"] = "1"
+    bindir = os.path.dirname(zepmain)
+    for module in modules:
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(csv)
+    song = os.path.join(work, "song.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    return server, song
+
+
+def save_song(frame, path):
+    """File > Save As in the program's own format; whether the file was written."""
+    if not z.focus(frame):
+        return False
+    p.key(frame, "alt+f")
+    time.sleep(0.4)
+    z.xdotool("key", "a")
+    time.sleep(1.5)
+    z.xdotool("key", "ctrl+a")
+    z.xdotool("type", "--delay", "40", path)
+    z.xdotool("key", "Return")
+    return z.file_written(path)
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
@@ -238,19 +273,9 @@ def main():
     failures = []
     server = program = None
     try:
-        name, server = z.start_jack(env)
-        if not name:
+        server, song = jack_song(zepmain, env, work, CSV)
+        if not server:
             return ["no JACK server came up"]
-        env["JACK_DEFAULT_SERVER"] = name
-        env["JACK_NO_START_SERVER"] = "1"
-        bindir = os.path.dirname(zepmain)
-        for module in ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so"):
-            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
-                           check=True)
-        with open(os.path.join(work, "song.csv"), "w") as f:
-            f.write(CSV)
-        song = os.path.join(work, "song.mid")
-        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
         program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
         frame = z.wait_window("song.mid")
         if not frame:
@@ -363,16 +388,7 @@ def main():
         # File > Save As the program's own song file; opened again it shows the same strips, the
         # send section hidden.
         saved = os.path.join(work, "mixer.amq")
-        if not z.focus(frame):
-            failures.append("the song's frame took no focus")
-        p.key(frame, "alt+f")
-        time.sleep(0.4)
-        z.xdotool("key", "a")
-        time.sleep(1.5)
-        z.xdotool("key", "ctrl+a")
-        z.xdotool("type", "--delay", "40", saved)
-        z.xdotool("key", "Return")
-        if not z.file_written(saved):
+        if not save_song(frame, saved):
             failures.append("Save As wrote no song file")
         z.quit_from_menu(frame)
         code = program.wait(timeout=20)

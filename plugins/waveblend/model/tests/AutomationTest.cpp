@@ -424,6 +424,29 @@ TEST_F(AutomationTest, AReleaseRampsBackToTheNextRecordedValueOverTheReturnTime)
   }
 }
 
+// A touch held while the song plays is written as it goes (every other position update); each
+// write adds to what the earlier ones put in and takes none of it away.
+TEST_F(AutomationTest, ATouchHeldWhileTheSongPlaysKeepsEveryWrite) {
+  const int port = Ch1Port();
+  mixer->SetAutomationMode(kCh1, kAutoTouch, 1, TRUE);
+  Transport(1);
+  At(0);
+  const struct {
+    int64_t at;
+    int value;
+  } moves[] = {{480, 90}, {600, 80}, {700, 70}, {820, 65}};
+  for (const auto& m : moves) {
+    Move(m.at, m.value, 1);
+    At(m.at + 10);
+    At(m.at + 20);
+  }
+  EXPECT_EQ(Song().Values(port, 7), (Values{{0, 101}, {480, 90}, {600, 80}, {700, 70}, {820, 65}}))
+      << "written while held";
+  Move(900, 65, 2);
+  Transport(0);
+  EXPECT_EQ(Song().Values(port, 7), (Values{{0, 101}, {480, 90}, {600, 80}, {700, 70}, {820, 65}, {900, 65}}));
+}
+
 // The surface's release (source 4) is written at the next position update, the window's (2) at
 // once; in LATCH a released fader keeps overriding playback until the transport stops.
 TEST_F(AutomationTest, ReleasesAreWrittenByTheirSourceAndLatchHoldsUntilTheStop) {
