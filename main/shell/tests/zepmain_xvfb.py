@@ -108,6 +108,24 @@ def shown():
     return {window for window, _ in top_levels()}
 
 
+def still_running(program):
+    """What a program that should have ended is doing: the names of the windows shown and, where
+    gdb is installed, the stack of each of its threads, for the failure's message."""
+    names = []
+    for window, _ in top_levels():
+        name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout.strip()
+        names.append(name or window)
+    text = "windows shown: " + (", ".join(names) or "none")
+    if shutil.which("gdb") and program.poll() is None:
+        try:
+            stacks = subprocess.run(["gdb", "-p", str(program.pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                                    capture_output=True, text=True, timeout=120).stdout
+            text += "\nthreads:\n" + "\n".join(l for l in stacks.splitlines() if l.startswith(("Thread", "#")))
+        except subprocess.TimeoutExpired:
+            text += "\n(gdb did not answer)"
+    return text
+
+
 def closed(windows, timeout=20.0):
     """Whether every one of `windows` (pop-up menus, say) has closed within the time."""
     return wait_until(lambda: not (shown() & set(windows)), timeout) is not None
@@ -630,7 +648,7 @@ def main():
             if code != 0:
                 failures.append(f"quit ended with {code}")
         except subprocess.TimeoutExpired:
-            failures.append("File > Exit did not end the program")
+            failures.append("File > Exit did not end the program within 60 s; " + still_running(first))
             show_threads(first.pid)
         # Shut-down saved what the engine's devices gave: the MIDI ports' identities and the
         # audio set-up that opened.
