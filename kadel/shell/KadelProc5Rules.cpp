@@ -294,6 +294,8 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
                                                  {pe.m_LowOnOffSw, 186},  {pe.m_ShortenSw, 187}};
       for (const auto& [sw, set] : options)
         if (sw) mark.Set({set});
+      // Set 183 finds the rests by set 19's rest after each chord.
+      if (pe.m_LastEvntSw) mark.Set({19});
     }
   } else {
     pe.m_PedalSw = 0;

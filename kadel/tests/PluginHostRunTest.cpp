@@ -426,10 +426,11 @@ TEST_F(PluginHostRunPiano, ThePedalGoesDownAndUpAroundTheChords) {
   ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "execPedalOn"));
   EXPECT_EQ(UndoName(), "Phrasewise");
   (void)SavedNotes("pedal.mid");
-  // Each chord lifts the pedal just before it and puts it down just after; the last note, after
-  // the rest, too, and then lifts it a group time after its end.
-  EXPECT_EQ(MidicsvPedal(m_dir + "/pedal.mid"),
-            (std::vector<std::string>{"940 0", "1040 127", "2860 0", "2960 127", "7660 0", "7760 127", "9540 0"}));
+  // Each chord lifts the pedal just before it and puts it down just after; the second chord,
+  // before the rest, lifts it a group time after its end; the last note, after the rest, puts it
+  // down as the chords do and lifts it a group time after its end.
+  EXPECT_EQ(MidicsvPedal(m_dir + "/pedal.mid"), (std::vector<std::string>{"940 0", "1040 127", "2860 0", "2960 127",
+                                                                          "5640 0", "7660 0", "7760 127", "9540 0"}));
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   (void)SavedNotes("undone.mid");
   EXPECT_TRUE(MidicsvPedal(m_dir + "/undone.mid").empty());
