@@ -7,6 +7,7 @@
 // - the pass that follows one changed event beside building the block's rows again (at least
 //   100x faster).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -200,11 +201,23 @@ void BM_ListFormatEveryRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFormatEveryRow)->Unit(benchmark::kMillisecond);
 
+// The processor time of the finished child processes, in seconds.
+double ChildSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_CHILDREN, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+// Its processor time is the child's (the counter "cpu_ms", beside the list's CPU column); the
+// time column is the wall time of the whole run, process start included.
 void BM_MidicsvWholeRun(benchmark::State& state) {
   const std::string& path = SongFile();
   if (!Ready(state, !path.empty())) return;
+  const double before = ChildSeconds();
   for (auto _ : state)
     if (std::system(("midicsv '" + path + "' > /dev/null").c_str()) != 0) state.SkipWithError("midicsv failed");
+  state.counters["cpu_ms"] = benchmark::Counter((ChildSeconds() - before) * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MidicsvWholeRun)->Unit(benchmark::kMillisecond);
 

@@ -101,7 +101,9 @@ ZEP_EXPORT int ZepListRowText(HWND host, int row, char* out, int size) {
   CListVw* view = page ? page->ActiveListView() : nullptr;
   if (!view) return -1;
   if (out && size > 0) out[0] = 0;
-  CString texts[kListColumns];
+  // Kept from call to call, as a caller asking for row after row keeps its texts: each row's
+  // texts are then written over the last row's.
+  static CString texts[kListColumns];
   if (out && size > 0 && view->m_grid.RowText(row, texts, nullptr)) {
     CString line;
     for (int i = 0; i < kListColumns; ++i) line += (i ? "\t" : "") + texts[i];

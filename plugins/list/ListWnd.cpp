@@ -488,35 +488,74 @@ int CListWnd::RowOfEvent(POSITION track, POSITION block, POSITION event) const {
 
 // ---------------------------------------------------------------- texts
 
+namespace {
+// A column of the row being formatted, emptied for a text written or appended in place.
+CString& Column(RowTexts& out, int column) {
+  out.written |= 1u << column;
+  out.text[column].Empty();
+  return out.text[column];
+}
+// The characters from `from` to `to` (with room for an ending zero there) become a column's
+// text; a column that holds them already is left as it is, so that texts repeated from row to
+// row are not copied again.
+void Put(RowTexts& out, int column, char* from, char* to) {
+  out.written |= 1u << column;
+  CString& s = out.text[column];
+  const size_t n = static_cast<size_t>(to - from);
+  if (static_cast<size_t>(s.GetLength()) == n && memcmp(static_cast<LPCTSTR>(s), from, n) == 0) return;
+  *to = 0;
+  s = from;
+}
+void PutText(RowTexts& out, int column, const char* text) {
+  out.written |= 1u << column;
+  CString& s = out.text[column];
+  if (strcmp(s, text) != 0) s = text;
+}
+void PutNumber(RowTexts& out, int column, int64_t value, int width, char pad) {
+  char text[48];
+  Put(out, column, text, WriteNumber(text, value, width, pad));
+}
+// A name followed by a number in brackets, "Volume [7]" (" [7]" without a name).
+void PutNamedNumber(RowTexts& out, int column, const CString& name, int64_t value) {
+  char text[48];
+  char* at = text;
+  *at++ = ' ';
+  *at++ = '[';
+  at = WriteNumber(at, value, 0, ' ');
+  *at++ = ']';
+  if (name.IsEmpty()) {
+    Put(out, column, text, at);
+    return;
+  }
+  *at = 0;
+  CString& s = Column(out, column);
+  s = name;
+  s += text;
+}
+}  // namespace
+
 void CListWnd::FormatLocation(RowTexts& out, int64_t time) {
   int parts[3];
   LocationParts(m_doc, time, parts);
   const bool first = parts[0] != out.lastMeasure;
   const bool second = first || parts[1] != out.lastBeat;
   const bool third = second || parts[2] != out.lastTick;
-  if (first) SetPaddedNumber(out.text[0], parts[0], 4, '0');
-  if (second) SetPaddedNumber(out.text[1], parts[1], 2, '0');
-  if (third) SetPaddedNumber(out.text[2], parts[2], 3, '0');
+  if (first) PutNumber(out, 0, parts[0], 4, '0');
+  if (second) PutNumber(out, 1, parts[1], 2, '0');
+  if (third) PutNumber(out, 2, parts[2], 3, '0');
   out.lastMeasure = parts[0];
   out.lastBeat = parts[1];
   out.lastTick = parts[2];
 }
 
-namespace {
-// What a row's texts need of the pane beyond the record.
-struct RowContext {
-  const ListRow* row;
-  int channel;  // effective
-};
-}  // namespace
-
 void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row) {
-  for (CString& s : out.text) s.Empty();
+  // Columns are written as the row needs them and emptied at the end when it has none.
+  out.written = 0;
   FormatLocation(out, r.time);
   const int channel = row.block->track->record.channel != static_cast<DWORD>(-1)
                           ? static_cast<int>(row.block->track->record.channel)
                           : static_cast<int>(r.channel);
-  if (static_cast<int>(r.channel) != out.lastChannel) SetPaddedNumber(out.text[3], static_cast<int>(r.channel) + 1, 0, ' ');
+  if (static_cast<int>(r.channel) != out.lastChannel) PutNumber(out, 3, static_cast<int>(r.channel) + 1, 0, ' ');
   out.lastChannel = static_cast<int>(r.channel);
   const BOOL c3 = m_doc ? m_doc->m_middleC3 : TRUE;
   // The database's name for the event; empty without one.
@@ -541,119 +580,128 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
     if (request.icon) DestroyIcon(request.icon);
     return !name.IsEmpty();
   };
+  auto noteName = [&](int number) {
+    char text[64];
+    Put(out, 5, text, WriteNoteName(text, number & 0x7F, c3));
+  };
   auto note = [&](int number, int64_t gate, int velocity, int off) {
-    out.text[5] = NoteName(number & 0x7F, c3);
-    out.text[6] = GateText(m_doc, gate, m_resolution);
-    SetPaddedNumber(out.text[7], velocity, 3, ' ');
-    SetPaddedNumber(out.text[8], off, 3, ' ');
+    noteName(number);
+    if (!out.clockUnit) out.clockUnit = ClockUnit(m_doc);
+    char text[96];
+    Put(out, 6, text, WriteGate(text, gate, m_resolution, out.clockUnit));
+    PutNumber(out, 7, velocity, 3, ' ');
+    PutNumber(out, 8, off, 3, ' ');
   };
   CString name;
   switch (r.kind) {
     case MPEVENT_NOTE:
-      out.text[4] = "Note";
+      PutText(out, 4, "Note");
       note(r.bytes[0], r.duration, r.bytes[1], r.bytes[2]);
-      if (m_view && m_view->m_drumNames && lookup(r.bytes[0], name)) out.text[5].Format("%s [%2d]", static_cast<LPCTSTR>(name), r.bytes[0]);
+      if (m_view && m_view->m_drumNames && lookup(r.bytes[0], name))
+        Column(out, 5).Format("%s [%2d]", static_cast<LPCTSTR>(name), r.bytes[0]);
       out.colour = m_colours[0].colour;
       break;
     case MPEVENT_POLYPRESSURE:
-      out.text[4] = "Poly AfterTouch";
-      out.text[5] = NoteName(r.bytes[0] & 0x7F, c3);
-      out.text[6].Format("%3d", r.bytes[1]);
+      PutText(out, 4, "Poly AfterTouch");
+      noteName(r.bytes[0]);
+      PutNumber(out, 6, r.bytes[1], 3, ' ');
       out.colour = m_colours[4].colour;
       break;
     case MPEVENT_CONTROL:
-      out.text[4] = "Control";
+      PutText(out, 4, "Control");
       lookup(0xFF, name);
-      out.text[5] = name + " [" + PaddedNumber(r.bytes[0], 0, ' ') + "]";
-      SetPaddedNumber(out.text[6], r.bytes[1], 3, ' ');
+      PutNamedNumber(out, 5, name, r.bytes[0]);
+      PutNumber(out, 6, r.bytes[1], 3, ' ');
       out.colour = m_colours[1].colour;
       break;
     case MPEVENT_PROGRAM:
-      out.text[4] = "Program";
+      PutText(out, 4, "Program");
       if (m_database) {
         const tagMPEVENT voice = VoiceAt(row, r);
         lookup(0xFF, name, &voice);
       }
-      out.text[5] = name + " [" + PaddedNumber(r.bytes[0] + 1, 0, ' ') + "]";
+      PutNamedNumber(out, 5, name, r.bytes[0] + 1);
       out.colour = m_colours[3].colour;
       break;
     case MPEVENT_CHANPRESSURE:
-      out.text[4] = "Ch AfterTouch";
-      out.text[5].Format("%3d", r.bytes[0]);
+      PutText(out, 4, "Ch AfterTouch");
+      PutNumber(out, 5, r.bytes[0], 3, ' ');
       out.colour = m_colours[5].colour;
       break;
     case MPEVENT_PITCHBEND:
-      out.text[4] = "Pitch";
-      out.text[5].Format("%5d", (r.bytes[1] - 64) * 128 + (r.bytes[0] & 0x7F));
+      PutText(out, 4, "Pitch");
+      PutNumber(out, 5, (r.bytes[1] - 64) * 128 + (r.bytes[0] & 0x7F), 5, ' ');
       out.colour = m_colours[2].colour;
       break;
     case MPEVENT_NRPN:
     case MPEVENT_RPN:
       lookup(0xFF, name);
-      out.text[4] = CString(r.kind == MPEVENT_NRPN ? "NRPN " : "RPN ") + name;
-      for (int i = 0; i < 4; ++i) out.text[5 + i].Format("%3d", r.bytes[i]);
+      Column(out, 4) = CString(r.kind == MPEVENT_NRPN ? "NRPN " : "RPN ") + name;
+      for (int i = 0; i < 4; ++i) PutNumber(out, 5 + i, r.bytes[i], 3, ' ');
       out.colour = m_colours[r.kind == MPEVENT_NRPN ? 8 : 9].colour;
       break;
     case MPEVENT_VOICE:
-      out.text[4] = "Voice";
-      out.text[5].Format("MSB [%d]", r.bytes[0]);
-      out.text[6].Format("LSB [%d]", r.bytes[1]);
-      if (lookup(0xFF, name)) out.text[7].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[2] + 1);
-      else out.text[7].Format("PC [%d]", r.bytes[2] + 1);
+      PutText(out, 4, "Voice");
+      Column(out, 5).Format("MSB [%d]", r.bytes[0]);
+      Column(out, 6).Format("LSB [%d]", r.bytes[1]);
+      if (lookup(0xFF, name)) Column(out, 7).Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[2] + 1);
+      else Column(out, 7).Format("PC [%d]", r.bytes[2] + 1);
       out.colour = m_colours[10].colour;
       break;
     case MPEVENT_SYSEX: {
-      out.text[4] = "SysEx";
+      PutText(out, 4, "SysEx");
       if (m_sysexAnalysis && lookup(0xFF, name)) {
         const int colon = name.Find(':');
         if (colon >= 0) {
-          out.text[4] = colon > 0 ? name.Left(colon) : CString("SysEx");
-          out.text[5] = name.Mid(colon + 1);
+          Column(out, 4) = colon > 0 ? name.Left(colon) : CString("SysEx");
+          Column(out, 5) = name.Mid(colon + 1);
         }
       }
-      DataLimitText(out.text[6], r, 0, 32);
+      DataLimitText(Column(out, 6), r, 0, 32);
       out.colour = m_colours[6].colour;
       break;
     }
     case MPEVENT_MCI:
-      out.text[4] = "MCI";
-      if (r.data) out.text[5] = CString(std::string(reinterpret_cast<const char*>(r.data), r.length).c_str());
+      PutText(out, 4, "MCI");
+      if (r.data) Column(out, 5) = CString(std::string(reinterpret_cast<const char*>(r.data), r.length).c_str());
       out.colour = m_colours[11].colour;
       break;
     case MPEVENT_SEQDATA:
       if (HoldsTrailingNote(r)) {
         DWORD gate = 0;
         memcpy(&gate, r.data + 4, 4);
-        out.text[4] = "Note+";
+        PutText(out, 4, "Note+");
         note(r.data[1], gate, r.data[2], r.data[3]);
       } else {
-        out.text[4] = "SeqSpecfic";
-        DataLimitText(out.text[6], r, 0, 0xFFFFFFFF);
+        PutText(out, 4, "SeqSpecfic");
+        DataLimitText(Column(out, 6), r, 0, 0xFFFFFFFF);
       }
       out.colour = 0;
       break;
     case MPEVENT_META:
-      if (!ZWMetaTexts(m_doc, r, &out.text[5], &out.text[4])) {
-        out.text[4] = r.data && r.length ? MetaTypeName(r.data[0]) : "Meta Event";
-        out.text[5] = MetaValueText(r.data, r.length);
+      if (!ZWMetaTexts(m_doc, r, &Column(out, 5), &Column(out, 4))) {
+        Column(out, 4) = r.data && r.length ? MetaTypeName(r.data[0]) : "Meta Event";
+        Column(out, 5) = MetaValueText(r.data, r.length);
       }
-      DataLimitText(out.text[6], r, 1, 32);
+      DataLimitText(Column(out, 6), r, 1, 32);
       out.colour = m_colours[7].colour;
       break;
     case MPEVENT_AUDIO: {
-      out.text[4] = "Wave";
-      out.text[5] = WideText(r.path);
+      PutText(out, 4, "Wave");
+      Column(out, 5) = WideText(r.path);
       int64_t a = 0, b = 0;
       memcpy(&a, &r.region[0], sizeof a);
       memcpy(&b, &r.region[2], sizeof b);
-      out.text[6].Format("%lld", static_cast<long long>(a));
-      out.text[7].Format("%lld", static_cast<long long>(b));
+      PutNumber(out, 6, a, 0, ' ');
+      PutNumber(out, 7, b, 0, ' ');
       out.colour = m_colours[12].colour;
       break;
     }
     default:
       break;
   }
+  for (int i = 0; i < kListColumns; ++i)
+    if (!(out.written & (1u << i))) out.text[i].Empty();
 }
 
 BOOL CListWnd::RowText(int index, CString out[kListColumns], COLORREF* colour) {
@@ -664,12 +712,12 @@ BOOL CListWnd::RowText(int index, CString out[kListColumns], COLORREF* colour) {
   tagMPEVENT e{};
   if (!m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return FALSE;
   e.time += row->block->record.start;
-  // Formatted into the pane's own texts, whose buffers serve every row asked for.
-  RowTexts& texts = m_rowTexts;
-  texts.Forget();
+  // Formatted straight into the caller's texts: one asking row after row with the same texts
+  // has their buffers reused, and nothing is copied.
+  RowTexts texts;
+  texts.text = out;
   FormatRow(texts, e, *row);
   CEventTransform::ClearEventRecord(e);
-  for (int i = 0; i < kListColumns; ++i) out[i] = texts.text[i];
   if (colour) *colour = texts.colour;
   return TRUE;
 }

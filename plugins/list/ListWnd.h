@@ -42,9 +42,15 @@ struct ListRow {
 // The nine texts of one row and the colour it is drawn in; the location and channel shown
 // last, so that rows repeat only what changed.
 struct RowTexts {
-  CString text[kListColumns];
+  RowTexts() = default;
+  RowTexts(const RowTexts&) = delete;
+  RowTexts& operator=(const RowTexts&) = delete;
+  CString own[kListColumns];
+  CString* text = own;  // the nine texts written: its own, or those of a caller
   COLORREF colour = 0;
   int lastMeasure = -1, lastBeat = -1, lastTick = -1, lastChannel = -1;
+  int64_t clockUnit = 0;  // the ticks of one clock of the gates, asked once a pass (0: not yet)
+  unsigned written = 0;   // the columns the row being formatted has written (bit per column)
   void Forget() { lastMeasure = lastBeat = lastTick = lastChannel = -1; }
 };
 
@@ -244,8 +250,6 @@ class CListWnd : public CDragRollWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // RowText's texts, kept so that their buffers are reused from row to row.
-  RowTexts m_rowTexts;
   // The block's events into the rows (with skipMarked not the empty and note-off kinds).
   BOOL InsertBlockEvents(ListBlock* entry, bool skipMarked);
   BOOL InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint);

@@ -60,12 +60,15 @@ int Resolution(CListDoc* doc) {
   return resolution;
 }
 
-// The ticks of one clock: the position measure 1, beat 1, tick 1.
+}  // namespace
+
 int64_t ClockUnit(CListDoc* doc) {
   int64_t unit = 0;
   if (!doc || !doc->PositionToTicks(1, 1, 1, &unit, MPTIME_TICKS, 0) || unit <= 0) unit = 1;
   return unit;
 }
+
+namespace {
 
 // Notes: the gate in the event's duration word or, with trailing data, in its data.
 class CNoteRowItem : public CRowItem {
@@ -845,13 +848,32 @@ int ParseNoteName(const char* text, BOOL middleC3) {
   return std::min(127, std::max(0, value));
 }
 
+char* WriteNumber(char* at, int64_t value, int width, char pad) {
+  char digits[24];
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  const int fill = std::clamp(width - length, 0, 16);
+  if (pad != '0') at = std::fill_n(at, fill, ' ');
+  if (value < 0) *at++ = '-';
+  if (pad == '0') at = std::fill_n(at, fill, '0');
+  return std::copy(static_cast<const char*>(digits), end, at);
+}
+
+char* WriteNoteName(char* at, int note, BOOL middleC3) {
+  for (const char* name = kNoteNames[note % 12]; *name;) *at++ = *name++;
+  at = WriteNumber(at, note / 12 - (middleC3 ? 2 : 1), 0, ' ');
+  *at++ = ' ';
+  *at++ = '[';
+  at = WriteNumber(at, note, 2, ' ');
+  *at++ = ']';
+  return at;
+}
+
 CString NoteName(int note, BOOL middleC3) {
-  CString s(kNoteNames[note % 12]);
-  s += PaddedNumber(note / 12 - (middleC3 ? 2 : 1), 0, ' ');
-  s += " [";
-  s += PaddedNumber(note, 2, ' ');
-  s += "]";
-  return s;
+  char text[64];
+  *WriteNoteName(text, note, middleC3) = 0;
+  return CString(text);
 }
 
 CString PaddedNumber(int64_t value, int width, char pad) {
@@ -861,18 +883,8 @@ CString PaddedNumber(int64_t value, int width, char pad) {
 }
 
 void SetPaddedNumber(CString& out, int64_t value, int width, char pad) {
-  char digits[24];
-  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-  const int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
-  char text[64];
-  char* at = text;
-  const int fill = std::clamp(width - length, 0, 32);
-  if (pad != '0') at = std::fill_n(at, fill, ' ');
-  if (value < 0) *at++ = '-';
-  if (pad == '0') at = std::fill_n(at, fill, '0');
-  at = std::copy(static_cast<const char*>(digits), end, at);
-  *at = 0;
+  char text[48];
+  *WriteNumber(text, value, width, pad) = 0;
   out = text;
 }
 
@@ -942,14 +954,18 @@ void LocationParts(CListDoc* doc, int64_t time, int parts[3]) {
   else parts[0] = parts[1] = 0;
 }
 
-CString GateText(CListDoc* doc, int64_t gate, int resolution) {
-  const int64_t unit = ClockUnit(doc);
+char* WriteGate(char* at, int64_t gate, int resolution, int64_t unit) {
   int64_t beats = gate / resolution, clocks = (gate % resolution) / unit;
   if (gate != 0 && beats == 0 && clocks == 0) clocks = 1;
-  CString s = PaddedNumber(beats, 2, '0');
-  s += ":";
-  s += PaddedNumber(clocks, 3, '0');
-  return s;
+  at = WriteNumber(at, beats, 2, '0');
+  *at++ = ':';
+  return WriteNumber(at, clocks, 3, '0');
+}
+
+CString GateText(CListDoc* doc, int64_t gate, int resolution) {
+  char text[96];
+  *WriteGate(text, gate, resolution, ClockUnit(doc)) = 0;
+  return CString(text);
 }
 
 CRowItem::CRowItem(CListDoc* doc, const tagMPEVENT& record, POSITION event) : m_event(event), m_doc(doc) {

@@ -24,11 +24,15 @@ ParsedAmount ParseRelative(const char* text);
 int ParseNoteName(const char* text, BOOL middleC3);
 // The name of a note with its octave and number, "C3 [60]".
 CString NoteName(int note, BOOL middleC3);
+// The same written at `at` (at most 16 characters); the end of what was written.
+char* WriteNoteName(char* at, int note, BOOL middleC3);
 // A number as printf's "%0Nd" (pad '0') or "%Nd" (pad ' ') writes it, without its format
 // parsing: every row of the list formats several.
 CString PaddedNumber(int64_t value, int width, char pad);
 // The same written into `out`, whose buffer is reused.
 void SetPaddedNumber(CString& out, int64_t value, int width, char pad);
+// The same written at `at` (at most 37 characters); the end of what was written.
+char* WriteNumber(char* at, int64_t value, int width, char pad);
 // The data of a system exclusive message as typed: a leading F0 dropped (the data are what
 // follows it), the pairs of the text as typed, F7 appended only when the bytes do not end
 // with it.
@@ -87,3 +91,9 @@ std::unique_ptr<CRowItem> MakeRowItemFor(CListDoc* doc, const tagMPEVENT& record
 void LocationParts(CListDoc* doc, int64_t time, int parts[3]);
 // The gate of a note as quarters and clocks, "%02d:%03d".
 CString GateText(CListDoc* doc, int64_t gate, int resolution);
+// The same written at `at` (at most 80 characters) with the ticks of one clock (ClockUnit)
+// already asked; the end of what was written.
+char* WriteGate(char* at, int64_t gate, int resolution, int64_t unit);
+// The ticks of one clock: those of the position measure 1, beat 1, tick 1; 1 when the host
+// gives none.
+int64_t ClockUnit(CListDoc* doc);

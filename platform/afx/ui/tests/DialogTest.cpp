@@ -205,8 +205,12 @@ TEST(Dialog, ACentredDialogStaysInsideTheWorkArea) {
     EXPECT_GE(shown.top, work.top);
     EXPECT_LE(shown.right, work.right);
     EXPECT_LE(shown.bottom, work.bottom);
-    if (c.centredX) EXPECT_NEAR(shown.CenterPoint().x, frame.CenterPoint().x, 1);
-    if (c.centredY) EXPECT_NEAR(shown.CenterPoint().y, frame.CenterPoint().y, 1);
+    if (c.centredX) {
+      EXPECT_NEAR(shown.CenterPoint().x, frame.CenterPoint().x, 1);
+    }
+    if (c.centredY) {
+      EXPECT_NEAR(shown.CenterPoint().y, frame.CenterPoint().y, 1);
+    }
     owner->DestroyWindow();
   }
 }
