@@ -149,6 +149,38 @@ class PenCommands : public ConnectedStaffTest {
     }
   }
 
+  // The track's score marks: kind, song time, note and length.
+  struct Mark {
+    int kind, time, note, length;
+    bool operator==(const Mark&) const = default;
+  };
+  std::vector<Mark> ScoreMarks() {
+    CDocAccess read(m_staff);
+    std::vector<Mark> marks;
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreMarkList(m_midi, &p)) return marks;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int entry = -1, groupTime = 0;
+      if (m_staff->FindScoreMark(m_midi, p, &entry) && entry >= 0) {
+        SCOREMARKRECORD r{};
+        if (m_staff->GetScoreMark(entry, 0, &r) && m_staff->GetScoreBlockTime(entry, &groupTime))
+          marks.push_back({r.kind, groupTime + r.time, r.value1, static_cast<int>(r.length)});
+        CoTaskMemFree(r.text);
+      }
+      if (!m_staff->NextScoreMark(m_midi, &p)) break;
+    }
+    std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.time < b.time; });
+    return marks;
+  }
+  // A brush drag with a palette setting: pressed at a point, passing the times given (there and
+  // back), released.
+  void Brush(const StaffNoteSetting& tool, CPoint press, std::initializer_list<int> times) {
+    m_pane->BrushPress(press.x, press.y);
+    m_pane->BrushBegin(tool);
+    for (int t : times) m_pane->BrushPaint(X(t) + 1, press.y + 40);
+    m_pane->BrushEnd();
+  }
+
   int m_bar = 1920;
   POSITION m_block = nullptr;
   std::unique_ptr<CStaffEditWnd> m_pane;
@@ -445,6 +477,62 @@ TEST_F(PenCommands, PercussionNotesComeFromTheGroupUnderThePenOrThePaletteItem) 
   EXPECT_FALSE(m_pane->EnterPercussionNote(3, CPoint(X(3 * bar), top - 6 * space)));
   EXPECT_EQ(g_boxes, (std::vector<std::string>(2, "The input note is not selected in Percussion Groupe.")));
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+}
+
+// The brush enters the palette's grace notes, marks (each reaching the same beat of the next
+// measure) and percussion notes at every grid time it passes, once each, in one step; a text mark
+// and a place without a percussion group enter nothing.
+TEST_F(PenCommands, TheBrushEntersGraceNotesMarksAndPercussionNotesAtEachGridTime) {
+  const int q = m_q, bar = m_bar;
+  const int top = Layout().StaffTop(0), space = Layout().LineSpace();
+  int pitch = 0;
+  {
+    CDocAccess read(m_staff);
+    pitch = Layout().PenPitchAtPoint(X(bar), top + space, 3);
+  }
+  int undo = m_doc->GetUndoIndex();
+  Brush({1, 0, 2}, CPoint(X(bar) + 1, top + space), {bar, bar + q, bar, bar + 2 * q});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<Item> graces = ScoreNotes();
+  ASSERT_EQ(graces.size(), 3u) << "each grid time once";
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(graces[i].grace);
+    EXPECT_EQ(graces[i].time, bar + i * q);
+    EXPECT_EQ(graces[i].pitch, pitch) << "the press point's pitch";
+    EXPECT_EQ(graces[i].length, q / 2) << "an eighth for detail 2";
+  }
+
+  undo = m_doc->GetUndoIndex();
+  Brush({2, 0, 1}, CPoint(X(3 * bar) + 1, top + space), {3 * bar, 3 * bar + q});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(ScoreMarks(), (std::vector<Mark>{{1, 3 * bar, pitch, bar}, {1, 3 * bar + q, pitch, bar}}))
+      << "a measure long each";
+  undo = m_doc->GetUndoIndex();
+  Brush({2, 0, 23}, CPoint(X(4 * bar) + 1, top + space), {4 * bar});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "no text mark";
+
+  MakePercussionStaff({{3, 9, 0, 42}});
+  Relaid();
+  int y42 = 0;
+  for (int y = 0; y < 500 && !y42; ++y) {
+    CDocAccess read(m_staff);
+    if (Layout().PercussionNoteAtPoint(X(bar), y) == 42) y42 = y;
+  }
+  ASSERT_GT(y42, 0);
+  undo = m_doc->GetUndoIndex();
+  Brush({6, 0, 3}, CPoint(X(5 * bar) + 1, y42), {5 * bar, 5 * bar + q, 5 * bar + 2 * q});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::vector<std::pair<int, int>> drums;
+  for (const auto& n : BlockNotes(m_staff, m_midi, m_block, bar))
+    if (n.first >= 5 * bar) drums.push_back(n);
+  EXPECT_EQ(drums, (std::vector<std::pair<int, int>>{{5 * bar, 42}, {5 * bar + q, 42}, {5 * bar + 2 * q, 42}}));
+  EXPECT_TRUE(g_boxes.empty());
+  undo = m_doc->GetUndoIndex();
+  Brush({6, 0, 3}, CPoint(X(6 * bar) + 1, top - 6 * space), {6 * bar});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{"The input note is not selected in Percussion Groupe."}));
 }
 
 }  // namespace

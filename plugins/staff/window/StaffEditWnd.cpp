@@ -472,48 +472,73 @@ void CStaffEditWnd::OnRButtonDown(UINT, CPoint point) {
 
 void CStaffEditWnd::BrushPress(int x, int y) { m_brushPress = CPoint(x, y); }
 
+BOOL CStaffEditWnd::BrushTarget(int x, int y, int* note, int* channel) {
+  int length = 0, velocity = 0, accidental = 0;
+  PaletteNote(&length, &velocity, &accidental);
+  *channel = -1;
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return FALSE;
+  *note = m_layout.PenPitchAtPoint(x, y, accidental);
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  if (setting && setting->StaffKind() == kTablatureStaff) {
+    int fret = 0;
+    if (!TabNoteAtPoint(x, y, channel, note, &fret, FALSE)) return FALSE;
+  }
+  *note = PercussionEntryNote(x, y, m_brushTool.detail, *note);
+  // A mark takes the pitch under the press whatever the staff.
+  if (m_brushTool.kind == 2) *note = m_layout.PenPitchAtPoint(x, y, accidental);
+  return *note >= 0;
+}
+
 void CStaffEditWnd::BrushPhase(int phase) {
   if (phase == 1) {
-    StopPreviewNotes();
-    ClearRange();
-    m_brushPoints.clear();
-    m_brushNote = -1;
-    if (m_layout.m_curRow < 0) {
-      Message(IDS_SELECT_TRACK);
-      return;
-    }
-    m_layout.m_scrollX = m_originX;
-    m_layout.m_scrollY = m_originY;
-    {
-      CDocAccess read(m_pDoc);
-      if (!read.IsOpen()) return;
-      if (m_layout.CurrentBlockIsLink()) {
-        Message(IDS_EDIT_LINK_BLOCK);
-        return;
-      }
-    }
-    DeselectAll();
-    int length = 0, velocity = 0, accidental = 0;
-    PaletteNote(&length, &velocity, &accidental);
-    const int x = m_brushPress.x, y = m_brushPress.y;
-    m_brushChannel = -1;
-    const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
-    if (setting && setting->StaffKind() == kTablatureStaff) {
-      int channel = 0, note = 0, fret = 0;
-      if (!TabNoteAtPoint(x, y, &channel, &note, &fret, FALSE)) return;
-      m_brushNote = note;
-      m_brushChannel = channel;
-    } else {
-      m_brushNote = m_layout.PenPitchAtPoint(x, y, accidental);
-    }
-    PlayPreviewNote(m_brushNote, velocity, std::max(0, m_brushChannel), 64);
+    BrushBegin(PaletteNoteSetting(nullptr));
     return;
   }
-  // The release: every collected time gets its note, in one edit.
+  BrushEnd();
+}
+
+void CStaffEditWnd::BrushBegin(const StaffNoteSetting& tool) {
+  StopPreviewNotes();
+  ClearRange();
+  m_brushPoints.clear();
+  m_brushNote = -1;
+  if (m_layout.m_curRow < 0) {
+    Message(IDS_SELECT_TRACK);
+    return;
+  }
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    if (m_layout.CurrentBlockIsLink()) {
+      Message(IDS_EDIT_LINK_BLOCK);
+      return;
+    }
+  }
+  DeselectAll();
+  // Notes, grace notes, marks other than the text-bearing ones, percussion notes.
+  m_brushTool = tool;
+  const BYTE kind = m_brushTool.kind;
+  if ((kind != 0 && kind != 1 && kind != 2 && kind != 6) || (kind == 2 && IsTextMark(m_brushTool.detail))) return;
+  int note = -1, channel = -1;
+  if (!BrushTarget(m_brushPress.x, m_brushPress.y, &note, &channel)) {
+    if (note < 0 && kind != 2) Message(IDS_NOT_IN_PERCUSSION_GROUP);
+    return;
+  }
+  m_brushNote = note;
+  m_brushChannel = channel;
+  if (kind != 2) PlayPreviewNote(m_brushNote, BrushInput().velocityValue, std::max(0, m_brushChannel), 64);
+}
+
+void CStaffEditWnd::BrushEnd() {
+  // The release: every collected time gets its symbol, in one edit.
   StopPreviewNotes();
   if (m_brushNote >= 0 && !m_brushPoints.empty()) {
-    int length = 0, velocity = 0, accidental = 0;
-    PaletteNote(&length, &velocity, &accidental);
+    const StaffInputSetting input = BrushInput();
+    const int length = InputLength(input, m_layout.m_tpq), velocity = input.velocityValue;
+    const BOOL shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     CString name;
     if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
     UINT refused = 0;
@@ -521,9 +546,28 @@ void CStaffEditWnd::BrushPhase(int phase) {
       CDocEdit edit(m_pDoc, name);
       if (edit.IsOpen())
         for (int time : m_brushPoints) {
-          const UINT r = m_layout.InsertNote(time, m_brushNote, length, velocity, nullptr, m_brushChannel);
+          UINT r = 0;
+          switch (m_brushTool.kind) {
+            case 1: r = m_layout.InsertGraceNote(m_brushTool.detail, time, m_brushNote, input.gate, velocity); break;
+            case 2: {
+              // A mark reaches the same beat and tick of the next measure.
+              int measure = 1, beat = 1;
+              UINT tick = 0;
+              int64_t end = 0;
+              if (!m_pDoc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+                  !m_pDoc->PositionToTicks(measure + 1, beat, tick, &end, MPTIME_TICKS, 0))
+                break;
+              r = m_layout.InsertPaletteMark(m_brushTool.detail, m_brushNote, m_brushNote, time, static_cast<int>(end),
+                                             shift, m_brushChannel, false);
+              break;
+            }
+            default: r = m_layout.InsertNote(time, m_brushNote, length, velocity, nullptr, m_brushChannel);
+          }
           if (r && !refused) refused = r;
         }
+      // Partial repeats are made into song data once, for all of them.
+      if (edit.IsOpen() && m_brushTool.kind == 2 && m_brushTool.detail >= 37 && m_brushTool.detail <= 41 && !shift)
+        m_layout.UpdateRepeatMarks();
     }
     // Times outside the block enter nothing; one of them is reason enough to say so.
     Edited(refused);
@@ -532,16 +576,21 @@ void CStaffEditWnd::BrushPhase(int phase) {
   m_brushNote = -1;
 }
 
+StaffInputSetting CStaffEditWnd::BrushInput() {
+  StaffInputSetting input;
+  if (CMPStaffPropPage* page = PageOf(this))
+    input = m_brushTool.kind == 6 ? page->GetPaletteDrumInputSetting() : page->GetPaletteInputSetting();
+  return input;
+}
+
 void CStaffEditWnd::BrushPaint(int x, int y) {
   (void)y;
   if (m_brushNote < 0) return;
   const int time = SnapToGrid(XToTime(std::max<LONG>(0, x + m_originX)));
   Invalidate(FALSE);
-  if (!m_brushPoints.insert(time).second) return;
-  int length = 0, velocity = 0, accidental = 0;
-  PaletteNote(&length, &velocity, &accidental);
+  if (!m_brushPoints.insert(time).second || m_brushTool.kind == 2) return;
   StopPreviewNotes();
-  PlayPreviewNote(m_brushNote, velocity, std::max(0, m_brushChannel), 64);
+  PlayPreviewNote(m_brushNote, BrushInput().velocityValue, std::max(0, m_brushChannel), 64);
 }
 
 void CStaffEditWnd::SelectAlso(const MPOBJECTID& event) {

@@ -82,12 +82,23 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The caret to the grid time and the step of the current staff under a pane point; the system
   // caret follows when it is shown.
   void MoveCaretTo(CPoint point);
-  // The brush: the press point fixes the pitch (and on a tablature staff the string); every
-  // grid time the drag passes gets one note of the palette's length, all entered at the release
-  // as one undoable edit "Insert Event".
+  // The brush: the press point fixes the pitch (and on a tablature staff the string, on a
+  // percussion staff or from the percussion palette the group's note); every grid time the drag
+  // passes gets one of the palette's notes, grace notes, marks (each a measure long; not the
+  // text-bearing ones) or percussion notes, all entered at the release as one undoable edit
+  // "Insert Event".
   void BrushPress(int x, int y);
   void BrushPhase(int phase);
   void BrushPaint(int x, int y);
+  // The press with the palette's setting, and the release.
+  void BrushBegin(const StaffNoteSetting& tool);
+  void BrushEnd();
+  // The note and channel (-1: the track's) the brush enters, found at the press point; FALSE
+  // when there is none (no percussion group there, no string).
+  BOOL BrushTarget(int x, int y, int* note, int* channel);
+  // The input setting of the brush's kind: the percussion palette's for percussion notes.
+  StaffInputSetting BrushInput();
+  StaffNoteSetting m_brushTool;
   std::set<int> m_brushPoints;
   // The drag's note and channel; note -1 while no drag is under way or it was refused.
   int m_brushNote = -1, m_brushChannel = -1;

@@ -122,9 +122,10 @@ class CStaffLayout {
   // the song ticks of its left end and, for a mark with a span, of its right end, whether Shift
   // was held, its channel. Its length and start follow from the meter there: spans at least
   // their kind's least length, partial repeats on the last tick of their beat, half measure or
-  // measure; one entered without Shift is made into song data in the same step. One undoable
+  // measure; one entered without Shift is made into song data in the same step (unless the caller
+  // does it, `expand` false). One undoable
   // edit "Insert Event"; 0 when entered, else the refusal's string.
-  UINT InsertPaletteMark(int kind, int note, int value, int start, int end, BOOL shift, int channel);
+  UINT InsertPaletteMark(int kind, int note, int value, int start, int end, BOOL shift, int channel, bool expand = true);
   // The stored start and length of such a mark; FALSE when the time has no song position.
   BOOL PaletteMarkSpan(int kind, int start, int end, int* storedStart, int* length) const;
   // A mark record (text owned by the call) added to the current staff's block at its time, or

@@ -71,7 +71,8 @@ BOOL CStaffLayout::PaletteMarkSpan(int kind, int start, int end, int* storedStar
   return TRUE;
 }
 
-UINT CStaffLayout::InsertPaletteMark(int kind, int note, int value, int start, int end, BOOL shift, int channel) {
+UINT CStaffLayout::InsertPaletteMark(int kind, int note, int value, int start, int end, BOOL shift, int channel,
+                                     bool expand) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (kind < 0 || kind > 48) return 0;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
@@ -94,7 +95,7 @@ UINT CStaffLayout::InsertPaletteMark(int kind, int note, int value, int start, i
   CDocEdit edit(m_doc, InsertEventName());
   if (!edit.IsOpen() || !m_doc->AddScoreMark(track, block, r, nullptr)) return IDS_INSERT_EVENT;
   // A partial repeat entered without Shift is made into song data at once, in the same step.
-  if (kind >= 37 && kind <= 41 && !shift) UpdateRepeatMarks();
+  if (kind >= 37 && kind <= 41 && !shift && expand) UpdateRepeatMarks();
   return 0;
 }
 
