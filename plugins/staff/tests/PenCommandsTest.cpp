@@ -535,5 +535,67 @@ TEST_F(PenCommands, TheBrushEntersGraceNotesMarksAndPercussionNotesAtEachGridTim
   EXPECT_EQ(g_boxes, (std::vector<std::string>{"The input note is not selected in Percussion Groupe."}));
 }
 
+// A score note's own marks (here the accents a note command gave) are selected by a click, the
+// other notes of a chord with theirs, framed in the selection colour; Delete takes the accents
+// off those notes alone, in one step (notes left without notation are the host's again).
+TEST_F(PenCommands, ANotesOwnMarkIsSelectedWithItsChordAndDeleteTakesTheAttributeOff) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {0, 64, q}, {2 * q, 67, q}});
+  Relaid();
+  SelectKeys({60, 64, 67});
+  ASSERT_TRUE(m_pane->ApplyNoteCommand({3, 4, 3}));
+  SelectKeys({});
+  Relaid();
+  auto paint = [&](Canvas* canvas) {
+    CDocAccess read(m_staff);
+    Layout().Paint(&canvas->dc, CRect(0, 0, 1200, 500), 1200);
+  };
+  Canvas canvas(1200, 500);
+  paint(&canvas);
+  // The drawn accents: the chord's two at one place, the third at its own.
+  std::vector<CStaffLayout::MarkItem> accents;
+  Layout().ForEachHeadMark([&](size_t r, CSymMark& m) {
+    accents.push_back(CStaffLayout::HeadMarkItemOf(Layout().m_rows[r].track, m));
+    return true;
+  });
+  ASSERT_EQ(accents.size(), 3u);
+  std::sort(accents.begin(), accents.end(), [](const auto& a, const auto& b) { return a.box.left < b.box.left; });
+  EXPECT_EQ(accents[0].box, accents[1].box) << "one place for the chord";
+  EXPECT_NE(accents[0].art, accents[1].art);
+  EXPECT_EQ(accents[0].markClass, 3);
+  const CPoint at = accents[0].box.CenterPoint();
+  m_pane->HitTestPointer(at.x, at.y);
+  EXPECT_EQ(m_pane->m_pointer.markZone, 5) << "selected only, never dragged";
+  EXPECT_EQ(m_pane->m_pointer.cursor, IDC_ARROW);
+
+  m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  m_pane->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Layout().m_markItems.size(), 2u) << "the chord's accents";
+  EXPECT_TRUE(Layout().IsMarkSelected(accents[0]));
+  EXPECT_TRUE(Layout().IsMarkSelected(accents[1]));
+  EXPECT_FALSE(Layout().IsMarkSelected(accents[2]));
+  canvas.Clear();
+  paint(&canvas);
+  auto orange = [&](const CRect& box) {
+    int n = 0;
+    for (int x = box.left - 2; x <= box.right + 2; ++x)
+      for (int y = box.top - 2; y <= box.bottom + 2; ++y) n += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kStaffSelected;
+    return n;
+  };
+  EXPECT_GT(orange(accents[0].box), 0) << "framed";
+  EXPECT_EQ(orange(accents[2].box), 0);
+
+  const int undo = m_doc->GetUndoIndex();
+  m_pane->DeleteSelection();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Delete event");
+  std::vector<std::pair<int, int>> kept;
+  for (const Item& n : ScoreNotes()) kept.push_back({n.pitch, n.accent});
+  EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{67, 3}})) << "the chord's notes, left without notation, are plain notes again";
+  std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, bar);
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{bar, 60}, {bar, 64}, {bar + 2 * q, 67}})) << "the notes themselves stay";
+}
+
 }  // namespace
 }  // namespace zep::staff::test

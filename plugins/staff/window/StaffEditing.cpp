@@ -552,6 +552,19 @@ CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOr
         }
         return hit;
       }
+  // A score note's own marks are only selected.
+  bool own = false;
+  ForEachHeadMark([&](size_t, CSymMark& m) {
+    CRect box = m.m_rect;
+    box.NormalizeRect();
+    own = box.PtInRect(CPoint(x, y));
+    return !own;
+  });
+  if (own) {
+    hit.markZone = arrowOrPen ? 5 : 4;
+    if (arrowOrPen) hit.cursor = IDC_ARROW;
+    return hit;
+  }
   for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
     auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
     if (!m->m_rect.IsRectEmpty() && m->m_rect.PtInRect(CPoint(x, y))) {

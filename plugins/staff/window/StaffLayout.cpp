@@ -560,6 +560,7 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
                           [this](int tick) { return CalcTimeX(tick); }, m_scrollX);
     }
   }
+  DrawSelectedHeadMarks(dc);
   dc->SelectObject(oldFont);
   dc->SelectObject(oldPen);
   DrawMeasureLines(dc, invalid);

@@ -5,6 +5,7 @@
 // one and answers its time/x, scrolling and paint questions through it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -337,10 +338,19 @@ class CStaffLayout {
     }
   };
   static MarkItem MarkItemOf(POSITION track, const CMark& mark);
+  // A mark of a score note's own item (its accidental, ornament, staccato, accent, guitar or
+  // round sign; the class is the way it is placed), selected but never dragged.
+  static MarkItem HeadMarkItemOf(POSITION track, const CSymMark& mark);
+  // Every drawn mark of the notes' own items in the built measures, with its row, until the
+  // visitor answers false.
+  void ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const;
+  // A frame in the selection colour around each selected one of them.
+  void DrawSelectedHeadMarks(CDC* dc) const;
   // The staff mark under a client point with the row whose line holds it; FALSE for none.
   BOOL MarkAtPoint(int x, int y, MarkItem* out) const;
   bool IsMarkSelected(const MarkItem& item) const;
-  // The mark joins the selection (add), or becomes the only selected mark.
+  // The mark joins the selection (add), or becomes the only selected mark; a note's own mark
+  // brings the marks of the other notes drawn in its place (a chord's).
   void SelectMark(const MarkItem& item, bool add);
   void DeselectMark(const MarkItem& item);
   void DeselectMarks();

@@ -29,6 +29,24 @@ bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
   return read && info.type == kOrdinaryBlock;
 }
 
+// The marks a score note shows of its own item: 0 its accidental, 1 an ornament, 2 a staccato,
+// 3 an accent, 4 a guitar sign, 7 a round sign. They are only selected, never dragged.
+bool HeadMarkClass(int c) { return (c >= 0 && c <= 4) || c == 7; }
+
+// What the score data clears of a note for a selected mark of its own: the attribute the mark
+// shows, by its class and the code it is drawn under.
+DWORD HeadMarkFlags(int markClass, int kind) {
+  switch (markClass) {
+    case 0: return 0x02;
+    case 1: return 0x04;
+    case 2: return 0x10;
+    case 3: return 0x20;
+    case 4: return kind == 128 ? 0x80 : kind == 129 ? 0x100 : kind >= 141 && kind <= 146 ? 0xC0 : 0x40;
+    case 7: return 0x200;
+    default: return 0;
+  }
+}
+
 // The score marks whose performance the articulation generators make: the dynamics, the
 // hairpins and lines, the tempo change.
 bool ArticulatedKind(int kind) {
@@ -49,6 +67,28 @@ CStaffLayout::MarkItem CStaffLayout::MarkItemOf(POSITION track, const CMark& mar
   return item;
 }
 
+CStaffLayout::MarkItem CStaffLayout::HeadMarkItemOf(POSITION track, const CSymMark& mark) {
+  MarkItem item;
+  item.track = track;
+  item.block = mark.m_block;
+  item.art = mark.m_scoreOwner;
+  item.index = mark.m_scoreIndex;
+  item.markClass = mark.m_placement;
+  item.kind = mark.m_glyph;
+  item.box = mark.m_rect;
+  item.box.NormalizeRect();
+  return item;
+}
+
+void CStaffLayout::ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const {
+  for (size_t r = 0; r < m_rows.size(); ++r)
+    if (m_rows[r].line)
+      for (auto& bar : m_rows[r].line->m_bars)
+        if (bar.built)
+          for (auto& m : bar.built->m_headMarks)
+            if (m && m->m_drawn && HeadMarkClass(m->m_placement) && !visit(r, *m)) return;
+}
+
 BOOL CStaffLayout::MarkAtPoint(int x, int y, MarkItem* out) const {
   for (const Row& row : m_rows)
     if (row.line)
@@ -57,7 +97,17 @@ BOOL CStaffLayout::MarkAtPoint(int x, int y, MarkItem* out) const {
         if (out) *out = MarkItemOf(row.track, *m);
         return TRUE;
       }
-  return FALSE;
+  // Then the marks of the notes' own items.
+  BOOL found = FALSE;
+  ForEachHeadMark([&](size_t r, CSymMark& m) {
+    CRect box = m.m_rect;
+    box.NormalizeRect();
+    if (!box.PtInRect(CPoint(x, y))) return true;
+    if (out) *out = HeadMarkItemOf(m_rows[r].track, m);
+    found = TRUE;
+    return false;
+  });
+  return found;
 }
 
 bool CStaffLayout::IsMarkSelected(const MarkItem& item) const {
@@ -80,6 +130,30 @@ void CStaffLayout::SelectMark(const MarkItem& item, bool add) {
   if (IsMarkSelected(item)) return;
   m_markItems.push_back(item);
   m_markSelection.push_back(DrawnEntry(item));
+  if (item.markClass == kScoreMarkClass || item.markClass == kJoiningMarkClass) return;
+  // A chord's notes share one drawn mark: each note's mark drawn there is selected with it.
+  ForEachHeadMark([&](size_t r, CSymMark& m) {
+    MarkItem twin = HeadMarkItemOf(m_rows[r].track, m);
+    if (twin.track == item.track && twin.markClass == item.markClass && twin.kind == item.kind && twin.box == item.box &&
+        !IsMarkSelected(twin)) {
+      m_markItems.push_back(twin);
+      m_markSelection.push_back(DrawnEntry(twin));
+    }
+    return true;
+  });
+}
+
+void CStaffLayout::DrawSelectedHeadMarks(CDC* dc) const {
+  if (m_markItems.empty()) return;
+  ForEachHeadMark([&](size_t r, CSymMark& m) {
+    const MarkItem item = HeadMarkItemOf(m_rows[r].track, m);
+    if (IsMarkSelected(item)) {
+      CRect box = item.box;
+      box.InflateRect(1, 1);
+      dc->Draw3dRect(&box, kStaffSelected, kStaffSelected);
+    }
+    return true;
+  });
 }
 
 void CStaffLayout::DeselectMark(const MarkItem& item) {
@@ -114,6 +188,10 @@ bool CStaffLayout::ArticulationRequest(const MarkItem& item, NOTEDATA* note) con
     if (!m_doc->GetScoreItem(item.art, item.index, &r) || !r.lines[item.link].code) return false;
     n.mode = 1;
     n.lineId = r.lines[item.link].number;
+  } else if (item.markClass >= 1 && item.markClass <= 4) {
+    // An ornament, staccato, accent or guitar sign of the note.
+    n.mode = 0;
+    n.requestFlags = HeadMarkFlags(item.markClass, item.kind);
   } else {
     return false;
   }
@@ -168,6 +246,10 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
       NOTEDATA note{};
       if (m.markClass == kScoreMarkClass) {
         note.mode = 2;
+      } else if (HeadMarkClass(m.markClass)) {
+        // The note loses the attribute the mark shows.
+        note.mode = 0;
+        note.requestFlags = HeadMarkFlags(m.markClass, m.kind);
       } else {
         SCOREITEMRECORD r{};
         if (m.link < 0 || m.link > 2 || !m_doc->GetScoreItem(m.art, m.index, &r)) continue;
