@@ -13,7 +13,6 @@
 
 #include "interfaces/MPGuids.h"
 #include "interfaces/PlugScan.h"
-#include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
 #include "main/song/BrevanoDoc.h"
@@ -28,14 +27,12 @@
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
+#include "plugins/waveblend/tests/HostedModule.h"
 #include "testing/ToolCheck.h"
 
 namespace {
 
-std::string BinDir() {
-  const char* dir = std::getenv("ZEP_BIN_DIR");
-  return dir ? dir : ".";
-}
+using waveblendtest::BinDir;
 
 // The audio devices' ports as the program lists them: inputs first, then outputs.
 class App : public ISongApp {
@@ -99,27 +96,16 @@ class HostedMixer : public ::testing::Test {
     g_pair = {};
     AfxSetMessageBoxHook(ReportBox);
     AfxAddModalListener(AnswerPairDialog, nullptr);
-    CoInitialize(nullptr);
-    m_module = dlopen((BinDir() + "/WaveBlend.so").c_str(), RTLD_NOW);
-    ASSERT_NE(m_module, nullptr) << dlerror();
-    auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(m_module, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
-    // The mixer's settings at their defaults: pairs ask the user.
-    zep::com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\WaveBlend");
-    ASSERT_EQ(reg(), S_OK);
+    std::string why;
+    ASSERT_TRUE(m_hosted.Open(&why)) << why;
     m_before = GetSongApp();
     SetSongApp(&m_app);
-    m_registry = new CPluginEnumrater;
-    SetPluginRegistry(m_registry);
   }
   void TearDown() override {
     AfxRemoveModalListener(AnswerPairDialog, nullptr);
     AfxSetMessageBoxHook(nullptr);
     SetSongApp(m_before);
-    SetPluginRegistry(nullptr);
-    delete m_registry;
-    CoUninitialize();
+    m_hosted.Close();
   }
   // One buffer: CH1 a mono level, CH3 and CH4 (joined) a left and a right level.
   struct Mix {
@@ -168,10 +154,9 @@ class HostedMixer : public ::testing::Test {
     return mixer && mixer->Start() == S_OK ? mixer : nullptr;
   }
 
-  void* m_module = nullptr;
+  waveblendtest::HostedModule m_hosted;
   App m_app;
   ISongApp* m_before = nullptr;
-  CPluginEnumrater* m_registry = nullptr;
 };
 
 }  // namespace
@@ -354,7 +339,7 @@ TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
-  auto hook = reinterpret_cast<BoxHook>(dlsym(m_module, "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  auto hook = reinterpret_cast<BoxHook>(dlsym(m_hosted.Module(), "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
   ASSERT_NE(hook, nullptr);
   g_boxes.clear();
   hook(&RecordBox);
