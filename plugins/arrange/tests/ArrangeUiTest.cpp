@@ -780,6 +780,44 @@ TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
   EXPECT_GT(canvas.right, client.right - 10);
 }
 
+// The form's controls come from its template; a window lower than the form scrolls it down,
+// never sideways, and the scroll bar with its zoom buttons stays along the bottom.
+TEST_F(Page, TheFormScrollsDownUnderItsBottomBar) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetDlgItem(arrange::IDC_CANVAS), &view->Canvas());
+  EXPECT_EQ(view->GetDlgItem(arrange::IDC_CHARACTERISTICS), &view->CharacteristicList());
+  EXPECT_EQ(view->GetDlgItem(arrange::IDC_STYLES), &view->StyleList());
+  EXPECT_FALSE(view->StyleList().GetStyle() & WS_VISIBLE) << "the list hides under its face";
+  EXPECT_TRUE(view->StyleFace().GetStyle() & WS_VISIBLE);
+  auto place = [&](CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    view->ScreenToClient(&r);
+    return r;
+  };
+  const CRect canvasBefore = place(view->Canvas());
+  view->SetWindowPos(nullptr, 0, 0, 500, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Settle();
+  int lo = 0, hi = 0;
+  view->GetScrollRange(SB_HORZ, &lo, &hi);
+  EXPECT_LT(hi, 500) << "no sideways scrolling";
+  view->GetScrollRange(SB_VERT, &lo, &hi);
+  EXPECT_GT(hi, 200) << "the form is taller than the window";
+  view->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  Settle();
+  const int moved = canvasBefore.top - place(view->Canvas()).top;
+  EXPECT_GT(moved, 0);
+  EXPECT_EQ(moved, view->GetScrollPos(SB_VERT));
+  CRect client;
+  view->GetClientRect(&client);
+  const CRect bar = place(view->ScrollBar());
+  EXPECT_EQ(bar.bottom, client.bottom - ::GetSystemMetrics(SM_CYEDGE));
+  EXPECT_TRUE(view->ScrollBar().GetStyle() & WS_VISIBLE);
+}
+
 TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
   const size_t before = 2;  // the conductor and the melody
   CArrangeFrm* frame = Show();

@@ -79,7 +79,9 @@ CArrangeCanvas::~CArrangeCanvas() {
 }
 
 BOOL CArrangeCanvas::CreateCanvas(CWnd* parent, const CRect& rect, UINT id) {
-  if (!Create(AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
+  // The canvas of the form's template is already there.
+  if (GetSafeHwnd()) MoveWindow(&rect);
+  else if (!Create(AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
   m_dropTarget.Register(this);
   return TRUE;
 }

@@ -35,12 +35,13 @@ constexpr int kCanvasLeft = 94, kCanvasTop = 60, kCanvasRight = 634, kCanvasBott
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CArrangeView, CView)
+IMPLEMENT_DYNCREATE(CArrangeView, CFormView)
 
-BEGIN_MESSAGE_MAP(CArrangeView, CView)
+BEGIN_MESSAGE_MAP(CArrangeView, CFormView)
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
   ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDBLCLK()
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
@@ -92,7 +93,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnUpdateCommandRange)
 END_MESSAGE_MAP()
 
-CArrangeView::CArrangeView() {
+CArrangeView::CArrangeView() : CFormView(IDD_FORM) {
   if (CWinApp* app = AfxGetApp()) {
     m_link = app->GetProfileInt(kSetupSection, "Link", 0) != 0;
     m_scrollLock = app->GetProfileInt(kSetupSection, "Scroll Lock", 0) != 0;
@@ -116,8 +117,24 @@ CEditor* CArrangeView::GetEditor() const {
   return doc ? doc->GetEditor() : nullptr;
 }
 
+void CArrangeView::DoDataExchange(CDataExchange* dx) {
+  CFormView::DoDataExchange(dx);
+  DDX_Control(dx, IDC_CANVAS, m_canvas);
+  DDX_Control(dx, IDC_CHARACTERISTICS, m_characteristics);
+  DDX_Control(dx, IDC_STYLES, m_styles);
+  DDX_Control(dx, IDC_CHARACTERISTICS_FACE, m_characteristicFace);
+  DDX_Control(dx, IDC_STYLE_FACE, m_styleFace);
+  DDX_Control(dx, IDC_RUN_BUTTON, m_runButton);
+  DDX_Control(dx, IDC_SCROLL, m_scrollBar);
+  DDX_Control(dx, IDC_ZOOM_IN_BUTTON, m_zoomIn);
+  DDX_Control(dx, IDC_ZOOM_OUT_BUTTON, m_zoomOut);
+}
+
 void CArrangeView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
+  CFormView::OnInitialUpdate();
+  // The lists show only in their faces' places while they are open.
+  for (CComboBox* list : {&m_characteristics, &m_styles})
+    if (list->GetSafeHwnd()) list->ShowWindow(SW_HIDE);
   CWaitCursor wait;
   BITMAP info{};
   if (m_form.GetSafeHandle() || m_form.LoadBitmap(IDB_FORM)) {
@@ -130,12 +147,11 @@ void CArrangeView::OnInitialUpdate() {
   m_zoomWidth = std::max(16, ::GetSystemMetrics(SM_CXVSCROLL));
   CEditor* editor = GetEditor();
   if (!editor || m_initialised) return;
-  if (!m_canvas.GetSafeHwnd() &&
-      !m_canvas.CreateCanvas(this, CRect(kCanvasLeft, kCanvasTop, kCanvasRight, kCanvasBottom), IDC_CANVAS))
-    return;
+  // The form's controls come from its template; they take their places here.
+  if (!m_canvas.CreateCanvas(this, CRect(kCanvasLeft, kCanvasTop, kCanvasRight, kCanvasBottom), IDC_CANVAS)) return;
   if (!m_scrollBar.GetSafeHwnd()) m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 10, 10), this, IDC_SCROLL);
-  if (!m_zoomIn.GetSafeHwnd()) m_zoomIn.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_IN_BUTTON, IDB_ZOOM_IN, TRUE);
-  if (!m_zoomOut.GetSafeHwnd()) m_zoomOut.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_OUT_BUTTON, IDB_ZOOM_OUT, TRUE);
+  m_zoomIn.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_IN_BUTTON, IDB_ZOOM_IN, TRUE);
+  m_zoomOut.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_OUT_BUTTON, IDB_ZOOM_OUT, TRUE);
   if (!m_runButton.GetSafeHwnd()) {
     CString label;
     if (!label.LoadString(ID_RUN)) label = "Auto-Arrangement";
@@ -143,6 +159,9 @@ void CArrangeView::OnInitialUpdate() {
     if (line >= 0) label = label.Left(line);
     m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
   }
+  m_runButton.MoveWindow(4, 15, 110, 41);
+  // The form never scrolls sideways; it scrolls down when the window is lower than it.
+  SetScrollSizes(MM_TEXT, CSize(20, m_formHeight));
   CreateCharacteristics();
   FillStyleLists();
   m_initialised = TRUE;
@@ -231,8 +250,21 @@ void CArrangeView::OnDraw(CDC* dc) {
 }
 
 void CArrangeView::OnSize(UINT type, int cx, int cy) {
-  CView::OnSize(type, cx, cy);
+  CFormView::OnSize(type, cx, cy);
+  if (m_initialised) SetScrollSizes(MM_TEXT, CSize(20, m_formHeight));
   Layout();
+}
+
+void CArrangeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+  // The bar along the bottom and its buttons stay where they are while the form moves under them.
+  CWnd* bottom[] = {&m_zoomIn, &m_zoomOut, &m_scrollBar};
+  for (CWnd* w : bottom)
+    if (w->GetSafeHwnd()) w->ShowWindow(SW_HIDE);
+  CFormView::OnVScroll(code, pos, bar);
+  Layout();
+  for (CWnd* w : bottom)
+    if (w->GetSafeHwnd()) w->ShowWindow(SW_SHOW);
+  if (m_canvas.GetSafeHwnd()) m_canvas.Invalidate(FALSE);
 }
 
 void CArrangeView::Layout() {
@@ -341,7 +373,7 @@ void CArrangeView::OnLButtonDblClk(UINT flags, CPoint point) {
       return;
     }
   }
-  CView::OnLButtonDblClk(flags, point);
+  CFormView::OnLButtonDblClk(flags, point);
 }
 
 // ---------------------------------------------------------------- the song
@@ -453,7 +485,7 @@ void CArrangeView::RunChangesBack() {
 }
 
 void CArrangeView::OnTimer(UINT_PTR id) {
-  if (id != kFinishTimer) return CView::OnTimer(id);
+  if (id != kFinishTimer) return CFormView::OnTimer(id);
   KillTimer(kFinishTimer);
   FinishRun();
 }
@@ -743,18 +775,27 @@ CString CArrangeView::RunStyleFile() {
 
 // ---------------------------------------------------------------- the characteristics list
 
+namespace {
+// A list hidden under its face, as wide as the face.
+void PlaceListAt(CComboBox& list, const CRect& face) {
+  CRect r;
+  list.GetWindowRect(&r);
+  list.SetWindowPos(nullptr, face.left, face.top, face.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+}  // namespace
+
 void CArrangeView::CreateCharacteristics() {
   constexpr int x = 124, y = 18;
-  if (!m_characteristicFace.GetSafeHwnd() &&
-      !m_characteristicFace.CreateFace(this, x, y, IDC_CHARACTERISTICS_FACE, IDB_CHARACTERISTICS_FACE))
-    return;
+  if (!m_characteristicFace.CreateFace(this, x, y, IDC_CHARACTERISTICS_FACE, IDB_CHARACTERISTICS_FACE)) return;
   CRect face;
   m_characteristicFace.GetWindowRect(&face);
   ScreenToClient(&face);
-  if (!m_characteristics.GetSafeHwnd()) {
-    if (!m_characteristics.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL | WS_TABSTOP,
-                                  CRect(face.left, face.top, face.right, face.top + 200), this, IDC_CHARACTERISTICS))
-      return;
+  if (!m_characteristics.GetSafeHwnd() &&
+      !m_characteristics.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL | WS_TABSTOP,
+                                CRect(face.left, face.top, face.right, face.top + 200), this, IDC_CHARACTERISTICS))
+    return;
+  PlaceListAt(m_characteristics, face);
+  if (m_characteristics.GetCount() == 0) {
     for (UINT i = 0; i < kCharacteristics; ++i) {
       CString text;
       if (!text.LoadString(IDS_CHARACTERISTIC_FIRST + i)) text.Format("%u", i);
@@ -793,7 +834,7 @@ void CArrangeView::ShowFace(arrange::CComboFace& face, CComboBox& list) {
 
 void CArrangeView::FillStyleLists() {
   constexpr int x = 372, y = 18;
-  if (!m_styleFace.GetSafeHwnd() && !m_styleFace.CreateFace(this, x, y, IDC_STYLE_FACE, IDB_STYLE_FACE)) return;
+  if (!m_styleFace.CreateFace(this, x, y, IDC_STYLE_FACE, IDB_STYLE_FACE)) return;
   CRect face;
   m_styleFace.GetWindowRect(&face);
   ScreenToClient(&face);
@@ -801,6 +842,7 @@ void CArrangeView::FillStyleLists() {
       !m_styles.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL | WS_TABSTOP,
                        CRect(face.left, face.top, face.right, face.top + 200), this, IDC_STYLES))
     return;
+  PlaceListAt(m_styles, face);
   m_styles.ResetContent();
   m_styleEntries.clear();
   CEditor* editor = GetEditor();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/afx/ui/Button.h"
+#include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/ScrollBar.h"
@@ -22,7 +23,7 @@ class CArrangeDoc;
 inline constexpr UINT WM_RUN_FINISH = WM_USER + 108;
 inline constexpr UINT_PTR kFinishTimer = 100;
 
-class CArrangeView : public CView {
+class CArrangeView : public CFormView {
   DECLARE_DYNCREATE(CArrangeView)
  public:
   CArrangeView();
@@ -99,12 +100,15 @@ class CArrangeView : public CView {
 
   void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;
+  void DoDataExchange(CDataExchange* dx) override;
   void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
 
  protected:
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   void OnSize(UINT type, int cx, int cy);
   void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  // The form's own scrolling, when the window is lower than the form.
+  void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   BOOL OnMouseWheel(UINT, short, CPoint) { return FALSE; }
   void OnLButtonDblClk(UINT flags, CPoint point);
   LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);

@@ -25,6 +25,11 @@ BOOL CComboFace::CreateFace(CWnd* parent, int x, int y, UINT id, UINT bitmap) {
   BITMAP info{};
   if (m_picture.GetSafeHandle()) m_picture.GetBitmap(&info);
   const int w = info.bmWidth > 0 ? info.bmWidth : 200, h = info.bmHeight > 0 ? info.bmHeight : 20;
+  // A face of the form's template is already there.
+  if (GetSafeHwnd()) {
+    MoveWindow(x, y, w, h);
+    return TRUE;
+  }
   // A window of its own rather than the toolkit's label, so that its painting is ours.
   return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(x, y, x + w, y + h), parent, id);
 }

@@ -18,6 +18,11 @@ END_MESSAGE_MAP()
 BOOL CRepeatButton::CreateButton(CWnd* parent, const RECT& rect, UINT id, UINT bitmapId, BOOL repeat) {
   m_bitmapId = bitmapId;
   m_repeat = repeat;
+  // A button of the form's template is already there.
+  if (GetSafeHwnd()) {
+    MoveWindow(&rect);
+    return TRUE;
+  }
   return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 

@@ -8,8 +8,8 @@ namespace arrange {
 // Frame: menu bar dialog, menu, toolbar, accelerators, status bar panes.
 inline constexpr UINT IDD_MENUBAR = 103, IDR_MENU = 2007, IDR_TOOLBAR = 134, IDR_ACCEL = 2006;
 inline constexpr UINT IDC_PORT_DISPLAY = 9296;
-// View: form background, its stretch strip, the canvas background, block icons, zoom buttons.
-inline constexpr UINT IDB_FORM = 2008, IDB_FORM_STRIP = 2015, IDB_CANVAS = 2009, IDB_BLOCK = 2013,
+// View: the form, its background, its stretch strip, the canvas background, block icons, zoom buttons.
+inline constexpr UINT IDD_FORM = 101, IDB_FORM = 2008, IDB_FORM_STRIP = 2015, IDB_CANVAS = 2009, IDB_BLOCK = 2013,
                       IDB_BLOCK_MUTED = 30889, IDB_ZOOM_IN = 5033, IDB_ZOOM_OUT = 5035;
 // The characteristics list, its face and the face's picture; the list's texts.
 inline constexpr UINT IDC_CHARACTERISTICS = 2004, IDC_CHARACTERISTICS_FACE = 2013, IDB_CHARACTERISTICS_FACE = 2016,
