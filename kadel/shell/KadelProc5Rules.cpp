@@ -275,7 +275,8 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   if (vi.m_bVibrato) {
     if (vi.m_bVib1) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
     if (vi.m_bVib2) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
-    if (vi.m_bGm) mark.Set({19, 22, 34, 35, 36, 105}).Set(kFingeringSection);
+    // Sets 19, 34 and 35 judge chord heads only: the glissando's phrase tests need them.
+    if (vi.m_bGm) mark.Set({19, 22, 34, 35, 36, 105, 127}).Set(kFingeringSection);
     if (vi.m_bGp) mark.Set({19, 22, 36, 106, 127}).Sub({19});
     if (vi.m_bFb) mark.Set({22, 24, 127, 264}).Set(kFingeringSection);
   }

@@ -502,6 +502,7 @@ class PluginHostRunGlissando : public PluginHostRun {
     CKadelRulPrmSet preset;
     VibratoOnly(preset, 0, mono ? 1 : 0, mono ? 0 : 1);
     if (slidePage) preset.choking.pageSetting[11] = slidePage;
+    preset.vibrato.m_bGmPhrase = m_phraseTests;
     ASSERT_NO_FATAL_FAILURE(RunPreset(preset, mono ? "vibGlissMono" : "vibGliss2Poly"));
     (void)SavedNotes("fall.mid");
     m_bends = MidicsvRecords(m_dir + "/fall.mid", "Pitch_bend_c");
@@ -526,6 +527,8 @@ class PluginHostRunGlissando : public PluginHostRun {
     EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
   }
   std::vector<std::vector<std::string>> m_bends;
+  // The single-line glissando's phrase tests.
+  int8_t m_phraseTests = 0;
 };
 
 // At 960 ticks to the quarter: a long note, a lower one after it and a higher one after that.
@@ -562,6 +565,29 @@ TEST_F(PluginHostRunFalling, ALongNoteBeforeALowerOneFallsAlongTheLibraryCurves)
   }
   EXPECT_GT(above, 0);
   EXPECT_GT(below, 0);
+}
+
+// The long note of the phrase above ends half a beat before the lower note: a rest.
+const char* const kFallingBeforeRestCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 960, Note_on_c, 0, 64, 80\n2, 4320, Note_off_c, 0, 64, 0\n"
+    "2, 4800, Note_on_c, 0, 62, 80\n2, 5700, Note_off_c, 0, 62, 0\n"
+    "2, 5760, Note_on_c, 0, 64, 80\n2, 6660, Note_off_c, 0, 64, 0\n"
+    "2, 6660, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunFallingBeforeRest : public PluginHostRunGlissando {
+ protected:
+  PluginHostRunFallingBeforeRest() { m_csv = kFallingBeforeRestCsv; }
+};
+
+// With the phrase tests on, a long note falls when a rest follows it and the lower note after
+// the rest moves on to the next within the interval and gap limits: the same curves, ending
+// 20 ticks before the long note's end, and the centre again just before the lower note.
+TEST_F(PluginHostRunFallingBeforeRest, WithThePhraseTestsALongNoteBeforeARestFalls) {
+  m_phraseTests = 1;
+  ExpectFall(true, 0, {3982, 4002, 4022, 4042, 4062, 4082, 4102, 4122, 4142, 4180, 4200, 4220, 4240, 4260, 4280, 4300},
+             {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16}, 70, 4790);
 }
 
 // A two-note chord held for four beats, then a rest of a bar and one short note.
