@@ -3,10 +3,41 @@
 
 #include "platform/afx/ui/Static.h"
 #include "platform/afx/ui/internal/ControlKit.h"
+#include "platform/afx/ui/internal/PostedQueue.h"
+#include "platform/afx/ui/internal/WidgetBridge.h"
 
 using namespace zep::ui;
 
 namespace zep::ui {
+
+namespace {
+
+// A static with SS_NOTIFY takes the mouse: its window hears the buttons and its parent is told
+// of clicks (STN_CLICKED) and double clicks (STN_DBLCLK). Other statics let clicks through to
+// the window under them.
+class NotifyLabel : public QLabel {
+ public:
+  explicit NotifyLabel(QWidget* parent) : QLabel(parent) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { Button(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, STN_CLICKED); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Button(e, WM_LBUTTONUP, WM_RBUTTONUP, kNoNotice); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Button(e, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, STN_DBLCLK); }
+
+ private:
+  static constexpr int kNoNotice = -1;
+  void Button(QMouseEvent* e, UINT left, UINT right, int code) {
+    e->accept();
+    WndRecord* rec = FromWidget(this);
+    const UINT msg = ButtonMessage(e->button(), left, right, 0);
+    if (!rec || !msg) return;
+    const HWND h = rec->hwnd;
+    Dispatch(rec, msg, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
+    if (msg == left && code != kNoNotice && Find(h)) AfxNotifyParent(h, static_cast<UINT>(code));
+  }
+};
+
+}  // namespace
 
 QWidget* MakeStatic(WndRecord* rec, QWidget* parent, const char* text) {
   DWORD t = rec->style & SS_TYPEMASK;
@@ -16,7 +47,7 @@ QWidget* MakeStatic(WndRecord* rec, QWidget* parent, const char* text) {
     f->setFrameShadow(t == SS_BLACKFRAME ? QFrame::Plain : QFrame::Sunken);
     return f;
   }
-  auto* l = new QLabel(parent);
+  QLabel* l = (rec->style & SS_NOTIFY) ? new NotifyLabel(parent) : new QLabel(parent);
   if (t == SS_ICON || t == SS_BITMAP) {
     l->setAlignment(Qt::AlignCenter);
     return l;

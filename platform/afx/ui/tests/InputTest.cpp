@@ -1,6 +1,6 @@
 // Toolkit input becomes window messages: buttons with key states and client coordinates,
 // double clicks by class style, capture, the context menu after a right click, the wheel
-// passed up to the parent, and keys with their characters.
+// passed up to the parent, clicks on statics, and keys with their characters.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -144,6 +144,53 @@ TEST(Input, MouseKeyboardAndWheelAsMessages) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
   QApplication::sendEvent(cw, &up);
   EXPECT_EQ(child.Last(WM_KEYUP)->wp, static_cast<WPARAM>(VK_DELETE));
+  parent.DestroyWindow();
+}
+
+// A static with SS_NOTIFY hears the click itself and tells its parent; another static lets it
+// through to the parent.
+class ClickParent : public Recorder {
+ public:
+  std::vector<WPARAM> commands;
+  BOOL OnCommand(WPARAM w, LPARAM l) override {
+    commands.push_back(w);
+    return CWnd::OnCommand(w, l);
+  }
+};
+class ClickStatic : public CStatic {
+ public:
+  int downs = 0;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_LBUTTONDOWN) ++downs;
+    return CStatic::WindowProc(m, w, l);
+  }
+};
+
+TEST(Input, ANotifyingStaticTakesItsClicksAndTellsItsParent) {
+  ClickParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "statics", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr));
+  ClickStatic notify, plain;
+  ASSERT_TRUE(notify.Create("notify", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(10, 10, 90, 40), &parent, 7));
+  ASSERT_TRUE(plain.Create("plain", WS_CHILD | WS_VISIBLE, CRect(100, 10, 180, 40), &parent, 8));
+  AfxPumpPending();
+  QWidget* nw = WidgetOf(notify);
+  QWidget* pw = WidgetOf(plain);
+  ASSERT_NE(nw, nullptr);
+  ASSERT_NE(pw, nullptr);
+  Mouse(nw, QEvent::MouseButtonPress, QPoint(4, 5), Qt::LeftButton, Qt::LeftButton);
+  Mouse(nw, QEvent::MouseButtonRelease, QPoint(4, 5), Qt::LeftButton, Qt::NoButton);
+  Mouse(nw, QEvent::MouseButtonDblClick, QPoint(4, 5), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(notify.downs, 1);
+  EXPECT_EQ(parent.commands, (std::vector<WPARAM>{MAKEWPARAM(7, STN_CLICKED), MAKEWPARAM(7, STN_DBLCLK)}));
+  EXPECT_EQ(parent.Count(WM_LBUTTONDOWN), 0);
+  // The plain static's click reaches the parent at the parent's point.
+  parent.commands.clear();
+  Mouse(pw, QEvent::MouseButtonPress, QPoint(4, 5), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(plain.downs, 0);
+  EXPECT_TRUE(parent.commands.empty());
+  const Seen* down = parent.Last(WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(CPoint(down->lp), CPoint(104, 15));
   parent.DestroyWindow();
 }
 
