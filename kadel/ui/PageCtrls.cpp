@@ -893,6 +893,49 @@ void CKadelSwitch::DrawItem(LPDRAWITEMSTRUCT dis) {
   DrawModuleBitmap(CDC::FromHandle(dis->hDC), m_pressed ? set[1] : m_state ? set[0] : set[2], 0, 0);
 }
 
+// ---------------------------------------------------------------- the note-value list
+
+UINT NoteListBitmap(int kind) { return kind >= 1 && kind <= 4 ? 5139 + static_cast<UINT>(kind) : 0; }
+UINT NoteFaceBitmap(int kind) { return kind >= 1 && kind <= 4 ? 5143 + static_cast<UINT>(kind) : 0; }
+
+CKadelNoteCombo::~CKadelNoteCombo() {
+  if (GetSafeHwnd()) DestroyWindow();
+  m_imageList.DeleteImageList();
+}
+
+BOOL CKadelNoteCombo::Create(CKadelNoteSelector* owner, const RECT& rect, CWnd* parent, UINT id, int kind) {
+  m_owner = owner;
+  m_kind = kind;
+  if (!CComboBoxEx::Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, rect, parent, id)) return FALSE;
+  const int count = NoteKindCount(kind);
+  m_imageList.Create(NoteListBitmap(kind), 27, count, RGB(255, 0, 0));
+  SetImageList(&m_imageList);
+  for (int i = 0; i < count; ++i) {
+    COMBOBOXEXITEM item{};
+    item.mask = CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_INDENT;
+    item.iItem = i;
+    item.iImage = item.iSelectedImage = i;
+    InsertItem(&item);
+  }
+  return TRUE;
+}
+
+BOOL CKadelNoteCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_COMMAND && m_owner && m_owner->GetSafeHwnd()) {
+    if (HIWORD(wParam) == CBN_SELCHANGE) {
+      ShowWindow(SW_HIDE);
+      m_owner->SendMessage(WM_KADEL_NOTE_PICKED, 0, 0);
+      m_owner->Invalidate(TRUE);
+      return TRUE;
+    }
+    if (HIWORD(wParam) == CBN_CLOSEUP) {
+      m_owner->Invalidate(TRUE);
+      return TRUE;
+    }
+  }
+  return CComboBoxEx::OnChildNotify(message, wParam, lParam, result);
+}
+
 // ---------------------------------------------------------------- the note-value selector
 
 BEGIN_MESSAGE_MAP(CKadelNoteSelector, CButton)
@@ -919,37 +962,38 @@ void CKadelNoteSelector::SetCurSel(int index) {
   NoFlickerInvalidate(this, TRUE);
 }
 
-// The list is built on the first press and is the selector's own.
+// The list is built on the first press and is the selector's own, with its pictures.
 CKadelNoteSelector::~CKadelNoteSelector() {
-  if (m_list.GetSafeHmenu()) m_list.DestroyMenu();
+  if (m_list && m_list->GetSafeHwnd()) m_list->DestroyWindow();
 }
 
 void CKadelNoteSelector::BuildList() {
-  if (m_list.GetSafeHmenu()) return;
-  m_list.CreatePopupMenu();
-  for (int i = 0; i <= LargestIndex(); ++i)
-    m_list.AppendMenu(MF_STRING, kListId + 1 + static_cast<UINT>(i), NoteKindName(m_kind, i));
+  if (m_list || !m_parent) return;
+  // Under the selector as the panel is scrolled now; a later scroll leaves it there.
+  CPoint scroll(0, 0);
+  if (auto* view = dynamic_cast<CScrollView*>(m_parent)) scroll = view->GetScrollPosition();
+  const int left = m_place.left - scroll.x, top = m_place.top - scroll.y;
+  m_list = std::make_unique<CKadelNoteCombo>();
+  if (!m_list->Create(this, CRect(left, top - 10, left + 50, top + 190), m_parent, kListId, m_kind)) {
+    m_list.reset();
+    return;
+  }
+  m_list->SetCurSel(m_selection);
 }
 
 void CKadelNoteSelector::Pick(int index) {
-  m_listPick = index;
+  BuildList();
+  if (!m_list) return;
+  m_list->SetCurSel(index);
   SendMessage(WM_KADEL_NOTE_PICKED, 0, 0);
   NoFlickerInvalidate(this, TRUE);
 }
 
 LRESULT CKadelNoteSelector::OnListPicked(WPARAM, LPARAM) {
-  if (m_listPick >= 0 && m_listPick <= LargestIndex()) m_selection = m_listPick;
+  const int pick = m_list ? m_list->GetCurSel() : -1;
+  if (pick >= 0 && pick <= LargestIndex()) m_selection = pick;
   NoFlickerInvalidate(this, TRUE);
   return 0;
-}
-
-BOOL CKadelNoteSelector::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int index = static_cast<int>(LOWORD(wParam)) - static_cast<int>(kListId) - 1;
-  if (HIWORD(wParam) == 0 && index >= 0 && index <= LargestIndex()) {
-    Pick(index);
-    return TRUE;
-  }
-  return CButton::OnCommand(wParam, lParam);
 }
 
 void CKadelNoteSelector::OnLButtonDown(UINT, CPoint point) {
@@ -961,15 +1005,12 @@ void CKadelNoteSelector::OnLButtonDown(UINT, CPoint point) {
     ShowModuleCursor(kCursorPressable);
     ::Sleep(100);
     BuildList();
-    Invalidate(FALSE);
-    // The list takes the mouse from the pressed selector.
-    if (CWnd::GetCapture() == this) ::ReleaseCapture();
-    for (int i = 0; i <= LargestIndex(); ++i)
-      m_list.CheckMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (i == m_selection ? MF_CHECKED : MF_UNCHECKED));
-    CPoint at(0, m_place.Height());
-    ClientToScreen(&at);
-    m_list.TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, this);
-    m_arrowPressed = 0;
+    if (m_list) {
+      // The list takes the mouse from the pressed selector; only its drop-down is seen.
+      if (CWnd::GetCapture() == this) ::ReleaseCapture();
+      m_list->ShowWindow(SW_HIDE);
+      m_list->ShowDropDown(TRUE);
+    }
   }
   Invalidate(FALSE);
 }
@@ -994,10 +1035,9 @@ void CKadelNoteSelector::DrawItem(LPDRAWITEMSTRUCT dis) {
   DrawModuleBitmap(dc, 5137, 0, 0);
   if (m_arrowPressed) DrawModuleBitmap(dc, 155, 32, 0);
   if (m_selection != -1) {
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(RGB(255, 106, 0));
-    CRect face(4, 3, 31, 19);
-    dc->DrawText(CString(NoteKindName(m_kind, m_selection)), &face, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    // The chosen value's picture from the kind's face strip.
+    CDib faces;
+    if (faces.AttachResource(NoteFaceBitmap(m_kind))) faces.Draw(dc, 4, 3, 27 * m_selection, 0, 27, 16);
   }
   if (m_parent && m_parent->GetSafeHwnd()) m_parent->PostMessage(WM_KADEL_NOTE_SHOWN, GetDlgCtrlID(), 0);
 }

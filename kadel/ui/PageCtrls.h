@@ -12,11 +12,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "kadel/ui/MenuBtn.h"
+#include "platform/afx/ui/ComboBoxEx.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/ImageList.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Static.h"
 
@@ -310,6 +313,27 @@ class CKadelSwitch : public CButton {
   int m_state = 1, m_pressed = 0, m_style = 0;
 };
 
+class CKadelNoteSelector;
+
+// The drop-down list of a selector: one note picture per note value of the selector's kind, from
+// the kind's list strip. A choice hides the list and tells the selector.
+class CKadelNoteCombo : public CComboBoxEx {
+ public:
+  ~CKadelNoteCombo() override;
+  BOOL Create(CKadelNoteSelector* owner, const RECT& rect, CWnd* parent, UINT id, int kind);
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  CImageList& Images() { return m_imageList; }
+
+ private:
+  CImageList m_imageList;
+  CKadelNoteSelector* m_owner = nullptr;
+  int m_kind = 1;
+};
+
+// The list strip and the face strip of a selector kind (pictures 27 pixels apart), 0 for none.
+UINT NoteListBitmap(int kind);
+UINT NoteFaceBitmap(int kind);
+
 // A note value chosen from a drop-down list of the kind's note values.
 class CKadelNoteSelector : public CButton {
  public:
@@ -323,7 +347,8 @@ class CKadelNoteSelector : public CButton {
   int LargestIndex() const;
   // The list's pick, as its selection change reports it.
   void Pick(int index);
-  CMenu& List() { return m_list; }
+  // The drop-down list, made on the first press of the arrow; null before.
+  CKadelNoteCombo* List() const { return m_list.get(); }
   void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
  protected:
@@ -333,7 +358,6 @@ class CKadelNoteSelector : public CButton {
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg LRESULT OnListPicked(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
   void BuildList();
@@ -342,8 +366,7 @@ class CKadelNoteSelector : public CButton {
   int m_selection = -1;
   int m_kind = 1;
   int m_arrowPressed = 0;
-  int m_listPick = -1;
-  CMenu m_list;
+  std::unique_ptr<CKadelNoteCombo> m_list;
 };
 
 // The note values (ticks at 480 to the quarter) and names of a selector kind.

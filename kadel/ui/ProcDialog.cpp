@@ -183,7 +183,18 @@ void CProcDialog::OnInitialUpdate() {
   CreateTabArea();
   SetHeaderPicture();
   CreateChoiceButtons();
-  for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) m_beatNoteCombo.AddString(kBeatNoteNames[i]);
+  if (!m_beatNoteImages.GetSafeHandle()) {
+    m_beatNoteImages.Create(NoteListBitmap(3), 27, NoteKindCount(3), RGB(255, 0, 0));
+    m_beatNoteCombo.SetImageList(&m_beatNoteImages);
+  }
+  for (int i = 0; i < static_cast<int>(std::size(kBeatNoteNames)); ++i) {
+    COMBOBOXEXITEM item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = i;
+    item.pszText = const_cast<LPSTR>(kBeatNoteNames[i]);
+    item.iImage = item.iSelectedImage = i;
+    m_beatNoteCombo.InsertItem(&item);
+  }
   CreateFonts();
   CreateFixedControls();
   if (!m_pDoc) return;

@@ -158,7 +158,10 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   void OnDraw(CDC*) override {}
   void DoDataExchange(CDataExchange* dx) override;
 
-  CComboBox m_instCombo, m_genreCombo, m_typeCombo, m_beatNoteCombo;
+  CComboBox m_instCombo, m_genreCombo, m_typeCombo;
+  // The beat note values with their pictures (the note list of the selectors of kind 3).
+  CComboBoxEx m_beatNoteCombo;
+  CImageList m_beatNoteImages;
   // The visible choices: a menu button and a name for instrument, genre and type.
   CKadelMenuBtn m_menuBtn[3];
   CKadelLabel m_choiceLabel[3];

@@ -2,7 +2,9 @@
 """Draws the articulation panel's large pictures into 16-colour .bmp files beside this script:
 the header behind the choices and the run button, the tab strips (every count of tabs with
 every selected tab), the page pictures with the captions of their controls, the run button and
-the two tab-scroll buttons. Pictures with words in them are drawn for the English and the
+the two tab-scroll buttons, and the note-value selectors' strips (the pictures of a kind's note
+values 27 pixels apart: the list's on a red ground that the list leaves out, the face's for the
+selector itself; the names are read from ../PageCtrls.cpp). Pictures with words in them are drawn for the English and the
 Japanese set (the Japanese page pictures are 650 x 294, the English ones 648 x 293). The
 captions stand where the panel puts its controls: their places are read from the control table
 in ../PanelPages.cpp. Run it again after changing a picture or that table; the .bmp files are
@@ -243,7 +245,33 @@ def arrow_button(left, pressed, enabled):
     return img
 
 
+NOTE_LISTS = {1: "kListC", 2: "kListC", 3: "kListA", 4: "kListB"}
+
+
+def note_names(table):
+    text = open(os.path.join(HERE, "..", "PageCtrls.cpp"), encoding="utf-8").read()
+    start = text.index(f"constexpr NoteEntry {table}[] = {{")
+    body = text[start: text.index("};", start)]
+    return re.findall(r'\{-?\d+, "([^"]*)"\}', body)
+
+
+def note_strip(names, height, ground, ink, smooth):
+    img = Image.new("RGB", (27 * len(names), height), ground)
+    d = ImageDraw.Draw(img)
+    # On the list's red ground, which is left out, smoothed edges would show as a red fringe.
+    d.fontmode = "L" if smooth else "1"
+    f = font(9, bold=True)
+    for i, name in enumerate(names):
+        tw = d.textlength(name, font=f)
+        d.text((27 * i + (27 - tw) / 2, (height - 11) // 2), name, fill=ink, font=f)
+    return img
+
+
 def main():
+    for kind, table in NOTE_LISTS.items():
+        names = note_names(table)
+        save16(note_strip(names, 18, (255, 0, 0), (0, 0, 0), False), f"notes_list{kind}.bmp")
+        save16(note_strip(names, 16, (0, 0, 0), ORANGE, True), f"notes_face{kind}.bmp")
     for count, ids in STRIPS.items():
         for selected, bid in enumerate(ids):
             save16(strip(count, selected if count else None), f"strip{bid}.bmp")

@@ -351,16 +351,40 @@ TEST_F(PageControls, SwitchesAndSelectorsTellThePanel) {
   one.SetCurSel(-1);
   three.SetCurSel(10);
   EXPECT_EQ(three.GetCurSel(), 10);
-  // A click outside the arrow opens nothing; one on the arrow drops the list, and a pick shows.
-  CMenu::SetAutoChoice(CKadelNoteSelector::kListId + 1 + 4);
+  // A click outside the arrow opens nothing; one on the arrow drops the list of the kind's
+  // pictures under the selector (its own window hidden), with the current value chosen.
   three.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
   three.SendMessage(WM_LBUTTONUP, 0, At(10, 10));
+  EXPECT_EQ(three.List(), nullptr);
   EXPECT_EQ(three.GetCurSel(), 10);
   three.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(40, 10));
   three.SendMessage(WM_LBUTTONUP, 0, At(40, 10));
+  CKadelNoteCombo* list = three.List();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetDlgCtrlID(), static_cast<int>(CKadelNoteSelector::kListId));
+  EXPECT_FALSE(list->GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(list->GetCount(), 15);
+  EXPECT_EQ(list->GetCurSel(), 10);
+  EXPECT_EQ(list->GetImageList(), &list->Images());
+  EXPECT_EQ(list->Images().GetImageCount(), 15);
+  COMBOBOXEXITEM item{};
+  item.mask = CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+  item.iItem = 4;
+  ASSERT_TRUE(list->GetItem(&item));
+  EXPECT_EQ(item.iImage, 4);
+  EXPECT_EQ(item.iSelectedImage, 4);
+  CRect placed;
+  list->GetWindowRect(&placed);
+  panel->ScreenToClient(&placed);
+  EXPECT_EQ(placed.left, 100);
+  EXPECT_EQ(placed.top, 390);
+  // The user's pick in the list: the selector shows it, the list is kept for the next press.
+  list->SelectByUser(4);
   Pump();
-  CMenu::SetAutoChoice(0);
   EXPECT_EQ(three.GetCurSel(), 4);
+  three.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(40, 10));
+  three.SendMessage(WM_LBUTTONUP, 0, At(40, 10));
+  EXPECT_EQ(three.List(), list);
   // Every repaint says what it shows.
   Posted(*panel, WM_KADEL_NOTE_SHOWN, 7022);
   three.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

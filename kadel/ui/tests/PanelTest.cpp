@@ -498,6 +498,34 @@ TEST_F(Panel, TheParameterSetAsksThroughTheConfirmationDialog) {
   EXPECT_EQ(number, 5);
 }
 
+TEST_F(Panel, TheBeatNoteListShowsEachValueWithItsPicture) {
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  CComboBoxEx& list = panel->m_beatNoteCombo;
+  ASSERT_EQ(list.GetCount(), 15);
+  EXPECT_EQ(list.GetImageList(), &panel->m_beatNoteImages);
+  EXPECT_EQ(panel->m_beatNoteImages.GetImageCount(), 15);
+  for (int i : {0, 7, 14}) {
+    char text[16] = {};
+    COMBOBOXEXITEM item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = i;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ASSERT_TRUE(list.GetItem(&item)) << i;
+    EXPECT_STREQ(text, NoteKindName(3, i)) << i;
+    EXPECT_EQ(item.iImage, i);
+    EXPECT_EQ(item.iSelectedImage, i);
+  }
+  // A choice in the list is the beat note; a load shows the beat note in the list.
+  list.SetCurSel(10);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(kBeatNoteList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.m_hWnd));
+  EXPECT_EQ(panel->GetBeatNote(), 960);
+  list.SetCurSel(0);
+  panel->RefreshAfterLoad();
+  EXPECT_EQ(list.GetCurSel(), 10);
+}
+
 TEST(PanelValues, BeatNotesAndFolders) {
   struct {
     int index, ticks;
