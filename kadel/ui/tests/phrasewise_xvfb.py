@@ -6,7 +6,9 @@ type is picked from the type's menu button, the run button is pressed, and File 
 played as bends of the note before (pitch bends instead of their own notes), velocities are
 stressed. In a second session the panel's Window menu shows the run's note data in its monitor,
 and Edit > Undo right after the run takes it back in one step: the phrase saves as it was. In English
-and with ZEP_UI_LANG=ja; screenshots of the panel go to the screenshot folder.
+and with ZEP_UI_LANG=ja; screenshots of the panel go to the screenshot folder. The undo session
+also clicks the drawn page tabs (and scrolls the strip), drops the beat note list, and runs the
+run's time range again with rule text of its own, whose rule monitor it shows.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -93,6 +95,62 @@ def read_song(path):
     return ons, bends
 
 
+def range_monitor(panel, x, y, shots, suffix):
+    """The run's time range run again from the list with rule text of its own: the rule-text
+    type "Check" is picked by the instrument's menu button, the row's file button gives its rule
+    file to the range, Go runs the range; the row is selected and Window > Expression Rules
+    shows what the range's rules are. Positions are the frame's (the bars take 38 pixels above
+    the panel; the range list starts at panel y 396)."""
+    failures = []
+    menus_before = z.shown()
+    z.xdotool("mousemove", "--sync", str(x + 166), str(y + 68), "click", "1")
+    if not z.wait_until(lambda: z.shown() - menus_before, 10):
+        return ["the instrument's menu button showed no menu"]
+    time.sleep(0.5)
+    for key in ("Down",) * 5:
+        z.answers(panel)
+        z.xdotool("key", key)
+    z.answers(panel)
+    z.xdotool("key", "Return")
+    z.answers(panel)
+    time.sleep(1.5)
+    row_y = 470
+    for name, at_x in (("file", 465), ("go", 544), ("select", 315)):
+        z.xdotool("mousemove", "--sync", str(x + at_x), str(y + row_y), "click", "1")
+        z.answers(panel)
+        time.sleep(1.0)
+    shoot(panel, os.path.join(shots, f"phrasewise-range-run{suffix}.png"))
+    before, menus_before = z.visible(), z.shown()
+    z.xdotool("mousemove", "--sync", str(x + 150), str(y + 30), "click", "1")
+    if not z.wait_until(lambda: z.shown() - menus_before, 10):
+        return failures + ["the panel's Window menu did not open for the range"]
+    time.sleep(0.5)
+    z.screenshot(os.path.join(shots, f"phrasewise-window-menu-range{suffix}.png"))
+    z.xdotool("mousemove", "--sync", str(x + 170), str(y + 114), "click", "1")
+    fresh = z.wait_until(lambda: z.visible() - before, 20)
+    if not fresh:
+        z.xdotool("key", "Escape")
+        return failures + ["Window > Expression Rules opened no monitor for the selected range"]
+    time.sleep(1.0)
+    return failures + monitor_shot(before, fresh, os.path.join(shots, f"phrasewise-monitor-rules{suffix}.png"), "rule")
+
+
+def monitor_shot(before, fresh, png, what):
+    """The largest of the windows that came up (the monitor dialog) read from the screen into
+    `png` (xwd dumps it black although the server shows it); Escape closes it."""
+    failures = []
+    monitor = max(z.visible() - before, key=area, default=fresh.pop())
+    w, h, rows = z.window_area(monitor)
+    if not any(any(r) for r in rows):
+        failures.append(f"the {what} monitor did not draw")
+    z.write_png(w, h, rows, png)
+    print("screenshot:", png)
+    z.xdotool("key", "Escape")
+    if not z.gone(monitor, 20):
+        failures.append(f"Escape left the {what} monitor open")
+    return failures
+
+
 def run(zepmain, shots, language, undo, pick_type=False):
     failures = []
     work, env = z.private_session(zepmain)
@@ -154,16 +212,29 @@ def run(zepmain, shots, language, undo, pick_type=False):
         if undo:
             # The drawn page tabs: each shows its page's picture and controls (panel y 98 on, the
             # frame's bars take 38 pixels above the panel). The type offers all eleven pages:
-            # after two steps right the strip shows pages 3 to 7, the fifth tab then Choking Long.
-            for name, tab_x in (("choking", 515), ("vibrato", 175), ("groove", 60), ("scrolled", 0)):
-                if not tab_x:
-                    for _ in range(2):
-                        z.xdotool("mousemove", "--sync", str(x + 634), str(y + 38 + 86), "click", "1")
-                        time.sleep(0.4)
-                    tab_x = 515
+            # after two steps right the strip shows pages 3 to 7, the fifth tab then Choking Long;
+            # after four more, pages 7 to 11, the fourth tab Stroke Mute. The window is made tall
+            # enough to show the time-range list under the page.
+            z.xdotool("windowsize", panel, "700", "720")
+            time.sleep(1.0)
+            for name, tab_x, steps in (("choking", 515, 0), ("vibrato", 175, 0), ("groove", 60, 0),
+                                       ("scrolled", 515, 2), ("strokemute", 405, 4)):
+                for _ in range(steps):
+                    z.xdotool("mousemove", "--sync", str(x + 634), str(y + 38 + 86), "click", "1")
+                    time.sleep(0.4)
                 z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
                 time.sleep(0.8)
                 shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{suffix}.png"))
+            # The beat note selector's arrow (panel 160, 56) drops its list of note pictures.
+            menus_before = z.shown()
+            z.xdotool("mousemove", "--sync", str(x + 167), str(y + 38 + 56), "click", "1")
+            if not z.wait_until(lambda: z.shown() - menus_before, 10):
+                failures.append("the beat note selector's arrow dropped no list")
+            else:
+                time.sleep(0.5)
+                z.screenshot(os.path.join(shots, f"phrasewise-note-list{suffix}.png"))
+            z.xdotool("key", "Escape")
+            time.sleep(0.5)
         if not pick_type:
             # The page's Preference button opens the preference dialog.
             before_pref = z.visible()
@@ -247,18 +318,9 @@ def run(zepmain, shots, language, undo, pick_type=False):
                     failures.append("Window > Note Data opened no monitor")
                 else:
                     time.sleep(1.0)
-                    # The dialog is the largest of the windows that came up.
-                    monitor = max(z.visible() - before, key=area, default=fresh.pop())
-                    # Read from the screen: xwd dumps this window black although the server shows it.
-                    w, h, rows = z.window_area(monitor)
-                    if not any(any(r) for r in rows):
-                        failures.append("the note data monitor did not draw")
-                    png = os.path.join(shots, f"phrasewise-monitor-notes{suffix}.png")
-                    z.write_png(w, h, rows, png)
-                    print("screenshot:", png)
-                    z.xdotool("key", "Escape")
-                    if not z.gone(monitor, 20):
-                        failures.append("Escape left the note data monitor open")
+                    failures += monitor_shot(before, fresh, os.path.join(shots, f"phrasewise-monitor-notes{suffix}.png"),
+                                             "note data")
+            failures += range_monitor(panel, x, y, shots, suffix)
             # Edit > Undo takes the whole run back in one step.
             z.open_menu(frame, "alt+e")
             z.xdotool("key", "Return")
