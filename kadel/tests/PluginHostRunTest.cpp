@@ -841,6 +841,14 @@ class PluginHostRunMeters : public PluginHostRun {
     }
     return out;
   }
+  // Each run of `runs` (the velocities it left, in order) was one step: Undo goes back through
+  // them to the song as it was read, every velocity 80.
+  void UndoEachRun(const std::vector<std::vector<int>>& runs) {
+    for (size_t k = runs.size(); k-- > 0;) {
+      ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+      EXPECT_EQ(Velocities("undone.mid"), k ? runs[k - 1] : std::vector<int>(runs[0].size(), 80)) << k;
+    }
+  }
   std::string m_meters = MeterCsv();
 };
 
@@ -872,11 +880,9 @@ TEST_F(PluginHostRunMeters, StressesFollowTheMeterInForce) {
     EXPECT_EQ(UndoName(), "Phrasewise");
     EXPECT_EQ(Velocities("stressed.mid"), c.velocities) << c.set;
   }
-  // Each run was one step: Undo goes back through them to the song as it was read.
-  for (size_t k = std::size(cases); k-- > 0;) {
-    ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
-    EXPECT_EQ(Velocities("undone.mid"), k ? cases[k - 1].velocities : std::vector<int>(std::size(kMeterOnsets), 80));
-  }
+  std::vector<std::vector<int>> runs;
+  for (const Case& c : cases) runs.push_back(c.velocities);
+  UndoEachRun(runs);
 }
 
 // A song in 3/4 that turns to 6/8 at bar 3 (tick 5760), at 960 ticks to the quarter: in bar 2
@@ -905,21 +911,26 @@ class PluginHostRunSynco : public PluginHostRunMeters {
 // The note held over the empty third beat of bar 2 syncopates onto it only when that counts:
 // the next note, on the next bar's downbeat, lies outside the beat after. In 6/8 the eighths are
 // the beats, so the note a sixteenth after the bar's start is in the first beat's second half.
+// By grid cells (720 ticks in 3/4, 360 in 6/8 at 480 to the quarter): the second quarter of bar 2
+// is in the second half of cell 1; in bar 3 the note on the second eighth precedes cell 2's empty
+// start with the next note inside cell 2, a syncopation onto it that counts as on the cell, and
+// that next note is then no first of its cell; a later note in a cell's first half gets -5.
 TEST_F(PluginHostRunSynco, StressesCountTheBeatsOfTheMeterAndSyncopations) {
   struct Case {
     const char* set;
-    int strong, onOff, synco;
+    int strong, onOff, synco, grid;
     std::vector<int> velocities;
   } cases[] = {
-      {"StresBeat1", 1, 0, 0, {88, 72, 72, 88, 72, 72, 82, 88}},
-      {"StresBeat1", 1, 0, 1, {88, 72, 82, 88, 72, 72, 82, 88}},
-      {"StresOnBeat", 0, 1, 0, {90, 90, 80, 90, 80, 90, 90, 90}},
-      {"StresOnBeat", 0, 1, 1, {90, 90, 90, 90, 80, 90, 90, 90}},
+      {"StresBeat1", 1, 0, 0, 0, {88, 72, 72, 88, 72, 72, 82, 88}},
+      {"StresBeat1", 1, 0, 1, 0, {88, 72, 82, 88, 72, 72, 82, 88}},
+      {"StresOnBeat", 0, 1, 0, 0, {90, 90, 80, 90, 80, 90, 90, 90}},
+      {"StresOnBeat", 0, 1, 1, 0, {90, 90, 90, 90, 80, 90, 90, 90}},
+      {"StresOnGrpTime", 0, 1, 0, 1, {90, 80, 90, 90, 75, 90, 75, 90}},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet preset;
     CKadelRulPrmVelo& v = StressOnly(preset);
-    v.grpTimeMode = 0;
+    v.grpTimeMode = static_cast<int8_t>(c.grid);
     v.strongBeatStressOn = c.strong;
     v.onOffBeatStressOn = c.onOff;
     v.syncoWhenNextEmpty = static_cast<int8_t>(c.synco);
@@ -927,8 +938,9 @@ TEST_F(PluginHostRunSynco, StressesCountTheBeatsOfTheMeterAndSyncopations) {
     ASSERT_NO_FATAL_FAILURE(RunPreset(preset, c.set));
     EXPECT_EQ(Velocities("synco.mid"), c.velocities) << c.set << " " << c.synco;
   }
-  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
-  EXPECT_EQ(Velocities("undone.mid"), cases[2].velocities);
+  std::vector<std::vector<int>> runs;
+  for (const Case& c : cases) runs.push_back(c.velocities);
+  UndoEachRun(runs);
 }
 
 // A guitar part (program 25): E and A above middle C, the A again and then `last`.
