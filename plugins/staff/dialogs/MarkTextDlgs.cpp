@@ -263,7 +263,9 @@ BOOL CMarkTextDlg::OnInitDialog() {
         reinterpret_cast<LPARAM>(&m_faceBox), 0);
     char face[LF_FACESIZE] = {};
     std::memcpy(face, m_font.lfFaceName, LF_FACESIZE - 1);
-    m_faceBox.SelectString(-1, face);
+    // A face the screen does not list (the default "System" among them) is still the mark's:
+    // it is offered by its name.
+    if (m_faceBox.SelectString(-1, face) < 0 && face[0]) m_faceBox.SetCurSel(m_faceBox.AddString(face));
   }
   for (int size : kSizes) {
     CString item;

@@ -37,6 +37,13 @@ CString ItemText(CDialog& d, UINT id) {
   d.GetDlgItemText(static_cast<int>(id), text);
   return text;
 }
+// The entry a drop-down list shows.
+CString ChosenEntry(CDialog& d, UINT id) {
+  CString text;
+  const auto* box = static_cast<CComboBox*>(d.GetDlgItem(static_cast<int>(id)));
+  if (box && box->GetCurSel() >= 0) box->GetLBText(box->GetCurSel(), text);
+  return text;
+}
 TEST(MarkTextDialogs, StockTextsAreListedSortedAndGiveTheirFirstToken) {
   const std::filesystem::path ini = std::filesystem::temp_directory_path() / "zep_strset_test.ini";
   {
@@ -154,8 +161,9 @@ TEST(MarkTextDialogs, TheMarksFontIsShownAndBoldIsWeightSevenHundredExactly) {
     dlg.SetMarkFont(f);
     dlg.m_text = "dolce";
     int bold = -1, italic = -1;
-    CString text;
+    CString text, face;
     scripted = [&](CDialog& d) {
+      face = ChosenEntry(d, IDC_MARK_FONT);
       bold = static_cast<int>(d.IsDlgButtonChecked(IDC_MARK_BOLD));
       italic = static_cast<int>(d.IsDlgButtonChecked(IDC_MARK_ITALIC));
       text = ItemText(d, IDC_MARK_TEXT);
@@ -167,6 +175,7 @@ TEST(MarkTextDialogs, TheMarksFontIsShownAndBoldIsWeightSevenHundredExactly) {
       d.SendMessage(WM_COMMAND, IDOK, 0);
     };
     ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(std::string(face), "No Such Face") << "a face the screen does not list is shown by its name";
     EXPECT_EQ(bold, c.boldShown) << c.weight;
     EXPECT_EQ(italic, 1);
     EXPECT_EQ(std::string(text), "dolce");
@@ -176,6 +185,90 @@ TEST(MarkTextDialogs, TheMarksFontIsShownAndBoldIsWeightSevenHundredExactly) {
     EXPECT_EQ(out.lfHeight, -24);
     EXPECT_EQ(out.lfWidth, 0);
   }
+}
+
+// Without a remembered font a mark takes the default face, "System", which the screen does not
+// list: the box shows it all the same.
+TEST(MarkTextDialogs, TheDefaultFaceIsShownThoughTheScreenDoesNotListIt) {
+  Scripted scripted;
+  CMarkTextDlg dlg;
+  CString face;
+  scripted = [&](CDialog& d) {
+    face = ChosenEntry(d, IDC_MARK_FONT);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  dlg.DoModal();
+  CString expected;
+  ASSERT_TRUE(expected.LoadString(59440));
+  EXPECT_EQ(std::string(face), std::string(expected));
+}
+
+// Each dialog keeps the font of its last OK in the profile for the next one (a cancelled one
+// changes nothing), apart from the others.
+TEST(MarkTextDialogs, EachDialogKeepsTheFontOfItsLastOkForTheNext) {
+  ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+  // The module's application keeps the profile; here the program's.
+  CWinApp app("Staff");
+  app.m_pszRegistryKey = "VELTRA\\MERLUNE";
+  ASSERT_EQ(AfxGetApp(), &app);
+  app.WriteProfileString("StaffView Setup", nullptr, nullptr);
+  Scripted scripted;
+  using Make = std::function<std::unique_ptr<CMarkTextDlg>()>;
+  const struct {
+    const char* what;
+    Make make;
+  } dialogs[] = {
+      {"text", [] { return std::make_unique<CMarkTextDlg>(); }},
+      {"expression", [] { return std::make_unique<CExpressionMarkDlg>(); }},
+      {"tempo change", [] { return std::make_unique<CTempoChangeMarkDlg>(); }},
+      {"tempo", [] { return std::make_unique<CTempoMarkDlg>(); }},
+  };
+  auto fontOf = [](LONG height, const char* face) {
+    LOGFONT f{};
+    std::strcpy(f.lfFaceName, face);
+    f.lfHeight = height;
+    f.lfWeight = 700;
+    f.lfItalic = 1;
+    return f;
+  };
+  auto run = [&](CMarkTextDlg& dlg, UINT button, CString* face) {
+    dlg.m_text = "x";
+    scripted = [&, button](CDialog& d) {
+      if (face) *face = ChosenEntry(d, IDC_MARK_FONT);
+      d.SendMessage(WM_COMMAND, button, 0);
+    };
+    dlg.DoModal();
+  };
+  LONG height = -20;
+  for (const auto& c : dialogs) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CMarkTextDlg> first = c.make();
+    first->SetMarkFont(fontOf(height, "Kept Face"));
+    run(*first, IDOK, nullptr);
+    std::unique_ptr<CMarkTextDlg> cancelled = c.make();
+    cancelled->SetMarkFont(fontOf(-40, "Dropped Face"));
+    run(*cancelled, IDCANCEL, nullptr);
+    std::unique_ptr<CMarkTextDlg> next = c.make();
+    CString shown;
+    run(*next, IDCANCEL, &shown);
+    LOGFONT out{};
+    next->GetMarkFont(&out);
+    EXPECT_EQ(std::string(out.lfFaceName), "Kept Face");
+    EXPECT_EQ(std::string(shown), "Kept Face");
+    EXPECT_EQ(out.lfHeight, height);
+    EXPECT_EQ(out.lfWeight, 700);
+    EXPECT_EQ(out.lfItalic, 1);
+    height -= 2;
+  }
+  // Each kept its own.
+  height = -20;
+  for (const auto& c : dialogs) {
+    LOGFONT out{};
+    c.make()->GetMarkFont(&out);
+    EXPECT_EQ(out.lfHeight, height) << c.what;
+    height -= 2;
+  }
+  app.WriteProfileString("StaffView Setup", nullptr, nullptr);
 }
 
 TEST(MarkTextDialogs, TheTempoFigureFollowsTheBeatNoteWithinItsRange) {
