@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zepmain_xvfb import (answers, closed, file_written, focus, gone, missing, new_window, open_menu,  # noqa: E402
-                          painted, private_session, quit_from_menu, screenshot, show_threads, visible, wait_until,
+                          painted, private_session, quit_from_menu, screenshot, still_running, visible, wait_until,
                           wait_window, window_area, write_png, xdotool)
 
 CSV = """0, 0, Header, 1, 3, 480
@@ -126,8 +126,7 @@ def exit_without_saving(frame, program):
     try:
         program.wait(timeout=20)
     except subprocess.TimeoutExpired:
-        show_threads(program.pid)
-        return ["File > Exit did not end the program"]
+        return ["File > Exit did not end the program; " + still_running(program)]
     return []
 
 

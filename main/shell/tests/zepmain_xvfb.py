@@ -567,16 +567,6 @@ def quit_from_menu(window, timeout=20.0):
     return closed(menus, timeout)
 
 
-def show_threads(pid):
-    """Where every thread of a program that did not end is waiting, printed into the test's log
-    (gdb attached for a moment), so a shut-down that hangs only on a busy machine can be read."""
-    if not shutil.which("gdb"):
-        return
-    r = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
-                       capture_output=True, text=True, timeout=120)
-    print(f"threads of the program {pid} that did not end:\n" + r.stdout[-20000:])
-
-
 def over(window, others, timeout=20.0):
     """Raises `window` (there is no window manager to do it) until the X server stacks it above
     each of `others`, checked after the program has handled what came before: a window the
@@ -649,7 +639,6 @@ def main():
                 failures.append(f"quit ended with {code}")
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the program within 60 s; " + still_running(first))
-            show_threads(first.pid)
         # Shut-down saved what the engine's devices gave: the MIDI ports' identities and the
         # audio set-up that opened.
         with open(os.path.join(work, "reg", "user.reg")) as f:
