@@ -498,18 +498,24 @@ CString& Column(RowTexts& out, int column) {
 // The characters from `from` to `to` (with room for an ending zero there) become a column's
 // text; a column that holds them already is left as it is, so that texts repeated from row to
 // row are not copied again.
+// Whether a text holds the characters from `from` to `to` (a few: compared in place).
+bool Holds(const CString& s, const char* from, const char* to) {
+  if (s.GetLength() != to - from) return false;
+  for (const char* held = s; from != to; ++from, ++held)
+    if (*held != *from) return false;
+  return true;
+}
 void Put(RowTexts& out, int column, char* from, char* to) {
   out.written |= 1u << column;
   CString& s = out.text[column];
-  const size_t n = static_cast<size_t>(to - from);
-  if (static_cast<size_t>(s.GetLength()) == n && memcmp(static_cast<LPCTSTR>(s), from, n) == 0) return;
+  if (Holds(s, from, to)) return;
   *to = 0;
   s = from;
 }
 void PutText(RowTexts& out, int column, const char* text) {
   out.written |= 1u << column;
   CString& s = out.text[column];
-  if (strcmp(s, text) != 0) s = text;
+  if (!Holds(s, text, text + strlen(text))) s = text;
 }
 void PutNumber(RowTexts& out, int column, int64_t value, int width, char pad) {
   char text[48];

@@ -849,15 +849,24 @@ int ParseNoteName(const char* text, BOOL middleC3) {
 }
 
 char* WriteNumber(char* at, int64_t value, int width, char pad) {
+  // The digits from the last; the list's numbers have a few.
   char digits[24];
-  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-  const int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  const int length = static_cast<int>(end - first) + (value < 0 ? 1 : 0);
   const int fill = std::clamp(width - length, 0, 16);
-  if (pad != '0') at = std::fill_n(at, fill, ' ');
+  if (pad != '0')
+    for (int i = 0; i < fill; ++i) *at++ = ' ';
   if (value < 0) *at++ = '-';
-  if (pad == '0') at = std::fill_n(at, fill, '0');
-  return std::copy(static_cast<const char*>(digits), end, at);
+  if (pad == '0')
+    for (int i = 0; i < fill; ++i) *at++ = '0';
+  while (first != end) *at++ = *first++;
+  return at;
 }
 
 char* WriteNoteName(char* at, int note, BOOL middleC3) {
