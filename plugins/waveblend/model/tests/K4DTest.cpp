@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/K4DButtonMap.h"
+#include "plugins/waveblend/model/K4DDisplay.h"
 
 using namespace zep::mixer;
 using namespace zep::mixer::k4d;
@@ -355,6 +357,61 @@ TEST(K4DWire, WritersAndDecoders) {
       EXPECT_EQ(steps, p.steps) << p.value;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(K4DDisplayTest, ValuesAndNamesAsTheirCellsShowThem) {
+  const struct {
+    int function, value;
+    const char* cell;  // the first six characters
+  } values[] = {{0, 0, "L64   "},   {0, 1, "L63   "},   {0, 63, "L01   "},   {0, 64, "CENTER"}, {0, 65, "R01   "},
+                {15, 127, "R63   "}, {10, 101, " 0.00 "}, {10, 127, " 6.00 "}, {10, 1, "-72.00"}, {10, 0, "-oo   "},
+                {3, 101, " 0.00 "}, {17, 50, ""}};
+  for (const auto& v : values) {
+    const std::string text = CK4DDisplay::FormatValue(v.function, v.value);
+    EXPECT_EQ(text.substr(0, 6), v.cell) << v.function << " " << v.value;
+    if (*v.cell) {
+      EXPECT_GE(text.size(), 7u) << "a cell's text fills its column";
+    }
+  }
+  EXPECT_EQ(CK4DDisplay::Header(10).substr(0, 6), "FADER ");
+  EXPECT_EQ(CK4DDisplay::Header(7).size(), 55u);
+  EXPECT_EQ(CK4DDisplay::Label(8), "SEND3") << "AUX sends share the EFF sends' labels";
+
+  zep::SetAnsiCodePage(932);
+  const char wide[] = "\x82\xa0\x82\xa2" "AB" "\x82\xa4" "CDEF";  // two kana, AB, a kana, CDEF
+  EXPECT_EQ(CK4DDisplay::CellName(wide, sizeof wide), "??AB?C");
+  zep::SetAnsiCodePage(1252);
+  EXPECT_EQ(CK4DDisplay::CellName("Strings 1", 32), "String");
+  EXPECT_EQ(CK4DDisplay::CellName("CH1", 32), "CH1");
+}
+
+TEST(K4DDisplayTest, OnlyChangedLinesAreSent) {
+  Recorder out;
+  CK4DDisplay display;
+  display.SetOutput(&out);
+  ASSERT_TRUE(display.Flush(4, false));
+  EXPECT_TRUE(out.sent.empty()) << "nothing changed";
+  display.SetPendingCell(false, 3, CK4DDisplay::FormatValue(0, 65));
+  display.SetPendingCell(false, 7, "LONGNAME");
+  ASSERT_TRUE(display.Flush(4, false));
+  ASSERT_EQ(out.sent.size(), 1u) << "the lower line alone";
+  const std::vector<BYTE>& lower = out.sent[0].data;
+  ASSERT_EQ(lower.size(), 7u + 55u);
+  EXPECT_EQ(std::vector<BYTE>(lower.begin(), lower.begin() + 6), (std::vector<BYTE>{0x7D, 0x10, 0x52, 0x09, 0x60, 56}));
+  EXPECT_EQ(std::string(lower.begin() + 6 + 21, lower.begin() + 6 + 28), "R01    ");
+  EXPECT_EQ(std::string(lower.begin() + 6 + 49, lower.begin() + 6 + 55), "LONGNA") << "the last cell has six columns";
+  EXPECT_EQ(lower.back(), 0xF7);
+  ASSERT_TRUE(display.Flush(4, false));
+  EXPECT_EQ(out.sent.size(), 1u);
+  display.SetPendingLine(true, CK4DDisplay::Header(0));
+  ASSERT_TRUE(display.Flush(4, true));
+  ASSERT_EQ(out.sent.size(), 3u) << "forced: both lines";
+  EXPECT_EQ(out.sent[1].data[5], 0);
+  EXPECT_EQ(display.Shown(true), CK4DDisplay::Header(0));
 }
 
 }  // namespace
