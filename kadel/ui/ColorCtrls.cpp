@@ -39,12 +39,12 @@ int CKadelColorPanel::SetChild(int index, CWnd* child) {
 
 void CKadelColorPanel::OnPaint() {
   CPaintDC dc(this);
-  // Until a colour is set the frame leaves its background to the dialog.
-  if (!m_customBk) return;
   CRect r;
   GetClientRect(&r);
+  // The frame's colour (the dialog's until one is set) inside a sunken edge.
   CBrush brush(m_bkColor);
   dc.FillRect(&r, &brush);
+  dc.Draw3dRect(&r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
   // The controls on the frame are drawn again over the new background.
   for (CWnd* child : m_children)
     if (child && child->GetSafeHwnd()) child->Invalidate(TRUE);

@@ -1033,7 +1033,12 @@ void CKadelNoteSelector::OnMouseMove(UINT, CPoint point) {
 void CKadelNoteSelector::DrawItem(LPDRAWITEMSTRUCT dis) {
   CDC* dc = CDC::FromHandle(dis->hDC);
   DrawModuleBitmap(dc, 5137, 0, 0);
-  if (m_arrowPressed) DrawModuleBitmap(dc, 155, 32, 0);
+  if (m_arrowPressed) {
+    // The press is shown once: the list's drop-down takes the release.
+    DrawModuleBitmap(dc, 155, 32, 0);
+    m_arrowPressed = 0;
+    ShowModuleCursor(0);
+  }
   if (m_selection != -1) {
     // The chosen value's picture from the kind's face strip.
     CDib faces;

@@ -105,7 +105,24 @@ CKadelTimeRangeDlg::~CKadelTimeRangeDlg() {
 
 BOOL CKadelTimeRangeDlg::Create(CProcDialog* panel, CWnd* parent) {
   m_panel = panel;
-  return CDialog::Create(kTemplate, parent);
+  if (!CDialog::Create(kTemplate, parent)) return FALSE;
+  MakeRowFrames();
+  return TRUE;
+}
+
+void CKadelTimeRangeDlg::MakeRowFrames() {
+  // The window layer's statics keep the toolkit's colours: each row's frame becomes a window of
+  // its own in the template's place, behind the row's controls, which paints the row's colour.
+  for (int r = 0; r < kRows; ++r) {
+    if (!m_frame[r].GetSafeHwnd()) continue;
+    CRect place;
+    m_frame[r].GetWindowRect(&place);
+    ScreenToClient(&place);
+    const DWORD shown = m_frame[r].GetStyle() & WS_VISIBLE;
+    m_frame[r].DestroyWindow();
+    m_frame[r].CreateEx(0, nullptr, "", WS_CHILD | shown, place, this, kFrame[r]);
+    m_frame[r].SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 void CKadelTimeRangeDlg::DoDataExchange(CDataExchange* dx) {

@@ -44,6 +44,7 @@ class CKadelTimeRangeDlg : public CDialog {
   ~CKadelTimeRangeDlg() override;
 
   virtual BOOL Create(CProcDialog* panel, CWnd* parent);
+  void MakeRowFrames();
   void Reset();
   void SetTimeMgr(CKadelTimeMgr* manager);
   int GetSelected() const { return m_selected; }

@@ -5,6 +5,7 @@
 
 #include "kadel/ui/TimeRangeDlg.h"
 #include "kadel/ui/tests/PanelFixture.h"
+#include "platform/afx/ui/WindowDC.h"
 
 namespace {
 
@@ -138,11 +139,16 @@ TEST_F(TimeRanges, SevenRangesScrollFiveAtATimeAndKeepTheSelection) {
   EXPECT_EQ(view->GetScrollMax(), 2);
   EXPECT_TRUE(view->m_del[0].IsWindowEnabled());
   EXPECT_TRUE(Shown(view->m_add[5]));
-  // A click on the second row's frame selects range 2.
-  view->SendMessage(WM_KADEL_PANEL_CLICK, reinterpret_cast<WPARAM>(&view->m_frame[1]), 0);
+  // A click on the second row's frame selects range 2, whose frame paints the highlight.
+  view->m_frame[1].SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
   EXPECT_EQ(view->GetSelected(), 1);
   EXPECT_TRUE(panel->IsRangeSelected());
   EXPECT_EQ(view->m_frame[1].GetBkColor(), ::GetSysColor(COLOR_HIGHLIGHT));
+  view->m_frame[1].UpdateWindow();
+  {
+    CClientDC dc(&view->m_frame[1]);
+    EXPECT_EQ(dc.GetPixel(3, 3) & 0xFFFFFF, ::GetSysColor(COLOR_HIGHLIGHT));
+  }
   struct Step {
     UINT code;
     int top;
