@@ -259,16 +259,18 @@ TEST_F(ListOnKinds, ARepeatMarkIsEditedInItsDialog) {
   EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const Row& r) { return r[5] == "1.3."; }));
 }
 
-TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
+TEST_F(ListOnKinds, EscapeLeavesTheValueWhileAClickAwayOrTheDownArrowSetsIt) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
   for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT}) Key(m_list, frame, vk);
+  // The Down arrow sets the value too, and moves the cursor a row down.
   struct Case {
     const char* typed;
     UINT ending;  // 0: the focus goes elsewhere
     int velocity;
+    int row;  // the cursor's afterwards
   };
-  for (const Case& c : {Case{"50", VK_ESCAPE, 90}, Case{"+10", 0, 100}}) {
+  for (const Case& c : {Case{"50", VK_ESCAPE, 90, 2}, Case{"+10", 0, 100, 2}, Case{"64", VK_DOWN, 64, 3}}) {
     Key(m_list, frame, VK_RETURN);
     ListWindows w{};
     ASSERT_TRUE(m_list.windows(frame, &w));
@@ -278,6 +280,9 @@ TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
     else ::SetFocus(w.grid);
     Deliver();
     EXPECT_EQ(Velocities(Events(1))[0], c.velocity) << c.typed;
+    int row = -1;
+    ASSERT_TRUE(m_list.cursor(frame, &row, nullptr, nullptr));
+    EXPECT_EQ(row, c.row) << c.typed;
   }
 }
 
@@ -998,6 +1003,37 @@ TEST_F(ListOnBlocks, TheSheetKeepsToTheBlocksStart) {
     times.push_back(d.time);
   }
   EXPECT_EQ(times, (std::vector<int>{0})) << "at the block's start";
+}
+
+// A paste into a block without rows goes to the song position, here 0, moved to the block's
+// start; the location dialog starts there.
+TEST_F(ListOnBlocks, APasteWithoutACursorRowGoesToTheSongPositionKeptToTheBlocksStart) {
+  if (!LoadBlocks()) return;
+  const HWND first = OpenOn(FirstBlock(m_track));
+  ASSERT_NE(first, nullptr);
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, first, vk);  // the first note, selected
+  Command(m_list, first, list::kCmdCopy);
+  const HWND later = OpenOn(m_later);
+  ASSERT_NE(later, nullptr);
+  ASSERT_TRUE(Rows(m_list, later).empty());
+  std::string measure;
+  m_dialogs.clear();
+  m_whileOpen = [&](HWND dialog) {
+    char text[16] = {};
+    ::GetWindowText(::GetDlgItem(dialog, 7000), text, sizeof text);
+    measure = text;
+  };
+  Command(m_list, later, list::kCmdPaste);
+  m_whileOpen = nullptr;
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Insert"}));
+  EXPECT_EQ(std::atoi(measure.c_str()), 4) << measure;
+  std::vector<std::pair<DWORD, int>> pasted;  // kind, time in the block
+  for (POSITION p = m_doc->GetFirstEventPosition(m_track, m_later); p;) {
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_track, m_later, &p, &d, FALSE)) break;
+    if (d.kind != MPEVENT_NOTEOFF) pasted.push_back({d.kind, d.time});
+  }
+  EXPECT_EQ(pasted, (std::vector<std::pair<DWORD, int>>{{MPEVENT_NOTE, 0}}));
 }
 
 // The insert commands refuse a block they cannot edit: a link block with "Unable to edit Link
