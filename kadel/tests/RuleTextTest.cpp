@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,132 @@ TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   EXPECT_LT(s19, t.find("; set:114"));
   EXPECT_EQ(doc.Params().beat.sortByGen, 1);
   EXPECT_LT(t.find("#sub:8\n"), t.find("#set:114\n"));
+}
+
+// The analysis sets: the grid time, chord heads, beat and cell positions, intervals, gaps and
+// rests, and the fingering sections that the feature sets read from each note.
+bool IsAnalysis(int n) {
+  static const std::set<int> analysis = [] {
+    std::set<int> a = {19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 34, 35, 36, 38, 55, 56, 57, 58, 127, 403, 404, 407, 409};
+    for (int k = 64; k <= 79; ++k) a.insert(k);
+    return a;
+  }();
+  return analysis.count(n) != 0;
+}
+
+// "set N reads M" for every analysis M that a set of the text reads (as ProbM, or by number in a
+// search over the notes) without set M standing before it.
+std::vector<std::string> UnmetReads(const std::string& text) {
+  static const std::regex head("^#set:(\\d+)"), other("^#sub:"), read("Prob(\\d+)|Prob\\w*\\( *(\\d+)");
+  std::set<int> written;
+  std::vector<std::string> unmet;
+  int set = -1;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, head)) {
+      set = std::stoi(m[1]);
+      written.insert(set);
+      continue;
+    }
+    if (std::regex_search(line, other)) set = -1;  // subroutines run where they are called
+    if (set < 0 || line.empty() || line[0] == ';') continue;
+    for (auto r = std::sregex_iterator(line.begin(), line.end(), read); r != std::sregex_iterator(); ++r) {
+      const int n = std::stoi((*r)[1].matched ? (*r)[1].str() : (*r)[2].str());
+      if (n != set && IsAnalysis(n) && !written.count(n))
+        unmet.push_back("set " + std::to_string(set) + " reads " + std::to_string(n));
+    }
+  }
+  return unmet;
+}
+
+// Each feature switched on alone (with the page or master switch it needs) brings every analysis
+// its sets read, ahead of them: none finds a value that nothing worked out.
+TEST(KadelRuleText, EachFeatureBringsTheAnalysisItsSetsRead) {
+  using Params = CKadelRulPrmSet;
+  struct Feature {
+    std::string name;
+    int category;
+    std::function<void(Params&)> on;
+  };
+  std::vector<Feature> features = {
+      {"same long", 0, [](Params& p) { p.choking.SetSameLongOn(1); }},
+      {"same long slide", 0, [](Params& p) { p.choking.sameLongMode = 1; p.choking.SetSameLongOn(1); }},
+      {"octave up", 0, [](Params& p) { p.choking.octUpMode = 1; p.choking.SetOctUpOn(1); }},
+      {"fourth up", 0, [](Params& p) { p.choking.fourthUpMode = 1; p.choking.SetFourthUpOn(1); }},
+      {"long note", 0, [](Params& p) { p.choking.longMode = 1; p.choking.SetLongOn(1); }},
+      {"same same", 0, [](Params& p) { p.choking.sameSameMode = 1; p.choking.SetSameSameOn(1); }},
+      {"quarter bend", 0, [](Params& p) { p.choking.quarterOn = 1; }},
+      {"start bend", 0, [](Params& p) { p.choking.SetStartBendOn(1); }},
+      {"double slide", 0, [](Params& p) { p.choking.SetDoubleSlideOn(1); }},
+      {"start slide", 0, [](Params& p) { p.choking.SetStartSlideOn(1); }},
+      {"glissando down", 0,
+       [](Params& p) {
+         CKadelRulPrmVibrato& v = p.vibrato;
+         v.m_bVibrato = 1;
+         v.m_bVib1 = v.m_bVib2 = 0;
+         v.SetGmSwitch(1);
+         v.SetGpSwitch(0);
+         v.SetFbSwitch(0);
+       }},
+      {"pedal", 1, [](Params& p) { p.pedal.m_PedalSw = 1; }},
+      {"offset", 0, [](Params& p) { p.velocity.offsetOn = 1; }},
+      {"range", 0, [](Params& p) { p.velocity.veloMeanOn = 1; }},
+      {"normalise", 0, [](Params& p) { p.velocity.normVeloOn = 1; }},
+      {"short", 0, [](Params& p) { p.velocity.shortNoteOn = 1; }},
+      {"long", 0, [](Params& p) { p.velocity.longNoteOn = 1; }},
+      {"phrase end", 0, [](Params& p) { p.velocity.phraseEndOn = 1; }},
+      {"diminuendo 1", 0, [](Params& p) { p.velocity.creDimOn = p.velocity.creDimPageOn = 1; }},
+      {"diminuendo 2", 0, [](Params& p) { p.velocity.creDim2On = p.velocity.creDim2PageOn = 1; }},
+      {"area", 0, [](Params& p) { p.velocity.creAreaOn = p.velocity.creAreaPageOn = 1; }},
+      {"filter", 0, [](Params& p) { p.velocity.veloFilterOn = 1; }},
+      {"random", 0, [](Params& p) { p.velocity.randomOn = 1; }},
+      {"harmony top", 0, [](Params& p) { p.velocity.harmonyPageOn = p.velocity.harmoTopOn = 1; }},
+      {"harmony melody", 0, [](Params& p) { p.velocity.harmonyPageOn = p.velocity.harmoMeloOn = 1; }},
+      {"harmony base", 0, [](Params& p) { p.velocity.harmonyPageOn = p.velocity.harmoBaseOn = 1; }},
+  };
+  for (int8_t grid : {0, 1}) {
+    const std::string form = grid ? " by cells" : " by beats";
+    features.push_back({"strong beats" + form, 0, [grid](Params& p) {
+                          p.velocity.stressPageOn = p.velocity.strongBeatStressOn = 1;
+                          p.velocity.grpTimeMode = grid;
+                        }});
+    features.push_back({"on and off beats" + form, 0, [grid](Params& p) {
+                          p.velocity.stressPageOn = p.velocity.onOffBeatStressOn = 1;
+                          p.velocity.grpTimeMode = grid;
+                        }});
+    features.push_back({"measure" + form, 0, [grid](Params& p) {
+                          p.velocity.stressPageOn = p.velocity.measureStressOn = 1;
+                          p.velocity.grpTimeMode = grid;
+                        }});
+  }
+  // The bend and slide patterns of the choking master, each alone in both modes.
+  const std::pair<int32_t CKadelRulPrmChoking::*, const char*> patterns[] = {
+      {&CKadelRulPrmChoking::sameUpOn, "same up"},   {&CKadelRulPrmChoking::dnDnOn, "down down"},
+      {&CKadelRulPrmChoking::upUpOn, "up up"},       {&CKadelRulPrmChoking::upUpDnOn, "up up down"},
+      {&CKadelRulPrmChoking::downOn, "down"},        {&CKadelRulPrmChoking::sameDnOn, "same down"},
+      {&CKadelRulPrmChoking::sameRestOn, "same rest"}, {&CKadelRulPrmChoking::upSameOn, "up same"}};
+  for (const auto& entry : patterns)
+    for (int16_t mode : {0, 1})
+      features.push_back({std::string(entry.second) + (mode ? " slide" : " bend"), 0,
+                          [pattern = entry.first, mode](Params& p) {
+                            CKadelRulPrmChoking& c = p.choking;
+                            for (int32_t* off : {&c.sameUpOn, &c.dnDnOn, &c.upUpOn, &c.upUpDnOn, &c.downOn, &c.sameDnOn,
+                                                 &c.sameRestOn, &c.upSameOn})
+                              *off = 0;
+                            c.*pattern = 1;
+                            c.jumpMode = mode;
+                            c.SetJumpOn(1);
+                          }});
+  for (const Feature& f : features) {
+    CKadelProc5Rules doc;
+    doc.SetCategory(f.category);
+    AllOff(doc);
+    f.on(doc.Params());
+    CString text;
+    doc.BuildRuleText(text);
+    EXPECT_EQ(UnmetReads(text.str()), std::vector<std::string>{}) << f.name;
+  }
 }
 
 TEST(KadelRuleText, OrdersResetToTheirTables) {
