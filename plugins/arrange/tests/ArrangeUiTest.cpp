@@ -1456,6 +1456,70 @@ TEST(RepeatButton, HeldItRepeatsAfterTheLongerDelayThenTheShorterAndStopsOutside
   parent.DestroyWindow();
 }
 
+// The flat look: the picture alone, the next one while pressed and the one after while focused;
+// hand cursors; without repeat Space or Enter sends the command once per press, as a click does.
+TEST(RepeatButton, TheFlatLookShowsItsStatesPicturesAndTakesSpaceAndEnter) {
+  CCommandCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "flat", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  arrange::CRepeatButton other, button;
+  ASSERT_TRUE(other.CreateButton(&parent, CRect(150, 10, 166, 26), 2002, arrange::IDB_ZOOM_IN, TRUE));
+  button.SetLook(arrange::CRepeatButton::kFlatLook);
+  ASSERT_TRUE(button.CreateButton(&parent, CRect(4, 15, 114, 56), arrange::IDC_RUN_BUTTON, arrange::IDB_RUN_BUTTON, FALSE));
+  auto pictureCorner = [](UINT id) {
+    CBitmap b;
+    EXPECT_TRUE(b.LoadBitmap(id)) << id;
+    CClientDC screen(nullptr);
+    CDC mem;
+    mem.CreateCompatibleDC(&screen);
+    CBitmap* old = mem.SelectObject(&b);
+    const COLORREF c = mem.GetPixel(0, 0);
+    mem.SelectObject(old);
+    return c;
+  };
+  auto shown = [&] {
+    button.Invalidate(FALSE);
+    button.UpdateWindow();
+    CClientDC dc(&button);
+    return dc.GetPixel(0, 0);
+  };
+  const COLORREF up = pictureCorner(arrange::IDB_RUN_BUTTON), down = pictureCorner(arrange::IDB_RUN_BUTTON + 1),
+                 focus = pictureCorner(arrange::IDB_RUN_BUTTON + 2);
+  ASSERT_NE(up, down);
+  ASSERT_NE(up, focus);
+  other.SetFocus();
+  EXPECT_EQ(shown(), up);
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.commands, 1) << "without repeat the press sends it";
+  EXPECT_EQ(shown(), down);
+  button.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(button.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(::GetCursor(), AfxGetApp()->LoadCursor(arrange::CRepeatButton::kPressedHandCursor));
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  button.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(button.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(::GetCursor(), AfxGetApp()->LoadCursor(arrange::CRepeatButton::kHandCursor));
+  EXPECT_NE(::GetCursor(), nullptr);
+  // The focus comes once the window is active.
+  parent.SetActiveWindow();
+  for (int i = 0; i < 100 && CWnd::GetFocus() != &button; ++i) {
+    button.SetFocus();
+    AfxProcessEvents(20);
+  }
+  ASSERT_EQ(CWnd::GetFocus(), &button);
+  EXPECT_EQ(shown(), focus);
+  // A held Space repeats its key-downs: one command per press.
+  for (UINT key : {VK_SPACE, VK_RETURN}) {
+    const int before = parent.commands;
+    button.SendMessage(WM_KEYDOWN, key, 0);
+    button.SendMessage(WM_KEYDOWN, key, 0x40000000);
+    EXPECT_EQ(shown(), down) << key;
+    button.SendMessage(WM_KEYUP, key, 0);
+    EXPECT_EQ(parent.commands, before + 1) << key;
+    EXPECT_EQ(shown(), focus) << key;
+  }
+  button.SendMessage(WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(parent.commands, 3);
+  parent.DestroyWindow();
+}
+
 // ---------------------------------------------------------------- the setup dialog
 
 class Setup : public Page {

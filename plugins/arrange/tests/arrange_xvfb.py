@@ -130,10 +130,12 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         z.painted(frame)
-        # Every block selected: the melody's is the one with notes.
-        z.focus(frame)
-        z.xdotool("key", "ctrl+a")
-        time.sleep(0.5)
+        # Every block selected: the melody's is the one with notes. A busy frame can drop the
+        # first key it gets; selecting all again changes nothing.
+        for _ in range(2):
+            z.focus(frame)
+            z.xdotool("key", "ctrl+a")
+            time.sleep(0.5)
         before = z.visible()
         # View's first entry is the arranger's popup: Open.
         menus = z.open_menu(frame, "alt+v")

@@ -152,14 +152,8 @@ void CArrangeView::OnInitialUpdate() {
   if (!m_scrollBar.GetSafeHwnd()) m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 10, 10), this, IDC_SCROLL);
   m_zoomIn.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_IN_BUTTON, IDB_ZOOM_IN, TRUE);
   m_zoomOut.CreateButton(this, CRect(0, 0, 16, 16), IDC_ZOOM_OUT_BUTTON, IDB_ZOOM_OUT, TRUE);
-  if (!m_runButton.GetSafeHwnd()) {
-    CString label;
-    if (!label.LoadString(ID_RUN)) label = "Auto-Arrangement";
-    const int line = label.Find('\n');
-    if (line >= 0) label = label.Left(line);
-    m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
-  }
-  m_runButton.MoveWindow(4, 15, 110, 41);
+  m_runButton.SetLook(arrange::CRepeatButton::kFlatLook);
+  m_runButton.CreateButton(this, CRect(4, 15, 114, 56), IDC_RUN_BUTTON, IDB_RUN_BUTTON, FALSE);
   // The form never scrolls sideways; it scrolls down when the window is lower than it.
   SetScrollSizes(MM_TEXT, CSize(20, m_formHeight));
   CreateCharacteristics();

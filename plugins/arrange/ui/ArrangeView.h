@@ -137,8 +137,7 @@ class CArrangeView : public CFormView {
 
   CArrangeCanvas m_canvas;
   CScrollBar m_scrollBar;
-  arrange::CRepeatButton m_zoomIn, m_zoomOut;
-  CButton m_runButton;
+  arrange::CRepeatButton m_zoomIn, m_zoomOut, m_runButton;
   CComboBox m_characteristics, m_styles;
   arrange::CComboFace m_characteristicFace, m_styleFace;
   CBitmap m_form, m_strip;

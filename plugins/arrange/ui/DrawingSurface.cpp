@@ -60,3 +60,15 @@ void CDDBitmap::Present(CDC* target, const RECT& dest, const RECT& source) {
 CDC* CDDBitmap::GetSurfaceDC() { return m_windowed && !m_lost ? &m_offDC : nullptr; }
 
 void CDDBitmap::ReleaseSurfaceDC(CDC*) {}
+
+BOOL arrange::DrawBitmapAt(CDC* dc, CBitmap& bitmap, int x, int y) {
+  if (!dc || !bitmap.GetSafeHandle()) return FALSE;
+  BITMAP info{};
+  bitmap.GetBitmap(&info);
+  CDC source;
+  if (!source.CreateCompatibleDC(dc)) return FALSE;
+  CBitmap* was = source.SelectObject(&bitmap);
+  dc->BitBlt(x, y, info.bmWidth, info.bmHeight, &source, 0, 0, SRCCOPY);
+  source.SelectObject(was);
+  return TRUE;
+}

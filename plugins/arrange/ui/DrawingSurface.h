@@ -41,3 +41,8 @@ class CDDBitmap {
   int m_width = 0, m_height = 0;
   BOOL m_windowed = FALSE, m_loaded = FALSE, m_lost = FALSE;
 };
+
+namespace arrange {
+// The bitmap copied at its own size with its top left at (x, y); FALSE without a loaded bitmap.
+BOOL DrawBitmapAt(CDC* dc, CBitmap& bitmap, int x, int y);
+}  // namespace arrange

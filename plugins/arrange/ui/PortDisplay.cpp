@@ -8,6 +8,7 @@
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/SongGuards.h"
+#include "plugins/arrange/ui/DrawingSurface.h"
 
 namespace arrange {
 
@@ -83,15 +84,7 @@ void CPortDisplay::OnPaint() {
   CBitmap* old = mem.SelectObject(&target);
   mem.FillSolidRect(&r, 0x302010);
   CBitmap back;
-  if (back.LoadBitmap(IDB_PORT_DISPLAY)) {
-    BITMAP info{};
-    back.GetBitmap(&info);
-    CDC source;
-    source.CreateCompatibleDC(&paint);
-    CBitmap* was = source.SelectObject(&back);
-    mem.BitBlt(0, 0, info.bmWidth, info.bmHeight, &source, 0, 0, SRCCOPY);
-    source.SelectObject(was);
-  }
+  if (back.LoadBitmap(IDB_PORT_DISPLAY)) DrawBitmapAt(&mem, back, 0, 0);
   CFont* oldFont = m_font ? mem.SelectObject(m_font) : nullptr;
   mem.SetBkMode(TRANSPARENT);
   mem.SetTextColor(kDisplayText);

@@ -1,7 +1,10 @@
 #include "plugins/arrange/ui/RepeatButton.h"
 
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/WindowDC.h"
+#include "plugins/arrange/ui/DrawingSurface.h"
 
 namespace arrange {
 
@@ -13,6 +16,11 @@ BEGIN_MESSAGE_MAP(CRepeatButton, CWnd)
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_WM_TIMER()
+  ON_WM_SETCURSOR()
+  ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
+  ON_WM_KEYDOWN()
+  ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 BOOL CRepeatButton::CreateButton(CWnd* parent, const RECT& rect, UINT id, UINT bitmapId, BOOL repeat) {
@@ -63,8 +71,44 @@ BOOL CRepeatButton::EnableButton(BOOL enable) {
   return EnableWindow(enable);
 }
 
+void CRepeatButton::ShowCursor(UINT id) {
+  if (m_look != kFlatLook) return;
+  HCURSOR cursor = AfxGetApp() ? AfxGetApp()->LoadCursor(id) : nullptr;
+  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+BOOL CRepeatButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (m_look != kFlatLook) return CWnd::OnSetCursor(wnd, hitTest, message);
+  ShowCursor(m_pressed ? kPressedHandCursor : kHandCursor);
+  return TRUE;
+}
+
+void CRepeatButton::OnSetFocus(CWnd* old) {
+  CWnd::OnSetFocus(old);
+  Invalidate(FALSE);
+}
+
+void CRepeatButton::OnKillFocus(CWnd* next) {
+  CWnd::OnKillFocus(next);
+  Invalidate(FALSE);
+}
+
+void CRepeatButton::OnKeyDown(UINT key, UINT repeats, UINT flags) {
+  if ((key != VK_SPACE && key != VK_RETURN) || !IsWindowEnabled()) return CWnd::OnKeyDown(key, repeats, flags);
+  // A held key repeats its key-downs: the press is the first.
+  if (m_pressed) return;
+  SetPressed(TRUE);
+  if (!m_repeat) SendCommand();
+}
+
+void CRepeatButton::OnKeyUp(UINT key, UINT repeats, UINT flags) {
+  if (key != VK_SPACE && key != VK_RETURN) return CWnd::OnKeyUp(key, repeats, flags);
+  SetPressed(FALSE);
+}
+
 void CRepeatButton::OnLButtonDown(UINT, CPoint) {
   if (!IsWindowEnabled()) return;
+  ShowCursor(kPressedHandCursor);
   if (m_repeat) {
     SetCapture();
     m_captured = TRUE;
@@ -75,6 +119,7 @@ void CRepeatButton::OnLButtonDown(UINT, CPoint) {
 }
 
 void CRepeatButton::OnLButtonUp(UINT, CPoint) {
+  ShowCursor(kHandCursor);
   if (m_captured) {
     ::ReleaseCapture();
     m_captured = FALSE;
@@ -111,6 +156,16 @@ void CRepeatButton::OnPaint() {
   CBitmap target;
   if (!mem.CreateCompatibleDC(&paint) || !target.CreateCompatibleBitmap(&paint, r.Width(), r.Height())) return;
   CBitmap* old = mem.SelectObject(&target);
+  if (m_look == kFlatLook) {
+    // The bitmap alone: the next one while pressed, the one after while focused.
+    CBitmap picture;
+    const UINT id = m_bitmapId + (m_pressed ? 1 : CWnd::GetFocus() == this ? 2 : 0);
+    mem.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    if (m_bitmapId && picture.LoadBitmap(id)) DrawBitmapAt(&mem, picture, 0, 0);
+    paint.BitBlt(0, 0, r.Width(), r.Height(), &mem, 0, 0, SRCCOPY);
+    mem.SelectObject(old);
+    return;
+  }
   mem.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
   CRect frame = r;
   mem.DrawEdge(&frame, m_pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);

@@ -30,7 +30,8 @@ inline constexpr UINT ID_SCROLL_OFF = 40196, ID_PLAY_SCROLL_ON = 40197, ID_PLAY_
 inline constexpr UINT ID_LINK = 32992, ID_SCROLL_LOCK = 32993;
 inline constexpr UINT ID_HELP_MANUAL = 57666, ID_HELP_INDEX = 57667, ID_ABOUT = 57664;
 inline constexpr UINT IDD_ABOUT = 22007;
-inline constexpr UINT ID_RUN = 40101, IDC_RUN_BUTTON = 2006;
+// The Auto-Arrangement button and its pictures: up, pressed (+1), focused (+2).
+inline constexpr UINT ID_RUN = 40101, IDC_RUN_BUTTON = 2006, IDB_RUN_BUTTON = 2010;
 inline constexpr UINT ID_EXPAND = 40134, ID_LINE_UP = 32775, ID_SETUP = 22050, ID_ADD_SELECTED = 22081,
                       ID_MELODY_SETUP = 22080;
 inline constexpr UINT IDS_LINE_UP = 22048, IDS_EXPANDED = 59421, IDS_EXPANDED_TAIL = 59422;

@@ -182,6 +182,70 @@ def face_mark(enabled):
     return pixel
 
 
+def run_button(label, font_file, size, state):
+    """The Auto-Arrangement button, 110 x 41, its label drawn in: state 0 up, 1 pressed, 2 focused."""
+    from PIL import Image, ImageDraw, ImageFont  # only for the labels
+
+    w, h = 110, 41
+    img = Image.new("RGB", (w, h))
+    draw = ImageDraw.Draw(img)
+    for y in range(h):
+        top = (70, 78, 118) if state != 1 else (44, 50, 84)
+        shade = tuple(max(0, c - y) for c in top)
+        draw.line([(0, y), (w - 1, y)], fill=shade)
+    rim = (255, 170, 40) if state == 2 else (150, 158, 200) if state == 0 else (24, 28, 50)
+    draw.rectangle([0, 0, w - 1, h - 1], outline=rim)
+    if state == 2:
+        draw.rectangle([1, 1, w - 2, h - 2], outline=rim)
+    # A staff of three notes to the left of the label.
+    shift = 1 if state == 1 else 0
+    for i, x in enumerate((9, 15, 21)):
+        y = 25 - 3 * i + shift
+        draw.ellipse([x + shift, y, x + 4 + shift, y + 3], fill=(240, 240, 255))
+        draw.line([(x + 4 + shift, y + 1), (x + 4 + shift, y - 9)], fill=(240, 240, 255))
+    # The label's lines centred right of the notes.
+    font = ImageFont.truetype(font_file, size)
+    lines = label.split("\n")
+    line_h = size + 3
+    top = (h - line_h * len(lines)) // 2
+    for i, line in enumerate(lines):
+        box = draw.textbbox((0, 0), line, font=font)
+        tx = 30 + (w - 32 - (box[2] - box[0])) // 2 - box[0] + shift
+        draw.text((tx, top + i * line_h - box[1] + 1 + shift), line, font=font, fill=(255, 255, 255))
+    return lambda x, y: img.getpixel((x, y))
+
+
+HAND = [
+    "....##..........",
+    "...#..#.........",
+    "...#..#.........",
+    "...#..###.......",
+    "...#..#..##.....",
+    "...#..#..#.##...",
+    ".###..#..#.#.#..",
+    "#..#........#.#.",
+    "#...........#.#.",
+    ".#..............",
+    "..#..........#..",
+    "..#..........#..",
+    "...#........#...",
+    "....#.......#...",
+    "....#########...",
+]
+HAND_DOWN = ["." * 16] * 3 + [
+    "...###..........",
+    "...#..###.......",
+    "...#..#..##.....",
+    ".###..#..#.##...",
+    "#..#..#..#.#.#..",
+    "#..#........#.#.",
+    ".#..........#.#.",
+    "..#..........#..",
+    "...#........#...",
+    "....#########...",
+]
+
+
 def zoom(plus, enabled):
     ink = (20, 24, 40) if enabled else (130, 130, 130)
 
@@ -218,3 +282,11 @@ if __name__ == "__main__":
     write_cur("eraser.cur", GLYPHS[4], 3, 8)
     write_cur("scissors.cur", GLYPHS[5], 7, 4)
     write_cur("glue.cur", GLYPHS[6], 8, 8)
+    # The Auto-Arrangement button in each language, and its hand cursors (up, pressed).
+    labels = {"": ("Auto-\nArrangement", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 10),
+              "_ja": ("自動アレンジ", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12)}
+    for suffix, (label, font_file, size) in labels.items():
+        for state, name in enumerate(("runbutton", "runbutton_down", "runbutton_focus")):
+            write_bmp(f"{name}{suffix}.bmp", 110, 41, run_button(label, font_file, size, state))
+    write_cur("hand.cur", HAND, 4, 0)
+    write_cur("handdown.cur", HAND_DOWN, 4, 3)
