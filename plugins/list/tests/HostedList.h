@@ -204,21 +204,29 @@ class HostedList : public ::testing::Test {
     ::SendMessage(w.page, WM_COMMAND, id, 0);
     Deliver();
   }
-  // Whether the list's update handler enables the command, as its menus and keys ask.
-  bool Enabled(ListModule& module, HWND frame, UINT id) {
+  // What the list's update handler makes of the command, as its menus and keys ask: whether
+  // it is enabled, and the item's text when the handler gives one.
+  struct CommandState {
+    bool enabled = false;
+    std::string text;
+  };
+  CommandState Update(ListModule& module, HWND frame, UINT id) {
     struct Probe : CCmdUI {
       BOOL on = TRUE;
+      std::string text;
       void Enable(BOOL value) override {
         on = value;
         m_bEnableChanged = TRUE;
       }
+      void SetText(LPCTSTR value) override { text = value ? value : ""; }
     } probe;
     probe.m_nID = id;
     ListWindows w{};
-    if (!module.windows(frame, &w)) return false;
+    if (!module.windows(frame, &w)) return {};
     probe.DoUpdate(CWnd::FromHandle(w.page), TRUE);
-    return probe.on != FALSE;
+    return {probe.on != FALSE, probe.text};
   }
+  bool Enabled(ListModule& module, HWND frame, UINT id) { return Update(module, frame, id).enabled; }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.
   void Deliver() {
     m_window.DispatchPosted();

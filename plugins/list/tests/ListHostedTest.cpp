@@ -157,7 +157,7 @@ std::vector<int> Velocities(const std::vector<SongEventData>& events) {
   return out;
 }
 
-TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSong) {
+TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSongThatUndoAndRedoName) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
   // Down three rows to the first note, right twice to its velocity.
@@ -179,6 +179,26 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSong) {
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{64, 80, 70}));
   EXPECT_EQ(UndoName(), "Change Event");
   EXPECT_EQ(Rows(m_list, frame)[2][7], " 64");
+  // Undo and Redo name the step they take, and are greyed without one.
+  struct Step {
+    UINT command;  // 0: none yet
+    bool undo, redo;
+    int velocity;
+  };
+  for (const Step& step : {Step{0, true, false, 64}, Step{list::kCmdUndo, false, true, 90},
+                           Step{list::kCmdRedo, true, false, 64}}) {
+    if (step.command) Command(m_list, frame, step.command);
+    EXPECT_EQ(Velocities(Events(1))[0], step.velocity) << step.command;
+    const CommandState undo = Update(m_list, frame, list::kCmdUndo), redo = Update(m_list, frame, list::kCmdRedo);
+    EXPECT_EQ(undo.enabled, step.undo) << step.command;
+    EXPECT_EQ(redo.enabled, step.redo) << step.command;
+    if (step.undo) {
+      EXPECT_EQ(undo.text, "&Undo Change Event") << step.command;
+    }
+    if (step.redo) {
+      EXPECT_EQ(redo.text, "&Redo Change Event") << step.command;
+    }
+  }
 }
 
 // A tempo typed in beats per minute in the conductor list is one change of the song's tempo.
