@@ -128,6 +128,8 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
   m_automation = std::make_unique<CMixAutomation>(static_cast<AutomationSong*>(this), m_mixer.get());
   m_automation->Attach();
   m_remote = std::make_unique<CMidiRemote>(m_mixer.get(), static_cast<RemoteSite*>(this));
+  m_k4d = std::make_unique<zep::mixer::CK4DRemote>();
+  m_k4d->Attach(static_cast<K4DSite*>(this), m_mixer.get());
   {
     zep::mixview::CMixerSetup setup;
     setup.Load();
@@ -147,6 +149,9 @@ void CWaveBlendDoc::OnDisconnect() {
   }
   CloseEditors();
   m_idleWindow.reset();
+  // The surface's worker ends before the mixer goes.
+  if (m_k4d) m_k4d->Detach();
+  m_k4d.reset();
   m_remote.reset();
   m_mixer.reset();
   m_automation.reset();
@@ -439,8 +444,13 @@ void CWaveBlendDoc::OnHostNotify(const tagMPNOTIFY* record) {
   if (m_automation) m_automation->OnNotify(*record);
   // The host's remote settings changed: its code word is the remote mode.
   static const GUID kRemoteSettings = {0xA7229B22, 0xF1A1, 0x11D6, {0x92, 0xD6, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4}};
-  if (record->kind == MPNOTIFY_PORTS) RebuildRemote();
-  else if (record->kind == kRemoteSettings && m_remote) m_remote->SetEnabled(static_cast<int>(record->code));
+  if (record->kind == MPNOTIFY_PORTS) {
+    RebuildRemote();
+    if (m_k4d) m_k4d->OnPortsChanged();
+  } else if (record->kind == kRemoteSettings) {
+    if (m_remote) m_remote->SetEnabled(static_cast<int>(record->code));
+    if (m_k4d) m_k4d->OnRemoteModeChanged(static_cast<int>(record->code));
+  }
   if (record->kind == MPNOTIFY_AUDIOPORTS) {
     RefreshPortTable(TRUE);
     RefreshPortTable(FALSE);
@@ -609,6 +619,8 @@ STDMETHODIMP CWaveBlendDoc::ClientModePart::ProcessEvents(IMPEventListLocal* eve
 // The MIDI input: the controllers' assignments take what is theirs; while the Remote Control
 // dialog is open, it is told the batch's last control change instead.
 HRESULT CWaveBlendDoc::ClientModePart::ProcessInputEvents(IMPEventListLocal* events, EventRange* range) {
+  // The control surface's input.
+  if (range->occasions & MPOCCASION_INPUT2) return Doc()->m_k4d ? Doc()->m_k4d->ProcessInput(events) : S_OK;
   if (!(range->occasions & MPOCCASION_INPUT1)) return S_OK;
   if (HWND learn = Doc()->m_remoteLearnWindow.load()) {
     POSITION current = nullptr, next = nullptr;
@@ -865,7 +877,8 @@ constexpr UINT kMsgRefresh = WM_USER + 1, kMsgRefreshSynth = WM_USER + 3, kMsgRe
                kMsgRefreshSynthVolume = WM_USER + 9;
 }  // namespace
 
-void CWaveBlendDoc::OnStripChange(const MixerUnitAddress& a, uint32_t code, int, int, int) {
+void CWaveBlendDoc::OnStripChange(const MixerUnitAddress& a, uint32_t code, int index, int value, int extra) {
+  if (m_k4d) m_k4d->OnParameterChanged(a, code, index, value, extra);
   if (a.kind == kSynth) {
     // A SYNTH strip is named by its rack position and output.
     std::lock_guard<std::mutex> g(m_refreshLock);
@@ -1317,19 +1330,76 @@ bool CWaveBlendDoc::SetTrackPort(POSITION track, int port) {
 
 // ---- MIDI remote ----
 
+// The controllers' assignments and the surface's strips follow the mixer's strips.
 void CWaveBlendDoc::RebuildRemote() {
   if (m_remote && m_mixer && m_mixer->MainUnit()) m_remote->Reload(false);
+  if (m_k4d && m_mixer && m_mixer->MainUnit()) m_k4d->OnMixerLayoutChanged();
+}
+
+// ---- K4D surface ----
+
+bool CWaveBlendDoc::Send(int port, const tagMPEVENT& event) {
+  MPEVENT e = event;
+  e.port = static_cast<DWORD>(port);
+  return m_pSite && SUCCEEDED(m_pSite->Request(&e, 1));
+}
+
+bool CWaveBlendDoc::RemoteSetup(DWORD* kind, std::vector<uint32_t>* block) {
+  return ReadRemoteSetup(kind, block) && !block->empty();
+}
+
+bool CWaveBlendDoc::RemoteState(DWORD* state) {
+  *state = 0;
+  return GetSongData(MPDATA_REMOTEVALUE, 0, nullptr, sizeof *state, state) != FALSE;
+}
+
+bool CWaveBlendDoc::IsMidiPort(bool input, int port) {
+  MPPORTLIST list{};
+  if (port == 0 || !m_clientServices || FAILED(m_clientServices->GetPortList(input ? FALSE : TRUE, &list))) return false;
+  bool found = false;
+  for (DWORD i = 0; i < list.count; ++i) {
+    found = found || static_cast<int>(list.entries[i].port) == port;
+    CoTaskMemFree(list.entries[i].name);
+  }
+  CoTaskMemFree(list.entries);
+  return found;
+}
+
+void CWaveBlendDoc::PostShowUnit(bool activate, const MixerUnitAddress& a) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  if (m_page)
+    ::PostMessage(m_page, activate ? 0x40B : 0x40A, static_cast<WPARAM>(a.kind),
+                  static_cast<LPARAM>((static_cast<DWORD>(a.unit) << 16) | (static_cast<DWORD>(a.index) & 0xFFFF)));
+}
+
+std::string CWaveBlendDoc::MinusInfinity() {
+  CString text;
+  return text.LoadString(32909) ? std::string(static_cast<LPCSTR>(text)) : std::string("-oo    ");
 }
 
 bool CWaveBlendDoc::RemoteMode(int* mode) {
+  DWORD kind = 0;
+  std::vector<uint32_t> block;
+  if (!ReadRemoteSetup(&kind, &block)) return false;
+  *mode = static_cast<int>(kind);
+  return true;
+}
+
+// The host's remote setup record: its kind and its block (empty when it has none).
+bool CWaveBlendDoc::ReadRemoteSetup(DWORD* kind, std::vector<uint32_t>* block) {
   struct {
     DWORD kind;
     DWORD length;
     void* data;
   } setup{};
+  block->clear();
   if (!GetSongData(MPDATA_REMOTESETUP, 0, nullptr, sizeof setup, &setup)) return false;
-  if (setup.data) CoTaskMemFree(setup.data);
-  *mode = static_cast<int>(setup.kind);
+  *kind = setup.kind;
+  if (setup.data) {
+    block->resize(setup.length / 4);
+    std::memcpy(block->data(), setup.data, block->size() * 4);
+    CoTaskMemFree(setup.data);
+  }
   return true;
 }
 

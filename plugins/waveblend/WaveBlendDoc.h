@@ -17,6 +17,7 @@
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
 #include "plugins/waveblend/model/Automation.h"
+#include "plugins/waveblend/model/K4DRemote.h"
 #include "plugins/waveblend/model/MidiRemote.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/effects/VstTime.h"
@@ -44,6 +45,7 @@ class CWaveBlendDoc : public CPersistDoc,
                       private zep::mixfx::VstSongTime,
                       private zep::mixer::AutomationSong,
                       private zep::mixer::RemoteSite,
+                      private zep::mixer::K4DSite,
                       public zep::mixview::RemoteControlHost {
  public:
   CWaveBlendDoc();
@@ -294,6 +296,18 @@ class CWaveBlendDoc : public CPersistDoc,
   std::unique_ptr<zep::mixer::CMixAutomation> m_automation;
   bool m_autoRead = false, m_autoWrite = false;
   std::unique_ptr<zep::mixer::CMidiRemote> m_remote;
+  // The K4D surface, attached while the mixer is connected.
+  std::unique_ptr<zep::mixer::CK4DRemote> m_k4d;
+  // K4DSite
+  bool Send(int port, const tagMPEVENT& event) override;
+  bool RemoteSetup(DWORD* kind, std::vector<uint32_t>* block) override;
+  bool ReadRemoteSetup(DWORD* kind, std::vector<uint32_t>* block);
+  bool RemoteState(DWORD* state) override;
+  bool IsMidiPort(bool input, int port) override;
+  void EnterLock() override { Lock(); }
+  void LeaveLock() override { Unlock(); }
+  void PostShowUnit(bool activate, const zep::mixer::MixerUnitAddress& address) override;
+  std::string MinusInfinity() override;
   std::atomic<HWND> m_remoteLearnWindow{nullptr};
   std::unique_ptr<zep::mixer::CMixer> m_mixer;
   // Control changes of the strips' ports, queued by the host's audio thread (the one producer)

@@ -76,6 +76,7 @@ class CK4DButtonMap {
   bool TakePressed(uint32_t mask);
   uint32_t TakeShiftLatch();
   int LastLayer() const { return m_lastLayer; }
+  void ClearHeld() { m_held = 0; }
   void SelectLayer(int layer);
   bool FixVPotForLayer();
 
