@@ -12,7 +12,6 @@
 
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Exception.h"
-#include "platform/afx/Pool.h"
 
 IMPLEMENT_SERIAL(CSongEvent, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -156,16 +155,6 @@ void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
   operator delete(p, sizeof(CSongEvent));
 }
 
-CSongEvent::CSongEvent() {
-  std::memset(&m_data, 0, sizeof m_data);
-  m_data.kind = EVK_OTHER;
-}
-
-CSongEvent::~CSongEvent() {
-  FreeData();
-  DropScore();
-}
-
 namespace {
 
 ScoreBytes DefaultScore() {
@@ -173,35 +162,27 @@ ScoreBytes DefaultScore() {
   s.word0 = -1;
   return s;
 }
-bool IsDefaultScore(const ScoreBytes& s) {
-  return s.word0 == -1 && !s.word1 && !s.word2 && !s.word3 && !s.bytes[0] && !s.bytes[1] && !s.bytes[2] &&
-         !s.bytes[3] && !s.bytes[4];
-}
 
 }  // namespace
 
-void CSongEvent::DropScore() {
-  if (!m_score) return;
-  zep::afx::PoolFree(m_score, sizeof(ScoreBytes));
-  m_score = nullptr;
+CSongEvent::CSongEvent() : m_score(DefaultScore()) {
+  std::memset(&m_data, 0, sizeof m_data);
+  m_data.kind = EVK_OTHER;
 }
 
-ScoreBytes CSongEvent::GetScore() const { return m_score ? *m_score : DefaultScore(); }
+CSongEvent::~CSongEvent() { FreeData(); }
+
+ScoreBytes CSongEvent::GetScore() const { return m_score; }
 
 void CSongEvent::SetScore(const ScoreBytes& score) {
-  if (IsDefaultScore(score)) {
-    DropScore();
-    return;
-  }
-  if (!m_score) m_score = static_cast<ScoreBytes*>(zep::afx::PoolAlloc(sizeof(ScoreBytes)));
-  *m_score = score;
-  std::memset(m_score->pad, 0, sizeof m_score->pad);
+  m_score = score;
+  std::memset(m_score.pad, 0, sizeof m_score.pad);
 }
 
 SongEventData CSongEvent::Record() const {
   SongEventData r;
   static_cast<EventFields&>(r) = m_data;
-  r.score = GetScore();
+  r.score = m_score;
   return r;
 }
 

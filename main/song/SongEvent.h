@@ -30,8 +30,7 @@ struct ScoreBytes {
 };
 static_assert(sizeof(ScoreBytes) == 24);
 
-// The fields every event keeps in itself; SongEventData adds the score bytes, which few
-// events carry and which the event keeps in a block of their own beside itself.
+// The fields of an event's record but its score bytes; SongEventData adds them.
 struct EventFields {
   int time;      // ticks from the owning block's start
   DWORD kind;
@@ -98,13 +97,12 @@ class CSongEvent : public CObject, public SongNode {
   EventFields m_data;
 
  private:
-  void DropScore();
   void ReadDataBytes(SongArchiveReader& ar, DWORD size);
 
-  // The score bytes, null while they are the defaults. They belong to the event as its record
-  // does: read and written under the same rules, with no table shared by all events, so a walk
-  // of the song reads them without a lock while other events are scored on another thread.
-  ScoreBytes* m_score = nullptr;
+  // The score bytes, kept beside the record's other fields: read and written under the same
+  // rules as they are, with nothing shared by all events, so a walk of the song reads them with
+  // no lock while other events are scored on another thread, and in the lines it reads anyway.
+  ScoreBytes m_score;
 };
 
 // An event's whole record for a call that takes one: `Use(RecordOf(ev))`.
