@@ -616,32 +616,34 @@ STDMETHODIMP CWaveBlendDoc::ClientModePart::ProcessEvents(IMPEventListLocal* eve
   return S_OK;
 }
 
-// The MIDI input: the controllers' assignments take what is theirs; while the Remote Control
-// dialog is open, it is told the batch's last control change instead.
+// The MIDI input: the controllers' assignments take what is theirs (while the Remote Control
+// dialog is open, it is told the batch's last control change instead); the control surface's
+// input goes to its link.
 HRESULT CWaveBlendDoc::ClientModePart::ProcessInputEvents(IMPEventListLocal* events, EventRange* range) {
-  // The control surface's input.
-  if (range->occasions & MPOCCASION_INPUT2) return Doc()->m_k4d ? Doc()->m_k4d->ProcessInput(events) : S_OK;
-  if (!(range->occasions & MPOCCASION_INPUT1)) return S_OK;
-  if (HWND learn = Doc()->m_remoteLearnWindow.load()) {
-    POSITION current = nullptr, next = nullptr;
-    MPEVENT e{};
-    bool found = false;
-    MPEVENT last{};
-    HRESULT hr = events->GetFirst(&current, &e, &next, MPEVENT_CONTROL);
-    while (SUCCEEDED(hr) && current) {
-      last = e;
-      found = true;
-      if (!next) break;
-      e = {};
-      hr = events->GetNext(&current, &e, &next, MPEVENT_CONTROL);
+  if (range->occasions & MPOCCASION_INPUT1) {
+    if (HWND learn = Doc()->m_remoteLearnWindow.load()) {
+      POSITION current = nullptr, next = nullptr;
+      MPEVENT e{};
+      bool found = false;
+      MPEVENT last{};
+      HRESULT hr = events->GetFirst(&current, &e, &next, MPEVENT_CONTROL);
+      while (SUCCEEDED(hr) && current) {
+        last = e;
+        found = true;
+        if (!next) break;
+        e = {};
+        hr = events->GetNext(&current, &e, &next, MPEVENT_CONTROL);
+      }
+      if (found)
+        ::PostMessage(learn, zep::mixview::WM_MIX_REMOTELEARN, static_cast<WPARAM>(last.port),
+                      static_cast<LPARAM>((0xB0 | (last.channel & 0x0F)) | static_cast<DWORD>(last.bytes[0]) << 8 |
+                                          static_cast<DWORD>(last.bytes[1]) << 16 |
+                                          static_cast<DWORD>(last.bytes[2]) << 24));
+    } else if (Doc()->m_remote) {
+      Doc()->m_remote->ProcessInput(events);
     }
-    if (found)
-      ::PostMessage(learn, zep::mixview::WM_MIX_REMOTELEARN, static_cast<WPARAM>(last.port),
-                    static_cast<LPARAM>((0xB0 | (last.channel & 0x0F)) | static_cast<DWORD>(last.bytes[0]) << 8 |
-                                        static_cast<DWORD>(last.bytes[1]) << 16 | static_cast<DWORD>(last.bytes[2]) << 24));
-    return S_OK;
   }
-  if (Doc()->m_remote) Doc()->m_remote->ProcessInput(events);
+  if ((range->occasions & MPOCCASION_INPUT2) && Doc()->m_k4d) Doc()->m_k4d->ProcessInput(events);
   return S_OK;
 }
 
