@@ -60,6 +60,15 @@ class CCaretRollWnd : public CEditorPane {
   virtual int GetRowExtent(int row) { return 0; }
   virtual int GetStaffSpace() { return 10; }
   virtual void SelectStave(BOOL up) {}
+  // The stave (0 the top one) that editing goes to, within the current row.
+  virtual void SetCurrentStave(int stave) {}
+  virtual int GetCurrentStave() { return 0; }
+  // The row's stave lines from x 0 to `right`, its top line at `top`, and the key signature in
+  // force at the first measure in view drawn from x as the pane draws it; the pixels the key
+  // took, -1 when the pane draws no header of its own.
+  virtual int DrawRowHeader(CDC* dc, int row, int top, int x, int right) { return -1; }
+  // Where the row's staves begin below its top line, in pixels: 0 for the first.
+  virtual std::vector<int> GetRowStaveOffsets(int row) { return {0}; }
   // The block the page's block combo chose.
   virtual void SetChosenBlock(POSITION block) {}
   virtual POSITION GetChosenBlock() { return nullptr; }

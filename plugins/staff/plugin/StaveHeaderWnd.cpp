@@ -1,6 +1,7 @@
 #include "plugins/staff/plugin/StaveHeaderWnd.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/afx/ui/FontResources.h"
 #include "plugins/staff/notation/StaffFont.h"
@@ -26,8 +27,11 @@ int CStaveHeaderWnd::RowAt(int y) {
 }
 
 namespace {
-// Music-font characters of the clefs: treble, bass, C clef, percussion.
-constexpr char kTrebleClef = 38, kBassClef = 39, kCClef = 34, kPercussionClef = 87;
+// Music-font characters of the clefs: treble, bass, C clef, percussion, tablature.
+constexpr char kTrebleClef = 38, kBassClef = 39, kCClef = 34, kPercussionClef = 87, kTabClef = 71;
+// Where the key signature starts.
+constexpr int kKeyX = 34;
+const COLORREF kCurrent = RGB(255, 106, 0);
 }  // namespace
 
 CFont* CStaveHeaderWnd::MusicFont() {
@@ -53,29 +57,55 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
   pDC->SetBkMode(TRANSPARENT);
   for (int r = 0; r < m_pane->GetRowCount(); ++r) {
     const int top = m_pane->GetRowTop(r) - m_originY;
-    if (top - 2 * s > clip.bottom || top + 5 * s < clip.top) continue;
+    const std::vector<int> staves = m_pane->GetRowStaveOffsets(r);
+    const int bottom = top + staves.back() + 5 * s;
+    if (top - 2 * s > clip.bottom || bottom < clip.top) continue;
     const bool current = r == m_pane->GetCurrentRow();
-    if (current) pDC->FillSolidRect(0, top - 2 * s, client.Width(), 8 * s, RGB(255, 255, 255));
+    if (current) pDC->FillSolidRect(0, top - 2 * s, client.Width(), bottom - top + 4 * s, RGB(255, 255, 255));
     pDC->SetTextColor(current ? RGB(0, 0, 128) : RGB(0, 0, 0));
     pDC->TextOut(1, top - 4 * s, m_pane->GetRowName(r));
-    // The staves begin here and go on in the staff pane; the clef stands at their start.
-    for (int line = 0; line < 5; ++line) pDC->FillSolidRect(0, top + line * s, client.Width(), 1, RGB(0, 0, 0));
+    // The staves begin here and go on in the staff pane, with the key in force at the first
+    // measure in view; without a pane of its own, five lines.
+    int keyWidth = m_pane->DrawRowHeader(pDC, r, top, kKeyX - 4, client.Width());
+    if (keyWidth < 0) {
+      for (int line = 0; line < 5; ++line) pDC->FillSolidRect(0, top + line * s, client.Width(), 1, RGB(0, 0, 0));
+      keyWidth = 0;
+    }
     const CStaffSetting* setting = m_pane->GetRowSetting(r);
     const BYTE kind = setting ? setting->StaffKind() : 0;
-    const BYTE clef = setting ? setting->ClefOf(0) : 0;
+    // Each stave's clef at its start, the current stave's in the selection colour.
     if (CFont* music = MusicFont(); music && kind <= 4) {
       CFont* old = pDC->SelectObject(music);
       const UINT align = pDC->SetTextAlign(TA_BASELINE);
-      const char ch = kind == 2 ? kPercussionClef : clef == 1 ? kBassClef : clef == 2 || clef == 3 ? kCClef : kTrebleClef;
-      // Baselines on the clef's own line: G on the second line from the bottom, F on the
-      // fourth, C on the middle (tenor: the fourth), percussion on the middle.
-      const int line = kind == 2 ? 2 : clef == 1 ? 1 : clef == 2 ? 2 : clef == 3 ? 1 : 3;
-      pDC->SetTextColor(current ? RGB(255, 106, 0) : RGB(0, 0, 0));
-      pDC->TextOut(4, top + line * s, &ch, 1);
+      for (size_t i = 0; i < staves.size(); ++i) {
+        const int y = top + staves[i];
+        const BYTE clef = setting ? setting->ClefOf(static_cast<int>(i)) : 0;
+        char ch = kTrebleClef;
+        // Baselines on the clef's own line: G on the second line from the bottom, F on the
+        // fourth, C on the middle (tenor: the fourth), percussion and tablature on the middle.
+        int baseline = y + 3 * s;
+        if (kind == 2) {
+          ch = kPercussionClef;
+          baseline = setting && setting->SingleLineStave(static_cast<int>(i)) ? y : y + 2 * s;
+        } else if (kind == 3 && i == 1) {
+          ch = kTabClef;
+          baseline = y + 2 * s;
+        } else if (clef == 1) {
+          ch = kBassClef;
+          baseline = y + s;
+        } else if (clef == 2 || clef == 3) {
+          ch = kCClef;
+          baseline = y + (clef == 2 ? 2 : 1) * s;
+        }
+        const bool chosen = current && static_cast<int>(i) == m_pane->GetCurrentStave();
+        pDC->SetTextColor(chosen ? kCurrent : RGB(0, 0, 0));
+        pDC->TextOut(4, baseline, &ch, 1);
+      }
       pDC->SetTextAlign(align);
       pDC->SelectObject(old);
     }
-    // The meter at the first time in view, numerator over denominator (not on a percussion staff).
+    // The meter at the first time in view, numerator over denominator on each stave, between the
+    // key and the pane's edge (not on a percussion staff).
     MPMETER meter{};
     if (kind != 2 && m_pane->m_pDoc && m_pane->m_pDoc->GetMeter(std::max(0, m_pane->XToTime(m_pane->m_originX)), &meter) &&
         meter.numerator > 0 && meter.exponent < 8) {
@@ -89,22 +119,40 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
       const UINT align = pDC->SetTextAlign(TA_BASELINE | TA_CENTER);
       pDC->SetTextColor(RGB(0, 0, 0));
       const int numbers[2] = {static_cast<int>(meter.numerator), 1 << meter.exponent};
-      for (int i = 0; i < 2; ++i) {
-        CString text;
-        text.Format("%d", numbers[i]);
-        const bool three = text.GetLength() >= 3;
-        CFont* old = pDC->SelectObject(three ? &m_digits3 : &m_digits);
-        pDC->TextOut((34 + client.Width()) / 2, top + (i == 0 ? 2 : 4) * s - (three ? 0 : 1) + (three ? 2 : 0), text);
-        pDC->SelectObject(old);
-      }
+      for (int stave : staves)
+        for (int i = 0; i < 2; ++i) {
+          CString text;
+          text.Format("%d", numbers[i]);
+          const bool three = text.GetLength() >= 3;
+          CFont* old = pDC->SelectObject(three ? &m_digits3 : &m_digits);
+          pDC->TextOut((kKeyX + keyWidth + client.Width()) / 2, top + stave + (i == 0 ? 2 : 4) * s - (three ? 0 : 1) + (three ? 2 : 0),
+                       text);
+          pDC->SelectObject(old);
+        }
       pDC->SetTextAlign(align);
     }
   }
 }
 
+int CStaveHeaderWnd::StaveAt(int row, int y) {
+  if (!m_pane || row < 0) return 0;
+  const CStaffSetting* setting = m_pane->GetRowSetting(row);
+  if (setting && setting->StaffKind() == 3) return 0;  // the tablature belongs to the stave above
+  const std::vector<int> staves = m_pane->GetRowStaveOffsets(row);
+  const int top = m_pane->GetRowTop(row) - m_originY, s = m_pane->GetStaffSpace();
+  int stave = 0;
+  // From the middle between a stave's bottom line and the next one's top line on, the next.
+  for (size_t i = 1; i < staves.size(); ++i)
+    if (y >= top + (staves[i - 1] + 4 * s + staves[i]) / 2) stave = static_cast<int>(i);
+  return stave;
+}
+
 void CStaveHeaderWnd::OnLButtonDown(UINT, CPoint point) {
   const int row = RowAt(point.y);
-  if (row >= 0 && m_view) m_view->SelectTrackEntry(row);
+  if (row < 0) return;
+  if (m_view) m_view->SelectTrackEntry(row);
+  if (m_pane) m_pane->SetCurrentStave(StaveAt(row, point.y));
+  Invalidate(FALSE);
 }
 
 void CStaveHeaderWnd::OnRButtonDown(UINT, CPoint point) {

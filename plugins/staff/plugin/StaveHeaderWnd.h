@@ -1,7 +1,8 @@
-// The stave header pane left of the staff pane: per shown track its name, the clef of its first
-// stave in the music font (the percussion clef on a percussion staff) and the start of its stave
-// lines beside the staff pane's rows; a click makes a row current, the right button opens the
-// header menu. The time signature in force at the first time in view stands after the clef.
+// The stave header pane left of the staff pane: per shown track its name, the clef of each stave
+// in the music font (the percussion clef on a percussion staff, the tablature clef on a
+// tablature), the start of its stave lines beside the staff pane's rows, and the key and time
+// signatures in force at the first measure in view; a click makes a row and its stave current,
+// the right button opens the header menu.
 #pragma once
 
 #include "framework/view/RollWnd.h"
@@ -17,6 +18,9 @@ class CStaveHeaderWnd : public CRollWnd {
   void Draw(CDC* pDC, const CRect& clip) override;
   // The row at a client y, -1 between or below the rows.
   int RowAt(int y);
+  // The stave of a row at a client y: the next one from the middle between two staves on (a
+  // tablature's is the stave above it).
+  int StaveAt(int row, int y);
 
   // The music font at the staff pane's size (its staff space).
   CFont* MusicFont();

@@ -164,6 +164,26 @@ POSITION CStaffEditWnd::GetRowTrack(int row) {
   return row >= 0 && row < GetRowCount() ? m_layout.m_rows[static_cast<size_t>(row)].track : nullptr;
 }
 
+int CStaffEditWnd::DrawRowHeader(CDC* dc, int row, int top, int x, int right) {
+  const CStaffSetting* setting = GetRowSetting(row);
+  if (!setting) return -1;
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  CPen* old = dc->SelectObject(&pen);
+  m_layout.DrawStaffLines(dc, top, *setting, right);
+  dc->SelectObject(old);
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return 0;
+  return m_layout.DrawKeyAt(dc, x, top, std::max(0, XToTime(m_originX)), *setting);
+}
+
+std::vector<int> CStaffEditWnd::GetRowStaveOffsets(int row) {
+  std::vector<int> offsets;
+  if (const CStaffSetting* setting = GetRowSetting(row))
+    for (const CStaffLayout::Stave& stave : m_layout.StaveTops(*setting, 0)) offsets.push_back(stave.top);
+  if (offsets.empty()) offsets.push_back(0);
+  return offsets;
+}
+
 CString CStaffEditWnd::GetRowName(int row) {
   CString name;
   const POSITION track = GetRowTrack(row);

@@ -34,6 +34,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   int GetStaffSpace() override { return m_layout.LineSpace(); }
   int GetRowHeight() override { return std::max(1, m_layout.LineSpace() / 2); }
   int GetLineHeight() override { return m_layout.LineSpace(); }
+  void SetCurrentStave(int stave) override { m_layout.m_curStave = std::clamp(stave, 0, 2); }
+  int GetCurrentStave() override { return m_layout.m_curStave; }
+  int DrawRowHeader(CDC* dc, int row, int top, int x, int right) override;
+  std::vector<int> GetRowStaveOffsets(int row) override;
   void SetChosenBlock(POSITION block) override { m_layout.m_curBlock = block; }
   POSITION GetChosenBlock() override { return m_layout.m_curBlock; }
   std::vector<ShownBlock> PaneShownBlocks() override;

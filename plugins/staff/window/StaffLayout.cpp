@@ -362,31 +362,54 @@ int CStaffLayout::SetSizeIndex(int index) {
 
 // ---------------------------------------------------------------- painting
 
-void CStaffLayout::DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right) {
+std::vector<CStaffLayout::Stave> CStaffLayout::StaveTops(const CStaffSetting& s, int top) const {
   const int ls = LineSpace(), staveSpace = static_cast<int>(s.m_value23 & 0xFF);
-  auto lines = [&](int y, int count) {
-    for (int i = 0; i < count; ++i, y += ls) {
-      dc->MoveTo(0, y);
-      dc->LineTo(right, y);
-    }
-    return y - ls;
-  };
+  std::vector<Stave> staves;
   const BYTE kind = s.StaffKind();
   if (kind == 2) {
+    // A percussion stave of one line has it in the middle.
     const bool oneUpper = s.SingleLineStave(0), oneLower = s.SingleLineStave(1);
-    int last = oneUpper ? lines(top + 2 * ls, 1) : lines(top, 5);
+    staves.push_back({oneUpper ? top + 2 * ls : top, oneUpper ? 1 : 5});
     if (s.m_byte1 == 1) {
+      const int last = staves[0].top + (staves[0].lines - 1) * ls;
       const int lowerTop = last + (oneUpper ? 2 * ls : 0) + staveSpace * ls;
-      oneLower ? lines(lowerTop + 2 * ls, 1) : lines(lowerTop, 5);
+      staves.push_back({oneLower ? lowerTop + 2 * ls : lowerTop, oneLower ? 1 : 5});
     }
-    return;
+    return staves;
   }
-  const int staves = kind == 4 ? 3 : (kind == 3 || s.m_byte1 == 1) ? 2 : 1;
+  const int count = kind == 4 ? 3 : (kind == 3 || s.m_byte1 == 1) ? 2 : 1;
   int y = top;
-  for (int i = 0; i < staves; ++i) {
-    const int count = kind == 3 && i == 1 ? std::max<int>(1, s.m_byte22) : 5;
-    y = lines(y, count) + ls + staveSpace * ls;
+  for (int i = 0; i < count; ++i) {
+    const int lines = kind == 3 && i == 1 ? std::max<int>(1, s.m_byte22) : 5;
+    staves.push_back({y, lines});
+    y += (lines + staveSpace) * ls;
   }
+  return staves;
+}
+
+void CStaffLayout::DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right) {
+  const int ls = LineSpace();
+  for (const Stave& stave : StaveTops(s, top))
+    for (int i = 0; i < stave.lines; ++i) {
+      dc->MoveTo(0, stave.top + i * ls);
+      dc->LineTo(right, stave.top + i * ls);
+    }
+}
+
+int CStaffLayout::DrawKeyAt(CDC* dc, int x, int top, int time, const CStaffSetting& s) {
+  if (s.StaffKind() == 2) return 0;
+  // The key in force, or the one it cancels with naturals (not at the song's start).
+  SignatureSummary key{}, before{};
+  m_tables.SignatureAt(static_cast<DWORD>(std::max(0, time)), &key);
+  const int start = MeasureStartAt(std::max(0, time));
+  before.key = 7;
+  if (start > 0) m_tables.SignatureAt(static_cast<DWORD>(start - 1), &before);
+  if (key.key > 14 || (key.key == 7 && (before.key == 7 || before.key > 14))) return 0;
+  CSignatureChange change(static_cast<DWORD>(start), static_cast<DWORD>(m_tpq));
+  change.m_key = key.key;
+  DrawSignatureHeader(dc, x, top, change, before.key, s);
+  const int shown = key.key == 7 ? before.key : key.key;
+  return 7 * (shown > 7 ? shown - 7 : 7 - shown) + (key.key == 7 ? 3 : 0);
 }
 
 void CStaffLayout::DrawMeasureLines(CDC* dc, const CRect& invalid) {

@@ -411,6 +411,15 @@ class CStaffLayout {
   // ---- painting
   void Paint(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right);
+  // The staves of a staff setting whose top line is at `top`: each one's top line and its
+  // number of lines.
+  struct Stave {
+    int top, lines;
+  };
+  std::vector<Stave> StaveTops(const CStaffSetting& s, int top) const;
+  // The key signature in force at a time on the staves at x (naturals where the key of the
+  // measure before is cancelled there; nothing on percussion staffs); the pixels it took.
+  int DrawKeyAt(CDC* dc, int x, int top, int time, const CStaffSetting& s);
   void DrawMeasureLines(CDC* dc, const CRect& invalid);
   void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawSelectionRect(CDC* dc, const CRect& invalid);

@@ -1,0 +1,152 @@
+// The stave header pane beside the staff pane on a real song: the key signature in force at the
+// first measure in view (naturals where a key is cancelled, none at the song's start), every
+// stave of a row with its clef, and a click between two staves making the lower one current.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/App.h"
+#include "plugins/staff/plugin/StaveHeaderWnd.h"
+#include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+class Header : public ConnectedStaffTest {
+ protected:
+  void SetUp() override {
+    ConnectedStaffTest::SetUp();
+    if (HasFatalFailure()) return;
+    ClearConductor();
+    m_bar = 4 * m_q;
+    STAFFINFORECORD info{};
+    ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+    FreeStaffInfoNames(info);
+    m_block = AddBlock(m_midi, 0, 8 * m_bar);
+    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
+    ASSERT_TRUE(m_pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 1200, 500, nullptr, nullptr));
+    m_pane->SetShownTracks({m_midi});
+    m_pane->m_layout.m_curRow = 0;
+    m_pane->m_layout.m_curBlock = m_block;
+    m_header = std::make_unique<CStaveHeaderWnd>(m_pane.get());
+    ASSERT_TRUE(m_header->CreateEx(0, nullptr, "header", WS_POPUP, 0, 0, 127, 500, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (m_header && m_header->GetSafeHwnd()) m_header->DestroyWindow();
+    m_header.reset();
+    if (m_pane && m_pane->GetSafeHwnd()) m_pane->DestroyWindow();
+    m_pane.reset();
+    ConnectedStaffTest::TearDown();
+  }
+  void Relaid() {
+    AfxPumpPending();
+    CDocAccess read(m_staff);
+    m_pane->m_layout.RebuildTables();
+  }
+  // The dark points of the header drawn into a canvas inside a box.
+  int Ink(const CRect& box) {
+    Canvas canvas(127, 500);
+    m_header->Draw(&canvas.dc, CRect(0, 0, 127, 500));
+    int n = 0;
+    for (int x = box.left; x < box.right; ++x)
+      for (int y = box.top; y < box.bottom; ++y) n += canvas.Dark(x, y);
+    return n;
+  }
+
+  int m_bar = 1920;
+  POSITION m_block = nullptr;
+  std::unique_ptr<CStaffEditWnd> m_pane;
+  std::unique_ptr<CStaveHeaderWnd> m_header;
+};
+
+// The key of the first measure in view: its accidentals, or the naturals that cancel the key of
+// the measure before (never at the song's start), on every stave; none on a percussion staff.
+TEST_F(Header, TheKeyInForceAtTheFirstMeasureInViewIsDrawnOrCancelled) {
+  const int bar = m_bar;
+  AddMeta(0, {0x59, 3, 0});        // A major, three sharps
+  AddMeta(2 * bar, {0x59, 0, 0});  // C major from measure 3
+  AddMeta(4 * bar, {0x59, 0xFE, 0});  // B flat major from measure 5
+  Relaid();
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  const struct {
+    const char* what;
+    int time;
+    int width;
+  } cases[] = {
+      {"three sharps at the start", 0, 21},
+      {"still three sharps in measure 2", bar + 7, 21},
+      {"measure 3 cancels them: three naturals", 2 * bar, 24},
+      {"measure 4 has no key to cancel", 3 * bar + 5, 0},
+      {"two flats", 4 * bar, 14},
+  };
+  const int top = m_pane->m_layout.StaffTop(0);
+  for (const auto& c : cases) {
+    Canvas canvas(127, 500);
+    CDocAccess read(m_staff);
+    EXPECT_EQ(m_pane->m_layout.DrawKeyAt(&canvas.dc, 30, top, c.time, *s), c.width) << c.what;
+    int ink = 0;
+    for (int x = 34; x < 34 + c.width; ++x)
+      for (int y = top - 3 * m_pane->m_layout.LineSpace(); y < top + 6 * m_pane->m_layout.LineSpace(); ++y)
+        ink += canvas.Dark(x, y);
+    EXPECT_EQ(ink > 0, c.width > 0) << c.what;
+  }
+  // With no key at the start, the song's start shows nothing.
+  ClearConductor();
+  AddMeta(0, {0x59, 0, 0});
+  Relaid();
+  {
+    Canvas canvas(127, 500);
+    CDocAccess read(m_staff);
+    EXPECT_EQ(m_pane->m_layout.DrawKeyAt(&canvas.dc, 30, top, 0, *s), 0);
+    s->m_byte0 = 2;
+    AddMeta(0, {0x59, 3, 0});
+  }
+  Relaid();
+  Canvas canvas(127, 500);
+  CDocAccess read(m_staff);
+  EXPECT_EQ(m_pane->m_layout.DrawKeyAt(&canvas.dc, 30, top, 0, *s), 0) << "a percussion staff shows no key";
+}
+
+// A grand staff shows both staves with their clefs; a click from the middle between them on makes
+// the lower stave current, above it the upper; a tablature's click stays on the stave.
+TEST_F(Header, EveryStaveIsDrawnAndAClickBetweenThemChoosesByTheMiddle) {
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  const int ls = m_pane->m_layout.LineSpace(), top = m_pane->m_layout.StaffTop(0) - m_pane->m_originY;
+  // One stave: nothing drawn where a second would be.
+  const std::vector<int> one = m_pane->GetRowStaveOffsets(0);
+  ASSERT_EQ(one.size(), 1u);
+  s->m_byte1 = 1;  // the second stave
+  s->m_word5 = 0x10;  // treble over bass
+  const std::vector<int> two = m_pane->GetRowStaveOffsets(0);
+  ASSERT_EQ(two.size(), 2u);
+  const int lower = top + two[1];
+  EXPECT_GT(Ink(CRect(0, lower - 1, 127, lower + 4 * ls + 1)), 0) << "the lower stave's lines and clef";
+  EXPECT_GT(Ink(CRect(4, lower - 2 * ls, 30, lower + 4 * ls)), 0) << "the lower stave's clef";
+
+  const int middle = top + (4 * ls + two[1]) / 2;
+  const struct {
+    const char* what;
+    int y, stave;
+  } clicks[] = {
+      {"on the upper stave", top + 2 * ls, 0},
+      {"just above the middle", middle - 1, 0},
+      {"at the middle", middle, 1},
+      {"on the lower stave", lower + ls, 1},
+  };
+  for (const auto& c : clicks) {
+    m_header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, c.y));
+    EXPECT_EQ(m_pane->GetCurrentStave(), c.stave) << c.what;
+  }
+  // A tablature's second stave is the first's strings: the stave stays 0.
+  s->m_byte0 = 3;
+  s->m_byte22 = 6;
+  m_header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, top + m_pane->GetRowStaveOffsets(0)[1] + ls));
+  EXPECT_EQ(m_pane->GetCurrentStave(), 0);
+}
+
+}  // namespace
+}  // namespace zep::staff::test
