@@ -812,14 +812,18 @@ namespace {
 thread_local int64_t t_sendDeadline = 0;
 }  // namespace
 
-void MidiBridge::SendBytes(int device, const uint8_t* bytes, int length) {
-  if (device < 0 || device >= kMaxDevices || !outOpen_[device]) return;
+MidiBridge::Sent MidiBridge::SendBytes(int device, const uint8_t* bytes, int length) {
+  if (device < 0 || device >= kMaxDevices || !outOpen_[device]) return Sent::kDropped;
   const int64_t now = zep::rt::MonotonicNs();
-  MidiDevices::Instance().SendAt(device, bytes, length,
-                                 t_sendDeadline && t_sendDeadline <= now ? t_sendDeadline : now);
+  MidiDevices& devices = MidiDevices::Instance();
+  if (devices.SendAt(device, bytes, length, t_sendDeadline && t_sendDeadline <= now ? t_sendDeadline : now))
+    return Sent::kSent;
+  return devices.SendWaits(device, length) ? Sent::kFull : Sent::kDropped;
 }
 
-// Sends one record now; runTick is the record's scheduled tick (-1 for direct records).
+// Sends one record now; runTick is the record's scheduled tick (-1 for direct records). 0 when
+// the device's output queue had no room for it (the same record can be sent again later); 1
+// when it was sent or can never be (a closed device, a message the device does not take).
 int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runTick) {
   const uint8_t status = r.status;
   if (status < 0x60) {  // transport record
@@ -852,8 +856,7 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
   }
   if (status == 0xF0 || status == 0xF7) {
     if (!data || r.length <= 0) return 1;
-    SendBytes(r.device, data, r.length);
-    return 1;
+    return SendBytes(r.device, data, r.length) != Sent::kFull;
   }
   uint8_t msg[3] = {status, r.data1, r.data2};
   int transpose;
@@ -877,7 +880,9 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
     if (note < 0 || note > 127) return 1;
     msg[1] = static_cast<uint8_t>(note);
   }
-  if ((kind == 0x80 || kind == 0x90) && r.device >= 0 && r.device < kMaxDevices) {
+  const Sent sent = SendBytes(r.device, msg, ShortLength(msg[0]));
+  // Only a note that went out sounds; a refused one is counted when it is sent again.
+  if (sent == Sent::kSent && (kind == 0x80 || kind == 0x90)) {
     std::lock_guard<std::mutex> lock(notesMutex_);
     uint8_t& n = sounding_[r.device][msg[0] & 0x0F][msg[1] & 0x7F];
     if (kind == 0x90 && msg[2] > 0) {
@@ -886,8 +891,7 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
       --n;
     }
   }
-  SendBytes(r.device, msg, ShortLength(msg[0]));
-  return 1;
+  return sent != Sent::kFull;
 }
 
 void MidiBridge::AllNotesOff() {
@@ -901,8 +905,8 @@ void MidiBridge::AllNotesOff() {
         }
 }
 
-void MidiBridge::Fire(const Slot& slot) {
-  Send(slot.record, slot.data.empty() ? nullptr : slot.data.data(), slot.runTick);
+int MidiBridge::Fire(const Slot& slot) {
+  return Send(slot.record, slot.data.empty() ? nullptr : slot.data.data(), slot.runTick);
 }
 
 void MidiBridge::Scheduler() {
@@ -945,8 +949,18 @@ void MidiBridge::Scheduler() {
       // The slot stays valid while firing: producers only write past the queued count.
       const Slot* slot = &ring_[head_];
       lock.unlock();
-      Fire(*slot);
+      const bool sent = Fire(*slot) != 0;
       lock.lock();
+      // A device whose output queue is full drains within a cycle of its server: the record
+      // stays first and is tried again shortly (still stamped with its own time), and only one
+      // that has waited kFullRetryNs is given up.
+      if (!sent && count_ > 0 && zep::rt::MonotonicNs() - deadline < kFullRetryNs) {
+        t_sendDeadline = 0;
+        firing_ = false;
+        wake_.notify_all();
+        wake_.wait_for(lock, std::chrono::milliseconds(1));
+        continue;
+      }
       if (count_ > 0) {  // a stop may have emptied the queue meanwhile
         head_ = (head_ + 1) % ring_.size();
         --count_;

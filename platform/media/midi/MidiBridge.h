@@ -112,6 +112,8 @@ class MidiBridge {
   int RemoveInput(uint32_t q2);                         // 3
   int QueueLong(uint32_t q1, MidiEventRecord* record);  // 26
   int QueueShort(uint32_t q1, MidiEventRecord* record); // 27
+  // A direct send returns 0 when the device's output queue is full (the caller keeps the
+  // record and sends it again); a record the device can never take is dropped with 1.
   int SendLong(uint32_t q1, MidiEventRecord* record);   // 24
   int SendShort(uint32_t q1, MidiEventRecord* record);  // 25
   int PrepareOutput(uint32_t q1, int16_t flag);         // 31
@@ -140,8 +142,12 @@ class MidiBridge {
   bool ValidQ2(uint32_t q) const { return q && q == input_; }
   int Queue(uint32_t q1, const MidiEventRecord* record, bool isLong);
   int Send(const MidiEventRecord& record, const uint8_t* data, int64_t runTick);
-  void SendBytes(int device, const uint8_t* bytes, int length);
-  void Fire(const Slot& slot);
+  // What became of bytes handed to a device: sent; refused for want of room in its output
+  // queue (taken once it drains); or dropped (closed, too long, server gone: never taken).
+  enum class Sent { kSent, kFull, kDropped };
+  static constexpr int64_t kFullRetryNs = 200'000'000;
+  Sent SendBytes(int device, const uint8_t* bytes, int length);
+  int Fire(const Slot& slot);
   void Scheduler();
   void OnInput(int device, const uint8_t* bytes, int length, int64_t ns);
   void StopLocked();

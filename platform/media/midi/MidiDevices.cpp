@@ -144,6 +144,12 @@ class DeviceSet final : public MidiDevices {
     return true;
   }
 
+  bool SendWaits(int device, int length) override {
+    // Sequencer and loopback sends never wait for room.
+    if (device < seqOutputs_ || device >= FirstLoopback()) return false;
+    return jack_->SendWaits(device - seqOutputs_, length);
+  }
+
   void PollInput() override {
     if (!seq_) return;
     uint8_t buffer[1024];

@@ -57,6 +57,10 @@ class MidiDevices {
   }
   // The same with the monotonic time the message belongs to (at or before now).
   virtual bool SendAt(int device, const uint8_t* bytes, int length, int64_t stampNs) = 0;
+  // After a refused send: true when the refusal was only for want of room in the device's
+  // output queue, so that the same message is taken once the queue drains; false when it can
+  // never be taken (device closed, message too long for it, server gone).
+  virtual bool SendWaits(int device, int length) = 0;
   // Drains pending sequencer input into the sink (loopback input is delivered at once).
   virtual void PollInput() = 0;
 

@@ -34,6 +34,10 @@ class MidiPortBackend {
   // Queues one complete message stamped with a monotonic time; never blocks. False when the
   // port is not open, the queue is full or the backend has lost its server.
   virtual bool Send(int port, const uint8_t* bytes, int length, int64_t stampNs) = 0;
+  // Whether a message of this length that Send refused was refused only for want of room in
+  // the port's queue (the port open, the server alive, a length the port takes): the same
+  // send succeeds once the server has drained the queue.
+  virtual bool SendWaits(int /*port*/, int /*length*/) const { return false; }
   // The sink runs on a thread of the backend, never on a real-time thread.
   virtual void SetInputSink(MidiPortSink sink) = 0;
   // Lists the ports of one direction again (ports made since the last list are offered); only

@@ -343,6 +343,16 @@ bool JackMidiPorts::Send(int port, const uint8_t* bytes, int length, int64_t sta
   return WriteRecord(slot.ring, &h, sizeof h, bytes, static_cast<size_t>(length));
 }
 
+bool JackMidiPorts::SendWaits(int port, int length) const {
+  if (port < 0 || port >= OutputCount() || length <= 0 || impl_->dead) return false;
+  const size_t longest = impl_->maxEvent.load(std::memory_order_relaxed);
+  if (longest && static_cast<size_t>(length) > longest) return false;
+  const OutputSlot& slot = impl_->outputs[port];
+  if (!slot.open.load(std::memory_order_acquire) || !slot.ring) return false;
+  // A ring keeps one byte free: a record as large as the ring never fits.
+  return sizeof(OutputRecord) + static_cast<size_t>(length) < slot.ring->size;
+}
+
 void JackMidiPorts::SetInputSink(MidiPortSink sink) {
   std::lock_guard<std::mutex> lock(impl_->sinkMutex);
   impl_->sink = std::move(sink);

@@ -41,6 +41,7 @@ class JackMidiPorts final : public MidiPortBackend {
   bool OpenInput(int port) override;
   void CloseInput(int port) override;
   bool Send(int port, const uint8_t* bytes, int length, int64_t stampNs) override;
+  bool SendWaits(int port, int length) const override;
   void SetInputSink(MidiPortSink sink) override;
   bool Refresh(bool output) override;
 

@@ -131,7 +131,7 @@ class Peer {
   jack_client_t* client_ = nullptr;
   jack_port_t* in_ = nullptr;
   jack_port_t* out_ = nullptr;
-  std::array<Heard, 8192> log_{};
+  std::array<Heard, 65536> log_{};
   std::atomic<int> heard_{0};
   std::array<int64_t, 1024> playedNs_{};
   std::atomic<int> played_{0};
@@ -500,6 +500,7 @@ TEST_F(JackMidiPortsTest, DeadServerFailsSendsAtOnce) {
   EXPECT_TRUE(failed);
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(ports->Send(toPeer, note, 3, Now()));
+  EXPECT_FALSE(ports->SendWaits(toPeer, 3)) << "a dead server's port never drains";
   EXPECT_FALSE(ports->OpenOutput(toPeer == 0 ? 1 : 0));
   ports->CloseOutput(toPeer);
   ports->CloseInput(fromPeer);
@@ -645,7 +646,75 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
     bridge.CloseClient(h);
     return ordered && (timesOk || !attempt.timed);
   });
-  devices.CloseOutput(toPeerDevice);
+
+  // Direct sends through the bridge: a burst larger than the port's queue is refused in part,
+  // and a caller that sends each refused record again (as the program's direct queue does)
+  // loses nothing and keeps the order. What the port can never take is given up at once, so
+  // such a caller is never held for ever.
+  MidiBridge bridge;
+  const uint32_t h = bridge.OpenClient();
+  const uint32_t q1 = bridge.OpenOutputSide(h, 128, 4096, 4, 40);
+  ASSERT_EQ(bridge.OpenOutputPort(q1, toPeerDevice, 0), 1);
+  Settle();
+  const int first = peer.HeardCount();
+  const int xruns = peer.Xruns();
+  // Numbered control changes: the channel and both data bytes hold the number.
+  auto numbered = [&](int i) {
+    MidiEventRecord r{};
+    r.device = toPeerDevice;
+    r.status = static_cast<uint8_t>(0xB0 | ((i >> 14) & 0x0F));
+    r.data1 = static_cast<uint8_t>(i & 0x7F);
+    r.data2 = static_cast<uint8_t>((i >> 7) & 0x7F);
+    return r;
+  };
+  // Until the queue has refused a few (a sender held up by a loaded machine lets it drain).
+  int refused = 0, sent = 0;
+  while (sent < 40000 && (refused < 10 || sent < 5000)) {
+    MidiEventRecord r = numbered(sent);
+    if (bridge.SendShort(q1, &r) == 1) {
+      ++sent;
+    } else {
+      ++refused;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  EXPECT_GT(refused, 0) << "the port's queue never filled";
+  peer.WaitHeard(first + sent, 10000);
+  int next = 0, backwards = -1, heardCount = 0;
+  for (int k = first; k < peer.HeardCount(); ++k) {
+    const auto& heard = peer.HeardAt(k);
+    if (heard.length != 3 || (heard.bytes[0] & 0xF0) != 0xB0) continue;
+    const int i = heard.bytes[1] | heard.bytes[2] << 7 | (heard.bytes[0] & 0x0F) << 14;
+    if (i < next && backwards < 0) backwards = i;
+    next = i + 1;
+    ++heardCount;
+  }
+  EXPECT_EQ(backwards, -1) << "out of order or repeated: message " << backwards;
+  // A server that missed cycles loses what its clients wrote in them.
+  if (peer.Xruns() == xruns) {
+    EXPECT_EQ(heardCount, sent) << "messages lost";
+  }
+
+  std::vector<uint8_t> tooLong(70000, 0x11);
+  tooLong.front() = 0xF0;
+  tooLong.back() = 0xF7;
+  struct Refusal {
+    const char* what;
+    bool closeDevice;
+    bool exclusive;
+  };
+  const Refusal refusals[] = {{"longer than the port takes", false, true}, {"device closed", true, false}};
+  for (const Refusal& c : refusals) {
+    if (c.closeDevice) devices.CloseOutput(toPeerDevice);
+    MidiEventRecord r = numbered(0);
+    if (c.exclusive) {
+      r.status = 0xF0;
+      r.length = static_cast<int>(tooLong.size());
+      r.data = tooLong.data();
+    }
+    EXPECT_EQ(c.exclusive ? bridge.SendLong(q1, &r) : bridge.SendShort(q1, &r), 1) << c.what;
+  }
+  bridge.CloseClient(h);
   devices.CloseInput(fromPeerDevice);
 }
 
