@@ -82,8 +82,22 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
   const QPointF d1 = dm.map(QPointF(x, y)), d2 = dm.map(QPointF(x + w, y + h));
   const bool flipX = (s2.x() < s1.x()) != (d2.x() < d1.x()), flipY = (s2.y() < s1.y()) != (d2.y() < d1.y());
   QRect srect = QRectF(s1, s2).normalized().toAlignedRect();
+  const GdiObj* bitmap = s->type == DcType::Memory ? Obj(s->s.bitmap) : nullptr;
+  const QRectF target = QRectF(d1, d2).normalized();
+  const bool mono = bitmap && bitmap->mono;
+  const bool shrunk = d->s.stretchMode == HALFTONE && (target.width() < srect.width() || target.height() < srect.height());
+  if (!mono && !flipX && !flipY && !shrunk && simg != SurfaceOf(d) && simg->rect().contains(srect)) {
+    // From inside another surface as it is: drawn straight from it, without a copy first.
+    const QTransform world = d->painter->worldTransform();
+    d->painter->setWorldTransform(QTransform());
+    d->painter->setCompositionMode(mode);
+    d->painter->drawImage(target, *simg, QRectF(srect));
+    d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d->painter->setWorldTransform(world);
+    return TRUE;
+  }
   QImage part = simg->copy(srect);  // a copy also makes blits within one surface safe
-  if (const GdiObj* bitmap = s->type == DcType::Memory ? Obj(s->s.bitmap) : nullptr; bitmap && bitmap->mono) {
+  if (mono) {
     // What was drawn into a one-bit bitmap has two colours: its light pixels are the
     // destination's background colour, the others its text colour.
     const QRgb text = qRgb(GetRValue(d->s.text), GetGValue(d->s.text), GetBValue(d->s.text));
@@ -98,8 +112,7 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
   const QTransform world = d->painter->worldTransform();
   d->painter->setWorldTransform(QTransform());
   d->painter->setCompositionMode(mode);
-  const QRectF target = QRectF(d1, d2).normalized();
-  if (d->s.stretchMode == HALFTONE && (target.width() < part.width() || target.height() < part.height())) {
+  if (shrunk) {
     // Shrunk by averaging: a thin line turns grey instead of dropping out.
     const QSize size = target.toAlignedRect().size();
     part = part.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -204,7 +204,7 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
   if (!r) return 0;
   QString text = Text(d, s, n);
   QFont font = CurrentFont(d);
-  QFontMetrics fm(font);
+  const QFontMetrics& fm = CurrentMetrics(d);
   if (f & DT_EXPANDTABS) text.replace('\t', QString(8, ' '));
   int underline = -1;
   if (!(f & DT_NOPREFIX)) text = StripPrefix(text, &underline);
@@ -250,10 +250,10 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
   for (QString l : lines) {
     if (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = fm.elidedText(l, Qt::ElideRight, width);
     else if (f & DT_PATH_ELLIPSIS) l = fm.elidedText(l, Qt::ElideMiddle, width);
-    int w = fm.horizontalAdvance(l);
+    // Left-aligned lines need no measuring.
     int x = box.left();
-    if (f & DT_CENTER) x = box.left() + (width - w) / 2;
-    else if (f & DT_RIGHT) x = box.left() + width - w;
+    if (f & DT_CENTER) x = box.left() + (width - fm.horizontalAdvance(l)) / 2;
+    else if (f & DT_RIGHT) x = box.left() + width - fm.horizontalAdvance(l);
     DrawTextRun(d, l, QPoint(x, y), fm);
     if (underline >= 0 && underline < l.size()) {
       int ux = x + fm.horizontalAdvance(l.left(underline));

@@ -3,6 +3,7 @@
 
 #include "platform/afx/ui/ImageList.h"
 #include "platform/afx/ui/internal/ControlKit.h"
+#include "platform/afx/ui/internal/GdiRecords.h"
 
 using namespace zep::ui;
 
@@ -116,28 +117,10 @@ HICON CImageList::ExtractIcon(int n) { return CreateIconFromImage(ImageListImage
 BOOL CImageList::Draw(CDC* pDC, int n, POINT pt, UINT) {
   ImageListRec* r = IL(m_hImageList);
   if (!r || n < 0 || n >= static_cast<int>(r->images.size()) || !pDC) return FALSE;
-  CBitmap b;
-  const QImage& img = r->images[static_cast<size_t>(n)];
-  QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-  b.CreateBitmap(img.width(), img.height(), 1, 32, rgb.constBits());
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap* old = mem.SelectObject(&b);
-  // Transparent pixels keep the destination: copy through a colour key made of them.
-  bool hasAlpha = img.hasAlphaChannel();
-  if (hasAlpha) {
-    QImage keyed = img.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-      for (int x = 0; x < keyed.width(); ++x)
-        if (qAlpha(line[x]) == 0) line[x] = qRgb(255, 0, 255);
-    }
-    QImage k = keyed.convertToFormat(QImage::Format_RGB32);
-    b.SetBitmapBits(static_cast<DWORD>(k.sizeInBytes()), k.constBits());
-    pDC->TransparentBlt(pt.x, pt.y, img.width(), img.height(), &mem, 0, 0, img.width(), img.height(), RGB(255, 0, 255));
-  } else {
-    pDC->BitBlt(pt.x, pt.y, img.width(), img.height(), &mem, 0, 0, SRCCOPY);
-  }
-  mem.SelectObject(old);
+  DcRec* d = Dc(pDC->GetSafeHdc());
+  if (!d || !P(d)) return FALSE;
+  // Transparent pixels keep the destination; the image is drawn as it is kept, not copied first.
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d->painter->drawImage(QPointF(pt.x, pt.y), r->images[static_cast<size_t>(n)]);
   return TRUE;
 }
