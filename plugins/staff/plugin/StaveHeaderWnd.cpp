@@ -151,7 +151,13 @@ void CStaveHeaderWnd::OnLButtonDown(UINT, CPoint point) {
   const int row = RowAt(point.y);
   if (row < 0) return;
   if (m_view) m_view->SelectTrackEntry(row);
-  if (m_pane) m_pane->SetCurrentStave(StaveAt(row, point.y));
+  const int stave = StaveAt(row, point.y);
+  if (m_pane) m_pane->SetCurrentStave(stave);
+  // On a staff split by channel the page's input channel follows the stave.
+  const CStaffSetting* setting = m_pane ? m_pane->GetRowSetting(row) : nullptr;
+  CMPStaffPropPage* page = m_view ? m_view->Page() : nullptr;
+  if (setting && page && (setting->StaffKind() == 1 || setting->StaffKind() == 4) && setting->m_group1[stave] <= 15)
+    page->SetInputChannel(setting->m_group1[stave]);
   Invalidate(FALSE);
 }
 

@@ -111,7 +111,8 @@ TEST_F(Header, TheKeyInForceAtTheFirstMeasureInViewIsDrawnOrCancelled) {
 }
 
 // A grand staff shows both staves with their clefs; a click from the middle between them on makes
-// the lower stave current, above it the upper; a tablature's click stays on the stave.
+// the lower stave current, above it the upper, and on a staff split by channel notes then go in
+// on that stave's channel; a tablature's click stays on the stave.
 TEST_F(Header, EveryStaveIsDrawnAndAClickBetweenThemChoosesByTheMiddle) {
   CStaffSetting* s = m_pane->GetRowSetting(0);
   ASSERT_NE(s, nullptr);
@@ -141,6 +142,29 @@ TEST_F(Header, EveryStaveIsDrawnAndAClickBetweenThemChoosesByTheMiddle) {
     m_header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, c.y));
     EXPECT_EQ(m_pane->GetCurrentStave(), c.stave) << c.what;
   }
+  // On a staff split by channel, a note goes in on the channel of the stave clicked last.
+  s->m_byte0 = 1;
+  s->m_group1[0] = 2;
+  s->m_group1[1] = 9;
+  auto channels = [&] {
+    std::vector<int> found;
+    CDocAccess read(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE) found.push_back(static_cast<int>(e.channel));
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return found;
+  };
+  for (const auto& [y, channel] : {std::pair<int, int>{lower + ls, 9}, {top + ls, 2}}) {
+    m_header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, y));
+    CDocAccess read(m_staff);
+    EXPECT_EQ(m_pane->m_layout.InsertNote(channel == 9 ? 0 : m_q, 60, m_q, 100), 0u);
+  }
+  EXPECT_EQ(channels(), (std::vector<int>{9, 2})) << "lower stave, then upper";
   // A tablature's second stave is the first's strings: the stave stays 0.
   s->m_byte0 = 3;
   s->m_byte22 = 6;

@@ -139,6 +139,14 @@ int CStaffLayout::NoteOfStepInKey(int step, int time) const {
   return Clamp127(n + KeyAccidentalOf(n, time));
 }
 
+int CStaffLayout::StaveChannel() const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return -1;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  if (s.StaffKind() != 1 && s.StaffKind() != 4) return -1;
+  const int channel = s.m_group1[std::clamp(m_curStave, 0, s.StaffKind() == 1 ? 1 : 2)];
+  return channel <= 15 ? channel : -1;
+}
+
 UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSITION* inserted, int channel) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
@@ -157,6 +165,8 @@ UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSI
   tagMPEVENT rec{};
   rec.kind = MPEVENT_NOTE;
   rec.flags = 4;
+  // A staff split by channel enters on its current stave's channel.
+  if (channel < 0 || channel > 15) channel = StaveChannel();
   rec.channel = channel >= 0 && channel <= 15 ? static_cast<DWORD>(channel) : readTrack && t.channel <= 15 ? t.channel : 0;
   rec.time = time;
   rec.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);

@@ -112,7 +112,11 @@ class CStaffLayout {
   // A note of the length entered at the point on the current staff in the current block, as
   // one undoable edit; 0 when entered, else the string of the refusal.
   UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
-  // The same at a time and note number; on the channel given, else the track's.
+  // The channel of the current stave on a staff split by channel (two staves or three), -1 on
+  // any other staff.
+  int StaveChannel() const;
+  // The same at a time and note number; on the channel given, else the current stave's on a
+  // staff split by channel, else the track's.
   UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);
   // A grace note of the score data (detail: its grace kind) at a time and note number on the
   // track's channel: a quarter long for detail 1, an eighth for 2 and 3, else a sixteenth, cut
