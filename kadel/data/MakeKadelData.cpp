@@ -60,6 +60,8 @@ void Strum(CKadelRulPrmSet& set) {
   set.stroke.UpdateRefSw();
   set.stroke.UpdateRefValues();
   set.stroke.CopyRefToPage();
+  // The stroke runs only with its page's switch on too.
+  set.stroke.m_PageStrokeSw = 1;
 }
 void Vibrato(CKadelRulPrmSet& set) {
   set.vibrato.m_bVibrato = 1;
@@ -71,6 +73,8 @@ void Vibrato(CKadelRulPrmSet& set) {
 void Pedal(CKadelRulPrmSet& set) {
   NoBends(set);
   set.pedal.m_PedalSw = 1;
+  // Notes cut short would lift the pedal at every chord (the pedal holds them instead).
+  set.groove.m_bCutGate1 = set.groove.m_bCutGateAll = 0;
 }
 void Plain(CKadelRulPrmSet& set) { NoBends(set); }
 void Shake(CKadelRulPrmSet& set) {
