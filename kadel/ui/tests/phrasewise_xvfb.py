@@ -95,6 +95,37 @@ def read_song(path):
     return ons, bends
 
 
+def pick(panel, x, y, button_x, downs, shot=None):
+    """A menu button's menu (the button at frame x `button_x`), popped up at the mouse, walked
+    down `downs` items and taken; `shot` takes a screenshot of the walked menu. False when no
+    menu came up."""
+    before = z.shown()
+    z.xdotool("mousemove", "--sync", str(x + button_x), str(y + 68))
+    time.sleep(0.2)
+    z.xdotool("click", "1")
+    menus = z.wait_until(lambda: z.shown() - before, 30)
+    if not menus:
+        # A busy machine may have taken the click for the window's activation.
+        z.xdotool("click", "1")
+        menus = z.wait_until(lambda: z.shown() - before, 30)
+    if not menus:
+        return False
+    time.sleep(0.5)
+    # Each key only once the program has handled the one before: on a busy machine keys sent at
+    # once can outrun the menu that takes them.
+    for _ in range(downs):
+        z.answers(panel)
+        z.xdotool("key", "Down")
+    z.answers(panel)
+    if shot:
+        time.sleep(0.5)
+        z.screenshot(shot)
+    z.xdotool("key", "Return")
+    z.answers(panel)
+    time.sleep(1.5)
+    return True
+
+
 def range_monitor(panel, x, y, shots, suffix):
     """The run's time range run again from the list with rule text of its own: the rule-text
     type "Check" is picked by the instrument's menu button, the row's file button gives its rule
@@ -102,18 +133,8 @@ def range_monitor(panel, x, y, shots, suffix):
     shows what the range's rules are. Positions are the frame's (the bars take 38 pixels above
     the panel; the range list starts at panel y 396)."""
     failures = []
-    menus_before = z.shown()
-    z.xdotool("mousemove", "--sync", str(x + 166), str(y + 68), "click", "1")
-    if not z.wait_until(lambda: z.shown() - menus_before, 10):
+    if not pick(panel, x, y, 166, 5):
         return ["the instrument's menu button showed no menu"]
-    time.sleep(0.5)
-    for key in ("Down",) * 5:
-        z.answers(panel)
-        z.xdotool("key", key)
-    z.answers(panel)
-    z.xdotool("key", "Return")
-    z.answers(panel)
-    time.sleep(1.5)
     row_y = 470
     for name, at_x in (("file", 465), ("go", 544), ("select", 315)):
         z.xdotool("mousemove", "--sync", str(x + at_x), str(y + row_y), "click", "1")
@@ -151,32 +172,43 @@ def monitor_shot(before, fresh, png, what):
     return failures
 
 
-def run(zepmain, shots, language, undo, pick_type=False):
-    failures = []
+def start(zepmain, language, csv):
+    """ZepMain in a private session of its own folder (ZEP_UI_LANG=language unless empty) with
+    KadelProc5.so registered, on song.mid made by csvmidi from `csv`: the folder and the program."""
     work, env = z.private_session(zepmain)
     if language:
         env["ZEP_UI_LANG"] = language
     bindir = os.path.dirname(zepmain)
     subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "KadelProc5.so")], env=env, check=True)
     with open(os.path.join(work, "song.csv"), "w") as f:
-        f.write(CSV)
+        f.write(csv)
     song = os.path.join(work, "song.mid")
     subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
-    program = subprocess.Popen([zepmain, song], env=env, cwd=work, stderr=subprocess.PIPE, text=True)
+    return work, subprocess.Popen([zepmain, song], env=env, cwd=work, stderr=subprocess.PIPE, text=True)
+
+
+def open_panel(frame):
+    """The first track's block clicked in the track window, then View > Phrasewise (the item
+    after the mixer): the panel's window, None when none came up."""
+    time.sleep(1.0)
+    z.xdotool("windowfocus", "--sync", frame)
+    z.xdotool("mousemove", "430", "175", "click", "1")
+    time.sleep(0.5)
+    before = z.visible()
+    z.open_menu(frame, "alt+v")
+    z.xdotool("key", "Down", "Return")
+    return z.new_window(before)
+
+
+def run(zepmain, shots, language, undo, pick_type=False):
+    failures = []
+    work, program = start(zepmain, language, CSV)
     suffix = ("-ja" if language else "-en") + ("-undo" if undo else "") + ("-vibrato" if pick_type else "")
     try:
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.0)
-        # The guitar track's block, then View > Phrasewise (the item after the mixer).
-        z.xdotool("windowfocus", "--sync", frame)
-        z.xdotool("mousemove", "430", "175", "click", "1")
-        time.sleep(0.5)
-        before = z.visible()
-        z.open_menu(frame, "alt+v")
-        z.xdotool("key", "Down", "Return")
-        panel = z.new_window(before)
+        panel = open_panel(frame)
         if not panel:
             return ["View > Phrasewise opened no window"]
         if not z.painted(panel):
@@ -184,31 +216,9 @@ def run(zepmain, shots, language, undo, pick_type=False):
         time.sleep(1.0)
         shoot(panel, os.path.join(shots, f"phrasewise{suffix}.png"))
         x, y = position(panel)
-        if pick_type:
-            # The type's menu button pops the types up at the mouse; the third is clicked.
-            before = z.shown()
-            z.xdotool("mousemove", "--sync", str(x + 526), str(y + 69))
-            time.sleep(0.2)
-            z.xdotool("click", "1")
-            menus = z.wait_until(lambda: z.shown() - before, 30)
-            if not menus:
-                # A busy machine may have taken the click for the window's activation.
-                z.xdotool("click", "1")
-                menus = z.wait_until(lambda: z.shown() - before, 30)
-            if not menus:
-                return failures + ["the type's menu button showed no menu"]
-            time.sleep(0.5)
-            # Each key only once the program has handled the one before: on a busy machine keys
-            # sent at once can outrun the menu that takes them.
-            for key in ("Down", "Down", "Down"):
-                z.answers(panel)
-                z.xdotool("key", key)
-            z.answers(panel)
-            time.sleep(0.5)
-            z.screenshot(os.path.join(shots, f"phrasewise-types{suffix}.png"))
-            z.xdotool("key", "Return")
-            z.answers(panel)
-            time.sleep(1.5)
+        # The type's menu button pops the types up at the mouse; the third is taken.
+        if pick_type and not pick(panel, x, y, 526, 3, os.path.join(shots, f"phrasewise-types{suffix}.png")):
+            return failures + ["the type's menu button showed no menu"]
         if undo:
             # The drawn page tabs: each shows its page's picture and controls (panel y 98 on, the
             # frame's bars take 38 pixels above the panel). The type offers all eleven pages:
