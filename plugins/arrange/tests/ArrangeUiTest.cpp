@@ -1087,6 +1087,14 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   for (int i = 0; i < 6; ++i) view->SendMessage(WM_COMMAND, arrange::IDC_ZOOM_OUT_BUTTON, 0);
   EXPECT_EQ(view->Canvas().GetZoom(), 0);
   EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_ZOOM_OUT));
+  // After a zoom command the focus rests on the Auto-Arrangement button.
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  view->Canvas().SetFocus();
+  Settle();
+  ASSERT_EQ(CWnd::GetFocus(), &view->Canvas());
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
+  EXPECT_EQ(CWnd::GetFocus(), view->GetDlgItem(arrange::IDC_RUN_BUTTON));
 }
 
 TEST_F(Page, DoubleClicksLeftOfTheLanesSelectEveryChordOrEveryBlock) {

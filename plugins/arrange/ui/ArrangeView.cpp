@@ -1046,9 +1046,13 @@ void CArrangeView::OnCommandRange(UINT id) {
       break;
     case ID_REPLACE_STYLE: m_canvas.OpenReplaceStyleDialog(); break;
     case ID_ZOOM_IN:
-    case IDC_ZOOM_IN_BUTTON: Zoom(TRUE); break;
+    case IDC_ZOOM_IN_BUTTON:
     case ID_ZOOM_OUT:
-    case IDC_ZOOM_OUT_BUTTON: Zoom(FALSE); break;
+    case IDC_ZOOM_OUT_BUTTON:
+      Zoom(id == ID_ZOOM_IN || id == IDC_ZOOM_IN_BUTTON);
+      // The focus rests on the Auto-Arrangement button, not on a zoom button that may have gone grey.
+      if (m_runButton.GetSafeHwnd()) m_runButton.SetFocus();
+      break;
     case ID_SCROLL_OFF:
       m_scrollLock = !m_scrollLock;
       m_canvas.SetScrollMode(m_scrollLock ? 0 : 2);
