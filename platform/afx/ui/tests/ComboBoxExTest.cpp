@@ -294,6 +294,12 @@ TEST(ComboBoxEx, SelectionByMessagesAndByTheUser) {
   f.box.SendMessage(CB_SHOWDROPDOWN, FALSE);
   EXPECT_FALSE(f.box.SendMessage(CB_GETDROPPEDSTATE));
   EXPECT_EQ(f.parent.commands, std::vector<UINT>{CBN_CLOSEUP});
+  // A box whose own window is hidden still drops its list down (a picture stands in its place).
+  f.box.ShowWindow(SW_HIDE);
+  f.box.SendMessage(CB_SHOWDROPDOWN, TRUE);
+  EXPECT_TRUE(f.box.SendMessage(CB_GETDROPPEDSTATE));
+  f.box.SendMessage(CB_SHOWDROPDOWN, FALSE);
+  f.box.ShowWindow(SW_SHOW);
   // Item heights: the list's items and the field.
   EXPECT_EQ(f.box.SetItemHeight(0, 26), 0);
   EXPECT_EQ(f.box.GetItemHeight(0), 26);
