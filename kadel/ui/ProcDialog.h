@@ -159,9 +159,10 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   void DoDataExchange(CDataExchange* dx) override;
 
   CComboBox m_instCombo, m_genreCombo, m_typeCombo;
-  // The beat note values with their pictures (the note list of the selectors of kind 3).
-  CComboBoxEx m_beatNoteCombo;
+  // The beat note values with their pictures (the note list of the selectors of kind 3); the
+  // pictures outlive the list that shows them.
   CImageList m_beatNoteImages;
+  CComboBoxEx m_beatNoteCombo;
   // The visible choices: a menu button and a name for instrument, genre and type.
   CKadelMenuBtn m_menuBtn[3];
   CKadelLabel m_choiceLabel[3];
