@@ -123,5 +123,49 @@ TEST_F(Tablature, TheFretMenuAnswersTheFretChosen) {
   CMenu::SetAutoChoice(0);
 }
 
+// The pen's grace note on a tablature asks the fret: the string's note at that fret, on the
+// string's channel, in the score data; a cancelled menu enters nothing.
+TEST_F(Tablature, AGraceNoteOnATablatureTakesTheChosenFretOfTheStringUnderThePen) {
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 1200, 500, nullptr, nullptr));
+  pane.SetShownTracks({m_midi});
+  pane.m_layout.m_curRow = 0;
+  pane.m_layout.m_curBlock = m_block;
+  pane.m_layout.m_rows[0].setting->CopyFrom(*m_layout->m_rows[0].setting);
+  {
+    CDocAccess read(m_staff);
+    pane.m_layout.RebuildTables();
+    pane.m_layout.Rebuild(1200);
+  }
+  const int x = pane.m_layout.TimeToX(4 * m_q + 37) - pane.m_layout.m_scrollX;
+  const int y = pane.m_layout.StaffTop(0) - pane.m_layout.m_scrollY + 7 * pane.m_layout.LineSpace() + pane.m_layout.LineSpace();
+  auto graces = [&] {
+    std::vector<std::pair<int, int>> found;  // pitch, channel
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreItemList(m_midi, &p)) return found;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int art = -1, items = 0;
+      if (m_staff->FindScoreItem(m_midi, p, &art) && art >= 0 && m_staff->GetScoreItemCount(art, &items))
+        for (int i = 0; i < items; ++i) {
+          SCOREITEMRECORD r{};
+          if (m_staff->GetScoreItem(art, i, &r) && r.objectClass == 2) found.push_back({r.pitch, static_cast<int>(r.channel)});
+        }
+      if (!m_staff->NextScoreItem(m_midi, &p)) break;
+    }
+    return found;
+  };
+  const int undo = m_doc->GetUndoIndex();
+  CMenu::SetAutoChoice(40001);
+  EXPECT_FALSE(pane.EnterGraceNote(2, CPoint(x, y))) << "the menu gave no fret";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  CMenu::SetAutoChoice(24400 + 5);
+  EXPECT_TRUE(pane.EnterGraceNote(2, CPoint(x, y)));
+  CMenu::SetAutoChoice(0);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(graces(), (std::vector<std::pair<int, int>>{{59 + 5, 2}})) << "the second string (B) at fret 5, its channel";
+  pane.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace zep::staff::test

@@ -568,7 +568,9 @@ void CStaffEditWnd::BrushEnd() {
         for (int time : m_brushPoints) {
           UINT r = 0;
           switch (m_brushTool.kind) {
-            case 1: r = m_layout.InsertGraceNote(m_brushTool.detail, time, m_brushNote, input.gate, velocity); break;
+            case 1:
+              r = m_layout.InsertGraceNote(m_brushTool.detail, time, m_brushNote, input.gate, velocity, m_brushChannel);
+              break;
             case 2: {
               // A mark reaches the same beat and tick of the next measure.
               int measure = 1, beat = 1;
@@ -890,9 +892,19 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
     note = PercussionEntryNote(at.x, at.y, detail, m_layout.PenPitchAtPoint(at.x, at.y, accidental));
   }
   if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
-  PlayPreviewNote(note, velocity, 0, 64);
+  // On a tablature the string under the pen and the fret chosen give the note and its channel.
+  int channel = -1;
+  const CStaffSetting* staff = GetRowSetting(m_layout.m_curRow);
+  if (staff && staff->StaffKind() == kTablatureStaff) {
+    int fret = 0;
+    if (!TabNoteAtPoint(at.x, at.y, &channel, &note, &fret, TRUE)) {
+      InvalidatePane(FALSE);
+      return FALSE;
+    }
+  }
+  PlayPreviewNote(note, velocity, std::max(0, channel), 64);
   DeselectAll();
-  const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity);
+  const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity, channel);
   StopPreviewNotes();
   return Edited(refused);
 }

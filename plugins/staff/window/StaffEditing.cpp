@@ -184,7 +184,7 @@ UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSI
   return 0;
 }
 
-UINT CStaffLayout::InsertGraceNote(int detail, int time, int note, int gate, int velocity) {
+UINT CStaffLayout::InsertGraceNote(int detail, int time, int note, int gate, int velocity, int channel) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   _MPBLOCKINFO info{};
@@ -207,7 +207,8 @@ UINT CStaffLayout::InsertGraceNote(int detail, int time, int note, int gate, int
   g.length = static_cast<DWORD>(std::max<int64_t>(1, int64_t{base} * std::clamp(gate, 0, 255) / 100));
   g.pitch = static_cast<BYTE>(Clamp127(note));
   g.velocity = static_cast<BYTE>(std::clamp(velocity, 1, 127));
-  g.channel = readTrack && t.channel <= 15 ? t.channel : 0;
+  if (channel < 0 || channel > 15) channel = StaveChannel();
+  g.channel = channel >= 0 && channel <= 15 ? static_cast<DWORD>(channel) : readTrack && t.channel <= 15 ? t.channel : 0;
   CString name;
   if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
   CDocEdit edit(m_doc, name);

@@ -119,10 +119,10 @@ class CStaffLayout {
   // staff split by channel, else the track's.
   UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);
   // A grace note of the score data (detail: its grace kind) at a time and note number on the
-  // track's channel: a quarter long for detail 1, an eighth for 2 and 3, else a sixteenth, cut
-  // to the gate's percentage. One undoable edit "Insert Event"; 0 when entered, else the
-  // refusal's string.
-  UINT InsertGraceNote(int detail, int time, int note, int gate, int velocity);
+  // channel given (else as for InsertNote): a quarter long for detail 1, an eighth for 2 and 3,
+  // else a sixteenth, cut to the gate's percentage. One undoable edit "Insert Event"; 0 when
+  // entered, else the refusal's string.
+  UINT InsertGraceNote(int detail, int time, int note, int gate, int velocity, int channel = -1);
   // A palette mark of a kind (0..48) on the current staff: its note, its second note (kind 17),
   // the song ticks of its left end and, for a mark with a span, of its right end, whether Shift
   // was held, its channel. Its length and start follow from the meter there: spans at least
