@@ -720,8 +720,7 @@ BOOL CListWnd::RowText(int index, CString out[kListColumns], COLORREF* colour) {
   e.time += row->block->record.start;
   // Formatted straight into the caller's texts: one asking row after row with the same texts
   // has their buffers reused, and nothing is copied.
-  RowTexts texts;
-  texts.text = out;
+  RowTexts texts(out);
   FormatRow(texts, e, *row);
   CEventTransform::ClearEventRecord(e);
   if (colour) *colour = texts.colour;
@@ -756,7 +755,7 @@ void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
   if (!m_doc) return;
   CDocAccess read(m_doc);
   if (!read.IsOpen()) return;
-  RowTexts texts;
+  OwnRowTexts texts;
   CFont* oldFont = dc->SelectObject(&m_font);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   CPen pen(PS_SOLID, 1, kLineColour);
@@ -856,7 +855,7 @@ void CListWnd::FitColumns(int column) {
   CClientDC dc(this);
   CFont* old = dc.SelectObject(&m_font);
   const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
-  RowTexts texts;
+  OwnRowTexts texts;
   for (int index = m_topRow, y = 0; index < RowCount() && y < DrawingHeight(); ++index, y += m_rowHeight) {
     const ListRow& row = m_rows[static_cast<size_t>(index)];
     tagMPEVENT e{};

@@ -40,18 +40,22 @@ struct ListRow {
 };
 
 // The nine texts of one row and the colour it is drawn in; the location and channel shown
-// last, so that rows repeat only what changed.
+// last, so that rows repeat only what changed. The texts are a caller's (RowText) or the
+// holder's own (OwnRowTexts, a paint pass).
 struct RowTexts {
-  RowTexts() = default;
+  explicit RowTexts(CString* texts) : text(texts) {}
   RowTexts(const RowTexts&) = delete;
   RowTexts& operator=(const RowTexts&) = delete;
-  CString own[kListColumns];
-  CString* text = own;  // the nine texts written: its own, or those of a caller
+  CString* text;  // the nine texts written
   COLORREF colour = 0;
   int lastMeasure = -1, lastBeat = -1, lastTick = -1, lastChannel = -1;
   int64_t clockUnit = 0;  // the ticks of one clock of the gates, asked once a pass (0: not yet)
   unsigned written = 0;   // the columns the row being formatted has written (bit per column)
   void Forget() { lastMeasure = lastBeat = lastTick = lastChannel = -1; }
+};
+struct OwnRowTexts : RowTexts {
+  OwnRowTexts() : RowTexts(own) {}
+  CString own[kListColumns];
 };
 
 struct EventColorEntry {

@@ -849,24 +849,19 @@ int ParseNoteName(const char* text, BOOL middleC3) {
 }
 
 char* WriteNumber(char* at, int64_t value, int width, char pad) {
-  // The digits from the last; the list's numbers have a few.
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* first = end;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  const int length = static_cast<int>(end - first) + (value < 0 ? 1 : 0);
-  const int fill = std::clamp(width - length, 0, 16);
-  if (pad != '0')
-    for (int i = 0; i < fill; ++i) *at++ = ' ';
-  if (value < 0) *at++ = '-';
-  if (pad == '0')
-    for (int i = 0; i < fill; ++i) *at++ = '0';
-  while (first != end) *at++ = *first++;
-  return at;
+  int digits = 1;
+  for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++digits;
+  const int fill = std::clamp(width - digits - (value < 0 ? 1 : 0), 0, 16);
+  // A sign goes before zeros and after blanks. The padding is written whole, 16 characters
+  // in one store, and passed over as far as it is wanted.
+  if (value < 0 && pad == '0') *at++ = '-';
+  std::memset(at, pad == '0' ? '0' : ' ', 16);
+  at += fill;
+  if (value < 0 && pad != '0') *at++ = '-';
+  char* const end = at + digits;
+  for (char* p = end; p != at; magnitude /= 10) *--p = static_cast<char>('0' + magnitude % 10);
+  return end;
 }
 
 char* WriteNoteName(char* at, int note, BOOL middleC3) {

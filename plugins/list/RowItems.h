@@ -31,7 +31,8 @@ char* WriteNoteName(char* at, int note, BOOL middleC3);
 CString PaddedNumber(int64_t value, int width, char pad);
 // The same written into `out`, whose buffer is reused.
 void SetPaddedNumber(CString& out, int64_t value, int width, char pad);
-// The same written at `at` (at most 37 characters); the end of what was written.
+// The same written at `at`, which has room for 37 characters (the most it writes, and it may
+// use that room); the end of what was written.
 char* WriteNumber(char* at, int64_t value, int width, char pad);
 // The data of a system exclusive message as typed: a leading F0 dropped (the data are what
 // follows it), the pairs of the text as typed, F7 appended only when the bytes do not end
