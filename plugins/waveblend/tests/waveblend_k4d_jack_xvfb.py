@@ -4,9 +4,10 @@
 the stored settings ("Remote Mode" 2, its ports in "Remote\\K4D"), the tree's recorder listens on
 the surface's output. The surface switches its strip buttons to AUTOMATION and presses CH1's
 (READ to TOUCH); Space plays the song, the surface touches CH1's fader, moves it from 101 to 64
-and lets go; Space stops. File > Save As a MIDI file: midicsv shows CH1's "Audio Mixer
-Automation" track with controller 7 at 101 at tick 0 and the move after it, falling to 64; the
-recorder heard the mixer's fader positions and LEDs.
+and lets go, then turns CH1's V-Pot five steps; Space stops. File > Save As a MIDI file: midicsv
+shows CH1's "Audio Mixer Automation" track with controller 7 at 101 at tick 0 and the move after
+it, falling to 64, and controller 10 from 64 to 69; the recorder heard the mixer's fader
+positions, LEDs and the display's lines (the pan header, CH1's new pan).
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -112,7 +113,8 @@ def main():
         send(surface, "90 68 7f", pause=0.2)
         send(surface, *[f"e0 00 {v:02x}" for v in (95, 88, 80, 72, 64)], pause=0.2)
         send(surface, "90 68 00", pause=0.5)
-        time.sleep(1.0)
+        # CH1's V-Pot (pan) five steps clockwise; the touch ends after the set time-out (1 s).
+        send(surface, "b0 10 05", pause=1.6)
         z.focus(frame)
         z.xdotool("key", "--window", frame, "space")
         time.sleep(1.0)
@@ -128,7 +130,10 @@ def main():
             failures.append(f"CH1's volume does not start with 101 at tick 0: {tracks}")
         elif len(moved) < 2 or moved[-1][1] != 64 or any(b[1] > a[1] for a, b in zip(moved, moved[1:])):
             failures.append(f"the surface's fader move is not recorded falling to 64: {volume}")
-        # The surface heard the mixer: fader positions (pitch bends) and LEDs.
+        pans = [(tick, v) for tick, c, ch, v in (ch1[0] if ch1 else []) if c == 10 and ch == 0]
+        if not pans or pans[0] != (0, 64) or pans[-1][1] != 69:
+            failures.append(f"the surface's V-Pot turn is not recorded from 64 to 69: {pans}")
+        # The surface heard the mixer: fader positions (pitch bends), LEDs and its display's lines.
         dump.terminate()
         dump.wait(timeout=10)
         dump = None
@@ -138,6 +143,12 @@ def main():
             failures.append("the surface was sent no fader position")
         if not any(b[0] in ("90", "91") for b in heard_lines):
             failures.append("the surface was sent no LED")
+        # The display's lines (the program's output leaves off a system-exclusive message's F0 for
+        # now: both forms are read).
+        lines = [b[1:] if b[0] == "f0" else b for b in heard_lines]
+        text = ["".join(chr(int(x, 16)) for x in b[6:-1]) for b in lines if b[:5] == ["7d", "10", "52", "09", "60"]]
+        if not any(t.startswith("PAN") for t in text) or not any(t.startswith("R05") for t in text):
+            failures.append(f"the display did not show the pan header and CH1's new pan: {text[-4:]}")
     finally:
         if surface and surface.poll() is None:
             surface.stdin.close()
