@@ -5,7 +5,8 @@ second row's third cell), the pen pressed on the top line in the empty first bea
 asks for the tuplet (three quarters' triplet, as it opens) and OK puts three notes of the score
 data there, drawn; Ctrl+Z takes all three away in one step; pened again, File > Save As writes a
 MIDI file whose midicsv listing has exactly the song's notes and the triplet's three F5s, a third
-of a quarter apart, from the beat's start. Screenshots after each step.
+of a quarter apart, from the beat's start. Then the ninth page's percussion item 2 enters that
+group's note at the pen's grid time whatever the height of the press. Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -36,6 +37,14 @@ def notes(listing):
         if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0:
             found.append((int(f[1]), int(f[4])))
     return sorted(found)
+
+
+def snare_notes(ini):
+    """The drum notes of group 2 in the score data's percussion set of a new staff."""
+    import configparser
+    parser = configparser.ConfigParser()
+    parser.read(ini)
+    return {int(k) for k, v in parser["DRUM SET"].items() if v.split(",")[-1].strip() == "2"}
 
 
 def division(listing):
@@ -150,6 +159,22 @@ def main():
         got = notes(sm.listing(after))
         if got != want:
             failures.append(f"the saved song's notes are {got}, not the song's and the triplet's {want}")
+        # The ninth page's percussion items: item 2 (the snare group of a new staff) enters that
+        # group's note wherever the pen is pressed, here on the top line at beat 2 of measure 2.
+        p.key(staff, "p")
+        p.click(px - 1 + 8 * 16 + 8, py - 1 + 10)
+        time.sleep(0.5)
+        p.click(px - 1 + 9 * 16 + 2 * 17 + 8, py - 1 + 20 + 10)
+        time.sleep(0.5)
+        z.screenshot(os.path.join(shots, "pen_palette_percussion.png"))
+        p.click(bar1 + 24 + beat + 2, top)
+        time.sleep(1.0)
+        z.screenshot(os.path.join(shots, "pen_percussion_entered.png"))
+        drums = sp.save_as(frame, work, "drum.mid")
+        added = sorted(set(notes(sm.listing(drums))) - set(got)) if drums else []
+        group = snare_notes(os.path.join(os.path.dirname(zepmain), "perc.ini"))
+        if len(added) != 1 or added[0][0] != 5 * q or added[0][1] not in group or added[0][1] == 77:
+            failures.append(f"the percussion item entered {added}, not one note of group 2 {sorted(group)} at {5 * q}")
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
