@@ -459,7 +459,14 @@ void CWaveBlendDoc::OnHostNotify(const tagMPNOTIFY* record) {
     PostRefresh(kEveryKind, -1);
   } else if (record->kind == MPNOTIFY_UNDO) {
     PostRefresh(kEveryKind, -1);
+  } else if (record->kind == MPNOTIFY_MIXDOWN) {
+    m_mixDownRunning = record->value == 1;
+    PostRefresh(kMaster, -1);
   }
+}
+
+HRESULT CWaveBlendDoc::RequestMixDown(int on) {
+  return m_mixerHost ? m_mixerHost->RequestAudioRestart(on) : E_FAIL;
 }
 
 bool CWaveBlendDoc::GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const {

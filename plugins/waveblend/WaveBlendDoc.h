@@ -128,6 +128,10 @@ class CWaveBlendDoc : public CPersistDoc,
   bool FindPlug(int kind, const GUID& clsid, zep::mixer::InsertEffectSpec* spec) const override;
   HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override;
   void SetPeakHold(bool on) { m_peakHold = on; }
+  // A mix-down: on = 1 asks the host to start one (it decides, and reports a running one), any
+  // other value is ignored there. Running only between the host's start and end reports.
+  HRESULT RequestMixDown(int on);
+  bool MixDownRunning() const { return m_mixDownRunning; }
   // A file of the mixer's data folder; where the folder cannot be found or made, of the module's.
   static CString DataFilePath(LPCSTR name);
   // A file beside this module.
@@ -339,6 +343,7 @@ class CWaveBlendDoc : public CPersistDoc,
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
   bool m_peakHold = true;
+  bool m_mixDownRunning = false;
   zep::mixer::DocParams m_docParams;
   zep::mixer::CPlugLookup m_plugs;
   // The module file of the VST effect being created, which the engine reads during the request.

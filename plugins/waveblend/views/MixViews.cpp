@@ -1240,6 +1240,7 @@ const Row kMasterRows[] = {
     {kPrmInsert + 2, 17, 138, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32868},
     {kPrmInsert + 3, 17, 152, 54, 14, Ctl::Button, 0x164, 27065, 27066, 27064, 32869},
     {kPrmMute, 27, 252, 34, 11, Ctl::Button, 0x124, 27077, 27078, 27076, 32881},
+    {kPrmMixdown, 27, 218, 34, 23, Ctl::Button, 0x024, 27169, 27170, 27168, 32891},
     {kPrmSendModeEff + 0, 64, 36, 20, 20, Ctl::Button, 0x004, 27157, 27158, 27156, 0},
     {kPrmSendModeEff + 1, 64, 58, 20, 20, Ctl::Button, 0x004, 27160, 27161, 27159, 0},
     {kPrmSendModeEff + 2, 64, 80, 20, 20, Ctl::Button, 0x004, 27163, 27164, 27162, 0},
@@ -1285,8 +1286,8 @@ void CWaveBlendMstrView::OnInitialUpdate() {
 
 void CWaveBlendMstrView::BuildNavLists() {
   // One list for both directions; the Mixdown button leads when the send section is hidden.
-  static const std::vector<int> shownOrder = {2, 3, 4, 5, 24, kPrmMute, kPrmPan, kPrmVolume, kPrmAutomation, kPrmName, kPrmOutput};
-  static const std::vector<int> hiddenOrder = {24, 2, 3, 4, 5, kPrmMute, kPrmPan, kPrmVolume, kPrmAutomation, kPrmName, kPrmOutput};
+  static const std::vector<int> shownOrder = {2, 3, 4, 5, kPrmMixdown, kPrmMute, kPrmPan, kPrmVolume, kPrmAutomation, kPrmName, kPrmOutput};
+  static const std::vector<int> hiddenOrder = {kPrmMixdown, 2, 3, 4, 5, kPrmMute, kPrmPan, kPrmVolume, kPrmAutomation, kPrmName, kPrmOutput};
   std::vector<MixItemKey> list;
   for (int code : m_shownApplied ? shownOrder : hiddenOrder) list.push_back({kMaster, 0, 0, code});
   m_cursor.SetLists(list, list, m_cursor.Vertical().empty());
@@ -1299,6 +1300,7 @@ void CWaveBlendMstrView::SetSendSectionShown(BOOL shown, BOOL onlyOnChange) {
   for (const auto& item : m_items) {
     const int p = item->m_key.param;
     if (p >= kPrmInsert && p < kPrmInsert + 4) item->SetOffset(0, shown ? 0 : -71);
+    else if (p == kPrmMixdown) item->SetOffset(0, shown ? 0 : -210);
     else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) item->SetVisible(shown);
     else if (BelowSection(item.get())) item->SetOffset(0, shown ? 0 : -150);
   }
@@ -1317,6 +1319,7 @@ void CWaveBlendMstrView::Refresh() {
   if (!m_mixer || !m_mixer->GetUnitParams({kMaster, 0, 0}, &p)) return;
   MixerHost* host = m_mixer->Host();
   PutInserts([&](int param) { return Find(param); }, p, host, m_effects);
+  RefreshMixdown();
   Put(Find(kPrmMute), p.mute ? 1 : 0);
   Put(Find(kPrmPan), p.pan);
   Put(Find(kPrmVolume), p.volume);
@@ -1326,6 +1329,10 @@ void CWaveBlendMstrView::Refresh() {
   ReadPorts(false, &m_outputs);
   PutText(Find(kPrmOutput), GetPairName(m_outputs, p.outputPort));
   RefreshSendMode();
+}
+
+void CWaveBlendMstrView::RefreshMixdown() {
+  Put(Find(kPrmMixdown), m_state && m_state->mixdownRunning && m_state->mixdownRunning() ? 1 : 0);
 }
 
 void CWaveBlendMstrView::RefreshVolume() {
@@ -1341,6 +1348,10 @@ void CWaveBlendMstrView::OnItemClick(CMixItem* item) {
     m_mixer->SetInsertOn(a, p - kPrmInsert, v, kFromWindow);
   } else if (p == kPrmMute) {
     m_mixer->SetMute(a, v, kFromWindow, TRUE);
+  } else if (p == kPrmMixdown) {
+    // The host decides: the button shows a mix-down only once the host reports it running.
+    if (m_state && m_state->requestMixdown) m_state->requestMixdown(v);
+    RefreshMixdown();
   } else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) {
     // The three buttons act as one choice: the one pressed stays on.
     if (m_state) m_state->sendMode = p - kPrmSendModeEff;

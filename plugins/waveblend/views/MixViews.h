@@ -27,7 +27,7 @@ inline constexpr UINT kCmdRight = 27210, kCmdLeft = 27211, kCmdUp = 27212, kCmdD
 // Parameter ids of the strip controls (the fourth value of every control's key).
 enum StripParam : int {
   kPrmPair = 0, kPrmInput = 1, kPrmInsert = 2, kPrmSendOn = 6, kPrmSendPre = 10, kPrmMute = 14, kPrmSolo = 15,
-  kPrmInputLevel = 16, kPrmRouting = 17, kPrmDirectOut = 22, kPrmSendModeEff = 25, kPrmInstrument = 28, kPrmAutomation = 29,
+  kPrmInputLevel = 16, kPrmRouting = 17, kPrmDirectOut = 22, kPrmMixdown = 24, kPrmSendModeEff = 25, kPrmInstrument = 28, kPrmAutomation = 29,
   kPrmEffInput = 30, kPrmSendLevel = 31, kPrmPan = 35, kPrmPanL = 36, kPrmPanR = 37, kPrmVolume = 38,
   kPrmName = 39, kPrmOutput = 40,
 };
@@ -86,6 +86,10 @@ struct MixViewState {
   std::function<void(bool input, CPortList* list)> ports;
   // A unit the cursor moved to becomes the page's selection.
   std::function<void(const mixer::MixerUnitAddress&)> select;
+  // Asks the host for a mix-down (1 starts one), and whether the host reports one running
+  // (none: the MASTER's Mixdown button stays off).
+  std::function<void(int on)> requestMixdown;
+  std::function<bool()> mixdownRunning;
 };
 
 // A strip of the channel view with its controls.
@@ -247,6 +251,8 @@ class CWaveBlendMstrView : public CRollView {
   CSize ContentSize() const override { return CSize(kWidth - 10, m_state && !m_state->sendShown ? 351 : 501); }
   void Refresh();
   void RefreshVolume();
+  // The Mixdown button takes the document's mix-down state.
+  void RefreshMixdown();
   void UpdateMeters();
   void ClearPeaks();
   void ApplyKnobMode();

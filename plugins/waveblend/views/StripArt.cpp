@@ -59,6 +59,7 @@ Art Describe(UINT id) {
   if (id >= 27070 && id <= 27072) return {Kind::Small, 16, 11, TripleLook(id, 27070), "PRE", RGB(255, 200, 60)};
   if (id >= 27073 && id <= 27075) return {Kind::Small, 12, 12, TripleLook(id, 27073), "", RGB(255, 80, 60)};
   if (id >= 27076 && id <= 27078) return {Kind::Small, 34, 11, TripleLook(id, 27076), "MUTE", RGB(255, 90, 70)};
+  if (id >= 27168 && id <= 27170) return {Kind::Small, 34, 23, TripleLook(id, 27168), "MIX", RGB(255, 90, 70)};
   if (id >= 27079 && id <= 27081) return {Kind::Small, 34, 11, TripleLook(id, 27079), "SOLO", RGB(255, 220, 60)};
   if (id >= 27099 && id <= 27117) {
     static const char* const targets[] = {"1", "2", "3", "4", "ST", "DO"};

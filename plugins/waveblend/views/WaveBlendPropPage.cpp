@@ -180,6 +180,8 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
       if (input) doc->BuildInputPortList(list);
       else doc->BuildOutputPortList(list);
     };
+    m_state.requestMixdown = [doc](int on) { doc->RequestMixDown(on); };
+    m_state.mixdownRunning = [doc] { return doc->MixDownRunning(); };
   }
   // The views pass on the commands they do not take; Tab goes between the channels and the
   // master column; the unit the keyboard cursor reaches is selected.

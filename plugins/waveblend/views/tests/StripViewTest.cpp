@@ -257,6 +257,50 @@ TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
   EXPECT_EQ(Params(kMaster, 0).volume, 127);
 }
 
+// The MASTER's Mixdown button asks the host and shows only what the document reports: a click
+// alone never lights it, a running mix-down does, and a click while one runs keeps it lit.
+TEST_F(StripView, TheMastersMixdownButtonAsksTheHostAndShowsWhatTheHostReports) {
+  std::vector<int> asked;
+  bool running = false;
+  state.mixdownRunning = [&] { return running; };
+  CMixItem* mixdown = master.Find(kPrmMixdown);
+  ASSERT_NE(mixdown, nullptr);
+  EXPECT_EQ(mixdown->GetRect(), CRect(27, 218, 61, 241));
+  struct Step {
+    bool runningAfterClick;  // what the host reports once it was asked
+    int asked, shown;
+  };
+  const Step steps[] = {{false, 1, 0}, {true, 1, 1}, {true, 0, 1}, {false, 0, 0}};
+  for (const Step& s : steps) {
+    asked.clear();
+    const CPoint p = Centre(mixdown);
+    state.requestMixdown = [&, s](int on) {
+      asked.push_back(on);
+      running = s.runningAfterClick;
+    };
+    Drag(master, p, p);
+    EXPECT_EQ(asked, std::vector<int>{s.asked});
+    EXPECT_EQ(mixdown->GetValue(), s.shown);
+  }
+  // The host's report of the end reaches the button with the MASTER's refresh.
+  running = true;
+  master.Refresh();
+  EXPECT_EQ(mixdown->GetValue(), 1);
+  running = false;
+  master.Refresh();
+  EXPECT_EQ(mixdown->GetValue(), 0);
+  // With the send section hidden it moves to the top and comes first in the cursor order.
+  for (int round = 0; round < 2; ++round) {
+    master.SetSendSectionShown(FALSE, TRUE);
+    EXPECT_EQ(mixdown->GetRect().top, 8);
+    ASSERT_FALSE(master.KeyCursor().Vertical().empty());
+    EXPECT_EQ(master.KeyCursor().Vertical().front().param, kPrmMixdown);
+    master.SetSendSectionShown(TRUE, TRUE);
+    EXPECT_EQ(mixdown->GetRect(), CRect(27, 218, 61, 241));
+    EXPECT_EQ(master.KeyCursor().Vertical()[4].param, kPrmMixdown);
+  }
+}
+
 // The keyboard cursor's walks over the channel view: strip by strip for Up and Down, row by
 // row across the strips for Left and Right, over the controls the send section hides.
 TEST_F(StripView, TheArrowCommandsWalkTheControlsOfTheChannelView) {
