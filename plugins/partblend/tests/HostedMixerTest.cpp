@@ -614,6 +614,22 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   click(channels, 3 * kStripWidth + kStripWidth / 2, kMuteTop + 4, kMuteTop + 4);
   mixer->GetChannelStrip(3, &s);
   EXPECT_EQ(s.mute, 0);
+  // The master's ALL MUTE and ALL SOLO are drawn from faces as wide as they are: lit top left,
+  // dark at the right end.
+  {
+    const CWindowImage pane = AfxGrabWindow(master);
+    ASSERT_FALSE(pane.IsNull());
+    struct Edge {
+      int x, y;
+      uint32_t colour;
+    };
+    const Edge edges[] = {{8, kMuteTop, 0x787B86u}, {8 + 83, kMuteTop + 5, 0x141518u},
+                          {8, kSoloTop, 0x787B86u}, {8 + 83, kSoloTop + 5, 0x141518u}};
+    for (const Edge& e : edges)
+      EXPECT_EQ(pane.Pixel(static_cast<int>(e.x * pane.scale), static_cast<int>(e.y * pane.scale)) & 0xFFFFFFu,
+                e.colour)
+          << e.x << "," << e.y;
+  }
   // The master fader and ALL SOLO.
   click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
   MIXMASTER m{};

@@ -534,11 +534,12 @@ void CMixPane::OnLButtonUp(UINT, CPoint) {
 }
 
 CBitmap* CMixPane::Face(int button, mc::BtnState::Picture shown) {
-  // Off, on and held down, for MUTE and for SOLO.
-  static constexpr UINT kFaces[2][3] = {{8010, 8009, 27078}, {8012, 8011, 27081}};
+  // Off, on and held down, for MUTE and for SOLO: the strips' faces and the master's wider ones.
+  static constexpr UINT kFaces[2][2][3] = {{{8010, 8009, 27078}, {8012, 8011, 27081}},
+                                           {{8070, 8071, 8072}, {8073, 8074, 8075}}};
   const int which = shown == mc::BtnState::kOn ? 1 : shown == mc::BtnState::kPressed ? 2 : 0;
   CBitmap& face = m_faces[button][which];
-  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[button][which]);
+  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[m_isMaster ? 1 : 0][button][which]);
   return &face;
 }
 
@@ -672,10 +673,12 @@ void CMixPane::DrawMaster(CDC& dc) {
     CRect name(2, kKnobTop + k * kKnobStep, client.Width() - 2, kKnobTop + k * kKnobStep + 2 * kKnobRadius);
     dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
   }
-  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE",
-             ButtonShown(Part::Mute, 0, m_master.allMute), kMuteOn);
-  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO",
-             ButtonShown(Part::Solo, 0, m_master.allSolo), kSoloOn);
+  const mc::BtnState::Picture mute = ButtonShown(Part::Mute, 0, m_master.allMute),
+                              solo = ButtonShown(Part::Solo, 0, m_master.allSolo);
+  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE", mute, kMuteOn,
+             Face(0, mute));
+  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO", solo, kSoloOn,
+             Face(1, solo));
   DrawFader(dc, 0, client.Width(), m_master.masterVolume, 0);
   CString text;
   text.Format("MASTER %d", m_master.masterVolume);
