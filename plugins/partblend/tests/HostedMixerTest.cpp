@@ -746,6 +746,47 @@ TEST_F(MixerWindow, TheStripsLieBetweenThePagesBars) {
   EXPECT_GT(panes.Height(), 400);
 }
 
+// The panes are the two columns of a splitter: the master pane keeps 100 pixels at the right
+// whatever the width, and a drag on the bar between them moves nothing.
+TEST_F(MixerWindow, TheSplitterKeepsTheMasterPaneItsWidthAndItsBarDoesNotMove) {
+  auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(m_channels)));
+  ASSERT_NE(splitter, nullptr);
+  CWnd* master = splitter->GetPane(0, 1);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(splitter->GetPane(0, 0)->GetSafeHwnd(), m_channels);
+  auto widths = [&] {
+    CRect channels, right, inside;
+    ::GetWindowRect(m_channels, &channels);
+    master->GetWindowRect(&right);
+    splitter->ScreenToClient(&channels);
+    splitter->ScreenToClient(&right);
+    splitter->GetClientRect(&inside);
+    return std::vector<int>{channels.left, channels.Width(), right.Width(), inside.right - right.right};
+  };
+  const HWND frame = Song().Instances().GetAt(m_open)->m_info.window;
+  for (const RECT& r : {RECT{20, 20, 1000, 560}, RECT{20, 20, 500, 560}, RECT{20, 20, 1200, 560}}) {
+    m_frames.MovePluginWindow(frame, r);
+    Settle();
+    CRect inside;
+    splitter->GetClientRect(&inside);
+    const std::vector<int> w = widths();
+    EXPECT_EQ(w[2], mixlayout::kMasterWidth) << r.right;
+    EXPECT_EQ(w[3], 0) << "the master pane at the right edge, " << r.right;
+    EXPECT_EQ(w[0], 0);
+    EXPECT_EQ(w[1] + splitter->m_cxSplitter + w[2], inside.Width()) << "the channel pane takes the rest";
+  }
+  const std::vector<int> before = widths();
+  CRect channels;
+  ::GetWindowRect(m_channels, &channels);
+  splitter->ScreenToClient(&channels);
+  const int bar = channels.right + splitter->m_cxSplitter / 2, y = channels.Height() / 2;
+  splitter->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar, y));
+  splitter->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bar - 200, y));
+  splitter->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(bar - 200, y));
+  Settle();
+  EXPECT_EQ(widths(), before) << "the bar stays";
+}
+
 TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached) {
   const HWND channels = m_channels, page = m_page;
   using namespace mixlayout;

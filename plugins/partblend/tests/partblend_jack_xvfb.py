@@ -186,8 +186,15 @@ def inserted(work, frame, window, knob):
     problem = insert_parameters(window)
     if problem:
         return [problem]
-    z.focus(frame)
-    keys("ctrl+z")
+    # Edit > Undo from the frame's menu: the frame can drop the first key it gets after a file
+    # dialog closed (a Ctrl+Z sent alone would be lost now and then), while the menu is opened
+    # again until it shows; then wait until the program has handled the choice.
+    menus = z.open_menu(frame, "alt+e")
+    if not menus:
+        return ["the frame's Edit menu did not open for Undo"]
+    z.xdotool("key", "Return")
+    z.closed(menus)
+    z.answers(frame)
     undone = saved_values(frame, os.path.join(work, "undone.mid"))
     if before is None or after is None or undone is None:
         return ["File > Save As wrote no song"]

@@ -106,10 +106,10 @@ void DrawFader(CDC& dc, int left, int width, int value, int meter) {
 
 }  // namespace
 
-BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master) {
+BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master, UINT id) {
   m_document = document;
   m_isMaster = master;
-  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | (master ? 0 : WS_HSCROLL), rect, parent, 0))
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | (master ? 0 : WS_HSCROLL), rect, parent, id))
     return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
   ReadValues();

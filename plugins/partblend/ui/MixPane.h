@@ -31,7 +31,7 @@ class CMixPane : public CWnd {
  public:
   // The master section's controls, as the status line and the window name them.
   static constexpr int kMasterFaderId = 5350, kMasterMuteId = 5332, kMasterSoloId = 5333;
-  BOOL Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master);
+  BOOL Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master, UINT id = 0);
   void ReadValues();
   // The arrow and step commands, for the channel pane's current control; FALSE when not taken.
   BOOL Navigate(UINT command);

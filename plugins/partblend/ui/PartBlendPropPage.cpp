@@ -1,5 +1,6 @@
 #include "plugins/partblend/ui/PartBlendPropPage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -14,8 +15,11 @@ using namespace partblend;
 
 IMPLEMENT_DYNCREATE(CPartBlendPropPage, CPlugSysPropPage)
 
-BEGIN_MESSAGE_MAP(CMixPaneHost, CWnd)
+BEGIN_MESSAGE_MAP(CMixPaneHost, CSplitterWnd)
   ON_WM_SIZE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
@@ -54,11 +58,25 @@ CPartBlendPropPage* CPartBlendPropPage::InWindow(HWND host) {
   return nullptr;
 }
 
+BOOL CMixPaneHost::Create(CWnd* parent, IPartBlendDoc* document) {
+  return CreateStatic(parent, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST) &&
+         m_channels.Create(this, CRect(0, 0, 0, 0), document, FALSE, static_cast<UINT>(IdFromRowCol(0, 0))) &&
+         m_master.Create(this, CRect(0, 0, 0, 0), document, TRUE, static_cast<UINT>(IdFromRowCol(0, 1)));
+}
+
 void CMixPaneHost::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
-  const int channels = cx > mixlayout::kMasterWidth ? cx - mixlayout::kMasterWidth : 0;
-  if (m_channels.GetSafeHwnd()) m_channels.MoveWindow(0, 0, channels, cy, TRUE);
-  if (m_master.GetSafeHwnd()) m_master.MoveWindow(channels, 0, cx - channels, cy, TRUE);
+  // The master column last, whole: the channel column gives up the bar's width.
+  SetColumnInfo(0, std::max(0, cx - mixlayout::kMasterWidth - m_cxSplitter), 0);
+  SetColumnInfo(1, mixlayout::kMasterWidth, 0);
+  CSplitterWnd::OnSize(type, cx, cy);
+}
+
+// Over the bar a press, a move and the cursor get the default handling: the panes keep their
+// widths.
+void CMixPaneHost::OnLButtonDown(UINT flags, CPoint point) { CWnd::OnLButtonDown(flags, point); }
+void CMixPaneHost::OnMouseMove(UINT flags, CPoint point) { CWnd::OnMouseMove(flags, point); }
+BOOL CMixPaneHost::OnSetCursor(CWnd* window, UINT hit, UINT message) {
+  return CWnd::OnSetCursor(window, hit, message);
 }
 
 CPartBlendPropPage::~CPartBlendPropPage() {
@@ -107,9 +125,7 @@ HRESULT CPartBlendPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
 BOOL CPartBlendPropPage::CreatePage(HWND parent, const RECT* rect) {
   const CRect r = rect ? CRect(*rect) : CRect(0, 0, kDefaultWidth, kDefaultHeight);
   if (!Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, nullptr)) return FALSE;
-  if (!m_panes.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, AFX_IDW_PANE_FIRST) ||
-      !m_panes.m_channels.Create(&m_panes, CRect(0, 0, 0, 0), m_document, FALSE) ||
-      !m_panes.m_master.Create(&m_panes, CRect(0, 0, 0, 0), m_document, TRUE)) {
+  if (!m_panes.Create(this, m_document)) {
     DestroyWindow();
     return FALSE;
   }

@@ -7,19 +7,25 @@
 #include "framework/ui/KeyAssign.h"
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
+#include "platform/afx/ui/SplitterWnd.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixPane.h"
 #include "plugins/partblend/ui/PortSelector.h"
 
-// Holds the two panes side by side: the master pane keeps 100 pixels on the right.
-class CMixPaneHost : public CWnd {
+// A static splitter of one row holding the two panes side by side: the master pane keeps 100
+// pixels on the right, the channel pane takes the rest. Its bar cannot be dragged.
+class CMixPaneHost : public CSplitterWnd {
  public:
+  BOOL Create(CWnd* parent, IPartBlendDoc* document);
   CMixPane m_channels;
   CMixPane m_master;
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* window, UINT hit, UINT message);
   DECLARE_MESSAGE_MAP()
 };
 
