@@ -1,7 +1,8 @@
 // The staff pane over the million-note file: its rebuild and repaint of a 1600 x 1000 pane of
 // sixteen staffs beside a bare fill of the same DC and the line driver drawing the same
 // measures; a pass over a thousand queued edit notifications beside one rebuild; a range
-// selection over a hundred measures beside the same measures built and drawn.
+// selection over a hundred measures beside the same measures built and drawn; a scrolling cursor
+// step on eight staffs beside the bare fill.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,7 +20,7 @@ using zep::bench::staff::TheSong;
 constexpr int kWidth = 1600, kHeight = 1000, kSize = 3;
 
 struct Pane {
-  Pane() : layout(TheSong().m_staff) {
+  explicit Pane(size_t staffs = 16) : layout(TheSong().m_staff) {
     zep::bench::staff::AddStaffFonts();
     dc.CreateCompatibleDC(nullptr);
     bmp.CreateCompatibleBitmap(&dc, kWidth, kHeight);
@@ -27,7 +28,7 @@ struct Pane {
     layout.SetSizeIndex(kSize);
     layout.SetZoom(TheSong().m_q / 24);
     // The song is connected to its events only: the staffs take default settings.
-    for (size_t i = 0; i < TheSong().m_tracks.size() && i < 16; ++i) {
+    for (size_t i = 0; i < TheSong().m_tracks.size() && i < staffs; ++i) {
       CStaffLayout::Row row;
       row.track = TheSong().m_tracks[i];
       row.setting = std::make_unique<CStaffSetting>();
@@ -141,7 +142,26 @@ void BM_PaneHundredMeasuresBuiltAndDrawn(benchmark::State& state) {
   }
 }
 
+// A cursor step to the right that scrolls the pane by one sixteenth, on eight staffs: the
+// measures in view built again and the pane repainted, beside the bare fill above.
+void BM_PaneScrollingCursorStepOnEightStaffs(benchmark::State& state) {
+  static Pane p(8);
+  const int q = TheSong().m_q;
+  int time = 0;
+  p.layout.m_scrollX = 0;
+  for (auto _ : state) {
+    const int next = time + q / 4 < 400 * q ? time + q / 4 : 0;
+    p.layout.m_scrollX += p.layout.TimeToX(next) - p.layout.TimeToX(time);
+    time = next;
+    p.layout.Rebuild(kWidth);
+    p.Repaint();
+    benchmark::DoNotOptimize(p.dc.GetPixel(0, 0));
+  }
+  state.counters["staffs"] = static_cast<double>(p.layout.m_rows.size());
+}
+
 BENCHMARK(BM_PaneBareFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneScrollingCursorStepOnEightStaffs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneRebuildAndRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneLinesDrawnByTheLineDriver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneOneRebuild)->Unit(benchmark::kMillisecond);
