@@ -18,26 +18,26 @@
 namespace zep::staff::test {
 namespace {
 
-std::vector<std::string> g_boxes;
-int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
-  g_boxes.emplace_back(text);
+std::vector<std::string> g_penBoxes;
+int RecordPenBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_penBoxes.emplace_back(text);
   return IDOK;
 }
-std::string StringOf(UINT id) {
+std::string PenStringOf(UINT id) {
   CString s;
   s.LoadString(id);
   return std::string(s);
 }
 
-struct Scripted {
+struct PenScripted {
   shell::test::DialogScript<CDialog> dialogs;
-  Scripted() { AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs); }
-  ~Scripted() { AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs); }
+  PenScripted() { AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs); }
+  ~PenScripted() { AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs); }
   void operator=(std::function<void(CDialog&)> script) { dialogs.script = std::move(script); }
 };
 
 // The tuplet dialog answered with a count of notes and a unit (0 whole .. 5 thirty-second).
-std::function<void(CDialog&)> Tuplet(int notes, int unit) {
+std::function<void(CDialog&)> TupletAnswer(int notes, int unit) {
   return [notes, unit](CDialog& d) {
     static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_NOTES))->SetCurSel(notes - 3);
     static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_UNIT))->SetCurSel(unit);
@@ -62,8 +62,8 @@ class PenCommands : public ConnectedStaffTest {
     m_pane->m_layout.m_curRow = 0;
     m_pane->m_layout.m_curBlock = m_block;
     Relaid();
-    g_boxes.clear();
-    AfxSetMessageBoxHook(RecordBox);
+    g_penBoxes.clear();
+    AfxSetMessageBoxHook(RecordPenBox);
   }
   void TearDown() override {
     AfxSetMessageBoxHook(nullptr);
@@ -190,7 +190,7 @@ class PenCommands : public ConnectedStaffTest {
 // value they show: one finer than the unit, finer again from four and from eight notes.
 TEST_F(PenCommands, TheTupletDialogGivesTheNotesLengthAndShownValue) {
   const int q = m_q;
-  Scripted scripted;
+  PenScripted scripted;
   const struct {
     int notes, unit;
     int ticks, shown;
@@ -204,7 +204,7 @@ TEST_F(PenCommands, TheTupletDialogGivesTheNotesLengthAndShownValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.notes << " notes, unit " << c.unit);
-    scripted = Tuplet(c.notes, c.unit);
+    scripted = TupletAnswer(c.notes, c.unit);
     int code = -1, ticks = -1, shown = -1;
     ASSERT_TRUE(m_pane->AskTuplet(&code, &ticks, &shown));
     EXPECT_EQ(code, c.notes - 2);
@@ -220,8 +220,8 @@ TEST_F(PenCommands, TheTupletDialogGivesTheNotesLengthAndShownValue) {
 // pressed in, one step undone whole; out of the block, or cancelled, nothing goes in.
 TEST_F(PenCommands, APenTupletGoesInFromItsBeatAsScoreNotesInOneStep) {
   const int q = m_q, bar = m_bar;
-  Scripted scripted;
-  scripted = Tuplet(3, 2);
+  PenScripted scripted;
+  scripted = TupletAnswer(3, 2);
   const int top = Layout().StaffTop(0), space = Layout().LineSpace();
   const CPoint at(X(bar + q + q / 2 + 7), top + space);  // in the second beat of measure 2
   int pitch = 0;
@@ -246,7 +246,7 @@ TEST_F(PenCommands, APenTupletGoesInFromItsBeatAsScoreNotesInOneStep) {
   EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, bar),
             (std::vector<std::pair<int, int>>{{bar + q, pitch}, {bar + q + q / 3, pitch}, {bar + q + 2 * (q / 3), pitch}}))
       << "and they sound";
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(g_penBoxes.empty());
 
   ASSERT_TRUE(m_doc->Undo());
   Relaid();
@@ -255,7 +255,7 @@ TEST_F(PenCommands, APenTupletGoesInFromItsBeatAsScoreNotesInOneStep) {
 
   const int before = m_doc->GetUndoIndex();
   EXPECT_FALSE(m_pane->EnterTuplet(X(q), at.y)) << "measure 1 lies before the block";
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{StringOf(IDS_OUT_OF_BLOCK)}));
+  EXPECT_EQ(g_penBoxes, (std::vector<std::string>{PenStringOf(IDS_OUT_OF_BLOCK)}));
   scripted = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
   EXPECT_FALSE(m_pane->EnterTuplet(at.x, at.y));
   EXPECT_EQ(m_doc->GetUndoIndex(), before) << "nothing entered";
@@ -267,8 +267,8 @@ TEST_F(PenCommands, TupletsAndGroupsOfTheSelectionTakeTheNotesTheirKindAsks) {
   const int q = m_q, bar = m_bar;
   AddNotesTo(m_midi, m_block, {{0, 60, q / 3}, {q / 3, 62, q / 3}, {2 * (q / 3), 64, q / 3}, {q, 65, q}});
   Relaid();
-  Scripted scripted;
-  scripted = Tuplet(3, 2);
+  PenScripted scripted;
+  scripted = TupletAnswer(3, 2);
   SelectKeys({60, 62, 64});
   int undo = m_doc->GetUndoIndex();
   m_pane->PenCommand({4, 3, 0}, X(bar), Layout().StaffTop(0));
@@ -468,14 +468,14 @@ TEST_F(PenCommands, PercussionNotesComeFromTheGroupUnderThePenOrThePaletteItem) 
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 2);
   const std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, bar);
   EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{bar, 38}, {bar + q, 42}, {bar + 2 * q, 47}, {bar + 3 * q, 42}, {2 * bar, 42}}));
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(g_penBoxes.empty());
 
   // Where no group is placed nothing goes in, and the user is told.
   undo = m_doc->GetUndoIndex();
   const int top = Layout().StaffTop(0), space = Layout().LineSpace();
   EXPECT_FALSE(m_pane->PenInput(X(3 * bar), top - 6 * space));
   EXPECT_FALSE(m_pane->EnterPercussionNote(3, CPoint(X(3 * bar), top - 6 * space)));
-  EXPECT_EQ(g_boxes, (std::vector<std::string>(2, "The input note is not selected in Percussion Groupe.")));
+  EXPECT_EQ(g_penBoxes, (std::vector<std::string>(2, "The input note is not selected in Percussion Groupe.")));
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
 }
 
@@ -528,11 +528,11 @@ TEST_F(PenCommands, TheBrushEntersGraceNotesMarksAndPercussionNotesAtEachGridTim
   for (const auto& n : BlockNotes(m_staff, m_midi, m_block, bar))
     if (n.first >= 5 * bar) drums.push_back(n);
   EXPECT_EQ(drums, (std::vector<std::pair<int, int>>{{5 * bar, 42}, {5 * bar + q, 42}, {5 * bar + 2 * q, 42}}));
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(g_penBoxes.empty());
   undo = m_doc->GetUndoIndex();
   Brush({6, 0, 3}, CPoint(X(6 * bar) + 1, top - 6 * space), {6 * bar});
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{"The input note is not selected in Percussion Groupe."}));
+  EXPECT_EQ(g_penBoxes, (std::vector<std::string>{"The input note is not selected in Percussion Groupe."}));
 }
 
 // A score note's own marks (here the accents a note command gave) are selected by a click, the
