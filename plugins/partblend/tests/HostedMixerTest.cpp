@@ -597,6 +597,23 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
     return pane.IsNull() ? 0u : pane.Pixel(static_cast<int>((kStripWidth + x) * pane.scale),
                                            static_cast<int>((kMuteTop + y) * pane.scale)) & 0xFFFFFFu;
   };
+  // Each strip's program display: its number in orange on black.
+  {
+    const CWindowImage pane = AfxGrabWindow(channels);
+    ASSERT_FALSE(pane.IsNull());
+    for (int strip : {0, 2}) {
+      const int left = strip * kStripWidth;
+      EXPECT_EQ(pane.Pixel(static_cast<int>((left + 2) * pane.scale), static_cast<int>(19 * pane.scale)) & 0xFFFFFFu,
+                0u) << "strip " << strip + 1;
+      int orange = 0;
+      for (int y = 18; y < 32; ++y)
+        for (int x = left + 1; x < left + kStripWidth - 1; ++x) {
+          const uint32_t c = pane.Pixel(static_cast<int>(x * pane.scale), static_cast<int>(y * pane.scale));
+          orange += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 90 && ((c >> 8) & 0xFF) < 170 && (c & 0xFF) < 100;
+        }
+      EXPECT_GT(orange, 10) << "strip " << strip + 1 << " shows its program";
+    }
+  }
   const uint32_t up = mutePixel();
   EXPECT_EQ(mutePixel(6, 0), 0x787B86u) << "the face's lit edge: the button is drawn from its bitmap";
   ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, kMuteTop + 4));

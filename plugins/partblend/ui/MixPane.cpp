@@ -621,10 +621,12 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   CRect r(left, 2, left + kStripWidth, 16);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  text.Format("%d:%d:%d", s.bankMsb, s.bankLsb, s.program + 1);
-  r = CRect(left, 18, left + kStripWidth, 32);
+  // The program display: the program number from 1, on black.
+  text.Format("%03d", s.program + 1);
+  r = CRect(left + 1, 18, left + kStripWidth - 1, 32);
+  dc.FillSolidRect(&r, RGB(0, 0, 0));
   dc.SetTextColor(kAccent);
-  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   for (int k = 0; k < kKnobs; ++k) {
     const int value = k < 5 ? s.knob[k] : s.pan;
     CString label;
