@@ -33,11 +33,23 @@ static void UseUprightFrame(DcRec* d) {
   d->dirty = true;  // the next call sets the DC's own mapping again
 }
 
+// The width of s in the DC's font (fm its metrics): short texts are measured once per font, as
+// canvases draw the same few names thousands of times.
+static int Advance(DcRec* d, const QFontMetrics& fm, const QString& s) {
+  GdiObj* o = Obj(d->s.font);
+  if (!o || o->kind != GdiKind::Font || s.size() > 64) return fm.horizontalAdvance(s);
+  if (auto it = o->advances.find(s); it != o->advances.end()) return it->second;
+  if (o->advances.size() > 4096) o->advances.clear();
+  const int w = fm.horizontalAdvance(s);
+  o->advances.emplace(s, w);
+  return w;
+}
+
 static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm) {
   QPainter* p = d->painter;
   if (d->s.bkMode == OPAQUE) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->fillRect(QRect(topLeft, QSize(fm.horizontalAdvance(s), fm.height())), ToQColor(d->s.bk));
+    p->fillRect(QRect(topLeft, QSize(Advance(d, fm, s), fm.height())), ToQColor(d->s.bk));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setPen(ToQColor(d->s.text));
@@ -112,7 +124,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
   }
   QString t = Text(d, s, n);
   d->painter->setFont(CurrentFont(d));
-  w = fm.horizontalAdvance(t);
+  w = Advance(d, fm, t);
   DrawTextRun(d, t, TextTopLeft(d, x, y, w, fm, &at), fm);
   if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
   return TRUE;
@@ -252,8 +264,8 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
     else if (f & DT_PATH_ELLIPSIS) l = fm.elidedText(l, Qt::ElideMiddle, width);
     // Left-aligned lines need no measuring.
     int x = box.left();
-    if (f & DT_CENTER) x = box.left() + (width - fm.horizontalAdvance(l)) / 2;
-    else if (f & DT_RIGHT) x = box.left() + width - fm.horizontalAdvance(l);
+    if (f & DT_CENTER) x = box.left() + (width - Advance(d, fm, l)) / 2;
+    else if (f & DT_RIGHT) x = box.left() + width - Advance(d, fm, l);
     DrawTextRun(d, l, QPoint(x, y), fm);
     if (underline >= 0 && underline < l.size()) {
       int ux = x + fm.horizontalAdvance(l.left(underline));
@@ -275,7 +287,7 @@ CSize CDC::GetTextExtent(LPCTSTR s, int n) const {
   const QFontMetrics& fm = CurrentMetrics(d);
   QString t = Text(d, s, n);
   // Logical units: the font's size is logical.
-  return CSize(fm.horizontalAdvance(t), fm.height());
+  return CSize(Advance(d, fm, t), fm.height());
 }
 CSize CDC::GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
 CSize CDC::GetTabbedTextExtent(LPCTSTR s, int n, int, LPINT) const {

@@ -2,6 +2,8 @@
 // helpers the DC code shares.
 #pragma once
 
+#include <unordered_map>
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -54,6 +56,7 @@ struct GdiObj {
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
   std::unique_ptr<SymbolGlyphs> symbols;   // symbol fonts: made on first single-byte output
+  std::unordered_map<QString, int> advances;  // fonts: widths of short texts already measured
 };
 
 

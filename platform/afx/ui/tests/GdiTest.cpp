@@ -165,6 +165,38 @@ TEST(Gdi, ClippingAndMappingModes) {
   EXPECT_EQ(q, CPoint(96, 96));
 }
 
+// Widths are kept per font: the same text measured again in another font has that font's width,
+// and a centred text lands at the same place each time it is drawn.
+TEST(Gdi, TextWidthsBelongToTheirFont) {
+  Canvas c(300, 100);
+  CFont small, large;
+  ASSERT_TRUE(small.CreatePointFont(80, "MS Sans Serif"));
+  ASSERT_TRUE(large.CreatePointFont(240, "MS Sans Serif"));
+  c.dc.SelectObject(&small);
+  const int a = c.dc.GetTextExtent("Am7", 3).cx;
+  c.dc.SelectObject(&large);
+  const int b = c.dc.GetTextExtent("Am7", 3).cx;
+  EXPECT_GT(b, 2 * a);
+  c.dc.SelectObject(&small);
+  EXPECT_EQ(c.dc.GetTextExtent("Am7", 3).cx, a);
+  c.dc.SelectObject(&large);
+  c.dc.SetBkMode(TRANSPARENT);
+  auto leftInk = [&] {
+    c.dc.FillSolidRect(0, 0, 300, 100, RGB(255, 255, 255));
+    CRect r(0, 0, 300, 100);
+    c.dc.DrawText("Am7", 3, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    for (int x = 0; x < 300; ++x)
+      for (int y = 0; y < 100; ++y)
+        if (c.At(x, y) != RGB(255, 255, 255)) return x;
+    return -1;
+  };
+  const int first = leftInk();
+  EXPECT_NEAR(first, (300 - b) / 2, 4);
+  EXPECT_EQ(leftInk(), first);
+  c.dc.SelectObject(&small);
+  EXPECT_NEAR(leftInk(), (300 - a) / 2, 4) << "the small font's width centres it";
+}
+
 TEST(Gdi, TextMeasureCalcRectAndEllipsis) {
   Canvas c(200, 100);
   CFont font;
