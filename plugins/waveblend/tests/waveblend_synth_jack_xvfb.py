@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""amsynth played by a song in ZepMain (run under testing/xvfb.sh) on a private `jackd -d dummy`
+chosen as the audio device: a csvmidi-made song of one MIDI track opens; View > Audio Mixer >
+Audio Mixer shows the page, whose soft-synth menu adds amsynth (its SYNTH strips after the
+channels); in the track window the track's Port button offers the song's MIDI ports, amsynth's
+among them, and the track is routed to it as a user does. Space plays the song while jack_rec
+takes zep:out_1 and zep:out_2: before the routing the capture is silent, after it amsynth's notes
+are heard (sox's RMS). Screenshots of the port menu and the page go to the folder given.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../piano/tests"))
+sys.path.insert(0, HERE)
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+import waveblend_jack_xvfb as mix  # noqa: E402
+import waveblend_insert_jack_xvfb as ins  # noqa: E402
+
+# Chords over four seconds: the capture hears them wherever the start falls under load.
+CHORD = (48, 55, 60)
+CSV = "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n2, 0, Start_track\n" + "".join(
+    "".join(f"2, {480 * b}, Note_on_c, 0, {n}, 110\n" for n in CHORD) +
+    "".join(f"2, {480 * b + 400}, Note_off_c, 0, {n}, 0\n" for n in CHORD) for b in range(8)) + \
+    "2, 3840, End_track\n0, 0, End_of_file\n"
+PORT_BUTTON = (103, 195)  # the track information pane's Port button, in the frame
+HEARD = 0.01  # RMS of a capture that holds the synthesizer's notes; silence is 0
+
+
+def port_menu(frame, shot):
+    """The current track's Port button: its menu shot, the instrument's port chosen. The newest ports
+    come last: the instrument's, then its two SYNTH strips' automation ports."""
+    wx, wy, _, _ = p.geometry(frame)
+    before = z.shown()
+    z.xdotool("mousemove", "--sync", str(wx + PORT_BUTTON[0]), str(wy + PORT_BUTTON[1]))
+    time.sleep(0.3)
+    z.xdotool("click", "1")
+    menus = z.wait_until(lambda: z.shown() - before, 5.0)
+    if not menus:
+        return False
+    time.sleep(0.6)
+    z.screen_with_popups(shot)
+    for key in ("Up", "Up", "Up", "Return"):
+        z.xdotool("key", key)
+        time.sleep(0.4)
+    return z.closed(menus, 5.0)
+
+
+def heard(frame, env, work, name):
+    """The RMS over both channels of a capture of the song played, or a failure text."""
+    channels, wrong = ins.play_and_capture(frame, env, work, name)
+    if wrong:
+        return None, wrong
+    return max(ins.rms(list(c)) for c in channels), None
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    if not os.path.exists(mix.INSTRUMENT):
+        z.missing(mix.INSTRUMENT + " (scripts/packages/vst.txt)")
+    os.makedirs(shots, exist_ok=True)
+    work, env = z.private_session(zepmain)
+    vst = os.path.join(work, "vst")
+    os.makedirs(vst)
+    os.symlink(mix.INSTRUMENT, os.path.join(vst, os.path.basename(mix.INSTRUMENT)))
+    env["VST_PATH"] = vst
+    env["HOME"] = work
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    env.pop("JACK_NO_START_SERVER", None)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write(ins.AUDIO_SETUP)
+    failures = []
+    server = program = None
+    try:
+        server, song = mix.jack_song(zepmain, env, work, CSV, ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so"))
+        if not server:
+            return ["no JACK server came up"]
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        z.painted(frame)
+        if not z.wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+                                                                    text=True).stdout, 20):
+            return ["ZepMain made no ports on the JACK server"]
+        window = mix.open_mixer(frame)
+        view = mix.origin(window) if window else None
+        if not view:
+            return ["View > Audio Mixer > Audio Mixer showed no strips"]
+        mix.add_synth(window)
+        if mix.synth_strips(window, view) != 2:
+            return [f"the soft-synth menu gave {mix.synth_strips(window, view)} SYNTH strips, not amsynth's 2"]
+        p.window_shot(window, os.path.join(shots, "waveblend_synth_added.png"))
+
+        # Still on its own port the track reaches no instrument of the mixer.
+        level, wrong = heard(frame, env, work, "unrouted.wav")
+        if wrong:
+            return failures + [wrong]
+        if level > HEARD / 10:
+            failures.append(f"the capture before the routing is not silent (RMS {level:.4f})")
+
+        if not z.over(frame, [window]):
+            return failures + ["the song's frame does not come up over the mixer"]
+        if not port_menu(frame, os.path.join(shots, "waveblend_synth_port_menu.png")):
+            return failures + ["the track's Port button opened no menu, or its choice left it open"]
+        level, wrong = heard(frame, env, work, "routed.wav")
+        if wrong:
+            return failures + [wrong]
+        print(f"capture RMS: {level:.4f} routed to amsynth")
+        if level < HEARD:
+            failures.append(f"amsynth is not heard from the routed track (RMS {level:.4f})")
+        program.kill()
+        program.wait(timeout=10)
+        program = None
+    finally:
+        for proc in (program, server):
+            if proc and proc.poll() is None:
+                proc.kill()
+                proc.wait(timeout=10)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAIL:", problem)
+    sys.exit(1 if problems else 0)
