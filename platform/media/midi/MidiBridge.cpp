@@ -732,6 +732,17 @@ int MidiBridge::RemoveInput(uint32_t q2) {
 
 // ---- output ----
 
+// A long record's bytes as a port takes them. A song keeps a system-exclusive message without
+// its leading 0xF0 (as a MIDI file stores it) and hands it on so; a port must send it whole, so
+// a record of status 0xF0 whose bytes lack it gets it back in front. A continuation (0xF7) and
+// a meta record's bytes stay as they are.
+void MidiBridge::WireBytes(const MidiEventRecord& record, std::vector<uint8_t>& out) {
+  out.clear();
+  if (record.length <= 0 || !record.data) return;
+  if (record.status == 0xF0 && record.data[0] != 0xF0) out.push_back(0xF0);
+  out.insert(out.end(), record.data, record.data + record.length);
+}
+
 int MidiBridge::Queue(uint32_t q1, const MidiEventRecord* record, bool isLong) {
   if (!record) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -741,10 +752,12 @@ int MidiBridge::Queue(uint32_t q1, const MidiEventRecord* record, bool isLong) {
   slot.record = *record;
   lastQueuedRun_ += record->deltaTicks > 0 ? record->deltaTicks : 0;
   slot.runTick = lastQueuedRun_;
-  if (isLong && IsLong(record->status) && record->length > 0)
-    slot.data.assign(record->data, record->data + record->length);
-  else
+  if (isLong && IsLong(record->status) && record->length > 0) {
+    WireBytes(*record, slot.data);
+    slot.record.length = static_cast<int>(slot.data.size());
+  } else {
     slot.data.clear();
+  }
   ++count_;
   if (count_ == 1) wake_.notify_all();
   return 1;
@@ -760,7 +773,14 @@ int MidiBridge::SendShort(uint32_t q1, MidiEventRecord* record) {
 
 int MidiBridge::SendLong(uint32_t q1, MidiEventRecord* record) {
   if (!ValidQ1(q1) || !record || (record->length > 0 && !record->data)) return 0;
-  return Send(*record, record->data, -1);
+  if (record->status != 0xF0 || record->length <= 0 || record->data[0] == 0xF0)
+    return Send(*record, record->data, -1);
+  std::vector<uint8_t> bytes;
+  MidiEventRecord whole = *record;
+  WireBytes(*record, bytes);
+  whole.length = static_cast<int>(bytes.size());
+  whole.data = bytes.data();
+  return Send(whole, bytes.data(), -1);
 }
 
 int MidiBridge::PrepareOutput(uint32_t q1, int16_t) {

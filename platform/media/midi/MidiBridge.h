@@ -142,6 +142,7 @@ class MidiBridge {
   bool ValidQ2(uint32_t q) const { return q && q == input_; }
   int Queue(uint32_t q1, const MidiEventRecord* record, bool isLong);
   int Send(const MidiEventRecord& record, const uint8_t* data, int64_t runTick);
+  static void WireBytes(const MidiEventRecord& record, std::vector<uint8_t>& out);
   // What became of bytes handed to a device: sent; refused for want of room in its output
   // queue (taken once it drains); or dropped (closed, too long, server gone: never taken).
   enum class Sent { kSent, kFull, kDropped };

@@ -316,6 +316,47 @@ TEST_F(BridgeTest, InputQueueTakesLoopbackMessages) {
   bridge.CloseInputPort(q2, in);
 }
 
+// A system-exclusive message reaches the port whole: a song hands its bytes on without the
+// leading 0xF0, as a MIDI file keeps them, sent now or at its time; bytes that carry it already
+// and a continuation (0xF7) go out as they are.
+TEST_F(BridgeTest, SystemExclusiveGoesOutWithItsLeadingByte) {
+  const std::vector<uint8_t> whole = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  std::vector<uint8_t> stored(whole.begin() + 1, whole.end()), part = {0x43, 0x10, 0xF7};
+  struct Case {
+    const char* name;
+    uint8_t status;
+    std::vector<uint8_t>* bytes;
+    std::vector<uint8_t> sent;
+  };
+  std::vector<uint8_t> given = whole;
+  const Case cases[] = {
+      {"kept without its 0xF0", 0xF0, &stored, whole},
+      {"given whole", 0xF0, &given, whole},
+      {"a continuation", 0xF7, &part, part},
+  };
+  for (bool scheduled : {false, true}) {
+    ASSERT_EQ(bridge.SetTimebase(h, 960), 1);
+    ASSERT_EQ(bridge.PrepareOutput(q1, 0), 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      arrivals.clear();
+    }
+    for (const Case& c : cases) {
+      MidiEventRecord r = Note(0, c.status, 0, 0);
+      r.length = static_cast<int>(c.bytes->size());
+      r.data = c.bytes->data();
+      ASSERT_EQ(scheduled ? bridge.QueueLong(q1, &r) : bridge.SendLong(q1, &r), 1) << c.name;
+    }
+    if (scheduled) Start(0);
+    ASSERT_TRUE(WaitFor(std::size(cases), 3000)) << (scheduled ? "scheduled" : "direct");
+    const std::vector<Arrival> got = Take();
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(got[i].bytes, cases[i].sent) << cases[i].name << (scheduled ? ", scheduled" : ", direct");
+    EXPECT_EQ(stored.size(), whole.size() - 1) << "the caller's bytes are left as they were";
+    if (scheduled) bridge.TransportCommand(h, 0, 0);
+  }
+}
+
 TEST_F(BridgeTest, DirectThruEchoesInputOnTheDestinationChannel) {
   const int in = MidiDevices::Instance().InputCount() - kLoopbackDevices;
   ASSERT_EQ(bridge.OpenInputPort(q2, in, 128), 1);
