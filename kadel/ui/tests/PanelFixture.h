@@ -161,8 +161,9 @@ class PanelFixture : public ::testing::Test {
   }
 
   // The page made here (the window library is linked into the test), given the document and
-  // activated in the page host.
+  // activated in the page host; a page opened before is closed first.
   CProcDialog* OpenPanel() {
+    ClosePage();
     IPropertyPage* made = nullptr;
     if (FAILED(CreateProcPropPage(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&made)))) return nullptr;
     page = made;
