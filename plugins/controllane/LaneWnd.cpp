@@ -100,7 +100,7 @@ class CLaneDragTracker : public CToolTracker {
 
  protected:
   void Report(int x, int y) override {
-    if (m_data) m_lane->OnDragOver(m_data, ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0, x, y);
+    if (m_data) m_lane->OnInternalDragMove(m_data, ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0, x, y);
   }
 
  private:
@@ -831,6 +831,12 @@ DROPEFFECT CLaneWnd::TrackInternalDrag(COleDataSource* source) {
   }
   const DROPEFFECT effect = ::GetKeyState(VK_CONTROL) < 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
   return OnDrop(&data, effect, end.x, end.y) ? effect : DROPEFFECT_NONE;
+}
+
+DROPEFFECT CLaneWnd::OnInternalDragMove(COleDataObject* data, DWORD keyState, int x, int y) {
+  const UINT cursor = (keyState & MK_CONTROL) ? ctrllane::kCopyCursor : ctrllane::kMoveCursor;
+  ::SetCursor(::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(cursor)));
+  return OnDragOver(data, keyState, x, y);
 }
 
 DROPEFFECT CLaneWnd::OnDragEnter(COleDataObject* data, DWORD, int x, int) {

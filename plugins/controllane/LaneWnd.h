@@ -135,6 +135,9 @@ class CLaneWnd : public CLaneRollWnd {
   // the point lands, or are copied there with Ctrl held at the release. The effect, 0 when
   // nothing was dropped.
   DROPEFFECT TrackInternalDrag(COleDataSource* source);
+  // One step of that drag: the copy cursor with Ctrl held, else the move cursor, then the
+  // step as a drag over the lane.
+  DROPEFFECT OnInternalDragMove(COleDataObject* data, DWORD keyState, int x, int y);
   // A drag entering the lane: the drop time starts at the grid time under the cursor less the
   // grab distance (not for value drags). Move, or no effect for data the lane cannot take.
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;

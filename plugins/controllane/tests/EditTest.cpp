@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/tests/support/MessageBoxes.h"
+#include "platform/afx/ui/Cursors.h"
 #include "plugins/controllane/EventLanes.h"
 #include "plugins/controllane/tests/SectionFixture.h"
 
@@ -22,6 +23,17 @@ std::vector<Point> Controllers(const std::vector<FakeEvent>& events, BYTE number
     if (e.kind == MPEVENT_CONTROL && e.note == number) out.push_back({static_cast<int>(e.time), e.velocity});
   std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.time < b.time; });
   return out;
+}
+
+// The data of the arrow's drag of the event's point, grabbed `grab` ticks right of it.
+std::unique_ptr<COleDataSource> GrabPoint(CLaneWnd* lane, FakeEvent& event, int grab) {
+  CLaneHit point;
+  point.flags = kHitPoint;
+  point.id.event = FakeHost::Handle(&event);
+  point.time = static_cast<int>(event.time);
+  point.value = event.velocity;
+  point.x = lane->TimeToX(point.time + grab) - lane->m_originX;
+  return std::unique_ptr<COleDataSource>(lane->CreateDragSource(&point));
 }
 
 // A line from (0, v0) to (span, v1) as the pen's line shape gives it.
@@ -170,13 +182,7 @@ TEST_F(SectionTest, APointDraggedInTimeMovesOrCopiesTheSelection) {
     CLaneWnd* lane = Show(8);
     ASSERT_NE(lane, nullptr);
     // Grabbed 40 ticks right of the point at 480.
-    CLaneHit point;
-    point.flags = kHitPoint;
-    point.id.event = FakeHost::Handle(&block->events[0]);
-    point.time = 480;
-    point.value = 10;
-    point.x = lane->TimeToX(520) - lane->m_originX;
-    std::unique_ptr<COleDataSource> source(lane->CreateDragSource(&point));
+    std::unique_ptr<COleDataSource> source = GrabPoint(lane, block->events[0], 40);
     ASSERT_TRUE(source);
     COleDataObject data;
     data.Attach(source->GetDataObject(), FALSE);
@@ -268,6 +274,51 @@ TEST_F(SectionTest, ADraggedPointsOutlinesFollowTheCursor) {
   EXPECT_EQ(lane->OnDragEnter(&other, 0, 10, 10), DROPEFFECT_NONE);
   EXPECT_EQ(lane->OnDragOver(&other, 0, 10, 10), DROPEFFECT_NONE);
   EXPECT_TRUE(lane->m_feedback.IsEmpty());
+}
+
+// Each step of the arrow's drag shows the lanes' own cursor: the copy cursor while Ctrl is
+// held, the move cursor without, switching as Ctrl goes down and up, with the effect to match.
+TEST_F(SectionTest, TheArrowsDragShowsTheMoveOrCopyCursor) {
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  CLaneWnd* lane = Show(8);
+  ASSERT_NE(lane, nullptr);
+  std::unique_ptr<COleDataSource> source = GrabPoint(lane, block->events[0], 0);
+  ASSERT_TRUE(source);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  lane->m_dragFlags = 1;
+  lane->SetDragSource(1);
+  const int x = lane->TimeToX(960) - lane->m_originX, y = lane->ValueToYInRect(10) - lane->m_originY;
+  lane->OnDragEnter(&data, 0, x, y);
+  const struct {
+    DWORD keys;
+    UINT cursor;
+    DROPEFFECT effect;
+  } steps[] = {{0, 11009, DROPEFFECT_MOVE}, {MK_CONTROL, 11010, DROPEFFECT_COPY}, {0, 11009, DROPEFFECT_MOVE}};
+  HCURSOR shown[2] = {nullptr, nullptr};
+  for (const auto& step : steps) {
+    ::SetCursor(nullptr);
+    EXPECT_EQ(lane->OnInternalDragMove(&data, step.keys, x, y), step.effect) << step.cursor;
+    const HCURSOR cursor = ::GetCursor();
+    POINT hot{-1, -1};
+    SIZE size{0, 0};
+    // A cursor of the module's resources (not a stand-in for a missing one), 16 x 16, pointing
+    // with its top left pixel.
+    ASSERT_TRUE(GetResourceCursorInfo(cursor, &hot, &size)) << step.cursor;
+    EXPECT_EQ(size.cx, 16);
+    EXPECT_EQ(size.cy, 16);
+    EXPECT_EQ(hot.x, 0);
+    EXPECT_EQ(hot.y, 0);
+    HCURSOR& seen = shown[step.cursor - 11009];
+    if (seen) {
+      EXPECT_EQ(cursor, seen) << step.cursor;
+    }
+    seen = cursor;
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  lane->OnDragLeave();
+  lane->m_dragFlags = 3;
+  lane->SetDragSource(0);
 }
 
 TEST_F(SectionTest, ADoubleClickOnAPointSelectsItAloneAndAsksForTheEventList) {
