@@ -764,11 +764,12 @@ TEST_F(MixerWindow, TheStripsLieBetweenThePagesBars) {
 }
 
 // The panes are the two columns of a splitter: the master pane keeps 100 pixels at the right
-// whatever the width, and a drag on the bar between them moves nothing.
+// whatever the width, left of the splitter's vertical bar, which shows only while the panes are
+// lower than their content and scrolls both; a drag on the bar between the panes moves nothing.
 TEST_F(MixerWindow, TheSplitterKeepsTheMasterPaneItsWidthAndItsBarDoesNotMove) {
   auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(m_channels)));
   ASSERT_NE(splitter, nullptr);
-  CWnd* master = splitter->GetPane(0, 1);
+  auto* master = dynamic_cast<CMixPane*>(splitter->GetPane(0, 1));
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(splitter->GetPane(0, 0)->GetSafeHwnd(), m_channels);
   auto widths = [&] {
@@ -781,25 +782,48 @@ TEST_F(MixerWindow, TheSplitterKeepsTheMasterPaneItsWidthAndItsBarDoesNotMove) {
     return std::vector<int>{channels.left, channels.Width(), right.Width(), inside.right - right.right};
   };
   const HWND frame = Song().Instances().GetAt(m_open)->m_info.window;
-  for (const RECT& r : {RECT{20, 20, 1000, 560}, RECT{20, 20, 500, 560}, RECT{20, 20, 1200, 560}}) {
-    m_frames.MovePluginWindow(frame, r);
+  const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+  struct Size {
+    RECT frame;
+    bool low;
+  };
+  const Size sizes[] = {{{20, 20, 1000, 660}, false}, {{20, 20, 500, 660}, false}, {{20, 20, 1200, 660}, false},
+                        {{20, 20, 1000, 360}, true}};
+  for (const Size& size : sizes) {
+    m_frames.MovePluginWindow(frame, size.frame);
     Settle();
     CRect inside;
     splitter->GetClientRect(&inside);
+    ASSERT_EQ(inside.Height() < mixlayout::kCanvasHeight, size.low) << size.frame.bottom;
+    CWnd* vertical = splitter->GetDlgItem(AFX_IDW_VSCROLL_FIRST);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->IsWindowVisible() != FALSE, size.low) << size.frame.bottom;
     const std::vector<int> w = widths();
-    EXPECT_EQ(w[2], mixlayout::kMasterWidth) << r.right;
-    EXPECT_EQ(w[3], 0) << "the master pane at the right edge, " << r.right;
+    EXPECT_EQ(w[2], mixlayout::kMasterWidth) << size.frame.right;
+    EXPECT_EQ(w[3], size.low ? bar : 0) << "the master pane at the right edge or beside the bar";
     EXPECT_EQ(w[0], 0);
-    EXPECT_EQ(w[1] + splitter->m_cxSplitter + w[2], inside.Width()) << "the channel pane takes the rest";
+    EXPECT_EQ(w[1] + splitter->m_cxSplitter + w[2] + w[3], inside.Width()) << "the channel pane takes the rest";
   }
+  // Low: the one bar scrolls both panes, whichever pane asks.
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(CWnd::FromHandle(m_channels)->GetScrollInfo(SB_VERT, &info));
+  EXPECT_GT(info.nMax - static_cast<int>(info.nPage), 0);
+  ::SendMessage(m_channels, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 20), 0);
+  Settle();
+  ASSERT_TRUE(master->GetScrollInfo(SB_VERT, &info));
+  EXPECT_EQ(info.nPos, 20);
+  EXPECT_EQ(master->m_vscroll.position, 20) << "the master pane scrolled with the strips";
+
   const std::vector<int> before = widths();
   CRect channels;
   ::GetWindowRect(m_channels, &channels);
   splitter->ScreenToClient(&channels);
-  const int bar = channels.right + splitter->m_cxSplitter / 2, y = channels.Height() / 2;
-  splitter->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar, y));
-  splitter->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bar - 200, y));
-  splitter->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(bar - 200, y));
+  const int middle = channels.right + splitter->m_cxSplitter / 2, y = channels.Height() / 2;
+  splitter->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle, y));
+  splitter->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(middle - 200, y));
+  splitter->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(middle - 200, y));
   Settle();
   EXPECT_EQ(widths(), before) << "the bar stays";
 }

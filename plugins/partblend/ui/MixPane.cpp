@@ -8,6 +8,7 @@
 #include "platform/afx/ui/Gdi.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/SplitterWnd.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
 #include "plugins/partblend/ui/MixControls.h"
 #include "plugins/partblend/ui/MixDialogs.h"
@@ -109,7 +110,7 @@ void DrawFader(CDC& dc, int left, int width, int value, int meter) {
 BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master, UINT id) {
   m_document = document;
   m_isMaster = master;
-  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | (master ? 0 : WS_HSCROLL), rect, parent, id))
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (master ? 0 : WS_HSCROLL), rect, parent, id))
     return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
   ReadValues();
@@ -720,8 +721,8 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
   vertical.nMax = m_vscroll.enabled ? m_vscroll.maximum + cy : 1;
   vertical.nPage = m_vscroll.enabled ? static_cast<UINT>(cy) : 0;
   vertical.nPos = m_vscroll.position;
-  SetScrollInfo(SB_VERT, &vertical, TRUE);
-  ShowScrollBar(SB_VERT, m_vscroll.enabled ? TRUE : FALSE);
+  // Without the shared bar the panes are tall enough: nothing to scroll.
+  if (GetScrollBarCtrl(SB_VERT)) SetScrollInfo(SB_VERT, &vertical, TRUE);
   if (m_vscroll.position != above) Invalidate(FALSE);
   if (m_isMaster) return;
   const int before = m_scroll.position;
@@ -744,11 +745,22 @@ void CMixPane::OnVScroll(UINT code, UINT position, CScrollBar*) {
   ScrollToVert(mc::ScrollPosition(m_vscroll, code, static_cast<int>(position)));
 }
 
+CScrollBar* CMixPane::GetScrollBarCtrl(int bar) const {
+  auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent());
+  if (bar != SB_VERT || !splitter) return CWnd::GetScrollBarCtrl(bar);
+  return splitter->GetScrollBarCtrl(const_cast<CMixPane*>(this), SB_VERT);
+}
+
 void CMixPane::ScrollToVert(int position) {
   if (position == m_vscroll.position) return;
   m_vscroll.position = position;
   SetScrollPos(SB_VERT, position, TRUE);
   Invalidate(FALSE);
+  // The other pane of the row follows: both show the same height.
+  if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent()))
+    for (int col = 0; col < splitter->GetColumnCount(); ++col)
+      if (CWnd* other = splitter->GetPane(0, col); other && other != this)
+        other->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
 }
 
 void CMixPane::ScrollTo(int position) {

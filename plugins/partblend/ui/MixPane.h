@@ -65,6 +65,8 @@ class CMixPane : public CWnd {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+  // The vertical bar is the splitter's, shared by both panes.
+  CScrollBar* GetScrollBarCtrl(int bar) const override;
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);

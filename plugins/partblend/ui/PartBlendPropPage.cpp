@@ -59,14 +59,19 @@ CPartBlendPropPage* CPartBlendPropPage::InWindow(HWND host) {
 }
 
 BOOL CMixPaneHost::Create(CWnd* parent, IPartBlendDoc* document) {
-  return CreateStatic(parent, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST) &&
+  return CreateStatic(parent, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, AFX_IDW_PANE_FIRST) &&
          m_channels.Create(this, CRect(0, 0, 0, 0), document, FALSE, static_cast<UINT>(IdFromRowCol(0, 0))) &&
          m_master.Create(this, CRect(0, 0, 0, 0), document, TRUE, static_cast<UINT>(IdFromRowCol(0, 1)));
 }
 
 void CMixPaneHost::OnSize(UINT type, int cx, int cy) {
-  // The master column last, whole: the channel column gives up the bar's width.
-  SetColumnInfo(0, std::max(0, cx - mixlayout::kMasterWidth - m_cxSplitter), 0);
+  // The shared vertical bar only while the panes are lower than the master section.
+  const bool bar = cy < mixlayout::kCanvasHeight;
+  m_bHasVScroll = bar;
+  if (CWnd* vertical = GetDlgItem(AFX_IDW_VSCROLL_FIRST)) vertical->ShowWindow(bar ? SW_SHOW : SW_HIDE);
+  const int room = cx - (bar ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+  // The master column last, whole: the channel column gives up the bars' widths.
+  SetColumnInfo(0, std::max(0, room - mixlayout::kMasterWidth - m_cxSplitter), 0);
   SetColumnInfo(1, mixlayout::kMasterWidth, 0);
   CSplitterWnd::OnSize(type, cx, cy);
 }

@@ -14,7 +14,8 @@
 #include "plugins/partblend/ui/PortSelector.h"
 
 // A static splitter of one row holding the two panes side by side: the master pane keeps 100
-// pixels on the right, the channel pane takes the rest. Its bar cannot be dragged.
+// pixels on the right, the channel pane takes the rest. Its bar cannot be dragged; its vertical
+// scroll bar, shared by the panes, shows while they are lower than their content.
 class CMixPaneHost : public CSplitterWnd {
  public:
   BOOL Create(CWnd* parent, IPartBlendDoc* document);
