@@ -1076,9 +1076,11 @@ BOOL CRowItem::SetLocationText(int part, const char* text) {
         groups[2] = at < s.size() ? s.substr(at) : "";
         break;
       }
-      size_t end = at;
+      // A text that ends with a group leaves the later groups empty.
+      const size_t from = std::min(at, s.size());
+      size_t end = from;
       while (end < s.size() && isdigit(static_cast<unsigned char>(s[end]))) ++end;
-      groups[g] = s.substr(at, end - at);
+      groups[g] = s.substr(from, end - from);
       at = end + 1;
     }
     if (part == 0) {

@@ -201,6 +201,45 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSongThatUndoAndRedoName
   }
 }
 
+// A location typed in L1 or L2: its digit groups set measure, beat and tick from the column on;
+// the parts not typed keep their values. The note goes to the end of the list each time.
+TEST_F(ListOnKinds, ALocationTypedInTheFirstOrSecondColumnSetsThePartsFromThereOn) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);  // the first note
+  struct Case {
+    int column;
+    const char* typed;
+    int time;  // the note's song ticks afterwards, 960 to the quarter
+  };
+  const Case cases[] = {
+      {0, "12:3:240", (11 * 4 + 2) * 960 + 240},
+      {0, "2", (4 + 2) * 960 + 240},  // beat and tick kept
+      {1, "4", (4 + 3) * 960 + 240},  // measure and tick kept
+      {1, "3:0", (4 + 2) * 960},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) Key(m_list, frame, VK_END);
+    first = false;
+    int column = -1;
+    ASSERT_TRUE(m_list.cursor(frame, nullptr, &column, nullptr));
+    for (; column > c.column; --column) Key(m_list, frame, VK_LEFT);
+    for (; column < c.column; ++column) Key(m_list, frame, VK_RIGHT);
+    Key(m_list, frame, VK_RETURN);
+    ListWindows w{};
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    ASSERT_NE(w.valueText, nullptr) << c.typed;
+    ::SetWindowText(w.valueText, c.typed);
+    ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
+    Deliver();
+    std::vector<int> notes;
+    for (const SongEventData& e : Events(1))
+      if (e.kind == MPEVENT_NOTE && e.bytes[0] == 60) notes.push_back(e.time);
+    EXPECT_EQ(notes, (std::vector<int>{c.time})) << c.typed;
+  }
+}
+
 // A tempo typed in beats per minute in the conductor list is one change of the song's tempo.
 TEST_F(ListOnKinds, ATempoTypedInTheConductorListIsStoredInMicroseconds) {
   const HWND frame = OpenOnKinds(kCondListDocument);
@@ -622,6 +661,42 @@ TEST_F(HostedList, AnAudioFileReplacesTheBlocksAudioEventOnlyOnceItIsIn) {
       EXPECT_EQ(UndoName(), "Insert Event");
     }
   }
+  // A new time typed for an audio event moves its block by the difference: the event keeps its
+  // place in the block. The event at tick 480 of the block, typed to beat 2 (its tick kept:
+  // song tick 1440), so the block moves by 960.
+  POSITION event = m_doc->GetFirstEventPosition(track, block);
+  ASSERT_NE(event, nullptr);
+  {
+    SongEventData d;
+    POSITION p = event;
+    ASSERT_TRUE(m_doc->GetNextEvent(track, block, &p, &d, FALSE));
+    ASSERT_TRUE(m_doc->BeginUndo("move"));
+    d.time = 480;
+    event = m_doc->ModifyEvent(track, block, event, &d, FALSE);
+    m_doc->EndUndo(TRUE);
+    ASSERT_NE(event, nullptr);
+  }
+  Deliver();
+  Key(m_list, frame, VK_DOWN);
+  for (int i = 0; i < 4; ++i) Key(m_list, frame, VK_LEFT);
+  int column = -1;
+  ASSERT_TRUE(m_list.cursor(frame, nullptr, &column, nullptr));
+  ASSERT_EQ(column, 1);
+  Key(m_list, frame, VK_RETURN);
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  ASSERT_NE(w.valueText, nullptr);
+  ::SetWindowText(w.valueText, "2");
+  ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
+  Deliver();
+  BlockData moved;
+  ASSERT_TRUE(m_doc->GetBlockData(track, block, &moved));
+  EXPECT_EQ(moved.start, 960);
+  EXPECT_EQ(moved.end, 3840 + 960);
+  SongEventData d;
+  POSITION p = m_doc->GetFirstEventPosition(track, block);
+  ASSERT_TRUE(p && m_doc->GetNextEvent(track, block, &p, &d, FALSE));
+  EXPECT_EQ(d.time, 480) << "its place in the block";
 }
 
 TEST_F(ListOnKinds, TheHostsSettingChangesReachTheFrameButNotItsActivation) {
