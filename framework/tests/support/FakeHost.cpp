@@ -356,6 +356,10 @@ STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
 }
 
 STDMETHODIMP FakeHost::BeginEdit(int mode, const WCHAR* name) {
+  if (mode && failEdit) {
+    log.push_back("edit refused");
+    return E_FAIL;
+  }
   if (mode) {
     ++beginEdits;
     std::string n;

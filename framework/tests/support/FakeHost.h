@@ -65,6 +65,7 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   // From this tick on a tick lasts half as long (a tempo doubling); -1: never.
   int64_t tempoChangeAt = -1;
   bool failSet = false, failInsert = false, failDelete = false;
+  bool failEdit = false;  // BeginEdit refuses an edit bracket (a read bracket still opens)
   int failInsertAfter = -1;  // inserts after this many more succeed are refused; -1: never
   DWORD transport = 0;  // the transport state word (bit 0: playing)
   std::string undoName, redoName;  // the steps GetUndoName names; empty: none

@@ -1,6 +1,8 @@
 // The section on the framework's fake host behind a section site of the test's own: a write
 // the song refuses keeps the page dirty and open, the grid of an editor that places two
-// measures at one x or cannot place a time at all, and one deferred pass per burst of notices.
+// measures at one x or cannot place a time at all, and one deferred pass per burst of notices;
+// the ruler's clicks (none while the song cannot be edited) and its pointer inside and outside
+// the shown span.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +55,12 @@ class HostedSectionTest : public ::testing::Test {
     static_cast<IUnknown*>(doc->GetIdentity())->Release();
     parent.DestroyWindow();
     host->Release();
+  }
+
+  CPositionRuler* Ruler() const {
+    for (CLaneRollWnd* l : view->m_panes)
+      if (auto* r = dynamic_cast<CPositionRuler*>(l)) return r;
+    return nullptr;
   }
 
   zep::fwtest::FakeHost* host = zep::fwtest::NewFakeHost();
@@ -189,9 +197,7 @@ namespace {
 // A click on the ruler clears the song's event selection and locates the song to the grid time
 // under it; a double click asks the host for the conductor list's window.
 TEST_F(HostedSectionTest, TheRulerLocatesOnAClickAndOpensTheConductorListOnADoubleClick) {
-  CPositionRuler* ruler = nullptr;
-  for (CLaneRollWnd* l : view->m_panes)
-    if (auto* r = dynamic_cast<CPositionRuler*>(l)) ruler = r;
+  CPositionRuler* ruler = Ruler();
   ASSERT_NE(ruler, nullptr);
   ASSERT_NE(ruler->GetSafeHwnd(), nullptr);
   auto& tempo = host->AddEvent(*block, 0, MPEVENT_META);
@@ -220,6 +226,32 @@ TEST_F(HostedSectionTest, TheRulerLocatesOnAClickAndOpensTheConductorListOnADoub
   AfxPumpPending();
   const std::vector<std::pair<std::string, DWORD>> opened{{"{725742D4-048C-4619-8791-E9A70B41B668}", 1}};
   EXPECT_EQ(host->windowRequests, opened);
+}
+
+// While the song cannot be edited (no edit opens) a click on the ruler neither clears the
+// selection nor locates the song.
+TEST_F(HostedSectionTest, ARulerClickWhileNoEditOpensNeitherDeselectsNorLocates) {
+  CPositionRuler* ruler = Ruler();
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_NE(ruler->GetSafeHwnd(), nullptr);
+  auto& tempo = host->AddEvent(*block, 0, MPEVENT_META);
+  tempo.data = {0x51, 0x07, 0xA1, 0x20};
+  tempo.selected = true;
+  host->failEdit = true;
+  const int x = 961, y = 5;
+  POINT at{x, y};
+  ::ClientToScreen(ruler->GetSafeHwnd(), &at);
+  ::SetCursorPos(at.x, at.y);
+  // The release is queued first so that a click that went on to track the mouse still ends.
+  ::PostMessage(ruler->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  host->setData.clear();
+  host->log.clear();
+  ::SendMessage(ruler->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  AfxPumpPending();
+  for (const auto& [key, bytes] : host->setData) EXPECT_FALSE(key == MPDATA_POSITION) << "the song was located";
+  EXPECT_TRUE(block->events[0].selected);
+  EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "edit refused"), 1);
+  EXPECT_EQ(host->openBrackets, 0);
 }
 
 }  // namespace
@@ -310,9 +342,7 @@ namespace {
 // drawing it twice (erased where it was, drawn where it goes): back at the start the ruler is
 // as it was painted.
 TEST_F(HostedSectionTest, TheRulersPointerMovesWithoutARepaintAndLeavesNoTrace) {
-  CPositionRuler* ruler = nullptr;
-  for (CLaneRollWnd* l : view->m_panes)
-    if (auto* r = dynamic_cast<CPositionRuler*>(l)) ruler = r;
+  CPositionRuler* ruler = Ruler();
   ASSERT_NE(ruler, nullptr);
   view->SetFollow(0);
   view->SetHold(1);
@@ -334,6 +364,43 @@ TEST_F(HostedSectionTest, TheRulersPointerMovesWithoutARepaintAndLeavesNoTrace) 
   const CWindowImage back = AfxGrabWindow(ruler->GetSafeHwnd());
   ASSERT_FALSE(back.IsNull());
   EXPECT_EQ(back.pixels, before.pixels) << "the pointer left a trace";
+}
+
+// With hold on and follow off a play position past the shown span (scroll origin to origin +
+// width + 7) repaints the whole ruler and scrolls nothing; back inside, the pointer moves again
+// without a repaint.
+TEST_F(HostedSectionTest, APositionOutsideTheShownSpanRepaintsTheRulerWithoutScrolling) {
+  CPositionRuler* ruler = Ruler();
+  ASSERT_NE(ruler, nullptr);
+  view->SetFollow(0);
+  view->SetHold(1);
+  parent.ShowWindow(SW_SHOWNOACTIVATE);
+  ruler->SetPlayPosition(0);
+  ruler->UpdateWindow();
+  AfxProcessEvents(50);
+  CRect client;
+  ruler->GetClientRect(&client);
+  const int width = client.Width();
+  ASSERT_GT(width, 100);
+  // 8 ticks a pixel.
+  const struct {
+    int x;
+    bool repainted;
+  } rows[] = {{100, false}, {width + 7, false}, {width + 8, true}, {4 * width, true}, {200, false}};
+  for (const auto& row : rows) {
+    ruler->SetPlayPosition(row.x * 8);
+    EXPECT_EQ(ruler->GetUpdateRect(nullptr) != FALSE, row.repainted) << "x " << row.x;
+    if (row.repainted) {
+      CRect dirty;
+      ruler->GetUpdateRect(&dirty);
+      EXPECT_EQ(dirty, client) << "x " << row.x << ": not the whole ruler";
+    }
+    EXPECT_EQ(ruler->m_playLineX, row.x);
+    EXPECT_EQ(ruler->m_originX, 0) << "x " << row.x << ": the ruler scrolled";
+    EXPECT_EQ(view->m_originX, 0) << "x " << row.x << ": the view scrolled";
+    ruler->UpdateWindow();
+    AfxProcessEvents(20);
+  }
 }
 
 }  // namespace
