@@ -8,7 +8,9 @@ writes a tempo of 90 at the song position, and File > Save As a MIDI file: midic
 Tempo 666666 and the moved marker beside the song's own events. Saved again as a song and
 reopened, the lanes show the loop and the moved marker; the marker lane hidden again and ZepMain
 killed, the next start shows the lanes as they were at the kill. Showing the lane moves the track
-list's column header down with no copy left at its old height.
+list's column header down with no copy left at its old height. Then, in English and in Japanese
+(ZEP_UI_LANG=ja), a loop dragged on the first start's lanes and the tempo, chord and marker-list
+pages opened from the Insert menu and closed by Escape, each shot.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -58,9 +60,11 @@ def open_song(zepmain, env, path):
     return program, window
 
 
-def run(zepmain, shots):
-    failures = []
+def session(zepmain, extra):
+    """A private session (with `extra` in its environment) with the section and the ZW database
+    registered and the csvmidi-made song: its folder, environment and song file."""
     work, env = z.private_session(zepmain)
+    env.update(extra)
     bindir = os.path.dirname(zepmain)
     for module in ("CondTrack.so", "ZWDatabase.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -68,6 +72,12 @@ def run(zepmain, shots):
         f.write(CSV)
     song = os.path.join(work, "song.mid")
     subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    return work, env, song
+
+
+def run(zepmain, shots):
+    failures = []
+    work, env, song = session(zepmain, {})
     program, window = open_song(zepmain, env, song)
     try:
         if not window:
@@ -192,13 +202,59 @@ def save_as(frame, work, name):
         saved = tw.save_as(frame, work, name)
     return saved
 
+# The edit pages the Insert menu opens, by their unique mnemonic (Tempo shares T with Time
+# Signature: the first T is chosen by Return), in both languages.
+PAGES = (("tempo", "t", True), ("chord", "c", False), ("marker-list", "l", False))
+
+
+def page_shots(zepmain, shots, japanese):
+    """The first-start lanes with a loop dragged over measures 5 and 6 and the tempo, chord and
+    marker-list pages from the Insert menu, each shown as a window of its own, in English or
+    (ZEP_UI_LANG=ja) Japanese."""
+    failures = []
+    suffix = "_ja" if japanese else ""
+    work, env, song = session(zepmain, {"ZEP_UI_LANG": "ja", "ZEP_ACP": "932"} if japanese else {})
+    program, window = open_song(zepmain, env, song)
+    try:
+        if not window:
+            return [f"no frame titled by the file{suffix}"]
+        frame = tw.Frame(window)
+        # The first start's lanes: loop on top, so its row is a lane higher than with markers.
+        loop_y = LOOP_Y - 15
+        frame.drag(MEASURE_X[5], loop_y, MEASURE_X[7], loop_y)
+        at = frame.picture(os.path.join(shots, f"condtrack-lanes{suffix}.png"))
+        if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, loop_y - 6, loop_y + 6):
+            failures.append(f"the loop lane shows no loop after the drag{suffix}")
+        for name, key, confirm in PAGES:
+            z.xdotool("windowfocus", "--sync", window)
+            before = z.visible()
+            z.xdotool("key", "--delay", "300", "alt+i", key)
+            time.sleep(0.5)
+            if confirm:
+                z.xdotool("key", "Return")
+            dialog = z.new_window(before, 10)
+            if not dialog:
+                failures.append(f"Insert > the {name} page did not come up{suffix}")
+                z.xdotool("key", "Escape")
+                continue
+            time.sleep(1)
+            z.screenshot(os.path.join(shots, f"condtrack-page-{name}{suffix}.png"))
+            z.xdotool("windowfocus", "--sync", dialog)
+            z.xdotool("key", "Escape")
+            if not z.gone(dialog, 10):
+                failures.append(f"Escape did not close the {name} page{suffix}")
+    finally:
+        z.end_session(program, work)
+    return failures
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
-    return run(zepmain, shots)
+    return run(zepmain, shots) + page_shots(zepmain, shots, False) + page_shots(zepmain, shots, True)
 
 
 if __name__ == "__main__":
