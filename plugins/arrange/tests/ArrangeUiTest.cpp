@@ -781,7 +781,8 @@ TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
 }
 
 // The form's controls come from its template; a window lower than the form scrolls it down,
-// never sideways, and the scroll bar with its zoom buttons stays along the bottom.
+// never sideways, and the scroll bar with its zoom buttons stays along the bottom; moving over it
+// clears the top-level frame's status text.
 TEST_F(Page, TheFormScrollsDownUnderItsBottomBar) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);
@@ -816,6 +817,15 @@ TEST_F(Page, TheFormScrollsDownUnderItsBottomBar) {
   const CRect bar = place(view->ScrollBar());
   EXPECT_EQ(bar.bottom, client.bottom - ::GetSystemMetrics(SM_CYEDGE));
   EXPECT_TRUE(view->ScrollBar().GetStyle() & WS_VISIBLE);
+  // Moving over the form clears the top-level frame's status text.
+  CFrameWnd* top = view->GetTopLevelFrame();
+  ASSERT_NE(top, nullptr);
+  auto* status = dynamic_cast<CStatusBar*>(top->GetMessageBar());
+  ASSERT_NE(status, nullptr);
+  top->SetMessageText("Select Pencil");
+  ASSERT_EQ(status->GetPaneText(0), CString("Select Pencil"));
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+  EXPECT_EQ(status->GetPaneText(0), CString(""));
 }
 
 TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {

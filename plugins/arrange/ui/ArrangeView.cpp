@@ -44,6 +44,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CFormView)
   ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_MOUSEMOVE()
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
   ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
   ON_MESSAGE(WM_COMBO_FACE, &CArrangeView::OnFaceMessage)
@@ -346,6 +347,11 @@ void CArrangeView::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 LRESULT CArrangeView::OnCanvasScroll(WPARAM wParam, LPARAM) {
   const int units = std::max(1, static_cast<int>(m_canvas.GetZoomFactor() * 40 / ScrollStep()));
   return ScrollByUnits(wParam == 1 ? -units : units) ? 1 : 0;
+}
+
+void CArrangeView::OnMouseMove(UINT flags, CPoint point) {
+  if (CFrameWnd* top = GetTopLevelFrame()) top->SetMessageText("");
+  CFormView::OnMouseMove(flags, point);
 }
 
 void CArrangeView::OnLButtonDblClk(UINT flags, CPoint point) {

@@ -111,6 +111,8 @@ class CArrangeView : public CFormView {
   void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   BOOL OnMouseWheel(UINT, short, CPoint) { return FALSE; }
   void OnLButtonDblClk(UINT flags, CPoint point);
+  // Over the form the top-level frame's status text (a tool's hint) is cleared.
+  void OnMouseMove(UINT flags, CPoint point);
   LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasScroll(WPARAM wParam, LPARAM lParam);
   LRESULT OnFaceMessage(WPARAM wParam, LPARAM lParam);
