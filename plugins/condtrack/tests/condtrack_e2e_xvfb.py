@@ -3,7 +3,7 @@
 the ZW database registered as scripts/run.sh registers them, on a csvmidi-made song with tempo,
 meter and markers: the first start shows the loop, tempo and time-signature lanes with their
 labels (white on the lanes); View > Marker shows the marker lane, "Verse" dragged from measure 3
-to 4 moves, a drag on the loop lane sets a loop over measures 5 and 6, Insert > "Insert Tempo..."
+to 4 moves, "Intro" dragged with Ctrl from measure 1 to 2 is copied, a drag on the loop lane sets a loop over measures 5 and 6, Insert > "Insert Tempo..."
 writes a tempo of 90 at the song position, and File > Save As a MIDI file: midicsv reads back
 Tempo 666666 and the moved marker beside the song's own events. Saved again as a song and
 reopened, the lanes show the loop and the moved marker; the marker lane hidden again and ZepMain
@@ -44,7 +44,7 @@ CSV = """0, 0, Header, 1, 2, 480
 WHITE = (255, 255, 255)
 LOOP = (255, 168, 46)  # the loop bar's fill
 # In the frame: a measure of 4/4 is 60 pixels from x 365; the rows with the marker lane shown.
-MEASURE_X = {3: 485, 4: 545, 5: 605, 7: 695}
+MEASURE_X = {1: 365, 2: 425, 3: 485, 4: 545, 5: 605, 7: 695}
 MARKER_Y, LOOP_Y = 77, 121
 CORNER, CORNER_X = (225, 225, 232), 122  # the track list's column-header corner
 
@@ -107,6 +107,8 @@ def run(zepmain, shots):
             failures.append(f"the column header stays at its old height too: {corner_rows} -> {moved}")
         # "Verse" one measure on; a loop over measures 5 and 6.
         frame.drag(MEASURE_X[3] + 15, MARKER_Y, MEASURE_X[4] + 15, MARKER_Y)
+        # "Intro" dragged with Ctrl held from measure 1 to 2: a copy, the first stays.
+        ctrl_drag(frame, MEASURE_X[1] + 15, MARKER_Y, MEASURE_X[2] + 15, MARKER_Y)
         frame.drag(MEASURE_X[5], LOOP_Y, MEASURE_X[7], LOOP_Y)
         at = frame.picture(os.path.join(shots, "condtrack-moved-loop.png"))
         if found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6):
@@ -139,9 +141,9 @@ def run(zepmain, shots):
         if not any(l.strip().endswith("666666") for l in tempos):
             failures.append(f"no tempo of 90 saved: {tempos}")
         division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
-        markers = {l.split(",")[3].strip().strip('"'): int(l.split(",")[1]) for l in text.splitlines() if "Marker_t" in l}
-        if markers != {"Intro": 0, "Verse": 3 * 4 * division}:
-            failures.append(f"the saved markers are {markers}, Verse not at measure 4")
+        markers = sorted((int(l.split(",")[1]), l.split(",")[3].strip().strip('"')) for l in text.splitlines() if "Marker_t" in l)
+        if markers != [(0, "Intro"), (4 * division, "Intro"), (3 * 4 * division, "Verse")]:
+            failures.append(f"the saved markers are {markers}: Verse not moved to measure 4 or Intro not copied to measure 2")
         # Saved as a song and reopened: the loop and the moved marker are kept.
         if not save_as(frame, work, "saved.amq"):
             return failures + ["File > Save As wrote no song file"]
@@ -191,6 +193,22 @@ def run(zepmain, shots):
         shutil.rmtree(work, ignore_errors=True)
     return failures
 
+
+
+def ctrl_drag(frame, x1, y1, x2, y2):
+    """A drag that holds Ctrl from its first step on (pressed after the button, as a press with
+    Ctrl toggles the marker's selection)."""
+    frame.move(x1, y1)
+    z.xdotool("mousedown", "1")
+    time.sleep(0.3)
+    frame.move(x1 + (x2 - x1) // 5, y1 + (y2 - y1) // 5)
+    z.xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    for i in range(2, 6):
+        frame.move(x1 + (x2 - x1) * i // 5, y1 + (y2 - y1) * i // 5)
+    z.xdotool("mouseup", "1")
+    z.xdotool("keyup", "ctrl")
+    time.sleep(0.8)
 
 
 def save_as(frame, work, name):
