@@ -1,6 +1,7 @@
 #include "plugins/condtrack/CondTrackLanes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -128,8 +129,10 @@ void CCondTrackLane::BuildItems() {
 CLaneRollWnd::Node CCondTrackLane::AddItem(const tagMPEVENT* record, POSITION event, int) {
   if (!AcceptsEvent(record)) return m_items.end();
   const int time = static_cast<int>(record->time);
-  auto at = std::upper_bound(m_items.begin(), m_items.end(), time,
-                             [](int t, const CLaneItem& item) { return t < item.time; });
+  // The items stay in time order, an item after those of its time. Events mostly come in time
+  // order (a rebuild walks the block), so the place is sought from the end: a rebuild is linear.
+  auto at = m_items.end();
+  while (at != m_items.begin() && std::prev(at)->time > time) --at;
   const Node node = m_items.insert(at, CLaneItem{time, event});
   AddPending(GetItemRect(&*node));
   ResetDrawCache();

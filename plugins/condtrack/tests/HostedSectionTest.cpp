@@ -57,6 +57,12 @@ class HostedSectionTest : public ::testing::Test {
     host->Release();
   }
 
+  // The shown lane of an id (not the ruler), or none.
+  CCondTrackLane* Lane(int id) const {
+    for (CLaneRollWnd* l : view->m_panes)
+      if (static_cast<int>(l->GetDlgCtrlID()) == id && !dynamic_cast<CPositionRuler*>(l)) return static_cast<CCondTrackLane*>(l);
+    return nullptr;
+  }
   CPositionRuler* Ruler() const {
     for (CLaneRollWnd* l : view->m_panes)
       if (auto* r = dynamic_cast<CPositionRuler*>(l)) return r;
@@ -121,9 +127,7 @@ TEST_F(HostedSectionTest, ABurstOfNoticesPostsOneDeferredPass) {
   int height = 0;
   ASSERT_EQ(view->ShowLane(kLaneTempo), kLaneHeight);
   (void)height;
-  CCondTrackLane* tempo = nullptr;
-  for (CLaneRollWnd* l : view->m_panes)
-    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneTempo && !dynamic_cast<CPositionRuler*>(l)) tempo = static_cast<CCondTrackLane*>(l);
+  CCondTrackLane* tempo = Lane(kLaneTempo);
   ASSERT_NE(tempo, nullptr);
   MSG drain{};
   while (::PeekMessage(&drain, view->GetSafeHwnd(), WM_SECTION_QUEUE, WM_SECTION_QUEUE, PM_REMOVE)) {}
@@ -163,10 +167,7 @@ namespace {
 // the second track's, hands over and moves that block's marker.
 TEST_F(HostedSectionTest, AMarkerDraggedFromTheLanesOwnBlockMovesThere) {
   ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
-  CCondTrackLane* markers = nullptr;
-  for (CLaneRollWnd* l : view->m_panes)
-    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneMarker && !dynamic_cast<CPositionRuler*>(l))
-      markers = static_cast<CCondTrackLane*>(l);
+  CCondTrackLane* markers = Lane(kLaneMarker);
   ASSERT_NE(markers, nullptr);
   auto& track = host->AddTrack("song's conductor");
   auto& own = host->AddBlock(track, 0, 3840 * 16);
@@ -303,10 +304,7 @@ namespace {
 // outside the marker lane's shown times, first to 0 (so that the song really moves).
 TEST_F(HostedSectionTest, AChosenMarkerLocatesOnceOrFromZeroWhenTheSongStandsOnItOutOfView) {
   ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
-  CCondTrackLane* markers = nullptr;
-  for (CLaneRollWnd* l : view->m_panes)
-    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneMarker && !dynamic_cast<CPositionRuler*>(l))
-      markers = static_cast<CCondTrackLane*>(l);
+  CCondTrackLane* markers = Lane(kLaneMarker);
   ASSERT_NE(markers, nullptr);
   // 1000 pixels at 8 ticks a pixel show 0 to 8000.
   for (int time : {3840, 16000}) host->AddEvent(*block, time, MPEVENT_META).data = {0x06, 'M'};
@@ -414,10 +412,7 @@ namespace {
 // where it was.
 TEST_F(HostedSectionTest, AMarkerDropMovesOrCopiesInOneStepAndARefusedInsertLosesNothing) {
   ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
-  CCondTrackLane* markers = nullptr;
-  for (CLaneRollWnd* l : view->m_panes)
-    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneMarker && !dynamic_cast<CPositionRuler*>(l))
-      markers = static_cast<CCondTrackLane*>(l);
+  CCondTrackLane* markers = Lane(kLaneMarker);
   ASSERT_NE(markers, nullptr);
   const struct {
     DROPEFFECT effect;
@@ -456,3 +451,37 @@ TEST_F(HostedSectionTest, AMarkerDropMovesOrCopiesInOneStepAndARefusedInsertLose
 }  // namespace
 }  // namespace condtrack::test
 
+namespace condtrack::test {
+namespace {
+
+// A lane's items stay in time order whatever order the block holds its events in, an item after
+// those of its time: rows of equal times keep the block's order.
+TEST_F(HostedSectionTest, LaneItemsStayInTimeOrderWithEqualTimesInTheBlocksOrder) {
+  ASSERT_EQ(view->ShowLane(kLaneTempo), kLaneHeight);
+  CCondTrackLane* tempo = Lane(kLaneTempo);
+  ASSERT_NE(tempo, nullptr);
+  const struct {
+    std::vector<int> times;  // in the block's order
+    std::vector<int> order;  // the block's indexes in the lane's order
+  } rows[] = {{{0, 3840, 7680}, {0, 1, 2}},
+              {{7680, 3840, 0}, {2, 1, 0}},
+              {{3840, 0, 7680, 3840, 0}, {1, 4, 0, 3, 2}},
+              {{960, 960, 960}, {0, 1, 2}}};
+  for (const auto& row : rows) {
+    block->events.clear();
+    std::vector<POSITION> handles;
+    for (int t : row.times) {
+      auto& e = host->AddEvent(*block, t, MPEVENT_META);
+      e.data = {0x51, 0x07, 0xA1, 0x20};
+      handles.push_back(zep::fwtest::FakeHost::Handle(&e));
+    }
+    tempo->BuildItems();
+    std::vector<int> got;
+    for (const CLaneItem& item : tempo->m_items)
+      got.push_back(static_cast<int>(std::find(handles.begin(), handles.end(), item.event) - handles.begin()));
+    EXPECT_EQ(got, row.order) << "times " << ::testing::PrintToString(row.times);
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test
