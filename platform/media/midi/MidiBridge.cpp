@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/rt/Clock.h"
 #include "platform/rt/Priority.h"
@@ -426,7 +427,7 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
     AllNotesOff();
     if (clockDevice >= 0) {
       const uint8_t stop = 0xFC;
-      SendBytes(clockDevice, &stop, 1);
+      SendWhenRoom(clockDevice, &stop, 1, zep::rt::MonotonicNs() + kFullRetryNs);
     }
   }
   return 1;
@@ -914,14 +915,27 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
   return sent != Sent::kFull;
 }
 
+MidiBridge::Sent MidiBridge::SendWhenRoom(int device, const uint8_t* bytes, int length, int64_t untilNs) {
+  Sent sent = SendBytes(device, bytes, length);
+  while (sent == Sent::kFull && zep::rt::MonotonicNs() < untilNs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sent = SendBytes(device, bytes, length);
+  }
+  return sent;
+}
+
 void MidiBridge::AllNotesOff() {
+  // The note-offs of a stop after a dense passage meet a full output queue; each waits for room
+  // (the queue drains within a cycle of the device's server), all of them together no longer
+  // than a scheduled record waits, so no note is left sounding.
+  const int64_t until = zep::rt::MonotonicNs() + kFullRetryNs;
   std::lock_guard<std::mutex> lock(notesMutex_);
   for (int d = 0; d < kMaxDevices; ++d)
     for (int ch = 0; ch < 16; ++ch)
       for (int note = 0; note < 128; ++note)
         for (uint8_t& n = sounding_[d][ch][note]; n > 0; --n) {
           const uint8_t off[3] = {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(note), 0};
-          SendBytes(d, off, 3);
+          SendWhenRoom(d, off, 3, until);
         }
 }
 

@@ -148,6 +148,8 @@ class MidiBridge {
   enum class Sent { kSent, kFull, kDropped };
   static constexpr int64_t kFullRetryNs = 200'000'000;
   Sent SendBytes(int device, const uint8_t* bytes, int length);
+  // SendBytes, tried again while the device's queue is full, until `untilNs` at the latest.
+  Sent SendWhenRoom(int device, const uint8_t* bytes, int length, int64_t untilNs);
   int Fire(const Slot& slot);
   void Scheduler();
   void OnInput(int device, const uint8_t* bytes, int length, int64_t ns);

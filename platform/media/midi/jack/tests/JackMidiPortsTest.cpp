@@ -695,6 +695,44 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
     EXPECT_EQ(heardCount, sent) << "messages lost";
   }
 
+  // A stop after a burst that filled the port's queue: every note that went out gets its
+  // note-off, the offs waiting for room rather than dropped.
+  {
+    ASSERT_EQ(bridge.TransportCommand(h, 1, MidiBridge::Milliseconds()), 1);
+    const int before = peer.HeardCount();
+    const int xrunsBefore = peer.Xruns();
+    int ons = 0, full = 0;
+    // Ended at a refusal, so the stop meets the queue full.
+    while (ons < 12000) {
+      MidiEventRecord r{};
+      r.device = toPeerDevice;
+      r.status = static_cast<uint8_t>(0x90 | (ons >> 7 & 0x0F));
+      r.data1 = static_cast<uint8_t>(ons & 0x7F);
+      r.data2 = 100;
+      if (bridge.SendShort(q1, &r) == 1) {
+        ++ons;
+      } else {
+        if (++full >= 10 && ons >= 5000) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    ASSERT_GT(full, 0) << "the port's queue never filled";
+    ASSERT_EQ(bridge.TransportCommand(h, 0, 0), 1);
+    auto offs = [&] {
+      int n = 0;
+      for (int k = before; k < peer.HeardCount(); ++k) {
+        const auto& heard = peer.HeardAt(k);
+        const int kind = heard.bytes[0] & 0xF0;
+        if (heard.length == 3 && (kind == 0x80 || (kind == 0x90 && !heard.bytes[2]))) ++n;
+      }
+      return n;
+    };
+    peer.WaitHeard(before + 2 * ons, 10000);
+    if (peer.Xruns() == xrunsBefore) {
+      EXPECT_EQ(offs(), ons) << "notes left sounding after the stop";
+    }
+  }
+
   std::vector<uint8_t> tooLong(70000, 0x11);
   tooLong.front() = 0xF0;
   tooLong.back() = 0xF7;
