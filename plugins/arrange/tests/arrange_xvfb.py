@@ -273,6 +273,18 @@ def main():
             z.xdotool("key", "Escape")
             if not z.gone(playback, 20):
                 failures.append("Style Playback Setup did not close on Escape")
+        # A right click on the form left of the style lane opens the canvas's context menu too.
+        z.xdotool("mousemove", "--window", arranger, "40", str(lane_y))
+        time.sleep(0.3)
+        before = z.shown()
+        z.xdotool("click", "3")
+        if not z.wait_until(lambda: z.shown() - before, 5.0):
+            failures.append("a right click on the form opened no context menu")
+        else:
+            time.sleep(0.3)
+            z.screen_with_popups(os.path.join(shots, "arrange_form_menu.png"))
+        z.xdotool("key", "Escape")
+        time.sleep(0.5)
         # Setup > Style Block Color Setup: a sample block per section kind in a list with images,
         # shown open, then closed and the dialog left with OK.
         if not open_arranger_menu(arranger, 76):

@@ -45,6 +45,7 @@ BEGIN_MESSAGE_MAP(CArrangeView, CFormView)
   ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_MOUSEMOVE()
+  ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
   ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
   ON_MESSAGE(WM_COMBO_FACE, &CArrangeView::OnFaceMessage)
@@ -352,6 +353,20 @@ LRESULT CArrangeView::OnCanvasScroll(WPARAM wParam, LPARAM) {
 void CArrangeView::OnMouseMove(UINT flags, CPoint point) {
   if (CFrameWnd* top = GetTopLevelFrame()) top->SetMessageText("");
   CFormView::OnMouseMove(flags, point);
+}
+
+void CArrangeView::OnContextMenu(CWnd*, CPoint point) {
+  if (!m_canvas.GetSafeHwnd()) return;
+  if (::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_F10) < 0) {
+    point = CPoint(0, 0);
+    m_canvas.ClientToScreen(&point);
+    m_canvas.SetKeyboardMenu(TRUE);
+  } else {
+    CPoint client = point;
+    ScreenToClient(&client);
+    if (client.y < 60) return;
+  }
+  m_canvas.ShowContextMenu(point.x, point.y);
 }
 
 void CArrangeView::OnLButtonDblClk(UINT flags, CPoint point) {

@@ -113,6 +113,9 @@ class CArrangeView : public CFormView {
   void OnLButtonDblClk(UINT flags, CPoint point);
   // Over the form the top-level frame's status text (a tool's hint) is cleared.
   void OnMouseMove(UINT flags, CPoint point);
+  // The canvas's context menu from the form below its top band; Shift+F10 opens it at the
+  // canvas's corner.
+  void OnContextMenu(CWnd* wnd, CPoint point);
   LRESULT OnPlayMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasScroll(WPARAM wParam, LPARAM lParam);
   LRESULT OnFaceMessage(WPARAM wParam, LPARAM lParam);
