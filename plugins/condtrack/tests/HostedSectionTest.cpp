@@ -485,3 +485,91 @@ TEST_F(HostedSectionTest, LaneItemsStayInTimeOrderWithEqualTimesInTheBlocksOrder
 
 }  // namespace
 }  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// Conductor events of the wrong kind or length: the tempo lane shows its default of 120.00, the
+// time-signature and marker lanes show nothing.
+TEST_F(HostedSectionTest, ShortOrForeignEventsGetTheDefaultTempoOrNoLabel) {
+  for (int id : {kLaneTempo, kLaneTimeSig, kLaneMarker}) ASSERT_EQ(view->ShowLane(id), kLaneHeight);
+  const struct {
+    int lane;
+    DWORD kind;
+    std::vector<BYTE> data;
+    const char* label;
+  } rows[] = {
+      {kLaneTempo, MPEVENT_META, {0x51, 0x07, 0xA1, 0x20}, "120.00"},
+      {kLaneTempo, MPEVENT_META, {0x51, 0x0F, 0x42, 0x40}, "60.00"},
+      {kLaneTempo, MPEVENT_META, {0x51}, "120.00"},
+      {kLaneTempo, MPEVENT_META, {0x51, 0x00, 0x00, 0x00}, "120.00"},
+      {kLaneTempo, MPEVENT_NOTE, {}, "120.00"},
+      {kLaneTimeSig, MPEVENT_META, {0x58, 3, 2, 24, 8}, "3/4"},
+      {kLaneTimeSig, MPEVENT_META, {0x58, 6, 0x23}, "6/8"},
+      {kLaneTimeSig, MPEVENT_META, {0x58, 4}, ""},
+      {kLaneTimeSig, MPEVENT_NOTE, {}, ""},
+      {kLaneMarker, MPEVENT_META, {0x06, 'A', 'B'}, "AB"},
+      {kLaneMarker, MPEVENT_META, {0x06}, ""},
+      {kLaneMarker, MPEVENT_NOTE, {}, ""},
+  };
+  for (const auto& row : rows) {
+    CCondTrackLane* lane = Lane(row.lane);
+    ASSERT_NE(lane, nullptr);
+    std::vector<BYTE> bytes = row.data;
+    tagMPEVENT r{};
+    r.kind = row.kind;
+    if (row.kind == MPEVENT_META) {
+      r.length = static_cast<DWORD>(bytes.size());
+      r.data = bytes.data();
+    } else {
+      r.bytes[0] = 0x90;
+      r.bytes[1] = 60;
+    }
+    EXPECT_EQ(std::string(static_cast<LPCTSTR>(lane->GetLabel(&r))), row.label) << "lane " << row.lane << ", " << ::testing::PrintToString(row.data);
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// A dropped storage that holds no conductor events (no transform storage, or one without its
+// event stream) inserts nothing and, for a move, deletes nothing.
+TEST_F(HostedSectionTest, AnUnreadableDropInsertsNothingAndKeepsTheDraggedMarker) {
+  ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
+  CCondTrackLane* markers = Lane(kLaneMarker);
+  ASSERT_NE(markers, nullptr);
+  for (bool withSubStorage : {false, true}) {
+    block->events.clear();
+    auto& verse = host->AddEvent(*block, 1920, MPEVENT_META);
+    verse.data = {0x06, 'V'};
+    verse.selected = true;
+    markers->BuildItems();
+    IStorage* storage = CreateMemoryStorage();
+    ASSERT_NE(storage, nullptr);
+    if (withSubStorage) {
+      IStorage* sub = nullptr;
+      const CCondTrackTransform names(doc);
+      ASSERT_TRUE(SUCCEEDED(storage->CreateStorage(names.GetName(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, &sub)));
+      sub->Release();
+    }
+    CClipFormat format;
+    std::unique_ptr<COleDataSource> source(format.CreateDataSource(storage));
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    host->inserts.clear();
+    EXPECT_FALSE(markers->PasteAt(&data, DROPEFFECT_MOVE, 3840)) << withSubStorage;
+    data.Release();
+    EXPECT_TRUE(host->inserts.empty()) << withSubStorage;
+    std::vector<int64_t> times;
+    for (const auto& e : block->events)
+      if (e.alive) times.push_back(e.time);
+    EXPECT_EQ(times, std::vector<int64_t>{1920}) << withSubStorage;
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test
