@@ -52,7 +52,14 @@ void CKadelColorPanel::OnPaint() {
 
 BEGIN_MESSAGE_MAP(CKadelColorLabel, CKadelColorStatic)
   ON_WM_PAINT()
+  ON_MESSAGE(WM_SETTEXT, &CKadelColorLabel::OnSetText)
 END_MESSAGE_MAP()
+
+LRESULT CKadelColorLabel::OnSetText(WPARAM, LPARAM) {
+  const LRESULT done = Default();
+  Invalidate(TRUE);
+  return done;
+}
 
 BOOL CKadelColorLabel::SetColors(COLORREF text, COLORREF back) {
   m_textColor = text;

@@ -52,6 +52,7 @@ class CKadelColorLabel : public CKadelColorStatic {
 
  protected:
   afx_msg void OnPaint();
+  afx_msg LRESULT OnSetText(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
 

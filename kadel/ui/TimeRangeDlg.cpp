@@ -111,17 +111,25 @@ BOOL CKadelTimeRangeDlg::Create(CProcDialog* panel, CWnd* parent) {
 }
 
 void CKadelTimeRangeDlg::MakeRowFrames() {
-  // The window layer's statics keep the toolkit's colours: each row's frame becomes a window of
-  // its own in the template's place, behind the row's controls, which paints the row's colour.
-  for (int r = 0; r < kRows; ++r) {
-    if (!m_frame[r].GetSafeHwnd()) continue;
+  // The window layer's statics keep the toolkit's colours: each row's frame, number and tilde
+  // become windows of their own in the template's places, which paint the row's colours (the
+  // frame behind the row's controls).
+  auto remake = [this](CWnd& w, UINT id) {
+    if (!w.GetSafeHwnd()) return false;
     CRect place;
-    m_frame[r].GetWindowRect(&place);
+    w.GetWindowRect(&place);
     ScreenToClient(&place);
-    const DWORD shown = m_frame[r].GetStyle() & WS_VISIBLE;
-    m_frame[r].DestroyWindow();
-    m_frame[r].CreateEx(0, nullptr, "", WS_CHILD | shown, place, this, kFrame[r]);
-    m_frame[r].SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const DWORD shown = w.GetStyle() & WS_VISIBLE;
+    CString text;
+    w.GetWindowText(text);
+    w.DestroyWindow();
+    return w.CreateEx(0, nullptr, text, WS_CHILD | shown, place, this, id) != FALSE;
+  };
+  for (int r = 0; r < kRows; ++r) {
+    if (remake(m_frame[r], kFrame[r]))
+      m_frame[r].SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    remake(m_number[r], kNumber[r]);
+    remake(m_tilde[r], kTilde[r]);
   }
 }
 

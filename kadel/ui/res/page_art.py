@@ -133,25 +133,6 @@ def note(image_name, mask_name, head):
     mask.save(mask_name)
 
 
-def labelled_button(name, text, face, ink, pressed=False):
-    """An 81 x 19 button with its label, drawn with PIL's own bitmap font."""
-    from PIL import Image, ImageDraw, ImageFont
-    img = Image.new("RGB", (81, 19), face)
-    d = ImageDraw.Draw(img)
-    light, dark = (DARK, LIGHT) if pressed else (LIGHT, DARK)
-    d.line([(0, 0), (80, 0)], fill=light)
-    d.line([(0, 0), (0, 18)], fill=light)
-    d.line([(0, 18), (80, 18)], fill=dark)
-    d.line([(80, 0), (80, 18)], fill=dark)
-    font = ImageFont.load_default()
-    box = d.textbbox((0, 0), text, font=font)
-    off = 1 if pressed else 0
-    d.text(((81 - (box[2] - box[0])) // 2 + off, (19 - (box[3] - box[1])) // 2 + off - box[1]), text, fill=ink, font=font)
-    p = Picture(81, 19)
-    p.px = [[img.getpixel((x, y)) for x in range(81)] for y in range(19)]
-    p.save(name)
-
-
 def main():
     switch("switch0_on.bmp", 19, 20, GREEN)
     switch("switch0_down.bmp", 19, 20, (20, 120, 50), True)
@@ -201,9 +182,6 @@ def main():
     note("note2s.bmp", "note2s_mask.bmp", (255, 150, 80))
     note("note2e.bmp", "note2e_mask.bmp", STEEL)
     note("note2l.bmp", "note2l_mask.bmp", (120, 200, 255))
-    labelled_button("pref_up.bmp", "Preferences", (60, 66, 78), (235, 235, 240))
-    labelled_button("pref_down.bmp", "Preferences", (30, 33, 40), ORANGE, True)
-    labelled_button("pref_off.bmp", "Preferences", (50, 54, 60), (120, 125, 135))
     for name in ("beam_s.bmp", "beam_e.bmp", "beam_l.bmp"):
         Picture(40, 5, STEEL).save(name)
 

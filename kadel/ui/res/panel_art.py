@@ -55,6 +55,7 @@ HEADER_WORDS = {
     "j": {"inst": "インスト", "genre": "ジャンル", "type": "タイプ", "beat": "拍子音価", "tempo": "テンポ変化"},
 }
 RUN_WORD = {"e": "Run", "j": "実行"}
+PREF_WORD = {"e": "Preferences", "j": "設定"}
 
 
 def font(size, bold=False, language="e"):
@@ -219,14 +220,14 @@ def header(language):
     return img
 
 
-def push_button(size, text, face, ink, pressed, language="e", bold=True):
+def push_button(size, text, face, ink, pressed, language="e", bold=True, points=12):
     w, h = size
     img = Image.new("RGB", size, face)
     d = ImageDraw.Draw(img)
     light, dark = (DARK, LIGHT) if pressed else (LIGHT, DARK)
     bevel(d, (0, 0, w - 1, h - 1), light, dark)
     if text:
-        f = font(12, bold, language)
+        f = font(points, bold, language)
         tw = d.textlength(text, font=f)
         off = 1 if pressed else 0
         d.text(((w - tw) // 2 + off, (h - 14) // 2 + off), text, fill=ink, font=f)
@@ -283,10 +284,15 @@ def main():
             save16(page_picture(kind, size), f"page{PAGE_PICTURES[kind]}_{language}.bmp")
         save16(page_picture(None, size), f"page{EMPTY_PAGE}_{language}.bmp")
         save16(header(language), f"header_{language}.bmp")
-        word = RUN_WORD[language]
-        save16(push_button((85, 20), word, (60, 66, 78), (235, 235, 240), False, language), f"run_up_{language}.bmp")
-        save16(push_button((85, 20), word, (30, 33, 40), ORANGE, True, language), f"run_down_{language}.bmp")
-        save16(push_button((85, 20), word, (50, 54, 60), (120, 125, 135), False, language), f"run_off_{language}.bmp")
+        # The run button and the page's Preferences button: up, pressed and greyed.
+        for name, size, word, points in (("run", (85, 20), RUN_WORD[language], 12),
+                                         ("pref", (81, 19), PREF_WORD[language], 10)):
+            save16(push_button(size, word, (60, 66, 78), (235, 235, 240), False, language, points=points),
+                   f"{name}_up_{language}.bmp")
+            save16(push_button(size, word, (30, 33, 40), ORANGE, True, language, points=points),
+                   f"{name}_down_{language}.bmp")
+            save16(push_button(size, word, (50, 54, 60), (120, 125, 135), False, language, points=points),
+                   f"{name}_off_{language}.bmp")
     for name, left, pressed, enabled in (("tab_left", True, False, True), ("tab_left_down", True, True, True),
                                          ("tab_left_off", True, False, False), ("tab_right", False, False, True),
                                          ("tab_right_down", False, True, True), ("tab_right_off", False, False, False)):

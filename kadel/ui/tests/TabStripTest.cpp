@@ -251,6 +251,8 @@ TEST_F(Tabs, ThePagePicturesAndCaptionsAreTheInterfaceLanguages) {
     int width, height;
     std::string strokeThinOut;
   };
+  // The Preferences button's picture has its word in each language too.
+  std::vector<std::vector<uint32_t>> prefPictures;
   for (const Case& c : {Case{1041, 650, 294, "ｽﾄﾛｰｸ ｼﾝｱｳﾄ"}, Case{1033, 648, 293, "Stroke Thin Out"}}) {
     ClosePage();
     AfxSetUILanguage(c.lang);
@@ -261,7 +263,18 @@ TEST_F(Tabs, ThePagePicturesAndCaptionsAreTheInterfaceLanguages) {
     EXPECT_EQ(r.Width(), c.width) << c.lang;
     EXPECT_EQ(r.Height(), c.height) << c.lang;
     EXPECT_EQ(Captions(panel)[0], zep::Utf8ToAnsi(c.strokeThinOut, c.lang == 1041 ? 932 : 1252)) << c.lang;
+    auto* pref = dynamic_cast<CBitmapButton*>(panel->GetPreferenceButton());
+    ASSERT_NE(pref, nullptr);
+    BITMAP bm{};
+    ASSERT_TRUE(pref->m_bitmap.GetBitmap(&bm)) << c.lang;
+    EXPECT_EQ(bm.bmWidth, 81) << c.lang;
+    EXPECT_EQ(bm.bmHeight, 19) << c.lang;
+    std::vector<uint32_t> bits(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+    pref->m_bitmap.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+    prefPictures.push_back(bits);
   }
+  ASSERT_EQ(prefPictures.size(), 2u);
+  EXPECT_NE(prefPictures[0], prefPictures[1]);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The time-range list: its time text, the overlap test, and the list in the panel over a fake
 // song: rows, scrolling, selection, and runs that process each range by its own rules.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "kadel/ui/TimeRangeDlg.h"
 #include "kadel/ui/tests/PanelFixture.h"
 #include "platform/afx/ui/WindowDC.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace {
 
@@ -148,6 +150,28 @@ TEST_F(TimeRanges, SevenRangesScrollFiveAtATimeAndKeepTheSelection) {
   {
     CClientDC dc(&view->m_frame[1]);
     EXPECT_EQ(dc.GetPixel(3, 3) & 0xFFFFFF, ::GetSysColor(COLOR_HIGHLIGHT));
+  }
+  // Its number is shown in the selection's text colour on the highlight: smoothed glyphs give
+  // light pixels where the text lies, and none is dark.
+  EXPECT_EQ(TextOf(view->m_number[1]), "2");
+  {
+    CWnd* top = view->GetTopLevelParent();
+    ASSERT_NE(top, nullptr);
+    top->ShowWindow(SW_SHOWNA);
+    AfxProcessEvents(50);
+    const CWindowImage shown = AfxGrabWindow(view->m_number[1].m_hWnd);
+    ASSERT_FALSE(shown.IsNull());
+    int light = 0, dark = 0;
+    for (uint32_t c : shown.pixels) {
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      light += std::min({r, g, b}) >= 0xE8;
+      dark += std::max({r, g, b}) < 0x40;
+    }
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(shown.Pixel(0, 0) & 0xFFFFFF,
+              (uint32_t{GetRValue(highlight)} << 16) | (uint32_t{GetGValue(highlight)} << 8) | GetBValue(highlight));
+    EXPECT_GT(light, 0);
+    EXPECT_EQ(dark, 0);
   }
   struct Step {
     UINT code;
