@@ -168,7 +168,8 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
     if (st.m_Arp3Sw) mark.Set({22, 125, 127}).Sub({19});
     if (st.m_CutMute1Sw) mark.Set({22, 127, 133, 134}).Sub({19, 20});
     if (st.m_CutMute2Sw) mark.Set({22, 127, 134, 135, 136}).Sub({19, 20});
-    if (st.m_CutMute3Sw && st.m_PageMuteSw) mark.Set({22, 127, 134, 138, 143}).Sub({19, 20});
+    // The pattern mute's exception (set 143) finds the long chords by the quarters of their cells.
+    if (st.m_CutMute3Sw && st.m_PageMuteSw) mark.Set({22, 55, 57, 58, 67, 72, 127, 134, 138, 143}).Sub({19, 20});
     if (st.m_CutMute4Sw && st.m_PageMuteSw)
       mark.Set({22, 55, 56, 57, 58, 67, 72, 127, 134, 143, 144}).Sub({19, 20});
     if (st.m_ThinSw && st.m_PageThinSw) mark.Set({22, 127, 155, 280}).Sub({19});
@@ -183,7 +184,8 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   // Fret noise.
   CKadelRulPrmFretNoise& fn = g.fretNoise;
   if (plucked) {
-    if (fn.m_NoiseSw) mark.Set({110, 127});
+    // Chord heads (set 127) are told apart within the grid time (set 22).
+    if (fn.m_NoiseSw) mark.Set({22, 110, 127});
     if (fn.m_Noise2Sw) mark.Set({111});
   } else {
     fn.m_NoiseSw = fn.m_Noise2Sw = 0;
@@ -306,7 +308,7 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   CKadelRulPrmStrumTime& sm = g.strumTime;
   if (m_category == 2) {
     if (sm.m_TimeShiftSw) mark.Set({190, 191, 192}).Sub({12, 13, 14, 15});
-    if (sm.m_ChordVeloSw) mark.Set({107, 127}).Sub({19, 20});
+    if (sm.m_ChordVeloSw) mark.Set({22, 107, 127}).Sub({19, 20});
   } else {
     sm.m_TimeShiftSw = sm.m_ChordVeloSw = 0;
   }

@@ -344,6 +344,12 @@ TEST(KadelRuleText, EachFeatureBringsTheAnalysisItsSetsRead) {
       {"harmony top", 0, [](Params& p) { p.velocity.harmonyPageOn = p.velocity.harmoTopOn = 1; }},
       {"harmony melody", 0, [](Params& p) { p.velocity.harmonyPageOn = p.velocity.harmoMeloOn = 1; }},
       {"harmony base", 0, [](Params& p) { p.velocity.harmonyPageOn = p.velocity.harmoBaseOn = 1; }},
+      {"fret noise", 0, [](Params& p) { p.fretNoise.m_NoiseSw = 1; }},
+      {"fret noise 2", 0, [](Params& p) { p.fretNoise.m_Noise2Sw = 1; }},
+      {"strum velocity", 2, [](Params& p) { p.strumTime.m_ChordVeloSw = 1; }},
+      {"strum time", 2, [](Params& p) { p.strumTime.m_TimeShiftSw = 1; }},
+      {"pattern mute", 0, [](Params& p) { p.stroke.m_CutMute3Sw = p.stroke.m_PageMuteSw = 1; }},
+      {"template mute", 0, [](Params& p) { p.stroke.m_CutMute4Sw = p.stroke.m_PageMuteSw = 1; }},
   };
   for (int8_t grid : {0, 1}) {
     const std::string form = grid ? " by cells" : " by beats";
