@@ -1730,3 +1730,62 @@ TEST_F(ListWithZW, TheMetaPageOffersTheComponentsTypesAndInsertsFromItsPage) {
 
 }  // namespace
 }  // namespace zep::listtest
+
+namespace zep::listtest {
+namespace {
+
+// Measure play through an engine whose transport follows the commands and whose position the
+// test moves: the cursor row's measure plays from its first beat, and once the next measure is
+// reached the song stops and goes back to the row.
+TEST_F(ListOnKinds, MeasurePlayPlaysTheCursorRowsMeasureAndReturnsToTheRow) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  engine.FollowCommands(true);
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  auto playing = [&] { return (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) != 0; };
+  Key(m_list, frame, VK_END);
+  Key(m_list, frame, VK_UP);  // the note on the first measure's fourth beat (2880)
+  ASSERT_FALSE(playing());
+  Command(m_list, frame, list::kCmdMeasurePlay);
+  ASSERT_TRUE(playing());
+  EXPECT_EQ(m_doc->GetSongPosition(), 0) << "from the measure's first beat";
+  // A second request while the song runs changes nothing.
+  engine.SetPlayTick(2000);
+  Settle();
+  Command(m_list, frame, list::kCmdMeasurePlay);
+  EXPECT_TRUE(playing()) << "stopped before the measure's end";
+  engine.SetPlayTick(3840);
+  const auto start = std::chrono::steady_clock::now();
+  while (playing() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) Settle();
+  EXPECT_FALSE(playing()) << "stopped at the next measure";
+  EXPECT_EQ(m_doc->GetSongPosition(), 2880) << "back at the row";
+}
+
+// With a transport that does not start, measure play leaves the song where it was asked from.
+TEST_F(ListOnKinds, MeasurePlayThatCannotStartLeavesNoTimerBehind) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  engine.FailCommands(true);
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  Key(m_list, frame, VK_END);
+  Key(m_list, frame, VK_UP);
+  Command(m_list, frame, list::kCmdMeasurePlay);
+  EXPECT_EQ(m_doc->GetTransportFlags() & MPTRANSPORT_PLAY, 0u);
+  // No timer runs: a position past the measure's end is not taken back to the row.
+  ASSERT_TRUE(m_doc->SetPosition(5000, FALSE));
+  for (int i = 0; i < 10; ++i) Settle();
+  EXPECT_EQ(m_doc->GetSongPosition(), 5000);
+}
+
+}  // namespace
+}  // namespace zep::listtest
