@@ -17,6 +17,8 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Ole.h"
+#include "platform/win32/Global.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/TabCtrl.h"
 #include "platform/afx/ui/TreeCtrl.h"
@@ -1785,6 +1787,76 @@ TEST_F(ListOnKinds, MeasurePlayThatCannotStartLeavesNoTimerBehind) {
   ASSERT_TRUE(m_doc->SetPosition(5000, FALSE));
   for (int i = 0; i < 10; ++i) Settle();
   EXPECT_EQ(m_doc->GetSongPosition(), 5000);
+}
+
+}  // namespace
+}  // namespace zep::listtest
+
+namespace zep::listtest {
+namespace {
+
+// One step of a drag over a window at a client point, as the system hands it to the window's
+// registered target; the effect the target answers.
+DWORD DragOver(HWND window, IDataObject* data, POINT p, bool drop) {
+  IDropTarget* target = AfxRegisteredDropTarget(window);
+  EXPECT_NE(target, nullptr);
+  if (!target) return DROPEFFECT_NONE;
+  ::ClientToScreen(window, &p);
+  const POINTS at{static_cast<SHORT>(p.x), static_cast<SHORT>(p.y)};
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  target->DragEnter(data, MK_LBUTTON, at, &effect);
+  if (drop) target->Drop(data, 0, at, &effect);
+  else target->DragLeave();
+  return effect;
+}
+
+// The note copied in a second list window and dropped on the first lands in the block at the
+// location its dialog confirms (the cursor row's), in one step named "Copy"; what carries no
+// events is refused before anything opens.
+TEST_F(ListOnKinds, EventsDroppedFromASecondListLandAtTheConfirmedLocation) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const HWND second = Open(kListDocument);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, frame);
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, second, vk);  // the first note, selected
+  Command(m_list, second, list::kCmdCopy);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  struct Release {
+    IDataObject* data;
+    ~Release() { data->Release(); }
+  } release{copied};
+  Key(m_list, frame, VK_END);  // the system exclusive row, at measure 2
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  const std::vector<SongEventData> before = Events(1);
+  m_dialogs.clear();
+  // A text dragged over the list is refused.
+  COleDataSource text;
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, 6);
+  memcpy(::GlobalLock(h), "Verse", 6);
+  ::GlobalUnlock(h);
+  text.CacheGlobalData(CF_TEXT, h);
+  EXPECT_EQ(DragOver(w.grid, text.GetDataObject(), POINT{40, 40}, false), DWORD(DROPEFFECT_NONE));
+  EXPECT_EQ(DragOver(w.grid, copied, POINT{40, 40}, false), DWORD(DROPEFFECT_COPY));
+  EXPECT_TRUE(m_dialogs.empty());
+  DragOver(w.grid, copied, POINT{40, 40}, true);
+  Deliver();
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Insert"}));
+  EXPECT_EQ(UndoName(), "Copy");
+  const std::vector<SongEventData> added = Added(before, Events(1));
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].kind, MPEVENT_NOTE);
+  EXPECT_EQ(added[0].time, 3840);
+  EXPECT_EQ(std::vector<int>(added[0].bytes, added[0].bytes + 2), (std::vector<int>{60, 90}));
+  // Cancelled in its dialog, a drop adds nothing.
+  m_answer = IDCANCEL;
+  const int undo = m_doc->GetUndoIndex();
+  DragOver(w.grid, copied, POINT{40, 40}, true);
+  Deliver();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(Events(1).size(), before.size() + 1);
 }
 
 }  // namespace
