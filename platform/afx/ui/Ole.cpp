@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/afx/ui/Ole.h"
+#include "platform/afx/ui/ClipboardRefusal.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/com/storage/Storage.h"
@@ -271,6 +272,7 @@ std::map<UINT, HGLOBAL> g_clip;       // rendered formats, owned by the clipboar
 IDataObject* g_clipObject = nullptr;  // the object of OleSetClipboard, referenced
 bool g_clipOpen = false;
 HWND g_clipOwner = nullptr;
+std::atomic<bool> g_clipRefused{false};
 
 void ClearLocal() {
   for (auto& [f, h] : g_clip) GlobalFree(h);
@@ -336,7 +338,7 @@ int GetClipboardFormatName(UINT f, LPSTR buf, int n) {
 
 BOOL OpenClipboard(HWND owner) {
   std::lock_guard<std::recursive_mutex> g(g_clipLock);
-  if (g_clipOpen) return FALSE;
+  if (g_clipOpen || g_clipRefused) return FALSE;
   g_clipOpen = true;
   g_clipOwner = owner;
   return TRUE;
@@ -421,6 +423,7 @@ UINT EnumClipboardFormats(UINT f) {
 
 HRESULT OleSetClipboard(IDataObject* obj) {
   std::lock_guard<std::recursive_mutex> g(g_clipLock);
+  if (g_clipRefused) return CLIPBRD_E_CANT_OPEN;
   ClearLocal();
   if (obj) {
     obj->AddRef();
@@ -429,6 +432,8 @@ HRESULT OleSetClipboard(IDataObject* obj) {
   }
   return S_OK;
 }
+
+void AfxRefuseClipboard(BOOL refuse) { g_clipRefused = refuse != FALSE; }
 
 HRESULT OleGetClipboard(IDataObject** pp) {
   if (!pp) return E_POINTER;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ClipboardRefusal.h"
 #include "platform/afx/ui/Ole.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Global.h"
@@ -86,6 +87,26 @@ TEST(Clipboard, PlainFunctionsOwnTheirData) {
   EXPECT_EQ(TextOf(static_cast<HGLOBAL>(GetClipboardData(fmt))), "first");
   EmptyClipboard();
   EXPECT_FALSE(IsClipboardFormatAvailable(fmt));
+  CloseClipboard();
+}
+
+// A clipboard held elsewhere: neither the plain functions nor a data object get in, and what
+// it held stays there until it is free again.
+TEST(Clipboard, ARefusedClipboardKeepsWhatItHeld) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_NE(SetClipboardData(CF_TEXT, GlobalText("kept")), nullptr);
+  ASSERT_TRUE(CloseClipboard());
+  AfxRefuseClipboard(TRUE);
+  EXPECT_FALSE(OpenClipboard(nullptr));
+  COleDataSource* src = new COleDataSource;
+  src->CacheGlobalData(CF_TEXT, GlobalText("new"));
+  EXPECT_EQ(OleSetClipboard(src->GetDataObject()), CLIPBRD_E_CANT_OPEN);
+  src->InternalRelease();
+  AfxRefuseClipboard(FALSE);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(TextOf(static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))), "kept");
+  EmptyClipboard();
   CloseClipboard();
 }
 
