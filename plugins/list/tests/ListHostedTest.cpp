@@ -16,6 +16,7 @@
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/ClipboardRefusal.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Ole.h"
 #include "platform/win32/Global.h"
@@ -1857,6 +1858,34 @@ TEST_F(ListOnKinds, EventsDroppedFromASecondListLandAtTheConfirmedLocation) {
   Deliver();
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
   EXPECT_EQ(Events(1).size(), before.size() + 1);
+}
+
+}  // namespace
+}  // namespace zep::listtest
+
+namespace zep::listtest {
+namespace {
+
+// A clipboard held by another program: Cut leaves the selected note in the song and takes no
+// step; once the clipboard is free the same Cut takes it out.
+TEST_F(ListOnKinds, CutKeepsTheEventsWhenTheClipboardIsRefused) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);  // the first note, selected
+  const std::vector<std::vector<std::string>> rows = Rows(m_list, frame);
+  const int undo = m_doc->GetUndoIndex();
+  AfxRefuseClipboard(TRUE);
+  struct Free {
+    ~Free() { AfxRefuseClipboard(FALSE); }
+  } free;
+  Command(m_list, frame, list::kCmdCut);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{90, 80, 70}));
+  EXPECT_EQ(Rows(m_list, frame), rows);
+  AfxRefuseClipboard(FALSE);
+  Command(m_list, frame, list::kCmdCut);
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{80, 70}));
 }
 
 }  // namespace
