@@ -5,7 +5,9 @@ Audio Mixer shows the page, whose soft-synth menu adds amsynth (its SYNTH strips
 channels); in the track window the track's Port button offers the song's MIDI ports, amsynth's
 among them, and the track is routed to it as a user does. Space plays the song while jack_rec
 takes zep:out_1 and zep:out_2: before the routing the capture is silent, after it amsynth's notes
-are heard (sox's RMS). Screenshots of the port menu and the page go to the folder given.
+are heard (sox's RMS). Then the MASTER's Mixdown button asks the program for a mix-down: its
+mix-down dialog comes up, the button left unlit. Screenshots of the
+port menu, the page and the dialog go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -30,6 +32,8 @@ CSV = "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, En
     "".join(f"2, {480 * b + 400}, Note_off_c, 0, {n}, 0\n" for n in CHORD) for b in range(8)) + \
     "2, 3840, End_track\n0, 0, End_of_file\n"
 PORT_BUTTON = (103, 195)  # the track information pane's Port button, in the frame
+MIXDOWN = (27, 218, 61, 241)  # the MASTER's Mixdown button, from the column's corner
+LIT = (255, 90, 70)  # its face while a mix-down runs
 HEARD = 0.01  # RMS of a capture that holds the synthesizer's notes; silence is 0
 
 
@@ -50,6 +54,42 @@ def port_menu(frame, shot):
         z.xdotool("key", key)
         time.sleep(0.4)
     return z.closed(menus, 5.0)
+
+
+def master_left(window, view):
+    """The master column's left edge in the window: the last strip background across a row, less
+    the column's width without its scroll bar."""
+    width, _, rows = p.window_image(window)
+    for x in range(width - 1, 0, -1):
+        if p.pixel(rows, x, view[1] + 200) in mix.BACKS:
+            return x - 88
+    return None
+
+
+def mixdown(window, view, dialog_shot):
+    """The MASTER's Mixdown button clicked: the program's mix-down dialog comes up (shot), with the
+    button left unlit until a mix-down runs. Failure texts."""
+    left = master_left(window, view)
+    if left is None:
+        return ["no master column on the page"]
+    x0, y0, x1, y1 = MIXDOWN
+    button = (left - view[0] + x0 + 2, y0 + 2, left - view[0] + x1 - 2, y1 - 2)
+    before = z.visible()
+    mix.click_at(window, view, left - view[0] + (x0 + x1) // 2, (y0 + y1) // 2)
+    box = z.new_window(before, 20)
+    if not box:
+        return ["the MASTER's Mixdown button opened no mix-down dialog"]
+    failures = []
+    _, _, rows = p.window_image(window)
+    if any(p.pixel(rows, view[0] + x, view[1] + y) == LIT for y in range(button[1], button[3])
+           for x in range(button[0], button[2])):
+        failures.append("the Mixdown button is lit though no mix-down runs yet")
+    z.painted(box)
+    time.sleep(1.0)
+    z.write_png(*z.window_area(box), dialog_shot)
+    if z.xdotool("getwindowname", box) != ["Mixdown"]:
+        failures.append(f"the Mixdown button opened {z.xdotool('getwindowname', box)}, not the mix-down dialog")
+    return failures
 
 
 def heard(frame, env, work, name):
@@ -118,6 +158,10 @@ def main():
         print(f"capture RMS: {level:.4f} routed to amsynth")
         if level < HEARD:
             failures.append(f"amsynth is not heard from the routed track (RMS {level:.4f})")
+
+        if not z.over(window, [frame]):
+            return failures + ["the mixer does not come up over the song's frame"]
+        failures += mixdown(window, view, os.path.join(shots, "waveblend_mixdown_dialog.png"))
         program.kill()
         program.wait(timeout=10)
         program = None

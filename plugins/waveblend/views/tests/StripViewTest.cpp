@@ -262,6 +262,8 @@ TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
 TEST_F(StripView, TheMastersMixdownButtonAsksTheHostAndShowsWhatTheHostReports) {
   std::vector<int> asked;
   bool running = false;
+  CString shown;
+  state.status = [&](const CString& text) { shown = text; };
   state.mixdownRunning = [&] { return running; };
   CMixItem* mixdown = master.Find(kPrmMixdown);
   ASSERT_NE(mixdown, nullptr);
@@ -281,6 +283,7 @@ TEST_F(StripView, TheMastersMixdownButtonAsksTheHostAndShowsWhatTheHostReports) 
     Drag(master, p, p);
     EXPECT_EQ(asked, std::vector<int>{s.asked});
     EXPECT_EQ(mixdown->GetValue(), s.shown);
+    EXPECT_EQ(shown.Left(10), CString("Mixdown : ")) << "the button names itself on the status";
   }
   // The host's report of the end reaches the button with the MASTER's refresh.
   running = true;
