@@ -1,15 +1,21 @@
 // A VST plug-in's own editor in the mixer's window: the keys typed into it as the plug-in gets
 // them (a character once, from its character message), the editor's title, and the editor that
 // cannot open without a native window (offscreen) leaving the plug-in untouched. On an X server
-// (the *Xcb* tests): Dragonfly Room's editor opened, resized at the plug-in's request and closed.
+// (the *Xcb* tests): Dragonfly Room's editor opened, resized at the plug-in's request and closed,
+// and 3BandEQ's parameters in the mixer's generic editor; screenshots of both go to ZEP_SHOT_DIR.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "main/host/vst/tests/PeerSupport.h"
+#include "main/host/vst/tests/RootShot.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/NativeWindow.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "plugins/waveblend/effects/VstBasicEditor.h"
 #include "plugins/waveblend/engine/tests/Console.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/vst/VstKeys.h"
@@ -50,6 +56,21 @@ class Site final : public VstClientSite {
 };
 
 // A plug-in made by the engine for channel 0, with its client.
+// Where the editors' screenshots go: ZEP_SHOT_DIR, else the temporary folder.
+std::string Shot(const std::string& name) {
+  const char* dir = std::getenv("ZEP_SHOT_DIR");
+  const std::filesystem::path folder = dir && *dir ? dir : std::filesystem::temp_directory_path().string();
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
+
+void PumpFor(int ms) {
+  for (int i = 0; i < ms / 30; ++i) {
+    AfxPumpPending();
+    usleep(30 * 1000);
+  }
+}
+
 struct Plugged {
   explicit Plugged(const std::string& path) : client(&site) {
     MixInsertRequest req{2, GUID{}, path.c_str(), 0, client.HostObject()};
@@ -155,10 +176,21 @@ TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
   frame->View().GetWindowRect(&view);
   EXPECT_EQ(view.Width(), r.right - r.left);
   EXPECT_EQ(view.Height(), r.bottom - r.top);
-  for (int i = 0; i < 10; ++i) {
-    AfxPumpPending();
-    usleep(30 * 1000);
-  }
+  PumpFor(600);
+  // What the plug-in drew into the view, from the X server (the toolkit's pictures lack it).
+  const std::string xwd = Shot("waveblend_dragonfly_editor") + ".xwd";
+  ASSERT_EQ(std::system(("xwd -root -silent > '" + xwd + "'").c_str()), 0);
+  RootShot root;
+  ASSERT_TRUE(root.Read(xwd));
+  std::filesystem::remove(xwd);
+  CRect outer;
+  ::GetWindowRect(window, &outer);
+  outer.IntersectRect(outer, CRect(0, 0, root.width, root.height));
+  EXPECT_GT(root.Colours(CRect(view.left + 10, view.top + 10, view.right - 10, view.bottom - 10)), 50u)
+      << "the editor drew inside the view";
+  EXPECT_TRUE(CWindowImage::FromRgb32(root.rgb.data(), root.width, root.height)
+                  .Copy(outer.left, outer.top, outer.Width(), outer.Height())
+                  .SavePng(Shot("waveblend_dragonfly_editor")));
   // The plug-in asks for another size: the view takes it and the frame fits around it.
   EXPECT_EQ(p.client.HandleRequest(audioMasterSizeWindow, 640, 300, nullptr, 0.0f), 1);
   AfxPumpPending();
@@ -172,6 +204,36 @@ TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
   AfxPumpPending();
   EXPECT_EQ(p.client.Editor(), nullptr) << "closing the frame leaves the client without editor";
   EXPECT_FALSE(p.site.time.EditorOpen(&p.client));
+}
+
+// 3BandEQ has no editor of its own here: the mixer's generic editor lists its parameters, one row
+// each, with the plug-in's names and texts.
+TEST(VstEditorXcb, ThreeBandEqsParametersFillTheGenericEditor) {
+  ASSERT_EQ(AfxPlatformName(), "xcb") << "run under an X server (xvfb-run)";
+  const std::string eq = "/usr/lib/vst/3BandEQ-vst.so";
+  zep::vsthost::test::TempHome home;
+  ZEP_REQUIRE_TOOL(zep::vsthost::test::Present(eq), "3BandEQ (dpf-plugins-vst)");
+  Plugged p(eq);
+  ASSERT_NE(p.fx, nullptr);
+  IMixVstPlugin* plugin = nullptr;
+  p.fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
+  ASSERT_NE(plugin, nullptr);
+  auto* frame = new zep::mixfx::CVstBasicFrame(plugin, "3BandEQ");
+  plugin->Release();
+  ASSERT_TRUE(frame->Open());
+  const int count = frame->Params().Count();
+  ASSERT_GE(count, 3) << "its low, mid and high gains at least";
+  EXPECT_EQ(frame->View().ContentSize().cy, 26 * count);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_FALSE(frame->Params().Name(i).empty()) << i;
+    EXPECT_FALSE(frame->View().DisplayText(i).empty()) << i;
+  }
+  PumpFor(300);
+  const CWindowImage drawn = AfxGrabWindow(frame->GetSafeHwnd());
+  ASSERT_FALSE(drawn.IsNull());
+  EXPECT_TRUE(drawn.SavePng(Shot("waveblend_generic_3bandeq")));
+  ::SendMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  AfxPumpPending();
 }
 
 }  // namespace
