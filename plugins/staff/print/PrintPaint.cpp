@@ -2,6 +2,7 @@
 // drawn by the notation model in a y-down frame fitted onto the page's staff.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "framework/doc/PlugSysDoc.h"
@@ -85,15 +86,20 @@ void CStaffPrintWnd::LayoutSystemX(int first, int last, std::vector<int>* x, std
   for (int i = 0; i < n; ++i) {
     (*x)[static_cast<size_t>(i) + 1] = (*x)[static_cast<size_t>(i)] + free + header[static_cast<size_t>(i)];
   }
+  std::vector<int64_t> times(static_cast<size_t>(n) + 1, 0);
   for (int i = 0; i <= n; ++i) {
+    times[static_cast<size_t>(i)] = MeasureTime(first + i);
     m_measureX[first + i] = (*x)[static_cast<size_t>(i)];
-    m_timeX[static_cast<int>(MeasureTime(first + i))] = (*x)[static_cast<size_t>(i)];
+    m_timeX[static_cast<int>(times[static_cast<size_t>(i)])] = (*x)[static_cast<size_t>(i)];
   }
   for (int i = 0; i < n; ++i) {
     const PrintMeasureRecord r = record(first + i);
     const double start = (*x)[static_cast<size_t>(i)] + header[static_cast<size_t>(i)] + 4 * G;
     const double end = (*x)[static_cast<size_t>(i) + 1] - G;
-    const int c = std::max(1, r.numerator * r.beatLength);
+    // A measure holds the song's ticks: the signature table refuses meters the song keeps (a
+    // 3/128 goes on as the meter before it there), and the notes are placed by the song's time.
+    const int64_t length = times[static_cast<size_t>(i) + 1] - times[static_cast<size_t>(i)];
+    const int c = length > 0 && length <= INT32_MAX ? static_cast<int>(length) : std::max(1, r.numerator * r.beatLength);
     for (int k = 0; k < c; ++k) ticks->push_back(start + k * (end - start) / c);
   }
 }

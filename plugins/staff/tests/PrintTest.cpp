@@ -98,6 +98,11 @@ TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
       {FALSE, TRUE, FALSE, TRUE, -14, -17, -50, -100},
       {TRUE, TRUE, TRUE, FALSE, -10, -12, -100, 0},
   };
+  auto measureTime = [&](int measure) {
+    int64_t t = 0;
+    EXPECT_TRUE(m_staff->PositionToTicks(measure, 1, 0, &t, MPTIME_TICKS, 0));
+    return t;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.small * 8 + c.markers * 4 + c.chords * 2 + c.numbers);
     ASSERT_TRUE(Paginate(c.small, c.markers, c.chords, c.numbers));
@@ -230,6 +235,51 @@ TEST_F(Printing, ASystemSharesItsWidthAndAShortLastSystemKeepsTheWidths) {
   m_print->LayoutSystemX(39, 42, &shortLine, &ticks);
   ASSERT_EQ(shortLine.size(), 5u);
   EXPECT_LT(shortLine[2], 2040 / 2 + 90);
+}
+
+// Meters the signature table refuses (a denominator of 128 or 256) still make the song's measures
+// short: a system's ticks follow the song, so what follows such a measure is printed in its own.
+TEST_F(Printing, ASystemsTicksFollowTheSongsMeasuresEvenWhereTheTableRefusesTheMeter) {
+  struct Case {
+    BYTE numerator, exponent;
+  };
+  const Case cases[] = {{3, 7}, {5, 8}, {3, 2}};
+  auto measureTime = [&](int measure) {
+    int64_t t = 0;
+    EXPECT_TRUE(m_staff->PositionToTicks(measure, 1, 0, &t, MPTIME_TICKS, 0));
+    return t;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.numerator} << "/" << (1 << c.exponent));
+    ClearConductor();
+    AddMeta(m_bar, {0x58, c.numerator, c.exponent, 24, 8});
+    NewPrint();
+    const int64_t third = measureTime(3);
+    ASSERT_GT(third, m_bar);
+    ASSERT_LT(third, 2 * m_bar);
+    AddMeta(static_cast<int>(third), {0x58, 4, 2, 24, 8});
+    NewPrint();
+    m_print->m_nMeasuresPerLine = 4;
+    m_print->m_nStartMeasure = 1;
+    ASSERT_TRUE(Paginate());
+    m_print->m_nStaffLeft = 90;
+    m_print->m_nStaffRight = 2040;
+    std::vector<int> x;
+    std::vector<double> ticks;
+    m_print->LayoutSystemX(1, 4, &x, &ticks);
+    ASSERT_EQ(x.size(), 5u);
+    ASSERT_EQ(static_cast<int64_t>(ticks.size()), measureTime(5) - measureTime(1));
+    // The buffer holds one x per tick from the system's start: each measure's first and last
+    // tick lie inside the measure's own x span.
+    for (int m = 1; m <= 4; ++m) {
+      const int64_t start = measureTime(m), next = measureTime(m + 1);
+      for (const int64_t t : {start, next - 1}) {
+        const double at = ticks[static_cast<size_t>(t)];
+        EXPECT_GE(at, x[static_cast<size_t>(m - 1)]) << "measure " << m << " tick " << t;
+        EXPECT_LT(at, x[static_cast<size_t>(m)]) << "measure " << m << " tick " << t;
+      }
+    }
+  }
 }
 
 TEST_F(Printing, SongTextsAreReadWithinTheirLength) {
