@@ -703,25 +703,40 @@ TEST_F(HostedList, AnAudioFileReplacesTheBlocksAudioEventOnlyOnceItIsIn) {
 }
 
 TEST_F(ListOnKinds, TheHostsSettingChangesReachTheFrameButNotItsActivation) {
-  const HWND frame = OpenOnKinds(kListDocument);
-  if (!frame) return;
-  ListWindows w{};
-  ASSERT_TRUE(m_list.windows(frame, &w));
-  const HWND container = ::GetParent(::GetParent(w.page));
-  ASSERT_NE(container, nullptr);
-  auto posted = [&] {
+  // Both modules, each frame in its own container; neither hears of the other's container.
+  const HWND listFrame = OpenOnKinds(kListDocument);
+  if (!listFrame) return;
+  const HWND conductorFrame = Open(kCondListDocument);
+  ASSERT_NE(conductorFrame, nullptr);
+  struct Case {
+    const char* name;
+    ListModule& module;
+    HWND frame;
+  };
+  const Case cases[] = {{"List", m_list, listFrame}, {"CondList", m_condList, conductorFrame}};
+  ListWindows pages[2]{};
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(cases[i].module.windows(cases[i].frame, &pages[i]));
+  auto posted = [&](HWND page) {
     std::vector<UINT> messages;
     MSG msg{};
-    while (::PeekMessage(&msg, w.page, 0, 0, PM_REMOVE))
+    while (::PeekMessage(&msg, page, 0, 0, PM_REMOVE))
       if (msg.message == WM_ACTIVATE || msg.message == WM_SETTINGCHANGE || msg.message == WM_SYSCOLORCHANGE)
         messages.push_back(msg.message);
     return messages;
   };
-  posted();
-  ::SendMessage(container, WM_ACTIVATE, WA_ACTIVE, 0);
-  EXPECT_EQ(posted(), std::vector<UINT>{});
-  ::SendMessage(container, WM_SETTINGCHANGE, 0, 0);
-  EXPECT_EQ(posted(), (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_SETTINGCHANGE}));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const HWND container = ::GetParent(::GetParent(pages[i].page));
+    ASSERT_NE(container, nullptr);
+    const HWND other = pages[1 - i].page;
+    posted(pages[0].page);
+    posted(pages[1].page);
+    ::SendMessage(container, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(posted(pages[i].page), std::vector<UINT>{});
+    ::SendMessage(container, WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(posted(pages[i].page), (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_SETTINGCHANGE}));
+    EXPECT_EQ(posted(other), std::vector<UINT>{});
+  }
 }
 
 TEST_F(ListOnKinds, RepeatCopiesTheCurrentBlocksEventsInOneStep) {
