@@ -12,6 +12,8 @@
 #include "main/song/Track.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "framework/ui/ColorListDlg.h"
+#include "platform/afx/ui/ListCtrl.h"
+#include "framework/ui/KeyAssignDlg.h"
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
@@ -1782,6 +1784,58 @@ TEST_F(ListOnKinds, MeasurePlayPlaysTheCursorRowsMeasureAndReturnsToTheRow) {
   while (playing() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) Settle();
   EXPECT_FALSE(playing()) << "stopped at the next measure";
   EXPECT_EQ(m_doc->GetSongPosition(), 2880) << "back at the row";
+}
+
+// Measure play has no key of its own: one given it in the Shortcut Key dialog (group
+// "Location") starts it from the list.
+TEST_F(ListOnKinds, AKeyGivenToMeasurePlayInTheShortcutDialogStartsIt) {
+  const std::filesystem::path data = m_dir / "data";
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) setenv("XDG_DATA_HOME", value.c_str(), 1);
+      else unsetenv("XDG_DATA_HOME");
+    }
+  } restore{kept, before != nullptr};
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  engine.FollowCommands(true);
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  bool listed = false;
+  m_whileOpen = [&](HWND dialog) {
+    auto* groups = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, IDC_KEY_GROUPS)));
+    auto* commands = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, IDC_KEY_COMMANDS)));
+    if (!groups || !commands) return;
+    const int group = groups->FindStringExact(-1, "Location");
+    if (group < 0) return;
+    groups->SetCurSel(group);
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEY_GROUPS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(groups->m_hWnd));
+    for (int i = 0; i < commands->GetItemCount(); ++i) {
+      if (commands->GetItemText(i, 0) != "Measure Play") continue;
+      listed = true;
+      commands->SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      const HWND hotKey = ::GetDlgItem(dialog, IDC_KEY_HOTKEY);
+      ::SendMessage(hotKey, HKM_SETHOTKEY, MAKEWORD(VK_F11, 0), 0);
+      ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEY_HOTKEY, EN_CHANGE), reinterpret_cast<LPARAM>(hotKey));
+    }
+  };
+  Command(m_list, frame, list::kCmdShortcutKey);
+  m_whileOpen = nullptr;
+  ASSERT_TRUE(listed) << "Measure Play in the Location group";
+  Key(m_list, frame, VK_END);
+  Key(m_list, frame, VK_UP);  // the note on the first measure's fourth beat
+  Key(m_list, frame, VK_F11);
+  EXPECT_NE(m_doc->GetTransportFlags() & MPTRANSPORT_PLAY, 0u);
+  EXPECT_EQ(m_doc->GetSongPosition(), 0);
 }
 
 // With a transport that does not start, measure play leaves the song where it was asked from.
