@@ -171,7 +171,27 @@ bool DeliverFilteredKey(WndRecord* rec, const MSG* m) {
   return true;
 }
 
+namespace {
+// Keys other than the modifiers held down now, as the key events arrive; the toolkit only
+// tells the modifiers. Forgotten when the program loses the keyboard (no release reaches it).
+std::atomic<bool> g_keysDown[256];
+
+void NoteKey(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::ApplicationDeactivate) {
+    for (auto& k : g_keysDown) k.store(false, std::memory_order_relaxed);
+    return;
+  }
+  if (!obj->isWidgetType() || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)) return;
+  auto* ke = static_cast<QKeyEvent*>(e);
+  UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
+  if (!vk || vk > 0xFF) return;
+  if (e->type() == QEvent::KeyPress) g_keysDown[vk].store(true, std::memory_order_relaxed);
+  else if (!ke->isAutoRepeat()) g_keysDown[vk].store(false, std::memory_order_relaxed);
+}
+}  // namespace
+
 bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
+  NoteKey(obj, e);
   if (!obj->isWidgetType() || !IsInputEvent(e->type())) return false;
   QWidget* w = static_cast<QWidget*>(obj);
   if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
@@ -332,7 +352,7 @@ SHORT GetKeyState(int vk) {
     case VK_LBUTTON: down = b & Qt::LeftButton; break;
     case VK_RBUTTON: down = b & Qt::RightButton; break;
     case VK_MBUTTON: down = b & Qt::MiddleButton; break;
-    default: down = false; break;
+    default: down = vk > 0 && vk <= 0xFF && g_keysDown[vk].load(std::memory_order_relaxed); break;
   }
   return down ? static_cast<SHORT>(0x8000) : 0;
 }

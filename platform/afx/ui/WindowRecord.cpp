@@ -185,6 +185,19 @@ LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
       Dispatch(rec, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rec->hwnd), PackPoint(g));
       return 0;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // Shift+F10 asks for the focused window's context menu from the keyboard; the point
+      // -1, -1 says there is no mouse position. Accelerators have had the key by now.
+      if (wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
+        Dispatch(rec, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rec->hwnd), MAKELPARAM(-1, -1));
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      // The context-menu key asks for it when released.
+      if (wParam == VK_APPS)
+        Dispatch(rec, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rec->hwnd), MAKELPARAM(-1, -1));
+      return 0;
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
       if ((rec->style & WS_CHILD) && rec->parent)

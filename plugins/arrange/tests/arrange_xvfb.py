@@ -285,6 +285,16 @@ def main():
             z.screen_with_popups(os.path.join(shots, "arrange_form_menu.png"))
         z.xdotool("key", "Escape")
         time.sleep(0.5)
+        # Shift+F10 asks for the same menu from the keyboard, at the canvas's corner.
+        before = z.shown()
+        z.xdotool("key", "shift+F10")
+        if not z.wait_until(lambda: z.shown() - before, 5.0):
+            failures.append("Shift+F10 opened no context menu")
+        else:
+            time.sleep(0.3)
+            z.screen_with_popups(os.path.join(shots, "arrange_key_menu.png"))
+        z.xdotool("key", "Escape")
+        time.sleep(0.5)
         # Setup > Style Block Color Setup: a sample block per section kind in a list with images,
         # shown open, then closed and the dialog left with OK.
         if not open_arranger_menu(arranger, 76):

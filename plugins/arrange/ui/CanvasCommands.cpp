@@ -62,7 +62,14 @@ int64_t CArrangeCanvas::GetSelectionEnd() const {
 
 // ---------------------------------------------------------------- context menu
 
-void CArrangeCanvas::OnContextMenu(CWnd*, CPoint point) { ShowContextMenu(point.x, point.y); }
+void CArrangeCanvas::OnContextMenu(CWnd* wnd, CPoint point) {
+  // Asked for from the keyboard (no mouse point): the view places it and marks it so.
+  if (point.x == -1 && point.y == -1) {
+    CWnd::OnContextMenu(wnd, point);
+    return;
+  }
+  ShowContextMenu(point.x, point.y);
+}
 
 void CArrangeCanvas::ShowContextMenu(int screenX, int screenY) {
   if (!Attached()) return;

@@ -3,6 +3,8 @@
 // passed up to the parent, clicks on statics, and keys with their characters.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -17,6 +19,7 @@
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/Resource.h"
 
 namespace {
 
@@ -25,7 +28,10 @@ class InputTestApp : public CWinApp {
  public:
   using CWinApp::CWinApp;
   std::vector<WPARAM>* keysSeen = nullptr;
+  HWND accelTarget = nullptr;
+  HACCEL accel = nullptr;
   BOOL PreTranslateMessage(MSG* m) override {
+    if (accel && ::TranslateAccelerator(accelTarget, accel, m)) return TRUE;
     if (!keysSeen || m->message != WM_KEYDOWN) return CWinApp::PreTranslateMessage(m);
     keysSeen->push_back(m->wParam);
     return m->wParam == 'Q';
@@ -237,6 +243,86 @@ TEST(Input, SynthesizedKeysGoThroughPreTranslationToTheFocus) {
   EXPECT_EQ(seen, (std::vector<WPARAM>{VK_SHIFT, 'B', 'A', 'Q', 'S', 'S', VK_SPACE, '2', VK_UP}));
   EXPECT_TRUE(top.keys.empty()) << "the edit's parent got " << top.keys.size() << " key messages";
   top.DestroyWindow();
+}
+
+// The keyboard's context menu: Shift+F10 on its key-down, the context-menu key on its release,
+// both at the point -1, -1 and passed up like a mouse-made one, with both keys reported down
+// while Shift+F10 is handled; an accelerator that binds Shift+F10 keeps it.
+class MenuKeyWnd : public Recorder {
+ public:
+  bool f10Down = false, shiftDown = false;
+  std::vector<WPARAM> commands;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_CONTEXTMENU) {
+      f10Down = ::GetKeyState(VK_F10) < 0;
+      shiftDown = ::GetKeyState(VK_SHIFT) < 0;
+    }
+    if (m == WM_COMMAND) commands.push_back(w);
+    return Recorder::WindowProc(m, w, l);
+  }
+};
+
+TEST(Input, KeyboardContextMenuComesAfterTheAccelerators) {
+  MenuKeyWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "menu keys", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  Recorder child;
+  ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 60), &parent, 9));
+  parent.SetActiveWindow();
+  child.SetFocus();
+  AfxPumpPending();
+  const auto key = [](BYTE vk, bool down) { keybd_event(vk, 0, down ? 0 : KEYEVENTF_KEYUP, 0); };
+  const auto menuKey = [&](bool down) {
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+  };
+  struct Case {
+    const char* name;
+    bool bindShiftF10;
+    std::function<void()> down, up;
+    int menusAfterDown, menusAfterUp, commands;
+  };
+  const Case cases[] = {
+      {"Shift+F10", false, [&] { key(VK_SHIFT, true); key(VK_F10, true); },
+       [&] { key(VK_F10, false); key(VK_SHIFT, false); }, 1, 1, 0},
+      {"F10 alone", false, [&] { key(VK_F10, true); }, [&] { key(VK_F10, false); }, 0, 0, 0},
+      {"Shift+F9", false, [&] { key(VK_SHIFT, true); key(VK_F9, true); },
+       [&] { key(VK_F9, false); key(VK_SHIFT, false); }, 0, 0, 0},
+      {"context-menu key", false, [&] { menuKey(true); }, [&] { menuKey(false); }, 0, 1, 0},
+      {"Shift+F10 bound", true, [&] { key(VK_SHIFT, true); key(VK_F10, true); },
+       [&] { key(VK_F10, false); key(VK_SHIFT, false); }, 0, 0, 1},
+  };
+  const ACCEL bound{FVIRTKEY | FSHIFT, VK_F10, 41000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    parent.seen.clear();
+    child.seen.clear();
+    parent.commands.clear();
+    parent.f10Down = parent.shiftDown = false;
+    if (c.bindShiftF10) {
+      theApp.accel = CreateAcceleratorTable(&bound, 1);
+      theApp.accelTarget = parent.m_hWnd;
+    }
+    c.down();
+    EXPECT_EQ(parent.Count(WM_CONTEXTMENU), c.menusAfterDown);
+    c.up();
+    EXPECT_EQ(parent.Count(WM_CONTEXTMENU), c.menusAfterUp);
+    EXPECT_EQ(child.Count(WM_CONTEXTMENU), c.menusAfterUp);
+    EXPECT_EQ(parent.commands.size(), static_cast<size_t>(c.commands));
+    if (const Seen* ctx = parent.Last(WM_CONTEXTMENU)) {
+      EXPECT_EQ(ctx->lp, MAKELPARAM(-1, -1));
+      EXPECT_EQ(reinterpret_cast<HWND>(ctx->wp), child.m_hWnd);
+      if (c.menusAfterDown) {
+        EXPECT_TRUE(parent.f10Down);
+        EXPECT_TRUE(parent.shiftDown);
+      }
+    }
+    if (c.bindShiftF10) {
+      DestroyAcceleratorTable(theApp.accel);
+      theApp.accel = nullptr;
+    }
+    EXPECT_GE(::GetKeyState(VK_F10), 0) << "F10 is reported down after its release";
+  }
+  parent.DestroyWindow();
 }
 
 }  // namespace
