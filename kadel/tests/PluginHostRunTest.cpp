@@ -648,6 +648,43 @@ TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
                                                                 "7680 67 80 2400 0"}));
 }
 
+// Strings at 960 ticks to the quarter: a chord struck at once, then the same chord with its
+// notes 6 ticks apart, as a player strikes it.
+const char* const kStaggeredChordsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Program_c, 0, 48\n"
+    "2, 1920, Note_on_c, 0, 48, 80\n2, 1920, Note_on_c, 0, 52, 80\n2, 1920, Note_on_c, 0, 55, 80\n"
+    "2, 2720, Note_off_c, 0, 48, 0\n2, 2720, Note_off_c, 0, 52, 0\n2, 2720, Note_off_c, 0, 55, 0\n"
+    "2, 3840, Note_on_c, 0, 48, 80\n2, 3846, Note_on_c, 0, 52, 80\n2, 3852, Note_on_c, 0, 55, 80\n"
+    "2, 4640, Note_off_c, 0, 48, 0\n2, 4646, Note_off_c, 0, 52, 0\n2, 4652, Note_off_c, 0, 55, 0\n"
+    "2, 4652, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunStaggered : public PluginHostRun {
+ protected:
+  PluginHostRunStaggered() { m_csv = kStaggeredChordsCsv; }
+};
+
+TEST_F(PluginHostRunStaggered, TheStrumVelocityTakesNotesALittleApartAsOneChord) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.instrumentCategory = 2;
+  preset.strumTime.m_ChordVeloSw = 1;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "strVeloChordNum"));
+  // Each chord's velocities by key: the staggered chord's are those of the chord struck at once.
+  std::map<int, std::vector<int>> byStart;
+  for (const std::string& note : SavedNotes("chords.mid")) {
+    std::istringstream in(note);
+    int start = 0, key = 0, velocity = 0;
+    in >> start >> key >> velocity;
+    byStart[start < 3000 ? 0 : 1].push_back(key * 1000 + velocity);
+  }
+  ASSERT_EQ(byStart.size(), 2u);
+  for (auto& [chord, keys] : byStart) std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(byStart[1], byStart[0]);
+  EXPECT_NE(byStart[0], (std::vector<int>{48080, 52080, 55080})) << "the chord's size changed no velocity";
+}
+
 // A guitar part at 960 ticks to the quarter: three six-string chords a half note apart.
 std::string GuitarCsv() {
   std::string csv =
