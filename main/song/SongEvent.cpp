@@ -219,26 +219,29 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
     m_data.value = rec->value;
     m_data.size = 0;
     m_data.data = nullptr;
-  } else if (IsDataEventKind(rec->kind)) {
-    // Free under the old kind first so that an audio path is released.
-    FreeData();
-    m_data.kind = rec->kind;
-    if (!AllocData(rec->size)) return FALSE;
-    if (rec->size && rec->data) std::memcpy(m_data.data, rec->data, rec->size);
-    m_data.time = rec->time;
-    m_data.channel = rec->channel;
-  } else if (rec->kind == EVK_AUDIO) {
+  } else if (IsDataEventKind(rec->kind) || rec->kind == EVK_AUDIO) {
     // An audio block holds a path and a region; a shorter record is no audio block.
-    if (rec->size < kAudioBlockSize) return FALSE;
-    FreeData();
-    m_data.kind = EVK_AUDIO;
-    if (!AllocData(rec->size)) return FALSE;
-    if (rec->size && rec->data) std::memcpy(m_data.data, rec->data, rec->size);
-    if (rec->size >= sizeof(WCHAR*)) {
+    if (rec->kind == EVK_AUDIO && rec->size < kAudioBlockSize) return FALSE;
+    // The record may be this event's own, read and handed back with its data still the
+    // event's block (and an audio block's path the event's string): the new bytes are made
+    // before the old go. Zeroed so that an audio block's path word starts null.
+    BYTE* bytes = static_cast<BYTE*>(std::calloc(rec->size ? rec->size : 1, 1));
+    if (!bytes) return FALSE;
+    if (rec->size && rec->data) std::memcpy(bytes, rec->data, rec->size);
+    if (rec->kind == EVK_AUDIO) {
       WCHAR* src = nullptr;
       if (rec->data) std::memcpy(&src, rec->data, sizeof src);
       WCHAR* copy = src ? AnsiToTaskWide(WideToAnsi(src)) : nullptr;
-      std::memcpy(m_data.data, &copy, sizeof copy);
+      std::memcpy(bytes, &copy, sizeof copy);
+    }
+    // Freed under the old kind, so that an old audio path is released.
+    FreeData();
+    m_data.kind = rec->kind;
+    m_data.data = bytes;
+    m_data.size = rec->size;
+    if (rec->kind != EVK_AUDIO) {  // an audio event keeps its time and channel
+      m_data.time = rec->time;
+      m_data.channel = rec->channel;
     }
   } else {
     return FALSE;

@@ -264,6 +264,30 @@ TEST(SongEvent, AudioEventKeepsItsTimeAndOwnsAPathCopy) {
   EXPECT_EQ(AudioRegionEnd(&back.m_data), 2000);
 }
 
+// A record read from an event and handed back to it, its data still the event's own block
+// (and an audio block's path the event's own string), as a plug-in reads, changes and writes an
+// event: the event keeps its bytes and its path.
+TEST(SongEvent, SetDataTakesTheEventsOwnRecordBack) {
+  CSongEvent sysex;
+  Rec sx;
+  sx.Data(EVK_SYSEX, {0x41, 0x10, 0x42, 0x12, 0xF7}).At(7);
+  ASSERT_TRUE(sysex.SetData(&sx.d, FALSE));
+  SongEventData own = sysex.Record();
+  own.time = 480;
+  ASSERT_TRUE(sysex.SetData(&own, FALSE));
+  EXPECT_EQ(sysex.m_data.time, 480);
+  ASSERT_EQ(sysex.m_data.size, 5u);
+  EXPECT_EQ(std::vector<BYTE>(sysex.m_data.data, sysex.m_data.data + 5), (std::vector<BYTE>{0x41, 0x10, 0x42, 0x12, 0xF7}));
+
+  AudioRec a(u"C:\\Waves\\take2.wav", 100, 2000);
+  CSongEvent audio;
+  ASSERT_TRUE(audio.SetData(&a.d, FALSE));
+  SongEventData mine = audio.Record();
+  ASSERT_TRUE(audio.SetData(&mine, FALSE));
+  EXPECT_EQ(std::u16string(AudioPath(&audio.m_data)), a.path);
+  EXPECT_EQ(AudioRegionEnd(&audio.m_data), 2000);
+}
+
 TEST(SongEvent, StoredFormMatchesFixture) {
   CSongEvent note;
   Rec n = Note(0x10, 60, 480, 100);
