@@ -312,10 +312,14 @@ def main():
         click_at(window, view, STRIP + 27, 257)  # CH2's MUTE
         failures += strips_shown(window, view)
         # The keyboard cursor, on CH2's MUTE since the click: Right to CH3's, Ctrl+Up switches it on.
+        # The keys go to the window that has the keyboard when they are sent, so they wait until
+        # the program has taken the click (and with it the keyboard) on a busy machine.
+        z.answers(window)
+        z.focus(window)
         z.xdotool("key", "Right")
-        time.sleep(0.3)
+        z.answers(window)
         z.xdotool("key", "ctrl+Up")
-        time.sleep(0.8)
+        z.answers(window)
         if not seen(window, view, (2 * STRIP + 10, 253, 2 * STRIP + 44, 262), MUTE_ON):
             failures.append("Right and Ctrl+Up from CH2's MUTE did not switch CH3's MUTE on")
         # CH4's output field: its menu lists "-----" and the device's ports, the MASTER's grayed (the
