@@ -430,11 +430,15 @@ TEST(KernelStreamingTest, NullDeviceStreamsWithTwoBuffers) {
     EXPECT_EQ(r[0], 512);
     EXPECT_EQ(r[1], r[2]);  // two buffers: the output latency is one buffer
     ASSERT_EQ(manager.Start(), S_OK);
+    const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int counted = host->buffers;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(manager.Stop(), S_OK);
-    EXPECT_GE(counted, 30);  // 500 ms of 512-frame buffers at 48 kHz is about 47
-    EXPECT_LE(counted, 50);
+    // 500 ms of 512-frame buffers at 48 kHz is about 47; a busy machine may wake the test later,
+    // so the upper bound follows the time that really went by (two buffers ahead at most).
+    EXPECT_GE(counted, 30);
+    EXPECT_LE(counted, static_cast<int>(seconds * 48000 / 512) + 3);
     EXPECT_EQ(host->outputs, 2);
     manager.ReleaseCallback();
   }
