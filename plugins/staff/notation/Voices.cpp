@@ -254,7 +254,8 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   if (back == voice.rend()) return;
   auto at = back.base() - 1;
   CSymBeamGroup* own = GroupOf(v, n);
-  std::vector<CSymNote*> collected{n};
+  static thread_local std::vector<CSymNote*> collected;
+  collected.assign(1, n);
   CSymNote* cur = n;
   for (auto it = std::make_reverse_iterator(at); it != voice.rend(); ++it) {
     CSymNote* p = (*it)->AsChord();
@@ -269,7 +270,8 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
     auto* made = new (std::nothrow) CSymBeamGroup;
     if (!made) return;
     made->m_members.assign(collected.rbegin(), collected.rend());
-    std::vector<CSymBeamGroup*> old;
+    static thread_local std::vector<CSymBeamGroup*> old;
+    old.clear();
     for (CSymNote* c : collected)
       if (c->m_noStem && std::find(old.begin(), old.end(), c->m_noStem) == old.end()) old.push_back(c->m_noStem);
     for (CSymBeamGroup* g : old) RemoveGroup(v, g);
@@ -282,8 +284,13 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
 void CStaffMeasure::MergeSpanBeams(int v) {
   static thread_local std::vector<CSymNote*> chords;
   chords.clear();
+  // In time order (as a voice is built), the search for the next chord ends past its time.
+  bool ordered = true;
   for (CSymBase* s : m_staves[v])
-    if (CSymNote* n = s->AsChord()) chords.push_back(n);
+    if (CSymNote* n = s->AsChord()) {
+      if (!chords.empty() && n->GetTime() < chords.back()->GetTime()) ordered = false;
+      chords.push_back(n);
+    }
   const int beat = m_beatLength;
   if (beat <= 0) return;
   const int lastBeat = (m_measureLength - 1) / beat;
@@ -299,6 +306,7 @@ void CStaffMeasure::MergeSpanBeams(int v) {
     if (span <= 0) continue;
     for (size_t j = i + 1; j < chords.size() && chords[j]->GetTime() / span == n->GetTime() / span; ++j) {
       CSymNote* o = chords[j];
+      if (ordered && o->GetTime() > n->GetTime() + len) break;
       if (o->First()->m_beamId || o->GetTupletId() || o->GetTime() / beat == n->GetTime() / beat) continue;
       if (o->GetTime() != n->GetTime() + len || o->Length() != len) continue;
       CSymBeamGroup* og = GroupOf(v, o);
