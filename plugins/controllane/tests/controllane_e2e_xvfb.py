@@ -6,7 +6,7 @@ adds a second row. With the pencil a line over the velocity lane sets the three 
 velocities, the upper row is switched to controller 7 from its header's kind menu and a rising
 line is penciled there; the arrow drags the second note's velocity bar down and one point of the
 controller line sideways (that event alone moves in time); the upper row shows
-system exclusive messages and one is typed in hexadecimal; then voices, and one is picked in the Voice List at the first note. After each edit one undo brings the saved file (midicsv) back to
+system exclusive messages and one is typed in hexadecimal; then voices, and one is picked in the Voice List at the first note, on the data-entry database's voice page. After each edit one undo brings the saved file (midicsv) back to
 what it was before the edit, and the edit made again is in the file: the velocities, the
 Control_c 7 values, the System_exclusive bytes, Control_c 0 and 32 then Program_c before the first
 note. Screenshots: three lanes with their headers, the kind menu with its four-column submenu, the
@@ -21,7 +21,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../piano/tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../partblend/tests"))
 import piano_xvfb as p  # noqa: E402
+from partblend_jack_xvfb import install_database  # noqa: E402
 
 z = p.z
 LANE = (76, 78, 99)
@@ -130,8 +132,11 @@ def main():
         p.TITLE = "ピアノロール"
         suffix, voice_title, lyrics_title = "_ja", "ボイスリスト", "歌詞"
     bindir = os.path.dirname(zepmain)
-    for module in ("piano.so", "notepalette.so", "ControlLane.so", "EntryBank.so", "ZWDatabase.so"):
+    for module in ("piano.so", "notepalette.so", "ControlLane.so", "ZWDatabase.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    # The data-entry database as the song's manager, its GM tables answering for the ports'
+    # tone generator: the Voice List shows the database's voice page.
+    install_database(env, bindir)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(p.CSV)
@@ -344,11 +349,18 @@ def main():
             if not dialog:
                 return
             time.sleep(0.8)
-            z.screen_with_popups(os.path.join(shots, f"controllane_voice_list{suffix}.png"))
-            # Program 5 in the Program Change list (the sixth row of each list is 5 on the MSB
-            # and LSB lists, the fifth row 5 on the program list, which counts from 1), then OK.
+            # The page's tree (rows 13 pixels apart, its root closed): the root opened by its
+            # arrow, then the third row (the drum kits), its first kit (bank select 127,
+            # program 1) clicked in the row below, then OK.
             dx, dy, _, _ = p.geometry(dialog)
-            p.click(dx + 293, dy + 92)
+            p.click(dx + 12, dy + 9)
+            time.sleep(1.0)
+            p.click(dx + 33, dy + 35)
+            time.sleep(1.0)
+            p.click(dx + 80, dy + 48)
+            time.sleep(1.0)
+            time.sleep(0.5)
+            z.screen_with_popups(os.path.join(shots, f"controllane_voice_list{suffix}.png"))
             z.xdotool("key", "Return")
             z.gone(dialog, 10)
             time.sleep(0.8)
@@ -357,11 +369,11 @@ def main():
             got = voice_events(rows)
             kinds = [e[0] for e in got]
             # The voice event goes before the note of its tick: its bank select MSB comes first,
-            # the LSB and the program change (5) right after.
+            # the LSB and the program change (the kit's, program 1 sent as 0) right after.
             banks = [e for e in got if e[0] == "bank"]
             programs = [e for e in got if e[0] == "program"]
-            ok = (got[:1] == [("bank", 0, 0, 0)] and banks[1:2] == [("bank", banks[1][1], 32, 0)] if len(banks) > 1
-                  else False) and [e[2] for e in programs] == [4] and programs[0][1] < 30
+            ok = (got[:1] == [("bank", 0, 0, 127)] and banks[1:2] == [("bank", banks[1][1], 32, 0)] if len(banks) > 1
+                  else False) and [e[2] for e in programs] == [0] and programs[0][1] < 30
             return [] if ok else [f"the saved voice events at the first note are {got}"]
         failures += undone_then_again("voice", pick_voice, picked)
         p.key(piano)
