@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -268,6 +269,31 @@ BOOL zep::ui::DialogKey(CWnd* dialog, MSG* m, UINT defaultId) {
     if (def && !::IsWindowEnabled(def)) return TRUE;
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(defaultId, BN_CLICKED), reinterpret_cast<LPARAM>(def));
     return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL zep::ui::DialogTabKey(CWnd* dialog, MSG* m) {
+  if (m->message != WM_KEYDOWN || m->wParam != VK_TAB) return FALSE;
+  if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return FALSE;
+  const HWND self = dialog->GetSafeHwnd();
+  if (!self || (m->hwnd != self && !::IsChild(self, m->hwnd))) return FALSE;
+  // The dialog's own child that holds the focus: a control's inner window counts as the control.
+  HWND from = m->hwnd;
+  while (from && from != self && ::GetParent(from) != self) from = ::GetParent(from);
+  const std::vector<HWND> children = Children(self);
+  const size_t n = children.size();
+  if (n == 0) return FALSE;
+  const bool back = ::GetKeyState(VK_SHIFT) < 0;
+  size_t at = static_cast<size_t>(std::find(children.begin(), children.end(), from) - children.begin());
+  if (at == n) at = back ? 0 : n - 1;  // the dialog itself: start from the first (last) stop
+  for (size_t step = 1; step <= n; ++step) {
+    const HWND c = children[back ? (at + n - step % n) % n : (at + step) % n];
+    const WndRecord* r = Find(c);
+    if (r && (r->style & WS_TABSTOP) && ::IsWindowVisible(c) && ::IsWindowEnabled(c)) {
+      if (c != from) ::SetFocus(c);
+      return TRUE;
+    }
   }
   return FALSE;
 }

@@ -6,6 +6,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/Internal.h"
 
 using namespace zep::ui;
@@ -382,6 +383,12 @@ BOOL CFormView::Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect,
   if (!CreateDialogControls(this, m_nIDHelp, &size)) return FALSE;
   SetScrollSizes(MM_TEXT, size);
   return TRUE;
+}
+
+BOOL CFormView::PreTranslateMessage(MSG* m) {
+  // Tab moves between the form's controls as in a dialog.
+  if (DialogTabKey(this, m)) return TRUE;
+  return CScrollView::PreTranslateMessage(m);
 }
 
 void CFormView::OnInitialUpdate() {

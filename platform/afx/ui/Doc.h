@@ -147,6 +147,7 @@ class CFormView : public CScrollView {
               CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
   void OnDraw(CDC*) override {}
   void OnInitialUpdate() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   virtual void DoDataExchange(class CDataExchange* pDX) {}
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 

@@ -1,11 +1,13 @@
 // The arranger window on songs read into the program's host: the canvas's time grid and
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/ComboBox.h"
@@ -32,6 +34,7 @@
 #include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
+#include "testing/KeyStrokes.h"
 
 CWinApp theApp("ZepArrangeUiTest");
 
@@ -1105,6 +1108,45 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   ASSERT_EQ(CWnd::GetFocus(), &view->Canvas());
   view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
   EXPECT_EQ(CWnd::GetFocus(), view->GetDlgItem(arrange::IDC_RUN_BUTTON));
+}
+
+// Tab walks the form's controls from the Auto-Arrangement button through both faces and back to
+// it; Shift+Tab steps back the same way.
+TEST_F(Page, TabWalksTheFormsControls) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  view->GetDlgItem(arrange::IDC_RUN_BUTTON)->SetFocus();
+  Settle();
+  const auto focused = [view] {
+    for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
+      if (::GetParent(h) == view->m_hWnd) return ::GetDlgCtrlID(h);
+    return 0;
+  };
+  const auto tab = [](bool shift) {
+    zep::testing::Stroke(VK_TAB, shift);
+    Settle();
+  };
+  ASSERT_EQ(focused(), static_cast<int>(arrange::IDC_RUN_BUTTON));
+  std::vector<int> forward;
+  for (int i = 0; i < 12 && (forward.empty() || forward.back() != static_cast<int>(arrange::IDC_RUN_BUTTON)); ++i) {
+    tab(false);
+    forward.push_back(focused());
+  }
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward.back(), static_cast<int>(arrange::IDC_RUN_BUTTON)) << "Tab never came round";
+  EXPECT_NE(std::find(forward.begin(), forward.end(), static_cast<int>(arrange::IDC_CHARACTERISTICS_FACE)), forward.end());
+  EXPECT_NE(std::find(forward.begin(), forward.end(), static_cast<int>(arrange::IDC_STYLE_FACE)), forward.end());
+  // Back from the button: the stops in the opposite order.
+  for (auto it = forward.rbegin() + 1; it != forward.rend(); ++it) {
+    tab(true);
+    EXPECT_EQ(focused(), *it);
+  }
+  tab(true);
+  EXPECT_EQ(focused(), static_cast<int>(arrange::IDC_RUN_BUTTON));
 }
 
 TEST_F(Page, DoubleClicksLeftOfTheLanesSelectEveryChordOrEveryBlock) {

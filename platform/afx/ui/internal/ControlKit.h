@@ -57,6 +57,9 @@ struct Quiet {
 // Escape and Return inside a dialog-like window: Cancel, a focused push button pressed, else the
 // default button; a multi-line edit that wants Return keeps it. True when the key was used.
 BOOL DialogKey(CWnd* dialog, MSG* m, UINT defaultId);
+// Tab and Shift+Tab inside a dialog-like window: the focus moves to the next (previous) visible,
+// enabled WS_TABSTOP child in creation order, wrapping round. True when the key was used.
+BOOL DialogTabKey(CWnd* dialog, MSG* m);
 void SendNotify(HWND h, NMHDR* nm);
 void Notify(HWND h, UINT code);
 

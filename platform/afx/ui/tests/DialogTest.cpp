@@ -12,12 +12,14 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
+#include "testing/KeyStrokes.h"
 
 namespace {
 
@@ -873,6 +875,39 @@ TEST(PropertyPageHost, HostsAComPageInAFrame) {
   EXPECT_EQ(page.site, nullptr);
   EXPECT_EQ(page.refs.load(), 1u);
   frame->DestroyWindow();
+}
+
+// A form view moves the focus between its tab-stop controls as a dialog does: Tab forwards,
+// Shift+Tab back, round the ends, past hidden and disabled controls and those without a tab stop
+// (the spin next to the first edit, the radio buttons after the first).
+TEST(Dialog, TabMovesTheFocusBetweenAFormsControls) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "form", WS_POPUP | WS_VISIBLE, 0, 0, 460, 340, nullptr, nullptr));
+  auto* form = new CFormView(300);  // the settings template; a view deletes itself with its window
+  ASSERT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 450, 330), &top, AFX_IDW_PANE_FIRST));
+  top.SetActiveWindow();
+  form->GetDlgItem(1003)->EnableWindow(FALSE);
+  form->GetDlgItem(1008)->ShowWindow(SW_HIDE);
+  form->GetDlgItem(1001)->SetFocus();
+  AfxPumpPending();
+  const auto focused = [] {
+    for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
+      if (int id = ::GetDlgCtrlID(h); id > 1000 || id == IDOK || id == IDCANCEL) return id;
+    return 0;
+  };
+  const auto tab = [](bool shift) {
+    zep::testing::Stroke(VK_TAB, shift);
+    AfxPumpPending();
+  };
+  struct Step { bool shift; int then; };
+  const Step steps[] = {{false, 1002}, {false, 1004}, {false, 1007}, {false, IDOK}, {false, IDCANCEL},
+                        {false, 1001}, {true, IDCANCEL}, {true, IDOK}, {true, 1007}, {true, 1004}};
+  ASSERT_EQ(focused(), 1001);
+  for (const Step& s : steps) {
+    tab(s.shift);
+    EXPECT_EQ(focused(), s.then) << (s.shift ? "Shift+Tab" : "Tab");
+  }
+  top.DestroyWindow();
 }
 
 }  // namespace
