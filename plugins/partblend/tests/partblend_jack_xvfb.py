@@ -494,7 +494,12 @@ def main():
         if knobs:
             before = len(messages(dump_file))
             z.focus(window)
-            keys("shift+Up", "Down", "ctrl+Up")
+            # One key at a time, each once the program has handled the one before (a busy
+            # machine would otherwise find the mixer still at the knob's last step).
+            for key in ("shift+Up", "Down", "ctrl+Up"):
+                z.answers(window)
+                keys(key)
+            z.answers(window)
             sent = lambda: [m[1:] for m in messages(dump_file)[before:] if m[0] == 0xB1]  # noqa: E731
             want = [(91, min(127, knobs[-1][2] + 10)), (93, 1)]
             if z.wait_until(lambda: sent() == want, 10) is None:
