@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.join(here, "../../piano/tests"))
 sys.path.insert(0, here)
 import zepmain_xvfb as z  # noqa: E402
 import piano_xvfb as p  # noqa: E402
-import staff_xvfb as s  # noqa: E402
 import staff_pane_xvfb as sp  # noqa: E402
 
 NAVY, ORANGE, CHOSEN, BLACK = (0, 0, 128), (255, 106, 0), (255, 224, 160), (0, 0, 0)
@@ -142,29 +141,14 @@ def main():
         env["ZEP_ACP"] = "932"
         staff_title, clef_title, text_title = "譜面", "音部記号", "テキスト"
         score_x = 96
-    bindir = os.path.dirname(zepmain)
-    for module in ("staff/Staff.so", "ScoreData.so", "notepalette.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
-    song = os.path.join(work, "song.mid")
-    with open(os.path.join(work, "song.csv"), "w") as f:
-        f.write(sp.CSV)
-    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    song = sp.song_for_staff(zepmain, env, work, ("staff/Staff.so", "ScoreData.so", "notepalette.so"))
     os.makedirs(shots, exist_ok=True)
     failures = []
     program = None
     try:
-        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
-        frame = z.wait_window("song.mid")
-        if not frame:
-            return ["no frame titled by the file"]
-        time.sleep(1.5)
-        staff = s.open_staff(frame, staff_title)
-        if not staff:
-            z.screenshot(os.path.join(shots, "marks_not_opened.png"))
-            return ["View > Staff opened no staff window"]
-        where = sp.pane_geometry(staff)
-        if not where:
-            return ["the pane shows no measure lines or staff"]
+        program, frame, staff, where, problem = sp.start_on_staff(zepmain, env, song, staff_title, shots, "marks")
+        if problem:
+            return [problem]
         left, bar1, top, space = where
         beat = (bar1 - left - 24) // 4
         # Where a clef at the start of measure 2 stands: from its bar line over its first beat.

@@ -80,6 +80,38 @@ def pane_geometry(staff):
     return None
 
 
+def song_for_staff(zepmain, env, work, modules):
+    """The staff's modules (`modules`, beside ZepMain) registered in the session and the song of
+    CSV made by csvmidi: the song's path."""
+    bindir = os.path.dirname(zepmain)
+    for module in modules:
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    return song
+
+
+def start_on_staff(zepmain, env, song, staff_title, shots, name):
+    """ZepMain started on `song` and View > Staff opened: (program, frame, staff window, the pane's
+    (left, bar 1, top, space), failure), the failure text (and Nones for what did not come) when a
+    step did not happen; a screenshot `name`_not_opened.png when the staff window did not open."""
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    frame = z.wait_window("song.mid")
+    if not frame:
+        return program, None, None, None, "no frame titled by the file"
+    time.sleep(1.5)
+    staff = s.open_staff(frame, staff_title)
+    if not staff:
+        z.screenshot(os.path.join(shots, name + "_not_opened.png"))
+        return program, frame, None, None, "View > Staff opened no staff window"
+    where = pane_geometry(staff)
+    if not where:
+        return program, frame, staff, None, "the pane shows no measure lines or staff"
+    return program, frame, staff, where, None
+
+
 def staff_line_rows(window):
     """The y of every pane row drawn black over a long stretch (the staff lines)."""
     _, _, rows = p.window_image(window)
