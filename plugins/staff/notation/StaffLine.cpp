@@ -61,6 +61,7 @@ int CStaffLine::StaveCount() const {
 bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
   Clear();
   m_spec = spec;
+  m_marks.m_noHide = spec.coverNothing ? 1 : 0;
   CStaffDoc* doc = spec.doc;
   int64_t lineStart = 0, lineEnd = 0;
   if (!doc || !doc->PositionToTicks(spec.firstMeasure, 1, 0, &lineStart, MPTIME_TICKS, 0) ||
@@ -87,7 +88,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
   if (doc->ScoreData() && !doc->GetScoreMarkList(spec.track, &markCursor)) markCursor = nullptr;
   if (doc->ScoreData() && !doc->GetScoreItemList(spec.track, &itemCursor)) itemCursor = nullptr;
   std::unique_ptr<CStaffTables> beats;
-  if (markCursor)
+  if (markCursor && !spec.coverNothing)
     AddTrackSpans(&m_repeatSpans, doc, spec.track, spec.setting, [&]() -> const CStaffTables* {
       if (!beats) {
         beats = std::make_unique<CStaffTables>();

@@ -33,6 +33,8 @@ struct StaffLineSpec {
   int tpq = 480;
   WORD clefs = 0;
   WORD hiddenStaves = 0;
+  // Partial repeat marks cover nothing: every measure's own notes and marks become symbols.
+  bool coverNothing = false;
 };
 
 class CStaffLine {

@@ -439,7 +439,8 @@ void CMPStaffPropPage::StepBlock(BOOL up) {
 
 void CMPStaffPropPage::SetInputChannel(int value) {
   if (m_gridBar.m_channels.GetSafeHwnd()) m_gridBar.m_channels.SetCurSel(value);
-  OnChannelChange(value);
+  // The channel is a stave's own: the section shows it as it stands.
+  if (CCtrlChngView* section = GetSectionView()) section->SendSectionIndex(value);
 }
 
 void CMPStaffPropPage::SetDisplayQuantizeSel(int value) { m_quantizeBox.SetCurSel(value - 3); }

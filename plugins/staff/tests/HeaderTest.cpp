@@ -174,3 +174,100 @@ TEST_F(Header, EveryStaveIsDrawnAndAClickBetweenThemChoosesByTheMiddle) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// On a staff split by channel whose track leaves the channels to its staves (a track channel
+// above 15), a note pressed with the arrow or entered with the pen shows its stave's channel in
+// the control section and makes that stave current; a track with a channel of its own shows none.
+TEST_F(Header, ANotePressedOrPennedShowsItsStavesChannelWhenTheTrackLeavesChannelsToTheStaves) {
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  s->m_byte0 = 1;  // two staves split by channel
+  s->m_byte1 = 1;
+  s->m_word5 = 0x10;  // treble over bass
+  s->m_group1[0] = 2;
+  s->m_group1[1] = 9;
+  {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.m_curStave = 0;
+    ASSERT_EQ(m_pane->m_layout.InsertNote(0, 72, m_q, 100, nullptr, 2), 0u);
+    ASSERT_EQ(m_pane->m_layout.InsertNote(2 * m_q, 48, m_q, 100, nullptr, 9), 0u);
+  }
+  auto setTrackChannel = [&](DWORD channel) {
+    TrackData d;
+    m_doc->GetTrackData(m_midi, &d);
+    d.channel = channel;
+    m_doc->SetTrackData(m_midi, &d, FALSE);
+  };
+  auto layout = [&] {
+    AfxPumpPending();
+    CDocAccess read(m_staff);
+    m_pane->m_layout.RebuildTables();
+    m_pane->m_layout.Rebuild(1200);
+    Canvas canvas(1200, 500);
+    m_pane->m_layout.Paint(&canvas.dc, CRect(0, 0, 1200, 500), 1200);
+  };
+  auto headOn = [&](int stave) {
+    for (auto& bar : m_pane->m_layout.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work())
+          if (h->m_stave == stave) return h->m_rect.CenterPoint();
+    ADD_FAILURE() << "no head on stave " << stave;
+    return CPoint();
+  };
+  auto press = [&](CPoint at) {
+    m_pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    AfxPumpPending();
+  };
+  const struct {
+    const char* what;
+    DWORD trackChannel;
+    int stave;
+    int shown;
+  } presses[] = {
+      {"the lower stave's note", 16, 1, 9},
+      {"the upper stave's note", 16, 0, 2},
+      {"a track with a channel of its own", 3, 1, -1},
+  };
+  m_pane->SelectTool(0);
+  for (const auto& c : presses) {
+    SCOPED_TRACE(c.what);
+    setTrackChannel(c.trackChannel);
+    layout();
+    m_pane->m_sectionChannel = -1;
+    m_pane->m_layout.m_curStave = 1 - c.stave;
+    press(headOn(c.stave));
+    EXPECT_EQ(m_pane->m_sectionChannel, c.shown);
+    EXPECT_EQ(m_pane->m_layout.m_curStave, c.stave) << "the pressed note's stave is current";
+  }
+  // The pen on the lower stave: the note goes in on its channel, which the section shows.
+  setTrackChannel(16);
+  layout();
+  m_pane->SelectTool(1);
+  m_pane->m_layout.m_curStave = 1;
+  m_pane->m_sectionChannel = -1;
+  const int x = m_pane->m_layout.TimeToX(2 * 4 * m_q) - m_pane->m_layout.m_scrollX + 2;
+  const int y = m_pane->m_layout.StaffTop(0) - m_pane->m_originY + m_pane->GetRowStaveOffsets(0)[1] +
+                2 * m_pane->m_layout.LineSpace();
+  press(CPoint(x, y));
+  EXPECT_EQ(m_pane->m_sectionChannel, 9);
+  std::vector<int> channels;
+  {
+    CDocAccess read(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE) channels.push_back(static_cast<int>(e.channel));
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  EXPECT_EQ(channels, (std::vector<int>{2, 9, 9})) << "the penned note on the lower stave's channel";
+}
+
+}  // namespace
+}  // namespace zep::staff::test

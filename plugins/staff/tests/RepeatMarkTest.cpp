@@ -13,10 +13,11 @@ namespace {
 
 class RepeatMarks : public StaffPaneLayoutTest {
  protected:
-  void AddRepeatMark(BYTE kind, int time) {
+  void AddRepeatMark(BYTE kind, int time, BYTE key = 71) { AddMark(kind, time, key); }
+  void AddMark(BYTE kind, int time, BYTE key) {
     SCOREMARKRECORD r{};
     r.kind = kind;
-    r.value1 = r.value2 = 71;
+    r.value1 = r.value2 = key;
     r.time = time;
     ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
     EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
@@ -27,6 +28,24 @@ class RepeatMarks : public StaffPaneLayoutTest {
     std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0);
     std::sort(notes.begin(), notes.end());
     return notes;
+  }
+  // The track's score marks but the partial repeats: time and kind, in time order.
+  std::vector<std::pair<int, int>> Marks() {
+    std::vector<std::pair<int, int>> marks;
+    CDocAccess read(m_staff);
+    POSITION cursor = nullptr;
+    if (m_staff->GetScoreMarkList(m_midi, &cursor))
+      for (int guard = 0; cursor && guard < 100; ++guard) {
+        int entry = -1, groupTime = 0;
+        SCOREMARKRECORD r{};
+        if (m_staff->FindScoreMark(m_midi, cursor, &entry) && entry >= 0 && m_staff->GetScoreMark(entry, 0, &r) &&
+            m_staff->GetScoreBlockTime(entry, &groupTime) && (r.kind < 37 || r.kind > 41))
+          marks.push_back({groupTime + r.time, r.kind});
+        CoTaskMemFree(r.text);
+        if (!m_staff->NextScoreMark(m_midi, &cursor)) break;
+      }
+    std::sort(marks.begin(), marks.end());
+    return marks;
   }
   // A case starts from an empty block and no marks.
   void ClearBlockAndMarks() {
@@ -140,6 +159,55 @@ TEST_F(RepeatMarks, DeletingTheMarkRemovesWhatItMade) {
   EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{at(1, 61), at(2, 62), at(4, 64), at(5, 65), at(6, 66), at(7, 67),
                                                        at(8, 68)}));
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "with the mark, in one step";
+}
+
+// On a grand staff a repeat mark repeats its own stave only: the other stave's notes stay, and
+// the stave's grace note and dynamics of the score data are copied with its host notes.
+TEST_F(RepeatMarks, OnAGrandStaffOnlyTheMarksStaveIsRepeatedWithItsScoreNotesAndMarks) {
+  CStaffSetting& s = *m_layout->m_rows[0].setting;
+  s.m_byte1 = 1;  // two staves, split at middle C
+  s.m_byte8 = 60;
+  struct Case {
+    const char* what;
+    BYTE markKey;  // places the repeat mark on the upper (71) or the lower (40) stave
+    bool upper;
+  };
+  const Case cases[] = {{"upper stave", 71, true}, {"lower stave", 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBlockAndMarks();
+    AddNotesTo(m_midi, m_block, {{0, 72, m_q}, {0, 48, m_q}, {m_bar, 74, m_q}, {m_bar, 50, m_q}});
+    {
+      CDocAccess read(m_staff);
+      ASSERT_EQ(m_layout->InsertGraceNote(2, m_q, 76, 100, 100), 0u);
+    }
+    AddMark(13, 0, 74);  // a dynamics mark on the upper stave
+    AddRepeatMark(39, m_bar, c.markKey);
+    m_layout->RebuildTables();
+    // What measure 2 must hold: the marked stave's notes of measure 1 a measure later, the
+    // other stave's own.
+    const std::vector<std::pair<int, int>> before = Notes();
+    std::vector<std::pair<int, int>> want;
+    for (const auto& [time, key] : before) {
+      const bool onStave = (key >= 60) == c.upper;
+      if (time < m_bar) {
+        want.push_back({time, key});
+        if (onStave) want.push_back({time + m_bar, key});
+      } else if (!onStave) {
+        want.push_back({time, key});
+      }
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(before.size(), 5u) << "four notes and the grace note";
+    const std::vector<std::pair<int, int>> marks =
+        c.upper ? std::vector<std::pair<int, int>>{{0, 13}, {m_bar, 13}} : std::vector<std::pair<int, int>>{{0, 13}};
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run ? "run again" : "first run");
+      EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+      EXPECT_EQ(Notes(), want);
+      EXPECT_EQ(Marks(), marks);
+    }
+  }
 }
 
 TEST_F(RepeatMarks, WithoutMarksNothingIsWritten) {

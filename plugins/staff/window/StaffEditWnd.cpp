@@ -392,12 +392,27 @@ void CStaffEditWnd::MoveCaretTo(CPoint point) {
 void CStaffEditWnd::OnLButtonDown(UINT flags, CPoint point) {
   MoveCaretTo(point);
   if (PressMark(flags, point)) return;
+  PressHead(point);
   // A press elsewhere without Ctrl leaves no mark selected.
   if (!(flags & MK_CONTROL) && !m_layout.m_markItems.empty()) {
     m_layout.DeselectMarks();
     InvalidatePane();
   }
   CCaretRollWnd::OnLButtonDown(flags, point);
+}
+
+void CStaffEditWnd::PressHead(CPoint point) {
+  if (!IsCurrentTool(0)) return;
+  const CSymHead* h = m_layout.HeadAt(point.x, point.y);
+  if (!h) return;
+  // The note's staff and stave become current, and the control section shows the stave's channel.
+  for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
+    if (m_layout.m_rows[i].track == h->m_track) {
+      if (static_cast<int>(i) != m_layout.m_curRow) SetCurrentRow(static_cast<int>(i), TRUE);
+      m_layout.m_curStave = h->m_stave;
+      ShowCurrentChannel(m_layout.StaveChannel());
+      break;
+    }
 }
 
 BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
@@ -424,12 +439,22 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
       DragMarks(item, point);
     }
   }
-  // The staff of the mark becomes current.
+  // The staff of the mark becomes current, and the control section shows the mark's channel.
   for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
     if (m_layout.m_rows[i].track == item.track && static_cast<int>(i) != m_layout.m_curRow) {
       SetCurrentRow(static_cast<int>(i), TRUE);
       break;
     }
+  if (item.markClass == 5) {
+    int channel = -1;
+    {
+      CDocAccess read(m_pDoc);
+      SCOREMARKRECORD r{};
+      if (read.IsOpen() && m_layout.m_doc->GetScoreMark(item.art, item.index, &r)) channel = static_cast<int>(r.channel);
+      CoTaskMemFree(r.text);
+    }
+    ShowChannelInSection(item.track, channel);
+  }
   InvalidatePane();
   return TRUE;
 }
@@ -842,6 +867,7 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
       InvalidatePane(FALSE);
       return FALSE;
     }
+    ShowCurrentChannel(channel);
     PlayPreviewNote(note, velocity, channel, 64);
     StartPreviewTimer();
     const int time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
@@ -867,6 +893,8 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     if (refused) StopPreviewNotes();
     return Edited(refused);
   }
+  // On a staff split by channel the note goes to the current stave's channel, shown in the section.
+  ShowCurrentChannel(m_layout.StaveChannel());
   if (x + m_layout.m_scrollX >= 0) PlayPreviewNote(m_layout.PenPitchAtPoint(x, y, accidental), velocity, 0, 64);
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
   if (refused) StopPreviewNotes();
@@ -902,11 +930,28 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
       return FALSE;
     }
   }
+  ShowCurrentChannel(channel >= 0 ? channel : m_layout.StaveChannel());
   PlayPreviewNote(note, velocity, std::max(0, channel), 64);
   DeselectAll();
   const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity, channel);
   StopPreviewNotes();
   return Edited(refused);
+}
+
+BOOL CStaffEditWnd::ShowChannelInSection(POSITION track, int channel) {
+  if (!track || channel < 0 || channel > 15) return FALSE;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    _MPTRACKINFO t{};
+    if (!m_pDoc->GetTrack(track, &t, 0)) return FALSE;
+    CoTaskMemFree(t.name);
+    if (t.attach) t.attach->Release();
+    if (t.channel <= 15) return FALSE;
+  }
+  m_sectionChannel = channel;
+  if (CMPStaffPropPage* page = PageOf(this)) page->SetInputChannel(channel);
+  return TRUE;
 }
 
 void CStaffEditWnd::PlayPreviewNote(int note, int velocity, int channel, int release) {

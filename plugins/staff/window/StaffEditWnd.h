@@ -220,6 +220,16 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL RunMarkTextDialog(SCOREMARKRECORD* record, LOGFONT* font, int kind, int x, int y, const CString& text,
                          BOOL existing);
 
+  // A stave's channel shown in the page's channel box and handed to the control section, when
+  // the track's own channel (above 15) leaves each stave its own; FALSE, nothing shown, otherwise.
+  // The second form for the current staff's track.
+  BOOL ShowChannelInSection(POSITION track, int channel);
+  BOOL ShowCurrentChannel(int channel) { return ShowChannelInSection(GetRowTrack(m_layout.m_curRow), channel); }
+  // The channel shown last, -1 before any.
+  int m_sectionChannel = -1;
+  // An arrow press on a note makes its staff and stave current.
+  void PressHead(CPoint point);
+
   // A note sounded at the current staff's port and channel (its own channel when it has one)
   // until StopPreviewNotes; the preview timer stops it after half a second.
   void PlayPreviewNote(int note, int velocity, int channel, int release);

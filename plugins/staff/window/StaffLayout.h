@@ -39,6 +39,17 @@ inline constexpr int kPaneMeasureGap = 24;
 inline constexpr COLORREF kGridColour = RGB(0xC0, 0xC0, 0xC0), kMeasureLineColour = RGB(0, 0, 0xFF),
                           kCaretColour = RGB(0xFF, 0, 0xFF), kRangeColour = RGB(0, 0xFF, 0xD5);
 
+// A note or mark of a stave, as the score data's edit targets name it.
+struct RangeSymbolRef {
+  POSITION block, event;
+  LONG art;
+  int index;
+  bool mark;
+  bool operator==(const RangeSymbolRef& o) const {
+    return block == o.block && event == o.event && art == o.art && index == o.index && mark == o.mark;
+  }
+};
+
 class CStaffLayout {
  public:
   // One shown track.
@@ -210,18 +221,32 @@ class CStaffLayout {
   // "Event change". FALSE when the edit cannot be opened or the blocks cannot be read.
   BOOL SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels);
   // Every partial repeat mark of the shown staffs (one or two beats, one, two or four measures)
-  // made into song data: the host events of the stretch it covers cleared, those of the stretch
-  // it repeats copied there into the mark's block, as one undoable edit "update data". FALSE
-  // when no staff has such a mark.
+  // made into song data on its stave: the stave's notes and marks and the track's other events
+  // of the stretch it covers cleared, then those of the stretch it repeats copied there into the
+  // mark's block (the notes and marks as the score data's stream), as one undoable edit "update
+  // data". FALSE when no staff has such a mark.
   BOOL UpdateRepeatMarks();
   // The stretch a partial repeat mark of a kind at a time repeats and the one it covers, in
   // song ticks; FALSE when it repeats nothing.
   BOOL RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t* sourceTo, int64_t* targetFrom,
                     int64_t* targetTo) const;
-  // The host events of the stretch a partial repeat mark covers removed (inside the caller's
-  // edit), the ranges given back; FALSE when the mark repeats nothing.
-  BOOL ClearRepeatTarget(POSITION track, int kind, int time, int64_t* sourceFrom, int64_t* sourceTo,
+  // What a partial repeat mark of a row's stave covers removed (inside the caller's edit): the
+  // stave's notes and marks on plain blocks and the track's other events; the ranges given back;
+  // FALSE when the mark repeats nothing.
+  BOOL ClearRepeatTarget(size_t row, int kind, int stave, int time, int64_t* sourceFrom, int64_t* sourceTo,
                          int64_t* targetFrom, int64_t* targetTo);
+  // The source of a repeat copied to the target start into the mark's block (a plain one);
+  // FALSE when nothing could be pasted.
+  BOOL CopyRepeatSource(size_t row, int stave, POSITION markBlock, int64_t sourceFrom, int64_t sourceTo,
+                        int64_t targetFrom);
+  // The notes (host notes by event, the score data's by item) and the staff marks of a row's
+  // stave that start in [from, to), as a line over those measures lays them out with no measure
+  // covered by a repeat; connected marks, partial repeats, clef changes and marks of link blocks
+  // left out. Inside a read bracket.
+  std::vector<RangeSymbolRef> RangeSymbols(size_t row, int stave, int64_t from, int64_t to) const;
+  // The stave a partial repeat mark's record stands on in a row.
+  int RepeatStaveOf(size_t row, const SCOREMARKRECORD& r) const;
+  int RowOfTrack(POSITION track) const;
   // A score-data note's number raised or lowered by its accidental, kept in 0..127.
   static int SoundingPitch(const SCOREITEMRECORD& item);
   // The note a staff step names at a time in the key in force there.

@@ -227,8 +227,8 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   std::vector<Target> targets;
   // Partial repeat marks: what they made goes with them.
   struct Repeat {
-    POSITION track;
-    int kind, time;
+    int row;
+    int kind, stave, time;
   };
   std::vector<Repeat> repeats;
   {
@@ -239,8 +239,9 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
       if (m.markClass == kScoreMarkClass && m.kind >= 38 && m.kind <= 42) {
         SCOREMARKRECORD r{};
         int groupTime = 0;
-        if (m_doc->GetScoreMark(m.art, m.index, &r) && m_doc->GetScoreBlockTime(m.art, &groupTime))
-          repeats.push_back({m.track, r.kind, groupTime + r.time});
+        const int row = RowOfTrack(m.track);
+        if (row >= 0 && m_doc->GetScoreMark(m.art, m.index, &r) && m_doc->GetScoreBlockTime(m.art, &groupTime))
+          repeats.push_back({row, r.kind, RepeatStaveOf(static_cast<size_t>(row), r), groupTime + r.time});
         CoTaskMemFree(r.text);
       }
       NOTEDATA note{};
@@ -267,7 +268,8 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   if (!edit.IsOpen()) return FALSE;
   for (const Repeat& r : repeats) {
     int64_t sourceFrom = 0, sourceTo = 0, targetFrom = 0, targetTo = 0;
-    ClearRepeatTarget(r.track, r.kind, r.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo);
+    ClearRepeatTarget(static_cast<size_t>(r.row), r.kind, r.stave, r.time, &sourceFrom, &sourceTo, &targetFrom,
+                      &targetTo);
   }
   if (!m_doc->BeginScoreEdit()) return FALSE;
   for (const Target& t : targets)

@@ -8,21 +8,25 @@
 #include "interfaces/ScoreData.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/notation/StaffMeasure.h"
 #include "plugins/staff/window/StaffLayout.h"
+#include "framework/view/EventTransform.h"
 
 using namespace zep::staff;
 
 namespace {
 constexpr DWORD kOrdinaryBlock = 2;
+constexpr char kRepeatStream[] = "for RepMark";
 
 struct RepeatMark {
   int time;
   int kind;
+  int stave;
   POSITION block;
 };
 
-// The host events of a track in [from, to) that a repeat copies or clears: none the score data
-// holds, no meta or audio events.
+// The host events of a track in [from, to) that a repeat copies or clears apart from the staves'
+// notes and marks: none the score data holds, no notes, meta or audio events.
 struct RangeEvent {
   POSITION block, event;
   int64_t time;
@@ -46,7 +50,8 @@ std::vector<RangeEvent> EventsIn(CStaffDoc* doc, POSITION track, int64_t from, i
       ScoreAttachRecord a{};
       a.item = -1;
       const bool scored = e.attach && doc->GetEventAttachment(&e, &a) && a.item != -1;
-      if (at >= from && at < to && !scored && e.kind != MPEVENT_META && e.kind != MPEVENT_AUDIO)
+      if (at >= from && at < to && !scored && e.kind != MPEVENT_NOTE && e.kind != MPEVENT_META &&
+          e.kind != MPEVENT_AUDIO)
         events.push_back({block, event, at});
       ClearEventRecord(&e);
     }
@@ -57,9 +62,17 @@ std::vector<RangeEvent> EventsIn(CStaffDoc* doc, POSITION track, int64_t from, i
   return events;
 }
 
+// The stave a mark of the score data stands on, as the staff shows it.
+int StaveOfMark(const CStaffSetting& s, const SCOREMARKRECORD& r) {
+  if (s.StaffKind() == 2) return r.display1 == 2 ? 1 : 0;
+  BYTE home = 0, stave = 0;
+  AssignStave(s, r.display1, r.channel, r.value1 & 0x7F, &home, &stave);
+  return stave;
+}
+
 // The partial repeat marks of a track's score data, in time order; those entered with Shift
 // held stay marks only.
-std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track) {
+std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track, const CStaffSetting& setting) {
   std::vector<RepeatMark> marks;
   POSITION cursor = nullptr;
   if (!doc->GetScoreMarkList(track, &cursor)) return marks;
@@ -68,7 +81,7 @@ std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track) {
     if (doc->FindScoreMark(track, cursor, &entry) && entry >= 0) {
       SCOREMARKRECORD r{};
       if (doc->GetScoreMark(entry, 0, &r) && r.kind >= 37 && r.kind <= 41 && r.markWord == 0 && doc->GetScoreBlockTime(entry, &groupTime))
-        marks.push_back({groupTime + r.time, r.kind, r.block});
+        marks.push_back({groupTime + r.time, r.kind, StaveOfMark(setting, r), r.block});
       CoTaskMemFree(r.text);
     }
     if (!doc->NextScoreMark(track, &cursor)) break;
@@ -76,7 +89,55 @@ std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track) {
   std::stable_sort(marks.begin(), marks.end(), [](const RepeatMark& a, const RepeatMark& b) { return a.time < b.time; });
   return marks;
 }
+
+bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
+  _MPBLOCKINFO info{};
+  const BOOL read = track && block && doc->GetBlock(track, block, &info, 0);
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
+  return read && info.type == kOrdinaryBlock;
+}
+
 }  // namespace
+
+std::vector<RangeSymbolRef> CStaffLayout::RangeSymbols(size_t row, int stave, int64_t from, int64_t to) const {
+  std::vector<RangeSymbolRef> found;
+  if (row >= m_rows.size() || to <= from) return found;
+  int first = 1, last = 1, beat = 1;
+  UINT tick = 0;
+  if (!m_doc->TicksToPosition(from, &first, &beat, &tick, MPTIME_TICKS, 0) ||
+      !m_doc->TicksToPosition(to - 1, &last, &beat, &tick, MPTIME_TICKS, 0))
+    return found;
+  // A line of its own over those measures, on which no measure is covered by a repeat.
+  StaffLineSpec spec = LineSpec(m_rows[row], first, last);
+  spec.coverNothing = true;
+  CStaffLine line;
+  line.Build(spec, &m_font);
+  auto add = [&](const RangeSymbolRef& s) {
+    if (std::find(found.begin(), found.end(), s) == found.end()) found.push_back(s);
+  };
+  auto addHead = [&](const CSymHead* h) {
+    // A note counts once, by its first piece, when it starts in the range on the stave.
+    if (h->m_stave != stave || h->m_tiePartner || h->m_absTime < from || h->m_absTime >= to) return;
+    if (h->m_scoreOwner >= 0) add({h->m_block, nullptr, h->m_scoreOwner, h->m_scoreIndex, false});
+    else if (h->m_event) add({h->m_block, h->m_event, -1, -1, false});
+  };
+  for (const CStaffLine::Bar& bar : line.m_bars) {
+    if (!bar.built) continue;
+    for (const CSymHead* h : bar.built->Work()) addHead(h);
+    for (const auto& graces : bar.built->m_graces)
+      for (const CSymGrace* g : graces) addHead(g);
+  }
+  for (POSITION p = line.m_marks.m_marks.GetHeadPosition(); p;) {
+    const auto* m = static_cast<const CMark*>(line.m_marks.m_marks.GetNext(p));
+    const int code = m->m_glyph;
+    if (const_cast<CMark*>(m)->AsConnected() || (code >= 38 && code <= 42) || (code >= 167 && code <= 170)) continue;
+    if (m->m_stave != stave || m->m_anchorTime < from || m->m_anchorTime >= to || m->m_scoreOwner < 0) continue;
+    if (!PlainBlock(m_doc, m_rows[row].track, m->m_block)) continue;
+    add({m->m_block, nullptr, m->m_scoreOwner, 0, true});
+  }
+  return found;
+}
 
 BOOL CStaffLayout::RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t* sourceTo, int64_t* targetFrom,
                                 int64_t* targetTo) const {
@@ -112,50 +173,106 @@ BOOL CStaffLayout::RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t
          measureStart(s1 + 1, sourceTo);
 }
 
-BOOL CStaffLayout::ClearRepeatTarget(POSITION track, int kind, int time, int64_t* sourceFrom, int64_t* sourceTo,
+BOOL CStaffLayout::ClearRepeatTarget(size_t row, int kind, int stave, int time, int64_t* sourceFrom, int64_t* sourceTo,
                                      int64_t* targetFrom, int64_t* targetTo) {
-  if (!RepeatRanges(kind, time, sourceFrom, sourceTo, targetFrom, targetTo)) return FALSE;
+  if (row >= m_rows.size() || !RepeatRanges(kind, time, sourceFrom, sourceTo, targetFrom, targetTo)) return FALSE;
+  const POSITION track = m_rows[row].track;
+  // The stave's notes and marks in the target go through the score data, which deletes them.
+  const std::vector<RangeSymbolRef> symbols = RangeSymbols(row, stave, *targetFrom, *targetTo);
+  if (!symbols.empty() && m_doc->BeginScoreEdit()) {
+    for (const RangeSymbolRef& s : symbols) {
+      if (!PlainBlock(m_doc, track, s.block)) continue;
+      NOTEDATA note{};
+      if (s.mark) {
+        note.mode = 2;
+      } else {
+        note.mode = 0;
+        note.requestFlags = 1;
+      }
+      m_doc->AddScoreEditTarget(track, s.block, s.event, s.art, s.index, note);
+    }
+    m_doc->ClearScoreTargetObjects();
+    m_doc->EndScoreEdit();
+  }
+  // The track's other events of the target go too.
   for (const RangeEvent& e : EventsIn(m_doc, track, *targetFrom, *targetTo)) m_doc->DeleteEvent(track, e.block, e.event);
   return TRUE;
 }
 
+BOOL CStaffLayout::CopyRepeatSource(size_t row, int stave, POSITION markBlock, int64_t sourceFrom, int64_t sourceTo,
+                                    int64_t targetFrom) {
+  const POSITION track = m_rows[row].track;
+  _MPBLOCKINFO b{};
+  const BOOL readBlock = markBlock && m_doc->GetBlock(track, markBlock, &b, 31);
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  if (!readBlock || b.type != kOrdinaryBlock) return FALSE;
+  // The track's events of the source but notes, copied as they are.
+  for (const RangeEvent& e : EventsIn(m_doc, track, sourceFrom, sourceTo)) {
+    tagMPEVENT r{};
+    if (!m_doc->GetEventEx(track, e.block, e.event, &r, 0x203F0FFF)) continue;
+    if (r.attach) r.attach->Release();
+    r.attach = nullptr;
+    r.time = e.time - sourceFrom + targetFrom - int64_t{b.start};
+    r.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
+    const BOOL inserted = r.time >= 0 && m_doc->InsertEvent(track, markBlock, &r, nullptr, FALSE);
+    ClearEventRecord(&r);
+    if (!inserted) break;
+  }
+  // The stave's notes and marks travel as the score data's stream, which it pastes into the
+  // mark's block at the target.
+  const std::vector<RangeSymbolRef> symbols = RangeSymbols(row, stave, sourceFrom, sourceTo);
+  if (symbols.empty() || targetFrom > INT32_MAX || sourceFrom > INT32_MAX) return TRUE;
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return FALSE;
+  BOOL written = FALSE;
+  if (m_doc->BeginScoreEdit()) {
+    for (const RangeSymbolRef& s : symbols) {
+      NOTEDATA note{};
+      note.mode = s.mark ? 2 : 0;
+      m_doc->AddScoreEditTarget(track, s.block, s.event, s.art, s.index, note);
+    }
+    written = m_doc->WriteScoreTransfer(root, static_cast<LONG>(sourceFrom), kRepeatStream, 0, 0xFFFFFFFF);
+    m_doc->EndScoreEdit();
+  }
+  const BOOL pasted =
+      written && m_doc->ReadScoreTransfer(root, track, markBlock, static_cast<LONG>(targetFrom), kRepeatStream, -1);
+  root->Release();
+  return pasted;
+}
+
+int CStaffLayout::RowOfTrack(POSITION track) const {
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i].track == track) return static_cast<int>(i);
+  return -1;
+}
+
+int CStaffLayout::RepeatStaveOf(size_t row, const SCOREMARKRECORD& r) const {
+  return row < m_rows.size() ? StaveOfMark(*m_rows[row].setting, r) : 0;
+}
+
 BOOL CStaffLayout::UpdateRepeatMarks() {
-  std::vector<std::pair<POSITION, std::vector<RepeatMark>>> tracks;
+  std::vector<std::pair<size_t, std::vector<RepeatMark>>> rows;
   {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return FALSE;
-    for (const Row& row : m_rows) {
-      std::vector<RepeatMark> marks = RepeatMarksOf(m_doc, row.track);
-      if (!marks.empty()) tracks.push_back({row.track, std::move(marks)});
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+      std::vector<RepeatMark> marks = RepeatMarksOf(m_doc, m_rows[i].track, *m_rows[i].setting);
+      if (!marks.empty()) rows.push_back({i, std::move(marks)});
     }
   }
-  if (tracks.empty()) return FALSE;
+  if (rows.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_UPDATE_DATA)) name = "update data";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
-  for (const auto& [track, marks] : tracks)
+  for (const auto& [row, marks] : rows)
     for (const RepeatMark& m : marks) {
       int64_t sourceFrom = 0, sourceTo = 0, targetFrom = 0, targetTo = 0;
       // The target is cleared before the copy lands there, so that an update run twice gives
       // the same song.
-      if (!ClearRepeatTarget(track, m.kind, m.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo)) continue;
-      _MPBLOCKINFO b{};
-      const BOOL readBlock = m.block && m_doc->GetBlock(track, m.block, &b, 31);
-      CoTaskMemFree(b.name);
-      if (b.attach) b.attach->Release();
-      if (!readBlock || b.type != kOrdinaryBlock) continue;
-      for (const RangeEvent& e : EventsIn(m_doc, track, sourceFrom, sourceTo)) {
-        tagMPEVENT r{};
-        if (!m_doc->GetEventEx(track, e.block, e.event, &r, 0x203F0FFF)) continue;
-        if (r.attach) r.attach->Release();
-        r.attach = nullptr;
-        r.time = e.time - sourceFrom + targetFrom - int64_t{b.start};
-        r.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
-        const BOOL inserted = r.time >= 0 && m_doc->InsertEvent(track, m.block, &r, nullptr, FALSE);
-        ClearEventRecord(&r);
-        if (!inserted) break;
-      }
+      if (!ClearRepeatTarget(row, m.kind, m.stave, m.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo)) continue;
+      CopyRepeatSource(row, m.stave, m.block, sourceFrom, sourceTo, targetFrom);
     }
   return TRUE;
 }
