@@ -96,7 +96,8 @@ void CModalDlgCheck::Begin(HWND modal) {
     // Message boxes and common dialogs signal without a window: they are modal by nature.
     if (modal && !IsModalDialog(modal)) return;
     m_handled = true;
-    // A message box disables nothing it sits over: the active window may be another one, or none.
+    // A message box or toolkit dialog disables nothing it sits over: the active window may be
+    // another one (a plug-in window the command came from), or none.
     const HWND box = modal ? nullptr : AfxGetMessageBoxOwner();
     m_owner = box ? box : TopLevelOf(modal ? modal : ::GetActiveWindow());
     if (modal && m_owner == modal) m_owner = TopLevelOf(::GetWindow(modal, GW_OWNER));

@@ -548,19 +548,10 @@ void AfxPumpPending() {
 namespace {
 int (*g_boxHook)(LPCTSTR, LPCTSTR, UINT) = nullptr;
 HWND g_boxOwner = nullptr;
-
-// The box's owner for the time it is shown (a box shown from within a box restores the outer one).
-class BoxOwner {
- public:
-  explicit BoxOwner(HWND owner) : m_outer(g_boxOwner) { g_boxOwner = owner; }
-  ~BoxOwner() { g_boxOwner = m_outer; }
-  BoxOwner(const BoxOwner&) = delete;
-  BoxOwner& operator=(const BoxOwner&) = delete;
-
- private:
-  HWND m_outer;
-};
 }  // namespace
+
+AfxDialogOwnerScope::AfxDialogOwnerScope(HWND owner) : m_outer(g_boxOwner) { g_boxOwner = owner; }
+AfxDialogOwnerScope::~AfxDialogOwnerScope() { g_boxOwner = m_outer; }
 
 HWND AfxGetMessageBoxOwner() { return g_boxOwner; }
 
@@ -570,7 +561,7 @@ int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type) {
   EnsureApp();
   const HWND root = ::GetAncestor(hWnd, GA_ROOT);
   QWidget* parent = ParentWidget(root) ? ParentWidget(root)->window() : nullptr;
-  BoxOwner owner(parent ? root : nullptr);
+  AfxDialogOwnerScope owner(parent ? root : nullptr);
   if (g_boxHook) {
     NotifyModal(nullptr, true);
     int r = g_boxHook(text, caption, type);

@@ -13,6 +13,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/MessageBoxOwner.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/internal/ControlKit.h"
@@ -97,6 +98,14 @@ static QWidget* DialogParent(CWnd* parent) {
   return pw ? pw->window() : nullptr;
 }
 
+// The top-level window a toolkit dialog given `parent` sits over (not whichever is active: a
+// watcher that disabled that one would disable the dialog with it), or null.
+static HWND DialogOwner(CWnd* parent) {
+  if (!parent) parent = AfxGetMainWnd();
+  const HWND root = parent ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr;
+  return root && ParentWidget(root) ? root : nullptr;
+}
+
 INT_PTR CFileDialog::DoModal() {
   m_paths.RemoveAll();
   if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) return RunWithPanel();
@@ -111,6 +120,7 @@ INT_PTR CFileDialog::DoModal() {
   QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
   QString start = m_strFileName.IsEmpty() ? dir : (dir.isEmpty() ? FromAnsi(m_strFileName) : dir + "/" + FromAnsi(m_strFileName));
   QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
+  AfxDialogOwnerScope owner(DialogOwner(m_pParentWnd));
   NotifyModal(nullptr, true);
   QStringList chosen;
   if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw, title, start, QtFilter(m_strFilter));
@@ -186,6 +196,7 @@ INT_PTR CFileDialog::RunWithPanel() {
   };
   QPointer<QFileDialog> outer = g_running;
   g_running = &dialog;
+  AfxDialogOwnerScope owner(DialogOwner(m_pParentWnd));
   NotifyModal(nullptr, true);
   const int result = dialog.exec();
   NotifyModal(nullptr, false);
@@ -244,6 +255,7 @@ INT_PTR CColorDialog::DoModal() {
   EnsureApp();
   CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
   QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
+  AfxDialogOwnerScope owner(pw ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr);
   NotifyModal(nullptr, true);
   QColor c;
   if (g_hasColourAnswer) {
@@ -272,6 +284,7 @@ BOOL AfxBrowseForFolder(HWND owner, LPCTSTR title, LPTSTR path) {
   }
   EnsureApp();
   QWidget* pw = ParentWidget(::GetAncestor(owner, GA_ROOT));
+  AfxDialogOwnerScope over(pw ? ::GetAncestor(owner, GA_ROOT) : nullptr);
   NotifyModal(nullptr, true);
   QString d = QFileDialog::getExistingDirectory(pw ? pw->window() : nullptr, FromAnsi(title ? title : ""));
   NotifyModal(nullptr, false);

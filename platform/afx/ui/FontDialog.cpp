@@ -8,6 +8,7 @@
 
 #include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MessageBoxOwner.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/Drawing.h"
 #include "platform/afx/ui/internal/WndRecord.h"
@@ -57,6 +58,7 @@ INT_PTR CFontDialog::DoModal() {
   CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
   QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
   bool ok = false;
+  AfxDialogOwnerScope owner(pw ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr);
   NotifyModal(nullptr, true);
   const QFont chosen = QFontDialog::getFont(&ok, initial, pw ? pw->window() : nullptr);
   NotifyModal(nullptr, false);

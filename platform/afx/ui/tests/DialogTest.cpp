@@ -1,11 +1,13 @@
 // Dialogs from the resource script: geometry in dialog units, modal data exchange and
 // validation, property sheets, controls with item data, a COM property page in a frame, and
-// the language sets of the resources.
+// the language sets of the resources; the window a toolkit dialog tells it sits over.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -13,7 +15,9 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Doc.h"
+#include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/MessageBoxOwner.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -908,6 +912,55 @@ TEST(Dialog, TabMovesTheFocusBetweenAFormsControls) {
     EXPECT_EQ(focused(), s.then) << (s.shift ? "Shift+Tab" : "Tab");
   }
   top.DestroyWindow();
+}
+
+// A toolkit dialog's begin signal names no window: those who follow the loops learn the window
+// it sits over (its parent's top-level window), not whichever window is active, which may be
+// another. Each dialog is dismissed from within its own loop.
+struct OwnerSeen {
+  std::vector<HWND> owners;
+};
+void NoteOwnerAndDismiss(void* seen, HWND modal, BOOL begin) {
+  if (!begin || modal) return;
+  static_cast<OwnerSeen*>(seen)->owners.push_back(AfxGetMessageBoxOwner());
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      d->reject();
+      poll->deleteLater();
+    }
+  });
+  poll->start(10);
+}
+
+TEST(ModalLoop, ToolkitDialogsTellTheWindowTheySitOverNotTheActiveOne) {
+  CWnd over, active, child;
+  ASSERT_TRUE(over.CreateEx(0, nullptr, "over", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &over, 1));
+  ASSERT_TRUE(active.CreateEx(0, nullptr, "active", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 0, 300, 200, nullptr, nullptr));
+  ::SetForegroundWindow(active.m_hWnd);
+  for (int i = 0; i < 2000 && ::GetActiveWindow() != active.m_hWnd; ++i) {
+    AfxPumpPending();
+    Sleep(1);
+  }
+  ASSERT_EQ(::GetActiveWindow(), active.m_hWnd);
+  OwnerSeen seen;
+  AfxAddModalListener(&NoteOwnerAndDismiss, &seen);
+  const std::vector<std::pair<const char*, std::function<INT_PTR()>>> dialogs = {
+      {"save", [&] { return CFileDialog(FALSE, "wav", nullptr, 0, "Wave (*.wav)|*.wav||", &child).DoModal(); }},
+      {"open", [&] { return CFileDialog(TRUE, nullptr, nullptr, 0, nullptr, &child).DoModal(); }},
+      {"colour", [&] { return CColorDialog(0, 0, &child).DoModal(); }},
+      {"font", [&] { return CFontDialog(nullptr, 0, nullptr, &child).DoModal(); }},
+  };
+  for (const auto& [name, run] : dialogs) {
+    seen.owners.clear();
+    EXPECT_EQ(run(), IDCANCEL) << name;
+    EXPECT_EQ(seen.owners, std::vector<HWND>{over.m_hWnd}) << name;
+    EXPECT_EQ(AfxGetMessageBoxOwner(), nullptr) << name << ": the owner outlives the dialog";
+  }
+  AfxRemoveModalListener(&NoteOwnerAndDismiss, &seen);
+  active.DestroyWindow();
+  over.DestroyWindow();
 }
 
 }  // namespace
