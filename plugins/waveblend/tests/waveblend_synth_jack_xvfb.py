@@ -6,8 +6,9 @@ channels); in the track window the track's Port button offers the song's MIDI po
 among them, and the track is routed to it as a user does. Space plays the song while jack_rec
 takes zep:out_1 and zep:out_2: before the routing the capture is silent, after it amsynth's notes
 are heard (sox's RMS). Then the MASTER's Mixdown button asks the program for a mix-down: its
-mix-down dialog comes up, the button left unlit. Screenshots of the
-port menu, the page and the dialog go to the folder given.
+mix-down dialog comes up with the keys in its name field, the button left unlit; a name and Enter
+play the song into that file, the button lit meanwhile and unlit after; the WAVE holds amsynth.
+Screenshots of the port menu, the page and the dialog go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -66,9 +67,17 @@ def master_left(window, view):
     return None
 
 
-def mixdown(window, view, dialog_shot):
+def lit(window, view, button):
+    """Whether the Mixdown button shows its running face anywhere."""
+    _, _, rows = p.window_image(window)
+    return any(p.pixel(rows, view[0] + x, view[1] + y) == LIT for y in range(button[1], button[3])
+               for x in range(button[0], button[2]))
+
+
+def mixdown(window, view, wave, dialog_shot):
     """The MASTER's Mixdown button clicked: the program's mix-down dialog comes up (shot), with the
-    button left unlit until a mix-down runs. Failure texts."""
+    button left unlit; the name typed and Enter: while the song plays into the file the button is
+    lit, and unlit again once the file is written. Failure texts."""
     left = master_left(window, view)
     if left is None:
         return ["no master column on the page"]
@@ -80,15 +89,29 @@ def mixdown(window, view, dialog_shot):
     if not box:
         return ["the MASTER's Mixdown button opened no mix-down dialog"]
     failures = []
-    _, _, rows = p.window_image(window)
-    if any(p.pixel(rows, view[0] + x, view[1] + y) == LIT for y in range(button[1], button[3])
-           for x in range(button[0], button[2])):
+    if lit(window, view, button):
         failures.append("the Mixdown button is lit though no mix-down runs yet")
     z.painted(box)
-    time.sleep(1.0)
     z.write_png(*z.window_area(box), dialog_shot)
     if z.xdotool("getwindowname", box) != ["Mixdown"]:
-        failures.append(f"the Mixdown button opened {z.xdotool('getwindowname', box)}, not the mix-down dialog")
+        return failures + [f"the Mixdown button opened {z.xdotool('getwindowname', box)}, not the mix-down dialog"]
+    # The file name field has the keys.
+    if not z.wait_until(lambda: z.xdotool("getwindowfocus") == [box], 20):
+        return failures + ["the mix-down dialog did not take the keyboard focus"]
+    z.xdotool("type", "--delay", "40", wave)
+    before = z.visible()
+    z.xdotool("key", "Return")
+    if not z.gone(box, 20):
+        return failures + ["Enter in the mix-down dialog's name left it open"]
+    if not z.wait_until(lambda: lit(window, view, button), 30):
+        failures.append("the Mixdown button did not light while the song played into the file")
+    progress = z.wait_until(lambda: z.visible() - before, 10)
+    if progress and not z.gone(progress.pop(), 60):
+        return failures + ["the mix-down's progress did not end"]
+    if not z.file_written(wave, 30):
+        return failures + ["the mix-down wrote no file"]
+    if not z.wait_until(lambda: not lit(window, view, button), 20):
+        failures.append("the Mixdown button stays lit after the mix-down")
     return failures
 
 
@@ -161,7 +184,13 @@ def main():
 
         if not z.over(window, [frame]):
             return failures + ["the mixer does not come up over the song's frame"]
-        failures += mixdown(window, view, os.path.join(shots, "waveblend_mixdown_dialog.png"))
+        mixed = os.path.join(work, "mixed.wav")
+        failures += mixdown(window, view, mixed, os.path.join(shots, "waveblend_mixdown_dialog.png"))
+        if os.path.exists(mixed):
+            level = max(ins.rms(list(c)) for c in ins.samples(mixed))
+            print(f"mix-down RMS: {level:.4f}")
+            if level < HEARD:
+                failures.append(f"the mix-down's file does not hold amsynth (RMS {level:.4f})")
         program.kill()
         program.wait(timeout=10)
         program = None
