@@ -24,6 +24,7 @@
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
+#include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
@@ -543,6 +544,64 @@ TEST_F(HostedMixer, RequestsFromAnotherThreadAreDoneOnTheDocumentsThreadInOrder)
   ASSERT_TRUE(doc.GetMixerChannel(1, 1, &r));
   EXPECT_EQ(r.words[0], 3u) << "the song's record";
   EXPECT_EQ(r.words[2], 1u);
+}
+
+// The mixer's main page as the program's plug-in window shows it, narrower than its strips: a
+// request to show a strip (what the remote surface posts after a bank change) is served by the
+// page's timer, which scrolls the channel view to that strip; a later request replaces one not
+// yet served; a request for an AUX strip with activation opens the AUX/BUS window.
+TEST_F(HostedMixer, TheMainPageBringsTheStripARequestNamesIntoView) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  IUnknown* object = mixer;
+  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 520, 640), nullptr, 0));
+  const RECT r{0, 0, 500, 600};
+  ASSERT_EQ(page->Activate(host.m_hWnd, &r, FALSE), S_OK);
+  auto views = reinterpret_cast<BOOL (*)(HWND, HWND*, HWND*)>(dlsym(m_hosted.Module(), "ZepWaveBlendViews"));
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(views && views(host.m_hWnd, &channels, &master));
+  const HWND pageWindow = ::GetParent(::GetParent(channels));
+  auto pump = [](auto done) {
+    MSG msg{};
+    for (int i = 0; i < 30000 && !done(); ++i) {
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+      Sleep(1);
+    }
+    return done();
+  };
+  // CH strips are 54 pixels apart from the view's first pixel.
+  auto scrolledTo = [&](int channel) { return [=] { return CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ) == 1 + 54 * channel; }; };
+  ::PostMessage(pageWindow, 0x40A, 16, MAKELPARAM(5, 0));
+  EXPECT_TRUE(pump(scrolledTo(5))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
+  ::PostMessage(pageWindow, 0x40A, 16, MAKELPARAM(2, 0));
+  ::PostMessage(pageWindow, 0x40B, 16, MAKELPARAM(9, 0));
+  EXPECT_TRUE(pump(scrolledTo(9))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
+  auto auxBusOpen = [] {
+    HWND found = nullptr;
+    ::EnumWindows(
+        [](HWND w, LPARAM out) -> BOOL {
+          char title[32] = {};
+          ::GetWindowText(w, title, sizeof title);
+          if (std::string(title) == "AUX/BUS" && ::IsWindowVisible(w)) *reinterpret_cast<HWND*>(out) = w;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found != nullptr;
+  };
+  EXPECT_FALSE(auxBusOpen());
+  ::PostMessage(pageWindow, 0x40B, 2, MAKELPARAM(1, 0));
+  EXPECT_TRUE(pump(auxBusOpen));
+  EXPECT_EQ(CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ), 1 + 54 * 9) << "the channel view stays";
+  page->Deactivate();
+  page->SetObjects(0, nullptr);
+  page->Release();
+  host.DestroyWindow();
 }
 
 // A pair the song asks for with the user's standing choice (4) asks the user while that choice is

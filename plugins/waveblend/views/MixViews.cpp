@@ -816,6 +816,27 @@ void CWaveBlendChView::OnRackChanged() {
   else if (end.right > at + client.Width()) Scroll(SB_HORZ, std::min(first.left, end.right - client.Width()));
 }
 
+BEGIN_MESSAGE_MAP(CWaveBlendChView, CRollView)
+  ON_MESSAGE(WM_MIX_SHOWUNIT, &CWaveBlendChView::OnShowUnit)
+END_MESSAGE_MAP()
+
+LRESULT CWaveBlendChView::OnShowUnit(WPARAM kind, LPARAM unitAndIndex) {
+  ScrollStripToLeft(static_cast<int>(kind), HIWORD(unitAndIndex), LOWORD(unitAndIndex));
+  return 0;
+}
+
+void CWaveBlendChView::ScrollStripToLeft(int kind, int unit, int index) {
+  if (!(kind & (kEff | kCh | kSynth)) || !GetSafeHwnd()) return;
+  // The right end of the channel area is the last EFF return's edge.
+  const CRect strip = GetStripRect({kind, unit, index}, FALSE), end = GetStripRect({kEff, 0, 3}, FALSE);
+  if (strip.IsRectEmpty() || end.IsRectEmpty()) return;
+  CRect client;
+  GetClientRect(&client);
+  int target = strip.left;
+  if (end.right - target < client.Width()) target = std::max(0, static_cast<int>(end.right - client.Width()));
+  Scroll(SB_HORZ, target);
+}
+
 StripRecord* CWaveBlendChView::FindStrip(const MixerUnitAddress& a) const {
   for (const auto& r : m_records)
     if (r->address.kind == a.kind && r->address.unit == a.unit && r->address.index == a.index) return r.get();

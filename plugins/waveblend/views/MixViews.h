@@ -18,6 +18,9 @@
 namespace zep::mixview {
 
 inline constexpr UINT WM_MIX_SELCHANGE = WM_USER + 71;  // 0x447
+// Bring a strip into view: word parameter the kind, long parameter the unit in the high word and
+// the index in the low word (the remote surface's first strip after a bank change).
+inline constexpr UINT WM_MIX_SHOWUNIT = WM_USER + 10;  // 0x40A
 inline constexpr UINT kChGroupId = 10260, kMasterGroupId = 10262;
 // The mixer's keys and the commands the views take themselves; kCmdLast ends the commands a view
 // passes on to the page.
@@ -216,6 +219,9 @@ class CWaveBlendChView : public CRollView {
   StripRecord* FindStrip(const mixer::MixerUnitAddress& a) const;
   const std::vector<MixStrip*>& Strips() const { return m_strips; }
   CRect GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const;
+  // A CH, SYNTH or EFF strip scrolled to the left edge, or as far as the EFF returns' end lets
+  // it; other kinds and unknown strips change nothing.
+  void ScrollStripToLeft(int kind, int unit, int index);
 
  protected:
   void OnInitialUpdate() override;
@@ -226,6 +232,8 @@ class CWaveBlendChView : public CRollView {
   void RefreshUnit(const mixer::MixerUnitAddress& a) override { RefreshStrip(a); }
   void RefreshPortNames() override { RefreshAll(); }
   bool IsMono(const CMixItem* item) const override;
+  afx_msg LRESULT OnShowUnit(WPARAM kind, LPARAM unitAndIndex);
+  DECLARE_MESSAGE_MAP()
 
  private:
   void BuildStrips();

@@ -54,6 +54,9 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_MESSAGE(WM_MIX_REFRESHSYNTH, &CWaveBlendPropPage::OnRefreshSynth)
   ON_MESSAGE(WM_MIX_REFRESHSYNTHVOLUME, &CWaveBlendPropPage::OnRefreshSynthVolume)
   ON_MESSAGE(WM_MIX_RACKCHANGED, &CWaveBlendPropPage::OnRackChanged)
+  ON_MESSAGE(WM_MIX_SHOWUNIT, &CWaveBlendPropPage::OnShowUnit)
+  ON_MESSAGE(WM_MIX_SHOWUNITACTIVATE, &CWaveBlendPropPage::OnShowUnitActivate)
+  ON_MESSAGE(WM_MIX_SHOWAUXBUS, &CWaveBlendPropPage::OnShowAuxBus)
   ON_COMMAND_RANGE(kCmdSynthFirst, kCmdSynthLast, &CWaveBlendPropPage::OnSoftSynth)
 END_MESSAGE_MAP()
 
@@ -282,7 +285,39 @@ void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
       m_master.UpdateMeters();
       if (m_auxBus) m_auxBus->m_view.UpdateMeters();
     }
+  if (m_ticks == 0) ServeShowRequest();
   m_ticks = (m_ticks + 1) % 8;
+}
+
+// A request for the MASTER alone is dropped; a later one replaces an earlier one.
+void CWaveBlendPropPage::StoreShowRequest(WPARAM kinds, LPARAM unitAndIndex, bool activate) {
+  const int mask = static_cast<int>(kinds);
+  if (!(mask & (kAux | kBus | kEff | kCh | kSynth))) return;
+  m_show = {mask, unitAndIndex, activate};
+}
+
+LRESULT CWaveBlendPropPage::OnShowUnit(WPARAM kinds, LPARAM unitAndIndex) {
+  StoreShowRequest(kinds, unitAndIndex, false);
+  return 0;
+}
+
+LRESULT CWaveBlendPropPage::OnShowUnitActivate(WPARAM kinds, LPARAM unitAndIndex) {
+  StoreShowRequest(kinds, unitAndIndex, true);
+  return 0;
+}
+
+// A strip of the channel view is scrolled into view there; an AUX or BUS strip's window comes up.
+void CWaveBlendPropPage::ServeShowRequest() {
+  if (!m_show.kinds || !m_channels.GetSafeHwnd()) return;
+  const ShowRequest r = m_show;
+  m_show = {};
+  if (r.kinds & (kEff | kCh | kSynth)) m_channels.PostMessage(WM_MIX_SHOWUNIT, static_cast<WPARAM>(r.kinds), r.unitAndIndex);
+  else PostMessage(WM_MIX_SHOWAUXBUS, r.activate ? 1 : 0, 0);
+}
+
+LRESULT CWaveBlendPropPage::OnShowAuxBus(WPARAM activate, LPARAM) {
+  if (!m_auxBus || !m_auxBus->GetSafeHwnd() || activate) OpenAuxBusWindow();
+  return 0;
 }
 
 LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {

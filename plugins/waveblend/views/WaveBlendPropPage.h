@@ -20,6 +20,9 @@ namespace zep::mixview {
 // The page's refresh messages from the document.
 inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USER + 3, WM_MIX_RACKCHANGED = WM_USER + 6,
                       WM_MIX_REFRESHVOLUME = WM_USER + 8, WM_MIX_REFRESHSYNTHVOLUME = WM_USER + 9;
+// A strip to bring into view, as WM_MIX_SHOWUNIT, whose window is brought forward too; the AUX/BUS
+// window opened, or (word parameter 1) brought forward when open.
+inline constexpr UINT WM_MIX_SHOWUNITACTIVATE = WM_USER + 11, WM_MIX_SHOWAUXBUS = WM_USER + 12;
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
@@ -106,6 +109,9 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg LRESULT OnRefreshSynth(WPARAM position, LPARAM index);
   afx_msg LRESULT OnRefreshSynthVolume(WPARAM position, LPARAM index);
   afx_msg LRESULT OnRackChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnShowUnit(WPARAM kinds, LPARAM unitAndIndex);
+  afx_msg LRESULT OnShowUnitActivate(WPARAM kinds, LPARAM unitAndIndex);
+  afx_msg LRESULT OnShowAuxBus(WPARAM activate, LPARAM);
   afx_msg LRESULT OnRefreshVolume(WPARAM kinds, LPARAM index);
   DECLARE_MESSAGE_MAP()
 
@@ -130,6 +136,14 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   bool m_levelMeter = true;
   BOOL m_clientReady = FALSE;
   mixer::MixerUnitAddress m_current{mixer::kCh, 0, 0}, m_previous{mixer::kCh, 0, 0};
+  // The latest request to show a strip (kinds 0: none), served by the timer every 400 ms.
+  struct ShowRequest {
+    int kinds = 0;
+    LPARAM unitAndIndex = 0;
+    bool activate = false;
+  } m_show;
+  void StoreShowRequest(WPARAM kinds, LPARAM unitAndIndex, bool activate);
+  void ServeShowRequest();
 };
 
 HRESULT CreateWaveBlendPage(IUnknown* outer, REFIID riid, void** ppv);

@@ -304,6 +304,42 @@ TEST_F(StripView, TheMastersMixdownButtonAsksTheHostAndShowsWhatTheHostReports) 
   }
 }
 
+// The page's request to show a strip (from the remote surface after a bank change): the strip
+// goes to the view's left edge, or as far as the EFF returns' end lets it; requests for the
+// master, the AUX/BUS window's kinds and strips that do not exist leave the view where it is.
+TEST_F(StripView, AShowRequestScrollsItsStripToTheLeftAsFarAsTheEndAllows) {
+  view.MoveWindow(0, 0, 300, 530);
+  CRect client;
+  view.GetClientRect(&client);
+  const int end = view.GetStripRect({kEff, 0, 3}, FALSE).right;
+  ASSERT_GT(end, client.Width());
+  enum To { kLeft, kEnd, kStays };
+  struct Case {
+    int kind, unit, index;
+    To to;
+  } cases[] = {
+      {kCh, 0, 5, kLeft},     // CH6
+      {kCh, 0, 0, kLeft},     // back to CH1
+      {kEff, 0, 2, kEnd},     // EFF3: less than a view's width before the end
+      {kMaster, 0, 0, kStays},
+      {kAux, 0, 1, kStays},
+      {kBus, 0, 0, kStays},
+      {kCh, 0, 8, kStays},    // no CH9 on this mixer
+      {kSynth, 0, 0, kStays}, // nor a rack entry
+      {kCh, 0, 3, kLeft},
+      {kEff, 0, 3, kEnd},
+  };
+  int at = view.GetScrollPos(SB_HORZ);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index);
+    view.SendMessage(WM_MIX_SHOWUNIT, static_cast<WPARAM>(c.kind), MAKELPARAM(c.index, c.unit));
+    if (c.to == kLeft) at = view.GetStripRect({c.kind, c.unit, c.index}, FALSE).left;
+    if (c.to == kEnd) at = end - client.Width();
+    EXPECT_EQ(view.GetScrollPos(SB_HORZ), at);
+    if (c.to == kLeft) EXPECT_EQ(view.GetStripRect({c.kind, c.unit, c.index}, TRUE).left, 0);
+  }
+}
+
 // The keyboard cursor's walks over the channel view: strip by strip for Up and Down, row by
 // row across the strips for Left and Right, over the controls the send section hides.
 TEST_F(StripView, TheArrowCommandsWalkTheControlsOfTheChannelView) {
