@@ -198,6 +198,7 @@ int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION t
     lanes[2] = lanes[3] = lanes[1];
     lanes[1] = lanes[0];
   }
+  m_nTrackBottom = bottomLine;
   // Bar lines at the system's start and between the measures; the last system ends in a final bar.
   const int n = static_cast<int>(x.size()) - 1;
   const int inner = last ? count : n;
@@ -378,27 +379,13 @@ void CStaffPrintWnd::PaintMasterMarks(CDC* dc, const CStaffSetting& s, bool topS
   // The repeat signs' colons are the text font's.
   CFont* oldFont = font.m_textFont ? dc->SelectObject(font.m_textFont) : nullptr;
   const int start = m_nLineStartTime, end = m_nLineEndTime;
-  // A bar line of the system in the frame: a measure's start, else the tick's place.
-  auto barLine = [&](int time) {
-    const auto it = m_timeX.find(time);
-    return it == m_timeX.end() ? frameX(time) : static_cast<int>(std::lround(it->second * toFrame));
-  };
-  const int gap = static_cast<int>(std::lround(m_nHeaderGap * toFrame));
   for (POSITION p = marks.m_marks.GetHeadPosition(); p;) {
     auto* mark = static_cast<CMasterMark*>(marks.m_marks.GetNext(p));
-    if (!mark->OnStaff(topStaff, bottomStaff)) continue;
-    const int t = mark->m_anchorTime, code = mark->m_glyph;
-    int x1 = 0;
-    if (mark->IsBarMark()) {
-      // A start repeat opens its measure, so a system starting there shows it after its header;
-      // the other bars close the measure before, so the system ending there shows them.
-      const bool opens = code == 96 || (code == 98 && t < end);
-      if (opens ? t < start || t >= end : t <= start || t > end) continue;
-      x1 = opens ? (t == start ? frameX(start) - 2 * gap : barLine(t) + 2) : barLine(t) - 6;
-    } else {
-      if (t >= end || (t + mark->m_length <= start && !(t == start && mark->m_length == 0))) continue;
-      x1 = frameX(std::max(t, start));
-    }
+    // The bar marks are paper's own (PaintBarMarks).
+    if (!mark->OnStaff(topStaff, bottomStaff) || mark->IsBarMark()) continue;
+    const int t = mark->m_anchorTime;
+    if (t >= end || (t + mark->m_length <= start && !(t == start && mark->m_length == 0))) continue;
+    const int x1 = frameX(std::max(t, start));
     mark->Place(x1, frameX(t + mark->m_length), frameX(t + mark->m_length / 2), kFrameSpace);
     mark->DrawMaster(dc, &font, areaTop, false, true);
   }
@@ -406,6 +393,87 @@ void CStaffPrintWnd::PaintMasterMarks(CDC* dc, const CStaffSetting& s, bool topS
   font.m_setting = setting;
   font.m_baseY = baseY;
   font.m_lowerStaveOffset = lowerOffset;
+}
+
+void CStaffPrintWnd::PaintBarMarks(CDC* dc, const CStaffSetting& s, const int lanes[4], const std::vector<double>& ticks) {
+  CStaffMasterMarks& marks = m_layout.m_masterMarks;
+  if (!m_bPaint || !dc || marks.m_marks.IsEmpty()) return;
+  const int L = m_nLineSpace;  // negative: down the page
+  const int thick = static_cast<int>(-L * (m_bPreviewPage ? 0.4 : 0.3));
+  const int thin = std::max(1, static_cast<int>(-L * (m_bPreviewPage ? 0.15 : 0.13)));
+  const int top = lanes[0], bottom = m_nTrackBottom;
+  const int start = m_nLineStartTime, end = m_nLineEndTime;
+  auto tickX = [&](int t) {
+    if (ticks.empty()) return m_nStaffLeft;
+    const int64_t i = std::clamp<int64_t>(static_cast<int64_t>(t) - start, 0, static_cast<int64_t>(ticks.size()) - 1);
+    return static_cast<int>(ticks[static_cast<size_t>(i)]);
+  };
+  auto barX = [&](int t) {
+    const auto it = m_timeX.find(t);
+    return it == m_timeX.end() ? tickX(t) : it->second;
+  };
+  auto bar = [&](int x, int width) { dc->FillSolidRect(CRect(x, bottom, x + width, top), RGB(0, 0, 0)); };
+  // The repeat dots stand in the middle spaces of every stave; a tablature's between its strings.
+  const BYTE kind = s.StaffKind();
+  const char dots = static_cast<char>(0x94);
+  const int w = dc->GetTextExtent(&dots, 1).cx;
+  auto dotsAt = [&](int x) {
+    OutGlyph(dc, x, lanes[0], 0x94);
+    if (kind == 3 && lanes[1] != -1) OutGlyph(dc, x, lanes[1], 0x93);
+    else if (kind != 2)
+      for (int i = 1; i < 3; ++i)
+        if (lanes[i] != -1) OutGlyph(dc, x, lanes[i], 0x94);
+  };
+  CFont countFont;
+  const BOOL haveCountFont = MakeTextFont(&countFont, IDS_FONT_MEASURE, 0, TRUE);
+  auto repeatCount = [&](int x, BYTE count) {
+    if (!count || !haveCountFont) return;
+    CString text;
+    text.Format("x%d", count + 2);
+    CFont* old = dc->SelectObject(&countFont);
+    dc->TextOut(x, top - 2 * L + 30, text);
+    dc->SelectObject(old);
+  };
+  for (POSITION p = marks.m_marks.GetHeadPosition(); p;) {
+    auto* mark = static_cast<CMasterMark*>(marks.m_marks.GetNext(p));
+    if (!mark->IsBarMark()) continue;
+    const int t = mark->m_anchorTime, code = mark->m_glyph;
+    // A start repeat opens its measure, so a system starting there shows it after its header;
+    // the other bars close the measure before, so the system ending there shows them.
+    const bool opens = code == 96 || (code == 98 && t < end);
+    if (opens ? t < start || t >= end : t <= start || t > end) continue;
+    if (code == 107 && t == m_nEndMarkTime) continue;
+    const int x = opens && t == start ? tickX(start) - 2 * m_nHeaderGap : barX(t);
+    switch (code) {
+      case 96:
+        bar(x, thick);
+        bar(x - static_cast<int>(0.6 * L), thin);
+        dotsAt(x - L);
+        repeatCount(x, mark->m_count);
+        break;
+      case 97:
+        bar(x - static_cast<int>(-0.3 * L), thick);
+        bar(x - static_cast<int>(-0.73 * L), thin);
+        dotsAt(x + L - w);
+        break;
+      case 98:
+        bar(x, thick);
+        bar(x + static_cast<int>(-0.6 * L), thick);
+        dotsAt(x - L);
+        dotsAt(x - L - static_cast<int>(-1.1 * L) - w);
+        repeatCount(x - 10, mark->m_count);
+        break;
+      case 106:
+        bar(x, thin);
+        bar(x + static_cast<int>(-0.4 * L), thin);
+        break;
+      case 107:
+        bar(x, thin);
+        bar(x - static_cast<int>(0.4 * L), thick);
+        break;
+      default: break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- the page
@@ -416,6 +484,7 @@ void CStaffPrintWnd::PrintPage(CDC* dc, CPrintInfo* info) {
   m_bTrackNamesOnPage = m_bTrackNames && (page == 1 || m_bTrackNamesAfterPage1);
   m_nStaffLeft = m_bTrackNamesOnPage ? 340 : 90;
   m_nStaffRight = m_rcPage.right - 60;
+  m_bPreviewPage = info && info->m_bPreview;
   CFont music;
   MakeMusicFont(&music, m_nMusicFontHeight, "ZVmusic3");
   if (info && info->m_bPreview) {
@@ -486,6 +555,7 @@ void CStaffPrintWnd::PaintPage(CDC* dc, int page) {
       any = true;
       PaintTrackSystem(dc, row, lanes, x, ticks, first, count, t == firstPrinted, t == lastPrinted);
       dc->SelectObject(pageFont);
+      PaintBarMarks(dc, *row.setting, lanes, ticks);
       y += h;
     }
     if (any && firstTop != lastTop) DrawBarLine(dc, m_nStaffLeft, firstTop, lastBottom, 1);

@@ -171,6 +171,11 @@ class CStaffPrintWnd {
   // `toFrame` scales page units).
   void PaintMasterMarks(CDC* dc, const CStaffSetting& s, bool topStaff, bool bottomStaff,
                         const std::function<int(int)>& frameX, double toFrame);
+  // The song's repeat bars, double and final bar marks of one system's staff in page units:
+  // bars through every stave of the track, thinner on paper than in a preview (thick 0.3 and thin
+  // 0.13 line spaces printed, 0.4 and 0.15 previewed), the repeat dots on each stave and a repeat
+  // count; the final bar that closes the piece is the staves'.
+  void PaintBarMarks(CDC* dc, const CStaffSetting& s, const int lanes[4], const std::vector<double>& ticks);
   void PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITION track, const int lanes[4], int measure,
                           int x, BOOL systemStart);
   void PaintCredits(CDC* dc, int page);
@@ -184,6 +189,9 @@ class CStaffPrintWnd {
   // Each printed track's staff setting for the trial of a set-up change.
   std::vector<std::unique_ptr<CStaffSetting>> m_saved;
   BOOL m_bTrackNamesOnPage = TRUE;
+  // The page being painted is a preview's; the lowest line of the track whose staves were drawn last.
+  BOOL m_bPreviewPage = FALSE;
+  int m_nTrackBottom = 0;
   CFont* m_pageFont = nullptr;  // the second music font of the page being painted
 };
 

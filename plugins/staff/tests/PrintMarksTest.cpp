@@ -195,7 +195,8 @@ TEST_F(PrintedMarks, RepeatSignsBarsJumpSignsAndEndingsArePrintedWhereTheyBelong
   const Case cases[] = {
       {"a start repeat after measure 2's bar line", 0, bar, 72, 0, x[1], x[1] + 60, top + 2, top + staff - 2},
       {"an end repeat before measure 3's bar line", 1, 2 * bar, 72, 0, x[2] - 60, x[2] - 2, top + 2, top + staff - 2},
-      {"a double bar before measure 4", 10, 3 * bar, 72, 0, x[3] - 30, x[3] - 2, top + 2, top + staff - 2},
+      {"a double bar at measure 4's bar line: its second line just after it", 10, 3 * bar, 72, 0, x[3] + 2, x[3] + 30,
+       top + 2, top + staff - 2},
       {"a jump sign over measure 1", 4, 0, 84, 0, x[0], x[1], top - 200, top - 4},
       {"an ending over measure 4", 12, 3 * bar, 84, 1, x[3], x[4], top - 200, top - 4},
   };

@@ -54,6 +54,24 @@ class Printing : public ConnectedStaffTest {
     m_print = std::make_unique<CStaffPrintWnd>(m_staff);
     m_print->SetUpForPrint(m_pane.get());
   }
+  // Page 1 as the print preview paints it, into a one-bit page at a resolution.
+  bool PreviewPage1(CBitmap* page, int dpi) {
+    CDC dc;
+    if (!dc.CreatePreviewDC(page, 2100, 2970, dpi)) return false;
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    m_print->BeginPrinting(&dc, &info);
+    if (dc.StartDoc("Preview") <= 0 || dc.StartPage() <= 0) return false;
+    const int saved = dc.SaveDC();
+    dc.SetMapMode(MM_LOMETRIC);
+    info.m_nCurPage = 1;
+    info.m_rectDraw.SetRect(0, 0, 2100, -2970);
+    m_print->PrintPage(&dc, &info);
+    dc.RestoreDC(saved);
+    dc.EndPage();
+    dc.EndDoc();
+    return true;
+  }
   BOOL Paginate(BOOL small = FALSE, BOOL markers = FALSE, BOOL chords = FALSE, BOOL numbers = FALSE) {
     return m_print->Paginate(m_print->m_printTrack, small, markers, chords, numbers, FALSE);
   }
@@ -549,6 +567,66 @@ TEST_F(Printing, ThePreviewRepaintsForTheScoreDatasRefreshOnly) {
   parent.DestroyWindow();
 }
 
+// Repeat bars on paper are thinner than in the preview: at 14 units a line space a start repeat
+// inside the system and an end repeat at its third bar line are 4 and 1 units printed against 5
+// and 2 previewed, each against its measure's bar line (itself 2 units about the line's x).
+TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ASSERT_EQ(m_pane->m_layout.InsertConductorMark(0, 71, m_bar, 0, 0), 0u);      // opens measure 2
+  ASSERT_EQ(m_pane->m_layout.InsertConductorMark(1, 71, 3 * m_bar, 0, 0), 0u);  // closes measure 3
+  NewPrint();
+  m_print->m_nMeasuresPerLine = 4;
+  const std::string base = ::testing::TempDir() + "/zep-staffrepeatbars-" + std::to_string(getpid());
+  const std::string pdf = base + ".pdf";
+  ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+  const PageRaster printed = RasterisePage(pdf, base, 1, true);
+  std::remove(pdf.c_str());
+  ASSERT_EQ(printed.w, 2100);
+  CBitmap page;
+  ASSERT_TRUE(PreviewPage1(&page, 254));
+  CDC read;
+  read.CreateCompatibleDC(nullptr);
+  CBitmap* old = read.SelectObject(&page);
+  ASSERT_EQ(m_print->m_nLineSpace, -14);
+  std::vector<int> x;
+  std::vector<double> ticks;
+  m_print->LayoutSystemX(1, 4, &x, &ticks);
+  ASSERT_GE(x.size(), 4u);
+  // The upper staff's first space, which no staff line and no repeat dot crosses.
+  const int row = -(m_print->m_nSystemGap + m_print->m_nTextRows - 200) + 7;
+  // The dark runs of the row in [from, to): first column and width.
+  auto runs = [&](const std::function<bool(int)>& dark, int from, int to) {
+    std::vector<std::pair<int, int>> out;
+    for (int c = from; c < to; ++c) {
+      if (!dark(c)) continue;
+      const int first = c;
+      while (c < to && dark(c)) ++c;
+      out.push_back({first, c - first});
+    }
+    return out;
+  };
+  auto onPaper = [&](int c) { return printed.Dark(c, row); };
+  auto inPreview = [&](int c) { return read.GetPixel(c, row) == RGB(0, 0, 0); };
+  const int a = x[1], b = x[3];
+  struct Case {
+    const char* what;
+    int from, to;
+    std::vector<std::pair<int, int>> paper, preview;
+  };
+  const Case cases[] = {
+      {"start repeat: bar line with the thick bar, then the thin one", a - 6, a + 12,
+       {{a - 1, 5}, {a + 8, 1}}, {{a - 1, 6}, {a + 8, 2}}},
+      {"end repeat: the thin bar, then the thick one with the bar line", b - 14, b + 4,
+       {{b - 10, 1}, {b - 4, 5}}, {{b - 10, 2}, {b - 4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(runs(onPaper, c.from, c.to), c.paper);
+    EXPECT_EQ(runs(inPreview, c.from, c.to), c.preview);
+  }
+  read.SelectObject(old);
+}
+
 // The print preview paints each page into a one-bit page of the preview's resolution: black and
 // white only, its staff lines on the rows of the printed PDF's raster scaled to that resolution.
 TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
@@ -566,23 +644,7 @@ TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
 
   constexpr int kDpi = 100;
   CBitmap page;
-  {
-    CDC dc;
-    ASSERT_TRUE(dc.CreatePreviewDC(&page, 2100, 2970, kDpi));
-    CPrintInfo info;
-    info.m_bPreview = TRUE;
-    m_print->BeginPrinting(&dc, &info);
-    ASSERT_GT(dc.StartDoc("Preview"), 0);
-    ASSERT_GT(dc.StartPage(), 0);
-    const int saved = dc.SaveDC();
-    dc.SetMapMode(MM_LOMETRIC);
-    info.m_nCurPage = 1;
-    info.m_rectDraw.SetRect(0, 0, 2100, -2970);
-    m_print->PrintPage(&dc, &info);
-    dc.RestoreDC(saved);
-    dc.EndPage();
-    dc.EndDoc();
-  }
+  ASSERT_TRUE(PreviewPage1(&page, kDpi));
   BITMAP bm{};
   ASSERT_TRUE(page.GetBitmap(&bm));
   ASSERT_NEAR(bm.bmWidth, 2100 * kDpi / 254, 1);
