@@ -193,6 +193,7 @@ LRESULT CListWnd::OnRetire(WPARAM, LPARAM) {
 
 void CListWnd::ClearRows() {
   CloseEditor();
+  m_topCache = -1;
   m_editItem = nullptr;
   m_selected.clear();
   m_rows.clear();
@@ -2072,6 +2073,20 @@ void CListWnd::OnHint(const tagMPNOTIFY& record) {
   } else if (IsEqualGUID(kind, MPNOTIFY_UNDO)) {
     if (m_dirty.IsRectEmpty() && GetSafeHwnd()) Invalidate(FALSE);
     if (m_pending) PostRefresh();
+  } else if (IsEqualGUID(kind, MPNOTIFY_TRANSPORT)) {
+    m_running = (record.value & 1) != 0;
+    if (m_running) {
+      m_topCache = m_topRow;
+    } else {
+      // Stopped, by measure play's end or by anyone else: measure play is over either way.
+      m_topCache = -1;
+      if (m_measureTimer && GetSafeHwnd()) KillTimer(m_measureTimer);
+      m_measureTimer = 0;
+    }
+    if (GetSafeHwnd()) Invalidate(FALSE);
+  } else if (IsEqualGUID(kind, MPNOTIFY_SCORE)) {
+    if (!m_doc || !m_doc->GetTimeValue(2, &m_resolution) || m_resolution <= 0) m_resolution = 480;
+    if (GetSafeHwnd()) Invalidate(FALSE);
   }
 }
 
@@ -2373,6 +2388,7 @@ void CListWnd::RemoveEvent(const MPOBJECTID& ids) {
     if (row == m_rows.end()) continue;
     if (IsCurrentBlockEntry(*shown)) ForgetSelectedItem(ids.event);
     m_rows.erase(row);
+    m_topCache = -1;
     removed = true;
   }
   m_queue.RemoveMatching(3, &ids);
@@ -2622,18 +2638,34 @@ LRESULT CListWnd::ProcessQueue(WPARAM, LPARAM) {
 // ---------------------------------------------------------------- position and monitor
 
 int CListWnd::FollowPosition(int64_t time) {
-  if (m_scrollOff || RowCount() == 0) return m_topRow;
-  DWORD transport = 0;
-  if (!m_doc || !m_doc->GetSongValueDD7(&transport) || !(transport & 1)) return m_topRow;
-  auto it = std::lower_bound(m_rows.begin(), m_rows.end(), time,
-                             [](const ListRow& r, int64_t t) { return r.time < t; });
-  const int row = static_cast<int>(std::min<std::ptrdiff_t>(it - m_rows.begin(), RowCount() - 1));
-  if (row != m_topRow) {
-    CloseEditor();
+  // Not under the user's hands: a dialog editing a row, a value being typed or dragged.
+  if (m_modalEdit || m_scrollOff || RowCount() == 0) return m_topRow;
+  if (m_valueBox && m_valueBox->GetSafeHwnd() && (m_valueBox->HasText() || m_valueBox->IsDragging())) return m_topRow;
+  CloseEditor();
+  int start = m_topCache >= 0 ? m_topCache : m_topRow;
+  const int row = FindRowAtTime(time, &start);
+  if (row < m_topRow || row >= m_topRow + Page()) {
     m_topRow = row;
-    Invalidate(FALSE);
+    m_cursorRow = row;
+    if (m_running) m_topCache = row;
+    if (GetSafeHwnd()) Invalidate(FALSE);
+  } else if (row != m_cursorRow) {
+    RepaintRow(m_cursorRow);
+    RepaintRow(row);
+    m_cursorRow = row;
   }
   return m_topRow;
+}
+
+int CListWnd::FindRowAtTime(int64_t time, int* start) const {
+  const int count = RowCount();
+  if (count == 0) return 0;
+  int at = *start < 0 ? count - 1 : std::min(*start, count - 1);
+  while (at > 0 && m_rows[static_cast<size_t>(at)].time >= time) --at;
+  while (at < count && m_rows[static_cast<size_t>(at)].time < time) ++at;
+  *start = std::min(at, count - 1);
+  if (at < count && m_rows[static_cast<size_t>(at)].time == time) return at;
+  return std::max(0, at - 1);
 }
 
 void CListWnd::MonitorRow(int index) {

@@ -184,7 +184,13 @@ class CListWnd : public CDragRollWnd {
   LRESULT OnRetire(WPARAM, LPARAM);
 
   // ---- position follow and monitor
+  // The cursor goes to the row of the song position (the view scrolls when it is off the page);
+  // the top row.
   int FollowPosition(int64_t time);
+  // The row the position falls on: the first row at that time, else the last one before it (the
+  // first row before all of them). The walk goes from *start (the last row when negative) and
+  // leaves there the row it stopped at.
+  int FindRowAtTime(int64_t time, int* start) const;
   void MonitorRow(int row);
   void PlayEvent(const tagMPEVENT& record);
   void StopMonitor();
@@ -229,6 +235,10 @@ class CListWnd : public CDragRollWnd {
   UINT_PTR m_monitorTimer = 0;
   tagMPEVENT m_monitored{};
   UINT_PTR m_measureTimer = 0;
+  // While the song runs the follow walks from the top row it last put there (-1: from the top
+  // row as it stands); a row's removal forgets it.
+  bool m_running = false;
+  int m_topCache = -1;
   int64_t m_measureEnd = 0, m_measureStart = 0;
   int m_measureRow = -1, m_measureTop = 0;
   // The queued song changes (level 0 ports, 1 track, 2 block, 3 event), whether something is

@@ -24,6 +24,7 @@ class CValueBox : public CWnd {
   // The text field opened on a typed character: the character replaces the value.
   BOOL OpenTextWith(UINT ch);
   BOOL HasText() const { return m_text.GetSafeHwnd() != nullptr; }
+  BOOL IsDragging() const { return m_dragMode == 2; }
   // Hidden without committing anything; the owner deletes it later.
   void Retire();
   CFontEdit m_text;

@@ -1838,6 +1838,58 @@ TEST_F(ListOnKinds, AKeyGivenToMeasurePlayInTheShortcutDialogStartsIt) {
   EXPECT_EQ(m_doc->GetSongPosition(), 0);
 }
 
+// The song's run state handed to its plug-ins as the main frame does (bit 0: running).
+void FireRunState(CBrevanoDoc* doc, DWORD value) {
+  tagMPNOTIFY r;
+  InitNotifyRecord(&r);
+  r.kind = MPNOTIFY_TRANSPORT;
+  r.value = value;
+  FireSongNotify(doc, &r);
+  Settle();
+}
+// Each transport word the song posted, in order, as a run-state notification.
+void RelayRunState(StandInFrame& window, CBrevanoDoc* doc) {
+  for (const FrameMessage& m : window.TakeMessages())
+    if (m.message == WM_DOC_NOTIFY && m.wParam == 7) FireRunState(doc, static_cast<DWORD>(m.lParam));
+}
+
+// Stopped by the transport before the measure's end, measure play is over: the tick its timer
+// had due neither stops the song again nor takes it back to the row, wherever it stands then.
+TEST_F(ListOnKinds, MeasurePlayStoppedElsewhereLeavesTheSongWhereItIs) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  engine.FollowCommands(true);
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  auto playing = [&] { return (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) != 0; };
+  Key(m_list, frame, VK_END);
+  Key(m_list, frame, VK_UP);  // the note at 2880
+  m_window.Clear();
+  Command(m_list, frame, list::kCmdMeasurePlay);
+  ASSERT_TRUE(playing());
+  engine.SetPlayTick(2000);
+  m_doc->SetTransportMode(m_doc->GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY));
+  for (const auto start = std::chrono::steady_clock::now();
+       playing() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);)
+    Settle();
+  ASSERT_FALSE(playing());
+  RelayRunState(m_window, m_doc);
+  ASSERT_TRUE(m_doc->SetPosition(5000, FALSE));
+  engine.SetPlayTick(5000);
+  Settle();
+  engine.Clear();
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  ::SendMessage(w.grid, WM_TIMER, 7, 0);
+  Settle();
+  EXPECT_EQ(m_doc->GetSongPosition(), 5000) << "not taken back to the row";
+  EXPECT_EQ(engine.Calls(), std::vector<std::string>{}) << "no stop, no locate";
+}
+
 // With a transport that does not start, measure play leaves the song where it was asked from.
 TEST_F(ListOnKinds, MeasurePlayThatCannotStartLeavesNoTimerBehind) {
   const HWND frame = OpenOnKinds(kListDocument);
@@ -1955,6 +2007,86 @@ TEST_F(ListOnKinds, CutKeepsTheEventsWhenTheClipboardIsRefused) {
   Command(m_list, frame, list::kCmdCut);
   EXPECT_EQ(UndoName(), "Delete Event");
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{80, 70}));
+}
+
+}  // namespace
+}  // namespace zep::listtest
+
+namespace zep::listtest {
+namespace {
+
+// The song position as the document posts it to the list's view; the cursor row and top row
+// after it.
+struct Follow {
+  int64_t position;
+  int cursor, top;  // top -1: not looked at
+};
+void CheckFollow(ListModule& module, HWND frame, const Follow& f) {
+  ListWindows w{};
+  ASSERT_TRUE(module.windows(frame, &w));
+  ::SendMessage(w.view, WM_USER + 100, 0, static_cast<LPARAM>(f.position));
+  int row = -1, column = -1, top = -1;
+  ASSERT_TRUE(module.cursor(frame, &row, &column, &top));
+  EXPECT_EQ(row, f.cursor) << "position " << f.position;
+  if (f.top >= 0) EXPECT_EQ(top, f.top) << "position " << f.position;
+}
+
+// Rows (ticks): 0-2 at 0, 3 at 960, 4-6 at 1920, 7 at 2880, 8 at 3840. On a page that shows
+// them all the cursor goes to the first row at the position, else the last before it, and the
+// list does not scroll; with scrolling off it stays.
+TEST_F(ListOnKinds, ThePlayPositionPutsTheCursorOnItsRow) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const Follow steps[] = {{0, 0, 0},    {500, 2, 0},  {960, 3, 0},  {1920, 4, 0},
+                          {2000, 6, 0}, {2880, 7, 0}, {5000, 8, 0}, {100, 2, 0}};
+  for (const Follow& f : steps) CheckFollow(m_list, frame, f);
+  Command(m_list, frame, list::kCmdScrollOff);
+  CheckFollow(m_list, frame, {3840, 2, 0});
+  Command(m_list, frame, list::kCmdScrollOff);
+  CheckFollow(m_list, frame, {3840, 8, 0});
+}
+
+// On a page of a few rows, a row off the page becomes the top row too. While the song runs the
+// search starts where the last follow left the top, also after rows went or came before it.
+TEST_F(ListOnKinds, WhilePlayingTheFollowFindsItsRowAfterRowsWentAndCame) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 170});
+  Settle();
+  FireRunState(m_doc, 1);
+  CheckFollow(m_list, frame, {0, 0, 0});
+  CheckFollow(m_list, frame, {3840, 8, 8});
+  CheckFollow(m_list, frame, {2880, 7, 7});
+  CheckFollow(m_list, frame, {3840, 8, 8});
+  const POSITION track = Tracks()[1], block = FirstBlock(track);
+  POSITION last = nullptr;
+  SongEventData first{}, d{};
+  for (POSITION p = m_doc->GetFirstEventPosition(track, block); p;) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(track, block, &p, &d, FALSE)) break;
+    if (!last) first = d;
+    last = here;
+  }
+  ASSERT_NE(last, nullptr);
+  {
+    CSongDocEdit edit(m_doc, 1, "Delete");
+    ASSERT_TRUE(m_doc->DeleteEvent(track, block, last, FALSE));  // the exclusive row, on top
+  }
+  Deliver();
+  CheckFollow(m_list, frame, {5000, 7, -1});
+  CheckFollow(m_list, frame, {1920, 4, 4});
+  {
+    CSongDocEdit edit(m_doc, 1, "Insert");
+    SongEventData added = first;  // another program change at 0
+    added.data = nullptr;
+    ASSERT_NE(m_doc->InsertEvent(track, block, &added, FALSE, 0), nullptr);
+  }
+  Deliver();
+  CheckFollow(m_list, frame, {3000, 8, -1});
+  CheckFollow(m_list, frame, {1920, 5, -1});
+  FireRunState(m_doc, 0);
+  CheckFollow(m_list, frame, {0, 0, 0});
+  CheckFollow(m_list, frame, {2880, 8, 8});
 }
 
 }  // namespace
