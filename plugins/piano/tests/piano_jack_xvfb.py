@@ -73,6 +73,12 @@ def assign_measure_play(piano, shots):
     if not box:
         z.screenshot(os.path.join(shots, "piano_no_key_dialog.png"))
         return "Setup > Shortcut Key opened no dialog"
+    return key_to_measure_play(box, KEY, os.path.join(shots, "piano_measure_play_key.png"))
+
+
+def key_to_measure_play(box, key, png):
+    """In an open Shortcut Key dialog, Location > Measure Play takes the key and OK closes the
+    dialog (the dialog's shot to png). What went wrong, or None."""
     z.focus(box)
     click_dialog_units(box, 300, 186, 50, 22)  # the categories
     z.xdotool("type", "--delay", "80", "Location")
@@ -82,9 +88,9 @@ def assign_measure_play(piano, shots):
     z.xdotool("type", "--delay", "80", "Measure")
     time.sleep(0.4)
     click_dialog_units(box, 300, 186, 154, 138)  # the key field, then the key pressed in it
-    z.xdotool("key", KEY)
+    z.xdotool("key", key)
     time.sleep(0.4)
-    z.write_png(*z.window_area(box), os.path.join(shots, "piano_measure_play_key.png"))
+    z.write_png(*z.window_area(box), png)
     click_dialog_units(box, 300, 186, 215, 172)  # OK
     if not z.gone(box):
         z.xdotool("key", "Escape")
