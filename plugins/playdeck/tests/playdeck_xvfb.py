@@ -101,9 +101,9 @@ def region(shot, x, y, w, h):
     return [bytes(rows[y + j][3 * x:3 * (x + w)]) for j in range(h)]
 
 
-def until(check, timeout=8.0):
-    """Screenshots until one passes the check (the program may be slow, under a sanitizer say);
-    the last one when none does."""
+def until(check, timeout=30.0):
+    """Screenshots until one passes the check (the program may be slow: under a sanitizer on a
+    loaded machine a step can take many seconds); the last one when none does."""
     end = time.time() + timeout
     while True:
         shot = grab()
