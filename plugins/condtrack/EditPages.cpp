@@ -562,6 +562,44 @@ HRESULT CChordView::ApplyToSong() { return ApplyChord(); }
 
 // ---------------------------------------------------------------- marker list
 
+void CGridListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  const int item = static_cast<int>(dis->itemID);
+  const UINT state = GetItemState(item, LVIS_SELECTED | LVIS_FOCUSED | LVIS_DROPHILITED);
+  const bool focused = ::GetFocus() == m_hWnd;
+  const bool highlighted = ((state & LVIS_SELECTED) && (focused || (GetStyle() & LVS_SHOWSELALWAYS))) ||
+                           (state & LVIS_DROPHILITED);
+  CRect row;
+  if (!GetItemRect(item, &row, LVIR_BOUNDS)) return;
+  CRect client;
+  GetClientRect(&client);
+  row.right = std::max(row.right, client.Width());
+  row.bottom -= 1;
+  dc->FillSolidRect(&row, ::GetSysColor(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const COLORREF oldText = dc->SetTextColor(::GetSysColor(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CPen grid(PS_SOLID, 1, ::GetSysColor(COLOR_ACTIVEBORDER));
+  CPen* oldPen = dc->SelectObject(&grid);
+  dc->MoveTo(row.left, row.bottom);
+  dc->LineTo(row.right, row.bottom);
+  // The first cell is the row's label, each further one its column's place after it.
+  CRect cell;
+  for (int column = 0; GetSubItemRect(item, column, static_cast<int>(LVIR_LABEL), cell); ++column) {
+    dc->MoveTo(cell.right - 1, row.top);
+    dc->LineTo(cell.right - 1, row.bottom);
+    CString text = GetItemText(item, column).Left(259);
+    CRect inner = cell;
+    if (inner.Width() > 4) inner.DeflateRect(2, 0);
+    dc->DrawText(text, &inner, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS);
+  }
+  dc->MoveTo(row.left, row.top);
+  dc->LineTo(row.left, row.bottom);
+  dc->SelectObject(oldPen);
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldText);
+  if ((state & LVIS_FOCUSED) && focused) dc->DrawFocusRect(&row);
+}
+
 IMPLEMENT_DYNCREATE(CMarkerListView, CEditPageView)
 
 BEGIN_MESSAGE_MAP(CMarkerListView, CEditPageView)
@@ -791,15 +829,14 @@ void CMarkerListView::OnListDoubleClick(NMHDR*, LRESULT* result) {
   CPoint at;
   ::GetCursorPos(&at);
   m_list.ScreenToClient(&at);
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  if (m_list.SubItemHitTest(&hit) < 0 || hit.iSubItem < 0) return;
   const int row = SelectedRow();
   if (row < 0 || !RowEvent(row)) return;
-  CRect bounds;
-  if (!m_list.GetItemRect(row, &bounds, LVIR_BOUNDS)) return;
-  const int first = m_list.GetColumnWidth(0);
-  const int column = at.x - bounds.left >= first ? 1 : 0;
-  CRect cell(bounds.left + (column ? first : 0), bounds.top, column ? bounds.left + first + m_list.GetColumnWidth(1)
-                                                                     : bounds.left + first,
-             bounds.bottom);
+  const int column = hit.iSubItem;
+  CRect cell;
+  if (!m_list.GetSubItemRect(row, column, static_cast<int>(LVIR_LABEL), cell)) return;
   m_list.ClientToScreen(&cell);
   ScreenToClient(&cell);
   m_edit.MoveWindow(&cell, TRUE);

@@ -134,6 +134,12 @@ class CChordView : public CEditPageView, public IPropertyPageSite {
   DECLARE_MESSAGE_MAP()
 };
 
+// A report list drawn by itself, with grid lines between its rows and cells.
+class CGridListCtrl : public CListCtrl {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT dis) override;
+};
+
 // The marker list: one row per marker of the marker lane, each row keeping its event.
 class CMarkerListView : public CEditPageView {
   DECLARE_DYNCREATE(CMarkerListView)
@@ -159,7 +165,7 @@ class CMarkerListView : public CEditPageView {
     int time;
   };
   std::vector<Row> m_rows;
-  CListCtrl m_list;
+  CGridListCtrl m_list;
   CFontEdit m_edit;
   CMarkerLane* m_lane = nullptr;
   int m_editRow = -1;

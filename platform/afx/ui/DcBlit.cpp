@@ -147,7 +147,7 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, i
 
 // ---------------------------------------------------------------- owner drawing
 
-QImage zep::ui::DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h) {
+QImage zep::ui::DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h, const RECT* item) {
   w = std::max(w, 1);
   h = std::max(h, 1);
   CBitmap bmp;
@@ -165,8 +165,11 @@ QImage zep::ui::DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h) {
         menuFont.CreateFontIndirect(&metrics.lfMenuFont))
       mem.SelectObject(&menuFont);
   }
+  if (dis.CtlType == ODT_LISTVIEW)
+    if (CWnd* list = CWnd::FromHandle(dis.hwndItem); list && list->GetFont()) mem.SelectObject(list->GetFont());
   dis.hDC = mem.m_hDC;
-  dis.rcItem = RECT{0, 0, w, h};
+  dis.rcItem = item ? *item : RECT{0, 0, w, h};
+  mem.SetViewportOrg(-dis.rcItem.left, -dis.rcItem.top);
   ::SendMessage(hwnd, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
   mem.DeleteDC();
   return Obj(bmp.m_hObject)->image.copy();

@@ -6,6 +6,7 @@
 
 #include "platform/afx/ui/ListCtrl.h"
 #include "platform/afx/ui/internal/ControlKit.h"
+#include "platform/afx/ui/internal/Drawing.h"
 
 using namespace zep::ui;
 
@@ -28,8 +29,52 @@ void ListItemChanged(WndRecord* rec, int item, UINT oldState, UINT newState) {
   SendNotify(rec->hwnd, &nm.hdr);
 }
 
+namespace {
+
+// A row's LVIS_DROPHILITED state.
+constexpr int kDropHiliteRole = Qt::UserRole + 40;
+
+// The list's client coordinates of a rectangle of its viewport.
+RECT ClientRect(const QTreeWidget* t, QRect q) {
+  q.translate(t->viewport()->mapTo(t, QPoint(0, 0)));
+  return RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+}
+
+// An owner-drawn report list: its owner draws each row whole, in the list's client coordinates.
+class OwnerDrawnList : public QTreeWidget {
+ public:
+  OwnerDrawnList(WndRecord* rec, QWidget* parent) : QTreeWidget(parent), rec_(rec) {}
+
+ protected:
+  void drawRow(QPainter* p, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    QTreeWidgetItem* it = itemFromIndex(index);
+    if (!it || !rec_->parent) return;
+    UINT state = 0;
+    if (it->isSelected()) state |= ODS_SELECTED;
+    if (currentItem() == it && hasFocus()) state |= ODS_FOCUS;
+    if (!isEnabled()) state |= ODS_DISABLED;
+    DRAWITEMSTRUCT dis{ODT_LISTVIEW, static_cast<UINT>(rec_->id), static_cast<UINT>(indexOfTopLevelItem(it)),
+                       ODA_DRAWENTIRE, state, rec_->hwnd, nullptr, {},
+                       static_cast<ULONG_PTR>(it->data(0, kDataRole).toLongLong())};
+    const RECT row = ClientRect(this, visualItemRect(it));
+    // The image reaches the list's right edge: a row may be drawn past its columns.
+    const QPoint o = viewport()->mapTo(this, QPoint(0, 0));
+    const int w = std::max(static_cast<int>(row.right - row.left), o.x() + viewport()->width() - static_cast<int>(row.left));
+    p->drawImage(QPoint(row.left - o.x(), row.top - o.y()),
+                 DrawItemImage(rec_->parent, dis, w, row.bottom - row.top, &row));
+  }
+
+ private:
+  WndRecord* rec_;
+};
+
+}  // namespace
+
 QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char*) {
-  auto* t = new QTreeWidget(parent);
+  const bool ownerDrawn = (rec->style & LVS_OWNERDRAWFIXED) && (rec->style & LVS_TYPEMASK) == LVS_REPORT;
+  QTreeWidget* t = ownerDrawn ? new OwnerDrawnList(rec, parent) : new QTreeWidget(parent);
+  // An owner draws its rows by the columns' own widths.
+  if (ownerDrawn) t->header()->setStretchLastSection(false);
   t->setRootIsDecorated(false);
   t->setUniformRowHeights(true);
   t->setColumnCount(0);
@@ -77,6 +122,14 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 BOOL CListCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
   return CreateControl(this, "SysListView32", "", style, r, parent, id);
+}
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (message == WM_DRAWITEM) {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+    if (result) *result = TRUE;
+    return TRUE;
+  }
+  return CWnd::OnChildNotify(message, wp, lp, result);
 }
 int CListCtrl::InsertColumn(int col, LPCTSTR heading, int fmt, int width, int) {
   QTreeWidget* t = LV(m_hWnd);
@@ -196,6 +249,10 @@ BOOL CListCtrl::SetItemState(int n, UINT state, UINT mask) {
   auto apply = [&](int i) {
     QTreeWidgetItem* it = t->topLevelItem(i);
     if (mask & LVIS_SELECTED) it->setSelected(state & LVIS_SELECTED);
+    if ((mask & LVIS_DROPHILITED) && it->data(0, kDropHiliteRole).toBool() != ((state & LVIS_DROPHILITED) != 0)) {
+      it->setData(0, kDropHiliteRole, (state & LVIS_DROPHILITED) != 0);
+      t->viewport()->update(t->visualItemRect(it));
+    }
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
       Quiet q(Find(m_hWnd));
       t->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
@@ -212,6 +269,7 @@ UINT CListCtrl::GetItemState(int n, UINT mask) const {
   UINT s = 0;
   if (t->topLevelItem(n)->isSelected()) s |= LVIS_SELECTED;
   if (t->currentItem() == t->topLevelItem(n)) s |= LVIS_FOCUSED;
+  if (t->topLevelItem(n)->data(0, kDropHiliteRole).toBool()) s |= LVIS_DROPHILITED;
   return s & mask;
 }
 BOOL CListCtrl::SetItem(const LVITEM* item) {
@@ -288,15 +346,58 @@ CImageList* CListCtrl::SetImageList(CImageList* il, int type) {
   }
   return old;
 }
-BOOL CListCtrl::GetItemRect(int n, LPRECT r, UINT) const {
-  QTreeWidget* t = LV(m_hWnd);
-  if (!t || !r || n < 0 || n >= t->topLevelItemCount()) return FALSE;
-  QRect q = t->visualItemRect(t->topLevelItem(n));
-  QPoint o = t->viewport()->mapTo(t, QPoint(0, 0));
-  q.translate(o);
-  *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+BOOL CListCtrl::GetItemRect(int n, LPRECT r, UINT code) const {
+  CRect cell;
+  if (!r || !GetSubItemRect(n, 0, static_cast<int>(code), cell)) return FALSE;
+  *r = cell;
   return TRUE;
 }
+BOOL CListCtrl::GetSubItemRect(int n, int sub, int area, CRect& ref) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount() || sub < 0 || sub >= std::max(1, t->columnCount())) return FALSE;
+  QTreeWidgetItem* it = t->topLevelItem(n);
+  if (sub == 0 && area == static_cast<int>(LVIR_BOUNDS)) {
+    ref = ClientRect(t, t->visualItemRect(it));
+    return TRUE;
+  }
+  // The cell: the row's height, the column's place and width.
+  const QRect row = t->visualItemRect(it);
+  const int left = t->header()->sectionViewportPosition(sub);
+  ref = ClientRect(t, QRect(left, row.top(), t->columnWidth(sub), row.height()));
+  return TRUE;
+}
+int CListCtrl::HitTest(LVHITTESTINFO* info) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!info) return -1;
+  info->iItem = info->iSubItem = -1;
+  info->flags = LVHT_NOWHERE;
+  if (!t) return -1;
+  const QPoint vp = QPoint(info->pt.x, info->pt.y) - t->viewport()->mapTo(t, QPoint(0, 0));
+  const QRect area = t->viewport()->rect();
+  UINT outside = 0;
+  if (vp.y() < area.top()) outside |= LVHT_ABOVE;
+  if (vp.y() > area.bottom()) outside |= LVHT_BELOW;
+  if (vp.x() < area.left()) outside |= LVHT_TOLEFT;
+  if (vp.x() > area.right()) outside |= LVHT_TORIGHT;
+  if (outside) {
+    info->flags = outside;
+    return -1;
+  }
+  QTreeWidgetItem* it = t->itemAt(vp);
+  const int column = t->columnAt(vp.x());
+  if (!it || column < 0) return -1;
+  info->flags = LVHT_ONITEMLABEL;
+  info->iItem = t->indexOfTopLevelItem(it);
+  info->iSubItem = column;
+  return info->iItem;
+}
+int CListCtrl::HitTest(CPoint pt, UINT* flags) const {
+  LVHITTESTINFO info{pt, 0, -1, -1, 0};
+  const int item = HitTest(&info);
+  if (flags) *flags = info.flags;
+  return item;
+}
+int CListCtrl::SubItemHitTest(LPLVHITTESTINFO info) { return HitTest(info); }
 BOOL CListCtrl::GetCheck(int n) const {
   QTreeWidget* t = LV(m_hWnd);
   return t && n >= 0 && n < t->topLevelItemCount() && t->topLevelItem(n)->checkState(0) == Qt::Checked;

@@ -4,6 +4,7 @@
 // Apply after the first one moved the edited event.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "plugins/condtrack/tests/SectionFixture.h"
 #include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
 
 namespace condtrack::test {
@@ -453,6 +455,66 @@ TEST_F(MarkerListTest, DeleteTakesTheSelectedRowsOwnMarker) {
   list.Detach();
   Click(12031);
   EXPECT_EQ(song->GetSongPosition(), Ticks(6));
+}
+
+TEST_F(MarkerListTest, TheListDrawsItsRowsWithGridLinesAndTheHighlight) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 Intro", "0004:01:000 Verse"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW), highlight = ::GetSysColor(COLOR_HIGHLIGHT),
+                 grid = ::GetSysColor(COLOR_ACTIVEBORDER), ink = ::GetSysColor(COLOR_WINDOWTEXT);
+  ASSERT_NE(window, highlight);
+  ASSERT_NE(grid, window);
+  struct Case { const char* what; int selected, dropped; COLORREF fill[2]; };
+  const Case cases[] = {
+      {"row 1 selected", 1, -1, {window, highlight}},
+      {"row 0 drop-highlighted too", 1, 0, {highlight, highlight}},
+      {"no selection", -1, -1, {window, window}},
+  };
+  for (const Case& c : cases) {
+    // The page's own list object, which draws the rows.
+    CRect bounds[2], first[2], second[2];
+    {
+      auto& list = *static_cast<CListCtrl*>(CWnd::FromHandle(Item(12009)));
+      ASSERT_TRUE(list.IsKindOf(RUNTIME_CLASS(CListCtrl)));
+      list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_DROPHILITED);
+      if (c.selected >= 0) list.SetItemState(c.selected, LVIS_SELECTED, LVIS_SELECTED);
+      if (c.dropped >= 0) list.SetItemState(c.dropped, LVIS_DROPHILITED, LVIS_DROPHILITED);
+      for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(list.GetItemRect(row, &bounds[row], LVIR_BOUNDS));
+        ASSERT_TRUE(list.GetSubItemRect(row, 0, static_cast<int>(LVIR_LABEL), first[row]));
+        ASSERT_TRUE(list.GetSubItemRect(row, 1, static_cast<int>(LVIR_LABEL), second[row]));
+      }
+    }
+    const CWindowImage shot = AfxGrabWindow(Item(12009));
+    ASSERT_FALSE(shot.IsNull()) << c.what;
+    auto pixel = [&shot](int x, int y) {
+      const uint32_t p = shot.Pixel(static_cast<int>(x * shot.scale), static_cast<int>(y * shot.scale));
+      return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    for (int row = 0; row < 2; ++row) {
+      const CRect& b = bounds[row];
+      const int y = b.CenterPoint().y;
+      EXPECT_EQ(pixel(first[row].right - 3, b.top + 1), c.fill[row]) << c.what << " row " << row;
+      // A line closes the first cell on its right and the row at its bottom.
+      EXPECT_EQ(pixel(first[row].right - 1, y), grid) << c.what << " row " << row;
+      EXPECT_EQ(pixel(first[row].CenterPoint().x, b.bottom - 1), grid) << c.what << " row " << row;
+      // The name is written in the second cell, in the window's text colour off the highlight.
+      if (c.fill[row] == window) {
+        bool inked = false;
+        for (int x = second[row].left + 2; x < second[row].left + 30 && !inked; ++x)
+          for (int yy = b.top + 1; yy < b.bottom - 1 && !inked; ++yy) {
+            // Edges of letters are blended with the background: a pixel near the ink will do.
+            const COLORREF p = pixel(x, yy);
+            inked = std::abs(GetRValue(p) - GetRValue(ink)) + std::abs(GetGValue(p) - GetGValue(ink)) +
+                        std::abs(GetBValue(p) - GetBValue(ink)) < 200;
+          }
+        EXPECT_TRUE(inked) << c.what << " row " << row;
+      }
+    }
+  }
 }
 
 TEST_F(MarkerListTest, TextLeftWithoutAKeyIsAppliedAsTheEditItCameFrom) {

@@ -25,7 +25,9 @@ QImage IconImage(HICON icon);
 HICON CreateIconFromImage(const QImage& image);
 CMenu* MeasuringMenu();  // while a menu's owner-drawn item is measured: that menu
 // Sends WM_DRAWITEM for dis (its hDC and rcItem set here) to hwnd, drawn into a w x h bitmap.
-QImage DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h);
+// With an item rectangle, rcItem is that rectangle and the bitmap's top left pixel its top left
+// corner (the bitmap may reach past it).
+QImage DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h, const RECT* item = nullptr);
 QImage ImageListImage(HIMAGELIST list, int index);
 QColor ToQColor(COLORREF c);
 // Menus: builds the menu bar of a top-level window from its CMenu.

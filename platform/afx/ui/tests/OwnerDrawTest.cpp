@@ -643,4 +643,141 @@ TEST(TreeImages, ItemsShowTheirImagesAndHitTestFindsThem) {
   parent.DestroyWindow();
 }
 
+// An owner-drawn report list drawing its rows: red when selected, blue when drop-highlighted,
+// else the grey of the row's data; each row 20 pixels wider than its bounds, so that what is
+// drawn past the columns shows.
+class PaintedList : public CListCtrl {
+ public:
+  std::vector<DRAWITEMSTRUCT> drawn;
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    drawn.push_back(*dis);
+    const UINT state = GetItemState(static_cast<int>(dis->itemID), LVIS_SELECTED | LVIS_DROPHILITED);
+    const BYTE g = static_cast<BYTE>(dis->itemData);
+    COLORREF c = RGB(g, g, g);
+    if (state & LVIS_SELECTED) c = RGB(255, 0, 0);
+    if (state & LVIS_DROPHILITED) c = RGB(0, 0, 255);
+    CRect r(dis->rcItem);
+    r.right += 20;
+    CDC::FromHandle(dis->hDC)->FillSolidRect(&r, c);
+  }
+};
+
+struct ListFixture {
+  CWnd parent;
+  PaintedList list;
+  QTreeWidget* widget = nullptr;
+  void Make() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // earlier tests' trees
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 220, 200, nullptr, nullptr));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                            CRect(0, 0, 200, 150), &parent, 7));
+    list.InsertColumn(0, "Location", LVCFMT_LEFT, 60);
+    list.InsertColumn(1, "Name", LVCFMT_LEFT, 50);
+    const BYTE greys[] = {40, 80, 120};
+    for (int i = 0; i < 3; ++i) {
+      list.InsertItem(i, "row");
+      list.SetItemText(i, 1, "name");
+      list.SetItemData(i, greys[i]);
+    }
+    widget = OnlyWidget<QTreeWidget>();
+    ASSERT_NE(widget, nullptr);
+  }
+  COLORREF Pixel(const QImage& shot, int x, int y) const {
+    const QRgb p = shot.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+  }
+};
+
+TEST(OwnerDrawList, EachRowIsDrawnOnceWholeWithItsStates) {
+  ListFixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Make());
+  f.list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  struct Case { const char* what; UINT set, mask; COLORREF row[3]; };
+  const Case cases[] = {
+      {"row 1 selected", 0, 0, {RGB(40, 40, 40), RGB(255, 0, 0), RGB(120, 120, 120)}},
+      {"row 2 drop-highlighted", LVIS_DROPHILITED, LVIS_DROPHILITED,
+       {RGB(40, 40, 40), RGB(255, 0, 0), RGB(0, 0, 255)}},
+      {"highlight off again", 0, LVIS_DROPHILITED, {RGB(40, 40, 40), RGB(255, 0, 0), RGB(120, 120, 120)}},
+  };
+  for (const Case& c : cases) {
+    if (c.mask) f.list.SetItemState(2, c.set, c.mask);
+    EXPECT_EQ(f.list.GetItemState(2, LVIS_DROPHILITED), c.set) << c.what;
+    f.list.drawn.clear();
+    const QImage shot = f.widget->grab().toImage();
+    std::vector<int> perRow(3, 0);
+    for (const DRAWITEMSTRUCT& d : f.list.drawn) {
+      ASSERT_LT(d.itemID, 3u) << c.what;
+      ++perRow[d.itemID];
+      EXPECT_EQ(d.CtlType, ODT_LISTVIEW);
+      EXPECT_EQ(d.CtlID, 7u);
+      EXPECT_EQ(d.hwndItem, f.list.m_hWnd);
+      CRect bounds;
+      ASSERT_TRUE(f.list.GetItemRect(static_cast<int>(d.itemID), &bounds, LVIR_BOUNDS));
+      EXPECT_EQ(CRect(d.rcItem), bounds) << c.what << " row " << d.itemID;
+      EXPECT_EQ((d.itemState & ODS_SELECTED) != 0, d.itemID == 1) << c.what;
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(perRow[static_cast<size_t>(i)], 1) << c.what << ": one drawing per row, not per cell";
+      CRect bounds;
+      ASSERT_TRUE(f.list.GetItemRect(i, &bounds, LVIR_BOUNDS));
+      EXPECT_EQ(bounds.Width(), 110) << i;
+      // Inside the columns and past them (the row's own 20 pixels more).
+      EXPECT_EQ(f.Pixel(shot, bounds.left + 30, bounds.CenterPoint().y), c.row[i]) << c.what << " row " << i;
+      EXPECT_EQ(f.Pixel(shot, bounds.right + 10, bounds.CenterPoint().y), c.row[i]) << c.what << " row " << i;
+    }
+  }
+  f.parent.DestroyWindow();
+}
+
+TEST(OwnerDrawList, CellRectanglesAndSubItemHitTest) {
+  ListFixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Make());
+  CRect row1;
+  ASSERT_TRUE(f.list.GetItemRect(1, &row1, LVIR_BOUNDS));
+  ASSERT_GT(row1.Height(), 0);
+  struct Rect { int item, sub, area; CRect want; };
+  const Rect rects[] = {
+      {1, 0, static_cast<int>(LVIR_BOUNDS), row1},
+      {1, 0, static_cast<int>(LVIR_LABEL), CRect(row1.left, row1.top, row1.left + 60, row1.bottom)},
+      {1, 1, static_cast<int>(LVIR_BOUNDS), CRect(row1.left + 60, row1.top, row1.left + 110, row1.bottom)},
+      {1, 1, static_cast<int>(LVIR_LABEL), CRect(row1.left + 60, row1.top, row1.left + 110, row1.bottom)},
+  };
+  for (const Rect& r : rects) {
+    CRect got;
+    ASSERT_TRUE(f.list.GetSubItemRect(r.item, r.sub, r.area, got)) << r.sub << " " << r.area;
+    EXPECT_EQ(got, r.want) << r.sub << " " << r.area;
+  }
+  CRect label;
+  ASSERT_TRUE(f.list.GetItemRect(1, &label, LVIR_LABEL));
+  EXPECT_EQ(label, CRect(row1.left, row1.top, row1.left + 60, row1.bottom));
+  CRect none;
+  EXPECT_FALSE(f.list.GetSubItemRect(1, 2, static_cast<int>(LVIR_BOUNDS), none));
+  EXPECT_FALSE(f.list.GetSubItemRect(3, 0, static_cast<int>(LVIR_BOUNDS), none));
+
+  const int y = row1.CenterPoint().y;
+  struct Hit { const char* what; CPoint pt; int item, sub; UINT flags; };
+  const Hit hits[] = {
+      {"first cell", CPoint(row1.left + 5, y), 1, 0, LVHT_ONITEMLABEL},
+      {"last pixel of the first cell", CPoint(row1.left + 59, y), 1, 0, LVHT_ONITEMLABEL},
+      {"second cell", CPoint(row1.left + 60, y), 1, 1, LVHT_ONITEMLABEL},
+      {"row 2", CPoint(row1.left + 80, y + row1.Height()), 2, 1, LVHT_ONITEMLABEL},
+      {"right of the columns", CPoint(row1.left + 150, y), -1, -1, LVHT_NOWHERE},
+      {"below the rows", CPoint(row1.left + 5, 140), -1, -1, LVHT_NOWHERE},
+      {"above the list", CPoint(5, -5), -1, -1, LVHT_ABOVE},
+      {"right of the list", CPoint(400, y), -1, -1, LVHT_TORIGHT},
+  };
+  for (const Hit& h : hits) {
+    LVHITTESTINFO info{};
+    info.pt = h.pt;
+    EXPECT_EQ(f.list.SubItemHitTest(&info), h.item) << h.what;
+    EXPECT_EQ(info.iItem, h.item) << h.what;
+    EXPECT_EQ(info.iSubItem, h.sub) << h.what;
+    EXPECT_EQ(info.flags, h.flags) << h.what;
+    UINT flags = 0;
+    EXPECT_EQ(f.list.HitTest(h.pt, &flags), h.item) << h.what;
+    EXPECT_EQ(flags, h.flags) << h.what;
+  }
+  f.parent.DestroyWindow();
+}
+
 }  // namespace
