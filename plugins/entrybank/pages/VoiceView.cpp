@@ -128,15 +128,28 @@ void CVoiceView::OnSelChanged(NMHDR*, LRESULT* result) {
   if (m_quiet) return;
   // The chosen item and its parents, nearest first, until the address is whole.
   BYTE address[3] = {255, 255, 255};
-  for (HTREEITEM h = m_tree.GetSelectedItem(); h; h = m_tree.GetParentItem(h)) {
+  auto whole = [&address] { return address[0] != 255 && address[1] != 255 && address[2] != 255; };
+  auto store = [&] {
+    tagMPEVENT e{};
+    e.kind = MPEVENT_VOICE;
+    std::memcpy(e.bytes, address, 3);
+    Store(e);
+  };
+  const HTREEITEM chosen = m_tree.GetSelectedItem();
+  for (HTREEITEM h = chosen; h; h = m_tree.GetParentItem(h)) {
     if (const auto* item = reinterpret_cast<const CVoiceItem*>(m_tree.GetItemData(h))) item->ApplyKey(address);
-    if (address[0] != 255 && address[1] != 255 && address[2] != 255) {
-      tagMPEVENT e{};
-      e.kind = MPEVENT_VOICE;
-      std::memcpy(e.bytes, address, 3);
-      Store(e);
+    if (whole()) {
+      store();
       return;
     }
+  }
+  // A voice whose bank variations are its children lacks only the LSB: it stands for its first
+  // variation, the LSB 0 voice. A bank alone (no program) stays no voice.
+  if (address[0] == 255 || address[2] == 255 || !chosen) return;
+  const HTREEITEM first = m_tree.GetChildItem(chosen);
+  if (const auto* item = first ? reinterpret_cast<const CVoiceItem*>(m_tree.GetItemData(first)) : nullptr) {
+    item->ApplyKey(address);
+    if (whole()) store();
   }
 }
 

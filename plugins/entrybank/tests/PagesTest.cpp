@@ -379,6 +379,26 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   tree->SelectItem(piano);
   e = Stored();
   EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{121, 0, 0}));
+  // A voice node itself, not one of its bank variations, stands for its first variation; the
+  // bank above it stays no voice.
+  const HTREEITEM gmBank = tree->GetChildItem(gm);
+  const HTREEITEM bright = tree->GetNextSiblingItem(tree->GetChildItem(gmBank));
+  ASSERT_NE(bright, nullptr);
+  const HTREEITEM variation = tree->GetChildItem(bright);
+  ASSERT_NE(variation, nullptr);
+  tree->SelectItem(stage);
+  hostWnd.m_dwLastStatus = 0;
+  tree->SelectItem(gmBank);
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{65, 0, 3}));
+  tree->SelectItem(bright);
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{121, 0, 1}));
+  EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
+  tree->SelectItem(variation);
+  e = Stored();
+  EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{121, 0, 1}));
 
   // The manager told of another voice: the page selects it.
   DatabaseRequest r{};
