@@ -126,12 +126,12 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
         for button_x, downs in picks:
             if not p.pick(panel, x, y, button_x, downs):
                 return ["a menu button showed no menu"]
-        # An instrument's pick leaves the program's main window over the panel (seen under
-        # Xvfb, which has no window manager to raise the clicked window): the panel is raised
-        # before its run button is clicked.
-        z.xdotool("windowraise", panel)
+        # The picks leave the panel over the song's window, and the screen shows it there.
         time.sleep(0.5)
-        p.shoot(panel, os.path.join(shots, f"phrasewise-type-{name}-{language}.png"))
+        if not p.on_top(panel, frame):
+            return ["the song's window came up over the panel after the picks"]
+        w, h, rows = z.window_area(panel)
+        z.write_png(w, h, rows, os.path.join(shots, f"phrasewise-type-{name}-{language}.png"))
         before = z.visible()
         z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
         progress = z.new_window(before, 30)

@@ -126,6 +126,15 @@ def pick(panel, x, y, button_x, downs, shot=None):
     return True
 
 
+def on_top(panel, frame):
+    """Whether the X server stacks the panel above the song's window once the program has handled
+    what came before. There is no window manager here to raise a window that is clicked: a song
+    window over the panel would take the clicks meant for the panel's controls."""
+    z.answers(panel)
+    order = [int(w, 16) for w, _ in z.top_levels()]  # the topmost first
+    return int(panel) in order and int(frame) not in order[:order.index(int(panel))]
+
+
 def range_monitor(panel, x, y, shots, suffix):
     """The run's time range run again from the list with rule text of its own: the rule-text
     type "Check" is picked by the instrument's menu button, the row's file button gives its rule
@@ -219,6 +228,8 @@ def run(zepmain, shots, language, undo, pick_type=False):
         # The type's menu button pops the types up at the mouse; the third is taken.
         if pick_type and not pick(panel, x, y, 526, 3, os.path.join(shots, f"phrasewise-types{suffix}.png")):
             return failures + ["the type's menu button showed no menu"]
+        if pick_type and not on_top(panel, frame):
+            failures.append("the song's window came up over the panel after the type's pick")
         if undo:
             # The drawn page tabs: each shows its page's picture and controls (panel y 98 on, the
             # frame's bars take 38 pixels above the panel). The type offers all eleven pages:
@@ -273,45 +284,45 @@ def run(zepmain, shots, language, undo, pick_type=False):
         before = z.visible()
         z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
         # The run goes in the click's handler; its progress dialog winds down for three seconds
-        # before it goes. The vibrato type's run closes the dialog at once: there the Save As
-        # below, which waits on the program's menus, follows the run's end by itself.
-        if not pick_type:
-            progress = z.new_window(before, 60)
-            if not progress:
-                return failures + ["the run button showed no progress dialog"]
-            channels = None
-            if not undo:
-                # With the preference ticked the run stops at the channel dialog, which can come
-                # up as soon as the progress dialog: of the two, the progress dialog is smaller.
-                both = z.wait_until(lambda: (lambda fresh: fresh if len(fresh) >= 2 else None)(z.visible() - before), 60)
-                if not both:
-                    return failures + ["the run showed no channel dialog"]
-                ordered = sorted(both, key=area)
-                progress, channels = ordered[0], ordered[-1]
-            z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
-            if not undo:
-                # OK in the channel dialog goes on.
-                time.sleep(0.5)
-                shoot(channels, os.path.join(shots, f"phrasewise-channels{suffix}.png"))
-                # The basic part's channel, 1 as the track plays it, becomes 5.
-                cx, cy = position(channels)
-                # Each step once the program has handled the one before: on a busy machine the
-                # click would otherwise meet a dialog not yet ready, and the keys a field without focus.
-                z.answers(channels)
-                z.xdotool("mousemove", "--sync", str(cx + 275), str(cy + 47), "click", "1")
-                time.sleep(0.3)
-                z.answers(channels)
-                z.xdotool("key", "ctrl+a")
-                z.xdotool("type", "5")
-                z.xdotool("key", "Tab")
-                time.sleep(0.5)
-                z.answers(channels)
-                shoot(channels, os.path.join(shots, f"phrasewise-channels-changed{suffix}.png"))
-                z.xdotool("key", "Return")
-                if not z.gone(channels, 20):
-                    failures.append("OK left the channel dialog open")
-            if not z.gone(progress, 120):
-                return failures + ["the progress dialog stayed after two minutes"]
+        # before it goes.
+        progress = z.new_window(before, 60)
+        if not progress:
+            return failures + ["the run button showed no progress dialog"]
+        channels = None
+        # Only the first session ticks the preference that shows the channel dialog.
+        dialog = not undo and not pick_type
+        if dialog:
+            # With the preference ticked the run stops at the channel dialog, which can come
+            # up as soon as the progress dialog: of the two, the progress dialog is smaller.
+            both = z.wait_until(lambda: (lambda fresh: fresh if len(fresh) >= 2 else None)(z.visible() - before), 60)
+            if not both:
+                return failures + ["the run showed no channel dialog"]
+            ordered = sorted(both, key=area)
+            progress, channels = ordered[0], ordered[-1]
+        z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
+        if dialog:
+            # OK in the channel dialog goes on.
+            time.sleep(0.5)
+            shoot(channels, os.path.join(shots, f"phrasewise-channels{suffix}.png"))
+            # The basic part's channel, 1 as the track plays it, becomes 5.
+            cx, cy = position(channels)
+            # Each step once the program has handled the one before: on a busy machine the
+            # click would otherwise meet a dialog not yet ready, and the keys a field without focus.
+            z.answers(channels)
+            z.xdotool("mousemove", "--sync", str(cx + 275), str(cy + 47), "click", "1")
+            time.sleep(0.3)
+            z.answers(channels)
+            z.xdotool("key", "ctrl+a")
+            z.xdotool("type", "5")
+            z.xdotool("key", "Tab")
+            time.sleep(0.5)
+            z.answers(channels)
+            shoot(channels, os.path.join(shots, f"phrasewise-channels-changed{suffix}.png"))
+            z.xdotool("key", "Return")
+            if not z.gone(channels, 20):
+                failures.append("OK left the channel dialog open")
+        if not z.gone(progress, 120):
+            return failures + ["the progress dialog stayed after two minutes"]
         # The run left its time range in the list below the pages; the window is made tall
         # enough to show it.
         z.xdotool("windowsize", panel, "700", "720")
@@ -352,10 +363,13 @@ def run(zepmain, shots, language, undo, pick_type=False):
             return failures + ["Save As wrote no file after the run"]
         ons, bends = read_song(saved)
         if pick_type:
-            # The vibrato type has no bend rules: the steps up by a tone stay notes of their own,
-            # which the first type would have played as bends.
-            if [k for _, k, _ in ons] != [60, 62, 64, 65]:
-                failures.append(f"the type picked from the menu button was not the one that ran: {ons}")
+            # The vibrato type is the default rules with the vibrato on, its hammer-ons among them,
+            # which the first type turns off: the steps up from 60 are played as one note, the last
+            # of them (64) struck at the first's time and bent up through the steps; the semitone
+            # up to 65 stays a note of its own. The first type keeps 60.
+            if [k for _, k, _ in ons] != [64, 65] or ons[0][0] != 0 or bends < 5:
+                failures.append(f"the type picked from the menu button was not the one that ran: {ons}, "
+                                f"{bends} pitch bends")
             return failures
         # The basic part's notes went out on the channel picked in the channel dialog, not on
         # the track's (layers keep theirs).

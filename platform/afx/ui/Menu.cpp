@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QApplication>
+#include <QPointer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -685,8 +686,16 @@ BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
     OwnerMenu qm;
     Fill(&qm, m_hMenu, hwnd, true);
     g_columnChoice = 0;
+    // A menu opened by a click on a window whose activation the window system has not reported
+    // yet: the toolkit ignores that report while the menu is open, and on closing the menu gives
+    // the focus back to the window active before the click, which would come up over this one.
+    WndRecord* owner = Find(hwnd);
+    QPointer<QWidget> ownerTop = owner && Outer(owner) ? Outer(owner)->window() : nullptr;
+    const bool ownerWasActive = ownerTop && QApplication::activeWindow() == ownerTop;
     if (QAction* a = qm.exec(QPoint(x, y))) chosen = a->data().toUInt();
     else chosen = std::exchange(g_columnChoice, 0U);
+    if (ownerTop && !ownerWasActive && ownerTop->isVisible() && QApplication::activeWindow() != ownerTop)
+      ownerTop->activateWindow();
   }
   if (f & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(f & TPM_NONOTIFY)) ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
