@@ -111,10 +111,13 @@ int CKadelExpPitchGtr::CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKade
 
 int CKadelExpPitchGtr::CreWrkLastPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* l) {
   bool found = false;
-  const int64_t next = NextOn(blk, l->GetTime() + l->GetGateTime(), &found);
-  if (!found) return 0;
-  CKadelWrkUtil::DelPbTimeArea(blk->GetEvntList(), Clamped(next), next);
-  return CKadelWrkUtil::CrePbTime(wrk, blk, Clamped(next), 0, m_restoreLevel);
+  const int64_t end = l->GetTime() + l->GetGateTime();
+  const int64_t next = NextOn(blk, end, &found);
+  // Without a later note the level comes back where the joined note ends: the channel would
+  // otherwise play on bent.
+  const int64_t from = Clamped(found ? next : end);
+  CKadelWrkUtil::DelPbTimeArea(blk->GetEvntList(), from, found ? next : from);
+  return CKadelWrkUtil::CrePbTime(wrk, blk, from, 0, m_restoreLevel);
 }
 
 int CKadelExpPitchGtr::CreWrkPitchType0Twin() {

@@ -71,7 +71,9 @@ int CKadelExpPitch::WithRestore(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t back,
   if (int rc = draw()) return rc;
   if (range) {
     CKadelWrkUtil::DelPbTimeArea(list, at, back);
-    return found ? CKadelWrkUtil::CrePbTime(wrk, blk, at, 0, level) : 0;
+    // With no later note the search gives the end of the note sounding there: the level comes
+    // back at that end, or the channel would play on bent after its last note.
+    return found || back != KADEL_NO_TIME ? CKadelWrkUtil::CrePbTime(wrk, blk, at, 0, level) : 0;
   }
   CKadelWrkUtil::DelPbTime(list, at);
   return found ? CKadelWrkUtil::CrePbTime(wrk, blk, at, 0, level) : 0;

@@ -34,8 +34,9 @@ class CKadelExpPitch : public CKadelExpEvnt {
  protected:
   // The curve is drawn by `draw`, then the bend in force at `back` before the curve (at its
   // clamped time with `readClamped`) comes back: with `range` the bends from the clamped time
-  // to `back` are cleared and, when `found`, the clamped time gets it; without, the bends at
-  // exactly `back` are replaced by it.
+  // to `back` are cleared and the clamped time gets it (when no note was `found` there, `back` is
+  // where the search stopped, unless that is no time at all); without, the bends at exactly
+  // `back` are replaced by it.
   template <class Draw>
   static int WithRestore(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t back, bool range, bool found, Draw draw,
                          bool readClamped = false);

@@ -285,8 +285,11 @@ int CKadelExpArraySlurPb::CreWrkLastPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk
   if (!wrk || !blk || !b || !blk->GetEvntList()) return 1;
   int64_t next = 0;
   int found = 0;
-  if (int rc = NextNote(blk, b->GetTime() + b->GetGateTime(), &next, &found)) return rc;
-  if (!found) return 0;
+  const int64_t end = b->GetTime() + b->GetGateTime();
+  if (int rc = NextNote(blk, end, &next, &found)) return rc;
+  // Without a later note the level comes back where the joined note ends: the channel would
+  // otherwise play on bent.
+  if (!found) next = NotBelowZero(end);
   const int64_t from = NotBelowZero(next);
   CKadelWrkUtil::DelPbTimeArea(blk->GetEvntList(), from, next);
   return CKadelWrkUtil::CrePbTime(wrk, blk, from, 0, m_nextLevel);

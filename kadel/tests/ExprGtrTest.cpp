@@ -19,15 +19,16 @@ namespace et = zep::kadel::exptext;
 
 namespace {
 
-// A line of notes of 400 ticks at 0 and 480 with the keys and velocities given, and a later note.
+// A line of notes of 400 ticks at 0 and 480 with the keys and velocities given, and (`later`) a
+// later note at 1920.
 struct Line3 {
   ExpTree t;
   std::vector<CKadelWrkEvnt*> notes;
   std::unique_ptr<CKadelEvntList> list;
-  Line3(BYTE first, BYTE second, BYTE range = 0) {
+  Line3(BYTE first, BYTE second, BYTE range = 0, bool later = true) {
     notes.push_back(t.w.Note(0, first, 70, 400));
     notes.push_back(t.w.Note(480, second, 90, 400));
-    t.w.Note(1920, 64, 80, 400);
+    if (later) t.w.Note(1920, 64, 80, 400);
     // After the notes: the toolkit numbers its events after the fixture's.
     if (range) CKadelWrkUtil::CrePackedTime(&t.w.wrk, t.w.blk, 0, 0x20, 0, 0, range);
     list = ExpTree::List({notes[0], notes[1]});
@@ -59,27 +60,32 @@ TEST(KadelExpGtr, BendsToTheNextPitchAndKeepsOneNote) {
     Make make;
     BYTE range;
     int highest;
+    // Where the level in force before comes back: at the next note, or without one where the
+    // joined note ends.
+    int64_t back = 1920;
   };
   const Row rows[] = {
       {"bend, range 2, clamped", kBend, 0, 8191},
       {"bend, range 12", kBend, 12, 1366},
       {"slide, range 2", kSlide, 0, 8191},
+      {"bend, no later note", kBend, 12, 1366, 880},
+      {"slide, no later note", kSlide, 0, 8191, 880},
   };
   for (const Row& row : rows) {
-    Line3 r(60, 62, row.range);
+    Line3 r(60, 62, row.range, row.back == 1920);
     CKadelExpPitchGtr* e = r.t.Add(row.make(r.t.blk, r.list.get(), 0, 10));
     ASSERT_EQ(e->ConvToWrkCombine(), 0) << row.what;
     EXPECT_EQ(r.Highest(), row.highest) << row.what;
     EXPECT_EQ(r.notes[0]->GetGateTime(), 880) << row.what;
     const auto bends = Bends(r.t.w.blk);
     ASSERT_FALSE(bends.empty()) << row.what;
-    EXPECT_EQ(bends.back(), (std::pair<int64_t, int>{1920, 0})) << row.what;  // back at the next note
+    EXPECT_EQ(bends.back(), (std::pair<int64_t, int>{row.back, 0})) << row.what;
     // The pair is one note now: a second run finds nothing to join.
     CKadelExpPitchGtr* again = r.t.Add(row.make(r.t.blk, r.list.get(), 0, 10));
     EXPECT_EQ(again->ConvToWrkCombine(), 0) << row.what;
     EXPECT_EQ(Bends(r.t.w.blk), bends) << row.what;
     ASSERT_EQ(e->ConvToWrk2(), 0) << row.what;
-    EXPECT_EQ(r.Notes(), 2) << row.what;
+    EXPECT_EQ(r.Notes(), row.back == 1920 ? 2 : 1) << row.what;
     EXPECT_FALSE(r.t.w.wrk.IsEvntPos(r.notes[1])) << row.what;
   }
 }

@@ -260,11 +260,14 @@ TEST(KadelExpSlurPb, JoinsPitchesIntoOneBentNote) {
     BYTE range;  // 0: none set (2 semitones)
     int second;
     Course bends;
+    bool later = true;  // a note after the joined one
   };
   const Row rows[] = {
       {"default range, clamped", 0, 64, {{480, 8191}, {1920, 0}}},
       {"range 12", 12, 62, {{480, 1366}, {1920, 0}}},
       {"downwards", 0, 58, {{480, -8192}, {1920, 0}}},
+      // The channel plays on at the level in force before, from where the joined note ends.
+      {"no later note", 0, 64, {{480, 8191}, {880, 0}}, false},
   };
   for (const Row& row : rows) {
     Group g({0, 480}, {60, row.second});
@@ -272,14 +275,16 @@ TEST(KadelExpSlurPb, JoinsPitchesIntoOneBentNote) {
       ASSERT_EQ(CKadelWrkUtil::CrePackedTime(&g.t.w.wrk, g.t.w.blk, 0, 0x20, 0, 0, row.range), 0);
       ASSERT_EQ(CKadelWrkUtil::GetPbRange(g.t.w.blk, 480), row.range) << row.what;
     }
-    g.t.w.Note(1920, 67, 80, 400);  // the next note after the joined one
+    if (row.later) g.t.w.Note(1920, 67, 80, 400);  // the next note after the joined one
     auto list = g.All();
     auto* e = g.t.Add(new Heard<CKadelExpArraySlurPb>(g.t.blk, 1, list.get(), 0));
     ASSERT_EQ(e->ConvToWrkCombine(), 0) << row.what;
     EXPECT_EQ(Bends(g.t.w.blk), row.bends) << row.what;
     EXPECT_EQ(g.notes[0]->GetGateTime(), 880) << row.what;
     ASSERT_EQ(e->ConvToWrk2(), 0) << row.what;
-    EXPECT_EQ(NotesOf(g.t.w.blk), (NoteList{{0, 60, 80, 880}, {1920, 67, 80, 400}})) << row.what;
+    NoteList notes{{0, 60, 80, 880}, {1920, 67, 80, 400}};
+    if (!row.later) notes.pop_back();
+    EXPECT_EQ(NotesOf(g.t.w.blk), notes) << row.what;
     EXPECT_TRUE(e->said.empty()) << row.what;
   }
   {

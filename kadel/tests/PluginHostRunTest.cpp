@@ -1068,3 +1068,71 @@ TEST_F(PluginHostRun, TheLibraryIsBesideTheModuleWhateverTheCurrentFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ends of a song whose last notes bend: the performance settings and the phrase they bend.
+struct LastBendCase {
+  const char* name;
+  std::string csv;
+  const char* set;  // a rule set the settings bring
+  void (*settings)(CKadelRulPrmSet&);
+};
+
+class PluginHostRunLastBend : public PluginHostRun, public ::testing::WithParamInterface<LastBendCase> {
+ protected:
+  PluginHostRunLastBend() { m_csv = GetParam().csv.c_str(); }
+};
+
+// After its last note a channel plays on at the centre: a song played after this one (or this
+// one again from its start, on a sound module that keeps the channel's state) is in tune. Each
+// channel that bends ends on the centre.
+TEST_P(PluginHostRunLastBend, EveryChannelEndsOnTheCentre) {
+  CKadelRulPrmSet preset;
+  GetParam().settings(preset);
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, GetParam().set));
+  (void)SavedNotes("bent.mid");
+  std::map<int, std::pair<long, int>> lastBend;
+  bool bent = false;
+  for (const auto& f : MidicsvRecords(m_dir + "/bent.mid", "Pitch_bend_c")) {
+    lastBend[std::stoi(f[3])] = {std::stol(f[1]), std::stoi(f[4])};
+    bent = bent || f[4] != "8192";
+  }
+  ASSERT_TRUE(bent) << "nothing bent";
+  for (const auto& [channel, bend] : lastBend)
+    EXPECT_EQ(bend.second, 8192) << "channel " << channel << " at " << bend.first;
+}
+
+void QuarterToneOnly(CKadelRulPrmSet& preset) {
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = 0;
+  preset.choking.quarterOn = 1;
+}
+// The notes on strings of their own, each string a channel.
+void QuarterToneFingered(CKadelRulPrmSet& preset) {
+  QuarterToneOnly(preset);
+  preset.fingering.m_FngrChordSw = 1;
+}
+void LongVibrato(CKadelRulPrmSet& preset) { VibratoOnly(preset, 1, 0, 0); }
+// The guitar's default bends without its hammer-ons.
+void DefaultBends(CKadelRulPrmSet& preset) {
+  CKadelRulPrmHammer& h = preset.hammer;
+  h.m_HamGenSw = h.m_HamTrilSw = h.m_HamCromaSw = h.m_DoubleHamSw = 0;
+}
+void Defaults(CKadelRulPrmSet&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PluginHostRunLastBend,
+    ::testing::Values(
+        // In F major the A flat, last, rises a quarter tone before its end.
+        LastBendCase{"QuarterToneOnTheLastNote", KeyPhraseCsv("-1, \"major\""), "choQtr", QuarterToneOnly},
+        LastBendCase{"QuarterToneOnTheLastNoteOfItsString", KeyPhraseCsv("-1, \"major\""), "choQtr",
+                     QuarterToneFingered},
+        LastBendCase{"VibratoOnTheLastNote", kLongNoteCsv, "vibrato1", LongVibrato},
+        LastBendCase{"StepsUpAtTheEnd", FourNotesCsv("", "2, 0, Program_c, 0, 25\n", {64, 69, 71, 73}), "choSameUp",
+                     DefaultBends},
+        LastBendCase{"HammerOnsAtTheEnd", FourNotesCsv("", "2, 0, Program_c, 0, 25\n", {64, 69, 71, 73}), "choSameUp",
+                     Defaults}),
+    [](const ::testing::TestParamInfo<LastBendCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
