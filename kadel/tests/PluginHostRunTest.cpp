@@ -1136,3 +1136,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LastBendCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A guitar part (program 25) of two six-note chords of 900 ticks at 960 ticks to the quarter, the
+// second at `secondAt` (by default two beats after the first: a rest of a beat and a little).
+std::string TwoChordsCsv(std::initializer_list<int> first, std::initializer_list<int> second, int secondAt = 2880) {
+  std::string part = "2, 0, Start_track\n2, 0, Program_c, 0, 25\n";
+  for (const auto& [at, keys] : {std::pair{960, first}, std::pair{secondAt, second}}) {
+    for (int k : keys) part += "2, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(k) + ", 80\n";
+    for (int k : keys) part += "2, " + std::to_string(at + 900) + ", Note_off_c, 0, " + std::to_string(k) + ", 0\n";
+  }
+  const std::string end = std::to_string(secondAt + 900);
+  return std::string("0, 0, Header, 1, 2, 960\n1, 0, Start_track\n") + kFourFour + "1, " + end + ", End_track\n" +
+         part + "2, " + end + ", End_track\n0, 0, End_of_file\n";
+}
+
+struct FretNoiseCase {
+  const char* name;
+  std::string csv;
+  bool noise;
+  int up;  // 1 for a jump up the neck
+};
+
+class PluginHostRunFretNoise : public PluginHostRun, public ::testing::WithParamInterface<FretNoiseCase> {
+ protected:
+  PluginHostRunFretNoise() { m_csv = GetParam().csv.c_str(); }
+};
+
+// Only the fret noise on, with the chord fingering that gives the chords their fret positions:
+// where the hand jumps between the chords over the rest, the noise voice (program 120) sounds
+// one short note (50 ticks at 480 to the quarter) 60 ticks before the second chord, its key about
+// 60 and its velocity about 64, both higher for a jump up. Chords in one place make no noise.
+TEST_P(PluginHostRunFretNoise, AJumpOfTheFrettingHandOverARestSoundsAFretNoise) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.fingering.m_FngrChordSw = 1;
+  preset.fretNoise.m_NoiseSw = 1;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "FretNoise"));
+  const std::vector<std::string> notes = SavedNotes("noise.mid");
+  std::map<int, int> programs;
+  for (const auto& f : MidicsvRecords(m_dir + "/noise.mid", "Program_c")) programs[std::stoi(f[3])] = std::stoi(f[4]);
+  std::vector<std::string> noises;
+  for (const std::string& n : notes) {
+    std::istringstream in(n);
+    long on = 0, duration = 0;
+    int key = 0, velocity = 0, channel = 0;
+    in >> on >> key >> velocity >> duration >> channel;
+    if (programs.count(channel) && programs[channel] == 120) {
+      noises.push_back(n);
+      EXPECT_EQ(on, 2880 - 120) << n;
+      EXPECT_EQ(duration, 100) << n;
+      // The random offset moves the key by up to 10 and the velocity by up to 5 either way.
+      const int up = GetParam().up;
+      EXPECT_LE(std::abs(key - (60 + 10 * up)), 10) << n;
+      EXPECT_LE(std::abs(velocity - (64 + 5 * up)), 5) << n;
+    }
+  }
+  EXPECT_EQ(noises.size(), GetParam().noise ? 1u : 0u);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid").size(), 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hand, PluginHostRunFretNoise,
+    ::testing::Values(FretNoiseCase{"UpTheNeck", TwoChordsCsv({40, 47, 52, 56, 59, 64}, {52, 59, 64, 68, 71, 76}), true, 1},
+                      FretNoiseCase{"DownTheNeck", TwoChordsCsv({52, 59, 64, 68, 71, 76}, {40, 47, 52, 56, 59, 64}), true, 0},
+                      FretNoiseCase{"SamePlace", TwoChordsCsv({40, 47, 52, 56, 59, 64}, {40, 47, 52, 56, 59, 64}), false, 0},
+                      // Without the rest the hand has no time to make a noise.
+                      FretNoiseCase{"NoRest", TwoChordsCsv({40, 47, 52, 56, 59, 64}, {52, 59, 64, 68, 71, 76}, 1860), false,
+                                    1}),
+    [](const ::testing::TestParamInfo<FretNoiseCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
