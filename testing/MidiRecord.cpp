@@ -16,6 +16,10 @@
 // events on the way), a line "# xruns N" with the count so far follows the events written
 // before it; a reader that counts messages exactly can tell an unreliable stretch by it. SIGTERM or SIGINT ends it after the
 // ring is written out (status 0); so does the server going away (status 2).
+//
+// Once the server runs the client's cycles (what it records from then on is heard), it writes the
+// line "ready" on its standard output; a client the server did not take into its cycles within a
+// minute ends it with status 1 and a line on the standard error.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -43,10 +47,12 @@ jack_port_t* input = nullptr;
 jack_ringbuffer_t* ring = nullptr;
 std::atomic<uint64_t> lost{0};
 std::atomic<uint64_t> xruns{0};
+std::atomic<uint64_t> cycles{0};
 volatile sig_atomic_t stopRequested = 0;
 std::atomic<bool> serverGone{false};
 
 int Process(jack_nframes_t frames, void*) {
+  cycles.fetch_add(1, std::memory_order_relaxed);
   void* buffer = jack_port_get_buffer(input, frames);
   const jack_nframes_t start = jack_last_frame_time(client);
   const uint32_t count = jack_midi_get_event_count(buffer);
@@ -122,13 +128,24 @@ int main(int argc, char** argv) {
       },
       nullptr);
   jack_on_shutdown(client, [](void*) { serverGone = true; }, nullptr);
-  if (!input || jack_activate(client) != 0) {
+  // A loaded server can let the activation's wait for its next cycle run out although the client
+  // was taken in; what counts is that the cycles reach it.
+  bool activated = input && (jack_activate(client) == 0 || jack_activate(client) == 0);
+  for (int waited = 0; activated && cycles.load() == 0 && !serverGone && !stopRequested; ++waited) {
+    if (waited == 60000) activated = false;
+    else usleep(1000);
+  }
+  if (!activated) {
     std::fprintf(stderr, "zepmidirec: could not activate the port\n");
     jack_client_close(client);
     jack_ringbuffer_free(ring);
     std::fclose(out);
     return 1;
   }
+
+  signal(SIGPIPE, SIG_IGN);  // a reader that has gone ends nothing: the file is what counts
+  std::printf("ready\n");
+  std::fflush(stdout);
 
   bool written = true;
   uint64_t xrunsReported = 0;

@@ -427,9 +427,16 @@ def _end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+# The servers this run started, whose own logs a failed run prints (report).
+_jack_servers = []
+# What ZepMain wrote on its standard error before end_jack_session ended it, for the same report.
+_program_errors = []
+
+
 def start_jack(env, period=256, timeout=60.0):
     """A private `jackd -d dummy` at 48 kHz and the period under a name no other test holds: (name,
-    process), or (None, None) when none came up within the time (every name held meanwhile)."""
+    process), or (None, None) when none came up within the time (every name held meanwhile). The
+    process's `log` holds what the server wrote."""
     end = time.time() + timeout
     while time.time() < end:
         for name in JACK_NAMES:
@@ -440,13 +447,16 @@ def start_jack(env, period=256, timeout=60.0):
             try:
                 if _jack_answers(probe):
                     continue  # a server without the lock: the user's own, say
+                log = tempfile.TemporaryFile()
                 server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", str(period)],
-                                          env=probe, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                          env=probe, stdout=log, stderr=subprocess.STDOUT,
                                           pass_fds=(lock,), preexec_fn=_end_with_parent)
+                server.log = log
             finally:
                 os.close(lock)
             for _ in range(100):
                 if _jack_answers(probe):
+                    _jack_servers.append(server)
                     return name, server
                 if server.poll() is not None:
                     break
@@ -460,19 +470,35 @@ def start_jack(env, period=256, timeout=60.0):
 def midi_dump(env, work):
     """The tree's recorder (zepmidirec, beside ZepMain) on the port "zepdump:input" of the JACK
     server env names, writing every event it hears as a line "<frame>: <hex bytes>" (however many
-    come in one cycle): (process, file), or (None, file) when its port did not come up."""
+    come in one cycle): (process, file), or (None, file) when it did not come up. It is up once it
+    says so: the server runs its cycles, so what is sent to its port from then on is heard."""
     recorder = os.path.join(env["ZEP_BIN_DIR"], "zepmidirec")
     if not os.access(recorder, os.X_OK):
         missing(recorder + " (built with the tree)")
     dump_file = os.path.join(work, "dump.txt")
-    dump = subprocess.Popen([recorder, "zepdump", dump_file], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
-    if not wait_until(lambda: "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
-                                                                text=True).stdout, 10.0):
-        dump.kill()
+    dump = subprocess.Popen([recorder, "zepdump", dump_file], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, preexec_fn=_end_with_parent)
+    # The recorder ends by itself within a minute when the server does not take it in.
+    ready, _, _ = select.select([dump.stdout], [], [], 90.0)
+    if not ready or dump.stdout.readline().strip() != b"ready":
+        if dump.poll() is None:
+            dump.kill()
         dump.wait()
+        print("the MIDI recorder did not come up:", _unread(dump.stderr))
         return None, dump_file
     return dump, dump_file
+
+
+def dump_xruns(dump_file):
+    """The server's missed cycles the recorder of midi_dump has written so far (its last line
+    "# xruns N"): a stretch with one may have lost what a late client sent in it."""
+    count = 0
+    if os.path.exists(dump_file):
+        with open(dump_file) as f:
+            for line in f:
+                if line.startswith("# xruns "):
+                    count = int(line.split()[2])
+    return count
 
 
 def midi_monitor(env, work):
@@ -508,6 +534,7 @@ def end_jack_session(program, peers, work, may_have_ended=False):
         elif program.poll() is None:
             program.kill()
             program.wait()
+            _program_errors.append(_unread(program.stderr))
     for proc in peers:
         if proc is None or proc.poll() is not None:
             continue
@@ -525,10 +552,39 @@ def end_jack_session(program, peers, work, may_have_ended=False):
     return failures
 
 
+def _unread(stream, limit=3000):
+    """The end of what a pipe holds now, without waiting: a child of the program may keep it open."""
+    if stream is None:
+        return ""
+    os.set_blocking(stream.fileno(), False)
+    try:
+        text = stream.read() or ""
+    except (OSError, TypeError):
+        text = ""
+    if isinstance(text, bytes):
+        text = text.decode(errors="replace")
+    return text[-limit:]
+
+
+def _server_log(server, limit=3000):
+    log = getattr(server, "log", None)
+    if log is None:
+        return ""
+    log.seek(0)
+    return log.read().decode(errors="replace")[-limit:]
+
+
 def report(problems):
-    """Each problem printed; the exit status of a run that had any is 1."""
+    """Each problem printed, then, when there were any, what the JACK servers and ZepMain wrote;
+    the exit status of a run that had any is 1."""
     for p in problems:
         print("FAILED:", p)
+    if problems:
+        for server in _jack_servers:
+            print(f"--- the JACK server's log (exit {server.poll()}):\n{_server_log(server)}")
+        for text in _program_errors:
+            if text.strip():
+                print(f"--- ZepMain's standard error:\n{text}")
     sys.exit(1 if problems else 0)
 
 
