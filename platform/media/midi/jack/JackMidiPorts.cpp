@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -101,7 +102,9 @@ struct JackMidiPorts::Impl {
   }
   bool active = false;  // in the server's cycle: only once a device opens
   bool Activate() {
-    if (!active && !dead && jack_activate(client) == 0) active = true;
+    // A loaded server can let its wait for the next cycle run out while it takes the client in:
+    // asked again, it answers for the client it has.
+    if (!active && !dead && (jack_activate(client) == 0 || jack_activate(client) == 0)) active = true;
     return active;
   }
   jack_ringbuffer_t* inputRing = nullptr;
@@ -224,7 +227,13 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const char* clientName) {
   jack_set_info_function([](const char*) {});
   jack_status_t status;
   jack_client_t* client = jack_client_open(clientName, JackNoStartServer, &status);
-  if (!client) return nullptr;
+  if (!client) {
+    // A server that answered and refused is worth a line: its devices are missing from the lists.
+    if (!(status & JackServerFailed))
+      std::fprintf(stderr, "The JACK server refused the MIDI client %s (status 0x%x)\n", clientName,
+                   static_cast<unsigned>(status));
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>();
   impl->client = client;
   sem_init(&impl->wake, 0, 0);
