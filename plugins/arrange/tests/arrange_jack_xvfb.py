@@ -80,14 +80,21 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         z.painted(frame)
-        z.focus(frame)
-        z.xdotool("key", "space")
-        # Four measures and the loop's two at 120 beats a minute: twelve seconds, more under load.
-        z.wait_until(lambda: len(bass(dump_file)) >= len(EXPECTED), 60)
-        z.screenshot(os.path.join(shots, "arrange_playing.png"))
-        z.focus(frame)
-        z.xdotool("key", "space")
-        heard = bass(dump_file)
+        # A play the server missed cycles in (a loaded machine) may have lost notes on the way to
+        # the recorder: it is played again from the start, a few times at most.
+        for attempt in range(3):
+            before, xruns = len(bass(dump_file)), z.dump_xruns(dump_file)
+            z.focus(frame)
+            z.xdotool("key", "ctrl+KP_Decimal", "space")
+            # Four measures and the loop's two at 120 beats a minute: twelve seconds, more under load.
+            z.wait_until(lambda: len(bass(dump_file)) - before >= len(EXPECTED), 60)
+            z.screenshot(os.path.join(shots, "arrange_playing.png"))
+            z.focus(frame)
+            z.xdotool("key", "space")
+            heard = bass(dump_file)[before:]
+            if heard[:len(EXPECTED)] == EXPECTED or z.dump_xruns(dump_file) == xruns:
+                break
+            print(f"the server missed cycles while the bass played {heard}: played again")
         if heard[:len(EXPECTED)] != EXPECTED:
             failures.append(f"the bass played {heard[:len(EXPECTED) + 4]}, not {EXPECTED}")
     finally:
