@@ -57,7 +57,7 @@ def main():
         program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
         frame = z.wait_window("song.mid")
         if not frame or not z.painted(frame):
-            return ["no frame titled by the file"]
+            return ["no frame titled by the file; " + z.still_running(program)]
         if not z.wait_until(lambda: zep_ports(env), 30):
             return ["the program's audio is not on the JACK server"]
         before = z.visible()

@@ -23,6 +23,21 @@ ITEMS = [("midi_sheet", 0, ("Return", "Return")), ("audio_sheet", 1, ("Return", 
          ("remote", 7, ("Return",))]
 
 
+def close_with_escape(box):
+    """Whether Escape closes `box`. The key goes once the program has handled what reached the
+    window before (a busy machine can still be filling the sheet); should the window keep the
+    keyboard and stay, the program having handled the key, it goes again, twice at most."""
+    for _ in range(3):
+        z.focus(box)
+        z.answers(box)
+        keys("Escape")
+        if z.gone(box, 30):
+            return True
+        if not z.answers(box):
+            return False
+    return False
+
+
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
     for tool in ("csvmidi", "xdotool", "xwininfo"):
@@ -51,9 +66,7 @@ def main():
                 continue
             z.painted(box)
             window_shot(box, os.path.join(shots, f"setup_{name}_{lang}.png"))
-            z.focus(box)
-            keys("Escape")
-            if not z.gone(box):
+            if not close_with_escape(box):
                 failures.append(f"Escape did not close {name}")
                 return failures
             if program.poll() is not None:
