@@ -79,11 +79,13 @@ class Site : public K4DSite {
 class SurfaceHost : public test::RecordingHost {
  public:
   void OnStripChange(const MixerUnitAddress& a, uint32_t code, int index, int value, int extra) override {
-    test::RecordingHost::OnStripChange(a, code, index, value, extra);
+    if (keepReports) test::RecordingHost::OnStripChange(a, code, index, value, extra);
     if (link) link->OnParameterChanged(a, code, index, value, extra);
   }
   int ChannelCount() const override { return 16; }
   CK4DRemote* link = nullptr;
+  // Off for a long run, whose reports nobody reads.
+  bool keepReports = true;
 };
 
 class K4DRemoteTest : public test::ModelTestOf<SurfaceHost> {
@@ -273,12 +275,14 @@ TEST_F(K4DRemoteTest, ARemoteModeOtherThanTheSurfacesStopsItsTraffic) {
   EXPECT_TRUE(site.Take().empty()) << "nothing goes to the surface";
 }
 
-// The surface's input, the mixer's changes and the link's own worker on three threads at once.
+// The surface's input, the mixer's changes and the link's own worker on three threads at once,
+// for ten seconds.
 TEST_F(K4DRemoteTest, InputChangesAndTheWorkerRunTogether) {
   link->Detach();
   link = std::make_unique<CK4DRemote>();
   host.link = link.get();
   link->Attach(&site, mixer.get(), true);
+  host.keepReports = false;
   std::atomic<bool> stop{false};
   std::thread surface([&] {
     for (int i = 0; !stop; ++i) {
@@ -297,13 +301,19 @@ TEST_F(K4DRemoteTest, InputChangesAndTheWorkerRunTogether) {
       mixer->SetPan({kCh, 0, i % 16}, i % 128, 1);
     }
   });
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // What the surface is sent is taken as it comes, so that the run's length costs no memory.
+  bool heard = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    heard = !site.Take().empty() || heard;
+  }
   stop = true;
   surface.join();
   window.join();
   link->Detach();
   EXPECT_GE(link->GetLayer(), 0);
-  EXPECT_FALSE(site.Take().empty()) << "the surface heard the mixer";
+  EXPECT_TRUE(!site.Take().empty() || heard) << "the surface heard the mixer";
 }
 
 }  // namespace
