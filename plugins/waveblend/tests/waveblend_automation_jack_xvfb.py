@@ -5,7 +5,10 @@ private `jackd -d dummy`: a csvmidi-made song opens; on the main page CH1's fade
 the song; File > Save As a MIDI file: midicsv shows the "Audio Mixer Automation" tracks, CH1's
 with its four insert switches first and controller 7 at 64, CH2's with 83 at 127.
 The song saved as the program's own file and opened again still holds those tracks (Save As MIDI
-once more). Setup > Remote Control... opens its dialog, whose OK writes the remote library.
+once more). Setup > Remote Control... opens its dialog; a parameter chosen in its tree by the
+keys, a scripted controller on JACK MIDI (zepk4dsend, the program's MIDI input) sends a control
+change, which the open dialog shows, and OK writes it into the remote library as that
+parameter's assignment (olefile reads it back).
 Screenshots of the dialogs and the page, English and Japanese, go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -69,9 +72,52 @@ def insert_parameters(window, shot):
     return bool(z.gone(box))
 
 
-def remote_control(window, shot, work, language="en"):
+# The program's MIDI input: a scripted controller (zepk4dsend, the JACK client "ctl").
+CONTROLLER_SETUP = """REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]
+"In"=dword:00000001
+
+[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\In Driver]
+"0"="ctl:output"
+"""
+LEARNED = (12, 102)  # the controller's change: channel 13, controller 102
+
+
+def library_pairs(work):
+    """(stream path, channel, controller) of every assignment in the LATEST set of the machine's
+    remote library (wvblrc.stg), read by olefile."""
+    code = ("import olefile, sys\n"
+            "ole = olefile.OleFileIO(sys.argv[1])\n"
+            "for e in ole.listdir():\n"
+            "    if e[0] == 'LATEST' and 'DEVICE' not in e:\n"
+            "        b = ole.openstream(e).read()\n"
+            "        if len(b) >= 10: print('/'.join(e), b[8], b[9])\n")
+    pairs = []
+    for folder, _, files in os.walk(work):
+        if "wvblrc.stg" in files:
+            out = subprocess.run(["/usr/bin/python3", "-c", code, os.path.join(folder, "wvblrc.stg")],
+                                 capture_output=True, text=True).stdout
+            pairs += [(path, int(c), int(n)) for path, c, n in (line.split() for line in out.splitlines())]
+    return pairs
+
+
+def changes(box, key=None, send=None):
+    """Whether the dialog's picture changes after a key or the controller's message."""
+    first = z.window_area(box)[2]
+    if key:
+        z.xdotool("key", key)
+    if send:
+        send.stdin.write("%02x %02x 40\n" % (0xB0 | LEARNED[0], LEARNED[1]))
+        send.stdin.flush()
+    return bool(z.wait_until(lambda: z.window_area(box)[2] != first, 20))
+
+
+def remote_control(window, shot, work, language="en", controller=None):
     """Setup > Remote Control... by the mouse, its screenshot, and OK by Return: whether the
-    dialog came and went, and whether OK wrote the remote library (wvblrc.stg) of the machine."""
+    dialog came and went, and whether OK wrote the remote library (wvblrc.stg) of the machine.
+    With a controller, a parameter is chosen in the dialog's tree by the keys first and the
+    controller sends its change: what the dialog took ("" when it showed no change)."""
     wx, wy, _, _ = p.geometry(window)
     setup = SETUP_MENU[language]
     z.xdotool("mousemove", "--sync", str(wx + setup[0]), str(wy + setup[1]))
@@ -86,13 +132,16 @@ def remote_control(window, shot, work, language="en"):
     if not box:
         return False, False
     time.sleep(1.0)
-    z.write_png(*z.window_area(box), shot)
     z.focus(box)
+    learned = None
+    if controller:
+        # The tree has the keys: the second strip, opened, its first parameter.
+        learned = all(changes(box, key) for key in ("Down", "Right", "Down")) and changes(box, send=controller)
+    z.write_png(*z.window_area(box), shot)
     z.xdotool("key", "Return")
     closed = bool(z.gone(box))
-    time.sleep(0.5)
-    written = any("wvblrc.stg" in files for _, _, files in os.walk(work))
-    return closed, written
+    written = z.wait_until(lambda: any("wvblrc.stg" in files for _, _, files in os.walk(work)), 10)
+    return closed, written, learned
 
 
 def check_midi(frame, work, name, failures, when):
@@ -121,20 +170,34 @@ def main():
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
         if not z.shutil.which(tool):
             z.missing(tool)
+    sender = os.path.join(os.path.dirname(zepmain), "zepk4dsend")
+    if not os.access(sender, os.X_OK):
+        z.missing(sender + " (built with the tree)")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     env.pop("JACK_NO_START_SERVER", None)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write(CONTROLLER_SETUP)
     failures = []
-    server = program = None
+    server = program = controller = None
     try:
         server, song = wb.jack_song(zepmain, env, work, wb.CSV)
         if not server:
             return ["no JACK server came up"]
+        controller = subprocess.Popen([sender, "ctl"], env=env, stdin=subprocess.PIPE, text=True,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not z.wait_until(lambda: "ctl:output" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+                                                                   text=True).stdout, 10):
+            return ["the scripted controller's port did not come up"]
         program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
+        # The program's input from the controller.
+        if not z.wait_until(lambda: subprocess.run(["jack_lsp", "-c", "ctl:output"], env=env, capture_output=True,
+                                                   text=True).stdout.count("\n") > 1, 20):
+            failures.append("ZepMain did not connect to the controller's port")
         time.sleep(1.5)
         window = wb.open_mixer(frame)
         view = wb.origin(window) if window else None
@@ -147,11 +210,19 @@ def main():
         if not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters.png")):
             failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
         p.window_shot(window, os.path.join(shots, "waveblend_automation.png"))
-        closed, written = remote_control(window, os.path.join(shots, "waveblend_remote_control.png"), work)
+        if any((c, n) == LEARNED for _, c, n in library_pairs(work)):
+            failures.append(f"the remote library holds channel {LEARNED[0] + 1}, controller {LEARNED[1]} before it is learned")
+        closed, written, learned = remote_control(window, os.path.join(shots, "waveblend_remote_control.png"), work,
+                                                  controller=controller)
         if not closed:
             failures.append("Setup > Remote Control... opened no dialog, or it did not close on Return")
         elif not written:
             failures.append("the Remote Control dialog's OK wrote no remote library (wvblrc.stg)")
+        elif not learned:
+            failures.append("the Remote Control dialog showed no change for the tree's keys or the controller's message")
+        elif not any((c, n) == LEARNED for _, c, n in library_pairs(work)):
+            failures.append(f"OK after the controller's change stored no assignment of channel {LEARNED[0] + 1}, "
+                            f"controller {LEARNED[1]}: {library_pairs(work)[:4]}")
         if not z.focus(frame):
             failures.append("the song's frame took no focus")
         check_midi(frame, work, "automation.mid", failures, "")
@@ -184,7 +255,7 @@ def main():
         elif not remote_control(window, os.path.join(shots, "waveblend_remote_control_ja.png"), work, "ja")[0]:
             failures.append("no Remote Control dialog in Japanese")
     finally:
-        for proc in (program, server):
+        for proc in (program, controller, server):
             if proc and proc.poll() is None:
                 proc.kill()
                 proc.wait(timeout=10)
