@@ -8,7 +8,8 @@ The song saved as the program's own file and opened again still holds those trac
 once more). Setup > Remote Control... opens its dialog; a parameter chosen in its tree by the
 keys, a scripted controller on JACK MIDI (zepk4dsend, the program's MIDI input) sends a control
 change, which the open dialog shows, and OK writes it into the remote library as that
-parameter's assignment (olefile reads it back).
+parameter's assignment (olefile reads it back). Setup > Setting... opens the Audio Mixer Setting
+dialog, closed by Escape.
 Screenshots of the dialogs and the page, English and Japanese, go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -30,6 +31,7 @@ EDIT_MENU = (25, 30)  # the page's menu bar: Edit, at window offsets
 INSERT_ENTRY = (90, 100)  # its third item, below Copy, Paste and a separator
 SETUP_MENU = {"en": (105, 30), "ja": (152, 30)}  # Setup, after Edit and View
 REMOTE_ENTRY = (65, 60)  # its third item, below Setting... and Shortcut Key..., from Setup
+SETTING_ENTRY = (65, 22)  # its first item
 
 
 def automation_tracks(midi):
@@ -144,6 +146,30 @@ def remote_control(window, shot, work, language="en", controller=None):
     return closed, written, learned
 
 
+def setting_dialog(window, shot, language="en"):
+    """Setup > Setting... by the mouse, its screenshot, and Escape: whether the dialog came and
+    went."""
+    wx, wy, _, _ = p.geometry(window)
+    setup = SETUP_MENU[language]
+    z.xdotool("mousemove", "--sync", str(wx + setup[0]), str(wy + setup[1]))
+    menus = z.shown()
+    z.xdotool("click", "1")
+    if not z.wait_until(lambda: z.shown() - menus, 10):
+        return False
+    before = z.visible()
+    z.xdotool("mousemove", "--sync", str(wx + setup[0] + SETTING_ENTRY[0]), str(wy + setup[1] + SETTING_ENTRY[1]))
+    time.sleep(0.4)
+    z.xdotool("click", "1")
+    box = z.new_window(before, 10)
+    if not box:
+        return False
+    z.painted(box)
+    z.write_png(*z.window_area(box), shot)
+    z.focus(box)
+    z.xdotool("key", "Escape")
+    return bool(z.gone(box))
+
+
 def check_midi(frame, work, name, failures, when):
     """Save As MIDI and the automation tracks it holds: CH1's volume, CH2's mute."""
     midi = p.save_as(frame, work, name)
@@ -210,6 +236,8 @@ def main():
         if not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters.png")):
             failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
         p.window_shot(window, os.path.join(shots, "waveblend_automation.png"))
+        if not setting_dialog(window, os.path.join(shots, "waveblend_setting.png")):
+            failures.append("Setup > Setting... opened no dialog, or it did not close on Escape")
         if any((c, n) == LEARNED for _, c, n in library_pairs(work)):
             failures.append(f"the remote library holds channel {LEARNED[0] + 1}, controller {LEARNED[1]} before it is learned")
         closed, written, learned = remote_control(window, os.path.join(shots, "waveblend_remote_control.png"), work,
@@ -254,6 +282,8 @@ def main():
             failures.append("no Insert Parameters dialog in Japanese")
         elif not remote_control(window, os.path.join(shots, "waveblend_remote_control_ja.png"), work, "ja")[0]:
             failures.append("no Remote Control dialog in Japanese")
+        elif not setting_dialog(window, os.path.join(shots, "waveblend_setting_ja.png"), "ja"):
+            failures.append("no Audio Mixer Setting dialog in Japanese")
     finally:
         for proc in (program, controller, server):
             if proc and proc.poll() is None:
