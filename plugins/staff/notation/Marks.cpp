@@ -78,6 +78,13 @@ bool ExtendedCode(int code) { return code == 30 || (code >= 158 && code <= 160);
 
 }  // namespace
 
+int MarkCodeOfKind(int kind, UINT* text) {
+  const KindCode kc = CodeOfKind(kind);
+  if (text) *text = kc.text;
+  return kc.code;
+}
+
+
 // ---------------------------------------------------------------- the mark
 
 BOOL CMark::SetFont(const LOGFONT* font) {

@@ -137,6 +137,10 @@ class CCnctMark : public CMark {
 int LinkGlyph(int type, int kind, int current);
 
 // The marks of one staff line, owned, in ascending anchor order.
+// The mark code a score mark of a kind (0..48) is drawn under, 0 for none, and the string of
+// the text it shows (0 for none).
+int MarkCodeOfKind(int kind, UINT* text);
+
 class CStaffMarkList : public CObject {
  public:
   CStaffMarkList() = default;

@@ -1,6 +1,7 @@
 // What the pointer is over in the staff pane on a real song: the zones of heads and marks and
 // the cursors they give, the status texts of a point, and a drag that keeps to the zone it was
 // pressed in (a head's left half moves in time, its right half transposes).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,6 +247,108 @@ TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
     // Back as it was for the next case.
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The pen's ghost in the editing colour: a note's head left of the pointer on the step under it,
+// with the ledger guides of a step off the staff (each from x - 15 to x + 10, one line space
+// apart from the staff outwards), a mark's glyph at the pointer; nothing without a ghost or left
+// of the pane. A pen press with no move enters the note at the press and leaves no ghost.
+TEST_F(Pointer, ThePensGhostShowsTheNoteOrMarkUnderThePointerWithItsLedgerGuides) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace(), top = l.StaffTop(0) - l.m_scrollY, bottom = top + 4 * ls;
+  const int x = l.TimeToX(4 * m_q + m_q) - l.m_scrollX;  // beat 2 of measure 2: no note there
+  auto orange = [](Canvas& c, int px, int py) { return (c.dc.GetPixel(px, py) & 0xFFFFFF) == kMarkSelected; };
+  auto paint = [&](Canvas& c) {
+    CDocAccess read(m_staff);
+    l.Paint(&c.dc, CRect(0, 0, 900, 500), 900);
+  };
+  // The orange rows of a column band, and the orange points inside a box.
+  auto orangeRows = [&](Canvas& c, int column, int from, int to) {
+    std::vector<int> rows;
+    for (int y = std::max(0, from); y < std::min(500, to); ++y)
+      if (orange(c, column, y)) rows.push_back(y);
+    return rows;
+  };
+  auto orangeIn = [&](Canvas& c, const CRect& box) {
+    int n = 0;
+    for (int py = std::max<int>(0, box.top); py < std::min<int>(500, box.bottom); ++py)
+      for (int px = std::max<int>(0, box.left); px < std::min<int>(900, box.right); ++px) n += orange(c, px, py);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int mode, y;
+    std::vector<int> guides;  // rows of the guides at x - 15 and at x + 9
+    bool head;
+  };
+  const Case cases[] = {
+      {"no ghost", 0, top + ls, {}, false},
+      {"a note on the staff's second line: no guides", 1, top + ls, {}, true},
+      {"a note two spaces above the staff: the guides above it, up to the pane's top", 1, top - 2 * ls,
+       [&] {
+         std::vector<int> rows;
+         for (int i = 14; i >= 1; --i)
+           if (top - i * ls >= 0) rows.push_back(top - i * ls);
+         return rows;
+       }(),
+       true},
+      {"a note two spaces below the staff: eighteen guides below it", 1, bottom + 2 * ls,
+       [&] {
+         std::vector<int> rows;
+         for (int i = 1; i <= 18 && bottom + i * ls < 500; ++i) rows.push_back(bottom + i * ls);
+         return rows;
+       }(),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    l.m_ghost = CStaffLayout::Ghost{};
+    l.m_ghost.mode = c.mode;
+    l.m_ghost.at = CPoint(x, c.y);
+    Canvas canvas(900, 500);
+    paint(canvas);
+    EXPECT_EQ(orangeRows(canvas, x - 15, 0, 500), c.guides);
+    EXPECT_EQ(orangeRows(canvas, x + 9, 0, 500), c.guides);
+    EXPECT_TRUE(orangeRows(canvas, x + 11, 0, 500).empty()) << "the guides end at x + 10";
+    const int head = orangeIn(canvas, CRect(x - 14, c.y - ls, x, c.y + ls));
+    EXPECT_EQ(head > 10, c.head) << head << " orange points of a head left of the pointer";
+  }
+  // A mark ghost (the dynamics mark p) at the pointer, and nothing left of the pane.
+  l.m_ghost = CStaffLayout::Ghost{};
+  l.m_ghost.mode = 2;
+  l.m_ghost.markCode = MarkCodeOfKind(13, &l.m_ghost.markText);
+  l.m_ghost.at = CPoint(x, top + 7 * ls);
+  {
+    Canvas canvas(900, 500);
+    paint(canvas);
+    EXPECT_GT(orangeIn(canvas, CRect(x - 3 * ls, top + 3 * ls, x + 3 * ls, top + 8 * ls)), 10) << "the mark's glyph";
+  }
+  l.m_ghost.mode = 1;
+  l.m_ghost.at = CPoint(-5, top - 2 * ls);
+  {
+    Canvas canvas(900, 500);
+    paint(canvas);
+    EXPECT_EQ(orangeIn(canvas, CRect(0, 0, 900, 500)), 0) << "left of the pane";
+  }
+  // The pen pressed and let go where it was: the note goes in there, the ghost is gone.
+  m_pane->SelectTool(1);
+  l.m_ghost = CStaffLayout::Ghost{};
+  m_pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + 2, top));
+  m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 2, top));
+  EXPECT_EQ(l.m_ghost.mode, 0);
+  std::vector<std::pair<int, int>> notes;
+  {
+    CDocAccess read(m_staff);
+    notes = BlockNotes(m_staff, m_midi, m_block, 0);
+  }
+  EXPECT_NE(std::find(notes.begin(), notes.end(), std::pair<int, int>{4 * m_q + m_q, 77}), notes.end())
+      << "F5 on the top line at beat 2 of measure 2" << ::testing::PrintToString(notes);
 }
 
 }  // namespace

@@ -490,6 +490,176 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   std::remove(pdf.c_str());
 }
 
+// A song of three tracks (treble with a key and a meter change and a grace note, a grand staff,
+// a six-string tablature) with repeats, an ending, a hairpin, chords, a marker, lyrics under two
+// tracks, a tempo and its title, ending at a final-bar mark in measure 7: the PDF's pages, fonts
+// and structure, the staves from column 340 to 2040, the bar lines at the system's columns, the
+// final bar on the last system, and the texts where the page puts them.
+TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
+  ZEP_REQUIRE_TOOL(HasTool("pdfinfo") && HasTool("pdffonts") && HasTool("pdftoppm") && HasTool("pdftotext"),
+                   "poppler-utils");
+  ZEP_REQUIRE_TOOL(HasTool("qpdf"), "qpdf");
+  POSITION third = nullptr;
+  for (POSITION t = m_doc->Tracks().GetHeadPosition(); t && !third;) {
+    const POSITION here = t;
+    SongList<::CTrack>::GetNext(t);
+    TrackData d;
+    m_doc->GetTrackData(here, &d);
+    if (d.type == TRACK_MIDI && here != m_conductor && here != m_midi && here != m_midi2) third = here;
+  }
+  ASSERT_NE(third, nullptr);
+  const POSITION block3 = AddBlock(third, 0, 8 * m_bar);
+  ASSERT_NE(block3, nullptr);
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, 2 * m_q}, {m_bar, 67, m_bar}});
+  AddNotesTo(m_midi2, m_block2, {{0, 48, m_bar}, {0, 72, m_bar}});
+  AddNotesTo(third, block3, {{0, 52, m_q}, {m_q, 57, m_q}});
+  AddMeta(4 * m_bar, {0x59, 2, 0});               // D major from measure 5
+  AddMeta(2 * m_bar, {0x58, 3, 2, 24, 8});         // 3/4 from measure 3
+  AddMeta(0, {0x7F, 0x43, 0x7B, 0x01, 0x31, 10, 0x35, 0x7F});  // C minor seventh
+  AddMeta(m_bar, {0x06, 'V', 'e', 'r', 's', 'e'});
+  AddMeta(0, {0x51, 0x07, 0xA1, 0x20});  // 120 a minute
+  AddTrackMeta(m_midi, m_block, 0, "\x05[Oh]la");
+  AddTrackMeta(m_midi2, m_block2, 0, std::string("\x05Sing", 5));
+  m_pane->SetShownTracks({m_midi, m_midi2, third});
+  m_pane->GetRowSetting(1)->m_byte1 = 1;
+  CStaffSetting* tab = m_pane->GetRowSetting(2);
+  tab->m_byte0 = 3;
+  tab->m_byte22 = 6;
+  m_pane->GetRowSetting(2)->m_value27 = 4;
+  CStaffLayout& l = m_pane->m_layout;
+  l.m_curRow = 0;
+  l.m_curBlock = m_block;
+  {
+    CDocAccess read(m_staff);
+    l.RebuildTables();
+    ASSERT_EQ(l.InsertGraceNote(2, m_bar + m_q, 72, 100, 100), 0u);
+  }
+  // Repeats round measures 2 and 3, an ending over measure 3, the final bar closing measure 7.
+  ASSERT_EQ(l.InsertConductorMark(0, 71, m_bar, 0, 0), 0u);
+  ASSERT_EQ(l.InsertConductorMark(12, 84, 2 * m_bar, 1, 0), 0u);
+  ASSERT_EQ(l.InsertConductorMark(1, 71, 2 * m_bar + 3 * m_q, 0, 0), 0u);
+  ASSERT_EQ(l.InsertConductorMark(11, 71, 2 * m_bar + 5 * 3 * m_q, 0, 0), 0u);
+  {
+    SCOREMARKRECORD hairpin{};
+    hairpin.kind = 1;
+    hairpin.value1 = hairpin.value2 = 74;
+    hairpin.time = 0;
+    hairpin.length = 2 * m_q;
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, hairpin, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  NewPrint();
+  ASSERT_TRUE(m_print->WriteSongInfo("A Printed Song", "Composer Name", "Arranger Name"));
+  m_print->m_nMeasuresPerLine = 4;
+
+  const std::string base = ::testing::TempDir() + "/zep-staffrich-" + std::to_string(getpid());
+  const std::string pdf = base + ".pdf";
+  ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+  ASSERT_EQ(m_print->m_nLastMeasure, 7) << "the final-bar mark ends the piece";
+  const std::string info = ::zep::testing::CommandOutput("pdfinfo " + pdf);
+  EXPECT_NE(info.find("Pages:           " + std::to_string(m_print->m_nPageCount) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("595 x 842"), std::string::npos) << info;
+  const std::string fonts = ::zep::testing::CommandOutput("pdffonts " + pdf);
+  for (const char* face : {"ZVmusic2", "ZVmusic3"}) {
+    std::istringstream lines(fonts);
+    std::string line;
+    bool embedded = false;
+    while (std::getline(lines, line))
+      if (line.find(face) != std::string::npos && line.find(" yes ") != std::string::npos) embedded = true;
+    EXPECT_TRUE(embedded) << face << "\n" << fonts;
+  }
+  EXPECT_EQ(std::system(("qpdf --check " + pdf + " >/dev/null").c_str()), 0);
+
+  const PageRaster page = RasterisePage(pdf, base, 1, true);
+  ASSERT_EQ(page.w, 2100);
+  const PageRaster last = m_print->m_nPageCount == 1 ? page : RasterisePage(pdf, base, m_print->m_nPageCount, true);
+  const int top = -(m_print->m_nSystemGap + m_print->m_nTextRows - 200);
+  std::vector<int> x, x2;
+  std::vector<double> ticks;
+  m_print->LayoutSystemX(5, 8, &x2, &ticks);
+  m_print->LayoutSystemX(1, 4, &x, &ticks);
+  ASSERT_EQ(x.size(), 5u);
+  {
+    // The first system: staff lines 14 rows apart from column 340 to 2040, bar lines at the
+    // system's measure columns through the upper staff.
+    for (int k = 0; k < 5; ++k) {
+      const int row = top + 14 * k;
+      auto line = [&](int column) { return page.Dark(column, row) || page.Dark(column, row + 1) || page.Dark(column, row - 1); };
+      EXPECT_TRUE(line(345) && line(2035)) << "line " << k;
+      EXPECT_FALSE(line(330) || line(2046)) << "line " << k << " ends";
+    }
+    for (size_t i = 1; i < 4; ++i)
+      for (int row : {top + 7, top + 35})
+        EXPECT_TRUE(page.Dark(x[i], row) || page.Dark(x[i] - 1, row)) << "bar line " << i << " row " << row;
+  }
+  // The last system ends in the final bar at measure 7's end: a thin line and a thick one.
+  const int end = x2[3];
+  int finalRows = 0;
+  for (int row = m_print->m_nPageCount == 1 ? top + 100 : 0; row < last.h; ++row) {
+    bool thick = true;
+    for (int c = end - 5; c < end; ++c) thick = thick && last.Dark(c, row);
+    finalRows += thick && !last.Dark(end - 8, row) && last.Dark(end - 11, row) && !last.Dark(end + 3, row);
+  }
+  EXPECT_GT(finalRows, 40) << "the final bar's rows at column " << end;
+
+  // The texts, in points from the page's top left (a point is 254 / 72 pixels).
+  struct Word {
+    double x0, y0, x1, y1;
+    std::string text;
+  };
+  std::vector<Word> words;
+  {
+    std::istringstream in(::zep::testing::CommandOutput("pdftotext -f 1 -l 1 -bbox " + pdf + " -"));
+    std::string line;
+    while (std::getline(in, line)) {
+      Word w{};
+      char text[256] = {};
+      if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]", &w.x0, &w.y0,
+                      &w.x1, &w.y1, text) == 5) {
+        w.text = text;
+        words.push_back(w);
+      }
+    }
+  }
+  auto find = [&](const std::string& text, size_t from = 0) -> const Word* {
+    for (size_t i = from; i < words.size(); ++i)
+      if (words[i].text == text) return &words[i];
+    return nullptr;
+  };
+  auto after = [&](const Word* w) -> const Word* {
+    return w && w + 1 < words.data() + words.size() ? w + 1 : nullptr;
+  };
+  const double pageRight = 2040 * 72.0 / 254;
+  const Word *a = find("A"), *song = find("Song");
+  ASSERT_TRUE(a && song);
+  EXPECT_NEAR((a->x0 + song->x1) / 2, 595.0 / 2, 4) << "the song name is centred";
+  for (const char* who : {"Composer", "Arranger"}) {
+    // The label, then the name itself.
+    const Word* label = find(who);
+    ASSERT_NE(label, nullptr) << who;
+    const Word* name = find("Name", static_cast<size_t>(label - words.data()) + 1);
+    ASSERT_TRUE(name && name->y0 == label->y0) << who;
+    EXPECT_NEAR(name->x1, pageRight, 3) << who << " ends at the staves' right";
+  }
+  const Word* number = find("-1-");
+  ASSERT_NE(number, nullptr);
+  EXPECT_GT(number->y0, 842 - 60) << "the page number at the bottom";
+  EXPECT_NE(find("Cm7"), nullptr);
+  EXPECT_NE(find("Verse"), nullptr);
+  const Word *oh = find("Oh"), *sing = find("Sing");
+  ASSERT_TRUE(oh && sing);
+  EXPECT_GT(sing->y0, oh->y0 + 10) << "two lyric rows, each under its track";
+  const Word* equals = find("=");
+  ASSERT_NE(equals, nullptr);
+  const Word* tempo = after(equals);
+  ASSERT_TRUE(tempo && tempo->text == "120") << "\" = 120\"";
+  EXPECT_NEAR(tempo->y0, equals->y0, 2);
+  if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
+    std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_rich_page").c_str());
+  std::remove(pdf.c_str());
+}
+
 // The Staff Print Setup as the preview's Set-up runs it: OK takes the dialog's values and
 // paginates again (the print dialog's last page follows), Cancel keeps everything; a start
 // measure of 0 becomes 1 and one past the last measure the last.

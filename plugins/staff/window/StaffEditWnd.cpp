@@ -801,6 +801,74 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   CoTaskMemFree(text);
 }
 
+namespace {
+// The pen's tracker: every pointer position moves the pane's ghost.
+class CGhostTracker : public CToolTracker {
+ public:
+  CGhostTracker(CStaffEditWnd* pane, const CRect& area) : CToolTracker(pane, area, 0, nullptr, nullptr), m_staff(pane) {}
+
+ protected:
+  void Report(int x, int y) override { m_staff->MoveGhost(CPoint(x, y)); }
+
+ private:
+  CStaffEditWnd* m_staff;
+};
+
+// The ghost of a palette mark of the pen (tool kinds 2 and 7): its code and text; FALSE for the
+// marks dragged out as spans, which show none.
+bool MarkGhostOf(const StaffNoteSetting& tool, CStaffLayout::Ghost* ghost) {
+  ghost->markText = 0;
+  if (tool.kind == 7) {
+    if (tool.detail > 16) return false;
+    ghost->markCode = tool.detail <= 14 ? 96 + tool.detail : 111;
+    return true;
+  }
+  const int d = tool.detail;
+  if (tool.kind != 2 || d <= 4 || (d >= 17 && d <= 21) || d == 26 || d == 35 || d == 36) return false;
+  ghost->markCode = MarkCodeOfKind(d, &ghost->markText);
+  return ghost->markCode != 0;
+}
+}  // namespace
+
+CPoint CStaffEditWnd::TrackGhost(int x, int y, bool atCursor) {
+  m_layout.m_ghost.at = CPoint(x, y);
+  CPoint end(x, y);
+  if (GetSafeHwnd()) {
+    InvalidatePane(FALSE);
+    UpdateWindow();
+    CRect client;
+    GetClientRect(&client);
+    CGhostTracker tracker(this, client);
+    POINT cursor{};
+    const BOOL released = tracker.Track(x, y, &cursor);
+    end = atCursor ? (released ? CPoint(cursor) : CPoint(x, y)) : m_layout.m_ghost.at;
+  }
+  m_layout.m_ghost.mode = 0;
+  m_pointerPitch = -1;
+  InvalidatePane(FALSE);
+  return end;
+}
+
+void CStaffEditWnd::MoveGhost(CPoint at) {
+  if (at == m_layout.m_ghost.at) return;
+  m_layout.m_ghost.at = at;
+  // A note ghost sounds the pitch under it whenever that changes.
+  if (m_layout.m_ghost.mode == 1 && m_pointerPitch >= 0 && at.x + m_layout.m_scrollX >= 0) {
+    int pitch = -1;
+    {
+      CDocAccess read(m_pDoc);
+      if (read.IsOpen()) pitch = m_layout.PenPitchAtPoint(at.x, at.y, m_penAccidental);
+    }
+    if (pitch >= 0 && pitch != m_pointerPitch) {
+      StopPreviewNotes();
+      PlayPreviewNote(pitch, m_penVelocity, 0, 64);
+      m_pointerPitch = pitch;
+    }
+  }
+  InvalidatePane(FALSE);
+  UpdateWindow();
+}
+
 CPoint CStaffEditWnd::ReleasePoint(int x, int y) {
   CRect client;
   GetClientRect(&client);
@@ -823,7 +891,11 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
       return FALSE;
     }
     if (tool.kind == 5) return ShiftFromPoint(tool.detail, x);
-    // A conductor mark goes where the button is released.
+    // A conductor mark goes where the button is released, its ghost following the pen.
+    if (MarkGhostOf(tool, &m_layout.m_ghost)) {
+      m_layout.m_ghost.mode = 2;
+      return EnterConductorMark(tool.detail, TrackGhost(x, y, true));
+    }
     return EnterConductorMark(tool.detail, ReleasePoint(x, y));
   }
   if (tool.kind == 2) {
@@ -831,8 +903,15 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
       InvalidatePane();
       return FALSE;
     }
-    // A mark goes where the button is released; a span is dragged out from the press.
-    return EnterPaletteMark(tool.detail, CPoint(x, y), ReleasePoint(x, y), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    // A mark goes where the button is released, its ghost following the pen; a span is dragged
+    // out from the press.
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (MarkGhostOf(tool, &m_layout.m_ghost)) {
+      m_layout.m_ghost.mode = 2;
+      const CPoint end = TrackGhost(x, y, true);
+      return EnterPaletteMark(tool.detail, CPoint(x, y), end, shift);
+    }
+    return EnterPaletteMark(tool.detail, CPoint(x, y), ReleasePoint(x, y), shift);
   }
   if (tool.kind == 1 || tool.kind == 6) {
     if (RefuseLinkBlock()) {
@@ -840,6 +919,15 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
       return FALSE;
     }
     if (tool.kind == 6) return EnterPercussionNote(tool.detail, ReleasePoint(x, y));
+    // A grace note goes where the pen is let go, its small ghost following it.
+    const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+    if (setting && setting->StaffKind() != kTablatureStaff && setting->StaffKind() != kPercussionStaff) {
+      m_layout.m_ghost.mode = 1;
+      m_layout.m_ghost.small = true;
+      const CPoint end = TrackGhost(x, y, false);
+      m_layout.m_ghost.small = false;
+      return EnterGraceNote(tool.detail, end);
+    }
     return EnterGraceNote(tool.detail, CPoint(x, y));
   }
   // A tuplet goes in at the press; the other note commands and groupings act on the selection.
@@ -895,8 +983,24 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   }
   // On a staff split by channel the note goes to the current stave's channel, shown in the section.
   ShowCurrentChannel(m_layout.StaveChannel());
-  if (x + m_layout.m_scrollX >= 0) PlayPreviewNote(m_layout.PenPitchAtPoint(x, y, accidental), velocity, 0, 64);
-  const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
+  // The note's ghost follows the pen, sounding the pitch under it, and the note goes in where
+  // the pen is let go.
+  m_penVelocity = velocity;
+  m_penAccidental = accidental;
+  if (x + m_layout.m_scrollX >= 0) {
+    m_pointerPitch = m_layout.PenPitchAtPoint(x, y, accidental);
+    PlayPreviewNote(m_pointerPitch, velocity, 0, 64);
+  }
+  StaffInputSetting input;
+  if (CMPStaffPropPage* page = PageOf(this)) input = page->GetPaletteInputSetting();
+  m_layout.m_ghost.mode = 1;
+  m_layout.m_ghost.noteValue = input.note;
+  m_layout.m_ghost.dotted = input.dot != 0;
+  const CPoint end = TrackGhost(x, y, false);
+  UINT refused = IDS_OUT_OF_BLOCK;
+  if (end.x + m_layout.m_scrollX >= 0)
+    refused = m_layout.InsertNote(SnapToGrid(m_layout.XToTime(end.x + m_layout.m_scrollX)),
+                                  m_layout.PenPitchAtPoint(end.x, end.y, accidental), length, velocity);
   if (refused) StopPreviewNotes();
   else StartPreviewTimer();
   return Edited(refused);

@@ -230,6 +230,15 @@ class CStaffEditWnd : public CCaretRollWnd {
   // An arrow press on a note makes its staff and stave current.
   void PressHead(CPoint point);
 
+  // The pen followed from a press at a client point to its release, the layout's ghost (set up
+  // by the caller) drawn where the pointer is and the pitch under a note ghost sounding as it
+  // changes; the ghost is gone afterwards. The end is the release point (`atCursor`) or the
+  // pointer's last place (the press when it never moved).
+  CPoint TrackGhost(int x, int y, bool atCursor);
+  void MoveGhost(CPoint at);
+  // The pitch the pen sounds, and how it enters notes, while it tracks.
+  int m_pointerPitch = -1, m_penVelocity = 100, m_penAccidental = 3;
+
   // A note sounded at the current staff's port and channel (its own channel when it has one)
   // until StopPreviewNotes; the preview timer stops it after half a second.
   void PlayPreviewNote(int note, int velocity, int channel, int release);

@@ -15,6 +15,8 @@ int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::
 constexpr int kMidiTrack = 2;
 // The screen music font of each display size.
 constexpr int kScreenFontHeight[kDisplaySizes] = {-47, -40, -33, -28};
+// The width the pen's note ghost stands left of the pointer, by display size.
+constexpr int kGhostGlyphWidth[kDisplaySizes] = {13, 12, 10, 8};
 constexpr int kSmallFontHeight[kDisplaySizes] = {-40, -33, -28, -24};
 constexpr int kHeaderYOffset[kDisplaySizes] = {-8, -6, -5, -4};
 // Key-signature accidentals in line spaces below the top line, treble clef, by position.
@@ -587,8 +589,95 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
   dc->SelectObject(oldFont);
   dc->SelectObject(oldPen);
   DrawMeasureLines(dc, invalid);
+  DrawGhost(dc);
   DrawCaretLine(dc, invalid);
   dc->SetBkMode(bk);
+}
+
+void CStaffLayout::DrawLedgerGuides(CDC* dc, int x, int step) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const Row& row = m_rows[static_cast<size_t>(m_curRow)];
+  const CStaffSetting& s = *row.setting;
+  if (s.StaffKind() == 3) return;
+  const int ls = LineSpace(), top = StaffTop(m_curRow) - m_scrollY;
+  const std::vector<Stave> staves = StaveTops(s, top);
+  if (m_curStave < 0 || m_curStave > 2 || static_cast<size_t>(m_curStave) >= staves.size()) return;
+  const Stave& stave = staves[static_cast<size_t>(m_curStave)];
+  // The guides a stave's clef reaches above and below it.
+  static const int kAbove[4] = {14, 20, 17, 18}, kBelow[4] = {18, 12, 15, 14};
+  int above = 2, below = 1;
+  if (s.StaffKind() != 2) {
+    DWORD clefTime = 0;
+    WORD clefs = 0;
+    m_tables.ClefAt(row.track, static_cast<DWORD>(std::max(0, XToTime(x + m_scrollX))), &clefTime, &clefs);
+    const int clef = std::min(3, (clefs >> (4 * m_curStave)) & 0x0F);
+    above = kAbove[clef];
+    below = kBelow[clef];
+  }
+  // The step's place against the stave: its top line is two steps below the first guide's.
+  const int y = top - 15 * ls + step * ls / 2;
+  const int bottom = stave.top + (stave.lines - 1) * ls;
+  auto line = [&](int gy) {
+    dc->MoveTo(x - 15, gy);
+    dc->LineTo(x + 10, gy);
+  };
+  if (y <= stave.top - ls)
+    for (int i = 1; i <= above; ++i) {
+      const int gy = stave.top - i * ls;
+      if (gy < 0) break;
+      line(gy);
+    }
+  if (y >= bottom + ls)
+    for (int i = 1; i <= below; ++i) {
+      const int gy = bottom + i * ls;
+      if (gy > 0) line(gy);
+    }
+}
+
+void CStaffLayout::DrawGhost(CDC* dc) {
+  const Ghost& g = m_ghost;
+  if (!g.mode || g.at.x < 0 || m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  CPen pen(PS_SOLID, 1, kMarkSelected);
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int bk = dc->SetBkMode(TRANSPARENT);
+  if (g.mode == 2) {
+    if (g.markText) {
+      CString text;
+      if (text.LoadString(g.markText)) {
+        const COLORREF old = dc->SetTextColor(kMarkSelected);
+        dc->TextOut(g.at.x, g.at.y, text);
+        dc->SetTextColor(old);
+      }
+    } else if (g.markCode) {
+      RECT box{};
+      m_font.DrawMarkGlyph(dc, g.markCode, g.at.x, g.at.y, kMarkSelected, &box, 0);
+    }
+  } else {
+    const int ls = LineSpace();
+    const int step = StepAtPoint(g.at.x, g.at.y, true);
+    DrawLedgerGuides(dc, g.at.x, step);
+    const int y = StaffTop(m_curRow) - m_scrollY - 15 * ls + step * ls / 2;
+    CFont* oldFont = dc->SelectObject(&m_screenFont);
+    if (g.small) {
+      RECT box{};
+      m_font.DrawGraceHead(dc, 88, g.at.x - kGhostGlyphWidth[m_sizeIndex] / 2, y + ls / 2, kMarkSelected, &box);
+    } else {
+      // Whole, half and filled heads (symbol codes 0, 2, 4) with a stem from the half note on.
+      const int code = g.noteValue <= 0 ? 0 : g.noteValue == 1 ? 2 : 4;
+      const int x = g.at.x - kGhostGlyphWidth[m_sizeIndex];
+      m_font.DrawGlyph(dc, code, x, y, kMarkSelected);
+      const CSize size = m_font.GetGlyphSize(code);
+      if (g.noteValue >= 1) {
+        const int stemX = x + size.cx - 1, centre = y + size.cy / 2;
+        dc->MoveTo(stemX, centre);
+        dc->LineTo(stemX, centre - 7 * ls / 2);
+      }
+      if (g.dotted) m_font.DrawGlyph(dc, 6, g.at.x + 2, y + size.cy * 3 / 10, kMarkSelected);
+    }
+    dc->SelectObject(oldFont);
+  }
+  dc->SetBkMode(bk);
+  dc->SelectObject(oldPen);
 }
 
 void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth) {

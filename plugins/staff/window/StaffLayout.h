@@ -437,6 +437,25 @@ class CStaffLayout {
   // The current block is a link block, or none is chosen: the edit must not go on.
   bool CurrentBlockIsLink() const;
 
+  // ---- the pen's ghost, drawn in the editing colour while the pen follows the pointer
+  struct Ghost {
+    int mode = 0;       // 0 none, 1 a note, 2 a mark
+    CPoint at{-1, -1};  // client point; nothing left of the pane
+    int noteValue = 2;  // 0 whole .. 6 sixty-fourth
+    bool dotted = false, small = false;
+    int markCode = 0;  // a mark's code
+    UINT markText = 0;  // the string a text mark shows instead of its glyph
+  };
+  Ghost m_ghost;
+  // The ledger guides of a staff step (half line spaces from 15 line spaces above the current
+  // staff's top line) at x: the full set above the current stave from two steps over its top
+  // line, below it from two steps under its bottom line, as many as its clef reaches (none on a
+  // tablature); each from x - 15 to x + 10.
+  void DrawLedgerGuides(CDC* dc, int x, int step);
+  // The note ghost at the step under the point: its guides, its head (a grace note's small)
+  // left of the point with its stem and dot; the mark ghost: the mark's glyph or text there.
+  void DrawGhost(CDC* dc);
+
   // ---- painting
   void Paint(CDC* dc, const CRect& invalid, int clientWidth);
   void DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right);
