@@ -215,6 +215,27 @@ def add_synth(window):
 MODULES = ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so")
 
 
+def send_mode_shots(window, view, shots, suffix):
+    """The master column's send mode buttons: AUX, then routing, then EFF again, the page shot in
+    each mode (waveblend_send_<mode><suffix>.png)."""
+    _, _, width, _ = p.geometry(window)
+    master_x = None
+    _, _, rows = p.window_image(window)
+    for x in range(width - 1, 0, -1):
+        if p.pixel(rows, x, view[1] + 200) in BACKS:
+            master_x = x
+            break
+    for label, y in (("aux", 58), ("routing", 80), ("eff", 36)):
+        if master_x is None:
+            break
+        # The column is 98 wide with its scroll bar; its buttons at x 64..84.
+        z.xdotool("mousemove", "--sync", *[str(v) for v in (p.geometry(window)[0] + master_x - 88 + 74,
+                                                           p.geometry(window)[1] + view[1] + y + 10)])
+        z.xdotool("click", "1")
+        time.sleep(0.8)
+        p.window_shot(window, os.path.join(shots, f"waveblend_send_{label}{suffix}.png"))
+
+
 def jack_song(zepmain, env, work, csv, modules=MODULES):
     """A private JACK server for the session (env is told its name), the modules registered and
     song.mid written from csv: (server, song path), or (None, None) when no server came up."""
@@ -360,23 +381,7 @@ def main():
             z.xdotool("key", "Escape")
             if not z.gone(box):
                 failures.append("the Shortcut Key dialog did not close on Escape")
-        # The master column's send mode buttons: AUX, then routing, then EFF again.
-        _, _, width, _ = p.geometry(window)
-        master_x = None
-        _, _, rows = p.window_image(window)
-        for x in range(width - 1, 0, -1):
-            if p.pixel(rows, x, view[1] + 200) in BACKS:
-                master_x = x
-                break
-        for label, y in (("aux", 58), ("routing", 80), ("eff", 36)):
-            if master_x is None:
-                break
-            # The column is 98 wide with its scroll bar; its buttons at x 64..84.
-            z.xdotool("mousemove", "--sync", *[str(v) for v in (p.geometry(window)[0] + master_x - 88 + 74,
-                                                               p.geometry(window)[1] + view[1] + y + 10)])
-            z.xdotool("click", "1")
-            time.sleep(0.8)
-            p.window_shot(window, os.path.join(shots, f"waveblend_send_{label}.png"))
+        send_mode_shots(window, view, shots, "")
 
         # The AUX/BUS button of the page's tool bar opens the AUX/BUS window (the A key does in
         # the Japanese run).
@@ -453,6 +458,8 @@ def main():
                 time.sleep(0.6)
                 z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))
                 z.xdotool("key", "Escape")
+                if view:
+                    send_mode_shots(window, view, shots, "_ja")
                 click_at(window, view, STRIP + 27, 257)  # CH2's MUTE: the view takes the keys
                 if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus_ja.png")):
                     failures.append("the A key on the mixer opened no AUX/BUS window in Japanese")
