@@ -65,11 +65,15 @@ def open_staff(frame, title):
     if not block:
         return None
     p.click(*block)
-    p.key(frame, "alt+v")
-    time.sleep(0.4)
+    # Each key once the program has shown what the one before asked for: on a loaded machine
+    # the menu and the staff's first window can take many seconds.
+    menu = z.open_menu(frame, "alt+v")
+    if not menu:
+        return None
     z.xdotool("key", "Down")
     z.xdotool("key", "Return")
-    staff = z.wait_window(title, 10)
+    z.closed(menu, 30)
+    staff = z.wait_window(title, 60)
     if staff:
         z.xdotool("windowsize", "--sync", staff, "1000", "700")
         time.sleep(1.5)
