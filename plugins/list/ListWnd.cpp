@@ -2077,11 +2077,15 @@ void CListWnd::OnHint(const tagMPNOTIFY& record) {
     m_running = (record.value & 1) != 0;
     if (m_running) {
       m_topCache = m_topRow;
+      m_measureReturn = false;
     } else {
-      // Stopped, by measure play's end or by anyone else: measure play is over either way.
+      // Stopped, by measure play's end or by anyone else: measure play is over either way, and
+      // the song goes back to the row only when measure play stopped it.
       m_topCache = -1;
       if (m_measureTimer && GetSafeHwnd()) KillTimer(m_measureTimer);
       m_measureTimer = 0;
+      if (m_measureReturn && m_doc) m_doc->SetCurrentTime(static_cast<int>(m_measureStart));
+      m_measureReturn = false;
     }
     if (GetSafeHwnd()) Invalidate(FALSE);
   } else if (IsEqualGUID(kind, MPNOTIFY_SCORE)) {
@@ -2671,17 +2675,15 @@ int CListWnd::FindRowAtTime(int64_t time, int* start) const {
 void CListWnd::MonitorRow(int index) {
   if (!m_monitor || !m_doc) return;
   const ListRow* row = RowAt(index);
-  if (!row) return;
+  if (!row || !IsCurrentBlockRow(*row)) return;
   CDocAccess read(m_doc);
   tagMPEVENT e{};
   if (!read.IsOpen() || !m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return;
-  const bool channelEvent = e.kind == MPEVENT_NOTE || e.kind == MPEVENT_PROGRAM || e.kind == MPEVENT_VOICE ||
-                            e.kind == MPEVENT_CONTROL || e.kind == MPEVENT_PITCHBEND;
-  if (channelEvent) {
-    e.port = row->block->track->record.port;
-    if (row->block->track->record.channel != static_cast<DWORD>(-1)) e.channel = row->block->track->record.channel;
+  read.End();
+  const bool sounds = e.kind == MPEVENT_NOTE || e.kind == MPEVENT_PROGRAM || e.kind == MPEVENT_VOICE ||
+                      e.kind == MPEVENT_CONTROL || e.kind == MPEVENT_PITCHBEND || HoldsTrailingNote(e);
+  if (sounds) {
     e.track = row->block->track->track;
-    read.End();
     StopMonitor();
     PlayEvent(e);
   }
@@ -2690,24 +2692,58 @@ void CListWnd::MonitorRow(int index) {
 
 void CListWnd::PlayEvent(const tagMPEVENT& record) {
   if (!m_doc) return;
+  const POSITION trackHandle = record.track ? record.track : m_doc->m_posCurTrack;
+  const auto track = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->track == trackHandle; });
+  auto send = [&](tagMPEVENT& e) {
+    if (track != m_tracks.end()) {
+      e.port = (*track)->record.port;
+      if ((*track)->record.channel != static_cast<DWORD>(-1)) e.channel = (*track)->record.channel;
+    }
+    m_doc->CallHostObject(&e, 1);
+  };
   tagMPEVENT e = record;
   e.attach = nullptr;
-  m_doc->CallHostObject(&e, 1);
-  if (record.kind == MPEVENT_NOTE) {
-    // A note holds no data: its bytes share the data pointer's place and are kept.
-    m_monitored = e;
-    const UINT gate = std::min<UINT>(std::max<UINT>(record.duration * 500u / static_cast<UINT>(std::max(1, m_resolution)), 50u), 2000u);
-    if (GetSafeHwnd()) m_monitorTimer = SetTimer(kMonitorTimer, gate, nullptr);
+  if (HoldsTrailingNote(record)) {
+    // The note's trailing bytes go out first, as an exclusive message of their own.
+    tagMPEVENT sysex = e;
+    sysex.kind = MPEVENT_SYSEX;
+    sysex.length = record.length - 8;
+    sysex.data = record.data + 8;
+    send(sysex);
+    DWORD gate = 0;
+    memcpy(&gate, record.data + 4, 4);
+    e.kind = MPEVENT_NOTE;
+    const BYTE note = record.data[1], velocity = record.data[2], off = record.data[3];
+    e.duration = gate;
+    e.data = nullptr;
+    e.bytes[0] = note;
+    e.bytes[1] = velocity;
+    e.bytes[2] = off;
+    e.bytes[3] = 0;
   }
+  send(e);
+  if (e.kind != MPEVENT_NOTE) return;
+  // A note holds no data: its bytes share the data pointer's place and are kept.
+  m_monitored = e;
+  // The note sounds as long as its gate lasts at the song's tempo.
+  int64_t real = 0;
+  UINT gate = 500;
+  if (m_doc->ConvertTime(e.duration, MPTIME_TICKS, 0, &real, MPTIME_REALTIME, 0) && real >= 0)
+    gate = static_cast<UINT>(std::min<int64_t>(std::max<int64_t>(real / 10000, 1), 0x7FFFFFFF));
+  if (GetSafeHwnd()) m_monitorTimer = SetTimer(kMonitorTimer, gate, nullptr);
 }
 
 void CListWnd::StopMonitor() {
-  if (!m_monitorTimer) return;
-  KillTimer(m_monitorTimer);
+  if (m_monitorTimer && GetSafeHwnd()) KillTimer(m_monitorTimer);
   m_monitorTimer = 0;
-  tagMPEVENT off = m_monitored;
-  off.bytes[1] = 0;
-  if (m_doc) m_doc->CallHostObject(&off, 1);
+  if (m_monitored.kind == MPEVENT_NOTE && m_doc) {
+    tagMPEVENT off = m_monitored;
+    off.kind = MPEVENT_NOTEOFF;
+    off.bytes[1] = off.bytes[2];
+    m_doc->CallHostObject(&off, 1);
+  }
+  m_monitored = tagMPEVENT{};
+  m_monitored.kind = MPEVENT_EMPTY;
 }
 
 void CListWnd::OnTimer(UINT_PTR id) {
@@ -2723,7 +2759,11 @@ void CListWnd::OnTimer(UINT_PTR id) {
       DWORD transport = 0;
       m_doc->GetSongValueDD7(&transport);
       m_doc->SetSongValueDD7(transport & ~1u);
-      m_doc->SetCurrentTime(static_cast<int>(m_measureStart));
+      // A locate while the song still runs would run it on from there: until the song has
+      // stopped, going back to the row waits for the run state to say so.
+      DWORD after = 0;
+      if (m_doc->GetSongValueDD7(&after) && !(after & 1)) m_doc->SetCurrentTime(static_cast<int>(m_measureStart));
+      else m_measureReturn = true;
     }
     return;
   }

@@ -241,6 +241,8 @@ class CListWnd : public CDragRollWnd {
   int m_topCache = -1;
   int64_t m_measureEnd = 0, m_measureStart = 0;
   int m_measureRow = -1, m_measureTop = 0;
+  // Measure play stopped the song, which had not stopped yet: the row's time once it has.
+  bool m_measureReturn = false;
   // The queued song changes (level 0 ports, 1 track, 2 block, 3 event), whether something is
   // waiting for a pass and whether the pass is posted, the area it repaints, and whether the
   // block list's entries were re-keyed.

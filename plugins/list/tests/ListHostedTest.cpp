@@ -1059,9 +1059,68 @@ TEST_F(ListOnKinds, TheNoteUnderTheMovedCursorSoundsAndEndsAfterItsLength) {
     for (const auto& [port, e] : m_doc->TakeCollectedEvents())
       if (e.kind == MPEVENT_NOTE || e.kind == MPEVENT_NOTEOFF) sent.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
   }
-  const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTE, 60, 0}};
+  const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTEOFF, 60, 0}};
   EXPECT_EQ(sent, expected);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450)) << "not before its length";
+}
+
+// At 60 a minute: a quarter note whose note-off has velocity 30; the test adds a note with
+// trailing exclusive bytes after it (gate 480 song ticks, note 67, velocity 100, off velocity 20).
+const char* kSlowCsv =
+    "0, 0, Header, 1, 2, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 1000000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Note_on_c, 0, 60, 90\n2, 480, Note_off_c, 0, 60, 30\n"
+    "2, 1920, End_track\n0, 0, End_of_file\n";
+
+// The monitor keeps each note as long as the song's tempo makes its gate (a quarter at 60 a
+// minute: a second), ends it with a note-off of its off velocity, and sounds a note's trailing
+// bytes first as an exclusive message of their own.
+TEST_F(ListOnKinds, TheMonitoredNoteLastsItsGateAtTheSongsTempo) {
+  bool loaded = LoadCsv(kSlowCsv);
+  [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
+  if (!loaded) return;
+  {
+    BYTE bytes[] = {0, 67, 100, 20, 0xE0, 0x01, 0, 0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    SongEventData plus{};
+    plus.time = 1920;
+    plus.kind = MPEVENT_SEQDATA;
+    plus.size = sizeof bytes;
+    plus.data = bytes;
+    CSongDocEdit edit(m_doc, 1, "Note+");
+    ASSERT_NE(m_doc->InsertEvent(Tracks()[1], FirstBlock(Tracks()[1]), &plus, FALSE, 0), nullptr);
+  }
+  m_window.DispatchPosted();
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Rows(m_list, frame).at(1).at(4), "Note+");
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  std::vector<std::vector<int>> sent;
+  auto collect = [&](size_t count) {
+    for (const auto start = std::chrono::steady_clock::now();
+         sent.size() < count && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);) {
+      Settle();
+      for (const auto& [port, e] : m_doc->TakeCollectedEvents()) {
+        if (e.kind == MPEVENT_SYSEX) sent.push_back({static_cast<int>(e.kind), static_cast<int>(e.size)});
+        else sent.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
+      }
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  Key(m_list, frame, VK_DOWN);
+  collect(2);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(950)) << "not before its second";
+  Key(m_list, frame, VK_DOWN);
+  collect(5);
+  const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTEOFF, 60, 30},
+                                                  {MPEVENT_SYSEX, 5}, {MPEVENT_NOTE, 67, 100}, {MPEVENT_NOTEOFF, 67, 20}};
+  EXPECT_EQ(sent, expected);
 }
 
 // The kinds song with an empty block at measure 4 on its MIDI track.
@@ -2028,7 +2087,9 @@ void CheckFollow(ListModule& module, HWND frame, const Follow& f) {
   int row = -1, column = -1, top = -1;
   ASSERT_TRUE(module.cursor(frame, &row, &column, &top));
   EXPECT_EQ(row, f.cursor) << "position " << f.position;
-  if (f.top >= 0) EXPECT_EQ(top, f.top) << "position " << f.position;
+  if (f.top >= 0) {
+    EXPECT_EQ(top, f.top) << "position " << f.position;
+  }
 }
 
 // Rows (ticks): 0-2 at 0, 3 at 960, 4-6 at 1920, 7 at 2880, 8 at 3840. On a page that shows
