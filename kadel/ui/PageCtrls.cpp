@@ -228,6 +228,44 @@ void CKadelValueBox::SetRange(int minValue, int maxValue, double step) {
   m_minValue = minValue;
   m_maxValue = maxValue;
   m_step = step;
+  m_fitted = false;
+}
+
+CFont* CKadelValueBox::ShownFont(CDC* dc) {
+  if (!m_displayFont || !dc || !GetSafeHwnd()) return m_displayFont;
+  if (m_fitted) return m_narrowFont.GetSafeHandle() ? &m_narrowFont : m_displayFont;
+  m_fitted = true;
+  m_narrowFont.DeleteObject();
+  CRect client;
+  GetClientRect(&client);
+  // Digits are of one width in the faces used: the ends of the range are the widest texts.
+  const CString low = FormatSteps(m_minValue, m_step, m_minValue);
+  const CString high = FormatSteps(m_maxValue, m_step, m_minValue);
+  // One pixel at the right stays free, as the pages' own boxes leave it.
+  const int room = client.Width() - 1;
+  auto width = [&](CFont* font) {
+    CFont* old = dc->SelectObject(font);
+    const int cx = std::max(dc->GetTextExtent(low).cx, dc->GetTextExtent(high).cx);
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    dc->SelectObject(old);
+    return std::pair{cx, static_cast<int>(tm.tmAveCharWidth)};
+  };
+  const auto [natural, average] = width(m_displayFont);
+  if (natural <= room || natural <= 0) return m_displayFont;
+  LOGFONT lf{};
+  if (!m_displayFont->GetLogFont(&lf)) return m_displayFont;
+  // Narrower characters of the same height, from the proportion that should fit down to half.
+  for (int w = std::max(1, average * room / natural); w >= std::max(1, average / 2); --w) {
+    lf.lfWidth = w;
+    CFont narrow;
+    if (!narrow.CreateFontIndirect(&lf)) break;
+    if (width(&narrow).first <= room) {
+      m_narrowFont.Attach(narrow.Detach());
+      return &m_narrowFont;
+    }
+  }
+  return m_displayFont;
 }
 
 void CKadelValueBox::SetValue(int v) {
@@ -251,7 +289,8 @@ void CKadelValueBox::OnPaint() {
   CBitmap* old = mem.SelectObject(&bitmap);
   mem.FillSolidRect(&client, m_backColor);
   DrawModuleBitmap(&mem, static_cast<UINT>(m_bitmapId & 0xFFFF), 0, 0);
-  CFont* oldFont = m_displayFont ? mem.SelectObject(m_displayFont) : nullptr;
+  CFont* shown = ShownFont(&mem);
+  CFont* oldFont = shown ? mem.SelectObject(shown) : nullptr;
   mem.SetBkMode(TRANSPARENT);
   mem.SetTextColor(m_textColor);
   CRect text = client;

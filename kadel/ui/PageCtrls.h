@@ -88,6 +88,9 @@ class CKadelValueBox : public CWnd {
   int GetMax() const { return m_maxValue; }
   CString FormatValue() const { return FormatSteps(m_value, m_step, m_minValue); }
   CKadelValueEdit& Edit() { return m_edit; }
+  // The font the value is drawn in: the display font, narrowed once where the longest value of
+  // the range would not fit the box (the faces the pages name may fall back to wider ones).
+  CFont* ShownFont(CDC* dc);
 
  protected:
   afx_msg void OnPaint();
@@ -113,6 +116,8 @@ class CKadelValueBox : public CWnd {
   int m_maxValue = 0, m_minValue = 0;
   COLORREF m_backColor = 0, m_textColor = RGB(255, 255, 255);
   CFont* m_displayFont = nullptr;
+  CFont m_narrowFont;
+  bool m_fitted = false;
   CFont* m_editFont = nullptr;
   int m_bitmapId = 0;
   double m_step = 1.0;

@@ -1,6 +1,7 @@
 // The page controls on their own (value maths, the repeat schedule, handle snapping, switches,
 // selectors, pictures) and on the panel, where each writes its member of the first parameter set.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "kadel/ui/tests/PanelFixture.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/WindowDC.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace {
 
@@ -642,6 +644,71 @@ TEST_F(PageValues, PagesShowTheirControlsAndPresetsAddPages) {
   EXPECT_FALSE(panel->IsControlShown(2062));
   EXPECT_TRUE(panel->IsControlShown(2050));
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+// The pixels of the value's text colour (orange on the dark box), lit or smoothed.
+int TextPixels(const std::vector<uint32_t>& pixels) {
+  int n = 0;
+  for (uint32_t c : pixels) n += ((c >> 16) & 0xFF) >= 0x60 && (c & 0xFF) < 0x40;
+  return n;
+}
+
+// Every page's value boxes show the longest values of their ranges whole in both languages,
+// whose faces fall back to other, wider fonts here: the box on the screen has as many pixels of
+// the text as the same text in the same font drawn with room to spare.
+TEST_F(PageValues, ValueBoxesShowTheirLongestValuesWhole) {
+  for (LANGID lang : {LANGID{1041}, LANGID{1033}}) {
+    ClosePage();
+    AfxSetUILanguage(lang);
+    CProcDialog* panel = OpenWithEveryPage();
+    ASSERT_NE(panel, nullptr);
+    CWnd* top = panel->GetTopLevelParent();
+    ASSERT_NE(top, nullptr);
+    top->ShowWindow(SW_SHOWNA);
+    int boxes = 0;
+    for (int page = kPageGroove; page < kPageKinds; ++page) {
+      const int tab = panel->GetPageTab(page);
+      if (tab <= 0) continue;
+      panel->ShowPage(tab);
+      for (UINT id = 2000; id < 3000; ++id) {
+        CSliderGroup* g = panel->GetSlider(id);
+        if (!g || !panel->IsControlShown(id)) continue;
+        CKadelValueBox& box = g->m_valueBox;
+        for (int value : {box.GetMin(), box.GetMax()}) {
+          box.SetValue(value);
+          box.RedrawWindow();
+          AfxProcessEvents(20);
+          const CWindowImage shown = AfxGrabWindow(box.m_hWnd);
+          ASSERT_FALSE(shown.IsNull()) << id;
+          ASSERT_EQ(shown.scale, 1.0);
+          // The same text with 200 pixels of room.
+          CClientDC dc(&box);
+          CDC mem;
+          ASSERT_TRUE(mem.CreateCompatibleDC(&dc));
+          CBitmap bitmap;
+          ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 200, shown.height));
+          CBitmap* old = mem.SelectObject(&bitmap);
+          mem.FillSolidRect(0, 0, 200, shown.height, 0);
+          DrawModuleBitmap(&mem, 5060, 0, 0);
+          CFont* font = box.ShownFont(&mem);
+          CFont* oldFont = font ? mem.SelectObject(font) : nullptr;
+          mem.SetBkMode(TRANSPARENT);
+          mem.SetTextColor(RGB(255, 106, 0));
+          CRect room(0, 0, 200, shown.height);
+          mem.DrawText(box.FormatValue(), &room, DT_SINGLELINE | DT_VCENTER);
+          if (oldFont) mem.SelectObject(oldFont);
+          mem.SelectObject(old);
+          std::vector<uint32_t> roomy(static_cast<size_t>(200) * static_cast<size_t>(shown.height));
+          bitmap.GetBitmapBits(static_cast<DWORD>(roomy.size() * 4), roomy.data());
+          EXPECT_GT(TextPixels(roomy), 0) << id;
+          EXPECT_EQ(TextPixels(shown.pixels), TextPixels(roomy))
+              << "language " << lang << ", box " << id << " cuts \"" << box.FormatValue().str() << "\"";
+          ++boxes;
+        }
+      }
+    }
+    EXPECT_GT(boxes, 40) << lang;
+  }
 }
 
 TEST_F(PageValues, CurvesFollowTheSlidersAsShown) {
