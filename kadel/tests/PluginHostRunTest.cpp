@@ -1209,3 +1209,75 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FretNoiseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A guitar part (program 25) of four three-note chords on the beats of the second bar at 960 ticks
+// to the quarter, each held for the given length.
+std::string FourChordsCsv(std::initializer_list<int> lengths) {
+  std::vector<std::pair<long, std::string>> events;
+  long at = 3840;
+  for (int length : lengths) {
+    for (int k : {52, 56, 59}) {
+      events.push_back({at, "Note_on_c, 0, " + std::to_string(k) + ", 80"});
+      events.push_back({at + length, "Note_off_c, 0, " + std::to_string(k) + ", 0"});
+    }
+    at += 960;
+  }
+  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string part = "2, 0, Start_track\n2, 0, Program_c, 0, 25\n";
+  for (const auto& [t, e] : events) part += "2, " + std::to_string(t) + ", " + e + "\n";
+  const std::string end = std::to_string(events.back().first);
+  return std::string("0, 0, Header, 1, 2, 960\n1, 0, Start_track\n") + kFourFour + "1, " + end + ", End_track\n" +
+         part + "2, " + end + ", End_track\n0, 0, End_of_file\n";
+}
+
+struct PatternMuteCase {
+  const char* name;
+  std::string csv;
+  std::vector<bool> muted;  // chord by chord
+};
+
+class PluginHostRunPatternMute : public PluginHostRun, public ::testing::WithParamInterface<PatternMuteCase> {
+ protected:
+  PluginHostRunPatternMute() { m_csv = GetParam().csv.c_str(); }
+};
+
+// The pattern mute with a mute on every sixteenth and room for long chords (up to two beats): a
+// muted chord is cut short. A long chord on the beat followed by a short one is the exception
+// and rings on; one followed by another long chord is muted like the short ones.
+TEST_P(PluginHostRunPatternMute, ALongChordBeforeAShortOneRingsOn) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  CKadelRulPrmStroke& st = preset.stroke;
+  st.m_CutMute3Sw = 1;
+  st.m_PageMuteSw = 1;
+  st.m_Mute3Dir = 2;
+  st.m_Mute3LenMax = 8.0;
+  st.m_PageMuteRnd = 0;
+  std::fill(std::begin(st.m_MuteRhythmPos), std::end(st.m_MuteRhythmPos), 1);
+  const std::vector<std::string> before = SavedNotes("before.mid");
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "exvCutMute3"));
+  const std::vector<std::string> after = SavedNotes("muted.mid");
+  ASSERT_EQ(after.size(), before.size());
+  // "time key velocity duration channel": the chords' notes in time order.
+  auto length = [](const std::string& n) {
+    std::istringstream in(n);
+    long on = 0, duration = 0;
+    int key = 0, velocity = 0;
+    in >> on >> key >> velocity >> duration;
+    return duration;
+  };
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (GetParam().muted[i / 3]) EXPECT_LT(length(after[i]), length(before[i])) << after[i];
+    else EXPECT_EQ(length(after[i]), length(before[i])) << after[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chords, PluginHostRunPatternMute,
+    ::testing::Values(PatternMuteCase{"LongBeforeShort", FourChordsCsv({200, 600, 200, 200}), {true, false, true, true}},
+                      PatternMuteCase{"LongBeforeLong", FourChordsCsv({200, 600, 600, 200}), {true, true, false, true}}),
+    [](const ::testing::TestParamInfo<PatternMuteCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
