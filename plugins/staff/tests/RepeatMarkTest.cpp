@@ -210,6 +210,38 @@ TEST_F(RepeatMarks, OnAGrandStaffOnlyTheMarksStaveIsRepeatedWithItsScoreNotesAnd
   }
 }
 
+// A repeat mark moved a measure later takes what it made along in the move's one step: its old
+// target is cleared, and the next update copies the measure before its new place there.
+TEST_F(RepeatMarks, MovingTheMarkClearsWhatItMadeAndTheUpdateMakesItAgainWhereItLands) {
+  OneNoteAMeasure();
+  AddRepeatMark(39, 4 * m_bar);  // measure 5 repeats measure 4
+  m_layout->RebuildTables();
+  ASSERT_TRUE(m_layout->UpdateRepeatMarks());
+  auto at = [&](int measure, int key) { return std::pair{(measure - 1) * m_bar, key}; };
+  ASSERT_EQ(Notes()[4], at(5, 64));
+  {
+    CDocAccess read(m_staff);
+    m_layout->Rebuild(1600);
+  }
+  CMark* repeat = nullptr;
+  for (POSITION p = m_layout->m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMark*>(m_layout->m_rows[0].line->m_marks.m_marks.GetNext(p));
+    if (m->m_glyph == 40) repeat = m;
+  }
+  ASSERT_NE(repeat, nullptr);
+  m_layout->SelectMark(CStaffLayout::MarkItemOf(m_midi, *repeat), false);
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_layout->MoveSelectedMarks(2 * m_bar, 0));  // to measure 7
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "the move and the clearing, one step";
+  EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{at(1, 61), at(2, 62), at(3, 63), at(4, 64), at(6, 66),
+                                                       at(7, 67), at(8, 68)}))
+      << "measure 5 emptied";
+  ASSERT_TRUE(m_layout->UpdateRepeatMarks());
+  EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{at(1, 61), at(2, 62), at(3, 63), at(4, 64), at(6, 66),
+                                                       at(7, 66), at(8, 68)}))
+      << "measure 7 repeats measure 6";
+}
+
 TEST_F(RepeatMarks, WithoutMarksNothingIsWritten) {
   OneNoteAMeasure();
   const int undo = m_doc->GetUndoIndex();

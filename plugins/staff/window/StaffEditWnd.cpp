@@ -476,7 +476,11 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) 
   }
   const BOOL changed = zone == 3 ? m_layout.StretchSelectedMarks(ticks, pitch)
                                  : m_layout.MoveSelectedMarks(zone == 1 ? ticks : 0, zone == 2 ? pitch : 0);
-  if (changed) Relayout();
+  // A moved partial repeat mark is made into song data again where it now stands.
+  if (changed) {
+    Edited(0);
+    Relayout();
+  }
 }
 
 void CStaffEditWnd::DeselectAll() {

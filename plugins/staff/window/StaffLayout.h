@@ -392,6 +392,15 @@ class CStaffLayout {
   // The score data's articulation generators run for the first selected mark (they write the
   // song as one undoable edit of their own); FALSE when nothing was asked.
   BOOL ScoreArticulation();
+  // A selected partial repeat mark as it stands before an edit changes it; inside a read
+  // bracket, FALSE for a mark of another kind or one not read.
+  struct RepeatOfMark {
+    size_t row;
+    int kind, stave, time;
+  };
+  BOOL RepeatOf(const MarkItem& item, RepeatOfMark* out) const;
+  // What those marks made cleared, inside the caller's edit, before they go, move or stretch.
+  void ClearRepeats(const std::vector<RepeatOfMark>& repeats);
   // The selected marks of plain blocks removed from the score data as one undoable edit
   // "Delete event"; the selection of marks is emptied. FALSE when none was removed.
   BOOL DeleteSelectedMarks();

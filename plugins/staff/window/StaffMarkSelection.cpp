@@ -226,24 +226,14 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   };
   std::vector<Target> targets;
   // Partial repeat marks: what they made goes with them.
-  struct Repeat {
-    int row;
-    int kind, stave, time;
-  };
-  std::vector<Repeat> repeats;
+  std::vector<RepeatOfMark> repeats;
   {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return FALSE;
     for (const MarkItem& m : m_markItems) {
       if (!PlainBlock(m_doc, m.track, m.block)) continue;
-      if (m.markClass == kScoreMarkClass && m.kind >= 38 && m.kind <= 42) {
-        SCOREMARKRECORD r{};
-        int groupTime = 0;
-        const int row = RowOfTrack(m.track);
-        if (row >= 0 && m_doc->GetScoreMark(m.art, m.index, &r) && m_doc->GetScoreBlockTime(m.art, &groupTime))
-          repeats.push_back({row, r.kind, RepeatStaveOf(static_cast<size_t>(row), r), groupTime + r.time});
-        CoTaskMemFree(r.text);
-      }
+      RepeatOfMark repeat{};
+      if (RepeatOf(m, &repeat)) repeats.push_back(repeat);
       NOTEDATA note{};
       if (m.markClass == kScoreMarkClass) {
         note.mode = 2;
@@ -266,17 +256,32 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   if (!name.LoadString(IDS_DELETE_EVENT)) name = "Delete event";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
-  for (const Repeat& r : repeats) {
-    int64_t sourceFrom = 0, sourceTo = 0, targetFrom = 0, targetTo = 0;
-    ClearRepeatTarget(static_cast<size_t>(r.row), r.kind, r.stave, r.time, &sourceFrom, &sourceTo, &targetFrom,
-                      &targetTo);
-  }
+  ClearRepeats(repeats);
   if (!m_doc->BeginScoreEdit()) return FALSE;
   for (const Target& t : targets)
     m_doc->AddScoreEditTarget(t.item.track, t.item.block, nullptr, t.item.art, t.item.index, t.note);
   const BOOL done = m_doc->ClearScoreTargetObjects();
   m_doc->EndScoreEdit();
   return done;
+}
+
+BOOL CStaffLayout::RepeatOf(const MarkItem& m, RepeatOfMark* out) const {
+  if (m.markClass != kScoreMarkClass || m.kind < 38 || m.kind > 42) return FALSE;
+  const int row = RowOfTrack(m.track);
+  SCOREMARKRECORD r{};
+  int groupTime = 0;
+  const BOOL read = row >= 0 && m_doc->GetScoreMark(m.art, m.index, &r) && m_doc->GetScoreBlockTime(m.art, &groupTime);
+  CoTaskMemFree(r.text);
+  if (!read) return FALSE;
+  *out = {static_cast<size_t>(row), r.kind, RepeatStaveOf(static_cast<size_t>(row), r), groupTime + r.time};
+  return TRUE;
+}
+
+void CStaffLayout::ClearRepeats(const std::vector<RepeatOfMark>& repeats) {
+  for (const RepeatOfMark& r : repeats) {
+    int64_t sourceFrom = 0, sourceTo = 0, targetFrom = 0, targetTo = 0;
+    ClearRepeatTarget(r.row, r.kind, r.stave, r.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo);
+  }
 }
 
 BOOL CStaffLayout::RewriteScoreMark(const MarkItem& item, SCOREMARKRECORD* r, const BYTE* extra) {
@@ -302,6 +307,9 @@ BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
     NOTEDATA request;
   };
   std::vector<Change> changes;
+  // A partial repeat mark that moves or stretches takes what it made along: cleared here, made
+  // again where it lands by the next update.
+  std::vector<CStaffLayout::RepeatOfMark> repeats;
   {
     CDocAccess read(doc);
     if (!read.IsOpen()) return FALSE;
@@ -320,8 +328,11 @@ BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
       request.mode = 2;
       request.note = r.value1;
       request.length = r.length;
-      if (readBlock && readMark && change(m, r, groupTime, static_cast<LONG>(block.start), &request))
+      if (readBlock && readMark && change(m, r, groupTime, static_cast<LONG>(block.start), &request)) {
         changes.push_back({m, request});
+        CStaffLayout::RepeatOfMark repeat{};
+        if (layout.RepeatOf(m, &repeat)) repeats.push_back(repeat);
+      }
     }
   }
   if (changes.empty()) return FALSE;
@@ -329,7 +340,9 @@ BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(doc, name);
-  if (!edit.IsOpen() || !doc->BeginScoreEdit()) return FALSE;
+  if (!edit.IsOpen()) return FALSE;
+  layout.ClearRepeats(repeats);
+  if (!doc->BeginScoreEdit()) return FALSE;
   for (const Change& c : changes)
     doc->AddScoreEditTarget(c.item.track, c.item.block, nullptr, c.item.art, c.item.index, c.request);
   const BOOL done = doc->RegroupScoreTargets();
