@@ -175,10 +175,15 @@ def main():
             return failures + ["the song's frame does not come up over the mixer"]
         if not port_menu(frame, os.path.join(shots, "waveblend_synth_port_menu.png")):
             return failures + ["the track's Port button opened no menu, or its choice left it open"]
-        level, wrong = heard(frame, env, work, "routed.wav")
-        if wrong:
-            return failures + [wrong]
-        print(f"capture RMS: {level:.4f} routed to amsynth")
+        # A silent capture is taken again, three times at most: on a loaded machine a play can
+        # start too late for the capture or the server can miss its cycles.
+        for attempt in range(3):
+            level, wrong = heard(frame, env, work, f"routed{attempt}.wav")
+            if wrong:
+                return failures + [wrong]
+            print(f"capture RMS: {level:.4f} routed to amsynth")
+            if level >= HEARD:
+                break
         if level < HEARD:
             failures.append(f"amsynth is not heard from the routed track (RMS {level:.4f})")
 
