@@ -5,17 +5,9 @@
 #include "platform/com/Com.h"
 
 namespace zep::piano {
-namespace {
-// The layout mode bits of a bar docked along the top or bottom, or at a side.
-constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
-}  // namespace
-
-BEGIN_MESSAGE_MAP(CNotePaletteBar, CTbToolBar)
+BEGIN_MESSAGE_MAP(CNotePaletteBar, CPaletteToolBar)
   ON_WM_CREATE()
   ON_WM_DESTROY()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CNotePaletteBar::~CNotePaletteBar() {
@@ -30,12 +22,12 @@ BOOL CNotePaletteBar::Create(PaletteBarOwner* owner, UINT id) {
 }
 
 int CNotePaletteBar::OnCreate(LPCREATESTRUCT cs) {
-  if (CTbToolBar::OnCreate(cs) == -1) return -1;
+  if (CPaletteToolBar::OnCreate(cs) == -1) return -1;
   return m_component.Connect(static_cast<INotePaletteHost*>(&m_host), m_hWnd) ? 0 : -1;
 }
 
 void CNotePaletteBar::OnDestroy() {
-  CTbToolBar::OnDestroy();
+  CPaletteToolBar::OnDestroy();
   m_component.Release();
 }
 
@@ -59,33 +51,6 @@ void CNotePaletteBar::OnBarFloated() {
 void CNotePaletteBar::OnBarDocked() { m_component.OnDocked(GetBarStyle()); }
 
 CSize CNotePaletteBar::CalcDynamicLayout(int, DWORD mode) { return m_component.LayoutSize(mode); }
-
-CSize CNotePaletteBar::CalcFixedLayout(BOOL, BOOL horizontal) {
-  CSize size = CalcDynamicLayout(0, IsFloating() ? 0 : horizontal ? kLayoutHorzDock : kLayoutVertDock);
-  // Room for the gripper.
-  if (!IsFloating()) (horizontal ? size.cx : size.cy) += 8;
-  return size;
-}
-
-void CNotePaletteBar::OnLButtonDown(UINT flags, CPoint point) {
-  if (!m_pDockContext) {
-    CTbToolBar::OnLButtonDown(flags, point);
-    return;
-  }
-  ClientToScreen(&point);
-  m_pDockContext->StartDrag(point);
-  FocusOwner();
-}
-
-void CNotePaletteBar::OnLButtonDblClk(UINT flags, CPoint point) {
-  if (!m_pDockContext) {
-    CTbToolBar::OnLButtonDblClk(flags, point);
-    return;
-  }
-  m_pDockContext->ToggleDocking();
-}
-
-void CNotePaletteBar::OnSetFocus(CWnd*) { FocusOwner(); }
 
 STDMETHODIMP CNotePaletteBar::Host::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

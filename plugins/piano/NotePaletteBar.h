@@ -3,8 +3,8 @@
 // has the same bar.
 #pragma once
 
-#include "framework/ui/DockingBars.h"
 #include "framework/ui/NotePaletteComponent.h"
+#include "framework/ui/PaletteBar.h"
 #include "interfaces/NotePalette.h"
 
 namespace zep::piano {
@@ -21,9 +21,9 @@ class PaletteBarOwner {
   virtual void SetGridFromPalette(int length, int group) = 0;
 };
 
-class CNotePaletteBar : public CTbToolBar {
+class CNotePaletteBar : public CPaletteToolBar {
  public:
-  CNotePaletteBar() : CTbToolBar(0) {}
+  CNotePaletteBar() = default;
   ~CNotePaletteBar() override;
   // The bar's window in the owner's frame and the component inside it; FALSE (and no window)
   // when no palette is registered or the component refuses to be attached or shown.
@@ -39,14 +39,11 @@ class CNotePaletteBar : public CTbToolBar {
   void OnBarFloated() override;
   void OnBarDocked() override;
   CSize CalcDynamicLayout(int length, DWORD mode) override;
-  CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
-  afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
-  afx_msg void OnSetFocus(CWnd* old);
+  void FocusOwner() override;
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -65,7 +62,6 @@ class CNotePaletteBar : public CTbToolBar {
    private:
     CNotePaletteBar* m_bar;
   };
-  void FocusOwner();
 
   CNotePaletteComponent m_component;
   PaletteBarOwner* m_owner = nullptr;

@@ -7,11 +7,8 @@
 
 namespace zep::staff {
 
-BEGIN_MESSAGE_MAP(CNotePaletteBar, CTbToolBar)
+BEGIN_MESSAGE_MAP(CNotePaletteBar, CPaletteToolBar)
   ON_WM_CREATE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CNotePaletteBar::~CNotePaletteBar() {
@@ -28,7 +25,7 @@ CNotePaletteBar::~CNotePaletteBar() {
 }
 
 int CNotePaletteBar::OnCreate(LPCREATESTRUCT cs) {
-  if (CTbToolBar::OnCreate(cs) == -1) return -1;
+  if (CPaletteToolBar::OnCreate(cs) == -1) return -1;
   CStringArray classes;
   CLSID clsid{};
   if (!EnumRegSubKeys(kStaffPaletteKey, classes) || classes.GetSize() == 0 ||
@@ -95,34 +92,6 @@ CSize CNotePaletteBar::CalcDynamicLayout(int, DWORD mode) {
   if (m_palette) m_palette->CalcSize(mode, &size);
   return CSize(size.cx, size.cy);
 }
-
-CSize CNotePaletteBar::CalcFixedLayout(BOOL, BOOL horizontal) {
-  // Docked along the top or bottom (8) or at a side (16); floating 0.
-  CSize size = CalcDynamicLayout(0, IsFloating() ? 0 : horizontal ? 8 : 16);
-  // Room for the gripper.
-  if (!IsFloating()) (horizontal ? size.cx : size.cy) += 8;
-  return size;
-}
-
-void CNotePaletteBar::OnLButtonDown(UINT flags, CPoint point) {
-  if (!m_pDockContext || !m_pDockBar) {
-    CTbToolBar::OnLButtonDown(flags, point);
-    return;
-  }
-  ClientToScreen(&point);
-  m_pDockContext->StartDrag(point);
-  FocusOwner();
-}
-
-void CNotePaletteBar::OnLButtonDblClk(UINT flags, CPoint point) {
-  if (!m_pDockContext || !m_pDockBar) {
-    CTbToolBar::OnLButtonDblClk(flags, point);
-    return;
-  }
-  m_pDockContext->ToggleDocking();
-}
-
-void CNotePaletteBar::OnSetFocus(CWnd*) { FocusOwner(); }
 
 STDMETHODIMP CNotePaletteBar::Site::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -4,16 +4,16 @@
 #pragma once
 
 #include "framework/doc/PlugSysDoc.h"
-#include "framework/ui/DockingBars.h"
+#include "framework/ui/PaletteBar.h"
 #include "interfaces/StaffPalette.h"
 
 class CMPStaffPropPage;
 
 namespace zep::staff {
 
-class CNotePaletteBar : public CTbToolBar {
+class CNotePaletteBar : public CPaletteToolBar {
  public:
-  explicit CNotePaletteBar(CPlugSysDoc* document) : CTbToolBar(0), m_document(document) {}
+  explicit CNotePaletteBar(CPlugSysDoc* document) : m_document(document) {}
   ~CNotePaletteBar() override;
   void SetOwnerPage(CMPStaffPropPage* page) { m_page = page; }
 
@@ -39,13 +39,10 @@ class CNotePaletteBar : public CTbToolBar {
   void OnBarFloated() override;
   void OnBarDocked() override;
   CSize CalcDynamicLayout(int length, DWORD mode) override;
-  CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
-  afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
-  afx_msg void OnSetFocus(CWnd* old);
+  void FocusOwner() override;
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -63,7 +60,6 @@ class CNotePaletteBar : public CTbToolBar {
    private:
     CNotePaletteBar* m_bar;
   };
-  void FocusOwner();
 
   IStaffPaletteControl* m_control = nullptr;
   IStaffPalette* m_palette = nullptr;
