@@ -81,7 +81,8 @@ ZEP_EXPORT BOOL ZepStaffWindows(HWND host, StaffWindows* out) {
   *out = {page->m_hWnd, view ? view->GetSafeHwnd() : nullptr, page->StaffPane() ? page->StaffPane()->GetSafeHwnd() : nullptr,
           view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, page->m_trackBox.GetSafeHwnd(),
           page->m_blockCombo.GetSafeHwnd(), page->m_gridBar.GetSafeHwnd(), page->m_intervalBar.GetSafeHwnd(),
-          page->m_reBar.GetSafeHwnd(), page->m_menuBar.GetSafeHwnd(), page->m_statusBar.GetSafeHwnd()};
+          page->m_reBar.GetSafeHwnd(), page->m_menuBar.GetSafeHwnd(), page->m_statusBar.GetSafeHwnd(),
+          page->m_gridBar.m_quantize.GetSafeHwnd()};
   return TRUE;
 }
 
@@ -113,6 +114,12 @@ ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
   out->grid = page->m_gridBar.GetGrid();
   out->measurePlaying = view->MeasurePlayRunning();
   out->statusPanes = page->m_statusBar.GetCount();
+  CImageCombo& quantize = page->m_gridBar.m_quantize;
+  out->quantizeEntries = quantize.GetCount();
+  out->quantizeSel = quantize.GetCurSel();
+  out->quantizeImages = quantize.m_imageList.GetSafeHandle() ? quantize.m_imageList.GetImageCount() : 0;
+  for (int i = 0; i < 5; ++i)
+    out->quantizePicture[i] = i < quantize.GetCount() ? static_cast<int>(quantize.GetItemData(i)) : -1;
   out->paletteBar = page->m_pPaletteBar != nullptr;
   out->hooked = page->m_hooked;
   out->originX = pane->m_originX;

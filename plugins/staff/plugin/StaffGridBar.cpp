@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/ui/BarControls.h"
 #include "platform/afx/ui/FrameWnd.h"
 
 BOOL CStaffGridBar::AddBox(CComboBox& box, UINT id, int width, CFont* font) {
@@ -29,6 +30,18 @@ BOOL CStaffGridBar::AddBox(CComboBox& box, UINT id, int width, CFont* font) {
     return FALSE;
   if (font) box.SetFont(font);
   return TRUE;
+}
+
+BOOL CStaffGridBar::AddQuantizeCombo(UINT id) {
+  const int width = ::GetSystemMetrics(SM_CXVSCROLL) + 26;
+  if (!m_quantize.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, BarControlRect(*this, width, 400), this,
+                         id))
+    return FALSE;
+  return AppendControlSeparator(*this, id, width);
+}
+
+void CStaffGridBar::SelectQuantize(int index) {
+  if (index != -1 && m_quantize.GetSafeHwnd()) m_quantize.SetCurSel(index);
 }
 
 BOOL CStaffGridBar::OnCommand(WPARAM wParam, LPARAM lParam) {

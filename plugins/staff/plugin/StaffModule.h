@@ -5,13 +5,16 @@
 #include "platform/win32/Types.h"
 
 struct StaffWindows {
-  HWND page, view, staffPane, headerPane, trackBox, blockBox, gridBar, intervalBar, reBar, menuBar, statusBar;
+  HWND page, view, staffPane, headerPane, trackBox, blockBox, gridBar, intervalBar, reBar, menuBar, statusBar, quantizeBox;
 };
 struct StaffFacts {
   int zoomX, zoomY, rows, currentRow, trackBoxCount, trackBoxSel, blockCount;
   int cursorMode, cursorTime, cursorRow, caretShown;
   int link, middleCIsC3, repeatUpdate, sectionMode, sectionCount, displayQuantize, scrollOff, grid;
   int measurePlaying, statusPanes, paletteBar, hooked;
+  // The display-quantize box: its entries, the one shown, the pictures it has and the picture
+  // of each entry (-1 past the fifth).
+  int quantizeEntries, quantizeSel, quantizeImages, quantizePicture[5];
   // The staff pane's scroll origin in pixels.
   int originX, originY;
   // The splitter's zoom buttons 102 .. 105: enabled.

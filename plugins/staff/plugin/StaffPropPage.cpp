@@ -238,13 +238,8 @@ int CMPStaffPropPage::OnCreate(LPCREATESTRUCT cs) {
   m_gridBar.m_tuplet.LoadImages(IDR_GRID_TUPLET);
   if (!m_gridBar.CreateChannelCombo(IDC_INPUT_CHANNEL, &m_pageFont)) return -1;
   m_pMainToolBar = &m_gridBar;
-  if (!m_gridBar.AddBox(m_quantizeBox, IDC_QUANTIZE, 90, &m_pageFont)) return -1;
-  for (UINT id = ID_QUANTIZE_FIRST; id <= ID_QUANTIZE_LAST; ++id) {
-    CString text;
-    text.LoadString(id);
-    const int end = text.Find('\n');
-    m_quantizeBox.AddString(end >= 0 ? text.Mid(end + 1) : text);
-  }
+  if (!m_gridBar.AddQuantizeCombo(IDC_QUANTIZE)) return -1;
+  m_gridBar.m_quantize.LoadImages(IDR_QUANTIZE_IMAGES);
   if (!m_gridBar.AddBox(m_blockCombo, IDC_BLOCK_BOX, kBoxWidth, &m_pageFont) ||
       !m_gridBar.AddBox(m_trackBox, IDC_TRACK_BOX, kBoxWidth, &m_pageFont))
     return -1;
@@ -335,7 +330,7 @@ BOOL CMPStaffPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
       case IDC_QUANTIZE:
-        if (const int sel = m_quantizeBox.GetCurSel(); sel >= 0 && StaffPane()) StaffPane()->SetDisplayQuantize(sel + 3);
+        if (const int sel = m_gridBar.m_quantize.GetCurSel(); sel >= 0 && StaffPane()) StaffPane()->SetDisplayQuantize(sel + 3);
         return TRUE;
       case IDC_INPUT_CHANNEL:
         if (code == CBN_SELCHANGE) OnChannelChange(m_gridBar.m_channels.GetCurSel());
@@ -443,7 +438,7 @@ void CMPStaffPropPage::SetInputChannel(int value) {
   if (CCtrlChngView* section = GetSectionView()) section->SendSectionIndex(value);
 }
 
-void CMPStaffPropPage::SetDisplayQuantizeSel(int value) { m_quantizeBox.SetCurSel(value - 3); }
+void CMPStaffPropPage::SetDisplayQuantizeSel(int value) { m_gridBar.SelectQuantize(value - 3); }
 
 void CMPStaffPropPage::SetGridValue(int length, int group) {
   const WORD grid = static_cast<WORD>(group == -1 ? length : group * 7 + length + 14);

@@ -99,7 +99,6 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   BYTE m_middleCIsC3 = 1;
   BYTE m_repeatUpdate = 1;
   CStaffGridBar m_gridBar;
-  CComboBox m_quantizeBox;
   CIntervalBar m_intervalBar;
   // Null when no staff palette is registered or its bar could not be made.
   zep::staff::CNotePaletteBar* m_pPaletteBar = nullptr;

@@ -195,6 +195,37 @@ TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {
   EXPECT_EQ(ReadProfile("CS Tool"), 5);
 }
 
+// The display-quantize box holds the pictures of a quarter to a 64th note and shows the one
+// the commands choose.
+TEST_F(StaffPage, TheDisplayQuantizeBoxShowsTheNotePicturesAndFollowsTheCommands) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const HWND box = Windows(frame).quantizeBox;
+  ASSERT_TRUE(box && ::IsWindow(box));
+  const StaffFacts f = Facts(frame);
+  ASSERT_EQ(f.quantizeEntries, 5);
+  EXPECT_EQ(f.quantizeImages, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(f.quantizePicture[i], i) << "entry " << i;
+  EXPECT_EQ(f.quantizeSel, f.displayQuantize - 3);
+  std::vector<CWindowImage> shown;
+  for (UINT id = ID_QUANTIZE_FIRST; id <= ID_QUANTIZE_LAST; ++id) {
+    Command(frame, id);
+    EXPECT_EQ(Facts(frame).quantizeSel, static_cast<int>(id - ID_QUANTIZE_FIRST));
+    ::UpdateWindow(box);
+    shown.push_back(AfxGrabWindow(box));
+    ASSERT_FALSE(shown.back().IsNull());
+  }
+  // Each choice shows a picture of its own in the box.
+  auto same = [](const CWindowImage& a, const CWindowImage& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_FALSE(same(shown[i - 1], shown[i])) << "entries " << i - 1 << " and " << i;
+}
+
 TEST_F(StaffPage, TheCursorIsOneCaretThatMovesByTheStaveSteps) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the staff window's bitmaps (24-bit BMP, 16 x 15 a button): the main tool bar, the
-interval bar of the control sections and the zoom buttons' plus and minus faces."""
+interval bar of the control sections, the zoom buttons' plus and minus faces and the
+display-quantize box's notes (quarter to 64th, the grid box's pictures of them)."""
 import struct
 
 
@@ -44,3 +45,11 @@ minus = lambda x, y: y == 7 and 3 <= x <= 11
 for name, shape, ink in (('zoomin.bmp', plus, BLACK), ('zoomout.bmp', minus, BLACK),
                          ('zoomin_off.bmp', plus, (128, 128, 128)), ('zoomout_off.bmp', minus, (128, 128, 128))):
     bmp(name, 15, 15, lambda x, y, s=shape, c=ink: c if s(x, y) else GREY)
+
+# The display-quantize box shows the grid box's quarter to 64th notes (its images 2 to 6).
+with open('../../../../main/shell/res/grid.bmp', 'rb') as f:
+    grid = f.read()
+offset, width, height = struct.unpack_from('<I', grid, 10)[0], *struct.unpack_from('<ii', grid, 18)
+stride = (width * 3 + 3) // 4 * 4
+quarter_to_64th = [grid[offset + (14 - y) * stride + 3 * x:offset + (14 - y) * stride + 3 * x + 3] for y in range(height) for x in range(width)]
+bmp('quantize.bmp', 16 * 5, 15, lambda x, y: tuple(reversed(quarter_to_64th[y * width + 32 + x])))
