@@ -317,6 +317,23 @@ def glyph2():
     t[222] = ([G('scripts.caesura.straight')], base)
     # Tremolo strokes on a stem.
     t[180] = ([P([(0, 0), (300, 100), (300, 180), (0, 80)])], base)
+    # Two-note tremolos of one, two and three strokes (mark codes 7-9).
+    stroke = lambda k: P([(0, 160 * k), (400, 160 * k + 130), (400, 160 * k + 220), (0, 160 * k + 90)])
+    for ch, strokes in zip((211, 212, 213), (1, 2, 3)):
+        t[ch] = ([stroke(k) for k in range(strokes)], base)
+    # Bar lines of the conductor marks, a staff (four spaces) high: start repeat, end repeat,
+    # end and start repeat, double bar, final bar.
+    high = 4 * SPACE
+    thin = lambda x: R(x, 0, x + 30, high)
+    thick = lambda x: R(x, 0, x + 110, high)
+    dots = lambda x: [G('dots.dot', x, int(1.5 * SPACE)), G('dots.dot', x, int(2.5 * SPACE))]
+    t[97] = ([thick(0), thin(170)] + dots(260), base)
+    t[98] = (dots(0) + [thin(120), thick(210)], base)
+    t[99] = (dots(0) + [thin(120), thick(210), thin(380)] + dots(470), base)
+    t[101] = ([thin(0), thin(90)], base)
+    t[100] = ([thin(0), thick(90)], base)
+    # Line brackets (mark codes 155 and 156): a line with its hook.
+    t[89] = ([R(0, 0, 30, SPACE), R(0, SPACE - 30, 500, SPACE)], base)
     # Tempo marks: a note and the brackets around the figure.
     t[36] = (note('noteheads.s1'), base)
     t[91] = (note('noteheads.s2'), base)
