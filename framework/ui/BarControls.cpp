@@ -9,10 +9,23 @@ CRect BarControlRect(CToolBar& bar, int width, int height) {
 }
 
 BOOL AppendControlSeparator(CToolBar& bar, UINT id, int width) {
+  // The buttons again with one more; the separators that hold controls keep their ids and
+  // widths (set up again as separators, not made buttons of their controls' ids).
+  struct Item {
+    UINT id, style;
+    int image;
+  };
+  std::vector<Item> items(static_cast<size_t>(bar.GetCount()));
   std::vector<UINT> ids;
-  for (int i = 0; i < bar.GetCount(); ++i) ids.push_back(bar.GetItemID(i));
+  for (int i = 0; i < bar.GetCount(); ++i) {
+    Item& item = items[static_cast<size_t>(i)];
+    bar.GetButtonInfo(i, item.id, item.style, item.image);
+    ids.push_back(item.style & TBBS_SEPARATOR ? 0 : item.id);
+  }
   ids.push_back(0);
   if (!bar.SetButtons(ids.data(), static_cast<int>(ids.size()))) return FALSE;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].style & TBBS_SEPARATOR) bar.SetButtonInfo(static_cast<int>(i), items[i].id, items[i].style, items[i].image);
   bar.SetButtonInfo(bar.GetCount() - 1, id, TBBS_SEPARATOR, width + 4);
   return TRUE;
 }

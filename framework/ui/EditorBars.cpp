@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/ui/BarControls.h"
 #include "platform/afx/ui/Resource.h"
 
 namespace {
@@ -145,12 +146,7 @@ BOOL CToolTipToolBar::CreateChannelCombo(UINT id, CFont* font) {
   }
   m_channels.SetCurSel(0);
   if (font) m_channels.SetFont(font);
-  std::vector<UINT> ids;
-  for (int i = 0; i < GetCount(); ++i) ids.push_back(GetItemID(i));
-  ids.push_back(0);
-  if (!SetButtons(ids.data(), static_cast<int>(ids.size()))) return FALSE;
-  SetButtonInfo(GetCount() - 1, id, TBBS_SEPARATOR, width + 4);
-  return TRUE;
+  return AppendControlSeparator(*this, id, width);
 }
 
 int GetComboCurSel(CToolTipToolBar* bar) {

@@ -82,6 +82,24 @@ TEST_F(GridBar, CombosSitRightOfTheButtons) {
   EXPECT_EQ(length.Width(), ::GetSystemMetrics(SM_CXVSCROLL) + 26);
   EXPECT_GE(tuplet.left, length.right);
   EXPECT_EQ(bar.GetItemID(bar.GetCount() - 1), 10010u);
+  // A box appended after them sits right of both: each keeps the room it was given.
+  ASSERT_TRUE(bar.CreateChannelCombo(10011, nullptr));
+  CRect channels;
+  bar.m_channels.GetWindowRect(&channels);
+  EXPECT_GE(channels.left, tuplet.right);
+  int rooms = 0;
+  for (int i = 0; i < bar.GetCount(); ++i) {
+    UINT id = 0, style = 0;
+    int image = 0;
+    bar.GetButtonInfo(i, id, style, image);
+    if (id != 10009 && id != 10010) continue;
+    ++rooms;
+    CRect room;
+    bar.GetItemRect(i, &room);
+    EXPECT_TRUE(style & TBBS_SEPARATOR) << id;
+    EXPECT_EQ(room.Width(), length.Width() + 4) << id;
+  }
+  EXPECT_EQ(rooms, 2);
 }
 
 }  // namespace

@@ -1,28 +1,10 @@
 #include "plugins/staff/plugin/StaffGridBar.h"
 
-#include <vector>
-
 #include "framework/ui/BarControls.h"
 #include "platform/afx/ui/FrameWnd.h"
 
 BOOL CStaffGridBar::AddBox(CComboBox& box, UINT id, int width, CFont* font) {
-  // The buttons again with one more, and the separators that hold boxes as they were.
-  struct Item {
-    UINT id, style;
-    int image;
-  };
-  std::vector<Item> items(static_cast<size_t>(GetCount()));
-  std::vector<UINT> ids;
-  for (int i = 0; i < GetCount(); ++i) {
-    Item& item = items[static_cast<size_t>(i)];
-    GetButtonInfo(i, item.id, item.style, item.image);
-    ids.push_back(item.style & TBBS_SEPARATOR ? 0 : item.id);
-  }
-  ids.push_back(0);
-  if (!SetButtons(ids.data(), static_cast<int>(ids.size()))) return FALSE;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].style & TBBS_SEPARATOR) SetButtonInfo(static_cast<int>(i), items[i].id, items[i].style, items[i].image);
-  SetButtonInfo(GetCount() - 1, id, TBBS_SEPARATOR, width + 4);
+  if (!AppendControlSeparator(*this, id, width)) return FALSE;
   CRect slot;
   GetItemRect(GetCount() - 1, &slot);
   if (!box.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(slot.left + 2, slot.top, slot.left + 2 + width, slot.top + 400),
