@@ -281,12 +281,9 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
 
   // The attachment of every event read is its own: an event without one reads as the key
   // signature's letters (a word that is not negative: a note that is not shown).
-  auto freshAttach = [&]() {
-    ScoreAttachRecord a{};
-    auto* bytes = reinterpret_cast<BYTE*>(&a);
-    for (int i = 0; i < 22; ++i) bytes[i] = KeySignatureLetters(m_keySig);
-    return a;
-  };
+  ScoreAttachRecord unattached{};
+  std::memset(&unattached, KeySignatureLetters(m_keySig), 22);
+  auto freshAttach = [&]() { return unattached; };
 
   // Heads the previous measure handed over.
   while (carryIn && !carryIn->IsEmpty()) {
@@ -365,12 +362,12 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
       ClearEventRecord(&e);
       break;
     }
-    ScoreAttachRecord attach = freshAttach();
-    doc->GetEventAttachment(&e, &attach);
     if (e.time + blockStart >= next) {
       ClearEventRecord(&e);
       break;
     }
+    ScoreAttachRecord attach = freshAttach();
+    doc->GetEventAttachment(&e, &attach);
     *eventCursor = after;
     BYTE r = kBuildOk;
     CSymHead* back = nullptr;
@@ -852,7 +849,8 @@ BYTE CStaffMeasure::Finish(int transposition) {
   if (const BYTE r = FindTriplets(); r != kBuildOk) return r;
   // Every head still without a value gets its written length; splitting adds tied
   // continuations, which get theirs as they are made.
-  const std::vector<CSymHead*> pending = m_work;
+  static thread_local std::vector<CSymHead*> pending;
+  pending.assign(m_work.begin(), m_work.end());
   for (CSymHead* h : pending) {
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
     if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
@@ -1377,9 +1375,12 @@ BYTE CStaffMeasure::FindTriplets() {
     }
   }
   const int g = GridStep();
-  const std::vector<CSymHead*> all = m_work;
-  for (CSymHead* h : all)
-    if (!h->m_tupletKey && h->m_time % g) SnapOffGrid(h);
+  const auto offGrid = [g](const CSymHead* h) { return !h->m_tupletKey && h->m_time % g; };
+  if (std::any_of(m_work.begin(), m_work.end(), offGrid)) {
+    const std::vector<CSymHead*> all = m_work;
+    for (CSymHead* h : all)
+      if (offGrid(h)) SnapOffGrid(h);
+  }
   return kBuildOk;
 }
 

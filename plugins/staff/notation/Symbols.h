@@ -258,7 +258,7 @@ struct RestFields {
   CRect m_savedRect;
 };
 
-class CSymRest : public CSymBase, public RestFields {
+class CSymRest final : public CSymBase, public RestFields {
   AFX_POOLED_NOTHROW
 
  public:
@@ -275,7 +275,7 @@ class CSymRest : public CSymBase, public RestFields {
 
 // A chord: heads of one voice with one onset and length, lowest first, sharing a stem. The
 // measure owns the heads.
-class CSymNote : public CSymBase {
+class CSymNote final : public CSymBase {
   AFX_POOLED_NOTHROW
 
  public:

@@ -57,7 +57,9 @@ BYTE CStaffMeasure::FillRest(int v, int from, int length, std::vector<CSymBase*>
   rest->m_time = from;
   rest->m_length = length;
   rest->m_stave = rest->m_homeStave = static_cast<BYTE>(v);
-  std::vector<CSymRest*> parts{rest};
+  // A scratch list, as the voices' own: measures are built one at a time on a thread.
+  static thread_local std::vector<CSymRest*> parts;
+  parts.assign(1, rest);
   const BYTE r = SplitRest(rest, parts, 0, v);
   for (CSymRest* p : parts) {
     m_voiceRests.emplace_back(p);
@@ -169,10 +171,10 @@ BYTE CStaffMeasure::BuildVoices() {
         m_staves[v].push_back(whole);
         m_allSymbols.push_back(whole);
       } else {
-        std::vector<CSymBase*> tail;
-        if (const BYTE res = FillRest(v, end[v], rest, tail); res != kBuildOk) return res;
-        m_staves[v].insert(m_staves[v].end(), tail.begin(), tail.end());
-        m_allSymbols.insert(m_allSymbols.end(), tail.begin(), tail.end());
+        std::vector<CSymBase*>& voice = m_staves[v];
+        const size_t before = voice.size();
+        if (const BYTE res = FillRest(v, end[v], rest, voice); res != kBuildOk) return res;
+        m_allSymbols.insert(m_allSymbols.end(), voice.begin() + static_cast<long>(before), voice.end());
       }
     }
     // Beams join over the span whether or not a rest ends the voice.
@@ -459,11 +461,12 @@ BYTE CStaffMeasure::SetStems(int v) {
       g = m_beamGroups[v][i].get();
     }
     auto& members = g->m_members;
-    for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
-      if (n->m_heads.empty()) {
-        members.erase(std::remove(members.begin(), members.end(), n), members.end());
-        removeEmpty(n);
-      }
+    if (std::any_of(members.begin(), members.end(), [](const CSymNote* n) { return n->m_heads.empty(); }))
+      for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
+        if (n->m_heads.empty()) {
+          members.erase(std::remove(members.begin(), members.end(), n), members.end());
+          removeEmpty(n);
+        }
     g->m_stemUp = d;
     for (CSymNote* n : members) n->m_stemUp = d;
     if (members.size() == 1) {
