@@ -353,3 +353,51 @@ TEST_F(Pointer, ThePensGhostShowsTheNoteOrMarkUnderThePointerWithItsLedgerGuides
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// A span dragged out with the pen shows from the press to the pointer, whichever way it goes, at
+// the press's height: a hairpin across it, or "cresc." at its left end with its line on to the
+// right end, in the editing colour and nothing past its ends.
+TEST_F(Pointer, ASpanDraggedOutWithThePenShowsFromThePressToThePointer) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace(), y = l.StaffTop(0) - l.m_scrollY + 7 * ls;
+  const int left = 300, right = 500;
+  auto orangeIn = [](Canvas& c, const CRect& box) {
+    int n = 0;
+    for (int py = std::max<int>(0, box.top); py < std::min<int>(500, box.bottom); ++py)
+      for (int px = std::max<int>(0, box.left); px < std::min<int>(900, box.right); ++px)
+        n += (c.dc.GetPixel(px, py) & 0xFFFFFF) == kMarkSelected;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int kind, pressX, pointerX;
+  };
+  const Case cases[] = {
+      {"a crescendo hairpin dragged right", 1, left, right},
+      {"a diminuendo hairpin dragged left", 3, right, left},
+      {"cresc. with its line", 0, left, right},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    l.m_ghost = CStaffLayout::Ghost{};
+    l.m_ghost.mode = 3;
+    l.m_ghost.spanKind = c.kind;
+    l.m_ghost.press = CPoint(c.pressX, y);
+    l.m_ghost.at = CPoint(c.pointerX, y + 3 * ls);
+    Canvas canvas(900, 500);
+    {
+      CDocAccess read(m_staff);
+      l.Paint(&canvas.dc, CRect(0, 0, 900, 500), 900);
+    }
+    EXPECT_GT(orangeIn(canvas, CRect(left, y - 2 * ls, left + 20, y + 2 * ls)), 2) << "at the left end";
+    EXPECT_GT(orangeIn(canvas, CRect(right - 20, y - 2 * ls, right + 1, y + 2 * ls)), 2) << "at the right end";
+    EXPECT_EQ(orangeIn(canvas, CRect(right + 3, 0, 900, 500)) + orangeIn(canvas, CRect(0, 0, left - 3, 500)), 0)
+        << "nothing past the ends";
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test

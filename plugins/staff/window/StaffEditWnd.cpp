@@ -915,7 +915,11 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
       const CPoint end = TrackGhost(x, y, true);
       return EnterPaletteMark(tool.detail, CPoint(x, y), end, shift);
     }
-    return EnterPaletteMark(tool.detail, CPoint(x, y), ReleasePoint(x, y), shift);
+    // A span shows itself from the press to the pointer while it is dragged out.
+    m_layout.m_ghost.mode = 3;
+    m_layout.m_ghost.press = CPoint(x, y);
+    m_layout.m_ghost.spanKind = tool.detail;
+    return EnterPaletteMark(tool.detail, CPoint(x, y), TrackGhost(x, y, true), shift);
   }
   if (tool.kind == 1 || tool.kind == 6) {
     if (RefuseLinkBlock()) {

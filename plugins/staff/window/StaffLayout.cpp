@@ -640,7 +640,45 @@ void CStaffLayout::DrawGhost(CDC* dc) {
   CPen pen(PS_SOLID, 1, kMarkSelected);
   CPen* oldPen = dc->SelectObject(&pen);
   const int bk = dc->SetBkMode(TRANSPARENT);
-  if (g.mode == 2) {
+  if (g.mode == 3) {
+    const int x1 = std::min(g.press.x, g.at.x), x2 = std::max(g.press.x, g.at.x), y = g.press.y;
+    UINT text = 0;
+    const int code = MarkCodeOfKind(g.spanKind, &text);
+    RECT box{};
+    switch (g.spanKind) {
+      case 0:
+      case 2:
+      case 4:
+      case 26: {
+        // The text or the sign at the left end, its line on to the right end.
+        int width = 0;
+        CString label;
+        if (text && label.LoadString(text)) {
+          const COLORREF old = dc->SetTextColor(kMarkSelected);
+          dc->TextOut(x1, y, label);
+          dc->SetTextColor(old);
+          width = dc->GetTextExtent(label).cx;
+        } else if (code) {
+          m_font.DrawMarkGlyph(dc, code, x1, y, kMarkSelected, &box, 0);
+          width = box.right - box.left;
+        }
+        if (x1 + width < x2) m_font.DrawHLine(dc, x1 + width, x2, y, kMarkSelected);
+        break;
+      }
+      case 17: {
+        CRect boxes[11];
+        m_font.DrawSlur(dc, g.press.x, g.press.y, g.at.x, g.at.y, kMarkSelected, boxes, 0);
+        break;
+      }
+      case 18:
+      case 19:
+      case 20:
+      case 21: m_font.DrawDottedLineMark(dc, code, &box, x1, x2, y, kMarkSelected); break;
+      default:
+        if (code) m_font.DrawHairpin(dc, code, &box, x1, x2, y, kMarkSelected, 0);
+        break;
+    }
+  } else if (g.mode == 2) {
     if (g.markText) {
       CString text;
       if (text.LoadString(g.markText)) {

@@ -448,8 +448,10 @@ class CStaffLayout {
 
   // ---- the pen's ghost, drawn in the editing colour while the pen follows the pointer
   struct Ghost {
-    int mode = 0;       // 0 none, 1 a note, 2 a mark
+    int mode = 0;       // 0 none, 1 a note, 2 a mark, 3 a mark's span dragged out from `press`
     CPoint at{-1, -1};  // client point; nothing left of the pane
+    CPoint press{-1, -1};
+    int spanKind = 0;  // the palette's mark kind of a span
     int noteValue = 2;  // 0 whole .. 6 sixty-fourth
     bool dotted = false, small = false;
     int markCode = 0;  // a mark's code
@@ -462,7 +464,9 @@ class CStaffLayout {
   // tablature); each from x - 15 to x + 10.
   void DrawLedgerGuides(CDC* dc, int x, int step);
   // The note ghost at the step under the point: its guides, its head (a grace note's small)
-  // left of the point with its stem and dot; the mark ghost: the mark's glyph or text there.
+  // left of the point with its stem and dot; the mark ghost: the mark's glyph or text there; a
+  // span from the press to the point at the press's height: the hairpin, bracket, octave line or
+  // curve, or the text or sign followed by its line.
   void DrawGhost(CDC* dc);
 
   // ---- painting
