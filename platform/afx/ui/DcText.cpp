@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <cmath>
 #include <memory>
@@ -45,6 +46,31 @@ static int Advance(DcRec* d, const QFontMetrics& fm, const QString& s) {
   return w;
 }
 
+// The glyphs of a short text in the DC's font, laid out once per font: shaping is most of the
+// cost of a text, and canvases draw the same few names thousands of times a paint. None where
+// drawing the text itself gives other pixels or the text is seldom the same: a printer or PDF
+// device, a painter that scales or turns, a font with lines through or under its text.
+static const ShapedText* Shaped(DcRec* d, const QString& s) {
+  GdiObj* o = Obj(d->s.font);
+  if (!o || o->kind != GdiKind::Font || s.isEmpty() || s.size() > 64) return nullptr;
+  QPainter* p = d->painter;
+  if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+  if (p->transform().type() > QTransform::TxTranslate) return nullptr;
+  if (o->font.underline() || o->font.strikeOut() || o->font.overline()) return nullptr;
+  if (auto it = o->shaped.find(s); it != o->shaped.end()) return &it->second;
+  if (o->shaped.size() > 4096) o->shaped.clear();
+  QTextLayout layout(s, o->font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  ShapedText shaped;
+  if (line.isValid()) {
+    shaped.runs = layout.glyphRuns();
+    shaped.ascent = line.ascent();
+  }
+  return &o->shaped.emplace(s, std::move(shaped)).first->second;
+}
+
 static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm) {
   QPainter* p = d->painter;
   if (d->s.bkMode == OPAQUE) {
@@ -53,7 +79,14 @@ static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontM
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setPen(ToQColor(d->s.text));
-  p->drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), s);
+  const int baseline = topLeft.y() + fm.ascent();
+  if (const ShapedText* shaped = Shaped(d, s)) {
+    // The runs lie on the line's baseline; they go down onto the DC's.
+    const QPointF at(topLeft.x(), baseline - shaped->ascent);
+    for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(at, run);
+    return;
+  }
+  p->drawText(QPoint(topLeft.x(), baseline), s);
 }
 
 // The shaped glyph of one byte of a symbol font for a raster device, or none (another font, a

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QList>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +39,12 @@ struct SymbolGlyphs {
   bool made[256] = {};
 };
 
+// A short text laid out once in a font: its glyph runs with the baseline at `ascent`.
+struct ShapedText {
+  QList<QGlyphRun> runs;
+  qreal ascent = 0;
+};
+
 struct GdiObj {
   GdiKind kind;
   bool stock = false;
@@ -57,6 +64,7 @@ struct GdiObj {
   std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
   std::unique_ptr<SymbolGlyphs> symbols;   // symbol fonts: made on first single-byte output
   std::unordered_map<QString, int> advances;  // fonts: widths of short texts already measured
+  std::unordered_map<QString, ShapedText> shaped;  // fonts: short texts already laid out for drawing
 };
 
 
