@@ -10,9 +10,11 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/DialogMessage.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/DialogTemplate.h"
+#include "platform/afx/ui/internal/InputFilter.h"
 
 using namespace zep::ui;
 
@@ -296,6 +298,19 @@ BOOL zep::ui::DialogTabKey(CWnd* dialog, MSG* m) {
     }
   }
   return FALSE;
+}
+
+BOOL IsDialogMessage(HWND dialog, LPMSG m) {
+  if (!m || !dialog || m->message < WM_KEYFIRST || m->message > WM_KEYLAST) return FALSE;
+  if (m->hwnd != dialog && !::IsChild(dialog, m->hwnd)) return FALSE;
+  CWnd* self = CWnd::FromHandle(dialog);
+  if (DialogTabKey(self, m)) return TRUE;
+  if (m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE || m->wParam == VK_RETURN) && DialogKey(self, m, IDOK))
+    return TRUE;
+  // The key being pre-translated reaches its window as the toolkit gives it; one made or
+  // changed by the caller goes to the window's procedure.
+  if (!DeliverFilteredKey(Find(m->hwnd), m)) ::DispatchMessage(m);
+  return TRUE;
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* m) { return DialogKey(this, m, m_nDefID); }

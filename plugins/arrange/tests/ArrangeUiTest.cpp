@@ -745,6 +745,16 @@ class Page : public Ui {
     HWND frame = ::GetWindow(m_host.GetSafeHwnd(), GW_CHILD);
     return dynamic_cast<CArrangeFrm*>(CWnd::FromHandlePermanent(frame));
   }
+  // The view of a shown page: focus and open lists need a shown window.
+  CArrangeView* ShowView() {
+    CArrangeFrm* frame = Show();
+    EXPECT_NE(frame, nullptr);
+    CArrangeView* view = frame ? frame->ArrangeView() : nullptr;
+    EXPECT_NE(view, nullptr);
+    m_parent.ShowWindow(SW_SHOW);
+    Settle();
+    return view;
+  }
   // A block without a section, in the song's list and marked there.
   CStyleBlk* EmptyBlock(int64_t top, int64_t end) {
     CStyleBlk* blk = nullptr;
@@ -942,13 +952,8 @@ void CountStyleSetups(void*, HWND modal, BOOL begin) {
 // mark while focused or disabled, nothing written without a selection; a click or an arrow opens
 // the list in its place, the list's close-up brings the face back, the choice is the run's.
 TEST_F(Page, TheCharacteristicsFaceShowsItsListAndOpensIt) {
-  CArrangeFrm* frame = Show();
-  ASSERT_NE(frame, nullptr);
-  CArrangeView* view = frame->ArrangeView();
+  CArrangeView* view = ShowView();
   ASSERT_NE(view, nullptr);
-  // Focus and the open list need a shown window.
-  m_parent.ShowWindow(SW_SHOW);
-  Settle();
   arrange::CComboFace& face = view->CharacteristicFace();
   CComboBox& list = view->CharacteristicList();
   ASSERT_NE(face.GetSafeHwnd(), nullptr);
@@ -1113,12 +1118,8 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
 // Tab walks the form's controls from the Auto-Arrangement button through both faces and back to
 // it; Shift+Tab steps back the same way.
 TEST_F(Page, TabWalksTheFormsControls) {
-  CArrangeFrm* frame = Show();
-  ASSERT_NE(frame, nullptr);
-  CArrangeView* view = frame->ArrangeView();
+  CArrangeView* view = ShowView();
   ASSERT_NE(view, nullptr);
-  m_parent.ShowWindow(SW_SHOW);
-  Settle();
   view->GetDlgItem(arrange::IDC_RUN_BUTTON)->SetFocus();
   Settle();
   const auto focused = [view] {
@@ -1302,6 +1303,101 @@ TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
   m_song->Undo();
   Settle();
   EXPECT_TRUE(SongChords().empty());
+}
+
+// The keys the host hands the page, by the window that holds the focus: the Auto-Arrangement
+// button passes everything but Enter and Space on to the host, and offers those two to the host
+// first, pressing itself (Enter as Space) when the host leaves them; the characteristics face
+// keeps only its arrows, the style face and the canvas are the form's; Tab always moves on.
+TEST_F(Run, TheFormsKeysGoToTheFocusedControlOrOnToTheHost) {
+  CArrangeView* view = ShowView();
+  ASSERT_NE(view, nullptr);
+  CArrangeFrm* frame = dynamic_cast<CArrangeFrm*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  // The host's side: which key-downs reach it, and those it takes itself.
+  struct Site final : IPropertyPageSite {
+    std::vector<UINT> offered;
+    std::vector<UINT> takes;
+    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
+    STDMETHODIMP GetLocaleID(LCID*) override { return S_OK; }
+    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(MSG* m) override {
+      if (m->message != WM_KEYDOWN) return S_FALSE;
+      const UINT vk = static_cast<UINT>(m->wParam);
+      offered.push_back(vk);
+      return std::find(takes.begin(), takes.end(), vk) != takes.end() ? S_OK : S_FALSE;
+    }
+  } site;
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(frame->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  ASSERT_EQ(page->SetPageSite(nullptr), S_OK);
+  ASSERT_EQ(page->SetPageSite(&site), S_OK);
+  page->Release();
+  const std::string noMelody = Text(arrange::IDS_NO_MELODY);
+  CWnd* button = view->GetDlgItem(arrange::IDC_RUN_BUTTON);
+  CWnd* charFace = &view->CharacteristicFace();
+  CWnd* styleFace = &view->StyleFace();
+  CWnd* canvas = &view->Canvas();
+  struct Case {
+    const char* what;
+    CWnd* focus;
+    UINT key;
+    bool hostTakes;
+    bool hostOffered;
+    bool pressed;  // the button ran: no melody yet, so its warning came
+  };
+  const Case cases[] = {
+      {"a letter on the button", button, 'A', false, true, false},
+      {"Enter on the button, the host's", button, VK_RETURN, true, true, false},
+      {"Enter on the button", button, VK_RETURN, false, true, true},
+      {"Space on the button", button, VK_SPACE, false, true, true},
+      {"a letter on the characteristics face", charFace, 'A', false, true, false},
+      {"a letter on the style face", styleFace, 'A', false, false, false},
+      {"Space on the style face", styleFace, VK_SPACE, false, false, false},
+      {"a letter on the canvas", canvas, 'A', false, false, false},
+      {"Space on the canvas", canvas, VK_SPACE, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.focus->SetFocus();
+    Settle();
+    ASSERT_EQ(::GetFocus(), c.focus->GetSafeHwnd());
+    site.offered.clear();
+    site.takes.assign(c.hostTakes ? 1 : 0, c.key);
+    g_boxes.clear();
+    zep::testing::Stroke(static_cast<BYTE>(c.key));
+    Settle();
+    EXPECT_EQ(std::count(site.offered.begin(), site.offered.end(), c.key), c.hostOffered ? 1 : 0);
+    EXPECT_EQ(std::count(g_boxes.begin(), g_boxes.end(), noMelody), c.pressed ? 1 : 0);
+  }
+  // Down on the characteristics face drops its list; the open list keeps the keys it gets, and
+  // Escape closes it alone.
+  charFace->SetFocus();
+  Settle();
+  site.offered.clear();
+  zep::testing::Stroke(VK_DOWN);
+  Settle();
+  ASSERT_TRUE(view->CharacteristicList().GetDroppedState());
+  const int chosen = view->CharacteristicList().GetCurSel();
+  zep::testing::Stroke(VK_SPACE);
+  zep::testing::Stroke('A');
+  Settle();
+  EXPECT_TRUE(site.offered.empty());
+  zep::testing::Stroke(VK_ESCAPE);
+  Settle();
+  EXPECT_FALSE(view->CharacteristicList().GetDroppedState());
+  EXPECT_EQ(view->CharacteristicList().GetCurSel(), chosen);
+  EXPECT_TRUE(site.offered.empty());
+  // Tab from the canvas moves to one of the form's stops, the host never asked.
+  canvas->SetFocus();
+  Settle();
+  zep::testing::Stroke(VK_TAB);
+  Settle();
+  EXPECT_NE(::GetFocus(), canvas->GetSafeHwnd());
+  EXPECT_TRUE(site.offered.empty());
 }
 
 TEST_F(Run, TheIntroAndEndingFollowOnceTheSongHasReportedTheRunsChanges) {

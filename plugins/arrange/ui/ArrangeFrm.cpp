@@ -114,6 +114,22 @@ BOOL CArrangeFrm::CreatePage(HWND parent, const RECT* rect) {
   return made;
 }
 
+HRESULT CArrangeFrm::OnTranslateAccelerator(MSG* msg) {
+  if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return S_FALSE;
+  if (!CWnd::GetCapture() && m_hAccel && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg))
+    return S_OK;
+  if (PreTranslateMessage(msg)) return S_OK;
+  if (CArrangeView* view = ArrangeView()) {
+    // The host sees Enter and Space on the Auto-Arrangement button before the button does.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
+        (msg->wParam == VK_SPACE || msg->wParam == VK_RETURN) && view->RunButtonHasFocus() && m_pPageSite &&
+        m_pPageSite->TranslateAccelerator(msg) == S_OK)
+      return S_OK;
+    if (view->TranslateFormKey(msg)) return S_OK;
+  }
+  return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
+}
+
 BOOL CArrangeFrm::OnDeactivate() {
   if (m_doc) m_doc->Lock();
   if (GetSafeHwnd()) DestroyWindow();

@@ -19,6 +19,9 @@ class CArrangeFrm : public CPlugPropPage {
   BOOL OnHelp() override;
   CPlugSysDoc* GetDocument() override { return m_doc; }
   BOOL DestroyWindow() override;
+  // Keys the host hands the page: the frame's shortcut keys, the menu bar, the host's keys on the
+  // Auto-Arrangement button, the form's own keys, then the host's.
+  HRESULT OnTranslateAccelerator(MSG* msg) override;
   // The menu bar's "Replace Style" popup gets the sections of the selected blocks' style.
   void OnPrepareMenu(CMenu* menu) override;
 

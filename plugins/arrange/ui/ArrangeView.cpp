@@ -6,6 +6,7 @@
 #include "framework/doc/ViewHints.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/DialogMessage.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/ArrangePaths.h"
@@ -1154,4 +1155,26 @@ void CArrangeView::OnUpdateCommandRange(CCmdUI* ui) {
   }
   ui->Enable(IsCommandEnabled(ui->m_nID));
   ui->SetCheck(IsCommandChecked(ui->m_nID));
+}
+
+BOOL CArrangeView::RunButtonHasFocus() const {
+  const HWND focus = ::GetFocus();
+  return focus && focus == m_runButton.GetSafeHwnd();
+}
+
+BOOL CArrangeView::TranslateFormKey(MSG* msg) {
+  if (!msg || !GetSafeHwnd() || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+  if (msg->wParam == VK_TAB) return ::IsDialogMessage(m_hWnd, msg);
+  const HWND focus = ::GetFocus();
+  if (RunButtonHasFocus()) {
+    if (msg->wParam != VK_RETURN && msg->wParam != VK_SPACE) return FALSE;
+    msg->wParam = VK_SPACE;
+    return ::IsDialogMessage(m_hWnd, msg);
+  }
+  if ((m_characteristics.GetSafeHwnd() && m_characteristics.GetDroppedState()) ||
+      (m_styles.GetSafeHwnd() && m_styles.GetDroppedState()))
+    return ::IsDialogMessage(m_hWnd, msg);
+  if (focus && focus == m_characteristicFace.GetSafeHwnd()) return m_characteristicFace.PreTranslateMessage(msg);
+  if (focus && focus == m_styleFace.GetSafeHwnd() && m_styleFace.PreTranslateMessage(msg)) return TRUE;
+  return ::IsDialogMessage(m_hWnd, msg);
 }

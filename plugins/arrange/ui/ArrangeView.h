@@ -97,6 +97,13 @@ class CArrangeView : public CFormView {
   // The command's enabling and check as the menus and toolbar show them.
   BOOL IsCommandEnabled(UINT id);
   BOOL IsCommandChecked(UINT id);
+  // A key of the form as the frame offers it after its own shortcut keys: Tab moves between the
+  // controls; on the Auto-Arrangement button only Enter and Space count, both as Space; a dropped
+  // list keeps its keys; a face steps its list with the arrows (the characteristics face alone
+  // decides for the keys it gets); the rest are the form's. TRUE when the form took the key.
+  BOOL TranslateFormKey(MSG* msg);
+  // The Auto-Arrangement button holds the keyboard focus.
+  BOOL RunButtonHasFocus() const;
 
   void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;

@@ -90,6 +90,9 @@ void CRepeatButton::OnSetFocus(CWnd* old) {
 
 void CRepeatButton::OnKillFocus(CWnd* next) {
   CWnd::OnKillFocus(next);
+  // A press whose release goes elsewhere (the command opened a dialog) ends here; a held mouse
+  // keeps the capture and ends the press itself.
+  if (m_pressed && !m_captured) SetPressed(FALSE);
   Invalidate(FALSE);
 }
 
