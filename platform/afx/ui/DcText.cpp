@@ -67,6 +67,13 @@ static const ShapedText* Shaped(DcRec* d, const QString& s) {
   if (line.isValid()) {
     shaped.runs = layout.glyphRuns();
     shaped.ascent = line.ascent();
+    for (const QGlyphRun& run : shaped.runs) {
+      const QRawFont raw = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> at = run.positions();
+      for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+        shaped.ink |= raw.boundingRect(glyphs[i]).translated(at[i]);
+    }
   }
   return &o->shaped.emplace(s, std::move(shaped)).first->second;
 }
@@ -86,7 +93,19 @@ static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontM
     for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(at, run);
     return;
   }
+  p->setFont(CurrentFont(d));
   p->drawText(QPoint(topLeft.x(), baseline), s);
+}
+
+// The text's pixels, drawn from topLeft, all lie inside box: no clip is needed for them.
+static bool InkInside(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm, const QRect& box) {
+  const ShapedText* shaped = Shaped(d, s);
+  if (!shaped) return false;
+  // A pixel of edge smoothing round the outlines.
+  const QRect ink = shaped->ink.translated(topLeft.x(), topLeft.y() + fm.ascent() - shaped->ascent)
+                        .toAlignedRect()
+                        .adjusted(-1, -1, 1, 1);
+  return box.contains(ink);
 }
 
 // The shaped glyph of one byte of a symbol font for a raster device, or none (another font, a
@@ -156,7 +175,6 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
     }
   }
   QString t = Text(d, s, n);
-  d->painter->setFont(CurrentFont(d));
   w = Advance(d, fm, t);
   DrawTextRun(d, t, TextTopLeft(d, x, y, w, fm, &at), fm);
   if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
@@ -248,16 +266,15 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
   DC_OR(0);
   if (!r) return 0;
   QString text = Text(d, s, n);
-  QFont font = CurrentFont(d);
   const QFontMetrics& fm = CurrentMetrics(d);
   if (f & DT_EXPANDTABS) text.replace('\t', QString(8, ' '));
   int underline = -1;
-  if (!(f & DT_NOPREFIX)) text = StripPrefix(text, &underline);
+  if (!(f & DT_NOPREFIX) && text.contains('&')) text = StripPrefix(text, &underline);
   QStringList lines;
   int width = r->right - r->left;
   if (f & DT_SINGLELINE) {
     QString one = text;
-    one.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
+    if (one.contains('\n') || one.contains('\r')) one.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
     lines << one;
   } else {
     QString norm = text;
@@ -278,20 +295,27 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
     return total;
   }
   if (!P(d)) return 0;
-  d->painter->save();
   // The rectangle in the frame the lines are laid out in (top above bottom on the page).
   QRect box = QR(r->left, r->top, r->right, r->bottom);
-  if (FlipsY(d)) {
-    box = QR(r->left, -r->top, r->right, -r->bottom);
-    UseUprightFrame(d);
-  }
-  if (!(f & DT_NOCLIP)) d->painter->setClipRect(box, Qt::IntersectClip);
-  d->painter->setFont(font);
+  const bool flip = FlipsY(d);
+  if (flip) box = QR(r->left, -r->top, r->right, -r->bottom);
   int y = box.top();
   if (f & DT_SINGLELINE) {
     if (f & DT_VCENTER) y = box.top() + (box.height() - lineH) / 2;
     else if (f & DT_BOTTOM) y = box.top() + box.height() - lineH;
   }
+  // One left-aligned line whose pixels stay inside the rectangle needs no clip of its own: a
+  // canvas writes thousands of such names a paint.
+  const bool plain = lines.size() == 1 && underline < 0 && !flip &&
+                     !(f & (DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS));
+  if (plain && ((f & DT_NOCLIP) || InkInside(d, lines.front(), QPoint(box.left(), y), fm, box))) {
+    DrawTextRun(d, lines.front(), QPoint(box.left(), y), fm);
+    d->dirty = true;
+    return total;
+  }
+  d->painter->save();
+  if (flip) UseUprightFrame(d);
+  if (!(f & DT_NOCLIP)) d->painter->setClipRect(box, Qt::IntersectClip);
   for (QString l : lines) {
     if (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = fm.elidedText(l, Qt::ElideRight, width);
     else if (f & DT_PATH_ELLIPSIS) l = fm.elidedText(l, Qt::ElideMiddle, width);

@@ -43,6 +43,7 @@ struct SymbolGlyphs {
 struct ShapedText {
   QList<QGlyphRun> runs;
   qreal ascent = 0;
+  QRectF ink;  // the glyphs' outlines, in the frame of the runs
 };
 
 struct GdiObj {
