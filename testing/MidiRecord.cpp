@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/media/JackClientOpen.h"
+
 namespace {
 
 // A recorded event in the ring: its header, then its bytes.
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
 
   ring = jack_ringbuffer_create(kRingBytes);
   jack_status_t status;
-  client = ring ? jack_client_open(argv[1], JackNoStartServer, &status) : nullptr;
+  client = ring ? media::OpenJackClient(argv[1], JackNoStartServer, &status) : nullptr;
   if (!client) {
     std::fprintf(stderr, "zepmidirec: no JACK server to join as %s\n", argv[1]);
     if (ring) jack_ringbuffer_free(ring);

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zepmain_xvfb import (missing, painted, private_session, quit_from_menu, screen_area, screenshot,  # noqa: E402
-                          start_jack, wait_until, wait_window, xdotool)
+                          jack_run, start_jack, wait_until, wait_window, xdotool)
 
 # Where the first bar's gripper lies in the frame (below the menu bar, left of the buttons).
 GRIPPER = (4, 31)
@@ -131,7 +131,7 @@ def load_run(zepmain, env, work, shots):
         if not frame:
             return ["no frame titled by the song"]
         painted(frame)
-        connected = wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+        connected = wait_until(lambda: "zep:out_1" in jack_run(["jack_lsp"], env, capture_output=True,
                                                                         text=True).stdout, 10)
         if not connected:
             failures.append("ZepMain made no ports on the JACK server")

@@ -23,12 +23,12 @@ from zepmain_editing_xvfb import exit_without_saving, keys, window_shot  # noqa:
 
 def zep_ports(env):
     """The program's audio ports on the server."""
-    out = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout
+    out = z.jack_run(["jack_lsp"], env, capture_output=True, text=True).stdout
     return [line for line in out.splitlines() if line.startswith("zep:")]
 
 
 def period(env):
-    out = subprocess.run(["jack_bufsize"], env=env, capture_output=True, text=True).stdout
+    out = z.jack_run(["jack_bufsize"], env, capture_output=True, text=True).stdout
     return out.strip().split()[0] if out.strip() else ""
 
 
@@ -61,7 +61,7 @@ def main():
         if not z.wait_until(lambda: zep_ports(env), 30):
             return ["the program's audio is not on the JACK server"]
         before = z.visible()
-        subprocess.run(["jack_bufsize", "512"], env=env, capture_output=True, check=True)
+        z.jack_run(["jack_bufsize", "512"], env, capture_output=True, check=True)
         notice = z.new_window(before, 30)
         if not notice:
             return ["no notice came up after jack_bufsize"]

@@ -77,7 +77,7 @@ def main():
         frame = z.wait_window("job.mid")
         if not frame or not z.painted(frame):
             return ["no frame titled by the file"]
-        if not z.wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+        if not z.wait_until(lambda: "zep:out_1" in z.jack_run(["jack_lsp"], env, capture_output=True,
                                                                      text=True).stdout, 30):
             return ["the program's audio is not on the JACK server"]
         if not name_file(frame, burst, "alt+f", "i"):
@@ -99,7 +99,7 @@ def main():
         recording = os.path.join(work, "heard.wav")
         rec = subprocess.Popen(["jack_rec", "-f", recording, "-d", "8", "zep:out_1", "zep:out_2"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not z.wait_until(lambda: "jackrec" in subprocess.run(["jack_lsp", "-c", "zep:out_1"], env=env,
+        if not z.wait_until(lambda: "jackrec" in z.jack_run(["jack_lsp", "-c", "zep:out_1"], env,
                                                                  capture_output=True, text=True).stdout, 20):
             return ["jack_rec did not connect to the program's outputs"]
         # Audition: the bottom row's first button, left of OK.

@@ -418,8 +418,36 @@ def _jack_name_lock(name):
     return fd
 
 
+def _jack_client_lock(name):
+    """A descriptor holding, among this machine's processes, the lock of a JACK client name that
+    the program's own clients take while they open (platform/media/JackClientOpen.h). A client's
+    notification socket is named by the client alone for every server of the user: two opens of
+    one name at once, each on a server of its own, take each other's socket and one fails."""
+    folder = os.path.join(os.environ.get("TMPDIR") or "/tmp", f"zep-jack-{os.getuid()}")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    fd = os.open(os.path.join(folder, f"client-{name}.lock"), os.O_RDWR | os.O_CREAT, 0o600)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    return fd
+
+
+# The client names JACK's command-line tools open (the others are locked by the tool's name, which
+# only these scripts run).
+_JACK_TOOL_CLIENTS = {"jack_lsp": "lsp"}
+
+
+def jack_run(args, env, **kwargs):
+    """subprocess.run of one of JACK's command-line tools (jack_lsp, say) under the lock of its
+    client's name, so that a test beside this one running the same tool meets no open of ours."""
+    tool = os.path.basename(args[0])
+    lock = _jack_client_lock(_JACK_TOOL_CLIENTS.get(tool, tool))
+    try:
+        return subprocess.run(args, env=env, **kwargs)
+    finally:
+        os.close(lock)
+
+
 def _jack_answers(env):
-    return subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode == 0
+    return jack_run(["jack_lsp"], env, capture_output=True).returncode == 0
 
 
 def _end_with_parent():
@@ -597,8 +625,9 @@ def _left_black(rows, x, y, w, h):
     return True
 
 
-def painted(window, timeout=20.0):
-    """Whether `window` shows something other than black within the time (it has drawn)."""
+def painted(window, timeout=60.0):
+    """Whether `window` shows something other than black within the time (it has drawn). A program
+    under a sanitizer on a loaded machine can take most of a minute over its first frame."""
     def drawn():
         dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
         if not dump:

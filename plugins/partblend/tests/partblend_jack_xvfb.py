@@ -362,7 +362,7 @@ def voice_list(window, top, dump_file, shots, suffix):
 
 def zep_output(env):
     """ZepMain's JACK MIDI port that feeds the dump."""
-    listing = subprocess.run(["jack_lsp", "-c"], env=env, capture_output=True, text=True).stdout.splitlines()
+    listing = z.jack_run(["jack_lsp", "-c"], env, capture_output=True, text=True).stdout.splitlines()
     for k, line in enumerate(listing):
         if not line.startswith(" ") and not line.startswith("zepdump"):
             connected = []
@@ -379,7 +379,7 @@ def transmitted(env, window, synth, synth_file, dump_file, knob):
     """Setup > Transmit Parameters with fluidsynth joined to the mixer's port, channel 2's first knob
     at `knob`: what went wrong."""
     port = z.wait_until(lambda: zep_output(env), 10)
-    if not port or subprocess.run(["jack_connect", port, "zepsynth:midi_00"], env=env).returncode != 0:
+    if not port or z.jack_run(["jack_connect", port, "zepsynth:midi_00"], env).returncode != 0:
         return ["the synthesizer could not be joined to ZepMain's MIDI port"]
     # Every strip in turn: its five knobs, pan, volume, bank MSB and LSB, then its program; the
     # values the song left (volumes 110 and 80, programs 24 and 40, channel 2's knob turned).

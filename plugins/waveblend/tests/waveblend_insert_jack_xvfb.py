@@ -79,7 +79,7 @@ def play_and_capture(frame, env, work, name):
     rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "12", "zep:out_1", "zep:out_2"], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # jack_rec's ports are connected once its client is there.
-    if not z.wait_until(lambda: "jackrec:" in subprocess.run(["jack_lsp", "-c", "zep:out_2"], env=env, capture_output=True,
+    if not z.wait_until(lambda: "jackrec:" in z.jack_run(["jack_lsp", "-c", "zep:out_2"], env, capture_output=True,
                                                              text=True).stdout, 10):
         rec.kill()
         return None, "jack_rec did not come up"
@@ -190,7 +190,7 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         z.painted(frame)
-        if not z.wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+        if not z.wait_until(lambda: "zep:out_1" in z.jack_run(["jack_lsp"], env, capture_output=True,
                                                                     text=True).stdout, 20):
             return ["ZepMain made no ports on the JACK server"]
         if not name_file(frame, tone, "alt+f", "i"):

@@ -51,7 +51,7 @@ SURFACE_SETUP = """REGEDIT4
 
 def connected(env, port):
     """Whether a JACK port has a connection (jack_lsp -c lists them indented below it)."""
-    lines = subprocess.run(["jack_lsp", "-c"], env=env, capture_output=True, text=True).stdout.splitlines()
+    lines = z.jack_run(["jack_lsp", "-c"], env, capture_output=True, text=True).stdout.splitlines()
     for i, line in enumerate(lines):
         if line == port:
             return i + 1 < len(lines) and lines[i + 1].startswith(" ")
@@ -91,7 +91,7 @@ def main():
             return ["the recorder's port did not come up"]
         surface = subprocess.Popen([sender, "k4d"], env=env, stdin=subprocess.PIPE, text=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not z.wait_until(lambda: "k4d:output" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+        if not z.wait_until(lambda: "k4d:output" in z.jack_run(["jack_lsp"], env, capture_output=True,
                                                                    text=True).stdout, 10):
             return ["the scripted surface's port did not come up"]
         program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL, text=True)

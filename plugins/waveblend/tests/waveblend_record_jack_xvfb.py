@@ -116,7 +116,7 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         z.painted(frame)
-        if not z.wait_until(lambda: "zep:out_1" in subprocess.run(["jack_lsp"], env=env, capture_output=True,
+        if not z.wait_until(lambda: "zep:out_1" in z.jack_run(["jack_lsp"], env, capture_output=True,
                                                                     text=True).stdout, 20):
             return ["ZepMain made no ports on the JACK server"]
         window = mix.open_mixer(frame)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/media/JackClientOpen.h"
 #include "platform/media/asio/jack/JackAsioDriver.h"
 #include "platform/rt/Clock.h"
 
@@ -29,7 +30,7 @@ class JackAsioDriver final : public AsioDriver {
     // A missing server is an ordinary answer here, not worth a message on the terminal.
     jack_set_error_function(Quiet);
     jack_set_info_function(Quiet);
-    client_ = jack_client_open("zep", JackNoStartServer, &status);
+    client_ = OpenJackClient("zep", JackNoStartServer, &status);
     if (!client_) return FALSE;
     for (int i = 0; i < 2; ++i) {
       ins_[i] = jack_port_register(client_, ("in_" + std::to_string(i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/media/JackClientOpen.h"
 #include "platform/media/asio/tests/ServerCycles.h"
 #include "platform/media/asio/tests/SpawnChild.h"
 #include "testing/ToolCheck.h"
@@ -69,7 +70,7 @@ class JackServer final : public ServerCycles {
   // and the cycles it missed (xruns) or began late: a measurement across either proves nothing.
   bool StartProbe() {
     jack_status_t status;
-    probe_ = jack_client_open("cycles", JackNoStartServer, &status);
+    probe_ = OpenJackClient("cycles", JackNoStartServer, &status);
     if (!probe_) return false;
     jack_set_process_callback(probe_, [](jack_nframes_t, void* arg) {
       auto* self = static_cast<JackServer*>(arg);
@@ -162,7 +163,7 @@ class JackServer final : public ServerCycles {
   // Whether a server of the current name takes a client.
   static bool Answers() {
     jack_status_t status;
-    jack_client_t* c = jack_client_open("probe", JackNoStartServer, &status);
+    jack_client_t* c = OpenJackClient("probe", JackNoStartServer, &status);
     if (c) jack_client_close(c);
     return c != nullptr;
   }

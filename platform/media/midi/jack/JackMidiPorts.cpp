@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/JackClientOpen.h"
 #include "platform/rt/Clock.h"
 
 namespace media {
@@ -226,7 +227,7 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const char* clientName) {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
   jack_status_t status;
-  jack_client_t* client = jack_client_open(clientName, JackNoStartServer, &status);
+  jack_client_t* client = OpenJackClient(clientName, JackNoStartServer, &status);
   if (!client) {
     // A server that answered and refused is worth a line: its devices are missing from the lists.
     if (!(status & JackServerFailed))

@@ -49,7 +49,7 @@ class Peer {
 
   bool Start() {
     jack_status_t status;
-    client_ = jack_client_open("peer", JackNoStartServer, &status);
+    client_ = OpenJackClient("peer", JackNoStartServer, &status);
     if (!client_) return false;
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -205,7 +205,7 @@ TEST_F(JackMidiPortsTest, OtherClientsPortsAreDevicesByFullNameAndOpeningConnect
   ASSERT_TRUE(ports->OpenOutput(toPeer));
   ASSERT_TRUE(ports->OpenInput(fromPeer));
   jack_status_t status;
-  jack_client_t* probe = jack_client_open("probe2", JackNoStartServer, &status);
+  jack_client_t* probe = OpenJackClient("probe2", JackNoStartServer, &status);
   ASSERT_TRUE(probe);
   jack_port_t* in = jack_port_by_name(probe, "peer:in");
   jack_port_t* out = jack_port_by_name(probe, "peer:out");
@@ -227,7 +227,7 @@ TEST_F(JackMidiPortsTest, OtherClientsPortsAreDevicesByFullNameAndOpeningConnect
 // with an open port is kept, so its numbers stay.
 TEST_F(JackMidiPortsTest, PortsMadeLaterAreListedOnRefreshUnlessOneIsOpen) {
   jack_status_t status;
-  jack_client_t* late = jack_client_open("late", JackNoStartServer, &status);
+  jack_client_t* late = OpenJackClient("late", JackNoStartServer, &status);
   ASSERT_TRUE(late);
   ASSERT_TRUE(jack_port_register(late, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
   ASSERT_TRUE(jack_port_register(late, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
@@ -563,7 +563,7 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
 
   // A port made later is listed again before the loopbacks once its direction is closed.
   jack_status_t status;
-  jack_client_t* late = jack_client_open("late", JackNoStartServer, &status);
+  jack_client_t* late = OpenJackClient("late", JackNoStartServer, &status);
   ASSERT_TRUE(late);
   ASSERT_TRUE(jack_port_register(late, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
   auto outputNamed = [&](const std::string& wanted) {
