@@ -31,7 +31,7 @@ class Sender {
  public:
   bool Open() {
     jack_status_t status;
-    client_ = jack_client_open("sender", JackNoStartServer, &status);
+    client_ = media::OpenJackClient("sender", JackNoStartServer, &status);
     if (!client_) return false;
     out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(client_, [](jack_nframes_t n, void* self) { return static_cast<Sender*>(self)->Process(n); },
@@ -160,12 +160,17 @@ class MidiRecord : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  // The recorder's lines after the probes once it holds `count` of them (or after the time).
+  // The recorder's event lines after the probes once it holds `count` of them (or after the
+  // time). A late cycle's count (a loaded machine) is a line of its own, no event.
   std::vector<std::string> Heard(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 1000 && (lines = Lines(file)).size() < skip + count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    lines.erase(lines.begin(), lines.begin() + std::min(skip, lines.size()));
+    auto events = [&] {
+      lines = Lines(file);
+      lines.erase(lines.begin(), lines.begin() + std::min(skip, lines.size()));
+      std::erase_if(lines, [](const std::string& l) { return l.rfind("# xruns ", 0) == 0; });
+      return lines.size();
+    };
+    for (int i = 0; i < 1000 && events() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return lines;
   }
 

@@ -135,9 +135,12 @@ def audition(frame, dump_file, shots):
     failures = []
     if heard != [(0x90, 64, 92), (0x90, 65, 93)]:
         failures.append(f"the audition from the click sounded {heard}, not the Piano's 64 and 65 on channel 1 alone")
-    # From the start again, everything plays: the flags are back.
-    time.sleep(1.0)
-    keys("ctrl+KP_Decimal", "space")
+    # From the start again, everything plays: the flags are back. Each key goes once the program
+    # has handled what came before (the click that ended the audition, then the move to the start).
+    z.answers(frame)
+    keys("ctrl+KP_Decimal")
+    z.answers(frame)
+    keys("space")
     before = len(note_ons(dump_file))
     heard = heard_after(dump_file, before, 4, 0.3)
     keys("space")

@@ -160,7 +160,9 @@ def play_heard(frame, dump_file):
     """Space from the song's start: the note-ons the monitor hears from then."""
     before = len(note_ons(dump_file))
     z.focus(frame)
-    keys("ctrl+KP_Decimal", "space")
+    keys("ctrl+KP_Decimal")
+    z.answers(frame)  # at the start before Space plays
+    keys("space")
     if z.wait_until(lambda: len(note_ons(dump_file)) - before >= len(EXPECTED), 30):
         time.sleep(0.5)
     keys("space")

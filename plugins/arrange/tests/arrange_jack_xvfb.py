@@ -85,7 +85,9 @@ def main():
         for attempt in range(3):
             before, xruns = len(bass(dump_file)), z.dump_xruns(dump_file)
             z.focus(frame)
-            z.xdotool("key", "ctrl+KP_Decimal", "space")
+            z.xdotool("key", "ctrl+KP_Decimal")
+            z.answers(frame)  # at the start before Space plays
+            z.xdotool("key", "space")
             # Four measures and the loop's two at 120 beats a minute: twelve seconds, more under load.
             z.wait_until(lambda: len(bass(dump_file)) - before >= len(EXPECTED), 60)
             z.screenshot(os.path.join(shots, "arrange_playing.png"))
