@@ -29,8 +29,10 @@ trap 'exit 130' INT
 
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" >"$work/log" 2>&1 &
 server=$!
-# The number is written once the server accepts clients.
-for _ in $(seq 400); do
+# The number is written once the server accepts clients: a minute by the clock (a loaded machine
+# makes each turn of the loop slow).
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if grep -q '^[0-9]' "$work/display" 2>/dev/null; then break; fi
   if ! kill -0 "$server" 2>/dev/null; then
     echo "Xvfb did not start:" >&2
@@ -41,7 +43,8 @@ for _ in $(seq 400); do
 done
 display=$(head -n 1 "$work/display")
 if [ -z "$display" ]; then
-  echo "Xvfb gave no display within 20 s" >&2
+  echo "Xvfb gave no display within 60 s:" >&2
+  cat "$work/log" >&2
   exit 1
 fi
 export DISPLAY=":$display"
