@@ -401,3 +401,39 @@ TEST_F(Pointer, ASpanDraggedOutWithThePenShowsFromThePressToThePointer) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The caret's ledger guides: above the staff for a step over it, in the caret's colour 5 pixels
+// right of the caret, and drawn a second time they leave the pane as it was without them.
+TEST_F(Pointer, TheCaretsLedgerGuidesShowAboveTheStaffAndGoWhenDrawnAgain) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace(), top = l.StaffTop(0) - l.m_scrollY;
+  const int x = l.TimeToX(6 * m_q) - l.m_scrollX;
+  auto paint = [&](Canvas& c, int step) {
+    l.m_caretLedgerX = step >= 0 ? x : -1;
+    l.m_caretStep = step;
+    CDocAccess read(m_staff);
+    l.Paint(&c.dc, CRect(0, 0, 900, 500), 900);
+  };
+  Canvas plain(900, 500), guided(900, 500);
+  paint(plain, -1);
+  paint(guided, 25);  // two line spaces over the top line
+  std::vector<int> rows;
+  for (int y = 0; y < 500; ++y)
+    if ((guided.dc.GetPixel(x + 5 - 15, y) & 0xFFFFFF) == kCaretColour) rows.push_back(y);
+  std::vector<int> want;
+  for (int i = 14; i >= 1; --i)
+    if (top - i * ls >= 0) want.push_back(top - i * ls);
+  EXPECT_EQ(rows, want);
+  {
+    CDocAccess read(m_staff);
+    l.DrawCaretLedgers(&guided.dc);
+  }
+  EXPECT_EQ(guided.Pixels(), plain.Pixels()) << "drawn twice, the guides are gone";
+  l.m_caretLedgerX = l.m_caretStep = -1;
+}
+
+}  // namespace
+}  // namespace zep::staff::test

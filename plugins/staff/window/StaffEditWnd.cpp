@@ -274,6 +274,9 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
       m_layout.SyncSelection();
     }
   }
+  // The caret's ledger guides go with it while it shows.
+  m_layout.m_caretLedgerX = m_caretShown ? TimeToX(m_cursorTime) - m_originX : -1;
+  m_layout.m_caretStep = m_caretShown ? m_cursorRow : -1;
   m_layout.Paint(pDC, clip, client.Width());
   CEditorPane::Draw(pDC, clip);
   if (m_layout.m_unshown && !m_warnedUnshown && GetSafeHwnd()) {

@@ -591,7 +591,18 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
   DrawMeasureLines(dc, invalid);
   DrawGhost(dc);
   DrawCaretLine(dc, invalid);
+  DrawCaretLedgers(dc);
   dc->SetBkMode(bk);
+}
+
+void CStaffLayout::DrawCaretLedgers(CDC* dc) {
+  if (m_caretLedgerX < 0 || m_caretStep < 0) return;
+  CPen pen(PS_SOLID, 1, kCaretColour);
+  CPen* old = dc->SelectObject(&pen);
+  const int rop = dc->SetROP2(R2_NOTXORPEN);
+  DrawLedgerGuides(dc, m_caretLedgerX + 5, m_caretStep);
+  dc->SetROP2(rop);
+  dc->SelectObject(old);
 }
 
 void CStaffLayout::DrawLedgerGuides(CDC* dc, int x, int step) {

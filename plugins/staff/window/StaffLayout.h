@@ -468,6 +468,10 @@ class CStaffLayout {
   // span from the press to the point at the press's height: the hairpin, bracket, octave line or
   // curve, or the text or sign followed by its line.
   void DrawGhost(CDC* dc);
+  // While the caret shows: the ledger guides of its step at 5 pixels right of its x (client),
+  // in the caret's colour with NOT-XOR, so that drawing them twice takes them away.
+  void DrawCaretLedgers(CDC* dc);
+  int m_caretLedgerX = -1, m_caretStep = -1;
 
   // ---- painting
   void Paint(CDC* dc, const CRect& invalid, int clientWidth);
