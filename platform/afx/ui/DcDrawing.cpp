@@ -252,7 +252,13 @@ BOOL CDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
   // One pen for all of them: callers draw hundreds of lines in one call.
   d->painter->setPen(MakePen(d));
   for (int i = 0; i < n; ++i) {
-    if (counts[i] >= 2) d->painter->drawPolyline(Poly(pts, static_cast<int>(counts[i])));
+    if (counts[i] == 2) {
+      // Most are single lines: no list to make for them.
+      const QPoint line[2] = {QPoint(pts[0].x, pts[0].y), QPoint(pts[1].x, pts[1].y)};
+      d->painter->drawPolyline(line, 2);
+    } else if (counts[i] > 2) {
+      d->painter->drawPolyline(Poly(pts, static_cast<int>(counts[i])));
+    }
     pts += counts[i];
   }
   return TRUE;

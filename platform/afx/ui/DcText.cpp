@@ -85,7 +85,10 @@ static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontM
     p->fillRect(QRect(topLeft, QSize(Advance(d, fm, s), fm.height())), ToQColor(d->s.bk));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p->setPen(ToQColor(d->s.text));
+  // Text takes the pen's colour: a pen of that colour already set stays.
+  const QColor colour = ToQColor(d->s.text);
+  const QPen& pen = p->pen();
+  if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color() != colour) p->setPen(colour);
   const int baseline = topLeft.y() + fm.ascent();
   if (const ShapedText* shaped = Shaped(d, s)) {
     // The runs lie on the line's baseline; they go down onto the DC's.
@@ -304,14 +307,18 @@ int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
     if (f & DT_VCENTER) y = box.top() + (box.height() - lineH) / 2;
     else if (f & DT_BOTTOM) y = box.top() + box.height() - lineH;
   }
-  // One left-aligned line whose pixels stay inside the rectangle needs no clip of its own: a
-  // canvas writes thousands of such names a paint.
-  const bool plain = lines.size() == 1 && underline < 0 && !flip &&
-                     !(f & (DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS));
-  if (plain && ((f & DT_NOCLIP) || InkInside(d, lines.front(), QPoint(box.left(), y), fm, box))) {
-    DrawTextRun(d, lines.front(), QPoint(box.left(), y), fm);
-    d->dirty = true;
-    return total;
+  // One line whose pixels stay inside the rectangle needs no clip of its own: a canvas writes
+  // thousands of such names a paint.
+  if (lines.size() == 1 && underline < 0 && !flip && !(f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))) {
+    const QString& l = lines.front();
+    int x = box.left();
+    if (f & DT_CENTER) x = box.left() + (width - Advance(d, fm, l)) / 2;
+    else if (f & DT_RIGHT) x = box.left() + width - Advance(d, fm, l);
+    if ((f & DT_NOCLIP) || InkInside(d, l, QPoint(x, y), fm, box)) {
+      DrawTextRun(d, l, QPoint(x, y), fm);
+      d->dirty = true;
+      return total;
+    }
   }
   d->painter->save();
   if (flip) UseUprightFrame(d);
