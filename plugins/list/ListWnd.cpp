@@ -1483,6 +1483,7 @@ int CListWnd::StepValue(int64_t amount) {
     band.bottom = DrawingHeight();
     InvalidateRect(&band, FALSE);
     UpdateWindow();
+    MonitorEditedItem();
   }
   return result;
 }
@@ -1500,6 +1501,7 @@ BOOL CListWnd::CommitText(const CString& text) {
     else if (item->IsSameKind(edited)) result = item->SetValueText(column, text);
   }
   if (result && GetSafeHwnd()) Invalidate(FALSE);
+  if (result) MonitorEditedItem();
   return result;
 }
 
@@ -2680,14 +2682,28 @@ void CListWnd::MonitorRow(int index) {
   tagMPEVENT e{};
   if (!read.IsOpen() || !m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return;
   read.End();
-  const bool sounds = e.kind == MPEVENT_NOTE || e.kind == MPEVENT_PROGRAM || e.kind == MPEVENT_VOICE ||
-                      e.kind == MPEVENT_CONTROL || e.kind == MPEVENT_PITCHBEND || HoldsTrailingNote(e);
-  if (sounds) {
+  if (Sounds(e)) {
     e.track = row->block->track->track;
     StopMonitor();
     PlayEvent(e);
   }
   CEventTransform::ClearEventRecord(e);
+}
+
+bool CListWnd::Sounds(const tagMPEVENT& e) {
+  return e.kind == MPEVENT_NOTE || e.kind == MPEVENT_PROGRAM || e.kind == MPEVENT_VOICE || e.kind == MPEVENT_CONTROL ||
+         e.kind == MPEVENT_PITCHBEND || HoldsTrailingNote(e);
+}
+
+void CListWnd::MonitorEditedItem() {
+  if (!m_monitor || !m_editItem) return;
+  // The item's record as the edit left it; its data stay the item's.
+  tagMPEVENT e{};
+  m_editItem->GetRecord(&e);
+  if (!Sounds(e)) return;
+  if (const ListRow* row = RowAt(m_editRow)) e.track = row->block->track->track;
+  StopMonitor();
+  PlayEvent(e);
 }
 
 void CListWnd::PlayEvent(const tagMPEVENT& record) {

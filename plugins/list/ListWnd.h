@@ -192,6 +192,9 @@ class CListWnd : public CDragRollWnd {
   // leaves there the row it stopped at.
   int FindRowAtTime(int64_t time, int* start) const;
   void MonitorRow(int row);
+  // The edited row item's event as the last step or typed value left it.
+  void MonitorEditedItem();
+  static bool Sounds(const tagMPEVENT& record);
   void PlayEvent(const tagMPEVENT& record);
   void StopMonitor();
   void PlayMeasure();

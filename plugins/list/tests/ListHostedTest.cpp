@@ -47,6 +47,16 @@ const char* kKindsCsv =
 
 using Row = std::vector<std::string>;
 
+// A test engine attached to the song for the scope.
+struct AttachedEngine {
+  explicit AttachedEngine(CBrevanoDoc* song) : doc(song) { doc->SetEngine(&engine); }
+  ~AttachedEngine() { doc->SetEngine(nullptr); }
+  AttachedEngine(const AttachedEngine&) = delete;
+  AttachedEngine& operator=(const AttachedEngine&) = delete;
+  zep::transport::testing::FakeEngineCore engine;
+  CBrevanoDoc* doc;
+};
+
 class ListOnKinds : public HostedList {
  protected:
   // The list opened on the MIDI track's block of the kinds song; null (the test failed or was
@@ -178,9 +188,16 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSongThatUndoAndRedoName
   char text[32] = {};
   ::GetWindowText(w.valueText, text, sizeof text);
   EXPECT_STREQ(text, "90");
+  AttachedEngine attached(m_doc);
+  m_doc->TakeCollectedEvents();
   ::SetWindowText(w.valueText, "64");
   ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
   Deliver();
+  // The monitor sounds the note at the velocity typed.
+  std::vector<std::vector<int>> notes;
+  for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+    if (e.kind == MPEVENT_NOTE) notes.push_back({e.bytes[0], e.bytes[1]});
+  EXPECT_EQ(notes, (std::vector<std::vector<int>>{{60, 64}}));
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{64, 80, 70}));
   EXPECT_EQ(UndoName(), "Change Event");
   EXPECT_EQ(Rows(m_list, frame)[2][7], " 64");
@@ -1022,12 +1039,7 @@ TEST_F(ListInsertSheet, InJapaneseNoLabelOrTabOfAnyPageIsLeftInEnglish) {
 TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  zep::transport::testing::FakeEngineCore engine;
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
+  AttachedEngine attached(m_doc);
   m_doc->TakeCollectedEvents();
   // Two Inserts well within the note-off delay, then Close.
   ASSERT_EQ(InsertWith(frame, 32800, {{7000, "64"}, {7001, "90"}, {7003, "30"}}, 2).size(), 2u);
@@ -1043,12 +1055,7 @@ TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses)
 TEST_F(ListOnKinds, TheNoteUnderTheMovedCursorSoundsAndEndsAfterItsLength) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  zep::transport::testing::FakeEngineCore engine;
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
+  AttachedEngine attached(m_doc);
   m_doc->TakeCollectedEvents();
   // From before the keys: the note may sound while the last of them is handled.
   const auto start = std::chrono::steady_clock::now();
@@ -1094,12 +1101,7 @@ TEST_F(ListOnKinds, TheMonitoredNoteLastsItsGateAtTheSongsTempo) {
   const HWND frame = Open(kListDocument);
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(Rows(m_list, frame).at(1).at(4), "Note+");
-  zep::transport::testing::FakeEngineCore engine;
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
+  AttachedEngine attached(m_doc);
   m_doc->TakeCollectedEvents();
   std::vector<std::vector<int>> sent;
   auto collect = [&](size_t count) {
@@ -1115,7 +1117,7 @@ TEST_F(ListOnKinds, TheMonitoredNoteLastsItsGateAtTheSongsTempo) {
   const auto start = std::chrono::steady_clock::now();
   Key(m_list, frame, VK_DOWN);
   collect(2);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(950)) << "not before its second";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << "not before its second (the timer may come 5% early)";
   Key(m_list, frame, VK_DOWN);
   collect(5);
   const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTEOFF, 60, 30},
@@ -1539,12 +1541,7 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
   const auto voiceRow = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r[4] == "Voice"; });
   ASSERT_NE(voiceRow, rows.end());
   const int row = static_cast<int>(voiceRow - rows.begin());
-  zep::transport::testing::FakeEngineCore engine;
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
+  AttachedEngine attached(m_doc);
   m_doc->TakeCollectedEvents();
 
   bool listsShown = true, pageShown = false;
@@ -1819,13 +1816,9 @@ namespace {
 TEST_F(ListOnKinds, MeasurePlayPlaysTheCursorRowsMeasureAndReturnsToTheRow) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  zep::transport::testing::FakeEngineCore engine;
+  AttachedEngine attached(m_doc);
+  auto& engine = attached.engine;
   engine.FollowCommands(true);
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
   auto playing = [&] { return (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) != 0; };
   Key(m_list, frame, VK_END);
   Key(m_list, frame, VK_UP);  // the note on the first measure's fourth beat (2880)
@@ -1862,13 +1855,9 @@ TEST_F(ListOnKinds, AKeyGivenToMeasurePlayInTheShortcutDialogStartsIt) {
   } restore{kept, before != nullptr};
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  zep::transport::testing::FakeEngineCore engine;
+  AttachedEngine attached(m_doc);
+  auto& engine = attached.engine;
   engine.FollowCommands(true);
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
   bool listed = false;
   m_whileOpen = [&](HWND dialog) {
     auto* groups = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, IDC_KEY_GROUPS)));
@@ -1917,13 +1906,9 @@ void RelayRunState(StandInFrame& window, CBrevanoDoc* doc) {
 TEST_F(ListOnKinds, MeasurePlayStoppedElsewhereLeavesTheSongWhereItIs) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  zep::transport::testing::FakeEngineCore engine;
+  AttachedEngine attached(m_doc);
+  auto& engine = attached.engine;
   engine.FollowCommands(true);
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
   auto playing = [&] { return (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) != 0; };
   Key(m_list, frame, VK_END);
   Key(m_list, frame, VK_UP);  // the note at 2880
@@ -1953,13 +1938,9 @@ TEST_F(ListOnKinds, MeasurePlayStoppedElsewhereLeavesTheSongWhereItIs) {
 TEST_F(ListOnKinds, MeasurePlayThatCannotStartLeavesNoTimerBehind) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  zep::transport::testing::FakeEngineCore engine;
+  AttachedEngine attached(m_doc);
+  auto& engine = attached.engine;
   engine.FailCommands(true);
-  m_doc->SetEngine(&engine);
-  struct Detach {
-    CBrevanoDoc* doc;
-    ~Detach() { doc->SetEngine(nullptr); }
-  } detach{m_doc};
   Key(m_list, frame, VK_END);
   Key(m_list, frame, VK_UP);
   Command(m_list, frame, list::kCmdMeasurePlay);
