@@ -106,15 +106,26 @@ void CKeyHotKeyCtrl::OnKillFocus(CWnd* pNewWnd) {
 
 // ---------------------------------------------------------------- the dialog
 
-BEGIN_MESSAGE_MAP(CKeyAssignDlg, CDialog)
-  ON_LBN_SELCHANGE(IDC_KEY_GROUPS, &CKeyAssignDlg::OnGroupChange)
-  ON_NOTIFY(LVN_ITEMCHANGED, IDC_KEY_COMMANDS, &CKeyAssignDlg::OnCommandChange)
-  ON_BN_CLICKED(IDC_KEY_CLEAR, &CKeyAssignDlg::OnClear)
-  ON_BN_CLICKED(IDC_KEY_DEFAULT, &CKeyAssignDlg::OnDefault)
-  ON_EN_CHANGE(IDC_KEY_HOTKEY, &CKeyAssignDlg::OnHotKeyTyped)
-END_MESSAGE_MAP()
+CKeyAssignDlg::CKeyAssignDlg(CWnd* parent, UINT templateId, const KeyAssignIds& ids)
+    : CDialog(templateId, parent), m_ids(ids) {}
 
-CKeyAssignDlg::CKeyAssignDlg(CWnd* parent, UINT templateId) : CDialog(templateId, parent) {}
+BOOL CKeyAssignDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+  if (id == m_ids.groups && code == LBN_SELCHANGE) OnGroupChange();
+  else if (id == m_ids.clear && code == BN_CLICKED) OnClear();
+  else if (id == m_ids.defaults && code == BN_CLICKED) OnDefault();
+  else if (id == m_ids.hotKey && code == EN_CHANGE) OnHotKeyTyped();
+  else return CDialog::OnCommand(wParam, lParam);
+  return TRUE;
+}
+
+BOOL CKeyAssignDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (!header || header->idFrom != m_ids.commands || header->code != LVN_ITEMCHANGED)
+    return CDialog::OnNotify(wParam, lParam, result);
+  OnCommandChange(header, result);
+  return TRUE;
+}
 
 CKeyAssignDlg::~CKeyAssignDlg() {
   m_workGroups.RemoveAll();
@@ -133,9 +144,9 @@ void CKeyAssignDlg::HotKeyChanged(CWnd* parent, UINT key, UINT modifiers) {
 
 BOOL CKeyAssignDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_groupList.SubclassDlgItem(IDC_KEY_GROUPS, this);
-  m_commandList.SubclassDlgItem(IDC_KEY_COMMANDS, this);
-  m_hotKey.SubclassDlgItem(IDC_KEY_HOTKEY, this);
+  m_groupList.SubclassDlgItem(m_ids.groups, this);
+  m_commandList.SubclassDlgItem(m_ids.commands, this);
+  m_hotKey.SubclassDlgItem(m_ids.hotKey, this);
   m_hotKey.m_onChange = &HotKeyChanged;
   CRect client;
   m_commandList.GetClientRect(&client);
@@ -146,9 +157,9 @@ BOOL CKeyAssignDlg::OnInitDialog() {
 }
 
 void CKeyAssignDlg::ClearDisplay() {
-  SetDlgItemText(IDC_KEY_PROMPT, "");
-  SetDlgItemText(IDC_KEY_OWNER, "");
-  if (CWnd* label = GetDlgItem(IDC_KEY_OWNER_LABEL)) label->ShowWindow(SW_HIDE);
+  SetDlgItemText(m_ids.prompt, "");
+  SetDlgItemText(m_ids.owner, "");
+  if (CWnd* label = GetDlgItem(m_ids.ownerLabel)) label->ShowWindow(SW_HIDE);
   if (m_hotKey.GetSafeHwnd()) m_hotKey.SetKey(0, 0);
 }
 
@@ -217,7 +228,7 @@ void CKeyAssignDlg::OnCommandChange(NMHDR*, LRESULT* result) {
     const int cut = prompt.Find('\n');
     if (cut >= 0) prompt = prompt.Left(cut);
   }
-  SetDlgItemText(IDC_KEY_PROMPT, prompt);
+  SetDlgItemText(m_ids.prompt, prompt);
 }
 
 void CKeyAssignDlg::OnHotKey(UINT key, UINT modifiers) {
@@ -229,9 +240,9 @@ void CKeyAssignDlg::OnHotKey(UINT key, UINT modifiers) {
   if (modifiers & HOTKEYF_CONTROL) flags |= FCONTROL;
   if (modifiers & HOTKEYF_ALT) flags |= FALT;
   if (modifiers & HOTKEYF_EXT) flags |= KEYFLAG_EXTENDED;
-  CWnd* label = GetDlgItem(IDC_KEY_OWNER_LABEL);
+  CWnd* label = GetDlgItem(m_ids.ownerLabel);
   if (label) label->ShowWindow(SW_HIDE);
-  SetDlgItemText(IDC_KEY_OWNER, "");
+  SetDlgItemText(m_ids.owner, "");
   if (key) {
     bool found = false;
     for (POSITION p = m_workGroups.GetHeadPosition(); p && !found;) {
@@ -241,7 +252,7 @@ void CKeyAssignDlg::OnHotKey(UINT key, UINT modifiers) {
         if (other == command || other->key != key || other->flags != flags) continue;
         found = true;
         if (label) label->ShowWindow(SW_SHOW);
-        SetDlgItemText(IDC_KEY_OWNER, other->name);
+        SetDlgItemText(m_ids.owner, other->name);
       }
     }
   }

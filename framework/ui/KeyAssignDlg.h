@@ -32,10 +32,18 @@ class CKeyHotKeyCtrl : public CHotKeyCtrl {
   DECLARE_MESSAGE_MAP()
 };
 
+// The control ids of the dialog's template: the framework's own unless a program's template
+// numbers its controls otherwise.
+struct KeyAssignIds {
+  UINT groups = IDC_KEY_GROUPS, commands = IDC_KEY_COMMANDS, hotKey = IDC_KEY_HOTKEY, owner = IDC_KEY_OWNER,
+       ownerLabel = IDC_KEY_OWNER_LABEL, clear = IDC_KEY_CLEAR, defaults = IDC_KEY_DEFAULT, prompt = IDC_KEY_PROMPT;
+};
+
 class CKeyAssignDlg : public CDialog {
  public:
-  // `templateId`: a program may show the dialog from a template of its own numbering.
-  explicit CKeyAssignDlg(CWnd* parent = nullptr, UINT templateId = IDD_SHORTCUT_KEYS);
+  // `templateId`: a program may show the dialog from a template of its own numbering, whose
+  // controls `ids` names.
+  explicit CKeyAssignDlg(CWnd* parent = nullptr, UINT templateId = IDD_SHORTCUT_KEYS, const KeyAssignIds& ids = KeyAssignIds());
   ~CKeyAssignDlg() override;
 
   BOOL OnInitDialog() override;
@@ -62,10 +70,13 @@ class CKeyAssignDlg : public CDialog {
   // A key the field took from the keyboard outside its capture.
   afx_msg void OnHotKeyTyped();
   void ShowKey(int item, const CKeyCommand& command);
-  DECLARE_MESSAGE_MAP()
+  // The controls' notices, by the template's ids.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
   static void HotKeyChanged(CWnd* parent, UINT key, UINT modifiers);
+  KeyAssignIds m_ids;
 };
 
 // A name without its mnemonic marks: "&" goes, "&&" becomes "&".

@@ -14,6 +14,7 @@
 #include "plugins/waveblend/model/SynthUnit.h"
 #include "plugins/waveblend/views/MixerSettingDlg.h"
 #include "plugins/waveblend/views/RemoteControlDlg.h"
+#include "plugins/waveblend/views/ShortcutKeyDialog.h"
 
 using namespace zep::mixer;
 
@@ -486,7 +487,7 @@ void CWaveBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
 }
 
 void CWaveBlendPropPage::OnShortcutKey() {
-  CKeyAssignDlg dialog(this);
+  CKeyAssignDlg dialog(this, kShortcutKeyDialog, ShortcutKeyIds());
   m_keys.CopyGroupsTo(&dialog.m_workGroups);
   SetDefaultKeys(&dialog.m_defaultGroups);
   if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
