@@ -70,6 +70,7 @@ class Peer {
   int64_t MaxLag() const { return maxLag_.load(); }
   void ResetLag() { maxLag_ = 0; }
   int HeardCount() const { return heard_.load(std::memory_order_acquire); }
+  int Cycles() const { return cycles_.load(std::memory_order_acquire); }
   const Heard& HeardAt(int i) const { return log_[i]; }
   bool WaitHeard(int n, int ms = 3000) const {
     for (int i = 0; i < ms && HeardCount() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -98,6 +99,7 @@ class Peer {
 
  private:
   int Process(jack_nframes_t n) {
+    cycles_.fetch_add(1, std::memory_order_release);
     const jack_nframes_t base = jack_last_frame_time(client_);
     // How long after its cycle's start the server got to us: a loaded machine shows here.
     const int64_t lag = Now() - FrameNs(client_, base);
@@ -138,6 +140,7 @@ class Peer {
   std::atomic<int> playCycles_{0};
   std::atomic<int> xruns_{0};
   std::atomic<int64_t> maxLag_{0};
+  std::atomic<int> cycles_{0};
 };
 
 // One run of a timing measurement. The last one reports. A run that a missed server cycle, a
@@ -185,8 +188,12 @@ class JackMidiPortsTest : public ::testing::Test {
     fromPeer = Find(inputs, "peer:out");
   }
   void TearDown() override { ports.reset(); }
-  // A new connection takes effect on the server's next cycles.
-  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+  // A new connection takes effect on the server's next cycles: a few of them run (a loaded
+  // machine runs them late, and a fixed time would not do).
+  void Settle() {
+    const int from = peer.Cycles();
+    for (int i = 0; i < 5000 && peer.Cycles() - from < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   test::JackServer server;
   Peer peer;
