@@ -97,10 +97,12 @@ def main():
         z.painted(box)
         width, height, _ = z.window_area(box)
         recording = os.path.join(work, "heard.wav")
-        rec = subprocess.Popen(["jack_rec", "-f", recording, "-d", "8", "zep:out_1", "zep:out_2"], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not z.wait_until(lambda: "jackrec" in z.jack_run(["jack_lsp", "-c", "zep:out_1"], env,
-                                                                 capture_output=True, text=True).stdout, 20):
+        with z.jack_name_held("jackrec"):
+            rec = subprocess.Popen(["jack_rec", "-f", recording, "-d", "8", "zep:out_1", "zep:out_2"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            connected = z.wait_until(lambda: "jackrec" in z.jack_run(["jack_lsp", "-c", "zep:out_1"], env,
+                                                                     capture_output=True, text=True).stdout, 20)
+        if not connected:
             return ["jack_rec did not connect to the program's outputs"]
         # Audition: the bottom row's first button, left of OK.
         z.xdotool("mousemove", "--window", box, "30", str(height - 15), "click", "1")

@@ -5,6 +5,7 @@ the first and ends, File > Exit ends the first with code 0.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
+import contextlib
 import ctypes
 import ctypes.util
 import fcntl
@@ -428,6 +429,17 @@ def _jack_client_lock(name):
     fd = os.open(os.path.join(folder, f"client-{name}.lock"), os.O_RDWR | os.O_CREAT, 0o600)
     fcntl.flock(fd, fcntl.LOCK_EX)
     return fd
+
+
+@contextlib.contextmanager
+def jack_name_held(name):
+    """The lock of a JACK client name held for the block: a tool that keeps running (jack_rec's
+    "jackrec") is started inside it and waited for until its client is there."""
+    lock = _jack_client_lock(name)
+    try:
+        yield
+    finally:
+        os.close(lock)
 
 
 # The client names JACK's command-line tools open (the others are locked by the tool's name, which

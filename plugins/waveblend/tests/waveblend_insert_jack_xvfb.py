@@ -76,11 +76,13 @@ def play_and_capture(frame, env, work, name):
     capture's channels, or a failure text."""
     wave = os.path.join(work, name)
     # Long enough for a slow start under load: the checks find the tone wherever it lies.
-    rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "12", "zep:out_1", "zep:out_2"], env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # jack_rec's ports are connected once its client is there.
-    if not z.wait_until(lambda: "jackrec:" in z.jack_run(["jack_lsp", "-c", "zep:out_2"], env, capture_output=True,
-                                                             text=True).stdout, 10):
+    with z.jack_name_held("jackrec"):
+        rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "12", "zep:out_1", "zep:out_2"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # jack_rec's ports are connected once its client is there.
+        connected = z.wait_until(lambda: "jackrec:" in z.jack_run(["jack_lsp", "-c", "zep:out_2"], env,
+                                                                  capture_output=True, text=True).stdout, 10)
+    if not connected:
         rec.kill()
         return None, "jack_rec did not come up"
     z.focus(frame)
