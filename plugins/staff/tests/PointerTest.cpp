@@ -437,3 +437,51 @@ TEST_F(Pointer, TheCaretsLedgerGuidesShowAboveTheStaffAndGoWhenDrawnAgain) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The brush shows the note it will enter at each point it has collected, centred on the point's
+// time at the press's step, and its mark at each point; nothing where it has none.
+TEST_F(Pointer, TheBrushShowsItsSymbolAtEveryCollectedPoint) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace(), top = l.StaffTop(0) - l.m_scrollY;
+  const std::vector<int> times = {4 * m_q + m_q, 4 * m_q + 3 * m_q};
+  auto xOf = [&](int time) { return l.CalcTimeX(time) - l.m_scrollX; };
+  auto orangeIn = [](Canvas& c, const CRect& box) {
+    int n = 0;
+    for (int py = std::max<int>(0, box.top); py < std::min<int>(500, box.bottom); ++py)
+      for (int px = std::max<int>(0, box.left); px < std::min<int>(900, box.right); ++px)
+        n += (c.dc.GetPixel(px, py) & 0xFFFFFF) == kMarkSelected;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int mode, markKind;
+  };
+  const Case cases[] = {{"notes", 1, -1}, {"the dynamics mark p", 2, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    l.m_brush = CStaffLayout::BrushPoints{};
+    l.m_brush.times = times;
+    l.m_brush.press = CPoint(xOf(times[0]), top + 2 * ls);
+    l.m_brush.ghost.mode = c.mode;
+    if (c.markKind >= 0) l.m_brush.ghost.markCode = MarkCodeOfKind(c.markKind, &l.m_brush.ghost.markText);
+    Canvas canvas(900, 500);
+    {
+      CDocAccess read(m_staff);
+      l.Paint(&canvas.dc, CRect(0, 0, 900, 500), 900);
+    }
+    int total = 0;
+    for (int time : times) {
+      const int at = orangeIn(canvas, CRect(xOf(time) - 3 * ls, top - 8 * ls, xOf(time) + 3 * ls, top + 6 * ls));
+      EXPECT_GT(at, 10) << "at " << time;
+      total += at;
+    }
+    EXPECT_EQ(orangeIn(canvas, CRect(0, 0, 900, 500)), total) << "nowhere else";
+  }
+  l.m_brush = CStaffLayout::BrushPoints{};
+}
+
+}  // namespace
+}  // namespace zep::staff::test

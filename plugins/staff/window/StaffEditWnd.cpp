@@ -274,6 +274,22 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
       m_layout.SyncSelection();
     }
   }
+  // The brush shows its symbol at every point it has collected.
+  m_layout.m_brush.times.assign(m_brushPoints.begin(), m_brushPoints.end());
+  m_layout.m_brush.press = m_brushPress;
+  m_layout.m_brush.ghost = CStaffLayout::Ghost{};
+  if (m_brushNote >= 0) {
+    const StaffInputSetting input = BrushInput();
+    if (m_brushTool.kind == 0 || m_brushTool.kind == 1 || m_brushTool.kind == 6) {
+      m_layout.m_brush.ghost.mode = 1;
+      m_layout.m_brush.ghost.noteValue = input.note;
+      m_layout.m_brush.ghost.dotted = input.dot != 0;
+      m_layout.m_brush.ghost.small = m_brushTool.kind == 1;
+    } else if (m_brushTool.kind == 2) {
+      m_layout.m_brush.ghost.markCode = MarkCodeOfKind(m_brushTool.detail, &m_layout.m_brush.ghost.markText);
+      if (m_layout.m_brush.ghost.markCode) m_layout.m_brush.ghost.mode = 2;
+    }
+  }
   // The caret's ledger guides go with it while it shows.
   m_layout.m_caretLedgerX = m_caretShown ? TimeToX(m_cursorTime) - m_originX : -1;
   m_layout.m_caretStep = m_caretShown ? m_cursorRow : -1;

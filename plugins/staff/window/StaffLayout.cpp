@@ -590,9 +590,22 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
   dc->SelectObject(oldPen);
   DrawMeasureLines(dc, invalid);
   DrawGhost(dc);
+  DrawBrushPoints(dc);
   DrawCaretLine(dc, invalid);
   DrawCaretLedgers(dc);
   dc->SetBkMode(bk);
+}
+
+void CStaffLayout::DrawBrushPoints(CDC* dc) {
+  if (!m_brush.ghost.mode || m_brush.times.empty()) return;
+  const Ghost kept = m_ghost;
+  m_ghost = m_brush.ghost;
+  for (int time : m_brush.times) {
+    const int x = CalcTimeX(time) - m_scrollX;
+    m_ghost.at = CPoint(m_ghost.mode == 1 ? x + kGhostGlyphWidth[m_sizeIndex] / 2 : x, m_brush.press.y);
+    DrawGhost(dc);
+  }
+  m_ghost = kept;
 }
 
 void CStaffLayout::DrawCaretLedgers(CDC* dc) {

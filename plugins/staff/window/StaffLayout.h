@@ -468,6 +468,15 @@ class CStaffLayout {
   // span from the press to the point at the press's height: the hairpin, bracket, octave line or
   // curve, or the text or sign followed by its line.
   void DrawGhost(CDC* dc);
+  // The brush's points: at every time it will enter its symbol, the note ghost (centred on the
+  // time, at the press's step) or the mark ghost (at the press's height).
+  struct BrushPoints {
+    std::vector<int> times;
+    CPoint press{-1, -1};
+    Ghost ghost;  // its mode says which; its place is each point's
+  };
+  BrushPoints m_brush;
+  void DrawBrushPoints(CDC* dc);
   // While the caret shows: the ledger guides of its step at 5 pixels right of its x (client),
   // in the caret's colour with NOT-XOR, so that drawing them twice takes them away.
   void DrawCaretLedgers(CDC* dc);
