@@ -14,6 +14,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/DialogMessage.h"
 #include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/Frame.h"
@@ -964,3 +965,47 @@ TEST(ModalLoop, ToolkitDialogsTellTheWindowTheySitOverNotTheActiveOne) {
 }
 
 }  // namespace
+
+// A form view that hands its keys to the dialog handling: Escape and Enter are its Cancel and OK,
+// Tab moves on, and a typed letter still reaches the edit that has the focus; keys of windows
+// outside the form are not its own.
+TEST(Dialog, IsDialogMessageTakesAFormsKeysAndStillDeliversThem) {
+  struct Form : CFormView {
+    Form() : CFormView(300) {}
+    std::vector<int> commands;
+    BOOL OnCommand(WPARAM w, LPARAM l) override {
+      if (HIWORD(w) == BN_CLICKED) commands.push_back(LOWORD(w));  // not the edits' notices
+      return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* m) override { return ::IsDialogMessage(m_hWnd, m); }
+  };
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "form", WS_POPUP | WS_VISIBLE, 0, 0, 460, 340, nullptr, nullptr));
+  auto* form = new Form;  // a view deletes itself with its window
+  ASSERT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 450, 330), &top, AFX_IDW_PANE_FIRST));
+  top.SetActiveWindow();
+  CWnd* name = form->GetDlgItem(1002);
+  ASSERT_NE(name, nullptr);
+  name->SetWindowText("");
+  name->SetFocus();
+  AfxPumpPending();
+  zep::testing::Stroke('Q');
+  AfxPumpPending();
+  CString typed;
+  name->GetWindowText(typed);
+  EXPECT_EQ(std::string(typed), "q") << "the letter reached the edit";
+  EXPECT_TRUE(form->commands.empty());
+  zep::testing::Stroke(VK_ESCAPE);
+  AfxPumpPending();
+  zep::testing::Stroke(VK_RETURN);
+  AfxPumpPending();
+  EXPECT_EQ(form->commands, (std::vector<int>{IDCANCEL, IDOK}));
+  zep::testing::Stroke(VK_TAB);
+  AfxPumpPending();
+  EXPECT_NE(::GetFocus(), name->GetSafeHwnd());
+  MSG outside{top.GetSafeHwnd(), WM_KEYDOWN, 'Q', 0, 0, {}};
+  EXPECT_FALSE(::IsDialogMessage(form->GetSafeHwnd(), &outside));
+  MSG mouse{name->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0, 0, {}};
+  EXPECT_FALSE(::IsDialogMessage(form->GetSafeHwnd(), &mouse));
+  top.DestroyWindow();
+}

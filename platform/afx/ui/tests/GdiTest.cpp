@@ -197,6 +197,59 @@ TEST(Gdi, TextWidthsBelongToTheirFont) {
   EXPECT_NEAR(leftInk(), (300 - a) / 2, 4) << "the small font's width centres it";
 }
 
+// DrawText leaves no pixel outside its rectangle, whatever part of the text fits, and a text that
+// fits draws as it does unclipped; drawn again (its glyphs kept) it gives the same pixels.
+TEST(Gdi, DrawTextKeepsToItsRectangle) {
+  constexpr int W = 300, H = 100;
+  Canvas c(W, H);
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(240, "MS Sans Serif"));
+  c.dc.SelectObject(&font);
+  c.dc.SetBkMode(TRANSPARENT);
+  c.dc.SetTextColor(RGB(0, 0, 0));
+  const char* text = "Wyjf";
+  const CSize ext = c.dc.GetTextExtent(text, 4);
+  ASSERT_GT(ext.cx, 20);
+  const auto draw = [&](CRect r, UINT flags) {
+    c.dc.FillSolidRect(0, 0, W, H, RGB(255, 255, 255));
+    c.dc.DrawText(text, 4, &r, flags | DT_SINGLELINE);
+    return Snapshot(c, W, H);
+  };
+  const auto inkOutside = [&](const CRect& r) {
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) n += !r.PtInRect(CPoint(x, y)) && c.At(x, y) != RGB(255, 255, 255);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    CRect rect;
+    UINT flags;
+  };
+  const int half = ext.cx / 2;
+  const Case cases[] = {
+      {"room all round", CRect(20, 10, 280, 90), DT_LEFT | DT_VCENTER},
+      {"room all round, centred", CRect(20, 10, 280, 90), DT_CENTER | DT_VCENTER},
+      {"half the width", CRect(20, 10, 20 + half, 90), DT_LEFT | DT_VCENTER},
+      {"half the width, right-aligned", CRect(20, 10, 20 + half, 90), DT_RIGHT | DT_VCENTER},
+      {"half the width, centred", CRect(20, 10, 20 + half, 90), DT_CENTER | DT_VCENTER},
+      {"the exact width", CRect(20, 10, 20 + ext.cx, 90), DT_LEFT | DT_VCENTER},
+      {"a low strip", CRect(20, 45, 280, 52), DT_LEFT | DT_VCENTER},
+      {"the top only", CRect(20, 10, 280, 10 + ext.cy / 2), DT_LEFT | DT_TOP},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string first = draw(k.rect, k.flags);
+    EXPECT_EQ(inkOutside(k.rect), 0);
+    EXPECT_GT(c.Count(RGB(0, 0, 0), W, H), 0) << "some of the text shows";
+    EXPECT_EQ(draw(k.rect, k.flags), first) << "drawn again";
+  }
+  // A text with room to spare is the same clipped or not.
+  const CRect roomy(20, 10, 280, 90);
+  EXPECT_EQ(draw(roomy, DT_LEFT | DT_VCENTER), draw(roomy, DT_LEFT | DT_VCENTER | DT_NOCLIP));
+  EXPECT_EQ(draw(roomy, DT_CENTER | DT_VCENTER), draw(roomy, DT_CENTER | DT_VCENTER | DT_NOCLIP));
+}
+
 TEST(Gdi, TextMeasureCalcRectAndEllipsis) {
   Canvas c(200, 100);
   CFont font;
