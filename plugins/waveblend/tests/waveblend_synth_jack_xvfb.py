@@ -184,6 +184,8 @@ def main():
             print(f"capture RMS: {level:.4f} routed to amsynth")
             if level >= HEARD:
                 break
+            # What the screen shows after a silent play, for finding out why.
+            z.screen_with_popups(os.path.join(shots, f"waveblend_synth_silent{attempt}.png"))
         if level < HEARD:
             failures.append(f"amsynth is not heard from the routed track (RMS {level:.4f})")
 
