@@ -243,43 +243,43 @@ CRollHit* CVeloLane::HitTest(UINT flags, int x, int y) {
     }
     return hit;
   };
-  CLaneHit* candidate = nullptr;
+  // Value handles come before length handles: where one note ends the next one starts (a
+  // legato line), and there the press is meant for the later bar's top, not the earlier bar's end.
+  std::vector<const CLaneItem*> selected;
   {
     CDocAccess access(m_doc);
     if (!access.IsOpen()) return nullptr;
-    std::vector<const CLaneItem*> selected;
     for (const CLaneItem& item : m_items)
       if (m_doc->IsEventSelected(m_track1, m_block1, item.event)) selected.push_back(&item);
-    access.End();
-    for (const CLaneItem* item : selected) {
-      if (item->time > to || item->time + item->length < from) continue;
-      if (GetPointRect(item->time, item->value).PtInRect(p)) {
-        delete candidate;
-        candidate = makeHit(*item, kHitPoint);
-      } else if (CLaneHit* hit = lengthHit(*item, true)) {
-        delete candidate;
-        return hit;
-      }
-    }
   }
-  if (candidate) return candidate;
+  auto overlaps = [&](const CLaneItem& item) { return item.time <= to && item.time + item.length >= from; };
+  auto shown = [&](const CLaneItem& item) { return overlaps(item) && (filter < 0 || item.bytes[0] == filter); };
+  const CLaneItem* candidate = nullptr;
+  for (const CLaneItem* item : selected)
+    if (overlaps(*item) && GetPointRect(item->time, item->value).PtInRect(p)) candidate = item;
+  if (candidate) return makeHit(*candidate, kHitPoint);
   for (const CLaneItem& item : m_items) {
     if (item.time > to) break;
-    if (item.time + item.length < from || (filter >= 0 && item.bytes[0] != filter)) continue;
-    if (GetPointRect(item.time, item.value).PtInRect(p)) {
-      if (!(flags & kHitPress)) return makeHit(item, kHitPoint);
-      CDocEdit edit(m_doc, "");
-      if (!m_doc->IsEventSelected(m_track1, m_block1, item.event)) {
-        // The hit is made first: a lane told of the new selection may load its items anew.
-        CLaneHit* hit = makeHit(item, kHitSelected);
-        if (!(flags & MK_CONTROL)) m_doc->ClearEventSelection();
-        POSITION e = hit->id.event;
-        m_doc->MarkEvent(m_track1, m_block1, &e);
-        return hit;
-      }
-      return makeHit(item, kHitPoint);
+    if (!shown(item) || !GetPointRect(item.time, item.value).PtInRect(p)) continue;
+    if (!(flags & kHitPress)) return makeHit(item, kHitPoint);
+    CDocEdit edit(m_doc, "");
+    if (!m_doc->IsEventSelected(m_track1, m_block1, item.event)) {
+      // The hit is made first: a lane told of the new selection may load its items anew.
+      CLaneHit* hit = makeHit(item, kHitSelected);
+      if (!(flags & MK_CONTROL)) m_doc->ClearEventSelection();
+      POSITION e = hit->id.event;
+      m_doc->MarkEvent(m_track1, m_block1, &e);
+      return hit;
     }
-    if (CLaneHit* hit = lengthHit(item, false)) return hit;
+    return makeHit(item, kHitPoint);
+  }
+  for (const CLaneItem* item : selected)
+    if (overlaps(*item))
+      if (CLaneHit* hit = lengthHit(*item, true)) return hit;
+  for (const CLaneItem& item : m_items) {
+    if (item.time > to) break;
+    if (shown(item))
+      if (CLaneHit* hit = lengthHit(item, false)) return hit;
   }
   return nullptr;
 }

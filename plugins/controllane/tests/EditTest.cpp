@@ -117,6 +117,51 @@ TEST_F(SectionTest, ALengthDragNeverLeavesANoteShorterThanOneTick) {
   }
 }
 
+// A legato line: where one note ends the next one starts, so a bar's value handle sits on the
+// length handle of the bar before it. The value handle is what a press there hits, selected
+// note or not; above the later bar's top the earlier bar's end is still its length handle.
+TEST_F(SectionTest, AVelocityBarsTopBeatsTheLengthHandleOfTheBarBeforeIt) {
+  struct Row {
+    const char* what;
+    int selected;  // the note selected before the press, -1 none
+    int time, value;  // where the press is: the handle of this time and value
+    DWORD kind;
+    int event;
+  } rows[] = {
+      {"second bar's top", -1, 480, 50, kHitSelected, 1},
+      {"second bar's top, first note selected", 0, 480, 50, kHitSelected, 1},
+      {"second bar's top, itself selected", 1, 480, 50, kHitPoint, 1},
+      {"first bar's end above the second's top", -1, 480, 100, kHitLength, 0},
+      {"third bar's top", -1, 960, 100, kHitSelected, 2},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    const int velocities[] = {100, 50, 100};
+    for (int i = 0; i < 3; ++i) {
+      FakeEvent& note = Add(480 * i, MPEVENT_NOTE, 60 + i, velocities[i]);
+      note.duration = 480;
+      note.selected = i == row.selected;
+    }
+    auto* lane = dynamic_cast<CVeloLane*>(Show(kKindVelocity));
+    ASSERT_NE(lane, nullptr);
+    CRect handle = lane->GetPointRect(row.time, row.value);
+    handle.OffsetRect(-lane->m_originX, -lane->m_originY);
+    const CPoint at = handle.CenterPoint();
+    // A release waits in the queue: a length drag started by the press ends at once, where it
+    // began. Without the press flag no drag runs at all.
+    ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    std::unique_ptr<CRollHit> hit(lane->HitTest(row.kind == kHitLength ? 0 : kHitPress, at.x, at.y));
+    MSG left{};
+    while (::PeekMessage(&left, lane->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    auto* lh = dynamic_cast<CLaneHit*>(hit.get());
+    ASSERT_NE(lh, nullptr) << row.what;
+    EXPECT_EQ(lh->flags, row.kind) << row.what;
+    EXPECT_EQ(lh->id.event, FakeHost::Handle(&block->events[static_cast<size_t>(row.event)])) << row.what;
+    EXPECT_EQ(block->events[static_cast<size_t>(row.event)].velocity, velocities[row.event]) << row.what;
+  }
+}
+
 TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
   Add(0, MPEVENT_NOTE, 60, 100).selected = true;
   Add(480, MPEVENT_CONTROL, 7, 126).selected = true;

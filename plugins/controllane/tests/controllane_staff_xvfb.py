@@ -4,7 +4,9 @@ testing/xvfb.sh), its module registered by zepregsvr beside the staff window and
 a song made by csvmidi opens, View > Staff shows the section's velocity lane under the staves
 with the bars of the first track's notes; the pencil draws a line near the lane's top over them;
 File > Save and midicsv show the melody's velocities raised, the other track's kept; one undo
-brings the file back. Screenshot: the staff window with its velocity lane after the line.
+brings the file back. Then the arrow drags the third note's bar top down, where the second note's
+bar ends (a legato line): that note's velocity alone drops, and one undo brings it back.
+Screenshots: the staff window with its velocity lane after the line and after the drag.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese run. A missing tool fails
 under CI=true, else skips (77).
@@ -22,7 +24,8 @@ import staff_xvfb as staff_e2e  # noqa: E402
 
 p, z = lanes.p, lanes.z
 BAR = (255, 106, 0)
-# The staff window's pencil button, in the window.
+# The staff window's arrow and pencil buttons, in the window.
+ARROW = (80, 56)
 PENCIL = (103, 56)
 
 
@@ -34,6 +37,16 @@ def bar_edges(image, width, row):
 def lane_left(image, width, row):
     """The first column of the lane's colour on a row: where the lane starts right of its header."""
     return next((x for x in range(width) if p.pixel(image, x, row) == lanes.LANE), None)
+
+
+def undone(frame, window, song, expected, what):
+    """One undo, then File > Save: the problems when the file's velocities are not the expected."""
+    p.key(window, "ctrl+z")
+    time.sleep(0.5)
+    if not lanes.save(frame, song):
+        return [f"File > Save wrote no file after undoing the {what}"]
+    got = lanes.velocities(lanes.dump(song))
+    return [] if got == expected else [f"one undo of the {what} left the velocities {got}, not {expected}"]
 
 
 def main():
@@ -100,12 +113,7 @@ def main():
 
         pencil()
         p.window_shot(window, os.path.join(shots, f"controllane_staff_velocity{suffix}.png"))
-        p.key(window, "ctrl+z")
-        time.sleep(0.5)
-        if not lanes.save(frame, song):
-            return failures + ["File > Save wrote no file after the undo"]
-        if lanes.velocities(lanes.dump(song)) != original:
-            failures.append(f"one undo left the velocities {lanes.velocities(lanes.dump(song))}, not {original}")
+        failures += undone(frame, window, song, original, "line")
         pencil()
         if not lanes.save(frame, song):
             return failures + ["File > Save wrote no file after the line"]
@@ -113,6 +121,34 @@ def main():
         # The melody's four notes rise near the top, the bass note on the other track keeps its own.
         if len(after) != 5 or min(after[:4]) < 100 or after[4] != original[4]:
             failures.append(f"after the line the velocities are {after}, from {original}")
+            return failures
+
+        # The arrow on the third note's bar top, which stands where the second note's bar ends.
+        p.key(window)
+        time.sleep(0.5)
+        p.click(x0 + ARROW[0], y0 + ARROW[1])
+        width, height, image = p.window_image(window)
+        column = [y for y in range(top, bottom) if p.pixel(image, bars[1] + 3, y) == BAR]
+        if not column:
+            p.window_shot(window, os.path.join(shots, f"controllane_staff_no_bar{suffix}.png"))
+            return failures + ["no velocity bar over the third note after the line"]
+
+        def drag_bar():
+            p.drag((x0 + bars[1], y0 + column[0] + 2), (x0 + bars[1], y0 + column[0] + 2 + (bottom - top) // 2))
+
+        # Dragged, undone at once (the file keeps the line's velocities), then dragged again.
+        drag_bar()
+        failures += undone(frame, window, song, after, "drag")
+        p.key(window)  # raised over the main frame that saved
+        time.sleep(0.8)
+        drag_bar()
+        p.window_shot(window, os.path.join(shots, f"controllane_staff_drag{suffix}.png"))
+        if not lanes.save(frame, song):
+            return failures + ["File > Save wrote no file after the drag"]
+        dragged = lanes.velocities(lanes.dump(song))
+        others = [i for i in range(5) if i != 2]
+        if len(dragged) != 5 or dragged[2] > after[2] - 30 or [dragged[i] for i in others] != [after[i] for i in others]:
+            failures.append(f"after the arrow's drag of the third bar the velocities are {dragged}, from {after}")
     finally:
         failures += z.end_jack_session(program, (), work, may_have_ended=True)
     return failures
