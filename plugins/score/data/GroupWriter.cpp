@@ -117,7 +117,7 @@ int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
   bool known = false;
   int64_t start = 0;
   auto write = [&](const CScoreItem* o, const CRealBlk* b) {
-    return !b || WriteBlockEvents(group->m_art, track, block, b, o->m_perfOffset, &known, &start);
+    return !b || WriteBlockEvents(group, track, block, b, o->m_perfOffset, &known, &start);
   };
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     const CScoreItem* o = group->m_objects.GetNext(pos);
@@ -136,13 +136,13 @@ int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const 
                                 LONG objectOffset) {
   bool known = false;
   int64_t start = 0;
-  return WriteBlockEvents(art, track, block, realBlock, objectOffset, &known, &start);
+  return WriteBlockEvents(FindArt(art), track, block, realBlock, objectOffset, &known, &start);
 }
 
-int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const CRealBlk* realBlock,
+int CScoreDoc::WriteBlockEvents(CArt* group, POSITION track, POSITION block, const CRealBlk* realBlock,
                                 LONG objectOffset, bool* known, int64_t* start) {
-  CArt* group = FindArt(art);
   if (!group) return 0;
+  const LONG art = group->m_art;
   if (realBlock->IsEmpty()) return 1;
   if (!*known) {
     _MPBLOCKINFO info;

@@ -126,7 +126,7 @@ bool CNotifyQueue::Merge(DWORD level, const tagMPNOTIFY& n) {
 
 STDMETHODIMP CScoreDoc::OnNotify(const tagMPNOTIFY* record) {
   if (!record) return E_POINTER;
-  const tagMPNOTIFY n = *record;
+  const tagMPNOTIFY& n = *record;
   if (n.kind == MPNOTIFY_EDIT) {
     if (n.level == 1) AdmitTrack(n);
     else if (n.level == 2) AdmitBlock(n);
@@ -138,7 +138,8 @@ STDMETHODIMP CScoreDoc::OnNotify(const tagMPNOTIFY* record) {
   } else {
     return S_OK;
   }
-  PostProcessing();
+  // Our own inserts are not queued: with nothing waiting there is nothing to post.
+  if (!m_queue.IsEmpty()) PostProcessing();
   return S_OK;
 }
 

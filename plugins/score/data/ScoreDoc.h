@@ -163,9 +163,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int WriteGroup(POSITION track, POSITION block, zep::score::CArt* group);
   int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
                        LONG objectOffset);
-  // The same with the block's start read once for several blocks: *start is read from the host
-  // when the first event needs it (*known then set).
-  int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
+  // The same for a group at hand, with the block's start read once for several blocks: *start
+  // is read from the host when the first event needs it (*known then set).
+  int WriteBlockEvents(zep::score::CArt* group, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
                        LONG objectOffset, bool* known, int64_t* start);
   // Inserts an event given in song ticks into the block, carrying the attachment; 1 only when
   // the host took it.
