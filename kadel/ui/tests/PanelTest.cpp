@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "kadel/params/KadelPreset.h"
+#include "kadel/shell/KadelProc.h"
+#include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/tests/fake/FakeHost.h"
 #include "kadel/ui/ProcProgressDlg.h"
 #include "kadel/ui/tests/PanelFixture.h"
@@ -59,6 +61,27 @@ class Panel : public PanelFixture {
     ar.Close();
     file.Close();
     CKadelProc5Settings::SetModuleFolder((m_dir + "/").c_str());
+  }
+  // The one stop box of a tree that could not be read, and a panel without choices or pages.
+  static void ExpectTheTreeMessageAndNoChoices(CProcDialog* panel) {
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, Text(kIdsTreeFileMissing));
+    EXPECT_EQ(g_boxes[0].type, 0x10u);
+    EXPECT_EQ(panel->m_instCombo.GetCount(), 0);
+    EXPECT_EQ(panel->m_typeCombo.GetCount(), 0);
+    EXPECT_EQ(panel->GetPageCount(), 0);
+    EXPECT_TRUE(panel->GetFilePath().IsEmpty());
+  }
+  // A parameter file in our folder whose parameters name the given instrument category.
+  void WriteParameterFile(const char* name, int category) {
+    CKadelProc5Rules rules;
+    rules.SetCategory(category);
+    rules.Params().instrumentCategory = category;
+    CFile file;
+    ASSERT_TRUE(file.Open((m_dir + "/" + name).c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    ASSERT_EQ(rules.Serialize(ar), 1);
   }
   void TearDown() override {
     PanelFixture::TearDown();
@@ -159,13 +182,32 @@ TEST_F(Panel, ThePageAnswersTheHostAsAPropertyPage) {
 TEST_F(Panel, AMissingTreeFileLeavesAnEmptyPanelWithItsMessage) {
   OwnPresetFolder({});
   ::unlink((m_dir + "/" + Text(kIdsTreeFile)).c_str());
-  CProcDialog* panel = OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].text, Text(kIdsTreeFileMissing));
-  EXPECT_EQ(g_boxes[0].type, 0x10u);
-  EXPECT_EQ(panel->m_instCombo.GetCount(), 0);
-  EXPECT_EQ(panel->GetPageCount(), 0);
+  ExpectTheTreeMessageAndNoChoices(OpenPanel());
+}
+
+// A tree file that is there but damaged says so as a missing one does and leaves the panel
+// without choices.
+TEST_F(Panel, ADamagedTreeFileLeavesAnEmptyPanelWithItsMessage) {
+  OwnPresetFolder({{"lead", "lead.prm", '0'}, {"riff", "riff.rul", '1'}});
+  const std::string treePath = m_dir + "/" + Text(kIdsTreeFile);
+  const std::string whole = ReadAll(treePath);
+  ASSERT_GT(whole.size(), 16u);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut inside the count", whole.substr(0, 2)},
+      {"cut inside the last type", whole.substr(0, whole.size() - 2)},
+      {"a count far past the end", std::string("\xff\xff\xff\x7f") + whole.substr(4)},
+      {"text instead of a tree", "not a tree at all\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(treePath, std::ios::binary | std::ios::trunc) << c.bytes;
+    g_boxes.clear();
+    ExpectTheTreeMessageAndNoChoices(OpenPanel());
+  }
 }
 
 TEST_F(Panel, AChoiceLoadsItsTypeAndOffersItsPages) {
@@ -196,15 +238,7 @@ TEST_F(Panel, AChoiceLoadsItsTypeAndOffersItsPages) {
 TEST_F(Panel, TheKindDigitZeroIsAParameterFileAndTheDigitOneRuleText) {
   OwnPresetFolder({{"digit zero", "zero.prm", '0'}, {"digit one", "one.rul", '1'},
                    {"byte zero", "missing.prm", 0}});
-  {
-    CKadelProc5Rules rules;
-    rules.SetCategory(2);
-    rules.Params().instrumentCategory = 2;
-    CFile file;
-    ASSERT_TRUE(file.Open((m_dir + "/zero.prm").c_str(), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    ASSERT_EQ(rules.Serialize(ar), 1);
-  }
+  WriteParameterFile("zero.prm", 2);
   std::ofstream(m_dir + "/one.rul") << "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n";
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
@@ -226,6 +260,53 @@ TEST_F(Panel, TheKindDigitZeroIsAParameterFileAndTheDigitOneRuleText) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text, Text(kIdsTypeMissing));
   EXPECT_EQ(document->GetCategory(), 2);
+}
+
+// A rule text that cannot be read says so with its path; the range keeps the file's name but no
+// rules, and the parameters and choices stay as they were.
+TEST_F(Panel, AnUnreadableRuleTextSaysSoAndKeepsTheParameters) {
+  OwnPresetFolder({{"parameters", "zero.prm", '0'},
+                   {"good", "good.rul", '1'},
+                   {"empty", "empty.rul", '1'},
+                   {"missing", "missing.rul", '1'},
+                   {"a folder", "folder.rul", '1'}});
+  WriteParameterFile("zero.prm", 2);
+  std::ofstream(m_dir + "/good.rul") << "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n";
+  std::ofstream(m_dir + "/empty.rul");
+  ASSERT_EQ(::mkdir((m_dir + "/folder.rul").c_str(), 0755), 0);
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(document->GetCategory(), 2);
+  auto range = [&]() { return panel->GetProc()->PeekTimeMgr()->TimeInfo(0); };
+  auto rules = [&]() {
+    CStringList* text = nullptr;
+    range()->GetStrRulList(&text);
+    return text ? text->GetCount() : -1;
+  };
+  const struct {
+    int type;
+    const char* file;
+  } cases[] = {{2, "empty.rul"}, {3, "missing.rul"}, {4, "folder.rul"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // A good rule text first, so that the failed load has something to replace.
+    panel->ChooseType(1);
+    ASSERT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+    ASSERT_NE(range(), nullptr);
+    ASSERT_EQ(rules(), 3);
+    panel->ChooseType(c.type);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    const std::string path = m_dir + "/" + c.file;
+    EXPECT_EQ(g_boxes[0].text, Text(kIdsReadFailedHead) + path + Text(kIdsReadFailedTail));
+    EXPECT_EQ(g_boxes[0].type, 0x10u);
+    EXPECT_EQ(range()->GetRulFileName().str(), c.file);
+    EXPECT_EQ(rules(), 0);
+    EXPECT_EQ(panel->GetRuleTextType(), '1');
+    EXPECT_EQ(document->GetCategory(), 2);
+    EXPECT_EQ(panel->m_typeCombo.GetCount(), 5);
+    EXPECT_EQ(panel->m_typeCombo.GetCurSel(), c.type);
+    g_boxes.clear();
+  }
 }
 
 TEST_F(Panel, ARunWritesOneUndoStepAndARepeatReplacesIt) {
