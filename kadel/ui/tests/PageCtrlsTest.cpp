@@ -1,5 +1,6 @@
 // The page controls on their own (value maths, the repeat schedule, handle snapping, switches,
 // selectors, pictures) and on the panel, where each writes its member of the first parameter set.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -510,6 +511,55 @@ TEST_F(PageValues, SlidersStoreIntoTheirGroups) {
   panel->RefreshValues();
   panel->SendMessage(WM_KADEL_VALUE_SHOWN, 2062, 0);
   EXPECT_EQ(set.groove.m_dSwingRate, 0.29);
+}
+
+// A click on a page's slider goes the whole way: the thumb moves, the value box shows the value
+// and, once it is painted, the panel stores it in the member.
+TEST_F(PageValues, AClickOnAPagesSliderStoresItsMember) {
+  CProcDialog* panel = OpenWithEveryPage();
+  ASSERT_NE(panel, nullptr);
+  // The box tells the panel its value when it is painted, so the window is on the screen.
+  top.ShowWindow(SW_SHOWNA);
+  Pump();
+  CKadelRulPrmSet& set = document->Params();
+  enum Where { kStart, kEnd, kQuarter };
+  struct Case {
+    int page;
+    UINT id;
+    Where where;
+    const char* shown;
+    std::function<double()> member;
+    double stored;
+  };
+  const std::vector<Case> cases = {
+      {kPageGroove, 2062, kEnd, "95", [&] { return set.groove.m_dSwingRate; }, 0.95},
+      {kPageGroove, 2062, kStart, "5", [&] { return set.groove.m_dSwingRate; }, 0.05},
+      {kPageGroove, 2062, kQuarter, "27", [&] { return set.groove.m_dSwingRate; }, 0.27},
+      {kPageVibrato, 2111, kEnd, "500.0", [&] { return set.vibrato.m_dPageTime; }, 40},
+      {kPageVibrato, 2111, kStart, "0.1", [&] { return set.vibrato.m_dPageTime; }, 200000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    panel->ShowPage(panel->GetPageTab(c.page));
+    Pump();
+    CSliderGroup* g = panel->GetSlider(c.id);
+    ASSERT_NE(g, nullptr);
+    CKadelSlider& s = g->m_slider;
+    ASSERT_TRUE(Shown(s));
+    const int x = c.where == kStart ? s.TrackStart()
+                  : c.where == kEnd ? s.TrackStart() + s.TrackLength()
+                                    : s.TrackStart() + s.TrackLength() / 4;
+    const CRect thumb = s.ThumbRect();
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(x, thumb.CenterPoint().y));
+    s.SendMessage(WM_LBUTTONUP, 0, At(x, thumb.CenterPoint().y));
+    EXPECT_EQ(s.ThumbX(), x);
+    EXPECT_EQ(g->m_valueBox.FormatValue().str(), c.shown);
+    // The paint and the message it posts come through the queue.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do Pump();
+    while (std::abs(c.member() - c.stored) > 1e-9 && std::chrono::steady_clock::now() < giveUp);
+    EXPECT_NEAR(c.member(), c.stored, 1e-9);
+  }
 }
 
 TEST_F(PageValues, TheAreaFloorFollowsTheLowerEnd) {
