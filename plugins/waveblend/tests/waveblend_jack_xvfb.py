@@ -72,7 +72,7 @@ def origin(window):
     return None
 
 
-def seen(window, view, box, colour, timeout=10.0):
+def seen(window, view, box, colour, timeout=30.0):
     """Whether any pixel in box (x0, y0, x1, y1 from the view's corner) has colour, looked at until
     it has or the time is over: the program repaints in its own time on a busy machine."""
     x0, y0, x1, y1 = box
