@@ -2682,17 +2682,11 @@ void CListWnd::MonitorRow(int index) {
   tagMPEVENT e{};
   if (!read.IsOpen() || !m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return;
   read.End();
-  if (Sounds(e)) {
-    e.track = row->block->track->track;
-    StopMonitor();
-    PlayEvent(e);
-  }
+  // Every kind goes to the host, which sends what it can; the row's data live until after.
+  e.track = row->block->track->track;
+  StopMonitor();
+  PlayEvent(e);
   CEventTransform::ClearEventRecord(e);
-}
-
-bool CListWnd::Sounds(const tagMPEVENT& e) {
-  return e.kind == MPEVENT_NOTE || e.kind == MPEVENT_PROGRAM || e.kind == MPEVENT_VOICE || e.kind == MPEVENT_CONTROL ||
-         e.kind == MPEVENT_PITCHBEND || HoldsTrailingNote(e);
 }
 
 void CListWnd::MonitorEditedItem() {
@@ -2700,7 +2694,6 @@ void CListWnd::MonitorEditedItem() {
   // The item's record as the edit left it; its data stay the item's.
   tagMPEVENT e{};
   m_editItem->GetRecord(&e);
-  if (!Sounds(e)) return;
   if (const ListRow* row = RowAt(m_editRow)) e.track = row->block->track->track;
   StopMonitor();
   PlayEvent(e);

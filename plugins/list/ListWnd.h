@@ -194,7 +194,6 @@ class CListWnd : public CDragRollWnd {
   void MonitorRow(int row);
   // The edited row item's event as the last step or typed value left it.
   void MonitorEditedItem();
-  static bool Sounds(const tagMPEVENT& record);
   void PlayEvent(const tagMPEVENT& record);
   void StopMonitor();
   void PlayMeasure();

@@ -59,10 +59,10 @@ struct AttachedEngine {
 
 class ListOnKinds : public HostedList {
  protected:
-  // The list opened on the MIDI track's block of the kinds song; null (the test failed or was
-  // skipped) when that cannot be done.
-  HWND OpenOnKinds(const CLSID& document) {
-    bool loaded = LoadCsv(kKindsCsv);
+  // The list opened on the MIDI track's block of the kinds song (or of another song); null (the
+  // test failed or was skipped) when that cannot be done.
+  HWND OpenOnKinds(const CLSID& document, const char* csv = kKindsCsv) {
+    bool loaded = LoadCsv(csv);
     [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
     if (!loaded) return nullptr;
     SelectBlockOf(1);
@@ -1123,6 +1123,64 @@ TEST_F(ListOnKinds, TheMonitoredNoteLastsItsGateAtTheSongsTempo) {
   const std::vector<std::vector<int>> expected = {{MPEVENT_NOTE, 60, 90}, {MPEVENT_NOTEOFF, 60, 30},
                                                   {MPEVENT_SYSEX, 5}, {MPEVENT_NOTE, 67, 100}, {MPEVENT_NOTEOFF, 67, 20}};
   EXPECT_EQ(sent, expected);
+}
+
+// At 60 a minute, notes of eight seconds each followed by a row of a kind that is no note.
+const char* kLongNotesCsv =
+    "0, 0, Header, 1, 2, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 1000000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Note_on_c, 0, 60, 90\n2, 480, Poly_aftertouch_c, 0, 61, 33\n"
+    "2, 960, Note_on_c, 0, 62, 80\n2, 1440, Channel_aftertouch_c, 0, 44\n"
+    "2, 1920, Note_on_c, 0, 64, 70\n2, 2400, System_exclusive, 5, 126, 127, 9, 1, 247\n"
+    "2, 3840, Note_off_c, 0, 60, 0\n2, 4800, Note_off_c, 0, 62, 0\n2, 5760, Note_off_c, 0, 64, 0\n"
+    "2, 5760, End_track\n0, 0, End_of_file\n";
+
+// Every row the cursor moves onto sounds, whatever its kind; moving off a sounding note onto
+// any row ends that note at once, long before its gate.
+TEST_F(ListOnKinds, EveryRowTheCursorMovesOntoSoundsAndEndsTheNoteBefore) {
+  const HWND frame = OpenOnKinds(kListDocument, kLongNotesCsv);
+  if (!frame) return;
+  AttachedEngine attached(m_doc);
+  auto sent = [&] {
+    std::vector<std::vector<int>> out;
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents()) {
+      // The collector keeps an exclusive message's length, not its bytes.
+      if (e.kind == MPEVENT_SYSEX) {
+        out.push_back({static_cast<int>(e.kind), static_cast<int>(e.size)});
+      } else if (e.kind == MPEVENT_CHANPRESSURE) {
+        out.push_back({static_cast<int>(e.kind), e.bytes[0]});
+      } else {
+        out.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
+      }
+    }
+    return out;
+  };
+  struct Step {
+    const char* type;  // of the row moved onto
+    std::vector<std::vector<int>> sent;
+  };
+  const Step steps[] = {
+      {"Poly AfterTouch", {{MPEVENT_NOTEOFF, 60, 0}, {MPEVENT_POLYPRESSURE, 61, 33}}},
+      {"Note", {{MPEVENT_NOTE, 62, 80}}},
+      {"Ch AfterTouch", {{MPEVENT_NOTEOFF, 62, 0}, {MPEVENT_CHANPRESSURE, 44}}},
+      {"Note", {{MPEVENT_NOTE, 64, 70}}},
+      {"SysEx", {{MPEVENT_NOTEOFF, 64, 0}, {MPEVENT_SYSEX, 5}}},
+  };
+  // The cursor onto the first row, the first note sounding.
+  Key(m_list, frame, VK_DOWN);
+  Key(m_list, frame, VK_UP);
+  int row = -1, column = -1;
+  ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+  ASSERT_EQ(row, 0);
+  const std::vector<std::vector<int>> first = sent();
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.back(), (std::vector<int>{MPEVENT_NOTE, 60, 90}));
+  for (const Step& step : steps) {
+    Key(m_list, frame, VK_DOWN);
+    ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+    ASSERT_EQ(Rows(m_list, frame).at(static_cast<size_t>(row)).at(4), step.type);
+    EXPECT_EQ(sent(), step.sent) << step.type;
+  }
 }
 
 // The kinds song with an empty block at measure 4 on its MIDI track.
