@@ -199,6 +199,7 @@ void CListWnd::ClearRows() {
   m_rows.clear();
   m_bankMsb.clear();
   m_bankLsb.clear();
+  m_programs.clear();
 }
 
 void CListWnd::Reset() {
@@ -331,6 +332,26 @@ BOOL CListWnd::IsHidden(const tagMPEVENT& r) const {
   return FALSE;
 }
 
+bool CListWnd::LatestBefore(const std::vector<ListRow>& list, const ListRow& row, const tagMPEVENT& r, tagMPEVENT* found) {
+  const bool anyChannel = row.block->track->record.channel == static_cast<DWORD>(-1);
+  // The bank selects of a voice usually share the program's tick.
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->block != row.block || it->time > r.time || it->event == row.event) continue;
+    tagMPEVENT e{};
+    if (!m_doc->GetEventEx(it->block->track->track, it->block->block, it->event, &e, 0)) continue;
+    const bool match = !anyChannel || e.channel == r.channel;
+    if (match) {
+      *found = tagMPEVENT{};
+      found->kind = e.kind;
+      found->channel = e.channel;
+      memcpy(found->bytes, e.bytes, sizeof found->bytes);
+    }
+    CEventTransform::ClearEventRecord(e);
+    if (match) return true;
+  }
+  return false;
+}
+
 tagMPEVENT CListWnd::VoiceAt(const ListRow& row, const tagMPEVENT& r) {
   tagMPEVENT voice{};
   voice.kind = MPEVENT_VOICE;
@@ -338,42 +359,47 @@ tagMPEVENT CListWnd::VoiceAt(const ListRow& row, const tagMPEVENT& r) {
   voice.time = r.time;
   voice.bytes[2] = r.bytes[0];
   if (!m_doc) return voice;
-  const bool anyChannel = row.block->track->record.channel == static_cast<DWORD>(-1);
-  // The latest entry of the list in the row's block at or before it (the bank selects of a
-  // voice usually share the program's tick); on its channel when the track has none of its own.
-  auto latest = [&](const std::vector<ListRow>& list, auto take) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-      if (it->block != row.block || it->time > r.time || it->event == row.event) continue;
-      tagMPEVENT e{};
-      if (!m_doc->GetEventEx(it->block->track->track, it->block->block, it->event, &e, 0)) continue;
-      const bool match = !anyChannel || e.channel == r.channel;
-      if (match) take(e);
-      CEventTransform::ClearEventRecord(e);
-      if (match) return;
-    }
-  };
-  bool both = false;
-  latest(m_bankMsb, [&](const tagMPEVENT& e) {
-    both = e.kind == MPEVENT_VOICE;
+  tagMPEVENT e{};
+  if (LatestBefore(m_bankMsb, row, r, &e)) {
+    const bool both = e.kind == MPEVENT_VOICE;
     voice.bytes[0] = both ? e.bytes[0] : e.bytes[1];
-    if (both) voice.bytes[1] = e.bytes[1];
-  });
-  if (!both) latest(m_bankLsb, [&](const tagMPEVENT& e) { voice.bytes[1] = e.bytes[1]; });
+    if (both) {
+      voice.bytes[1] = e.bytes[1];
+      return voice;
+    }
+  }
+  if (LatestBefore(m_bankLsb, row, r, &e)) voice.bytes[1] = e.bytes[1];
   return voice;
 }
 
+tagMPEVENT CListWnd::VoiceInForce(const ListRow& row, const tagMPEVENT& r) {
+  tagMPEVENT program{};
+  program.kind = MPEVENT_PROGRAM;
+  program.channel = r.channel;
+  program.time = r.time;
+  tagMPEVENT e{};
+  if (m_doc && LatestBefore(m_programs, row, r, &e)) {
+    if (e.kind == MPEVENT_VOICE) {
+      e.time = r.time;
+      return e;
+    }
+    program.bytes[0] = e.bytes[0];
+  }
+  return VoiceAt(row, program);
+}
+
 void CListWnd::NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& r) {
-  std::vector<ListRow>* list = nullptr;
-  if ((r.kind == MPEVENT_CONTROL && r.bytes[0] == 0) || r.kind == MPEVENT_VOICE) list = &m_bankMsb;
-  else if (r.kind == MPEVENT_CONTROL && r.bytes[0] == 32) list = &m_bankLsb;
-  if (!list) return;
-  auto at = std::upper_bound(list->begin(), list->end(), r.time,
-                             [](int64_t t, const ListRow& row) { return t < row.time; });
-  list->insert(at, ListRow{r.time, event, block});
+  auto file = [&](std::vector<ListRow>& list) {
+    auto at = std::upper_bound(list.begin(), list.end(), r.time, [](int64_t t, const ListRow& row) { return t < row.time; });
+    list.insert(at, ListRow{r.time, event, block});
+  };
+  if ((r.kind == MPEVENT_CONTROL && r.bytes[0] == 0) || r.kind == MPEVENT_VOICE) file(m_bankMsb);
+  else if (r.kind == MPEVENT_CONTROL && r.bytes[0] == 32) file(m_bankLsb);
+  if (r.kind == MPEVENT_PROGRAM || r.kind == MPEVENT_VOICE) file(m_programs);
 }
 
 BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint) {
-  if (record.kind == MPEVENT_CONTROL || record.kind == MPEVENT_VOICE) NoteBank(block, event, record);
+  if (record.kind & (MPEVENT_CONTROL | MPEVENT_VOICE | MPEVENT_PROGRAM)) NoteBank(block, event, record);
   if (IsHidden(record)) return TRUE;
   const ListRow row{record.time, event, block};
   if (hint) {
@@ -604,8 +630,11 @@ void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row)
     case MPEVENT_NOTE:
       PutText(out, 4, "Note");
       note(r.bytes[0], r.duration, r.bytes[1], r.bytes[2]);
-      if (m_view && m_view->m_drumNames && lookup(r.bytes[0], name))
-        Column(out, 5).Format("%s [%2d]", static_cast<LPCTSTR>(name), r.bytes[0]);
+      if (m_view && m_view->m_drumNames && m_database) {
+        // The instrument of the voice in force at this key.
+        const tagMPEVENT voice = VoiceInForce(row, r);
+        if (lookup(r.bytes[0], name, &voice)) Column(out, 5).Format("%s [%2d]", static_cast<LPCTSTR>(name), r.bytes[0]);
+      }
       out.colour = m_colours[0].colour;
       break;
     case MPEVENT_POLYPRESSURE:
@@ -2262,6 +2291,7 @@ void CListWnd::RemoveBlock(POSITION track, POSITION block, bool removeCombo) {
   };
   dropBank(m_bankMsb);
   dropBank(m_bankLsb);
+  dropBank(m_programs);
   const bool current = IsCurrentBlockEntry(*entry);
   for (size_t i = m_rows.size(); i-- > 0;) {
     if (m_rows[i].block != entry) continue;
@@ -2390,6 +2420,7 @@ void CListWnd::RemoveEvent(const MPOBJECTID& ids) {
     };
     dropBank(m_bankMsb);
     dropBank(m_bankLsb);
+    dropBank(m_programs);
     auto row = FindRow(shown, ids.event, time < 0 ? -1 : time + shown->record.start, true);
     if (row == m_rows.end()) continue;
     if (IsCurrentBlockEntry(*shown)) ForgetSelectedItem(ids.event);
@@ -2419,7 +2450,7 @@ BOOL CListWnd::AddEvent(const MPOBJECTID& ids) {
     // A row the event has was filed from the song as it is now: at its time.
     auto row = FindRow(shown, ids.event, e.time + shown->record.start, false);
     if (row != m_rows.end()) m_rows.erase(row);
-    for (auto* list : {&m_bankMsb, &m_bankLsb})
+    for (auto* list : {&m_bankMsb, &m_bankLsb, &m_programs})
       list->erase(std::remove_if(list->begin(), list->end(),
                                  [&](const ListRow& r) { return r.block == shown && r.event == ids.event; }),
                   list->end());

@@ -165,6 +165,11 @@ class CListWnd : public CDragRollWnd {
   int Channel();
   // The packed voice in force at a program change row: its program, the bank selected before it.
   tagMPEVENT VoiceAt(const ListRow& row, const tagMPEVENT& r);  // the channel new events of the current track take
+  // The packed voice in force at a note row: the last program change or packed voice before it.
+  tagMPEVENT VoiceInForce(const ListRow& row, const tagMPEVENT& r);
+  // The latest entry of the list in the row's block at or before it, on the event's channel when
+  // the track has none of its own; false when there is none.
+  bool LatestBefore(const std::vector<ListRow>& list, const ListRow& row, const tagMPEVENT& r, tagMPEVENT* found);
 
   // ---- fonts, columns, colours
   void FitColumns(int column);
@@ -219,7 +224,8 @@ class CListWnd : public CDragRollWnd {
   std::vector<std::unique_ptr<ListTrack>> m_tracks;
   std::vector<std::unique_ptr<ListBlock>> m_blocks;
   GapVector<ListRow> m_rows;
-  std::vector<ListRow> m_bankMsb, m_bankLsb;
+  // The bank selects, and the program changes and packed voices, of the shown blocks in time order.
+  std::vector<ListRow> m_bankMsb, m_bankLsb, m_programs;
   // The row items of the current block's selected events, in time order.
   std::vector<std::unique_ptr<CRowItem>> m_selected;
   int m_topRow = 0;

@@ -1424,10 +1424,6 @@ class ListWithEntryBank : public ListInsertSheet {
   }
   // The song's database takes the device of kDeviceIni as its tone generator.
   void SelectDevice(BYTE gmLevel = 1) {
-    IDatabaseManager* db = m_doc->GetDatabaseManager();
-    ASSERT_NE(db, nullptr);
-    IDeviceDatabaseSelect* select = nullptr;
-    ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
     const std::string ini = (m_dir / "device.ini").string();
     std::ofstream(ini) << kDeviceIni;
     const std::u16string wide = zep::ToUtf16(ini);
@@ -1436,7 +1432,16 @@ class ListWithEntryBank : public ListInsertSheet {
     d.deviceIni = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
     std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, d.deviceIni);
     d.gmLevel = gmLevel;
-    EXPECT_EQ(select->SelectDatabase(&d), S_OK);
+    Choose(d);
+  }
+  // The song's database takes that device.
+  void Choose(const DeviceDatabaseDescriptor& d) {
+    IDatabaseManager* db = m_doc->GetDatabaseManager();
+    ASSERT_NE(db, nullptr);
+    IDeviceDatabaseSelect* select = nullptr;
+    ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+    DeviceDatabaseDescriptor copy = d;
+    EXPECT_EQ(select->SelectDatabase(&copy), S_OK);
     select->Release();
   }
   // The texts of a list box on the shown page.
@@ -1487,6 +1492,45 @@ TEST_F(ListWithEntryBank, RowsNameControllersAndVoicesByTheDatabase) {
   EXPECT_EQ(rows[1][5], "Main Volume [7]");
   // Program 6 of the GM table; the number stays beside the name.
   EXPECT_EQ(rows[0][5], "E.Piano2 [6]");
+}
+
+// With the instrument names on, a note is named by the kit of the voice in force on its channel
+// (bank 127, program 1 of the test device: keys 36 "Kick", 37 unnamed, 38 "Snare"); a key the kit
+// does not name, a note of another voice, and every note with the names off keep their pitch.
+TEST_F(ListWithEntryBank, NotesOfAKitShowItsInstrumentNamesWhenAsked) {
+  bool loaded = LoadCsv(
+      "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, End_track\n"
+      "2, 0, Start_track\n"
+      "2, 0, Control_c, 9, 0, 127\n2, 0, Program_c, 9, 0\n"
+      "2, 480, Note_on_c, 9, 36, 100\n2, 960, Note_on_c, 9, 37, 100\n2, 1440, Note_on_c, 9, 38, 100\n"
+      "2, 1920, Note_on_c, 9, 60, 100\n2, 2400, Note_on_c, 0, 36, 100\n"
+      "2, 2880, Note_off_c, 9, 36, 0\n2, 2880, Note_off_c, 9, 37, 0\n2, 2880, Note_off_c, 9, 38, 0\n"
+      "2, 2880, Note_off_c, 9, 60, 0\n2, 2880, Note_off_c, 0, 36, 0\n2, 2880, End_track\n0, 0, End_of_file\n");
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  // The test device database of the EntryBank tests, with its one drum kit.
+  const GUID testDevice = {0x5B0E3A51, 0x7C21, 0x4F0B, {0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01}};
+  const std::string module = BinDir() + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(com::RegisterServer(testDevice, "Test device", "Both", module.c_str()), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = testDevice;
+  d.device = GUID{0x51, 0, 0, {}};
+  d.gmLevel = 2;
+  Choose(d);
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  auto notes = [&] {
+    std::vector<std::string> out;
+    for (const Row& r : Rows(m_list, frame))
+      if (r[4] == "Note") out.push_back(r[5]);
+    return out;
+  };
+  const std::vector<std::string> pitches = {"C1 [36]", "C#1 [37]", "D1 [38]", "C3 [60]", "C1 [36]"};
+  EXPECT_EQ(notes(), pitches);
+  Command(m_list, frame, list::kCmdDrumNames);
+  EXPECT_EQ(notes(), (std::vector<std::string>{"Kick [36]", "C#1 [37]", "Snare [38]", "C3 [60]", "C1 [36]"}));
+  Command(m_list, frame, list::kCmdDrumNames);
+  EXPECT_EQ(notes(), pitches);
 }
 
 // A program is named in the bank selected before it (at its own tick too), on its channel.
