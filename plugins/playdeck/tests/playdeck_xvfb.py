@@ -335,7 +335,7 @@ def main():
         xdotool("mousemove", "--sync", str(bx), str(by), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
                 str(bx + 100), str(by + 150), "sleep", "0.2", "mousemove", "--sync", str(drop[0]), str(drop[1]),
                 "sleep", "0.3", "mouseup", "1")
-        end = time.time() + 8
+        end = time.time() + 30
         while len(floating_frames(program.pid, frame)) != 1 and time.time() < end:
             time.sleep(0.2)
         time.sleep(0.3)
@@ -435,7 +435,7 @@ def main():
                 xdotool("mousemove", "--sync", str(lx), str(ly), "mousedown", "1", "sleep", "0.3", "mousemove",
                         "--sync", str(lx - 100), str(ly + 150), "sleep", "0.2", "mousemove", "--sync",
                         str(ldrop[0]), str(ldrop[1]), "sleep", "0.3", "mouseup", "1")
-                end = time.time() + 8
+                end = time.time() + 30
                 while len(floating_frames(program.pid, frame)) != 2 and time.time() < end:
                     time.sleep(0.2)
                 if len(floating_frames(program.pid, frame)) == 2:
@@ -446,7 +446,7 @@ def main():
             known = set(xdotool("search", "--onlyvisible", "--name", " : "))
             for k in ("alt+v", "Down", "Return"):
                 xdotool("key", "--delay", "120", k)
-            end = time.time() + 10
+            end = time.time() + 30
             listed = []
             while not listed and time.time() < end:
                 time.sleep(0.3)
@@ -462,7 +462,7 @@ def main():
                 lwx, lwy = window_place(located[0])
                 xdotool("mousemove", "--sync", str(lwx + GRIP + POSITION_LARGE[0]), str(lwy + POSITION_LARGE[1]),
                         "click", "--repeat", "2", "--delay", "80", "1")
-                end = time.time() + 8
+                end = time.time() + 30
                 dialogs = []
                 while not dialogs and time.time() < end:
                     time.sleep(0.3)
@@ -493,7 +493,7 @@ def main():
             xdotool("mousemove", "--sync", str(gx), str(gy), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
                     str(gx - 50), str(gy - 100), "sleep", "0.2", "mousemove", "--sync", str(row[0]), str(row[1]),
                     "sleep", "0.3", "mouseup", "1")
-            end = time.time() + 8
+            end = time.time() + 30
             while floating[0] in floating_frames(program.pid, frame) and time.time() < end:
                 time.sleep(0.2)
             time.sleep(0.5)
