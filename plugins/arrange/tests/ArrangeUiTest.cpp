@@ -1333,9 +1333,17 @@ TEST_F(Run, TheFormsKeysGoToTheFocusedControlOrOnToTheHost) {
   } site;
   IPropertyPage* page = nullptr;
   ASSERT_EQ(frame->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  // The host's stand-in lives on this stack: the page lets it go before the test ends, however
+  // it ends, so that the fixture's release of the page never calls into it.
+  struct Detach {
+    IPropertyPage* page;
+    ~Detach() {
+      page->SetPageSite(nullptr);
+      page->Release();
+    }
+  } detach{page};
   ASSERT_EQ(page->SetPageSite(nullptr), S_OK);
   ASSERT_EQ(page->SetPageSite(&site), S_OK);
-  page->Release();
   const std::string noMelody = Text(arrange::IDS_NO_MELODY);
   CWnd* button = view->GetDlgItem(arrange::IDC_RUN_BUTTON);
   CWnd* charFace = &view->CharacteristicFace();
