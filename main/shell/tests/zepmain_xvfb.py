@@ -375,16 +375,20 @@ def screen_with_popups(png):
     write_png(len(rows[0]) // 3 if rows else 0, len(rows), rows, png)
 
 
-def private_session(zepmain):
+def private_session(zepmain, modules=(), japanese=False):
     """A folder of its own (runtime, data, profile) and the environment that uses it, with the
     engine core and the audio drivers registered as scripts/run.sh does: ZepMain brings them up
-    on the null devices (there is no sound server here)."""
+    on the null devices (there is no sound server here). `modules` (paths under ZepMain's folder)
+    are registered too; `japanese` gives the program the Japanese interface and code page."""
     work = tempfile.mkdtemp(prefix="zep_xvfb_")
     os.chmod(work, 0o700)
     bindir = os.path.dirname(os.path.abspath(zepmain))
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
                ZEP_REGISTRY_DIR=os.path.join(work, "reg"), ZEP_BIN_DIR=bindir)
-    for module in ("EngineHub.so", "zepasio.so"):
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+    for module in ("EngineHub.so", "zepasio.so") + tuple(modules):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     return work, env
 

@@ -30,15 +30,8 @@ def main():
     for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
-    work, env = z.private_session(zepmain)
-    suffix = ""
-    if japanese:
-        env["ZEP_UI_LANG"] = "ja"
-        env["ZEP_ACP"] = "932"
-        suffix = "_ja"
-    bindir = os.path.dirname(zepmain)
-    for module in ("drum.so", "notepalette.so", "ControlLane.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    work, env = z.private_session(zepmain, ("drum.so", "notepalette.so", "ControlLane.so"), japanese)
+    suffix = "_ja" if japanese else ""
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
         f.write("REGEDIT4\n\n" + drum_e2e.WINDOW_SIZE)
     song = drum_e2e.write_song(work)

@@ -124,16 +124,12 @@ def main():
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
-    work, env = z.private_session(zepmain)
+    work, env = z.private_session(zepmain, ("piano.so", "notepalette.so", "ControlLane.so", "ZWDatabase.so"), japanese)
     suffix, voice_title, lyrics_title = "", "Voice List", "Lyrics"
     if japanese:
-        env["ZEP_UI_LANG"] = "ja"
-        env["ZEP_ACP"] = "932"
         p.TITLE = "ピアノロール"
         suffix, voice_title, lyrics_title = "_ja", "ボイスリスト", "歌詞"
     bindir = os.path.dirname(zepmain)
-    for module in ("piano.so", "notepalette.so", "ControlLane.so", "ZWDatabase.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     # The data-entry database as the song's manager, its GM tables answering for the ports'
     # tone generator: the Voice List shows the database's voice page.
     install_database(env, bindir)

@@ -55,15 +55,8 @@ def main():
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
-    work, env = z.private_session(zepmain)
-    title, suffix = "Staff", ""
-    if japanese:
-        env["ZEP_UI_LANG"] = "ja"
-        env["ZEP_ACP"] = "932"
-        title, suffix = "譜面", "_ja"
-    bindir = os.path.dirname(zepmain)
-    for module in ("staff/Staff.so", "ScoreData.so", "ControlLane.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    work, env = z.private_session(zepmain, ("staff/Staff.so", "ScoreData.so", "ControlLane.so"), japanese)
+    title, suffix = ("譜面", "_ja") if japanese else ("Staff", "")
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(staff_e2e.CSV)
