@@ -562,6 +562,11 @@ HRESULT CChordView::ApplyToSong() { return ApplyChord(); }
 
 // ---------------------------------------------------------------- marker list
 
+BEGIN_MESSAGE_MAP(CGridListCtrl, CListCtrl)
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MBUTTONDOWN()
+END_MESSAGE_MAP()
+
 void CGridListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
   CDC* dc = CDC::FromHandle(dis->hDC);
   const int item = static_cast<int>(dis->itemID);

@@ -134,10 +134,16 @@ class CChordView : public CEditPageView, public IPropertyPageSite {
   DECLARE_MESSAGE_MAP()
 };
 
-// A report list drawn by itself, with grid lines between its rows and cells.
+// A report list drawn by itself, with grid lines between its rows and cells. The right and
+// middle buttons do nothing on it (they neither select nor focus a row).
 class CGridListCtrl : public CListCtrl {
  public:
   void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
+ protected:
+  afx_msg void OnRButtonDown(UINT, CPoint) {}
+  afx_msg void OnMButtonDown(UINT, CPoint) {}
+  DECLARE_MESSAGE_MAP()
 };
 
 // The marker list: one row per marker of the marker lane, each row keeping its event.

@@ -64,7 +64,7 @@ struct Registrar {
     RegisterControlClass("MSCTLS_TRACKBAR32", &MakeSlider, nullptr, &New<CSliderCtrl>);
     RegisterControlClass("MSCTLS_PROGRESS32", &MakeProgress, nullptr, &New<CProgressCtrl>);
     RegisterControlClass("MSCTLS_UPDOWN32", &MakeSpin, nullptr, &New<CSpinButtonCtrl>);
-    RegisterControlClass("SYSLISTVIEW32", &MakeListView, nullptr, &New<CListCtrl>);
+    RegisterControlClass("SYSLISTVIEW32", &MakeListView, &ListViewProc, &New<CListCtrl>);
     RegisterControlClass("SYSTREEVIEW32", &MakeTreeView, nullptr, &New<CTreeCtrl>);
     RegisterControlClass("SYSTABCONTROL32", &MakeTab, nullptr, &New<CTabCtrl>);
     RegisterControlClass("MSCTLS_HOTKEY32", &MakeHotKey, &HotKeyProc, &New<CHotKeyCtrl>);

@@ -15,6 +15,10 @@ namespace zep::ui {
 struct ListData {
   DWORD exStyle = 0;
   CImageList* images[3] = {nullptr, nullptr, nullptr};
+  // The button message a press in the rows is being offered as, and whether the control left
+  // it to the default procedure.
+  UINT pressOffered = 0;
+  bool pressDefaulted = false;
 };
 
 void ListItemChanged(WndRecord* rec, int item, UINT oldState, UINT newState) {
@@ -68,7 +72,50 @@ class OwnerDrawnList : public QTreeWidget {
   WndRecord* rec_;
 };
 
+// A press in the rows goes through the control's message map first: the list acts on it only
+// when the map leaves it to the default procedure (no handler, or one that calls Default).
+class PressFilter : public QObject {
+ public:
+  explicit PressFilter(QTreeWidget* list) : QObject(list), list_(list) { list->viewport()->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    const bool twice = e->type() == QEvent::MouseButtonDblClick;
+    if (e->type() != QEvent::MouseButtonPress && !twice) return false;
+    WndRecord* rec = BoundRecord(list_);
+    auto* data = rec ? static_cast<ListData*>(rec->extra) : nullptr;
+    if (!data || !rec->wnd) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const UINT msg = twice ? ButtonMessage(me->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK)
+                           : ButtonMessage(me->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    if (!msg) return false;
+    const UINT outer = data->pressOffered;
+    const bool outerDefaulted = data->pressDefaulted;
+    data->pressOffered = msg;
+    data->pressDefaulted = false;
+    const HWND h = rec->hwnd;
+    const QPoint client = list_->viewport()->mapTo(list_, LocalPos(me));
+    Dispatch(rec, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(client));
+    // The window may be gone with its record.
+    rec = Find(h);
+    data = rec ? static_cast<ListData*>(rec->extra) : nullptr;
+    if (!data) return true;
+    const bool defaulted = data->pressDefaulted;
+    data->pressOffered = outer;
+    data->pressDefaulted = outerDefaulted;
+    return !defaulted;
+  }
+
+ private:
+  QTreeWidget* list_;
+};
+
 }  // namespace
+
+LRESULT ListViewProc(WndRecord* rec, UINT msg, WPARAM, LPARAM, BOOL* handled) {
+  *handled = FALSE;
+  auto* data = static_cast<ListData*>(rec->extra);
+  if (data && data->pressOffered && data->pressOffered == msg) data->pressDefaulted = true;
+  return 0;
+}
 
 QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char*) {
   const bool ownerDrawn = (rec->style & LVS_OWNERDRAWFIXED) && (rec->style & LVS_TYPEMASK) == LVS_REPORT;
@@ -84,6 +131,7 @@ QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char*) {
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   rec->extra = new ListData;
   rec->freeExtra = [](void* p) { delete static_cast<ListData*>(p); };
+  new PressFilter(t);
   // Selection changes as LVN_ITEMCHANGED, item by item.
   QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged,
                    [rec, t](const QItemSelection& sel, const QItemSelection& desel) {

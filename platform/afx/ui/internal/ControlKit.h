@@ -119,6 +119,7 @@ QWidget* MakeSlider(WndRecord* rec, QWidget* parent, const char* text);
 QWidget* MakeProgress(WndRecord* rec, QWidget* parent, const char* text);
 QWidget* MakeSpin(WndRecord* rec, QWidget* parent, const char* text);
 QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT ListViewProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
 QWidget* MakeTreeView(WndRecord* rec, QWidget* parent, const char* text);
 QWidget* MakeTab(WndRecord* rec, QWidget* parent, const char* text);
 

@@ -645,10 +645,25 @@ TEST(TreeImages, ItemsShowTheirImagesAndHitTestFindsThem) {
 
 // An owner-drawn report list drawing its rows: red when selected, blue when drop-highlighted,
 // else the grey of the row's data; each row 20 pixels wider than its bounds, so that what is
-// drawn past the columns shows.
+// drawn past the columns shows. Its presses are kept, and left to the list only while passOn.
 class PaintedList : public CListCtrl {
  public:
   std::vector<DRAWITEMSTRUCT> drawn;
+  struct Press {
+    UINT message;
+    CPoint point;
+  };
+  std::vector<Press> presses;
+  bool passOn = true;
+  void Pressed(CPoint point) {
+    presses.push_back({GetCurrentMessage()->message, point});
+    if (passOn) Default();
+  }
+  afx_msg void OnLButtonDown(UINT, CPoint point) { Pressed(point); }
+  afx_msg void OnRButtonDown(UINT, CPoint point) { Pressed(point); }
+  afx_msg void OnMButtonDown(UINT, CPoint point) { Pressed(point); }
+  afx_msg void OnRButtonDblClk(UINT, CPoint point) { Pressed(point); }
+  DECLARE_MESSAGE_MAP()
   void DrawItem(LPDRAWITEMSTRUCT dis) override {
     drawn.push_back(*dis);
     const UINT state = GetItemState(static_cast<int>(dis->itemID), LVIS_SELECTED | LVIS_DROPHILITED);
@@ -661,6 +676,13 @@ class PaintedList : public CListCtrl {
     CDC::FromHandle(dis->hDC)->FillSolidRect(&r, c);
   }
 };
+
+BEGIN_MESSAGE_MAP(PaintedList, CListCtrl)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MBUTTONDOWN()
+  ON_WM_RBUTTONDBLCLK()
+END_MESSAGE_MAP()
 
 struct ListFixture {
   CWnd parent;
@@ -776,6 +798,51 @@ TEST(OwnerDrawList, CellRectanglesAndSubItemHitTest) {
     UINT flags = 0;
     EXPECT_EQ(f.list.HitTest(h.pt, &flags), h.item) << h.what;
     EXPECT_EQ(flags, h.flags) << h.what;
+  }
+  f.parent.DestroyWindow();
+}
+
+// A press in the rows reaches the list's message map first, in the list's client coordinates;
+// the list selects the row only when the handler leaves the press to the default procedure.
+TEST(OwnerDrawList, PressesGoThroughTheMessageMapBeforeTheListTakesThem) {
+  ListFixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Make());
+  CRect row2;
+  ASSERT_TRUE(f.list.GetItemRect(2, &row2, LVIR_BOUNDS));
+  const CPoint at(row2.left + 30, row2.CenterPoint().y);
+  const QPoint inViewport = f.widget->viewport()->mapFrom(f.widget, QPoint(at.x, at.y));
+  struct Case {
+    const char* what;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    bool passOn;
+    UINT message;
+    bool selects;
+  };
+  const Case cases[] = {
+      {"left, passed on", QEvent::MouseButtonPress, Qt::LeftButton, true, WM_LBUTTONDOWN, true},
+      {"left, kept", QEvent::MouseButtonPress, Qt::LeftButton, false, WM_LBUTTONDOWN, false},
+      {"right, kept", QEvent::MouseButtonPress, Qt::RightButton, false, WM_RBUTTONDOWN, false},
+      {"right, passed on", QEvent::MouseButtonPress, Qt::RightButton, true, WM_RBUTTONDOWN, true},
+      {"middle, kept", QEvent::MouseButtonPress, Qt::MiddleButton, false, WM_MBUTTONDOWN, false},
+      {"right double click, kept", QEvent::MouseButtonDblClick, Qt::RightButton, false, WM_RBUTTONDBLCLK, false},
+  };
+  for (const Case& c : cases) {
+    f.list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    f.list.SetItemState(2, 0, LVIS_SELECTED);
+    f.list.presses.clear();
+    f.list.passOn = c.passOn;
+    QMouseEvent press(c.type, inViewport, f.widget->viewport()->mapToGlobal(inViewport), c.button, c.button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(f.widget->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inViewport, f.widget->viewport()->mapToGlobal(inViewport),
+                        c.button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.widget->viewport(), &release);
+    ASSERT_EQ(f.list.presses.size(), 1u) << c.what;
+    EXPECT_EQ(f.list.presses[0].message, c.message) << c.what;
+    EXPECT_EQ(f.list.presses[0].point, at) << c.what;
+    EXPECT_EQ(f.list.GetItemState(2, LVIS_SELECTED) != 0, c.selects) << c.what;
+    EXPECT_EQ(f.list.GetItemState(0, LVIS_SELECTED) != 0, !c.selects) << c.what;
   }
   f.parent.DestroyWindow();
 }
