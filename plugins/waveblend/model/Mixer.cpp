@@ -511,6 +511,8 @@ void CMixer::DeleteRack() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   while (!m_rack.empty()) m_rack.pop_back();
   m_rackIds.clear();
+  for (KeptRackEntry& k : m_keptRack) k.storage->Release();
+  m_keptRack.clear();
 }
 
 }  // namespace zep::mixer

@@ -294,6 +294,14 @@ class CMixer {
   std::unique_ptr<CMainUnit> m_main;
   std::vector<std::unique_ptr<CSynthUnit>> m_rack;
   std::map<int, CSynthUnit*> m_rackIds;
+  // Stored entries whose instrument this computer cannot play: kept as the song held them and
+  // written back in their place until another song loads. Each goes before the first live entry
+  // whose id is at least `beforeId` (the id it would have taken; ids grow in rack order).
+  struct KeptRackEntry {
+    int beforeId = 0;
+    IStorage* storage = nullptr;
+  };
+  std::vector<KeptRackEntry> m_keptRack;
   int m_lastRackId = 0;
   std::unique_ptr<CParamClipboard> m_clipboard;
   bool m_mainUnitCreated = false;

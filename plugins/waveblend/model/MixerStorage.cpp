@@ -45,7 +45,7 @@ HRESULT CMixer::SaveToStorage(IStorage* root) {
   if (FAILED(CreateSubStorage(root, kMixerStorage, &mixer)) || !mixer) return E_FAIL;
   ByteWriter config;
   for (int kind : {kCh, kEff, kAux, kBus, kMaster}) config.Put32(GetStripCount(kind));
-  const int n = static_cast<int>(m_rack.size());
+  const int n = static_cast<int>(m_rack.size() + m_keptRack.size());
   ByteWriter ex;
   ex.Put32(n);
   // Every write must reach the song: a part that failed fails the save (the old file stays).
@@ -89,22 +89,27 @@ HRESULT CMixer::LoadFromStorage(IStorage* root) {
   return S_OK;
 }
 
-// An entry that cannot be written fails the save: the song would lose it.
+// An entry that cannot be written fails the save: the song would lose it. The kept entries go
+// back between the live ones where they were read.
 HRESULT CMixer::SaveRack(IStorage* mixer, int n) {
   HRESULT result = S_OK;
-  for (int i = 0; i < n && i < static_cast<int>(m_rack.size()); ++i) {
+  size_t live = 0, kept = 0;
+  for (int i = 0; i < n && (live < m_rack.size() || kept < m_keptRack.size()); ++i) {
     IStorage* entry = nullptr;
     HRESULT hr = CreateSubStorage(mixer, RackStorage(i), &entry);
-    if (SUCCEEDED(hr) && entry) hr = m_rack[static_cast<size_t>(i)]->SaveStrips(entry);
+    const bool keptNext = kept < m_keptRack.size() && (live == m_rack.size() || m_keptRack[kept].beforeId <= m_rack[live]->GetId());
+    if (SUCCEEDED(hr) && entry)
+      hr = keptNext ? m_keptRack[kept].storage->CopyTo(0, nullptr, nullptr, entry) : m_rack[live]->SaveStrips(entry);
+    ++(keptNext ? kept : live);
     if (entry) entry->Release();
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   }
   return result;
 }
 
-// A missing or unreadable entry is left out; the ones after it take the next free ids. The
-// count is the song's word (up to 2^31): the positions are walked only up to the last entry the
-// storage holds.
+// A missing or unreadable entry is left out; the ones after it take the next free ids. An
+// entry whose instrument is not on this computer is kept as it stands. The count is the song's
+// word (up to 2^31): the positions are walked only up to the last entry the storage holds.
 void CMixer::LoadRack(IStorage* mixer, int n) {
   n = std::min(n, RackEntriesEnd(mixer));
   for (int i = 0; i < n; ++i) {
@@ -115,10 +120,14 @@ void CMixer::LoadRack(IStorage* mixer, int n) {
     auto unit = std::make_unique<CSynthUnit>();
     unit->m_index = static_cast<int>(m_rack.size());
     unit->Attach(this, id);
-    if (SUCCEEDED(unit->LoadStrips(entry))) {
+    const HRESULT hr = unit->LoadStrips(entry);
+    if (SUCCEEDED(hr)) {
       m_rack.push_back(std::move(unit));
       m_rackIds[id] = m_rack.back().get();
       m_lastRackId = id;
+    } else if (hr == CSynthUnit::kInstrumentMissing) {
+      IStorage* copy = nullptr;
+      if (SUCCEEDED(CopyStorageToMemory(entry, &copy))) m_keptRack.push_back({id, copy});
     }
     entry->Release();
   }

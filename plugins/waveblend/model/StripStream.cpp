@@ -146,6 +146,23 @@ HRESULT OpenSubStorage(IStorage* storage, const std::string& name, IStorage** su
   return storage ? storage->OpenStorage(n.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub) : E_POINTER;
 }
 
+HRESULT CopyStorageToMemory(IStorage* from, IStorage** copy) {
+  if (!from || !copy) return E_POINTER;
+  *copy = nullptr;
+  ILockBytes* bytes = nullptr;
+  HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+  IStorage* to = nullptr;
+  if (SUCCEEDED(hr)) hr = StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &to);
+  if (bytes) bytes->Release();
+  if (SUCCEEDED(hr)) hr = from->CopyTo(0, nullptr, nullptr, to);
+  if (FAILED(hr)) {
+    if (to) to->Release();
+    return hr;
+  }
+  *copy = to;
+  return S_OK;
+}
+
 bool CompactCompoundFile(const std::string& path) {
   if (path.empty()) return false;
   const std::string fresh = path + ".new";

@@ -52,6 +52,8 @@ HRESULT WriteStream(IStorage* storage, const std::string& name, const std::vecto
 void WriteInfo(ByteWriter& w, const InsertEffectInfo& info);
 bool ReadInfo(ByteReader& r, InsertEffectInfo* info);
 HRESULT CreateSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
+// Every element of a storage copied into a new storage held in memory (the caller's reference).
+HRESULT CopyStorageToMemory(IStorage* from, IStorage** copy);
 // A compound file copied whole into a fresh file beside it, which then takes its name (the old
 // file stays as it was when anything fails); whether it was replaced.
 bool CompactCompoundFile(const std::string& path);

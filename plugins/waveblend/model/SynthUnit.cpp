@@ -273,18 +273,19 @@ HRESULT CSynthUnit::LoadStrips(IStorage* storage) {
   InsertEffectInfo info;
   if (!ReadInfo(r, &info) || info.kind != 4) return E_FAIL;
   // The stored instrument on this computer: by its name, as a stored VST effect is found.
+  // A readable record whose instrument cannot play here answers kInstrumentMissing.
   InsertEffectSpec spec{};
   MixerHost* host = m_mixer->Host();
-  if (!host || !host->FindStoredPlug(info, &spec) || spec.kind != 4) return E_FAIL;
+  if (!host || !host->FindStoredPlug(info, &spec) || spec.kind != 4) return kInstrumentMissing;
   const BOOL enabled = info.enabled;
-  if (!MakeInstrument(spec, &info)) return E_FAIL;
+  if (!MakeInstrument(spec, &info)) return kInstrumentMissing;
   if (m_client) {
     m_client->LoadState(storage);
     m_client->SetProgram(info.programIndex);
   }
   if (!BuildStrips()) {
     Clear();
-    return E_FAIL;
+    return kInstrumentMissing;
   }
   SetOn(enabled);
   for (auto& s : m_strips) s->Load(storage, TRUE);

@@ -98,6 +98,9 @@ class CSynthUnit final : public CMixerUnit {
   // the strips "SYNTH1", "SYNTH2", ...
   HRESULT SaveStrips(IStorage* storage) override;
   HRESULT LoadStrips(IStorage* storage) override;
+  // LoadStrips' answer for a readable instrument record this computer cannot play (not
+  // installed, or failing to start); the unit is left empty.
+  static constexpr HRESULT kInstrumentMissing = REGDB_E_CLASSNOTREG;
 
  private:
   // The instrument through the engine, from a spec (stored null) or a song's record.

@@ -50,7 +50,7 @@ class RackHost : public RecordingHost {
   }
   std::string GetPlugName(const InsertEffectSpec& spec) const override { return spec.kind == 4 ? "Fixture Synth" : ""; }
   bool FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const override {
-    if (info.kind != 4 || info.name != "Fixture Synth") return false;
+    if (info.kind != 4 || (info.name != "Fixture Synth" && info.name != alsoInstalled)) return false;
     *spec = {4, 0};
     return true;
   }
@@ -61,6 +61,8 @@ class RackHost : public RecordingHost {
   void SetChannelCount(int count) override { channels = count; }
 
   std::string path;
+  // Another instrument name this computer has (played by the fixture too).
+  std::string alsoInstalled;
   std::vector<SynthOutput> pins;
   std::vector<std::pair<int, int>> notices;
 };

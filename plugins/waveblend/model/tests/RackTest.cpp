@@ -3,6 +3,8 @@
 // through its strips, and the rack in a song's storage.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/com/storage/Storage.h"
 #include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/model/SynthUnit.h"
@@ -21,6 +23,38 @@ IStorage* NewStorage() {
   IStorage* s = nullptr;
   EXPECT_EQ(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0, &s), S_OK);
   return s;
+}
+
+// Every stream under a storage, by its path.
+std::map<std::string, std::vector<BYTE>> Streams(IStorage* s, const std::string& prefix = "") {
+  std::map<std::string, std::vector<BYTE>> out;
+  IEnumSTATSTG* elements = nullptr;
+  if (FAILED(s->EnumElements(0, nullptr, 0, &elements)) || !elements) return out;
+  STATSTG st{};
+  while (elements->Next(1, &st, nullptr) == S_OK) {
+    std::string name;
+    for (const OLECHAR* c = st.pwcsName; *c; ++c) name.push_back(static_cast<char>(*c));
+    CoTaskMemFree(st.pwcsName);
+    if (st.type == STGTY_STREAM) {
+      ReadStream(s, name, &out[prefix + name]);
+    } else if (IStorage* sub = nullptr; SUCCEEDED(OpenSubStorage(s, name, &sub))) {
+      out.merge(Streams(sub, prefix + name + "/"));
+      sub->Release();
+    }
+  }
+  elements->Release();
+  return out;
+}
+
+std::map<std::string, std::vector<BYTE>> RackEntry(IStorage* song, int position) {
+  IStorage* m = nullptr;
+  IStorage* entry = nullptr;
+  std::map<std::string, std::vector<BYTE>> out;
+  if (SUCCEEDED(OpenSubStorage(song, "MIXER0", &m)) && SUCCEEDED(OpenSubStorage(m, "SYNTHSET" + std::to_string(position), &entry)))
+    out = Streams(entry);
+  if (entry) entry->Release();
+  if (m) m->Release();
+  return out;
 }
 
 }  // namespace
@@ -167,7 +201,7 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
   EXPECT_TRUE(host.notices.size() == 3) << "loading announces nothing";
 
   // A song whose count says 2 but whose first entry is gone: one entry, id 0. A record of
-  // another kind, or an instrument this computer lacks, loads nothing.
+  // another kind, or one cut short, loads nothing.
   ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
   ASSERT_EQ(WriteStream(m, "MIXERCONFIGEX", {2, 0, 0, 0}), S_OK);
   const std::u16string first = OleName("SYNTHSET0");
@@ -206,4 +240,69 @@ TEST_F(RackTest, AStoredCountIsBoundByTheEntriesTheSongHolds) {
   ASSERT_EQ(mixer->LoadFromStorage(st), S_OK);
   EXPECT_EQ(mixer->GetSynthCount(), 2);
   st->Release();
+}
+
+// An instrument this computer lacks stays out of the rack, takes no id, and the next save writes
+// its storage back as the song held it, in its place; where it is installed it plays again.
+TEST_F(RackTest, AnInstrumentThisComputerLacksIsWrittenBackUnchanged) {
+  Shape(2, {{1, ""}, {0, ""}});
+  for (int i = 0; i < 3; ++i) mixer->AddSynth(kSynthSpec);
+  mixer->SetVolume({kSynth, 1, 0}, 77, 0, TRUE);
+  mixer->SetVolume({kSynth, 2, 0}, 55, 0, TRUE);
+  IStorage* first = NewStorage();
+  ASSERT_EQ(mixer->SaveToStorage(first), S_OK);
+  {
+    // The middle entry names an instrument that is not installed here.
+    IStorage* m = nullptr;
+    IStorage* entry = nullptr;
+    ASSERT_EQ(OpenSubStorage(first, "MIXER0", &m), S_OK);
+    ASSERT_EQ(OpenSubStorage(m, "SYNTHSET1", &entry), S_OK);
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadStream(entry, "SSINFO", &bytes));
+    ByteReader r(bytes);
+    InsertEffectInfo info;
+    ASSERT_TRUE(ReadInfo(r, &info));
+    info.name = "Gone Synth";
+    ByteWriter w;
+    WriteInfo(w, info);
+    ASSERT_EQ(WriteStream(entry, "SSINFO", w.Bytes()), S_OK);
+    entry->Release();
+    m->Release();
+  }
+  const auto stored = RackEntry(first, 1);
+  ASSERT_TRUE(stored.count("SSINFO") && stored.count("SS") && stored.count("SYNTH2"));
+
+  mixer->DeleteRack();
+  ASSERT_EQ(mixer->LoadFromStorage(first), S_OK);
+  ASSERT_EQ(mixer->GetSynthCount(), 2);
+  EXPECT_EQ(mixer->GetRackEntryAt(1)->GetId(), 1) << "the lacking entry takes no id";
+  EXPECT_EQ(mixer->GetRackEntryAt(1)->FindStrip({kSynth, 1, 0})->GetVolume(), 55);
+
+  IStorage* second = NewStorage();
+  ASSERT_EQ(mixer->SaveToStorage(second), S_OK);
+  IStorage* m = nullptr;
+  ASSERT_EQ(OpenSubStorage(second, "MIXER0", &m), S_OK);
+  std::vector<BYTE> ex;
+  ASSERT_TRUE(ReadStream(m, "MIXERCONFIGEX", &ex));
+  m->Release();
+  EXPECT_EQ(ex, (std::vector<BYTE>{3, 0, 0, 0}));
+  EXPECT_EQ(RackEntry(second, 1), stored) << "written back unchanged, in its place";
+  EXPECT_EQ(RackEntry(second, 2), RackEntry(first, 2));
+
+  // Saved again after the entry before it went: the kept one follows the entries still there.
+  mixer->RemoveSynth(0);
+  IStorage* third = NewStorage();
+  ASSERT_EQ(mixer->SaveToStorage(third), S_OK);
+  EXPECT_EQ(RackEntry(third, 0), stored);
+
+  // Opened where the instrument is installed: all three play, the middle one as it was set.
+  host.alsoInstalled = "Gone Synth";
+  mixer->DeleteRack();
+  ASSERT_EQ(mixer->LoadFromStorage(second), S_OK);
+  ASSERT_EQ(mixer->GetSynthCount(), 3);
+  EXPECT_EQ(mixer->GetRackEntryAt(1)->FindStrip({kSynth, 1, 0})->GetVolume(), 77);
+  EXPECT_EQ(mixer->GetRackEntryAt(2)->FindStrip({kSynth, 2, 0})->GetVolume(), 55);
+  first->Release();
+  second->Release();
+  third->Release();
 }
