@@ -268,8 +268,7 @@ HRESULT CWaveBlendDoc::SetChannelState(int channel, int code, const int* values)
       const MixerUnitAddress left{kCh, 0, channel & ~1};
       CMixerStrip* strip = m_mixer->FindStrip(kCh, left.index);
       if (strip && (strip->IsPaired() != FALSE) == (values[0] == 1)) break;
-      m_mixer->SetPair(left, values[0] == 1, values[1]);
-      SetModifiedFlag(TRUE);
+      if (m_mixer->SetPair(left, values[0] == 1, values[1])) SetModifiedFlag(TRUE);
       break;
     }
     default: return E_INVALIDARG;

@@ -265,7 +265,7 @@ BOOL CMainUnit::SetPair(const MixerUnitAddress& address, BOOL on, int request) {
   if (!left->Partner()) return FALSE;
   int op = 0;
   if (!m_mixer->ResolvePairOperation(&op, on, request)) return FALSE;
-  left->SetPair(on, op, TRUE);
+  if (!left->SetPair(on, op, TRUE)) return FALSE;
   if (on && (address.kind == kAux || address.kind == kBus)) {
     if (address.kind == kAux) m_mixer->SyncAuxPair(left->Address().index, op);
     else m_mixer->SyncBusPair(left->Address().index, op);

@@ -923,34 +923,40 @@ void CMixerStrip::ReportInsertDelay() {
 
 // ---- Pairs ----
 
-void CMixerStrip::SetPair(BOOL on, int operation, BOOL work) {
+BOOL CMixerStrip::SetPair(BOOL on, int operation, BOOL work) {
   on = on ? TRUE : FALSE;
-  if (on == m_paired) return;
+  if (on == m_paired) return TRUE;
   if (!work) {
     m_paired = on;
   } else if (m_partner && (!m_rightHand || IsMasterOrEff())) {
+    const int modes[2] = {GetAutomationMode(), m_partner->GetAutomationMode()};
     SetAutomationMode(1, 1, FALSE);
     m_partner->SetAutomationMode(1, 1, FALSE);
-    if (on) MakePair(operation);
-    else BreakPair();
+    // A pair the engine could not make or part leaves both sides as they were.
+    if (!(on ? MakePair(operation) : BreakPair())) {
+      SetAutomationMode(modes[0], 1, FALSE);
+      m_partner->SetAutomationMode(modes[1], 1, FALSE);
+      return FALSE;
+    }
     m_partner->SetPair(on, operation, FALSE);
   }
   if (!m_paired) m_inputMode = 1;
   SetInputOn(FALSE, TRUE, TRUE);
+  return m_paired == on ? TRUE : FALSE;
 }
 
-void CMixerStrip::MakePair(int operation) {
-  if (!m_partner || !m_channel) return;
+BOOL CMixerStrip::MakePair(int operation) {
+  if (!m_partner || !m_channel) return FALSE;
   CMixerStrip* source = operation == kPairLeftFirst ? this : operation == kPairRightFirst ? m_partner : nullptr;
   if (!source) operation = kPairResetBoth;
   const int n = source ? source->CountInserts() : 0;
   auto* records = static_cast<MixPairRecord*>(CoTaskMemAlloc(sizeof(MixPairRecord) * std::max(n, 1)));
-  if (!records) return;
+  if (!records) return FALSE;
   std::memset(records, 0, sizeof(MixPairRecord) * std::max(n, 1));
   int made = 0;
   if (FAILED(m_channel->Pair(m_partner->m_channel, operation, n, records, nullptr, &made))) {
     CoTaskMemFree(records);
-    return;
+    return FALSE;
   }
   bool removed = !ReplaceInserts(source, n, records);
   removed |= !m_partner->ReplaceInserts(nullptr, 0, nullptr);
@@ -989,9 +995,10 @@ void CMixerStrip::MakePair(int operation) {
   }
   if (removed && m_mixer->Host()) m_mixer->Host()->ShowMessage(kStrRemovedEffects);
   CoTaskMemFree(records);
+  return TRUE;
 }
 
-void CMixerStrip::BreakPair() {
+BOOL CMixerStrip::BreakPair() {
   const int n = CountInserts();
   const size_t bytes = sizeof(MixPairRecord) * std::max(n, 1);
   auto* mine = static_cast<MixPairRecord*>(CoTaskMemAlloc(bytes));
@@ -1000,7 +1007,7 @@ void CMixerStrip::BreakPair() {
   if (!mine || !theirs || !m_partner) {
     CoTaskMemFree(mine);
     CoTaskMemFree(theirs);
-    return;
+    return FALSE;
   }
   std::memset(mine, 0, bytes);
   std::memset(theirs, 0, bytes);
@@ -1021,6 +1028,7 @@ void CMixerStrip::BreakPair() {
   }
   CoTaskMemFree(mine);
   CoTaskMemFree(theirs);
+  return m_paired ? FALSE : TRUE;
 }
 
 BOOL CMixerStrip::ReplaceInserts(CMixerStrip* source, int n, const MixPairRecord* records) {

@@ -224,7 +224,8 @@ class CMixerStrip {
   CStripAutomation* Automation() const { return m_automation; }
 
   // Pairs.
-  void SetPair(BOOL on, int operation, BOOL work);
+  // Whether the strip is now as asked; a pair that cannot be made or parted stays as it was.
+  BOOL SetPair(BOOL on, int operation, BOOL work);
   void SyncAuxPair(int aux, int operation);
   void SyncBusPair(int bus, int operation);
 
@@ -239,8 +240,8 @@ class CMixerStrip {
                HRESULT (STDMETHODCALLTYPE IMixChannel::*get)(IMixChannel*, int*), int fallback) const;
   void ApplySends(const MixerUnitParams* b);
   void ApplyInserts(const MixerUnitParams* b);
-  void MakePair(int operation);
-  void BreakPair();
+  BOOL MakePair(int operation);
+  BOOL BreakPair();
   BOOL ReplaceInserts(CMixerStrip* source, int n, const MixPairRecord* records);
   BOOL EffSendForced(int send) const { return m_address.kind == kEff && send <= m_address.index; }
   IMixChannel* TargetChannel(CMixerStrip* target) const { return target ? target->m_channel : nullptr; }

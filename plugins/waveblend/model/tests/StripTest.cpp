@@ -1,6 +1,7 @@
 // Strips of the main unit: clamped pans and their reports, forced EFF sends, ports of pairs and
 // of the MASTER, solo on kinds without it, meter steps, pairs made and parted with their
 // effects and the effects' settings, effect slots switched by an equal spec.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/win32/Global.h"
@@ -14,8 +15,18 @@ namespace {
 
 constexpr MixerUnitAddress kCh1{kCh, 0, 0};
 
+// While set, the task allocator refuses this thread's requests (the pair records of the model).
+thread_local bool g_refuseTaskMemory = false;
+
 
 }  // namespace
+
+// The program's task allocator, which the test can make refuse.
+extern "C" LPVOID CoTaskMemAlloc(SIZE_T size) {
+  using Alloc = LPVOID (*)(SIZE_T);
+  static const auto next = reinterpret_cast<Alloc>(dlsym(RTLD_NEXT, "CoTaskMemAlloc"));
+  return g_refuseTaskMemory ? nullptr : next(size);
+}
 
 TEST_F(ModelTest, PansAndBalanceAreClampedAndReportedAsSet) {
   const struct {
@@ -262,4 +273,40 @@ TEST_F(ModelTest, LockedStripsRefuseInputAndPairingChanges) {
   ch1->SetLock(kLockInputPort, FALSE);
   mixer->SetInputPort(kCh1, 3, 1);
   EXPECT_EQ(ch1->GetInputPort(), 3);
+}
+
+// A pair the model cannot make or part (its records refused) changes neither side, in the model
+// or in the engine, and the change reports the failure; with memory again both work.
+TEST_F(ModelTest, APairThatCannotBeMadeOrPartedLeavesBothSidesAsTheyWere) {
+  const MixerUnitAddress ch2{kCh, 0, 1};
+  ASSERT_TRUE(mixer->SetPair(kCh1, TRUE));
+  for (const MixerUnitAddress& a : {kCh1, ch2}) mixer->SetAutomationMode(a, 2, 0, FALSE);
+  const MixerUnitAddress ch3{kCh, 0, 2};
+  mixer->SetPan(ch3, 20, 0);
+  mixer->SetInputPort(ch3, 5, 1);
+  struct Case {
+    MixerUnitAddress address;
+    BOOL on;
+    int strips[2];
+  };
+  for (const Case& c : {Case{kCh1, FALSE, {0, 1}}, Case{ch2, FALSE, {0, 1}}, Case{ch3, TRUE, {2, 3}}}) {
+    SCOPED_TRACE(c.address.index);
+    const auto before = Play({0.8f, -0.4f, 0.5f, 0.25f});
+    g_refuseTaskMemory = true;
+    const BOOL changed = mixer->SetPair(c.address, c.on);
+    g_refuseTaskMemory = false;
+    EXPECT_FALSE(changed);
+    for (int i : c.strips) EXPECT_EQ(Strip(kCh, i)->IsPaired(), !c.on) << i;
+    EXPECT_EQ(Play({0.8f, -0.4f, 0.5f, 0.25f}), before) << "the engine plays as before";
+  }
+  EXPECT_EQ(Strip(kCh, 0)->GetAutomationMode(), 2);
+  EXPECT_EQ(Strip(kCh, 1)->GetAutomationMode(), 2);
+  EXPECT_EQ(Strip(kCh, 2)->GetPan(), 20);
+  EXPECT_EQ(Strip(kCh, 2)->GetInputPort(), 5);
+
+  ASSERT_TRUE(mixer->SetPair(ch2, FALSE));
+  EXPECT_FALSE(Strip(kCh, 0)->IsPaired());
+  EXPECT_FALSE(Strip(kCh, 1)->IsPaired());
+  ASSERT_TRUE(mixer->SetPair(ch3, TRUE));
+  EXPECT_TRUE(Strip(kCh, 3)->IsPaired());
 }
