@@ -636,6 +636,55 @@ TEST_F(HostedMixer, APairTheSongAsksForAsksTheUserWhileTheSettingSaysSo) {
   EXPECT_EQ(r.words[3], 1u);
 }
 
+// The main page reads the mixer's shortcut keys and writes them back when it goes: a missing key
+// file is written, one that is there but does not open (not a compound file, cut short) is left
+// exactly as it was.
+TEST_F(HostedMixer, AKeyFileThatDoesNotOpenIsNeverWrittenOver) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  const std::string path = std::string(std::getenv("HOME")) + "/.local/share/VELTRA/Merlune Common/WaveBlender/WaveBlendKey2.stg";
+  const auto bytes = [&] {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string out;
+    if (!f) return std::string("(missing)");
+    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return out;
+  };
+  const auto put = [&](const std::string& content) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+  };
+  const auto openAndClosePage = [&] {
+    constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
+    IPropertyPage* page = nullptr;
+    ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+    IUnknown* object = mixer;
+    ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 640), nullptr, 0));
+    const RECT r{0, 0, 500, 600};
+    EXPECT_EQ(page->Activate(host.m_hWnd, &r, FALSE), S_OK);
+    page->Deactivate();
+    page->SetObjects(0, nullptr);
+    page->Release();
+    host.DestroyWindow();
+  };
+  std::remove(path.c_str());
+  openAndClosePage();
+  const std::string written = bytes();
+  ASSERT_EQ(written.substr(0, 4), "\xD0\xCF\x11\xE0") << "a missing key file is written";
+  for (const std::string& damaged : {std::string("not a key file"), written.substr(0, written.size() / 2)}) {
+    SCOPED_TRACE(damaged.size());
+    put(damaged);
+    openAndClosePage();
+    EXPECT_EQ(bytes(), damaged);
+  }
+}
+
 // A user's first song copies the libraries shipped beside the module into the mixer's data folder;
 // a library the user already has there is never replaced, a missing one is copied again.
 TEST_F(HostedMixer, TheShippedLibrariesSeedTheDataFolderWhereTheyAreMissing) {

@@ -219,8 +219,12 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
-  // The saved keys, else the defaults; the views translate with them.
-  if (!LoadKeyTableFile(m_keys, KeyFilePath()) || m_keys.m_groups.IsEmpty()) {
+  // The saved keys, else the defaults; the views translate with them. A key file that is there
+  // but does not open is left as it is.
+  const bool loaded = LoadKeyTableFile(m_keys, KeyFilePath()) != FALSE;
+  std::error_code absent;
+  m_writeKeys = loaded || !std::filesystem::exists(std::string(KeyFilePath()), absent);
+  if (!loaded || m_keys.m_groups.IsEmpty()) {
     m_keys.m_groups.RemoveAll();
     SetDefaultKeys(nullptr);
   }
@@ -250,7 +254,7 @@ BOOL CWaveBlendPropPage::OnDeactivate() {
 void CWaveBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
   // Written beside the file and moved over it only when complete.
-  SaveKeyTableFile(m_keys, KeyFilePath());
+  if (m_writeKeys) SaveKeyTableFile(m_keys, KeyFilePath());
   if (m_auxBus && m_auxBus->GetSafeHwnd()) m_auxBus->DestroyWindow();
   m_auxBus = nullptr;
   if (m_document) m_document->SetMainPage(nullptr);
@@ -490,7 +494,10 @@ void CWaveBlendPropPage::OnShortcutKey() {
   CKeyAssignDlg dialog(this, kShortcutKeyDialog, ShortcutKeyIds());
   m_keys.CopyGroupsTo(&dialog.m_workGroups);
   SetDefaultKeys(&dialog.m_defaultGroups);
-  if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
+  if (dialog.DoModal() == IDOK) {
+    m_keys.SetGroups(&dialog.m_workGroups);
+    m_writeKeys = true;
+  }
 }
 
 void CWaveBlendPropPage::OnRemoteControl() {

@@ -127,8 +127,9 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CMixPopupMenu m_synthMenu;
   CStatusBar m_statusBar;
   // The mixer's keys: the user's from the key file, else the defaults; written back when the
-  // page goes.
+  // page goes, over a key file that did not open only once the user set keys.
   CKeyAssign m_keys;
+  bool m_writeKeys = true;
   void SetDefaultKeys(CKeyCommandGroupList* list);
   static CString KeyFilePath();
   UINT_PTR m_timer = 0;
