@@ -750,7 +750,8 @@ BOOL CMenuDlgBar::DropDown(const CRect& item, int selection) {
   CMenu menu;
   if (!menu.LoadMenu(m_menuId)) return FALSE;
   if (m_prepareMenu) m_prepareMenu(&menu);
-  const BOOL shown = m_popup.Create(this, item.left, item.bottom + 1, item.Width(), m_menuId,
+  const UINT images = m_toolbarId ? m_toolbarId : m_menuId;
+  const BOOL shown = m_popup.Create(this, item.left, item.bottom + 1, item.Width(), images,
                                     menu.GetSubMenu(m_currentItem), selection, nullptr);
   if (shown && CWnd::GetCapture() != this) SetCapture();
   menu.DestroyMenu();

@@ -143,6 +143,8 @@ class CMenuDlgBar : public CDialogBar {
   BYTE m_itemState = 0;  // 0 normal, 1 hot, 2 open
   CMenuWnd m_popup;
   UINT m_menuId = 0;
+  // The tool bar resource whose images the drop-downs show; the menu's own id when 0.
+  UINT m_toolbarId = 0;
   // Fills in the parts of the loaded menu that follow the program's state (a list of what is
   // installed) before one of its popups drops down.
   std::function<void(CMenu* menu)> m_prepareMenu;

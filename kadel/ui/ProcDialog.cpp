@@ -162,14 +162,19 @@ void CProcDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CProcDialog::PreTranslateMessage(MSG* msg) {
-  // Alt+F, Alt+S and Alt+H open the frame's menus as a click on them would.
+  // Alt+F, Alt+S and Alt+H open the frame's menus of those letters as a click on them would.
   if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && (msg->lParam & (1 << 29)) && m_pFrame) {
-    static constexpr UINT kKeys[] = {'F', 'S', 'H'};
-    for (int n = 0; n < 3; ++n)
-      if (msg->wParam == kKeys[n] && m_pFrame->MenuBar().GetSafeHwnd()) {
-        m_pFrame->MenuBar().PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5 + 70 * n, 1));
-        return TRUE;
-      }
+    CMenuDlgBar& bar = m_pFrame->MenuBar();
+    for (const char key : {'F', 'S', 'H'}) {
+      if (msg->wParam != static_cast<WPARAM>(key) || !bar.GetSafeHwnd()) continue;
+      const char mnemonic[] = {'&', key, 0};
+      for (int i = 0; i < bar.m_itemTexts.GetSize() && i < bar.m_itemRects.GetSize(); ++i)
+        if (bar.m_itemTexts[i].Find(mnemonic) >= 0) {
+          const CPoint at = bar.m_itemRects[i].CenterPoint();
+          bar.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+          return TRUE;
+        }
+    }
   }
   return CWnd::PreTranslateMessage(msg);
 }

@@ -80,8 +80,9 @@ BOOL CMPProcPropPage::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CMPProcPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
-  if (!m_wndReBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenuBar)) return -1;
   // The menus draw the images of the tool bar resource beside their commands.
+  m_menuBar.m_toolbarId = kMenuImages;
+  if (!m_wndReBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenuBar)) return -1;
   // The window is made again on each activation: the menu of the last one goes first.
   if (m_menu.GetSafeHmenu()) m_menu.DestroyMenu();
   if (m_menu.LoadMenu(kMenuBar)) m_menu.LoadToolBarImages(this, kMenuImages);

@@ -343,17 +343,6 @@ class Monitors : public PanelFixture {
     g_inspect = nullptr;
     PanelFixture::TearDown();
   }
-  // A run of the test preset over the phrase, its range selected in the list.
-  CProcDialog* RunPhrase() {
-    PhraseSong();
-    CProcDialog* panel = OpenPanel();
-    if (!panel || !Choose(panel, kCheck, 0, 0)) return nullptr;
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(kRunButton, BN_CLICKED), 0);
-    WindDown(panel);
-    if (!g_boxes.empty() || !panel->GetTimeRangeView()) return nullptr;
-    panel->GetTimeRangeView()->Select(0);
-    return panel;
-  }
   // Opens the window of `command` and hands it to `inspect`; false when none opened.
   template <class Dialog>
   bool Open(CProcDialog* panel, UINT command, std::function<void(Dialog&)> inspect) {

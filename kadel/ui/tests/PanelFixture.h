@@ -24,6 +24,7 @@
 #include "kadel/ui/ProcDialog.h"
 #include "kadel/ui/ProcProgressDlg.h"
 #include "kadel/ui/ProcPropPage.h"
+#include "kadel/ui/TimeRangeDlg.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/PropPage.h"
@@ -209,6 +210,19 @@ class PanelFixture : public ::testing::Test {
     for (int i = 0; i < 4; ++i)
       host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), static_cast<BYTE>(70 + 10 * i), 900, 0, false);
     return track;
+  }
+
+  // One run of the check type over the phrase song, wound down, with its one range selected;
+  // null when the run said anything or left no range list.
+  CProcDialog* RunPhrase() {
+    PhraseSong();
+    CProcDialog* panel = OpenPanel();
+    if (!panel || !Choose(panel, kCheck, 0, 0)) return nullptr;
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(kRunButton, BN_CLICKED), 0);
+    WindDown(panel);
+    if (!g_boxes.empty() || !panel->GetTimeRangeView()) return nullptr;
+    panel->GetTimeRangeView()->Select(0);
+    return panel;
   }
 
   // Picks an instrument, genre and type by their places in the lists, as a user's picks do.

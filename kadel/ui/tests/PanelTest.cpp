@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "framework/ui/MenuBar.h"
 #include "kadel/params/KadelPreset.h"
 #include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelTimeMgr.h"
@@ -18,6 +21,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace {
 
@@ -605,6 +609,163 @@ TEST_F(Panel, TheBeatNoteListShowsEachValueWithItsPicture) {
   list.SetCurSel(0);
   panel->RefreshAfterLoad();
   EXPECT_EQ(list.GetCurSel(), 10);
+}
+
+// Runs the pending messages until `done` holds; false when it does not within 30 s.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    AfxPumpPending();
+    AfxProcessEvents(10);
+  }
+  return true;
+}
+
+// Opens bar item `item`'s drop-down as a click on it does.
+bool DropDown(CMenuDlgBar& bar, int item) {
+  if (item >= bar.m_itemRects.GetSize()) return false;
+  bar.m_currentItem = item;
+  CRect r = bar.m_itemRects[item];
+  bar.ClientToScreen(&r);
+  return bar.DropDown(r, -1) && bar.m_popup.GetSafeHwnd();
+}
+
+// 0x00RRGGBB of a device context's pixel.
+uint32_t Rgb(COLORREF c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
+
+// The frame's menu bar as the user opens it: every command of the tool bar resource shows that
+// button's picture beside its text. After a run with its range selected none of them is greyed.
+TEST_F(Panel, TheMenusShowEachToolBarCommandWithItsButtonsPicture) {
+  ASSERT_NE(RunPhrase(), nullptr);
+  // The buttons in the bitmap's order, 16 x 15 each; light grey is the see-through colour.
+  const UINT buttons[] = {kCmdLoadRules,  kCmdSaveRules,  kCmdWrkMonitor,  kCmdExpMonitor,
+                          kCmdErrMonitor, kCmdRulMonitor, kCmdProbMonitor, kCmdHitMonitor};
+  constexpr int kW = 16, kH = 15;
+  constexpr uint32_t kSeeThrough = 0xC0C0C0;
+  CDC strip;
+  ASSERT_TRUE(strip.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadBitmap(kMenuImages));
+  CBitmap* old = strip.SelectObject(&bitmap);
+  std::vector<std::vector<uint32_t>> pictures;
+  for (size_t b = 0; b < std::size(buttons); ++b) {
+    std::vector<uint32_t> p;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) p.push_back(Rgb(strip.GetPixel(static_cast<int>(b) * kW + x, y)));
+    pictures.push_back(p);
+  }
+  strip.SelectObject(old);
+  ASSERT_NE(pictures[0], pictures[1]);
+
+  CMenuDlgBar& bar = Frame()->MenuBar();
+  std::vector<UINT> shown;
+  for (int item = 0; item < bar.m_itemRects.GetSize(); ++item) {
+    ASSERT_TRUE(DropDown(bar, item)) << item;
+    CMenuWnd& popup = bar.m_popup;
+    const CWindowImage shot = AfxGrabWindow(popup.m_hWnd);
+    ASSERT_FALSE(shot.IsNull()) << item;
+    CRect client;
+    popup.GetClientRect(&client);
+    // The grab holds the popup's frame around its client area.
+    const int fx = (shot.width - client.Width()) / 2, fy = (shot.height - client.Height()) / 2;
+    for (int pos = 0; pos < popup.m_itemRects.GetSize(); ++pos) {
+      const UINT id = popup.Popup()->GetMenuItemID(pos);
+      const auto at = std::find(std::begin(buttons), std::end(buttons), id);
+      if (at == std::end(buttons)) continue;
+      const std::vector<uint32_t>& want = pictures[static_cast<size_t>(at - std::begin(buttons))];
+      // The picture stands whole at the item's left, somewhere in its height.
+      const CRect& r = popup.m_itemRects[pos];
+      bool found = false;
+      for (int dy = 0; !found && dy + kH <= r.Height(); ++dy)
+        for (int dx = 0; !found && dx < 8; ++dx) {
+          bool same = true;
+          for (int y = 0; same && y < kH; ++y)
+            for (int x = 0; same && x < kW; ++x) {
+              const uint32_t w = want[static_cast<size_t>(y * kW + x)];
+              const int sx = fx + r.left + dx + x, sy = fy + r.top + dy + y;
+              if (w == kSeeThrough) continue;
+              same = sx < shot.width && sy < shot.height && (shot.Pixel(sx, sy) & 0xFFFFFF) == w;
+            }
+          found = same;
+        }
+      EXPECT_TRUE(found) << "command " << id;
+      if (found) shown.push_back(id);
+    }
+    bar.CloseMenus();
+  }
+  EXPECT_EQ(shown, std::vector<UINT>(std::begin(buttons), std::end(buttons)));
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+// The Help menu's two commands, chosen in the drop-down, open the page beside the module.
+TEST_F(Panel, TheHelpMenusCommandsOpenThePageBesideTheModule) {
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  CMenuDlgBar& bar = Frame()->MenuBar();
+  const std::string page = (m_programFolder + "Phrasewise.html").str();
+  for (UINT command : {kCmdHelp, kCmdHelpKeyword}) {
+    g_opened.clear();
+    ASSERT_TRUE(DropDown(bar, 3));
+    CMenuWnd& popup = bar.m_popup;
+    int pos = 0;
+    while (pos < popup.m_itemRects.GetSize() && popup.Popup()->GetMenuItemID(pos) != command) ++pos;
+    ASSERT_LT(pos, popup.m_itemRects.GetSize()) << command;
+    popup.SelectItem(pos, FALSE);
+    popup.ExecuteSelection();
+    EXPECT_TRUE(PumpUntil([] { return !g_opened.empty(); })) << command;
+    EXPECT_EQ(g_opened, std::vector<std::string>{page}) << command;
+    EXPECT_TRUE(PumpUntil([&] { return !bar.m_popup.GetSafeHwnd(); })) << command;
+  }
+  // The same commands sent to the panel by another window.
+  for (UINT command : {kCmdHelp, kCmdHelpKeyword}) {
+    g_opened.clear();
+    panel->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(g_opened, std::vector<std::string>{page}) << command;
+  }
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+// Keys the host hands the page: the two of the accelerator table are taken and change nothing;
+// Alt with a menu's letter opens that menu; other keys go back to the host.
+TEST_F(Panel, ThePageTakesItsKeysAndGivesTheOthersBack) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  CMenuDlgBar& bar = Frame()->MenuBar();
+  struct Key {
+    UINT message;
+    WPARAM key;
+    bool alt;
+    HRESULT answer;
+    int menu;  // the bar item that drops down, or -1
+  } keys[] = {
+      {WM_SYSKEYDOWN, 'R', true, S_OK, -1},     {WM_SYSKEYDOWN, 'T', true, S_OK, -1},
+      {WM_SYSKEYDOWN, 'F', true, S_OK, 0},      {WM_SYSKEYDOWN, 'S', true, S_OK, 1},
+      {WM_SYSKEYDOWN, 'H', true, S_OK, 3},
+      {WM_SYSKEYDOWN, 'Q', true, S_FALSE, -1},  {WM_KEYDOWN, 'R', false, S_FALSE, -1},
+      {WM_KEYDOWN, 'T', false, S_FALSE, -1},
+  };
+  const std::vector<std::string> before = host->Dump();
+  for (const Key& k : keys) {
+    MSG msg{panel->m_hWnd, k.message, k.key, k.alt ? LPARAM{1} << 29 : 0};
+    EXPECT_EQ(page->TranslateAccelerator(&msg), k.answer) << static_cast<char>(k.key);
+    if (k.menu >= 0) {
+      EXPECT_TRUE(PumpUntil([&] { return bar.m_popup.GetSafeHwnd() != nullptr; })) << static_cast<char>(k.key);
+      EXPECT_EQ(bar.m_currentItem, k.menu) << static_cast<char>(k.key);
+      bar.CloseMenus();
+    } else {
+      AfxPumpPending();
+      EXPECT_EQ(bar.m_popup.GetSafeHwnd(), nullptr) << static_cast<char>(k.key);
+    }
+  }
+  // Nothing ran: no message, no undo step, the song and the choice as they were.
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EXPECT_EQ(host->UndoSteps(), 0);
+  EXPECT_EQ(host->Dump(), before);
+  EXPECT_EQ(panel->m_instCombo.GetCurSel(), kCheck);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
 }
 
 TEST(PanelValues, BeatNotesAndFolders) {
