@@ -164,9 +164,7 @@ void CWaveBlendDoc::OnDisconnect() {
 }
 
 HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
-  // The document's values beside the mixer; the song keeps the mixer whatever became of them.
-  zep::mixer::SaveDocParams(root, m_docParams);
-  return m_mixer && m_mixer->MainUnit() ? m_mixer->SaveToStorage(root) : S_OK;
+  return zep::mixer::SaveMixerState(root, m_docParams, m_mixer && m_mixer->MainUnit() ? m_mixer.get() : nullptr);
 }
 
 // A state without the mixer keeps the default mixer that Start builds. The stored effects are

@@ -145,6 +145,12 @@ HRESULT SaveDocParams(IStorage* storage, const DocParams& params) {
   return FAILED(first) ? first : second;
 }
 
+HRESULT SaveMixerState(IStorage* root, const DocParams& params, CMixer* mixer) {
+  const HRESULT values = SaveDocParams(root, params);
+  if (FAILED(values)) return values;
+  return mixer ? mixer->SaveToStorage(root) : S_OK;
+}
+
 void LoadDocParams(IStorage* storage, DocParams* params) {
   if (!storage || !params) return;
   std::vector<BYTE> bytes;

@@ -65,6 +65,10 @@ struct DocParams {
   int32_t sendShown = 1;
 };
 HRESULT SaveDocParams(IStorage* storage, const DocParams& params);
+// The song's state of the mixer: the document values, then the mixer (none: only the values).
+// A part that cannot be written fails the save, so the song keeps its old file.
+class CMixer;
+HRESULT SaveMixerState(IStorage* root, const DocParams& params, CMixer* mixer);
 void LoadDocParams(IStorage* storage, DocParams* params);
 HRESULT OpenSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
 

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/com/Object.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
@@ -189,4 +191,67 @@ TEST(DocParams, TheSongKeepsItsIdAndWhetherTheSendSectionShows) {
   old->Release();
 }
 
+// A storage whose elements of the given names cannot be created; everything else is the real one's.
+class RefusingStorage final : public zep::com::Implements<IStorage> {
+ public:
+  RefusingStorage(IStorage* real, std::vector<std::string> refused) : m_real(real), m_refused(std::move(refused)) {
+    m_real->AddRef();
+  }
+  ~RefusingStorage() override { m_real->Release(); }
+  STDMETHODIMP CreateStream(const OLECHAR* name, DWORD mode, DWORD a, DWORD b, IStream** out) override {
+    return Refused(name) ? STG_E_WRITEFAULT : m_real->CreateStream(name, mode, a, b, out);
+  }
+  STDMETHODIMP OpenStream(const OLECHAR* name, void* a, DWORD mode, DWORD b, IStream** out) override {
+    return m_real->OpenStream(name, a, mode, b, out);
+  }
+  STDMETHODIMP CreateStorage(const OLECHAR* name, DWORD mode, DWORD a, DWORD b, IStorage** out) override {
+    return Refused(name) ? STG_E_WRITEFAULT : m_real->CreateStorage(name, mode, a, b, out);
+  }
+  STDMETHODIMP OpenStorage(const OLECHAR* name, IStorage* p, DWORD mode, SNB x, DWORD a, IStorage** out) override {
+    return m_real->OpenStorage(name, p, mode, x, a, out);
+  }
+  STDMETHODIMP CopyTo(DWORD n, const IID* iids, SNB x, IStorage* to) override { return m_real->CopyTo(n, iids, x, to); }
+  STDMETHODIMP MoveElementTo(const OLECHAR* name, IStorage* to, const OLECHAR* as, DWORD flags) override {
+    return m_real->MoveElementTo(name, to, as, flags);
+  }
+  STDMETHODIMP Commit(DWORD flags) override { return m_real->Commit(flags); }
+  STDMETHODIMP Revert() override { return m_real->Revert(); }
+  STDMETHODIMP EnumElements(DWORD a, void* b, DWORD c, IEnumSTATSTG** out) override { return m_real->EnumElements(a, b, c, out); }
+  STDMETHODIMP DestroyElement(const OLECHAR* name) override { return m_real->DestroyElement(name); }
+  STDMETHODIMP RenameElement(const OLECHAR* from, const OLECHAR* to) override { return m_real->RenameElement(from, to); }
+  STDMETHODIMP SetElementTimes(const OLECHAR* name, const FILETIME* c, const FILETIME* a, const FILETIME* m) override {
+    return m_real->SetElementTimes(name, c, a, m);
+  }
+  STDMETHODIMP SetClass(REFCLSID clsid) override { return m_real->SetClass(clsid); }
+  STDMETHODIMP SetStateBits(DWORD bits, DWORD mask) override { return m_real->SetStateBits(bits, mask); }
+  STDMETHODIMP Stat(STATSTG* st, DWORD flags) override { return m_real->Stat(st, flags); }
+
+ private:
+  bool Refused(const OLECHAR* name) const {
+    for (const std::string& r : m_refused)
+      if (OleName(r) == name) return true;
+    return false;
+  }
+  IStorage* m_real;
+  std::vector<std::string> m_refused;
+};
+
 }  // namespace
+
+// The song's state fails to save when the document values or the mixer cannot be written, and
+// saves with all of them.
+TEST_F(ModelTest, TheSongsMixerStateFailsToSaveWhenAnyPartCannotBeWritten) {
+  struct Case {
+    const char* refused;
+    bool saved;
+  };
+  for (const Case& c : {Case{"", true}, Case{"DOCPARAMS", false}, Case{"SENDDISP", false}, Case{"MIXER0", false}}) {
+    SCOPED_TRACE(c.refused);
+    IStorage* real = NewStorage();
+    IStorage* song = new RefusingStorage(real, {c.refused});
+    song->AddRef();
+    EXPECT_EQ(SUCCEEDED(SaveMixerState(song, {5, 1}, mixer.get())), c.saved);
+    song->Release();
+    real->Release();
+  }
+}
