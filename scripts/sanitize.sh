@@ -2,7 +2,8 @@
 # Builds the tests with sanitizers, each kind in its own tree, and runs them:
 #   address  ASan + UBSan, every test of the tree (build-asan, shared with the fuzz targets; the
 #            tree and the run of scripts/test.sh, and so of CI)
-#   thread   TSan, the engine, media, files, transport, song, score data and plug-in loading tests (build-tsan)
+#   thread   TSan, the engine, media, files, transport, song, score data, plug-in loading and mixing
+#            engine streaming tests (build-tsan)
 # Usage: scripts/sanitize.sh [address|thread|all] [extra ctest arguments]
 # Environment: ZEP_JOBS (build and test jobs, default 4), ZEP_ASAN_BUILD, ZEP_TSAN_BUILD.
 set -euo pipefail
@@ -37,7 +38,7 @@ run_address() {
 
 run_thread() {
   local out=${ZEP_TSAN_BUILD:-$src/build-tsan}
-  local tests=(engine_tests media_wave_tests media_midi_tests media_midi_sync_tests media_asio_tests files_tests transport_tests song_tests scoredata_tests host_vst_thread_tests)
+  local tests=(engine_tests media_wave_tests media_midi_tests media_midi_sync_tests media_asio_tests files_tests transport_tests song_tests scoredata_tests host_vst_thread_tests waveblend_engine_thread_tests)
   # The engine tests load the engine and driver modules, the score data tests register theirs.
   "$src/scripts/sanitized-tree.sh" "$out" thread "${tests[@]}" EngineHub zepasio ScoreData zepregsvr
   local pattern
