@@ -485,8 +485,13 @@ bool CWaveBlendDoc::FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec
 const zep::vst::VstTimeInfo* CWaveBlendDoc::GetVstTime(const void* client, int32_t filter) {
   DWORD bits = 0;
   if (Transport(&bits)) m_vstTime.SetTransport(bits);
-  m_vstTime.SetPosition(m_played.load());
   return m_vstTime.GetTimeInfo(client, filter);
+}
+
+int CWaveBlendDoc::AudioFormatWord(int word) {
+  DWORD format[3] = {};
+  if (!GetSongData(MPDATA_AUDIOCLIENTINFO, 0, nullptr, sizeof format, format)) return 0;
+  return static_cast<int>(std::min<DWORD>(format[word], 0x7FFFFFFF));
 }
 
 void CWaveBlendDoc::ShowError(UINT stringId, const std::string& name) {
@@ -611,10 +616,14 @@ void CWaveBlendDoc::VstIdlePass() {
 STDMETHODIMP CWaveBlendDoc::ClientModePart::ProcessEvents(IMPEventListLocal* events, EventRange* range) {
   if (!events || !range) return E_POINTER;
   if (!(range->occasions & MPOCCASION_AUDIOBLOCK)) return ProcessInputEvents(events, range);
-  // The audio stream's block: the plug-ins' MIDI and the strips' automation.
+  // The audio stream's block: where the song stands for the plug-ins' time answers (the block's
+  // start in samples when the host gives one; a locate or a loop moves it), the plug-ins' MIDI
+  // at its frame offsets and the strips' automation.
+  const bool frames = range->format == MPTIME_TICKS;
+  if (frames) Doc()->m_vstTime.SetPosition(range->start);
   {
     std::lock_guard<std::mutex> g(Doc()->m_midiLock);
-    for (zep::mixvst::CVstClient* client : Doc()->m_midiClients) client->ProcessHostEvents(events, false);
+    for (zep::mixvst::CVstClient* client : Doc()->m_midiClients) client->ProcessHostEvents(events, frames);
   }
   Doc()->QueuePortEvents(events);
   return S_OK;
@@ -684,7 +693,7 @@ bool CWaveBlendDoc::MeasureStart(int64_t ticks, int64_t* start) {
   int measure = 0, beat = 0;
   UINT tick = 0;
   return TicksToPosition(ticks, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
-         PositionToTicks(measure, 0, 0, start, MPTIME_TICKS, 0);
+         PositionToTicks(measure, 1, 0, start, MPTIME_TICKS, 0);  // beats count from 1
 }
 
 bool CWaveBlendDoc::Loop(int64_t* start, int64_t* end) {
@@ -1032,13 +1041,11 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::MixRecord(const AudioMixRecord* record) {
   // The streaming thread: no module state switch, nothing but the mix.
   CMixer* mixer = Doc()->m_mixer.get();
-  if (record && record->channelCount) Doc()->m_played += record->frames;
   return mixer ? mixer->ProcessBuffer(record) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::BeginStreaming() {
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
-  Doc()->m_played = 0;
   return Doc()->m_mixer ? Doc()->m_mixer->BeginStreaming() : E_NOTIMPL;
 }
 

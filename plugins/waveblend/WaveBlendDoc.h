@@ -157,6 +157,9 @@ class CWaveBlendDoc : public CPersistDoc,
   // The VST clients' side: the song's time, names, messages and the MIDI link through the host.
   zep::mixfx::CVstTimeInfoMap& VstTime() override { return m_vstTime; }
   const zep::vst::VstTimeInfo* GetVstTime(const void* client, int32_t filter) override;
+  // The host's audio latencies in samples, 0 when it does not tell them.
+  int InputLatency() override { return AudioFormatWord(0); }
+  int OutputLatency() override { return AudioFormatWord(1); }
   std::string PlugName(const zep::mixer::InsertEffectSpec& spec) const override { return GetPlugName(spec); }
   void ShowError(UINT stringId, const std::string& name) override;
   bool RegisterMidi(zep::mixvst::CVstClient* client, const std::string& name, GUID* owner, int* port,
@@ -349,8 +352,7 @@ class CWaveBlendDoc : public CPersistDoc,
   // The module file of the VST effect being created, which the engine reads during the request.
   std::string m_modulePath;
   zep::mixfx::CVstTimeInfoMap m_vstTime{this};
-  // Samples played since streaming began: the position the plug-ins are told.
-  std::atomic<int64_t> m_played{0};
+  int AudioFormatWord(int word);
   ClientModePart m_clientMode{this};
   // The clients registered as MIDI destinations, reached from the host's event thread.
   std::mutex m_midiLock;

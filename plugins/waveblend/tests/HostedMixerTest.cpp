@@ -6,18 +6,22 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "interfaces/MPGuids.h"
+#include "main/host/vst/tests/FixtureLoader.h"
 #include "interfaces/PlugScan.h"
 #include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "main/transport/SoftSynthFeed.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/MessageLoop.h"
@@ -154,6 +158,62 @@ class HostedMixer : public ::testing::Test {
     IMPMixerClient* mixer = doc.GetMixerClient();
     return mixer && mixer->Start() == S_OK ? mixer : nullptr;
   }
+
+  // The instrument entry of the song's scanner added to the mixer's rack, as the song asks for it.
+  static bool AddInstrument(CBrevanoDoc& doc, DWORD entry) {
+    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+    const DWORD add[2] = {0, entry};
+    return data && data->SetMixerData(&MIXERDATA_SOFTSYNTH, 0, 0, sizeof add, add) == S_OK;
+  }
+
+  // A private home with one VST folder the test fills, scanned by the program's scanner module;
+  // HOME points there while it lives (what a plug-in writes stays in it).
+  class VstHome {
+   public:
+    VstHome() {
+      char dir[] = "/tmp/zephostedvstXXXXXX";
+      if (!mkdtemp(dir)) return;
+      m_dir = dir;
+      m_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+      setenv("HOME", dir, 1);
+      std::system(("mkdir -p " + Folder() + " " + m_dir + "/.local/share").c_str());
+    }
+    ~VstHome() {
+      if (m_scan) m_scan->Release();
+      if (m_dir.empty()) return;
+      setenv("HOME", m_home.c_str(), 1);
+      std::system(("rm -rf " + m_dir).c_str());
+    }
+    std::string Folder() const { return m_dir + "/vst"; }
+    const std::string& Module() const { return m_module; }
+    bool Link(const std::string& plugin) {
+      m_module = Folder() + "/" + plugin.substr(plugin.rfind('/') + 1);
+      return !m_dir.empty() && std::system(("ln -s " + plugin + " " + m_module).c_str()) == 0;
+    }
+    // A copy of the module with the shape a scanner's probe of it takes.
+    bool Copy(const std::string& plugin, const std::string& shape) {
+      m_module = Folder() + "/instrument.so";
+      if (m_dir.empty() || std::system(("cp " + plugin + " " + m_module).c_str()) != 0) return false;
+      std::ofstream(Folder() + "/instrument.shape") << shape;
+      return true;
+    }
+    IPlugScan* Scan() {
+      void* scanModule = dlopen((BinDir() + "/PlugScan.so").c_str(), RTLD_NOW);
+      auto reg = scanModule ? reinterpret_cast<HRESULT (*)()>(dlsym(scanModule, "DllRegisterServer")) : nullptr;
+      if (!reg || reg() != S_OK) return nullptr;
+      if (CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&m_scan)) != S_OK)
+        return nullptr;
+      const std::string folder = Folder();
+      const std::u16string wide(folder.begin(), folder.end());
+      if (m_scan->AddVstFolder(reinterpret_cast<LPCWSTR>(wide.c_str()), 0) != S_OK) return nullptr;
+      m_scan->Scan();
+      return m_scan;
+    }
+
+   private:
+    std::string m_dir, m_home, m_module;
+    IPlugScan* m_scan = nullptr;
+  };
 
   waveblendtest::HostedModule m_hosted;
   App m_app;
@@ -468,23 +528,10 @@ TEST_F(HostedMixer, AStoredInputIsFoundByItsDeviceAndNumber) {
 TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
   constexpr char kInstrument[] = "/usr/lib/vst/amsynth_vst.so";
   ZEP_REQUIRE_TOOL(access(kInstrument, R_OK) == 0, std::string(kInstrument) + " (scripts/packages/vst.txt)");
-  char dir[] = "/tmp/zephostedvstXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string folder = std::string(dir) + "/vst";
-  ASSERT_EQ(std::system(("mkdir -p " + folder + " " + dir + "/.local/share && ln -s " + kInstrument + " " + folder + "/").c_str()), 0);
-  // What the plug-in writes goes to a private home.
-  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", dir, 1);
-  void* scanModule = dlopen((BinDir() + "/PlugScan.so").c_str(), RTLD_NOW);
-  ASSERT_NE(scanModule, nullptr) << dlerror();
-  auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(scanModule, "DllRegisterServer"));
-  ASSERT_TRUE(reg && reg() == S_OK);
-  IPlugScan* scan = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&scan)),
-            S_OK);
-  const std::u16string wide(folder.begin(), folder.end());
-  ASSERT_EQ(scan->AddVstFolder(reinterpret_cast<LPCWSTR>(wide.c_str()), 0), S_OK);
-  scan->Scan();
+  VstHome home;
+  ASSERT_TRUE(home.Link(kInstrument));
+  IPlugScan* scan = home.Scan();
+  ASSERT_NE(scan, nullptr);
   LONG instruments = 0;
   ASSERT_EQ(scan->GetCount(PLUGSCAN_VST_INSTRUMENT, &instruments), S_OK);
   ASSERT_EQ(instruments, 1);
@@ -504,16 +551,89 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
     ASSERT_NE(mixer, nullptr);
     ASSERT_NE(doc.GetOutputPortMap(), nullptr);
     EXPECT_EQ(instrumentPorts(doc), 0);
-    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
-    ASSERT_NE(data, nullptr);
-    const DWORD add[2] = {0, 0};
-    ASSERT_EQ(data->SetMixerData(&MIXERDATA_SOFTSYNTH, 0, 0, sizeof add, add), S_OK);
+    ASSERT_TRUE(AddInstrument(doc, 0));
     EXPECT_EQ(instrumentPorts(doc), 1) << "the instrument's MIDI port in the song";
   }
   m_app.m_scan = nullptr;
-  scan->Release();
-  setenv("HOME", home.c_str(), 1);
-  std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// An instrument asks for the song's time while the program plays the song's blocks through its
+// soft-synth feed: the position it is told is the block's place in the song, in samples, with the
+// quarters, the bar and the loop read from the song, whether play started mid-song, jumped to
+// another place or went round the loop.
+TEST_F(HostedMixer, APluginIsToldTheSongPositionOfTheBlockBeingPlayed) {
+  VstHome home;
+  const std::string fixture = BinDir() + "/vstfixtures/zep_vst_fixture.so";
+  ASSERT_TRUE(home.Copy(fixture, "inputs=0 outputs=2 flags=" + std::to_string(zep::vst::effFlagsCanReplacing | zep::vst::effFlagsIsSynth)));
+  // The copy the engine loads is the one opened here, shaped as an instrument before it loads.
+  void* module = dlopen(home.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto configure = reinterpret_cast<void (*)(const zep::vst::fixture::Config*)>(dlsym(module, "ZepFixtureConfigure"));
+  auto ask = reinterpret_cast<intptr_t (*)(int32_t, int32_t, intptr_t, void*)>(dlsym(module, "ZepFixtureAskHost"));
+  ASSERT_TRUE(configure && ask);
+  zep::vst::fixture::Config shape = zep::vsthost::test::DefaultConfig();
+  shape.numInputs = 0;
+  shape.flags |= zep::vst::effFlagsIsSynth;
+  configure(&shape);
+  IPlugScan* scan = home.Scan();
+  ASSERT_NE(scan, nullptr);
+  m_app.m_scan = scan;
+  m_app.AddPorts(1, 2);
+  {
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    const double rate = doc.GetSampleRate();
+    ASSERT_GT(rate, 0.0);
+    CBrevanoDoc::LocatorRange loop;
+    loop.on = TRUE;
+    loop.start = 2 * 960;  // one to three seconds at 120 beats a minute
+    loop.end = 6 * 960;
+    doc.SetLocatorRange(loop);
+
+    zep::transport::SoftSynthEventFeed feed;
+    constexpr UINT kFrames = 256;
+    ASSERT_TRUE(feed.Setup(&doc, doc.GetMasterPluginManager(), static_cast<UINT>(rate), kFrames));
+    feed.RefreshTargets();
+    using namespace zep::vst;
+    constexpr int kWanted = kVstPpqPosValid | kVstBarsValid | kVstCyclePosValid | kVstTempoValid;
+    const auto r = static_cast<int64_t>(rate);
+    struct Case {
+      const char* what;
+      std::vector<std::pair<int64_t, int64_t>> spans;  // the song's frames the blocks play: first, count
+      int skip;                                         // blocks played before the one asked about
+      int64_t frame;                                    // where that block starts
+    };
+    const Case cases[] = {
+        {"started at 5 s", {{5 * r, r}}, 0, 5 * r},
+        {"one block on", {{5 * r, r}}, 1, 5 * r + kFrames},
+        {"located from 7 s to 2.5 s", {{7 * r, 2 * kFrames}, {5 * r / 2, r}}, 2, 5 * r / 2},
+        // The block that reaches the loop's end plays its last 64 frames, then the loop's start.
+        {"round the loop", {{3 * r - 64, 64}, {r, r}}, 1, r + kFrames - 64},
+    };
+    // A frame as the transport's time (100 ns), rounded up so that it converts back to itself.
+    const auto time = [r](int64_t frame) { return (frame * 10000000 + r - 1) / r; };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      feed.ResetPosition();
+      for (const auto& [first, count] : c.spans) feed.AddTimeSpan(time(first), time(first + count));
+      for (int i = 0; i <= c.skip; ++i) ASSERT_TRUE(feed.DeliverBuffer(zep::transport::FEED_TIMED));
+      const auto* info = reinterpret_cast<const VstTimeInfo*>(ask(audioMasterGetTime, 0, kWanted, nullptr));
+      ASSERT_NE(info, nullptr);
+      EXPECT_EQ(info->samplePos, static_cast<double>(c.frame));
+      EXPECT_EQ(info->sampleRate, rate);
+      ASSERT_EQ(info->flags & kWanted, kWanted);
+      const double quarters = 2.0 * static_cast<double>(c.frame) / rate;  // 120 beats a minute
+      EXPECT_NEAR(info->ppqPos, quarters, 2.0 / 960) << "to the song's tick";
+      EXPECT_EQ(info->barStartPos, std::floor(quarters / 4) * 4) << "4/4 bars";
+      EXPECT_EQ(info->cycleStartPos, 2.0);
+      EXPECT_EQ(info->cycleEndPos, 6.0);
+      EXPECT_EQ(info->tempo, 120.0);
+    }
+  }
+  m_app.m_scan = nullptr;
+  dlclose(module);
 }
 
 // Channel requests the host makes on a thread of its own are done on the document's thread, in
