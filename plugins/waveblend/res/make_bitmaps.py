@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the mixer page's tool bar (24-bit BMP, 16 x 15 a button): Setting, Peak Hold, AUX/BUS
-and Send Section display."""
+"""Writes the mixer page's tool bar (24-bit BMP, 16 x 15 a button), in the bar's order: Setting,
+Automation Read and Write, Get and Insert Parameters, Peak Hold, AUX/BUS, Send Section display and
+Soft Synth Rack."""
 import struct
 
 
@@ -16,15 +17,39 @@ def bmp(path, w, h, pixel):
 
 
 GREY, BLACK, BLUE, RED, GREEN = (192, 192, 192), (0, 0, 0), (0, 60, 170), (200, 0, 0), (0, 130, 0)
+WHITE = (255, 255, 255)
+
+
+def arrow(x, y, head_y, down):
+    """A vertical arrow on column 7-8 whose head (5 rows) points down or up from head_y."""
+    rows = range(head_y - 4, head_y + 1) if down else range(head_y, head_y + 5)
+    if y in rows:
+        half = head_y - y if down else y - head_y
+        return 7 - half <= x <= 8 + half
+    shaft = range(3, head_y - 4) if down else range(head_y + 5, 12)
+    return y in shaft and 7 <= x <= 8
+
+
 glyphs = [
     # Setting: a slider knob on two rails
     lambda x, y: BLACK if (y in (4, 10) and 2 <= x <= 13) else BLUE if (5 <= x <= 7 and 2 <= y <= 6) or (9 <= x <= 11 and 8 <= y <= 12) else None,
+    # Automation Read: a play triangle over a moving line
+    lambda x, y: GREEN if 4 <= x <= 11 and abs(y - 6) <= (11 - x) * 2 // 3 else BLUE if y == 12 - (x % 6 > 2) and 1 <= x <= 14 else None,
+    # Automation Write: a record dot over a moving line
+    lambda x, y: RED if (x - 7.5) ** 2 + (y - 6) ** 2 <= 12 else BLUE if y == 12 - (x % 6 > 2) and 1 <= x <= 14 else None,
+    # Get Parameters: from the song (the line above) down into the strips
+    lambda x, y: BLACK if y == 1 and 2 <= x <= 13 else BLUE if arrow(x, y, 13, True) else None,
+    # Insert Parameters: from the strips up into the song (the line above)
+    lambda x, y: BLACK if y == 1 and 2 <= x <= 13 else RED if arrow(x, y, 3, False) else None,
     # Peak Hold: a meter with its held peak on top
     lambda x, y: RED if 6 <= x <= 9 and y == 2 else GREEN if 6 <= x <= 9 and 6 <= y <= 13 else None,
     # AUX/BUS: two small strips
     lambda x, y: BLUE if (x in (3, 4, 10, 11) and 2 <= y <= 12) or (y == 8 and (2 <= x <= 5 or 9 <= x <= 12)) else None,
     # Send Section display: a knob row in a frame
     lambda x, y: BLACK if (2 <= x <= 13 and y in (2, 12)) or (x in (2, 13) and 2 <= y <= 12) else BLUE if ((x - 5) ** 2 + (y - 7) ** 2 <= 4) or ((x - 10) ** 2 + (y - 7) ** 2 <= 4) else None,
+    # Soft Synth Rack: a keyboard
+    lambda x, y: BLACK if (y in (3, 12) and 1 <= x <= 14) or (x in (1, 14) and 3 <= y <= 12) or (x in (4, 7, 10) and 4 <= y <= 11)
+    or (x in (3, 5, 9, 11) and 4 <= y <= 8) else WHITE if 2 <= x <= 13 and 4 <= y <= 11 else None,
 ]
 
 

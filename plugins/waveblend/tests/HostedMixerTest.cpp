@@ -25,6 +25,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/ToolBar.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
@@ -158,6 +159,36 @@ class HostedMixer : public ::testing::Test {
     IMPMixerClient* mixer = doc.GetMixerClient();
     return mixer && mixer->Start() == S_OK ? mixer : nullptr;
   }
+
+  // The mixer's main page shown in a window of the test, as the program's plug-in frame shows
+  // it; closed again when it goes.
+  struct ShownPage {
+    bool Show(IMPMixerClient* mixer, void* module) {
+      constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
+      if (CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&object)) != S_OK)
+        return false;
+      IUnknown* doc = mixer;
+      const RECT r{0, 0, 500, 600};
+      if (object->SetObjects(1, &doc) != S_OK ||
+          !host.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 520, 640), nullptr, 0) ||
+          object->Activate(host.m_hWnd, &r, FALSE) != S_OK)
+        return false;
+      auto views = reinterpret_cast<BOOL (*)(HWND, HWND*, HWND*)>(dlsym(module, "ZepWaveBlendViews"));
+      if (!views || !views(host.m_hWnd, &channels, &master)) return false;
+      page = ::GetParent(::GetParent(channels));
+      return true;
+    }
+    ~ShownPage() {
+      if (!object) return;
+      object->Deactivate();
+      object->SetObjects(0, nullptr);
+      object->Release();
+      if (host.GetSafeHwnd()) host.DestroyWindow();
+    }
+    IPropertyPage* object = nullptr;
+    CWnd host;
+    HWND channels = nullptr, master = nullptr, page = nullptr;
+  };
 
   // The instrument entry of the song's scanner added to the mixer's rack, as the song asks for it.
   static bool AddInstrument(CBrevanoDoc& doc, DWORD entry) {
@@ -674,19 +705,9 @@ TEST_F(HostedMixer, TheMainPageBringsTheStripARequestNamesIntoView) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
-  constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
-  IPropertyPage* page = nullptr;
-  ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
-  IUnknown* object = mixer;
-  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
-  CWnd host;
-  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 520, 640), nullptr, 0));
-  const RECT r{0, 0, 500, 600};
-  ASSERT_EQ(page->Activate(host.m_hWnd, &r, FALSE), S_OK);
-  auto views = reinterpret_cast<BOOL (*)(HWND, HWND*, HWND*)>(dlsym(m_hosted.Module(), "ZepWaveBlendViews"));
-  HWND channels = nullptr, master = nullptr;
-  ASSERT_TRUE(views && views(host.m_hWnd, &channels, &master));
-  const HWND pageWindow = ::GetParent(::GetParent(channels));
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  const HWND channels = shown.channels, pageWindow = shown.page;
   auto pump = [](auto done) {
     MSG msg{};
     for (int i = 0; i < 30000 && !done(); ++i) {
@@ -718,10 +739,87 @@ TEST_F(HostedMixer, TheMainPageBringsTheStripARequestNamesIntoView) {
   ::PostMessage(pageWindow, 0x40B, 2, MAKELPARAM(1, 0));
   EXPECT_TRUE(pump(auxBusOpen));
   EXPECT_EQ(CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ), 1 + 54 * 9) << "the channel view stays";
-  page->Deactivate();
-  page->SetObjects(0, nullptr);
-  page->Release();
-  host.DestroyWindow();
+}
+
+// The states the menus and the tool bar show for the page's commands as the user works them: the
+// send section's check and its modes enabled only while it shows, one mode checked, automation
+// read and write never checked together, peak hold, Paste only with something copied; the
+// commands without a state (the rack, Get and Insert Parameters, AUX/BUS) always enabled. The
+// tool bar holds its ten buttons in their groups.
+TEST_F(HostedMixer, TheCommandsShowTheStateTheMixerIsIn) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  CWnd* page = CWnd::FromHandle(shown.page);
+  ASSERT_NE(page, nullptr);
+
+  CToolBar* bar = nullptr;
+  for (HWND w = ::GetWindow(shown.page, GW_CHILD); w && !bar; w = ::GetWindow(w, GW_HWNDNEXT))
+    for (HWND c = ::GetWindow(w, GW_CHILD); c && !bar; c = ::GetWindow(c, GW_HWNDNEXT)) bar = dynamic_cast<CToolBar*>(CWnd::FromHandle(c));
+  ASSERT_NE(bar, nullptr);
+  std::vector<UINT> buttons;
+  for (int i = 0; i < bar->GetCount(); ++i) buttons.push_back(bar->GetItemID(i));
+  EXPECT_EQ(buttons, (std::vector<UINT>{27225, 0, 27230, 27231, 0, 27229, 27237, 0, 27228, 27224, 27222, 27223}));
+
+  // One command's state as its update handler gives it (a command nobody handles is disabled).
+  struct Probe : CCmdUI {
+    int enabled = 1, checked = 0;
+    void Enable(BOOL on) override {
+      enabled = on ? 1 : 0;
+      m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int check) override { checked = check; }
+    void SetRadio(BOOL on) override { checked = on ? 1 : 0; }
+    void SetText(LPCTSTR) override {}
+  };
+  const auto state = [page](UINT id) {
+    Probe p;
+    p.m_nID = id;
+    p.DoUpdate(page, TRUE);
+    return std::string(p.enabled ? "e" : "-") + (p.checked ? "x" : ".");
+  };
+  const UINT ids[] = {27222, 27240, 27241, 27242, 27230, 27231, 27228, 27239, 27223, 27229, 27237, 27224, 27225};
+  const auto states = [&] {
+    std::string out;
+    for (UINT id : ids) out += state(id) + " ";
+    return out;
+  };
+  const auto command = [page](UINT id) { page->SendMessage(WM_COMMAND, id, 0); };
+  // Columns: send section, EFF, AUX, routing, read, write, peak hold, paste, rack, get, insert,
+  // AUX/BUS, setting.
+  ASSERT_EQ(states(), "ex ex e. e. e. e. ex -. e. e. e. e. e. ") << "a new song's mixer";
+  struct Step {
+    std::vector<UINT> commands;
+    const char* then;
+  };
+  const Step steps[] = {
+      {{27241}, "ex e. ex e. e. e. ex -. e. e. e. e. e. "},
+      {{27222}, "e. -. -x -. e. e. ex -. e. e. e. e. e. "},
+      // PageUp and PageDown step the mode only while the section shows.
+      {{27220, 27221, 27221}, "e. -. -x -. e. e. ex -. e. e. e. e. e. "},
+      {{27222, 27221}, "ex e. e. ex e. e. ex -. e. e. e. e. e. "},
+      {{27230}, "ex e. e. ex ex e. ex -. e. e. e. e. e. "},
+      {{27231}, "ex e. e. ex e. ex ex -. e. e. e. e. e. "},
+      {{27231}, "ex e. e. ex e. e. ex -. e. e. e. e. e. "},
+      {{27228}, "ex e. e. ex e. e. e. -. e. e. e. e. e. "},
+      {{27238}, "ex e. e. ex e. e. e. e. e. e. e. e. e. "},
+  };
+  for (const Step& step : steps) {
+    for (UINT id : step.commands) command(id);
+    std::string after;
+    for (UINT id : step.commands) after += std::to_string(id) + " ";
+    EXPECT_EQ(states(), step.then) << "after " << after;
+  }
+  // The tool bar shows the same states.
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  for (int i = 0; i < bar->GetCount(); ++i) {
+    const UINT id = bar->GetItemID(i), style = bar->GetButtonStyle(i);
+    if (!id) continue;
+    EXPECT_EQ((style & TBBS_DISABLED) == 0, state(id)[0] == 'e') << id;
+    EXPECT_EQ((style & TBBS_CHECKED) != 0, state(id)[1] == 'x') << id;
+  }
 }
 
 // A pair the song asks for with the user's standing choice (4) asks the user while that choice is

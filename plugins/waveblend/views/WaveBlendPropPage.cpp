@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_COMMAND(kCmdAuxBus, &CWaveBlendPropPage::OnAuxBus)
+  ON_COMMAND(kCmdSynthRack, &CWaveBlendPropPage::OnSynthRack)
   ON_COMMAND(kCmdSendSection, &CWaveBlendPropPage::OnSendSection)
   ON_COMMAND_RANGE(kCmdSendEff, kCmdSendRouting, &CWaveBlendPropPage::OnSendMode)
   ON_COMMAND_RANGE(kCmdModeUp, kCmdModeDown, &CWaveBlendPropPage::OnStepSendMode)
@@ -394,6 +395,16 @@ void CWaveBlendPropPage::SetSelection(const MixerUnitAddress& a) {
 
 void CWaveBlendPropPage::OnAuxBus() { OpenAuxBusWindow(); }
 
+void CWaveBlendPropPage::OnSynthRack() {
+  // The window plug-in of this class is the host's soft-synth rack.
+  static constexpr GUID kSynthRackWindow = {0xF4987EE8, 0x086F, 0x42E8, {0xA7, 0x4A, 0x09, 0x46, 0xCA, 0xDE, 0x1B, 0xDD}};
+  WCHAR* text = nullptr;
+  if (!m_document || FAILED(StringFromCLSID(kSynthRackWindow, &text)) || !text) return;
+  MPWINDOWREC request{text, 1, nullptr, nullptr};
+  m_document->SetSongValueC2188B21(&request);
+  CoTaskMemFree(text);
+}
+
 // Brought forward when open, else made.
 void CWaveBlendPropPage::OpenAuxBusWindow() {
   if (m_auxBus && m_auxBus->GetSafeHwnd()) {
@@ -482,7 +493,7 @@ CString CWaveBlendPropPage::KeyFilePath() { return CWaveBlendDoc::DataFilePath("
 // keys of the mixer's default table.
 void CWaveBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
   static const UINT kCommands[] = {kCmdCopy, kCmdPaste, kCmdInsertParams, kCmdModeUp, kCmdModeDown, kCmdSendSection,
-                                   kCmdAuxBus, kCmdSetting, kCmdShortcutKey, kCmdRemoteControl, kCmdPeakHold, kCmdGetParams,
+                                   kCmdSynthRack, kCmdAuxBus, kCmdSetting, kCmdShortcutKey, kCmdRemoteControl, kCmdPeakHold, kCmdGetParams,
                                    kCmdAutomationRead, kCmdAutomationWrite, kCmdMuteOff, kCmdSoloOff, kCmdManual,
                                    kCmdIndex, kCmdAbout, kCmdRight, kCmdLeft, kCmdUp, kCmdDown, kCmdAdd1,
                                    kCmdSubtract1, kCmdOpenMenu, kCmdTab, kCmdAdd10, kCmdSubtract10};

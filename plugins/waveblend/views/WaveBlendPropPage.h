@@ -28,7 +28,7 @@ inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold 
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
                       kCmdManual = 27234, kCmdIndex = 27235, kCmdShortcutKey = 27226, kCmdRemoteControl = 27227,
                       kCmdInsertParams = 27237, kCmdGetParams = 27229, kCmdAutomationRead = 27230,
-                      kCmdAutomationWrite = 27231;
+                      kCmdAutomationWrite = 27231, kCmdSynthRack = 27223;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044, kToolBar = 27043;
 
 // The frame's pane: the channel view beside the master column, which keeps its width.
@@ -81,6 +81,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnAuxBus();
+  // The host opens its soft-synth rack window.
+  afx_msg void OnSynthRack();
   afx_msg void OnSendSection();
   afx_msg void OnSendMode(UINT id);
   afx_msg void OnStepSendMode(UINT id);
