@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the mixer page's tool bar (24-bit BMP, 16 x 15 a button), in the bar's order: Setting,
 Automation Read and Write, Get and Insert Parameters, Peak Hold, AUX/BUS, Send Section display and
-Soft Synth Rack."""
+Soft Synth Rack. Only Setting, AUX/BUS and Send Section display draw in blue: the mixer's Xvfb runs
+find those three buttons by that colour."""
 import struct
 
 
@@ -34,11 +35,11 @@ glyphs = [
     # Setting: a slider knob on two rails
     lambda x, y: BLACK if (y in (4, 10) and 2 <= x <= 13) else BLUE if (5 <= x <= 7 and 2 <= y <= 6) or (9 <= x <= 11 and 8 <= y <= 12) else None,
     # Automation Read: a play triangle over a moving line
-    lambda x, y: GREEN if 4 <= x <= 11 and abs(y - 6) <= (11 - x) * 2 // 3 else BLUE if y == 12 - (x % 6 > 2) and 1 <= x <= 14 else None,
+    lambda x, y: GREEN if 4 <= x <= 11 and abs(y - 6) <= (11 - x) * 2 // 3 else BLACK if y == 12 - (x % 6 > 2) and 1 <= x <= 14 else None,
     # Automation Write: a record dot over a moving line
-    lambda x, y: RED if (x - 7.5) ** 2 + (y - 6) ** 2 <= 12 else BLUE if y == 12 - (x % 6 > 2) and 1 <= x <= 14 else None,
+    lambda x, y: RED if (x - 7.5) ** 2 + (y - 6) ** 2 <= 12 else BLACK if y == 12 - (x % 6 > 2) and 1 <= x <= 14 else None,
     # Get Parameters: from the song (the line above) down into the strips
-    lambda x, y: BLACK if y == 1 and 2 <= x <= 13 else BLUE if arrow(x, y, 13, True) else None,
+    lambda x, y: BLACK if y == 1 and 2 <= x <= 13 else GREEN if arrow(x, y, 13, True) else None,
     # Insert Parameters: from the strips up into the song (the line above)
     lambda x, y: BLACK if y == 1 and 2 <= x <= 13 else RED if arrow(x, y, 3, False) else None,
     # Peak Hold: a meter with its held peak on top
