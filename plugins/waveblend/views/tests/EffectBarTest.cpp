@@ -6,6 +6,8 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/win32/CodePage.h"
 #include "plugins/waveblend/views/EffectBar.h"
 
 using namespace zep::mixview;
@@ -142,6 +144,30 @@ TEST_F(EffectBar, TheOnOffButtonTogglesOnlyWhenReleasedOnIt) {
   EXPECT_EQ(frame.notices, (std::vector<Frame::Notice>{{kPanelId, static_cast<UINT>(NM_CLICK), 2, 1},
                                                        {kPanelId, static_cast<UINT>(NM_CLICK), 1, 1},
                                                        {kPanelId, static_cast<UINT>(NM_CLICK), 2, 0}}));
+}
+
+// The editors' bars and the Remote Control dialog's header take their font from the mixer's
+// texts: 8 point "MS Sans Serif" in English, 9 point "ＭＳ Ｐゴシック" in Japanese.
+TEST(EffectBarFont, ComesFromTheMixersTextsInEachLanguage) {
+  struct Case {
+    LANGID language;
+    const char* face;  // UTF-8
+    int tenths;
+  };
+  const Case cases[] = {{1033, "MS Sans Serif", 80}, {1041, "ＭＳ Ｐゴシック", 90}};
+  for (const Case& c : cases) {
+    AfxSetUILanguage(c.language);
+    CFont font, same;
+    CreateBarFont(&font);
+    LOGFONT got{};
+    ASSERT_TRUE(font.GetLogFont(&got));
+    EXPECT_EQ(zep::AnsiToUtf8(got.lfFaceName, c.language == 1041 ? 932 : CP_ACP), c.face) << c.language;
+    same.CreatePointFont(c.tenths, got.lfFaceName);
+    LOGFONT expected{};
+    same.GetLogFont(&expected);
+    EXPECT_EQ(got.lfHeight, expected.lfHeight) << c.language;
+  }
+  AfxSetUILanguage(1033);
 }
 
 }  // namespace
