@@ -15,6 +15,12 @@ inline constexpr const char kListWindowsSymbol[] = "ZepListWindows";
 // of rows, -1 without a list in host. A row outside the rows leaves out empty.
 using ListRowTextFn = int (*)(HWND host, int row, char* out, int size);
 inline constexpr const char kListRowTextSymbol[] = "ZepListRowText";
+// The nine texts of a row of the page as a paint pass writes them (only the location parts
+// and channel that changed since the row above, all of them on the cursor row and selected
+// rows), separated by tabs; the number of rows the page shows, -1 without a list in host. A
+// row off the page leaves out empty.
+using ListPaintedTextFn = int (*)(HWND host, int row, char* out, int size);
+inline constexpr const char kListPaintedTextSymbol[] = "ZepListPaintedText";
 // The colour a row's texts are drawn in; FALSE without the row.
 using ListRowColourFn = BOOL (*)(HWND host, int row, COLORREF* out);
 inline constexpr const char kListRowColourSymbol[] = "ZepListRowColour";

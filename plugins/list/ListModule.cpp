@@ -113,6 +113,26 @@ ZEP_EXPORT int ZepListRowText(HWND host, int row, char* out, int size) {
   return view->m_grid.RowCount();
 }
 
+ZEP_EXPORT int ZepListPaintedText(HWND host, int row, char* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CListPropPage* page = PageIn(host);
+  CListVw* view = page ? page->ActiveListView() : nullptr;
+  if (!view || !view->m_grid.m_doc) return -1;
+  if (out && size > 0) out[0] = 0;
+  CDocAccess read(view->m_grid.m_doc);
+  if (!read.IsOpen()) return -1;
+  int rows = 0;
+  view->m_grid.PaintPass(view->m_grid.DrawingHeight(), [&](int index, int, const RowTexts& texts, bool, bool) {
+    ++rows;
+    if (index != row || !out || size <= 0) return;
+    CString line;
+    for (int i = 0; i < kListColumns; ++i) line += (i ? "\t" : "") + texts.text[i];
+    strncpy(out, line, static_cast<size_t>(size - 1));
+    out[size - 1] = 0;
+  });
+  return rows;
+}
+
 ZEP_EXPORT BOOL ZepListRowColour(HWND host, int row, COLORREF* out) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CListPropPage* page = PageIn(host);

@@ -779,20 +779,10 @@ CString CListWnd::FitText(CDC* dc, const CString& text, int width, int average) 
   return text.Left(n - 2) + "..";
 }
 
-void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
-  CRect clip = clipIn;
-  clip.right = std::min<LONG>(clip.right, DrawingWidth());
-  if (!m_doc) return;
-  CDocAccess read(m_doc);
-  if (!read.IsOpen()) return;
+void CListWnd::PaintPass(int bottom, const PassRowFn& fn) {
   OwnRowTexts texts;
-  CFont* oldFont = dc->SelectObject(&m_font);
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  CPen pen(PS_SOLID, 1, kLineColour);
-  CPen* oldPen = dc->SelectObject(&pen);
-  const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
   int y = 0;
-  for (int index = m_topRow; index < RowCount() && y < clip.bottom; ++index, y += m_rowHeight) {
+  for (int index = m_topRow; index < RowCount() && y < bottom; ++index, y += m_rowHeight) {
     const ListRow& row = m_rows[static_cast<size_t>(index)];
     const bool current = IsCurrentBlockRow(row);
     const CRowItem* item = current ? FindSelectedItem(row.event) : nullptr;
@@ -800,36 +790,50 @@ void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
     bool own = false;
     if (item || index == m_cursorRow) texts.Forget();
     if (item) {
-      dc->FillSolidRect(clip.left, y, clip.Width(), m_rowHeight, kSelectionBand);
       item->GetRecord(&e);
     } else {
       if (!m_doc->GetEventEx(row.block->track->track, row.block->block, row.event, &e, 0)) break;
       e.time += row.block->record.start;
       own = true;
     }
-    if (y + m_rowHeight >= clip.top) {
-      FormatRow(texts, e, row);
-      const COLORREF oldColour = dc->SetTextColor(current ? texts.colour : kOtherBlockText);
-      int x = -m_originX;
-      for (int column = 0; column < kListColumns && x <= clip.right; ++column) {
-        const int width = m_widths.size() > static_cast<size_t>(column) ? m_widths[static_cast<size_t>(column)] : 50;
-        const CRect cell(x, y, x + width, y + m_rowHeight);
-        x += width;
-        if (cell.right < clip.left) continue;
-        CRect textRect(cell.left + average, cell.top, cell.right, cell.bottom);
-        dc->DrawText(FitText(dc, texts.text[column], width, average), &textRect,
-                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
-        if (m_gridLines) {
-          dc->MoveTo(cell.left, cell.bottom - 1);
-          dc->LineTo(cell.right - 4, cell.bottom - 1);
-        }
-      }
-      dc->SetTextColor(oldColour);
-    } else {
-      FormatRow(texts, e, row);
-    }
+    FormatRow(texts, e, row);
     if (own) CEventTransform::ClearEventRecord(e);
+    fn(index, y, texts, current, item != nullptr);
   }
+}
+
+void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
+  CRect clip = clipIn;
+  clip.right = std::min<LONG>(clip.right, DrawingWidth());
+  if (!m_doc) return;
+  CDocAccess read(m_doc);
+  if (!read.IsOpen()) return;
+  CFont* oldFont = dc->SelectObject(&m_font);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CPen pen(PS_SOLID, 1, kLineColour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
+  // Rows above the clip are formatted all the same: what a row shows depends on the rows above.
+  PaintPass(clip.bottom, [&](int, int y, const RowTexts& texts, bool current, bool banded) {
+    if (banded) dc->FillSolidRect(clip.left, y, clip.Width(), m_rowHeight, kSelectionBand);
+    if (y + m_rowHeight < clip.top) return;
+    const COLORREF oldColour = dc->SetTextColor(current ? texts.colour : kOtherBlockText);
+    int x = -m_originX;
+    for (int column = 0; column < kListColumns && x <= clip.right; ++column) {
+      const int width = m_widths.size() > static_cast<size_t>(column) ? m_widths[static_cast<size_t>(column)] : 50;
+      const CRect cell(x, y, x + width, y + m_rowHeight);
+      x += width;
+      if (cell.right < clip.left) continue;
+      CRect textRect(cell.left + average, cell.top, cell.right, cell.bottom);
+      dc->DrawText(FitText(dc, texts.text[column], width, average), &textRect,
+                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+      if (m_gridLines) {
+        dc->MoveTo(cell.left, cell.bottom - 1);
+        dc->LineTo(cell.right - 4, cell.bottom - 1);
+      }
+    }
+    dc->SetTextColor(oldColour);
+  });
   dc->SelectObject(oldPen);
   dc->SetBkMode(oldMode);
   dc->SelectObject(oldFont);
@@ -2263,7 +2267,8 @@ BOOL CListWnd::AddConductorTrack(const MPOBJECTID& ids) {
   if (!m_doc->GetTrack(ids.track, &t, kRecordFields)) return FALSE;
   POSITION block = nullptr, next = nullptr;
   _MPBLOCKINFO b{};
-  if (!m_doc->GetFirstBlock(ids.track, &block, &b, &next, kRecordFields) || !block) {
+  // The type bits choose the blocks the walk passes: without them it passes none.
+  if (!m_doc->GetFirstBlock(ids.track, &block, &b, &next, kRecordFields | MPFILTER_ALLTYPES) || !block) {
     FreeTrack(t);
     return FALSE;
   }

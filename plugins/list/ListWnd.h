@@ -99,6 +99,13 @@ class CListWnd : public CDragRollWnd {
   void FormatLocation(RowTexts& out, int64_t time);
   // The nine texts of a row as drawn (every part shown); FALSE without the row.
   BOOL RowText(int row, CString out[kListColumns], COLORREF* colour);
+  // One row of a paint pass: its index, its top in the pane, its texts as the pass wrote them
+  // and whether it is a row of the current block in the selection band.
+  using PassRowFn = std::function<void(int index, int y, const RowTexts& texts, bool current, bool banded)>;
+  // Formats the rows from the top row down to `bottom` as a paint pass does: a row repeats
+  // only the location parts and channel that changed since the row above, the cursor row and
+  // selected rows show them all. Runs inside the caller's read bracket.
+  void PaintPass(int bottom, const PassRowFn& row);
 
   // ---- cursor, scrolling, selection
   int Page() const;

@@ -52,6 +52,7 @@ struct ListModule {
   void* handle = nullptr;
   ListWindowsFn windows = nullptr;
   ListRowTextFn rowText = nullptr;
+  ListPaintedTextFn paintedText = nullptr;
   ListRowColourFn rowColour = nullptr;
   ListCursorFn cursor = nullptr;
   ListKeyFn key = nullptr;
@@ -62,12 +63,13 @@ struct ListModule {
     if (!handle) return false;
     windows = reinterpret_cast<ListWindowsFn>(dlsym(handle, kListWindowsSymbol));
     rowText = reinterpret_cast<ListRowTextFn>(dlsym(handle, kListRowTextSymbol));
+    paintedText = reinterpret_cast<ListPaintedTextFn>(dlsym(handle, kListPaintedTextSymbol));
     rowColour = reinterpret_cast<ListRowColourFn>(dlsym(handle, kListRowColourSymbol));
     cursor = reinterpret_cast<ListCursorFn>(dlsym(handle, kListCursorSymbol));
     key = reinterpret_cast<ListKeyFn>(dlsym(handle, kListKeySymbol));
     blockEntry = reinterpret_cast<ListBlockEntryFn>(dlsym(handle, kListBlockEntrySymbol));
     cellRect = reinterpret_cast<ListCellRectFn>(dlsym(handle, kListCellRectSymbol));
-    return windows && rowText && rowColour && cursor && key && blockEntry && cellRect;
+    return windows && rowText && paintedText && rowColour && cursor && key && blockEntry && cellRect;
   }
   ~ListModule() {
     if (handle) dlclose(handle);
@@ -166,12 +168,20 @@ class HostedList : public ::testing::Test {
     return frame;
   }
   // The rows of the list as drawn, each its nine texts.
-  std::vector<std::vector<std::string>> Rows(ListModule& module, HWND frame) {
+  std::vector<std::vector<std::string>> Rows(ListModule& module, HWND frame) { return Texts(module.rowText, frame); }
+  // The rows of the page as a paint pass writes them, each its nine texts.
+  std::vector<std::vector<std::string>> PaintedRows(ListModule& module, HWND frame) {
+    int top = 0;
+    module.cursor(frame, nullptr, nullptr, &top);
+    return Texts(module.paintedText, frame, top);
+  }
+  // The texts of the rows from `first` on, one call to `text` for each.
+  static std::vector<std::vector<std::string>> Texts(ListRowTextFn text, HWND frame, int first = 0) {
     std::vector<std::vector<std::string>> rows;
     char line[1024];
-    const int count = module.rowText(frame, 0, line, sizeof line);
-    for (int r = 0; r < count; ++r) {
-      module.rowText(frame, r, line, sizeof line);
+    const int count = text(frame, first, line, sizeof line);
+    for (int r = first; r < first + count; ++r) {
+      text(frame, r, line, sizeof line);
       std::vector<std::string> cells;
       std::string all = line;
       size_t start = 0;

@@ -14,6 +14,7 @@
 #include "framework/ui/ColorListDlg.h"
 #include "platform/afx/ui/ListCtrl.h"
 #include "framework/ui/KeyAssignDlg.h"
+#include "framework/ui/TrackTreeDlg.h"
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
@@ -67,6 +68,41 @@ class ListOnKinds : public HostedList {
     if (!loaded) return nullptr;
     SelectBlockOf(1);
     const HWND frame = Open(document);
+    EXPECT_NE(frame, nullptr);
+    return frame;
+  }
+  // The cursor moved to the column of its row, the cell's value box opened with Enter and the
+  // text entered; FALSE when no value box opens.
+  bool TypeIntoColumn(HWND frame, int column, const char* typed) {
+    int at = -1;
+    if (!m_list.cursor(frame, nullptr, &at, nullptr)) return false;
+    for (; at > column; --at) Key(m_list, frame, VK_LEFT);
+    for (; at < column; ++at) Key(m_list, frame, VK_RIGHT);
+    Key(m_list, frame, VK_RETURN);
+    ListWindows w{};
+    if (!m_list.windows(frame, &w) || !w.valueText) return false;
+    ::SetWindowText(w.valueText, typed);
+    ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
+    Deliver();
+    return true;
+  }
+  // The list opened on the MIDI track's block of the song after the events were put into that
+  // block in one step; null when that cannot be done.
+  HWND OpenWith(const char* csv, const std::vector<SongEventData>& added) {
+    bool loaded = LoadCsv(csv);
+    [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
+    if (!loaded) return nullptr;
+    {
+      CSongDocEdit edit(m_doc, 1, "Added");
+      for (const SongEventData& d : added)
+        if (!m_doc->InsertEvent(Tracks()[1], FirstBlock(Tracks()[1]), &d, FALSE, 0)) {
+          ADD_FAILURE() << "event of kind " << d.kind << " not put in";
+          return nullptr;
+        }
+    }
+    m_window.DispatchPosted();
+    SelectBlockOf(1);
+    const HWND frame = Open(kListDocument);
     EXPECT_NE(frame, nullptr);
     return frame;
   }
@@ -146,6 +182,127 @@ TEST_F(ListOnKinds, EachKindShowsItsTexts) {
   EXPECT_EQ(Rows(m_list, frame), expected);
 }
 
+// Events of the kinds a MIDI file seldom holds, put into the MIDI track of the kinds song one
+// measure apart: each row's type and values.
+TEST_F(ListOnKinds, TheRarerKindsShowTheirTextsAndLongDataAreCut) {
+  std::vector<BYTE> exclusive40(40), seq40(40);
+  for (size_t i = 0; i < 40; ++i) exclusive40[i] = seq40[i] = static_cast<BYTE>(i + 1);
+  exclusive40.back() = 0xF7;
+  std::string hex32, hex40;
+  for (size_t i = 0; i < 40; ++i) {
+    char b[4];
+    snprintf(b, sizeof b, "%02X ", static_cast<unsigned>(i + 1));
+    (i < 32 ? hex32 : hex40) += b;
+  }
+  hex40 = hex32 + hex40;
+  struct Case {
+    DWORD kind;
+    std::vector<BYTE> bytes;  // the four bytes, or the data of a data event
+    int gate;
+    Row shown;  // Type and the four values
+  };
+  const Case cases[] = {
+      {MPEVENT_MCI, {'p', 'l', 'a', 'y'}, 0, {"MCI", "play", "", "", ""}},
+      {MPEVENT_SEQDATA, {0x43, 0x7B, 0x01}, 0, {"SeqSpecfic", "", "43 7B 01 ", "", ""}},
+      // Sequencer-specific data are listed whole, an exclusive message's first 32 bytes only.
+      {MPEVENT_SEQDATA, seq40, 0, {"SeqSpecfic", "", hex40, "", ""}},
+      {MPEVENT_SYSEX, exclusive40, 0, {"SysEx", "", hex32 + "...", "", ""}},
+      {MPEVENT_RPN, {0, 0, 2, 0}, 0, {"RPN ", "  0", "  0", "  2", "  0"}},
+      {MPEVENT_NRPN, {1, 8, 64, 127}, 0, {"NRPN ", "  1", "  8", " 64", "127"}},
+      {MPEVENT_VOICE, {0, 1, 4, 0}, 0, {"Voice", "MSB [0]", "LSB [1]", "PC [5]", ""}},
+      // A meta event of its type byte alone has no data to list.
+      {MPEVENT_META, {0x01}, 0, {"Text Event", "", "", "", ""}},
+      {MPEVENT_NOTE, {67, 100, 0, 0}, 1, {"Note", "G3 [67]", "00:001", "100", "  0"}},
+  };
+  // From measure 4 on, after the song's own events.
+  std::vector<SongEventData> added;
+  for (const Case& c : cases) {
+    SongEventData d{};
+    d.time = 3840 * static_cast<int>(3 + added.size());
+    d.kind = c.kind;
+    d.value = c.gate;
+    if (IsDataEventKind(c.kind)) {
+      d.size = static_cast<DWORD>(c.bytes.size());
+      d.data = const_cast<BYTE*>(c.bytes.data());
+    } else {
+      std::copy(c.bytes.begin(), c.bytes.end(), d.bytes);
+    }
+    added.push_back(d);
+  }
+  const HWND frame = OpenWith(kKindsCsv, added);
+  if (!frame) return;
+  const std::vector<Row> rows = Rows(m_list, frame);
+  ASSERT_EQ(rows.size(), 9 + std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Row& row = rows[9 + i];
+    EXPECT_EQ(row[0], (i < 6 ? "000" : "00") + std::to_string(4 + i)) << cases[i].shown[0];
+    EXPECT_EQ(Row(row.begin() + 4, row.end()), cases[i].shown) << i;
+  }
+}
+
+// In time display the location is minutes, seconds and milliseconds at the song's tempo (120 a
+// minute: a beat is half a second).
+TEST_F(ListOnKinds, TheTimeDisplayShowsMinutesSecondsAndMilliseconds) {
+  // Two minutes, one second and a quarter of a second in.
+  SongEventData late{};
+  late.time = (2 * 120 + 2) * 960 + 480;
+  late.kind = MPEVENT_CHANPRESSURE;
+  late.bytes[0] = 9;
+  const HWND frame = OpenWith(kKindsCsv, {late});
+  if (!frame) return;
+  auto locations = [&] {
+    std::vector<std::string> out;
+    for (const Row& r : Rows(m_list, frame)) out.push_back(r[0] + ":" + r[1] + ":" + r[2]);
+    return out;
+  };
+  const std::vector<std::string> measures = {"0001:01:000", "0001:01:000", "0001:01:000", "0001:02:000", "0001:03:000",
+                                             "0001:03:000", "0001:03:000", "0001:04:000", "0002:01:000", "0061:03:480"};
+  const std::vector<std::string> times = {"0000:00:000", "0000:00:000", "0000:00:000", "0000:00:500", "0000:01:000",
+                                          "0000:01:000", "0000:01:000", "0000:01:500", "0000:02:000", "0002:01:250"};
+  ASSERT_EQ(locations(), measures);
+  Command(m_list, frame, list::kCmdTimeDisplay);
+  EXPECT_TRUE(Update(m_list, frame, list::kCmdTimeDisplay).enabled);
+  EXPECT_EQ(locations(), times);
+  Command(m_list, frame, list::kCmdTimeDisplay);
+  EXPECT_EQ(locations(), measures);
+}
+
+// A row shows only the location parts and the channel that differ from the row above it: a new
+// measure all three parts, a new beat the beat and tick, a new tick the tick alone. The cursor
+// row shows them all, and the row after it compares with it.
+TEST_F(ListOnKinds, ARowRepeatsOnlyTheLocationPartsAndChannelThatChanged) {
+  const char* csv =
+      "0, 0, Header, 1, 2, 480\n"
+      "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+      "2, 0, Start_track\n"
+      "2, 0, Note_on_c, 0, 60, 90\n2, 0, Note_on_c, 0, 62, 90\n2, 60, Note_on_c, 0, 64, 90\n"
+      "2, 480, Note_on_c, 1, 65, 90\n2, 1920, Note_on_c, 1, 67, 90\n2, 1920, Note_on_c, 0, 69, 90\n"
+      "2, 2400, Note_off_c, 0, 60, 0\n2, 2400, Note_off_c, 0, 62, 0\n2, 2400, Note_off_c, 0, 64, 0\n"
+      "2, 2400, Note_off_c, 1, 65, 0\n2, 2400, Note_off_c, 1, 67, 0\n2, 2400, Note_off_c, 0, 69, 0\n"
+      "2, 2400, End_track\n0, 0, End_of_file\n";
+  const HWND frame = OpenOnKinds(kListDocument, csv);
+  if (!frame) return;
+  auto painted = [&] {
+    std::vector<std::string> out;
+    for (const Row& r : PaintedRows(m_list, frame)) out.push_back(r[0] + "|" + r[1] + "|" + r[2] + "|" + r[3] + " " + r[5]);
+    return out;
+  };
+  Key(m_list, frame, VK_DOWN);
+  Key(m_list, frame, VK_UP);
+  int row = -2;
+  ASSERT_TRUE(m_list.cursor(frame, &row, nullptr, nullptr));
+  ASSERT_EQ(row, 0);
+  const std::vector<std::string> fromTheTop = {"0001|01|000|1 C3 [60]", "||| D3 [62]",     "||120| E3 [64]",
+                                               "|02|000|2 F3 [65]",     "0002|01|000| G3 [67]", "|||1 A3 [69]"};
+  EXPECT_EQ(painted(), fromTheTop);
+  Key(m_list, frame, VK_DOWN);
+  const std::vector<std::string> onTheSecond = {"0001|01|000|1 C3 [60]", "0001|01|000|1 D3 [62]", "||120| E3 [64]",
+                                                "|02|000|2 F3 [65]",     "0002|01|000| G3 [67]",  "|||1 A3 [69]"};
+  EXPECT_EQ(painted(), onTheSecond);
+  // Every row as drawn alone shows all its parts.
+  for (const Row& r : Rows(m_list, frame)) EXPECT_EQ(r[0].size() + r[1].size() + r[2].size(), 9u) << r[5];
+}
+
 TEST_F(ListOnKinds, ConductorListOpensOnTheConductorTracksFirstBlockAlone) {
   // With a MIDI block selected the event list shows it; the conductor list still shows the
   // conductor track.
@@ -162,6 +319,53 @@ TEST_F(ListOnKinds, ConductorListOpensOnTheConductorTracksFirstBlockAlone) {
   EXPECT_EQ(m_condList.blockEntry(frame, 0, entry, sizeof entry, &selected), 1);
   EXPECT_EQ(selected, 0);
   EXPECT_STREQ(entry, "Master Track");
+}
+
+// In Select Block the conductor list's conductor track stays as it is, whatever the space bar
+// or Clear All do to it; in the event list it is switched like any track.
+TEST_F(ListOnKinds, SelectBlockOfTheConductorListKeepsTheConductorTrack) {
+  const HWND listFrame = OpenOnKinds(kListDocument);
+  if (!listFrame) return;
+  const HWND conductorFrame = Open(kCondListDocument);
+  ASSERT_NE(conductorFrame, nullptr);
+  enum Action { kSpaceOnConductor, kClearAll };
+  struct Case {
+    const char* name;
+    ListModule& module;
+    HWND frame;
+    Action action;
+    size_t rows;  // after OK
+  };
+  const Case cases[] = {
+      {"List, space", m_list, listFrame, kSpaceOnConductor, 3 + 9},  // the conductor's rows join
+      {"List, Clear All", m_list, listFrame, kClearAll, 0},
+      {"CondList, space", m_condList, conductorFrame, kSpaceOnConductor, 3},
+      {"CondList, Clear All", m_condList, conductorFrame, kClearAll, 3},
+  };
+  ASSERT_EQ(Rows(m_condList, conductorFrame).size(), 3u);
+  for (const Case& c : cases) {
+    Action action = c.action;
+    std::string conductorItem;
+    m_whileOpen = [&](HWND dialog) {
+      const HWND treeWnd = ::GetDlgItem(dialog, IDC_TRACK_TREE);
+      if (!treeWnd) return;
+      auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(treeWnd));
+      const HTREEITEM conductor = tree->GetRootItem();
+      conductorItem = static_cast<LPCTSTR>(tree->GetItemText(conductor));
+      if (action == kSpaceOnConductor) {
+        tree->SelectItem(conductor);
+        ::PostMessage(treeWnd, WM_KEYDOWN, VK_SPACE, 0);
+      } else {
+        ::PostMessage(dialog, WM_COMMAND, IDC_TRACK_TREE_NONE, 0);
+      }
+    };
+    m_dialogs.clear();
+    Command(c.module, c.frame, list::kCmdSelectBlock);
+    m_whileOpen = nullptr;
+    EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Select Block"})) << c.name;
+    EXPECT_EQ(conductorItem, "Master Track") << c.name;
+    EXPECT_EQ(Rows(c.module, c.frame).size(), c.rows) << c.name;
+  }
 }
 
 // The velocities of the MIDI track's notes, in song order.
@@ -223,6 +427,39 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSongThatUndoAndRedoName
   }
 }
 
+// A value typed into a row of another kind than a note sounds the event as it now is.
+TEST_F(ListOnKinds, AValueTypedIntoAnyRowSoundsTheChangedEvent) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  AttachedEngine attached(m_doc);
+  struct Case {
+    int row, column;
+    const char* typed;
+    std::vector<int> sent;  // kind and the bytes the event has now
+  };
+  const Case cases[] = {
+      {1, 6, "64", {MPEVENT_CONTROL, 7, 64}},
+      {3, 5, "0", {MPEVENT_PITCHBEND, 0x00, 0x40}},
+      {4, 6, "100", {MPEVENT_POLYPRESSURE, 61, 100}},
+      {5, 5, "20", {MPEVENT_CHANPRESSURE, 20, 0}},
+  };
+  for (const Case& c : cases) {
+    int row = -1;
+    ASSERT_TRUE(m_list.cursor(frame, &row, nullptr, nullptr));
+    for (; row < c.row; ++row) Key(m_list, frame, VK_DOWN);
+    m_doc->TakeCollectedEvents();  // what moving the cursor sounded
+    ASSERT_TRUE(TypeIntoColumn(frame, c.column, c.typed)) << c.typed;
+    int column = -1;
+    ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+    ASSERT_EQ(row, c.row);
+    ASSERT_EQ(column, c.column);
+    std::vector<std::vector<int>> sent;
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+      sent.push_back({static_cast<int>(e.kind), e.bytes[0], e.bytes[1]});
+    EXPECT_EQ(sent, std::vector<std::vector<int>>{c.sent}) << Rows(m_list, frame)[static_cast<size_t>(c.row)][4];
+  }
+}
+
 // A location typed in L1 or L2: its digit groups set measure, beat and tick from the column on;
 // the parts not typed keep their values. The note goes to the end of the list each time.
 TEST_F(ListOnKinds, ALocationTypedInTheFirstOrSecondColumnSetsThePartsFromThereOn) {
@@ -244,17 +481,7 @@ TEST_F(ListOnKinds, ALocationTypedInTheFirstOrSecondColumnSetsThePartsFromThereO
   for (const Case& c : cases) {
     if (!first) Key(m_list, frame, VK_END);
     first = false;
-    int column = -1;
-    ASSERT_TRUE(m_list.cursor(frame, nullptr, &column, nullptr));
-    for (; column > c.column; --column) Key(m_list, frame, VK_LEFT);
-    for (; column < c.column; ++column) Key(m_list, frame, VK_RIGHT);
-    Key(m_list, frame, VK_RETURN);
-    ListWindows w{};
-    ASSERT_TRUE(m_list.windows(frame, &w));
-    ASSERT_NE(w.valueText, nullptr) << c.typed;
-    ::SetWindowText(w.valueText, c.typed);
-    ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
-    Deliver();
+    ASSERT_TRUE(TypeIntoColumn(frame, c.column, c.typed)) << c.typed;
     std::vector<int> notes;
     for (const SongEventData& e : Events(1))
       if (e.kind == MPEVENT_NOTE && e.bytes[0] == 60) notes.push_back(e.time);
@@ -1083,23 +1310,14 @@ const char* kSlowCsv =
 // minute: a second), ends it with a note-off of its off velocity, and sounds a note's trailing
 // bytes first as an exclusive message of their own.
 TEST_F(ListOnKinds, TheMonitoredNoteLastsItsGateAtTheSongsTempo) {
-  bool loaded = LoadCsv(kSlowCsv);
-  [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
-  if (!loaded) return;
-  {
-    BYTE bytes[] = {0, 67, 100, 20, 0xE0, 0x01, 0, 0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    SongEventData plus{};
-    plus.time = 1920;
-    plus.kind = MPEVENT_SEQDATA;
-    plus.size = sizeof bytes;
-    plus.data = bytes;
-    CSongDocEdit edit(m_doc, 1, "Note+");
-    ASSERT_NE(m_doc->InsertEvent(Tracks()[1], FirstBlock(Tracks()[1]), &plus, FALSE, 0), nullptr);
-  }
-  m_window.DispatchPosted();
-  SelectBlockOf(1);
-  const HWND frame = Open(kListDocument);
-  ASSERT_NE(frame, nullptr);
+  BYTE bytes[] = {0, 67, 100, 20, 0xE0, 0x01, 0, 0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  SongEventData plus{};
+  plus.time = 1920;
+  plus.kind = MPEVENT_SEQDATA;
+  plus.size = sizeof bytes;
+  plus.data = bytes;
+  const HWND frame = OpenWith(kSlowCsv, {plus});
+  if (!frame) return;
   ASSERT_EQ(Rows(m_list, frame).at(1).at(4), "Note+");
   AttachedEngine attached(m_doc);
   m_doc->TakeCollectedEvents();

@@ -55,9 +55,10 @@ class ListRefresh : public HostedList {
   // The song's notifications handed to the list, without running its posted pass.
   void Hints() { m_window.DispatchPosted(); }
   // Runs the passes the list has posted itself; how many there were.
-  int RunPasses(HWND frame) {
+  int RunPasses(HWND frame) { return RunPasses(m_list, frame); }
+  int RunPasses(ListModule& module, HWND frame) {
     ListWindows w{};
-    if (!m_list.windows(frame, &w)) return -1;
+    if (!module.windows(frame, &w)) return -1;
     int passes = 0;
     MSG msg{};
     while (::PeekMessage(&msg, w.grid, WM_USER + 6, WM_USER + 6, PM_REMOVE)) {
@@ -73,12 +74,13 @@ class ListRefresh : public HostedList {
     for (const auto& r : Rows(m_list, frame)) out.push_back(r[0] + "." + r[1] + "." + r[2] + " " + r[4] + " " + r[5] + r[7]);
     return out;
   }
-  std::vector<std::string> BlockEntries(HWND frame) {
+  std::vector<std::string> BlockEntries(HWND frame) { return BlockEntries(m_list, frame); }
+  std::vector<std::string> BlockEntries(ListModule& module, HWND frame) {
     std::vector<std::string> out;
     char text[128] = {};
-    const int count = m_list.blockEntry(frame, 0, text, sizeof text, nullptr);
+    const int count = module.blockEntry(frame, 0, text, sizeof text, nullptr);
     for (int i = 0; i < count; ++i) {
-      m_list.blockEntry(frame, i, text, sizeof text, nullptr);
+      module.blockEntry(frame, i, text, sizeof text, nullptr);
       out.push_back(text);
     }
     return out;
@@ -221,6 +223,63 @@ TEST_F(ListRefresh, BlocksDeletedOrMovedLeaveAtOnceAndMovedOnesComeBack) {
   EXPECT_EQ(BlockEntries(frame).size(), 1u);
   RunPasses(frame);
   EXPECT_EQ(Rows(m_list, frame).size(), 3u);
+}
+
+// The conductor list as the conductor track moves. The song here never gives its first track a
+// new address, so the scripts send the notifications a host that does would send; where one
+// needs a new address, another track of the song stands in for it.
+TEST_F(ListRefresh, TheConductorListFollowsItsTrackWhenItMovesOrIsReplaced) {
+  if (!Load()) return;
+  const POSITION conductor = Tracks()[0];
+  m_doc->ClearBlockSelection();
+  const HWND frame = Open(kCondListDocument);
+  ASSERT_NE(frame, nullptr);
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : Rows(m_condList, frame)) out.push_back(r[4] + " " + r[5]);
+    return out;
+  };
+  struct Notice {
+    DWORD code;
+    POSITION old, now;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Notice> script;
+    std::vector<std::string> atOnce;  // before the posted pass
+    int passes;
+    std::vector<std::string> after;
+  };
+  const std::vector<std::string> tempo = {"Time Signature 4/4", "Tempo 120.00"};
+  const std::vector<std::string> notes = {"Note C3 [60]", "Note D3 [62]", "Note E3 [64]"};
+  const Case cases[] = {
+      // Replaced where it is: its rows leave at once and its first block comes back in the pass.
+      {"replaced", {{0x200000, conductor, conductor}}, {}, 1, tempo},
+      // Another track replaced: nothing of the conductor list changes, nothing is posted.
+      {"other replaced", {{0x200000, m_track, m_track}}, tempo, 0, tempo},
+      // Moved: the list keeps its rows under the new address, which a later replacement finds as
+      // the conductor track: the track at that address shows its first block.
+      {"moved, replaced", {{0x10000, conductor, m_track}, {0x200000, m_track, m_track}}, {}, 1, notes},
+  };
+  ASSERT_EQ(rows(), tempo);
+  ASSERT_EQ(BlockEntries(m_condList, frame), std::vector<std::string>{"Master Track"});
+  for (const Case& c : cases) {
+    for (const Notice& n : c.script) {
+      tagMPNOTIFY record;
+      InitNotifyRecord(&record);
+      record.kind = MPNOTIFY_EDIT;
+      record.code = n.code;
+      record.level = MPLEVEL_TRACK;
+      record.first = {n.old, nullptr, nullptr};
+      record.second = {n.now, nullptr, nullptr};
+      m_doc->Notify(&record, FALSE);
+    }
+    Hints();
+    EXPECT_EQ(rows(), c.atOnce) << c.name;
+    EXPECT_EQ(RunPasses(m_condList, frame), c.passes) << c.name;
+    EXPECT_EQ(rows(), c.after) << c.name;
+    EXPECT_EQ(BlockEntries(m_condList, frame), std::vector<std::string>{"Master Track"}) << c.name;
+  }
 }
 
 // Selecting every event of the current block from another window bands its rows after the
