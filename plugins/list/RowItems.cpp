@@ -893,9 +893,9 @@ void SetPaddedNumber(CString& out, int64_t value, int width, char pad) {
 }
 
 std::vector<BYTE> SysexTextToBytes(const char* text) {
-  std::vector<BYTE> bytes = HexBytesOf(text ? text : "");
-  if (!bytes.empty() && bytes.front() == 0xF0) bytes.erase(bytes.begin());
-  if (bytes.empty() || bytes.back() != 0xF7) bytes.push_back(0xF7);
+  std::vector<BYTE> bytes = SysExTextToBytes(text ? text : "");
+  // A text without data is a message of its end byte alone.
+  if (bytes.empty()) bytes.push_back(0xF7);
   return bytes;
 }
 

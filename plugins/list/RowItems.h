@@ -34,9 +34,8 @@ void SetPaddedNumber(CString& out, int64_t value, int width, char pad);
 // The same written at `at`, which has room for 37 characters (the most it writes, and it may
 // use that room); the end of what was written.
 char* WriteNumber(char* at, int64_t value, int width, char pad);
-// The data of a system exclusive message as typed: a leading F0 dropped (the data are what
-// follows it), the pairs of the text as typed, F7 appended only when the bytes do not end
-// with it.
+// The data of a system exclusive message as typed (SysExTextToBytes); a text without data
+// gives F7 alone.
 std::vector<BYTE> SysexTextToBytes(const char* text);
 // The meta event type's name, "Meta Event" for a type without one.
 const char* MetaTypeName(int type);

@@ -83,6 +83,24 @@ TEST(RowItemText, PaddedNumbersMatchPrintf) {
   }
 }
 
+// A gate as quarters and clocks: a gate too short for one clock of a coarse position still
+// shows one, a gate of whole quarters shows no clock.
+TEST(RowItemText, GatesShowQuartersAndClocks) {
+  struct Case {
+    int64_t gate;
+    int64_t unit;  // ticks of one clock
+    const char* text;
+  };
+  const Case cases[] = {{1, 2, "00:001"},   {1, 1, "00:001"},   {0, 2, "00:000"},   {3, 2, "00:001"},
+                        {5, 2, "00:002"},   {481, 2, "01:000"}, {960, 1, "02:000"}, {959, 1, "01:479"},
+                        {48000, 1, "100:000"}};
+  for (const Case& c : cases) {
+    char text[96];
+    *WriteGate(text, c.gate, 480, c.unit) = 0;
+    EXPECT_STREQ(text, c.text) << c.gate << " " << c.unit;
+  }
+}
+
 TEST(RowItemText, TypedValuesStepOrSetWithinTheirLimits) {
   struct Case {
     tagMPEVENT record;
@@ -145,6 +163,7 @@ TEST(RowItemText, SystemExclusiveDataTypedAsHexKeepTheirBytes) {
       {"43 10 4C 0 0 7E 0", {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
       {"1 F7 F7", {0x01, 0xF7, 0xF7}},
       {"", {0xF7}},
+      {"f0", {0xF7}},  // a status byte alone holds no data
   };
   for (const Case& c : cases) {
     DataEvent sysex(MPEVENT_SYSEX, {0x41, 0xF7});
