@@ -175,12 +175,22 @@ class RecordingFrame : public CWnd {
   }
 };
 
-TEST(FrameHook, HostWindowMessagesReachTheFirstFrameShownInThem) {
-  CWnd container, other;
-  ASSERT_TRUE(container.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
-  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
-  CWnd pageSite;
-  ASSERT_TRUE(pageSite.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &container, 1));
+// A host's container window with the site of a page in it, and a window of no frame.
+class FrameHook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(container.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(pageSite.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &container, 1));
+  }
+  void TearDown() override {
+    container.DestroyWindow();
+    other.DestroyWindow();
+  }
+  CWnd container, other, pageSite;
+};
+
+TEST_F(FrameHook, HostWindowMessagesReachTheFirstFrameShownInThem) {
   RecordingFrame first, second;
   ASSERT_TRUE(first.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &pageSite, 2));
   ASSERT_TRUE(second.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &pageSite, 3));
@@ -216,15 +226,9 @@ TEST(FrameHook, HostWindowMessagesReachTheFirstFrameShownInThem) {
   ::SendMessage(container.m_hWnd, WM_ACTIVATE, 0, 0);
   AfxPumpPending();
   EXPECT_TRUE(first.seen.empty());  // no hook
-  container.DestroyWindow();
-  other.DestroyWindow();
 }
 
-TEST(FrameHook, TheColourChangeVariantForwardsColourChangesAndLeavesSettingChanges) {
-  CWnd container;
-  ASSERT_TRUE(container.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
-  CWnd pageSite;
-  ASSERT_TRUE(pageSite.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &container, 1));
+TEST_F(FrameHook, TheColourChangeVariantForwardsColourChangesAndLeavesSettingChanges) {
   RecordingFrame frame;
   ASSERT_TRUE(frame.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &pageSite, 2));
   ASSERT_TRUE(InstallFrameMessageHook());
@@ -239,7 +243,44 @@ TEST(FrameHook, TheColourChangeVariantForwardsColourChangesAndLeavesSettingChang
   EXPECT_EQ(frame.seen, (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_ACTIVATE}));
   SetFrameHookForwardsColourChange(FALSE);
   RemoveFrameMessageHook();
-  container.DestroyWindow();
+}
+
+// Without activation passed on (the event list's frames), only a setting change reaches the
+// frame, and every message, passed on or not, reaches the hook installed before the frames'.
+std::vector<std::pair<HWND, UINT>> g_earlierHookSaw;
+LRESULT EarlierHook(int code, WPARAM wp, LPARAM lp) {
+  const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code >= 0 && cwp) g_earlierHookSaw.emplace_back(cwp->hwnd, cwp->message);
+  return 0;
+}
+
+TEST_F(FrameHook, WithoutActivationOnlySettingChangesPassAndTheNextHookSeesAll) {
+  RecordingFrame frame;
+  ASSERT_TRUE(frame.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &pageSite, 2));
+  // Installed before the frames' hook, the earlier hook is the next one in its chain.
+  RemoveFrameMessageHook();
+  const HHOOK earlier = ::SetWindowsHookEx(WH_CALLWNDPROC, EarlierHook, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(earlier, nullptr);
+  ASSERT_TRUE(InstallFrameMessageHook());
+  SetFrameHookPassesActivation(FALSE);
+  RegisterHookedFrame(&frame);
+  AfxPumpPending();
+  frame.seen.clear();
+  g_earlierHookSaw.clear();
+  const std::vector<std::pair<HWND, UINT>> sent = {{container.m_hWnd, WM_ACTIVATE},
+                                                   {container.m_hWnd, WM_SETTINGCHANGE},
+                                                   {container.m_hWnd, WM_SYSCOLORCHANGE},
+                                                   {other.m_hWnd, WM_SETTINGCHANGE}};
+  for (const auto& [window, message] : sent) ::SendMessage(window, message, 0, 0);
+  AfxPumpPending();
+  EXPECT_EQ(frame.seen, (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_SETTINGCHANGE}));
+  std::vector<std::pair<HWND, UINT>> saw;
+  for (const auto& m : g_earlierHookSaw)
+    if (m.first == container.m_hWnd || m.first == other.m_hWnd) saw.push_back(m);
+  EXPECT_EQ(saw, sent);
+  SetFrameHookPassesActivation(TRUE);
+  RemoveFrameMessageHook();
+  ::UnhookWindowsHookEx(earlier);
 }
 
 }  // namespace
