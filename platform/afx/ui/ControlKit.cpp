@@ -62,7 +62,7 @@ struct Registrar {
     RegisterControlClass("LISTBOX", &MakeList, nullptr, &New<CListBox>);
     RegisterControlClass("SCROLLBAR", &MakeScrollBar, &ScrollBarProc, &New<CScrollBar>);
     RegisterControlClass("MSCTLS_TRACKBAR32", &MakeSlider, nullptr, &New<CSliderCtrl>);
-    RegisterControlClass("MSCTLS_PROGRESS32", &MakeProgress, nullptr, &New<CProgressCtrl>);
+    RegisterControlClass("MSCTLS_PROGRESS32", &MakeProgress, &ProgressProc, &New<CProgressCtrl>);
     RegisterControlClass("MSCTLS_UPDOWN32", &MakeSpin, nullptr, &New<CSpinButtonCtrl>);
     RegisterControlClass("SYSLISTVIEW32", &MakeListView, &ListViewProc, &New<CListCtrl>);
     RegisterControlClass("SYSTREEVIEW32", &MakeTreeView, nullptr, &New<CTreeCtrl>);

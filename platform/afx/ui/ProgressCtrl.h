@@ -4,6 +4,13 @@
 #include "platform/afx/ui/Gdi.h"
 
 inline constexpr DWORD PBS_SMOOTH = 0x1, PBS_VERTICAL = 0x4;
+// The bar's messages, as another thread sends them too.
+inline constexpr UINT PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402, PBM_DELTAPOS = 0x403, PBM_SETSTEP = 0x404,
+                      PBM_STEPIT = 0x405, PBM_SETRANGE32 = 0x406, PBM_GETRANGE = 0x407, PBM_GETPOS = 0x408;
+struct PBRANGE {
+  int iLow;
+  int iHigh;
+};
 
 class CProgressCtrl : public CWnd {
  public:

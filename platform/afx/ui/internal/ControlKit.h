@@ -117,6 +117,7 @@ QWidget* MakeScrollBar(WndRecord* rec, QWidget* parent, const char* text);
 LRESULT ScrollBarProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
 QWidget* MakeSlider(WndRecord* rec, QWidget* parent, const char* text);
 QWidget* MakeProgress(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT ProgressProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
 QWidget* MakeSpin(WndRecord* rec, QWidget* parent, const char* text);
 QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char* text);
 LRESULT ListViewProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);

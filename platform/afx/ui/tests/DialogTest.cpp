@@ -9,7 +9,9 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "platform/afx/ui/App.h"
@@ -19,6 +21,7 @@
 #include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/MessageBoxOwner.h"
+#include "platform/afx/ui/ProgressCtrl.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -1008,4 +1011,48 @@ TEST(Dialog, IsDialogMessageTakesAFormsKeysAndStillDeliversThem) {
   MSG mouse{name->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0, 0, {}};
   EXPECT_FALSE(::IsDialogMessage(form->GetSafeHwnd(), &mouse));
   top.DestroyWindow();
+}
+
+// A progress bar answers its messages, also when a worker thread sends them while the
+// user-interface thread waits in its loop (as a job reports its step).
+TEST(Progress, TheBarTakesItsMessagesFromAnyThread) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "progress", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr));
+  CProgressCtrl bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 180, 20), &parent, 5));
+  struct Case {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    LRESULT answer;
+    int pos;
+  } cases[] = {
+      {PBM_SETRANGE, 0, MAKELPARAM(0, 13), MAKELONG(0, 100), 0},  // the old range 0..100 back
+      {PBM_SETPOS, 10, 0, 0, 10},
+      {PBM_SETPOS, 99, 0, 10, 13},                                // held inside the range
+      {PBM_DELTAPOS, static_cast<WPARAM>(-5), 0, 13, 8},
+      {PBM_SETSTEP, 4, 0, 10, 8},
+      {PBM_STEPIT, 0, 0, 8, 12},
+      {PBM_STEPIT, 0, 0, 12, 3},                                  // past the top it wraps
+      {PBM_SETRANGE32, 2, 400, MAKELONG(0, 13), 3},
+      {PBM_GETPOS, 0, 0, 3, 3},
+      {PBM_GETRANGE, FALSE, 0, 400, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.msg);
+    LRESULT answer = -1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      answer = ::SendMessage(bar.GetSafeHwnd(), k.msg, k.wp, k.lp);
+      done = true;
+    });
+    for (int i = 0; i < 5000 && !done; ++i) AfxProcessEvents(2);
+    worker.join();
+    EXPECT_EQ(answer, k.answer);
+    EXPECT_EQ(bar.GetPos(), k.pos);
+  }
+  int low = 0, high = 0;
+  bar.GetRange(low, high);
+  EXPECT_EQ(std::pair(low, high), std::pair(2, 400));
+  parent.DestroyWindow();
 }
