@@ -2,6 +2,7 @@
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "plugins/arrange/ui/PlaybackPage.h"
 #include "plugins/arrange/ui/RepeatButton.h"
 #include "plugins/arrange/ui/RepeatDlg.h"
+#include "plugins/arrange/ui/RunDialog.h"
 #include "plugins/arrange/ui/RunPlacement.h"
 #include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
@@ -1564,6 +1566,140 @@ TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
       EXPECT_EQ(g_boxes[0], Text(22044));
     }
     EXPECT_EQ(SongChords().empty(), refused);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The analysis engine held at its chord step (on the job's thread) until the test lets it go,
+// with a check that can be told to fail. After its own choice it points one box of two rows
+// outside its selection at its second row, and gives another a denominator of 0.
+class CHeldEngine : public CSwEngine {
+ public:
+  using CSwEngine::CSwEngine;
+  std::atomic<bool> reached{false}, release{false};
+  int failDetect = 0;
+  CSwChdBox* unselected = nullptr;
+  CSwChdBox* broken = nullptr;
+
+  void DoChdDetect() override {
+    reached = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!release && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    CSwEngine::DoChdDetect();
+  }
+  int CheckChdDetectNG() override { return failDetect ? 1 : CSwEngine::CheckChdDetectNG(); }
+  void DoAutoAssign() override {
+    CSwEngine::DoAutoAssign();
+    CObList *boxes = nullptr, *chosen = nullptr;
+    if (!GetCurChdBoxList(&boxes) || !GetSelectBoxPtrList(&chosen)) return;
+    for (POSITION p = boxes->GetHeadPosition(); p;) {
+      auto* box = static_cast<CSwChdBox*>(boxes->GetNext(p));
+      if (chosen->Find(box)) continue;
+      if (!unselected && box->rows.size() >= 2 && box->start.GetDenominator() == 1) {
+        box->chosen = 1;
+        unselected = box;
+      } else if (!broken) {
+        broken = box;
+      }
+    }
+    if (broken) broken->start.Set(broken->start.GetNumerator(), 0);
+  }
+};
+
+// The run dialog over a job held at its chord step: the status texts, the step in the bar, the
+// wait cursor's frames and the arrow over Cancel; Cancel twice (the second does nothing, the
+// dialog waits for the job), a failed check, and a completed run handing its boxes to the canvas.
+TEST_F(Run, TheRunDialogShowsTheStepAnimatesTheCursorAndClosesOnlyWhenTheJobHasEnded) {
+  struct Case {
+    const char* name;
+    bool cancel;
+    int failDetect;
+    int stopped;
+  } cases[] = {{"cancelled twice", true, 0, 1}, {"a failed check", false, 1, 1}, {"completed", false, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+    ASSERT_NE(view, nullptr);
+    m_parent.ShowWindow(SW_SHOW);
+    Settle();
+    SW_INFO info{0, 0, 0, 0, 0, 0, 0, 2};
+    CHeldEngine engine(Ed(), &info);
+    engine.failDetect = k.failDetect;
+    CArrangeProgressDlg dialog(view->GetTopLevelParent());
+    ASSERT_TRUE(dialog.StartJob(view, &engine, &view->Canvas(), 1));
+    std::string running, afterCancel;
+    int step = -1, frames[5] = {}, stoppedWhileHeld = -1;
+    bool arrowOverCancel = false, waitCursorElsewhere = true, openAfterCancels = false;
+    g_script = [&](CWnd& d) {
+      for (int i = 0; i < 20000 && !engine.reached; ++i) AfxProcessEvents(2);
+      Settle();
+      CString text;
+      d.GetDlgItemText(CArrangeProgressDlg::IDC_STATUS, text);
+      running = static_cast<const char*>(text);
+      step = static_cast<CProgressCtrl*>(d.GetDlgItem(CArrangeProgressDlg::IDC_PROGRESS))->GetPos();
+      stoppedWhileHeld = dialog.IsStopped();
+      if (const char* dir = std::getenv("ZEP_SHOT_DIR"); dir && k.stopped == 0)
+        AfxGrabWindow(d.GetSafeHwnd()).SavePng(std::string(dir) + "/arrange_run_dialog.png");
+      // Four timer ticks step through the frames and back; the cursor follows the frame away
+      // from Cancel and is the arrow over it.
+      CRect cancel;
+      d.GetDlgItem(CArrangeProgressDlg::IDC_STOP)->GetWindowRect(&cancel);
+      CRect whole;
+      d.GetWindowRect(&whole);
+      for (int i = 0; i < 5; ++i) {
+        frames[i] = dialog.CursorFrame();
+        ::SetCursorPos(whole.left + 8, whole.top + 8);
+        d.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(d.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        waitCursorElsewhere = waitCursorElsewhere && ::GetCursor() == AfxGetApp()->LoadCursor(22088 + frames[i]);
+        d.SendMessage(WM_TIMER, CArrangeProgressDlg::kCursorTimer, 0);
+      }
+      ::SetCursorPos(cancel.CenterPoint().x, cancel.CenterPoint().y);
+      d.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(d.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      arrowOverCancel = ::GetCursor() == ::LoadCursor(nullptr, IDC_ARROW);
+      if (k.cancel) {
+        for (int i = 0; i < 2; ++i) d.SendMessage(WM_COMMAND, MAKEWPARAM(CArrangeProgressDlg::IDC_STOP, BN_CLICKED), 0);
+        Settle();
+        d.GetDlgItemText(CArrangeProgressDlg::IDC_STATUS, text);
+        afterCancel = static_cast<const char*>(text);
+        openAfterCancels = ::IsWindowVisible(d.GetSafeHwnd()) != FALSE;
+      }
+      engine.release = true;
+    };
+    dialog.DoModal();
+    EXPECT_FALSE(g_script) << "the dialog never ran its modal loop";
+    EXPECT_EQ(running, Text(22036));
+    EXPECT_EQ(step, 10) << "the job's step before the chord step it is held in";
+    EXPECT_EQ(stoppedWhileHeld, 0);
+    EXPECT_EQ(std::vector<int>(frames, frames + 5), (std::vector<int>{0, 1, 2, 3, 0}));
+    EXPECT_TRUE(waitCursorElsewhere);
+    EXPECT_TRUE(arrowOverCancel);
+    if (k.cancel) {
+      EXPECT_EQ(afterCancel, Text(22037));
+      EXPECT_TRUE(openAfterCancels) << "a cancel only asks the job to stop";
+    }
+    EXPECT_EQ(dialog.IsStopped(), k.stopped);
+    const auto& items = view->Canvas().Boxes();
+    if (k.stopped) {
+      EXPECT_TRUE(items.empty());
+    } else {
+      CObList* boxes = nullptr;
+      ASSERT_TRUE(engine.GetCurChdBoxList(&boxes));
+      ASSERT_NE(engine.unselected, nullptr);
+      ASSERT_NE(engine.broken, nullptr);
+      EXPECT_EQ(items.size(), static_cast<size_t>(boxes->GetCount() - 1)) << "the box with a denominator of 0 is skipped";
+      int selected = 0;
+      for (const auto& item : items) {
+        const bool outside = static_cast<int64_t>(item->GetStartTime()) == At(engine.unselected->start.GetNumerator()) &&
+                             item->GetMeasureCount() == engine.unselected->measures;
+        if (outside) {
+          EXPECT_EQ(item->GetChosenRow(), 0) << "a box outside the engine's selection keeps row 0";
+          EXPECT_FALSE(item->IsSelected()) << "and stays unselected with Replace";
+        }
+        selected += item->IsSelected();
+      }
+      EXPECT_GT(selected, 0) << "the selected boxes are marked with Replace";
+    }
     TearDown();
     SetUp();
   }

@@ -1,6 +1,7 @@
 #include "plugins/arrange/ui/RunDialog.h"
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
 #include "plugins/arrange/analysis/SwEngine.h"
 #include "plugins/arrange/analysis/SwJob.h"
 #include "plugins/arrange/chord/ChordNames.h"
@@ -77,6 +78,7 @@ BOOL CArrangeProgressDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetStatus(IDS_EXECUTING);
   if (auto* bar = static_cast<CProgressCtrl*>(GetDlgItem(IDC_PROGRESS))) bar->SetRange(0, 13);
+  m_frame = 0;
   CArrangeDoc* doc = m_canvas ? m_canvas->GetEditor()->GetDocument() : nullptr;
   bool go = m_engine && doc && m_job && m_engine->CheckEditorNG() == 0;
   if (go) {
@@ -94,6 +96,7 @@ BOOL CArrangeProgressDlg::OnInitDialog() {
     go = false;
   if (go) {
     m_stopped = 0;
+    SetTimer(kCursorTimer, kCursorPeriod);
     m_job->SetJob(GetSafeHwnd(), doc, m_engine, m_canvas, m_replace);
   } else {
     Refuse();
@@ -166,7 +169,28 @@ void CArrangeProgressDlg::OnOK() {
   CDialog::OnOK();
 }
 
+void CArrangeProgressDlg::ShowCursor() {
+  CPoint at;
+  ::GetCursorPos(&at);
+  CRect cancel;
+  CWnd* stop = GetDlgItem(IDC_STOP);
+  if (stop) stop->GetWindowRect(&cancel);
+  HCURSOR cursor = nullptr;
+  if (!stop || !cancel.PtInRect(at))
+    cursor = AfxGetApp() ? AfxGetApp()->LoadCursor(IDC_WAIT_FIRST + static_cast<UINT>(m_frame)) : nullptr;
+  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
 LRESULT CArrangeProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kCursorTimer) {
+    m_frame = (m_frame + 1) % 4;
+    ShowCursor();
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+  if (message == WM_SETCURSOR) {
+    ShowCursor();
+    return TRUE;
+  }
   // Closing the window while the job runs only cancels: the dialog ends with the job's IDOK.
   if (message == WM_CLOSE) {
     OnCancel();

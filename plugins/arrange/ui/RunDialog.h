@@ -23,6 +23,10 @@ class CArrangeProgressDlg : public CDialog {
   BOOL StartJob(CArrangeView* view, CSwEngine* engine, CArrangeCanvas* canvas, int replaceChords);
   // 0 after the dialog closed: the run completed; 1: cancelled, refused or failed.
   int IsStopped() const { return m_stopped; }
+  // The wait cursor's frame, 0 to 3, stepped by timer 1 every 300 ms while the run is under way.
+  int CursorFrame() const { return m_frame; }
+  static constexpr UINT_PTR kCursorTimer = 1;
+  static constexpr UINT kCursorPeriod = 300, IDC_WAIT_FIRST = 22088;
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -34,6 +38,8 @@ class CArrangeProgressDlg : public CDialog {
  private:
   void Refuse();
   void SetStatus(UINT id);
+  // The arrow over the Cancel button, the wait cursor's frame elsewhere.
+  void ShowCursor();
   // Lets a job that still runs end before the window or the object goes.
   void WaitForJob();
 
@@ -44,4 +50,5 @@ class CArrangeProgressDlg : public CDialog {
   int m_stopped = 1;
   int m_replace = 0;
   BOOL m_resumed = FALSE;
+  int m_frame = 0;
 };

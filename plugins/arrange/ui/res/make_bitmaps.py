@@ -246,6 +246,28 @@ HAND_DOWN = ["." * 16] * 3 + [
 ]
 
 
+def hourglass(frame):
+    """Frame 0..3 of the run's wait cursor: an hourglass whose sand runs from the top bulb into
+    the bottom one, a grain falling through the neck."""
+    rows = []
+    for y in range(16):
+        line = ["."] * 16
+        if y in (0, 15):
+            line[2:14] = ["#"] * 12
+        else:
+            d = min(y, 15 - y)  # rows from the nearer cap
+            left = min(d + 1, 6)
+            right = 15 - left
+            line[left] = line[right] = "#"
+            top_sand = 2 + frame <= y <= 5
+            bottom_sand = 14 - frame < y <= 14
+            if top_sand or bottom_sand or 6 <= y <= 9:
+                for x in range(left + 1, right):
+                    line[x] = "#" if top_sand or bottom_sand or x in (7, 8) and y in (7 + frame % 2, 8) else "."
+        rows.append("".join(line))
+    return rows
+
+
 def zoom(plus, enabled):
     ink = (20, 24, 40) if enabled else (130, 130, 130)
 
@@ -290,3 +312,6 @@ if __name__ == "__main__":
             write_bmp(f"{name}{suffix}.bmp", 110, 41, run_button(label, font_file, size, state))
     write_cur("hand.cur", HAND, 4, 0)
     write_cur("handdown.cur", HAND_DOWN, 4, 3)
+    # The run dialog's wait cursor, four frames.
+    for frame in range(4):
+        write_cur(f"wait{frame}.cur", hourglass(frame), 8, 8)
