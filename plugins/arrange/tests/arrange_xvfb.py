@@ -6,7 +6,7 @@ Auto-Arrangement runs the engine behind its progress dialog and lays out style b
 shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
 MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
 measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, Setup > Style Block Color Setup its
-sample blocks, and File > Save writes the song back: midicsv shows the chord
+sample blocks, and File > Save As writes the song to a new MIDI file: midicsv shows the chord
 events (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's
 chords change and notes in tracks beyond the tune's own.
 
@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../main/shell/tests"))
 import zepmain_xvfb as z  # noqa: E402
+from zepmain_editing_xvfb import name_file  # noqa: E402
 
 # One bar each of C, A minor, F and G, as broken chords in quarter notes.
 ABC = """X:1
@@ -321,17 +322,15 @@ def main():
             z.xdotool("key", "Return")
             if not z.gone(colours, 20):
                 failures.append("Style Block Color Setup did not close on Return")
-        # File > Save writes the song back to its MIDI file.
-        stamp = os.path.getmtime(tune)
-        z.open_menu(frame, "alt+f")
-        z.xdotool("key", "s")
-        if not z.wait_until(lambda: os.path.getmtime(tune) != stamp, 20) or not z.file_written(tune, 60):
-            return ["File > Save wrote no file"]
-        got = chord_events(tune)
+        # File > Save As to a new MIDI file.
+        saved = os.path.join(work, "arranged.mid")
+        if not name_file(frame, saved, "alt+f", "a") or not z.file_written(saved, 60):
+            return ["File > Save As wrote no MIDI file"]
+        got = chord_events(saved)
         if got != EXPECTED:
             failures.append(f"the saved chord events are {got}, not {EXPECTED}")
         # The tune's own notes are in track 2 of the file; the expanded parts beyond it.
-        played = note_tracks(tune)
+        played = note_tracks(saved)
         if not any(t > 2 for t in played):
             failures.append(f"no expanded part track holds notes (note tracks {sorted(played)})")
     finally:
