@@ -950,6 +950,33 @@ void CountStyleSetups(void*, HWND modal, BOOL begin) {
   ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
 }
 
+// Both lists, both faces and the frame's port display write in one label font, a roman face of
+// the interface language's strings.
+TEST_F(Page, TheListsFacesAndPortDisplayShareTheLabelFont) {
+  CArrangeView* view = ShowView();
+  ASSERT_NE(view, nullptr);
+  auto* frame = dynamic_cast<CArrangeFrm*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  CFont* label = view->LabelFont();
+  ASSERT_NE(label->GetSafeHandle(), nullptr);
+  LOGFONT lf{};
+  label->GetLogFont(&lf);
+  EXPECT_EQ(lf.lfHeight, -11);
+  EXPECT_EQ(lf.lfWeight, 400);
+  EXPECT_EQ(lf.lfCharSet, 0);
+  EXPECT_EQ(lf.lfPitchAndFamily & 0xF0, FF_ROMAN);
+  EXPECT_STREQ(lf.lfFaceName, "Times New Roman");
+  const struct {
+    const char* name;
+    HGDIOBJ font;
+  } users[] = {{"characteristics list", view->CharacteristicList().GetFont() ? view->CharacteristicList().GetFont()->GetSafeHandle() : nullptr},
+               {"style list", view->StyleList().GetFont() ? view->StyleList().GetFont()->GetSafeHandle() : nullptr},
+               {"characteristics face", view->CharacteristicFace().GetTextFont()->GetSafeHandle()},
+               {"style face", view->StyleFace().GetTextFont()->GetSafeHandle()},
+               {"port display", frame->m_portDisplay.GetTextFont()->GetSafeHandle()}};
+  for (const auto& u : users) EXPECT_EQ(u.font, label->GetSafeHandle()) << u.name;
+}
+
 // The characteristics face: the list's text over its picture in the colour of its state, the
 // mark while focused or disabled, nothing written without a selection; a click or an arrow opens
 // the list in its place, the list's close-up brings the face back, the choice is the run's.

@@ -104,7 +104,7 @@ BOOL CArrangeFrm::CreatePage(HWND parent, const RECT* rect) {
   if (made) {
     InitialUpdateFrame(m_doc, TRUE);
     if (CArrangeView* view = ArrangeView()) {
-      m_portDisplay.SetTextFont(view->Canvas().BlockFont());
+      m_portDisplay.SetTextFont(view->LabelFont());
       m_portDisplay.SetFocusWindow(&view->Canvas());
     }
     m_hAccel = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_ACCEL));

@@ -22,6 +22,7 @@
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
+#include "plugins/partblend/controls/ParamNameList.h"
 
 using namespace arrange;
 
@@ -819,8 +820,6 @@ void CArrangeView::CreateCharacteristics() {
     }
   }
   m_characteristics.SetCurSel(0);
-  m_characteristics.SetFont(m_canvas.BlockFont());
-  m_characteristicFace.SetFont(m_canvas.BlockFont());
   m_characteristicFace.SetCombo(&m_characteristics);
 }
 
@@ -869,9 +868,20 @@ void CArrangeView::FillStyleLists() {
     m_styleEntries.push_back(item.entry);
   }
   m_styles.SetCurSel(0);
-  m_styles.SetFont(m_canvas.BlockFont());
-  m_styleFace.SetFont(m_canvas.BlockFont());
   m_styleFace.SetCombo(&m_styles);
+  // The label font: a roman face of the language's strings, once.
+  if (!m_labelFont.GetSafeHandle()) {
+    int height = 0, weight = 0;
+    BYTE charset = 0;
+    CString face;
+    LoadFontSpecStrings(IDS_LABEL_FONT_HEIGHT, IDS_LABEL_FONT_HEIGHT + 1, IDS_LABEL_FONT_HEIGHT + 2,
+                        IDS_LABEL_FONT_HEIGHT + 3, &height, &weight, &charset, &face);
+    m_labelFont.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, charset, 0, 0, 0, FF_ROMAN, face);
+  }
+  for (CComboBox* list : {&m_characteristics, &m_styles})
+    if (list->GetSafeHwnd()) list->SetFont(&m_labelFont);
+  m_characteristicFace.SetFont(&m_labelFont);
+  m_styleFace.SetFont(&m_labelFont);
 }
 
 BOOL CArrangeView::SelectStyleEntry(const CString& text, BOOL whole) {

@@ -77,6 +77,8 @@ class CArrangeView : public CFormView {
   void ShowRangeStyle();
   CComboBox& StyleList() { return m_styles; }
   arrange::CComboFace& StyleFace() { return m_styleFace; }
+  // The font of both lists, both faces and the frame's port display (made with the style list).
+  CFont* LabelFont() { return &m_labelFont; }
   const std::vector<CString>& StyleEntries() const { return m_styleEntries; }
   // The Auto-Arrangement Style Setup dialog for the characteristic shown; its choice becomes the
   // style of the next run. TRUE after OK.
@@ -152,6 +154,7 @@ class CArrangeView : public CFormView {
   arrange::CRepeatButton m_zoomIn, m_zoomOut, m_runButton;
   CComboBox m_characteristics, m_styles;
   arrange::CComboFace m_characteristicFace, m_styleFace;
+  CFont m_labelFont;
   CBitmap m_form, m_strip;
   int m_formWidth = 640, m_formHeight = 340, m_scrollHeight = 16, m_zoomWidth = 16;
   BYTE m_settings[5] = {};

@@ -24,6 +24,7 @@ class CComboFace : public CStatic {
   // The face of size of picture `bitmap` at (x, y) of `parent`.
   BOOL CreateFace(CWnd* parent, int x, int y, UINT id, UINT bitmap);
   void SetFont(CFont* font) { m_font = font; }
+  CFont* GetTextFont() const { return m_font; }
   void SetCombo(CComboBox* combo) { m_combo = combo; }
   CComboBox* GetCombo() const { return m_combo; }
   // Paints the face as it now stands into `dc` at (0, 0).

@@ -30,6 +30,7 @@ class CPortDisplay : public CWnd {
   BOOL CreateDisplay(CWnd* parent, const RECT& rect);
   void SetDocument(CArrangeDoc* doc) { m_doc = doc; }
   void SetTextFont(CFont* font) { m_font = font; }
+  CFont* GetTextFont() const { return m_font; }
   void SetFocusWindow(CWnd* wnd) { m_focus = wnd; }
 
   // The text as it fits into `width` pixels of the device context's font.

@@ -19,6 +19,8 @@ inline constexpr int kCharacteristics = 8;
 inline constexpr UINT IDC_STYLES = 2005, IDC_STYLE_FACE = 2014, IDB_STYLE_FACE = 2017;
 inline constexpr UINT IDC_CANVAS = 2007, IDC_SCROLL = 2001, IDC_ZOOM_IN_BUTTON = 2002, IDC_ZOOM_OUT_BUTTON = 2003;
 // Block font: face, height, character set.
+// Height, weight, character set and face of the lists' and faces' font.
+inline constexpr UINT IDS_LABEL_FONT_HEIGHT = 22028;
 inline constexpr UINT IDS_BLOCK_FONT_FACE = 2500, IDS_BLOCK_FONT_HEIGHT = 2501, IDS_BLOCK_FONT_CHARSET = 2502;
 
 // Commands.
