@@ -30,30 +30,54 @@ constexpr char16_t kMixerName[] = u"Audio Mixer";
 CWaveBlendDoc::CWaveBlendDoc() = default;
 
 CWaveBlendDoc::~CWaveBlendDoc() {
-  m_idleWindow.reset();
+  m_docWindow.reset();
   m_mixer.reset();
 }
 
 namespace {
 
-// The document's hidden window: its timer runs the plug-ins' idle calls every 20 ms, and an
-// effect editor asked for from inside a click opens once the click is over.
+// The document's hidden window: its timers read the meters every 100 ms (while the engine is
+// attached) and run the plug-ins' idle calls every 20 ms, and an effect editor asked for from
+// inside a click opens once the click is over.
 constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam kind << 8 | slot, lParam index
 constexpr UINT kMsgHostRequest = WM_USER + 0x32;  // the host's requests made on its own threads
+constexpr UINT_PTR kMeterTimer = 1, kIdleTimer = 2;
 
-class CVstIdleWnd final : public CWnd {
+}  // namespace
+
+namespace zep::mixer {
+
+class CDocWnd final : public CWnd {
  public:
-  explicit CVstIdleWnd(CWaveBlendDoc* doc) : m_doc(doc) {}
+  explicit CDocWnd(CWaveBlendDoc* doc) : m_doc(doc) {}
   BOOL Open() {
     if (!CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) return FALSE;
-    SetTimer(1, 20, nullptr);
+    m_idleTimer = SetTimer(kIdleTimer, 20, nullptr);
+    StartMeterTimer();
     return TRUE;
+  }
+  void StartMeterTimer() {
+    if (!m_meterTimer && GetSafeHwnd()) m_meterTimer = SetTimer(kMeterTimer, 100, nullptr);
+  }
+  void StopMeterTimer() {
+    if (m_meterTimer && GetSafeHwnd()) KillTimer(m_meterTimer);
+    m_meterTimer = 0;
   }
 
  protected:
-  afx_msg void OnTimer(UINT_PTR) {
+  afx_msg void OnTimer(UINT_PTR id) {
+    if (id == kMeterTimer) {
+      if (CMixer* mixer = m_doc->Mixer()) mixer->UpdateMeters(FALSE);
+      return;
+    }
     m_doc->ApplyPortEvents();
     m_doc->VstIdlePass();
+  }
+  afx_msg void OnDestroy() {
+    StopMeterTimer();
+    if (m_idleTimer) KillTimer(m_idleTimer);
+    m_idleTimer = 0;
+    CWnd::OnDestroy();
   }
   afx_msg LRESULT OnOpenEditor(WPARAM w, LPARAM l) {
     // An instrument's (slot 0xFF) is named by its rack position.
@@ -70,15 +94,17 @@ class CVstIdleWnd final : public CWnd {
 
  private:
   CWaveBlendDoc* m_doc;
+  UINT_PTR m_meterTimer = 0, m_idleTimer = 0;
 };
 
-BEGIN_MESSAGE_MAP(CVstIdleWnd, CWnd)
+BEGIN_MESSAGE_MAP(CDocWnd, CWnd)
 ON_WM_TIMER()
-ON_MESSAGE(kMsgOpenEditor, &CVstIdleWnd::OnOpenEditor)
-ON_MESSAGE(kMsgHostRequest, &CVstIdleWnd::OnHostRequest)
+ON_WM_DESTROY()
+ON_MESSAGE(kMsgOpenEditor, &CDocWnd::OnOpenEditor)
+ON_MESSAGE(kMsgHostRequest, &CDocWnd::OnHostRequest)
 END_MESSAGE_MAP()
 
-}  // namespace
+}  // namespace zep::mixer
 
 namespace {
 
@@ -148,7 +174,7 @@ void CWaveBlendDoc::OnDisconnect() {
     m_requests.clear();
   }
   CloseEditors();
-  m_idleWindow.reset();
+  m_docWindow.reset();
   // The surface's worker ends before the mixer goes.
   if (m_k4d) m_k4d->Detach();
   m_k4d.reset();
@@ -179,14 +205,48 @@ HRESULT CWaveBlendDoc::Start() {
   if (!m_mixer) return E_FAIL;
   CreateScanner();
   const HRESULT hr = m_mixer->CreateMainUnit();
-  if (SUCCEEDED(hr)) m_mixer->SetEngineOptions(kEveryKind);
   OpenDocWindow();
   for (int plugin : std::exchange(m_pendingSynths, {})) AddSynthRequest(plugin);
   ReleaseMissingPorts();
   RebuildRemote();
   SetModifiedFlag(FALSE);
+  OnEngineAttached();
   return hr;
 }
+
+void CWaveBlendDoc::OnEngineAttached() {
+  m_engineAttached = true;
+  ApplyMeteringOptions();
+  if (m_docWindow) m_docWindow->StartMeterTimer();
+  ShowSynthEditors(SW_SHOW);
+  SurfaceOnEngine();
+}
+
+void CWaveBlendDoc::OnEngineDetached() {
+  m_engineAttached = false;
+  ApplyMeteringOptions();
+  if (m_docWindow) m_docWindow->StopMeterTimer();
+  ShowSynthEditors(SW_HIDE);
+}
+
+void CWaveBlendDoc::ApplyMeteringOptions() {
+  if (!m_mixer) return;
+  zep::mixview::CMixerSetup setup;
+  setup.Load();
+  m_mixer->SetEngineOptions(m_engineAttached && setup.levelMeter ? kEveryKind : 0);
+  m_mixer->UpdateMeters(TRUE);
+}
+
+void CWaveBlendDoc::SetPeakHold(bool on) {
+  m_peakHold = on;
+  ApplyMeteringOptions();
+}
+
+void CWaveBlendDoc::SurfaceOnEngine() {
+  if (m_k4d) m_k4d->RefreshAll();
+}
+
+int CWaveBlendDoc::GetSurfaceState() const { return m_k4d ? m_k4d->GetLayer() : 5; }
 
 // Over the mixer's page when it is shown, where the user asked for the pair.
 int CWaveBlendDoc::AskPairOperation(int request) { return zep::mixview::AskPairOperation(request, EditorOwner()); }
@@ -198,9 +258,9 @@ void CWaveBlendDoc::ShowMessage(UINT stringId) {
 }
 
 void CWaveBlendDoc::OpenDocWindow() {
-  if (m_idleWindow) return;
-  auto window = std::make_unique<CVstIdleWnd>(this);
-  if (window->Open()) m_idleWindow = std::move(window);
+  if (m_docWindow) return;
+  auto window = std::make_unique<CDocWnd>(this);
+  if (window->Open()) m_docWindow = std::move(window);
 }
 
 HRESULT CWaveBlendDoc::RequestChannelState(int channel, int code, const int* values) {
@@ -208,7 +268,7 @@ HRESULT CWaveBlendDoc::RequestChannelState(int channel, int code, const int* val
   // A channel out of range is refused at once; the request itself is done in order.
   if (!m_mixer || static_cast<uint32_t>(channel) >= static_cast<uint32_t>(m_mixer->GetStripCount(kCh)))
     return E_INVALIDARG;
-  if (OnDocumentThread() || !m_idleWindow || !m_idleWindow->GetSafeHwnd()) {
+  if (OnDocumentThread() || !m_docWindow || !m_docWindow->GetSafeHwnd()) {
     RunHostRequests();
     return SetChannelState(channel, code, values);
   }
@@ -216,12 +276,12 @@ HRESULT CWaveBlendDoc::RequestChannelState(int channel, int code, const int* val
     std::lock_guard<std::mutex> g(m_requestLock);
     m_requests.push_back({false, channel, code, {values[0], values[1]}});
   }
-  m_idleWindow->PostMessage(kMsgHostRequest, 0, 0);
+  m_docWindow->PostMessage(kMsgHostRequest, 0, 0);
   return S_OK;
 }
 
 void CWaveBlendDoc::RequestSynth(int plugin) {
-  if (OnDocumentThread() || !m_idleWindow || !m_idleWindow->GetSafeHwnd()) {
+  if (OnDocumentThread() || !m_docWindow || !m_docWindow->GetSafeHwnd()) {
     RunHostRequests();
     AddSynthRequest(plugin);
     return;
@@ -230,7 +290,7 @@ void CWaveBlendDoc::RequestSynth(int plugin) {
     std::lock_guard<std::mutex> g(m_requestLock);
     m_requests.push_back({true, 0, 0, {plugin, 0}});
   }
-  m_idleWindow->PostMessage(kMsgHostRequest, 0, 0);
+  m_docWindow->PostMessage(kMsgHostRequest, 0, 0);
 }
 
 void CWaveBlendDoc::RunHostRequests() {
@@ -459,6 +519,10 @@ void CWaveBlendDoc::OnHostNotify(const tagMPNOTIFY* record) {
   } else if (record->kind == MPNOTIFY_MIXDOWN) {
     m_mixDownRunning = record->value == 1;
     PostRefresh(kMaster, -1);
+  } else if (record->kind == MPNOTIFY_ENGINE) {
+    OnEngineAttached();
+  } else if (record->kind == MPNOTIFY_ENGINE_RELEASE) {
+    OnEngineDetached();
   }
 }
 
@@ -512,16 +576,12 @@ bool CWaveBlendDoc::RegisterMidi(zep::mixvst::CVstClient* client, const std::str
   CoTaskMemFree(wide);
   if (FAILED(hr) || id == 0) return false;
   *port = id;
-  std::lock_guard<std::mutex> g(m_midiLock);
-  m_midiClients.insert(client);
+  m_vstInstances.Register(client, id, client->Spec().kind);
   return true;
 }
 
 void CWaveBlendDoc::UnregisterMidi(zep::mixvst::CVstClient* client, int port) {
-  {
-    std::lock_guard<std::mutex> g(m_midiLock);
-    m_midiClients.erase(client);
-  }
+  m_vstInstances.Unregister(client);
   if (m_clientServices) m_clientServices->RemovePort(port);
 }
 
@@ -621,10 +681,7 @@ STDMETHODIMP CWaveBlendDoc::ClientModePart::ProcessEvents(IMPEventListLocal* eve
   // at its frame offsets and the strips' automation.
   const bool frames = range->format == MPTIME_TICKS;
   if (frames) Doc()->m_vstTime.SetPosition(range->start);
-  {
-    std::lock_guard<std::mutex> g(Doc()->m_midiLock);
-    for (zep::mixvst::CVstClient* client : Doc()->m_midiClients) client->ProcessHostEvents(events, frames);
-  }
+  Doc()->m_vstInstances.Broadcast(events, frames);
   Doc()->QueuePortEvents(events);
   return S_OK;
 }
@@ -760,8 +817,8 @@ bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
 
 void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
   const bool instrument = a.kind == kSynth && slot == -1;
-  if (m_idleWindow && m_idleWindow->GetSafeHwnd() && ((slot >= 0 && slot < 4) || instrument)) {
-    m_idleWindow->PostMessage(kMsgOpenEditor, static_cast<WPARAM>(a.kind) << 8 | static_cast<WPARAM>(slot & 0xFF),
+  if (m_docWindow && m_docWindow->GetSafeHwnd() && ((slot >= 0 && slot < 4) || instrument)) {
+    m_docWindow->PostMessage(kMsgOpenEditor, static_cast<WPARAM>(a.kind) << 8 | static_cast<WPARAM>(slot & 0xFF),
                               static_cast<LPARAM>(instrument ? a.unit : a.index));
     return;
   }
@@ -799,8 +856,7 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
     return;
   }
   client->SetKnobMode(0);
-  std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
-  m_editors.push_back(opened);
+  m_editorWindows.Add(opened, a.kind == kSynth && slot == -1 ? kInstrumentEditor : kVstEffectEditor);
 }
 
 HWND CWaveBlendDoc::EditorOwner() const {
@@ -836,8 +892,7 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
     return;
   }
   m_dmoEditors[key] = frame->GetSafeHwnd();
-  std::erase_if(m_editors, [](HWND w) { return !::IsWindow(w); });
-  m_editors.push_back(frame->GetSafeHwnd());
+  m_editorWindows.Add(frame->GetSafeHwnd(), kDmoEditor);
 }
 
 namespace {
@@ -879,11 +934,7 @@ std::string CWaveBlendDoc::PresetFilePath() const {
   return static_cast<LPCTSTR>(DataFilePath("wvblfx.stg"));
 }
 
-void CWaveBlendDoc::CloseEditors() {
-  for (HWND w : m_editors)
-    if (::IsWindow(w)) ::DestroyWindow(w);
-  m_editors.clear();
-}
+void CWaveBlendDoc::CloseEditors() { m_editorWindows.DestroyAll(); }
 
 // ---- Refreshes of the main page ----
 

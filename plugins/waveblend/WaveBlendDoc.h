@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
+#include "plugins/waveblend/vst/DocTables.h"
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
 #include "plugins/waveblend/model/Automation.h"
@@ -32,6 +33,9 @@ DEFINE_GUID(CLSID_WaveBlendDoc, 0x3583F982, 0xEBB0, 0x11D4, 0xA5, 0x69, 0x00, 0x
 DEFINE_GUID(CLSID_WaveBlendPage, 0xA3F93C81, 0xEB9D, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
 
 class CWaveBlendDoc;
+namespace zep::mixer {
+class CDocWnd;
+}
 
 // What the main page asks of the object the host hands it: the document behind it.
 DEFINE_GUID(IID_IMixerPageLink, 0x54C7D2E1, 0xEBA5, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
@@ -127,7 +131,13 @@ class CWaveBlendDoc : public CPersistDoc,
   bool GetPlugClsid(const zep::mixer::InsertEffectSpec& spec, GUID* clsid) const override;
   bool FindPlug(int kind, const GUID& clsid, zep::mixer::InsertEffectSpec* spec) const override;
   HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override;
-  void SetPeakHold(bool on) { m_peakHold = on; }
+  void SetPeakHold(bool on);
+  // The engine's state as the host tells it (Start counts as attached): while attached, meters
+  // are read every 100 ms and the instruments' editors show; the engine meters every kind while
+  // attached with the "LevelMeter" setting on, and none otherwise.
+  void OnEngineAttached();
+  void OnEngineDetached();
+  void ApplyMeteringOptions();
   // A mix-down: on = 1 asks the host to start one (it decides, and reports a running one), any
   // other value is ignored there. Running only between the host's start and end reports.
   HRESULT RequestMixDown(int on);
@@ -152,7 +162,16 @@ class CWaveBlendDoc : public CPersistDoc,
   // Opened once the current message (the click that asked) is done.
   void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
   void OpenInsertEditorNow(const zep::mixer::MixerUnitAddress& a, int slot);
+  // Every editor window destroyed (the document goes).
   void CloseEditors();
+  // The insert effects' editors shown or hidden with the main page, and asked to close with it;
+  // the instruments' editors shown or hidden with the engine.
+  void ShowEffectEditors(int show) { m_editorWindows.ShowPageWindows(show); }
+  void CloseEffectEditors() { m_editorWindows.ClosePageWindows(); }
+  void ShowSynthEditors(int show) { m_editorWindows.ShowDocumentWindows(show); }
+  // The control surface shows everything again; its layer (0-3, 5 when none).
+  void SurfaceOnEngine();
+  int GetSurfaceState() const;
 
   // The VST clients' side: the song's time, names, messages and the MIDI link through the host.
   zep::mixfx::CVstTimeInfoMap& VstTime() override { return m_vstTime; }
@@ -346,6 +365,7 @@ class CWaveBlendDoc : public CPersistDoc,
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
   bool m_peakHold = true;
+  bool m_engineAttached = false;
   bool m_mixDownRunning = false;
   zep::mixer::DocParams m_docParams;
   zep::mixer::CPlugLookup m_plugs;
@@ -355,17 +375,16 @@ class CWaveBlendDoc : public CPersistDoc,
   int AudioFormatWord(int word);
   ClientModePart m_clientMode{this};
   // The clients registered as MIDI destinations, reached from the host's event thread.
-  std::mutex m_midiLock;
-  std::set<zep::mixvst::CVstClient*> m_midiClients;
-  // The hidden window whose timer runs the plug-ins' idle calls.
-  std::unique_ptr<CWnd> m_idleWindow;
+  zep::mixer::CVstInstanceMap<zep::mixvst::CVstClient> m_vstInstances;
+  // The hidden window whose timers read the meters and run the plug-ins' idle calls.
+  std::unique_ptr<zep::mixer::CDocWnd> m_docWindow;
   void OpenDmoEditor(const zep::mixer::MixerUnitAddress& a, int slot, IMixInsert* effect);
   // The DMO effects' presets, "wvblfx.stg" in the user's data folder.
   std::string PresetFilePath() const;
   // The top-level window of the main page, which the editors stay in front of (null: none shown).
   HWND EditorOwner() const;
   // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.
-  std::vector<HWND> m_editors;
+  zep::mixer::CEditorWindowList m_editorWindows;
   std::map<std::tuple<int, int, int>, HWND> m_dmoEditors;
   // Instruments the host asked for before the mixer started.
   std::vector<int> m_pendingSynths;

@@ -28,6 +28,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
+  ON_WM_SHOWWINDOW()
   ON_COMMAND(kCmdAuxBus, &CWaveBlendPropPage::OnAuxBus)
   ON_COMMAND(kCmdSynthRack, &CWaveBlendPropPage::OnSynthRack)
   ON_COMMAND(kCmdSendSection, &CWaveBlendPropPage::OnSendSection)
@@ -246,10 +247,16 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
 BOOL CWaveBlendPropPage::OnDeactivate() {
   if (m_document) {
     m_document->SetMainPage(nullptr);
-    m_document->CloseEditors();
+    m_document->CloseEffectEditors();
   }
   if (GetSafeHwnd()) DestroyWindow();
   return TRUE;
+}
+
+// The insert effects' editors show and hide with the page.
+void CWaveBlendPropPage::OnShowWindow(BOOL show, UINT status) {
+  CPlugSysPropPage::OnShowWindow(show, status);
+  if (m_document) m_document->ShowEffectEditors(show ? SW_SHOW : SW_HIDE);
 }
 
 void CWaveBlendPropPage::OnDestroy() {
@@ -283,10 +290,9 @@ void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
     CPlugSysPropPage::OnTimer(id);
     return;
   }
-  // Meters move every other tick, while the user shows them.
+  // Meters move every other tick, while the user shows them (the document reads the engine's).
   if (m_ticks % 2 == 0 && m_clientReady && m_levelMeter)
-    if (CMixer* mixer = Mixer()) {
-      mixer->UpdateMeters(FALSE);
+    if (Mixer()) {
       m_channels.UpdateMeters();
       m_master.UpdateMeters();
       if (m_auxBus) m_auxBus->m_view.UpdateMeters();
@@ -551,6 +557,7 @@ void CWaveBlendPropPage::OnSetting() {
   setup.returnTime = dialog.returnTime;
   setup.pairOperation = dialog.pairMode;
   setup.Save();
+  m_document->ApplyMeteringOptions();
   if (m_document->Automation()) m_document->Automation()->SetReturnTime(setup.returnTime);
   m_levelMeter = setup.levelMeter != 0;
   m_state.linearKnobs = setup.knobOperation == 1;

@@ -80,6 +80,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnShowWindow(BOOL show, UINT status);
   afx_msg void OnAuxBus();
   // The host opens its soft-synth rack window.
   afx_msg void OnSynthRack();
