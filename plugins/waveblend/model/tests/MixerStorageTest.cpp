@@ -11,11 +11,14 @@
 #include "platform/com/Object.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/waveblend/model/StripStream.h"
+#include "interfaces/EffectParams.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "plugins/waveblend/model/tests/RackFixture.h"
 #include "testing/ToolCheck.h"
 
 using namespace zep::mixer;
 using zep::mixer::test::ModelTest;
+using zep::mixer::test::RackTest;
 using zep::mixer::test::RecordingHost;
 using zep::mixer::test::SetLevel;
 
@@ -26,8 +29,9 @@ class CountingHost : public RecordingHost {
   void SetChannelCount(int count) override { channels = count; }
 };
 
+template <class Host>
 struct Loaded {
-  explicit Loaded(CountingHost& h) : mixer(&h) {
+  explicit Loaded(Host& h) : mixer(&h) {
     engine = new zep::mix::CMixEngine;
     engine->AddRef();
     mixer.ConnectEngine(engine);
@@ -50,12 +54,28 @@ IStorage* NewStorage(const std::string& path = {}) {
 
 }  // namespace
 
-TEST_F(ModelTest, TheMixerComesBackFromASongFileThatOtherReadersRead) {
+// Sixteen channels with pairs, the level object's and fxecho's settings, and three rack units.
+TEST_F(RackTest, TheMixerComesBackFromASongFileThatOtherReadersRead) {
+  Shape(2, {{1, ""}, {0, ""}});
   ASSERT_EQ(mixer->SetChannelCount(16), 16);
   ASSERT_TRUE(mixer->SetPair({kCh, 0, 0}, TRUE));
-  const InsertEffectSpec level{1, 2};
+  const InsertEffectSpec level{1, 2}, echo{1, 1};
   mixer->SetInsertBySpec({kCh, 0, 0}, 0, &level);
   SetLevel(mixer->FindStrip(kCh, 0)->GetInsert(0), 0.625f);
+  // fxecho on the pair's third slot, its left delay moved off the preset's.
+  mixer->SetInsertBySpec({kCh, 0, 0}, 2, &echo);
+  ASSERT_NE(mixer->FindStrip(kCh, 0)->GetInsert(2), nullptr);
+  IFxParams* echoParams = nullptr;
+  ASSERT_EQ(mixer->FindStrip(kCh, 0)->GetInsert(2)->Engine()->GetEffect(IID_IFxParams, reinterpret_cast<void**>(&echoParams)), S_OK);
+  EffectParamBlock echoSet{};
+  echoParams->GetAll(&echoSet);
+  echoSet.values[1] = 900;
+  ASSERT_EQ(echoParams->SetAll(&echoSet), S_OK);
+  echoParams->GetAll(&echoSet);
+  echoParams->Release();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(mixer->AddSynth({4, 0}), i);
+  mixer->SetVolume({kSynth, 1, 0}, 33, 0, TRUE);
+  mixer->SetSynthActive(2, FALSE);
   for (int c = 2; c < 16; ++c) mixer->SetVolume({kCh, 0, c}, 40 + c, 0, FALSE);
   mixer->SetEffInputLevel({kEff, 0, 1}, 77, 0, TRUE);
   ASSERT_TRUE(mixer->SetPair({kAux, 0, 2}, TRUE));
@@ -68,8 +88,10 @@ TEST_F(ModelTest, TheMixerComesBackFromASongFileThatOtherReadersRead) {
   ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
   st->Release();
 
-  CountingHost h;
+  zep::mixer::test::RackHost h;
   h.channels = 8;
+  h.path = host.path;
+  h.pins = host.pins;
   Loaded back(h);
   IStorage* in = nullptr;
   const std::u16string name(file.begin(), file.end());
@@ -96,37 +118,59 @@ TEST_F(ModelTest, TheMixerComesBackFromASongFileThatOtherReadersRead) {
   GlobalUnlock(state);
   GlobalFree(state);
   EXPECT_EQ(v, 0.625f);
+  IFxParams* echoBack = nullptr;
+  ASSERT_NE(back.mixer.FindStrip(kCh, 0)->GetInsert(2), nullptr);
+  ASSERT_EQ(back.mixer.FindStrip(kCh, 0)->GetInsert(2)->Engine()->GetEffect(IID_IFxParams, reinterpret_cast<void**>(&echoBack)), S_OK);
+  EffectParamBlock echoGot{};
+  echoBack->GetAll(&echoGot);
+  echoBack->Release();
+  EXPECT_TRUE(std::equal(std::begin(echoSet.values), std::end(echoSet.values), std::begin(echoGot.values)));
+  ASSERT_EQ(back.mixer.GetSynthCount(), 3);
+  EXPECT_EQ(back.mixer.GetRackEntryAt(1)->FindStrip({kSynth, 1, 0})->GetVolume(), 33);
+  EXPECT_FALSE(back.mixer.GetRackEntryAt(2)->IsOn());
+  EXPECT_TRUE(back.mixer.GetRackEntryAt(0)->FindStrip({kSynth, 0, 1})->IsRightHand());
 
   if (zep::testing::HaveCommand("gsf")) {
     const std::string list = std::string(dir) + "/list.txt";
     ASSERT_EQ(std::system(("gsf list " + file + " > " + list + " 2>&1").c_str()), 0);
     std::ifstream text(list);
     const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
-    for (const char* element : {"MIXER0", "MIXERCONFIG", "MIXERCONFIGEX", "CH16", "CH1FX", "EFF4", "AUX1", "BUS4", "MASTER"})
+    for (const char* element : {"MIXER0", "MIXERCONFIG", "MIXERCONFIGEX", "CH16", "CH1FX", "FX2", "EFF4", "AUX1", "BUS4",
+                                "MASTER", "SYNTHSET0", "SYNTHSET2", "SSINFO", "SYNTH2"})
       EXPECT_NE(all.find(element), std::string::npos) << element << " in\n" << all;
   } else {
     ZEP_REQUIRE_TOOL(false, "gsf (package libgsf-bin)");
   }
-  // Python's olefile, another reader: the same elements, and the channel count record's first word.
+  // Python's olefile, another reader: the same elements, the channel count record's first word, the
+  // rack's count and fxecho's state as its 68-byte parameter block.
   const std::string script = std::string(dir) + "/read.py", out = std::string(dir) + "/olefile.txt";
   {
     std::ofstream py(script);
     py << "import struct, sys, olefile\n"
           "f = olefile.OleFileIO(sys.argv[1])\n"
           "print(' '.join('/'.join(e) for e in f.listdir(streams=True, storages=True)))\n"
-          "print(struct.unpack('<i', f.openstream('MIXER0/MIXERCONFIG').read()[:4])[0])\n";
+          "print(struct.unpack('<i', f.openstream('MIXER0/MIXERCONFIG').read()[:4])[0])\n"
+          "print(struct.unpack('<i', f.openstream('MIXER0/MIXERCONFIGEX').read())[0])\n"
+          "print(' '.join(str(v) for v in struct.unpack('<17i', f.openstream('MIXER0/CH1FX/FX2').read())))\n";
   }
   // The system's Python, which carries the Debian package (another python3 may come first on the path).
   const bool olefile = std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0;
   ZEP_REQUIRE_TOOL(olefile, "python3-olefile");
   ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + file + " > " + out + " 2>&1").c_str()), 0);
   std::ifstream read(out);
-  std::string elements, count;
+  std::string elements, count, rack, echoState;
   std::getline(read, elements);
   std::getline(read, count);
-  for (const char* element : {"MIXER0/MIXERCONFIG", "MIXER0/MIXERCONFIGEX", "MIXER0/CH16", "MIXER0/CH1FX", "MIXER0/MASTER"})
+  std::getline(read, rack);
+  std::getline(read, echoState);
+  for (const char* element : {"MIXER0/MIXERCONFIG", "MIXER0/MIXERCONFIGEX", "MIXER0/CH16", "MIXER0/CH1FX", "MIXER0/MASTER",
+                              "MIXER0/SYNTHSET0/SSINFO", "MIXER0/SYNTHSET2/SYNTH2", "MIXER0/SYNTHSET1/SS"})
     EXPECT_NE((" " + elements + " ").find(std::string(" ") + element), std::string::npos) << element << " in " << elements;
   EXPECT_EQ(count, "16");
+  EXPECT_EQ(rack, "3");
+  std::string want;
+  for (int32_t value : echoSet.values) want += (want.empty() ? "" : " ") + std::to_string(value);
+  EXPECT_EQ(echoState, want);
   std::system(("rm -rf " + std::string(dir)).c_str());
 }
 

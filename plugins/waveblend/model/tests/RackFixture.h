@@ -50,7 +50,8 @@ class RackHost : public RecordingHost {
   }
   std::string GetPlugName(const InsertEffectSpec& spec) const override { return spec.kind == 4 ? "Fixture Synth" : ""; }
   bool FindStoredPlug(const InsertEffectInfo& info, InsertEffectSpec* spec) const override {
-    if (info.kind != 4 || (info.name != "Fixture Synth" && info.name != alsoInstalled)) return false;
+    if (info.kind != 4) return RecordingHost::FindStoredPlug(info, spec);
+    if (info.name != "Fixture Synth" && info.name != alsoInstalled) return false;
     *spec = {4, 0};
     return true;
   }
