@@ -1109,6 +1109,13 @@ TEST_F(Page, TheCharacteristicsFaceShowsItsListAndOpensIt) {
   choose(CBN_SELENDOK);
   EXPECT_EQ(g_styleSetups, 2) << "blocks kept";
   view->SetSettings(make);
+  // The menu bar's Characteristics popup chooses as the list does, and checks the list's choice.
+  view->SendMessage(WM_COMMAND, arrange::ID_CHARACTERISTIC_FIRST + 5, 0);
+  EXPECT_EQ(list.GetCurSel(), 5);
+  EXPECT_EQ(view->Info().characteristic, 5u);
+  EXPECT_EQ(g_styleSetups, 3) << "the popup's choice opens the style library too";
+  for (int k = 0; k < arrange::kCharacteristics; ++k)
+    EXPECT_EQ(view->IsCommandChecked(arrange::ID_CHARACTERISTIC_FIRST + k), k == 5) << k;
   AfxRemoveModalListener(CountStyleSetups, nullptr);
   ASSERT_NE(view->Engine(), nullptr);
 }
@@ -1142,6 +1149,47 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   ASSERT_EQ(CWnd::GetFocus(), &view->Canvas());
   view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_IN, 0);
   EXPECT_EQ(CWnd::GetFocus(), view->GetDlgItem(arrange::IDC_RUN_BUTTON));
+  // A face that has it keeps it.
+  view->StyleFace().SetFocus();
+  Settle();
+  view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
+  EXPECT_EQ(CWnd::GetFocus(), &view->StyleFace());
+}
+
+// The menu bar's Undo and Redo items name the step they would take; with none they keep the
+// menu's text and are disabled.
+TEST_F(Page, UndoAndRedoItemsNameTheirStep) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  CMenu bar;
+  ASSERT_TRUE(bar.LoadMenu(arrange::IDR_MENU));
+  CMenu* edit = bar.GetSubMenu(0);
+  ASSERT_NE(edit, nullptr);
+  auto item = [&](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.m_pMenu = edit;
+    ui.m_nIndexMax = edit->GetMenuItemCount();
+    for (UINT i = 0; i < ui.m_nIndexMax; ++i)
+      if (edit->GetMenuItemID(static_cast<int>(i)) == id) ui.m_nIndex = i;
+    ui.DoUpdate(view, FALSE);
+    CString text;
+    edit->GetMenuString(id, text, MF_BYCOMMAND);
+    const bool enabled = (edit->GetMenuState(id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    return std::pair(std::string(text), enabled);
+  };
+  EXPECT_EQ(item(arrange::ID_REDO), std::pair(std::string("&Redo\tCtrl+Y"), false));
+  ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+  view->Canvas().WriteChordEvent(At(2), 0x31, 0, 0x7F, 0x7F);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  EXPECT_EQ(item(arrange::ID_UNDO), std::pair(std::string("&Undo Insert Chord Event\tCtrl+Z"), true));
+  EXPECT_EQ(item(arrange::ID_REDO), std::pair(std::string("&Redo\tCtrl+Y"), false));
+  view->SendMessage(WM_COMMAND, arrange::ID_UNDO, 0);
+  Settle();
+  EXPECT_EQ(item(arrange::ID_REDO), std::pair(std::string("&Redo Insert Chord Event\tCtrl+Y"), true));
 }
 
 // Tab walks the form's controls from the Auto-Arrangement button through both faces and back to

@@ -302,8 +302,8 @@ def main():
             failures.append("the arranger's Setup menu did not open")
         z.screen_with_popups(os.path.join(shots, "arrange_setup_menu.png"))
         before = z.visible()
-        # Its fifth row (the same in both languages).
-        pick_menu_row(arranger, 120, 134)
+        # Its last row, the ninth (the same in both languages).
+        pick_menu_row(arranger, 120, 220)
         colours = z.new_window(before, 20)
         if not colours:
             failures.append("Style Block Color Setup showed no dialog")

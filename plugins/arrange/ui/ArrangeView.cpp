@@ -94,6 +94,9 @@ BEGIN_MESSAGE_MAP(CArrangeView, CFormView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_REPLACE_STYLE, ID_REPLACE_STYLE, &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_EXPAND, ID_EXPAND, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_CHARACTERISTIC_FIRST, ID_CHARACTERISTIC_FIRST + kCharacteristics - 1, &CArrangeView::OnCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_CHARACTERISTIC_FIRST, ID_CHARACTERISTIC_FIRST + kCharacteristics - 1,
+                             &CArrangeView::OnUpdateCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_UNDO, ID_REDO, &CArrangeView::OnUpdateCommandRange)
 END_MESSAGE_MAP()
 
@@ -1039,6 +1042,8 @@ BOOL CArrangeView::IsCommandEnabled(UINT id) {
 BOOL CArrangeView::IsCommandChecked(UINT id) {
   const int effective = m_canvas.GetEffectiveScrollMode();
   if (id >= ID_TOOL_ARROW && id <= ID_TOOL_GLUE) return m_canvas.GetTool() == static_cast<int>(id - ID_TOOL_ARROW);
+  if (id >= ID_CHARACTERISTIC_FIRST && id < ID_CHARACTERISTIC_FIRST + kCharacteristics)
+    return m_characteristics.GetSafeHwnd() && m_characteristics.GetCurSel() == static_cast<int>(id - ID_CHARACTERISTIC_FIRST);
   switch (id) {
     case ID_SCROLL_OFF: return effective == 0;
     case ID_PLAY_SCROLL_ON: return effective == 2;
@@ -1057,6 +1062,14 @@ void CArrangeView::OnCommandRange(UINT id) {
   }
   if (id >= ID_REPLACE_SECTION_FIRST && id < ID_REPLACE_SECTION_FIRST + 32) {
     m_canvas.ApplySectionItem(static_cast<int>(id - ID_REPLACE_SECTION_FIRST));
+    return;
+  }
+  if (id >= ID_CHARACTERISTIC_FIRST && id < ID_CHARACTERISTIC_FIRST + kCharacteristics) {
+    // As a choice from the list: the style setup of the characteristic follows.
+    if (!m_characteristics.GetSafeHwnd()) return;
+    m_characteristics.SetCurSel(static_cast<int>(id - ID_CHARACTERISTIC_FIRST));
+    m_characteristicsCancelled = FALSE;
+    OnCharacteristicChosen();
     return;
   }
   switch (id) {
@@ -1082,8 +1095,11 @@ void CArrangeView::OnCommandRange(UINT id) {
     case ID_ZOOM_OUT:
     case IDC_ZOOM_OUT_BUTTON:
       Zoom(id == ID_ZOOM_IN || id == IDC_ZOOM_IN_BUTTON);
-      // The focus rests on the Auto-Arrangement button, not on a zoom button that may have gone grey.
-      if (m_runButton.GetSafeHwnd()) m_runButton.SetFocus();
+      // The focus stays on the Auto-Arrangement button or a face, else goes to the button, never
+      // to a zoom button that may have gone grey.
+      if (const HWND focus = ::GetFocus(); m_runButton.GetSafeHwnd() && focus != m_runButton.GetSafeHwnd() &&
+                                           focus != m_characteristicFace.GetSafeHwnd() && focus != m_styleFace.GetSafeHwnd())
+        m_runButton.SetFocus();
       break;
     case ID_SCROLL_OFF:
       m_scrollLock = !m_scrollLock;
@@ -1161,10 +1177,32 @@ void CArrangeView::OnUpdateCommandRange(CCmdUI* ui) {
   if (ui->m_nID == ID_UNDO || ui->m_nID == ID_REDO) {
     // Without song access the item keeps its state.
     CArrangeDoc* doc = GetArrangeDoc();
-    if (!doc || doc->IsEditOpen() || doc->IsAccessOpen()) return;
+    if (doc && (doc->IsEditOpen() || doc->IsAccessOpen())) return;
+    if (ui->m_pMenu) ui->SetText(UndoItemText(ui->m_nID));
   }
   ui->Enable(IsCommandEnabled(ui->m_nID));
   ui->SetCheck(IsCommandChecked(ui->m_nID));
+}
+
+CString CArrangeView::UndoItemText(UINT id) {
+  CString text;
+  CMenu menu;
+  if (menu.LoadMenu(IDR_MENU)) {
+    if (CMenu* edit = menu.GetSubMenu(0)) edit->GetMenuString(id, text, MF_BYCOMMAND);
+    menu.DestroyMenu();
+  }
+  CArrangeDoc* doc = GetArrangeDoc();
+  if (!doc || !GetEditor()) return text;
+  CDocReadGuard read(doc);
+  WCHAR* name = nullptr;
+  if (read.IsOpen() && doc->GetUndoName(&name, id == ID_REDO) && name && name[0]) {
+    // "&Undo Insert Chord Event\tCtrl+Z": the step's name after the item's word.
+    const int tab = text.Find('\t');
+    const CString head = tab >= 0 ? text.Left(tab) : text, tail = tab >= 0 ? text.Mid(tab) : CString();
+    text = head + " " + CString(name) + tail;
+  }
+  CoTaskMemFree(name);
+  return text;
 }
 
 BOOL CArrangeView::RunButtonHasFocus() const {

@@ -98,6 +98,8 @@ class CArrangeView : public CFormView {
   BOOL ColourSetup();
   // The command's enabling and check as the menus and toolbar show them.
   BOOL IsCommandEnabled(UINT id);
+  // The menu bar's Undo or Redo text: the menu's own, with the name of the step it would take.
+  CString UndoItemText(UINT id);
   BOOL IsCommandChecked(UINT id);
   // A key of the form as the frame offers it after its own shortcut keys: Tab moves between the
   // controls; on the Auto-Arrangement button only Enter and Space count, both as Space; a dropped

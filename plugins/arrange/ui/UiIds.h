@@ -15,6 +15,8 @@ inline constexpr UINT IDD_FORM = 101, IDB_FORM = 2008, IDB_FORM_STRIP = 2015, ID
 inline constexpr UINT IDC_CHARACTERISTICS = 2004, IDC_CHARACTERISTICS_FACE = 2013, IDB_CHARACTERISTICS_FACE = 2016,
                       IDS_CHARACTERISTIC_FIRST = 22086;
 inline constexpr int kCharacteristics = 8;
+// The menu bar's Characteristics popup: one command a characteristic.
+inline constexpr UINT ID_CHARACTERISTIC_FIRST = 32790;
 // The style list, its face and the face's picture.
 inline constexpr UINT IDC_STYLES = 2005, IDC_STYLE_FACE = 2014, IDB_STYLE_FACE = 2017;
 inline constexpr UINT IDC_CANVAS = 2007, IDC_SCROLL = 2001, IDC_ZOOM_IN_BUTTON = 2002, IDC_ZOOM_OUT_BUTTON = 2003;
