@@ -22,6 +22,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from list_xvfb import in_both_languages  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -295,20 +297,8 @@ def run(zepmain, shots, language):
     return failures
 
 
-def main():
-    zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            z.missing(tool)
-    os.makedirs(shots, exist_ok=True)
-    failures = []
-    for language in ("", "ja"):
-        failures += [f"{language or 'en'}: {f}" for f in run(zepmain, shots, language)]
-    return failures
-
-
 if __name__ == "__main__":
-    problems = main()
+    problems = in_both_languages(run, ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"))
     for p in problems:
         print("FAILED:", p)
     sys.exit(1 if problems else 0)

@@ -9,13 +9,13 @@ onto sounds in its turn.
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
 sys.path.insert(0, os.path.join(HERE, "../../../plugins/playdeck/tests"))
 import zepmain_xvfb as z  # noqa: E402
+from list_xvfb import open_list, start_on_song  # noqa: E402
 from playdeck_xvfb import dump_bytes  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
@@ -58,36 +58,16 @@ def main():
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
-    bindir = os.path.dirname(zepmain)
-    for module in ("List.so", "CondList.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     failures = []
     server = dump = program = None
     try:
         server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
-        song = os.path.join(work, "song.mid")
-        with open(os.path.join(work, "song.csv"), "w") as f:
-            f.write(CSV)
-        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
-        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
-        frame = z.wait_window("song.mid")
-        if not frame:
-            return ["no frame titled by the file"]
-        if not z.painted(frame):
-            return ["the frame was never drawn"]
-        # The MIDI track's block selected, then View > List (the first item after the mixer).
-        z.focus(frame)
-        z.xdotool("mousemove", "420", "170", "click", "1")
-        before = z.shown()
-        keys("alt+v", "Down", "Return")
-        opened = z.wait_until(lambda: z.shown() - before, 20)
-        if not opened:
-            return ["View > List opened no list window"]
-        listed = sorted(opened)[0]
-        if not z.painted(listed):
-            return ["the list window was never drawn"]
+        program = start_on_song(zepmain, env, work, CSV)
+        listed, problem = open_list()
+        if problem:
+            return [problem]
         z.focus(listed)
         keys("Down")
         first = z.wait_until(lambda: (lambda h: h if len(h) >= 2 else None)(heard(dump_file)), 20)

@@ -10,7 +10,6 @@ measure again.
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -19,6 +18,7 @@ sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
 sys.path.insert(0, os.path.join(HERE, "../../../plugins/playdeck/tests"))
 sys.path.insert(0, os.path.join(HERE, "../../../plugins/piano/tests"))
 import zepmain_xvfb as z  # noqa: E402
+from list_xvfb import open_list, start_on_song  # noqa: E402
 import playdeck_xvfb as jack  # noqa: E402
 from piano_jack_xvfb import key_to_measure_play  # noqa: E402
 from piano_xvfb import geometry  # noqa: E402
@@ -73,36 +73,16 @@ def main():
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
-    bindir = os.path.dirname(zepmain)
-    for module in ("List.so", "CondList.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     failures = []
     server = dump = program = None
     try:
         server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
-        song = os.path.join(work, "song.mid")
-        with open(os.path.join(work, "song.csv"), "w") as f:
-            f.write(CSV)
-        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
-        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
-        frame = z.wait_window("song.mid")
-        if not frame:
-            return ["no frame titled by the file"]
-        if not z.painted(frame):
-            return ["the frame was never drawn"]
-        # The MIDI track's block selected, then View > List (the first item after the mixer).
-        z.focus(frame)
-        z.xdotool("mousemove", "420", "170", "click", "1")
-        before = z.shown()
-        z.xdotool("key", "--delay", "150", "alt+v", "Down", "Return")
-        opened = z.wait_until(lambda: z.shown() - before, 20)
-        if not opened:
-            return ["View > List opened no list window"]
-        listed = str(int(sorted(opened)[0], 0))  # decimal, as xdotool names windows
-        if not z.painted(listed):
-            return ["the list window was never drawn"]
+        program = start_on_song(zepmain, env, work, CSV)
+        listed, problem = open_list()
+        if problem:
+            return [problem]
         box = open_key_dialog(listed, shots)
         if not box:
             return ["Setup > Shortcut Key opened no dialog in the list"]
