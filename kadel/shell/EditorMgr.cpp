@@ -3,6 +3,7 @@
 #include "kadel/shell/KadelEditorMgr.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/com/Com.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -431,6 +432,31 @@ int CKadelEditorMgr::DeleteSelectEvent() {
     if (FAILED(m_list->Get(&ids, MPLEVEL_EVENT, &e, 0))) return 1;
     CKadelEditorUtil::FreeMemEvnt(e);
     if (FAILED(m_list->Delete(MPLEVEL_EVENT, &ids))) return 1;
+  }
+  return 0;
+}
+
+int CKadelEditorMgr::DeleteSelectBlockEvents() {
+  if (!m_list) return 1;
+  for (POSITION p = m_sel.GetHeadPosition(); p;) {
+    CKadelPos* pos = m_sel.GetNext(p);
+    if (!pos) return 1;
+    if (!pos->GetTrk() || !pos->GetBlk() || pos->GetEvnt()) continue;
+    std::vector<POSITION> events;
+    MPOBJECTID ids{pos->GetTrk(), pos->GetBlk(), nullptr};
+    POSITION next = nullptr;
+    tagMPEVENT e{};
+    if (FAILED(m_list->GetFirst(&ids, MPLEVEL_EVENT, &e, &next, MPFILTER_ALLKINDS))) return 1;
+    while (ids.event) {
+      CKadelEditorUtil::FreeMemEvnt(e);
+      events.push_back(ids.event);
+      if (!next) break;
+      if (FAILED(m_list->GetNext(&ids, MPLEVEL_EVENT, &e, &next, MPFILTER_ALLKINDS))) return 1;
+    }
+    for (POSITION event : events) {
+      MPOBJECTID one{pos->GetTrk(), pos->GetBlk(), event};
+      if (FAILED(m_list->Delete(MPLEVEL_EVENT, &one))) return 1;
+    }
   }
   return 0;
 }

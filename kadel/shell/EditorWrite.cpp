@@ -203,6 +203,9 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* song, IMPClie
         mgr->SetEvntChEvntSel();
         if (IsFirstRun(view)) {
           if (const int r = mgr->DeleteSelectEvent()) return r;
+          // A block taken whole is written back into itself: what it held goes first, or the
+          // result would stand beside the notes it replaces.
+          if (const int r = mgr->DeleteSelectBlockEvents()) return r;
         }
         if (const int r = DeleteOutEvnt(list)) return r;
         ClearOutEvntList();

@@ -151,6 +151,9 @@ class CKadelEditorMgr : public CObject {
   virtual int DeleteSelectBlock();
   virtual int DeleteSelectEvent();
   virtual int SetNonSelSelectBlock();
+  // Empties every block the selection takes whole (entries without an event); 1 at the first
+  // failure.
+  int DeleteSelectBlockEvents();
 
  protected:
   // A new empty list only where `*list` is null; the list's entries and the list deleted, null

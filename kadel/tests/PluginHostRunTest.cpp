@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -29,6 +31,9 @@
 #include "kadel/tests/ModuleRegistration.h"
 #include "kadel/tests/fake/HostFixture.h"
 #include "kadel/tests/fake/PhraseRun.h"
+#include "kadel/ui/KadelUiIds.h"
+#include "kadel/ui/ProcProgressDlg.h"
+#include "kadel/ui/TimeRangeDlg.h"
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/host/PluginEnumrater.h"
@@ -37,6 +42,8 @@
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/File.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/com/Com.h"
@@ -245,33 +252,151 @@ TEST_F(PluginHostRun, ThePhraseIsAccentedAndHalvedInOneUndoStepAndSavesAsAMidiFi
   EXPECT_EQ(SavedNotes("undone.mid"), original);
 }
 
+// ---- The window on the program's plug-in host
+
+// What the window's message boxes said ("text|type"), and the answers given them (IDOK when none
+// is queued).
+std::vector<std::string> g_boxes;
+std::deque<int> g_answers;
+int RecordBox(const char* text, const char*, UINT type) {
+  g_boxes.push_back(std::string(text ? text : "") + "|" + std::to_string(type));
+  if (g_answers.empty()) return IDOK;
+  const int answer = g_answers.front();
+  g_answers.pop_front();
+  return answer;
+}
+// A box of the module's string `id` as the window shows it.
+std::string Box(UINT id, UINT type) {
+  CString text;
+  text.LoadString(id);
+  return text.str() + "|" + std::to_string(type);
+}
+
 // The window as the program shows it: the page made by its class from the registered module,
-// given the plug-in, and its run button pressed over the selected phrase with the type it
-// opens on (the guitar's bends and stress). The run is one undo step that Undo takes back.
-TEST_F(PluginHostRun, ThePanelsRunButtonWritesOneUndoStepThatUndoTakesBack) {
+// given the plug-in, in a page host. Its controls are driven by their messages.
+class PluginHostPanel : public PluginHostRun {
+ protected:
+  void SetUp() override {
+    PluginHostRun::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    g_boxes.clear();
+    g_answers.clear();
+    zep::kadel::SetMessageBoxHook(RecordBox);
+    GUID pageClass{};
+    ASSERT_TRUE(zep::GuidFromString("{6B12A340-117F-11D5-A8E9-0040CA1DE3C8}", &pageClass));
+    ASSERT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               reinterpret_cast<void**>(&m_page)),
+              S_OK);
+    ASSERT_TRUE(m_top.CreateEx(0, nullptr, "host window", WS_POPUP, 0, 0, 720, 500, nullptr, nullptr));
+    ASSERT_TRUE(m_pages.Create(&m_top, CRect(0, 0, 700, 480), 1));
+    IUnknown* objects[] = {m_access};
+    ASSERT_EQ(m_pages.SetPage(m_page, 1, objects), S_OK);
+    // The frame's view is the panel.
+    HWND frame = ::GetWindow(m_pages.m_hWnd, GW_CHILD);
+    ASSERT_NE(frame, nullptr);
+    m_panel = ::GetDlgItem(frame, AFX_IDW_PANE_FIRST);
+    ASSERT_NE(m_panel, nullptr);
+  }
+
+  void TearDown() override {
+    if (m_page) {
+      m_pages.ReleasePage();
+      m_page->Release();
+    }
+    if (m_pages.GetSafeHwnd()) m_pages.DestroyWindow();
+    if (m_top.GetSafeHwnd()) m_top.DestroyWindow();
+    PluginHostRun::TearDown();
+  }
+
+  // Picks an instrument, genre and type by their places in the panel's lists.
+  void Choose(int inst, int genre, int type) {
+    const std::pair<UINT, int> picks[] = {{zep::kadel::ui::kInstList, inst},
+                                          {zep::kadel::ui::kGenreList, genre},
+                                          {zep::kadel::ui::kTypeList, type}};
+    for (const auto& [id, index] : picks) {
+      auto* list = dynamic_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(m_panel, static_cast<int>(id))));
+      ASSERT_NE(list, nullptr) << id;
+      ASSERT_LT(index, list->GetCount()) << id;
+      list->SetCurSel(index);
+      ::SendMessage(m_panel, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    }
+  }
+
+  // The run's progress dialog while it is shown.
+  static HWND Progress() {
+    HWND found = nullptr;
+    ::EnumWindows(
+        [](HWND h, LPARAM out) {
+          if (!::GetDlgItem(h, static_cast<int>(zep::kadel::ui::kProgressBar))) return TRUE;
+          *reinterpret_cast<HWND*>(out) = h;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
+  // Presses the run button and lets the progress dialog wind down, as its timer would.
+  void Run() {
+    HWND button = ::GetDlgItem(m_panel, static_cast<int>(zep::kadel::ui::kRunButton));
+    ASSERT_NE(button, nullptr);
+    ::SendMessage(m_panel, WM_COMMAND, MAKEWPARAM(zep::kadel::ui::kRunButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    for (int i = 0; i < 20 && Progress(); ++i) {
+      ::SendMessage(Progress(), WM_TIMER, zep::kadel::ui::CProcProgressDlg::kTimerId, 0);
+      AfxPumpPending();
+    }
+    EXPECT_EQ(Progress(), nullptr);
+  }
+
+  // No bracket of the run is left open on the song: no edit, and an edit of the test's own is
+  // granted (none is over a read of this thread). The probe's empty step leaves no trace.
+  ::testing::AssertionResult LockFree() {
+    if (m_doc->GetUndoDepth() != 0) return ::testing::AssertionFailure() << "an edit is open";
+    const int steps = m_doc->GetUndoStepCount();
+    IMPEventList* list = m_document->GetEventList();
+    if (list->BeginEdit(1, u"probe") != S_OK) return ::testing::AssertionFailure() << "an edit is refused";
+    list->EndEdit(TRUE);
+    if (m_doc->GetUndoStepCount() != steps) return ::testing::AssertionFailure() << "the probe left a step";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Waits for the plug-in to hear of the song's changes.
+  ::testing::AssertionResult Heard() {
+    auto heard = [&] { return m_document->GetDataChangeFlag() != 0; };
+    for (int i = 0; i < 3000 && !heard(); ++i) {
+      m_window.DispatchPosted();
+      AfxPumpPending();
+      if (!heard()) usleep(10000);
+    }
+    return heard() ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << "no change was heard";
+  }
+
+  // The time-range list below the pages (the window holding the first range's start box).
+  HWND RangeList() const {
+    HWND found = nullptr;
+    ::EnumChildWindows(
+        m_panel,
+        [](HWND h, LPARAM out) {
+          if (::GetDlgCtrlID(h) != static_cast<int>(zep::kadel::ui::CKadelTimeRangeDlg::kStart[0])) return TRUE;
+          *reinterpret_cast<HWND*>(out) = ::GetParent(h);
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
+  IPropertyPage* m_page = nullptr;
+  CWnd m_top;
+  CPropertyPageHost m_pages;
+  HWND m_panel = nullptr;
+};
+
+// The window opens on the guitar's type (its bends and stress) over the selected phrase: the run
+// is one undo step that Undo takes back.
+TEST_F(PluginHostPanel, ThePanelsRunButtonWritesOneUndoStepThatUndoTakesBack) {
   const std::vector<std::string> original = SavedNotes("before.mid");
-  // The page's class as the host's registry names it.
-  GUID pageClass{};
-  ASSERT_TRUE(zep::GuidFromString("{6B12A340-117F-11D5-A8E9-0040CA1DE3C8}", &pageClass));
-  IPropertyPage* page = nullptr;
-  ASSERT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_IPropertyPage, reinterpret_cast<void**>(&page)),
-            S_OK);
-  CWnd top;
-  ASSERT_TRUE(top.CreateEx(0, nullptr, "host window", WS_POPUP, 0, 0, 720, 500, nullptr, nullptr));
-  CPropertyPageHost pages;
-  ASSERT_TRUE(pages.Create(&top, CRect(0, 0, 700, 480), 1));
-  IUnknown* objects[] = {m_access};
-  ASSERT_EQ(pages.SetPage(page, 1, objects), S_OK);
-  // The frame's view is the panel; its run button is control 3000.
-  HWND frame = ::GetWindow(pages.m_hWnd, GW_CHILD);
-  ASSERT_NE(frame, nullptr);
-  HWND panel = ::GetDlgItem(frame, AFX_IDW_PANE_FIRST);
-  ASSERT_NE(panel, nullptr);
-  HWND run = ::GetDlgItem(panel, 3000);
-  ASSERT_NE(run, nullptr);
-  ::SendMessage(panel, WM_COMMAND, MAKEWPARAM(3000, BN_CLICKED), reinterpret_cast<LPARAM>(run));
-  EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
   EXPECT_EQ(UndoName(), "Phrasewise");
   const std::vector<std::string> played = SavedNotes("played.mid");
   // The same four keys, played: their times, velocities and lengths are the type's.
@@ -290,10 +415,223 @@ TEST_F(PluginHostRun, ThePanelsRunButtonWritesOneUndoStepThatUndoTakesBack) {
   EXPECT_EQ(keys(played), keys(original));
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), original);
-  pages.ReleasePage();
-  page->Release();
-  pages.DestroyWindow();
-  top.DestroyWindow();
+}
+
+// The program's default preferences level the velocities at 64 before the check type adds 20;
+// it halves the lengths.
+const std::vector<std::string> kChecked = {"960 60 84 450 0", "1920 64 84 450 0", "2880 67 84 450 0",
+                                           "3840 72 84 450 0"};
+const std::vector<std::string> kRead = {"960 60 80 900 0", "1920 64 80 900 0", "2880 67 80 900 0",
+                                        "3840 72 80 900 0"};
+constexpr int kCheckType = 4;  // the check type's instrument
+
+// Runs of the check type one after another: a repeat replaces its output; a write the song
+// refuses keeps the user's last run; after an edit the run asks, and No changes nothing. No run
+// leaves its progress dialog or a bracket on the song behind.
+TEST_F(PluginHostPanel, RepeatsReplaceTheirOutputAndFailuresKeepTheLastRun) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  struct Step {
+    const char* what;
+    std::function<void()> before;  // what the user or the song does before run is pressed
+    std::vector<std::string> lastBoxes;
+    int newSteps;
+    const char* undoName;
+    std::vector<std::string> notes = kChecked;
+  } steps[] = {
+      {"the first run", nullptr, {}, 1, "Phrasewise"},
+      {"a repeat", nullptr, {}, 1, "Phrasewise"},
+      // Another reader holds the song on this thread: the write is refused before any change.
+      // The lock's own refusal shows before the window's.
+      {"a refused write",
+       [this] { ASSERT_EQ(m_document->GetEventList()->BeginEdit(0, nullptr), S_OK); },
+       {Box(zep::kadel::ui::kIdsWriteBackFailed, 0x30)}, 0, "Phrasewise"},
+      // The reader goes; the user renames the track and selects its block again.
+      {"an edit, answered No",
+       [this] {
+         ASSERT_EQ(m_document->GetEventList()->EndEdit(TRUE), S_OK);
+         POSITION track = m_doc->Tracks().GetHeadPosition();
+         SongList<CTrack>::GetNext(track);
+         TrackData d;
+         ASSERT_TRUE(m_doc->GetTrackData(track, &d));
+         d.name = "Lead";
+         {
+           CSongDocEdit edit(m_doc, 1, "Rename");
+           ASSERT_NE(m_doc->SetTrackData(track, &d, FALSE), nullptr);
+         }
+         m_doc->ClearBlockSelection();
+         m_doc->SelectBlock(track, m_track->Blocks().GetHeadPosition());
+         ASSERT_TRUE(Heard());
+         g_answers = {IDNO};
+       },
+       {Box(zep::kadel::ui::kIdsChangedGoOn, 0x24)}, 1, "Rename"},
+      // Yes starts over from the song as it is now: the selected output is played again in its
+      // place.
+      {"the same, answered Yes", [] { g_answers = {IDYES}; },
+       {Box(zep::kadel::ui::kIdsChangedGoOn, 0x24)}, 1, "Phrasewise",
+       {"960 60 84 224 0", "1920 64 84 224 0", "2880 67 84 224 0", "3840 72 84 224 0"}},
+  };
+  int undoSteps = m_doc->GetUndoStepCount();
+  for (const Step& s : steps) {
+    g_boxes.clear();
+    if (s.before) ASSERT_NO_FATAL_FAILURE(s.before()) << s.what;
+    Run();
+    const size_t last = std::min(g_boxes.size(), s.lastBoxes.size());
+    EXPECT_EQ(std::vector<std::string>(g_boxes.end() - static_cast<std::ptrdiff_t>(last), g_boxes.end()), s.lastBoxes)
+        << s.what;
+    if (s.lastBoxes.empty()) EXPECT_TRUE(g_boxes.empty()) << s.what << ": " << g_boxes.front();
+    EXPECT_EQ(m_doc->GetUndoStepCount(), undoSteps + s.newSteps) << s.what;
+    undoSteps = m_doc->GetUndoStepCount();
+    EXPECT_EQ(UndoName(), s.undoName) << s.what;
+    EXPECT_EQ(m_track->Blocks().GetCount(), 1) << s.what;
+    EXPECT_EQ(SavedNotes("run.mid"), s.notes) << s.what;
+    EXPECT_EQ(Progress(), nullptr) << s.what;
+    if (std::string(s.what) != "a refused write") EXPECT_TRUE(LockFree()) << s.what;
+  }
+  // Every run was one step: undoing them and the rename gives the song as it was read.
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), kRead);
+}
+
+// Two time ranges, the second without rules at first: each range runs its own.
+TEST_F(PluginHostPanel, EachTimeRangeRunsItsOwnRules) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  Run();
+  ASSERT_EQ(SavedNotes("first.mid"), kChecked);
+  HWND ranges = RangeList();
+  ASSERT_NE(ranges, nullptr);
+  using Ranges = zep::kadel::ui::CKadelTimeRangeDlg;
+  auto text = [&](UINT id) {
+    char buf[64] = {};
+    ::GetWindowText(::GetDlgItem(ranges, static_cast<int>(id)), buf, sizeof buf);
+    return std::string(buf);
+  };
+  auto command = [&](UINT id, UINT code) {
+    ::SendMessage(ranges, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(ranges, static_cast<int>(id))));
+  };
+  auto type = [&](UINT id, const char* typed) {
+    ::SetWindowText(::GetDlgItem(ranges, static_cast<int>(id)), typed);
+    command(id, EN_KILLFOCUS);
+  };
+  // One range over the phrase's block, to its last note's end.
+  EXPECT_EQ(text(Ranges::kStart[0]), "1/01/000");
+  EXPECT_EQ(text(Ranges::kEnd[0]), "2/01/450");
+  // A second range below the first; they meet at the third note.
+  command(Ranges::kAdd[1], BN_CLICKED);
+  type(Ranges::kEnd[0], "1/4/0");
+  type(Ranges::kStart[1], "1/4/0");
+  EXPECT_EQ(text(Ranges::kEnd[0]), "1/04/000");
+  EXPECT_EQ(text(Ranges::kStart[1]), "1/04/000");
+  const int steps = m_doc->GetUndoStepCount();
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  // The second range has no rules yet: its notes keep their lengths at the levelled velocity.
+  EXPECT_EQ(SavedNotes("halves.mid"), (std::vector<std::string>{"960 60 84 450 0", "1920 64 84 450 0",
+                                                                "2880 67 64 900 0", "3840 72 64 900 0"}));
+  EXPECT_EQ(m_doc->GetUndoStepCount(), steps + 1);
+  // The second range takes the type's rule file too.
+  command(Ranges::kFile[1], BN_CLICKED);
+  EXPECT_FALSE(text(Ranges::kFile[1]).empty());
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(SavedNotes("both.mid"), kChecked);
+  EXPECT_EQ(m_doc->GetUndoStepCount(), steps + 2);
+  EXPECT_TRUE(LockFree());
+}
+
+// The phrase's song with two notes on track 3, a controller alone on track 4 and notes on seven
+// channels on track 5.
+std::string RefusalSong() {
+  std::string csv = kPhraseCsv;
+  csv.replace(csv.find("Header, 1, 2,"), 13, "Header, 1, 5,");
+  csv.insert(csv.find("0, 0, End_of_file"),
+             "3, 0, Start_track\n"
+             "3, 960, Note_on_c, 1, 48, 80\n3, 1860, Note_off_c, 1, 48, 0\n"
+             "3, 2880, Note_on_c, 1, 55, 80\n3, 3780, Note_off_c, 1, 55, 0\n"
+             "3, 3780, End_track\n"
+             "4, 0, Start_track\n4, 960, Control_c, 2, 7, 100\n4, 960, End_track\n"
+             "5, 0, Start_track\n"
+             "5, 0, Note_on_c, 3, 60, 80\n5, 240, Note_off_c, 3, 60, 0\n"
+             "5, 480, Note_on_c, 4, 60, 80\n5, 720, Note_off_c, 4, 60, 0\n"
+             "5, 960, Note_on_c, 5, 60, 80\n5, 1200, Note_off_c, 5, 60, 0\n"
+             "5, 1440, Note_on_c, 6, 60, 80\n5, 1680, Note_off_c, 6, 60, 0\n"
+             "5, 1920, Note_on_c, 7, 60, 80\n5, 2160, Note_off_c, 7, 60, 0\n"
+             "5, 2400, Note_on_c, 8, 60, 80\n5, 2640, Note_off_c, 8, 60, 0\n"
+             "5, 2880, Note_on_c, 10, 60, 80\n5, 3120, Note_off_c, 10, 60, 0\n"
+             "5, 3120, End_track\n");
+  return csv;
+}
+
+class PluginHostPanelRefusals : public PluginHostPanel {
+ protected:
+  PluginHostPanelRefusals() { m_csv = m_song.c_str(); }
+  const std::string m_song = RefusalSong();
+  POSITION Track(int index) const {
+    POSITION p = m_doc->Tracks().GetHeadPosition();
+    for (int i = 0; i < index && p; ++i) SongList<CTrack>::GetNext(p);
+    return p;
+  }
+  POSITION Block(int track) const { return m_doc->GetFirstBlockPosition(Track(track)); }
+  // The user's selection: the blocks (track, block) and the first events of the blocks of the
+  // tracks given.
+  void Select(std::vector<std::pair<POSITION, POSITION>> blocks, std::vector<int> eventTracks = {}) {
+    m_doc->ClearBlockSelection();
+    m_doc->ClearEventSelection();
+    for (const auto& [track, block] : blocks) m_doc->SelectBlock(track, block);
+    for (int t : eventTracks)
+      m_doc->SelectEvent(Track(t), Block(t), m_doc->GetFirstEventPosition(Track(t), Block(t)));
+  }
+};
+
+// Selections the run cannot take: each says why in one box and leaves the song, its undo steps
+// and its lock as they were, with no progress dialog shown.
+TEST_F(PluginHostPanelRefusals, SelectionsTheRunCannotTakeSayWhyAndChangeNothing) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  // A link block on track 3 that plays the phrase's block.
+  POSITION link = nullptr;
+  {
+    BlockData d;
+    d.type = BLOCK_LINK;
+    d.start = 7680;
+    d.end = 11520;
+    d.linkTrack = Track(1);
+    d.linkBlock = Block(1);
+    CSongDocEdit edit(m_doc, 1, "Link");
+    link = m_doc->InsertBlock(Track(2), &d, TRUE, 0, nullptr);
+  }
+  ASSERT_NE(link, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    UINT message;
+  } cases[] = {
+      {"nothing selected", [&] { Select({}); }, zep::kadel::ui::kIdsNothingSelected},
+      {"blocks on two tracks", [&] { Select({{Track(1), Block(1)}, {Track(2), Block(2)}}); },
+       zep::kadel::ui::kIdsSeveralTracks},
+      {"events on two tracks", [&] { Select({}, {1, 2}); }, zep::kadel::ui::kIdsSeveralTracks},
+      {"a block without notes", [&] { Select({{Track(3), Block(3)}}); }, zep::kadel::ui::kIdsNoNoteBlock},
+      {"a link block", [&] { Select({{Track(2), link}}); }, zep::kadel::ui::kIdsLinkBlock},
+      {"notes on seven channels", [&] { Select({{Track(4), Block(4)}}); }, zep::kadel::ui::kIdsTooManyChannels},
+  };
+  const std::vector<std::string> before = SavedNotes("before.mid");
+  const int steps = m_doc->GetUndoStepCount();
+  for (const Case& c : cases) {
+    g_boxes.clear();
+    c.select();
+    Run();
+    EXPECT_EQ(g_boxes, std::vector<std::string>{Box(c.message, 0x30)}) << c.what;
+    EXPECT_EQ(SavedNotes("after.mid"), before) << c.what;
+    EXPECT_EQ(m_doc->GetUndoStepCount(), steps) << c.what;
+    EXPECT_EQ(Progress(), nullptr) << c.what;
+    EXPECT_TRUE(LockFree()) << c.what;
+  }
+  // Track 3's own block alone runs next (the phrase's block, which the link plays, is not one
+  // the song lets go).
+  g_boxes.clear();
+  Select({{Track(2), Block(2)}});
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(m_doc->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(UndoName(), "Phrasewise");
 }
 
 // A write refused before it changes anything (the song changed under the window) leaves the

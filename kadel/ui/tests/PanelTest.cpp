@@ -387,7 +387,9 @@ TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
   WindDown(panel);
   EXPECT_EQ(g_boxes.size(), 2u);
   EXPECT_EQ(host->UndoSteps(), steps + 1);
-  EXPECT_EQ(Notes(*host, 1)[0].substr(0, 8), "0 60 84 ");
+  // The output was selected: its notes are played again in their place (lengths halved twice).
+  EXPECT_EQ(Notes(*host, 1),
+            (std::vector<std::string>{"0 60 84 224", "960 62 84 224", "1920 64 84 224", "2880 66 84 224"}));
 }
 
 TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
