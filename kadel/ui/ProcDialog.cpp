@@ -314,6 +314,10 @@ int CProcDialog::ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD fromExt, i
 }
 
 void CProcDialog::SetPos(int pos) {
+  if (m_pProgressDlg) m_pProgressDlg->Step(pos);
+}
+
+void CProcDialog::ShowStage(int pos) {
   if (m_pProgressDlg) m_pProgressDlg->SetPos(pos);
 }
 
@@ -1206,18 +1210,18 @@ void CProcDialog::RunSelection(bool undoLast) {
                                                                         : LoadRules(0))) {
       return;
     }
-    SetPos(20);
+    ShowStage(20);
     // Declined over overlapping ranges: nothing is written.
     if (!RunTimeRanges()) return;
     CaptureRangePlan();
-    SetPos(50);
+    ShowStage(50);
     const int written = WriteBack();
-    SetPos(90);
+    ShowStage(90);
     m_pProc->ClearAfterMidiCreate();
     // The list shows the ranges again, for the next run to keep.
     ApplyRangePlan(false);
     m_pProc->SetIsFirst(0);
-    SetPos(100);
+    ShowStage(100);
     if (written == 0) m_pDoc->SetDataChangeFlag(0);
     // A failed write closes the dialog at once, as every other failure does.
     windDown = !undoLast && written == 0 && m_pProgressDlg && m_pProgressDlg->GetSafeHwnd();

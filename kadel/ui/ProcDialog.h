@@ -270,6 +270,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
 
  private:
   void CloseProgress();
+  // One of the run's own stages on the progress dialog, shown at once.
+  void ShowStage(int pos);
   // The run of the selection; `undoLast` first takes a previous run out of the song.
   void RunSelection(bool undoLast);
   void ShowStringBox(UINT id, UINT type);

@@ -22,7 +22,17 @@ void CProcProgressDlg::SetPos(int pos) {
   if (m_bar.GetSafeHwnd()) {
     m_bar.SetPos(pos);
     m_bar.UpdateWindow();
+    m_moved = std::chrono::steady_clock::now();
   }
+}
+
+void CProcProgressDlg::Step(int pos) {
+  constexpr auto kFrame = std::chrono::milliseconds(16);
+  if (m_bar.GetSafeHwnd() && std::chrono::steady_clock::now() - m_moved < kFrame) {
+    m_shown.push_back(pos);
+    return;
+  }
+  SetPos(pos);
 }
 
 int CProcProgressDlg::GetPos() const { return m_bar.GetSafeHwnd() ? m_bar.GetPos() : 0; }

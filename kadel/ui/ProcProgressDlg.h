@@ -2,6 +2,7 @@
 // from 0 to 90, then it tells its owner, which destroys it.
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 #include "platform/afx/ui/Dialog.h"
@@ -19,11 +20,14 @@ class CProcProgressDlg : public CDialog {
   CProcProgressDlg() = default;
   BOOL Create(CWnd* parent);
   void SetPos(int pos);
+  // A step of the engine's own: the bar takes it once a frame's time has passed since it last
+  // moved (the engine moves it on for every event it writes, faster than the eye follows).
+  void Step(int pos);
   int GetPos() const;
   // Starts the wind-down; the owner gets WM_PROGRESS_DONE after the last step.
   void WindDown(CWnd* owner);
   bool IsWindingDown() const { return m_step >= 0; }
-  // The positions shown so far, in order (0 to 100).
+  // The positions given so far, in order (0 to 100).
   const std::vector<int>& Shown() const { return m_shown; }
 
  protected:
@@ -36,6 +40,7 @@ class CProcProgressDlg : public CDialog {
   CWnd* m_owner = nullptr;
   int m_step = -1;
   std::vector<int> m_shown;
+  std::chrono::steady_clock::time_point m_moved{};
 };
 
 }  // namespace zep::kadel::ui
