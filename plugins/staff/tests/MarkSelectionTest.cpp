@@ -585,3 +585,76 @@ TEST_F(MarkSelection, UndoAndRedoOfAPenedMarkTakeItAndItsSongDataAwayAndBack) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+constexpr int kForteGlyph = 22, kCrescendoGlyph = 158;
+
+// While selected marks are dragged their ghosts show in the editing colour where the drag takes
+// them: from the left part in time alone, from the rest in whole staff steps alone, a hairpin
+// pressed in its right third with its right end carried on and its left end kept. A mark not
+// selected shows none, and there is none without a drag.
+TEST_F(MarkSelection, DraggedMarksShowTheirGhostsWhereTheDragTakesThem) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 3 * m_bar, static_cast<DWORD>(m_bar));
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace(), dx = 3 * ls, dy = -5 * ls;
+  const CRect everywhere(0, 0, 1200, 500);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteGlyph), cresc = MarkBox(kCrescendoGlyph);
+  struct Case {
+    const char* what;
+    int glyph;  // the one selected
+    int zone, mode;
+    CPoint carried;
+  };
+  const Case cases[] = {
+      {"left part: in time", kForteGlyph, 1, 5, CPoint(dx, 0)},
+      {"middle: in steps", kForteGlyph, 2, 5, CPoint(0, dy)},
+      {"a hairpin's right third: stretched", kCrescendoGlyph, 3, 5, CPoint(dx, 0)},
+      {"no drag", kForteGlyph, 1, 0, CPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRect box = c.glyph == kForteGlyph ? forte : cresc;
+    CStaffLayout::MarkItem item;
+    l.DeselectMarks();
+    ASSERT_TRUE(l.MarkAtPoint(box.CenterPoint().x, box.CenterPoint().y, &item));
+    l.SelectMark(item, false);
+    l.m_ghost = CStaffLayout::Ghost{};
+    Canvas plain(1200, 500);
+    Paint(plain);
+    const CRect ink = plain.ColourBox(kMarkSelected, everywhere);
+    ASSERT_FALSE(ink.IsRectEmpty()) << "the mark is selected";
+    l.m_ghost.mode = c.mode;
+    l.m_ghost.zone = c.zone;
+    l.m_ghost.press = box.CenterPoint();
+    // The pointer goes both ways; the zone keeps one of them.
+    l.m_ghost.at = box.CenterPoint() + CPoint(dx, dy + ls / 5);
+    Canvas ghosted(1200, 500);
+    Paint(ghosted);
+    const CRect got = ghosted.ColourBox(kMarkSelected, everywhere, &plain);
+    if (c.mode == 0) {
+      EXPECT_TRUE(got.IsRectEmpty());
+      continue;
+    }
+    if (c.zone == 3) {
+      // The wider hairpin parts from the drawn one at its left end and ends dx further right.
+      EXPECT_NEAR(got.right, ink.right + dx, 2);
+      EXPECT_GE(got.left, ink.left);
+      EXPECT_LT(got.left, ink.left + dx / 2) << "the left end stays";
+      EXPECT_GE(got.top, ink.top - 2);
+      EXPECT_LE(got.bottom, ink.bottom + 2);
+      continue;
+    }
+    CRect want = ink;
+    want.OffsetRect(c.carried);
+    EXPECT_EQ(got, want) << "the selected mark carried by the drag, and nothing else";
+  }
+  l.m_ghost = CStaffLayout::Ghost{};
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -11,6 +11,7 @@
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
+#include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
@@ -453,15 +454,17 @@ TEST_F(PenCommands, PercussionNotesComeFromTheGroupUnderThePenOrThePaletteItem) 
     for (const auto& c : items) EXPECT_EQ(Layout().PercussionPaletteNote(c.item), c.note) << "item " << c.item;
   }
 
-  // The pen's plain note and its percussion note take the group's note, one step each.
+  // The pen's plain note and its percussion note take the group's note, one step each; the pen
+  // is let go over the group and near the grid time the note takes.
   int y42 = 0;
   for (int y = 0; y < 500 && !y42; ++y) {
     CDocAccess read(m_staff);
     if (Layout().PercussionNoteAtPoint(X(bar), y) == 42) y42 = y;
   }
   ASSERT_GT(y42, 0);
+  const int top = Layout().StaffTop(0), space = Layout().LineSpace();
   int undo = m_doc->GetUndoIndex();
-  ASSERT_TRUE(m_pane->PenInput(X(bar + 3 * q), y42));
+  ASSERT_TRUE(PenFromTo(m_pane.get(), CPoint(X(2 * bar + q), top - 6 * space), CPoint(X(bar + 3 * q) + 2, y42)));
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   EXPECT_EQ(UndoName(), "Insert Event");
   ASSERT_TRUE(m_pane->EnterPercussionNote(3, CPoint(X(2 * bar), y42)));
@@ -470,10 +473,9 @@ TEST_F(PenCommands, PercussionNotesComeFromTheGroupUnderThePenOrThePaletteItem) 
   EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{bar, 38}, {bar + q, 42}, {bar + 2 * q, 47}, {bar + 3 * q, 42}, {2 * bar, 42}}));
   EXPECT_TRUE(g_penBoxes.empty());
 
-  // Where no group is placed nothing goes in, and the user is told.
+  // Let go where no group is placed nothing goes in, and the user is told.
   undo = m_doc->GetUndoIndex();
-  const int top = Layout().StaffTop(0), space = Layout().LineSpace();
-  EXPECT_FALSE(m_pane->PenInput(X(3 * bar), top - 6 * space));
+  EXPECT_FALSE(PenFromTo(m_pane.get(), CPoint(X(3 * bar), y42), CPoint(X(3 * bar), top - 6 * space)));
   EXPECT_FALSE(m_pane->EnterPercussionNote(3, CPoint(X(3 * bar), top - 6 * space)));
   EXPECT_EQ(g_penBoxes, (std::vector<std::string>(2, "The input note is not selected in Percussion Groupe.")));
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);

@@ -305,6 +305,15 @@ TEST_F(Pointer, ThePensGhostShowsTheNoteOrMarkUnderThePointerWithItsLedgerGuides
          return rows;
        }(),
        true},
+      {"middle C on the first line below: the guides below", 1, bottom + ls,
+       [&] {
+         std::vector<int> rows;
+         for (int i = 1; i <= 18 && bottom + i * ls < 500; ++i) rows.push_back(bottom + i * ls);
+         return rows;
+       }(),
+       true},
+      {"G in the space over the top line: none", 1, top - ls / 2, {}, true},
+      {"D in the space under the bottom line: none", 1, bottom + ls / 2, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -481,6 +490,81 @@ TEST_F(Pointer, TheBrushShowsItsSymbolAtEveryCollectedPoint) {
     EXPECT_EQ(orangeIn(canvas, CRect(0, 0, 900, 500)), total) << "nowhere else";
   }
   l.m_brush = CStaffLayout::BrushPoints{};
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// While this pane's notes are dragged their ghosts follow the pointer in the editing colour, each
+// the head it stands for carried by the drag: from a head's left half in time alone, from its
+// right half in whole staff steps alone, with Ctrl (a copy) both ways; a note not selected shows
+// none. The ghosts go when the pointer leaves the pane and when the drag ends.
+TEST_F(Pointer, DraggedNotesShowTheirGhostsWhereTheDragTakesThem) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace();
+  const int dx = l.TimeToX(4 * m_q) - l.TimeToX(0), dy = -2 * ls;  // a measure on, two line spaces up
+  const CRect everywhere(0, 0, 900, 500);
+  auto paint = [&](Canvas& c) {
+    CDocAccess read(m_staff);
+    l.SyncSelection();
+    l.Paint(&c.dc, everywhere, 900);
+  };
+  struct Case {
+    const char* what;
+    bool leftHalf;
+    DWORD keys;
+    int slack;  // pixels the pointer stands off the step it is nearest
+    CPoint carried;
+  };
+  const Case cases[] = {
+      {"left half: in time", true, 0, 0, CPoint(dx, 0)},
+      {"right half: in steps", false, 0, 0, CPoint(0, dy)},
+      {"Ctrl: a copy both ways", true, MK_CONTROL, 0, CPoint(dx, dy)},
+      {"right half, the pointer nearly half a step off: the nearest step", false, 0, ls / 4 - 1, CPoint(0, dy)},
+      {"right half, the pointer nearly half a step above", false, 0, 1 - ls / 4, CPoint(0, dy)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout();
+    m_pane->SelectTool(0);
+    const CRect head = HeadRect(0);
+    const int x = head.CenterPoint().x + (c.leftHalf ? -2 : 2), y = head.CenterPoint().y;
+    std::unique_ptr<CRollHit> hit(m_pane->HitTest(kHitPress, x, y));
+    ASSERT_NE(hit, nullptr);
+    COleDataSource* source = m_pane->CreateDragSource(hit.get());
+    ASSERT_NE(source, nullptr);
+    m_pane->SetDragSource(1);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    // The selected head as it shows without a ghost.
+    l.m_ghost.at = CPoint(-1, -1);
+    Canvas plain(900, 500);
+    paint(plain);
+    const CRect ink = plain.ColourBox(kMarkSelected, everywhere);
+    ASSERT_FALSE(ink.IsRectEmpty()) << "the pressed note is selected";
+    m_pane->OnDragOver(&data, MK_LBUTTON | c.keys, x + dx, y + dy + c.slack);
+    Canvas ghosted(900, 500);
+    paint(ghosted);
+    CRect want = ink;
+    want.OffsetRect(c.carried);
+    const CRect got = ghosted.ColourBox(kMarkSelected, everywhere, &plain);
+    EXPECT_EQ(got, want) << "the ghost is the head carried by the drag, and nothing else";
+    // Off the pane and back; the drag's end takes the ghost away.
+    m_pane->OnDragLeave();
+    Canvas left(900, 500);
+    paint(left);
+    EXPECT_TRUE(left.ColourBox(kMarkSelected, everywhere, &plain).IsRectEmpty()) << "the pointer left the pane";
+    m_pane->OnDragOver(&data, MK_LBUTTON | c.keys, x + dx, y + dy);
+    m_pane->SetDragSource(0);
+    delete source;
+    EXPECT_EQ(l.m_ghost.mode, 0);
+    Canvas ended(900, 500);
+    paint(ended);
+    EXPECT_TRUE(ended.ColourBox(kMarkSelected, everywhere, &plain).IsRectEmpty()) << "the drag ended";
+  }
 }
 
 }  // namespace

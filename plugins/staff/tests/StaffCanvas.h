@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/WindowImage.h"
+
+// Boxes in failure messages as their edges.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
 
 namespace zep::staff::test {
 
@@ -50,6 +57,25 @@ struct Canvas {
     for (int y = from; y < to; ++y)
       if (Dark(x, y)) rows.push_back(y);
     return rows;
+  }
+  // The box of the pixels of a colour inside `area` that are not of that colour in `before` (all
+  // of them without it); empty when there are none.
+  CRect ColourBox(COLORREF colour, const RECT& area, Canvas* before = nullptr) {
+    CRect box(0, 0, 0, 0);
+    for (int y = std::max<int>(0, area.top); y < std::min<int>(h, area.bottom); ++y)
+      for (int x = std::max<int>(0, area.left); x < std::min<int>(w, area.right); ++x) {
+        if ((dc.GetPixel(x, y) & 0xFFFFFF) != colour) continue;
+        if (before && (before->dc.GetPixel(x, y) & 0xFFFFFF) == colour) continue;
+        if (box.IsRectEmpty()) {
+          box = CRect(x, y, x + 1, y + 1);
+        } else {
+          box.left = std::min<LONG>(box.left, x);
+          box.right = std::max<LONG>(box.right, x + 1);
+          box.top = std::min<LONG>(box.top, y);
+          box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+      }
+    return box;
   }
   BOOL Save(const std::string& path) {
     const std::vector<uint32_t> px = Pixels();

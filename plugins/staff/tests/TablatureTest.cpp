@@ -1,11 +1,14 @@
 // Tablature in the staff pane on a real song: the string under the pointer, the note a fret of it
 // plays, the fret menu, and a note moved to another fret as one undoable edit.
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/afx/ui/Menu.h"
+#include "plugins/staff/tests/PaneGestures.h"
+#include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
@@ -29,6 +32,19 @@ class Tablature : public StaffPaneLayoutTest {
     const BYTE channels[6] = {1, 2, 3, 4, 5, 6}, tuning[6] = {64, 59, 55, 50, 45, 40};
     std::memcpy(s.m_group1, channels, 6);
     std::memcpy(s.m_group2, tuning, 6);
+  }
+  // A pane over the fixture's song that shows the current staff as the fixture's layout has it.
+  std::unique_ptr<CStaffEditWnd> MakePane() {
+    auto pane = std::make_unique<CStaffEditWnd>(m_staff);
+    EXPECT_TRUE(pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 1200, 500, nullptr, nullptr));
+    pane->SetShownTracks({m_midi});
+    pane->m_layout.m_curRow = 0;
+    pane->m_layout.m_curBlock = m_block;
+    pane->m_layout.m_rows[0].setting->CopyFrom(*m_layout->m_rows[0].setting);
+    CDocAccess read(m_staff);
+    pane->m_layout.RebuildTables();
+    pane->m_layout.Rebuild(1200);
+    return pane;
   }
   // Client y of tablature line `i` (0 the top string).
   int LineY(int i, int gap) const {
@@ -126,17 +142,8 @@ TEST_F(Tablature, TheFretMenuAnswersTheFretChosen) {
 // The pen's grace note on a tablature asks the fret: the string's note at that fret, on the
 // string's channel, in the score data; a cancelled menu enters nothing.
 TEST_F(Tablature, AGraceNoteOnATablatureTakesTheChosenFretOfTheStringUnderThePen) {
-  CStaffEditWnd pane(m_staff);
-  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 1200, 500, nullptr, nullptr));
-  pane.SetShownTracks({m_midi});
-  pane.m_layout.m_curRow = 0;
-  pane.m_layout.m_curBlock = m_block;
-  pane.m_layout.m_rows[0].setting->CopyFrom(*m_layout->m_rows[0].setting);
-  {
-    CDocAccess read(m_staff);
-    pane.m_layout.RebuildTables();
-    pane.m_layout.Rebuild(1200);
-  }
+  std::unique_ptr<CStaffEditWnd> made = MakePane();
+  CStaffEditWnd& pane = *made;
   const int x = pane.m_layout.TimeToX(4 * m_q + 37) - pane.m_layout.m_scrollX;
   const int y = pane.m_layout.StaffTop(0) - pane.m_layout.m_scrollY + 7 * pane.m_layout.LineSpace() + pane.m_layout.LineSpace();
   auto graces = [&] {
@@ -165,6 +172,56 @@ TEST_F(Tablature, AGraceNoteOnATablatureTakesTheChosenFretOfTheStringUnderThePen
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   EXPECT_EQ(graces(), (std::vector<std::pair<int, int>>{{59 + 5, 2}})) << "the second string (B) at fret 5, its channel";
   pane.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The pen on a tablature: its note's ghost follows the pointer on the string lines (the head's
+// middle on the line under it), and the note goes in where the pen is let go: the fret chosen
+// on the string there, at the grid time there.
+TEST_F(Tablature, ThePensNoteFollowsThePointerAndGoesOnTheStringWhereItIsLetGo) {
+  std::unique_ptr<CStaffEditWnd> pane = MakePane();
+  CStaffLayout& l = pane->m_layout;
+  const int ls = l.LineSpace();
+  const int x = l.TimeToX(4 * m_q + m_q) - l.m_scrollX;
+  const CRect everywhere(0, 0, 1200, 500);
+  std::vector<int> middles;
+  for (int string : {0, 2, 5}) {
+    l.m_ghost = CStaffLayout::Ghost{};
+    l.m_ghost.mode = 1;
+    l.m_ghost.at = CPoint(x, LineY(string, 3));
+    Canvas canvas(1200, 500);
+    {
+      CDocAccess read(m_staff);
+      l.Paint(&canvas.dc, everywhere, 1200);
+    }
+    const CRect head = canvas.ColourBox(kMarkSelected, CRect(x - 3 * ls, 0, x + 1, 500));
+    ASSERT_FALSE(head.IsRectEmpty()) << "string " << string;
+    EXPECT_LE(head.right, x + 1) << "the head stands left of the pointer";
+    middles.push_back((head.top + head.bottom) / 2 - LineY(string, 3));
+  }
+  l.m_ghost = CStaffLayout::Ghost{};
+  EXPECT_EQ(middles[0], middles[1]) << "each string's ghost stands alike against its line";
+  EXPECT_EQ(middles[0], middles[2]);
+  EXPECT_LE(std::abs(middles[0]), ls / 2) << "on the line";
+
+  // Pressed on the first string, let go on the third a little after beat 2 of measure 2.
+  const int undo = m_doc->GetUndoIndex();
+  CMenu::SetAutoChoice(24400 + 3);
+  EXPECT_TRUE(PenFromTo(pane.get(), CPoint(x + 40, LineY(0, 3)), CPoint(x + 2, LineY(2, 3))));
+  CMenu::SetAutoChoice(0);
+  EXPECT_EQ(l.m_ghost.mode, 0);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{4 * m_q + m_q, 55 + 3}}))
+        << "the third string (G) at fret 3";
+  }
+  pane->DestroyWindow();
 }
 
 }  // namespace

@@ -480,11 +480,14 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
 
 void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) {
   const int zone = CStaffLayout::MarkZoneOf(item.box, press.x, item.kind, false);
-  CRect client;
-  GetClientRect(&client);
-  CPaneTracker tracker(this, client, 0, nullptr, nullptr);
-  POINT end{};
-  if (!tracker.Track(press.x, press.y, &end) || (end.x == press.x && end.y == press.y)) return;
+  // The selected marks' ghosts follow the pointer, moved or stretched as the zone says.
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_layout.m_ghost.mode = 5;
+  m_layout.m_ghost.press = press;
+  m_layout.m_ghost.zone = zone == 3 ? 3 : zone == 1 ? 1 : 2;
+  const CPoint end = TrackGhost(press.x, press.y, true);
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  if (end == press) return;
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
   const int ticks = XToTime(std::max<LONG>(0, end.x + m_originX)) - XToTime(std::max<LONG>(0, press.x + m_originX));
@@ -868,6 +871,7 @@ CPoint CStaffEditWnd::TrackGhost(int x, int y, bool atCursor) {
   }
   m_layout.m_ghost.mode = 0;
   m_pointerPitch = -1;
+  m_ghostSounds = 0;
   InvalidatePane(FALSE);
   return end;
 }
@@ -875,12 +879,18 @@ CPoint CStaffEditWnd::TrackGhost(int x, int y, bool atCursor) {
 void CStaffEditWnd::MoveGhost(CPoint at) {
   if (at == m_layout.m_ghost.at) return;
   m_layout.m_ghost.at = at;
-  // A note ghost sounds the pitch under it whenever that changes.
-  if (m_layout.m_ghost.mode == 1 && m_pointerPitch >= 0 && at.x + m_layout.m_scrollX >= 0) {
+  // A note ghost sounds the pitch under it whenever that changes; dragged notes the pressed
+  // one's pitch at the step the drag has taken it to.
+  const CStaffLayout::Ghost& g = m_layout.m_ghost;
+  const bool dragged = g.mode == 4 && g.zone != 1 && g.anchor.x >= 0 && m_pointerPitch >= 0;
+  if ((dragged || (g.mode == 1 && m_ghostSounds)) && at.x + m_layout.m_scrollX >= 0) {
     int pitch = -1;
     {
       CDocAccess read(m_pDoc);
-      if (read.IsOpen()) pitch = m_layout.PenPitchAtPoint(at.x, at.y, m_penAccidental);
+      if (read.IsOpen())
+        pitch = dragged               ? m_layout.PitchAtPointInKey(g.anchor.x, g.anchor.y + m_layout.DragOffset().y)
+                : m_ghostSounds == 2 ? m_layout.PercussionNoteAtPoint(at.x, at.y)
+                                     : m_layout.PenPitchAtPoint(at.x, at.y, m_penAccidental);
     }
     if (pitch >= 0 && pitch != m_pointerPitch) {
       StopPreviewNotes();
@@ -890,6 +900,21 @@ void CStaffEditWnd::MoveGhost(CPoint at) {
   }
   InvalidatePane(FALSE);
   UpdateWindow();
+}
+
+void CStaffEditWnd::StartGhostSound(int x, int y) {
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  const int kind = setting ? setting->StaffKind() : 0;
+  // Nothing sounds on a tablature before the fret is chosen.
+  m_ghostSounds = kind == kTablatureStaff ? 0 : kind == kPercussionStaff ? 2 : 1;
+  m_pointerPitch = -1;
+  if (!m_ghostSounds || x + m_layout.m_scrollX < 0) return;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    m_pointerPitch = m_ghostSounds == 2 ? m_layout.PercussionNoteAtPoint(x, y) : m_layout.PenPitchAtPoint(x, y, m_penAccidental);
+  }
+  if (m_pointerPitch >= 0) PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
 }
 
 CPoint CStaffEditWnd::ReleasePoint(int x, int y) {
@@ -945,17 +970,17 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
       InvalidatePane();
       return FALSE;
     }
-    if (tool.kind == 6) return EnterPercussionNote(tool.detail, ReleasePoint(x, y));
-    // A grace note goes where the pen is let go, its small ghost following it.
-    const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
-    if (setting && setting->StaffKind() != kTablatureStaff && setting->StaffKind() != kPercussionStaff) {
-      m_layout.m_ghost.mode = 1;
-      m_layout.m_ghost.small = true;
-      const CPoint end = TrackGhost(x, y, false);
-      m_layout.m_ghost.small = false;
-      return EnterGraceNote(tool.detail, end);
-    }
-    return EnterGraceNote(tool.detail, CPoint(x, y));
+    // A percussion or grace note goes where the pen is let go, its ghost (a grace note's small)
+    // following it.
+    StopPreviewNotes();
+    m_layout.m_scrollX = m_originX;
+    m_layout.m_scrollY = m_originY;
+    m_layout.m_ghost.mode = 1;
+    m_layout.m_ghost.small = tool.kind == 1;
+    if (tool.kind == 1) StartGhostSound(x, y);
+    const CPoint end = TrackGhost(x, y, false);
+    m_layout.m_ghost.small = false;
+    return tool.kind == 6 ? EnterPercussionNote(tool.detail, end) : EnterGraceNote(tool.detail, end);
   }
   // A tuplet goes in at the press; the other note commands and groupings act on the selection.
   if (tool.kind == 4 && tool.subKind == 3) {
@@ -974,6 +999,22 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   StopPreviewNotes();
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
   const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
+  StaffInputSetting input;
+  if (CMPStaffPropPage* page = PageOf(this)) input = page->GetPaletteInputSetting();
+  m_penVelocity = velocity;
+  m_penAccidental = accidental;
+  if (tablature || (setting && setting->StaffKind() == kPercussionStaff)) {
+    // The note's ghost follows the pen (the group's note under it sounding on a percussion staff)
+    // and the note goes in at the grid time where the pen is let go.
+    StartGhostSound(x, y);
+    m_layout.m_ghost.mode = 1;
+    m_layout.m_ghost.noteValue = input.note;
+    m_layout.m_ghost.dotted = input.dot != 0;
+    const CPoint end = TrackGhost(x, y, false);
+    StopPreviewNotes();
+    x = end.x;
+    y = end.y;
+  }
   if (tablature) {
     // The string under the pen and the fret picked from the menu give the note and its channel.
     if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
@@ -991,7 +1032,7 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     return Edited(refused);
   }
   if (setting && setting->StaffKind() == kPercussionStaff) {
-    // The group entry under the pen gives the note.
+    // The group entry under the release gives the note.
     if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
     int time = 0, note = -1;
     {
@@ -1012,14 +1053,7 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   ShowCurrentChannel(m_layout.StaveChannel());
   // The note's ghost follows the pen, sounding the pitch under it, and the note goes in where
   // the pen is let go.
-  m_penVelocity = velocity;
-  m_penAccidental = accidental;
-  if (x + m_layout.m_scrollX >= 0) {
-    m_pointerPitch = m_layout.PenPitchAtPoint(x, y, accidental);
-    PlayPreviewNote(m_pointerPitch, velocity, 0, 64);
-  }
-  StaffInputSetting input;
-  if (CMPStaffPropPage* page = PageOf(this)) input = page->GetPaletteInputSetting();
+  StartGhostSound(x, y);
   m_layout.m_ghost.mode = 1;
   m_layout.m_ghost.noteValue = input.note;
   m_layout.m_ghost.dotted = input.dot != 0;
@@ -1192,6 +1226,18 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     m_dragStep = m_layout.StepAtPoint(h->x, h->y, false);
     const CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
     m_dragAxis = head ? CStaffLayout::NoteZoneOf(head->m_rect, h->x) : 0;
+    // The selection's ghosts follow the drag, and the pressed note sounds.
+    CStaffLayout::Ghost& g = m_layout.m_ghost;
+    g = CStaffLayout::Ghost{};
+    g.mode = 4;
+    g.press = g.at = CPoint(h->x, h->y);
+    g.zone = m_dragAxis;
+    if (head) {
+      g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + m_layout.LineSpace() / 2);
+      StopPreviewNotes();
+      m_pointerPitch = head->m_noteNumber;
+      PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
+    }
   }
   CDocAccess read(m_pDoc);
   if (!read.IsOpen()) return nullptr;
@@ -1199,9 +1245,27 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   return root ? m_format.CreateDataSource(root) : nullptr;
 }
 
-DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int, int) {
+DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
+  if (m_dragSource && m_layout.m_ghost.mode == 4) {
+    m_layout.m_ghost.copy = (keyState & MK_CONTROL) != 0;
+    MoveGhost(CPoint(x, y));
+  }
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
   return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+void CStaffEditWnd::OnDragLeave() {
+  CCaretRollWnd::OnDragLeave();
+  if (m_layout.m_ghost.mode == 4) MoveGhost(CPoint(-1, -1));
+}
+
+void CStaffEditWnd::SetDragSource(int flag) {
+  CCaretRollWnd::SetDragSource(flag);
+  if (flag || m_layout.m_ghost.mode != 4) return;
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_pointerPitch = -1;
+  StopPreviewNotes();
+  if (GetSafeHwnd()) InvalidatePane(FALSE);
 }
 
 BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {

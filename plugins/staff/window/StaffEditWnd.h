@@ -129,6 +129,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override {
     return OnDragOver(data, keyState, x, y);
   }
+  // While this pane's notes are dragged their ghosts follow the pointer over it; they are gone
+  // when it leaves the pane and when the drag ends.
+  void OnDragLeave() override;
+  void SetDragSource(int flag) override;
   // The page's commands the pane carries out.
   BOOL RunEditCommand(UINT id) override;
   BOOL IsEditCommandEnabled(UINT id, int* checked) override;
@@ -238,6 +242,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   void MoveGhost(CPoint at);
   // The pitch the pen sounds, and how it enters notes, while it tracks.
   int m_pointerPitch = -1, m_penVelocity = 100, m_penAccidental = 3;
+  // What a note ghost sounds as it moves: 0 nothing (a tablature), 1 the pitch under it, 2 the
+  // note of the percussion group under it. Set, with the first sound at the press, by
+  // StartGhostSound.
+  int m_ghostSounds = 0;
+  void StartGhostSound(int x, int y);
 
   // A note sounded at the current staff's port and channel (its own channel when it has one)
   // until StopPreviewNotes; the preview timer stops it after half a second.

@@ -638,8 +638,8 @@ void CStaffLayout::DrawLedgerGuides(CDC* dc, int x, int step) {
     above = kAbove[clef];
     below = kBelow[clef];
   }
-  // The step's place against the stave: its top line is two steps below the first guide's.
-  const int y = top - 15 * ls + step * ls / 2;
+  // The step's line or space against the stave: its top line is two steps below the first guide's.
+  const int y = StepY(step) + ls / 2;
   const int bottom = stave.top + (stave.lines - 1) * ls;
   auto line = [&](int gy) {
     dc->MoveTo(x - 15, gy);
@@ -658,9 +658,114 @@ void CStaffLayout::DrawLedgerGuides(CDC* dc, int x, int step) {
     }
 }
 
+int CStaffLayout::StepY(int step) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  const int ls = LineSpace(), staveSpace = static_cast<int>(s.m_value23 & 0xFF);
+  // The lower staves (and a tablature's strings) lie the stave space further down.
+  const int staves = s.StaffKind() == 3 ? 1 : std::clamp(m_curStave, 0, 2);
+  return StaffTop(m_curRow) - m_scrollY - 15 * ls + step * ls / 2 + staves * (staveSpace - 2) * ls;
+}
+
+CPoint CStaffLayout::DragOffset() const {
+  const Ghost& g = m_ghost;
+  int dx = g.at.x - g.press.x, dy = g.at.y - g.press.y;
+  if (!g.copy) {
+    if (g.zone == 1 || g.zone == 3) dy = 0;
+    if (g.zone == 2) dx = 0;
+  }
+  const int half = std::max(1, LineSpace() / 2);
+  dy = (dy >= 0 ? (dy + half / 2) / half : -((half / 2 - dy) / half)) * half;
+  return CPoint(dx, dy);
+}
+
+void CStaffLayout::DrawDragGhosts(CDC* dc) {
+  const Ghost& g = m_ghost;
+  const CPoint offset = DragOffset();
+  const int ls = LineSpace();
+  if (g.mode == 4) {
+    if (g.anchor.x >= 0)
+      DrawLedgerGuides(dc, g.zone == 2 ? g.anchor.x : g.at.x, StepAtPoint(g.at.x, g.anchor.y + offset.y, true));
+    CFont* oldFont = dc->SelectObject(&m_screenFont);
+    auto ghost = [&](const CSymHead* h) {
+      if (h->m_rect.IsRectEmpty() || h->m_rect.left == -1 || !h->Selected(&m_selection)) return;
+      CRect r = h->m_rect;
+      r.OffsetRect(offset);
+      RECT box{};
+      if (h->m_percHead != -1) {
+        m_font.DrawPercHead(dc, h->m_percHead, r.left, r.top, kMarkSelected, &box);
+      } else if (const_cast<CSymHead*>(h)->AsGrace()) {
+        // The small head stands on its origin, the box above it.
+        const int rise = h->m_glyph == 88 ? m_font.GetMarkOrigin(88).y : 0;
+        m_font.DrawGraceHead(dc, h->m_glyph, r.left, r.top + rise, kMarkSelected, &box);
+      } else {
+        m_font.DrawGlyph(dc, h->m_glyph, r.left, r.top, kMarkSelected);
+        if (h->m_dotted) {
+          const CSize size = m_font.GetGlyphSize(h->m_glyph);
+          m_font.DrawGlyph(dc, 6, Round(r.left + size.cx * 1.2), Round(r.top + size.cy * 0.3), kMarkSelected);
+        }
+      }
+    };
+    for (Row& row : m_rows) {
+      if (!row.line) continue;
+      for (const CStaffLine::Bar& bar : row.line->m_bars) {
+        if (!bar.built) continue;
+        for (const CSymHead* h : bar.built->Work()) ghost(h);
+        for (const auto& graces : bar.built->m_graces)
+          for (const CSymGrace* grace : graces) ghost(grace);
+      }
+    }
+    dc->SelectObject(oldFont);
+    return;
+  }
+  // Marks: each drawn as it is, from its measure's place, its ends carried by the drag (a
+  // stretch carries the right end alone); what the drawing leaves in it is put back.
+  CFont* oldFont = dc->SelectObject(&m_screenFont);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    Row& row = m_rows[i];
+    if (!row.line) continue;
+    const int areaTop = StaffTop(static_cast<int>(i)) - m_scrollY - 15 * ls + (g.zone == 3 ? 0 : offset.y);
+    m_font.m_setting = row.setting.get();
+    m_font.m_lowerStaveOffset = ((static_cast<int>(row.setting->m_value23 & 0xFF) + 126) * 2) % 256;
+    m_font.m_baseY = areaTop + 37 * ls;
+    for (POSITION p = row.line->m_marks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMark*>(row.line->m_marks.m_marks.GetNext(p));
+      if (m->AsConnected() || m->m_scoreOwner < 0 || !m->Selected(&m_markSelection)) continue;
+      if (g.zone == 3 && !IsStretchableMark(m->m_glyph)) continue;
+      const CStaffLine::Bar* bar = nullptr;
+      for (const CStaffLine::Bar& b : row.line->m_bars)
+        if (b.number == m->m_measure) bar = &b;
+      if (!bar) continue;
+      const int originX = CalcTimeX(bar->start) - m_scrollX + (g.zone == 3 ? 0 : offset.x);
+      const int x1 = m->m_x1, x2 = m->m_x2, drawn = m->m_drawn;
+      const CRect rect = m->m_rect;
+      CRect boxes[11];
+      std::copy(std::begin(m->m_hitBoxes), std::end(m->m_hitBoxes), boxes);
+      if (g.zone != 3) m->m_x1 += offset.x;
+      m->m_x2 += offset.x;
+      m->DrawMark(dc, &m_font, originX, areaTop, &m_markSelection);
+      m->m_x1 = x1;
+      m->m_x2 = x2;
+      m->m_drawn = drawn;
+      m->m_rect = rect;
+      std::copy(std::begin(boxes), std::end(boxes), m->m_hitBoxes);
+    }
+  }
+  dc->SelectObject(oldFont);
+}
+
 void CStaffLayout::DrawGhost(CDC* dc) {
   const Ghost& g = m_ghost;
   if (!g.mode || g.at.x < 0 || m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  if (g.mode >= 4) {
+    CPen pen(PS_SOLID, 1, kMarkSelected);
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int bk = dc->SetBkMode(TRANSPARENT);
+    DrawDragGhosts(dc);
+    dc->SetBkMode(bk);
+    dc->SelectObject(oldPen);
+    return;
+  }
   CPen pen(PS_SOLID, 1, kMarkSelected);
   CPen* oldPen = dc->SelectObject(&pen);
   const int bk = dc->SetBkMode(TRANSPARENT);
@@ -718,7 +823,7 @@ void CStaffLayout::DrawGhost(CDC* dc) {
     const int ls = LineSpace();
     const int step = StepAtPoint(g.at.x, g.at.y, true);
     DrawLedgerGuides(dc, g.at.x, step);
-    const int y = StaffTop(m_curRow) - m_scrollY - 15 * ls + step * ls / 2;
+    const int y = StepY(step);
     CFont* oldFont = dc->SelectObject(&m_screenFont);
     if (g.small) {
       RECT box{};

@@ -113,6 +113,9 @@ class CStaffLayout {
   // Half line spaces down from 15 line spaces above the current staff's top line (29 is the
   // top line); every clef mapped onto the treble frame unless raw.
   int StepAtPoint(int x, int y, bool raw) const;
+  // The client y a raw step of the current stave stands for, half a line space above the line
+  // or space it names (as StepAtPoint reads a point).
+  int StepY(int step) const;
   static int NaturalNoteOfStep(int step);
   int PitchAtPoint(int x, int y) const { return NaturalNoteOfStep(StepAtPoint(x, y, false)); }
   // +1 when the key in force at the time sharpens the pitch class, -1 when it flattens it.
@@ -448,7 +451,9 @@ class CStaffLayout {
 
   // ---- the pen's ghost, drawn in the editing colour while the pen follows the pointer
   struct Ghost {
-    int mode = 0;       // 0 none, 1 a note, 2 a mark, 3 a mark's span dragged out from `press`
+    // 0 none, 1 a note, 2 a mark, 3 a mark's span dragged out from `press`; 4 the selected notes
+    // and 5 the selected marks of the score data dragged from `press`
+    int mode = 0;
     CPoint at{-1, -1};  // client point; nothing left of the pane
     CPoint press{-1, -1};
     int spanKind = 0;  // the palette's mark kind of a span
@@ -456,8 +461,20 @@ class CStaffLayout {
     bool dotted = false, small = false;
     int markCode = 0;  // a mark's code
     UINT markText = 0;  // the string a text mark shows instead of its glyph
+    // A drag's zone: 1 in time alone, 2 in pitch alone, 0 both, 3 marks stretched at their right
+    // end; a copy (Ctrl held) goes wherever the pointer goes.
+    int zone = 0;
+    bool copy = false;
+    // The pressed head's middle, whose step under the drag gives the ledger guides.
+    CPoint anchor{-1, -1};
   };
   Ghost m_ghost;
+  // How far a drag has carried the selection: the pointer's way from the press along the drag's
+  // zone, the vertical part in whole staff steps.
+  CPoint DragOffset() const;
+  // The selected heads (with their dots) or the selected marks of the score data drawn again at
+  // the drag's offset in the editing colour; the guides of the pressed head's new step.
+  void DrawDragGhosts(CDC* dc);
   // The ledger guides of a staff step (half line spaces from 15 line spaces above the current
   // staff's top line) at x: the full set above the current stave from two steps over its top
   // line, below it from two steps under its bottom line, as many as its clef reaches (none on a
