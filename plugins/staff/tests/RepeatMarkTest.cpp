@@ -242,6 +242,78 @@ TEST_F(RepeatMarks, MovingTheMarkClearsWhatItMadeAndTheUpdateMakesItAgainWhereIt
       << "measure 7 repeats measure 6";
 }
 
+// A repeat mark put on the other stave of a grand staff clears what it made on its old stave in
+// that step, and the next update repeats its new stave.
+TEST_F(RepeatMarks, PutOnTheOtherStaveTheMarkClearsItsOldStaveAndRepeatsTheNewOne) {
+  CStaffSetting& s = *m_layout->m_rows[0].setting;
+  s.m_byte1 = 1;  // two staves, split at middle C
+  s.m_byte8 = 60;
+  AddNotesTo(m_midi, m_block, {{0, 72, m_q}, {0, 48, m_q}, {m_bar, 74, m_q}, {m_bar, 50, m_q}});
+  AddRepeatMark(39, m_bar, 71);  // measure 2 repeats the upper stave of measure 1
+  m_layout->RebuildTables();
+  ASSERT_TRUE(m_layout->UpdateRepeatMarks());
+  using Notes_ = std::vector<std::pair<int, int>>;
+  ASSERT_EQ(Notes(), (Notes_{{0, 48}, {0, 72}, {m_bar, 50}, {m_bar, 72}}));
+  {
+    CDocAccess read(m_staff);
+    m_layout->Rebuild(1600);
+  }
+  CMark* repeat = nullptr;
+  for (POSITION p = m_layout->m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMark*>(m_layout->m_rows[0].line->m_marks.m_marks.GetNext(p));
+    if (m->m_glyph == 40) repeat = m;
+  }
+  ASSERT_NE(repeat, nullptr);
+  m_layout->SelectMark(CStaffLayout::MarkItemOf(m_midi, *repeat), false);
+  bool enabled = false;
+  int staves = 0;
+  {
+    CDocAccess read(m_staff);
+    enabled = m_layout->HasDisplayableSelection(&staves);
+  }
+  EXPECT_TRUE(enabled) << "a selected mark alone enables the stave commands";
+  EXPECT_EQ(staves, 2);
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(m_layout->SetSelectedDisplay(2, 2));  // the second stave
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "the stave and the clearing, one step";
+  EXPECT_EQ(Notes(), (Notes_{{0, 48}, {0, 72}, {m_bar, 50}})) << "the upper copy is gone, the lower stave kept";
+  ASSERT_TRUE(m_layout->UpdateRepeatMarks());
+  EXPECT_EQ(Notes(), (Notes_{{0, 48}, {0, 72}, {m_bar, 48}})) << "now the lower stave is repeated";
+}
+
+// The repeat marks a link block shows from its source take part in the update where the link
+// stands: their target is cleared of the track's plain blocks' notes, and nothing is copied into
+// the link block.
+TEST_F(RepeatMarks, ALinkBlocksRepeatMarkClearsItsTargetWhereTheLinkStands) {
+  OneNoteAMeasure();
+  // Four measures at the block's first measure repeat nothing there; the link of measures 9 to
+  // 16 shows it at measure 9, whose target runs from measure 8.
+  AddRepeatMark(41, 0);
+  auto at = [&](int measure, int key) { return std::pair{(measure - 1) * m_bar, key}; };
+  const std::vector<std::pair<int, int>> all = {at(1, 61), at(2, 62), at(3, 63), at(4, 64),
+                                                at(5, 65), at(6, 66), at(7, 67), at(8, 68)};
+  m_layout->RebuildTables();
+  m_layout->UpdateRepeatMarks();
+  ASSERT_EQ(Notes(), all) << "without the link nothing changes";
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.type = BLOCK_LINK;
+  bd.start = 8 * m_bar;
+  bd.end = 16 * m_bar;
+  bd.linkTrack = m_midi;
+  bd.linkBlock = m_block;
+  ASSERT_TRUE(m_doc->BeginUndo("link"));
+  const POSITION link = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
+  m_doc->EndUndo(TRUE);
+  ASSERT_NE(link, nullptr);
+  m_layout->RebuildTables();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run ? "run again" : "first run");
+    EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>(all.begin(), all.end() - 1))) << "measure 8 cleared";
+  }
+}
+
 TEST_F(RepeatMarks, WithoutMarksNothingIsWritten) {
   OneNoteAMeasure();
   const int undo = m_doc->GetUndoIndex();

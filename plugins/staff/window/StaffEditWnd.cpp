@@ -1652,8 +1652,11 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_STAVE_FIRST + 1:
     case ID_STAVE_FIRST + 2:
     case ID_STAVE_AUTO:
-      if (m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1))
+      // A partial repeat mark put on another stave makes its copy there at the update.
+      if (m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1)) {
+        Edited(0);
         Relayout();
+      }
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;

@@ -732,17 +732,28 @@ int StavesOf(const CStaffSetting& s) {
 constexpr BYTE kPercussionStaff = 2;
 }  // namespace
 
+int CStaffLayout::FitStave(const CStaffSetting& s, int value) {
+  const int staves = StavesOf(s);
+  if (value == 3 && staves == 2) return 2;
+  if (value >= 2 && staves == 1) return 1;
+  return value;
+}
+
 bool CStaffLayout::HasDisplayableSelection(int* staves) const {
   bool any = false;
   int most = 0;
   for (const Row& row : m_rows) {
     if (row.setting->StaffKind() == kPercussionStaff) continue;
+    bool selected = false;
+    for (const MarkItem& m : m_markItems) selected = selected || m.track == row.track;
     for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected) {
-        any = true;
-        most = std::max(most, StavesOf(*row.setting));
+      if (selected || n.selected) {
+        selected = true;
         break;
       }
+    if (!selected) continue;
+    any = true;
+    most = std::max(most, StavesOf(*row.setting));
   }
   if (staves) *staves = most;
   return any;
@@ -754,19 +765,15 @@ BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (n.selected) notes.push_back({&row, n});
-  if (notes.empty()) return FALSE;
+  // The stave of the selected marks of the score data changes too.
+  if (notes.empty() && (byte != 2 || m_markItems.empty())) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
-  BOOL changed = FALSE;
+  BOOL changed = byte == 2 && PutSelectedMarksOnStave(value);
   for (auto& [row, n] : notes) {
-    int v = value;
-    if (byte == 2) {
-      const int staves = StavesOf(*row->setting);
-      if (v == 3 && staves == 2) v = 2;
-      if (v >= 2 && staves == 1) v = 1;
-    }
+    const int v = byte == 2 ? FitStave(*row->setting, value) : value;
     _MPBLOCKINFO b{};
     const BOOL readBlock = m_doc->GetBlock(row->track, n.block, &b, 31);
     CoTaskMemFree(b.name);

@@ -296,6 +296,12 @@ class CStaffLayout {
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
   BOOL SetSelectedDisplay(int byte, int value);
+  // A stave request (0 automatic, 1-3) fitted to the staves a staff shows.
+  static int FitStave(const CStaffSetting& s, int value);
+  // The selected marks of the score data on plain blocks put on a stave (as for notes), inside
+  // the caller's edit; what the partial repeat marks among them made is cleared first, to be
+  // made again on their new stave by the next update. FALSE when none was changed.
+  BOOL PutSelectedMarksOnStave(int value);
   // The selected notes of the current staff that are the host's own (none that sounds a note of
   // the score data).
   int ConvertibleSelection() const;
@@ -316,7 +322,7 @@ class CStaffLayout {
   // Those grace notes (but the kind that is never beamed) beamed together as one undoable edit
   // "Insert Event", the selection cleared; TRUE when the score data beamed them.
   BOOL BeamGraceNotes();
-  // Whether a staff other than a percussion one has a selected note; with `staves`, the most
+  // Whether a staff other than a percussion one has a selected note or mark; with `staves`, the most
   // staves (1-3) such a staff shows.
   bool HasDisplayableSelection(int* staves) const;
   // The measures that hold the current staff's selected notes, else the measure at the song

@@ -265,6 +265,38 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   return done;
 }
 
+BOOL CStaffLayout::PutSelectedMarksOnStave(int value) {
+  // One batch of targets per stave the request comes to on each staff.
+  std::vector<std::pair<int, MarkItem>> marks;
+  std::vector<RepeatOfMark> repeats;
+  for (const MarkItem& m : m_markItems) {
+    const int row = RowOfTrack(m.track);
+    if (m.markClass != kScoreMarkClass || row < 0 || !PlainBlock(m_doc, m.track, m.block)) continue;
+    marks.push_back({FitStave(*m_rows[static_cast<size_t>(row)].setting, value), m});
+    RepeatOfMark repeat{};
+    if (RepeatOf(m, &repeat)) repeats.push_back(repeat);
+  }
+  if (marks.empty()) return FALSE;
+  ClearRepeats(repeats);
+  BOOL changed = FALSE;
+  for (int stave = 0; stave <= 3; ++stave) {
+    bool any = false;
+    for (const auto& [fitted, m] : marks) any = any || fitted == stave;
+    if (!any || !m_doc->BeginScoreEdit()) continue;
+    for (const auto& [fitted, m] : marks) {
+      if (fitted != stave) continue;
+      NOTEDATA note{};
+      note.mode = 2;
+      m_doc->AddScoreEditTarget(m.track, m.block, nullptr, m.art, m.index, note);
+    }
+    if (m_doc->SetTargetProperty(1, static_cast<DWORD>(stave))) changed = TRUE;
+    m_doc->EndScoreEdit();
+  }
+  // The score data makes the marks anew.
+  DeselectMarks();
+  return changed;
+}
+
 BOOL CStaffLayout::RepeatOf(const MarkItem& m, RepeatOfMark* out) const {
   if (m.markClass != kScoreMarkClass || m.kind < 38 || m.kind > 42) return FALSE;
   const int row = RowOfTrack(m.track);

@@ -1,6 +1,7 @@
 // Partial repeat marks turned into song data: the stretch a mark covers cleared and the stretch
 // it repeats copied into it, for every such mark of the shown staffs.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "framework/doc/Lists.h"
@@ -70,6 +71,50 @@ int StaveOfMark(const CStaffSetting& s, const SCOREMARKRECORD& r) {
   return stave;
 }
 
+// The partial repeat marks a track's link blocks show from their source blocks, moved by each
+// link's distance from its source and standing in the link block.
+void AddLinkRepeatMarks(CStaffDoc* doc, POSITION track, const CStaffSetting& setting, std::vector<RepeatMark>* marks) {
+  struct Link {
+    POSITION block, sourceTrack, sourceBlock;
+    int64_t offset;
+  };
+  std::vector<Link> links;
+  POSITION block = nullptr, next = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = doc->GetFirstBlock(track, &block, &b, &next, 4); ok && block;
+       ok = next ? doc->GetNextBlock(track, &block, &b, &next, 4) : FALSE) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+    _MPBLOCKINFO source{};
+    if (b.linkTrack && b.linkBlock && doc->GetBlock(b.linkTrack, b.linkBlock, &source, 31))
+      links.push_back({block, b.linkTrack, b.linkBlock, b.start - source.start});
+    CoTaskMemFree(source.name);
+    if (source.attach) source.attach->Release();
+  }
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  for (const Link& link : links) {
+    POSITION cursor = nullptr;
+    if (!doc->GetScoreMarkList(link.sourceTrack, &cursor)) continue;
+    for (int guard = 0; cursor && guard < 1000000; ++guard) {
+      int entry = -1, groupTime = 0;
+      if (doc->FindScoreMark(link.sourceTrack, cursor, &entry) && entry >= 0) {
+        SCOREMARKRECORD r{};
+        if (doc->GetScoreMark(entry, 0, &r) && r.kind >= 37 && r.kind <= 41 && r.markWord == 0 &&
+            r.block == link.sourceBlock && doc->GetScoreBlockTime(entry, &groupTime)) {
+          const int64_t at = int64_t{groupTime} + r.time + link.offset;
+          if (at >= 0 && at <= INT32_MAX)
+            marks->push_back({static_cast<int>(at), r.kind, StaveOfMark(setting, r), link.block});
+        }
+        CoTaskMemFree(r.text);
+      }
+      if (!doc->NextScoreMark(link.sourceTrack, &cursor)) break;
+    }
+  }
+}
+
 // The partial repeat marks of a track's score data, in time order; those entered with Shift
 // held stay marks only.
 std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track, const CStaffSetting& setting) {
@@ -86,6 +131,7 @@ std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track, const CSta
     }
     if (!doc->NextScoreMark(track, &cursor)) break;
   }
+  AddLinkRepeatMarks(doc, track, setting, &marks);
   std::stable_sort(marks.begin(), marks.end(), [](const RepeatMark& a, const RepeatMark& b) { return a.time < b.time; });
   return marks;
 }
