@@ -235,6 +235,21 @@ void CScrlPlugPropPage::OnChannelChange(int channel) {
   if (CCtrlChngView* section = GetSectionView()) section->SendSectionIndex(EffectiveChannel(channel));
 }
 
+BOOL CScrlPlugPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (lParam && HIWORD(wParam) == CBN_SELCHANGE && m_pMainToolBar &&
+      reinterpret_cast<HWND>(lParam) == m_pMainToolBar->m_channels.GetSafeHwnd()) {
+    OnChannelBoxChange();
+    return TRUE;
+  }
+  return CPlugPropPage::OnCommand(wParam, lParam);
+}
+
+void CScrlPlugPropPage::OnChannelBoxChange() {
+  const int channel = GetComboCurSel(m_pMainToolBar);
+  if (channel < 0) return;
+  if (CCtrlChngView* section = GetSectionView()) section->SendSectionIndex(channel);
+}
+
 int CScrlPlugPropPage::OnBlockSelected(POSITION track, POSITION block) {
   CScrlPlugView* view = GetMainView();
   const int channel = view ? view->SetCurrentBlock(track, block) : 0;

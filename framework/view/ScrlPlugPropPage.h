@@ -30,6 +30,10 @@ class CScrlPlugPropPage : public CPlugPropPage {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   void RecalcLayout(BOOL bNotify = TRUE) override;
   void OnChannelChange(int channel) override;
+  // A pick in the channel box of the frame's main toolbar reaches the control section as the
+  // channel it works on.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnChannelBoxChange();
   HRESULT OnTranslateAccelerator(MSG* msg) override;
   int OnBlockSelected(POSITION track, POSITION block) override;
   // The menu whose Edit items give the Undo and Redo texts; none here.

@@ -92,15 +92,23 @@ int ShowPenAt(CRollWnd* pane, int, int) {
 }
 
 // Follows a drag that started in the lane: every cursor position is a drag over the lane, so
-// that the outlines and the status bar follow the pointer.
+// that the outlines and the status bar follow the pointer. A pointer out of the lane ends it
+// (the capture let go), with m_left set.
 class CLaneDragTracker : public CToolTracker {
  public:
   CLaneDragTracker(CLaneWnd* lane, const CRect& area, COleDataObject* data)
       : CToolTracker(lane, area, 0, nullptr, nullptr), m_lane(lane), m_data(data) {}
+  bool m_left = false;
 
  protected:
   void Report(int x, int y) override {
-    if (m_data) m_lane->OnInternalDragMove(m_data, ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0, x, y);
+    if (!m_data || m_left) return;
+    if (!m_area.PtInRect(CPoint(x, y))) {
+      m_left = true;
+      if (CWnd::GetCapture() == m_lane) ::ReleaseCapture();
+      return;
+    }
+    m_lane->OnInternalDragMove(m_data, ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0, x, y);
   }
 
  private:
@@ -827,7 +835,10 @@ DROPEFFECT CLaneWnd::TrackInternalDrag(COleDataSource* source) {
   POINT end{start.x, start.y};
   if (!tracker.Track(start.x, start.y, &end)) {
     OnDragLeave();
-    return DROPEFFECT_NONE;
+    data.Release();
+    // Out of the lane the drag goes on as the window layer's, over every lane and editor
+    // that takes drops, this lane too.
+    return tracker.m_left ? source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK) : DROPEFFECT_NONE;
   }
   const DROPEFFECT effect = ::GetKeyState(VK_CONTROL) < 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
   return OnDrop(&data, effect, end.x, end.y) ? effect : DROPEFFECT_NONE;

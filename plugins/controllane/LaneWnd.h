@@ -132,8 +132,9 @@ class CLaneWnd : public CLaneRollWnd {
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   BOOL CanAcceptData(COleDataObject* data) override;
   // The arrow's drag of a point sideways until the release: the selected events move to where
-  // the point lands, or are copied there with Ctrl held at the release. The effect, 0 when
-  // nothing was dropped.
+  // the point lands, or are copied there with Ctrl held at the release. A pointer leaving the
+  // lane hands the drag to the window layer's drag and drop, which can drop it on a lane of
+  // another view or editor. The effect, 0 when nothing was dropped.
   DROPEFFECT TrackInternalDrag(COleDataSource* source);
   // One step of that drag: the copy cursor with Ctrl held, else the move cursor, then the
   // step as a drag over the lane.

@@ -311,10 +311,6 @@ BOOL CPianoPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (CCtrlChngView* section = GetSectionView()) section->SendGridSetting(grid);
     return TRUE;
   }
-  if (lParam && code == CBN_SELCHANGE && id == IDC_INPUT_CHANNEL) {
-    if (CCtrlChngView* section = GetSectionView()) section->SendSectionIndex(GetComboCurSel(&m_gridBar));
-    return TRUE;
-  }
   // A typed interval reaches the section with the pen it goes with.
   if (lParam && (code == EN_KILLFOCUS || code == EN_UPDATE) && id == IDC_INTERVAL_EDIT) {
     SetSectionMode(m_sectionMode);

@@ -12,6 +12,7 @@
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -331,6 +332,28 @@ TEST_F(HostedEditorPlugin, ASectionRunsAMidiPluginOnTheSelectionInOneStep) {
 
   ASSERT_TRUE(m_doc->Undo());
   EXPECT_EQ(Velocities(0), before);
+}
+
+// Each pick in the channel box reaches the control section as the channel picked, whatever the
+// channel of the shown track.
+TEST_F(HostedEditorPlugin, TheChannelBoxsPickReachesTheControlSection) {
+  const HWND frame = OpenEditor();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  auto logOf = reinterpret_cast<SectionLogFn>(dlsym(m_sections, kSectionLogSymbol));
+  ASSERT_NE(logOf, nullptr);
+  SectionLog* log = logOf();
+  const EditorWindows w = Windows(frame);
+  const HWND box = ::GetDlgItem(w.toolBar, static_cast<int>(kChannelBox));
+  auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandle(box));
+  ASSERT_NE(combo, nullptr);
+  for (const int pick : {3, 0, 15}) {
+    log->channel = -2;
+    combo->SetCurSel(pick);
+    ::SendMessage(w.toolBar, WM_COMMAND, MAKEWPARAM(kChannelBox, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    Settle();
+    EXPECT_EQ(log->channel, pick) << "channel " << pick + 1;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HostedEditorShown, ::testing::Values(LANGID(1033), LANGID(1041)));

@@ -604,8 +604,22 @@ IDropTarget* AfxRegisteredDropTarget(HWND window) {
   return it == g_drops.end() ? nullptr : it->second.target;
 }
 
+namespace {
+AfxDragDropHandler g_dragHandler = nullptr;
+void* g_dragContext = nullptr;
+}  // namespace
+
+void AfxHandleDragDrop(AfxDragDropHandler handler, void* context) {
+  g_dragHandler = handler;
+  g_dragContext = context;
+}
+
 HRESULT DoDragDrop(IDataObject* obj, IDropSource*, DWORD ok, DWORD* effect) {
   if (!obj || !effect) return E_INVALIDARG;
+  if (g_dragHandler) {
+    *effect = g_dragHandler(g_dragContext, obj, ok) & ok;
+    return *effect == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+  }
   EnsureApp();
   QWidget* src = QApplication::widgetAt(QCursor::pos());
   auto* drag = new QDrag(src ? static_cast<QObject*>(src) : qApp);

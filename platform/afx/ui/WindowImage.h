@@ -36,6 +36,11 @@ struct IDropTarget;
 // The drop target a window registered (RegisterDragDrop), not AddRef'ed; null without. Tests
 // hand it the steps of a drag where the toolkit runs none (offscreen).
 IDropTarget* AfxRegisteredDropTarget(HWND window);
+struct IDataObject;
+// While set, a drag (DoDragDrop) runs no loop of the toolkit's: the handler gets its data and
+// the effects allowed, and its answer (within those) is the drag's effect. Null ends it.
+using AfxDragDropHandler = DWORD (*)(void* context, IDataObject* data, DWORD allowed);
+void AfxHandleDragDrop(AfxDragDropHandler handler, void* context);
 
 // The next colour dialog (CColorDialog::DoModal) ends without being shown: with OK and *colour,
 // or with Cancel when colour is null. Its modal begin and end still reach the modal listeners.

@@ -14,6 +14,8 @@
 #include "plugins/condtrack/CondTrackPage.h"
 #include "plugins/condtrack/CondTrackView.h"
 #include "plugins/condtrack/EditPages.h"
+#include "framework/tests/support/DropOnWindow.h"
+#include "framework/tests/support/SectionOnSite.h"
 #include "framework/tests/support/SiteHost.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/MessageLoop.h"
@@ -30,15 +32,7 @@ class HostedSectionTest : public ::testing::Test {
   void SetUp() override {
     auto& t = host->AddTrack("conductor");
     block = &host->AddBlock(t, 0, 3840 * 16);
-    static_cast<IUnknown*>(doc->GetIdentity())->AddRef();
-    DWORD occasions = 0;
-    ASSERT_EQ(static_cast<IMPClient*>(doc->GetIdentity())->Connect(&site, nullptr, 1, 0, &occasions), S_OK);
-    parent.CreateEx(0, nullptr, "hosted", WS_POPUP, CRect(0, 0, 1000, 300), nullptr, 0);
-    page->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pageFace));
-    IUnknown* object = doc->GetIdentity();
-    ASSERT_EQ(pageFace->SetObjects(1, &object), S_OK);
-    const RECT r{0, 0, 1000, kRulerHeight};
-    ASSERT_EQ(pageFace->Activate(parent.GetSafeHwnd(), &r, FALSE), S_OK);
+    ASSERT_TRUE(hosted.Open(&site, CRect(0, 0, 1000, 300), RECT{0, 0, 1000, kRulerHeight}));
     view = page->m_view;
     ASSERT_NE(view, nullptr);
   }
@@ -48,12 +42,7 @@ class HostedSectionTest : public ::testing::Test {
       editPage->SetObjects(0, nullptr);
       editPage->Release();
     }
-    pageFace->Deactivate();
-    pageFace->SetObjects(0, nullptr);
-    pageFace->Release();
-    static_cast<IMPClient*>(doc->GetIdentity())->Disconnect();
-    static_cast<IUnknown*>(doc->GetIdentity())->Release();
-    parent.DestroyWindow();
+    hosted.Close();
     host->Release();
   }
 
@@ -71,12 +60,13 @@ class HostedSectionTest : public ::testing::Test {
 
   zep::fwtest::FakeHost* host = zep::fwtest::NewFakeHost();
   SiteHost site{host};
-  CCondTrackDoc* doc = new CCondTrackDoc;
-  CCondTrackPropPage* page = new CCondTrackPropPage;
-  IPropertyPage* pageFace = nullptr;
+  zep::fwtest::SectionOnSite<CCondTrackDoc, CCondTrackPropPage> hosted;
+  CCondTrackDoc* doc = hosted.doc;
+  CCondTrackPropPage* page = hosted.page;
+  IPropertyPage*& pageFace = hosted.face;
   IPropertyPage* editPage = nullptr;
   zep::fwtest::FakeBlock* block = nullptr;
-  CWnd parent;
+  CWnd& parent = hosted.parent;
   CCondTrackView* view = nullptr;
 };
 
@@ -568,6 +558,90 @@ TEST_F(HostedSectionTest, AnUnreadableDropInsertsNothingAndKeepsTheDraggedMarker
     for (const auto& e : block->events)
       if (e.alive) times.push_back(e.time);
     EXPECT_EQ(times, std::vector<int64_t>{1920}) << withSubStorage;
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// A second conductor section on the same song, as another editor below the first shows it,
+// with a site of its own (4 ticks a pixel); both show their marker lanes.
+class TwoConductorSections : public HostedSectionTest {
+ protected:
+  void SetUp() override {
+    HostedSectionTest::SetUp();
+    if (HasFatalFailure()) return;
+    otherSite.timeToX = [](int t) { return t / 4; };
+    otherSite.xToTime = [](int x) { return x * 4; };
+    ASSERT_TRUE(other.Open(&otherSite, CRect(0, 400, 1000, 700), RECT{0, 0, 1000, kRulerHeight}));
+    ASSERT_NE(other.page->m_view, nullptr);
+    ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
+    ASSERT_EQ(other.page->m_view->ShowLane(kLaneMarker), kLaneHeight);
+  }
+  void TearDown() override {
+    other.Close();
+    HostedSectionTest::TearDown();
+  }
+  CCondTrackLane* OtherMarkers() const {
+    for (CLaneRollWnd* l : other.page->m_view->m_panes)
+      if (l->GetDlgCtrlID() == kLaneMarker && !dynamic_cast<CPositionRuler*>(l)) return static_cast<CCondTrackLane*>(l);
+    return nullptr;
+  }
+  std::vector<std::pair<int64_t, std::string>> Markers() const {
+    std::vector<std::pair<int64_t, std::string>> out;
+    for (const auto& e : block->events)
+      if (e.alive && e.kind == MPEVENT_META && !e.data.empty() && e.data[0] == 0x06)
+        out.push_back({e.time, std::string(e.data.begin() + 1, e.data.end())});
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  SiteHost otherSite{host};
+  zep::fwtest::SectionOnSite<CCondTrackDoc, CCondTrackPropPage> other;
+};
+
+// A marker dragged with the arrow out of one editor's marker lane and dropped on another
+// editor's is copied to the grid time under the pointer there (that editor's own zoom), in one
+// "Copy" step; the first stays. The same the other way round.
+TEST_F(TwoConductorSections, AMarkerDraggedToAnotherEditorsLaneIsCopiedThere) {
+  auto& verse = host->AddEvent(*block, 1920, MPEVENT_META);
+  verse.data = {0x06, 'V', 'e', 'r', 's', 'e'};
+  verse.selected = true;
+  CCondTrackLane* mine = Lane(kLaneMarker);
+  CCondTrackLane* theirs = OtherMarkers();
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  using Marks = std::vector<std::pair<int64_t, std::string>>;
+  const struct {
+    const char* what;
+    CCondTrackLane* from;
+    CCondTrackLane* to;
+    int time;      // the dragged marker's
+    int pointer;   // the time under the pointer at the drop, before the grid
+    Marks after;
+  } ways[] = {
+      {"down to the second editor", mine, theirs, 1920, 7684, {{1920, "Verse"}, {7680, "Verse"}}},
+      {"up to the first editor", theirs, mine, 7680, 11528, {{1920, "Verse"}, {7680, "Verse"}, {11520, "Verse"}}},
+  };
+  for (const auto& way : ways) {
+    // The dragged marker alone selected.
+    for (auto& e : block->events) e.selected = e.time == way.time;
+    way.from->BuildItems();
+    way.to->BuildItems();
+    const int x = way.from->TimeToX(way.time) - way.from->m_originX + 2, y = 7;
+    const POINT at{way.to->TimeToX(way.pointer) - way.to->m_originX, 7};
+    host->log.clear();
+    zep::fwtest::DropOnWindow drop(way.to->GetSafeHwnd(), at);
+    for (int dx : {2, 30}) ::PostMessage(way.from->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
+    way.from->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_EQ(drop.drags, 1) << way.what;
+    EXPECT_EQ(drop.effect, DROPEFFECT_COPY) << way.what;
+    EXPECT_EQ(Markers(), way.after) << way.what;
+    EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Copy"), 1) << way.what;
+    EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Move Event"), 0) << way.what;
   }
 }
 

@@ -3,6 +3,7 @@
 // lane's own events, and a link block refusing every edit.
 #include <algorithm>
 
+#include "framework/tests/support/DropOnWindow.h"
 #include "framework/tests/support/MessageBoxes.h"
 #include "platform/afx/ui/Cursors.h"
 #include "plugins/controllane/EventLanes.h"
@@ -641,6 +642,140 @@ TEST_F(LyricsDialogTest, ThePagesTextIsWrittenAtThePositionOrOntoTheNotes) {
     EXPECT_EQ(shown, row.shown) << row.name;
     EXPECT_EQ(Lyrics(Alive()), row.lyrics) << row.name;
   }
+}
+
+}  // namespace
+}  // namespace ctrllane::test
+
+namespace ctrllane::test {
+namespace {
+
+// A second section on the same song, as another editor below the first shows it: its own site
+// (4 ticks a pixel) and a block of a second MIDI track, its bottom row a lane of CC 7.
+class TwoSections : public SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    if (HasFatalFailure()) return;
+    otherBlock = &host->AddBlock(host->AddTrack("midi 2"), 0, 3840 * 8);
+    otherSite.timeToX = [](int t) { return t / 4; };
+    otherSite.xToTime = [](int x) { return x * 4; };
+    ASSERT_TRUE(other.Open(&otherSite, CRect(0, 500, kWidth, 900), RECT{0, 0, kWidth, kHeight}));
+    other.face->QueryInterface(IID_IControlSection, reinterpret_cast<void**>(&otherSection));
+    ASSERT_NE(otherSection, nullptr);
+    ASSERT_EQ(otherSection->SetHeaderWidth(127), S_OK);
+    ASSERT_EQ(otherSection->SetBlock(FakeHost::Handle(&host->tracks[2]), FakeHost::Handle(otherBlock), -1), S_OK);
+  }
+  void TearDown() override {
+    if (otherSection) otherSection->Release();
+    other.Close();
+    SectionTest::TearDown();
+  }
+  CLaneWnd* ShowOther(int kind) {
+    EXPECT_EQ(otherSection->SetLaneKind(0, kind), S_OK);
+    CLaneWnd* lane = other.page->m_view ? other.page->m_view->LaneAt(0) : nullptr;
+    if (lane) lane->Reload();
+    return lane;
+  }
+
+  // The arrow's press on the point of `from` at (x, y) and a drag sideways that leaves the lane
+  // for where the pointer stands, `to`'s point `at`, where the window layer's drag drops it.
+  // The drags the layer ran and their effects.
+  struct Dragged {
+    int drags;
+    DWORD allowed, effect;
+  };
+  Dragged DragOut(CLaneWnd* from, int x, int y, CLaneWnd* to, POINT at) {
+    zep::fwtest::DropOnWindow drop(to->GetSafeHwnd(), at);
+    POINT screen = at;
+    to->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    // Two moves tell the arrow a drag sideways; two more reach the lane's own drag, whose
+    // second finds the pointer out of the lane.
+    for (int dx : {2, 30, 40, 50}) ::PostMessage(from->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
+    from->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    MSG rest{};
+    while (::PeekMessage(&rest, from->GetSafeHwnd(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {}
+    return {drop.drags, drop.allowed, drop.effect};
+  }
+
+  SiteHost otherSite{host};
+  zep::fwtest::SectionOnSite<CCtrlDoc, CCtrlPropPage> other;
+  IControlSection* otherSection = nullptr;
+  FakeBlock* otherBlock = nullptr;
+};
+
+std::vector<Point> ControllersOf(const FakeBlock& block, BYTE number) {
+  std::vector<FakeEvent> alive;
+  for (const FakeEvent& e : block.events)
+    if (e.alive) alive.push_back(e);
+  return Controllers(alive, number);
+}
+
+// A point dragged out of its lane goes on as the window layer's drag; dropped on a lane of
+// another editor it is copied into that editor's block at the time under the pointer there
+// (that editor's own zoom), in one "Copy" step, and the first block keeps it. The same the
+// other way round.
+TEST_F(TwoSections, APointDraggedOutOfItsLaneIsCopiedIntoAnotherEditorsLane) {
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  FakeEvent& theirs = host->AddEvent(*otherBlock, 960, MPEVENT_CONTROL);
+  theirs.note = 7;
+  theirs.velocity = 90;
+  theirs.selected = true;
+  CLaneWnd* mine = Show(8);
+  CLaneWnd* below = ShowOther(8);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(below, nullptr);
+  struct Way {
+    const char* what;
+    CLaneWnd* from;
+    CLaneWnd* to;
+    int time, value;  // the grabbed point
+    int dropTime;     // where the pointer is in the other lane
+    std::vector<Point> source, target;
+  } ways[] = {
+      {"down to the second editor", mine, below, 480, 10, 1920, {{480, 10}}, {{960, 90}, {1920, 10}}},
+      {"up to the first editor", below, mine, 960, 90, 2880, {{960, 90}, {1920, 10}}, {{480, 10}, {2880, 90}}},
+  };
+  for (const Way& way : ways) {
+    const int x = way.from->TimeToX(way.time) - way.from->m_originX;
+    const int y = way.from->ValueToYInRect(way.value) - way.from->m_originY;
+    const POINT at{way.to->TimeToX(way.dropTime) - way.to->m_originX, way.to->ValueToYInRect(64) - way.to->m_originY};
+    host->log.clear();
+    const Dragged drop = DragOut(way.from, x, y, way.to, at);
+    EXPECT_EQ(drop.drags, 1) << way.what;
+    EXPECT_EQ(drop.allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK) << way.what;
+    EXPECT_EQ(drop.effect, DROPEFFECT_COPY) << way.what;
+    const FakeBlock& from = way.from == mine ? *block : *otherBlock;
+    const FakeBlock& to = way.to == mine ? *block : *otherBlock;
+    EXPECT_EQ(ControllersOf(from, 7), way.source) << way.what;
+    EXPECT_EQ(ControllersOf(to, 7), way.target) << way.what;
+    EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Copy"), 1) << way.what;
+    EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Change Event"), 0) << way.what;
+  }
+}
+
+// Inside its lane the drag stays the lane's own: released there it moves the point, and the
+// window layer's drag never starts.
+TEST_F(TwoSections, APointDraggedInsideItsLaneStaysTheLanesOwnDrag) {
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  CLaneWnd* mine = Show(8);
+  ASSERT_NE(mine, nullptr);
+  CLaneWnd* below = ShowOther(8);
+  ASSERT_NE(below, nullptr);
+  zep::fwtest::DropOnWindow drop(below->GetSafeHwnd(), POINT{10, 10});
+  const int x = mine->TimeToX(480) - mine->m_originX, y = mine->ValueToYInRect(10) - mine->m_originY;
+  POINT end{mine->TimeToX(1440) - mine->m_originX, y};
+  POINT screen = end;
+  mine->ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  for (int dx : {2, 30, 40, 50}) ::PostMessage(mine->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
+  ::PostMessage(mine->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+  host->log.clear();
+  mine->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  EXPECT_EQ(drop.drags, 0);
+  EXPECT_EQ(ControllersOf(*block, 7), (std::vector<Point>{{1440, 10}}));
+  EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Change Event"), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/tests/support/SectionOnSite.h"
 #include "framework/tests/support/SiteHost.h"
 #include "plugins/controllane/CtrlPropPage.h"
 #include "plugins/controllane/CtrlVw.h"
@@ -62,15 +63,7 @@ class SectionTest : public ::testing::Test {
     host->AddTrack("conductor");
     auto& t = host->AddTrack("midi");
     block = &host->AddBlock(t, 0, 3840 * 8);
-    static_cast<IUnknown*>(doc->GetIdentity())->AddRef();
-    DWORD occasions = 0;
-    ASSERT_EQ(static_cast<IMPClient*>(doc->GetIdentity())->Connect(&site, nullptr, 1, 0, &occasions), S_OK);
-    parent.CreateEx(0, nullptr, "hosted", WS_POPUP, CRect(0, 0, kWidth, 400), nullptr, 0);
-    page->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pageFace));
-    IUnknown* object = doc->GetIdentity();
-    ASSERT_EQ(pageFace->SetObjects(1, &object), S_OK);
-    const RECT r{0, 0, kWidth, kHeight};
-    ASSERT_EQ(pageFace->Activate(parent.GetSafeHwnd(), &r, FALSE), S_OK);
+    ASSERT_TRUE(hosted.Open(&site, CRect(0, 0, kWidth, 400), RECT{0, 0, kWidth, kHeight}));
     pageFace->QueryInterface(IID_IControlSection, reinterpret_cast<void**>(&section));
     pageFace->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&section2));
     ASSERT_NE(section, nullptr);
@@ -82,12 +75,7 @@ class SectionTest : public ::testing::Test {
   void TearDown() override {
     if (section) section->Release();
     if (section2) section2->Release();
-    pageFace->Deactivate();
-    pageFace->SetObjects(0, nullptr);
-    pageFace->Release();
-    static_cast<IMPClient*>(doc->GetIdentity())->Disconnect();
-    static_cast<IUnknown*>(doc->GetIdentity())->Release();
-    parent.DestroyWindow();
+    hosted.Close();
     host->Release();
   }
 
@@ -115,13 +103,14 @@ class SectionTest : public ::testing::Test {
 
   FakeHost* host = zep::fwtest::NewFakeHost();
   SiteHost site{host};
-  CCtrlDoc* doc = new CCtrlDoc;
-  CCtrlPropPage* page = new CCtrlPropPage;
-  IPropertyPage* pageFace = nullptr;
+  zep::fwtest::SectionOnSite<CCtrlDoc, CCtrlPropPage> hosted;
+  CCtrlDoc* doc = hosted.doc;
+  CCtrlPropPage* page = hosted.page;
+  IPropertyPage*& pageFace = hosted.face;
   IControlSection* section = nullptr;
   IControlSection2* section2 = nullptr;
   FakeBlock* block = nullptr;
-  CWnd parent;
+  CWnd& parent = hosted.parent;
   CCtrlVw* view = nullptr;
   int scratch = 0;
 };

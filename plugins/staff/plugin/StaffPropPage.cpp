@@ -333,7 +333,7 @@ BOOL CMPStaffPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (const int sel = m_gridBar.m_quantize.GetCurSel(); sel >= 0 && StaffPane()) StaffPane()->SetDisplayQuantize(sel + 3);
         return TRUE;
       case IDC_INPUT_CHANNEL:
-        if (code == CBN_SELCHANGE) OnChannelChange(m_gridBar.m_channels.GetCurSel());
+        if (code == CBN_SELCHANGE) OnChannelBoxChange();
         return TRUE;
       case IDC_TRACK_BOX:
         if (code == CBN_SELCHANGE && view && m_trackBox.GetCurSel() >= 0) view->SelectTrackEntry(m_trackBox.GetCurSel());
