@@ -51,7 +51,13 @@ void CPianoPropPage::OnSectionMenu(UINT id) {
 }
 
 void CPianoPropPage::OnPrepareMenu(CMenu* menu) {
-  if (!menu || menu->GetMenuItemCount() == 0 || menu->GetMenuItemID(0) != ID_JOB_PLACEHOLDER) return;
+  if (!menu || menu->GetMenuItemCount() == 0) return;
+  // The View menu shows and hides the conductor-track rows, below the control sections' items.
+  if (menu->GetMenuItemID(0) == ID_ADD_CONTROL_SECTION) {
+    if (CScrlPlugView* view = GetMainView()) view->AppendSectionMenu(menu, 3);
+    return;
+  }
+  if (menu->GetMenuItemID(0) != ID_JOB_PLACEHOLDER) return;
   menu->DeleteMenu(0, MF_BYPOSITION);
   AppendPluginMenu(menu, 0xFFFFFFFF, ID_PLUGIN_FIRST, ID_PLUGIN_LAST);
 }

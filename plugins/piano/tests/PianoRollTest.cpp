@@ -2205,6 +2205,34 @@ TEST_F(PianoSections, ATimeZoomGivesTheSectionThePanesNewOrigin) {
   }
 }
 
+// The View menu lists the conductor-track rows below the control sections' items; each row it
+// names shows above the notes (the notes move down by its height) and hides again.
+TEST_F(PianoSections, TheViewMenuShowsAndHidesTheConductorRows) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const std::vector<UINT> ids = MenuCommands(frame, IDR_PIANO_MENU);
+  const auto after = std::find(ids.begin(), ids.end(), ID_DELETE_CONTROL_SECTION);
+  ASSERT_LT(after + 4, ids.end());
+  EXPECT_EQ(std::vector<UINT>(after + 1, after + 4), (std::vector<UINT>{5000, 5001, 5002}))
+      << "the fake section's tempo, marker and chord rows";
+  const HWND notes = PianoWnds(frame).notePane;
+  auto top = [&] {
+    RECT r{};
+    ::GetWindowRect(notes, &r);
+    return static_cast<int>(r.top);
+  };
+  const int first = top();
+  const struct {
+    UINT command;
+    int moved;  // from the first top
+  } steps[] = {{5000, 15}, {5001, 35}, {5000, 20}, {5001, 0}};
+  for (const auto& step : steps) {
+    Command(frame, step.command);
+    Settle();
+    EXPECT_EQ(top() - first, step.moved) << step.command;
+  }
+}
+
 TEST_F(PianoSections, CommandsReachTheSectionTheyName) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
