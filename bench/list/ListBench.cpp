@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,16 +166,15 @@ void BM_ListOneNotificationPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ListOneNotificationPass)->Unit(benchmark::kMicrosecond);
 
-// Every row's nine texts as drawn, in one read of the song as a paint reads its rows; the
-// characters they hold.
+// Every row's nine texts as a paint pass over a page long enough for all of them writes them,
+// in one read of the song; the characters they hold.
 size_t FormatEveryRow(Listed& l) {
-  const int rows = l.grid.BuildRows({{l.track, l.block}});
+  l.grid.BuildRows({{l.track, l.block}});
   size_t characters = 0;
-  CString texts[kListColumns];
   CDocAccess read(l.doc);
-  for (int r = 0; r < rows; ++r)
-    if (l.grid.RowText(r, texts, nullptr))
-      for (const CString& t : texts) characters += static_cast<size_t>(t.GetLength());
+  l.grid.PaintPass(INT_MAX, [&](int, int, const RowTexts& texts, bool, bool) {
+    for (int c = 0; c < kListColumns; ++c) characters += static_cast<size_t>(texts.text[c].GetLength());
+  });
   return characters;
 }
 
