@@ -24,6 +24,7 @@
 #include "platform/afx/ui/Ole.h"
 #include "platform/win32/Global.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/ShellOpen.h"
 #include "platform/afx/ui/TabCtrl.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/win32/CodePage.h"
@@ -821,6 +822,94 @@ TEST_F(ListOnKinds, TheShortcutKeysAreSavedInACompoundFileAndADamagedOneIsLeftAl
   std::string text;
   { std::ifstream in(file, std::ios::binary); text.assign(std::istreambuf_iterator<char>(in), {}); }
   EXPECT_EQ(text, "not a compound file");
+}
+
+// The grid font is kept in the profile as its 60-byte form; a stored value of another size is
+// no font, and the list opens with its own.
+TEST_F(ListOnKinds, AStoredGridFontOfAnotherSizeIsNotTaken) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  if (!loaded) return;
+  static_assert(sizeof(LOGFONT) == 60);
+  const char* settings = "Software\\VELTRA\\MERLUNE\\List\\Settings";
+  auto rowHeight = [&] {
+    SelectBlockOf(1);
+    const HWND frame = Open(kListDocument);
+    RECT cell{};
+    const bool drawn = frame && m_list.cellRect(frame, 0, 0, &cell);
+    while (POSITION open = Song().Instances().GetHeadPosition()) Song().ClosePlugin(open);
+    Settle();
+    return drawn ? cell.bottom - cell.top : -1;
+  };
+  auto stored = [&] {
+    HKEY key = nullptr;
+    std::vector<BYTE> value(256);
+    DWORD size = static_cast<DWORD>(value.size()), type = 0;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, settings, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::vector<BYTE>{};
+    const bool read = RegQueryValueEx(key, "Font Settings", nullptr, &type, value.data(), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    value.resize(read && type == REG_BINARY ? size : 0);
+    return value;
+  };
+  auto store = [&](const std::vector<BYTE>& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, settings, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "Font Settings", 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size()));
+    RegCloseKey(key);
+  };
+  const int own = rowHeight();
+  ASSERT_GT(own, 0);
+  std::vector<BYTE> saved = stored();
+  ASSERT_EQ(saved.size(), sizeof(LOGFONT)) << "the list leaves its font in the 60-byte form";
+  LOGFONT large{};
+  memcpy(&large, saved.data(), sizeof large);
+  large.lfHeight = large.lfHeight < 0 ? large.lfHeight * 3 : -40;
+  std::vector<BYTE> form(sizeof large);
+  memcpy(form.data(), &large, sizeof large);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> value;
+    bool taller;
+  };
+  const Case cases[] = {
+      {"a large font in its form", form, true},
+      {"one byte short", std::vector<BYTE>(form.begin(), form.end() - 1), false},
+      {"one byte more", [&] { std::vector<BYTE> v = form; v.push_back(0); return v; }(), false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    store(c.value);
+    const int height = rowHeight();
+    if (c.taller) {
+      EXPECT_GT(height, own) << c.what;
+    } else {
+      EXPECT_EQ(height, own) << c.what;
+    }
+  }
+}
+
+// Help and its index open the page beside the module with the desktop's opener.
+TEST_F(ListOnKinds, HelpOpensThePageBesideTheModule) {
+  const HWND listFrame = OpenOnKinds(kListDocument);
+  if (!listFrame) return;
+  const HWND conductorFrame = Open(kCondListDocument);
+  ASSERT_NE(conductorFrame, nullptr);
+  static std::vector<std::string> opened;
+  opened.clear();
+  AfxSetDesktopOpenerHook([](LPCTSTR target) -> BOOL {
+    opened.push_back(target);
+    return TRUE;
+  });
+  Command(m_list, listFrame, list::kCmdHelp);
+  Command(m_list, listFrame, list::kCmdHelpIndex);
+  Command(m_condList, conductorFrame, list::kCmdHelp);
+  AfxSetDesktopOpenerHook(nullptr);
+  const std::string page = (std::filesystem::canonical(BinDir()) / "List.html").string();
+  ASSERT_EQ(opened.size(), 3u);
+  for (const std::string& target : opened) EXPECT_EQ(std::filesystem::canonical(target.substr(0, target.find('#'))), page) << target;
+  EXPECT_EQ(opened[1].substr(opened[1].find('#')), "#index");
+  EXPECT_TRUE(std::filesystem::exists(page));
 }
 
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
