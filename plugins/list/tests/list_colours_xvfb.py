@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from list_xvfb import in_both_languages, open_list, start_on_song, z  # noqa: E402
+from list_xvfb import grid_counts, in_both_languages, open_list, start_on_song, z  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -49,9 +49,6 @@ KIND_COLOURS = {
     "meta": (0, 0, 128),
 }
 OTHER_BLOCK = (160, 160, 164)
-# The grid lies below the frame's menu, tool bar and the column header; the horizontal scroll
-# bar and the status bar are at its foot.
-GRID_TOP, GRID_BOTTOM_MARGIN = 90, 45
 
 
 def geometry(window):
@@ -60,17 +57,9 @@ def geometry(window):
     return tuple(int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
-def grid_counts(window):
-    """How many pixels of the grid's area are exactly each colour looked for."""
-    width, height, rows = z.window_area(window)
-    wanted = set(KIND_COLOURS.values()) | {OTHER_BLOCK}
-    counts = dict.fromkeys(wanted, 0)
-    for row in rows[GRID_TOP:max(GRID_TOP, height - GRID_BOTTOM_MARGIN)]:
-        for x in range(0, 3 * width, 3):
-            rgb = (row[x], row[x + 1], row[x + 2])
-            if rgb in counts:
-                counts[rgb] += 1
-    return counts
+def counts_of(window):
+    """How many pixels of the grid are exactly each kind's colour and another block's grey."""
+    return grid_counts(window, set(KIND_COLOURS.values()) | {OTHER_BLOCK})
 
 
 def shoot(window, png):
@@ -105,7 +94,7 @@ def run(zepmain, shots, language):
             return [problem]
         # Every kind's colour in the grid, no grey of another block yet.
         counts = z.wait_until(lambda: (lambda c: c if all(c[v] >= 4 for v in KIND_COLOURS.values()) else None)(
-            grid_counts(listed)), 20) or grid_counts(listed)
+            counts_of(listed)), 20) or counts_of(listed)
         shoot(listed, os.path.join(shots, f"list-kinds{suffix}.png"))
         for name, colour in KIND_COLOURS.items():
             if counts[colour] < 4:
@@ -127,7 +116,7 @@ def run(zepmain, shots, language):
         z.xdotool("key", "Return")
         if not z.closed([dialog]):
             return failures + ["the Select Block dialog did not close on Enter"]
-        both = z.wait_until(lambda: (lambda c: c if c[OTHER_BLOCK] >= 4 else None)(grid_counts(listed)), 20)
+        both = z.wait_until(lambda: (lambda c: c if c[OTHER_BLOCK] >= 4 else None)(counts_of(listed)), 20)
         shoot(listed, os.path.join(shots, f"list-other-block{suffix}.png"))
         # The block list's first entry, the conductor track's block, is the current block now:
         # its meta rows in their colour, every row of the MIDI block in grey.

@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from list_xvfb import in_both_languages  # noqa: E402
+from list_xvfb import in_both_languages, text_rows_in  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -242,6 +242,11 @@ def run(zepmain, shots, language):
         else:
             time.sleep(1.0)
             shoot(master, os.path.join(shots, f"masterlist{suffix}.png"))
+            # The conductor track's tempo, time signature, chord and marker, each a row in the
+            # meta colour.
+            metas = z.wait_until(lambda: (lambda n: n if n == 4 else None)(text_rows_in(master, (0, 0, 128))), 20)
+            if not metas:
+                failures.append(f"the conductor list shows {text_rows_in(master, (0, 0, 128))} meta rows, not 4")
             # The third row is the C minor seventh chord: its value opens the component's page.
             mx, my, _, _ = geometry(master)
             before = z.visible()

@@ -1,5 +1,6 @@
 """What the list's scripts under Xvfb share: ZepMain started on a csvmidi-made song with the list
-modules registered by zepregsvr, and the list opened on the song's MIDI block from the View menu."""
+modules registered by zepregsvr, the list opened on the song's MIDI block from the View menu, and
+the colours of the texts its grid shows."""
 import os
 import subprocess
 import sys
@@ -20,6 +21,42 @@ def start_on_song(zepmain, env, work, csv, modules=("List.so", "CondList.so")):
         f.write(csv)
     subprocess.run(["csvmidi", text, song], check=True)
     return subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+
+
+# The grid lies below the list window's menu, tool bar and column header; the horizontal scroll
+# bar and the status bar are at its foot.
+GRID_TOP, GRID_BOTTOM_MARGIN = 90, 45
+
+
+def grid_rows(window):
+    """The RGB rows of the grid's area of a list window, as the X server shows it."""
+    width, height, rows = z.window_area(window)
+    return width, rows[GRID_TOP:max(GRID_TOP, height - GRID_BOTTOM_MARGIN)]
+
+
+def grid_counts(window, colours):
+    """How many pixels of the grid's area are exactly each of the colours ((r, g, b) each)."""
+    width, rows = grid_rows(window)
+    counts = dict.fromkeys(colours, 0)
+    for row in rows:
+        for x in range(0, 3 * width, 3):
+            rgb = (row[x], row[x + 1], row[x + 2])
+            if rgb in counts:
+                counts[rgb] += 1
+    return counts
+
+
+def text_rows_in(window, colour):
+    """How many rows of the grid show text in the colour: runs of pixel rows that hold it, a gap
+    of less than 4 pixel rows inside a run (within one line of text) not ending it."""
+    width, rows = grid_rows(window)
+    wanted = bytes(colour)
+    runs, last = 0, None
+    for y, row in enumerate(rows):
+        if any(row[x:x + 3] == wanted for x in range(0, 3 * width, 3)):
+            runs += last is None or y - last > 4
+            last = y
+    return runs
 
 
 def open_list():
