@@ -351,14 +351,56 @@ TEST_F(MenuBar, OnlyEnabledCommandsRun) {
   EXPECT_STREQ(data->text, "&New\tCtrl+N");
 }
 
-TEST_F(MenuBar, TheFramesPartsOfAMenuAreFilledInBeforeItDropsDown) {
-  bar.m_prepareMenu = [](CMenu* menu) { menu->GetSubMenu(0)->AppendMenu(MF_STRING, 41002, "Added"); };
+// Items the program adds are placed at their paths, in the order inserted (so a path counts the
+// items placed before it), whenever a menu drops down: a plain entry that
+// is a path's last but one becomes a popup that keeps its text and takes the later items of that
+// path; an item inserted again under its id replaces the old one; one whose path misses a popup
+// further up is left out; a removed one is gone from the next drop-down.
+TEST_F(MenuBar, InsertedItemsArePlacedAtTheirPathsWhenAMenuDropsDown) {
+  const int paste[] = {1, 1}, forward[] = {1, 5, 0}, back[] = {1, 5, 1}, lost[] = {2, 0, 0, 0}, first[] = {0, 0};
+  EXPECT_FALSE(bar.InsertItem(nullptr, 2, 43000, "None"));
+  ASSERT_TRUE(bar.InsertItem(paste, 2, 43001, "&Paste"));
+  ASSERT_TRUE(bar.InsertItem(forward, 3, 43002, "&Forward"));
+  ASSERT_TRUE(bar.InsertItem(back, 3, 43003, "&Back"));
+  ASSERT_TRUE(bar.InsertItem(lost, 4, 43004, "Lost"));
+  ASSERT_TRUE(bar.InsertItem(first, 2, 43005, "Old"));
+  ASSERT_TRUE(bar.InsertItem(first, 2, 43005, "&Open"));
+  const auto text = [](CMenu* menu, int position) {
+    const auto* data = reinterpret_cast<const MenuItemData*>(menu->GetItemData(static_cast<UINT>(position), MF_BYPOSITION));
+    return data ? std::string(static_cast<LPCTSTR>(data->text)) : std::string();
+  };
+  const auto ids = [](CMenu* menu) {
+    std::vector<UINT> out;
+    for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) out.push_back(menu->GetMenuItemID(i));
+    return out;
+  };
+
+  OpenWithAlt('E');
+  ASSERT_TRUE(Open());
+  CMenu* edit = Popup().Popup();
+  EXPECT_EQ(edit->GetMenuItemID(1), 43001u);
+  EXPECT_EQ(text(edit, 1), "&Paste");
+  EXPECT_EQ(text(edit, 5), "&Delete") << "the entry that became a popup keeps its text";
+  EXPECT_EQ(ids(edit->GetSubMenu(5)), (std::vector<UINT>{43002, 43003}));
+  EXPECT_EQ(ids(edit->GetSubMenu(4)), (std::vector<UINT>{41003, kLines})) << "More as it was";
+  bar.CloseMenus();
   OpenWithAlt('F');
   ASSERT_TRUE(Open());
-  const int count = Popup().Popup()->GetMenuItemCount();
-  EXPECT_EQ(Popup().Popup()->GetMenuItemID(count - 1), 41002u);
+  EXPECT_EQ(ids(Popup().Popup()), (std::vector<UINT>{43005, kNew, kSave, kClose}));
+  EXPECT_EQ(text(Popup().Popup(), 0), "&Open");
   bar.CloseMenus();
-  bar.m_prepareMenu = nullptr;
+  OpenWithAlt('V');
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(ids(Popup().Popup()), (std::vector<UINT>{42006})) << "Zoom stays a command";
+  bar.CloseMenus();
+
+  EXPECT_TRUE(bar.RemoveInsertedItem(43001));
+  EXPECT_FALSE(bar.RemoveInsertedItem(43001));
+  OpenWithAlt('E');
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Popup().Popup()->GetMenuItemID(1), 41002u);
+  bar.CloseMenus();
+  for (UINT id : {43002u, 43003u, 43004u, 43005u}) EXPECT_TRUE(bar.RemoveInsertedItem(id)) << id;
 }
 
 TEST_F(MenuBar, ACommandInASubmenuRunsFromItsClick) {

@@ -746,10 +746,50 @@ void CMenuDlgBar::CloseMenus() {
   if (CWnd::GetCapture() == this) ::ReleaseCapture();
 }
 
+BOOL CMenuDlgBar::InsertItem(const int* path, int count, UINT id, LPCTSTR text) {
+  if (!path) return FALSE;
+  RemoveInsertedItem(id);
+  m_inserted.push_back({std::vector<int>(path, path + std::max(count, 0)), CString(text ? text : ""), id});
+  return TRUE;
+}
+
+BOOL CMenuDlgBar::RemoveInsertedItem(UINT id) {
+  const size_t before = m_inserted.size();
+  std::erase_if(m_inserted, [id](const InsertedItem& item) { return item.id == id; });
+  if (m_inserted.empty()) m_inserted.shrink_to_fit();
+  return m_inserted.size() != before;
+}
+
+void CMenuDlgBar::PlaceInsertedItems(CMenu* menu) const {
+  for (const InsertedItem& item : m_inserted) {
+    const std::vector<int>& path = item.path;
+    if (path.size() < 2) continue;
+    CMenu* at = menu;
+    size_t i = 0;
+    for (; i + 1 < path.size(); ++i) {
+      CMenu* sub = path[i] >= 0 ? at->GetSubMenu(path[i]) : nullptr;
+      if (!sub) break;
+      at = sub;
+    }
+    if (i + 1 == path.size()) {
+      at->InsertMenu(static_cast<UINT>(path.back()), MF_BYPOSITION | MF_STRING, item.id, item.text);
+      continue;
+    }
+    // Only the path's last popup may be missing: its plain entry becomes one, keeping its text.
+    if (i + 2 != path.size() || path[i] < 0 || path[i] >= at->GetMenuItemCount()) continue;
+    CMenu popup;
+    if (!popup.CreatePopupMenu()) continue;
+    popup.AppendMenu(MF_STRING, item.id, item.text);
+    CString entry;
+    at->GetMenuString(static_cast<UINT>(path[i]), entry, MF_BYPOSITION);
+    at->ModifyMenu(static_cast<UINT>(path[i]), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), entry);
+  }
+}
+
 BOOL CMenuDlgBar::DropDown(const CRect& item, int selection) {
   CMenu menu;
   if (!menu.LoadMenu(m_menuId)) return FALSE;
-  if (m_prepareMenu) m_prepareMenu(&menu);
+  PlaceInsertedItems(&menu);
   const UINT images = m_toolbarId ? m_toolbarId : m_menuId;
   const BOOL shown = m_popup.Create(this, item.left, item.bottom + 1, item.Width(), images,
                                     menu.GetSubMenu(m_currentItem), selection, nullptr);

@@ -5,7 +5,6 @@
 // menu is hot or open and hands the popups their mouse messages and keys.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "framework/ui/MenuEx.h"
@@ -145,9 +144,16 @@ class CMenuDlgBar : public CDialogBar {
   UINT m_menuId = 0;
   // The tool bar resource whose images the drop-downs show; the menu's own id when 0.
   UINT m_toolbarId = 0;
-  // Fills in the parts of the loaded menu that follow the program's state (a list of what is
-  // installed) before one of its popups drops down.
-  std::function<void(CMenu* menu)> m_prepareMenu;
+  // Items the program adds to the bar's menus (a list of what is installed), each at a path of
+  // positions: the first picks a top-level entry, each following one but the last an entry of
+  // the popup reached, the last is where the item goes. An entry on the way that is a plain item
+  // becomes a popup holding the item when it is the path's last but one (later items with that
+  // path then find the popup); deeper, the item is left out. The items are placed in the order
+  // inserted whenever a menu drops down. An item inserted again under its command id replaces
+  // the old one; FALSE for a null path.
+  BOOL InsertItem(const int* path, int count, UINT id, LPCTSTR text);
+  // Every inserted item of the command id taken out; TRUE when there was one.
+  BOOL RemoveInsertedItem(UINT id);
   CPoint m_lastMouse{0, 0};
   BOOL m_altArmed = FALSE;
 
@@ -175,4 +181,11 @@ class CMenuDlgBar : public CDialogBar {
   void Forward(UINT message, UINT flags, CPoint barPoint);
   // The widths of the items as laid out.
   std::vector<int> m_widths;
+  struct InsertedItem {
+    std::vector<int> path;
+    CString text;
+    UINT id;
+  };
+  std::vector<InsertedItem> m_inserted;
+  void PlaceInsertedItems(CMenu* menu) const;
 };

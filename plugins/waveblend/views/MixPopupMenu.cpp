@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/ui/MenuBar.h"
 #include "plugins/waveblend/model/MixerTypes.h"
 
 using namespace zep::mixer;
@@ -143,14 +144,42 @@ void CMixPopupMenu::BuildInstrumentMenu(CMenu* menu, bool canEdit) {
   menu->AppendMenu(MF_STRING, kCmdEffectRemove, Text(32930, "Remove"));
 }
 
-void CMixPopupMenu::BuildSynthMenu(CMenu* popup, const CPlugLookup& plugs) {
+void CMixPopupMenu::RegisterInstruments(CMenuDlgBar* bar, const CPlugLookup& plugs) {
+  if (!bar) return;
+  for (UINT id : m_registered) bar->RemoveInsertedItem(id);
+  m_registered.clear();
   m_synths.clear();
-  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_INSTRUMENT))
-    if (e.id == PLUGSCAN_VST_INSTRUMENT && kCmdSynthFirst + m_synths.size() <= kCmdSynthLast) m_synths.push_back(e);
-  // With nothing installed the popup keeps what it holds.
-  if (m_synths.empty()) return;
-  while (popup->GetMenuItemCount() > 0) popup->DeleteMenu(0, MF_BYPOSITION);
-  for (size_t i = 0; i < m_synths.size(); ++i) AddUnderFolders(popup, m_synths[i], kCmdSynthFirst + static_cast<UINT>(i), 21, false);
+  // Laid out in a menu of its own, as the effect menus' VST popup is: the bar gets every popup
+  // and instrument added there with the positions that lead to it.
+  CMenu layout;
+  if (!layout.CreatePopupMenu()) return;
+  UINT folderId = kCmdSynthFolderFirst;
+  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_INSTRUMENT)) {
+    if (e.id != PLUGSCAN_VST_INSTRUMENT || kCmdSynthFirst + m_synths.size() > kCmdSynthLast) continue;
+    std::vector<int> path{kSynthMenuEntry};
+    CMenu* at = &layout;
+    for (const std::string& folder : Folders(e.path, 21)) {
+      const CString name(folder.c_str());
+      const int before = at->GetMenuItemCount();
+      CMenu* sub = FindOrAddPopup(at, name);
+      if (sub == at) break;
+      int position = 0;
+      while (position < at->GetMenuItemCount() && at->GetSubMenu(position) != sub) ++position;
+      path.push_back(position);
+      if (at->GetMenuItemCount() > before) {
+        bar->InsertItem(path.data(), static_cast<int>(path.size()), folderId, name);
+        m_registered.push_back(folderId++);
+      }
+      at = sub;
+    }
+    const UINT id = kCmdSynthFirst + static_cast<UINT>(m_synths.size());
+    at->AppendMenu(MF_STRING, id, e.name.c_str());
+    path.push_back(at->GetMenuItemCount() - 1);
+    bar->InsertItem(path.data(), static_cast<int>(path.size()), id, e.name.c_str());
+    m_registered.push_back(id);
+    m_synths.push_back(e);
+  }
+  layout.DestroyMenu();
 }
 
 bool CMixPopupMenu::SynthOfCommand(UINT id, InsertEffectSpec* spec) const {

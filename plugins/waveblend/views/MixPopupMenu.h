@@ -9,11 +9,15 @@
 #include "plugins/waveblend/model/PlugLookup.h"
 #include "plugins/waveblend/views/PortList.h"
 
+class CMenuDlgBar;
+
 namespace zep::mixview {
 
 inline constexpr UINT kCmdMenuFirst = 25000, kCmdEffectEdit = 25000, kCmdEffectRemove = 25001;
 inline constexpr UINT kCmdVstFirst = 15000, kCmdDmoFirst = 17000, kCmdOwnFirst = 19000, kCmdSynthFirst = 21000,
-                      kCmdSynthLast = 22999;
+                      kCmdSynthLast = 22999, kCmdSynthFolderFirst = 23000;
+// The main page's menu that lists the installed instruments: its fourth top-level entry.
+inline constexpr int kSynthMenuEntry = 3;
 
 class CMixPopupMenu {
  public:
@@ -25,9 +29,10 @@ class CMixPopupMenu {
   static void BuildAutomationMenu(CMenu* menu, int mode);
   // Edit and Remove of a rack entry's instrument.
   static void BuildInstrumentMenu(CMenu* menu, bool canEdit);
-  // The installed instruments under their folders (commands from kCmdSynthFirst), in place of
-  // what the popup held (kept when none is installed).
-  void BuildSynthMenu(CMenu* popup, const mixer::CPlugLookup& plugs);
+  // The installed instruments under their folders (commands from kCmdSynthFirst) as the items
+  // of the menu bar's fourth menu: each folder popup (numbered from kCmdSynthFolderFirst) and
+  // each instrument at its path of positions there; what was registered before is taken out.
+  void RegisterInstruments(CMenuDlgBar* bar, const mixer::CPlugLookup& plugs);
   // The effect a command of the last effect menu names, and the instrument of the last
   // instrument list.
   bool EffectOfCommand(UINT id, mixer::InsertEffectSpec* spec) const;
@@ -45,6 +50,7 @@ class CMixPopupMenu {
 
  private:
   std::vector<mixer::EffectEntry> m_vst, m_dmo, m_own, m_synths;
+  std::vector<UINT> m_registered;
   CPortList m_ports;
 };
 

@@ -65,7 +65,6 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr char kSettings[] = "Settings";
-constexpr int kSynthMenuPosition = 3;
 constexpr int kChannelViewId = 1, kMasterViewId = 2;
 constexpr UINT_PTR kMeterTimer = 1;
 constexpr UINT kStrManualMissing = 32971;
@@ -206,14 +205,11 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     SetSelection(a);
     if (m_channels.GetSafeHwnd()) m_channels.SelectStrip(a);
   };
-  // The soft-synth menu lists what is installed when it opens.
-  m_menuBar.m_prepareMenu = [this](CMenu* menu) {
-    if (CMenu* popup = menu->GetSubMenu(kSynthMenuPosition); popup && m_state.plugs)
-      m_synthMenu.BuildSynthMenu(popup, *m_state.plugs);
-  };
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;
+  // The soft-synth menu lists what is installed.
+  if (m_state.plugs) m_synthMenu.RegisterInstruments(&m_menuBar, *m_state.plugs);
   if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
                           CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
       !m_toolBar.LoadToolBar(kToolBar) ||
