@@ -93,28 +93,36 @@ void ForEachClipRect(const DcRec* d, const Surface& surface, const QRect& area, 
   }
 }
 
-// A one-pixel solid line along an axis, copied or mixed by exclusive or, written in place: the
-// pixels from the start up to the end, the end left out, as the painter's line would be. False
-// when the line is not such a line (the painter draws it).
-bool AxisLineInPlace(const DcRec* d, QPoint from, QPoint to) {
-  if (from.x() != to.x() && from.y() != to.y()) return false;
-  if (d->s.rop != R2_COPYPEN && d->s.rop != R2_XORPEN) return false;
+// What a one-pixel solid line along an axis is written with in place: the surface, the pen's
+// colour and whether it mixes by exclusive or; no surface when the pen or the mode is another.
+struct AxisPen {
+  Surface surface;
+  QRgb colour = 0;
+  bool mix = false;
+  explicit operator bool() const { return static_cast<bool>(surface); }
+};
+AxisPen AxisPenOf(const DcRec* d) {
+  if (d->s.rop != R2_COPYPEN && d->s.rop != R2_XORPEN) return {};
   const GdiObj* pen = Obj(d->s.pen);
-  if (!pen || pen->kind != GdiKind::Pen || pen->style != PS_SOLID || pen->width > 1) return false;
-  const Surface surface = DirectSurface(d->painter);
-  if (!surface) return false;
+  if (!pen || pen->kind != GdiKind::Pen || pen->style != PS_SOLID || pen->width > 1) return {};
+  return {DirectSurface(d->painter), ToQColor(pen->color).rgba(), d->s.rop == R2_XORPEN};
+}
+
+// Such a line from `from` to `to`: the pixels from the start up to the end, the end left out, as
+// the painter's line would be. False when the line is not along an axis (the painter draws it).
+bool AxisLineInPlace(const DcRec* d, const AxisPen& pen, QPoint from, QPoint to) {
+  if (!pen || (from.x() != to.x() && from.y() != to.y())) return false;
+  const Surface& surface = pen.surface;
   // The covered pixels as a rectangle, in device pixels: the painter leaves out the pixel at
   // the greater end of either direction, and a line of no length is its one point.
   const QRect r = from.x() == to.x()
                       ? QRect(from.x(), std::min(from.y(), to.y()), 1, std::max(1, std::abs(to.y() - from.y())))
                       : QRect(std::min(from.x(), to.x()), from.y(), std::max(1, std::abs(to.x() - from.x())), 1);
-  const QRgb colour = ToQColor(pen->color).rgba();
-  const bool mix = d->s.rop == R2_XORPEN;
   ForEachClipRect(d, surface, r.translated(surface.offset), [&](const QRect& part) {
-    if (!mix) return FillPixels(surface, part, colour);
+    if (!pen.mix) return FillPixels(surface, part, pen.colour);
     for (int y = part.top(); y <= part.bottom(); ++y) {
       QRgb* line = surface.Row(y);
-      for (int x = part.left(); x <= part.right(); ++x) line[x] ^= colour & 0xFFFFFF;
+      for (int x = part.left(); x <= part.right(); ++x) line[x] ^= pen.colour & 0xFFFFFF;
     }
   });
   return true;
@@ -199,7 +207,7 @@ BOOL CDC::LineTo(int x, int y) {
     return TRUE;
   }
   if (!Prepare(d)) return TRUE;
-  if (AxisLineInPlace(d, from, QPoint(x, y))) return TRUE;
+  if (AxisLineInPlace(d, AxisPenOf(d), from, QPoint(x, y))) return TRUE;
   QPen pen = MakePen(d);
   if (pen.style() == Qt::NoPen) return TRUE;
   d->painter->setPen(pen);
@@ -249,14 +257,25 @@ BOOL CDC::Polygon(const POINT* pts, int n) {
 BOOL CDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
   DC_OR(FALSE);
   if (!Prepare(d)) return TRUE;
-  // One pen for all of them: callers draw hundreds of lines in one call.
-  d->painter->setPen(MakePen(d));
+  // One pen for all of them, set once a line needs the painter: callers draw hundreds of lines
+  // in one call, most of them single lines along an axis, written in place.
+  const AxisPen inPlace = AxisPenOf(d);
+  bool penSet = false;
+  auto painterPen = [&] {
+    if (!penSet) d->painter->setPen(MakePen(d));
+    penSet = true;
+  };
   for (int i = 0; i < n; ++i) {
     if (counts[i] == 2) {
-      // Most are single lines: no list to make for them.
+      // Single lines: no list to make for them.
       const QPoint line[2] = {QPoint(pts[0].x, pts[0].y), QPoint(pts[1].x, pts[1].y)};
-      d->painter->drawPolyline(line, 2);
+      // A polyline of one point draws nothing, unlike a line of no length: the painter's.
+      if (line[0] == line[1] || !AxisLineInPlace(d, inPlace, line[0], line[1])) {
+        painterPen();
+        d->painter->drawPolyline(line, 2);
+      }
     } else if (counts[i] > 2) {
+      painterPen();
       d->painter->drawPolyline(Poly(pts, static_cast<int>(counts[i])));
     }
     pts += counts[i];

@@ -918,7 +918,7 @@ TEST(Gdi, FillsAndShapesWrittenInPlaceKeepToTheClip) {
 
 // One-pixel lines along an axis are written in place: copied or mixed by exclusive or, they
 // cover the pixels the painter's line does (the end left out), in each direction, clipped and
-// through a moved origin.
+// through a moved origin; the two-point lines of a PolyPolyline those of the painter's polyline.
 TEST(Gdi, AxisLinesWrittenInPlaceCoverThePaintersPixels) {
   constexpr int W = 24, H = 20;
   const struct {
@@ -927,13 +927,14 @@ TEST(Gdi, AxisLinesWrittenInPlaceCoverThePaintersPixels) {
                {{9, 9}, {9, 10}}, {{10, 10}, {10, 10}}, {{-5, 2}, {30, 2}}, {{3, -4}, {3, 40}}};
   const int rops[] = {R2_COPYPEN, R2_XORPEN};
   const QRect clips[] = {QRect(), QRect(4, 5, 10, 6)};
+  for (const bool poly : {false, true})
   for (const auto& line : lines)
     for (const int rop : rops)
       for (const QRect& clip : clips)
         for (const int shift : {0, 3}) {
-          SCOPED_TRACE(testing::Message() << "(" << line.from.x() << "," << line.from.y() << ")-(" << line.to.x() << ","
-                                          << line.to.y() << ") rop " << rop << " clipped " << !clip.isNull()
-                                          << " shift " << shift);
+          SCOPED_TRACE(testing::Message() << (poly ? "PolyPolyline " : "LineTo ") << "(" << line.from.x() << ","
+                                          << line.from.y() << ")-(" << line.to.x() << "," << line.to.y() << ") rop "
+                                          << rop << " clipped " << !clip.isNull() << " shift " << shift);
           // A background of many colours, so that a mix shows on each pixel.
           auto background = [](int x, int y) { return RGB(10 * x, 12 * y, (x * y) & 0xFF); };
           QImage want(W, H, QImage::Format_RGB32);
@@ -956,15 +957,26 @@ TEST(Gdi, AxisLinesWrittenInPlaceCoverThePaintersPixels) {
             q.setPen(pen);
             q.setCompositionMode(rop == R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
                                                   : QPainter::CompositionMode_SourceOver);
-            q.drawLine(line.from, line.to);
+            if (poly) {
+              const QPoint both[2] = {line.from, line.to};
+              q.drawPolyline(both, 2);
+            } else {
+              q.drawLine(line.from, line.to);
+            }
           }
           CPen pen(PS_SOLID, 1, RGB(200, 40, 120));
           CPen* old = c.dc.SelectObject(&pen);
           if (!clip.isNull()) c.dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
           c.dc.SetViewportOrg(shift, 0);
           const int oldRop = c.dc.SetROP2(rop);
-          c.dc.MoveTo(line.from.x(), line.from.y());
-          c.dc.LineTo(line.to.x(), line.to.y());
+          if (poly) {
+            const POINT both[2] = {{line.from.x(), line.from.y()}, {line.to.x(), line.to.y()}};
+            const DWORD count = 2;
+            c.dc.PolyPolyline(both, &count, 1);
+          } else {
+            c.dc.MoveTo(line.from.x(), line.from.y());
+            c.dc.LineTo(line.to.x(), line.to.y());
+          }
           c.dc.SetROP2(oldRop);
           c.dc.SetViewportOrg(0, 0);
           c.dc.SelectObject(old);
