@@ -4,7 +4,7 @@ testing/xvfb.sh) with a private registry (the list registered by zepregsvr) and 
 `jackd -d dummy`, its MIDI output to the MIDI recorder. View > List on the song's MIDI block; the
 cursor moved down onto the first note sounds it on its channel, and its note-off follows once
 the note's length has passed (a quarter at 120 a minute: half a second); the next note moved
-onto sounds in its turn.
+onto sounds in its turn, and so does the exclusive message after it, whole.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -27,6 +27,7 @@ CSV = """0, 0, Header, 1, 2, 480
 2, 480, Note_off_c, 2, 60, 0
 2, 960, Note_on_c, 2, 64, 70
 2, 1200, Note_off_c, 2, 64, 0
+2, 1440, System_exclusive, 5, 126, 127, 9, 1, 247
 2, 1920, End_track
 0, 0, End_of_file
 """
@@ -43,6 +44,18 @@ def heard(path):
                 head = line.partition(":")[0].strip()
                 if len(m) >= 3 and m[0] & 0xE0 == 0x80 and head.isdigit():
                     out.append((int(head), m[0], m[1], m[2]))
+    return out
+
+
+def exclusive(path):
+    """The system exclusive messages the monitor heard, each its bytes."""
+    out = []
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                m = dump_bytes(line)
+                if m and m[0] == 0xF0:
+                    out.append(m)
     return out
 
 
@@ -85,6 +98,10 @@ def main():
         second = z.wait_until(lambda: (lambda h: h if len(h) >= 3 else None)(heard(dump_file)), 20)
         if not second or second[2][1:] != (0x92, 64, 70):
             failures.append(f"the cursor on the second note sounded {heard(dump_file)[2:]}, not 92 40 46")
+        keys("Down")
+        message = z.wait_until(lambda: exclusive(dump_file), 20)
+        if message != [[0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7]]:
+            failures.append(f"the cursor on the exclusive row sounded {message}, not F0 7E 7F 09 01 F7")
     finally:
         failures += z.end_jack_session(program, (dump, server), work)
     return failures
