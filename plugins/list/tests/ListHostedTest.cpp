@@ -477,6 +477,11 @@ TEST_F(ListOnKinds, ALocationTypedInTheFirstOrSecondColumnSetsThePartsFromThereO
       {0, "2", (4 + 2) * 960 + 240},  // beat and tick kept
       {1, "4", (4 + 3) * 960 + 240},  // measure and tick kept
       {1, "3:0", (4 + 2) * 960},
+      // A sign makes the first group relative, in L1 and L2 as in L3.
+      {0, "+2", (3 * 4 + 2) * 960},
+      {1, "-1", (3 * 4 + 1) * 960},
+      {2, "+240", (3 * 4 + 1) * 960 + 240},
+      {0, "-1:1", (2 * 4) * 960 + 240},  // the later groups as typed
   };
   bool first = true;
   for (const Case& c : cases) {
