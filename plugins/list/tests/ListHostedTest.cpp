@@ -1958,6 +1958,17 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
   AttachedEngine attached(m_doc);
   m_doc->TakeCollectedEvents();
 
+  // The voice, then each note of the click switched on and, before the next, off.
+  std::vector<std::pair<DWORD, int>> sent;
+  std::vector<std::pair<DWORD, int>> expected = {{MPEVENT_VOICE, 1}};
+  for (int note : {14, 26, 38, 50, 62, 74, 86, 98}) {
+    expected.emplace_back(MPEVENT_NOTE, note * 1000 + 100);
+    expected.emplace_back(MPEVENT_NOTE, note * 1000);
+  }
+  auto take = [&] {
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+      sent.emplace_back(e.kind, e.kind == MPEVENT_VOICE ? e.bytes[2] : e.bytes[0] * 1000 + e.bytes[1]);
+  };
   bool listsShown = true, pageShown = false;
   std::string picked;
   m_dialogs.clear();
@@ -1968,9 +1979,12 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
     if (!tree) return;
     ::SendMessage(::GetDlgItem(dialog, 7048), BM_SETCHECK, BST_CHECKED, 0);
     picked = PickVoice(tree, "GM", 1);
-    for (int i = 0; i < 40; ++i) {
-      usleep(50000);
-      AfxProcessEvents(50);
+    // The click's eight notes, 200 ms apart, while the dialog is open.
+    for (const auto start = std::chrono::steady_clock::now();
+         sent.size() < expected.size() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+      usleep(20000);
+      AfxProcessEvents(20);
+      take();
     }
   };
   ListWindows w{};
@@ -1990,14 +2004,7 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
   EXPECT_EQ(std::vector<int>(voice->bytes, voice->bytes + 3), (std::vector<int>{121, 0, 1}));
   EXPECT_EQ(UndoName(), "Change Event");
   EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][7], "BritePno [2]");
-  // The voice, then each note of the click switched on and, before the next, off.
-  std::vector<std::pair<DWORD, int>> sent;
-  for (const auto& [port, e] : m_doc->TakeCollectedEvents()) sent.emplace_back(e.kind, e.kind == MPEVENT_VOICE ? e.bytes[2] : e.bytes[0] * 1000 + e.bytes[1]);
-  std::vector<std::pair<DWORD, int>> expected = {{MPEVENT_VOICE, 1}};
-  for (int note : {14, 26, 38, 50, 62, 74, 86, 98}) {
-    expected.emplace_back(MPEVENT_NOTE, note * 1000 + 100);
-    expected.emplace_back(MPEVENT_NOTE, note * 1000);
-  }
+  take();
   EXPECT_EQ(sent, expected);
 }
 
