@@ -300,6 +300,9 @@ TEST_F(ListOnKinds, ARowRepeatsOnlyTheLocationPartsAndChannelThatChanged) {
   const std::vector<std::string> onTheSecond = {"0001|01|000|1 C3 [60]", "0001|01|000|1 D3 [62]", "||120| E3 [64]",
                                                 "|02|000|2 F3 [65]",     "0002|01|000| G3 [67]",  "|||1 A3 [69]"};
   EXPECT_EQ(painted(), onTheSecond);
+  // Selected rows show all their parts too: with every row selected, every row.
+  Command(m_list, frame, list::kCmdSelectFirst);  // Select All
+  for (const Row& r : PaintedRows(m_list, frame)) EXPECT_EQ(r[0].size() + r[1].size() + r[2].size() + (r[3].empty() ? 0 : 1), 10u) << r[5];
   // Every row as drawn alone shows all its parts.
   for (const Row& r : Rows(m_list, frame)) EXPECT_EQ(r[0].size() + r[1].size() + r[2].size(), 9u) << r[5];
 }
