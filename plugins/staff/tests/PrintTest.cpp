@@ -87,6 +87,37 @@ class Printing : public ConnectedStaffTest {
     m_doc->EndUndo(TRUE);
     return e;
   }
+  // The first track's notes of some keys selected, as the pane selects them.
+  void SelectKeys(std::initializer_list<int> keys) {
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE && std::find(keys.begin(), keys.end(), e.bytes[0]) != keys.end()) {
+        POSITION marked = event;
+        m_staff->MarkEvent(m_midi, m_block, &marked);
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  // The first track's notes of some keys made a slur, as the pen's grouping makes it; a triplet of
+  // eighths of a key from a time, as the pen enters one.
+  void Slur(std::initializer_list<int> keys) {
+    SelectKeys(keys);
+    CStaffLayout& l = m_pane->m_layout;
+    l.m_curRow = 0;
+    l.m_curBlock = m_block;
+    EXPECT_EQ(l.GroupSelection(0, 1), 0u);
+  }
+  void Triplet(int time, int key) {
+    CStaffLayout& l = m_pane->m_layout;
+    l.m_curRow = 0;
+    l.m_curBlock = m_block;
+    EXPECT_EQ(l.InsertTuplet(key, -1, time, 1, m_q / 3, 2 * 256 + 3, 100), 0u);
+  }
   // The conductor's meta events of a type, as strings.
   std::vector<std::string> ConductorTexts(BYTE type) {
     std::vector<std::string> out;
@@ -490,8 +521,8 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   std::remove(pdf.c_str());
 }
 
-// A song of three tracks (treble with a key and a meter change and a grace note, a grand staff,
-// a six-string tablature) with repeats, an ending, a hairpin, chords, a marker, lyrics under two
+// A song of three tracks (treble with a key and a meter change, a grace note, a slur and a
+// tuplet, a grand staff, a six-string tablature) with repeats, an ending, a hairpin, chords, a marker, lyrics under two
 // tracks, a tempo and its title, ending at a final-bar mark in measure 7: the PDF's pages, fonts
 // and structure, the staves from column 340 to 2040, the bar lines at the system's columns, the
 // final bar on the last system, and the texts where the page puts them.
@@ -534,6 +565,9 @@ TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
     l.RebuildTables();
     ASSERT_EQ(l.InsertGraceNote(2, m_bar + m_q, 72, 100, 100), 0u);
   }
+  // A slur over measure 1's three notes, a triplet on measure 4's first beat.
+  Slur({60, 62, 64});
+  Triplet(2 * m_bar + 3 * m_q, 71);
   // Repeats round measures 2 and 3, an ending over measure 3, the final bar closing measure 7.
   ASSERT_EQ(l.InsertConductorMark(0, 71, m_bar, 0, 0), 0u);
   ASSERT_EQ(l.InsertConductorMark(12, 84, 2 * m_bar, 1, 0), 0u);
@@ -658,6 +692,96 @@ TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_rich_page").c_str());
   std::remove(pdf.c_str());
+}
+
+// A slur and a tuplet on the printed page: printed before and after each is made (the slur of
+// notes already there, the tuplet entered as the pen enters one), the page differs only over
+// their notes; the slur reaches from its first note to its last, the tuplet shows its beam and,
+// beyond it, its bracket's line across its notes.
+TEST_F(Printing, ASlurAndATupletArePrintedOverTheirNotes) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  const int q = m_q;
+  // Measure 2: three quarters to be slurred; measure 3 takes a triplet of eighths on beat 1.
+  AddNotesTo(m_midi, m_block, {{m_bar, 60, q}, {m_bar + q, 64, q}, {m_bar + 2 * q, 67, q}});
+  m_pane->SetShownTracks({m_midi});
+  m_print->m_nMeasuresPerLine = 4;
+  const std::string base = ::testing::TempDir() + "/zep-staffgroups-" + std::to_string(getpid());
+  auto print = [&](const char* name) {
+    NewPrint();
+    m_print->m_nMeasuresPerLine = 4;
+    // Every page's staves from the same column, as the columns below are worked out.
+    m_print->m_bTrackNames = FALSE;
+    const std::string pdf = base + name + ".pdf";
+    EXPECT_TRUE(PrintToPdf(m_print.get(), pdf));
+    PageRaster page = RasterisePage(pdf, base, 1, true);
+    if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
+      std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_" + name).c_str());
+    std::remove(pdf.c_str());
+    return page;
+  };
+  // The dark pixels of `after` that `before` lacks, boxed within a stretch of columns.
+  auto added = [](const PageRaster& before, const PageRaster& after, int from, int to) {
+    CRect box(0, 0, 0, 0);
+    for (int y = 0; y < std::min(before.h, after.h); ++y)
+      for (int x = std::max(0, from); x < std::min({to, before.w, after.w}); ++x) {
+        if (!after.Dark(x, y) || before.Dark(x, y)) continue;
+        const CRect px(x, y, x + 1, y + 1);
+        box = box.IsRectEmpty() ? px : CRect(std::min(box.left, px.left), std::min(box.top, px.top),
+                                             std::max(box.right, px.right), std::max(box.bottom, px.bottom));
+      }
+    return box;
+  };
+  const PageRaster plain = print("groups_plain");
+  std::vector<int> x;
+  std::vector<double> ticks;
+  m_print->LayoutSystemX(1, 4, &x, &ticks);
+  ASSERT_EQ(x.size(), 5u);
+  // The system's buffer holds an x for every tick from its first measure's start.
+  auto tickX = [&](int time) { return static_cast<int>(ticks[static_cast<size_t>(time)]); };
+  const int S = -m_print->m_nLineSpace;
+
+  // The slur of measure 2.
+  Slur({60, 64, 67});
+  const PageRaster slurred = print("groups_slur");
+  EXPECT_TRUE(added(plain, slurred, 0, x[1]).IsRectEmpty()) << "measure 1 as it was";
+  EXPECT_TRUE(added(plain, slurred, x[2], 2100).IsRectEmpty()) << "measures 3 and 4 as they were";
+  const CRect slur = added(plain, slurred, x[1], x[2]);
+  ASSERT_FALSE(slur.IsRectEmpty()) << "a slur is printed";
+  EXPECT_NEAR(slur.left, tickX(m_bar), 2 * S) << "from the first note";
+  EXPECT_NEAR(slur.right, tickX(m_bar + 2 * q), 3 * S) << "to the last";
+  EXPECT_GT(slur.Width(), tickX(m_bar + 2 * q) - tickX(m_bar) - S);
+
+  // The tuplet of measure 3, against the page with the slur.
+  Triplet(2 * m_bar, 71);
+  const PageRaster grouped = print("groups_tuplet");
+  EXPECT_TRUE(added(slurred, grouped, 0, x[2]).IsRectEmpty()) << "measures 1 and 2 as they were";
+  EXPECT_TRUE(added(slurred, grouped, x[3], 2100).IsRectEmpty()) << "measure 4 as it was";
+  const CRect tuplet = added(slurred, grouped, x[2], x[3]);
+  ASSERT_FALSE(tuplet.IsRectEmpty()) << "a tuplet is printed";
+  EXPECT_NEAR(tuplet.left, tickX(2 * m_bar), 2 * S) << "from the first note";
+  EXPECT_GT(tuplet.right, tickX(2 * m_bar + 2 * (q / 3))) << "to the last";
+  // Two lines across the notes: the beam, thick, and the bracket's, thin.
+  std::vector<int> runs;
+  for (int y = tuplet.top; y < tuplet.bottom; ++y) {
+    int run = 0, longest = 0;
+    for (int c = tuplet.left; c < tuplet.right; ++c) {
+      run = grouped.Dark(c, y) && !slurred.Dark(c, y) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    runs.push_back(longest);
+  }
+  // The bands of rows whose line reaches across: their first row and their height.
+  const int across = (tickX(2 * m_bar + 2 * (q / 3)) - tickX(2 * m_bar)) * 2 / 3;
+  std::vector<std::pair<int, int>> bands;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i] < across) continue;
+    if (!bands.empty() && bands.back().first + bands.back().second == static_cast<int>(i)) ++bands.back().second;
+    else bands.push_back({static_cast<int>(i), 1});
+  }
+  ASSERT_EQ(bands.size(), 2u) << ::testing::PrintToString(runs);
+  EXPECT_GE(bands[0].second, 4) << "the beam";
+  EXPECT_LE(bands[1].second, 2) << "the bracket's line, beyond the beam from the heads (stems down)";
+  EXPECT_GT(bands[1].first, bands[0].first + bands[0].second);
 }
 
 // The Staff Print Setup as the preview's Set-up runs it: OK takes the dialog's values and
