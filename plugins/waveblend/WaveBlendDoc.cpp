@@ -600,6 +600,11 @@ void CWaveBlendDoc::SendPluginMidi(BYTE status, BYTE data1, BYTE data2) {
   m_pSite->Request(&e, 1);
 }
 
+bool CWaveBlendDoc::ForwardKey(const MSG& msg) {
+  MPKEYMESSAGEREC record{msg.hwnd, msg.message, msg.wParam, msg.lParam, msg.time, msg.pt};
+  return SetSongData(MPDATA_KEYMESSAGE, 0, MPDATA_KEYMESSAGE_SIZE, &record) != FALSE;
+}
+
 std::unique_ptr<zep::mixer::InsertClient> CWaveBlendDoc::CreateInsertClient(uint32_t storedId) {
   return std::make_unique<zep::mixvst::CVstEffectClient>(this, storedId);
 }

@@ -185,6 +185,7 @@ class CWaveBlendDoc : public CPersistDoc,
                     std::string* hostName) override;
   void UnregisterMidi(zep::mixvst::CVstClient* client, int port) override;
   void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) override;
+  bool ForwardKey(const MSG& msg) override;
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
   std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override;
   // The song's other plug-ins hear of it; the main page builds its SYNTH strips again.

@@ -150,6 +150,7 @@ void CVstBasicView::OnDraw(CDC* dc, const CRect& clip) {
 BEGIN_MESSAGE_MAP(CVstBasicFrame, CFrameWnd)
   ON_WM_SIZE()
   ON_WM_GETMINMAXINFO()
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CVstBasicFrame::CVstBasicFrame(IMixVstPlugin* plugin, const std::string& title) : m_params(plugin), m_title(title) {}
@@ -178,7 +179,14 @@ BOOL CVstBasicFrame::Open() {
   GetClientRect(&client);
   // The top 32 pixels are the editor bar's place.
   m_view.MoveWindow(0, 32, client.Width(), std::max(0, client.Height() - 32));
+  m_view.SetFocus();
   return TRUE;
+}
+
+// The rows take the keys whenever the window comes up.
+void CVstBasicFrame::OnSetFocus(CWnd* old) {
+  if (m_view.GetSafeHwnd()) m_view.SetFocus();
+  else CFrameWnd::OnSetFocus(old);
 }
 
 void CVstBasicFrame::OnSize(UINT type, int cx, int cy) {

@@ -42,6 +42,8 @@ class CVstBasicView : public mixview::CRollView {
   void RefreshAll();
   mixview::CMixSldItem* Fader(int index) const;
   const std::string& DisplayText(int index) const { return m_cache[static_cast<size_t>(index)].display; }
+  // Where the keys the rows do not take go (the host's main window).
+  void ForwardKeysWith(std::function<bool(const MSG*)> forward) { m_viewState.forwardKey = std::move(forward); }
 
  protected:
   void OnInitialUpdate() override;
@@ -75,6 +77,7 @@ class CVstBasicFrame : public CFrameWnd {
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg void OnSetFocus(CWnd* old);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -4,8 +4,10 @@ on a private `jackd -d dummy` chosen as the audio device in the stored settings,
 song gets a sox tone on an audio track through File > Import Audio; in the audio mixer's page
 CH1's fader goes to 64 and Space plays the song: jack_rec's capture of ZepMain's outputs holds the
 tone at that strip's gain on both sides and nothing after it. Then Debian's MaFreeverb, the one
-effect of the VST folder, is chosen from CH1's first insert menu (VST submenu) and the song played
-again: the capture now holds the reverb's tail after the tone. Screenshots go to the folder given.
+effect of the VST folder, is chosen from CH1's first insert menu (VST submenu), its editor (the
+mixer's rows: the plug-in has none of its own) opened with a double click, and the song played
+again with Space pressed in that editor: the main window's keys work there, and the capture now
+holds the reverb's tail after the tone. Screenshots go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -71,9 +73,10 @@ def rms(values):
     return math.sqrt(sum(v * v for v in values) / len(values)) if values else 0.0
 
 
-def play_and_capture(frame, env, work, name):
+def play_and_capture(frame, env, work, name, keys_in=None):
     """Space with jack_rec on ZepMain's two outputs, Space again once the tone is over: the
-    capture's channels, or a failure text."""
+    capture's channels, or a failure text. Space goes to the window `keys_in` when given (it has
+    the keyboard), else to the frame."""
     wave = os.path.join(work, name)
     # Long enough for a slow start under load: the checks find the tone wherever it lies.
     with z.jack_name_held("jackrec"):
@@ -87,13 +90,17 @@ def play_and_capture(frame, env, work, name):
         return None, "jack_rec did not come up"
     z.focus(frame)
     z.xdotool("key", "--window", frame, "ctrl+KP_Decimal")  # the song position to the beginning
-    z.xdotool("key", "--window", frame, "space")
+    if keys_in and not z.focus(keys_in):
+        rec.kill()
+        return None, "the effect's editor did not take the keyboard"
+    space = (lambda: keys("space")) if keys_in else (lambda: z.xdotool("key", "--window", frame, "space"))
+    space()
     try:
         rec.wait(timeout=45)
     except subprocess.TimeoutExpired:
         rec.kill()
         return None, "jack_rec did not end"
-    z.xdotool("key", "--window", frame, "space")
+    space()
     if not os.path.exists(wave):
         return None, "jack_rec wrote nothing"
     return samples(wave), None
@@ -148,6 +155,17 @@ def choose_vst_effect(window, frame, view, shots):
     z.screen_with_popups(os.path.join(shots, "waveblend_insert_vst_menu.png"))
     keys("Return")
     return bool(z.wait_until(lambda: mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON), 20))
+
+
+def open_editor(window, frame, view):
+    """A double click on CH1's first insert: the window of its effect's editor, or None."""
+    if not z.over(window, [frame]):
+        return None
+    before = z.visible()
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + view[0] + 1 + 27), str(wy + view[1] + 46), "click", "--repeat", "2",
+              "--delay", "80", "1")
+    return z.new_window(before, 20)
 
 
 def main():
@@ -216,9 +234,19 @@ def main():
         if not choose_vst_effect(window, frame, view, shots):
             failures.append("CH1's first insert holds no effect after the VST menu's entry")
         p.window_shot(window, os.path.join(shots, "waveblend_insert_vst.png"))
-        channels, wrong = play_and_capture(frame, env, work, "wet.wav")
+        editor = open_editor(window, frame, view)
+        if not editor:
+            return failures + ["a double click on CH1's first insert opened no editor of MaFreeverb"]
+        # It comes up where the mixer lies: raised over it for the shot and the keys.
+        if not z.over(editor, [window]):
+            return failures + ["the effect's editor does not come up over the mixer"]
+        z.painted(editor)
+        p.window_shot(editor, os.path.join(shots, "waveblend_insert_vst_editor.png"))
+        channels, wrong = play_and_capture(frame, env, work, "wet.wav", editor)
         if wrong:
             return failures + [wrong]
+        if not tone_span(channels[0], 1e-3):
+            return failures + ["Space pressed in the effect's editor did not play the song"]
         failures += check_wet(channels[0])
         program.kill()
         program.wait(timeout=10)

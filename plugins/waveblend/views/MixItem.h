@@ -26,6 +26,13 @@ inline constexpr UINT WM_MIX_ITEMMENU = WM_USER + 77;
 inline constexpr UINT MIXEDIT_END = 0x200;
 // Every in-place name edit box.
 inline constexpr UINT kNameEditId = 27045;
+// Keys typed into a name are the name's alone: no shortcut takes them.
+inline bool NameEditHasFocus() {
+  const CWnd* focus = CWnd::GetFocus();
+  return focus && focus->GetDlgCtrlID() == kNameEditId;
+}
+// The key messages the host's main window can take as its shortcut keys.
+inline bool IsHostKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= 0x0108; }
 // The step commands every control takes.
 inline constexpr UINT kCmdAdd1 = 27214, kCmdSubtract1 = 27215, kCmdAdd10 = 27216, kCmdSubtract10 = 27217,
                       kCmdOpenMenu = 27218;

@@ -170,6 +170,10 @@ BOOL CRollView::PreTranslateMessage(MSG* msg) {
       !NameBeingTyped() && ::GetDlgCtrlID(msg->hwnd) != static_cast<int>(kNameEditId) &&
       ::TranslateAccelerator(m_hWnd, keys, msg))
     return TRUE;
+  // The rest goes to the host's main window where the view's owner sends it there.
+  if (m_state && m_state->forwardKey && IsHostKeyMessage(msg->message) && !CWnd::GetCapture() && !NameBeingTyped() &&
+      m_state->forwardKey(msg))
+    return TRUE;
   return CWnd::PreTranslateMessage(msg);
 }
 
@@ -178,10 +182,7 @@ void CRollView::ReadPorts(bool input, CPortList* list) const {
   if (m_state && m_state->ports) m_state->ports(input, list);
 }
 
-bool CRollView::NameBeingTyped() {
-  const CWnd* focus = CWnd::GetFocus();
-  return focus && focus->GetDlgCtrlID() == static_cast<int>(kNameEditId);
-}
+bool CRollView::NameBeingTyped() { return NameEditHasFocus(); }
 
 void CRollView::OnMixCommand(UINT id) {
   if (id < kCmdRight || id > kCmdLast || NameBeingTyped()) return;

@@ -83,6 +83,9 @@ struct MixViewState {
   std::function<CRollView*(const CRollView* from)> tabTarget;
   // The user's key table the views translate keys with (none: the mixer's default keys).
   std::function<HACCEL()> keys;
+  // Hands a key message the view's keys leave to the host's main window; true when taken
+  // (none: the keys stay with the view).
+  std::function<bool(const MSG*)> forwardKey;
   // The status text of a touched control, shown by the page.
   std::function<void(const CString& text)> status;
   // The document's output (input: false) or input ports appended to a list.

@@ -634,8 +634,7 @@ void CWaveBlendPropPage::OnUpdatePaste(CCmdUI* cmd) {
 HRESULT CWaveBlendPropPage::OnTranslateAccelerator(MSG* msg) {
   const HRESULT hr = CPlugSysPropPage::OnTranslateAccelerator(msg);
   if (hr != S_FALSE || !GetSafeHwnd()) return hr;
-  const CWnd* focus = CWnd::GetFocus();
-  if (focus && focus->GetDlgCtrlID() == static_cast<int>(kNameEditId)) return S_FALSE;
+  if (NameEditHasFocus()) return S_FALSE;
   return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
 }
 

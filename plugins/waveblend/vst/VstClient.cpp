@@ -254,6 +254,8 @@ BOOL CVstClient::KeyUp(const VstKeyCode& key) {
   return Ask(effEditKeyUp, key.character, key.virt, nullptr, static_cast<float>(key.modifier)) == 1 ? TRUE : FALSE;
 }
 
+BOOL CVstClient::ForwardKey(const MSG* msg) { return msg && m_site && m_site->ForwardKey(*msg) ? TRUE : FALSE; }
+
 std::string CVstClient::GetEditorTitle() const {
   const std::string title = GetHostName();
   const int delay = GetLatency();

@@ -61,6 +61,9 @@ class VstClientSite {
   virtual void UnregisterMidi(CVstClient* client, int port) = 0;
   // A MIDI message from a plug-in, to the host's port for plug-in output (dropped without one).
   virtual void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) = 0;
+  // A key message an editor did not use, for the main window's shortcut keys; true when the
+  // host took it.
+  virtual bool ForwardKey(const MSG&) { return false; }
 };
 
 class CVstClient {
@@ -119,6 +122,8 @@ class CVstClient {
   BOOL WantsKeys();
   BOOL KeyDown(const zep::vst::VstKeyCode& key);
   BOOL KeyUp(const zep::vst::VstKeyCode& key);
+  // A key message the editor and the plug-in left, to the host (the main window's keys).
+  BOOL ForwardKey(const MSG* msg);
   // The editor title: the host name, with the plug-in's delay when it has one.
   std::string GetEditorTitle() const;
 

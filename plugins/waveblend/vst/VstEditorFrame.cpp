@@ -8,7 +8,6 @@
 namespace zep::mixvst {
 namespace {
 
-constexpr UINT kEditorMenu = 27055;
 // Not the frame's pane id: the frame's layout would stretch the view over the editor bar's place.
 constexpr UINT kViewId = 1;
 constexpr UINT kStrBankLoadFilter = 32961, kStrBankSaveFilter = 32962, kStrProgramLoadFilter = 32963,
@@ -75,12 +74,11 @@ CVstClientFrame::CVstClientFrame(CVstClient* client, const std::string& title)
 
 BOOL CVstClientFrame::Open() {
   if (!CVstBasicFrame::Open()) return FALSE;
-  m_menu.LoadMenu(kEditorMenu);
-  SetMenu(&m_menu);
   CRect client;
   GetClientRect(&client);
   if (!m_bar.Open(this, client.Width())) return FALSE;
   if (m_client) m_client->SetEditor(GetSafeHwnd());
+  View().ForwardKeysWith([client = m_client](const MSG* msg) { return client && client->ForwardKey(msg); });
   return TRUE;
 }
 
@@ -103,7 +101,6 @@ LRESULT CVstClientFrame::OnProgramsChanged(WPARAM, LPARAM) {
 void CVstClientFrame::OnDestroy() {
   if (m_client) m_client->SetEditor(nullptr);
   CVstBasicFrame::OnDestroy();
-  m_menu.DestroyMenu();
 }
 
 // ---- The plug-in's own editor ----
@@ -148,6 +145,11 @@ LRESULT CVstView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN: taken = m_keys.OnSysKeyDown(static_cast<UINT>(wParam)); break;
     default: break;
   }
+  // What the plug-in leaves goes to the main window's keys.
+  if (!taken && zep::mixview::IsHostKeyMessage(message) && m_client && !zep::mixview::NameEditHasFocus()) {
+    const MSG msg{m_hWnd, message, wParam, lParam, ::GetMessageTime(), {}};
+    taken = m_client->ForwardKey(&msg);
+  }
   return taken ? 0 : CView::WindowProc(message, wParam, lParam);
 }
 
@@ -172,14 +174,13 @@ BEGIN_MESSAGE_MAP(CVstFrame, CFrameWnd)
   ON_MESSAGE(WM_VSTC_NAMECHANGED, &CVstFrame::OnProgramsChanged)
   ON_WM_SIZE()
   ON_WM_DESTROY()
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 BOOL CVstFrame::Open() {
   zep::vst::ERect r{};
   if (!m_client || FAILED(m_client->GetEditorRect(&r))) return FALSE;
   if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 80, 480, 380))) return FALSE;
-  m_menu.LoadMenu(kEditorMenu);
-  SetMenu(&m_menu);
   if (!m_view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
                        CRect(0, kBarHeight, std::max(1, r.right - r.left), kBarHeight + std::max(1, r.bottom - r.top)),
                        this, kViewId) ||
@@ -191,6 +192,12 @@ BOOL CVstFrame::Open() {
   m_client->SetEditor(GetSafeHwnd());
   m_view.SetFocus();
   return TRUE;
+}
+
+// The view takes the keys whenever the window comes up: it hands them to the plug-in.
+void CVstFrame::OnSetFocus(CWnd* old) {
+  if (m_view.GetSafeHwnd()) m_view.SetFocus();
+  else CFrameWnd::OnSetFocus(old);
 }
 
 LRESULT CVstFrame::OnProgramsChanged(WPARAM, LPARAM) {
@@ -216,7 +223,6 @@ LRESULT CVstFrame::OnSizeWindow(WPARAM width, LPARAM height) {
 void CVstFrame::OnDestroy() {
   if (m_client) m_client->SetEditor(nullptr);
   CFrameWnd::OnDestroy();
-  m_menu.DestroyMenu();
 }
 
 }  // namespace zep::mixvst

@@ -1,7 +1,7 @@
 // A VST effect's editor windows as its client opens them: the plug-in's own editor inside a view
 // of the mixer's (`CVstFrame`, `CVstView`), or the mixer's parameter rows for a plug-in without
-// one (`CVstClientFrame`); both with the menu that loads and saves programs and banks as .fxp
-// and .fxb files chosen by the user. The client knows the window while it is open and refreshes
+// one (`CVstClientFrame`); both with the bar whose menu button loads and saves programs and banks
+// as .fxp and .fxb files chosen by the user. The client knows the window while it is open and refreshes
 // it after a program or a file loads.
 #pragma once
 
@@ -43,7 +43,6 @@ class CVstClientFrame : public zep::mixfx::CVstBasicFrame {
  private:
   CVstClient* m_client;
   CVstEditorBar m_bar;
-  CMenu m_menu;
 };
 
 // The window the plug-in's own editor opens in: sized to the editor, idled every 100 ms while
@@ -94,13 +93,13 @@ class CVstFrame : public CFrameWnd {
   afx_msg LRESULT OnProgramsChanged(WPARAM, LPARAM);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
+  afx_msg void OnSetFocus(CWnd* old);
   DECLARE_MESSAGE_MAP()
 
  private:
   CVstClient* m_client;
   CVstView m_view;
   CVstEditorBar m_bar;
-  CMenu m_menu;
   std::string m_title;
 };
 

@@ -50,7 +50,13 @@ class Site final : public VstClientSite {
   bool RegisterMidi(CVstClient*, const std::string&, GUID*, int*, std::string*) override { return false; }
   void UnregisterMidi(CVstClient*, int) override {}
   void SendPluginMidi(BYTE, BYTE, BYTE) override {}
+  // The host's main window: it takes Space (its play key) and records what reaches it.
+  bool ForwardKey(const MSG& msg) override {
+    forwarded.push_back({msg.message, static_cast<UINT>(msg.wParam)});
+    return msg.message == WM_KEYDOWN && msg.wParam == VK_SPACE;
+  }
   QuietSong song;
+  std::vector<std::pair<UINT, UINT>> forwarded;
   zep::mixfx::CVstTimeInfoMap time{&song};
   std::vector<UINT> errors;
 };
@@ -136,6 +142,58 @@ TEST(VstEditor, ATypedLetterReachesThePluginOnceAsItsCharacter) {
   EXPECT_EQ(fixture.CallsOf(effEditKeyUp).size(), 2u);
   view.DestroyWindow();
   top.DestroyWindow();
+}
+
+// The keys an editor's plug-in leaves reach the main window's shortcut keys (Space plays the song
+// while an editor has the focus), in the plug-in's own editor and in the mixer's rows alike; a
+// letter the plug-in takes is the plug-in's alone, and nothing goes on while the mouse is held
+// in the rows.
+TEST(VstEditor, TheKeysThePluginLeavesGoToTheMainWindow) {
+  Fixture fixture(DefaultConfig());
+  Plugged p(fixture.Path());
+  ASSERT_NE(p.client.Plugin(), nullptr);
+  const auto type = [](UINT vk) {
+    keybd_event(static_cast<BYTE>(vk), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(vk), 0, KEYEVENTF_KEYUP, 0);
+    AfxPumpPending();
+  };
+  const auto downs = [&p](UINT message) {
+    std::vector<UINT> keys;
+    for (const auto& [m, key] : p.site.forwarded)
+      if (m == message) keys.push_back(key);
+    return keys;
+  };
+  {
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "editor", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    CVstView view(&p.client);
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &top, 1));
+    view.Keys().SetTarget(&p.client);
+    top.SetActiveWindow();
+    view.SetFocus();
+    AfxPumpPending();
+    for (UINT vk : {UINT('A'), UINT(VK_LEFT), UINT(VK_SPACE)}) type(vk);
+    EXPECT_EQ(downs(WM_KEYDOWN), (std::vector<UINT>{'A', VK_LEFT, VK_SPACE})) << "the plug-in's own editor";
+    const std::vector<UINT> chars = downs(WM_CHAR);
+    EXPECT_EQ(std::count(chars.begin(), chars.end(), UINT('a')), 0) << "the letter the plug-in took";
+    EXPECT_EQ(fixture.CallsOf(effEditKeyDown).front().index, 'a');
+    view.DestroyWindow();
+    top.DestroyWindow();
+  }
+  p.site.forwarded.clear();
+  auto* frame = new CVstClientFrame(&p.client, p.client.GetEditorTitle());
+  ASSERT_TRUE(frame->Open());
+  frame->SetActiveWindow();
+  frame->SetFocus();  // the frame hands the keys to its rows
+  AfxPumpPending();
+  for (UINT vk : {UINT(VK_SPACE), UINT('S')}) type(vk);
+  EXPECT_EQ(downs(WM_KEYDOWN), (std::vector<UINT>{VK_SPACE, 'S'})) << "the mixer's rows";
+  p.site.forwarded.clear();
+  frame->View().SetCapture();
+  type(VK_SPACE);
+  ::ReleaseCapture();
+  EXPECT_EQ(downs(WM_KEYDOWN), std::vector<UINT>{}) << "the mouse held in the rows";
+  frame->DestroyWindow();
 }
 
 TEST(VstEditor, TheTitleTellsTheDelayAndNoNativeWindowLeavesThePluginUntouched) {
