@@ -240,8 +240,9 @@ def main():
         # It comes up where the mixer lies: raised over it for the shot and the keys.
         if not z.over(editor, [window]):
             return failures + ["the effect's editor does not come up over the mixer"]
-        z.painted(editor)
-        p.window_shot(editor, os.path.join(shots, "waveblend_insert_vst_editor.png"))
+        if not z.painted(editor):
+            return failures + ["the effect's editor drew nothing"]
+        z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_insert_vst_editor.png"))
         channels, wrong = play_and_capture(frame, env, work, "wet.wav", editor)
         if wrong:
             return failures + [wrong]
