@@ -25,6 +25,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/ToolBar.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
@@ -89,11 +90,59 @@ void AnswerPairDialog(void*, HWND modal, BOOL begin) {
   ::PostMessage(modal, WM_COMMAND, IDOK, 0);
 }
 
+// The Audio Mixer Setting dialog answered with the straight knob operation, everything else kept.
+void AnswerSettingDialog(void*, HWND modal, BOOL begin) {
+  CWnd* dialog = begin && modal ? CWnd::FromHandle(modal) : nullptr;
+  if (!dialog || !dialog->GetDlgItem(27004)) return;
+  dialog->CheckRadioButton(27003, 27004, 27004);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+}
+
 // A box nobody answers would hold the test for ever: one the test does not look for (a plug-in
 // the mixer's scan could not open, say) is printed and answered OK.
 int ReportBox(const char* text, const char*, UINT) {
   std::fprintf(stderr, "message box: %s\n", text ? text : "");
   return IDOK;
+}
+
+// Runs the message loop until `done` or about `ms` milliseconds have passed; what `done` says then.
+template <typename Done>
+bool Pump(Done done, int ms = 30000) {
+  MSG msg{};
+  for (int i = 0; i < ms && !done(); ++i) {
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    Sleep(1);
+  }
+  return done();
+}
+
+// The AUX/BUS window while it is shown, else null.
+HWND AuxBusWindow() {
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        char title[32] = {};
+        ::GetWindowText(w, title, sizeof title);
+        if (std::string(title) == "AUX/BUS" && ::IsWindowVisible(w)) *reinterpret_cast<HWND*>(out) = w;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A press and release of the left button at a point of a window, then a drag from one point to
+// another (each a message the window takes at once).
+void Click(HWND w, CPoint at) {
+  ::SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  ::SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+void Drag(HWND w, CPoint from, CPoint to, int steps = 5) {
+  ::SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  for (int i = 1; i <= steps; ++i) {
+    const CPoint at(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    ::SendMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  }
+  ::SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
 }
 
 class HostedMixer : public ::testing::Test {
@@ -708,37 +757,117 @@ TEST_F(HostedMixer, TheMainPageBringsTheStripARequestNamesIntoView) {
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   const HWND channels = shown.channels, pageWindow = shown.page;
-  auto pump = [](auto done) {
-    MSG msg{};
-    for (int i = 0; i < 30000 && !done(); ++i) {
-      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
-      Sleep(1);
-    }
-    return done();
-  };
   // CH strips are 54 pixels apart from the view's first pixel.
   auto scrolledTo = [&](int channel) { return [=] { return CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ) == 1 + 54 * channel; }; };
   ::PostMessage(pageWindow, 0x40A, 16, MAKELPARAM(5, 0));
-  EXPECT_TRUE(pump(scrolledTo(5))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
+  EXPECT_TRUE(Pump(scrolledTo(5))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
   ::PostMessage(pageWindow, 0x40A, 16, MAKELPARAM(2, 0));
   ::PostMessage(pageWindow, 0x40B, 16, MAKELPARAM(9, 0));
-  EXPECT_TRUE(pump(scrolledTo(9))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
-  auto auxBusOpen = [] {
-    HWND found = nullptr;
-    ::EnumWindows(
-        [](HWND w, LPARAM out) -> BOOL {
-          char title[32] = {};
-          ::GetWindowText(w, title, sizeof title);
-          if (std::string(title) == "AUX/BUS" && ::IsWindowVisible(w)) *reinterpret_cast<HWND*>(out) = w;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found != nullptr;
-  };
+  EXPECT_TRUE(Pump(scrolledTo(9))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
+  auto auxBusOpen = [] { return AuxBusWindow() != nullptr; };
   EXPECT_FALSE(auxBusOpen());
   ::PostMessage(pageWindow, 0x40B, 2, MAKELPARAM(1, 0));
-  EXPECT_TRUE(pump(auxBusOpen));
+  EXPECT_TRUE(Pump(auxBusOpen));
   EXPECT_EQ(CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ), 1 + 54 * 9) << "the channel view stays";
+}
+
+// A volume moved many times between two runs of the message loop queues one volume refresh for its
+// strip, which the page takes back as it serves it, so that the next move queues one again; many
+// full refreshes of the song queue one, and a second one in the queue finds its work done.
+TEST_F(HostedMixer, ManyChangesBeforeThePageRunsQueueOneRefresh) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Pump([] { return false; }, 50);
+  // What the page's queue holds of one message with these parameters (taken out of it).
+  const auto queued = [&](UINT message, WPARAM w, LPARAM l) {
+    int n = 0;
+    std::vector<MSG> others;
+    MSG m{};
+    while (::PeekMessage(&m, shown.page, message, message, PM_REMOVE)) {
+      if (m.wParam == w && m.lParam == l) ++n;
+      else others.push_back(m);
+    }
+    for (const MSG& o : others) ::PostMessage(o.hwnd, o.message, o.wParam, o.lParam);
+    return n;
+  };
+  // CH1's fader thumb at volume 100, from the channel view's corner.
+  const CPoint thumb(1 + 16, 318 + (85 - 85 * 100 / 127) + 15);
+  Click(shown.channels, thumb);  // the first press gives the fader the keyboard
+  Pump([] { return false; }, 20);
+  queued(0x408, 16, 0);
+  Drag(shown.channels, thumb, thumb + CPoint(0, 40), 20);
+  EXPECT_EQ(queued(0x408, 16, 0), 1) << "twenty moves";
+  ::SendMessage(shown.page, 0x408, 16, 0);
+  Drag(shown.channels, thumb + CPoint(0, 40), thumb, 10);
+  EXPECT_EQ(queued(0x408, 16, 0), 1) << "once served, the next move asks again";
+
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(doc.SendMixerHostInfo());  // each a refresh of everything
+  EXPECT_EQ(queued(0x401, 63, -1), 1);
+  EXPECT_EQ(::SendMessage(shown.page, 0x401, 63, -1), 1) << "the first does the work";
+  EXPECT_EQ(::SendMessage(shown.page, 0x401, 63, -1), 0) << "a second finds it done";
+}
+
+// When the channels are made anew (the Setting dialog's count), the page starts its views again
+// from their first strip and the top of the master column.
+TEST_F(HostedMixer, ALayoutResetBringsTheViewsBackToTheirStart) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  const RECT low{0, 0, 500, 400};  // lower than the master column
+  ASSERT_EQ(shown.object->Move(&low), S_OK);
+  CWnd* channels = CWnd::FromHandle(shown.channels);
+  CWnd* master = CWnd::FromHandle(shown.master);
+  ::PostMessage(shown.page, 0x40A, 16, MAKELPARAM(9, 0));
+  ASSERT_TRUE(Pump([&] { return channels->GetScrollPos(SB_HORZ) > 0; }));
+  master->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_GT(master->GetScrollPos(SB_VERT), 0);
+  EXPECT_EQ(::SendMessage(shown.page, 0x407, 0, 0), 1);
+  EXPECT_EQ(channels->GetScrollPos(SB_HORZ), 0);
+  EXPECT_EQ(master->GetScrollPos(SB_VERT), 0);
+}
+
+// The Setting dialog's knob operation reaches the open AUX/BUS window: a BUS strip's pan then
+// follows a straight drag (ten pixels up: ten steps right), and the window's own status bar names
+// the control and its value as the user moves it.
+TEST_F(HostedMixer, TheKnobSettingReachesTheAuxBusWindowWhichShowsItsControlsOnItsStatusBar) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  ::PostMessage(shown.page, 0x40C, 0, 0);
+  ASSERT_TRUE(Pump([] { return AuxBusWindow() != nullptr; }));
+  CWnd* frame = CWnd::FromHandle(AuxBusWindow());
+  CWnd* view = frame->GetDlgItem(AFX_IDW_PANE_FIRST);
+  auto* status = dynamic_cast<CStatusBar*>(frame->GetDlgItem(AFX_IDW_STATUS_BAR));
+  ASSERT_TRUE(view && status);
+  CRect viewRect, barRect, client;
+  view->GetWindowRect(&viewRect);
+  status->GetWindowRect(&barRect);
+  frame->GetClientRect(&client);
+  EXPECT_EQ(barRect.Width(), client.Width()) << "one pane across the window";
+  EXPECT_LE(viewRect.bottom, barRect.top) << "under the strips";
+  EXPECT_GE(viewRect.Height(), 340) << "the strips whole above it";
+
+  // BUS1 on the stereo bus enables its pan (the first press gives the button the keyboard).
+  for (int press = 0; press < 2; ++press) Click(view->m_hWnd, CPoint(10 + 17, 263 + 5));
+  CString text;
+  status->GetPaneText(0, text);
+  EXPECT_STREQ(text, "Routing Stereo : ON");
+  // The Setting dialog answered with "Move mouse vertically/horizontally".
+  AfxAddModalListener(AnswerSettingDialog, nullptr);
+  ::SendMessage(shown.page, WM_COMMAND, 27225, 0);
+  AfxRemoveModalListener(AnswerSettingDialog, nullptr);
+  const CPoint knob(10 + 17, 97 + 17);
+  Click(view->m_hWnd, knob);  // the first press gives the knob the keyboard
+  Drag(view->m_hWnd, knob, knob - CPoint(0, 10));
+  status->GetPaneText(0, text);
+  EXPECT_STREQ(text, "Pan : R10");
 }
 
 // The states the menus and the tool bar show for the page's commands as the user works them: the

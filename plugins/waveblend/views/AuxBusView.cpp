@@ -236,6 +236,13 @@ void CAuxBusView::ClearPeaks() {
     for (CMixMtrItem* meter : r->meters) meter->ResetMeter();
 }
 
+void CAuxBusView::ApplyKnobMode() { SetKnobOperation(m_records, m_state ? m_state->linearKnobs : FALSE); }
+
+void CAuxBusView::ShowStatus(const CString& text) {
+  if (auto* frame = dynamic_cast<CAuxBusFrame*>(GetParent()); frame && frame->m_statusBar.GetSafeHwnd())
+    frame->m_statusBar.SetPaneText(0, text);
+}
+
 // ---- CAuxBusFrame ----
 
 BEGIN_MESSAGE_MAP(CAuxBusFrame, CFrameWnd)
@@ -244,15 +251,21 @@ END_MESSAGE_MAP()
 
 BOOL CAuxBusFrame::Open(CMixer* mixer, MixViewState* state, CStripArt* art) {
   const int border = ::GetSystemMetrics(SM_CXDLGFRAME), caption = ::GetSystemMetrics(SM_CYCAPTION);
-  const CSize size(2 * border + 4 + 434, caption + 2 * border + 4 + 340);
-  if (!Create(nullptr, "AUX/BUS", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 60, 60 + size.cx, 60 + size.cy))) return FALSE;
-  if (!m_view.CreateView(this, AFX_IDW_PANE_FIRST, mixer, state, art)) {
+  if (!Create(nullptr, "AUX/BUS", WS_OVERLAPPEDWINDOW, CRect(60, 60, 500, 460))) return FALSE;
+  static const UINT panes[] = {ID_SEPARATOR};
+  if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1) ||
+      !m_view.CreateView(this, AFX_IDW_PANE_FIRST, mixer, state, art)) {
     DestroyWindow();
     return FALSE;
   }
-  CRect client;
-  GetClientRect(&client);
-  m_view.MoveWindow(0, 0, client.Width(), client.Height());
+  m_statusBar.SetPaneInfo(0, ID_SEPARATOR, SBPS_NOBORDERS | SBPS_STRETCH, 0);
+  // Eight strips of 54 pixels and the status bar under them.
+  CRect bar;
+  m_statusBar.GetWindowRect(&bar);
+  SetWindowPos(nullptr, 0, 0, 2 * border + 4 + 434, bar.Height() + caption + 2 * border + 4 + 340,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RecalcLayout();
+  ShowWindow(SW_SHOW);
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "plugins/waveblend/views/MixViews.h"
 
 namespace zep::mixview {
@@ -25,6 +26,9 @@ class CAuxBusView : public CRollView {
   void ClearPeaks();
   StripRecord* FindStrip(const mixer::MixerUnitAddress& a) const;
   CRect GetStripRect(const mixer::MixerUnitAddress& a) const;
+  // The BUS strips' pan knobs take the setting's knob operation.
+  void ApplyKnobMode();
+  void ShowStatus(const CString& text) override;
 
  protected:
   void OnInitialUpdate() override;
@@ -49,6 +53,8 @@ class CAuxBusFrame : public CFrameWnd {
  public:
   BOOL Open(mixer::CMixer* mixer, MixViewState* state, CStripArt* art);
   CAuxBusView m_view;
+  // One pane across the window: the touched control's name and value.
+  CStatusBar m_statusBar;
   std::function<void()> closed;
 
  protected:

@@ -302,8 +302,8 @@ LRESULT CRollView::OnFindItem(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CRollView::OnItemStatus(WPARAM, LPARAM lParam) {
   const auto* item = reinterpret_cast<const CMixItem*>(lParam);
-  if (item && item->m_nameId && m_state && m_state->status)
-    m_state->status(BuildItemStatusText(item->m_nameId, item->GetValue(), item->GetText(), m_state->sendMode));
+  if (item && item->m_nameId && m_state)
+    ShowStatus(BuildItemStatusText(item->m_nameId, item->GetValue(), item->GetText(), m_state->sendMode));
   return 0;
 }
 
@@ -945,11 +945,13 @@ void CWaveBlendChView::RefreshSendMode() {
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
-void CWaveBlendChView::ApplyKnobMode() {
-  for (const auto& r : m_records)
+void SetKnobOperation(const std::vector<std::unique_ptr<StripRecord>>& strips, BOOL linear) {
+  for (const auto& r : strips)
     for (CMixItem* item : r->items)
-      if (auto* knob = dynamic_cast<CMixRndItem*>(item)) knob->SetLinearDrag(m_state ? m_state->linearKnobs : FALSE);
+      if (auto* knob = dynamic_cast<CMixRndItem*>(item)) knob->SetLinearDrag(linear);
 }
+
+void CWaveBlendChView::ApplyKnobMode() { SetKnobOperation(m_records, m_state ? m_state->linearKnobs : FALSE); }
 
 void CWaveBlendChView::SelectStrip(const MixerUnitAddress& a) {
   m_selected = a;

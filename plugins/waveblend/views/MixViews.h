@@ -111,6 +111,9 @@ struct StripRecord : MixStrip {
   CMixItem* Find(int param) const;
 };
 
+// The knobs of the strips turn with a rotary drag, or with a straight one (`linear`).
+void SetKnobOperation(const std::vector<std::unique_ptr<StripRecord>>& strips, BOOL linear);
+
 class CRollView : public CWnd {
  public:
   CRollView() = default;
@@ -148,6 +151,10 @@ class CRollView : public CWnd {
   virtual void RefreshPortNames() {}
   // Whether a control's strip plays one channel (its effects are chosen among mono ones).
   virtual bool IsMono(const CMixItem* item) const { return false; }
+  // A touched control's name and value on the status bar of the window the view is in.
+  virtual void ShowStatus(const CString& text) {
+    if (m_state && m_state->status) m_state->status(text);
+  }
   // The model's change source of the mixer window.
   static constexpr int kFromWindow = 1, kTouchEnd = 2;
 

@@ -57,6 +57,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_MESSAGE(WM_MIX_REFRESHSYNTH, &CWaveBlendPropPage::OnRefreshSynth)
   ON_MESSAGE(WM_MIX_REFRESHSYNTHVOLUME, &CWaveBlendPropPage::OnRefreshSynthVolume)
   ON_MESSAGE(WM_MIX_RACKCHANGED, &CWaveBlendPropPage::OnRackChanged)
+  ON_MESSAGE(WM_MIX_LAYOUTRESET, &CWaveBlendPropPage::OnLayoutReset)
   ON_MESSAGE(WM_MIX_SHOWUNIT, &CWaveBlendPropPage::OnShowUnit)
   ON_MESSAGE(WM_MIX_SHOWUNITACTIVATE, &CWaveBlendPropPage::OnShowUnitActivate)
   ON_MESSAGE(WM_MIX_SHOWAUXBUS, &CWaveBlendPropPage::OnShowAuxBus)
@@ -559,15 +560,27 @@ void CWaveBlendPropPage::OnSetting() {
   m_state.linearKnobs = setup.knobOperation == 1;
   m_channels.ApplyKnobMode();
   m_master.ApplyKnobMode();
+  if (m_auxBus) m_auxBus->m_view.ApplyKnobMode();
   const int count = FitChannelCount(dialog.channels, dialog.channelMaximum);
   if (count != mixer->GetStripCount(kCh) && dialog.channelsEditable) {
     mixer->SetChannelCount(count);
     m_document->SetChannelCount(mixer->GetStripCount(kCh));
     m_document->RebuildRemote();
-    m_channels.Rebuild(FALSE);
-    // The host reads the page's size again and fits its frame to it.
-    if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
+    PostMessage(WM_MIX_LAYOUTRESET);
   }
+}
+
+// The channels were made anew: the views start again from their first strip and control.
+LRESULT CWaveBlendPropPage::OnLayoutReset(WPARAM, LPARAM) {
+  if (!m_clientReady) return 0;
+  m_channels.Rebuild(TRUE);
+  m_master.SetScrollPos(SB_VERT, 0, FALSE);
+  m_master.UpdateScrollBars();
+  m_master.Refresh();
+  m_master.Invalidate();
+  // The host reads the page's size again and fits its frame to it.
+  if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
+  return 1;
 }
 
 namespace {

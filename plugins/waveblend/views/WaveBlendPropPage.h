@@ -19,7 +19,8 @@ namespace zep::mixview {
 
 // The page's refresh messages from the document.
 inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USER + 3, WM_MIX_RACKCHANGED = WM_USER + 6,
-                      WM_MIX_REFRESHVOLUME = WM_USER + 8, WM_MIX_REFRESHSYNTHVOLUME = WM_USER + 9;
+                      WM_MIX_LAYOUTRESET = WM_USER + 7, WM_MIX_REFRESHVOLUME = WM_USER + 8,
+                      WM_MIX_REFRESHSYNTHVOLUME = WM_USER + 9;
 // A strip to bring into view, as WM_MIX_SHOWUNIT, whose window is brought forward too; the AUX/BUS
 // window opened, or (word parameter 1) brought forward when open.
 inline constexpr UINT WM_MIX_SHOWUNITACTIVATE = WM_USER + 11, WM_MIX_SHOWAUXBUS = WM_USER + 12;
@@ -112,6 +113,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg LRESULT OnRefreshSynth(WPARAM position, LPARAM index);
   afx_msg LRESULT OnRefreshSynthVolume(WPARAM position, LPARAM index);
   afx_msg LRESULT OnRackChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnLayoutReset(WPARAM, LPARAM);
   afx_msg LRESULT OnShowUnit(WPARAM kinds, LPARAM unitAndIndex);
   afx_msg LRESULT OnShowUnitActivate(WPARAM kinds, LPARAM unitAndIndex);
   afx_msg LRESULT OnShowAuxBus(WPARAM activate, LPARAM);
