@@ -240,7 +240,11 @@ def main():
         # It comes up where the mixer lies: raised over it for the shot and the keys.
         if not z.over(editor, [window]):
             return failures + ["the effect's editor does not come up over the mixer"]
-        if not z.painted(editor):
+        # Its rows as the screen shows them (the window's own dump stays black here).
+        def drawn():
+            width, height, rows = z.window_area(editor)
+            return not z._left_black(rows, 0, 0, width, height)
+        if not z.wait_until(drawn, 30):
             return failures + ["the effect's editor drew nothing"]
         z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_insert_vst_editor.png"))
         channels, wrong = play_and_capture(frame, env, work, "wet.wav", editor)
