@@ -629,11 +629,17 @@ std::unique_ptr<CMixItem> MakeControl(const Row& r, int left, CWnd* owner, CStri
     case Ctl::Knob:
     case Ctl::PanKnob: {
       auto k = std::make_unique<CMixRndItem>();
-      const UINT base = r.type == Ctl::Knob ? 27018 : 27149;
-      CBitmap* altNormal = art.Get(r.type == Ctl::Knob ? 27021 : 27153);
-      CBitmap* altDisabled = art.Get(r.type == Ctl::Knob ? 27022 : 27152);
-      k->Setup(rect, owner, changeParam, 16, 16, art.Get(base), art.Get(base + 1), art.Get(base + 2), altNormal,
-               altDisabled, kKnobFrames, TRUE);
+      if (r.off) {  // a knob of its own pictures (no alternate set), centred as they draw it
+        const CPoint centre = KnobCentre(r.w);
+        k->Setup(rect, owner, changeParam, centre.x, centre.y, art.Get(r.off), art.Get(r.pressed), art.Get(r.on),
+                 art.Get(r.off), art.Get(r.on), kKnobFrames, TRUE);
+      } else {
+        const UINT base = r.type == Ctl::Knob ? 27018 : 27149;
+        CBitmap* altNormal = art.Get(r.type == Ctl::Knob ? 27021 : 27153);
+        CBitmap* altDisabled = art.Get(r.type == Ctl::Knob ? 27022 : 27152);
+        k->Setup(rect, owner, changeParam, 16, 16, art.Get(base), art.Get(base + 1), art.Get(base + 2), altNormal,
+                 altDisabled, kKnobFrames, TRUE);
+      }
       k->SetLinearDrag(linear);
       if (r.type == Ctl::PanKnob) {
         k->SetMinimumOne(TRUE);
@@ -1269,7 +1275,8 @@ const Row kMasterRows[] = {
     {kPrmSendModeEff + 1, 64, 58, 20, 20, Ctl::Button, 0x004, 27160, 27161, 27159, 0},
     {kPrmSendModeEff + 2, 64, 80, 20, 20, Ctl::Button, 0x004, 27163, 27164, 27162, 0},
     {kPrmAutomation, 27, 442, 34, 11, Ctl::Button, 0x028, 10266, 10265, 10266, 32922},
-    {kPrmPan, 27, 280, 34, 35, Ctl::PanKnob, 0, 0, 0, 0, 32959},
+    // The balance: the column's own larger knob (normal, focused, disabled pictures).
+    {kPrmPan, 20, 275, 48, 44, Ctl::PanKnob, 0, kArtBalance, kArtBalance + 1, kArtBalance + 2, 32959},
     {kPrmVolume, 23, 319, 14, 116, Ctl::Fader, 0, 10178, 10176, 0, 32864},
     {kPrmName, 3, 460, 82, 13, Ctl::EditText, 0, 27123, 0, 0, 32870},
     {kPrmOutput, 3, 487, 82, 13, Ctl::Text, 0, 27123, 0, 0, 32871},

@@ -49,6 +49,8 @@ Art Describe(UINT id) {
     return {Kind::Small, 34, 11, id == 10265 ? 1 : id == 10266 ? 0 : 2, modes[id - 10265], RGB(120, 200, 255)};
   }
   if (id >= 27018 && id <= 27022) return {Kind::Knob, kKnobWidth, kKnobHeight, static_cast<int>(id - 27018), "", RGB(61, 255, 206)};
+  if (id >= kArtBalance && id <= kArtBalance + 2)
+    return {Kind::Knob, kBalanceWidth, kBalanceHeight, static_cast<int>(id - kArtBalance), "", RGB(255, 128, 64)};
   if (id >= 27149 && id <= 27153) {
     static const int looks[] = {0, 1, 2, 4, 3};
     return {Kind::Knob, kKnobWidth, kKnobHeight, looks[id - 27149], "", RGB(255, 128, 64)};
@@ -143,19 +145,33 @@ void Paint(CDC& dc, const Art& a, UINT id) {
       const COLORREF mark = a.look == 2 || a.look == 4 ? RGB(120, 120, 130) : a.look == 1 ? RGB(0, 255, 0) : a.lit;
       CPen rim(PS_SOLID, 1, edge), pointer(PS_SOLID, 2, mark);
       CBrush cap(RGB(40, 42, 52));
+      const CPoint centre = KnobCentre(a.w);
+      const bool balance = a.w >= kBalanceWidth;
+      const int radius = balance ? 15 : 11, reach = balance ? 13 : 10;
+      CFont marks;
+      if (balance) marks.CreateFont(-9, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
       for (int f = 0; f < kKnobFrames; ++f) {
-        const int top = f * a.h, cx = 16, cy = top + 16;
+        const int top = f * a.h, cx = centre.x, cy = top + centre.y;
         CPen* oldPen = dc.SelectObject(&rim);
         CBrush* oldBrush = dc.SelectObject(&cap);
-        dc.Ellipse(cx - 11, cy - 11, cx + 12, cy + 12);
+        dc.Ellipse(cx - radius, cy - radius, cx + radius + 1, cy + radius + 1);
         const double step = static_cast<double>(kKnobFrames - 1 - f) / (kKnobFrames - 1);
         const double angle = (225.0 - 270.0 * step) * 3.14159265358979 / 180.0;
         dc.SelectObject(&pointer);
         dc.MoveTo(cx, cy);
-        dc.LineTo(cx + static_cast<int>(std::lround(10 * std::cos(angle))),
-                  cy - static_cast<int>(std::lround(10 * std::sin(angle))));
+        dc.LineTo(cx + static_cast<int>(std::lround(reach * std::cos(angle))),
+                  cy - static_cast<int>(std::lround(reach * std::sin(angle))));
         dc.SelectObject(oldPen);
         dc.SelectObject(oldBrush);
+        if (balance) {
+          CFont* oldFont = dc.SelectObject(&marks);
+          dc.SetBkMode(TRANSPARENT);
+          dc.SetTextColor(RGB(210, 210, 220));
+          CRect left(1, top + 33, 14, top + 44), right(a.w - 14, top + 33, a.w - 1, top + 44);
+          dc.DrawText("L", &left, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+          dc.DrawText("R", &right, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+          dc.SelectObject(oldFont);
+        }
       }
       break;
     }

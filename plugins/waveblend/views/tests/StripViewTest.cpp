@@ -257,6 +257,40 @@ TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
   EXPECT_EQ(Params(kMaster, 0).volume, 127);
 }
 
+// The MASTER's balance is the column's larger knob under MUTE; a rotary press turns it as its
+// picture shows it: straight up is the centre, left of the knob's centre is L, right is R, and
+// the lowest quarter gives the ends. The press point is taken from the view's own pixels.
+TEST_F(StripView, TheMastersBalanceKnobTurnsAboutTheCentreItsPictureShows) {
+  CMixItem* balance = master.Find(kPrmPan);
+  ASSERT_NE(balance, nullptr);
+  const CRect r = balance->GetRect();
+  EXPECT_EQ(r.Size(), CSize(48, 44));
+  const CRect mute = master.Find(kPrmMute)->GetRect();
+  EXPECT_GT(r.top, mute.bottom) << "under MUTE";
+  EXPECT_LT(r.bottom, master.Find(kPrmVolume)->GetRect().top + 10) << "over the fader";
+  // The knob's cap, found in the drawn column: the darkest disc around its picture's centre.
+  AfxProcessEvents(50);
+  const CWindowImage shot = AfxGrabWindow(master.m_hWnd);
+  ASSERT_FALSE(shot.IsNull());
+  const CPoint centre = r.TopLeft() + CPoint(22, 19);
+  const auto cap = [&](CPoint p) { return (shot.Pixel(p.x, p.y) & 0xFFFFFF) == 0x282A34; };  // RGB(40, 42, 52)
+  EXPECT_TRUE(cap(centre + CPoint(8, 0))) << "the cap right of the centre";
+  EXPECT_TRUE(cap(centre + CPoint(-8, 4))) << "and left of it";
+  EXPECT_TRUE(cap(centre + CPoint(0, 13))) << "and under it";
+  struct Case {
+    CPoint at;  // from the knob's centre
+    int value;
+  };
+  const Case cases[] = {{{0, -12}, 64}, {{10, 0}, 100}, {{-10, 0}, 27}, {{6, 12}, 127}, {{-6, 12}, 1}};
+  Drag(master, centre, centre);  // the first press gives the knob the keyboard
+  for (const Case& c : cases) {
+    const CPoint p = centre + c.at;
+    master.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    master.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(Params(kMaster, 0).pan, c.value) << c.at.x << "," << c.at.y;
+  }
+}
+
 // The MASTER's Mixdown button asks the host and shows only what the document reports: a click
 // alone never lights it, a running mix-down does, and a click while one runs keeps it lit.
 TEST_F(StripView, TheMastersMixdownButtonAsksTheHostAndShowsWhatTheHostReports) {
