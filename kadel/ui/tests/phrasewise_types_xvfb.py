@@ -90,14 +90,37 @@ def check_strum(path):
     return []
 
 
+def bends_of(path):
+    """The (time, value) of each pitch bend, times in ticks at 480 to the quarter."""
+    rows = midi_rows(path)
+    division = int([f for f in rows if len(f) > 5 and f[2] == "Header"][0][5])
+    return [(int(f[1]) * 480 // division, int(f[4])) for f in rows if len(f) >= 5 and f[2] == "Pitch_bend_c"]
+
+
 def check_vibrato(path):
-    keys = [k for _, k, _, _ in notes_of(path)]
-    bends = sum(1 for f in midi_rows(path) if len(f) >= 4 and f[2] == "Pitch_bend_c")
+    notes = notes_of(path)
+    keys = [k for _, k, _, _ in notes]
+    bends = bends_of(path)
     failures = []
     if keys != [60, 64]:
         failures.append(f"the vibrato type changed the keys to {keys}")
-    if bends < 10:
-        failures.append(f"the vibrato type wrote {bends} pitch bends")
+    if len(bends) < 10:
+        failures.append(f"the vibrato type wrote {len(bends)} pitch bends")
+    # The library's curve over each long note: the pitch slides up from below onto the note, then
+    # swings up and down around the centre, over and over and wider and wider, and is left on
+    # the centre.
+    for start, key, _, length in notes:
+        values = [v for t, v in bends if start <= t < start + length]
+        on = values.index(8192) if 8192 in values else len(values)
+        slide, swing = values[:on + 1], [v - 8192 for v in values[on:] if v != 8192]
+        turns = sum(1 for a, b in zip(swing, swing[1:]) if (a > 0) != (b > 0))
+        half = len(swing) // 2
+        if not slide or slide[0] >= 8192 or slide != sorted(slide):
+            failures.append(f"the bends over note {key} do not slide up onto it: {values}")
+        elif turns < 4 or max(map(abs, swing[half:])) <= max(map(abs, swing[:half])):
+            failures.append(f"the bends over note {key} do not swing ever wider around it: {values}")
+    if bends and bends[-1][1] != 8192:
+        failures.append(f"the vibrato left the pitch bent at {bends[-1][1]}")
     return failures
 
 

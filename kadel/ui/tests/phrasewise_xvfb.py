@@ -81,6 +81,13 @@ def note_channels(path):
     return {int(f[3]) for f in fields if len(f) >= 6 and f[2] == "Note_on_c" and int(f[5]) > 0}
 
 
+def bend_values(path):
+    """The value of each pitch bend in the file, in order."""
+    text = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
+    fields = ([p.strip() for p in line.split(",")] for line in text.splitlines())
+    return [int(f[4]) for f in fields if len(f) >= 5 and f[2] == "Pitch_bend_c"]
+
+
 def read_song(path):
     """Division, the (time in quarters, key, velocity) of each note-on and the pitch-bend count."""
     text = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
@@ -383,6 +390,17 @@ def run(zepmain, shots, language, undo, pick_type=False):
             failures.append(f"the steps up are not played as bends: notes {ons}")
         if bends < 5:
             failures.append(f"the bend wrote {bends} pitch bends")
+        # The bend's course: each step is reached by a bend that starts a tone below (200 cents at
+        # the part's bend range of twelve semitones) and rises steadily onto the centre.
+        values = bend_values(saved)
+        courses, course = [], []
+        for v in values:
+            course.append(v)
+            if v == 8192:
+                courses.append(course)
+                course = []
+        if not courses or course or any(c[0] != 8192 - 1365 or c != sorted(c) for c in courses):
+            failures.append(f"the bends do not rise from a tone below onto the steps: {values}")
         if [v for _, _, v in ons] == [90, 80, 60]:
             failures.append(f"the velocities were not stressed: {ons}")
     finally:
