@@ -420,6 +420,34 @@ TEST_F(Document, BracketsRefuseEachOtherWithoutCallingTheHost) {
   EXPECT_EQ(host->openBrackets, 1);  // the inner edit the host opened stays the host's
 }
 
+// A track's fields are written only inside an open edit, as the host allows; a refused write
+// fails and leaves the caller's handle as it was.
+TEST_F(Document, ATrackWrittenOutsideAnEditFailsAndKeepsItsHandle) {
+  FillSong();
+  ASSERT_EQ(Connect(), S_OK);
+  const POSITION first = H(&host->tracks[0]);
+  std::u16string name = u"renamed";
+  _MPTRACKINFO rec{};
+  rec.name = reinterpret_cast<WCHAR*>(name.data());
+  POSITION track = first;
+  for (bool read : {false, true}) {
+    if (read) {
+      ASSERT_TRUE(doc->BeginAccess());
+    }
+    EXPECT_FALSE(doc->SetTrack(&track, &rec, 0xFF)) << read;
+    EXPECT_EQ(track, first);
+    if (read) {
+      EXPECT_TRUE(doc->EndAccess());
+    }
+  }
+  EXPECT_EQ(host->tracks[0].name, "one");
+  ASSERT_TRUE(doc->BeginEdit(u"Rename"));
+  EXPECT_TRUE(doc->SetTrack(&track, &rec, 0xFF));
+  EXPECT_TRUE(doc->EndEdit(TRUE));
+  EXPECT_EQ(track, first);
+  EXPECT_EQ(host->tracks[0].name, "renamed");
+}
+
 TEST_F(Document, EditGuardsJoinAnOpenEditAndCloseAReadBracket) {
   ASSERT_EQ(Connect(), S_OK);
   {

@@ -262,6 +262,16 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
 
 STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) {
   if (!ids || !record) return E_POINTER;
+  if (level == 1) {
+    FakeTrack* t = TrackOf(ids->track);
+    if (!t) return MP_E_POSITION;
+    // As the program's host: a track is written only inside an edit.
+    if (std::find(bracketIsEdit.begin(), bracketIsEdit.end(), true) == bracketIsEdit.end()) return E_FAIL;
+    const auto* r = static_cast<const _MPTRACKINFO*>(record);
+    if ((mask & 0xFF) == 0xFF) t->name = FromTaskText(r->name);
+    log.push_back("set track");
+    return S_OK;
+  }
   if (level == 2) {
     FakeBlock* b = BlockOf(ids->track, ids->block);
     if (!b) return MP_E_POSITION;
@@ -370,12 +380,14 @@ STDMETHODIMP FakeHost::BeginEdit(int mode, const WCHAR* name) {
     log.push_back("begin read");
   }
   ++openBrackets;
+  bracketIsEdit.push_back(mode != 0);
   return S_OK;
 }
 
 STDMETHODIMP FakeHost::EndEdit(BOOL commit) {
   if (openBrackets == 0) return E_UNEXPECTED;
   --openBrackets;
+  if (!bracketIsEdit.empty()) bracketIsEdit.pop_back();
   log.push_back(commit ? "end edit" : "end read");
   if (commit) ++endEdits;
   else ++endReads;

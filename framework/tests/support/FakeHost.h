@@ -94,6 +94,7 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   std::vector<std::string> log;
   int beginEdits = 0, beginReads = 0, endEdits = 0, endReads = 0;
   int openBrackets = 0;
+  std::vector<bool> bracketIsEdit;  // the open brackets, innermost last: an edit (true) or a read
   std::vector<std::vector<DWORD>> selects;  // level, op, mask, r5
   std::vector<tagMPEVENT> sets;             // level-3 records handed to Set
   std::vector<tagMPEVENT> inserts;          // level-3 records handed to Insert
