@@ -9,6 +9,7 @@
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugModule.h"
 #include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/DetectDrag.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
@@ -153,6 +154,45 @@ class CCSArrowTool : public CArrowTool {
   CLaneWnd* m_lane;
 };
 
+// The lanes' pencil: a point dragged mostly sideways moves in time only, mostly up or down in
+// value only (in value alone where the lane drags only values), as a drag between windows
+// that a lane of another editor can take; other presses as the framework's pencil.
+class CCSPenTool : public CPenTool {
+ public:
+  explicit CCSPenTool(CLaneWnd* lane) : CPenTool(lane, ctrllane::kPencilCursor), m_lane(lane) {}
+  void OnLButtonDown(UINT flags, int x, int y) override {
+    std::unique_ptr<CRollHit> probe(m_pane->HitTest(flags, x, y));
+    auto* seen = dynamic_cast<CLaneHit*>(probe.get());
+    if (!seen || !(seen->flags & kHitPoint)) {
+      probe.reset();
+      CPenTool::OnLButtonDown(flags, x, y);
+      return;
+    }
+    probe.reset();
+    std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
+    auto* point = dynamic_cast<CLaneHit*>(hit.get());
+    if (!point || !(point->flags & kHitPoint)) return;
+    SetCursorForHit(hit.get());
+    int direction = 0;
+    BOOL dropped = FALSE;
+    if (DetectDrag(m_lane, &direction)) {
+      if (COleDataSource* source = m_lane->CreateDragSource(point)) {
+        m_lane->m_dragFlags = static_cast<BYTE>(m_lane->DragsValuesOnly() ? 2 : direction);
+        m_lane->SetDragSource(1);
+        dropped = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK) != DROPEFFECT_NONE;
+        m_lane->SetDragSource(0);
+        m_lane->m_dragFlags = 3;
+        delete source;
+      }
+    }
+    m_lane->OnDragLeave();
+    if (!dropped && (hit->flags & CRollHit::kSelectable)) m_pane->SelectEvent(&hit->id, flags);
+  }
+
+ private:
+  CLaneWnd* m_lane;
+};
+
 }  // namespace
 
 void FreeLaneRecord(tagMPEVENT* record) {
@@ -196,7 +236,7 @@ BOOL CLaneWnd::CreateLane(CCtrlVw* view, CLaneHeader* header, const CRect& r, UI
 int CLaneWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CLaneRollWnd::OnCreate(cs) == -1) return -1;
   m_tools.push_back(new CCSArrowTool(this));
-  m_tools.push_back(new CPenTool(this, ctrllane::kPencilCursor));
+  m_tools.push_back(new CCSPenTool(this));
   m_tools.push_back(new CEraserTool(this, ctrllane::kEraserCursor));
   SelectTool(m_view ? m_view->m_tool : 0);
   return 0;
@@ -916,13 +956,17 @@ BOOL CLaneWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   if (!storage) return FALSE;
   CEventTransform events(m_doc);
   CCondTrackTransform conductor(m_doc);
-  int grab = 0;
-  if (!events.ReadHeader(storage, &grab, nullptr)) conductor.ReadHeader(storage, &grab, nullptr);
-  const int time = std::max(0, XToTime(m_originX + x) - grab);
-  return PasteEvents(data, time, effect);
+  int grab = 0, anchorValue = 0;
+  if (!events.ReadHeader(storage, &grab, &anchorValue)) conductor.ReadHeader(storage, &grab, &anchorValue);
+  // A drag in value alone keeps the time the grabbed event has and shifts the values; any
+  // other drop lands at the time under the pointer.
+  const bool inValue = (m_dragFlags & 3) == 2;
+  const int time = inValue ? m_dragTime : std::max(0, XToTime(m_originX + x) - grab);
+  const int shift = inValue ? YToValue(y + m_originY) - anchorValue : 0;
+  return PasteEvents(data, time, effect, shift);
 }
 
-BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect) {
+BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect, int shift) {
   if (!CanEdit()) return FALSE;
   IStorage* storage = m_clipFormat.GetStorage(data);
   int64_t start = 0;
@@ -947,7 +991,18 @@ BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect) {
         record.time = moved < 0 ? 0 : moved;
         record.flags |= 4;  // stays selected
         POSITION event = selected[next++];
-        if (!m_doc->SetEvent(m_track1, m_block1, &event, &record, 0xFFFF, FALSE)) pasted = FALSE;
+        if (shift && IsLaneEvent(&record)) {
+          // The shifted value goes into a copy of the lane's own: the record's data stays the
+          // transform's.
+          tagMPEVENT shifted{};
+          pasted = CopyEventRecord(record, &shifted) && FillEvent(&shifted, GetEventValue(&record) + shift);
+          shifted.time = record.time;
+          shifted.flags = record.flags;
+          if (pasted && !m_doc->SetEvent(m_track1, m_block1, &event, &shifted, 0xFFFF, FALSE)) pasted = FALSE;
+          FreeLaneRecord(&shifted);
+        } else if (!m_doc->SetEvent(m_track1, m_block1, &event, &record, 0xFFFF, FALSE)) {
+          pasted = FALSE;
+        }
         if (!pasted) break;  // the record's data stays the transform's
       }
     }

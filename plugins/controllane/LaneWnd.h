@@ -150,9 +150,10 @@ class CLaneWnd : public CLaneRollWnd {
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
   // The data's events at time (absolute, not before the block) in one edit; FALSE on a link
   // block or when nothing was pasted. A move (DROPEFFECT_MOVE) rewrites the block's selected
-  // events in place ("Change Event"), a copy (DROPEFFECT_COPY) inserts under the copy
-  // command's name, anything else under the paste command's.
-  BOOL PasteEvents(COleDataObject* data, int time, DROPEFFECT effect = DROPEFFECT_NONE);
+  // events in place ("Change Event"), the lane's own events among them shifted in value by
+  // `shift`; a copy (DROPEFFECT_COPY) inserts under the copy command's name, anything else
+  // under the paste command's.
+  BOOL PasteEvents(COleDataObject* data, int time, DROPEFFECT effect = DROPEFFECT_NONE, int shift = 0);
   // Asks the host for the event list's window; FALSE when it cannot be asked.
   BOOL OpenEventList();
   // A double click's selection: the point under (x, y) alone selected; its time and handle, or

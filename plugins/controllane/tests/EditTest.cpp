@@ -780,3 +780,55 @@ TEST_F(TwoSections, APointDraggedInsideItsLaneStaysTheLanesOwnDrag) {
 
 }  // namespace
 }  // namespace ctrllane::test
+
+namespace ctrllane::test {
+namespace {
+
+// The pencil on a selected point: dragged mostly sideways it moves the point in time only,
+// mostly up or down in value only, and in the velocity lane only ever in value; the drag runs
+// as one between windows, here dropped on the lane itself (a move, one "Change Event" step).
+TEST_F(SectionTest, APointDraggedWithThePencilMovesInTimeOrInValueOnly) {
+  struct Row {
+    const char* what;
+    int kind;
+    int dx, dy;           // the two first moves' direction
+    int dropTime, dropValue;  // where the pointer is let go
+    bool timeMoves;
+  } rows[] = {
+      {"sideways", 8, 1, 0, 1440, 90, true},
+      {"up", 8, 0, -1, 2400, 90, false},
+      {"velocity, sideways", kKindVelocity, 1, 0, 1440, 40, false},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    FakeEvent& e = row.kind == kKindVelocity ? Add(480, MPEVENT_NOTE, 60, 100) : Add(480, MPEVENT_CONTROL, 7, 100);
+    e.selected = true;
+    e.duration = 240;
+    CLaneWnd* lane = Show(row.kind);
+    ASSERT_NE(lane, nullptr) << row.what;
+    view->m_tool = 1;
+    lane->SelectTool(1);
+    const int x = lane->TimeToX(480) - lane->m_originX, y = lane->ValueToYInRect(100) - lane->m_originY;
+    const POINT at{lane->TimeToX(row.dropTime) - lane->m_originX, lane->ValueToYInRect(row.dropValue) - lane->m_originY};
+    const int valueThere = lane->YToValue(at.y + lane->m_originY);
+    host->log.clear();
+    {
+      zep::fwtest::DropOnWindow drop(lane->GetSafeHwnd(), at);
+      for (int step : {2, 30})
+        ::PostMessage(lane->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + row.dx * step, y + row.dy * step));
+      lane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      EXPECT_EQ(drop.drags, 1) << row.what;
+      EXPECT_EQ(drop.effect, DROPEFFECT_MOVE) << row.what;
+    }
+    const std::vector<FakeEvent> after = Alive();
+    ASSERT_EQ(after.size(), 1u) << row.what;
+    EXPECT_EQ(after[0].time, row.timeMoves ? row.dropTime : 480) << row.what;
+    EXPECT_EQ(after[0].velocity, row.timeMoves ? 100 : valueThere) << row.what;
+    EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Change Event"), 1) << row.what;
+    lane->SelectTool(0);
+    view->m_tool = 0;
+  }
+}
+
+}  // namespace
+}  // namespace ctrllane::test
