@@ -522,9 +522,6 @@ CString& Column(RowTexts& out, int column) {
   out.text[column].Empty();
   return out.text[column];
 }
-// The characters from `from` to `to` (with room for an ending zero there) become a column's
-// text; a column that holds them already is left as it is, so that texts repeated from row to
-// row are not copied again.
 // Whether a text holds the characters from `from` to `to` (a few: compared in place).
 bool Holds(const CString& s, const char* from, const char* to) {
   if (s.GetLength() != to - from) return false;
@@ -532,12 +529,13 @@ bool Holds(const CString& s, const char* from, const char* to) {
     if (*held != *from) return false;
   return true;
 }
-void Put(RowTexts& out, int column, char* from, char* to) {
+// The characters from `from` to `to` become a column's text; a column that holds them already
+// is left as it is, so that texts repeated from row to row are not copied again.
+void Put(RowTexts& out, int column, const char* from, const char* to) {
   out.written |= 1u << column;
   CString& s = out.text[column];
   if (Holds(s, from, to)) return;
-  *to = 0;
-  s = from;
+  s = CString(from, static_cast<int>(to - from));
 }
 void PutText(RowTexts& out, int column, const char* text) {
   out.written |= 1u << column;
