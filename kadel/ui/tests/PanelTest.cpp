@@ -392,6 +392,30 @@ TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
             (std::vector<std::string>{"0 60 84 224", "960 62 84 224", "1920 64 84 224", "2880 66 84 224"}));
 }
 
+// A block of a track that plays on every channel is written back into itself: its notes are
+// replaced by the run's, each note once, on its own channel.
+TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
+  host->NewSong();
+  POSITION track = host->AddTrack(1, 0, 0xFFFFFFFF, u"Both hands");
+  POSITION block = host->AddBlock(track, 0, 3840, true);
+  for (int i = 0; i < 4; ++i)
+    host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), 80, 900, static_cast<BYTE>(i % 2), false);
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EXPECT_EQ(Notes(*host, 1), (std::vector<std::string>{"0 60 84 450", "960 62 84 450", "1920 64 84 450", "2880 66 84 450"}));
+  std::vector<int> channels;
+  for (const auto& t : host->Tracks())
+    for (const auto& b : t->blocks)
+      for (const auto& e : b->events)
+        if (t->index == 1 && e->kind == MPEVENT_NOTE) channels.push_back(static_cast<int>(e->channel));
+  EXPECT_EQ(channels, (std::vector<int>{0, 1, 0, 1}));
+  EXPECT_EQ(host->UndoSteps(), 1);
+}
+
 TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
   struct Case {
     const char* what;
