@@ -784,6 +784,73 @@ TEST_F(Printing, ASlurAndATupletArePrintedOverTheirNotes) {
   EXPECT_GT(bands[1].first, bands[0].first + bands[0].second);
 }
 
+// The heads of a printed chord stand in one column at their time, but a head a second above the
+// one below it moves one head to the right, and a head above a moved one stands in the column
+// again: each head added to a chord is found on the page where the rule puts it.
+TEST_F(Printing, APrintedChordPutsAHeadASecondAboveTheOneBelowItInASecondColumn) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  m_pane->SetShownTracks({m_midi});
+  const std::string base = ::testing::TempDir() + "/zep-staffchord-" + std::to_string(getpid());
+  auto print = [&]() {
+    NewPrint();
+    m_print->m_nMeasuresPerLine = 4;
+    m_print->m_bTrackNames = FALSE;
+    const std::string pdf = base + ".pdf";
+    EXPECT_TRUE(PrintToPdf(m_print.get(), pdf));
+    PageRaster page = RasterisePage(pdf, base, 1, true);
+    std::remove(pdf.c_str());
+    return page;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> chord;  // keys there before
+    int added;
+    int from, to;  // the columns (0 the chord's, 1 the second) the new ink spans
+  };
+  const Case cases[] = {
+      {"E over C, a third: the same column", {60}, 64, 0, 0},
+      {"D between C and E: the second column", {60, 64}, 62, 1, 1},
+      {"F over C-D-E: the second column, as D", {60, 62, 64}, 65, 1, 1},
+      {"E over C-D, D moved: the column again", {60, 62}, 64, 0, 0},
+      {"D under E alone: D takes the column, E moves to the second", {64}, 62, 0, 1},
+  };
+  const int time = m_bar;  // the chord on measure 2's first beat
+  int w = 0;  // a head's width, from the first case
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    std::vector<Note> notes;
+    for (int key : c.chord) notes.push_back({time, key, m_q});
+    AddNotesTo(m_midi, m_block, notes);
+    const PageRaster before = print();
+    AddNotesTo(m_midi, m_block, {{time, c.added, m_q}});
+    const PageRaster after = print();
+    std::vector<int> x;
+    std::vector<double> ticks;
+    m_print->LayoutSystemX(1, 4, &x, &ticks);
+    ASSERT_EQ(x.size(), 5u);
+    // The pixels the added head brought, within measure 2.
+    CRect box(0, 0, 0, 0);
+    for (int y = 0; y < std::min(before.h, after.h); ++y)
+      for (int px = x[1]; px < x[2]; ++px)
+        if (after.Dark(px, y) && !before.Dark(px, y)) {
+          const CRect p(px, y, px + 1, y + 1);
+          box = box.IsRectEmpty() ? p : CRect(std::min(box.left, p.left), std::min(box.top, p.top),
+                                               std::max(box.right, p.right), std::max(box.bottom, p.bottom));
+        }
+    ASSERT_FALSE(box.IsRectEmpty());
+    // The chord's column is centred on its time.
+    const int at = static_cast<int>(ticks[static_cast<size_t>(time)]);
+    if (!w) {
+      w = box.Width();
+      EXPECT_NEAR(w, -m_print->m_nLineSpace * 1.3, 6) << "a head's ink";
+    }
+    EXPECT_NEAR(box.left, at - w / 2 + c.from * w, 3) << "time at " << at << ", head " << w;
+    EXPECT_NEAR(box.right, at + w / 2 + c.to * w, 3) << "time at " << at << ", head " << w;
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
 // The Staff Print Setup as the preview's Set-up runs it: OK takes the dialog's values and
 // paginates again (the print dialog's last page follows), Cancel keeps everything; a start
 // measure of 0 becomes 1 and one past the last measure the last.
