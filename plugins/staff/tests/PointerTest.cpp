@@ -569,3 +569,61 @@ TEST_F(Pointer, DraggedNotesShowTheirGhostsWhereTheDragTakesThem) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// On the lower stave of a grand staff the pen's ghost stands at the step under the pointer there:
+// a note on one of its lines has no guides, one under it has its guides from the lower stave's
+// bottom line down.
+TEST_F(Pointer, OnTheLowerStaveTheGhostAndItsGuidesFollowThatStave) {
+  CStaffLayout& l = m_pane->m_layout;
+  CStaffSetting& s = *l.m_rows[0].setting;
+  s.m_byte1 = 1;  // two staves, split at middle C
+  s.m_byte8 = 60;
+  Layout();
+  l.m_curStave = 1;
+  const int ls = l.LineSpace();
+  const std::vector<CStaffLayout::Stave> staves = l.StaveTops(s, l.StaffTop(0) - l.m_scrollY);
+  ASSERT_EQ(staves.size(), 2u);
+  const int top = staves[1].top, bottom = top + 4 * ls;
+  const int x = l.TimeToX(4 * m_q + m_q) - l.m_scrollX;
+  struct Case {
+    const char* what;
+    int y;
+    bool guides;
+  };
+  const Case cases[] = {
+      {"on the lower stave's second line", top + ls, false},
+      {"two spaces under it", bottom + 2 * ls, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    l.m_ghost = CStaffLayout::Ghost{};
+    l.m_ghost.mode = 1;
+    l.m_ghost.at = CPoint(x, c.y);
+    Canvas canvas(900, 500);
+    {
+      CDocAccess read(m_staff);
+      l.Paint(&canvas.dc, CRect(0, 0, 900, 500), 900);
+    }
+    std::vector<int> rows;
+    for (int y = 0; y < 500; ++y)
+      if ((canvas.dc.GetPixel(x - 15, y) & 0xFFFFFF) == kMarkSelected) rows.push_back(y);
+    if (c.guides) {
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows.front(), bottom + ls) << "the first guide under the lower stave";
+      for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i] - rows[i - 1], ls);
+    } else {
+      EXPECT_TRUE(rows.empty()) << ::testing::PrintToString(rows);
+    }
+    const CRect head = canvas.ColourBox(kMarkSelected, CRect(x - 3 * ls, 0, x + 1, 500));
+    ASSERT_FALSE(head.IsRectEmpty());
+    EXPECT_LE(std::abs((head.top + head.bottom) / 2 - c.y), ls / 2) << "the head at the pointer's step";
+  }
+  l.m_ghost = CStaffLayout::Ghost{};
+  l.m_curStave = 0;
+}
+
+}  // namespace
+}  // namespace zep::staff::test
