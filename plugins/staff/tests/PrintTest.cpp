@@ -851,6 +851,67 @@ TEST_F(Printing, APrintedChordPutsAHeadASecondAboveTheOneBelowItInASecondColumn)
   }
 }
 
+// A printed beam follows its notes within a slope of 0.2: level over equal notes, held to 0.2
+// over two octaves either way (on the page's rows, down the page positive), its own slope over a
+// third.
+TEST_F(Printing, APrintedBeamKeepsWithinASlopeOfOneFifth) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  m_pane->SetShownTracks({m_midi});
+  const std::string base = ::testing::TempDir() + "/zep-staffbeam-" + std::to_string(getpid());
+  struct Case {
+    const char* what;
+    int first, second;
+    int steps;  // from the first head up to the second
+    bool held;
+  };
+  const Case cases[] = {
+      {"equal notes: level", 67, 67, 0, false},
+      {"two octaves up: held to rise by a fifth", 57, 81, 14, true},
+      {"two octaves down: held to fall by a fifth", 81, 57, -14, true},
+      {"a third up: its own slope, under a fifth", 67, 71, 2, false},
+  };
+  const int time = 2 * m_q, q = m_q;  // two eighths on the first measure's third beat, mid-page
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    AddNotesTo(m_midi, m_block, {{time, c.first, q / 2}, {time + q / 2, c.second, q / 2}});
+    NewPrint();
+    m_print->m_nMeasuresPerLine = 1;  // a wide measure: the beam runs long
+    m_print->m_bTrackNames = FALSE;
+    const std::string pdf = base + ".pdf";
+    ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+    const PageRaster page = RasterisePage(pdf, base, 1, true);
+    std::remove(pdf.c_str());
+    std::vector<int> x;
+    std::vector<double> ticks;
+    m_print->LayoutSystemX(1, 1, &x, &ticks);
+    ASSERT_FALSE(ticks.empty());
+    // Between the two stems, away from the heads: the top row of each column's beam (the first
+    // run of four dark rows or more; lines and stems are thinner or elsewhere).
+    const int S = -m_print->m_nLineSpace;
+    const int from = static_cast<int>(ticks[static_cast<size_t>(time)]) + 2 * S;
+    const int to = static_cast<int>(ticks[static_cast<size_t>(time + q / 2)]) - 2 * S;
+    ASSERT_GT(to - from, 10 * S);
+    auto beamTop = [&](int column) {
+      int run = 0;
+      for (int y = 0; y < page.h; ++y) {
+        run = page.Dark(column, y) ? run + 1 : 0;
+        if (run == 4) return y - 3;
+      }
+      return -1;
+    };
+    const int left = beamTop(from), right = beamTop(to);
+    ASSERT_GE(left, 0) << "a beam at column " << from;
+    ASSERT_GE(right, 0) << "a beam at column " << to;
+    // Its own slope: the heads' rise over their distance.
+    const double own = -c.steps * S / 2.0 / (ticks[static_cast<size_t>(time + q / 2)] - ticks[static_cast<size_t>(time)]);
+    ASSERT_EQ(std::abs(own) > 0.2, c.held) << own;
+    const double want = std::clamp(own, -0.2, 0.2);
+    EXPECT_NEAR(static_cast<double>(right - left) / (to - from), want, 0.02) << left << " to " << right;
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
 // The Staff Print Setup as the preview's Set-up runs it: OK takes the dialog's values and
 // paginates again (the print dialog's last page follows), Cancel keeps everything; a start
 // measure of 0 becomes 1 and one past the last measure the last.
