@@ -1156,6 +1156,79 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   EXPECT_EQ(CWnd::GetFocus(), &view->StyleFace());
 }
 
+// A box's drop zone opens its rows in a list over it ("C | Am"), grown to the left where an
+// entry is wider than the box; the row chosen there becomes the box's, and a selected box's
+// chords in the song are replaced by that row's in one step; an unselected box writes nothing.
+TEST_F(Page, TheRowListOfABoxGrowsLeftAndItsChoiceBecomesTheBoxsRow) {
+  CArrangeView* view = ShowView();
+  ASSERT_NE(view, nullptr);
+  CArrangeCanvas& c = view->Canvas();
+  CRect client;
+  c.GetClientRect(&client);
+  auto box = [&](int measure) {
+    CChordBoxItem* b = c.AddChordBox(measure, 1, 1, 1, 2);
+    const BYTE codes[2][2] = {{0x31, 0x36}, {0x34, 0x35}}, types[2][2] = {{0, 8}, {0, 0}};
+    const char* names[2][2] = {{"C", "Am"}, {"Fmaj7(9)", "G7(13)"}};
+    for (int r = 0; r < 2; ++r)
+      for (int k = 0; k < 2; ++k) {
+        b->SetRowCode(r, k, codes[r][k]);
+        b->SetRowType(r, k, types[r][k]);
+        b->AddRowName(r, names[r][k]);
+      }
+    return b;
+  };
+  CChordBoxItem* selected = box(4);
+  CChordBoxItem* other = box(5);
+  selected->SetSelected(1);
+  ASSERT_TRUE(c.ApplyChordBox(selected, FALSE));
+  Settle();
+  const auto before = SongChords();
+  auto openOver = [&](CChordBoxItem* b) {
+    const int x = b->m_rect.right - 3 - c.GetScroll(), y = b->m_rect.top + 8;
+    ASSERT_GT(b->m_rect.right - 3, b->GetDropZoneX());
+    c.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    Settle();
+  };
+  openOver(selected);
+  CComboBox* list = c.RowList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 2);
+  CString entry;
+  list->GetLBText(1, entry);
+  EXPECT_EQ(std::string(entry), "Fmaj7(9) | G7(13)");
+  EXPECT_EQ(list->GetCurSel(), 0);
+  CRect r;
+  list->GetWindowRect(&r);
+  c.ScreenToClient(&r);
+  EXPECT_EQ(r.right, selected->m_rect.right - c.GetScroll()) << "the list keeps the box's right end";
+  EXPECT_LT(r.left, selected->m_rect.left - c.GetScroll()) << "and grows to the left";
+  list->SetCurSel(1);
+  c.SendMessage(arrange::WM_LIST_CLOSED, arrange::WM_LIST_CLOSED, 0);
+  Settle();
+  EXPECT_EQ(c.RowList(), nullptr);
+  EXPECT_EQ(selected->GetChosenRow(), 1);
+  using Chords = std::vector<std::tuple<int64_t, int, int>>;
+  Chords inBox;
+  for (const auto& chord : SongChords())
+    if (std::get<0>(chord) >= At(4) && std::get<0>(chord) < At(5)) inBox.push_back(chord);
+  EXPECT_EQ(inBox, (Chords{{At(4), 0x34, 0}, {At(4, 3), 0x35, 0}}));
+  EXPECT_EQ(UndoName(), "Insert Chord Event");
+  // The unselected box takes its row and writes nothing; its list closes as lists do.
+  const auto withSelected = SongChords();
+  openOver(other);
+  list = c.RowList();
+  ASSERT_NE(list, nullptr);
+  list->SetCurSel(1);
+  list->ShowDropDown(FALSE);
+  Settle();
+  EXPECT_EQ(c.RowList(), nullptr);
+  EXPECT_EQ(other->GetChosenRow(), 1);
+  EXPECT_FALSE(other->IsSelected());
+  EXPECT_EQ(SongChords(), withSelected);
+  EXPECT_NE(withSelected, before);
+}
+
 // The menu bar's Undo and Redo items name the step they would take; with none they keep the
 // menu's text and are disabled.
 TEST_F(Page, UndoAndRedoItemsNameTheirStep) {

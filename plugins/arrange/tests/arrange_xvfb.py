@@ -3,7 +3,7 @@
 MIDI by abc2midi opens, its blocks are selected, View > StyleWeaver > Open shows the arranger
 window, the Melody MIDI Block Setup button shows the Select Block tree (OK keeps the melody),
 Auto-Arrangement runs the engine behind its progress dialog and lays out style blocks of a
-shipped style, the pencil draws one more from its sections over measures 8 to 10, Expand to
+shipped style, a chord box's drop zone lists its candidate rows, the pencil draws one more from its sections over measures 8 to 10, Expand to
 MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
 measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, Setup > Style Block Color Setup its
 sample blocks, and File > Save As writes the song to a new MIDI file: midicsv shows the chord
@@ -83,6 +83,20 @@ def pick_menu_row(window, x, y):
     z.xdotool("mousedown", "1")
     time.sleep(0.2)
     z.xdotool("mouseup", "1")
+
+
+def popup_shot(act, png, failures, missing):
+    """What `act` opens shown with the screen's popups as `png`, then closed with Escape; a
+    failure named `missing` when nothing opened."""
+    before = z.shown()
+    act()
+    if not z.wait_until(lambda: z.shown() - before, 5.0):
+        failures.append(missing)
+    else:
+        time.sleep(0.4)
+        z.screen_with_popups(png)
+    z.xdotool("key", "Escape")
+    time.sleep(0.5)
 
 
 def click_in(window, fx, fy):
@@ -199,6 +213,9 @@ def main():
             z.gone(running, 60)
         time.sleep(1.5)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
+        # The four-measure box's drop zone, its right end, lists its candidate rows over it.
+        popup_shot(lambda: click(arranger, 407, 193), os.path.join(shots, "arrange_row_list.png"), failures,
+                   "the chord box's drop zone opened no list of its rows")
         # The run laid out blocks of the first shipped style up to its ending; the pencil over the
         # empty measures 8 to 10 of the style lane offers that style's sections.
         click(arranger, 104, 57)
@@ -277,25 +294,11 @@ def main():
         # A right click on the form left of the style lane opens the canvas's context menu too.
         z.xdotool("mousemove", "--window", arranger, "40", str(lane_y))
         time.sleep(0.3)
-        before = z.shown()
-        z.xdotool("click", "3")
-        if not z.wait_until(lambda: z.shown() - before, 5.0):
-            failures.append("a right click on the form opened no context menu")
-        else:
-            time.sleep(0.3)
-            z.screen_with_popups(os.path.join(shots, "arrange_form_menu.png"))
-        z.xdotool("key", "Escape")
-        time.sleep(0.5)
+        popup_shot(lambda: z.xdotool("click", "3"), os.path.join(shots, "arrange_form_menu.png"), failures,
+                   "a right click on the form opened no context menu")
         # Shift+F10 asks for the same menu from the keyboard, at the canvas's corner.
-        before = z.shown()
-        z.xdotool("key", "shift+F10")
-        if not z.wait_until(lambda: z.shown() - before, 5.0):
-            failures.append("Shift+F10 opened no context menu")
-        else:
-            time.sleep(0.3)
-            z.screen_with_popups(os.path.join(shots, "arrange_key_menu.png"))
-        z.xdotool("key", "Escape")
-        time.sleep(0.5)
+        popup_shot(lambda: z.xdotool("key", "shift+F10"), os.path.join(shots, "arrange_key_menu.png"), failures,
+                   "Shift+F10 opened no context menu")
         # Setup > Style Block Color Setup: a sample block per section kind in a list with images,
         # shown open, then closed and the dialog left with OK.
         if not open_arranger_menu(arranger, 76):

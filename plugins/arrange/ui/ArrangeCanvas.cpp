@@ -46,6 +46,7 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_SETCURSOR()
   ON_WM_CONTEXTMENU()
   ON_WM_DESTROY()
+  ON_MESSAGE(arrange::WM_LIST_CLOSED, &CArrangeCanvas::OnRowListClosed)
 END_MESSAGE_MAP()
 
 CArrangeCanvas::CArrangeCanvas() {
@@ -87,6 +88,7 @@ BOOL CArrangeCanvas::CreateCanvas(CWnd* parent, const CRect& rect, UINT id) {
 }
 
 void CArrangeCanvas::OnDestroy() {
+  CloseRowList();
   m_dropTarget.Revoke();
   CWnd::OnDestroy();
 }
@@ -761,6 +763,7 @@ BOOL CArrangeCanvas::ChordAt(int64_t t, int64_t* start, DWORD* code, int64_t* ne
 // ---------------------------------------------------------------- chord boxes and items
 
 void CArrangeCanvas::ClearChordBoxes() {
+  CloseRowList();
   m_captured = nullptr;
   m_boxes.clear();
 }

@@ -23,6 +23,7 @@
 #include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/ui/ChordItems.h"
 #include "plugins/arrange/ui/DrawingSurface.h"
+#include "plugins/arrange/ui/NotifyCombo.h"
 
 class CArrangeDoc;
 
@@ -145,6 +146,12 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   const std::vector<std::unique_ptr<CChordEvntItem>>& EventItems() const { return m_eventItems; }
   CChordBoxItem* HitTestItem(int visibleX, int y) const;
   BOOL ApplyChordBox(CChordBoxItem* box, BOOL inside);
+  // A box's candidate rows, each its chord names joined by " | ", in a list opened over `rect`
+  // (canvas pixels), wider to the left when an entry needs it; the choice made there becomes the
+  // box's row (its chords written when the box is selected).
+  void OpenRowList(CRect rect, CChordBoxItem* box);
+  void CloseRowList();
+  CComboBox* RowList() const { return m_rowList.get(); }
   void ReapplySelectedBoxes();
   void ReleaseBoxesAt(int64_t time);
   void LowerChordGuard() { m_chordGuard = 0; }
@@ -322,6 +329,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   BOOL OnSetCursor(CWnd*, UINT, UINT);
   void OnContextMenu(CWnd*, CPoint point);
   void OnDestroy();
+  LRESULT OnRowListClosed(WPARAM wParam, LPARAM lParam);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
@@ -374,6 +382,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   std::vector<ChordEntry> m_chords;
   std::vector<CStyleBlk*> m_selectedBlocks;
   CChordBoxItem* m_captured = nullptr;
+  std::unique_ptr<arrange::CNotifyCombo> m_rowList;
+  CChordBoxItem* m_rowListBox = nullptr;
   int m_chordGuard = 0;
   BOOL m_runFlag = FALSE;
   DWORD m_songEnd = 0;

@@ -304,6 +304,7 @@ void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
   if (!Attached()) return;
   ClearRubberBand();
   if (CChordBoxItem* item = HitTestItem(point.x, point.y)) {
+    CloseRowList();
     item->OnButtonDown(point.x + m_scroll, point.y, FALSE);
     m_captured = item;
     SetCapture();
@@ -431,7 +432,13 @@ void CArrangeCanvas::OnLButtonUp(UINT, CPoint point) {
         InsertItemChord(item);
         m_editor->CloseEdit(FALSE);
       }
-    } else if (e == 0 && r == item) {
+    } else if (e != 0) {
+      // The drop zone: the box's rows to choose from, over it and downwards.
+      CRect rect = item->m_rect;
+      rect.OffsetRect(-m_scroll, 0);
+      rect.bottom += 400;
+      OpenRowList(rect, item);
+    } else if (r == item) {
       ApplyChordBox(item, FALSE);
     }
     Invalidate(FALSE);
@@ -823,4 +830,69 @@ BOOL CArrangeCanvas::OnSetCursor(CWnd*, UINT, UINT) {
   if (works) cursor = AfxGetApp()->LoadCursor(arrange::IDC_CURSOR_PENCIL + static_cast<UINT>(m_tool - 1));
   ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
   return TRUE;
+}
+
+// ---------------------------------------------------------------- the row list
+
+void CArrangeCanvas::OpenRowList(CRect rect, CChordBoxItem* box) {
+  CloseRowList();
+  if (!box || !GetSafeHwnd()) return;
+  auto list = std::make_unique<arrange::CNotifyCombo>();
+  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, rect, this, 1)) return;
+  list->SetFont(&m_blockFont);
+  int width = rect.Width();
+  if (box->GetRowLength(box->GetChosenRow()) > 0 && box->GetRowCount() > 0) {
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_blockFont);
+    for (int row = 0; row < box->GetRowCount(); ++row) {
+      CString entry;
+      for (int k = 0; k < box->GetRowLength(row); ++k) entry += (k ? " | " : "") + box->GetRowName(row, k);
+      list->AddString(entry);
+      width = std::max(width, static_cast<int>(dc.GetTextExtent(entry).cx) + 4);
+    }
+    dc.SelectObject(old);
+  }
+  // Near the right edge the list keeps the box's right end and grows to the left.
+  if (width != rect.Width()) {
+    rect.left = rect.right - width;
+    list->MoveWindow(&rect);
+  }
+  m_rowList = std::move(list);
+  m_rowListBox = box;
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  m_rowList->SetCurSel(box->GetChosenRow());
+  m_rowList->SetFocus();
+  m_rowList->ShowDropDown(TRUE);
+  Invalidate(FALSE);
+}
+
+void CArrangeCanvas::CloseRowList() {
+  if (m_rowList && m_rowList->GetSafeHwnd()) {
+    if (m_rowList->GetDroppedState()) m_rowList->SendMessage(WM_KILLFOCUS, 0, 0);
+    m_rowList->DestroyWindow();
+  }
+  m_rowList.reset();
+  m_rowListBox = nullptr;
+}
+
+LRESULT CArrangeCanvas::OnRowListClosed(WPARAM wParam, LPARAM) {
+  // A list already gone (closed by a click elsewhere) has nothing to report.
+  if (wParam != arrange::WM_LIST_CLOSED || !m_rowList || !m_rowListBox) return 0;
+  SetRedraw(FALSE);
+  CChordBoxItem* box = m_rowListBox;
+  const int chosen = m_rowList->GetCurSel();
+  if (chosen >= 0 && chosen != box->GetChosenRow()) {
+    const short old = box->GetChosenRow();
+    box->SetChosenRow(static_cast<short>(chosen));
+    // A selected box's chords are in the song: the new row's take their place.
+    if (box->IsSelected() && !ApplyChordBox(box, FALSE)) {
+      box->SetSelected(1);
+      box->SetChosenRow(old);
+    }
+  }
+  CloseRowList();
+  SetRedraw(TRUE);
+  Invalidate(FALSE);
+  if (CWnd* view = GetParent()) view->SetFocus();
+  return 0;
 }

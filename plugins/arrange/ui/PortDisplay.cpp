@@ -30,7 +30,6 @@ BEGIN_MESSAGE_MAP(CPortDisplay, CWnd)
   ON_WM_ERASEBKGND()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
-  ON_CONTROL(CBN_CLOSEUP, kListId, &CPortDisplay::OnListCloseUp)
   ON_MESSAGE(WM_PORT_LIST_CLOSED, &CPortDisplay::OnListClosed)
 END_MESSAGE_MAP()
 
@@ -123,7 +122,7 @@ void CPortDisplay::OpenList() {
   CRect r;
   GetClientRect(&r);
   r.bottom += kListDrop;
-  m_list = std::make_unique<CComboBox>();
+  m_list = std::make_unique<CNotifyCombo>();
   if (!m_list->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, kListId)) {
     m_list.reset();
     return;
@@ -151,8 +150,6 @@ void CPortDisplay::OpenList() {
   Invalidate(FALSE);
   UpdateWindow();
 }
-
-void CPortDisplay::OnListCloseUp() { PostMessage(WM_PORT_LIST_CLOSED, WM_PORT_LIST_CLOSED, 0); }
 
 LRESULT CPortDisplay::OnListClosed(WPARAM wParam, LPARAM) {
   // A list already closed (by a new one, say) has nothing to report.

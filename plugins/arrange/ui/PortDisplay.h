@@ -10,6 +10,7 @@
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Wnd.h"
+#include "plugins/arrange/ui/NotifyCombo.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 class CArrangeDoc;
@@ -19,7 +20,7 @@ class CFont;
 namespace arrange {
 
 inline constexpr UINT IDB_PORT_DISPLAY = 5217, kPortTool = 9221;
-inline constexpr UINT WM_PORT_LIST_CLOSED = 0x592;
+inline constexpr UINT WM_PORT_LIST_CLOSED = WM_LIST_CLOSED;
 // Where the name is drawn and how wide it may be.
 inline constexpr int kPortTextLeft = 5, kPortTextTop = 2, kPortTextRight = 259, kPortTextBottom = 20, kPortTextWidth = 257;
 
@@ -46,7 +47,6 @@ class CPortDisplay : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnListCloseUp();
   afx_msg LRESULT OnListClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
@@ -58,7 +58,7 @@ class CPortDisplay : public CWnd {
   CString m_text;
   CString m_tipText;
   CFont* m_font = nullptr;
-  std::unique_ptr<CComboBox> m_list;
+  std::unique_ptr<CNotifyCombo> m_list;
   CWnd* m_focus = nullptr;
   CToolTipCtrl m_tip;
   CArrangeDoc* m_doc = nullptr;
