@@ -1127,6 +1127,16 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a
     std::memcpy(out, &delay, 4);
     return S_OK;
   }
+  // The delay of the VST object registered under a host port id.
+  static const GUID kEffectDelay = {0xF56AF7CE, 0xDBB5, 0x11D6, {0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0}};
+  if (*key == kEffectDelay) {
+    if (format != 4) return E_FAIL;
+    if (!out) return E_POINTER;
+    int delay = 0;
+    if (!Doc()->m_vstInstances.FindById(static_cast<int32_t>(a), &delay)) return E_FAIL;
+    std::memcpy(out, &delay, 4);
+    return S_OK;
+  }
   return E_FAIL;
 }
 

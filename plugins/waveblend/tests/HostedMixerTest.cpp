@@ -633,6 +633,24 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
     EXPECT_EQ(instrumentPorts(doc), 0);
     ASSERT_TRUE(AddInstrument(doc, 0));
     EXPECT_EQ(instrumentPorts(doc), 1) << "the instrument's MIDI port in the song";
+    // The song asks the delay of the plug-in behind a port by the port's id; no plug-in has
+    // another id.
+    static const GUID kEffectDelay = {0xF56AF7CE, 0xDBB5, 0x11D6, {0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0}};
+    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+    ASSERT_NE(data, nullptr);
+    int found = 0;
+    for (const auto& [id, port] : doc.GetOutputPortMap()->Ports()) {
+      if (port->m_data.type != PORT_INSTRUMENT || port->m_data.name.rfind("[A]", 0) == 0) continue;
+      int delay = -1;
+      EXPECT_EQ(data->GetMixerData(&kEffectDelay, id, 0, 4, &delay), S_OK) << port->m_data.name;
+      EXPECT_GE(delay, 0);
+      EXPECT_EQ(data->GetMixerData(&kEffectDelay, id, 0, 4, nullptr), E_POINTER);
+      EXPECT_EQ(data->GetMixerData(&kEffectDelay, id, 0, 8, &delay), E_FAIL) << "a record of another size";
+      ++found;
+    }
+    EXPECT_EQ(found, 1);
+    int none = -1;
+    EXPECT_EQ(data->GetMixerData(&kEffectDelay, 0xFFFF, 0, 4, &none), E_FAIL);
   }
   m_app.m_scan = nullptr;
 }

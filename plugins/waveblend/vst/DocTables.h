@@ -93,8 +93,8 @@ class CVstInstanceMap {
     for (const auto& entry : m_objects) last = entry.first->ProcessHostEvents(events, timeIsOffset);
     return last;
   }
-  // 1 with the delay of the object registered under the host id (0 when none has it) written to
-  // out; 0 for a null out, which is left alone.
+  // 1 with the delay of the object registered under the host id written to out; 0 when none has
+  // the id (out 0) and for a null out, which is left alone.
   int FindById(int32_t hostId, int* out) const {
     if (!out) return 0;
     std::lock_guard<std::mutex> g(m_lock);
@@ -102,9 +102,9 @@ class CVstInstanceMap {
     for (const auto& [object, entry] : m_objects)
       if (entry.first == hostId) {
         *out = object->GetLatency();
-        break;
+        return 1;
       }
-    return 1;
+    return 0;
   }
 
  private:

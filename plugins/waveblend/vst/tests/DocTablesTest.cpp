@@ -107,11 +107,11 @@ TEST(VstInstanceMap, FindsTheDelayByTheHostsIdAndHandsEveryObjectTheSongsEvents)
   map.Register(&b, 9, 4);
   struct Case {
     int32_t id;
-    int delay;
+    int found, delay;
   };
-  for (const Case& c : {Case{7, 64}, Case{9, 128}, Case{8, 0}}) {
+  for (const Case& c : {Case{7, 1, 64}, Case{9, 1, 128}, Case{8, 0, 0}}) {
     int out = -1;
-    EXPECT_EQ(map.FindById(c.id, &out), 1) << c.id;
+    EXPECT_EQ(map.FindById(c.id, &out), c.found) << c.id;
     EXPECT_EQ(out, c.delay) << c.id;
   }
   EXPECT_EQ(map.FindById(7, nullptr), 0);
