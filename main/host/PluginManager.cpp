@@ -1,5 +1,6 @@
 #include "main/host/PluginManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,11 @@ constexpr const char* kMixerPair[] = {"{3583F982-EBB0-11D4-A569-00B0D02DD1E5}",
 
 IPluginFrame* g_frame = nullptr;
 
+// Grows whenever a notify sink of any manager is advised or unadvised.
+std::atomic<uint64_t> g_notifySinkChanges{0};
+
+void NotifySinksChanged(void*) { g_notifySinkChanges.fetch_add(1, std::memory_order_acq_rel); }
+
 std::u16string StreamName(LPCTSTR prefix, int k) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "-%d", k);
@@ -35,9 +41,11 @@ std::u16string StreamName(LPCTSTR prefix, int k) {
 void SetPluginFrame(IPluginFrame* frame) { g_frame = frame; }
 IPluginFrame* GetPluginFrame() { return g_frame; }
 
-CPluginManager::CPluginManager() = default;
+CPluginManager::CPluginManager() { m_notifyPoint.SetChangeHook(&NotifySinksChanged, nullptr); }
 
-CPluginManager::CPluginManager(CBrevanoDoc* doc, int mode) : m_pDoc(doc), m_mode(mode) {}
+CPluginManager::CPluginManager(CBrevanoDoc* doc, int mode) : m_pDoc(doc), m_mode(mode) {
+  m_notifyPoint.SetChangeHook(&NotifySinksChanged, nullptr);
+}
 
 CPluginManager::~CPluginManager() {
   m_closing = true;
@@ -341,12 +349,55 @@ void CPluginManager::TakeBackAudioClient(IUnknown* client) {
   if (m_pDoc && m_pDoc->GetAudioClient() == client) m_pDoc->SetAudioClient(nullptr);
 }
 
+CPluginManager::SinkStamp CPluginManager::CurrentSinkStamp() const {
+  SinkStamp stamp;
+  // The sink changes are read first: a sink advised while the tracks are walked moves them on
+  // again, so the list is walked anew next time.
+  stamp.sinks = g_notifySinkChanges.load(std::memory_order_acquire);
+  stamp.tracks = m_pDoc ? m_pDoc->Tracks().Changes() : 0;
+  return stamp;
+}
+
+std::vector<CPluginManager*> CPluginManager::TrackSinkManagers(SinkStamp* stamp) {
+  const SinkStamp now = CurrentSinkStamp();
+  std::lock_guard<std::mutex> g(m_trackSinksLock);
+  if (!(now == m_trackSinksStamp)) {
+    m_trackSinks.clear();
+    if (m_pDoc)
+      for (POSITION pos = m_pDoc->Tracks().GetHeadPosition(); pos;) {
+        const POSITION track = pos;
+        SongList<CTrack>::GetNext(pos);
+        CPluginManager* m = m_pDoc->GetTrackPluginManager(track);
+        if (m && m->m_notifyPoint.Count()) m_trackSinks.push_back(m);
+      }
+    m_trackSinksStamp = now;
+  }
+  *stamp = now;
+  return m_trackSinks;
+}
+
+void CPluginManager::FireTrackNotify(const tagMPNOTIFY* record) {
+  if (!record) return;
+  SinkStamp stamp;
+  const std::vector<CPluginManager*> managers = TrackSinkManagers(&stamp);
+  // A sink may change the song's tracks or the sinks: the managers after it are then reached
+  // only while they are still listed.
+  std::vector<CPluginManager*> listed;
+  bool moved = false;
+  for (CPluginManager* m : managers) {
+    if (!(CurrentSinkStamp() == stamp)) {
+      listed = TrackSinkManagers(&stamp);
+      moved = true;
+    }
+    if (moved && std::find(listed.begin(), listed.end(), m) == listed.end()) continue;
+    m->FireNotify(record);
+  }
+}
+
 void FireSongNotify(CBrevanoDoc* doc, const tagMPNOTIFY* record) {
   if (!doc || !record) return;
-  if (CPluginManager* song = doc->GetMasterPluginManager()) song->FireNotify(record);
-  for (POSITION pos = doc->Tracks().GetHeadPosition(); pos;) {
-    const POSITION track = pos;
-    SongList<CTrack>::GetNext(pos);
-    if (CPluginManager* m = doc->GetTrackPluginManager(track)) m->FireNotify(record);
-  }
+  CPluginManager* song = doc->GetMasterPluginManager();
+  if (!song) return;
+  song->FireNotify(record);
+  song->FireTrackNotify(record);
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "interfaces/MPClient.h"
 #include "main/host/EditLock.h"
@@ -50,6 +53,9 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
   // ---- Notifications ----
   void FireNotify(const tagMPNOTIFY* record);
   void FirePosition(int tick);
+  // The song's manager: hands the record to every track manager of its song that has notify
+  // sinks, in track order.
+  void FireTrackNotify(const tagMPNOTIFY* record);
 
   // ---- Used by the instances ----
   BOOL HandOverAudioClient(IUnknown* client);
@@ -213,6 +219,17 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
   void DestroyWindowOf(CPluginTable* instance);
   POSITION Listed(POSITION instance) const { return m_list.Contains(instance) ? instance : nullptr; }
   BOOL TrySubstituteMixer(CPluginTable* instance);
+  // What the song's list of track managers with notify sinks was found under: the song's
+  // track list and every manager's notify sinks as they were.
+  struct SinkStamp {
+    uint64_t tracks = ~uint64_t{0};
+    uint64_t sinks = ~uint64_t{0};
+    bool operator==(const SinkStamp&) const = default;
+  };
+  SinkStamp CurrentSinkStamp() const;
+  // The song's track managers that have notify sinks, in track order, and the stamp they hold
+  // for; walked again only when the stamp has moved.
+  std::vector<CPluginManager*> TrackSinkManagers(SinkStamp* stamp);
 
   POSITION m_track = nullptr;
   bool m_closing = false;
@@ -232,6 +249,9 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
   zep::com::ConnectionPoint m_notifyPoint{&m_container, IID_IMPNotifySink};
   zep::com::ConnectionPoint m_positionPoint{&m_container, IID_IMPPositionSink};
   zep::com::ConnectionPointList m_points{&m_notifyPoint, &m_positionPoint};
+  std::mutex m_trackSinksLock;
+  SinkStamp m_trackSinksStamp;
+  std::vector<CPluginManager*> m_trackSinks;
 };
 
 // Hands a song notification to the song's manager and to every track's manager.

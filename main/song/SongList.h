@@ -103,6 +103,9 @@ class SongList {
 
   int GetCount() const { return m_count; }
   bool IsEmpty() const { return m_count == 0; }
+  // Grows with every link and unlink: while it stays, the list holds the same nodes in the
+  // same order.
+  uint64_t Changes() const { return m_changes; }
   POSITION GetHeadPosition() const { return ToPosition(m_head); }
   POSITION GetTailPosition() const { return ToPosition(m_tail); }
   T* GetHead() const { return Obj(m_head); }
@@ -141,6 +144,7 @@ class SongList {
     if (!Slabs::kKept && !n->m_ownerList) LinkedSongNodes::Add(n);
     n->m_ownerList = this;
     ++m_count;
+    ++m_changes;
     return ToPosition(n);
   }
   POSITION InsertBefore(POSITION before, T* obj) {
@@ -155,6 +159,7 @@ class SongList {
     n->m_ownerList = nullptr;
     if (Slabs::kKept) LinkedSongNodes::Unlinked(); else LinkedSongNodes::Remove(n);
     --m_count;
+    ++m_changes;
     return Obj(n);
   }
   POSITION FindIndex(int index) const {
@@ -184,4 +189,5 @@ class SongList {
   SongNode* m_head = nullptr;
   SongNode* m_tail = nullptr;
   int m_count = 0;
+  uint64_t m_changes = 0;
 };

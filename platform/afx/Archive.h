@@ -118,6 +118,21 @@ class CArchive {
     if (at) m_lpBufCur += n;
     return at;
   }
+  // Storing: room for the next `n` bytes where they will lie in the buffer, counted as
+  // written (the buffer goes to the file first when it lacks the room), for fixed fields
+  // written in place; the caller fills all `n` before it uses the archive again. Null when
+  // the buffer cannot hold `n` bytes: Write them instead.
+  BYTE* ReserveBuffered(UINT n) {
+    if (!IsStoring()) return nullptr;
+    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < n) [[unlikely]] {
+      if (n > m_nBufSize || !m_pFile) return nullptr;
+      Flush();
+      if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < n) return nullptr;
+    }
+    BYTE* at = m_lpBufCur;
+    m_lpBufCur += n;
+    return at;
+  }
   void Write(const void* lpBuf, UINT nMax) {
     if (IsStoring() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
       std::memcpy(m_lpBufCur, lpBuf, nMax);

@@ -150,7 +150,9 @@ STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   // Outside the lock, as a sink's destructor may call back: the new list holds its own
   // reference, so the one the query gave goes either way.
   connected->Release();
-  return *cookie ? S_OK : CONNECT_E_ADVISELIMIT;
+  if (!*cookie) return CONNECT_E_ADVISELIMIT;
+  Changed();
+  return S_OK;
 }
 
 STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
@@ -163,6 +165,7 @@ STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
     entries.erase(it);
     old = Publish(std::move(entries));
   }
+  Changed();
   return S_OK;  // the old list lets the sink go when the last walk over it ends
 }
 
@@ -195,6 +198,11 @@ void ConnectionPoint::UnadviseAll() {
     std::lock_guard<std::mutex> lock(lock_);
     old = Publish({});
   }
+  if (old) Changed();
+}
+
+void ConnectionPoint::Changed() const {
+  if (hook_) hook_(hookContext_);
 }
 
 // ---- ConnectionPointList ----

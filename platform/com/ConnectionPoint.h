@@ -113,6 +113,13 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
   }
   // Releases every sink (the container calls it when it shuts down).
   void UnadviseAll();
+  // `hook(context)` is called after every change of the connected sinks (an advise, an
+  // unadvise, UnadviseAll with sinks connected), outside the point's lock. Set it before the
+  // point is handed out.
+  void SetChangeHook(void (*hook)(void* context), void* context) {
+    hook_ = hook;
+    hookContext_ = context;
+  }
 
  private:
   struct Entry {
@@ -130,6 +137,7 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
   // dropped after the lock is let go.
   std::shared_ptr<const SinkList> Publish(std::vector<Entry> entries);
   std::vector<Entry> Entries() const;
+  void Changed() const;
 
   IConnectionPointContainer* container_;
   IID iid_;
@@ -138,6 +146,8 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
   mutable std::mutex lock_;  // orders the changes; walks do not take it
   std::atomic<std::shared_ptr<const SinkList>> sinks_;
   std::atomic<size_t> size_{0};
+  void (*hook_)(void*) = nullptr;
+  void* hookContext_ = nullptr;
 };
 
 // The container's points in a fixed order, for FindConnectionPoint and EnumConnectionPoints.

@@ -1,10 +1,15 @@
 // Plug-in instances of a song's manager with the test module: the handshake, its failures
 // and the order the host takes an instance apart in, windows, single instances, the score
 // data and look-ahead objects, and the notification fan-out.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "interfaces/MPGuids.h"
 #include "main/host/tests/HostFixture.h"
+#include "platform/com/Object.h"
 #include "platform/com/storage/Storage.h"
 
 namespace zep::host::test {
@@ -360,6 +365,143 @@ TEST_F(PluginLifecycle, InstanceCallsWithWhatNamesNoInstanceChangeNothing) {
   EXPECT_NE(Song().Instances().GetAt(plain)->m_info.client, nullptr);
   storage->Release();
   bytes->Release();
+}
+
+
+// A notify sink that writes its name into a shared log for every record it hears, then runs
+// what the test gave it once.
+class NamedSink final : public zep::com::Implements<IMPNotifySink> {
+ public:
+  NamedSink(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+  STDMETHODIMP OnNotify(const tagMPNOTIFY*) override {
+    m_log->push_back(m_name);
+    if (m_then) std::exchange(m_then, nullptr)();
+    return S_OK;
+  }
+  std::function<void()> m_then;
+
+ private:
+  std::vector<std::string>* m_log;
+  std::string m_name;
+};
+
+class SongNotify : public HostTest {
+ protected:
+  struct Advised {
+    NamedSink* sink;
+    IConnectionPoint* point;
+    DWORD cookie;
+  };
+  void TearDown() override {
+    for (auto& [name, a] : m_advised) Unadvise(name);
+    HostTest::TearDown();
+  }
+  POSITION Track(int index) const { return m_doc->Tracks().FindIndex(index); }
+  NamedSink* Advise(CPluginManager* manager, const std::string& name) {
+    Advised a{new NamedSink(&m_log, name), nullptr, 0};
+    a.sink->AddRef();
+    EXPECT_EQ(manager->Container()->FindConnectionPoint(IID_IMPNotifySink, &a.point), S_OK);
+    EXPECT_EQ(a.point->Advise(a.sink, &a.cookie), S_OK);
+    m_advised.emplace_back(name, a);
+    return a.sink;
+  }
+  void Unadvise(const std::string& name) {
+    for (auto& [n, a] : m_advised) {
+      if (n != name || !a.point) continue;
+      a.point->Unadvise(a.cookie);
+      a.point->Release();
+      a.sink->Release();
+      a.point = nullptr;
+    }
+  }
+  // Who heard one song notification, in order.
+  std::vector<std::string> Heard() {
+    m_log.clear();
+    tagMPNOTIFY rec;
+    InitNotifyRecord(&rec);
+    rec.kind = MPNOTIFY_TEMPO;
+    FireSongNotify(m_doc, &rec);
+    return std::exchange(m_log, {});
+  }
+
+  std::vector<std::string> m_log;
+  std::vector<std::pair<std::string, Advised>> m_advised;
+};
+
+using Names = std::vector<std::string>;
+
+// A song notification reaches the song's sinks, then every track's, in track order, as sinks
+// are advised and unadvised and tracks are deleted, restored, moved and added between them.
+TEST_F(SongNotify, ReachesEverySinkOfTheSongAndItsTracksAsTheyChange) {
+  ASSERT_GE(m_doc->Tracks().GetCount(), 5);
+  EXPECT_EQ(Heard(), Names{});
+  Advise(m_doc->GetTrackPluginManager(Track(3)), "t3");
+  Advise(&Song(), "song");
+  Advise(m_doc->GetTrackPluginManager(Track(1)), "t1");
+  EXPECT_EQ(Heard(), (Names{"song", "t1", "t3"}));
+  const POSITION t2 = Track(2), t3 = Track(3);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Names heard;
+  } steps[] = {
+      {"a sink on a track that had none", [&] { Advise(m_doc->GetTrackPluginManager(t2), "t2"); },
+       {"song", "t1", "t2", "t3"}},
+      {"a second sink on a track", [&] { Advise(m_doc->GetTrackPluginManager(t3), "t3b"); },
+       {"song", "t1", "t2", "t3", "t3b"}},
+      {"the song's sink unadvised", [&] { Unadvise("song"); }, {"t1", "t2", "t3", "t3b"}},
+      {"a track's only sink unadvised", [&] { Unadvise("t1"); }, {"t2", "t3", "t3b"}},
+      {"a track with sinks deleted",
+       [&] {
+         CSongDocEdit e(m_doc, 1, "Delete");
+         EXPECT_TRUE(m_doc->DeleteTrack(t2));
+       },
+       {"t3", "t3b"}},
+      {"its deletion undone", [&] { EXPECT_TRUE(m_doc->Undo()); }, {"t2", "t3", "t3b"}},
+      {"a track moved before another",
+       [&] {
+         CSongDocEdit e(m_doc, 1, "Move");
+         EXPECT_NE(m_doc->MoveTrack(t3, Track(1)), nullptr);
+       },
+       {"t3", "t3b", "t2"}},
+      {"a new track with a sink",
+       [&] {
+         CSongDocEdit e(m_doc, 1, "Insert");
+         TrackData td;
+         td.number = 0;
+         const POSITION added = m_doc->InsertTrack(&td, TRUE, 0);
+         ASSERT_NE(added, nullptr);
+         Advise(m_doc->GetTrackPluginManager(added), "new");
+       },
+       {"new", "t3", "t3b", "t2"}},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(Heard(), step.heard) << step.what;
+    EXPECT_EQ(Heard(), step.heard) << step.what << ", again";
+  }
+}
+
+// A sink that deletes a later track or unadvises a later track's sink while it hears a record:
+// that track's sinks do not hear it, and the song's notifications go on reaching the rest.
+TEST_F(SongNotify, ASinkThatChangesLaterTracksInsideTheWalkSkipsThemSafely) {
+  const POSITION t1 = Track(1), t2 = Track(2), t3 = Track(3);
+  NamedSink* first = Advise(m_doc->GetTrackPluginManager(t1), "t1");
+  Advise(m_doc->GetTrackPluginManager(t2), "t2");
+  Advise(m_doc->GetTrackPluginManager(t3), "t3");
+  first->m_then = [&] { Unadvise("t2"); };
+  EXPECT_EQ(Heard(), (Names{"t1", "t3"}));
+  first->m_then = [&] {
+    CSongDocEdit e(m_doc, 1, "Delete");
+    EXPECT_TRUE(m_doc->DeleteTrack(t3));
+  };
+  const Names heard = Heard();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "t3"), 0);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "t1");
+  EXPECT_EQ(Heard(), (Names{"t1"}));
+  EXPECT_TRUE(m_doc->Undo());
+  EXPECT_EQ(Heard(), (Names{"t1", "t3"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -925,6 +926,48 @@ TEST(ArchiveBuffering, BufferedBytesAreSeenInPlaceOnlyWhileTheBufferHoldsThem) {
   CArchive store(&out, CArchive::store);
   EXPECT_EQ(store.PeekBuffered(1), nullptr);
   store.Abort();
+}
+
+// Room taken in a storing archive's buffer is filled in place and lands in the file in the order
+// it was taken among ordinary writes; a buffer without the room goes to the file first, a run
+// longer than the buffer is refused (written instead), and a loading archive has no room.
+TEST(ArchiveBuffering, RoomTakenInTheBufferIsWrittenInPlaceInOrder) {
+  const struct {
+    UINT before;  // bytes written ahead of the reservation
+    UINT room;
+    bool given;
+  } rows[] = {{0, 16, true}, {10, 6, true}, {10, 7, true}, {15, 16, true}, {16, 1, true}, {3, 0, true},
+              {0, 33, false}, {20, 33, false}};
+  for (const auto& r : rows) {
+    CMemFile file;
+    BYTE* at = nullptr;
+    {
+      CArchive ar(&file, CArchive::store, 32);
+      for (UINT i = 0; i < r.before; ++i) ar << static_cast<BYTE>(i);
+      at = ar.ReserveBuffered(r.room);
+      EXPECT_EQ(at != nullptr, r.given) << r.before << "+" << r.room;
+      if (!at) {
+        std::vector<BYTE> run(r.room);
+        for (UINT i = 0; i < r.room; ++i) run[i] = static_cast<BYTE>(100 + i);
+        ar.Write(run.data(), r.room);
+      } else {
+        for (UINT i = 0; i < r.room; ++i) at[i] = static_cast<BYTE>(100 + i);
+      }
+      ar << static_cast<BYTE>(0xEE);
+      ar.Close();
+    }
+    const auto size = static_cast<size_t>(file.GetLength());
+    ASSERT_EQ(size, r.before + r.room + 1u) << r.before << "+" << r.room;
+    BYTE* data = file.Detach();
+    for (UINT i = 0; i < r.before; ++i) EXPECT_EQ(data[i], i) << r.before << "+" << r.room;
+    for (UINT i = 0; i < r.room; ++i) EXPECT_EQ(data[r.before + i], 100 + i) << r.before << "+" << r.room;
+    EXPECT_EQ(data[size - 1], 0xEE);
+    std::free(data);
+  }
+  CMemFile in;
+  FillWithCountingBytes(in, 8);
+  CArchive load(&in, CArchive::load, 32);
+  EXPECT_EQ(load.ReserveBuffered(1), nullptr);
 }
 
 TEST(ArchiveBuffering, LargeWritesAndTextLinesKeepTheirBytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/com/ConnectionPoint.h"
@@ -411,6 +412,34 @@ TEST_F(SourceFixture, AdviseErrors) {
   source->others.UnadviseAll();
   EXPECT_EQ(RefCount(static_cast<IOtherSink*>(o1)), 1u);
   o1->Release();
+}
+
+// The change hook hears each change of the connected sinks once, with its context, and nothing
+// for a refused advise or unadvise or for letting go of no sinks.
+TEST_F(SourceFixture, TheChangeHookHearsEveryChangeOfTheSinksOnly) {
+  int changes = 0;
+  source->events.SetChangeHook([](void* count) { ++*static_cast<int*>(count); }, &changes);
+  auto* wrong = new Source();
+  wrong->AddRef();
+  DWORD c1 = 0, c2 = 0, refused = 0;
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    int changes;
+  } steps[] = {
+      {"advise", [&] { EXPECT_EQ(cp->Advise(MakeSink(1)->Identity(), &c1), S_OK); }, 1},
+      {"second advise", [&] { EXPECT_EQ(cp->Advise(MakeSink(2)->Identity(), &c2), S_OK); }, 2},
+      {"refused advise", [&] { EXPECT_EQ(cp->Advise(wrong->Identity(), &refused), CONNECT_E_CANNOTCONNECT); }, 2},
+      {"unadvise", [&] { EXPECT_EQ(cp->Unadvise(c1), S_OK); }, 3},
+      {"unknown cookie", [&] { EXPECT_EQ(cp->Unadvise(c1), CONNECT_E_NOCONNECTION); }, 3},
+      {"all let go", [&] { source->events.UnadviseAll(); }, 4},
+      {"none left to let go", [&] { source->events.UnadviseAll(); }, 4},
+  };
+  for (const auto& step : steps) {
+    step.call();
+    EXPECT_EQ(changes, step.changes) << step.what;
+  }
+  wrong->Release();
 }
 
 TEST_F(SourceFixture, SinkMayUnadviseWhileBeingCalled) {

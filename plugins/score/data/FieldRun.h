@@ -88,6 +88,13 @@ void CopyFields(const BYTE* at, T&... fields) {
   ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
 }
 
+// Writes the fields one after another from `at`, in their stored form.
+template <class... T>
+void StoreFields(BYTE* at, const T&... fields) {
+  static_assert((kStoredField<T> && ...), "only the widths the archive stores");
+  ((std::memcpy(at, &fields, sizeof(T)), at += sizeof(T)), ...);
+}
+
 // The bytes the fields take stored.
 template <class... T>
 constexpr size_t FieldBytes(const T&...) {

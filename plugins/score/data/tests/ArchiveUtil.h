@@ -14,10 +14,10 @@ namespace zep::score::test {
 
 using Bytes = std::vector<BYTE>;
 
-inline Bytes Stored(const std::function<void(CArchive&)>& write) {
+inline Bytes Stored(const std::function<void(CArchive&)>& write, int bufferSize = 4096) {
   CMemFile file;
   {
-    CArchive ar(&file, CArchive::store);
+    CArchive ar(&file, CArchive::store, bufferSize);
     write(ar);
     ar.Close();
   }

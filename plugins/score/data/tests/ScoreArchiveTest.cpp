@@ -168,6 +168,37 @@ TEST_F(ScoreArchive, ASavedScoreLoadsIntoAFreshObjectWithEveryGroupRelinked) {
   EXPECT_EQ(fresh->NewArt(m_midi, m_block)->m_art, 3);
 }
 
+// The bytes of a saved score stay those it was saved as before: the notes' fields (most of
+// them without texts, some with a short or a long one, grace notes among them), written at every
+// place in the archive's buffer, hash to the sum taken of that save.
+TEST_F(ScoreArchive, TheSavedBytesOfAScoreStayAsTheyWere) {
+  Connection score(Connected());
+  Notate(score.get());
+  for (int i = 0; i < 3000; ++i) {
+    CArt* g = NoteGroup(score.get(), m_midi, m_block, 3000 + i, {{0, static_cast<BYTE>(40 + i % 50), 10}});
+    auto* note = static_cast<CNote*>(g->GetItem(0));
+    note->m_accent = static_cast<BYTE>(i % 7);
+    note->m_accidental = static_cast<DWORD>(0x80 + i % 5);
+    note->m_attachWord12 = 0x01020304 + i;
+    note->SetLine(i % 4, 2, i);
+    if (i % 97 == 0) note->m_params = "p";
+    if (i % 389 == 0) note->m_technique = CString(std::string(300, 't').c_str());
+    if (i % 11 == 0) {
+      auto* grace = new CGrace;
+      grace->m_pitch = 70;
+      grace->m_graceKind = static_cast<BYTE>(i % 3);
+      g->m_objects.Append(grace);
+    }
+  }
+  Stream stream;
+  ASSERT_EQ(score->Save(stream.get(), FALSE), S_OK);
+  const Bytes saved = stream.Contents();
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (BYTE b : saved) hash = (hash ^ b) * 0x100000001b3u;
+  EXPECT_EQ(saved.size(), 356604u);
+  EXPECT_EQ(hash, 3597229611027988953u);
+}
+
 TEST_F(ScoreArchive, GroupsWhoseEventsAreGoneLoadUnlinked) {
   Stream stream;
   LONG live = 0;

@@ -170,6 +170,63 @@ TEST(ScoreItems, ANoteIsStoredFieldByFieldWithOnlyTheBlocksItHas) {
   }
 }
 
+// A note without texts is written in the archive's buffer where it lies, at every place in a
+// small buffer (straddling its end, filling it, with less room than the note takes), as the
+// field-by-field bytes; a grace note's own two bytes and the block flags follow.
+TEST(ScoreItems, ANoteWithoutTextsKeepsItsBytesAtEveryPlaceInTheBuffer) {
+  CGrace n;
+  n.m_timeOffset = -7;
+  n.m_length = 0x01020304;
+  n.m_display2 = 0xD2;
+  n.m_display1 = 0xD1;
+  n.m_channel = 0x0A0B0C0D;
+  n.m_recorded = 1;
+  n.m_perfOffset = -2;
+  n.m_pitch = 61;
+  n.m_velocity = 91;
+  n.m_staccato = 6;
+  n.m_guitar = 8;
+  n.m_voice = 0x0A0B;
+  n.m_accidental = 0x85;
+  n.m_code6 = 0x06;
+  n.SetLine(2, 3, 0x11223344);
+  n.m_display0 = 0xD0;
+  n.m_attachByte5 = 0x55;
+  n.m_attachWord12 = 0x12121212;
+  n.m_attachByte8 = 0x88;
+  n.m_graceKind = 2;
+  n.m_grace2 = 0x22;
+  Bytes fields = NoteFields(n);
+  fields.push_back(0);
+  fields.push_back(0);
+  for (BYTE b : {61, 91, 0, 0, 0, 0, 0, 6, 0, 8, 0}) fields.push_back(b);
+  Put16(fields, 0x0A0B);
+  Put32(fields, 0x85);
+  for (BYTE b : {0, 0x06, 0, 0, 0, 3, 0, 0}) fields.push_back(b);
+  for (uint32_t v : {0xFFFFFFFFu, 0xFFFFFFFFu, 0x11223344u, 0xFFFFFFFFu, 0xFFFFFFFFu}) Put32(fields, v);
+  for (BYTE b : {0xD0, 0x55}) fields.push_back(b);
+  Put32(fields, 0x12121212);
+  fields.push_back(0x88);
+  for (BYTE b : {2, 0x22}) fields.push_back(b);
+  Put32(fields, 0);
+  Put32(fields, 0);
+  const int noteBytes = static_cast<int>(fields.size()) - 10;
+  for (int buffer : {noteBytes - 1, noteBytes, noteBytes + 1, 128}) {
+    for (int before = 0; before <= buffer + 1; ++before) {
+      const Bytes stored = Stored(
+          [&](CArchive& ar) {
+            for (int i = 0; i < before; ++i) ar << static_cast<BYTE>(0xA0 + i % 16);
+            n.Serialize(ar);
+          },
+          buffer);
+      Bytes expected;
+      for (int i = 0; i < before; ++i) expected.push_back(static_cast<BYTE>(0xA0 + i % 16));
+      expected.insert(expected.end(), fields.begin(), fields.end());
+      ASSERT_EQ(stored, expected) << "buffer " << buffer << ", " << before << " bytes before";
+    }
+  }
+}
+
 // A note's texts keep the archive's own text form at every length, whether the two fit beside
 // the fixed fields before them (22 bytes) in the note's run of 128 bytes, just fill it, or not.
 TEST(ScoreItems, ANotesTextsKeepTheArchivesTextFormAtEveryLength) {
