@@ -57,9 +57,8 @@ std::vector<LONG> CArtNumberList::Values() const {
 
 void CArtNumberList::Store(CArchive& ar, const std::vector<LONG>& values) {
   ar.WriteCount(static_cast<DWORD_PTR>(values.size()));
-  CFieldRun<1024> run(ar);
-  for (LONG v : values) run << v;
-  run.Flush();
+  // The archive's integers are little-endian, as the values lie in memory.
+  if (!values.empty()) ar.Write(values.data(), static_cast<UINT>(values.size() * sizeof(LONG)));
 }
 
 void CArtNumberList::Serialize(CArchive& ar) {
@@ -78,9 +77,7 @@ void CArtNumberList::Serialize(CArchive& ar) {
 
 void CArt::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    CFieldRun<16> run(ar);
-    run << m_art << m_live << m_blockIndex << m_groupTime;
-    run.Flush();
+    WriteFields(ar, m_art, m_live, m_blockIndex, m_groupTime);
   } else {
     LONG index;
     ReadFields(ar, m_art, m_live, index, m_groupTime);

@@ -57,11 +57,7 @@ void CEvnt::FreeData() {
 
 void CEvnt::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    CFieldRun<24> run(ar);
-    run << m_time << m_length << m_kind;
-    run.Put(m_bytes, 4);
-    run << m_channel << m_dataLength;
-    run.Flush();
+    WriteFields(ar, m_time, m_length, m_kind, m_bytes, m_channel, m_dataLength);
     if (m_dataLength) ar.Write(m_pData, m_dataLength);
     return;
   }

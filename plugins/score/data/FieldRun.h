@@ -1,6 +1,5 @@
-// Fields gathered in their stored form and handed to the archive as one run of bytes, which
-// are the bytes the archive gives writing each field on its own; and fields read back from one
-// run of the archive's bytes.
+// Fixed-width fields written to the archive and read back from it as one run of bytes, which
+// are the bytes the archive gives writing or reading each field on its own.
 #pragma once
 
 #include <cstddef>
@@ -11,63 +10,6 @@
 #include "platform/afx/Exception.h"
 
 namespace zep::score {
-
-template <size_t N>
-class CFieldRun {
- public:
-  explicit CFieldRun(CArchive& ar) : m_ar(ar) {}
-  CFieldRun(const CFieldRun&) = delete;
-  CFieldRun& operator=(const CFieldRun&) = delete;
-
-  CFieldRun& operator<<(BYTE v) { return Field(v); }
-  CFieldRun& operator<<(WORD v) { return Field(v); }
-  CFieldRun& operator<<(LONG v) { return Field(v); }
-  CFieldRun& operator<<(DWORD v) { return Field(v); }
-  // A short text joins the run as its length byte and its bytes; a longer one goes after it.
-  // In line wherever it is written, as the fields around it are, whatever else the writing
-  // function holds.
-  [[gnu::always_inline]] CFieldRun& operator<<(const CString& text) {
-    const auto length = static_cast<size_t>(text.GetLength());
-    if (length >= 0xFF || length + 1 > N) {
-      Flush();
-      m_ar << text;
-      return *this;
-    }
-    const auto prefix = static_cast<BYTE>(length);
-    Put(&prefix, 1);
-    return Put(static_cast<LPCTSTR>(text), length);
-  }
-  template <class T>
-  CFieldRun& operator<<(T) = delete;  // only the widths the archive stores
-  CFieldRun& Put(const void* bytes, size_t count) {
-    if (m_size + count > N) Flush();
-    if (count > N) {
-      m_ar.Write(bytes, static_cast<UINT>(count));
-      return *this;
-    }
-    std::memcpy(m_bytes + m_size, bytes, count);
-    m_size += count;
-    return *this;
-  }
-  // Hands the gathered bytes to the archive; call before writing to it directly.
-  void Flush() {
-    if (m_size) m_ar.Write(m_bytes, static_cast<UINT>(m_size));
-    m_size = 0;
-  }
-
- private:
-  template <class T>
-  CFieldRun& Field(T v) {
-    if (m_size + sizeof(T) > N) Flush();
-    std::memcpy(m_bytes + m_size, &v, sizeof(T));
-    m_size += sizeof(T);
-    return *this;
-  }
-
-  CArchive& m_ar;
-  size_t m_size = 0;
-  BYTE m_bytes[N];
-};
 
 // Reads fixed-width fields (or arrays of them) stored one after another: while the archive's
 // buffer holds all their bytes they are read where they lie there, in one check of the buffer
@@ -93,6 +35,21 @@ template <class... T>
 void StoreFields(BYTE* at, const T&... fields) {
   static_assert((kStoredField<T> && ...), "only the widths the archive stores");
   ((std::memcpy(at, &fields, sizeof(T)), at += sizeof(T)), ...);
+}
+
+// Writes fixed-width fields (or arrays of them) one after another, in place in the archive's
+// buffer while it has the room, else gathered and written in one run; the bytes are those
+// writing each field on its own gives.
+template <class... T>
+void WriteFields(CArchive& ar, const T&... fields) {
+  constexpr size_t n = (sizeof(T) + ...);
+  if (BYTE* at = ar.ReserveBuffered(n)) {
+    StoreFields(at, fields...);
+    return;
+  }
+  BYTE bytes[n];
+  StoreFields(bytes, fields...);
+  ar.Write(bytes, n);
 }
 
 // The bytes the fields take stored.

@@ -179,33 +179,23 @@ void CNote::SerializeNote(CArchive& ar) {
                 m_byte9, m_guitar, m_byte11, m_voice, m_accidental, m_byte12, m_code6, m_byte14, m_lineCodes,
                 m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
   };
-  const size_t headBytes = head([](const auto&... f) { return FieldBytes(f...); });
-  // With both texts empty (their length bytes 0) the note is a fixed run of bytes.
-  const size_t noteBytes = headBytes + 2 + tail([](const auto&... f) { return FieldBytes(f...); });
   if (ar.IsStoring()) {
     m_blockFlag1 = m_pRealBlk ? 1 : 0;
     m_blockFlag2 = m_pCtrlBlk ? 1 : 0;
-    // Mostly the texts are empty: the note is then written in place in the archive's buffer.
-    if (m_params.IsEmpty() && m_technique.IsEmpty())
-      if (BYTE* at = ar.ReserveBuffered(static_cast<UINT>(noteBytes))) {
-        head([at](const auto&... f) { StoreFields(at, f...); });
-        at[headBytes] = at[headBytes + 1] = 0;
-        tail([at = at + headBytes + 2](const auto&... f) { StoreFields(at, f...); });
-        return;
-      }
-    CFieldRun<128> run(ar);
-    run << m_timeOffset << m_length << m_display2 << m_display1 << m_channel << m_recorded << m_perfOffset;
-    run << m_params << m_technique;
-    const BYTE bytes[11] = {m_pitch,    m_velocity,      m_accent,   m_accent2, m_ornament, m_ornament2,
-                            m_ornamentValue, m_staccato, m_byte9,    m_guitar,  m_byte11};
-    run.Put(bytes, sizeof bytes);
-    run << m_voice << m_accidental << m_byte12 << m_code6 << m_byte14;
-    run.Put(m_lineCodes, kLineSlots);
-    for (LONG n : m_lineNumbers) run << n;
-    run << m_display0 << m_attachByte5 << m_attachWord12 << m_attachByte8;
-    run.Flush();
+    // Mostly the texts are empty, each its length byte 0: the note is then one run of fixed
+    // fields, written in place in the archive's buffer.
+    if (m_params.IsEmpty() && m_technique.IsEmpty()) {
+      constexpr BYTE kNoText = 0;
+      head([&](const auto&... h) { tail([&](const auto&... t) { WriteFields(ar, h..., kNoText, kNoText, t...); }); });
+      return;
+    }
+    head([&](const auto&... h) { WriteFields(ar, h...); });
+    ar << m_params << m_technique;
+    tail([&](const auto&... t) { WriteFields(ar, t...); });
     return;
   }
+  const size_t headBytes = head([](const auto&... f) { return FieldBytes(f...); });
+  const size_t noteBytes = headBytes + 2 + tail([](const auto&... f) { return FieldBytes(f...); });
   // The texts are mostly empty, their length bytes 0: the whole note then is read where it lies
   // in the buffer, in one look at it.
   if (const BYTE* at = ar.PeekBuffered(static_cast<UINT>(noteBytes)); at && !at[headBytes] && !at[headBytes + 1]) {

@@ -169,6 +169,20 @@ TEST(ScoreEvents, AnEventIsStoredFieldByFieldAndReadBackWithoutItsAttachment) {
   Put32(expected, 4);
   expected.insert(expected.end(), tempo, tempo + 4);
   EXPECT_EQ(stored, expected);
+  // The same bytes wherever the event falls in a small buffer, with or without room for it.
+  for (int buffer : {16, 23, 24, 25}) {
+    for (int before = 0; before <= buffer; ++before) {
+      Bytes prefixed(static_cast<size_t>(before), 0xA5);
+      prefixed.insert(prefixed.end(), expected.begin(), expected.end());
+      const Bytes at = Stored(
+          [&](CArchive& ar) {
+            for (int i = 0; i < before; ++i) ar << BYTE{0xA5};
+            ev.Serialize(ar);
+          },
+          buffer);
+      ASSERT_EQ(at, prefixed) << "buffer " << buffer << ", " << before << " bytes before";
+    }
+  }
   CEvnt back;
   back.m_attach.art = 99;
   ASSERT_TRUE(Load(stored, [&](CArchive& ar) { back.Serialize(ar); }));

@@ -227,8 +227,8 @@ TEST(ScoreItems, ANoteWithoutTextsKeepsItsBytesAtEveryPlaceInTheBuffer) {
   }
 }
 
-// A note's texts keep the archive's own text form at every length, whether the two fit beside
-// the fixed fields before them (22 bytes) in the note's run of 128 bytes, just fill it, or not.
+// A note's texts keep the archive's own text form at every length, after the fixed fields
+// before them (22 bytes) and before the pitch, short or long, one or both of them set.
 TEST(ScoreItems, ANotesTextsKeepTheArchivesTextFormAtEveryLength) {
   const struct {
     size_t params, technique;
