@@ -1809,6 +1809,54 @@ TEST_F(ListWithEntryBank, RowsNameControllersAndVoicesByTheDatabase) {
   EXPECT_EQ(rows[0][5], "E.Piano2 [6]");
 }
 
+// Packed parameters take the database's parameter names after their prefix; an exclusive
+// message the database knows is named by it while the analysis is on.
+TEST_F(ListWithEntryBank, PackedParametersAndExclusiveMessagesAreNamedByTheDatabase) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  if (!loaded) return;
+  struct Case {
+    DWORD kind;
+    BYTE bytes[4];
+    const char* type;
+  };
+  const Case cases[] = {
+      {MPEVENT_RPN, {0, 0, 2, 0}, "RPN Bend Range"},
+      {MPEVENT_RPN, {0, 1, 64, 0}, "RPN Fine Tuning"},
+      {MPEVENT_RPN, {5, 5, 0, 0}, "RPN "},  // not in the device's table
+      {MPEVENT_NRPN, {1, 33, 70, 0}, "NRPN Vibrato Rate"},
+  };
+  {
+    CSongDocEdit edit(m_doc, 1, "Parameters");
+    int time = 3840 * 3;
+    for (const Case& c : cases) {
+      SongEventData d{};
+      d.time = time;
+      time += 480;
+      d.kind = c.kind;
+      std::copy(std::begin(c.bytes), std::end(c.bytes), d.bytes);
+      ASSERT_NE(m_doc->InsertEvent(Tracks()[1], FirstBlock(Tracks()[1]), &d, FALSE, 0), nullptr) << c.type;
+    }
+  }
+  m_window.DispatchPosted();
+  SelectDevice();
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  std::vector<Row> rows = Rows(m_list, frame);
+  ASSERT_EQ(rows.size(), 9 + std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(rows[9 + i][4], cases[i].type) << i;
+  const Row named = rows[8];
+  Command(m_list, frame, list::kCmdSysexAnalysis);
+  const Row plain = Rows(m_list, frame)[8];
+  Command(m_list, frame, list::kCmdSysexAnalysis);
+  EXPECT_EQ(plain[4], "SysEx");
+  EXPECT_EQ(plain[5], "");
+  EXPECT_EQ(named[4], "General MIDI System On");
+  EXPECT_EQ(named[5], "");
+  EXPECT_EQ(named[6], plain[6]) << "the bytes stay";
+}
+
 // With the instrument names on, a note is named by the kit of the voice in force on its channel
 // (bank 127, program 1 of the test device: keys 36 "Kick", 37 unnamed, 38 "Snare"); a key the kit
 // does not name, a note of another voice, and every note with the names off keep their pitch.
