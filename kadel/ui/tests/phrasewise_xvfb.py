@@ -315,16 +315,21 @@ def run(zepmain, shots, language, undo, pick_type=False):
             cx, cy = position(channels)
             # Each step once the program has handled the one before: on a busy machine the
             # click would otherwise meet a dialog not yet ready, and the keys a field without focus.
+            # Under load the dialog can still be black (unpainted) here: a click then meets no field.
+            if not z.painted(channels):
+                return failures + ["the channel dialog drew nothing within a minute"]
             z.answers(channels)
             z.xdotool("mousemove", "--sync", str(cx + 275), str(cy + 47), "click", "1")
             time.sleep(0.3)
             z.answers(channels)
+            z.focus(channels)
             z.xdotool("key", "ctrl+a")
             z.xdotool("type", "5")
             z.xdotool("key", "Tab")
             time.sleep(0.5)
             z.answers(channels)
             shoot(channels, os.path.join(shots, f"phrasewise-channels-changed{suffix}.png"))
+            z.focus(channels)
             z.xdotool("key", "Return")
             if not z.gone(channels, 20):
                 failures.append("OK left the channel dialog open")
