@@ -460,6 +460,22 @@ class PageValues : public PanelFixture {
     s->Pick(index);
     panel->SendMessage(WM_KADEL_NOTE_SHOWN, id, 0);
   }
+  // The panel with every page on the screen: its controls tell the panel their values when they
+  // are painted.
+  CProcDialog* OpenShown() {
+    CProcDialog* panel = OpenWithEveryPage();
+    if (!panel) return nullptr;
+    top.ShowWindow(SW_SHOWNA);
+    Pump();
+    return panel;
+  }
+  // The paint and the message it posts come through the queue: pumps until `stored` holds, for at
+  // most 30 s.
+  static void PumpUntil(const std::function<bool()>& stored) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do Pump();
+    while (!stored() && std::chrono::steady_clock::now() < giveUp);
+  }
 };
 
 TEST_F(PageValues, SlidersStoreIntoTheirGroups) {
@@ -516,11 +532,8 @@ TEST_F(PageValues, SlidersStoreIntoTheirGroups) {
 // A click on a page's slider goes the whole way: the thumb moves, the value box shows the value
 // and, once it is painted, the panel stores it in the member.
 TEST_F(PageValues, AClickOnAPagesSliderStoresItsMember) {
-  CProcDialog* panel = OpenWithEveryPage();
+  CProcDialog* panel = OpenShown();
   ASSERT_NE(panel, nullptr);
-  // The box tells the panel its value when it is painted, so the window is on the screen.
-  top.ShowWindow(SW_SHOWNA);
-  Pump();
   CKadelRulPrmSet& set = document->Params();
   enum Where { kStart, kEnd, kQuarter };
   struct Case {
@@ -554,11 +567,51 @@ TEST_F(PageValues, AClickOnAPagesSliderStoresItsMember) {
     s.SendMessage(WM_LBUTTONUP, 0, At(x, thumb.CenterPoint().y));
     EXPECT_EQ(s.ThumbX(), x);
     EXPECT_EQ(g->m_valueBox.FormatValue().str(), c.shown);
-    // The paint and the message it posts come through the queue.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do Pump();
-    while (std::abs(c.member() - c.stored) > 1e-9 && std::chrono::steady_clock::now() < giveUp);
+    PumpUntil([&] { return std::abs(c.member() - c.stored) <= 1e-9; });
     EXPECT_NEAR(c.member(), c.stored, 1e-9);
+  }
+}
+
+// A press on a selector's arrow drops its list down; the list's pick is shown on the selector,
+// which tells the panel when it is painted, and the panel stores the note value.
+TEST_F(PageValues, APickInASelectorsDroppedListStoresItsMember) {
+  CProcDialog* panel = OpenShown();
+  ASSERT_NE(panel, nullptr);
+  CKadelRulPrmSet& set = document->Params();
+  struct Case {
+    int page;
+    UINT id;
+    int kind, ticks;
+    std::function<double()> member;
+  };
+  const std::vector<Case> cases = {
+      {kPageGroove, 2095, 3, 1440, [&] { return set.groove.m_dGrooveNote; }},
+      {kPageGroove, 2095, 3, 240, [&] { return set.groove.m_dGrooveNote; }},
+      // The beat note's selector above the pages.
+      {kPageVibrato, 2045, 3, 960, [&] { return panel->GetBeatNote(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    panel->ShowPage(panel->GetPageTab(c.page));
+    Pump();
+    CKadelNoteSelector* s = panel->GetSelector(c.id);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Shown(*s));
+    ASSERT_NE(c.member(), c.ticks);
+    s->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(40, 10));
+    s->SendMessage(WM_LBUTTONUP, 0, At(40, 10));
+    CKadelNoteCombo* list = s->List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetDroppedState());
+    // The user's pick, as the list reports it to its parent.
+    const int index = NoteKindIndex(c.kind, c.ticks);
+    list->SetCurSel(index);
+    list->GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(CKadelNoteSelector::kListId, CBN_SELCHANGE),
+                                   reinterpret_cast<LPARAM>(list->m_hWnd));
+    EXPECT_FALSE(Shown(*list));
+    EXPECT_EQ(s->GetCurSel(), index);
+    PumpUntil([&] { return c.member() == c.ticks; });
+    EXPECT_EQ(c.member(), c.ticks);
   }
 }
 
