@@ -863,7 +863,9 @@ TEST_F(ListOnKinds, AStoredGridFontOfAnotherSizeIsNotTaken) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, settings, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueEx(key, "Font Settings", 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size()));
+    const BYTE none = 0;  // never a null pointer, even for no bytes
+    RegSetValueEx(key, "Font Settings", 0, REG_BINARY, value.empty() ? &none : value.data(),
+                  static_cast<DWORD>(value.size()));
     RegCloseKey(key);
   };
   const int own = rowHeight();
