@@ -22,6 +22,27 @@ std::atomic<long> g_streamingAllocations{0};
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEP_STREAMING_TSAN 1
+#endif
+#endif
+
+#ifdef ZEP_STREAMING_TSAN
+// The thread sanitizer's runtime brings its own operator new, so allocations are counted by
+// its allocator hook instead.
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+
+void CountAllocation(const volatile void*, std::size_t) {
+  if (t_streaming) ++g_streamingAllocations;
+}
+void IgnoreFree(const volatile void*) {}
+const int g_hooked = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+
+}  // namespace
+#else
 // Allocations made while the engine processes a buffer are counted. Every form that the replaced
 // delete frees is replaced too, so no block of the sanitizer's own allocator reaches free().
 void* operator new(std::size_t size) {
@@ -41,6 +62,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 #if ZEP_JACK
 
@@ -82,6 +104,12 @@ class StreamingTest : public dmotest::ComTest {};
 
 TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThread) {
   ZEP_NEED_JACKD();
+  // The count sees an allocation made on a counted thread, so the zero below means none was made.
+  t_streaming = true;
+  void* volatile probe = ::operator new(16);
+  t_streaming = false;
+  ::operator delete(probe);
+  ASSERT_EQ(g_streamingAllocations.exchange(0), 1);
   media::test::JackServer server;
   ASSERT_TRUE(server.Start(48000, 256));
   Console con(4);
