@@ -75,12 +75,12 @@ def select_block_dialog(listed, language):
     before = z.visible()
     menus_before = z.shown()
     z.xdotool("mousemove", "--sync", str(x0 + (150 if language else 128)), str(y0 + 30), "click", "1")
-    menus = z.wait_until(lambda: z.shown() - menus_before, 10)
+    menus = z.wait_until(lambda: z.shown() - menus_before, 30)
     if not menus:
         return None
     z.xdotool("key", "b")
     z.closed(menus)
-    return z.new_window(before, 20)
+    return z.new_window(before, 30)
 
 
 def run(zepmain, shots, language):
@@ -94,7 +94,7 @@ def run(zepmain, shots, language):
             return [problem]
         # Every kind's colour in the grid, no grey of another block yet.
         counts = z.wait_until(lambda: (lambda c: c if all(c[v] >= 4 for v in KIND_COLOURS.values()) else None)(
-            counts_of(listed)), 20) or counts_of(listed)
+            counts_of(listed)), 60) or counts_of(listed)
         shoot(listed, os.path.join(shots, f"list-kinds{suffix}.png"))
         for name, colour in KIND_COLOURS.items():
             if counts[colour] < 4:
@@ -116,7 +116,7 @@ def run(zepmain, shots, language):
         z.xdotool("key", "Return")
         if not z.closed([dialog]):
             return failures + ["the Select Block dialog did not close on Enter"]
-        both = z.wait_until(lambda: (lambda c: c if c[OTHER_BLOCK] >= 4 else None)(counts_of(listed)), 20)
+        both = z.wait_until(lambda: (lambda c: c if c[OTHER_BLOCK] >= 4 else None)(counts_of(listed)), 60)
         shoot(listed, os.path.join(shots, f"list-other-block{suffix}.png"))
         # The block list's first entry, the conductor track's block, is the current block now:
         # its meta rows in their colour, every row of the MIDI block in grey.

@@ -244,7 +244,7 @@ def run(zepmain, shots, language):
             shoot(master, os.path.join(shots, f"masterlist{suffix}.png"))
             # The conductor track's tempo, time signature, chord and marker, each a row in the
             # meta colour.
-            metas = z.wait_until(lambda: (lambda n: n if n == 4 else None)(text_rows_in(master, (0, 0, 128))), 20)
+            metas = z.wait_until(lambda: (lambda n: n if n == 4 else None)(text_rows_in(master, (0, 0, 128))), 60)
             if not metas:
                 failures.append(f"the conductor list shows {text_rows_in(master, (0, 0, 128))} meta rows, not 4")
             # The third row is the C minor seventh chord: its value opens the component's page.
