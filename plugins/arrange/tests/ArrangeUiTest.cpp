@@ -15,6 +15,7 @@
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/Profile.h"
 #include "plugins/arrange/chord/ChordNames.h"
@@ -22,6 +23,7 @@
 #include "plugins/arrange/tests/ArrangeFixture.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
+#include "plugins/arrange/ui/ArrangeTimeEdit.h"
 #include "plugins/arrange/ui/ArrangeView.h"
 #include "plugins/arrange/ui/BlockPropPage.h"
 #include "plugins/arrange/ui/ChordDlg.h"
@@ -416,6 +418,90 @@ TEST_F(Ui, RowsAreChosenByTheirChords) {
   EXPECT_EQ(box.GetChosenRow(), 1);
   box.SelectRowMatching({}, {});  // the empty row
   EXPECT_EQ(box.GetChosenRow(), 2);
+}
+
+// The time fields' owner: every position 0x5AA reports.
+class CTimeReports : public CWnd {
+ public:
+  std::vector<WPARAM> positions;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+    if (message == arrange::WM_TIME_CHANGED) {
+      positions.push_back(w);
+      return 0;
+    }
+    return CWnd::WindowProc(message, w, l);
+  }
+};
+
+// The arranger's time fields: bounds held at each redisplay, the measure stepped down to the song's
+// start and not below, a typed measure past 9999 held at 9999 (the text left as typed), a beat kept
+// only where the new measure has it, and the reports each step sends: one a measure or beat step,
+// two a clock step, one a keystroke.
+TEST_F(Ui, TheTimeFieldsKeepTheirBoundsAndReportEachChange) {
+  Open(SongCsv(8, {{5, 3, 2}}));
+  CTimeReports owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "time fields", WS_POPUP, CRect(0, 0, 300, 60), nullptr, 0));
+  constexpr UINT kFirst = 3000;
+  CEdit edits[3];
+  CSpinButtonCtrl spins[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(edits[i].Create(WS_CHILD | WS_VISIBLE, CRect(i * 90, 0, i * 90 + 60, 20), &owner, kFirst + 2 * i));
+    ASSERT_TRUE(spins[i].Create(WS_CHILD | WS_VISIBLE, CRect(i * 90 + 60, 0, i * 90 + 76, 20), &owner, kFirst + 2 * i + 1));
+  }
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (CEdit& e : edits) {
+      CString t;
+      e.GetWindowText(t);
+      out.emplace_back(t);
+    }
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  using Reports = std::vector<WPARAM>;
+  auto at = [&](int m, int b = 1, int t = 0) { return static_cast<WPARAM>(At(m, b, t)); };
+  {
+    CArrangeTimeEdit ed(m_doc, 960, 1, &owner);
+    ed.m_lower = 1440;
+    ASSERT_TRUE(ed.Attach(&owner, kFirst));
+    owner.positions.clear();
+    ed.Redisplay();
+    EXPECT_EQ(ed.GetPosition(), 1440);
+    EXPECT_EQ(texts(), (Texts{"0001", "02", "480"}));
+    EXPECT_EQ(owner.positions, Reports{1440});
+  }
+  CArrangeTimeEdit ed(m_doc, static_cast<int>(At(1, 3)), 1, &owner);
+  ASSERT_TRUE(ed.Attach(&owner, kFirst));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    WPARAM position;
+    Reports reports;
+    Texts shown;  // empty: not checked
+  } steps[] = {
+      {"measure down from 1:3", [&] { ed.OnSpin(1, 0); }, at(1), {at(1)}, {"0001", "01", "000"}},
+      {"measure down at 0", [&] { ed.OnSpin(1, 0); }, 0, {0}, {}},
+      {"measure up", [&] { ed.OnSpin(-1, 0); }, at(2), {at(2)}, {"0002", "01", "000"}},
+      {"beat up", [&] { ed.OnSpin(-1, 1); }, at(2, 2), {at(2, 2)}, {"0002", "02", "000"}},
+      {"clock up", [&] { ed.OnSpin(-1, 2); }, at(2, 2, 1), {at(2, 2, 1), at(2, 2, 1)}, {"0002", "02", "001"}},
+      {"12000 typed", [&] { edits[0].SetWindowText("12000"); }, at(9999), {at(9999)}, {"12000", "02", "001"}},
+      {"back to 3:4", [&] { ed.SetPosition(static_cast<int>(At(3, 4))); }, at(3, 4), {at(3, 4)}, {"0003", "04", "000"}},
+      // Measure 5 is in 3/4: beat 4 is not there.
+      {"5 typed", [&] { edits[0].SetWindowText("5"); }, at(5), {at(5)}, {"5", "04", "000"}},
+  };
+  for (Step& k : steps) {
+    SCOPED_TRACE(k.what);
+    owner.positions.clear();
+    k.act();
+    EXPECT_EQ(static_cast<WPARAM>(ed.GetPosition()), k.position);
+    EXPECT_EQ(owner.positions, k.reports);
+    if (!k.shown.empty()) EXPECT_EQ(texts(), k.shown);
+  }
+  ed.Redisplay();
+  EXPECT_EQ(texts(), (Texts{"0005", "01", "000"}));
+  owner.DestroyWindow();
 }
 
 TEST_F(Ui, TextsTooWideEndInDots) {

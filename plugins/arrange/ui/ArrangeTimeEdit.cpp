@@ -13,7 +13,7 @@ class CTimeFieldEdit : public CTimeEditField {
   CTimeFieldEdit(int index, CArrangeTimeEdit* owner) : CTimeEditField(index, owner), m_editor(owner) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-      if (m_editor) {
+      if (m_editor && !m_editor->IsWritingFields()) {
         CString text;
         GetWindowText(text);
         m_editor->SetFieldValue(std::atoi(text), m_index);
@@ -68,7 +68,10 @@ void CArrangeTimeEdit::Notify() {
 void CArrangeTimeEdit::Redisplay() {
   if (m_lower != -1 && m_position < m_lower) m_position = m_lower;
   if (m_upper != -1 && m_position > m_upper) m_position = m_upper;
+  // The texts written here report once, below, not once a field.
+  m_writing = true;
   CTimeEdit::UpdateFields();
+  m_writing = false;
   Notify();
 }
 

@@ -29,6 +29,8 @@ class CArrangeTimeEdit : public CTimeEdit {
   BOOL SetFieldValue(int value, int index) { return OnFieldChanged(value, index); }
   BOOL OnSpin(int delta, int index);
   void Notify();
+  // While the fields are rewritten: their change notices are not typing.
+  bool IsWritingFields() const { return m_writing; }
   // The six controls of a dialog (edit and spin of measure, beat, clock from `firstId` on) bound.
   BOOL Attach(CWnd* dialog, UINT firstId);
   void Enable(BOOL enable);
@@ -39,6 +41,7 @@ class CArrangeTimeEdit : public CTimeEdit {
  private:
   std::unique_ptr<CTimeEditField> m_edits[3];
   std::unique_ptr<CTimeEditSpin> m_spins[3];
+  bool m_writing = false;
 };
 
 // A start and an end point over a dialog's twelve controls (start from `startId`, end from
