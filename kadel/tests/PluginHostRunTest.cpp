@@ -44,6 +44,7 @@
 #include "platform/afx/File.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/com/Com.h"
@@ -490,6 +491,30 @@ TEST_F(PluginHostPanel, RepeatsReplaceTheirOutputAndFailuresKeepTheLastRun) {
   // Every run was one step: undoing them and the rename gives the song as it was read.
   for (int i = 0; i < 4; ++i) ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), kRead);
+}
+
+// A rule file loaded by hand leaves no type chosen: each run asks for its rule file again.
+// Cancelled, it writes nothing and leaves no box, dialog or bracket; answered, it runs the file.
+TEST_F(PluginHostPanel, WithoutAChosenTypeTheRunAsksForItsRuleFile) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  const std::string rules = zep::kadel::test::BinDir() + "/Check_Accent.rul";
+  CFileDialog::SetAutoAnswer(rules.c_str());
+  ::SendMessage(m_panel, WM_COMMAND, zep::kadel::ui::kCmdLoadRules, 0);
+  ASSERT_TRUE(g_boxes.empty()) << g_boxes.front();
+  const int steps = m_doc->GetUndoStepCount();
+  CFileDialog::SetAutoAnswer("");
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(m_doc->GetUndoStepCount(), steps);
+  EXPECT_EQ(SavedNotes("cancelled.mid"), kRead);
+  EXPECT_EQ(Progress(), nullptr);
+  EXPECT_TRUE(LockFree());
+  CFileDialog::SetAutoAnswer(rules.c_str());
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(m_doc->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(SavedNotes("chosen.mid"), kChecked);
+  EXPECT_TRUE(LockFree());
 }
 
 // Two time ranges, the second without rules at first: each range runs its own.
