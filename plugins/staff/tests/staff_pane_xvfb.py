@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Editing in the staff pane of ZepMain itself on a private X server (run under testing/xvfb.sh): a
 csvmidi song (4/4, then 3/4 from measure 3) opens, View > Staff shows its staffs; the arrow selects two notes of the first stave, Delete removes each (their heads are gone) and Ctrl+Z twice brings
-both back; E4 dragged up a step becomes F4; the pen enters note 77 on the top line at the start of measure 2; Ctrl+Insert
+both back; E4 dragged up a step becomes F4; on the way its ghost shows where the pointer is; the pen enters note 77 on the top line at the start of measure 2; Ctrl+Insert
 copies the latest note before the caret to it; the pane's
 context menu in measure 2 opens Key/Time Signature Settings, where the meter becomes 3/4 and the key one sharp up; then a click on the
 window's menu bar opens Setup, whose Staff setting... with "Both" gives the staff its second stave
@@ -163,6 +163,40 @@ def ink(window, point):
     return p.pixel(rows, point[0] - x0, point[1] - y0) == (0, 0, 0)
 
 
+EDITING = (255, 106, 0)
+
+
+def drag_showing_ghost(window, start, via, end, png):
+    """The arrow drags from start to end by way of `via`; while the pointer rests at `via` the
+    dragged note's ghost (the editing colour) must show there before the drag goes on. Whether it
+    showed."""
+    x0, y0, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+    z.xdotool("mousedown", "1")
+
+    def walk(a, b):
+        for i in range(1, 7):
+            z.xdotool("mousemove", str(a[0] + (b[0] - a[0]) * i // 6), str(a[1] + (b[1] - a[1]) * i // 6))
+            time.sleep(0.1)
+
+    def ghost():
+        _, _, rows = p.window_image(window)
+        for y in range(via[1] - 8, via[1] + 9):
+            for x in range(via[0] - 24, via[0] + 9):
+                if p.pixel(rows, x - x0, y - y0) == EDITING:
+                    return True
+        return False
+
+    walk(start, via)
+    shown = z.wait_until(ghost, 30.0)
+    z.screenshot(png)
+    walk(via, end)
+    time.sleep(0.3)
+    z.xdotool("mouseup", "1")
+    time.sleep(0.6)
+    return bool(shown)
+
+
 def save_as(frame, work, name):
     """File > Save As a MIDI file in the work folder: its path, None when nothing was written."""
     path = os.path.join(work, name)
@@ -251,9 +285,12 @@ def main():
         if not all(ink(staff, head) for head in (g4, c5)):
             failures.append("Ctrl+Z did not bring the deleted notes back")
 
-        # Arrow: E4 dragged up one step (half a line space) becomes F4.
+        # Arrow: E4 dragged up one step (half a line space) becomes F4; on the way, three line
+        # spaces up, its ghost shows there.
         e4 = (left + 24 + beat + 3, top + 4 * space - 2)
-        p.drag(e4, (e4[0], e4[1] - space // 2))
+        if not drag_showing_ghost(staff, e4, (e4[0], e4[1] - 3 * space), (e4[0], e4[1] - space // 2),
+                                  os.path.join(shots, "pane_drag_ghost.png")):
+            failures.append("the dragged note showed no ghost where the pointer took it")
         z.screenshot(os.path.join(shots, "pane_dragged.png"))
 
         # Pen: note 77 on the top line at the start of measure 2.
