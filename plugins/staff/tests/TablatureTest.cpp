@@ -226,3 +226,63 @@ TEST_F(Tablature, ThePensNoteFollowsThePointerAndGoesOnTheStringWhereItIsLetGo) 
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// A note of a tablature moved up or down by lines goes to the string there at its fret, on that
+// string's channel; with Alt held it keeps its pitch and changes only the string; half a line,
+// no string there or a channel of no string leave it where it is.
+TEST_F(Tablature, ANoteMovedAcrossTheLinesGoesToThatStringAtItsFret) {
+  // Fret 5 of the third string (G 55) on its channel 3, and a note of channel 9, no string's.
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q, 3}, {m_q, 70, m_q, 9}});
+  auto notes = [&] {
+    std::vector<std::pair<int, int>> found;  // key, channel
+    CDocAccess read(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE) found.push_back({e.bytes[0], static_cast<int>(e.channel)});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return found;
+  };
+  {
+    CDocEdit edit(m_staff, "");
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      POSITION marked = event;
+      m_staff->MarkEvent(m_midi, m_block, &marked);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  struct Case {
+    const char* what;
+    int steps;
+    bool alt;
+    std::pair<int, int> moved;  // the string's note: key, channel
+  };
+  const Case cases[] = {
+      {"a line down: the fourth string (D 50) at fret 5", 2, false, {55, 4}},
+      {"a line up: the second string (B 59) at fret 5", -2, false, {64, 2}},
+      {"two lines down: the fifth string (A 45)", 4, false, {50, 5}},
+      {"with Alt a line down: the pitch kept on the fourth string", 2, true, {60, 4}},
+      {"half a line: the same string", 1, false, {60, 3}},
+      {"past the first string: as it was", -6, false, {60, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    m_layout->MoveSelectedNotes(0, c.steps, c.alt);
+    EXPECT_EQ(notes(), (std::vector<std::pair<int, int>>{c.moved, {70, 9}})) << "the note of no string stays";
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test

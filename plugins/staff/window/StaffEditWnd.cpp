@@ -1289,7 +1289,8 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
     // Notes of this pane moved: by the grid time and the staff steps between press and drop.
     const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
-    const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps);
+    // With Alt held a note moved to another string keeps its pitch.
+    const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
     if (moved) Edited(0);
     return moved;
   }

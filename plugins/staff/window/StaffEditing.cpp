@@ -13,6 +13,10 @@
 using namespace zep::staff;
 
 namespace {
+constexpr BYTE kTabStaffKind = 3;
+}  // namespace
+
+namespace {
 constexpr int kSharpOrder[7] = {5, 0, 7, 2, 9, 4, 11};
 constexpr int kWhiteKeys[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr DWORD kOrdinaryBlock = 2;
@@ -273,19 +277,24 @@ std::vector<POSITION> BlockEvents(CStaffDoc* doc, POSITION track, POSITION block
 }
 }  // namespace
 
-BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps) {
+namespace {
+int StringCount(const CStaffSetting& s);
+}  // namespace
+
+BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   if (!ticks && !steps) return FALSE;
-  std::vector<std::pair<POSITION, TrackNote>> moving;
+  std::vector<std::pair<const Row*, TrackNote>> moving;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected) moving.push_back({row.track, n});
+      if (n.selected) moving.push_back({&row, n});
   if (moving.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL moved = FALSE;
-  for (auto& [track, n] : moving) {
+  for (auto& [row, n] : moving) {
+    const POSITION track = row->track;
     _MPBLOCKINFO b{};
     const BOOL readBlock = m_doc->GetBlock(track, n.block, &b, 31);
     CoTaskMemFree(b.name);
@@ -296,7 +305,22 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps) {
       continue;
     }
     const int time = std::max(static_cast<int>(b.start), n.time + ticks);
-    const int note = steps ? NoteOfStepInKey(StepOfNote(e.bytes[0]) + steps, time) : e.bytes[0];
+    int note = steps ? NoteOfStepInKey(StepOfNote(e.bytes[0]) + steps, time) : e.bytes[0];
+    const CStaffSetting& s = *row->setting;
+    if (s.StaffKind() == kTabStaffKind) {
+      // A line down is the next string: the note goes there at its fret (at its own pitch when
+      // asked), on that string's channel; a note of no string, or past the last, keeps its own.
+      note = e.bytes[0];
+      const int count = StringCount(s);
+      int string = -1;
+      for (int i = 0; i < count && string < 0; ++i)
+        if (s.m_group1[i] == e.channel) string = i;
+      const int to = string + steps / 2;
+      if (string >= 0 && steps / 2 != 0 && to >= 0 && to < count) {
+        if (!keepPitch) note = s.m_group2[to] + (e.bytes[0] - s.m_group2[string]);
+        e.channel = s.m_group1[to];
+      }
+    }
     e.time = time - b.start;
     e.bytes[0] = static_cast<BYTE>(Clamp127(note));
     POSITION event = n.event;
@@ -969,7 +993,7 @@ BOOL CStaffLayout::ConnectNotes() {
 // ---------------------------------------------------------------- tablature
 
 namespace {
-constexpr BYTE kTablatureKind = 3;
+constexpr BYTE kTablatureKind = kTabStaffKind;
 int StringCount(const CStaffSetting& s) { return std::clamp<int>(s.m_byte22, 4, 6); }
 }  // namespace
 
