@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,17 +169,32 @@ class StaffHostTest : public ::testing::Test {
     return e;
   }
 
-  // The note events of a block: time (plus `offset`) and key, in the block's order.
-  std::vector<std::pair<int, int>> BlockNotes(CStaffDoc* doc, POSITION track, POSITION block, int offset) {
-    std::vector<std::pair<int, int>> notes;
+  // Every event of a block in its order, with its handle.
+  static void ForEachBlockEvent(CStaffDoc* doc, POSITION track, POSITION block,
+                                const std::function<void(POSITION, const tagMPEVENT&)>& visit) {
     POSITION event = nullptr, next = nullptr;
     tagMPEVENT e{};
     for (BOOL ok = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
          ok = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE) notes.push_back({static_cast<int>(e.time) + offset, e.bytes[0]});
+      visit(event, e);
       ClearEventRecord(&e);
     }
     ClearEventRecord(&e);
+  }
+  // The note events of a block: time (plus `offset`) and key, in the block's order.
+  std::vector<std::pair<int, int>> BlockNotes(CStaffDoc* doc, POSITION track, POSITION block, int offset) {
+    std::vector<std::pair<int, int>> notes;
+    ForEachBlockEvent(doc, track, block, [&](POSITION, const tagMPEVENT& e) {
+      if (e.kind == MPEVENT_NOTE) notes.push_back({static_cast<int>(e.time) + offset, e.bytes[0]});
+    });
+    return notes;
+  }
+  // The same as key and channel.
+  std::vector<std::pair<int, int>> BlockNoteChannels(CStaffDoc* doc, POSITION track, POSITION block) {
+    std::vector<std::pair<int, int>> notes;
+    ForEachBlockEvent(doc, track, block, [&](POSITION, const tagMPEVENT& e) {
+      if (e.kind == MPEVENT_NOTE) notes.push_back({e.bytes[0], static_cast<int>(e.channel)});
+    });
     return notes;
   }
 

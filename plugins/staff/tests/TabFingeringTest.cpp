@@ -156,14 +156,7 @@ TEST_F(TabSplit, EachNoteMovesToItsStringsChannelInOneStep) {
   std::vector<std::pair<int, int>> keysAndChannels;
   {
     CDocAccess read(m_staff);
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
-         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE) keysAndChannels.push_back({e.bytes[0], static_cast<int>(e.channel)});
-      ClearEventRecord(&e);
-    }
-    ClearEventRecord(&e);
+    keysAndChannels = BlockNoteChannels(m_staff, m_midi, m_block);
   }
   std::sort(keysAndChannels.begin(), keysAndChannels.end());
   EXPECT_EQ(keysAndChannels, (std::vector<std::pair<int, int>>{{40, 15}, {47, 14}, {64, 10}}));

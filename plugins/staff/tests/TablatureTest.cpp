@@ -237,29 +237,15 @@ TEST_F(Tablature, ANoteMovedAcrossTheLinesGoesToThatStringAtItsFret) {
   // Fret 5 of the third string (G 55) on its channel 3, and a note of channel 9, no string's.
   AddNotesTo(m_midi, m_block, {{0, 60, m_q, 3}, {m_q, 70, m_q, 9}});
   auto notes = [&] {
-    std::vector<std::pair<int, int>> found;  // key, channel
     CDocAccess read(m_staff);
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
-         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE) found.push_back({e.bytes[0], static_cast<int>(e.channel)});
-      ClearEventRecord(&e);
-    }
-    ClearEventRecord(&e);
-    return found;
+    return BlockNoteChannels(m_staff, m_midi, m_block);
   };
   {
     CDocEdit edit(m_staff, "");
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
-         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT&) {
       POSITION marked = event;
       m_staff->MarkEvent(m_midi, m_block, &marked);
-      ClearEventRecord(&e);
-    }
-    ClearEventRecord(&e);
+    });
   }
   struct Case {
     const char* what;
