@@ -312,6 +312,7 @@ BOOL CDmoFrame::Open() {
   if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW, CRect(100, 100, 400, 300),
               m_owner ? CWnd::FromHandle(m_owner) : nullptr))
     return FALSE;
+  mixview::SetEditorIcon(this, mixview::kIconDmoEditor);
   CRect client;
   GetClientRect(&client);
   if (!m_bar.Create(this, std::max(1, client.Width())))

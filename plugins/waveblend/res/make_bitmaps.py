@@ -2,7 +2,7 @@
 """Writes the mixer page's tool bar (24-bit BMP, 16 x 15 a button), in the bar's order: Setting,
 Automation Read and Write, Get and Insert Parameters, Peak Hold, AUX/BUS, Send Section display and
 Soft Synth Rack. Only Setting, AUX/BUS and Send Section display draw in blue: the mixer's Xvfb runs
-find those three buttons by that colour."""
+find those three buttons by that colour. Also the effect editors' window icons."""
 import struct
 
 
@@ -54,6 +54,42 @@ glyphs = [
 ]
 
 
+def ico(path, size, pixel):
+    """A 32-bit icon of one size: pixel(x, y) gives (r, g, b) or None for a clear pixel."""
+    rows, mask = [], []
+    mask_row = ((size + 31) // 32) * 4
+    for y in reversed(range(size)):
+        row, bits = b'', bytearray(mask_row)
+        for x in range(size):
+            c = pixel(x, y)
+            row += struct.pack('BBBB', c[2], c[1], c[0], 255) if c else b'\0\0\0\0'
+            if not c:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        rows.append(row)
+        mask.append(bytes(bits))
+    image = struct.pack('<IiiHHIIiiII', 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0) + b''.join(rows) + b''.join(mask)
+    head = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), 22)
+    open(path, 'wb').write(head + image)
+
+
+def editor_icon(accent, instrument):
+    """The editors' frames: a panel with a knob and a fader in the accent colour; an instrument's
+    has keys along its foot."""
+    def pixel(x, y):
+        if not (2 <= x <= 29 and 3 <= y <= 28):
+            return None
+        if x in (2, 29) or y in (3, 28):
+            return BLACK
+        if instrument and 20 <= y <= 27:
+            return BLACK if x % 5 == 2 or (y <= 23 and x % 5 == 4) else WHITE
+        if (x - 11) ** 2 + (y - 12) ** 2 <= 25:
+            return accent if (x - 11) ** 2 + (y - 12) ** 2 >= 9 or (x == 11 and y < 12) else (40, 42, 52)
+        if 21 <= x <= 23 and 6 <= y <= (18 if instrument else 25):
+            return (200, 200, 210) if 11 <= y <= 14 else (30, 30, 40)
+        return (78, 80, 96)
+    return pixel
+
+
 def toolbar(x, y):
     g = glyphs[x // 16](x % 16, y)
     return g if g else GREY
@@ -63,3 +99,7 @@ if __name__ == "__main__":
     import os
     here = os.path.dirname(os.path.abspath(__file__))
     bmp(os.path.join(here, "toolbar.bmp"), 16 * len(glyphs), 15, toolbar)
+    # The editor frames' icons: a DMO effect's, a VST effect's, a VST instrument's.
+    ico(os.path.join(here, "dmo_editor.ico"), 32, editor_icon((61, 255, 206), False))
+    ico(os.path.join(here, "vst_editor.ico"), 32, editor_icon((255, 128, 64), False))
+    ico(os.path.join(here, "vst_instrument.ico"), 32, editor_icon((255, 128, 64), True))

@@ -1,9 +1,11 @@
 #include "plugins/waveblend/views/EffectBar.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Resource.h"
 #include "plugins/waveblend/views/MixItem.h"
 
 namespace zep::mixview {
@@ -35,6 +37,16 @@ void CreateBarFont(CFont* font) {
     }
   }
   font->CreatePointFont(tenths > 0 ? tenths : 80, face);
+}
+
+void SetEditorIcon(CWnd* frame, UINT iconId) {
+  // Loaded once for the module's life: every editor of that kind shows the same icon.
+  static std::map<UINT, HICON> loaded;
+  HICON& icon = loaded[iconId];
+  if (!icon) icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(iconId));
+  if (!icon || !frame || !frame->GetSafeHwnd()) return;
+  frame->SendMessage(WM_SETICON, TRUE, reinterpret_cast<LPARAM>(icon));
+  frame->SendMessage(WM_SETICON, FALSE, reinterpret_cast<LPARAM>(icon));
 }
 
 // ---- CProgramNameEdit ----

@@ -22,6 +22,9 @@ inline constexpr UINT kCmdProgramUp = 27214, kCmdProgramDown = 27215, kCmdProgra
 
 // The editor bars' and remote dialog's font from string 32894: "size in tenths of a point,face".
 void CreateBarFont(CFont* font);
+// The window icons of the effect editors' frames (the module loads each once).
+inline constexpr UINT kIconDmoEditor = 10291, kIconVstEditor = 10292, kIconInstrumentEditor = 10293;
+void SetEditorIcon(CWnd* frame, UINT iconId);
 
 // The field's rename box: Enter sends NM_RETURN, Escape and the loss of the focus 512, to its
 // parent as WM_NOTIFY from kRenameEditId.

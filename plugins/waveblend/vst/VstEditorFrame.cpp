@@ -72,8 +72,18 @@ END_MESSAGE_MAP()
 CVstClientFrame::CVstClientFrame(CVstClient* client, const std::string& title)
     : CVstBasicFrame(client ? client->Plugin() : nullptr, title), m_client(client), m_bar(client) {}
 
+namespace {
+// An effect's editor shows the effect editors' icon, an instrument's the instruments'.
+void SetClientIcon(CWnd* frame, const CVstClient* client) {
+  const int kind = client ? client->Spec().kind : 0;
+  zep::mixview::SetEditorIcon(frame, kind == 1 || kind == 2 ? zep::mixview::kIconVstEditor
+                                                            : zep::mixview::kIconInstrumentEditor);
+}
+}  // namespace
+
 BOOL CVstClientFrame::Open() {
   if (!CVstBasicFrame::Open()) return FALSE;
+  SetClientIcon(this, m_client);
   CRect client;
   GetClientRect(&client);
   if (!m_bar.Open(this, client.Width())) return FALSE;
@@ -181,6 +191,7 @@ BOOL CVstFrame::Open() {
   zep::vst::ERect r{};
   if (!m_client || FAILED(m_client->GetEditorRect(&r))) return FALSE;
   if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 80, 480, 380))) return FALSE;
+  SetClientIcon(this, m_client);
   if (!m_view.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
                        CRect(0, kBarHeight, std::max(1, r.right - r.left), kBarHeight + std::max(1, r.bottom - r.top)),
                        this, kViewId) ||

@@ -51,6 +51,7 @@ TEST_F(DmoEditor, OnePageShowsNoTabsAndSeveralPagesShowOneTabEach) {
     CString text;
     frame->GetWindowText(text);
     EXPECT_STREQ(text, c.title);
+    EXPECT_NE(frame->SendMessage(WM_GETICON, TRUE, 0), 0) << "the DMO editors' icon";
     if (const char* dir = std::getenv("ZEP_SHOT_DIR")) {
       AfxPumpPending();
       AfxGrabWindow(frame->GetSafeHwnd()).SavePng(std::string(dir) + "/dmo_editor_" + std::to_string(c.pages) + ".png");

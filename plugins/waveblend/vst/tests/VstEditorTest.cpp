@@ -13,6 +13,7 @@
 #include "main/host/vst/tests/RootShot.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/NativeWindow.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
@@ -62,12 +63,13 @@ class Site final : public VstClientSite {
 };
 
 // A plug-in made by the engine for channel 0, with its client.
-// Where the editors' screenshots go: ZEP_SHOT_DIR, else the temporary folder.
+// Where the editors' screenshots go: ZEP_SHOT_DIR, else the temporary folder; a Japanese run's
+// names end in "_ja".
 std::string Shot(const std::string& name) {
   const char* dir = std::getenv("ZEP_SHOT_DIR");
   const std::filesystem::path folder = dir && *dir ? dir : std::filesystem::temp_directory_path().string();
   std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
+  return (folder / (name + (AfxGetUILanguage() == 1041 ? "_ja" : "") + ".png")).string();
 }
 
 void PumpFor(int ms) {
@@ -78,12 +80,13 @@ void PumpFor(int ms) {
 }
 
 struct Plugged {
-  explicit Plugged(const std::string& path) : client(&site) {
+  // As an insert's effect (kind 2) or an instrument of the rack (kind 4).
+  explicit Plugged(const std::string& path, int kind = 2) : client(&site) {
     MixInsertRequest req{2, GUID{}, path.c_str(), 0, client.HostObject()};
     if (FAILED(con.ch[0]->CreateInsert(&req, &fx)) || !fx) return;
     IMixVstPlugin* plugin = nullptr;
     fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
-    if (plugin) client.AttachPlugin(plugin, {2, 0}, {16, 0, 0});
+    if (plugin) client.AttachPlugin(plugin, {kind, 0}, {16, 0, 0});
     if (plugin) plugin->Release();
   }
   ~Plugged() {
@@ -194,6 +197,41 @@ TEST(VstEditor, TheKeysThePluginLeavesGoToTheMainWindow) {
   ::ReleaseCapture();
   EXPECT_EQ(downs(WM_KEYDOWN), std::vector<UINT>{}) << "the mouse held in the rows";
   frame->DestroyWindow();
+}
+
+// An effect's editor window carries the effect editors' icon (its knob in the effects' orange),
+// an instrument's the instruments' (keys along its foot).
+TEST(VstEditor, TheWindowIconTellsAnEffectFromAnInstrument) {
+  Fixture fixture(DefaultConfig());
+  const auto pixel = [](HWND window, int x, int y) {
+    const auto icon = reinterpret_cast<HICON>(::SendMessage(window, WM_GETICON, TRUE, 0));
+    if (!icon) return COLORREF(-1);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, 32, 32);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 32, 32, RGB(1, 2, 3));
+    dc.DrawIcon(0, 0, icon);
+    const COLORREF c = dc.GetPixel(x, y);
+    dc.SelectObject(old);
+    return c;
+  };
+  struct Case {
+    int kind;
+    COLORREF knob, foot;  // the knob's ring, the lower left corner inside the frame
+  };
+  const Case cases[] = {{2, RGB(255, 128, 64), RGB(78, 80, 96)}, {4, RGB(255, 128, 64), RGB(255, 255, 255)}};
+  for (const Case& c : cases) {
+    Plugged p(fixture.Path(), c.kind);
+    ASSERT_NE(p.client.Plugin(), nullptr);
+    auto* frame = new CVstClientFrame(&p.client, p.client.GetEditorTitle());
+    ASSERT_TRUE(frame->Open());
+    EXPECT_EQ(pixel(frame->GetSafeHwnd(), 15, 12), c.knob) << c.kind;
+    EXPECT_EQ(pixel(frame->GetSafeHwnd(), 3, 25), c.foot) << c.kind;
+    frame->DestroyWindow();
+  }
 }
 
 TEST(VstEditor, TheTitleTellsTheDelayAndNoNativeWindowLeavesThePluginUntouched) {
