@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The mixer's automation in ZepMain on a private X server (run under testing/xvfb.sh) with a
-private `jackd -d dummy`: a csvmidi-made song opens; on the main page CH1's fader is dragged to
-64 and CH2's MUTE clicked; Edit > Insert Parameters... at 1:1:0 writes every strip's values into
-the song; File > Save As a MIDI file: midicsv shows the "Audio Mixer Automation" tracks, CH1's
-with its four insert switches first and controller 7 at 64, CH2's with 83 at 127.
+private `jackd -d dummy`: a csvmidi-made song opens; on the main page CH1 and CH2 are made a pair
+(fxecho is a stereo effect) and fxecho picked for CH1's first insert from its menu, CH1's fader is
+dragged to 64 and CH2's MUTE clicked (the pair mutes both); Edit > Insert Parameters... at 1:1:0
+writes every strip's values into the song; File > Save As a MIDI file: midicsv shows the "Audio
+Mixer Automation" tracks, CH1's with its four insert switches first (19 at 127 for fxecho's slot,
+0 for the empty ones), controller 7 at 64 and 83 at 127, CH2's with 83 at 127.
 The song saved as the program's own file and opened again still holds those tracks (Save As MIDI
 once more). Setup > Remote Control... opens its dialog; a parameter chosen in its tree by the
 keys, a scripted controller on JACK MIDI (zepk4dsend, the program's MIDI input) sends a control
@@ -180,14 +182,20 @@ def check_midi(frame, work, name, failures, when):
     if len(tracks) < 2:
         failures.append(f"the MIDI file holds {len(tracks)} \"Audio Mixer Automation\" tracks{when}")
         return
-    # CH1's fader dragged to 64 as near as the mouse gets it.
+    # CH1's fader dragged to 64 as near as the mouse gets it; its track is the first that has it.
     ch1 = [t for t in tracks if any(c == 7 and 60 <= v <= 68 for c, _, v in t)]
     if not ch1:
         volumes = [[v for c, ch, v in t if c == 7] for t in tracks]
         failures.append(f"no automation track holds controller 7 at 64 (CH1's fader){when}: volumes {volumes}")
-    elif [c for c, _, _ in ch1[0]][:4] != [19] * 4 or (83, 0, 0) not in ch1[0]:
-        failures.append(f"CH1's automation track lacks its inserts' switches first, or its mute{when}: {ch1[0]}")
-    if not any((83, 0, 127) in t and t not in ch1 for t in tracks):
+        return
+    first = ch1[0]
+    if [c for c, _, _ in first][:4] != [19] * 4:
+        failures.append(f"CH1's automation track does not start with its inserts' switches{when}: {first}")
+    elif sorted(first[:4]) != [(19, 0, 127), (19, 1, 0), (19, 2, 0), (19, 3, 0)]:
+        failures.append(f"CH1's insert switches are not fxecho's on and three off{when}: {first[:4]}")
+    if (83, 0, 127) not in first:
+        failures.append(f"CH1's automation track lacks the pair's MUTE at 127{when}: {first}")
+    if not any((83, 0, 127) in t and t is not first for t in tracks):
         failures.append(f"no other automation track holds controller 83 at 127 (CH2's MUTE){when}")
 
 
@@ -230,6 +238,13 @@ def main():
         if not view:
             return ["View > Audio Mixer > Audio Mixer showed no strips"]
         z.focus(window)  # the popups' keys go to the focused window
+        # fxecho takes a stereo pair: CH1 joined with CH2 (the Stereo Pair Control dialog's first
+        # choice), then picked from CH1's first insert menu.
+        if not wb.pair_dialog(window, view, os.path.join(shots, "waveblend_automation_pair.png"), "Return"):
+            failures.append("CH1's Pair opened no Stereo Pair Control dialog")
+        if not wb.put_fxecho(window, frame, view, os.path.join(shots, "waveblend_automation_dmo_menu.png")):
+            failures.append("fxecho from CH1's first insert menu lit no lamp")
+        z.focus(window)
         wb.drag_at(window, view, 1 + wb.FADER_X, wb.thumb_y(100), wb.thumb_y(64))
         wb.click_at(window, view, wb.STRIP + 27, 257)  # CH2's MUTE
         failures += [f for f in wb.strips_shown(window, view) if "MUTE" in f or "fader" in f]

@@ -157,17 +157,6 @@ def choose_vst_effect(window, frame, view, shots):
     return bool(z.wait_until(lambda: mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON), 20))
 
 
-def open_editor(window, frame, view):
-    """A double click on CH1's first insert: the window of its effect's editor, or None."""
-    if not z.over(window, [frame]):
-        return None
-    before = z.visible()
-    wx, wy, _, _ = p.geometry(window)
-    z.xdotool("mousemove", "--sync", str(wx + view[0] + 1 + 27), str(wy + view[1] + 46), "click", "--repeat", "2",
-              "--delay", "80", "1")
-    return z.new_window(before, 20)
-
-
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec"):
@@ -234,7 +223,7 @@ def main():
         if not choose_vst_effect(window, frame, view, shots):
             failures.append("CH1's first insert holds no effect after the VST menu's entry")
         p.window_shot(window, os.path.join(shots, "waveblend_insert_vst.png"))
-        editor = open_editor(window, frame, view)
+        editor = mix.open_insert_editor(window, view) if z.over(window, [frame]) else None
         if not editor:
             return failures + ["a double click on CH1's first insert opened no editor of MaFreeverb"]
         # It comes up where the mixer lies: raised over it for the shot and the keys.

@@ -149,6 +149,34 @@ def strips_shown(window, view, lift=0):
     return out
 
 
+def put_fxecho(window, frame, view, png):
+    """fxecho from CH1's first insert menu (the DMO submenu, the menu's last item, holds the
+    system's effects), the open menus shot into `png`; whether the insert's lamp lit."""
+    if not z.over(window, [frame]):
+        return False
+    menus = z.shown()
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + view[0] + 1 + 27), str(wy + view[1] + 46), "click", "3")
+    if not z.wait_until(lambda: z.shown() - menus, 10):
+        return False
+    for key in ("Up", "Right"):
+        z.xdotool("key", "--delay", "60", key)
+    z.wait_until(lambda: len(z.shown() - menus) > 1, 5)
+    z.screen_with_popups(png)
+    z.xdotool("key", "Return")
+    return bool(z.wait_until(lambda: seen(window, view, (1 + 4, 43, 1 + 11, 50), CAPTION_ON), 20))
+
+
+def open_insert_editor(window, view):
+    """A double click on CH1's first insert: the window of its effect's editor, or None."""
+    before = z.visible()
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + view[0] + 27), str(wy + view[1] + 46))
+    time.sleep(0.2)
+    z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    return z.new_window(before, 20)
+
+
 def toolbar_button(window, which):
     """The centre of a tool bar button that draws in blue (Setting, AUX/BUS, Send Section: 0, 1, 2),
     found in the bar's row beside the menus; None when not seen."""
@@ -423,12 +451,7 @@ def main():
             p.window_shot(window, os.path.join(shots, "waveblend_reopened.png"))
             # A double click on CH1's first insert opens the mixer's editor of fxecho, titled by the
             # effect, the strip and the slot. (Its pages are checked drawn by the editor's own tests.)
-            before = z.visible()
-            wx, wy, _, _ = p.geometry(window)
-            z.xdotool("mousemove", "--sync", str(wx + view[0] + 27), str(wy + view[1] + 46))
-            time.sleep(0.2)
-            z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-            editor = z.new_window(before, 10)
+            editor = open_insert_editor(window, view)
             title = subprocess.run(["xdotool", "getwindowname", editor], capture_output=True,
                                    text=True).stdout.strip() if editor else ""
             if not title.endswith("[CH1: 1]"):
@@ -451,8 +474,9 @@ def main():
             if window:
                 p.window_shot(window, os.path.join(shots, "waveblend_main_ja.png"))
                 view = origin(window)
+                # Answered with its first choice: the pair takes fxecho below.
                 if not view or not pair_dialog(window, view, os.path.join(shots, "waveblend_stereo_pair_ja.png"),
-                                               "Escape"):
+                                               "Return"):
                     failures.append("no Stereo Pair Control dialog in Japanese")
                 p.key(window, "alt+v")
                 time.sleep(0.6)
@@ -460,6 +484,16 @@ def main():
                 z.xdotool("key", "Escape")
                 if view:
                     send_mode_shots(window, view, shots, "_ja")
+                # fxecho's editor in Japanese: its bar and page.
+                z.focus(window)
+                editor = None
+                if view and put_fxecho(window, frame, view, os.path.join(shots, "waveblend_insert_menu_ja.png")):
+                    editor = open_insert_editor(window, view)
+                if not editor:
+                    failures.append("no editor of fxecho in Japanese")
+                else:
+                    time.sleep(1.0)
+                    z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_fxecho_editor_ja.png"))
                 click_at(window, view, STRIP + 27, 257)  # CH2's MUTE: the view takes the keys
                 if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus_ja.png")):
                     failures.append("the A key on the mixer opened no AUX/BUS window in Japanese")

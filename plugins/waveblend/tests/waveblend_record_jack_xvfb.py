@@ -32,7 +32,6 @@ CSV = "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, En
 
 AUTOMATION_BUTTON = (1 + 27, 447)  # CH1's, from the view's corner
 INSERT_SWITCH = (1 + 7, 47)  # the lamp of CH1's first insert
-INSERT_NAME = (1 + 27, 46)
 
 
 def automation_events(midi):
@@ -76,23 +75,6 @@ def check_recorded(midi, when):
     return out
 
 
-def put_fxecho(window, frame, view, shots):
-    """fxecho from CH1's first insert menu (the DMO submenu, the menu's last item, holds the
-    system's effects); whether the insert's lamp lit."""
-    if not z.over(window, [frame]):
-        return False
-    menus = z.shown()
-    wx, wy, _, _ = p.geometry(window)
-    z.xdotool("mousemove", "--sync", str(wx + view[0] + INSERT_NAME[0]), str(wy + view[1] + INSERT_NAME[1]), "click", "3")
-    if not z.wait_until(lambda: z.shown() - menus, 10):
-        return False
-    keys("Up", "Right")
-    z.wait_until(lambda: len(z.shown() - menus) > 1, 5)
-    z.screen_with_popups(os.path.join(shots, "waveblend_record_dmo_menu.png"))
-    keys("Return")
-    return bool(z.wait_until(lambda: mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON), 20))
-
-
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
@@ -127,7 +109,7 @@ def main():
         # choice).
         if not mix.pair_dialog(window, view, os.path.join(shots, "waveblend_record_pair.png"), "Return"):
             failures.append("CH1's Pair opened no Stereo Pair Control dialog")
-        if not put_fxecho(window, frame, view, shots):
+        if not mix.put_fxecho(window, frame, view, os.path.join(shots, "waveblend_record_dmo_menu.png")):
             failures.append("CH1's first insert holds no effect after the menu's fxecho")
         # The automation button's menu: OFF, READ, TOUCH, LATCH.
         menus = z.shown()
