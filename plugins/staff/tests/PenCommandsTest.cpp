@@ -601,3 +601,49 @@ TEST_F(PenCommands, ANotesOwnMarkIsSelectedWithItsChordAndDeleteTakesTheAttribut
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// A percussion note moved by staff steps takes the note of the group whose row lies that far
+// from its own group's, on the current stave; where no group stands, or for a note of no group,
+// it keeps its note; a move in time alone keeps it too.
+TEST_F(PenCommands, APercussionNoteMovedByStepsTakesTheGroupOfTheRowItReaches) {
+  const int q = m_q, bar = m_bar;
+  MakePercussionStaff({{2, 6, 0, 38}, {3, 8, 0, 42}, {8, 4, 0, 47}, {4, 10, 1, 36}}, 1);
+  AddNotesTo(m_midi, m_block, {{bar, 38, q}, {bar + q, 50, q}});
+  Relaid();
+  {
+    CDocEdit edit(m_staff, "");
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT&) {
+      POSITION marked = event;
+      m_staff->MarkEvent(m_midi, m_block, &marked);
+    });
+  }
+  struct Case {
+    const char* what;
+    int ticks, steps;
+    std::vector<std::pair<int, int>> notes;
+  };
+  const Case cases[] = {
+      {"two steps down: the group of row 8", 0, 2, {{bar, 42}, {bar + q, 50}}},
+      {"two steps up: the group of row 4", 0, -2, {{bar, 47}, {bar + q, 50}}},
+      {"one step: no group there, the note kept", 0, 1, {{bar, 38}, {bar + q, 50}}},
+      {"four steps: row 10's group is the lower stave's", 0, 4, {{bar, 38}, {bar + q, 50}}},
+      {"a beat later: the notes kept", q, 0, {{bar + q, 38}, {bar + 2 * q, 50}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    Layout().m_curStave = 0;
+    Layout().MoveSelectedNotes(c.ticks, c.steps);
+    {
+      CDocAccess read(m_staff);
+      EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), c.notes);
+    }
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -13,7 +13,7 @@
 using namespace zep::staff;
 
 namespace {
-constexpr BYTE kTabStaffKind = 3;
+constexpr BYTE kPercussionStaff = 2, kTabStaffKind = 3;
 }  // namespace
 
 namespace {
@@ -307,7 +307,20 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
     const int time = std::max(static_cast<int>(b.start), n.time + ticks);
     int note = steps ? NoteOfStepInKey(StepOfNote(e.bytes[0]) + steps, time) : e.bytes[0];
     const CStaffSetting& s = *row->setting;
-    if (s.StaffKind() == kTabStaffKind) {
+    if (s.StaffKind() == kPercussionStaff) {
+      // Its group's row moved by the steps gives the note: that row's group of the current stave.
+      note = e.bytes[0];
+      const CStaffPercNote* pn = s.Note(e.bytes[0]);
+      const CStaffPercGroup* from = pn && pn->m_group < s.GroupCount() ? s.Group(pn->m_group) : nullptr;
+      const int to = from && from->m_position != 15 ? from->m_position + steps : -1;
+      for (int i = 0; steps && to >= 0 && to <= 14 && i < s.GroupCount(); ++i) {
+        const CStaffPercGroup* g = s.Group(i);
+        if (g && g->m_position == to && (g->m_stave == 0) == (m_curStave == 0) && g->GetPrimaryNote() >= 0) {
+          note = g->GetPrimaryNote();
+          break;
+        }
+      }
+    } else if (s.StaffKind() == kTabStaffKind) {
       // A line down is the next string: the note goes there at its fret (at its own pitch when
       // asked), on that string's channel; a note of no string, or past the last, keeps its own.
       note = e.bytes[0];
@@ -753,7 +766,6 @@ int StavesOf(const CStaffSetting& s) {
   if (s.StaffKind() == 1 || (s.StaffKind() == 0 && s.m_byte1 == 1)) return 2;
   return 1;
 }
-constexpr BYTE kPercussionStaff = 2;
 }  // namespace
 
 int CStaffLayout::FitStave(const CStaffSetting& s, int value) {

@@ -258,7 +258,9 @@ class CStaffLayout {
   // next written note of the key, as one undoable edit; link blocks are left alone, a note never
   // starts before its block nor leaves 0..127. On a tablature every two steps are a string: the
   // note goes to that string at its fret, or at its own pitch with `keepPitch` (Alt held), on the
-  // string's channel. FALSE when nothing moved.
+  // string's channel. On a percussion staff a note takes the note of the group of the current
+  // stave whose row lies the steps from its own group's (none there: it keeps its note). FALSE
+  // when nothing moved.
   BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false);
   // The song's selected notes of the shown staffs a number of semitones up or down, kept inside
   // 0..127, as one undoable edit "Event change"; link blocks are left alone. FALSE when nothing
