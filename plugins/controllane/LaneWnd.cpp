@@ -55,6 +55,20 @@ BOOL BlockStart(CPlugSysDoc* doc, POSITION track, POSITION block, int64_t* start
   return TRUE;
 }
 
+// The conductor track's first block, where the conductor's events are; FALSE when the song has
+// none. Inside a read bracket.
+BOOL ConductorBlock(CPlugSysDoc* doc, POSITION* track, POSITION* block) {
+  *track = *block = nullptr;
+  POSITION next = nullptr, nextBlock = nullptr;
+  _MPTRACKINFO t{};
+  if (!doc || !doc->GetFirstTrack(track, &t, &next, MPFILTER_ALLTYPES) || !*track) return FALSE;
+  FreeTrack(&t);
+  _MPBLOCKINFO b{};
+  if (!doc->GetFirstBlock(*track, block, &b, &nextBlock, 0) || !*block) return FALSE;
+  FreeBlock(&b);
+  return TRUE;
+}
+
 bool IsPlaying(CPlugSysDoc* doc) {
   DWORD state = 0;
   return doc && doc->GetSongValueDD7(&state) && (state & 1);
@@ -818,14 +832,23 @@ COleDataSource* CLaneWnd::CreateDataSource(const CLaneHit* point) {
   CEventTransform transform(m_doc);
   transform.m_track = m_track1;
   transform.m_block = m_block1;
+  // The conductor track's selected events go beside the lane's, from the same origin, unless
+  // the lane shows that block itself.
+  CCondTrackTransform conductor(m_doc);
   {
     CDocAccess access(m_doc);
     if (!access.IsOpen()) return nullptr;
+    if (ConductorBlock(m_doc, &conductor.m_track, &conductor.m_block) && conductor.m_track == m_track1 &&
+        conductor.m_block == m_block1)
+      conductor.m_track = conductor.m_block = nullptr;
     int64_t first = -1;
-    for (POSITION e : SelectedEvents(m_doc, m_track1, m_block1)) {
-      tagMPEVENT r{};
-      if (m_doc->GetEventEx(m_track1, m_block1, e, &r, 0) && (first < 0 || r.time < first)) first = r.time;
-      FreeLaneRecord(&r);
+    for (CEventTransform* from : {&transform, static_cast<CEventTransform*>(&conductor)}) {
+      if (!from->m_block) continue;
+      for (POSITION e : SelectedEvents(m_doc, from->m_track, from->m_block)) {
+        tagMPEVENT r{};
+        if (m_doc->GetEventEx(from->m_track, from->m_block, e, &r, 0) && (first < 0 || r.time < first)) first = r.time;
+        FreeLaneRecord(&r);
+      }
     }
     if (first < 0) return nullptr;
     transform.m_baseTime = static_cast<int>(first);
@@ -838,10 +861,15 @@ COleDataSource* CLaneWnd::CreateDataSource(const CLaneHit* point) {
       m_dragTime = point->time;
       transform.m_editorValue = point->value;
     }
+    conductor.m_baseTime = transform.m_baseTime;
+    conductor.m_grabOffset = transform.m_grabOffset;
+    conductor.m_editorValue = transform.m_editorValue;
   }
   IStorage* storage = CreateMemoryStorage();
   if (!storage) return nullptr;
-  if (!transform.WriteToStorage(storage, 1)) {
+  const BOOL lane = transform.WriteToStorage(storage, 1);
+  const BOOL track = conductor.m_block && conductor.WriteToStorage(storage, 1);
+  if (!lane && !track) {
     storage->Release();
     return nullptr;
   }
@@ -975,42 +1003,59 @@ BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect, in
   CEventTransform transform(m_doc);
   transform.m_track = m_track1;
   transform.m_block = m_block1;
+  CCondTrackTransform conductor(m_doc);
+  int64_t conductorStart = 0;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen() || !ConductorBlock(m_doc, &conductor.m_track, &conductor.m_block) ||
+        !BlockStart(m_doc, conductor.m_track, conductor.m_block, &conductorStart))
+      conductor.m_track = conductor.m_block = nullptr;
+  }
   const int at = static_cast<int>(std::max<int64_t>(time, start));
   BOOL pasted = FALSE;
   if (effect & DROPEFFECT_MOVE) {
-    // The block's selected events, in list order, take the data's events one by one.
-    CDocEdit edit(m_doc, UndoName(ctrllane::kStrChangeEvent));
-    if (edit.Opened() && transform.LoadFromStorage(storage, 0)) {
-      const std::vector<POSITION> selected = SelectedEvents(m_doc, m_track1, m_block1);
+    // The selected events of each block, in list order, take that block's events of the data
+    // one by one: -1 when a write failed, 0 when the data holds none for the block.
+    auto move = [&](CEventTransform& from, int64_t blockStart) {
+      if (!from.m_block || !from.LoadFromStorage(storage, 0)) return 0;
+      const std::vector<POSITION> selected = SelectedEvents(m_doc, from.m_track, from.m_block);
       size_t next = 0;
-      pasted = TRUE;
-      for (POSITION p = transform.m_events.GetHeadPosition(); p && next < selected.size();) {
+      for (POSITION p = from.m_events.GetHeadPosition(); p && next < selected.size();) {
         tagMPEVENT record{};
-        transform.PopEvent(p, &record);
-        const int64_t moved = static_cast<int64_t>(at) + record.time - start;
+        from.PopEvent(p, &record);  // the record's data stays the transform's
+        const int64_t moved = static_cast<int64_t>(at) + record.time - blockStart;
         record.time = moved < 0 ? 0 : moved;
         record.flags |= 4;  // stays selected
         POSITION event = selected[next++];
-        if (shift && IsLaneEvent(&record)) {
-          // The shifted value goes into a copy of the lane's own: the record's data stays the
-          // transform's.
+        BOOL written = FALSE;
+        if (shift && &from == &transform && IsLaneEvent(&record)) {
+          // The shifted value goes into a copy of the lane's own.
           tagMPEVENT shifted{};
-          pasted = CopyEventRecord(record, &shifted) && FillEvent(&shifted, GetEventValue(&record) + shift);
+          written = CopyEventRecord(record, &shifted) && FillEvent(&shifted, GetEventValue(&record) + shift);
           shifted.time = record.time;
           shifted.flags = record.flags;
-          if (pasted && !m_doc->SetEvent(m_track1, m_block1, &event, &shifted, 0xFFFF, FALSE)) pasted = FALSE;
+          written = written && m_doc->SetEvent(from.m_track, from.m_block, &event, &shifted, 0xFFFF, FALSE);
           FreeLaneRecord(&shifted);
-        } else if (!m_doc->SetEvent(m_track1, m_block1, &event, &record, 0xFFFF, FALSE)) {
-          pasted = FALSE;
+        } else {
+          written = m_doc->SetEvent(from.m_track, from.m_block, &event, &record, 0xFFFF, FALSE);
         }
-        if (!pasted) break;  // the record's data stays the transform's
+        if (!written) return -1;
       }
+      return 1;
+    };
+    CDocEdit edit(m_doc, UndoName(ctrllane::kStrChangeEvent));
+    if (edit.Opened()) {
+      const int lane = move(transform, start);
+      const int track = lane < 0 ? 0 : move(conductor, conductorStart);
+      pasted = lane >= 0 && track >= 0 && (lane > 0 || track > 0);
     }
   } else {
     CDocEdit edit(m_doc, effect & DROPEFFECT_COPY ? ctrllane::kCmdCopy : ctrllane::kCmdPaste);
     if (edit.Opened()) {
       m_doc->ClearEventSelection();
-      pasted = transform.PasteFromStorage(storage, at);
+      const BOOL track = conductor.m_block && conductor.PasteFromStorage(storage, at);
+      const BOOL lane = transform.PasteFromStorage(storage, at);
+      pasted = track || lane;
     }
   }
   storage->Release();
@@ -1309,14 +1354,8 @@ void CTempoLane::SetSourceBlock(POSITION, POSITION) {
   CLaneWnd::SetSourceBlock(nullptr, nullptr);
   if (!m_doc) return;
   CDocAccess access(m_doc);
-  if (!access.IsOpen()) return;
-  POSITION track = nullptr, next = nullptr, block = nullptr, nextBlock = nullptr;
-  _MPTRACKINFO t{};
-  if (!m_doc->GetFirstTrack(&track, &t, &next, MPFILTER_ALLTYPES) || !track) return;
-  FreeTrack(&t);
-  _MPBLOCKINFO b{};
-  if (!m_doc->GetFirstBlock(track, &block, &b, &nextBlock, 0) || !block) return;
-  FreeBlock(&b);
+  POSITION track = nullptr, block = nullptr;
+  if (!access.IsOpen() || !ConductorBlock(m_doc, &track, &block)) return;
   m_track1 = track;
   m_block1 = block;
 }

@@ -755,6 +755,58 @@ TEST_F(TwoSections, APointDraggedOutOfItsLaneIsCopiedIntoAnotherEditorsLane) {
   }
 }
 
+// The conductor track's selected events go with a lane's drag, at the same distance from the
+// grabbed point: copied into the conductor block beside the copy in another editor, moved by
+// as much as the point within its own lane.
+TEST_F(TwoSections, TheConductorsSelectedEventsGoWithAPointsDrag) {
+  FakeBlock& conductor = host->AddBlock(host->tracks[0], 0, 3840 * 8);
+  auto markers = [&] {
+    std::vector<int64_t> out;
+    for (const FakeEvent& e : conductor.events)
+      if (e.alive && e.kind == MPEVENT_META) out.push_back(e.time);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct Row {
+    const char* what;
+    bool out;  // dropped on the other editor's lane, else released inside its own
+    std::vector<Point> mine, theirs;
+    std::vector<int64_t> marks;
+  } rows[] = {
+      {"out to the other editor", true, {{480, 10}}, {{1920, 10}}, {960, 2400}},
+      {"inside its lane", false, {{1440, 10}}, {}, {1920}},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    otherBlock->events.clear();
+    conductor.events.clear();
+    Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+    FakeEvent& verse = host->AddEvent(conductor, 960, MPEVENT_META);
+    verse.data = {0x06, 'V'};
+    verse.selected = true;
+    CLaneWnd* mine = Show(8);
+    CLaneWnd* below = ShowOther(8);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(below, nullptr);
+    const int x = mine->TimeToX(480) - mine->m_originX, y = mine->ValueToYInRect(10) - mine->m_originY;
+    if (row.out) {
+      const POINT at{below->TimeToX(1920) - below->m_originX, below->ValueToYInRect(64) - below->m_originY};
+      EXPECT_EQ(DragOut(mine, x, y, below, at).effect, DROPEFFECT_COPY) << row.what;
+    } else {
+      const POINT end{mine->TimeToX(1440) - mine->m_originX, y};
+      POINT screen = end;
+      mine->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      for (int dx : {2, 30, 40, 50}) ::PostMessage(mine->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
+      ::PostMessage(mine->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+      mine->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    }
+    EXPECT_EQ(ControllersOf(*block, 7), row.mine) << row.what;
+    EXPECT_EQ(ControllersOf(*otherBlock, 7), row.theirs) << row.what;
+    EXPECT_EQ(markers(), row.marks) << row.what;
+  }
+}
+
 // Inside its lane the drag stays the lane's own: released there it moves the point, and the
 // window layer's drag never starts.
 TEST_F(TwoSections, APointDraggedInsideItsLaneStaysTheLanesOwnDrag) {
