@@ -77,6 +77,8 @@ class CScrlPlugView : public CView {
   // The conductor-track pane's rows into a menu from `position` on (their show and hide
   // commands, checked while shown); how many.
   int AppendSectionMenu(CMenu* menu, int position) { return m_condTrackPane.BuildRowMenu(menu, position); }
+  // The conductor-track pane's edit pages (their insert commands) into a menu; how many.
+  int AppendInsertMenu(CMenu* menu, int position) { return m_condTrackPane.BuildPageMenu(menu, position); }
   // Fills the frame's block list with the main pane's shown blocks and selects the saved entry.
   void RefreshBlockCombo();
   // The bar position that stands for a pane origin: 0 only at 0, else origin / unit + 1.

@@ -57,6 +57,12 @@ void CPianoPropPage::OnPrepareMenu(CMenu* menu) {
     if (CScrlPlugView* view = GetMainView()) view->AppendSectionMenu(menu, 3);
     return;
   }
+  // The Insert menu opens the conductor track's edit pages.
+  if (menu->GetMenuItemID(0) == ID_INSERT_PLACEHOLDER) {
+    menu->DeleteMenu(0, MF_BYPOSITION);
+    if (CScrlPlugView* view = GetMainView()) view->AppendInsertMenu(menu, 0);
+    return;
+  }
   if (menu->GetMenuItemID(0) != ID_JOB_PLACEHOLDER) return;
   menu->DeleteMenu(0, MF_BYPOSITION);
   AppendPluginMenu(menu, 0xFFFFFFFF, ID_PLUGIN_FIRST, ID_PLUGIN_LAST);

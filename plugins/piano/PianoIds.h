@@ -58,7 +58,7 @@ inline constexpr UINT IDS_NOTE_PROPERTY = 106, IDD_NOTE_PAGE = 106, IDS_NOTE_NOT
 
 // Edit > Select, Repeat, the Job submenu's placeholder and the MIDI plug-ins, Setup > Shortcut
 // Key, Help, measure play and the markers; the About dialog and the note pane's context menu.
-inline constexpr UINT ID_SELECT_SAME_TYPE = 40004, ID_SELECT_SAME_LOCATION = 40011, ID_JOB_PLACEHOLDER = 32828,
+inline constexpr UINT ID_SELECT_SAME_TYPE = 40004, ID_SELECT_SAME_LOCATION = 40011, ID_JOB_PLACEHOLDER = 32828, ID_INSERT_PLACEHOLDER = 32844,
                       ID_PLUGIN_FIRST = 50000, ID_PLUGIN_LAST = 50100, ID_SHORTCUT_KEY = 32774, ID_HELP_MANUAL = 57666,
                       ID_HELP_INDEX = 57667, ID_ABOUT = 57664, ID_MEASURE_PLAY = 40310, ID_MARKER_PREVIOUS = 40320,
                       ID_MARKER_NEXT = 40321;

@@ -6,7 +6,7 @@ MIDI track opens; two piano rolls, one on each MIDI track's block, stand one abo
 each showing its marker lane (its View menu) and controller 7 (key 4). With the mouse (xdotool)
 the marker is dragged from the upper roll's marker lane to measure 3 of the lower one's, and the
 controller point from the upper roll's lane, sideways and then down out of it, to the lower
-roll's lane two measures further on. File > Save As writes a MIDI file in which midicsv finds
+roll's lane two measures further on; the upper roll's Insert menu opens the tempo page. File > Save As writes a MIDI file in which midicsv finds
 the marker at both measures and the controller event on both tracks, the copy on the second
 track where it was dropped, with its value.
 
@@ -53,6 +53,8 @@ CSV = """0, 0, Header, 1, 3, 480
 # ticks (a file tick is two) a pixel; the marker lane's labels on row 96, controller 7's value
 # 100 on row 300 of its lane; the View menu's Marker item.
 TICK0_X, MARKER_Y, CC_Y, VIEW, MARKER_ITEM = 128, 96, 300, (73, 50), (97, 120)
+# The Insert menu and its "Insert Tempo..." item.
+INSERT, INSERT_TEMPO = (122, 50), (166, 114)
 WHITE, SELECTED, LANE = (255, 255, 255), (0, 255, 213), (76, 78, 99)
 
 
@@ -187,6 +189,23 @@ def main():
                     (grab[0] + 240, grab[1] + 200), (drop[0] - 20, drop[1] - 40), (drop[0] - 2, drop[1]), drop])
         time.sleep(0.5)
         z.screenshot(os.path.join(shots, "controllane_drag_after.png"))
+
+        # The roll's Insert menu opens the conductor track's pages: "Insert Tempo..." shows the
+        # tempo page, Escape closes it.
+        p.key(upper)
+        p.click(ux + INSERT[0], uy + INSERT[1])
+        z.screen_with_popups(os.path.join(shots, "controllane_drag_insert_menu.png"))
+        before = z.visible()
+        p.click(ux + INSERT_TEMPO[0], uy + INSERT_TEMPO[1])
+        page = z.new_window(before, 20)
+        if not page:
+            failures.append("Insert > Insert Tempo... in the roll opened no page")
+        else:
+            z.screenshot(os.path.join(shots, "controllane_drag_tempo_page.png"))
+            z.focus(page)
+            z.xdotool("key", "Escape")
+            if not z.gone(page, 20):
+                failures.append("Escape left the roll's tempo page open")
 
         saved = p.save_as(frame, work, "dragged.mid")
         if not saved:

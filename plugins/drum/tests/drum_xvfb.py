@@ -261,8 +261,9 @@ def main():
                 failures.append(f"the hit of {note} at {ticks} is drawn at {(x, y)}")
 
         # Setup > Instrument Color, from the window's own menu bar by the mouse (its Alt keys reach
-        # the main frame's menus): the dialog lists the rows in their colours; Cancel closes it.
-        problem = instrument_colours(drum, os.path.join(shots, prefix + "instrument_color.png"), 155 if japanese else 122)
+        # the main frame's menus; Setup stands right of Insert): the dialog lists the rows in their
+        # colours; Cancel closes it.
+        problem = instrument_colours(drum, os.path.join(shots, prefix + "instrument_color.png"), 208 if japanese else 174)
         if problem:
             failures.append(problem)
 

@@ -2206,8 +2206,9 @@ TEST_F(PianoSections, ATimeZoomGivesTheSectionThePanesNewOrigin) {
 }
 
 // The View menu lists the conductor-track rows below the control sections' items; each row it
-// names shows above the notes (the notes move down by its height) and hides again.
-TEST_F(PianoSections, TheViewMenuShowsAndHidesTheConductorRows) {
+// names shows above the notes (the notes move down by its height) and hides again. The Insert
+// menu opens the section's edit pages.
+TEST_F(PianoSections, TheViewAndInsertMenusReachTheConductorTrack) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const std::vector<UINT> ids = MenuCommands(frame, IDR_PIANO_MENU);
@@ -2231,6 +2232,25 @@ TEST_F(PianoSections, TheViewMenuShowsAndHidesTheConductorRows) {
     Settle();
     EXPECT_EQ(top() - first, step.moved) << step.command;
   }
+  // The Insert menu holds the section's edit pages in place of its placeholder; its item opens
+  // the page in a dialog.
+  const auto palette = std::find(ids.begin(), ids.end(), UINT{32781});
+  ASSERT_LT(palette + 1, ids.end());
+  EXPECT_EQ(palette[1], 5050u) << "the fake section's one page";
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), UINT{32844}), ids.end()) << "the placeholder stays";
+  struct Answer {
+    static void OnModal(void* seen, HWND modal, BOOL begin) {
+      if (!begin) return;
+      ++*static_cast<int*>(seen);
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  int dialogs = 0;
+  AfxAddModalListener(&Answer::OnModal, &dialogs);
+  Command(frame, 5050);
+  AfxRemoveModalListener(&Answer::OnModal, &dialogs);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(m_log->editPageRefs, 0) << "the command's object is released when the dialog closes";
 }
 
 TEST_F(PianoSections, CommandsReachTheSectionTheyName) {
