@@ -832,15 +832,16 @@ COleDataSource* CLaneWnd::CreateDataSource(const CLaneHit* point) {
   CEventTransform transform(m_doc);
   transform.m_track = m_track1;
   transform.m_block = m_block1;
-  // The conductor track's selected events go beside the lane's, from the same origin, unless
-  // the lane shows that block itself.
+  // The conductor track's selected events go beside the lane's, from the same origin; a lane
+  // that shows the conductor's block (tempo) hands its events over as the conductor's alone, so
+  // that the conductor's lanes take them and nothing travels twice.
   CCondTrackTransform conductor(m_doc);
   {
     CDocAccess access(m_doc);
     if (!access.IsOpen()) return nullptr;
     if (ConductorBlock(m_doc, &conductor.m_track, &conductor.m_block) && conductor.m_track == m_track1 &&
         conductor.m_block == m_block1)
-      conductor.m_track = conductor.m_block = nullptr;
+      transform.m_track = transform.m_block = nullptr;
     int64_t first = -1;
     for (CEventTransform* from : {&transform, static_cast<CEventTransform*>(&conductor)}) {
       if (!from->m_block) continue;
@@ -867,7 +868,7 @@ COleDataSource* CLaneWnd::CreateDataSource(const CLaneHit* point) {
   }
   IStorage* storage = CreateMemoryStorage();
   if (!storage) return nullptr;
-  const BOOL lane = transform.WriteToStorage(storage, 1);
+  const BOOL lane = transform.m_block && transform.WriteToStorage(storage, 1);
   const BOOL track = conductor.m_block && conductor.WriteToStorage(storage, 1);
   if (!lane && !track) {
     storage->Release();
@@ -1028,7 +1029,7 @@ BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect, in
         record.flags |= 4;  // stays selected
         POSITION event = selected[next++];
         BOOL written = FALSE;
-        if (shift && &from == &transform && IsLaneEvent(&record)) {
+        if (shift && from.m_track == m_track1 && from.m_block == m_block1 && IsLaneEvent(&record)) {
           // The shifted value goes into a copy of the lane's own.
           tagMPEVENT shifted{};
           written = CopyEventRecord(record, &shifted) && FillEvent(&shifted, GetEventValue(&record) + shift);

@@ -884,3 +884,57 @@ TEST_F(SectionTest, APointDraggedWithThePencilMovesInTimeOrInValueOnly) {
 
 }  // namespace
 }  // namespace ctrllane::test
+
+namespace ctrllane::test {
+namespace {
+
+// The tempo lane shows the conductor's block: its drag data holds its events as the
+// conductor's alone (what the conductor's lanes take, nothing twice), and the pencil dragged up
+// over one of its points raises that tempo in place.
+TEST_F(SectionTest, TheTempoLanesEventsTravelAsTheConductorsAlone) {
+  FakeBlock& conductor = host->AddBlock(host->tracks[0], 0, 3840 * 8);
+  FakeEvent& tempo = host->AddEvent(conductor, 1920, MPEVENT_META);
+  tempo.data = {0x51, 0x07, 0xA1, 0x20};  // 120 beats a minute
+  tempo.selected = true;
+  CLaneWnd* lane = Show(kKindTempo);
+  ASSERT_NE(lane, nullptr);
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  {
+    std::unique_ptr<COleDataSource> source = GrabPoint(lane, tempo, 0);
+    ASSERT_TRUE(source);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    IStorage* storage = lane->m_clipFormat.GetStorage(&data);
+    ASSERT_NE(storage, nullptr);
+    CEventTransform events(doc);
+    CCondTrackTransform conductors(doc);
+    EXPECT_FALSE(events.LoadFromStorage(storage, 1));
+    ASSERT_TRUE(conductors.LoadFromStorage(storage, 0));
+    EXPECT_EQ(conductors.m_events.GetCount(), 1);
+  }
+  view->m_tool = 1;
+  lane->SelectTool(1);
+  const int x = lane->TimeToX(1920) - lane->m_originX, y = lane->ValueToYInRect(120) - lane->m_originY;
+  const POINT at{x, lane->ValueToYInRect(200) - lane->m_originY};
+  const int bpm = lane->YToValue(at.y + lane->m_originY);
+  {
+    zep::fwtest::DropOnWindow drop(lane->GetSafeHwnd(), at);
+    for (int step : {2, 30}) ::PostMessage(lane->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - step));
+    lane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_EQ(drop.effect, DROPEFFECT_MOVE);
+  }
+  lane->SelectTool(0);
+  view->m_tool = 0;
+  std::vector<FakeEvent> alive;
+  for (const FakeEvent& e : conductor.events)
+    if (e.alive) alive.push_back(e);
+  ASSERT_EQ(alive.size(), 1u);
+  EXPECT_EQ(alive[0].time, 1920);
+  ASSERT_EQ(alive[0].data.size(), 4u);
+  const int micros = (alive[0].data[1] << 16) | (alive[0].data[2] << 8) | alive[0].data[3];
+  EXPECT_EQ(micros, 60000000 / bpm);
+  EXPECT_TRUE(block->events.empty()) << "nothing reached the MIDI track's block";
+}
+
+}  // namespace
+}  // namespace ctrllane::test
