@@ -888,6 +888,50 @@ TEST_F(HostedMixer, TheKnobSettingReachesTheAuxBusWindowWhichShowsItsControlsOnI
   EXPECT_STREQ(text, "Pan : R10");
 }
 
+// The page asks the program's frame for the size its strips need, within the screen: the channel
+// area (16 CH strips of 54 pixels, 4 EFF strips of 70, 2 more) and the 98-pixel master column
+// beside it, 591 pixels high with the send section and 441 without; a width at the screen's
+// becomes the screen's less 42, a height from the screen's less 90 that. Shown, the master
+// column keeps its 98 pixels and the channels take the rest, never less than nothing.
+TEST_F(HostedMixer, ThePageAsksForTheSizeItsStripsNeedWithinTheScreen) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  IUnknown* object = mixer;
+  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+  const CSize screen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  const auto clamp = [&](CSize s) {
+    return CSize(s.cx >= screen.cx ? screen.cx - 42 : s.cx, s.cy >= screen.cy - 90 ? screen.cy - 90 : s.cy);
+  };
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(CSize(info.size), clamp(CSize(54 * 16 + 70 * 4 + 2 + 98, 591)));
+  page->Release();
+
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  ::SendMessage(shown.page, WM_COMMAND, 27222, 0);  // the send section hidden
+  ASSERT_EQ(shown.object->GetPageInfo(&info), S_OK);
+  CRect outer;
+  ::GetWindowRect(shown.page, &outer);
+  EXPECT_EQ(CSize(info.size), CSize(outer.Width(), 441)) << "shown: its own width";
+  struct Case {
+    int width, channels;
+  };
+  for (const Case& c : {Case{500, 500 - 98}, Case{60, 0}}) {
+    const RECT r{0, 0, c.width, 400};
+    ASSERT_EQ(shown.object->Move(&r), S_OK);
+    CRect channels, master;
+    ::GetWindowRect(shown.channels, &channels);
+    ::GetWindowRect(shown.master, &master);
+    EXPECT_EQ(master.Width(), c.width >= 98 ? 98 : c.width) << c.width;
+    EXPECT_EQ(channels.Width(), c.channels) << c.width;
+  }
+}
+
 // The states the menus and the tool bar show for the page's commands as the user works them: the
 // send section's check and its modes enabled only while it shows, one mode checked, automation
 // read and write never checked together, peak hold, Paste only with something copied; the
