@@ -335,10 +335,14 @@ void CMPStaffPropPage::OnPaletteCommand(UINT id) {
     s.tuplet = 255;
     m_pPaletteBar->SetInputSetting(s);
     BroadcastPaletteSetting();
+    // The selected notes take the value's length.
+    if (CCaretRollWnd* pane = StaffPane()) pane->RunEditCommand(id);
   } else if (id >= ID_PALETTE_DYNAMICS_FIRST && id <= ID_PALETTE_DYNAMICS_LAST) {
     m_pPaletteBar->SetPage(0);
     m_pPaletteBar->SetDynamics(static_cast<int>(id - ID_PALETTE_DYNAMICS_FIRST));
     BroadcastPaletteSetting();
+    // And the dynamics' velocity.
+    if (CCaretRollWnd* pane = StaffPane()) pane->RunEditCommand(id);
   } else if (id == ID_PALETTE_PAGE) {
     const int next = m_pPaletteBar->GetPage() + 1;
     m_pPaletteBar->SetPage(next > kStaffPalettePercussionPage ? 0 : next);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "main/shell/tests/DialogScript.h"
@@ -643,6 +644,56 @@ TEST_F(PenCommands, APercussionNoteMovedByStepsTakesTheGroupOfTheRowItReaches) {
     }
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The palette's note values give the selected notes their length (dotted ones half again), its
+// dynamics their velocity, each as one step "Event change"; notes not selected keep theirs.
+TEST_F(PenCommands, ThePalettesNoteValuesAndDynamicsGiveTheSelectedNotesTheirLengthAndVelocity) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{bar, 60, q / 2}, {bar + q, 62, q / 2}, {bar + 2 * q, 64, q / 2}});
+  Relaid();
+  SelectKeys({60, 64});
+  auto notes = [&] {
+    std::vector<std::tuple<int, int, int>> found;  // key, length, velocity
+    CDocAccess read(m_staff);
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION, const tagMPEVENT& e) {
+      if (e.kind == MPEVENT_NOTE) found.push_back({e.bytes[0], static_cast<int>(e.duration), e.bytes[1]});
+    });
+    return found;
+  };
+  const auto before = notes();
+  const int velocity = std::get<2>(before[0]);
+  struct Case {
+    const char* what;
+    UINT id;
+    int length;
+  };
+  const Case cases[] = {
+      {"whole", ID_PALETTE_NOTE_FIRST, 4 * q},
+      {"dotted half", ID_PALETTE_NOTE_FIRST + 1, 3 * q},
+      {"quarter", ID_PALETTE_NOTE_FIRST + 4, q},
+      {"sixty-fourth", ID_PALETTE_NOTE_LAST, q / 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->RunEditCommand(c.id));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Event change");
+    EXPECT_EQ(notes(), (std::vector<std::tuple<int, int, int>>{
+                           {60, c.length, velocity}, {62, q / 2, velocity}, {64, c.length, velocity}}));
+    ASSERT_TRUE(m_doc->Undo());
+  }
+  // A dynamics' velocity, the lengths kept.
+  EXPECT_TRUE(Layout().SetSelectedLengthVelocity(0, 40));
+  EXPECT_EQ(notes(), (std::vector<std::tuple<int, int, int>>{{60, q / 2, 40}, {62, q / 2, velocity}, {64, q / 2, 40}}));
+  EXPECT_FALSE(Layout().SetSelectedLengthVelocity(0, 0)) << "nothing asked";
 }
 
 }  // namespace

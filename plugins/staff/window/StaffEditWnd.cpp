@@ -1640,6 +1640,27 @@ void CStaffEditWnd::OpenStaffSetting() {
 }
 
 BOOL CStaffEditWnd::RunEditCommand(UINT id) {
+  if ((id >= ID_PALETTE_NOTE_FIRST && id <= ID_PALETTE_NOTE_LAST) ||
+      (id >= ID_PALETTE_DYNAMICS_FIRST && id <= ID_PALETTE_DYNAMICS_LAST)) {
+    // The palette's note values give the selected notes their length, its dynamics their
+    // velocity (the palette has taken the choice already).
+    int length = 0, velocity = 0;
+    if (id <= ID_PALETTE_NOTE_LAST) {
+      const int a = static_cast<int>(id - ID_PALETTE_NOTE_FIRST);
+      StaffInputSetting value;
+      value.note = static_cast<BYTE>(a / 2 + a % 2);
+      value.dot = static_cast<BYTE>(a % 2);
+      value.tuplet = 255;
+      length = InputLength(value, m_layout.m_tpq);
+    } else if (CMPStaffPropPage* page = PageOf(this)) {
+      velocity = page->GetPaletteInputSetting().velocityValue;
+    }
+    if (m_layout.SetSelectedLengthVelocity(length, velocity)) {
+      Edited(0);
+      Relayout();
+    }
+    return TRUE;
+  }
   switch (id) {
     case ID_REPEAT: OpenRepeatDialog(); return TRUE;
     case ID_DIRECTION_UP:

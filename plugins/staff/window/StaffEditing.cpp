@@ -345,6 +345,31 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   return moved;
 }
 
+BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
+  if (length <= 0 && velocity <= 0) return FALSE;
+  std::vector<std::pair<POSITION, TrackNote>> notes;
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected && !n.scored) notes.push_back({row.track, n});
+  if (notes.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL changed = FALSE;
+  for (const auto& [track, n] : notes) {
+    tagMPEVENT e{};
+    if (m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
+      if (length > 0) e.duration = static_cast<DWORD>(length);
+      if (velocity > 0) e.bytes[1] = static_cast<BYTE>(std::min(velocity, 127));
+      POSITION event = n.event;
+      if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+    }
+    ClearEventRecord(&e);
+  }
+  return changed;
+}
+
 BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
   std::vector<std::pair<POSITION, TrackNote>> moving;
   for (const Row& row : m_rows)

@@ -266,6 +266,9 @@ class CStaffLayout {
   // 0..127, as one undoable edit "Event change"; link blocks are left alone. FALSE when nothing
   // moved.
   BOOL TransposeSelectedNotes(int semitones);
+  // The selected notes of the shown staffs given a length and a velocity (0 keeps each), as one
+  // undoable edit "Event change"; link blocks are left alone. FALSE when nothing changed.
+  BOOL SetSelectedLengthVelocity(int length, int velocity);
   // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
   // on; TRUE when a note qualifies. Invert toggles every note of the staff.
   // The selected events of the current staff's block into a new memory storage (null when none
