@@ -938,3 +938,48 @@ TEST_F(SectionTest, TheTempoLanesEventsTravelAsTheConductorsAlone) {
 
 }  // namespace
 }  // namespace ctrllane::test
+
+namespace ctrllane::test {
+namespace {
+
+// The pencil on empty space draws with the section's own pen numbering (0 line, 2 parabola,
+// 3 square root), which is not the program's (there 2 is the root and 3 the square): a drag
+// from 0 at a measure's start to 127 at its end puts the middle value where the shape has it.
+// A number past the section's shapes draws nothing.
+TEST_F(SectionTest, ThePencilDrawsTheSectionsOwnPenShapes) {
+  struct Row {
+    int shape;
+    int middle;  // the value inserted at 1920, -1 for nothing inserted
+  } rows[] = {{0, 63}, {2, 31}, {3, 89}, {6, -1}};
+  for (const Row& row : rows) {
+    block->events.clear();
+    CLaneWnd* lane = Show(8);
+    ASSERT_NE(lane, nullptr);
+    ASSERT_EQ(section->SetPenStyle(240, row.shape), S_OK);
+    view->m_tool = 1;
+    lane->SelectTool(1);
+    const int x0 = lane->TimeToX(0) - lane->m_originX, y0 = lane->ValueToYInRect(0) - lane->m_originY;
+    POINT end{lane->TimeToX(3840) - lane->m_originX, lane->ValueToYInRect(127) - lane->m_originY};
+    lane->ClientToScreen(&end);
+    ::SetCursorPos(end.x, end.y);
+    for (int step : {1, 2}) ::PostMessage(lane->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + step, y0));
+    ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x0, y0));
+    lane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    MSG rest{};
+    while (::PeekMessage(&rest, lane->GetSafeHwnd(), WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {}
+    lane->SelectTool(0);
+    view->m_tool = 0;
+    const std::vector<Point> points = Controllers(Alive(), 7);
+    const auto middle = std::find_if(points.begin(), points.end(), [](const Point& p) { return p.time == 1920; });
+    if (row.middle < 0) {
+      EXPECT_TRUE(points.empty()) << row.shape;
+      continue;
+    }
+    ASSERT_NE(middle, points.end()) << row.shape;
+    EXPECT_NEAR(middle->value, row.middle, 1) << row.shape;
+    EXPECT_NEAR(points.back().value, 127, 1) << row.shape;
+  }
+}
+
+}  // namespace
+}  // namespace ctrllane::test
