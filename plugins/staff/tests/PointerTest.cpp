@@ -244,6 +244,14 @@ TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
     m_pane->SetDragSource(0);
     delete source;
     EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), c.notes);
+    // The caret went to the drop's grid time and the step the head's middle came to there.
+    int step = 0;
+    {
+      CDocAccess read(m_staff);
+      step = m_pane->m_layout.StepAtPoint(x + dx, head.top + ls / 2 - ls, true);
+    }
+    EXPECT_EQ(m_pane->GetCursor().time, m_pane->SnapToGrid(m_pane->m_layout.XToTime(x + dx + m_pane->m_layout.m_scrollX)));
+    EXPECT_EQ(m_pane->GetCursor().row, step);
     // Back as it was for the next case.
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   }

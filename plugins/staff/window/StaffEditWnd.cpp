@@ -1291,7 +1291,13 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
     // With Alt held a note moved to another string keeps its pitch.
     const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
-    if (moved) Edited(0);
+    if (moved) {
+      // The caret follows to the grid time of the drop and the step the pressed head reached.
+      const CStaffLayout::Ghost& g = m_layout.m_ghost;
+      const int grab = g.mode == 4 && g.anchor.x >= 0 ? g.press.y - g.anchor.y : 0;
+      MoveCaretTo(CPoint(x, y - grab));
+      Edited(0);
+    }
     return moved;
   }
   const int row = m_layout.RowAtY(y);
