@@ -2,6 +2,7 @@
 // document connected to its events, and the blocks of its MIDI tracks.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <memory>
@@ -79,13 +80,6 @@ class Song {
     m_staff->Disconnect();
     m_staff->GetIdentity()->Release();
   }
-  POSITION FirstEvent(const Block& b) {
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    m_staff->GetFirstEventEx(b.track, b.block, &event, &e, &next, kFilter);
-    ClearEventRecord(&e);
-    return event;
-  }
 
   StandInApp m_app;
   StandInFrame m_window;
@@ -119,5 +113,9 @@ inline Song& TheSong() {
   static Song song;
   return song;
 }
+
+// A benchmark's set-up: the song is opened before the benchmark function runs, so that neither
+// its wall time nor a profiler's count of the function holds the file's loading.
+inline void OpenTheSong(const benchmark::State&) { TheSong(); }
 
 }  // namespace zep::bench::staff

@@ -96,8 +96,8 @@ void BM_LineBuildLayoutAndDraw(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineLayoutAndDraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineBuildLayoutAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineLayoutAndDraw)->Setup(zep::bench::staff::OpenTheSong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineBuildLayoutAndDraw)->Setup(zep::bench::staff::OpenTheSong)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -49,7 +49,8 @@ void BM_BuildAndFinish(benchmark::State& state) {
       UINT tick = 0;
       song.m_staff->TicksToPosition(b.start, &first, &beat, &tick, MPTIME_TICKS, 0);
       song.m_staff->TicksToPosition(b.end, &last, &beat, &tick, MPTIME_TICKS, 0);
-      POSITION cursor = song.FirstEvent(b);
+      StaffEventCursor cursor;
+      cursor.Start(song.m_staff, b.track, b.block);
       CPtrList carry(10);
       std::unique_ptr<CStaffMeasure> previous;
       for (int m = first; m <= last; ++m) {
@@ -75,7 +76,7 @@ void BM_BuildAndFinish(benchmark::State& state) {
   state.counters["measures"] = static_cast<double>(measures);
 }
 
-BENCHMARK(BM_EventWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BuildAndFinish)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EventWalk)->Setup(zep::bench::staff::OpenTheSong)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildAndFinish)->Setup(zep::bench::staff::OpenTheSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

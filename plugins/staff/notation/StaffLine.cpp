@@ -12,13 +12,12 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 namespace {
-constexpr DWORD kEventFilter = 0x203F0FFF;
 int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 struct LineBlock {
   POSITION block;
   int start, end;
-  POSITION cursor;
+  StaffEventCursor cursor;
 };
 
 void FreeInfo(_MPBLOCKINFO& b) {
@@ -76,11 +75,8 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
     const int start = static_cast<int>(b.start), end = static_cast<int>(b.end);
     FreeInfo(b);
     if (end <= lineStart || start >= lineEnd) continue;
-    POSITION event = nullptr, after = nullptr;
-    tagMPEVENT e{};
-    doc->GetFirstEventEx(spec.track, block, &event, &e, &after, kEventFilter);
-    ClearEventRecord(&e);
-    blocks.push_back({block, start, end, event});
+    blocks.push_back({block, start, end, StaffEventCursor()});
+    blocks.back().cursor.Start(doc, spec.track, block);
   }
   FreeInfo(b);
 
@@ -133,15 +129,10 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
       m_allShown = false;
       // What the measure held is passed over: the next measure starts at its own events.
       for (LineBlock& lb : blocks) {
-        while (lb.cursor) {
-          POSITION at = nullptr, after = lb.cursor;
-          tagMPEVENT e{};
-          const bool read = doc->GetNextEventEx(spec.track, lb.block, &at, &e, &after, kEventFilter) && at;
-          const bool inside = read && e.time + lb.start < bar.start + bar.length;
-          ClearEventRecord(&e);
-          if (!inside) break;
-          lb.cursor = after;
-        }
+        POSITION at = nullptr;
+        for (const tagMPEVENT* e = lb.cursor.Peek(doc, spec.track, lb.block, &at);
+             e && e->time + lb.start < bar.start + bar.length; e = lb.cursor.Peek(doc, spec.track, lb.block, &at))
+          lb.cursor.Pass();
       }
       while (!m_carry.IsEmpty()) {
         auto* h = static_cast<CSymHead*>(m_carry.RemoveHead());

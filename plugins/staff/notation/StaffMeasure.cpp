@@ -244,7 +244,49 @@ void CStaffMeasure::InsertSortedAfter(CSymHead* head) {
 
 // ---------------------------------------------------------------- build
 
-BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITION* eventCursor, int measure,
+// ---------------------------------------------------------------- event walk
+
+StaffEventCursor::StaffEventCursor(StaffEventCursor&& o) noexcept
+    : m_next(o.m_next), m_heldAt(o.m_heldAt), m_held(o.m_held) {
+  o.m_next = o.m_heldAt = nullptr;
+  o.m_held = tagMPEVENT{};
+}
+
+StaffEventCursor::~StaffEventCursor() { ClearEventRecord(&m_held); }
+
+void StaffEventCursor::Start(CStaffDoc* doc, POSITION track, POSITION block) {
+  Pass();
+  POSITION event = nullptr;
+  m_next = nullptr;
+  if (doc->GetFirstEventEx(track, block, &event, &m_held, &m_next, kEventFilter) && event) {
+    m_heldAt = event;
+  } else {
+    ClearEventRecord(&m_held);
+    m_next = nullptr;
+  }
+}
+
+tagMPEVENT* StaffEventCursor::Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at) {
+  if (!m_heldAt) {
+    if (!m_next) return nullptr;
+    POSITION event = nullptr, after = m_next;
+    if (!doc->GetNextEventEx(track, block, &event, &m_held, &after, kEventFilter) || !event) {
+      ClearEventRecord(&m_held);
+      return nullptr;
+    }
+    m_heldAt = event;
+    m_next = after;
+  }
+  *at = m_heldAt;
+  return &m_held;
+}
+
+void StaffEventCursor::Pass() {
+  ClearEventRecord(&m_held);
+  m_heldAt = nullptr;
+}
+
+BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor, int measure,
                           const CStaffFont* font, CPtrList* carryIn, CPtrList* carryOut, int keySig,
                           int displayQuantize, int transposition, int tpq, const CStaffSetting* setting, WORD clefs,
                           int blockStart) {
@@ -353,27 +395,19 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
   }
   m_measureInBlock = m_measureStart - blockStart;
 
-  // The block's host notes up to the next measure. The cursor is the host's walk position:
-  // reading at it hands out that event and the position after it.
-  while (eventCursor && *eventCursor) {
-    tagMPEVENT e{};
-    POSITION at = nullptr, after = *eventCursor;
-    if (!doc->GetNextEventEx(track, block, &at, &e, &after, kEventFilter) || !at) {
-      ClearEventRecord(&e);
-      break;
-    }
-    if (e.time + blockStart >= next) {
-      ClearEventRecord(&e);
-      break;
-    }
+  // The block's host notes up to the next measure; the event that starts it stays with the
+  // cursor for that measure.
+  while (eventCursor) {
+    POSITION at = nullptr;
+    tagMPEVENT* e = eventCursor->Peek(doc, track, block, &at);
+    if (!e || e->time + blockStart >= next) break;
     ScoreAttachRecord attach = freshAttach();
-    doc->GetEventAttachment(&e, &attach);
-    *eventCursor = after;
+    doc->GetEventAttachment(e, &attach);
     BYTE r = kBuildOk;
     CSymHead* back = nullptr;
-    if ((e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e)) && attach.item < 0)
-      r = AddHostNote(track, block, at, e, attach, nullptr, &back, transposition, blockStart);
-    ClearEventRecord(&e);
+    if ((e->kind == MPEVENT_NOTE || IsTaggedDataEvent(*e)) && attach.item < 0)
+      r = AddHostNote(track, block, at, *e, attach, nullptr, &back, transposition, blockStart);
+    eventCursor->Pass();
     if (r != kBuildOk) {
       ClearWork();
       return r;

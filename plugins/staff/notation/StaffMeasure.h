@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/MPTypes.h"
 #include "platform/afx/List.h"
 #include "plugins/staff/notation/Groups.h"
 #include "plugins/staff/notation/Marks.h"
@@ -18,7 +19,6 @@ class CStaffDoc;
 class CStaffMarkList;
 class CStaffSetting;
 class CStaffFont;
-struct tagMPEVENT;
 struct ScoreAttachRecord;
 struct SCOREITEMRECORD;
 
@@ -59,6 +59,31 @@ int TabFret(const SCOREITEMRECORD& r, const CStaffSetting& s);
 // The same, over a chain of notes linked on one key: the lowest fret of slurred members.
 int TabFretOfChain(const std::vector<SCOREITEMRECORD>& item, size_t index, const CStaffSetting& s);
 
+// The walk of one block's events that the measures of a line read in turn: the host's position
+// of the next event, and the event a measure read but left to the next one (it starts there),
+// so that each event is read once.
+class StaffEventCursor {
+ public:
+  StaffEventCursor() = default;
+  // At the event whose handle is `next`, not read yet.
+  explicit StaffEventCursor(POSITION next) : m_next(next) {}
+  StaffEventCursor(StaffEventCursor&& o) noexcept;
+  StaffEventCursor& operator=(StaffEventCursor&&) = delete;
+  ~StaffEventCursor();
+  // At the block's first event, read and held.
+  void Start(CStaffDoc* doc, POSITION track, POSITION block);
+  // The event at the walk, read unless it is held; none at the block's end or when the read
+  // fails. The record stays the cursor's.
+  tagMPEVENT* Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at);
+  // On past the event Peek handed out.
+  void Pass();
+
+ private:
+  POSITION m_next = nullptr;
+  POSITION m_heldAt = nullptr;
+  tagMPEVENT m_held{};
+};
+
 class CStaffMeasure : public CObject {
  public:
   CStaffMeasure();
@@ -66,11 +91,11 @@ class CStaffMeasure : public CObject {
   CStaffMeasure(const CStaffMeasure&) = delete;
   CStaffMeasure& operator=(const CStaffMeasure&) = delete;
 
-  // One call per block of the track that overlaps the measure. `eventCursor` is the handle of
-  // the block's next event to read (advanced past what the measure consumed); `carryIn` the
+  // One call per block of the track that overlaps the measure. `eventCursor` is the block's
+  // walk (advanced past what the measure consumed); `carryIn` the
   // heads the previous measure handed over (emptied); heads continuing past this measure are
   // added to `carryOut` in onset order, which the measure keeps changing until Finish.
-  BYTE Build(CStaffDoc* doc, POSITION track, POSITION block, POSITION* eventCursor, int measure,
+  BYTE Build(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor, int measure,
              const CStaffFont* font, CPtrList* carryIn, CPtrList* carryOut, int keySig, int displayQuantize,
              int transposition, int tpq, const CStaffSetting* setting, WORD clefs, int blockStart);
   BYTE Finish(int transposition);

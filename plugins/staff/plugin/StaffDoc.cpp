@@ -1,5 +1,6 @@
 #include "plugins/staff/plugin/StaffDoc.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "framework/doc/Lists.h"
@@ -324,15 +325,40 @@ BOOL CStaffDoc::ReadScoreTransfer2(IStorage* storage, POSITION track, POSITION b
 
 // ---------------------------------------------------------------- attachments
 
+namespace {
+// The host's walks hand out the song's own score attachment with every event they pass. One
+// object of that class is recognised by a checked cast, the later ones by their class's table,
+// so that they are read and dropped through the class itself, with no interface calls.
+CScoreAttachment* SongScoreAttachment(IUnknown* object) {
+  static std::atomic<const void*> known{nullptr};
+  const void* table = nullptr;
+  std::memcpy(&table, static_cast<const void*>(object), sizeof table);
+  if (table == known.load(std::memory_order_relaxed))
+    return static_cast<CScoreAttachment*>(static_cast<IMPScoreAttachment*>(object));
+  auto* own = dynamic_cast<CScoreAttachment*>(object);
+  if (own) known.store(table, std::memory_order_relaxed);
+  return own;
+}
+}  // namespace
+
 BOOL CStaffDoc::GetEventAttachment(tagMPEVENT* event, ScoreAttachRecord* out) {
   if (!event || !event->attach) return FALSE;
+  IUnknown* attach = event->attach;
+  event->attach = nullptr;
+  static_assert(sizeof(ScoreRecord) == sizeof(ScoreAttachRecord));
+  if (CScoreAttachment* own = SongScoreAttachment(attach)) {
+    ScoreRecord bytes;
+    own->Get(&bytes);
+    std::memcpy(out, &bytes, sizeof bytes);
+    own->Release();
+    return TRUE;
+  }
   IMPScoreAttachment* score = nullptr;
-  if (SUCCEEDED(event->attach->QueryInterface(IID_IMPScoreAttachment, reinterpret_cast<void**>(&score))) && score) {
+  if (SUCCEEDED(attach->QueryInterface(IID_IMPScoreAttachment, reinterpret_cast<void**>(&score))) && score) {
     score->Get(out);
     score->Release();
   }
-  event->attach->Release();
-  event->attach = nullptr;
+  attach->Release();
   return TRUE;
 }
 

@@ -124,7 +124,7 @@ class MeasureBuilder : public StaffHostTest {
   std::vector<CStaffMeasure*> BuildMeasures(int count, int quantize, int keySig = 7, int transposition = 0,
                                             const CStaffSetting* setting = nullptr, WORD clefs = 0,
                                             bool finish = true) {
-    POSITION cursor = FirstEvent();
+    StaffEventCursor cursor(FirstEvent());
     std::vector<CStaffMeasure*> built;
     for (int m = 1; m <= count; ++m) {
       auto* measure = new CStaffMeasure;
@@ -177,7 +177,7 @@ TEST_F(MeasureBuilder, GridsThatCannotShowTheMeasureAreRefused) {
   for (const Case& c : cases) {
     CStaffMeasure m;
     CPtrList carryOut(10);
-    POSITION cursor = nullptr;
+    StaffEventCursor cursor;
     EXPECT_EQ(m.Build(m_staff, m_midi, m_block, &cursor, c.measure, &m_font, nullptr, &carryOut, 7, c.quantize, 0,
                       m_q, nullptr, 0, 0),
               c.result)
@@ -188,7 +188,7 @@ TEST_F(MeasureBuilder, GridsThatCannotShowTheMeasureAreRefused) {
   const MeasureBuild five = BuildMeasure(4, [&](CStaffMeasure* m, int q) {
     tried.push_back(q);
     CPtrList carryOut(10);
-    POSITION cursor = nullptr;
+    StaffEventCursor cursor;
     return m->Build(m_staff, m_midi, m_block, &cursor, 3, &m_font, nullptr, &carryOut, 7, q, 0, m_q, nullptr, 0, 0);
   });
   EXPECT_EQ(tried, (std::vector<int>{4, 7}));
@@ -208,7 +208,7 @@ TEST_F(MeasureBuilder, GridsThatCannotShowTheMeasureAreRefused) {
 TEST_F(MeasureBuilder, OnsetsGoToTheNearerOfThePlainAndTripletGrids) {
   CStaffMeasure m;
   CPtrList carryOut(10);
-  POSITION cursor = nullptr;
+  StaffEventCursor cursor;
   // At 480 to the quarter with a 16th grid: plain 120, triplet 80.
   ASSERT_EQ(m.Build(m_staff, m_midi, m_block, &cursor, 1, &m_font, nullptr, &carryOut, 7, 5, 0, 480, nullptr, 0, 0),
             kBuildOk);
@@ -299,7 +299,7 @@ TEST_F(MeasureBuilder, TablatureFretsAndClefsPlaceTheHeads) {
 
   CStaffSetting plain;
   AddNotes({{4 * m_q, 43, 240 * m_u}});
-  POSITION cursor = FirstEvent();
+  StaffEventCursor cursor(FirstEvent());
   CStaffMeasure bass;
   CPtrList carryOut(10);
   ASSERT_EQ(bass.Build(m_staff, m_midi, m_block, &cursor, 2, &m_font, nullptr, &carryOut, 7, 5, 0, m_q, &plain, 1, 0),
@@ -386,7 +386,7 @@ TEST_F(MeasureBuilder, LengthsAreWrittenInNoteValuesAndTiedAtTheBeat) {
 TEST_F(MeasureBuilder, TheBeatRuleSplitsALongNoteAfterAnOffbeatStart) {
   const int u = m_u;
   AddNotes({{240 * u, 60, 960 * u}});
-  POSITION cursor = FirstEvent();
+  StaffEventCursor cursor(FirstEvent());
   CPtrList carryOut(10);
   auto measure = std::make_unique<CStaffMeasure>();
   CStaffMeasure* m = measure.get();

@@ -108,13 +108,8 @@ TEST_F(OpenMsx, EveryNoteStartsOneHeadAndEveryVoiceIsTiledAtTheSixteenthAndThirt
               }
               ClearEventRecord(&e);
             }
-            POSITION cursor = nullptr;
-            {
-              POSITION next = nullptr;
-              tagMPEVENT e{};
-              m_staff->GetFirstEventEx(track, block, &cursor, &e, &next, 0x203F0FFF);
-              ClearEventRecord(&e);
-            }
+            StaffEventCursor cursor;
+            cursor.Start(m_staff, track, block);
             CPtrList carry(10);
             std::vector<std::unique_ptr<CStaffMeasure>> built;
             for (int m = first; m <= last + 1; ++m) {
