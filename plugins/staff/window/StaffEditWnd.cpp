@@ -1239,10 +1239,15 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
       PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
     }
   }
-  CDocAccess read(m_pDoc);
-  if (!read.IsOpen()) return nullptr;
-  IStorage* root = m_layout.CopySelection();
-  return root ? m_format.CreateDataSource(root) : nullptr;
+  COleDataSource* source = nullptr;
+  {
+    CDocAccess read(m_pDoc);
+    IStorage* root = read.IsOpen() ? m_layout.CopySelection() : nullptr;
+    source = root ? m_format.CreateDataSource(root) : nullptr;
+  }
+  // No drag without a source: its ghost and its sound go at once.
+  if (!source && m_layout.m_ghost.mode == 4) SetDragSource(0);
+  return source;
 }
 
 DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
