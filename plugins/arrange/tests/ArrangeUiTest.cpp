@@ -1522,9 +1522,13 @@ class Run : public Page {
 TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
   CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
   ASSERT_NE(view, nullptr);
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  view->Canvas().SetFocus();
   view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
   Settle();
   EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(CWnd::GetFocus(), view->GetDlgItem(arrange::IDC_RUN_BUTTON)) << "the button has the focus after the run";
   using Chords = std::vector<std::tuple<int64_t, int, int>>;
   // C, A minor, F, G at the four measures; roots coded note 1..7 with the natural accidental.
   EXPECT_EQ(SongChords(), (Chords{{At(1), 0x31, 0}, {At(2), 0x36, 8}, {At(3), 0x34, 0}, {At(4), 0x35, 0}}));

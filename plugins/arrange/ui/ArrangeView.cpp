@@ -714,6 +714,13 @@ void CArrangeView::Run() {
     explicit InRun(BOOL& f) : flag(f) { flag = TRUE; }
     ~InRun() { flag = FALSE; }
   } inRun(m_inRun);
+  // Whatever the run's end, the Auto-Arrangement button has the focus after it.
+  struct FocusAfter {
+    CWnd& button;
+    ~FocusAfter() {
+      if (button.GetSafeHwnd()) button.SetFocus();
+    }
+  } focusAfter{m_runButton};
   m_runStyle.Empty();
   m_runFirstScene = 0;
   CWaitCursor wait;
