@@ -24,6 +24,7 @@ EditLock::Entered EditLock::EnterEdit() {
   m_free.wait(g, [&] { return m_writerBrackets.empty() && m_readers == 0; });
   m_writer = std::this_thread::get_id();
   m_writerBrackets.push_back(Entered::Edit);
+  m_editing.store(true, std::memory_order_release);
   return Entered::Edit;
 }
 
@@ -34,6 +35,7 @@ bool EditLock::Leave(Entered* closed) {
     m_writerBrackets.pop_back();
     if (m_writerBrackets.empty()) {
       m_writer = {};
+      m_editing.store(false, std::memory_order_release);
       m_free.notify_all();
     }
     return true;
@@ -54,11 +56,6 @@ bool EditLock::Innermost(Entered* bracket) const {
   }
   *bracket = Entered::Read;
   return m_threadReads.count(std::this_thread::get_id()) > 0;
-}
-
-int EditLock::Mode() const {
-  std::lock_guard<std::mutex> g(m_mutex);
-  return m_writerBrackets.empty() ? 0 : 1;
 }
 
 bool EditLock::HeldByThisThread() const {

@@ -5,6 +5,7 @@
 // could never be granted, is refused at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -26,8 +27,9 @@ class EditLock {
   bool Leave(Entered* closed);
   // What Leave would close now, without closing it.
   bool Innermost(Entered* bracket) const;
-  // 1 while an edit holds the lock, else 0.
-  int Mode() const;
+  // 1 while an edit holds the lock, else 0. Read without the mutex: every change the song takes
+  // from a plug-in asks it, so it must cost no more than a load.
+  int Mode() const { return m_editing.load(std::memory_order_acquire) ? 1 : 0; }
   bool HeldByThisThread() const;
 
  private:
@@ -35,6 +37,7 @@ class EditLock {
   std::condition_variable m_free;
   std::thread::id m_writer{};
   std::vector<Entered> m_writerBrackets;  // the edit and the brackets that joined it
+  std::atomic<bool> m_editing{false};  // m_writerBrackets is not empty; set under m_mutex
   int m_readers = 0;
   std::map<std::thread::id, int> m_threadReads;
 };

@@ -51,9 +51,25 @@ const CTrack* LiveTrack(const CBrevanoDoc* doc, POSITION t) {
   return doc->Tracks().ContainsHandle(t) ? SongList<CTrack>::GetAt(t) : nullptr;
 }
 
+// The block a thread last found live, with the song's unlink count it was found under: while no
+// song object has been unlinked since, the same track and block are live still, so the writes
+// of a plug-in into one block check its handles once.
+struct LiveBlockCache {
+  const CBrevanoDoc* doc = nullptr;
+  POSITION track = nullptr, block = nullptr;
+  uint64_t epoch = ~0ull;
+  const CBlock* found = nullptr;
+};
+thread_local LiveBlockCache t_liveBlock;
+
 const CBlock* LiveBlock(const CBrevanoDoc* doc, POSITION t, POSITION b) {
+  LiveBlockCache& c = t_liveBlock;
+  const uint64_t epoch = LinkedSongNodes::Epoch();  // read before the lists, as the node set does
+  if (c.block == b && c.track == t && c.doc == doc && c.epoch == epoch && b) return c.found;
   const CTrack* track = LiveTrack(doc, t);
-  return track && track->Blocks().ContainsHandle(b) ? SongList<CBlock>::GetAt(b) : nullptr;
+  const CBlock* found = track && track->Blocks().ContainsHandle(b) ? SongList<CBlock>::GetAt(b) : nullptr;
+  if (found) c = {doc, t, b, epoch, found};
+  return found;
 }
 
 // The list an event handle of the block lives in (a link block's source events), or null.

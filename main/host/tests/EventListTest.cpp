@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "interfaces/MPAttach.h"
 #include "interfaces/MPGuids.h"
@@ -133,6 +134,77 @@ TEST_F(EventList, ChangesOutsideAnEditAreRefusedAndTheSongStaysAsItWas) {
   EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
   EXPECT_EQ(EventCount(m_block), 4);
   EXPECT_EQ(m_doc->GetUndoStepCount(), 0);
+}
+
+// An insert is taken while an edit is open on the lock and refused again once the last bracket
+// of that edit has closed, whatever reads joined or nested edits it held.
+TEST_F(EventList, AnInsertIsTakenOnlyWhileTheEditIsOpen) {
+  const struct {
+    const char* what;
+    std::vector<int> opens;  // the modes of the brackets opened, in order
+    int closedBefore;        // how many of them close before the insert
+    HRESULT want;
+  } cases[] = {
+      {"no bracket", {}, 0, E_FAIL},
+      {"a read", {0}, 0, E_FAIL},
+      {"an edit", {1}, 0, S_OK},
+      {"a read joined to the edit", {1, 0}, 0, S_OK},
+      {"the joined read closed", {1, 0}, 1, S_OK},
+      {"a nested edit closed", {1, 1}, 1, S_OK},
+      {"the edit closed", {1}, 1, E_FAIL},
+      {"the edit and its joined read closed", {1, 0}, 2, E_FAIL},
+      {"the edit and its nested edit closed", {1, 1}, 2, E_FAIL},
+  };
+  int taken = 0;
+  for (const auto& c : cases) {
+    for (int mode : c.opens) ASSERT_EQ(m_list->BeginEdit(mode, u"Bracket"), S_OK) << c.what;
+    int open = static_cast<int>(c.opens.size());
+    for (; open > static_cast<int>(c.opens.size()) - c.closedBefore; --open)
+      ASSERT_TRUE(SUCCEEDED(m_list->EndEdit(TRUE))) << c.what;
+    MPOBJECTID ids{m_midi, m_block, nullptr};
+    tagMPEVENT rec = NoteRecord(100 + taken, 70);
+    EXPECT_EQ(m_list->Insert(&ids, 3, &rec), c.want) << c.what;
+    if (c.want == S_OK) ++taken;
+    for (; open > 0; --open) ASSERT_TRUE(SUCCEEDED(m_list->EndEdit(TRUE))) << c.what;
+    EXPECT_EQ(m_list->EndEdit(TRUE), E_UNEXPECTED) << c.what << ": a bracket was left open";
+    EXPECT_EQ(EventCount(m_block), 4 + taken) << c.what;
+  }
+}
+
+// The handles of a block written into are checked anew for every write after the song's tracks
+// or blocks changed: a block moved to another track or deleted takes no more events under its
+// old handles.
+TEST_F(EventList, ABlockWrittenIntoIsCheckedAgainOnceTheSongChanged) {
+  ASSERT_EQ(m_list->BeginEdit(1, u"Writes"), S_OK);
+  auto insert = [&](POSITION track, POSITION block) {
+    MPOBJECTID ids{track, block, nullptr};
+    tagMPEVENT rec = NoteRecord(7700, 64);
+    return m_list->Insert(&ids, 3, &rec);
+  };
+  ASSERT_EQ(insert(m_midi, m_block2), S_OK);
+  ASSERT_EQ(insert(m_midi, m_block2), S_OK);
+  MPOBJECTID from{m_midi, m_block2, nullptr};
+  MPOBJECTID to{m_midi2, nullptr, nullptr};
+  ASSERT_EQ(m_list->Move(2, &from, &to, 15360, MPTIME_TICKS), S_OK);
+  const struct {
+    const char* what;
+    POSITION track, block;
+    HRESULT want;
+  } moved[] = {
+      {"the old track", m_midi, m_block2, MP_E_POSITION},
+      {"the new track with the old handle", m_midi2, m_block2, to.block == m_block2 ? S_OK : MP_E_POSITION},
+      {"the new track and handle", m_midi2, to.block, S_OK},
+      {"the old track again", m_midi, m_block2, MP_E_POSITION},
+  };
+  for (const auto& c : moved) EXPECT_EQ(insert(c.track, c.block), c.want) << c.what;
+  MPOBJECTID gone{m_midi2, to.block, nullptr};
+  ASSERT_EQ(m_list->Delete(2, &gone), S_OK);
+  EXPECT_EQ(insert(m_midi2, to.block), MP_E_POSITION) << "a deleted block";
+  // A block of another track under a track handle that was checked a moment ago.
+  ASSERT_EQ(insert(m_midi, m_block), S_OK);
+  EXPECT_EQ(insert(m_midi2, m_block), MP_E_POSITION) << "a block of another track";
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+  EXPECT_EQ(EventCount(m_block), 5);
 }
 
 TEST_F(EventList, BadLevelsNullsAndStaleHandlesGetTheirCodes) {
