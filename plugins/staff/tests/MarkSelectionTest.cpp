@@ -658,3 +658,53 @@ TEST_F(MarkSelection, DraggedMarksShowTheirGhostsWhereTheDragTakesThem) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// Copied, the selection's notes and marks of the score data travel in the score data's stream
+// "Score Event Transform0" beside the event stream; pasted, the stream puts both at the paste
+// time in one step, the mark with its note.
+TEST_F(MarkSelection, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) {
+  AddMark(kForte, m_bar);
+  CStaffLayout& l = m_pane->m_layout;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode);
+  CStaffLayout::MarkItem item;
+  ASSERT_TRUE(l.MarkAtPoint(forte.CenterPoint().x, forte.CenterPoint().y, &item));
+  l.SelectMark(item, false);
+  {
+    CDocEdit edit(m_staff, "");
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
+      POSITION marked = event;
+      if (e.kind == MPEVENT_NOTE && e.time == m_bar) m_staff->MarkEvent(m_midi, m_block, &marked);
+    });
+  }
+  IStorage* copied = nullptr;
+  {
+    CDocAccess read(m_staff);
+    copied = l.CopySelection();
+  }
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(m_staff->HasScoreTransfer(copied, "Score Event Transform0"));
+  EXPECT_FALSE(m_staff->HasScoreTransfer(copied, "Score Event Transform1")) << "one staff, one stream";
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_EQ(l.PasteStorage(copied, 5 * m_bar), 0u);
+  copied->Release();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::vector<std::pair<int, int>> notes;
+  {
+    CDocAccess read(m_staff);
+    notes = BlockNotes(m_staff, m_midi, m_block, 0);
+  }
+  EXPECT_NE(std::find(notes.begin(), notes.end(), std::pair<int, int>{5 * m_bar, 67}), notes.end())
+      << ::testing::PrintToString(notes);
+  std::vector<int> forteTimes;
+  for (const Record& r : ScoreMarks())
+    if (r.kind == kForte) forteTimes.push_back(r.time);
+  EXPECT_EQ(forteTimes, (std::vector<int>{m_bar, 5 * m_bar})) << "the mark came along";
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -1,5 +1,6 @@
 // What lies under the pointer on the staff pane, and the pen's note entry.
 #include <algorithm>
+#include <string>
 #include <climits>
 
 #include "framework/doc/Lists.h"
@@ -683,7 +684,82 @@ IStorage* CStaffLayout::CopySelection() {
     root->Release();
     return nullptr;
   }
+  WriteScoreStreams(root);
   return root;
+}
+
+namespace {
+std::string ScoreStreamName(int n) { return "Score Event Transform" + std::to_string(n); }
+}  // namespace
+
+int CStaffLayout::WriteScoreStreams(IStorage* root) {
+  // The selection's earliest time is the streams' base: a paste puts it at the paste time.
+  int64_t base = INT32_MAX;
+  std::vector<std::vector<TrackNote>> notes(m_rows.size());
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    notes[i] = NotesOf(m_doc, m_rows[i].track);
+    for (const TrackNote& n : notes[i])
+      if (n.selected && !n.scored) base = std::min<int64_t>(base, n.time);
+  }
+  for (const MarkItem& m : m_markItems) {
+    SCOREMARKRECORD r{};
+    int groupTime = 0;
+    if (m.markClass == 5 && m_doc->GetScoreMark(m.art, m.index, &r) && m_doc->GetScoreBlockTime(m.art, &groupTime))
+      base = std::min<int64_t>(base, int64_t{groupTime} + r.time);
+    CoTaskMemFree(r.text);
+  }
+  if (base == INT32_MAX) return 0;
+  // One stream per staff from the first with a selection on, numbered as they are written.
+  int written = 0;
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const POSITION track = m_rows[i].track;
+    if (!m_doc->BeginScoreEdit()) break;
+    bool added = false;
+    for (const TrackNote& n : notes[i])
+      if (n.selected && !n.scored) {
+        NOTEDATA note{};
+        added = m_doc->AddScoreEditTarget(track, n.block, n.event, -1, -1, note) || added;
+      }
+    for (const MarkItem& m : m_markItems)
+      if (m.track == track && m.markClass == 5) {
+        NOTEDATA note{};
+        note.mode = 2;
+        added = m_doc->AddScoreEditTarget(track, m.block, nullptr, m.art, m.index, note) || added;
+      }
+    if ((added || written) &&
+        m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), 0, 0xFFFFFFFF))
+      ++written;
+    m_doc->EndScoreEdit();
+  }
+  return written;
+}
+
+BOOL CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
+  if (!storage || !m_doc->ScoreData() || !m_doc->HasScoreTransfer(storage, ScoreStreamName(0).c_str())) return FALSE;
+  // Stream 0 to the current staff's block at the time, the next ones to the staffs below, each
+  // into its first block when that is a plain one.
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO info{};
+  const POSITION block = BlockAt(std::max(0, time), &info);
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
+  if (!block || !m_doc->ReadScoreTransfer(storage, track, block, std::max<LONG>(time, static_cast<LONG>(info.start)),
+                                          ScoreStreamName(0).c_str(), -1))
+    return FALSE;
+  int n = 1;
+  for (size_t i = static_cast<size_t>(m_curRow) + 1; i < m_rows.size(); ++i, ++n) {
+    const std::string name = ScoreStreamName(n);
+    if (!m_doc->HasScoreTransfer(storage, name.c_str())) break;
+    POSITION first = nullptr, next = nullptr;
+    _MPBLOCKINFO b{};
+    const BOOL has = m_doc->GetFirstBlock(m_rows[i].track, &first, &b, &next, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    if (has && first && b.type == kOrdinaryBlock)
+      m_doc->ReadScoreTransfer(storage, m_rows[i].track, first, std::max<LONG>(time, static_cast<LONG>(b.start)),
+                               name.c_str(), -1);
+  }
+  return TRUE;
 }
 
 UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
@@ -702,6 +778,8 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   in.m_track = track;
   in.m_block = block;
   m_doc->ClearEventSelection();
+  // The score data's streams carry the notes and marks; only data without them is read as events.
+  if (PasteScoreStreams(storage, time)) return 0;
   if (in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
   for (POSITION e : BlockEvents(m_doc, track, block))
     if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);

@@ -277,6 +277,13 @@ class CStaffLayout {
   // refused half-way, leaves the song as it was.
   IStorage* CopySelection();
   UINT PasteStorage(IStorage* storage, int time);
+  // The score data's streams "Score Event Transform0".. of the selection (its notes and its marks
+  // of the score data, one stream per staff from the first with a selection on), based at the
+  // selection's earliest time; how many were written.
+  int WriteScoreStreams(IStorage* root);
+  // Stream 0 pasted into the current staff at the time, the next ones into the staffs below it;
+  // FALSE when the storage holds none or stream 0 could not be pasted.
+  BOOL PasteScoreStreams(IStorage* storage, int time);
   // The range [from, to) of the current staff copied `count` times back to back from the insert
   // location, as one undoable edit: the selected notes when there are any (each copy keeps the
   // first one's distance from the range start), else the staff's notes in the range. 0 when
