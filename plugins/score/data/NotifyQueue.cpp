@@ -3,6 +3,8 @@
 // song.
 #include "plugins/score/data/NotifyQueue.h"
 
+#include <cstring>
+
 #include "interfaces/MPGuids.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/SongWalk.h"
@@ -17,6 +19,10 @@ namespace {
 bool SameTrack(const MPOBJECTID& a, const MPOBJECTID& b) { return a.track == b.track; }
 bool SameBlock(const MPOBJECTID& a, const MPOBJECTID& b) { return a.track == b.track && a.block == b.block; }
 bool SameEvent(const MPOBJECTID& a, const MPOBJECTID& b) { return SameBlock(a, b) && a.event == b.event; }
+
+// A notification's kind compared as its 16 bytes at once: the host tells every event the score
+// writes back to it, so this runs once for each.
+bool IsKind(const GUID& kind, const GUID& wanted) { return std::memcmp(&kind, &wanted, sizeof(GUID)) == 0; }
 
 NotifyWindowFactory& Factory() {
   static NotifyWindowFactory factory;
@@ -127,13 +133,13 @@ bool CNotifyQueue::Merge(DWORD level, const tagMPNOTIFY& n) {
 STDMETHODIMP CScoreDoc::OnNotify(const tagMPNOTIFY* record) {
   if (!record) return E_POINTER;
   const tagMPNOTIFY& n = *record;
-  if (n.kind == MPNOTIFY_EDIT) {
+  if (IsKind(n.kind, MPNOTIFY_EDIT)) {
     if (n.level == 1) AdmitTrack(n);
     else if (n.level == 2) AdmitBlock(n);
     else if (n.level == 3) AdmitEvent(n);
-  } else if (n.kind == MPNOTIFY_TEMPO) {
+  } else if (IsKind(n.kind, MPNOTIFY_TEMPO)) {
     AdmitEvent(n);
-  } else if (n.kind == MPNOTIFY_SCORE || n.kind == MPNOTIFY_UNDO) {
+  } else if (IsKind(n.kind, MPNOTIFY_SCORE) || IsKind(n.kind, MPNOTIFY_UNDO)) {
     m_queue.Queue(n, n.kind);
   } else {
     return S_OK;
