@@ -351,9 +351,11 @@ class CBrevanoDoc {
   // The recorder takes the tick as its step position and the song is set there (while stopped);
   // nothing without a recorder.
   void SetStepPosition(int tick);
-  // Links not built in this program: the audio stream client's values.
+  // A link not built in this program: the audio stream client's value.
   HRESULT SendAudioClientValue(DWORD) { return E_FAIL; }
-  BOOL GetAudioClientInfo(DWORD[3]) const { return FALSE; }
+  // The audio device's input latency, output latency and buffer length, in samples, as the audio
+  // stream client last opened it; FALSE without a client.
+  BOOL GetAudioClientInfo(DWORD out[3]) const;
   // The mixer's request for the mix-down dialog (the host's audio restart request).
   HRESULT RequestAudioRestart(BOOL show) { return RequestMixdownDialog(show); }
   BOOL GetRemoteValue(DWORD* value) const;

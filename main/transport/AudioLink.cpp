@@ -1,6 +1,7 @@
 // The song document's audio: the audio stream client's life cycle and settings, the audio
 // mixer link (the hosted mixer plug-in, else the program's stand-in mixer), mix capture, the
 // audition forwarders and the plug-in audio input.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -41,6 +42,17 @@ IMPAudioClient* PluginInput(IUnknown* u) {
 }  // namespace
 
 // ---- Audio stream client ----
+
+BOOL CBrevanoDoc::GetAudioClientInfo(DWORD out[3]) const {
+  const AudioStreamClient* c = m_rt->audio;
+  if (!c) return FALSE;
+  INT input = 0, output = 0;
+  c->GetLatency(&input, &output);
+  out[0] = static_cast<DWORD>(std::max<INT>(input, 0));
+  out[1] = static_cast<DWORD>(std::max<INT>(output, 0));
+  out[2] = c->GetFramesPerBuffer();
+  return TRUE;
+}
 
 int CBrevanoDoc::CreateAudioClient() {
   if (m_rt->audio) return 1;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 #include "main/transport/SoftSynthFeed.h"
+#include "main/transport/testing/FakeEngineCore.h"
+#include "main/transport/testing/FakeEngineLink.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/MessageLoop.h"
@@ -293,6 +296,39 @@ class HostedMixer : public ::testing::Test {
    private:
     std::string m_dir, m_home, m_module;
     IPlugScan* m_scan = nullptr;
+  };
+
+  // The fixture plug-in shaped as a two-output instrument in `home`, scanned and given to the
+  // program's scanner, so that a song's rack loads it; `ask` calls the host as the loaded plug-in.
+  struct FixtureInstrument {
+    bool Install(VstHome& home, App& app) {
+      const std::string fixture = BinDir() + "/vstfixtures/zep_vst_fixture.so";
+      if (!home.Copy(fixture, "inputs=0 outputs=2 flags=" + std::to_string(zep::vst::effFlagsCanReplacing | zep::vst::effFlagsIsSynth)))
+        return false;
+      // The copy the engine loads is the one opened here, shaped as an instrument before it loads.
+      module = dlopen(home.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) return false;
+      auto configure = reinterpret_cast<void (*)(const zep::vst::fixture::Config*)>(dlsym(module, "ZepFixtureConfigure"));
+      ask = reinterpret_cast<intptr_t (*)(int32_t, int32_t, intptr_t, void*)>(dlsym(module, "ZepFixtureAskHost"));
+      if (!configure || !ask) return false;
+      zep::vst::fixture::Config shape = zep::vsthost::test::DefaultConfig();
+      shape.numInputs = 0;
+      shape.flags |= zep::vst::effFlagsIsSynth;
+      configure(&shape);
+      IPlugScan* scan = home.Scan();
+      if (!scan) return false;
+      m_app = &app;
+      app.m_scan = scan;
+      app.AddPorts(1, 2);
+      return true;
+    }
+    ~FixtureInstrument() {
+      if (m_app) m_app->m_scan = nullptr;
+      if (module) dlclose(module);
+    }
+    void* module = nullptr;
+    intptr_t (*ask)(int32_t, int32_t, intptr_t, void*) = nullptr;
+    App* m_app = nullptr;
   };
 
   waveblendtest::HostedModule m_hosted;
@@ -661,22 +697,9 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
 // another place or went round the loop.
 TEST_F(HostedMixer, APluginIsToldTheSongPositionOfTheBlockBeingPlayed) {
   VstHome home;
-  const std::string fixture = BinDir() + "/vstfixtures/zep_vst_fixture.so";
-  ASSERT_TRUE(home.Copy(fixture, "inputs=0 outputs=2 flags=" + std::to_string(zep::vst::effFlagsCanReplacing | zep::vst::effFlagsIsSynth)));
-  // The copy the engine loads is the one opened here, shaped as an instrument before it loads.
-  void* module = dlopen(home.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << dlerror();
-  auto configure = reinterpret_cast<void (*)(const zep::vst::fixture::Config*)>(dlsym(module, "ZepFixtureConfigure"));
-  auto ask = reinterpret_cast<intptr_t (*)(int32_t, int32_t, intptr_t, void*)>(dlsym(module, "ZepFixtureAskHost"));
-  ASSERT_TRUE(configure && ask);
-  zep::vst::fixture::Config shape = zep::vsthost::test::DefaultConfig();
-  shape.numInputs = 0;
-  shape.flags |= zep::vst::effFlagsIsSynth;
-  configure(&shape);
-  IPlugScan* scan = home.Scan();
-  ASSERT_NE(scan, nullptr);
-  m_app.m_scan = scan;
-  m_app.AddPorts(1, 2);
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app));
+  const auto ask = instrument.ask;
   {
     CBrevanoDoc doc;
     IMPMixerClient* mixer = Link(doc);
@@ -730,8 +753,45 @@ TEST_F(HostedMixer, APluginIsToldTheSongPositionOfTheBlockBeingPlayed) {
       EXPECT_EQ(info->tempo, 120.0);
     }
   }
-  m_app.m_scan = nullptr;
-  dlclose(module);
+}
+
+// A plug-in asking for the host's latencies is told the audio device's, in samples, as the song's
+// audio stream client opened it: none before the song has an audio device, the new ones once the
+// device is opened again with others, none once the engine goes.
+TEST_F(HostedMixer, APluginIsToldTheAudioDevicesLatencies) {
+  VstHome home;
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app));
+  const auto ask = instrument.ask;
+  {
+    zep::transport::testing::FakeEngineLink link;
+    zep::transport::testing::FakeEngineCore engine;
+    engine.SetLink(&link);
+    CBrevanoDoc doc;
+    struct Detach {
+      CBrevanoDoc& doc;
+      ~Detach() { doc.SetEngine(nullptr); }
+    } detach{doc};
+    ASSERT_NE(Link(doc), nullptr);
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      intptr_t input, output;
+    };
+    const Step steps[] = {
+        {"no audio device", [] {}, 0, 0},
+        {"a device of 256 in and 4800 out", [&] { link.SetOpenResult(256, 4800, 512); doc.SetEngine(&engine); }, 256, 4800},
+        {"opened again with 64 and 1024", [&] { link.SetOpenResult(64, 1024, 256); ASSERT_EQ(doc.ReopenAudioClient(), 1); }, 64, 1024},
+        {"the engine released", [&] { doc.SetEngine(nullptr); }, 0, 0},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      EXPECT_EQ(ask(zep::vst::audioMasterGetInputLatency, 0, 0, nullptr), step.input);
+      EXPECT_EQ(ask(zep::vst::audioMasterGetOutputLatency, 0, 0, nullptr), step.output);
+    }
+  }
 }
 
 // Channel requests the host makes on a thread of its own are done on the document's thread, in
