@@ -31,3 +31,20 @@ ZEP_EXPORT BOOL ZepWaveBlendViews(HWND host, HWND* channels, HWND* master) {
   *master = page->m_master.GetSafeHwnd();
   return TRUE;
 }
+
+// What the engine notices left behind: the engine's metering options and whether the meters are
+// read, for the mixer object the song holds.
+ZEP_EXPORT BOOL ZepWaveBlendMetering(IUnknown* mixer, int* options, BOOL* metersRead) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  IMixerPageLink* link = nullptr;
+  if (!mixer || !options || !metersRead ||
+      mixer->QueryInterface(IID_IMixerPageLink, reinterpret_cast<void**>(&link)) != S_OK)
+    return FALSE;
+  CWaveBlendDoc* doc = nullptr;
+  const HRESULT hr = link->GetDocument(&doc);
+  link->Release();
+  if (hr != S_OK || !doc || !doc->Mixer()) return FALSE;
+  *options = doc->Mixer()->EngineOptions();
+  *metersRead = doc->MetersRead() ? TRUE : FALSE;
+  return TRUE;
+}

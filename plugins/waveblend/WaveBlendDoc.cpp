@@ -63,6 +63,7 @@ class CDocWnd final : public CWnd {
     if (m_meterTimer && GetSafeHwnd()) KillTimer(m_meterTimer);
     m_meterTimer = 0;
   }
+  bool MeterTimerRunning() const { return m_meterTimer != 0; }
 
  protected:
   afx_msg void OnTimer(UINT_PTR id) {
@@ -228,6 +229,8 @@ void CWaveBlendDoc::OnEngineDetached() {
   if (m_docWindow) m_docWindow->StopMeterTimer();
   ShowSynthEditors(SW_HIDE);
 }
+
+bool CWaveBlendDoc::MetersRead() const { return m_docWindow && m_docWindow->MeterTimerRunning(); }
 
 void CWaveBlendDoc::ApplyMeteringOptions() {
   if (!m_mixer) return;

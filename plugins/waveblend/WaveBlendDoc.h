@@ -138,6 +138,8 @@ class CWaveBlendDoc : public CPersistDoc,
   void OnEngineAttached();
   void OnEngineDetached();
   void ApplyMeteringOptions();
+  // Whether the document window's meter timer runs.
+  bool MetersRead() const;
   // A mix-down: on = 1 asks the host to start one (it decides, and reports a running one), any
   // other value is ignored there. Running only between the host's start and end reports.
   HRESULT RequestMixDown(int on);

@@ -1195,3 +1195,51 @@ TEST_F(HostedMixer, TheShippedLibrariesSeedTheDataFolderWhereTheyAreMissing) {
   setenv("HOME", home.c_str(), 1);
   std::system(("rm -rf " + std::string(dir)).c_str());
 }
+
+// The song tells its mixer when its engine is attached and released: the engine meters every
+// kind of strip only while attached with the "LevelMeter" setting on, and the meters are read
+// only while attached.
+TEST_F(HostedMixer, TheEngineNoticesSwitchTheMetersAsTheSettingSays) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto metering = reinterpret_cast<BOOL (*)(IUnknown*, int*, BOOL*)>(dlsym(m_hosted.Module(), "ZepWaveBlendMetering"));
+  ASSERT_NE(metering, nullptr);
+  auto setLevelMeter = [](DWORD on) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\WaveBlend\\WaveBlend Setup", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "LevelMeter", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on), ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  int options = -1;
+  BOOL read = FALSE;
+  ASSERT_TRUE(metering(mixer, &options, &read));
+  EXPECT_EQ(options, 63) << "a started mixer counts as attached; the setting is on by default";
+  EXPECT_TRUE(read);
+
+  const struct {
+    DWORD levelMeter;
+    const GUID* notice;
+    int options;
+    bool read;
+  } kCases[] = {
+      {1, &MPNOTIFY_ENGINE_RELEASE, 0, false},
+      {1, &MPNOTIFY_ENGINE, 63, true},
+      {0, &MPNOTIFY_ENGINE, 0, true},
+      {0, &MPNOTIFY_ENGINE_RELEASE, 0, false},
+      {1, &MPNOTIFY_ENGINE_RELEASE, 0, false},
+      {1, &MPNOTIFY_ENGINE, 63, true},
+  };
+  for (const auto& c : kCases) {
+    setLevelMeter(c.levelMeter);
+    tagMPNOTIFY told{};
+    told.kind = *c.notice;
+    FireSongNotify(&doc, &told);
+    ASSERT_TRUE(metering(mixer, &options, &read));
+    const char* what = c.notice == &MPNOTIFY_ENGINE ? "attached" : "released";
+    EXPECT_EQ(options, c.options) << what << ", LevelMeter " << c.levelMeter;
+    EXPECT_EQ(read != FALSE, c.read) << what << ", LevelMeter " << c.levelMeter;
+  }
+}
