@@ -681,12 +681,14 @@ TEST_F(MarkSelection, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) 
       if (e.kind == MPEVENT_NOTE && e.time == m_bar) m_staff->MarkEvent(m_midi, m_block, &marked);
     });
   }
-  IStorage* copied = nullptr;
+  IStorage *copied = nullptr, *bad = nullptr;
   {
     CDocAccess read(m_staff);
     copied = l.CopySelection();
+    bad = l.CopySelection();
   }
   ASSERT_NE(copied, nullptr);
+  ASSERT_NE(bad, nullptr);
   EXPECT_TRUE(m_staff->HasScoreTransfer(copied, "Score Event Transform0"));
   EXPECT_FALSE(m_staff->HasScoreTransfer(copied, "Score Event Transform1")) << "one staff, one stream";
   const int undo = m_doc->GetUndoIndex();
@@ -704,6 +706,21 @@ TEST_F(MarkSelection, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) 
   for (const Record& r : ScoreMarks())
     if (r.kind == kForte) forteTimes.push_back(r.time);
   EXPECT_EQ(forteTimes, (std::vector<int>{m_bar, 5 * m_bar})) << "the mark came along";
+
+  // A score stream that cannot be read fails the paste, though the event stream beside it could
+  // be: the song is as it was.
+  constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+  IStorage* empty = nullptr;
+  ASSERT_EQ(bad->CreateStorage(u"Score Event Transform0", kCreate, 0, 0, &empty), S_OK) << "replaced by an empty one";
+  empty->Release();
+  const std::vector<Record> marksBefore = ScoreMarks();
+  EXPECT_NE(l.PasteStorage(bad, 6 * m_bar), 0u);
+  bad->Release();
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), notes);
+  }
+  EXPECT_EQ(ScoreMarks(), marksBefore);
 }
 
 }  // namespace

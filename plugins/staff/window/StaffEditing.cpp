@@ -734,8 +734,8 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
   return written;
 }
 
-BOOL CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
-  if (!storage || !m_doc->ScoreData() || !m_doc->HasScoreTransfer(storage, ScoreStreamName(0).c_str())) return FALSE;
+int CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
+  if (!storage || !m_doc->ScoreData() || !m_doc->HasScoreTransfer(storage, ScoreStreamName(0).c_str())) return -1;
   // Stream 0 to the current staff's block at the time, the next ones to the staffs below, each
   // into its first block when that is a plain one.
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
@@ -745,7 +745,7 @@ BOOL CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
   if (info.attach) info.attach->Release();
   if (!block || !m_doc->ReadScoreTransfer(storage, track, block, std::max<LONG>(time, static_cast<LONG>(info.start)),
                                           ScoreStreamName(0).c_str(), -1))
-    return FALSE;
+    return 0;
   int n = 1;
   for (size_t i = static_cast<size_t>(m_curRow) + 1; i < m_rows.size(); ++i, ++n) {
     const std::string name = ScoreStreamName(n);
@@ -759,7 +759,7 @@ BOOL CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
       m_doc->ReadScoreTransfer(storage, m_rows[i].track, first, std::max<LONG>(time, static_cast<LONG>(b.start)),
                                name.c_str(), -1);
   }
-  return TRUE;
+  return 1;
 }
 
 UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
@@ -779,8 +779,9 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   in.m_block = block;
   m_doc->ClearEventSelection();
   // The score data's streams carry the notes and marks; only data without them is read as events.
-  if (PasteScoreStreams(storage, time)) return 0;
-  if (in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
+  const int scored = PasteScoreStreams(storage, time);
+  if (scored > 0) return 0;
+  if (scored < 0 && in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
   for (POSITION e : BlockEvents(m_doc, track, block))
     if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);
   return IDS_INSERT_EVENT;

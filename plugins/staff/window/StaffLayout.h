@@ -281,9 +281,10 @@ class CStaffLayout {
   // of the score data, one stream per staff from the first with a selection on), based at the
   // selection's earliest time; how many were written.
   int WriteScoreStreams(IStorage* root);
-  // Stream 0 pasted into the current staff at the time, the next ones into the staffs below it;
-  // FALSE when the storage holds none or stream 0 could not be pasted.
-  BOOL PasteScoreStreams(IStorage* storage, int time);
+  // Stream 0 pasted into the current staff at the time, the next ones into the staffs below it:
+  // 1; 0 when stream 0 could not be pasted (the paste fails, the event stream is not read); -1
+  // when the storage holds none.
+  int PasteScoreStreams(IStorage* storage, int time);
   // The range [from, to) of the current staff copied `count` times back to back from the insert
   // location, as one undoable edit: the selected notes when there are any (each copy keeps the
   // first one's distance from the range start), else the staff's notes in the range. 0 when
