@@ -8,6 +8,7 @@
 #include "framework/doc/TrackInfo.h"
 #include "framework/ui/KeyAssignDlg.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/MixerData.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/ShellFolder.h"
 #include "platform/afx/ui/App.h"
@@ -277,23 +278,69 @@ HRESULT CWaveBlendDoc::RequestChannelState(int channel, int code, const int* val
   }
   {
     std::lock_guard<std::mutex> g(m_requestLock);
-    m_requests.push_back({false, channel, code, {values[0], values[1]}});
+    m_requests.push_back({-1, channel, code, {values[0], values[1]}, {}});
   }
   m_docWindow->PostMessage(kMsgHostRequest, 0, 0);
   return S_OK;
 }
 
 void CWaveBlendDoc::RequestSynth(int plugin) {
+  const DWORD record[2] = {0, static_cast<DWORD>(plugin)};
+  RequestRackOperation(kRackAdd, 0, 0, record);
+}
+
+void CWaveBlendDoc::RequestRackOperation(int op, int id, int b, const DWORD* record, std::string text) {
+  HostRequest r{op, id, b, {record ? static_cast<int>(record[0]) : 0, record ? static_cast<int>(record[1]) : 0},
+                std::move(text)};
   if (OnDocumentThread() || !m_docWindow || !m_docWindow->GetSafeHwnd()) {
     RunHostRequests();
-    AddSynthRequest(plugin);
+    RunRackOperation(r);
     return;
   }
   {
     std::lock_guard<std::mutex> g(m_requestLock);
-    m_requests.push_back({true, 0, 0, {plugin, 0}});
+    m_requests.push_back(std::move(r));
   }
   m_docWindow->PostMessage(kMsgHostRequest, 0, 0);
+}
+
+void CWaveBlendDoc::RunRackOperation(const HostRequest& r) {
+  if (r.op == kRackAdd) {
+    AddSynthRequest(r.values[1]);
+    return;
+  }
+  CSynthUnit* unit = m_mixer ? m_mixer->FindRackEntry(r.channel) : nullptr;
+  if (!unit) return;
+  switch (r.op) {
+    case kRackState: {
+      const int values = r.values[0], mask = r.values[1];
+      if (mask & 1) unit->SetOn((values & 1) ? TRUE : FALSE);
+      if (mask & 2) {
+        const MixerUnitAddress at{kSynth, unit->GetIndex(), 0};
+        if (values & 2) {
+          OpenInsertEditorNow(at, -1);
+        } else if (zep::mixvst::CVstClient* client = EditorClientAt(at, -1)) {
+          if (HWND open = client->Editor(); open && ::IsWindow(open)) ::SendMessage(open, WM_CLOSE, 0, 0);
+        }
+      }
+      PostRefresh(kSynth, -1);
+      break;
+    }
+    case kRackProgram:
+      unit->SetProgram(r.code);
+      break;
+    case kRackProgramName:
+      if (auto* client = dynamic_cast<zep::mixvst::CVstSynthClient*>(unit->Client())) client->SetProgramName(r.code, r.text);
+      break;
+    case kRackRemove:
+      m_mixer->RemoveSynth(r.channel);
+      break;
+    case kRackReplace:
+      m_mixer->ReplaceSynth(r.channel, {PLUGSCAN_VST_INSTRUMENT, r.values[1]});
+      break;
+    default:
+      break;
+  }
 }
 
 void CWaveBlendDoc::RunHostRequests() {
@@ -304,7 +351,7 @@ void CWaveBlendDoc::RunHostRequests() {
     requests.swap(m_requests);
   }
   for (const HostRequest& r : requests) {
-    if (r.synth) AddSynthRequest(r.values[0]);
+    if (r.op >= 0) RunRackOperation(r);
     else SetChannelState(r.channel, r.code, r.values);
   }
 }
@@ -1115,9 +1162,101 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::ResetMixer() {
 
 // ---- IMPMixerData ----
 
-STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a, DWORD, DWORD format, void* out) {
+namespace {
+
+// A rack entry as the song reads it; only an entry playing a VST instrument has one.
+HRESULT FillSynthInfo(const CSynthUnit& unit, MixerSynthInfo* out) {
+  SynthUnitInfo info;
+  if (!unit.GetInfo(&info) || info.spec.kind != PLUGSCAN_VST_INSTRUMENT) return E_FAIL;
+  WCHAR* name = TaskWide(info.name);
+  if (!name) return E_OUTOFMEMORY;
+  *out = {static_cast<DWORD>(unit.GetId()), 0, static_cast<DWORD>(info.spec.index), name,
+          (info.on ? 1u : 0u) | (info.value != 0 ? 2u : 0u)};
+  return S_OK;
+}
+
+zep::mixvst::CVstSynthClient* InstrumentOf(const CSynthUnit* unit) {
+  return unit ? dynamic_cast<zep::mixvst::CVstSynthClient*>(unit->Client()) : nullptr;
+}
+
+}  // namespace
+
+// The rack's keys; every one but the list names its entry by rack id.
+HRESULT CWaveBlendDoc::GetRackData(const GUID& key, DWORD a, DWORD b, DWORD size, void* out) {
+  CSynthUnit* unit = m_mixer && key != MIXERDATA_SYNTHLIST ? m_mixer->FindRackEntry(static_cast<int>(a)) : nullptr;
+  if (key == MIXERDATA_SYNTHINFO) {
+    if (size != sizeof(MixerSynthInfo)) return E_FAIL;
+    if (!out) return E_POINTER;
+    MixerSynthInfo info{};
+    const HRESULT hr = unit ? FillSynthInfo(*unit, &info) : E_FAIL;
+    if (SUCCEEDED(hr)) std::memcpy(out, &info, sizeof info);
+    return hr;
+  }
+  if (key == MIXERDATA_SYNTHLIST) {
+    if (size != sizeof(MixerSynthList)) return E_FAIL;
+    if (!out) return E_POINTER;
+    MixerSynthList list{0, nullptr};
+    const int count = m_mixer ? m_mixer->GetSynthCount() : 0;
+    if (count > 0) {
+      list.entries = static_cast<MixerSynthInfo*>(CoTaskMemAlloc(sizeof(MixerSynthInfo) * static_cast<size_t>(count)));
+      if (!list.entries) return E_OUTOFMEMORY;
+      for (int i = 0; i < count; ++i) {
+        const CSynthUnit* entry = m_mixer->GetRackEntryAt(i);
+        const HRESULT hr = entry ? FillSynthInfo(*entry, &list.entries[i]) : E_FAIL;
+        if (FAILED(hr)) {
+          for (int j = 0; j < i; ++j) CoTaskMemFree(list.entries[j].name);
+          CoTaskMemFree(list.entries);
+          return hr;
+        }
+      }
+      list.count = static_cast<DWORD>(count);
+    }
+    std::memcpy(out, &list, sizeof list);
+    return S_OK;
+  }
+  if (key == MIXERDATA_PROGRAMNAME) {
+    if (size != sizeof(MixerProgramName)) return E_FAIL;
+    if (!out) return E_POINTER;
+    zep::mixvst::CVstSynthClient* client = InstrumentOf(unit);
+    if (!client) return E_FAIL;
+    const MixerProgramName name{b, TaskWide(client->GetProgramName(static_cast<int>(b)))};
+    if (!name.name) return E_OUTOFMEMORY;
+    std::memcpy(out, &name, sizeof name);
+    return S_OK;
+  }
+  if (key == MIXERDATA_PROGRAMLIST) {
+    if (size != sizeof(MixerProgramList)) return E_FAIL;
+    if (!out) return E_POINTER;
+    zep::mixvst::CVstSynthClient* client = InstrumentOf(unit);
+    if (!client) return E_FAIL;
+    MixerProgramList list{0, nullptr};
+    const int count = client->GetProgramCount();
+    if (count > 0) {
+      list.entries = static_cast<MixerProgramName*>(CoTaskMemAlloc(sizeof(MixerProgramName) * static_cast<size_t>(count)));
+      if (!list.entries) return E_FAIL;
+      for (int i = 0; i < count; ++i) list.entries[i] = {static_cast<DWORD>(i), TaskWide(client->GetProgramName(i))};
+      list.count = static_cast<DWORD>(count);
+    }
+    std::memcpy(out, &list, sizeof list);
+    return S_OK;
+  }
+  if (key == MIXERDATA_PROGRAM) {
+    if (size != 4) return E_FAIL;
+    if (!out) return E_POINTER;
+    if (!unit) return E_FAIL;
+    const int program = unit->GetProgram();
+    std::memcpy(out, &program, 4);
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a, DWORD b, DWORD format, void* out) {
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (!key) return E_FAIL;
+  for (const GUID* rack : {&MIXERDATA_SYNTHINFO, &MIXERDATA_SYNTHLIST, &MIXERDATA_PROGRAMNAME, &MIXERDATA_PROGRAMLIST,
+                           &MIXERDATA_PROGRAM})
+    if (*key == *rack) return Doc()->GetRackData(*key, a, b, format, out);
   if (*key == MIXERDATA_LATENCY) {
     if (format != 4) return E_FAIL;
     if (!out) return E_POINTER;
@@ -1143,19 +1282,32 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a
   return E_FAIL;
 }
 
-STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD, DWORD, DWORD format, const void* in) {
+// Nothing is done on the caller's thread: each request is queued for the document's, in order.
+STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD a, DWORD b, DWORD format, const void* in) {
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (!key) return E_FAIL;
-  if (*key == MIXERDATA_SOFTSYNTH) {
-    if (format != 8) return E_FAIL;
-    if (!in) return E_POINTER;
-    DWORD record[2];
-    std::memcpy(record, in, sizeof record);
-    // Another first word asks for nothing.
-    if (record[0] == 0) Doc()->RequestSynth(static_cast<int>(record[1]));
+  const int id = static_cast<int>(a), second = static_cast<int>(b);
+  if (*key == MIXERDATA_PROGRAM || *key == MIXERDATA_REMOVESYNTH) {
+    if (format != 0) return E_FAIL;
+    Doc()->RequestRackOperation(*key == MIXERDATA_PROGRAM ? kRackProgram : kRackRemove, id, second, nullptr);
     return S_OK;
   }
-  return E_FAIL;
+  if (*key == MIXERDATA_SETPROGRAMNAME) {
+    if (format != sizeof(void*)) return E_FAIL;
+    if (!in) return E_POINTER;
+    Doc()->RequestRackOperation(kRackProgramName, id, second, nullptr, FromWide(static_cast<const WCHAR*>(in)));
+    return S_OK;
+  }
+  const int op = *key == MIXERDATA_SOFTSYNTH ? kRackAdd : *key == MIXERDATA_REPLACESYNTH ? kRackReplace
+               : *key == MIXERDATA_SYNTHSTATE ? kRackState : -1;
+  if (op < 0 || format != 8) return E_FAIL;
+  if (!in) return E_POINTER;
+  DWORD record[2];
+  std::memcpy(record, in, sizeof record);
+  // An instrument asked for with another first word asks for nothing.
+  if (op != kRackState && record[0] != 0) return S_OK;
+  Doc()->RequestRackOperation(op, id, second, record);
+  return S_OK;
 }
 
 // ---- ISpecifyPropertyPages ----

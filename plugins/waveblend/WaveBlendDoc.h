@@ -219,6 +219,9 @@ class CWaveBlendDoc : public CPersistDoc,
   HRESULT SetChannelState(int channel, int code, const int* values);
   HRESULT RequestChannelState(int channel, int code, const int* values);
   void RequestSynth(int plugin);
+  // The song's rack requests (the operations of its mixer data), done in order like the others.
+  enum RackOperation { kRackState, kRackProgram, kRackProgramName, kRackAdd, kRackRemove, kRackReplace };
+  void RequestRackOperation(int op, int id, int b, const DWORD* record, std::string text = {});
   // The queued requests, in order (the hidden window's message runs it).
   void RunHostRequests();
 
@@ -392,11 +395,16 @@ class CWaveBlendDoc : public CPersistDoc,
   // Instruments the host asked for before the mixer started.
   std::vector<int> m_pendingSynths;
   // The thread the host connected the document on, and the requests made on other threads.
+  // A channel's state (op -1: channel, code, values) or a rack operation (op, the rack id as
+  // channel, the second argument as code, the record's words, a program name).
   struct HostRequest {
-    bool synth;
+    int op;
     int channel, code;
     int values[2];
+    std::string text;
   };
+  void RunRackOperation(const HostRequest& r);
+  HRESULT GetRackData(const GUID& key, DWORD a, DWORD b, DWORD size, void* out);
   std::thread::id m_thread;
   std::mutex m_requestLock;
   std::vector<HostRequest> m_requests;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "interfaces/MPGuids.h"
+#include "interfaces/MixerData.h"
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "interfaces/PlugScan.h"
 #include "main/host/PluginManager.h"
@@ -1242,4 +1243,164 @@ TEST_F(HostedMixer, TheEngineNoticesSwitchTheMetersAsTheSettingSays) {
     EXPECT_EQ(options, c.options) << what << ", LevelMeter " << c.levelMeter;
     EXPECT_EQ(read != FALSE, c.read) << what << ", LevelMeter " << c.levelMeter;
   }
+}
+
+// The song reads its mixer's rack (entries by rack id, the list in rack order, programs) and
+// drives it (switch, editor, program, program name, replace, remove) through the mixer data.
+TEST_F(HostedMixer, TheSongReadsAndDrivesTheRackByItsEntriesIds) {
+  constexpr char kInstrument[] = "/usr/lib/vst/amsynth_vst.so";
+  ZEP_REQUIRE_TOOL(access(kInstrument, R_OK) == 0, std::string(kInstrument) + " (scripts/packages/vst.txt)");
+  VstHome home;
+  ASSERT_TRUE(home.Link(kInstrument));
+  IPlugScan* scan = home.Scan();
+  ASSERT_NE(scan, nullptr);
+  m_app.m_scan = scan;
+  m_app.AddPorts(1, 2);
+  auto text = [](const WCHAR* w) {
+    std::string s;
+    for (; w && *w; ++w) s.push_back(static_cast<char>(*w));
+    return s;
+  };
+  {
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+    ASSERT_NE(data, nullptr);
+    auto list = [&] {
+      MixerSynthList l{99, reinterpret_cast<MixerSynthInfo*>(1)};
+      std::vector<std::pair<MixerSynthInfo, std::string>> entries;
+      EXPECT_EQ(data->GetMixerData(&MIXERDATA_SYNTHLIST, 0, 0, sizeof l, &l), S_OK);
+      for (DWORD i = 0; i < l.count; ++i) {
+        entries.push_back({l.entries[i], text(l.entries[i].name)});
+        CoTaskMemFree(l.entries[i].name);
+      }
+      if (l.count == 0) EXPECT_EQ(l.entries, nullptr) << "an empty rack has no block";
+      CoTaskMemFree(l.entries);
+      return entries;
+    };
+    auto program = [&](DWORD id) {
+      int p = -1;
+      return data->GetMixerData(&MIXERDATA_PROGRAM, id, 0, 4, &p) == S_OK ? p : -1;
+    };
+    auto programName = [&](DWORD id, DWORD index) {
+      MixerProgramName n{};
+      if (data->GetMixerData(&MIXERDATA_PROGRAMNAME, id, index, sizeof n, &n) != S_OK) return std::string("(failed)");
+      EXPECT_EQ(n.index, index);
+      const std::string s = text(n.name);
+      CoTaskMemFree(n.name);
+      return s;
+    };
+    EXPECT_TRUE(list().empty());
+
+    // What no entry answers, what a wrong size or no record is refused with, before any entry.
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    auto entries = list();
+    ASSERT_EQ(entries.size(), 2u);
+    const DWORD first = entries[0].first.id, second = entries[1].first.id;
+    EXPECT_NE(first, second);
+    unsigned char untouched[64];
+    std::memset(untouched, 0xAB, sizeof untouched);
+    const struct {
+      const GUID* key;
+      DWORD a, size;
+      bool out;
+      HRESULT result;
+    } kRefused[] = {
+        {&MIXERDATA_SYNTHINFO, first, 16, true, E_FAIL},  // another size
+        {&MIXERDATA_SYNTHINFO, first, sizeof(MixerSynthInfo), false, E_POINTER},
+        {&MIXERDATA_SYNTHINFO, 0xFFFF, sizeof(MixerSynthInfo), true, E_FAIL},  // no entry has the id
+        {&MIXERDATA_SYNTHLIST, 0, 4, true, E_FAIL},
+        {&MIXERDATA_SYNTHLIST, 0, sizeof(MixerSynthList), false, E_POINTER},
+        {&MIXERDATA_PROGRAMNAME, 0xFFFF, sizeof(MixerProgramName), true, E_FAIL},
+        {&MIXERDATA_PROGRAMLIST, 0xFFFF, sizeof(MixerProgramList), true, E_FAIL},
+        {&MIXERDATA_PROGRAMLIST, first, 4, true, E_FAIL},
+        {&MIXERDATA_PROGRAM, 0xFFFF, 4, true, E_FAIL},
+        {&MIXERDATA_PROGRAM, first, 4, false, E_POINTER},
+        {&MIXERDATA_PROGRAM, first, 8, true, E_FAIL},
+    };
+    for (const auto& c : kRefused) {
+      unsigned char out[64];
+      std::memset(out, 0xAB, sizeof out);
+      EXPECT_EQ(data->GetMixerData(c.key, c.a, 0, c.size, c.out ? out : nullptr), c.result) << c.key->Data1 << " size " << c.size;
+      EXPECT_EQ(std::memcmp(out, untouched, sizeof out), 0) << c.key->Data1 << ": the record is left as it was";
+    }
+
+    for (const auto& [info, name] : entries) {
+      EXPECT_EQ(info.plugin, 0u) << "the scanner's instrument";
+      EXPECT_EQ(info.flags & 1u, 1u) << "on";
+      EXPECT_FALSE(name.empty());
+      MixerSynthInfo one{};
+      ASSERT_EQ(data->GetMixerData(&MIXERDATA_SYNTHINFO, info.id, 0, sizeof one, &one), S_OK);
+      EXPECT_EQ(one.id, info.id);
+      EXPECT_EQ(text(one.name), name);
+      CoTaskMemFree(one.name);
+    }
+
+    // Programs: the current one is set and read back; the list names each; another program takes
+    // a name of its own.
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_PROGRAM, second, 3, 0, nullptr), S_OK);
+    EXPECT_EQ(program(second), 3);
+    EXPECT_EQ(program(first), 0) << "the other entry keeps its program";
+    MixerProgramList programs{};
+    ASSERT_EQ(data->GetMixerData(&MIXERDATA_PROGRAMLIST, second, 0, sizeof programs, &programs), S_OK);
+    ASSERT_GT(programs.count, 3u);
+    for (DWORD i = 0; i < programs.count; ++i) {
+      EXPECT_EQ(programs.entries[i].index, i);
+      if (i == 3) EXPECT_EQ(text(programs.entries[i].name), programName(second, 3));
+      CoTaskMemFree(programs.entries[i].name);
+    }
+    CoTaskMemFree(programs.entries);
+    const std::u16string renamed = u"Zep Lead";
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_SETPROGRAMNAME, second, 5, sizeof(void*), renamed.c_str()), S_OK);
+    EXPECT_EQ(programName(second, 5), "Zep Lead");
+    EXPECT_EQ(program(second), 3) << "naming a program does not choose it";
+
+    // Switched off and on again by the mask's first bit; a mask without it changes nothing.
+    auto isOn = [&](DWORD id) {
+      MixerSynthInfo one{};
+      if (data->GetMixerData(&MIXERDATA_SYNTHINFO, id, 0, sizeof one, &one) != S_OK) return -1;
+      CoTaskMemFree(one.name);
+      return static_cast<int>(one.flags & 1u);
+    };
+    const struct {
+      DWORD values, mask;
+      int on;
+    } kSwitch[] = {{0, 1, 0}, {1, 0, 0}, {1, 1, 1}, {0, 0, 1}};
+    for (const auto& c : kSwitch) {
+      const DWORD record[2] = {c.values, c.mask};
+      ASSERT_EQ(data->SetMixerData(&MIXERDATA_SYNTHSTATE, first, 0, sizeof record, record), S_OK);
+      EXPECT_EQ(isOn(first), c.on) << "values " << c.values << " mask " << c.mask;
+      EXPECT_EQ(isOn(second), 1);
+    }
+
+    // Requests that are refused or ask for nothing.
+    const DWORD other[2] = {1, 0};
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_SOFTSYNTH, 0, 0, sizeof other, other), S_OK);
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_REPLACESYNTH, second, 0, sizeof other, other), S_OK);
+    EXPECT_EQ(program(second), 3) << "a first word other than 0 replaces nothing";
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_REMOVESYNTH, first, 0, 4, other), E_FAIL) << "another size";
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_SYNTHSTATE, first, 0, 8, nullptr), E_POINTER);
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_SETPROGRAMNAME, first, 0, sizeof(void*), nullptr), E_POINTER);
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_SYNTHLIST, first, 0, 8, other), E_FAIL) << "not a key to write";
+    EXPECT_EQ(data->SetMixerData(&MIXERDATA_REMOVESYNTH, 0xFFFF, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(list().size(), 2u);
+
+    // Replaced: the entry keeps its id and place, its new instrument starts at its first program.
+    const DWORD replace[2] = {0, 0};
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_REPLACESYNTH, second, 0, sizeof replace, replace), S_OK);
+    entries = list();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].first.id, second);
+    EXPECT_EQ(program(second), 0);
+
+    // Removed: the other entry keeps its id and moves up.
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_REMOVESYNTH, first, 0, 0, nullptr), S_OK);
+    entries = list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first.id, second);
+    EXPECT_EQ(isOn(first), -1);
+  }
+  m_app.m_scan = nullptr;
 }
