@@ -79,13 +79,20 @@ def assign_measure_play(piano, shots):
 def key_to_measure_play(box, key, png):
     """In an open Shortcut Key dialog, Location > Measure Play takes the key and OK closes the
     dialog (the dialog's shot to png). What went wrong, or None."""
+    return key_to_command(box, "Location", "Measure", key, png)
+
+
+def key_to_command(box, category, command, key, png):
+    """In an open Shortcut Key dialog, the command of the category (each typed as the start of
+    its name) takes the key and OK closes the dialog (the dialog's shot to png). What went wrong,
+    or None."""
     z.focus(box)
     click_dialog_units(box, 300, 186, 50, 22)  # the categories
-    z.xdotool("type", "--delay", "80", "Location")
+    z.xdotool("type", "--delay", "80", category)
     time.sleep(0.4)
     click_dialog_units(box, 300, 186, 190, 30)  # the commands
     z.xdotool("key", "Home")
-    z.xdotool("type", "--delay", "80", "Measure")
+    z.xdotool("type", "--delay", "80", command)
     time.sleep(0.4)
     click_dialog_units(box, 300, 186, 154, 138)  # the key field, then the key pressed in it
     z.xdotool("key", key)

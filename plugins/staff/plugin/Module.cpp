@@ -17,6 +17,7 @@
 #include "plugins/staff/plugin/StaffModule.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/plugin/StaveHeaderWnd.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
 namespace {
@@ -124,6 +125,11 @@ ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
   out->hooked = page->m_hooked;
   out->originX = pane->m_originX;
   out->originY = pane->m_originY;
+  if (CStaveHeaderWnd* header = view->GetHeaderPane()) {
+    out->headerZoomIndex = header->m_zoomIndex;
+    out->headerOffset = header->m_originY;
+    out->headerTextFont = header->m_textFont != nullptr;
+  }
   const UINT buttons[4] = {zep::staff::IDC_ZOOM_H_IN, zep::staff::IDC_ZOOM_H_OUT, zep::staff::IDC_ZOOM_V_IN, zep::staff::IDC_ZOOM_V_OUT};
   for (int i = 0; i < 4; ++i) out->zoomButtons[i] = ZoomButtonEnabled(page->m_pSplitter, buttons[i]);
   GUITHREADINFO gui{};

@@ -13,6 +13,8 @@ inline constexpr UINT IDS_STAFF_NAME = 502;
 inline constexpr UINT IDS_ABOUT_TEXT = 1000, IDS_SELECT_TRACK = 2004, IDS_NOTE_PROPERTIES = 59488,
                       IDS_BLOCK_PROPERTIES = 59489, IDS_SEQUENCE_BLOCK = 59490,
                       IDS_LINK_BLOCK = 59491, IDS_RESIZE_BLOCK = 59492;
+// The stave header's track-name font: height, character set, face.
+inline constexpr UINT IDS_HEADER_FONT_HEIGHT = 59418, IDS_HEADER_FONT_CHARSET = 59419, IDS_HEADER_FONT_FACE = 59420;
 
 // Beside the module.
 inline constexpr char kInstTypeFile[] = "InstType.ini";

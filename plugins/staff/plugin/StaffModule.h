@@ -20,6 +20,8 @@ struct StaffFacts {
   // The splitter's zoom buttons 102 .. 105: enabled.
   int zoomButtons[4];
   RECT caret;
+  // The stave header's zoom index and scroll offset, and whether it has its track-name font.
+  int headerZoomIndex, headerOffset, headerTextFont;
 };
 using StaffWindowsFn = BOOL (*)(HWND host, StaffWindows* out);
 using StaffFactsFn = BOOL (*)(HWND host, StaffFacts* out);

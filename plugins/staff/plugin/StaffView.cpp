@@ -53,8 +53,11 @@ BOOL CPianoView::CreatePanes() {
   if (!pane || !pane->CreatePane(this, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE)) return FALSE;
   auto* header = new CStaveHeaderWnd(pane);
   m_pLeftPane = header;
-  if (!header->CreatePane(this, 0, 0, 127, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return FALSE;
+  if (!header->CreatePane(this, 0, 0, 127, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL)) return FALSE;
   header->m_view = this;
+  header->SetOwner(this);
+  header->SetZoom(2);
+  header->CreateTextFont();
   pane->BuildTrackList();
   return CScrlPlugView::CreatePanes();
 }
@@ -139,6 +142,7 @@ void CPianoView::SetZoomY(int level) {
   EnableZoomButton(IDC_ZOOM_V_IN, level > 1);
   EnableZoomButton(IDC_ZOOM_V_OUT, level < kMaxZoomY);
   pane->SetScrollOrigin(pane->m_originX, topLine * std::max(1, pane->GetLineHeight()));
+  if (CStaveHeaderWnd* header = GetHeaderPane()) header->SetZoom(level);
   SyncHeader();
   pane->Relayout();
 }

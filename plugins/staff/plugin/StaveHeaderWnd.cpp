@@ -14,13 +14,57 @@
 BEGIN_MESSAGE_MAP(CStaveHeaderWnd, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_RBUTTONDOWN()
+  ON_WM_VSCROLL()
 END_MESSAGE_MAP()
+
+CStaveHeaderWnd::CStaveHeaderWnd(CCaretRollWnd* pane) : m_pane(pane) { m_originY = 16 * ZoomLineSpacing(2); }
+
+CStaveHeaderWnd::~CStaveHeaderWnd() { delete m_textFont; }
+
+int CStaveHeaderWnd::ZoomLineSpacing(int zoomIndex) {
+  static const int kSpacing[4] = {12, 10, 8, 6};
+  return kSpacing[std::clamp(zoomIndex, 0, 3)];
+}
+
+void CStaveHeaderWnd::SetZoom(int zoom) {
+  const int index = std::clamp(zoom, 1, 4) - 1;
+  m_originY = m_originY / ZoomLineSpacing(m_zoomIndex) * ZoomLineSpacing(index);
+  m_zoomIndex = static_cast<BYTE>(index);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+BOOL CStaveHeaderWnd::CreateTextFont() {
+  m_originY = 16 * ZoomLineSpacing(m_zoomIndex);
+  CString height, charset, face;
+  height.LoadString(zep::staff::IDS_HEADER_FONT_HEIGHT);
+  charset.LoadString(zep::staff::IDS_HEADER_FONT_CHARSET);
+  face.LoadString(zep::staff::IDS_HEADER_FONT_FACE);
+  auto* font = new CFont;
+  if (!font->CreateFont(atoi(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<BYTE>(atoi(charset)),
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, face)) {
+    delete font;
+    return FALSE;
+  }
+  delete m_textFont;
+  m_textFont = font;
+  return TRUE;
+}
+
+int CStaveHeaderWnd::ScrollOffset() {
+  if (m_pane) m_originY = m_pane->m_originY;
+  return m_originY;
+}
+
+void CStaveHeaderWnd::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (m_view) m_view->OnScrlBarVScroll(code, pos);
+  CRollWnd::OnVScroll(code, pos, bar);
+}
 
 int CStaveHeaderWnd::RowAt(int y) {
   if (!m_pane) return -1;
-  const int s = m_pane->GetStaffSpace();
+  const int s = m_pane->GetStaffSpace(), offset = ScrollOffset();
   for (int r = 0; r < m_pane->GetRowCount(); ++r) {
-    const int top = m_pane->GetRowTop(r) - m_originY;
+    const int top = m_pane->GetRowTop(r) - offset;
     if (y >= top - 2 * s && y < top + m_pane->GetRowExtent(r) - 2 * s) return r;
   }
   return -1;
@@ -53,17 +97,19 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
   if (!m_pane) return;
   CRect client;
   GetClientRect(&client);
-  const int s = m_pane->GetStaffSpace();
+  const int s = m_pane->GetStaffSpace(), offset = ScrollOffset();
   pDC->SetBkMode(TRANSPARENT);
   for (int r = 0; r < m_pane->GetRowCount(); ++r) {
-    const int top = m_pane->GetRowTop(r) - m_originY;
+    const int top = m_pane->GetRowTop(r) - offset;
     const std::vector<int> staves = m_pane->GetRowStaveOffsets(r);
     const int bottom = top + staves.back() + 5 * s;
     if (top - 2 * s > clip.bottom || bottom < clip.top) continue;
     const bool current = r == m_pane->GetCurrentRow();
     if (current) pDC->FillSolidRect(0, top - 2 * s, client.Width(), bottom - top + 4 * s, RGB(255, 255, 255));
     pDC->SetTextColor(current ? RGB(0, 0, 128) : RGB(0, 0, 0));
+    CFont* oldText = m_textFont ? pDC->SelectObject(m_textFont) : nullptr;
     pDC->TextOut(1, top - 4 * s, m_pane->GetRowName(r));
+    if (oldText) pDC->SelectObject(oldText);
     // The staves begin here and go on in the staff pane, with the key in force at the first
     // measure in view; without a pane of its own, five lines.
     int keyWidth = m_pane->DrawRowHeader(pDC, r, top, kKeyX - 4, client.Width());
@@ -139,7 +185,7 @@ int CStaveHeaderWnd::StaveAt(int row, int y) {
   const CStaffSetting* setting = m_pane->GetRowSetting(row);
   if (setting && setting->StaffKind() == 3) return 0;  // the tablature belongs to the stave above
   const std::vector<int> staves = m_pane->GetRowStaveOffsets(row);
-  const int top = m_pane->GetRowTop(row) - m_originY, s = m_pane->GetStaffSpace();
+  const int top = m_pane->GetRowTop(row) - ScrollOffset(), s = m_pane->GetStaffSpace();
   int stave = 0;
   // From the middle between a stave's bottom line and the next one's top line on, the next.
   for (size_t i = 1; i < staves.size(); ++i)

@@ -14,8 +14,19 @@ class CPianoView;
 
 class CStaveHeaderWnd : public CRollWnd {
  public:
-  explicit CStaveHeaderWnd(CCaretRollWnd* pane) : m_pane(pane) {}
+  explicit CStaveHeaderWnd(CCaretRollWnd* pane);
+  ~CStaveHeaderWnd() override;
   void Draw(CDC* pDC, const CRect& clip) override;
+  // Pixels between stave lines at a zoom index 0-3 (other indices: the nearest).
+  static int ZoomLineSpacing(int zoomIndex);
+  // Zoom number 1-4: the scroll offset keeps its line (whole lines of the old spacing in the
+  // new one) and the pane is drawn again.
+  void SetZoom(int zoom);
+  // The track names' font, from the module's strings; the scroll offset goes to 16 lines.
+  BOOL CreateTextFont();
+  // The vertical scroll position, taken from the staff pane when there is one: every row is
+  // drawn and hit at its top less this.
+  int ScrollOffset();
   // The row at a client y, -1 between or below the rows.
   int RowAt(int y);
   // The stave of a row at a client y: the next one from the middle between two staves on (a
@@ -32,9 +43,13 @@ class CStaveHeaderWnd : public CRollWnd {
   CFont m_digits, m_digits3;
   int m_digitSpace = 0;
   zep::staff::CPianoView* m_view = nullptr;
+  BYTE m_zoomIndex = 2;
+  CFont* m_textFont = nullptr;
 
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  // The staff window scrolls; the header follows it at its next paint.
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   DECLARE_MESSAGE_MAP()
 };

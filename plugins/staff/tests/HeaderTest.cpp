@@ -172,6 +172,53 @@ TEST_F(Header, EveryStaveIsDrawnAndAClickBetweenThemChoosesByTheMiddle) {
   EXPECT_EQ(m_pane->GetCurrentStave(), 0);
 }
 
+// A zoom keeps the scroll offset on its line (whole lines of the old spacing in the new one);
+// the offset drawn and hit is the staff pane's own vertical scroll position.
+TEST_F(Header, AZoomKeepsTheOffsetsLineAndTheOffsetFollowsTheStaffPane) {
+  CStaveHeaderWnd fresh(nullptr);
+  EXPECT_EQ(fresh.m_zoomIndex, 2);
+  EXPECT_EQ(fresh.m_originY, 128) << "16 lines of 8 pixels";
+  const struct {
+    int index, offset, zoom, offsetAfter, indexAfter;
+  } zooms[] = {
+      {2, 100, 2, 120, 1},  // 100 / 8 x 10
+      {1, 120, 4, 72, 3},   // 120 / 10 x 6
+      {3, 100, 1, 192, 0},  // 100 / 6 x 12
+      {0, 100, 1, 96, 0},   // the same zoom drops the part line
+      {2, 100, 0, 144, 0},  // below 1: zoom 1
+      {2, 100, 9, 72, 3},   // above 4: zoom 4
+  };
+  for (const auto& z : zooms) {
+    fresh.m_zoomIndex = static_cast<BYTE>(z.index);
+    fresh.m_originY = z.offset;
+    fresh.SetZoom(z.zoom);
+    EXPECT_EQ(fresh.m_originY, z.offsetAfter) << z.index << " " << z.offset << " to " << z.zoom;
+    EXPECT_EQ(fresh.m_zoomIndex, z.indexAfter) << z.index << " " << z.offset << " to " << z.zoom;
+  }
+  fresh.m_zoomIndex = 3;
+  fresh.m_originY = 100;
+  ASSERT_TRUE(fresh.CreateTextFont());
+  EXPECT_EQ(fresh.m_originY, 96) << "16 lines of 6 pixels";
+  ASSERT_NE(fresh.m_textFont, nullptr);
+  LOGFONT lf{};
+  fresh.m_textFont->GetLogFont(&lf);
+  EXPECT_EQ(lf.lfHeight, -12);
+  EXPECT_EQ(lf.lfCharSet, 128);
+  EXPECT_STREQ(lf.lfFaceName, "Times New Roman");
+
+  // The pane scrolled by two staff rows' worth: the header's rows move with it, drawn and hit.
+  const int ls = m_pane->m_layout.LineSpace(), top = m_pane->m_layout.StaffTop(0);
+  ASSERT_EQ(m_header->RowAt(top + ls), 0);
+  const int shift = 3 * ls;
+  m_pane->SetScrollOrigin(0, shift);
+  ASSERT_EQ(m_pane->m_originY, shift);
+  EXPECT_EQ(m_header->RowAt(top - shift + ls), 0);
+  EXPECT_EQ(m_header->m_originY, shift);
+  m_header->m_originY = 0;
+  EXPECT_GT(Ink(CRect(0, top - shift - 1, 127, top - shift + 1)), 0) << "the top line where the pane has it";
+  EXPECT_EQ(m_header->m_originY, shift);
+}
+
 }  // namespace
 }  // namespace zep::staff::test
 

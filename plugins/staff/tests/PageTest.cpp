@@ -118,6 +118,33 @@ TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
   }
 }
 
+// The stave header has its own zoom index, kept in step with the vertical zoom, its track-name
+// font and a vertical scroll bar whose scrolling the view does (the header follows the pane).
+TEST_F(StaffPage, TheStaveHeaderFollowsTheVerticalZoomAndHandsItsScrollingToTheView) {
+  WriteProfile("Zoom Y", 3);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const StaffWindows w = Windows(frame);
+  ASSERT_NE(w.headerPane, nullptr);
+  EXPECT_NE(::GetWindowLong(w.headerPane, GWL_STYLE) & WS_VSCROLL, 0);
+  StaffFacts f = Facts(frame);
+  EXPECT_EQ(f.headerZoomIndex, 2) << "the stored zoom 3";
+  EXPECT_EQ(f.headerTextFont, 1);
+  for (int level : {1, 4, 2}) {
+    m_zoomFn(frame, 0, level);
+    EXPECT_EQ(Facts(frame).headerZoomIndex, level - 1) << "zoom " << level;
+  }
+  f = Facts(frame);
+  const int before = f.originY;
+  ::SendMessage(w.headerPane, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  Settle();
+  f = Facts(frame);
+  EXPECT_GT(f.originY, before) << "a line down in the header scrolls the staff pane";
+  ::InvalidateRect(w.headerPane, nullptr, FALSE);
+  ::UpdateWindow(w.headerPane);
+  EXPECT_EQ(Facts(frame).headerOffset, f.originY);
+}
+
 TEST_F(StaffPage, StoredZoomsAreTakenWithinTheirBounds) {
   WriteProfile("Zoom X", 40);
   WriteProfile("Zoom Y", 0);
