@@ -2,7 +2,10 @@
 // staff mark selects it (Ctrl adds it or takes it out), the selection is drawn in its colour,
 // Delete removes the selected marks in one undoable step, and Score Articulation hands the first
 // selected mark to the score data's articulation generators.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +18,8 @@
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "testing/ToolCheck.h"
+#include "platform/com/storage/Storage.h"
 
 namespace zep::staff::test {
 namespace {
@@ -665,22 +670,29 @@ namespace {
 // Copied, the selection's notes and marks of the score data travel in the score data's stream
 // "Score Event Transform0" beside the event stream; pasted, the stream puts both at the paste
 // time in one step, the mark with its note.
-TEST_F(MarkSelection, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) {
-  AddMark(kForte, m_bar);
-  CStaffLayout& l = m_pane->m_layout;
-  Canvas canvas(1200, 500);
-  Paint(canvas);
-  const CRect forte = MarkBox(kForteCode);
-  CStaffLayout::MarkItem item;
-  ASSERT_TRUE(l.MarkAtPoint(forte.CenterPoint().x, forte.CenterPoint().y, &item));
-  l.SelectMark(item, false);
-  {
+class ScoreStreams : public MarkSelection {
+ protected:
+  // A forte in measure 2 selected with the note there.
+  void SelectForteAndItsNote() {
+    AddMark(kForte, m_bar);
+    Canvas canvas(1200, 500);
+    Paint(canvas);
+    const CRect forte = MarkBox(kForteCode);
+    CStaffLayout::MarkItem item;
+    ASSERT_TRUE(m_pane->m_layout.MarkAtPoint(forte.CenterPoint().x, forte.CenterPoint().y, &item));
+    m_pane->m_layout.SelectMark(item, false);
     CDocEdit edit(m_staff, "");
     ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
       POSITION marked = event;
       if (e.kind == MPEVENT_NOTE && e.time == m_bar) m_staff->MarkEvent(m_midi, m_block, &marked);
     });
   }
+};
+
+TEST_F(ScoreStreams, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) {
+  SelectForteAndItsNote();
+  if (HasFatalFailure()) return;
+  CStaffLayout& l = m_pane->m_layout;
   IStorage *copied = nullptr, *bad = nullptr;
   {
     CDocAccess read(m_staff);
@@ -721,6 +733,37 @@ TEST_F(MarkSelection, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) 
     EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), notes);
   }
   EXPECT_EQ(ScoreMarks(), marksBefore);
+}
+
+// The copied storage saved as a compound file: python3-olefile lists the event transform's stream
+// and the score data's stream beside it.
+TEST_F(ScoreStreams, TheCopiedStorageSavedToAFileListsTheEventAndScoreStreams) {
+  ZEP_REQUIRE_TOOL(::zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+  SelectForteAndItsNote();
+  if (HasFatalFailure()) return;
+  IStorage* copied = nullptr;
+  {
+    CDocAccess read(m_staff);
+    copied = m_pane->m_layout.CopySelection();
+  }
+  ASSERT_NE(copied, nullptr);
+  const std::string path = ::testing::TempDir() + "/zep-staffclip-" + std::to_string(getpid()) + ".stg";
+  const std::u16string wide(path.begin(), path.end());
+  IStorage* file = nullptr;
+  ASSERT_EQ(StgCreateDocfile(reinterpret_cast<const OLECHAR*>(wide.c_str()),
+                             STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &file),
+            S_OK);
+  EXPECT_EQ(copied->CopyTo(0, nullptr, nullptr, file), S_OK);
+  EXPECT_EQ(file->Commit(0), S_OK);
+  file->Release();
+  copied->Release();
+  const std::string listed = ::zep::testing::CommandOutput(
+      "/usr/bin/python3 -c \"import olefile,sys\nfor e in olefile.OleFileIO(sys.argv[1]).listdir(): print('/'.join(e))\" " +
+      path);
+  std::remove(path.c_str());
+  EXPECT_NE(listed.find("Brevano Event Transform/Brevano Event\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Score Event Transform0/"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("Score Event Transform1"), std::string::npos) << listed;
 }
 
 }  // namespace
