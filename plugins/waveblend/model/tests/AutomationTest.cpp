@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <optional>
 #include <cstdint>
@@ -561,6 +567,50 @@ TEST_F(AutomationTest, InsertParametersWritesEveryStripsValuesOneStepApart) {
   Song().transport = 1;
   EXPECT_FALSE(Auto().InsertParameters(0, 5));
   EXPECT_EQ(Song().EventCount(aux), before);
+}
+
+// The song's position updates, the control changes the song plays to the strips and the user's
+// fader moves arrive on three threads at once. The automation and the mixer take their locks in
+// one order (playback is applied outside the automation's lock), so all three always finish; a
+// hang is reported as the deadlock it is.
+TEST_F(AutomationTest, PositionsControlChangesAndMovesAtOnceAlwaysFinish) {
+  const int ch = Ch1Port(), master = host.PortOf(kMaster, 0);
+  mixer->SetAutomationMode(kCh1, kAutoTouch, 1, TRUE);
+  mixer->SetAutomationMode({kMaster, 0, 0}, kAutoRead, 1, TRUE);
+  Transport(1);
+  At(0);
+  constexpr int kRounds = 400;
+  std::mutex lock;
+  std::condition_variable done;
+  int finished = 0;
+  auto run = [&](auto body) {
+    return std::thread([&, body] {
+      for (int i = 0; i < kRounds; ++i) body(i);
+      std::lock_guard<std::mutex> g(lock);
+      ++finished;
+      done.notify_all();
+    });
+  };
+  std::thread threads[] = {
+      run([&](int i) { Auto().OnPosition(10 * (i + 1)); }),
+      run([&](int i) {
+        Auto().OnPortEvent(Cc(master, 8, static_cast<BYTE>(i % 128)));
+        Auto().OnPortEvent(Cc(ch, 7, static_cast<BYTE>(i % 128)));
+      }),
+      run([&](int i) { mixer->SetVolume(kCh1, i % 128, 1 + i % 2, TRUE); }),
+  };
+  {
+    std::unique_lock<std::mutex> l(lock);
+    if (!done.wait_for(l, std::chrono::seconds(120), [&] { return finished == 3; })) {
+      std::fprintf(stderr, "DEADLOCK: %d of 3 threads finished; the automation and the mixer wait on each other\n",
+                   finished);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  Transport(0);
+  EXPECT_FALSE(Song().Values(ch, 7).empty()) << "the moves were recorded";
 }
 
 }  // namespace
