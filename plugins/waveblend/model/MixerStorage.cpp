@@ -3,6 +3,7 @@
 // storage per rack entry ("SYNTHSET" and its position).
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/model/StripStream.h"
@@ -15,12 +16,13 @@ constexpr char kMixerStorage[] = "MIXER0";
 constexpr char kRackPrefix[] = "SYNTHSET";
 std::string RackStorage(int position) { return kRackPrefix + std::to_string(position); }
 
-// One past the highest rack position the storage holds an entry for (0: none).
-int RackEntriesEnd(IStorage* mixer) {
+// The rack positions below n that the storage holds an entry for, in order: the song's count
+// is only its word, so what is read is what is there.
+std::vector<int> RackEntryPositions(IStorage* mixer, int n) {
+  std::vector<int> positions;
   IEnumSTATSTG* elements = nullptr;
-  if (FAILED(mixer->EnumElements(0, nullptr, 0, &elements)) || !elements) return 0;
+  if (FAILED(mixer->EnumElements(0, nullptr, 0, &elements)) || !elements) return positions;
   const std::string prefix = kRackPrefix;
-  int end = 0;
   STATSTG st{};
   while (elements->Next(1, &st, nullptr) == S_OK) {
     std::string name;
@@ -32,10 +34,12 @@ int RackEntriesEnd(IStorage* mixer) {
     const std::string digits = name.substr(prefix.size());
     if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0')) continue;
     const long long position = std::stoll(digits);
-    if (position < 0x7FFFFFFF && position + 1 > end) end = static_cast<int>(position + 1);
+    if (position < n) positions.push_back(static_cast<int>(position));
   }
   elements->Release();
-  return end;
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
 }
 }  // namespace
 
@@ -109,10 +113,9 @@ HRESULT CMixer::SaveRack(IStorage* mixer, int n) {
 
 // A missing or unreadable entry is left out; the ones after it take the next free ids. An
 // entry whose instrument is not on this computer is kept as it stands. The count is the song's
-// word (up to 2^31): the positions are walked only up to the last entry the storage holds.
+// word (up to 2^31): only the positions the storage holds an entry at are read.
 void CMixer::LoadRack(IStorage* mixer, int n) {
-  n = std::min(n, RackEntriesEnd(mixer));
-  for (int i = 0; i < n; ++i) {
+  for (const int i : RackEntryPositions(mixer, n)) {
     const int id = NextRackId();
     if (id == -1) break;
     IStorage* entry = nullptr;

@@ -223,23 +223,106 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
   st->Release();
 }
 
-// The count is the song's word: 2^31 - 1 with entries at positions 0 and 100 (far past the
-// others, each position before it missing) loads those two and walks no further.
+// A storage that counts the storages opened one level below the one it stands for (the mixer's
+// storage under a song's root); everything else goes to the storage it wraps.
+class CountingStorage final : public IStorage {
+ public:
+  CountingStorage(IStorage* inner, int* opened, bool countHere) : m_inner(inner), m_opened(opened), m_countHere(countHere) {
+    m_inner->AddRef();
+  }
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IStorage) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    return m_inner->QueryInterface(iid, out);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      m_inner->Release();
+      delete this;
+    }
+    return left;
+  }
+  STDMETHODIMP CreateStream(const OLECHAR* n, DWORD m, DWORD r1, DWORD r2, IStream** s) override {
+    return m_inner->CreateStream(n, m, r1, r2, s);
+  }
+  STDMETHODIMP OpenStream(const OLECHAR* n, void* r1, DWORD m, DWORD r2, IStream** s) override {
+    return m_inner->OpenStream(n, r1, m, r2, s);
+  }
+  STDMETHODIMP CreateStorage(const OLECHAR* n, DWORD m, DWORD r1, DWORD r2, IStorage** s) override {
+    return m_inner->CreateStorage(n, m, r1, r2, s);
+  }
+  STDMETHODIMP OpenStorage(const OLECHAR* n, IStorage* p, DWORD m, SNB x, DWORD r, IStorage** s) override {
+    if (m_countHere) ++*m_opened;
+    const HRESULT hr = m_inner->OpenStorage(n, p, m, x, r, s);
+    if (SUCCEEDED(hr) && *s && !m_countHere) {
+      IStorage* inner = *s;
+      *s = new CountingStorage(inner, m_opened, true);
+      inner->Release();
+    }
+    return hr;
+  }
+  STDMETHODIMP CopyTo(DWORD c, const IID* i, SNB x, IStorage* d) override { return m_inner->CopyTo(c, i, x, d); }
+  STDMETHODIMP MoveElementTo(const OLECHAR* n, IStorage* d, const OLECHAR* nn, DWORD f) override {
+    return m_inner->MoveElementTo(n, d, nn, f);
+  }
+  STDMETHODIMP Commit(DWORD f) override { return m_inner->Commit(f); }
+  STDMETHODIMP Revert() override { return m_inner->Revert(); }
+  STDMETHODIMP EnumElements(DWORD r1, void* r2, DWORD r3, IEnumSTATSTG** e) override {
+    return m_inner->EnumElements(r1, r2, r3, e);
+  }
+  STDMETHODIMP DestroyElement(const OLECHAR* n) override { return m_inner->DestroyElement(n); }
+  STDMETHODIMP RenameElement(const OLECHAR* o, const OLECHAR* n) override { return m_inner->RenameElement(o, n); }
+  STDMETHODIMP SetElementTimes(const OLECHAR* n, const FILETIME* c, const FILETIME* a, const FILETIME* m) override {
+    return m_inner->SetElementTimes(n, c, a, m);
+  }
+  STDMETHODIMP SetClass(REFCLSID c) override { return m_inner->SetClass(c); }
+  STDMETHODIMP SetStateBits(DWORD b, DWORD m) override { return m_inner->SetStateBits(b, m); }
+  STDMETHODIMP Stat(STATSTG* s, DWORD f) override { return m_inner->Stat(s, f); }
+
+ private:
+  ~CountingStorage() = default;
+  IStorage* m_inner;
+  int* m_opened;
+  bool m_countHere;
+  ULONG m_refs = 1;
+};
+
+// The count is the song's word: 2^31 - 1 with entries at position 0 and one far past the others
+// (each position between missing) loads those two, and the load opens no more storages in the
+// mixer's storage than it holds.
 TEST_F(RackTest, AStoredCountIsBoundByTheEntriesTheSongHolds) {
-  Shape(2, {});
-  for (int i = 0; i < 2; ++i) mixer->AddSynth(kSynthSpec);
-  IStorage* st = NewStorage();
-  ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
-  IStorage* m = nullptr;
-  ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
-  ASSERT_EQ(WriteStream(m, "MIXERCONFIGEX", {0xFF, 0xFF, 0xFF, 0x7F}), S_OK);
-  const std::u16string from = OleName("SYNTHSET1"), to = OleName("SYNTHSET100");
-  ASSERT_EQ(m->RenameElement(from.c_str(), to.c_str()), S_OK);
-  m->Release();
-  mixer->DeleteRack();
-  ASSERT_EQ(mixer->LoadFromStorage(st), S_OK);
-  EXPECT_EQ(mixer->GetSynthCount(), 2);
-  st->Release();
+  for (const char* far : {"SYNTHSET100", "SYNTHSET2147483646"}) {
+    SCOPED_TRACE(far);
+    Shape(2, {});
+    mixer->DeleteRack();
+    for (int i = 0; i < 2; ++i) mixer->AddSynth(kSynthSpec);
+    IStorage* st = NewStorage();
+    ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
+    IStorage* m = nullptr;
+    ASSERT_EQ(OpenSubStorage(st, "MIXER0", &m), S_OK);
+    ASSERT_EQ(WriteStream(m, "MIXERCONFIGEX", {0xFF, 0xFF, 0xFF, 0x7F}), S_OK);
+    const std::u16string from = OleName("SYNTHSET1"), to = OleName(far);
+    ASSERT_EQ(m->RenameElement(from.c_str(), to.c_str()), S_OK);
+    int held = 0;
+    IEnumSTATSTG* elements = nullptr;
+    ASSERT_EQ(m->EnumElements(0, nullptr, 0, &elements), S_OK);
+    for (STATSTG e{}; elements->Next(1, &e, nullptr) == S_OK; CoTaskMemFree(e.pwcsName)) held += e.type == STGTY_STORAGE;
+    elements->Release();
+    m->Release();
+    mixer->DeleteRack();
+    int opened = 0;
+    auto* counted = new CountingStorage(st, &opened, false);
+    ASSERT_EQ(mixer->LoadFromStorage(counted), S_OK);
+    counted->Release();
+    EXPECT_EQ(mixer->GetSynthCount(), 2);
+    ASSERT_LE(opened, held) << "storages opened in the mixer's storage, of " << held << " it holds";
+    st->Release();
+  }
 }
 
 // An instrument this computer lacks stays out of the rack, takes no id, and the next save writes
