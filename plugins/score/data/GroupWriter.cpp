@@ -175,7 +175,11 @@ int CScoreDoc::ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
   if (!record || !record->attach) return 0;
   ScoreBytes bytes;
   static_assert(sizeof bytes == 24);
-  if (CopyScoreAttachment(record->attach, &bytes)) std::memcpy(out, &bytes, sizeof bytes);
+  // The host's own attachments, which every walk of the song hands out, are read where they lie.
+  if (const ScoreRecord* own = CScoreAttachment::DataOf(record->attach))
+    std::memcpy(out, &own->bytes, sizeof bytes);
+  else if (CopyScoreAttachment(record->attach, &bytes))
+    std::memcpy(out, &bytes, sizeof bytes);
   return 1;
 }
 

@@ -1,5 +1,6 @@
 // The score object against the song's real host: connection and its refusals, the score
 // tracks made at connection, read sessions against edits, event writing and the song values.
+#include <cstring>
 #include <vector>
 
 #include "interfaces/MPAttach.h"
@@ -193,6 +194,68 @@ TEST_F(ScoreConnection, InsertedEventsLandRelativeToTheirBlockAndCarryTheirAttac
   EXPECT_EQ(score->GetEvent(m_midi, block, inserted[0], &rec, 0), 0);
   EXPECT_EQ(score->EndHostEdit(TRUE), 1);
   EXPECT_EQ(score->m_bInHostCall, 0);
+}
+
+// An attachment made by some other object than the host: it answers the score interface with
+// its own bytes, or only IUnknown.
+class OtherAttachment final : public IMPScoreAttachment {
+ public:
+  OtherAttachment(LONG first, bool answers) : m_first(first), m_answers(answers) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || (m_answers && riid == IID_IMPScoreAttachment)) {
+      *ppv = static_cast<IMPScoreAttachment*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+  STDMETHODIMP Get(void* out) override {
+    std::memset(out, 0, 24);
+    *static_cast<LONG*>(out) = m_first;
+    return S_OK;
+  }
+  STDMETHODIMP Set(const void*) override { return S_OK; }
+  ULONG m_refs = 1;
+
+ private:
+  LONG m_first;
+  bool m_answers;
+};
+
+// An event's score bytes are read from the host's own attachment and from any other object that
+// answers for them; one that does not leaves them as they were. The record keeps its reference.
+TEST_F(ScoreConnection, AnEventsScoreBytesAreReadWhoeverMadeItsAttachment) {
+  Connection score(Connected());
+  ScoreBytes bytes{};
+  bytes.word0 = 77;
+  IMPScoreAttachment* host = CreateScoreAttachment(bytes);
+  OtherAttachment answering(55, true), mute(33, false);
+  const struct {
+    const char* what;
+    IUnknown* attach;
+    BYTE want;
+  } cases[] = {
+      {"the host's", host, 77},
+      {"another that answers", &answering, 55},
+      {"another that does not", &mute, 0xAA},
+  };
+  for (const auto& c : cases) {
+    tagMPEVENT rec{};
+    rec.kind = MPEVENT_NOTE;
+    rec.attach = c.attach;
+    BYTE out[24];
+    std::memset(out, 0xAA, sizeof out);
+    EXPECT_EQ(score->ReadScoreAttachment(&rec, out), 1) << c.what;
+    EXPECT_EQ(out[0], c.want) << c.what;
+    EXPECT_EQ(rec.attach, c.attach) << c.what;
+  }
+  EXPECT_EQ(answering.m_refs, 1u);
+  EXPECT_EQ(mute.m_refs, 1u);
+  EXPECT_EQ(RefCount(host), 1u);
+  host->Release();
 }
 
 TEST_F(ScoreConnection, SongValuesComeFromTheHost) {
