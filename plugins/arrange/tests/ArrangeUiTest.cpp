@@ -2963,6 +2963,65 @@ TEST_F(Tools, TheStyleSetupDialogPutsThePositionBackAndTakesOkWithoutAStyleAsCan
   EXPECT_EQ(dlg.GetStyleFileName(), CString(""));
 }
 
+TEST_F(Tools, TheStyleSetupDialogLeavesTheMonitorOffWhileTheSongPlays) {
+  Open(SongCsv(6));
+  Host();
+  const CString folder = StyleFolder({"Main A"});
+  const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
+  auto listed = [](const CString& name) { return name == "ui.sty" || name == "swing.sty"; };
+  const int position = static_cast<int>(At(2));
+  Ed()->SetCurPos(static_cast<unsigned>(position), 1);
+  struct Seen {
+    bool atOpen = true, afterChoosing = true, monitoring = false;
+    int64_t positionAfterClick = -1;
+  };
+  auto open = [&](Seen& seen) {
+    CStyleSetupDlg dlg(&m_parent);
+    dlg.SetIniPath(ini.c_str());
+    dlg.SetStyleFolder(folder);
+    dlg.SetUp(Ed(), 6, listed);
+    g_script = [&](CWnd& d) {
+      CWnd* monitor = d.GetDlgItem(CStyleSetupDlg::IDC_MONITOR);
+      seen.atOpen = monitor->IsWindowEnabled();
+      // Showing another category and coming back shows a style again: the rule still holds.
+      auto* c = static_cast<CListBox*>(d.GetDlgItem(CStyleSetupDlg::IDC_CATEGORIES));
+      for (int sel : {1, 0}) {
+        c->SetCurSel(sel);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_CATEGORIES, LBN_SELCHANGE), 0);
+      }
+      seen.afterChoosing = monitor->IsWindowEnabled();
+      if (seen.afterChoosing) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+        seen.monitoring = dlg.IsMonitoring();
+        seen.positionAfterClick = Ed()->GetCurPos();
+        if (seen.monitoring) d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+      }
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    return dlg.PreviewStart();
+  };
+  // The song plays when the dialog opens: the song's transport is not the monitor's to stop.
+  m_song->SetTransportFlags(MPTRANSPORT_PLAY);
+  ASSERT_TRUE(Ed()->IsPlaying());
+  Seen playing;
+  open(playing);
+  EXPECT_FALSE(playing.atOpen);
+  EXPECT_FALSE(playing.afterChoosing);
+  EXPECT_TRUE(Ed()->IsPlaying()) << "the song plays on";
+  EXPECT_EQ(Ed()->GetCurPos(), position) << "and from where it was";
+  // Stopped, the next dialog monitors again.
+  m_song->SetTransportFlags(0);
+  ASSERT_FALSE(Ed()->IsPlaying());
+  Seen stopped;
+  const int64_t previewStart = open(stopped);
+  EXPECT_TRUE(stopped.atOpen);
+  EXPECT_TRUE(stopped.afterChoosing);
+  EXPECT_TRUE(stopped.monitoring);
+  EXPECT_EQ(stopped.positionAfterClick, previewStart);
+  EXPECT_EQ(Ed()->GetCurPos(), position) << "the position goes back when the dialog closes";
+}
+
 // ---------------------------------------------------------------- the chord dialog
 
 TEST_F(Tools, TheChordDialogWritesTheRecordOfItsPagesAndStepsOnAfterEachInsert) {
