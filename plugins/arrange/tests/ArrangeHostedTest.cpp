@@ -10,6 +10,7 @@
 #include "main/trackwin/BlockTransform.h"
 #include "plugins/arrange/doc/StyleTransform.h"
 #include "main/song/Track.h"
+#include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
 
 CWinApp theApp("ZepArrangeHostedTest");
@@ -781,6 +782,110 @@ TEST_F(Hosted, TheTrackWindowReadsTheArrangersEmptyBlockTransfer) {
   header->Release();
   sub->Release();
   storage->Release();
+}
+
+// The module's frame hook in the host: a colour change sent to the window that shows the
+// arranger's page is posted to the arranger's frame with its parameters; activation and setting
+// changes are not. Each message still reaches that window and the hook installed before the
+// module's, which sees the colour change already posted (the module's hook ran first).
+struct SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM w;
+  LPARAM l;
+  bool alreadyPosted;
+};
+HWND g_watchedFrame = nullptr;
+std::vector<SentMessage> g_sentToContainer;
+HWND g_container = nullptr;
+LRESULT RecordSent(int code, WPARAM, LPARAM lp) {
+  const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code >= 0 && cwp && g_container && cwp->hwnd == g_container) {
+    MSG m{};
+    const bool posted = ::PeekMessage(&m, g_watchedFrame, cwp->message, cwp->message, PM_NOREMOVE) != FALSE;
+    g_sentToContainer.push_back({cwp->hwnd, cwp->message, cwp->wParam, cwp->lParam, posted});
+  }
+  return 0;
+}
+// Installed before any test loads the module, so the module's hook is the newer one.
+class EarlierHook : public ::testing::Environment {
+ public:
+  void SetUp() override { m_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, RecordSent, nullptr, ::GetCurrentThreadId()); }
+  void TearDown() override {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+  }
+  HHOOK m_hook = nullptr;
+};
+auto* const g_earlierHook = static_cast<EarlierHook*>(::testing::AddGlobalTestEnvironment(new EarlierHook));
+
+class ContainerWindow : public CWnd {
+ public:
+  std::vector<UINT> seen;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_ACTIVATE || m == WM_SETTINGCHANGE || m == WM_SYSCOLORCHANGE) seen.push_back(m);
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) {
+  ASSERT_NE(g_earlierHook->m_hook, nullptr);
+  Register();
+  const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
+  ASSERT_NE(entry, nullptr);
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE);
+  ASSERT_NE(open, nullptr);
+  IUnknown* object = Song().Instances().GetAt(open)->m_info.client;
+  ContainerWindow container;
+  ASSERT_TRUE(container.CreateEx(0, nullptr, "host window", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
+  CPropertyPageHost host;
+  ASSERT_TRUE(host.Create(&container, CRect(0, 0, 800, 520), 1));
+  // The module's own page, as the program's plug-in frame makes it.
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(arrange::kArrangePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&page)),
+            S_OK);
+  EXPECT_EQ(host.SetPage(page, 1, &object), S_OK);
+  page->Release();
+  Settle();
+  const HWND frame = ::GetWindow(host.GetSafeHwnd(), GW_CHILD);
+  ASSERT_NE(frame, nullptr);
+  g_watchedFrame = frame;
+  g_container = container.m_hWnd;
+  struct Case {
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+    std::vector<UINT> posted;
+  } cases[] = {{WM_SYSCOLORCHANGE, 7, 0x1234, {WM_SYSCOLORCHANGE}},
+               {WM_ACTIVATE, WA_ACTIVE, 0, {}},
+               {WM_SETTINGCHANGE, 0, 0, {}},
+               {WM_SYSCOLORCHANGE, 0, 0, {WM_SYSCOLORCHANGE}}};
+  for (const Case& c : cases) {
+    g_sentToContainer.clear();
+    container.seen.clear();
+    ::SendMessage(container.m_hWnd, c.message, c.w, c.l);
+    std::vector<UINT> posted;
+    for (UINT m : {static_cast<UINT>(WM_ACTIVATE), static_cast<UINT>(WM_SETTINGCHANGE), static_cast<UINT>(WM_SYSCOLORCHANGE)}) {
+      MSG msg{};
+      while (::PeekMessage(&msg, frame, m, m, PM_REMOVE)) {
+        posted.push_back(m);
+        EXPECT_EQ(std::pair(msg.wParam, msg.lParam), std::pair(c.w, c.l)) << "message " << m;
+      }
+    }
+    EXPECT_EQ(posted, c.posted) << "message " << c.message;
+    EXPECT_EQ(container.seen, std::vector<UINT>{c.message});
+    ASSERT_EQ(g_sentToContainer.size(), 1u) << "the next hook sees message " << c.message;
+    const SentMessage& s = g_sentToContainer[0];
+    EXPECT_EQ(std::tuple(s.message, s.w, s.l), std::tuple(c.message, c.w, c.l));
+    EXPECT_EQ(s.alreadyPosted, !c.posted.empty()) << "message " << c.message;
+  }
+  g_container = nullptr;
+  g_watchedFrame = nullptr;
+  host.ReleasePage();
+  host.DestroyWindow();
+  container.DestroyWindow();
+  Settle();
+  EXPECT_TRUE(Song().ClosePlugin(open));
 }
 
 }  // namespace
