@@ -18,6 +18,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
+#include "testing/WindowMessages.h"
 
 namespace {
 
@@ -166,14 +167,7 @@ TEST(RegistryReaders, DwordsTextsAndSubkeys) {
 
 // ---- the frame hook ----
 
-class RecordingFrame : public CWnd {
- public:
-  std::vector<UINT> seen;
-  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-    if (m == WM_ACTIVATE || m == WM_SETTINGCHANGE || m == WM_SYSCOLORCHANGE) seen.push_back(m);
-    return CWnd::WindowProc(m, w, l);
-  }
-};
+using RecordingFrame = zep::testing::CHookedMessagesWnd;
 
 // A host's container window with the site of a page in it, and a window of no frame.
 class FrameHook : public ::testing::Test {

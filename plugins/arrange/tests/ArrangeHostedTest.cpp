@@ -12,6 +12,7 @@
 #include "main/song/Track.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
+#include "testing/WindowMessages.h"
 
 CWinApp theApp("ZepArrangeHostedTest");
 
@@ -818,15 +819,6 @@ class EarlierHook : public ::testing::Environment {
 };
 auto* const g_earlierHook = static_cast<EarlierHook*>(::testing::AddGlobalTestEnvironment(new EarlierHook));
 
-class ContainerWindow : public CWnd {
- public:
-  std::vector<UINT> seen;
-  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-    if (m == WM_ACTIVATE || m == WM_SETTINGCHANGE || m == WM_SYSCOLORCHANGE) seen.push_back(m);
-    return CWnd::WindowProc(m, w, l);
-  }
-};
-
 TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) {
   ASSERT_NE(g_earlierHook->m_hook, nullptr);
   Register();
@@ -835,7 +827,7 @@ TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) 
   const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE);
   ASSERT_NE(open, nullptr);
   IUnknown* object = Song().Instances().GetAt(open)->m_info.client;
-  ContainerWindow container;
+  zep::testing::CHookedMessagesWnd container;
   ASSERT_TRUE(container.CreateEx(0, nullptr, "host window", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
   CPropertyPageHost host;
   ASSERT_TRUE(host.Create(&container, CRect(0, 0, 800, 520), 1));
