@@ -60,13 +60,14 @@ class GapVector {
     m_data.clear();
     m_gapBegin = m_gapEnd = 0;
   }
-  void push_back(const T& value) {
-    // The hole at the end, as while a block's rows are filed in order: the row goes into it.
-    if (m_gapBegin < m_gapEnd && m_gapEnd == m_data.size()) {
-      m_data[m_gapBegin++].value = value;
-      return;
-    }
-    insert(end(), value);
+  // A row after the last: the hole moves to the end first, as it stays while a block's rows are
+  // filed in order.
+  void push_back(const T& value) { EndSlot() = value; }
+  // The same, the row made in its place from its fields: a copy of one made beside it would be
+  // read back whole while its fields are still being stored.
+  template <typename... Fields>
+  void emplace_back(Fields... fields) {
+    EndSlot() = T{fields...};
   }
   iterator insert(iterator at, const T& value) {
     const size_t i = at.Index();
@@ -99,6 +100,12 @@ class GapVector {
     }
     m_gapEnd = i + (m_gapEnd - m_gapBegin);
     m_gapBegin = i;
+  }
+  // The place after the last row, taken.
+  T& EndSlot() {
+    if (m_gapBegin == m_gapEnd) Grow();
+    else if (m_gapEnd != m_data.size()) MoveGap(size());
+    return m_data[m_gapBegin++].value;
   }
   // A new hole at the end, as large as the rows (doubling, as a vector grows).
   void Grow() {

@@ -30,15 +30,29 @@ CListDoc::CListDoc() {
   g_documents.push_back(this);
 }
 
+void WriteListSetting(CWinApp* app, LPCTSTR section, LPCTSTR entry, int value) {
+  // The default read for a missing entry is never the value itself.
+  if (static_cast<int>(app->GetProfileInt(section, entry, ~value)) != value) app->WriteProfileInt(section, entry, value);
+}
+
+void WriteListSetting(CWinApp* app, LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes) {
+  LPBYTE stored = nullptr;
+  UINT size = 0;
+  const bool same = app->GetProfileBinary(section, entry, &stored, &size) && stored && size == bytes &&
+                    std::equal(data, data + bytes, stored);
+  delete[] stored;
+  if (!same) app->WriteProfileBinary(section, entry, const_cast<LPBYTE>(data), bytes);
+}
+
 CListDoc::~CListDoc() {
   g_documents.erase(std::find(g_documents.begin(), g_documents.end(), this));
   ReleaseEntryDatabase(&m_ownDatabase);
   if (m_portServices) m_portServices->Release();
   if (m_zwDatabase) m_zwDatabase->Release();
   if (CWinApp* app = AfxGetApp()) {
-    app->WriteProfileInt(kSettings, "Time Display", m_timeDisplay ? 1 : 0);
-    app->WriteProfileInt(kSettings, "Middle C As C3", m_middleC3 ? 1 : 0);
-    app->WriteProfileInt(kSettings, "Click Monitor", m_clickMonitor);
+    WriteListSetting(app, kSettings, "Time Display", m_timeDisplay ? 1 : 0);
+    WriteListSetting(app, kSettings, "Middle C As C3", m_middleC3 ? 1 : 0);
+    WriteListSetting(app, kSettings, "Click Monitor", m_clickMonitor);
   }
 }
 

@@ -14,6 +14,12 @@
 #include "platform/com/PropertyPage.h"
 
 class CListVw;
+class CWinApp;
+
+// One of the list's settings stored, only when it differs from the stored one: each write saves
+// the whole settings file again, and closing a list window stores about 160 of them.
+void WriteListSetting(CWinApp* app, LPCTSTR section, LPCTSTR entry, int value);
+void WriteListSetting(CWinApp* app, LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes);
 
 struct IListDocPointer : public IUnknown {
   STDMETHOD(GetDocument)(void** out) = 0;

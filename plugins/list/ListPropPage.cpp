@@ -140,8 +140,8 @@ BOOL CListPropPage::OnDeactivate() {
     if (CWinApp* app = AfxGetApp()) {
       CRect r;
       GetWindowRect(&r);
-      app->WriteProfileInt(kSettings, "Window Width", r.Width());
-      app->WriteProfileInt(kSettings, "Window Height", r.Height());
+      WriteListSetting(app, kSettings, "Window Width", r.Width());
+      WriteListSetting(app, kSettings, "Window Height", r.Height());
     }
   if (m_doc) {
     m_doc->Lock();

@@ -144,16 +144,16 @@ void CListVw::OnDestroy() {
     if (!m_header.GetItemRect(i, &r)) continue;
     CString key;
     key.Format("%d", i);
-    app->WriteProfileInt("Header", key, r.Width());
+    WriteListSetting(app, "Header", key, r.Width());
   }
   for (int i = 0; i < kFilterBytes; ++i) {
     CString key;
     if (i < 11) key.Format("Flags%d", i);
     else if (i < 139) key.Format("Ctrl%d", i - 11);
     else key.Format("Meta%d", i - 139);
-    app->WriteProfileInt("Filter", key, m_filter[i]);
+    WriteListSetting(app, "Filter", key, m_filter[i]);
   }
-  app->WriteProfileInt(kSettings, "Inst Display", m_drumNames ? 1 : 0);
+  WriteListSetting(app, kSettings, "Inst Display", m_drumNames ? 1 : 0);
 }
 
 void CListVw::OnSize(UINT type, int cx, int cy) {

@@ -146,18 +146,18 @@ void CListWnd::LoadSettings() {
 void CListWnd::SaveSettings() {
   CWinApp* app = AfxGetApp();
   if (!app) return;
-  app->WriteProfileInt(kSettings, "SysEx Analysis", m_sysexAnalysis ? 1 : 0);
-  app->WriteProfileInt(kSettings, "Monitor", m_monitor ? 1 : 0);
-  app->WriteProfileInt(kSettings, "Link", m_link ? 1 : 0);
-  app->WriteProfileInt(kSettings, "Scroll Lock", m_scrollOff ? 1 : 0);
-  app->WriteProfileInt(kSettings, "Grid Line", m_gridLines ? 1 : 0);
+  WriteListSetting(app, kSettings, "SysEx Analysis", m_sysexAnalysis ? 1 : 0);
+  WriteListSetting(app, kSettings, "Monitor", m_monitor ? 1 : 0);
+  WriteListSetting(app, kSettings, "Link", m_link ? 1 : 0);
+  WriteListSetting(app, kSettings, "Scroll Lock", m_scrollOff ? 1 : 0);
+  WriteListSetting(app, kSettings, "Grid Line", m_gridLines ? 1 : 0);
   LOGFONT lf{};
   if (m_font.m_hObject && m_font.GetLogFont(&lf))
-    app->WriteProfileBinary(kSettings, "Font Settings", reinterpret_cast<LPBYTE>(&lf), sizeof lf);
+    WriteListSetting(app, kSettings, "Font Settings", reinterpret_cast<const BYTE*>(&lf), sizeof lf);
   for (int i = 0; i < 13; ++i) {
     CString key;
     key.Format("Event%d", i);
-    app->WriteProfileInt("Event Color", key, static_cast<int>(m_colours[i].colour));
+    WriteListSetting(app, "Event Color", key, static_cast<int>(m_colours[i].colour));
   }
 }
 
@@ -401,18 +401,18 @@ void CListWnd::NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& r) {
 BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint) {
   if (record.kind & (MPEVENT_CONTROL | MPEVENT_VOICE | MPEVENT_PROGRAM)) NoteBank(block, event, record);
   if (IsHidden(record)) return TRUE;
-  const ListRow row{record.time, event, block};
   if (hint) {
     // Events of one block arrive in time order: the search goes on from the last one filed.
     const size_t rows = m_rows.size();
     size_t at = std::min(*hint, rows);
-    while (at < rows && m_rows[at].time <= row.time) ++at;
+    while (at < rows && m_rows[at].time <= record.time) ++at;
     // The first block's rows all go at the end.
-    if (at == rows) m_rows.push_back(row);
-    else m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+    if (at == rows) m_rows.emplace_back(record.time, event, block);
+    else m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), ListRow{record.time, event, block});
     *hint = at + 1;
     return TRUE;
   }
+  const ListRow row{record.time, event, block};
   const int order = EditedBlockIndex(block);
   size_t at = static_cast<size_t>(std::lower_bound(m_rows.begin(), m_rows.end(), row.time,
                                                    [](const ListRow& r, int64_t t) { return r.time < t; }) -
@@ -779,25 +779,31 @@ CString CListWnd::FitText(CDC* dc, const CString& text, int width, int average) 
 
 void CListWnd::PaintPass(int bottom, const PassRowFn& fn) {
   OwnRowTexts texts;
+  // A row's event is read by a step of a walk from it: where the step before left the walk (the
+  // rows of a block mostly follow each other), the host takes it without checking the position
+  // again, which a look-up of the event would. Each step frees what the record held.
+  tagMPEVENT walked{};
   int y = 0;
   for (int index = m_topRow; index < RowCount() && y < bottom; ++index, y += m_rowHeight) {
     const ListRow& row = m_rows[static_cast<size_t>(index)];
     const bool current = IsCurrentBlockRow(row);
     const CRowItem* item = current ? FindSelectedItem(row.event) : nullptr;
-    tagMPEVENT e{};
-    bool own = false;
     if (item || index == m_cursorRow) texts.Forget();
     if (item) {
+      tagMPEVENT e{};
       item->GetRecord(&e);
+      FormatRow(texts, e, row);
     } else {
-      if (!m_doc->GetEventEx(row.block->track->track, row.block->block, row.event, &e, 0)) break;
-      e.time += row.block->record.start;
-      own = true;
+      POSITION event = nullptr, next = row.event;
+      if (!m_doc->GetNextEventEx(row.block->track->track, row.block->block, &event, &walked, &next, kAllEvents) ||
+          event != row.event)
+        break;
+      walked.time += row.block->record.start;
+      FormatRow(texts, walked, row);
     }
-    FormatRow(texts, e, row);
-    if (own) CEventTransform::ClearEventRecord(e);
     fn(index, y, texts, current, item != nullptr);
   }
+  CEventTransform::ClearEventRecord(walked);
 }
 
 void CListWnd::Draw(CDC* dc, const CRect& clipIn) {

@@ -28,6 +28,7 @@
 #include "platform/afx/ui/TabCtrl.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Registry.h"
 
 CWinApp theApp("ZepListHostedTest");
 
@@ -897,6 +898,51 @@ TEST_F(ListOnKinds, AStoredGridFontOfAnotherSizeIsNotTaken) {
       EXPECT_EQ(height, own) << c.what;
     }
   }
+}
+
+// Closing a list stores its settings (some 160 of them), and each stored setting saves the whole
+// settings file again: a close that changed none leaves the file as it was.
+TEST_F(ListOnKinds, ClosingAListRewritesTheSettingsFileOnlyWhenASettingChanged) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  if (!loaded) return;
+  auto openAndClose = [&](UINT command) {
+    SelectBlockOf(1);
+    const HWND frame = Open(kListDocument);
+    ASSERT_NE(frame, nullptr);
+    if (command) Command(m_list, frame, command);
+    while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+    Settle();
+  };
+  const std::filesystem::path file = std::filesystem::path(zep::RegistryUserFolder()) / "user.reg";
+  const std::filesystem::path seen = file.string() + ".seen";
+  // A second name for the file as it is now: a rewrite puts another file in its place.
+  auto keep = [&] {
+    std::filesystem::remove(seen);
+    std::filesystem::create_hard_link(file, seen);
+  };
+  auto rewritten = [&] { return !std::filesystem::equivalent(file, seen); };
+  auto flag = [] {
+    HKEY key = nullptr;
+    DWORD value = 0xFFFF, size = sizeof value, type = 0;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\List\\Filter", 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return value;
+    if (RegQueryValueEx(key, "Flags0", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) value = 0xFFFF;
+    RegCloseKey(key);
+    return value;
+  };
+  openAndClose(0);
+  keep();
+  openAndClose(0);
+  EXPECT_FALSE(rewritten()) << "nothing changed";
+  const int before = flag();
+  openAndClose(list::kCmdKindFilterFirst);
+  EXPECT_TRUE(rewritten()) << "the kind filter changed";
+  EXPECT_NE(flag(), before);
+  keep();
+  openAndClose(0);
+  EXPECT_FALSE(rewritten()) << "the changed filter was found and kept";
+  std::filesystem::remove(seen);
 }
 
 // Help and its index open the page beside the module with the desktop's opener.
