@@ -93,10 +93,13 @@ CFont* CStaveHeaderWnd::MusicFont() {
 }
 
 void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
-  pDC->FillSolidRect(&clip, ::GetSysColor(COLOR_BTNFACE));
-  if (!m_pane) return;
+  pDC->FillSolidRect(&clip, RGB(255, 255, 255));
   CRect client;
   GetClientRect(&client);
+  // The blue edge toward the staff pane, at the pane's right edge (a partial update draws no
+  // line inside the pane).
+  pDC->FillSolidRect(std::max(1, client.right) - 1, clip.top, 1, clip.Height(), RGB(0, 0, 255));
+  if (!m_pane) return;
   const int s = m_pane->GetStaffSpace(), offset = ScrollOffset();
   pDC->SetBkMode(TRANSPARENT);
   for (int r = 0; r < m_pane->GetRowCount(); ++r) {
@@ -105,8 +108,7 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
     const int bottom = top + staves.back() + 5 * s;
     if (top - 2 * s > clip.bottom || bottom < clip.top) continue;
     const bool current = r == m_pane->GetCurrentRow();
-    if (current) pDC->FillSolidRect(0, top - 2 * s, client.Width(), bottom - top + 4 * s, RGB(255, 255, 255));
-    pDC->SetTextColor(current ? RGB(0, 0, 128) : RGB(0, 0, 0));
+    pDC->SetTextColor(current ? kCurrent : RGB(0, 0, 0));
     CFont* oldText = m_textFont ? pDC->SelectObject(m_textFont) : nullptr;
     pDC->TextOut(1, top - 4 * s, m_pane->GetRowName(r));
     if (oldText) pDC->SelectObject(oldText);

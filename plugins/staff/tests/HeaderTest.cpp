@@ -125,7 +125,7 @@ TEST_F(Header, EveryStaveIsDrawnAndAClickBetweenThemChoosesByTheMiddle) {
   const std::vector<int> two = m_pane->GetRowStaveOffsets(0);
   ASSERT_EQ(two.size(), 2u);
   const int lower = top + two[1];
-  EXPECT_GT(Ink(CRect(0, lower - 1, 127, lower + 4 * ls + 1)), 0) << "the lower stave's lines and clef";
+  EXPECT_GT(Ink(CRect(0, lower - 1, 126, lower + 4 * ls + 1)), 0) << "the lower stave's lines and clef";
   EXPECT_GT(Ink(CRect(4, lower - 2 * ls, 30, lower + 4 * ls)), 0) << "the lower stave's clef";
 
   const int middle = top + (4 * ls + two[1]) / 2;
@@ -215,8 +215,15 @@ TEST_F(Header, AZoomKeepsTheOffsetsLineAndTheOffsetFollowsTheStaffPane) {
   EXPECT_EQ(m_header->RowAt(top - shift + ls), 0);
   EXPECT_EQ(m_header->m_originY, shift);
   m_header->m_originY = 0;
-  EXPECT_GT(Ink(CRect(0, top - shift - 1, 127, top - shift + 1)), 0) << "the top line where the pane has it";
+  EXPECT_GT(Ink(CRect(0, top - shift - 1, 126, top - shift + 1)), 0) << "the top line where the pane has it";
   EXPECT_EQ(m_header->m_originY, shift);
+  // A white pane with a blue edge toward the staff pane.
+  Canvas canvas(127, 500);
+  m_header->Draw(&canvas.dc, CRect(0, 0, 127, 500));
+  for (int y : {2, 250, 497}) {
+    EXPECT_EQ(canvas.dc.GetPixel(126, y) & 0xFFFFFF, RGB(0, 0, 255)) << y;
+    EXPECT_EQ(canvas.dc.GetPixel(125, y) & 0xFFFFFF, RGB(255, 255, 255)) << y;
+  }
 }
 
 }  // namespace
