@@ -2,9 +2,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 #include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/GdiObject.h"
+#include "platform/afx/ui/internal/Drawing.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/InputFilter.h"
 #include "platform/afx/ui/internal/PostedQueue.h"
@@ -20,6 +24,37 @@ QString WidgetText(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
   return QString();
 }
+
+namespace {
+
+// As it is shown, a single-line edit asks its parent for its colours (WM_CTLCOLOREDIT with a
+// device context and the edit's window): a brush in the answer paints the background and the
+// context's text colour the text; no brush leaves the edit as it is.
+class ColourQuery : public QObject {
+ public:
+  explicit ColourQuery(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    const WndRecord* rec = BoundRecord(w);
+    const HWND parent = rec ? ::GetParent(rec->hwnd) : nullptr;
+    if (!parent) return false;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr)) return false;
+    const auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessage(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(rec->hwnd)));
+    LOGBRUSH lb{};
+    if (brush && CBrush::FromHandle(brush)->GetLogBrush(&lb)) {
+      QPalette colours = w->palette();
+      colours.setColor(QPalette::Base, ToQColor(lb.lbColor));
+      colours.setColor(QPalette::Text, ToQColor(dc.GetTextColor()));
+      w->setPalette(colours);
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 QWidget* MakeEdit(WndRecord* rec, QWidget* parent, const char* text) {
   QWidget* w = nullptr;
@@ -43,6 +78,7 @@ QWidget* MakeEdit(WndRecord* rec, QWidget* parent, const char* text) {
         AfxNotifyParent(rec->hwnd, EN_CHANGE);
       }
     });
+    new ColourQuery(e);
     w = e;
   }
   new FocusWatch(w, EN_SETFOCUS, EN_KILLFOCUS);

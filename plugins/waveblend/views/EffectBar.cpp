@@ -66,6 +66,20 @@ BOOL CProgramNameEdit::PreTranslateMessage(MSG* msg) {
   return CEdit::PreTranslateMessage(msg);
 }
 
+void CProgramNameEdit::SetColours(COLORREF text, COLORREF background) {
+  m_brush.DeleteObject();
+  m_coloured = m_brush.CreateSolidBrush(background);
+  m_text = text;
+  m_background = background;
+}
+
+HBRUSH CProgramNameEdit::CtlColor(CDC* dc) {
+  if (!m_coloured || !dc) return nullptr;
+  dc->SetTextColor(m_text);
+  dc->SetBkColor(m_background);
+  return m_brush;
+}
+
 void CProgramNameEdit::OnKillFocus(CWnd* next) {
   CEdit::OnKillFocus(next);
   Send(kProgramEditEnd);
@@ -84,6 +98,8 @@ void CProgramNameEdit::Send(UINT code) {
 // ---- CProgramSelector ----
 
 BEGIN_MESSAGE_MAP(CProgramSelector, CWnd)
+  ON_WM_CREATE()
+  ON_WM_MOUSEMOVE()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
@@ -98,6 +114,42 @@ CProgramSelector::~CProgramSelector() { EndRename(); }
 BOOL CProgramSelector::Create(CWnd* parent, const CRect& rect, UINT id, CStripArt* art) {
   m_art = art;
   return CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+namespace {
+constexpr UINT kNameTool = 10264;
+const CRect kNameToolRect(4, 4, 236, 22);
+}  // namespace
+
+int CProgramSelector::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  if (m_tip.Create(this)) {
+    m_tip.AddTool(this, "", &kNameToolRect, kNameTool);
+    m_tip.SetDelayTime(TTDT_AUTOMATIC, 100);
+    m_tip.Activate(TRUE);
+  }
+  return 0;
+}
+
+void CProgramSelector::OnMouseMove(UINT flags, CPoint at) {
+  if (m_tip.GetSafeHwnd()) {
+    if (m_tipText != m_text) {
+      m_tip.DelTool(this, kNameTool);
+      m_tip.AddTool(this, m_text, &kNameToolRect, kNameTool);
+      m_tipText = m_text;
+    }
+    MSG msg{GetSafeHwnd(), WM_MOUSEMOVE, flags, MAKELPARAM(at.x, at.y), 0, {at.x, at.y}};
+    m_tip.RelayEvent(&msg);
+  }
+  CWnd::OnMouseMove(flags, at);
+}
+
+LRESULT CProgramSelector::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The rename box's colour query is answered by the box itself.
+  if (message == WM_CTLCOLOREDIT && m_edit && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == static_cast<int>(kRenameEditId))
+    if (HBRUSH brush = m_edit->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam))))
+      return reinterpret_cast<LRESULT>(brush);
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 CRect CProgramSelector::ArrowRect() const {
@@ -175,12 +227,15 @@ void CProgramSelector::BeginRename() {
   CRect client;
   GetClientRect(&client);
   auto* edit = new CProgramNameEdit;
+  edit->SetColours(kRenameText, kRenameBackground);
+  // Known before it is made: the box asks for its colours as it is shown.
+  m_edit = edit;
   if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 3, client.right - 18, 18), this,
                     kRenameEditId)) {
+    m_edit = nullptr;
     delete edit;
     return;
   }
-  m_edit = edit;
   if (m_font) m_edit->SetFont(m_font);
   m_edit->SetWindowText(m_text);
   m_edit->SetSel(0, -1);

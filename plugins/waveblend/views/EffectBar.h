@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
@@ -27,11 +28,16 @@ inline constexpr UINT kIconDmoEditor = 10291, kIconVstEditor = 10292, kIconInstr
 void SetEditorIcon(CWnd* frame, UINT iconId);
 
 // The field's rename box: Enter sends NM_RETURN, Escape and the loss of the focus 512, to its
-// parent as WM_NOTIFY from kRenameEditId.
+// parent as WM_NOTIFY from kRenameEditId. Its colours, once set, are what it answers when its
+// parent passes on the edit's colour query.
+inline constexpr COLORREF kRenameText = RGB(255, 255, 255), kRenameBackground = RGB(9, 7, 28);
 
 class CProgramNameEdit : public CEdit {
  public:
   BOOL PreTranslateMessage(MSG* msg) override;
+  void SetColours(COLORREF text, COLORREF background);
+  // The background brush with the colours put into the context; null before they are set.
+  HBRUSH CtlColor(CDC* dc);
 
  protected:
   afx_msg void OnKillFocus(CWnd* next);
@@ -40,6 +46,9 @@ class CProgramNameEdit : public CEdit {
  private:
   void Send(UINT code);
   bool m_ended = false;
+  bool m_coloured = false;
+  COLORREF m_text = 0, m_background = 0;
+  CBrush m_brush;
 };
 
 class CProgramSelector : public CWnd {
@@ -65,8 +74,13 @@ class CProgramSelector : public CWnd {
   void BeginRename();
   void EndRename();
   CProgramNameEdit* RenameEdit() const { return m_edit; }
+  // The tip over the name, showing the whole current name.
+  CToolTipCtrl& ToolTip() { return m_tip; }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnMouseMove(UINT flags, CPoint at);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnLButtonDown(UINT flags, CPoint at);
@@ -92,6 +106,8 @@ class CProgramSelector : public CWnd {
   CProgramNameEdit* m_closing = nullptr;
   bool m_arrowPressed = false;
   CWnd* m_target = nullptr;
+  CToolTipCtrl m_tip;
+  CString m_tipText;
 };
 
 // What a button of the bar reports: which (1 the list button, 2 on/off) and the state (1 for

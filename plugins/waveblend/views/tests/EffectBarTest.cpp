@@ -7,6 +7,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/views/EffectBar.h"
 
@@ -130,6 +131,40 @@ TEST_F(EffectBar, ARenameIsTakenOnEnterAndDroppedOnEscape) {
     ASSERT_EQ(frame.notices.size(), c.notices);
   }
   EXPECT_EQ(frame.notices.back().code, static_cast<UINT>(NM_RETURN));
+}
+
+// The tip over the name shows the whole current name, also one the field cuts short; the rename
+// box shows its text white on the field's dark blue.
+TEST_F(EffectBar, TheTipShowsTheWholeNameAndTheRenameBoxHasTheFieldsColours) {
+  CProgramSelector& field = bar.Selector();
+  const CString longName = "A program name far longer than the field can show";
+  field.SetNames({longName, "Room"});
+  for (int i : {0, 1, 0}) {
+    field.SelectIndex(i);
+    field.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+    EXPECT_EQ(field.ToolTip().GetShownText(), i ? CString("Room") : longName) << i;
+  }
+
+  field.SelectIndex(1);
+  field.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+  CProgramNameEdit* edit = field.RenameEdit();
+  ASSERT_NE(edit, nullptr);
+  edit->SetWindowText("MMMMMM");
+  edit->SetSel(-1, -1);  // no selection colours over the text
+  const auto rgb = [](COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  CWindowImage shot;
+  int white = 0;
+  for (int tries = 0; tries < 200 && !white; ++tries) {
+    AfxProcessEvents(10);
+    shot = AfxGrabWindow(edit->GetSafeHwnd());
+    for (size_t p = 0; p < shot.pixels.size(); ++p) white += shot.pixels[p] == rgb(kRenameText);
+  }
+  ASSERT_FALSE(shot.IsNull());
+  EXPECT_GT(white, 0) << "white text";
+  EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(kRenameBackground)) << "past the text";
+  CString text;
+  edit->GetWindowText(text);
+  EXPECT_EQ(text, CString("MMMMMM"));
 }
 
 TEST_F(EffectBar, TheOnOffButtonTogglesOnlyWhenReleasedOnIt) {
