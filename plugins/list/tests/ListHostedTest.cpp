@@ -2064,9 +2064,16 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
     expected.emplace_back(MPEVENT_NOTE, note * 1000 + 100);
     expected.emplace_back(MPEVENT_NOTE, note * 1000);
   }
-  auto take = [&] {
-    for (const auto& [port, e] : m_doc->TakeCollectedEvents())
+  // Each event sent with the span of the test's own waiting in which it went out: the click's
+  // timer fires only while the test hands the dialog its messages.
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
+  auto take = [&](Clock::time_point since = Clock::now()) {
+    const Clock::time_point now = Clock::now();
+    for (const auto& [port, e] : m_doc->TakeCollectedEvents()) {
       sent.emplace_back(e.kind, e.kind == MPEVENT_VOICE ? e.bytes[2] : e.bytes[0] * 1000 + e.bytes[1]);
+      spans.emplace_back(since, now);
+    }
   };
   bool listsShown = true, pageShown = false;
   std::string picked;
@@ -2077,13 +2084,15 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
     pageShown = tree != nullptr;
     if (!tree) return;
     ::SendMessage(::GetDlgItem(dialog, 7048), BM_SETCHECK, BST_CHECKED, 0);
+    const Clock::time_point picking = Clock::now();
     picked = PickVoice(tree, "GM", 1);
+    take(picking);
     // The click's eight notes, 200 ms apart, while the dialog is open.
-    for (const auto start = std::chrono::steady_clock::now();
-         sent.size() < expected.size() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+    for (const auto start = Clock::now(); sent.size() < expected.size() && Clock::now() - start < std::chrono::seconds(30);) {
+      const Clock::time_point since = Clock::now();
       usleep(20000);
       AfxProcessEvents(20);
-      take();
+      take(since);
     }
   };
   ListWindows w{};
@@ -2105,6 +2114,13 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
   EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][7], "BritePno [2]");
   take();
   EXPECT_EQ(sent, expected);
+  // Each note goes out at least 200 ms after the one before: the latest moment the later note
+  // can have gone out is no earlier than that after the earliest moment of the one before.
+  ASSERT_EQ(spans.size(), sent.size());
+  for (size_t on = 3; on < sent.size(); on += 2) {
+    SCOPED_TRACE("note " + std::to_string(sent[on].second / 1000));
+    EXPECT_GE(spans[on].second - spans[on - 2].first, std::chrono::milliseconds(200));
+  }
 }
 
 // The system exclusive page shows the database's templates in place of its not-set-up note: a
