@@ -10,11 +10,14 @@
 
 #include "framework/plugins/PageSite.h"
 #include "plugins/arrange/chord/ChordNames.h"
+#include "framework/section/MultiWndView.h"
+#include "plugins/condtrack/CondTrackDoc.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
 #include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
+#include "testing/FaultyEventList.h"
 
 namespace condtrack::test {
 namespace {
@@ -360,12 +363,46 @@ TEST_F(EditPageTest, ThreeAppliesTwoBeatsApartWriteThreeChords) {
     AfxPumpPending();
     EXPECT_EQ(m_page->IsPageDirty(), S_OK) << "dirty again for the next chord";
   }
-  std::vector<Meta> chords;
-  for (const Meta& m : ConductorMetas(song, 0x7F))
-    if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) chords.push_back(m);
+  const std::vector<Meta> chords = ConductorChords(song);
   const std::vector<BYTE> dm7 = {0x7F, 0x43, 0x7B, 0x01, 0x32, 10, 127, 127};
   EXPECT_EQ(chords, (std::vector<Meta>{{Ticks(3), dm7}, {Ticks(3, 3), dm7}, {Ticks(4), dm7}}));
   EXPECT_EQ(UndoName(), "Insert Event");
+}
+
+TEST_F(EditPageTest, ARefusedChordInsertKeepsTheChordsAtThePosition) {
+  auto chords = [this] { return ConductorChords(song); };
+  auto choose = [this](int root) { return ChooseChordRoot(::GetParent(Item(12000)), root); };
+  auto* sectionView = dynamic_cast<CMultiWndView*>(CWnd::FromHandle(SectionView()));
+  ASSERT_NE(sectionView, nullptr);
+  auto* doc = dynamic_cast<CCondTrackDoc*>(sectionView->GetPlugDoc());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->m_pEventList, nullptr);
+  // A C chord at measure 3.
+  song->Locate(Ticks(3));
+  ASSERT_NE(OpenPage(4), nullptr);
+  ASSERT_TRUE(choose(1));
+  ASSERT_EQ(m_page->Apply(), S_OK);
+  AfxPumpPending();
+  const std::vector<BYTE> c = {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 127, 127};
+  ASSERT_EQ(chords(), (std::vector<Meta>{{Ticks(3), c}}));
+  // A G chord for the same position, its insert refused by the song: the C chord stays.
+  ASSERT_NE(OpenPage(4), nullptr);
+  ASSERT_TRUE(choose(5));
+  zep::testing::FaultyEventList refusing(doc->m_pEventList);
+  refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int level) {
+    return call == zep::testing::FaultyEventList::kInsert && level == MPLEVEL_EVENT;
+  };
+  IMPEventList* const songList = doc->m_pEventList;
+  doc->m_pEventList = &refusing;
+  const HRESULT refused = m_page->Apply();
+  doc->m_pEventList = songList;
+  EXPECT_TRUE(FAILED(refused));
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  EXPECT_EQ(chords(), (std::vector<Meta>{{Ticks(3), c}}));
+  // Written once the song takes it: the G chord in the C chord's place.
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  const std::vector<BYTE> g = {0x7F, 0x43, 0x7B, 0x01, 0x35, 0, 127, 127};
+  EXPECT_EQ(chords(), (std::vector<Meta>{{Ticks(3), g}}));
 }
 
 }  // namespace

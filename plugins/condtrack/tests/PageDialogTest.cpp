@@ -151,25 +151,13 @@ TEST_F(PageDialogTest, AnEditedChordMovedToAnotherMeasureReplacesTheChordThere) 
   auto chordAt = [this](const char* measure, int root) {
     script = [this, measure, root] {
       SetText(12000, measure);
-      HWND form = ::GetParent(Item(12000));
-      for (HWND w = ::GetWindow(form, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
-        if (HWND combo = ::GetDlgItem(w, zwdatabase::kRootCombo)) {
-          CComboBox box;
-          box.Attach(combo);
-          box.SetCurSel(root);
-          box.Detach();
-        }
+      ChooseChordRoot(::GetParent(Item(12000)), root);
     };
     frame->SendMessage(WM_COMMAND, Command(4), 0);
   };
   chordAt("3", 1);
   chordAt("4", 5);
-  auto chords = [this] {
-    std::vector<Meta> out;
-    for (const Meta& m : Metas(0x7F))
-      if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) out.push_back(m);
-    return out;
-  };
+  auto chords = [this] { return ConductorChords(song); };
   ASSERT_EQ(chords().size(), 2u);
   // Relaid out with the chord lane, then its label at measure 3 double-clicked and moved.
   view->SendMessage(WM_SIZE, 0, MAKELPARAM(900, 500));

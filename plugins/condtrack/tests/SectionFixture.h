@@ -17,7 +17,10 @@
 #include "main/song/Track.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/condtrack/CondTrackIds.h"
+#include "plugins/zwdatabase/ZWDatabase.h"
+#include "platform/afx/ui/Controls.h"
 #include "platform/com/Register.h"
 
 namespace condtrack::test {
@@ -59,6 +62,27 @@ inline std::vector<Meta> ConductorMetas(const CBrevanoDoc* song, BYTE type) {
       out.push_back({d.time, std::vector<BYTE>(d.data, d.data + d.size)});
   }
   return out;
+}
+
+// The conductor track's chords, in time order.
+inline std::vector<Meta> ConductorChords(const CBrevanoDoc* song) {
+  std::vector<Meta> out;
+  for (const Meta& m : ConductorMetas(song, 0x7F))
+    if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) out.push_back(m);
+  return out;
+}
+
+// Picks the root of index `root` on the chord component's page inside the chord page's form.
+inline bool ChooseChordRoot(HWND form, int root) {
+  for (HWND w = form ? ::GetWindow(form, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (HWND combo = ::GetDlgItem(w, zwdatabase::kRootCombo)) {
+      CComboBox box;
+      box.Attach(combo);
+      box.SetCurSel(root);
+      box.Detach();
+      return true;
+    }
+  return false;
 }
 
 inline std::string UndoNameOf(const CBrevanoDoc* song) {
