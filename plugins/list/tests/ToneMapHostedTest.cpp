@@ -407,5 +407,75 @@ TEST_F(ListOwnToneMap, PortsWhoseIdentifiersShareTheirLowBitsStayApart) {
             "Tone Map/0 Port A 16 7e570001,0,0\nTone Map/1 Port B 16 0,0,0\nTone Map/2 Far Port 16 7e570003,0,0\n");
 }
 
+// The list run from a folder of its own that ships a tone map beside the module.
+class ListShippedToneMap : public ListOwnToneMap {
+ protected:
+  void SetUp() override {
+    m_keptBin = BinDir();
+    m_bin = std::filesystem::temp_directory_path() / ("zep_list_bin_" + std::to_string(getpid()));
+    std::filesystem::remove_all(m_bin);
+    std::filesystem::create_directories(m_bin);
+    // The module itself is copied: its folder is where it was loaded from.
+    std::filesystem::copy_file(m_keptBin + "/List.so", m_bin / "List.so");
+    for (const char* name : {"CondList.so", "EntryBank.so", "zepregsvr"})
+      std::filesystem::create_symlink(m_keptBin + "/" + name, m_bin / name);
+    setenv("ZEP_BIN_DIR", m_bin.c_str(), 1);
+    ListOwnToneMap::SetUp();
+  }
+  void TearDown() override {
+    ListOwnToneMap::TearDown();
+    setenv("ZEP_BIN_DIR", m_keptBin.c_str(), 1);
+    std::filesystem::remove_all(m_bin);
+  }
+  std::filesystem::path m_bin;
+  std::string m_keptBin;
+};
+
+// Without a copy in the settings folder the module folder's map is read; a settings copy wins
+// over it. Closing writes the settings copy and leaves the shipped one as it was.
+TEST_F(ListShippedToneMap, TheModuleFoldersMapIsReadWhenTheSettingsHoldNone) {
+  list::CToneMapEntry shipped, own;
+  shipped.m_port = own.m_port = "Port A";
+  shipped.m_records = {{kModelA.Data1, kModelA.Data2, 0, 0}};
+  own.m_records = {{kModelB.Data1, kModelB.Data2, 0, 0}};
+  const std::filesystem::path settings = m_file;
+  struct Case {
+    const char* what;
+    bool settingsCopy;
+    const char* chosen;  // the tone generator of Port A's first channel
+    const char* saved;   // the settings copy after closing: the map as read
+  };
+  const Case cases[] = {
+      {"only the shipped map", false, "Module A", "Tone Map/0 Port A 1 7e570001\n"},
+      {"a settings copy too", true, "Module B", "Tone Map/0 Port A 1 7e570003\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!LoadSong()) return;
+    std::filesystem::remove(settings);
+    m_file = m_bin / "TGMap.stg";
+    WriteToneMap({{0, &shipped}});
+    const std::string shippedBytes = FileBytes();
+    m_file = settings;
+    if (c.settingsCopy) WriteToneMap({{0, &own}});
+    const HWND frame = OpenOnPlainHost();
+    ASSERT_NE(frame, nullptr);
+    m_doc->BindInstrumentPorts();
+    Deliver();
+    RunDialog(frame, IDCANCEL, [&](HWND d) {
+      ASSERT_EQ(Count(d, 7033), 32);
+      Select(d, 7033, {0});
+      ASSERT_GE(Chosen(d), 0);
+      EXPECT_EQ(Text(d, 7053, Chosen(d)), c.chosen);
+    });
+    CloseAll();
+    ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+    EXPECT_EQ(Listed(), c.saved);
+    m_file = m_bin / "TGMap.stg";
+    EXPECT_EQ(FileBytes(), shippedBytes);
+    m_file = settings;
+  }
+}
+
 }  // namespace
 }  // namespace zep::listtest
