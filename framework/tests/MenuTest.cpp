@@ -7,6 +7,7 @@
 
 #include "framework/ui/MenuEx.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MenuIcons.h"
 
 namespace {
 
@@ -99,6 +100,23 @@ TEST_F(Menus, AddedItemsTakeTheirIconsIntoTheImages) {
   EXPECT_EQ(Record(50000), nullptr);
   menu.RemoveItem(59999);  // nothing there: nothing happens
   DestroyIcon(icon);
+}
+
+// The letter after an item label's "&" chooses it, a submenu's entry too; any other letter,
+// or a menu not converted, is left alone.
+TEST_F(Menus, TheLetterOfAConvertedLabelChoosesItsItem) {
+  const HMENU edit = menu.GetSubMenu(0)->GetSafeHmenu();
+  EXPECT_EQ(CMenuEx::MenuChar('c', edit), MNC_IGNORE) << "not converted yet";
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  const struct {
+    UINT letter;
+    LRESULT answer;
+  } rows[] = {{'c', MAKELRESULT(0, MNC_EXECUTE)}, {'C', MAKELRESULT(0, MNC_EXECUTE)}, {'o', MAKELRESULT(1, MNC_EXECUTE)},
+              {'p', MAKELRESULT(3, MNC_EXECUTE)}, {'m', MAKELRESULT(4, MNC_EXECUTE)}, {'g', MNC_IGNORE},
+              {'u', MNC_IGNORE},                  {'x', MNC_IGNORE}};
+  for (const auto& row : rows) EXPECT_EQ(CMenuEx::MenuChar(row.letter, edit), row.answer) << char(row.letter);
+  const HMENU more = menu.GetSubMenu(0)->GetSubMenu(4)->GetSafeHmenu();
+  EXPECT_EQ(CMenuEx::MenuChar('g', more), MAKELRESULT(0, MNC_EXECUTE));
 }
 
 TEST_F(Menus, WithoutTheToolbarTheMenuIsConvertedWithoutImages) {

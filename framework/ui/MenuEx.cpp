@@ -1,10 +1,12 @@
 #include "framework/ui/MenuEx.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/MenuIcons.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/ToolBar.h"
 
@@ -154,6 +156,32 @@ void CMenuEx::ConvertItems(CMenu* menu, CToolBar* toolbar) {
       m_commandRecords.SetAt(id, data);
     }
   }
+}
+
+LRESULT CMenuEx::MenuChar(UINT letter, HMENU popup) {
+  auto upper = [](UINT c) { return c < 0x80 ? static_cast<UINT>(std::toupper(static_cast<int>(c))) : c; };
+  const int count = ::GetMenuItemCount(popup);
+  for (int pos = 0; pos < count; ++pos) {
+    // A popup's state carries its item count where a command's has the owner-draw bit.
+    const UINT id = ::GetMenuItemID(popup, pos);
+    if (id == 0) continue;
+    if (id != static_cast<UINT>(-1) && !(::GetMenuState(popup, static_cast<UINT>(pos), MF_BYPOSITION) & MF_OWNERDRAW))
+      continue;
+    const auto* data = reinterpret_cast<const MenuItemData*>(CMenu::FromHandle(popup)->GetItemData(static_cast<UINT>(pos), MF_BYPOSITION));
+    if (!data) continue;
+    const CString& text = data->text;
+    for (int i = 0; i + 1 < text.GetLength(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      if (upper(static_cast<unsigned char>(text[i + 1])) == upper(letter))
+        return MAKELRESULT(static_cast<WORD>(pos), MNC_EXECUTE);
+      break;
+    }
+  }
+  return MNC_IGNORE;
 }
 
 CSize CMenuEx::TextExtent(const CString& text) {

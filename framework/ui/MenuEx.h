@@ -41,6 +41,10 @@ class CMenuEx : public CMenu {
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
+  // The answer to WM_MENUCHAR for a popup of converted items: the first item whose label has
+  // the letter after its "&" (in any case) is chosen; MNC_IGNORE when none has.
+  static LRESULT MenuChar(UINT letter, HMENU popup);
+
   // The size of a text in the menu font (ampersands taken as mnemonics); 0 x 0 when empty.
   static CSize TextExtent(const CString& text);
 

@@ -132,9 +132,12 @@ class OwnerMenu : public QMenu {
   explicit OwnerMenu(QWidget* parent = nullptr);
 
   void Own(const QAction* a, const Owned& o) { owned_[a] = o; }
+  // The action of the item at a position of the menu the popup shows.
+  void Place(size_t pos, QAction* a) { placed_[pos] = a; }
   void Reset() {
     clear();
     owned_.clear();
+    placed_.clear();
     columns_.clear();
   }
   // The owner-drawn item the style is about to size or paint, else null: the menu prepares
@@ -158,8 +161,10 @@ class OwnerMenu : public QMenu {
  private:
   int ActiveColumn() const;
   void Highlight(int column, int row);
+  bool AskOwnerForLetter(QKeyEvent* e);
 
   std::map<const QAction*, Owned> owned_;
+  std::map<size_t, QAction*> placed_;
   mutable const QAction* styling_ = nullptr;
   std::vector<OwnerMenu*> columns_;
 };
@@ -200,7 +205,47 @@ void OwnerMenu::showEvent(QShowEvent* e) {
     });
 }
 
+// The letter after the first single "&" of a text, upper case; null without one.
+static QChar MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return text[i + 1].toUpper();
+    ++i;
+  }
+  return QChar();
+}
+
+// An item its owner draws shows no text the toolkit could take a letter from: a letter that no
+// item's own text takes goes to the owner, which names the item it chooses.
+bool OwnerMenu::AskOwnerForLetter(QKeyEvent* e) {
+  if (owned_.empty() || e->text().size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+    return false;
+  const QChar c = e->text().front();
+  if (c.unicode() >= 0x80 || !c.isPrint() || c.isSpace()) return false;
+  for (QAction* a : actions())
+    if (!owned_.count(a) && MnemonicOf(a->text()) == c.toUpper()) return false;
+  const Owned& any = owned_.begin()->second;
+  const LRESULT answer = ::SendMessage(any.hwnd, WM_MENUCHAR, MAKEWPARAM(c.unicode(), MF_POPUP),
+                                       reinterpret_cast<LPARAM>(any.menu));
+  const UINT what = HIWORD(answer);
+  if (what == MNC_CLOSE) {
+    close();
+    return true;
+  }
+  if (what != MNC_EXECUTE && what != MNC_SELECT) return false;
+  auto it = placed_.find(LOWORD(answer));
+  if (it == placed_.end()) return true;
+  setActiveAction(it->second);
+  if (what == MNC_EXECUTE) {
+    // Chosen as the Return key chooses the highlighted item (a submenu opens).
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QMenu::keyPressEvent(&enter);
+  }
+  return true;
+}
+
 void OwnerMenu::keyPressEvent(QKeyEvent* e) {
+  if (AskOwnerForLetter(e)) return;
   const bool opening = g_keysOpening;
   g_keysOpening = e->key() == Qt::Key_Right || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   struct Restore {
@@ -368,12 +413,14 @@ static void FillItems(OwnerMenu* qm, HMENU h, HWND hwnd, bool track, size_t begi
         const UINT id = static_cast<UINT>(-1);
         qm->Own(entry, {h, hwnd, id, it.data, it.flags, MeasureOwned(h, hwnd, id, it.data)});
       }
+      qm->Place(i, entry);
       ConnectPopup(sub, it.sub, hwnd, static_cast<int>(i), track);
       // An empty stand-in so the toolkit shows the submenu arrow; filled on show.
       sub->addAction(QString());
       continue;
     }
     QAction* a = qm->addAction(text);
+    qm->Place(i, a);
     if (owned) qm->Own(a, {h, hwnd, it.id, it.data, it.flags, MeasureOwned(h, hwnd, it.id, it.data)});
     else if (!it.icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(it.icon)));
     a->setData(it.id);

@@ -8,6 +8,7 @@
 #include "platform/afx/ui/CriticalSection.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/MenuIcons.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
@@ -45,6 +46,9 @@ BEGIN_MESSAGE_MAP(CArrangeCanvas, CWnd)
   ON_WM_TIMER()
   ON_WM_SETCURSOR()
   ON_WM_CONTEXTMENU()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
+  ON_MESSAGE(WM_MENUCHAR, &CArrangeCanvas::OnMenuChar)
   ON_WM_DESTROY()
   ON_MESSAGE(arrange::WM_LIST_CLOSED, &CArrangeCanvas::OnRowListClosed)
 END_MESSAGE_MAP()

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/ui/MenuEx.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/ImageList.h"
 #include "platform/afx/ui/Menu.h"
@@ -328,6 +329,9 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void OnTimer(UINT_PTR id);
   BOOL OnSetCursor(CWnd*, UINT, UINT);
   void OnContextMenu(CWnd*, CPoint point);
+  void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
+  void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
+  LRESULT OnMenuChar(WPARAM wParam, LPARAM lParam);
   void OnDestroy();
   LRESULT OnRowListClosed(WPARAM wParam, LPARAM lParam);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -406,6 +410,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   std::function<void(int64_t, POSITION)> m_openChordDialog;
   std::function<void(CStyleBlk*)> m_openProperties;
   BOOL m_keyboardMenu = FALSE;
+  // The context menu while it is open, its items drawn with the pictures of toolbar 2019.
+  CMenuEx m_contextMenu;
   std::vector<std::unique_ptr<CStyleBlk>> m_preview;
   CFont m_blockFont, m_chordFont;
   CImageList m_icons;

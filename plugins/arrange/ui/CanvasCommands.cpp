@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/ui/MenuIcons.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/BlockPropPage.h"
@@ -73,11 +74,15 @@ void CArrangeCanvas::OnContextMenu(CWnd* wnd, CPoint point) {
 
 void CArrangeCanvas::ShowContextMenu(int screenX, int screenY) {
   if (!Attached()) return;
-  CMenu menu;
-  CMenu* popup = PrepareContextMenu(menu);
+  m_contextMenu.DestroyMenu();
+  CMenu* popup = PrepareContextMenu(m_contextMenu);
+  if (popup) {
+    m_contextMenu.LoadToolBarImages(this, arrange::IDR_MENU_IMAGES);
+    popup = m_contextMenu.GetSubMenu(0);
+  }
   const UINT chosen =
       popup ? popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenX, screenY, this) : 0;
-  menu.DestroyMenu();
+  m_contextMenu.DestroyMenu();
   if (!chosen) return;
   if (chosen == arrange::ID_PASTE && !m_keyboardMenu) {
     // Opened with the mouse: pasted where it was clicked.
@@ -89,6 +94,22 @@ void CArrangeCanvas::ShowContextMenu(int screenX, int screenY) {
     SendMessage(WM_COMMAND, chosen, 0);
   }
   m_keyboardMenu = FALSE;
+}
+
+void CArrangeCanvas::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {
+  if (mis && mis->CtlType == ODT_MENU && m_contextMenu.GetSafeHmenu()) m_contextMenu.MeasureItem(mis);
+  else CWnd::OnMeasureItem(id, mis);
+}
+
+void CArrangeCanvas::OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
+  if (dis && dis->CtlType == ODT_MENU && m_contextMenu.GetSafeHmenu()) m_contextMenu.DrawItem(dis);
+  else CWnd::OnDrawItem(id, dis);
+}
+
+// The items carry pictures and are drawn here: their "&" letters are answered here too.
+LRESULT CArrangeCanvas::OnMenuChar(WPARAM wParam, LPARAM lParam) {
+  if (!m_contextMenu.GetSafeHmenu()) return Default();
+  return CMenuEx::MenuChar(LOWORD(wParam), reinterpret_cast<HMENU>(lParam));
 }
 
 CMenu* CArrangeCanvas::PrepareContextMenu(CMenu& menu) {

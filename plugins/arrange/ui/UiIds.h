@@ -48,6 +48,8 @@ inline constexpr UINT IDC_CURSOR_PENCIL = 6101;
 inline constexpr UINT ID_BLOCK_PROPERTIES = 32774;
 // The canvas's context menu: its own Expand and Properties, the Replace Style popup (at
 // position 13: Select Style..., then up to 32 sections), the style playback setup.
+// The pictures of the context menu's items: the buttons of toolbar 2019.
+inline constexpr UINT IDR_MENU_IMAGES = 2019;
 inline constexpr UINT IDR_CONTEXT_MENU = 2024, ID_CONTEXT_EXPAND = 42058, ID_CONTEXT_PROPERTIES = 42060,
                       ID_REPLACE_STYLE = 42114, ID_REPLACE_SECTION_FIRST = 42115, ID_PLAYBACK_SETUP = 32784;
 // The style blocks' colours, one per section kind.

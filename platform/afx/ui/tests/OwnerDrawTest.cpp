@@ -19,6 +19,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/MenuIcons.h"
 
 namespace {
 
@@ -450,6 +451,83 @@ TEST(MenuColumns, BreaksLayColumnsSideBySideAndKeysWalkThem) {
   EXPECT_FALSE(QApplication::activePopupWidget());
   owner.DestroyWindow();
   menu.DestroyMenu();
+}
+
+// Answers the letters of its owner-drawn items as told and keeps what it was asked.
+class LetterOwner : public CWnd {
+ public:
+  LRESULT answer = 0;
+  std::vector<std::pair<WPARAM, LPARAM>> asked;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m != WM_MENUCHAR) return CWnd::WindowProc(m, w, l);
+    asked.emplace_back(w, l);
+    return answer;
+  }
+};
+
+// A letter pressed in a popup of owner-drawn items goes to the owner, whose answer chooses,
+// highlights or closes; a letter that an item's own text takes never reaches the owner.
+TEST(OwnerDrawMenu, LettersOfOwnerDrawnItemsAreTheOwnersToAnswer) {
+  struct Case {
+    const char* what;
+    QString key;
+    LRESULT answer;
+    bool asked;
+    UINT chosen;
+  } cases[] = {
+      {"executed", "m", MAKELRESULT(2, MNC_EXECUTE), true, 8},
+      {"upper case executed", "M", MAKELRESULT(1, MNC_EXECUTE), true, 7},
+      {"selected, then Return", "s", MAKELRESULT(2, MNC_SELECT), true, 8},
+      {"closed", "c", MAKELRESULT(0, MNC_CLOSE), true, 0},
+      {"ignored, then Escape", "q", MNC_IGNORE, true, 0},
+      {"the text item's own letter", "z", MAKELRESULT(1, MNC_EXECUTE), false, 5},
+  };
+  for (const Case& c : cases) {
+    LetterOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    owner.answer = c.answer;
+    PaintedMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ItemData one{20}, two{20};
+    menu.AppendMenu(MF_STRING, 5, "&Zoom");
+    menu.AppendMenu(MF_OWNERDRAW, 7, reinterpret_cast<LPCTSTR>(&one));
+    menu.AppendMenu(MF_OWNERDRAW, 8, reinterpret_cast<LPCTSTR>(&two));
+    bool pressed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!popup || !popup->isVisible() || pressed) return;
+      pressed = true;
+      const Qt::Key key = static_cast<Qt::Key>(c.key.toUpper().front().unicode());
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c.key);
+      QApplication::sendEvent(popup, &press);
+      // Whatever the letter left open is ended from the keys.
+      if (QApplication::activePopupWidget() == popup) {
+        QKeyEvent end(QEvent::KeyPress, c.answer == MAKELRESULT(2, MNC_SELECT) ? Qt::Key_Return : Qt::Key_Escape,
+                      Qt::NoModifier);
+        QApplication::sendEvent(popup, &end);
+      }
+    });
+    poll.start(20);
+    QTimer::singleShot(8000, []() {  // never left open by a failure above
+      while (QWidget* w = QApplication::activePopupWidget()) w->close();
+    });
+    const BOOL chosen = menu.TrackPopupMenu(TPM_RETURNCMD, 50, 40, &owner);
+    poll.stop();
+    EXPECT_TRUE(pressed) << c.what;
+    EXPECT_EQ(static_cast<UINT>(chosen), c.chosen) << c.what;
+    if (c.asked) {
+      const WPARAM letter = static_cast<WPARAM>(c.key.front().unicode());
+      EXPECT_EQ(owner.asked, (std::vector<std::pair<WPARAM, LPARAM>>{
+                                 {MAKEWPARAM(letter, MF_POPUP), reinterpret_cast<LPARAM>(menu.m_hMenu)}}))
+          << c.what;
+    } else {
+      EXPECT_TRUE(owner.asked.empty()) << c.what;
+    }
+    EXPECT_FALSE(QApplication::activePopupWidget()) << c.what;
+    owner.DestroyWindow();
+    menu.DestroyMenu();
+  }
 }
 
 // A click in a column of a tracked menu chooses as in any menu: returned, or posted to the
