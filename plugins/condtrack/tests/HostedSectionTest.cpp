@@ -2,7 +2,7 @@
 // the song refuses keeps the page dirty and open, the grid of an editor that places two
 // measures at one x or cannot place a time at all, and one deferred pass per burst of notices;
 // the ruler's clicks (none while the song cannot be edited) and its pointer inside and outside
-// the shown span.
+// the shown span; a selected label drawn over the unselected one it covers, and hit first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -642,6 +642,52 @@ TEST_F(TwoConductorSections, AMarkerDraggedToAnotherEditorsLaneIsCopiedThere) {
     EXPECT_EQ(Markers(), way.after) << way.what;
     EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Copy"), 1) << way.what;
     EXPECT_EQ(std::count(host->log.begin(), host->log.end(), "begin edit Move Event"), 0) << way.what;
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// Two markers of one name at one time, one of them selected: whichever the song holds first,
+// the selected label is drawn over the other (no white text pixel left in it) and is the one a
+// click there hits.
+TEST_F(HostedSectionTest, ASelectedLabelLiesOverTheUnselectedOneItCovers) {
+  ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
+  CCondTrackLane* markers = Lane(kLaneMarker);
+  ASSERT_NE(markers, nullptr);
+  parent.ShowWindow(SW_SHOWNOACTIVATE);
+  constexpr uint32_t kSelectedRgb = 0x00FFD5;  // the selected labels' text, as the image holds it
+  // 8 ticks a pixel: 1920 is x 240.
+  constexpr int kX = 240;
+  for (const bool selectedFirst : {true, false}) {
+    block->events.clear();
+    auto& first = host->AddEvent(*block, 1920, MPEVENT_META);
+    auto& second = host->AddEvent(*block, 1920, MPEVENT_META);
+    first.data = second.data = {0x06, 'M', 'M', 'M', 'M', 'M', 'M'};
+    (selectedFirst ? first : second).selected = true;
+    const POSITION selected = zep::fwtest::FakeHost::Handle(selectedFirst ? &first : &second);
+    markers->BuildItems();
+    ASSERT_EQ(markers->GetItemCount(), 2);
+    markers->Invalidate();
+    markers->UpdateWindow();
+    AfxProcessEvents(50);
+    const CWindowImage image = AfxGrabWindow(markers->GetSafeHwnd());
+    ASSERT_FALSE(image.IsNull());
+    int white = 0, cyan = 0;
+    for (int y = 1; y < image.height - 2; ++y)
+      for (int x = kX; x < kX + 60 && x < image.width; ++x) {
+        const uint32_t p = image.Pixel(x, y) & 0xFFFFFF;
+        white += p == 0xFFFFFF;
+        cyan += p == kSelectedRgb;
+      }
+    EXPECT_GT(cyan, 0) << (selectedFirst ? "selected first" : "selected second");
+    EXPECT_EQ(white, 0) << (selectedFirst ? "selected first" : "selected second");
+    std::unique_ptr<CRollHit> hit(markers->HitTest(0, kX + 4, 5));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->id.event, selected) << (selectedFirst ? "selected first" : "selected second");
   }
 }
 
