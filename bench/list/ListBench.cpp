@@ -42,6 +42,15 @@ CWinApp theApp("ZepListBench");
 
 constexpr int kEvents = 100000;
 
+// The folder the song is made in, removed when the program ends.
+struct SongFolder {
+  std::string dir;
+  ~SongFolder() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 // A type 1 file: a conductor track, and one MIDI track of notes with controllers and program
 // changes between them, 100,000 events in all once note-offs are joined to their notes.
 const std::string& SongFile() {
@@ -49,6 +58,8 @@ const std::string& SongFile() {
   if (!path.empty()) return path;
   const std::string dir = (std::filesystem::temp_directory_path() / ("zep_bench_list_" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
+  static SongFolder folder;
+  folder.dir = dir;
   std::ofstream csv(dir + "/song.csv");
   csv << "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n2, 0, Start_track\n";
   int64_t t = 0;
