@@ -1,15 +1,18 @@
 #include "plugins/controllane/LaneHeader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "framework/doc/EntryDatabase.h"
+#include "framework/ui/BitmapBtn.h"
 #include "framework/ui/EditorBars.h"
 #include "plugins/controllane/CtrlVw.h"
 #include "plugins/controllane/LaneSlot.h"
 #include "platform/afx/ui/Messages.h"
+#include "platform/afx/ui/ToolTipText.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -112,7 +115,28 @@ int CLaneHeader::OnCreate(LPCREATESTRUCT cs) {
                       "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Arial");
   for (int i = 0; i < 2; ++i)
     m_buttons[i].Create(this, kButtonRects[i], kButtonIds[i], kButtonBitmaps[i], &OnStep, WS_CHILD | WS_VISIBLE);
+  if (m_toolTip.Create(this)) {
+    m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK, &kNameRect, 1);
+    m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK, &kValueBox, 2);
+    m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK, &kSubBox, 3);
+    m_toolTip.Activate(TRUE);
+  }
   return 0;
+}
+
+LRESULT CLaneHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Every mouse message but the double clicks goes to the tool tip first.
+  ZepRelayToolTipMouse(m_toolTip, this, message, wParam, lParam);
+  if (message == WM_NOTIFY) {
+    auto* request = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+    if (request && request->hdr.code == TTN_NEEDTEXT && request->hdr.hwndFrom == m_toolTip.GetSafeHwnd()) {
+      const CString text = ToolText(static_cast<int>(request->hdr.idFrom));
+      std::snprintf(request->szText, sizeof request->szText, "%s", static_cast<LPCSTR>(text));
+      request->lpszText = request->szText;
+      return 0;
+    }
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CLaneHeader::UpdateRanges() {

@@ -12,6 +12,7 @@
 #include "interfaces/Database.h"
 #include "plugins/controllane/LaneWnd.h"
 #include "plugins/controllane/RepeatBtn.h"
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
@@ -64,6 +65,10 @@ class CLaneHeader : public CWnd {
   int m_editMode = 0;
   std::vector<LaneParamDef> m_rpnDefinitions, m_nrpnDefinitions;
   CRepeatBtn m_buttons[4];
+  // Tools 1, 2 and 3 on the name, value and second-value boxes; their texts come from ToolText.
+  CToolTipCtrl m_toolTip;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -9,6 +9,7 @@
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/ToolTipText.h"
 #include "platform/afx/ui/internal/Internal.h"
 
 using namespace zep::ui;
@@ -22,7 +23,25 @@ struct CToolTipCtrl::Impl {
     CRect rect;
     bool wholeWindow;
     std::string text;
+    bool callback = false;  // the text is asked of the tool's window each time it is shown
   };
+  static Tool MakeTool(HWND hwnd, UINT_PTR id, const CRect& rect, bool whole, LPCSTR text) {
+    const bool callback = text == LPSTR_TEXTCALLBACK;
+    return Tool{hwnd, id, rect, whole, callback || !text ? std::string() : std::string(text), callback};
+  }
+  // The tool's text, from its window when it answers the text request.
+  static std::string TextOf(HWND tip, const Tool& t) {
+    if (!t.callback) return t.text;
+    TOOLTIPTEXT request{};
+    request.hdr.hwndFrom = tip;
+    request.hdr.idFrom = t.id;
+    request.hdr.code = TTN_NEEDTEXT;
+    request.lpszText = request.szText;
+    ::SendMessage(t.hwnd, WM_NOTIFY, static_cast<WPARAM>(t.id), reinterpret_cast<LPARAM>(&request));
+    request.szText[sizeof request.szText - 1] = '\0';
+    if (!request.lpszText || request.lpszText == LPSTR_TEXTCALLBACK) return std::string();
+    return std::string(request.lpszText);
+  }
   std::vector<Tool> tools;
   bool active = true;
   UINT delay = 500;
@@ -46,7 +65,7 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCTSTR text, LPCRECT rect, UINT_PTR id) {
   if (!wnd || !wnd->m_hWnd) return FALSE;
-  Impl::Tool t{wnd->m_hWnd, id, rect ? CRect(rect) : CRect(), rect == nullptr, text ? text : ""};
+  Impl::Tool t = Impl::MakeTool(wnd->m_hWnd, id, rect ? CRect(rect) : CRect(), rect == nullptr, text);
   m_pImpl->tools.push_back(t);
   return TRUE;
 }
@@ -112,9 +131,9 @@ void CToolTipCtrl::RelayEvent(LPMSG msg) {
   }
   if (hit == m_pImpl->current) return;
   m_pImpl->current = hit;
-  m_pImpl->shown = hit->text;
-  if (WndRecord* rec = Find(hit->hwnd); rec && rec->widget && !hit->text.empty())
-    QToolTip::showText(rec->widget->mapToGlobal(QPoint(pt.x, pt.y + 20)), QString::fromLocal8Bit(hit->text.c_str()),
+  m_pImpl->shown = Impl::TextOf(m_hWnd, *hit);
+  if (WndRecord* rec = Find(hit->hwnd); rec && rec->widget && !m_pImpl->shown.empty())
+    QToolTip::showText(rec->widget->mapToGlobal(QPoint(pt.x, pt.y + 20)), QString::fromLocal8Bit(m_pImpl->shown.c_str()),
                        rec->widget);
 }
 
@@ -129,7 +148,7 @@ LRESULT CToolTipCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case TTM_ADDTOOL: {
       const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
       if (!ti) return FALSE;
-      Impl::Tool t{ti->hwnd, ti->uId, CRect(ti->rect), (ti->uFlags & TTF_IDISHWND) != 0, ti->lpszText ? ti->lpszText : ""};
+      Impl::Tool t = Impl::MakeTool(ti->hwnd, ti->uId, CRect(ti->rect), (ti->uFlags & TTF_IDISHWND) != 0, ti->lpszText);
       if (t.wholeWindow) t.hwnd = reinterpret_cast<HWND>(ti->uId);
       m_pImpl->tools.push_back(t);
       return TRUE;

@@ -5,6 +5,7 @@
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/ImageList.h"
+#include "platform/afx/ui/ToolTipText.h"
 
 // Combo box messages; the extended combo box answers them for its items.
 inline constexpr UINT CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147,
@@ -26,7 +27,6 @@ inline constexpr DWORD CBES_EX_NOEDITIMAGE = 0x1, CBES_EX_NOEDITIMAGEINDENT = 0x
     CBES_EX_PATHWORDBREAKPROC = 0x4, CBES_EX_NOSIZELIMIT = 0x8, CBES_EX_CASESENSITIVE = 0x10;
 
 // An item's text, image or indent asked of the parent each time it is shown (CBEN_GETDISPINFO).
-#define LPSTR_TEXTCALLBACK (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
 inline constexpr int I_IMAGECALLBACK = -1, I_INDENTCALLBACK = -1;
 // Pixels of one indent step.
 inline constexpr int kComboExIndentPixels = 10;

@@ -184,6 +184,49 @@ TEST_F(SectionTest, TheKindMenuListsFixedKindsAndBothControllerHalves) {
   EXPECT_EQ(header->m_subMax, 8192);
 }
 
+TEST_F(SectionTest, TheHeadersTipsNameTheLaneAndItsSecondValueCutToTheirBuffer) {
+  CLaneHeader* header = view->m_slots[0]->m_header;
+  // The mouse over the name, value and second-value boxes, then off every tool.
+  const auto shownAt = [&](int x, int y) {
+    header->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(1, 120));
+    header->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    return std::string(static_cast<LPCSTR>(header->m_toolTip.GetShownText()));
+  };
+  constexpr int kNameX = 30, kNameY = 26, kValueY = 57, kSubY = 85;
+  const std::string long79(79, 'k'), long80(80, 'n'), long120(120, 'm');
+  struct Case {
+    int kind;
+    const char* name;  // set on the header after the kind, when not null
+    int y;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {kKindVelocity, nullptr, kNameY, "Velocity"},
+      {kKindVelocity, nullptr, kValueY, ""},
+      {kKindVelocity, nullptr, kSubY, "Note Filter"},
+      {kKindPitchBend, nullptr, kSubY, "Input Quantize"},
+      {kKindPolyPressure, nullptr, kSubY, "Note Number"},
+      {8, nullptr, kNameY, "No. 7"},
+      {8, nullptr, kSubY, ""},  // a controller lane has no second value
+      {8, "", kNameY, ""},
+      {8, long79.c_str(), kNameY, long79},
+      {8, long80.c_str(), kNameY, std::string(79, 'n')},
+      {8, long120.c_str(), kNameY, std::string(79, 'm')},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(section->SetLaneKind(0, c.kind), S_OK);
+    if (c.name) header->m_name = c.name;
+    EXPECT_EQ(shownAt(kNameX, c.y), c.shown) << c.kind << " at y " << c.y;
+  }
+  // A click ends the tip; a double click is not relayed and leaves it.
+  ASSERT_EQ(section->SetLaneKind(0, kKindVelocity), S_OK);
+  ASSERT_EQ(shownAt(kNameX, kSubY), "Note Filter");
+  header->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(kNameX, kSubY + 20));
+  EXPECT_EQ(header->m_toolTip.GetShownText(), CString("Note Filter"));
+  header->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(kNameX, kSubY + 20));
+  EXPECT_EQ(header->m_toolTip.GetShownText(), CString(""));
+}
+
 TEST_F(SectionTest, SelectAllInTheBottomLaneSelectsItsEventsOnly) {
   Add(0, MPEVENT_NOTE, 60, 100);
   Add(480, MPEVENT_CONTROL, 7, 100);

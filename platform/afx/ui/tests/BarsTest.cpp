@@ -2,6 +2,8 @@
 // pass, and a rebar's bands in rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
@@ -9,6 +11,7 @@
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/ToolTipText.h"
 
 namespace {
 
@@ -58,6 +61,59 @@ TEST(ToolTips, TheToolUnderTheMouseShowsItsText) {
   EXPECT_STREQ(tips.GetShownText(), "");
   owner.DestroyWindow();
   other.DestroyWindow();
+}
+
+// Answers the tool tip's text request as told: into the request's buffer, with a text of its
+// own, or not at all.
+class AskedOwner : public CWnd {
+ public:
+  enum Answer { kBuffer, kOwnText, kNothing };
+  Answer answer = kBuffer;
+  int asked = 0;
+  std::string own = "own text";
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    auto* request = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+    if (message != WM_NOTIFY || request->hdr.code != TTN_NEEDTEXT) return CWnd::WindowProc(message, wParam, lParam);
+    ++asked;
+    if (answer == kBuffer) std::snprintf(request->szText, sizeof request->szText, "tool %d, ask %d", static_cast<int>(request->hdr.idFrom), asked);
+    if (answer == kOwnText) request->lpszText = own.data();
+    return 0;
+  }
+};
+
+TEST(ToolTips, ACallbackToolAsksItsWindowForTheTextEachTimeItShows) {
+  AskedOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+  CToolTipCtrl tips;
+  ASSERT_TRUE(tips.Create(&owner));
+  const CRect left(0, 0, 50, 50), right(100, 0, 150, 50);
+  ASSERT_TRUE(tips.AddTool(&owner, LPSTR_TEXTCALLBACK, &left, 4));
+  TOOLINFO info{sizeof(TOOLINFO), 0, owner.m_hWnd, 7, right, nullptr, LPSTR_TEXTCALLBACK, 0};
+  ASSERT_TRUE(tips.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info)));
+  struct Case {
+    AskedOwner::Answer answer;
+    int x;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {AskedOwner::kBuffer, 10, "tool 4, ask 1"}, {AskedOwner::kBuffer, 120, "tool 7, ask 2"},
+      {AskedOwner::kBuffer, 10, "tool 4, ask 3"}, {AskedOwner::kOwnText, 120, "own text"},
+      {AskedOwner::kNothing, 10, ""},             {AskedOwner::kBuffer, 75, ""},  // no tool there
+  };
+  for (const Case& c : cases) {
+    owner.answer = c.answer;
+    MSG m = Mouse(owner, WM_MOUSEMOVE, c.x, 10);
+    tips.RelayEvent(&m);
+    EXPECT_STREQ(tips.GetShownText(), c.shown) << c.x;
+  }
+  // Staying on the tool keeps the tip without asking again.
+  MSG m = Mouse(owner, WM_MOUSEMOVE, 120, 10);
+  tips.RelayEvent(&m);
+  const int asked = owner.asked;
+  m = Mouse(owner, WM_MOUSEMOVE, 121, 11);
+  tips.RelayEvent(&m);
+  EXPECT_EQ(owner.asked, asked);
+  owner.DestroyWindow();
 }
 
 class UpdatingFrame : public CFrameWnd {
