@@ -10,6 +10,7 @@
 #include "interfaces/MPGuids.h"
 #include "interfaces/MPAttach.h"
 #include "platform/afx/ui/FontDialog.h"
+#include "platform/afx/ui/HalftoneBrush.h"
 #include "plugins/controllane/LaneHeader.h"
 #include "plugins/controllane/LaneSlot.h"
 #include "plugins/controllane/LaneWnd.h"
@@ -350,7 +351,9 @@ void CCtrlVw::DrawSplitterBand(int y) {
   CRect client;
   GetClientRect(&client);
   // Inverting twice erases the band.
-  dc.PatBlt(0, y - 3, client.Width(), 6, DSTINVERT);
+  CBrush* old = dc.SelectObject(GetHalftoneBrush());
+  dc.PatBlt(0, y - 3, client.Width(), 6, PATINVERT);
+  dc.SelectObject(old);
 }
 
 void CCtrlVw::OnLButtonDown(UINT flags, CPoint point) {

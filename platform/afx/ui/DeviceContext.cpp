@@ -124,6 +124,7 @@ QBrush MakeBrushOf(const DcRec* d, HGDIOBJ h) {
   if (v > 0 && v <= 31) return QBrush(RopColor(d, ::GetSysColor(static_cast<int>(v - 1))));
   GdiObj* o = Obj(h);
   if (!o || o->kind != GdiKind::Brush || o->style == BS_NULL) return QBrush(Qt::NoBrush);
+  if (o->style == kBrushPattern) return QBrush(o->image);
   if (o->style == BS_HATCHED) {
     static const Qt::BrushStyle hs[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
                                         Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/HalftoneBrush.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
 #include "platform/win32/CodePage.h"
 
@@ -340,6 +341,18 @@ BOOL CBrush::CreateHatchBrush(int idx, COLORREF c) {
   o->hatch = idx;
   o->color = c;
   return Attach(o);
+}
+CBrush* GetHalftoneBrush() {
+  static GdiObj* const halftone = [] {
+    GdiObj* o = NewObj(GdiKind::Brush);
+    o->style = kBrushPattern;
+    o->stock = true;
+    o->image = QImage(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) o->image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return o;
+  }();
+  return CBrush::FromHandle(static_cast<HBRUSH>(static_cast<HGDIOBJ>(halftone)));
 }
 BOOL CBrush::CreateSysColorBrush(int idx) { return CreateSolidBrush(::GetSysColor(idx)); }
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugModule.h"
@@ -241,8 +242,24 @@ TEST_F(SectionTest, ASplitterDragIsClampedToItsRowsAndCancelledBeyondThem) {
   view->MoveWindow(0, 0, kWidth, 2 * kLaneHeight + kSplitterHeight, TRUE);
   const CRect splitter = view->m_splitters[0];
   const CRect bottomRow = view->m_slots[0]->m_row;
+  // The band over the pressed splitter is a halftone: every other pixel inverted.
+  const auto bandRow = [&](int y) {
+    CClientDC dc(view);
+    std::vector<COLORREF> row;
+    for (int x = 10; x < 18; ++x) row.push_back(dc.GetPixel(x, y) & 0x00FFFFFFu);
+    return row;
+  };
+  const int bandY = splitter.top + 2;
+  const std::vector<COLORREF> plain = bandRow(bandY);
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, splitter.top + 3));
   ASSERT_EQ(view->m_dragSplitter, 0);
+  const std::vector<COLORREF> banded = bandRow(bandY);
+  std::vector<bool> flipped;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    flipped.push_back(banded[i] == (plain[i] ^ 0x00FFFFFFu));
+    EXPECT_TRUE(flipped.back() || banded[i] == plain[i]) << i;
+    if (i > 0) EXPECT_NE(flipped[i], flipped[i - 1]) << "neighbours at " << i;
+  }
   view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, bottomRow.bottom + 50));
   EXPECT_EQ(view->m_dragY, bottomRow.bottom);
   view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, bottomRow.bottom + 50));

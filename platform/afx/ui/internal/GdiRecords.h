@@ -69,6 +69,9 @@ struct GdiObj {
 };
 
 
+// A brush filled from its image, repeated from the device's origin.
+inline constexpr int kBrushPattern = 3;
+
 inline GdiObj* Obj(HGDIOBJ h) { return static_cast<GdiObj*>(h); }
 GdiObj* NewObj(GdiKind k);
 GdiObj* StockObj(int i);

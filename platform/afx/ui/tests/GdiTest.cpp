@@ -20,6 +20,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dib.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/HalftoneBrush.h"
 #include "platform/afx/ui/Resource.h"
 
 namespace {
@@ -400,6 +401,42 @@ class Painter : public CWnd {
 BEGIN_MESSAGE_MAP(Painter, CWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
+
+TEST(Gdi, TheHalftoneBrushInvertsEveryOtherPixelAndASecondPassRestores) {
+  constexpr int kW = 20, kH = 12;
+  Canvas c(kW, kH);
+  const COLORREF kLeft = RGB(255, 255, 255), kRight = RGB(10, 20, 200);
+  c.dc.FillSolidRect(10, 0, 10, kH, kRight);
+  const std::string before = Snapshot(c, kW, kH);
+  CBrush* halftone = GetHalftoneBrush();
+  ASSERT_NE(halftone, nullptr);
+  EXPECT_EQ(GetHalftoneBrush(), halftone) << "one brush for the program";
+  CBrush* old = c.dc.SelectObject(halftone);
+  const CRect band(2, 3, 17, 9);
+  ASSERT_TRUE(c.dc.PatBlt(band.left, band.top, band.Width(), band.Height(), PATINVERT));
+  int inverted = 0, kept = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const COLORREF was = x < 10 ? kLeft : kRight, now = c.At(x, y);
+      if (!band.PtInRect(CPoint(x, y))) {
+        EXPECT_EQ(now, was) << x << "," << y << " is outside the band";
+        continue;
+      }
+      // Horizontal and vertical neighbours differ: a checkerboard.
+      const bool flipped = now == (was ^ 0x00FFFFFFu);
+      EXPECT_TRUE(flipped || now == was) << x << "," << y;
+      EXPECT_EQ(flipped, (x + y) % 2 == 1) << x << "," << y;
+      (flipped ? inverted : kept) += 1;
+    }
+  EXPECT_EQ(inverted, kept) << "half the band";
+  ASSERT_TRUE(c.dc.PatBlt(band.left, band.top, band.Width(), band.Height(), PATINVERT));
+  EXPECT_EQ(Snapshot(c, kW, kH), before) << "a second pass takes the band away";
+  // Copied, the pattern itself shows: black and white pixels in turn.
+  ASSERT_TRUE(c.dc.PatBlt(0, 0, 4, 2, PATCOPY));
+  EXPECT_EQ(c.Row(0, 4), (std::vector<COLORREF>{RGB(0, 0, 0), kLeft, RGB(0, 0, 0), kLeft}));
+  EXPECT_EQ(c.Row(1, 4), (std::vector<COLORREF>{kLeft, RGB(0, 0, 0), kLeft, RGB(0, 0, 0)}));
+  c.dc.SelectObject(old);
+}
 
 TEST(Gdi, InvalidateAndUpdatePaintOnlyTheInvalidPart) {
   Painter w;
