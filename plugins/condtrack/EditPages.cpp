@@ -22,19 +22,20 @@ namespace {
 
 constexpr UINT WM_CHORD_DIRTY = WM_USER + 11, WM_MARKER_ROW_EDIT = WM_USER + 1;
 
-// The marker name of a record: its bytes after the type, from the ANSI code page.
+// The marker name of a record: its bytes after the type, in the ANSI code page as the window
+// text is.
 CString MarkerName(const tagMPEVENT& r) {
   if (!(r.kind & 0x100000) || !r.data || r.length < 1 || r.data[0] != 0x06) return CString();
-  const std::string ansi(reinterpret_cast<const char*>(r.data + 1), r.length - 1);
-  return CString(zep::AnsiToUtf8(ansi).c_str());
+  return CString(reinterpret_cast<const char*>(r.data + 1), static_cast<int>(r.length - 1));
 }
 
-// A marker record of a name typed in the user interface, its bytes in the ANSI code page.
+// A marker record of a name typed in the user interface: the window text's ANSI bytes as they
+// stand.
 BOOL MakeMarkerRecord(tagMPEVENT* record, int time, const CString& name) {
-  const std::string ansi = zep::Utf8ToAnsi(static_cast<LPCSTR>(name));
-  if (!MakeMetaRecord(record, time, static_cast<DWORD>(ansi.size() + 1))) return FALSE;
+  const int length = name.GetLength();
+  if (!MakeMetaRecord(record, time, static_cast<DWORD>(length + 1))) return FALSE;
   record->data[0] = 0x06;
-  if (!ansi.empty()) std::memcpy(record->data + 1, ansi.data(), ansi.size());
+  if (length > 0) std::memcpy(record->data + 1, static_cast<LPCSTR>(name), static_cast<size_t>(length));
   return TRUE;
 }
 

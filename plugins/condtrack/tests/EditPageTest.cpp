@@ -17,6 +17,7 @@
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
 #include "testing/FaultyEventList.h"
 
 namespace condtrack::test {
@@ -48,11 +49,13 @@ class EditPageTest : public SectionTest {
     if (m_host.GetSafeHwnd()) m_host.DestroyWindow();
     SectionTest::TearDown();
   }
-  // The page of command index, its object set and activated in a window of its own.
-  IPropertyPage* OpenPage(int index) {
+  // The page of command index (or the page `other` on that command's object), its object set
+  // and activated in a window of its own.
+  IPropertyPage* OpenPage(int index, const CLSID* other = nullptr) {
     Close();
     CLSID clsid{};
     if (FAILED(Section()->GetEditPage(index, &clsid, &m_object))) return nullptr;
+    if (other) clsid = *other;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&m_page))))
       return nullptr;
     m_page->SetPageSite(&site);
@@ -470,6 +473,40 @@ TEST_F(MarkerListTest, TypedLocationsAndNamesBecomeMarkersInTimeOrder) {
   Enter("0007:01:000 Gone", VK_ESCAPE);
   EXPECT_EQ(Markers().size(), 4u);
   EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
+}
+
+// Marker names are bytes of the ANSI code page, as the window text is: a name typed in the
+// list or in the marker page is stored as typed, and the list opened again shows it as stored,
+// in a single-byte and a double-byte page.
+TEST_F(MarkerListTest, NamesKeepTheirAnsiCodePageBytes) {
+  const struct {
+    UINT codePage;
+    const char* name;
+  } cases[] = {{1252, "Caf\xE9 \xC0 la fin"},                  // Latin-1 letters
+               {1252, "\xC3\xA9t\xC3\xA9"},                     // Latin-1 letters whose bytes also read as UTF-8
+               {932, "\x95\x5C\x83\x65\x83\x58\x83\x67"}};  // a trail byte of '\\', then katakana
+  using Row = std::pair<std::string, std::string>;
+  for (const auto& c : cases) {
+    zep::SetAnsiCodePage(c.codePage);
+    for (const Meta& m : Markers()) EXPECT_NE(m.data, Named(c.name));
+    ASSERT_NE(OpenPage(1), nullptr);
+    Click(12049);
+    Enter((std::string("0002:01:000 ") + c.name).c_str(), VK_RETURN);
+    // The marker page of a new marker at measure 3.
+    ASSERT_NE(OpenPage(1, &kMarkerPage), nullptr);
+    SetText(12000, "3");
+    SetText(12006, c.name);
+    EXPECT_EQ(m_page->Apply(), S_OK);
+    const std::vector<Meta> markers = Markers();
+    for (const int time : {Ticks(2), Ticks(3)})
+      EXPECT_NE(std::find(markers.begin(), markers.end(), Meta{time, Named(c.name)}), markers.end()) << c.codePage << " at " << time;
+    ASSERT_NE(OpenPage(1), nullptr);
+    const std::vector<Row> rows = Rows();
+    for (const char* at : {"0002:01:000", "0003:01:000"})
+      EXPECT_NE(std::find(rows.begin(), rows.end(), Row{at, c.name}), rows.end()) << c.codePage << " at " << at;
+    Close();
+    zep::SetAnsiCodePage(0);
+  }
 }
 
 TEST_F(MarkerListTest, DeleteTakesTheSelectedRowsOwnMarker) {
