@@ -60,6 +60,16 @@ def shoot(window, png):
         print("screenshot:", png)
 
 
+def shoot_dialog(window, png):
+    """A dialog's picture once it has drawn. Its own window can read back black from the server
+    while the screen shows it drawn (seen with the preference dialog over the resized panel):
+    then the screen is shot, the dialog on it."""
+    if z.painted(window, 15):
+        shoot(window, png)
+    else:
+        z.screenshot(png)
+
+
 def save_as(frame, path):
     """File > Save As from the keyboard, the full path typed into the file dialog."""
     before = z.visible()
@@ -188,6 +198,22 @@ def monitor_shot(before, fresh, png, what):
     return failures
 
 
+# The page tabs photographed: name, the tab's x in the strip, and the steps right that bring it
+# into the strip from where the one before it left the strip.
+PAGE_TABS = (("choking", 515, 0), ("vibrato", 175, 0), ("groove", 60, 0), ("scrolled", 515, 2), ("strokemute", 405, 4))
+
+
+def shoot_pages(panel, x, y, shots, suffix, tabs, tail=""):
+    """Each tab clicked (the strip's right button first as often as it says) and its page shot."""
+    for name, tab_x, steps in tabs:
+        for _ in range(steps):
+            z.xdotool("mousemove", "--sync", str(x + 634), str(y + 38 + 86), "click", "1")
+            time.sleep(0.4)
+        z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
+        time.sleep(0.8)
+        shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{tail}{suffix}.png"))
+
+
 def start(zepmain, language, csv):
     """ZepMain in a private session of its own folder (ZEP_UI_LANG=language unless empty) with
     KadelProc5.so registered, on song.mid made by csvmidi from `csv`: the folder and the program."""
@@ -245,14 +271,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
             # enough to show the time-range list under the page.
             z.xdotool("windowsize", panel, "700", "720")
             time.sleep(1.0)
-            for name, tab_x, steps in (("choking", 515, 0), ("vibrato", 175, 0), ("groove", 60, 0),
-                                       ("scrolled", 515, 2), ("strokemute", 405, 4)):
-                for _ in range(steps):
-                    z.xdotool("mousemove", "--sync", str(x + 634), str(y + 38 + 86), "click", "1")
-                    time.sleep(0.4)
-                z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
-                time.sleep(0.8)
-                shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{suffix}.png"))
+            shoot_pages(panel, x, y, shots, suffix, PAGE_TABS)
             # The beat note selector's arrow (panel 160, 56) drops its list of note pictures.
             menus_before = z.shown()
             z.xdotool("mousemove", "--sync", str(x + 167), str(y + 38 + 56), "click", "1")
@@ -272,19 +291,18 @@ def run(zepmain, shots, language, undo, pick_type=False):
                 failures.append("the Preference button opened no dialog")
             elif undo:
                 # Escape closes it.
-                time.sleep(0.5)
-                shoot(pref, os.path.join(shots, f"phrasewise-preferences{suffix}.png"))
+                shoot_dialog(pref, os.path.join(shots, f"phrasewise-preferences{suffix}.png"))
                 z.xdotool("key", "Escape")
                 if not z.gone(pref, 20):
                     failures.append("Escape left the preference dialog open")
             else:
                 # "Show the channel settings dialog" (dialog units 22, 149 at 6 x 13 pixels a
                 # base unit), then OK: the run below shows the channel dialog.
-                time.sleep(0.5)
+                z.answers(pref)
                 px, py = position(pref)
                 z.xdotool("mousemove", "--sync", str(px + 40), str(py + 250), "click", "1")
                 time.sleep(0.5)
-                shoot(pref, os.path.join(shots, f"phrasewise-preferences-channels{suffix}.png"))
+                shoot_dialog(pref, os.path.join(shots, f"phrasewise-preferences-channels{suffix}.png"))
                 z.xdotool("key", "Return")
                 if not z.gone(pref, 20):
                     failures.append("OK left the preference dialog open")
@@ -341,6 +359,13 @@ def run(zepmain, shots, language, undo, pick_type=False):
         time.sleep(1.0)
         shoot(panel, os.path.join(shots, f"phrasewise-ranges{suffix}.png"))
         if undo:
+            # The pages again, now over the run's time range in the list: the strip's left
+            # button back to its first five tabs, then each page.
+            for _ in range(6):
+                z.xdotool("mousemove", "--sync", str(x + 615), str(y + 38 + 86), "click", "1")
+                time.sleep(0.4)
+            shoot_pages(panel, x, y, shots, suffix,
+                        (("choking", 515, 0), ("vibrato", 175, 0), ("groove", 60, 0), ("strokemute", 405, 6)), "-ranges")
             # Window > Note Data on the panel's own menu bar: the run's note data by part and
             # voice, the root's lines shown; Escape closes it.
             before, menus_before = z.visible(), z.shown()
