@@ -2,6 +2,7 @@
 // and where it starts, the velocity lane's pen and length drag, value steps that touch only the
 // lane's own events, and a link block refusing every edit.
 #include <algorithm>
+#include <vector>
 
 #include "framework/tests/support/DropOnWindow.h"
 #include "framework/tests/support/MessageBoxes.h"
@@ -24,6 +25,17 @@ std::vector<Point> Controllers(const std::vector<FakeEvent>& events, BYTE number
     if (e.kind == MPEVENT_CONTROL && e.note == number) out.push_back({static_cast<int>(e.time), e.velocity});
   std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.time < b.time; });
   return out;
+}
+
+// The lane's hit test at a client point with a release waiting in the queue: a drag the press
+// starts ends at once, where it began. The release is taken away when no drag used it.
+std::unique_ptr<CRollHit> HitWithRelease(CLaneWnd* lane, UINT flags, CPoint at) {
+  ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  std::unique_ptr<CRollHit> hit(lane->HitTest(flags, at.x, at.y));
+  MSG left{};
+  while (::PeekMessage(&left, lane->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+  }
+  return hit;
 }
 
 // The data of the arrow's drag of the event's point, grabbed `grab` ticks right of it.
@@ -148,18 +160,48 @@ TEST_F(SectionTest, AVelocityBarsTopBeatsTheLengthHandleOfTheBarBeforeIt) {
     CRect handle = lane->GetPointRect(row.time, row.value);
     handle.OffsetRect(-lane->m_originX, -lane->m_originY);
     const CPoint at = handle.CenterPoint();
-    // A release waits in the queue: a length drag started by the press ends at once, where it
-    // began. Without the press flag no drag runs at all.
-    ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    std::unique_ptr<CRollHit> hit(lane->HitTest(row.kind == kHitLength ? 0 : kHitPress, at.x, at.y));
-    MSG left{};
-    while (::PeekMessage(&left, lane->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
-    }
+    // Without the press flag no drag runs at all.
+    std::unique_ptr<CRollHit> hit = HitWithRelease(lane, row.kind == kHitLength ? 0 : kHitPress, at);
     auto* lh = dynamic_cast<CLaneHit*>(hit.get());
     ASSERT_NE(lh, nullptr) << row.what;
     EXPECT_EQ(lh->flags, row.kind) << row.what;
     EXPECT_EQ(lh->id.event, FakeHost::Handle(&block->events[static_cast<size_t>(row.event)])) << row.what;
     EXPECT_EQ(block->events[static_cast<size_t>(row.event)].velocity, velocities[row.event]) << row.what;
+  }
+}
+
+TEST_F(SectionTest, APressSelectsThePointAndCtrlAddsOrTakesItAway) {
+  struct Row {
+    const char* what;
+    std::vector<int> selectedBefore;
+    UINT keys;
+    int pressed;
+    std::vector<int> selectedAfter;
+  } rows[] = {
+      {"a press on a free point", {}, 0, 1, {1}},
+      {"a press moves the selection", {0}, 0, 1, {1}},
+      {"a press on a selected point keeps the others", {0, 1}, 0, 1, {0, 1}},
+      {"Ctrl adds the point", {0}, MK_CONTROL, 1, {0, 1}},
+      {"Ctrl takes a selected point away", {0, 1}, MK_CONTROL, 1, {0}},
+      {"Ctrl on the only selected point leaves none", {2}, MK_CONTROL, 2, {}},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    for (int i = 0; i < 3; ++i) Add(480 * i, MPEVENT_CONTROL, 7, 40 + 30 * i);
+    for (int i : row.selectedBefore) block->events[static_cast<size_t>(i)].selected = true;
+    CLaneWnd* lane = Show(8);
+    ASSERT_NE(lane, nullptr);
+    const FakeEvent& target = block->events[static_cast<size_t>(row.pressed)];
+    CRect point = lane->GetPointRect(static_cast<int>(target.time), target.velocity);
+    point.OffsetRect(-lane->m_originX, -lane->m_originY);
+    const CPoint at = point.CenterPoint();
+    std::unique_ptr<CRollHit> hit = HitWithRelease(lane, kHitPress | row.keys, at);
+    ASSERT_NE(hit, nullptr) << row.what;
+    std::vector<int> selected;
+    for (int i = 0; i < 3; ++i)
+      if (block->events[static_cast<size_t>(i)].selected) selected.push_back(i);
+    EXPECT_EQ(selected, row.selectedAfter) << row.what;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(block->events[static_cast<size_t>(i)].velocity, 40 + 30 * i) << row.what;
   }
 }
 

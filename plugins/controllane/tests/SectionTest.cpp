@@ -2,6 +2,9 @@
 // the rows it adds and removes, the lane factory, the kind menu, the splitters, the coalesced
 // header refresh, the value mapping and the step graph a lane paints.
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -415,6 +418,80 @@ int CountCall(CWnd*, UINT) {
   ++g_calls;
   return g_answer;
 }
+
+// The "Font" setting as the view finds it when it opens: a record of some size, its face
+// filled with a number of letters and no terminating zero past them.
+struct FontSetting {
+  const char* what;
+  UINT size;
+  int faceLetters;
+  bool taken;
+};
+
+class FontSettingTest : public SectionTest, public ::testing::WithParamInterface<FontSetting> {
+ protected:
+  static constexpr LONG kStoredHeight = -37;
+  void SetUp() override {
+    static_assert(sizeof(LOGFONT) == 60);
+    // The program's application, whose profile the view reads and writes.
+    m_app = std::make_unique<CWinApp>("ZepControlLaneFontTest");
+    std::vector<BYTE> record(std::max<size_t>(GetParam().size, sizeof(LOGFONT)) + 8, 0);
+    LOGFONT lf{};
+    lf.lfHeight = kStoredHeight;
+    lf.lfWeight = FW_BOLD;
+    std::memset(lf.lfFaceName, 'Q', static_cast<size_t>(GetParam().faceLetters));
+    std::memcpy(record.data(), &lf, sizeof lf);
+    ASSERT_TRUE(AfxGetApp()->WriteProfileBinary("Settings", "Font", record.data(), GetParam().size));
+    SectionTest::SetUp();
+  }
+  void TearDown() override {
+    SectionTest::TearDown();
+    m_app.reset();
+  }
+  std::unique_ptr<CWinApp> m_app;
+};
+
+TEST_P(FontSettingTest, OnlyASixtyByteRecordGivesTheFontAndTheFontIsKeptOnClosing) {
+  const FontSetting& c = GetParam();
+  LOGFONT shown{};
+  ASSERT_TRUE(view->m_font.GetLogFont(&shown));
+  if (c.taken) {
+    EXPECT_EQ(shown.lfHeight, kStoredHeight);
+    EXPECT_EQ(shown.lfWeight, FW_BOLD);
+    EXPECT_EQ(std::string(shown.lfFaceName), std::string(static_cast<size_t>(std::min(c.faceLetters, 31)), 'Q'));
+  } else {
+    EXPECT_NE(shown.lfHeight, kStoredHeight);
+    EXPECT_EQ(std::string(shown.lfFaceName).find('Q'), std::string::npos);
+  }
+  // Closing stores the font the view used, as a 60-byte record.
+  section->Release();
+  section2->Release();
+  section = nullptr;
+  section2 = nullptr;
+  hosted.Close();
+  LPBYTE data = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(AfxGetApp()->GetProfileBinary("Settings", "Font", &data, &size));
+  ASSERT_EQ(size, 60u);
+  LOGFONT stored{};
+  std::memcpy(&stored, data, sizeof stored);
+  delete[] data;
+  EXPECT_EQ(stored.lfHeight, shown.lfHeight);
+  EXPECT_STREQ(stored.lfFaceName, shown.lfFaceName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, FontSettingTest,
+                         ::testing::Values(FontSetting{"whole", 60, 8, true},
+                                           FontSetting{"a face filling its 32 bytes", 60, 32, true},
+                                           FontSetting{"a byte short", 59, 8, false},
+                                           FontSetting{"a byte long", 61, 8, false},
+                                           FontSetting{"empty", 0, 8, false}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
 
 TEST_F(SectionTest, ARepeatButtonCallsAtThePressAndOnEveryTimerTickUntilReleased) {
   CRepeatBtn button;
