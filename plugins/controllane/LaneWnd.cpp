@@ -1053,10 +1053,17 @@ BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time, DROPEFFECT effect, in
   } else {
     CDocEdit edit(m_doc, effect & DROPEFFECT_COPY ? ctrllane::kCmdCopy : ctrllane::kCmdPaste);
     if (edit.Opened()) {
+      // The pasted events become the selection; data without events leaves the old one.
+      std::vector<POSITION> kept = SelectedEvents(m_doc, m_track1, m_block1), keptConductor;
+      if (conductor.m_block) keptConductor = SelectedEvents(m_doc, conductor.m_track, conductor.m_block);
       m_doc->ClearEventSelection();
       const BOOL track = conductor.m_block && conductor.PasteFromStorage(storage, at);
       const BOOL lane = transform.PasteFromStorage(storage, at);
       pasted = track || lane;
+      if (!pasted) {
+        for (POSITION& e : kept) m_doc->MarkEvent(m_track1, m_block1, &e);
+        for (POSITION& e : keptConductor) m_doc->MarkEvent(conductor.m_track, conductor.m_block, &e);
+      }
     }
   }
   storage->Release();

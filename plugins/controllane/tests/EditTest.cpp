@@ -2,6 +2,8 @@
 // and where it starts, the velocity lane's pen and length drag, value steps that touch only the
 // lane's own events, and a link block refusing every edit.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/tests/support/DropOnWindow.h"
@@ -444,6 +446,56 @@ TEST_F(SectionTest, CopiedPointsArePastedAtTheMenusTimeKeepingTheirDistances) {
   // Nothing selected: nothing copied, and the clipboard keeps what it had.
   for (FakeEvent& e : block->events) e.selected = false;
   EXPECT_EQ(lane->CreateDataSource(), nullptr);
+}
+
+// Data in the lane's format that holds no events (no transform storage, or one without its
+// event stream) pastes and drops nothing, moves nothing and keeps the selection.
+TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {
+  CLaneWnd* lane = Show(8);
+  ASSERT_NE(lane, nullptr);
+  const CEventTransform laneData(doc);
+  const CCondTrackTransform conductorData(doc);
+  struct Sub {
+    const char* what;
+    const OLECHAR* name;
+  };
+  const Sub subStorages[] = {{"empty storage", nullptr}, {"lane storage without events", laneData.GetName()},
+                             {"conductor storage without events", conductorData.GetName()}};
+  for (const Sub& s : subStorages) {
+    const OLECHAR* sub = s.name;
+    for (DROPEFFECT effect : {DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_MOVE}) {
+      for (bool dropped : {false, true}) {
+        const std::string what = std::string(s.what) + ", effect " + std::to_string(effect) +
+                                 (dropped ? ", dropped" : ", pasted");
+        block->events.clear();
+        Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+        Add(960, MPEVENT_CONTROL, 7, 20);
+        lane->Reload();
+        const std::vector<FakeEvent> before = Alive();
+        IStorage* storage = CreateMemoryStorage();
+        ASSERT_NE(storage, nullptr);
+        if (sub) {
+          IStorage* inner = nullptr;
+          ASSERT_TRUE(SUCCEEDED(storage->CreateStorage(sub, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, &inner)));
+          inner->Release();
+        }
+        CClipFormat format;
+        std::unique_ptr<COleDataSource> source(format.CreateDataSource(storage));
+        ASSERT_NE(source, nullptr);
+        COleDataObject data;
+        data.Attach(source->GetDataObject(), FALSE);
+        EXPECT_FALSE(dropped ? lane->OnDrop(&data, effect, 200, 40) : lane->PasteEvents(&data, 3840, effect)) << what;
+        data.Release();
+        const std::vector<FakeEvent> after = Alive();
+        ASSERT_EQ(after.size(), before.size()) << what;
+        for (size_t i = 0; i < after.size(); ++i) {
+          EXPECT_EQ(after[i].time, before[i].time) << what;
+          EXPECT_EQ(after[i].velocity, before[i].velocity) << what;
+          EXPECT_EQ(after[i].selected, before[i].selected) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SectionTest, ALinkBlockRefusesEditsWithItsMessage) {
