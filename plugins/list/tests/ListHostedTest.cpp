@@ -18,6 +18,7 @@
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/HeaderCtrl.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/ClipboardRefusal.h"
 #include "platform/afx/ui/Menu.h"
@@ -1154,6 +1155,102 @@ TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {
   Deliver();
   EXPECT_EQ(UndoName(), "Delete Event");
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{80, 70}));
+}
+
+// A column is fitted to the widest text the page shows: its own from its divider's double click
+// or from Shift and the wheel turned down on the cursor's column, every column when Ctrl and the
+// wheel change the font. On an empty list a fit changes nothing.
+TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
+  const char* emptyCsv =
+      "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+      "2, 0, Start_track\n2, 0, End_track\n0, 0, End_of_file\n";
+  enum How { Divider, ShiftWheel, CtrlWheel };
+  struct Case {
+    const char* what;
+    How how;
+    bool empty;
+  };
+  const Case cases[] = {
+      {"divider", Divider, false},       {"shift and wheel", ShiftWheel, false}, {"ctrl and wheel", CtrlWheel, false},
+      {"empty, divider", Divider, true}, {"empty, ctrl and wheel", CtrlWheel, true},
+  };
+  constexpr int kKind = 4, kValue = 7, kNarrow = 10;
+  int fitted = -1;  // the kind column fitted in the first font
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE");
+    const HWND frame = OpenOnKinds(kListDocument, c.empty ? emptyCsv : kKindsCsv);
+    if (!frame) return;
+    EXPECT_EQ(Rows(m_list, frame).empty(), c.empty);
+    ListWindows w{};
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    auto widths = [&] {
+      std::vector<int> out;
+      for (int column = 0; column < 9; ++column) {
+        RECT cell{};
+        out.push_back(m_list.cellRect(frame, 0, column, &cell) ? cell.right - cell.left : -1);
+      }
+      return out;
+    };
+    auto header = [&](UINT code, int column, int width) {
+      HDITEM item{};
+      item.mask = HDI_WIDTH;
+      item.cxy = width;
+      NMHEADER nm{};
+      nm.hdr.hwndFrom = w.header;
+      nm.hdr.idFrom = list::kHeader;
+      nm.hdr.code = code;
+      nm.iItem = column;
+      nm.pitem = &item;
+      ::SendMessage(w.view, WM_NOTIFY, list::kHeader, reinterpret_cast<LPARAM>(&nm));
+      Deliver();
+    };
+    if (!c.empty) {
+      Key(m_list, frame, VK_DOWN);
+      int row = -1, column = -1;
+      ASSERT_TRUE(m_list.cursor(frame, nullptr, &column, nullptr));
+      for (; column > kKind; --column) Key(m_list, frame, VK_LEFT);
+      for (; column < kKind; ++column) Key(m_list, frame, VK_RIGHT);
+      ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+      ASSERT_GE(row, 0);
+      ASSERT_EQ(column, kKind);
+    }
+    header(HDN_ENDTRACK, kKind, kNarrow);
+    header(HDN_ENDTRACK, kValue, kNarrow);
+    const std::vector<int> narrowed = widths();
+    ASSERT_EQ(narrowed[kKind], kNarrow);
+    ASSERT_EQ(narrowed[kValue], kNarrow);
+    switch (c.how) {
+      case Divider: header(HDN_DIVIDERDBLCLICK, kKind, 0); break;
+      case ShiftWheel:
+      case CtrlWheel:
+        ::SendMessage(w.view, WM_MOUSEWHEEL,
+                      MAKEWPARAM(c.how == CtrlWheel ? MK_CONTROL : MK_SHIFT, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+        Deliver();
+        break;
+    }
+    const std::vector<int> after = widths();
+    if (c.empty) {
+      EXPECT_EQ(after, narrowed);
+    } else {
+      const bool all = c.how == CtrlWheel;
+      EXPECT_GT(after[kKind], 40) << "\"System Exclusive\" is wider than the narrowest fit";
+      EXPECT_EQ(after[kValue] > kNarrow, all) << "the value column is fitted only with every column";
+      for (int column = 0; column < 9; ++column) {
+        if (all) {
+          EXPECT_GE(after[column], 40) << "column " << column;
+        } else if (column != kKind) {
+          EXPECT_EQ(after[column], narrowed[column]) << "column " << column;
+        }
+      }
+      // One font fits alike whatever fits it; a larger one fits wider.
+      if (fitted < 0) fitted = after[kKind];
+      if (c.how == CtrlWheel) EXPECT_GT(after[kKind], fitted);
+      else EXPECT_EQ(after[kKind], fitted);
+    }
+    while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+    Settle();
+  }
 }
 
 }  // namespace
