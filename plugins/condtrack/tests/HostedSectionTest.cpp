@@ -15,6 +15,7 @@
 #include "plugins/condtrack/CondTrackView.h"
 #include "plugins/condtrack/EditPages.h"
 #include "framework/tests/support/DropOnWindow.h"
+#include "framework/tests/support/EventlessTransferData.h"
 #include "framework/tests/support/SectionOnSite.h"
 #include "framework/tests/support/SiteHost.h"
 #include "platform/afx/ui/App.h"
@@ -537,22 +538,11 @@ TEST_F(HostedSectionTest, AnUnreadableDropInsertsNothingAndKeepsTheDraggedMarker
     verse.data = {0x06, 'V'};
     verse.selected = true;
     markers->BuildItems();
-    IStorage* storage = CreateMemoryStorage();
-    ASSERT_NE(storage, nullptr);
-    if (withSubStorage) {
-      IStorage* sub = nullptr;
-      const CCondTrackTransform names(doc);
-      ASSERT_TRUE(SUCCEEDED(storage->CreateStorage(names.GetName(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, &sub)));
-      sub->Release();
-    }
-    CClipFormat format;
-    std::unique_ptr<COleDataSource> source(format.CreateDataSource(storage));
-    ASSERT_NE(source, nullptr);
-    COleDataObject data;
-    data.Attach(source->GetDataObject(), FALSE);
+    const CCondTrackTransform names(doc);
+    zep::fwtest::EventlessTransferData data(withSubStorage ? names.GetName() : nullptr);
+    ASSERT_TRUE(data.Made());
     host->inserts.clear();
-    EXPECT_FALSE(markers->PasteAt(&data, DROPEFFECT_MOVE, 3840)) << withSubStorage;
-    data.Release();
+    EXPECT_FALSE(markers->PasteAt(data.Data(), DROPEFFECT_MOVE, 3840)) << withSubStorage;
     EXPECT_TRUE(host->inserts.empty()) << withSubStorage;
     std::vector<int64_t> times;
     for (const auto& e : block->events)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/tests/support/DropOnWindow.h"
+#include "framework/tests/support/EventlessTransferData.h"
 #include "framework/tests/support/MessageBoxes.h"
 #include "platform/afx/ui/Cursors.h"
 #include "plugins/controllane/EventLanes.h"
@@ -472,20 +473,9 @@ TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {
         Add(960, MPEVENT_CONTROL, 7, 20);
         lane->Reload();
         const std::vector<FakeEvent> before = Alive();
-        IStorage* storage = CreateMemoryStorage();
-        ASSERT_NE(storage, nullptr);
-        if (sub) {
-          IStorage* inner = nullptr;
-          ASSERT_TRUE(SUCCEEDED(storage->CreateStorage(sub, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, &inner)));
-          inner->Release();
-        }
-        CClipFormat format;
-        std::unique_ptr<COleDataSource> source(format.CreateDataSource(storage));
-        ASSERT_NE(source, nullptr);
-        COleDataObject data;
-        data.Attach(source->GetDataObject(), FALSE);
-        EXPECT_FALSE(dropped ? lane->OnDrop(&data, effect, 200, 40) : lane->PasteEvents(&data, 3840, effect)) << what;
-        data.Release();
+        zep::fwtest::EventlessTransferData data(sub);
+        ASSERT_TRUE(data.Made()) << what;
+        EXPECT_FALSE(dropped ? lane->OnDrop(data.Data(), effect, 200, 40) : lane->PasteEvents(data.Data(), 3840, effect)) << what;
         const std::vector<FakeEvent> after = Alive();
         ASSERT_EQ(after.size(), before.size()) << what;
         for (size_t i = 0; i < after.size(); ++i) {
