@@ -18,6 +18,7 @@
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/HeaderCtrl.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/ClipboardRefusal.h"
@@ -1158,13 +1159,13 @@ TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {
 }
 
 // A column is fitted to the widest text the page shows: its own from its divider's double click
-// or from Shift and the wheel turned down on the cursor's column, every column when Ctrl and the
-// wheel change the font. On an empty list a fit changes nothing.
+// or from Shift and the wheel turned down on the cursor's column, every column when the Font
+// command or Ctrl and the wheel change the font. On an empty list a fit changes nothing.
 TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
   const char* emptyCsv =
       "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
       "2, 0, Start_track\n2, 0, End_track\n0, 0, End_of_file\n";
-  enum How { Divider, ShiftWheel, CtrlWheel };
+  enum How { Divider, ShiftWheel, CtrlWheel, FontCommand };
   struct Case {
     const char* what;
     How how;
@@ -1172,7 +1173,8 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
   };
   const Case cases[] = {
       {"divider", Divider, false},       {"shift and wheel", ShiftWheel, false}, {"ctrl and wheel", CtrlWheel, false},
-      {"empty, divider", Divider, true}, {"empty, ctrl and wheel", CtrlWheel, true},
+      {"font command", FontCommand, false},  {"empty, divider", Divider, true},
+      {"empty, ctrl and wheel", CtrlWheel, true}, {"empty, font command", FontCommand, true},
   };
   constexpr int kKind = 4, kValue = 7, kNarrow = 10;
   int fitted = -1;  // the kind column fitted in the first font
@@ -1228,12 +1230,20 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
                       MAKEWPARAM(c.how == CtrlWheel ? MK_CONTROL : MK_SHIFT, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
         Deliver();
         break;
+      case FontCommand: {
+        LOGFONT larger{};
+        larger.lfHeight = -24;
+        larger.lfWeight = FW_NORMAL;
+        CFontDialog::SetAutoAnswer(&larger);
+        Command(m_list, frame, list::kCmdFont);
+        break;
+      }
     }
     const std::vector<int> after = widths();
     if (c.empty) {
       EXPECT_EQ(after, narrowed);
     } else {
-      const bool all = c.how == CtrlWheel;
+      const bool all = c.how == CtrlWheel || c.how == FontCommand;
       EXPECT_GT(after[kKind], 40) << "\"System Exclusive\" is wider than the narrowest fit";
       EXPECT_EQ(after[kValue] > kNarrow, all) << "the value column is fitted only with every column";
       for (int column = 0; column < 9; ++column) {
@@ -1245,7 +1255,7 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
       }
       // One font fits alike whatever fits it; a larger one fits wider.
       if (fitted < 0) fitted = after[kKind];
-      if (c.how == CtrlWheel) EXPECT_GT(after[kKind], fitted);
+      if (all) EXPECT_GT(after[kKind], fitted);
       else EXPECT_EQ(after[kKind], fitted);
     }
     while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
