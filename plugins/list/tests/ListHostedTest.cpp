@@ -2221,12 +2221,13 @@ TEST_F(ListWithEntryBank, AVoiceRowIsPickedAgainInTheVoiceList) {
   EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][7], "BritePno [2]");
   take();
   EXPECT_EQ(sent, expected);
-  // Each note goes out at least 200 ms after the one before: the latest moment the later note
-  // can have gone out is no earlier than that after the earliest moment of the one before.
+  // Each note goes out 200 ms after the one before: the latest moment the later note can have
+  // gone out is no earlier than that after the earliest moment of the one before. The window
+  // layer's timers keep their period within 5 % (a 200 ms tick can come at 190 ms).
   ASSERT_EQ(spans.size(), sent.size());
   for (size_t on = 3; on < sent.size(); on += 2) {
     SCOPED_TRACE("note " + std::to_string(sent[on].second / 1000));
-    EXPECT_GE(spans[on].second - spans[on - 2].first, std::chrono::milliseconds(200));
+    EXPECT_GE(spans[on].second - spans[on - 2].first, std::chrono::milliseconds(190));
   }
 }
 

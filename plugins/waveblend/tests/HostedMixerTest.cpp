@@ -967,18 +967,28 @@ TEST_F(HostedMixer, ThePageAsksForTheSizeItsStripsNeedWithinTheScreen) {
   const auto clamp = [&](CSize s) {
     return CSize(s.cx >= screen.cx ? screen.cx - 42 : s.cx, s.cy >= screen.cy - 90 ? screen.cy - 90 : s.cy);
   };
-  PROPPAGEINFO info{};
-  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-  EXPECT_EQ(CSize(info.size), clamp(CSize(54 * 16 + 70 * 4 + 2 + 98, 591)));
+  // The page's size as it answers it; the strings it hands over are the caller's to free.
+  const auto pageSize = [](IPropertyPage* of, CSize* size) {
+    PROPPAGEINFO info{};
+    const HRESULT hr = of->GetPageInfo(&info);
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    *size = CSize(info.size);
+    return hr;
+  };
+  CSize size;
+  ASSERT_EQ(pageSize(page, &size), S_OK);
+  EXPECT_EQ(size, clamp(CSize(54 * 16 + 70 * 4 + 2 + 98, 591)));
   page->Release();
 
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   ::SendMessage(shown.page, WM_COMMAND, 27222, 0);  // the send section hidden
-  ASSERT_EQ(shown.object->GetPageInfo(&info), S_OK);
+  ASSERT_EQ(pageSize(shown.object, &size), S_OK);
   CRect outer;
   ::GetWindowRect(shown.page, &outer);
-  EXPECT_EQ(CSize(info.size), CSize(outer.Width(), 441)) << "shown: its own width";
+  EXPECT_EQ(size, CSize(outer.Width(), 441)) << "shown: its own width";
   struct Case {
     int width, channels;
   };
