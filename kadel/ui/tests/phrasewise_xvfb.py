@@ -64,7 +64,7 @@ def shoot_dialog(window, png):
     """A dialog's picture once it has drawn. Its own window can read back black from the server
     while the screen shows it drawn (seen with the preference dialog over the resized panel):
     then the screen is shot, the dialog on it."""
-    if z.painted(window, 15):
+    if z.painted(window, 5):
         shoot(window, png)
     else:
         z.screenshot(png)
