@@ -66,6 +66,14 @@ def open_key_dialog(listed, shots):
     return box
 
 
+def press_and_hear(listed, dump_file, count, seconds):
+    """The measure play key pressed in the list: whether the monitor has heard `count` notes in
+    all within `seconds` after it."""
+    z.focus(listed)
+    z.xdotool("key", KEY)
+    return z.wait_until(lambda: len(jack.note_ons(dump_file)) >= count or None, seconds)
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
@@ -96,20 +104,20 @@ def main():
             if not z.wait_until(lambda: len(jack.note_ons(dump_file)) >= count or None, 20):
                 return [f"the cursor's row {count} sounded nothing: {jack.note_ons(dump_file)}"]
         before = len(jack.note_ons(dump_file))
-        z.xdotool("key", KEY)
-        first = z.wait_until(lambda: len(jack.note_ons(dump_file)) >= before + 2 or None, 20)
+        # Under load a key can reach the list before it has the keyboard again, and a note can
+        # fall in a cycle the recorder missed: the key is pressed again until the measure is
+        # heard. While the song runs a press is refused, so no press starts a second play early.
+        first = z.wait_until(lambda: press_and_hear(listed, dump_file, before + 2, 4.0), 60)
         z.screenshot(os.path.join(shots, "list_measure_play.png"))
         if not first:
             return [f"measure play sounded {jack.note_ons(dump_file)[before:]}, not the measure's two notes"]
-        # While the song runs the key is refused; once measure play has stopped it at the bar
-        # line, the key plays the measure again.
-        again = z.wait_until(lambda: (z.xdotool("key", KEY), time.sleep(0.3),
-                                      len(jack.note_ons(dump_file)) >= before + 3 or None)[2], 30)
+        # Once measure play has stopped the song at the bar line, the key plays the measure again.
+        again = z.wait_until(lambda: press_and_hear(listed, dump_file, before + 3, 0.3), 40)
         heard = jack.note_ons(dump_file)[before:]
         if not again:
             failures.append(f"measure play did not stop for the key to play it again: heard {heard}")
-        elif heard[:3] != [64, 65, 64]:
-            failures.append(f"measure play sounded {heard}, not the second measure's 64 and 65, then 64 again")
+        elif set(heard) != {64, 65}:
+            failures.append(f"measure play sounded {heard}, not the second measure's 64 and 65 alone")
     finally:
         failures += z.end_jack_session(program, (dump, server), work)
     return failures

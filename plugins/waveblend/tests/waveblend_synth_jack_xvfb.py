@@ -68,8 +68,15 @@ def master_left(window, view):
 
 
 def lit(window, view, button):
-    """Whether the Mixdown button shows its running face anywhere."""
-    _, _, rows = p.window_image(window)
+    """Whether the Mixdown button shows its running face anywhere; None while the window cannot be
+    read (the X server refuses to dump a window it does not show at that moment; the wait goes
+    on, and a window that never comes back fails the wait)."""
+    try:
+        _, _, rows = p.window_image(window)
+    except subprocess.CalledProcessError as error:
+        print("window dump refused:", error.stderr.decode(errors="replace").strip()[:200],
+              z.xdotool("getwindowname", window))
+        return None
     return any(p.pixel(rows, view[0] + x, view[1] + y) == LIT for y in range(button[1], button[3])
                for x in range(button[0], button[2]))
 
@@ -110,7 +117,7 @@ def mixdown(window, view, wave, dialog_shot):
         return failures + ["the mix-down's progress did not end"]
     if not z.file_written(wave, 30):
         return failures + ["the mix-down wrote no file"]
-    if not z.wait_until(lambda: not lit(window, view, button), 20):
+    if not z.wait_until(lambda: lit(window, view, button) is False, 20):
         failures.append("the Mixdown button stays lit after the mix-down")
     return failures
 
