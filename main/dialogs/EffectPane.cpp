@@ -13,9 +13,17 @@ constexpr UINT WM_PANE_DROPEDIT = WM_USER + 300;
 // ---------------------------------------------------------------- in-place edit
 
 void CEffectPaneEdit::SetColours(COLORREF text, COLORREF background) {
+  m_brush.DeleteObject();
+  m_coloured = m_brush.CreateSolidBrush(background);
   m_text = text;
   m_background = background;
-  m_coloured = TRUE;
+}
+
+HBRUSH CEffectPaneEdit::CtlColor(CDC* dc) {
+  if (!m_coloured || !dc) return nullptr;
+  dc->SetTextColor(m_text);
+  dc->SetBkColor(m_background);
+  return m_brush;
 }
 
 LRESULT CEffectPaneEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -78,12 +86,13 @@ void CEffectPane::OnLButtonDblClk(UINT, CPoint point) {
   if (m_edit || !CRect(0, 0, client.Width(), 20).PtInRect(point)) return;
   m_closing = FALSE;
   m_edit = std::make_unique<CEffectPaneEdit>(this);
+  // Known before it is made: the edit asks for its colours as it is shown.
+  m_edit->SetColours(kEditText, kEditBackground);
   if (!m_edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 3, client.Width(), 18), this,
                       kEditId)) {
     m_edit.reset();
     return;
   }
-  m_edit->SetColours(kEditText, kEditBackground);
   if (m_font) m_edit->SetFont(m_font);
   m_edit->SetWindowText(m_caption);
   m_edit->SetSel(0, -1);
@@ -116,13 +125,9 @@ LRESULT CEffectPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_SETCURSOR) return TRUE;  // no cursor of its own
-  if (message == WM_CTLCOLOREDIT && m_edit && reinterpret_cast<HWND>(lParam) == m_edit->GetSafeHwnd()) {
-    CDC* dc = CWnd::DCFromHandle(wParam);
-    if (dc) {
-      dc->SetTextColor(m_edit->TextColour());
-      dc->SetBkColor(m_edit->BackgroundColour());
-    }
-  }
+  // The edit's colour query, which comes while it is being made.
+  if (message == WM_CTLCOLOREDIT && m_edit && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == static_cast<int>(kEditId))
+    if (HBRUSH brush = m_edit->CtlColor(CWnd::DCFromHandle(wParam))) return reinterpret_cast<LRESULT>(brush);
   return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -23,12 +23,16 @@ class CEffectPaneEdit : public CEdit {
   void SetColours(COLORREF text, COLORREF background);
   COLORREF TextColour() const { return m_text; }
   COLORREF BackgroundColour() const { return m_background; }
+  // The answer to the edit's colour query: the colours put into the context and the background
+  // brush; null before the colours are set.
+  HBRUSH CtlColor(CDC* dc);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CEffectPane* m_pane;
   COLORREF m_text = 0, m_background = 0;
+  CBrush m_brush;
   BOOL m_coloured = FALSE;
 };
 

@@ -8,6 +8,7 @@
 #include "main/dialogs/EffectPane.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace {
 
@@ -124,6 +125,25 @@ TEST_F(Pane, EnterKeepsTheTextAndTellsTheParentOthersDropIt) {
       EXPECT_EQ(m_parent.notes[0].second, 101u);
     }
   }
+}
+
+// The open edit shows its text white on the pane's dark blue, not in the default colours.
+TEST_F(Pane, TheEditShowsWhiteTextOnDarkBlue) {
+  OpenEdit();
+  CEffectPaneEdit* edit = m_pane.GetEdit();
+  edit->SetWindowText("MMMMMM");
+  edit->SetSel(-1, -1);  // no selection colours over the text
+  const auto rgb = [](COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  CWindowImage shot;
+  int white = 0;
+  for (int tries = 0; tries < 200 && !white; ++tries) {
+    AfxProcessEvents(10);
+    shot = AfxGrabWindow(edit->GetSafeHwnd());
+    for (size_t p = 0; p < shot.pixels.size(); ++p) white += shot.pixels[p] == rgb(CEffectPane::kEditText);
+  }
+  ASSERT_FALSE(shot.IsNull());
+  EXPECT_GT(white, 0) << "white text";
+  EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(CEffectPane::kEditBackground)) << "past the text";
 }
 
 TEST_F(Pane, AnImageButtonShowsItsPressedBitmapWhileItCommandsItsParent) {
