@@ -23,8 +23,8 @@ inline constexpr int kKindPan = 11, kKindVelocity = 129, kKindPitchBend = 130, k
 // Layout of the rows.
 inline constexpr int kLaneHeight = 90, kSplitterHeight = 7, kRowStep = kLaneHeight + kSplitterHeight;
 
-// Strings: the undo names of inserts and changes.
-inline constexpr UINT kStrInsertEvent = 1, kStrChangeEvent = 2, kStrLinkBlock = 500;
+// Strings: the undo names of inserts and changes, the messages.
+inline constexpr UINT kStrInsertEvent = 1, kStrChangeEvent = 2, kStrLinkBlock = 500, kStrLyricNotWritten = 501;
 
 // The lane menu, its tool images and the tool cursors; the drag cursors.
 inline constexpr UINT kLaneMenu = 11001, kPencilCursor = 11001, kEraserCursor = 11002, kMoveCursor = 11009,

@@ -3,6 +3,7 @@
 #include "framework/doc/PlugSysDoc.h"
 #include "plugins/controllane/CtrlDoc.h"
 #include "plugins/controllane/EventLanes.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -39,6 +40,8 @@ BOOL CLyricsDlg::OnInitDialog() {
                                       kLyricsBeatSpin, kLyricsTick,       kLyricsTickSpin};
   if (m_position) m_position->Attach(this, m_time, kFields);
   if (!m_database) return TRUE;
+  // From here on a dialog without its page is the component's failure, which OK reports.
+  m_pageFailed = true;
   CLSID clsid{};
   if (FAILED(m_database->GetEditPage(kZWKindLyric, &clsid, &m_pageObject)) || !m_pageObject) {
     m_pageObject = nullptr;
@@ -57,11 +60,21 @@ BOOL CLyricsDlg::OnInitDialog() {
     return TRUE;
   }
   if (m_event) {
+    // A page that was not given the edited lyric would show another text and write it over
+    // this one: without it the dialog has no page.
     CDocAccess access(m_doc);
     tagMPEVENT r{};
-    if (access.IsOpen() && m_doc->GetEventEx(m_track, m_block, m_event, &r, 0)) m_database->SetEventData(kZWKindLyric, &r);
+    const bool given = access.IsOpen() && m_doc->GetEventEx(m_track, m_block, m_event, &r, 0) &&
+                       SUCCEEDED(m_database->SetEventData(kZWKindLyric, &r));
     FreeLaneRecord(&r);
+    if (!given) {
+      m_page->SetObjects(0, nullptr);
+      m_page->Release();
+      m_page = nullptr;
+      return TRUE;
+    }
   }
+  m_pageFailed = false;
   CRect place(0, 0, 0, 0);
   if (CWnd* label = GetDlgItem(static_cast<int>(kLyricsPagePlace))) {
     label->GetWindowRect(&place);
@@ -93,14 +106,29 @@ BOOL CLyricsDlg::PreTranslateMessage(MSG* msg) {
 
 void CLyricsDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  ApplyLyric();
+  m_componentFailed = false;
+  if (!ApplyLyric() && (m_pageFailed || m_componentFailed)) {
+    // The song is unchanged and the page keeps what the user typed: the dialog stays open.
+    CString text;
+    text.LoadString(ctrllane::kStrLyricNotWritten);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   EndDialog(IDOK);
 }
 
 BOOL CLyricsDlg::ApplyLyric() {
-  if (!m_page || !m_database || !m_lane || FAILED(m_page->Apply())) return FALSE;
+  if (!m_page || !m_database || !m_lane) return FALSE;
+  if (FAILED(m_page->Apply())) {
+    m_componentFailed = true;
+    return FALSE;
+  }
   tagMPEVENT r{};
-  if (FAILED(m_database->GetEventData(kZWKindLyric, &r)) || !r.data) return FALSE;
+  if (FAILED(m_database->GetEventData(kZWKindLyric, &r)) || !r.data) {
+    CoTaskMemFree(r.data);
+    m_componentFailed = true;
+    return FALSE;
+  }
   // The text after the meta event's type byte.
   const CString text = r.length > 1 ? CString(reinterpret_cast<LPCSTR>(r.data + 1), static_cast<int>(r.length - 1))
                                     : CString();

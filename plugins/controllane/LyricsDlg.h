@@ -54,4 +54,8 @@ class CLyricsDlg : public CDialog {
   CLyricsLane* m_lane;
   POSITION m_event;
   IUnknown* m_pageObject = nullptr;
+  // The component gave no page for the lyric, or could not take the edited one.
+  bool m_pageFailed = false;
+  // The last OK's page or component call failed.
+  bool m_componentFailed = false;
 };

@@ -12,6 +12,8 @@
 #include "platform/afx/ui/Cursors.h"
 #include "plugins/controllane/EventLanes.h"
 #include "plugins/controllane/tests/SectionFixture.h"
+#include "plugins/zwdatabase/ZWDatabase.h"
+#include "platform/com/Object.h"
 
 namespace ctrllane::test {
 namespace {
@@ -651,6 +653,27 @@ TEST(FollowNoteOn, SyllablesSplitAtBlanksAndWholeCharacters) {
 namespace ctrllane::test {
 namespace {
 
+// The message box of a dialog that stayed open: its text and what the page's edit showed
+// then; the dialog is cancelled after it.
+struct RefusedOk {
+  static inline HWND dialog = nullptr;
+  static inline std::vector<std::pair<std::string, std::string>> boxes;
+  static int Record(LPCTSTR text, LPCTSTR, UINT) {
+    boxes.emplace_back(text ? text : "", PageText(dialog));
+    ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    return IDOK;
+  }
+  static std::string PageText(HWND modal) {
+    for (HWND w = modal ? ::GetWindow(modal, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT))
+      if (HWND edit = ::GetDlgItem(w, 3011)) {
+        char text[64] = {};
+        ::GetWindowText(edit, text, sizeof text);
+        return text;
+      }
+    return "(no page)";
+  }
+};
+
 // The Lyrics dialog with the ZW database component's page, as the lyrics lane opens it: the
 // text typed on the page becomes the lyric at the dialog's position or is laid onto the notes
 // with Follow Note On; an edited lyric shows its text on the page and is replaced; Cancel
@@ -673,6 +696,7 @@ class LyricsDialogTest : public SectionTest {
     auto* me = static_cast<LyricsDialogTest*>(self);
     if (!begin || !modal) return;
     ++me->opened;
+    RefusedOk::dialog = modal;
     HWND edit = nullptr;
     for (HWND w = ::GetWindow(modal, GW_CHILD); w && !edit; w = ::GetWindow(w, GW_HWNDNEXT))
       edit = ::GetDlgItem(w, 3011);
@@ -726,6 +750,110 @@ TEST_F(LyricsDialogTest, ThePagesTextIsWrittenAtThePositionOrOntoTheNotes) {
     EXPECT_EQ(shown, row.shown) << row.name;
     EXPECT_EQ(Lyrics(Alive()), row.lyrics) << row.name;
   }
+}
+
+// The ZW database component over the real one, one of its calls failing: the page class and
+// object (GetEditPage), taking the edited lyric (SetEventData), the page's Apply (its data
+// object refusing the text) or giving the lyric back (GetEventData).
+enum class ZWFault { kNone, kGetEditPage, kSetEventData, kApply, kGetEventData };
+
+class RefusingLyric : public zep::com::Implements<IZWLyricData> {
+ public:
+  explicit RefusingLyric(IZWLyricData* inner) : m_inner(inner) {}
+  ~RefusingLyric() override { m_inner->Release(); }
+  STDMETHODIMP GetLyric(char** text) override { return m_inner->GetLyric(text); }
+  STDMETHODIMP SetLyric(const char*, DWORD) override { return E_FAIL; }
+
+ private:
+  IZWLyricData* m_inner;
+};
+
+class FailingZW : public zep::com::Implements<IZWDatabase> {
+ public:
+  FailingZW(IZWDatabase* inner, ZWFault fault) : m_inner(inner), m_fault(fault) {}
+  ~FailingZW() override { m_inner->Release(); }
+  STDMETHODIMP IsKind(const tagMPEVENT* event, int* kind) override { return m_inner->IsKind(event, kind); }
+  STDMETHODIMP GetText(const tagMPEVENT* event, WCHAR** value, WCHAR** type) override {
+    return m_inner->GetText(event, value, type);
+  }
+  STDMETHODIMP GetEditPage(int kind, CLSID* page, IUnknown** object) override {
+    if (m_fault == ZWFault::kGetEditPage) return E_FAIL;
+    const HRESULT hr = m_inner->GetEditPage(kind, page, object);
+    if (FAILED(hr) || m_fault != ZWFault::kApply) return hr;
+    IZWLyricData* data = nullptr;
+    const HRESULT asked = (*object)->QueryInterface(IID_IZWLyricData, reinterpret_cast<void**>(&data));
+    (*object)->Release();
+    *object = nullptr;
+    if (FAILED(asked)) return asked;
+    auto* refusing = new RefusingLyric(data);
+    refusing->AddRef();
+    *object = refusing->Identity();
+    return S_OK;
+  }
+  STDMETHODIMP SetEventData(int kind, const tagMPEVENT* event) override {
+    return m_fault == ZWFault::kSetEventData ? E_FAIL : m_inner->SetEventData(kind, event);
+  }
+  STDMETHODIMP GetEventData(int kind, tagMPEVENT* event) override {
+    return m_fault == ZWFault::kGetEventData ? E_FAIL : m_inner->GetEventData(kind, event);
+  }
+  STDMETHODIMP GetKinds(ZWKindInfo** kinds, int* count) override { return m_inner->GetKinds(kinds, count); }
+
+ private:
+  IZWDatabase* m_inner;
+  ZWFault m_fault;
+};
+
+TEST_F(LyricsDialogTest, AFailingComponentCallWritesNothingAndSaysSo) {
+  using Lyric = std::pair<int, std::string>;
+  const std::string message = "The lyric could not be written. The song is unchanged.";
+  struct Row {
+    const char* name;
+    ZWFault fault;
+    bool editOld;
+    std::vector<std::pair<std::string, std::string>> boxes;  // (text, the page's text then)
+    std::vector<Lyric> lyrics;
+  } rows[] = {
+      {"no fault", ZWFault::kNone, true, {}, {{1920, "Verse"}}},
+      {"no page", ZWFault::kGetEditPage, false, {{message, "(no page)"}}, {{500, "old"}}},
+      // The page would show the text of the last lyric and write it over this one.
+      {"the edited lyric not taken", ZWFault::kSetEventData, true, {{message, "(no page)"}}, {{500, "old"}}},
+      {"the page's text refused", ZWFault::kApply, false, {{message, "Verse"}}, {{500, "old"}}},
+      {"the page's text refused, editing", ZWFault::kApply, true, {{message, "Verse"}}, {{500, "old"}}},
+      {"no lyric given back", ZWFault::kGetEventData, true, {{message, "Verse"}}, {{500, "old"}}},
+  };
+  AfxSetMessageBoxHook(&RefusedOk::Record);
+  for (const Row& row : rows) {
+    block->events.clear();
+    FakeEvent& old = Add(500, MPEVENT_META, 0, 0);
+    old.data = {5, 'o', 'l', 'd'};
+    Add(960, MPEVENT_NOTE, 60, 100);
+    auto* lane = dynamic_cast<CLyricsLane*>(Show(kKindLyrics));
+    ASSERT_NE(lane, nullptr);
+    IZWDatabase* real = nullptr;
+    ASSERT_EQ(CoCreateInstance(zwdatabase::kDatabase, nullptr, CLSCTX_INPROC_SERVER, IID_IZWDatabase,
+                               reinterpret_cast<void**>(&real)),
+              S_OK);
+    if (doc->m_database) doc->m_database->Release();
+    auto* failing = new FailingZW(real, row.fault);
+    failing->AddRef();
+    doc->m_database = failing;
+    typed = "Verse";
+    follow = false;
+    answer = IDOK;
+    opened = 0;
+    RefusedOk::boxes.clear();
+    RefusedOk::dialog = nullptr;
+    const size_t edits = std::count_if(host->log.begin(), host->log.end(),
+                                       [](const std::string& l) { return l.rfind("begin edit", 0) == 0; });
+    lane->OpenDialog(1920, row.editOld ? FakeHost::Handle(&old) : nullptr);
+    EXPECT_EQ(opened, 1) << row.name;
+    EXPECT_EQ(RefusedOk::boxes, row.boxes) << row.name;
+    EXPECT_EQ(Lyrics(Alive()), row.lyrics) << row.name;
+    const size_t after = std::count_if(host->log.begin(), host->log.end(),
+                                       [](const std::string& l) { return l.rfind("begin edit", 0) == 0; });
+    EXPECT_EQ(after - edits, row.boxes.empty() ? 1u : 0u) << row.name;
+  }
+  AfxSetMessageBoxHook(nullptr);
 }
 
 }  // namespace
