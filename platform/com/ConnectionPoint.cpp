@@ -77,7 +77,10 @@ HRESULT MakeEnum(std::vector<Item> items, IEnum** out) {
 ConnectionPoint::ConnectionPoint(IConnectionPointContainer* container, REFIID iid, size_t limit)
     : container_(container), iid_(iid), limit_(limit) {}
 
-ConnectionPoint::~ConnectionPoint() { UnadviseAll(); }
+ConnectionPoint::~ConnectionPoint() {
+  UnadviseAll();
+  for (const SinkList* l : retired_) delete l;
+}
 
 STDMETHODIMP ConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -112,20 +115,34 @@ ConnectionPoint::SinkList::~SinkList() {
 }
 
 std::vector<ConnectionPoint::Entry> ConnectionPoint::Entries() const {
-  const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
+  const SinkList* list = list_.load(std::memory_order_seq_cst);
   return list ? list->entries : std::vector<Entry>{};
 }
 
-std::shared_ptr<const ConnectionPoint::SinkList> ConnectionPoint::Publish(std::vector<Entry> entries) {
-  std::shared_ptr<const SinkList> fresh;
+void ConnectionPoint::Publish(std::vector<Entry> entries) {
+  std::unique_ptr<SinkList> fresh;
   if (!entries.empty()) {
-    auto list = std::make_shared<SinkList>();
-    list->entries = std::move(entries);
-    for (const Entry& e : list->entries) e.sink->AddRef();
-    fresh = std::move(list);
+    fresh = std::make_unique<SinkList>();
+    fresh->entries = std::move(entries);
+    for (const Entry& e : fresh->entries) e.sink->AddRef();
   }
   size_.store(fresh ? fresh->entries.size() : 0, std::memory_order_release);
-  return sinks_.exchange(std::move(fresh), std::memory_order_acq_rel);
+  const SinkList* old = list_.exchange(fresh.release(), std::memory_order_seq_cst);
+  if (!old) return;
+  retired_.push_back(old);
+  retiredAny_.store(true, std::memory_order_seq_cst);
+}
+
+void ConnectionPoint::Reclaim() const {
+  std::vector<const SinkList*> done;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    // A walk that began after the lists were replaced reads only the current one.
+    if (walkers_.load(std::memory_order_seq_cst) != 0) return;
+    done.swap(retired_);
+    retiredAny_.store(false, std::memory_order_seq_cst);
+  }
+  for (const SinkList* l : done) delete l;
 }
 
 STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
@@ -136,7 +153,6 @@ STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   void* itf = nullptr;
   if (FAILED(sink->QueryInterface(iid_, &itf)) || !itf) return CONNECT_E_CANNOTCONNECT;
   auto* connected = static_cast<IUnknown*>(itf);
-  std::shared_ptr<const SinkList> old;
   {
     std::lock_guard<std::mutex> lock(lock_);
     std::vector<Entry> entries = Entries();
@@ -144,9 +160,10 @@ STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
       *cookie = nextCookie_++;
       if (nextCookie_ == 0) nextCookie_ = 1;
       entries.push_back({*cookie, connected});
-      old = Publish(std::move(entries));
+      Publish(std::move(entries));
     }
   }
+  Reclaim();
   // Outside the lock, as a sink's destructor may call back: the new list holds its own
   // reference, so the one the query gave goes either way.
   connected->Release();
@@ -156,25 +173,25 @@ STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
 }
 
 STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
-  std::shared_ptr<const SinkList> old;
   {
     std::lock_guard<std::mutex> lock(lock_);
     std::vector<Entry> entries = Entries();
     auto it = std::find_if(entries.begin(), entries.end(), [cookie](const Entry& e) { return e.cookie == cookie; });
     if (it == entries.end()) return CONNECT_E_NOCONNECTION;
     entries.erase(it);
-    old = Publish(std::move(entries));
+    Publish(std::move(entries));
   }
+  Reclaim();  // the sink goes once no walk that may still call it is under way
   Changed();
-  return S_OK;  // the old list lets the sink go when the last walk over it ends
+  return S_OK;
 }
 
 STDMETHODIMP ConnectionPoint::EnumConnections(IEnumConnections** out) {
   std::vector<CONNECTDATA> items;
   // The list stays held until the enumerator has its own references.
-  const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
-  if (list)
-    for (const Entry& e : list->entries) items.push_back({e.sink, e.cookie});
+  const Walk walk(*this);
+  if (walk.list)
+    for (const Entry& e : walk.list->entries) items.push_back({e.sink, e.cookie});
   return MakeEnum(std::move(items), out);
 }
 
@@ -182,10 +199,10 @@ size_t ConnectionPoint::Count() const { return size_.load(std::memory_order_acqu
 
 std::vector<IUnknown*> ConnectionPoint::Sinks() const {
   std::vector<IUnknown*> out;
-  const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
-  if (!list) return out;
-  out.reserve(list->entries.size());
-  for (const Entry& e : list->entries) {
+  const Walk walk(*this);
+  if (!walk.list) return out;
+  out.reserve(walk.list->entries.size());
+  for (const Entry& e : walk.list->entries) {
     e.sink->AddRef();
     out.push_back(e.sink);
   }
@@ -193,12 +210,14 @@ std::vector<IUnknown*> ConnectionPoint::Sinks() const {
 }
 
 void ConnectionPoint::UnadviseAll() {
-  std::shared_ptr<const SinkList> old;
+  bool had = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    old = Publish({});
+    had = list_.load(std::memory_order_seq_cst) != nullptr;
+    Publish({});
   }
-  if (old) Changed();
+  Reclaim();
+  if (had) Changed();
 }
 
 void ConnectionPoint::Changed() const {

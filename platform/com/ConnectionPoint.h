@@ -103,13 +103,14 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
   std::vector<IUnknown*> Sinks() const;
   // Calls f with every sink, as the point's interface, in advise order. Works on the sinks
   // connected when the call began, each kept alive until it returns, so sinks may advise or
-  // unadvise from inside the call. Nothing is copied: the walk holds the published list.
+  // unadvise from inside the call. Nothing is copied: the walk holds the published list. The
+  // point must outlive the call (the container holds itself while it fires).
   template <class I, class F>
   void ForEach(F&& f) const {
     if (size_.load(std::memory_order_acquire) == 0) return;
-    const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
-    if (!list) return;
-    for (const Entry& e : list->entries) f(static_cast<I*>(e.sink));
+    const Walk walk(*this);
+    if (walk.list)
+      for (const Entry& e : walk.list->entries) f(static_cast<I*>(e.sink));
   }
   // Releases every sink (the container calls it when it shuts down).
   void UnadviseAll();
@@ -127,15 +128,36 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
     IUnknown* sink;
   };
   // The connected sinks, never changed once published: a change publishes a new list. Every
-  // list holds a reference to each of its sinks and releases them when the last walk over it
-  // is done.
+  // list holds a reference to each of its sinks; a replaced list is kept until no walk is
+  // under way, then freed, which releases them.
   struct SinkList {
     std::vector<Entry> entries;
     ~SinkList();
   };
-  // Publishes `entries` (the caller holds lock_) and gives the list it replaces, to be
-  // dropped after the lock is let go.
-  std::shared_ptr<const SinkList> Publish(std::vector<Entry> entries);
+  // A walk over the published list: while one is under way, no replaced list is freed. The
+  // walk counts itself before it reads the list, and a change replaces the list before it
+  // reads the count, so one of the two always sees the other.
+  struct Walk {
+    explicit Walk(const ConnectionPoint& p) : point(p) {
+      point.walkers_.fetch_add(1, std::memory_order_seq_cst);
+      list = point.list_.load(std::memory_order_seq_cst);
+    }
+    ~Walk() {
+      if (point.walkers_.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+          point.retiredAny_.load(std::memory_order_seq_cst))
+        point.Reclaim();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    const ConnectionPoint& point;
+    const SinkList* list;
+  };
+  // Publishes `entries` (the caller holds lock_) and keeps the list it replaces until no walk
+  // is under way.
+  void Publish(std::vector<Entry> entries);
+  // Frees the replaced lists once no walk is under way, outside the lock, as a sink's
+  // destructor may call back.
+  void Reclaim() const;
   std::vector<Entry> Entries() const;
   void Changed() const;
 
@@ -144,8 +166,11 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
   size_t limit_;
   DWORD nextCookie_ = 1;
   mutable std::mutex lock_;  // orders the changes; walks do not take it
-  std::atomic<std::shared_ptr<const SinkList>> sinks_;
+  std::atomic<const SinkList*> list_{nullptr};
   std::atomic<size_t> size_{0};
+  mutable std::atomic<size_t> walkers_{0};
+  mutable std::vector<const SinkList*> retired_;  // under lock_
+  mutable std::atomic<bool> retiredAny_{false};
   void (*hook_)(void*) = nullptr;
   void* hookContext_ = nullptr;
 };

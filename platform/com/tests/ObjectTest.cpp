@@ -2,8 +2,11 @@
 // the test program itself.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/com/ConnectionPoint.h"
@@ -477,6 +480,67 @@ TEST_F(SourceFixture, ACallKeepsTheSinksItBeganWith) {
   source->Fire(2);
   EXPECT_EQ(log, (std::vector<std::pair<int, LONG>>{{1, 2}, {3, 2}}));
   EXPECT_EQ(source->events.Count(), 2u);
+}
+
+// A sink whose last release only marks it let go (the test frees it), so that a call reaching
+// it after the point let it go is counted instead of running on freed memory.
+class Watched final : public IEventSink {
+ public:
+  explicit Watched(std::atomic<int>* late) : late_(late) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+    if (iid != IID_IUnknown && iid != IID_IEventSink) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IEventSink*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP OnEvent(LONG) override {
+    if (refs.load() == 0) late_->fetch_add(1);
+    return S_OK;
+  }
+  std::atomic<ULONG> refs{0};
+
+ private:
+  std::atomic<int>* late_;
+};
+
+// Sinks advised and unadvised on one thread while another keeps calling them: no call reaches
+// a sink the point has let go, and once the calls are over every sink is let go.
+TEST_F(SourceFixture, CallsOnAnotherThreadNeverReachASinkLetGo) {
+  std::atomic<int> late{0};
+  std::atomic<long> walks{0};
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    while (!done.load()) {
+      source->Fire(1);
+      walks.fetch_add(1);
+    }
+  });
+  std::vector<std::unique_ptr<Watched>> made;
+  std::vector<DWORD> cookies;
+  for (int i = 0; i < 1500; ++i) {
+    made.push_back(std::make_unique<Watched>(&late));
+    DWORD cookie = 0;
+    if (cp->Advise(made.back().get(), &cookie) != S_OK) break;
+    cookies.push_back(cookie);
+    if (cookies.size() > 3) {
+      EXPECT_EQ(cp->Unadvise(cookies.front()), S_OK);
+      cookies.erase(cookies.begin());
+    }
+    // Every change meets a call under way or just begun.
+    const long seen = walks.load();
+    while (walks.load() == seen) std::this_thread::yield();
+  }
+  done = true;
+  caller.join();
+  EXPECT_EQ(cookies.size(), 3u);
+  source->events.UnadviseAll();
+  EXPECT_EQ(late.load(), 0);
+  for (const auto& s : made) EXPECT_EQ(s->refs.load(), 0u);
 }
 
 TEST_F(SourceFixture, ContainerFindsAndListsItsPoints) {
