@@ -257,9 +257,9 @@ void CLaneHeader::AddDatabaseKinds(CMenu* menu) {
           range->GetUseDataLsb(&fine);
           range->Release();
           LaneParamDef d;
-          d.min = static_cast<WORD>(lo);
-          d.max = static_cast<WORD>(hi);
-          d.def = static_cast<WORD>(def);
+          d.min = lo;
+          d.max = hi;
+          d.def = def;
           d.fine = fine;
           d.numberMsb = record.event.bytes[0];
           d.numberLsb = record.event.bytes[1];

@@ -1386,8 +1386,10 @@ CRollHit* CTempoLane::HitTest(UINT flags, int x, int y) {
 
 CRpnLane::CRpnLane(CCtrlDoc* doc, const LaneParamDef& def)
     : CCtrlLane(doc, def.numberMsb), m_numberLsb(def.numberLsb), m_fine(def.fine ? 1 : 0) {
-  m_min = def.min;
-  m_max = def.max;
+  const int top = m_fine ? 16383 : 127;
+  m_zero = def.min < 0 ? (top + 1) / 2 : 0;
+  m_min = std::clamp<int>(def.min, -m_zero, top - m_zero);
+  m_max = std::clamp<int>(def.max, m_min, top - m_zero);
   m_initial = std::max(static_cast<int>(def.def), m_min);
 }
 
@@ -1397,12 +1399,12 @@ BOOL CRpnLane::IsLaneEvent(const tagMPEVENT* record) {
 
 int CRpnLane::GetEventValue(const tagMPEVENT* record) {
   if (!IsLaneEvent(record)) return 0;
-  return m_fine ? (record->bytes[2] * 128) | record->bytes[3] : record->bytes[2];
+  return (m_fine ? (record->bytes[2] * 128) | record->bytes[3] : record->bytes[2]) - m_zero;
 }
 
 BOOL CRpnLane::FillEvent(tagMPEVENT* record, int value) {
   ResetRecord(record, GetParamKind());
-  const int v = Clamp(value) & 0xFFFF;
+  const int v = Clamp(value) + m_zero;
   record->bytes[0] = m_controller;
   record->bytes[1] = m_numberLsb;
   if (m_fine) {

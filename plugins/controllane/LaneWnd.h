@@ -288,17 +288,20 @@ class CTempoLane : public CCtrlLane {
   CRollHit* HitTest(UINT flags, int x, int y) override;
 };
 
-// A parameter definition of the data-entry database.
+// A parameter definition of the data-entry database. Its range is signed: a definition
+// reaching below 0 counts from the middle of the data (64, or 8192 with 14 bits), as pan and
+// pitch bend do.
 struct LaneParamDef {
-  WORD min = 0;
-  WORD max = 127;
+  short min = 0;
+  short max = 127;
   BYTE numberMsb = 0;
   BYTE numberLsb = 0;
-  WORD def = 0;
+  short def = 0;
   WORD fine = 0;
 };
 
-// One registered parameter, coarse or with 14-bit values.
+// One registered parameter, coarse or with 14-bit values. Its range is the definition's, kept
+// to what the data bytes carry.
 class CRpnLane : public CCtrlLane {
  public:
   CRpnLane(CCtrlDoc* doc, const LaneParamDef& def);
@@ -309,6 +312,8 @@ class CRpnLane : public CCtrlLane {
 
   BYTE m_numberLsb;
   BYTE m_fine;
+  // The data of value 0: the middle for a signed range, else 0.
+  int m_zero = 0;
 };
 
 // One non-registered parameter; a definition whose LSB is 255 lets the header choose the LSB.

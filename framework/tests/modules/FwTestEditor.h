@@ -40,3 +40,7 @@ inline constexpr const char kEditorBlockListSymbol[] = "ZepTestEditorBlockList";
 // the page's answer.
 using EditorKeyFn = HRESULT (*)(HWND host, MSG* msg);
 inline constexpr const char kEditorKeySymbol[] = "ZepTestEditorKey";
+// An interface of the control section the page embeds (a reference added); E_FAIL when the
+// page has none.
+using EditorSectionFn = HRESULT (*)(HWND host, REFIID riid, void** out);
+inline constexpr const char kEditorSectionSymbol[] = "ZepTestEditorSection";

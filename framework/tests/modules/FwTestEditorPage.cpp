@@ -454,6 +454,19 @@ ZEP_EXPORT int ZepTestEditorBlockList(HWND host, int select, int* current) {
   return -1;
 }
 
+ZEP_EXPORT HRESULT ZepTestEditorSection(HWND host, REFIID riid, void** out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  EditorWindows w{};
+  for (EditorPage* page : g_pages) {
+    if (!page->Windows(host, &w)) continue;
+    CCtrlChngView* view = page->GetSectionView();
+    return view && view->m_section ? view->m_section->QueryInterface(riid, out) : E_FAIL;
+  }
+  return E_FAIL;
+}
+
 ZEP_EXPORT HRESULT ZepTestEditorKey(HWND host, MSG* msg) {
   EditorWindows w{};
   for (EditorPage* page : g_pages) {

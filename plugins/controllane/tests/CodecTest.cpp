@@ -177,6 +177,40 @@ TEST_F(CodecTest, ParameterLanesCoarseFineAndChosenLsb) {
   EXPECT_FALSE(nrpn.IsLaneEvent(&rpnSame));
 }
 
+// A definition reaching below 0 counts from the middle of the data, as the data-entry
+// database's tuning parameters do; every range stays inside what the data bytes carry.
+TEST_F(CodecTest, ParameterRangesAreSignedAndKeptToTheData) {
+  struct Row {
+    const char* name;
+    LaneParamDef def;
+    int min, max;  // the lane's range
+    int value;
+    std::vector<BYTE> bytes;  // written for the value, read back as the value kept
+    int read;
+  } rows[] = {
+      {"fine, signed, middle", {-8192, 8191, 0, 1, 0, 1}, -8192, 8191, 0, {0, 1, 64, 0}, 0},
+      {"fine, signed, bottom", {-8192, 8191, 0, 1, 0, 1}, -8192, 8191, -9000, {0, 1, 0, 0}, -8192},
+      {"fine, signed, top", {-8192, 8191, 0, 1, 0, 1}, -8192, 8191, 8191, {0, 1, 127, 127}, 8191},
+      {"coarse, signed", {-64, 63, 1, 255, 0, 0}, -64, 63, -1, {1, 255, 63, 0}, -1},
+      {"coarse, signed, narrower", {-24, 24, 0, 3, 0, 0}, -24, 24, 30, {0, 3, 88, 0}, 24},
+      {"coarse, signed, wider than the data", {-100, 100, 0, 3, 0, 0}, -64, 63, -100, {0, 3, 0, 0}, -64},
+      {"coarse, unsigned", {0, 24, 0, 0, 2, 0}, 0, 24, 99, {0, 0, 24, 0}, 24},
+      {"coarse, above the data", {0, 200, 0, 0, 0, 0}, 0, 127, 200, {0, 0, 127, 0}, 127},
+      {"coarse, only above the data", {200, 300, 0, 0, 0, 0}, 127, 127, 0, {0, 0, 127, 0}, 127},
+      {"a single value", {0, 0, 0, 2, 0, 0}, 0, 0, 5, {0, 2, 0, 0}, 0},
+  };
+  for (const Row& row : rows) {
+    CRpnLane lane(doc, row.def);
+    int mn = 1, mx = -1;
+    lane.GetRange(&mn, &mx);
+    EXPECT_EQ(std::vector<int>({mn, mx}), std::vector<int>({row.min, row.max})) << row.name;
+    tagMPEVENT r{};
+    ASSERT_TRUE(lane.FillEvent(&r, row.value)) << row.name;
+    EXPECT_EQ(Bytes(r), row.bytes) << row.name;
+    EXPECT_EQ(lane.GetEventValue(&r), row.read) << row.name;
+  }
+}
+
 TEST_F(CodecTest, VelocitiesStayBetweenOneAndOneHundredTwentySeven) {
   CVeloLane velo(doc);
   for (auto [written, stored] : std::vector<std::pair<int, BYTE>>{{0, 1}, {200, 127}, {64, 64}}) {
