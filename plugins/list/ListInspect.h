@@ -21,6 +21,9 @@ inline constexpr const char kListRowTextSymbol[] = "ZepListRowText";
 // row off the page leaves out empty.
 using ListPaintedTextFn = int (*)(HWND host, int row, char* out, int size);
 inline constexpr const char kListPaintedTextSymbol[] = "ZepListPaintedText";
+// The same texts as drawn in their cells: a text wider than its column is cut to its start and
+// "..", or to dots alone when fewer than four characters fit.
+inline constexpr const char kListDrawnTextSymbol[] = "ZepListDrawnText";
 // The colour a row's texts are drawn in; FALSE without the row.
 using ListRowColourFn = BOOL (*)(HWND host, int row, COLORREF* out);
 inline constexpr const char kListRowColourSymbol[] = "ZepListRowColour";

@@ -1,6 +1,7 @@
 #include "plugins/list/ListModule.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "framework/doc/PlugModule.h"
@@ -113,24 +114,45 @@ ZEP_EXPORT int ZepListRowText(HWND host, int row, char* out, int size) {
   return view->m_grid.RowCount();
 }
 
-ZEP_EXPORT int ZepListPaintedText(HWND host, int row, char* out, int size) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+namespace {
+// A row of a paint pass of the list in host, its texts as the pass wrote them or, with cut, as
+// drawn in their cells; the number of rows of the pass, -1 without a list.
+int PassRowText(HWND host, int row, char* out, int size, bool cut) {
   CListPropPage* page = PageIn(host);
   CListVw* view = page ? page->ActiveListView() : nullptr;
   if (!view || !view->m_grid.m_doc) return -1;
   if (out && size > 0) out[0] = 0;
-  CDocAccess read(view->m_grid.m_doc);
+  CListWnd& grid = view->m_grid;
+  CDocAccess read(grid.m_doc);
   if (!read.IsOpen()) return -1;
+  std::optional<CClientDC> dc;
+  CFont* oldFont = nullptr;
+  if (cut) {
+    dc.emplace(&grid);
+    oldFont = dc->SelectObject(&grid.m_font);
+  }
   int rows = 0;
-  view->m_grid.PaintPass(view->m_grid.DrawingHeight(), [&](int index, int, const RowTexts& texts, bool, bool) {
+  grid.PaintPass(grid.DrawingHeight(), [&](int index, int, const RowTexts& texts, bool, bool) {
     ++rows;
     if (index != row || !out || size <= 0) return;
     CString line;
-    for (int i = 0; i < kListColumns; ++i) line += (i ? "\t" : "") + texts.text[i];
+    for (int i = 0; i < kListColumns; ++i) line += (i ? "\t" : "") + (cut ? grid.CellText(&*dc, texts, i) : texts.text[i]);
     strncpy(out, line, static_cast<size_t>(size - 1));
     out[size - 1] = 0;
   });
+  if (dc) dc->SelectObject(oldFont);
   return rows;
+}
+}  // namespace
+
+ZEP_EXPORT int ZepListPaintedText(HWND host, int row, char* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return PassRowText(host, row, out, size, false);
+}
+
+ZEP_EXPORT int ZepListDrawnText(HWND host, int row, char* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return PassRowText(host, row, out, size, true);
 }
 
 ZEP_EXPORT BOOL ZepListRowColour(HWND host, int row, COLORREF* out) {

@@ -332,24 +332,49 @@ BOOL CListWnd::IsHidden(const tagMPEVENT& r) const {
   return FALSE;
 }
 
+bool CListWnd::ComesBefore(const ListBlock* block, POSITION first, POSITION second, int64_t time) {
+  // The walk back starts at the second event itself (the host's cursor reads where it stands).
+  POSITION walk = nullptr, next = second;
+  tagMPEVENT e{};
+  bool before = false;
+  while (next && m_doc->GetPrevEventEx(block->track->track, block->block, &walk, &e, &next, kAllEvents) && walk) {
+    if (walk == second) continue;
+    if (e.time + block->record.start != time) break;
+    if (walk == first) {
+      before = true;
+      break;
+    }
+  }
+  CEventTransform::ClearEventRecord(e);
+  return before;
+}
+
 bool CListWnd::LatestBefore(const std::vector<ListRow>& list, const ListRow& row, const tagMPEVENT& r, tagMPEVENT* found) {
   const bool anyChannel = row.block->track->record.channel == static_cast<DWORD>(-1);
-  // The bank selects of a voice usually share the program's tick.
+  // The list is in time order. At the row's own time only the events before the row's event in
+  // the block are in force (the bank selects of a voice usually share the program's tick), and
+  // of those the last in the block; the list's order among them need not be the block's.
+  const ListRow* best = nullptr;
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     if (it->block != row.block || it->time > r.time || it->event == row.event) continue;
+    if (best && it->time < r.time) break;
     tagMPEVENT e{};
     if (!m_doc->GetEventEx(it->block->track->track, it->block->block, it->event, &e, 0)) continue;
-    const bool match = !anyChannel || e.channel == r.channel;
+    const bool sameTime = it->time == r.time;
+    const bool match = (!anyChannel || e.channel == r.channel) &&
+                       (!sameTime || (ComesBefore(row.block, it->event, row.event, r.time) &&
+                                      (!best || ComesBefore(row.block, best->event, it->event, r.time))));
     if (match) {
       *found = tagMPEVENT{};
       found->kind = e.kind;
       found->channel = e.channel;
       memcpy(found->bytes, e.bytes, sizeof found->bytes);
+      best = &*it;
     }
     CEventTransform::ClearEventRecord(e);
-    if (match) return true;
+    if (match && !sameTime) break;
   }
-  return false;
+  return best != nullptr;
 }
 
 tagMPEVENT CListWnd::VoiceAt(const ListRow& row, const tagMPEVENT& r) {
@@ -426,20 +451,7 @@ BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& rec
       continue;
     }
     // Same block and time: the new event goes first when it lies before the other in the block.
-    // The walk back starts at the other event itself (the host's cursor reads where it stands).
-    POSITION walk = nullptr, next = other.event;
-    tagMPEVENT e{};
-    bool before = false;
-    while (next && m_doc->GetPrevEventEx(block->track->track, block->block, &walk, &e, &next, kAllEvents) && walk) {
-      if (walk == other.event) continue;
-      if (e.time + block->record.start != row.time) break;
-      if (walk == event) {
-        before = true;
-        break;
-      }
-    }
-    CEventTransform::ClearEventRecord(e);
-    if (before) break;
+    if (ComesBefore(block, event, other.event, row.time)) break;
   }
   m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
   return TRUE;
@@ -769,6 +781,14 @@ int CListWnd::DrawingHeight() const {
 }
 int CListWnd::Page() const { return std::max(1, DrawingHeight() / std::max(1, m_rowHeight)); }
 
+int CListWnd::ColumnWidth(int column) const {
+  return column >= 0 && m_widths.size() > static_cast<size_t>(column) ? m_widths[static_cast<size_t>(column)] : 50;
+}
+int CListWnd::AverageCharWidth() const { return std::max<int>(1, m_metrics.tmAveCharWidth); }
+CString CListWnd::CellText(CDC* dc, const RowTexts& texts, int column) const {
+  return FitText(dc, texts.text[column], ColumnWidth(column), AverageCharWidth());
+}
+
 CString CListWnd::FitText(CDC* dc, const CString& text, int width, int average) const {
   if (dc->GetTextExtent(text).cx + average < width) return text;
   int n = text.GetLength();
@@ -816,7 +836,7 @@ void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   CPen pen(PS_SOLID, 1, kLineColour);
   CPen* oldPen = dc->SelectObject(&pen);
-  const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
+  const int average = AverageCharWidth();
   // Rows above the clip are formatted all the same: what a row shows depends on the rows above.
   PaintPass(clip.bottom, [&](int, int y, const RowTexts& texts, bool current, bool banded) {
     if (banded) dc->FillSolidRect(clip.left, y, clip.Width(), m_rowHeight, kSelectionBand);
@@ -824,13 +844,12 @@ void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
     const COLORREF oldColour = dc->SetTextColor(current ? texts.colour : kOtherBlockText);
     int x = -m_originX;
     for (int column = 0; column < kListColumns && x <= clip.right; ++column) {
-      const int width = m_widths.size() > static_cast<size_t>(column) ? m_widths[static_cast<size_t>(column)] : 50;
+      const int width = ColumnWidth(column);
       const CRect cell(x, y, x + width, y + m_rowHeight);
       x += width;
       if (cell.right < clip.left) continue;
       CRect textRect(cell.left + average, cell.top, cell.right, cell.bottom);
-      dc->DrawText(FitText(dc, texts.text[column], width, average), &textRect,
-                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+      dc->DrawText(CellText(dc, texts, column), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
       if (m_gridLines) {
         dc->MoveTo(cell.left, cell.bottom - 1);
         dc->LineTo(cell.right - 4, cell.bottom - 1);
@@ -892,7 +911,7 @@ void CListWnd::FitColumns(int column) {
     if (column < 0 || c == column) widths[static_cast<size_t>(c)] = 40;
   CClientDC dc(this);
   CFont* old = dc.SelectObject(&m_font);
-  const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
+  const int average = AverageCharWidth();
   OwnRowTexts texts;
   for (int index = m_topRow, y = 0; index < RowCount() && y < DrawingHeight(); ++index, y += m_rowHeight) {
     const ListRow& row = m_rows[static_cast<size_t>(index)];

@@ -169,20 +169,27 @@ class CListWnd : public CDragRollWnd {
   BOOL CanAcceptData(COleDataObject* data) override { return CanPaste(data); }
   BOOL CanDelete() const;
   void Undo(BOOL redo);
-  int Channel();
+  int Channel();  // the channel new events of the current track take
   // The packed voice in force at a program change row: its program, the bank selected before it.
-  tagMPEVENT VoiceAt(const ListRow& row, const tagMPEVENT& r);  // the channel new events of the current track take
+  tagMPEVENT VoiceAt(const ListRow& row, const tagMPEVENT& r);
   // The packed voice in force at a note row: the last program change or packed voice before it.
   tagMPEVENT VoiceInForce(const ListRow& row, const tagMPEVENT& r);
-  // The latest entry of the list in the row's block at or before it, on the event's channel when
-  // the track has none of its own; false when there is none.
+  // The latest entry of the list in the row's block before its event (at an earlier time, or at
+  // its time and before it in the block), on the event's channel when the track has none of its
+  // own; false when there is none.
   bool LatestBefore(const std::vector<ListRow>& list, const ListRow& row, const tagMPEVENT& r, tagMPEVENT* found);
+  // Whether `first` lies before `second` among the block's events at that song time.
+  bool ComesBefore(const ListBlock* block, POSITION first, POSITION second, int64_t time);
 
   // ---- fonts, columns, colours
   void FitColumns(int column);
   void SetFont(const LOGFONT& font);
   void MeasureRows();
   CString FitText(CDC* dc, const CString& text, int width, int average) const;
+  int ColumnWidth(int column) const;
+  int AverageCharWidth() const;
+  // A text of a row as drawn in its cell: cut to the column's width (the grid font in dc).
+  CString CellText(CDC* dc, const RowTexts& texts, int column) const;
 
   // ---- notifications: a change is applied to the rows at once as far as it needs no read of
   // the song; the rest is queued and done in one pass on a message the pane posts itself.

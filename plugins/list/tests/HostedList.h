@@ -53,6 +53,7 @@ struct ListModule {
   ListWindowsFn windows = nullptr;
   ListRowTextFn rowText = nullptr;
   ListPaintedTextFn paintedText = nullptr;
+  ListPaintedTextFn drawnText = nullptr;
   ListRowColourFn rowColour = nullptr;
   ListCursorFn cursor = nullptr;
   ListKeyFn key = nullptr;
@@ -64,12 +65,13 @@ struct ListModule {
     windows = reinterpret_cast<ListWindowsFn>(dlsym(handle, kListWindowsSymbol));
     rowText = reinterpret_cast<ListRowTextFn>(dlsym(handle, kListRowTextSymbol));
     paintedText = reinterpret_cast<ListPaintedTextFn>(dlsym(handle, kListPaintedTextSymbol));
+    drawnText = reinterpret_cast<ListPaintedTextFn>(dlsym(handle, kListDrawnTextSymbol));
     rowColour = reinterpret_cast<ListRowColourFn>(dlsym(handle, kListRowColourSymbol));
     cursor = reinterpret_cast<ListCursorFn>(dlsym(handle, kListCursorSymbol));
     key = reinterpret_cast<ListKeyFn>(dlsym(handle, kListKeySymbol));
     blockEntry = reinterpret_cast<ListBlockEntryFn>(dlsym(handle, kListBlockEntrySymbol));
     cellRect = reinterpret_cast<ListCellRectFn>(dlsym(handle, kListCellRectSymbol));
-    return windows && rowText && paintedText && rowColour && cursor && key && blockEntry && cellRect;
+    return windows && rowText && paintedText && drawnText && rowColour && cursor && key && blockEntry && cellRect;
   }
   ~ListModule() {
     if (handle) dlclose(handle);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
@@ -89,6 +90,22 @@ class ListOnKinds : public HostedList {
     ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
     Deliver();
     return true;
+  }
+  // A header notification of a column (its new width for HDN_ENDTRACK) sent to the list's view.
+  void HeaderNotify(HWND frame, UINT code, int column, int width) {
+    ListWindows w{};
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    HDITEM item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = width;
+    NMHEADER nm{};
+    nm.hdr.hwndFrom = w.header;
+    nm.hdr.idFrom = list::kHeader;
+    nm.hdr.code = code;
+    nm.iItem = column;
+    nm.pitem = &item;
+    ::SendMessage(w.view, WM_NOTIFY, list::kHeader, reinterpret_cast<LPARAM>(&nm));
+    Deliver();
   }
   // The list opened on the MIDI track's block of the song after the events were put into that
   // block in one step; null when that cannot be done.
@@ -1194,19 +1211,7 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
       }
       return out;
     };
-    auto header = [&](UINT code, int column, int width) {
-      HDITEM item{};
-      item.mask = HDI_WIDTH;
-      item.cxy = width;
-      NMHEADER nm{};
-      nm.hdr.hwndFrom = w.header;
-      nm.hdr.idFrom = list::kHeader;
-      nm.hdr.code = code;
-      nm.iItem = column;
-      nm.pitem = &item;
-      ::SendMessage(w.view, WM_NOTIFY, list::kHeader, reinterpret_cast<LPARAM>(&nm));
-      Deliver();
-    };
+    auto header = [&](UINT code, int column, int width) { HeaderNotify(frame, code, column, width); };
     if (!c.empty) {
       Key(m_list, frame, VK_DOWN);
       int row = -1, column = -1;
@@ -1261,6 +1266,37 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
     while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
     Settle();
   }
+}
+
+// A text wider than its cell is cut to its start and "..", or to dots alone, one for each
+// character that fits, when fewer than four fit; an empty text stays empty in any width. Seen
+// pixel by pixel as the cell narrows, every length from nothing to the whole text comes once, in
+// order.
+TEST_F(ListOnKinds, ATextWiderThanItsColumnIsCutToItsStartOrToDots) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  constexpr int kKind = 4, kLast = 8;
+  const std::vector<Row> rows = Rows(m_list, frame);
+  int control = -1;
+  for (size_t i = 0; i < rows.size() && control < 0; ++i)
+    if (rows[i][kKind] == "Control" && rows[i][kLast].empty()) control = static_cast<int>(i);
+  ASSERT_GE(control, 0);
+  // The page's rows as drawn (the list shows its top row).
+  auto drawn = [&] {
+    const std::vector<Row> page = Texts(m_list.drawnText, frame);
+    return page.size() > static_cast<size_t>(control) ? page[static_cast<size_t>(control)] : Row(9);
+  };
+  // Seven characters: a cut keeps at most six, the whole text comes once all seven fit.
+  const std::vector<std::string> expected = {"", ".", "..", "...", "Co..", "Con..", "Cont..", "Control"};
+  std::vector<std::string> seen;
+  for (int width = 0; width <= 400 && (seen.empty() || seen.back() != "Control"); ++width) {
+    HeaderNotify(frame, HDN_ENDTRACK, kKind, width);
+    HeaderNotify(frame, HDN_ENDTRACK, kLast, width);
+    const std::vector<std::string> cells = drawn();
+    EXPECT_EQ(cells[kLast], "") << "width " << width;
+    if (seen.empty() || seen.back() != cells[kKind]) seen.push_back(cells[kKind]);
+  }
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
@@ -1904,6 +1940,18 @@ class ListWithEntryBank : public ListInsertSheet {
     d.gmLevel = gmLevel;
     Choose(d);
   }
+  // The song's database takes the test device database of the EntryBank tests, with its one
+  // drum kit (bank 127, program 1: keys 36 "Kick", 37 unnamed, 38 "Snare").
+  void ChooseTestDevice() {
+    const GUID testDevice = {0x5B0E3A51, 0x7C21, 0x4F0B, {0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01}};
+    const std::string module = BinDir() + "/testmodules/entrybanktestdevice.so";
+    ASSERT_EQ(com::RegisterServer(testDevice, "Test device", "Both", module.c_str()), S_OK);
+    DeviceDatabaseDescriptor d{};
+    d.database = testDevice;
+    d.device = GUID{0x51, 0, 0, {}};
+    d.gmLevel = 2;
+    Choose(d);
+  }
   // The song's database takes that device.
   void Choose(const DeviceDatabaseDescriptor& d) {
     IDatabaseManager* db = m_doc->GetDatabaseManager();
@@ -2025,15 +2073,7 @@ TEST_F(ListWithEntryBank, NotesOfAKitShowItsInstrumentNamesWhenAsked) {
       "2, 2880, Note_off_c, 9, 36, 0\n2, 2880, Note_off_c, 9, 37, 0\n2, 2880, Note_off_c, 9, 38, 0\n"
       "2, 2880, Note_off_c, 9, 60, 0\n2, 2880, Note_off_c, 0, 36, 0\n2, 2880, End_track\n0, 0, End_of_file\n");
   ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
-  // The test device database of the EntryBank tests, with its one drum kit.
-  const GUID testDevice = {0x5B0E3A51, 0x7C21, 0x4F0B, {0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01}};
-  const std::string module = BinDir() + "/testmodules/entrybanktestdevice.so";
-  ASSERT_EQ(com::RegisterServer(testDevice, "Test device", "Both", module.c_str()), S_OK);
-  DeviceDatabaseDescriptor d{};
-  d.database = testDevice;
-  d.device = GUID{0x51, 0, 0, {}};
-  d.gmLevel = 2;
-  Choose(d);
+  ChooseTestDevice();
   SelectBlockOf(1);
   const HWND frame = Open(kListDocument);
   ASSERT_NE(frame, nullptr);
@@ -2051,14 +2091,65 @@ TEST_F(ListWithEntryBank, NotesOfAKitShowItsInstrumentNamesWhenAsked) {
   EXPECT_EQ(notes(), pitches);
 }
 
-// A program is named in the bank selected before it (at its own tick too), on its channel.
+// A note is named by the kit of the voice in force before it in its block: what comes at the
+// note's own tick counts when the block has it before the note. One channel for each case.
+TEST_F(ListWithEntryBank, TheKitInForceIsTheOneSelectedBeforeTheNoteInItsBlock) {
+  struct Case {
+    int channel;
+    const char* events;  // of the channel, in the block's order; the note is note 36 at 960
+    const char* name;
+  };
+  const Case cases[] = {
+      {1, "kit bank at 0, program 5 at 0, kit program at 480, note", "Kick [36]"},
+      {2, "kit bank at 0, program 5 at 0, kit program at 960, note", "Kick [36]"},
+      {3, "kit bank at 0, program 5 at 0, note, kit program at 960", "C1 [36]"},
+      {4, "kit bank at 0, program 5 at 0, note, kit program at 1440", "C1 [36]"},
+      {5, "kit program at 0, kit bank at 960, note", "Kick [36]"},
+      {6, "kit program at 0, note, kit bank at 960", "C1 [36]"},
+  };
+  bool loaded = LoadCsv(
+      "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, End_track\n"
+      "2, 0, Start_track\n"
+      "2, 0, Control_c, 1, 0, 127\n2, 0, Program_c, 1, 5\n"
+      "2, 0, Control_c, 2, 0, 127\n2, 0, Program_c, 2, 5\n"
+      "2, 0, Control_c, 3, 0, 127\n2, 0, Program_c, 3, 5\n"
+      "2, 0, Control_c, 4, 0, 127\n2, 0, Program_c, 4, 5\n"
+      "2, 0, Program_c, 5, 0\n2, 0, Program_c, 6, 0\n"
+      "2, 480, Program_c, 1, 0\n"
+      "2, 960, Note_on_c, 1, 36, 100\n"
+      "2, 960, Program_c, 2, 0\n2, 960, Note_on_c, 2, 36, 100\n"
+      "2, 960, Note_on_c, 3, 36, 100\n2, 960, Program_c, 3, 0\n"
+      "2, 960, Note_on_c, 4, 36, 100\n"
+      "2, 960, Control_c, 5, 0, 127\n2, 960, Note_on_c, 5, 36, 100\n"
+      "2, 960, Note_on_c, 6, 36, 100\n2, 960, Control_c, 6, 0, 127\n"
+      "2, 1440, Program_c, 4, 0\n"
+      "2, 1920, Note_off_c, 1, 36, 0\n2, 1920, Note_off_c, 2, 36, 0\n2, 1920, Note_off_c, 3, 36, 0\n"
+      "2, 1920, Note_off_c, 4, 36, 0\n2, 1920, Note_off_c, 5, 36, 0\n2, 1920, Note_off_c, 6, 36, 0\n"
+      "2, 1920, End_track\n0, 0, End_of_file\n");
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  ChooseTestDevice();
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  Command(m_list, frame, list::kCmdDrumNames);
+  std::map<std::string, std::string> notes;  // by the channel shown
+  for (const Row& r : Rows(m_list, frame))
+    if (r[4] == "Note") notes[r[3]] = r[5];
+  for (const Case& c : cases) EXPECT_EQ(notes[std::to_string(c.channel + 1)], c.name) << c.events;
+  EXPECT_EQ(notes.size(), std::size(cases));
+}
+
+// A program is named in the bank selected before it (at its own tick too, when the block has the
+// bank select first), on its channel.
 TEST_F(ListWithEntryBank, AProgramIsNamedInTheBankInForce) {
   bool loaded = LoadCsv(
       "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, End_track\n"
       "2, 0, Start_track\n"
       "2, 0, Control_c, 0, 0, 121\n2, 0, Control_c, 0, 32, 1\n2, 0, Program_c, 0, 4\n"
       "2, 0, Control_c, 1, 32, 0\n2, 240, Program_c, 1, 4\n"
-      "2, 480, Control_c, 0, 32, 0\n2, 960, Program_c, 0, 4\n2, 960, End_track\n0, 0, End_of_file\n");
+      "2, 480, Control_c, 0, 32, 0\n"
+      "2, 480, Program_c, 2, 4\n2, 480, Control_c, 2, 0, 121\n2, 480, Control_c, 2, 32, 1\n"
+      "2, 960, Program_c, 0, 4\n2, 960, End_track\n0, 0, End_of_file\n");
   ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
   SelectDevice(2);
   SelectBlockOf(1);
@@ -2067,8 +2158,10 @@ TEST_F(ListWithEntryBank, AProgramIsNamedInTheBankInForce) {
   std::vector<std::string> programs;
   for (const Row& r : Rows(m_list, frame))
     if (r[4] == "Program") programs.push_back(r[3] + " " + r[5]);
-  // The other channel's program has no bank of its own; the last one's LSB was reset to 0.
-  EXPECT_EQ(programs, (std::vector<std::string>{"1 Det.EP1 [5]", "2 E.Piano1 [5]", "1 E.Piano1 [5]"}));
+  // The second channel's program has no bank of its own, nor has the third's, whose bank selects
+  // follow it at its tick; the last one's LSB was reset to 0.
+  EXPECT_EQ(programs,
+            (std::vector<std::string>{"1 Det.EP1 [5]", "2 E.Piano1 [5]", "3 E.Piano1 [5]", "1 E.Piano1 [5]"}));
 }
 
 // The sheet's controller pages list what the database lists, of their own kind only.
