@@ -9,8 +9,10 @@ controller line sideways (that event alone moves in time); the upper row shows
 system exclusive messages and one is typed in hexadecimal; then voices, and one is picked in the Voice List at the first note, on the data-entry database's voice page. After each edit one undo brings the saved file (midicsv) back to
 what it was before the edit, and the edit made again is in the file: the velocities, the
 Control_c 7 values, the System_exclusive bytes, Control_c 0 and 32 then Program_c before the first
-note. Screenshots: three lanes with their headers, the kind menu with its four-column submenu, the
-Lyrics dialog with the ZW database's page.
+note. A third row shows controller 7 with its points selected, then pitch bend, a rising line
+penciled there and saved. Screenshots: the rows with their headers (the editor holds three: the
+controller, voices and velocities, then pitch bend in the controller's place), the kind menu with
+its four-column submenu, the Lyrics dialog with the ZW database's page.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese run. A missing tool fails
 under CI=true, else skips (77).
@@ -70,6 +72,15 @@ def lanes(window, column):
     if start is not None and last - start > 30:
         runs.append((start, last))
     return runs
+
+
+def pitch_bends(rows):
+    out = []
+    for r in rows:
+        f = [x.strip() for x in r.split(",")]
+        if len(f) >= 5 and f[2] == "Pitch_bend_c":
+            out.append((int(f[1]), int(f[4])))
+    return out
 
 
 def sysex(rows):
@@ -376,8 +387,8 @@ def main():
         time.sleep(0.8)
         p.window_shot(piano, os.path.join(shots, f"controllane_voices{suffix}.png"))
 
-        # A third row (the most a piano roll shows; pitch bend) shows controller 7 with its
-        # points selected by a band, above the voices and the velocities.
+        # A third row (the most a piano roll shows) shows controller 7 with its points selected
+        # by a band, above the voices and the velocities.
         p.key(piano)
         p.click(x0 + 216, y0 + 75)
         time.sleep(0.8)
@@ -401,6 +412,23 @@ def main():
             z.screen_with_popups(os.path.join(shots, f"controllane_kind_submenu{suffix}.png"))
             z.xdotool("key", "Escape")
             z.xdotool("key", "Escape")
+            time.sleep(0.5)
+            # The fourth lane: pitch bend (the fourth item) in the top row, a line penciled from
+            # its bottom to its top over the first measure, saved: the bends rise to the top.
+            choose_kind(piano, header_x, y0 + four[0][0], ["Down"] * 4 + ["Return"])
+            p.key(piano, "p")
+            bend_line = ((origin[0], y0 + four[0][1] - 4), (origin[0] + p.song_ticks(1920) // p.ZOOM, y0 + four[0][0] + 4))
+            p.drag(*bend_line)
+            time.sleep(0.5)
+            p.window_shot(piano, os.path.join(shots, f"controllane_pitch_bend{suffix}.png"))
+            if not save(frame, song):
+                failures.append("File > Save wrote no file after the pitch bend line")
+            else:
+                bends = pitch_bends(dump(song))
+                values = [value for _, value in bends]
+                if len(bends) < 3 or values != sorted(values) or values[0] > 4096 or values[-1] < 12288:
+                    failures.append(f"the saved pitch bend line is {bends}")
+            p.key(piano)
             time.sleep(0.5)
             # Lyrics (the eighth item) in the top row: the pencil opens the Lyrics dialog with
             # the ZW database's page.
