@@ -145,6 +145,7 @@ BYTE CStaffMeasure::MakeScoreTuplets() {
       if (std::abs(at - t) >= std::abs(f - t) && at != f) at = f;
       if (at > f + w - d) at = f + w - d;
       if (at > m_measureLength - d) at = m_measureLength - d;
+      if (h->m_time != at) m_workInOrder = false;
       h->m_time = at;
       h->m_absTime = m_measureStart + at;
     }

@@ -895,6 +895,40 @@ BYTE CStaffMeasure::Finish(int transposition) {
   return voices;
 }
 
+namespace {
+
+// Where a key is written at a key signature: the letter, the octave of the accidental memory
+// (-1 outside its eleven octaves) and the accidental the key signature's table gives it.
+struct KeyPlace {
+  signed char octave;
+  BYTE letter;
+  BYTE accidental;
+};
+
+KeyPlace PlaceOfKey(int keySig, int k) {
+  const NoteName name = NoteNameAt(keySig, ((k % 12) + 12) % 12);
+  int octave = k / 12 - (name.step == -1 ? 1 : 0) + (name.step == 7 ? 1 : 0);
+  if (octave == -1) octave = 0;
+  if (k < 0 || k > 131 || octave < 0 || octave > 10) octave = -1;
+  return {static_cast<signed char>(octave), static_cast<BYTE>((name.step + 7) % 7), name.accidental};
+}
+
+// The places of keys 0-131 at every key signature, made once.
+const KeyPlace& PlaceAt(int keySig, int k) {
+  struct Table {
+    KeyPlace place[15][132];
+  };
+  static const Table table = [] {
+    Table t{};
+    for (int sig = 0; sig < 15; ++sig)
+      for (int k = 0; k < 132; ++k) t.place[sig][k] = PlaceOfKey(sig, k);
+    return t;
+  }();
+  return table.place[keySig][k];
+}
+
+}  // namespace
+
 void CStaffMeasure::AssignAccidentals(int transposition) {
   // The memory of a stave's octave starts from the key signature when the measure first writes
   // in it.
@@ -929,14 +963,12 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     // The transposed key is an int: a key outside the memory's eleven octaves takes the
     // accidental the key signature's table gives it.
     k += transposition;
-    const int p = ((k % 12) + 12) % 12;
-    const NoteName name = NoteNameAt(e == -1 ? m_keySig : 7, p);
-    if (c == 0) c = NoteNameAt(m_keySig, p).accidental;
-    int octave = k / 12 - (name.step == -1 ? 1 : 0) + (name.step == 7 ? 1 : 0);
-    if (octave == -1) octave = 0;
-    const int letter = (name.step + 7) % 7;
+    const bool inRange = k >= 0 && k <= 131;
+    const KeyPlace place = inRange ? PlaceAt(e == -1 ? m_keySig : 7, k) : PlaceOfKey(e == -1 ? m_keySig : 7, k);
+    if (c == 0) c = e == -1 ? place.accidental : inRange ? PlaceAt(m_keySig, k).accidental : PlaceOfKey(m_keySig, k).accidental;
+    const int octave = place.octave, letter = place.letter;
     int& shown = e == -1 ? h->m_accidental : h->m_scoreAccidental;
-    if (k < 0 || k > 131 || octave < 0 || octave > 10 || h->m_stave > 2) {
+    if (octave < 0 || h->m_stave > 2) {
       shown = c;
       continue;
     }
@@ -991,9 +1023,13 @@ void CStaffMeasure::InsertSorted(CSymHead* head) {
 }
 
 int CStaffMeasure::NextOnset(int time) const {
-  for (const CSymHead* h : m_work)
-    if (static_cast<unsigned>(h->m_time) >= static_cast<unsigned>(time) && !h->m_tupletKey)
-      return h->m_time;
+  // The working list is in onset order: the heads before `time` are passed by halving.
+  auto it = m_work.begin();
+  if (time > 0 && m_workInOrder && !m_work.empty() && m_work.front()->m_time >= 0)
+    it = std::lower_bound(m_work.begin(), m_work.end(), time, [](const CSymHead* h, int t) { return h->m_time < t; });
+  for (; it != m_work.end(); ++it)
+    if (static_cast<unsigned>((*it)->m_time) >= static_cast<unsigned>(time) && !(*it)->m_tupletKey)
+      return (*it)->m_time;
   return m_measureLength;
 }
 
@@ -1362,27 +1398,23 @@ BYTE CStaffMeasure::FindTriplets() {
   // A group needs two heads at least; a lone one only goes back onto the plain grid.
   const bool groups = m_work.size() >= 2;
   const int q = m_displayQuantize, e = m_triplet[q];
+  // The members found at each place, a scratch list: measures are built one at a time on a thread.
+  static thread_local Positions pos;
   for (int i = 0; groups && i < q; ++i) {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
     for (size_t index = 0; index < m_work.size(); ++index) {
       CSymHead* t = m_work[index];
-      if (t->m_tupletKey || t->m_beamId) continue;
-      CSymHead* following = index + 1 < m_work.size() ? m_work[index + 1] : nullptr;
       const int c = t->m_time;
-      if (c % d) continue;
+      // Only a head on the second or third place of a triplet of this level starts a group.
+      if (c % d || t->m_tupletKey || t->m_beamId) continue;
       const int p = (c / d) % 3;
-      Positions pos;
+      if (p == 0 || c + (3 - p) * d > m_measureLength) continue;
+      CSymHead* following = index + 1 < m_work.size() ? m_work[index + 1] : nullptr;
+      for (auto& heads : pos) heads.clear();
       WORD flags = 0;
-      int s = 0;
-      bool confirmed = false;
-      if (p == 1 && c + 2 * d <= m_measureLength) {
-        confirmed = MatchTripletAtSecond(c, d, e, pos, &flags);
-        s = c - d;
-      } else if (p == 2 && c + d <= m_measureLength) {
-        confirmed = MatchTripletAtThird(c, d, e, pos, &flags);
-        s = c - 2 * d;
-      }
+      const bool confirmed = p == 1 ? MatchTripletAtSecond(c, d, e, pos, &flags) : MatchTripletAtThird(c, d, e, pos, &flags);
+      const int s = c - p * d;
       if (!confirmed) continue;
       const int key = ++m_tupletCounter;
       for (int role = 0; role < 3; ++role)

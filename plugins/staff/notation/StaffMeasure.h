@@ -244,6 +244,8 @@ class CStaffMeasure : public CObject {
   POSITION* m_itemCursor = nullptr;
   int m_linkOffset = 0;
   std::vector<CSymHead*> m_work;
+  // Whether the working list is still in onset order (a score tuplet moves its notes in place).
+  bool m_workInOrder = true;
   // Heads placed in this measure, owned until the voice lists take them.
   std::vector<CSymHead*> m_owned;
   std::vector<CSymRest*> m_tripletRests;

@@ -147,10 +147,12 @@ BYTE CStaffMeasure::BuildVoices() {
     made->AddHead(head);
     head->m_noMarks = made;
     voice.push_back(made);
-    if (const BYTE res = AddScoreBeam(made); res != kBuildOk) return res;
+    // The new chord's links and tuplet are its one head's.
+    if (head->m_beamId)
+      if (const BYTE res = AddScoreBeam(made); res != kBuildOk) return res;
     if (head->m_flagCount)
       if (const BYTE res = AutoBeam(made, v); res != kBuildOk) return res;
-    AddToTuplet(made, v);
+    if (head->m_tupletKey) AddToTuplet(made, v);
   }
 
   for (int v = 0; v < 4; ++v) {
@@ -268,7 +270,13 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
     collected.push_back(p);
     cur = p;
     if (p->GetTime() % beat) continue;
-    // The run reaches back to the beat: it becomes one group.
+    // The run reaches back to the beat: it becomes one group. A group that holds just this
+    // run already, made last, stays as it is.
+    if (own && !m_beamGroups[v].empty() && own == m_beamGroups[v].back().get() &&
+        own->m_members.size() == collected.size() &&
+        std::equal(collected.rbegin(), collected.rend(), own->m_members.begin()) &&
+        std::all_of(collected.begin(), collected.end(), [own](const CSymNote* c) { return c->m_noStem == own; }))
+      return;
     auto* made = new (std::nothrow) CSymBeamGroup;
     if (!made) return;
     made->m_members.assign(collected.rbegin(), collected.rend());
@@ -301,11 +309,13 @@ void CStaffMeasure::MergeSpanBeams(int v) {
     const int f = n->GetFlagCount();
     if (n->GetTupletId() || n->First()->m_beamId || f < 1 || f > 4) continue;
     if (n->GetTime() / beat == lastBeat) break;
+    const int span = m_beamSpan[f - 1];
+    if (span <= 0) continue;
+    // A span within one beat joins nothing: only chords of another beat join.
+    if (beat % span == 0) continue;
     CSymBeamGroup* ng = GroupOf(v, n);
     const int len = ng ? ng->GetCommonLength() : n->Length();
     if (len == 0) continue;
-    const int span = m_beamSpan[f - 1];
-    if (span <= 0) continue;
     for (size_t j = i + 1; j < chords.size() && chords[j]->GetTime() / span == n->GetTime() / span; ++j) {
       CSymNote* o = chords[j];
       if (ordered && o->GetTime() > n->GetTime() + len) break;
@@ -366,6 +376,8 @@ bool CStaffMeasure::Opposed(const CSymHead* h, int up) const {
 // Takes the heads whose voice contradicts the direction out of the chord into a new chord with
 // the other direction, placed after it; none when every head agrees.
 CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
+  if (std::none_of(n->m_heads.begin(), n->m_heads.end(), [&](const CSymHead* h) { return Opposed(h, up); }))
+    return nullptr;
   std::vector<CSymHead*> moved;
   for (CSymHead* h : n->m_heads)
     if (Opposed(h, up)) moved.push_back(h);
