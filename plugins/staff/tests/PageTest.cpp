@@ -408,3 +408,26 @@ TEST_F(StaffSections, ATimeZoomGivesTheConductorTrackAndTheSectionThePanesNewOri
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// Each pick in the staff page's channel box reaches the control section as the channel picked.
+TEST_F(StaffSections, TheChannelBoxsPickReachesTheControlSection) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const StaffWindows w = Windows(frame);
+  const HWND box = ::GetDlgItem(w.gridBar, static_cast<int>(IDC_INPUT_CHANNEL));
+  auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandle(box));
+  ASSERT_NE(combo, nullptr);
+  for (const int pick : {4, 0, 15}) {
+    m_log->channel = -2;
+    combo->SetCurSel(pick);
+    ::SendMessage(w.gridBar, WM_COMMAND, MAKEWPARAM(IDC_INPUT_CHANNEL, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    Settle();
+    EXPECT_EQ(m_log->channel, pick) << "channel " << pick + 1;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
