@@ -14,7 +14,7 @@
 #include "plugins/staff/dialogs/SongInfoDlg.h"
 #include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffCanvas.h"
-#include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
 namespace zep::staff::test {
@@ -129,26 +129,11 @@ class PenCommands : public ConnectedStaffTest {
     }
     ClearEventRecord(&e);
   }
-  // A percussion staff: each group's place (15 hides it), stave and its one note.
-  struct Group {
-    int index;
-    BYTE position, stave;
-    int note;
-  };
+  using Group = PercussionGroup;
   void MakePercussionStaff(std::initializer_list<Group> groups, BYTE staves = 0) {
     CStaffSetting* s = m_pane->GetRowSetting(0);
     ASSERT_NE(s, nullptr);
-    s->m_byte0 = 2;
-    s->m_byte1 = staves;
-    for (int i = 0; i < s->GroupCount(); ++i) s->Group(i)->m_position = 15;
-    for (const Group& g : groups) {
-      s->Note(g.note)->m_group = static_cast<BYTE>(g.index);
-      s->Group(g.index)->RemoveAllNotes();
-      s->Group(g.index)->AddNote(g.note);
-      s->Group(g.index)->m_primary = 0;
-      s->Group(g.index)->m_position = g.position;
-      s->Group(g.index)->m_stave = g.stave;
-    }
+    MakePercussionSetting(s, groups, staves);
   }
 
   // The track's score marks: kind, song time, note and length.

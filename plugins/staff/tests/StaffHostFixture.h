@@ -227,6 +227,24 @@ class ConnectedStaffTest : public StaffHostTest {
     if (m_module) dlclose(m_module);
     m_module = nullptr;
   }
+  // One score item of a block made of `notes` (song ticks), as the staff window's Change to
+  // Score makes it; `lineCode` links them as one tuplet.
+  void AddItemTo(POSITION track, POSITION block, const std::vector<Note>& notes, BYTE lineCode = 0) {
+    ASSERT_TRUE(m_staff->BeginEdit(u"score notes"));
+    ASSERT_TRUE(m_staff->BeginScoreEdit());
+    for (const Note& n : notes) {
+      NOTEDATA d{};
+      d.time = n.time;
+      d.note = static_cast<BYTE>(n.key);
+      d.velocity = 100;
+      d.length = static_cast<DWORD>(n.gate);
+      d.channel = n.channel;
+      EXPECT_TRUE(m_staff->AddScoreEditTarget(track, block, nullptr, 0, 0, d));
+    }
+    EXPECT_TRUE(m_staff->MakeScoreNotes(track, block, lineCode, 0));
+    EXPECT_TRUE(m_staff->EndScoreEdit());
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
   void* m_module = nullptr;
   int m_q = 480;
 };

@@ -31,24 +31,7 @@ class StaffLineTest : public ConnectedStaffTest {
     ConnectedStaffTest::TearDown();
   }
   void AddNotes(const std::vector<Note>& notes) { AddNotesTo(m_midi, m_block, notes); }
-  // One score item made of `notes` (song ticks), as the staff window's Change to Score makes it;
-  // `lineCode` links them as one tuplet.
-  void AddItem(const std::vector<Note>& notes, BYTE lineCode = 0) {
-    ASSERT_TRUE(m_staff->BeginEdit(u"score notes"));
-    ASSERT_TRUE(m_staff->BeginScoreEdit());
-    for (const Note& n : notes) {
-      NOTEDATA d{};
-      d.time = n.time;
-      d.note = static_cast<BYTE>(n.key);
-      d.velocity = 100;
-      d.length = static_cast<DWORD>(n.gate);
-      d.channel = n.channel;
-      EXPECT_TRUE(m_staff->AddScoreEditTarget(m_midi, m_block, nullptr, 0, 0, d));
-    }
-    EXPECT_TRUE(m_staff->MakeScoreNotes(m_midi, m_block, lineCode, 0));
-    EXPECT_TRUE(m_staff->EndScoreEdit());
-    ASSERT_TRUE(m_staff->EndEdit(TRUE));
-  }
+  void AddItem(const std::vector<Note>& notes, BYTE lineCode = 0) { AddItemTo(m_midi, m_block, notes, lineCode); }
   // Links the item's notes `indexes` on link `slot` with `code`, as the staff window's group
   // commands do.
   void Link(LONG art, const std::vector<int>& indexes, BYTE slot, BYTE code) {

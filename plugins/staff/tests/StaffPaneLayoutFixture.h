@@ -2,12 +2,45 @@
 // of eight 4/4 measures from the start, the staff current with that block.
 #pragma once
 
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffLayout.h"
 
 namespace zep::staff::test {
+
+// A percussion staff's group: its place (15 hides it), stave and its one note.
+struct PercussionGroup {
+  int index;
+  BYTE position, stave;
+  int note;
+};
+// A staff setting made a percussion staff of `staves` + 1 staves showing just these groups.
+inline void MakePercussionSetting(CStaffSetting* s, std::initializer_list<PercussionGroup> groups, BYTE staves) {
+  s->m_byte0 = 2;
+  s->m_byte1 = staves;
+  for (int i = 0; i < s->GroupCount(); ++i) s->Group(i)->m_position = 15;
+  for (const PercussionGroup& g : groups) {
+    s->Note(g.note)->m_group = static_cast<BYTE>(g.index);
+    s->Group(g.index)->RemoveAllNotes();
+    s->Group(g.index)->AddNote(g.note);
+    s->Group(g.index)->m_primary = 0;
+    s->Group(g.index)->m_position = g.position;
+    s->Group(g.index)->m_stave = g.stave;
+  }
+}
+// A staff setting made a tablature of `count` strings on channels 1.. in standard tuning (the
+// first string E 64), the stave space `gap`.
+inline void MakeTablatureSetting(CStaffSetting* s, int count, int gap) {
+  s->m_byte0 = 3;
+  s->m_byte22 = static_cast<BYTE>(count);
+  s->m_value23 = static_cast<DWORD>(gap);
+  const BYTE channels[6] = {1, 2, 3, 4, 5, 6}, tuning[6] = {64, 59, 55, 50, 45, 40};
+  std::memcpy(s->m_group1, channels, 6);
+  std::memcpy(s->m_group2, tuning, 6);
+}
 
 class StaffPaneLayoutTest : public ConnectedStaffTest {
  protected:

@@ -24,15 +24,7 @@ class Tablature : public StaffPaneLayoutTest {
   }
   // The current staff as tablature of `count` strings on channels 1.. and standard tuning, the
   // stave space `gap`.
-  void Strings(int count, int gap) {
-    CStaffSetting& s = *m_layout->m_rows[0].setting;
-    s.m_byte0 = 3;
-    s.m_byte22 = static_cast<BYTE>(count);
-    s.m_value23 = static_cast<DWORD>(gap);
-    const BYTE channels[6] = {1, 2, 3, 4, 5, 6}, tuning[6] = {64, 59, 55, 50, 45, 40};
-    std::memcpy(s.m_group1, channels, 6);
-    std::memcpy(s.m_group2, tuning, 6);
-  }
+  void Strings(int count, int gap) { MakeTablatureSetting(m_layout->m_rows[0].setting.get(), count, gap); }
   // A pane over the fixture's song that shows the current staff as the fixture's layout has it.
   std::unique_ptr<CStaffEditWnd> MakePane() {
     auto pane = std::make_unique<CStaffEditWnd>(m_staff);

@@ -1,5 +1,6 @@
 // What lies under the pointer on the staff pane, and the pen's note entry.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <climits>
 
@@ -282,18 +283,83 @@ namespace {
 int StringCount(const CStaffSetting& s);
 }  // namespace
 
+int CStaffLayout::PercussionNoteMoved(const CStaffSetting& s, int note, int steps) const {
+  // Its group's row moved by the steps gives the note: that row's group of the current stave.
+  const CStaffPercNote* pn = s.Note(note);
+  const CStaffPercGroup* from = pn && pn->m_group < s.GroupCount() ? s.Group(pn->m_group) : nullptr;
+  const int to = from && from->m_position != 15 ? from->m_position + steps : -1;
+  for (int i = 0; steps && to >= 0 && to <= 14 && i < s.GroupCount(); ++i) {
+    const CStaffPercGroup* g = s.Group(i);
+    if (g && g->m_position == to && (g->m_stave == 0) == (m_curStave == 0) && g->GetPrimaryNote() >= 0)
+      return g->GetPrimaryNote();
+  }
+  return note;
+}
+
+void CStaffLayout::TabNoteMoved(const CStaffSetting& s, int steps, bool keepPitch, int* note, DWORD* channel) {
+  // A line down is the next string: the note goes there at its fret (at its own pitch when
+  // asked), on that string's channel; a note of no string, or past the last, keeps its own.
+  const int count = StringCount(s);
+  int string = -1;
+  for (int i = 0; i < count && string < 0; ++i)
+    if (s.m_group1[i] == *channel) string = i;
+  const int to = string + steps / 2;
+  if (string < 0 || steps / 2 == 0 || to < 0 || to >= count) return;
+  if (!keepPitch) *note = s.m_group2[to] + (*note - s.m_group2[string]);
+  *channel = s.m_group1[to];
+}
+
+BOOL CStaffLayout::ChangeSelectedScoreNotes(const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change) {
+  std::vector<SelectedNote> notes = SelectedNotes();
+  std::erase_if(notes, [](const SelectedNote& n) { return n.art < 0; });
+  if (notes.empty() || !m_doc->BeginScoreEdit()) return FALSE;
+  bool any = false;
+  for (const SelectedNote& n : notes) {
+    ScoreNoteChange c{n, {}, 0};
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(n.track, n.block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    if (!readBlock || !m_doc->GetScoreItem(n.art, n.index, &c.item)) continue;
+    c.blockStart = static_cast<int>(b.start);
+    // The request carries the note's own values; the change says what differs.
+    NOTEDATA d{};
+    d.lineId = -1;
+    d.note = static_cast<BYTE>(SoundingPitch(c.item));
+    d.velocity = c.item.velocity;
+    d.length = c.item.length;
+    d.channel = c.item.channel;
+    if (change(c, &d) && m_doc->AddScoreEditTarget(n.track, n.block, n.event, n.art, n.index, d)) any = true;
+  }
+  const BOOL done = any && m_doc->RegroupScoreTargets();
+  m_doc->EndScoreEdit();
+  return done;
+}
+
 BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   if (!ticks && !steps) return FALSE;
+  // The host's own notes move here; those that sound the score data's notes move with them.
   std::vector<std::pair<const Row*, TrackNote>> moving;
+  bool scored = false;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected) moving.push_back({&row, n});
-  if (moving.empty()) return FALSE;
+      if (n.selected && n.scored) scored = true;
+      else if (n.selected) moving.push_back({&row, n});
+  if (moving.empty() && !scored) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
-  BOOL moved = FALSE;
+  // The note a note of a staff moves to, at its new time, and its channel.
+  auto moved = [&](const CStaffSetting& s, int key, int step, int time, DWORD* channel) {
+    if (s.StaffKind() == kPercussionStaff) return PercussionNoteMoved(s, key, steps);
+    if (s.StaffKind() == kTabStaffKind) {
+      TabNoteMoved(s, steps, keepPitch, &key, channel);
+      return key;
+    }
+    return steps ? NoteOfStepInKey(step + steps, time) : key;
+  };
+  BOOL done = FALSE;
   for (auto& [row, n] : moving) {
     const POSITION track = row->track;
     _MPBLOCKINFO b{};
@@ -306,53 +372,40 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
       continue;
     }
     const int time = std::max(static_cast<int>(b.start), n.time + ticks);
-    int note = steps ? NoteOfStepInKey(StepOfNote(e.bytes[0]) + steps, time) : e.bytes[0];
-    const CStaffSetting& s = *row->setting;
-    if (s.StaffKind() == kPercussionStaff) {
-      // Its group's row moved by the steps gives the note: that row's group of the current stave.
-      note = e.bytes[0];
-      const CStaffPercNote* pn = s.Note(e.bytes[0]);
-      const CStaffPercGroup* from = pn && pn->m_group < s.GroupCount() ? s.Group(pn->m_group) : nullptr;
-      const int to = from && from->m_position != 15 ? from->m_position + steps : -1;
-      for (int i = 0; steps && to >= 0 && to <= 14 && i < s.GroupCount(); ++i) {
-        const CStaffPercGroup* g = s.Group(i);
-        if (g && g->m_position == to && (g->m_stave == 0) == (m_curStave == 0) && g->GetPrimaryNote() >= 0) {
-          note = g->GetPrimaryNote();
-          break;
-        }
-      }
-    } else if (s.StaffKind() == kTabStaffKind) {
-      // A line down is the next string: the note goes there at its fret (at its own pitch when
-      // asked), on that string's channel; a note of no string, or past the last, keeps its own.
-      note = e.bytes[0];
-      const int count = StringCount(s);
-      int string = -1;
-      for (int i = 0; i < count && string < 0; ++i)
-        if (s.m_group1[i] == e.channel) string = i;
-      const int to = string + steps / 2;
-      if (string >= 0 && steps / 2 != 0 && to >= 0 && to < count) {
-        if (!keepPitch) note = s.m_group2[to] + (e.bytes[0] - s.m_group2[string]);
-        e.channel = s.m_group1[to];
-      }
-    }
+    const int note = moved(*row->setting, e.bytes[0], StepOfNote(e.bytes[0]), time, &e.channel);
     e.time = time - b.start;
     e.bytes[0] = static_cast<BYTE>(Clamp127(note));
     POSITION event = n.event;
     // The note keeps its score attachment: the host is given none, so the reference read with
     // the event stays the record's and goes with it.
-    if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
+    if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) done = TRUE;
     ClearEventRecord(&e);
   }
-  return moved;
+  // The score data's notes by request: the time shift that keeps each in its block, the note
+  // written on the step reached (spelled again there), a string's channel.
+  if (scored && ChangeSelectedScoreNotes([&](const ScoreNoteChange& c, NOTEDATA* d) {
+        const int time = std::max(c.blockStart, c.note.time + ticks);
+        const int note = Clamp127(moved(*m_rows[c.note.row].setting, d->note, StepOfNote(c.item.pitch), time, &d->channel));
+        d->timeDelta = time - c.note.time;
+        d->respell = steps != 0 && m_rows[c.note.row].setting->StaffKind() != kPercussionStaff &&
+                     m_rows[c.note.row].setting->StaffKind() != kTabStaffKind;
+        const bool changed = d->timeDelta != 0 || note != d->note || d->channel != c.item.channel || d->respell;
+        d->note = static_cast<BYTE>(note);
+        return changed;
+      }))
+    done = TRUE;
+  return done;
 }
 
 BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
   if (length <= 0 && velocity <= 0) return FALSE;
   std::vector<std::pair<POSITION, TrackNote>> notes;
+  bool scored = false;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected && !n.scored) notes.push_back({row.track, n});
-  if (notes.empty()) return FALSE;
+      if (n.selected && n.scored) scored = true;
+      else if (n.selected) notes.push_back({row.track, n});
+  if (notes.empty() && !scored) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
@@ -368,15 +421,24 @@ BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
     }
     ClearEventRecord(&e);
   }
+  // The score data's notes: the new length or velocity, their own pitch and the rest.
+  if (scored && ChangeSelectedScoreNotes([&](const ScoreNoteChange&, NOTEDATA* d) {
+        if (length > 0) d->length = static_cast<DWORD>(length);
+        if (velocity > 0) d->velocity = static_cast<BYTE>(std::min(velocity, 127));
+        return true;
+      }))
+    changed = TRUE;
   return changed;
 }
 
 BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
   std::vector<std::pair<POSITION, TrackNote>> moving;
+  bool scored = false;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected && Clamp127(n.key + semitones) != n.key) moving.push_back({row.track, n});
-  if (moving.empty()) return FALSE;
+      if (n.selected && n.scored) scored = true;
+      else if (n.selected && Clamp127(n.key + semitones) != n.key) moving.push_back({row.track, n});
+  if (moving.empty() && !scored) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
@@ -391,6 +453,14 @@ BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
     }
     ClearEventRecord(&e);
   }
+  // The score data's notes from their sounding pitch.
+  if (scored && ChangeSelectedScoreNotes([&](const ScoreNoteChange&, NOTEDATA* d) {
+        const int note = Clamp127(d->note + semitones);
+        if (note == d->note) return false;
+        d->note = static_cast<BYTE>(note);
+        return true;
+      }))
+    moved = TRUE;
   return moved;
 }
 

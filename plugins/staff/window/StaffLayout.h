@@ -255,13 +255,32 @@ class CStaffLayout {
   // The note a staff step names at a time in the key in force there.
   int NoteOfStepInKey(int step, int time) const;
   // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
-  // next written note of the key, as one undoable edit; link blocks are left alone, a note never
+  // next written note of the key, as one undoable edit (the score data's notes by its requests,
+  // spelled again on their new step); link blocks are left alone, a note never
   // starts before its block nor leaves 0..127. On a tablature every two steps are a string: the
   // note goes to that string at its fret, or at its own pitch with `keepPitch` (Alt held), on the
   // string's channel. On a percussion staff a note takes the note of the group of the current
   // stave whose row lies the steps from its own group's (none there: it keeps its note). FALSE
   // when nothing moved.
   BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false);
+  // A percussion note moved by staff steps: the note of the group of the current stave whose row
+  // lies the steps from its own group's; none there, or a note of no group, keeps the note.
+  int PercussionNoteMoved(const CStaffSetting& s, int note, int steps) const;
+  // A tablature note moved by staff steps: every two a string, at its fret (its own note with
+  // `keepPitch`), on that string's channel; a channel of no string or a string past the last
+  // leave both as they are.
+  static void TabNoteMoved(const CStaffSetting& s, int steps, bool keepPitch, int* note, DWORD* channel);
+  // A selected note that sounds a note of the score data, with that note's record and its
+  // block's start.
+  struct ScoreNoteChange {
+    SelectedNote note;
+    SCOREITEMRECORD item;
+    int blockStart;
+  };
+  // Inside the caller's edit: one request to the score data for each such note the change
+  // answers true for (the request holds the note's sounding pitch, velocity, length and channel
+  // for it to change), then the score data regroups them. TRUE when it did.
+  BOOL ChangeSelectedScoreNotes(const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change);
   // The song's selected notes of the shown staffs a number of semitones up or down, kept inside
   // 0..127, as one undoable edit "Event change"; link blocks are left alone. FALSE when nothing
   // moved.
