@@ -409,6 +409,11 @@ static void FillItems(OwnerMenu* qm, HMENU h, HWND hwnd, bool track, size_t begi
       QAction* entry = qm->addMenu(sub);
       if (!it.icon.isNull()) sub->setIcon(QIcon(QPixmap::fromImage(it.icon)));
       sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+      // A checked submenu title shows its check mark as any item does.
+      if (it.flags & MF_CHECKED) {
+        entry->setCheckable(true);
+        entry->setChecked(true);
+      }
       if (owned) {
         const UINT id = static_cast<UINT>(-1);
         qm->Own(entry, {h, hwnd, id, it.data, it.flags, MeasureOwned(h, hwnd, id, it.data)});

@@ -453,6 +453,53 @@ TEST(MenuColumns, BreaksLayColumnsSideBySideAndKeysWalkThem) {
   menu.DestroyMenu();
 }
 
+// A submenu title checked when appended or later by position shows its check mark beside its
+// arrow, as a checked item does; an unchecked title shows none.
+TEST(MenuColumns, CheckedSubmenuTitlesShowTheirCheckMarks) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  CMenu menu, checked, plain, later;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  for (CMenu* sub : {&checked, &plain, &later}) {
+    ASSERT_TRUE(sub->CreatePopupMenu());
+    sub->AppendMenu(MF_STRING, 9, "Inside");
+  }
+  menu.AppendMenu(MF_STRING | MF_CHECKED, 50, "Checked item");
+  menu.AppendMenu(MF_POPUP | MF_CHECKED, reinterpret_cast<UINT_PTR>(checked.Detach()), "Checked title");
+  menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(plain.Detach()), "Plain title");
+  menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(later.Detach()), "Checked later");
+  menu.CheckMenuItem(3, MF_BYPOSITION | MF_CHECKED);
+  std::vector<bool> shown;
+  std::vector<int> marks;  // dark pixels left of each row's text
+  QTimer::singleShot(100, [&]() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    const QImage image = popup->grab().toImage();
+    const qreal scale = image.width() / static_cast<qreal>(popup->width());
+    for (QAction* a : popup->actions()) {
+      shown.push_back(a->isChecked());
+      const QRect row = popup->actionGeometry(a);
+      int dark = 0;
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x < row.left() + row.height(); ++x)
+          if (qGray(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))) < 100) ++dark;
+      marks.push_back(dark);
+    }
+    popup->close();
+  });
+  QTimer::singleShot(8000, []() {
+    while (QWidget* w = QApplication::activePopupWidget()) w->close();
+  });
+  menu.TrackPopupMenu(TPM_RETURNCMD, 50, 40, &owner);
+  ASSERT_EQ(shown, (std::vector<bool>{true, true, false, true}));
+  ASSERT_EQ(marks.size(), 4u);
+  EXPECT_GT(marks[0], 0);
+  EXPECT_EQ(marks[2], 0);
+  for (int row : {1, 3}) EXPECT_GT(marks[row], 0) << row;
+  owner.DestroyWindow();
+  menu.DestroyMenu();
+}
+
 // Answers the letters of its owner-drawn items as told and keeps what it was asked.
 class LetterOwner : public CWnd {
  public:
