@@ -53,6 +53,17 @@ void FreeDescData(tagEVNTDESC* desc) {
 
 bool IsNoteObject(const CScoreItem* o) { return IsNoteOrGrace(o); }
 
+enum class ItemKind { kMark, kNote, kOther };
+
+// What IsKindOf tells, with the object's own class tried first: a group holds objects of the
+// three classes themselves, and the write asks twice for every one of them.
+ItemKind KindOf(const CScoreItem* o) {
+  const CRuntimeClass* c = o->GetRuntimeClass();
+  if (c == RUNTIME_CLASS(CNote) || c == RUNTIME_CLASS(CGrace)) return ItemKind::kNote;
+  if (c == RUNTIME_CLASS(CMark) || c->IsDerivedFrom(RUNTIME_CLASS(CMark))) return ItemKind::kMark;
+  return IsNoteObject(o) ? ItemKind::kNote : ItemKind::kOther;
+}
+
 }  // namespace
 
 int CScoreDoc::CopyGroup(CArt* oldGroup, CArt* newGroup) {
@@ -112,35 +123,40 @@ int CScoreDoc::RegenerateGroup(POSITION track, POSITION block, CArt* group) {
 
 int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
   if (!group) return 0;
-  group->ThinEvents(kThinMask);
-  // One read of the block's start serves all the group's blocks.
+  // One read of the block's start serves all the group's blocks. Each block loses its repeated
+  // controller, bend and tempo values as it is written; a mark's second block, which is not
+  // written, is thinned apart. Recorded performances go as they are.
   bool known = false;
   int64_t start = 0;
-  auto write = [&](const CScoreItem* o, const CRealBlk* b) {
-    return !b || WriteBlockEvents(group, track, block, b, o->m_perfOffset, &known, &start);
+  auto write = [&](const CScoreItem* o, CRealBlk* b) {
+    return !b || WriteBlockEvents(group, track, block, b, o->m_perfOffset, o->m_recorded ? 0 : kThinMask, &known, &start);
   };
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
-    const CScoreItem* o = group->m_objects.GetNext(pos);
-    if (o->IsKindOf(RUNTIME_CLASS(CMark)) && !write(o, o->m_pRealBlk)) return 0;
+    CScoreItem* o = group->m_objects.GetNext(pos);
+    const ItemKind kind = KindOf(o);
+    if (kind == ItemKind::kOther) o->ThinEvents(kThinMask);
+    if (kind != ItemKind::kMark) continue;
+    if (!write(o, o->m_pRealBlk)) return 0;
+    if (o->m_pCtrlBlk && !o->m_recorded) ThinBlock(o->m_pCtrlBlk, kThinMask);
   }
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     const CScoreItem* o = group->m_objects.GetNext(pos);
-    if (!IsNoteObject(o)) continue;
+    if (KindOf(o) != ItemKind::kNote) continue;
     if (!write(o, o->m_pRealBlk) || !write(o, o->m_pCtrlBlk)) return 0;
   }
   FireGroupEvent(m_bUserChange == 1 ? SCORENOTIFY_ATTACH : SCORENOTIFY_ATTACH_HOST, track, block, group);
   return 1;
 }
 
-int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const CRealBlk* realBlock,
+int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, CRealBlk* realBlock,
                                 LONG objectOffset) {
   bool known = false;
   int64_t start = 0;
-  return WriteBlockEvents(FindArt(art), track, block, realBlock, objectOffset, &known, &start);
+  return WriteBlockEvents(FindArt(art), track, block, realBlock, objectOffset, 0, &known, &start);
 }
 
-int CScoreDoc::WriteBlockEvents(CArt* group, POSITION track, POSITION block, const CRealBlk* realBlock,
-                                LONG objectOffset, bool* known, int64_t* start) {
+int CScoreDoc::WriteBlockEvents(CArt* group, POSITION track, POSITION block, CRealBlk* realBlock,
+                                LONG objectOffset, DWORD thinMask, bool* known, int64_t* start) {
   if (!group) return 0;
   const LONG art = group->m_art;
   if (realBlock->IsEmpty()) return 1;
@@ -151,19 +167,25 @@ int CScoreDoc::WriteBlockEvents(CArt* group, POSITION track, POSITION block, con
     *start = info.start;
     *known = true;
   }
+  CRepeatFilter repeats(thinMask);
   for (POSITION pos = realBlock->GetHeadPosition(); pos;) {
+    const POSITION here = pos;
     const CEvnt* ev = realBlock->GetNext(pos);
+    if (!ev) return 0;
+    if (thinMask && repeats.Repeats(*ev)) {
+      realBlock->DeleteAt(here);
+      continue;
+    }
     tagMPEVENT rec{};
     ScoreAttachment attach{};
     if (!ev->GetHostRecord(&rec, &attach)) return 0;
     int64_t time = int64_t{ev->m_time} + objectOffset;
     if (time < 0) time = 0;
     rec.time = time + group->m_groupTime;
-    rec.format = MPTIME_TICKS;
     if (m_bUserChange == 1) rec.flags |= kStateMarked;
     attach.art = art;
     POSITION handle = nullptr;
-    const int ok = InsertAtBlockStart(track, block, *start, &handle, &rec, attach);
+    const int ok = InsertOwnRecord(track, block, *start, &handle, &rec, attach);
     if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
     if (!ok) return 0;
     group->AddGeneratedEvent(handle);
@@ -193,19 +215,24 @@ int CScoreDoc::InsertEventWithAttachment(POSITION track, POSITION block, POSITIO
 
 int CScoreDoc::InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
                                   const tagMPEVENT* record, const ScoreAttachment& attach) {
+  tagMPEVENT rec = *record;
+  return InsertOwnRecord(track, block, blockStart, outEvent, &rec, attach);
+}
+
+int CScoreDoc::InsertOwnRecord(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
+                               tagMPEVENT* rec, const ScoreAttachment& attach) {
   if (!m_pEventList) return 0;
   ScoreBytes bytes;
   static_assert(sizeof bytes == sizeof attach);
   std::memcpy(&bytes, &attach, sizeof bytes);
   IMPScoreAttachment* object = CreateScoreAttachment(bytes);
   if (!object) return 0;
-  tagMPEVENT rec = *record;
-  rec.time = rec.time - blockStart < 0 ? 0 : rec.time - blockStart;
-  rec.format = MPTIME_TICKS;
-  rec.attach = object;  // the host takes this reference whatever it answers
+  rec->time = rec->time - blockStart < 0 ? 0 : rec->time - blockStart;
+  rec->format = MPTIME_TICKS;
+  rec->attach = object;  // the host takes this reference whatever it answers
   MPOBJECTID ids{track, block, nullptr};
   m_bInHostCall = 1;
-  const HRESULT hr = m_pEventList->Insert(&ids, MPLEVEL_EVENT, &rec);
+  const HRESULT hr = m_pEventList->Insert(&ids, MPLEVEL_EVENT, rec);
   m_bInHostCall = 0;
   if (FAILED(hr) || !ids.event) return 0;
   if (outEvent) *outEvent = ids.event;
@@ -295,6 +322,7 @@ void CScoreDoc::ClearChanged(CArt* group) {
 }
 
 void CScoreDoc::FireGroupEvent(const GUID& kind, POSITION track, POSITION block, const CArt* group) {
+  if (m_sinkPoint.Count() == 0) return;  // a group written with no one listening tells no one
   ScoreEventRecord rec{};
   rec.kind = kind;
   rec.listFlag = group->IsMarkGroup() ? 1 : 0;

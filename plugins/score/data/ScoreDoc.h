@@ -161,12 +161,14 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // Writes the marks' blocks, then the notes' blocks, and announces the group attached; stops
   // at the first failing write.
   int WriteGroup(POSITION track, POSITION block, zep::score::CArt* group);
-  int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
+  int WriteBlockEvents(LONG art, POSITION track, POSITION block, zep::score::CRealBlk* realBlock,
                        LONG objectOffset);
   // The same for a group at hand, with the block's start read once for several blocks: *start
-  // is read from the host when the first event needs it (*known then set).
-  int WriteBlockEvents(zep::score::CArt* group, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
-                       LONG objectOffset, bool* known, int64_t* start);
+  // is read from the host when the first event needs it (*known then set). With a thinning
+  // mask, the block's repeated values of the masked kinds (CRepeatFilter) leave the block
+  // instead of going to the song.
+  int WriteBlockEvents(zep::score::CArt* group, POSITION track, POSITION block, zep::score::CRealBlk* realBlock,
+                       LONG objectOffset, DWORD thinMask, bool* known, int64_t* start);
   // Inserts an event given in song ticks into the block, carrying the attachment; 1 only when
   // the host took it.
   int InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent, const tagMPEVENT* record,
@@ -174,6 +176,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // The same for a block whose start the caller has read.
   int InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
                          const tagMPEVENT* record, const zep::score::ScoreAttachment& attach);
+  // The same with the caller's record, which it changes: its time becomes the block's and it
+  // carries the attachment the host took.
+  int InsertOwnRecord(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent, tagMPEVENT* rec,
+                      const zep::score::ScoreAttachment& attach);
   // Copies the old group's events, moved to the new group's time, for a level-2 client; 0 (and
   // nothing left in the song) when the caller must regenerate instead.
   int ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, zep::score::CArt* newGroup, BOOL select);

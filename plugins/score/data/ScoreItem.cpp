@@ -35,33 +35,6 @@ bool FollowsEdits(const CScoreItem* object) { return object->m_recorded != 0 && 
 
 BYTE Clamp7(int64_t v) { return static_cast<BYTE>(v < 1 ? 1 : v > 127 ? 127 : v); }
 
-void ThinBlock(CRealBlk* block, DWORD mask) {
-  DWORD lastControl = 0x8080, lastBend = 0x8080, lastTempo = 0;
-  for (POSITION pos = block->GetHeadPosition(); pos;) {
-    const POSITION here = pos;
-    CEvnt* ev = block->GetNext(pos);
-    if (!ev) return;
-    bool drop = false;
-    if (ev->m_kind == kEvControl && (mask & 0x04)) {
-      const DWORD v = DWORD{ev->m_bytes[0]} * 256 + ev->m_bytes[1];
-      drop = v == lastControl;
-      lastControl = v;
-    } else if (ev->m_kind == kEvPitchBend && (mask & 0x20)) {
-      const DWORD v = DWORD{ev->m_bytes[0]} * 256 + ev->m_bytes[1];
-      drop = v == lastBend;
-      lastBend = v;
-    } else if (ev->m_kind == kEvData && (mask & 0x80) && ev->m_pData && ev->m_dataLength >= 4 &&
-               ev->m_pData[0] == 0x51) {
-      DWORD t = (DWORD{ev->m_pData[1]} << 16) | (DWORD{ev->m_pData[2]} << 8) | ev->m_pData[3];
-      if (t == 0) t = 1;
-      const DWORD v = 60000000u / t;
-      drop = v == lastTempo;
-      lastTempo = v;
-    }
-    if (drop) block->DeleteAt(here);
-  }
-}
-
 }  // namespace
 
 int FoldPitch(int p) {
@@ -137,6 +110,25 @@ void CScoreItem::SerializeBlocks(CArchive& ar) {
     if (!CreateCtrlBlk(nullptr)) AfxThrowMemoryException();
     m_pCtrlBlk->Serialize(ar);
   }
+}
+
+// ---- CRepeatFilter ----
+
+void ThinBlock(CRealBlk* block, DWORD mask) {
+  CRepeatFilter repeats(mask);
+  for (POSITION pos = block->GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    CEvnt* ev = block->GetNext(pos);
+    if (!ev) return;
+    if (repeats.Repeats(*ev)) block->DeleteAt(here);
+  }
+}
+
+bool CRepeatFilter::RepeatsTempo(const CEvnt& ev) {
+  if (!ev.m_pData || ev.m_dataLength < 4 || ev.m_pData[0] != 0x51) return false;
+  DWORD t = (DWORD{ev.m_pData[1]} << 16) | (DWORD{ev.m_pData[2]} << 8) | ev.m_pData[3];
+  if (t == 0) t = 1;
+  return Same(&m_lastTempo, 60000000u / t);
 }
 
 // ---- CNote ----

@@ -14,6 +14,33 @@ namespace zep::score {
 // Common base. Its run-time class is not creatable, so lists hold only its three classes;
 // reading asks for it, so that the archive takes this module's classes where several
 // modules carry classes of these names.
+// Tells, event by event through one block, which events repeat the value before them of their
+// kind: a control-change value (mask 0x04), a pitch-bend value (0x20) or a tempo (0x80).
+class CRepeatFilter {
+ public:
+  explicit CRepeatFilter(DWORD mask) : m_mask(mask) {}
+  bool Repeats(const CEvnt& ev) {
+    if (ev.m_kind == kEvControl && (m_mask & 0x04)) return Same(&m_lastControl, DWORD{ev.m_bytes[0]} * 256 + ev.m_bytes[1]);
+    if (ev.m_kind == kEvPitchBend && (m_mask & 0x20)) return Same(&m_lastBend, DWORD{ev.m_bytes[0]} * 256 + ev.m_bytes[1]);
+    if (ev.m_kind == kEvData && (m_mask & 0x80)) return RepeatsTempo(ev);
+    return false;
+  }
+
+ private:
+  static bool Same(DWORD* last, DWORD v) {
+    const bool same = v == *last;
+    *last = v;
+    return same;
+  }
+  bool RepeatsTempo(const CEvnt& ev);
+
+  DWORD m_mask;
+  DWORD m_lastControl = 0x8080, m_lastBend = 0x8080, m_lastTempo = 0;
+};
+
+// Drops the block's events that repeat the value before them of a masked kind.
+void ThinBlock(CRealBlk* block, DWORD mask);
+
 class CScoreItem : public CObject {
   DECLARE_DYNAMIC(CScoreItem)
   AFX_POOLED_NOTHROW

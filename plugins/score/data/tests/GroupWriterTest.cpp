@@ -1,6 +1,8 @@
 // Groups into the song: their performance written with the group's number in every event's
 // score attachment, superseded groups taken out, moved groups re-using their events, and
 // pitches spelt in the key in force.
+#include <array>
+
 #include "plugins/score/data/tests/ScoreWriteFixture.h"
 
 namespace zep::score::test {
@@ -102,6 +104,61 @@ TEST_F(GroupWriter, MarkGroupsWriteTheirEventsFirstAndReportTheListFlag) {
   EXPECT_EQ(events[0], (SongNote{1920, MPEVENT_CONTROL, 11, 80, 4, g->m_art}));
   EXPECT_EQ(events[1], (SongNote{1930, MPEVENT_NOTE, 62, 70, 4, g->m_art}));
   EXPECT_EQ(m_log->m_entries.back().listFlag, 1u);
+}
+
+// Repeated controller, bend and tempo values of generated performances stay out of the song and
+// leave their blocks, a mark's unwritten second block included; a recorded performance goes as
+// it is.
+TEST_F(GroupWriter, RepeatedValuesOfGeneratedPerformancesAreLeftOut) {
+  Connection score(Connected());
+  CArt* g = score->NewArt(m_midi, m_block);
+  g->m_groupTime = 1920;
+  auto add = [](CRealBlk* blk, DWORD kind, LONG time, BYTE b0, BYTE b1) {
+    CEvnt* ev = nullptr;
+    ASSERT_EQ(blk->AddNewEvnt(&ev), 1);
+    ev->m_kind = kind;
+    ev->m_time = time;
+    ev->m_bytes[0] = b0;
+    ev->m_bytes[1] = b1;
+    ev->m_length = kind == kEvNote ? 10 : 1;
+  };
+  auto* mark = new CMark;
+  CRealBlk* markPerf = nullptr;
+  CRealBlk* markCtrl = nullptr;
+  ASSERT_TRUE(mark->CreateRealBlk(&markPerf));
+  ASSERT_TRUE(mark->CreateCtrlBlk(&markCtrl));
+  for (LONG t : {0, 1, 2}) add(markPerf, kEvControl, t, 11, t == 2 ? 90 : 80);
+  for (LONG t : {0, 1}) add(markCtrl, kEvPitchBend, t, 0, 0x40);
+  g->m_objects.Append(mark);
+  auto* note = new CNote;
+  CRealBlk* notePerf = nullptr;
+  CRealBlk* noteCtrl = nullptr;
+  ASSERT_TRUE(note->CreateRealBlk(&notePerf));
+  ASSERT_TRUE(note->CreateCtrlBlk(&noteCtrl));
+  add(notePerf, kEvNote, 10, 60, 90);
+  for (LONG t : {11, 12, 13}) add(noteCtrl, kEvControl, t, 7, t == 12 ? 100 : 101);
+  for (LONG t : {14, 15}) add(noteCtrl, kEvControl, t, 7, 101);
+  g->m_objects.Append(note);
+  auto* recorded = new CNote;
+  recorded->m_recorded = 1;
+  CRealBlk* recPerf = nullptr;
+  ASSERT_TRUE(recorded->CreateRealBlk(&recPerf));
+  for (LONG t : {20, 21}) add(recPerf, kEvControl, t, 7, 50);
+  g->m_objects.Append(recorded);
+
+  ASSERT_EQ(score->BeginHostEdit(u"Score Edit"), 1);
+  EXPECT_EQ(score->WriteGroup(m_midi, m_block, g), 1);
+  score->EndHostEdit(TRUE);
+  std::vector<std::array<int, 3>> heard;
+  for (const SongNote& e : Events(score.get(), m_midi, m_block))
+    heard.push_back({static_cast<int>(e.time - 1920), e.key, e.velocity});
+  EXPECT_EQ(heard, (std::vector<std::array<int, 3>>{
+                       {0, 11, 80}, {2, 11, 90}, {10, 60, 90}, {11, 7, 101}, {12, 7, 100}, {13, 7, 101}, {20, 7, 50}, {21, 7, 50}}));
+  EXPECT_EQ(markPerf->GetCount(), 2);
+  EXPECT_EQ(markCtrl->GetCount(), 1);
+  EXPECT_EQ(noteCtrl->GetCount(), 3);
+  EXPECT_EQ(recPerf->GetCount(), 2);
+  EXPECT_EQ(g->m_generated.GetCount(), 8);
 }
 
 TEST_F(GroupWriter, ARefusedWriteStopsWithTheEventsBeforeItKept) {
