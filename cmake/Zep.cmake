@@ -275,11 +275,15 @@ function(zep_test name)
   _zep_unity(${name})
   # Each test gets a private registry so runs never touch the user's settings or each other, and
   # no JACK server but the ones it starts itself: never the user's own, nor one started for it.
+  # Its scratch files (the test framework's TempDir()) go to a folder of its own in the build
+  # tree, so that two shards, two build trees or two users on one machine never share a name.
   set(env "QT_QPA_PLATFORM=offscreen;ZEP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ZEP_TEST_JACK_ENV};${A_ENV}")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};${env}" LABELS "${A_LABELS}")
+      ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};TEST_TMPDIR=${CMAKE_BINARY_DIR}/testtmp/${name};${env}"
+      LABELS "${A_LABELS}")
     return()
   endif()
   # A long program runs as SHARDS tests side by side, each a slice of its cases with its own
@@ -287,8 +291,9 @@ function(zep_test name)
   math(EXPR last "${A_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name}_${i})
     set_tests_properties(${name}_${i} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i};ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name}_${i};${env}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i};ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name}_${i};TEST_TMPDIR=${CMAKE_BINARY_DIR}/testtmp/${name}_${i};${env}"
       LABELS "${A_LABELS}")
     set_property(GLOBAL APPEND PROPERTY ZEP_SHARDS_${name} ${name}_${i})
   endforeach()
@@ -421,8 +426,9 @@ function(zep_xvfb_test name target)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots/xvfb)
   add_test(NAME ${name} COMMAND ${ZEP_XVFB} 1280x1024x24
            $<TARGET_FILE:${target}> --gtest_brief=1)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};${ZEP_TEST_JACK_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};TEST_TMPDIR=${CMAKE_BINARY_DIR}/testtmp/${name};${ZEP_TEST_JACK_ENV}"
     TIMEOUT 120)
 endfunction()
 

@@ -10,7 +10,8 @@ and with ZEP_UI_LANG=ja; screenshots of the panel go to the screenshot folder. T
 also clicks the drawn page tabs (and scrolls the strip), drops the beat note list, and runs the
 run's time range again with rule text of its own, whose rule monitor it shows.
 
-Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder, the language ("en" or "ja"; both when none is named). A
+missing tool fails under CI=true, else skips (77).
 """
 import os
 import shutil
@@ -352,7 +353,9 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if not z.gone(channels, 20):
                 failures.append("OK left the channel dialog open")
         if not z.gone(progress, 120):
-            return failures + ["the progress dialog stayed after two minutes"]
+            name = " ".join(z.xdotool("getwindowname", progress))
+            return failures + [f"the progress dialog ({name!r}, {progress}) stayed after two minutes; "
+                               + z.still_running(program)]
         # The run left its time range in the list below the pages; the window is made tall
         # enough to show it.
         z.xdotool("windowsize", panel, "700", "720")
@@ -445,12 +448,14 @@ def run(zepmain, shots, language, undo, pick_type=False):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
+    # One language a run ("en" or "ja"), both when none is named.
+    languages = {"en": ("",), "ja": ("ja",)}.get(sys.argv[3] if len(sys.argv) > 3 else "", ("", "ja"))
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)
     failures = []
-    for language in ("", "ja"):
+    for language in languages:
         for undo in (False, True):
             failures += [f"{language or 'en'}{' undo' if undo else ''}: {f}" for f in run(zepmain, shots, language, undo)]
         failures += [f"{language or 'en'} vibrato: {f}" for f in run(zepmain, shots, language, False, True)]

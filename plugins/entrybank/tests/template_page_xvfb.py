@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (end_session, file_written, missing, new_window, painted, private_session,  # noqa: E402
+from zepmain_xvfb import (answers, end_session, file_written, missing, new_window, painted, private_session,  # noqa: E402
                           visible, wait_until, wait_window, window_area, xdotool)
 from zepmain_editing_xvfb import click, keys, typed, window_shot  # noqa: E402
 
@@ -156,10 +156,18 @@ def run(zepmain, shots, language):
 
         # The message's value in the list (its second row, Value1): a double click opens the
         # database's page for it; the fourth value picked there replaces it.
-        xdotool("windowfocus", "--sync", listed)
+        # Under load the list may still be busy with the saved file's dialog when the clicks come:
+        # the double click goes again, after the program has handled what came before it, while
+        # no page has opened.
         before = visible()
-        xdotool("mousemove", "--window", listed, str(VALUE_X), str(VALUE_Y), "click", "--repeat", "2", "1")
-        page = new_window(before, 40)
+        page = None
+        for _ in range(3):
+            xdotool("windowfocus", "--sync", listed)
+            answers(listed)
+            xdotool("mousemove", "--window", listed, str(VALUE_X), str(VALUE_Y), "click", "--repeat", "2", "1")
+            page = new_window(before, 20)
+            if page:
+                break
         if not page:
             return failures + ["a double click on the message's value opened no page"]
         painted(page)

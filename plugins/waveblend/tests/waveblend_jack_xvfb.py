@@ -352,12 +352,17 @@ def main():
         # CH1's fader (the keyboard cursor's from the start) from 100 down to 64.
         drag_at(window, view, 1 + FADER_X, thumb_y(100), thumb_y(64))
         # fxecho (stereo in and out, one of the system's own effects) is the menu's last item.
+        # Each step waits for the program: the menu shown before its keys, closed before the next
+        # click, which would otherwise only close it on a busy machine.
+        before = z.shown()
         click_at(window, view, 1 + 27, 46, "3")
+        menus = z.wait_until(lambda: z.shown() - before, 15) or set()
         z.screen_with_popups(os.path.join(shots, "waveblend_insert_menu.png"))
         z.xdotool("key", "Up")
         time.sleep(0.3)
         z.xdotool("key", "Return")
-        time.sleep(1.5)
+        z.closed(menus)
+        z.answers(window)
         click_at(window, view, STRIP + 27, 257)  # CH2's MUTE
         failures += strips_shown(window, view)
         # The keyboard cursor, on CH2's MUTE since the click: Right to CH3's, Ctrl+Up switches it on.

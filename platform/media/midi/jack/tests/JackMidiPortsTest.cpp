@@ -709,8 +709,9 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
     const int before = peer.HeardCount();
     const int xrunsBefore = peer.Xruns();
     int ons = 0, full = 0;
-    // Ended at a refusal, so the stop meets the queue full.
-    while (ons < 12000) {
+    // Ended at a refusal, so the stop meets the queue full. A sender slowed by a busy machine
+    // needs more notes before the server's cycles fall behind it.
+    while (ons < 60000) {
       MidiEventRecord r{};
       r.device = toPeerDevice;
       r.status = static_cast<uint8_t>(0x90 | (ons >> 7 & 0x0F));
@@ -734,7 +735,7 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
       }
       return n;
     };
-    peer.WaitHeard(before + 2 * ons, 10000);
+    peer.WaitHeard(before + 2 * ons, 10000 + ons / 2);
     if (peer.Xruns() == xrunsBefore) {
       EXPECT_EQ(offs(), ons) << "notes left sounding after the stop";
     }
