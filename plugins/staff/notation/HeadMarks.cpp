@@ -230,7 +230,8 @@ void CSymMark::DrawGraceAccidental(CDC* dc, CStaffFont* font, int originX, int o
                                    int kind, int headX, int headY) {
   static const int kSmall[6] = {0, 70, 72, 71, 69, 73};
   if (kind < 1 || kind > 5) return;
-  m_drawn = font->DrawMarkBox(dc, kSmall[kind], originX + headX, originY + headY, font->Ink(MarkColour(marks)), &m_rect);
+  m_drawn = font->DrawMarkBox(dc, kSmall[kind], originX + headX, font->CentredMarkBaseline(kSmall[kind], originY + headY),
+                              font->Ink(MarkColour(marks)), &m_rect);
 }
 
 void CSymScHead::DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY) {

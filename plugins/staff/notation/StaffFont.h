@@ -45,6 +45,11 @@ class CStaffFont {
   CSize GetMarkBox(int code) const;
   CPoint GetMarkOrigin(int code) const;
   CSize GetGraceHeadBox() const { return GetMarkBox(88); }
+  // The baseline that centres a mark character's ink on y (the mark font's characters stand on
+  // their baseline).
+  int CentredMarkBaseline(int code, int y) const {
+    return code >= 0 && code < kMarkCodes ? y + m_markOrigins[code].y - m_markBoxes[code].cy / 2 : y;
+  }
   static LONG ToFixed(double value) { return static_cast<LONG>(value * 65536); }
 
   // y of a staff position of the staff being drawn (truncating division, as the layout does).

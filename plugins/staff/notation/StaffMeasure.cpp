@@ -1235,22 +1235,22 @@ void CStaffMeasure::SetRestValue(CSymRest* r, int variant, int level, int stave)
   const int* table = variant == 0 ? m_plain : variant == 1 ? m_dotted : m_triplet;
   r->m_length = table[level + 1];
   r->m_glyph = 14 + level;
-  const double g = m_staveGap, c = m_space;
-  static const double kStave0[4] = {16.0, 16.5, 15.2, 16.2};
-  const int row = std::min(level, 3);
-  double y = 0;
-  if (stave == 0) {
-    y = kStave0[row];
-  } else if (stave == 1) {
-    static const double kBase[4] = {37, 37, 37.2, 37.2}, kLine[4] = {30, 29, 32, 30};
-    y = kBase[row] - (kLine[row] - g) / 2;
-  } else {
-    static const double kBase[4] = {28, 28.5, 27.2, 28.2};
-    y = kBase[row] + g;
-  }
-  if (Percussion()) y = PercussionRestY(stave, level);
-  r->m_y = RoundAway(y * c);
+  const double y = Percussion() ? PercussionRestY(stave, level) : PlainRestY(stave, level, m_staveGap);
+  r->m_y = RoundAway(y * m_space);
   r->m_stave = r->m_homeStave = static_cast<BYTE>(stave);
+}
+
+double CStaffMeasure::PlainRestY(int stave, int level, int staveGap) {
+  const double g = staveGap;
+  static const double kStave0[4] = {16.0, 16.5, 15.2, 16.2};
+  const int row = std::clamp(level, 0, 3);
+  if (stave == 0) return kStave0[row];
+  if (stave == 1) {
+    static const double kBase[4] = {37, 37, 37.2, 37.2}, kLine[4] = {30, 29, 32, 30};
+    return kBase[row] - (kLine[row] - g) / 2;
+  }
+  static const double kBase[4] = {28, 28.5, 27.2, 28.2};
+  return kBase[row] + g;
 }
 
 BOOL CStaffMeasure::ExactRestValue(CSymRest* r, int stave) {

@@ -130,6 +130,9 @@ class CStaffMeasure : public CObject {
   BYTE SplitRest(CSymRest* rest, std::vector<CSymRest*>& list, int firstLevel, int stave);
   BOOL ExactRestValue(CSymRest* rest, int stave);
   void SetRestValue(CSymRest* rest, int variant, int level, int stave);
+  // A rest's y in staff spaces from the line's top on an ordinary stave, by its level (0 whole
+  // .. 6, the short ones alike from 3) and stave.
+  static double PlainRestY(int stave, int level, int staveGap);
 
   // The heads of the measure in onset order.
   const std::vector<CSymHead*>& Work() const { return m_work; }

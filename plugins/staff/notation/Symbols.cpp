@@ -38,7 +38,11 @@ int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
   if ((m_tieFlags & kTieIntoNext) && !m_tieNext) font->DrawTie(dc, this, nullptr);
   if (m_dotted) {
     const CSize size = font->GetGlyphSize(m_glyph);
-    font->DrawGlyph(dc, 6, Round(x + size.cx * 1.2), Round(y + size.cy * 0.3), colour);
+    // On paper the dot of a head on a line (an odd position; frets stand on their strings)
+    // goes half a space up, into the space above.
+    const int position = pass == 1 ? m_tabPos : m_staffPos;
+    const int lift = font->m_print && position % 2 != 0 ? font->m_staffSpace / 2 : 0;
+    font->DrawGlyph(dc, 6, Round(x + size.cx * 1.2), Round(y + size.cy * 0.3) - lift, colour);
   }
   CSymScHead* own = m_noMarks ? nullptr : AsScoreHead();
   if (own && (m_percHead != -1 || pass == 1)) own->DrawOwnMarks(dc, font, originX, originY);
@@ -216,8 +220,10 @@ int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const S
   font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
   const COLORREF colour =
       font->Ink(Selected(selection) ? kStaffSelected : m_scoreValue ? kStaffScoreValue : kStaffScoreItem);
+  // y is the position's own: a head of the mark font is centred on it.
   const int x = originX + m_x, y = originY + m_y;
-  m_drawn = m_percHead == -1 ? font->DrawGraceHead(dc, m_glyph, x, y, colour, &m_rect)
+  m_drawn = m_percHead == -1 ? font->DrawGraceHead(dc, m_glyph, x, m_glyph == 88 ? font->CentredMarkBaseline(88, y) : y,
+                                                   colour, &m_rect)
                              : font->DrawGlyphBox(dc, m_glyph, x, y, colour, &m_rect);
   if (!m_drawn) return 0;
   if (pass == 0 && m_percHead == -1) {
@@ -228,7 +234,7 @@ int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const S
     if (m_scoreAccidental >= 0 && m_accidentalMark)
       m_accidentalMark->DrawGraceAccidental(dc, font, originX, originY, nullptr, m_scoreAccidental, m_x, m_y);
     else if (a >= 1 && a <= 5)
-      font->DrawMarkBox(dc, kSmall[a], x, y, kStaffPlain, &box);
+      font->DrawMarkBox(dc, kSmall[a], x, font->CentredMarkBaseline(kSmall[a], y), kStaffPlain, &box);
   }
   if (m_noFlag) return 1;
   // The stem from the head's side, the flag at its end.

@@ -30,6 +30,29 @@ void OutGlyph(CDC* dc, int x, int y, int code) {
   const char ch = static_cast<char>(code);
   dc->TextOut(x, y, &ch, 1);
 }
+
+// On paper a percussion track's rests stand apart by lane, the even lane's above the odd one's:
+// line spaces below the plain rest of their kind (rows whole, half, the shorter ones), in the
+// columns even lane on five lines, even lane on one line, odd lane on one line, odd lane on five.
+constexpr double kPercRestDrop[3][4] = {{-1, 0, 1.5, 2}, {-1, 0, 3.5, 2}, {-1.5, 0, 3, 1.5}};
+
+// The upper lanes always take their columns, the lower ones when the last lane is written in
+// the measure; the others stand as on an ordinary stave.
+void PlacePercussionRests(CStaffMeasure& m, const CStaffSetting& s) {
+  const bool lane3Used = !m.m_staves[3].empty();
+  const bool oneLine = (s.m_word2 & 0xFF) != 0;
+  for (int lane = 0; lane < 4; ++lane) {
+    const bool apart = lane < 2 || lane3Used;
+    const int column = lane % 2 == 0 ? (oneLine ? 1 : 0) : (oneLine ? 2 : 3);
+    for (CSymBase* sym : m.m_staves[lane]) {
+      CSymRest* r = sym->AsRest();
+      if (!r || r->m_glyph < 14 || r->m_glyph > 20) continue;
+      const int level = r->m_glyph - 14;
+      const double drop = apart ? kPercRestDrop[std::min(level, 2)][column] : 0;
+      r->m_y = static_cast<int>(std::lround((CStaffMeasure::PlainRestY(lane / 2, level, m.m_staveGap) + drop) * m.m_space));
+    }
+  }
+}
 }  // namespace
 
 int CStaffPrintWnd::GlyphWidth(CDC* dc, int code, int face) {
@@ -316,6 +339,9 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
   spec.clefs = clefs;
   CStaffLine line;
   line.Build(spec, &m_layout.m_font);
+  if (row.setting->StaffKind() == 2)
+    for (CStaffLine::Bar& bar : line.m_bars)
+      if (bar.built) PlacePercussionRests(*bar.built, *row.setting);
   const int S = -m_nLineSpace;
   const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
   CPoint origin(0, lanes[0]);
@@ -346,8 +372,10 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
     CStaffLine::Bar& bar = line.m_bars[static_cast<size_t>(i)];
     const size_t c = static_cast<size_t>(std::max(1, bar.length));
     if (bar.built && bar.beatLength > 0 && entry < ticks.size()) {
+      // The measure's ticks end a gap before the next bar line, as the system's buffer has them
+      // (the next measure's first tick lies beyond that bar line and its header).
       const double start = ticks[entry];
-      const double end = entry + c < ticks.size() ? ticks[entry + c] : x[static_cast<size_t>(i) + 1] - m_nHeaderGap;
+      const double end = x[static_cast<size_t>(i) + 1] - m_nHeaderGap;
       const double scale = (end - start) / static_cast<double>(c) * toFrame;
       const int originX = static_cast<int>(std::lround(start * toFrame));
       bar.built->Draw(dc, &m_layout.m_font, originX, -15 * kFrameSpace, 1, bar.length / bar.beatLength, scale,

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -118,6 +120,34 @@ class Printing : public ConnectedStaffTest {
     l.m_curBlock = m_block;
     EXPECT_EQ(l.InsertTuplet(key, -1, time, 1, m_q / 3, 2 * 256 + 3, 100), 0u);
   }
+  // Page 1 printed with a number of measures a system, every page's staves from the same column.
+  PageRaster PrintPage1(int measuresPerLine, const char* name) {
+    NewPrint();
+    m_print->m_nMeasuresPerLine = measuresPerLine;
+    m_print->m_bTrackNames = FALSE;
+    const std::string base = ::testing::TempDir() + "/zep-staff" + name + "-" + std::to_string(getpid());
+    const std::string pdf = base + ".pdf";
+    EXPECT_TRUE(PrintToPdf(m_print.get(), pdf));
+    PageRaster page = RasterisePage(pdf, base, 1, true);
+    std::remove(pdf.c_str());
+    return page;
+  }
+  // The box of the dark pixels of `after` that `before` lacks, within the columns [from, to) and
+  // the rows [top, bottom).
+  static CRect AddedInk(const PageRaster& before, const PageRaster& after, int from, int to, int top = 0,
+                        int bottom = INT_MAX) {
+    CRect box(0, 0, 0, 0);
+    for (int y = std::max(0, top); y < std::min({before.h, after.h, bottom}); ++y)
+      for (int x = std::max(0, from); x < std::min({to, before.w, after.w}); ++x) {
+        if (!after.Dark(x, y) || before.Dark(x, y)) continue;
+        const CRect px(x, y, x + 1, y + 1);
+        box = box.IsRectEmpty() ? px : CRect(std::min(box.left, px.left), std::min(box.top, px.top),
+                                             std::max(box.right, px.right), std::max(box.bottom, px.bottom));
+      }
+    return box;
+  }
+  // The raster row of the first system's top staff line.
+  int StaffTopRow() const { return -(m_print->m_nSystemGap + m_print->m_nTextRows - 200); }
   // The conductor's meta events of a type, as strings.
   std::vector<std::string> ConductorTexts(BYTE type) {
     std::vector<std::string> out;
@@ -721,15 +751,7 @@ TEST_F(Printing, ASlurAndATupletArePrintedOverTheirNotes) {
   };
   // The dark pixels of `after` that `before` lacks, boxed within a stretch of columns.
   auto added = [](const PageRaster& before, const PageRaster& after, int from, int to) {
-    CRect box(0, 0, 0, 0);
-    for (int y = 0; y < std::min(before.h, after.h); ++y)
-      for (int x = std::max(0, from); x < std::min({to, before.w, after.w}); ++x) {
-        if (!after.Dark(x, y) || before.Dark(x, y)) continue;
-        const CRect px(x, y, x + 1, y + 1);
-        box = box.IsRectEmpty() ? px : CRect(std::min(box.left, px.left), std::min(box.top, px.top),
-                                             std::max(box.right, px.right), std::max(box.bottom, px.bottom));
-      }
-    return box;
+    return AddedInk(before, after, from, to);
   };
   const PageRaster plain = print("groups_plain");
   std::vector<int> x;
@@ -786,69 +808,155 @@ TEST_F(Printing, ASlurAndATupletArePrintedOverTheirNotes) {
 
 // The heads of a printed chord stand in one column at their time, but a head a second above the
 // one below it moves one head to the right, and a head above a moved one stands in the column
-// again: each head added to a chord is found on the page where the rule puts it.
+// again: each head added to a chord is found on the page where the rule puts it. Whole notes
+// have no stem to share, and their heads, standing free at one time, follow the same rule.
 TEST_F(Printing, APrintedChordPutsAHeadASecondAboveTheOneBelowItInASecondColumn) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
   m_pane->SetShownTracks({m_midi});
-  const std::string base = ::testing::TempDir() + "/zep-staffchord-" + std::to_string(getpid());
-  auto print = [&]() {
-    NewPrint();
-    m_print->m_nMeasuresPerLine = 4;
-    m_print->m_bTrackNames = FALSE;
-    const std::string pdf = base + ".pdf";
-    EXPECT_TRUE(PrintToPdf(m_print.get(), pdf));
-    PageRaster page = RasterisePage(pdf, base, 1, true);
-    std::remove(pdf.c_str());
-    return page;
-  };
   struct Case {
     const char* what;
     std::vector<int> chord;  // keys there before
     int added;
     int from, to;  // the columns (0 the chord's, 1 the second) the new ink spans
+    int beats;     // the notes' length
+    int at = 0;    // their beat in measure 2, from 0
   };
   const Case cases[] = {
-      {"E over C, a third: the same column", {60}, 64, 0, 0},
-      {"D between C and E: the second column", {60, 64}, 62, 1, 1},
-      {"F over C-D-E: the second column, as D", {60, 62, 64}, 65, 1, 1},
-      {"E over C-D, D moved: the column again", {60, 62}, 64, 0, 0},
-      {"D under E alone: D takes the column, E moves to the second", {64}, 62, 0, 1},
+      {"E over C, a third: the same column", {60}, 64, 0, 0, 1},
+      {"D between C and E: the second column", {60, 64}, 62, 1, 1, 1},
+      {"F over C-D-E: the second column, as D", {60, 62, 64}, 65, 1, 1, 1},
+      {"E over C-D, D moved: the column again", {60, 62}, 64, 0, 0, 1},
+      {"D under E alone: D takes the column, E moves to the second", {64}, 62, 0, 1, 1},
+      {"free heads: E over C, the same column", {60}, 64, 0, 0, 4},
+      {"free heads: D over C, the second column", {60}, 62, 1, 1, 4},
+      {"free heads: F over C-D-E, as D", {60, 62, 64}, 65, 1, 1, 4},
+      {"free heads: D under E, E moves", {64}, 62, 0, 1, 4},
+      {"on the third beat: E over C in the column at its time", {60}, 64, 0, 0, 1, 2},
+      {"on the third beat: D between C and E beside it", {60, 64}, 62, 1, 1, 1, 2},
   };
-  const int time = m_bar;  // the chord on measure 2's first beat
-  int w = 0;  // a head's width, from the first case
+  std::map<int, int> widths;  // a head's width by length, from its first case
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const int time = m_bar + c.at * m_q;  // the chord in measure 2 of a four-measure system
     const int undo = m_doc->GetUndoIndex();
     std::vector<Note> notes;
-    for (int key : c.chord) notes.push_back({time, key, m_q});
+    for (int key : c.chord) notes.push_back({time, key, c.beats * m_q});
     AddNotesTo(m_midi, m_block, notes);
-    const PageRaster before = print();
-    AddNotesTo(m_midi, m_block, {{time, c.added, m_q}});
-    const PageRaster after = print();
+    const PageRaster before = PrintPage1(4, "chord");
+    AddNotesTo(m_midi, m_block, {{time, c.added, c.beats * m_q}});
+    const PageRaster after = PrintPage1(4, "chord");
     std::vector<int> x;
     std::vector<double> ticks;
     m_print->LayoutSystemX(1, 4, &x, &ticks);
     ASSERT_EQ(x.size(), 5u);
     // The pixels the added head brought, within measure 2.
-    CRect box(0, 0, 0, 0);
-    for (int y = 0; y < std::min(before.h, after.h); ++y)
-      for (int px = x[1]; px < x[2]; ++px)
-        if (after.Dark(px, y) && !before.Dark(px, y)) {
-          const CRect p(px, y, px + 1, y + 1);
-          box = box.IsRectEmpty() ? p : CRect(std::min(box.left, p.left), std::min(box.top, p.top),
-                                               std::max(box.right, p.right), std::max(box.bottom, p.bottom));
-        }
+    const CRect box = AddedInk(before, after, x[1], x[2]);
     ASSERT_FALSE(box.IsRectEmpty());
     // The chord's column is centred on its time.
     const int at = static_cast<int>(ticks[static_cast<size_t>(time)]);
+    int& w = widths[c.beats];
     if (!w) {
       w = box.Width();
-      EXPECT_NEAR(w, -m_print->m_nLineSpace * 1.3, 6) << "a head's ink";
+      EXPECT_NEAR(w, -m_print->m_nLineSpace * (c.beats == 4 ? 1.8 : 1.3), 6) << "a head's ink";
     }
     EXPECT_NEAR(box.left, at - w / 2 + c.from * w, 3) << "time at " << at << ", head " << w;
     EXPECT_NEAR(box.right, at + w / 2 + c.to * w, 3) << "time at " << at << ", head " << w;
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   }
+}
+
+// A single grace note is printed centred on its own time: its small head, a stem up from the
+// head's right with its flag, a slash across the stem for a slashed kind, an accidental left of
+// the head and a ledger line through a head below the staff. Each is the ink one change adds.
+TEST_F(Printing, APrintedGraceNoteStandsOnItsTimeWithItsStemSlashAccidentalAndLedgerLine) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  m_pane->SetShownTracks({m_midi});
+  // Measure 2 holds one whole note at its start; the graces go to its middle.
+  AddNotesTo(m_midi, m_block, {{m_bar, 79, m_bar}});
+  const int time = m_bar + 2 * m_q, S = -m_print->m_nLineSpace;
+  CStaffLayout& l = m_pane->m_layout;
+  auto withGrace = [&](int kind, int key) {
+    const int undo = m_doc->GetUndoIndex();
+    l.m_curRow = 0;
+    l.m_curBlock = m_block;
+    {
+      CDocAccess read(m_staff);
+      l.RebuildTables();
+      EXPECT_EQ(l.InsertGraceNote(kind, time, key, 100, 100), 0u);
+    }
+    PageRaster page = PrintPage1(4, "grace");
+    while (m_doc->GetUndoIndex() > undo) EXPECT_TRUE(m_doc->Undo());
+    return page;
+  };
+  const PageRaster none = PrintPage1(4, "grace");
+  std::vector<int> x;
+  std::vector<double> ticks;
+  m_print->LayoutSystemX(1, 4, &x, &ticks);
+  ASSERT_EQ(x.size(), 5u);
+  const int at = static_cast<int>(ticks[static_cast<size_t>(time)]);
+  // The small head among the ink a grace added, below its stem: the rows where it is wider than
+  // a stem or a flag and narrower than a ledger line; its columns and its middle row.
+  struct Head {
+    int left = 0, right = 0;
+    double row = 0;
+  };
+  auto headOf = [&](const PageRaster& before, const PageRaster& after, const CRect& box) {
+    Head h{box.right, box.left, 0};
+    int first = -1, last = -1;
+    for (int y = std::max<int>(box.top, box.bottom - 3 * S / 2); y < box.bottom; ++y) {
+      int count = 0, left = box.right, right = box.left;
+      for (int c = box.left; c < box.right; ++c)
+        if (after.Dark(c, y) && !before.Dark(c, y)) ++count, left = std::min(left, c), right = std::max(right, c + 1);
+      if (count < S / 2 || count > S * 6 / 5) continue;
+      if (first < 0) first = y;
+      last = y;
+      h.left = std::min(h.left, left), h.right = std::max(h.right, right);
+    }
+    h.row = (first + last) / 2.0;
+    return h;
+  };
+  const int top = StaffTopRow();
+
+  // F, in the bottom space: stem up.
+  const PageRaster plainGrace = withGrace(1, 65);
+  const CRect grace = AddedInk(none, plainGrace, x[1], x[2]);
+  ASSERT_FALSE(grace.IsRectEmpty()) << "a grace note in measure 2";
+  const Head head = headOf(none, plainGrace, grace);
+  EXPECT_NEAR((head.left + head.right) / 2.0, at, 2.5) << "centred on its time at " << at;
+  EXPECT_NEAR(head.row, top + 3.5 * S, 2) << "centred in its space";
+  EXPECT_LT(head.right - head.left, S) << "a small head";
+  EXPECT_LT(grace.top, head.row - 2 * S) << "its stem";
+  EXPECT_GE(grace.right, head.right) << "the stem and flag on the head's right";
+
+  // The slashed kinds: a slash from the stem up across the flag, above the head.
+  for (int kind : {2, 3, 4}) {
+    const CRect slash = AddedInk(plainGrace, withGrace(kind, 65), x[1], x[2], 0, static_cast<int>(head.row) - S / 2);
+    ASSERT_FALSE(slash.IsRectEmpty()) << "a slash on kind " << kind;
+    EXPECT_LE(slash.left, head.right + 3) << "from the stem, kind " << kind;
+    EXPECT_GT(slash.right, head.right + S / 2) << "across the flag, kind " << kind;
+    EXPECT_GT(slash.top, grace.top - S / 2) << "beside the stem's end, kind " << kind;
+  }
+
+  // F sharp: a small sharp just before the head, level with it.
+  const CRect sharp = AddedInk(plainGrace, withGrace(1, 66), x[1], head.left + 1);
+  ASSERT_FALSE(sharp.IsRectEmpty()) << "a sharp";
+  EXPECT_GE(sharp.right, head.left - S / 2) << "just before the head";
+  EXPECT_NEAR((sharp.top + sharp.bottom - 1) / 2.0, head.row, 2.5) << "level with the head";
+
+  // C under the staff: its head on a ledger line one space below the bottom line, the line
+  // reaching out on both sides of the head.
+  const PageRaster low = withGrace(1, 60);
+  const CRect c4 = AddedInk(none, low, x[1], x[2]);
+  ASSERT_FALSE(c4.IsRectEmpty());
+  const Head lowHead = headOf(none, low, c4);
+  const int ledger = top + 5 * S;
+  EXPECT_NEAR(lowHead.row, ledger, 2) << "the head on its ledger line";
+  auto added = [&](int c, int y) { return low.Dark(c, y) && !none.Dark(c, y); };
+  auto near = [&](int c, int y) { return added(c, y - 1) || added(c, y) || added(c, y + 1); };
+  EXPECT_TRUE(near(lowHead.left - 2, ledger)) << "the ledger line left of the head, row " << ledger;
+  EXPECT_TRUE(near(lowHead.right + 2, ledger)) << "and right of it";
+  EXPECT_FALSE(near(lowHead.left - 2, ledger - S / 2)) << "one line";
+  EXPECT_FALSE(near(lowHead.left - 2, ledger + S / 2));
 }
 
 // A printed beam follows its notes within a slope of 0.2: level over equal notes, held to 0.2
@@ -909,6 +1017,110 @@ TEST_F(Printing, APrintedBeamKeepsWithinASlopeOfOneFifth) {
     const double want = std::clamp(own, -0.2, 0.2);
     EXPECT_NEAR(static_cast<double>(right - left) / (to - from), want, 0.02) << left << " to " << right;
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
+// A printed dot stands right of its head: level with a head in a space, half a space up beside a
+// head on a line (a staff line or a ledger line), so that no line runs through it.
+TEST_F(Printing, APrintedDotBesideAHeadOnALineStandsInTheSpaceAbove) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  m_pane->SetShownTracks({m_midi});
+  struct Case {
+    const char* what;
+    int key;
+    int halfSpaces;  // the head's centre below the top line
+    bool onLine;
+  };
+  const Case cases[] = {
+      {"E on the bottom line", 64, 8, true},
+      {"F in the bottom space", 65, 7, false},
+      {"B on the middle line", 71, 4, true},
+      {"C in the third space", 72, 3, false},
+      {"A on the first ledger line above", 81, -2, true},
+      {"G above it, in a space", 79, -1, false},
+  };
+  const int half = -m_print->m_nLineSpace / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    AddNotesTo(m_midi, m_block, {{0, c.key, m_q}});
+    const PageRaster plain = PrintPage1(1, "dot");
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    AddNotesTo(m_midi, m_block, {{0, c.key, 3 * m_q / 2}});
+    const PageRaster dotted = PrintPage1(1, "dot");
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    std::vector<int> x;
+    std::vector<double> ticks;
+    m_print->LayoutSystemX(1, 1, &x, &ticks);
+    ASSERT_FALSE(ticks.empty());
+    // Right of the head and its stem, well before the next beat: the dot and nothing else.
+    const int at = static_cast<int>(ticks[0]), w = 2 * half;
+    const CRect dot = AddedInk(plain, dotted, at + w / 2 + 3, at + 3 * w);
+    ASSERT_FALSE(dot.IsRectEmpty()) << "a dot right of the head at " << at;
+    EXPECT_LE(dot.Height(), half) << "one dot";
+    const double centre = (dot.top + dot.bottom - 1) / 2.0;
+    const int want = StaffTopRow() + c.halfSpaces * half - (c.onLine ? half : 0);
+    EXPECT_NEAR(centre, want, 2.5) << "rows " << dot.top << " to " << dot.bottom;
+  }
+}
+
+// A percussion track's printed rests stand apart by lane, the even lane's above the odd one's and
+// closer on a one-line staff; the lower stave's lanes only when its second lane is written. The
+// whole-measure rests of measure 2, against the plain rest of an ordinary staff.
+TEST_F(Printing, APercussionTracksPrintedRestsStandApartByLane) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  m_pane->SetShownTracks({m_midi});
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  const int S = -m_print->m_nLineSpace, L = (static_cast<int>(s->m_value23 & 0xFF) + 4) * S;
+  // The top rows of the rests: ink off the staff lines around the measure's middle, each rest
+  // apart from the next by more than a line's rows.
+  auto restTops = [&](const PageRaster& page) {
+    std::vector<int> x;
+    std::vector<double> ticks;
+    m_print->LayoutSystemX(1, 2, &x, &ticks);
+    const int mid = (x[1] + x[2]) / 2, lineColumn = x[1] + S;  // beside the bar line: the lines only
+    std::vector<int> tops;
+    int last = -100;
+    // The first system's staves only.
+    const int top = StaffTopRow();
+    for (int y = top - 4 * S; y < std::min(page.h, top + L + 8 * S); ++y) {
+      if (page.Dark(lineColumn, y)) continue;
+      bool ink = false;
+      for (int c = mid - 2 * S; c < mid + 2 * S && !ink; ++c) ink = page.Dark(c, y);
+      if (!ink) continue;
+      if (y > last + 3) tops.push_back(y);
+      last = y;
+    }
+    return tops;
+  };
+  struct Case {
+    const char* what;
+    BYTE kind, staves, voices;
+    WORD oneLine;
+    std::vector<double> drops;  // each rest's top below the plain one's, in line spaces
+  };
+  const double l = static_cast<double>(L) / S;
+  const Case cases[] = {
+      {"an ordinary staff: the plain rest", 0, 0, 0x01, 0, {0}},
+      {"percussion, lane 0 alone: a space higher", 2, 0, 0x01, 0, {-1}},
+      {"lanes 0 and 1 on five lines", 2, 0, 0x03, 0, {-1, 2}},
+      {"lanes 0 and 1 on one line", 2, 0, 0x03, 0x01, {0, 1.5}},
+      {"lane 2 without lane 3: plain on the lower stave", 2, 1, 0x05, 0, {-1, l}},
+      {"lanes 2 and 3 apart on the lower stave", 2, 1, 0x0D, 0, {-1, l - 1, l + 2}},
+      {"lanes 2 and 3 on a one-line lower stave", 2, 1, 0x0D, 0x11, {0, l, l + 1.5}},
+  };
+  int plain = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->m_byte0 = c.kind;
+    s->m_byte1 = c.staves;
+    s->m_byte7 = c.voices;
+    s->m_word2 = c.oneLine;
+    const std::vector<int> tops = restTops(PrintPage1(2, "rests"));
+    ASSERT_EQ(tops.size(), c.drops.size()) << ::testing::PrintToString(tops);
+    if (plain < 0) plain = tops[0];
+    for (size_t i = 0; i < tops.size(); ++i)
+      EXPECT_NEAR(tops[i], plain + c.drops[i] * S, 3) << "rest " << i << " of " << ::testing::PrintToString(tops);
   }
 }
 
