@@ -2155,13 +2155,21 @@ TEST_F(ListWithEntryBank, AProgramIsNamedInTheBankInForce) {
   SelectBlockOf(1);
   const HWND frame = Open(kListDocument);
   ASSERT_NE(frame, nullptr);
-  std::vector<std::string> programs;
-  for (const Row& r : Rows(m_list, frame))
-    if (r[4] == "Program") programs.push_back(r[3] + " " + r[5]);
+  auto programs = [&] {
+    std::vector<std::string> out;
+    for (const Row& r : Rows(m_list, frame))
+      if (r[4] == "Program") out.push_back(r[3] + " " + r[5]);
+    return out;
+  };
   // The second channel's program has no bank of its own, nor has the third's, whose bank selects
   // follow it at its tick; the last one's LSB was reset to 0.
-  EXPECT_EQ(programs,
-            (std::vector<std::string>{"1 Det.EP1 [5]", "2 E.Piano1 [5]", "3 E.Piano1 [5]", "1 E.Piano1 [5]"}));
+  const std::vector<std::string> named = {"1 Det.EP1 [5]", "2 E.Piano1 [5]", "3 E.Piano1 [5]", "1 E.Piano1 [5]"};
+  EXPECT_EQ(programs(), named);
+  // Hidden bank selects still count.
+  Command(m_list, frame, list::kCmdControlFilter);
+  EXPECT_EQ(Rows(m_list, frame).size(), named.size()) << "only the programs are shown";
+  EXPECT_EQ(programs(), named);
+  Command(m_list, frame, list::kCmdControlFilter);
 }
 
 // The sheet's controller pages list what the database lists, of their own kind only.

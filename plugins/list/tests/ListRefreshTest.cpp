@@ -109,6 +109,21 @@ class ListRefresh : public HostedList {
     }
     return out;
   }
+  // How many pixels of a row's cells the grid paints in that colour (0xRRGGBB) now.
+  int PixelsInRow(HWND frame, int row, unsigned rgb) {
+    ListWindows w{};
+    RECT first{}, last{};
+    if (!m_list.windows(frame, &w) || !m_list.cellRect(frame, row, 0, &first) ||
+        !m_list.cellRect(frame, row, 8, &last))
+      return -1;
+    const CWindowImage image = AfxGrabWindow(w.grid);
+    if (image.IsNull()) return -1;
+    int count = 0;
+    for (int y = static_cast<int>(first.top * image.scale); y < static_cast<int>(first.bottom * image.scale); ++y)
+      for (int x = static_cast<int>(first.left * image.scale); x < static_cast<int>(last.right * image.scale); ++x)
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height && (image.Pixel(x, y) & 0xFFFFFF) == rgb) ++count;
+    return count;
+  }
   POSITION m_track = nullptr, m_block = nullptr;
 };
 
@@ -306,6 +321,60 @@ TEST_F(ListRefresh, AnotherWindowsSelectionOfTheBlockIsFollowed) {
   Deliver();
   EXPECT_EQ(BandedRows(frame), (std::vector<int>{1}));
   EXPECT_EQ(CursorRow(frame), 1) << "the cursor on the selection";
+}
+
+// Two blocks' rows at one time go in the order of the block list, also when one of them is filed
+// again alone; the other block's rows, selected in the song too, are grey and never banded.
+TEST_F(ListRefresh, RowsOfTwoBlocksAtOneTimeKeepTheBlockListsOrderAndOnlyTheCurrentOnesAreBanded) {
+  if (!Load()) return;
+  const POSITION other = Tracks()[2], otherBlock = FirstBlock(other);
+  const HWND frame = OpenOn({{m_track, m_block}, {other, otherBlock}});
+  ASSERT_NE(frame, nullptr);
+  int selected = -1;
+  char text[128] = {};
+  ASSERT_EQ(m_list.blockEntry(frame, 0, text, sizeof text, &selected), 2);
+  ASSERT_EQ(selected, 0) << "the first block is the current one";
+  struct Case {
+    const char* what;
+    POSITION track, block;
+    BYTE velocity;  // the velocity the block's first note takes
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"as built", nullptr, nullptr, 0,
+       {"0001.01.000 Note C3 [60] 90", "0001.01.000 Note C4 [72] 50", "0001.02.000 Note D3 [62] 80",
+        "0001.03.000 Note E3 [64] 70"}},
+      {"the first block's note filed again", m_track, m_block, 91,
+       {"0001.01.000 Note C3 [60] 91", "0001.01.000 Note C4 [72] 50", "0001.02.000 Note D3 [62] 80",
+        "0001.03.000 Note E3 [64] 70"}},
+      {"the second block's note filed again", other, otherBlock, 51,
+       {"0001.01.000 Note C3 [60] 91", "0001.01.000 Note C4 [72] 51", "0001.02.000 Note D3 [62] 80",
+        "0001.03.000 Note E3 [64] 70"}},
+  };
+  for (const Case& c : cases) {
+    if (c.track) {
+      CSongDocEdit edit(m_doc, 1, "Change");
+      SongEventData d;
+      const POSITION e = EventAt(c.track, c.block, 0, &d);
+      ASSERT_NE(e, nullptr);
+      d.bytes[1] = c.velocity;
+      ASSERT_NE(m_doc->ModifyEvent(c.track, c.block, e, &d, FALSE), nullptr);
+    }
+    Deliver();
+    EXPECT_EQ(Brief(frame), c.rows) << c.what;
+  }
+  for (const auto& [track, block] : {std::pair{m_track, m_block}, std::pair{other, otherBlock}}) {
+    MPOBJECTID ids{track, block, nullptr};
+    ASSERT_EQ(m_doc->Select(2, 1, 0x80000000u | MPFILTER_ALLKINDS, &ids), S_OK);
+  }
+  Deliver();
+  EXPECT_EQ(BandedRows(frame), (std::vector<int>{0, 2, 3}));
+  // The notes' texts: black in the current block, grey (0xA4A0A0 as the grid's colour word) in
+  // the other.
+  EXPECT_GT(PixelsInRow(frame, 1, 0xA0A0A4), 0);
+  EXPECT_EQ(PixelsInRow(frame, 1, 0x000000), 0);
+  EXPECT_GT(PixelsInRow(frame, 0, 0x000000), 0);
+  EXPECT_EQ(PixelsInRow(frame, 0, 0xA0A0A4), 0);
 }
 
 // With Link on, the list shows the blocks the track window selects.
