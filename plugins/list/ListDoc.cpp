@@ -21,6 +21,8 @@ std::vector<CListDoc*> g_documents;
 }  // namespace
 
 CListDoc::CListDoc() {
+  // The module's own profile, whoever makes the document.
+  AFX_MANAGE_STATE(m_pModuleState);
   CWinApp* app = AfxGetApp();
   if (app) {
     m_timeDisplay = app->GetProfileInt(kSettings, "Time Display", 0) != 0;
@@ -49,6 +51,7 @@ CListDoc::~CListDoc() {
   ReleaseEntryDatabase(&m_ownDatabase);
   if (m_portServices) m_portServices->Release();
   if (m_zwDatabase) m_zwDatabase->Release();
+  AFX_MANAGE_STATE(m_pModuleState);
   if (CWinApp* app = AfxGetApp()) {
     WriteListSetting(app, kSettings, "Time Display", m_timeDisplay ? 1 : 0);
     WriteListSetting(app, kSettings, "Middle C As C3", m_middleC3 ? 1 : 0);

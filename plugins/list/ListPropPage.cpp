@@ -42,7 +42,7 @@ BEGIN_MESSAGE_MAP(CListPropPage, CPlugPropPage)
   ON_COMMAND(list::kCmdNextBlock, &CListPropPage::OnNextBlock)
   ON_COMMAND_RANGE(list::kCmdPluginFirst, list::kCmdPluginLast, &CListPropPage::OnPlugin)
   ON_COMMAND_RANGE(list::kCmdIgnoredFirst, list::kCmdIgnoredLast, &CListPropPage::OnIgnored)
-  ON_UPDATE_COMMAND_UI(list::kChannelCombo, &CListPropPage::OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(list::kChannelCombo, &CListPropPage::OnUpdateChannelBox)
   ON_UPDATE_COMMAND_UI(list::kBlockCombo, &CListPropPage::OnUpdateAlways)
 END_MESSAGE_MAP()
 
@@ -172,15 +172,16 @@ int CListPropPage::OnBlockSelected(POSITION track, POSITION block) {
   if (read.IsOpen() && track && m_doc->GetTrack(track, &t, 0)) {
     EnableChannelBox(t);
     CoTaskMemFree(t.name);
-  } else if (m_toolBar.m_channels.GetSafeHwnd()) {
-    m_toolBar.m_channels.EnableWindow(FALSE);
+  } else {
+    m_channelBoxOpen = FALSE;
+    if (m_toolBar.m_channels.GetSafeHwnd()) m_toolBar.m_channels.EnableWindow(FALSE);
   }
   return 1;
 }
 
 void CListPropPage::EnableChannelBox(const _MPTRACKINFO& track) {
-  if (m_toolBar.m_channels.GetSafeHwnd())
-    m_toolBar.m_channels.EnableWindow(track.type == 2 && track.channel == static_cast<DWORD>(-1));
+  m_channelBoxOpen = track.type == 2 && track.channel == static_cast<DWORD>(-1);
+  if (m_toolBar.m_channels.GetSafeHwnd()) m_toolBar.m_channels.EnableWindow(m_channelBoxOpen);
 }
 
 CString CListPropPage::KeyFilePath() { return CListDoc::SettingsFolder() + "List2.stg"; }

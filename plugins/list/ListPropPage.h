@@ -40,6 +40,8 @@ class CListPropPage : public CPlugPropPage {
   IListDocPointer* m_pointer = nullptr;
   CFont m_font;
   CToolTipToolBar m_toolBar;
+  // Whether the current block's track takes the channel box; the bar's updates keep to it.
+  BOOL m_channelBoxOpen = FALSE;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -49,6 +51,7 @@ class CListPropPage : public CPlugPropPage {
   afx_msg void OnPlugin(UINT id);
   afx_msg void OnIgnored(UINT) {}
   afx_msg void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnUpdateChannelBox(CCmdUI* ui) { ui->Enable(m_channelBoxOpen); }
   DECLARE_MESSAGE_MAP()
 };
 

@@ -221,22 +221,25 @@ class HostedList : public ::testing::Test {
   struct CommandState {
     bool enabled = false;
     std::string text;
+    int check = -1;  // the check state it gives (2: indeterminate), -1 when it gives none
   };
   CommandState Update(ListModule& module, HWND frame, UINT id) {
     struct Probe : CCmdUI {
       BOOL on = TRUE;
       std::string text;
+      int check = -1;
       void Enable(BOOL value) override {
         on = value;
         m_bEnableChanged = TRUE;
       }
       void SetText(LPCTSTR value) override { text = value ? value : ""; }
+      void SetCheck(int value) override { check = value; }
     } probe;
     probe.m_nID = id;
     ListWindows w{};
     if (!module.windows(frame, &w)) return {};
     probe.DoUpdate(CWnd::FromHandle(w.page), TRUE);
-    return {probe.on != FALSE, probe.text};
+    return {probe.on != FALSE, probe.text, probe.check};
   }
   bool Enabled(ListModule& module, HWND frame, UINT id) { return Update(module, frame, id).enabled; }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.

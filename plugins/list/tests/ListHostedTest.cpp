@@ -987,6 +987,81 @@ TEST_F(ListOnKinds, HelpOpensThePageBesideTheModule) {
   EXPECT_TRUE(std::filesystem::exists(page));
 }
 
+// A fresh profile: nine columns of 50 pixels, drum names, time display, scroll-off and link
+// off, analysis, monitor, grid lines and middle C as C3 on, nothing hidden. A list opened again
+// shows each setting as it was changed.
+TEST_F(ListOnKinds, AFreshProfileGivesTheDefaultSettingsAndAListOpenedAgainKeepsChangedOnes) {
+  struct Case {
+    const char* what;
+    UINT id;
+    int fresh;
+  };
+  const Case cases[] = {
+      {"drum names", list::kCmdDrumNames, 0},   {"exclusive analysis", list::kCmdSysexAnalysis, 1},
+      {"monitor", list::kCmdMonitor, 1},        {"grid lines", list::kCmdGridLine, 1},
+      {"scroll-off", list::kCmdScrollOff, 0},   {"link", list::kCmdLink, 0},
+      {"time display", list::kCmdTimeDisplay, 0}, {"middle C as C3", list::kCmdMiddleC3, 1},
+      {"control filter", list::kCmdControlFilter, 0}, {"meta filter", list::kCmdMetaFilter, 0},
+      {"first kind filter", list::kCmdKindFilterFirst, 0},
+  };
+  HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (int column = 0; column < 9; ++column) {
+    RECT cell{};
+    ASSERT_TRUE(m_list.cellRect(frame, 0, column, &cell));
+    EXPECT_EQ(cell.right - cell.left, 50) << "column " << column;
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(Update(m_list, frame, c.id).check, c.fresh) << c.what;
+    Command(m_list, frame, c.id);
+    EXPECT_EQ(Update(m_list, frame, c.id).check, 1 - c.fresh) << c.what << ", changed";
+  }
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+  // In the module's own profile.
+  const std::string settings = "Software\\VELTRA\\MERLUNE\\List\\Settings";
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, settings, "Time Display"), "1");
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, settings, "Middle C As C3"), "0");
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, settings, "Inst Display"), "1");
+  frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  for (const Case& c : cases) EXPECT_EQ(Update(m_list, frame, c.id).check, 1 - c.fresh) << c.what << ", opened again";
+  // Back as they were: the list's settings outlive the test's profile.
+  for (const Case& c : cases) Command(m_list, frame, c.id);
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+}
+
+// The control change filter with some controllers hidden shows every controller; pressed again it
+// hides them all. Its button is indeterminate while the controllers' flags differ.
+TEST_F(ListOnKinds, TheControlFilterFirstShowsEveryControllerWhenSomeAreHidden) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\List\\Filter", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD hidden = 1;
+  for (const char* name : {"Ctrl7", "Ctrl10", "Ctrl64"})
+    RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hidden), sizeof hidden);
+  RegCloseKey(key);
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  auto controls = [&] {
+    int n = 0;
+    for (const Row& r : Rows(m_list, frame)) n += r[4] == "Control";
+    return n;
+  };
+  struct Step {
+    int check;
+    int controls;
+  };
+  const Step steps[] = {{2, 0}, {0, 1}, {1, 0}, {0, 1}};
+  for (const Step& s : steps) {
+    if (&s != steps) Command(m_list, frame, list::kCmdControlFilter);
+    EXPECT_EQ(Update(m_list, frame, list::kCmdControlFilter).check, s.check) << &s - steps;
+    EXPECT_EQ(controls(), s.controls) << &s - steps;
+  }
+}
+
 TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
   using list::FilterGroupState;
   using list::ToggleFilterItem;

@@ -377,6 +377,58 @@ TEST_F(ListRefresh, RowsOfTwoBlocksAtOneTimeKeepTheBlockListsOrderAndOnlyTheCurr
   EXPECT_EQ(PixelsInRow(frame, 0, 0xA0A0A4), 0);
 }
 
+// "Change the block to be edited" goes to the next entry of the block list, from the last to the
+// first, and does nothing with one entry. The channel box is open only for a block of a MIDI
+// track without a channel of its own.
+TEST_F(ListRefresh, TheNextBlockCommandGoesRoundTheBlockListAndTheChannelBoxFollowsTheBlock) {
+  if (!Load()) return;
+  const POSITION conductor = Tracks()[0], other = Tracks()[2];
+  struct Step {
+    int selected;  // the entry selected after the command
+    bool channels;  // whether the channel box is open
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<POSITION, POSITION>> blocks;
+    std::vector<Step> steps;  // the first as opened
+  };
+  const Case cases[] = {
+      {"one block", {{other, FirstBlock(other)}}, {{0, true}, {0, true}}},
+      {"three blocks",
+       {{conductor, FirstBlock(conductor)}, {m_track, m_block}, {other, FirstBlock(other)}},
+       {{0, false}, {1, false}, {2, true}, {0, false}}},
+  };
+  {
+    // The second MIDI track plays on every channel; the file gave each track the channel of its
+    // events.
+    TrackData any;
+    ASSERT_TRUE(m_doc->GetTrackData(other, &any));
+    any.channel = static_cast<DWORD>(-1);
+    CSongDocEdit edit(m_doc, 1, "Track");
+    ASSERT_NE(m_doc->SetTrackData(other, &any, FALSE), nullptr);
+  }
+  Deliver();
+  for (const Case& c : cases) {
+    const HWND frame = OpenOn(c.blocks);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(BlockEntries(frame).size(), c.blocks.size()) << c.what;
+    ListWindows w{};
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      if (i) Command(m_list, frame, list::kCmdNextBlock);
+      // The frame's bars are brought up to date, as they are every 250 ms.
+      ::SendMessage(w.page, WM_IDLEUPDATECMDUI, TRUE, 0);
+      int selected = -1;
+      char text[128] = {};
+      m_list.blockEntry(frame, 0, text, sizeof text, &selected);
+      EXPECT_EQ(selected, c.steps[i].selected) << c.what << ", step " << i;
+      EXPECT_EQ(::IsWindowEnabled(w.channelCombo) != FALSE, c.steps[i].channels) << c.what << ", step " << i;
+    }
+    while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+    Settle();
+  }
+}
+
 // With Link on, the list shows the blocks the track window selects.
 TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
   if (!Load()) return;
