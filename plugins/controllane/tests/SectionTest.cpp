@@ -32,9 +32,17 @@ TEST(Registration, TheSectionKeyWithType18AndBothClassesThenTheirRemoval) {
   DWORD type = 0;
   ASSERT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, section, "Type", &type));
   EXPECT_EQ(type, 18u);
-  for (const CLSID* clsid : {&kDocument, &kPage}) {
+  // The editors find the section by its class's name; it is no window plug-in.
+  const struct {
+    const CLSID* clsid;
+    const char* name;
+  } classes[] = {{&kDocument, kControlSectionName}, {&kPage, "Brevano Ctrl Section Property Page"}};
+  for (const auto& c : classes) {
     CString name;
-    EXPECT_TRUE(ReadRegDefaultValue(HKEY_CLASSES_ROOT, CString("CLSID\\") + ClsidText(*clsid), name));
+    EXPECT_TRUE(ReadRegDefaultValue(HKEY_CLASSES_ROOT, CString("CLSID\\") + ClsidText(*c.clsid), name));
+    EXPECT_EQ(name, CString(c.name));
+    EXPECT_FALSE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, CString(zep::com::kPluginsKey) + "\\" + ClsidText(*c.clsid),
+                                   "Type", &type));
   }
   EXPECT_EQ(CallModule("ControlLane.so", "DllUnregisterServer"), S_OK);
   DWORD gone = 0;

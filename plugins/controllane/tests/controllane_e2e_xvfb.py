@@ -10,7 +10,8 @@ system exclusive messages and one is typed in hexadecimal; then voices, and one 
 what it was before the edit, and the edit made again is in the file: the velocities, the
 Control_c 7 values, the System_exclusive bytes, Control_c 0 and 32 then Program_c before the first
 note. A third row shows controller 7 with its points selected, then pitch bend, a rising line
-penciled there and saved. Screenshots: the rows with their headers (the editor holds three: the
+penciled there and saved; back on controller 7, a double click on a point opens the event list
+(the List window). Screenshots: the rows with their headers (the editor holds three: the
 controller, voices and velocities, then pitch bend in the controller's place), the kind menu with
 its four-column submenu, the Lyrics dialog with the ZW database's page.
 
@@ -25,10 +26,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../piano/tests"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../partblend/tests"))
 import piano_xvfb as p  # noqa: E402
-from partblend_jack_xvfb import install_database  # noqa: E402
+from partblend_jack_xvfb import install_database, shot  # noqa: E402
 
 z = p.z
 LANE = (76, 78, 99)
+HANDLE = (205, 205, 205)  # a point's handle, not selected
 
 
 def dump(path):
@@ -106,6 +108,30 @@ def voice_events(rows):
     return out
 
 
+def double_click_opens_list(piano, x, row, shots, suffix):
+    """The arrow's double click on the point drawn in the row at screen x (found by its handle's
+    colour in that column): a new window titled "<plug-in> : <song>" is the event list."""
+    x0, y0, _, _ = p.geometry(piano)
+    width, height, image = p.window_image(piano)
+    ys = [y for y in range(row[0], row[1]) if p.pixel(image, x - x0, y) == HANDLE]
+    if not ys:
+        return [f"no point's handle at x {x} in the row {row}"]
+    titled = lambda: set(z.xdotool("search", "--onlyvisible", "--name", " : "))  # noqa: E731
+    known = titled()
+    y = y0 + (ys[0] + ys[-1]) // 2
+    for _ in range(3):  # a double click the program did not take yet is made again
+        z.xdotool("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+        listed = z.wait_until(lambda: titled() - known, 10)
+        if listed:
+            window = next(iter(listed))
+            shot(window, os.path.join(shots, f"controllane_event_list{suffix}.png"))
+            title = z.xdotool("getwindowname", window)
+            if title[:1] not in (["List"], ["リスト"]):
+                return [f"the double click opened the window {title}, not the event list"]
+            return []
+    return ["a double click on a controller point opened no event list"]
+
+
 def choose_kind(piano, header_x, row_top, keys):
     """Opens a row's kind menu from its header's name and walks it with keys."""
     p.key(piano)  # raised over the main frame that saved
@@ -135,7 +161,7 @@ def main():
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
-    work, env = z.private_session(zepmain, ("piano.so", "notepalette.so", "ControlLane.so", "ZWDatabase.so"), japanese)
+    work, env = z.private_session(zepmain, ("piano.so", "notepalette.so", "ControlLane.so", "ZWDatabase.so", "List.so"), japanese)
     suffix, voice_title, lyrics_title = "", "Voice List", "Lyrics"
     if japanese:
         p.TITLE = "ピアノロール"
@@ -444,6 +470,12 @@ def main():
                 z.xdotool("key", "Escape")
                 if not z.gone(dialog, 10):
                     failures.append("Escape left the Lyrics dialog open")
+            # Controller 7 again in the top row: the arrow's double click on a point of the line
+            # opens the event list, the List window plug-in, as the other editors do.
+            choose_kind(piano, header_x, y0 + four[0][0], ["Down", "Down", "Right"] + ["Down"] * 7 + ["Return"])
+            p.key(piano, "a")
+            failures += double_click_opens_list(piano, origin[0] + p.song_ticks(line_points[1][0]) // p.ZOOM,
+                                                four[0], shots, suffix)
     finally:
         failures += z.end_jack_session(program, (), work)
     return failures
