@@ -1024,12 +1024,21 @@ void CStaffMeasure::InsertSorted(CSymHead* head) {
 
 int CStaffMeasure::NextOnset(int time) const {
   // The working list is in onset order: the heads before `time` are passed by halving.
+  // Lengths are asked for in onset order: the search starts where the last one ended when
+  // every head before that place is earlier.
   auto it = m_work.begin();
-  if (time > 0 && m_workInOrder && !m_work.empty() && m_work.front()->m_time >= 0)
-    it = std::lower_bound(m_work.begin(), m_work.end(), time, [](const CSymHead* h, int t) { return h->m_time < t; });
+  if (time > 0 && m_workInOrder && !m_work.empty() && m_work.front()->m_time >= 0) {
+    const size_t hint = m_onsetHint;
+    if (hint > 0 && hint < m_work.size() && m_work[hint - 1]->m_time < time)
+      it = m_work.begin() + static_cast<long>(hint);
+    else
+      it = std::lower_bound(m_work.begin(), m_work.end(), time, [](const CSymHead* h, int t) { return h->m_time < t; });
+  }
   for (; it != m_work.end(); ++it)
-    if (static_cast<unsigned>((*it)->m_time) >= static_cast<unsigned>(time) && !(*it)->m_tupletKey)
+    if (static_cast<unsigned>((*it)->m_time) >= static_cast<unsigned>(time) && !(*it)->m_tupletKey) {
+      m_onsetHint = static_cast<size_t>(it - m_work.begin());
       return (*it)->m_time;
+    }
   return m_measureLength;
 }
 
@@ -1043,9 +1052,16 @@ void CStaffMeasure::SetNoteValue(CSymHead* h, int variant, int level) {
 }
 
 BOOL CStaffMeasure::ExactValue(CSymHead* h) {
+  // Most heads of a measure share a few values: the last one found is tried first.
+  const ExactHit& last = m_lastExact;
+  if (last.length == h->m_length && last.level >= 0 && (last.variant == 0 ? m_plain : m_dotted)[last.level + 1] == last.length) {
+    SetNoteValue(h, last.variant, last.level);
+    return TRUE;
+  }
   for (int variant : {0, 1})
     for (int i = 0; i < m_displayQuantize; ++i)
       if ((variant == 0 ? m_plain : m_dotted)[i + 1] == h->m_length) {
+        m_lastExact = {h->m_length, variant, i};
         SetNoteValue(h, variant, i);
         return TRUE;
       }

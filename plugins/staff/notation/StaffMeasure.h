@@ -161,11 +161,11 @@ class CStaffMeasure : public CObject {
   // The measure's scale made so that one beat spans whole pixels.
   double BeatScale(double scale) const;
 
-  std::vector<CSymBase*> m_staves[4];
-  std::vector<std::unique_ptr<CSymBeamGroup>> m_beamGroups[4];
-  std::vector<std::unique_ptr<CSymTupletGroup>> m_tupletGroups[4];
+  PooledVector<CSymBase*> m_staves[4];
+  PooledVector<std::unique_ptr<CSymBeamGroup>> m_beamGroups[4];
+  PooledVector<std::unique_ptr<CSymTupletGroup>> m_tupletGroups[4];
   bool TabStaff() const;
-  std::vector<CSymBase*> m_allSymbols;
+  PooledVector<CSymBase*> m_allSymbols;
   double m_scale = 0;
 
   int m_measure = 0;
@@ -208,8 +208,8 @@ class CStaffMeasure : public CObject {
   // The marks at heads and chords, in time order.
   std::vector<std::unique_ptr<CSymMark>> m_headMarks;
   // Stem groups by beam link, one for each tremolo pair.
-  std::vector<std::unique_ptr<CSymStemGroup>> m_scoreBeams;
-  std::vector<std::unique_ptr<CSymGraceGroup>> m_graceGroups[4];
+  PooledVector<std::unique_ptr<CSymStemGroup>> m_scoreBeams;
+  PooledVector<std::unique_ptr<CSymGraceGroup>> m_graceGroups[4];
   int m_tremoloCounter = 0;
   // Step tables by display-quantize index 1-7 (index 0 unused).
   int m_plain[8] = {}, m_dotted[8] = {}, m_triplet[8] = {}, m_triplet2[8] = {};
@@ -249,13 +249,20 @@ class CStaffMeasure : public CObject {
   std::vector<CSymHead*> m_work;
   // Whether the working list is still in onset order (a score tuplet moves its notes in place).
   bool m_workInOrder = true;
+  // Where NextOnset found the last onset.
+  mutable size_t m_onsetHint = 0;
+  // The value ExactValue found last.
+  struct ExactHit {
+    int length = -1, variant = 0, level = -1;
+  };
+  ExactHit m_lastExact;
   // Heads placed in this measure, owned until the voice lists take them.
-  std::vector<CSymHead*> m_owned;
+  PooledVector<CSymHead*> m_owned;
   std::vector<CSymRest*> m_tripletRests;
-  std::vector<std::unique_ptr<CSymNote>> m_chords;
-  std::vector<std::unique_ptr<CSymRest>> m_voiceRests;
+  PooledVector<std::unique_ptr<CSymNote>> m_chords;
+  PooledVector<std::unique_ptr<CSymRest>> m_voiceRests;
 
-  BYTE FillRest(int v, int from, int length, std::vector<CSymBase*>& voice);
+  BYTE FillRest(int v, int from, int length, PooledVector<CSymBase*>& voice);
   BYTE AutoBeam(CSymNote* chord, int v);
   void MergeBeatBeams(CSymNote* chord, int v);
   void MergeSpanBeams(int v);
@@ -264,6 +271,7 @@ class CStaffMeasure : public CObject {
   CSymBeamGroup* GroupOf(int v, const CSymNote* chord) const;
   void RemoveGroup(int v, CSymBeamGroup* group);
   bool Opposed(const CSymHead* h, int up) const;
+  bool HasOpposed(const CSymNote* n, int up) const;
   CSymNote* SplitOpposed(int v, CSymNote* chord, int up);
 
   using Positions = std::vector<CSymHead*>[3];

@@ -91,7 +91,10 @@ class SmallList {
   T*& operator[](size_t i) { return m_data[i]; }
   T* operator[](size_t i) const { return m_data[i]; }
   void clear() { m_size = 0; }
-  void push_back(T* p) { insert(end(), p); }
+  void push_back(T* p) {
+    if (m_size >= m_capacity) Grow();
+    m_data[m_size++] = p;
+  }
   T** insert(T** at, T* p) {
     const size_t i = static_cast<size_t>(at - m_data);
     if (m_size >= m_capacity) Grow();
@@ -129,6 +132,24 @@ class SmallList {
   T** m_data = m_inline;
   size_t m_size = 0, m_capacity = N;
 };
+
+// Room for the short lists a measure keeps (its voices, chords and groups) from the thread's
+// pool of small blocks: a line makes and drops them by the thousand.
+template <class T>
+struct PooledAllocator {
+  using value_type = T;
+  PooledAllocator() = default;
+  template <class U>
+  PooledAllocator(const PooledAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(zep::afx::PoolAlloc(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { zep::afx::PoolFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PooledAllocator<U>&) const {
+    return true;
+  }
+};
+template <class T>
+using PooledVector = std::vector<T, PooledAllocator<T>>;
 
 // Stored x values stay inside what a device coordinate can hold.
 inline int ClampStaffX(int x) { return x < -32758 ? -32758 : x > 32757 ? 32757 : x; }

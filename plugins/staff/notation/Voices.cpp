@@ -51,7 +51,7 @@ double CStaffMeasure::PercussionRestY(int v, int level) const {
   }
 }
 
-BYTE CStaffMeasure::FillRest(int v, int from, int length, std::vector<CSymBase*>& voice) {
+BYTE CStaffMeasure::FillRest(int v, int from, int length, PooledVector<CSymBase*>& voice) {
   auto* rest = new (std::nothrow) CSymRest;
   if (!rest) return kBuildNoMemory;
   rest->m_time = from;
@@ -71,31 +71,26 @@ BYTE CStaffMeasure::FillRest(int v, int from, int length, std::vector<CSymBase*>
 BYTE CStaffMeasure::BuildVoices() {
   int end[4] = {};
   const int grid = GridStep();
-  // Heads and the rests of triplet groups, in onset order (a scratch list: measures are built
-  // one at a time on the window's thread).
-  static thread_local std::vector<CSymBase*> walk;
-  walk.clear();
   m_chords.reserve(m_work.size());
   m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
   for (auto& voice : m_staves) voice.reserve(m_work.size() + 4);
-  size_t r = 0;
-  for (CSymHead* h : m_work) {
-    while (r < m_tripletRests.size() && m_tripletRests[r]->m_time < h->m_time) walk.push_back(m_tripletRests[r++]);
-    walk.push_back(h);
-  }
-  while (r < m_tripletRests.size()) walk.push_back(m_tripletRests[r++]);
+  for (auto& groups : m_beamGroups) groups.reserve(m_work.size() / 2 + 1);
 
   // A grace keeps its accidental mark itself.
   for (const auto& list : m_graces)
     for (CSymGrace* g : list)
       if (const BYTE res = AttachItemMarks(nullptr, g); res != kBuildOk) return res;
-  for (CSymBase* t : walk) {
-    auto* head = t->AsHead();
-    auto* rest = t->AsRest();
+  // Heads and the rests of triplet groups, in onset order (a rest before a head of its time).
+  const size_t heads = m_work.size(), rests = m_tripletRests.size();
+  for (size_t h = 0, r = 0; h < heads || r < rests;) {
+    const bool restNext = r < rests && (h == heads || m_tripletRests[r]->m_time < m_work[h]->m_time);
+    CSymHead* head = restNext ? nullptr : m_work[h++];
+    CSymRest* rest = restNext ? m_tripletRests[r++] : nullptr;
+    CSymBase* t = head ? static_cast<CSymBase*>(head) : rest;
     const int v = head ? head->m_homeStave : rest->m_homeStave;
     if (v > 3) return kBuildUnwritten;
-    const int onset = t->GetTime(), length = head ? head->m_length : rest->m_length;
-    std::vector<CSymBase*>& voice = m_staves[v];
+    const int onset = head ? head->m_time : rest->m_time, length = head ? head->m_length : rest->m_length;
+    PooledVector<CSymBase*>& voice = m_staves[v];
     if (end[v] < onset && (onset - end[v]) % grid == 0 && !(head && head->m_beamId && head->m_beamKey == 1)) {
       const size_t before = voice.size();
       if (const BYTE res = FillRest(v, end[v], onset - end[v], voice); res != kBuildOk) return res;
@@ -173,7 +168,7 @@ BYTE CStaffMeasure::BuildVoices() {
         m_staves[v].push_back(whole);
         m_allSymbols.push_back(whole);
       } else {
-        std::vector<CSymBase*>& voice = m_staves[v];
+        PooledVector<CSymBase*>& voice = m_staves[v];
         const size_t before = voice.size();
         if (const BYTE res = FillRest(v, end[v], rest, voice); res != kBuildOk) return res;
         m_allSymbols.insert(m_allSymbols.end(), voice.begin() + static_cast<long>(before), voice.end());
@@ -200,7 +195,7 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
 
 BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   if (v >= 4) return kBuildUnwritten;
-  std::vector<CSymBase*>& voice = m_staves[v];
+  PooledVector<CSymBase*>& voice = m_staves[v];
   const int a = n->GetTime(), b = n->Length(), beat = m_beatLength;
   if (const int t = n->GetTupletId()) {
     for (const auto& g : m_beamGroups[v])
@@ -224,7 +219,10 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   if (n->First()->m_beamId) return kBuildOk;
   if (beat <= 0) return kBuildOk;
   CSymNote* partner = nullptr;
-  for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() / beat >= a / beat; ++it) {
+  // The chord is the voice's last symbol: the search starts at the one before it.
+  auto from = voice.rbegin();
+  if (!voice.empty() && voice.back() == n) ++from;
+  for (auto it = from; it != voice.rend() && (*it)->GetTime() / beat >= a / beat; ++it) {
     CSymNote* p = (*it)->AsChord();
     if (!p || p == n || p->First()->m_beamId) continue;
     if (p->GetTime() + p->Length() == a && p->Length() == b) {
@@ -241,8 +239,9 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
     } else {
       auto* made = new (std::nothrow) CSymBeamGroup;
       if (!made) return kBuildNoMemory;
-      made->m_members = {partner, n};
-      made->SetMembersNoStem(made);
+      made->m_members.push_back(partner);
+      made->m_members.push_back(n);
+      partner->m_noStem = n->m_noStem = made;
       m_beamGroups[v].emplace_back(made);
     }
   }
@@ -253,7 +252,7 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
 void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   const int beat = m_beatLength, a = n->GetTime();
   if (a % beat == 0) return;
-  std::vector<CSymBase*>& voice = m_staves[v];
+  PooledVector<CSymBase*>& voice = m_staves[v];
   auto back = std::find(voice.rbegin(), voice.rend(), n);
   if (back == voice.rend()) return;
   auto at = back.base() - 1;
@@ -373,11 +372,16 @@ bool CStaffMeasure::Opposed(const CSymHead* h, int up) const {
   return (h->m_voice == 2 && up) || (h->m_voice == 1 && !up);
 }
 
+bool CStaffMeasure::HasOpposed(const CSymNote* n, int up) const {
+  for (const CSymHead* h : n->m_heads)
+    if (Opposed(h, up)) return true;
+  return false;
+}
+
 // Takes the heads whose voice contradicts the direction out of the chord into a new chord with
 // the other direction, placed after it; none when every head agrees.
 CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
-  if (std::none_of(n->m_heads.begin(), n->m_heads.end(), [&](const CSymHead* h) { return Opposed(h, up); }))
-    return nullptr;
+  if (!HasOpposed(n, up)) return nullptr;
   std::vector<CSymHead*> moved;
   for (CSymHead* h : n->m_heads)
     if (Opposed(h, up)) moved.push_back(h);
@@ -431,7 +435,7 @@ BYTE CStaffMeasure::SetStems(int v) {
       n->m_stemUp = voice == 1 ? 1 : voice == 2 ? 0 : d;
       continue;
     }
-    if (!perc) SplitOpposed(v, n, d);
+    if (!perc && HasOpposed(n, d)) SplitOpposed(v, n, d);
     removeEmpty(n);
   }
   const size_t groups = m_beamGroups[v].size();
@@ -462,7 +466,8 @@ BYTE CStaffMeasure::SetStems(int v) {
     std::vector<CSymNote*> split;
     if (!perc)
       for (CSymNote* n : g->m_members)
-        if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
+        if (HasOpposed(n, d))
+          if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
     if (split.size() >= 2) {
       auto* other = new (std::nothrow) CSymBeamGroup;
       if (!other) return kBuildNoMemory;
