@@ -64,7 +64,7 @@ BOOL ConductorBlock(CPlugSysDoc* doc, POSITION* track, POSITION* block) {
   if (!doc || !doc->GetFirstTrack(track, &t, &next, MPFILTER_ALLTYPES) || !*track) return FALSE;
   FreeTrack(&t);
   _MPBLOCKINFO b{};
-  if (!doc->GetFirstBlock(*track, block, &b, &nextBlock, 0) || !*block) return FALSE;
+  if (!doc->GetFirstBlock(*track, block, &b, &nextBlock, MPFILTER_ALLTYPES) || !*block) return FALSE;
   FreeBlock(&b);
   return TRUE;
 }

@@ -4,6 +4,7 @@
 // scroll to the right; with the data-entry database module of the program (EntryBank) serving a
 // tone generator's controller definitions, the lanes take their names and ranges from it.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -107,12 +108,73 @@ TEST_F(HostedLane, VelocityBarsStandUnderTheirNotesAfterZoomAndScroll) {
 }
 
 
+// Lanes edited from their header on the song: events put into a block before the editor opens,
+// values typed into the header and the events read back as the song keeps them.
+class HostedLaneEdits : public HostedLane {
+ protected:
+  void TearDown() override {
+    if (m_section) m_section->Release();
+    m_section = nullptr;
+    HostedLane::TearDown();
+  }
+  // The event at time 0 of the track's first block (-1: the conductor's); its data is the song's
+  // copy of `data`.
+  void InsertEvent(int track, DWORD kind, std::vector<BYTE> bytes, std::vector<BYTE> data = {}) {
+    const POSITION t = Track(track), b = m_doc->GetFirstBlockPosition(t);
+    ASSERT_NE(b, nullptr);
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = kind;
+    d.time = 0;
+    std::copy(bytes.begin(), bytes.end(), d.bytes);
+    d.size = static_cast<DWORD>(data.size());
+    d.data = data.empty() ? nullptr : data.data();
+    ASSERT_NE(m_doc->InsertEvent(t, b, &d, FALSE, 0), nullptr);
+  }
+  POSITION Track(int track) { return track < 0 ? m_doc->Tracks().GetHeadPosition() : m_tracks[track]; }
+  // The events of the kind in the track's first block that `match` takes: their data, or for a
+  // channel event the bytes its kind uses.
+  std::vector<std::vector<BYTE>> Events(int track, DWORD kind, const std::function<bool(const SongEventData&)>& match) {
+    std::vector<std::vector<BYTE>> out;
+    const POSITION t = Track(track), b = m_doc->GetFirstBlockPosition(t);
+    POSITION p = m_doc->GetFirstEventPosition(t, b);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(t, b, &p, &d, FALSE)) {
+      if (d.kind != kind || !match(d)) continue;
+      if (IsDataEventKind(kind)) out.emplace_back(d.data, d.data + d.size);
+      else out.emplace_back(d.bytes, d.bytes + (kind == MPEVENT_RPN || kind == MPEVENT_NRPN ? 4
+                                                 : kind == MPEVENT_CHANPRESSURE ? 1 : 2));
+    }
+    return out;
+  }
+  // The editor opened in its frame and its section; false on failure.
+  bool OpenSection() {
+    m_frame = OpenEditor();
+    if (!m_frame || !m_frames.MovePluginWindow(m_frame, RECT{20, 20, 820, 620})) return false;
+    Settle();
+    auto sectionOf = reinterpret_cast<EditorSectionFn>(dlsym(m_module, kEditorSectionSymbol));
+    return sectionOf && sectionOf(m_frame, IID_IControlSection, reinterpret_cast<void**>(&m_section)) == S_OK;
+  }
+  // Text typed into the header's value (mode 1) or second-value (mode 2) box and Enter.
+  void TypeIntoHeader(HWND header, int mode, const char* text) {
+    const int y = mode == 1 ? 57 : 85;
+    ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, y));
+    HWND edit = ::GetDlgItem(header, 11005);
+    ASSERT_NE(edit, nullptr) << "no edit over box " << mode;
+    ::SetWindowText(edit, text);
+    ::SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+    Settle();
+  }
+  HWND m_frame = nullptr;
+  IControlSection* m_section = nullptr;
+};
+
 // The song's data-entry database is EntryBank, its tone generator's controllers read from the
 // test's definitions; the first track's block holds one event of each parameter at time 0.
-class HostedLaneDatabase : public HostedLane {
+class HostedLaneDatabase : public HostedLaneEdits {
  protected:
   void SetUp() override {
-    HostedLane::SetUp();
+    HostedLaneEdits::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/EntryBank.so").c_str()), 0);
     ASSERT_EQ(com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
@@ -130,43 +192,15 @@ class HostedLaneDatabase : public HostedLane {
     select->Release();
     ASSERT_EQ(selected, S_OK);
     ASSERT_TRUE(m_doc->BeginUndo("parameters"));
-    InsertChannelEvent(MPEVENT_CONTROL, {7, 100, 0, 0});
-    for (BYTE lsb : {0, 1, 2}) InsertChannelEvent(MPEVENT_RPN, {0, lsb, static_cast<BYTE>(lsb == 0 ? 2 : 64), 0});
-    InsertChannelEvent(MPEVENT_NRPN, {1, 5, 64, 0});
+    InsertEvent(0, MPEVENT_CONTROL, {7, 100, 0, 0});
+    for (BYTE lsb : {0, 1, 2}) InsertEvent(0, MPEVENT_RPN, {0, lsb, static_cast<BYTE>(lsb == 0 ? 2 : 64), 0});
+    InsertEvent(0, MPEVENT_NRPN, {1, 5, 64, 0});
     m_doc->EndUndo(TRUE);
     m_doc->ClearUndoHistory();
   }
   void TearDown() override {
-    HostedLane::TearDown();
+    HostedLaneEdits::TearDown();
     com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
-  }
-  void InsertChannelEvent(DWORD kind, std::vector<BYTE> bytes) {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = kind;
-    d.time = 0;
-    std::copy(bytes.begin(), bytes.end(), d.bytes);
-    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
-  }
-  // The first track's events of the kind with those two first bytes: their four bytes.
-  std::vector<std::vector<BYTE>> Events(DWORD kind, BYTE b0, BYTE b1) {
-    std::vector<std::vector<BYTE>> out;
-    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
-    SongEventData d;
-    while (p && m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE))
-      if (d.kind == kind && d.bytes[0] == b0 && (kind == MPEVENT_CONTROL || d.bytes[1] == b1))
-        out.emplace_back(d.bytes, d.bytes + (kind == MPEVENT_CONTROL ? 2 : 4));
-    return out;
-  }
-  // Text typed into the header's value (mode 1) or second-value (mode 2) box and Enter.
-  void TypeIntoHeader(HWND header, int mode, const char* text) {
-    const int y = mode == 1 ? 57 : 85;
-    ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, y));
-    HWND edit = ::GetDlgItem(header, 11005);
-    ASSERT_NE(edit, nullptr) << "no edit over box " << mode;
-    ::SetWindowText(edit, text);
-    ::SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
-    Settle();
   }
 };
 
@@ -180,14 +214,9 @@ HWND RowHeader(HWND parent) {
 }
 
 TEST_F(HostedLaneDatabase, TheLanesTakeTheirNamesAndRangesFromTheDatabase) {
-  const HWND frame = OpenEditor();
-  ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 620}));
-  Settle();
-  auto sectionOf = reinterpret_cast<EditorSectionFn>(dlsym(m_module, kEditorSectionSymbol));
-  ASSERT_NE(sectionOf, nullptr);
-  IControlSection* section = nullptr;
-  ASSERT_EQ(sectionOf(frame, IID_IControlSection, reinterpret_cast<void**>(&section)), S_OK);
+  ASSERT_TRUE(OpenSection());
+  IControlSection* section = m_section;
+  const HWND frame = m_frame;
 
   // The kind list names what the database defines.
   int count = 0;
@@ -241,11 +270,72 @@ TEST_F(HostedLaneDatabase, TheLanesTakeTheirNamesAndRangesFromTheDatabase) {
     Settle();
     for (const Typed& t : lane.typed) {
       TypeIntoHeader(header, 1, t.text);
-      EXPECT_EQ(Events(lane.eventKind, lane.b0, lane.b1), std::vector<std::vector<BYTE>>{t.bytes})
+      const auto numbered = [&](const SongEventData& d) {
+        return d.bytes[0] == lane.b0 && (lane.eventKind == MPEVENT_CONTROL || d.bytes[1] == lane.b1);
+      };
+      EXPECT_EQ(Events(0, lane.eventKind, numbered), std::vector<std::vector<BYTE>>{t.bytes})
           << lane.kind << " typed " << t.text;
     }
   }
-  section->Release();
+}
+
+
+// The value lanes on the song: each value typed into the header stops at the lane's range and
+// is written as the song keeps the lane's events (pan around 64, pitch bend in two 7-bit bytes,
+// aftertouch of the note chosen, the master volume message of its device, the conductor's tempo
+// in microseconds a quarter).
+TEST_F(HostedLaneEdits, TheValueLanesWriteTheSongsEventsAsTheyShowThem) {
+  using Bytes = std::vector<BYTE>;
+  ASSERT_TRUE(m_doc->BeginUndo("values"));
+  InsertEvent(0, MPEVENT_CONTROL, {10, 64});
+  InsertEvent(0, MPEVENT_PITCHBEND, {0, 64});
+  InsertEvent(0, MPEVENT_CHANPRESSURE, {50});
+  InsertEvent(0, MPEVENT_POLYPRESSURE, {60, 30});
+  InsertEvent(0, MPEVENT_POLYPRESSURE, {62, 40});
+  InsertEvent(0, MPEVENT_SYSEX, {}, {0x7F, 0x10, 0x04, 0x01, 0x00, 0x50, 0xF7});
+  InsertEvent(-1, MPEVENT_META, {}, {0x51, 0x07, 0xA1, 0x20});
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();
+  ASSERT_TRUE(OpenSection());
+  const auto any = [](const SongEventData&) { return true; };
+  const auto pan = [](const SongEventData& d) { return d.bytes[0] == 10; };
+  const auto tempo = [](const SongEventData& d) { return d.size == 4 && d.data && d.data[0] == 0x51; };
+  struct Typed {
+    const char* text;
+    std::vector<Bytes> events;
+  };
+  struct Lane {
+    int kind;
+    int track;
+    DWORD eventKind;
+    std::function<bool(const SongEventData&)> match;
+    const char* sub;  // typed into the second-value box first, when not null
+    std::vector<Typed> typed;
+  } lanes[] = {
+      {11, 0, MPEVENT_CONTROL, pan, nullptr, {{"-64", {{10, 0}}}, {"63", {{10, 127}}}, {"0", {{10, 64}}}}},
+      {130, 0, MPEVENT_PITCHBEND, any, nullptr,
+       {{"9000", {{127, 127}}}, {"-9000", {{0, 0}}}, {"0", {{0, 64}}}, {"-8191", {{1, 0}}}}},
+      {141, 0, MPEVENT_CHANPRESSURE, any, nullptr, {{"200", {{127}}}, {"-1", {{0}}}}},
+      {142, 0, MPEVENT_POLYPRESSURE, any, "60", {{"99", {{60, 99}, {62, 40}}}, {"200", {{60, 127}, {62, 40}}}}},
+      {144, 0, MPEVENT_SYSEX, any, nullptr,
+       {{"200", {{0x7F, 0x10, 0x04, 0x01, 0x00, 0x7F, 0xF7}}}, {"1", {{0x7F, 0x10, 0x04, 0x01, 0x00, 0x01, 0xF7}}}}},
+      {145, -1, MPEVENT_META, tempo, nullptr,
+       {{"60", {{0x51, 0x0F, 0x42, 0x40}}}, {"500", {{0x51, 0x03, 0x0D, 0x40}}}, {"1", {{0x51, 0xE4, 0xE1, 0xC0}}}}},
+  };
+  for (const Lane& lane : lanes) {
+    ASSERT_EQ(m_section->SetLaneKind(0, lane.kind), S_OK) << lane.kind;
+    Settle();
+    const HWND header = RowHeader(m_frame);
+    ASSERT_NE(header, nullptr);
+    if (lane.sub) TypeIntoHeader(header, 2, lane.sub);
+    ASSERT_EQ(m_section->SelectAllInLane(0x9C00), S_OK);
+    Deliver();
+    Settle();
+    for (const Typed& t : lane.typed) {
+      TypeIntoHeader(header, 1, t.text);
+      EXPECT_EQ(Events(lane.track, lane.eventKind, lane.match), t.events) << lane.kind << " typed " << t.text;
+    }
+  }
 }
 
 }  // namespace
