@@ -735,6 +735,39 @@ TEST_F(ScoreStreams, ACopiedNoteAndMarkArePastedTogetherThroughTheScoreStream) {
   EXPECT_EQ(ScoreMarks(), marksBefore);
 }
 
+// A mark of the score data selected alone is copied in the score data's stream and pasted at the
+// paste time, the notes left as they were; with nothing selected there is nothing to copy.
+TEST_F(ScoreStreams, AMarkCopiedAloneIsPastedThroughTheScoreStream) {
+  SelectForteAndItsNote();
+  if (HasFatalFailure()) return;
+  CStaffLayout& l = m_pane->m_layout;
+  {
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+  }
+  std::vector<std::pair<int, int>> notes;
+  IStorage* copied = nullptr;
+  {
+    CDocAccess read(m_staff);
+    notes = BlockNotes(m_staff, m_midi, m_block, 0);
+    copied = l.CopySelection();
+  }
+  ASSERT_NE(copied, nullptr) << "the forte alone";
+  EXPECT_TRUE(m_staff->HasScoreTransfer(copied, "Score Event Transform0"));
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_EQ(l.PasteStorage(copied, 5 * m_bar), 0u);
+  copied->Release();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::vector<int> forteTimes;
+  for (const Record& r : ScoreMarks())
+    if (r.kind == kForte) forteTimes.push_back(r.time);
+  EXPECT_EQ(forteTimes, (std::vector<int>{m_bar, 5 * m_bar}));
+  CDocAccess read(m_staff);
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), notes) << "no note copied";
+  l.DeselectMarks();
+  EXPECT_EQ(l.CopySelection(), nullptr) << "nothing selected";
+}
+
 // The copied storage saved as a compound file: python3-olefile lists the event transform's stream
 // and the score data's stream beside it.
 TEST_F(ScoreStreams, TheCopiedStorageSavedToAFileListsTheEventAndScoreStreams) {

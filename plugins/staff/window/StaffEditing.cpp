@@ -744,17 +744,22 @@ IStorage* CStaffLayout::CopySelection() {
       block = n.block;
       break;
     }
-  if (!block) return nullptr;
+  // Without one, selected marks of the score data travel alone, in its streams.
+  const bool marks = std::any_of(m_markItems.begin(), m_markItems.end(), [](const MarkItem& m) { return m.markClass == 5; });
+  if (!block && !marks) return nullptr;
   IStorage* root = CreateMemoryStorage();
   if (!root) return nullptr;
   CEventTransform out(m_doc);
   out.m_track = track;
   out.m_block = block;
-  if (!out.WriteToStorage(root, 1)) {
+  if (block && !out.WriteToStorage(root, 1)) {
     root->Release();
     return nullptr;
   }
-  WriteScoreStreams(root);
+  if (!WriteScoreStreams(root) && !block) {
+    root->Release();
+    return nullptr;
+  }
   return root;
 }
 

@@ -290,8 +290,9 @@ class CStaffLayout {
   BOOL SetSelectedLengthVelocity(int length, int velocity);
   // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
   // on; TRUE when a note qualifies. Invert toggles every note of the staff.
-  // The selected events of the current staff's block into a new memory storage (null when none
-  // is selected), and the events of such a storage pasted at a time into the block that holds
+  // The selected events of the current staff's block into a new memory storage, with the score
+  // data's streams of the selection (null when neither a note nor a mark of the score data is
+  // selected), and the events of such a storage pasted at a time into the block that holds
   // it: 0 when pasted, else the refusal; a storage that cannot be read whole, or an insert
   // refused half-way, leaves the song as it was.
   IStorage* CopySelection();
