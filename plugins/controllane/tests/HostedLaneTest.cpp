@@ -12,6 +12,7 @@
 
 #include "framework/doc/PlugDoc.h"
 #include "interfaces/Database.h"
+#include "interfaces/ZWDatabase.h"
 #include "main/song/TaskMemory.h"
 #include "platform/win32/CodePage.h"
 #include "framework/tests/hosted/HostedEditor.h"
@@ -335,6 +336,91 @@ TEST_F(HostedLaneEdits, TheValueLanesWriteTheSongsEventsAsTheyShowThem) {
       TypeIntoHeader(header, 1, t.text);
       EXPECT_EQ(Events(lane.track, lane.eventKind, lane.match), t.events) << lane.kind << " typed " << t.text;
     }
+  }
+}
+
+
+// The lane right of a row's header.
+HWND RowLane(HWND header) {
+  CRect h;
+  ::GetWindowRect(header, &h);
+  for (HWND w = ::GetWindow(::GetParent(header), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    CRect r;
+    ::GetWindowRect(w, &r);
+    if (w != header && ::IsWindowVisible(w) && r.top == h.top && r.left >= h.right - 1) return w;
+  }
+  return nullptr;
+}
+
+// The Lyrics dialog opened by a double click in the lyrics lane, on the song, with the ZW
+// database component's page: the text typed there becomes the lyric at the position, or with
+// Follow Note On one syllable on each note from there and the rest at the next measure's start.
+class HostedLyrics : public HostedLaneEdits {
+ protected:
+  void SetUp() override {
+    HostedLaneEdits::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(std::system((BinDir() + "/zepregsvr -s " + BinDir() + "/ZWDatabase.so").c_str()), 0);
+    AfxAddModalListener(&HostedLyrics::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&HostedLyrics::OnModal, this);
+    HostedLaneEdits::TearDown();
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kZWDatabaseKey);
+  }
+  // The text typed on the page, the check box set, OK.
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<HostedLyrics*>(self);
+    if (!begin || !modal) return;
+    ++me->m_opened;
+    for (HWND w = ::GetWindow(modal, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+      if (HWND edit = ::GetDlgItem(w, 3011)) ::SetWindowText(edit, me->m_typed);
+    ::SendMessage(::GetDlgItem(modal, 11009), BM_SETCHECK, me->m_follow ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  }
+  // The lyrics of the first track's block: (time, text).
+  std::vector<std::pair<int, std::string>> Lyrics() {
+    std::vector<std::pair<int, std::string>> out;
+    const POSITION b = m_doc->GetFirstBlockPosition(m_tracks[0]);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], b);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[0], b, &p, &d, FALSE))
+      if (d.kind == MPEVENT_META && d.size >= 1 && d.data[0] == 5)
+        out.emplace_back(d.time, std::string(reinterpret_cast<const char*>(d.data) + 1, d.size - 1));
+    return out;
+  }
+  int m_opened = 0;
+  const char* m_typed = "";
+  bool m_follow = false;
+};
+
+TEST_F(HostedLyrics, ThePagesTextIsLaidOntoTheSongsNotes) {
+  using Lyric = std::pair<int, std::string>;
+  ASSERT_TRUE(OpenSection());
+  ASSERT_EQ(m_section->SetLaneKind(0, 146), S_OK);
+  Settle();
+  const HWND header = RowHeader(m_frame);
+  ASSERT_NE(header, nullptr);
+  const HWND lane = RowLane(header);
+  ASSERT_NE(lane, nullptr);
+  // The first track's notes start at 0, 960, 1920 and 2880; a measure is 3840 ticks.
+  const struct {
+    const char* typed;
+    bool follow;
+    int at;  // the tick double-clicked
+    std::vector<Lyric> lyrics;  // the block's lyrics after it
+  } rows[] = {
+      {"Verse", false, 960, {{960, "Verse"}}},
+      {"la li lo lu", true, 1920, {{960, "Verse"}, {1920, "la"}, {2880, "li"}, {3840, "lolu"}}},
+  };
+  for (const auto& row : rows) {
+    m_typed = row.typed;
+    m_follow = row.follow;
+    m_opened = 0;
+    ::SendMessage(lane, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(row.at / 8, 20));
+    Settle();
+    EXPECT_EQ(m_opened, 1) << row.typed;
+    EXPECT_EQ(Lyrics(), row.lyrics) << row.typed;
   }
 }
 
