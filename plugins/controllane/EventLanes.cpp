@@ -706,14 +706,14 @@ void CLyricsLane::OnLButtonDblClk(UINT flags, CPoint point) {
 
 void CLyricsLane::OpenDialog(int time, POSITION event) {
   if (!CanEdit() || !m_doc) return;
-  // Without the ZW database component the dialog has the position only and writes nothing.
+  // Without the ZW database component there is no page to enter a lyric on: nothing opens.
   IZWDatabase* database = nullptr;
-  m_doc->GetDatabase(&database);
+  if (!m_doc->GetDatabase(&database) || !database) return;
   {
     CLyricsDlg dialog(m_doc, m_track1, m_block1, time, database, this, event);
     dialog.DoModal();
   }
-  if (database) database->Release();
+  database->Release();
 }
 
 BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL followNoteOn, UINT codePage) {

@@ -803,6 +803,24 @@ class FailingZW : public zep::com::Implements<IZWDatabase> {
   ZWFault m_fault;
 };
 
+// Without the ZW database component there is no page: a lyric is neither opened nor written.
+TEST_F(LyricsDialogTest, WithoutTheComponentNothingOpens) {
+  ASSERT_EQ(CallModule("ZWDatabase.so", "DllUnregisterServer"), S_OK);
+  if (doc->m_database) doc->m_database->Release();
+  doc->m_database = nullptr;
+  FakeEvent& old = Add(500, MPEVENT_META, 0, 0);
+  old.data = {5, 'o', 'l', 'd'};
+  auto* lane = dynamic_cast<CLyricsLane*>(Show(kKindLyrics));
+  ASSERT_NE(lane, nullptr);
+  typed = "Verse";
+  for (POSITION event : {static_cast<POSITION>(nullptr), FakeHost::Handle(&old)}) {
+    opened = 0;
+    lane->OpenDialog(1920, event);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(Lyrics(Alive()), (std::vector<std::pair<int, std::string>>{{500, "old"}}));
+  }
+}
+
 TEST_F(LyricsDialogTest, AFailingComponentCallWritesNothingAndSaysSo) {
   using Lyric = std::pair<int, std::string>;
   const std::string message = "The lyric could not be written. The song is unchanged.";
