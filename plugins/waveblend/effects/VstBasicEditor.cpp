@@ -80,9 +80,33 @@ void CVstBasicView::OnInitialUpdate() {
     m_faders.push_back(std::move(fader));
     m_cache.push_back({m_params->Name(n), m_params->Display(n), m_params->Label(n)});
   }
+  // Up and Down, Left and Right alike walk the rows.
+  std::vector<MixItemKey> rows;
+  for (const auto& fader : m_faders) rows.push_back(fader->m_key);
+  m_cursor.SetLists(rows, rows, false);
   if (!m_faders.empty()) SetCursor(m_faders.front().get());
   RefreshAll();
   m_ready = TRUE;
+}
+
+CRect CVstBasicView::GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const {
+  if (a.kind != 0 || a.index < 0 || static_cast<size_t>(a.index) >= m_faders.size()) return CRect(0, 0, 0, 0);
+  CRect r(0, kRowHeight * a.index, kRowWidth, kRowHeight * (a.index + 1));
+  if (client && GetSafeHwnd()) r.OffsetRect(-GetScrollPos(SB_HORZ), -GetScrollPos(SB_VERT));
+  return r;
+}
+
+LRESULT CVstBasicView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const CMixItem* before = Cursor();
+  const LRESULT result = CRollView::WindowProc(message, wParam, lParam);
+  const CMixItem* after = GetSafeHwnd() ? Cursor() : before;
+  if (after != before)
+    for (const CMixItem* item : {before, after})
+      if (item) {
+        CRect row = GetStripRect({0, 0, item->m_key.index}, TRUE);
+        InvalidateRect(&row, FALSE);
+      }
+  return result;
 }
 
 void CVstBasicView::RefreshAll() {

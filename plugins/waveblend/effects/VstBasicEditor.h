@@ -36,7 +36,8 @@ class CVstParams {
 class CVstBasicView : public mixview::CRollView {
  public:
   static constexpr int kRowHeight = 26, kRowWidth = 400, kGroupId = 10263;
-  explicit CVstBasicView(CVstParams* params) : m_params(params) { m_mixerKeys = false; }
+  // The mixer's keys move the cursor from row to row and step its fader.
+  explicit CVstBasicView(CVstParams* params) : m_params(params) { m_viewState.keys = [] { return mixview::UserMixerKeys(); }; }
   CSize ContentSize() const override;
   // Every fader and value text read again from the plug-in.
   void RefreshAll();
@@ -49,6 +50,9 @@ class CVstBasicView : public mixview::CRollView {
   void OnInitialUpdate() override;
   void OnDraw(CDC* dc, const CRect& clip) override;
   void OnItemClick(mixview::CMixItem* item) override;
+  // The row of the fader with the cursor is drawn in its own look.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  CRect GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const override;
 
  private:
   struct Texts {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/ToolBar.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
@@ -949,6 +951,65 @@ TEST_F(HostedMixer, TheKnobSettingReachesTheAuxBusWindowWhichShowsItsControlsOnI
   EXPECT_STREQ(text, "Pan : R10");
 }
 
+// One unit of the page is the selection at a time, and only the view that holds it shows its
+// keyboard cursor and marks that strip: a control of the master column touched hides the
+// channels' cursor and mark; Tab brings them back where they were and hides the column's; a BUS
+// control of the AUX/BUS window takes the selection from both, and closing that window gives it
+// back to the channels' selected strip.
+TEST_F(HostedMixer, OnlyTheViewHoldingTheSelectionShowsItsCursorAndStripMark) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  ASSERT_EQ(shown.object->Show(SW_SHOW), S_OK);
+  const auto cursorOf = [](HWND view) {
+    void* item = nullptr;
+    ::SendMessage(view, 0x44A, 0, reinterpret_cast<LPARAM>(&item));  // the view's cursor control
+    return item;
+  };
+  // Pixels of a selected strip's background in the 54-pixel column from x of a view.
+  const auto marked = [](HWND view, int x) {
+    const CWindowImage shot = AfxGrabWindow(view);
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int dx = 0; dx < 54 && x + dx < shot.width; ++dx) n += shot.Pixel(x + dx, y) == 0xFF000000u + (96u << 16) + (100u << 8) + 124u;
+    return n > 0;
+  };
+  // What the page's views show: whose cursor is up, and whether CH1 is marked.
+  struct Shows {
+    bool channels, master, ch1Marked;
+  };
+  const auto shows = [&](Shows want) {
+    Shows seen{};
+    const bool met = Pump([&] {
+      seen = {cursorOf(shown.channels) != nullptr, cursorOf(shown.master) != nullptr, marked(shown.channels, 1)};
+      return seen.channels == want.channels && seen.master == want.master && seen.ch1Marked == want.ch1Marked;
+    }, 10000);
+    return met ? testing::AssertionSuccess()
+               : testing::AssertionFailure() << "channels' cursor " << seen.channels << ", master's " << seen.master
+                                             << ", CH1 marked " << seen.ch1Marked;
+  };
+  EXPECT_TRUE(shows({true, false, true})) << "at the start: CH1 and the channels' cursor";
+  Click(shown.master, CPoint(27 + 17, 252 + 5));  // the MASTER's MUTE
+  EXPECT_TRUE(shows({false, true, false})) << "the MASTER touched";
+  ::SendMessage(shown.master, WM_COMMAND, 27219, 0);  // Tab
+  EXPECT_TRUE(shows({true, false, true})) << "back to the channels";
+
+  ::PostMessage(shown.page, 0x40C, 0, 0);
+  ASSERT_TRUE(Pump([] { return AuxBusWindow() != nullptr; }));
+  CWnd* frame = CWnd::FromHandle(AuxBusWindow());
+  const HWND auxBus = frame->GetDlgItem(AFX_IDW_PANE_FIRST)->m_hWnd;
+  EXPECT_TRUE(Pump([&] { return !marked(auxBus, 55); })) << "BUS2 unmarked";
+  Click(auxBus, CPoint(55 + 10 + 17, 79 + 5));  // BUS2's MUTE
+  EXPECT_TRUE(shows({false, false, false})) << "a BUS strip touched";
+  EXPECT_NE(cursorOf(auxBus), nullptr);
+  EXPECT_TRUE(Pump([&] { return marked(auxBus, 55) && !marked(auxBus, 1); })) << "BUS2 marked";
+  frame->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(Pump([] { return AuxBusWindow() == nullptr; }));
+  EXPECT_TRUE(shows({true, false, true})) << "the AUX/BUS window closed";
+}
+
 // The page asks the program's frame for the size its strips need, within the screen: the channel
 // area (16 CH strips of 54 pixels, 4 EFF strips of 70, 2 more) and the 98-pixel master column
 // beside it, 591 pixels high with the send section and 441 without; a width at the screen's
@@ -992,14 +1053,110 @@ TEST_F(HostedMixer, ThePageAsksForTheSizeItsStripsNeedWithinTheScreen) {
   struct Case {
     int width, channels;
   };
-  for (const Case& c : {Case{500, 500 - 98}, Case{60, 0}}) {
+  // 400 pixels are lower than the column: the shared bar takes its width off the channels'.
+  const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+  for (const Case& c : {Case{500, 500 - 98 - bar}, Case{60, 0}}) {
     const RECT r{0, 0, c.width, 400};
     ASSERT_EQ(shown.object->Move(&r), S_OK);
     CRect channels, master;
     ::GetWindowRect(shown.channels, &channels);
     ::GetWindowRect(shown.master, &master);
-    EXPECT_EQ(master.Width(), c.width >= 98 ? 98 : c.width) << c.width;
+    EXPECT_EQ(master.Width(), 98) << c.width;
     EXPECT_EQ(channels.Width(), c.channels) << c.width;
+  }
+}
+
+// The channel view and the master column scroll up and down together by one bar at the page's
+// right, shown only while the column is lower than what it holds (517 pixels with the send
+// section, 366 without); the channels take the width the column and the bar leave. A step or a
+// page of the bar moves both panes once, a tenth of what is hidden a page and a hundredth a
+// step, and the far end is one pixel short of the range's. Across, the channel view alone
+// scrolls, by the strips' width, and not at all once it is wider than its strips.
+TEST_F(HostedMixer, TheChannelsAndTheMasterColumnShareOneVerticalBar) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  CWnd* channels = CWnd::FromHandle(shown.channels);
+  CWnd* master = CWnd::FromHandle(shown.master);
+  const HWND splitter = ::GetParent(shown.channels);
+  const HWND bar = ::GetDlgItem(splitter, AFX_IDW_VSCROLL_FIRST);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(::GetParent(shown.master), splitter);
+  ASSERT_EQ(shown.object->Show(SW_SHOW), S_OK);
+  const int barWidth = ::GetSystemMetrics(SM_CXVSCROLL);
+  const auto columnHeight = [&] {
+    CRect r;
+    master->GetClientRect(&r);
+    return r.Height();
+  };
+  const auto place = [&](int width, int height) {
+    const RECT r{0, 0, width, height};
+    return shown.object->Move(&r) == S_OK;
+  };
+  // The menu, tool and status bars' height, once the bars have their place at this width.
+  ASSERT_TRUE(place(800, 700));
+  ASSERT_TRUE(place(800, 800));
+  const int bars = 800 - columnHeight();
+  const auto scroll = [&](UINT code, int pos = 0) {
+    ::SendMessage(splitter, WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar));
+  };
+  bool sendShown = true;
+  struct Case {
+    bool send;
+    int column;  // the master column's height
+    bool scrolls;
+  } cases[] = {
+      {true, 516, false}, {true, 515, true}, {true, 400, true},
+      {false, 365, false}, {false, 364, true}, {false, 400, false}, {false, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.send ? "send section, " : "no send section, ") << c.column);
+    if (c.send != sendShown) {
+      ::SendMessage(shown.page, WM_COMMAND, 27222, 0);
+      sendShown = c.send;
+    }
+    ASSERT_TRUE(place(800, c.column + bars));
+    ASSERT_EQ(columnHeight(), c.column);
+    EXPECT_EQ(::IsWindowVisible(bar) != FALSE, c.scrolls);
+    CRect left, right;
+    ::GetWindowRect(shown.channels, &left);
+    ::GetWindowRect(shown.master, &right);
+    EXPECT_EQ(right.Width(), 98);
+    EXPECT_EQ(left.Width(), 800 - 98 - (c.scrolls ? barWidth : 0));
+    EXPECT_EQ(right.left, left.right) << "the column beside the channels";
+    // What the column lacks, and the last position (one short of it).
+    const int hidden = (c.send ? 517 : 366) - (c.column + 1), end = c.scrolls ? hidden - 1 : 0;
+    const int page = std::max(1, hidden / 10), line = std::max(1, page / 10);
+    scroll(SB_THUMBPOSITION, 0);
+    scroll(SB_LINEDOWN);
+    EXPECT_EQ(master->GetScrollPos(SB_VERT), std::min(line, end)) << "one step";
+    scroll(SB_PAGEDOWN);
+    EXPECT_EQ(master->GetScrollPos(SB_VERT), std::min(line + page, end)) << "and a page";
+    scroll(SB_THUMBPOSITION, 1000);
+    EXPECT_EQ(master->GetScrollPos(SB_VERT), end) << "the far end";
+    EXPECT_EQ(channels->GetScrollPos(SB_VERT), master->GetScrollPos(SB_VERT)) << "one bar for both";
+    scroll(SB_PAGEUP);
+    EXPECT_EQ(master->GetScrollPos(SB_VERT), std::max(0, end - page)) << "a page back";
+  }
+  // The page made high again: both panes at the top.
+  ASSERT_TRUE(place(800, 800));
+  EXPECT_FALSE(::IsWindowVisible(bar));
+  EXPECT_EQ(master->GetScrollPos(SB_VERT), 0);
+
+  // Across: sixteen CH strips and four EFF returns, 1146 pixels.
+  struct Across {
+    int width;
+    int end;  // the last position
+  } widths[] = {{98 + 600, 1146 - 601 - 1}, {98 + 1145, 0}, {98 + 1300, 0}};
+  for (const Across& a : widths) {
+    SCOPED_TRACE(a.width);
+    ASSERT_TRUE(place(a.width, 800));
+    channels->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5000), 0);
+    EXPECT_EQ(channels->GetScrollPos(SB_HORZ), a.end);
+    channels->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
+    EXPECT_EQ(channels->GetScrollPos(SB_HORZ), std::max(0, a.end - std::max(1, (1146 - 601) / 10 / 10))) << "a step back";
   }
 }
 

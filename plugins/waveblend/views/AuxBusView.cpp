@@ -236,6 +236,32 @@ void CAuxBusView::ClearPeaks() {
     for (CMixMtrItem* meter : r->meters) meter->ResetMeter();
 }
 
+void CAuxBusView::SelectStrip(const MixerUnitAddress& a) {
+  m_selected = a;
+  if (m_state && m_state->select) m_state->select(a);
+  MarkStrip(m_records, a, this);
+}
+
+void CAuxBusView::SetHighlight(BOOL on) {
+  if (on) {
+    if (ShowCursor()) SelectStrip({Cursor()->m_key.kind, 0, Cursor()->m_key.index});
+  } else if (Cursor()) {
+    MarkStrip(m_records, {0, 0, -1}, this);
+    HideCursor();
+  }
+}
+
+// An AUX or BUS unit selected marks its strip; anything else hides the window's marks.
+void CAuxBusView::OnSelectionChanged(int w) {
+  const MixerUnitAddress current = Selection(0), previous = Selection(1);
+  if (w || !(current.kind & (kAux | kBus))) {
+    SetHighlight(FALSE);
+    return;
+  }
+  if ((previous.kind & (kAux | kBus)) && SameUnit(current, m_selected)) return;
+  SelectStrip(current);
+}
+
 void CAuxBusView::ApplyKnobMode() { SetKnobOperation(m_records, m_state ? m_state->linearKnobs : FALSE); }
 
 void CAuxBusView::ShowStatus(const CString& text) {

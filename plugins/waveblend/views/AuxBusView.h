@@ -29,6 +29,10 @@ class CAuxBusView : public CRollView {
   // The BUS strips' pan knobs take the setting's knob operation.
   void ApplyKnobMode();
   void ShowStatus(const CString& text) override;
+  // An AUX or BUS strip marked and made the page's selection.
+  void SelectStrip(const mixer::MixerUnitAddress& a);
+  void SetHighlight(BOOL on) override;
+  mixer::MixerUnitAddress Selected() const { return m_selected; }
 
  protected:
   void OnInitialUpdate() override;
@@ -39,8 +43,10 @@ class CAuxBusView : public CRollView {
   void RefreshUnit(const mixer::MixerUnitAddress& a) override { RefreshStrip(a); }
   void RefreshPortNames() override { RefreshAll(); }
   bool IsMono(const CMixItem* item) const override;
+  void OnSelectionChanged(int w) override;
 
  private:
+  mixer::MixerUnitAddress m_selected{mixer::kBus, 0, -1};
   void ApplyPairLayout(StripRecord& s);
   void BuildNavLists();
   bool IsPaired(int kind, int index) const;

@@ -5,6 +5,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/ScrollBar.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/partblend/controls/ParamNameList.h"
 #include "plugins/waveblend/engine/FaderScale.h"
@@ -88,6 +89,28 @@ CMixItem* StripRecord::Find(int param) const {
   return nullptr;
 }
 
+namespace {
+struct UserKeys {
+  const void* owner = nullptr;
+  std::function<HACCEL()> keys;
+};
+UserKeys& TheUserKeys() {
+  static UserKeys keys;
+  return keys;
+}
+}  // namespace
+
+void SetUserMixerKeys(const void* owner, std::function<HACCEL()> keys) {
+  UserKeys& now = TheUserKeys();
+  if (keys) now = {owner, std::move(keys)};
+  else if (now.owner == owner) now = {};
+}
+
+HACCEL UserMixerKeys() {
+  const UserKeys& now = TheUserKeys();
+  return now.keys ? now.keys() : nullptr;
+}
+
 // ---- CRollView ----
 
 BEGIN_MESSAGE_MAP(CRollView, CWnd)
@@ -101,18 +124,27 @@ BEGIN_MESSAGE_MAP(CRollView, CWnd)
   ON_MESSAGE(WM_MIX_ITEMRELEASED, &CRollView::OnItemReleasedMessage)
   ON_MESSAGE(WM_MIX_ITEMMENU, &CRollView::OnItemMenuMessage)
   ON_MESSAGE(WM_MIX_ITEMSTATUS, &CRollView::OnItemStatus)
+  ON_MESSAGE(WM_MIX_SELCHANGE, &CRollView::OnSelChangeMessage)
 END_MESSAGE_MAP()
 
 CRollView::~CRollView() {
   if (m_accel) ::DestroyAcceleratorTable(m_accel);
 }
 
-BOOL CRollView::CreateView(CWnd* parent, UINT id, CMixer* mixer, MixViewState* state, CStripArt* art) {
+BOOL CRollView::CreateView(CWnd* parent, UINT id, CMixer* mixer, MixViewState* state, CStripArt* art, BOOL horizontal) {
   m_mixer = mixer;
   m_state = state;
   m_art = art;
-  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
-                CRect(0, 0, 10, 10), parent, id))
+  const bool pane = parent && parent->IsKindOf(RUNTIME_CLASS(CSplitterWnd));
+  const DWORD bars = pane ? (horizontal ? WS_HSCROLL : 0) : WS_HSCROLL | WS_VSCROLL;
+  if (!pane) {
+    // A window of its own steps by a channel strip across and 16 pixels down.
+    m_lineX = CWaveBlendChView::kChWidth;
+    m_pageX = 8 * CWaveBlendChView::kChWidth;
+    m_lineY = 16;
+    m_pageY = 160;
+  }
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | bars, CRect(0, 0, 10, 10), parent, id))
     return FALSE;
   LoadFonts();
   m_cursor.SetOwner(this);
@@ -164,8 +196,10 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CRollView::PreTranslateMessage(MSG* msg) {
-  // The mixer's keys, unless a name is being typed or the mouse is held.
-  const HACCEL keys = m_mixerKeys && m_state && m_state->keys ? m_state->keys() : m_accel;
+  // The mixer's keys, unless a name is being typed or the mouse is held: the user's, else the
+  // defaults.
+  HACCEL keys = m_mixerKeys && m_state && m_state->keys ? m_state->keys() : nullptr;
+  if (!keys && m_mixerKeys) keys = m_accel;
   if (keys && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && !CWnd::GetCapture() &&
       !NameBeingTyped() && ::GetDlgCtrlID(msg->hwnd) != static_cast<int>(kNameEditId) &&
       ::TranslateAccelerator(m_hWnd, keys, msg))
@@ -239,11 +273,46 @@ void CRollView::EnsureItemVisible(const CMixItem* item) {
   CRect client;
   GetClientRect(&client);
   const CRect r = item->GetRect();
+  // Sideways the control's whole strip, where the view has strips.
+  CRect across = GetStripRect({item->m_key.kind, item->m_key.unit, item->m_key.index}, FALSE);
+  if (across.IsRectEmpty()) across = r;
   const CPoint at(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
-  if (r.right > at.x + client.Width()) Scroll(SB_HORZ, r.right - client.Width());
-  else if (r.left < at.x) Scroll(SB_HORZ, r.left);
-  if (r.bottom > at.y + client.Height()) Scroll(SB_VERT, r.bottom - client.Height());
-  else if (r.top < at.y) Scroll(SB_VERT, r.top);
+  if (across.right > at.x + client.Width()) Scroll(SB_HORZ, across.right - client.Width());
+  else if (across.left < at.x) Scroll(SB_HORZ, across.left);
+  if (r.bottom > at.y + client.Height()) ScrollPanesTo(r.bottom - client.Height());
+  else if (r.top < at.y) ScrollPanesTo(r.top);
+}
+
+CSplitterWnd* CRollView::Splitter() const {
+  CWnd* parent = GetSafeHwnd() ? GetParent() : nullptr;
+  return parent && parent->IsKindOf(RUNTIME_CLASS(CSplitterWnd)) ? static_cast<CSplitterWnd*>(parent) : nullptr;
+}
+
+// The panes of a row share the splitter's bar, shown or not.
+CScrollBar* CRollView::GetScrollBarCtrl(int bar) const {
+  CSplitterWnd* splitter = bar == SB_VERT ? Splitter() : nullptr;
+  int row = 0;
+  if (!splitter || !splitter->IsChildPane(const_cast<CRollView*>(this), &row, nullptr)) return nullptr;
+  return dynamic_cast<CScrollBar*>(splitter->GetDlgItem(static_cast<int>(AFX_IDW_VSCROLL_FIRST) + row));
+}
+
+void CRollView::ScrollPanesTo(int y) {
+  CSplitterWnd* splitter = Splitter();
+  CScrollBar* bar = GetScrollBarCtrl(SB_VERT);
+  if (!splitter || !bar) {
+    Scroll(SB_VERT, y);
+    return;
+  }
+  y = std::clamp(y, 0, ScrollEnd(SB_VERT));
+  splitter->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, y), reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
+}
+
+int CRollView::ScrollEnd(int bar) const {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, &si, SIF_RANGE | SIF_PAGE);
+  const int limit = si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0);
+  // A pane stops one pixel short of its range's end.
+  return std::max(0, Splitter() ? limit - 1 : limit);
 }
 
 
@@ -258,7 +327,11 @@ LRESULT CRollView::OnNotifyMessage(WPARAM, LPARAM lParam) {
   }
   switch (n->hdr.code) {
     case NM_CLICK: OnItemClick(n->item); break;
-    case NM_SETFOCUS: SetCursor(n->item); break;
+    case NM_SETFOCUS:
+      // The control's unit becomes the page's selection.
+      SetCursor(n->item);
+      if (m_state && m_state->select) m_state->select({n->item->m_key.kind, n->item->m_key.unit, n->item->m_key.index});
+      break;
     case NM_RCLICK: SendMessage(WM_MIX_ITEMMENU, 0, reinterpret_cast<LPARAM>(n->item)); break;
     case NM_DBLCLK: OpenEditor(n->item); break;
     default: break;
@@ -286,6 +359,30 @@ void CRollView::SetCursorItem(const MixItemKey& key, CMixItem* item) {
   if (old == item) return;
   if (old) old->Redraw();
   if (item) item->Redraw();
+}
+
+LRESULT CRollView::OnSelChangeMessage(WPARAM w, LPARAM) {
+  OnSelectionChanged(static_cast<int>(w));
+  return 0;
+}
+
+MixerUnitAddress CRollView::Selection(int which) const {
+  return m_state && m_state->selection ? m_state->selection(which) : MixerUnitAddress{kCh, 0, 0};
+}
+
+bool CRollView::HideCursor() {
+  CMixItem* item = Cursor();
+  if (!item) return false;
+  m_cursor.SaveRestore(false);
+  item->Redraw();
+  return true;
+}
+
+bool CRollView::ShowCursor() {
+  m_cursor.SaveRestore(true);
+  CMixItem* item = Cursor();
+  if (item) item->Redraw();
+  return item != nullptr;
 }
 
 LRESULT CRollView::OnGetCursorItem(WPARAM, LPARAM lParam) {
@@ -474,50 +571,73 @@ void CRollView::UpdateScrollBars() {
   CRect client;
   GetClientRect(&client);
   const CSize content = ContentSize();
-  SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cx - 1, static_cast<UINT>(client.Width()), 0, 0};
-  SetScrollInfo(SB_HORZ, &h, TRUE);
-  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cy - 1, static_cast<UINT>(client.Height()), 0, 0};
-  SetScrollInfo(SB_VERT, &v, TRUE);
+  CSplitterWnd* splitter = Splitter();
+  if (!splitter) {
+    SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cx - 1, static_cast<UINT>(client.Width()), 0, 0};
+    SetScrollInfo(SB_HORZ, &h, TRUE);
+    SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cy - 1, static_cast<UINT>(client.Height()), 0, 0};
+    SetScrollInfo(SB_VERT, &v, TRUE);
+  } else {
+    // A bar covers what the window lacks of the content, stepping a tenth of it a page and a
+    // hundredth a step; without anything to scroll it stays at 0 (across: grayed).
+    const auto cover = [this](int bar, int shown, int whole, int* page, int* line) {
+      const bool scrolls = shown < whole;
+      if (scrolls) {
+        *page = std::max(1, (whole - shown) / 10);
+        *line = std::max(1, *page / 10);
+      }
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, scrolls ? whole - shown : 1, 0, 0, 0};
+      if (!scrolls && bar == SB_HORZ) {
+        si.fMask |= SIF_DISABLENOSCROLL;
+        si.nPage = 2;
+      }
+      SetScrollInfo(bar, &si, TRUE);
+    };
+    if (GetStyle() & WS_HSCROLL) cover(SB_HORZ, client.Width() + 1, content.cx, &m_pageX, &m_lineX);
+    // Both panes scroll by the master column's height.
+    CRect column = client;
+    if (CWnd* master = splitter->GetPane(0, 1)) master->GetClientRect(&column);
+    const BOOL shown = !m_state || m_state->sendShown;
+    cover(SB_VERT, column.Height() + 1, shown ? kPaneHeightShown : kPaneHeightHidden, &m_pageY, &m_lineY);
+  }
   // A larger window leaves no content beyond the end.
   Scroll(SB_HORZ, GetScrollPos(SB_HORZ));
   Scroll(SB_VERT, GetScrollPos(SB_VERT));
 }
 
 void CRollView::Scroll(int bar, int to) {
-  CRect client;
-  GetClientRect(&client);
-  const CSize content = ContentSize();
-  const int limit = std::max(0, (bar == SB_HORZ ? content.cx - client.Width() : content.cy - client.Height()));
-  to = std::clamp(to, 0, limit);
-  if (to == GetScrollPos(bar)) return;
-  SetScrollPos(bar, to, TRUE);
+  to = std::clamp(to, 0, ScrollEnd(bar));
+  if (to != GetScrollPos(bar)) SetScrollPos(bar, to, TRUE);
+  int& drawn = bar == SB_HORZ ? m_origin.x : m_origin.y;
+  if (to == drawn) return;
+  drawn = to;
   Invalidate(FALSE);
 }
 
-void CRollView::OnHScroll(UINT code, UINT pos, CScrollBar*) {
-  const int now = GetScrollPos(SB_HORZ);
+void CRollView::ScrollVert(UINT code, int pos, int step) { ScrollBy(SB_VERT, code, pos, step); }
+void CRollView::ScrollHorz(UINT code, int pos, int step) { ScrollBy(SB_HORZ, code, pos, step); }
+
+void CRollView::ScrollBy(int bar, UINT code, int pos, int step) {
+  const int now = GetScrollPos(bar);
   switch (code) {
-    case SB_LINELEFT: Scroll(SB_HORZ, now - CWaveBlendChView::kChWidth); break;
-    case SB_LINERIGHT: Scroll(SB_HORZ, now + CWaveBlendChView::kChWidth); break;
-    case SB_PAGELEFT: Scroll(SB_HORZ, now - 8 * CWaveBlendChView::kChWidth); break;
-    case SB_PAGERIGHT: Scroll(SB_HORZ, now + 8 * CWaveBlendChView::kChWidth); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Scroll(SB_HORZ, static_cast<int>(pos)); break;
+    case SB_LINEUP:
+    case SB_PAGEUP: Scroll(bar, now - step); break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN: Scroll(bar, now + step); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: Scroll(bar, pos); break;
     default: break;
   }
 }
 
+void CRollView::OnHScroll(UINT code, UINT pos, CScrollBar*) {
+  const int step = code == SB_LINELEFT || code == SB_LINERIGHT ? m_lineX : code == SB_PAGELEFT || code == SB_PAGERIGHT ? m_pageX : 0;
+  ScrollHorz(code, static_cast<int>(pos), step);
+}
+
 void CRollView::OnVScroll(UINT code, UINT pos, CScrollBar*) {
-  const int now = GetScrollPos(SB_VERT);
-  switch (code) {
-    case SB_LINEUP: Scroll(SB_VERT, now - 16); break;
-    case SB_LINEDOWN: Scroll(SB_VERT, now + 16); break;
-    case SB_PAGEUP: Scroll(SB_VERT, now - 160); break;
-    case SB_PAGEDOWN: Scroll(SB_VERT, now + 160); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Scroll(SB_VERT, static_cast<int>(pos)); break;
-    default: break;
-  }
+  const int step = code == SB_LINEUP || code == SB_LINEDOWN ? m_lineY : code == SB_PAGEUP || code == SB_PAGEDOWN ? m_pageY : 0;
+  ScrollVert(code, static_cast<int>(pos), step);
 }
 
 // ---- The channel view's strips ----
@@ -772,6 +892,8 @@ void CWaveBlendChView::OnInitialUpdate() {
   RefreshAll();
   SelectStrip({kCh, 0, 0});
   m_ready = TRUE;
+  // The page's selection as it stands.
+  PostMessage(WM_MIX_SELCHANGE, 1, 0);
 }
 
 void CWaveBlendChView::Rebuild(BOOL resetScroll) {
@@ -780,8 +902,8 @@ void CWaveBlendChView::Rebuild(BOOL resetScroll) {
   const MixItemKey cursor = m_cursor.GetPosition().key;
   DeleteStrips();
   if (resetScroll) {
-    SetScrollPos(SB_HORZ, 0, FALSE);
-    SetScrollPos(SB_VERT, 0, FALSE);
+    Scroll(SB_HORZ, 0);
+    ScrollPanesTo(0);
   }
   BuildStrips();
   // The cursor keeps its place when its strip is still there, else goes to the nearest strip's
@@ -959,21 +1081,64 @@ void SetKnobOperation(const std::vector<std::unique_ptr<StripRecord>>& strips, B
 
 void CWaveBlendChView::ApplyKnobMode() { SetKnobOperation(m_records, m_state ? m_state->linearKnobs : FALSE); }
 
-void CWaveBlendChView::SelectStrip(const MixerUnitAddress& a) {
-  m_selected = a;
-  for (const auto& r : m_records) {
-    const bool selected = r->address.kind == a.kind && r->address.unit == a.unit && r->address.index == a.index;
+void CWaveBlendChView::ClearStripMarks() {
+  const MixerUnitAddress kept = m_selected;
+  SelectStrip({0, 0, -1});
+  m_selected = kept;
+}
+
+namespace {
+constexpr int kChannelKinds = kCh | kEff | kSynth;
+}  // namespace
+
+void CWaveBlendChView::SetHighlight(BOOL on) {
+  if (on) {
+    if (ShowCursor()) SelectStrip({Cursor()->m_key.kind, Cursor()->m_key.unit, Cursor()->m_key.index});
+  } else if (Cursor()) {
+    ClearStripMarks();
+    HideCursor();
+  }
+}
+
+// A unit of the channels selected marks its strip; the cursor goes there only when the view
+// takes the selection as it stands (its first update, the AUX/BUS window closed). Any other
+// unit's selection hides the view's marks.
+void CWaveBlendChView::OnSelectionChanged(int w) {
+  const MixerUnitAddress current = Selection(0), previous = Selection(1);
+  if (!(current.kind & kChannelKinds)) {
+    SetHighlight(FALSE);
+    return;
+  }
+  if (w) {
+    SetCursorItem({current.kind, current.unit, current.index, m_cursor.GetPosition().key.param});
+    SelectStrip(current);
+    return;
+  }
+  if ((previous.kind & kChannelKinds) && SameUnit(current, m_selected)) return;
+  SelectStrip(current);
+}
+
+void MarkStrip(const std::vector<std::unique_ptr<StripRecord>>& strips, const MixerUnitAddress& a, CWnd* view) {
+  for (const auto& r : strips) {
+    const bool selected = SameUnit(r->address, a);
     if (r->selected == selected) continue;
     r->selected = selected;
     for (CMixItem* item : r->items) {
       if (auto* knob = dynamic_cast<CMixRndItem*>(item)) knob->UseAlternateBitmaps(selected);
       if (auto* fader = dynamic_cast<CMixSldItem*>(item)) fader->UseAlternateTrack(selected);
     }
-    if (GetSafeHwnd()) {
-      CRect rect = GetStripRect(r->address, TRUE);
-      InvalidateRect(&rect, FALSE);
+    if (view && view->GetSafeHwnd()) {
+      // The strip's rectangle holds its last column and row.
+      CRect rect(r->rect.left, r->rect.top, r->rect.right + 1, r->rect.bottom + 1);
+      rect.OffsetRect(-view->GetScrollPos(SB_HORZ), -view->GetScrollPos(SB_VERT));
+      view->InvalidateRect(&rect, FALSE);
     }
   }
+}
+
+void CWaveBlendChView::SelectStrip(const MixerUnitAddress& a) {
+  m_selected = a;
+  MarkStrip(m_records, a, this);
 }
 
 void CWaveBlendChView::RefreshAll() {
@@ -1313,6 +1478,16 @@ void CWaveBlendMstrView::OnInitialUpdate() {
   SetSendSectionShown(m_state ? m_state->sendShown : TRUE, FALSE);
   Refresh();
   m_ready = TRUE;
+  PostMessage(WM_MIX_SELCHANGE, 1, 0);
+}
+
+// The column's cursor shows only while the MASTER is the selection.
+void CWaveBlendMstrView::OnSelectionChanged(int) {
+  if (Selection(0).kind != kMaster) SetHighlight(FALSE);
+}
+
+void CWaveBlendMstrView::SetHighlight(BOOL on) {
+  if (on ? ShowCursor() : HideCursor()) Invalidate(FALSE);
 }
 
 void CWaveBlendMstrView::BuildNavLists() {

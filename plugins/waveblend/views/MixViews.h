@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/afx/ui/SplitterWnd.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/views/MixDrawnItems.h"
@@ -65,6 +66,12 @@ void PutInserts(const std::function<CMixItem*(int)>& find, const mixer::MixerUni
 
 class CRollView;
 
+// The keys the user gave the mixer, as the shown page holds them (null when no page shows them):
+// the mixer's windows without a page of their own take these, else the mixer's default keys.
+// The owner registers its table's source and takes it back (null) when it goes.
+void SetUserMixerKeys(const void* owner, std::function<HACCEL()> keys);
+HACCEL UserMixerKeys();
+
 // The page's choices the views follow.
 struct MixViewState {
   int sendMode = kSendEff;
@@ -90,8 +97,10 @@ struct MixViewState {
   std::function<void(const CString& text)> status;
   // The document's output (input: false) or input ports appended to a list.
   std::function<void(bool input, CPortList* list)> ports;
-  // A unit the cursor moved to becomes the page's selection.
+  // A unit the cursor moved to becomes the page's selection, which the page tells its views
+  // (WM_MIX_SELCHANGE); they read it back, current (0) or previous (1).
   std::function<void(const mixer::MixerUnitAddress&)> select;
+  std::function<mixer::MixerUnitAddress(int which)> selection;
   // Asks the host for a mix-down (1 starts one), and whether the host reports one running
   // (none: the MASTER's Mixdown button stays off).
   std::function<void(int on)> requestMixdown;
@@ -111,6 +120,13 @@ struct StripRecord : MixStrip {
   CMixItem* Find(int param) const;
 };
 
+inline bool SameUnit(const mixer::MixerUnitAddress& a, const mixer::MixerUnitAddress& b) {
+  return a.kind == b.kind && a.unit == b.unit && a.index == b.index;
+}
+// The strip of a unit marked (its knobs and faders in their selected look), the others not;
+// what changed is drawn again in the view.
+void MarkStrip(const std::vector<std::unique_ptr<StripRecord>>& strips, const mixer::MixerUnitAddress& a, CWnd* view);
+
 // The knobs of the strips turn with a rotary drag, or with a straight one (`linear`).
 void SetKnobOperation(const std::vector<std::unique_ptr<StripRecord>>& strips, BOOL linear);
 
@@ -118,10 +134,31 @@ class CRollView : public CWnd {
  public:
   CRollView() = default;
   ~CRollView() override;
-  BOOL CreateView(CWnd* parent, UINT id, mixer::CMixer* mixer, MixViewState* state, CStripArt* art);
+  // In a splitter the view is one of the main page's panes: the splitter's bar scrolls the panes
+  // up and down together and only a view that scrolls sideways (`horizontal`) has a bar of its own.
+  BOOL CreateView(CWnd* parent, UINT id, mixer::CMixer* mixer, MixViewState* state, CStripArt* art,
+                  BOOL horizontal = TRUE);
   // The content's size, which the scroll bars cover.
   virtual CSize ContentSize() const = 0;
+  // The page's panes: the channel area's width across (the channel view only) and the column's
+  // height, 517 with the send section shown and 366 without, against the master column's height;
+  // the positions stop one pixel below the range's end. Other views: their content's size.
   void UpdateScrollBars();
+  static constexpr int kPaneHeightShown = 517, kPaneHeightHidden = 366;
+  // The splitter of the page's panes the view is in, null elsewhere.
+  CSplitterWnd* Splitter() const;
+  CScrollBar* GetScrollBarCtrl(int bar) const override;
+  // A scroll by a bar's code (0/1 a step back/on, 2/3 a page, 4/5 to pos), step the pixels of a
+  // step; within 0 and one below the bar's range end.
+  void ScrollVert(UINT code, int pos, int step);
+  void ScrollHorz(UINT code, int pos, int step);
+  // Up or down to y: in the page, both panes through the splitter's bar.
+  void ScrollPanesTo(int y);
+  // The view's mark of its cursor and selected strip, shown when it gains the selection and
+  // hidden (the cursor's place kept) when another view takes it.
+  virtual void SetHighlight(BOOL on) {}
+  // The rectangle of a unit's strip (in the window when `client`), empty when the view has none.
+  virtual CRect GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const { return CRect(0, 0, 0, 0); }
   CMixItem* Cursor() const { return m_cursor.GetPosition().item; }
   // The control under the cursor (its address kept when it has none).
   void SetCursor(CMixItem* item);
@@ -169,6 +206,14 @@ class CRollView : public CWnd {
   afx_msg LRESULT OnNotifyMessage(WPARAM, LPARAM);
   afx_msg LRESULT OnItemMenuMessage(WPARAM, LPARAM);
   afx_msg LRESULT OnItemStatus(WPARAM, LPARAM);
+  // The page's selection changed (0), or is to be taken as it is (1: a view's first update).
+  afx_msg LRESULT OnSelChangeMessage(WPARAM w, LPARAM);
+  virtual void OnSelectionChanged(int w) {}
+  // The page's selection, current (0) or previous (1); the first channel without a page.
+  mixer::MixerUnitAddress Selection(int which) const;
+  // The cursor's mark dropped (its place kept), or back where it was; whether it had a control.
+  bool HideCursor();
+  bool ShowCursor();
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -182,13 +227,21 @@ class CRollView : public CWnd {
 
  protected:
   void Scroll(int bar, int to);
+  void ScrollBy(int bar, UINT code, int pos, int step);
   static bool NameBeingTyped();
   // The document's ports of a direction into a list, emptied first.
   void ReadPorts(bool input, CPortList* list) const;
   void ForgetEdit(CMixTxtItem* item);
   void LoadFonts();
-  // The control scrolled into the view's window.
+  // The control scrolled into the view's window: up and down through the page's splitter, so
+  // that both panes follow, and sideways to its strip.
   virtual void EnsureItemVisible(const CMixItem* item);
+  // The bar's last position a scroll can reach (one below the range's end, 0 at least).
+  int ScrollEnd(int bar) const;
+  // What the view was last drawn from, the scroll positions; the steps of the bars' arrows and
+  // pages.
+  CPoint m_origin{0, 0};
+  int m_lineX = 1, m_lineY = 1, m_pageX = 10, m_pageY = 10;
 
   mixer::CMixer* m_mixer = nullptr;
   MixViewState* m_state = nullptr;
@@ -225,10 +278,13 @@ class CWaveBlendChView : public CRollView {
   // Strips again after the rack changed, its last entry scrolled into view.
   void OnRackChanged();
   void SelectStrip(const mixer::MixerUnitAddress& a);
+  // No strip marked (the selected unit kept).
+  void ClearStripMarks();
+  void SetHighlight(BOOL on) override;
   mixer::MixerUnitAddress Selected() const { return m_selected; }
   StripRecord* FindStrip(const mixer::MixerUnitAddress& a) const;
   const std::vector<MixStrip*>& Strips() const { return m_strips; }
-  CRect GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const;
+  CRect GetStripRect(const mixer::MixerUnitAddress& a, BOOL client) const override;
   // A CH, SYNTH or EFF strip scrolled to the left edge, or as far as the EFF returns' end lets
   // it; other kinds and unknown strips change nothing.
   void ScrollStripToLeft(int kind, int unit, int index);
@@ -242,6 +298,7 @@ class CWaveBlendChView : public CRollView {
   void RefreshUnit(const mixer::MixerUnitAddress& a) override { RefreshStrip(a); }
   void RefreshPortNames() override { RefreshAll(); }
   bool IsMono(const CMixItem* item) const override;
+  void OnSelectionChanged(int w) override;
   afx_msg LRESULT OnShowUnit(WPARAM kind, LPARAM unitAndIndex);
   DECLARE_MESSAGE_MAP()
 
@@ -277,6 +334,7 @@ class CWaveBlendMstrView : public CRollView {
   void SetSendSectionShown(BOOL shown, BOOL onlyOnChange);
   void RefreshSendMode();
   CMixItem* Find(int param) const;
+  void SetHighlight(BOOL on) override;
   // Called after the send mode buttons changed the page's state.
   CWnd* m_channelView = nullptr;
 
@@ -288,6 +346,7 @@ class CWaveBlendMstrView : public CRollView {
   void OnNameEntered(CMixTxtItem* item, const CString& text) override;
   void RefreshUnit(const mixer::MixerUnitAddress&) override { Refresh(); }
   void RefreshPortNames() override { Refresh(); }
+  void OnSelectionChanged(int w) override;
 
  private:
   void BuildNavLists();

@@ -20,12 +20,16 @@ using namespace zep::mixer;
 
 namespace zep::mixview {
 
-BEGIN_MESSAGE_MAP(CMixPaneHost, CWnd)
-  ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CFixedSplitter, CSplitterWnd)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
+  ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_WM_CREATE()
+  ON_WM_SIZE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_SHOWWINDOW()
@@ -66,7 +70,6 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr char kSettings[] = "Settings";
-constexpr int kChannelViewId = 1, kMasterViewId = 2;
 constexpr UINT_PTR kMeterTimer = 1;
 constexpr UINT kStrManualMissing = 32971;
 std::vector<CWaveBlendPropPage*> g_shown;
@@ -154,23 +157,80 @@ BOOL CWaveBlendPropPage::CreatePage(HWND parent, const RECT* rect) {
   const CSize ideal = GetIdealSize();
   const CRect r = rect ? CRect(*rect) : CRect(0, 0, ideal.cx, ideal.cy);
   if (!Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, nullptr)) return FALSE;
-  m_panes.m_channels = &m_channels;
-  m_panes.m_master = &m_master;
-  if (!m_panes.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this,
-                        AFX_IDW_PANE_FIRST) ||
-      !m_channels.CreateView(&m_panes, kChannelViewId, Mixer(), &m_state, &m_art) ||
-      !m_master.CreateView(&m_panes, kMasterViewId, Mixer(), &m_state, &m_art)) {
+  m_splitter.m_cxSplitter = m_splitter.m_cySplitter = 0;
+  if (!m_splitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE | WS_VSCROLL, AFX_IDW_PANE_FIRST) ||
+      !m_channels.CreateView(&m_splitter, static_cast<UINT>(m_splitter.IdFromRowCol(0, 0)), Mixer(), &m_state, &m_art) ||
+      !m_master.CreateView(&m_splitter, static_cast<UINT>(m_splitter.IdFromRowCol(0, 1)), Mixer(), &m_state, &m_art, FALSE)) {
     DestroyWindow();
     return FALSE;
   }
+  m_splitter.m_locked = TRUE;
   m_master.m_channelView = &m_channels;
   m_clientReady = TRUE;
   if (m_document) m_document->SetMainPage(m_hWnd);
   RecalcLayout();
-  CRect client;
-  m_panes.GetClientRect(&client);
-  m_panes.SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+  LayOutPanes();
   return TRUE;
+}
+
+void CFixedSplitter::ShowVerticalBar(BOOL shown) {
+  if (!shown == !m_bHasVScroll) return;
+  m_bHasVScroll = shown;
+  RecalcLayout();
+}
+
+void CFixedSplitter::RecalcLayout() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int bar = m_bHasVScroll ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const int channels = CWaveBlendPropPage::ChannelColumnWidth(client.Width(), bar);
+  if (CWnd* pane = GetPane(0, 0)) pane->MoveWindow(0, 0, channels, client.Height());
+  if (CWnd* pane = GetPane(0, 1)) pane->MoveWindow(channels, 0, CWaveBlendMstrView::kWidth, client.Height());
+  if (CWnd* shared = GetDlgItem(AFX_IDW_VSCROLL_FIRST)) {
+    if (bar) shared->MoveWindow(client.Width() - bar, 0, bar, client.Height());
+    shared->ShowWindow(bar ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CFixedSplitter::OnLButtonDown(UINT flags, CPoint at) {
+  if (!m_locked) CSplitterWnd::OnLButtonDown(flags, at);
+}
+
+void CFixedSplitter::OnMouseMove(UINT flags, CPoint at) {
+  if (m_locked) CWnd::OnMouseMove(flags, at);
+  else CSplitterWnd::OnMouseMove(flags, at);
+}
+
+BOOL CFixedSplitter::OnSetCursor(CWnd* wnd, UINT hit, UINT message) {
+  return m_locked ? CWnd::OnSetCursor(wnd, hit, message) : CSplitterWnd::OnSetCursor(wnd, hit, message);
+}
+
+void CFixedSplitter::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+  const int row = bar ? static_cast<int>(bar->GetDlgCtrlID()) - static_cast<int>(AFX_IDW_VSCROLL_FIRST) : -1;
+  if (row < 0 || row >= m_nRows) return;
+  const int from = bar->GetScrollPos();
+  for (int c = 0; c < m_nCols; ++c)
+    if (CWnd* pane = GetPane(row, c)) {
+      bar->SetScrollPos(from, FALSE);
+      pane->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
+    }
+}
+
+void CWaveBlendPropPage::OnSize(UINT type, int cx, int cy) {
+  CPlugSysPropPage::OnSize(type, cx, cy);
+  LayOutPanes();
+}
+
+void CWaveBlendPropPage::LayOutPanes() {
+  if (!m_clientReady || !m_master.GetSafeHwnd()) return;
+  CRect column;
+  m_master.GetClientRect(&column);
+  const int need = m_state.sendShown ? CRollView::kPaneHeightShown : CRollView::kPaneHeightHidden;
+  m_splitter.ShowVerticalBar(column.Height() + 1 < need);
+  m_splitter.RecalcLayout();
+  m_channels.UpdateScrollBars();
+  m_master.UpdateScrollBars();
 }
 
 int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
@@ -202,10 +262,8 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   m_state.status = [this](const CString& text) {
     if (m_statusBar.GetSafeHwnd()) m_statusBar.SetPaneText(0, text);
   };
-  m_state.select = [this](const MixerUnitAddress& a) {
-    SetSelection(a);
-    if (m_channels.GetSafeHwnd()) m_channels.SelectStrip(a);
-  };
+  m_state.select = [this](const MixerUnitAddress& a) { SetSelection(a); };
+  m_state.selection = [this](int which) { return GetSelection(which); };
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;
@@ -229,6 +287,8 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   }
   m_keys.BuildAcceleratorTable();
   m_state.keys = [this] { return m_keys.m_hAccel; };
+  // The effect editors the mixer draws take them too.
+  SetUserMixerKeys(this, [this] { return m_keys.m_hAccel; });
   m_ticks = 0;
   CMixerSetup setup;
   setup.Load();
@@ -258,9 +318,13 @@ void CWaveBlendPropPage::OnShowWindow(BOOL show, UINT status) {
 
 void CWaveBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
+  SetUserMixerKeys(this, nullptr);
   // Written beside the file and moved over it only when complete.
   if (m_writeKeys) SaveKeyTableFile(m_keys, KeyFilePath());
-  if (m_auxBus && m_auxBus->GetSafeHwnd()) m_auxBus->DestroyWindow();
+  if (m_auxBus && m_auxBus->GetSafeHwnd()) {
+    m_auxBus->closed = nullptr;  // the page's views go with it
+    m_auxBus->DestroyWindow();
+  }
   m_auxBus = nullptr;
   if (m_document) m_document->SetMainPage(nullptr);
   if (m_timer) KillTimer(m_timer);
@@ -272,14 +336,6 @@ void CWaveBlendPropPage::OnDestroy() {
     app->WriteProfileInt(kSettings, "Window Height", r.Height());
   }
   CPlugSysPropPage::OnDestroy();
-}
-
-void CMixPaneHost::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
-  if (!m_channels || !m_master || !m_channels->GetSafeHwnd() || !m_master->GetSafeHwnd()) return;
-  const int width = CWaveBlendPropPage::ChannelColumnWidth(cx, 0);
-  m_channels->MoveWindow(0, 0, width, cy, TRUE);
-  m_master->MoveWindow(width, 0, cx - width, cy, TRUE);
 }
 
 void CWaveBlendPropPage::OnTimer(UINT_PTR id) {
@@ -391,9 +447,21 @@ void CWaveBlendPropPage::OnSoftSynth(UINT id) {
 }
 
 void CWaveBlendPropPage::SetSelection(const MixerUnitAddress& a) {
-  if (a.kind == m_current.kind && a.unit == m_current.unit && a.index == m_current.index) return;
+  if (SameUnit(a, m_current)) return;
   m_previous = m_current;
   m_current = a;
+  for (CWnd* view : {static_cast<CWnd*>(&m_channels), m_auxBus ? static_cast<CWnd*>(&m_auxBus->m_view) : nullptr,
+                     static_cast<CWnd*>(&m_master)})
+    if (view && view->GetSafeHwnd()) view->PostMessage(WM_MIX_SELCHANGE, 0, 0);
+}
+
+// A closed AUX/BUS window leaves its selection to the channels' selected unit.
+void CWaveBlendPropPage::OnAuxBusClosed() {
+  m_auxBus = nullptr;
+  if (!(m_current.kind & (kAux | kBus))) return;
+  m_current = m_previous = m_channels.GetSafeHwnd() ? m_channels.Selected() : MixerUnitAddress{kCh, 0, 0};
+  for (CWnd* view : {static_cast<CWnd*>(&m_channels), static_cast<CWnd*>(&m_master)})
+    if (view->GetSafeHwnd()) view->PostMessage(WM_MIX_SELCHANGE, 1, 0);
 }
 
 void CWaveBlendPropPage::OnAuxBus() { OpenAuxBusWindow(); }
@@ -416,7 +484,7 @@ void CWaveBlendPropPage::OpenAuxBusWindow() {
     return;
   }
   auto* frame = new CAuxBusFrame;
-  frame->closed = [this] { m_auxBus = nullptr; };
+  frame->closed = [this] { OnAuxBusClosed(); };
   if (!frame->Open(Mixer(), &m_state, &m_art)) {
     delete frame;
     return;
@@ -429,6 +497,7 @@ void CWaveBlendPropPage::OnSendSection() {
   if (m_document) m_document->SetSendShown(m_state.sendShown);
   m_channels.ApplySendSection(m_state.sendShown, FALSE);
   m_master.SetSendSectionShown(m_state.sendShown, TRUE);
+  LayOutPanes();
   // The host reads the page's size again and fits its frame to it.
   if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
 }
@@ -574,7 +643,7 @@ void CWaveBlendPropPage::OnSetting() {
 LRESULT CWaveBlendPropPage::OnLayoutReset(WPARAM, LPARAM) {
   if (!m_clientReady) return 0;
   m_channels.Rebuild(TRUE);
-  m_master.SetScrollPos(SB_VERT, 0, FALSE);
+  m_master.ScrollPanesTo(0);
   m_master.UpdateScrollBars();
   m_master.Refresh();
   m_master.Invalidate();

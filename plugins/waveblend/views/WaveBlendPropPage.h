@@ -8,6 +8,7 @@
 #include "framework/ui/KeyAssign.h"
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
+#include "platform/afx/ui/SplitterWnd.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "plugins/waveblend/views/AuxBusView.h"
 #include "plugins/waveblend/views/MixViews.h"
@@ -32,14 +33,22 @@ inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold 
                       kCmdAutomationWrite = 27231, kCmdSynthRack = 27223;
 inline constexpr UINT kMenuBarTemplate = 27054, kMenu = 27053, kAboutDialog = 27044, kToolBar = 27043;
 
-// The frame's pane: the channel view beside the master column, which keeps its width.
-class CMixPaneHost : public CWnd {
+// The page's two panes, the channel view and the master column beside it (98 pixels, however
+// wide the page), with the vertical bar they share at the right when shown; once locked the
+// border between them cannot be dragged.
+class CFixedSplitter : public CSplitterWnd {
  public:
-  CWaveBlendChView* m_channels = nullptr;
-  CWaveBlendMstrView* m_master = nullptr;
+  BOOL m_locked = FALSE;
+  void ShowVerticalBar(BOOL shown);
+  BOOL HasVerticalBar() const { return m_bHasVScroll; }
+  void RecalcLayout() override;
 
  protected:
-  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnLButtonDown(UINT flags, CPoint at);
+  afx_msg void OnMouseMove(UINT flags, CPoint at);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
+  // Each pane of the row scrolls from where the bar was.
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -67,18 +76,22 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   mixer::MixerUnitAddress GetSelection(int which) const { return which ? m_previous : m_current; }
   void SetSelection(const mixer::MixerUnitAddress& a);
 
-  CMixPaneHost m_panes;
+  CFixedSplitter m_splitter;
   CWaveBlendChView m_channels;
   CWaveBlendMstrView m_master;
   MixViewState m_state;
   // The AUX/BUS window while it is open.
   CAuxBusFrame* m_auxBus = nullptr;
   void OpenAuxBusWindow();
+  void OnAuxBusClosed();
   // The page shown in (or as) a host window.
   static CWaveBlendPropPage* InWindow(HWND host);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
+  // The shared vertical bar is shown while the master column is lower than its content (517
+  // pixels with the send section, 366 without), and the channels take the width it leaves.
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnShowWindow(BOOL show, UINT status);
@@ -122,6 +135,7 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
 
  private:
   mixer::CMixer* Mixer() const;
+  void LayOutPanes();
   CWaveBlendDoc* m_document = nullptr;
   CStripArt m_art;
   CReBar m_reBar;

@@ -3,8 +3,11 @@
 // and the texts read back however long the plug-in writes them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Resource.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
 #include "plugins/waveblend/engine/tests/Console.h"
 
@@ -81,6 +84,64 @@ TEST(VstBasicEditor, AFaderSetsItsParameterAndShowsTheNewTextOfItsRowOnly) {
   EXPECT_EQ(view.Fader(5)->GetValue(), 25);
   EXPECT_EQ(view.DisplayText(5), "25");
   frame->DestroyWindow();  // the frame deletes itself
+}
+
+// The mixer's keys reach the rows: the defaults' arrows walk the faders (wrapping, the row brought
+// into view) and the user's keys, while the page holds some, replace them; a key neither takes
+// goes on to the main window.
+TEST(VstBasicEditor, TheMixersKeysWalkTheRowsAndStepTheFader) {
+  Fixture fixture(Params(40));
+  Console con(1);
+  IMixVstPlugin* plugin = MakePlugin(con, fixture.Path());
+  ASSERT_NE(plugin, nullptr);
+  auto* frame = new CVstBasicFrame(plugin, "Fixture");
+  plugin->Release();
+  ASSERT_TRUE(frame->Open());
+  CVstBasicView& view = frame->View();
+  std::vector<WPARAM> forwarded;
+  view.ForwardKeysWith([&](const MSG* msg) {
+    if (msg->message == WM_KEYDOWN) forwarded.push_back(msg->wParam);
+    return true;
+  });
+  const auto press = [&](WPARAM key) {
+    MSG down{view.m_hWnd, WM_KEYDOWN, key, 0, 0, {}};
+    if (!view.PreTranslateMessage(&down)) ADD_FAILURE() << "key " << key << " left to the view";
+  };
+  const auto cursorRow = [&] { return view.Cursor() ? view.Cursor()->m_key.index : -1; };
+  ASSERT_EQ(cursorRow(), 0);
+  struct Step {
+    WPARAM key;
+    int row;
+  } steps[] = {{VK_DOWN, 1}, {VK_RIGHT, 2}, {VK_UP, 1}, {VK_LEFT, 0}, {VK_UP, 39}, {VK_DOWN, 0}};
+  for (const Step& s : steps) {
+    press(s.key);
+    EXPECT_EQ(cursorRow(), s.row) << "key " << s.key;
+    if (s.row == 39) EXPECT_GT(view.GetScrollPos(SB_VERT), 0) << "the last row brought into view";
+  }
+  EXPECT_LE(view.GetScrollPos(SB_VERT), view.Fader(0)->GetRect().top) << "and the first again";
+  EXPECT_TRUE(forwarded.empty());
+
+  // The user's keys: U and D step the fader; the arrows are no longer the mixer's.
+  const ACCEL user[] = {{FVIRTKEY, 'U', 27214}, {FVIRTKEY, 'D', 27215}};
+  HACCEL table = ::CreateAcceleratorTable(const_cast<ACCEL*>(user), 2);
+  int owner = 0;
+  zep::mixview::SetUserMixerKeys(&owner, [table] { return table; });
+  press(VK_DOWN);
+  EXPECT_EQ(cursorRow(), 0);
+  EXPECT_EQ(forwarded, std::vector<WPARAM>{VK_DOWN});
+  const int before = view.Fader(0)->GetValue();
+  for (int i = 0; i < 3; ++i) press('U');
+  press('D');
+  EXPECT_EQ(view.Fader(0)->GetValue(), before + 2);
+  EXPECT_FLOAT_EQ(frame->Params().Get(0), static_cast<float>(before + 2) * 0.01f);
+  EXPECT_EQ(view.DisplayText(0), std::to_string(before + 2)) << "the plug-in's text for the new value";
+  zep::mixview::SetUserMixerKeys(&owner, nullptr);
+  press(VK_DOWN);
+  EXPECT_EQ(cursorRow(), 1) << "the defaults again once the page goes";
+  press(VK_SPACE);
+  EXPECT_EQ(forwarded, (std::vector<WPARAM>{VK_DOWN, VK_SPACE})) << "no key of the mixer's";
+  ::DestroyAcceleratorTable(table);
+  frame->DestroyWindow();
 }
 
 }  // namespace

@@ -189,8 +189,9 @@ TEST(VstEditor, TheKeysThePluginLeavesGoToTheMainWindow) {
   frame->SetActiveWindow();
   frame->SetFocus();  // the frame hands the keys to its rows
   AfxPumpPending();
-  for (UINT vk : {UINT(VK_SPACE), UINT('S')}) type(vk);
-  EXPECT_EQ(downs(WM_KEYDOWN), (std::vector<UINT>{VK_SPACE, 'S'})) << "the mixer's rows";
+  // (S is a key of the mixer's own, which the rows keep.)
+  for (UINT vk : {UINT(VK_SPACE), UINT('S'), UINT('P')}) type(vk);
+  EXPECT_EQ(downs(WM_KEYDOWN), (std::vector<UINT>{VK_SPACE, 'P'})) << "the mixer's rows";
   p.site.forwarded.clear();
   frame->View().SetCapture();
   type(VK_SPACE);
