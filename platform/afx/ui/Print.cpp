@@ -5,17 +5,28 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/internal/Internal.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/Static.h"
+#include "platform/win32/CodePage.h"
 
 using namespace zep::ui;
 
 namespace {
+// The layer's own printing texts speak the interface's language, as the programs' resources do:
+// UTF-8 for the forms, the interface's code page for windows.
+bool JapaneseUi() { return AfxGetUILanguage() == 1041; }
+const char* FormText(const char* english, const char* japanese) { return JapaneseUi() ? japanese : english; }
+CString UiText(const char* english, const char* japanese) {
+  return JapaneseUi() ? CString(zep::Utf8ToAnsi(japanese, 932).c_str()) : CString(english);
+}
+
 struct Paper { const char* name; int w, h; };
 const Paper kPapers[] = {{"A4", 2100, 2970}, {"Letter", 2159, 2794}, {"A3", 2970, 4200},
                          {"Legal", 2159, 3556}, {"B5", 1820, 2570}};
@@ -41,13 +52,14 @@ bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margi
   for (int i = 0; i < static_cast<int>(std::size(kPapers)); ++i)
     if (kPapers[i].w == s.nPaperWidth && kPapers[i].h == s.nPaperHeight) paper->setCurrentIndex(i);
   auto* orient = new QComboBox;
-  orient->addItems({"Portrait", "Landscape"});
+  orient->addItems({FormText("Portrait", "縦"), FormText("Landscape", "横")});
   orient->setCurrentIndex(s.nOrientation == DMORIENT_LANDSCAPE ? 1 : 0);
-  form->addRow("Paper", paper);
-  form->addRow("Orientation", orient);
+  form->addRow(FormText("Paper", "用紙"), paper);
+  form->addRow(FormText("Orientation", "印刷の向き"), orient);
   QSpinBox* m[4] = {};
   if (margins) {
-    const char* names[4] = {"Left (0.1 mm)", "Top", "Right", "Bottom"};
+    const char* names[4] = {FormText("Left (0.1 mm)", "左 (0.1 mm)"), FormText("Top", "上"), FormText("Right", "右"),
+                            FormText("Bottom", "下")};
     LONG* v[4] = {&margins->left, &margins->top, &margins->right, &margins->bottom};
     for (int i = 0; i < 4; ++i) {
       m[i] = new QSpinBox;
@@ -64,10 +76,11 @@ bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margi
     t->setRange(minPage, std::max(minPage, maxPage));
     f->setValue(*from);
     t->setValue(*to);
-    form->addRow("From page", f);
-    form->addRow("To page", t);
+    form->addRow(FormText("From page", "開始ページ"), f);
+    form->addRow(FormText("To page", "終了ページ"), t);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Cancel)->setText(FormText("Cancel", "キャンセル"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
   form->addRow(buttons);
@@ -139,7 +152,8 @@ INT_PTR CPrintDialog::DoModal() {
     AfxPrinterSettings s = AfxGetPrinterSettings();
     bool range = !m_bSetupOnly && !(m_pd.Flags & PD_NOPAGENUMS);
     WORD from = m_pd.nFromPage, to = m_pd.nToPage;
-    if (!RunForm(m_pParentWnd, m_bSetupOnly ? "Print Setup" : "Print", s, nullptr, range ? &from : nullptr,
+    if (!RunForm(m_pParentWnd, m_bSetupOnly ? FormText("Print Setup", "プリンタの設定") : FormText("Print", "印刷"), s, nullptr,
+                 range ? &from : nullptr,
                  range ? &to : nullptr, m_pd.nMinPage, m_pd.nMaxPage))
       return IDCANCEL;
     AfxGetPrinterSettings() = s;
@@ -197,7 +211,7 @@ INT_PTR CPageSetupDialog::DoModal() {
   AfxPrinterSettings s = AfxGetPrinterSettings();
   if (!r) {
     RECT* mr = (m_psd.Flags & PSD_DISABLEMARGINS) ? nullptr : &s.rcMargin;
-    if (!RunForm(m_pParentWnd, "Page Setup", s, mr, nullptr, nullptr, 0, 0)) return IDCANCEL;
+    if (!RunForm(m_pParentWnd, FormText("Page Setup", "ページ設定"), s, mr, nullptr, nullptr, 0, 0)) return IDCANCEL;
     r = IDOK;
   } else if (r == IDOK) {
     // Answered without showing: the structure's values are the user's.
@@ -217,7 +231,7 @@ INT_PTR CPageSetupDialog::DoModal() {
 
 CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION)) {
   m_pPD->m_pd.Flags |= PD_RETURNDC;
-  m_strPageDesc = "Page %u\nPages %u-%u\n";
+  m_strPageDesc = UiText("Page %u\nPages %u-%u\n", "ページ %u\nページ %u-%u\n");
 }
 CPrintInfo::~CPrintInfo() { delete m_pPD; }
 
@@ -262,7 +276,7 @@ class CPrintingDialog : public CWnd {
     for (int i = 0; i < 4; ++i)
       m_texts[i].Create(texts[i], WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(10, 8 + 20 * i, 310, 26 + 20 * i), this,
                         static_cast<UINT>(201 + i));
-    m_cancelButton.Create("Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(120, 96, 200, 120), this,
+    m_cancelButton.Create(UiText("Cancel", "キャンセル"), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(120, 96, 200, 120), this,
                           IDCANCEL);
     CenterWindow(parent);
     ShowWindow(SW_SHOW);
@@ -270,7 +284,7 @@ class CPrintingDialog : public CWnd {
   }
   void ShowPage(UINT page) {
     CString text;
-    text.Format("Page %u", page);
+    text.Format(UiText("Page %u", "ページ %u"), page);
     m_texts[3].SetWindowText(text);
   }
   // Pumps what waits while the job is not cancelled; FALSE once it is.
@@ -482,15 +496,15 @@ BOOL CPreviewView::SetPrintView(CView* pPrintView) {
   bar->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, rc.Width(), 1), this, 1);
   CSize size;
   if (!CreateDialogControls(bar, m_nToolBarID, &size)) {
-    static const struct { UINT id; const char* text; } kButtons[] = {
-        {AFX_ID_PREVIEW_PRINT, "&Print..."}, {AFX_ID_PREVIEW_NEXT, "&Next Page"},
-        {AFX_ID_PREVIEW_PREV, "Pre&v. Page"}, {AFX_ID_PREVIEW_NUMPAGE, "&Two Page"},
-        {AFX_ID_PREVIEW_ZOOMIN, "Zoom &In"}, {AFX_ID_PREVIEW_ZOOMOUT, "Zoom &Out"},
-        {AFX_ID_PREVIEW_CLOSE, "&Close"}};
+    static const struct { UINT id; const char* text; const char* japanese; } kButtons[] = {
+        {AFX_ID_PREVIEW_PRINT, "&Print...", "印刷(&P)..."}, {AFX_ID_PREVIEW_NEXT, "&Next Page", "次ページ(&N)"},
+        {AFX_ID_PREVIEW_PREV, "Pre&v. Page", "前ページ(&V)"}, {AFX_ID_PREVIEW_NUMPAGE, "&Two Page", "2ページ(&T)"},
+        {AFX_ID_PREVIEW_ZOOMIN, "Zoom &In", "拡大(&I)"}, {AFX_ID_PREVIEW_ZOOMOUT, "Zoom &Out", "縮小(&O)"},
+        {AFX_ID_PREVIEW_CLOSE, "&Close", "閉じる(&C)"}};
     int x = 4;
     for (const auto& b : kButtons) {
       auto* btn = new CPreviewButton;
-      btn->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(x, 3, x + 76, 25), bar, b.id);
+      btn->Create(UiText(b.text, b.japanese), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(x, 3, x + 76, 25), bar, b.id);
       x += 80;
     }
     size = CSize(x, 28);
@@ -516,7 +530,7 @@ void CPreviewView::OnSize(UINT, int, int) {
 void CPreviewView::UpdateToolBar() {
   if (!m_pToolBar) return;
   struct Item { UINT id; BOOL on; };
-  CString two = "&Two Page", one = "&One Page";
+  const CString two = UiText("&Two Page", "2ページ(&T)"), one = UiText("&One Page", "1ページ(&O)");
   UINT shown = m_nZoomState == ZOOM_OUT ? m_nPages : m_nZoomOutPages;
   if (CWnd* b = m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_NUMPAGE)) b->SetWindowText(shown == 1 ? two : one);
   const Item items[] = {{AFX_ID_PREVIEW_NEXT, CanNext()},

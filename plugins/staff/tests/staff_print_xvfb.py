@@ -27,7 +27,7 @@ from zepmain_editing_xvfb import keys, name_file, typed  # noqa: E402
 # The staff test's song, its melody ending in measure 40: two pages.
 CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76800, Note_off_c, 0, 72, 0\n2, 76800, End_track")
 TITLE = "Printed Tune"
-SETUP_DIALOG, TITLE_DIALOG = "Staff Print Setup", "Title/Composer/Arranger"
+SETUP_DIALOG, TITLE_DIALOG, PRINT_DIALOG = "Staff Print Setup", "Title/Composer/Arranger", "^Print$"
 # Where the tool bar's Title button lies in the staff window (its texts differ in width).
 TITLE_BUTTON = (685, 110)
 
@@ -70,8 +70,8 @@ def main():
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
         staff_title = "譜面"
-        global SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON
-        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON = "譜面印刷設定", "タイトル", (587, 108)
+        global SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG
+        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG = "譜面印刷設定", "タイトル", (587, 108), "^印刷$"
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -107,6 +107,26 @@ def main():
             failures.append("Setup opened no Staff Print Setup")
         else:
             z.screen_with_popups(os.path.join(shots, "print_setup.png"))
+            # Its StaffSetting button opens the first track's print staff setting (its centre at
+            # dialog units 259, 119 of 300 x 236); clicked again while none came up.
+            sx, sy, sw, sh = p.geometry(setup)
+            before = z.visible()
+            setting = None
+            for _ in range(3):
+                p.click(sx + sw * 259 // 300, sy + sh * 119 // 236)
+                setting = z.new_window(before, 5)
+                if setting:
+                    break
+            if not setting:
+                failures.append("StaffSetting opened no print staff setting")
+            else:
+                z.focus(setting)
+                time.sleep(0.8)
+                z.screen_with_popups(os.path.join(shots, "print_staff_setting.png"))
+                keys("Escape")
+                if not z.gone(setting, 10):
+                    failures.append("the print staff setting did not close on Escape")
+                z.focus(setup)
             keys("Return")
             if not z.gone(setup, 10):
                 failures.append("the Staff Print Setup did not close on OK")
@@ -132,7 +152,7 @@ def main():
         time.sleep(1.0)
         z.screenshot(os.path.join(shots, "print_titled.png"))
         p.key(staff, "alt+p")
-        printer = z.wait_window("^Print$", 10)
+        printer = z.wait_window(PRINT_DIALOG, 10)
         if not printer:
             failures.append("Print opened no print dialog")
         else:

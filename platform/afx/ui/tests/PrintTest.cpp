@@ -8,6 +8,8 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Print.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/win32/CodePage.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -45,6 +47,7 @@ class PageView : public CView {
   }
   UINT cancelAt = 0;                   // the page whose printing presses the status window's Cancel
   std::vector<std::string> statusTexts;  // its four texts at each page
+  std::string cancelLabel;               // and its Cancel button's
   void OnPrint(CDC* dc, CPrintInfo* info) override {
     g_log.push_back("page" + std::to_string(info->m_nCurPage));
     HWND status = nullptr;
@@ -63,6 +66,9 @@ class PageView : public CView {
         texts += std::string(id > 201 ? "|" : "") + text;
       }
       statusTexts.push_back(texts);
+      char cancel[64] = {};
+      ::GetWindowText(::GetDlgItem(status, IDCANCEL), cancel, sizeof cancel);
+      cancelLabel = cancel;
       if (info->m_nCurPage == cancelAt)
         ::SendMessage(status, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(status, IDCANCEL)));
     }
@@ -353,6 +359,47 @@ TEST_F(Fixture, PreviewShowsPagesAndClosesBackToTheView) {
   EXPECT_EQ(frame->GetActiveView(), view);
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), view);
+}
+
+// In a Japanese interface the layer's own texts are Japanese: the preview's buttons and page
+// texts, and the status window's page and Cancel.
+TEST_F(Fixture, TheLayersPrintingTextsFollowTheInterfaceLanguage) {
+  const LANGID before = AfxGetUILanguage();
+  AfxSetUILanguage(1041);
+  auto sjis = [](const char* utf8) { return zep::Utf8ToAnsi(utf8, 932); };
+  auto label = [](CWnd* w) {
+    CString text;
+    if (w) w->GetWindowText(text);
+    return std::string(static_cast<LPCTSTR>(text));
+  };
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* pv = dynamic_cast<CPreviewView*>(frame->GetActiveView());
+  ASSERT_NE(pv, nullptr);
+  ASSERT_NE(pv->m_pToolBar, nullptr);
+  struct Button { UINT id; const char* text; };
+  for (const Button& b : {Button{AFX_ID_PREVIEW_PRINT, "印刷(&P)..."}, Button{AFX_ID_PREVIEW_NEXT, "次ページ(&N)"},
+                          Button{AFX_ID_PREVIEW_NUMPAGE, "2ページ(&T)"}, Button{AFX_ID_PREVIEW_CLOSE, "閉じる(&C)"}})
+    EXPECT_EQ(label(pv->m_pToolBar->GetDlgItem(static_cast<int>(b.id))), sjis(b.text)) << b.id;
+  EXPECT_EQ(frame->texts.back(), sjis("ページ 1"));
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NUMPAGE);
+  EXPECT_EQ(frame->texts.back(), sjis("ページ 1-2"));
+  EXPECT_EQ(label(pv->m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_NUMPAGE)), sjis("1ページ(&O)"));
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  AfxPumpPending();
+
+  view->statusTexts.clear();
+  view->jobName = "Status Song";
+  CPrintDialog::SetAutoAnswer(IDOK);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  AfxSetUILanguage(before);
+  view->jobName.Empty();
+  const std::string file = AfxGetPrinterSettings().strOutput.IsEmpty() ? std::string("Status Song.pdf")
+                                                                        : std::string(AfxGetPrinterSettings().strOutput);
+  std::remove(file.c_str());
+  ASSERT_FALSE(view->statusTexts.empty());
+  const std::string& first = view->statusTexts[0];
+  EXPECT_EQ(first.substr(first.rfind('|') + 1), sjis("ページ 1"));
+  EXPECT_EQ(view->cancelLabel, sjis("キャンセル"));
 }
 
 TEST_F(Fixture, PreviewPrintButtonClosesAndPrints) {
