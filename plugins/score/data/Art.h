@@ -99,7 +99,7 @@ class CArt : public CObject {
   POSITION m_hostBlock = nullptr;
   // Beside the fields that joining an event to the group writes, so that the join writes two
   // lines of the group and not three.
-  CScoreList<POSITION, true> m_generated;  // mostly one event: its node inside the group
+  CScoreList<POSITION, 4> m_generated;  // mostly a few events: their nodes inside the group
   CDispList m_objects;
   CTransferEvents m_transfer;
 

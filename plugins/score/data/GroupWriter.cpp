@@ -134,6 +134,9 @@ int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     CScoreItem* o = group->m_objects.GetNext(pos);
     const ItemKind kind = KindOf(o);
+    // The first event of every block is fetched ahead, so that the objects' blocks and events
+    // come in together instead of one by one between the host's calls.
+    if (const CRealBlk* b = o->m_pRealBlk; b && !b->IsEmpty()) __builtin_prefetch(b->GetHead());
     if (kind == ItemKind::kOther) o->ThinEvents(kThinMask);
     if (kind != ItemKind::kMark) continue;
     if (!write(o, o->m_pRealBlk)) return 0;

@@ -1,12 +1,13 @@
 // The lean doubly linked list of the score data's own lists: walked by POSITION (a node
 // pointer that stays valid while its node is in the list) like the class library's CList, but
 // with no run-time class and no blocks of its own. Each node is a small block of the pool; a
-// list made with kFirstInline holds its first node's room inside itself, so that the one entry
-// most such lists hold costs no allocation. An insert that cannot have its node throws and
+// list made with kInlineRooms holds that many nodes' rooms inside itself, so that the few
+// entries most such lists hold cost no allocation and lie with the list. An insert that cannot have its node throws and
 // leaves the list as it was.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -21,8 +22,9 @@ struct CPoolRooms {
   static void Give(void* p, size_t size) { zep::afx::PoolFree(p, size); }
 };
 
-template <class TYPE, bool kFirstInline = false, class Rooms = CPoolRooms>
+template <class TYPE, int kInlineRooms = 0, class Rooms = CPoolRooms>
 class CScoreList {
+  static_assert(kInlineRooms >= 0 && kInlineRooms <= 8);
   struct CNode {
     CNode* pNext;
     CNode* pPrev;
@@ -101,10 +103,11 @@ class CScoreList {
 
   CNode* Link(CNode* prev, CNode* next, const TYPE& value) {
     void* room;
-    if constexpr (kFirstInline) {
-      if (m_firstFree) {
-        room = m_first.bytes;
-        m_firstFree = false;
+    if constexpr (kInlineRooms > 0) {
+      if (m_freeRooms) {
+        const int i = __builtin_ctz(m_freeRooms);
+        m_freeRooms = static_cast<unsigned char>(m_freeRooms & ~(1u << i));
+        room = m_rooms[i].bytes;
       } else {
         room = Rooms::Take(sizeof(CNode));
       }
@@ -119,9 +122,10 @@ class CScoreList {
   }
   void Drop(CNode* n) {
     n->~CNode();
-    if constexpr (kFirstInline) {
-      if (static_cast<void*>(n) == m_first.bytes) {
-        m_firstFree = true;
+    if constexpr (kInlineRooms > 0) {
+      const auto at = reinterpret_cast<uintptr_t>(n), first = reinterpret_cast<uintptr_t>(m_rooms);
+      if (at >= first && at < first + sizeof m_rooms) {
+        m_freeRooms = static_cast<unsigned char>(m_freeRooms | (1u << ((at - first) / sizeof(Room))));
         return;
       }
     }
@@ -136,8 +140,9 @@ class CScoreList {
   CNode* m_pNodeHead = nullptr;
   CNode* m_pNodeTail = nullptr;
   int m_nCount = 0;
-  bool m_firstFree = true;  // the inline room, where there is one, holds no node
-  [[no_unique_address]] std::conditional_t<kFirstInline, Room, NoRoom> m_first;
+  // The inline rooms that hold no node, one bit each.
+  unsigned char m_freeRooms = static_cast<unsigned char>((1u << kInlineRooms) - 1);
+  [[no_unique_address]] std::conditional_t<(kInlineRooms > 0), Room[(kInlineRooms > 0) ? kInlineRooms : 1], NoRoom> m_rooms;
 };
 
 }  // namespace zep::score

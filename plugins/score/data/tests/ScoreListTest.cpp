@@ -111,6 +111,35 @@ TEST_F(ScoreListTest, EditsKeepTheLinksAndTakeTheInlineRoomFirst) {
 
 #undef EDIT
 
+// A list with several inline rooms takes them before any from outside, takes a freed one again
+// whichever of them it was, and gives back to the outside only the rooms it took there.
+TEST_F(ScoreListTest, SeveralInlineRoomsAreTakenFirstAndAgainOnceFree) {
+  CScoreList<int, 3, CountedRooms> l;
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    std::vector<int> want;
+    int outside;  // rooms taken from outside after the step
+  } steps[] = {
+      {"three fill the inline rooms", [&] { for (int v : {1, 2, 3}) l.AddTail(v); }, {1, 2, 3}, 0},
+      {"a fourth goes outside", [&] { l.AddTail(4); }, {1, 2, 3, 4}, 1},
+      {"a middle inline node leaves", [&] { l.RemoveAt(l.Find(2)); }, {1, 3, 4}, 1},
+      {"its room is taken again", [&] { l.AddHead(0); }, {0, 1, 3, 4}, 1},
+      {"the outside node leaves", [&] { l.RemoveAt(l.Find(4)); }, {0, 1, 3}, 0},
+      {"the first inline node leaves", [&] { l.RemoveAt(l.Find(1)); }, {0, 3}, 0},
+      {"two more: one inline, one outside", [&] { l.InsertAfter(l.GetHeadPosition(), 5); l.AddTail(6); }, {0, 5, 3, 6}, 1},
+      {"all go", [&] { l.RemoveAll(); }, {}, 0},
+      {"the rooms are all free again", [&] { for (int v : {7, 8, 9}) l.AddHead(v); }, {9, 8, 7}, 0},
+  };
+  for (const auto& step : steps) {
+    step.edit();
+    EXPECT_EQ(Forward(l), step.want) << step.what;
+    EXPECT_EQ(Backward(l), step.want) << step.what;
+    EXPECT_EQ(l.GetCount(), static_cast<int>(step.want.size())) << step.what;
+    EXPECT_EQ(CountedRooms::live, step.outside) << step.what;
+  }
+}
+
 // Positions name their entries while other nodes come and go around them.
 TEST_F(ScoreListTest, PositionsHoldWhileOtherNodesChange) {
   InlineList l;
