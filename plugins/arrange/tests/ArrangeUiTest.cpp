@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "main/host/HostEventList.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/ListBox.h"
@@ -38,6 +39,7 @@
 #include "plugins/arrange/ui/SelectBlockDlg.h"
 #include "plugins/arrange/ui/SetupDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
+#include "testing/FaultyEventList.h"
 #include "testing/KeyStrokes.h"
 
 CWinApp theApp("ZepArrangeUiTest");
@@ -642,6 +644,38 @@ TEST_F(Paint, BlocksStartingInsideOthersAndSelectedOnesLieOnTop) {
   EXPECT_EQ(Pixel(inB, y), CArrangeCanvas::kSelected) << "the selected A over B";
 }
 
+// Ten thousand blocks and one more: a paint sorts them all and the hit tests weigh them all,
+// so the one at the end of the song's list is drawn on top and is the one a click takes.
+TEST_F(Paint, TenThousandBlocksAndMoreAreAllDrawnAndHit) {
+  Open(SongCsv(8));
+  Host();
+  m_canvas->SetSectionColour(1, 0x004200);  // Main
+  m_canvas->SetSectionColour(2, 0x8484FF);  // Fill
+  CStyleBlk* main = Place("Main A", At(1), At(4));
+  for (int i = 0; i < 10000; ++i) {
+    CStyleBlk* copy = nullptr;
+    ASSERT_TRUE(Ed()->NewStyle(&copy, 0, 0, 0));
+    copy->CopyFrom(*main, static_cast<DWORD>(At(1)), static_cast<DWORD>(At(4)));
+    copy->m_visible = TRUE;
+    ASSERT_TRUE(Ed()->AddHeadStyle(copy));
+  }
+  // Last in the list: it starts later than all the others.
+  CStyleBlk* fill = Place("Fill In AA", At(2), At(3));
+  ASSERT_EQ(Ed()->GetCountStyle(), 10002);
+  Draw();
+  const int y = 231, inFill = m_canvas->TimeToX(At(3)) - 6, x = m_canvas->TimeToX(At(2, 3));
+  EXPECT_EQ(Pixel(inFill, y), 0x8484FFu) << "the last block drawn over the others";
+  EXPECT_EQ(Pixel(m_canvas->TimeToX(At(4)) - 6, y), 0x004200u);
+  EXPECT_EQ(m_canvas->HitTestBlock(x, y), fill);
+  for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+    CStyleBlk* b = nullptr;
+    if (!Ed()->GetNextStyle(p, &b)) break;
+    m_canvas->SelectedBlocks().push_back(b);
+  }
+  EXPECT_EQ(m_canvas->HitTestSelectedBlock(x, y), fill) << "among the selected blocks too";
+  m_canvas->SelectedBlocks().clear();
+}
+
 TEST_F(Paint, ALostSurfaceIsRebuiltAndTheCursorKeepsToTheMiddleWhilePlaying) {
   Open(SongCsv(8));
   Host();
@@ -660,6 +694,36 @@ TEST_F(Paint, ALostSurfaceIsRebuiltAndTheCursorKeepsToTheMiddleWhilePlaying) {
   EXPECT_EQ(m_canvas->GetLastCursorX(), 500);
   EXPECT_EQ(Pixel(500, 100), 0x4BB4FFu);
   EXPECT_EQ(Pixel(501, 100), 0x918585u);
+}
+
+// While no surface can be made the canvas draws nothing, through paints and a new size; the
+// first paint after the display has room again draws the whole canvas at its new size.
+TEST_F(Paint, NothingIsDrawnWhileNoSurfaceCanBeMadeAndTheNextPaintThatCanDraws) {
+  Open(SongCsv(8));
+  Host();
+  m_parent.ShowWindow(SW_SHOW);
+  Draw();
+  EXPECT_EQ(Pixel(80, 5), 0xFFFFFFu);
+  struct Refusal {
+    Refusal() { CDDBitmap::RefuseSurfaces(TRUE); }
+    ~Refusal() { CDDBitmap::RefuseSurfaces(FALSE); }
+  };
+  {
+    Refusal refusal;
+    m_canvas->Surface()->Lose();
+    EXPECT_FALSE(m_canvas->Render(CRect(0, 0, 600, 260)));
+    EXPECT_EQ(m_canvas->Surface(), nullptr);
+    m_canvas->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    m_canvas->MoveWindow(0, 0, 500, 240);
+    m_canvas->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Settle();
+    EXPECT_EQ(m_canvas->Surface(), nullptr) << "nothing to draw into, nothing drawn";
+  }
+  m_canvas->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Settle();
+  ASSERT_NE(m_canvas->Surface(), nullptr) << "a paint rebuilds it";
+  EXPECT_EQ(std::pair(m_canvas->Surface()->Width(), m_canvas->Surface()->Height()), std::pair(500, 240));
+  EXPECT_EQ(Pixel(80, 5), 0xFFFFFFu);
 }
 
 // ---------------------------------------------------------------- commands on the selection
@@ -1000,6 +1064,34 @@ TEST_F(Page, ThePortDisplayShowsTheArrangementPortAndChoosesAnother) {
   EXPECT_EQ(*Ed()->GetPortRef(), longPort);
   EXPECT_EQ(m_song->Tracks().GetAt(Ed()->GetPartTrk(10))->m_data.port, longPort);
   EXPECT_EQ(repaint(), longName);
+  {
+    // The name in the display's own colour over its dark panel.
+    m_parent.ShowWindow(SW_SHOW);
+    Settle();
+    CWindowImage shot;
+    for (int i = 0; i < 100 && shot.IsNull(); ++i) {
+      display.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      Settle();
+      shot = AfxGrabWindow(display.GetSafeHwnd());
+    }
+    ASSERT_FALSE(shot.IsNull());
+    int inColour = 0, exact = 0, outside = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        // 0xD5FF00 is blue D5, green FF, red 00; the glyphs' edges are blended into the panel.
+        const uint32_t c = shot.Pixel(x, y) & 0xFFFFFF;
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+        exact += c == 0x00FFD5u;
+        if (r > 40 || g < 0xFF - 40 || std::abs(b - 0xD5) > 40) continue;
+        const int px = static_cast<int>(x / shot.scale), py = static_cast<int>(y / shot.scale);
+        const bool inText = px >= arrange::kPortTextLeft && px < arrange::kPortTextRight &&
+                            py >= arrange::kPortTextTop && py < arrange::kPortTextBottom;
+        (inText ? inColour : outside)++;
+      }
+    EXPECT_GT(exact, 0);
+    EXPECT_GT(inColour, 20) << "the name's pixels";
+    EXPECT_EQ(outside, 0);
+  }
   {
     CClientDC dc(&display);
     CFont* old = dc.SelectObject(frame->ArrangeView()->Canvas().BlockFont());
@@ -1793,12 +1885,14 @@ TEST_F(Run, WithoutMelodyOrNotesTheUserIsToldAndNothingRuns) {
 }
 
 TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
-  for (auto [last, refused] : {std::pair{350, false}, std::pair{351, true}}) {
-    SCOPED_TRACE(last);
-    CArrangeView* view = ShowMelody(ChordMelody(kCAmFG, last));
+  // The range is the engine's end measure less its start measure: the melody from measure 1.
+  for (auto [count, refused] : {std::pair{349u, false}, std::pair{350u, true}}) {
+    SCOPED_TRACE(count);
+    CArrangeView* view = ShowMelody(ChordMelody(kCAmFG, static_cast<int>(count) + 1));
     ASSERT_NE(view, nullptr);
     view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
     Settle();
+    EXPECT_EQ(view->Engine()->GetEndMeasure() - view->Engine()->GetStartMeasure(), count);
     EXPECT_EQ(!g_boxes.empty(), refused);
     if (refused) {
       EXPECT_EQ(g_boxes[0], Text(22044));
@@ -1941,6 +2035,55 @@ TEST_F(Run, TheRunDialogShowsTheStepAnimatesTheCursorAndClosesOnlyWhenTheJobHasE
     TearDown();
     SetUp();
   }
+}
+
+// The run the view starts is modal over the program's window: it stays disabled while the job
+// works. Closing the run dialog then only cancels: the dialog waits for the job to end, and the
+// run leaves the song and the canvas as they were.
+TEST_F(Run, ClosingTheRunDialogDuringARunCancelsAndWaitsForTheJob) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+  ASSERT_NE(view, nullptr);
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  static SW_INFO info{0, 0, 0, 0, 0, 0, 0, 2};
+  auto held = std::make_unique<CHeldEngine>(Ed(), &info);
+  CHeldEngine& engine = *held;
+  view->ReplaceEngine(std::move(held));
+  ASSERT_EQ(view->GetTopLevelParent(), &m_parent);
+  bool ran = false, programEnabled = true, openAfterClose = false, openAtRelease = false;
+  std::string afterClose;
+  g_script = [&](CWnd& d) {
+    auto* dialog = dynamic_cast<CArrangeProgressDlg*>(&d);
+    if (!dialog) return;
+    g_script = nullptr;
+    ran = true;
+    for (int i = 0; i < 20000 && !engine.reached; ++i) AfxProcessEvents(2);
+    Settle();
+    programEnabled = m_parent.IsWindowEnabled() != FALSE;
+    d.SendMessage(WM_CLOSE, 0, 0);
+    Settle();
+    CString text;
+    d.GetDlgItemText(CArrangeProgressDlg::IDC_STATUS, text);
+    afterClose = static_cast<const char*>(text);
+    openAfterClose = ::IsWindowVisible(d.GetSafeHwnd()) != FALSE;
+    // Closed twice: still only the one cancel.
+    d.SendMessage(WM_CLOSE, 0, 0);
+    Settle();
+    openAtRelease = ::IsWindow(d.GetSafeHwnd()) && dialog->IsStopped() == 1;
+    engine.release = true;
+  };
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  ASSERT_TRUE(ran) << "the run dialog never came up";
+  EXPECT_TRUE(engine.reached);
+  EXPECT_FALSE(programEnabled) << "the program's window takes no input during the run";
+  EXPECT_EQ(afterClose, Text(22037));
+  EXPECT_TRUE(openAfterClose) << "closing only asks the job to stop";
+  EXPECT_TRUE(openAtRelease);
+  EXPECT_TRUE(m_parent.IsWindowEnabled()) << "the program takes input again after the run";
+  EXPECT_TRUE(view->Canvas().Boxes().empty());
+  EXPECT_TRUE(SongChords().empty());
+  EXPECT_FALSE(view->Canvas().GetRunFlag());
 }
 
 // ---------------------------------------------------------------- the repeat button
@@ -3022,6 +3165,117 @@ TEST_F(Tools, TheStyleSetupDialogLeavesTheMonitorOffWhileTheSongPlays) {
   EXPECT_EQ(Ed()->GetCurPos(), position) << "the position goes back when the dialog closes";
 }
 
+// The document played from a thread of its own, as the transport plays it: start, windows of
+// an eighth over [from, to), stop, over and over, counting the notes it is handed.
+class CPlaybackThread {
+ public:
+  CPlaybackThread(CArrangeDoc* doc, DWORD occasions, int64_t from, int64_t to) {
+    doc->GetIdentity()->QueryInterface(IID_IMPClientMode, reinterpret_cast<void**>(&m_mode));
+    m_target.mode = m_mode;
+    m_target.occasions = occasions;
+    m_thread = std::thread([this, from, to] {
+      CHostEventList out(nullptr, 1);
+      while (!m_stop) {
+        HandSliceToPlugin(&out, m_target, from, from, MPTIME_TICKS, 0, MPOCCASION_START | MPOCCASION_PLAYBACK, 0, 0);
+        for (int64_t t = from; t < to && !m_stop; t += 480)
+          HandSliceToPlugin(&out, m_target, t, t + 480, MPTIME_TICKS, 0, MPOCCASION_PLAYBACK, 0, 0);
+        HandSliceToPlugin(&out, m_target, to, to, MPTIME_TICKS, 0, MPOCCASION_STOP | MPOCCASION_PLAYBACK, 0, 0);
+        {
+          std::lock_guard<std::recursive_mutex> g(out.Lock());
+          for (POSITION p = out.GetHeadPosition(); p; p = out.GetNextPosition(p))
+            if (const HostEventEntry* e = out.EntryAt(p); e && e->event.kind == MPEVENT_NOTE) ++m_notes;
+          out.FreePluginEventList();
+        }
+        ++m_cycles;
+      }
+    });
+  }
+  ~CPlaybackThread() {
+    m_stop = true;
+    m_thread.join();
+    m_mode->Release();
+  }
+  int Notes() const { return m_notes; }
+  // The notes of at least `cycles` whole cycles from now, the user interface served meanwhile.
+  int NotesAfterCycles(int cycles) {
+    const int until = m_cycles + cycles + 1;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_cycles < until && std::chrono::steady_clock::now() < limit) AfxProcessEvents(2);
+    return m_notes;
+  }
+  // Waits, serving the user interface, until more than `seen` notes have come; FALSE on giving up.
+  bool NotesPast(int seen) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_notes <= seen && std::chrono::steady_clock::now() < limit) AfxProcessEvents(2);
+    return m_notes > seen;
+  }
+
+ private:
+  IMPClientMode* m_mode = nullptr;
+  PluginSliceTarget m_target;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_notes{0}, m_cycles{0};
+  std::thread m_thread;
+};
+
+// Previews leave the playback set before they are freed, while playback is inside them: the
+// style setup's monitor block, replaced at every new monitor and freed with the dialog, and the
+// canvas's Replace Style blocks, put back at every stop. Each is heard while it is listed and
+// never after it went.
+TEST_F(Tools, PreviewsLeaveThePlaybackSetBeforeTheyAreFreedWhilePlaybackRuns) {
+  Open(SongCsv(6));
+  Host();
+  // Played notes need a track and a port.
+  Ed()->SetPartTrk(10, Tracks()[1]);
+  *Ed()->GetPortRef() = AddPorts();
+  const CString folder = StyleFolder({"Main A", "Fill In AA"});
+  const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
+  auto listed = [](const CString& name) { return name == "ui.sty"; };
+  {
+    auto dlg = std::make_unique<CStyleSetupDlg>(&m_parent);
+    dlg->SetIniPath(ini.c_str());
+    dlg->SetStyleFolder(folder);
+    dlg->SetUp(Ed(), 6, listed);
+    CPlaybackThread playback(m_doc, m_flags, dlg->PreviewStart(), dlg->PreviewStart() + 3840);
+    std::vector<bool> heard;
+    g_script = [&](CWnd& d) {
+      for (int round = 0; round < 4; ++round) {
+        const int before = playback.Notes();
+        // A new monitor frees the last one's block first.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+        heard.push_back(dlg->IsMonitoring() && playback.NotesPast(before));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+      }
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dlg->DoModal(), IDOK);
+    EXPECT_EQ(heard, std::vector<bool>(4, true));
+    dlg.reset();
+    const int after = playback.NotesAfterCycles(1);
+    EXPECT_EQ(playback.NotesAfterCycles(3), after) << "the dialog's last block is heard no more";
+  }
+  // A song block over the preview range, its bass muted: what is heard is the replacement.
+  InsertChord(At(1), 0x31, 0);
+  m_canvas->LoadChordCache();
+  CStyleBlk* song = Place("Main A", At(2), At(3));
+  song->SetMute(10, 1);
+  m_canvas->SelectedBlocks().push_back(song);
+  arrange::CStyleFile reader;
+  ASSERT_TRUE(reader.Read(WriteFile("new.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A"}))).c_str(), 960));
+  CPlaybackThread playback(m_doc, m_flags, At(2), At(3));
+  EXPECT_EQ(playback.NotesAfterCycles(2), 0) << "the song's block is muted";
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const int before = playback.Notes();
+    ASSERT_TRUE(m_canvas->ReplaceSelectedWithStyle(&reader, FALSE));
+    EXPECT_TRUE(playback.NotesPast(before)) << "the replacement is heard";
+    ASSERT_TRUE(m_canvas->ReplaceSelectedWithStyle(nullptr, FALSE));
+    const int after = playback.NotesAfterCycles(1);
+    EXPECT_EQ(playback.NotesAfterCycles(2), after) << "and no more once it is put back";
+  }
+  EXPECT_EQ(Ed()->GetCountStyle(), 1);
+}
+
 // ---------------------------------------------------------------- the chord dialog
 
 TEST_F(Tools, TheChordDialogWritesTheRecordOfItsPagesAndStepsOnAfterEachInsert) {
@@ -3113,6 +3367,45 @@ TEST_F(Tools, ChangingAChordReplacesItAndTheBassPageFollowsItsRoot) {
   ASSERT_EQ(m_canvas->Chords().size(), 1u);
   EXPECT_EQ(m_canvas->Chords()[0].time, At(3));
   EXPECT_EQ(m_canvas->Chords()[0].name, CString("C on B"));
+}
+
+// A change the song refuses to insert leaves the old chord where it was, and no step; once the
+// song takes it, the new chord stands in the old one's place.
+TEST_F(Tools, AChangedChordTheSongRefusesKeepsTheOldChord) {
+  Open(SongCsv(8));
+  Host();
+  InsertChord(At(3), 0x31, 0);
+  const std::string undoBefore = UndoName();
+  using Chords = std::vector<std::tuple<int64_t, int, int>>;
+  zep::testing::FaultyEventList refusing(m_doc->m_pEventList);
+  refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int level) {
+    return call == zep::testing::FaultyEventList::kInsert && level == MPLEVEL_EVENT;
+  };
+  IMPEventList* const songList = m_doc->m_pEventList;
+  for (bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    m_canvas->LoadChordCache();
+    ASSERT_EQ(m_canvas->Chords().size(), 1u);
+    const BYTE record[8] = {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 127, 127};
+    CChordDlg dlg(m_doc, Ed(), At(3), record, 8, CChordDlg::IDS_CHANGE_CAPTION, &m_recorder);
+    dlg.SetEvent(m_canvas->Chords()[0].event);
+    g_script = [&](CWnd& d) {
+      // G: root button 4 of C D E F G A B.
+      dlg.Page(0).SendMessage(WM_COMMAND, MAKEWPARAM(CChordPropPage::IDC_ROOT_FIRST + 4, BN_CLICKED), 0);
+      if (refused) m_doc->m_pEventList = &refusing;
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      m_doc->m_pEventList = songList;
+    };
+    dlg.DoModal();
+    Settle();
+    if (refused) {
+      EXPECT_EQ(SongChords(), (Chords{{At(3), 0x31, 0}}));
+      EXPECT_EQ(UndoName(), undoBefore) << "a refused change leaves no step";
+    } else {
+      EXPECT_EQ(SongChords(), (Chords{{At(3), 0x35, 0}}));
+      EXPECT_EQ(UndoName(), "Change Chord Event");
+    }
+  }
 }
 
 // ---------------------------------------------------------------- style block properties

@@ -319,6 +319,8 @@ void CArrangeCanvas::OnSize(UINT type, int cx, int cy) {
 }
 
 BOOL CArrangeCanvas::Render(const CRect& drawable) {
+  // A surface that could not be made is tried again at every paint.
+  if (!m_surface) RecreateSurface();
   if (!m_surface) return FALSE;
   CDC* dc = nullptr;
   if (FAILED(m_surface->BltBackground(0, 0, drawable, 0)) || !(dc = m_surface->GetSurfaceDC())) {

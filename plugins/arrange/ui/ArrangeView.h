@@ -33,6 +33,8 @@ class CArrangeView : public CFormView {
   CEditor* GetEditor() const;
   CArrangeCanvas& Canvas() { return m_canvas; }
   CSwEngine* Engine() const { return m_engine.get(); }
+  // An engine of the caller's in place of the view's own (tests hold a run at one of its steps).
+  void ReplaceEngine(std::unique_ptr<CSwEngine> engine) { m_engine = std::move(engine); }
   const SW_INFO& Info() const { return m_info; }
   const BYTE* Settings() const { return m_settings; }
   CScrollBar& ScrollBar() { return m_scrollBar; }

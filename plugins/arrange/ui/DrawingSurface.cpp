@@ -1,8 +1,15 @@
 #include "plugins/arrange/ui/DrawingSurface.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<bool> g_refuseSurfaces{false};
+}  // namespace
 
 CDDBitmap::~CDDBitmap() { Destroy(); }
+
+void CDDBitmap::RefuseSurfaces(BOOL refuse) { g_refuseSurfaces = refuse != FALSE; }
 
 void CDDBitmap::Destroy() {
   if (m_oldOff) m_offDC.SelectObject(m_oldOff);
@@ -19,6 +26,7 @@ BOOL CDDBitmap::CreateWindowed(HWND, const RECT& rect) {
   Destroy();
   m_width = std::max<int>(10, rect.right - rect.left);
   m_height = std::max<int>(10, rect.bottom - rect.top);
+  if (g_refuseSurfaces) return FALSE;
   if (!m_offDC.CreateCompatibleDC(nullptr) || !m_off.CreateCompatibleBitmap(&m_offDC, m_width, m_height)) return FALSE;
   m_oldOff = m_offDC.SelectObject(&m_off);
   m_windowed = TRUE;

@@ -29,6 +29,8 @@ class CDDBitmap {
   void ReleaseSurfaceDC(CDC* dc);
   // The surface as a display change leaves it: every later copy fails until it is rebuilt.
   void Lose() { m_lost = TRUE; }
+  // While set, no surface can be made, as when the display has no room left for one.
+  static void RefuseSurfaces(BOOL refuse);
   int Width() const { return m_width; }
   int Height() const { return m_height; }
 
