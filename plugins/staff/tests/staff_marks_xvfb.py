@@ -5,9 +5,10 @@ writes a bass clef there, a mark of the score data drawn in navy; a click on it 
 orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Then the palette's
 second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the staff window's
 Edit > Undo takes it away and Edit > Redo brings it back, undone again the saved song is the one
-saved before the pen; entered anew, the arrow drags it a beat earlier by its left part, selects it
-and Delete takes it out; the fifth page's text mark asks for its text and shows it, and Score >
-change text... with the arrow on it writes a longer one. Screenshots after each step.
+saved before the pen; entered anew, the arrow drags it a beat earlier by its left part and
+selects it, Ctrl+C and Ctrl+V paste a copy at the start of measure 1 that Ctrl+Z takes away, and
+Delete takes it out; the fifth page's text mark asks for its text and shows it, and Score > change
+text... with the arrow on it writes a longer one. Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -90,6 +91,25 @@ def undo_and_redo(staff, frame, work, shots, box, had, before, pen, edit_x, menu
         failures.append("the song saved with the pened mark does not differ from the one before it")
     p.key(staff)
     return failures
+
+
+def copy_and_paste(staff, shots, start_box, size):
+    """Ctrl+C on the selected forte alone and Ctrl+V put a second one at the song position, the
+    start of measure 1 (its points `start_box`), and Ctrl+Z takes it away again; `size` is the
+    forte's points. What went wrong."""
+    def shown():
+        return len(coloured(staff, start_box, NAVY)) + len(coloured(staff, start_box, ORANGE))
+    had = shown()
+    p.key(staff, "ctrl+c", "ctrl+v")
+    pasted = z.wait_until(lambda: shown() >= had + size // 2, 10.0)
+    z.screenshot(os.path.join(shots, "marks_forte_pasted.png"))
+    if not pasted:
+        return ["Ctrl+C and Ctrl+V on the selected forte drew no forte at the start of measure 1"]
+    p.key(staff, "ctrl+z")
+    if not z.wait_until(lambda: shown() <= had, 10.0):
+        return ["Ctrl+Z left the pasted forte drawn"]
+    z.screenshot(os.path.join(shots, "marks_forte_paste_undone.png"))
+    return []
 
 
 def change_text(staff, title, entered, text, box, score_x, menu_y, shots):
@@ -247,6 +267,9 @@ def main():
                 z.screenshot(os.path.join(shots, "marks_pen_forte_selected.png"))
                 if not coloured(staff, forte_box, ORANGE):
                     failures.append("the pen's forte is not drawn as selected")
+                failures += copy_and_paste(staff, shots, (left, top - 6 * space, bar1 - 4, top + 10 * space), len(moved))
+                p.click(xs[len(xs) // 2], ys[len(ys) // 2])
+                time.sleep(0.5)
                 p.key(staff, "Delete")
                 time.sleep(1.0)
                 z.screenshot(os.path.join(shots, "marks_pen_forte_deleted.png"))
