@@ -354,6 +354,47 @@ TEST_F(SectionTest, TheStepGraphAndItsSelectedPointsInPixels) {
   EXPECT_NE(dc.GetPixel(100 + 3, y0 - 3), RGB(0, 255, 213));
 }
 
+// With "Edit Point" on, a point is filled in its block's colour, white for a block that has none;
+// a velocity bar's handle shows only once the editor gave the notes colours, each its note's.
+TEST_F(SectionTest, PointsTakeTheBlocksColourAndBarsTheEditorsNoteColours) {
+  Add(800, MPEVENT_CONTROL, 7, 64);
+  FakeEvent& low = Add(1600, MPEVENT_NOTE, 60, 100);
+  low.duration = 480;
+  FakeEvent& high = Add(2400, MPEVENT_NOTE, 62, 50);
+  high.duration = 480;
+  EXPECT_EQ(view->m_blockColour, RGB(255, 255, 255));
+  CLaneWnd* lane = Show(8);
+  view->m_editPoint = 1;
+  {
+    Canvas canvas(lane);
+    lane->Draw(&canvas.dc, canvas.client);
+    EXPECT_EQ(canvas.dc.GetPixel(100 + 3, lane->ValueToYInRect(64) - lane->m_originY + 3), RGB(255, 255, 255));
+  }
+  const struct {
+    const char* name;
+    bool coloured;
+    COLORREF low, high;  // at the handles of notes 60 and 62
+  } rows[] = {{"no note colours: the lane's background", false, RGB(76, 78, 99), RGB(76, 78, 99)},
+              {"the editor's colours", true, RGB(10, 20, 30), RGB(40, 50, 60)}};
+  for (const auto& row : rows) {
+    if (row.coloured) {
+      auto* colours = static_cast<int*>(CoTaskMemAlloc(128 * sizeof(int)));
+      for (int n = 0; n < 128; ++n) colours[n] = static_cast<int>(RGB(n, 0, 0));
+      colours[60] = static_cast<int>(RGB(10, 20, 30));
+      colours[62] = static_cast<int>(RGB(40, 50, 60));
+      ASSERT_EQ(section->SetNoteColors(colours, 128), S_OK);
+    }
+    CLaneWnd* bars = Show(kKindVelocity);
+    Canvas canvas(bars);
+    bars->Draw(&canvas.dc, canvas.client);
+    const auto at = [&](int time, int value) {
+      return canvas.dc.GetPixel(bars->TimeToX(time) - bars->m_originX + 3, bars->ValueToYInRect(value) - bars->m_originY + 3);
+    };
+    EXPECT_EQ(at(1600, 100), row.low) << row.name;
+    EXPECT_EQ(at(2400, 50), row.high) << row.name;
+  }
+}
+
 // Bar, beat and grid lines through meters of 4/4, 3/4, 6/8 and 4/4 again, an eighth-note grid,
 // 16 ticks to the pixel: a grid step on a beat is solid, between beats dotted; in 6/8 every
 // eighth is a beat. Only measures followed by one in view get lines inside them.
