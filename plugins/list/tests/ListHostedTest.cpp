@@ -1343,6 +1343,49 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
   }
 }
 
+// The wheel turned away from the user: with Shift the cursor column narrows by 10 pixels, not
+// below 0; with Ctrl the font gets smaller down to a height of -7 and no further.
+TEST_F(ListOnKinds, TheWheelTurnedAwayNarrowsTheColumnAndShrinksTheFontToTheirLimits) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  constexpr int kKind = 4;
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  auto away = [&](WPARAM keys) {
+    ::SendMessage(w.view, WM_MOUSEWHEEL, MAKEWPARAM(keys, 120), MAKELPARAM(100, 100));
+    Deliver();
+  };
+  Key(m_list, frame, VK_DOWN);
+  int column = -1;
+  ASSERT_TRUE(m_list.cursor(frame, nullptr, &column, nullptr));
+  for (; column > kKind; --column) Key(m_list, frame, VK_LEFT);
+  for (; column < kKind; ++column) Key(m_list, frame, VK_RIGHT);
+  const std::pair<int, int> narrowing[] = {{25, 15}, {5, 0}, {0, 0}};
+  for (const auto& [from, to] : narrowing) {
+    HeaderNotify(frame, HDN_ENDTRACK, kKind, from);
+    away(MK_SHIFT);
+    RECT cell{};
+    ASSERT_TRUE(m_list.cellRect(frame, 0, kKind, &cell));
+    EXPECT_EQ(cell.right - cell.left, to) << "from " << from;
+  }
+  LOGFONT small{};
+  small.lfHeight = -9;
+  small.lfWeight = FW_NORMAL;
+  CFontDialog::SetAutoAnswer(&small);
+  Command(m_list, frame, list::kCmdFont);
+  for (int i = 0; i < 3; ++i) away(MK_CONTROL);
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+  HKEY key = nullptr;
+  LOGFONT stored{};
+  DWORD size = sizeof stored, type = 0;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\List\\Settings", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(key, "Font Settings", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(size, sizeof stored);
+  EXPECT_EQ(stored.lfHeight, -7) << "-9 turned away three times";
+}
+
 // A text wider than its cell is cut to its start and "..", or to dots alone, one for each
 // character that fits, when fewer than four fit; an empty text stays empty in any width. Seen
 // pixel by pixel as the cell narrows, every length from nothing to the whole text comes once, in
