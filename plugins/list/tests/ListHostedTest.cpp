@@ -451,6 +451,58 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSongThatUndoAndRedoName
   }
 }
 
+// The value box over a pressed cell steps the value by a fifth of the distance the mouse goes
+// once it has left the box, horizontally or vertically, whichever is the longer (right and up
+// count up); the release writes it when steps are left, and nothing when none are.
+TEST_F(ListOnKinds, DraggingFromTheValueBoxStepsByTheLongerDistanceAndWritesOnRelease) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // The first note's velocity (90), its row selected by the cursor.
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT}) Key(m_list, frame, vk);
+  int row = -1, column = -1;
+  ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+  ASSERT_EQ(column, 7);
+  ListWindows w{};
+  struct Case {
+    const char* what;
+    std::vector<POINT> moves;  // from the point where the mouse leaves the box
+    int velocity;
+    const char* undo;
+  };
+  const Case cases[] = {
+      {"a click inside the box", {}, 90, ""},
+      {"out and back", {{12, 0}, {0, 0}}, 90, ""},
+      {"12 pixels right", {{6, 0}, {12, 0}}, 92, "Change Event"},
+      {"up more than right", {{10, 25}}, 97, "Change Event"},
+      {"left more than down", {{-30, -10}}, 91, "Change Event"},
+  };
+  for (const Case& c : cases) {
+    // A press on the cursor cell of a selected row and a move open the box under the mouse.
+    RECT cell{};
+    ASSERT_TRUE(m_list.cellRect(frame, row, column, &cell));
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    const LPARAM middle = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    ::SendMessage(w.grid, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    ::SendMessage(w.grid, WM_MOUSEMOVE, MK_LBUTTON, middle);
+    ::SendMessage(w.grid, WM_MOUSEMOVE, MK_LBUTTON, middle);
+    Deliver();
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    ASSERT_NE(w.valueBox, nullptr) << c.what;
+    ASSERT_TRUE(::IsWindowVisible(w.valueBox)) << c.what;
+    RECT box{};
+    ::GetClientRect(w.valueBox, &box);
+    const POINT start{box.right + 3, (box.top + box.bottom) / 2};
+    if (!c.moves.empty()) ::SendMessage(w.valueBox, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    for (const POINT& m : c.moves)
+      ::SendMessage(w.valueBox, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x + m.x, start.y - m.y));
+    ::SendMessage(w.valueBox, WM_LBUTTONUP, 0, MAKELPARAM(start.x, start.y));
+    Deliver();
+    EXPECT_EQ(Velocities(Events(1))[0], c.velocity) << c.what;
+    EXPECT_EQ(UndoName(), c.undo) << c.what;
+    EXPECT_EQ(std::stoi(Rows(m_list, frame)[static_cast<size_t>(row)][7]), c.velocity) << c.what;
+  }
+}
+
 // A value typed into a row of another kind than a note sounds the event as it now is.
 TEST_F(ListOnKinds, AValueTypedIntoAnyRowSoundsTheChangedEvent) {
   const HWND frame = OpenOnKinds(kListDocument);
