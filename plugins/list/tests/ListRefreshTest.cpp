@@ -429,6 +429,45 @@ TEST_F(ListRefresh, TheNextBlockCommandGoesRoundTheBlockListAndTheChannelBoxFoll
   }
 }
 
+// The cursor keys at the ends of the list change nothing, not even the selection; sideways the
+// cursor keeps a selection of several rows, and a plain move or Home selects its row alone. On an
+// empty list no key makes a cursor row.
+TEST_F(ListRefresh, TheCursorKeysKeepTheSelectionAtTheEndsAndSideways) {
+  if (!Load()) return;
+  HWND frame = OpenOn({{m_track, m_block}});
+  ASSERT_NE(frame, nullptr);
+  struct Step {
+    UINT command;
+    int row, column;
+    std::vector<int> banded;
+  };
+  const Step steps[] = {
+      {list::kCmdDown, 0, 5, {0}},          {list::kCmdUp, 0, 5, {0}},    {list::kCmdExtendDown, 1, 5, {0, 1}},
+      {list::kCmdLeft, 1, 4, {0, 1}},       {list::kCmdRight, 1, 5, {0, 1}}, {list::kCmdDown, 2, 5, {2}},
+      {list::kCmdDown, 2, 5, {2}},          {list::kCmdExtendUp, 1, 5, {1, 2}}, {list::kCmdHome, 0, 5, {0}},
+  };
+  for (const Step& s : steps) {
+    Command(m_list, frame, s.command);
+    int row = -2, column = -2;
+    ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+    EXPECT_EQ(row, s.row) << "after " << s.command << ", step " << &s - steps;
+    EXPECT_EQ(column, s.column) << "after " << s.command << ", step " << &s - steps;
+    EXPECT_EQ(BandedRows(frame), s.banded) << "after " << s.command << ", step " << &s - steps;
+  }
+  while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+  Settle();
+  const bool loaded = LoadCsv("0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, End_track\n"
+                              "2, 0, Start_track\n2, 0, End_track\n0, 0, End_of_file\n");
+  ASSERT_TRUE(loaded);
+  frame = OpenOn({{Tracks()[1], FirstBlock(Tracks()[1])}});
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(Rows(m_list, frame).empty());
+  for (UINT command : {list::kCmdHome, list::kCmdEnd, list::kCmdDown, list::kCmdUp, list::kCmdPageDown}) {
+    Command(m_list, frame, command);
+    EXPECT_EQ(CursorRow(frame), -1) << "after " << command;
+  }
+}
+
 // With Link on, the list shows the blocks the track window selects.
 TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
   if (!Load()) return;
