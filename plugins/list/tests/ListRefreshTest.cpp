@@ -468,6 +468,59 @@ TEST_F(ListRefresh, TheCursorKeysKeepTheSelectionAtTheEndsAndSideways) {
   }
 }
 
+// Deleting the list's last row selects the nearest earlier row of the current block, unless a
+// row of another block lies between them: then nothing is selected.
+TEST_F(ListRefresh, DeletingTheLastRowSelectsTheRowBeforeItOfItsBlockOnly) {
+  if (!Load()) return;
+  const POSITION other = Tracks()[2], otherBlock = FirstBlock(other);
+  {
+    // The other block's note between the second and third notes.
+    CSongDocEdit edit(m_doc, 1, "Move");
+    SongEventData d;
+    const POSITION e = EventAt(other, otherBlock, 0, &d);
+    ASSERT_NE(e, nullptr);
+    d.time = 1440;  // song ticks, 960 to the quarter
+    ASSERT_NE(m_doc->ModifyEvent(other, otherBlock, e, &d, FALSE), nullptr);
+  }
+  Deliver();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<POSITION, POSITION>> blocks;
+    std::vector<std::string> left;
+    std::vector<int> banded;
+  };
+  const Case cases[] = {
+      {"one block", {{m_track, m_block}}, {kThreeNotes[0], kThreeNotes[1]}, {1}},
+      {"another block's row between",
+       {{m_track, m_block}, {other, otherBlock}},
+       {kThreeNotes[0], kThreeNotes[1], "0001.02.480 Note C4 [72] 50"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const HWND frame = OpenOn(c.blocks);
+    ASSERT_NE(frame, nullptr);
+    // The block's last note selected alone, from another window.
+    for (const auto& [track, block] : c.blocks) {
+      MPOBJECTID all{track, block, nullptr};
+      ASSERT_EQ(m_doc->Select(2, 1, MPFILTER_ALLKINDS, &all), S_OK);
+    }
+    SongEventData d;
+    MPOBJECTID ids{m_track, m_block, EventAt(m_track, m_block, 2, &d)};
+    ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPFILTER_ALLKINDS, &ids), S_OK);
+    Deliver();
+    const int rows = static_cast<int>(Rows(m_list, frame).size());
+    ASSERT_EQ(BandedRows(frame), std::vector<int>{rows - 1}) << c.what;
+    Command(m_list, frame, list::kCmdDelete);
+    RunPasses(frame);
+    EXPECT_EQ(Brief(frame), c.left) << c.what;
+    EXPECT_EQ(BandedRows(frame), c.banded) << c.what;
+    Command(m_list, frame, list::kCmdUndo);
+    RunPasses(frame);
+    while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+    Settle();
+  }
+}
+
 // With Link on, the list shows the blocks the track window selects.
 TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
   if (!Load()) return;
