@@ -556,6 +556,32 @@ TEST_F(SectionTest, ANewVoiceEventGoesBeforeTheTicksNotesAndKeepsThemWhenACopyFa
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const FakeEvent& e) { return e.kind == MPEVENT_NOTE; }), 2);
 }
 
+// A voice chosen on an existing program change is written over that event as a voice event
+// where it stands, in a block that starts at the song's start or later.
+TEST_F(SectionTest, AVoiceChosenOnAProgramChangeTakesItsPlace) {
+  for (int64_t start : {0, 1920}) {
+    block->events.clear();
+    block->start = start;
+    FakeEvent& program = Add(480, MPEVENT_PROGRAM, 5, 0);
+    Add(960, MPEVENT_NOTE, 60, 100);
+    auto* lane = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
+    ASSERT_NE(lane, nullptr);
+    ASSERT_EQ(lane->GetItemCount(), 1);
+    const int time = lane->GetItemAt(0)->time;
+    EXPECT_EQ(time, start + 480);
+    host->sets.clear();
+    ASSERT_TRUE(lane->WriteVoice(time, FakeHost::Handle(&program), 1, 3, 5, 0));
+    // Written over the program change as a whole record: nothing inserted, nothing moved.
+    EXPECT_EQ(Alive().size(), 2u) << start;
+    ASSERT_EQ(host->sets.size(), 1u) << start;
+    const tagMPEVENT& written = host->sets[0];
+    EXPECT_EQ(written.kind, MPEVENT_VOICE) << start;
+    EXPECT_EQ(written.time, 480) << start;
+    EXPECT_EQ(std::vector<BYTE>(written.bytes, written.bytes + 3), (std::vector<BYTE>{1, 3, 5})) << start;
+    EXPECT_EQ(program.time, 480) << start;
+  }
+}
+
 TEST_F(SectionTest, AProgramChangeIsNamedByTheBankSelectsBeforeIt) {
   Add(0, MPEVENT_CONTROL, 0, 1);
   Add(10, MPEVENT_CONTROL, 32, 3);
