@@ -2,6 +2,7 @@
 
 #include "main/trackwin/ResBitmap.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/Gdi.h"
 
 namespace {
@@ -94,6 +95,7 @@ void CEffectPane::OnLButtonDblClk(UINT, CPoint point) {
     return;
   }
   if (m_font) m_edit->SetFont(m_font);
+  m_edit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   m_edit->SetWindowText(m_caption);
   m_edit->SetSel(0, -1);
   m_edit->SetFocus();

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/internal/Drawing.h"
@@ -85,6 +86,11 @@ QWidget* MakeEdit(WndRecord* rec, QWidget* parent, const char* text) {
   return w;
 }
 
+namespace {
+// The line edit's own room between its frame and its text, on each side.
+constexpr int kLineEditRoom = 2;
+}  // namespace
+
 LRESULT EditProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled) {
   auto* e = qobject_cast<QLineEdit*>(rec->widget.data());
   auto* p = qobject_cast<QPlainTextEdit*>(rec->widget.data());
@@ -134,6 +140,19 @@ LRESULT EditProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled) 
     case EM_LIMITTEXT:
       if (e) e->setMaxLength(wp ? static_cast<int>(wp) : 32767);
       return 0;
+    case EM_SETMARGINS:
+      // The line edit keeps a room of its own inside its frame, which a margin replaces.
+      if (e) {
+        QMargins m = e->textMargins();
+        const bool usual = wp == EC_USEFONTINFO;
+        if (usual || (wp & EC_LEFTMARGIN)) m.setLeft(usual ? 0 : static_cast<int>(LOWORD(lp)) - kLineEditRoom);
+        if (usual || (wp & EC_RIGHTMARGIN)) m.setRight(usual ? 0 : static_cast<int>(HIWORD(lp)) - kLineEditRoom);
+        e->setTextMargins(m);
+      }
+      return 0;
+    case EM_GETMARGINS:
+      if (!e) return 0;
+      return MAKELRESULT(e->textMargins().left() + kLineEditRoom, e->textMargins().right() + kLineEditRoom);
     default:
       *handled = FALSE;
       return 0;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
 #include "plugins/waveblend/views/MixItem.h"
@@ -237,6 +238,7 @@ void CProgramSelector::BeginRename() {
     return;
   }
   if (m_font) m_edit->SetFont(m_font);
+  m_edit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   m_edit->SetWindowText(m_text);
   m_edit->SetSel(0, -1);
   m_edit->SetFocus();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -162,6 +163,21 @@ TEST_F(EffectBar, TheTipShowsTheWholeNameAndTheRenameBoxHasTheFieldsColours) {
   ASSERT_FALSE(shot.IsNull());
   EXPECT_GT(white, 0) << "white text";
   EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(kRenameBackground)) << "past the text";
+  // No margins: the text starts at the border, left of where the edit's usual room puts it.
+  const auto firstWhite = [&](const CWindowImage& image) {
+    for (int x = 0; x < image.width; ++x)
+      for (int y = 0; y < image.height; ++y)
+        if (image.Pixel(x, y) == rgb(kRenameText)) return x;
+    return -1;
+  };
+  const int bare = firstWhite(shot);
+  edit->SendMessage(EM_SETMARGINS, EC_USEFONTINFO, 0);
+  int usual = bare;
+  for (int tries = 0; tries < 200 && usual == bare; ++tries) {
+    AfxProcessEvents(10);
+    usual = firstWhite(AfxGrabWindow(edit->GetSafeHwnd()));
+  }
+  EXPECT_GT(usual, bare) << "the text from x " << bare;
   CString text;
   edit->GetWindowText(text);
   EXPECT_EQ(text, CString("MMMMMM"));
