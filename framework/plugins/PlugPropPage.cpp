@@ -5,6 +5,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/plugins/PluginJob.h"
+#include "framework/ui/MenuKeyText.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/com/Module.h"
@@ -200,21 +201,7 @@ void CPlugPropPage::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
   CTbBarFrm::OnInitMenuPopup(popup, index, sysMenu);
   if (!popup || sysMenu || m_trackingPopup) return;
   OnPrepareMenu(popup);
-  const int count = popup->GetMenuItemCount();
-  for (int pos = 0; pos < count; ++pos) {
-    const UINT id = popup->GetMenuItemID(pos);
-    if (id == 0 || id == static_cast<UINT>(-1)) continue;
-    const UINT state = popup->GetMenuState(static_cast<UINT>(pos), MF_BYPOSITION);
-    if (state & MF_OWNERDRAW) continue;
-    CString text;
-    popup->GetMenuString(static_cast<UINT>(pos), text, MF_BYPOSITION);
-    const int tab = text.Find('\t');
-    text = tab >= 0 ? text.Left(tab + 1) : text + "\t";
-    text += GetKeyText(id);
-    popup->ModifyMenu(static_cast<UINT>(pos), MF_BYPOSITION | MF_STRING |
-                                                  (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_RADIOCHECK | MF_DEFAULT)),
-                      id, text);
-  }
+  ShowMenuKeyTexts(popup, *this);
 }
 
 void CPlugPropPage::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/ui/IndexedStreams.h"
+#include "framework/ui/MenuKeyText.h"
 #include "platform/afx/StreamFile.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
@@ -309,4 +310,23 @@ void AppendAccelKeyText(DWORD word, CString& text) {
   char name[30] = {};
   const LONG lp = static_cast<LONG>((scan << 16) | ((flags & KEYFLAG_EXTENDED) ? (1u << 24) : 0));
   if (GetKeyNameText(lp, name, static_cast<int>(sizeof name)) > 0) text += name;
+}
+
+void ShowMenuKeyTexts(CMenu* popup, const CKeyAssign& keys) {
+  if (!popup) return;
+  const int count = popup->GetMenuItemCount();
+  for (int pos = 0; pos < count; ++pos) {
+    const UINT id = popup->GetMenuItemID(pos);
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    const UINT state = popup->GetMenuState(static_cast<UINT>(pos), MF_BYPOSITION);
+    if (state & MF_OWNERDRAW) continue;
+    CString text;
+    popup->GetMenuString(static_cast<UINT>(pos), text, MF_BYPOSITION);
+    const int tab = text.Find('\t');
+    text = tab >= 0 ? text.Left(tab + 1) : text + "\t";
+    text += keys.GetKeyText(id);
+    popup->ModifyMenu(static_cast<UINT>(pos), MF_BYPOSITION | MF_STRING |
+                                                  (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_RADIOCHECK | MF_DEFAULT)),
+                      id, text);
+  }
 }

@@ -29,6 +29,7 @@
 #include "main/transport/testing/FakeEngineLink.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "platform/afx/ui/ToolBar.h"
@@ -1005,9 +1006,42 @@ TEST_F(HostedMixer, OnlyTheViewHoldingTheSelectionShowsItsCursorAndStripMark) {
   EXPECT_TRUE(shows({false, false, false})) << "a BUS strip touched";
   EXPECT_NE(cursorOf(auxBus), nullptr);
   EXPECT_TRUE(Pump([&] { return marked(auxBus, 55) && !marked(auxBus, 1); })) << "BUS2 marked";
+  ::SendMessage(shown.channels, WM_COMMAND, 27219, 0);  // Tab, while a BUS is the selection
+  Pump([] { return false; }, 50);
+  EXPECT_TRUE(shows({false, false, false})) << "Tab with a BUS selected";
+  EXPECT_NE(cursorOf(auxBus), nullptr);
   frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(Pump([] { return AuxBusWindow() == nullptr; }));
   EXPECT_TRUE(shows({true, false, true})) << "the AUX/BUS window closed";
+}
+
+// The page's menus show the key of each command as the key table has it, after a tab, in place of
+// any text that stood there; a command without a key shows none.
+TEST_F(HostedMixer, TheMenusShowTheKeysOfTheirCommands) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  CMenu popup;
+  ASSERT_TRUE(popup.CreatePopupMenu());
+  struct Item {
+    UINT id;
+    const char* text;
+    const char* shown;
+  } items[] = {
+      {27238, "&Copy", "&Copy\tCtrl+C"},
+      {27224, "&AUX/BUS\tShift+F9", "&AUX/BUS\tA"},
+      {27229, "&Get Parameters", "&Get Parameters\t"},
+  };
+  for (const Item& i : items) popup.AppendMenu(MF_STRING, i.id, i.text);
+  ::SendMessage(shown.page, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.GetSafeHmenu()), 0);
+  for (int pos = 0; pos < 3; ++pos) {
+    CString text;
+    popup.GetMenuString(static_cast<UINT>(pos), text, MF_BYPOSITION);
+    EXPECT_STREQ(text, items[pos].shown);
+  }
+  popup.DestroyMenu();
 }
 
 // The page asks the program's frame for the size its strips need, within the screen: the channel

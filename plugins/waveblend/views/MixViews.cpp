@@ -260,8 +260,10 @@ void CRollView::SwitchCursorView() {
   if (!target || target == this || !target->GetSafeHwnd()) return;
   const CursorPosition at = target->m_cursor.GetPosition();
   const MixerUnitAddress unit{at.key.kind, at.key.unit, at.key.index};
-  // Only the units of the channel view and the master column take part.
-  if (!(unit.kind & (kMaster | kEff | kCh | kSynth))) return;
+  // Only the units of the channel view and the master column take part, and only while one of
+  // theirs is the selection.
+  const int kinds = kMaster | kEff | kCh | kSynth;
+  if (!(unit.kind & kinds) || !(Selection(0).kind & kinds)) return;
   target->SetFocus();
   target->SetCursorItem(at.key);
   if (CMixItem* item = target->Cursor()) item->TakeFocus();

@@ -6,6 +6,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/KeyAssignDlg.h"
+#include "framework/ui/MenuKeyText.h"
 #include "framework/ui/TimeEdit.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
@@ -33,6 +34,7 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_SHOWWINDOW()
+  ON_WM_INITMENUPOPUP()
   ON_COMMAND(kCmdAuxBus, &CWaveBlendPropPage::OnAuxBus)
   ON_COMMAND(kCmdSynthRack, &CWaveBlendPropPage::OnSynthRack)
   ON_COMMAND(kCmdSendSection, &CWaveBlendPropPage::OnSendSection)
@@ -314,6 +316,11 @@ BOOL CWaveBlendPropPage::OnDeactivate() {
 void CWaveBlendPropPage::OnShowWindow(BOOL show, UINT status) {
   CPlugSysPropPage::OnShowWindow(show, status);
   if (m_document) m_document->ShowEffectEditors(show ? SW_SHOW : SW_HIDE);
+}
+
+void CWaveBlendPropPage::OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu) {
+  CPlugSysPropPage::OnInitMenuPopup(menu, index, sysMenu);
+  if (!sysMenu) ShowMenuKeyTexts(menu, m_keys);
 }
 
 void CWaveBlendPropPage::OnDestroy() {

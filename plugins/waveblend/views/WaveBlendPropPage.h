@@ -95,6 +95,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnShowWindow(BOOL show, UINT status);
+  // The menus show the keys of their commands as the user set them.
+  afx_msg void OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu);
   afx_msg void OnAuxBus();
   // The host opens its soft-synth rack window.
   afx_msg void OnSynthRack();
