@@ -45,6 +45,7 @@ class CFramePagePart final : public IPropertyPage {
     info->pszTitle = nullptr;
     info->pszDocString = nullptr;
     info->pszHelpFile = nullptr;
+    info->dwHelpContext = 0;
     return m_owner->OnGetPageInfo(info);
   }
   STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override {

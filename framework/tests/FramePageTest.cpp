@@ -101,6 +101,7 @@ class FramePage : public ::testing::Test {
 
 TEST_F(FramePage, PropertyPageProtocol) {
   PROPPAGEINFO info{};
+  info.dwHelpContext = 7;  // what the host's structure held: cleared with the texts
   const struct {
     const char* what;
     HRESULT actual, expected;
@@ -124,6 +125,8 @@ TEST_F(FramePage, PropertyPageProtocol) {
       {"release the site", pp->SetPageSite(nullptr), S_OK},
   };
   for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+  EXPECT_EQ(info.dwHelpContext, 0u);
+  EXPECT_EQ(info.pszTitle, nullptr);
   EXPECT_EQ(site.refs, 0u);
   EXPECT_EQ(page->m_pIdleThread, nullptr) << "the idle thread went with the window";
 }

@@ -169,6 +169,9 @@ TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
                   ID_SHORTCUT_KEY, ID_ABOUT, ID_HELP_MANUAL, ID_REDRAW_REPEATS, ID_REPEAT, ID_MIDDLE_C, ID_CURSOR_SHOW,
                   ID_SELECT_SECTION_FIRST})
     EXPECT_EQ(State(frame, id).first, 1) << id;
+  // The Same commands need a selected note of the current row to match.
+  for (UINT id : {ID_SAME_TYPE, ID_SAME_EVENT, ID_SAME_CHANNEL, ID_SAME_LOCATION})
+    EXPECT_EQ(State(frame, id).first, 0) << id << " with nothing selected";
   UINT ids[400] = {};
   const int count = m_menuFn(frame, IDR_STAFF_MENU, ids, 400);
   ASSERT_GT(count, 0);

@@ -8,6 +8,7 @@
 
 #include "framework/doc/Lists.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 namespace zep::staff::test {
 namespace {
@@ -141,6 +142,74 @@ TEST_F(SameNote, AppendJoinsSelectedNotesWithTheirNeighboursOfThePitch) {
     }
     m_doc->EndUndo(TRUE);
   }
+}
+
+// The Same commands put in place of the selection the current row's notes like its first selected
+// one: of its note number, its pitch class, its channel or its start. Without a selected note
+// they do nothing.
+TEST_F(SameNote, TheSameCommandsSelectTheRowsNotesLikeItsFirstSelectedOne) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block,
+             {{0, 60, q, 0}, {0, 64, q, 2}, {q, 72, q, 1}, {2 * q, 62, q, 0}, {4 * q, 60, q, 1}, {4 * q, 67, q, 0},
+              {5 * q, 61, q, 1}});
+  // The notes selected now, as (time, key).
+  auto selected = [&] {
+    CDocAccess read(m_staff);
+    std::vector<std::pair<int, int>> out;
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.selected) out.emplace_back(n.time, n.key);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // Only the note of that time and key selected.
+  auto selectOne = [&](int time, int key) {
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    ASSERT_TRUE(m_staff->BeginEdit(u""));
+    m_staff->ClearEventSelection();
+    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (static_cast<int>(e.time) == time && e.bytes[0] == key) {
+        POSITION at = event;
+        m_staff->MarkEvent(m_midi, m_block, &at);
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  };
+  struct Case {
+    const char* what;
+    int rule;
+    std::pair<int, int> reference;
+    std::vector<std::pair<int, int>> want;
+  };
+  const Case cases[] = {
+      {"Same Type: the note number", 0, {4 * q, 60}, {{0, 60}, {4 * q, 60}}},
+      {"Same Event: every octave of the pitch class", 1, {4 * q, 60}, {{0, 60}, {q, 72}, {4 * q, 60}}},
+      {"Same Channel: the reference's channel", 2, {4 * q, 60}, {{q, 72}, {4 * q, 60}, {5 * q, 61}}},
+      {"Same Location: the notes starting with it", 3, {4 * q, 60}, {{4 * q, 60}, {4 * q, 67}}},
+      {"Same Channel from a note of another channel", 2, {2 * q, 62}, {{0, 60}, {2 * q, 62}, {4 * q, 67}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    selectOne(c.reference.first, c.reference.second);
+    {
+      CDocAccess read(m_staff);
+      EXPECT_TRUE(m_layout->HasReferenceNote());
+    }
+    EXPECT_TRUE(m_layout->SelectSameNotes(c.rule));
+    EXPECT_EQ(selected(), c.want);
+  }
+  ASSERT_TRUE(m_staff->BeginEdit(u""));
+  m_staff->ClearEventSelection();
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  {
+    CDocAccess read(m_staff);
+    EXPECT_FALSE(m_layout->HasReferenceNote());
+  }
+  EXPECT_FALSE(m_layout->SelectSameNotes(0)) << "no selected note: nothing to match";
+  EXPECT_TRUE(selected().empty());
 }
 
 TEST_F(SameNote, SemitoneUpAndDownMoveTheSelectedNotesInsideTheKeys) {

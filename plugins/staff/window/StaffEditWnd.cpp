@@ -1715,6 +1715,14 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) Relayout();
       return TRUE;
     case ID_APPEND_SELECTED: ConnectSelectedNotes(); return TRUE;
+    case ID_SELECT_NOTES: SelectByMode(0, 0); return TRUE;
+    case ID_SAME_TYPE:
+    case ID_SAME_EVENT:
+    case ID_SAME_CHANNEL:
+    case ID_SAME_LOCATION:
+      if (m_layout.SelectSameNotes(id == ID_SAME_TYPE ? 0 : id == ID_SAME_EVENT ? 1 : id == ID_SAME_CHANNEL ? 2 : 3))
+        InvalidatePane();
+      return TRUE;
     case ID_APPEND_FORWARD:
     case ID_APPEND_NEXT:
       if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
@@ -1750,6 +1758,13 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_APPEND_SELECTED: {
       CDocAccess read(m_pDoc);
       return read.IsOpen() && m_layout.CanConnectNotes();
+    }
+    case ID_SAME_TYPE:
+    case ID_SAME_EVENT:
+    case ID_SAME_CHANNEL:
+    case ID_SAME_LOCATION: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.HasReferenceNote();
     }
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;

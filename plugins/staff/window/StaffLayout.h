@@ -366,6 +366,10 @@ class CStaffLayout {
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
   void InvertSelection();
+  // The current row's notes like its first selected one: of its note number (rule 0), pitch
+  // class (1), channel (2) or start (3), in place of the selection; FALSE when it has none.
+  BOOL SelectSameNotes(int rule);
+  bool HasReferenceNote() const;
   // The block of the current staff that holds the time: the chosen one when it does.
   POSITION BlockAt(int time, _MPBLOCKINFO* info) const;
   // The heads of the visible measures whose events the song has selected, into m_selection.

@@ -18,6 +18,7 @@ struct TrackNote {
   int key = 0, length = 0;
   bool scored = false;  // sounds a note the score data keeps
   LONG art = -1;        // the score object it sounds
+  int channel = 0;
 };
 
 // Every note event of the track's ordinary blocks (link blocks left out), in block and event
