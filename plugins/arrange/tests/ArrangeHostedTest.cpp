@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <chrono>
 
 #include "main/files/FileManager.h"
 #include "main/host/HostEventList.h"
@@ -64,6 +65,25 @@ class Hosted : public ArrangeTest {
       EXPECT_TRUE(m_style.Read(path.c_str(), 960));
     }
     return m_style;
+  }
+  // The registered module opened among the song's plug-ins and its own page shown in a page
+  // host inside `container`, as the program's plug-in frame shows it; the page, or null.
+  IPropertyPage* ShowModulePage(CWnd& container, CPropertyPageHost& host, POSITION* open) {
+    Register();
+    const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
+    *open = entry ? Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE) : nullptr;
+    if (!*open) return nullptr;
+    IUnknown* object = Song().Instances().GetAt(*open)->m_info.client;
+    if (!container.CreateEx(0, nullptr, "host window", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0) ||
+        !host.Create(&container, CRect(0, 0, 800, 520), 1))
+      return nullptr;
+    IPropertyPage* page = nullptr;
+    if (FAILED(CoCreateInstance(arrange::kArrangePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                reinterpret_cast<void**>(&page))))
+      return nullptr;
+    EXPECT_EQ(host.SetPage(page, 1, &object), S_OK);
+    Settle();
+    return page;
   }
   arrange::CStyleFile m_style;
   WORD m_firstPort = 0;
@@ -821,24 +841,12 @@ auto* const g_earlierHook = static_cast<EarlierHook*>(::testing::AddGlobalTestEn
 
 TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) {
   ASSERT_NE(g_earlierHook->m_hook, nullptr);
-  Register();
-  const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
-  ASSERT_NE(entry, nullptr);
-  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE);
-  ASSERT_NE(open, nullptr);
-  IUnknown* object = Song().Instances().GetAt(open)->m_info.client;
   zep::testing::CHookedMessagesWnd container;
-  ASSERT_TRUE(container.CreateEx(0, nullptr, "host window", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
   CPropertyPageHost host;
-  ASSERT_TRUE(host.Create(&container, CRect(0, 0, 800, 520), 1));
-  // The module's own page, as the program's plug-in frame makes it.
-  IPropertyPage* page = nullptr;
-  ASSERT_EQ(CoCreateInstance(arrange::kArrangePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                             reinterpret_cast<void**>(&page)),
-            S_OK);
-  EXPECT_EQ(host.SetPage(page, 1, &object), S_OK);
+  POSITION open = nullptr;
+  IPropertyPage* page = ShowModulePage(container, host, &open);
+  ASSERT_NE(page, nullptr);
   page->Release();
-  Settle();
   const HWND frame = ::GetWindow(host.GetSafeHwnd(), GW_CHILD);
   ASSERT_NE(frame, nullptr);
   g_watchedFrame = frame;
@@ -878,6 +886,55 @@ TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) 
   container.DestroyWindow();
   Settle();
   EXPECT_TRUE(Song().ClosePlugin(open));
+}
+
+// Help from the module's page as the program's plug-in frame asks it (IPropertyPage::Help),
+// and the Help menu's index, open the manual beside the module with the desktop's opener: here a
+// script on PATH that notes what it was given.
+TEST_F(Hosted, HelpOpensTheManualBesideTheModuleWithTheDesktopsOpener) {
+  const std::filesystem::path tools = m_dir / "tools", opened = m_dir / "opened.txt";
+  std::filesystem::create_directories(tools);
+  std::ofstream(tools / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+  std::filesystem::permissions(tools / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+  struct PathBack {
+    std::string path;
+    ~PathBack() { ::setenv("PATH", path.c_str(), 1); }
+  } back{path};
+  CWnd container;
+  CPropertyPageHost host;
+  POSITION open = nullptr;
+  IPropertyPage* page = ShowModulePage(container, host, &open);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Help(nullptr), S_OK);
+  const HWND frame = ::GetWindow(host.GetSafeHwnd(), GW_CHILD);
+  ASSERT_NE(frame, nullptr);
+  ::SendMessage(frame, WM_COMMAND, 57667, 0);  // Help > Index
+  std::vector<std::string> lines;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (lines.size() < 2 && std::chrono::steady_clock::now() < limit) {
+    AfxProcessEvents(20);
+    lines.clear();
+    std::ifstream in(opened);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  page->Release();
+  host.ReleasePage();
+  host.DestroyWindow();
+  container.DestroyWindow();
+  Settle();
+  EXPECT_TRUE(Song().ClosePlugin(open));
+  ASSERT_EQ(lines.size(), 2u);
+  // The two openers run side by side: either may write first.
+  if (lines[0].rfind("file://", 0) == 0) std::swap(lines[0], lines[1]);
+  const std::filesystem::path manual = std::filesystem::canonical(BinDir() + "/Arrange.html");
+  EXPECT_EQ(std::filesystem::canonical(lines[0]), manual);
+  const std::string index = lines[1];
+  ASSERT_EQ(index.rfind("file://", 0), 0u) << index;
+  ASSERT_GT(index.size(), 13u);
+  EXPECT_EQ(index.substr(index.size() - 6), "#index");
+  EXPECT_EQ(std::filesystem::canonical(index.substr(7, index.size() - 13)), manual);
 }
 
 }  // namespace

@@ -2932,6 +2932,71 @@ TEST_F(Tools, TheStyleListScanKeepsItsCacheOfTheStyleFolderInSortedOrder) {
   }
 }
 
+// Damaged library files give what they still hold and nothing else: the file cut anywhere,
+// bytes of no text at all, references out of range or naming no entry, and overlong lines.
+TEST_F(Tools, ADamagedLibraryGivesWhatItStillHoldsAndNothingElse) {
+  auto listedAll = [](const CString&) { return TRUE; };
+  const std::string whole(kLibrary, sizeof kLibrary - 1);
+  std::vector<arrange::StyleLibrary> full;
+  for (int k = 1; k <= 8; ++k) full.push_back(arrange::ReadStyleLibrary(WriteFile("whole.ini", {whole.begin(), whole.end()}).c_str(), k, listedAll));
+  // Each entry one of the whole file's, or the start of one that the cut ends.
+  auto within = [](const std::vector<CString>& part, const std::vector<CString>& all) {
+    for (const CString& e : part)
+      if (std::none_of(all.begin(), all.end(), [&](const CString& a) { return a.Find(e) == 0; })) return false;
+    return true;
+  };
+  for (size_t cut = 0; cut < whole.size(); cut += 5) {
+    const std::string ini = WriteFile("cut.ini", {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)});
+    for (int k = 1; k <= 8; ++k) {
+      const arrange::StyleLibrary got = arrange::ReadStyleLibrary(ini.c_str(), k, listedAll);
+      const arrange::StyleLibrary& all = full[static_cast<size_t>(k - 1)];
+      ASSERT_EQ(got.entries.size(), got.names.size()) << cut;
+      ASSERT_LE(got.names.size(), all.names.size()) << cut;
+      for (size_t c = 0; c < got.names.size(); ++c) {
+        // A name cut in the middle is a category of its own, which no entry joins.
+        const bool same = got.names[c] == all.names[c];
+        EXPECT_TRUE(same || all.names[c].Find(got.names[c]) == 0) << cut;
+        EXPECT_TRUE(within(got.entries[c], same ? all.entries[c] : std::vector<CString>{})) << "cut " << cut << " k " << k;
+      }
+    }
+  }
+  std::string junk;
+  for (unsigned i = 0, x = 12345; i < 4096; ++i) junk += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<CString> names;
+    std::vector<std::vector<CString>> entries;
+  } cases[] = {
+      {"bytes of no text", junk, {}, {}},
+      {"references out of range or to no entry",
+       "[Category]\nCategory1=Pop\n[ChordType]\nChordType1=X:99999999999999999999-1:-1-1:1-:0-1:4-1:1-99999999999:"
+       "2-1:1-2:\n[Category1]\nStyleFile1=Pop:One:a.sty:\n",
+       {"Pop"}, {{}}},
+      {"an overlong name and entry",
+       "[Category]\nCategory1=" + std::string(200000, 'P') + "\n[ChordTypeDef1]\nStyleFile1=Pop:" + std::string(200000, 'x') + ":\n",
+       {CString(std::string(999, 'P').c_str())}, {{}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const arrange::StyleLibrary got =
+        arrange::ReadStyleLibrary(WriteFile("damaged.ini", {k.text.begin(), k.text.end()}).c_str(), 1, listedAll);
+    EXPECT_EQ(got.names, k.names);
+    EXPECT_EQ(got.entries, k.entries);
+  }
+  // The style list's cache of broken entries: every style file is read again and listed.
+  const std::filesystem::path folder = m_dir / "Styles";
+  std::filesystem::create_directories(folder / "Pop");
+  WriteFile("Styles/Pop/a.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A"})));
+  for (const std::string& cache : {"[StyleFileName]\nStyleFile1=\x01\xff:::\nStyleFile2=Pop:a.sty\n" + junk, junk}) {
+    const std::string ini = WriteFile("swSList.ini", {cache.begin(), cache.end()});
+    const auto items = arrange::ScanStyleList(ini.c_str(), folder.string().c_str(), 960);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].entry, CString("Pop\\a.sty"));
+    EXPECT_EQ(items[0].text, CString("Pop / Test Style  (120)"));
+  }
+}
+
 TEST_F(Tools, TheLibraryListsACharacteristicsFoundStylesByCategory) {
   const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
   const std::vector<CString> found = {"Pop\\ui.sty", "Pop\\two.sty", "Pop\\three.sty", "Jazz\\swing.sty"};

@@ -146,6 +146,8 @@ arrange::StyleLibrary arrange::ReadStyleLibrary(const CString& iniPath, int k,
     section.Format("Category%s", static_cast<const char*>(field.Left(dash)));
     entryKey.Format("StyleFile%s", static_cast<const char*>(field.Mid(dash + 1)));
     const CString entry = ReadValue(iniPath, section, entryKey);
+    // A reference to no entry adds nothing.
+    if (entry.IsEmpty()) continue;
     if (c >= 1 && static_cast<size_t>(c) <= library.entries.size() && found(entry))
       library.entries[static_cast<size_t>(c - 1)].push_back(entry);
   }
