@@ -653,6 +653,50 @@ TEST_F(SectionTest, OnlyTypeFiveMetaEventsWithTextAreLyrics) {
   EXPECT_GT(lane->GetItemAt(0)->value, 0);
 }
 
+// A lyric that starts left of the view is drawn as far as its text reaches into it; a new font
+// measures every text again, and a lyric's box is as wide as its text in that font.
+TEST_F(SectionTest, LyricsReachIntoViewAndTheirBoxesFollowTheFont) {
+  Add(0, MPEVENT_META, 0, 0).data = {5, 'a', ' ', 'l', 'o', 'n', 'g', ' ', 'l', 'y', 'r', 'i', 'c'};
+  CLaneWnd* lane = Show(kKindLyrics);
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  const int width = lane->GetItemAt(0)->value;
+  ASSERT_GT(width, 40);
+  // Columns of the lane's picture holding the block's colour (the text), with the view scrolled.
+  const auto inked = [&](int origin) {
+    lane->m_originX = origin;
+    Canvas canvas(lane);
+    canvas.dc.FillSolidRect(&canvas.client, RGB(0, 0, 0));
+    lane->DrawItems(&canvas.dc, canvas.client);
+    std::vector<int> columns;
+    for (int x = 0; x < canvas.client.right; ++x)
+      for (int y = 0; y < canvas.client.bottom; ++y)
+        if (canvas.dc.GetPixel(x, y) == RGB(255, 255, 255)) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  };
+  const std::vector<int> reaching = inked(20);
+  ASSERT_FALSE(reaching.empty());
+  EXPECT_LT(reaching.back(), width - 20);
+  EXPECT_TRUE(inked(width + 5).empty());
+  lane->m_originX = 0;
+
+  // A font twice as high: the text measured again, its box hit where only the new width reaches.
+  const int y = lane->GetEntryRect(*lane->GetItemAt(0)).CenterPoint().y;
+  std::unique_ptr<CRollHit> before(HitWithRelease(lane, 0, CPoint(width + 10, y)));
+  EXPECT_EQ(before, nullptr);
+  view->m_font.DeleteObject();
+  ASSERT_TRUE(view->m_font.CreateFont(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+  tagMPNOTIFY hint{};
+  hint.kind = kFontHint;
+  lane->OnHint(&hint);
+  const int wider = lane->GetItemAt(0)->value;
+  EXPECT_GT(wider, width + 20);
+  std::unique_ptr<CRollHit> after(HitWithRelease(lane, 0, CPoint(width + 10, lane->GetEntryRect(*lane->GetItemAt(0)).CenterPoint().y)));
+  EXPECT_NE(after, nullptr);
+}
+
 TEST(FollowNoteOn, SyllablesSplitAtBlanksAndWholeCharacters) {
   const struct {
     const char* text;
