@@ -50,6 +50,18 @@ int Clamp127(int k) { return std::clamp(k, 0, 127); }
 // How many sub-records of one score item are read at most: the score data keeps a handful.
 constexpr int kMostItemNotes = 1024;
 
+// The staff position of keys 0-127 at every key signature before the clef's shift (7 steps an
+// octave from C of octave 0), made when the module loads.
+struct KeyPositions {
+  int position[15][128];
+};
+const KeyPositions kKeyPositions = [] {
+  KeyPositions t{};
+  for (int sig = 0; sig < 15; ++sig)
+    for (int k = 0; k < 128; ++k) t.position[sig][k] = (k / 12) * 7 + NoteNameAt(sig, k % 12).step;
+  return t;
+}();
+
 }  // namespace
 
 void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave) {
@@ -236,10 +248,15 @@ void CStaffMeasure::AddCarryOut(CSymHead* head) {
 }
 
 void CStaffMeasure::InsertSortedAfter(CSymHead* head) {
+  head->m_placed = true;
+  // Notes come in onset order: most go to the end.
+  if (m_work.empty() || m_work.back()->m_time <= head->m_time) {
+    m_work.push_back(head);
+    return;
+  }
   auto it = m_work.end();
   while (it != m_work.begin() && (*(it - 1))->m_time > head->m_time) --it;
   m_work.insert(it, head);
-  head->m_placed = true;
 }
 
 // ---------------------------------------------------------------- build
@@ -513,7 +530,7 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   if (kind != kPercussion) {
     const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
     const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
-    position = (shown / 12) * 7 + NoteNameAt(m_keySig, shown % 12).step + ClefStepOffset(stave, m_clefs);
+    position = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7][shown] + ClefStepOffset(stave, m_clefs);
   }
   auto* head = new (std::nothrow) CSymHead;
   if (!head) return kBuildNoMemory;
@@ -913,19 +930,17 @@ KeyPlace PlaceOfKey(int keySig, int k) {
   return {static_cast<signed char>(octave), static_cast<BYTE>((name.step + 7) % 7), name.accidental};
 }
 
-// The places of keys 0-131 at every key signature, made once.
-const KeyPlace& PlaceAt(int keySig, int k) {
-  struct Table {
-    KeyPlace place[15][132];
-  };
-  static const Table table = [] {
-    Table t{};
-    for (int sig = 0; sig < 15; ++sig)
-      for (int k = 0; k < 132; ++k) t.place[sig][k] = PlaceOfKey(sig, k);
-    return t;
-  }();
-  return table.place[keySig][k];
-}
+// The places of keys 0-131 at every key signature, made when the module loads.
+struct KeyPlaces {
+  KeyPlace place[15][132];
+};
+const KeyPlaces kKeyPlaces = [] {
+  KeyPlaces t{};
+  for (int sig = 0; sig < 15; ++sig)
+    for (int k = 0; k < 132; ++k) t.place[sig][k] = PlaceOfKey(sig, k);
+  return t;
+}();
+inline const KeyPlace& PlaceAt(int keySig, int k) { return kKeyPlaces.place[keySig][k]; }
 
 }  // namespace
 
@@ -937,6 +952,8 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
   uint64_t started = 0;
   int keyAlteration[7];
   for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
+  // The note names' table reads a signature outside 0-14 as none.
+  const int keySig = m_keySig < 15 ? m_keySig : 7;
   // Grace notes take their part in onset order, before a head of the same onset.
   std::vector<CSymHead*> withGraces;
   const std::vector<CSymHead*>* order = &m_work;
@@ -964,8 +981,8 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     // accidental the key signature's table gives it.
     k += transposition;
     const bool inRange = k >= 0 && k <= 131;
-    const KeyPlace place = inRange ? PlaceAt(e == -1 ? m_keySig : 7, k) : PlaceOfKey(e == -1 ? m_keySig : 7, k);
-    if (c == 0) c = e == -1 ? place.accidental : inRange ? PlaceAt(m_keySig, k).accidental : PlaceOfKey(m_keySig, k).accidental;
+    const KeyPlace place = inRange ? PlaceAt(e == -1 ? keySig : 7, k) : PlaceOfKey(e == -1 ? keySig : 7, k);
+    if (c == 0) c = e == -1 ? place.accidental : inRange ? PlaceAt(keySig, k).accidental : PlaceOfKey(keySig, k).accidental;
     const int octave = place.octave, letter = place.letter;
     int& shown = e == -1 ? h->m_accidental : h->m_scoreAccidental;
     if (octave < 0 || h->m_stave > 2) {

@@ -80,6 +80,11 @@ BYTE CStaffMeasure::BuildVoices() {
   for (const auto& list : m_graces)
     for (CSymGrace* g : list)
       if (const BYTE res = AttachItemMarks(nullptr, g); res != kBuildOk) return res;
+  // The voices with a chord whose beams may join across a beat within the beam span.
+  bool spanJoins[4] = {};
+  const auto joinsAcross = [this](int f) {
+    return f >= 1 && f <= 4 && m_beamSpan[f - 1] > 0 && m_beatLength > 0 && m_beatLength % m_beamSpan[f - 1] != 0;
+  };
   // Heads and the rests of triplet groups, in onset order (a rest before a head of its time).
   const size_t heads = m_work.size(), rests = m_tripletRests.size();
   for (size_t h = 0, r = 0; h < heads || r < rests;) {
@@ -126,6 +131,7 @@ BYTE CStaffMeasure::BuildVoices() {
       chord = n;
       break;
     }
+    if (joinsAcross(head->m_flagCount)) spanJoins[v] = true;
     if (chord) {
       if (head->m_beamId) head->m_beamId = chord->First()->m_beamId;
       if (CSymScHead* sc = head->AsScoreHead())
@@ -175,7 +181,7 @@ BYTE CStaffMeasure::BuildVoices() {
       }
     }
     // Beams join over the span whether or not a rest ends the voice.
-    if (end[v] > 0) MergeSpanBeams(v);
+    if (end[v] > 0 && spanJoins[v]) MergeSpanBeams(v);
   }
   for (int v = 0; v < 4; ++v)
     if (const BYTE res = SetStems(v); res != kBuildOk) return res;
