@@ -128,14 +128,21 @@ def staff_line_rows(window):
 
 
 def choose_two_staves(staff, title, setup_x, png):
+    """Setup > Staff setting... with "Both" clicked, OK: what went wrong, or None."""
+    return staff_setting(staff, title, setup_x, png, ((92, 43),))
+
+
+def staff_setting(staff, title, setup_x, png, clicks, menu_y=None):
     """Setup > Staff setting... from the window's own menu bar by the mouse (its Alt keys reach
-    the main frame's menus), "Both" clicked, OK: what went wrong, or None. The dialog's controls
-    stand at fixed dialog units of its 340 x 228 template."""
+    the main frame's menus; the bar at the screen's `menu_y`, else at the window's top), its
+    controls at `clicks` clicked, OK: what went wrong, or None. The controls stand at fixed
+    dialog units of its 340 x 228 template."""
+    p.key(staff)  # raised over the frame a save leaves on top
     x0, y0, _, _ = p.geometry(staff)
     before = z.shown()
     menus = None
     for _ in range(3):  # a click can go to raising the window first
-        p.click(x0 + setup_x, y0 + 30)
+        p.click(x0 + setup_x, menu_y if menu_y is not None else y0 + 30)
         menus = z.wait_until(lambda: z.shown() - before, 3.0)
         if menus:
             break
@@ -148,7 +155,8 @@ def choose_two_staves(staff, title, setup_x, png):
     z.focus(dialog)
     time.sleep(1.0)
     x0, y0, w, h = p.geometry(dialog)
-    p.click(x0 + int(92 * w / 340), y0 + int(43 * h / 228))
+    for x, y in clicks:
+        p.click(x0 + int(x * w / 340), y0 + int(y * h / 228))
     z.screenshot(png)
     p.key(dialog, "Return")
     if not z.closed([dialog], 5):

@@ -6,7 +6,9 @@ asks for the tuplet (three quarters' triplet, as it opens) and OK puts three not
 data there, drawn; Ctrl+Z takes all three away in one step; pened again, File > Save As writes a
 MIDI file whose midicsv listing has exactly the song's notes and the triplet's three F5s, a third
 of a quarter apart, from the beat's start. Then the ninth page's percussion item 2 enters that
-group's note at the pen's grid time whatever the height of the press. Screenshots after each step.
+group's note at the pen's grid time whatever the height of the press. Last, the staff made a
+percussion staff and then a tablature, the pen held on each shows its note's ghost at the pointer.
+Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -62,6 +64,37 @@ def drawn(window, box):
                for x in range(max(0, box[0] - x0), min(width, box[2] - x0)) if p.pixel(rows, x, y) != (255, 255, 255))
 
 
+def pen_ghosts(staff, setup, palette, where, shots):
+    """The staff made a percussion staff, then a tablature, by Setup > Staff setting...; on each
+    the pen pressed after beat 2 of measure 2 and held shows its note's ghost (the editing colour) where the
+    pointer rests, a screenshot then; released, the percussion note goes in, the tablature's fret
+    menu is closed unanswered. What went wrong."""
+    title, setup_x, menu_y = setup
+    px, py = palette
+    bar1, top, space, beat = where
+    failures = []
+    for name, clicks in (("percussion", ((188, 43),)), ("tablature", ((188, 43), (188, 108)))):
+        problem = sp.staff_setting(staff, title, setup_x, os.path.join(shots, f"pen_{name}_setting.png"), clicks, menu_y)
+        if problem:
+            return failures + [f"{name}: {problem}"]
+        time.sleep(1.0)
+        if name == "tablature":
+            p.click(px - 1 + 8, py - 1 + 10)  # the first page: its notes
+            time.sleep(0.5)
+            p.click(px - 1 + 9 * 16 + 2 * 24 + 12, py - 1 + 10)
+            time.sleep(0.5)
+        p.key(staff, "p")
+        # The middle line, or on a tablature its second string.
+        at = (bar1 + 24 + beat + beat // 2, top + (2 if name == "percussion" else 8) * space)
+        before = z.shown()
+        if not sp.drag_showing_ghost(staff, (at[0] - 2, at[1] - 2), at, at, os.path.join(shots, f"pen_{name}_ghost.png")):
+            failures.append(f"the pen pressed on the {name} staff showed no ghost where the pointer rested")
+        if name == "tablature" and z.wait_until(lambda: z.shown() - before, 5.0):
+            z.xdotool("key", "Escape")  # the fret menu, left unanswered
+            z.wait_until(lambda: not (z.shown() - before), 5.0)
+    return failures
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
@@ -69,11 +102,13 @@ def main():
             z.missing(tool)
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
-    staff_title, tuplet_title = "Staff", "triplet"
+    staff_title, tuplet_title, setting_title = "Staff", "triplet", "staff setting"
+    setup_x = 173  # the menu bar's Setup, from the window's left edge
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
-        staff_title, tuplet_title = "譜面", "連符"
+        staff_title, tuplet_title, setting_title = "譜面", "連符", "譜表の設定"
+        setup_x = 212
     song = sp.song_for_staff(zepmain, env, work, ("staff/Staff.so", "ScoreData.so", "notepalette.so"))
     os.makedirs(shots, exist_ok=True)
     failures = []
@@ -158,6 +193,7 @@ def main():
         group = snare_notes(os.path.join(os.path.dirname(zepmain), "perc.ini"))
         if len(added) != 1 or added[0][0] != 5 * q or added[0][1] not in group or added[0][1] == 77:
             failures.append(f"the percussion item entered {added}, not one note of group 2 {sorted(group)} at {5 * q}")
+        failures += pen_ghosts(staff, (setting_title, setup_x, py + 50), (px, py), (bar1, top, space, beat), shots)
         if not z.wait_window(staff_title, 1):
             failures.append("the staff window closed")
     finally:
