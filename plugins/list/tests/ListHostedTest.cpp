@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
@@ -448,6 +449,49 @@ TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSongThatUndoAndRedoName
     if (step.redo) {
       EXPECT_EQ(redo.text, "&Redo Change Event") << step.command;
     }
+  }
+}
+
+// Insert copies the cursor row's event, a note to its end (Shift+Insert at its own time); with no
+// cursor row it inserts a note of a quarter at the block's start, or on the conductor track a
+// meta event of one byte, 1 (a text event without text). The one row the command adds, as drawn.
+TEST_F(ListOnKinds, InsertCopiesTheCursorRowsEventOrPutsInADefaultOne) {
+  struct Case {
+    const char* what;
+    bool conductor;
+    int downs;  // rows the cursor goes down first (0: no cursor row)
+    UINT command;
+    std::string added;
+  };
+  const Case cases[] = {
+      {"a note copied to its end", false, 3, list::kCmdInsertCopy, "0001 02 000 1 Note C3 [60] 01:000  90   0"},
+      {"a note copied at its time", false, 3, list::kCmdInsertCopySame, "0001 01 000 1 Note C3 [60] 01:000  90   0"},
+      {"a control change copied", false, 2, list::kCmdInsertCopy, "0001 01 000 1 Control  [7] 100  "},
+      {"no cursor row", false, 0, list::kCmdInsertCopy, "0001 01 000 1 Note C3 [60] 01:000 100  64"},
+      {"no cursor row, conductor", true, 0, list::kCmdInsertCopy, "0001 01 000 1 Text Event    "},
+  };
+  for (const Case& c : cases) {
+    ListModule& module = c.conductor ? m_condList : m_list;
+    const HWND frame = OpenOnKinds(c.conductor ? kCondListDocument : kListDocument);
+    if (!frame) return;
+    auto lines = [&] {
+      std::multiset<std::string> out;
+      for (const Row& r : Rows(module, frame)) {
+        std::string line;
+        for (const std::string& cell : r) line += (line.empty() ? "" : " ") + cell;
+        out.insert(line);
+      }
+      return out;
+    };
+    for (int i = 0; i < c.downs; ++i) Key(module, frame, VK_DOWN);
+    const std::multiset<std::string> before = lines();
+    Command(module, frame, c.command);
+    std::multiset<std::string> added = lines();
+    for (const std::string& line : before) added.erase(added.find(line));
+    EXPECT_EQ(added, std::multiset<std::string>{c.added}) << c.what;
+    EXPECT_EQ(UndoName(), "Insert Event") << c.what;
+    while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
+    Settle();
   }
 }
 
