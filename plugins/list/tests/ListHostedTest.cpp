@@ -1845,6 +1845,55 @@ TEST_F(ListOnKinds, TheMonitoredNoteLastsItsGateAtTheSongsTempo) {
   EXPECT_EQ(sent, expected);
 }
 
+// The velocity presets set the velocity of the selected notes and leave a note with trailing
+// bytes alone; the gate presets set both gates, the trailing note's inside its bytes. Each is one
+// step named "Change Event".
+TEST_F(ListOnKinds, ThePresetsSetTheSelectedNotesVelocitiesAndGates) {
+  BYTE bytes[] = {0, 67, 100, 20, 0xE0, 0x01, 0, 0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  SongEventData plus{};
+  plus.time = 1920;
+  plus.kind = MPEVENT_SEQDATA;
+  plus.size = sizeof bytes;
+  plus.data = bytes;
+  const HWND frame = OpenWith(kSlowCsv, {plus});
+  if (!frame) return;
+  Command(m_list, frame, list::kCmdDown);
+  Command(m_list, frame, list::kCmdExtendDown);
+  struct Case {
+    UINT command;
+    const char* note[2];  // gate and velocity of the note
+    const char* trailing[2];  // of the note with trailing bytes
+  };
+  const Case cases[] = {
+      {0, {"01:000", " 90"}, {"00:480", "100"}},
+      {40057, {"01:000", "120"}, {"00:480", "100"}},  // fff
+      {40050, {"01:000", "  8"}, {"00:480", "100"}},  // ppp
+      {40076, {"03:000", "  8"}, {"03:000", "100"}},  // dotted half
+      {40079, {"01:000", "  8"}, {"01:000", "100"}},  // quarter
+      {40081, {"00:480", "  8"}, {"00:480", "100"}},  // eighth
+  };
+  int steps = 0;
+  for (const Case& c : cases) {
+    if (c.command) Command(m_list, frame, c.command);
+    const std::vector<Row> rows = Rows(m_list, frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{rows[0][6], rows[0][7]}), (std::vector<std::string>{c.note[0], c.note[1]})) << c.command;
+    EXPECT_EQ((std::vector<std::string>{rows[1][6], rows[1][7]}), (std::vector<std::string>{c.trailing[0], c.trailing[1]}))
+        << c.command;
+    if (c.command) {
+      EXPECT_EQ(UndoName(), "Change Event") << c.command;
+      ++steps;
+    }
+  }
+  // Each preset one step: undone one by one back to the song as read.
+  for (int i = 0; i < steps; ++i) Command(m_list, frame, list::kCmdUndo);
+  const std::vector<Row> rows = Rows(m_list, frame);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][7], " 90");
+  EXPECT_EQ(rows[1][6], "00:480");
+  EXPECT_EQ(UndoName(), "Added") << "the step that put the trailing note in comes next";
+}
+
 // At 60 a minute, notes of eight seconds each followed by a row of a kind that is no note.
 const char* kLongNotesCsv =
     "0, 0, Header, 1, 2, 480\n"
