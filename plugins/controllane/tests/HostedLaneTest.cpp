@@ -424,5 +424,66 @@ TEST_F(HostedLyrics, ThePagesTextIsLaidOntoTheSongsNotes) {
   }
 }
 
+
+// The Voice List opened by a double click on a program change's box, answered with OK, writes
+// the voice over that event: in the song it becomes a voice event at its place, named by the
+// bank select before it.
+class HostedVoice : public HostedLaneEdits {
+ protected:
+  void SetUp() override {
+    HostedLaneEdits::SetUp();
+    if (HasFatalFailure()) return;
+    AfxAddModalListener(&HostedVoice::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&HostedVoice::OnModal, this);
+    HostedLaneEdits::TearDown();
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    if (!begin || !modal) return;
+    ++static_cast<HostedVoice*>(self)->m_opened;
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  }
+  int m_opened = 0;
+};
+
+TEST_F(HostedVoice, AVoiceChosenOnAProgramChangeBecomesAVoiceEventInTheSong) {
+  ASSERT_TRUE(m_doc->BeginUndo("voices"));
+  InsertEvent(0, MPEVENT_CONTROL, {0, 1});
+  InsertEvent(0, MPEVENT_CONTROL, {32, 3});
+  m_doc->EndUndo(TRUE);
+  // The program change at 480, after the bank selects at 0.
+  SongEventData d;
+  InitSongEventData(&d);
+  d.kind = MPEVENT_PROGRAM;
+  d.time = 480;
+  d.bytes[0] = 5;
+  ASSERT_TRUE(m_doc->BeginUndo("program"));
+  ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();
+  ASSERT_TRUE(OpenSection());
+  ASSERT_EQ(m_section->SetLaneKind(0, 140), S_OK);
+  Settle();
+  const HWND header = RowHeader(m_frame);
+  ASSERT_NE(header, nullptr);
+  const HWND lane = RowLane(header);
+  ASSERT_NE(lane, nullptr);
+  CRect client;
+  ::GetClientRect(lane, &client);
+  // The box of the program change: 8 ticks a pixel, at the lane's bottom (value 0).
+  ::SendMessage(lane, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(480 / 8 + 4, client.bottom - 4));
+  Settle();
+  EXPECT_EQ(m_opened, 1);
+  const auto at480 = [](const SongEventData& e) { return e.time == 480; };
+  EXPECT_TRUE(Events(0, MPEVENT_PROGRAM, at480).empty());
+  std::vector<std::vector<BYTE>> voices;
+  const POSITION b = m_blocks[0];
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], b);
+  while (p && m_doc->GetNextEvent(m_tracks[0], b, &p, &d, FALSE))
+    if (d.kind == MPEVENT_VOICE) voices.push_back({static_cast<BYTE>(d.time / 8), d.bytes[0], d.bytes[1], d.bytes[2]});
+  EXPECT_EQ(voices, (std::vector<std::vector<BYTE>>{{480 / 8, 1, 3, 5}}));
+}
+
 }  // namespace
 }  // namespace zep::fwtest
