@@ -955,8 +955,9 @@ TEST_F(HostedMixer, TheKnobSettingReachesTheAuxBusWindowWhichShowsItsControlsOnI
 // One unit of the page is the selection at a time, and only the view that holds it shows its
 // keyboard cursor and marks that strip: a control of the master column touched hides the
 // channels' cursor and mark; Tab brings them back where they were and hides the column's; a BUS
-// control of the AUX/BUS window takes the selection from both, and closing that window gives it
-// back to the channels' selected strip.
+// control of the AUX/BUS window takes the selection from both (Tab then does nothing), the window
+// hides and shows with the page, and closing it gives the selection back to the channels'
+// selected strip.
 TEST_F(HostedMixer, OnlyTheViewHoldingTheSelectionShowsItsCursorAndStripMark) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
@@ -1010,6 +1011,11 @@ TEST_F(HostedMixer, OnlyTheViewHoldingTheSelectionShowsItsCursorAndStripMark) {
   Pump([] { return false; }, 50);
   EXPECT_TRUE(shows({false, false, false})) << "Tab with a BUS selected";
   EXPECT_NE(cursorOf(auxBus), nullptr);
+  // The window hides and shows with the page.
+  ASSERT_EQ(shown.object->Show(SW_HIDE), S_OK);
+  EXPECT_TRUE(Pump([] { return AuxBusWindow() == nullptr; })) << "hidden with the page";
+  ASSERT_EQ(shown.object->Show(SW_SHOW), S_OK);
+  EXPECT_TRUE(Pump([] { return AuxBusWindow() != nullptr; })) << "shown with the page";
   frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(Pump([] { return AuxBusWindow() == nullptr; }));
   EXPECT_TRUE(shows({true, false, true})) << "the AUX/BUS window closed";

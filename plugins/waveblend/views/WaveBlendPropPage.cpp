@@ -312,10 +312,11 @@ BOOL CWaveBlendPropPage::OnDeactivate() {
   return TRUE;
 }
 
-// The insert effects' editors show and hide with the page.
+// The insert effects' editors and the AUX/BUS window show and hide with the page.
 void CWaveBlendPropPage::OnShowWindow(BOOL show, UINT status) {
   CPlugSysPropPage::OnShowWindow(show, status);
   if (m_document) m_document->ShowEffectEditors(show ? SW_SHOW : SW_HIDE);
+  if (m_auxBus && m_auxBus->GetSafeHwnd()) m_auxBus->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CWaveBlendPropPage::OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu) {
