@@ -298,6 +298,9 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
       if (e->kind == MPEVENT_AUDIO) {
         std::memcpy(e->region, r->region, sizeof e->region);
       } else {
+        // As the program's host does, the record's kind is the event's from now on (a program
+        // change written over as a voice event becomes one).
+        if (r->kind != MPEVENT_AUDIO) e->kind = r->kind;
         CopyFields(*e, *r);
       }
     }

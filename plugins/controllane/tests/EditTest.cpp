@@ -578,6 +578,7 @@ TEST_F(SectionTest, AVoiceChosenOnAProgramChangeTakesItsPlace) {
     EXPECT_EQ(written.kind, MPEVENT_VOICE) << start;
     EXPECT_EQ(written.time, 480) << start;
     EXPECT_EQ(std::vector<BYTE>(written.bytes, written.bytes + 3), (std::vector<BYTE>{1, 3, 5})) << start;
+    EXPECT_EQ(program.kind, MPEVENT_VOICE) << start;
     EXPECT_EQ(program.time, 480) << start;
   }
 }
