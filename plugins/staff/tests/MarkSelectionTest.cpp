@@ -18,6 +18,7 @@
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 #include "testing/ToolCheck.h"
 #include "platform/com/storage/Storage.h"
 
@@ -216,6 +217,55 @@ TEST_F(MarkSelection, APressSelectsTheMarkAndCtrlAddsOrTakesOut) {
   // A press on empty space leaves no mark selected.
   Click(CPoint(1100, 480), false);
   EXPECT_TRUE(SelectedCodes().empty());
+}
+
+// The Same commands from a selected score mark: Same Type and Same Event take the marks of its
+// code and type, Same Location those at its time, Same Channel with only a mark selected the
+// notes and marks of its channel; the notes stay out of the others without a selected note.
+TEST_F(MarkSelection, TheSameCommandsFromASelectedMarkSelectItsLikes) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_bar));
+  AddMark(kForte, 3 * m_bar);
+  AddMark(kText, m_bar, 0, "dolce");
+  Canvas canvas(1200, 500);
+  struct Case {
+    const char* what;
+    int rule;
+    std::vector<int> codes;
+    size_t notes;
+  };
+  const Case cases[] = {
+      {"Same Type: both fortes", 0, {kForteCode, kForteCode}, 0},
+      {"Same Event: the type, both fortes", 1, {kForteCode, kForteCode}, 0},
+      {"Same Channel: every mark and note of its channel", 2, {kForteCode, kForteCode, kCrescendoCode, kTextCode}, 4},
+      {"Same Location: the forte and the text of its time", 3, {kForteCode, kTextCode}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paint(canvas);
+    CStaffLayout& l = m_pane->m_layout;
+    const CRect forte = MarkBox(kForteCode);
+    CStaffLayout::MarkItem item;
+    ASSERT_TRUE(l.MarkAtPoint(forte.CenterPoint().x, forte.CenterPoint().y, &item));
+    ASSERT_TRUE(m_staff->BeginEdit(u""));
+    m_staff->ClearEventSelection();
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    l.SelectMark(item, false);
+    {
+      CDocAccess read(m_staff);
+      EXPECT_TRUE(l.HasSameReference());
+    }
+    EXPECT_TRUE(l.SelectSame(c.rule));
+    std::vector<int> codes = SelectedCodes();
+    std::sort(codes.begin(), codes.end());
+    std::vector<int> want = c.codes;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(codes, want);
+    CDocAccess read(m_staff);
+    const std::vector<TrackNote> notes = NotesOf(m_staff, m_midi);
+    EXPECT_EQ(static_cast<size_t>(std::count_if(notes.begin(), notes.end(), [](const TrackNote& n) { return n.selected; })),
+              c.notes);
+  }
 }
 
 TEST_F(MarkSelection, DeleteRemovesTheSelectedMarksInOneUndoableStep) {

@@ -196,9 +196,9 @@ TEST_F(SameNote, TheSameCommandsSelectTheRowsNotesLikeItsFirstSelectedOne) {
     selectOne(c.reference.first, c.reference.second);
     {
       CDocAccess read(m_staff);
-      EXPECT_TRUE(m_layout->HasReferenceNote());
+      EXPECT_TRUE(m_layout->HasSameReference());
     }
-    EXPECT_TRUE(m_layout->SelectSameNotes(c.rule));
+    EXPECT_TRUE(m_layout->SelectSame(c.rule));
     EXPECT_EQ(selected(), c.want);
   }
   ASSERT_TRUE(m_staff->BeginEdit(u""));
@@ -206,9 +206,9 @@ TEST_F(SameNote, TheSameCommandsSelectTheRowsNotesLikeItsFirstSelectedOne) {
   ASSERT_TRUE(m_staff->EndEdit(TRUE));
   {
     CDocAccess read(m_staff);
-    EXPECT_FALSE(m_layout->HasReferenceNote());
+    EXPECT_FALSE(m_layout->HasSameReference());
   }
-  EXPECT_FALSE(m_layout->SelectSameNotes(0)) << "no selected note: nothing to match";
+  EXPECT_FALSE(m_layout->SelectSame(0)) << "no selected note: nothing to match";
   EXPECT_TRUE(selected().empty());
 }
 

@@ -1720,7 +1720,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_SAME_EVENT:
     case ID_SAME_CHANNEL:
     case ID_SAME_LOCATION:
-      if (m_layout.SelectSameNotes(id == ID_SAME_TYPE ? 0 : id == ID_SAME_EVENT ? 1 : id == ID_SAME_CHANNEL ? 2 : 3))
+      if (m_layout.SelectSame(id == ID_SAME_TYPE ? 0 : id == ID_SAME_EVENT ? 1 : id == ID_SAME_CHANNEL ? 2 : 3))
         InvalidatePane();
       return TRUE;
     case ID_APPEND_FORWARD:
@@ -1764,7 +1764,7 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_SAME_CHANNEL:
     case ID_SAME_LOCATION: {
       CDocAccess read(m_pDoc);
-      return read.IsOpen() && m_layout.HasReferenceNote();
+      return read.IsOpen() && m_layout.HasSameReference();
     }
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;

@@ -635,57 +635,6 @@ void CStaffLayout::InvertSelection() {
   }
 }
 
-namespace {
-// What a Same command compares of two notes: the note number, the pitch class, the channel or
-// the start.
-int SameValue(const TrackNote& n, int rule) {
-  switch (rule) {
-    case 0: return n.key;
-    case 1: return n.key % 12;
-    case 2: return n.channel;
-    default: return n.time;
-  }
-}
-// The row's first selected note in time, none when nothing is selected.
-const TrackNote* ReferenceNote(const std::vector<TrackNote>& notes) {
-  const TrackNote* first = nullptr;
-  for (const TrackNote& n : notes)
-    if (n.selected && (!first || n.time < first->time)) first = &n;
-  return first;
-}
-}  // namespace
-
-bool CStaffLayout::HasReferenceNote() const {
-  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return false;
-  return ReferenceNote(NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track)) != nullptr;
-}
-
-BOOL CStaffLayout::SelectSameNotes(int rule) {
-  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
-  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  std::vector<TrackNote> notes;
-  {
-    CDocAccess read(m_doc);
-    if (!read.IsOpen()) return FALSE;
-    notes = NotesOf(m_doc, track);
-  }
-  const TrackNote* reference = ReferenceNote(notes);
-  if (!reference) return FALSE;
-  const int value = SameValue(*reference, rule);
-  CDocEdit edit(m_doc, "");
-  if (!edit.IsOpen()) return FALSE;
-  m_doc->ClearEventSelection();
-  m_markSelection.clear();
-  m_markItems.clear();
-  m_range.SetRect(-1, -1, -1, -1);
-  for (const TrackNote& n : notes)
-    if (SameValue(n, rule) == value) {
-      POSITION event = n.event;
-      m_doc->MarkEvent(track, n.block, &event);
-    }
-  return TRUE;
-}
-
 void CStaffLayout::SyncSelection() {
   m_selection.clear();
   for (POSITION p = m_doc->RebuildEventSelection(); p;) {

@@ -366,10 +366,12 @@ class CStaffLayout {
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
   void InvertSelection();
-  // The current row's notes like its first selected one: of its note number (rule 0), pitch
-  // class (1), channel (2) or start (3), in place of the selection; FALSE when it has none.
-  BOOL SelectSameNotes(int rule);
-  bool HasReferenceNote() const;
+  // In place of the selection, the current row's notes like its first selected note (rule 0 its
+  // note number, 1 its pitch class, 2 its channel, 3 its start) and its shown score marks like
+  // its first selected score mark (its code, type, channel, time); with rule 2 a note or a mark
+  // alone gives the channel for both. FALSE when the row has neither.
+  BOOL SelectSame(int rule);
+  bool HasSameReference() const;
   // The block of the current staff that holds the time: the chosen one when it does.
   POSITION BlockAt(int time, _MPBLOCKINFO* info) const;
   // The heads of the visible measures whose events the song has selected, into m_selection.
@@ -433,6 +435,8 @@ class CStaffLayout {
   void DeselectMarks();
   // The first selected mark in the order of the shown staffs, none without one.
   const MarkItem* FirstSelectedMark() const;
+  // The current row's first selected score mark, none without one.
+  const MarkItem* ReferenceMark() const;
   // What Score Articulation asks of the score data for a mark: the target kind (`mode`),
   // request flags and line; FALSE when the command does not act on the mark.
   bool ArticulationRequest(const MarkItem& item, NOTEDATA* note) const;

@@ -13,6 +13,7 @@
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/window/StaffLayout.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 using namespace zep::staff;
 
@@ -423,4 +424,90 @@ int CStaffLayout::TextMarkKind(const MarkItem& item) {
     case 164: return 24;
     default: return -1;
   }
+}
+
+namespace {
+// What a Same command compares: the note number, the pitch class, the channel or the start; of
+// a mark the code it is drawn under (its type and subtype), its type, its channel or its time.
+struct SameValues {
+  int key = -1, pitchClass = -1, channel = -1, time = -1;
+  int value(int rule) const { return rule == 0 ? key : rule == 1 ? pitchClass : rule == 2 ? channel : time; }
+};
+SameValues ValuesOf(const TrackNote& n) { return {n.key, n.key % 12, n.channel, n.time}; }
+// A score mark's values from its record; false when it cannot be read.
+bool MarkValues(CStaffDoc* doc, const CStaffLayout::MarkItem& m, SameValues* out) {
+  SCOREMARKRECORD r{};
+  int groupTime = 0;
+  const BOOL read = doc->GetScoreMark(m.art, m.index, &r) && doc->GetScoreBlockTime(m.art, &groupTime);
+  CoTaskMemFree(r.text);
+  if (!read) return false;
+  *out = {m.kind, r.kind, static_cast<int>(r.channel), groupTime + static_cast<int>(r.time)};
+  return true;
+}
+// The row's first selected note in time, none when nothing is selected.
+const TrackNote* ReferenceNote(const std::vector<TrackNote>& notes) {
+  const TrackNote* first = nullptr;
+  for (const TrackNote& n : notes)
+    if (n.selected && (!first || n.time < first->time)) first = &n;
+  return first;
+}
+}  // namespace
+
+const CStaffLayout::MarkItem* CStaffLayout::ReferenceMark() const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return nullptr;
+  for (const MarkItem& m : m_markItems)
+    if (m.track == m_rows[static_cast<size_t>(m_curRow)].track && m.markClass == kScoreMarkClass) return &m;
+  return nullptr;
+}
+
+bool CStaffLayout::HasSameReference() const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return false;
+  return ReferenceMark() || ReferenceNote(NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track));
+}
+
+BOOL CStaffLayout::SelectSame(int rule) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  const Row& row = m_rows[static_cast<size_t>(m_curRow)];
+  const POSITION track = row.track;
+  std::vector<TrackNote> notes;
+  bool haveNote = false, haveMark = false;
+  SameValues note, mark;
+  // The score marks the row's line shows, with their values.
+  std::vector<std::pair<MarkItem, SameValues>> marks;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    notes = NotesOf(m_doc, track);
+    if (const TrackNote* n = ReferenceNote(notes)) note = ValuesOf(*n), haveNote = true;
+    if (const MarkItem* m = ReferenceMark()) haveMark = MarkValues(m_doc, *m, &mark);
+    if (!haveNote && !haveMark) return FALSE;
+    // A mark alone gives the channel for the notes as well, and a note for the marks.
+    if (rule == 2) {
+      if (!haveNote) note = mark;
+      if (!haveMark) mark = note;
+      haveNote = haveMark = true;
+    }
+    if (haveMark && row.line)
+      for (POSITION p = row.line->m_marks.m_marks.GetHeadPosition(); p;) {
+        const auto* m = static_cast<const CMark*>(row.line->m_marks.m_marks.GetNext(p));
+        if (m->m_placement != kScoreMarkClass) continue;
+        const MarkItem item = MarkItemOf(track, *m);
+        SameValues values;
+        if (MarkValues(m_doc, item, &values)) marks.emplace_back(item, values);
+      }
+  }
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  DeselectMarks();
+  m_range.SetRect(-1, -1, -1, -1);
+  if (haveNote)
+    for (const TrackNote& n : notes)
+      if (ValuesOf(n).value(rule) == note.value(rule)) {
+        POSITION event = n.event;
+        m_doc->MarkEvent(track, n.block, &event);
+      }
+  for (const auto& [item, values] : marks)
+    if (values.value(rule) == mark.value(rule)) SelectMark(item, true);
+  return TRUE;
 }
