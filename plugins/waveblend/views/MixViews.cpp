@@ -1595,8 +1595,12 @@ void CWaveBlendMstrView::OnNameEntered(CMixTxtItem* item, const CString& text) {
 void CWaveBlendMstrView::OnDraw(CDC* dc, const CRect& clip) {
   const int sy = GetScrollPos(SB_VERT);
   const bool shown = !m_state || m_state->sendShown;
-  BlitBitmap(dc, clip.left, clip.top, clip.Width(), clip.Height(),
-             m_art->Get(shown ? kArtMasterBack : kArtMasterBackHidden), clip.left, clip.top + sy);
+  // The column's picture where it reaches; the view's colour around it.
+  const CSize art = ContentSize();
+  CRect part;
+  if (part.IntersectRect(&clip, CRect(0, -sy, art.cx, art.cy - sy)))
+    BlitBitmap(dc, part.left, part.top, part.Width(), part.Height(),
+               m_art->Get(shown ? kArtMasterBack : kArtMasterBackHidden), part.left, part.top + sy);
   CFont* oldFont = dc->SelectObject(&m_numberFont);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(RGB(203, 203, 203));

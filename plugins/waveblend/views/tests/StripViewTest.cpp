@@ -291,6 +291,28 @@ TEST_F(StripView, TheMastersBalanceKnobTurnsAboutTheCentreItsPictureShows) {
   }
 }
 
+// The master column's picture is 88 pixels wide and as high as its strip (501 with the send
+// section, 351 without); the view shows its own colour beside and below it, never black.
+TEST_F(StripView, TheMasterColumnShowsTheViewsColourAroundItsPicture) {
+  const uint32_t viewColour = 0xFF696982;  // RGB(105, 105, 130)
+  struct Case {
+    BOOL send;
+    CPoint below, beside, inside;
+  } cases[] = {{TRUE, {40, 515}, {93, 100}, {40, 505 - 15}}, {FALSE, {40, 400}, {93, 100}, {40, 340}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.send ? "send section" : "no send section");
+    state.sendShown = c.send;
+    master.SetSendSectionShown(c.send, FALSE);
+    master.UpdateWindow();
+    AfxProcessEvents(50);
+    const CWindowImage shot = AfxGrabWindow(master.m_hWnd);
+    ASSERT_FALSE(shot.IsNull());
+    EXPECT_EQ(shot.Pixel(c.below.x, c.below.y), viewColour) << "below the picture";
+    EXPECT_EQ(shot.Pixel(c.beside.x, c.beside.y), viewColour) << "beside it";
+    EXPECT_NE(shot.Pixel(c.inside.x, c.inside.y), viewColour) << "the picture itself";
+  }
+}
+
 // The MASTER's Mixdown button asks the host and shows only what the document reports: a click
 // alone never lights it, a running mix-down does, and a click while one runs keeps it lit.
 TEST_F(StripView, TheMastersMixdownButtonAsksTheHostAndShowsWhatTheHostReports) {
