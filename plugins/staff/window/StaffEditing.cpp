@@ -386,7 +386,10 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   // written on the step reached (spelled again there), a string's channel.
   if (scored && ChangeSelectedScoreNotes([&](const ScoreNoteChange& c, NOTEDATA* d) {
         const int time = std::max(c.blockStart, c.note.time + ticks);
-        const int note = Clamp127(moved(*m_rows[c.note.row].setting, d->note, StepOfNote(c.item.pitch), time, &d->channel));
+        // The request's record is packed: its channel is moved through an aligned copy.
+        DWORD channel = d->channel;
+        const int note = Clamp127(moved(*m_rows[c.note.row].setting, d->note, StepOfNote(c.item.pitch), time, &channel));
+        d->channel = channel;
         d->timeDelta = time - c.note.time;
         d->respell = steps != 0 && m_rows[c.note.row].setting->StaffKind() != kPercussionStaff &&
                      m_rows[c.note.row].setting->StaffKind() != kTabStaffKind;
