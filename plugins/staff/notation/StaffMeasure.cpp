@@ -1117,18 +1117,19 @@ BYTE CStaffMeasure::SetLength(CSymHead* h) {
     ExactValue(h);
     return kBuildOk;
   }
+  // A length that is a note value and crosses no beat is taken as it is, as SplitNote would.
+  const auto exact = [&](int x) {
+    h->m_length = x;
+    const int beat = std::max(1, m_beatLength), nextBeat = (b / beat + 1) * beat;
+    const bool crosses = b % beat != 0 && b + x > nextBeat && nextBeat != b + x;
+    return !crosses && ExactValue(h) ? kBuildOk : SplitNote(h, 0, true, nullptr);
+  };
   if (std::abs(f - end) < std::abs(n - end)) {
     const int x = f - b;
-    if (fits(x) && x % g == 0) {
-      h->m_length = x;
-      return SplitNote(h, 0, true, nullptr);
-    }
+    if (fits(x) && x % g == 0) return exact(x);
   }
   const int x = n - b;
-  if (fits(x) && x % g == 0) {
-    h->m_length = x;
-    return SplitNote(h, 0, true, nullptr);
-  }
+  if (fits(x) && x % g == 0) return exact(x);
   h->m_length = CeilTo(b + RoundAway(c * kFitLow), g) - b;
   return SplitNote(h, 0, false, nullptr);
 }
@@ -1437,6 +1438,13 @@ BYTE CStaffMeasure::FindTriplets() {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
     for (size_t index = 0; index < m_work.size(); ++index) {
+      {
+        // On to the next head at a multiple of the level's step.
+        CSymHead* const* work = m_work.data();
+        const size_t count = m_work.size();
+        while (index < count && work[index]->m_time % d) ++index;
+        if (index == count) break;
+      }
       CSymHead* t = m_work[index];
       const int c = t->m_time;
       // Only a head on the second or third place of a triplet of this level starts a group.

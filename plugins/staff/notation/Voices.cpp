@@ -117,9 +117,11 @@ BYTE CStaffMeasure::BuildVoices() {
       continue;
     }
     CSymNote* chord = nullptr;
-    for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() >= onset; ++it) {
+    for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
       CSymNote* n = (*it)->AsChord();
-      if (!n || n->GetTime() != onset || n->Length() != length) continue;
+      const int time = n ? n->GetTime() : (*it)->GetTime();
+      if (time < onset) break;
+      if (!n || time != onset || n->Length() != length) continue;
       const CSymHead* first = n->First();
       // Heads of a beam link share a chord with heads of one; a score tuplet's with its own.
       if (head->m_beamId && (!first->m_beamId || first->m_beamKey != head->m_beamKey ||
@@ -228,10 +230,12 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   // The chord is the voice's last symbol: the search starts at the one before it.
   auto from = voice.rbegin();
   if (!voice.empty() && voice.back() == n) ++from;
-  for (auto it = from; it != voice.rend() && (*it)->GetTime() / beat >= a / beat; ++it) {
+  for (auto it = from; it != voice.rend(); ++it) {
     CSymNote* p = (*it)->AsChord();
+    const int time = p ? p->GetTime() : (*it)->GetTime();
+    if (time / beat < a / beat) break;
     if (!p || p == n || p->First()->m_beamId) continue;
-    if (p->GetTime() + p->Length() == a && p->Length() == b) {
+    if (time + p->Length() == a && p->Length() == b) {
       partner = p;
       break;
     }
