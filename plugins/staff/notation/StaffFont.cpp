@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/afx/String.h"
 #include "platform/afx/ui/FontResources.h"
@@ -236,13 +237,27 @@ void CStaffFont::DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, doubl
   const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
   const int step = stemUp ? m_staffSpace : -m_staffSpace;
   const int t = RoundHalfAway(0.4 * step), o = step * (level - 1);
-  const POINT quad[4] = {{x1, y1 + o}, {x2, y2 + o}, {x2, y2 + o + t}, {x1, y1 + o + t}};
   CPen pen(PS_SOLID, 1, kBlack);
-  CBrush brush(kBlack);
   CPen* oldPen = dc->SelectObject(&pen);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->Polygon(quad, 4);
-  dc->SelectObject(oldBrush);
+  if (dc->GetMapMode() == MM_TEXT && x2 >= x1 && x2 - x1 < 4096) {
+    // On the screen one pixel column after another, each from the line's own height down (or
+    // up) its thickness: what the outlined polygon covers, in single lines the DC writes fast.
+    std::vector<POINT> points;
+    points.reserve(2 * static_cast<size_t>(x2 - x1 + 1));
+    for (int x = x1; x <= x2; ++x) {
+      const int top = (x == x1 ? y1 : x == x2 ? y2 : RoundHalfAway(slope * x + intercept)) + o;
+      points.push_back({x, std::min(top, top + t)});
+      points.push_back({x, std::max(top, top + t) + 1});
+    }
+    const std::vector<DWORD> counts(points.size() / 2, 2);
+    dc->PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()));
+  } else {
+    const POINT quad[4] = {{x1, y1 + o}, {x2, y2 + o}, {x2, y2 + o + t}, {x1, y1 + o + t}};
+    CBrush brush(kBlack);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    dc->Polygon(quad, 4);
+    dc->SelectObject(oldBrush);
+  }
   dc->SelectObject(oldPen);
 }
 

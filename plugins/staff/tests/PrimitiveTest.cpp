@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/afx/ui/Gdi.h"
@@ -96,6 +97,61 @@ TEST_F(Primitives, StemsFlagsAndBeamsKeepTheirGeometry) {
     EXPECT_TRUE(beams.Dark(70, c.level2Top + (c.up ? 2 : -2))) << (c.up ? "up" : "down");
     EXPECT_TRUE(beams.Dark(70, c.level1Top + (c.up ? 2 : -2))) << (c.up ? "up" : "down");
     EXPECT_FALSE(beams.Dark(70, c.up ? 106 : 94)) << "a gap between the levels";
+  }
+}
+
+// A beam drawn on the screen covers the pixels of its outlined parallelogram, the beam line's
+// height at each column of it (level, rising, falling, steep, short, either stem direction, the
+// second level a space further), and nothing else.
+TEST_F(Primitives, AScreenBeamCoversItsOutlinedParallelogram) {
+  struct Case {
+    const char* what;
+    int level, x1, x2;
+    BOOL up;
+    double slope, intercept;
+  };
+  const Case cases[] = {
+      {"level, stems up", 1, 20, 120, TRUE, 0.0, 100.0},
+      {"level, stems down, second level", 2, 20, 120, FALSE, 0.0, 100.0},
+      {"rising", 1, 15, 170, TRUE, -0.2, 120.0},
+      {"falling, second level", 2, 30, 140, TRUE, 0.15, 60.0},
+      {"steep", 1, 40, 60, FALSE, 1.3, 20.0},
+      {"a stub of three pixels", 1, 50, 53, TRUE, 0.5, 90.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MusicCanvas beam(200, 200, -47), outline(200, 200, -47);
+    m_font.DrawBeam(&beam.dc, c.level, c.x1, c.x2, c.up, c.slope, c.intercept);
+    // The parallelogram the beam stands for, outlined and filled by the DC.
+    const int step = c.up ? m_font.m_staffSpace : -m_font.m_staffSpace;
+    const int t = static_cast<int>(std::lround(0.4 * step)), o = step * (c.level - 1);
+    auto y = [&](int x) { return static_cast<int>(std::lround(c.slope * x + c.intercept)); };
+    const POINT quad[4] = {{c.x1, y(c.x1) + o}, {c.x2, y(c.x2) + o}, {c.x2, y(c.x2) + o + t}, {c.x1, y(c.x1) + o + t}};
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CBrush brush(RGB(0, 0, 0));
+    CPen* oldPen = outline.dc.SelectObject(&pen);
+    CBrush* oldBrush = outline.dc.SelectObject(&brush);
+    outline.dc.Polygon(quad, 4);
+    outline.dc.SelectObject(oldBrush);
+    outline.dc.SelectObject(oldPen);
+    int inked = 0;
+    for (int x = 0; x < 200; ++x) {
+      const std::vector<int> rows = beam.InkRows(x);
+      if (x < c.x1 || x > c.x2) {
+        EXPECT_TRUE(rows.empty()) << "column " << x << " outside the beam";
+        continue;
+      }
+      ++inked;
+      ASSERT_EQ(static_cast<int>(rows.size()), std::abs(t) + 1) << "column " << x;
+      EXPECT_EQ(rows.front(), std::min(y(x) + o, y(x) + o + t)) << "column " << x;
+      // The polygon's own pixels of that column, its edges rasterised their own way, lie within
+      // a pixel of the column's.
+      const std::vector<int> drawn = outline.InkRows(x);
+      ASSERT_FALSE(drawn.empty()) << "column " << x;
+      EXPECT_LE(std::abs(drawn.front() - rows.front()), 1) << "column " << x;
+      EXPECT_LE(std::abs(drawn.back() - rows.back()), 1) << "column " << x;
+    }
+    EXPECT_EQ(inked, c.x2 - c.x1 + 1);
   }
 }
 
