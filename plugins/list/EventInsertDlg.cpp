@@ -68,48 +68,19 @@ constexpr MetaType kTrackMeta[] = {{"Text Event", 1}, {"Sequence Name", 3}, {"In
 
 // The contents of a fixed-form meta event from its text: tempo "120.0", time signature "3/4",
 // key signature "Eb Maj" / "A Min".
+// The data of a meta event of the type (the type byte first) from the text typed for it: by the
+// list's value editor of the type, hexadecimal bytes for sequencer-specific data; false when
+// refused.
 bool MetaBytes(int type, const CString& text, std::vector<BYTE>& out) {
-  const char* s = text;
-  if (type == 0x51) {
-    char* end = nullptr;
-    const double bpm = strtod(s, &end);
-    if (end == s || bpm < 4.0 || bpm > 1000.0) return false;
-    const auto us = static_cast<unsigned>(60000000.0 / bpm + 0.5);
-    out = {static_cast<BYTE>(us >> 16), static_cast<BYTE>(us >> 8), static_cast<BYTE>(us)};
-    return true;
-  }
-  if (type == 0x58) {
-    int n = 0, d = 0;
-    if (sscanf(s, "%d/%d", &n, &d) != 2 || n < 1 || n > 255) return false;
-    int power = 0;
-    while ((1 << power) < d && power < 6) ++power;
-    if ((1 << power) != d) return false;
-    out = {static_cast<BYTE>(n), static_cast<BYTE>(power), 24, 8};
-    return true;
-  }
-  if (type == 0x59) {
-    static const char* kMajor[] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C", "G", "D", "A", "E", "B", "F#", "C#"};
-    static const char* kMinor[] = {"Ab", "Eb", "Bb", "F", "C", "G", "D", "A", "E", "B", "F#", "C#", "G#", "D#", "A#"};
-    char key[8] = {}, mode[8] = {};
-    if (sscanf(s, "%7s %7s", key, mode) != 2) return false;
-    const bool minor = strcmp(mode, "Min") == 0;
-    if (!minor && strcmp(mode, "Maj") != 0) return false;
-    const char** names = minor ? kMinor : kMajor;
-    for (int i = 0; i < 15; ++i)
-      if (strcmp(names[i], key) == 0) {
-        out = {static_cast<BYTE>(static_cast<signed char>(i - 7)), static_cast<BYTE>(minor ? 1 : 0)};
-        return true;
-      }
-    return false;
-  }
+  const BYTE typeByte = static_cast<BYTE>(type & 0x7F);
   if (type == 0x7F) {
-    const CString hex = HexTextToBytes(s);
-    out.assign(reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(hex)),
+    const CString hex = HexTextToBytes(text);
+    out.assign(1, typeByte);
+    out.insert(out.end(), reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(hex)),
                reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(hex)) + hex.GetLength());
     return true;
   }
-  out.assign(s, s + strlen(s));
-  return true;
+  return MetaDataFromText(typeByte, text, &out);
 }
 
 }  // namespace
@@ -553,6 +524,12 @@ BOOL CMetaPropPage::OnInitDialog() {
     }
   }
   combo->SetCurSel(0);
+  if (auto* denominators = static_cast<CComboBox*>(GetDlgItem(7037)))
+    for (const char* d : {"1", "2", "4", "8", "16", "32"}) denominators->AddString(d);
+  if (CWnd* field = GetDlgItem(7000)) {
+    field->GetWindowRect(&m_fieldRect);
+    ScreenToClient(&m_fieldRect);
+  }
   if (m_conductor)
     if (auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(7032))) {
       static const char* kMajor[] = {"Cb (7 Flat)", "Gb (6 Flat)", "Db (5 Flat)", "Ab (4 Flat)", "Eb (3 Flat)",
@@ -638,12 +615,50 @@ void CMetaPropPage::ApplyType() {
     return;
   }
   const int type = static_cast<int>(item);
-  // A key is picked in the tree; the other types are typed, starting from their default text.
-  const bool key = type == 0x59 && m_major;
+  // A key is picked in the tree; the other types are typed, starting from their default text. A
+  // tempo and a time signature's numerator have the spin beside them, the numerator the
+  // denominator's list after its fraction bar.
+  const bool key = type == 0x59 && m_major, spun = type == 0x51 || type == 0x58, fraction = type == 0x58;
   GetDlgItem(7000)->ShowWindow(key ? SW_HIDE : SW_SHOW);
   if (CWnd* tree = GetDlgItem(7032)) tree->ShowWindow(key ? SW_SHOW : SW_HIDE);
   if (key) static_cast<CTreeCtrl*>(GetDlgItem(7032))->SelectItem(m_defaultKey);
-  SetDlgItemText(7000, type == 0x51 ? "120.00" : type == 0x58 ? "4/4" : "");
+  CWnd* spin = GetDlgItem(7010);
+  if (spin) spin->ShowWindow(spun ? SW_SHOW : SW_HIDE);
+  for (UINT id : {7037u, 7038u})
+    if (CWnd* w = GetDlgItem(id)) w->ShowWindow(fraction ? SW_SHOW : SW_HIDE);
+  CRect field = m_fieldRect;
+  if (spun && spin) {
+    CRect at;
+    spin->GetWindowRect(&at);
+    ScreenToClient(&at);
+    field.right = at.left;
+  }
+  GetDlgItem(7000)->MoveWindow(&field);
+  if (fraction)
+    if (auto* denominators = static_cast<CComboBox*>(GetDlgItem(7037))) denominators->SelectString(-1, "4");
+  SetDlgItemText(7000, type == 0x51 ? "120.00" : fraction ? "4" : "");
+}
+
+BOOL CMetaPropPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NMUPDOWN*>(lParam);
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+  if (!nm || nm->hdr.code != UDN_DELTAPOS || nm->hdr.idFrom != 7010 || !combo || combo->GetCurSel() < 0)
+    return CEventPropPage::OnNotify(wParam, lParam, pResult);
+  // Up raises the value.
+  const int type = static_cast<int>(combo->GetItemData(combo->GetCurSel()));
+  CString text;
+  GetDlgItemText(7000, text);
+  if (type == 0x58) {
+    CString numerator;
+    numerator.Format("%d", std::clamp(atoi(text) - nm->iDelta, 1, 255));
+    SetDlgItemText(7000, numerator);
+  } else {
+    std::vector<BYTE> data, stepped;
+    if (MetaBytes(type, text, data) && StepMetaData(data, -nm->iDelta, &stepped))
+      SetDlgItemText(7000, MetaValueText(stepped.data(), static_cast<DWORD>(stepped.size())));
+  }
+  *pResult = 1;
+  return TRUE;
 }
 
 CString CMetaPropPage::KeyText() {
@@ -684,14 +699,22 @@ BOOL CMetaPropPage::GetEvent(tagMPEVENT& record, int&) {
   CString text;
   if (type == 0x59 && m_major) text = KeyText();
   else GetDlgItemText(7000, text);
+  if (type == 0x58) {
+    // The numerator typed over the denominator picked.
+    CString denominator;
+    auto* denominators = static_cast<CComboBox*>(GetDlgItem(7037));
+    if (denominators && denominators->GetCurSel() >= 0) denominators->GetLBText(denominators->GetCurSel(), denominator);
+    text += "/" + denominator;
+  }
   std::vector<BYTE> bytes;
-  if (!MetaBytes(type, text, bytes)) return FALSE;
+  // A lyric before each note: its text is a lyric's.
+  if (!MetaBytes(type == kLyricBeforeNote ? 5 : type, text, bytes)) return FALSE;
   if (type == kLyricBeforeNote) {
     // The lyrics go in here; the sheet itself inserts nothing more.
+    bytes.erase(bytes.begin());
     if (CEventInsertDlg* sheet = Sheet()) sheet->InsertLyricBeforeNotes(record.time, bytes);
     return FALSE;
   }
-  bytes.insert(bytes.begin(), static_cast<BYTE>(type & 0x7F));
   return SetData(record, MPEVENT_META, bytes.data(), bytes.size());
 }
 

@@ -136,6 +136,7 @@ class CMetaPropPage : public CEventPropPage {
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL GetEvent(tagMPEVENT& record, int& step) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL m_conductor = FALSE;
   // The type list's item data of the ZW component's own types: the type number with this bit.
   static constexpr DWORD_PTR kZWType = 0x80000000u;
@@ -157,6 +158,8 @@ class CMetaPropPage : public CEventPropPage {
   // The chosen key as "Eb Maj" / "A Min"; empty with a root or nothing chosen.
   CString KeyText();
   HTREEITEM m_major = nullptr, m_minor = nullptr, m_defaultKey = nullptr;
+  // The value field as laid out, for the types without a spin.
+  CRect m_fieldRect;
 };
 
 class CMCIPropPage : public CEventPropPage {

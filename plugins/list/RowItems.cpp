@@ -669,6 +669,21 @@ const CMetaValue* MetaValueOf(const BYTE* data, DWORD length) {
   }
 }
 
+}  // namespace
+
+bool MetaDataFromText(BYTE type, const char* text, std::vector<BYTE>* out) {
+  const CMetaValue* value = MetaValueOf(&type, 1);
+  return value && value->EditMode() == 1 && value->Parse(&type, 1, text, out) && !out->empty();
+}
+
+bool StepMetaData(const std::vector<BYTE>& data, int64_t amount, std::vector<BYTE>* out) {
+  const DWORD length = static_cast<DWORD>(data.size());
+  const CMetaValue* value = MetaValueOf(data.data(), length);
+  return value && value->EditMode() == 1 && value->Step(data.data(), length, amount, true, out) && !out->empty();
+}
+
+namespace {
+
 // Meta events: the type's name and the data after the type byte. An event the ZW database
 // component recognises shows its value by the component and is edited on the component's page.
 class CMetaRowItem : public CRowItem {

@@ -43,6 +43,11 @@ const char* MetaTypeName(int type);
 // text type, the tempo in beats per minute, the time signature as a fraction, the key by name,
 // the time code of an offset, a repeat mark's text; empty for other types.
 CString MetaValueText(const BYTE* data, DWORD length);
+// A meta event's data (the type byte first) from a text typed for its value, as the list's value
+// editor reads it; false when the type has no value editor or the text is refused.
+bool MetaDataFromText(BYTE type, const char* text, std::vector<BYTE>* out);
+// A meta event's data stepped by amount as the value editor steps them; false when they cannot be.
+bool StepMetaData(const std::vector<BYTE>& data, int64_t amount, std::vector<BYTE>* out);
 // The texts the ZW database component gives a meta event it formats: its value and, when type
 // is given, its type's name, in the ANSI code page. False without the component or when it
 // cannot format the event.

@@ -2115,6 +2115,69 @@ std::function<void(HWND)> PickMetaType(int index, const char* root = nullptr, co
   };
 }
 
+// On the meta page a tempo has a spin that steps it as the list's value editor does, and a time
+// signature a numerator the spin keeps within 1..255 and a list of denominators; other types
+// have neither. A typed tempo keeps to the value editor's limits.
+TEST_F(ListInsertSheet, TheMetaPagesSpinStepsATempoAndANumeratorWithinTheirLimits) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  SelectBlockOf(0);
+  const HWND frame = Open(kCondListDocument);
+  ASSERT_NE(frame, nullptr);
+  m_module = &m_condList;
+  struct Case {
+    const char* what;
+    int type;  // the conductor's type list index
+    const char* typed;
+    int spins;  // up when positive
+    const char* denominator;  // picked, or none
+    bool spin, fraction;  // shown
+    const char* shown;  // the field after the spins
+    std::vector<int> data;
+  };
+  const Case cases[] = {
+      {"tempo up", 7, "120.00", 1, nullptr, true, false, "121.00", {0x51, 0x07, 0x90, 0xFB}},
+      {"tempo down", 7, "100", -2, nullptr, true, false, "98.00", {0x51, 0x09, 0x57, 0x94}},
+      {"tempo above the limit", 7, "1000", 0, nullptr, true, false, "1000", {0x51, 0x03, 0x0D, 0x40}},
+      {"numerator up at 255", 8, "255", 1, nullptr, true, true, "255", {0x58, 255, 2, 24, 8}},
+      {"numerator down at 1", 8, "1", -1, nullptr, true, true, "1", {0x58, 1, 2, 24, 8}},
+      {"six eighths", 8, "5", 1, "8", true, true, "6", {0x58, 6, 3, 24, 8}},
+      {"marker", 5, "Intro", 0, nullptr, false, false, "Intro", {6, 'I', 'n', 't', 'r', 'o'}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    bool spin = false, fraction = false;
+    auto more = [&](HWND sheet) {
+      PickMetaType(c.type)(sheet);
+      const HWND field = SheetControl(sheet, 7000);
+      ASSERT_NE(field, nullptr);
+      const HWND page = ::GetParent(field), spinner = ::GetDlgItem(page, 7010), denominators = ::GetDlgItem(page, 7037);
+      ASSERT_TRUE(spinner && denominators);
+      spin = ::IsWindowVisible(spinner) != FALSE;
+      fraction = ::IsWindowVisible(denominators) != FALSE;
+      ::SetWindowText(field, c.typed);
+      for (int i = 0; i < std::abs(c.spins); ++i) {
+        NMUPDOWN nm{};
+        nm.hdr.hwndFrom = spinner;
+        nm.hdr.idFrom = 7010;
+        nm.hdr.code = UDN_DELTAPOS;
+        nm.iDelta = c.spins > 0 ? -1 : 1;
+        ::SendMessage(page, WM_NOTIFY, 7010, reinterpret_cast<LPARAM>(&nm));
+      }
+      if (c.denominator) static_cast<CComboBox*>(CWnd::FromHandle(denominators))->SelectString(-1, c.denominator);
+      char text[64] = {};
+      ::GetWindowText(field, text, sizeof text);
+      shown = text;
+    };
+    const std::vector<SongEventData> added = InsertWith(frame, 32807, {}, 1, more, 0);
+    EXPECT_EQ(spin, c.spin) << c.what;
+    EXPECT_EQ(fraction, c.fraction) << c.what;
+    EXPECT_EQ(shown, c.shown) << c.what;
+    ASSERT_EQ(added.size(), 1u) << c.what << (Boxes().empty() ? "" : Boxes().front());
+    EXPECT_EQ(DataOf(added[0]), c.data) << c.what;
+  }
+}
+
 TEST_F(ListInsertSheet, LyricBeforeNotePutsOneLyricJustBeforeEachLaterNoteTime) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
