@@ -515,11 +515,11 @@ class CMetaTimeSigValue final : public CMetaValue {
   bool Parse(const BYTE*, DWORD, const char* text, std::vector<BYTE>* out) const override {
     const char* slash = text ? strchr(text, '/') : nullptr;
     if (!slash) return false;
+    // Whole numbers: a numerator or denominator past a byte is refused, never cut to its low byte.
     const int numerator = atoi(text), denominator = atoi(slash + 1);
-    const int low = denominator & 0xFF;
-    if ((numerator & 0xFF) == 0 || low == 0 || (low & (low - 1)) != 0) return false;
+    if (denominator < 1 || denominator > 255 || (denominator & (denominator - 1)) != 0) return false;
     int power = 0;
-    while ((1 << power) < low) ++power;
+    while ((1 << power) < denominator) ++power;
     return Make(numerator, power, out);
   }
   bool Step(const BYTE* data, DWORD length, int64_t amount, bool relative, std::vector<BYTE>* out) const override {
@@ -527,7 +527,7 @@ class CMetaTimeSigValue final : public CMetaValue {
   }
   // The largest denominator is 64.
   static bool Make(int numerator, int power, std::vector<BYTE>* out) {
-    if ((power & 0xFF) >= 7 || (numerator & 0xFF) == 0) return false;
+    if ((power & 0xFF) >= 7 || numerator < 1 || numerator > 255) return false;
     *out = {0x58, static_cast<BYTE>(numerator), static_cast<BYTE>(power), 24, 8};
     return true;
   }
