@@ -5,6 +5,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/plugins/PluginJob.h"
+#include "framework/ui/MenuBarFit.h"
 #include "framework/ui/MenuKeyText.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Resource.h"
@@ -102,28 +103,11 @@ void CPlugPropPage::OnSize(UINT type, int cx, int cy) {
   RecalcLayout();
 }
 
-void CPlugPropPage::LayoutMenuBar(int cx) {
-  // The band's own left edge comes off the frame's width.
-  m_reBar.LayoutBands();
-  CRect bar;
-  m_menuBar.GetWindowRect(&bar);
-  m_reBar.ScreenToClient(&bar);
-  const int width = std::max(1, cx - static_cast<int>(bar.left));
-  m_menuBar.m_sizeDefault = CSize(width, m_menuBar.CalcLayout(width) * CMenuDlgBar::RowHeight());
-  m_reBar.LayoutBands();
-  m_menuBar.LoadItems();
-  m_menuBar.Invalidate();
-}
+void CPlugPropPage::LayoutMenuBar(int cx) { FitMenuBarRows(m_reBar, m_menuBar, cx); }
 
 void CPlugPropPage::OnSysColorChange() {
   CTbBarFrm::OnSysColorChange();
-  if (!m_menuBar.GetSafeHwnd()) return;
-  m_menuBar.CreateMenuFont();
-  CRect r;
-  GetWindowRect(&r);
-  constexpr UINT kOnlySize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  SetWindowPos(nullptr, 0, 0, r.Width() + 1, r.Height(), kOnlySize);
-  SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), kOnlySize);
+  if (m_menuBar.GetSafeHwnd()) RenewMenuBarLook(*this, m_menuBar);
 }
 
 void CPlugPropPage::PostNcDestroy() {

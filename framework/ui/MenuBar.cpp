@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/doc/PlugModule.h"
+#include "framework/ui/MenuBarFit.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Messages.h"
@@ -977,4 +978,26 @@ void CMenuDlgBar::OnSettingChange(UINT, LPCTSTR) {
   CreateMenuFont();
   LoadItems();
   Invalidate();
+}
+
+void FitMenuBarRows(CReBar& reBar, CMenuDlgBar& menuBar, int cx) {
+  // The band's own left edge comes off the frame's width.
+  reBar.LayoutBands();
+  CRect bar;
+  menuBar.GetWindowRect(&bar);
+  reBar.ScreenToClient(&bar);
+  const int width = std::max(1, cx - static_cast<int>(bar.left));
+  menuBar.m_sizeDefault = CSize(width, menuBar.CalcLayout(width) * CMenuDlgBar::RowHeight());
+  reBar.LayoutBands();
+  menuBar.LoadItems();
+  menuBar.Invalidate();
+}
+
+void RenewMenuBarLook(CWnd& frame, CMenuDlgBar& menuBar) {
+  menuBar.CreateMenuFont();
+  CRect r;
+  frame.GetWindowRect(&r);
+  constexpr UINT kOnlySize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  frame.SetWindowPos(nullptr, 0, 0, r.Width() + 1, r.Height(), kOnlySize);
+  frame.SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), kOnlySize);
 }

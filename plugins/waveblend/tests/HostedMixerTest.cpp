@@ -1021,6 +1021,34 @@ TEST_F(HostedMixer, OnlyTheViewHoldingTheSelectionShowsItsCursorAndStripMark) {
   EXPECT_TRUE(shows({true, false, true})) << "the AUX/BUS window closed";
 }
 
+// On a narrow page the menu bar's items go on in further rows, which the bar grows to show whole,
+// with the channels and the master column below it; a wide page has one row again.
+TEST_F(HostedMixer, TheMenuBarGrowsToTheRowsItsItemsNeed) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  const HWND bar = ::GetDlgItem(::GetDlgItem(shown.page, 0xE81A), 27053);  // the rebar's menu bar
+  ASSERT_NE(bar, nullptr);
+  const int row = ::GetSystemMetrics(SM_CYMENU) + 2;
+  const auto heightAt = [&](int width, CRect* menu, CRect* channels) {
+    const RECT r{0, 0, width, 600};
+    if (shown.object->Move(&r) != S_OK) return false;
+    ::GetWindowRect(bar, menu);
+    ::GetWindowRect(shown.channels, channels);
+    return true;
+  };
+  CRect menu, channels;
+  for (int width : {1300, 120, 1300}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(heightAt(width, &menu, &channels));
+    if (width > 1000) EXPECT_EQ(menu.Height(), row) << "one row";
+    else EXPECT_GE(menu.Height(), 2 * row) << "the items' further rows shown";
+    EXPECT_GE(channels.top, menu.bottom) << "the channels below the menu bar";
+  }
+}
+
 // The page's menus show the key of each command as the key table has it, after a tab, in place of
 // any text that stood there; a command without a key shows none.
 TEST_F(HostedMixer, TheMenusShowTheKeysOfTheirCommands) {

@@ -6,6 +6,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/KeyAssignDlg.h"
+#include "framework/ui/MenuBarFit.h"
 #include "framework/ui/MenuKeyText.h"
 #include "framework/ui/TimeEdit.h"
 #include "platform/afx/ui/App.h"
@@ -31,6 +32,7 @@ END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_WM_CREATE()
   ON_WM_SIZE()
+  ON_WM_SYSCOLORCHANGE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_SHOWWINDOW()
@@ -221,7 +223,17 @@ void CFixedSplitter::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
 
 void CWaveBlendPropPage::OnSize(UINT type, int cx, int cy) {
   CPlugSysPropPage::OnSize(type, cx, cy);
+  // The menu bar as many rows high as its items need at this width.
+  if (m_reBar.GetSafeHwnd() && m_menuBar.GetSafeHwnd()) {
+    FitMenuBarRows(m_reBar, m_menuBar, cx);
+    RecalcLayout();
+  }
   LayOutPanes();
+}
+
+void CWaveBlendPropPage::OnSysColorChange() {
+  CPlugSysPropPage::OnSysColorChange();
+  if (m_menuBar.GetSafeHwnd()) RenewMenuBarLook(*this, m_menuBar);
 }
 
 void CWaveBlendPropPage::LayOutPanes() {

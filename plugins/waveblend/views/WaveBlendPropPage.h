@@ -92,6 +92,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   // The shared vertical bar is shown while the master column is lower than its content (517
   // pixels with the send section, 366 without), and the channels take the width it leaves.
   afx_msg void OnSize(UINT type, int cx, int cy);
+  // The menu bar's font made again and every bar laid out anew.
+  afx_msg void OnSysColorChange();
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnShowWindow(BOOL show, UINT status);
