@@ -82,9 +82,10 @@ BYTE CStaffMeasure::BuildVoices() {
       if (const BYTE res = AttachItemMarks(nullptr, g); res != kBuildOk) return res;
   // The voices with a chord whose beams may join across a beat within the beam span.
   bool spanJoins[4] = {};
-  const auto joinsAcross = [this](int f) {
-    return f >= 1 && f <= 4 && m_beamSpan[f - 1] > 0 && m_beatLength > 0 && m_beatLength % m_beamSpan[f - 1] != 0;
-  };
+  bool spanReaches[5] = {};
+  for (int f = 1; f <= 4; ++f)
+    spanReaches[f] = m_beamSpan[f - 1] > 0 && m_beatLength > 0 && m_beatLength % m_beamSpan[f - 1] != 0;
+  const auto joinsAcross = [&spanReaches](int f) { return f >= 1 && f <= 4 && spanReaches[f]; };
   // Heads and the rests of triplet groups, in onset order (a rest before a head of its time).
   const size_t heads = m_work.size(), rests = m_tripletRests.size();
   for (size_t h = 0, r = 0; h < heads || r < rests;) {
@@ -263,11 +264,13 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   const int beat = m_beatLength, a = n->GetTime();
   if (a % beat == 0) return;
   PooledVector<CSymBase*>& voice = m_staves[v];
-  auto back = std::find(voice.rbegin(), voice.rend(), n);
+  // The chord is the voice's last symbol as the voice is built.
+  auto back = !voice.empty() && voice.back() == n ? voice.rbegin() : std::find(voice.rbegin(), voice.rend(), n);
   if (back == voice.rend()) return;
   auto at = back.base() - 1;
   CSymBeamGroup* own = GroupOf(v, n);
-  static thread_local std::vector<CSymNote*> collected;
+  static thread_local std::vector<CSymNote*> run;
+  std::vector<CSymNote*>& collected = run;
   collected.assign(1, n);
   CSymNote* cur = n;
   for (auto it = std::make_reverse_iterator(at); it != voice.rend(); ++it) {
