@@ -20,6 +20,11 @@ inline constexpr int kKindPan = 11, kKindVelocity = 129, kKindPitchBend = 130, k
                      kKindTempo = 145, kKindLyrics = 146, kKindRpnFirst = 147, kKindRpnLast = 403,
                      kKindNrpnFirst = 404, kKindNrpnLast = 660;
 
+// The Japanese interface's faces, in its code page (932) as every face name is: "MS P Gothic"
+// for the headers and voice boxes, "MS Gothic" for the lanes' texts.
+inline constexpr const char kJapaneseFace[] = "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
+inline constexpr const char kJapaneseFixedFace[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";
+
 // Layout of the rows.
 inline constexpr int kLaneHeight = 90, kSplitterHeight = 7, kRowStep = kLaneHeight + kSplitterHeight;
 

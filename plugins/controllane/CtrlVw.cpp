@@ -65,8 +65,7 @@ void CCtrlVw::OnInitialUpdate() {
     delete[] data;
   }
   if (!fromProfile)
-    CreateLocalizedFont(&m_font, 12, this, FW_NORMAL, "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
-                        "Arial");
+    CreateLocalizedFont(&m_font, 12, this, FW_NORMAL, kJapaneseFixedFace, "Arial");
   if (AfxGetApp()) m_clickMonitor = static_cast<int>(AfxGetApp()->GetProfileInt(kSettings, "ClickMonitor", 0));
   AddLane();
 }

@@ -89,8 +89,7 @@ CVoiceLane::~CVoiceLane() {
 
 int CVoiceLane::OnCreate(LPCREATESTRUCT cs) {
   if (CLaneWnd::OnCreate(cs) == -1) return -1;
-  CreateLocalizedFont(&m_font, 9, this, FW_NORMAL,
-                      "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Arial");
+  CreateLocalizedFont(&m_font, 9, this, FW_NORMAL, kJapaneseFace, "Arial");
   if (m_doc && !m_database) m_database = m_doc->EntryDatabase();
   return 0;
 }

@@ -111,8 +111,7 @@ BOOL CLaneHeader::Create(CCtrlVw* view, CLaneSlot* slot, int width, int height, 
 int CLaneHeader::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   UpdateRanges();
-  CreateLocalizedFont(&m_font, 9, this, FW_NORMAL,
-                      "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Arial");
+  CreateLocalizedFont(&m_font, 9, this, FW_NORMAL, kJapaneseFace, "Arial");
   for (int i = 0; i < 2; ++i)
     m_buttons[i].Create(this, kButtonRects[i], kButtonIds[i], kButtonBitmaps[i], &OnStep, WS_CHILD | WS_VISIBLE);
   if (m_toolTip.Create(this)) {

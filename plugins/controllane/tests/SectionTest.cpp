@@ -11,8 +11,10 @@
 
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugModule.h"
+#include "plugins/controllane/EventLanes.h"
 #include "plugins/controllane/tests/SectionFixture.h"
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
@@ -466,6 +468,49 @@ int g_calls = 0, g_answer = 1;
 int CountCall(CWnd*, UINT) {
   ++g_calls;
   return g_answer;
+}
+
+// The section opened with the Japanese interface: its fonts' faces are named in the Japanese
+// code page, as the "Font" record and the window layer's face map read them, and the
+// proportional face of the headers and voice boxes is drawn proportionally.
+class JapaneseSectionTest : public SectionTest {
+ protected:
+  void SetUp() override {
+    m_language = AfxGetUILanguage();
+    AfxSetUILanguage(0x411);
+    SectionTest::SetUp();
+  }
+  void TearDown() override {
+    SectionTest::TearDown();
+    AfxSetUILanguage(m_language);
+  }
+  LANGID m_language = 0;
+};
+
+TEST_F(JapaneseSectionTest, FacesAreNamedInTheJapaneseCodePage) {
+  // "MS Gothic" and "MS P Gothic" in code page 932.
+  const std::string gothic = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";
+  const std::string proportional = "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
+  auto* voices = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
+  ASSERT_NE(voices, nullptr);
+  CLaneHeader* header = view->m_slots[0]->m_header;
+  const struct {
+    const char* name;
+    CFont* font;
+    std::string face;
+  } fonts[] = {{"the lanes' font", &view->m_font, gothic},
+               {"the header's", &header->m_font, proportional},
+               {"the voice boxes'", &voices->m_font, proportional}};
+  for (const auto& f : fonts) {
+    LOGFONT lf{};
+    ASSERT_TRUE(f.font->GetLogFont(&lf)) << f.name;
+    EXPECT_EQ(std::string(lf.lfFaceName), f.face) << f.name;
+    EXPECT_EQ(lf.lfCharSet, 128) << f.name;
+  }
+  CClientDC dc(header);
+  CFont* old = dc.SelectObject(&header->m_font);
+  EXPECT_LT(dc.GetTextExtent(CString("iiiiiiii")).cx, dc.GetTextExtent(CString("MMMMMMMM")).cx);
+  dc.SelectObject(old);
 }
 
 // The "Font" setting as the view finds it when it opens: a record of some size, its face
