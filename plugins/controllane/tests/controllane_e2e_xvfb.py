@@ -121,7 +121,7 @@ def double_click_opens_list(piano, x, row, shots, suffix):
     y = y0 + (ys[0] + ys[-1]) // 2
     for _ in range(3):  # a double click the program did not take yet is made again
         z.xdotool("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
-        listed = z.wait_until(lambda: titled() - known, 10)
+        listed = z.wait_until(lambda: titled() - known, 20)
         if listed:
             window = next(iter(listed))
             shot(window, os.path.join(shots, f"controllane_event_list{suffix}.png"))
