@@ -683,3 +683,33 @@ TEST_F(PenCommands, ThePalettesNoteValuesAndDynamicsGiveTheSelectedNotesTheirLen
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The staff pane's own painting shows the play line at the song position's x in its colour (here
+// over the white between the staff's lines); drawn once more on that picture it is gone and the
+// staff shows there again, drawn twice the picture is as it was.
+TEST_F(PenCommands, ThePlayLineStandsAtTheSongPositionAndDrawnTwiceLeavesThePicture) {
+  AddNotesTo(m_midi, m_block, {{m_bar, 60, m_q}, {m_bar + m_q, 64, m_q}});
+  Relaid();
+  m_pane->SetPlayPosition(m_bar + m_q / 2);
+  const CRect all(0, 0, 1200, 500);
+  Canvas canvas(1200, 500);
+  m_pane->Draw(&canvas.dc, all);
+  const int x = m_pane->TimeToX(m_bar + m_q / 2) - m_pane->m_originX;
+  ASSERT_GT(x, 0);
+  const int ls = Layout().LineSpace(), top = Layout().StaffTop(0) - m_pane->m_originY;
+  constexpr COLORREF kPlayLine = 0x4BB4FF;
+  EXPECT_EQ(canvas.dc.GetPixel(x, top + ls / 2) & 0xFFFFFF, kPlayLine) << "between the top two lines";
+  EXPECT_NE(canvas.dc.GetPixel(x - 3, top + ls / 2) & 0xFFFFFF, kPlayLine);
+  const std::vector<uint32_t> shown = canvas.Pixels();
+  m_pane->DrawPlayLine(&canvas.dc, all);
+  EXPECT_EQ(canvas.dc.GetPixel(x, top) & 0xFFFFFF, RGB(0, 0, 0)) << "the top line under it";
+  EXPECT_EQ(canvas.dc.GetPixel(x, top + ls / 2) & 0xFFFFFF, RGB(255, 255, 255));
+  m_pane->DrawPlayLine(&canvas.dc, all);
+  EXPECT_EQ(canvas.Pixels(), shown);
+}
+
+}  // namespace
+}  // namespace zep::staff::test
