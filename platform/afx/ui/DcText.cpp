@@ -156,6 +156,16 @@ static QPoint TextTopLeft(DcRec* d, int x, int y, int w, const QFontMetrics& fm,
   return QPoint(left, top);
 }
 
+// Whether a glyph's cell (logical units), widened by its height on every side for ink that
+// overhangs it, lies wholly off the image the painter draws on: nothing of it would show.
+static bool OffImage(QPainter* p, const QRect& cell) {
+  const QPaintDevice* dev = p->device();
+  if (!dev || dev->devType() != QInternal::Image || dev->devicePixelRatio() != 1) return false;
+  const int m = cell.height();
+  const QRect reach = p->worldTransform().mapRect(cell.adjusted(-m, -m, m, m));
+  return !reach.intersects(QRect(0, 0, dev->width(), dev->height()));
+}
+
 BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
   DC_OR(FALSE);
   if (!P(d)) return FALSE;
@@ -166,6 +176,10 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
     if (const QGlyphRun* run = SymbolGlyph(d, static_cast<unsigned char>(s[0]), fm, &w)) {
       const QPoint topLeft = TextTopLeft(d, x, y, w, fm, &at);
       QPainter* p = d->painter;
+      if (OffImage(p, QRect(topLeft, QSize(w, fm.height())))) {
+        if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
+        return TRUE;
+      }
       if (d->s.bkMode == OPAQUE) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
         p->fillRect(QRect(topLeft, QSize(w, fm.height())), ToQColor(d->s.bk));

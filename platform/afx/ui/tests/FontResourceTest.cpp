@@ -170,6 +170,44 @@ TEST(FontResources, ASymbolByteDrawnAloneMatchesTheSameByteAtTheHeadOfARun) {
   EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
 }
 
+// A symbol glyph drawn at the image's edges shows the part of it that falls inside, its cell
+// reaching in or only its ink; one wholly beyond the image changes nothing and still moves the
+// current position by its advance.
+TEST(FontResources, ASymbolGlyphAtTheImagesEdgeShowsItsPartInside) {
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  constexpr int kW = 120, kH = 120;
+  struct Case {
+    const char* what;
+    int x, y;
+    bool inked;
+  };
+  const Case cases[] = {
+      {"inside", 30, 30, true},
+      {"over the left edge", -30, 30, true},
+      {"over the top edge", 30, -70, true},
+      {"over the right and bottom edges", 90, 90, true},
+      {"far left", -1000, 30, false},
+      {"far below", 30, 1000, false},
+      {"far right and above", 1000, -1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(kW, kH);
+    TestFace face(canvas.dc);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetTextColor(kBlack);
+    canvas.dc.SetTextAlign(TA_TOP | TA_UPDATECP);
+    canvas.dc.MoveTo(c.x, c.y);
+    EXPECT_TRUE(canvas.dc.TextOut(0, 0, "\x97", 1));
+    EXPECT_EQ(canvas.dc.GetCurrentPosition().x, c.x + 60) << "one advance on";
+    int ink = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ink += canvas.dc.GetPixel(x, y) != kWhite;
+    EXPECT_EQ(ink > 0, c.inked) << ink;
+  }
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+}
+
 }  // namespace
 
 namespace {
