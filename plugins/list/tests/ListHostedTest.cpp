@@ -185,6 +185,29 @@ TEST_F(HostedList, BothModulesRegisterAsViewWindowsWithTheirNames) {
   EXPECT_EQ(japanese, "\x83\x7D\x83\x58\x83\x5E\x81\x5B\x83\x67\x83\x89\x83\x62\x83\x4E");
 }
 
+// The list's page, made by the host by its class: before it opens it is 500 by 400 and titled
+// "List", and it takes one object at a time.
+TEST_F(HostedList, TheListPageIsFiveHundredByFourHundredUntilItOpensAndTakesOneObject) {
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(kListPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&page)),
+            S_OK);
+  ASSERT_NE(page, nullptr);
+  PROPPAGEINFO info{};
+  info.cb = sizeof info;
+  EXPECT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(info.size.cx, 500);
+  EXPECT_EQ(info.size.cy, 400);
+  EXPECT_EQ(info.pszTitle ? zep::FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(info.pszTitle))) : "", "List");
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  IUnknown* two[2] = {page, page};
+  EXPECT_EQ(page->SetObjects(2, two), E_UNEXPECTED);
+  EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+  page->Release();
+}
+
 TEST_F(ListOnKinds, EachKindShowsItsTexts) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
