@@ -164,6 +164,18 @@ TEST_F(TabSplit, EachNoteMovesToItsStringsChannelInOneStep) {
   std::string name;
   ASSERT_TRUE(m_doc->GetUndoName(&name));
   EXPECT_EQ(name, "Event change");
+  ASSERT_TRUE(m_doc->Undo());
+
+  // While the score data's target list is held elsewhere the split changes nothing and makes no
+  // step.
+  ASSERT_TRUE(m_staff->BeginScoreEdit());
+  EXPECT_FALSE(m_layout->SplitTabChannels(m_midi, 6, open, channels));
+  EXPECT_TRUE(m_staff->EndScoreEdit());
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  CDocAccess read(m_staff);
+  keysAndChannels = BlockNoteChannels(m_staff, m_midi, m_block);
+  std::sort(keysAndChannels.begin(), keysAndChannels.end());
+  EXPECT_EQ(keysAndChannels, (std::vector<std::pair<int, int>>{{40, 0}, {47, 0}, {64, 0}}));
 }
 
 // On a tablature staff the split notes are drawn on the strings of their new channels.

@@ -221,7 +221,8 @@ class CStaffLayout {
   // Every note of the track fingered for its strings (count, open pitches and channels, string
   // 0 the highest) and moved to the channel of its string, every other event to the channel of
   // the last string it belongs to, notes the score data holds through it; one undoable edit
-  // "Event change". FALSE when the edit cannot be opened or the blocks cannot be read.
+  // "Event change". FALSE when the score data's target list or the edit cannot be opened (no step
+  // then) or the blocks cannot be read.
   BOOL SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels);
   // Every partial repeat mark of the shown staffs (one or two beats, one, two or four measures)
   // made into song data on its stave: the stave's notes and marks and the track's other events

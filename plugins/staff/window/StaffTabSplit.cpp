@@ -29,6 +29,16 @@ BOOL CStaffLayout::SplitTabChannels(POSITION track, int strings, const BYTE* ope
   CTabScr tab(m_tpq);
   tab.SetStringCount(static_cast<BYTE>(std::clamp(strings, 1, 16)));
   for (int s = 0; s < tab.m_stringCount; ++s) tab.SetOpenPitch(static_cast<BYTE>(s), openPitches[s]);
+  // The score data's target list first: without it nothing may change, and no step is made.
+  if (!m_doc->BeginScoreEdit()) return FALSE;
+  struct Targets {
+    CStaffDoc* doc;
+    void End() {
+      if (doc) doc->EndScoreEdit();
+      doc = nullptr;
+    }
+    ~Targets() { End(); }
+  } targets{m_doc};
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
@@ -115,7 +125,6 @@ BOOL CStaffLayout::SplitTabChannels(POSITION track, int strings, const BYTE* ope
 
   tab.AssignStrings();
   auto channelOf = [&](int string) { return channels[std::clamp(string, 0, tab.m_stringCount - 1)] & 0x0F; };
-  if (!m_doc->BeginScoreEdit()) return TRUE;
   bool scoreTargets = false;
   for (const CPos1& p : tab.m_items) {
     if (p.ScoreOnly()) {
@@ -143,6 +152,6 @@ BOOL CStaffLayout::SplitTabChannels(POSITION track, int strings, const BYTE* ope
     ClearEventRecord(&e);
   }
   if (scoreTargets) m_doc->RelinkScoreTargets();
-  m_doc->EndScoreEdit();
+  targets.End();  // inside the edit, whose step takes what the score data did
   return TRUE;
 }
