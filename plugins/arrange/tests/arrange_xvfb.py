@@ -6,7 +6,8 @@ Auto-Arrangement runs the engine behind its progress dialog and lays out style b
 shipped style, a chord box's drop zone lists its candidate rows, the pencil draws one more from its sections over measures 8 to 10, Expand to
 MIDI Track writes that one into new part tracks, Edit > Repeat Style Block copies it once to
 measure 10 (its lane there drawn), the context menu's Style Playback Setup shows its sheet, Setup > Style Block Color Setup its
-sample blocks, and File > Save As writes the song to a new MIDI file: midicsv shows the chord
+sample blocks, the chord dialog, Create Style Block, the
+Auto-Arrangement Setup and a block's properties are each shown and closed, and File > Save As writes the song to a new MIDI file: midicsv shows the chord
 events (Sequencer_specific, 7, 67, 123, 1, root, type, 127, 127) at the measures the tune's
 chords change and notes in tracks beyond the tune's own.
 
@@ -105,6 +106,57 @@ def click_in(window, fx, fy):
                          check=True).stdout
     g = dict(line.split("=", 1) for line in geo.split())
     click(window, int(int(g["WIDTH"]) * fx), int(int(g["HEIGHT"]) * fy))
+
+
+def dialog_shot(act, png, failures, what, close="Escape"):
+    """The dialog `act` opens photographed as `png` and closed with the key `close`. A press the
+    busy program did not take yet is made again once, the menus it opened closed first."""
+    for attempt in range(2):
+        before = z.visible()
+        if act():
+            window = z.new_window(before, 20)
+            if window:
+                break
+        z.xdotool("key", "Escape")
+        time.sleep(0.5)
+    else:
+        failures.append(f"{what} showed no window")
+        z.screenshot(png.replace(".png", "_missing.png"))
+        return
+    if not z.painted(window):
+        failures.append(f"{what} never drew")
+    time.sleep(0.5)
+    w, h, rows = z.window_area(window)
+    z.write_png(w, h, rows, png)
+    print("screenshot:", png)
+    if not close_with(window, close):
+        failures.append(f"{what} did not close")
+    time.sleep(0.5)
+
+
+def close_with(window, key):
+    """A dialog closed with a key, or with a click at a place given as fractions of its size,
+    made again while the dialog has not taken it (the focus can still be on its way to the
+    dialog); whether it went."""
+    for _ in range(3):
+        z.focus(window)
+        if isinstance(key, tuple):
+            click_in(window, *key)
+        else:
+            z.xdotool("key", key)
+        if z.gone(window, 10):
+            return True
+    return False
+
+
+def menu_key(window, x, key):
+    """The arranger's menu at x opened and its item of the letter chosen."""
+    def act():
+        if not open_arranger_menu(window, x):
+            return False
+        z.xdotool("key", key)
+        return True
+    return act
 
 
 def chord_events(path):
@@ -321,14 +373,36 @@ def main():
             z.screen_with_popups(os.path.join(shots, "arrange_colour_list.png"))
             z.xdotool("key", "Escape")
             time.sleep(0.5)
-            z.focus(colours)
-            z.xdotool("key", "Return")
-            if not z.gone(colours, 20):
+            if not close_with(colours, "Return"):
                 failures.append("Style Block Color Setup did not close on Return")
+        # A double click in the chord lane on a beat without a chord: the chord dialog inserting
+        # one there, its root page.
+        def chord_lane():
+            z.xdotool("mousemove", "--window", arranger, str(95 + measure + measure // 2), "142")
+            time.sleep(0.3)
+            z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            return True
+        dialog_shot(chord_lane, os.path.join(shots, "arrange_chord_dialog.png"), failures,
+                    "a double click in the chord lane")
+        # Edit > Create Style Block: the style folder's tabs, the styles and their sections.
+        # Enter and Escape only tidy its times: its Cancel button closes it.
+        dialog_shot(menu_key(arranger, 30, "b"), os.path.join(shots, "arrange_create_style_block.png"), failures,
+                    "Edit > Create Style Block", close=(463 / 525, 325 / 348))
+        # Setup > Auto-Arrangement Setup: the chord choice, the key and the blocks kept.
+        dialog_shot(menu_key(arranger, 76, "a"), os.path.join(shots, "arrange_setup_dialog.png"), failures,
+                    "Setup > Auto-Arrangement Setup")
+        # A double click on the run's first block: its properties, the style block page.
+        def properties():
+            z.xdotool("mousemove", "--window", arranger, str(95 + measure // 2), str(lane_y))
+            time.sleep(0.3)
+            z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            return True
+        dialog_shot(properties, os.path.join(shots, "arrange_block_properties.png"), failures,
+                    "a double click on a style block", close=(297 / 436, 384 / 407))
         # File > Save As to a new MIDI file.
         saved = os.path.join(work, "arranged.mid")
         if not name_file(frame, saved, "alt+f", "a") or not z.file_written(saved, 60):
-            return ["File > Save As wrote no MIDI file"]
+            return failures + ["File > Save As wrote no MIDI file"]
         got = chord_events(saved)
         if got != EXPECTED:
             failures.append(f"the saved chord events are {got}, not {EXPECTED}")
