@@ -980,13 +980,14 @@ void CMenuDlgBar::OnSettingChange(UINT, LPCTSTR) {
   Invalidate();
 }
 
-void FitMenuBarRows(CReBar& reBar, CMenuDlgBar& menuBar, int cx) {
+void FitMenuBarRows(CReBar& reBar, CMenuDlgBar& menuBar, int cx, int widest) {
   // The band's own left edge comes off the frame's width.
   reBar.LayoutBands();
   CRect bar;
   menuBar.GetWindowRect(&bar);
   reBar.ScreenToClient(&bar);
-  const int width = std::max(1, cx - static_cast<int>(bar.left));
+  int width = std::max(1, cx - static_cast<int>(bar.left));
+  if (widest > 0) width = std::min(width, widest);
   menuBar.m_sizeDefault = CSize(width, menuBar.CalcLayout(width) * CMenuDlgBar::RowHeight());
   reBar.LayoutBands();
   menuBar.LoadItems();

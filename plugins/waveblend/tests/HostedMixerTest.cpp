@@ -1022,15 +1022,17 @@ TEST_F(HostedMixer, OnlyTheViewHoldingTheSelectionShowsItsCursorAndStripMark) {
 }
 
 // On a narrow page the menu bar's items go on in further rows, which the bar grows to show whole,
-// with the channels and the master column below it; a wide page has one row again.
+// with the channels and the master column below it; a wide page has one row again, the tool bar
+// beside it.
 TEST_F(HostedMixer, TheMenuBarGrowsToTheRowsItsItemsNeed) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
-  const HWND bar = ::GetDlgItem(::GetDlgItem(shown.page, 0xE81A), 27053);  // the rebar's menu bar
-  ASSERT_NE(bar, nullptr);
+  const HWND rebar = ::GetDlgItem(shown.page, 0xE81A);
+  const HWND bar = ::GetDlgItem(rebar, 27053), tools = ::GetDlgItem(rebar, AFX_IDW_TOOLBAR);
+  ASSERT_TRUE(bar && tools);
   const int row = ::GetSystemMetrics(SM_CYMENU) + 2;
   const auto heightAt = [&](int width, CRect* menu, CRect* channels) {
     const RECT r{0, 0, width, 600};
@@ -1043,8 +1045,15 @@ TEST_F(HostedMixer, TheMenuBarGrowsToTheRowsItsItemsNeed) {
   for (int width : {1300, 120, 1300}) {
     SCOPED_TRACE(width);
     ASSERT_TRUE(heightAt(width, &menu, &channels));
-    if (width > 1000) EXPECT_EQ(menu.Height(), row) << "one row";
-    else EXPECT_GE(menu.Height(), 2 * row) << "the items' further rows shown";
+    CRect toolBar;
+    ::GetWindowRect(tools, &toolBar);
+    if (width > 1000) {
+      EXPECT_EQ(menu.Height(), row) << "one row";
+      EXPECT_EQ(toolBar.top, menu.top) << "the tool bar beside it";
+      EXPECT_GE(toolBar.left, menu.right);
+    } else {
+      EXPECT_GE(menu.Height(), 2 * row) << "the items' further rows shown";
+    }
     EXPECT_GE(channels.top, menu.bottom) << "the channels below the menu bar";
   }
 }

@@ -223,9 +223,11 @@ void CFixedSplitter::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
 
 void CWaveBlendPropPage::OnSize(UINT type, int cx, int cy) {
   CPlugSysPropPage::OnSize(type, cx, cy);
-  // The menu bar as many rows high as its items need at this width.
+  // The menu bar as many rows high as its items need at this width, never wider than its
+  // template (the tool bar's band beside it).
   if (m_reBar.GetSafeHwnd() && m_menuBar.GetSafeHwnd()) {
-    FitMenuBarRows(m_reBar, m_menuBar, cx);
+    if (!m_menuBarWidth) m_menuBarWidth = m_menuBar.m_sizeDefault.cx;
+    FitMenuBarRows(m_reBar, m_menuBar, cx, m_menuBarWidth);
     RecalcLayout();
   }
   LayOutPanes();

@@ -144,6 +144,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   CStripArt m_art;
   CReBar m_reBar;
   CMenuDlgBar m_menuBar;
+  // The menu bar's width as its template gives it.
+  int m_menuBarWidth = 0;
   // The tool bar under the menu bar, each button's tip the second line of its command's text.
   CToolTipToolBar m_toolBar;
   // The installed instruments the menu bar's soft-synth menu lists.
