@@ -1072,14 +1072,16 @@ BOOL CStaffMeasure::ExactValue(CSymHead* h) {
   // Most heads of a measure share a few values: the last one found is tried first.
   const ExactHit& last = m_lastExact;
   if (last.length == h->m_length && last.level >= 0 && (last.variant == 0 ? m_plain : m_dotted)[last.level + 1] == last.length) {
-    SetNoteValue(h, last.variant, last.level);
+    h->m_glyph = last.glyph;
+    h->m_flagCount = last.flagCount;
+    h->m_dotted = last.dotted;
     return TRUE;
   }
   for (int variant : {0, 1})
     for (int i = 0; i < m_displayQuantize; ++i)
       if ((variant == 0 ? m_plain : m_dotted)[i + 1] == h->m_length) {
-        m_lastExact = {h->m_length, variant, i};
         SetNoteValue(h, variant, i);
+        m_lastExact = {h->m_length, variant, i, h->m_glyph, h->m_flagCount, h->m_dotted};
         return TRUE;
       }
   return FALSE;

@@ -254,6 +254,8 @@ class CStaffMeasure : public CObject {
   // The value ExactValue found last.
   struct ExactHit {
     int length = -1, variant = 0, level = -1;
+    int glyph = 0;
+    BYTE flagCount = 0, dotted = 0;
   };
   ExactHit m_lastExact;
   // Heads placed in this measure, owned until the voice lists take them.
