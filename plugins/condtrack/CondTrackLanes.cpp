@@ -69,7 +69,7 @@ int CCondTrackLane::OnCreate(LPCREATESTRUCT cs) {
     TEXTMETRIC tm{};
     if (dc.GetTextMetrics(&tm) && tm.tmHeight > 18) points = 8;
   }
-  CreateLocalizedFont(&m_labelFont, points, this, 600, "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x81\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Arial");
+  CreateLocalizedFont(&m_labelFont, points, this, 600, "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "Arial");
   {
     CClientDC dc(this);
     CFont* old = dc.SelectObject(&m_labelFont);

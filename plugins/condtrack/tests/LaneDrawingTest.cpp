@@ -11,9 +11,11 @@
 #include "framework/ui/MenuEx.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkBlkRoll.h"
+#include "plugins/condtrack/CondTrackLanes.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/Registry.h"
 
@@ -305,7 +307,7 @@ int LabelMismatch(const CWindowImage& image, HWND ruler, int x, int y, const cha
     if (probe.GetTextMetrics(&tm) && tm.tmHeight > 18) points = 8;
   }
   CFont font;
-  CreateLocalizedFont(&font, points, wnd, 600, "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x81\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "Arial");
+  CreateLocalizedFont(&font, points, wnd, 600, "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "Arial");
   CClientDC screen(wnd);
   CDC dc;
   dc.CreateCompatibleDC(&screen);
@@ -334,6 +336,27 @@ int LabelMismatch(const CWindowImage& image, HWND ruler, int x, int y, const cha
 
 // With "&Time Display" the ruler labels a measure with its real time: at 96 to the quarter the
 // second measure starts at 2.5 seconds and reads 0:2:500; without it, its number.
+// With the Japanese interface the lanes' labels take "MS P Gothic" named in the Japanese code
+// page, as the window layer's face map reads faces: a face in any other encoding names no font.
+TEST_F(LaneDrawingTest, TheLabelsFaceIsNamedInTheJapaneseCodePage) {
+  const LANGID language = AfxGetUILanguage();
+  AfxSetUILanguage(0x411);
+  const bool opened = Open() != nullptr;
+  AfxSetUILanguage(language);
+  ASSERT_TRUE(opened);
+  int checked = 0;
+  for (const LaneWindow& lane : Lanes()) {
+    auto* wnd = dynamic_cast<CCondTrackLane*>(CWnd::FromHandlePermanent(lane.hwnd));
+    if (!wnd) continue;
+    LOGFONT lf{};
+    ASSERT_TRUE(wnd->m_labelFont.GetLogFont(&lf)) << lane.id;
+    EXPECT_EQ(std::string(lf.lfFaceName), "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e") << lane.id;
+    EXPECT_EQ(lf.lfCharSet, 128) << lane.id;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no conductor lane was made";
+}
+
 TEST_F(LaneDrawingTest, TimeDisplayLabelsAMeasureWithItsRealTime) {
   ASSERT_NE(OpenSong(ManyMarkersCsv()), nullptr) << "csvmidi missing";
   ASSERT_TRUE(view->HasSection());
