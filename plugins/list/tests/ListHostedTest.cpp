@@ -1151,6 +1151,36 @@ TEST_F(ListOnKinds, AFreshProfileGivesTheDefaultSettingsAndAListOpenedAgainKeeps
   Settle();
 }
 
+// The meta filter hides the meta types it names; a meta event of another type, such as an end of
+// track, is never hidden.
+TEST_F(ListOnKinds, TheMetaFilterNeverHidesAMetaTypeItDoesNotName) {
+  BYTE end[] = {0x2F}, hi[] = {0x01, 'h', 'i'};
+  SongEventData endOfTrack{}, text{};
+  endOfTrack.time = 3840;
+  endOfTrack.kind = text.kind = MPEVENT_META;
+  endOfTrack.size = sizeof end;
+  endOfTrack.data = end;
+  text.size = sizeof hi;
+  text.data = hi;
+  const HWND frame = OpenWith(kKindsCsv, {text, endOfTrack});
+  if (!frame) return;
+  auto metas = [&] {
+    std::vector<std::string> out;
+    for (const Row& r : Rows(m_list, frame))
+      if (r[4] != "Note" && r[4] != "Control" && r[4] != "Program" && r[4] != "Pitch" && r[4] != "SysEx" &&
+          r[4].find("AfterTouch") == std::string::npos)
+        out.push_back(r[4]);
+    return out;
+  };
+  const std::vector<std::string> all = metas();
+  ASSERT_EQ(all, (std::vector<std::string>{"Text Event", "Meta Event"})) << "a text and the end of track";
+  Command(m_list, frame, list::kCmdMetaFilter);
+  EXPECT_EQ(Update(m_list, frame, list::kCmdMetaFilter).check, 1);
+  EXPECT_EQ(metas(), std::vector<std::string>{all[1]}) << "only the end of track";
+  Command(m_list, frame, list::kCmdMetaFilter);
+  EXPECT_EQ(metas(), all);
+}
+
 // The control change filter with some controllers hidden shows every controller; pressed again it
 // hides them all. Its button is indeterminate while the controllers' flags differ.
 TEST_F(ListOnKinds, TheControlFilterFirstShowsEveryControllerWhenSomeAreHidden) {
