@@ -993,6 +993,52 @@ TEST_F(Page, TheFormScrollsDownUnderItsBottomBar) {
   EXPECT_EQ(status->GetPaneText(0), CString(""));
 }
 
+// The status bar over the chord items: over a box the chord of the cell under the mouse, over a
+// chord event item its whole chord name, elsewhere nothing.
+TEST_F(Page, TheStatusBarNamesTheChordOfTheCellUnderTheMouse) {
+  CArrangeFrm* frame = Show(SongCsv(12));
+  ASSERT_NE(frame, nullptr);
+  CArrangeCanvas& c = frame->ArrangeView()->Canvas();
+  auto* status = dynamic_cast<CStatusBar*>(frame->GetDlgItem(AFX_IDW_STATUS_BAR));
+  ASSERT_NE(status, nullptr);
+  // A box over measures 2 to 5 of C, Am, F and G; a chord event item of D-flat minor seventh.
+  CChordBoxItem* box = c.AddChordBox(2, 1, 4, 1, 1);
+  ASSERT_NE(box, nullptr);
+  const char* names[] = {"C", "Am", "F", "G"};
+  const BYTE roots[] = {0x31, 0x36, 0x34, 0x35}, types[] = {0, 8, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    box->SetRowCode(0, i, roots[i]);
+    box->SetRowType(0, i, types[i]);
+    box->AddRowName(0, names[i]);
+  }
+  ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+  c.WriteChordEvent(At(8), 0x22, 10, 0x7F, 0x7F);
+  Ed()->CloseEdit(FALSE);
+  Settle();
+  c.LoadChordCache();
+  c.BuildChordEventItems();
+  ASSERT_FALSE(c.EventItems().empty());
+  const CChordEvntItem& item = *c.EventItems().back();
+  const int y = box->m_rect.CenterPoint().y, quarter = box->m_rect.Width() / 4;
+  const BYTE record[8] = {0x7F, 0x43, 0x7B, 0x01, 0x22, 10, 0x7F, 0x7F};
+  CString flatMinorSeventh;
+  ASSERT_TRUE(chord::FormatChordName(flatMinorSeventh, record, 8));
+  ASSERT_GT(flatMinorSeventh.GetLength(), 2);
+  struct Case {
+    int x, y;
+    const char* text;
+  } cases[] = {{box->m_rect.left + 2, y, " C"},
+               {box->m_rect.left + quarter + quarter / 2, y, " Am"},
+               {box->m_rect.left + 2 * quarter + quarter / 2, y, " F"},
+               {box->m_rect.right - 14, y, " G"},
+               {item.m_rect.left + 4, item.m_rect.CenterPoint().y, flatMinorSeventh},
+               {box->m_rect.left + 2, 150, ""}};
+  for (const Case& k : cases) {
+    c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(k.x - c.GetScroll(), k.y));
+    EXPECT_EQ(status->GetPaneText(1), CString(k.text)) << k.x << ", " << k.y;
+  }
+}
+
 TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
   const size_t before = 2;  // the conductor and the melody
   CArrangeFrm* frame = Show();

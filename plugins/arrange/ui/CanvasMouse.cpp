@@ -291,7 +291,7 @@ void CArrangeCanvas::UpdateDragStatus(CPoint point) {
     HitTestChord(0, point.x, point.y, FALSE);
     if (m_hoverChord >= 0 && m_hoverChord < static_cast<int>(m_chords.size()))
       chord = m_chords[static_cast<size_t>(m_hoverChord)].name;
-    if (CChordBoxItem* item = HitTestItem(point.x, point.y)) chord = item->GetText();
+    if (CChordBoxItem* item = HitTestItem(point.x, point.y)) chord = item->GetTextAt(point.x + m_scroll, point.y);
   }
   SetPane(1, chord);
 }

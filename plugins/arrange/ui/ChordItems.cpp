@@ -71,6 +71,24 @@ CString CChordBoxItem::FitTextToWidth(CDC* dc, const CString& text, int width, i
   return text.Left(std::max(keep, 1)) + "...";
 }
 
+CString CChordBoxItem::GetTextAt(int x, int) const {
+  CString text(" ");
+  const int n = GetRowLength(m_chosen);
+  const int w = n > 0 ? m_rect.Width() / n : 0;
+  // The cells as drawn: each w wide, from the second on one pixel further right per cell.
+  for (int k = 0; w > 0 && k < n; ++k) {
+    const int left = m_rect.left + k * w + std::max(k - 1, 0);
+    if (x >= left && x < left + w) return text + GetRowName(m_chosen, k);
+  }
+  return text;
+}
+
+CString CChordEvntItem::GetTextAt(int, int) const {
+  CString name;
+  if (!m_chord.empty()) chord::FormatChordName(name, m_chord.data(), static_cast<unsigned>(m_chord.size()));
+  return name;
+}
+
 // ---------------------------------------------------------------- mouse answers
 
 int CChordBoxItem::OnButtonDown(int x, int, BOOL force) {

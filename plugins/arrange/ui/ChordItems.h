@@ -56,6 +56,9 @@ class CChordBoxItem : public CRectTracker {
   // The chosen row's chord sounding at a time; FALSE when the row is empty.
   BOOL ChordAt(int64_t time, BYTE& code, BYTE& type) const;
   int GetDropZoneX() const;
+  // What the status bar shows for a point (content coordinates) over the item: for a box a space,
+  // then the name of the chosen row's chord in the cell under the point.
+  virtual CString GetTextAt(int x, int y) const;
 
   // ---- Beat marks
   struct Beat {
@@ -100,6 +103,8 @@ class CChordBoxItem : public CRectTracker {
 class CChordEvntItem : public CChordBoxItem {
  public:
   CChordEvntItem(LPCRECT rect, UINT style, CArrangeCanvas* canvas);
+  // The whole name of the item's chord.
+  CString GetTextAt(int x, int y) const override;
   int OnButtonDown(int x, int y, BOOL force) override;
   int OnButtonUp(int x, int y, BOOL force) override;
   void Draw(CDC* dc, int scroll, const CRect& client) override;
