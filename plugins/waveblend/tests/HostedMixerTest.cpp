@@ -1058,6 +1058,44 @@ TEST_F(HostedMixer, TheMenuBarGrowsToTheRowsItsItemsNeed) {
   }
 }
 
+// The window that holds the page's host window passes its colour changes on to the page (posted),
+// and keeps its activation to itself.
+TEST_F(HostedMixer, TheHostsContainerPassesOnlyItsColourChangesToThePage) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  IUnknown* object = mixer;
+  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+  CWnd container, view;
+  ASSERT_TRUE(container.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 520, 640), nullptr, 0));
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 600), &container, 1));
+  const RECT r{0, 0, 500, 600};
+  ASSERT_EQ(page->Activate(view.m_hWnd, &r, FALSE), S_OK);
+  const HWND shown = ::GetWindow(view.m_hWnd, GW_CHILD);
+  ASSERT_NE(shown, nullptr);
+  const auto posted = [&](UINT message) {
+    MSG m{};
+    bool any = false;
+    while (::PeekMessage(&m, shown, message, message, PM_REMOVE)) any = true;
+    return any;
+  };
+  posted(WM_SYSCOLORCHANGE);
+  posted(WM_ACTIVATE);
+  container.SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_TRUE(posted(WM_SYSCOLORCHANGE));
+  container.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_FALSE(posted(WM_ACTIVATE));
+  EXPECT_EQ(page->Deactivate(), S_OK);
+  container.SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_FALSE(posted(WM_SYSCOLORCHANGE)) << "the page gone";
+  page->SetObjects(0, nullptr);
+  page->Release();
+  container.DestroyWindow();
+}
+
 // The page's menus show the key of each command as the key table has it, after a tab, in place of
 // any text that stood there; a command without a key shows none.
 TEST_F(HostedMixer, TheMenusShowTheKeysOfTheirCommands) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/doc/PlugApp.h"
+#include "framework/doc/PlugModule.h"
 #include "framework/ui/KeyAssignDlg.h"
 #include "framework/ui/MenuBarFit.h"
 #include "framework/ui/MenuKeyText.h"
@@ -314,6 +315,10 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   m_master.ApplyKnobMode();
   m_timer = SetTimer(kMeterTimer, 50, nullptr);
   g_shown.push_back(this);
+  // The host's container passes its colour changes on to the page, not its activation.
+  SetFrameHookPassesActivation(FALSE);
+  SetFrameHookForwardsColourChange(TRUE);
+  RegisterHookedFrame(this);
   return 0;
 }
 
@@ -340,6 +345,7 @@ void CWaveBlendPropPage::OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu) 
 
 void CWaveBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
+  UnregisterHookedFrame(this);
   SetUserMixerKeys(this, nullptr);
   // Written beside the file and moved over it only when complete.
   if (m_writeKeys) SaveKeyTableFile(m_keys, KeyFilePath());
