@@ -267,6 +267,7 @@ class CStaffMeasure : public CObject {
   BYTE FillRest(int v, int from, int length, PooledVector<CSymBase*>& voice);
   BYTE AutoBeam(CSymNote* chord, int v);
   void MergeBeatBeams(CSymNote* chord, int v);
+  bool GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSymNote* n, size_t at) const;
   void MergeSpanBeams(int v);
   void AddToTuplet(CSymBase* symbol, int v);
   BYTE SetStems(int v);

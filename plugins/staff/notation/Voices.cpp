@@ -269,6 +269,7 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   if (back == voice.rend()) return;
   auto at = back.base() - 1;
   CSymBeamGroup* own = GroupOf(v, n);
+  if (GroupHoldsBeatRun(v, own, n, static_cast<size_t>(at - voice.begin()))) return;
   static thread_local std::vector<CSymNote*> run;
   std::vector<CSymNote*>& collected = run;
   collected.assign(1, n);
@@ -301,6 +302,29 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
     m_beamGroups[v].emplace_back(made);
     return;
   }
+}
+
+// Whether the group made last already holds the run that ends with `n` at voice index `at`:
+// its members are the voice's symbols up to `n`, one contiguous run of flagged chords of the
+// beat from its start. The walk back over the run would then keep the group as it is.
+bool CStaffMeasure::GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSymNote* n, size_t at) const {
+  const auto& groups = m_beamGroups[v];
+  if (!own || groups.empty() || groups.back().get() != own) return false;
+  const auto& members = own->m_members;
+  const size_t k = members.size();
+  if (k < 2 || members.back() != n || at + 1 < k) return false;
+  const int beat = m_beatLength, a = n->GetTime();
+  const PooledVector<CSymBase*>& voice = m_staves[v];
+  const size_t first = at + 1 - k;
+  for (size_t j = k - 1; j-- > 0;) {
+    const CSymNote* p = members[j];
+    const CSymNote* next = members[j + 1];
+    if (voice[first + j] != p || p->m_noStem != own || !p->GetFlagCount() || p->First()->m_beamId) return false;
+    const int t = p->GetTime();
+    if (t / beat != a / beat || t + p->Length() != next->GetTime()) return false;
+    if ((t % beat == 0) != (j == 0)) return false;
+  }
+  return true;
 }
 
 void CStaffMeasure::MergeSpanBeams(int v) {
