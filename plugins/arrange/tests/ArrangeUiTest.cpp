@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "framework/plugins/PageSite.h"
 #include "main/host/HostEventList.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Cursors.h"
@@ -924,6 +925,53 @@ class Page : public Ui {
   CWnd m_parent;
   CPropertyPageHost m_host;
 };
+
+// The page's answers to calls out of turn, and its measure before it has a window.
+TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
+  LoadCsv(SongCsv(8));
+  m_doc = Connect();
+  ASSERT_NE(m_doc, nullptr);
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CreateArrangePage(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  CPageSite site;
+  IStream* foreign = NewStream();
+  IUnknown* doc = m_doc->GetIdentity();
+  IUnknown* two[2] = {doc, doc};
+  IUnknown* other[1] = {foreign};
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT answer;
+  } cases[] = {
+      {"a site", [&] { return page->SetPageSite(&site); }, S_OK},
+      {"a second site", [&] { return page->SetPageSite(&site); }, E_UNEXPECTED},
+      {"two objects", [&] { return page->SetObjects(2, two); }, E_UNEXPECTED},
+      {"an object that is no arranger", [&] { return page->SetObjects(1, other); }, E_NOINTERFACE},
+      {"the arranger", [&] { return page->SetObjects(1, &doc); }, S_OK},
+      {"minimised", [&] { return page->Show(SW_MINIMIZE); }, E_INVALIDARG},
+      {"no site", [&] { return page->SetPageSite(nullptr); }, S_OK},
+      {"no site again", [&] { return page->SetPageSite(nullptr); }, E_UNEXPECTED},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.call(), k.answer) << k.what;
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(info.cb, 28u);
+  EXPECT_GT(info.size.cx, 0);
+  EXPECT_GT(info.size.cy, 0);
+  EXPECT_EQ(info.dwHelpContext, 3u);
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  // No window is left behind: the page still makes its own when activated.
+  ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "arranger page", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
+  const CRect r(0, 0, 800, 520);
+  EXPECT_EQ(page->Activate(m_parent.GetSafeHwnd(), &r, FALSE), S_OK);
+  EXPECT_EQ(page->Activate(m_parent.GetSafeHwnd(), &r, FALSE), E_UNEXPECTED) << "a window exists now";
+  EXPECT_EQ(page->Deactivate(), S_OK);
+  page->SetObjects(0, nullptr);
+  page->Release();
+  foreign->Release();
+}
 
 TEST_F(Page, TheHostShowsTheFrameWithItsViewCanvasAndEngine) {
   CArrangeFrm* frame = Show();
