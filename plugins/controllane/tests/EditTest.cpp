@@ -2,13 +2,17 @@
 // and where it starts, the velocity lane's pen and length drag, value steps that touch only the
 // lane's own events, and a link block refusing every edit.
 #include <algorithm>
+#include <functional>
+#include <tuple>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "framework/tests/support/DropOnWindow.h"
 #include "framework/tests/support/EventlessTransferData.h"
 #include "framework/tests/support/MessageBoxes.h"
+#include "framework/plugins/MidiPluginList.h"
 #include "platform/afx/ui/Cursors.h"
 #include "plugins/controllane/EventLanes.h"
 #include "plugins/controllane/tests/SectionFixture.h"
@@ -1280,6 +1284,252 @@ TEST_F(SectionTest, ThePencilDrawsTheSectionsOwnPenShapes) {
     EXPECT_NEAR(middle->value, row.middle, 1) << row.shape;
     EXPECT_NEAR(points.back().value, 127, 1) << row.shape;
   }
+}
+
+// The names of the undoable edits the host was asked to open, the empty ones (selection
+// changes) left out.
+std::vector<std::string> NamedEdits(const std::vector<std::string>& log) {
+  std::vector<std::string> names;
+  const std::string begin = "begin edit ";
+  for (const std::string& line : log)
+    if (line.rfind(begin, 0) == 0 && line.size() > begin.size()) names.push_back(line.substr(begin.size()));
+  return names;
+}
+
+// The press of a tool at a lane point with a release waiting in the queue (a band the press
+// starts ends where it began); the release is taken away when nothing used it.
+void PressWithRelease(CLaneWnd* lane, UINT keys, CPoint at) {
+  ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  lane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(at.x, at.y));
+  MSG left{};
+  while (::PeekMessage(&left, lane->GetSafeHwnd(), WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {
+  }
+}
+
+// Each writing action of the voice, system exclusive and lyrics lanes, and deleting by command,
+// cut or eraser, is one undoable edit under its own name, and the song changes inside it.
+TEST_F(SectionTest, EachWritingActionIsOneEditUnderItsName) {
+  struct Row {
+    const char* what;
+    int kind;
+    std::function<BOOL(CLaneWnd*)> act;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"voice", kKindVoice,
+       [](CLaneWnd* l) { return dynamic_cast<CVoiceLane*>(l)->WriteVoice(960, nullptr, 1, 3, 5, 0); }, "Insert Event"},
+      {"system exclusive", kKindSysEx,
+       [](CLaneWnd* l) {
+         auto* sysex = dynamic_cast<CSysExLane*>(l);
+         sysex->m_editTime = 960;
+         sysex->m_editHandle = nullptr;
+         return sysex->ApplyText("41 10");
+       },
+       "Insert Event"},
+      {"lyric at the position", kKindLyrics,
+       [](CLaneWnd* l) { return dynamic_cast<CLyricsLane*>(l)->WriteLyric("yo", 480, nullptr, FALSE, 1252); },
+       "Insert Event"},
+      {"lyrics on the notes", kKindLyrics,
+       [](CLaneWnd* l) { return dynamic_cast<CLyricsLane*>(l)->WriteLyric("la li", 0, nullptr, TRUE, 1252); },
+       "Insert Event"},
+      {"delete command", 8, [](CLaneWnd* l) {
+         l->SendMessage(WM_COMMAND, kCmdDelete, 0);
+         return TRUE;
+       },
+       "Delete"},
+      {"cut", 8, [](CLaneWnd* l) {
+         l->SendMessage(WM_COMMAND, kCmdCut, 0);
+         return TRUE;
+       }, "Delete"},
+      {"eraser", 8,
+       [](CLaneWnd* l) {
+         l->SelectTool(2);
+         PressWithRelease(l, 0, CPoint(l->TimeToX(480) - l->m_originX, l->ValueToYInRect(10) - l->m_originY));
+         l->SelectTool(0);
+         return TRUE;
+       },
+       "Delete"},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+    Add(960, MPEVENT_NOTE, 60, 100);
+    Add(1920, MPEVENT_NOTE, 62, 100);
+    CLaneWnd* lane = Show(row.kind);
+    ASSERT_NE(lane, nullptr) << row.what;
+    const std::vector<FakeEvent> before = Alive();
+    host->log.clear();
+    ASSERT_TRUE(row.act(lane)) << row.what;
+    EXPECT_EQ(NamedEdits(host->log), std::vector<std::string>{row.name}) << row.what;
+    EXPECT_EQ(host->openBrackets, 0) << row.what;
+    const std::vector<FakeEvent> after = Alive();
+    const bool changed = after.size() != before.size() ||
+                         !std::equal(after.begin(), after.end(), before.begin(), [](const FakeEvent& a, const FakeEvent& b) {
+                           return a.kind == b.kind && a.time == b.time && a.data == b.data;
+                         });
+    EXPECT_TRUE(changed) << row.what;
+  }
+}
+
+// The eraser deletes the point it presses with the rest of the selection the press leaves:
+// alone without Ctrl, added to it with Ctrl, the whole selection on a selected point; a press
+// beside the points deletes nothing and clears the selection; a link block keeps everything.
+TEST_F(SectionTest, TheEraserDeletesThePressedPointWithTheSelectionThePressLeaves) {
+  struct Row {
+    const char* what;
+    bool secondSelected;
+    int pressed;  // the index of the point pressed, -1 beside them
+    UINT keys;
+    DWORD blockType;
+    std::vector<Point> left;
+  };
+  const Row rows[] = {
+      {"a point", false, 1, 0, 0, {{480, 10}, {2400, 64}}},
+      {"a point with ctrl", false, 1, MK_CONTROL, 0, {{2400, 64}}},
+      {"a selected point", true, 0, 0, 0, {{2400, 64}}},
+      {"beside the points", true, -1, 0, 0, {{480, 10}, {1600, 64}, {2400, 64}}},
+      {"a link block", false, 1, 0, 4, {{480, 10}, {1600, 64}, {2400, 64}}},
+  };
+  AfxSetMessageBoxHook(zep::fwtest::RecordBox);
+  for (const Row& row : rows) {
+    block->events.clear();
+    block->type = row.blockType;
+    Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+    Add(1600, MPEVENT_CONTROL, 7, 64).selected = row.secondSelected;
+    Add(2400, MPEVENT_CONTROL, 7, 64);
+    CLaneWnd* lane = Show(8);
+    ASSERT_NE(lane, nullptr) << row.what;
+    lane->SelectTool(2);
+    const CPoint at = row.pressed < 0 ? CPoint(lane->TimeToX(1000) - lane->m_originX, 3)
+                                      : CPoint(lane->TimeToX(static_cast<int>(block->events[row.pressed].time)) - lane->m_originX,
+                                               lane->ValueToYInRect(block->events[row.pressed].velocity) - lane->m_originY);
+    PressWithRelease(lane, row.keys, at);
+    lane->SelectTool(0);
+    EXPECT_EQ(Controllers(Alive(), 7), row.left) << row.what;
+    if (row.pressed < 0) {
+      for (const FakeEvent& e : Alive()) EXPECT_FALSE(e.selected) << row.what;
+    }
+  }
+  AfxSetMessageBoxHook(nullptr);
+  block->type = 0;
+}
+
+// The items of the lane's context menu as it opened: id, text and whether checked and greyed,
+// with the "&Job" submenu's items.
+struct ShownItem {
+  UINT id;
+  std::string text;
+  bool checked, grayed;
+  bool operator==(const ShownItem&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const ShownItem& i) {
+    return out << i.id << " \"" << i.text << "\"" << (i.checked ? " checked" : "") << (i.grayed ? " greyed" : "");
+  }
+};
+std::vector<ShownItem> g_shownMenu, g_shownJobs;
+
+std::vector<ShownItem> ShownItems(HMENU handle) {
+  std::vector<ShownItem> items;
+  CMenu* menu = handle ? CMenu::FromHandle(handle) : nullptr;
+  for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    const UINT state = menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+    items.push_back({menu->GetMenuItemID(i), std::string(text), (state & MF_CHECKED) != 0, (state & MF_GRAYED) != 0});
+  }
+  return items;
+}
+
+LRESULT RecordLaneMenu(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
+    const HMENU popup = reinterpret_cast<HMENU>(sent->wParam);
+    g_shownMenu = ShownItems(popup);
+    for (int i = 0; i < ::GetMenuItemCount(popup); ++i)
+      if (HMENU sub = ::GetSubMenu(popup, i)) g_shownJobs = ShownItems(sub);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The lane's context menu: the tools with the current one checked, the edit commands greyed
+// as the selection, the clipboard and a link block allow, the job plug-ins of the catalogue
+// and Edit Point checked while it is on; each chosen item does its command.
+TEST_F(SectionTest, TheContextMenuShowsTheLanesStateAndRunsItsCommands) {
+  for (auto [index, type, name] : {std::tuple{0, 0x441u, "Humanize"}, std::tuple{2, 0x2u, "Filter"},
+                                   std::tuple{3, 0x443u, "Quantize"}}) {
+    auto* entry = new CMidiPluginInfo;
+    entry->m_index = index;
+    entry->m_type = type;
+    entry->m_displayName = name;
+    doc->m_pluginList->m_catalogue.Add(entry);
+  }
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  Add(1600, MPEVENT_CONTROL, 7, 64);
+  CLaneWnd* lane = Show(8);
+  ASSERT_NE(lane, nullptr);
+  lane->SendMessage(WM_COMMAND, kCmdCopy, 0);  // the clipboard holds the lane's data
+  HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, &RecordLaneMenu, nullptr, 0);
+  ASSERT_NE(hook, nullptr);
+  auto open = [&](UINT choice) {
+    g_shownMenu.clear();
+    g_shownJobs.clear();
+    POINT at{200, 20};
+    lane->ClientToScreen(&at);
+    CMenu::SetAutoChoice(choice);
+    lane->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lane->GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+    CMenu::SetAutoChoice(0);
+  };
+  struct Row {
+    const char* what;
+    bool selected;
+    DWORD blockType;
+    BYTE tool, editPoint;
+    std::vector<UINT> grayed;
+  };
+  const Row rows[] = {
+      {"a selection", true, 0, 0, 0, {}},
+      {"no selection, the pencil, edit point on", false, 0, 1, 1, {kCmdCut, kCmdCopy, kCmdDelete}},
+      {"a link block", true, 4, 2, 0, {kCmdCut, kCmdPaste, kCmdDelete}},
+  };
+  for (const Row& row : rows) {
+    block->type = row.blockType;
+    block->events[0].selected = row.selected;
+    view->m_tool = row.tool;
+    view->m_editPoint = row.editPoint;
+    open(kCmdArrow + row.tool);  // choosing the current tool changes nothing
+    auto item = [&](UINT id, const char* text, bool checked = false) {
+      const bool grayed = std::find(row.grayed.begin(), row.grayed.end(), id) != row.grayed.end();
+      return ShownItem{id, text, checked, grayed};
+    };
+    EXPECT_EQ(g_shownMenu, (std::vector<ShownItem>{item(kCmdArrow, "&Arrow", row.tool == 0),
+                                                   item(kCmdPencil, "&Pencil", row.tool == 1),
+                                                   item(kCmdEraser, "&Eraser", row.tool == 2), item(0, ""),
+                                                   item(kCmdCut, "Cu&t"), item(kCmdCopy, "&Copy"), item(kCmdPaste, "&Paste"),
+                                                   item(kCmdDelete, "&Delete"), item(0, ""), item(0xFFFFFFFFu, "&Job"), item(0, ""),
+                                                   item(kCmdEditPoint, "&Edit Point", row.editPoint != 0)}))
+        << row.what;
+    EXPECT_EQ(g_shownJobs, (std::vector<ShownItem>{{kCmdJobFirst, "Humanize", false, false},
+                                                   {kCmdJobFirst + 3, "Quantize", false, false}}))
+        << row.what;
+    EXPECT_EQ(lane->m_menuTime, -1) << row.what;
+  }
+  block->type = 0;
+  view->m_tool = 0;
+  view->m_editPoint = 0;
+  site.notifyResult = E_FAIL;  // the editor leaves the tool to the lanes
+  open(kCmdEraser);
+  EXPECT_EQ(view->m_tool, 2);
+  EXPECT_TRUE(lane->IsCurrentTool(2));
+  open(kCmdEditPoint);
+  EXPECT_EQ(view->m_editPoint, 1);
+  open(kCmdEditPoint);
+  EXPECT_EQ(view->m_editPoint, 0);
+  site.ranPlugins.clear();
+  open(kCmdJobFirst + 3);
+  EXPECT_EQ(site.ranPlugins, std::vector<int>{3});
+  block->events[0].selected = true;
+  open(kCmdDelete);
+  EXPECT_EQ(Controllers(Alive(), 7), (std::vector<Point>{{1600, 64}}));
+  UnhookWindowsHookEx(hook);
 }
 
 }  // namespace
