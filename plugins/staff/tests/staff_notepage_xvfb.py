@@ -118,9 +118,13 @@ def main():
         if not field:
             return failures + ["the note page shows no velocity field"]
         p.click(*field)
-        time.sleep(0.3)
-        z.xdotool("key", "ctrl+a")
+        # The field's digits are cleared key by key once the page has taken the click (a select-all
+        # sent before it would be lost under load, and the 77 typed after the old value).
+        z.answers(sheet)
+        z.xdotool("key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
+        z.answers(sheet)
         z.xdotool("type", "--window", sheet, "77")
+        z.answers(sheet)
         time.sleep(0.5)
         z.screenshot(os.path.join(shots, "notepage_velocity.png"))
         p.key(sheet, "Return")
