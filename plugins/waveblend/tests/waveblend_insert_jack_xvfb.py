@@ -80,7 +80,7 @@ def play_and_capture(frame, env, work, name, keys_in=None):
     wave = os.path.join(work, name)
     # Long enough for a slow start under load: the checks find the tone wherever it lies.
     with z.jack_name_held("jackrec"):
-        rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "12", "zep:out_1", "zep:out_2"], env=env,
+        rec = subprocess.Popen(["jack_rec", "-f", wave, "-d", "20", "zep:out_1", "zep:out_2"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # jack_rec's ports are connected once its client is there.
         connected = z.wait_until(lambda: "jackrec:" in z.jack_run(["jack_lsp", "-c", "zep:out_2"], env,
@@ -89,11 +89,13 @@ def play_and_capture(frame, env, work, name, keys_in=None):
         rec.kill()
         return None, "jack_rec did not come up"
     z.focus(frame)
+    z.answers(frame)  # on a busy machine the keys meet the program once it has come round
     z.xdotool("key", "--window", frame, "ctrl+KP_Decimal")  # the song position to the beginning
     if keys_in and not z.focus(keys_in):
         rec.kill()
         return None, "the effect's editor did not take the keyboard"
     space = (lambda: keys("space")) if keys_in else (lambda: z.xdotool("key", "--window", frame, "space"))
+    z.answers(keys_in or frame)
     space()
     try:
         rec.wait(timeout=45)
