@@ -3,7 +3,11 @@
 // and end where the note pane draws each note, at the first zoom and after a zoom out and a
 // scroll to the right; with the data-entry database module of the program (EntryBank) serving a
 // tone generator's controller definitions, the lanes take their names and ranges from it.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -187,7 +191,7 @@ class HostedLaneDatabase : public HostedLaneEdits {
     ASSERT_NE(source, nullptr);
     DeviceDatabaseDescriptor d{};
     d.device = GUID{0x7C2, 0, 0, {}};
-    d.deviceIni = AnsiToTaskWide(std::string(source) + "/plugins/controllane/tests/data/controllers.ini");
+    d.deviceIni = AnsiToTaskWide(DeviceIni(source));
     const HRESULT selected = select->SelectDatabase(&d);
     CoTaskMemFree(d.deviceIni);
     select->Release();
@@ -203,7 +207,91 @@ class HostedLaneDatabase : public HostedLaneEdits {
     HostedLaneEdits::TearDown();
     com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
   }
+  // The tone generator's controller definitions the database reads.
+  virtual std::string DeviceIni(const std::string& source) {
+    return source + "/plugins/controllane/tests/data/controllers.ini";
+  }
 };
+
+// The section's kind list: text by identifier.
+std::map<int, std::string> LaneKinds(IControlSection* section) {
+  int count = 0;
+  void* list = nullptr;
+  EXPECT_EQ(section->GetLaneKinds(&count, &list), S_OK);
+  std::map<int, std::string> names;
+  struct KindEntry {  // the section's (text, identifier) pairs
+    WCHAR* name;
+    int id;
+  };
+  auto* entries = static_cast<KindEntry*>(list);
+  for (int i = 0; i < count; ++i) {
+    names[entries[i].id] = FromUtf16(std::u16string_view(entries[i].name));
+    CoTaskMemFree(entries[i].name);
+  }
+  CoTaskMemFree(entries);
+  return names;
+}
+
+constexpr int kRpnKindFirst = 147, kRpnKindLast = 403, kNrpnKindFirst = 404;
+
+// The device defines 300 registered parameters (two full MSB groups and 44 of a third).
+class HostedManyParameters : public HostedLaneDatabase {
+ protected:
+  void TearDown() override {
+    HostedLaneDatabase::TearDown();
+    if (!m_ini.empty()) std::remove(m_ini.c_str());
+  }
+  std::string DeviceIni(const std::string&) override {
+    char path[] = "/tmp/controllane-rpns-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    m_ini = path;
+    std::ofstream ini(m_ini);
+    ini << "[RPN]\nFirstEntry=0\nLastEntry=2\n0=G0\n1=G1\n2=G2\n";
+    for (int group = 0; group < 3; ++group) {
+      const int last = group < 2 ? 127 : 43;
+      ini << "[G" << group << "]\nFirstEntry=0\nLastEntry=" << last << "\n";
+      for (int lsb = 0; lsb <= last; ++lsb) ini << lsb << "=P" << group * 128 + lsb << "\n";
+    }
+    for (int n = 0; n < 300; ++n) ini << "[P" << n << "]\nRangeMin=0\nRangeMax=127\n";
+    return m_ini;
+  }
+  std::string m_ini;
+};
+
+// The device's definitions cannot be read: the database answers with none.
+class HostedUnreadableDefinitions : public HostedLaneDatabase {
+ protected:
+  std::string DeviceIni(const std::string& source) override {
+    return source + "/plugins/controllane/tests/data/no-such-device.ini";
+  }
+};
+
+TEST_F(HostedManyParameters, ThreeHundredRpnsGiveTheFirstTwoHundredFiftySevenItems) {
+  ASSERT_TRUE(OpenSection());
+  const std::map<int, std::string> kinds = LaneKinds(m_section);
+  std::vector<std::string> rpns;
+  for (const auto& [id, name] : kinds)
+    if (id >= kRpnKindFirst && id <= kRpnKindLast) rpns.push_back(name);
+  ASSERT_EQ(rpns.size(), 257u);
+  EXPECT_EQ(rpns.front(), "P0");
+  EXPECT_EQ(rpns.back(), "P256");
+  EXPECT_EQ(kinds.count(kNrpnKindFirst), 0u);
+  // The last item makes its lane; the definitions past it make none.
+  EXPECT_EQ(m_section->SetLaneKind(0, kRpnKindLast), S_OK);
+  EXPECT_EQ(m_section->SetLaneKind(0, kNrpnKindFirst), E_FAIL);
+}
+
+TEST_F(HostedUnreadableDefinitions, TheMenuKeepsTheFixedKindsAndNoParameterLaneIsMade) {
+  ASSERT_TRUE(OpenSection());
+  const std::map<int, std::string> kinds = LaneKinds(m_section);
+  EXPECT_EQ(kinds.size(), 1u + 128 + 8);
+  for (const auto& [id, name] : kinds) EXPECT_LT(id, kRpnKindFirst) << name;
+  EXPECT_EQ(kinds.at(8), "No. 7");
+  EXPECT_EQ(m_section->SetLaneKind(0, kRpnKindFirst), E_FAIL);
+  EXPECT_EQ(m_section->SetLaneKind(0, 8), S_OK);
+}
 
 // The header of the section's only row: the window holding the value's step buttons.
 HWND RowHeader(HWND parent) {
@@ -220,20 +308,7 @@ TEST_F(HostedLaneDatabase, TheLanesTakeTheirNamesAndRangesFromTheDatabase) {
   const HWND frame = m_frame;
 
   // The kind list names what the database defines.
-  int count = 0;
-  void* list = nullptr;
-  ASSERT_EQ(section->GetLaneKinds(&count, &list), S_OK);
-  std::map<int, std::string> names;
-  struct KindEntry {  // the section's (text, identifier) pairs
-    WCHAR* name;
-    int id;
-  };
-  auto* entries = static_cast<KindEntry*>(list);
-  for (int i = 0; i < count; ++i) {
-    names[entries[i].id] = FromUtf16(std::u16string_view(entries[i].name));
-    CoTaskMemFree(entries[i].name);
-  }
-  CoTaskMemFree(entries);
+  std::map<int, std::string> names = LaneKinds(section);
   const std::map<int, std::string> named = {{8, "Main Volume"}, {75, "Brightness"}, {9, "No. 8"},
                                             {147, "Pitch Bend Sensitivity"}, {148, "Fine Tuning"},
                                             {149, "Coarse Tuning"}, {404, "Vibrato Rate"}};
