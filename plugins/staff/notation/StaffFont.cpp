@@ -179,15 +179,14 @@ int CStaffFont::DrawPercHead(CDC* dc, int code, int x, int y, COLORREF colour, R
 void CStaffFont::DrawLedgerLines(CDC* dc, int p, int x, int stave) {
   if (!m_ledgerLines) return;
   const int s = m_staffSpace, d = m_lowerStaveOffset;
-  // Most heads need none: no pen is made for them.
+  // Most heads need none.
   const bool none = stave == 0   ? p > 35 && p < 47
                     : stave == 1 ? p > 23 - d && p < 35 - d
                     : stave == 2 ? p > 11 - 2 * d && p < 23 - 2 * d
                                  : true;
   if (none) return;
   const int left = RoundHalfAway(x - 0.7 * s), right = x + 2 * s;
-  CPen pen(PS_SOLID, 1, kBlack);
-  CPen* old = dc->SelectObject(&pen);
+  CPen* old = dc->SelectObject(&m_linePen);
   auto lines = [&](int count, int y, int step) {
     for (int i = 0; i < count; ++i, y += step) OneLine(dc, left, y, right, y);
   };
@@ -211,8 +210,7 @@ void CStaffFont::DrawLedgerLines(CDC* dc, int p, int x, int stave) {
 }
 
 void CStaffFont::DrawRestLine(CDC* dc, int y, int x) {
-  CPen pen(PS_SOLID, 1, kBlack);
-  CPen* old = dc->SelectObject(&pen);
+  CPen* old = dc->SelectObject(&m_linePen);
   OneLine(dc, RoundHalfAway(x - 0.7 * m_staffSpace), y, x + 2 * m_staffSpace, y);
   dc->SelectObject(old);
 }
@@ -220,8 +218,7 @@ void CStaffFont::DrawRestLine(CDC* dc, int y, int x) {
 int CStaffFont::DrawStem(CDC* dc, int p, int x, double length) {
   const int y0 = PositionY(p);
   const int end = y0 + static_cast<int>(m_staffSpace * length);
-  CPen pen(PS_SOLID, 1, kBlack);
-  CPen* old = dc->SelectObject(&pen);
+  CPen* old = dc->SelectObject(&m_linePen);
   OneLine(dc, x, y0, x, end);
   dc->SelectObject(old);
   return end;
@@ -237,8 +234,7 @@ void CStaffFont::DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, doubl
   const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
   const int step = stemUp ? m_staffSpace : -m_staffSpace;
   const int t = RoundHalfAway(0.4 * step), o = step * (level - 1);
-  CPen pen(PS_SOLID, 1, kBlack);
-  CPen* oldPen = dc->SelectObject(&pen);
+  CPen* oldPen = dc->SelectObject(&m_linePen);
   if (dc->GetMapMode() == MM_TEXT && x2 >= x1 && x2 - x1 < 4096) {
     // On the screen one pixel column after another, each from the line's own height down (or
     // up) its thickness: what the outlined polygon covers, in single lines the DC writes fast.
@@ -262,8 +258,7 @@ void CStaffFont::DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, doubl
 }
 
 void CStaffFont::DrawStemTo(CDC* dc, int x, int p, int endY) {
-  CPen pen(PS_SOLID, 1, kBlack);
-  CPen* old = dc->SelectObject(&pen);
+  CPen* old = dc->SelectObject(&m_linePen);
   OneLine(dc, x, PositionY(p), x, endY);
   dc->SelectObject(old);
 }

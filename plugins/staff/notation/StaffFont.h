@@ -166,6 +166,8 @@ class CStaffFont {
   COLORREF Ink(COLORREF screen) const { return m_print ? RGB(0, 0, 0) : screen; }
 
  private:
+  // The one-pixel black pen of ledger lines, rest lines, stems and beams, made once.
+  CPen m_linePen{PS_SOLID, 1, RGB(0, 0, 0)};
   // The filled crescent between the curve `outer` (start, two control points, end) and the same
   // curve with its control points moved by `thickness` in y.
   void FillCrescent(CDC* dc, const POINT outer[4], int thickness, COLORREF colour);
