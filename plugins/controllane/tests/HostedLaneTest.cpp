@@ -22,6 +22,7 @@
 #include "framework/tests/hosted/HostedEditor.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "plugins/controllane/tests/LaneKindCases.h"
 
 CWinApp theApp("ZepControlLaneHostedTest");
 
@@ -355,6 +356,13 @@ TEST_F(HostedLaneDatabase, TheLanesTakeTheirNamesAndRangesFromTheDatabase) {
   }
 }
 
+
+// The kind cases of the test host's section, on the program's host.
+TEST_F(HostedLaneEdits, KindsSetThroughTheInterfaceMakeALaneOrLeaveTheRow) {
+  ASSERT_TRUE(OpenSection());
+  ctrllane::cases::ExpectFactoryRows(m_section);
+  ctrllane::cases::ExpectFixedKindList(m_section);
+}
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and
 // is written as the song keeps the lane's events (pan around 64, pitch bend in two 7-bit bytes,

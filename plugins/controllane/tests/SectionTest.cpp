@@ -12,6 +12,7 @@
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugModule.h"
 #include "plugins/controllane/EventLanes.h"
+#include "plugins/controllane/tests/LaneKindCases.h"
 #include "plugins/controllane/tests/SectionFixture.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Resource.h"
@@ -126,14 +127,7 @@ TEST_F(SectionTest, AddedRowsTakeTheFirstKindNotShownAndRemovalKeepsOne) {
 
 TEST_F(SectionTest, TheFactoryMakesALaneOnlyForKnownKindsAndDefinedParameters) {
   CLaneHeader header;
-  struct Row {
-    int kind;
-    bool made;
-  };
-  for (const Row& row : std::vector<Row>{{0, false}, {1, true}, {11, true}, {12, true}, {128, true}, {129, true},
-                                         {130, true}, {131, false}, {139, false}, {140, true},  {141, true},
-                                         {142, true},  {143, true}, {144, true}, {145, true}, {147, false}, {404, false},
-                                         {661, false}}) {
+  for (const cases::FactoryRow& row : cases::FactoryRows()) {
     std::unique_ptr<CLaneWnd> lane(CLaneSlot::CreateLane(row.kind, doc, &header));
     EXPECT_EQ(lane != nullptr, row.made) << row.kind;
   }
@@ -153,6 +147,12 @@ TEST_F(SectionTest, TheFactoryMakesALaneOnlyForKnownKindsAndDefinedParameters) {
   CLaneWnd* before = view->LaneAt(0);
   EXPECT_EQ(section->SetLaneKind(0, 147), E_FAIL);
   EXPECT_EQ(view->LaneAt(0), before);
+}
+
+// The kind cases the program's plug-in host runs as well.
+TEST_F(SectionTest, KindsSetThroughTheInterfaceMakeALaneOrLeaveTheRow) {
+  cases::ExpectFactoryRows(section);
+  cases::ExpectFixedKindList(section);
 }
 
 TEST_F(SectionTest, TheKindMenuListsFixedKindsAndBothControllerHalves) {

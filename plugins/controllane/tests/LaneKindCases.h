@@ -1,0 +1,92 @@
+// Cases of the section's lane kinds that run through its interfaces alone, so that the same
+// rows run on the framework's test host and on the program's plug-in host: which kinds make a
+// lane (a refused kind leaves the row as it was), the fixed kind list without a database, and
+// a kind chosen from the row's open kind menu.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interfaces/Sections.h"
+#include "platform/com/Com.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/win32/CodePage.h"
+
+namespace ctrllane::cases {
+
+inline constexpr int kVelocity = 129, kPitchBend = 130, kChannelPressure = 141, kFirstRpn = 147, kFirstNrpn = 404;
+
+struct FactoryRow {
+  int kind;
+  bool made;
+};
+
+// Without a database no parameter kind makes a lane.
+inline const std::vector<FactoryRow>& FactoryRows() {
+  static const std::vector<FactoryRow> rows = {
+      {0, false},   {1, true},    {11, true},   {12, true},   {128, true},  {129, true},
+      {130, true},  {131, false}, {139, false}, {140, true},  {141, true},  {142, true},
+      {143, true},  {144, true},  {145, true},  {kFirstRpn, false}, {kFirstNrpn, false}, {661, false}};
+  return rows;
+}
+
+// The kind of the section's bottom row, -1 when it cannot be read.
+inline int BottomKind(IControlSection* section) {
+  IControlSection2* two = nullptr;
+  if (FAILED(section->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&two))) || !two) return -1;
+  int info[2] = {-1, 0};
+  const HRESULT hr = two->GetLaneInfo(0, info);
+  two->Release();
+  return hr == S_OK ? info[0] : -1;
+}
+
+inline void ExpectFactoryRows(IControlSection* section) {
+  for (const FactoryRow& row : FactoryRows()) {
+    ASSERT_EQ(section->SetLaneKind(0, kVelocity), S_OK);
+    EXPECT_EQ(section->SetLaneKind(0, row.kind), row.made ? S_OK : E_FAIL) << row.kind;
+    EXPECT_EQ(BottomKind(section), row.made ? row.kind : kVelocity) << row.kind;
+  }
+}
+
+// The kind list in its order: (identifier, text).
+inline std::vector<std::pair<int, std::string>> KindList(IControlSection* section) {
+  int count = 0;
+  void* list = nullptr;
+  std::vector<std::pair<int, std::string>> out;
+  if (section->GetLaneKinds(&count, &list) != S_OK) return out;
+  struct Entry {  // the section's (text, identifier) pairs
+    WCHAR* name;
+    int id;
+  };
+  auto* entries = static_cast<Entry*>(list);
+  for (int i = 0; i < count; ++i) {
+    out.emplace_back(entries[i].id, zep::FromUtf16(std::u16string_view(entries[i].name)));
+    CoTaskMemFree(entries[i].name);
+  }
+  CoTaskMemFree(entries);
+  return out;
+}
+
+// Velocity, the 128 controllers by number, then the other fixed kinds; a kind chosen from the
+// row's open menu becomes the row's.
+inline void ExpectFixedKindList(IControlSection* section) {
+  const std::vector<std::pair<int, std::string>> kinds = KindList(section);
+  ASSERT_EQ(kinds.size(), 1u + 128 + 8);
+  EXPECT_EQ(kinds[0].first, kVelocity);
+  for (int cc = 0; cc < 128; ++cc) EXPECT_EQ(kinds[static_cast<size_t>(cc) + 1].first, cc + 1) << cc;
+  EXPECT_EQ(kinds[8].second, "No. 7");
+  EXPECT_EQ(kinds[129].first, kPitchBend);
+  EXPECT_EQ(kinds[136].first, kChannelPressure);
+  IControlSection2* two = nullptr;
+  ASSERT_EQ(section->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&two)), S_OK);
+  CMenu::SetAutoChoice(kPitchBend);
+  EXPECT_EQ(two->ShowLaneKindMenu(0), S_OK);
+  CMenu::SetAutoChoice(0);
+  two->Release();
+  EXPECT_EQ(BottomKind(section), kPitchBend);
+}
+
+}  // namespace ctrllane::cases
