@@ -1042,8 +1042,8 @@ TEST_F(Page, TheFormScrollsDownUnderItsBottomBar) {
 }
 
 // The status bar over the chord items: over a box the chord of the cell under the mouse, over a
-// chord event item its whole chord name, elsewhere nothing.
-TEST_F(Page, TheStatusBarNamesTheChordOfTheCellUnderTheMouse) {
+// chord event item its whole chord name, elsewhere nothing; and the items' cursors.
+TEST_F(Page, TheStatusBarAndCursorFollowTheChordItemUnderTheMouse) {
   CArrangeFrm* frame = Show(SongCsv(12));
   ASSERT_NE(frame, nullptr);
   CArrangeCanvas& c = frame->ArrangeView()->Canvas();
@@ -1072,18 +1072,30 @@ TEST_F(Page, TheStatusBarNamesTheChordOfTheCellUnderTheMouse) {
   CString flatMinorSeventh;
   ASSERT_TRUE(chord::FormatChordName(flatMinorSeventh, record, 8));
   ASSERT_GT(flatMinorSeventh.GetLength(), 2);
+  // The cursors: the hand, or the drop zone's arrow right of its start; pressed when the window
+  // asks (0: the canvas's own).
   struct Case {
     int x, y;
-    const char* text;
-  } cases[] = {{box->m_rect.left + 2, y, " C"},
-               {box->m_rect.left + quarter + quarter / 2, y, " Am"},
-               {box->m_rect.left + 2 * quarter + quarter / 2, y, " F"},
-               {box->m_rect.right - 14, y, " G"},
-               {item.m_rect.left + 4, item.m_rect.CenterPoint().y, flatMinorSeventh},
-               {box->m_rect.left + 2, 150, ""}};
+    CString text;
+    UINT hover, asked;
+  } cases[] = {{box->m_rect.left + 2, y, " C", 22084, 22085},
+               {box->m_rect.left + quarter + quarter / 2, y, " Am", 22084, 22085},
+               {box->m_rect.left + 2 * quarter + quarter / 2, y, " F", 22084, 22085},
+               {box->m_rect.right - 14, y, " G", 22084, 22085},
+               {box->m_rect.right - 4, y, " G", 22086, 22087},
+               {item.m_rect.left + 4, item.m_rect.CenterPoint().y, flatMinorSeventh, 22084, 22085},
+               {box->m_rect.left + 2, 150, "", 0, 0}};
   for (const Case& k : cases) {
-    c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(k.x - c.GetScroll(), k.y));
-    EXPECT_EQ(status->GetPaneText(1), CString(k.text)) << k.x << ", " << k.y;
+    const CPoint at(k.x - c.GetScroll(), k.y);
+    c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(status->GetPaneText(1), k.text) << k.x << ", " << k.y;
+    if (!k.hover) continue;
+    EXPECT_EQ(::GetCursor(), AfxGetApp()->LoadCursor(k.hover)) << k.x << ", " << k.y;
+    CPoint screen = at;
+    c.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    c.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(c.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), AfxGetApp()->LoadCursor(k.asked)) << k.x << ", " << k.y;
   }
 }
 

@@ -291,7 +291,10 @@ void CArrangeCanvas::UpdateDragStatus(CPoint point) {
     HitTestChord(0, point.x, point.y, FALSE);
     if (m_hoverChord >= 0 && m_hoverChord < static_cast<int>(m_chords.size()))
       chord = m_chords[static_cast<size_t>(m_hoverChord)].name;
-    if (CChordBoxItem* item = HitTestItem(point.x, point.y)) chord = item->GetTextAt(point.x + m_scroll, point.y);
+    if (CChordBoxItem* item = HitTestItem(point.x, point.y)) {
+      chord = item->GetTextAt(point.x + m_scroll, point.y);
+      item->OnHover(point.x + m_scroll, point.y);
+    }
   }
   SetPane(1, chord);
 }
@@ -823,7 +826,10 @@ BOOL CArrangeCanvas::OnSetCursor(CWnd*, UINT, UINT) {
   CPoint p;
   ::GetCursorPos(&p);
   ScreenToClient(&p);
-  if (HitTestItem(p.x, p.y)) return TRUE;  // the item's own
+  if (CChordBoxItem* item = HitTestItem(p.x, p.y)) {
+    item->OnSetCursor(p.x + m_scroll, p.y, FALSE);
+    return TRUE;
+  }
   const bool works = (m_tool >= 1 && m_tool <= 4) &&
                      ((p.y >= kCursorTop && p.y <= kCanvasBottom) || ((m_tool == 1 || m_tool == 2) && InChordLane(p.y)));
   HCURSOR cursor = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
@@ -91,28 +93,61 @@ CString CChordEvntItem::GetTextAt(int, int) const {
 
 // ---------------------------------------------------------------- mouse answers
 
+namespace {
+// The items' cursors: the hand, pressed, and the drop zone's arrow, pressed.
+constexpr UINT kHand = 22084, kHandDown = 22085, kDrop = 22086, kDropDown = 22087;
+
+void ItemCursor(UINT id) {
+  HCURSOR cursor = id && AfxGetApp() ? AfxGetApp()->LoadCursor(id) : nullptr;
+  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
+}
+}  // namespace
+
 int CChordBoxItem::OnButtonDown(int x, int, BOOL force) {
-  if (x > GetDropZoneX() || force) return 0;
+  if (x > GetDropZoneX() || force) {
+    ItemCursor(kDropDown);
+    return 0;
+  }
+  ItemCursor(kHandDown);
   return 1;
 }
 
 int CChordBoxItem::OnButtonUp(int x, int y, BOOL force) {
   if (HitTest(CPoint(x, y)) == hitNothing) return 0;
-  if (x > GetDropZoneX() || force) return 1;
+  if (x > GetDropZoneX() || force) {
+    ItemCursor(kDrop);
+    return 1;
+  }
   m_selected = !m_selected;
+  ItemCursor(kHand);
   return 0;
+}
+
+void CChordBoxItem::OnHover(int x, int) { ItemCursor(x > GetDropZoneX() ? kDrop : kHand); }
+
+void CChordBoxItem::OnSetCursor(int x, int y, BOOL force) {
+  if (HitTest(CPoint(x, y)) == hitNothing) ItemCursor(0);
+  else ItemCursor(x > GetDropZoneX() || force ? kDropDown : kHandDown);
 }
 
 int CChordEvntItem::OnButtonDown(int x, int y, BOOL) {
   if (HitTest(CPoint(x, y)) == hitNothing) return 0;
   m_selected = 1;
+  ItemCursor(kHandDown);
   return 1;
 }
 
 int CChordEvntItem::OnButtonUp(int x, int y, BOOL) {
-  if (HitTest(CPoint(x, y)) != hitNothing) m_selected = 0;
+  if (HitTest(CPoint(x, y)) != hitNothing) {
+    m_selected = 0;
+    ItemCursor(kHand);
+  }
   return 0;
 }
+
+void CChordEvntItem::OnHover(int, int) { ItemCursor(kHand); }
+
+void CChordEvntItem::OnSetCursor(int x, int y, BOOL) { ItemCursor(HitTest(CPoint(x, y)) == hitNothing ? 0 : kHandDown); }
 
 // ---------------------------------------------------------------- candidate rows
 

@@ -22,6 +22,9 @@ class CChordBoxItem : public CRectTracker {
   // Mouse answers (points in content coordinates); see the canvas for what a click does.
   virtual int OnButtonDown(int x, int y, BOOL force);
   virtual int OnButtonUp(int x, int y, BOOL force);
+  // The cursor as the mouse moves over the item, and when the window asks for one.
+  virtual void OnHover(int x, int y);
+  virtual void OnSetCursor(int x, int y, BOOL force);
   virtual int ItemHitTest(int x, int y) const { return HitTest(CPoint(x, y)); }
   virtual void Draw(CDC* dc, int scroll, const CRect& client);
 
@@ -107,5 +110,7 @@ class CChordEvntItem : public CChordBoxItem {
   CString GetTextAt(int x, int y) const override;
   int OnButtonDown(int x, int y, BOOL force) override;
   int OnButtonUp(int x, int y, BOOL force) override;
+  void OnHover(int x, int y) override;
+  void OnSetCursor(int x, int y, BOOL force) override;
   void Draw(CDC* dc, int scroll, const CRect& client) override;
 };

@@ -232,6 +232,21 @@ HAND = [
     "....#.......#...",
     "....#########...",
 ]
+# Over a chord box's drop zone: the arrow of a drop-down list, and pressed one pixel lower.
+DROP = [
+    "................",
+    "................",
+    "................",
+    "..###########...",
+    "...#########....",
+    "....#######.....",
+    ".....#####......",
+    "......###.......",
+    ".......#........",
+    "................",
+    "..###########...",
+]
+DROP_DOWN = ["." * 16] + DROP[:-1]
 HAND_DOWN = ["." * 16] * 3 + [
     "...###..........",
     "...#..###.......",
@@ -312,6 +327,8 @@ if __name__ == "__main__":
             write_bmp(f"{name}{suffix}.bmp", 110, 41, run_button(label, font_file, size, state))
     write_cur("hand.cur", HAND, 4, 0)
     write_cur("handdown.cur", HAND_DOWN, 4, 3)
+    write_cur("drop.cur", DROP, 7, 8)
+    write_cur("dropdown.cur", DROP_DOWN, 7, 9)
     # The run dialog's wait cursor, four frames.
     for frame in range(4):
         write_cur(f"wait{frame}.cur", hourglass(frame), 8, 8)
