@@ -15,6 +15,7 @@
 #include "framework/plugins/MidiPluginList.h"
 #include "platform/afx/ui/Cursors.h"
 #include "plugins/controllane/EventLanes.h"
+#include "plugins/controllane/tests/LaneKindCases.h"
 #include "plugins/controllane/tests/SectionFixture.h"
 #include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/com/Object.h"
@@ -453,6 +454,47 @@ TEST_F(SectionTest, CopiedPointsArePastedAtTheMenusTimeKeepingTheirDistances) {
   // Nothing selected: nothing copied, and the clipboard keeps what it had.
   for (FakeEvent& e : block->events) e.selected = false;
   EXPECT_EQ(lane->CreateDataSource(), nullptr);
+}
+
+// The lane's points on the framework's test host.
+class FakeLaneSong : public cases::LaneSong {
+ public:
+  FakeLaneSong(FakeHost* host, FakeBlock* block, CCtrlVw* view) : m_host(host), m_block(block), m_view(view) {}
+  void AddControls(int controller, const Points& points) override {
+    for (const auto& [time, value] : points) {
+      FakeEvent& e = m_host->AddEvent(*m_block, time, MPEVENT_CONTROL);
+      e.note = static_cast<BYTE>(controller);
+      e.velocity = static_cast<BYTE>(value);
+    }
+  }
+  Points Controls(int controller) override {
+    Points out;
+    for (const FakeEvent& e : m_block->events)
+      if (e.alive && e.kind == MPEVENT_CONTROL && e.note == controller)
+        out.emplace_back(static_cast<int>(e.time), e.velocity);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void Locate(int time) override { m_host->songPosition = time; }
+  HWND Lane() override {
+    CLaneWnd* lane = m_view->LaneAt(0);
+    return lane ? lane->GetSafeHwnd() : nullptr;
+  }
+  // The test host tells the section of no change: the lane reads its events again.
+  void Settle() override {
+    if (CLaneWnd* lane = m_view->LaneAt(0)) lane->Reload();
+  }
+
+ private:
+  FakeHost* m_host;
+  FakeBlock* m_block;
+  CCtrlVw* m_view;
+};
+
+// The copy, cut and paste case the program's plug-in host runs as well.
+TEST_F(SectionTest, CopyCutAndPasteThroughTheLanesCommands) {
+  FakeLaneSong song(host, block, view);
+  cases::ExpectCopyCutPaste(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its

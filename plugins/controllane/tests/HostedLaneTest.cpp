@@ -364,6 +364,69 @@ TEST_F(HostedLaneEdits, KindsSetThroughTheInterfaceMakeALaneOrLeaveTheRow) {
   ctrllane::cases::ExpectFixedKindList(m_section);
 }
 
+// The lane's points in the song: the first track's block, which the section shows.
+class HostedLaneSong : public ctrllane::cases::LaneSong {
+ public:
+  HostedLaneSong(CBrevanoDoc* doc, POSITION track, HWND frame, std::function<void()> settle)
+      : m_doc(doc), m_track(track), m_frame(frame), m_settle(std::move(settle)) {}
+  void AddControls(int controller, const Points& points) override {
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(m_doc->BeginUndo("controls"));
+    for (const auto& [time, value] : points) {
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = MPEVENT_CONTROL;
+      d.time = time;
+      d.bytes[0] = static_cast<BYTE>(controller);
+      d.bytes[1] = static_cast<BYTE>(value);
+      EXPECT_NE(m_doc->InsertEvent(m_track, b, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
+  Points Controls(int controller) override {
+    Points out;
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    POSITION p = m_doc->GetFirstEventPosition(m_track, b);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE))
+      if (d.kind == MPEVENT_CONTROL && d.bytes[0] == controller) out.emplace_back(static_cast<int>(d.time), d.bytes[1]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void Locate(int time) override { m_doc->Locate(time); }
+  // The window right of the bottom row's header, at its top.
+  HWND Lane() override {
+    const HWND header = RowHeader(m_frame);
+    if (!header) return nullptr;
+    CRect h;
+    ::GetWindowRect(header, &h);
+    for (HWND w = ::GetWindow(::GetParent(header), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      CRect r;
+      ::GetWindowRect(w, &r);
+      if (w != header && ::IsWindowVisible(w) && r.left == h.right && r.top == h.top) return w;
+    }
+    return nullptr;
+  }
+  void Settle() override { m_settle(); }
+
+ private:
+  CBrevanoDoc* m_doc;
+  POSITION m_track;
+  HWND m_frame;
+  std::function<void()> m_settle;
+};
+
+// The copy, cut and paste case of the test host's section, on the program's host.
+TEST_F(HostedLaneEdits, CopyCutAndPasteThroughTheLanesCommands) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song(m_doc, Track(0), m_frame, [this] {
+    Deliver();
+    Settle();
+  });
+  ctrllane::cases::ExpectCopyCutPaste(m_section, song);
+}
+
 // The value lanes on the song: each value typed into the header stops at the lane's range and
 // is written as the song keeps the lane's events (pan around 64, pitch bend in two 7-bit bytes,
 // aftertouch of the note chosen, the master volume message of its device, the conductor's tempo

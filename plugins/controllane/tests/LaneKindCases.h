@@ -1,11 +1,12 @@
-// Cases of the section's lane kinds that run through its interfaces alone, so that the same
-// rows run on the framework's test host and on the program's plug-in host: which kinds make a
-// lane (a refused kind leaves the row as it was), the fixed kind list without a database, and
-// a kind chosen from the row's open kind menu.
+// Cases of the section that run through its interfaces and its lane's window alone, so that the
+// same rows run on the framework's test host and on the program's plug-in host: which kinds make
+// a lane (a refused kind leaves the row as it was), the fixed kind list without a database, a
+// kind chosen from the row's open kind menu, and copying, cutting and pasting a lane's points.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,57 @@ inline void ExpectFixedKindList(IControlSection* section) {
   CMenu::SetAutoChoice(0);
   two->Release();
   EXPECT_EQ(BottomKind(section), kPitchBend);
+}
+
+// What a case needs of the host's song: control changes at song times in the section's block,
+// the song position, and the bottom row's lane window.
+class LaneSong {
+ public:
+  using Points = std::vector<std::pair<int, int>>;  // (time, value)
+  virtual ~LaneSong() = default;
+  virtual void AddControls(int controller, const Points& points) = 0;
+  virtual Points Controls(int controller) = 0;  // in time order
+  virtual void Locate(int time) = 0;
+  virtual HWND Lane() = 0;
+  // Lets the host deliver what the last step posted.
+  virtual void Settle() {}
+};
+
+inline constexpr UINT kCut = 57635, kCopy = 57634, kPaste = 57637;
+
+// Copy, paste at the song position, cut and paste again, in a controller 7 lane beside another
+// controller's event that no step touches: pasted points keep their distances, and each
+// command takes only the lane's selected points.
+inline void ExpectCopyCutPaste(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.AddControls(10, {{600, 5}});
+  song.AddControls(7, {{480, 10}, {960, 20}});
+  song.Settle();
+  struct Step {
+    const char* what;
+    UINT command;
+    int locate;  // the song position before the command, -1 to leave it
+    LaneSong::Points after;
+  };
+  const Step steps[] = {
+      {"copy", kCopy, -1, {{480, 10}, {960, 20}}},
+      {"paste at 3840", kPaste, 3840, {{480, 10}, {960, 20}, {3840, 10}, {4320, 20}}},
+      {"cut", kCut, -1, {}},
+      {"paste at 0", kPaste, 0, {{0, 10}, {480, 20}, {3360, 10}, {3840, 20}}},
+  };
+  for (const Step& step : steps) {
+    if (step.command != kPaste) {
+      ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK) << step.what;
+    }
+    if (step.locate >= 0) song.Locate(step.locate);
+    song.Settle();
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr) << step.what;
+    ::SendMessage(lane, WM_COMMAND, step.command, 0);
+    song.Settle();
+    EXPECT_EQ(song.Controls(7), step.after) << step.what;
+  }
+  EXPECT_EQ(song.Controls(10), (LaneSong::Points{{600, 5}}));
 }
 
 }  // namespace ctrllane::cases
