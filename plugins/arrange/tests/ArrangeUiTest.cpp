@@ -926,6 +926,27 @@ class Page : public Ui {
   CPropertyPageHost m_host;
 };
 
+// The toolbar's tips: each button's text after its string's newline, none over a separator.
+TEST_F(Page, TheToolbarTipsNameTheButtonsAndNotTheSeparators) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  CToolTipToolBar& bar = frame->m_toolBar;
+  bar.SendMessage(0x0084 /* WM_NCHITTEST */, 0, 0);
+  ASSERT_TRUE(bar.m_bTipsMade);
+  std::vector<CString> shown;
+  for (int i = 0; i < bar.GetCount(); ++i) {
+    if (bar.GetItemID(i) == static_cast<UINT>(arrange::IDC_PORT_DISPLAY)) continue;  // the port display's own
+    CRect r;
+    bar.GetItemRect(i, &r);
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+    shown.push_back(bar.m_tips.GetShownText());
+  }
+  EXPECT_EQ(shown, (std::vector<CString>{"Undo", "Redo", "", "Arrow", "Pencil", "Eraser", "Scissors", "Glue", "",
+                                         "Add/Delete MIDI Blocks", "Link", "Scroll Lock", "", "Auto-Arrangement Setup"}));
+}
+
 // The page's answers to calls out of turn, and its measure before it has a window.
 TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
   LoadCsv(SongCsv(8));
