@@ -237,10 +237,18 @@ def main():
         heard_before = len(note_ons(dump_file))
         px, py = at(TRANSPORT, (183, 1))
         click(TRANSPORT, PLAY)
-        playing = until(lambda s: green_in(s, px, py, 42, 20) >= 10 and region(s, *box(LOCATION, POSITION)) !=
-                        position_before and len(note_ons(dump_file)) >= heard_before + 3)
-        save(playing, shots, "playdeck_play_lit.png")
-        if green_in(playing, px, py, 42, 20) < 10:
+        # Each sign is taken when it shows: on a loaded machine the monitor can hear the notes
+        # only after the short song has played out and Play has gone dark again.
+        lit = []
+
+        def lit_and_moved(shot):
+            if green_in(shot, px, py, 42, 20) >= 10:
+                lit[:] = [shot]
+            return bool(lit) and region(shot, *box(LOCATION, POSITION)) != position_before and \
+                len(note_ons(dump_file)) >= heard_before + 3
+        playing = until(lit_and_moved)
+        save(lit[0] if lit else playing, shots, "playdeck_play_lit.png")
+        if not lit:
             failures.append("Play did not light")
         if region(playing, *box(LOCATION, POSITION)) == position_before:
             failures.append("the position did not move while playing")
