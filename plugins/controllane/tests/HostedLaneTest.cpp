@@ -357,6 +357,13 @@ TEST_F(HostedLaneDatabase, TheLanesTakeTheirNamesAndRangesFromTheDatabase) {
 }
 
 
+// The interface cases of the test host's section, on the program's host.
+TEST_F(HostedLaneEdits, TheInterfacesAnswerAtTheirEdgesAndAddedRowsTakeTheKindsNotShown) {
+  ASSERT_TRUE(OpenSection());
+  ctrllane::cases::ExpectInterfaceEdges(m_section);
+  ctrllane::cases::ExpectAddedRowKinds(m_section);
+}
+
 // The kind cases of the test host's section, on the program's host.
 TEST_F(HostedLaneEdits, KindsSetThroughTheInterfaceMakeALaneOrLeaveTheRow) {
   ASSERT_TRUE(OpenSection());

@@ -1,12 +1,14 @@
 // Cases of the section that run through its interfaces and its lane's window alone, so that the
 // same rows run on the framework's test host and on the program's plug-in host: which kinds make
 // a lane (a refused kind leaves the row as it was), the fixed kind list without a database, a
-// kind chosen from the row's open kind menu, and copying, cutting and pasting a lane's points.
+// kind chosen from the row's open kind menu, the interfaces' answers at their edges, the kinds
+// added rows take, and copying, cutting and pasting a lane's points.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +90,58 @@ inline void ExpectFixedKindList(IControlSection* section) {
   CMenu::SetAutoChoice(0);
   two->Release();
   EXPECT_EQ(BottomKind(section), kPitchBend);
+}
+
+// The section's answers to calls at the edges of what they take, with one row shown: nothing
+// changes where a call is refused.
+inline void ExpectInterfaceEdges(IControlSection* section) {
+  IControlSection2* two = nullptr;
+  ASSERT_EQ(section->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&two)), S_OK);
+  int freed = 12345, info[2] = {0, 0};
+  void* list = nullptr;
+  struct Row {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT result;
+  };
+  const Row rows[] = {
+      {"removing the last row", [&] { return section->AddOrRemoveLane(FALSE, &freed); }, E_FAIL},
+      {"adding without a height", [&] { return section->AddOrRemoveLane(TRUE, nullptr); }, E_INVALIDARG},
+      {"127 note colours",
+       [&] { return section->SetNoteColors(static_cast<int*>(CoTaskMemAlloc(127 * sizeof(int))), 127); }, E_INVALIDARG},
+      {"no note colours", [&] { return section->SetNoteColors(nullptr, 128); }, E_INVALIDARG},
+      {"no display settings", [&] { return section->SetDisplay(nullptr); }, E_INVALIDARG},
+      {"a lane code past the bottom lane", [&] { return section->SelectAllInLane(0x9C01); }, E_INVALIDARG},
+      {"the kind of a row not shown", [&] { return section->SetLaneKind(1, 8); }, E_INVALIDARG},
+      {"kinds without a count", [&] { return section->GetLaneKinds(nullptr, &list); }, E_INVALIDARG},
+      {"lane info without room", [&] { return two->GetLaneInfo(0, nullptr); }, E_POINTER},
+      {"lane info of a row not shown", [&] { return two->GetLaneInfo(1, info); }, E_INVALIDARG},
+      {"the kind menu of a row not shown", [&] { return two->ShowLaneKindMenu(3); }, E_INVALIDARG},
+      {"an interval of 0", [&] { return section->SetPenStyle(0, 3); }, S_OK},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.call(), row.result) << row.what;
+  EXPECT_EQ(freed, 12345);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(BottomKind(section), kVelocity);
+  two->Release();
+}
+
+// Each added row takes the first kind of the list no row shows; removing rows keeps the last.
+inline void ExpectAddedRowKinds(IControlSection* section) {
+  IControlSection2* two = nullptr;
+  ASSERT_EQ(section->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&two)), S_OK);
+  std::vector<int> kinds;
+  int height = 0;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(section->AddOrRemoveLane(TRUE, &height), S_OK) << i;
+    int info[2] = {0, 0};
+    ASSERT_EQ(two->GetLaneInfo(i + 1, info), S_OK) << i;
+    kinds.push_back(info[0]);
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{kPitchBend, 12, 140, kVelocity}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(section->AddOrRemoveLane(FALSE, &height), S_OK) << i;
+  EXPECT_EQ(section->AddOrRemoveLane(FALSE, &height), E_FAIL);
+  two->Release();
 }
 
 // What a case needs of the host's song: control changes at song times in the section's block,

@@ -150,6 +150,11 @@ TEST_F(SectionTest, TheFactoryMakesALaneOnlyForKnownKindsAndDefinedParameters) {
 }
 
 // The kind cases the program's plug-in host runs as well.
+TEST_F(SectionTest, TheInterfacesAnswerAtTheirEdgesAndAddedRowsTakeTheKindsNotShown) {
+  cases::ExpectInterfaceEdges(section);
+  cases::ExpectAddedRowKinds(section);
+}
+
 TEST_F(SectionTest, KindsSetThroughTheInterfaceMakeALaneOrLeaveTheRow) {
   cases::ExpectFactoryRows(section);
   cases::ExpectFixedKindList(section);
