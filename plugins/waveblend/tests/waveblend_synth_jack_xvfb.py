@@ -15,6 +15,7 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -107,11 +108,25 @@ def mixdown(window, view, wave, dialog_shot):
         return failures + ["the mix-down dialog did not take the keyboard focus"]
     z.xdotool("type", "--delay", "40", wave)
     before = z.visible()
+    # The button is watched from the key on: on a loaded machine the short song can have played
+    # into the file before the closed dialog is seen gone.
+    seen, stop = threading.Event(), threading.Event()
+
+    def watch():
+        while not stop.is_set() and not seen.is_set():
+            if lit(window, view, button):
+                seen.set()
+            time.sleep(0.05)
+    watcher = threading.Thread(target=watch, daemon=True)
+    watcher.start()
     z.xdotool("key", "Return")
     if not z.gone(box, 20):
+        stop.set()
         return failures + ["Enter in the mix-down dialog's name left it open"]
-    if not z.wait_until(lambda: lit(window, view, button), 30):
+    if not seen.wait(30):
         failures.append("the Mixdown button did not light while the song played into the file")
+    stop.set()
+    watcher.join()
     progress = z.wait_until(lambda: z.visible() - before, 10)
     if progress and not z.gone(progress.pop(), 60):
         return failures + ["the mix-down's progress did not end"]
