@@ -1,6 +1,7 @@
 // Printing over the PDF printer DC: settings, dialogs, the print job and print preview.
 #include "platform/afx/ui/Print.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -38,8 +39,9 @@ CSize OrientedPaper(const AfxPrinterSettings& s) {
                                               : CSize(s.nPaperWidth, s.nPaperHeight);
 }
 
-// A small modal form: paper and orientation always, margins or a page range when asked.
-bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margins, WORD* from,
+// A small modal form: paper and orientation always, margins or a page range when asked. The
+// range is all pages while *all is set; its boxes then stand for the whole document.
+bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margins, bool* all, WORD* from,
              WORD* to, WORD minPage, WORD maxPage) {
   EnsureApp();
   CWnd* owner = parent ? parent : AfxGetMainWnd();
@@ -69,13 +71,26 @@ bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margi
     }
   }
   QSpinBox *f = nullptr, *t = nullptr;
-  if (from && to) {
+  QCheckBox* every = nullptr;
+  if (all && from && to) {
+    every = new QCheckBox(FormText("All pages", "すべてのページ"));
+    every->setObjectName("allPages");
+    every->setChecked(*all);
     f = new QSpinBox;
     t = new QSpinBox;
+    f->setObjectName("fromPage");
+    t->setObjectName("toPage");
     f->setRange(minPage, std::max(minPage, maxPage));
     t->setRange(minPage, std::max(minPage, maxPage));
     f->setValue(*from);
     t->setValue(*to);
+    f->setEnabled(!*all);
+    t->setEnabled(!*all);
+    QObject::connect(every, &QCheckBox::toggled, f, [f, t](bool on) {
+      f->setEnabled(!on);
+      t->setEnabled(!on);
+    });
+    form->addRow(every);
     form->addRow(FormText("From page", "開始ページ"), f);
     form->addRow(FormText("To page", "終了ページ"), t);
   }
@@ -98,7 +113,8 @@ bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margi
     margins->right = m[2]->value();
     margins->bottom = m[3]->value();
   }
-  if (f && t) {
+  if (every && f && t) {
+    *all = every->isChecked();
     *from = static_cast<WORD>(f->value());
     *to = static_cast<WORD>(t->value());
   }
@@ -151,13 +167,22 @@ INT_PTR CPrintDialog::DoModal() {
   if (!r) {
     AfxPrinterSettings s = AfxGetPrinterSettings();
     bool range = !m_bSetupOnly && !(m_pd.Flags & PD_NOPAGENUMS);
+    // All pages unless the caller asked for a range; the boxes then offer the document's pages
+    // once the caller knows them.
+    bool all = !(m_pd.Flags & PD_PAGENUMS);
     WORD from = m_pd.nFromPage, to = m_pd.nToPage;
+    if (all && m_pd.nMaxPage != 0xFFFF) {
+      from = m_pd.nMinPage;
+      to = std::max(m_pd.nMinPage, m_pd.nMaxPage);
+    }
     if (!RunForm(m_pParentWnd, m_bSetupOnly ? FormText("Print Setup", "プリンタの設定") : FormText("Print", "印刷"), s, nullptr,
-                 range ? &from : nullptr,
-                 range ? &to : nullptr, m_pd.nMinPage, m_pd.nMaxPage))
+                 range ? &all : nullptr, range ? &from : nullptr, range ? &to : nullptr, m_pd.nMinPage,
+                 m_pd.nMaxPage))
       return IDCANCEL;
     AfxGetPrinterSettings() = s;
-    if (range) {
+    if (range && all) {
+      m_pd.Flags &= ~PD_PAGENUMS;
+    } else if (range) {
       m_pd.nFromPage = from;
       m_pd.nToPage = to;
       m_pd.Flags |= PD_PAGENUMS;
@@ -211,7 +236,7 @@ INT_PTR CPageSetupDialog::DoModal() {
   AfxPrinterSettings s = AfxGetPrinterSettings();
   if (!r) {
     RECT* mr = (m_psd.Flags & PSD_DISABLEMARGINS) ? nullptr : &s.rcMargin;
-    if (!RunForm(m_pParentWnd, FormText("Page Setup", "ページ設定"), s, mr, nullptr, nullptr, 0, 0)) return IDCANCEL;
+    if (!RunForm(m_pParentWnd, FormText("Page Setup", "ページ設定"), s, mr, nullptr, nullptr, nullptr, 0, 0)) return IDCANCEL;
     r = IDOK;
   } else if (r == IDOK) {
     // Answered without showing: the structure's values are the user's.

@@ -3,7 +3,7 @@
 testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows it, Ctrl+P opens the print
 preview with the staff's tool bar; Next Page, Setup (the Staff Print Setup confirmed), Title (title,
 composer and arranger typed into the title dialog), Print and the print dialog's OK write a PDF
-named after the title into the working folder, checked by pdfinfo, pdffonts, qpdf and its
+named after the title into the working folder, checked by pdfinfo (every page of the preview), pdffonts, qpdf and its
 staff-line rows; File > Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at
 tick 0. Screenshots after each step.
 
@@ -27,9 +27,37 @@ from zepmain_editing_xvfb import keys, name_file, typed  # noqa: E402
 # The staff test's song, its melody ending in measure 40: two pages.
 CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76800, Note_off_c, 0, 72, 0\n2, 76800, End_track")
 TITLE = "Printed Tune"
+# The preview pages the song's 40 measures on two pages: Next Page turns to page 2, the last.
+PAGES = 2
 SETUP_DIALOG, TITLE_DIALOG, PRINT_DIALOG = "Staff Print Setup", "Title/Composer/Arranger", "^Print$"
 # Where the tool bar's Title button lies in the staff window (its texts differ in width).
 TITLE_BUTTON = (685, 110)
+
+
+def redrawn(window, before, timeout=60.0):
+    """Whether `window` shows something other than the image `before` within the time, and has
+    stopped changing (two dumps alike), so a screenshot or the next key finds it drawn."""
+    last = [None]
+
+    def steady():
+        now = p.window_image(window)
+        done = now != before and now == last[0]
+        last[0] = now
+        return done
+    return bool(z.wait_until(steady, timeout))
+
+
+def drawn(dialog, timeout=60.0):
+    """Whether the dialog shows on the screen, drawn and no longer changing, within the time (read
+    from the screen: xwd dumps some top-level windows black)."""
+    last = [None]
+
+    def steady():
+        w, h, rows = z.window_area(dialog)
+        done = rows == last[0] and not z._left_black(rows, 0, 0, w, h)
+        last[0] = rows
+        return done
+    return bool(z.wait_until(steady, timeout))
 
 
 def check_pdf(pdf):
@@ -40,6 +68,9 @@ def check_pdf(pdf):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
     if "595 x 842" not in info:
         problems.append(f"the PDF is not A4: {info}")
+    pages = [line.split()[1] for line in info.splitlines() if line.startswith("Pages:")]
+    if pages != [str(PAGES)]:
+        problems.append(f"the PDF has {pages} pages, the preview {PAGES}: {info}")
     fonts = subprocess.run(["pdffonts", pdf], capture_output=True, text=True).stdout
     for face in ("ZVmusic2", "ZVmusic3"):
         if not any(face in line and " yes " in line for line in fonts.splitlines()):
@@ -87,22 +118,26 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
+        z.painted(frame)
         staff = s.open_staff(frame, staff_title)
         if not staff:
             z.screenshot(os.path.join(shots, "print_no_staff.png"))
             return ["View > Staff opened no staff window"]
+        shown = p.window_image(staff)
         p.key(staff, "ctrl+p")
-        time.sleep(2.0)
+        if not redrawn(staff, shown):
+            failures.append("Ctrl+P showed no print preview")
         z.screenshot(os.path.join(shots, "print_preview.png"))
+        shown = p.window_image(staff)
         p.key(staff, "alt+n")
-        time.sleep(1.0)
+        if not redrawn(staff, shown):
+            failures.append("Next Page showed no second page")
         z.screenshot(os.path.join(shots, "print_next.png"))
         p.key(staff, "alt+u")
         setup = z.wait_window(SETUP_DIALOG, 10)
         if setup:
             z.focus(setup)
-            time.sleep(0.8)
+            drawn(setup)
         if not setup:
             failures.append("Setup opened no Staff Print Setup")
         else:
@@ -121,7 +156,7 @@ def main():
                 failures.append("StaffSetting opened no print staff setting")
             else:
                 z.focus(setting)
-                time.sleep(0.8)
+                drawn(setting)
                 z.screen_with_popups(os.path.join(shots, "print_staff_setting.png"))
                 keys("Escape")
                 if not z.gone(setting, 10):
@@ -136,10 +171,11 @@ def main():
         title = z.wait_window(TITLE_DIALOG, 10)
         if title:
             z.focus(title)
-            time.sleep(0.8)
+            drawn(title)
         if not title:
             failures.append("Title opened no title dialog")
         else:
+            shown = p.window_image(staff)
             typed(TITLE)
             keys("Tab")
             typed("Ann Composer")
@@ -149,7 +185,8 @@ def main():
             keys("Return")
             if not z.gone(title, 10):
                 failures.append("the title dialog did not close on OK")
-        time.sleep(1.0)
+            elif not redrawn(staff, shown):
+                failures.append("the preview did not repaint with the title")
         z.screenshot(os.path.join(shots, "print_titled.png"))
         p.key(staff, "alt+p")
         printer = z.wait_window(PRINT_DIALOG, 10)
@@ -157,7 +194,7 @@ def main():
             failures.append("Print opened no print dialog")
         else:
             z.focus(printer)
-            time.sleep(0.8)
+            drawn(printer)
             z.screen_with_popups(os.path.join(shots, "print_dialog.png"))
             keys("Return")
             if not z.gone(printer, 10):

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QSpinBox>
+#include <QTimer>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +30,7 @@ class PageView : public CView {
   DECLARE_DYNCREATE(PageView)
  public:
   WORD from = 0, to = 0;  // a page range the print dialog gives, when set
+  bool pagedLate = false;  // the pages are known only once the print dialog has answered
   CString jobName;        // the job's name, when set
   CString GetPrintJobName() override { return jobName.IsEmpty() ? CView::GetPrintJobName() : jobName; }
   CRect lastDraw;
@@ -31,8 +38,9 @@ class PageView : public CView {
   BOOL lastPrinting = FALSE, lastPreview = FALSE;
   BOOL OnPreparePrinting(CPrintInfo* info) override {
     g_log.push_back("prepare");
-    info->SetMaxPage(3);
+    if (!pagedLate) info->SetMaxPage(3);
     if (!DoPreparePrinting(info)) return FALSE;
+    if (pagedLate) info->SetMaxPage(3);
     if (from) {
       info->m_pPD->m_pd.Flags |= PD_PAGENUMS;
       info->m_pPD->m_pd.nFromPage = from;
@@ -205,6 +213,55 @@ TEST_F(Fixture, PrintJobRunsTheHooksOverThePageRange) {
   FILE* f = std::fopen(pdf.c_str(), "rb");
   EXPECT_EQ(f, nullptr);
   if (f) std::fclose(f);
+}
+
+// The print dialog's own form, answered as a user would: OK as it opens prints every page,
+// whether the view knew its pages before the dialog or only after it; a range typed in
+// prints that range.
+TEST_F(Fixture, ThePrintDialogPrintsAllPagesUnlessARangeIsChosen) {
+  struct Case { bool pagedLate; int from, to; std::vector<int> pages; int shownTo; };
+  const Case cases[] = {{false, 0, 0, {1, 2, 3}, 3}, {true, 0, 0, {1, 2, 3}, -1}, {false, 2, 3, {2, 3}, 3},
+                        {true, 2, 2, {2}, -1}};
+  for (const Case& c : cases) {
+    g_log.clear();
+    view->pagedLate = c.pagedLate;
+    bool allShown = false;
+    int shownTo = 0;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* all = d ? d->findChild<QCheckBox*>("allPages") : nullptr;
+      auto* from = d ? d->findChild<QSpinBox*>("fromPage") : nullptr;
+      auto* to = d ? d->findChild<QSpinBox*>("toPage") : nullptr;
+      if (!d) return;
+      if (!all || !from || !to) {
+        d->accept();
+        poll->deleteLater();
+        return;
+      }
+      allShown = all->isChecked() && !from->isEnabled() && !to->isEnabled();
+      shownTo = to->value();
+      if (c.from) {
+        all->setChecked(false);
+        from->setValue(c.from);
+        to->setValue(c.to);
+      }
+      d->accept();
+      poll->deleteLater();
+    });
+    poll->start(10);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    EXPECT_TRUE(allShown) << "the form opens on all pages";
+    if (c.shownTo > 0) EXPECT_EQ(shownTo, c.shownTo) << "the range offered is the document's";
+    std::vector<std::string> want = {"prepare", "begin"};
+    for (int p : c.pages) want.push_back("page" + std::to_string(p));
+    want.push_back("end");
+    EXPECT_EQ(g_log, want) << c.pagedLate << " " << c.from << "-" << c.to;
+    auto pages = PageColumns();
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), c.pages[i]);
+  }
+  view->pagedLate = false;
 }
 
 // The status window shows the job and the page while it prints; its Cancel stops the job after
