@@ -476,6 +476,10 @@ class FakeLaneSong : public cases::LaneSong {
     return out;
   }
   void Locate(int time) override { m_host->songPosition = time; }
+  void SelectTool(int tool) override {
+    m_view->m_tool = static_cast<BYTE>(tool);
+    if (CLaneWnd* lane = m_view->LaneAt(0)) lane->SelectTool(tool);
+  }
   HWND Lane() override {
     CLaneWnd* lane = m_view->LaneAt(0);
     return lane ? lane->GetSafeHwnd() : nullptr;
@@ -495,6 +499,12 @@ class FakeLaneSong : public cases::LaneSong {
 TEST_F(SectionTest, CopyCutAndPasteThroughTheLanesCommands) {
   FakeLaneSong song(host, block, view);
   cases::ExpectCopyCutPaste(section, song);
+}
+
+// The pen shape case the program's plug-in host runs as well.
+TEST_F(SectionTest, ThePencilDrawsEachPenShapeAcrossTheLane) {
+  FakeLaneSong song(host, block, view);
+  cases::ExpectPenShapes(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its
@@ -1293,12 +1303,9 @@ namespace {
 // 3 square root), which is not the program's (there 2 is the root and 3 the square): a drag
 // from 0 at a measure's start to 127 at its end puts the middle value where the shape has it.
 // A number past the section's shapes draws nothing.
+// The middle values are the ones inserted at 1920.
 TEST_F(SectionTest, ThePencilDrawsTheSectionsOwnPenShapes) {
-  struct Row {
-    int shape;
-    int middle;  // the value inserted at 1920, -1 for nothing inserted
-  } rows[] = {{0, 63}, {2, 31}, {3, 89}, {6, -1}};
-  for (const Row& row : rows) {
+  for (const cases::PenShapeRow& row : cases::PenShapeRows()) {
     block->events.clear();
     CLaneWnd* lane = Show(8);
     ASSERT_NE(lane, nullptr);

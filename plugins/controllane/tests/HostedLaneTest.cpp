@@ -402,6 +402,11 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     return out;
   }
   void Locate(int time) override { m_doc->Locate(time); }
+  // Chosen from the lane's menu, as the user does.
+  void SelectTool(int tool) override {
+    if (const HWND lane = Lane()) ::SendMessage(lane, WM_COMMAND, 11000 + static_cast<UINT>(tool), 0);
+    Settle();
+  }
   // The window right of the bottom row's header, at its top.
   HWND Lane() override {
     const HWND header = RowHeader(m_frame);
@@ -432,6 +437,16 @@ TEST_F(HostedLaneEdits, CopyCutAndPasteThroughTheLanesCommands) {
     Settle();
   });
   ctrllane::cases::ExpectCopyCutPaste(m_section, song);
+}
+
+// The pen shape case of the test host's section, on the program's host.
+TEST_F(HostedLaneEdits, ThePencilDrawsEachPenShapeAcrossTheLane) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song(m_doc, Track(0), m_frame, [this] {
+    Deliver();
+    Settle();
+  });
+  ctrllane::cases::ExpectPenShapes(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

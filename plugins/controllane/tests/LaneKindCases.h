@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -154,11 +155,13 @@ class LaneSong {
   virtual Points Controls(int controller) = 0;  // in time order
   virtual void Locate(int time) = 0;
   virtual HWND Lane() = 0;
+  // The bottom lane's tool: 0 arrow, 1 pencil, 2 eraser.
+  virtual void SelectTool(int tool) = 0;
   // Lets the host deliver what the last step posted.
   virtual void Settle() {}
 };
 
-inline constexpr UINT kCut = 57635, kCopy = 57634, kPaste = 57637;
+inline constexpr UINT kCut = 57635, kCopy = 57634, kPaste = 57637, kDelete = 57632;
 
 // Copy, paste at the song position, cut and paste again, in a controller 7 lane beside another
 // controller's event that no step touches: pasted points keep their distances, and each
@@ -193,6 +196,60 @@ inline void ExpectCopyCutPaste(IControlSection* section, LaneSong& song) {
     EXPECT_EQ(song.Controls(7), step.after) << step.what;
   }
   EXPECT_EQ(song.Controls(10), (LaneSong::Points{{600, 5}}));
+}
+
+struct PenShapeRow {
+  int shape;
+  int middle;  // the value inserted halfway along the line, -1 for nothing inserted
+};
+inline const std::vector<PenShapeRow>& PenShapeRows() {
+  static const std::vector<PenShapeRow> rows = {{0, 63}, {2, 31}, {3, 89}, {6, -1}};
+  return rows;
+}
+
+// The pencil pressed at the lane's bottom left and released 480 pixels right at its top, every
+// 240 ticks a value: the point halfway holds the shape's middle value, the last one the top.
+inline void ExpectPenShapes(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  for (const PenShapeRow& row : PenShapeRows()) {
+    // The last row's points go first: a press on one would drag it.
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
+    ::SendMessage(lane, WM_COMMAND, kDelete, 0);
+    song.Settle();
+    ASSERT_EQ(song.Controls(7), LaneSong::Points{}) << row.shape;
+    ASSERT_EQ(section->SetPenStyle(240, row.shape), S_OK);
+    song.SelectTool(1);
+    RECT client{};
+    ::GetClientRect(lane, &client);
+    const int x0 = 8, y0 = static_cast<int>(client.bottom) - 1;
+    POINT end{x0 + 480, 0};
+    ::ClientToScreen(lane, &end);
+    ::SetCursorPos(end.x, end.y);
+    for (int step : {1, 2}) ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + step, y0));
+    ::PostMessage(lane, WM_LBUTTONUP, 0, MAKELPARAM(x0, y0));
+    ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    MSG rest{};
+    while (::PeekMessage(&rest, lane, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    song.SelectTool(0);
+    song.Settle();
+    const LaneSong::Points points = song.Controls(7);
+    if (row.middle < 0) {
+      EXPECT_TRUE(points.empty()) << row.shape;
+      continue;
+    }
+    ASSERT_GE(points.size(), 3u) << row.shape;
+    const int half = (points.front().first + points.back().first) / 2;
+    const auto middle = std::min_element(points.begin(), points.end(), [half](const auto& a, const auto& b) {
+      return std::abs(a.first - half) < std::abs(b.first - half);
+    });
+    EXPECT_NEAR(middle->second, row.middle, 5) << row.shape;
+    EXPECT_NEAR(points.back().second, 127, 1) << row.shape;
+    EXPECT_LE(points.front().second, 2) << row.shape;
+  }
 }
 
 }  // namespace ctrllane::cases
