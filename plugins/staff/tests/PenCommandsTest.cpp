@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/plugins/RepeatCopyDlg.h"
+#include "framework/ui/TimeEdit.h"
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
@@ -201,6 +203,63 @@ TEST_F(PenCommands, TheTupletDialogGivesTheNotesLengthAndShownValue) {
   scripted = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
   int code = -1, ticks = -1, shown = -1;
   EXPECT_FALSE(m_pane->AskTuplet(&code, &ticks, &shown));
+}
+
+// Repeat asks in the framework's repeat-copy dialog: it opens on the proposed range, with "Insert as
+// a Link Block" shown but disabled (the copies are notes of the block); a range that ends where it
+// starts is refused with the dialog kept open, and OK copies the range the times typed in.
+TEST_F(PenCommands, RepeatAsksInTheRepeatCopyDialogAndCopiesTheRangeTheTimesTypedIn) {
+  AddNotesTo(m_midi, m_block, {{m_bar, 60, m_q}});
+  Relaid();
+  const std::vector<std::pair<int, int>> before = BlockNotes(m_staff, m_midi, m_block, 0);
+  ASSERT_EQ(before.size(), 1u);
+  // The block's times count from its start at the second measure; the dialog's are the song's.
+  const int inBlock = before[0].first, at = m_bar + inBlock;
+  int proposedFrom = -1, proposedTo = -1;
+  {
+    CDocAccess read(m_staff);
+    Layout().ProposedRepeatRange(&proposedFrom, &proposedTo);
+  }
+  PenScripted scripted;
+  bool repeatCopy = false, linkShown = false, linkEnabled = true;
+  int shown[3] = {-1, -1, -1};
+  size_t boxesAtRefusal = 0;
+  bool openAfterRefusal = false;
+  scripted = [&](CDialog& d) {
+    auto* dialog = dynamic_cast<CRepeatCopyDlg*>(&d);
+    repeatCopy = dialog != nullptr;
+    CWnd* link = d.GetDlgItem(IDC_REPEAT_AS_LINK);
+    linkShown = link && link->IsWindowVisible();
+    linkEnabled = link && link->IsWindowEnabled();
+    if (!dialog || !dialog->m_timeFields) {
+      d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    for (int i = 0; i < 3; ++i) shown[i] = dialog->m_timeFields->GetTicks(i);
+    dialog->m_timeFields->SetTicks(0, at);
+    dialog->m_timeFields->SetTicks(1, at);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    boxesAtRefusal = g_penBoxes.size();
+    openAfterRefusal = ::IsWindow(d.GetSafeHwnd()) && d.IsWindowVisible();
+    dialog->m_timeFields->SetTicks(1, at + m_bar);
+    dialog->m_timeFields->SetTicks(2, at + m_bar);
+    d.SetDlgItemText(IDC_REPEAT_COUNT, "2");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  m_pane->OpenRepeatDialog();
+  EXPECT_TRUE(repeatCopy);
+  EXPECT_TRUE(linkShown);
+  EXPECT_FALSE(linkEnabled);
+  EXPECT_EQ(shown[0], proposedFrom);
+  EXPECT_EQ(shown[1], proposedTo);
+  EXPECT_EQ(shown[2], proposedTo) << "the copies go in at the range's end";
+  ASSERT_EQ(boxesAtRefusal, 1u);
+  EXPECT_EQ(g_penBoxes[0], PenStringOf(IDS_BAD_RANGE));
+  EXPECT_TRUE(openAfterRefusal);
+  std::vector<std::pair<int, int>> after = BlockNotes(m_staff, m_midi, m_block, 0);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{inBlock, 60}, {inBlock + m_bar, 60}, {inBlock + 2 * m_bar, 60}}));
+  EXPECT_EQ(UndoName(), "Repeat");
 }
 
 // With nothing selected the pen's tuplet puts new score notes from the start of the beat it is

@@ -15,7 +15,7 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
-#include "framework/plugins/RepeatDlg.h"
+#include "framework/plugins/RepeatCopyDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/dialogs/PercSettingDlg.h"
 #include "plugins/staff/dialogs/StaffSettingDlg.h"
@@ -1563,20 +1563,18 @@ void CStaffEditWnd::OpenClefDialog() {
 }
 
 namespace {
-// The Repeat dialog of the staff: the range proposed from the measures of the selected notes
-// (else of the song position), repeated on the current staff.
-class CStaffRepeatDlg : public CRepeatDlg {
+// The Repeat dialog of the staff, the framework's repeat-copy dialog: the range proposed from the
+// measures of the selected notes (else of the song position), repeated on the current staff. The
+// copies are notes of the current block, so "Insert as a Link Block" is offered disabled.
+class CStaffRepeatDlg : public CRepeatCopyDlg {
  public:
-  CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatDlg(pane->m_pDoc, title, 0, pane), m_pane(pane) {}
+  CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatCopyDlg(pane->m_pDoc, title, pane), m_pane(pane) {}
   BOOL OnInitDialog() override {
-    CRepeatDlg::OnInitDialog();
-    if (!m_timeFields) return TRUE;
-    m_timeFields->SetTicks(0, m_givenStart);
-    m_timeFields->SetTicks(1, m_givenEnd);
-    m_timeFields->SetTicks(2, m_givenEnd);
+    CRepeatCopyDlg::OnInitDialog();
+    if (CWnd* link = GetDlgItem(IDC_REPEAT_AS_LINK)) link->EnableWindow(FALSE);
     return TRUE;
   }
-  int RepeatEvents(int start, int end, int insert) override {
+  int RepeatCopy(int start, int end, int insert) override {
     const UINT refused = m_pane->m_layout.RepeatRange(start, end, insert, static_cast<int>(m_repeatCount));
     if (refused == IDS_BAD_RANGE) {
       m_pane->Tell(refused);
