@@ -476,6 +476,7 @@ class FakeLaneSong : public cases::LaneSong {
     return out;
   }
   void Locate(int time) override { m_host->songPosition = time; }
+  HWND View() override { return m_view->GetSafeHwnd(); }
   void SelectTool(int tool) override {
     m_view->m_tool = static_cast<BYTE>(tool);
     if (CLaneWnd* lane = m_view->LaneAt(0)) lane->SelectTool(tool);
@@ -499,6 +500,12 @@ class FakeLaneSong : public cases::LaneSong {
 TEST_F(SectionTest, CopyCutAndPasteThroughTheLanesCommands) {
   FakeLaneSong song(host, block, view);
   cases::ExpectCopyCutPaste(section, song);
+}
+
+// The splitter case the program's plug-in host runs as well.
+TEST_F(SectionTest, ASplitterDraggedBetweenTwoRowsMovesWhereItIsReleased) {
+  FakeLaneSong song(host, block, view);
+  cases::ExpectSplitterDrag(section, song);
 }
 
 // The pen shape case the program's plug-in host runs as well.

@@ -402,6 +402,10 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     return out;
   }
   void Locate(int time) override { m_doc->Locate(time); }
+  HWND View() override {
+    const HWND header = RowHeader(m_frame);
+    return header ? ::GetParent(header) : nullptr;
+  }
   // Chosen from the lane's menu, as the user does.
   void SelectTool(int tool) override {
     if (const HWND lane = Lane()) ::SendMessage(lane, WM_COMMAND, 11000 + static_cast<UINT>(tool), 0);
@@ -429,23 +433,35 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
   std::function<void()> m_settle;
 };
 
+// The section's cases that need the song and the lane's window.
+class HostedLaneCases : public HostedLaneEdits {
+ protected:
+  HostedLaneSong Lane() {
+    return HostedLaneSong(m_doc, Track(0), m_frame, [this] {
+      Deliver();
+      Settle();
+    });
+  }
+};
+
 // The copy, cut and paste case of the test host's section, on the program's host.
-TEST_F(HostedLaneEdits, CopyCutAndPasteThroughTheLanesCommands) {
+TEST_F(HostedLaneCases, CopyCutAndPasteThroughTheLanesCommands) {
   ASSERT_TRUE(OpenSection());
-  HostedLaneSong song(m_doc, Track(0), m_frame, [this] {
-    Deliver();
-    Settle();
-  });
+  HostedLaneSong song = Lane();
   ctrllane::cases::ExpectCopyCutPaste(m_section, song);
 }
 
-// The pen shape case of the test host's section, on the program's host.
-TEST_F(HostedLaneEdits, ThePencilDrawsEachPenShapeAcrossTheLane) {
+// The splitter case of the test host's section, on the program's host.
+TEST_F(HostedLaneCases, ASplitterDraggedBetweenTwoRowsMovesWhereItIsReleased) {
   ASSERT_TRUE(OpenSection());
-  HostedLaneSong song(m_doc, Track(0), m_frame, [this] {
-    Deliver();
-    Settle();
-  });
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectSplitterDrag(m_section, song);
+}
+
+// The pen shape case of the test host's section, on the program's host.
+TEST_F(HostedLaneCases, ThePencilDrawsEachPenShapeAcrossTheLane) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
   ctrllane::cases::ExpectPenShapes(m_section, song);
 }
 

@@ -21,6 +21,7 @@
 
 namespace ctrllane::cases {
 
+inline constexpr int kRowHeight = 90, kSplitter = 7;  // a new row and the splitter above it
 inline constexpr int kVelocity = 129, kPitchBend = 130, kChannelPressure = 141, kFirstRpn = 147, kFirstNrpn = 404;
 
 struct FactoryRow {
@@ -155,6 +156,8 @@ class LaneSong {
   virtual Points Controls(int controller) = 0;  // in time order
   virtual void Locate(int time) = 0;
   virtual HWND Lane() = 0;
+  // The section's window, which holds the rows and their splitters.
+  virtual HWND View() = 0;
   // The bottom lane's tool: 0 arrow, 1 pencil, 2 eraser.
   virtual void SelectTool(int tool) = 0;
   // Lets the host deliver what the last step posted.
@@ -196,6 +199,46 @@ inline void ExpectCopyCutPaste(IControlSection* section, LaneSong& song) {
     EXPECT_EQ(song.Controls(7), step.after) << step.what;
   }
   EXPECT_EQ(song.Controls(10), (LaneSong::Points{{600, 5}}));
+}
+
+// The splitter between two rows dragged with the mouse: released beyond the rows it changes
+// nothing, released inside the bottom row the rows meet there and keep their joint height.
+inline void ExpectSplitterDrag(IControlSection* section, LaneSong& song) {
+  IControlSection2* two = nullptr;
+  ASSERT_EQ(section->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&two)), S_OK);
+  // Room for two rows, as an editor gives the section the height it asks for.
+  const HWND view = song.View();
+  ASSERT_NE(view, nullptr);
+  RECT client{};
+  ::GetClientRect(view, &client);
+  ::SetWindowPos(view, nullptr, 0, 0, static_cast<int>(client.right), 2 * kRowHeight + kSplitter, SWP_NOMOVE | SWP_NOZORDER);
+  int added = 0;
+  ASSERT_EQ(section->AddOrRemoveLane(TRUE, &added), S_OK);
+  song.Settle();
+  const auto heights = [&] {
+    int top[2] = {0, 0}, bottom[2] = {0, 0};
+    EXPECT_EQ(two->GetLaneInfo(1, top), S_OK);
+    EXPECT_EQ(two->GetLaneInfo(0, bottom), S_OK);
+    return std::pair{top[1], bottom[1]};
+  };
+  const auto [top, bottom] = heights();
+  ASSERT_GT(bottom, 40);
+  const int splitter = top + 3;  // inside the splitter below the top row
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, splitter));
+  ::SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, top + bottom + 60));
+  ::SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(10, top + bottom + 60));
+  song.Settle();
+  EXPECT_EQ(heights(), (std::pair{top, bottom}));
+  const int y = top + kSplitter + 40;
+  ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, splitter));
+  ::SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(10, y));
+  song.Settle();
+  const auto [newTop, newBottom] = heights();
+  EXPECT_EQ(newTop, y - 4);
+  EXPECT_EQ(newTop + newBottom, top + bottom);
+  int freed = 0;
+  EXPECT_EQ(section->AddOrRemoveLane(FALSE, &freed), S_OK);
+  two->Release();
 }
 
 struct PenShapeRow {
