@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <vector>
 
+#include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
@@ -158,6 +160,59 @@ TEST_F(StaffPage, StoredZoomsAreTakenWithinTheirBounds) {
   CloseStaff();
   EXPECT_EQ(ReadProfile("Zoom X"), 32);
   EXPECT_EQ(ReadProfile("Zoom Y"), 1);
+}
+
+// Measure play runs the song's measure from its first beat and ends with it, back where it was
+// asked from; stopped by the transport before that, it is over and leaves no timer to stop and
+// relocate the next playback.
+TEST_F(StaffPage, MeasurePlayEndsAtTheMeasuresEndOrWhenTheTransportStops) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  engine.FollowCommands(true);
+  auto playing = [&] { return (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) != 0; };
+  auto until = [&](auto done) {
+    for (const auto start = std::chrono::steady_clock::now();
+         !done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);)
+      Settle();
+    return done();
+  };
+  for (const bool stoppedByTheUser : {false, true}) {
+    SCOPED_TRACE(stoppedByTheUser ? "stopped by the transport" : "played to the measure's end");
+    engine.SetPlayTick(1000);
+    ASSERT_TRUE(m_doc->SetPosition(1000, FALSE));
+    Settle();
+    // Asked from the cursor when it is shown, else from the song position.
+    const StaffFacts asked = Facts(frame);
+    const int from = asked.caretShown ? asked.cursorTime : 1000;
+    Command(frame, ID_MEASURE_PLAY);
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(Facts(frame).measurePlaying, 1);
+    if (stoppedByTheUser) {
+      engine.SetPlayTick(2000);
+      m_doc->SetTransportMode(m_doc->GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY));
+      ASSERT_TRUE(until([&] { return !playing(); }));
+      // The song's run state reaches its plug-ins as the main frame hands it on.
+      tagMPNOTIFY r;
+      InitNotifyRecord(&r);
+      r.kind = MPNOTIFY_TRANSPORT;
+      r.value = m_doc->GetTransportFlags();
+      FireSongNotify(m_doc, &r);
+      Settle();
+      EXPECT_EQ(Facts(frame).measurePlaying, 0);
+      ASSERT_TRUE(m_doc->SetPosition(5000, FALSE));
+      engine.SetPlayTick(5000);
+      Settle();
+      EXPECT_EQ(m_doc->GetSongPosition(), 5000) << "not taken back by a timer left running";
+    } else {
+      engine.SetPlayTick(3840 + 10);
+      ASSERT_TRUE(until([&] { return Facts(frame).measurePlaying == 0; }));
+      EXPECT_FALSE(playing());
+      EXPECT_EQ(m_doc->GetSongPosition(), from) << "back where it was asked from";
+    }
+  }
+  m_doc->SetEngine(nullptr);
 }
 
 // The page's own rules with tracks shown: the commands of the shown tracks, the keys, help and
