@@ -21,6 +21,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "plugins/staff/dialogs/SongInfoDlg.h"
 #include "plugins/staff/dialogs/StaffPrintSetupDlg.h"
 #include "plugins/staff/plugin/StaffMessages.h"
 #include "plugins/staff/print/StaffPrintPreview.h"
@@ -485,6 +486,68 @@ TEST_F(Printing, SongInformationIsWrittenOnceAndRewrittenKeepingItsFields) {
   EXPECT_STREQ(composer, "C2");
   EXPECT_STREQ(arranger, "A2");
   EXPECT_STREQ(title, "New");
+}
+
+std::vector<std::string> g_titleBoxes;
+int RecordTitleBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_titleBoxes.emplace_back(text);
+  return IDOK;
+}
+
+// The title dialog refuses a ':' in any of its three fields with a message and asks again, the
+// text as typed; only what it finally takes is written, and Cancel after a refusal writes nothing.
+TEST_F(Printing, TheTitleDialogRefusesAColonAndAsksAgain) {
+  ASSERT_TRUE(m_print->WriteSongInfo("Old", "Comp", "Arr"));
+  CString refusal;
+  ASSERT_TRUE(refusal.LoadString(5905));
+  g_titleBoxes.clear();
+  AfxSetMessageBoxHook(RecordTitleBox);
+  shell::test::DialogScript<CDialog> dialogs;
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  struct Case {
+    UINT field;
+    const char* finalAnswer;  // typed on the second showing; null: Cancel
+  };
+  const Case cases[] = {{IDC_SONG_TITLE, "Tune"}, {IDC_SONG_COMPOSER, "Ann"}, {IDC_SONG_ARRANGER, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    g_titleBoxes.clear();
+    dialogs.shown = 0;
+    std::vector<std::string> reshown;
+    dialogs.script = [&](CDialog& d) {
+      CString text;
+      d.GetDlgItemText(static_cast<int>(c.field), text);
+      if (dialogs.shown == 1) {
+        d.SetDlgItemText(c.field, "a:b");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        return;
+      }
+      reshown.emplace_back(static_cast<LPCTSTR>(text));
+      if (!c.finalAnswer) {
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      d.SetDlgItemText(c.field, c.finalAnswer);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    const std::string before = ConductorTexts(1).empty() ? "" : ConductorTexts(1)[0];
+    EXPECT_EQ(m_print->EditSongInfo(nullptr), c.finalAnswer != nullptr);
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(g_titleBoxes, std::vector<std::string>{std::string(refusal)});
+    EXPECT_EQ(reshown, std::vector<std::string>{"a:b"}) << "asked again with the text as typed";
+    const auto texts = ConductorTexts(1);
+    ASSERT_EQ(texts.size(), 1u);
+    if (!c.finalAnswer) {
+      EXPECT_EQ(texts[0], before) << "nothing written";
+      continue;
+    }
+    CString title, composer, arranger;
+    m_print->GetSongTitle(&title, TRUE);
+    m_print->GetComposerArranger(&composer, &arranger);
+    EXPECT_STREQ(c.field == IDC_SONG_TITLE ? title : composer, c.finalAnswer);
+  }
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  AfxSetMessageBoxHook(nullptr);
 }
 
 // ---------------------------------------------------------------- the PDF
