@@ -542,5 +542,56 @@ TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
   Command(m_list, frame, list::kCmdLink);
 }
 
+// A time signature changes every row's measure and beat, and a tempo every row's clock time
+// when the list shows times as clock times: the whole grid is repainted at once on such a
+// notification, before any pass; a tempo with measures shown, or a key, leaves the grid alone.
+TEST_F(ListRefresh, AMeterOrTempoChangeRepaintsTheWholeGridWhenItsTimesChange) {
+  if (!Load()) return;
+  const HWND frame = OpenOn({{m_track, m_block}});
+  ASSERT_NE(frame, nullptr);
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  CWnd* grid = CWnd::FromHandle(w.grid);
+  CRect client;
+  grid->GetClientRect(&client);
+  ASSERT_FALSE(client.IsRectEmpty());
+  auto clockTimes = [&] { return Update(m_list, frame, list::kCmdTimeDisplay).check == 1; };
+  const bool initially = clockTimes();
+  struct Case {
+    const char* name;
+    const GUID* kind;
+    bool clock;
+    bool whole;
+  } const cases[] = {
+      {"meter, measures", &MPNOTIFY_METER, false, true},
+      {"meter, clock times", &MPNOTIFY_METER, true, true},
+      {"tempo, clock times", &MPNOTIFY_TEMPO, true, true},
+      {"tempo, measures", &MPNOTIFY_TEMPO, false, false},
+      {"key, clock times", &MPNOTIFY_KEYSIG, true, false},
+  };
+  for (const Case& c : cases) {
+    if (clockTimes() != c.clock) Command(m_list, frame, list::kCmdTimeDisplay);
+    ASSERT_EQ(clockTimes(), c.clock) << c.name;
+    Settle();
+    grid->ValidateRect(nullptr);
+    CRect before;
+    ASSERT_FALSE(grid->GetUpdateRect(&before)) << c.name;
+    tagMPNOTIFY record;
+    InitNotifyRecord(&record);
+    record.kind = *c.kind;
+    record.level = 0;
+    m_doc->Notify(&record, FALSE);
+    Hints();
+    CRect dirty;
+    grid->GetUpdateRect(&dirty);
+    if (c.whole)
+      EXPECT_EQ(dirty, client) << c.name;
+    else
+      EXPECT_TRUE(dirty.IsRectEmpty()) << c.name << ": " << dirty.left << "," << dirty.top << " " << dirty.right
+                                       << "," << dirty.bottom;
+  }
+  if (clockTimes() != initially) Command(m_list, frame, list::kCmdTimeDisplay);
+}
+
 }  // namespace
 }  // namespace zep::listtest
