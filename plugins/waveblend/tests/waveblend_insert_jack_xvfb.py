@@ -73,6 +73,16 @@ def rms(values):
     return math.sqrt(sum(v * v for v in values) / len(values)) if values else 0.0
 
 
+# The frame's track pane over the song's first bars, from the frame's top left: the song
+# position's line moves across it while the song plays.
+TRACK_PANE = (370, 95, 600, 150)
+
+
+def track_pane(frame):
+    fx, fy, _, _ = p.geometry(frame)
+    return z.screen_area(fx + TRACK_PANE[0], fy + TRACK_PANE[1], *TRACK_PANE[2:])
+
+
 def play_and_capture(frame, env, work, name, keys_in=None):
     """Space with jack_rec on ZepMain's two outputs, Space again once the tone is over: the
     capture's channels, or a failure text. Space goes to the window `keys_in` when given (it has
@@ -96,7 +106,18 @@ def play_and_capture(frame, env, work, name, keys_in=None):
         return None, "the effect's editor did not take the keyboard"
     space = (lambda: keys("space")) if keys_in else (lambda: z.xdotool("key", "--window", frame, "space"))
     z.answers(keys_in or frame)
-    space()
+    if keys_in:
+        space()
+    else:
+        # The frame lies on top: its track pane shows the song position's line move once Space
+        # has started the song. A Space the program did not take (the pane unchanged after it
+        # has come round to it) is sent again: the song is not playing then.
+        still = track_pane(frame)
+        for _ in range(3):
+            space()
+            z.answers(frame)
+            if z.wait_until(lambda: track_pane(frame) != still, 10):
+                break
     try:
         rec.wait(timeout=45)
     except subprocess.TimeoutExpired:
@@ -217,6 +238,9 @@ def main():
             return ["the mixer window does not come up over the frame"]
         mix.drag_at(window, view, 1 + mix.FADER_X, mix.thumb_y(100), mix.thumb_y(64))
 
+        # The frame over the mixer: its track pane shows whether Space started the song.
+        if not z.over(frame, [window]):
+            return ["the frame does not come up over the mixer window"]
         channels, wrong = play_and_capture(frame, env, work, "dry.wav")
         if wrong:
             return [wrong]
