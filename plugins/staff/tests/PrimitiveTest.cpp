@@ -251,6 +251,23 @@ TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
     EXPECT_EQ(tremolo.m_hitBoxes[10].top, 60);
     EXPECT_TRUE(canvas.Dark(60, 70 + 1));
   }
+  // Between two stemless heads whose facing sides share a column the strokes stand level on the
+  // higher head's top, drawn, with no slope to divide out.
+  {
+    MusicCanvas canvas(200, 200, -47);
+    CSymHead a, b;
+    a.m_rect = CRect(40, 100, 60, 110);
+    b.m_rect = CRect(60, 80, 80, 90);
+    CSymStemGroup group;
+    group.m_members = {&a, &b};
+    CCnctMark tremolo;
+    tremolo.m_linkType = kLinkLine;
+    tremolo.m_linkKind = 2;
+    tremolo.DrawTremoloMark(&canvas.dc, &m_font, &group, 0, 0, nullptr);
+    EXPECT_TRUE(tremolo.m_drawn);
+    EXPECT_EQ(tremolo.m_hitBoxes[0].top, 80);
+    EXPECT_EQ(tremolo.m_hitBoxes[10].top, 80);
+  }
   // An arpeggio left of the lower chord part, from its bottom up to the higher top.
   {
     MusicCanvas canvas(300, 200, -47);
