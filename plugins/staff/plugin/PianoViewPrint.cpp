@@ -80,9 +80,7 @@ BOOL CPianoView::OnPreparePrinting(CPrintInfo* info) {
   layout.m_layout.RebuildTables();
   const int last = layout.GetLastMeasure(layout.m_printTrack);
   layout.m_nStartMeasure = std::max(1, std::min(layout.m_nStartMeasure, std::max(1, last)));
-  CDC* printer = nullptr;
   const BOOL ok = layout.PrepareForPrinter(info->m_pPD->m_pd.hDC, info);
-  (void)printer;
   if (!ok) {
     m_printLayout.reset();
     return FALSE;
