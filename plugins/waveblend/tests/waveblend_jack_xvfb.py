@@ -368,13 +368,29 @@ def main():
         # The keyboard cursor, on CH2's MUTE since the click: Right to CH3's, Ctrl+Up switches it on.
         # The keys go to the window that has the keyboard when they are sent, so they wait until
         # the program has taken the click (and with it the keyboard) on a busy machine.
+        mute3 = (2 * STRIP + 10, 253, 2 * STRIP + 44, 262)
+
+        def looks(box):
+            _, _, rows = p.window_image(window)
+            return [p.pixel(rows, view[0] + x, view[1] + y) for y in range(box[1], box[3]) for x in range(box[0], box[2])]
         z.answers(window)
         z.focus(window)
-        z.xdotool("key", "Right")
-        z.answers(window)
-        z.xdotool("key", "ctrl+Up")
-        z.answers(window)
-        if not seen(window, view, (2 * STRIP + 10, 253, 2 * STRIP + 44, 262), MUTE_ON):
+        unfocused = looks(mute3)
+        # With the cursor on it CH3's MUTE takes its focused look: a Right the program has come
+        # round to without it was lost and is sent again.
+        for _ in range(2):
+            z.xdotool("key", "Right")
+            z.answers(window)
+            if z.wait_until(lambda: looks(mute3) != unfocused, 10):
+                break
+        # A switch stays on under a further Ctrl+Up, so one the program did not show is sent again.
+        for _ in range(3):
+            z.xdotool("key", "ctrl+Up")
+            z.answers(window)
+            if seen(window, view, mute3, MUTE_ON, 10):
+                break
+        if not seen(window, view, mute3, MUTE_ON, 1):
+            p.window_shot(window, os.path.join(shots, "waveblend_mute_keys.png"))
             failures.append("Right and Ctrl+Up from CH2's MUTE did not switch CH3's MUTE on")
         # CH4's output field: its menu lists "-----" and the device's ports, the MASTER's grayed (the
         # dummy device has only the MASTER's two); "-----" chosen, the keyboard cursor is on the
