@@ -33,7 +33,8 @@ class CKadelPresetType : public CObject {
  public:
   void Serialize(CArchive& ar) override;
   // Kind 0 or the digit "0": a parameter file loaded into the document; else a rule file.
-  bool IsParameterFile() const { return fileKind == 0 || fileKind == '0'; }
+  static bool IsParameterKind(char kind) { return kind == 0 || kind == '0'; }
+  bool IsParameterFile() const { return IsParameterKind(fileKind); }
 
   CString name;
   CString fileName;

@@ -41,8 +41,8 @@ CString LoadText(UINT id) {
   return s;
 }
 
-// A preset type that names rule text rather than a parameter file; the byte and its digit alike.
-bool IsRuleTextType(char kind) { return kind != 0 && kind != '0'; }
+// A preset type that names rule text rather than a parameter file (the preset tree's one test).
+bool IsRuleTextType(char kind) { return !CKadelPresetType::IsParameterKind(kind); }
 
 }  // namespace
 
