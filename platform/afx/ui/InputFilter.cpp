@@ -342,7 +342,8 @@ using namespace zep::ui;
 
 SHORT GetKeyState(int vk) {
   EnsureApp();
-  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers() |
+                            Qt::KeyboardModifiers(zep::ui::SynthesizedModifiers());
   Qt::MouseButtons b = QGuiApplication::mouseButtons();
   bool down = false;
   switch (vk) {

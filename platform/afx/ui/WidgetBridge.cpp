@@ -338,6 +338,8 @@ QString TextOf(BYTE vk, Qt::KeyboardModifiers mods) {
 }
 }  // namespace
 
+int zep::ui::SynthesizedModifiers() { return static_cast<int>(g_synthesizedModifiers); }
+
 void keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR) {
   const bool up = dwFlags & KEYEVENTF_KEYUP;
   const auto modifier = [&](Qt::KeyboardModifier m) {

@@ -459,7 +459,11 @@ TEST_F(SectionTest, CopiedPointsArePastedAtTheMenusTimeKeepingTheirDistances) {
 // The lane's points on the framework's test host.
 class FakeLaneSong : public cases::LaneSong {
  public:
-  FakeLaneSong(FakeHost* host, FakeBlock* block, CCtrlVw* view) : m_host(host), m_block(block), m_view(view) {}
+  FakeLaneSong(FakeHost* host, FakeBlock* block, CCtrlVw* view, SiteHost* site, POSITION track)
+      : m_host(host), m_block(block), m_view(view), m_site(site), m_track(track) {
+    // Shown as an editor shows it: its windows are visible and paint on the screen.
+    if (CWnd* top = view->GetTopLevelParent()) top->ShowWindow(SW_SHOWNOACTIVATE);
+  }
   void AddControls(int controller, const Points& points) override {
     for (const auto& [time, value] : points) {
       FakeEvent& e = m_host->AddEvent(*m_block, time, MPEVENT_CONTROL);
@@ -475,6 +479,24 @@ class FakeLaneSong : public cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  void AddNote(int time, int key, int velocity, int length) override {
+    FakeEvent& e = m_host->AddEvent(*m_block, time, MPEVENT_NOTE);
+    e.note = static_cast<BYTE>(key);
+    e.velocity = static_cast<BYTE>(velocity);
+    e.duration = static_cast<DWORD>(length);
+  }
+  std::vector<cases::LaneNote> Notes() override {
+    std::vector<cases::LaneNote> out;
+    for (const FakeEvent& e : m_block->events)
+      if (e.alive && e.kind == MPEVENT_NOTE)
+        out.push_back({static_cast<int>(e.time), static_cast<int>(e.duration), e.velocity});
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  int X(int time) override {
+    CLaneWnd* lane = m_view->LaneAt(0);
+    return lane ? lane->TimeToX(time) - lane->m_originX : 0;
+  }
   void Locate(int time) override { m_host->songPosition = time; }
   HWND View() override { return m_view->GetSafeHwnd(); }
   void SelectTool(int tool) override {
@@ -489,29 +511,74 @@ class FakeLaneSong : public cases::LaneSong {
   void Settle() override {
     if (CLaneWnd* lane = m_view->LaneAt(0)) lane->Reload();
   }
+  void SetMeters(const std::vector<Meter>& meters) override {
+    m_host->meterChanges.clear();
+    for (const Meter& m : meters)
+      m_host->meterChanges.push_back({m.measure, static_cast<DWORD>(m.numerator), static_cast<DWORD>(m.exponent)});
+  }
+  void SetTicksPerPixel(int ticks) override {
+    m_site->timeToX = [ticks](int t) { return t / ticks; };
+    m_site->xToTime = [ticks](int x) { return x * ticks; };
+  }
+  // As the host's notice of a selection in the section's block reaches the section.
+  void NoticeSelection() override {
+    tagMPNOTIFY n{};
+    n.kind = MPNOTIFY_SELECT;
+    n.level = 3;
+    n.first = MPOBJECTID{m_track, FakeHost::Handle(m_block), nullptr};
+    m_view->OnSelect(n);
+  }
 
  private:
   FakeHost* m_host;
   FakeBlock* m_block;
   CCtrlVw* m_view;
+  SiteHost* m_site;
+  POSITION m_track;
 };
 
 // The copy, cut and paste case the program's plug-in host runs as well.
 TEST_F(SectionTest, CopyCutAndPasteThroughTheLanesCommands) {
-  FakeLaneSong song(host, block, view);
+  FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectCopyCutPaste(section, song);
 }
 
 // The splitter case the program's plug-in host runs as well.
 TEST_F(SectionTest, ASplitterDraggedBetweenTwoRowsMovesWhereItIsReleased) {
-  FakeLaneSong song(host, block, view);
+  FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectSplitterDrag(section, song);
 }
 
 // The pen shape case the program's plug-in host runs as well.
 TEST_F(SectionTest, ThePencilDrawsEachPenShapeAcrossTheLane) {
-  FakeLaneSong song(host, block, view);
+  FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectPenShapes(section, song);
+}
+
+// The drag cases and the value rows the program's plug-in host runs as well.
+TEST_F(SectionTest, APointDraggedInTimeInsideItsLaneMovesOrWithCtrlCopiesTheSelection) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectPointDragInTime(section, song);
+}
+
+TEST_F(SectionTest, AVelocityBarsEndDraggedChangesTheLengthToNoLessThanOneTick) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectLengthDrag(section, song);
+}
+
+TEST_F(SectionTest, ValuesRunOnTheirRowsAndAPencilRowWritesItsValue) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectValueRows(section, song);
+}
+
+TEST_F(SectionTest, BarBeatAndGridLinesBehindALaneFollowEachMeasuresMeter) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectGridLines(section, song);
+}
+
+TEST_F(SectionTest, AFloodOfSelectionNoticesPostsOneHeaderRefreshToTheSection) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectOneRefreshForAFlood(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its

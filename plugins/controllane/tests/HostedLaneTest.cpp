@@ -374,8 +374,10 @@ TEST_F(HostedLaneEdits, KindsSetThroughTheInterfaceMakeALaneOrLeaveTheRow) {
 // The lane's points in the song: the first track's block, which the section shows.
 class HostedLaneSong : public ctrllane::cases::LaneSong {
  public:
-  HostedLaneSong(CBrevanoDoc* doc, POSITION track, HWND frame, std::function<void()> settle)
-      : m_doc(doc), m_track(track), m_frame(frame), m_settle(std::move(settle)) {}
+  HostedLaneSong(CBrevanoDoc* doc, POSITION track, HWND frame, const EditorWindows& windows,
+                 std::function<void()> deliver, std::function<void()> settle)
+      : m_doc(doc), m_track(track), m_frame(frame), m_windows(windows), m_deliver(std::move(deliver)),
+        m_settle(std::move(settle)) {}
   void AddControls(int controller, const Points& points) override {
     const POSITION b = m_doc->GetFirstBlockPosition(m_track);
     ASSERT_NE(b, nullptr);
@@ -401,6 +403,38 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  void AddNote(int time, int key, int velocity, int length) override {
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(m_doc->BeginUndo("note"));
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.bytes[0] = static_cast<BYTE>(key);
+    d.bytes[1] = static_cast<BYTE>(velocity);
+    d.value = length;
+    EXPECT_NE(m_doc->InsertEvent(m_track, b, &d, FALSE, 0), nullptr);
+    m_doc->EndUndo(TRUE);
+  }
+  std::vector<ctrllane::cases::LaneNote> Notes() override {
+    std::vector<ctrllane::cases::LaneNote> out;
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    POSITION p = m_doc->GetFirstEventPosition(m_track, b);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE) out.push_back({static_cast<int>(d.time), static_cast<int>(d.value), d.bytes[1]});
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Where the note pane above puts the time (the editor opened unscrolled at 8 ticks a pixel),
+  // in the lane's client: the lane's x equals the pane's.
+  int X(int time) override {
+    const HWND lane = Lane();
+    CRect pane, row;
+    if (!lane || !::GetWindowRect(m_windows.notePane, &pane) || !::GetWindowRect(lane, &row)) return 0;
+    return time / m_ticksPerPixel + static_cast<int>(pane.left - row.left);
+  }
   void Locate(int time) override { m_doc->Locate(time); }
   HWND View() override {
     const HWND header = RowHeader(m_frame);
@@ -425,11 +459,55 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     return nullptr;
   }
   void Settle() override { m_settle(); }
+  // Time signatures in the conductor track's block at the measures' starts (960 ticks a quarter).
+  void SetMeters(const std::vector<Meter>& meters) override {
+    const POSITION conductor = m_doc->Tracks().GetHeadPosition();
+    const POSITION b = m_doc->GetFirstBlockPosition(conductor);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(m_doc->BeginUndo("meters"));
+    int measure = 1, time = 0, length = 3840;
+    for (const Meter& m : meters) {
+      time += (m.measure - measure) * length;
+      measure = m.measure;
+      length = m.numerator * (3840 >> m.exponent);
+      BYTE bytes[5] = {0x58, static_cast<BYTE>(m.numerator), static_cast<BYTE>(m.exponent), 24, 8};
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = MPEVENT_META;
+      d.time = time;
+      d.size = sizeof bytes;
+      d.data = bytes;
+      EXPECT_NE(m_doc->InsertEvent(conductor, b, &d, FALSE, 0), nullptr) << m.measure;
+    }
+    m_doc->EndUndo(TRUE);
+    Settle();
+  }
+  // Zoomed out from the editor's menu, as the user does.
+  void SetTicksPerPixel(int ticks) override {
+    for (; m_ticksPerPixel < ticks; m_ticksPerPixel *= 2) ::SendMessage(m_windows.page, WM_COMMAND, kCmdZoomOut, 0);
+    Settle();
+  }
+  // The song's notice that the block's first controller point is selected, handed to the plug-ins.
+  void NoticeSelection() override {
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    POSITION p = m_doc->GetFirstEventPosition(m_track, b);
+    SongEventData d;
+    for (POSITION here = p; p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE); here = p)
+      if (d.kind == MPEVENT_CONTROL) {
+        const MPOBJECTID id{m_track, b, here};
+        EXPECT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_CONTROL, &id), S_OK);
+        break;
+      }
+    m_deliver();
+  }
 
  private:
   CBrevanoDoc* m_doc;
   POSITION m_track;
   HWND m_frame;
+  EditorWindows m_windows;
+  int m_ticksPerPixel = 8;
+  std::function<void()> m_deliver;
   std::function<void()> m_settle;
 };
 
@@ -437,7 +515,7 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
 class HostedLaneCases : public HostedLaneEdits {
  protected:
   HostedLaneSong Lane() {
-    return HostedLaneSong(m_doc, Track(0), m_frame, [this] {
+    return HostedLaneSong(m_doc, Track(0), m_frame, Windows(m_frame), [this] { Deliver(); }, [this] {
       Deliver();
       Settle();
     });
@@ -463,6 +541,37 @@ TEST_F(HostedLaneCases, ThePencilDrawsEachPenShapeAcrossTheLane) {
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectPenShapes(m_section, song);
+}
+
+// The drag cases and the value rows of the test host's section, on the program's host.
+TEST_F(HostedLaneCases, APointDraggedInTimeInsideItsLaneMovesOrWithCtrlCopiesTheSelection) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectPointDragInTime(m_section, song);
+}
+
+TEST_F(HostedLaneCases, AVelocityBarsEndDraggedChangesTheLengthToNoLessThanOneTick) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectLengthDrag(m_section, song);
+}
+
+TEST_F(HostedLaneCases, ValuesRunOnTheirRowsAndAPencilRowWritesItsValue) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectValueRows(m_section, song);
+}
+
+TEST_F(HostedLaneCases, BarBeatAndGridLinesBehindALaneFollowEachMeasuresMeter) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectGridLines(m_section, song);
+}
+
+TEST_F(HostedLaneCases, AFloodOfSelectionNoticesPostsOneHeaderRefreshToTheSection) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectOneRefreshForAFlood(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

@@ -2,7 +2,8 @@
 // same rows run on the framework's test host and on the program's plug-in host: which kinds make
 // a lane (a refused kind leaves the row as it was), the fixed kind list without a database, a
 // kind chosen from the row's open kind menu, the interfaces' answers at their edges, the kinds
-// added rows take, and copying, cutting and pasting a lane's points.
+// added rows take, copying, cutting and pasting a lane's points, a point dragged in time, a
+// velocity bar's length dragged and the rows values take in a lane.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 
 #include "interfaces/Sections.h"
 #include "platform/com/Com.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 
 namespace ctrllane::cases {
@@ -146,14 +149,24 @@ inline void ExpectAddedRowKinds(IControlSection* section) {
   two->Release();
 }
 
-// What a case needs of the host's song: control changes at song times in the section's block,
-// the song position, and the bottom row's lane window.
+// A note of the section's block as the velocity lane shows it.
+struct LaneNote {
+  int time, length, velocity;
+  auto operator<=>(const LaneNote&) const = default;
+};
+
+// What a case needs of the host's song: control changes and notes at song times in the
+// section's block, the song position, and the bottom row's lane window.
 class LaneSong {
  public:
   using Points = std::vector<std::pair<int, int>>;  // (time, value)
   virtual ~LaneSong() = default;
   virtual void AddControls(int controller, const Points& points) = 0;
   virtual Points Controls(int controller) = 0;  // in time order
+  virtual void AddNote(int time, int key, int velocity, int length) = 0;
+  virtual std::vector<LaneNote> Notes() = 0;  // in time order
+  // The bottom lane's client x of a song time, as the editor above it places the time.
+  virtual int X(int time) = 0;
   virtual void Locate(int time) = 0;
   virtual HWND Lane() = 0;
   // The section's window, which holds the rows and their splitters.
@@ -162,6 +175,15 @@ class LaneSong {
   virtual void SelectTool(int tool) = 0;
   // Lets the host deliver what the last step posted.
   virtual void Settle() {}
+  // The song's meters from these measures on: (measure, numerator, power of two of the note).
+  struct Meter {
+    int measure, numerator, exponent;
+  };
+  virtual void SetMeters(const std::vector<Meter>& meters) = 0;
+  // The editor shows `ticks` to the pixel (a power of two from 8).
+  virtual void SetTicksPerPixel(int ticks) = 0;
+  // The host tells the section of the selection changed, without running the windows' queue.
+  virtual void NoticeSelection() = 0;
 };
 
 inline constexpr UINT kCut = 57635, kCopy = 57634, kPaste = 57637, kDelete = 57632;
@@ -293,6 +315,244 @@ inline void ExpectPenShapes(IControlSection* section, LaneSong& song) {
     EXPECT_NEAR(points.back().second, 127, 1) << row.shape;
     EXPECT_LE(points.front().second, 2) << row.shape;
   }
+}
+
+// The client row of a value in a lane of 0..127: the lane's height inside margins of 4 pixels,
+// 127 one step below the top margin.
+inline int ValueRow(HWND lane, int value) {
+  RECT client{};
+  ::GetClientRect(lane, &client);
+  const int top = static_cast<int>(client.top) + 4, bottom = static_cast<int>(client.bottom) - 4;
+  return bottom - value * (bottom - top) / 128;
+}
+
+// Deletes the bottom lane's events (its points or notes) through its Delete command.
+inline void ClearLane(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
+  song.Settle();
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  ::SendMessage(lane, WM_COMMAND, kDelete, 0);
+  song.Settle();
+}
+
+// A press at `from` and a drag to `to` with the left button: four moves toward `to` (the first
+// two tell a drag sideways from one up or down), the release at `to`, the pointer left there.
+inline void DragInLane(HWND lane, POINT from, POINT to) {
+  POINT screen = to;
+  ::ClientToScreen(lane, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  const int way = to.x < from.x ? -1 : 1;
+  for (int dx : {2, 30, 40, 50}) {
+    const int x = static_cast<int>(from.x) + way * std::min(dx, static_cast<int>(std::abs(to.x - from.x)));
+    ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, from.y));
+  }
+  ::PostMessage(lane, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  MSG rest{};
+  while (::PeekMessage(&rest, lane, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {
+  }
+}
+
+// The arrow drags the first of two selected controller 7 points sideways and releases it inside
+// the lane where 1440 is: the selection moves there keeping its distances, or with Ctrl held at
+// the release is copied there; another controller's event stays.
+inline void ExpectPointDragInTime(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.AddControls(10, {{600, 5}});
+  song.Settle();
+  const struct {
+    const char* what;
+    bool copy;
+    LaneSong::Points after;
+  } rows[] = {{"moved", false, {{1440, 10}, {1920, 20}}},
+              {"copied with Ctrl", true, {{480, 10}, {960, 20}, {1440, 10}, {1920, 20}}}};
+  for (const auto& row : rows) {
+    ClearLane(section, song);
+    song.AddControls(7, {{480, 10}, {960, 20}});
+    song.Settle();
+    ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
+    song.SelectTool(0);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    const int y = ValueRow(lane, 10);
+    if (row.copy) keybd_event(VK_CONTROL, 0, 0, 0);
+    DragInLane(lane, POINT{song.X(480), y}, POINT{song.X(1440), y});
+    if (row.copy) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    song.Settle();
+    EXPECT_EQ(song.Controls(7), row.after) << row.what;
+    EXPECT_EQ(song.Controls(10), (LaneSong::Points{{600, 5}})) << row.what;
+  }
+}
+
+// The end of a velocity bar dragged left or right by the arrow: the note's length changes by as
+// much, and never below one tick (a drag of minus the length or more leaves 1); the other note
+// keeps its length.
+inline void ExpectLengthDrag(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, kVelocity), S_OK);
+  song.Settle();
+  const struct {
+    int delta, length;
+  } rows[] = {{-600, 1}, {-480, 1}, {-464, 16}, {-96, 384}, {240, 720}};
+  for (const auto& row : rows) {
+    ClearLane(section, song);
+    song.AddNote(960, 60, 100, 480);
+    song.AddNote(2400, 62, 90, 480);
+    song.Settle();
+    song.SelectTool(0);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    RECT client{};
+    ::GetClientRect(lane, &client);
+    const int y = static_cast<int>(client.bottom) - 3;
+    DragInLane(lane, POINT{song.X(1440), y}, POINT{song.X(1440 + row.delta), y});
+    song.Settle();
+    EXPECT_EQ(song.Notes(), (std::vector<LaneNote>{{960, row.length, 100}, {2400, 480, 90}})) << row.delta;
+  }
+}
+
+// Values and the lane's rows both ways: the step graph of controller 7 points at 0, 64 and 127
+// runs on each value's row (in the lane's picture), and a pencil line drawn along a row writes
+// that row's value (above the top margin 127, below the bottom one 0).
+inline void ExpectValueRows(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  const LaneSong::Points points = {{960, 0}, {1920, 64}, {2880, 127}};
+  song.AddControls(7, points);
+  song.Settle();
+  HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  ::InvalidateRect(lane, nullptr, FALSE);
+  song.Settle();
+  const CWindowImage image = AfxGrabWindow(lane);
+  ASSERT_FALSE(image.IsNull());
+  constexpr uint32_t kLine = 0xFFFF6A00;
+  for (const auto& [time, value] : points) {
+    const int x = static_cast<int>((song.X(time) + 20) * image.scale);
+    std::vector<int> rows;
+    for (int y = 0; y < image.height; ++y)
+      if ((image.Pixel(x, y) | 0xFF000000u) == kLine) rows.push_back(static_cast<int>(y / image.scale));
+    EXPECT_EQ(rows, std::vector<int>{ValueRow(lane, value)}) << "the line after " << time;
+  }
+
+  RECT client{};
+  ::GetClientRect(lane, &client);
+  const struct {
+    const char* what;
+    int y;
+    int value;
+  } rows[] = {{"above the top margin", static_cast<int>(client.top) + 1, 127},
+              {"the row of 100", ValueRow(lane, 100), 100},
+              {"the row of 1", ValueRow(lane, 1), 1},
+              {"below the bottom margin", static_cast<int>(client.bottom) - 2, 0}};
+  ASSERT_EQ(section->SetPenStyle(240, 0), S_OK);
+  for (const auto& row : rows) {
+    ClearLane(section, song);
+    song.SelectTool(1);
+    lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    DragInLane(lane, POINT{song.X(480), row.y}, POINT{song.X(1440), row.y});
+    song.SelectTool(0);
+    song.Settle();
+    const LaneSong::Points drawn = song.Controls(7);
+    ASSERT_FALSE(drawn.empty()) << row.what;
+    for (const auto& [time, value] : drawn) EXPECT_NEAR(value, row.value, 1) << row.what << " at " << time;
+  }
+}
+
+// Bar, beat and grid lines behind a lane through 4/4, 3/4, 6/8 and 4/4 again, an eighth-note
+// grid, 16 ticks to the pixel: a measure line blue and a beat line grey over the lane's height,
+// a grid step between beats dotted grey, nothing between steps (the scale's rows apart); in 6/8
+// every eighth is a beat.
+inline void ExpectGridLines(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  song.SetMeters({{2, 3, 2}, {3, 6, 3}, {4, 4, 2}});
+  song.SetTicksPerPixel(16);
+  const SectionViewSettings eighths{3, 0, 0, kViewGrid};
+  ASSERT_EQ(section->SetDisplay(&eighths), S_OK);
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  ::InvalidateRect(lane, nullptr, FALSE);
+  song.Settle();
+  const CWindowImage image = AfxGrabWindow(lane);
+  ASSERT_FALSE(image.IsNull());
+  constexpr uint32_t kBlue = 0xFF0000FF, kGrey = 0xFFC0C0C0;
+  const auto pixel = [&](int time, int y) {
+    return image.Pixel(static_cast<int>(song.X(time) * image.scale), y) | 0xFF000000u;
+  };
+  // The rows of the lane's scale lines, read between two grid steps, do not count.
+  std::vector<int> rows;
+  for (int y = 0; y < image.height; ++y)
+    if (pixel(6960, y) != kGrey) rows.push_back(y);
+  ASSERT_GT(rows.size(), static_cast<size_t>(image.height) / 2);
+  enum Line { kMeasure, kBeat, kStep, kNone };
+  const struct {
+    int time;
+    Line line;
+  } columns[] = {{3840, kMeasure}, {6720, kMeasure}, {9600, kMeasure}, {960, kBeat},  {2880, kBeat},
+                 {4800, kBeat},    {5760, kBeat},    {7200, kBeat},    {8640, kBeat}, {480, kStep},
+                 {3360, kStep},    {4320, kStep},    {6240, kStep},    {240, kNone},  {6600, kNone}};
+  for (const auto& column : columns) {
+    ASSERT_LT(static_cast<int>(song.X(column.time) * image.scale), image.width) << column.time;
+    size_t blue = 0, grey = 0;
+    for (int y : rows) {
+      blue += pixel(column.time, y) == kBlue;
+      grey += pixel(column.time, y) == kGrey;
+    }
+    switch (column.line) {
+      case kMeasure: EXPECT_EQ(blue, rows.size()) << column.time; break;
+      case kBeat: EXPECT_EQ(grey, rows.size()) << column.time; break;
+      case kStep: EXPECT_TRUE(grey > 0 && grey < rows.size()) << column.time << ": " << grey; break;
+      case kNone: EXPECT_EQ(blue + grey, 0u) << column.time; break;
+    }
+  }
+}
+
+// A flood of selection notices posts one header refresh (WM_USER + 1) to the section's window;
+// handled, it shows the selected point's value in the header, and the next notice posts again.
+inline void ExpectOneRefreshForAFlood(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  song.AddControls(7, {{480, 77}});
+  song.Settle();
+  const HWND view = song.View();
+  ASSERT_NE(view, nullptr);
+  const auto posted = [view] {
+    std::vector<MSG> out;
+    MSG msg{};
+    while (::PeekMessage(&msg, view, WM_USER + 1, WM_USER + 1, PM_REMOVE)) out.push_back(msg);
+    return out;
+  };
+  ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
+  for (int i = 0; i < 50; ++i) song.NoticeSelection();
+  const std::vector<MSG> refreshes = posted();
+  ASSERT_EQ(refreshes.size(), 1u);
+  ::DispatchMessage(&refreshes[0]);
+  // The header's value, as its value box opens for typing.
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  HWND header = nullptr;
+  RECT row{};
+  ::GetWindowRect(lane, &row);
+  for (HWND w = ::GetWindow(view, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    if (w != lane && ::IsWindowVisible(w) && r.right == row.left && r.top == row.top) header = w;
+  }
+  ASSERT_NE(header, nullptr);
+  ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 57));
+  const HWND edit = ::GetDlgItem(header, 11005);
+  ASSERT_NE(edit, nullptr);
+  char text[16] = {};
+  ::GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "77");
+  ::SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  song.NoticeSelection();
+  EXPECT_EQ(posted().size(), 1u);
 }
 
 }  // namespace ctrllane::cases

@@ -22,6 +22,9 @@ bool DeliverFilteredKey(WndRecord* rec, const MSG* message);
 // A key first given to a window other than `rec` (a child that left it), which the toolkit offers
 // on to the child's parents: as with any keyboard, only the focused window sees a key.
 bool KeyOfAnotherWindow(const QKeyEvent* e, const WndRecord* rec);
+// The Shift, Ctrl and Alt that keybd_event holds down (Qt::KeyboardModifiers bits): they are
+// down for GetKeyState too, whether or not a window had the focus to take the key.
+int SynthesizedModifiers();
 HCURSOR CurrentCursor();
 HCURSOR ChangeCursor(HCURSOR h);
 

@@ -325,6 +325,21 @@ TEST(Input, KeyboardContextMenuComesAfterTheAccelerators) {
   parent.DestroyWindow();
 }
 
+// Ctrl and Alt pressed by keybd_event are down for GetKeyState until their release, also when no
+// window has the focus to take the key (a drag's Ctrl read at the release).
+TEST(Input, HeldModifiersAreDownWithoutAFocusedWindow) {
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  for (BYTE vk : {static_cast<BYTE>(VK_CONTROL), static_cast<BYTE>(VK_MENU)}) {
+    SCOPED_TRACE(static_cast<int>(vk));
+    ASSERT_GE(::GetKeyState(vk), 0);
+    keybd_event(vk, 0, 0, 0);
+    EXPECT_LT(::GetKeyState(vk), 0);
+    keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_GE(::GetKeyState(vk), 0);
+  }
+}
+
 }  // namespace
 
 // ---- focus notifications of edit and combo controls ----
