@@ -40,7 +40,7 @@ namespace {
 // The document's hidden window: its timers read the meters every 100 ms (while the engine is
 // attached) and run the plug-ins' idle calls every 20 ms, and an effect editor asked for from
 // inside a click opens once the click is over.
-constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam kind << 8 | slot, lParam index
+constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam generic << 16 | kind << 8 | slot, lParam index
 constexpr UINT kMsgHostRequest = WM_USER + 0x32;  // the host's requests made on its own threads
 constexpr UINT_PTR kMeterTimer = 1, kIdleTimer = 2;
 
@@ -83,9 +83,10 @@ class CDocWnd final : public CWnd {
   }
   afx_msg LRESULT OnOpenEditor(WPARAM w, LPARAM l) {
     // An instrument's (slot 0xFF) is named by its rack position.
-    const int kind = static_cast<int>(w >> 8), slot = static_cast<int>(w & 0xFF);
-    if (slot == 0xFF) m_doc->OpenInsertEditorNow({kind, static_cast<int>(l), 0}, -1);
-    else m_doc->OpenInsertEditorNow({kind, 0, static_cast<int>(l)}, slot);
+    const int kind = static_cast<int>((w >> 8) & 0xFF), slot = static_cast<int>(w & 0xFF);
+    const bool generic = (w >> 16) & 1;
+    if (slot == 0xFF) m_doc->OpenInsertEditorNow({kind, static_cast<int>(l), 0}, -1, generic);
+    else m_doc->OpenInsertEditorNow({kind, 0, static_cast<int>(l)}, slot, generic);
     return 0;
   }
   afx_msg LRESULT OnHostRequest(WPARAM, LPARAM) {
@@ -870,17 +871,19 @@ bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
   return (client && client->Plugin()) || (slot >= 0 && DmoWithPages(m_mixer.get(), a, slot));
 }
 
-void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot) {
+void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot, bool generic) {
   const bool instrument = a.kind == kSynth && slot == -1;
   if (m_docWindow && m_docWindow->GetSafeHwnd() && ((slot >= 0 && slot < 4) || instrument)) {
-    m_docWindow->PostMessage(kMsgOpenEditor, static_cast<WPARAM>(a.kind) << 8 | static_cast<WPARAM>(slot & 0xFF),
-                              static_cast<LPARAM>(instrument ? a.unit : a.index));
+    m_docWindow->PostMessage(kMsgOpenEditor,
+                             static_cast<WPARAM>(generic ? 1 : 0) << 16 | static_cast<WPARAM>(a.kind & 0xFF) << 8 |
+                                 static_cast<WPARAM>(slot & 0xFF),
+                             static_cast<LPARAM>(instrument ? a.unit : a.index));
     return;
   }
-  OpenInsertEditorNow(a, slot);
+  OpenInsertEditorNow(a, slot, generic);
 }
 
-void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
+void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, bool generic) {
   if (IMixInsert* dmo = slot >= 0 ? DmoWithPages(m_mixer.get(), a, slot) : nullptr) {
     OpenDmoEditor(a, slot, dmo);
     return;
@@ -893,7 +896,7 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot) {
     return;
   }
   HWND opened = nullptr;
-  if (client->HasOwnEditor()) {
+  if (client->HasOwnEditor() && !generic) {
     // The plug-in's own editor; where no native window can be made (offscreen) it fails.
     auto* frame = new zep::mixvst::CVstFrame(client, client->GetEditorTitle());
     if (frame->Open()) {

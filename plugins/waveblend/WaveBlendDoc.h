@@ -158,12 +158,13 @@ class CWaveBlendDoc : public CPersistDoc,
   void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
                      int extra) override;
 
-  // The editor of an insert's effect (the mixer's own form for a VST effect without one), or
-  // with slot -1 of a SYNTH address the instrument's.
+  // The editor of an insert's effect (the mixer's own form for a VST effect without one, or
+  // for any VST plug-in when generic is asked), or with slot -1 of a SYNTH address the
+  // instrument's. An editor already open comes to the front as it is.
   bool CanEditInsert(const zep::mixer::MixerUnitAddress& a, int slot) const;
   // Opened once the current message (the click that asked) is done.
-  void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot);
-  void OpenInsertEditorNow(const zep::mixer::MixerUnitAddress& a, int slot);
+  void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot, bool generic = false);
+  void OpenInsertEditorNow(const zep::mixer::MixerUnitAddress& a, int slot, bool generic = false);
   // Every editor window destroyed (the document goes).
   void CloseEditors();
   // The insert effects' editors shown or hidden with the main page, and asked to close with it;

@@ -179,10 +179,14 @@ END_MESSAGE_MAP()
 
 CVstBasicFrame::CVstBasicFrame(IMixVstPlugin* plugin, const std::string& title) : m_params(plugin), m_title(title) {}
 
+namespace {
+// What a window of the editor counts besides its rows: caption, frame and the bar.
+int NonRowHeight() { return ::GetSystemMetrics(SM_CYCAPTION) + 3 * ::GetSystemMetrics(SM_CYDLGFRAME) + 32; }
+}  // namespace
+
 CSize CVstBasicFrame::WindowSize(int rows, int screenHeight) {
-  const int border = ::GetSystemMetrics(SM_CXDLGFRAME), borderY = ::GetSystemMetrics(SM_CYDLGFRAME);
-  const int caption = ::GetSystemMetrics(SM_CYCAPTION);
-  const auto height = [&](int n) { return caption + 3 * borderY + 32 + CVstBasicView::kRowHeight * n; };
+  const int border = ::GetSystemMetrics(SM_CXDLGFRAME);
+  const auto height = [&](int n) { return NonRowHeight() + CVstBasicView::kRowHeight * n; };
   CSize size(3 * border + CVstBasicView::kRowWidth, height(rows));
   if (size.cy > screenHeight) {
     size.cy = height(std::min(rows, 22));
@@ -199,8 +203,17 @@ BOOL CVstBasicFrame::Open() {
     DestroyWindow();
     return FALSE;
   }
-  CRect client;
+  CRect client, window;
   GetClientRect(&client);
+  // The rows the size counts are shown whole whatever frame the window system draws around the
+  // client (none of a caption inside the window here): the client is the bar and those rows.
+  const int rows = (size.cy - NonRowHeight()) / CVstBasicView::kRowHeight, wanted = 32 + CVstBasicView::kRowHeight * rows;
+  if (client.Height() != wanted) {
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + wanted - client.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(&client);
+  }
   // The top 32 pixels are the editor bar's place.
   m_view.MoveWindow(0, 32, client.Width(), std::max(0, client.Height() - 32));
   m_view.SetFocus();

@@ -8,7 +8,9 @@ takes zep:out_1 and zep:out_2: before the routing the capture is silent, after i
 are heard (sox's RMS). Then the MASTER's Mixdown button asks the program for a mix-down: its
 mix-down dialog comes up with the keys in its name field, the button left unlit; a name and Enter
 play the song into that file, the button lit meanwhile and unlit after; the WAVE holds amsynth.
-Screenshots of the port menu, the page and the dialog go to the folder given.
+Last, a double click on the instrument's button of amsynth's first strip with Ctrl held opens the
+mixer's own editor of its parameters in place of the plug-in's: 22 rows of its 41 fit the window.
+Screenshots of the port menu, the page, the dialog and the editor go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -37,6 +39,7 @@ PORT_BUTTON = (103, 195)  # the track information pane's Port button, in the fra
 MIXDOWN = (27, 218, 61, 241)  # the MASTER's Mixdown button, from the column's corner
 LIT = (255, 90, 70)  # its face while a mix-down runs
 HEARD = 0.01  # RMS of a capture that holds the synthesizer's notes; silence is 0
+ROW_LINE = (150, 150, 170)  # the line under each row of the mixer's parameter editor
 
 
 def port_menu(frame, shot):
@@ -137,6 +140,55 @@ def mixdown(window, view, wave, dialog_shot):
     return failures
 
 
+def synth_left(window, view):
+    """The first SYNTH strip's left edge from the view's corner, or None."""
+    width, _, rows = p.window_image(window)
+    for x in range(view[0], width):
+        if p.pixel(rows, x, view[1] + 455) == mix.SYNTH_BACK:
+            return x - view[0]
+    return None
+
+
+def row_lines(window):
+    """How many rows of the parameter editor a window shows: the lines under them, across most of
+    a row's 400 pixels."""
+    width, height, rows = p.window_image(window)
+    n = 0
+    for y in range(height):
+        run = longest = 0
+        for x in range(width):
+            run = run + 1 if p.pixel(rows, x, y) == ROW_LINE else 0
+            longest = max(longest, run)
+        n += longest >= 300
+    return n
+
+
+def generic_editor(window, view, png):
+    """A double click with Ctrl held on the instrument's button (its name, right of the on/off
+    lamp) of the first SYNTH strip: the window that came up, shot to png; failure texts."""
+    left = synth_left(window, view)
+    if left is None:
+        return ["no SYNTH strip on the page"]
+    before = z.visible()
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + view[0] + left + 30), str(wy + view[1] + 9))
+    time.sleep(0.2)
+    z.xdotool("keydown", "ctrl")
+    try:
+        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    finally:
+        z.xdotool("keyup", "ctrl")
+    editor = z.new_window(before, 30)
+    if not editor:
+        return ["Ctrl and a double click on amsynth's instrument button opened no editor"]
+    z.painted(editor)
+    shows = z.wait_until(lambda: row_lines(editor) == 22, 20)
+    z.write_png(*z.window_area(editor), png)
+    if not shows:
+        return [f"the editor Ctrl opened shows {row_lines(editor)} rows of parameters, not 22 of amsynth's 41"]
+    return []
+
+
 def heard(frame, env, work, name):
     """The RMS over both channels of a capture of the song played, or a failure text."""
     channels, wrong = ins.play_and_capture(frame, env, work, name)
@@ -220,6 +272,9 @@ def main():
             print(f"mix-down RMS: {level:.4f}")
             if level < HEARD:
                 failures.append(f"the mix-down's file does not hold amsynth (RMS {level:.4f})")
+        if not z.over(window, [frame]):
+            return failures + ["the mixer does not come up over the song's frame"]
+        failures += generic_editor(window, view, os.path.join(shots, "waveblend_amsynth_generic_editor.png"))
         program.kill()
         program.wait(timeout=10)
         program = None

@@ -25,6 +25,8 @@ bool IsMouseOrKey(UINT m) {
   return (m >= WM_KEYDOWN && m <= WM_SYSKEYUP) || (m >= WM_MOUSEMOVE && m <= WM_RBUTTONDBLCLK) || m == WM_MOUSEWHEEL;
 }
 
+bool CtrlHeld() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
 }  // namespace
 
 void Put(CMixItem* item, int value) {
@@ -178,6 +180,7 @@ void CRollView::LoadFonts() {
 
 LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsMouseOrKey(message)) {
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) m_ctrlAtMouse = (wParam & MK_CONTROL) != 0;
     MSG msg{m_hWnd, message, wParam, lParam, 0, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}};
     m_group.HandleMessage(&msg);
   } else if (message == WM_NOTIFY) {
@@ -335,7 +338,7 @@ LRESULT CRollView::OnNotifyMessage(WPARAM, LPARAM lParam) {
       if (m_state && m_state->select) m_state->select({n->item->m_key.kind, n->item->m_key.unit, n->item->m_key.index});
       break;
     case NM_RCLICK: SendMessage(WM_MIX_ITEMMENU, 0, reinterpret_cast<LPARAM>(n->item)); break;
-    case NM_DBLCLK: OpenEditor(n->item); break;
+    case NM_DBLCLK: OpenEditor(n->item, m_ctrlAtMouse); break;
     default: break;
   }
   return 0;
@@ -483,11 +486,11 @@ bool CRollView::CanEdit(const CMixItem* item) const {
          m_state->canEdit({item->m_key.kind, item->m_key.unit, item->m_key.index}, slot);
 }
 
-void CRollView::OpenEditor(const CMixItem* item) {
+void CRollView::OpenEditor(const CMixItem* item, bool generic) {
   int slot = 0;
   if (!CanEdit(item) || !EditSlot(item, &slot)) return;
   CWaitCursor wait;
-  m_state->openEditor({item->m_key.kind, item->m_key.unit, item->m_key.index}, slot);
+  m_state->openEditor({item->m_key.kind, item->m_key.unit, item->m_key.index}, slot, generic);
 }
 
 void CRollView::OnMenuCommand(UINT id) {
@@ -514,7 +517,7 @@ void CRollView::OnMenuCommand(UINT id) {
     return;
   } else if (p == kPrmInstrument && a.kind == kSynth) {
     if (id == kCmdEffectEdit) {
-      OpenEditor(item);
+      OpenEditor(item, CtrlHeld());
     } else if (id == kCmdEffectRemove) {
       // The rack's change builds the strips again.
       SynthUnitInfo info;
@@ -526,7 +529,7 @@ void CRollView::OnMenuCommand(UINT id) {
     const int slot = p - kPrmInsert;
     InsertEffectSpec spec{};
     if (id == kCmdEffectEdit) {
-      OpenEditor(item);
+      OpenEditor(item, CtrlHeld());
       return;
     }
     if (id == kCmdEffectRemove) {

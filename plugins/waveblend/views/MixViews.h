@@ -81,9 +81,10 @@ struct MixViewState {
   // The scanner's lists the effect menus offer (none: empty menus).
   const mixer::CPlugLookup* plugs = nullptr;
   // Whether a slot's effect has an editor, and opens it (none: Edit is grayed); slot -1 of a
-  // SYNTH address is its rack entry's instrument.
+  // SYNTH address is its rack entry's instrument. generic: Ctrl was held, which asks for the
+  // mixer's own parameter rows in place of a VST plug-in's editor.
   std::function<bool(const mixer::MixerUnitAddress&, int slot)> canEdit;
-  std::function<void(const mixer::MixerUnitAddress&, int slot)> openEditor;
+  std::function<void(const mixer::MixerUnitAddress&, int slot, bool generic)> openEditor;
   // The page's commands a view passes on, and the view Tab moves the cursor to from a view
   // (none: Tab does nothing there).
   std::function<void(UINT id)> pageCommand;
@@ -221,9 +222,9 @@ class CRollView : public CWnd {
   // control has none); the choice comes back as WM_COMMAND.
   bool BuildItemMenu(CMixItem* item, CMenu* menu);
   void OnMenuCommand(UINT id);
-  // The editor of an insert control's effect, when it has one.
+  // The editor of an insert control's effect, when it has one; generic as in MixViewState.
   bool CanEdit(const CMixItem* item) const;
-  void OpenEditor(const CMixItem* item);
+  void OpenEditor(const CMixItem* item, bool generic);
 
  protected:
   void Scroll(int bar, int to);
@@ -251,6 +252,8 @@ class CRollView : public CWnd {
   // The ports as last read, which the strips' port names come from.
   CPortList m_inputs, m_outputs;
   CMixItem* m_menuItem = nullptr;
+  // Ctrl held at the last mouse message the controls were handed.
+  bool m_ctrlAtMouse = false;
   CStripCursor m_cursor;
   HACCEL m_accel = nullptr;
   // Whether the view takes the mixer's keys (the accelerator table kMixerKeys).

@@ -258,7 +258,9 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     m_state.plugs = &m_document->Plugs();
     CWaveBlendDoc* doc = m_document;
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
-    m_state.openEditor = [doc](const MixerUnitAddress& a, int slot) { doc->OpenInsertEditor(a, slot); };
+    m_state.openEditor = [doc](const MixerUnitAddress& a, int slot, bool generic) {
+      doc->OpenInsertEditor(a, slot, generic);
+    };
     m_state.ports = [doc](bool input, CPortList* list) {
       if (input) doc->BuildInputPortList(list);
       else doc->BuildOutputPortList(list);

@@ -61,6 +61,11 @@ TEST(VstBasicEditor, AFaderSetsItsParameterAndShowsTheNewTextOfItsRowOnly) {
   ASSERT_TRUE(frame->Open());
   CVstBasicView& view = frame->View();
   ASSERT_EQ(view.ContentSize(), CSize(399, 26 * 40));
+  // The window shows whole rows below the bar: all 40 where the screen has room, else 22.
+  const int whole = CVstBasicFrame::WindowSize(40, 1 << 20).cy;
+  CRect rows;
+  view.GetClientRect(&rows);
+  EXPECT_EQ(rows.Height(), 26 * (whole <= ::GetSystemMetrics(SM_CYSCREEN) ? 40 : 22));
   EXPECT_EQ(frame->Params().Name(3), "Param3");
   const std::string row2 = view.DisplayText(2);
 

@@ -232,20 +232,30 @@ TEST_F(MenuOnView, TheAutomationButtonsMenuSetsTheMode) {
 namespace {
 
 TEST_F(MenuOnView, EditOpensTheEditorOfASlotThatHasOneAndADoubleClickDoesTheSame) {
-  std::vector<std::pair<int, int>> opened;  // (channel, slot)
+  std::vector<std::tuple<int, int, bool>> opened;  // (channel, slot, generic)
   state.canEdit = [](const MixerUnitAddress&, int slot) { return slot == 1; };
-  state.openEditor = [&](const MixerUnitAddress& a, int slot) { opened.push_back({a.index, slot}); };
+  state.openEditor = [&](const MixerUnitAddress& a, int slot, bool generic) { opened.push_back({a.index, slot, generic}); };
   CMenu menu;
   menu.CreatePopupMenu();
   ASSERT_TRUE(view.BuildItemMenu(Control(2, kPrmInsert), &menu));
   EXPECT_TRUE(menu.GetMenuState(kCmdEffectEdit, MF_BYCOMMAND) & MF_GRAYED) << "slot 1 has no editor";
   menu.DestroyMenu();
   RightClick(Control(2, kPrmInsert + 1), kCmdEffectEdit);
-  const CPoint p = Control(4, kPrmInsert + 1)->GetRect().CenterPoint();
-  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-  const CPoint q = Control(4, kPrmInsert)->GetRect().CenterPoint();
-  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(q.x, q.y));
-  EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, 1}, {4, 1}}));
+  // A double click asks for the mixer's own rows only while Ctrl is held; a slot without an
+  // editor opens nothing either way.
+  const struct {
+    int channel, param;
+    WPARAM keys;
+  } clicks[] = {{4, kPrmInsert + 1, MK_LBUTTON},
+                {4, kPrmInsert + 1, MK_LBUTTON | MK_CONTROL},
+                {4, kPrmInsert, MK_LBUTTON},
+                {5, kPrmInsert, MK_LBUTTON | MK_CONTROL},
+                {6, kPrmInsert + 1, MK_LBUTTON}};
+  for (const auto& c : clicks) {
+    const CPoint p = Control(c.channel, c.param)->GetRect().CenterPoint();
+    view.SendMessage(WM_LBUTTONDBLCLK, c.keys, MAKELPARAM(p.x, p.y));
+  }
+  EXPECT_EQ(opened, (std::vector<std::tuple<int, int, bool>>{{2, 1, false}, {4, 1, false}, {4, 1, true}, {6, 1, false}}));
 }
 
 }  // namespace
