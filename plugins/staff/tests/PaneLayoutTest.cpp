@@ -1,6 +1,7 @@
 // The staff pane's coordinates and painting on a real song: times to x and back across meter
 // changes, the staffs' tops and the vertical range, the grid step, and a paint into a memory
 // DC checked pixel by pixel.
+#include <map>
 #include <vector>
 
 #include "plugins/staff/tests/StaffCanvas.h"
@@ -197,6 +198,78 @@ TEST_F(PaneLayout, PercussionStavesAreSingleLinesByTheirLineFlags) {
     m_layout->DrawStaffLines(&canvas.dc, top, s, width);
     EXPECT_EQ(canvas.InkRows(10, 0, 500), c.rows) << c.flags;
   }
+}
+
+// Every stave after the first starts the stave space below the last line of the one above, and
+// the last line of a staff is where its height (less the track space) says.
+TEST_F(PaneLayout, EachStaveStartsTheStaveSpaceBelowTheLastLineAbove) {
+  m_layout->SetShownTracks({m_midi});
+  ASSERT_EQ(m_layout->m_rows.size(), 1u);
+  const int ls = m_layout->LineSpace(), width = 300;
+  m_layout->m_scrollY = 10 * ls;
+  CStaffSetting& s = *m_layout->m_rows[0].setting;
+  struct Case {
+    const char* what;
+    BYTE kind, second, strings, space;
+    std::vector<int> lines;  // line spaces below the staff's top
+  };
+  const Case cases[] = {
+      {"one stave", 0, 0, 6, 2, {0, 1, 2, 3, 4}},
+      {"a grand staff", 0, 1, 6, 2, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10}},
+      {"a grand staff, stave space 5", 0, 1, 6, 5, {0, 1, 2, 3, 4, 9, 10, 11, 12, 13}},
+      {"two staves by channel", 1, 1, 6, 3, {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}},
+      {"a tablature of six strings", 3, 0, 6, 2, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+      {"a tablature of four strings", 3, 0, 4, 4, {0, 1, 2, 3, 4, 8, 9, 10, 11}},
+      {"three staves", 4, 0, 6, 2, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16}},
+  };
+  const int top = m_layout->StaffTop(0) - m_layout->m_scrollY;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.m_byte0 = c.kind;
+    s.m_byte1 = c.second;
+    s.m_byte22 = c.strings;
+    s.m_value23 = c.space;
+    std::vector<int> rows;
+    for (int line : c.lines) rows.push_back(top + line * ls);
+    Canvas canvas(width, 600);
+    m_layout->DrawStaffLines(&canvas.dc, top, s, width);
+    EXPECT_EQ(canvas.InkRows(10, 0, 600), rows);
+    EXPECT_EQ(rows.back(), top + (CStaffLayout::StaffHeight(s) - static_cast<int>(s.m_value27 & 0xFF)) * ls);
+  }
+}
+
+// On a grand staff the notes of the lower stave stand on its lines: G2 on the bottom line, D3 on
+// the middle one, A3 on the top one, drawn where the stave's lines are painted.
+TEST_F(PaneLayout, TheLowerStavesNotesStandOnItsLines) {
+  const int q = m_q;
+  const POSITION block = AddBlock(m_midi, 0, 8 * q);
+  AddNotesTo(m_midi, block, {{0, 43, 4 * q}, {4 * q, 50, 4 * q}, {8 * q, 57, 4 * q}});
+  m_layout->SetShownTracks({m_midi});
+  CStaffSetting& s = *m_layout->m_rows[0].setting;
+  s.m_byte0 = 0;
+  s.m_byte1 = 1;
+  s.m_byte8 = 60;
+  s.m_word5 = 0x10;  // G clef above, F clef below
+  s.m_value23 = 2;
+  m_layout->RebuildTables();
+  const int width = 900, ls = m_layout->LineSpace();
+  m_layout->m_scrollY = 10 * ls;
+  m_layout->Rebuild(width);
+  Canvas canvas(width, 500);
+  m_layout->Paint(&canvas.dc, CRect(0, 0, width, 500), width);
+  const int top = m_layout->StaffTop(0) - m_layout->m_scrollY;
+  const std::vector<int> rows = canvas.InkRows(10, 0, 500);
+  ASSERT_EQ(rows.size(), 10u);
+  const int lowerTop = rows[5];
+  EXPECT_EQ(lowerTop, top + 6 * ls) << "the stave space of two below the upper stave's last line";
+  ASSERT_NE(m_layout->m_rows[0].line, nullptr);
+  std::map<int, int> centres;
+  for (auto& bar : m_layout->m_rows[0].line->m_bars)
+    if (bar.built)
+      for (const CSymHead* h : bar.built->Work()) centres[h->m_noteNumber] = (h->m_rect.top + h->m_rect.bottom) / 2;
+  const std::map<int, int> expected = {{43, lowerTop + 4 * ls}, {50, lowerTop + 2 * ls}, {57, lowerTop}};
+  ASSERT_EQ(centres.size(), expected.size());
+  for (const auto& [note, row] : expected) EXPECT_NEAR(centres[note], row, 1) << note;
 }
 
 TEST_F(PaneLayout, WithNoStaffShownThePanePaintsAnEmptyStaff) {

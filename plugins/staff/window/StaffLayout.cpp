@@ -384,7 +384,8 @@ std::vector<CStaffLayout::Stave> CStaffLayout::StaveTops(const CStaffSetting& s,
   for (int i = 0; i < count; ++i) {
     const int lines = kind == 3 && i == 1 ? std::max<int>(1, s.m_byte22) : 5;
     staves.push_back({y, lines});
-    y += (lines + staveSpace) * ls;
+    // The next stave starts the stave space below this one's last line.
+    y += (lines - 1 + staveSpace) * ls;
   }
   return staves;
 }
