@@ -772,3 +772,165 @@ TEST_F(PenCommands, ThePlayLineStandsAtTheSongPositionAndDrawnTwiceLeavesThePict
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// A score note whose host note is gone sounds nothing. A press of the arrow selects it (Ctrl takes
+// it out, a host note chosen instead leaves it), a score note that sounds is chosen as its host
+// note and drawn selected too; the band, "All", "Following", "Before" and "Select Invert" take the
+// silent note with the others, a transpose moves it, and Delete takes it out of the score data in
+// one undoable step.
+TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{3 * q, 72, q}});
+  Layout().m_curRow = 0;
+  Layout().m_curBlock = m_block;
+  ASSERT_EQ(Layout().InsertTuplet(67, -1, bar, 1, q / 3, 2 * 256 + 3, 100), 0u);
+  // The second note's host note deleted: the note stays in the score data, silent.
+  ASSERT_TRUE(m_doc->BeginUndo("silence"));
+  for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+    const POSITION here = p;
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_NOTE && static_cast<int>(d.time) == q / 3) {
+      EXPECT_TRUE(m_doc->DeleteEvent(m_midi, m_block, here, FALSE));
+      break;
+    }
+  }
+  m_doc->EndUndo(TRUE);
+  Relaid();
+  ASSERT_EQ(ScoreNotes().size(), 3u) << "the silent note is kept";
+  m_pane->SelectTool(0);
+  Canvas canvas(1200, 500);
+  // The heads as painted: the score data's (by time) and the host note's.
+  std::vector<CStaffLayout::ScoreNoteRef> refs;
+  std::vector<CPoint> scorePoints;
+  CPoint hostPoint(-1, -1);
+  auto paint = [&] {
+    canvas.Clear();
+    CDocAccess read(m_staff);
+    Layout().SyncSelection();
+    Layout().Paint(&canvas.dc, CRect(0, 0, 1200, 500), 1200);
+    refs.clear();
+    scorePoints.clear();
+    std::vector<const CSymHead*> heads;
+    for (auto& bar : Layout().m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work()) {
+          if (h->m_event) hostPoint = h->m_rect.CenterPoint();
+          else heads.push_back(h);
+        }
+    std::sort(heads.begin(), heads.end(), [](const CSymHead* a, const CSymHead* b) { return a->m_absTime < b->m_absTime; });
+    for (const CSymHead* h : heads) {
+      refs.push_back(CStaffLayout::ScoreNoteOf(*h));
+      scorePoints.push_back(h->m_rect.CenterPoint());
+    }
+  };
+  auto orangeAt = [&](CPoint at) {
+    int n = 0;
+    for (int x = at.x - 3; x <= at.x + 3; ++x)
+      for (int y = at.y - 3; y <= at.y + 3; ++y) n += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kStaffSelected;
+    return n;
+  };
+  auto click = [&](CPoint at, UINT flags) {
+    m_pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, MAKELPARAM(at.x, at.y));
+  };
+  auto selectedTimes = [&] {
+    std::vector<std::pair<int, bool>> times;  // time, a host event's
+    CDocAccess read(m_staff);
+    for (const CStaffLayout::SelectedNote& n : Layout().SelectedNotes()) times.push_back({n.time, n.event != nullptr});
+    return times;
+  };
+  paint();
+  ASSERT_EQ(refs.size(), 3u);
+  ASSERT_GE(hostPoint.x, 0);
+  for (const auto& r : refs) ASSERT_GE(r.art, 0);
+
+  click(scorePoints[1], 0);
+  EXPECT_EQ(Layout().m_scoreNotes, std::vector<CStaffLayout::ScoreNoteRef>{refs[1]});
+  EXPECT_EQ(selectedTimes(), (std::vector<std::pair<int, bool>>{{bar + q / 3, false}}));
+  paint();
+  EXPECT_GT(orangeAt(scorePoints[1]), 0) << "drawn selected";
+  EXPECT_EQ(orangeAt(scorePoints[0]), 0);
+  click(scorePoints[1], MK_CONTROL);
+  EXPECT_TRUE(Layout().m_scoreNotes.empty()) << "Ctrl takes it out";
+  click(scorePoints[0], 0);
+  EXPECT_TRUE(Layout().m_scoreNotes.empty());
+  EXPECT_EQ(selectedTimes(), (std::vector<std::pair<int, bool>>{{bar, true}})) << "a sounding one by its host note";
+  paint();
+  EXPECT_GT(orangeAt(scorePoints[0]), 0) << "drawn selected";
+  click(scorePoints[1], 0);
+  EXPECT_EQ(selectedTimes(), (std::vector<std::pair<int, bool>>{{bar + q / 3, false}}));
+  click(hostPoint, 0);
+  EXPECT_TRUE(Layout().m_scoreNotes.empty()) << "a host note chosen alone";
+  EXPECT_EQ(selectedTimes(), (std::vector<std::pair<int, bool>>{{bar + 3 * q, true}}));
+
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    std::vector<std::pair<int, bool>> selected;
+  };
+  const Case cases[] = {
+      {"All", [&] { Layout().SelectNotes(0, 0); },
+       {{bar, true}, {bar + q / 3, false}, {bar + 2 * (q / 3), true}, {bar + 3 * q, true}}},
+      {"Following", [&] { Layout().SelectNotes(2, bar + q / 3); },
+       {{bar + q / 3, false}, {bar + 2 * (q / 3), true}, {bar + 3 * q, true}}},
+      {"Before", [&] { Layout().SelectNotes(1, bar + q / 3); }, {{bar, true}}},
+      {"the band over the first beat", [&] { Layout().SelectRange(bar, bar + q, 0, 500); },
+       {{bar, true}, {bar + q / 3, false}, {bar + 2 * (q / 3), true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CDocAccess read(m_staff);
+      c.select();
+    }
+    EXPECT_EQ(selectedTimes(), c.selected);
+  }
+  {
+    CDocAccess read(m_staff);
+    Layout().InvertSelection();
+  }
+  EXPECT_EQ(selectedTimes(), (std::vector<std::pair<int, bool>>{{bar + 3 * q, true}})) << "inverted";
+
+  // The silent one deleted alone; Ctrl+Z brings it back.
+  paint();
+  ASSERT_EQ(refs.size(), 3u);
+  click(scorePoints[1], 0);
+  ASSERT_EQ(Layout().m_scoreNotes.size(), 1u);
+  int undo = m_doc->GetUndoIndex();
+  m_pane->DeleteSelection();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Delete event");
+  EXPECT_TRUE(Layout().m_scoreNotes.empty());
+  Relaid();
+  std::vector<int> times;
+  for (const Item& n : ScoreNotes()) times.push_back(n.time);
+  EXPECT_EQ(times, (std::vector<int>{bar, bar + 2 * (q / 3)}));
+  const std::vector<std::pair<int, int>> left = BlockNotes(m_staff, m_midi, m_block, bar);
+  EXPECT_NE(std::find(left.begin(), left.end(), std::pair<int, int>{bar + 3 * q, 72}), left.end()) << "the host note stays";
+  ASSERT_TRUE(m_doc->Undo());
+  Relaid();
+  EXPECT_EQ(ScoreNotes().size(), 3u);
+
+  // Transposed by the score data's requests, in one step.
+  {
+    CDocAccess read(m_staff);
+    Layout().SelectRange(bar, bar + q, 0, 500);
+  }
+  undo = m_doc->GetUndoIndex();
+  {
+    CDocAccess read(m_staff);
+    EXPECT_TRUE(Layout().TransposeSelectedNotes(2));
+  }
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  Relaid();
+  std::vector<int> pitches;
+  for (const Item& n : ScoreNotes()) pitches.push_back(n.pitch);
+  EXPECT_EQ(pitches, (std::vector<int>{69, 69, 69}));
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -1,4 +1,5 @@
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 #include <algorithm>
 #include <memory>
@@ -382,15 +383,51 @@ struct StaffHit : CRollHit {
 
 CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
   CSymHead* h = m_layout.HeadAt(x, y);
-  if (!h || !h->m_event) return nullptr;
+  if (!h) return nullptr;
+  CStaffLayout::ScoreNoteRef scoreNote = CStaffLayout::ScoreNoteOf(*h);
+  if (!h->m_event && scoreNote.art < 0) return nullptr;
+  POSITION event = h->m_event;
+  // A score note is hit as the host note it sounds through; one that sounds nothing stands alone.
+  if (!event) {
+    CDocAccess read(m_pDoc);
+    event = read.IsOpen() ? m_layout.SoundingEventOf(scoreNote) : nullptr;
+  }
   auto* hit = new StaffHit;
   hit->x = x;
   hit->y = y;
   hit->id.track = h->m_track;
   hit->id.block = h->m_block;
-  hit->id.event = h->m_event;
-  hit->flags = CRollHit::kSelectable | CRollHit::kDraggable | 0x1;
+  hit->id.event = event;
+  // A score note that sounds nothing is selected, never dragged: no stream carries it.
+  hit->flags = CRollHit::kSelectable | 0x1;
+  if (event) {
+    hit->flags |= CRollHit::kDraggable;
+    scoreNote = {};
+  }
+  m_hitScoreNote = scoreNote;
   return hit;
+}
+
+void CStaffEditWnd::SelectEvent(const MPOBJECTID* event, UINT flags) {
+  if (!event) return;
+  if (event->event) {
+    if (!(flags & MK_CONTROL) && !m_layout.m_scoreNotes.empty()) {
+      m_layout.DeselectScoreNotes();
+      InvalidatePane(FALSE);
+    }
+    CCaretRollWnd::SelectEvent(event, flags);
+    return;
+  }
+  const CStaffLayout::ScoreNoteRef n = m_hitScoreNote;
+  if (n.art < 0 || n.block != event->block) return;
+  if (flags & MK_CONTROL) {
+    m_layout.DeselectScoreNote(n);
+  } else {
+    DeselectAll();
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) m_layout.SelectScoreNote(n);
+  }
+  InvalidatePane(FALSE);
 }
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
@@ -506,15 +543,20 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) 
 }
 
 void CStaffEditWnd::DeselectAll() {
-  if (!m_layout.m_markItems.empty()) {
+  if (!m_layout.m_markItems.empty() || !m_layout.m_scoreNotes.empty()) {
     m_layout.DeselectMarks();
+    m_layout.DeselectScoreNotes();
     InvalidatePane();
   }
   CCaretRollWnd::DeselectAll();
 }
 
 void CStaffEditWnd::DeleteSelection() {
-  if (m_layout.DeleteSelectedMarks()) Relayout();
+  // With notes of the score data alone among them, everything selected goes in one step.
+  std::unique_ptr<CDocEdit> step;
+  if (!m_layout.m_scoreNotes.empty()) step = std::make_unique<CDocEdit>(m_pDoc, DeleteEventName());
+  const BOOL marks = m_layout.DeleteSelectedMarks(), notes = m_layout.DeleteSelectedScoreNotes();
+  if (marks || notes) Relayout();
   CCaretRollWnd::DeleteSelection();
 }
 
@@ -667,6 +709,11 @@ void CStaffEditWnd::BrushPaint(int x, int y) {
 }
 
 void CStaffEditWnd::SelectAlso(const MPOBJECTID& event) {
+  if (!event.event) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen() && m_hitScoreNote.block == event.block) m_layout.SelectScoreNote(m_hitScoreNote);
+    return;
+  }
   CDocEdit edit(m_pDoc, "");
   if (!edit.IsOpen() || m_pDoc->IsEventSelected(event.track, event.block, event.event)) return;
   POSITION handle = event.event;
@@ -801,7 +848,7 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   }
   std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
   auto* h = dynamic_cast<StaffHit*>(hit.get());
-  if (!h) return;
+  if (!h || !h->id.event) return;
   const int row = m_layout.RowAtY(point.y);
   if (row >= 0) m_layout.m_curRow = row;
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
@@ -1211,6 +1258,7 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   if (auto* h = dynamic_cast<StaffHit*>(hit)) {
+    if (!h->id.event) return nullptr;
     // A drag from a note that is not selected takes that note alone.
     BOOL selected = FALSE;
     {

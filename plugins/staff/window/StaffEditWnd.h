@@ -65,6 +65,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The selected marks moved (or stretched) by a drag from the pressed one, by the zone of the
   // press.
   void DragMarks(const CStaffLayout::MarkItem& item, CPoint press);
+  // A press on a note of the score data alone (no host event) selects it in the pane's own
+  // list: Ctrl takes it out, else it becomes the only selected note; a host note chosen without
+  // Ctrl leaves no such note selected.
+  void SelectEvent(const MPOBJECTID* event, UINT flags) override;
   // Notes and marks alike.
   void DeselectAll() override;
   void DeleteSelection() override;
@@ -271,6 +275,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // and what the drag may change: 1 the time alone (pressed on a head's left half), 2 the pitch
   // alone (its right half), 0 both.
   int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0;
+  // The note of the score data alone that the last hit found (its hit names no event).
+  CStaffLayout::ScoreNoteRef m_hitScoreNote;
   // What the pointer is over since its last move, and the status texts it showed.
   CStaffLayout::PointerHit m_pointer;
   CString m_statusPosition, m_statusPitch;

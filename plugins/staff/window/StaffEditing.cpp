@@ -1,6 +1,8 @@
 // What lies under the pointer on the staff pane, and the pen's note entry.
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <tuple>
 #include <string>
 #include <climits>
 
@@ -232,6 +234,20 @@ int StepOfNote(int note) {
 
 }  // namespace
 
+bool zep::staff::PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
+  _MPBLOCKINFO info{};
+  const BOOL read = track && block && doc->GetBlock(track, block, &info, 0);
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
+  return read && info.type == kOrdinaryBlock;
+}
+
+CString zep::staff::DeleteEventName() {
+  CString name;
+  if (!name.LoadString(IDS_DELETE_EVENT)) name = "Delete event";
+  return name;
+}
+
 std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
   std::vector<TrackNote> notes;
   POSITION block = nullptr, nextBlock = nullptr;
@@ -337,15 +353,20 @@ BOOL CStaffLayout::ChangeSelectedScoreNotes(const std::function<bool(const Score
   return done;
 }
 
+bool CStaffLayout::SplitSelectedNotes(std::vector<std::pair<const Row*, TrackNote>>* plain) const {
+  bool scored = !m_scoreNotes.empty();
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected && n.scored) scored = true;
+      else if (n.selected) plain->push_back({&row, n});
+  return scored;
+}
+
 BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   if (!ticks && !steps) return FALSE;
   // The host's own notes move here; those that sound the score data's notes move with them.
   std::vector<std::pair<const Row*, TrackNote>> moving;
-  bool scored = false;
-  for (const Row& row : m_rows)
-    for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected && n.scored) scored = true;
-      else if (n.selected) moving.push_back({&row, n});
+  const bool scored = SplitSelectedNotes(&moving);
   if (moving.empty() && !scored) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
@@ -403,25 +424,21 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
 
 BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
   if (length <= 0 && velocity <= 0) return FALSE;
-  std::vector<std::pair<POSITION, TrackNote>> notes;
-  bool scored = false;
-  for (const Row& row : m_rows)
-    for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected && n.scored) scored = true;
-      else if (n.selected) notes.push_back({row.track, n});
+  std::vector<std::pair<const Row*, TrackNote>> notes;
+  const bool scored = SplitSelectedNotes(&notes);
   if (notes.empty() && !scored) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL changed = FALSE;
-  for (const auto& [track, n] : notes) {
+  for (const auto& [row, n] : notes) {
     tagMPEVENT e{};
-    if (m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
+    if (m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
       if (length > 0) e.duration = static_cast<DWORD>(length);
       if (velocity > 0) e.bytes[1] = static_cast<BYTE>(std::min(velocity, 127));
       POSITION event = n.event;
-      if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+      if (m_doc->SetEvent(row->track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
     }
     ClearEventRecord(&e);
   }
@@ -436,24 +453,21 @@ BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
 }
 
 BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
-  std::vector<std::pair<POSITION, TrackNote>> moving;
-  bool scored = false;
-  for (const Row& row : m_rows)
-    for (const TrackNote& n : NotesOf(m_doc, row.track))
-      if (n.selected && n.scored) scored = true;
-      else if (n.selected && Clamp127(n.key + semitones) != n.key) moving.push_back({row.track, n});
+  std::vector<std::pair<const Row*, TrackNote>> moving;
+  const bool scored = SplitSelectedNotes(&moving);
+  std::erase_if(moving, [&](const auto& m) { return Clamp127(m.second.key + semitones) == m.second.key; });
   if (moving.empty() && !scored) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL moved = FALSE;
-  for (const auto& [track, n] : moving) {
+  for (const auto& [row, n] : moving) {
     tagMPEVENT e{};
-    if (m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF)) {
+    if (m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF)) {
       e.bytes[0] = static_cast<BYTE>(Clamp127(e.bytes[0] + semitones));
       POSITION event = n.event;
-      if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
+      if (m_doc->SetEvent(row->track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
     }
     ClearEventRecord(&e);
   }
@@ -604,10 +618,44 @@ BOOL CStaffLayout::BeamGraceNotes() {
   return done;
 }
 
+std::vector<CStaffLayout::ScoreNoteAt> CStaffLayout::ScoreNotesOf(POSITION track) const {
+  std::vector<ScoreNoteAt> notes;
+  // Notes that sound through a host note are that note's: they are left out.
+  std::set<std::tuple<LONG, int, int>> sounded;
+  for (const TrackNote& n : NotesOf(m_doc, track))
+    if (n.scored) sounded.insert({n.art, n.time, n.key});
+  POSITION cursor = nullptr;
+  if (!m_doc->GetScoreItemList(track, &cursor)) return notes;
+  for (int guard = 0; cursor && guard < 1000000; ++guard) {
+    int art = -1, time = 0, count = 0;
+    POSITION block = nullptr;
+    if (m_doc->FindScoreItem(track, cursor, &art) && art >= 0 && m_doc->HasScoreData(art) &&
+        m_doc->GetScoreBlockTime(art, &time) && m_doc->GetScoreItemCount(art, &count) &&
+        m_doc->GetScoreEntryValue(art, &block) && PlainBlock(m_doc, track, block))
+      for (int i = 0; i < count; ++i) {
+        SCOREITEMRECORD item{};
+        if (m_doc->GetScoreItem(art, i, &item) && (item.objectClass == 1 || item.objectClass == 2) &&
+            !sounded.count({art, time + item.timeOffset, ItemKey(item)}))
+          notes.push_back({{track, block, art, i}, time + item.timeOffset});
+      }
+    if (!m_doc->NextScoreItem(track, &cursor)) break;
+  }
+  return notes;
+}
+
+namespace {
+bool TakenByMode(int mode, int noteTime, int time) {
+  return mode == 0 || (mode == 1 && noteTime < time) || (mode == 2 && noteTime >= time);
+}
+}  // namespace
+
 BOOL CStaffLayout::CanSelect(int mode, int time) const {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
-  for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))
-    if (mode == 0 || (mode == 1 && n.time < time) || (mode == 2 && n.time >= time)) return TRUE;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  for (const TrackNote& n : NotesOf(m_doc, track))
+    if (TakenByMode(mode, n.time, time)) return TRUE;
+  for (const ScoreNoteAt& n : ScoreNotesOf(track))
+    if (TakenByMode(mode, n.time, time)) return TRUE;
   return FALSE;
 }
 
@@ -618,11 +666,14 @@ void CStaffLayout::SelectNotes(int mode, int time) {
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return;
   m_doc->ClearEventSelection();
+  DeselectScoreNotes();
   for (const TrackNote& n : notes)
-    if (mode == 0 || (mode == 1 && n.time < time) || (mode == 2 && n.time >= time)) {
+    if (TakenByMode(mode, n.time, time)) {
       POSITION event = n.event;
       m_doc->MarkEvent(track, n.block, &event);
     }
+  for (const ScoreNoteAt& n : ScoreNotesOf(track))
+    if (TakenByMode(mode, n.time, time)) SelectScoreNote(n.note);
 }
 
 void CStaffLayout::InvertSelection() {
@@ -635,6 +686,10 @@ void CStaffLayout::InvertSelection() {
     POSITION event = n.event;
     if (n.selected) m_doc->UnmarkEvent(track, n.block, n.event);
     else m_doc->MarkEvent(track, n.block, &event);
+  }
+  for (const ScoreNoteAt& n : ScoreNotesOf(track)) {
+    if (IsScoreNoteSelected(n.note)) DeselectScoreNote(n.note);
+    else SelectScoreNote(n.note);
   }
 }
 
@@ -650,8 +705,80 @@ void CStaffLayout::SyncSelection() {
       void* value = nullptr;
       map->GetNextAssoc(m, key, value);
       m_selection.push_back({block, static_cast<POSITION>(key), -1, -1});
+      // The score note a selected host note sounds is drawn selected.
+      tagMPEVENT e{};
+      ScoreAttachRecord a{};
+      a.item = -1;
+      if (m_doc->GetEventEx(track, block, static_cast<POSITION>(key), &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE &&
+          e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
+        _MPBLOCKINFO b{};
+        const BOOL readBlock = m_doc->GetBlock(track, block, &b, 31);
+        CoTaskMemFree(b.name);
+        if (b.attach) b.attach->Release();
+        const int index =
+            readBlock ? SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], nullptr) : -1;
+        if (index >= 0) m_selection.push_back({block, nullptr, index, a.item});
+      }
+      ClearEventRecord(&e);
     }
   }
+  // The score data's own notes that were taken out meanwhile leave the selection.
+  std::erase_if(m_scoreNotes, [&](const ScoreNoteRef& n) {
+    SCOREITEMRECORD item{};
+    return !m_doc->GetScoreItem(n.art, n.index, &item) || (item.objectClass != 1 && item.objectClass != 2);
+  });
+  for (const ScoreNoteRef& n : m_scoreNotes) m_selection.push_back({n.block, nullptr, n.index, n.art});
+}
+
+CStaffLayout::ScoreNoteRef CStaffLayout::ScoreNoteOf(const CSymHead& h) {
+  if (h.m_event || h.m_scoreOwner < 0 || h.m_scoreIndex < 0) return {};
+  return {h.m_track, h.m_block, h.m_scoreOwner, h.m_scoreIndex};
+}
+
+bool CStaffLayout::IsScoreNoteSelected(const ScoreNoteRef& n) const {
+  return std::find(m_scoreNotes.begin(), m_scoreNotes.end(), n) != m_scoreNotes.end();
+}
+
+BOOL CStaffLayout::SelectScoreNote(const ScoreNoteRef& n) {
+  if (n.art < 0 || n.index < 0 || !PlainBlock(m_doc, n.track, n.block)) return FALSE;
+  if (!IsScoreNoteSelected(n)) {
+    m_scoreNotes.push_back(n);
+    m_selection.push_back({n.block, nullptr, n.index, n.art});
+  }
+  return TRUE;
+}
+
+void CStaffLayout::DeselectScoreNote(const ScoreNoteRef& n) {
+  std::erase(m_scoreNotes, n);
+  std::erase_if(m_selection, [&](const StaffSelEntry& e) {
+    return !e.event && e.block == n.block && e.scoreOwner == n.art && e.scoreIndex == n.index;
+  });
+}
+
+BOOL CStaffLayout::DeleteSelectedScoreNotes() {
+  std::vector<ScoreNoteRef> notes;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    for (const ScoreNoteRef& n : m_scoreNotes)
+      if (PlainBlock(m_doc, n.track, n.block)) notes.push_back(n);
+  }
+  DeselectScoreNotes();
+  if (notes.empty()) return FALSE;
+  CDocEdit edit(m_doc, DeleteEventName());
+  if (!edit.IsOpen() || !m_doc->BeginScoreEdit()) return FALSE;
+  bool any = false;
+  for (const ScoreNoteRef& n : notes) {
+    // The note itself goes (request flag 1), not an attribute of it.
+    NOTEDATA note{};
+    note.lineId = -1;
+    note.mode = 0;
+    note.requestFlags = 0x01;
+    any = m_doc->AddScoreEditTarget(n.track, n.block, nullptr, n.art, n.index, note) || any;
+  }
+  const BOOL done = any && m_doc->ClearScoreTargetObjects();
+  m_doc->EndScoreEdit();
+  return done;
 }
 
 CSymHead* CStaffLayout::HeadAt(int x, int y) {

@@ -150,6 +150,7 @@ StaffLineSpec CStaffLayout::LineSpec(const Row& row, int first, int last) const 
 
 int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
   std::vector<std::pair<POSITION, MPOBJECTID>> picked;
+  std::vector<ScoreNoteRef> pickedScore;
   if (from <= to) {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return 0;
@@ -178,9 +179,14 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
         for (int v = 0; v < 2; ++v)
           for (CSymBase* sym : bar.built->m_staves[v]) {
             auto take = [&](const CSymHead* h) {
-              if (!h->m_event || h->m_absTime < from || h->m_absTime >= to) return;
+              const ScoreNoteRef scoreNote = ScoreNoteOf(*h);
+              if ((!h->m_event && scoreNote.art < 0) || h->m_absTime < from || h->m_absTime >= to) return;
               if (h->m_rect.bottom < top || h->m_rect.top > bottom) return;
-              picked.push_back({m_rows[i].track, {h->m_track, h->m_block, h->m_event}});
+              // A score note goes by the host note it sounds through, if any.
+              const POSITION event = h->m_event ? h->m_event : SoundingEventOf(scoreNote);
+              if (event) picked.push_back({m_rows[i].track, {h->m_track, h->m_block, event}});
+              else if (std::find(pickedScore.begin(), pickedScore.end(), scoreNote) == pickedScore.end())
+                pickedScore.push_back(scoreNote);
             };
             if (CSymNote* chord = sym->AsChord()) {
               for (const CSymHead* h : chord->m_heads) take(h);
@@ -196,7 +202,9 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return 0;
   m_doc->ClearEventSelection();
+  DeselectScoreNotes();
   int count = 0;
+  for (const ScoreNoteRef& n : pickedScore) count += SelectScoreNote(n);
   for (auto& [track, id] : picked) {
     _MPBLOCKINFO b{};
     const BOOL read = m_doc->GetBlock(track, id.block, &b, 31);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "interfaces/StaffPalette.h"
@@ -25,6 +26,9 @@ struct IStorage;
 struct _MPBLOCKINFO;
 
 namespace zep::staff {
+
+struct TrackNote;
+
 // Strings the pane shows.
 inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
                       IDS_OUT_OF_BLOCK = 59434, IDS_BAD_RANGE = 2002, IDS_REPEAT_EDIT = 59487,
@@ -80,9 +84,9 @@ class CStaffLayout {
   void Rebuild(int clientWidth);
   // What a row's line over measures first..last is built from.
   StaffLineSpec LineSpec(const Row& row, int first, int last) const;
-  // The song's selection becomes the host notes of the shown staffs whose onset lies in
-  // [from, to) and whose head reaches into [top, bottom] (layout pixels) in the first two
-  // lanes, link blocks left out; the notes selected.
+  // The selection becomes the notes of the shown staffs (host notes and the score data's own)
+  // whose onset lies in [from, to) and whose head reaches into [top, bottom] (layout pixels) in
+  // the first two lanes, link blocks left out; the notes selected.
   int SelectRange(int from, int to, int top, int bottom);
 
   // ---- positions
@@ -161,8 +165,9 @@ class CStaffLayout {
   // refusal's string (an entry outside the table moves nothing).
   UINT ShiftFrom(int time, int index);
   // ---- the pen's commands on the selection, its tuplets and its percussion notes
-  // A selected note of a shown staff: a host note of its own (art -1), or the score item its
-  // event starts (a grace note when `grace`), with what its spelling reads.
+  // A selected note of a shown staff: a host note of its own (art -1), the score item its event
+  // starts, or a score item of no event (a grace note when `grace`), with what its spelling
+  // reads.
   struct SelectedNote {
     size_t row = 0;
     POSITION track = nullptr, block = nullptr, event = nullptr;
@@ -264,6 +269,9 @@ class CStaffLayout {
   // stave whose row lies the steps from its own group's (none there: it keeps its note). FALSE
   // when nothing moved.
   BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false);
+  // Inside a read bracket: the selected host notes that sound no score note, with their rows,
+  // into `plain`; whether any score note is selected (sounded by a host note or not).
+  bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
   // A percussion note moved by staff steps: the note of the group of the current stave whose row
   // lies the steps from its own group's; none there, or a note of no group, keeps the note.
   int PercussionNoteMoved(const CStaffSetting& s, int note, int steps) const;
@@ -375,9 +383,42 @@ class CStaffLayout {
   bool HasSameReference() const;
   // The block of the current staff that holds the time: the chosen one when it does.
   POSITION BlockAt(int time, _MPBLOCKINFO* info) const;
-  // The heads of the visible measures whose events the song has selected, into m_selection.
+  // The heads of the visible measures whose events the song has selected, and the selected
+  // notes of the score data alone, into m_selection.
   void SyncSelection();
   CSymHead* HeadAt(int x, int y);
+  // A note the score data keeps without a host event. The song's selection cannot hold it, so
+  // the pane keeps its own list of the selected ones.
+  struct ScoreNoteRef {
+    POSITION track = nullptr, block = nullptr;
+    LONG art = -1;
+    int index = -1;
+    bool operator==(const ScoreNoteRef&) const = default;
+  };
+  struct ScoreNoteAt {
+    ScoreNoteRef note;
+    int time = 0;
+  };
+  // Inside a read bracket: the notes the score data keeps of a track without host events, link
+  // blocks left out, with their song times.
+  std::vector<ScoreNoteAt> ScoreNotesOf(POSITION track) const;
+  // Inside a read bracket: the index of the item of a score object that a host note at a time
+  // (song ticks) and key sounds, with its record; -1 for none.
+  int SoundedItemOf(LONG art, int time, int key, SCOREITEMRECORD* out) const;
+  // Inside a read bracket: the host note a score note sounds through, or none (a note that
+  // sounds nothing).
+  POSITION SoundingEventOf(const ScoreNoteRef& n) const;
+  // The note a head shows when it has no host event; art -1 for any other head.
+  static ScoreNoteRef ScoreNoteOf(const CSymHead& h);
+  bool IsScoreNoteSelected(const ScoreNoteRef& n) const;
+  // Inside a read bracket: the note joins the selection (a note of a link block never does);
+  // FALSE when it was not taken.
+  BOOL SelectScoreNote(const ScoreNoteRef& n);
+  void DeselectScoreNote(const ScoreNoteRef& n);
+  void DeselectScoreNotes() { m_scoreNotes.clear(); }
+  // The selected notes of the score data alone taken out of it, one undoable edit "Delete
+  // event"; FALSE when there were none or the score data refused.
+  BOOL DeleteSelectedScoreNotes();
 
   // ---- what the pointer is over (client points)
   // The zone of a head a press falls in: 1 the left half (a drag moves in time), 2 the right
@@ -592,6 +633,7 @@ class CStaffLayout {
   int m_caretX = -1;
   int m_firstMeasure = 1, m_lastMeasure = 1;
   StaffSelection m_selection;
+  std::vector<ScoreNoteRef> m_scoreNotes;
   // The selected marks, and the same as the drawing names them.
   std::vector<MarkItem> m_markItems;
   StaffSelection m_markSelection;

@@ -21,15 +21,6 @@ namespace {
 constexpr DWORD kOrdinaryBlock = 2;
 constexpr int kScoreMarkClass = 5, kJoiningMarkClass = 6;
 
-// The block can be edited: it reads, and it is no link block.
-bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
-  _MPBLOCKINFO info{};
-  const BOOL read = track && block && doc->GetBlock(track, block, &info, 0);
-  CoTaskMemFree(info.name);
-  if (info.attach) info.attach->Release();
-  return read && info.type == kOrdinaryBlock;
-}
-
 // The marks a score note shows of its own item: 0 its accidental, 1 an ornament, 2 a staccato,
 // 3 an accent, 4 a guitar sign, 7 a round sign. They are only selected, never dragged.
 bool HeadMarkClass(int c) { return (c >= 0 && c <= 4) || c == 7; }
@@ -253,9 +244,7 @@ BOOL CStaffLayout::DeleteSelectedMarks() {
   }
   DeselectMarks();
   if (targets.empty()) return FALSE;
-  CString name;
-  if (!name.LoadString(IDS_DELETE_EVENT)) name = "Delete event";
-  CDocEdit edit(m_doc, name);
+  CDocEdit edit(m_doc, DeleteEventName());
   if (!edit.IsOpen()) return FALSE;
   ClearRepeats(repeats);
   if (!m_doc->BeginScoreEdit()) return FALSE;

@@ -68,6 +68,46 @@ NOTEDATA PlainTarget(const CStaffLayout::SelectedNote&) {
 }
 }  // namespace
 
+int CStaffLayout::SoundedItemOf(LONG art, int time, int key, SCOREITEMRECORD* out) const {
+  // The item of the score object that the event starts: same time and key.
+  int items = 0, blockTime = 0;
+  if (!m_doc->GetScoreItemCount(art, &items) || !m_doc->GetScoreBlockTime(art, &blockTime)) return -1;
+  for (int i = 0; i < items; ++i) {
+    SCOREITEMRECORD item{};
+    if (m_doc->GetScoreItem(art, i, &item) && blockTime + item.timeOffset == time && ItemKey(item) == key) {
+      if (out) *out = item;
+      return i;
+    }
+  }
+  return -1;
+}
+
+POSITION CStaffLayout::SoundingEventOf(const ScoreNoteRef& n) const {
+  SCOREITEMRECORD item{};
+  int blockTime = 0;
+  _MPBLOCKINFO b{};
+  const BOOL readBlock = m_doc->GetBlock(n.track, n.block, &b, 31);
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  if (!readBlock || !m_doc->GetScoreItem(n.art, n.index, &item) || !m_doc->GetScoreBlockTime(n.art, &blockTime))
+    return nullptr;
+  const int64_t time = int64_t{blockTime} + item.timeOffset - b.start;
+  const int key = ItemKey(item);
+  POSITION found = nullptr, event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = m_doc->GetFirstEventEx(n.track, n.block, &event, &e, &next, 0x203F0FFF); ok && event && !found;
+       ok = next ? m_doc->GetNextEventEx(n.track, n.block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+    if (e.kind == MPEVENT_NOTE && static_cast<int64_t>(e.time) == time && e.bytes[0] == key && e.attach) {
+      ScoreAttachRecord a{};
+      a.item = -1;
+      if (m_doc->GetEventAttachment(&e, &a) && a.item == n.art) found = event;
+    }
+    ClearEventRecord(&e);
+  }
+  ClearEventRecord(&e);
+  return found;
+}
+
 std::vector<CStaffLayout::SelectedNote> CStaffLayout::SelectedNotes() const {
   std::vector<SelectedNote> notes;
   for (size_t r = 0; r < m_rows.size(); ++r) {
@@ -83,25 +123,40 @@ std::vector<CStaffLayout::SelectedNote> CStaffLayout::SelectedNotes() const {
       n.time = t.time;
       n.key = t.key;
       if (t.scored) {
-        // The item of its score object that this event starts: same time and key.
-        int items = 0, blockTime = 0;
-        if (!m_doc->GetScoreItemCount(t.art, &items) || !m_doc->GetScoreBlockTime(t.art, &blockTime)) continue;
-        for (int i = 0; i < items && n.index < 0; ++i) {
-          SCOREITEMRECORD item{};
-          if (!m_doc->GetScoreItem(t.art, i, &item) || blockTime + item.timeOffset != t.time || ItemKey(item) != t.key)
-            continue;
-          n.art = t.art;
-          n.index = i;
-          n.grace = item.objectClass == 2;
-          n.itemPitch = item.pitch;
-          n.itemGuitar = item.guitar;
-          n.itemAccidental = item.accidental;
-        }
+        SCOREITEMRECORD item{};
+        n.index = SoundedItemOf(t.art, t.time, t.key, &item);
         if (n.index < 0) continue;
+        n.art = t.art;
+        n.grace = item.objectClass == 2;
+        n.itemPitch = item.pitch;
+        n.itemGuitar = item.guitar;
+        n.itemAccidental = item.accidental;
         // Chord notes of one object are one target each, never the same item twice.
         if (std::any_of(row.begin(), row.end(), [&](const SelectedNote& o) { return o.art == n.art && o.index == n.index; }))
           continue;
       }
+      row.push_back(n);
+    }
+    // The score data's own notes that the pane holds selected.
+    for (const ScoreNoteRef& s : m_scoreNotes) {
+      SCOREITEMRECORD item{};
+      int blockTime = 0;
+      if (s.track != track || !PlainBlock(m_doc, s.track, s.block) || !m_doc->GetScoreItem(s.art, s.index, &item) ||
+          !m_doc->GetScoreBlockTime(s.art, &blockTime) ||
+          std::any_of(row.begin(), row.end(), [&](const SelectedNote& o) { return o.art == s.art && o.index == s.index; }))
+        continue;
+      SelectedNote n;
+      n.row = r;
+      n.track = track;
+      n.block = s.block;
+      n.art = s.art;
+      n.index = s.index;
+      n.time = blockTime + item.timeOffset;
+      n.key = ItemKey(item);
+      n.grace = item.objectClass == 2;
+      n.itemPitch = item.pitch;
+      n.itemGuitar = item.guitar;
+      n.itemAccidental = item.accidental;
       row.push_back(n);
     }
     std::stable_sort(row.begin(), row.end(), [](const SelectedNote& a, const SelectedNote& b) { return a.time < b.time; });

@@ -11,6 +11,7 @@
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/notation/StaffMeasure.h"
 #include "plugins/staff/window/StaffLayout.h"
+#include "plugins/staff/window/TrackNotes.h"
 #include "framework/view/EventTransform.h"
 
 using namespace zep::staff;
@@ -134,14 +135,6 @@ std::vector<RepeatMark> RepeatMarksOf(CStaffDoc* doc, POSITION track, const CSta
   AddLinkRepeatMarks(doc, track, setting, &marks);
   std::stable_sort(marks.begin(), marks.end(), [](const RepeatMark& a, const RepeatMark& b) { return a.time < b.time; });
   return marks;
-}
-
-bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
-  _MPBLOCKINFO info{};
-  const BOOL read = track && block && doc->GetBlock(track, block, &info, 0);
-  CoTaskMemFree(info.name);
-  if (info.attach) info.attach->Release();
-  return read && info.type == kOrdinaryBlock;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/afx/List.h"
+#include "platform/afx/String.h"
 #include "platform/win32/Types.h"
 
 class CStaffDoc;
@@ -24,5 +25,11 @@ struct TrackNote {
 // Every note event of the track's ordinary blocks (link blocks left out), in block and event
 // order; inside a read bracket.
 std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track);
+
+// The block can be edited: it reads, and it is no link block.
+bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block);
+
+// The undo name of a deletion of the pane's own: "Delete event".
+CString DeleteEventName();
 
 }  // namespace zep::staff
