@@ -581,6 +581,11 @@ TEST_F(SectionTest, AFloodOfSelectionNoticesPostsOneHeaderRefreshToTheSection) {
   cases::ExpectOneRefreshForAFlood(section, song);
 }
 
+TEST_F(SectionTest, ScrollingRightWalksTheLanesItemsFromTheCachedOne) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectScrollWalksFromTheCachedItem(section, song);
+}
+
 // Data in the lane's format that holds no events (no transform storage, or one without its
 // event stream) pastes and drops nothing, moves nothing and keeps the selection.
 TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {

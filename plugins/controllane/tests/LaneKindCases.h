@@ -21,6 +21,7 @@
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
+#include "plugins/controllane/LaneWnd.h"
 
 namespace ctrllane::cases {
 
@@ -553,6 +554,42 @@ inline void ExpectOneRefreshForAFlood(IControlSection* section, LaneSong& song) 
   ::SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
   song.NoticeSelection();
   EXPECT_EQ(posted().size(), 1u);
+}
+
+// 190 controller points ten pixels apart (every 80 ticks at 8 ticks a pixel), the lane painted
+// at the start and scrolled as an editor scrolls it, one screen right and then 100 pixels on:
+// the paint of what a scroll uncovers walks the lane's items from the first one the paint before
+// it drew, so the last one walks hardly more than the points from there to its end, never from
+// the first point.
+inline void ExpectScrollWalksFromTheCachedItem(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  LaneSong::Points points;
+  for (int i = 0; i < 190; ++i) points.emplace_back(i * 80, i % 128);
+  song.AddControls(7, points);
+  song.Settle();
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  // The lane's own count of the items its paints walked.
+  auto* wnd = static_cast<CLaneWnd*>(CWnd::FromHandlePermanent(lane));
+  ASSERT_NE(wnd, nullptr);
+  RECT client{};
+  ::GetClientRect(lane, &client);
+  const int width = static_cast<int>(client.right);
+  ::InvalidateRect(lane, nullptr, FALSE);
+  ::UpdateWindow(lane);
+  const auto scroll = [&](int dx) {
+    wnd->m_itemsWalked = 0;
+    EXPECT_EQ(section->ScrollBy(dx, 0), S_OK);
+    ::UpdateWindow(lane);
+    return wnd->m_itemsWalked;
+  };
+  EXPECT_GT(scroll(width), 0);
+  const long walked = scroll(100);
+  const long fromScreenStart = (width + 100) / 10 + 1, fromFirst = std::min(190, (2 * width + 100) / 10 + 1);
+  EXPECT_GE(walked, 10);
+  EXPECT_LE(walked, fromScreenStart + 10) << "from the first point it walks " << fromFirst;
 }
 
 }  // namespace ctrllane::cases
