@@ -1388,3 +1388,108 @@ TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+std::vector<std::string> g_printBoxes;
+int RecordPrintBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_printBoxes.emplace_back(text);
+  return IDOK;
+}
+
+// On a page that holds one track's system but not two, the Staff Print Setup refuses what does
+// not fit with "Too Many Lines" and keeps what was there: ticking the second track on (it stays
+// off), the first track's print staff setting made a grand staff (its dialog stays open and the
+// printed staff keeps its kind), "Same as StaffSetting" with a screen grand staff (the print
+// setting stays); ticking a track off always works, even the last one.
+TEST_F(Printing, TheSetUpRefusesWhatThePageCannotHoldAndAlwaysLetsATrackGo) {
+  m_print->m_printTrack = {1, 0};
+  // The shortest page that holds the first track's system with the set-up's rows.
+  const StaffPrintSettings rows = m_print->Settings();
+  auto fits = [&](const std::vector<BYTE>& flags) {
+    return m_print->Paginate(flags, rows.smallSize, rows.printMarkers, rows.printChords, rows.pageNumbers, FALSE);
+  };
+  int height = 200;
+  for (; height < 2970; height += 10) {
+    m_print->m_rcPage.SetRect(0, 0, 2100, -height);
+    if (fits({1, 0})) break;
+  }
+  ASSERT_LT(height, 2970);
+  ASSERT_FALSE(fits({1, 1})) << "two tracks need more room";
+  g_printBoxes.clear();
+  AfxSetMessageBoxHook(RecordPrintBox);
+  shell::test::DialogScript<CDialog> dialogs;
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  struct Step {
+    std::vector<BYTE> flags;
+    CString count;
+    size_t boxes;
+  };
+  std::vector<Step> steps;
+  bool settingStayedOpen = false;
+  BYTE printedSecond = 0xFF;
+  dialogs.script = [&](CDialog& d) {
+    if (auto* setting = dynamic_cast<CPrintStaffSettingDlg*>(&d)) {
+      setting->CheckDlgButton(IDC_PRINT_STAFF_SECOND, BST_CHECKED);
+      setting->SendMessage(WM_COMMAND, IDOK, 0);
+      settingStayedOpen = setting->m_hWnd && setting->IsWindowVisible();
+      return;
+    }
+    auto* setup = dynamic_cast<CStaffPrintSetupDlg*>(&d);
+    if (!setup) return;
+    auto step = [&] {
+      CString count;
+      setup->GetDlgItemText(IDC_STAFF_COUNT, count);
+      steps.push_back({setup->GridFlags(), count, g_printBoxes.size()});
+    };
+    setup->OnGridCheck(1, TRUE);
+    step();
+    setup->OnGridCheck(0, FALSE);
+    step();
+    setup->OnGridCheck(0, TRUE);
+    step();
+    setup->m_grid.m_selFirst = 0;
+    shell::test::ClickButton(*setup, IDC_STAFF_SETTING);
+    step();
+    printedSecond = m_print->GetStaffTrack(0)->m_byte1;
+    m_pane->GetRowSetting(0)->m_byte1 = 1;
+    shell::test::ClickButton(*setup, IDC_SAME_AS_SCREEN);
+    step();
+    setup->SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  const BOOL confirmed = m_print->PrintSetup(nullptr);
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_TRUE(confirmed);
+  ASSERT_EQ(steps.size(), 5u);
+  struct Expected {
+    const char* what;
+    std::vector<BYTE> flags;
+    const char* count;
+    size_t boxes;
+  };
+  const Expected expected[] = {
+      {"the second track stays off", {1, 0}, "1", 1},
+      {"the only printed track turned off", {0, 0}, "0", 1},
+      {"and on again", {1, 0}, "1", 1},
+      {"a grand staff refused", {1, 0}, "1", 2},
+      {"the screen's grand staff refused", {1, 0}, "1", 3},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(expected[i].what);
+    EXPECT_EQ(steps[i].flags, expected[i].flags);
+    EXPECT_STREQ(steps[i].count, expected[i].count);
+    EXPECT_EQ(steps[i].boxes, expected[i].boxes);
+  }
+  CString tooMany;
+  tooMany.LoadString(IDS_TOO_MANY_LINES);
+  for (const std::string& box : g_printBoxes) EXPECT_EQ(box, std::string(tooMany));
+  EXPECT_TRUE(settingStayedOpen) << "the refused setting's dialog asks again";
+  EXPECT_EQ(printedSecond, 0) << "the printed staff kept its one stave";
+  EXPECT_EQ(m_print->GetStaffTrack(0)->m_byte1, 0) << "the print setting is not the screen's";
+  EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1, 0}));
+}
+
+}  // namespace
+}  // namespace zep::staff::test
