@@ -131,20 +131,40 @@ int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
   auto write = [&](const CScoreItem* o, CRealBlk* b) {
     return !b || WriteBlockEvents(group, track, block, b, o->m_perfOffset, o->m_recorded ? 0 : kThinMask, &known, &start);
   };
+  // The objects are asked for from memory together before their kinds are told, instead of
+  // one after another as the walk meets them.
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) __builtin_prefetch(group->m_objects.GetNext(pos));
+  // The notes go after the marks: the walk that writes the marks keeps the first notes at hand.
+  constexpr int kHeld = 16;
+  const CScoreItem* notes[kHeld];
+  int held = 0;
+  bool more = false;
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     CScoreItem* o = group->m_objects.GetNext(pos);
     const ItemKind kind = KindOf(o);
     // The first event of every block is fetched ahead, so that the objects' blocks and events
     // come in together instead of one by one between the host's calls.
     if (const CRealBlk* b = o->m_pRealBlk; b && !b->IsEmpty()) __builtin_prefetch(b->GetHead());
-    if (kind == ItemKind::kOther) o->ThinEvents(kThinMask);
-    if (kind != ItemKind::kMark) continue;
+    if (kind == ItemKind::kNote) {
+      if (held < kHeld)
+        notes[held++] = o;
+      else
+        more = true;
+      continue;
+    }
+    if (kind == ItemKind::kOther) {
+      o->ThinEvents(kThinMask);
+      continue;
+    }
     if (!write(o, o->m_pRealBlk)) return 0;
     if (o->m_pCtrlBlk && !o->m_recorded) ThinBlock(o->m_pCtrlBlk, kThinMask);
   }
-  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
+  for (int i = 0; i < held; ++i)
+    if (!write(notes[i], notes[i]->m_pRealBlk) || !write(notes[i], notes[i]->m_pCtrlBlk)) return 0;
+  int skip = kHeld;
+  for (POSITION pos = more ? group->m_objects.GetHeadPosition() : nullptr; pos;) {
     const CScoreItem* o = group->m_objects.GetNext(pos);
-    if (KindOf(o) != ItemKind::kNote) continue;
+    if (KindOf(o) != ItemKind::kNote || skip-- > 0) continue;
     if (!write(o, o->m_pRealBlk) || !write(o, o->m_pCtrlBlk)) return 0;
   }
   FireGroupEvent(m_bUserChange == 1 ? SCORENOTIFY_ATTACH : SCORENOTIFY_ATTACH_HOST, track, block, group);
@@ -164,10 +184,7 @@ int CScoreDoc::WriteBlockEvents(CArt* group, POSITION track, POSITION block, CRe
   const LONG art = group->m_art;
   if (realBlock->IsEmpty()) return 1;
   if (!*known) {
-    _MPBLOCKINFO info;
-    if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
-    CoTaskMemFree(info.name);
-    *start = info.start;
+    if (!BlockStart(track, block, start)) return 0;
     *known = true;
   }
   CRepeatFilter repeats(thinMask);
@@ -208,12 +225,27 @@ int CScoreDoc::ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
   return 1;
 }
 
+int CScoreDoc::BlockStart(POSITION track, POSITION block, int64_t* start) {
+  // Kept only while the song tells us of every change: inside our own edit, advised.
+  const bool keep = m_ownEdit && m_dwCookie;
+  if (keep && block && m_knownStart.block == block && m_knownStart.track == track) {
+    *start = m_knownStart.start;
+    return 1;
+  }
+  _MPBLOCKINFO info;
+  if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
+  *start = info.start;
+  if (keep) m_knownStart = {track, block, info.start};
+  return 1;
+}
+
 int CScoreDoc::InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent,
                                          const tagMPEVENT* record, const ScoreAttachment& attach) {
-  _MPBLOCKINFO info;
-  if (!m_pEventList || !GetBlock(track, block, &info, kBlockFilterAll)) return 0;
-  CoTaskMemFree(info.name);
-  return InsertAtBlockStart(track, block, info.start, outEvent, record, attach);
+  int64_t start = 0;
+  if (!m_pEventList || !BlockStart(track, block, &start)) return 0;
+  return InsertAtBlockStart(track, block, start, outEvent, record, attach);
 }
 
 int CScoreDoc::InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,

@@ -133,6 +133,8 @@ bool CNotifyQueue::Merge(DWORD level, const tagMPNOTIFY& n) {
 STDMETHODIMP CScoreDoc::OnNotify(const tagMPNOTIFY* record) {
   if (!record) return E_POINTER;
   const tagMPNOTIFY& n = *record;
+  // Only an event's change leaves the blocks where they were.
+  if (n.level != 3 || !IsKind(n.kind, MPNOTIFY_EDIT)) m_knownStart = {};
   if (IsKind(n.kind, MPNOTIFY_EDIT)) {
     if (n.level == 1) AdmitTrack(n);
     else if (n.level == 2) AdmitBlock(n);

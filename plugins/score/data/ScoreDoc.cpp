@@ -137,6 +137,8 @@ int CScoreDoc::BeginHostEdit(const WCHAR* undoName) {
   if (accessOpen || !m_pEventList) return 0;
   if (FAILED(m_pEventList->BeginEdit(1, undoName))) return 0;
   editOpen = TRUE;
+  m_ownEdit = TRUE;
+  m_knownStart = {};
   return 1;
 }
 
@@ -144,6 +146,8 @@ int CScoreDoc::EndHostEdit(BOOL commit) {
   if (!editOpen || !m_pEventList) return 0;
   const HRESULT hr = m_pEventList->EndEdit(commit);
   editOpen = FALSE;
+  m_ownEdit = FALSE;
+  m_knownStart = {};
   return FAILED(hr) ? 0 : 1;
 }
 

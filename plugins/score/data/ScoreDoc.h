@@ -169,6 +169,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // instead of going to the song.
   int WriteBlockEvents(zep::score::CArt* group, POSITION track, POSITION block, zep::score::CRealBlk* realBlock,
                        LONG objectOffset, DWORD thinMask, bool* known, int64_t* start);
+  // The block's start in song ticks; 1 when the host gave it. Inside a host edit of our own
+  // the start of the block written last is kept, so the groups of one block ask once; a change
+  // of a track or block the song tells of, and the edit's end, forget it.
+  int BlockStart(POSITION track, POSITION block, int64_t* start);
   // Inserts an event given in song ticks into the block, carrying the attachment; 1 only when
   // the host took it.
   int InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent, const tagMPEVENT* record,
@@ -277,6 +281,13 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
 
   BOOL accessOpen = FALSE;
   BOOL editOpen = FALSE;
+  // The block start BlockStart keeps while our own host edit is open.
+  struct KnownStart {
+    POSITION track = nullptr, block = nullptr;
+    int64_t start = 0;
+  };
+  BOOL m_ownEdit = FALSE;
+  KnownStart m_knownStart;
   LONG m_nNextArt = 0;
   CList<LONG, LONG> m_freeArt;
   zep::score::CEditTargetList m_targets;

@@ -77,6 +77,30 @@ TEST_F(GroupWriter, WrittenEventsCarryTheGroupNumberAtTheirOffsetsAndAreMarked) 
   EXPECT_EQ(m_log->m_entries.back().kind, SCORENOTIFY_ATTACH_HOST);
 }
 
+// Groups written one after another in one host edit land at their times in the block as it
+// stands at each write: a block the song moves between two writes takes the first group's
+// events along, and the second group goes where its time is in the moved block.
+TEST_F(GroupWriter, AGroupWrittenAfterItsBlockMovedInTheSameEditLandsAtItsTime) {
+  Connection score(Connected());
+  CArt* first = NoteGroup(score.get(), m_midi, m_block, 2400, {{0, 60, 120}});
+  CArt* second = NoteGroup(score.get(), m_midi, m_block, 4800, {{0, 64, 120}});
+  ASSERT_EQ(score->BeginHostEdit(u"Score Edit"), 1);
+  score->RegenerateGroup(m_midi, m_block, first);
+  score->RegenerateGroup(m_midi, m_block, second);
+  ASSERT_EQ(score->WriteGroup(m_midi, m_block, first), 1);
+  BlockData d;
+  ASSERT_TRUE(m_doc->GetBlockData(m_midi, m_block, &d));
+  d.start += 960;
+  d.end += 960;
+  const POSITION moved = m_doc->SetBlockData(m_midi, m_block, &d, FALSE);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_EQ(score->WriteGroup(m_midi, moved, second), 1);
+  score->EndHostEdit(TRUE);
+  const std::vector<SongNote> want = {{3360, MPEVENT_NOTE, 60, 90, 4, first->m_art},
+                                      {4800, MPEVENT_NOTE, 64, 90, 4, second->m_art}};
+  EXPECT_EQ(Events(score.get(), m_midi, moved), want);
+}
+
 TEST_F(GroupWriter, MarkGroupsWriteTheirEventsFirstAndReportTheListFlag) {
   Connection score(Connected());
   Listen(score.get());
