@@ -175,7 +175,7 @@ def range_monitor(panel, x, y, shots, suffix):
     time.sleep(0.5)
     z.screenshot(os.path.join(shots, f"phrasewise-window-menu-range{suffix}.png"))
     z.xdotool("mousemove", "--sync", str(x + 170), str(y + 114), "click", "1")
-    fresh = z.wait_until(lambda: z.visible() - before, 20)
+    fresh = z.wait_until(lambda: z.fresh_windows(before), 20)
     if not fresh:
         z.xdotool("key", "Escape")
         return failures + ["Window > Expression Rules opened no monitor for the selected range"]
@@ -187,7 +187,7 @@ def monitor_shot(before, fresh, png, what):
     """The largest of the windows that came up (the monitor dialog) read from the screen into
     `png` (xwd dumps it black although the server shows it); Escape closes it."""
     failures = []
-    monitor = max(z.visible() - before, key=area, default=fresh.pop())
+    monitor = max(z.fresh_windows(before), key=area, default=fresh.pop())
     w, h, rows = z.window_area(monitor)
     if not any(any(r) for r in rows):
         failures.append(f"the {what} monitor did not draw")
@@ -320,7 +320,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
         if dialog:
             # With the preference ticked the run stops at the channel dialog, which can come
             # up as soon as the progress dialog: of the two, the progress dialog is smaller.
-            both = z.wait_until(lambda: (lambda fresh: fresh if len(fresh) >= 2 else None)(z.visible() - before), 60)
+            both = z.wait_until(lambda: (lambda fresh: fresh if len(fresh) >= 2 else None)(z.fresh_windows(before)), 60)
             if not both:
                 return failures + ["the run showed no channel dialog"]
             ordered = sorted(both, key=area)
@@ -379,7 +379,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
                 time.sleep(0.5)
                 z.screenshot(os.path.join(shots, f"phrasewise-window-menu{suffix}.png"))
                 z.xdotool("mousemove", "--sync", str(x + 170), str(y + 54), "click", "1")
-                fresh = z.wait_until(lambda: z.visible() - before, 20)
+                fresh = z.wait_until(lambda: z.fresh_windows(before), 20)
                 if not fresh:
                     failures.append("Window > Note Data opened no monitor")
                 else:

@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (answers, closed, file_written, focus, gone, missing, new_window, open_menu,  # noqa: E402
+from zepmain_xvfb import (answers, closed, file_written, focus, fresh_windows, gone, missing, new_window, open_menu,  # noqa: E402
                           painted, private_session, quit_from_menu, screenshot, still_running, visible, wait_until,
                           wait_window, window_area, write_png, xdotool)
 
@@ -152,7 +152,7 @@ def save_through_panel(frame, keys_to_menu, path, shot, type_at=None):
     keys("ctrl+a")
     typed(path)
     keys("Return")
-    wait_until(lambda: not (visible() - before), 60)
+    wait_until(lambda: not fresh_windows(before), 60)
     file_written(path, 60)
     return []
 

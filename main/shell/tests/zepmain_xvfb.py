@@ -67,7 +67,9 @@ def wait_until(check, timeout=20.0):
         time.sleep(0.1)
 
 
-def wait_window(name, timeout=30.0):
+def wait_window(name, timeout=60.0):
+    """The first visible window whose name matches: a sanitizer build on a busy machine can take
+    most of a minute to show its first frame."""
     ids = wait_until(lambda: xdotool("search", "--onlyvisible", "--name", name), timeout)
     return ids[0] if ids else None
 
@@ -76,10 +78,21 @@ def visible():
     return set(xdotool("search", "--onlyvisible", "--name", "."))
 
 
+def floating_lists():
+    """The floating window list's ids: it hides while the program is inactive and shows again when
+    a click activates it, so it is never the window a step opened."""
+    return set(xdotool("search", "--name", "^Window List$"))
+
+
+def fresh_windows(before):
+    """The windows shown now that were not in `before`, the floating window list apart."""
+    return visible() - before - floating_lists()
+
+
 def new_window(before, timeout=20.0):
     """A window that came up since `before` was taken (a dialog): found by being new, as a
     Japanese title reads differently to the tools in each locale."""
-    fresh = wait_until(lambda: visible() - before, timeout)
+    fresh = wait_until(lambda: fresh_windows(before), timeout)
     return fresh.pop() if fresh else None
 
 

@@ -341,6 +341,8 @@ def main():
         # amsynth from the page's soft-synth menu: its two outputs, a stereo pair, as SYNTH strips
         # after the channels.
         add_synth(window)
+        # The strips come once the instrument has loaded, which a busy machine makes slow.
+        z.wait_until(lambda: synth_strips(window, view) == 2, 60)
         p.window_shot(window, os.path.join(shots, "waveblend_synth.png"))
         if synth_strips(window, view) != 2:
             failures.append(f"the soft-synth menu gave {synth_strips(window, view)} SYNTH strips, not amsynth's 2")
@@ -467,7 +469,7 @@ def main():
             if not view:
                 return failures + ["the saved song's mixer shows no strips"]
             failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view, SECTION)]
-            if synth_strips(window, view, SECTION) != 2:
+            if not z.wait_until(lambda: synth_strips(window, view, SECTION) == 2, 60):
                 failures.append("the saved song's mixer lost amsynth's SYNTH strips")
             p.window_shot(window, os.path.join(shots, "waveblend_reopened.png"))
             # A double click on CH1's first insert opens the mixer's editor of fxecho, titled by the

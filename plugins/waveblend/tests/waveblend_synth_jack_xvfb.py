@@ -130,7 +130,7 @@ def mixdown(window, view, wave, dialog_shot):
         failures.append("the Mixdown button did not light while the song played into the file")
     stop.set()
     watcher.join()
-    progress = z.wait_until(lambda: z.visible() - before, 10)
+    progress = z.wait_until(lambda: z.fresh_windows(before), 10)
     if progress and not z.gone(progress.pop(), 60):
         return failures + ["the mix-down's progress did not end"]
     if not z.file_written(wave, 30):
@@ -234,7 +234,8 @@ def main():
         if not view:
             return ["View > Audio Mixer > Audio Mixer showed no strips"]
         mix.add_synth(window)
-        if mix.synth_strips(window, view) != 2:
+        # The strips come once the instrument has loaded, which a busy machine makes slow.
+        if not z.wait_until(lambda: mix.synth_strips(window, view) == 2, 60):
             return [f"the soft-synth menu gave {mix.synth_strips(window, view)} SYNTH strips, not amsynth's 2"]
         p.window_shot(window, os.path.join(shots, "waveblend_synth_added.png"))
 
