@@ -461,8 +461,11 @@ class FakeLaneSong : public cases::LaneSong {
  public:
   FakeLaneSong(FakeHost* host, FakeBlock* block, CCtrlVw* view, SiteHost* site, POSITION track)
       : m_host(host), m_block(block), m_view(view), m_site(site), m_track(track) {
-    // Shown as an editor shows it: its windows are visible and paint on the screen.
-    if (CWnd* top = view->GetTopLevelParent()) top->ShowWindow(SW_SHOWNOACTIVATE);
+    // Shown as an editor shows it: its windows are visible, paint on the screen and take the focus.
+    if (CWnd* top = view->GetTopLevelParent()) {
+      top->ShowWindow(SW_SHOW);
+      top->SetActiveWindow();
+    }
   }
   void AddControls(int controller, const Points& points) override {
     for (const auto& [time, value] : points) {
@@ -493,6 +496,13 @@ class FakeLaneSong : public cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  Messages SysEx() override {
+    Messages out;
+    for (const FakeEvent& e : m_block->events)
+      if (e.alive && e.kind == MPEVENT_SYSEX) out.emplace_back(static_cast<int>(e.time), e.data);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   int X(int time) override {
     CLaneWnd* lane = m_view->LaneAt(0);
     return lane ? lane->TimeToX(time) - lane->m_originX : 0;
@@ -507,8 +517,11 @@ class FakeLaneSong : public cases::LaneSong {
     CLaneWnd* lane = m_view->LaneAt(0);
     return lane ? lane->GetSafeHwnd() : nullptr;
   }
-  // The test host tells the section of no change: the lane reads its events again.
+  // The toolkit's pending events (focus changes) run; the test host tells the section of no
+  // change, so the lane reads its events again.
   void Settle() override {
+    AfxProcessEvents(10);
+    AfxPumpPending();
     if (CLaneWnd* lane = m_view->LaneAt(0)) lane->Reload();
   }
   void SetMeters(const std::vector<Meter>& meters) override {
@@ -584,6 +597,11 @@ TEST_F(SectionTest, AFloodOfSelectionNoticesPostsOneHeaderRefreshToTheSection) {
 TEST_F(SectionTest, ScrollingRightWalksTheLanesItemsFromTheCachedOne) {
   FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectScrollWalksFromTheCachedItem(section, song);
+}
+
+TEST_F(SectionTest, TypedSystemExclusiveTextIsWrittenAsTheMessageAfterF0) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectTypedSysEx(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its

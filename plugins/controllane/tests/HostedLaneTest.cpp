@@ -427,6 +427,16 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  Messages SysEx() override {
+    Messages out;
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    POSITION p = m_doc->GetFirstEventPosition(m_track, b);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE))
+      if (d.kind == MPEVENT_SYSEX) out.emplace_back(static_cast<int>(d.time), std::vector<BYTE>(d.data, d.data + d.size));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   // Where the note pane above puts the time (the editor opened unscrolled at 8 ticks a pixel),
   // in the lane's client: the lane's x equals the pane's.
   int X(int time) override {
@@ -578,6 +588,12 @@ TEST_F(HostedLaneCases, ScrollingRightWalksTheLanesItemsFromTheCachedOne) {
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectScrollWalksFromTheCachedItem(m_section, song);
+}
+
+TEST_F(HostedLaneCases, TypedSystemExclusiveTextIsWrittenAsTheMessageAfterF0) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectTypedSysEx(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

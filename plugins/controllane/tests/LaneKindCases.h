@@ -26,7 +26,8 @@
 namespace ctrllane::cases {
 
 inline constexpr int kRowHeight = 90, kSplitter = 7;  // a new row and the splitter above it
-inline constexpr int kVelocity = 129, kPitchBend = 130, kChannelPressure = 141, kFirstRpn = 147, kFirstNrpn = 404;
+inline constexpr int kVelocity = 129, kPitchBend = 130, kChannelPressure = 141, kSysEx = 143, kFirstRpn = 147,
+                     kFirstNrpn = 404;
 
 struct FactoryRow {
   int kind;
@@ -166,6 +167,9 @@ class LaneSong {
   virtual Points Controls(int controller) = 0;  // in time order
   virtual void AddNote(int time, int key, int velocity, int length) = 0;
   virtual std::vector<LaneNote> Notes() = 0;  // in time order
+  // The block's system exclusive messages: (time, the bytes after F0), in time order.
+  using Messages = std::vector<std::pair<int, std::vector<BYTE>>>;
+  virtual Messages SysEx() = 0;
   // The bottom lane's client x of a song time, as the editor above it places the time.
   virtual int X(int time) = 0;
   virtual void Locate(int time) = 0;
@@ -590,6 +594,41 @@ inline void ExpectScrollWalksFromTheCachedItem(IControlSection* section, LaneSon
   const long fromScreenStart = (width + 100) / 10 + 1, fromFirst = std::min(190, (2 * width + 100) / 10 + 1);
   EXPECT_GE(walked, 10);
   EXPECT_LE(walked, fromScreenStart + 10) << "from the first point it walks " << fromFirst;
+}
+
+// Text typed into the system exclusive lane's edit and Enter, the edit opened by a double click
+// where nothing is (a new message at that time) or on a message's square (that message edited):
+// blank-separated digits are bytes, a leading F0 goes and F7 ends the message only where it is
+// missing; blanks alone write nothing.
+inline void ExpectTypedSysEx(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, kSysEx), S_OK);
+  song.Settle();
+  const struct {
+    const char* text;
+    bool onTheMessage;  // the double click on the message typed before, else beside it
+    LaneSong::Messages after;
+  } rows[] = {
+      {"f0 41 10 42 12 f7", false, {{960, {0x41, 0x10, 0x42, 0x12, 0xF7}}}},
+      {"7", true, {{960, {0x07, 0xF7}}}},
+      {"12 3 45", false, {{960, {0x12, 0x03, 0x45, 0xF7}}}},
+      {"41 F7 ", false, {{960, {0x41, 0xF7}}}},
+      {"   ", false, {}},
+  };
+  for (const auto& row : rows) {
+    if (!row.onTheMessage) ClearLane(section, song);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    RECT client{};
+    ::GetClientRect(lane, &client);
+    const int y = row.onTheMessage ? static_cast<int>(client.bottom) - 2 : static_cast<int>(client.bottom) / 3;
+    ::SendMessage(lane, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(song.X(960) + 2, y));
+    const HWND edit = ::GetDlgItem(lane, 11005);
+    ASSERT_NE(edit, nullptr) << row.text;
+    ::SetWindowText(edit, row.text);
+    ::SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+    song.Settle();
+    EXPECT_EQ(song.SysEx(), row.after) << row.text;
+  }
 }
 
 }  // namespace ctrllane::cases
