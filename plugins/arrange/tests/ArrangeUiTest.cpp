@@ -974,6 +974,13 @@ TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
       {"no site again", [&] { return page->SetPageSite(nullptr); }, E_UNEXPECTED},
   };
   for (const Case& k : cases) EXPECT_EQ(k.call(), k.answer) << k.what;
+  auto windows = [] {
+    int count = 0;
+    EnumWindows([](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<int*>(n), TRUE; }, reinterpret_cast<LPARAM>(&count));
+    return count;
+  };
+  const int windowsBefore = windows();
+  const size_t tracksBefore = Tracks().size();
   PROPPAGEINFO info{};
   ASSERT_EQ(page->GetPageInfo(&info), S_OK);
   EXPECT_EQ(info.cb, 28u);
@@ -983,11 +990,38 @@ TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
   CoTaskMemFree(info.pszTitle);
   CoTaskMemFree(info.pszDocString);
   CoTaskMemFree(info.pszHelpFile);
-  // No window is left behind: the page still makes its own when activated.
-  ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "arranger page", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
-  const CRect r(0, 0, 800, 520);
+  // Measuring leaves no window behind and touches nothing of the song.
+  EXPECT_EQ(windows(), windowsBefore);
+  EXPECT_EQ(Tracks().size(), tracksBefore) << "a measuring view makes no part tracks";
+  EXPECT_EQ(Ed()->GetPartTrk(10), nullptr);
+  // The measured size is the whole form (its picture and the scroll bar under it) with the bars
+  // around it: a page activated at that size shows the form exactly.
+  CBitmap form;
+  ASSERT_TRUE(form.LoadBitmap(arrange::IDB_FORM));
+  BITMAP picture{};
+  form.GetBitmap(&picture);
+  const CRect r(0, 0, info.size.cx, info.size.cy);
+  ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "arranger page", WS_POPUP, r, nullptr, 0));
   EXPECT_EQ(page->Activate(m_parent.GetSafeHwnd(), &r, FALSE), S_OK);
   EXPECT_EQ(page->Activate(m_parent.GetSafeHwnd(), &r, FALSE), E_UNEXPECTED) << "a window exists now";
+  HWND shown = ::GetWindow(m_parent.GetSafeHwnd(), GW_CHILD);
+  auto* frame = dynamic_cast<CArrangeFrm*>(CWnd::FromHandlePermanent(shown));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->ArrangeView(), nullptr);
+  CRect client;
+  frame->ArrangeView()->GetClientRect(&client);
+  EXPECT_EQ(client.Width(), picture.bmWidth);
+  EXPECT_EQ(client.Height(), picture.bmHeight + ::GetSystemMetrics(SM_CYHSCROLL));
+  EXPECT_GT(Tracks().size(), tracksBefore) << "the page's own view sets itself up";
+  EXPECT_NE(frame->ArrangeView()->Engine(), nullptr);
+  // With its window the page answers that window's size.
+  PROPPAGEINFO again{};
+  ASSERT_EQ(page->GetPageInfo(&again), S_OK);
+  EXPECT_EQ(again.size.cx, info.size.cx);
+  EXPECT_EQ(again.size.cy, info.size.cy);
+  CoTaskMemFree(again.pszTitle);
+  CoTaskMemFree(again.pszDocString);
+  CoTaskMemFree(again.pszHelpFile);
   EXPECT_EQ(page->Deactivate(), S_OK);
   page->SetObjects(0, nullptr);
   page->Release();

@@ -1,5 +1,6 @@
 #include "plugins/arrange/ui/ArrangeFrm.h"
 
+#include <memory>
 #include <vector>
 
 #include <algorithm>
@@ -84,11 +85,33 @@ HRESULT CArrangeFrm::OnGetPageInfo(PROPPAGEINFO* info) {
     CRect r;
     GetWindowRect(&r);
     info->size = {r.Width(), r.Height()};
-  } else {
-    // The page's own size: the form with the bars around it.
-    info->size = {kDefaultWidth, kDefaultHeight};
+  } else if (!MeasurePage(&info->size)) {
+    return E_UNEXPECTED;
   }
   return S_OK;
+}
+
+BOOL CArrangeFrm::MeasurePage(SIZE* size) {
+  // A frame object of its own, so that this page's bars are first made with its window. The
+  // form needs nothing of the song: a host that asks before it gives the objects is answered too.
+  auto probe = std::make_unique<CArrangeFrm>();
+  probe->SetDocument(m_doc);
+  probe->m_measuring = TRUE;
+  if (m_doc) m_doc->Lock();
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CArrangeView);
+  context.m_pCurrentDoc = m_doc;
+  const BOOL made = probe->Create(nullptr, CString(), WS_OVERLAPPED, rectDefault, nullptr, nullptr, 0, &context);
+  if (made) {
+    probe->InitialUpdateFrame(m_doc, FALSE);
+    if (CArrangeView* view = probe->ArrangeView()) view->FitFrameToForm();
+    CRect r;
+    probe->GetClientRect(&r);
+    *size = {r.Width(), r.Height()};
+    probe->DestroyWindow();
+  }
+  if (m_doc) m_doc->Unlock();
+  return made;
 }
 
 BOOL CArrangeFrm::CreatePage(HWND parent, const RECT* rect) {

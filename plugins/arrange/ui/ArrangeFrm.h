@@ -26,6 +26,8 @@ class CArrangeFrm : public CPlugPropPage {
   void OnPrepareMenu(CMenu* menu) override;
 
   CArrangeDoc* ArrangeDoc() const { return m_doc; }
+  // TRUE only while the page info measures the page in a hidden frame of its own.
+  BOOL IsMeasuring() const { return m_measuring; }
   CArrangeView* ArrangeView() const;
   void SetStatusText(int pane, LPCTSTR text);
   void RefreshToolBar();
@@ -49,7 +51,11 @@ class CArrangeFrm : public CPlugPropPage {
   void SetDocument(CArrangeDoc* doc);
   // The port display on a slot after the toolbar's buttons.
   void AddPortDisplay();
+  // The page's size before it has a window: a hidden frame on the desktop, its view built only
+  // as far as its form, fitted around the form and destroyed again. FALSE when none can be made.
+  BOOL MeasurePage(SIZE* size);
   CArrangeDoc* m_doc = nullptr;
+  BOOL m_measuring = FALSE;
 };
 
 HRESULT CreateArrangePage(IUnknown* outer, REFIID riid, void** ppv);

@@ -152,6 +152,11 @@ void CArrangeView::OnInitialUpdate() {
   if (!m_strip.GetSafeHandle()) m_strip.LoadBitmap(IDB_FORM_STRIP);
   m_scrollHeight = ::GetSystemMetrics(SM_CYHSCROLL);
   m_zoomWidth = std::max(16, ::GetSystemMetrics(SM_CXVSCROLL));
+  // A frame that only measures the page needs the form's size and nothing of the song.
+  if (FrameMeasuring()) {
+    SetScrollSizes(MM_TEXT, CSize(m_formWidth, m_formHeight));
+    return;
+  }
   CEditor* editor = GetEditor();
   if (!editor || m_initialised) return;
   // The form's controls come from its template; they take their places here.
@@ -252,8 +257,26 @@ void CArrangeView::OnDraw(CDC* dc) {
 
 void CArrangeView::OnSize(UINT type, int cx, int cy) {
   CFormView::OnSize(type, cx, cy);
+  if (FrameMeasuring()) return;
   if (m_initialised) SetScrollSizes(MM_TEXT, CSize(20, m_formHeight));
   Layout();
+}
+
+BOOL CArrangeView::FrameMeasuring() const {
+  const auto* frame = dynamic_cast<const CArrangeFrm*>(GetParentFrame());
+  return frame && frame->IsMeasuring();
+}
+
+void CArrangeView::FitFrameToForm() {
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame) return;
+  CRect outer, client;
+  frame->GetWindowRect(&outer);
+  GetClientRect(&client);
+  frame->SetWindowPos(nullptr, 0, 0, outer.Width() + m_formWidth - client.Width(),
+                      outer.Height() + m_formHeight - client.Height(),
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  frame->RecalcLayout();
 }
 
 void CArrangeView::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {

@@ -53,6 +53,8 @@ class CArrangeView : public CFormView {
   void FollowPosition(int64_t t);
   void Zoom(BOOL in);
   void Layout();
+  // The parent frame resized (not moved) so that the view's client area holds the whole form.
+  void FitFrameToForm();
   // The melody blocks hold a note; otherwise the user is told what is missing.
   BOOL CheckMelody();
   // One auto-arrangement: the run dialog over the program, then the style blocks and the
@@ -148,6 +150,8 @@ class CArrangeView : public CFormView {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The parent frame is measuring the page (it builds the form only).
+  BOOL FrameMeasuring() const;
   void SetScrollPosition(int position);
   void RefreshZoomButtons();
   void CreateCharacteristics();
