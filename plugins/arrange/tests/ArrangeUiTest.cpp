@@ -981,6 +981,9 @@ TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
   };
   const int windowsBefore = windows();
   const size_t tracksBefore = Tracks().size();
+  // Settings of a length the view ignores: a view that set itself up would write its five.
+  const BYTE four[4] = {1, 2, 3, 4};
+  AfxGetApp()->WriteProfileBinary("Editor", "Prefarence", const_cast<BYTE*>(four), 4);
   PROPPAGEINFO info{};
   ASSERT_EQ(page->GetPageInfo(&info), S_OK);
   EXPECT_EQ(info.cb, 28u);
@@ -994,6 +997,11 @@ TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
   EXPECT_EQ(windows(), windowsBefore);
   EXPECT_EQ(Tracks().size(), tracksBefore) << "a measuring view makes no part tracks";
   EXPECT_EQ(Ed()->GetPartTrk(10), nullptr);
+  BYTE* stored = nullptr;
+  UINT storedBytes = 0;
+  EXPECT_TRUE(AfxGetApp()->GetProfileBinary("Editor", "Prefarence", &stored, &storedBytes));
+  EXPECT_EQ(storedBytes, 4u) << "a measuring view leaves the settings unwritten";
+  delete[] stored;
   // The measured size is the whole form (its picture and the scroll bar under it) with the bars
   // around it: a page activated at that size shows the form exactly.
   CBitmap form;
