@@ -984,8 +984,16 @@ TEST_F(Page, ThePageRefusesCallsOutOfTurnAndMeasuresWithoutAWindow) {
   // Settings of a length the view ignores: a view that set itself up would write its five.
   const BYTE four[4] = {1, 2, 3, 4};
   AfxGetApp()->WriteProfileBinary("Editor", "Prefarence", const_cast<BYTE*>(four), 4);
+  // As in a module without a main window: the hidden frame must not become one, whose end
+  // would end the program.
+  CWnd* mainWindow = AfxGetApp()->m_pMainWnd;
+  AfxGetApp()->m_pMainWnd = nullptr;
   PROPPAGEINFO info{};
   ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+  AfxGetApp()->m_pMainWnd = mainWindow;
+  MSG quit{};
+  EXPECT_FALSE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "measuring ends the program";
   EXPECT_EQ(info.cb, 28u);
   EXPECT_GT(info.size.cx, 0);
   EXPECT_GT(info.size.cy, 0);

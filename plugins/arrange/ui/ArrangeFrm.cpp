@@ -103,7 +103,12 @@ BOOL CArrangeFrm::MeasurePage(SIZE* size) {
   context.m_pCurrentDoc = m_doc;
   const BOOL made = probe->Create(nullptr, CString(), WS_OVERLAPPED, rectDefault, nullptr, nullptr, 0, &context);
   if (made) {
+    // A top-level frame's first update makes it the main window of a module without one, and its
+    // end would then end the program: the probe is never the main window.
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
     probe->InitialUpdateFrame(m_doc, FALSE);
+    if (app && app->m_pMainWnd == probe.get()) app->m_pMainWnd = main;
     if (CArrangeView* view = probe->ArrangeView()) view->FitFrameToForm();
     CRect r;
     probe->GetClientRect(&r);
