@@ -604,6 +604,11 @@ TEST_F(SectionTest, TypedSystemExclusiveTextIsWrittenAsTheMessageAfterF0) {
   cases::ExpectTypedSysEx(section, song);
 }
 
+TEST_F(SectionTest, TheVelocityPenSetsTheNotesItCrossesWithinTheirRangeAndInsertsNone) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectVelocityPen(section, song);
+}
+
 // Data in the lane's format that holds no events (no transform storage, or one without its
 // event stream) pastes and drops nothing, moves nothing and keeps the selection.
 TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {

@@ -163,12 +163,7 @@ class HostedLaneEdits : public HostedLane {
   }
   // Text typed into the header's value (mode 1) or second-value (mode 2) box and Enter.
   void TypeIntoHeader(HWND header, int mode, const char* text) {
-    const int y = mode == 1 ? 57 : 85;
-    ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, y));
-    HWND edit = ::GetDlgItem(header, 11005);
-    ASSERT_NE(edit, nullptr) << "no edit over box " << mode;
-    ::SetWindowText(edit, text);
-    ::SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ctrllane::cases::TypeIntoHeader(header, mode, text);
     Settle();
   }
   HWND m_frame = nullptr;
@@ -594,6 +589,12 @@ TEST_F(HostedLaneCases, TypedSystemExclusiveTextIsWrittenAsTheMessageAfterF0) {
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectTypedSysEx(m_section, song);
+}
+
+TEST_F(HostedLaneCases, TheVelocityPenSetsTheNotesItCrossesWithinTheirRangeAndInsertsNone) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectVelocityPen(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

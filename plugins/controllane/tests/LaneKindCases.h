@@ -331,6 +331,29 @@ inline int ValueRow(HWND lane, int value) {
   return bottom - value * (bottom - top) / 128;
 }
 
+// The bottom row's header: the window left of its lane, at its top.
+inline HWND RowHeader(LaneSong& song) {
+  const HWND lane = song.Lane();
+  if (!lane) return nullptr;
+  RECT row{};
+  ::GetWindowRect(lane, &row);
+  for (HWND w = ::GetWindow(::GetParent(lane), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    if (w != lane && ::IsWindowVisible(w) && r.right == row.left && r.top == row.top) return w;
+  }
+  return nullptr;
+}
+
+// Text typed into a header's value (mode 1) or second-value (mode 2) box, and Enter.
+inline void TypeIntoHeader(HWND header, int mode, const char* text) {
+  ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, mode == 1 ? 57 : 85));
+  const HWND edit = ::GetDlgItem(header, 11005);
+  ASSERT_NE(edit, nullptr) << "no edit over box " << mode;
+  ::SetWindowText(edit, text);
+  ::SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+}
+
 // Deletes the bottom lane's events (its points or notes) through its Delete command.
 inline void ClearLane(IControlSection* section, LaneSong& song) {
   ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
@@ -538,16 +561,7 @@ inline void ExpectOneRefreshForAFlood(IControlSection* section, LaneSong& song) 
   ASSERT_EQ(refreshes.size(), 1u);
   ::DispatchMessage(&refreshes[0]);
   // The header's value, as its value box opens for typing.
-  const HWND lane = song.Lane();
-  ASSERT_NE(lane, nullptr);
-  HWND header = nullptr;
-  RECT row{};
-  ::GetWindowRect(lane, &row);
-  for (HWND w = ::GetWindow(view, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
-    RECT r{};
-    ::GetWindowRect(w, &r);
-    if (w != lane && ::IsWindowVisible(w) && r.right == row.left && r.top == row.top) header = w;
-  }
+  const HWND header = RowHeader(song);
   ASSERT_NE(header, nullptr);
   ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 57));
   const HWND edit = ::GetDlgItem(header, 11005);
@@ -628,6 +642,43 @@ inline void ExpectTypedSysEx(IControlSection* section, LaneSong& song) {
     ::SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
     song.Settle();
     EXPECT_EQ(song.SysEx(), row.after) << row.text;
+  }
+}
+
+// The pencil drawn across the velocity lane sets the velocity of each note it crosses to the
+// row's value inside 1..127, only of the note the header's second value names unless it is
+// "Off", and inserts no note.
+inline void ExpectVelocityPen(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, kVelocity), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  song.AddNote(480, 60, 100, 240);
+  song.AddNote(1440, 62, 100, 240);
+  song.AddNote(2400, 60, 100, 240);
+  song.Settle();
+  ASSERT_EQ(section->SetPenStyle(240, 0), S_OK);
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  RECT client{};
+  ::GetClientRect(lane, &client);
+  const struct {
+    const char* filter;
+    int y;
+    std::vector<LaneNote> after;
+  } rows[] = {
+      {"60", static_cast<int>(client.bottom) - 2, {{480, 240, 1}, {1440, 240, 100}, {2400, 240, 1}}},
+      {"Off", static_cast<int>(client.top) + 1, {{480, 240, 127}, {1440, 240, 127}, {2400, 240, 127}}},
+  };
+  for (const auto& row : rows) {
+    const HWND header = RowHeader(song);
+    ASSERT_NE(header, nullptr);
+    TypeIntoHeader(header, 2, row.filter);
+    song.Settle();
+    song.SelectTool(1);
+    DragInLane(lane, POINT{song.X(240), row.y}, POINT{song.X(2880), row.y});
+    song.SelectTool(0);
+    song.Settle();
+    EXPECT_EQ(song.Notes(), row.after) << row.filter;
   }
 }
 
