@@ -496,6 +496,18 @@ class FakeLaneSong : public cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  void SelectControls(int controller, const std::vector<int>& times) override {
+    for (FakeEvent& e : m_block->events)
+      e.selected = e.alive && e.kind == MPEVENT_CONTROL && e.note == controller &&
+                   std::find(times.begin(), times.end(), static_cast<int>(e.time)) != times.end();
+  }
+  std::vector<int> SelectedControls(int controller) override {
+    std::vector<int> out;
+    for (const FakeEvent& e : m_block->events)
+      if (e.alive && e.selected && e.kind == MPEVENT_CONTROL && e.note == controller) out.push_back(static_cast<int>(e.time));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   Messages SysEx() override {
     Messages out;
     for (const FakeEvent& e : m_block->events)
@@ -607,6 +619,11 @@ TEST_F(SectionTest, TypedSystemExclusiveTextIsWrittenAsTheMessageAfterF0) {
 TEST_F(SectionTest, TheVelocityPenSetsTheNotesItCrossesWithinTheirRangeAndInsertsNone) {
   FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectVelocityPen(section, song);
+}
+
+TEST_F(SectionTest, APressOfTheArrowSelectsThePointAndWithCtrlAddsOrTakesItAway) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectPressSelection(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its

@@ -422,6 +422,30 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // Selected as the song selects events for its editors.
+  void SelectControls(int controller, const std::vector<int>& times) override {
+    m_doc->ClearEventSelection();
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    POSITION p = m_doc->GetFirstEventPosition(m_track, b);
+    SongEventData d;
+    for (POSITION here = p; p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE); here = p)
+      if (d.kind == MPEVENT_CONTROL && d.bytes[0] == controller &&
+          std::find(times.begin(), times.end(), static_cast<int>(d.time)) != times.end()) {
+        const MPOBJECTID id{m_track, b, here};
+        EXPECT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_CONTROL, &id), S_OK);
+      }
+  }
+  std::vector<int> SelectedControls(int controller) override {
+    std::vector<int> out;
+    const POSITION b = m_doc->GetFirstBlockPosition(m_track);
+    POSITION p = m_doc->GetFirstEventPosition(m_track, b);
+    SongEventData d;
+    for (POSITION here = p; p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE); here = p)
+      if (d.kind == MPEVENT_CONTROL && d.bytes[0] == controller && m_doc->IsEventSelected(here))
+        out.push_back(static_cast<int>(d.time));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   Messages SysEx() override {
     Messages out;
     const POSITION b = m_doc->GetFirstBlockPosition(m_track);
@@ -595,6 +619,12 @@ TEST_F(HostedLaneCases, TheVelocityPenSetsTheNotesItCrossesWithinTheirRangeAndIn
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectVelocityPen(m_section, song);
+}
+
+TEST_F(HostedLaneCases, APressOfTheArrowSelectsThePointAndWithCtrlAddsOrTakesItAway) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectPressSelection(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

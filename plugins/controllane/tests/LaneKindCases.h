@@ -167,6 +167,9 @@ class LaneSong {
   virtual Points Controls(int controller) = 0;  // in time order
   virtual void AddNote(int time, int key, int velocity, int length) = 0;
   virtual std::vector<LaneNote> Notes() = 0;  // in time order
+  // The controller's events selected alone, or the times of its selected events.
+  virtual void SelectControls(int controller, const std::vector<int>& times) = 0;
+  virtual std::vector<int> SelectedControls(int controller) = 0;  // in time order
   // The block's system exclusive messages: (time, the bytes after F0), in time order.
   using Messages = std::vector<std::pair<int, std::vector<BYTE>>>;
   virtual Messages SysEx() = 0;
@@ -679,6 +682,52 @@ inline void ExpectVelocityPen(IControlSection* section, LaneSong& song) {
     song.SelectTool(0);
     song.Settle();
     EXPECT_EQ(song.Notes(), row.after) << row.filter;
+  }
+}
+
+// A press of the arrow on a controller point, released where it was: without Ctrl it selects
+// the point alone unless it is selected already, with Ctrl it adds the point to the selection or
+// takes it away; no value changes.
+inline void ExpectPressSelection(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  const struct {
+    const char* what;
+    std::vector<int> before;
+    bool ctrl;
+    int pressed;
+    std::vector<int> after;
+  } rows[] = {
+      {"a press on a free point", {}, false, 960, {960}},
+      {"a press moves the selection", {480}, false, 960, {960}},
+      {"a press on a selected point keeps the others", {480, 960}, false, 960, {480, 960}},
+      {"Ctrl adds the point", {480}, true, 960, {480, 960}},
+      {"Ctrl takes a selected point away", {480, 960}, true, 960, {480}},
+      {"Ctrl on the only selected point leaves none", {1440}, true, 1440, {}},
+  };
+  const LaneSong::Points points = {{480, 40}, {960, 70}, {1440, 100}};
+  for (const auto& row : rows) {
+    ClearLane(section, song);
+    song.AddControls(7, points);
+    song.Settle();
+    song.SelectControls(7, row.before);
+    song.SelectTool(0);
+    song.Settle();
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    const auto at = std::find_if(points.begin(), points.end(), [&](const auto& p) { return p.first == row.pressed; });
+    ASSERT_NE(at, points.end());
+    const LPARAM where = MAKELPARAM(song.X(at->first), ValueRow(lane, at->second));
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
+    ::PostMessage(lane, WM_LBUTTONUP, row.ctrl ? MK_CONTROL : 0, where);
+    ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON | (row.ctrl ? MK_CONTROL : 0), where);
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    MSG rest{};
+    while (::PeekMessage(&rest, lane, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    song.Settle();
+    EXPECT_EQ(song.SelectedControls(7), row.after) << row.what;
+    EXPECT_EQ(song.Controls(7), points) << row.what;
   }
 }
 
