@@ -196,7 +196,7 @@ def toolbar_button(window, which):
 
 def aux_bus_window(window, png, button=None):
     """The A key in the mixer's focused view, or a click at `button` (window offsets): the AUX/BUS
-    window, shot to png; whether it came up."""
+    window, shot to png; the window, or None when it did not come up."""
     before = z.visible()
     if button:
         wx, wy, _, _ = p.geometry(window)
@@ -207,10 +207,48 @@ def aux_bus_window(window, png, button=None):
         z.xdotool("key", "a")
     box = z.new_window(before, 10)
     if not box:
-        return False
+        return None
     time.sleep(1.0)
     z.write_png(*z.window_area(box), png)
-    return True
+    return box
+
+
+def strip_runs(rows, width, y):
+    """The strip backgrounds across row y of a window's picture, left to right: (x, length,
+    colour) of each run of a background colour, inside the strips' edges."""
+    runs, start = [], 0
+    for x in range(1, width + 1):
+        if x == width or p.pixel(rows, x, y) != p.pixel(rows, start, y):
+            colour = p.pixel(rows, start, y)
+            if colour in BACKS + (SYNTH_BACK,) and x - start >= 8:
+                runs.append((start, x - start, colour))
+            start = x
+    return runs
+
+
+def page_kinds(window, view):
+    """The kinds of strip the page shows, left to right, from their backgrounds across a row where
+    a strip shows nothing else: CH and SYNTH strips are 52 pixels wide inside their edges (SYNTH
+    lighter), EFF returns 68, the MASTER's column 86; a strip the window cuts is left out."""
+    width, _, rows = p.window_image(window)
+    kinds = []
+    for _, length, colour in strip_runs(rows, width, view[1] + 455):
+        kind = {52: "SYNTH" if colour == SYNTH_BACK else "CH", 68: "EFF", 86: "MASTER"}.get(length)
+        if kind:
+            kinds.append(kind)
+    return kinds
+
+
+def aux_bus_kinds(box):
+    """The AUX/BUS window's strips as (BUS, AUX) counts. The row crossing the most strips whole
+    gives them; the AUX strips, which have only their MUTE and fader, are the ones at the right
+    still whole across a row where the BUS strips left of them are cut by their pan knobs. Read
+    from the screen, where the window lies on top (xwd gives it black at times)."""
+    width, height, rows = z.window_area(box)
+    whole = [[x for x, length, _ in strip_runs(rows, width, y) if length == 52] for y in range(height)]
+    strips = max(whole, key=len)
+    aux = max([k for k in range(1, len(strips)) if strips[-k:] in whole], default=0)
+    return len(strips) - aux, aux
 
 
 def synth_strips(window, view, lift=0):
@@ -346,6 +384,16 @@ def main():
         p.window_shot(window, os.path.join(shots, "waveblend_synth.png"))
         if synth_strips(window, view) != 2:
             failures.append(f"the soft-synth menu gave {synth_strips(window, view)} SYNTH strips, not amsynth's 2")
+        # Every kind of strip of the page, the window widened to the screen for the channels, the
+        # SYNTH strips, the four EFF returns and the MASTER's column at once.
+        z.xdotool("windowsize", "--sync", window, "1400", "680")
+        want = ["CH"] * 16 + ["SYNTH"] * 2 + ["EFF"] * 4 + ["MASTER"]
+        kinds = z.wait_until(lambda: (lambda k: k if k == want else None)(page_kinds(window, view)), 20)
+        if not kinds:
+            failures.append(f"the page shows the strips {page_kinds(window, view)}, not 16 CH, 2 SYNTH, 4 EFF and the MASTER")
+        p.window_shot(window, os.path.join(shots, "waveblend_strip_kinds.png"))
+        z.xdotool("windowsize", "--sync", window, "1300", "680")
+        z.wait_until(lambda: origin(window), 20)
 
         # The pair first: the Stereo Pair Control dialog asks which settings it takes (the setting
         # says "always open the dialog"); OK with its first choice, Reset both.
@@ -437,8 +485,11 @@ def main():
         # The AUX/BUS button of the page's tool bar opens the AUX/BUS window (the A key does in
         # the Japanese run).
         button = toolbar_button(window, 1)
-        if not button or not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus.png"), button):
+        box = aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus.png"), button) if button else None
+        if not box:
             failures.append(f"the tool bar's AUX/BUS button (at {button}) opened no AUX/BUS window")
+        elif not z.wait_until(lambda: aux_bus_kinds(box) == (4, 4), 20):
+            failures.append(f"the AUX/BUS window shows (BUS, AUX) strips {aux_bus_kinds(box)}, not four of each")
 
         # View > Send Section display (the View menu's second item) hides the mixer's send section:
         # the song keeps that too.

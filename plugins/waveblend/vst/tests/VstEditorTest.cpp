@@ -303,8 +303,8 @@ TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
   EXPECT_FALSE(p.site.time.EditorOpen(&p.client));
 }
 
-// 3BandEQ has no editor of its own here: the mixer's generic editor lists its parameters, one row
-// each, with the plug-in's names and texts.
+// 3BandEQ in the mixer's generic editor (what Ctrl opens in place of its own): its parameters, one
+// row each, with the plug-in's names and texts.
 TEST(VstEditorXcb, ThreeBandEqsParametersFillTheGenericEditor) {
   ASSERT_EQ(AfxPlatformName(), "xcb") << "run under an X server (xvfb-run)";
   const std::string eq = "/usr/lib/vst/3BandEQ-vst.so";
