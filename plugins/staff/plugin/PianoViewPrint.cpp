@@ -45,6 +45,21 @@ void CPianoView::KeepPrintSettings(const CStaffPrintWnd& layout) {
   }
 }
 
+void CPianoView::TakeKeptPrintSettings(CStaffPrintWnd& layout) {
+  if (m_printSettings) layout.ApplySettings(*m_printSettings);
+  // Kept print staff settings stand while they belong to the same tracks in the same order.
+  bool same = static_cast<int>(m_printTracks.size()) == layout.TrackCount();
+  for (int i = 0; same && i < layout.TrackCount(); ++i)
+    same = m_printTracks[static_cast<size_t>(i)]->m_track == layout.GetStaffTrack(i)->m_track;
+  if (same) {
+    for (int i = 0; i < layout.TrackCount(); ++i) layout.GetStaffTrack(i)->CopyFrom(*m_printTracks[static_cast<size_t>(i)]);
+    if (m_printFlags.size() == static_cast<size_t>(layout.TrackCount())) layout.m_printTrack = m_printFlags;
+  } else {
+    m_printFlags.clear();
+  }
+  KeepPrintSettings(layout);
+}
+
 BOOL CPianoView::OnPreparePrinting(CPrintInfo* info) {
   // The print dialog stands over the staff window, not over a window of the module's own.
   if (info->m_pPD && !info->m_bPreview) {
@@ -65,18 +80,7 @@ BOOL CPianoView::OnPreparePrinting(CPrintInfo* info) {
   if (doc->GetSongData2(&title, &path) && layout.m_strTitle.IsEmpty() && title) layout.m_strTitle = CString(title);
   CoTaskMemFree(title);
   CoTaskMemFree(path);
-  if (m_printSettings) layout.ApplySettings(*m_printSettings);
-  // Kept print staff settings stand while they belong to the same tracks in the same order.
-  bool same = static_cast<int>(m_printTracks.size()) == layout.TrackCount();
-  for (int i = 0; same && i < layout.TrackCount(); ++i)
-    same = m_printTracks[static_cast<size_t>(i)]->m_track == layout.GetStaffTrack(i)->m_track;
-  if (same) {
-    for (int i = 0; i < layout.TrackCount(); ++i) layout.GetStaffTrack(i)->CopyFrom(*m_printTracks[static_cast<size_t>(i)]);
-    if (m_printFlags.size() == static_cast<size_t>(layout.TrackCount())) layout.m_printTrack = m_printFlags;
-  } else {
-    m_printFlags.clear();
-  }
-  KeepPrintSettings(layout);
+  TakeKeptPrintSettings(layout);
   layout.m_layout.RebuildTables();
   const int last = layout.GetLastMeasure(layout.m_printTrack);
   layout.m_nStartMeasure = std::max(1, std::min(layout.m_nStartMeasure, std::max(1, last)));

@@ -76,6 +76,10 @@ class CPianoView : public CScrlPlugView {
   CStaffPrintWnd* PrintLayout() const { return m_printLayout.get(); }
   // The set-up values and print staff settings kept between jobs.
   void KeepPrintSettings(const CStaffPrintWnd& layout);
+  // A new job's printing pane takes the kept set-up values, and the kept print staff settings and
+  // print flags while they belong to its tracks in the same order (else the kept flags go); what
+  // it then holds is kept.
+  void TakeKeptPrintSettings(CStaffPrintWnd& layout);
 
   std::unique_ptr<CStaffPrintWnd> m_printLayout;
   std::unique_ptr<StaffPrintSettings> m_printSettings;

@@ -257,6 +257,7 @@ TEST_F(PaneLayout, TheLowerStavesNotesStandOnItsLines) {
   m_layout->Rebuild(width);
   Canvas canvas(width, 500);
   m_layout->Paint(&canvas.dc, CRect(0, 0, width, 500), width);
+  canvas.SaveShot("staff_pane_grand.png");
   const int top = m_layout->StaffTop(0) - m_layout->m_scrollY;
   const std::vector<int> rows = canvas.InkRows(10, 0, 500);
   ASSERT_EQ(rows.size(), 10u);

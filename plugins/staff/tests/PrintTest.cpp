@@ -24,6 +24,7 @@
 #include "plugins/staff/dialogs/SongInfoDlg.h"
 #include "plugins/staff/dialogs/StaffPrintSetupDlg.h"
 #include "plugins/staff/plugin/StaffMessages.h"
+#include "plugins/staff/plugin/StaffView.h"
 #include "plugins/staff/print/StaffPrintPreview.h"
 #include "plugins/staff/print/StaffPrintWnd.h"
 #include "plugins/staff/tests/PrintRaster.h"
@@ -1489,6 +1490,61 @@ TEST_F(Printing, TheSetUpRefusesWhatThePageCannotHoldAndAlwaysLetsATrackGo) {
   EXPECT_EQ(printedSecond, 0) << "the printed staff kept its one stave";
   EXPECT_EQ(m_print->GetStaffTrack(0)->m_byte1, 0) << "the print setting is not the screen's";
   EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1, 0}));
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The view keeps a job's set-up values, print staff settings and print flags for the next job
+// while the staff window shows the same tracks in the same order; a track added since gives the
+// next job the window's own staff settings and every track printed again.
+TEST_F(Printing, PrintingAgainKeepsThePrintSettingsUntilTheTracksChange) {
+  CPianoView view;
+  auto job = [&] {
+    NewPrint();
+    view.TakeKeptPrintSettings(*m_print);
+  };
+  job();
+  ASSERT_EQ(m_print->TrackCount(), 2);
+  // The first job: the second track a tablature on paper and not printed, four measures a line.
+  m_print->GetStaffTrack(1)->m_byte0 = 3;
+  m_print->m_printTrack = {1, 0};
+  m_print->m_nMeasuresPerLine = 2;
+  view.KeepPrintSettings(*m_print);
+  const BYTE screenKind = m_pane->GetRowSetting(1)->m_byte0;
+  ASSERT_NE(screenKind, 3);
+  struct Case {
+    const char* what;
+    std::vector<POSITION> shown;
+    std::vector<BYTE> flags;
+    BYTE secondKind;
+  };
+  const Case cases[] = {
+      {"printed again", {m_midi, m_midi2}, {1, 0}, 3},
+      {"and again", {m_midi, m_midi2}, {1, 0}, 3},
+      {"the tracks in another order", {m_midi2, m_midi}, {1, 1}, 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SetShownTracks(c.shown);
+    job();
+    EXPECT_EQ(m_print->m_printTrack, c.flags);
+    EXPECT_EQ(m_print->m_nMeasuresPerLine, 2) << "the set-up values stay";
+    if (c.secondKind != 0xFF) EXPECT_EQ(m_print->GetStaffTrack(1)->m_byte0, c.secondKind);
+    else EXPECT_EQ(m_print->GetStaffTrack(1)->m_byte0, m_pane->GetRowSetting(1)->m_byte0) << "the window's own";
+  }
+  // A track added: the window's settings and every track printed.
+  m_pane->SetShownTracks({m_midi});
+  job();
+  m_print->m_printTrack = {0};
+  view.KeepPrintSettings(*m_print);
+  m_pane->SetShownTracks({m_midi, m_midi2});
+  job();
+  EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1, 1}));
+  EXPECT_EQ(m_print->GetStaffTrack(1)->m_byte0, screenKind);
 }
 
 }  // namespace
