@@ -508,6 +508,11 @@ class FakeLaneSong : public cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The test host's block itself turned into a link block: its events stand for the source's.
+  std::pair<POSITION, POSITION> LinkBlock() override {
+    m_block->type = 4;
+    return {m_track, FakeHost::Handle(m_block)};
+  }
   Messages SysEx() override {
     Messages out;
     for (const FakeEvent& e : m_block->events)
@@ -624,6 +629,11 @@ TEST_F(SectionTest, TheVelocityPenSetsTheNotesItCrossesWithinTheirRangeAndInsert
 TEST_F(SectionTest, APressOfTheArrowSelectsThePointAndWithCtrlAddsOrTakesItAway) {
   FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectPressSelection(section, song);
+}
+
+TEST_F(SectionTest, EditsOfALinkBlockAreRefusedWithTheirMessage) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectLinkBlockRefusals(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its

@@ -446,6 +446,31 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // A link block on the next MIDI track over the whole of the lane's block.
+  std::pair<POSITION, POSITION> LinkBlock() override {
+    const POSITION source = m_doc->GetFirstBlockPosition(m_track);
+    POSITION other = nullptr, t = m_doc->Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(t);  // the conductor track
+    while (t && !other) {
+      const POSITION here = t;
+      SongList<CTrack>::GetNext(t);
+      TrackData td;
+      m_doc->GetTrackData(here, &td);
+      if (here != m_track && td.type == TRACK_MIDI) other = here;
+    }
+    if (!source || !other) return {nullptr, nullptr};
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.type = BLOCK_LINK;
+    bd.start = 3840 * 8;
+    bd.end = 3840 * 12;
+    bd.linkTrack = m_track;
+    bd.linkBlock = source;
+    if (!m_doc->BeginUndo("link")) return {nullptr, nullptr};
+    const POSITION link = m_doc->InsertBlock(other, &bd, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+    return {other, link};
+  }
   Messages SysEx() override {
     Messages out;
     const POSITION b = m_doc->GetFirstBlockPosition(m_track);
@@ -625,6 +650,12 @@ TEST_F(HostedLaneCases, APressOfTheArrowSelectsThePointAndWithCtrlAddsOrTakesItA
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectPressSelection(m_section, song);
+}
+
+TEST_F(HostedLaneCases, EditsOfALinkBlockAreRefusedWithTheirMessage) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectLinkBlockRefusals(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/tests/support/MessageBoxes.h"
 #include "interfaces/Sections.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/Keyboard.h"
@@ -170,6 +171,8 @@ class LaneSong {
   // The controller's events selected alone, or the times of its selected events.
   virtual void SelectControls(int controller, const std::vector<int>& times) = 0;
   virtual std::vector<int> SelectedControls(int controller) = 0;  // in time order
+  // A link block whose source is the block of the lane's events: (its track, the block).
+  virtual std::pair<POSITION, POSITION> LinkBlock() = 0;
   // The block's system exclusive messages: (time, the bytes after F0), in time order.
   using Messages = std::vector<std::pair<int, std::vector<BYTE>>>;
   virtual Messages SysEx() = 0;
@@ -729,6 +732,55 @@ inline void ExpectPressSelection(IControlSection* section, LaneSong& song) {
     EXPECT_EQ(song.SelectedControls(7), row.after) << row.what;
     EXPECT_EQ(song.Controls(7), points) << row.what;
   }
+}
+
+// The section showing a link block: the pencil, the Delete command and a value typed into the
+// header each say "Unable to edit Link Block" and change nothing of the source block's points.
+inline void ExpectLinkBlockRefusals(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  const LaneSong::Points points = {{480, 40}, {960, 70}};
+  song.AddControls(7, points);
+  song.Settle();
+  const auto [track, link] = song.LinkBlock();
+  ASSERT_NE(link, nullptr);
+  ASSERT_EQ(section->SetBlock(track, link, -1), S_OK);
+  song.Settle();
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+  } rows[] = {
+      {"the pencil",
+       [&] {
+         song.SelectTool(1);
+         DragInLane(lane, POINT{song.X(240), ValueRow(lane, 100)}, POINT{song.X(1440), ValueRow(lane, 100)});
+         song.SelectTool(0);
+       }},
+      {"Delete",
+       [&] {
+         section->SelectAllInLane(0x9C00);
+         ::SendMessage(lane, WM_COMMAND, kDelete, 0);
+       }},
+      {"a typed value",
+       [&] {
+         section->SelectAllInLane(0x9C00);
+         if (const HWND header = RowHeader(song)) ::SendMessage(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 57));
+       }},
+  };
+  AfxSetMessageBoxHook(zep::fwtest::RecordBox);
+  for (const auto& row : rows) {
+    zep::fwtest::RecordedBoxes().clear();
+    row.edit();
+    song.Settle();
+    EXPECT_FALSE(zep::fwtest::RecordedBoxes().empty()) << row.what;
+    for (const std::string& box : zep::fwtest::RecordedBoxes()) EXPECT_EQ(box, "Unable to edit Link Block") << row.what;
+    EXPECT_EQ(song.Controls(7), points) << row.what;
+  }
+  AfxSetMessageBoxHook(nullptr);
+  if (const HWND header = RowHeader(song)) EXPECT_EQ(::GetDlgItem(header, 11005), nullptr) << "an edit opened";
 }
 
 }  // namespace ctrllane::cases
