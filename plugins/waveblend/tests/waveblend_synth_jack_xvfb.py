@@ -85,6 +85,20 @@ def lit(window, view, button):
                for x in range(button[0], button[2]))
 
 
+def lit_on_screen(corner, view, button):
+    """Whether the Mixdown button shows its running face on the screen, the window's corner at
+    `corner`: a read of the button's few pixels keeps up with the button while the machine is
+    busy, where a dump of the whole window may take longer than the mix-down; None while the
+    screen cannot be read."""
+    x0, y0, x1, y1 = (corner[0] + view[0] + button[0], corner[1] + view[1] + button[1],
+                      corner[0] + view[0] + button[2], corner[1] + view[1] + button[3])
+    try:
+        rows = z.screen_area(x0, y0, x1 - x0, y1 - y0)
+    except RuntimeError:
+        return None
+    return any(p.pixel(rows, x, y) == LIT for y in range(y1 - y0) for x in range(x1 - x0))
+
+
 def mixdown(window, view, wave, dialog_shot):
     """The MASTER's Mixdown button clicked: the program's mix-down dialog comes up (shot), with the
     button left unlit; the name typed and Enter: while the song plays into the file the button is
@@ -114,12 +128,13 @@ def mixdown(window, view, wave, dialog_shot):
     # The button is watched from the key on: on a loaded machine the short song can have played
     # into the file before the closed dialog is seen gone.
     seen, stop = threading.Event(), threading.Event()
+    corner = p.geometry(window)[:2]
 
     def watch():
         while not stop.is_set() and not seen.is_set():
-            if lit(window, view, button):
+            if lit_on_screen(corner, view, button):
                 seen.set()
-            time.sleep(0.05)
+            time.sleep(0.02)
     watcher = threading.Thread(target=watch, daemon=True)
     watcher.start()
     z.xdotool("key", "Return")
@@ -127,6 +142,7 @@ def mixdown(window, view, wave, dialog_shot):
         stop.set()
         return failures + ["Enter in the mix-down dialog's name left it open"]
     if not seen.wait(30):
+        z.screen_with_popups(os.path.join(os.path.dirname(dialog_shot), "waveblend_mixdown_unlit.png"))
         failures.append("the Mixdown button did not light while the song played into the file")
     stop.set()
     watcher.join()
