@@ -636,6 +636,11 @@ TEST_F(SectionTest, EditsOfALinkBlockAreRefusedWithTheirMessage) {
   cases::ExpectLinkBlockRefusals(section, song);
 }
 
+TEST_F(SectionTest, PointsPastedFromTheContextMenuLandAtTheNearestGridStep) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectPasteAtTheMenusGridTime(section, song);
+}
+
 // Data in the lane's format that holds no events (no transform storage, or one without its
 // event stream) pastes and drops nothing, moves nothing and keeps the selection.
 TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {

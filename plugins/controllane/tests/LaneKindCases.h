@@ -783,4 +783,34 @@ inline void ExpectLinkBlockRefusals(IControlSection* section, LaneSong& song) {
   if (const HWND header = RowHeader(song)) EXPECT_EQ(::GetDlgItem(header, 11005), nullptr) << "an edit opened";
 }
 
+// Points copied, then pasted from the lane's context menu: they land at the grid step nearest
+// to where the menu opened (an eighth-note grid), keeping their distances, beside the copied ones.
+inline void ExpectPasteAtTheMenusGridTime(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  const SectionViewSettings eighths{3, 0, 0, kViewGrid};
+  ASSERT_EQ(section->SetDisplay(&eighths), S_OK);
+  song.Settle();
+  const struct {
+    int at;  // where the menu opens
+    LaneSong::Points after;
+  } rows[] = {{3900, {{480, 10}, {960, 20}, {3840, 10}, {4320, 20}}},
+              {4100, {{480, 10}, {960, 20}, {4320, 10}, {4800, 20}}}};
+  for (const auto& row : rows) {
+    ClearLane(section, song);
+    song.AddControls(7, {{480, 10}, {960, 20}});
+    song.Settle();
+    ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    ::SendMessage(lane, WM_COMMAND, kCopy, 0);
+    POINT menu{song.X(row.at), 20};
+    ::ClientToScreen(lane, &menu);
+    CMenu::SetAutoChoice(kPaste);
+    ::SendMessage(lane, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lane), MAKELPARAM(menu.x, menu.y));
+    CMenu::SetAutoChoice(0);
+    song.Settle();
+    EXPECT_EQ(song.Controls(7), row.after) << row.at;
+  }
+}
+
 }  // namespace ctrllane::cases
