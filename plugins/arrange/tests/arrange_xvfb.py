@@ -217,6 +217,10 @@ def main():
         if not arranger:
             z.screenshot(os.path.join(shots, "arrange_not_opened.png"))
             return ["View > StyleWeaver > Open showed no window"]
+        # First at the size the page measured for itself: the whole form under the bars.
+        z.painted(arranger)
+        time.sleep(0.5)
+        window_shot(arranger, os.path.join(shots, "arrange_window_own_size.png"))
         z.xdotool("windowsize", "--sync", arranger, "900", "520")
         z.painted(arranger)
         time.sleep(1.0)
