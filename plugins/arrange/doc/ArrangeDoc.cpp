@@ -394,8 +394,9 @@ void CArrangeDoc::FollowEdit(const tagMPNOTIFY& n) {
 
 void CArrangeDoc::OnHostNotify(const tagMPNOTIFY* record) {
   const GUID& k = record->kind;
+  // The program's zoom keys come as MPNOTIFY_ZOOM for the window to act on.
   if (k != MPNOTIFY_SELECT && k != MPNOTIFY_EDIT && k != MPNOTIFY_KEYSIG && k != MPNOTIFY_METER &&
-      k != MPNOTIFY_SCORE && k != MPNOTIFY_PORTS && k != MPNOTIFY_UNDO)
+      k != MPNOTIFY_SCORE && k != MPNOTIFY_PORTS && k != MPNOTIFY_UNDO && k != MPNOTIFY_ZOOM)
     return;
   if (k == MPNOTIFY_SELECT) UpdateSelection(*record);
   if ((k == MPNOTIFY_EDIT || k == MPNOTIFY_KEYSIG || k == MPNOTIFY_METER) && record->level == MPLEVEL_EVENT)

@@ -24,6 +24,8 @@
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "interfaces/MPClient.h"
+#include "interfaces/MPGuids.h"
 #include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/ArrangeTimeEdit.h"
 #include "plugins/arrange/ui/ArrangeView.h"
@@ -1509,6 +1511,32 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   Settle();
   view->SendMessage(WM_COMMAND, arrange::ID_ZOOM_OUT, 0);
   EXPECT_EQ(CWnd::GetFocus(), &view->StyleFace());
+}
+
+// The program's zoom keys reach the window as a notification whose value is the step: 0 in and
+// 1 out along the time axis, the vertical steps 2 and 3 leave it; the focus stays where it is.
+TEST_F(Page, TheProgramsZoomStepsZoomTheTimeAxis) {
+  CArrangeView* view = ShowView();
+  ASSERT_NE(view, nullptr);
+  view->Canvas().SetZoom(2);
+  view->Canvas().SetFocus();
+  Settle();
+  IMPNotifySink* sink = nullptr;
+  ASSERT_EQ(m_doc->GetIdentity()->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink)), S_OK);
+  const struct {
+    DWORD value;
+    int zoom;
+  } steps[] = {{1, 1}, {0, 2}, {0, 3}, {2, 3}, {3, 3}, {1, 2}};
+  for (const auto& step : steps) {
+    tagMPNOTIFY record{};
+    record.kind = MPNOTIFY_ZOOM;
+    record.value = step.value;
+    EXPECT_EQ(sink->OnNotify(&record), S_OK);
+    Settle();
+    EXPECT_EQ(view->Canvas().GetZoom(), step.zoom) << "value " << step.value;
+  }
+  sink->Release();
+  EXPECT_EQ(CWnd::GetFocus(), &view->Canvas());
 }
 
 // A box's drop zone opens its rows in a list over it ("C | Am"), grown to the left where an

@@ -504,7 +504,9 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
     }
   }
   if (n.kind == MPNOTIFY_ZOOM) {
-    Zoom(n.code == 0);
+    // The program's zoom keys: 0 in, 1 out along the time axis; the vertical steps (2, 3) are
+    // not the arranger's.
+    if (n.value == 0 || n.value == 1) Zoom(n.value == 0);
     return;
   }
   if (n.kind == MPNOTIFY_UNDO) {
