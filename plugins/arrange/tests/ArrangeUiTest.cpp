@@ -1518,6 +1518,7 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
 TEST_F(Page, TheProgramsZoomStepsZoomTheTimeAxis) {
   CArrangeView* view = ShowView();
   ASSERT_NE(view, nullptr);
+  const int zoomBefore = view->Canvas().GetZoom();  // put back: the window keeps it for the next
   view->Canvas().SetZoom(2);
   view->Canvas().SetFocus();
   Settle();
@@ -1537,6 +1538,7 @@ TEST_F(Page, TheProgramsZoomStepsZoomTheTimeAxis) {
   }
   sink->Release();
   EXPECT_EQ(CWnd::GetFocus(), &view->Canvas());
+  view->Canvas().SetZoom(zoomBefore);
 }
 
 // A box's drop zone opens its rows in a list over it ("C | Am"), grown to the left where an
