@@ -388,7 +388,9 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   DWORD nClassIndex = m_pMaps->FindClass(pClassRef);
   if (nClassIndex) {
     if (nClassIndex < wBigObjectTag) {
-      *this << static_cast<WORD>(wClassTag | nClassIndex);
+      const WORD wTag = static_cast<WORD>(wClassTag | nClassIndex);
+      *this << wTag;
+      m_writtenTags[WrittenSlot(pClassRef)] = {pClassRef, wTag};
     } else {
       *this << wBigObjectTag;
       *this << (dwBigClassTag | nClassIndex);
@@ -399,6 +401,15 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   pClassRef->Store(*this);
   CheckCount();
   m_pMaps->store.Insert(pClassRef, m_nMapCount++);
+}
+
+bool CArchive::WriteKnownClassTag(const CRuntimeClass* pClass) {
+  const WrittenClassTag& known = m_writtenTags[WrittenSlot(pClass)];
+  if (known.pClass != pClass || !pClass || IsLoading()) return false;
+  *this << known.wTag;
+  CheckCount();
+  ++m_nMapCount;
+  return true;
 }
 
 bool CArchive::WriteNullObject(const CObject* pOb) {

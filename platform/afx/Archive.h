@@ -2,6 +2,7 @@
 // counts, strings and object references in the class library's stored form.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -224,6 +225,23 @@ class CArchive {
     return ReadEnteredObject(pOb, slot, pClass, known.nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
   }
   void WriteClass(const CRuntimeClass* pClassRef);
+  // Storing: writes an object as WriteUnsharedObject does, with the same bytes. An object of
+  // class T itself (pClass is RUNTIME_CLASS(T)) whose class the archive has written before, as
+  // nearly every one of a run of one class is, has the class's tag written from the classes
+  // written last and is written through T's own steps, instead of looking its class up in the
+  // index and calling through the object.
+  template <class T>
+  void WriteUnsharedKnown(const CObject* pOb, const CRuntimeClass* pClass) {
+    if (pOb && pOb->GetRuntimeClass() == pClass && WriteKnownClassTag(pClass)) {
+      static_cast<T*>(const_cast<CObject*>(pOb))->T::Serialize(*this);
+      return;
+    }
+    WriteUnsharedObject(pOb);
+  }
+  // Storing: the tag of a class written before, for an object written without entering it in
+  // the index (WriteUnsharedObject's count step included); false, with nothing written, for a
+  // class not among the last few written.
+  bool WriteKnownClassTag(const CRuntimeClass* pClass);
   // Null with *pObTag set when the reference names an object read before (pObTag required).
   CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr,
                            UINT* pSchema = nullptr, DWORD* pObTag = nullptr);
@@ -360,6 +378,16 @@ class CArchive {
   };
   static constexpr size_t kKnownTags = 4;
   KnownClassTag m_knownTags[kKnownTags] = {};
+  // Storing: the classes written last, each with the tag that names it again, by their
+  // record's address: the few kinds of objects of a run written in turn.
+  struct WrittenClassTag {
+    const CRuntimeClass* pClass;
+    WORD wTag;
+  };
+  static size_t WrittenSlot(const CRuntimeClass* pClass) {
+    return (reinterpret_cast<uintptr_t>(pClass) >> 4) % kKnownTags;
+  }
+  WrittenClassTag m_writtenTags[kKnownTags] = {};
   int m_nDepth = 0;  // objects being read inside one another
   const CRuntimeClass* m_pReadingClass = nullptr;  // class of the innermost of them
   std::unique_ptr<zep::afx::ArchiveMaps> m_pMaps;

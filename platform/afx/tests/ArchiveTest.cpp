@@ -386,7 +386,9 @@ TEST(ArchiveObjects, ObjectListStoresCountThenReferences) {
 
 // Objects written as unshared list entries, among shared ones, take the same bytes and
 // indexes as their first WriteObject would: a new class after them and later references to
-// the shared objects are numbered past them.
+// the shared objects are numbered past them. Written as entries of a known class, an object of
+// that class written before goes by its tag directly (b), one of another class (d, e) or the
+// first after its class was entered (a) as an unshared entry: the bytes are the same.
 TEST(ArchiveObjects, UnsharedObjectsTakeTheIndexesOfAFirstWrite) {
   CTiny shared, a, b;
   CTiny2 d, e;
@@ -405,10 +407,18 @@ TEST(ArchiveObjects, UnsharedObjectsTakeTheIndexesOfAFirstWrite) {
                          .u16(2)                        // shared again
                          .u16(7)                        // e again
                          .b;
-  for (bool unshared : {false, true}) {
-    SCOPED_TRACE(unshared);
+  enum class Way { kShared, kUnshared, kKnown };
+  for (Way way : {Way::kShared, Way::kUnshared, Way::kKnown}) {
+    SCOPED_TRACE(static_cast<int>(way));
     EXPECT_EQ(Store([&](CArchive& ar) {
-                auto entry = [&](const CObject* ob) { unshared ? ar.WriteUnsharedObject(ob) : ar.WriteObject(ob); };
+                auto entry = [&](const CObject* ob) {
+                  if (way == Way::kShared)
+                    ar.WriteObject(ob);
+                  else if (way == Way::kUnshared)
+                    ar.WriteUnsharedObject(ob);
+                  else
+                    ar.WriteUnsharedKnown<CTiny>(ob, RUNTIME_CLASS(CTiny));
+                };
                 ar << &shared;
                 entry(&a);
                 entry(nullptr);

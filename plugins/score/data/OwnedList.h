@@ -100,16 +100,16 @@ class COwnedList {
 
 // The owning object list of the archive: the count, then each object with its class tag, head
 // to tail; reading appends at the tail and accepts only objects of class `cls`. Entries of
-// class Likely (class record `likely`), which most entries are, named by a class tag read
-// before, are made and read directly. T's Listed() is the flag that tells an object already
-// placed by reading. An entry belongs to its list alone, so nothing refers back to it and
-// writing passes the written-object index by.
+// class Likely (class record `likely`), which most entries are, named by a class tag read or
+// written before, are made and read, or written, directly. T's Listed() is the flag that tells
+// an object already placed by reading. An entry belongs to its list alone, so nothing refers
+// back to it and writing passes the written-object index by.
 template <class Likely, class T, bool kFirstInline>
 void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const CRuntimeClass* likely,
                          const CRuntimeClass* cls) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<DWORD_PTR>(list.GetCount()));
-    for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteUnsharedObject(list.GetNext(pos));
+    for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteUnsharedKnown<Likely>(list.GetNext(pos), likely);
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {

@@ -88,9 +88,13 @@ int CScoreDoc::PrepareSave(SavedScore* saved) {
     // Groups of one block mostly follow one another: the last block's place is kept at hand.
     POSITION lastBlock = nullptr;
     LONG lastIndex = blocks;
+    // The groups lie apart on the heap: each is asked for from memory a few numbers ahead.
+    constexpr size_t kAhead = 8;
     auto index = [&](const std::vector<LONG>& numbers) {
-      for (LONG art : numbers) {
-        CArt* group = FindArt(art);
+      for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i + kAhead < numbers.size())
+          if (const CArt* later = FindArt(numbers[i + kAhead])) __builtin_prefetch(&later->m_hostBlock, 1);
+        CArt* group = FindArt(numbers[i]);
         if (!group) continue;
         if (group->m_hostBlock != lastBlock || !lastBlock) {
           const auto found = blockIndex.find(group->m_hostBlock);
@@ -258,8 +262,10 @@ class CLinkJoiner {
   void Add(LONG art, POSITION event, POSITION block, LONG blockStart) {
     CArt* group = m_doc->FindArt(art);
     if (!group) return;
+    // Joining writes the group's fields and the rooms of its first events: its first three lines.
     __builtin_prefetch(group, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(group) + 64, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(group) + 128, 1);
     Found& slot = m_waiting[m_met++ % kAhead];
     if (m_met > kAhead) Join(slot);
     slot = {group, event, block, blockStart};
