@@ -241,8 +241,11 @@ TEST_F(MenuOnView, EditOpensTheEditorOfASlotThatHasOneAndADoubleClickDoesTheSame
   EXPECT_TRUE(menu.GetMenuState(kCmdEffectEdit, MF_BYCOMMAND) & MF_GRAYED) << "slot 1 has no editor";
   menu.DestroyMenu();
   RightClick(Control(2, kPrmInsert + 1), kCmdEffectEdit);
-  // A double click asks for the mixer's own rows only while Ctrl is held; a slot without an
-  // editor opens nothing either way.
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  RightClick(Control(3, kPrmInsert + 1), kCmdEffectEdit);
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  // Edit... and a double click ask for the mixer's own rows only while Ctrl is held; a slot
+  // without an editor opens nothing either way.
   const struct {
     int channel, param;
     WPARAM keys;
@@ -255,7 +258,7 @@ TEST_F(MenuOnView, EditOpensTheEditorOfASlotThatHasOneAndADoubleClickDoesTheSame
     const CPoint p = Control(c.channel, c.param)->GetRect().CenterPoint();
     view.SendMessage(WM_LBUTTONDBLCLK, c.keys, MAKELPARAM(p.x, p.y));
   }
-  EXPECT_EQ(opened, (std::vector<std::tuple<int, int, bool>>{{2, 1, false}, {4, 1, false}, {4, 1, true}, {6, 1, false}}));
+  EXPECT_EQ(opened, (std::vector<std::tuple<int, int, bool>>{{2, 1, false}, {3, 1, true}, {4, 1, false}, {4, 1, true}, {6, 1, false}}));
 }
 
 }  // namespace

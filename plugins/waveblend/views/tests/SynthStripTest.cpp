@@ -3,6 +3,9 @@
 // of a pair laid out as a CH pair's, and what their controls change in the model.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "platform/afx/ui/App.h"
 #include "plugins/waveblend/model/tests/RackFixture.h"
 #include "plugins/waveblend/views/MixViews.h"
@@ -104,7 +107,7 @@ TEST_F(SynthStrips, ThePairsRightSideMirrorsItsFaderAndTheControlsChangeTheModel
   EXPECT_TRUE(mixer->GetRackEntryAt(0)->IsOn());
 }
 
-TEST_F(SynthStrips, TheInstrumentsMenuRemovesItsEntry) {
+TEST_F(SynthStrips, TheInstrumentsMenuOpensItsEditorAndRemovesItsEntry) {
   Shape(2, {});
   ASSERT_EQ(mixer->AddSynth({4, 0}), 0);
   view.OnRackChanged();
@@ -113,6 +116,21 @@ TEST_F(SynthStrips, TheInstrumentsMenuRemovesItsEntry) {
   ASSERT_TRUE(view.BuildItemMenu(Control(0, 0, kPrmInstrument), &menu));
   ASSERT_EQ(menu.GetMenuItemCount(), 2);
   EXPECT_NE(menu.GetMenuState(kCmdEffectEdit, MF_BYCOMMAND) & MF_GRAYED, 0u) << "no editor without the client";
+  // With an editor: Edit... and a double click on the button's name open the instrument's (slot
+  // -1 of its rack entry), the mixer's own rows while Ctrl is held.
+  std::vector<std::tuple<int, int, bool>> opened;  // (rack entry, slot, generic)
+  state.canEdit = [](const MixerUnitAddress& a, int slot) { return a.kind == kSynth && slot == -1; };
+  state.openEditor = [&](const MixerUnitAddress& a, int slot, bool generic) { opened.push_back({a.unit, slot, generic}); };
+  const CPoint name = Control(0, 0, kPrmInstrument)->GetRect().TopLeft() + CPoint(30, 7);
+  for (bool ctrl : {false, true}) {
+    if (ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
+    ASSERT_TRUE(view.BuildItemMenu(Control(0, 0, kPrmInstrument), &menu));
+    view.OnMenuCommand(kCmdEffectEdit);
+    if (ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON | (ctrl ? MK_CONTROL : 0), MAKELPARAM(name.x, name.y));
+  }
+  EXPECT_EQ(opened, (std::vector<std::tuple<int, int, bool>>{{0, -1, false}, {0, -1, false}, {0, -1, true}, {0, -1, true}}));
+  ASSERT_TRUE(view.BuildItemMenu(Control(0, 0, kPrmInstrument), &menu));
   view.OnMenuCommand(kCmdEffectRemove);
   menu.DestroyMenu();
   EXPECT_EQ(mixer->GetSynthCount(), 0);

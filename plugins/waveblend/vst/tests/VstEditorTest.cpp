@@ -1,8 +1,9 @@
 // A VST plug-in's own editor in the mixer's window: the keys typed into it as the plug-in gets
 // them (a character once, from its character message), the editor's title, and the editor that
 // cannot open without a native window (offscreen) leaving the plug-in untouched. On an X server
-// (the *Xcb* tests): Dragonfly Room's editor opened, resized at the plug-in's request and closed,
-// and 3BandEQ's parameters in the mixer's generic editor; screenshots of both go to ZEP_SHOT_DIR.
+// (the *Xcb* tests): Dragonfly Room's editor opened, resized at the plug-in's request, given a
+// typed letter once and closed, and 3BandEQ's parameters in the mixer's generic editor;
+// screenshots of both go to ZEP_SHOT_DIR.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,30 @@ void PumpFor(int ms) {
   }
 }
 
+// The engine's plug-in as the client sees it, with the keys the client hands it noted: what a
+// real plug-in was given, which it does not tell.
+class KeyCounter final : public IMixVstPlugin {
+ public:
+  void Wrap(IMixVstPlugin* plugin) { m_plugin = plugin; }
+  std::vector<std::pair<int, intptr_t>> downs;  // (character, interface key) of each key down
+  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP SetHost(IMixVstHost* host) override { return m_plugin->SetHost(host); }
+  STDMETHODIMP_(intptr_t) Dispatch(int opcode, int index, intptr_t value, void* ptr, float opt) override {
+    if (opcode == effEditKeyDown) downs.push_back({index, value});
+    return m_plugin->Dispatch(opcode, index, value, ptr, opt);
+  }
+  STDMETHODIMP_(float) GetParameter(int index) override { return m_plugin->GetParameter(index); }
+  STDMETHODIMP SetParameter(int index, float value) override { return m_plugin->SetParameter(index, value); }
+  STDMETHODIMP_(int) GetParameterCount() override { return m_plugin->GetParameterCount(); }
+  STDMETHODIMP_(int) GetFlags() override { return m_plugin->GetFlags(); }
+  STDMETHODIMP GetEffect(AEffect** effect) override { return m_plugin->GetEffect(effect); }
+
+ private:
+  IMixVstPlugin* m_plugin = nullptr;
+};
+
 struct Plugged {
   // As an insert's effect (kind 2) or an instrument of the rack (kind 4).
   explicit Plugged(const std::string& path, int kind = 2) : client(&site) {
@@ -86,7 +111,8 @@ struct Plugged {
     if (FAILED(con.ch[0]->CreateInsert(&req, &fx)) || !fx) return;
     IMixVstPlugin* plugin = nullptr;
     fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin));
-    if (plugin) client.AttachPlugin(plugin, {kind, 0}, {16, 0, 0});
+    keys.Wrap(plugin);
+    if (plugin) client.AttachPlugin(&keys, {kind, 0}, {16, 0, 0});
     if (plugin) plugin->Release();
   }
   ~Plugged() {
@@ -94,6 +120,7 @@ struct Plugged {
     if (fx) fx->Release();
   }
   Site site;
+  KeyCounter keys;
   CVstClient client;
   Console con{1};
   IMixInsert* fx = nullptr;
@@ -296,6 +323,14 @@ TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
   CRect client;
   frame->GetClientRect(&client);
   EXPECT_EQ(client.Size(), CSize(640, 300 + CVstFrame::kBarHeight));
+  // A letter typed while the editor has the keys reaches the plug-in once, as its character.
+  frame->View().SetFocus();
+  AfxPumpPending();
+  p.keys.downs.clear();
+  keybd_event('A', 0, 0, 0);
+  keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+  AfxPumpPending();
+  EXPECT_EQ(p.keys.downs, (std::vector<std::pair<int, intptr_t>>{{'a', 0}}));
   zep::vsthost::KeepLoadedInLeakCheck();
   ::SendMessage(window, WM_CLOSE, 0, 0);
   AfxPumpPending();
