@@ -779,8 +779,8 @@ namespace {
 // A score note whose host note is gone sounds nothing. A press of the arrow selects it (Ctrl takes
 // it out, a host note chosen instead leaves it), a score note that sounds is chosen as its host
 // note and drawn selected too; the band, "All", "Following", "Before" and "Select Invert" take the
-// silent note with the others, a transpose moves it, and Delete takes it out of the score data in
-// one undoable step.
+// silent note with the others, a drag and a transpose move it, a copy carries it in the score
+// data's stream, and Delete takes it out of the score data in one undoable step.
 TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
   const int q = m_q, bar = m_bar;
   AddNotesTo(m_midi, m_block, {{3 * q, 72, q}});
@@ -914,6 +914,51 @@ TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
   ASSERT_TRUE(m_doc->Undo());
   Relaid();
   EXPECT_EQ(ScoreNotes().size(), 3u);
+
+  // Dragged by its left half a beat later, in one step.
+  paint();
+  ASSERT_EQ(refs.size(), 3u);
+  {
+    m_pane->DeselectAll();
+    const CPoint at(scorePoints[1].x - 2, scorePoints[1].y);
+    std::unique_ptr<CRollHit> hit(m_pane->HitTest(kHitPress, at.x, at.y));
+    ASSERT_NE(hit, nullptr);
+    std::unique_ptr<COleDataSource> source(m_pane->CreateDragSource(hit.get()));
+    ASSERT_NE(source, nullptr) << "a silent note is dragged too";
+    EXPECT_EQ(Layout().m_scoreNotes, std::vector<CStaffLayout::ScoreNoteRef>{refs[1]}) << "taken alone";
+    m_pane->SetDragSource(1);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, at.x + Layout().TimeToX(q) - Layout().TimeToX(0), at.y));
+    m_pane->SetDragSource(0);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  }
+  Relaid();
+  times.clear();
+  for (const Item& n : ScoreNotes()) times.push_back(n.time);
+  EXPECT_EQ(times, (std::vector<int>{bar, bar + 2 * (q / 3), bar + q + q / 3}));
+  ASSERT_TRUE(m_doc->Undo());
+  Relaid();
+
+  // Copied alone and pasted two beats on.
+  paint();
+  ASSERT_EQ(refs.size(), 3u);
+  click(scorePoints[1], 0);
+  {
+    CDocAccess read(m_staff);
+    IStorage* copy = Layout().CopySelection();
+    ASSERT_NE(copy, nullptr) << "a silent note is copied";
+    EXPECT_EQ(Layout().PasteStorage(copy, bar + 2 * q), 0u);
+    copy->Release();
+  }
+  Relaid();
+  // Taken out of its tuplet the copy has no notation left: it comes back as a plain note.
+  EXPECT_EQ(ScoreNotes().size(), 3u);
+  const std::vector<std::pair<int, int>> pasted = BlockNotes(m_staff, m_midi, m_block, bar);
+  EXPECT_NE(std::find(pasted.begin(), pasted.end(), std::pair<int, int>{bar + 2 * q, 67}), pasted.end());
+  ASSERT_TRUE(m_doc->Undo());
+  Relaid();
 
   // Transposed by the score data's requests, in one step.
   {

@@ -378,6 +378,7 @@ namespace {
 // may come while a drag is under way.
 struct StaffHit : CRollHit {
   int x = 0, y = 0;  // the client point that hit it
+  CStaffLayout::ScoreNoteRef score;  // a silent score note's (its id names no event)
 };
 }  // namespace
 
@@ -398,13 +399,9 @@ CRollHit* CStaffEditWnd::HitTest(UINT, int x, int y) {
   hit->id.track = h->m_track;
   hit->id.block = h->m_block;
   hit->id.event = event;
-  // A score note that sounds nothing is selected, never dragged: no stream carries it.
-  hit->flags = CRollHit::kSelectable | 0x1;
-  if (event) {
-    hit->flags |= CRollHit::kDraggable;
-    scoreNote = {};
-  }
-  m_hitScoreNote = scoreNote;
+  hit->flags = CRollHit::kSelectable | CRollHit::kDraggable | 0x1;
+  if (event) scoreNote = {};
+  hit->score = m_hitScoreNote = scoreNote;
   return hit;
 }
 
@@ -1258,14 +1255,17 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   if (auto* h = dynamic_cast<StaffHit*>(hit)) {
-    if (!h->id.event) return nullptr;
     // A drag from a note that is not selected takes that note alone.
     BOOL selected = FALSE;
     {
       CDocAccess read(m_pDoc);
-      selected = read.IsOpen() && m_pDoc->IsEventSelected(h->id.track, h->id.block, h->id.event);
+      selected = read.IsOpen() && (h->id.event ? m_pDoc->IsEventSelected(h->id.track, h->id.block, h->id.event)
+                                               : m_layout.IsScoreNoteSelected(h->score));
     }
-    if (!selected) SelectEvent(&h->id, 0);
+    if (!selected) {
+      m_hitScoreNote = h->score;
+      SelectEvent(&h->id, 0);
+    }
     const int row = m_layout.RowAtY(h->y);
     if (row >= 0) m_layout.m_curRow = row;
     m_layout.m_scrollX = m_originX;

@@ -875,9 +875,9 @@ IStorage* CStaffLayout::CopySelection() {
       block = n.block;
       break;
     }
-  // Without one, selected marks of the score data travel alone, in its streams.
+  // Without one, selected marks and silent notes of the score data travel alone, in its streams.
   const bool marks = std::any_of(m_markItems.begin(), m_markItems.end(), [](const MarkItem& m) { return m.markClass == 5; });
-  if (!block && !marks) return nullptr;
+  if (!block && !marks && m_scoreNotes.empty()) return nullptr;
   IStorage* root = CreateMemoryStorage();
   if (!root) return nullptr;
   CEventTransform out(m_doc);
@@ -914,6 +914,13 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
       base = std::min<int64_t>(base, int64_t{groupTime} + r.time);
     CoTaskMemFree(r.text);
   }
+  for (const ScoreNoteRef& n : m_scoreNotes) {
+    SCOREITEMRECORD item{};
+    int groupTime = 0;
+    if (PlainBlock(m_doc, n.track, n.block) && m_doc->GetScoreItem(n.art, n.index, &item) &&
+        m_doc->GetScoreBlockTime(n.art, &groupTime))
+      base = std::min<int64_t>(base, int64_t{groupTime} + item.timeOffset);
+  }
   if (base == INT32_MAX) return 0;
   // One stream per staff from the first with a selection on, numbered as they are written.
   int written = 0;
@@ -931,6 +938,12 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
         NOTEDATA note{};
         note.mode = 2;
         added = m_doc->AddScoreEditTarget(track, m.block, nullptr, m.art, m.index, note) || added;
+      }
+    for (const ScoreNoteRef& n : m_scoreNotes)
+      if (n.track == track && PlainBlock(m_doc, n.track, n.block)) {
+        NOTEDATA note{};
+        note.lineId = -1;
+        added = m_doc->AddScoreEditTarget(track, n.block, nullptr, n.art, n.index, note) || added;
       }
     if ((added || written) &&
         m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), 0, 0xFFFFFFFF))
