@@ -641,6 +641,16 @@ TEST_F(SectionTest, PointsPastedFromTheContextMenuLandAtTheNearestGridStep) {
   cases::ExpectPasteAtTheMenusGridTime(section, song);
 }
 
+TEST_F(SectionTest, EraserPressesDeleteThePointWithTheSelectionThePressLeaves) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectEraserPresses(section, song);
+}
+
+TEST_F(SectionTest, ABandDrawnByTheArrowSelectsThePointsInsideIt) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectBandSelection(section, song);
+}
+
 // Data in the lane's format that holds no events (no transform storage, or one without its
 // event stream) pastes and drops nothing, moves nothing and keeps the selection.
 TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {

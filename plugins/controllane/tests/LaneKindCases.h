@@ -813,4 +813,91 @@ inline void ExpectPasteAtTheMenusGridTime(IControlSection* section, LaneSong& so
   }
 }
 
+// A press of the eraser deletes the pressed point with the selection the press leaves (the point
+// alone, with Ctrl added to the selection, a selected one with the others); beside the points it
+// deletes nothing and leaves nothing selected.
+inline void ExpectEraserPresses(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  const LaneSong::Points points = {{480, 10}, {1600, 64}, {2400, 64}};
+  const struct {
+    const char* what;
+    std::vector<int> selected;
+    int pressed;  // the time of the point pressed, -1 beside them
+    bool ctrl;
+    LaneSong::Points left;
+  } rows[] = {
+      {"a point", {480}, 1600, false, {{480, 10}, {2400, 64}}},
+      {"a point with Ctrl", {480}, 1600, true, {{2400, 64}}},
+      {"a selected point", {480, 1600}, 480, false, {{2400, 64}}},
+      {"beside the points", {480, 1600}, -1, false, points},
+  };
+  for (const auto& row : rows) {
+    ClearLane(section, song);
+    song.AddControls(7, points);
+    song.Settle();
+    song.SelectControls(7, row.selected);
+    song.SelectTool(2);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    const auto at = std::find_if(points.begin(), points.end(), [&](const auto& p) { return p.first == row.pressed; });
+    const LPARAM where = at == points.end() ? MAKELPARAM(song.X(1000), 3) : MAKELPARAM(song.X(at->first), ValueRow(lane, at->second));
+    const WPARAM keys = row.ctrl ? MK_CONTROL : 0;
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
+    ::PostMessage(lane, WM_LBUTTONUP, keys, where);
+    ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON | keys, where);
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    MSG rest{};
+    while (::PeekMessage(&rest, lane, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    song.SelectTool(0);
+    song.Settle();
+    EXPECT_EQ(song.Controls(7), row.left) << row.what;
+    if (row.pressed < 0) EXPECT_EQ(song.SelectedControls(7), std::vector<int>{}) << row.what;
+  }
+}
+
+// The arrow dragged from beside the points draws a band: the points inside it are selected, the
+// others not.
+inline void ExpectBandSelection(IControlSection* section, LaneSong& song) {
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  song.Settle();
+  ClearLane(section, song);
+  song.AddControls(7, {{800, 64}, {1600, 64}, {2400, 64}});
+  song.Settle();
+  song.SelectControls(7, {800});
+  song.SelectTool(0);
+  const HWND lane = song.Lane();
+  ASSERT_NE(lane, nullptr);
+  const int y = ValueRow(lane, 64);
+  // The band starts where the pointer is at the press and follows the pointer: a window of the
+  // case's own moves it, by a message the band's loop hands on, before the moves that follow.
+  const POINT from{song.X(1200), y - 10}, to{song.X(2000), y + 10};
+  class PointerMover : public CWnd {
+   public:
+    POINT at{};
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_USER + 7) ::SetCursorPos(at.x, at.y);
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } mover;
+  ASSERT_TRUE(mover.CreateEx(0, nullptr, "pointer", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+  mover.at = to;
+  ::ClientToScreen(lane, &mover.at);
+  POINT screen = from;
+  ::ClientToScreen(lane, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 1, from.y + 1));
+  ::PostMessage(mover.GetSafeHwnd(), WM_USER + 7, 0, 0);
+  ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::PostMessage(lane, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  mover.DestroyWindow();
+  MSG rest{};
+  while (::PeekMessage(&rest, lane, WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {
+  }
+  song.Settle();
+  EXPECT_EQ(song.SelectedControls(7), std::vector<int>{1600});
+}
+
 }  // namespace ctrllane::cases
