@@ -206,6 +206,12 @@ void CStaffDoc::Serialize(CArchive& ar) {
 
 // ---------------------------------------------------------------- measures
 
+BOOL CStaffDoc::DeleteBlock(POSITION track, POSITION block) {
+  if (!m_pEventList) return FALSE;
+  MPOBJECTID ids{track, block, nullptr};
+  return SUCCEEDED(m_pEventList->Delete(MPLEVEL_BLOCK, &ids));
+}
+
 BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record) {
   int64_t time = 0;
   if (!record || !PositionToTicks(measure, 1, 0, &time, MPTIME_TICKS, 0)) return FALSE;

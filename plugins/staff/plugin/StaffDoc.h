@@ -63,6 +63,8 @@ class CStaffDoc : public CPersistDoc {
   BOOL QueryDocClassID(CLSID* clsid);
 
   BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record);
+  // A block of the song taken away (inside an edit), as the repeat takes back copies it made.
+  BOOL DeleteBlock(POSITION track, POSITION block);
 
   // ---- The score data's operations; TRUE when the call succeeded ----
   BOOL GetStaffInfo(POSITION track, STAFFINFORECORD* record);

@@ -3,6 +3,7 @@
 // dialog's lengths and shown values, the spelling the note command hands over, and the notes the
 // percussion groups and the percussion palette give.
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -206,8 +207,8 @@ TEST_F(PenCommands, TheTupletDialogGivesTheNotesLengthAndShownValue) {
 }
 
 // Repeat asks in the framework's repeat-copy dialog: it opens on the proposed range, with "Insert as
-// a Link Block" shown but disabled (the copies are notes of the block); a range that ends where it
-// starts is refused with the dialog kept open, and OK copies the range the times typed in.
+// a Link Block" shown and offered; a range that ends where it starts is refused with the dialog
+// kept open, and OK copies the range's notes the times typed in.
 TEST_F(PenCommands, RepeatAsksInTheRepeatCopyDialogAndCopiesTheRangeTheTimesTypedIn) {
   AddNotesTo(m_midi, m_block, {{m_bar, 60, m_q}});
   Relaid();
@@ -249,7 +250,7 @@ TEST_F(PenCommands, RepeatAsksInTheRepeatCopyDialogAndCopiesTheRangeTheTimesType
   m_pane->OpenRepeatDialog();
   EXPECT_TRUE(repeatCopy);
   EXPECT_TRUE(linkShown);
-  EXPECT_FALSE(linkEnabled);
+  EXPECT_TRUE(linkEnabled);
   EXPECT_EQ(shown[0], proposedFrom);
   EXPECT_EQ(shown[1], proposedTo);
   EXPECT_EQ(shown[2], proposedTo) << "the copies go in at the range's end";
@@ -260,6 +261,85 @@ TEST_F(PenCommands, RepeatAsksInTheRepeatCopyDialogAndCopiesTheRangeTheTimesType
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{inBlock, 60}, {inBlock + m_bar, 60}, {inBlock + 2 * m_bar, 60}}));
   EXPECT_EQ(UndoName(), "Repeat");
+}
+
+// "Insert as a Link Block" repeats the staff track's blocks that overlap the range whole, as link
+// blocks of them named "*" and the name, the first at the insert location plus the block's
+// distance from From and each next one the range's length later, in one undoable "Repeat"; a block
+// outside the range is not repeated, and copies past the song's ticks are refused, the track as it
+// was.
+TEST_F(PenCommands, RepeatAsLinkBlocksPutsLinkCopiesOfTheStaffsBlocksInTheRange) {
+  const int bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}});
+  BlockData own;
+  ASSERT_TRUE(m_doc->GetBlockData(m_midi, m_block, &own));
+  ASSERT_FALSE(own.name.empty());
+  const std::string linkName = "*" + own.name;
+  ASSERT_TRUE(AddBlock(m_midi, 40 * bar, 41 * bar)) << "a block outside every range";
+  Relaid();
+  // A block: its kind, start, end, source block (link blocks) and name.
+  using Shape = std::tuple<DWORD, int, int, POSITION, std::string>;
+  auto blocks = [&] {
+    std::vector<Shape> out;
+    for (POSITION p = m_doc->GetFirstBlockPosition(m_midi); p;) {
+      BlockData bd;
+      if (!m_doc->GetNextBlockData(m_midi, &p, &bd)) break;
+      out.emplace_back(bd.type, bd.start, bd.end, bd.type == BLOCK_LINK ? bd.linkBlock : nullptr, bd.name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<Shape> before = blocks();
+  ASSERT_EQ(before.size(), 2u);
+  const std::vector<std::pair<int, int>> notesBefore = BlockNotes(m_staff, m_midi, m_block, 0);
+  struct Case {
+    const char* what;
+    int from, to, insert, times;
+    std::vector<Shape> made;  // beside the blocks there were
+  };
+  const std::vector<Case> cases = {
+      {"a range over the block's middle repeats it whole", 2 * bar, 3 * bar, 10 * bar, 2,
+       {{BLOCK_LINK, 9 * bar, 16 * bar, m_block, linkName}, {BLOCK_LINK, 10 * bar, 17 * bar, m_block, linkName}}},
+      {"the whole block, three times back to back", bar, 8 * bar, 8 * bar, 3,
+       {{BLOCK_LINK, 8 * bar, 15 * bar, m_block, linkName},
+        {BLOCK_LINK, 15 * bar, 22 * bar, m_block, linkName},
+        {BLOCK_LINK, 22 * bar, 29 * bar, m_block, linkName}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_penBoxes.clear();
+    PenScripted scripted;
+    scripted = [&](CDialog& d) {
+      auto* dialog = dynamic_cast<CRepeatCopyDlg*>(&d);
+      if (!dialog || !dialog->m_timeFields) {
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      dialog->m_timeFields->SetTicks(0, c.from);
+      dialog->m_timeFields->SetTicks(1, c.to);
+      dialog->m_timeFields->SetTicks(2, c.insert);
+      d.SetDlgItemText(IDC_REPEAT_COUNT, std::to_string(c.times).c_str());
+      d.CheckDlgButton(IDC_REPEAT_AS_LINK, BST_CHECKED);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    m_pane->OpenRepeatDialog();
+    std::vector<Shape> expected = before;
+    expected.insert(expected.end(), c.made.begin(), c.made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(blocks(), expected);
+    EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), notesBefore) << "the block's own notes stay as they were";
+    EXPECT_TRUE(g_penBoxes.empty());
+    EXPECT_EQ(UndoName(), "Repeat");
+    ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(blocks(), before) << "one step takes every copy back";
+  }
+  // Copies that would end past the song's 32-bit ticks are refused before any is made.
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(Layout().RepeatRangeAsLinks(bar, 8 * bar, INT_MAX - bar, 1), IDS_BAD_RANGE);
+    EXPECT_EQ(Layout().RepeatRangeAsLinks(bar, 8 * bar, 8 * bar, 0), IDS_BAD_RANGE);
+  }
+  EXPECT_EQ(blocks(), before);
 }
 
 // With nothing selected the pen's tuplet puts new score notes from the start of the beat it is

@@ -1612,18 +1612,15 @@ void CStaffEditWnd::OpenClefDialog() {
 
 namespace {
 // The Repeat dialog of the staff, the framework's repeat-copy dialog: the range proposed from the
-// measures of the selected notes (else of the song position), repeated on the current staff. The
-// copies are notes of the current block, so "Insert as a Link Block" is offered disabled.
+// measures of the selected notes (else of the song position), repeated on the current staff: its
+// notes, or with "Insert as a Link Block" its track's blocks in the range as link blocks.
 class CStaffRepeatDlg : public CRepeatCopyDlg {
  public:
   CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatCopyDlg(pane->m_pDoc, title, pane), m_pane(pane) {}
-  BOOL OnInitDialog() override {
-    CRepeatCopyDlg::OnInitDialog();
-    if (CWnd* link = GetDlgItem(IDC_REPEAT_AS_LINK)) link->EnableWindow(FALSE);
-    return TRUE;
-  }
   int RepeatCopy(int start, int end, int insert) override {
-    const UINT refused = m_pane->m_layout.RepeatRange(start, end, insert, static_cast<int>(m_repeatCount));
+    const int times = static_cast<int>(m_repeatCount);
+    const UINT refused = m_insertAsLink ? m_pane->m_layout.RepeatRangeAsLinks(start, end, insert, times)
+                                        : m_pane->m_layout.RepeatRange(start, end, insert, times);
     if (refused == IDS_BAD_RANGE) {
       m_pane->Tell(refused);
       return 1;

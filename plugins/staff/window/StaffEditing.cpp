@@ -23,7 +23,7 @@ constexpr BYTE kPercussionStaff = 2, kTabStaffKind = 3;
 namespace {
 constexpr int kSharpOrder[7] = {5, 0, 7, 2, 9, 4, 11};
 constexpr int kWhiteKeys[7] = {0, 2, 4, 5, 7, 9, 11};
-constexpr DWORD kOrdinaryBlock = 2;
+constexpr DWORD kOrdinaryBlock = 2, kLinkBlock = 4;
 int Clamp127(int n) { return std::clamp(n, 0, 127); }
 }  // namespace
 
@@ -1055,6 +1055,93 @@ UINT CStaffLayout::RepeatRange(int from, int to, int insert, int count) {
     }
   }
   storage->Release();
+  return refused;
+}
+
+UINT CStaffLayout::RepeatRangeAsLinks(int from, int to, int insert, int count) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (to <= from || count < 1) return IDS_BAD_RANGE;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  struct Source {
+    POSITION block;
+    _MPBLOCKINFO info;
+  };
+  std::vector<Source> sources;
+  const auto release = [](_MPBLOCKINFO& b) {
+    if (b.name) CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    b.name = nullptr;
+    b.attach = nullptr;
+  };
+  // Every block of the staff's track that overlaps the range is repeated whole, as the track
+  // window repeats it.
+  // Their names and colours are read too: the copies take both.
+  constexpr DWORD kWhole = 31 | MPFILTER_NAME | MPFILTER_ATTACH;
+  POSITION block = nullptr, next = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = m_doc->GetFirstBlock(track, &block, &b, &next, kWhole); ok && block;
+       ok = next ? m_doc->GetNextBlock(track, &block, &b, &next, kWhole) : FALSE) {
+    if (b.end > from && b.start < to) {
+      sources.push_back({block, b});
+      b = _MPBLOCKINFO{};
+    } else {
+      release(b);
+    }
+  }
+  release(b);
+  const int64_t length = static_cast<int64_t>(to) - from;
+  UINT refused = 0;
+  for (const Source& s : sources) {
+    const int64_t first = static_cast<int64_t>(insert) + (s.info.start - from);
+    if (first < 0 || first + (count - 1) * length + (s.info.end - s.info.start) > INT_MAX) refused = IDS_BAD_RANGE;
+  }
+  if (!refused && !sources.empty()) {
+    CString name;
+    if (!name.LoadString(IDS_REPEAT_EDIT)) name = "Repeat";
+    CDocEdit edit(m_doc, name);
+    refused = edit.IsOpen() ? 0 : IDS_INSERT_EVENT;
+    std::vector<POSITION> made;
+    for (size_t i = 0; i < sources.size() && !refused; ++i) {
+      const Source& s = sources[i];
+      // A link block's copies link to its own source; the name is the source's with "*" before it.
+      const WCHAR* own = s.info.name ? s.info.name : u"";
+      size_t n = 0;
+      while (own[n]) ++n;
+      auto* linkName = static_cast<WCHAR*>(CoTaskMemAlloc((n + 2) * sizeof(WCHAR)));
+      if (!linkName) {
+        refused = IDS_INSERT_EVENT;
+        break;
+      }
+      linkName[0] = u'*';
+      std::copy(own, own + n + 1, linkName + 1);
+      _MPBLOCKINFO copy = s.info;
+      copy.type = kLinkBlock;
+      copy.flags = 0;
+      copy.format = MPTIME_TICKS;
+      copy.name = linkName;
+      if (s.info.type != kLinkBlock) {
+        copy.linkTrack = track;
+        copy.linkBlock = s.block;
+      }
+      const int64_t first = static_cast<int64_t>(insert) + (s.info.start - from);
+      for (int k = 0; k < count && !refused; ++k) {
+        copy.start = first + k * length;
+        copy.end = copy.start + (s.info.end - s.info.start);
+        // The song takes the colour's reference the record hands it: each copy gets one.
+        if (copy.attach) copy.attach->AddRef();
+        POSITION inserted = nullptr;
+        if (m_doc->InsertBlock(track, &inserted, &copy) && inserted)
+          made.push_back(inserted);
+        else
+          refused = IDS_INSERT_EVENT;
+      }
+      CoTaskMemFree(linkName);
+    }
+    // A refusal half-way leaves the track as it was.
+    if (refused)
+      for (POSITION p : made) m_doc->DeleteBlock(track, p);
+  }
+  for (Source& s : sources) release(s.info);
   return refused;
 }
 

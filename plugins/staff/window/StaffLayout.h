@@ -320,6 +320,13 @@ class CStaffLayout {
   // done or when there was nothing to repeat, else the refusal (a range or copies that leave the
   // song's ticks: IDS_BAD_RANGE).
   UINT RepeatRange(int from, int to, int insert, int count);
+  // "Insert as a Link Block": every block of the current staff's track that overlaps [from, to)
+  // repeated whole `count` times as link blocks, the first at the insert location plus the
+  // block's distance from `from`, each next one the range's length later; a link block's copies
+  // link to its source, each named "*" and the block's name. One undoable edit; 0 when done or
+  // when no block overlaps, else the refusal (copies past the song's ticks: IDS_BAD_RANGE; a
+  // block the song refuses: IDS_INSERT_EVENT, with the copies made so far taken away).
+  UINT RepeatRangeAsLinks(int from, int to, int insert, int count);
   // The notes of the current staff that start at its latest note start before the time, pasted
   // once at the time (the current block's start when that is later) with the length and
   // velocity given, as one undoable edit; the keys of the notes made go to `sounded`. 0 when
