@@ -84,7 +84,13 @@ void PumpFor(int ms) {
 // real plug-in was given, which it does not tell.
 class KeyCounter final : public IMixVstPlugin {
  public:
-  void Wrap(IMixVstPlugin* plugin) { m_plugin = plugin; }
+  ~KeyCounter() {
+    if (m_plugin) m_plugin->Release();
+  }
+  void Wrap(IMixVstPlugin* plugin) {
+    m_plugin = plugin;
+    if (m_plugin) m_plugin->AddRef();
+  }
   std::vector<std::pair<int, intptr_t>> downs;  // (character, interface key) of each key down
   STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
