@@ -1715,6 +1715,53 @@ TEST_F(Page, DoubleClicksLeftOfTheLanesSelectEveryChordOrEveryBlock) {
   EXPECT_EQ(c.SelectedBlocks(), (std::vector<CStyleBlk*>{blk}));
 }
 
+// The scroll bar under the canvas counts in steps of the zoom's width (40 pixels at zoom 1): a
+// thumb dragged past the end stops there, a line or page step past it makes the range longer,
+// nothing goes below 0, and the wheel over the form scrolls nothing.
+TEST_F(Page, TheScrollBarStopsTheThumbAtItsEndAndLetsStepsGoOn) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  CArrangeCanvas& canvas = view->Canvas();
+  CScrollBar& bar = view->ScrollBar();
+  const int zoomBefore = canvas.GetZoom();
+  canvas.SetZoom(1);
+  ASSERT_EQ(view->ScrollStep(), 40);
+  const struct {
+    const char* what;
+    int from;
+    UINT code;
+    int thumb;
+    int position, rangeEnd;
+  } cases[] = {
+      {"a thumb inside", 0, SB_THUMBTRACK, 7, 7, 20},
+      {"a thumb past the end", 3, SB_THUMBTRACK, 25, 20, 20},
+      {"a line past the end", 20, SB_LINERIGHT, 0, 21, 21},
+      {"a page past the end", 20, SB_PAGERIGHT, 0, 21, 21},
+      {"a line left", 5, SB_LINELEFT, 0, 4, 20},
+      {"a page left at the start", 0, SB_PAGELEFT, 0, 0, 20},
+      {"the end of a drag", 6, SB_ENDSCROLL, 0, 6, 20},
+  };
+  for (const auto& k : cases) {
+    bar.SetScrollRange(0, 20);
+    bar.SetScrollPos(k.from);
+    canvas.SetScroll(k.from * 40);
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(k.code, k.thumb), reinterpret_cast<LPARAM>(bar.GetSafeHwnd()));
+    int lo = 0, hi = 0;
+    bar.GetScrollRange(&lo, &hi);
+    EXPECT_EQ(bar.GetScrollPos(), k.position) << k.what;
+    EXPECT_EQ(hi, k.rangeEnd) << k.what;
+    EXPECT_EQ(canvas.GetScroll(), k.position * 40) << k.what << ": the canvas follows the bar";
+  }
+  bar.SetScrollPos(4);
+  canvas.SetScroll(160);
+  EXPECT_EQ(view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0), 0);
+  EXPECT_EQ(bar.GetScrollPos(), 4);
+  EXPECT_EQ(canvas.GetScroll(), 160);
+  canvas.SetZoom(zoomBefore);
+}
+
 TEST_F(Page, ScrollModesAndTheScrollLock) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);
