@@ -496,6 +496,11 @@ class FakeLaneSong : public cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
+  void SelectNotes(const std::vector<int>& times) override {
+    for (FakeEvent& e : m_block->events)
+      e.selected = e.alive && e.kind == MPEVENT_NOTE &&
+                   std::find(times.begin(), times.end(), static_cast<int>(e.time)) != times.end();
+  }
   void SelectControls(int controller, const std::vector<int>& times) override {
     for (FakeEvent& e : m_block->events)
       e.selected = e.alive && e.kind == MPEVENT_CONTROL && e.note == controller &&
@@ -649,6 +654,11 @@ TEST_F(SectionTest, EraserPressesDeleteThePointWithTheSelectionThePressLeaves) {
 TEST_F(SectionTest, ABandDrawnByTheArrowSelectsThePointsInsideIt) {
   FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectBandSelection(section, song);
+}
+
+TEST_F(SectionTest, TheArrowDraggingASelectedPointUpOrDownShiftsTheSelectedValues) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectArrowValueDrag(section, song);
 }
 
 // Data in the lane's format that holds no events (no transform storage, or one without its

@@ -422,18 +422,26 @@ class HostedLaneSong : public ctrllane::cases::LaneSong {
     std::sort(out.begin(), out.end());
     return out;
   }
-  // Selected as the song selects events for its editors.
-  void SelectControls(int controller, const std::vector<int>& times) override {
+  // Selected as the song selects events for its editors: the events `take` takes, alone.
+  void SelectEvents(const std::function<bool(const SongEventData&)>& take) {
     m_doc->ClearEventSelection();
     const POSITION b = m_doc->GetFirstBlockPosition(m_track);
     POSITION p = m_doc->GetFirstEventPosition(m_track, b);
     SongEventData d;
     for (POSITION here = p; p && m_doc->GetNextEvent(m_track, b, &p, &d, FALSE); here = p)
-      if (d.kind == MPEVENT_CONTROL && d.bytes[0] == controller &&
-          std::find(times.begin(), times.end(), static_cast<int>(d.time)) != times.end()) {
+      if (take(d)) {
         const MPOBJECTID id{m_track, b, here};
-        EXPECT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_CONTROL, &id), S_OK);
+        EXPECT_EQ(m_doc->Select(3, 0, 0x80000000u | d.kind, &id), S_OK);
       }
+  }
+  static bool At(const std::vector<int>& times, const SongEventData& d) {
+    return std::find(times.begin(), times.end(), static_cast<int>(d.time)) != times.end();
+  }
+  void SelectNotes(const std::vector<int>& times) override {
+    SelectEvents([&](const SongEventData& d) { return d.kind == MPEVENT_NOTE && At(times, d); });
+  }
+  void SelectControls(int controller, const std::vector<int>& times) override {
+    SelectEvents([&](const SongEventData& d) { return d.kind == MPEVENT_CONTROL && d.bytes[0] == controller && At(times, d); });
   }
   std::vector<int> SelectedControls(int controller) override {
     std::vector<int> out;
@@ -674,6 +682,12 @@ TEST_F(HostedLaneCases, ABandDrawnByTheArrowSelectsThePointsInsideIt) {
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectBandSelection(m_section, song);
+}
+
+TEST_F(HostedLaneCases, TheArrowDraggingASelectedPointUpOrDownShiftsTheSelectedValues) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectArrowValueDrag(m_section, song);
 }
 
 // The value lanes on the song: each value typed into the header stops at the lane's range and

@@ -168,6 +168,8 @@ class LaneSong {
   virtual Points Controls(int controller) = 0;  // in time order
   virtual void AddNote(int time, int key, int velocity, int length) = 0;
   virtual std::vector<LaneNote> Notes() = 0;  // in time order
+  // The notes at these times selected alone.
+  virtual void SelectNotes(const std::vector<int>& times) = 0;
   // The controller's events selected alone, or the times of its selected events.
   virtual void SelectControls(int controller, const std::vector<int>& times) = 0;
   virtual std::vector<int> SelectedControls(int controller) = 0;  // in time order
@@ -370,16 +372,20 @@ inline void ClearLane(IControlSection* section, LaneSong& song) {
   song.Settle();
 }
 
-// A press at `from` and a drag to `to` with the left button: four moves toward `to` (the first
-// two tell a drag sideways from one up or down), the release at `to`, the pointer left there.
+// A press at `from` and a drag to `to` with the left button: four moves toward `to` along the
+// way it goes most (the first two tell a drag sideways from one up or down), the release at
+// `to`, the pointer left there.
 inline void DragInLane(HWND lane, POINT from, POINT to) {
   POINT screen = to;
   ::ClientToScreen(lane, &screen);
   ::SetCursorPos(screen.x, screen.y);
-  const int way = to.x < from.x ? -1 : 1;
-  for (int dx : {2, 30, 40, 50}) {
-    const int x = static_cast<int>(from.x) + way * std::min(dx, static_cast<int>(std::abs(to.x - from.x)));
-    ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, from.y));
+  const bool sideways = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+  const int way = (sideways ? to.x < from.x : to.y < from.y) ? -1 : 1;
+  const int reach = static_cast<int>(sideways ? std::abs(to.x - from.x) : std::abs(to.y - from.y));
+  for (int d : {2, 30, 40, 50}) {
+    const int step = way * std::min(d, reach);
+    ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON,
+                  sideways ? MAKELPARAM(from.x + step, from.y) : MAKELPARAM(from.x, from.y + step));
   }
   ::PostMessage(lane, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
@@ -898,6 +904,45 @@ inline void ExpectBandSelection(IControlSection* section, LaneSong& song) {
   }
   song.Settle();
   EXPECT_EQ(song.SelectedControls(7), std::vector<int>{1600});
+}
+
+// The arrow drags a selected point up or down: the lane's selected events change by the value
+// at the release less the point's (velocities stay in 1..127); the unselected one keeps its value.
+inline void ExpectArrowValueDrag(IControlSection* section, LaneSong& song) {
+  const struct {
+    int kind, to;
+    std::vector<int> values;  // at 800, 1600 (both selected) and 2400
+  } rows[] = {{8, 32, {32, 32, 64}}, {8, 120, {120, 120, 64}}, {kVelocity, 1, {1, 1, 64}}};
+  for (const auto& row : rows) {
+    ASSERT_EQ(section->SetLaneKind(0, row.kind), S_OK);
+    song.Settle();
+    ClearLane(section, song);
+    std::vector<int> values;
+    if (row.kind == kVelocity) {
+      for (int time : {800, 1600, 2400}) song.AddNote(time, 60, 64, 240);
+    } else {
+      song.AddControls(7, {{800, 64}, {1600, 64}, {2400, 64}});
+    }
+    song.Settle();
+    if (row.kind == kVelocity) {
+      song.SelectNotes({800, 1600});
+    } else {
+      song.SelectControls(7, {800, 1600});
+    }
+    song.SelectTool(0);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    DragInLane(lane, POINT{song.X(800), ValueRow(lane, 64)}, POINT{song.X(800), ValueRow(lane, row.to)});
+    song.Settle();
+    if (row.kind == kVelocity) {
+      for (const LaneNote& n : song.Notes()) values.push_back(n.velocity);
+    } else {
+      for (const auto& [time, value] : song.Controls(7)) values.push_back(value);
+    }
+    ASSERT_EQ(values.size(), 3u) << row.kind << " to " << row.to;
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(values[i], row.values[i], 2) << row.kind << " to " << row.to << ", event " << i;
+    EXPECT_EQ(values[2], 64) << row.kind << " to " << row.to;
+  }
 }
 
 }  // namespace ctrllane::cases
