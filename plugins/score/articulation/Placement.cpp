@@ -327,20 +327,19 @@ PosListPtr CPhrasePlacer::RepeatTemplate(const CPosList1& tpl, LONG count) {
   // its last end marker, else its last note, so the copies are never rescanned.
   const CPos1* marker = LastEndMarker(tpl);
   const CPos1* last = LastNote(tpl);
-  CPosList1 all;
-  LONG end = 0;
-  for (LONG notes = 0; notes < count; notes += perCopy) {
-    if (!AppendShifted(tpl, end, &all)) break;
-    const int64_t shift = end;
-    end = marker ? ToLong(marker->m_time + shift) : NoteEnd(*last, shift);
-  }
+  // The copies go straight into the result, which ends with the count-th note.
   PosListPtr out = NewList();
   if (!out) return out;
   LONG notes = 0;
-  for (POSITION p = all.GetHeadPosition(); p && notes < count;) {
-    const CPos1* e = all.GetNext(p);
-    if (!AppendCopy(out.get(), *e)) return out;
-    if (e->m_kind == kEvNote) ++notes;
+  for (int64_t shift = 0; notes < count;) {
+    for (POSITION p = tpl.GetHeadPosition(); p && notes < count;) {
+      const CPos1* e = tpl.GetNext(p);
+      CPos1* c = AppendCopy(out.get(), *e);
+      if (!c) return out;
+      c->m_time = ToLong(c->m_time + shift);
+      if (e->m_kind == kEvNote) ++notes;
+    }
+    shift = marker ? ToLong(marker->m_time + shift) : NoteEnd(*last, shift);
   }
   return out;
 }
