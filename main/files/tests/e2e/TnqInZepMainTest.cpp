@@ -231,17 +231,26 @@ TEST_F(TnqInZepMain, OpenedFromTheMenuItPlaysClosesAndTakesItsWaveAlong) {
   const std::string dialog = WaitWindow("Open", 15s);
   ASSERT_FALSE(dialog.empty()) << "File > Open showed no dialog: " << Windows() << "\n" << Log();
   // The name is typed once the dialog has the keyboard; a loaded machine opens the song about as
-  // slowly as it showed the first frame.
-  for (auto end = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < end;) {
-    const auto focus = Xdotool("getwindowfocus");
-    if (!focus.empty() && focus.front() == dialog) break;
-    Xdotool("windowfocus --sync " + dialog);
-    std::this_thread::sleep_for(200ms);
+  // slowly as it showed the first frame. While the dialog stays, its name field had not taken the
+  // keys yet (the window had the focus, its field not): the name is typed again over what is there.
+  std::string frame;
+  for (int attempt = 0; attempt < 3 && frame.empty(); ++attempt) {
+    for (auto end = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < end;) {
+      const auto focus = Xdotool("getwindowfocus");
+      if (!focus.empty() && focus.front() == dialog) break;
+      Xdotool("windowfocus --sync " + dialog);
+      std::this_thread::sleep_for(200ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    Xdotool("key ctrl+a");
+    Xdotool("type --delay 20 '" + song.string() + "'");
+    Xdotool("key Return");
+    frame = WaitWindow("tune.tnq", 20s);
+    if (frame.empty() && Xdotool("search --onlyvisible --name '^Open$'").empty()) {
+      frame = WaitWindow("tune.tnq", 90s);  // the dialog took the name: the song is loading
+      break;
+    }
   }
-  std::this_thread::sleep_for(500ms);
-  Xdotool("type --delay 20 '" + song.string() + "'");
-  Xdotool("key Return");
-  const std::string frame = WaitWindow("tune.tnq", 90s);
   ASSERT_FALSE(frame.empty()) << "the song did not open: " << Windows() << "\n" << Log();
   const fs::path wave = work / "waves" / "hit.wav";
   EXPECT_TRUE(fs::exists(wave)) << "the embedded wave was not taken out";
