@@ -661,6 +661,11 @@ TEST_F(SectionTest, TheArrowDraggingASelectedPointUpOrDownShiftsTheSelectedValue
   cases::ExpectArrowValueDrag(section, song);
 }
 
+TEST_F(SectionTest, APointDraggedByThePencilMovesInTimeOrInValueOnly) {
+  FakeLaneSong song(host, block, view, &site, Track());
+  cases::ExpectPencilPointDrag(section, song);
+}
+
 // Data in the lane's format that holds no events (no transform storage, or one without its
 // event stream) pastes and drops nothing, moves nothing and keeps the selection.
 TEST_F(SectionTest, UnreadableDataInTheLanesFormatChangesNothing) {

@@ -690,6 +690,12 @@ TEST_F(HostedLaneCases, TheArrowDraggingASelectedPointUpOrDownShiftsTheSelectedV
   ctrllane::cases::ExpectArrowValueDrag(m_section, song);
 }
 
+TEST_F(HostedLaneCases, APointDraggedByThePencilMovesInTimeOrInValueOnly) {
+  ASSERT_TRUE(OpenSection());
+  HostedLaneSong song = Lane();
+  ctrllane::cases::ExpectPencilPointDrag(m_section, song);
+}
+
 // The value lanes on the song: each value typed into the header stops at the lane's range and
 // is written as the song keeps the lane's events (pan around 64, pitch bend in two 7-bit bytes,
 // aftertouch of the note chosen, the master volume message of its device, the conductor's tempo

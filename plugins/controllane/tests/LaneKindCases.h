@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/tests/support/DropOnWindow.h"
 #include "framework/tests/support/MessageBoxes.h"
 #include "interfaces/Sections.h"
 #include "platform/com/Com.h"
@@ -942,6 +943,60 @@ inline void ExpectArrowValueDrag(IControlSection* section, LaneSong& song) {
     ASSERT_EQ(values.size(), 3u) << row.kind << " to " << row.to;
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(values[i], row.values[i], 2) << row.kind << " to " << row.to << ", event " << i;
     EXPECT_EQ(values[2], 64) << row.kind << " to " << row.to;
+  }
+}
+
+// The pencil on a selected point, dragged: its drag runs between windows (here dropped on the
+// lane itself, a move); mostly sideways the point moves in time only, mostly up or down in value
+// only, and in the velocity lane always in value only.
+inline void ExpectPencilPointDrag(IControlSection* section, LaneSong& song) {
+  const struct {
+    const char* what;
+    int kind;
+    int dx, dy;  // the two first moves' direction
+    int dropTime, dropValue;
+    bool timeMoves;
+  } rows[] = {
+      {"sideways", 8, 1, 0, 1440, 90, true},
+      {"up", 8, 0, -1, 2400, 90, false},
+      {"velocity, sideways", kVelocity, 1, 0, 1440, 40, false},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(section->SetLaneKind(0, row.kind), S_OK);
+    song.Settle();
+    ClearLane(section, song);
+    const bool notes = row.kind == kVelocity;
+    if (notes) {
+      song.AddNote(480, 60, 100, 240);
+    } else {
+      song.AddControls(7, {{480, 100}});
+    }
+    song.Settle();
+    if (notes) song.SelectNotes({480});
+    else song.SelectControls(7, {480});
+    song.SelectTool(1);
+    const HWND lane = song.Lane();
+    ASSERT_NE(lane, nullptr);
+    const int x = song.X(480), y = ValueRow(lane, 100);
+    {
+      zep::fwtest::DropOnWindow drop(lane, POINT{song.X(row.dropTime), ValueRow(lane, row.dropValue)});
+      for (int step : {2, 30})
+        ::PostMessage(lane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + row.dx * step, y + row.dy * step));
+      ::SendMessage(lane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      EXPECT_EQ(drop.drags, 1) << row.what;
+      EXPECT_EQ(drop.effect, DROPEFFECT_MOVE) << row.what;
+    }
+    song.SelectTool(0);
+    song.Settle();
+    std::vector<std::pair<int, int>> after;  // (time, value)
+    if (notes) {
+      for (const LaneNote& n : song.Notes()) after.emplace_back(n.time, n.velocity);
+    } else {
+      after = song.Controls(7);
+    }
+    ASSERT_EQ(after.size(), 1u) << row.what;
+    EXPECT_EQ(after[0].first, row.timeMoves ? row.dropTime : 480) << row.what;
+    EXPECT_NEAR(after[0].second, row.timeMoves ? 100 : row.dropValue, 2) << row.what;  // a step of the scale
   }
 }
 
