@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/doc/PlugSysDoc.h"
+#include "framework/ui/MenuKeyText.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
@@ -35,6 +36,23 @@ HRESULT SectionPages(CAUUID* pages, REFCLSID page) {
 }
 
 IMPLEMENT_DYNAMIC(CPlugSysPropPage, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CPlugSysPropPage, CFrameWnd)
+  ON_WM_INITMENUPOPUP()
+END_MESSAGE_MAP()
+
+BOOL CPlugSysPropPage::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  constexpr DWORD kControlParent = 0x10000;
+  cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE | kControlParent);
+  return TRUE;
+}
+
+void CPlugSysPropPage::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+  CFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+  // A page that keeps no key table leaves its menus' texts as they are.
+  if (popup && !m_trackingPopup && !m_keyAssign.m_groups.IsEmpty()) ShowMenuKeyTexts(popup, m_keyAssign);
+}
 
 CPlugSysPropPage::CPlugSysPropPage() { zep::com::Module::Lock(); }
 
@@ -74,8 +92,8 @@ HRESULT CPlugSysPropPage::OnTranslateAccelerator(MSG* msg) {
   if (focus && GetSafeHwnd() && ::IsChild(m_hWnd, focus->m_hWnd))
     for (CWnd* w = focus; w && w != this; w = w->GetParent())
       if (w->PreTranslateMessage(msg)) return S_OK;
-  if (!CWnd::GetCapture() && m_hAccelTable && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), m_hAccelTable, msg))
-    return S_OK;
+  const HACCEL table = m_hAccelTable ? m_hAccelTable : m_keyAssign.m_hAccel;
+  if (!CWnd::GetCapture() && table && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), table, msg)) return S_OK;
   return S_FALSE;
 }
 

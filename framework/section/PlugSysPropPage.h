@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/plugins/FramePagePart.h"
+#include "framework/ui/KeyAssign.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/ModuleState.h"
 #include "platform/com/PropertyPage.h"
@@ -60,9 +61,20 @@ class CPlugSysPropPage : public CFrameWnd {
 
   IPropertyPageSite* m_pPageSite = nullptr;
   HACCEL m_hAccelTable = nullptr;
+  // The page's shortcut keys: when it keeps any, their texts stand beside the commands of its
+  // pop-up menus, and without a table of the page's own its keys translate through the one they
+  // build.
+  CKeyAssign m_keyAssign;
+  // Set while a context menu of the page is tracked: its items keep their texts.
+  BOOL m_trackingPopup = FALSE;
   AFX_MODULE_STATE* m_pModuleState = AfxGetStaticModuleState();
 
  protected:
+  // No client edge and no control-parent style: the page sits flush in its host.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+  DECLARE_MESSAGE_MAP()
+
   // Further interfaces of the page class; null when not answered.
   virtual void* FindInterface(REFIID iid) { return nullptr; }
 
