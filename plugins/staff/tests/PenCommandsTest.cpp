@@ -266,8 +266,8 @@ TEST_F(PenCommands, RepeatAsksInTheRepeatCopyDialogAndCopiesTheRangeTheTimesType
 // "Insert as a Link Block" repeats the staff track's blocks that overlap the range whole, as link
 // blocks of them named "*" and the name, the first at the insert location plus the block's
 // distance from From and each next one the range's length later, in one undoable "Repeat"; a block
-// outside the range is not repeated, and copies past the song's ticks are refused, the track as it
-// was.
+// outside the range is not repeated, a link block's copies link to its source, and copies past the
+// song's ticks are refused, the track as it was.
 TEST_F(PenCommands, RepeatAsLinkBlocksPutsLinkCopiesOfTheStaffsBlocksInTheRange) {
   const int bar = m_bar;
   AddNotesTo(m_midi, m_block, {{0, 60, m_q}});
@@ -340,6 +340,25 @@ TEST_F(PenCommands, RepeatAsLinkBlocksPutsLinkCopiesOfTheStaffsBlocksInTheRange)
     EXPECT_EQ(Layout().RepeatRangeAsLinks(bar, 8 * bar, 8 * bar, 0), IDS_BAD_RANGE);
   }
   EXPECT_EQ(blocks(), before);
+  // A link block in the range is repeated as links to its own source, not to itself.
+  BlockData link;
+  InitBlockData(&link);
+  link.type = BLOCK_LINK;
+  link.start = 50 * bar;
+  link.end = 51 * bar;
+  link.linkTrack = m_midi;
+  link.linkBlock = m_block;
+  link.name = "Echo";
+  ASSERT_TRUE(m_doc->BeginUndo("link"));
+  ASSERT_TRUE(m_doc->InsertBlock(m_midi, &link, TRUE, 0, nullptr));
+  m_doc->EndUndo(TRUE);
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(Layout().RepeatRangeAsLinks(50 * bar, 51 * bar, 60 * bar, 1), 0u);
+  }
+  const std::vector<Shape> after = blocks();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), (Shape{BLOCK_LINK, 60 * bar, 61 * bar, m_block, "*Echo"}));
 }
 
 // With nothing selected the pen's tuplet puts new score notes from the start of the beat it is
