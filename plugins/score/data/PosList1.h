@@ -3,11 +3,14 @@
 
 #include "plugins/score/data/OwnedList.h"
 #include "platform/afx/Object.h"
+#include "platform/afx/Pool.h"
 
 namespace zep::score {
 
+// Made and dropped by the thousand in every generation step: kept in the small-block pool.
 class CPos1 : public CObject {
   DECLARE_DYNCREATE(CPos1)
+  AFX_POOLED_NOTHROW
 
  public:
   LONG m_time = 0;
