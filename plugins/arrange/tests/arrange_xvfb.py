@@ -403,6 +403,25 @@ def main():
             return True
         dialog_shot(properties, os.path.join(shots, "arrange_block_properties.png"), failures,
                     "a double click on a style block", close=(297 / 436, 384 / 407))
+        # That block is selected now: Edit > Replace Style > Select Style..., the style folder's
+        # dialog choosing the style and section that replace it; its Cancel button closes it.
+        def replace_style():
+            if not open_arranger_menu(arranger, 30):
+                return False
+            # Its "Replace Style" row (the sixteenth, the same in both languages), pointed at;
+            # Right opens its popup on the first item.
+            for dx in (0, 4):
+                z.xdotool("mousemove", "--window", arranger, str(80 + dx), "352")
+                time.sleep(0.3)
+            z.xdotool("key", "Right")
+            time.sleep(0.5)
+            z.xdotool("key", "Return")
+            return True
+        dialog_shot(replace_style, os.path.join(shots, "arrange_replace_style.png"), failures,
+                    "Edit > Replace Style > Select Style...", close=(463 / 525, 325 / 348))
+        # Help > About, closed with its OK button (the Help title lies further right in Japanese).
+        dialog_shot(menu_key(arranger, 150 if japanese else 125, "a"), os.path.join(shots, "arrange_about.png"),
+                    failures, "Help > About", close="Return")
         # File > Save As to a new MIDI file.
         saved = os.path.join(work, "arranged.mid")
         if not name_file(frame, saved, "alt+f", "a") or not z.file_written(saved, 60):
