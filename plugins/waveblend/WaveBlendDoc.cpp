@@ -25,6 +25,7 @@ using namespace zep::mixer;
 namespace {
 
 constexpr char16_t kMixerName[] = u"Audio Mixer";
+constexpr char kSetupSection[] = "WaveBlend Setup";
 
 }  // namespace
 
@@ -163,6 +164,10 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
     zep::mixview::CMixerSetup setup;
     setup.Load();
     m_automation->SetReturnTime(setup.returnTime);
+    // Keeping the last size, a song shows the send section as the last one closed did (a song
+    // that stores its own choice takes it when it loads).
+    if (CWinApp* app = AfxGetApp(); app && setup.windowMode == 1)
+      m_docParams.sendShown = app->GetProfileInt(kSetupSection, "SendDisp", m_docParams.sendShown) ? 1 : 0;
   }
   m_thread = std::this_thread::get_id();
   OpenDocWindow();
@@ -172,6 +177,7 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
 }
 
 void CWaveBlendDoc::OnDisconnect() {
+  if (CWinApp* app = AfxGetApp(); app && m_mixer) app->WriteProfileInt(kSetupSection, "SendDisp", m_docParams.sendShown ? 1 : 0);
   {
     std::lock_guard<std::mutex> g(m_requestLock);
     m_requests.clear();

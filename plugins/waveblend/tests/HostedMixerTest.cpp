@@ -1686,3 +1686,46 @@ TEST_F(HostedMixer, TheSongReadsAndDrivesTheRackByItsEntriesIds) {
   }
   m_app.m_scan = nullptr;
 }
+
+// Keeping the last window size, a new song shows the send section as the song closed last left
+// it; at the default size it shows. Every song closed keeps its choice for the next one.
+TEST_F(HostedMixer, ANewSongShowsTheSendSectionAsTheLastSongLeftItWhileTheLastSizeIsKept) {
+  constexpr char kSetup[] = "Software\\VELTRA\\MERLUNE\\WaveBlend\\WaveBlend Setup";
+  const auto put = [&](const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSetup, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  const auto stored = [&]() -> long {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSetup, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+    DWORD value = 0, type = 0, size = sizeof value;
+    const LSTATUS s = RegQueryValueExA(key, "SendDisp", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return s == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+  };
+  const struct {
+    DWORD windowMode, sendDisp;
+    bool toggle;  // the user switches the section once
+    long after;   // what the closed song leaves
+  } kCases[] = {
+      {1, 0, false, 0}, {1, 1, false, 1}, {1, 7, false, 1}, {0, 0, false, 1}, {1, 0, true, 1}, {1, 1, true, 0}, {0, 1, true, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "WindowMode " << c.windowMode << ", SendDisp " << c.sendDisp << (c.toggle ? ", switched" : ""));
+    put("WindowMode", c.windowMode);
+    put("SendDisp", c.sendDisp);
+    {
+      CBrevanoDoc doc;
+      IMPMixerClient* mixer = Link(doc);
+      ASSERT_NE(mixer, nullptr);
+      if (c.toggle) {
+        ShownPage shown;
+        ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+        CWnd::FromHandle(shown.page)->SendMessage(WM_COMMAND, 27222, 0);
+      }
+    }
+    EXPECT_EQ(stored(), c.after);
+  }
+}
