@@ -37,7 +37,7 @@ inline constexpr UINT WM_VSTC_NAMECHANGED = WM_USER + 0x40;
 inline constexpr UINT WM_VSTC_PRESETLOADED = WM_USER + 0x41;
 
 // Message string ids.
-inline constexpr UINT kStrFailedToCreate = 32938, kStrCannotFindPlugins = 32950, kStrFormatNotSupported = 32954,
+inline constexpr UINT kStrFailedToCreate = 32834, kStrCannotFindPlugins = 32950, kStrFormatNotSupported = 32954,
                       kStrFailedToOpenFile = 32955, kStrFailedToWriteFile = 32956, kStrFailedToCreateFile = 32957,
                       kStrUnknownError = 32967;
 
