@@ -1078,3 +1078,60 @@ TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The pane's selection from the song's: every selected host note is in it, and a host note that
+// sounds a note of the score data brings that note along, found on the track the score data keeps
+// notes of; a track without score notes gives its host notes alone.
+TEST_F(PenCommands, ASelectedHostNoteBringsTheScoreNoteItSoundsOnTheTrackOfTheScoreData) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{3 * q, 72, q}});
+  Layout().m_curRow = 0;
+  Layout().m_curBlock = m_block;
+  ASSERT_EQ(Layout().InsertTuplet(67, -1, bar, 1, q / 3, 2 * 256 + 3, 100), 0u);
+  ASSERT_NE(m_midi2, nullptr);
+  const POSITION plain = AddBlock(m_midi2, bar, 2 * bar);
+  AddNotesTo(m_midi2, plain, {{0, 60, q}, {q, 62, q}});
+  ASSERT_EQ(ScoreNotes().size(), 3u);
+  {
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+    for (auto [track, block] : {std::pair{m_midi, m_block}, std::pair{m_midi2, plain}}) {
+      POSITION event = nullptr, next = nullptr;
+      tagMPEVENT e{};
+      for (BOOL ok = m_staff->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
+           ok = next ? m_staff->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE)
+        if (e.kind == MPEVENT_NOTE) {
+          POSITION marked = event;
+          m_staff->MarkEvent(track, block, &marked);
+        }
+      ClearEventRecord(&e);
+    }
+  }
+  {
+    CDocAccess read(m_staff);
+    Layout().SyncSelection();
+  }
+  int hosts[2] = {0, 0};
+  std::vector<int> scoreIndices;
+  for (const StaffSelEntry& s : Layout().m_selection) {
+    ASSERT_TRUE(s.block == m_block || s.block == plain);
+    if (s.event) {
+      ++hosts[s.block == plain];
+      EXPECT_EQ(s.scoreIndex, -1);
+    } else {
+      EXPECT_EQ(s.block, m_block) << "score notes only on the track that has them";
+      EXPECT_GE(s.scoreOwner, 0);
+      scoreIndices.push_back(s.scoreIndex);
+    }
+  }
+  EXPECT_EQ(hosts[0], 4) << "the three sounding notes and the plain one";
+  EXPECT_EQ(hosts[1], 2);
+  std::sort(scoreIndices.begin(), scoreIndices.end());
+  EXPECT_EQ(scoreIndices, (std::vector<int>{0, 1, 2})) << "each sounded score note once, the plain note none";
+}
+
+}  // namespace
+}  // namespace zep::staff::test

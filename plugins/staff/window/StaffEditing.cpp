@@ -620,12 +620,12 @@ BOOL CStaffLayout::BeamGraceNotes() {
 
 std::vector<CStaffLayout::ScoreNoteAt> CStaffLayout::ScoreNotesOf(POSITION track) const {
   std::vector<ScoreNoteAt> notes;
+  POSITION cursor = nullptr;
+  if (!m_doc->GetScoreItemList(track, &cursor)) return notes;
   // Notes that sound through a host note are that note's: they are left out.
   std::set<std::tuple<LONG, int, int>> sounded;
   for (const TrackNote& n : NotesOf(m_doc, track))
     if (n.scored) sounded.insert({n.art, n.time, n.key});
-  POSITION cursor = nullptr;
-  if (!m_doc->GetScoreItemList(track, &cursor)) return notes;
   for (int guard = 0; cursor && guard < 1000000; ++guard) {
     int art = -1, time = 0, count = 0;
     POSITION block = nullptr;
@@ -700,23 +700,26 @@ void CStaffLayout::SyncSelection() {
     CSelEventMap* map = nullptr;
     m_doc->GetNextSelBlockMap(p, &track, &block, &map);
     if (!map) continue;
+    // Only a track the score data keeps notes of has host notes that sound them.
+    POSITION items = nullptr;
+    _MPBLOCKINFO b{};
+    const bool scored =
+        m_doc->ScoreData() && m_doc->GetScoreItemList(track, &items) && m_doc->GetBlock(track, block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
     for (POSITION m = map->GetStartPosition(); m;) {
       void* key = nullptr;
       void* value = nullptr;
       map->GetNextAssoc(m, key, value);
       m_selection.push_back({block, static_cast<POSITION>(key), -1, -1});
+      if (!scored) continue;
       // The score note a selected host note sounds is drawn selected.
       tagMPEVENT e{};
       ScoreAttachRecord a{};
       a.item = -1;
       if (m_doc->GetEventEx(track, block, static_cast<POSITION>(key), &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE &&
           e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
-        _MPBLOCKINFO b{};
-        const BOOL readBlock = m_doc->GetBlock(track, block, &b, 31);
-        CoTaskMemFree(b.name);
-        if (b.attach) b.attach->Release();
-        const int index =
-            readBlock ? SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], nullptr) : -1;
+        const int index = SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], nullptr);
         if (index >= 0) m_selection.push_back({block, nullptr, index, a.item});
       }
       ClearEventRecord(&e);
