@@ -226,6 +226,7 @@ BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
   ON_COMMAND_RANGE(ctrllane::kCmdJobFirst, ctrllane::kCmdJobLast, &CLaneWnd::OnJob)
   ON_COMMAND(ctrllane::kCmdFont, &CLaneWnd::OnFont)
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_VSCROLL()
   ON_COMMAND(ctrllane::kCmdCopy, &CLaneWnd::OnCopy)
   ON_COMMAND(ctrllane::kCmdCut, &CLaneWnd::OnCut)
   ON_COMMAND(ctrllane::kCmdPaste, &CLaneWnd::OnPaste)
@@ -511,6 +512,11 @@ void CLaneWnd::Draw(CDC* dc, const CRect& clip) {
 void CLaneWnd::RequestScroll(BYTE flags) {
   if (!(flags & 3) || !m_doc) return;
   m_doc->SyncViewsScroll(flags & ~0x0C);
+}
+
+void CLaneWnd::OnVScroll(UINT code, UINT, CScrollBar*) {
+  if (code == SB_LINEUP) RequestScroll(1);
+  else if (code == SB_LINEDOWN) RequestScroll(2);
 }
 
 int CLaneWnd::SelectAtDoubleClick(UINT flags, int x, int y, POSITION* handle) {

@@ -194,6 +194,8 @@ class CLaneWnd : public CLaneRollWnd {
   afx_msg void OnPaste();
   // On a point: that event alone selected, and the event list opened on it by the host.
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  // A line up or down of the lane's scroll bar asks the editor to scroll (up 1, down 2).
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   // The lanes that print texts add "&Font" to their menu.
   virtual BOOL OffersFont() { return FALSE; }
   DECLARE_MESSAGE_MAP()

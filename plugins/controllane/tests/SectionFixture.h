@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/tests/support/SectionOnSite.h"
 #include "framework/tests/support/SiteHost.h"
@@ -53,6 +54,16 @@ struct Canvas {
   CDC dc;
   CBitmap bitmap;
   CBitmap* old = nullptr;
+};
+
+// The editor's site, keeping the scroll requests the section makes of it.
+struct LaneSite : SiteHost {
+  using SiteHost::SiteHost;
+  STDMETHODIMP SyncScroll(BYTE flags) override {
+    scrolls.push_back(flags);
+    return S_OK;
+  }
+  std::vector<int> scrolls;
 };
 
 class SectionTest : public ::testing::Test {
@@ -102,7 +113,7 @@ class SectionTest : public ::testing::Test {
   }
 
   FakeHost* host = zep::fwtest::NewFakeHost();
-  SiteHost site{host};
+  LaneSite site{host};
   zep::fwtest::SectionOnSite<CCtrlDoc, CCtrlPropPage> hosted;
   CCtrlDoc* doc = hosted.doc;
   CCtrlPropPage* page = hosted.page;

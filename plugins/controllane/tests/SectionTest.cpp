@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <cstdlib>
 #include <string>
@@ -591,6 +592,31 @@ INSTANTIATE_TEST_SUITE_P(Records, FontSettingTest,
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// A lane never scrolls itself: its scroll bar's line steps and a tracker's edge flags go to the
+// editor, only the left and right bits and never the top and bottom ones.
+TEST_F(SectionTest, ScrollRequestsOfALaneGoToTheEditor) {
+  CLaneWnd* lane = view->LaneAt(0);
+  ASSERT_NE(lane, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> ask;
+    std::vector<int> sent;
+  } rows[] = {
+      {"line up", [&] { lane->SendMessage(WM_VSCROLL, SB_LINEUP, 0); }, {1}},
+      {"line down", [&] { lane->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0); }, {2}},
+      {"page up", [&] { lane->SendMessage(WM_VSCROLL, SB_PAGEUP, 0); }, {}},
+      {"thumb", [&] { lane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 0); }, {}},
+      {"left with top and bottom", [&] { lane->RequestScroll(0x0D); }, {1}},
+      {"both sides", [&] { lane->RequestScroll(3); }, {3}},
+      {"top and bottom only", [&] { lane->RequestScroll(0x0C); }, {}},
+  };
+  for (const auto& row : rows) {
+    site.scrolls.clear();
+    row.ask();
+    EXPECT_EQ(site.scrolls, row.sent) << row.what;
+  }
+}
 
 TEST_F(SectionTest, ARepeatButtonCallsAtThePressAndOnEveryTimerTickUntilReleased) {
   CRepeatBtn button;
