@@ -1193,6 +1193,29 @@ TEST_F(Page, OpeningMakesTheMissingPartTracksInOneStep) {
 // The toolbar's port display: "NONE" without a port; a click lists "NONE" and the song's ports
 // and the port chosen becomes the part tracks' port; a long name shows as its head, "..." and
 // its last four characters, the whole name in the tooltip; choosing the port set changes nothing.
+TEST_F(Page, TheFacesAndThePortDisplayShowTheHand) {
+  CArrangeFrm* frame = Show();
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  ASSERT_NE(view, nullptr);
+  const HCURSOR hand = AfxGetApp()->LoadCursor(22084);
+  ASSERT_NE(hand, nullptr);
+  struct Case {
+    const char* what;
+    CWnd* window;
+  } cases[] = {{"characteristics face", &view->CharacteristicFace()},
+               {"style face", &view->StyleFace()},
+               {"port display", &frame->m_portDisplay}};
+  for (const Case& k : cases) {
+    ASSERT_NE(k.window->GetSafeHwnd(), nullptr) << k.what;
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_TRUE(k.window->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(k.window->GetSafeHwnd()),
+                                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
+        << k.what;
+    EXPECT_EQ(::GetCursor(), hand) << k.what;
+  }
+}
+
 TEST_F(Page, ThePortDisplayShowsTheArrangementPortAndChoosesAnother) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/afx/ui/Gdi.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
+#include "plugins/arrange/ui/ModuleCursor.h"
 
 namespace {
 
@@ -95,12 +96,9 @@ CString CChordEvntItem::GetTextAt(int, int) const {
 
 namespace {
 // The items' cursors: the hand, pressed, and the drop zone's arrow, pressed.
-constexpr UINT kHand = 22084, kHandDown = 22085, kDrop = 22086, kDropDown = 22087;
+constexpr UINT kHand = arrange::kHandOverCursor, kHandDown = arrange::kHandDownCursor, kDrop = 22086, kDropDown = 22087;
 
-void ItemCursor(UINT id) {
-  HCURSOR cursor = id && AfxGetApp() ? AfxGetApp()->LoadCursor(id) : nullptr;
-  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
-}
+void ItemCursor(UINT id) { arrange::ShowModuleCursor(id); }
 }  // namespace
 
 int CChordBoxItem::OnButtonDown(int x, int, BOOL force) {

@@ -2,6 +2,7 @@
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/WindowDC.h"
+#include "plugins/arrange/ui/ModuleCursor.h"
 
 namespace arrange {
 
@@ -13,6 +14,7 @@ BEGIN_MESSAGE_MAP(CComboFace, CStatic)
   ON_WM_SYSKEYDOWN()
   ON_WM_SETFOCUS()
   ON_WM_KILLFOCUS()
+  ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CComboFace::CComboFace() = default;
@@ -118,6 +120,11 @@ void CComboFace::OnKillFocus(CWnd* next) {
   CStatic::OnKillFocus(next);
   if (!m_combo || !m_combo->GetSafeHwnd() || !m_combo->GetDroppedState())
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+BOOL CComboFace::OnSetCursor(CWnd*, UINT, UINT) {
+  ShowModuleCursor(kHandOverCursor);
+  return TRUE;
 }
 
 }  // namespace arrange

@@ -39,6 +39,7 @@ class CComboFace : public CStatic {
   afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSetFocus(CWnd* old);
   afx_msg void OnKillFocus(CWnd* next);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 
  private:

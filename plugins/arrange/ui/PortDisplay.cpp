@@ -9,6 +9,7 @@
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/ui/DrawingSurface.h"
+#include "plugins/arrange/ui/ModuleCursor.h"
 
 namespace arrange {
 
@@ -29,6 +30,7 @@ BEGIN_MESSAGE_MAP(CPortDisplay, CWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
   ON_WM_LBUTTONDOWN()
   ON_MESSAGE(WM_PORT_LIST_CLOSED, &CPortDisplay::OnListClosed)
 END_MESSAGE_MAP()
@@ -107,6 +109,11 @@ void CPortDisplay::OnMouseMove(UINT flags, CPoint point) {
     m_tip.RelayEvent(&msg);
   }
   CWnd::OnMouseMove(flags, point);
+}
+
+BOOL CPortDisplay::OnSetCursor(CWnd*, UINT, UINT) {
+  ShowModuleCursor(kHandOverCursor);
+  return TRUE;
 }
 
 void CPortDisplay::OnLButtonDown(UINT flags, CPoint point) {

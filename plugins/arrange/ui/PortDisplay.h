@@ -46,6 +46,7 @@ class CPortDisplay : public CWnd {
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg LRESULT OnListClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

@@ -5,6 +5,7 @@
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/arrange/ui/DrawingSurface.h"
+#include "plugins/arrange/ui/ModuleCursor.h"
 
 namespace arrange {
 
@@ -73,8 +74,7 @@ BOOL CRepeatButton::EnableButton(BOOL enable) {
 
 void CRepeatButton::ShowCursor(UINT id) {
   if (m_look != kFlatLook) return;
-  HCURSOR cursor = AfxGetApp() ? AfxGetApp()->LoadCursor(id) : nullptr;
-  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
+  ShowModuleCursor(id);
 }
 
 BOOL CRepeatButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {

@@ -5,6 +5,7 @@
 
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
+#include "plugins/arrange/ui/ModuleCursor.h"
 
 namespace arrange {
 
@@ -13,7 +14,7 @@ class CRepeatButton : public CWnd {
   static constexpr UINT_PTR kFirstTimer = 100, kRepeatTimer = 200;
   static constexpr UINT kFirstDelay = 400, kRepeatDelay = 100;
   // The flat look's cursors: over the button, and while it is pressed.
-  static constexpr UINT kHandCursor = 22084, kPressedHandCursor = 22085;
+  static constexpr UINT kHandCursor = kHandOverCursor, kPressedHandCursor = kHandDownCursor;
   enum Look { kPushLook = 0, kFlatLook = 1 };
 
   // Makes the button, or places the one already there (a form's), and takes its bitmap.

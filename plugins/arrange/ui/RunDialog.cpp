@@ -6,6 +6,7 @@
 #include "plugins/arrange/analysis/SwJob.h"
 #include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/ui/ModuleCursor.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"
@@ -175,10 +176,7 @@ void CArrangeProgressDlg::ShowCursor() {
   CRect cancel;
   CWnd* stop = GetDlgItem(IDC_STOP);
   if (stop) stop->GetWindowRect(&cancel);
-  HCURSOR cursor = nullptr;
-  if (!stop || !cancel.PtInRect(at))
-    cursor = AfxGetApp() ? AfxGetApp()->LoadCursor(IDC_WAIT_FIRST + static_cast<UINT>(m_frame)) : nullptr;
-  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
+  arrange::ShowModuleCursor(!stop || !cancel.PtInRect(at) ? IDC_WAIT_FIRST + static_cast<UINT>(m_frame) : 0);
 }
 
 LRESULT CArrangeProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
