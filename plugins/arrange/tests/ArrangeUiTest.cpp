@@ -2015,6 +2015,32 @@ TEST_F(Run, TheFormsKeysGoToTheFocusedControlOrOnToTheHost) {
   Settle();
   EXPECT_NE(::GetFocus(), canvas->GetSafeHwnd());
   EXPECT_TRUE(site.offered.empty());
+  // The port display's open list keeps its keys from the host too; once it is closed, the
+  // canvas has the focus again and a letter on the button reaches the host as before.
+  arrange::CPortDisplay& display = frame->m_portDisplay;
+  display.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  Settle();
+  ASSERT_NE(display.GetList(), nullptr);
+  site.offered.clear();
+  for (UINT key : {UINT{'A'}, UINT{VK_SPACE}, UINT{VK_DOWN}}) {
+    MSG key_down{::GetFocus(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+    EXPECT_EQ(page->TranslateAccelerator(&key_down), S_OK) << key;
+  }
+  zep::testing::Stroke(VK_SPACE);
+  Settle();
+  EXPECT_TRUE(site.offered.empty());
+  ASSERT_NE(display.GetList(), nullptr);
+  zep::testing::Stroke(VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(display.GetList(), nullptr) << "Escape closes the list";
+  EXPECT_TRUE(site.offered.empty());
+  EXPECT_EQ(::GetFocus(), canvas->GetSafeHwnd());
+  button->SetFocus();
+  Settle();
+  site.offered.clear();
+  MSG letter{::GetFocus(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+  page->TranslateAccelerator(&letter);
+  EXPECT_EQ(site.offered, std::vector<UINT>{'A'});
 }
 
 TEST_F(Run, TheIntroAndEndingFollowOnceTheSongHasReportedTheRunsChanges) {

@@ -158,6 +158,12 @@ HRESULT CArrangeFrm::OnTranslateAccelerator(MSG* msg) {
   return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
 }
 
+BOOL CArrangeFrm::PreTranslateMessage(MSG* msg) {
+  if (m_menuBar.GetSafeHwnd() && m_menuBar.PreTranslateKey(msg)) return TRUE;
+  if (msg && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_portDisplay.RouteKeys(msg)) return TRUE;
+  return CTbBarFrm::PreTranslateMessage(msg);
+}
+
 BOOL CArrangeFrm::OnDeactivate() {
   if (m_doc) m_doc->Lock();
   if (GetSafeHwnd()) DestroyWindow();

@@ -22,6 +22,8 @@ class CArrangeFrm : public CPlugPropPage {
   // Keys the host hands the page: the frame's shortcut keys, the menu bar, the host's keys on the
   // Auto-Arrangement button, the form's own keys, then the host's.
   HRESULT OnTranslateAccelerator(MSG* msg) override;
+  // The menu bar's keys first, then the port display's open list, then the frame's.
+  BOOL PreTranslateMessage(MSG* msg) override;
   // The menu bar's "Replace Style" popup gets the sections of the selected blocks' style.
   void OnPrepareMenu(CMenu* menu) override;
 

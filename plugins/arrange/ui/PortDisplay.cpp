@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/afx/ui/DialogMessage.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
@@ -173,6 +174,13 @@ LRESULT CPortDisplay::OnListClosed(WPARAM wParam, LPARAM) {
   Invalidate(FALSE);
   if (m_focus && m_focus->GetSafeHwnd()) m_focus->SetFocus();
   return 0;
+}
+
+BOOL CPortDisplay::RouteKeys(MSG* msg) {
+  if (!msg || !m_list || !m_list->GetSafeHwnd()) return FALSE;
+  if (!m_list->PreTranslateMessage(msg) && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
+    ::IsDialogMessage(GetSafeHwnd(), msg);
+  return TRUE;
 }
 
 void CPortDisplay::CloseList() {

@@ -40,6 +40,9 @@ class CPortDisplay : public CWnd {
   const CString& GetText() const { return m_text; }
   CComboBox* GetList() const { return m_list.get(); }
   CToolTipCtrl& ToolTip() { return m_tip; }
+  // While the list is open every key is the list's (and this window's), none the host's: TRUE.
+  // FALSE when no list is open.
+  BOOL RouteKeys(MSG* msg);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
