@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Printing from the staff window of ZepMain itself on a private X server (run under
-testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows it, Ctrl+P opens the print
-preview with the staff's tool bar; Next Page, Setup (the Staff Print Setup confirmed), Title (title,
+testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows both, Ctrl+P opens the
+print preview with the staff's tool bar; Next Page, Setup (the second track's print tick taken off
+and confirmed, then put back on in a second Setup, the preview changing each time), Title (title,
 composer and arranger typed into the title dialog), Print and the print dialog's OK write a PDF
-named after the title into the working folder, checked by pdfinfo (every page of the preview), pdffonts, qpdf and its
-staff-line rows; File > Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at
-tick 0. Screenshots after each step.
+named after the title into the working folder, checked by pdfinfo (every page of the preview),
+pdffonts, qpdf and its staff-line rows (the first staff's, and the staves two to a system); File >
+Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at tick 0. Screenshots
+after each step.
 
 Arguments: ZepMain, the screenshot folder and optionally "ja". A missing tool fails under
 CI=true, else skips (77).
@@ -24,7 +26,7 @@ import piano_xvfb as p  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 from zepmain_editing_xvfb import keys, name_file, typed  # noqa: E402
 
-# The staff test's song, its melody ending in measure 40: two pages.
+# The staff test's song, its melody ending in measure 40: two pages of five systems of both tracks.
 CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76800, Note_off_c, 0, 72, 0\n2, 76800, End_track")
 TITLE = "Printed Tune"
 # The preview pages the song's 40 measures on two pages: Next Page turns to page 2, the last.
@@ -60,6 +62,47 @@ def drawn(dialog, timeout=60.0):
     return bool(z.wait_until(steady, timeout))
 
 
+def print_second_track(staff, setup, state, png, shots):
+    """The Staff Print Setup's print tick of the second track (the grid's last row and column)
+    toggled from the keyboard and confirmed by a click on OK: what went wrong. A click in the
+    grid below its rows gives it the keyboard; the arrows stop at its last column and row."""
+    shown = p.window_image(staff)
+    sx, sy, sw, sh = p.geometry(setup)
+    p.click(sx + sw * 112 // 300, sy + sh * 220 // 236)
+    keys("Right", "Right", "Right", "Down", "Down", "Down", "space")
+    drawn(setup)
+    z.screen_with_popups(os.path.join(shots, png))
+    p.click(sx + sw * 259 // 300, sy + sh * 203 // 236)
+    if not z.gone(setup, 10):
+        return [f"the Staff Print Setup did not close on OK with the second track {state}"]
+    if not redrawn(staff, shown):
+        return [f"the preview did not change with the second track {state}"]
+    return []
+
+
+def staff_groups(px, width):
+    """The first rows of the five-line staves of a 254 dpi page: rows dark over most of the width
+    between the staves' edges (columns 90 to 2040), merged where a line is more than a row thick,
+    taken five at a time 14 rows apart."""
+    light = bytes(range(128, 256))
+    lines = []
+    for y in range(len(px) // width):
+        if len(px[y * width + 100:y * width + 2030].translate(None, light)) > 1400:
+            if not lines or lines[-1][1] != y - 1:
+                lines.append([y, y])
+            else:
+                lines[-1][1] = y
+    tops = [a for a, _ in lines]
+    groups, i = [], 0
+    while i + 4 < len(tops):
+        if all(abs(tops[i + k] - tops[i] - 14 * k) <= 1 for k in range(5)):
+            groups.append(tops[i])
+            i += 5
+        else:
+            i += 1
+    return groups
+
+
 def check_pdf(pdf):
     """What is wrong with the printed PDF: A4 pages, both music fonts embedded, a sound file, and
     the first staff's five lines 14 rows apart at 254 dpi (a pixel is 0.1 mm) from row 412: the
@@ -87,6 +130,12 @@ def check_pdf(pdf):
             problems.append(f"no staff line at row {412 + 14 * k}")
     if px[(412 + 7) * width + 1500] < 128:
         problems.append("ink between the first two staff lines")
+    # Two tracks a system: the staves come in pairs, the gap within a system other than the one
+    # between systems.
+    groups = staff_groups(px, width)
+    gaps = [b - a for a, b in zip(groups, groups[1:])]
+    if len(groups) < 4 or gaps[0] == gaps[1] or gaps[0] != gaps[2]:
+        problems.append(f"the first page's staves do not come two to a system: staves at rows {groups}")
     return problems
 
 
@@ -119,7 +168,7 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         z.painted(frame)
-        staff = s.open_staff(frame, staff_title)
+        staff = s.open_staff(frame, staff_title, every_block=True)
         if not staff:
             z.screenshot(os.path.join(shots, "print_no_staff.png"))
             return ["View > Staff opened no staff window"]
@@ -162,9 +211,17 @@ def main():
                 if not z.gone(setting, 10):
                     failures.append("the print staff setting did not close on Escape")
                 z.focus(setup)
-            keys("Return")
-            if not z.gone(setup, 10):
-                failures.append("the Staff Print Setup did not close on OK")
+            # The second track's print tick taken off: the preview shows the first track alone.
+            failures += print_second_track(staff, setup, "off", "print_setup_track2_off.png", shots)
+        # Setup again: the second track's tick put back on, so each system holds both tracks.
+        p.key(staff, "alt+u")
+        setup = z.wait_window(SETUP_DIALOG, 10)
+        if not setup:
+            failures.append("Setup opened no Staff Print Setup the second time")
+        else:
+            z.focus(setup)
+            drawn(setup)
+            failures += print_second_track(staff, setup, "on", "print_setup_track2_on.png", shots)
         # "&Title/Composer/Arranger..." shares its letter with "&Two Page": it is clicked.
         x0, y0, _, _ = p.geometry(staff)
         p.click(x0 + TITLE_BUTTON[0], y0 + TITLE_BUTTON[1])

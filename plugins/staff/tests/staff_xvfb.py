@@ -55,7 +55,9 @@ def staff_lines():
     return found
 
 
-def open_staff(frame, title):
+def open_staff(frame, title, every_block=False):
+    """View > Staff on the song's first block, or on every block of the song (Ctrl+A again once
+    the click gave the track window the keyboard): the staff window, or None."""
     block = None
     for _ in range(10):
         block = p.selected_block(frame)
@@ -65,6 +67,8 @@ def open_staff(frame, title):
     if not block:
         return None
     p.click(*block)
+    if every_block:
+        p.key(frame, "ctrl+a")
     # Each key once the program has shown what the one before asked for: on a loaded machine
     # the menu and the staff's first window can take many seconds.
     menu = z.open_menu(frame, "alt+v")
