@@ -381,6 +381,10 @@ void CMultiWndView::BuildGrid() {
   // An embedder that cannot place a time gives -1: nothing more can be placed.
   if (x < 0) return;
   x -= m_originX;
+  // An embedder that places every later time at one x would keep the grid from ever reaching the
+  // right edge: a long run of measures without width ends it (one or a few are real, squeezed).
+  constexpr int kMaxStillMeasures = 256;
+  int still = 0;
   while (x - h < w) {
     m_measureLines.push_back({x - h, m, 0, static_cast<int>(measureTime)});
     MPMETER meter{};
@@ -391,6 +395,8 @@ void CMultiWndView::BuildGrid() {
     const int nextX = doc->QueryViews1(static_cast<int>(nextTime));
     if (nextX < 0) return;
     const int x2 = nextX - m_originX;
+    still = x2 > x ? 0 : still + 1;
+    if (still >= kMaxStillMeasures) return;
     const int h2 = doc->QueryValue(m + 1);
     const int numerator = static_cast<int>(meter.numerator);
     const int beatWidth = numerator > 0 ? static_cast<int>((x2 - x - h2) / static_cast<double>(numerator) + 0.5) : 0;

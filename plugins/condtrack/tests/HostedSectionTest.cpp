@@ -106,6 +106,12 @@ TEST_F(HostedSectionTest, TheGridOfAnEditorThatPlacesOrFailsTimes) {
   site.timeToX = [](int) { return -1; };
   view->BuildGrid();
   EXPECT_TRUE(view->m_measureLines.empty());
+  // One that places every time from measure 2 on at one x ends it too, past a run of lines there.
+  site.timeToX = [](int t) { return t < 3840 ? t / 8 : 480; };
+  view->BuildGrid();
+  ASSERT_GT(view->m_measureLines.size(), 2u);
+  EXPECT_LT(view->m_measureLines.size(), 1000u);
+  EXPECT_EQ(view->m_measureLines.back().x, 480);
   // A scroll to the left widens the grid on the left by the scroll.
   site.timeToX = [](int t) { return t / 8; };
   view->SetScrollOrigin(960);
