@@ -1914,6 +1914,38 @@ TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
   EXPECT_TRUE(SongChords().empty());
 }
 
+// After a run the status bar names the style block under the mouse by its style's folder, style
+// and section, and gives the position with the key the run found for its measure.
+TEST_F(Run, TheStatusBarNamesTheBlockUnderTheMouseAndThePositionWithItsKey) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+  ASSERT_NE(view, nullptr);
+  m_parent.ShowWindow(SW_SHOW);
+  Settle();
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  ASSERT_TRUE(g_boxes.empty());
+  CArrangeCanvas& c = view->Canvas();
+  auto* status = dynamic_cast<CStatusBar*>(view->GetParentFrame()->GetDlgItem(AFX_IDW_STATUS_BAR));
+  ASSERT_NE(status, nullptr);
+  struct Case {
+    int64_t time;
+    int y;
+    const char* block;
+    const char* position;
+  } cases[] = {
+      {At(2), 238, "Basic : 8 Beat : Main A", "0002: 1: 000 : C major"},
+      {At(3, 2), 238, "Basic : 8 Beat : Main A", "0003: 2: 000 : C major"},
+      {At(2), 150, "", "0002: 1: 000 : C major"},
+      {At(40), 238, "", "0040: 1: 000"},
+  };
+  for (const Case& k : cases) {
+    const int x = c.TimeToX(k.time) - c.GetScroll();
+    c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, k.y));
+    EXPECT_EQ(status->GetPaneText(0), CString(k.block)) << k.position << " y " << k.y;
+    EXPECT_EQ(status->GetPaneText(2), CString(k.position)) << k.y;
+  }
+}
+
 // The keys the host hands the page, by the window that holds the focus: the Auto-Arrangement
 // button passes everything but Enter and Space on to the host, and offers those two to the host
 // first, pressing itself (Enter as Space) when the host leaves them; the characteristics face
