@@ -61,9 +61,30 @@ def thumb_y(value):
     return FADER_TOP + (TRAVEL - TRAVEL * value // 127) + THUMB_HALF
 
 
+def window_rows(window, timeout=60.0):
+    """xwd's dump of `window` as (width, height, rows), taken again while the X server refuses it:
+    it dumps only a window it shows at that moment, and a busy program can have one hidden for a
+    while; no rows (0, 0, []) when it is not shown again within the time."""
+    def dump():
+        taken = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True)
+        return z.xwd_rows(taken.stdout) if taken.returncode == 0 and taken.stdout else None
+    return z.wait_until(dump, timeout) or (0, 0, [])
+
+
+def refound(window, name, timeout=60.0):
+    """`window` while the X server shows it, else the shown window named `name` once there is one
+    again (a frame the program hid or made anew on a busy machine); None when none comes."""
+    def shown():
+        if window in z.visible():
+            return window
+        named = [w for w in z.visible() if z.xdotool("getwindowname", w) == name.split()]
+        return named[0] if named else None
+    return z.wait_until(shown, timeout)
+
+
 def origin(window):
     """The channel view's top left in the window, from the first strip's number box."""
-    width, height, rows = p.window_image(window)
+    width, height, rows = window_rows(window)
     for y in range(height - 30):
         for x in range(min(width, 200)):
             # The box, not a pixel of the input caption's text above it.
@@ -78,8 +99,8 @@ def seen(window, view, box, colour, timeout=30.0):
     x0, y0, x1, y1 = box
 
     def shows():
-        _, _, rows = p.window_image(window)
-        return any(p.pixel(rows, view[0] + x, view[1] + y) == colour for y in range(y0, y1) for x in range(x0, x1))
+        _, _, rows = window_rows(window)
+        return bool(rows) and any(p.pixel(rows, view[0] + x, view[1] + y) == colour for y in range(y0, y1) for x in range(x0, x1))
     return bool(z.wait_until(shows, timeout))
 
 
@@ -254,7 +275,7 @@ def aux_bus_kinds(box):
 def synth_strips(window, view, lift=0):
     """How many SYNTH strips the channel view shows: runs of their background across a row
     below the knobs where a strip shows nothing else."""
-    width, _, rows = p.window_image(window)
+    width, _, rows = window_rows(window)
     runs, n = 0, 0
     for x in range(view[0], width):
         n = n + 1 if p.pixel(rows, x, view[1] + 455 - lift) == SYNTH_BACK else 0

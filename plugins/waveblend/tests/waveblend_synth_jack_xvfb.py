@@ -9,11 +9,13 @@ are heard (sox's RMS). Then the MASTER's Mixdown button asks the program for a m
 mix-down dialog comes up with the keys in its name field, the button left unlit; a name and Enter
 play the song into that file, the button lit meanwhile and unlit after; the WAVE holds amsynth.
 Last, a double click on the instrument's button of amsynth's first strip with Ctrl held opens the
-mixer's own editor of its parameters in place of the plug-in's: 22 rows of its 41 fit the window.
-Screenshots of the port menu, the page, the dialog and the editor go to the folder given.
+mixer's own editor of its parameters in place of the plug-in's: 22 rows of its 41 fit the window;
+closed, a double click without Ctrl opens amsynth's own editor, a window of the plug-in's inside.
+Screenshots of the port menu, the page, the dialog and the editors go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -64,7 +66,7 @@ def port_menu(frame, shot):
 def master_left(window, view):
     """The master column's left edge in the window: the last strip background across a row, less
     the column's width without its scroll bar."""
-    width, _, rows = p.window_image(window)
+    width, _, rows = mix.window_rows(window)
     for x in range(width - 1, 0, -1):
         if p.pixel(rows, x, view[1] + 200) in mix.BACKS:
             return x - 88
@@ -75,11 +77,8 @@ def lit(window, view, button):
     """Whether the Mixdown button shows its running face anywhere; None while the window cannot be
     read (the X server refuses to dump a window it does not show at that moment; the wait goes
     on, and a window that never comes back fails the wait)."""
-    try:
-        _, _, rows = p.window_image(window)
-    except subprocess.CalledProcessError as error:
-        print("window dump refused:", error.stderr.decode(errors="replace").strip()[:200],
-              z.xdotool("getwindowname", window))
+    _, _, rows = mix.window_rows(window, 0)
+    if not rows:
         return None
     return any(p.pixel(rows, view[0] + x, view[1] + y) == LIT for y in range(button[1], button[3])
                for x in range(button[0], button[2]))
@@ -158,7 +157,7 @@ def mixdown(window, view, wave, dialog_shot):
 
 def synth_left(window, view):
     """The first SYNTH strip's left edge from the view's corner, or None."""
-    width, _, rows = p.window_image(window)
+    width, _, rows = mix.window_rows(window)
     for x in range(view[0], width):
         if p.pixel(rows, x, view[1] + 455) == mix.SYNTH_BACK:
             return x - view[0]
@@ -168,7 +167,7 @@ def synth_left(window, view):
 def row_lines(window):
     """How many rows of the parameter editor a window shows: the lines under them, across most of
     a row's 400 pixels."""
-    width, height, rows = p.window_image(window)
+    width, height, rows = mix.window_rows(window)
     n = 0
     for y in range(height):
         run = longest = 0
@@ -179,30 +178,100 @@ def row_lines(window):
     return n
 
 
-def generic_editor(window, view, png):
-    """A double click with Ctrl held on the instrument's button (its name, right of the on/off
-    lamp) of the first SYNTH strip: the window that came up, shot to png; failure texts."""
-    left = synth_left(window, view)
-    if left is None:
-        return ["no SYNTH strip on the page"]
+def plugin_window(window):
+    """The size of the largest window inside `window` that another X connection made (a plug-in
+    draws its editor in a window of its own connection, set into the program's), or None."""
+    tree = subprocess.run(["xwininfo", "-tree", "-id", window], capture_output=True, text=True).stdout
+    client = int(window, 16) >> 21  # the X server gives each connection its own block of ids
+    sizes = []
+    for line in tree.splitlines()[1:]:
+        parts = line.split()
+        if not parts or not parts[0].startswith("0x") or int(parts[0], 16) >> 21 == client:
+            continue
+        size = next((f for f in parts if "x" in f and "+" in f and f[0].isdigit()), None)
+        if size:
+            w, h = size.split("+")[0].split("x")
+            sizes.append((int(w) * int(h), int(w), int(h)))
+    return max(sizes)[1:] if sizes and max(sizes)[0] > 1 else None
+
+
+def close_window(window):
+    """Asks a top-level window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
+    xlib = z._xlib()
+    xlib.XSetErrorHandler(z._X_ERROR_HANDLER)
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        return
+    try:
+        event = z._XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[:] = [xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0), 0, 0, 0, 0]
+        xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def instrument_editor(window, view, left, ctrl):
+    """A double click on the instrument's button (its name, right of the on/off lamp) of the SYNTH
+    strip at `left`, with Ctrl held or not: the window that came up, or None."""
     before = z.visible()
     wx, wy, _, _ = p.geometry(window)
     z.xdotool("mousemove", "--sync", str(wx + view[0] + left + 30), str(wy + view[1] + 9))
     time.sleep(0.2)
-    z.xdotool("keydown", "ctrl")
+    if ctrl:
+        z.xdotool("keydown", "ctrl")
     try:
         z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
     finally:
-        z.xdotool("keyup", "ctrl")
-    editor = z.new_window(before, 30)
+        if ctrl:
+            z.xdotool("keyup", "ctrl")
+    return z.new_window(before, 30)
+
+
+def instrument_editors(window, view, shots):
+    """amsynth's editors from its button: with Ctrl the mixer's rows (22 of its 41 parameters fit),
+    closed; without Ctrl the plug-in's own editor, which shows none of those rows. Shot to
+    waveblend_amsynth_generic_editor.png and waveblend_amsynth_editor.png; failure texts."""
+    # Found once: the click selects the strip, whose background then takes the selected colour,
+    # and only the rack entry's first strip carries the instrument's button.
+    left = synth_left(window, view)
+    if left is None:
+        return ["no SYNTH strip on the page"]
+    editor = instrument_editor(window, view, left, True)
     if not editor:
         return ["Ctrl and a double click on amsynth's instrument button opened no editor"]
     z.painted(editor)
     shows = z.wait_until(lambda: row_lines(editor) == 22, 20)
-    z.write_png(*z.window_area(editor), png)
+    z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_amsynth_generic_editor.png"))
     if not shows:
         return [f"the editor Ctrl opened shows {row_lines(editor)} rows of parameters, not 22 of amsynth's 41"]
+    close_window(editor)
+    if not z.gone(editor):
+        return ["the mixer's editor of amsynth did not close"]
+    if not z.over(window, []):
+        return ["the mixer does not come up again once the editor closed"]
+    own = instrument_editor(window, view, left, False)
+    if not own:
+        return ["a double click on amsynth's instrument button opened no editor"]
+    shown = z.wait_until(lambda: plugin_window(own), 30)
+    z.painted(own)
+    z.write_png(*z.window_area(own), os.path.join(shots, "waveblend_amsynth_editor.png"))
+    if row_lines(own):
+        return ["a double click without Ctrl opened the mixer's rows, not amsynth's own editor"]
+    if not shown:
+        return ["the editor a double click opened holds no window of amsynth's own"]
     return []
+
+
+def mixer_over(window, name, frame):
+    """The mixer's window raised over the song's frame, found again by its name first: a busy
+    program can have hidden it a while, or made it anew. None when it does not come up."""
+    window = mix.refound(window, name)
+    return window if window and z.over(window, [frame]) else None
 
 
 def heard(frame, env, work, name):
@@ -249,11 +318,12 @@ def main():
         view = mix.origin(window) if window else None
         if not view:
             return ["View > Audio Mixer > Audio Mixer showed no strips"]
+        name = " ".join(z.xdotool("getwindowname", window))
         mix.add_synth(window)
         # The strips come once the instrument has loaded, which a busy machine makes slow.
         if not z.wait_until(lambda: mix.synth_strips(window, view) == 2, 60):
             return [f"the soft-synth menu gave {mix.synth_strips(window, view)} SYNTH strips, not amsynth's 2"]
-        p.window_shot(window, os.path.join(shots, "waveblend_synth_added.png"))
+        z.write_png(*mix.window_rows(window), os.path.join(shots, "waveblend_synth_added.png"))
 
         # Still on its own port the track reaches no instrument of the mixer.
         level, wrong = heard(frame, env, work, "unrouted.wav")
@@ -280,7 +350,8 @@ def main():
         if level < HEARD:
             failures.append(f"amsynth is not heard from the routed track (RMS {level:.4f})")
 
-        if not z.over(window, [frame]):
+        window = mixer_over(window, name, frame)
+        if not window:
             return failures + ["the mixer does not come up over the song's frame"]
         mixed = os.path.join(work, "mixed.wav")
         failures += mixdown(window, view, mixed, os.path.join(shots, "waveblend_mixdown_dialog.png"))
@@ -289,9 +360,11 @@ def main():
             print(f"mix-down RMS: {level:.4f}")
             if level < HEARD:
                 failures.append(f"the mix-down's file does not hold amsynth (RMS {level:.4f})")
-        if not z.over(window, [frame]):
+        window = mixer_over(window, name, frame)
+        if not window:
             return failures + ["the mixer does not come up over the song's frame"]
-        failures += generic_editor(window, view, os.path.join(shots, "waveblend_amsynth_generic_editor.png"))
+        editors = instrument_editors(window, view, shots)
+        failures += editors
         program.kill()
         program.wait(timeout=10)
         program = None
