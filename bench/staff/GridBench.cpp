@@ -34,14 +34,9 @@ struct Canvas {
   CBitmap* old = nullptr;
 };
 
-Canvas& TheCanvas() {
-  static Canvas canvas;
-  return canvas;
-}
-
 // A grid of `rows` rows: a name column, a check column, a drop-down and a number column.
-void FillGrid(CParamBox& grid, int rows, int x) {
-  grid.Create(PBS_ROWTEMPLATE, CRect(x, 0, x + kWidth / 2, kHeight), &TheCanvas().parent, 1000);
+void FillGrid(Canvas& canvas, CParamBox& grid, int rows, int x) {
+  grid.Create(PBS_ROWTEMPLATE, CRect(x, 0, x + kWidth / 2, kHeight), &canvas.parent, 1000);
   const char* heads[] = {"Name", "Use", "Head", "Note"};
   const int editors[] = {PBE_TEXT, PBE_CHECK, PBE_DROPDOWN, PBE_NUMBER};
   for (int c = 0; c < 4; ++c) {
@@ -64,8 +59,10 @@ void FillGrid(CParamBox& grid, int rows, int x) {
   }
 }
 
+// Each benchmark has its own canvas, gone before the program ends: a window destroyed while the
+// process exits would run after the thread's window state is gone.
 void BM_GridsBareFill(benchmark::State& state) {
-  Canvas& canvas = TheCanvas();
+  Canvas canvas;
   for (auto _ : state) {
     canvas.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
     benchmark::DoNotOptimize(canvas.dc.GetPixel(0, 0));
@@ -74,11 +71,11 @@ void BM_GridsBareFill(benchmark::State& state) {
 }
 
 void BM_PercussionGridsFilledAndPainted(benchmark::State& state) {
-  Canvas& canvas = TheCanvas();
+  Canvas canvas;
   for (auto _ : state) {
     CParamBox groups, notes;
-    FillGrid(groups, 26, 0);
-    FillGrid(notes, 128, kWidth / 2);
+    FillGrid(canvas, groups, 26, 0);
+    FillGrid(canvas, notes, 128, kWidth / 2);
     canvas.dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
     const CRect half(0, 0, kWidth / 2, kHeight);
     groups.Paint(&canvas.dc, half);
