@@ -12,6 +12,7 @@
 #include "platform/afx/ui/ShellOpen.h"
 #include "platform/win32/ShellFolder.h"
 #include "plugins/staff/dialogs/SelectTrackDlg.h"
+#include "plugins/staff/dialogs/StaffAboutDlg.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 
@@ -593,22 +594,8 @@ void CMPStaffPropPage::OnHelpIndex() {
   if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + kHelpFileName + "#index");
 }
 
-namespace {
-// The About box shows the version text of the string table.
-class CStaffAboutDlg : public CDialog {
- public:
-  explicit CStaffAboutDlg(CWnd* parent) : CDialog(IDD_ABOUT, parent) {}
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    CString text;
-    text.LoadString(IDS_ABOUT_TEXT);
-    SetDlgItemText(IDC_ABOUT_TEXT, text);
-    return TRUE;
-  }
-};
-}  // namespace
-
 void CMPStaffPropPage::OnAbout() {
   CStaffAboutDlg about(this);
+  about.m_version.LoadString(IDS_ABOUT_TEXT);
   about.DoModal();
 }

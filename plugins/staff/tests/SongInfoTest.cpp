@@ -1,5 +1,5 @@
 // The staff window's small dialogs run modally in both languages: song information, tuplet, the
-// two repeat-number dialogs and the tablature setting; what they show at once, what OK gives back, and a picture of each.
+// two repeat-number dialogs, the About box and the tablature setting; what they show at once, what OK gives back, and a picture of each.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "plugins/score/articulation/dialogs/tests/DialogScript.h"
 #include "plugins/staff/dialogs/RepeatDlgs.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
+#include "plugins/staff/dialogs/StaffAboutDlg.h"
 #include "plugins/staff/dialogs/TabSettingDlg.h"
 
 namespace zep::staff::test {
@@ -107,6 +108,25 @@ TEST_P(SmallDialogs, TheTitleDialogExchangesItsThreeStrings) {
   };
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_STREQ(dlg.m_strComposer, "A. Writer");
+}
+
+// The About box keeps one caption in both languages and shows the version text it is given.
+TEST_P(SmallDialogs, TheAboutBoxShowsItsVersionTextUnderOneCaption) {
+  CStaffAboutDlg dlg;
+  ASSERT_TRUE(dlg.m_version.LoadString(zep::staff::IDS_ABOUT_TEXT));
+  std::string caption, shown;
+  g_script = [&](CDialog& d) {
+    CString text;
+    d.GetWindowText(text);
+    caption = text;
+    d.GetDlgItemText(zep::staff::IDC_ABOUT_TEXT, text);
+    shown = text;
+    Shoot(d, zep::staff::IDD_ABOUT);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(caption, "About");
+  EXPECT_EQ(shown, "Staff V2.0.7J");
 }
 
 // What was typed (or stepped) and OK give: a count within minimum .. 129, 0 or no number keeps it.
