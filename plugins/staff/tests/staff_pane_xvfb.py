@@ -80,15 +80,15 @@ def pane_geometry(staff):
     return None
 
 
-def song_for_staff(zepmain, env, work, modules):
+def song_for_staff(zepmain, env, work, modules, csv=CSV):
     """The staff's modules (`modules`, beside ZepMain) registered in the session and the song of
-    CSV made by csvmidi: the song's path."""
+    `csv` (CSV unless given) made by csvmidi: the song's path."""
     bindir = os.path.dirname(zepmain)
     for module in modules:
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
-        f.write(CSV)
+        f.write(csv)
     subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
     return song
 
