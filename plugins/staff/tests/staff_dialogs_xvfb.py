@@ -226,7 +226,8 @@ def main():
     failures = []
     program = None
     try:
-        program, frame, staff, _, problem = sp.start_on_staff(zepmain, env, song, t["staff"], shots, "dialogs")
+        program, frame, staff, _, problem = sp.start_on_staff(zepmain, env, song, t["staff"], shots, "dialogs",
+                                                                 every_block=True)
         if problem:
             return [problem]
         z.screenshot(os.path.join(shots, "dialogs_opened.png"))

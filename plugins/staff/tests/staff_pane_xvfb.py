@@ -93,16 +93,17 @@ def song_for_staff(zepmain, env, work, modules, csv=CSV):
     return song
 
 
-def start_on_staff(zepmain, env, song, staff_title, shots, name):
-    """ZepMain started on `song` and View > Staff opened: (program, frame, staff window, the pane's
-    (left, bar 1, top, space), failure), the failure text (and Nones for what did not come) when a
-    step did not happen; a screenshot `name`_not_opened.png when the staff window did not open."""
+def start_on_staff(zepmain, env, song, staff_title, shots, name, every_block=False):
+    """ZepMain started on `song` and View > Staff opened (on every block of the song when asked,
+    else on its first): (program, frame, staff window, the pane's (left, bar 1, top, space),
+    failure), the failure text (and Nones for what did not come) when a step did not happen; a
+    screenshot `name`_not_opened.png when the staff window did not open."""
     program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
     frame = z.wait_window("song.mid")
     if not frame:
         return program, None, None, None, "no frame titled by the file"
     time.sleep(1.5)
-    staff = s.open_staff(frame, staff_title)
+    staff = s.open_staff(frame, staff_title, every_block)
     if not staff:
         z.screenshot(os.path.join(shots, name + "_not_opened.png"))
         return program, frame, None, None, "View > Staff opened no staff window"
