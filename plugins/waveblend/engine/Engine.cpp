@@ -432,11 +432,15 @@ HRESULT CMixInsert::SetTypes(DWORD rate) {
 }
 
 HRESULT CMixInsert::SetRate(DWORD rate) {
-  if (rate == m_rate) return S_OK;
-  if (!m_vst) return SetTypes(rate);
-  if (IsSynth()) return PrepareSynth(rate);
-  const HRESULT hr = Prepare(m_channels, rate);
-  if (SUCCEEDED(hr)) m_rate = rate;
+  // After a rate it could not take, the old rate is set up again.
+  if (rate == m_rate && SUCCEEDED(m_unusable.load())) return S_OK;
+  HRESULT hr;
+  if (!m_vst) hr = SetTypes(rate);
+  else if (IsSynth()) hr = PrepareSynth(rate);
+  else if (SUCCEEDED(hr = Prepare(m_channels, rate))) m_rate = rate;
+  // An effect that cannot take the stream's rate stays off until a rate it takes comes back.
+  m_unusable = FAILED(hr) ? hr : S_OK;
+  if (FAILED(hr)) m_on = false;
   return hr;
 }
 
@@ -481,6 +485,7 @@ HRESULT CMixInsert::GetEffect(REFIID riid, void** ppv) {
 }
 
 HRESULT CMixInsert::SetEnable(BOOL on) {
+  if (const HRESULT unusable = m_unusable.load(); on && FAILED(unusable)) return unusable;
   m_on = on != 0;
   return S_OK;
 }
@@ -493,7 +498,8 @@ HRESULT CMixInsert::GetEnable(BOOL* on) {
 
 HRESULT CMixInsert::GetStatus(HRESULT* status) {
   if (!status) return E_POINTER;
-  *status = m_status.load();
+  const HRESULT unusable = m_unusable.load();
+  *status = FAILED(unusable) ? unusable : m_status.load();
   return S_OK;
 }
 

@@ -127,6 +127,7 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   bool m_replacing = true;
   std::atomic<bool> m_on{true};
   std::atomic<HRESULT> m_status{S_OK};
+  std::atomic<HRESULT> m_unusable{S_OK};  // why the stream's rate is not one the effect takes
 };
 
 // A send's parameters: a channel has one per target it was ever given.

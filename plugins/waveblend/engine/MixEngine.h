@@ -165,9 +165,11 @@ struct IMixInsert : public IUnknown {
   STDMETHOD(GetClassId)(CLSID* clsid) = 0;
   // The interfaces of the effect itself (its parameters, persistence, property pages).
   STDMETHOD(GetEffect)(REFIID riid, void** ppv) = 0;
+  // Switching on is refused (with the status) while the effect cannot take the stream's rate.
   STDMETHOD(SetEnable)(BOOL on) = 0;
   STDMETHOD(GetEnable)(BOOL* on) = 0;
-  // The first failure of the effect's processing, S_OK while there was none.
+  // Why the effect cannot take the stream's rate, else the first failure of its processing;
+  // S_OK while there was none.
   STDMETHOD(GetStatus)(HRESULT* status) = 0;
   // Processing delay in frames.
   STDMETHOD(GetDelay)(int* frames) = 0;

@@ -113,8 +113,10 @@ BOOL CInsertEffect::Create(CMixerStrip* strip, int slot, const InsertEffectSpec*
   return TRUE;
 }
 
-void CInsertEffect::SetOn(BOOL on, int) {
-  if (m_effect) m_effect->SetEnable(on);
+BOOL CInsertEffect::SetOn(BOOL on, int) {
+  if (!m_effect || SUCCEEDED(m_effect->SetEnable(on))) return TRUE;
+  HRESULT status = S_OK;
+  return SUCCEEDED(m_effect->GetStatus(&status)) && SUCCEEDED(status);
 }
 
 BOOL CInsertEffect::IsOn() const {
@@ -505,7 +507,12 @@ void CMixerStrip::SetInsertOn(int slot, BOOL on, int extra) {
     NotifyChange(0, 0, 0, extra);
     return;
   }
-  fx->SetOn(on, extra);
+  // A change of the user's that the effect cannot take is told, with the effect's name.
+  if (!fx->SetOn(on, extra) && extra && m_mixer && m_mixer->Host()) {
+    InsertEffectSpec spec{};
+    fx->GetSpec(&spec);
+    m_mixer->Host()->ShowError(kStrInvalidEffect, m_mixer->Host()->GetPlugName(spec));
+  }
   NotifyChange(kParamInsertOn, slot, fx->IsOn() ? 127 : 0, extra);
 }
 

@@ -21,6 +21,7 @@ class CStripAutomation;
 
 // String ids of the messages the model shows through its host.
 inline constexpr UINT kStrLocked = 32835;          // "This operation is locked."
+inline constexpr UINT kStrInvalidEffect = 32892;   // "This effect type is invalid."
 inline constexpr UINT kStrRemovedEffects = 32893;  // "Removed invalid effects"
 inline constexpr UINT kStrNotWhilePlaying = 32936; // "Cannot operate while playing."
 
@@ -60,7 +61,8 @@ class CInsertEffect {
   // Takes over an effect the engine made (after pairing); 0 when its kind is not the spec's.
   virtual BOOL CreateFromObject(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, IUnknown* effect);
   virtual BOOL CreateFromSpec(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, int flag);
-  virtual void SetOn(BOOL on, int flag);
+  // FALSE when the engine refused to switch it because the effect cannot run on the stream.
+  virtual BOOL SetOn(BOOL on, int flag);
   virtual BOOL IsOn() const;
   virtual void GetSpec(InsertEffectSpec* spec) const;
   virtual void GetState(InsertEffectState* state) const;

@@ -153,6 +153,38 @@ TEST_F(InsertTest, SwitchedEmptiedAndRefusedEffects) {
   EXPECT_EQ(con.ch[0]->CreateInsert(&synth, &none), E_INVALIDARG) << "instruments are made by the engine";
 }
 
+// An effect that cannot take a new stream rate goes off, plays nothing and refuses to switch on
+// (its status says why) until a rate it takes comes back.
+TEST_F(InsertTest, AnEffectThatCannotTakeTheRateIsOffUntilARateItTakes) {
+  Console con(1, 44100);
+  con.ch[0]->SetPan(0);
+  con.ToStereo(con.ch[0]);
+  const std::vector<float> in(256, 0.5f);
+  IMixInsert* only44 = MakeInsert(con.ch[0], CLSID_At44kDmo);
+  ASSERT_NE(only44, nullptr);
+  ASSERT_EQ(con.ch[0]->SetInsert(0, only44), S_OK);
+  EXPECT_FLOAT_EQ(con.Run({in}, 256).outputs[0][9], 0.25f);
+  const auto state = [&] {
+    BOOL on = TRUE;
+    HRESULT status = S_OK;
+    only44->GetEnable(&on);
+    only44->GetStatus(&status);
+    return std::make_pair(on != FALSE, SUCCEEDED(status));
+  };
+  const MixerAudioFormat at48{1, 48000, 0, 256, 0, 0, 2, 0, 8, 0, 0}, at44{1, 44100, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+  EXPECT_EQ(con.engine->SetAudioFormat(&at48), S_FALSE);
+  EXPECT_EQ(state(), std::make_pair(false, false));
+  EXPECT_TRUE(FAILED(only44->SetEnable(TRUE)));
+  EXPECT_EQ(only44->SetEnable(FALSE), S_OK);
+  EXPECT_EQ(state(), std::make_pair(false, false));
+  EXPECT_FLOAT_EQ(con.Run({in}, 256).outputs[0][9], 0.5f);
+  ASSERT_EQ(con.engine->SetAudioFormat(&at44), S_OK);
+  EXPECT_EQ(state(), std::make_pair(false, true)) << "it stays off until switched on";
+  EXPECT_EQ(only44->SetEnable(TRUE), S_OK);
+  EXPECT_FLOAT_EQ(con.Run({in}, 256).outputs[0][9], 0.25f);
+  only44->Release();
+}
+
 TEST_F(InsertTest, PairsRebuildTheEffectsForTheirLayout) {
   struct Case {
     const char* name;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "main/host/dmo/tests/DmoTestSupport.h"
@@ -34,6 +36,7 @@ class RecordingHost : public MixerHost {
     reports.push_back({a, code, index, value, extra});
   }
   void ShowMessage(UINT id) override { messages.push_back(id); }
+  void ShowError(UINT id, const std::string& name) override { errors.push_back({id, name}); }
   int DefaultOutputPort() const override { return defaultOutput; }
   int DefaultInputPort() const override { return defaultInput; }
   int ChannelCount() const override { return channels; }
@@ -42,14 +45,17 @@ class RecordingHost : public MixerHost {
   void SetHostChannelDelay(int channel, int delay) override { delays.push_back({channel, delay}); }
   HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
     // DMO index 0 the half-gain object, 1 fxecho, 2 the level object, 3 one that refuses
-    // (rotated by listShift).
+    // (rotated by listShift); 4 a half-gain object that takes 44.1 kHz only.
     static const CLSID* const kDmos[] = {&zep::dmofixture::CLSID_FloatGainDmo, &dmotest::EchoClsid(),
                                          &zep::dmofixture::CLSID_PagedDmo, &zep::dmofixture::CLSID_RefuseDmo};
-    if (spec.kind != 1 || spec.index < 0 || spec.index >= 4) return E_FAIL;
-    const CLSID& clsid = *kDmos[(spec.index + listShift) % 4];
+    if (spec.kind != 1 || spec.index < 0 || spec.index > 4) return E_FAIL;
+    const CLSID& clsid = spec.index == 4 ? zep::dmofixture::CLSID_At44kDmo : *kDmos[(spec.index + listShift) % 4];
     if (missing && clsid == *missing) return E_FAIL;
     *request = {1, clsid, nullptr, 0, nullptr};
     return S_OK;
+  }
+  std::string GetPlugName(const InsertEffectSpec& spec) const override {
+    return "dmo " + std::to_string(spec.kind) + "/" + std::to_string(spec.index);
   }
   bool GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const override {
     MixInsertRequest r{};
@@ -88,10 +94,12 @@ class RecordingHost : public MixerHost {
   void Clear() {
     reports.clear();
     messages.clear();
+    errors.clear();
   }
 
   std::vector<Report> reports;
   std::vector<UINT> messages;
+  std::vector<std::pair<UINT, std::string>> errors;
   std::vector<std::pair<int, int>> delays;
   int defaultOutput = 0;
   int defaultInput = -1;

@@ -233,6 +233,47 @@ TEST_F(ModelTest, AnEqualSpecOnlySwitchesAndKeepsTheSettings) {
   EXPECT_EQ(ch1->CountInserts(), 0);
 }
 
+// An effect that cannot take the stream's rate is off and plays nothing; switching it on is
+// refused, and a switch of the user's says why with the effect's name. Back at a rate it takes, it
+// switches on again.
+TEST_F(ModelTest, AnEffectThatCannotTakeTheStreamsRateRefusesToSwitchOnAndTheUserIsTold) {
+  const MixerAudioFormat at44{1, 44100, 0, 256, 0, 0, 2, 0, 8, 0, 0}, at48{1, 48000, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+  ASSERT_EQ(engine->SetAudioFormat(&at44), S_OK);
+  const InsertEffectSpec only44{1, 4};
+  CMixerStrip* ch1 = Strip(kCh, 0);
+  ch1->SetInsertBySpec(0, &only44, TRUE);
+  CInsertEffect* fx = ch1->GetInsert(0);
+  ASSERT_NE(fx, nullptr);
+  mixer->SetPan(kCh1, 1, 0);
+  EXPECT_NEAR(Play({0.8f})[0], 0.4f, 1e-6);
+  EXPECT_NE(engine->SetAudioFormat(&at48), S_OK);
+  EXPECT_FALSE(fx->IsOn());
+  EXPECT_NEAR(Play({0.8f})[0], 0.8f, 1e-6) << "an effect off plays nothing";
+  const struct {
+    BOOL on;
+    int extra;
+    bool told;
+  } kSwitches[] = {{TRUE, 1, true}, {TRUE, 0, false}, {FALSE, 1, false}, {TRUE, 2, true}};
+  for (const auto& c : kSwitches) {
+    SCOPED_TRACE(testing::Message() << "on " << c.on << ", source " << c.extra);
+    host.Clear();
+    mixer->SetInsertOn(kCh1, 0, c.on, c.extra);
+    EXPECT_FALSE(fx->IsOn());
+    const auto told = c.told ? std::vector<std::pair<UINT, std::string>>{{kStrInvalidEffect, "dmo 1/4"}}
+                             : std::vector<std::pair<UINT, std::string>>{};
+    EXPECT_EQ(host.errors, told);
+    const auto reports = host.Of(kCh1, kParamInsertOn);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].value, 0);
+  }
+  ASSERT_EQ(engine->SetAudioFormat(&at44), S_OK);
+  host.Clear();
+  mixer->SetInsertOn(kCh1, 0, TRUE, 1);
+  EXPECT_TRUE(fx->IsOn());
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_NEAR(Play({0.8f})[0], 0.4f, 1e-6);
+}
+
 TEST_F(ModelTest, ObjectsWithoutTheKindQueryAreDmoEffects) {
   IUnknown* plain = nullptr;
   ASSERT_EQ(CoCreateInstance(zep::dmofixture::CLSID_FloatGainDmo, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
