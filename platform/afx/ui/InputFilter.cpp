@@ -175,13 +175,34 @@ namespace {
 // Keys other than the modifiers held down now, as the key events arrive; the toolkit only
 // tells the modifiers. Forgotten when the program loses the keyboard (no release reaches it).
 std::atomic<bool> g_keysDown[256];
+// Shift, Ctrl and Alt as the last key or mouse event delivered had them: GetKeyState's answer
+// while that input is handled, whatever the keyboard holds by then.
+std::atomic<int> g_inputModifiers{0};
+
+// The modifiers an input event was sent with. A modifier key's own press or release counts as
+// the state after it (a window system may give the state before).
+Qt::KeyboardModifiers ModifiersOf(QEvent* e) {
+  Qt::KeyboardModifiers m = static_cast<QInputEvent*>(e)->QInputEvent::modifiers();
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return m;
+  Qt::KeyboardModifier own = Qt::NoModifier;
+  switch (static_cast<QKeyEvent*>(e)->key()) {
+    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+    case Qt::Key_Control: own = Qt::ControlModifier; break;
+    case Qt::Key_Alt: own = Qt::AltModifier; break;
+    default: return m;
+  }
+  return e->type() == QEvent::KeyPress ? m | own : m & ~Qt::KeyboardModifiers(own);
+}
 
 void NoteKey(QObject* obj, QEvent* e) {
   if (e->type() == QEvent::ApplicationDeactivate) {
     for (auto& k : g_keysDown) k.store(false, std::memory_order_relaxed);
+    g_inputModifiers.store(0, std::memory_order_relaxed);
     return;
   }
-  if (!obj->isWidgetType() || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)) return;
+  if (!obj->isWidgetType() || !IsInputEvent(e->type())) return;
+  g_inputModifiers.store(static_cast<int>(ModifiersOf(e)), std::memory_order_relaxed);
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return;
   auto* ke = static_cast<QKeyEvent*>(e);
   UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
   if (!vk || vk > 0xFF) return;
@@ -340,10 +361,12 @@ void SetCaptureWindow(HWND h) {
 
 using namespace zep::ui;
 
-SHORT GetKeyState(int vk) {
-  EnsureApp();
-  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers() |
-                            Qt::KeyboardModifiers(zep::ui::SynthesizedModifiers());
+namespace {
+
+// The state of a key or button. `modifiers` is the shift, control and alt state to go by: as the
+// input being handled left it, or as the keyboard holds them now.
+SHORT KeyStateOf(int vk, Qt::KeyboardModifiers modifiers) {
+  Qt::KeyboardModifiers m = modifiers | Qt::KeyboardModifiers(zep::ui::SynthesizedModifiers());
   Qt::MouseButtons b = QGuiApplication::mouseButtons();
   bool down = false;
   switch (vk) {
@@ -357,7 +380,20 @@ SHORT GetKeyState(int vk) {
   }
   return down ? static_cast<SHORT>(0x8000) : 0;
 }
-SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+
+}  // namespace
+
+// A key's state as of the input the program is handling, so a Ctrl+Up handled late on a busy
+// machine still has its Ctrl though the key was let go since. The keyboard's state now is
+// GetAsyncKeyState's.
+SHORT GetKeyState(int vk) {
+  EnsureApp();
+  return KeyStateOf(vk, Qt::KeyboardModifiers(g_inputModifiers.load(std::memory_order_relaxed)));
+}
+SHORT GetAsyncKeyState(int vk) {
+  EnsureApp();
+  return KeyStateOf(vk, QGuiApplication::queryKeyboardModifiers());
+}
 
 BOOL GetCursorPos(LPPOINT p) {
   QPoint q = QCursor::pos();

@@ -340,6 +340,70 @@ TEST(Input, HeldModifiersAreDownWithoutAFocusedWindow) {
   }
 }
 
+// While a key or mouse message is handled, GetKeyState tells the modifiers that input came with,
+// not the keyboard's state when the program comes round to it: a Ctrl+Up handled after Ctrl was
+// let go still has its Ctrl. A modifier key's own press counts it down, its release up.
+class ModifierWnd : public Recorder {
+ public:
+  std::vector<std::pair<UINT, bool>> ctrlAt, shiftAt;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_LBUTTONDOWN) {
+      ctrlAt.push_back({m, ::GetKeyState(VK_CONTROL) < 0});
+      shiftAt.push_back({m, ::GetKeyState(VK_SHIFT) < 0});
+    }
+    return Recorder::WindowProc(m, w, l);
+  }
+};
+
+TEST(Input, KeyStateIsThatOfTheInputBeingHandled) {
+  ModifierWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "modifiers", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  wnd.SetActiveWindow();
+  wnd.SetFocus();
+  AfxPumpPending();
+  QWidget* widget = QApplication::focusWidget();
+  ASSERT_NE(widget, nullptr);
+  const auto key = [&](QEvent::Type type, int k, Qt::KeyboardModifiers m) {
+    QKeyEvent e(type, k, m);
+    QApplication::sendEvent(widget, &e);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    UINT msg;
+    bool ctrl, shift;
+  };
+  const Case cases[] = {
+      {"Ctrl+Up", [&] { key(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier); }, WM_KEYDOWN, true, false},
+      {"Up", [&] { key(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier); }, WM_KEYDOWN, false, false},
+      {"Ctrl's press, state before it", [&] { key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier); },
+       WM_KEYDOWN, true, false},
+      {"Ctrl's release, state before it", [&] { key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier); },
+       WM_KEYUP, false, false},
+      {"Shift+click",
+       [&] {
+         QMouseEvent e(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+                       Qt::ShiftModifier);
+         QApplication::sendEvent(widget, &e);
+         QMouseEvent r(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::NoButton,
+                       Qt::ShiftModifier);
+         QApplication::sendEvent(widget, &r);
+       },
+       WM_LBUTTONDOWN, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wnd.ctrlAt.clear();
+    wnd.shiftAt.clear();
+    c.send();
+    ASSERT_FALSE(wnd.ctrlAt.empty());
+    EXPECT_EQ(wnd.ctrlAt.front(), std::make_pair(c.msg, c.ctrl));
+    EXPECT_EQ(wnd.shiftAt.front(), std::make_pair(c.msg, c.shift));
+  }
+  key(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+  wnd.DestroyWindow();
+}
+
 }  // namespace
 
 // ---- focus notifications of edit and combo controls ----
