@@ -410,8 +410,11 @@ void CCtrlVw::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
   const auto* msg = dynamic_cast<CMPmsg*>(hintObject);
   if (msg && msg->m_record.kind == MPNOTIFY_EDIT) {
     const tagMPNOTIFY& r = msg->m_record;
-    for (CLaneRollWnd* pane : m_panes)
-      if (auto* lane = dynamic_cast<CLaneWnd*>(pane); lane && r.level == 1) lane->OnTrackNotify(r.first.track);
+    for (CLaneRollWnd* pane : m_panes) {
+      auto* lane = dynamic_cast<CLaneWnd*>(pane);
+      if (lane && r.level == 1) lane->OnTrackNotify(r.first.track);
+      else if (lane && r.level == 2) lane->OnBlockNotify(r);
+    }
     CCtrlDoc* doc = GetDocument();
     if (r.level == 2 && doc && r.first.track == doc->m_posCurTrack && r.first.block == doc->m_posCurBlock) ReadBlockColour();
   }

@@ -193,6 +193,10 @@ void CVoiceLane::OnHint(const tagMPNOTIFY* record) {
   CLaneWnd::OnHint(record);
 }
 
+void CVoiceLane::OnBlockNotify(const tagMPNOTIFY& record) {
+  if (record.first.track == m_track1 && GetSafeHwnd()) Invalidate(FALSE);
+}
+
 void CVoiceLane::FindBank(int t, int channel, POSITION handle, int start, BYTE* msb, BYTE* lsb) {
   bool sameTick = false;
   for (const BankSelect& b : m_bankEvents) {

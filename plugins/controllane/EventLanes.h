@@ -37,6 +37,8 @@ class CVoiceLane : public CLaneWnd {
   BOOL RemoveItem(POSITION event) override;
   BOOL UpdateItem(POSITION event, int unused, const tagMPEVENT* record) override;
   void OnHint(const tagMPNOTIFY* record) override;
+  // A change to a block of the lane's track repaints the boxes: their names may have changed.
+  void OnBlockNotify(const tagMPNOTIFY& record) override;
   void DrawItems(CDC* dc, const CRect& rect) override;
   void PenAt(int x, int y) override;
 

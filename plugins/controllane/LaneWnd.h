@@ -54,6 +54,8 @@ class CLaneWnd : public CLaneRollWnd {
   void ClearItems();
   void OnHint(const tagMPNOTIFY* record) override;
   virtual void OnTrackNotify(POSITION track) {}
+  // A block of the song changed (`record` names its track and block).
+  virtual void OnBlockNotify(const tagMPNOTIFY& record) {}
 
   // ---- what a kind says
   virtual BOOL IsLaneEvent(const tagMPEVENT* record) = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/doc/ViewHints.h"
 #include "framework/tests/support/DropOnWindow.h"
 #include "framework/tests/support/EventlessTransferData.h"
 #include "framework/tests/support/MessageBoxes.h"
@@ -811,6 +812,38 @@ TEST_F(SectionTest, AProgramChangeIsNamedByTheBankSelectsBeforeIt) {
   lane->FindBank(480, 0, lane->GetItemAt(0)->event, 0, &msb, &lsb);
   EXPECT_EQ(std::vector<int>({msb, lsb}), std::vector<int>({1, 3}));
   EXPECT_EQ(lane->VoiceName(nullptr, msb, lsb, 0), CString("1"));
+}
+
+// The voice boxes are named by the voice set of their track's port and channel: a change to any
+// block of that track repaints them, a change elsewhere or at the track's own level does not.
+TEST_F(SectionTest, AChangeToABlockOfItsTrackRepaintsTheVoiceBoxes) {
+  Add(480, MPEVENT_PROGRAM, 5, 0);
+  FakeBlock& later = host->AddBlock(host->tracks[1], 3840 * 8, 3840 * 16);
+  FakeBlock& elsewhere = host->AddBlock(host->tracks[0], 0, 3840 * 8);
+  auto* lane = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
+  ASSERT_NE(lane, nullptr);
+  const POSITION conductor = FakeHost::Handle(&host->tracks[0]);
+  const struct {
+    const char* what;
+    int level;
+    POSITION track, block;
+    bool repainted;
+  } rows[] = {
+      {"another block of the lane's track", 2, Track(), FakeHost::Handle(&later), true},
+      {"a block of another track", 2, conductor, FakeHost::Handle(&elsewhere), false},
+      {"the track itself", 1, Track(), nullptr, false},
+  };
+  for (const auto& row : rows) {
+    lane->ValidateRect(nullptr);
+    tagMPNOTIFY n{};
+    n.kind = MPNOTIFY_EDIT;
+    n.level = row.level;
+    n.first = MPOBJECTID{row.track, row.block, nullptr};
+    CMPmsg msg(n);
+    view->OnUpdate(nullptr, 0, &msg);
+    CRect invalid;
+    EXPECT_EQ(lane->GetUpdateRect(&invalid) != FALSE, row.repainted) << row.what;
+  }
 }
 
 // The lyrics of the block: (time, text).
