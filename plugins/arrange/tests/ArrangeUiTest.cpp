@@ -3170,6 +3170,61 @@ TEST_F(Tools, CreateStyleBlockKeepsTheEndAQuarterPastTheStartAndMakesTheBlock) {
   EXPECT_EQ(UndoName(), "Create Style Block");
 }
 
+// Monitor plays the chosen section from the start point with Create and Cancel held off; after
+// Stop the dialog closes as usual, the song keeps no block and its position is back.
+TEST_F(Tools, CreateStyleBlockMonitorsFromTheStartAndPutsThePositionBack) {
+  Open(SongCsv(12));
+  Host();
+  m_canvas->SetStyleFolder(StyleFolder({"Main A", "Fill In AA"}));
+  Ed()->SetCurPos(static_cast<unsigned>(At(2)), 1);
+  const int blocksBefore = Ed()->GetCountStyle();
+  {
+    CCreateStyleDlg dlg(&m_parent);
+    dlg.SetEditor(Ed());
+    dlg.SetStyleFolder(m_canvas->GetStyleFolder());
+    dlg.SetRange(At(5), At(7));
+    dlg.SetMode(1);
+    dlg.SetDocument(m_doc);
+    dlg.SetCanvas(m_canvas.get());
+    struct Seen {
+      bool monitoring = false, createOn = true, cancelOn = true, stillOpen = false;
+      int64_t from = -1;
+      CString button;
+    } playing, stopped;
+    auto look = [&](CWnd& d, Seen& s) {
+      s.monitoring = dlg.IsMonitoring();
+      s.createOn = d.GetDlgItem(CCreateStyleDlg::IDC_CREATE)->IsWindowEnabled();
+      s.cancelOn = d.GetDlgItem(IDCANCEL)->IsWindowEnabled();
+      d.GetDlgItemText(CCreateStyleDlg::IDC_MONITOR, s.button);
+      s.from = Ed()->GetCurPos();
+    };
+    g_script = [&](CWnd& d) {
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CCreateStyleDlg::IDC_MONITOR, BN_CLICKED), 0);
+      look(d, playing);
+      // Neither Cancel nor Create ends a running monitor.
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CCreateStyleDlg::IDC_CREATE, BN_CLICKED), 0);
+      playing.stillOpen = d.GetSafeHwnd() != nullptr && dlg.IsMonitoring();
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CCreateStyleDlg::IDC_MONITOR, BN_CLICKED), 0);
+      look(d, stopped);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(playing.monitoring);
+    EXPECT_EQ(playing.from, At(5)) << "the monitor starts at the start point";
+    EXPECT_FALSE(playing.createOn);
+    EXPECT_FALSE(playing.cancelOn);
+    EXPECT_EQ(playing.button, CString("Stop"));
+    EXPECT_TRUE(playing.stillOpen);
+    EXPECT_FALSE(stopped.monitoring);
+    EXPECT_TRUE(stopped.createOn);
+    EXPECT_TRUE(stopped.cancelOn);
+    EXPECT_EQ(stopped.button, CString("Monitor"));
+  }
+  EXPECT_EQ(Ed()->GetCurPos(), At(2)) << "the position goes back when the dialog closes";
+  EXPECT_EQ(Ed()->GetCountStyle(), blocksBefore) << "the preview never became a block of the song";
+}
+
 // ---------------------------------------------------------------- the style library
 
 namespace {
