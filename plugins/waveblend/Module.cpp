@@ -32,19 +32,36 @@ ZEP_EXPORT BOOL ZepWaveBlendViews(HWND host, HWND* channels, HWND* master) {
   return TRUE;
 }
 
+namespace {
+
+// The document behind the mixer object the song holds (null: none).
+CWaveBlendDoc* DocumentOf(IUnknown* mixer) {
+  IMixerPageLink* link = nullptr;
+  if (!mixer || mixer->QueryInterface(IID_IMixerPageLink, reinterpret_cast<void**>(&link)) != S_OK) return nullptr;
+  CWaveBlendDoc* doc = nullptr;
+  const HRESULT hr = link->GetDocument(&doc);
+  link->Release();
+  return hr == S_OK ? doc : nullptr;
+}
+
+}  // namespace
+
 // What the engine notices left behind: the engine's metering options and whether the meters are
 // read, for the mixer object the song holds.
 ZEP_EXPORT BOOL ZepWaveBlendMetering(IUnknown* mixer, int* options, BOOL* metersRead) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  IMixerPageLink* link = nullptr;
-  if (!mixer || !options || !metersRead ||
-      mixer->QueryInterface(IID_IMixerPageLink, reinterpret_cast<void**>(&link)) != S_OK)
-    return FALSE;
-  CWaveBlendDoc* doc = nullptr;
-  const HRESULT hr = link->GetDocument(&doc);
-  link->Release();
-  if (hr != S_OK || !doc || !doc->Mixer()) return FALSE;
+  CWaveBlendDoc* doc = DocumentOf(mixer);
+  if (!options || !metersRead || !doc || !doc->Mixer()) return FALSE;
   *options = doc->Mixer()->EngineOptions();
   *metersRead = doc->MetersRead() ? TRUE : FALSE;
+  return TRUE;
+}
+
+// Whether the mixer's document has changes the song has not saved.
+ZEP_EXPORT BOOL ZepWaveBlendModified(IUnknown* mixer, BOOL* modified) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CWaveBlendDoc* doc = DocumentOf(mixer);
+  if (!modified || !doc) return FALSE;
+  *modified = doc->IsModified() ? TRUE : FALSE;
   return TRUE;
 }

@@ -671,7 +671,7 @@ std::unique_ptr<zep::mixer::SynthClient> CWaveBlendDoc::CreateSynthClient(uint32
 }
 
 namespace {
-constexpr UINT kMsgRackChanged = WM_USER + 6;
+constexpr UINT kMsgRackChanged = WM_USER + 6, kMsgLayoutReset = WM_USER + 7;
 }  // namespace
 
 void CWaveBlendDoc::OnRackChange(int id, int code) {
@@ -684,8 +684,32 @@ void CWaveBlendDoc::OnRackChange(int id, int code) {
   }
   SetModifiedFlag(TRUE);
   RebuildRemote();
+  PostToPage(kMsgRackChanged);
+}
+
+void CWaveBlendDoc::PostToPage(UINT message) {
   std::lock_guard<std::mutex> g(m_refreshLock);
-  if (m_page) ::PostMessage(m_page, kMsgRackChanged, 0, 0);
+  if (m_page) ::PostMessage(m_page, message, 0, 0);
+}
+
+void CWaveBlendDoc::ChangeChannelCount(int channels, const zep::mixview::CMixerSetup& setup) {
+  if (!m_mixer) return;
+  if (channels == m_channelCount) {
+    setup.Save();
+  } else {
+    channels = m_mixer->SetChannelCount(channels);
+    ReleaseMissingPorts();
+    setup.Save();
+    SetChannelCount(channels);
+    SetModifiedFlag(TRUE);
+    // The controllers' assignments and the surface's strips follow the new channels.
+    RebuildRemote();
+    PostToPage(kMsgLayoutReset);
+    RefreshHostMixer();
+  }
+  if (m_automation) m_automation->SetReturnTime(setup.returnTime);
+  m_mixer->NotifyInserts(setup.knobOperation);
+  ApplyMeteringOptions();
 }
 
 void CWaveBlendDoc::AddSynthRequest(int plugin) {
@@ -919,7 +943,9 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, boo
     ShowError(zep::mixvst::kStrFailedToCreate, client->GetPluginName());
     return;
   }
-  client->SetKnobMode(0);
+  zep::mixview::CMixerSetup setup;
+  setup.Load();
+  client->SetKnobMode(setup.knobOperation);
   m_editorWindows.Add(opened, a.kind == kSynth && slot == -1 ? kInstrumentEditor : kVstEffectEditor);
 }
 

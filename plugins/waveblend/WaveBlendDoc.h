@@ -36,6 +36,9 @@ class CWaveBlendDoc;
 namespace zep::mixer {
 class CDocWnd;
 }
+namespace zep::mixview {
+struct CMixerSetup;
+}
 
 // What the main page asks of the object the host hands it: the document behind it.
 DEFINE_GUID(IID_IMixerPageLink, 0x54C7D2E1, 0xEBA5, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
@@ -151,6 +154,10 @@ class CWaveBlendDoc : public CPersistDoc,
   // Copies the libraries shipped beside the module into the data folder where they are missing;
   // a library already there is never replaced.
   static void SeedLibraries();
+  // The Setting dialog's answer: the settings are kept; another channel count remakes the
+  // channels (not while the song plays), which the song, the remote assignments, the surface
+  // and the page then follow. The inserts' editors and the meters take the settings either way.
+  void ChangeChannelCount(int channels, const zep::mixview::CMixerSetup& setup);
   // Whether the send section shows, kept with the song.
   BOOL SendShown() const { return m_docParams.sendShown ? TRUE : FALSE; }
   void SetSendShown(BOOL shown) { m_docParams.sendShown = shown ? 1 : 0; }
@@ -411,6 +418,8 @@ class CWaveBlendDoc : public CPersistDoc,
   std::vector<HostRequest> m_requests;
   bool OnDocumentThread() const { return std::this_thread::get_id() == m_thread; }
   void OpenDocWindow();
+  // A message without parameters to the main page, when one is shown.
+  void PostToPage(UINT message);
   // The refresh bookkeeping, posted from any thread.
   std::mutex m_refreshLock;
   HWND m_page = nullptr;

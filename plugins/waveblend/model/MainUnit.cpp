@@ -278,6 +278,10 @@ void CMainUnit::UpdateMeters(BOOL reset) {
     for (auto& s : *ArrayOf(kind)) s->ReadMeter(reset, kind == kEff || kind == kMaster);
 }
 
+void CMainUnit::NotifyInserts(int knobMode) {
+  ForKinds(kEveryKind, [&](CMixerStrip& s) { s.NotifyInserts(knobMode); });
+}
+
 void CMainUnit::SyncBusPair(int bus, int operation) {
   for (Strips* a : {&m_ch, &m_eff})
     for (auto& s : *a) s->SyncBusPair(bus, operation);

@@ -301,6 +301,10 @@ void CMixer::UpdateMeters(BOOL reset) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   ForUnits([&](CMixerUnit& u) { u.UpdateMeters(reset); });
 }
+void CMixer::NotifyInserts(int knobMode) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  ForUnits([&](CMixerUnit& u) { u.NotifyInserts(knobMode); });
+}
 void CMixer::SetMuteAll(int mask, BOOL mute, int extra) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   ForUnits([&](CMixerUnit& u) { u.SetMuteAll(mask, mute, extra); });

@@ -87,6 +87,8 @@ class CMixerUnit {
   // request: what the user is asked (4 the standing choice, 3 the dialog, 0..2 an answer).
   virtual BOOL SetPair(const MixerUnitAddress& address, BOOL on, int request) { return FALSE; }
   virtual void UpdateMeters(BOOL reset) {}
+  // Every insert effect of the unit told the knob operation setting.
+  virtual void NotifyInserts(int knobMode) {}
   virtual void SyncBusPair(int bus, int operation) {}
   virtual void SyncAuxPair(int aux, int operation) {}
   virtual BOOL ReleaseOutputPort(int port, BOOL includeMaster) { return FALSE; }
@@ -139,6 +141,7 @@ class CMainUnit final : public CMixerUnit {
   void SetAutomationModeAll(int mask, int mode, int extra) override;
   BOOL SetPair(const MixerUnitAddress& address, BOOL on, int request) override;
   void UpdateMeters(BOOL reset) override;
+  void NotifyInserts(int knobMode) override;
   void SyncBusPair(int bus, int operation) override;
   void SyncAuxPair(int aux, int operation) override;
   BOOL ReleaseOutputPort(int port, BOOL includeMaster) override;
@@ -235,6 +238,9 @@ class CMixer {
 
   // Every unit.
   void UpdateMeters(BOOL reset);
+  // The knob operation setting (0 rotate, 1 straight) handed to every insert effect and
+  // instrument: the VST plug-ins' editors follow it.
+  void NotifyInserts(int knobMode);
   void SetMuteAll(int mask, BOOL mute, int extra);
   void SetSoloAll(int mask, BOOL solo, int extra);
   void SetAutomationModeAll(int mask, int mode, int extra);

@@ -119,6 +119,10 @@ BOOL CInsertEffect::SetOn(BOOL on, int) {
   return SUCCEEDED(m_effect->GetStatus(&status)) && SUCCEEDED(status);
 }
 
+void CInsertEffect::Notify(int knobMode) {
+  if (m_client) m_client->SetKnobMode(knobMode);
+}
+
 BOOL CInsertEffect::IsOn() const {
   BOOL on = FALSE;
   if (m_effect) m_effect->GetEnable(&on);
@@ -916,6 +920,11 @@ void CMixerStrip::GetInsertSpec(int slot, InsertEffectSpec* spec) const {
 
 void CMixerStrip::ReleaseInserts() {
   for (auto& i : m_inserts) i.reset();
+}
+
+void CMixerStrip::NotifyInserts(int knobMode) {
+  for (const auto& i : m_inserts)
+    if (i) i->Notify(knobMode);
 }
 
 void CMixerStrip::ReportInsertDelay() {

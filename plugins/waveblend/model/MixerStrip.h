@@ -48,6 +48,8 @@ class InsertClient {
   // The MIDI registration as the song keeps it; a stored one not all zero is made again.
   virtual void GetMidiData(BYTE data[16]) = 0;
   virtual void RestoreMidi(const BYTE data[16]) = 0;
+  // The user's knob operation (0 rotate, 1 straight), for the plug-in's own editor.
+  virtual void SetKnobMode(int mode) = 0;
 };
 
 // An insert slot's effect: an engine effect of the strip's channel.
@@ -78,6 +80,8 @@ class CInsertEffect {
   // The effect's settings through its persistence; 0 when it has none.
   virtual HGLOBAL SaveState() const;
   virtual BOOL LoadState(HGLOBAL state);
+  // The knob operation setting: a VST effect's editor takes it; a DMO effect has no use for it.
+  void Notify(int knobMode);
 
   // 1 DMO effect, 2 VST effect, 0 neither: an object without the kind query is a DMO effect.
   static int ClassifyObject(IUnknown* effect);
@@ -207,6 +211,8 @@ class CMixerStrip {
   void GetInsertInfo(int slot, InsertEffectInfo* info) const;
   void ReleaseInserts();
   void ReportInsertDelay();
+  // Every insert told the knob operation setting.
+  void NotifyInserts(int knobMode);
 
   // Storage: the strip stream (named by the tag, or "UNIT") and its effects' storage.
   HRESULT Save(IStorage* storage, BOOL useTag);

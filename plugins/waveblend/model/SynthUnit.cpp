@@ -210,6 +210,11 @@ void CSynthUnit::UpdateMeters(BOOL reset) {
   for (auto& s : m_strips) s->ReadMeter(reset, FALSE);
 }
 
+void CSynthUnit::NotifyInserts(int knobMode) {
+  if (m_client) m_client->SetKnobMode(knobMode);
+  for (auto& s : m_strips) s->NotifyInserts(knobMode);
+}
+
 void CSynthUnit::SyncBusPair(int bus, int operation) {
   for (auto& s : m_strips) s->SyncBusPair(bus, operation);
 }

@@ -48,6 +48,8 @@ class SynthClient {
   virtual HRESULT LoadState(IStorage* unit) = 0;
   virtual void GetProgram(std::string* name, int* index) = 0;
   virtual void SetProgram(int index) = 0;
+  // The user's knob operation (0 rotate, 1 straight), for the plug-in's own editor.
+  virtual void SetKnobMode(int mode) = 0;
   virtual uint32_t UniqueId() = 0;
   virtual std::string PluginName() = 0;
   virtual void GetMidiData(BYTE data[16]) = 0;
@@ -88,6 +90,8 @@ class CSynthUnit final : public CMixerUnit {
   void SetAutomationModeAll(int mask, int mode, int extra) override;
   BOOL SetPair(const MixerUnitAddress& address, BOOL on, int request) override { return FALSE; }
   void UpdateMeters(BOOL reset) override;
+  // The instrument first, then its strips' inserts.
+  void NotifyInserts(int knobMode) override;
   void SyncBusPair(int bus, int operation) override;
   void SyncAuxPair(int aux, int operation) override;
   BOOL ReleaseOutputPort(int port, BOOL includeMaster) override;

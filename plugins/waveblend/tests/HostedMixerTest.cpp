@@ -97,11 +97,18 @@ void AnswerPairDialog(void*, HWND modal, BOOL begin) {
   ::PostMessage(modal, WM_COMMAND, IDOK, 0);
 }
 
-// The Audio Mixer Setting dialog answered with the straight knob operation, everything else kept.
+// The Audio Mixer Setting dialog answered as a test asks (by default: the straight knob
+// operation, everything else kept).
+struct SettingAnswer {
+  UINT knob = 27004;               // 27003 "Rotate mouse", 27004 straight
+  const char* channels = nullptr;  // typed into the channel count (null: kept)
+};
+SettingAnswer g_setting;
 void AnswerSettingDialog(void*, HWND modal, BOOL begin) {
   CWnd* dialog = begin && modal ? CWnd::FromHandle(modal) : nullptr;
   if (!dialog || !dialog->GetDlgItem(27004)) return;
-  dialog->CheckRadioButton(27003, 27004, 27004);
+  dialog->CheckRadioButton(27003, 27004, static_cast<int>(g_setting.knob));
+  if (g_setting.channels) dialog->SetDlgItemText(27007, g_setting.channels);
   ::PostMessage(modal, WM_COMMAND, IDOK, 0);
 }
 
@@ -156,6 +163,7 @@ class HostedMixer : public ::testing::Test {
  protected:
   void SetUp() override {
     g_pair = {};
+    g_setting = {};
     AfxSetMessageBoxHook(ReportBox);
     AfxAddModalListener(AnswerPairDialog, nullptr);
     std::string why;
@@ -314,7 +322,8 @@ class HostedMixer : public ::testing::Test {
       if (!module) return false;
       auto configure = reinterpret_cast<void (*)(const zep::vst::fixture::Config*)>(dlsym(module, "ZepFixtureConfigure"));
       ask = reinterpret_cast<intptr_t (*)(int32_t, int32_t, intptr_t, void*)>(dlsym(module, "ZepFixtureAskHost"));
-      if (!configure || !ask) return false;
+      log = reinterpret_cast<zep::vst::fixture::Log* (*)()>(dlsym(module, "ZepFixtureLog"));
+      if (!configure || !ask || !log) return false;
       zep::vst::fixture::Config shape = zep::vsthost::test::DefaultConfig();
       shape.numInputs = 0;
       shape.flags |= zep::vst::effFlagsIsSynth;
@@ -332,6 +341,8 @@ class HostedMixer : public ::testing::Test {
     }
     void* module = nullptr;
     intptr_t (*ask)(int32_t, int32_t, intptr_t, void*) = nullptr;
+    // What the loaded plug-in was asked, in order.
+    zep::vst::fixture::Log* (*log)() = nullptr;
     App* m_app = nullptr;
   };
 
@@ -950,6 +961,85 @@ TEST_F(HostedMixer, TheKnobSettingReachesTheAuxBusWindowWhichShowsItsControlsOnI
   Drag(view->m_hWnd, knob, knob - CPoint(0, 10));
   status->GetPaneText(0, text);
   EXPECT_STREQ(text, "Pan : R10");
+}
+
+// The Setting dialog's answer: another channel count remakes the channels, which the song then
+// reads again (as many records as the mixer has channels), marks the song changed and starts the
+// page's views again; the count the mixer has keeps all of that as it is. Either way the knob
+// operation reaches the plug-ins as their editors' knob mode (2 straight, 0 rotate), and an
+// editor opened later takes it too.
+TEST_F(HostedMixer, TheSettingDialogRemakesTheChannelsForAnotherCountOnlyAndTellsThePluginsTheKnobMode) {
+  VstHome home;
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app));
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_TRUE(AddInstrument(doc, 0));
+  ASSERT_TRUE(doc.ReadMixerChannels());
+  auto modified = reinterpret_cast<BOOL (*)(IUnknown*, BOOL*)>(dlsym(m_hosted.Module(), "ZepWaveBlendModified"));
+  ASSERT_NE(modified, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Pump([] { return false; }, 50);
+  zep::vst::fixture::Log* log = instrument.log();
+  const auto knobModes = [&] {
+    std::vector<int64_t> modes;
+    for (int i = 0; i < log->count; ++i)
+      if (log->calls[i].opcode == zep::vst::effSetEditKnobMode) modes.push_back(log->calls[i].value);
+    log->count = 0;
+    return modes;
+  };
+
+  const struct {
+    const char* typed;
+    UINT knob;
+    unsigned channels;
+    bool remade;
+    int64_t knobMode;
+  } kCases[] = {
+      {"16", 27004, 16, false, 2},
+      {"24", 27003, 24, true, 0},
+      {"24", 27004, 24, false, 2},
+      {"8", 27004, 8, true, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    // The song saved: nothing of the mixer is left to save.
+    IPersistStream* persist = nullptr;
+    IStream* state = nullptr;
+    ASSERT_EQ(mixer->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &state), S_OK);
+    EXPECT_EQ(persist->Save(state, TRUE), S_OK);
+    state->Release();
+    persist->Release();
+    knobModes();
+
+    g_setting = {c.knob, c.typed};
+    AfxAddModalListener(AnswerSettingDialog, nullptr);
+    ::SendMessage(shown.page, WM_COMMAND, 27225, 0);
+    AfxRemoveModalListener(AnswerSettingDialog, nullptr);
+    MixerChannelRecord r{};
+    EXPECT_TRUE(doc.GetMixerChannel(1, c.channels - 1, &r)) << "the song's records";
+    EXPECT_FALSE(doc.GetMixerChannel(1, c.channels, &r)) << "the song's records";
+    BOOL changed = FALSE;
+    ASSERT_TRUE(modified(mixer, &changed));
+    EXPECT_EQ(changed != FALSE, c.remade) << "the song changed";
+    MSG reset{};
+    const bool posted = ::PeekMessage(&reset, shown.page, 0x407, 0x407, PM_REMOVE) != FALSE;
+    EXPECT_EQ(posted, c.remade) << "the page's layout reset";
+    if (posted) ::DispatchMessage(&reset);
+    EXPECT_EQ(knobModes(), std::vector<int64_t>{c.knobMode}) << "the instrument told once";
+  }
+
+  // The instrument's editor opened by the song (the fixture has none of its own: the mixer's).
+  IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+  ASSERT_NE(data, nullptr);
+  const DWORD open[2] = {2, 2};
+  ASSERT_EQ(data->SetMixerData(&MIXERDATA_SYNTHSTATE, 0, 0, sizeof open, open), S_OK);
+  EXPECT_EQ(knobModes(), std::vector<int64_t>{2}) << "the editor takes the setting";
+  const DWORD close[2] = {0, 2};
+  EXPECT_EQ(data->SetMixerData(&MIXERDATA_SYNTHSTATE, 0, 0, sizeof close, close), S_OK);
 }
 
 // One unit of the page is the selection at a time, and only the view that holds it shows its

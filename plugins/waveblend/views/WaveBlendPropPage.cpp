@@ -652,21 +652,15 @@ void CWaveBlendPropPage::OnSetting() {
   setup.windowMode = dialog.windowSize;
   setup.returnTime = dialog.returnTime;
   setup.pairOperation = dialog.pairMode;
-  setup.Save();
-  m_document->ApplyMeteringOptions();
-  if (m_document->Automation()) m_document->Automation()->SetReturnTime(setup.returnTime);
+  // The channels stay as they are while the song plays.
+  const int count = dialog.channelsEditable ? FitChannelCount(dialog.channels, dialog.channelMaximum)
+                                            : m_document->ChannelCount();
+  m_document->ChangeChannelCount(count, setup);
   m_levelMeter = setup.levelMeter != 0;
   m_state.linearKnobs = setup.knobOperation == 1;
   m_channels.ApplyKnobMode();
   m_master.ApplyKnobMode();
   if (m_auxBus) m_auxBus->m_view.ApplyKnobMode();
-  const int count = FitChannelCount(dialog.channels, dialog.channelMaximum);
-  if (count != mixer->GetStripCount(kCh) && dialog.channelsEditable) {
-    mixer->SetChannelCount(count);
-    m_document->SetChannelCount(mixer->GetStripCount(kCh));
-    m_document->RebuildRemote();
-    PostMessage(WM_MIX_LAYOUTRESET);
-  }
 }
 
 // The channels were made anew: the views start again from their first strip and control.

@@ -214,6 +214,7 @@ class CVstEffectClient final : public CVstClient, public zep::mixer::InsertClien
   std::string PluginName() override { return GetPluginName(); }
   void GetMidiData(BYTE data[16]) override;
   void RestoreMidi(const BYTE data[16]) override;
+  void SetKnobMode(int mode) override { CVstClient::SetKnobMode(mode); }
   std::string GetHostName() const override;
   BOOL IsEnabled() const override;
   void SetEnabledByUser(BOOL on) override;
@@ -240,6 +241,7 @@ class CVstSynthClient final : public CVstClient, public zep::mixer::SynthClient 
   HRESULT LoadState(IStorage* unit) override { return LoadStream(unit, "SS"); }
   void GetProgram(std::string* name, int* index) override;
   void SetProgram(int index) override { CVstClient::SetProgram(index); }
+  void SetKnobMode(int mode) override { CVstClient::SetKnobMode(mode); }
   uint32_t UniqueId() override { return GetUniqueId(); }
   std::string PluginName() override { return GetPluginName(); }
   void GetMidiData(BYTE data[16]) override;

@@ -30,6 +30,7 @@ class PinClient final : public SynthClient {
     *index = 0;
   }
   void SetProgram(int) override {}
+  void SetKnobMode(int) override {}
   uint32_t UniqueId() override { return 0x5A657046; }
   std::string PluginName() override { return "Fixture Synth"; }
   void GetMidiData(BYTE data[16]) override { std::memset(data, 0, 16); }

@@ -632,6 +632,30 @@ TEST(VstClientInMixer, APairMadeAgainGivesTheNewPluginAClientAndTheOldOnesSettin
   EXPECT_TRUE(after->MidiEnabled());
 }
 
+// The knob operation setting reaches the plug-in of every VST insert, whatever the strip and the
+// slot, as its editor's knob mode: 2 for the straight operation, 0 for rotating.
+TEST(VstClientInMixer, TheKnobOperationReachesEveryInsertsPluginAsItsEditorsKnobMode) {
+  Fixture fixture(Shaped(3, 2, true));
+  MixerOver m(fixture.Path());
+  const zep::mixer::InsertEffectSpec spec{2, 0};
+  m.mixer->FindStrip(zep::mixer::kCh, 5)->SetInsertBySpec(2, &spec, TRUE);
+  m.mixer->FindStrip(zep::mixer::kMaster, 0)->SetInsertBySpec(3, &spec, TRUE);
+  ASSERT_NE(m.mixer->FindStrip(zep::mixer::kCh, 5)->GetInsert(2)->Client(), nullptr);
+  ASSERT_NE(m.mixer->FindStrip(zep::mixer::kMaster, 0)->GetInsert(3)->Client(), nullptr);
+  const struct {
+    int knob;
+    int64_t mode;
+  } kCases[] = {{1, 2}, {0, 0}};
+  for (const auto& c : kCases) {
+    fixture.ClearLog();
+    m.mixer->NotifyInserts(c.knob);
+    // (One fixture library serves both plug-ins.)
+    const auto calls = fixture.CallsOf(effSetEditKnobMode);
+    ASSERT_EQ(calls.size(), 2u) << "knob " << c.knob;
+    for (const auto& call : calls) EXPECT_EQ(call.value, c.mode) << "knob " << c.knob;
+  }
+}
+
 TEST(VstEditorBar, TheSelectorAndListButtonFollowTheBarsWidth) {
   struct Case {
     int width, selector, list;
