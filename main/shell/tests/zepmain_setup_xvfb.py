@@ -29,18 +29,37 @@ def dialog_from_menu(frame, menu_key, *sequence):
         return None
     keys(*sequence)
     z.closed(menus)
-    box = z.new_window(before)
+    # Of the new windows the dialog is the largest: on a busy machine a menu closing late or a
+    # tip can be new beside it.
+    fresh = z.wait_until(lambda: z.fresh_windows(before))
+    box = max(fresh, key=area) if fresh else None
     if box:
         z.focus(box)
+        # Keys sent before the program has taken the dialog's focus would meet the frame.
+        z.answers(box)
     return box
+
+
+def size(window):
+    """The window's width and height, (0, 0) when the tools cannot read them."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    for line in geometry.splitlines():
+        if "Geometry" in line:
+            w, _, h = line.split()[-1].partition("x")
+            if w.isdigit() and h.isdigit():
+                return int(w), int(h)
+    return 0, 0
+
+
+def area(window):
+    w, h = size(window)
+    return w * h
 
 
 def click_dialog_units(window, width_units, height_units, x, y):
     """A click at a point given in the template's dialog units, scaled by the window's size
     (the private server has no window manager, so the window is the dialog's client area)."""
-    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
-    size = [line for line in geometry.splitlines() if "Geometry" in line][0].split()[-1]
-    w, h = (int(v) for v in size.split("x"))
+    w, h = size(window)
     z.xdotool("mousemove", "--window", window, str(x * w // width_units), str(y * h // height_units), "click", "1")
 
 

@@ -122,7 +122,8 @@ def staff_lines(staff):
 def select_track(staff, t, shots):
     """Setup > Select Track... (the fifth entry) with the first track's tick taken off: OK leaves
     one staff of the two. What went wrong, or None."""
-    lines = staff_lines(staff)
+    # On a busy machine the raised window can take a while to come up over the others.
+    lines = z.wait_until(lambda: staff_lines(staff) >= 10, 30) and staff_lines(staff)
     if lines < 10:
         return f"the staff window shows {lines} staff lines, not both tracks' staffs"
     dialog, problem = open_dialog(staff, t["setup_x"], ["Down"] * 5, t["select"], "Setup > Select Track...",
