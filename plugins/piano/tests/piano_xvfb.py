@@ -275,11 +275,13 @@ def section_follows_keys(piano, origin, shots):
 
 
 def open_piano_from_view_menu(frame):
-    key(frame, "alt+v")
-    time.sleep(0.4)
+    """View > Piano Roll: the menu opened once the program has taken the key, then its first
+    item; the piano roll's frame, or None."""
+    if not z.open_menu(frame, "alt+v"):
+        return None
     z.xdotool("key", "Down")
     z.xdotool("key", "Return")
-    return z.wait_window(TITLE, 10)
+    return z.wait_window(TITLE, 30)
 
 
 def main():

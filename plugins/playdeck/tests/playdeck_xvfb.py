@@ -388,7 +388,7 @@ def main():
         shown_points = [region(kept, *box(bar, rect)) for bar, rect, _ in points]
         quit_from_menu(frame)
         try:
-            if program.wait(timeout=20) != 0:
+            if program.wait(timeout=60) != 0:
                 with open(errors, errors="replace") as f:
                     report = f.read()[-3000:]
                 failures.append(f"File > Exit ended with {program.returncode}; the program wrote:\n{report}")
@@ -511,7 +511,8 @@ def main():
 
         quit_from_menu(frame)
         try:
-            program.wait(timeout=20)
+            # A program under the sanitizers checks its memory as it ends: slow on a busy machine.
+            program.wait(timeout=60)
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the restarted program")
         if len(floating) == 1 and profile_value(work, "TPToolBar0", "Float") != "dword:00000000":
