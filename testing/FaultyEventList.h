@@ -1,5 +1,6 @@
 // The song's event list with faults put in, for the tests of what a plug-in does when the song
-// refuses a call: calls refused by `m_refuse` (by method and level) answer E_FAIL without
+// refuses a call: calls refused by `m_refuse` (by method, level and the ids the call names, null
+// for an edit's start and end) answer E_FAIL without
 // reaching the song, and event records handed out pass through `m_tamper`, for values the song
 // itself never stores.
 #pragma once
@@ -25,41 +26,43 @@ class FaultyEventList final : public IMPEventList {
   STDMETHODIMP_(ULONG) AddRef() override { return m_inner->AddRef(); }
   STDMETHODIMP_(ULONG) Release() override { return m_inner->Release(); }
   STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    if (Refused(kGetFirst, level)) return E_FAIL;
+    if (Refused(kGetFirst, level, ids)) return E_FAIL;
     return Passed(m_inner->GetFirst(ids, level, record, next, filter), level, record);
   }
   STDMETHODIMP GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    if (Refused(kGetNext, level)) return E_FAIL;
+    if (Refused(kGetNext, level, ids)) return E_FAIL;
     return Passed(m_inner->GetNext(ids, level, record, next, filter), level, record);
   }
   STDMETHODIMP GetPrev(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    if (Refused(kGetPrev, level)) return E_FAIL;
+    if (Refused(kGetPrev, level, ids)) return E_FAIL;
     return Passed(m_inner->GetPrev(ids, level, record, next, filter), level, record);
   }
   STDMETHODIMP Get(MPOBJECTID* ids, int level, void* record, DWORD filter) override {
-    if (Refused(kGet, level)) return E_FAIL;
+    if (Refused(kGet, level, ids)) return E_FAIL;
     return Passed(m_inner->Get(ids, level, record, filter), level, record);
   }
   STDMETHODIMP Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) override {
-    return Refused(kSet, level) ? E_FAIL : m_inner->Set(ids, level, record, mask);
+    return Refused(kSet, level, ids) ? E_FAIL : m_inner->Set(ids, level, record, mask);
   }
   STDMETHODIMP Insert(MPOBJECTID* ids, int level, const void* record) override {
-    if (!Refused(kInsert, level)) return m_inner->Insert(ids, level, record);
+    if (!Refused(kInsert, level, ids)) return m_inner->Insert(ids, level, record);
     if (level == MPLEVEL_EVENT && static_cast<const tagMPEVENT*>(record)->attach)
       static_cast<const tagMPEVENT*>(record)->attach->Release();  // as the host does
     return E_FAIL;
   }
   STDMETHODIMP Move(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t time, _MPTIME_FORMAT format) override {
-    return Refused(kMove, level) ? E_FAIL : m_inner->Move(level, from, to, time, format);
+    return Refused(kMove, level, from) ? E_FAIL : m_inner->Move(level, from, to, time, format);
   }
   STDMETHODIMP Reserved10() override { return m_inner->Reserved10(); }
   STDMETHODIMP Delete(int level, MPOBJECTID* ids) override {
-    return Refused(kDelete, level) ? E_FAIL : m_inner->Delete(level, ids);
+    return Refused(kDelete, level, ids) ? E_FAIL : m_inner->Delete(level, ids);
   }
   STDMETHODIMP BeginEdit(int mode, const WCHAR* undoName) override {
-    return Refused(kBeginEdit, mode) ? E_FAIL : m_inner->BeginEdit(mode, undoName);
+    return Refused(kBeginEdit, mode, nullptr) ? E_FAIL : m_inner->BeginEdit(mode, undoName);
   }
-  STDMETHODIMP EndEdit(BOOL commit) override { return Refused(kEndEdit, 0) ? E_FAIL : m_inner->EndEdit(commit); }
+  STDMETHODIMP EndEdit(BOOL commit) override {
+    return Refused(kEndEdit, 0, nullptr) ? E_FAIL : m_inner->EndEdit(commit);
+  }
   STDMETHODIMP Select(int level, int op, DWORD mask, MPOBJECTID* ids, DWORD r1, DWORD r2, DWORD r3,
                       DWORD r4, DWORD r5) override {
     return m_inner->Select(level, op, mask, ids, r1, r2, r3, r4, r5);
@@ -67,11 +70,13 @@ class FaultyEventList final : public IMPEventList {
   STDMETHODIMP GetUndoName(WCHAR** name, BOOL redo) override { return m_inner->GetUndoName(name, redo); }
   STDMETHODIMP Undo(BOOL redo) override { return m_inner->Undo(redo); }
 
-  std::function<bool(Call, int level)> m_refuse;
+  std::function<bool(Call, int level, const MPOBJECTID* ids)> m_refuse;
   std::function<void(tagMPEVENT*)> m_tamper;
 
  private:
-  bool Refused(Call call, int level) const { return m_refuse && m_refuse(call, level); }
+  bool Refused(Call call, int level, const MPOBJECTID* ids) const {
+    return m_refuse && m_refuse(call, level, ids);
+  }
   HRESULT Passed(HRESULT hr, int level, void* record) {
     if (SUCCEEDED(hr) && level == MPLEVEL_EVENT && m_tamper) m_tamper(static_cast<tagMPEVENT*>(record));
     return hr;

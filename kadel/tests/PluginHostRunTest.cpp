@@ -49,6 +49,7 @@
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/com/Com.h"
+#include "testing/FaultyEventList.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -587,54 +588,6 @@ std::string RefusalSong() {
   return csv;
 }
 
-// The song's own event list, except that reading the events of one track fails (the host
-// answers E_FAIL), as a song it cannot read would.
-class UnreadableTrackList : public IMPEventList {
- public:
-  UnreadableTrackList(IMPEventList* list, POSITION track) : m_list(list), m_track(track) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return m_list->QueryInterface(iid, out); }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    return Unreadable(ids, level) ? E_FAIL : m_list->GetFirst(ids, level, record, next, filter);
-  }
-  STDMETHODIMP GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    return Unreadable(ids, level) ? E_FAIL : m_list->GetNext(ids, level, record, next, filter);
-  }
-  STDMETHODIMP GetPrev(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    return Unreadable(ids, level) ? E_FAIL : m_list->GetPrev(ids, level, record, next, filter);
-  }
-  STDMETHODIMP Get(MPOBJECTID* ids, int level, void* record, DWORD filter) override {
-    return Unreadable(ids, level) ? E_FAIL : m_list->Get(ids, level, record, filter);
-  }
-  STDMETHODIMP Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) override {
-    return m_list->Set(ids, level, record, mask);
-  }
-  STDMETHODIMP Insert(MPOBJECTID* ids, int level, const void* record) override {
-    return m_list->Insert(ids, level, record);
-  }
-  STDMETHODIMP Move(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t time, _MPTIME_FORMAT format) override {
-    return m_list->Move(level, from, to, time, format);
-  }
-  STDMETHODIMP Reserved10() override { return m_list->Reserved10(); }
-  STDMETHODIMP Delete(int level, MPOBJECTID* ids) override { return m_list->Delete(level, ids); }
-  STDMETHODIMP BeginEdit(int mode, const WCHAR* undoName) override { return m_list->BeginEdit(mode, undoName); }
-  STDMETHODIMP EndEdit(BOOL commit) override { return m_list->EndEdit(commit); }
-  STDMETHODIMP Select(int level, int op, DWORD mask, MPOBJECTID* ids, DWORD r1, DWORD r2, DWORD r3, DWORD r4,
-                      DWORD r5) override {
-    return m_list->Select(level, op, mask, ids, r1, r2, r3, r4, r5);
-  }
-  STDMETHODIMP GetUndoName(WCHAR** name, BOOL redo) override { return m_list->GetUndoName(name, redo); }
-  STDMETHODIMP Undo(BOOL redo) override { return m_list->Undo(redo); }
-
- private:
-  bool Unreadable(const MPOBJECTID* ids, int level) const {
-    return level == MPLEVEL_EVENT && ids && ids->track == m_track;
-  }
-  IMPEventList* m_list;
-  POSITION m_track;
-};
-
 class PluginHostPanelRefusals : public PluginHostPanel {
  protected:
   PluginHostPanelRefusals() { m_csv = m_song.c_str(); }
@@ -701,7 +654,15 @@ TEST_F(PluginHostPanelRefusals, SelectionsTheRunCannotTakeSayWhyAndChangeNothing
   // A conductor track the host cannot read: the phrase's notes cannot be converted.
   auto* panel = dynamic_cast<zep::kadel::ui::CProcDialog*>(CWnd::FromHandle(m_panel));
   ASSERT_NE(panel, nullptr);
-  UnreadableTrackList unreadable(m_document->GetEventList(), Track(0));
+  // Reading the events of its track fails, as it does in a song the host cannot read.
+  using zep::testing::FaultyEventList;
+  FaultyEventList unreadable(m_document->GetEventList());
+  const POSITION conductor = Track(0);
+  unreadable.m_refuse = [conductor](FaultyEventList::Call call, int level, const MPOBJECTID* ids) {
+    const bool read = call == FaultyEventList::kGetFirst || call == FaultyEventList::kGetNext ||
+                      call == FaultyEventList::kGetPrev || call == FaultyEventList::kGet;
+    return read && level == MPLEVEL_EVENT && ids && ids->track == conductor;
+  };
   panel->SetEventList(&unreadable);
   g_boxes.clear();
   Select({{Track(1), Block(1)}});

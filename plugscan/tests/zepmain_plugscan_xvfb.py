@@ -17,7 +17,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (closed, missing, open_menu, painted, private_session, quit_from_menu,  # noqa: E402
+from zepmain_xvfb import (closed, missing, require, open_menu, painted, private_session, quit_from_menu,  # noqa: E402
                           screen_with_popups, shown, wait_until, wait_window, window_area, write_png, xdotool)
 
 PEERS = ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so")
@@ -43,9 +43,7 @@ def stop(proc, frame, failures):
 
 def main():
     zepmain, shots, fixture = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("xdotool", "xwd", "xwininfo")
     for peer in PEERS:
         if not os.path.exists(peer):
             missing(peer + " (scripts/packages/vst.txt)")

@@ -187,9 +187,7 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
 
 def main():
     zepmain, shots, language = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     os.makedirs(shots, exist_ok=True)
     failures = []
     for name, title, notes, picks, check in SESSIONS:

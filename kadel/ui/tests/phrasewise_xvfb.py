@@ -450,9 +450,7 @@ def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     # One language a run ("en" or "ja"), both when none is named.
     languages = {"en": ("",), "ja": ("ja",)}.get(sys.argv[3] if len(sys.argv) > 3 else "", ("", "ja"))
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     os.makedirs(shots, exist_ok=True)
     failures = []
     for language in languages:

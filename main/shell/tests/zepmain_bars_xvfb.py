@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (missing, painted, private_session, quit_from_menu, screen_area, screenshot,  # noqa: E402
+from zepmain_xvfb import (require, painted, private_session, quit_from_menu, screen_area, screenshot,  # noqa: E402
                           jack_run, start_jack, wait_until, wait_window, xdotool)
 
 # Where the first bar's gripper lies in the frame (below the menu bar, left of the buttons).
@@ -105,9 +105,7 @@ def cpu_pane(name):
 
 def load_run(zepmain, env, work, shots):
     """Space on a song over the JACK driver: the CPU pane leaves its "0 %" within a few seconds."""
-    for tool in ("jackd", "jack_lsp", "csvmidi"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("jackd", "jack_lsp", "csvmidi")
     env = dict(env, JACK_NO_AUDIO_RESERVATION="1")
     env.pop("JACK_NO_START_SERVER", None)
     # A short period: the engine's share of each cycle is small.
@@ -161,9 +159,7 @@ def load_run(zepmain, env, work, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("xdotool", "xwd"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("xdotool", "xwd")
     os.makedirs(shots, exist_ok=True)
     work, env = private_session(zepmain)
     failures = []

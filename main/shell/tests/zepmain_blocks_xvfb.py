@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import file_written, missing, painted, private_session, wait_window  # noqa: E402
+from zepmain_xvfb import file_written, require, painted, private_session, wait_window  # noqa: E402
 from zepmain_editing_xvfb import events, exit_without_saving, keys, menu, name_file, typed  # noqa: E402
 
 # "Lead" plays on channels 1 and 3 (0 and 2 in the file), "Bass" on channel 2.
@@ -54,9 +54,7 @@ def notes_by_track(path):
 
 def main():
     zepmain = sys.argv[1]
-    for tool in ("csvmidi", "midicsv", "xdotool"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("csvmidi", "midicsv", "xdotool")
     work, env = private_session(zepmain)
     song = os.path.join(work, "blocks.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:

@@ -34,9 +34,7 @@ def period(env):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp", "jack_bufsize"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp", "jack_bufsize")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     env["ZEP_UI_LANG"] = lang

@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (answers, closed, file_written, focus, fresh_windows, gone, missing, new_window, open_menu,  # noqa: E402
+from zepmain_xvfb import (answers, closed, file_written, focus, fresh_windows, gone, require, new_window, open_menu,  # noqa: E402
                           painted, private_session, quit_from_menu, screenshot, still_running, visible, wait_until,
                           wait_window, window_area, write_png, xdotool)
 
@@ -197,9 +197,7 @@ def export_and_mixdown(frame, work, shots, lang, song_end):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "midicsv", "sox", "soxi", "mpg123", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("csvmidi", "midicsv", "sox", "soxi", "mpg123", "xdotool", "xwd")
     work, env = private_session(zepmain)
     subprocess.run([os.path.join(os.path.dirname(zepmain), "zepregsvr"), "-s",
                     os.path.join(os.path.dirname(zepmain), "Mp3Codec.so")], env=env, check=True)

@@ -13,7 +13,6 @@ A missing tool or plug-in fails under CI=true, else skips (77).
 """
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -117,9 +116,7 @@ def echo_from_context_menu(frame, work, burst, lang, shots):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "sox", "soxi", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "sox", "soxi", "xdotool", "xwd")
     if not os.path.exists(REVERB):
         z.missing(REVERB + " (scripts/packages/vst.txt)")
     work, env = z.private_session(zepmain)

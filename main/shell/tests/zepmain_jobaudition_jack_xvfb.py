@@ -48,9 +48,7 @@ def peak(path):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "sox", "xdotool", "xwininfo", "jackd", "jack_lsp", "jack_rec"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "sox", "xdotool", "xwininfo", "jackd", "jack_lsp", "jack_rec")
     module = os.path.join(os.path.dirname(zepmain), "testmodules", "fwtestplugins.so")
     if not os.path.exists(module):
         return [f"{module} is not built"]

@@ -11,7 +11,6 @@ Arguments: ZepMain, the screenshot folder, the language tag for the screenshot n
 A missing tool fails under CI=true, else skips (77).
 """
 import os
-import shutil
 import subprocess
 import sys
 
@@ -73,9 +72,7 @@ def names_in(path, name):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "midicsv", "xdotool"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool")
     work, env = z.private_session(zepmain)
     env["ZEP_UI_LANG"] = lang
     song = os.path.join(work, "repeat.mid")

@@ -34,9 +34,7 @@ def confirm(title, keys, what):
 
 def main():
     zepmain = sys.argv[1]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(z.CSV)

@@ -40,9 +40,7 @@ def close_with_escape(box):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "xdotool", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwininfo")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     env["ZEP_UI_LANG"] = lang

@@ -65,9 +65,7 @@ def click_dialog_units(window, width_units, height_units, x, y):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd")
     work, env = z.private_session(zepmain)
     env["ZEP_UI_LANG"] = lang
     song = os.path.join(work, "setup.mid")

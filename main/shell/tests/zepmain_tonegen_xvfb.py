@@ -13,7 +13,6 @@ Arguments: ZepMain, the screenshot folder, the language tag for the screenshot n
 A missing tool fails under CI=true, else skips (77).
 """
 import os
-import shutil
 import subprocess
 import sys
 
@@ -94,9 +93,7 @@ def track_page_files(frame, user, folder, listed, lang, shots):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd")
     work, env = z.private_session(zepmain)
     env["ZEP_UI_LANG"] = lang
     folder = os.path.join(work, "tg")

@@ -51,6 +51,13 @@ def missing(what):
     sys.exit(1 if os.environ.get("CI", "").lower() in ("true", "1") else 77)
 
 
+def require(*tools):
+    """Ends the run as `missing` does for the first of `tools` not on the PATH."""
+    for tool in tools:
+        if not shutil.which(tool):
+            missing(tool)
+
+
 def xdotool(*args):
     r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
     return r.stdout.split()
@@ -700,9 +707,7 @@ def over(window, others, timeout=20.0):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("csvmidi", "xdotool", "xwd", "xwininfo")
     work, env = private_session(zepmain)
     for name in ("three tracks.mid", "second.mid"):
         with open(os.path.join(work, "song.csv"), "w") as f:

@@ -374,9 +374,7 @@ def run_time_selection(zepmain, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "sox", "xdotool", "xwd", "xwininfo")
     os.makedirs(shots, exist_ok=True)
     return run(zepmain, shots) + run_time_selection(zepmain, shots)
 

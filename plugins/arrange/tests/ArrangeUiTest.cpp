@@ -3833,7 +3833,7 @@ TEST_F(Tools, AChangedChordTheSongRefusesKeepsTheOldChord) {
   const std::string undoBefore = UndoName();
   using Chords = std::vector<std::tuple<int64_t, int, int>>;
   zep::testing::FaultyEventList refusing(m_doc->m_pEventList);
-  refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int level) {
+  refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int level, const MPOBJECTID*) {
     return call == zep::testing::FaultyEventList::kInsert && level == MPLEVEL_EVENT;
   };
   IMPEventList* const songList = m_doc->m_pEventList;

@@ -55,9 +55,7 @@ def save_song(tests, path):
 
 def main():
     zepmain, tests, shots = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     failures = []

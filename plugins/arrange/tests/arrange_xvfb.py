@@ -174,9 +174,7 @@ def chord_events(path):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("abc2midi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("abc2midi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
     title = "StyleWeaver"
     if japanese:

@@ -392,7 +392,7 @@ TEST_F(EditPageTest, ARefusedChordInsertKeepsTheChordsAtThePosition) {
   ASSERT_NE(OpenPage(4), nullptr);
   ASSERT_TRUE(choose(5));
   zep::testing::FaultyEventList refusing(doc->m_pEventList);
-  refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int level) {
+  refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int level, const MPOBJECTID*) {
     return call == zep::testing::FaultyEventList::kInsert && level == MPLEVEL_EVENT;
   };
   IMPEventList* const songList = doc->m_pEventList;

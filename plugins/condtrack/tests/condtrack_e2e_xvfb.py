@@ -268,9 +268,7 @@ def page_shots(zepmain, shots, japanese):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     os.makedirs(shots, exist_ok=True)
     return run(zepmain, shots) + page_shots(zepmain, shots, False) + page_shots(zepmain, shots, True)
 

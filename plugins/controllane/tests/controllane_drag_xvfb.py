@@ -122,9 +122,7 @@ def open_roll(frame, block, before):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain, ("piano.so", "notepalette.so", "ControlLane.so", "CondTrack.so",
                                             "ZWDatabase.so"))
     song = os.path.join(work, "song.mid")

@@ -27,9 +27,7 @@ OWN_BAR = (255, 106, 0)
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain, ("drum.so", "notepalette.so", "ControlLane.so"), japanese)
     suffix = "_ja" if japanese else ""
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:

@@ -158,9 +158,7 @@ def save(frame, song):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain, ("piano.so", "notepalette.so", "ControlLane.so", "ZWDatabase.so", "List.so"), japanese)
     suffix, voice_title, lyrics_title = "", "Voice List", "Lyrics"
     if japanese:

@@ -52,9 +52,7 @@ def undone(frame, window, song, expected, what):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain, ("staff/Staff.so", "ScoreData.so", "ControlLane.so"), japanese)
     title, suffix = ("譜面", "_ja") if japanese else ("Staff", "")
     song = os.path.join(work, "song.mid")

@@ -36,9 +36,7 @@ def messages(path):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     env["JACK_NO_AUDIO_RESERVATION"] = "1"

@@ -210,9 +210,7 @@ def instrument_colours(drum, png, setup_x):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
     if japanese:
         env["ZEP_UI_LANG"] = "ja"

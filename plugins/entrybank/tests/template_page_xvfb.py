@@ -11,13 +11,12 @@ Screenshots in English and with ZEP_UI_LANG=ja.
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (answers, end_session, file_written, missing, new_window, painted, private_session,  # noqa: E402
+from zepmain_xvfb import (answers, end_session, file_written, require, new_window, painted, private_session,  # noqa: E402
                           visible, wait_until, wait_window, window_area, xdotool)
 from zepmain_editing_xvfb import click, keys, typed, window_shot  # noqa: E402
 
@@ -193,9 +192,7 @@ VALUE_X, VALUE_Y = 272, 115
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("csvmidi", "midicsv", "xdotool", "xwd")
     os.makedirs(shots, exist_ok=True)
     failures = []
     for language in ("", "ja"):

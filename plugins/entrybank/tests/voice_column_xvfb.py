@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (gone, missing, quit_from_menu, screenshot, wait_until, wait_window, window_area,  # noqa: E402
+from zepmain_xvfb import (gone, require, quit_from_menu, screenshot, wait_until, wait_window, window_area,  # noqa: E402
                           xdotool)
 from zepmain_editing_xvfb import dialog, keys, window_shot  # noqa: E402
 
@@ -63,9 +63,7 @@ def model_text(width, height, rows):
 
 def main():
     run, build, shots = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("csvmidi", "xdotool", "xwd")
     work = tempfile.mkdtemp(prefix="zep_entrybank_")
     os.chmod(work, 0o700)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),

@@ -25,9 +25,7 @@ CSV = p.CSV
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     bindir = os.path.dirname(zepmain)

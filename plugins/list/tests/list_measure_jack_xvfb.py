@@ -76,9 +76,7 @@ def press_and_hear(listed, dump_file, count, seconds):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     failures = []

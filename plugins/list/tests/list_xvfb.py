@@ -85,9 +85,7 @@ def in_both_languages(run, tools):
     missing one fails under CI=true, else skips), and run(zepmain, shots, language) in English
     ("") and in Japanese ("ja"): the failures, each named by its language."""
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in tools:
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require(*tools)
     os.makedirs(shots, exist_ok=True)
     failures = []
     for language in ("", "ja"):

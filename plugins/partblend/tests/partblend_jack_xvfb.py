@@ -424,10 +424,8 @@ def transmitted(env, window, synth, synth_file, dump_file, knob):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp",
-                 "jack_connect", "fluidsynth"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp",
+              "jack_connect", "fluidsynth")
     if not os.path.exists(SOUNDFONT):
         z.missing(SOUNDFONT + " (package fluid-soundfont-gm)")
     os.makedirs(shots, exist_ok=True)

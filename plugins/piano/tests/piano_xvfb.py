@@ -288,9 +288,7 @@ def main():
     global TITLE
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
     if japanese:
         # Registered and shown in Japanese, in its code page.

@@ -26,7 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
 from zepmain_editing_xvfb import name_file  # noqa: E402
-from zepmain_xvfb import file_written, midi_monitor, missing, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+from zepmain_xvfb import file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -167,9 +167,7 @@ def profile_value(work, section, name):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("xdotool", "xwd", "csvmidi", "jackd", "jack_lsp"):
-        if not shutil.which(tool):
-            missing(tool)
+    require("xdotool", "xwd", "csvmidi", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     import tempfile
     work = tempfile.mkdtemp(prefix="zep_playdeck_")

@@ -216,9 +216,7 @@ def about(staff, t, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     t = TEXTS["ja" if japanese else "en"]
     work, env = z.private_session(zepmain, japanese=japanese)

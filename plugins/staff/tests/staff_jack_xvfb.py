@@ -26,9 +26,7 @@ import staff_pane_xvfb as pane  # noqa: E402
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     failures = []

@@ -106,9 +106,7 @@ def start(zepmain, song, env):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo")
     if subprocess.run(["/usr/bin/python3", "-c", "import olefile"]).returncode != 0:
         z.missing("python3-olefile")
     work, env = z.private_session(zepmain)

@@ -149,9 +149,7 @@ def change_text(staff, title, entered, text, box, score_x, menu_y, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
     staff_title, clef_title, text_title = "Staff", "Clef", "text"

@@ -74,9 +74,7 @@ def velocity_field(sheet):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
     staff_title, page_title = "Staff", "Note's Properties"

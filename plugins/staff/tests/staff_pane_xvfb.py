@@ -233,9 +233,7 @@ def context_menu_choose(window, point, keys, png):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
     staff_title, key_time_title, setting_title = "Staff", "Key/Time Signature Settings", "staff setting"

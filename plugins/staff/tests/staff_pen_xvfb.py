@@ -97,9 +97,7 @@ def pen_ghosts(staff, setup, palette, where, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     work, env = z.private_session(zepmain)
     staff_title, tuplet_title, setting_title = "Staff", "triplet", "staff setting"

@@ -15,7 +15,6 @@ CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -60,6 +59,16 @@ def drawn(dialog, timeout=60.0):
         last[0] = rows
         return done
     return bool(z.wait_until(steady, timeout))
+
+
+def opened(title):
+    """The dialog of this title once it has come up, has the keyboard and shows drawn; None when
+    it did not come up within ten seconds."""
+    dialog = z.wait_window(title, 10)
+    if dialog:
+        z.focus(dialog)
+        drawn(dialog)
+    return dialog
 
 
 def print_second_track(staff, setup, state, png, shots):
@@ -141,9 +150,7 @@ def check_pdf(pdf):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf")
     work, env = z.private_session(zepmain)
     staff_title = "Staff"
     if len(sys.argv) > 3 and sys.argv[3] == "ja":
@@ -183,10 +190,7 @@ def main():
             failures.append("Next Page showed no second page")
         z.screenshot(os.path.join(shots, "print_next.png"))
         p.key(staff, "alt+u")
-        setup = z.wait_window(SETUP_DIALOG, 10)
-        if setup:
-            z.focus(setup)
-            drawn(setup)
+        setup = opened(SETUP_DIALOG)
         if not setup:
             failures.append("Setup opened no Staff Print Setup")
         else:
@@ -215,20 +219,15 @@ def main():
             failures += print_second_track(staff, setup, "off", "print_setup_track2_off.png", shots)
         # Setup again: the second track's tick put back on, so each system holds both tracks.
         p.key(staff, "alt+u")
-        setup = z.wait_window(SETUP_DIALOG, 10)
+        setup = opened(SETUP_DIALOG)
         if not setup:
             failures.append("Setup opened no Staff Print Setup the second time")
         else:
-            z.focus(setup)
-            drawn(setup)
             failures += print_second_track(staff, setup, "on", "print_setup_track2_on.png", shots)
         # "&Title/Composer/Arranger..." shares its letter with "&Two Page": it is clicked.
         x0, y0, _, _ = p.geometry(staff)
         p.click(x0 + TITLE_BUTTON[0], y0 + TITLE_BUTTON[1])
-        title = z.wait_window(TITLE_DIALOG, 10)
-        if title:
-            z.focus(title)
-            drawn(title)
+        title = opened(TITLE_DIALOG)
         if not title:
             failures.append("Title opened no title dialog")
         else:
@@ -246,12 +245,10 @@ def main():
                 failures.append("the preview did not repaint with the title")
         z.screenshot(os.path.join(shots, "print_titled.png"))
         p.key(staff, "alt+p")
-        printer = z.wait_window(PRINT_DIALOG, 10)
+        printer = opened(PRINT_DIALOG)
         if not printer:
             failures.append("Print opened no print dialog")
         else:
-            z.focus(printer)
-            drawn(printer)
             z.screen_with_popups(os.path.join(shots, "print_dialog.png"))
             keys("Return")
             if not z.gone(printer, 10):

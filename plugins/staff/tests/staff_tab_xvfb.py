@@ -54,9 +54,7 @@ def dialog_click(dialog, x, y, template):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):

@@ -87,9 +87,7 @@ def open_staff(frame, title, every_block=False):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
     title = "Staff"
     if japanese:

@@ -182,9 +182,7 @@ def choose_vst_effect(window, frame, view, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec")
     if not os.path.exists(EFFECT):
         z.missing(EFFECT + " (scripts/packages/vst.txt)")
     os.makedirs(shots, exist_ok=True)

@@ -357,9 +357,7 @@ def save_song(frame, path):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     if not os.path.exists(INSTRUMENT):
         z.missing(INSTRUMENT + " (scripts/packages/vst.txt)")
     os.makedirs(shots, exist_ok=True)

@@ -67,9 +67,7 @@ def send(surface, *lines, pause=0.15):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     sender = os.path.join(os.path.dirname(zepmain), "zepk4dsend")
     if not os.access(sender, os.X_OK):
         z.missing(sender + " (built with the tree)")

@@ -77,9 +77,7 @@ def check_recorded(midi, when):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     env["HOME"] = work

@@ -284,9 +284,7 @@ def heard(frame, env, work, name):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec"):
-        if not z.shutil.which(tool):
-            z.missing(tool)
+    z.require("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec")
     if not os.path.exists(mix.INSTRUMENT):
         z.missing(mix.INSTRUMENT + " (scripts/packages/vst.txt)")
     os.makedirs(shots, exist_ok=True)

@@ -188,7 +188,7 @@ TEST_F(GroupWriter, RepeatedValuesOfGeneratedPerformancesAreLeftOut) {
 TEST_F(GroupWriter, ARefusedWriteStopsWithTheEventsBeforeItKept) {
   FaultyHost host(Host(), Song().EventList());
   int inserts = 0;
-  host.m_list.m_refuse = [&](FaultyEventList::Call call, int level) {
+  host.m_list.m_refuse = [&](FaultyEventList::Call call, int level, const MPOBJECTID*) {
     return call == FaultyEventList::kInsert && level == MPLEVEL_EVENT && ++inserts > 1;
   };
   Connection score(Connected(&host));
@@ -302,7 +302,7 @@ TEST_F(GroupWriter, AReuseFailingPartWayLeavesNoCopiesInTheSong) {
   FaultyHost host(Host(), Song().EventList());
   int reads = 0;
   bool counting = false;
-  host.m_list.m_refuse = [&](FaultyEventList::Call call, int level) {
+  host.m_list.m_refuse = [&](FaultyEventList::Call call, int level, const MPOBJECTID*) {
     return counting && call == FaultyEventList::kGet && level == MPLEVEL_EVENT && ++reads > 1;
   };
   Connection score(Connected(&host));

@@ -254,7 +254,9 @@ TEST_F(ScoreArchive, ARefusedSaveWritesNothingAndDropsNothing) {
     Connection score(Connected(&host));
     Notate(score.get());
     const LONG dead = m_dead->m_art;
-    host.m_list.m_refuse = [&](FaultyEventList::Call call, int level) { return call == c.call && level == c.level; };
+    host.m_list.m_refuse = [&](FaultyEventList::Call call, int level, const MPOBJECTID*) {
+      return call == c.call && level == c.level;
+    };
     Stream stream;
     EXPECT_EQ(score->Save(stream.get(), TRUE), E_FAIL) << c.what;
     EXPECT_TRUE(stream.Contents().empty()) << c.what;
