@@ -1046,7 +1046,9 @@ TEST(Progress, TheBarTakesItsMessagesFromAnyThread) {
       answer = ::SendMessage(bar.GetSafeHwnd(), k.msg, k.wp, k.lp);
       done = true;
     });
-    for (int i = 0; i < 5000 && !done; ++i) AfxProcessEvents(2);
+    // The worker's call is answered only from this thread's events, and the pump returns at once
+    // while none is waiting, so it runs until the call is through whenever the worker gets to it.
+    while (!done) AfxProcessEvents(2);
     worker.join();
     EXPECT_EQ(answer, k.answer);
     EXPECT_EQ(bar.GetPos(), k.pos);
