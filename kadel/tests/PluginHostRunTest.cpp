@@ -476,19 +476,25 @@ TEST_F(PluginHostPanel, RepeatsReplaceTheirOutputAndFailuresKeepTheLastRun) {
   int undoSteps = m_doc->GetUndoStepCount();
   for (const Step& s : steps) {
     g_boxes.clear();
-    if (s.before) ASSERT_NO_FATAL_FAILURE(s.before()) << s.what;
+    if (s.before) {
+      ASSERT_NO_FATAL_FAILURE(s.before()) << s.what;
+    }
     Run();
     const size_t last = std::min(g_boxes.size(), s.lastBoxes.size());
     EXPECT_EQ(std::vector<std::string>(g_boxes.end() - static_cast<std::ptrdiff_t>(last), g_boxes.end()), s.lastBoxes)
         << s.what;
-    if (s.lastBoxes.empty()) EXPECT_TRUE(g_boxes.empty()) << s.what << ": " << g_boxes.front();
+    if (s.lastBoxes.empty()) {
+      EXPECT_TRUE(g_boxes.empty()) << s.what << ": " << g_boxes.front();
+    }
     EXPECT_EQ(m_doc->GetUndoStepCount(), undoSteps + s.newSteps) << s.what;
     undoSteps = m_doc->GetUndoStepCount();
     EXPECT_EQ(UndoName(), s.undoName) << s.what;
     EXPECT_EQ(m_track->Blocks().GetCount(), 1) << s.what;
     EXPECT_EQ(SavedNotes("run.mid"), s.notes) << s.what;
     EXPECT_EQ(Progress(), nullptr) << s.what;
-    if (std::string(s.what) != "a refused write") EXPECT_TRUE(LockFree()) << s.what;
+    if (std::string(s.what) != "a refused write") {
+      EXPECT_TRUE(LockFree()) << s.what;
+    }
   }
   // Every run was one step: undoing them and the rename gives the song as it was read.
   for (int i = 0; i < 4; ++i) ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
