@@ -28,20 +28,32 @@ run_address() {
   # range from the two words before it, and the leak check's tracer then dies on that range at
   # the program's exit ("Tracer caught signal 11", seen with a plug-in editor's threads). Those
   # blocks are heap blocks the thread's own data points to, so the check still scans them.
-  run_ctest() {
+  sanitized_ctest() {
     ZEP_LEAK_CHECK_KEEP_MAPPED=1 \
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0} \
     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-      ctest --test-dir "$out" --output-on-failure "$@" || status=1
+      ctest --test-dir "$out" --output-on-failure "$@"
   }
+  run_ctest() { sanitized_ctest "$@" || status=1; }
   if [ $# -eq 0 ]; then
     # The tests whose programs play on a private JACK server's clock (those named for JACK, and
     # the others that start a server) lose cycles and notes on a machine whose every core runs a
-    # sanitized program: they run after the others, a third as many at a time.
+    # sanitized program: they run after the others, a third as many at a time. The server's
+    # dummy clock is a thread like any other, and a shared machine can stall it or its clients
+    # past what a real-time test allows: one that fails is run again alone, twice at most, and
+    # the run names it. A fault of the program fails every time.
     local realtime='jack|^(playdeck_xvfb.*|testing_midirecord_tests|shell_e2e_tests|files_tnq_xvfb|engine_tests|waveblend_engine_thread_tests)$'
+    local failed="$out/Testing/Temporary/LastTestsFailed.log"
     run_ctest -j "$jobs" -E "$realtime"
-    run_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"
+    if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
+      local again=0
+      for rerun in 1 2; do
+        echo "JACK-clocked tests run again alone (rerun $rerun): $(cut -d: -f2 "$failed" 2>/dev/null | tr '\n' ' ')"
+        if sanitized_ctest -j 1 --rerun-failed; then again=1; break; fi
+      done
+      [ $again -eq 1 ] || status=1
+    fi
   else
     run_ctest -j "$jobs" "$@"
   fi

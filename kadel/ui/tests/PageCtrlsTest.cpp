@@ -81,8 +81,10 @@ TEST(PageNumbers, SwingNotesLevelCoverAndNoteLists) {
                                            {-1, false, 0, 0}}) {
     int offset = 0, beam = 0;
     EXPECT_EQ(CKadelSwingPicture::SecondNote(c.value, &offset, &beam), c.drawn) << c.value;
-    if (c.drawn) EXPECT_EQ(offset, c.offset) << c.value;
-    if (c.drawn) EXPECT_EQ(beam, c.beam) << c.value;
+    if (c.drawn) {
+      EXPECT_EQ(offset, c.offset) << c.value;
+      EXPECT_EQ(beam, c.beam) << c.value;
+    }
   }
   CKadelLevelBar bar(195);
   bar.SetRange(-64, 64);

@@ -502,7 +502,9 @@ TEST_F(Ui, TheTimeFieldsKeepTheirBoundsAndReportEachChange) {
     k.act();
     EXPECT_EQ(static_cast<WPARAM>(ed.GetPosition()), k.position);
     EXPECT_EQ(owner.positions, k.reports);
-    if (!k.shown.empty()) EXPECT_EQ(texts(), k.shown);
+    if (!k.shown.empty()) {
+      EXPECT_EQ(texts(), k.shown);
+    }
   }
   ed.Redisplay();
   EXPECT_EQ(texts(), (Texts{"0005", "01", "000"}));

@@ -176,7 +176,6 @@ def main():
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     z.require("abc2midi", "midicsv", "xdotool", "xwd", "xwininfo")
     work, env = z.private_session(zepmain)
-    title = "StyleWeaver"
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"

@@ -787,7 +787,9 @@ inline void ExpectLinkBlockRefusals(IControlSection* section, LaneSong& song) {
     EXPECT_EQ(song.Controls(7), points) << row.what;
   }
   AfxSetMessageBoxHook(nullptr);
-  if (const HWND header = RowHeader(song)) EXPECT_EQ(::GetDlgItem(header, 11005), nullptr) << "an edit opened";
+  if (const HWND header = RowHeader(song)) {
+    EXPECT_EQ(::GetDlgItem(header, 11005), nullptr) << "an edit opened";
+  }
 }
 
 // Points copied, then pasted from the lane's context menu: they land at the grid step nearest
@@ -860,7 +862,9 @@ inline void ExpectEraserPresses(IControlSection* section, LaneSong& song) {
     song.SelectTool(0);
     song.Settle();
     EXPECT_EQ(song.Controls(7), row.left) << row.what;
-    if (row.pressed < 0) EXPECT_EQ(song.SelectedControls(7), std::vector<int>{}) << row.what;
+    if (row.pressed < 0) {
+      EXPECT_EQ(song.SelectedControls(7), std::vector<int>{}) << row.what;
+    }
   }
 }
 

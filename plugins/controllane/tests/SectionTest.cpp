@@ -277,7 +277,9 @@ TEST_F(SectionTest, ASplitterDragIsClampedToItsRowsAndCancelledBeyondThem) {
   for (size_t i = 0; i < plain.size(); ++i) {
     flipped.push_back(banded[i] == (plain[i] ^ 0x00FFFFFFu));
     EXPECT_TRUE(flipped.back() || banded[i] == plain[i]) << i;
-    if (i > 0) EXPECT_NE(flipped[i], flipped[i - 1]) << "neighbours at " << i;
+    if (i > 0) {
+      EXPECT_NE(flipped[i], flipped[i - 1]) << "neighbours at " << i;
+    }
   }
   view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, bottomRow.bottom + 50));
   EXPECT_EQ(view->m_dragY, bottomRow.bottom);

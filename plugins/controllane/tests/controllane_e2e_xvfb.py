@@ -398,7 +398,6 @@ def main():
 
         def picked(rows):
             got = voice_events(rows)
-            kinds = [e[0] for e in got]
             # The voice event goes before the note of its tick: its bank select MSB comes first,
             # the LSB and the program change (the kit's, program 1 sent as 0) right after.
             banks = [e for e in got if e[0] == "bank"]

@@ -11,7 +11,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 """
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))

@@ -625,7 +625,9 @@ TEST_F(MarkSelection, UndoAndRedoOfAPenedMarkTakeItAndItsSongDataAwayAndBack) {
     ASSERT_EQ(m_doc->GetUndoIndex(), undo + 1);
     const State entered = state(block);
     ASSERT_NE(entered, before);
-    if (c.kind == 39 && !c.shift) EXPECT_EQ(entered.notes.size(), 2u) << "the copy is made";
+    if (c.kind == 39 && !c.shift) {
+      EXPECT_EQ(entered.notes.size(), 2u) << "the copy is made";
+    }
     for (int round = 0; round < 2; ++round) {
       ASSERT_TRUE(m_doc->Undo());
       Settle();

@@ -1647,7 +1647,9 @@ TEST_F(HostedMixer, TheSongReadsAndDrivesTheRackByItsEntriesIds) {
         entries.push_back({l.entries[i], text(l.entries[i].name)});
         CoTaskMemFree(l.entries[i].name);
       }
-      if (l.count == 0) EXPECT_EQ(l.entries, nullptr) << "an empty rack has no block";
+      if (l.count == 0) {
+        EXPECT_EQ(l.entries, nullptr) << "an empty rack has no block";
+      }
       CoTaskMemFree(l.entries);
       return entries;
     };
@@ -1720,7 +1722,9 @@ TEST_F(HostedMixer, TheSongReadsAndDrivesTheRackByItsEntriesIds) {
     ASSERT_GT(programs.count, 3u);
     for (DWORD i = 0; i < programs.count; ++i) {
       EXPECT_EQ(programs.entries[i].index, i);
-      if (i == 3) EXPECT_EQ(text(programs.entries[i].name), programName(second, 3));
+      if (i == 3) {
+        EXPECT_EQ(text(programs.entries[i].name), programName(second, 3));
+      }
       CoTaskMemFree(programs.entries[i].name);
     }
     CoTaskMemFree(programs.entries);

@@ -58,6 +58,15 @@ def connected(env, port):
     return False
 
 
+def display_lines(dump_file):
+    """The surface's display lines the recorder has heard so far, in order (the program's output
+    leaves off a system-exclusive message's F0 for now: both forms are read)."""
+    with open(dump_file) as f:
+        heard_lines = [line.split(":", 1)[1].split() for line in f if ":" in line and not line.startswith("#")]
+    lines = [b[1:] if b[0] == "f0" else b for b in heard_lines if b]
+    return heard_lines, ["".join(chr(int(x, 16)) for x in b[6:-1]) for b in lines if b[:5] == ["7d", "10", "52", "09", "60"]]
+
+
 def send(surface, *lines, pause=0.15):
     for line in lines:
         surface.stdin.write(line + "\n")
@@ -112,7 +121,11 @@ def main():
         send(surface, *[f"e0 00 {v:02x}" for v in (95, 88, 80, 72, 64)], pause=0.2)
         send(surface, "90 68 00", pause=0.5)
         # CH1's V-Pot (pan) five steps clockwise; the touch ends after the set time-out (1 s).
-        send(surface, "b0 10 05", pause=1.6)
+        # A loaded machine takes its time over the turn: the display showing CH1's new pan says
+        # the mixer has it, and the touch's time-out runs from there.
+        send(surface, "b0 10 05", pause=0.2)
+        z.wait_until(lambda: any(t.startswith("R05") for t in display_lines(dump_file)[1]), 15)
+        time.sleep(1.6)
         z.focus(frame)
         z.xdotool("key", "--window", frame, "space")
         time.sleep(1.0)
@@ -135,16 +148,11 @@ def main():
         dump.terminate()
         dump.wait(timeout=10)
         dump = None
-        with open(dump_file) as f:
-            heard_lines = [line.split(":", 1)[1].split() for line in f if ":" in line and not line.startswith("#")]
+        heard_lines, text = display_lines(dump_file)
         if not any(b[0] == "e0" for b in heard_lines):
             failures.append("the surface was sent no fader position")
         if not any(b[0] in ("90", "91") for b in heard_lines):
             failures.append("the surface was sent no LED")
-        # The display's lines (the program's output leaves off a system-exclusive message's F0 for
-        # now: both forms are read).
-        lines = [b[1:] if b[0] == "f0" else b for b in heard_lines]
-        text = ["".join(chr(int(x, 16)) for x in b[6:-1]) for b in lines if b[:5] == ["7d", "10", "52", "09", "60"]]
         if not any(t.startswith("PAN") for t in text) or not any(t.startswith("R05") for t in text):
             failures.append(f"the display did not show the pan header and CH1's new pan: {text[-4:]}")
     finally:

@@ -632,7 +632,9 @@ TEST(PropertySheet, StackedTabsWrapIntoRowsAboveThePage) {
       EXPECT_LE(r.right, bar.right) << i;
       EXPECT_LE(r.bottom, bar.bottom) << i;
       EXPECT_LE(r.bottom, page.top) << i;  // no tab over the page
-      if (i) EXPECT_TRUE((r.top == previous.top && r.left >= previous.right) || r.top >= previous.bottom) << i;
+      if (i) {
+        EXPECT_TRUE((r.top == previous.top && r.left >= previous.right) || r.top >= previous.bottom) << i;
+      }
       previous = r;
     }
     last = previous;

@@ -252,7 +252,9 @@ TEST_F(Fixture, ThePrintDialogPrintsAllPagesUnlessARangeIsChosen) {
     poll->start(10);
     frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
     EXPECT_TRUE(allShown) << "the form opens on all pages";
-    if (c.shownTo > 0) EXPECT_EQ(shownTo, c.shownTo) << "the range offered is the document's";
+    if (c.shownTo > 0) {
+      EXPECT_EQ(shownTo, c.shownTo) << "the range offered is the document's";
+    }
     std::vector<std::string> want = {"prepare", "begin"};
     for (int p : c.pages) want.push_back("page" + std::to_string(p));
     want.push_back("end");

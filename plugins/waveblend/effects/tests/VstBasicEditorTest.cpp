@@ -121,7 +121,9 @@ TEST(VstBasicEditor, TheMixersKeysWalkTheRowsAndStepTheFader) {
   for (const Step& s : steps) {
     press(s.key);
     EXPECT_EQ(cursorRow(), s.row) << "key " << s.key;
-    if (s.row == 39) EXPECT_GT(view.GetScrollPos(SB_VERT), 0) << "the last row brought into view";
+    if (s.row == 39) {
+      EXPECT_GT(view.GetScrollPos(SB_VERT), 0) << "the last row brought into view";
+    }
   }
   EXPECT_LE(view.GetScrollPos(SB_VERT), view.Fader(0)->GetRect().top) << "and the first again";
   EXPECT_TRUE(forwarded.empty());

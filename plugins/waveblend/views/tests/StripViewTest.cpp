@@ -392,7 +392,9 @@ TEST_F(StripView, AShowRequestScrollsItsStripToTheLeftAsFarAsTheEndAllows) {
     if (c.to == kLeft) at = view.GetStripRect({c.kind, c.unit, c.index}, FALSE).left;
     if (c.to == kEnd) at = end - client.Width();
     EXPECT_EQ(view.GetScrollPos(SB_HORZ), at);
-    if (c.to == kLeft) EXPECT_EQ(view.GetStripRect({c.kind, c.unit, c.index}, TRUE).left, 0);
+    if (c.to == kLeft) {
+      EXPECT_EQ(view.GetStripRect({c.kind, c.unit, c.index}, TRUE).left, 0);
+    }
   }
 }
 
