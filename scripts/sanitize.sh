@@ -43,7 +43,7 @@ run_address() {
     # dummy clock is a thread like any other, and a shared machine can stall it or its clients
     # past what a real-time test allows: one that fails is run again alone, twice at most, and
     # the run names it. A fault of the program fails every time.
-    local realtime='jack|^(playdeck_xvfb.*|testing_midirecord_tests|shell_e2e_tests|files_tnq_xvfb|engine_tests|waveblend_engine_thread_tests)$'
+    local realtime='jack|^(playdeck_xvfb.*|testing_midirecord_tests|shell_e2e_tests|shell_bars_xvfb|files_tnq_xvfb|engine_tests|waveblend_engine_thread_tests|media_asio_tests|transport_e2e_tests|audio_e2e_tests)$'
     local failed="$out/Testing/Temporary/LastTestsFailed.log"
     run_ctest -j "$jobs" -E "$realtime"
     if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
