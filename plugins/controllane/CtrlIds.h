@@ -39,6 +39,10 @@ inline constexpr UINT kCmdArrow = 11000, kCmdPencil = 11001, kCmdEraser = 11002,
 inline constexpr UINT kCmdDelete = 57632, kCmdCopy = 57634, kCmdCut = 57635, kCmdPaste = 57637;
 // The header's step buttons and in-place edit.
 inline constexpr UINT kValueUp = 11003, kValueDown = 11004, kHeaderEdit = 11005, kSubUp = 11006, kSubDown = 11007;
+// The header's pictures: its face (with the unpressed kind and step buttons), an up and a down
+// step button pressed, the kind button pressed, and the second value's display with its buttons.
+inline constexpr UINT kHeaderBitmap = 11002, kUpPressedBitmap = 11003, kDownPressedBitmap = 11004,
+                      kKindPressedBitmap = 11005, kSubValueBitmap = 11006;
 
 }  // namespace ctrllane
 

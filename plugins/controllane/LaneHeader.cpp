@@ -25,9 +25,10 @@ const CRect kNameRect(6, 21, 71, 32), kNameButton(71, 19, 88, 34), kValueBox(6, 
     kSubBox(6, 78, 50, 93), kSubBackground(4, 74, 71, 99);
 const CRect kButtonRects[4] = {{50, 46, 67, 57}, {50, 57, 67, 68}, {50, 74, 67, 85}, {50, 85, 67, 96}};
 const UINT kButtonIds[4] = {kValueUp, kValueDown, kSubUp, kSubDown};
-const UINT kButtonBitmaps[4] = {11003, 11004, 11003, 11004};
-constexpr COLORREF kHeaderFace = RGB(60, 63, 84), kBelowFace = RGB(185, 193, 200), kTextColour = RGB(0, 255, 213),
-                   kScaleColour = RGB(72, 77, 98), kSubFace = RGB(44, 46, 62);
+const UINT kButtonBitmaps[4] = {kUpPressedBitmap, kDownPressedBitmap, kUpPressedBitmap, kDownPressedBitmap};
+// The face ends at y 126; below it, and right of a face narrower than the header, the panel.
+constexpr int kFaceBottom = 126;
+constexpr COLORREF kPanel = RGB(185, 193, 200), kTextColour = RGB(0, 255, 213), kScaleColour = RGB(72, 77, 98);
 
 struct FixedKind {
   int id;
@@ -78,6 +79,19 @@ CMenu* FindItem(CMenu* menu, UINT id, int* position) {
   return nullptr;
 }
 
+// The part of a picture placed with its top left corner at `at` that lies inside `area`.
+void DrawPicture(CDC* dc, CBitmap& picture, CPoint at, const CRect& area) {
+  BITMAP info{};
+  if (!picture.GetSafeHandle() || !picture.GetBitmap(&info)) return;
+  CRect part(at, CSize(info.bmWidth, info.bmHeight));
+  if (!part.IntersectRect(&part, &area)) return;
+  CDC memory;
+  if (!memory.CreateCompatibleDC(dc)) return;
+  CBitmap* old = memory.SelectObject(&picture);
+  dc->BitBlt(part.left, part.top, part.Width(), part.Height(), &memory, part.left - at.x, part.top - at.y, SRCCOPY);
+  memory.SelectObject(old);
+}
+
 std::string WideToAnsi(const WCHAR* wide) { return wide ? zep::FromUtf16(std::u16string_view(wide)) : std::string(); }
 
 }  // namespace
@@ -85,6 +99,7 @@ std::string WideToAnsi(const WCHAR* wide) { return wide ? zep::FromUtf16(std::u1
 BEGIN_MESSAGE_MAP(CLaneHeader, CWnd)
   ON_WM_CREATE()
   ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
   ON_EN_KILLFOCUS(kHeaderEdit, &CLaneHeader::OnEditKillFocus)
@@ -112,6 +127,9 @@ int CLaneHeader::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   UpdateRanges();
   CreateLocalizedFont(&m_font, 9, this, FW_NORMAL, kJapaneseFace, "Arial");
+  m_facePicture.LoadBitmap(kHeaderBitmap);
+  m_subPicture.LoadBitmap(kSubValueBitmap);
+  m_kindPressedPicture.LoadBitmap(kKindPressedBitmap);
   for (int i = 0; i < 2; ++i)
     m_buttons[i].Create(this, kButtonRects[i], kButtonIds[i], kButtonBitmaps[i], &OnStep, WS_CHILD | WS_VISIBLE);
   if (m_toolTip.Create(this)) {
@@ -423,6 +441,12 @@ CString CLaneHeader::ToolText(int tool) const {
 
 void CLaneHeader::OnLButtonDown(UINT flags, CPoint point) {
   if (kNameButton.PtInRect(point)) {
+    // The button shows itself pressed while the menu is open.
+    UpdateWindow();
+    {
+      CClientDC dc(this);
+      DrawPicture(&dc, m_kindPressedPicture, kNameButton.TopLeft(), kNameButton);
+    }
     TrackKindMenu(point.x, point.y);
     InvalidateRect(&kNameButton, FALSE);
     return;
@@ -435,27 +459,29 @@ void CLaneHeader::OnLButtonDblClk(UINT, CPoint point) {
   else if (kSubBox.PtInRect(point)) BeginEdit(2);
 }
 
+void CLaneHeader::DrawFace(CDC* dc, const CRect& area) {
+  CBrush panel(kPanel);
+  dc->FillRect(&area, &panel);
+  CRect face = area;
+  face.bottom = std::min<LONG>(face.bottom, kFaceBottom);
+  if (face.IsRectEmpty()) return;
+  DrawPicture(dc, m_facePicture, CPoint(0, 0), face);
+  if (m_subMin != m_subMax) DrawPicture(dc, m_subPicture, kSubBackground.TopLeft(), face & kSubBackground);
+}
+
+BOOL CLaneHeader::OnEraseBkgnd(CDC* dc) {
+  CRect area;
+  dc->GetClipBox(&area);
+  DrawFace(dc, area);
+  return TRUE;
+}
+
 void CLaneHeader::OnPaint() {
   CPaintDC dc(this);
-  CRect client;
+  CRect client, area;
   GetClientRect(&client);
-  {
-    CBrush face(kHeaderFace);
-    dc.FillRect(&client, &face);
-  }
-  if (m_subMin != m_subMax) {
-    CBrush sub(kSubFace);
-    dc.FillRect(&kSubBackground, &sub);
-  }
-  if (client.bottom > 126) {
-    CRect below(client.left, 126, client.right, client.bottom);
-    CBrush brush(kBelowFace);
-    dc.FillRect(&below, &brush);
-  }
-  {
-    CRect button = kNameButton;
-    dc.DrawEdge(&button, EDGE_RAISED, BF_RECT);
-  }
+  dc.GetClipBox(&area);
+  DrawFace(&dc, area);
   CFont* old = dc.SelectObject(&m_font);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kTextColour);

@@ -53,6 +53,9 @@ class CLaneHeader : public CWnd {
   static const char* SubValueLabel(int kind);
   // The tooltip text of tool 1 (name), 2 (value) or 3 (second value), cut to 79 characters.
   CString ToolText(int tool) const;
+  // The header's pictures over an area of its client: the face, the second value's display when
+  // the lane has one, the panel colour below the face. The step buttons show it when unpressed.
+  void DrawFace(CDC* dc, const CRect& area);
 
   int m_kind = 129;
   CLaneSlot* m_slot = nullptr;
@@ -65,6 +68,8 @@ class CLaneHeader : public CWnd {
   int m_editMode = 0;
   std::vector<LaneParamDef> m_rpnDefinitions, m_nrpnDefinitions;
   CRepeatBtn m_buttons[4];
+  // The face, the second value's display and the kind button pressed, loaded at creation.
+  CBitmap m_facePicture, m_subPicture, m_kindPressedPicture;
   // Tools 1, 2 and 3 on the name, value and second-value boxes; their texts come from ToolText.
   CToolTipCtrl m_toolTip;
 
@@ -73,6 +78,7 @@ class CLaneHeader : public CWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnEditKillFocus();

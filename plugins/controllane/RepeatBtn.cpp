@@ -42,6 +42,7 @@ void CRepeatBtn::OnLButtonUp(UINT flags, CPoint point) {
       parent->ScreenToClient(&r);
       parent->InvalidateRect(&r, TRUE);
     }
+    Invalidate(FALSE);  // the button's own window drops the pressed picture too
   }
   CWnd::OnLButtonUp(flags, point);
 }
@@ -49,12 +50,15 @@ void CRepeatBtn::OnLButtonUp(UINT flags, CPoint point) {
 void CRepeatBtn::OnPaint() {
   CPaintDC dc(this);
   if (!m_pressed) {
-    // A window of its own covers the owner's drawing: the unpressed look is a raised face.
-    CRect r;
-    GetClientRect(&r);
-    CBrush face(RGB(60, 63, 84));
-    dc.FillRect(&r, &face);
-    dc.DrawEdge(&r, EDGE_RAISED, BF_RECT);
+    // The owner paints the unpressed look. Here the button's window covers the owner's drawing,
+    // so the owner draws its background under the button into the button's DC.
+    if (CWnd* parent = GetParent()) {
+      CRect r;
+      GetWindowRect(&r);
+      parent->ScreenToClient(&r);
+      dc.SetViewportOrg(-r.left, -r.top);
+      parent->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    }
     return;
   }
   CRect clip;

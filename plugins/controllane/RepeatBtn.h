@@ -1,5 +1,6 @@
 // A press-and-hold button: while the left button is held on it, it calls its owner at the press
-// and then every 125 ms, and shows its pressed look; the owner paints the unpressed look.
+// and then every 125 ms, and shows its pressed picture (a bitmap resource); the owner paints the
+// unpressed look, as its background (WM_ERASEBKGND) under the button.
 #pragma once
 
 #include "platform/afx/ui/Wnd.h"
