@@ -2,9 +2,13 @@
 // mark covers cleared and the stretch it repeats copied there, one undoable step, the same song
 // when run again.
 #include <algorithm>
+#include <compare>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "framework/view/EditCmd.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 
@@ -13,12 +17,13 @@ namespace {
 
 class RepeatMarks : public StaffPaneLayoutTest {
  protected:
-  void AddRepeatMark(BYTE kind, int time, BYTE key = 71) { AddMark(kind, time, key); }
-  void AddMark(BYTE kind, int time, BYTE key) {
+  void AddRepeatMark(BYTE kind, int time, BYTE key = 71, DWORD channel = 0) { AddMark(kind, time, key, channel); }
+  void AddMark(BYTE kind, int time, BYTE key, DWORD channel = 0) {
     SCOREMARKRECORD r{};
     r.kind = kind;
     r.value1 = r.value2 = key;
     r.time = time;
+    r.channel = channel;
     ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
     EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
     ASSERT_TRUE(m_staff->EndEdit(TRUE));
@@ -29,9 +34,8 @@ class RepeatMarks : public StaffPaneLayoutTest {
     std::sort(notes.begin(), notes.end());
     return notes;
   }
-  // The track's score marks but the partial repeats: time and kind, in time order.
-  std::vector<std::pair<int, int>> Marks() {
-    std::vector<std::pair<int, int>> marks;
+  // Every score mark of the track read, with its song time.
+  void ForEachMark(const std::function<void(const SCOREMARKRECORD&, int)>& visit) {
     CDocAccess read(m_staff);
     POSITION cursor = nullptr;
     if (m_staff->GetScoreMarkList(m_midi, &cursor))
@@ -39,11 +43,18 @@ class RepeatMarks : public StaffPaneLayoutTest {
         int entry = -1, groupTime = 0;
         SCOREMARKRECORD r{};
         if (m_staff->FindScoreMark(m_midi, cursor, &entry) && entry >= 0 && m_staff->GetScoreMark(entry, 0, &r) &&
-            m_staff->GetScoreBlockTime(entry, &groupTime) && (r.kind < 37 || r.kind > 41))
-          marks.push_back({groupTime + r.time, r.kind});
+            m_staff->GetScoreBlockTime(entry, &groupTime))
+          visit(r, groupTime + r.time);
         CoTaskMemFree(r.text);
         if (!m_staff->NextScoreMark(m_midi, &cursor)) break;
       }
+  }
+  // The track's score marks but the partial repeats: time and kind, in time order.
+  std::vector<std::pair<int, int>> Marks() {
+    std::vector<std::pair<int, int>> marks;
+    ForEachMark([&](const SCOREMARKRECORD& r, int at) {
+      if (r.kind < 37 || r.kind > 41) marks.push_back({at, r.kind});
+    });
     std::sort(marks.begin(), marks.end());
     return marks;
   }
@@ -78,6 +89,57 @@ class RepeatMarks : public StaffPaneLayoutTest {
     }
     m_staff->ClearScoreTargetObjects();
     m_staff->EndScoreEdit();
+  }
+  // An event of the block as the tests see it: a note (its key), a note kept as a tagged data
+  // event (its key) or a controller (its number and value).
+  enum Kind { kNote, kTagged, kControl };
+  struct Event {
+    int time;
+    Kind kind;
+    int a, b = 0;
+    DWORD channel = 0;
+    auto operator<=>(const Event&) const = default;
+    friend void PrintTo(const Event& e, std::ostream* os) {
+      *os << "{" << e.time << (e.kind == kNote ? " note " : e.kind == kTagged ? " tagged " : " control ") << e.a;
+      if (e.kind == kControl) *os << "=" << e.b;
+      *os << " ch " << e.channel << "}";
+    }
+  };
+  void AddEvents(const std::vector<Event>& events) {
+    ASSERT_TRUE(m_doc->BeginUndo("events"));
+    for (const Event& e : events) {
+      BYTE tagged[9] = {0, static_cast<BYTE>(e.a), 100, 0, static_cast<BYTE>(m_q / 4), static_cast<BYTE>(m_q / 4 >> 8)};
+      SongEventData d;
+      InitSongEventData(&d);
+      d.time = e.time;
+      d.channel = e.channel;
+      if (e.kind == kTagged) {
+        d.kind = EVK_SEQDATA;
+        d.size = sizeof tagged;
+        d.data = tagged;
+      } else {
+        d.kind = e.kind == kNote ? EVK_NOTE : EVK_CONTROL;
+        d.bytes[0] = static_cast<BYTE>(e.a);
+        d.bytes[1] = static_cast<BYTE>(e.kind == kNote ? 100 : e.b);
+        d.value = e.kind == kNote ? m_q / 4 : 0;
+      }
+      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
+  // The block's notes and its controllers 7 (the tests' own: the score data makes controllers
+  // 11 of its dynamics marks and removes them with the marks).
+  std::vector<Event> Events() {
+    std::vector<Event> events;
+    CDocAccess read(m_staff);
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION, const tagMPEVENT& e) {
+      const int time = static_cast<int>(e.time);
+      if (e.kind == MPEVENT_NOTE) events.push_back({time, kNote, e.bytes[0], 0, e.channel});
+      else if (e.kind == MPEVENT_CONTROL && e.bytes[0] == 7) events.push_back({time, kControl, e.bytes[0], e.bytes[1], e.channel});
+      else if (IsTaggedDataEvent(e)) events.push_back({time, kTagged, e.data[1], 0, e.channel});
+    });
+    std::sort(events.begin(), events.end());
+    return events;
   }
   // One note a measure in measures 1 to 8: key 60 + the measure.
   void OneNoteAMeasure() {
@@ -311,6 +373,134 @@ TEST_F(RepeatMarks, ALinkBlocksRepeatMarkClearsItsTargetWhereTheLinkStands) {
     SCOPED_TRACE(run ? "run again" : "first run");
     EXPECT_TRUE(m_layout->UpdateRepeatMarks());
     EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>(all.begin(), all.end() - 1))) << "measure 8 cleared";
+  }
+}
+
+// The track's events other than notes are the target's no more than its notes: those of the
+// target give way to the source's, moved by the distance between the two, while one on the first
+// tick after the target stays. A note the song keeps as a tagged data event is a note: it is
+// copied once, as the others are.
+TEST_F(RepeatMarks, TheTargetsOtherEventsAreReplacedByTheSourcesAndTheTickAfterItKept) {
+  const int q = m_q, bar = m_bar;
+  auto note = [](int t, int key) { return Event{t, kNote, key}; };
+  auto tagged = [](int t, int key) { return Event{t, kTagged, key}; };
+  auto control = [](int t, int value) { return Event{t, kControl, 7, value}; };
+  struct Case {
+    const char* what;
+    BYTE kind;
+    int markTime;
+    std::vector<Event> before, want;
+  };
+  const Case cases[] = {
+      {"one beat",
+       37,
+       q,
+       {note(0, 60), tagged(q / 4, 64), control(q / 2, 10), note(q, 62), control(q + q / 2, 30), note(2 * q, 65),
+        control(2 * q, 40)},
+       {note(0, 60), tagged(q / 4, 64), control(q / 2, 10), note(q, 60), tagged(q + q / 4, 64),
+        control(q + q / 2, 10), note(2 * q, 65), control(2 * q, 40)}},
+      {"two beats",
+       38,
+       2 * q,
+       {note(0, 60), tagged(q / 4, 64), control(q / 2, 10), note(q, 62), control(2 * q + q / 2, 30), note(3 * q, 65),
+        note(bar, 67), control(bar, 40)},
+       {note(0, 60), tagged(q / 4, 64), control(q / 2, 10), note(q, 62), note(2 * q, 60), tagged(2 * q + q / 4, 64),
+        control(2 * q + q / 2, 10), note(3 * q, 62), note(bar, 67), control(bar, 40)}},
+      {"one measure",
+       39,
+       bar,
+       {note(0, 60), control(q, 10), tagged(2 * q, 64), note(bar, 62), control(bar + q, 30), control(bar + 3 * q, 31),
+        note(2 * bar, 65), control(2 * bar, 40)},
+       {note(0, 60), control(q, 10), tagged(2 * q, 64), note(bar, 60), control(bar + q, 10), tagged(bar + 2 * q, 64),
+        note(2 * bar, 65), control(2 * bar, 40)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBlockAndMarks();
+    AddEvents(c.before);
+    AddRepeatMark(c.kind, c.markTime);
+    m_layout->RebuildTables();
+    std::vector<Event> want = c.want;
+    std::sort(want.begin(), want.end());
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run ? "run again" : "first run");
+      EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+      EXPECT_EQ(Events(), want);
+    }
+  }
+}
+
+// On a staff of three staves, one to a channel, a beat repeat repeats its own stave: the other
+// staves' notes (a tagged data note among them) and marks in the target stay and none of theirs
+// is copied, while the track's controllers of the target, of whatever channel, are replaced by
+// those of the source.
+TEST_F(RepeatMarks, OnThreeStavesABeatRepeatTakesItsOwnStavesNotesAndMarksAndTheTracksControllers) {
+  const int q = m_q, bar = m_bar;
+  CStaffSetting& s = *m_layout->m_rows[0].setting;
+  s.m_byte0 = 4;  // three staves on channels 0, 1 and 2
+  s.m_group1[0] = 0;
+  s.m_group1[1] = 1;
+  s.m_group1[2] = 2;
+  struct Case {
+    const char* what;
+    BYTE kind;
+    int markTime;
+    DWORD stave;  // the mark's stave, by its channel
+    int sourceFrom, targetFrom, targetTo;
+  };
+  const Case cases[] = {
+      {"one beat on the second stave", 37, q, 1, 0, q, 2 * q},
+      {"two beats on the third stave", 38, 2 * q, 2, 0, 2 * q, bar},
+      {"one beat on the first stave", 37, 3 * q, 0, 2 * q, 3 * q, bar},
+  };
+  std::vector<Event> before;
+  for (DWORD ch = 0; ch < 3; ++ch)
+    for (int beat = 0; beat < 4; ++beat)
+      before.push_back({beat * q, kNote, 60 + 10 * static_cast<int>(ch) + beat, 0, ch});
+  before.push_back({q / 4, kTagged, 90, 0, 0});
+  before.push_back({2 * q + q / 4, kTagged, 91, 0, 0});
+  for (int i = 0; i < 4; ++i) before.push_back({i * q + q / 2, kControl, 7, 10 * (i + 1), static_cast<DWORD>(i % 3)});
+  before.push_back({bar, kControl, 7, 50, 1});
+  // Dynamics marks on each stave at its first and its last beat.
+  const std::vector<std::pair<int, DWORD>> marks = {{0, 0}, {0, 1}, {0, 2}, {3 * q, 0}, {3 * q, 1}, {3 * q, 2}};
+  auto markChannels = [&] {
+    std::vector<std::pair<int, DWORD>> found;
+    ForEachMark([&](const SCOREMARKRECORD& r, int at) {
+      if (r.kind == 13) found.push_back({at, r.channel});
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBlockAndMarks();
+    AddEvents(before);
+    for (const auto& [time, ch] : marks) AddMark(13, time, 60, ch);
+    AddRepeatMark(c.kind, c.markTime, 60, c.stave);
+    m_layout->RebuildTables();
+    // The source's events that the target takes: the stave's notes and every controller.
+    const int shift = c.targetFrom - c.sourceFrom;
+    auto inTarget = [&](int t) { return t >= c.targetFrom && t < c.targetTo; };
+    auto inSource = [&](int t) { return t >= c.sourceFrom && t < c.targetFrom; };
+    std::vector<Event> want;
+    for (const Event& e : before) {
+      const bool taken = e.kind == kControl || e.channel == c.stave;
+      if (!inTarget(e.time) || !taken) want.push_back(e);
+      if (inSource(e.time) && taken) want.push_back({e.time + shift, e.kind, e.a, e.b, e.channel});
+    }
+    std::sort(want.begin(), want.end());
+    std::vector<std::pair<int, DWORD>> wantMarks;
+    for (const auto& [time, ch] : marks) {
+      if (!inTarget(time) || ch != c.stave) wantMarks.push_back({time, ch});
+      if (inSource(time) && ch == c.stave) wantMarks.push_back({time + shift, ch});
+    }
+    std::sort(wantMarks.begin(), wantMarks.end());
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run ? "run again" : "first run");
+      EXPECT_TRUE(m_layout->UpdateRepeatMarks());
+      EXPECT_EQ(Events(), want);
+      EXPECT_EQ(markChannels(), wantMarks);
+    }
   }
 }
 

@@ -28,7 +28,8 @@ struct RepeatMark {
 };
 
 // The host events of a track in [from, to) that a repeat copies or clears apart from the staves'
-// notes and marks: none the score data holds, no notes, meta or audio events.
+// notes and marks: none the score data holds, no notes (nor those kept as tagged data events,
+// which are laid out on their staves), meta or audio events.
 struct RangeEvent {
   POSITION block, event;
   int64_t time;
@@ -52,8 +53,8 @@ std::vector<RangeEvent> EventsIn(CStaffDoc* doc, POSITION track, int64_t from, i
       ScoreAttachRecord a{};
       a.item = -1;
       const bool scored = e.attach && doc->GetEventAttachment(&e, &a) && a.item != -1;
-      if (at >= from && at < to && !scored && e.kind != MPEVENT_NOTE && e.kind != MPEVENT_META &&
-          e.kind != MPEVENT_AUDIO)
+      if (at >= from && at < to && !scored && e.kind != MPEVENT_NOTE && !IsTaggedDataEvent(e) &&
+          e.kind != MPEVENT_META && e.kind != MPEVENT_AUDIO)
         events.push_back({block, event, at});
       ClearEventRecord(&e);
     }
