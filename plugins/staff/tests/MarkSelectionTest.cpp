@@ -546,6 +546,41 @@ TEST_F(MarkSelection, APartialRepeatEnteredWithShiftCopiesNothing) {
   EXPECT_EQ(keyAtThirdMeasure(), 71) << "undone: the copy goes";
 }
 
+// A range band stands over notes that a partial repeat may have replaced: it goes once an
+// update makes a repeat's stretch anew (after the mark's entry or on Redraw), and stays when
+// the update copies nothing.
+TEST_F(MarkSelection, AnUpdateThatMakesARepeatAnewDropsTheRangeBand) {
+  Canvas canvas(1200, 500);
+  struct Case {
+    const char* what;
+    BOOL shift;
+    bool bandKept;
+  };
+  const Case cases[] = {
+      {"entered with Shift, the mark copies nothing", TRUE, true},
+      {"entered without Shift, the measure before is copied", FALSE, false},
+  };
+  const CRect band(100, 0, 300, 0xFFFF);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paint(canvas);
+    const CPoint third(m_pane->m_layout.TimeToX(2 * m_bar + m_q), m_pane->m_layout.StaffTop(0));
+    const int undo = m_doc->GetUndoIndex();
+    m_pane->m_range = band;
+    ASSERT_TRUE(m_pane->EnterPaletteMark(39, third, third, c.shift));
+    Settle();
+    EXPECT_EQ(m_pane->m_range.EqualRect(&band), c.bandKept) << "after the entry";
+    m_pane->m_range = band;
+    EXPECT_TRUE(m_pane->RunEditCommand(ID_REDRAW_REPEATS));
+    Settle();
+    EXPECT_EQ(m_pane->m_range.EqualRect(&band), c.bandKept) << "after Redraw";
+    while (m_doc->GetUndoIndex() > undo && m_doc->Undo()) {
+    }
+    Settle();
+    EXPECT_TRUE(ScoreMarkKinds().empty());
+  }
+}
+
 TEST_F(MarkSelection, NoMarkGoesOnALinkBlockOrBeforeTheBlock) {
   const POSITION link = AddLinkBlock();
   ASSERT_NE(link, nullptr);

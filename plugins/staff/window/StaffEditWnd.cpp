@@ -743,12 +743,19 @@ void CStaffEditWnd::Message(UINT stringId) {
   MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CStaffEditWnd::DropRangeAfterRepeats() {
+  if (!m_layout.m_repeatsMade) return;
+  m_layout.m_repeatsMade = false;
+  ResetRange();
+}
+
 BOOL CStaffEditWnd::Edited(UINT refused) {
   if (refused) Message(refused);
   else m_needBuild = TRUE;
   // After an edit, while the page says so, the partial repeat marks are made again.
   if (!refused)
     if (CMPStaffPropPage* page = PageOf(this); page && page->m_repeatUpdate) m_layout.UpdateRepeatMarks();
+  DropRangeAfterRepeats();
   InvalidatePane();
   return refused == 0;
 }
@@ -1740,6 +1747,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_CHANGE_TEXT: ChangeText(); return TRUE;
     case ID_REDRAW_REPEATS:
       if (m_layout.UpdateRepeatMarks()) Relayout();
+      DropRangeAfterRepeats();
       return TRUE;
     case ID_GRACE_BEAM:
       if (m_layout.BeamGraceNotes()) Relayout();

@@ -309,6 +309,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   void Message(UINT stringId);
   // After an edit: the refusal told, or the pane laid out again; TRUE when it was made.
   BOOL Edited(UINT refused);
+  // Once the partial repeat marks made their stretches anew, the range band goes.
+  void DropRangeAfterRepeats();
   // The note length and velocity of the page's note palette (a quarter at velocity 100 without).
   void PaletteNote(int* length, int* velocity, int* accidental);
 };

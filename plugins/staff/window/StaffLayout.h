@@ -235,6 +235,9 @@ class CStaffLayout {
   // mark's block (the notes and marks as the score data's stream), as one undoable edit "update
   // data". FALSE when no staff has such a mark.
   BOOL UpdateRepeatMarks();
+  // Set by the update once a mark's stretch was made anew; the pane drops its range band then
+  // (and clears the flag), since the notes under the band may be others now.
+  bool m_repeatsMade = false;
   // The stretch a partial repeat mark of a kind at a time repeats and the one it covers, in
   // song ticks; FALSE when it repeats nothing.
   BOOL RepeatRanges(int kind, int time, int64_t* sourceFrom, int64_t* sourceTo, int64_t* targetFrom,

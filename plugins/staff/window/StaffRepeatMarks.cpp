@@ -312,6 +312,7 @@ BOOL CStaffLayout::UpdateRepeatMarks() {
       // The target is cleared before the copy lands there, so that an update run twice gives
       // the same song.
       if (!ClearRepeatTarget(row, m.kind, m.stave, m.time, &sourceFrom, &sourceTo, &targetFrom, &targetTo)) continue;
+      m_repeatsMade = true;
       CopyRepeatSource(row, m.stave, m.block, sourceFrom, sourceTo, targetFrom);
     }
   return TRUE;
