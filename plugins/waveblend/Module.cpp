@@ -65,3 +65,25 @@ ZEP_EXPORT BOOL ZepWaveBlendModified(IUnknown* mixer, BOOL* modified) {
   *modified = doc->IsModified() ? TRUE : FALSE;
   return TRUE;
 }
+
+// The selection of a shown mixer: the page's current (0) and previous (1) unit, or (2) the unit
+// its document keeps, as kind, unit and index.
+ZEP_EXPORT BOOL ZepWaveBlendSelection(HWND host, int which, int* address) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  auto* page = zep::mixview::CWaveBlendPropPage::InWindow(host);
+  if (!page || !address || which < 0 || which > 2) return FALSE;
+  const zep::mixer::MixerUnitAddress a = which < 2 ? page->GetSelection(which) : page->StoredSelection();
+  address[0] = a.kind;
+  address[1] = a.unit;
+  address[2] = a.index;
+  return TRUE;
+}
+
+// The unit the mixer's document keeps as the selection, set as another of its windows would.
+ZEP_EXPORT BOOL ZepWaveBlendKeepSelection(IUnknown* mixer, int kind, int unit, int index) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CWaveBlendDoc* doc = DocumentOf(mixer);
+  if (!doc) return FALSE;
+  doc->SetSelectedUnit({kind, unit, index});
+  return TRUE;
+}

@@ -220,6 +220,10 @@ class CWaveBlendDoc : public CPersistDoc,
   bool TakeFullRefresh();
   void TakeVolumeRefresh(int kinds, int index);
   void TakeSynthVolumeRefresh(int position, int index);
+  // The unit the main page shows as the selection, kept here so that it outlives the page (the
+  // first channel at the start).
+  void SetSelectedUnit(const zep::mixer::MixerUnitAddress& a) { m_selectedUnit = a; }
+  zep::mixer::MixerUnitAddress GetSelectedUnit() const { return m_selectedUnit; }
 
   // The host's channel requests. One made on another thread than the document's is queued and
   // done on the document's thread, through its hidden window; every request is done in the order
@@ -426,4 +430,5 @@ class CWaveBlendDoc : public CPersistDoc,
   bool m_fullPending = false;
   std::set<std::pair<int, int>> m_volumePending;
   std::set<std::pair<int, int>> m_synthVolumePending;  // (rack position, output)
+  zep::mixer::MixerUnitAddress m_selectedUnit{zep::mixer::kCh, 0, 0};
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -903,8 +904,65 @@ TEST_F(HostedMixer, ManyChangesBeforeThePageRunsQueueOneRefresh) {
   EXPECT_EQ(::SendMessage(shown.page, 0x401, 63, -1), 0) << "a second finds it done";
 }
 
-// When the channels are made anew (the Setting dialog's count), the page starts its views again
-// from their first strip and the top of the master column.
+namespace {
+// The selection of the shown page (0 current, 1 previous, 2 the document's), and whether a
+// view's keyboard cursor is on the control of a key.
+std::array<int, 3> Selection(void* module, HWND host, int which) {
+  std::array<int, 3> a{-1, -1, -1};
+  auto read = reinterpret_cast<BOOL (*)(HWND, int, int*)>(dlsym(module, "ZepWaveBlendSelection"));
+  if (read) read(host, which, a.data());
+  return a;
+}
+bool CursorOn(HWND view, std::array<int, 4> key) {
+  void *cursor = nullptr, *item = nullptr;
+  ::SendMessage(view, 0x44A, 0, reinterpret_cast<LPARAM>(&cursor));
+  ::SendMessage(view, 0x44B, reinterpret_cast<WPARAM>(key.data()), reinterpret_cast<LPARAM>(&item));
+  return item && cursor == item;
+}
+}  // namespace
+
+// Messages 0x404, 0x405 and 0x447 to the page select again the unit the document keeps: the
+// page's selection moves there, the one before becomes the previous, and a unit that is already
+// the selection changes nothing.
+TEST_F(HostedMixer, ThePageSelectsTheUnitTheDocumentKeepsAgain) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  void* module = m_hosted.Module();
+  auto keep = reinterpret_cast<BOOL (*)(IUnknown*, int, int, int)>(dlsym(module, "ZepWaveBlendKeepSelection"));
+  ASSERT_NE(keep, nullptr);
+  using Unit = std::array<int, 3>;
+  const Unit ch1{16, 0, 0};
+  for (int which : {0, 1, 2}) EXPECT_EQ(Selection(module, shown.page, which), ch1) << "at the start " << which;
+  const struct {
+    UINT message;
+    Unit kept, current, previous;
+  } kCases[] = {
+      {0x404, {1, 0, 0}, {1, 0, 0}, ch1},
+      {0x405, {16, 0, 3}, {16, 0, 3}, {1, 0, 0}},
+      {0x447, {8, 0, 1}, {8, 0, 1}, {16, 0, 3}},
+      {0x404, {8, 0, 1}, {8, 0, 1}, {16, 0, 3}},  // already the selection
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.message << std::dec << ", kept " << c.kept[0] << "/" << c.kept[2]);
+    ASSERT_TRUE(keep(mixer, c.kept[0], c.kept[1], c.kept[2]));
+    EXPECT_EQ(::SendMessage(shown.page, c.message, 0, 0), 0);
+    EXPECT_EQ(Selection(module, shown.page, 0), c.current);
+    EXPECT_EQ(Selection(module, shown.page, 1), c.previous);
+  }
+  // A unit the user touches is the one the document keeps.
+  Click(shown.master, CPoint(27 + 17, 252 + 5));  // the MASTER's MUTE
+  EXPECT_EQ(Selection(module, shown.page, 2), (Unit{1, 0, 0}));
+  EXPECT_EQ(Selection(module, shown.page, 0), (Unit{1, 0, 0}));
+}
+
+// When the channels are made anew (the Setting dialog's count posts 0x407), the page lays the
+// channel view out again from its first strip and takes the master column back to its top; the
+// keyboard cursor keeps its control while its strip is there, else goes to the same control of
+// the last channel, and its strip is the selection: never a channel that is gone, and also when
+// the MASTER held it.
 TEST_F(HostedMixer, ALayoutResetBringsTheViewsBackToTheirStart) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
@@ -913,15 +971,48 @@ TEST_F(HostedMixer, ALayoutResetBringsTheViewsBackToTheirStart) {
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   const RECT low{0, 0, 500, 400};  // lower than the master column
   ASSERT_EQ(shown.object->Move(&low), S_OK);
+  Pump([] { return false; }, 50);
   CWnd* channels = CWnd::FromHandle(shown.channels);
   CWnd* master = CWnd::FromHandle(shown.master);
-  ::PostMessage(shown.page, 0x40A, 16, MAKELPARAM(9, 0));
-  ASSERT_TRUE(Pump([&] { return channels->GetScrollPos(SB_HORZ) > 0; }));
-  master->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
-  ASSERT_GT(master->GetScrollPos(SB_VERT), 0);
-  EXPECT_EQ(::SendMessage(shown.page, 0x407, 0, 0), 1);
-  EXPECT_EQ(channels->GetScrollPos(SB_HORZ), 0);
-  EXPECT_EQ(master->GetScrollPos(SB_VERT), 0);
+  void* module = m_hosted.Module();
+  const struct {
+    const char* typed;  // the Setting dialog's channel count (null: the message alone)
+    int rights;         // Right commands before (the cursor goes on CH by CH on the fader row)
+    bool masterTabbed;  // then Tab to the master column, which takes the selection
+    int cursorChannel;  // after: the channel whose fader has the cursor and is the selection
+  } kCases[] = {
+      {nullptr, 4, false, 4},
+      {"24", 1, false, 5},
+      {"8", 8, false, 7},
+      {"16", 0, true, 7},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << (c.typed ? c.typed : "0x407") << ", " << c.rights << " right");
+    for (int i = 0; i < c.rights; ++i) channels->SendMessage(WM_COMMAND, 27210, 0);
+    if (c.rights >= 8) EXPECT_GT(channels->GetScrollPos(SB_HORZ), 0) << "the cursor's strip in view";
+    if (c.masterTabbed) {
+      channels->SendMessage(WM_COMMAND, 27219, 0);
+      Pump([] { return false; }, 50);
+      ASSERT_EQ(Selection(module, shown.page, 0), (std::array<int, 3>{1, 0, 0}));
+    }
+    master->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    ASSERT_GT(master->GetScrollPos(SB_VERT), 0);
+    if (c.typed) {
+      g_setting = {27004, c.typed};
+      AfxAddModalListener(AnswerSettingDialog, nullptr);
+      ::SendMessage(shown.page, WM_COMMAND, 27225, 0);
+      AfxRemoveModalListener(AnswerSettingDialog, nullptr);
+      MSG reset{};
+      ASSERT_TRUE(::PeekMessage(&reset, shown.page, 0x407, 0x407, PM_REMOVE)) << "the page's layout reset";
+      EXPECT_EQ(::DispatchMessage(&reset), 1);
+    } else {
+      EXPECT_EQ(::SendMessage(shown.page, 0x407, 0, 0), 1);
+    }
+    EXPECT_EQ(channels->GetScrollPos(SB_HORZ), 0);
+    EXPECT_EQ(master->GetScrollPos(SB_VERT), 0);
+    EXPECT_TRUE(CursorOn(shown.channels, {16, 0, c.cursorChannel, 38}));
+    EXPECT_EQ(Selection(module, shown.page, 0), (std::array<int, 3>{16, 0, c.cursorChannel}));
+  }
 }
 
 // The Setting dialog's knob operation reaches the open AUX/BUS window: a BUS strip's pan then
@@ -1444,6 +1535,67 @@ TEST_F(HostedMixer, TheCommandsShowTheStateTheMixerIsIn) {
     EXPECT_EQ((style & TBBS_DISABLED) == 0, state(id)[0] == 'e') << id;
     EXPECT_EQ((style & TBBS_CHECKED) != 0, state(id)[1] == 'x') << id;
   }
+}
+
+// Copy and Paste take the page's selection, whichever view holds it: the MASTER's parameters are
+// refused on a channel with the message, a channel's go onto the channel the cursor moved to,
+// whose strip the page refreshes. While a strip's name is being typed the page's commands do
+// nothing.
+TEST_F(HostedMixer, CopyAndPasteTakeTheSelectionAndNoCommandActsWhileANameIsTyped) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  auto hook = reinterpret_cast<BoxHook>(dlsym(m_hosted.Module(), "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  ASSERT_NE(hook, nullptr);
+  g_boxes.clear();
+  hook(&RecordBox);
+  CWnd* page = CWnd::FromHandle(shown.page);
+  CWnd* channels = CWnd::FromHandle(shown.channels);
+  // Whether the page's queue held a refresh of these kinds and strip (the queue emptied of them).
+  const auto refreshed = [&](WPARAM kinds, LPARAM index) {
+    bool found = false;
+    MSG m{};
+    while (::PeekMessage(&m, shown.page, 0x401, 0x401, PM_REMOVE))
+      found = found || (m.wParam == kinds && m.lParam == index);
+    return found;
+  };
+  Click(shown.master, CPoint(27 + 17, 252 + 5));  // the MASTER's MUTE: the MASTER selected
+  page->SendMessage(WM_COMMAND, 27238, 0);
+  ::SendMessage(shown.master, WM_COMMAND, 27219, 0);  // Tab: CH1 selected
+  page->SendMessage(WM_COMMAND, 27239, 0);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"Cannot paste to a module of a different type."});
+  g_boxes.clear();
+  page->SendMessage(WM_COMMAND, 27238, 0);
+  channels->SendMessage(WM_COMMAND, 27210, 0);  // Right: CH2 selected
+  refreshed(0, 0);
+  page->SendMessage(WM_COMMAND, 27239, 0);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(refreshed(16, 1)) << "CH2 refreshed";
+
+  // CH2's name opened for typing (Down twice: automation, then the name; Enter opens it).
+  const auto pageHeight = [&] {
+    PROPPAGEINFO info{};
+    shown.object->GetPageInfo(&info);
+    if (info.pszTitle) CoTaskMemFree(info.pszTitle);
+    return info.size.cy;
+  };
+  ASSERT_EQ(pageHeight(), 591) << "the send section shown";
+  for (int i = 0; i < 2; ++i) channels->SendMessage(WM_COMMAND, 27213, 0);
+  channels->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  const auto typing = [] { return CWnd::GetFocus() && CWnd::GetFocus()->GetDlgCtrlID() == 27045; };
+  ASSERT_TRUE(typing()) << "the name's box has the keyboard";
+  CWnd* edit = CWnd::GetFocus();
+  for (UINT id : {27222u, 27238u, 27239u}) page->SendMessage(WM_COMMAND, id, 0);
+  EXPECT_EQ(pageHeight(), 591) << "the send section stays";
+  EXPECT_FALSE(refreshed(16, 1)) << "nothing pasted";
+  MSG escape{edit->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(edit->PreTranslateMessage(&escape));
+  ASSERT_TRUE(Pump([&] { return !typing(); }, 5000)) << "the box closed";
+  page->SendMessage(WM_COMMAND, 27222, 0);
+  EXPECT_EQ(pageHeight(), 441) << "the send section hidden";
+  hook(&ReportBox);
 }
 
 // A pair the song asks for with the user's standing choice (4) asks the user while that choice is

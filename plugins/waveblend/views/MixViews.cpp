@@ -929,7 +929,11 @@ void CWaveBlendChView::Rebuild(BOOL resetScroll) {
   for (int c = 1; c < m_channels; c += 2) ApplyPairLayout(c);
   UpdateScrollBars();
   RefreshAll();
-  if (CMixItem* at = Cursor()) SelectStrip({at->m_key.kind, at->m_key.unit, at->m_key.index});
+  // The cursor's strip is the page's selection: the one selected before may be gone.
+  if (CMixItem* at = Cursor()) {
+    SelectStrip({at->m_key.kind, at->m_key.unit, at->m_key.index});
+    if (m_state && m_state->select) m_state->select(m_selected);
+  }
   SetRedraw(TRUE);
   Invalidate(FALSE);
   m_ready = TRUE;
@@ -1527,8 +1531,24 @@ void CWaveBlendMstrView::RefreshSendMode() {
 
 void CWaveBlendMstrView::Refresh() {
   MixerUnitParams p{};
-  if (!m_mixer || !m_mixer->GetUnitParams({kMaster, 0, 0}, &p)) return;
-  MixerHost* host = m_mixer->Host();
+  if (m_mixer && m_mixer->GetUnitParams({kMaster, 0, 0}, &p)) RefreshFrom(p);
+}
+
+void CWaveBlendMstrView::ResetScroll() {
+  if (!GetSafeHwnd()) return;
+  SetRedraw(FALSE);
+  Scroll(SB_HORZ, 0);
+  ScrollPanesTo(0);
+  m_origin = CPoint(0, 0);
+  MixerUnitParams p{};
+  if (m_mixer) m_mixer->GetUnitParams({kMaster, 0, 0}, &p);
+  RefreshFrom(p);
+  SetRedraw(TRUE);
+  Invalidate(FALSE);
+}
+
+void CWaveBlendMstrView::RefreshFrom(const MixerUnitParams& p) {
+  MixerHost* host = m_mixer ? m_mixer->Host() : nullptr;
   PutInserts([&](int param) { return Find(param); }, p, host, m_effects);
   RefreshMixdown();
   Put(Find(kPrmMute), p.mute ? 1 : 0);

@@ -327,7 +327,11 @@ class CWaveBlendMstrView : public CRollView {
  public:
   static constexpr int kWidth = 98;
   CSize ContentSize() const override { return CSize(kWidth - 10, m_state && !m_state->sendShown ? 351 : 501); }
+  // The MASTER's controls from its parameter block; nothing changes when the block cannot be read.
   void Refresh();
+  // Back at the column's top after the channels were made anew, drawn from the block as read
+  // (all zero without a MASTER).
+  void ResetScroll();
   void RefreshVolume();
   // The Mixdown button takes the document's mix-down state.
   void RefreshMixdown();
@@ -353,6 +357,7 @@ class CWaveBlendMstrView : public CRollView {
 
  private:
   void BuildNavLists();
+  void RefreshFrom(const mixer::MixerUnitParams& p);
   std::vector<std::unique_ptr<CMixItem>> m_items;
   CMixMtrItem* m_meters[2] = {};
   int m_effects[4] = {-1, -1, -1, -1};

@@ -70,6 +70,9 @@ BEGIN_MESSAGE_MAP(CWaveBlendPropPage, CPlugSysPropPage)
   ON_MESSAGE(WM_MIX_SHOWUNIT, &CWaveBlendPropPage::OnShowUnit)
   ON_MESSAGE(WM_MIX_SHOWUNITACTIVATE, &CWaveBlendPropPage::OnShowUnitActivate)
   ON_MESSAGE(WM_MIX_SHOWAUXBUS, &CWaveBlendPropPage::OnShowAuxBus)
+  ON_MESSAGE(WM_MIX_SELCHANGE, &CWaveBlendPropPage::OnReselect)
+  ON_MESSAGE(WM_MIX_RESELECT, &CWaveBlendPropPage::OnReselect)
+  ON_MESSAGE(WM_MIX_RESELECT2, &CWaveBlendPropPage::OnReselect)
   ON_COMMAND_RANGE(kCmdSynthFirst, kCmdSynthLast, &CWaveBlendPropPage::OnSoftSynth)
 END_MESSAGE_MAP()
 
@@ -89,6 +92,18 @@ CWaveBlendPropPage* CWaveBlendPropPage::InWindow(HWND host) {
 CWaveBlendPropPage::~CWaveBlendPropPage() = default;
 
 CMixer* CWaveBlendPropPage::Mixer() const { return m_document ? m_document->Mixer() : nullptr; }
+
+CWaveBlendPropPage::DocumentLock::DocumentLock(CWaveBlendDoc* document) : m_document(document) {
+  if (m_document) m_document->Lock();
+}
+
+CWaveBlendPropPage::DocumentLock::~DocumentLock() {
+  if (m_document) m_document->Unlock();
+}
+
+MixerUnitAddress CWaveBlendPropPage::StoredSelection() const {
+  return m_document ? m_document->GetSelectedUnit() : MixerUnitAddress{kCh, 0, 0};
+}
 
 HRESULT CWaveBlendPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
   if (count == 0) {
@@ -222,6 +237,12 @@ void CFixedSplitter::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
     }
 }
 
+BOOL CWaveBlendPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  if (id >= kCmdModeUp && id <= kCmdLast && (NameEditHasFocus() || !IsWindowEnabled())) return TRUE;
+  return CPlugSysPropPage::OnCommand(wParam, lParam);
+}
+
 void CWaveBlendPropPage::OnSize(UINT type, int cx, int cy) {
   CPlugSysPropPage::OnSize(type, cx, cy);
   // The menu bar as many rows high as its items need at this width, never wider than its
@@ -281,7 +302,10 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   m_state.status = [this](const CString& text) {
     if (m_statusBar.GetSafeHwnd()) m_statusBar.SetPaneText(0, text);
   };
-  m_state.select = [this](const MixerUnitAddress& a) { SetSelection(a); };
+  // The page starts on the first channel, which the document keeps as its selection.
+  if (m_document) m_document->SetSelectedUnit({kCh, 0, 0});
+  m_current = m_previous = StoredSelection();
+  m_state.select = [this](const MixerUnitAddress& a) { SelectUnitAddress(a); };
   m_state.selection = [this](int which) { return GetSelection(which); };
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
@@ -418,6 +442,7 @@ LRESULT CWaveBlendPropPage::OnShowAuxBus(WPARAM activate, LPARAM) {
 LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
   const int mask = static_cast<int>(kinds), at = static_cast<int>(index);
   if (!m_clientReady) return 0;
+  DocumentLock lock(m_document);
   // Many full refreshes in the queue: the first one does the work.
   if (mask == kEveryKind && m_document && !m_document->TakeFullRefresh()) return 0;
   if (mask & kMaster) m_master.Refresh();
@@ -438,6 +463,7 @@ LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
 
 LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
   const int mask = static_cast<int>(kinds), at = static_cast<int>(index);
+  DocumentLock lock(m_document);
   if (m_document) m_document->TakeVolumeRefresh(mask, at);
   if (!m_clientReady) return 0;
   if (mask & kMaster) m_master.RefreshVolume();
@@ -451,11 +477,13 @@ LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
 }
 
 LRESULT CWaveBlendPropPage::OnRefreshSynth(WPARAM position, LPARAM index) {
+  DocumentLock lock(m_document);
   if (m_clientReady) m_channels.RefreshStrip({kSynth, static_cast<int>(position), static_cast<int>(index)});
   return 1;
 }
 
 LRESULT CWaveBlendPropPage::OnRefreshSynthVolume(WPARAM position, LPARAM index) {
+  DocumentLock lock(m_document);
   if (m_document) m_document->TakeSynthVolumeRefresh(static_cast<int>(position), static_cast<int>(index));
   if (m_clientReady) m_channels.RefreshVolume({kSynth, static_cast<int>(position), static_cast<int>(index)});
   return 1;
@@ -463,6 +491,7 @@ LRESULT CWaveBlendPropPage::OnRefreshSynthVolume(WPARAM position, LPARAM index) 
 
 LRESULT CWaveBlendPropPage::OnRackChanged(WPARAM, LPARAM) {
   if (!m_clientReady) return 0;
+  DocumentLock lock(m_document);
   m_channels.OnRackChanged();
   // The page's ideal size follows its strips.
   if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
@@ -485,11 +514,24 @@ void CWaveBlendPropPage::SetSelection(const MixerUnitAddress& a) {
     if (view && view->GetSafeHwnd()) view->PostMessage(WM_MIX_SELCHANGE, 0, 0);
 }
 
+void CWaveBlendPropPage::SelectUnitAddress(const MixerUnitAddress& a) {
+  if (m_document) m_document->SetSelectedUnit(a);
+  SetSelection(m_document ? StoredSelection() : a);
+}
+
+LRESULT CWaveBlendPropPage::OnReselect(WPARAM, LPARAM) {
+  DocumentLock lock(m_document);
+  SetSelection(StoredSelection());
+  return 0;
+}
+
 // A closed AUX/BUS window leaves its selection to the channels' selected unit.
 void CWaveBlendPropPage::OnAuxBusClosed() {
   m_auxBus = nullptr;
   if (!(m_current.kind & (kAux | kBus))) return;
-  m_current = m_previous = m_channels.GetSafeHwnd() ? m_channels.Selected() : MixerUnitAddress{kCh, 0, 0};
+  const MixerUnitAddress channels = m_channels.GetSafeHwnd() ? m_channels.Selected() : MixerUnitAddress{kCh, 0, 0};
+  if (m_document) m_document->SetSelectedUnit(channels);
+  m_current = m_previous = m_document ? StoredSelection() : channels;
   for (CWnd* view : {static_cast<CWnd*>(&m_channels), static_cast<CWnd*>(&m_master)})
     if (view->GetSafeHwnd()) view->PostMessage(WM_MIX_SELCHANGE, 1, 0);
 }
@@ -563,14 +605,15 @@ void CWaveBlendPropPage::OnAllOff(UINT id) {
   else mixer->SetSoloAll(kEveryKind, FALSE, 1);
 }
 
+// Copy and Paste act on the selection, whichever window holds it.
 void CWaveBlendPropPage::OnCopy() {
-  if (CMixer* mixer = Mixer()) mixer->CopyParams(m_channels.Selected());
+  if (CMixer* mixer = Mixer()) mixer->CopyParams(m_current);
 }
 
 void CWaveBlendPropPage::OnPaste() {
   CMixer* mixer = Mixer();
   if (!mixer || !mixer->ClipboardKind()) return;
-  const MixerUnitAddress a = m_channels.Selected();
+  const MixerUnitAddress a = m_current;
   mixer->PasteParams(a);
   if (m_document) m_document->PostRefresh(a.kind, a.index);
 }
@@ -663,14 +706,13 @@ void CWaveBlendPropPage::OnSetting() {
   if (m_auxBus) m_auxBus->m_view.ApplyKnobMode();
 }
 
-// The channels were made anew: the views start again from their first strip and control.
+// The channels were made anew: the channel view lays its strips out again from its first one
+// and the master column goes back to its top.
 LRESULT CWaveBlendPropPage::OnLayoutReset(WPARAM, LPARAM) {
   if (!m_clientReady) return 0;
+  DocumentLock lock(m_document);
   m_channels.Rebuild(TRUE);
-  m_master.ScrollPanesTo(0);
-  m_master.UpdateScrollBars();
-  m_master.Refresh();
-  m_master.Invalidate();
+  m_master.ResetScroll();
   // The host reads the page's size again and fits its frame to it.
   if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
   return 1;

@@ -25,6 +25,8 @@ inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USE
 // A strip to bring into view, as WM_MIX_SHOWUNIT, whose window is brought forward too; the AUX/BUS
 // window opened, or (word parameter 1) brought forward when open.
 inline constexpr UINT WM_MIX_SHOWUNITACTIVATE = WM_USER + 11, WM_MIX_SHOWAUXBUS = WM_USER + 12;
+// The unit the document keeps as the selection selected again (as WM_MIX_SELCHANGE to the page).
+inline constexpr UINT WM_MIX_RESELECT = WM_USER + 4, WM_MIX_RESELECT2 = WM_USER + 5;
 inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
@@ -75,6 +77,10 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   // The selected unit, current (0) or previous (1).
   mixer::MixerUnitAddress GetSelection(int which) const { return which ? m_previous : m_current; }
   void SetSelection(const mixer::MixerUnitAddress& a);
+  // The unit the document keeps as the selection, which the page then selects.
+  void SelectUnitAddress(const mixer::MixerUnitAddress& a);
+  // The unit the document keeps as the selection (the first channel without a document).
+  mixer::MixerUnitAddress StoredSelection() const;
 
   CFixedSplitter m_splitter;
   CWaveBlendChView m_channels;
@@ -88,6 +94,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   static CWaveBlendPropPage* InWindow(HWND host);
 
  protected:
+  // The page's commands do nothing while a strip's name is being typed or the page is disabled.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   // The shared vertical bar is shown while the master column is lower than its content (517
   // pixels with the send section, 366 without), and the channels take the width it leaves.
@@ -131,6 +139,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   afx_msg LRESULT OnRefreshSynthVolume(WPARAM position, LPARAM index);
   afx_msg LRESULT OnRackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnLayoutReset(WPARAM, LPARAM);
+  // The document's selection selected again.
+  afx_msg LRESULT OnReselect(WPARAM, LPARAM);
   afx_msg LRESULT OnShowUnit(WPARAM kinds, LPARAM unitAndIndex);
   afx_msg LRESULT OnShowUnitActivate(WPARAM kinds, LPARAM unitAndIndex);
   afx_msg LRESULT OnShowAuxBus(WPARAM activate, LPARAM);
@@ -140,6 +150,14 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
  private:
   mixer::CMixer* Mixer() const;
   void LayOutPanes();
+  // The document lock for a scope: the views read the model under it while its worker may change it.
+  struct DocumentLock {
+    explicit DocumentLock(CWaveBlendDoc* document);
+    ~DocumentLock();
+    DocumentLock(const DocumentLock&) = delete;
+    DocumentLock& operator=(const DocumentLock&) = delete;
+    CWaveBlendDoc* m_document;
+  };
   CWaveBlendDoc* m_document = nullptr;
   CStripArt m_art;
   CReBar m_reBar;

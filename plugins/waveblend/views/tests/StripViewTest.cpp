@@ -257,6 +257,24 @@ TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
   EXPECT_EQ(Params(kMaster, 0).volume, 127);
 }
 
+// After the channels were made anew the master column goes back to its top and shows what the
+// model holds, changes no refresh told it of included.
+TEST_F(StripView, TheMasterColumnStartsAgainAtItsTopFromTheModel) {
+  master.MoveWindow(800, 0, CWaveBlendMstrView::kWidth, 300);
+  master.UpdateScrollBars();
+  master.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_GT(master.GetScrollPos(SB_VERT), 0);
+  mixer->SetVolume({kMaster, 0, 0}, 20, 0, FALSE);
+  mixer->SetMute({kMaster, 0, 0}, TRUE, 0, FALSE);
+  mixer->SetStripName({kMaster, 0, 0}, "Main");
+  ASSERT_NE(master.Find(kPrmVolume)->GetValue(), 20);
+  master.ResetScroll();
+  EXPECT_EQ(master.GetScrollPos(SB_VERT), 0);
+  EXPECT_EQ(master.Find(kPrmVolume)->GetValue(), 20);
+  EXPECT_EQ(master.Find(kPrmMute)->GetValue(), 1);
+  EXPECT_EQ(master.Find(kPrmName)->GetText(), CString("Main"));
+}
+
 // The MASTER's balance is the column's larger knob under MUTE; a rotary press turns it as its
 // picture shows it: straight up is the centre, left of the knob's centre is L, right is R, and
 // the lowest quarter gives the ends. The press point is taken from the view's own pixels.
