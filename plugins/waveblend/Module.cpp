@@ -87,3 +87,14 @@ ZEP_EXPORT BOOL ZepWaveBlendKeepSelection(IUnknown* mixer, int kind, int unit, i
   doc->SetSelectedUnit({kind, unit, index});
   return TRUE;
 }
+
+// The value a control of a shown mixer view holds, found by its key (kind, unit, index, code).
+ZEP_EXPORT BOOL ZepWaveBlendItemValue(HWND view, const int* key, int* value) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  zep::mixview::CMixItem* item = nullptr;
+  if (!key || !value || !::IsWindow(view)) return FALSE;
+  ::SendMessage(view, zep::mixview::WM_MIX_FINDITEM, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+  if (!item) return FALSE;
+  *value = item->GetValue();
+  return TRUE;
+}

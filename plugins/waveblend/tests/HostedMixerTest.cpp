@@ -347,6 +347,14 @@ class HostedMixer : public ::testing::Test {
     App* m_app = nullptr;
   };
 
+  // The fixture instrument installed in a home of its own, and the song's mixer linked with it in
+  // its rack.
+  IMPMixerClient* LinkWithInstrument(VstHome& home, FixtureInstrument& instrument, CBrevanoDoc& doc) {
+    if (!instrument.Install(home, m_app)) return nullptr;
+    IMPMixerClient* mixer = Link(doc);
+    return mixer && AddInstrument(doc, 0) ? mixer : nullptr;
+  }
+
   waveblendtest::HostedModule m_hosted;
   App m_app;
   ISongApp* m_before = nullptr;
@@ -1015,6 +1023,52 @@ TEST_F(HostedMixer, ALayoutResetBringsTheViewsBackToTheirStart) {
   }
 }
 
+// A refresh of the SYNTH kind, and a full one, bring every SYNTH strip up to date: the song
+// switching its instrument off and on shows on the strip's instrument button.
+TEST_F(HostedMixer, ARefreshOfTheSynthKindShowsTheRackOnItsStrips) {
+  VstHome home;
+  FixtureInstrument instrument;
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkWithInstrument(home, instrument, doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Pump([] { return false; }, 50);
+  IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+  ASSERT_NE(data, nullptr);
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  ASSERT_NE(valueOf, nullptr);
+  const auto button = [&] {
+    const int key[4] = {32, 0, 0, 28};  // the first rack entry's instrument button
+    int value = -1;
+    return valueOf(shown.channels, key, &value) ? value : -1;
+  };
+  ASSERT_EQ(button(), 1) << "on";
+  // How the page hears of the change: the refresh it posted (32, -1), a refresh of everything
+  // the song asks for (63, -1), or one of the SYNTH kind for another index (32, 2).
+  const struct {
+    DWORD on;
+    WPARAM kinds;
+    LPARAM index;
+  } kCases[] = {{0, 32, -1}, {1, 32, -1}, {0, 63, -1}, {1, 32, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "on " << c.on << ", refresh " << c.kinds << " " << c.index);
+    const DWORD record[2] = {c.on, 1};
+    ASSERT_EQ(data->SetMixerData(&MIXERDATA_SYNTHSTATE, 0, 0, sizeof record, record), S_OK);
+    MSG posted{};
+    ASSERT_TRUE(::PeekMessage(&posted, shown.page, 0x401, 0x401, PM_REMOVE));
+    EXPECT_EQ(posted.wParam, 32u);
+    EXPECT_EQ(posted.lParam, -1);
+    if (c.kinds == 63) {
+      ASSERT_TRUE(doc.SendMixerHostInfo());
+      ASSERT_TRUE(::PeekMessage(&posted, shown.page, 0x401, 0x401, PM_REMOVE));
+      ASSERT_EQ(posted.wParam, 63u);
+    }
+    EXPECT_EQ(::SendMessage(shown.page, 0x401, c.kinds, c.index), 1);
+    EXPECT_EQ(button(), static_cast<int>(c.on));
+  }
+}
+
 // The Setting dialog's knob operation reaches the open AUX/BUS window: a BUS strip's pan then
 // follows a straight drag (ten pixels up: ten steps right), and the window's own status bar names
 // the control and its value as the user moves it.
@@ -1062,11 +1116,9 @@ TEST_F(HostedMixer, TheKnobSettingReachesTheAuxBusWindowWhichShowsItsControlsOnI
 TEST_F(HostedMixer, TheSettingDialogRemakesTheChannelsForAnotherCountOnlyAndTellsThePluginsTheKnobMode) {
   VstHome home;
   FixtureInstrument instrument;
-  ASSERT_TRUE(instrument.Install(home, m_app));
   CBrevanoDoc doc;
-  IMPMixerClient* mixer = Link(doc);
+  IMPMixerClient* mixer = LinkWithInstrument(home, instrument, doc);
   ASSERT_NE(mixer, nullptr);
-  ASSERT_TRUE(AddInstrument(doc, 0));
   ASSERT_TRUE(doc.ReadMixerChannels());
   auto modified = reinterpret_cast<BOOL (*)(IUnknown*, BOOL*)>(dlsym(m_hosted.Module(), "ZepWaveBlendModified"));
   ASSERT_NE(modified, nullptr);

@@ -101,6 +101,15 @@ CWaveBlendPropPage::DocumentLock::~DocumentLock() {
   if (m_document) m_document->Unlock();
 }
 
+void CWaveBlendPropPage::ForEachSynthStrip(const std::function<void(const MixerUnitAddress&)>& act) const {
+  const CMixer* mixer = Mixer();
+  for (int r = 0; mixer && r < mixer->GetSynthCount(); ++r) {
+    SynthUnitInfo info;
+    mixer->GetSynthInfo(r, &info);
+    for (int s = 0; s < info.stripCount; ++s) act({kSynth, r, s});
+  }
+}
+
 MixerUnitAddress CWaveBlendPropPage::StoredSelection() const {
   return m_document ? m_document->GetSelectedUnit() : MixerUnitAddress{kCh, 0, 0};
 }
@@ -127,11 +136,7 @@ CSize CWaveBlendPropPage::GetChannelAreaSize() const {
   const CMixer* mixer = Mixer();
   const int ch = mixer ? mixer->GetStripCount(kCh) : 16, eff = mixer ? mixer->GetStripCount(kEff) : 4;
   int synths = 0;
-  for (int r = 0; mixer && r < mixer->GetSynthCount(); ++r) {
-    SynthUnitInfo info;
-    mixer->GetSynthInfo(r, &info);
-    synths += info.stripCount;
-  }
+  ForEachSynthStrip([&synths](const MixerUnitAddress&) { ++synths; });
   return CSize(CWaveBlendChView::kChWidth * (ch + synths) + CWaveBlendChView::kEffWidth * eff + 2,
                m_state.sendShown ? 501 : 351);
 }
@@ -458,6 +463,8 @@ LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
       for (int i = 0; i < mixer->GetStripCount(kind); ++i) m_channels.RefreshStrip({kind, 0, i});
     }
   }
+  // The SYNTH strips all, whatever the index.
+  if (mask & kSynth) ForEachSynthStrip([this](const MixerUnitAddress& a) { m_channels.RefreshStrip(a); });
   return 1;
 }
 
@@ -473,6 +480,7 @@ LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
   if (at >= 0)
     for (int kind : {int(kCh), int(kEff)})
       if (mask & kind) m_channels.RefreshVolume({kind, 0, at});
+  if (mask & kSynth) ForEachSynthStrip([this](const MixerUnitAddress& a) { m_channels.RefreshVolume(a); });
   return 1;
 }
 

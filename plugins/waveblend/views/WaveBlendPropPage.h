@@ -3,6 +3,8 @@
 // bar, the 50 ms meter timer and the handling of the document's refresh messages.
 #pragma once
 
+#include <functional>
+
 #include "framework/section/PlugSysPropPage.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/ui/KeyAssign.h"
@@ -150,6 +152,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
  private:
   mixer::CMixer* Mixer() const;
   void LayOutPanes();
+  // Each strip of every rack entry, in the rack's order.
+  void ForEachSynthStrip(const std::function<void(const mixer::MixerUnitAddress&)>& act) const;
   // The document lock for a scope: the views read the model under it while its worker may change it.
   struct DocumentLock {
     explicit DocumentLock(CWaveBlendDoc* document);
