@@ -71,8 +71,9 @@ def header(x, y):
     for r in (NAME_DISPLAY, VALUE_DISPLAY):
         if inside(x, y, r):
             return display(x, y, r)
-    # The panel, lit along its top and left, with a groove under the name.
-    if y == 0 or x == 0:
+    # The panel, lit along its top (a taller header's panel goes on below the face), with a
+    # groove under the name.
+    if y == 0:
         return LIGHT
     if y == 40 and 3 <= x <= 88:
         return SHADOW
