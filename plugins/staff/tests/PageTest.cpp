@@ -7,12 +7,15 @@
 #include <fstream>
 #include <vector>
 
+#include "framework/view/ScrlPlugPropPage.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/staff/plugin/StaffInput.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
 
 namespace zep::staff::test {
@@ -278,6 +281,70 @@ TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {
   EXPECT_EQ(ReadProfile("Middle C"), 0);
   EXPECT_EQ(ReadProfile("Repmark Update"), 0);
   EXPECT_EQ(ReadProfile("CS Tool"), 5);
+}
+
+// While Update Partial Repeat Marks is on, the selection's edits by the page's commands (a
+// semitone up, a delete) are followed by the update: a one-measure repeat in measure 2 takes
+// measure 1 as the edit left it. With the update off the measure stays as it was.
+TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIsOn) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const int bar = 3840;
+  // The repeat mark, written into the song's score data by a staff document of the test's own.
+  auto* marks = new CStaffDoc;
+  marks->GetIdentity()->AddRef();
+  {
+    IMPClient* client = nullptr;
+    marks->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
+    ASSERT_NE(client, nullptr);
+    DWORD flags = 0;
+    EXPECT_EQ(client->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags), S_OK);
+    client->Release();
+    STAFFINFORECORD info{};
+    EXPECT_TRUE(marks->GetStaffInfo(m_tracks[0], &info));
+    FreeStaffInfoNames(info);
+    SCOREMARKRECORD r{};
+    r.kind = 39;
+    r.value1 = r.value2 = 71;
+    r.time = bar;
+    EXPECT_TRUE(marks->BeginEdit(u"mark"));
+    EXPECT_TRUE(marks->AddScoreMark(m_tracks[0], m_blocks[0], r, nullptr));
+    EXPECT_TRUE(marks->EndEdit(TRUE));
+  }
+  Settle();
+  struct Case {
+    const char* what;
+    UINT command;
+    bool update;
+    std::vector<fwtest::SongNote> want;
+  };
+  const Case cases[] = {
+      {"a semitone up", ID_SEMITONE_UP, true,
+       {{0, 61}, {960, 62}, {1920, 64}, {2880, 66}, {bar, 61}, {bar + 960, 62}, {bar + 1920, 64}, {bar + 2880, 66}}},
+      {"a semitone up, the update off", ID_SEMITONE_UP, false, {{0, 61}, {960, 62}, {1920, 64}, {2880, 66}}},
+      {"a delete", ID_EDIT_CLEAR_CMD, true,
+       {{960, 62}, {1920, 64}, {2880, 66}, {bar + 960, 62}, {bar + 1920, 64}, {bar + 2880, 66}}},
+  };
+  const int undo = m_doc->GetUndoIndex();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((Facts(frame).repeatUpdate != 0) != c.update) Command(frame, ID_REPEAT_UPDATE);
+    ASSERT_EQ(Facts(frame).repeatUpdate != 0, c.update);
+    m_doc->ClearEventSelection();
+    m_doc->SelectEvent(m_tracks[0], m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]));
+    Settle();
+    Command(frame, c.command);
+    Settle();
+    std::vector<fwtest::SongNote> notes = Notes(0);
+    std::sort(notes.begin(), notes.end(), [](const fwtest::SongNote& a, const fwtest::SongNote& b) { return a.time < b.time; });
+    EXPECT_EQ(notes, c.want);
+    while (m_doc->GetUndoIndex() > undo && m_doc->Undo()) {
+    }
+    Settle();
+  }
+  marks->Disconnect();
+  marks->GetIdentity()->Release();
+  CloseStaff();
 }
 
 // The display-quantize box holds the pictures of a quarter to a 64th note and shows the one

@@ -552,9 +552,16 @@ void CStaffEditWnd::DeleteSelection() {
   // With notes of the score data alone among them, everything selected goes in one step.
   std::unique_ptr<CDocEdit> step;
   if (!m_layout.m_scoreNotes.empty()) step = std::make_unique<CDocEdit>(m_pDoc, DeleteEventName());
+  BOOL hostNotes = FALSE;
+  {
+    CDocAccess read(m_pDoc);
+    hostNotes = read.IsOpen() && m_pDoc->RebuildEventSelection() != nullptr;
+  }
   const BOOL marks = m_layout.DeleteSelectedMarks(), notes = m_layout.DeleteSelectedScoreNotes();
   if (marks || notes) Relayout();
   CCaretRollWnd::DeleteSelection();
+  // What partial repeats made of the deleted notes and marks goes with them.
+  if (marks || notes || hostNotes) AutoUpdateRepeatMarks();
 }
 
 BOOL CStaffEditWnd::RefuseLinkBlock() {
@@ -749,13 +756,15 @@ void CStaffEditWnd::DropRangeAfterRepeats() {
   ResetRange();
 }
 
+void CStaffEditWnd::AutoUpdateRepeatMarks() {
+  if (CMPStaffPropPage* page = PageOf(this); page && page->m_repeatUpdate) m_layout.UpdateRepeatMarks();
+  DropRangeAfterRepeats();
+}
+
 BOOL CStaffEditWnd::Edited(UINT refused) {
   if (refused) Message(refused);
   else m_needBuild = TRUE;
-  // After an edit, while the page says so, the partial repeat marks are made again.
-  if (!refused)
-    if (CMPStaffPropPage* page = PageOf(this); page && page->m_repeatUpdate) m_layout.UpdateRepeatMarks();
-  DropRangeAfterRepeats();
+  if (!refused) AutoUpdateRepeatMarks();
   InvalidatePane();
   return refused == 0;
 }
@@ -1763,7 +1772,10 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
     case ID_SEMITONE_UP:
     case ID_SEMITONE_DOWN:
-      if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) Relayout();
+      if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) {
+        AutoUpdateRepeatMarks();
+        Relayout();
+      }
       return TRUE;
     case ID_APPEND_SELECTED: ConnectSelectedNotes(); return TRUE;
     case ID_SELECT_NOTES: SelectByMode(0, 0); return TRUE;
@@ -1776,7 +1788,10 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       return TRUE;
     case ID_APPEND_FORWARD:
     case ID_APPEND_NEXT:
-      if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) Relayout();
+      if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) {
+        AutoUpdateRepeatMarks();
+        Relayout();
+      }
       return TRUE;
     default: return CCaretRollWnd::RunEditCommand(id);
   }

@@ -311,6 +311,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL Edited(UINT refused);
   // Once the partial repeat marks made their stretches anew, the range band goes.
   void DropRangeAfterRepeats();
+  // After an edit, while the page says so, the partial repeat marks are made again.
+  void AutoUpdateRepeatMarks();
   // The note length and velocity of the page's note palette (a quarter at velocity 100 without).
   void PaletteNote(int* length, int* velocity, int* accidental);
 };
