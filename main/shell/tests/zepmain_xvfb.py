@@ -512,7 +512,9 @@ def start_jack(env, period=256, timeout=60.0):
                 if _jack_answers(probe):
                     continue  # a server without the lock: the user's own, say
                 log = tempfile.TemporaryFile()
-                server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", str(period)],
+                # Synchronous (-S), as the C++ tests' servers: a client late on a busy machine
+                # makes its cycle late instead of losing what its input port held in it.
+                server = subprocess.Popen(["jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", str(period)],
                                           env=probe, stdout=log, stderr=subprocess.STDOUT,
                                           pass_fds=(lock,), preexec_fn=_end_with_parent)
                 server.log = log

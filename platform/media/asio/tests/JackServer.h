@@ -129,8 +129,11 @@ class JackServer final : public ServerCycles {
   // that an entry left by a killed server is taken back by the next server of its name.
   static constexpr int kNames = 12;
 
+  // Synchronous (-S): a cycle ends once every client has run it. On a busy machine a client that
+  // comes late then makes the cycle late instead of missing it, and what its input port held in
+  // that cycle is not lost (the asynchronous server goes on without it and drops that input).
   bool Spawn(int rate, int period) {
-    pid_ = SpawnChild({"jackd", "-R", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
+    pid_ = SpawnChild({"jackd", "-R", "-S", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
                        std::to_string(period)},
                       name_, "/dev/null");
     return pid_ > 0;
