@@ -1,6 +1,7 @@
 #include "plugins/score/data/Art.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +49,13 @@ void CDispList::SortByTime() {
 
 // ---- CArtNumberList ----
 
+namespace {
+
+// The most numbers read from the buffer in one look at it.
+constexpr DWORD_PTR kNumbersAtOnce = 256;
+
+}  // namespace
+
 std::vector<LONG> CArtNumberList::Values() const {
   std::vector<LONG> values;
   values.reserve(static_cast<size_t>(GetCount()));
@@ -66,10 +74,23 @@ void CArtNumberList::Serialize(CArchive& ar) {
     Store(ar, Values());
     return;
   }
-  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+  // The numbers are taken a run at a time where they lie in the buffer; what the buffer lacks
+  // is read one by one.
+  for (DWORD_PTR n = ar.ReadCount(); n > 0;) {
+    const UINT run = static_cast<UINT>(std::min<DWORD_PTR>(n, kNumbersAtOnce));
+    if (const BYTE* at = ar.TakeBuffered(run * sizeof(LONG))) {
+      for (UINT i = 0; i < run; ++i, at += sizeof(LONG)) {
+        LONG v;
+        std::memcpy(&v, at, sizeof v);
+        AddTail(v);
+      }
+      n -= run;
+      continue;
+    }
     LONG v;
     ar >> v;
     AddTail(v);
+    --n;
   }
 }
 
@@ -181,16 +202,11 @@ constexpr size_t kPlacedSlack = 16;
 
 }  // namespace
 
-std::pair<CArt**, bool> CArtIndex::Emplace(LONG art, CArt* group) {
+std::pair<CArt**, bool> CArtIndex::EmplaceElsewhere(LONG art, CArt* group) {
   const size_t bound = 2 * m_used + kPlacedSlack;
-  if (!IsPlaced(art) && art >= 0 && static_cast<size_t>(art) < bound)
+  if (art >= 0 && static_cast<size_t>(art) < bound) {
     Place(std::min(std::max(static_cast<size_t>(art) + 1, 2 * m_placed.size()), bound));
-  if (IsPlaced(art)) {
-    CArt*& at = m_placed[static_cast<uint32_t>(art)];
-    if (at) return {&at, false};
-    at = group;
-    ++m_used;
-    return {&at, true};
+    return Emplace(art, group);
   }
   if ((m_probed + 1) * 2 > m_slots.size()) Rehash(std::max<size_t>(16, m_slots.size() * 2));
   Slot& slot = m_slots[Probe(art)];
@@ -343,7 +359,9 @@ void CArtMap::TakeAll(CArtMap& other) {
   other.m_index.Clear();
 }
 
-void CArtMap::Serialize(CArchive& ar) {
+// A group's steps and its object list's are taken in line: a load reads every group through
+// them.
+[[gnu::flatten]] void CArtMap::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     StoreWhere(ar, [](const CArt*) { return true; });
     return;

@@ -122,7 +122,16 @@ class CArtIndex {
   }
   // The slot's group and true when `group` was entered under the number, else the slot of
   // the group already there and false. The slot holds until the next entry.
-  std::pair<CArt**, bool> Emplace(LONG art, CArt* group);
+  std::pair<CArt**, bool> Emplace(LONG art, CArt* group) {
+    // A number already placed (as those a load enters are: its reserve places them) is entered
+    // in line; the others take the steps that may grow the index.
+    if (!IsPlaced(art)) return EmplaceElsewhere(art, group);
+    CArt*& at = m_placed[static_cast<uint32_t>(art)];
+    if (at) return {&at, false};
+    at = group;
+    ++m_used;
+    return {&at, true};
+  }
   // Takes the number out; its group, or null when it was not there.
   CArt* Erase(LONG art);
   void Clear() {
@@ -168,6 +177,8 @@ class CArtIndex {
     while (m_slots[i].group && m_slots[i].art != art) i = (i + 1) & mask;
     return i;
   }
+  // Emplace of a number not placed: placed once the array grows to it, else in the table.
+  std::pair<CArt**, bool> EmplaceElsewhere(LONG art, CArt* group);
   // Places the numbers below `bound` in the array, taking those the table holds out of it.
   void Place(size_t bound);
   void Rehash(size_t size);

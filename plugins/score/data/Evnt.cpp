@@ -7,6 +7,7 @@
 
 #include "platform/com/Com.h"
 #include "plugins/score/data/FieldRun.h"
+#include "plugins/score/data/RealBlk.h"
 
 namespace zep::score {
 
@@ -44,6 +45,19 @@ BYTE* TaskCopy(const BYTE* bytes, DWORD length) {
 // with bytes that are really there.
 constexpr DWORD kReadPiece = 64 * 1024;
 
+// The data bytes stored after an event's fields.
+[[gnu::noinline]] std::vector<BYTE> ReadDataBytes(CArchive& ar, DWORD dataLength) {
+  std::vector<BYTE> data;
+  while (data.size() < dataLength) {
+    const size_t have = data.size();
+    const size_t piece = std::min<size_t>(kReadPiece, dataLength - have);
+    data.resize(have + piece);
+    if (ar.Read(data.data() + have, static_cast<UINT>(piece)) != piece)
+      AfxThrowArchiveException(CArchiveException::endOfFile);
+  }
+  return data;
+}
+
 }  // namespace
 
 CEvnt::~CEvnt() { FreeData(); }
@@ -65,17 +79,22 @@ void CEvnt::Serialize(CArchive& ar) {
   DWORD length, kind, channel, dataLength;
   BYTE bytes[4];
   ReadFields(ar, time, length, kind, bytes, channel, dataLength);
-  std::vector<BYTE> data;
-  while (data.size() < dataLength) [[unlikely]] {
-    const size_t have = data.size();
-    const size_t piece = std::min<size_t>(kReadPiece, dataLength - have);
-    data.resize(have + piece);
-    if (ar.Read(data.data() + have, static_cast<UINT>(piece)) != piece)
-      AfxThrowArchiveException(CArchiveException::endOfFile);
+  // Most events carry no data bytes: their fields are all there is to take, in a step that
+  // saves few registers.
+  if (dataLength) [[unlikely]] {
+    const std::vector<BYTE> data = ReadDataBytes(ar, dataLength);
+    if (!SetRaw(time, kind, bytes, length, data.data(), dataLength)) AfxThrowMemoryException();
+  } else {
+    SetRaw(time, kind, bytes, length, nullptr, 0);
   }
-  if (!SetRaw(time, kind, bytes, length, data.data(), dataLength)) AfxThrowMemoryException();
   m_channel = channel;
   m_attach = {};
+}
+
+// A performance block's events are read and written here, beside the event's own steps,
+// which are taken in line: a load reads every event through them.
+[[gnu::flatten]] void CRealBlk::Serialize(CArchive& ar) {
+  SerializeObjectList<CEvnt>(ar, *this, RUNTIME_CLASS(CEvnt), RUNTIME_CLASS(CEvnt));
 }
 
 int CEvnt::SetFromEvent(const tagEVNTDESC& desc) {

@@ -225,6 +225,14 @@ int CScoreDoc::ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
   return 1;
 }
 
+LONG CScoreDoc::AttachedArt(const tagMPEVENT& record) {
+  if (const ScoreRecord* own = CScoreAttachment::DataOf(record.attach)) return own->bytes.word0;
+  ScoreAttachment attach{};
+  attach.art = -1;
+  ReadScoreAttachment(&record, reinterpret_cast<BYTE*>(&attach));
+  return attach.art;
+}
+
 int CScoreDoc::BlockStart(POSITION track, POSITION block, int64_t* start) {
   // Kept only while the song tells us of every change: inside our own edit, advised.
   const bool keep = m_ownEdit && m_dwCookie;

@@ -247,13 +247,11 @@ int CScoreDoc::ScanEvents(POSITION track, POSITION block, LONG blockStart) {
   tagMPEVENT rec;
   if (!GetFirstEvent(track, block, &event, &rec, &next, kEventFilterAttached)) return 0;  // no event
   for (;;) {
-    ScoreAttachment a{};
-    a.art = -1;
-    ReadScoreAttachment(&rec, reinterpret_cast<BYTE*>(&a));
+    const LONG art = AttachedArt(rec);
     ClearEventRecord(&rec);
-    CArt* group = a.art >= 0 ? FindArt(a.art) : nullptr;
+    CArt* group = art >= 0 ? FindArt(art) : nullptr;
     if (group && score) {
-      if (!score->HasItem(a.art) && !score->HasMark(a.art)) {
+      if (!score->HasItem(art) && !score->HasMark(art)) {
         group->m_generated.RemoveAll();
         group->m_hostBlock = block;
         group->m_blockStart = blockStart;
@@ -427,11 +425,9 @@ void CScoreDoc::HandleEvent(const tagMPNOTIFY& n) {
   if (f & kNotifyInserted) {
     tagMPEVENT rec;
     if (!GetEvent(b.track, b.block, b.event, &rec, kEventFilterAttached)) return;
-    ScoreAttachment attach{};
-    attach.art = -1;
-    ReadScoreAttachment(&rec, reinterpret_cast<BYTE*>(&attach));
+    const LONG art = AttachedArt(rec);
     ClearEventRecord(&rec);
-    CArt* g = attach.art >= 0 ? FindArt(attach.art) : nullptr;
+    CArt* g = art >= 0 ? FindArt(art) : nullptr;
     if (!g || g->FindGeneratedEvent(b.event)) return;
     CTrack* t = FindTrack(b.track);
     if (!g->m_live) {

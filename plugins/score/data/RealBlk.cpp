@@ -4,7 +4,7 @@ namespace zep::score {
 
 IMPLEMENT_SERIAL(CRealBlk, CObject, VERSIONABLE_SCHEMA | 2)
 
-void CRealBlk::Serialize(CArchive& ar) { SerializeObjectList<CEvnt>(ar, *this, RUNTIME_CLASS(CEvnt), RUNTIME_CLASS(CEvnt)); }
+// CRealBlk::Serialize lies beside the event's own steps (Evnt.cpp).
 
 int CRealBlk::NewEvnt(CEvnt** out) {
   *out = new (std::nothrow) CEvnt;

@@ -234,11 +234,9 @@ void CScoreDoc::ForEachSongLink(F&& f) {
       tagMPEVENT rec;
       for (int found = GetFirstEvent(track, block, &event, &rec, &next, kEventFilterAttached); found;
            found = GetNextEvent(track, block, &next, &event, &rec, kEventFilterAttached)) {
-        zep::score::ScoreAttachment attach{};
-        attach.art = -1;
-        ReadScoreAttachment(&rec, reinterpret_cast<BYTE*>(&attach));
+        const LONG art = AttachedArt(rec);
         ClearEventRecord(&rec);
-        if (attach.art >= 0) f(SongLink{attach.art, event, block, static_cast<LONG>(info.start)});
+        if (art >= 0) f(SongLink{art, event, block, static_cast<LONG>(info.start)});
       }
       ClearEventRecord(&rec);
       return 1;
@@ -247,6 +245,21 @@ void CScoreDoc::ForEachSongLink(F&& f) {
 }
 
 namespace {
+
+// Joining an event to its group writes the group's fields and the rooms of its first events:
+// its first three lines, asked for from memory ahead of the join.
+void AskForGroup(const CArt* group) {
+  __builtin_prefetch(group, 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(group) + 64, 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(group) + 128, 1);
+}
+
+void Join(CArt* group, POSITION event, POSITION block, LONG blockStart) {
+  group->AddGeneratedEvent(event);
+  group->m_hostBlock = block;
+  group->m_blockStart = blockStart;
+  group->m_live = 1;
+}
 
 // Joins events to their groups in the order they are handed in. Successive events name groups
 // that lie apart on the heap: an event joins its group only kAhead events after it came, and
@@ -257,17 +270,17 @@ class CLinkJoiner {
  public:
   explicit CLinkJoiner(CScoreDoc* doc) : m_doc(doc) {}
   ~CLinkJoiner() {
-    for (size_t i = m_met > kAhead ? m_met - kAhead : 0; i < m_met; ++i) Join(m_waiting[i % kAhead]);
+    for (size_t i = m_met > kAhead ? m_met - kAhead : 0; i < m_met; ++i) {
+      const Found& f = m_waiting[i % kAhead];
+      Join(f.group, f.event, f.block, f.blockStart);
+    }
   }
   void Add(LONG art, POSITION event, POSITION block, LONG blockStart) {
     CArt* group = m_doc->FindArt(art);
     if (!group) return;
-    // Joining writes the group's fields and the rooms of its first events: its first three lines.
-    __builtin_prefetch(group, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(group) + 64, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(group) + 128, 1);
+    AskForGroup(group);
     Found& slot = m_waiting[m_met++ % kAhead];
-    if (m_met > kAhead) Join(slot);
+    if (m_met > kAhead) Join(slot.group, slot.event, slot.block, slot.blockStart);
     slot = {group, event, block, blockStart};
   }
 
@@ -278,12 +291,6 @@ class CLinkJoiner {
     POSITION block;
     LONG blockStart;
   };
-  static void Join(const Found& f) {
-    f.group->AddGeneratedEvent(f.event);
-    f.group->m_hostBlock = f.block;
-    f.group->m_blockStart = f.blockStart;
-    f.group->m_live = 1;
-  }
   CScoreDoc* m_doc;
   std::array<Found, kAhead> m_waiting;
   size_t m_met = 0;
@@ -297,13 +304,18 @@ void CScoreDoc::Relink() {
 }
 
 void CScoreDoc::Relink(const std::vector<SongLink>& links) {
-  CLinkJoiner<64> joiner(this);
-  // The look-up of a number further on is asked for from memory too.
+  // The gathered events lie at hand: each joins its group when its turn comes, while the
+  // group of an event kGroupAhead on is asked for from memory, and the look-up of a number
+  // kIndexAhead on too, so that each is there by the time it is needed.
+  constexpr size_t kGroupAhead = 64;
   constexpr size_t kIndexAhead = 128;
-  for (size_t i = 0; i < links.size(); ++i) {
-    if (i + kIndexAhead < links.size()) m_mapArt.Prefetch(links[i + kIndexAhead].art);
+  const size_t n = links.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kIndexAhead < n) m_mapArt.Prefetch(links[i + kIndexAhead].art);
+    if (i + kGroupAhead < n)
+      if (const CArt* later = FindArt(links[i + kGroupAhead].art)) AskForGroup(later);
     const SongLink& l = links[i];
-    joiner.Add(l.art, l.event, l.block, l.blockStart);
+    if (CArt* group = FindArt(l.art)) Join(group, l.event, l.block, l.blockStart);
   }
 }
 

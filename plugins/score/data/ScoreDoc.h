@@ -129,6 +129,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // left as they were when it does not answer the score interface). The relink reads one for
   // every event: the host's own objects are read where they lie.
   int ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]);
+  // The number of the group the record's score attachment names, -1 when it carries none
+  // (or the attachment does not answer). The walks of the song ask it for every event: the
+  // host's own objects give the number alone, without a copy of their bytes.
+  LONG AttachedArt(const tagMPEVENT& record);
   // Frees the record's data and attachment and leaves it empty (kind 1).
   static void ClearEventRecord(tagMPEVENT* record) {
     if (record->kind == MPEVENT_AUDIO) {

@@ -133,8 +133,6 @@ bool CRepeatFilter::RepeatsTempo(const CEvnt& ev) {
 
 // ---- CNote ----
 
-CNote::CNote() = default;
-
 CNote::CNote(const CNote& o) : CScoreItem() {
   CopyBase(o);
   m_pitch = o.m_pitch;
@@ -204,7 +202,8 @@ void CNote::SerializeNote(CArchive& ar) {
   tail([&ar](auto&... f) { ReadFields(ar, f...); });
 }
 
-void CNote::Serialize(CArchive& ar) {
+// The note's steps are taken in line: a load reads every note through them.
+[[gnu::flatten]] void CNote::Serialize(CArchive& ar) {
   SerializeNote(ar);
   SerializeBlocks(ar);
 }

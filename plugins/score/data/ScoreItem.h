@@ -102,7 +102,8 @@ class CNote : public CScoreItem {
  public:
   static constexpr int kLineSlots = 5;
 
-  CNote();
+  // In line: a load makes one for every note it reads, in the steps that read it.
+  CNote() = default;
   CNote(const CNote& other);
   void Serialize(CArchive& ar) override;
 

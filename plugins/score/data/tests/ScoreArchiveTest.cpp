@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "platform/com/storage/Storage.h"
@@ -218,6 +219,50 @@ TEST_F(ScoreArchive, GroupsWhoseEventsAreGoneLoadUnlinked) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->m_hostBlock, nullptr);
   EXPECT_TRUE(g->m_generated.IsEmpty());
+}
+
+// The number lists (a track's groups and marks, the free numbers) are read a run at a time
+// where they lie in the archive's buffer: lists longer than a piece of the read, whose runs
+// cross from one piece into the next at different places, come back whole and in order.
+TEST_F(ScoreArchive, NumberListsLongerThanAPieceOfTheReadComeBackWhole) {
+  struct Case {
+    const char* name;
+    int count;
+    LONG first;
+    LONG step;
+  };
+  const Case cases[] = {
+      {"items", 20000, 0, 1},
+      {"marks", 17003, 0x7FFFFFFF, -3},
+      {"free", 33333, -5, 7},
+  };
+  Stream stream;
+  std::map<std::string, std::vector<LONG>> saved;
+  LONG live = 0;
+  {
+    Connection score(Connected());
+    Notate(score.get());
+    score->m_freeArt.RemoveAll();
+    CList<LONG, LONG>* lists[] = {&score->FindTrack(m_midi)->m_items, &score->FindTrack(m_midi2)->m_marks,
+                                  &score->m_freeArt};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+      for (int i = 0; i < cases[c].count; ++i) lists[c]->AddTail(cases[c].first + cases[c].step * i);
+      saved[cases[c].name] = Numbers(*lists[c]);
+    }
+    // The superseded group's number goes to the free list's tail.
+    saved["free"].push_back(m_dead->m_art);
+    live = m_live->m_art;
+    ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
+  }
+  Connection fresh(Connected());
+  stream.Rewind();
+  ASSERT_EQ(fresh->Load(stream.get()), S_OK);
+  EXPECT_EQ(Numbers(fresh->FindTrack(m_midi)->m_items), saved["items"]);
+  EXPECT_EQ(Numbers(fresh->FindTrack(m_midi2)->m_marks), saved["marks"]);
+  EXPECT_EQ(Numbers(fresh->m_freeArt), saved["free"]);
+  // The groups after the lists are read as before.
+  ASSERT_NE(fresh->FindArt(live), nullptr);
+  EXPECT_EQ(fresh->FindArt(live)->m_generated.GetCount(), 2);
 }
 
 TEST_F(ScoreArchive, TracksWithoutBlocksOrHostTrackAreDroppedBySaving) {
