@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <vector>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "plugins/score/data/Evnt.h"
 #include "plugins/score/articulation/TemplateReader.h"
 #include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/SideThread.h"
 #include "plugins/score/data/Track.h"
 
 namespace {
@@ -220,7 +222,11 @@ void BM_SaveScoreArchive(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
+// `state.range(0)` 1: the side thread is kept busy, so that the load walks the song itself.
 void BM_LoadScoreArchive(benchmark::State& state) {
+  std::promise<void> release;
+  if (state.range(0) && !zep::score::CSideThread::Get().Start([done = release.get_future().share()] { done.wait(); }))
+    return state.SkipWithError("side thread busy");
   Bench& b = Notated();
   IStream* s = NewStream();
   b.Score()->Save(s, FALSE);
@@ -245,6 +251,10 @@ void BM_LoadScoreArchive(benchmark::State& state) {
     state.ResumeTiming();
   }
   s->Release();
+  if (state.range(0)) {
+    release.set_value();
+    zep::score::CSideThread::Get().Wait();
+  }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
@@ -322,7 +332,10 @@ BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The score archive's load walks the song on a second thread while it reads: its CPU time is
 // the process's, both threads', beside the wall time.
-BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadScoreArchive)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+// The same load with the side thread busy: the song is walked after the groups are read, on the
+// load's own thread.
+BENCHMARK(BM_LoadScoreArchive)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 BENCHMARK(BM_LoadSongFile)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 // The shipped ornament templates (ArtData beside the module), each read per iteration by the
 // template reader beside midicsv dumping the same file.
