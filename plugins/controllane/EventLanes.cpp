@@ -217,22 +217,23 @@ void CVoiceLane::FindBank(int t, int channel, POSITION handle, int start, BYTE* 
     CoTaskMemFree(blockRecord.name);
     if (blockRecord.attach) blockRecord.attach->Release();
   }
-  POSITION event = handle, prev = nullptr;
+  // The host's cursor reads where it stands: the walk starts at the program change itself.
+  POSITION event = nullptr, prev = handle;
   tagMPEVENT r{};
-  while (m_doc->GetPrevEventEx(m_track1, m_block1, &event, &r, &prev, kBankFilter) && event &&
-         r.time + blockStart == t) {
+  while (prev && m_doc->GetPrevEventEx(m_track1, m_block1, &event, &r, &prev, kBankFilter) && event) {
+    if (event == handle) continue;
+    if (r.time + blockStart != t) break;
     if (channel < 0 || r.channel == static_cast<DWORD>(channel)) {
       // Walking backwards, the earliest at the tick is met last and decides.
       if (r.kind == MPEVENT_VOICE) {
         *msb = r.bytes[0];
         *lsb = r.bytes[1];
-      } else if (r.bytes[0] == 0) {
+      } else if (r.kind == MPEVENT_CONTROL && r.bytes[0] == 0) {
         *msb = r.bytes[1];
-      } else if (r.bytes[0] == 32) {
+      } else if (r.kind == MPEVENT_CONTROL && r.bytes[0] == 32) {
         *lsb = r.bytes[1];
       }
     }
-    if (!prev) break;
   }
   FreeLaneRecord(&r);
 }

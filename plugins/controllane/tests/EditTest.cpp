@@ -814,6 +814,50 @@ TEST_F(SectionTest, AProgramChangeIsNamedByTheBankSelectsBeforeIt) {
   EXPECT_EQ(lane->VoiceName(nullptr, msb, lsb, 0), CString("1"));
 }
 
+// The bank of a program change at 480: bank selects of earlier ticks count in time order, those
+// of its own tick only where the block has them before it (the earliest deciding); with the
+// view's channel given only that channel's selects count, without one (the track's own
+// channel) every select does.
+TEST_F(SectionTest, ABankSelectAtTheProgramChangesTickCountsOnlyBeforeIt) {
+  struct Select {
+    int time;
+    BYTE controller, value;
+    DWORD channel;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Select> before, after;  // the selects before and after the program change
+    int channel;
+    std::vector<int> bank;  // msb, lsb
+  };
+  const Row rows[] = {
+      {"earlier ticks", {{0, 0, 1, 0}, {10, 32, 3, 0}, {20, 0, 2, 0}}, {}, 0, {2, 3}},
+      {"its tick, before it", {{0, 0, 1, 0}, {480, 0, 4, 0}, {480, 32, 6, 0}}, {}, 0, {4, 6}},
+      {"its tick, after it", {{0, 0, 1, 0}, {0, 32, 3, 0}}, {{480, 0, 4, 0}, {480, 32, 6, 0}}, 0, {1, 3}},
+      {"its tick, one on each side", {{480, 0, 4, 0}}, {{480, 32, 6, 0}}, 0, {4, 0}},
+      {"its tick, two of one byte: the earlier", {{480, 0, 4, 0}, {480, 0, 5, 0}}, {}, 0, {4, 0}},
+      {"another channel than the view's", {{0, 0, 1, 0}, {100, 0, 7, 2}, {480, 32, 9, 2}}, {}, 0, {1, 0}},
+      {"any channel", {{0, 0, 1, 0}, {100, 0, 7, 2}, {480, 32, 9, 2}}, {}, -1, {7, 9}},
+  };
+  // In a block from the song's start and in one from the third measure on.
+  for (int64_t start : {0, 7680})
+    for (const Row& row : rows) {
+      block->events.clear();
+      block->start = start;
+      for (const Select& s : row.before) Add(s.time, MPEVENT_CONTROL, s.controller, s.value).channel = s.channel;
+      Add(480, MPEVENT_PROGRAM, 5, 0);
+      for (const Select& s : row.after) Add(s.time, MPEVENT_CONTROL, s.controller, s.value).channel = s.channel;
+      auto* lane = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
+      ASSERT_NE(lane, nullptr) << row.what;
+      ASSERT_EQ(lane->GetItemCount(), 1) << row.what;
+      BYTE msb = 0, lsb = 0;
+      const CLaneItem* program = lane->GetItemAt(0);
+      lane->FindBank(program->time, row.channel, program->event, static_cast<int>(start), &msb, &lsb);
+      EXPECT_EQ(std::vector<int>({msb, lsb}), row.bank) << row.what << " from " << start;
+    }
+  block->start = 0;
+}
+
 // The voice boxes are named by the voice set of their track's port and channel: a change to any
 // block of that track repaints them, a change elsewhere or at the track's own level does not.
 TEST_F(SectionTest, AChangeToABlockOfItsTrackRepaintsTheVoiceBoxes) {
