@@ -936,6 +936,54 @@ TEST_F(SectionTest, FollowNoteOnWithAnEmptyTextDeletesTheEditedLyricOnly) {
   EXPECT_EQ(Lyrics(Alive()), (std::vector<std::pair<int, std::string>>{{480, "yo"}}));
 }
 
+// Follow Note On over the notes of a block: a syllable for each note start from the position
+// (a song time) on, a chord counted once; what is left over joined into one lyric at the start
+// of the measure after the last note used, or after the position when no note follows it; an
+// edited lyric goes and its place is no more than where the search starts.
+TEST_F(SectionTest, FollowNoteOnLaysTheSyllablesOnTheNoteStartsAfterThePosition) {
+  using Lyric = std::pair<int, std::string>;
+  struct Row {
+    const char* what;
+    int start;
+    std::vector<int> notes;  // block times
+    int edited;              // the block time of the lyric being edited, -1 for a new one
+    int position;
+    const char* text;
+    std::vector<Lyric> lyrics;
+  };
+  const Row rows[] = {
+      {"three over four notes", 0, {960, 1920, 2880, 3840}, -1, 500, "la li lo",
+       {{960, "la"}, {1920, "li"}, {2880, "lo"}}},
+      {"a chord of three", 0, {960, 960, 960, 1920}, -1, 0, "a b", {{960, "a"}, {1920, "b"}}},
+      {"five over two notes", 0, {960, 1920}, -1, 0, "a b c d e", {{960, "a"}, {1920, "b"}, {3840, "cde"}}},
+      {"no note after the position", 0, {0}, -1, 500, "a b", {{3840, "ab"}}},
+      {"an edited lyric's place", 0, {0, 960, 1920}, 900, 900, "x y", {{960, "x"}, {1920, "y"}}},
+      {"a block from 1920", 1920, {0, 960}, -1, 1920, "a b", {{0, "a"}, {960, "b"}}},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    block->start = row.start;
+    std::vector<int> times = row.notes;
+    if (row.edited >= 0) times.push_back(row.edited);
+    std::stable_sort(times.begin(), times.end());
+    size_t edited = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+      if (times[i] == row.edited) {  // no note of the rows starts there
+        Add(times[i], MPEVENT_META, 0, 0).data = {5, 'o', 'l', 'd'};
+        edited = i;
+      } else {
+        Add(times[i], MPEVENT_NOTE, 60, 100);
+      }
+    }
+    auto* lane = dynamic_cast<CLyricsLane*>(Show(kKindLyrics));
+    ASSERT_NE(lane, nullptr) << row.what;
+    const POSITION handle = row.edited >= 0 ? FakeHost::Handle(&block->events[edited]) : nullptr;
+    ASSERT_TRUE(lane->WriteLyric(row.text, row.position, handle, TRUE, 1252)) << row.what;
+    EXPECT_EQ(Lyrics(Alive()), row.lyrics) << row.what;
+  }
+  block->start = 0;
+}
+
 TEST_F(SectionTest, OnlyTypeFiveMetaEventsWithTextAreLyrics) {
   Add(0, MPEVENT_META, 0, 0).data = {5};
   Add(10, MPEVENT_META, 0, 0).data = {1, 'a'};

@@ -40,8 +40,10 @@ struct FactoryRow {
 inline const std::vector<FactoryRow>& FactoryRows() {
   static const std::vector<FactoryRow> rows = {
       {0, false},   {1, true},    {11, true},   {12, true},   {128, true},  {129, true},
-      {130, true},  {131, false}, {139, false}, {140, true},  {141, true},  {142, true},
-      {143, true},  {144, true},  {145, true},  {kFirstRpn, false}, {kFirstNrpn, false}, {661, false}};
+      {130, true},  {131, false}, {132, false}, {133, false}, {134, false}, {135, false},
+      {136, false}, {137, false}, {138, false}, {139, false}, {140, true},  {141, true},
+      {142, true},  {143, true},  {144, true},  {145, true},  {146, true},  {kFirstRpn, false},
+      {kFirstNrpn, false}, {661, false}};
   return rows;
 }
 

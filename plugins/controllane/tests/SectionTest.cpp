@@ -15,8 +15,10 @@
 #include "plugins/controllane/EventLanes.h"
 #include "plugins/controllane/tests/LaneKindCases.h"
 #include "plugins/controllane/tests/SectionFixture.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
@@ -245,6 +247,66 @@ TEST_F(SectionTest, TheHeadersTipsNameTheLaneAndItsSecondValueCutToTheirBuffer) 
   EXPECT_EQ(header->m_toolTip.GetShownText(), CString("Note Filter"));
   header->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(kNameX, kSubY + 20));
   EXPECT_EQ(header->m_toolTip.GetShownText(), CString(""));
+}
+
+// The header's value and second-value boxes edited by a double click: only Enter writes what
+// was typed; Esc or the focus going elsewhere leaves the lane's events and the header as they
+// were, and a lane without a value range (system exclusive, lyrics) opens no value edit.
+TEST_F(SectionTest, AHeaderEditWritesOnlyWhenEndedByEnter) {
+  // The toolkit's focus changes delivered, and what they posted.
+  const auto Settle = [] {
+    AfxProcessEvents(10);
+    AfxPumpPending();
+  };
+  // Shown as an editor shows it, so that its windows take the focus.
+  if (CWnd* top = view->GetTopLevelParent()) {
+    top->ShowWindow(SW_SHOW);
+    top->SetActiveWindow();
+  }
+  constexpr int kValueY = 57, kSubY = 85, kElsewhere = 0;
+  struct Row {
+    const char* what;
+    int kind;
+    int y;
+    int key;  // the key that ends the edit, kElsewhere for the focus leaving it
+    bool opens;
+    int point, filter;  // the controller point's value and the header's note filter after it
+  };
+  const Row rows[] = {
+      {"a value ended by Enter", 8, kValueY, VK_RETURN, true, 80, 0},
+      {"a value ended by Esc", 8, kValueY, VK_ESCAPE, true, 50, 0},
+      {"a value left for the lane", 8, kValueY, kElsewhere, true, 50, 0},
+      {"a note filter ended by Enter", kKindVelocity, kSubY, VK_RETURN, true, 50, 60},
+      {"a note filter ended by Esc", kKindVelocity, kSubY, VK_ESCAPE, true, 50, -1},
+      {"a note filter left for the lane", kKindVelocity, kSubY, kElsewhere, true, 50, -1},
+      {"the value of a system exclusive lane", kKindSysEx, kValueY, VK_RETURN, false, 50, 0},
+      {"the value of a lyrics lane", kKindLyrics, kValueY, VK_RETURN, false, 50, 0},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    Add(480, MPEVENT_CONTROL, 7, 50).selected = true;
+    CLaneWnd* lane = Show(row.kind);
+    ASSERT_NE(lane, nullptr) << row.what;
+    CLaneHeader* header = view->m_slots[0]->m_header;
+    if (row.kind == 8) header->SetValue(50);
+    const int filterBefore = header->m_subValue;
+    Settle();
+    header->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, row.y));
+    CWnd* edit = header->GetDlgItem(11005);
+    EXPECT_EQ(edit != nullptr && header->m_editMode != 0, row.opens) << row.what;
+    if (edit && header->m_editMode) {
+      edit->SetWindowText(row.kind == 8 ? "80" : "60");
+      if (row.key == kElsewhere) lane->SetFocus();
+      else edit->SendMessage(WM_KEYDOWN, row.key, 0);
+    }
+    Settle();
+    EXPECT_EQ(header->m_editMode, 0) << row.what;
+    EXPECT_EQ(header->GetDlgItem(11005), nullptr) << row.what;
+    EXPECT_EQ(block->events[0].velocity, row.point) << row.what;
+    if (row.kind == kKindVelocity) EXPECT_EQ(header->m_subValue, row.filter) << row.what;
+    else EXPECT_EQ(header->m_subValue, filterBefore) << row.what;
+    if (row.kind == 8) EXPECT_EQ(header->m_value, row.point) << row.what;
+  }
 }
 
 TEST_F(SectionTest, SelectAllInTheBottomLaneSelectsItsEventsOnly) {
