@@ -1,6 +1,6 @@
 // How each lane kind reads a value from an event record and writes one into it: the bytes of
 // pan, pitch bend (with the header's quantize step), aftertouch, master volume, tempo, RPN and
-// NRPN parameters and velocities, and which records a kind takes at all.
+// NRPN parameters, voices and velocities, and which records a kind takes at all.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "plugins/controllane/EventLanes.h"
 #include "plugins/controllane/LaneHeader.h"
 #include "plugins/controllane/LaneWnd.h"
 #include "platform/com/Com.h"
@@ -231,6 +232,28 @@ TEST_F(CodecTest, VelocitiesStayBetweenOneAndOneHundredTwentySeven) {
   EXPECT_EQ(velo.FormatSubValue(-1), CString("Off"));
   EXPECT_EQ(velo.ParseSubValue("oFF"), -1);
   EXPECT_EQ(velo.ParseSubValue("60"), 60);
+}
+
+// The voice lane shows a program counted from 1 and writes a value as the program less one,
+// kept to 0..127: into a voice event's program byte, or as a program change.
+TEST_F(CodecTest, VoiceBoxesShowTheProgramFromOneAndWriteItBack) {
+  CVoiceLane voice(doc);
+  const tagMPEVENT program0 = Channel(MPEVENT_PROGRAM, 0), voice127 = Channel(MPEVENT_VOICE, 1, 3, 127);
+  EXPECT_EQ(voice.GetEventValue(&program0), 1);
+  EXPECT_EQ(voice.GetEventValue(&voice127), 128);
+  const struct {
+    int value;
+    BYTE program;
+  } rows[] = {{0, 0}, {1, 0}, {6, 5}, {128, 127}, {200, 127}, {-5, 0}};
+  for (const auto& row : rows) {
+    tagMPEVENT fresh{};
+    ASSERT_TRUE(voice.FillEvent(&fresh, row.value)) << row.value;
+    EXPECT_EQ(fresh.kind, MPEVENT_PROGRAM) << row.value;
+    EXPECT_EQ(fresh.bytes[0], row.program) << row.value;
+    tagMPEVENT event = Channel(MPEVENT_VOICE, 1, 3, 9);
+    ASSERT_TRUE(voice.FillEvent(&event, row.value)) << row.value;
+    EXPECT_EQ(Bytes(event), (std::vector<BYTE>{1, 3, row.program, 0})) << row.value;
+  }
 }
 
 TEST_F(CodecTest, ControllerAndChannelAftertouchTakeOnlyTheirOwnEvents) {
