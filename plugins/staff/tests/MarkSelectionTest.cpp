@@ -68,19 +68,7 @@ class MarkSelection : public ConnectedStaffTest {
     ASSERT_TRUE(m_staff->EndEdit(TRUE));
   }
   // Measures 9 to 16: a block linking the first.
-  POSITION AddLinkBlock() {
-    BlockData bd;
-    InitBlockData(&bd);
-    bd.type = BLOCK_LINK;
-    bd.start = 8 * m_bar;
-    bd.end = 16 * m_bar;
-    bd.linkTrack = m_midi;
-    bd.linkBlock = m_block;
-    if (!m_doc->BeginUndo("link")) return nullptr;
-    const POSITION link = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
-    m_doc->EndUndo(TRUE);
-    return link;
-  }
+  POSITION AddLinkBlock() { return AddLink(m_midi, m_block, 8 * m_bar, 16 * m_bar); }
   // Laid out and painted into the canvas: the paint places the symbols.
   void Paint(Canvas& canvas) {
     CDocAccess read(m_staff);

@@ -254,18 +254,64 @@ TEST_F(PenKinds, AGraceNoteGoesInAtThePointWithItsDetailsLength) {
 
   const int undo = m_doc->GetUndoIndex();
   EXPECT_EQ(m_pane->m_layout.InsertGraceNote(1, -1, 60, 100, 100), IDS_OUT_OF_BLOCK);
-  BlockData bd;
-  InitBlockData(&bd);
-  bd.type = BLOCK_LINK;
-  bd.start = 8 * bar;
-  bd.end = 16 * bar;
-  bd.linkTrack = m_midi;
-  bd.linkBlock = m_block;
-  ASSERT_TRUE(m_doc->BeginUndo("link"));
-  ASSERT_NE(m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr), nullptr);
-  m_doc->EndUndo(TRUE);
+  ASSERT_NE(AddLink(m_midi, m_block, 8 * bar, 16 * bar), nullptr);
   EXPECT_EQ(m_pane->m_layout.InsertGraceNote(1, 9 * bar, 60, 100, 100), IDS_EDIT_LINK_BLOCK);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "only the link block's step";
+}
+
+// The pen's note, a new tuplet, a paste (or drop) of copied notes and Insert Same Note write
+// nothing outside the blocks or into a link block, each refused with its reason and no undo step.
+TEST_F(PenKinds, NotesGoNeitherOutsideTheBlocksNorIntoALinkBlock) {
+  const int q = m_q, bar = m_bar;
+  CStaffLayout& l = m_pane->m_layout;
+  const POSITION link = AddLink(m_midi, m_block, 8 * bar, 16 * bar);
+  ASSERT_NE(link, nullptr);
+  IStorage* copied = nullptr;
+  {
+    CDocAccess read(m_staff);
+    l.SelectNotes(0, 0);
+    copied = l.CopySelection();
+  }
+  ASSERT_NE(copied, nullptr);
+  l.DeselectScoreNotes();
+  m_staff->ClearEventSelection();
+  const auto notes = [&] { return BlockNotes(m_staff, m_midi, m_block, 0); };
+  const auto before = notes();
+  struct Case {
+    const char* what;
+    std::function<UINT()> enter;
+    UINT refusal;
+  };
+  const Case cases[] = {
+      {"a note before the song", [&] { return l.InsertNote(-q, 60, q, 100); }, IDS_OUT_OF_BLOCK},
+      {"a note past the blocks", [&] { return l.InsertNote(17 * bar, 60, q, 100); }, IDS_OUT_OF_BLOCK},
+      {"a note on the link block", [&] { return l.InsertNote(9 * bar, 60, q, 100); }, IDS_EDIT_LINK_BLOCK},
+      {"a tuplet before the song", [&] { return l.InsertTuplet(60, 0, -q, 1, q / 3, 0, 100); }, IDS_OUT_OF_BLOCK},
+      {"a tuplet on the link block", [&] { return l.InsertTuplet(60, 0, 9 * bar, 1, q / 3, 0, 100); },
+       IDS_EDIT_LINK_BLOCK},
+      {"a paste past the blocks", [&] { return l.PasteStorage(copied, 17 * bar); }, IDS_OUT_OF_BLOCK},
+      {"a paste on the link block", [&] { return l.PasteStorage(copied, 9 * bar); }, IDS_EDIT_LINK_BLOCK},
+      {"the same note with the link block current",
+       [&] {
+         l.m_curBlock = link;
+         const UINT r = l.InsertSameNote(10 * bar, q, 100, nullptr);
+         l.m_curBlock = m_block;
+         return r;
+       },
+       IDS_EDIT_LINK_BLOCK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(c.enter(), c.refusal);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "no step";
+    EXPECT_EQ(notes(), before);
+  }
+  // The same note and paste where the block is plain go in.
+  EXPECT_EQ(l.InsertNote(5 * bar, 60, q, 100), 0u);
+  EXPECT_EQ(l.PasteStorage(copied, 6 * bar), 0u);
+  copied->Release();
+  EXPECT_EQ(notes().size(), 2 * before.size() + 1);
 }
 
 }  // namespace

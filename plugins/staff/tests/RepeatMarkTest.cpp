@@ -357,16 +357,7 @@ TEST_F(RepeatMarks, ALinkBlocksRepeatMarkClearsItsTargetWhereTheLinkStands) {
   m_layout->RebuildTables();
   m_layout->UpdateRepeatMarks();
   ASSERT_EQ(Notes(), all) << "without the link nothing changes";
-  BlockData bd;
-  InitBlockData(&bd);
-  bd.type = BLOCK_LINK;
-  bd.start = 8 * m_bar;
-  bd.end = 16 * m_bar;
-  bd.linkTrack = m_midi;
-  bd.linkBlock = m_block;
-  ASSERT_TRUE(m_doc->BeginUndo("link"));
-  const POSITION link = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
-  m_doc->EndUndo(TRUE);
+  const POSITION link = AddLink(m_midi, m_block, 8 * m_bar, 16 * m_bar);
   ASSERT_NE(link, nullptr);
   m_layout->RebuildTables();
   for (int run = 0; run < 2; ++run) {

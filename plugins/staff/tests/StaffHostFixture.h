@@ -126,6 +126,20 @@ class StaffHostTest : public ::testing::Test {
     m_doc->EndUndo(TRUE);
     return b;
   }
+  // A link block over [start, end) showing the source block of the track, one undo step.
+  POSITION AddLink(POSITION track, POSITION source, int start, int end) {
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.type = BLOCK_LINK;
+    bd.start = start;
+    bd.end = end;
+    bd.linkTrack = track;
+    bd.linkBlock = source;
+    if (!m_doc->BeginUndo("link")) return nullptr;
+    const POSITION link = m_doc->InsertBlock(track, &bd, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+    return link;
+  }
   void AddNotesTo(POSITION track, POSITION block, const std::vector<Note>& notes) {
     ASSERT_TRUE(m_doc->BeginUndo("notes"));
     for (const Note& n : notes) {
