@@ -325,6 +325,12 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
       {"a delete", ID_EDIT_CLEAR_CMD, true,
        {{960, 62}, {1920, 64}, {2880, 66}, {bar + 960, 62}, {bar + 1920, 64}, {bar + 2880, 66}}},
   };
+  const auto notes = [&] {
+    std::vector<fwtest::SongNote> n = Notes(0);
+    std::sort(n.begin(), n.end(), [](const fwtest::SongNote& a, const fwtest::SongNote& b) { return a.time < b.time; });
+    return n;
+  };
+  const std::vector<fwtest::SongNote> before = notes();
   const int undo = m_doc->GetUndoIndex();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,12 +341,13 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
     Settle();
     Command(frame, c.command);
     Settle();
-    std::vector<fwtest::SongNote> notes = Notes(0);
-    std::sort(notes.begin(), notes.end(), [](const fwtest::SongNote& a, const fwtest::SongNote& b) { return a.time < b.time; });
-    EXPECT_EQ(notes, c.want);
+    EXPECT_EQ(notes(), c.want);
+    // The edit and the update are one step: one undo takes both back.
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
     while (m_doc->GetUndoIndex() > undo && m_doc->Undo()) {
     }
     Settle();
+    EXPECT_EQ(notes(), before);
   }
   marks->Disconnect();
   marks->GetIdentity()->Release();

@@ -549,9 +549,8 @@ void CStaffEditWnd::DeselectAll() {
 }
 
 void CStaffEditWnd::DeleteSelection() {
-  // With notes of the score data alone among them, everything selected goes in one step.
-  std::unique_ptr<CDocEdit> step;
-  if (!m_layout.m_scoreNotes.empty()) step = std::make_unique<CDocEdit>(m_pDoc, DeleteEventName());
+  // Everything selected goes in one step, with what the partial repeat update does after it.
+  CDocEdit step(m_pDoc, DeleteEventName());
   BOOL hostNotes = FALSE;
   {
     CDocAccess read(m_pDoc);
@@ -1771,12 +1770,15 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_INSERT_SAME:
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
     case ID_SEMITONE_UP:
-    case ID_SEMITONE_DOWN:
+    case ID_SEMITONE_DOWN: {
+      // The partial repeat update goes into the edit's own step.
+      CDocEdit step(m_pDoc, UndoNameOf(IDS_EVENT_CHANGE, "Event change"));
       if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) {
         AutoUpdateRepeatMarks();
         Relayout();
       }
       return TRUE;
+    }
     case ID_APPEND_SELECTED: ConnectSelectedNotes(); return TRUE;
     case ID_SELECT_NOTES: SelectByMode(0, 0); return TRUE;
     case ID_SAME_TYPE:
@@ -1787,12 +1789,15 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
         InvalidatePane();
       return TRUE;
     case ID_APPEND_FORWARD:
-    case ID_APPEND_NEXT:
-      if (m_caretShown && m_layout.AppendNotes(id == ID_APPEND_NEXT)) {
+    case ID_APPEND_NEXT: {
+      if (!m_caretShown) return TRUE;
+      CDocEdit step(m_pDoc, UndoNameOf(IDS_CONNECT_NOTES, "Connect notes"));
+      if (m_layout.AppendNotes(id == ID_APPEND_NEXT)) {
         AutoUpdateRepeatMarks();
         Relayout();
       }
       return TRUE;
+    }
     default: return CCaretRollWnd::RunEditCommand(id);
   }
 }

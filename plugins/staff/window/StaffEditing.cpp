@@ -242,11 +242,13 @@ bool zep::staff::PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
   return read && info.type == kOrdinaryBlock;
 }
 
-CString zep::staff::DeleteEventName() {
+CString zep::staff::UndoNameOf(UINT id, LPCSTR fallback) {
   CString name;
-  if (!name.LoadString(IDS_DELETE_EVENT)) name = "Delete event";
+  if (!name.LoadString(id)) name = fallback;
   return name;
 }
+
+CString zep::staff::DeleteEventName() { return UndoNameOf(IDS_DELETE_EVENT, "Delete event"); }
 
 std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
   std::vector<TrackNote> notes;

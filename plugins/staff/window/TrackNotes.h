@@ -29,6 +29,8 @@ std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track);
 // The block can be edited: it reads, and it is no link block.
 bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block);
 
+// The undo name of a string of the table, the fallback when the table has none.
+CString UndoNameOf(UINT id, LPCSTR fallback);
 // The undo name of a deletion of the pane's own: "Delete event".
 CString DeleteEventName();
 
