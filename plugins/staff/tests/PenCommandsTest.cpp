@@ -1133,5 +1133,29 @@ TEST_F(PenCommands, ASelectedHostNoteBringsTheScoreNoteItSoundsOnTheTrackOfTheSc
   EXPECT_EQ(scoreIndices, (std::vector<int>{0, 1, 2})) << "each sounded score note once, the plain note none";
 }
 
+// A measure no grid can write (3/128) is drawn empty and the measures after it are still built;
+// the pane says once that some events are not shown, however often it is painted.
+TEST_F(PenCommands, AMeasureNoGridCanWriteIsDrawnEmptyAndTheUserIsToldOnce) {
+  AddMeta(2 * m_bar, {0x58, 3, 7, 24, 8});
+  AddMeta(2 * m_bar + 3 * m_q / 32, {0x58, 4, 2, 24, 8});
+  AddNotesTo(m_midi, m_block, {{m_bar, 60, m_q}, {2 * m_bar + 3 * m_q / 32, 64, m_q}});
+  Relaid();
+  ASSERT_TRUE(Layout().m_unshown);
+  const std::vector<CStaffLine::Bar>& bars = Layout().m_rows[0].line->m_bars;
+  const auto empty = std::find_if(bars.begin(), bars.end(), [](const CStaffLine::Bar& b) { return !b.built; });
+  ASSERT_NE(empty, bars.end());
+  ASSERT_NE(empty + 1, bars.end());
+  EXPECT_EQ(empty->number, 3);
+  EXPECT_NE(empty[1].built, nullptr) << "the measure after it is built";
+  const CRect all(0, 0, 1200, 500);
+  Canvas canvas(1200, 500);
+  for (int i = 0; i < 2; ++i) {
+    m_pane->Draw(&canvas.dc, all);
+    for (int k = 0; k < 3; ++k) AfxProcessEvents(10), AfxPumpPending();
+  }
+  ASSERT_FALSE(PenStringOf(IDS_EVENTS_NOT_SHOWN).empty());
+  EXPECT_EQ(g_penBoxes, (std::vector<std::string>{PenStringOf(IDS_EVENTS_NOT_SHOWN)}));
+}
+
 }  // namespace
 }  // namespace zep::staff::test
