@@ -1,5 +1,6 @@
 // The lane header as it is seen and pressed: the pictures its face and each of its buttons show,
 // unpressed, pressed and released again, and the step buttons that go on stepping while held.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -138,6 +139,38 @@ TEST_F(HeaderTest, TheFaceIsTheHeadersBitmapWithTheSecondValuesDisplayOnlyWhereT
   ASSERT_EQ(tall.height, 140);
   EXPECT_EQ(ColourOf(tall.Pixel(10, 132)), RGB(185, 193, 200));
   EXPECT_EQ(ColourOf(tall.Pixel(size.bmWidth + 10, 30)), RGB(185, 193, 200));
+}
+
+// The scale (maximum, middle, minimum) at the header's right edge in the scale colour: drawn for a
+// lane with a value range, left out for one whose minimum equals its maximum.
+TEST_F(HeaderTest, OnlyALaneWithAValueRangeDrawsItsScale) {
+  const struct {
+    const char* what;
+    int kind;
+    bool scale;
+  } rows[] = {
+      {"velocity", kKindVelocity, true},
+      {"pitch bend", kKindPitchBend, true},
+      {"system exclusive", kKindSysEx, false},
+      {"lyrics", kKindLyrics, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Show(row.kind);
+    int min = 0, max = 0;
+    view->LaneAt(0)->GetRange(&min, &max);
+    ASSERT_EQ(min != max, row.scale) << min << ".." << max;
+    header->Invalidate(TRUE);
+    const CWindowImage shot = Shot();
+    ASSERT_FALSE(shot.IsNull());
+    // Pixels in the scale colour along the right edge, in the top, middle and bottom thirds.
+    int inScaleColour[3] = {};
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = std::max(0, shot.width - 24); x < shot.width; ++x)
+        if (ColourOf(shot.Pixel(x, y)) == RGB(72, 77, 98)) ++inScaleColour[y * 3 / shot.height];
+    for (int third = 0; third < 3; ++third)
+      EXPECT_EQ(inScaleColour[third] > 0, row.scale) << "third " << third << ": " << inScaleColour[third];
+  }
 }
 
 // While the kind menu is open the kind button shows its pressed picture; once it closes, the
