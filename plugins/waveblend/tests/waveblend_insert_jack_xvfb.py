@@ -7,9 +7,13 @@ tone at that strip's gain on both sides and nothing after it. Then Debian's MaFr
 effect of the VST folder, is chosen from CH1's first insert menu (VST submenu), its editor (the
 mixer's rows: the plug-in has none of its own) opened with a double click, and the song played
 again with Space pressed in that editor: the main window's keys work there, and the capture now
-holds the reverb's tail after the tone. Screenshots go to the folder given.
+holds the reverb's tail after the tone. The editor's bar then opens its menu of banks and
+programs, whose Load Program (chosen by its mnemonic, the same in both languages) opens the file
+dialog, closed again. Screenshots go to the folder given; with "ja" the program runs on the
+Japanese resources and its shots' names end in "_ja".
 
-Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese resources. A missing tool
+fails under CI=true, else skips (77).
 """
 import array
 import math
@@ -162,7 +166,7 @@ def check_wet(left):
     return []
 
 
-def choose_vst_effect(window, frame, view, shots):
+def choose_vst_effect(window, frame, view, shots, suffix):
     """CH1's first insert's menu: VST (the item above DMO, the last) and its one entry. Whether
     the insert's lamp lit."""
     if not z.over(window, [frame]):
@@ -175,13 +179,44 @@ def choose_vst_effect(window, frame, view, shots):
         return False
     keys("Up", "Up", "Right")
     z.wait_until(lambda: len(z.shown() - menus) > len(opened), 5)
-    z.screen_with_popups(os.path.join(shots, "waveblend_insert_vst_menu.png"))
+    z.screen_with_popups(os.path.join(shots, f"waveblend_insert_vst_menu{suffix}.png"))
     keys("Return")
     return bool(z.wait_until(lambda: mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON), 20))
 
 
+def file_menu(editor, others, shots, suffix):
+    """The editor's bar: its list button's menu of banks and programs, shot, and Load Program
+    chosen by its mnemonic: the file dialog it opens, closed again. The failures."""
+    # Raised again over the windows the song's playing brought up: the press is meant for it.
+    if not z.over(editor, others) or not z.focus(editor):
+        return ["the effect's editor did not come up over the mixer and the frame for its menu"]
+    width = z.window_area(editor)[0]
+    panel = width - 2  # the bar's panel, two pixels narrower than the frame
+    field = 140 if panel < 250 else 140 + (panel - 250) if panel < 344 else 232
+    ex, ey, _, _ = p.geometry(editor)
+    menus = z.shown()
+    # The press opens the menu; the release that follows can close it again at once. The press
+    # leaves the bar with the keyboard, where Ctrl+Left opens the same menu.
+    z.xdotool("mousemove", "--sync", str(ex + field + 89), str(ey + 16), "click", "1")
+    if not z.wait_until(lambda: z.shown() - menus, 2):
+        keys("ctrl+Left")
+        if not z.wait_until(lambda: z.shown() - menus, 10):
+            return ["the editor bar's list button opened no menu"]
+    z.screen_with_popups(os.path.join(shots, f"waveblend_insert_vst_editor_menu{suffix}.png"))
+    before = z.visible()
+    keys("l")
+    box = z.new_window(before, 20)
+    if not box:
+        return ["Load Program in the editor's menu opened no file dialog"]
+    z.focus(box)
+    z.xdotool("key", "Escape")
+    return [] if z.gone(box) else ["Escape did not close the editor's file dialog"]
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
+    suffix = "_ja" if japanese else ""
     z.require("csvmidi", "sox", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "jack_rec")
     if not os.path.exists(EFFECT):
         z.missing(EFFECT + " (scripts/packages/vst.txt)")
@@ -192,6 +227,9 @@ def main():
     os.symlink(EFFECT, os.path.join(vst, os.path.basename(EFFECT)))
     env["VST_PATH"] = vst
     env["HOME"] = work
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     env.pop("JACK_NO_START_SERVER", None)
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
@@ -244,9 +282,9 @@ def main():
             return [wrong]
         failures += check_dry(*channels, fader_gain(64) * fader_gain(101))
 
-        if not choose_vst_effect(window, frame, view, shots):
+        if not choose_vst_effect(window, frame, view, shots, suffix):
             failures.append("CH1's first insert holds no effect after the VST menu's entry")
-        p.window_shot(window, os.path.join(shots, "waveblend_insert_vst.png"))
+        p.window_shot(window, os.path.join(shots, f"waveblend_insert_vst{suffix}.png"))
         editor = mix.open_insert_editor(window, view) if z.over(window, [frame]) else None
         if not editor:
             return failures + ["a double click on CH1's first insert opened no editor of MaFreeverb"]
@@ -259,13 +297,14 @@ def main():
             return not z._left_black(rows, 0, 0, width, height)
         if not z.wait_until(drawn, 30):
             return failures + ["the effect's editor drew nothing"]
-        z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_insert_vst_editor.png"))
+        z.write_png(*z.window_area(editor), os.path.join(shots, f"waveblend_insert_vst_editor{suffix}.png"))
         channels, wrong = play_and_capture(frame, env, work, "wet.wav", editor)
         if wrong:
             return failures + [wrong]
         if not tone_span(channels[0], 1e-3):
             return failures + ["Space pressed in the effect's editor did not play the song"]
         failures += check_wet(channels[0])
+        failures += file_menu(editor, [frame, window], shots, suffix)
         program.kill()
         program.wait(timeout=10)
         program = None
