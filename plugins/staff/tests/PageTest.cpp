@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/view/ScrlPlugPropPage.h"
@@ -13,15 +15,42 @@
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/win32/Registry.h"
-#include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
+#include "plugins/staff/window/StaffEditWnd.h"
 
 namespace zep::staff::test {
 namespace {
 
-using StaffPage = StaffPageHosted;
+class StaffPage : public StaffPageHosted {
+ protected:
+  // A one-measure repeat in the measure from `bar` of the first track, written into the song's
+  // score data by a staff document of the test's own (the caller disconnects and releases it).
+  CStaffDoc* WriteRepeatMark(int bar) {
+    auto* marks = new CStaffDoc;
+    marks->GetIdentity()->AddRef();
+    IMPClient* client = nullptr;
+    marks->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
+    if (!client) return nullptr;
+    DWORD flags = 0;
+    EXPECT_EQ(client->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags), S_OK);
+    client->Release();
+    STAFFINFORECORD info{};
+    EXPECT_TRUE(marks->GetStaffInfo(m_tracks[0], &info));
+    FreeStaffInfoNames(info);
+    SCOREMARKRECORD r{};
+    r.kind = 39;
+    r.value1 = r.value2 = 71;
+    r.time = bar;
+    EXPECT_TRUE(marks->BeginEdit(u"mark"));
+    EXPECT_TRUE(marks->AddScoreMark(m_tracks[0], m_blocks[0], r, nullptr));
+    EXPECT_TRUE(marks->EndEdit(TRUE));
+    Settle();
+    return marks;
+  }
+};
 
 TEST_F(StaffPage, OpensInThePluginFrameWithItsBarsAndOneRowPerMidiTrack) {
   const HWND frame = OpenStaff();
@@ -290,28 +319,8 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
   const int bar = 3840;
-  // The repeat mark, written into the song's score data by a staff document of the test's own.
-  auto* marks = new CStaffDoc;
-  marks->GetIdentity()->AddRef();
-  {
-    IMPClient* client = nullptr;
-    marks->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
-    ASSERT_NE(client, nullptr);
-    DWORD flags = 0;
-    EXPECT_EQ(client->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags), S_OK);
-    client->Release();
-    STAFFINFORECORD info{};
-    EXPECT_TRUE(marks->GetStaffInfo(m_tracks[0], &info));
-    FreeStaffInfoNames(info);
-    SCOREMARKRECORD r{};
-    r.kind = 39;
-    r.value1 = r.value2 = 71;
-    r.time = bar;
-    EXPECT_TRUE(marks->BeginEdit(u"mark"));
-    EXPECT_TRUE(marks->AddScoreMark(m_tracks[0], m_blocks[0], r, nullptr));
-    EXPECT_TRUE(marks->EndEdit(TRUE));
-  }
-  Settle();
+  CStaffDoc* marks = WriteRepeatMark(bar);
+  ASSERT_NE(marks, nullptr);
   struct Case {
     const char* what;
     UINT command;
@@ -349,6 +358,82 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
     Settle();
     EXPECT_EQ(notes(), before);
   }
+  marks->Disconnect();
+  marks->GetIdentity()->Release();
+  CloseStaff();
+}
+
+// Each action of the pane, with the partial repeat update on and a repeat mark in the song, is
+// one undo step under its own name, the update inside it: one undo gives the song back. With the
+// update off the same.
+TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  const int bar = 3840, q = 960;
+  CStaffDoc* marks = WriteRepeatMark(bar);
+  ASSERT_NE(marks, nullptr);
+  const auto selectFirst = [&] {
+    m_doc->ClearEventSelection();
+    m_doc->SelectEvent(m_tracks[0], m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]));
+    Settle();
+  };
+  const auto caretX = [&] {
+    CPoint at;
+    pane->GetCursorPoint(&at);
+    return static_cast<int>(at.x);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"a note at the caret", [&] { pane->InsertNoteAtCursor(q, FALSE); }, "Insert Event"},
+      {"the time shift from the caret", [&] { pane->ShiftFromPoint(2, caretX()); }, "Event change"},
+      {"a length of the palette for the selection",
+       [&] {
+         selectFirst();
+         pane->RunEditCommand(ID_PALETTE_NOTE_FIRST + 4);
+       },
+       "Event change"},
+      {"a paste",
+       [&] {
+         selectFirst();
+         Command(frame, 57634);  // Copy
+         Command(frame, 57637);  // Paste, at the song position 0
+       },
+       "Paste"},
+  };
+  const auto notes = [&] {
+    std::vector<fwtest::SongNote> n = Notes(0);
+    std::sort(n.begin(), n.end(), [](const fwtest::SongNote& a, const fwtest::SongNote& b) {
+      return a.time != b.time ? a.time < b.time : a.note < b.note;
+    });
+    return n;
+  };
+  const std::vector<fwtest::SongNote> before = notes();
+  for (const bool update : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (update ? "" : ", the update off"));
+      if ((Facts(frame).repeatUpdate != 0) != update) Command(frame, ID_REPEAT_UPDATE);
+      ASSERT_EQ(Facts(frame).repeatUpdate != 0, update);
+      const int undo = m_doc->GetUndoIndex();
+      c.act();
+      Settle();
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+      std::string name;
+      EXPECT_TRUE(m_doc->GetUndoName(&name));
+      EXPECT_EQ(name, c.name);
+      EXPECT_TRUE(m_doc->Undo());
+      Settle();
+      EXPECT_EQ(notes(), before) << "one undo gives the song back";
+      while (m_doc->GetUndoIndex() > undo && m_doc->Undo()) {
+      }
+      Settle();
+      m_doc->ClearEventSelection();
+    }
   marks->Disconnect();
   marks->GetIdentity()->Release();
   CloseStaff();

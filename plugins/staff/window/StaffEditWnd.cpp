@@ -24,6 +24,14 @@
 
 using namespace zep::staff;
 
+namespace {
+// An action's answer when it did nothing: no step, no word.
+constexpr UINT kNoEdit = static_cast<UINT>(-1);
+
+CString InsertName() { return UndoNameOf(IDS_INSERT_EVENT, "Insert Event"); }
+CString ChangeName() { return UndoNameOf(IDS_EVENT_CHANGE, "Event change"); }
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
   ON_WM_CONTEXTMENU()
@@ -530,13 +538,13 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) 
     CDocAccess read(m_pDoc);
     if (read.IsOpen()) pitch = m_layout.PitchAtPoint(end.x, end.y) - m_layout.PitchAtPoint(press.x, press.y);
   }
-  const BOOL changed = zone == 3 ? m_layout.StretchSelectedMarks(ticks, pitch)
-                                 : m_layout.MoveSelectedMarks(zone == 1 ? ticks : 0, zone == 2 ? pitch : 0);
   // A moved partial repeat mark is made into song data again where it now stands.
-  if (changed) {
-    Edited(0);
+  if (EditInOneStep(ChangeName(), [&] {
+        const BOOL changed = zone == 3 ? m_layout.StretchSelectedMarks(ticks, pitch)
+                                       : m_layout.MoveSelectedMarks(zone == 1 ? ticks : 0, zone == 2 ? pitch : 0);
+        return changed ? 0 : kNoEdit;
+      }))
     Relayout();
-  }
 }
 
 void CStaffEditWnd::DeselectAll() {
@@ -655,12 +663,10 @@ void CStaffEditWnd::BrushEnd() {
     const StaffInputSetting input = BrushInput();
     const int length = InputLength(input, m_layout.m_tpq), velocity = input.velocityValue;
     const BOOL shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    CString name;
-    if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
-    UINT refused = 0;
-    {
-      CDocEdit edit(m_pDoc, name);
-      if (edit.IsOpen())
+    // Times outside the block enter nothing; one of them is reason enough to say so.
+    EditInOneStep(InsertName(), [&] {
+      UINT refused = 0;
+      if (m_pDoc->IsEditOpen())
         for (int time : m_brushPoints) {
           UINT r = 0;
           switch (m_brushTool.kind) {
@@ -679,16 +685,17 @@ void CStaffEditWnd::BrushEnd() {
                                              shift, m_brushChannel, false);
               break;
             }
-            default: r = m_layout.InsertNote(time, m_brushNote, length, velocity, nullptr, m_brushChannel);
+            default:
+              r = m_layout.InsertNote(time, m_brushNote, length, velocity, nullptr, m_brushChannel);
           }
           if (r && !refused) refused = r;
         }
       // Partial repeats are made into song data once, for all of them.
-      if (edit.IsOpen() && m_brushTool.kind == 2 && m_brushTool.detail >= 37 && m_brushTool.detail <= 41 && !shift)
+      if (m_pDoc->IsEditOpen() && m_brushTool.kind == 2 && m_brushTool.detail >= 37 && m_brushTool.detail <= 41 &&
+          !shift)
         m_layout.UpdateRepeatMarks();
-    }
-    // Times outside the block enter nothing; one of them is reason enough to say so.
-    Edited(refused);
+      return refused;
+    });
   }
   m_brushPoints.clear();
   m_brushNote = -1;
@@ -760,12 +767,31 @@ void CStaffEditWnd::AutoUpdateRepeatMarks() {
   DropRangeAfterRepeats();
 }
 
-BOOL CStaffEditWnd::Edited(UINT refused) {
+BOOL CStaffEditWnd::Told(UINT refused) {
   if (refused) Message(refused);
-  else m_needBuild = TRUE;
-  if (!refused) AutoUpdateRepeatMarks();
   InvalidatePane();
   return refused == 0;
+}
+
+void CStaffEditWnd::Made() {
+  m_needBuild = TRUE;
+  AutoUpdateRepeatMarks();
+}
+
+BOOL CStaffEditWnd::Edited(UINT refused) {
+  if (!refused) Made();
+  return Told(refused);
+}
+
+BOOL CStaffEditWnd::EditInOneStep(const CString& undoName, const std::function<UINT()>& action) {
+  UINT refused = 0;
+  {
+    CDocEdit step(m_pDoc, undoName);
+    refused = action();
+    if (refused == kNoEdit) return FALSE;
+    if (!refused) Made();
+  }
+  return Told(refused);
 }
 
 void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
@@ -792,11 +818,13 @@ void CStaffEditWnd::InsertSameNote() {
   if (setting.note > 6) setting.note = 2;
   const int length = std::max(1, InputLength(setting, m_layout.m_tpq) * setting.gate / 100);
   StopPreviewNotes();
-  std::vector<int> sounded;
-  const UINT refused = m_layout.InsertSameNote(m_cursorTime, length, setting.velocityValue, &sounded);
-  for (int note : sounded) PlayPreviewNote(note, setting.velocityValue, 0, 64);
-  if (!sounded.empty()) StartPreviewTimer();
-  Edited(refused);
+  EditInOneStep(InsertName(), [&] {
+    std::vector<int> sounded;
+    const UINT refused = m_layout.InsertSameNote(m_cursorTime, length, setting.velocityValue, &sounded);
+    for (int note : sounded) PlayPreviewNote(note, setting.velocityValue, 0, 64);
+    if (!sounded.empty()) StartPreviewTimer();
+    return refused;
+  });
 }
 
 BOOL CStaffEditWnd::ChooseFret(int x, int y, int* fret) {
@@ -1086,9 +1114,11 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     PlayPreviewNote(note, velocity, channel, 64);
     StartPreviewTimer();
     const int time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
-    const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
-    if (refused) StopPreviewNotes();
-    return Edited(refused);
+    return EditInOneStep(InsertName(), [&] {
+      const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
+      if (refused) StopPreviewNotes();
+      return refused;
+    });
   }
   if (setting && setting->StaffKind() == kPercussionStaff) {
     // The group entry under the release gives the note.
@@ -1104,9 +1134,11 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
     PlayPreviewNote(note, velocity, 0, 64);
     StartPreviewTimer();
-    const UINT refused = m_layout.InsertNote(time, note, length, velocity);
-    if (refused) StopPreviewNotes();
-    return Edited(refused);
+    return EditInOneStep(InsertName(), [&] {
+      const UINT refused = m_layout.InsertNote(time, note, length, velocity);
+      if (refused) StopPreviewNotes();
+      return refused;
+    });
   }
   // On a staff split by channel the note goes to the current stave's channel, shown in the section.
   ShowCurrentChannel(m_layout.StaveChannel());
@@ -1117,13 +1149,17 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   m_layout.m_ghost.noteValue = input.note;
   m_layout.m_ghost.dotted = input.dot != 0;
   const CPoint end = TrackGhost(x, y, false);
-  UINT refused = IDS_OUT_OF_BLOCK;
-  if (end.x + m_layout.m_scrollX >= 0)
-    refused = m_layout.InsertNote(SnapToGrid(m_layout.XToTime(end.x + m_layout.m_scrollX)),
-                                  m_layout.PenPitchAtPoint(end.x, end.y, accidental), length, velocity);
-  if (refused) StopPreviewNotes();
-  else StartPreviewTimer();
-  return Edited(refused);
+  return EditInOneStep(InsertName(), [&] {
+    UINT refused = IDS_OUT_OF_BLOCK;
+    if (end.x + m_layout.m_scrollX >= 0)
+      refused = m_layout.InsertNote(SnapToGrid(m_layout.XToTime(end.x + m_layout.m_scrollX)),
+                                    m_layout.PenPitchAtPoint(end.x, end.y, accidental), length, velocity);
+    if (refused)
+      StopPreviewNotes();
+    else
+      StartPreviewTimer();
+    return refused;
+  });
 }
 
 BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
@@ -1157,9 +1193,11 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
   ShowCurrentChannel(channel >= 0 ? channel : m_layout.StaveChannel());
   PlayPreviewNote(note, velocity, std::max(0, channel), 64);
   DeselectAll();
-  const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity, channel);
-  StopPreviewNotes();
-  return Edited(refused);
+  return EditInOneStep(InsertName(), [&] {
+    const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity, channel);
+    StopPreviewNotes();
+    return refused;
+  });
 }
 
 BOOL CStaffEditWnd::ShowChannelInSection(POSITION track, int channel) {
@@ -1260,12 +1298,14 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   PaletteNote(&palette, &velocity, &accidental);
   StopPreviewNotes();
   const int note = m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime);
-  const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);
-  if (!refused) {
-    PlayPreviewNote(note, velocity, 0, 64);
-    StartPreviewTimer();
-  }
-  return Edited(refused);
+  return EditInOneStep(InsertName(), [&] {
+    const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);
+    if (!refused) {
+      PlayPreviewNote(note, velocity, 0, 64);
+      StartPreviewTimer();
+    }
+    return refused;
+  });
 }
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
@@ -1344,8 +1384,7 @@ int CStaffEditWnd::PanePaste(COleDataObject* data) {
   if (!CanAcceptData(data)) return 0;
   int now = 0;
   m_pDoc->GetCurrentTime(&now);
-  const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), now);
-  return Edited(refused);
+  return EditInOneStep("Paste", [&] { return m_layout.PasteStorage(m_format.GetStorage(data), now); });
 }
 
 BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
@@ -1358,20 +1397,20 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
     const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
     // With Alt held a note moved to another string keeps its pitch.
-    const BOOL moved = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
-    if (moved) {
+    return EditInOneStep(ChangeName(), [&] {
+      if (!m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0)) return kNoEdit;
       // The caret follows to the grid time of the drop and the step the pressed head reached.
       const CStaffLayout::Ghost& g = m_layout.m_ghost;
       const int grab = g.mode == 4 && g.anchor.x >= 0 ? g.press.y - g.anchor.y : 0;
       MoveCaretTo(CPoint(x, y - grab));
-      Edited(0);
-    }
-    return moved;
+      return 0u;
+    });
   }
   const int row = m_layout.RowAtY(y);
   if (row >= 0) m_layout.m_curRow = row;
-  const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
-  return Edited(refused);
+  return EditInOneStep("Paste", [&] {
+    return m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
+  });
 }
 
 // ---------------------------------------------------------------- the pointer
@@ -1622,7 +1661,7 @@ void CStaffEditWnd::OpenClefDialog() {
   dialog.m_measure = std::max(2, measure);
   dialog.m_clef = m_layout.ClefOfCurrentStave(dialog.m_measure);
   if (dialog.DoModal() != IDOK) return;
-  Edited(m_layout.WriteClef(dialog.m_measure, dialog.m_clef));
+  EditInOneStep(CStaffLayout::ClefEditName(), [&] { return m_layout.WriteClef(dialog.m_measure, dialog.m_clef); });
 }
 
 namespace {
@@ -1724,10 +1763,8 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     } else if (CMPStaffPropPage* page = PageOf(this)) {
       velocity = page->GetPaletteInputSetting().velocityValue;
     }
-    if (m_layout.SetSelectedLengthVelocity(length, velocity)) {
-      Edited(0);
+    if (EditInOneStep(ChangeName(), [&] { return m_layout.SetSelectedLengthVelocity(length, velocity) ? 0 : kNoEdit; }))
       Relayout();
-    }
     return TRUE;
   }
   switch (id) {
@@ -1744,10 +1781,12 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_STAVE_FIRST + 2:
     case ID_STAVE_AUTO:
       // A partial repeat mark put on another stave makes its copy there at the update.
-      if (m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1)) {
-        Edited(0);
+      if (EditInOneStep(ChangeName(), [&] {
+            return m_layout.SetSelectedDisplay(2, id == ID_STAVE_AUTO ? 0 : static_cast<int>(id - ID_STAVE_FIRST) + 1)
+                       ? 0
+                       : kNoEdit;
+          }))
         Relayout();
-      }
       return TRUE;
     case ID_STAFF_SETTING: OpenStaffSetting(); return TRUE;
     case ID_CHANGE_TO_SCORE: ChangeToScore(); return TRUE;

@@ -3,6 +3,7 @@
 // erased and deleted through the host, each action one undoable edit.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -309,6 +310,14 @@ class CStaffEditWnd : public CCaretRollWnd {
   void Message(UINT stringId);
   // After an edit: the refusal told, or the pane laid out again; TRUE when it was made.
   BOOL Edited(UINT refused);
+  // One action of the pane in one undo step: its host edit, opened here under `undoName`, stays
+  // open over the partial repeat update that follows it; a refusal is told once the step is
+  // closed. An action that did nothing (-1) gives FALSE without a word.
+  BOOL EditInOneStep(const CString& undoName, const std::function<UINT()>& action);
+  // The refusal told; the pane repainted; TRUE without one.
+  BOOL Told(UINT refused);
+  // An edit made: the pane laid out anew and, while the page says so, the partial repeat marks.
+  void Made();
   // Once the partial repeat marks made their stretches anew, the range band goes.
   void DropRangeAfterRepeats();
   // After an edit, while the page says so, the partial repeat marks are made again.

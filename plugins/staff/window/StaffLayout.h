@@ -544,6 +544,8 @@ class CStaffLayout {
   // A clef change of the current stave at the measure's start in the current staff's score
   // data, replacing the clef changes of that stave in the measure, as one undoable edit; 0 when
   // written, else the string of the refusal (0 too when nothing could be opened).
+  // The undo name of a clef written.
+  static CString ClefEditName();
   UINT WriteClef(int measure, int clef);
   // The clef marks of a stave number (1-3) in [from, to) removed from the track's score data.
   void RemoveClefMarks(POSITION track, int from, int to, int staveNumber);

@@ -10,9 +10,10 @@
 #include "platform/com/Com.h"
 #include "plugins/staff/dialogs/MarkTextDlgs.h"
 #include "plugins/staff/dialogs/RepeatDlgs.h"
-#include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 using namespace zep::staff;
 
@@ -163,7 +164,8 @@ BOOL CStaffEditWnd::EnterPaletteMark(int kind, CPoint press, CPoint release, BOO
     }
     return Edited(refused);
   }
-  return Edited(m_layout.InsertPaletteMark(kind, note, second, start, end, shift, channel));
+  return EditInOneStep(InsertEventName(),
+                       [&] { return m_layout.InsertPaletteMark(kind, note, second, start, end, shift, channel); });
 }
 
 UINT CStaffEditWnd::InsertTextMark(int kind, int x, int y, int time, int channel, BOOL shift) {
@@ -279,7 +281,8 @@ BOOL CStaffEditWnd::EnterConductorMark(int detail, CPoint release) {
     value2 = detail == 16 ? static_cast<BYTE>(dlg.m_nCount) : 0;
   }
   DeselectAll();
-  return Edited(m_layout.InsertConductorMark(detail, note, time, value1, value2));
+  return EditInOneStep(InsertEventName(),
+                       [&] { return m_layout.InsertConductorMark(detail, note, time, value1, value2); });
 }
 
 BOOL CStaffEditWnd::ShiftFromPoint(int detail, int x) {
@@ -291,5 +294,6 @@ BOOL CStaffEditWnd::ShiftFromPoint(int detail, int x) {
     if (!read.IsOpen()) return FALSE;
     time = SnapToGrid(m_layout.XToTime(std::max<LONG>(0, x + m_originX)));
   }
-  return Edited(m_layout.ShiftFrom(time, detail));
+  return EditInOneStep(zep::staff::UndoNameOf(IDS_EVENT_CHANGE, "Event change"),
+                       [&] { return m_layout.ShiftFrom(time, detail); });
 }

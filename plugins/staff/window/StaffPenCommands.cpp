@@ -391,9 +391,7 @@ BOOL CStaffEditWnd::ApplyNoteCommand(const StaffNoteSetting& tool) {
       page->GetPalettePair(&a, &b);
       extra = ((a + 1) * 16 + (b + 1)) & 0xFF;
     }
-  const UINT r = m_layout.ApplyNoteCommand(tool.subKind, tool.detail, extra);
-  if (r == kNothingDone) return FALSE;
-  return Edited(r);
+  return EditInOneStep(InsertEventName(), [&] { return m_layout.ApplyNoteCommand(tool.subKind, tool.detail, extra); });
 }
 
 BOOL CStaffEditWnd::GroupSelection(const StaffNoteSetting& tool) {
@@ -401,9 +399,7 @@ BOOL CStaffEditWnd::GroupSelection(const StaffNoteSetting& tool) {
     InvalidatePane();
     return FALSE;
   }
-  const UINT r = m_layout.GroupSelection(tool.subKind, tool.detail);
-  if (r == kNothingDone) return FALSE;
-  return Edited(r);
+  return EditInOneStep(InsertEventName(), [&] { return m_layout.GroupSelection(tool.subKind, tool.detail); });
 }
 
 BOOL CStaffEditWnd::MakeTupletOfSelection() {
@@ -412,9 +408,7 @@ BOOL CStaffEditWnd::MakeTupletOfSelection() {
     InvalidatePane();
     return FALSE;
   }
-  const UINT r = m_layout.MakeTupletOfSelection(countCode, shown);
-  if (r == kNothingDone) return FALSE;
-  return Edited(r);
+  return EditInOneStep(InsertEventName(), [&] { return m_layout.MakeTupletOfSelection(countCode, shown); });
 }
 
 BOOL CStaffEditWnd::AskTuplet(int* countCode, int* ticksPerNote, int* shownWord) {
@@ -469,13 +463,14 @@ BOOL CStaffEditWnd::EnterTuplet(int x, int y) {
     return FALSE;
   }
   DeselectAll();
-  const UINT refused = m_layout.InsertTuplet(note, channel, time, countCode, ticks, shown, input.velocityValue);
-  if (refused == kNothingDone) return FALSE;
-  if (!refused) {
-    PlayPreviewNote(note, input.velocityValue, std::max(0, channel), 64);
-    StartPreviewTimer();
-  }
-  return Edited(refused);
+  return EditInOneStep(InsertEventName(), [&] {
+    const UINT refused = m_layout.InsertTuplet(note, channel, time, countCode, ticks, shown, input.velocityValue);
+    if (!refused) {
+      PlayPreviewNote(note, input.velocityValue, std::max(0, channel), 64);
+      StartPreviewTimer();
+    }
+    return refused;
+  });
 }
 
 BOOL CStaffEditWnd::EnterPercussionNote(int detail, CPoint release) {
@@ -498,8 +493,9 @@ BOOL CStaffEditWnd::EnterPercussionNote(int detail, CPoint release) {
   DeselectAll();
   PlayPreviewNote(note, input.velocityValue, 0, 64);
   StartPreviewTimer();
-  const UINT refused =
-      m_layout.InsertNote(time, note, InputLength(input, m_layout.m_tpq), input.velocityValue);
-  if (refused) StopPreviewNotes();
-  return Edited(refused);
+  return EditInOneStep(InsertEventName(), [&] {
+    const UINT refused = m_layout.InsertNote(time, note, InputLength(input, m_layout.m_tpq), input.velocityValue);
+    if (refused) StopPreviewNotes();
+    return refused;
+  });
 }

@@ -143,6 +143,8 @@ int CStaffLayout::ClefOfCurrentStave(int measure) const {
   return (clefs >> (4 * m_curStave)) & 0x0F;
 }
 
+CString CStaffLayout::ClefEditName() { return EditName(IDS_CLEF_EDIT); }
+
 UINT CStaffLayout::WriteClef(int measure, int clef) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (!m_curBlock) return 0;
@@ -154,7 +156,7 @@ UINT CStaffLayout::WriteClef(int measure, int clef) {
     if (!read.IsOpen() || !(first = FirstBlock(m_doc, track, nullptr))) return 0;
   }
   const int start = MeasureStart(m_doc, measure), next = MeasureStart(m_doc, measure + 1);
-  CDocEdit edit(m_doc, EditName(IDS_CLEF_EDIT));
+  CDocEdit edit(m_doc, ClefEditName());
   if (!edit.IsOpen()) return 0;
   const int stave = m_curStave + 1;
   RemoveClefMarks(track, start, next, stave);
