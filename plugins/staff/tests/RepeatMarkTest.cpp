@@ -90,8 +90,10 @@ class RepeatMarks : public StaffPaneLayoutTest {
     m_staff->ClearScoreTargetObjects();
     m_staff->EndScoreEdit();
   }
+ public:
   // An event of the block as the tests see it: a note (its key), a note kept as a tagged data
-  // event (its key) or a controller (its number and value).
+  // event (its key) or a controller (its number and value). Public, so that the printer the
+  // event befriends can name its kinds.
   enum Kind { kNote, kTagged, kControl };
   struct Event {
     int time;
@@ -105,6 +107,8 @@ class RepeatMarks : public StaffPaneLayoutTest {
       *os << " ch " << e.channel << "}";
     }
   };
+
+ protected:
   void AddEvents(const std::vector<Event>& events) {
     ASSERT_TRUE(m_doc->BeginUndo("events"));
     for (const Event& e : events) {
