@@ -265,6 +265,23 @@ class CDocEdit {
   BOOL m_opened = FALSE;
 };
 
+// The document's lock for the life of the guard (none without a document): the views read what
+// a worker of the document may change under it.
+class CDocLock {
+ public:
+  explicit CDocLock(CPlugSysDoc* doc) : m_doc(doc) {
+    if (m_doc) m_doc->Lock();
+  }
+  ~CDocLock() {
+    if (m_doc) m_doc->Unlock();
+  }
+  CDocLock(const CDocLock&) = delete;
+  CDocLock& operator=(const CDocLock&) = delete;
+
+ private:
+  CPlugSysDoc* m_doc;
+};
+
 // A read bracket for the life of the guard: opened only when the document has none open;
 // IsOpen holds while the document has either kind open, whoever opened it.
 class CDocAccess {

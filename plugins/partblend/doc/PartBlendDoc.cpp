@@ -35,17 +35,6 @@ CString LoadText(UINT id, LPCSTR fallback) {
 
 CString NoPortName() { return LoadText(kStrNoPort, "---"); }
 
-class CLockGuard {
- public:
-  explicit CLockGuard(CPlugSysDoc* doc) : m_doc(doc) { m_doc->Lock(); }
-  ~CLockGuard() { m_doc->Unlock(); }
-  CLockGuard(const CLockGuard&) = delete;
-  CLockGuard& operator=(const CLockGuard&) = delete;
-
- private:
-  CPlugSysDoc* m_doc;
-};
-
 bool FileExists(const CString& path) {
   std::error_code ec;
   return !path.IsEmpty() && std::filesystem::is_regular_file(path.str(), ec);
@@ -134,7 +123,7 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
   }
   STDMETHODIMP ClearNoteLevel(int slot, int channel) override {
     ZEP_MIXER_STATE;
-    CLockGuard lock(m_doc);
+    CDocLock lock(m_doc);
     Doc()->m_state.ClearNoteLevel(slot, channel);
     return S_OK;
   }
@@ -170,7 +159,7 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
   }
   STDMETHODIMP SetChannelStrip(int which, int channel, const void* record) override {
     ZEP_MIXER_STATE;
-    CLockGuard lock(m_doc);
+    CDocLock lock(m_doc);
     if (which == 1)
       Doc()->m_state.SetMaster(*static_cast<const MIXMASTER*>(record));
     else
@@ -205,13 +194,13 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
   }
   STDMETHODIMP LoadCurrentParamSet() override {
     ZEP_MIXER_STATE;
-    CLockGuard lock(m_doc);
+    CDocLock lock(m_doc);
     Doc()->m_sets.ReloadCurrentSet();
     return S_OK;
   }
   STDMETHODIMP GetCurrentParamSetIndex(int* index) override {
     ZEP_MIXER_STATE;
-    CLockGuard lock(m_doc);
+    CDocLock lock(m_doc);
     *index = Doc()->m_sets.CurrentIndex();
     return S_OK;
   }
@@ -256,7 +245,7 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     ZEP_MIXER_STATE;
     std::vector<CString> list;
     {
-      CLockGuard lock(m_doc);
+      CDocLock lock(m_doc);
       list = Doc()->m_sets.GetParamSetNames();
     }
     *count = 0;
@@ -319,7 +308,7 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     ZEP_MIXER_STATE;
     const CString n = name ? CString(name) : CString();
     CoTaskMemFree(name);
-    CLockGuard lock(m_doc);
+    CDocLock lock(m_doc);
     *exists = Doc()->m_sets.ParamSetExists(n);
     return S_OK;
   }
@@ -474,7 +463,7 @@ void CPartBlendDoc::OnHostNotify(const tagMPNOTIFY* record) {
     const DWORD fields = record->code;
     const int what = fields & 0x10 ? 2 : fields & 0x20 ? 1 : fields & (kMaskSolo | kMaskMute) ? 0 : -1;
     if (what >= 0) {
-      CLockGuard lock(this);
+      CDocLock lock(this);
       PostToView(0, kMsgTrackChanged, static_cast<WPARAM>(what));
     }
   }
@@ -503,13 +492,13 @@ void CPartBlendDoc::InitialiseDocument() {
     }
     // Tried again at the next attach when it fails.
     if (!LoadSettings()) return;
-    CLockGuard lock(this);
+    CDocLock lock(this);
     m_state.InitialiseState();
     m_state.SetCurrentSlot(m_currentPortIndex);
     m_initialised = TRUE;
   }
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     m_state.RecomputeAudible();
   }
   ReadMuteSoloFromTracks(nullptr, nullptr);
@@ -575,7 +564,7 @@ BOOL CPartBlendDoc::LoadSettings() {
                                "CC,71,0,Harmonic Content"};
     for (int i = 0; i < 7; ++i) builtIn[i] = fallback[i];
   }
-  CLockGuard lock(this);
+  CDocLock lock(this);
   m_sets.Load(GetDataFilePath(kSetsFile), builtIn, &setIndex);
   m_devices.Load(GetModuleFilePath(kDefaultsFile));
   m_settingsLoaded = TRUE;
@@ -587,7 +576,7 @@ void CPartBlendDoc::SaveSettings() {
 }
 
 void CPartBlendDoc::SaveParamSetsFile() {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   m_sets.Save(GetDataFilePath(kSetsFile));
 }
 
@@ -634,7 +623,7 @@ DWORD CPartBlendDoc::PortIdByName(LPCSTR name) const {
 
 void CPartBlendDoc::SelectPort(DWORD id) {
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     m_currentPortId = id;
     m_currentPortIndex = PortIndexOfId(id);
     m_currentPortName = PortNameOfId(id);
@@ -644,7 +633,7 @@ void CPartBlendDoc::SelectPort(DWORD id) {
   }
   ReadMuteSoloFromTracks(nullptr, nullptr);
   if (m_options.automationRead == 1) GetParameters(FALSE);
-  CLockGuard lock(this);
+  CDocLock lock(this);
   PostToView(0, kMsgRefresh, 0xFFFF);
   PostToView(1, kMsgRefresh, 0);
 }
@@ -654,24 +643,24 @@ void CPartBlendDoc::OnPortsChanged() {
   DWORD id = m_currentPortId;
   if (std::find(m_portIds.begin(), m_portIds.end(), id) == m_portIds.end()) id = 0;
   SelectPort(id);
-  CLockGuard lock(this);
+  CDocLock lock(this);
   PostToView(0, kMsgPortsChanged, 0xFFFF);
 }
 
 // ---------------------------------------------------------------- state
 
 void CPartBlendDoc::ApplyParameter(DWORD word) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   m_state.ApplyParameter(word);
 }
 
 MIXSTRIP CPartBlendDoc::GetStrip(int channel) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   return m_state.GetStrip(channel);
 }
 
 MIXMASTER CPartBlendDoc::GetMaster() {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   return m_state.GetMaster();
 }
 
@@ -718,7 +707,7 @@ void CPartBlendDoc::ReadMuteSoloFromTracks(WORD* changed, BOOL* masterChanged) {
     return TRUE;
   });
   if (!read) return;
-  CLockGuard lock(this);
+  CDocLock lock(this);
   WORD mask = 0;
   for (int c = 0; c < 16; ++c) {
     MIXSTRIP* strip = m_state.Strip(m_state.CurrentSlot(), c);
@@ -751,7 +740,7 @@ void CPartBlendDoc::GetChannelsInUse(BOOL withPort, WORD* maskA, WORD* maskB) {
     if (t.channel < 16) mask |= static_cast<WORD>(1u << t.channel);
     return TRUE;
   });
-  CLockGuard lock(this);
+  CDocLock lock(this);
   if (withPort && any) mask = 0xFFFF;
   *maskA = *maskB = mask;
 }
@@ -759,12 +748,12 @@ void CPartBlendDoc::GetChannelsInUse(BOOL withPort, WORD* maskA, WORD* maskB) {
 // ---------------------------------------------------------------- sets
 
 MIXPARAMSET CPartBlendDoc::CopyCurrentSet() {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   return m_sets.Current();
 }
 
 void CPartBlendDoc::SelectParamSet(int index) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   if (!m_sets.SelectParamSet(index)) return;
   m_state.ClearKnobValues();
   PostToView(0, kMsgRefresh, 0xFFFF);
@@ -772,7 +761,7 @@ void CPartBlendDoc::SelectParamSet(int index) {
 
 BOOL CPartBlendDoc::SaveParamSet(int mode, const MIXPARAMSET& set) {
   if (CheckParamSet(set) != NameFault::None) return FALSE;
-  CLockGuard lock(this);
+  CDocLock lock(this);
   m_sets.SaveParamSet(mode, set);
   m_state.ClearKnobValues();
   PostToView(0, kMsgRefresh, 0xFFFF);
@@ -780,7 +769,7 @@ BOOL CPartBlendDoc::SaveParamSet(int mode, const MIXPARAMSET& set) {
 }
 
 void CPartBlendDoc::KeepParamSets(const std::vector<CString>& names) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   if (!m_sets.KeepParamSets(names)) return;
   m_state.ClearKnobValues();
   PostToView(0, kMsgRefresh, 0xFFFF);
@@ -789,23 +778,23 @@ void CPartBlendDoc::KeepParamSets(const std::vector<CString>& names) {
 // ---------------------------------------------------------------- options
 
 MIXSETTINGS CPartBlendDoc::GetSettings() {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   return m_options.Get();
 }
 
 void CPartBlendDoc::SetSettings(const MIXSETTINGS& s) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   m_options.Set(s);
 }
 
 BOOL CPartBlendDoc::GetAutomation(int which) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   return static_cast<BOOL>(which ? m_options.automationWrite : m_options.automationRead);
 }
 
 void CPartBlendDoc::SetAutomation(int which, BOOL on) {
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     (which ? m_options.automationWrite : m_options.automationRead) = static_cast<DWORD>(on);
   }
   if (which == 0) GetParameters(on == 1 ? FALSE : TRUE);
@@ -847,7 +836,7 @@ void CPartBlendDoc::SendKnob(int channel, int knob) {
   MIXKNOBDEF def;
   BYTE value = 0;
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     def = m_sets.Current().knobs[knob];
     value = m_state.GetStrip(channel).knob[knob];
   }
@@ -878,7 +867,7 @@ void CPartBlendDoc::ChangeParameter(DWORD word) {
       if (n >= MIXPRM_KNOB1 && n <= MIXPRM_KNOB5) {
         MIXKNOBDEF def;
         {
-          CLockGuard lock(this);
+          CDocLock lock(this);
           def = m_sets.Current().knobs[n - MIXPRM_KNOB1];
         }
         if (def.kind == 0) SendEvent(port, c, MPEVENT_CONTROL, def.first, v, 0, 0);
@@ -914,7 +903,7 @@ void CPartBlendDoc::MuteSoloToTracks(int parameter, int on, int channel) {
 void CPartBlendDoc::TransmitParameters() {
   const auto pause = std::chrono::milliseconds(m_options.transmitIntvl);
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     m_state.TakeSnapshot();
   }
   const DWORD port = m_currentPortId;
@@ -925,7 +914,7 @@ void CPartBlendDoc::TransmitParameters() {
     }
     MIXSTRIP s;
     {
-      CLockGuard lock(this);
+      CDocLock lock(this);
       s = m_state.GetSnapshotStrip(c);
     }
     const int values[5][2] = {{10, s.pan}, {7, s.volume}, {0, s.bankMsb}, {32, s.bankLsb}, {-1, s.program}};
@@ -999,7 +988,7 @@ BOOL CPartBlendDoc::InsertParameters(int trackNumber, int time) {
   BOOL differences;
   int which;
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     differences = m_options.prmInsDiff == 1;
     which = m_options.prmInsDiffType;
     set = m_sets.Current();
@@ -1012,7 +1001,7 @@ BOOL CPartBlendDoc::InsertParameters(int trackNumber, int time) {
   for (int c = 0; c < 16 && ok; ++c) {
     MIXSTRIP s;
     {
-      CLockGuard lock(this);
+      CDocLock lock(this);
       s = m_state.GetSnapshotStrip(c);
     }
     POSITION track = nullptr, block = nullptr;
@@ -1110,13 +1099,13 @@ void CPartBlendDoc::GetParameters(BOOL allPorts) {
   int position = 0;
   if (!GetCurrentTime(&position)) return;
   ScanSong(position, allPorts);
-  CLockGuard lock(this);
+  CDocLock lock(this);
   PostToView(0, kMsgRefresh, 0xFFFF);
   PostToView(1, kMsgRefresh, 0);
 }
 
 void CPartBlendDoc::ApplyScanned(const ScannedEvent* events, size_t count) {
-  CLockGuard lock(this);
+  CDocLock lock(this);
   const MIXKNOBDEF* knobs = m_sets.Current().knobs;
   for (const ScannedEvent* e = events; e != events + count; ++e) {
     const int32_t h = e->h;
@@ -1167,7 +1156,7 @@ void CPartBlendDoc::ScanSong(int to, BOOL allPorts) {
   constexpr int from = 0;
   if (to == 0x7FFFFFFF) return;
   {
-    CLockGuard lock(this);
+    CDocLock lock(this);
     if (allPorts)
       for (int slot = 0; slot < kMixPortSlots; ++slot) m_state.SetValueTimes(slot, 0);
     else
@@ -1240,7 +1229,7 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
   WORD marked = 0;
   // One hold of the document lock serves the whole chunk: the window thread waits at most
   // that long, and the playback thread does not lock once per event.
-  CLockGuard lock(this);
+  CDocLock lock(this);
   const MIXKNOBDEF* knobs = m_sets.Current().knobs;
   // The knobs each control change moves, by its number, found once for the chunk.
   BYTE knobsOf[128] = {};

@@ -1811,7 +1811,7 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_SEMITONE_UP:
     case ID_SEMITONE_DOWN: {
       // The partial repeat update goes into the edit's own step.
-      CDocEdit step(m_pDoc, UndoNameOf(IDS_EVENT_CHANGE, "Event change"));
+      CDocEdit step(m_pDoc, ChangeName());
       if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) {
         AutoUpdateRepeatMarks();
         Relayout();

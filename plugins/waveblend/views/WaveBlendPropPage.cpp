@@ -93,14 +93,6 @@ CWaveBlendPropPage::~CWaveBlendPropPage() = default;
 
 CMixer* CWaveBlendPropPage::Mixer() const { return m_document ? m_document->Mixer() : nullptr; }
 
-CWaveBlendPropPage::DocumentLock::DocumentLock(CWaveBlendDoc* document) : m_document(document) {
-  if (m_document) m_document->Lock();
-}
-
-CWaveBlendPropPage::DocumentLock::~DocumentLock() {
-  if (m_document) m_document->Unlock();
-}
-
 void CWaveBlendPropPage::ForEachSynthStrip(const std::function<void(const MixerUnitAddress&)>& act) const {
   const CMixer* mixer = Mixer();
   for (int r = 0; mixer && r < mixer->GetSynthCount(); ++r) {
@@ -447,7 +439,7 @@ LRESULT CWaveBlendPropPage::OnShowAuxBus(WPARAM activate, LPARAM) {
 LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
   const int mask = static_cast<int>(kinds), at = static_cast<int>(index);
   if (!m_clientReady) return 0;
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   // Many full refreshes in the queue: the first one does the work.
   if (mask == kEveryKind && m_document && !m_document->TakeFullRefresh()) return 0;
   if (mask & kMaster) m_master.Refresh();
@@ -470,7 +462,7 @@ LRESULT CWaveBlendPropPage::OnRefresh(WPARAM kinds, LPARAM index) {
 
 LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
   const int mask = static_cast<int>(kinds), at = static_cast<int>(index);
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   if (m_document) m_document->TakeVolumeRefresh(mask, at);
   if (!m_clientReady) return 0;
   if (mask & kMaster) m_master.RefreshVolume();
@@ -485,13 +477,13 @@ LRESULT CWaveBlendPropPage::OnRefreshVolume(WPARAM kinds, LPARAM index) {
 }
 
 LRESULT CWaveBlendPropPage::OnRefreshSynth(WPARAM position, LPARAM index) {
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   if (m_clientReady) m_channels.RefreshStrip({kSynth, static_cast<int>(position), static_cast<int>(index)});
   return 1;
 }
 
 LRESULT CWaveBlendPropPage::OnRefreshSynthVolume(WPARAM position, LPARAM index) {
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   if (m_document) m_document->TakeSynthVolumeRefresh(static_cast<int>(position), static_cast<int>(index));
   if (m_clientReady) m_channels.RefreshVolume({kSynth, static_cast<int>(position), static_cast<int>(index)});
   return 1;
@@ -499,7 +491,7 @@ LRESULT CWaveBlendPropPage::OnRefreshSynthVolume(WPARAM position, LPARAM index) 
 
 LRESULT CWaveBlendPropPage::OnRackChanged(WPARAM, LPARAM) {
   if (!m_clientReady) return 0;
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   m_channels.OnRackChanged();
   // The page's ideal size follows its strips.
   if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);
@@ -528,7 +520,7 @@ void CWaveBlendPropPage::SelectUnitAddress(const MixerUnitAddress& a) {
 }
 
 LRESULT CWaveBlendPropPage::OnReselect(WPARAM, LPARAM) {
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   SetSelection(StoredSelection());
   return 0;
 }
@@ -718,7 +710,7 @@ void CWaveBlendPropPage::OnSetting() {
 // and the master column goes back to its top.
 LRESULT CWaveBlendPropPage::OnLayoutReset(WPARAM, LPARAM) {
   if (!m_clientReady) return 0;
-  DocumentLock lock(m_document);
+  CDocLock lock(m_document);
   m_channels.Rebuild(TRUE);
   m_master.ResetScroll();
   // The host reads the page's size again and fits its frame to it.

@@ -154,14 +154,6 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   void LayOutPanes();
   // Each strip of every rack entry, in the rack's order.
   void ForEachSynthStrip(const std::function<void(const mixer::MixerUnitAddress&)>& act) const;
-  // The document lock for a scope: the views read the model under it while its worker may change it.
-  struct DocumentLock {
-    explicit DocumentLock(CWaveBlendDoc* document);
-    ~DocumentLock();
-    DocumentLock(const DocumentLock&) = delete;
-    DocumentLock& operator=(const DocumentLock&) = delete;
-    CWaveBlendDoc* m_document;
-  };
   CWaveBlendDoc* m_document = nullptr;
   CStripArt m_art;
   CReBar m_reBar;
