@@ -133,12 +133,6 @@ SESSIONS = [
 ]
 
 
-def box_of(panel, button_x):
-    """The pixels of the box a menu button at frame x `button_x` fills (the 150 pixels left of it)."""
-    _, _, rows = z.window_area(panel)
-    return [bytes(r[3 * max(button_x - 150, 0):3 * button_x]) for r in rows[60:78]]
-
-
 def session(zepmain, shots, language, name, title, notes, picks, check):
     work, program = p.start(zepmain, "ja" if language == "ja" else "", song_csv(title, notes))
     try:
@@ -153,15 +147,8 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
         time.sleep(1.0)
         x, y = p.position(panel)
         for button_x, downs in picks:
-            # The box beside the menu button shows what the pick chose. Under load a pick can
-            # miss (the keys meet the menu before it takes them): the box then shows what it
-            # showed before, and the pick is made again, three times at most.
-            shown = box_of(panel, button_x)
-            for _ in range(3):
-                if not p.pick(panel, x, y, button_x, downs):
-                    return ["a menu button showed no menu"]
-                if z.wait_until(lambda: box_of(panel, button_x) != shown, 10):
-                    break
+            if not p.pick(panel, x, y, button_x, downs):
+                return ["a menu button showed no menu"]
         # The picks leave the panel over the song's window, and the screen shows it there.
         time.sleep(0.5)
         if not p.on_top(panel, frame):

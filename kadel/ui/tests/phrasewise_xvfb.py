@@ -113,7 +113,13 @@ def read_song(path):
     return ons, bends
 
 
-def pick(panel, x, y, button_x, downs, shot=None):
+def box_of(panel, button_x):
+    """The pixels of the box a menu button at frame x `button_x` fills (the 150 pixels left of it)."""
+    _, _, rows = z.window_area(panel)
+    return [bytes(r[3 * max(button_x - 150, 0):3 * button_x]) for r in rows[60:78]]
+
+
+def pick_once(panel, x, y, button_x, downs, shot=None):
     """A menu button's menu (the button at frame x `button_x`), popped up at the mouse, walked
     down `downs` items and taken; `shot` takes a screenshot of the walked menu. False when no
     menu came up."""
@@ -141,6 +147,19 @@ def pick(panel, x, y, button_x, downs, shot=None):
     z.xdotool("key", "Return")
     z.answers(panel)
     time.sleep(1.5)
+    return True
+
+
+def pick(panel, x, y, button_x, downs, shot=None):
+    """`pick_once`, made again until the box beside the button shows another choice than before,
+    three times at most: a pick can miss (the keys meet the menu before it takes them, and the
+    menu closes on nothing), which leaves the box as it was. False when no menu came up."""
+    shown = box_of(panel, button_x)
+    for _ in range(3):
+        if not pick_once(panel, x, y, button_x, downs, shot):
+            return False
+        if z.wait_until(lambda: box_of(panel, button_x) != shown, 10):
+            break
     return True
 
 
