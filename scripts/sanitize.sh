@@ -44,15 +44,27 @@ run_address() {
     # past what a real-time test allows: one that fails is run again alone, twice at most, and
     # the run names it. A fault of the program fails every time.
     local realtime='jack|^(playdeck_xvfb.*|testing_midirecord_tests|shell_e2e_tests|shell_bars_xvfb|files_tnq_xvfb|engine_tests|waveblend_engine_thread_tests|media_asio_tests|transport_e2e_tests|audio_e2e_tests)$'
+    # A window run (its name has "xvfb") drives ZepMain by what it shows and waits for each step,
+    # but on a full machine a wait can still run out: one that fails among the others is run
+    # again alone the same way. Any other test that fails fails the run.
     local failed="$out/Testing/Temporary/LastTestsFailed.log"
-    run_ctest -j "$jobs" -E "$realtime"
-    if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
-      local again=0
+    again_alone() {
+      local what=$1 rerun
       for rerun in 1 2; do
-        echo "JACK-clocked tests run again alone (rerun $rerun): $(cut -d: -f2 "$failed" 2>/dev/null | tr '\n' ' ')"
-        if sanitized_ctest -j 1 --rerun-failed; then again=1; break; fi
+        echo "$what run again alone (rerun $rerun): $(cut -d: -f2 "$failed" 2>/dev/null | tr '\n' ' ')"
+        if sanitized_ctest -j 1 --rerun-failed; then return 0; fi
       done
-      [ $again -eq 1 ] || status=1
+      return 1
+    }
+    if ! sanitized_ctest -j "$jobs" -E "$realtime"; then
+      if [ -s "$failed" ] && ! cut -d: -f2 "$failed" | grep -qv xvfb; then
+        again_alone "Window runs" || status=1
+      else
+        status=1
+      fi
+    fi
+    if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
+      again_alone "JACK-clocked tests" || status=1
     fi
   else
     run_ctest -j "$jobs" "$@"

@@ -26,7 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
 from zepmain_editing_xvfb import name_file  # noqa: E402
-from zepmain_xvfb import file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+from zepmain_xvfb import answers, file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -88,6 +88,21 @@ def grab_with(windows):
                 if x1 > x0:
                     rows[y + j][3 * x0:3 * x1] = wrows[j][3 * (x0 - x):3 * (x1 - x)]
     return width, height, [bytes(r) for r in rows]
+
+
+def drag(window, start, via, drop):
+    """A drag with the left button from `start` through `via` to `drop`, each step sent once the
+    program that owns `window` has handled the one before: a press it takes late would otherwise
+    meet the moves already made, and the drag would never start."""
+    xdotool("mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
+    answers(window)
+    time.sleep(0.3)
+    for point, pause in ((via, 0.2), (drop, 0.3)):
+        xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
+        answers(window)
+        time.sleep(pause)
+    xdotool("mouseup", "1")
+    answers(window)
 
 
 def floating_frames(pid, frame):
@@ -338,9 +353,7 @@ def main():
         # it leaves the song's frame the active window.
         bx, by = at(TRANSPORT, BACKGROUND)
         drop = (fx + 300, fy + 500)
-        xdotool("mousemove", "--sync", str(bx), str(by), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
-                str(bx + 100), str(by + 150), "sleep", "0.2", "mousemove", "--sync", str(drop[0]), str(drop[1]),
-                "sleep", "0.3", "mouseup", "1")
+        drag(frame, (bx, by), (bx + 100, by + 150), drop)
         end = time.time() + 30
         while len(floating_frames(program.pid, frame)) != 1 and time.time() < end:
             time.sleep(0.2)
@@ -438,9 +451,7 @@ def main():
                 last = now
                 time.sleep(0.3)
             for _ in range(2):
-                xdotool("mousemove", "--sync", str(lx), str(ly), "mousedown", "1", "sleep", "0.3", "mousemove",
-                        "--sync", str(lx - 100), str(ly + 150), "sleep", "0.2", "mousemove", "--sync",
-                        str(ldrop[0]), str(ldrop[1]), "sleep", "0.3", "mouseup", "1")
+                drag(frame, (lx, ly), (lx - 100, ly + 150), ldrop)
                 end = time.time() + 30
                 while len(floating_frames(program.pid, frame)) != 2 and time.time() < end:
                     time.sleep(0.2)
@@ -496,9 +507,7 @@ def main():
             wx, wy = window_place(floating[0])
             gx, gy = wx + GRIP // 2, wy + 10
             row = (fx + 300, fy + TRANSPORT[1] + 4)
-            xdotool("mousemove", "--sync", str(gx), str(gy), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
-                    str(gx - 50), str(gy - 100), "sleep", "0.2", "mousemove", "--sync", str(row[0]), str(row[1]),
-                    "sleep", "0.3", "mouseup", "1")
+            drag(frame, (gx, gy), (gx - 50, gy - 100), row)
             end = time.time() + 30
             while floating[0] in floating_frames(program.pid, frame) and time.time() < end:
                 time.sleep(0.2)
