@@ -69,6 +69,9 @@ class CCaretRollWnd : public CEditorPane {
   virtual int DrawRowHeader(CDC* dc, int row, int top, int x, int right) { return -1; }
   // Where the row's staves begin below its top line, in pixels: 0 for the first.
   virtual std::vector<int> GetRowStaveOffsets(int row) { return {0}; }
+  // Where a context menu was asked for, in client coordinates of the pane (or of the header
+  // beside it): the dialogs of its commands start from the time at that x.
+  virtual void SetContextPoint(CPoint point) {}
   // The block the page's block combo chose.
   virtual void SetChosenBlock(POSITION block) {}
   virtual POSITION GetChosenBlock() { return nullptr; }

@@ -13,7 +13,7 @@
 
 BEGIN_MESSAGE_MAP(CStaveHeaderWnd, CRollWnd)
   ON_WM_LBUTTONDOWN()
-  ON_WM_RBUTTONDOWN()
+  ON_WM_CONTEXTMENU()
   ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
@@ -60,12 +60,26 @@ void CStaveHeaderWnd::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
   CRollWnd::OnVScroll(code, pos, bar);
 }
 
+int CStaveHeaderWnd::Space() { return m_pane ? m_pane->GetStaffSpace() : ZoomLineSpacing(m_zoomIndex); }
+
+int CStaveHeaderWnd::LastLineOffset(int row) {
+  const std::vector<int> staves = m_pane->GetRowStaveOffsets(row);
+  const CStaffSetting* setting = m_pane->GetRowSetting(row);
+  const int last = static_cast<int>(staves.size()) - 1;
+  // A stave's offset is its top line: five lines, a tablature's own number, a percussion stave
+  // of one line only that one.
+  int lines = 5;
+  if (setting && setting->StaffKind() == 3 && last == 1) lines = std::max<int>(1, setting->m_byte22);
+  else if (setting && setting->StaffKind() == 2 && setting->SingleLineStave(last)) lines = 1;
+  return staves.back() + (lines - 1) * m_pane->GetStaffSpace();
+}
+
 int CStaveHeaderWnd::RowAt(int y) {
   if (!m_pane) return -1;
   const int s = m_pane->GetStaffSpace(), offset = ScrollOffset();
   for (int r = 0; r < m_pane->GetRowCount(); ++r) {
     const int top = m_pane->GetRowTop(r) - offset;
-    if (y >= top - 2 * s && y < top + m_pane->GetRowExtent(r) - 2 * s) return r;
+    if (y >= top - 4 * s && y <= top + LastLineOffset(r)) return r;
   }
   return -1;
 }
@@ -79,7 +93,7 @@ const COLORREF kCurrent = RGB(255, 106, 0);
 }  // namespace
 
 CFont* CStaveHeaderWnd::MusicFont() {
-  const int s = m_pane ? m_pane->GetStaffSpace() : 10;
+  const int s = Space();
   if (s == m_musicSpace && m_music.GetSafeHandle()) return &m_music;
   m_music.DeleteObject();
   int height = s * 4;
@@ -92,6 +106,17 @@ CFont* CStaveHeaderWnd::MusicFont() {
   return &m_music;
 }
 
+void CStaveHeaderWnd::DrawGlyph(CDC* pDC, char ch, int x, int baseline, COLORREF color) {
+  CFont* music = MusicFont();
+  if (!music) return;
+  CFont* old = pDC->SelectObject(music);
+  const UINT align = pDC->SetTextAlign(TA_BASELINE);
+  pDC->SetTextColor(color);
+  pDC->TextOut(x, baseline, &ch, 1);
+  pDC->SetTextAlign(align);
+  pDC->SelectObject(old);
+}
+
 void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
   pDC->FillSolidRect(&clip, RGB(255, 255, 255));
   CRect client;
@@ -99,9 +124,16 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
   // The blue edge toward the staff pane, at the pane's right edge (a partial update draws no
   // line inside the pane).
   pDC->FillSolidRect(std::max(1, client.right) - 1, clip.top, 1, clip.Height(), RGB(0, 0, 255));
-  if (!m_pane) return;
-  const int s = m_pane->GetStaffSpace(), offset = ScrollOffset();
-  pDC->SetBkMode(TRANSPARENT);
+  const int s = Space(), offset = ScrollOffset();
+  const int mode = pDC->SetBkMode(TRANSPARENT);
+  if (!m_pane || m_pane->GetRowCount() == 0) {
+    // No track shown: the empty treble stave the staff pane draws when it has no rows.
+    const int y = 25 * s - offset;
+    for (int line = 0; line < 5; ++line) pDC->FillSolidRect(0, y + line * s, client.Width(), 1, RGB(0, 0, 0));
+    DrawGlyph(pDC, kTrebleClef, 4, y + 3 * s, RGB(0, 0, 0));
+    pDC->SetBkMode(mode);
+    return;
+  }
   for (int r = 0; r < m_pane->GetRowCount(); ++r) {
     const int top = m_pane->GetRowTop(r) - offset;
     const std::vector<int> staves = m_pane->GetRowStaveOffsets(r);
@@ -122,9 +154,7 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
     const CStaffSetting* setting = m_pane->GetRowSetting(r);
     const BYTE kind = setting ? setting->StaffKind() : 0;
     // Each stave's clef at its start, the current stave's in the selection colour.
-    if (CFont* music = MusicFont(); music && kind <= 4) {
-      CFont* old = pDC->SelectObject(music);
-      const UINT align = pDC->SetTextAlign(TA_BASELINE);
+    if (kind <= 4) {
       for (size_t i = 0; i < staves.size(); ++i) {
         const int y = top + staves[i];
         const BYTE clef = setting ? setting->ClefOf(static_cast<int>(i)) : 0;
@@ -146,11 +176,8 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
           baseline = y + (clef == 2 ? 2 : 1) * s;
         }
         const bool chosen = current && static_cast<int>(i) == m_pane->GetCurrentStave();
-        pDC->SetTextColor(chosen ? kCurrent : RGB(0, 0, 0));
-        pDC->TextOut(4, baseline, &ch, 1);
+        DrawGlyph(pDC, ch, 4, baseline, chosen ? kCurrent : RGB(0, 0, 0));
       }
-      pDC->SetTextAlign(align);
-      pDC->SelectObject(old);
     }
     // The meter at the first time in view, numerator over denominator on each stave, between the
     // key and the pane's edge (not on a percussion staff).
@@ -180,6 +207,7 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
       pDC->SetTextAlign(align);
     }
   }
+  pDC->SetBkMode(mode);
 }
 
 int CStaveHeaderWnd::StaveAt(int row, int y) {
@@ -199,6 +227,7 @@ void CStaveHeaderWnd::OnLButtonDown(UINT, CPoint point) {
   const int row = RowAt(point.y);
   if (row < 0) return;
   if (m_view) m_view->SelectTrackEntry(row);
+  else m_pane->SetCurrentRow(row, FALSE);
   const int stave = StaveAt(row, point.y);
   if (m_pane) m_pane->SetCurrentStave(stave);
   // On a staff split by channel the page's input channel follows the stave.
@@ -209,11 +238,21 @@ void CStaveHeaderWnd::OnLButtonDown(UINT, CPoint point) {
   Invalidate(FALSE);
 }
 
-void CStaveHeaderWnd::OnRButtonDown(UINT, CPoint point) {
-  const int row = RowAt(point.y);
-  if (row >= 0 && m_view) m_view->SelectTrackEntry(row);
-  if (CMPStaffPropPage* page = m_view ? m_view->Page() : nullptr) {
+void CStaveHeaderWnd::OnContextMenu(CWnd*, CPoint point) {
+  CPoint inside = point;
+  // From the keyboard the menu opens at the pane's top left corner.
+  if (point.x == -1 && point.y == -1) {
+    inside = CPoint(0, 0);
+    point = inside;
     ClientToScreen(&point);
-    page->ShowContextMenu(zep::staff::IDR_HEADER_MENU, zep::staff::IDR_CONTEXT_MENU, this, point);
+  } else {
+    ScreenToClient(&inside);
   }
+  const int row = RowAt(inside.y);
+  if (row >= 0 && m_view) m_view->SelectTrackEntry(row);
+  // The menu's signature dialog opens on the measure whose key and time the header shows: the
+  // one at the staff pane's left edge.
+  if (m_pane) m_pane->SetContextPoint(CPoint(0, inside.y));
+  if (CMPStaffPropPage* page = m_view ? m_view->Page() : nullptr)
+    page->ShowContextMenu(zep::staff::IDR_HEADER_MENU, zep::staff::IDR_CONTEXT_MENU, this, point);
 }

@@ -27,7 +27,8 @@ class CStaveHeaderWnd : public CRollWnd {
   // The vertical scroll position, taken from the staff pane when there is one: every row is
   // drawn and hit at its top less this.
   int ScrollOffset();
-  // The row at a client y, -1 between or below the rows.
+  // The row at a client y: from its name, four spaces above its top line, to its last stave's
+  // bottom line; -1 outside every row.
   int RowAt(int y);
   // The stave of a row at a client y: the next one from the middle between two staves on (a
   // tablature's is the stave above it).
@@ -35,6 +36,8 @@ class CStaveHeaderWnd : public CRollWnd {
 
   // The music font at the staff pane's size (its staff space).
   CFont* MusicFont();
+  // One music-font character on its baseline.
+  void DrawGlyph(CDC* pDC, char ch, int x, int baseline, COLORREF color);
 
   CCaretRollWnd* m_pane;
   CFont m_music;
@@ -48,8 +51,15 @@ class CStaveHeaderWnd : public CRollWnd {
 
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  // The header menu; its dialogs take the first measure in view.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   // The staff window scrolls; the header follows it at its next paint.
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // The staff pane's staff space, else the zoom's.
+  int Space();
+  // Pixels from a row's top line down to its last stave's bottom line.
+  int LastLineOffset(int row);
 };

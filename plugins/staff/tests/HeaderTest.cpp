@@ -1,15 +1,18 @@
 // The stave header pane beside the staff pane on a real song: the key signature in force at the
 // first measure in view (naturals where a key is cancelled, none at the song's start), every
-// stave of a row with its clef, and a click between two staves making the lower one current.
+// stave of a row with its clef, the rows a click reaches and a click between two staves making
+// the lower one current, the empty stave without tracks, and the header menu's measure.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "plugins/staff/plugin/StaveHeaderWnd.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 namespace zep::staff::test {
 namespace {
@@ -224,6 +227,116 @@ TEST_F(Header, AZoomKeepsTheOffsetsLineAndTheOffsetFollowsTheStaffPane) {
     EXPECT_EQ(canvas.dc.GetPixel(126, y) & 0xFFFFFF, RGB(0, 0, 255)) << y;
     EXPECT_EQ(canvas.dc.GetPixel(125, y) & 0xFFFFFF, RGB(255, 255, 255)) << y;
   }
+}
+
+// A row answers a click from its name, four spaces above its top line, down to the bottom line
+// of its last stave (a tablature's last string); below that, before the next row's name, no row
+// answers, and a click on a row's name makes that row current, not the one above it.
+TEST_F(Header, ARowIsHitFromItsNameToItsLastStavesBottomLine) {
+  m_pane->SetShownTracks({m_midi, m_midi2});
+  CStaffSetting* second = m_pane->GetRowSetting(1);
+  ASSERT_NE(second, nullptr);
+  second->m_byte1 = 1;  // a grand staff
+  second->m_word5 = 0x10;
+  const int s = m_pane->m_layout.LineSpace();
+  m_pane->SetScrollOrigin(0, 2 * s);
+  const int top0 = m_pane->m_layout.StaffTop(0) - 2 * s, top1 = m_pane->m_layout.StaffTop(1) - 2 * s;
+  const int lowerBottom = top1 + m_pane->GetRowStaveOffsets(1)[1] + 4 * s;
+  const struct {
+    const char* what;
+    int y, row;
+  } clicks[] = {
+      {"above the first row's name", top0 - 4 * s - 1, -1},
+      {"the first row's name", top0 - 4 * s, 0},
+      {"its bottom line", top0 + 4 * s, 0},
+      {"below its bottom line", top0 + 4 * s + 1, -1},
+      {"above the second row's name", top1 - 4 * s - 1, -1},
+      {"the second row's name", top1 - 4 * s, 1},
+      {"between its staves", top1 + 5 * s, 1},
+      {"its lower stave's bottom line", lowerBottom, 1},
+      {"below it", lowerBottom + 1, -1},
+  };
+  for (const auto& c : clicks) {
+    EXPECT_EQ(m_header->RowAt(c.y), c.row) << c.what;
+    const int other = c.row == 0 ? 1 : 0;
+    m_pane->SetCurrentRow(other, FALSE);
+    m_header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, c.y));
+    EXPECT_EQ(m_pane->GetCurrentRow(), c.row < 0 ? other : c.row) << c.what;
+  }
+  // A tablature of six strings reaches down to its sixth.
+  second->m_byte0 = 3;
+  second->m_byte1 = 0;
+  second->m_byte22 = 6;
+  const int lastString = top1 + m_pane->GetRowStaveOffsets(1)[1] + 5 * s;
+  EXPECT_EQ(m_header->RowAt(lastString), 1);
+  EXPECT_EQ(m_header->RowAt(lastString + 1), -1);
+}
+
+// With no track shown the header draws an empty treble stave where the staff pane draws its
+// own, at every zoom and scrolled with the pane.
+TEST_F(Header, WithNoTrackShownAnEmptyTrebleStaveStandsWhereThePaneHasItsOwn) {
+  m_pane->SetShownTracks({});
+  ASSERT_EQ(m_pane->GetRowCount(), 0);
+  const struct {
+    int zoom, scroll;
+  } views[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {2, 40}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << v.zoom << ", scrolled " << v.scroll);
+    m_pane->SetVerticalZoom(v.zoom);
+    m_header->SetZoom(v.zoom);
+    m_pane->SetScrollOrigin(0, v.scroll);
+    const int s = m_pane->m_layout.LineSpace(), y = 25 * s - v.scroll;
+    EXPECT_EQ(s, CStaveHeaderWnd::ZoomLineSpacing(v.zoom - 1));
+    Canvas pane(1200, 500);
+    m_pane->m_layout.m_scrollY = v.scroll;
+    m_pane->m_layout.Paint(&pane.dc, CRect(0, 0, 1200, 500), 1200);
+    Canvas header(127, 500);
+    m_header->Draw(&header.dc, CRect(0, 0, 127, 500));
+    for (int line = 0; line < 5; ++line) {
+      EXPECT_TRUE(pane.Dark(600, y + line * s)) << "the pane's line " << line;
+      EXPECT_TRUE(header.Dark(100, y + line * s)) << "the header's line " << line;
+      EXPECT_FALSE(header.Dark(100, y + line * s + s / 2)) << "between lines " << line;
+    }
+    int clef = 0;
+    for (int x = 2; x < 30; ++x)
+      for (int row = y - 2 * s; row < y + 6 * s; ++row)
+        if (header.Dark(x, row) && !header.Dark(100, row)) ++clef;
+    EXPECT_GT(clef, 0) << "the treble clef";
+  }
+}
+
+// The header menu's signature dialog opens on the measure whose key and time the header shows,
+// the first in view, not at the song position; the next from elsewhere takes the song position.
+TEST_F(Header, TheHeaderMenusSignatureDialogOpensOnTheFirstMeasureInView) {
+  auto layout = [&] {
+    AfxPumpPending();
+    CDocAccess read(m_staff);
+    m_pane->m_layout.RebuildTables();
+    m_pane->m_layout.Rebuild(1200);
+  };
+  layout();
+  const int x = m_pane->m_layout.TimeToX(2 * m_bar) + 2;
+  m_pane->SetScrollOrigin(x, 0);
+  m_pane->m_layout.m_scrollX = x;
+  layout();
+  ASSERT_EQ(m_pane->CommandMeasure(), 1) << "the song position";
+  CPoint at(60, m_pane->m_layout.StaffTop(0) + m_pane->m_layout.LineSpace());
+  m_header->ClientToScreen(&at);
+  m_header->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_header->GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(m_pane->m_contextPoint.x, 0);
+  EXPECT_EQ(m_pane->m_contextHead.x, -1) << "no note to pick";
+  EXPECT_EQ(m_pane->CommandMeasure(), 3);
+  shell::test::DialogScript<CDialog> dialogs;
+  std::vector<int> shown;
+  dialogs.script = [&](CDialog& d) {
+    if (auto* key = dynamic_cast<CKeyTimeSigDlg*>(&d)) shown.push_back(key->m_measure);
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  m_pane->OpenKeyTimeDialog();
+  m_pane->OpenKeyTimeDialog();
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  EXPECT_EQ(shown, (std::vector<int>{3, 1})) << "from the header, then from the menu bar";
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   int GetCurrentStave() override { return m_layout.m_curStave; }
   int DrawRowHeader(CDC* dc, int row, int top, int x, int right) override;
   std::vector<int> GetRowStaveOffsets(int row) override;
+  // From the stave header's menu: no note there to pick.
+  void SetContextPoint(CPoint point) override {
+    m_contextPoint = point;
+    m_contextHead.x = -1;
+  }
   void SetChosenBlock(POSITION block) override { m_layout.m_curBlock = block; }
   POSITION GetChosenBlock() override { return m_layout.m_curBlock; }
   std::vector<ShownBlock> PaneShownBlocks() override;
