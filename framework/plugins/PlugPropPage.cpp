@@ -422,6 +422,7 @@ void CPlugPropPage::OnPluginCommand(int index) {
     const CMidiPluginInfo* e = m_pPlugins->m_catalogue.GetNext(p);
     if (e->m_index != index) continue;
     CSelectionPageEntry job(GetDocument(), e->m_clsidText);
+    job.m_tabIds = m_jobTabs;
     job.OpenPage();
     return;
   }

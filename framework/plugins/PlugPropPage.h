@@ -12,6 +12,7 @@
 #include "framework/doc/PlugDoc.h"
 #include "framework/plugins/FramePagePart.h"
 #include "framework/plugins/MidiPluginList.h"
+#include "framework/plugins/PluginTabDlg.h"
 #include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/ui/KeyAssign.h"
@@ -115,6 +116,8 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   CComboBox m_blockCombo;
   CMenuEx m_popupMenu;
   CMidiPluginList* m_pPlugins = nullptr;
+  // The page host of the plug-in jobs run from the page's menus.
+  PluginTabIds m_jobTabs;
   CIdleUpdateCmdUI* m_pIdleThread = nullptr;
   // Set while a context menu is tracked: its items keep their texts.
   BOOL m_trackingPopup = FALSE;

@@ -257,7 +257,7 @@ CPluginPageEntry::CPluginPageEntry(CPlugSysDoc* document, LPCTSTR clsidText)
 CPluginPageEntry::~CPluginPageEntry() { delete m_plugins; }
 
 int CPluginPageEntry::ShowPages(CMidiPluginInfo* instance) {
-  CPluginTabDlg dialog(instance, this, nullptr);
+  CPluginTabDlg dialog(instance, this, nullptr, m_tabIds.dialog, m_tabIds.tabs);
   return static_cast<int>(dialog.DoModal());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/plugins/MidiPluginList.h"
+#include "framework/plugins/PluginTabDlg.h"
 
 // The class library's command-failure prompt, shown when a plug-in cannot be run.
 inline constexpr UINT AFX_IDP_COMMAND_FAILURE = 61705;
@@ -108,6 +109,8 @@ class CPluginPageEntry {
   CPlugSysDoc* m_document;
   CString m_clsidText;
   BYTE m_noUndoStep = 0;
+  // The page host the plug-in's pages show in.
+  PluginTabIds m_tabIds;
 
  protected:
   // Shows the plug-in's pages modally; IDOK or IDCANCEL.

@@ -46,8 +46,8 @@ STDMETHODIMP CPageSite::GetLocaleID(LCID* locale) {
   return S_OK;
 }
 
-CPluginTabDlg::CPluginTabDlg(CMidiPluginInfo* instance, void*, CWnd* parent, UINT templateId)
-    : CDialog(templateId, parent), m_instance(instance) {}
+CPluginTabDlg::CPluginTabDlg(CMidiPluginInfo* instance, void*, CWnd* parent, UINT templateId, UINT tabsId)
+    : CDialog(templateId, parent), m_instance(instance), m_tabsId(tabsId) {}
 
 CPluginTabDlg::~CPluginTabDlg() { ClearPages(); }
 
@@ -164,7 +164,7 @@ void CPluginTabDlg::LayoutButtons(const CRect& r) {
 
 BOOL CPluginTabDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
-  if (nm && nm->idFrom == IDC_PLUGIN_TABS && nm->code == TCN_SELCHANGE) {
+  if (nm && nm->idFrom == m_tabsId && nm->code == TCN_SELCHANGE) {
     const int sel = Tabs()->GetCurSel();
     CPluginTabPage* next = sel >= 0 && sel < static_cast<int>(m_pages.size()) ? m_pages[static_cast<size_t>(sel)].get() : nullptr;
     if (next && m_current && next != m_current) {

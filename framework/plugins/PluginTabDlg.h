@@ -13,6 +13,13 @@
 
 inline constexpr UINT IDD_PLUGIN_TABS = 10018, IDC_PLUGIN_TABS = 10012, IDD_PAGE_HOST = 10026, IDC_PAGE_APPLY = 10015;
 
+// The template of the tabbed page host and its tab control: the framework's, or those of a
+// module that numbers its own template otherwise.
+struct PluginTabIds {
+  UINT dialog = IDD_PLUGIN_TABS;
+  UINT tabs = IDC_PLUGIN_TABS;
+};
+
 class CPluginTabPage : public CObject {
  public:
   ~CPluginTabPage() override;
@@ -26,8 +33,9 @@ class CPluginTabPage : public CObject {
 
 class CPluginTabDlg : public CDialog {
  public:
-  // `templateId`: a program may show the dialog from a template of its own numbering.
-  CPluginTabDlg(CMidiPluginInfo* instance, void* job, CWnd* parent = nullptr, UINT templateId = IDD_PLUGIN_TABS);
+  // `templateId`, `tabsId`: a program may show the dialog from a template of its own numbering.
+  CPluginTabDlg(CMidiPluginInfo* instance, void* job, CWnd* parent = nullptr, UINT templateId = IDD_PLUGIN_TABS,
+                UINT tabsId = IDC_PLUGIN_TABS);
   ~CPluginTabDlg() override;
 
   BOOL OnInitDialog() override;
@@ -39,7 +47,7 @@ class CPluginTabDlg : public CDialog {
 
   CButton* Cancel() { return static_cast<CButton*>(GetDlgItem(IDCANCEL)); }
   CButton* Ok() { return static_cast<CButton*>(GetDlgItem(IDOK)); }
-  CTabCtrl* Tabs() { return static_cast<CTabCtrl*>(GetDlgItem(IDC_PLUGIN_TABS)); }
+  CTabCtrl* Tabs() { return static_cast<CTabCtrl*>(GetDlgItem(static_cast<int>(m_tabsId))); }
 
   CPluginTabPage* m_current = nullptr;
   std::vector<std::unique_ptr<CPluginTabPage>> m_pages;
@@ -48,6 +56,7 @@ class CPluginTabDlg : public CDialog {
   int m_buttonWidth = 0, m_buttonHeight = 0;
   CMidiPluginInfo* m_instance;
   BYTE m_buttonCount = 2;
+  UINT m_tabsId;
 
  protected:
   DECLARE_MESSAGE_MAP()

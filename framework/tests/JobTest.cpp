@@ -19,6 +19,7 @@
 #include "framework/tests/support/HostedDoc.h"
 #include "framework/tests/support/MessageBoxes.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
@@ -620,10 +621,10 @@ class PageDialog : public Plugins {
     driver.DestroyWindow();
     Plugins::TearDown();
   }
-  INT_PTR Run(PluginKind kind, std::function<void(CPluginTabDlg&)> check, UINT close = IDOK) {
+  INT_PTR Run(PluginKind kind, std::function<void(CPluginTabDlg&)> check, UINT close = IDOK, PluginTabIds ids = {}) {
     CMidiPluginInfo* instance = list->FindByClsid(Text(ClsidOf(kind)).c_str(), 2);
     EXPECT_NE(instance, nullptr);
-    CPluginTabDlg dialog(instance, nullptr, nullptr);
+    CPluginTabDlg dialog(instance, nullptr, nullptr, ids.dialog, ids.tabs);
     driver.step = [&]() {
       check(dialog);
       dialog.PostMessage(WM_COMMAND, close, 0);
@@ -698,6 +699,50 @@ TEST_F(PageDialog, ANarrowPageHalvesTheButtons) {
 TEST_F(PageDialog, APluginWithoutPagesGetsTheFailurePrompt) {
   Run(PluginKind::NoOccasion, [&](CPluginTabDlg& d) { EXPECT_TRUE(d.m_pages.empty()); });
   EXPECT_EQ(g_boxes.size(), 0u);  // no pages named is not a failure, an empty dialog
+}
+
+// A module with a template of the tabbed host of its own numbering (the staff window's: dialog
+// 10017, its tab control 10015), registered for the whole run.
+constexpr PluginTabIds kOwnTabs{10017, 10015};
+const char kOwnTabsScript[] =
+    "DIALOG 10017 0, 0, 200, 120\nSTYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU\nCAPTION \"Dialog\"\n"
+    "FONT 8, \"MS Sans Serif\"\nBEGIN\n  CONTROL \"Tab1\", 10015, \"SysTabControl32\", 0, 0, 0, 200, 14\n"
+    "  DEFPUSHBUTTON \"OK\", IDOK, 40, 100, 50, 14\n  PUSHBUTTON \"Cancel\", IDCANCEL, 110, 100, 50, 14\nEND\n";
+const AfxResourceModule kOwnTabsModule(reinterpret_cast<const unsigned char*>(kOwnTabsScript), sizeof kOwnTabsScript - 1,
+                                       nullptr);
+
+// The dialog made from that template finds its tab control under the module's id: tabs laid
+// out and switching the pages; a job given that numbering shows its pages in it.
+TEST_F(PageDialog, ATemplateOfAModulesOwnNumberingServesAlike) {
+  EXPECT_EQ(Run(PluginKind::Delete,
+                [&](CPluginTabDlg& d) {
+                  ASSERT_NE(d.Tabs(), nullptr);
+                  EXPECT_EQ(d.Tabs()->GetDlgCtrlID(), 10015);
+                  EXPECT_EQ(d.GetDlgItem(IDC_PLUGIN_TABS), nullptr) << "made from the module's template";
+                  EXPECT_EQ(d.Tabs()->GetItemCount(), 3);
+                  ASSERT_GT(d.m_tabHeight, 10);
+                  d.Tabs()->SelectByUser(1);
+                  EXPECT_EQ(d.m_current, d.m_pages[1].get());
+                  EXPECT_EQ(log->lastPageRect.right, 300);
+                },
+                IDCANCEL, kOwnTabs),
+            IDCANCEL);
+  EXPECT_EQ(log->livePages, 0);
+  CSelectionPageEntry job(doc, Text(ClsidOf(PluginKind::Velocity)).c_str());
+  job.m_tabIds = kOwnTabs;
+  HWND own = nullptr, framework = nullptr;
+  driver.step = [&]() {
+    HWND modal = AfxGetActiveModal();
+    ASSERT_NE(modal, nullptr);
+    own = ::GetDlgItem(modal, 10015);
+    framework = ::GetDlgItem(modal, IDC_PLUGIN_TABS);
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  };
+  driver.PostMessage(WM_USER + 77);
+  job.OpenPage();
+  EXPECT_NE(own, nullptr);
+  EXPECT_EQ(framework, nullptr);
+  EXPECT_EQ(log->livePages, 0);
 }
 
 TEST_F(PageDialog, OkInThePagesRunsTheJob) {

@@ -27,6 +27,8 @@ inline constexpr char kSettingsFolder[] = "VELTRA\\MERLUNE Common\\Staff";
 inline constexpr UINT IDR_STAFF_MENU = 8005, IDR_HEADER_MENU = 1050, IDR_STAFF_TOOLBAR = 3005, IDR_INTERVAL_BAR = 10007,
                       IDR_GRID_LENGTH = 10011, IDR_GRID_TUPLET = 10012, IDR_QUANTIZE_IMAGES = 1058, IDR_CONTEXT_MENU = 1036,
                       IDR_STAFF_KEYS = 1041, IDD_ABOUT = 10023, IDD_MENUBAR = 103;
+// The staff's own template of the tabbed page host that MIDI plug-in jobs show their pages in.
+inline constexpr UINT IDD_PLUGIN_PAGES = 10017, IDC_PLUGIN_PAGE_TABS = 10015;
 inline constexpr UINT IDB_ZOOM_IN = 2005, IDB_ZOOM_OUT = 5019, IDB_ZOOM_IN_TIP = 6008, IDB_ZOOM_OUT_TIP = 6009;
 // Controls of the bars.
 inline constexpr UINT IDC_INPUT_CHANNEL = 13009, IDC_TRACK_BOX = 13010, IDC_BLOCK_BOX = 13011, IDC_GRID_LENGTH = 10027,

@@ -127,7 +127,10 @@ BEGIN_MESSAGE_MAP(CMPStaffPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PALETTE_NOTE_FIRST, ID_PALETTE_TUPLET_LAST, &CMPStaffPropPage::OnUpdateAlways)
 END_MESSAGE_MAP()
 
-CMPStaffPropPage::CMPStaffPropPage() { Pages().insert(this); }
+CMPStaffPropPage::CMPStaffPropPage() {
+  m_jobTabs = {IDD_PLUGIN_PAGES, IDC_PLUGIN_PAGE_TABS};
+  Pages().insert(this);
+}
 
 CMPStaffPropPage::~CMPStaffPropPage() {
   delete m_pPaletteBar;

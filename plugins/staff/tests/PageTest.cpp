@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/plugins/PluginTabDlg.h"
+#include "framework/tests/modules/FwTestPlugins.h"
 #include "framework/view/ScrlPlugPropPage.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "platform/com/Register.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/staff/plugin/StaffDoc.h"
@@ -249,6 +253,47 @@ TEST_F(StaffPage, MeasurePlayEndsAtTheMeasuresEndOrWhenTheTransportStops) {
 
 // The page's own rules with tracks shown: the commands of the shown tracks, the keys, help and
 // About are enabled; the menu lists them with the plug-in submenu filled.
+// A MIDI plug-in run from the window's Job menu shows its pages in the staff's own template of
+// the tabbed page host (dialog 10017, its tab control 10015), in English and in Japanese.
+TEST_F(StaffPage, APluginJobShowsItsPagesInTheStaffsTabbedHost) {
+  const std::string plugins = fwtest::BinDir() + "/testmodules/fwtestplugins.so";
+  const CLSID plugin = fwtest::ClsidOf(fwtest::PluginKind::Delete);
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+  ASSERT_EQ(com::RegisterServer(plugin, "Test plug-in", "Both", plugins.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(com::kMidiPluginsKey, plugin, nullptr, {{"Type", 0x441}}), S_OK);
+  for (auto page : {fwtest::PageKind::Small, fwtest::PageKind::Large, fwtest::PageKind::Narrow})
+    ASSERT_EQ(com::RegisterServer(fwtest::PageClsidOf(page), "page", "Both", plugins.c_str()), S_OK);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  UINT ids[400] = {};
+  const int count = std::min(m_menuFn(frame, IDR_STAFF_MENU, ids, 400), 400);
+  const auto job = std::find_if(ids, ids + count, [](UINT id) { return id >= ID_PLUGIN_FIRST && id <= ID_PLUGIN_LAST; });
+  ASSERT_NE(job, ids + count) << "the plug-in in the Job menu";
+  const struct {
+    LANGID language;
+    const char* cancel;
+  } languages[] = {{1033, "Cancel"}, {1041, "\x83L\x83\x83\x83\x93\x83Z\x83\x8B" /* code page 932 */}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    AfxSetUILanguage(l.language);
+    int tabs = -1;
+    CWnd* framework = nullptr;
+    CString cancel;
+    const int shown = shell::test::DialogScript<CWnd>::Run(CWnd::FromHandle(Windows(frame).page), *job, [&](CWnd& d) {
+      if (auto* control = static_cast<CTabCtrl*>(d.GetDlgItem(IDC_PLUGIN_PAGE_TABS))) tabs = control->GetItemCount();
+      framework = d.GetDlgItem(static_cast<int>(IDC_PLUGIN_TABS));
+      d.GetDlgItemText(IDCANCEL, cancel);
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(tabs, 3) << "the plug-in's three pages on the staff's tab control";
+    EXPECT_EQ(framework, nullptr) << "not the framework's template";
+    EXPECT_EQ(std::string(cancel), l.cancel);
+  }
+  AfxSetUILanguage(1033);
+  CloseStaff();
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+}
+
 TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
