@@ -1,7 +1,8 @@
 // The stave header pane beside the staff pane on a real song: the key signature in force at the
 // first measure in view (naturals where a key is cancelled, none at the song's start), every
-// stave of a row with its clef, the rows a click reaches and a click between two staves making
-// the lower one current, the empty stave without tracks, and the header menu's measure.
+// stave of a row with its clef, the meter's two fonts, the rows a click reaches and a click
+// between two staves making the lower one current, the empty stave without tracks, and the
+// header menu's measure.
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,40 @@ TEST_F(Header, AZoomKeepsTheOffsetsLineAndTheOffsetFollowsTheStaffPane) {
     EXPECT_EQ(canvas.dc.GetPixel(126, y) & 0xFFFFFF, RGB(0, 0, 255)) << y;
     EXPECT_EQ(canvas.dc.GetPixel(125, y) & 0xFFFFFF, RGB(255, 255, 255)) << y;
   }
+}
+
+// The meter at the first measure in view, between the key and the pane's edge: a numerator of
+// three digits in the smaller font and lower on the stave than one of two digits, over the same
+// denominator; none on a percussion staff.
+TEST_F(Header, AThreeDigitNumeratorTakesTheSmallerFontAndPercussionShowsNoMeter) {
+  const int s = m_pane->m_layout.LineSpace(), top = m_pane->m_layout.StaffTop(0) - m_pane->m_originY;
+  // The first and last rows inked right of the clef, off the stave lines; -1 without ink.
+  auto digitRows = [&](std::initializer_list<BYTE> meter) {
+    ClearConductor();
+    AddMeta(0, meter);
+    Relaid();
+    Canvas canvas(127, 500);
+    m_header->Draw(&canvas.dc, CRect(0, 0, 127, 500));
+    std::pair<int, int> rows{-1, -1};
+    for (int y = top - 2 * s; y < top + 6 * s; ++y) {
+      if (canvas.Dark(38, y)) continue;  // a stave line
+      for (int x = 40; x < 125; ++x)
+        if (canvas.Dark(x, y)) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+          break;
+        }
+    }
+    return rows;
+  };
+  const auto two = digitRows({0x58, 12, 3, 24, 8});
+  const auto three = digitRows({0x58, 128, 2, 24, 8});
+  ASSERT_GE(two.first, top) << "12/8 drawn on the stave";
+  // Three pixels lower on their baselines, and the smaller digits' tops lower again.
+  EXPECT_GE(three.first, two.first + 5) << "128 smaller and lower than 12";
+  EXPECT_NEAR(three.second, two.second, 1) << "the denominators alike on the bottom line";
+  m_pane->GetRowSetting(0)->m_byte0 = 2;
+  EXPECT_EQ(digitRows({0x58, 12, 3, 24, 8}).first, -1) << "a percussion staff";
 }
 
 // A row answers a click from its name, four spaces above its top line, down to the bottom line
