@@ -258,6 +258,11 @@ def glyph3():
                    (140, 700), (170, 880)])], ('top', TOP))
     t[0x29] = ([P([(0, 1000), (70, 940), (140, 700), (140, 300), (170, 120), (250, 0), (140, 100),
                    (90, 300), (90, 700), (40, 920)])], ('top', TOP))
+    # The quarter note of the printed tempo heading, drawn with its cell's bottom 60 units below
+    # the bottom of the figure's cell (40 in the small size, whose em is 40 units against 56):
+    # 0.73 of the em above the baseline is 1.23 above the cell's bottom, which puts the note on
+    # the figure's baseline in both sizes.
+    t[0xEE] = (note('noteheads.s2', scale=0.7), ('bottom', 730))
     # Bold tuplet numbers 10-15 are the fret numbers' characters.
     return t
 

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "plugins/staff/print/StaffPrintWnd.h"
+#include "testing/ToolCheck.h"
 #include <gtest/gtest.h>
 
 namespace zep::staff::test {
@@ -60,6 +62,29 @@ inline PageRaster RasterisePage(const std::string& pdf, const std::string& base,
   in.read(reinterpret_cast<char*>(r.px.data()), static_cast<std::streamsize>(r.px.size()));
   std::remove(file.c_str());
   return r;
+}
+
+// The words of a PDF page as poppler's pdftotext finds them, in points from the page's top left
+// (a point is 254 / 72 pixels of the raster), in the order it reads them.
+struct PdfWord {
+  double x0, y0, x1, y1;
+  std::string text;
+};
+inline std::vector<PdfWord> PdfWords(const std::string& pdf, int page) {
+  std::vector<PdfWord> words;
+  const std::string p = std::to_string(page);
+  std::istringstream in(::zep::testing::CommandOutput("pdftotext -f " + p + " -l " + p + " -bbox " + pdf + " -"));
+  std::string line;
+  while (std::getline(in, line)) {
+    PdfWord w{};
+    char text[256] = {};
+    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]", &w.x0, &w.y0,
+                    &w.x1, &w.y1, text) == 5) {
+      w.text = text;
+      words.push_back(w);
+    }
+  }
+  return words;
 }
 
 }  // namespace zep::staff::test

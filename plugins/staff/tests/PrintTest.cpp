@@ -731,25 +731,9 @@ TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
   }
   EXPECT_GT(finalRows, 40) << "the final bar's rows at column " << end;
 
-  // The texts, in points from the page's top left (a point is 254 / 72 pixels).
-  struct Word {
-    double x0, y0, x1, y1;
-    std::string text;
-  };
-  std::vector<Word> words;
-  {
-    std::istringstream in(::zep::testing::CommandOutput("pdftotext -f 1 -l 1 -bbox " + pdf + " -"));
-    std::string line;
-    while (std::getline(in, line)) {
-      Word w{};
-      char text[256] = {};
-      if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]", &w.x0, &w.y0,
-                      &w.x1, &w.y1, text) == 5) {
-        w.text = text;
-        words.push_back(w);
-      }
-    }
-  }
+  // The texts, in points from the page's top left.
+  using Word = PdfWord;
+  const std::vector<Word> words = PdfWords(pdf, 1);
   auto find = [&](const std::string& text, size_t from = 0) -> const Word* {
     for (size_t i = from; i < words.size(); ++i)
       if (words[i].text == text) return &words[i];
@@ -786,6 +770,45 @@ TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_rich_page").c_str());
   std::remove(pdf.c_str());
+}
+
+// Page 1's tempo heading in both sizes: a quarter note standing on the baseline of the " = 120"
+// that follows it, from the staves' left (the ink the heading adds to the page printed without it).
+TEST_F(Printing, TheTempoHeadingIsAQuarterNoteBeforeItsFigure) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm") && HasTool("pdftotext"), "poppler-utils");
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}});
+  for (const BOOL small : {FALSE, TRUE}) {
+    SCOPED_TRACE(small ? "small" : "normal");
+    PageRaster pages[2];
+    std::vector<PdfWord> words;
+    for (const BOOL tempo : {FALSE, TRUE}) {
+      NewPrint();
+      m_print->m_bTrackNames = FALSE;
+      m_print->m_bSmallSize = small;
+      m_print->m_bPrintTempo = tempo;
+      const std::string base = ::testing::TempDir() + "/zep-stafftempo-" + std::to_string(getpid());
+      const std::string pdf = base + ".pdf";
+      ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+      if (tempo) words = PdfWords(pdf, 1);
+      pages[tempo] = RasterisePage(pdf, base, 1, true);
+      std::remove(pdf.c_str());
+    }
+    const PdfWord *equals = nullptr, *figure = nullptr;
+    for (size_t i = 0; i + 1 < words.size() && !equals; ++i)
+      if (words[i].text == "=" && words[i + 1].text == "120") equals = &words[i], figure = &words[i + 1];
+    ASSERT_TRUE(equals) << "\" = 120\"";
+    // Pixels of the raster (0.1 mm) from points.
+    auto px = [](double pt) { return static_cast<int>(std::lround(pt * 254 / 72)); };
+    const int left = m_print->m_nStaffLeft;
+    const CRect note = AddedInk(pages[0], pages[1], left - 20, px(equals->x0), px(figure->y0) - 60, px(figure->y1) + 3);
+    ASSERT_FALSE(note.IsRectEmpty()) << "no note before the figure";
+    EXPECT_GE(note.left, left - 2) << "from the staves' left";
+    EXPECT_GT(note.Height(), 2 * note.Width()) << "a head and its stem";
+    // The figure's baseline lies about a fifth of its box above the box's bottom.
+    const int baseline = px(figure->y1 - 0.22 * (figure->y1 - figure->y0));
+    EXPECT_NEAR(note.bottom, baseline, 6) << "the note stands on the figure's baseline";
+    EXPECT_LT(note.top, (px(figure->y0) + px(figure->y1)) / 2) << "and rises above the figure's middle";
+  }
 }
 
 // A slur and a tuplet on the printed page: printed before and after each is made (the slur of
