@@ -221,6 +221,34 @@ TEST_F(PrintedMarks, RepeatSignsBarsJumpSignsAndEndingsArePrintedWhereTheyBelong
     }
   }
 }
+// A slur from measure 4's last note to measure 5's first crosses the break between the first
+// system (measures 1-4) and the second: on each it runs three spaces beyond the note it has,
+// and nowhere else on the page.
+TEST_F(PrintedMarks, ASlurOverTheSystemBreakRunsThreeSpacesBeyondItsNoteOnEachSystem) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int q = m_q, bar = 4 * m_q;
+  AddNotes({{0, 60, bar}});
+  AddItem({{3 * bar + 3 * q, 64, q}, {4 * bar, 67, q}});
+  const Printed plain = PrintPage1("break-plain");
+  ASSERT_EQ(plain.x2.size(), 5u);
+  Link(ItemIn(4), {0, 1}, 0, 1);
+  const Printed slurred = PrintPage1("break-slur");
+  ASSERT_EQ(slurred.x, plain.x);
+  const int top = plain.top, below = top + 250, bottom = plain.page.h - 200;
+  const std::vector<int>&x = plain.x, &x2 = plain.x2;
+  // The first system: over measure 4's last beat and a little beyond the system's end.
+  const Curve first = AddedCurve(slurred, plain, 0, plain.page.w, top - 150, below);
+  ASSERT_GT(first.right, 0) << "no slur on the first system";
+  EXPECT_GT(first.left, x[3] + (x[4] - x[3]) / 2) << "from the last beat's note";
+  EXPECT_LT(first.right, x[4] + 60) << "three spaces beyond it";
+  // The second: from a little before measure 5's first note to it.
+  const Curve second = AddedCurve(slurred, plain, 0, plain.page.w, below, bottom);
+  ASSERT_GT(second.right, 0) << "no slur on the second system";
+  EXPECT_GT(second.left, x2[0]) << "within the staff";
+  EXPECT_LT(second.right, x2[0] + (x2[1] - x2[0]) / 3) << "to the first note";
+  EXPECT_GT(second.right - second.left, 30);
+}
+
 TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const int bar = 4 * m_q;
