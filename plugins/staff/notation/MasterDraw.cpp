@@ -7,7 +7,8 @@
 
 static_assert(sizeof(CMasterMark::m_font) == sizeof(LOGFONT));
 
-int CMasterMark::DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected, bool black) {
+int CMasterMark::DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected, bool black, bool opens,
+                            bool closes) {
   const int y = originY + m_y;
   const int code = m_glyph;
   // Bar lines and framed texts are black; the others show where they come from.
@@ -22,7 +23,7 @@ int CMasterMark::DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selecte
   if ((code >= 96 && code <= 98) || code == 106 || code == 107)
     drawn = font->DrawBarline(dc, code, &r, m_count, m_x, y, colour);
   else if (code >= 108 && code <= 112)
-    drawn = font->DrawVolta(dc, code, &r, m_x1, m_x2, y, colour, m_count);
+    drawn = font->DrawVolta(dc, code, &r, m_x1, m_x2, y, colour, m_count, opens, closes);
   else if ((code >= 136 && code <= 140) || code == 163 || code == 165) {
     LOGFONT lf;
     std::memcpy(&lf, m_font, sizeof lf);

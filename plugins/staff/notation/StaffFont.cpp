@@ -745,32 +745,32 @@ int CStaffFont::DrawBarline(CDC* dc, int code, RECT* rect, int count, int x, int
   return 1;
 }
 
-int CStaffFont::DrawVolta(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int numbers) {
+int CStaffFont::DrawVolta(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int numbers,
+                          bool opens, bool closes) {
   if (!m_markFont || code < 0 || code >= kMarkCodes) return 0;
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
   const CSize box89 = m_markBoxes[89];
   CPen* old = dc->SelectObject(&pen);
-  if (code == 111 || code == 112) {
-    const int high = y - box89.cy - 2;
-    const POINT bracket[4] = {{x1, y}, {x1, high}, {x2, high}, {x2, y}};
-    dc->Polyline(bracket, 4);
-    int at = x1 + box89.cx + 1;
-    for (int k = 0; k < 7; ++k) {
-      if (!(numbers & (1 << k))) continue;
-      MarkOut(dc, 89 + k, at, y + m_markOrigins[89].y - box89.cy, colour);
-      at += m_markBoxes[89 + k].cx;
+  const bool numbered = code == 111 || code == 112;
+  const CSize box = m_markBoxes[numbered ? 89 : code];
+  const int low = numbered ? y : y + m_markOrigins[code].y - box.cy;
+  const int high = (numbered ? y - box89.cy : y - box.cy) - 2;
+  if (opens) {
+    if (numbered) {
+      int at = x1 + box89.cx + 1;
+      for (int k = 0; k < 7; ++k) {
+        if (!(numbers & (1 << k))) continue;
+        MarkOut(dc, 89 + k, at, y + m_markOrigins[89].y - box89.cy, colour);
+        at += m_markBoxes[89 + k].cx;
+      }
+    } else {
+      MarkOut(dc, code, x1 + box89.cx, low, colour);
     }
-    *rect = {x1, high, x2, y};
-  } else {
-    const CSize box = m_markBoxes[code];
-    const int baseline = y + m_markOrigins[code].y - box.cy;
-    MarkOut(dc, code, x1 + box89.cx, baseline, colour);
-    const int high = y - box.cy - 2;
-    const POINT bracket[4] = {{x1, baseline}, {x1, high}, {x2, high}, {x2, baseline}};
-    dc->Polyline(bracket, 4);
-    *rect = {x1, high, x2, baseline};
   }
+  const POINT bracket[4] = {{x1, low}, {x1, high}, {x2, high}, {x2, low}};
+  dc->Polyline(bracket + (opens ? 0 : 1), (opens ? 4 : 3) - (closes ? 0 : 1));
+  *rect = {x1, high, x2, low};
   dc->SelectObject(old);
   return 1;
 }

@@ -134,8 +134,10 @@ class CStaffFont {
   // repeat count (96, 98) above.
   int DrawBarline(CDC* dc, int code, RECT* rect, int count, int x, int top, COLORREF colour);
   // Ending brackets (108-112) from x1 to x2 with their number glyphs (bits 0-6 of `numbers` for
-  // 111 and 112).
-  int DrawVolta(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int numbers);
+  // 111 and 112); the hook at x1 and the label only when it `opens` there, the hook at x2 only
+  // when it `closes` there (a printed ending broken by a system's end).
+  int DrawVolta(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int numbers, bool opens = true,
+                bool closes = true);
   // Framed and plain texts (163, 165) and tempo marks (other codes; mode / 64 is the form: 0
   // the text, 1 the note and number, 2 both, 3 nothing).
   int DrawTextMark(CDC* dc, int code, const char* text, int mode, int number, int x, int y, COLORREF colour,

@@ -20,8 +20,9 @@ class CMasterMark : public CObject {
  public:
   // Draws the mark by its code at its absolute x values and y = originY + m_y, in the selected
   // colour when `selected`, all black when `black` (the printed page); 0 when nothing could be
-  // drawn.
-  int DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected, bool black = false);
+  // drawn. An ending `opens` and `closes` where a printed system shows its start and its end.
+  int DrawMaster(CDC* dc, CStaffFont* font, int originY, bool selected, bool black = false, bool opens = true,
+                 bool closes = true);
   // Repeat signs and double or final bars, drawn through every staff.
   bool IsBarMark() const { return (m_glyph >= 96 && m_glyph <= 98) || m_glyph == 106 || m_glyph == 107; }
   // Whether the mark is drawn on a staff of a stack of several: bars on each, the jump signs

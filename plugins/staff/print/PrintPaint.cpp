@@ -415,7 +415,10 @@ void CStaffPrintWnd::PaintMasterMarks(CDC* dc, const CStaffSetting& s, bool topS
     if (t >= end || (t + mark->m_length <= start && !(t == start && mark->m_length == 0))) continue;
     const int x1 = frameX(std::max(t, start));
     mark->Place(x1, frameX(t + mark->m_length), frameX(t + mark->m_length / 2), kFrameSpace);
-    mark->DrawMaster(dc, &font, areaTop, false, true);
+    // An ending broken by the system's end shows its label and first hook on the system it
+    // starts on and its last hook on the one it ends on; on paper the open ending has none.
+    const bool opens = t >= start, closes = t + mark->m_length < end && mark->m_glyph != 112;
+    mark->DrawMaster(dc, &font, areaTop, false, true, opens, closes);
   }
   if (oldFont) dc->SelectObject(oldFont);
   font.m_setting = setting;

@@ -249,6 +249,72 @@ TEST_F(PrintedMarks, ASlurOverTheSystemBreakRunsThreeSpacesBeyondItsNoteOnEachSy
   EXPECT_GT(second.right - second.left, 30);
 }
 
+// An ending over measures 4 and 5 is broken by the first system's end: its label and first hook
+// stand on the first system, its last hook on the second, and neither system shows a hook at the
+// break; an open ending has no last hook.
+TEST_F(PrintedMarks, AnEndingOverTheSystemBreakShowsEachHookOnceAndAnOpenEndingNoLastHook) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int bar = 4 * m_q;
+  AddNotes({{0, 60, bar}, {4 * bar, 60, bar}});
+  const Printed plain = PrintPage1("endings-plain");
+  ASSERT_EQ(plain.x2.size(), 5u);
+  const int top = plain.top, below = top + 250, bottom = plain.page.h - 200;
+  // The box of what a mark adds in some rows, and how many rows it covers near each end.
+  struct Bracket {
+    CRect box;
+    int leftRows = 0, rightRows = 0;
+  };
+  auto bracket = [&](const Printed& marked, int from, int to) {
+    Bracket b;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < marked.page.w; ++x)
+        if (marked.page.Dark(x, y) && !plain.page.Dark(x, y))
+          b.box = b.box.IsRectEmpty() ? CRect(x, y, x + 1, y + 1) : b.box | CRect(x, y, x + 1, y + 1);
+    for (int y = from; y < to; ++y) {
+      bool left = false, right = false;
+      for (int x = b.box.left; x < b.box.left + 4; ++x) left = left || (marked.page.Dark(x, y) && !plain.page.Dark(x, y));
+      for (int x = b.box.right - 4; x < b.box.right; ++x)
+        right = right || (marked.page.Dark(x, y) && !plain.page.Dark(x, y));
+      b.leftRows += left;
+      b.rightRows += right;
+    }
+    return b;
+  };
+  struct Case {
+    const char* what;
+    BYTE kind, count, second;
+    int time;
+  };
+  const Case cases[] = {{"an ending over measures 4 and 5", 12, 1, 0, 3 * bar},
+                        {"an open ending of measure 2, numbered 1", 15, 1, 0, bar}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POSITION event = AddMeta(c.time, {0x7F, 0x43, 0x00, 0x02, c.kind, 84, c.count, c.second});
+    ASSERT_NE(event, nullptr);
+    const Printed marked = PrintPage1("endings");
+    ASSERT_EQ(marked.x, plain.x);
+    const Bracket first = bracket(marked, top - 200, top - 4), second = bracket(marked, below, bottom);
+    ASSERT_FALSE(first.box.IsRectEmpty());
+    EXPECT_GE(first.leftRows, 8) << "the first hook and the label";
+    if (c.kind == 12) {
+      EXPECT_GT(first.box.left, plain.x[3]);
+      EXPECT_LE(first.box.right, plain.x[4] + 2) << "to the system's end";
+      EXPECT_LE(first.rightRows, 3) << "no hook at the break";
+      ASSERT_FALSE(second.box.IsRectEmpty()) << "the ending goes on on the second system";
+      EXPECT_LE(second.leftRows, 3) << "no hook nor label at its start";
+      EXPECT_GE(second.rightRows, 8) << "the last hook at measure 5's end";
+      EXPECT_LT(second.box.right, plain.x2[1] + 2);
+    } else {
+      EXPECT_GT(first.box.left, plain.x[1]);
+      EXPECT_LT(first.box.right, plain.x[2] + 2);
+      EXPECT_LE(first.rightRows, 3) << "the open ending has no last hook";
+      EXPECT_TRUE(second.box.IsRectEmpty());
+    }
+    CDocEdit edit(m_staff, "");
+    m_staff->DeleteEvent(m_conductor, m_conductorBlock, event);
+  }
+}
+
 TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const int bar = 4 * m_q;
