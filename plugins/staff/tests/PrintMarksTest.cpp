@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ class PrintedMarks : public StaffLineTest {
     PageRaster page;
     std::vector<int> x, x2;  // the first and the second system's measure columns
     int top = 0;
+    std::vector<PdfWord> words;  // page 1's, when asked for
   };
-  Printed PrintPage1(const char* name, bool gray = true) {
+  Printed PrintPage1(const char* name, bool gray = true, bool words = false) {
     m_pane = std::make_unique<CStaffEditWnd>(m_staff);
     m_pane->SetShownTracks({m_midi});
     CStaffPrintWnd print(m_staff);
@@ -55,6 +57,7 @@ class PrintedMarks : public StaffLineTest {
     Printed out;
     if (!PrintToPdf(&print, pdf)) return out;
     out.page = RasterisePage(pdf, base, 1, gray);
+    if (words) out.words = PdfWords(pdf, 1);
     if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
       std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_marks_" + name).c_str());
     std::remove(pdf.c_str());
@@ -312,6 +315,56 @@ TEST_F(PrintedMarks, AnEndingOverTheSystemBreakShowsEachHookOnceAndAnOpenEndingN
     }
     CDocEdit edit(m_staff, "");
     m_staff->DeleteEvent(m_conductor, m_conductorBlock, event);
+  }
+}
+
+// The conductor's tempo marks print in their forms over the measure they stand in: the text, the
+// note and its figure, both, or nothing (forms 0 to 3 in measures 1 to 4).
+TEST_F(PrintedMarks, ATempoMarkPrintsItsTextItsFigureBothOrNothing) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm") && ::zep::testing::HaveCommand("pdftotext"), "poppler-utils");
+  const int bar = 4 * m_q;
+  AddNotes({{0, 60, bar}, {4 * bar, 60, bar}});
+  STAFFINFORECORD info{};
+  ASSERT_TRUE(m_staff->GetStaffInfo(m_conductor, &info));
+  FreeStaffInfoNames(info);
+  const Printed plain = PrintPage1("tempo-plain");
+  ASSERT_EQ(plain.x.size(), 5u);
+  struct Case {
+    BYTE form;
+    bool text, figure;
+  };
+  const Case cases[] = {{0, true, false}, {1, false, true}, {2, true, true}, {3, false, false}};
+  for (int m = 0; m < 4; ++m) {
+    SCOREMARKRECORD r{};
+    r.kind = 43;
+    r.value1 = 84;
+    r.time = static_cast<DWORD>(m * bar);
+    r.markByte = static_cast<BYTE>(cases[m].form << 6);
+    r.markWord = static_cast<DWORD>(90 + m);
+    r.text = static_cast<char*>(CoTaskMemAlloc(8));
+    std::memcpy(r.text, "Allegro", 8);
+    ASSERT_TRUE(m_staff->BeginEdit(u"tempo"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_conductor, m_conductorBlock, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  const Printed marked = PrintPage1("tempo", true, true);
+  ASSERT_EQ(marked.x, plain.x);
+  const int top = plain.top;
+  for (int m = 1; m <= 4; ++m) {
+    const Case& c = cases[m - 1];
+    SCOPED_TRACE(static_cast<int>(c.form));
+    const int left = plain.x[static_cast<size_t>(m) - 1], right = plain.x[static_cast<size_t>(m)];
+    // A word in the measure's columns, above its staff (pixels are 0.1 mm, points 254 / 72 of them).
+    auto in = [&](const std::string& text) {
+      for (const PdfWord& w : marked.words) {
+        const double x = w.x0 * 254 / 72, y = w.y1 * 254 / 72;
+        if (w.text.find(text) != std::string::npos && x > left && x < right && y < top) return true;
+      }
+      return false;
+    };
+    EXPECT_EQ(in("Allegro"), c.text) << "the text";
+    EXPECT_EQ(in(std::to_string(89 + m)), c.figure) << "the figure";
+    EXPECT_EQ(InkIn(marked, &plain, m, top - 200, top - 4) > 20, c.text || c.figure) << "ink over the staff";
   }
 }
 
