@@ -280,11 +280,18 @@ void CCnctMark::DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffS
   const int y1 = tab ? m_tabY1 : m_y1, y2 = tab ? m_tabY2 : m_y2;
   CRect S = m_startSymbol ? SymbolBox(m_startSymbol, tab) : CRect(m_x1, originY + y1, m_x1, originY + y1);
   CRect E = m_endSymbol ? SymbolBox(m_endSymbol, tab) : CRect(m_x2, originY + y2, m_x2, originY + y2);
-  // A mark whose other symbol lies on another line (a printed system's break) comes from, or
-  // goes on to, three spaces beyond the symbol it has on this one.
-  const int beyond = 3 * font->m_staffSpace;
-  if (m_startSymbol && !m_endSymbol) E = S + CPoint(beyond, 0);
-  if (!m_startSymbol && m_endSymbol) S = E - CPoint(beyond, 0);
+  if (font->m_print) {
+    // On paper a mark whose other symbol lies on another system comes from, or goes on to, three
+    // spaces beyond the symbol it has on this one; a system that holds neither (a slur over a
+    // whole system) shows nothing of it.
+    if (!m_startSymbol && !m_endSymbol) {
+      m_drawn = 0;
+      return;
+    }
+    const int beyond = 3 * font->m_staffSpace;
+    if (!m_endSymbol) E = S + CPoint(beyond, 0);
+    if (!m_startSymbol) S = E - CPoint(beyond, 0);
+  }
   const COLORREF colour = font->Ink(Colour(marks));
   if (m_linkType == kLinkLine && (m_linkKind == 5 || m_linkKind == 6)) {
     if (m_startSymbol || m_endSymbol) m_drawn = font->DrawArpeggio(dc, m_glyph, S, E, colour, &m_rect);

@@ -46,12 +46,12 @@ class PrintedMarks : public StaffLineTest {
     int top = 0;
     std::vector<PdfWord> words;  // page 1's, when asked for
   };
-  Printed PrintPage1(const char* name, bool gray = true, bool words = false) {
+  Printed PrintPage1(const char* name, bool gray = true, bool words = false, int perLine = 4) {
     m_pane = std::make_unique<CStaffEditWnd>(m_staff);
     m_pane->SetShownTracks({m_midi});
     CStaffPrintWnd print(m_staff);
     print.SetUpForPrint(m_pane.get());
-    print.m_nMeasuresPerLine = 4;
+    print.m_nMeasuresPerLine = perLine;
     const std::string base = ::testing::TempDir() + "/zep-printmarks-" + name + "-" + std::to_string(getpid());
     const std::string pdf = base + ".pdf";
     Printed out;
@@ -255,6 +255,32 @@ TEST_F(PrintedMarks, ASlurOverTheSystemBreakRunsThreeSpacesBeyondItsNoteOnEachSy
 // An ending over measures 4 and 5 is broken by the first system's end: its label and first hook
 // stand on the first system, its last hook on the second, and neither system shows a hook at the
 // break; an open ending has no last hook.
+// With a measure a system, a slur from measure 2's last beat to measure 5's first shows on the
+// systems of its two notes only: those of measures 3 and 4 hold neither, and show nothing of it.
+TEST_F(PrintedMarks, ASlurOverAWholeSystemShowsNothingOnIt) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int q = m_q, bar = 4 * m_q;
+  AddNotes({{0, 60, bar}});
+  AddItem({{bar + 3 * q, 64, q}, {2 * bar, 65, q}, {3 * bar, 66, q}, {4 * bar, 67, q}});
+  const Printed plain = PrintPage1("through-plain", true, false, 1);
+  Link(ItemIn(2), {0, 3}, 0, 1);
+  const Printed slurred = PrintPage1("through-slur", true, false, 1);
+  // The rows of each system (one measure, one staff), from the first staff's top at their pitch.
+  const int top = plain.top;
+  int pitch = 0;
+  for (int y = top + 100; y < plain.page.h && !pitch; ++y)
+    if (plain.page.Dark(1500, y) && !plain.page.Dark(1500, y - 1) && plain.page.Dark(1500, y + 14)) pitch = y - top;
+  ASSERT_GT(pitch, 100) << "no second system";
+  for (int measure = 1; measure <= 5; ++measure) {
+    SCOPED_TRACE(measure);
+    // Its marks stand up to two staff heights and more above its staff.
+    const int from = top + (measure - 1) * pitch - (pitch - 120), to = from + pitch;
+    const int ink = InkInColumns(slurred, &plain, 0, plain.page.w, from, to);
+    if (measure == 2 || measure == 5) EXPECT_GT(ink, 20) << "the slur's note";
+    else EXPECT_EQ(ink, 0);
+  }
+}
+
 TEST_F(PrintedMarks, AnEndingOverTheSystemBreakShowsEachHookOnceAndAnOpenEndingNoLastHook) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const int bar = 4 * m_q;
@@ -403,3 +429,4 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
 
 }  // namespace
 }  // namespace zep::staff::test
+
