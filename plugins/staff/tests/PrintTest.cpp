@@ -489,6 +489,67 @@ TEST_F(Printing, SongInformationIsWrittenOnceAndRewrittenKeepingItsFields) {
   EXPECT_STREQ(title, "New");
 }
 
+// The song information as written from the preview's Title: one text event at tick 0 of the
+// conductor track, one undo step each time, rewritten in place; another writer's text keeps its
+// time, its meta type and the fields this system does not write.
+TEST_F(Printing, SongInformationIsOneStepOnOneTextAtTickZero) {
+  struct Text {
+    int time;
+    BYTE type;
+    std::string data;
+  };
+  auto infoTexts = [&] {
+    std::vector<Text> out;
+    for (POSITION p = m_doc->GetFirstEventPosition(m_conductor, m_conductorBlock); p;) {
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_conductor, m_conductorBlock, &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_META && d.data && CStaffPrintWnd::IsSongInfoText(d.data, d.size))
+        out.push_back({static_cast<int>(d.time), d.data[0], std::string(reinterpret_cast<const char*>(d.data) + 1, d.size - 1)});
+    }
+    return out;
+  };
+  auto undoName = [&] {
+    WCHAR* name = nullptr;
+    if (!m_staff->GetUndoName(&name, FALSE)) return CString();
+    const CString out(name);
+    CoTaskMemFree(name);
+    return out;
+  };
+  AddMeta(m_bar, {0x06, 'V', 'e', 'r', 's', 'e'});
+  const size_t others = ConductorTexts(6).size();
+  struct Step {
+    const char *title, *composer, *arranger, *undo;
+  };
+  const Step steps[] = {{"One", "Ann", "Bob", "Insert Event"}, {"Two", "Cy", "", "Event change"}};
+  std::vector<std::string> written;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.title);
+    ASSERT_TRUE(m_print->WriteSongInfo(step.title, step.composer, step.arranger));
+    const std::vector<Text> texts = infoTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].time, 0);
+    EXPECT_EQ(texts[0].type, 1);
+    EXPECT_EQ(texts[0].data, std::string("ZWln:JP:") + step.title + ":" + step.composer + "::" + step.arranger + ":::");
+    EXPECT_EQ(undoName(), CString(step.undo));
+    written.push_back(texts[0].data);
+  }
+  // One undo each: the first text back, then none; the marker stays.
+  ASSERT_TRUE(m_staff->Undo(FALSE));
+  ASSERT_EQ(infoTexts().size(), 1u);
+  EXPECT_EQ(infoTexts()[0].data, written[0]);
+  ASSERT_TRUE(m_staff->Undo(FALSE));
+  EXPECT_TRUE(infoTexts().empty());
+  EXPECT_EQ(ConductorTexts(6).size(), others);
+  // Another writer's text, a lyric-type event late in the block: rewritten where it stands.
+  AddTrackMeta(m_conductor, m_conductorBlock, 3 * m_q, "\x05ZWln:EN:t:c:x:a:y:z");
+  ASSERT_TRUE(m_print->WriteSongInfo("Three", "Di", "Ed"));
+  const std::vector<Text> texts = infoTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].time, 3 * m_q);
+  EXPECT_EQ(texts[0].type, 5);
+  EXPECT_EQ(texts[0].data, "ZWln:EN:Three:Di:x:Ed:y:z");
+}
+
 std::vector<std::string> g_titleBoxes;
 int RecordTitleBox(LPCTSTR text, LPCTSTR, UINT) {
   g_titleBoxes.emplace_back(text);
