@@ -427,6 +427,59 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
   EXPECT_EQ(InkInColumns(marked, &plain, 0, marked.x2[0] - 3, below, bottom), 0) << "nothing left of the staff";
 }
 
+// The track's own marks on the printed page, each on a song of its own against the same page
+// without it: on the measures it belongs to and nowhere else on the first system. Columns are
+// given by the first system's bar lines (0 to 4) and a number of units beside them.
+struct TrackMarkCase {
+  const char* what;
+  BYTE kind, key;
+  int time, length;  // in quarters; -n: the tick before quarter n
+  const char* text;
+  int left, leftBy, right, rightBy;
+};
+void PrintTo(const TrackMarkCase& c, std::ostream* os) { *os << c.what; }
+
+class PrintedTrackMarks : public PrintedMarks, public ::testing::WithParamInterface<TrackMarkCase> {};
+
+TEST_P(PrintedTrackMarks, AreOnTheirMeasuresOnly) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const TrackMarkCase& c = GetParam();
+  const int q = m_q;
+  AddNotes({{0, 60, 4 * q}, {16 * q, 60, 4 * q}});
+  const Printed plain = PrintPage1("track-plain");
+  ASSERT_EQ(plain.x.size(), 5u);
+  SCOREMARKRECORD r{};
+  r.kind = c.kind;
+  r.value1 = r.value2 = c.key;
+  r.time = c.time < 0 ? -c.time * q - 1 : c.time * q;
+  r.length = static_cast<DWORD>(c.length < 0 ? -c.length * q - 1 : c.length * q);
+  if (c.text) {
+    r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(c.text) + 1));
+    std::strcpy(r.text, c.text);
+  }
+  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  const Printed marked = PrintPage1("track");
+  ASSERT_EQ(marked.x, plain.x);
+  const int top = plain.top;
+  const int left = plain.x[static_cast<size_t>(c.left)] + c.leftBy;
+  const int right = plain.x[static_cast<size_t>(c.right)] + c.rightBy;
+  EXPECT_GT(InkInColumns(marked, &plain, left, right, top - 200, top + 200), 8);
+  EXPECT_EQ(InkInColumns(marked, &plain, 0, left - 3, top - 200, top + 200), 0) << "before it";
+  EXPECT_EQ(InkInColumns(marked, &plain, right + 3, marked.page.w, top - 200, top + 200), 0) << "after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrintedTrackMarks,
+    ::testing::Values(TrackMarkCase{"an octave line over measures 2 and 3", 18, 84, 4, -8, nullptr, 1, 0, 3, 0},
+                      TrackMarkCase{"a hooked line over measure 2", 35, 84, 4, -4, nullptr, 1, 0, 2, 0},
+                      TrackMarkCase{"a text in measure 2", 23, 84, 5, 1, "dolce", 1, 0, 2, 0},
+                      TrackMarkCase{"a dynamic in measure 2", 8, 55, 5, 1, nullptr, 1, 0, 2, 0},
+                      TrackMarkCase{"a measure repeat on measure 2's closing bar line", 40, 71, -8, 1, nullptr, 2, -60,
+                                    2, 60},
+                      TrackMarkCase{"a measure repeat on the system's last bar line", 40, 71, -16, 1, nullptr, 4, -60,
+                                    4, 60}));
+
 }  // namespace
 }  // namespace zep::staff::test
-
