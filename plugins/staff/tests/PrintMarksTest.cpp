@@ -276,8 +276,11 @@ TEST_F(PrintedMarks, ASlurOverAWholeSystemShowsNothingOnIt) {
     // Its marks stand up to two staff heights and more above its staff.
     const int from = top + (measure - 1) * pitch - (pitch - 120), to = from + pitch;
     const int ink = InkInColumns(slurred, &plain, 0, plain.page.w, from, to);
-    if (measure == 2 || measure == 5) EXPECT_GT(ink, 20) << "the slur's note";
-    else EXPECT_EQ(ink, 0);
+    if (measure == 2 || measure == 5) {
+      EXPECT_GT(ink, 20) << "the slur's note";
+    } else {
+      EXPECT_EQ(ink, 0);
+    }
   }
 }
 
