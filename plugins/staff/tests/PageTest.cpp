@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/plugins/PluginTabDlg.h"
@@ -19,11 +20,16 @@
 #include "platform/com/Register.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/win32/Registry.h"
+#include "plugins/staff/dialogs/MarkTextDlgs.h"
+#include "plugins/staff/dialogs/SongInfoDlg.h"
+#include "plugins/staff/notation/Marks.h"
+#include "plugins/staff/notation/StaffLine.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 namespace zep::staff::test {
 namespace {
@@ -44,15 +50,19 @@ class StaffPage : public StaffPageHosted {
     STAFFINFORECORD info{};
     EXPECT_TRUE(marks->GetStaffInfo(m_tracks[0], &info));
     FreeStaffInfoNames(info);
+    WriteMark(marks, 39, bar, 71);
+    return marks;
+  }
+  // A staff mark of a kind at a song time and key in the first track's block, as its own step.
+  void WriteMark(CStaffDoc* marks, BYTE kind, int time, BYTE key) {
     SCOREMARKRECORD r{};
-    r.kind = 39;
-    r.value1 = r.value2 = 71;
-    r.time = bar;
+    r.kind = kind;
+    r.value1 = r.value2 = key;
+    r.time = time;
     EXPECT_TRUE(marks->BeginEdit(u"mark"));
     EXPECT_TRUE(marks->AddScoreMark(m_tracks[0], m_blocks[0], r, nullptr));
     EXPECT_TRUE(marks->EndEdit(TRUE));
     Settle();
-    return marks;
   }
 };
 
@@ -409,8 +419,9 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
 }
 
 // Each action of the pane, with the partial repeat update on and a repeat mark in the song, is
-// one undo step under its own name, the update inside it: one undo gives the song back. With the
-// update off the same.
+// one undo step under its own name, the update inside it: one undo gives the song back (its
+// notes, the staff's marks and the conductor track). With the update off the same. The dialogs
+// an action asks in (a text, a tuplet, a clef) are answered before any edit opens.
 TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
@@ -419,6 +430,18 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   const int bar = 3840, q = 960;
   CStaffDoc* marks = WriteRepeatMark(bar);
   ASSERT_NE(marks, nullptr);
+  // A forte in the fourth beat of measure 1 for the mark drag.
+  constexpr int kForteGlyph = 22;
+  WriteMark(marks, 7, 3 * q + q / 2, 67);
+  // Every dialog is answered by the script the case sets; none may wait inside an open edit.
+  shell::test::DialogScript<CDialog> dialogs;
+  bool dialogInEdit = false;
+  std::function<void(CDialog&)> answer = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
+  dialogs.script = [&](CDialog& d) {
+    dialogInEdit = dialogInEdit || pane->m_layout.m_doc->IsEditOpen();
+    answer(d);
+  };
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
   const auto selectFirst = [&] {
     m_doc->ClearEventSelection();
     m_doc->SelectEvent(m_tracks[0], m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]));
@@ -428,6 +451,30 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
     CPoint at;
     pane->GetCursorPoint(&at);
     return static_cast<int>(at.x);
+  };
+  CStaffLayout& layout = pane->m_layout;
+  const auto x = [&](int time) { return layout.TimeToX(time) - layout.m_scrollX; };
+  const auto top = [&] { return layout.StaffTop(0); };
+  const auto space = [&] { return layout.LineSpace(); };
+  // The pointer let go at `to` after a press at `at` with a tool: the release waits in the queue.
+  const auto press = [&](int tool, CPoint at, CPoint to) {
+    pane->SelectTool(tool);
+    CPoint screen = to;
+    pane->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    for (int i = 0; i < 2; ++i) pane->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    pane->SelectTool(0);
+  };
+  const auto forteBox = [&] {
+    CRect box;
+    for (POSITION p = layout.m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMark*>(layout.m_rows[0].line->m_marks.m_marks.GetNext(p));
+      if (m->m_glyph == kForteGlyph && !m->m_rect.IsRectEmpty() && (box.IsRectEmpty() || m->m_rect.left < box.left))
+        box = m->m_rect;
+    }
+    return box;
   };
   struct Case {
     const char* what;
@@ -450,7 +497,66 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          Command(frame, 57637);  // Paste, at the song position 0
        },
        "Paste"},
+      {"the pen's note", [&] { press(1, CPoint(x(q + q / 2), top()), CPoint(x(q + q / 2), top())); }, "Insert Event"},
+      {"a new tuplet",
+       [&] {
+         answer = [](CDialog& d) {
+           static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_NOTES))->SetCurSel(0);
+           static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_UNIT))->SetCurSel(2);
+           d.SendMessage(WM_COMMAND, IDOK, 0);
+         };
+         pane->EnterTuplet(x(q + q / 2 + 7), top() + space());
+       },
+       "Insert Event"},
+      {"the clef",
+       [&] {
+         answer = [](CDialog& d) {
+           static_cast<CComboBox*>(d.GetDlgItem(IDC_CLEF_LIST))->SetCurSel(1);
+           d.SendMessage(WM_COMMAND, IDOK, 0);
+         };
+         pane->RunEditCommand(ID_CLEF_SETTING);
+       },
+       ""},  // the clef's undo name has no text
+      {"a mark of the palette",
+       [&] { pane->EnterPaletteMark(7, CPoint(x(q / 2), top() + space()), CPoint(x(q / 2), top() + space()), FALSE); },
+       "Insert Event"},
+      {"a text mark",
+       [&] {
+         answer = [](CDialog& d) {
+           d.SetDlgItemText(IDC_MARK_TEXT, "dolce");
+           d.SendMessage(WM_COMMAND, IDOK, 0);
+         };
+         pane->EnterPaletteMark(23, CPoint(x(q / 2), top() + space()), CPoint(x(q / 2), top() + space()), FALSE);
+       },
+       "Insert Event"},
+      {"a conductor mark", [&] { pane->EnterConductorMark(1, CPoint(x(q / 2), top() + space())); }, "Insert Event"},
+      {"a mark dragged a step up",
+       [&] {
+         const CRect box = forteBox();
+         ASSERT_FALSE(box.IsRectEmpty()) << "the forte is drawn";
+         press(0, box.CenterPoint(), box.CenterPoint() - CPoint(0, space()));
+         pane->DeselectAll();
+       },
+       "Event change"},
+      {"the brush",
+       [&] {
+         pane->BrushPress(x(q + q / 2) + 1, top());
+         pane->BrushBegin(StaffNoteSetting{});
+         for (int t : {q + q / 2, 2 * q + q / 2}) pane->BrushPaint(x(t) + 1, top());
+         pane->BrushEnd();
+       },
+       "Insert Event"},
+      {"Insert Same Note",
+       [&] {
+         pane->MoveCaretTo(CPoint(x(3 * q + q / 4), top() + space()));
+         pane->RunEditCommand(ID_INSERT_SAME_MOVE);
+       },
+       "Insert Event"},
   };
+  // The song as an action may change it: the first track's notes, its staff marks and the
+  // events of the conductor track.
+  using Marks = std::vector<std::tuple<int, int, int>>;
+  using Events = std::vector<std::pair<int, int>>;
   const auto notes = [&] {
     std::vector<fwtest::SongNote> n = Notes(0);
     std::sort(n.begin(), n.end(), [](const fwtest::SongNote& a, const fwtest::SongNote& b) {
@@ -458,7 +564,39 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
     });
     return n;
   };
-  const std::vector<fwtest::SongNote> before = notes();
+  const auto staffMarks = [&] {
+    Marks found;
+    CDocAccess read(marks);
+    POSITION p = nullptr;
+    if (!marks->GetScoreMarkList(m_tracks[0], &p)) return found;
+    for (int guard = 0; p && guard < 200; ++guard) {
+      int entry = -1, groupTime = 0;
+      SCOREMARKRECORD r{};
+      if (marks->FindScoreMark(m_tracks[0], p, &entry) && entry >= 0 && marks->GetScoreMark(entry, 0, &r) &&
+          marks->GetScoreBlockTime(entry, &groupTime))
+        found.emplace_back(r.kind, groupTime + r.time, r.value1);
+      CoTaskMemFree(r.text);
+      if (!marks->NextScoreMark(m_tracks[0], &p)) break;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto conductor = [&] {
+    Events found;
+    const POSITION track = m_doc->Tracks().GetHeadPosition();
+    for (POSITION b = m_doc->GetFirstBlockPosition(track); b;) {
+      const POSITION block = b;
+      POSITION e = m_doc->GetFirstEventPosition(track, block);
+      SongEventData d;
+      while (e && m_doc->GetNextEvent(track, block, &e, &d, FALSE)) found.emplace_back(d.time, d.kind);
+      BlockData bd;
+      if (!m_doc->GetNextBlockData(track, &b, &bd)) break;
+    }
+    return found;
+  };
+  const std::vector<fwtest::SongNote> notesBefore = notes();
+  const Marks marksBefore = staffMarks();
+  const Events conductorBefore = conductor();
   for (const bool update : {true, false})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (update ? "" : ", the update off"));
@@ -473,12 +611,18 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       EXPECT_EQ(name, c.name);
       EXPECT_TRUE(m_doc->Undo());
       Settle();
-      EXPECT_EQ(notes(), before) << "one undo gives the song back";
+      EXPECT_EQ(notes(), notesBefore) << "one undo gives the song back";
+      EXPECT_EQ(staffMarks(), marksBefore);
+      EXPECT_EQ(conductor(), conductorBefore);
       while (m_doc->GetUndoIndex() > undo && m_doc->Undo()) {
       }
       Settle();
       m_doc->ClearEventSelection();
+      answer = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
     }
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  EXPECT_GE(dialogs.shown, 6) << "the text, tuplet and clef dialogs, twice each";
+  EXPECT_FALSE(dialogInEdit) << "no dialog waits inside an open edit";
   marks->Disconnect();
   marks->GetIdentity()->Release();
   CloseStaff();

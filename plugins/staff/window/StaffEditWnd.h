@@ -196,9 +196,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL EnterPaletteMark(int kind, CPoint press, CPoint release, BOOL shift);
   static BOOL IsSpanMark(int kind);
   static BOOL IsTextMark(int kind);
-  // A text, expression, rehearsal, tempo or tempo-change mark at a time, its text asked for;
-  // 0 when entered, -1 when the dialog gave nothing, else the refusal's string.
-  UINT InsertTextMark(int kind, int x, int y, int time, int channel, BOOL shift);
+  // A new text, expression, rehearsal, tempo or tempo-change mark at a time near a client point,
+  // its text asked for: the record to enter, its text in task memory and its font in the extra
+  // bytes; FALSE when the dialog gave nothing.
+  BOOL AskTextMark(int kind, int x, int y, int time, int channel, BOOL shift, SCOREMARKRECORD* record);
   // The pen's conductor mark of a detail released at a client point: the repeat counts and
   // endings some details carry are asked for first. FALSE when cancelled or refused.
   BOOL EnterConductorMark(int detail, CPoint release);

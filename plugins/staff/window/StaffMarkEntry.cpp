@@ -157,35 +157,35 @@ BOOL CStaffEditWnd::EnterPaletteMark(int kind, CPoint press, CPoint release, BOO
   }
   DeselectAll();
   if (IsTextMark(kind)) {
-    const UINT refused = InsertTextMark(kind, at.x, at.y, start, channel, shift);
-    if (refused == static_cast<UINT>(-1)) {
+    // The text is asked for before the step opens, so that no dialog waits inside an open edit;
+    // the mark and the update after it are then one step.
+    SCOREMARKRECORD r{};
+    if (!AskTextMark(kind, at.x, at.y, start, channel, shift, &r)) {
       InvalidatePane();
       return FALSE;
     }
-    return Edited(refused);
+    return EditInOneStep(InsertEventName(), [&] { return m_layout.InsertRecordMark(&r, r.extra); });
   }
   return EditInOneStep(InsertEventName(),
                        [&] { return m_layout.InsertPaletteMark(kind, note, second, start, end, shift, channel); });
 }
 
-UINT CStaffEditWnd::InsertTextMark(int kind, int x, int y, int time, int channel, BOOL shift) {
+BOOL CStaffEditWnd::AskTextMark(int kind, int x, int y, int time, int channel, BOOL shift, SCOREMARKRECORD* r) {
   int note = 0;
   {
     CDocAccess read(m_pDoc);
     if (read.IsOpen()) note = std::min(127, m_layout.PitchAtPoint(x, y));
   }
-  SCOREMARKRECORD r{};
+  *r = SCOREMARKRECORD{};
   LOGFONT font{};
-  if (!RunMarkTextDialog(&r, &font, kind, x, y, CString(), FALSE)) return static_cast<UINT>(-1);
-  r.value1 = static_cast<BYTE>(std::max(0, note));
-  r.time = time;
-  r.channel = static_cast<DWORD>(std::max(0, channel));
-  r.display1 = static_cast<BYTE>(m_layout.m_curStave + 1);
-  if (kind == 44) r.markWord = shift ? 1 : 0;
-  BYTE extra[sizeof r.extra] = {};
-  std::memcpy(extra, &font, std::min(sizeof font, sizeof extra));
-  std::memcpy(r.extra, extra, sizeof extra);
-  return m_layout.InsertRecordMark(&r, extra);
+  if (!RunMarkTextDialog(r, &font, kind, x, y, CString(), FALSE)) return FALSE;
+  r->value1 = static_cast<BYTE>(std::max(0, note));
+  r->time = time;
+  r->channel = static_cast<DWORD>(std::max(0, channel));
+  r->display1 = static_cast<BYTE>(m_layout.m_curStave + 1);
+  if (kind == 44) r->markWord = shift ? 1 : 0;
+  std::memcpy(r->extra, &font, std::min(sizeof font, sizeof r->extra));
+  return TRUE;
 }
 
 UINT CStaffLayout::InsertConductorMark(int detail, int note, int time, BYTE value1, BYTE value2) {
