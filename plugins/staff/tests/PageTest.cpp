@@ -419,10 +419,16 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
 }
 
 // Each action of the pane, with the partial repeat update on and a repeat mark in the song, is
-// one undo step under its own name, the update inside it: one undo gives the song back (its
-// notes, the staff's marks and the conductor track). With the update off the same. The dialogs
-// an action asks in (a text, a tuplet, a clef) are answered before any edit opens.
+// one undo step under its own name, the update inside it (measure 2 repeats measure 1 as the
+// action left it): one undo gives the song back (its notes, the staff's marks and the conductor
+// track). With the update off the same. The dialogs an action asks in (a text, a tuplet, a
+// clef) are answered before any edit opens.
 TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
+  // A second C4 in measure 1 for the connection of the selected notes.
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 480, 60);
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
   auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
@@ -546,6 +552,19 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          pane->BrushEnd();
        },
        "Insert Event"},
+      {"the selected C4s connected",
+       [&] {
+         m_doc->ClearEventSelection();
+         for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
+           const POSITION at = p;
+           SongEventData d;
+           if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+           if (d.kind == MPEVENT_NOTE && d.bytes[0] == 60) m_doc->SelectEvent(m_tracks[0], m_blocks[0], at);
+         }
+         Settle();
+         pane->RunEditCommand(ID_APPEND_SELECTED);
+       },
+       "Connect notes"},
       {"Insert Same Note",
        [&] {
          pane->MoveCaretTo(CPoint(x(3 * q + q / 4), top() + space()));
@@ -609,6 +628,14 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       std::string name;
       EXPECT_TRUE(m_doc->GetUndoName(&name));
       EXPECT_EQ(name, c.name);
+      if (update) {
+        // The update ran: measure 2 repeats measure 1 as the action left it.
+        std::vector<std::pair<int, int>> first, second;
+        for (const fwtest::SongNote& n : notes())
+          if (n.time < bar) first.emplace_back(n.time + bar, n.note);
+          else if (n.time < 2 * bar) second.emplace_back(n.time, n.note);
+        EXPECT_EQ(second, first) << "the repeat made anew";
+      }
       EXPECT_TRUE(m_doc->Undo());
       Settle();
       EXPECT_EQ(notes(), notesBefore) << "one undo gives the song back";

@@ -731,7 +731,10 @@ void CStaffEditWnd::SelectAlso(const MPOBJECTID& event) {
 }
 
 int CStaffEditWnd::ConnectSelectedNotes() {
-  if (!m_layout.ConnectNotes()) return 0;
+  // What partial repeats made of the connected notes follows them, in the same step.
+  if (!EditInOneStep(UndoNameOf(IDS_CONNECT_NOTES, "Connect notes"),
+                     [&] { return m_layout.ConnectNotes() ? 0u : kNoEdit; }))
+    return 0;
   Relayout();
   return 1;
 }
