@@ -29,6 +29,7 @@
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 namespace zep::staff::test {
@@ -453,6 +454,17 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
     m_doc->SelectEvent(m_tracks[0], m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]));
     Settle();
   };
+  // The first track's notes that `wanted` takes become the selection.
+  const auto selectNotes = [&](const std::function<bool(const SongEventData&)>& wanted) {
+    m_doc->ClearEventSelection();
+    for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
+      const POSITION at = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && wanted(d)) m_doc->SelectEvent(m_tracks[0], m_blocks[0], at);
+    }
+    Settle();
+  };
   const auto caretX = [&] {
     CPoint at;
     pane->GetCursorPoint(&at);
@@ -482,10 +494,19 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
     }
     return box;
   };
+  const auto answerTuplet = [&] {
+    answer = [](CDialog& d) {
+      static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_NOTES))->SetCurSel(0);
+      static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_UNIT))->SetCurSel(2);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+  };
   struct Case {
     const char* what;
     std::function<void()> act;
     const char* name;
+    // What the action needs made first, in steps of its own.
+    std::function<void()> prepare = nullptr;
   };
   const Case cases[] = {
       {"a note at the caret", [&] { pane->InsertNoteAtCursor(q, FALSE); }, "Insert Event"},
@@ -506,14 +527,17 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       {"the pen's note", [&] { press(1, CPoint(x(q + q / 2), top()), CPoint(x(q + q / 2), top())); }, "Insert Event"},
       {"a new tuplet",
        [&] {
-         answer = [](CDialog& d) {
-           static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_NOTES))->SetCurSel(0);
-           static_cast<CComboBox*>(d.GetDlgItem(IDC_TUPLET_UNIT))->SetCurSel(2);
-           d.SendMessage(WM_COMMAND, IDOK, 0);
-         };
+         answerTuplet();
          pane->EnterTuplet(x(q + q / 2 + 7), top() + space());
        },
        "Insert Event"},
+      {"the notes of a tuplet expanded to MIDI", [&] { pane->RunEditCommand(ID_EXPAND_TO_MIDI); }, "Expand to MIDI",
+       [&] {
+         answerTuplet();
+         pane->EnterTuplet(x(q + q / 2 + 7), top() + space());
+         Settle();
+         selectNotes([&](const SongEventData& d) { return d.time >= q && d.time < 2 * q; });
+       }},
       {"the clef",
        [&] {
          answer = [](CDialog& d) {
@@ -554,14 +578,7 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
        "Insert Event"},
       {"the selected C4s connected",
        [&] {
-         m_doc->ClearEventSelection();
-         for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
-           const POSITION at = p;
-           SongEventData d;
-           if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
-           if (d.kind == MPEVENT_NOTE && d.bytes[0] == 60) m_doc->SelectEvent(m_tracks[0], m_blocks[0], at);
-         }
-         Settle();
+         selectNotes([](const SongEventData& d) { return d.bytes[0] == 60; });
          pane->RunEditCommand(ID_APPEND_SELECTED);
        },
        "Connect notes"},
@@ -621,6 +638,14 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       SCOPED_TRACE(std::string(c.what) + (update ? "" : ", the update off"));
       if ((Facts(frame).repeatUpdate != 0) != update) Command(frame, ID_REPEAT_UPDATE);
       ASSERT_EQ(Facts(frame).repeatUpdate != 0, update);
+      const int start = m_doc->GetUndoIndex();
+      if (c.prepare) {
+        c.prepare();
+        Settle();
+      }
+      const std::vector<fwtest::SongNote> notesHere = notes();
+      const Marks marksHere = staffMarks();
+      const Events conductorHere = conductor();
       const int undo = m_doc->GetUndoIndex();
       c.act();
       Settle();
@@ -629,21 +654,30 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       EXPECT_TRUE(m_doc->GetUndoName(&name));
       EXPECT_EQ(name, c.name);
       if (update) {
-        // The update ran: measure 2 repeats measure 1 as the action left it.
-        std::vector<std::pair<int, int>> first, second;
-        for (const fwtest::SongNote& n : notes())
-          if (n.time < bar) first.emplace_back(n.time + bar, n.note);
-          else if (n.time < 2 * bar) second.emplace_back(n.time, n.note);
+        // The update ran: measure 2 repeats measure 1 as the action left it, the notes the score
+        // data keeps among them.
+        std::vector<std::tuple<int, int, bool>> first, second;
+        {
+          CDocAccess read(marks);
+          for (const TrackNote& n : NotesOf(marks, m_tracks[0]))
+            if (n.time < bar) first.emplace_back(n.time + bar, n.key, n.scored);
+            else if (n.time < 2 * bar) second.emplace_back(n.time, n.key, n.scored);
+        }
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
         EXPECT_EQ(second, first) << "the repeat made anew";
       }
       EXPECT_TRUE(m_doc->Undo());
       Settle();
-      EXPECT_EQ(notes(), notesBefore) << "one undo gives the song back";
-      EXPECT_EQ(staffMarks(), marksBefore);
-      EXPECT_EQ(conductor(), conductorBefore);
-      while (m_doc->GetUndoIndex() > undo && m_doc->Undo()) {
+      EXPECT_EQ(notes(), notesHere) << "one undo gives the song back";
+      EXPECT_EQ(staffMarks(), marksHere);
+      EXPECT_EQ(conductor(), conductorHere);
+      while (m_doc->GetUndoIndex() > start && m_doc->Undo()) {
       }
       Settle();
+      EXPECT_EQ(notes(), notesBefore) << "and its preparation undone, the song as it was";
+      EXPECT_EQ(staffMarks(), marksBefore);
+      EXPECT_EQ(conductor(), conductorBefore);
       m_doc->ClearEventSelection();
       answer = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
     }

@@ -1803,7 +1803,11 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       if (m_layout.BeamGraceNotes()) Relayout();
       return TRUE;
     case ID_EXPAND_TO_MIDI:
-      if (m_layout.m_curRow >= 0 && m_layout.ExpandSelectionToMidi()) Relayout();
+      // The partial repeats take what the expansion made, in its step.
+      if (m_layout.m_curRow >= 0 && EditInOneStep(UndoNameOf(IDS_EXPAND_TO_MIDI, "Expand to MIDI"), [&] {
+            return m_layout.ExpandSelectionToMidi() ? 0u : kNoEdit;
+          }))
+        Relayout();
       return TRUE;
     case ID_KEY_TIME_SIGNATURE: OpenKeyTimeDialog(); return TRUE;
     case ID_CLEF_SETTING: OpenClefDialog(); return TRUE;
