@@ -430,6 +430,9 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   InsertNote(0, 480, 60);
   m_doc->EndUndo(TRUE);
   m_doc->ClearUndoHistory();
+  // A palette whose choice the case sets: a note value, or a note command for Change to Score.
+  FakeStaffPaletteLog* palette = RegisterFake(kFakePaletteWithoutTuplets);
+  ASSERT_NE(palette, nullptr);
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
   auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
@@ -582,6 +585,14 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          pane->RunEditCommand(ID_APPEND_SELECTED);
        },
        "Connect notes"},
+      {"the selected notes changed to score",
+       [&] {
+         selectNotes([&](const SongEventData& d) { return d.time >= 2 * q && d.time < bar; });
+         palette->note = StaffNoteSetting{3, 2, 2};
+         pane->RunEditCommand(ID_CHANGE_TO_SCORE);
+         palette->note = StaffNoteSetting{};
+       },
+       "Chnage to Music sing"},
       {"Insert Same Note",
        [&] {
          pane->MoveCaretTo(CPoint(x(3 * q + q / 4), top() + space()));

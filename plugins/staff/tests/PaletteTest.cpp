@@ -33,24 +33,7 @@ class StaffPalette : public StaffPageHosted {
     std::memcpy(&s, bytes, sizeof s);
     return s;
   }
-  // A fake palette as the one registered; its log, emptied.
-  FakeStaffPaletteLog* RegisterFake(const CLSID& clsid) {
-    const std::string path = fwtest::BinDir() + "/testmodules/fakestaffpalette.so";
-    EXPECT_EQ(com::RegisterServer(clsid, "Fake palette", "Apartment", path.c_str()), S_OK);
-    EXPECT_EQ(com::RegisterDiscovery(kStaffPaletteKey, clsid, "Fake palette"), S_OK);
-    m_fake = dlopen(path.c_str(), RTLD_NOW);
-    if (!m_fake) return nullptr;
-    auto calls = reinterpret_cast<FakeStaffPaletteCallsFn>(dlsym(m_fake, kFakeStaffPaletteCallsSymbol));
-    FakeStaffPaletteLog* log = calls ? calls() : nullptr;
-    if (log) log->calls.clear();
-    return log;
-  }
-  void TearDown() override {
-    StaffPageHosted::TearDown();
-    if (m_fake) dlclose(m_fake);
-  }
   StaffPaletteFn m_paletteFn = nullptr;
-  void* m_fake = nullptr;
 };
 
 TEST_F(StaffPalette, WithoutAPaletteThePageAnswersItsDefaultsAndThePaletteCommandsDoNothing) {

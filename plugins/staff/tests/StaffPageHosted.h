@@ -11,8 +11,10 @@
 #include "framework/tests/hosted/HostedEditor.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "platform/com/Register.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffModule.h"
+#include "plugins/staff/tests/modules/FakeStaffPalette.h"
 
 namespace zep::staff::test {
 
@@ -53,7 +55,21 @@ class StaffPageHosted : public fwtest::HostedEditor {
   void TearDown() override {
     HostedEditor::TearDown();
     if (m_staff) dlclose(m_staff);
+    if (m_fake) dlclose(m_fake);
     ::unsetenv("XDG_DATA_HOME");
+  }
+
+  // A fake palette as the one registered; its log, emptied.
+  FakeStaffPaletteLog* RegisterFake(const CLSID& clsid) {
+    const std::string path = fwtest::BinDir() + "/testmodules/fakestaffpalette.so";
+    EXPECT_EQ(com::RegisterServer(clsid, "Fake palette", "Apartment", path.c_str()), S_OK);
+    EXPECT_EQ(com::RegisterDiscovery(kStaffPaletteKey, clsid, "Fake palette"), S_OK);
+    m_fake = dlopen(path.c_str(), RTLD_NOW);
+    if (!m_fake) return nullptr;
+    auto calls = reinterpret_cast<FakeStaffPaletteCallsFn>(dlsym(m_fake, kFakeStaffPaletteCallsSymbol));
+    FakeStaffPaletteLog* log = calls ? calls() : nullptr;
+    if (log) log->calls.clear();
+    return log;
   }
 
   // Opens the staff window as the song's window plug-in, sized and settled.
@@ -131,6 +147,7 @@ class StaffPageHosted : public fwtest::HostedEditor {
   std::filesystem::path KeyFile() const { return m_data / "VELTRA" / "MERLUNE Common" / "Staff" / kKeyFileName; }
 
   void* m_staff = nullptr;
+  void* m_fake = nullptr;
   std::filesystem::path m_data;
   StaffWindowsFn m_windowsFn = nullptr;
   StaffFactsFn m_factsFn = nullptr;

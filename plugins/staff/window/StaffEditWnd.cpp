@@ -1733,7 +1733,10 @@ void CStaffEditWnd::ChangeToScore() {
   }
   int tuplet = 0;
   const StaffNoteSetting setting = PaletteNoteSetting(&tuplet);
-  if (m_layout.ChangeToScore(setting, tuplet)) Relayout();
+  // The partial repeats take the converted notes, in the conversion's step.
+  if (EditInOneStep(UndoNameOf(IDS_CHANGE_TO_SCORE, "Chnage to Music sing"),
+                    [&] { return m_layout.ChangeToScore(setting, tuplet) ? 0u : kNoEdit; }))
+    Relayout();
 }
 
 void CStaffEditWnd::OpenStaffSetting() {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "interfaces/StaffPalette.h"
 #include "platform/win32/Types.h"
 
 inline constexpr CLSID kFakeControlOnlyPalette = {0x5A1E0201, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01}};
@@ -11,6 +12,7 @@ inline constexpr CLSID kFakePaletteWithoutTuplets = {0x5A1E0202, 0x0000, 0x4000,
 struct FakeStaffPaletteLog {
   std::string calls;  // "Attach;Detach;..." in order
   int live = 0;
+  StaffNoteSetting note;  // what the palette with the note interface answers as its choice
 };
 using FakeStaffPaletteCallsFn = FakeStaffPaletteLog* (*)();
 inline constexpr char kFakeStaffPaletteCallsSymbol[] = "FakeStaffPaletteCalls";
