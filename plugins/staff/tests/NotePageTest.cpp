@@ -233,13 +233,7 @@ TEST_F(NotePage, ThePanesCommandsTakeTheSelectedNoteAndChangeDrumNotesInOneStep)
   // A drum staff whose Snare group (placed) holds 38 and 40 besides what the default map gives it.
   CStaffSetting* s = pane.GetRowSetting(0);
   ASSERT_NE(s, nullptr);
-  s->m_byte0 = 2;
-  for (int n : {38, 40}) {
-    s->Note(n)->m_group = 2;
-    s->Group(2)->AddNote(n);
-  }
-  s->Group(2)->m_position = 6;
-  s->Group(2)->m_primary = 0;
+  AddDrumGroupNotes(s, 2, {38, 40}, 6);
   ASSERT_TRUE(pane.IsEditCommandEnabled(ID_CHANGE_PERCUSSION, &checked));
   static int s_pick;
   AfxModalListener pick = [](void*, HWND modal, BOOL begin) {

@@ -21,6 +21,7 @@
 #include "platform/com/PropertyPage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/staff/dialogs/MarkTextDlgs.h"
+#include "plugins/staff/dialogs/PercSettingDlg.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/notation/StaffLine.h"
@@ -48,20 +49,21 @@ class StaffPage : public StaffPageHosted {
     DWORD flags = 0;
     EXPECT_EQ(client->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags), S_OK);
     client->Release();
-    STAFFINFORECORD info{};
-    EXPECT_TRUE(marks->GetStaffInfo(m_tracks[0], &info));
-    FreeStaffInfoNames(info);
     WriteMark(marks, 39, bar, 71);
     return marks;
   }
-  // A staff mark of a kind at a song time and key in the first track's block, as its own step.
-  void WriteMark(CStaffDoc* marks, BYTE kind, int time, BYTE key) {
+  // A staff mark of a kind at a song time and key in the block of a track (the first unless
+  // told), as its own step.
+  void WriteMark(CStaffDoc* marks, BYTE kind, int time, BYTE key, size_t track = 0) {
+    STAFFINFORECORD info{};
+    EXPECT_TRUE(marks->GetStaffInfo(m_tracks[track], &info));
+    FreeStaffInfoNames(info);
     SCOREMARKRECORD r{};
     r.kind = kind;
     r.value1 = r.value2 = key;
     r.time = time;
     EXPECT_TRUE(marks->BeginEdit(u"mark"));
-    EXPECT_TRUE(marks->AddScoreMark(m_tracks[0], m_blocks[0], r, nullptr));
+    EXPECT_TRUE(marks->AddScoreMark(m_tracks[track], m_blocks[track], r, nullptr));
     EXPECT_TRUE(marks->EndEdit(TRUE));
     Settle();
   }
@@ -443,6 +445,14 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   // A forte in the fourth beat of measure 1 for the mark drag.
   constexpr int kForteGlyph = 22;
   WriteMark(marks, 7, 3 * q + q / 2, 67);
+  // The second track a drum staff whose group 2 holds its C3 (48) and D3 (50), with a repeat of
+  // its own in measure 2.
+  WriteMark(marks, 39, bar, 71, 1);
+  CStaffSetting* drums = pane->GetRowSetting(1);
+  ASSERT_NE(drums, nullptr);
+  AddDrumGroupNotes(drums, 2, {48, 50}, 6);
+  pane->Relayout();
+  Settle();
   // Every dialog is answered by the script the case sets; none may wait inside an open edit.
   shell::test::DialogScript<CDialog> dialogs;
   bool dialogInEdit = false;
@@ -593,6 +603,23 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          palette->note = StaffNoteSetting{};
        },
        "Chnage to Music sing"},
+      {"a drum note changed to another of its group",
+       [&] {
+         int pick = -1;
+         for (int k = 0; k < drums->Group(2)->GetNoteCount(); ++k)
+           if (drums->Group(2)->GetNote(k) == 50) pick = k;
+         answer = [pick](CDialog& d) {
+           static_cast<CListBox*>(d.GetDlgItem(IDC_CHANGE_NOTES))->SetCurSel(pick);
+           d.SendMessage(WM_COMMAND, IDOK, 0);
+         };
+         m_doc->ClearEventSelection();
+         m_doc->SelectEvent(m_tracks[1], m_blocks[1], m_doc->GetFirstEventPosition(m_tracks[1], m_blocks[1]));
+         Settle();
+         pane->SetCurrentRow(1, TRUE);
+         pane->RunEditCommand(ID_CHANGE_PERCUSSION);
+         pane->SetCurrentRow(0, TRUE);
+       },
+       "Event change"},
       {"Insert Same Note",
        [&] {
          pane->MoveCaretTo(CPoint(x(3 * q + q / 4), top() + space()));
@@ -667,16 +694,18 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       if (update) {
         // The update ran: measure 2 repeats measure 1 as the action left it, the notes the score
         // data keeps among them.
-        std::vector<std::tuple<int, int, bool>> first, second;
-        {
-          CDocAccess read(marks);
-          for (const TrackNote& n : NotesOf(marks, m_tracks[0]))
-            if (n.time < bar) first.emplace_back(n.time + bar, n.key, n.scored);
-            else if (n.time < 2 * bar) second.emplace_back(n.time, n.key, n.scored);
+        for (const POSITION track : m_tracks) {
+          std::vector<std::tuple<int, int, bool>> first, second;
+          {
+            CDocAccess read(marks);
+            for (const TrackNote& n : NotesOf(marks, track))
+              if (n.time < bar) first.emplace_back(n.time + bar, n.key, n.scored);
+              else if (n.time < 2 * bar) second.emplace_back(n.time, n.key, n.scored);
+          }
+          std::sort(first.begin(), first.end());
+          std::sort(second.begin(), second.end());
+          EXPECT_EQ(second, first) << "the repeat made anew";
         }
-        std::sort(first.begin(), first.end());
-        std::sort(second.begin(), second.end());
-        EXPECT_EQ(second, first) << "the repeat made anew";
       }
       EXPECT_TRUE(m_doc->Undo());
       Settle();

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffSetting.h"
 
 namespace zep::staff::test {
 
@@ -40,6 +42,18 @@ inline int RegSvr(const std::string& flags, const std::string& module) {
 inline void FreeStaffInfoNames(STAFFINFORECORD& info) {
   for (size_t i = 0; i < sizeof info.percNames / sizeof info.percNames[0]; ++i) CoTaskMemFree(info.percNames[i]);
   CoTaskMemFree(info.instrumentType);
+}
+
+// A staff setting made a drum staff whose group (placed at `position`, its first note the
+// primary one) holds `notes` besides what the default map gives it.
+inline void AddDrumGroupNotes(CStaffSetting* s, int group, std::initializer_list<int> notes, BYTE position) {
+  s->m_byte0 = 2;
+  for (int n : notes) {
+    s->Note(n)->m_group = static_cast<BYTE>(group);
+    s->Group(group)->AddNote(n);
+  }
+  s->Group(group)->m_position = position;
+  s->Group(group)->m_primary = 0;
 }
 
 // The reference count an object holds now (taken and given back).

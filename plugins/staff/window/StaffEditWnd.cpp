@@ -1588,11 +1588,9 @@ void CStaffEditWnd::ChangePercussionNote() {
   dialog.m_nNote = pitch;
   if (dialog.DoModal() != IDOK || dialog.m_nNote < 0 || dialog.m_nNote > 127) return;
   const POSITION track = note.track;
-  CString name;
-  name.LoadString(IDS_EVENT_CHANGE);
-  {
-    CDocEdit edit(m_pDoc, name);
-    if (!edit.IsOpen()) return;
+  // The partial repeats take the changed drum notes, in the change's step.
+  EditInOneStep(ChangeName(), [&] {
+    if (!m_pDoc->IsEditOpen()) return kNoEdit;
     auto* doc = static_cast<CStaffDoc*>(m_pDoc);
     struct Selected {
       POSITION block, event;
@@ -1628,9 +1626,8 @@ void CStaffEditWnd::ChangePercussionNote() {
       }
       CEventTransform::ClearEventRecord(e);
     }
-  }
-  m_needBuild = TRUE;
-  InvalidatePane();
+    return 0u;
+  });
 }
 
 void CStaffEditWnd::OpenKeyTimeDialog() {
