@@ -530,6 +530,12 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          pane->RunEditCommand(ID_PALETTE_NOTE_FIRST + 4);
        },
        "Event change"},
+      {"the selection moved a step down by the keys",
+       [&] {
+         selectFirst();
+         pane->MoveSelection(0, 1);
+       },
+       "Event change"},
       {"a paste",
        [&] {
          selectFirst();

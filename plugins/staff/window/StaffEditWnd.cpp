@@ -1283,10 +1283,8 @@ void CStaffEditWnd::InvertSelection() {
 
 void CStaffEditWnd::MoveSelection(int dx, int dy) {
   const int ticks = dx * std::max(1, GetGridTicks(m_cursorTime));
-  if (m_layout.MoveSelectedNotes(ticks, dy)) {
-    m_needBuild = TRUE;
-    InvalidatePane();
-  }
+  // The partial repeats take the moved notes, in the move's step.
+  EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy) ? 0u : kNoEdit; });
 }
 
 void CStaffEditWnd::GetCursorPoint(CPoint* out) {
