@@ -745,7 +745,7 @@ zep::mixvst::CVstClient* CWaveBlendDoc::EditorClientAt(const MixerUnitAddress& a
 }
 
 zep::mixvst::CVstEffectClient* CWaveBlendDoc::InsertClientAt(const MixerUnitAddress& a, int slot) const {
-  CMixerStrip* strip = m_mixer ? m_mixer->FindStrip(a.kind, a.index) : nullptr;
+  CMixerStrip* strip = m_mixer ? m_mixer->FindStrip(a) : nullptr;
   if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
   CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
   return fx ? dynamic_cast<zep::mixvst::CVstEffectClient*>(fx->Client()) : nullptr;
@@ -883,7 +883,7 @@ namespace {
 
 // A slot's DMO effect when it has property pages of its own (null otherwise).
 IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
-  CMixerStrip* strip = mixer ? mixer->FindStrip(a.kind, a.index) : nullptr;
+  CMixerStrip* strip = mixer ? mixer->FindStrip(a) : nullptr;
   if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
   CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
   if (!fx || fx->Kind() != PLUGSCAN_DMO || !fx->Engine()) return nullptr;
@@ -956,7 +956,7 @@ HWND CWaveBlendDoc::EditorOwner() const {
 
 void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInsert* effect) {
   // One editor a slot: an open one comes to the front.
-  const auto key = std::make_tuple(a.kind, a.index, slot);
+  const auto key = std::make_tuple(a.kind, a.unit, a.index, slot);
   if (auto it = m_dmoEditors.find(key); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
     ::ShowWindow(it->second, SW_SHOWNORMAL);
     ::SetFocus(it->second);
@@ -964,14 +964,14 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   }
   MixerUnitParams p{};
   m_mixer->GetUnitParams(a, &p);
-  CMixerStrip* strip = m_mixer->FindStrip(a.kind, a.index);
+  CMixerStrip* strip = m_mixer->FindStrip(a);
   // As a VST effect's: the effect, the strip and the slot.
   const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
                             (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
   auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner(), PresetFilePath());
   // The bar's on/off is the user's change of the slot, as the strip's own button is.
   frame->setOn = [this, a, slot](bool on) {
-    if (CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a.kind, a.index) : nullptr) {
+    if (CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr) {
       s->SetInsertOn(slot, on, 1);
       s->ResendParam(zep::mixer::kParamInsertOn, slot, 2, FALSE);
     }

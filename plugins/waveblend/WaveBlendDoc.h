@@ -403,7 +403,7 @@ class CWaveBlendDoc : public CPersistDoc,
   HWND EditorOwner() const;
   // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.
   zep::mixer::CEditorWindowList m_editorWindows;
-  std::map<std::tuple<int, int, int>, HWND> m_dmoEditors;
+  std::map<std::tuple<int, int, int, int>, HWND> m_dmoEditors;
   // Instruments the host asked for before the mixer started.
   std::vector<int> m_pendingSynths;
   // The thread the host connected the document on, and the requests made on other threads.

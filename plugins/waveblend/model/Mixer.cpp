@@ -142,6 +142,11 @@ CMixerStrip* CMixer::FindStrip(int kind, int index) const {
   return m_main ? m_main->FindStrip({kind, 0, index}) : nullptr;
 }
 
+CMixerStrip* CMixer::FindStrip(const MixerUnitAddress& address) const {
+  CMixerUnit* u = FindUnit(address);
+  return u ? u->FindStrip(address) : nullptr;
+}
+
 int CMixer::GetStripCount(int kind) const { return m_main ? m_main->GetStripCount(kind) : 0; }
 
 BOOL CMixer::GetUnitParams(const MixerUnitAddress& address, MixerUnitParams* block) const {
@@ -154,8 +159,7 @@ BOOL CMixer::GetUnitParams(const MixerUnitAddress& address, MixerUnitParams* blo
 
 BOOL CMixer::GetPairInfo(const MixerUnitAddress& address, MixerUnitAddress* partner, BOOL* paired) const {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  CMixerUnit* u = FindUnit(address);
-  CMixerStrip* s = u ? u->FindStrip(address) : nullptr;
+  CMixerStrip* s = FindStrip(address);
   if (!s || !s->Partner() || s->Partner()->Address().index == -1) return FALSE;
   if (partner) *partner = s->Partner()->Address();
   if (paired) *paired = s->IsPaired();
@@ -165,8 +169,7 @@ BOOL CMixer::GetPairInfo(const MixerUnitAddress& address, MixerUnitAddress* part
 template <class F>
 void CMixer::OnStrip(const MixerUnitAddress& a, F&& f) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  if (CMixerUnit* u = FindUnit(a))
-    if (CMixerStrip* s = u->FindStrip(a)) f(*s);
+  if (CMixerStrip* s = FindStrip(a)) f(*s);
 }
 
 void CMixer::SetVolume(const MixerUnitAddress& a, int value, int extra, BOOL propagate) {

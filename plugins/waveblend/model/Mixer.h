@@ -198,7 +198,9 @@ class CMixer {
   HRESULT EndStreaming();
 
   CMixerUnit* FindUnit(const MixerUnitAddress& address) const;
+  // A strip of the main unit by kind and index; by its whole address, a soft synth's too.
   CMixerStrip* FindStrip(int kind, int index) const;
+  CMixerStrip* FindStrip(const MixerUnitAddress& address) const;
   int GetStripCount(int kind) const;
   BOOL GetUnitParams(const MixerUnitAddress& address, MixerUnitParams* block) const;
   BOOL GetPairInfo(const MixerUnitAddress& address, MixerUnitAddress* partner, BOOL* paired) const;

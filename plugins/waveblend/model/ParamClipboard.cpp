@@ -48,7 +48,7 @@ void CParamClipboard::Copy(const MixerUnitAddress& strip) {
     if (joined) m_mixer->GetUnitParams(partner, &m_params[1]);
   }
   m_paired = hasPartner && joined;
-  CMixerStrip* source = m_mixer->FindStrip(insertSource.kind, insertSource.index);
+  CMixerStrip* source = m_mixer->FindStrip(insertSource);
   for (int s = 0; source && s < 4; ++s) {
     source->GetInsertInfo(s, &m_inserts[s]);
     m_states[s] = m_mixer->CopyInsert(insertSource, s);
@@ -63,13 +63,13 @@ void CParamClipboard::Paste(const MixerUnitAddress& strip) {
     if (m_mixer->Host()) m_mixer->Host()->ShowMessage(kStrOtherKind);
     return;
   }
-  CMixerStrip* target = m_mixer->FindStrip(strip.kind, strip.index);
+  CMixerStrip* target = m_mixer->FindStrip(strip);
   if (!target) return;
   MixerUnitAddress insertTarget = strip;
   MixerUnitAddress partner{};
   BOOL joined = FALSE;
   const bool hasPartner = m_mixer->GetPairInfo(strip, &partner, &joined);
-  CMixerStrip* other = hasPartner ? m_mixer->FindStrip(partner.kind, partner.index) : nullptr;
+  CMixerStrip* other = hasPartner ? m_mixer->FindStrip(partner) : nullptr;
   if (!hasPartner || !other) {
     target->SetParams(&m_params[m_side]);
   } else if (m_paired && joined) {
@@ -85,7 +85,7 @@ void CParamClipboard::Paste(const MixerUnitAddress& strip) {
     target->SetParams(&m_params[m_side]);
     if (!m_paired && joined && target->IsRightHand()) insertTarget = partner;
   }
-  CMixerStrip* holder = m_mixer->FindStrip(insertTarget.kind, insertTarget.index);
+  CMixerStrip* holder = m_mixer->FindStrip(insertTarget);
   for (int s = 0; holder && s < 4; ++s) {
     holder->SetInsertInfo(s, &m_inserts[s]);
     if (m_states[s]) m_mixer->PasteInsert(m_states[s], insertTarget, s);

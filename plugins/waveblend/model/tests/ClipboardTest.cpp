@@ -1,11 +1,14 @@
 // The parameter clipboard: a copy pasted onto a strip of another kind, nothing to paste, the
-// right side of a pair onto a single strip, effects and their settings, a copy used twice.
+// right side of a pair onto a single strip, effects and their settings, a copy used twice, the
+// soft synths' strips among themselves and against the others.
 #include <gtest/gtest.h>
 
 #include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "plugins/waveblend/model/tests/RackFixture.h"
 
 using namespace zep::mixer;
 using zep::mixer::test::ModelTest;
+using zep::mixer::test::RackTest;
 using zep::mixer::test::SetLevel;
 
 namespace {
@@ -65,5 +68,49 @@ TEST_F(ModelTest, EffectsAndTheirSettingsPasteAndTheCopyStays) {
     EXPECT_EQ(st.kind, 1) << target;
     EXPECT_EQ(st.index, 2) << target;
     EXPECT_EQ(LevelOf(s->GetInsert(1)), 0.375f) << target;
+  }
+}
+
+// A soft synth's strip is found by its rack position as well as its index: its values and
+// effects go to any other SYNTH strip, of its own rack entry or another, and never to a channel.
+TEST_F(RackTest, SynthStripsPasteOntoSynthStripsAlone) {
+  Shape(2, {{0, ""}, {0, ""}});
+  ASSERT_EQ(mixer->AddSynth({4, 0}), 0);
+  ASSERT_EQ(mixer->AddSynth({4, 0}), 1);
+  const InsertEffectSpec level{1, 2};
+  const struct {
+    const char* name;
+    MixerUnitAddress from, to;
+    bool pasted;
+  } cases[] = {
+      {"SYNTH onto another rack entry's", {kSynth, 0, 0}, {kSynth, 1, 1}, true},
+      {"SYNTH onto its neighbour", {kSynth, 1, 0}, {kSynth, 1, 1}, true},
+      {"SYNTH onto a CH", {kSynth, 0, 0}, {kCh, 0, 3}, false},
+      {"CH onto a SYNTH", {kCh, 0, 2}, {kSynth, 0, 1}, false},
+  };
+  int volume = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mixer->SetVolume(c.from, ++volume, 0, FALSE);
+    mixer->SetInsertBySpec(c.from, 2, &level);
+    CMixerStrip* source = mixer->FindStrip(c.from);
+    CMixerStrip* target = mixer->FindStrip(c.to);
+    ASSERT_TRUE(source && target);
+    const float setting = 0.25f + volume / 1024.0f;
+    SetLevel(source->GetInsert(2), setting);
+    const int before = target->GetVolume();
+    mixer->CopyParams(c.from);
+    EXPECT_EQ(mixer->ClipboardKind(), c.from.kind);
+    host.Clear();
+    mixer->PasteParams(c.to);
+    if (c.pasted) {
+      EXPECT_TRUE(host.messages.empty());
+      EXPECT_EQ(target->GetVolume(), volume);
+      EXPECT_EQ(LevelOf(target->GetInsert(2)), setting);
+    } else {
+      EXPECT_EQ(host.messages, std::vector<UINT>{kStrOtherKind});
+      EXPECT_EQ(target->GetVolume(), before);
+      EXPECT_EQ(target->GetInsert(2), nullptr);
+    }
   }
 }
