@@ -87,10 +87,30 @@ def track_pane(frame):
     return z.screen_area(fx + TRACK_PANE[0], fy + TRACK_PANE[1], *TRACK_PANE[2:])
 
 
+def playing(frame, span=1.5):
+    """Whether the song position's line moves across the frame's track pane within `span` seconds
+    (the pane stands still while the song is stopped)."""
+    still = track_pane(frame)
+    return bool(z.wait_until(lambda: track_pane(frame) != still, span))
+
+
+def stop_playing(frame, space):
+    """Space while the song still plays, until it stands. The song stops by itself a few bars past
+    its last event, so a Space after a long capture would most often start it again: it would go
+    on playing into the next step, and the next capture's Space would stop it. False when it
+    does not stop."""
+    for _ in range(3):
+        if not playing(frame):
+            return True
+        space()
+        z.answers(frame)
+    return not playing(frame)
+
+
 def play_and_capture(frame, env, work, name, keys_in=None):
-    """Space with jack_rec on ZepMain's two outputs, Space again once the tone is over: the
-    capture's channels, or a failure text. Space goes to the window `keys_in` when given (it has
-    the keyboard), else to the frame."""
+    """Space with jack_rec on ZepMain's two outputs, the song stopped once the capture is over if it
+    still plays: the capture's channels, or a failure text. Space goes to the window `keys_in`
+    when given (it has the keyboard), else to the frame."""
     wave = os.path.join(work, name)
     # Long enough for a slow start under load: the checks find the tone wherever it lies.
     with z.jack_name_held("jackrec"):
@@ -127,7 +147,8 @@ def play_and_capture(frame, env, work, name, keys_in=None):
     except subprocess.TimeoutExpired:
         rec.kill()
         return None, "jack_rec did not end"
-    space()
+    if not stop_playing(frame, space):
+        return None, "the song plays on after the capture, Space does not stop it"
     if not os.path.exists(wave):
         return None, "jack_rec wrote nothing"
     return samples(wave), None

@@ -41,6 +41,9 @@ PORT_BUTTON = (103, 195)  # the track information pane's Port button, in the fra
 MIXDOWN = (27, 218, 61, 241)  # the MASTER's Mixdown button, from the column's corner
 LIT = (255, 90, 70)  # its face while a mix-down runs
 HEARD = 0.01  # RMS of a capture that holds the synthesizer's notes; silence is 0
+# The chords' span in a capture of the whole song (3.5 s from the first to the last, then the
+# last one's release): a moment of sound alone is not the song.
+SONG_SECONDS = 3.0
 ROW_LINE = (150, 150, 170)  # the line under each row of the mixer's parameter editor
 
 
@@ -275,11 +278,14 @@ def mixer_over(window, name, frame):
 
 
 def heard(frame, env, work, name):
-    """The RMS over both channels of a capture of the song played, or a failure text."""
+    """A capture of the song played: the RMS over both channels and the seconds from its first
+    sound to its last, or a failure text."""
     channels, wrong = ins.play_and_capture(frame, env, work, name)
     if wrong:
-        return None, wrong
-    return max(ins.rms(list(c)) for c in channels), None
+        return None, None, wrong
+    spans = [ins.tone_span(c, 0.05) for c in channels]
+    seconds = max(((last - first) / ins.RATE for first, last in filter(None, spans)), default=0.0)
+    return max(ins.rms(list(c)) for c in channels), seconds, None
 
 
 def main():
@@ -324,7 +330,7 @@ def main():
         z.write_png(*mix.window_rows(window), os.path.join(shots, "waveblend_synth_added.png"))
 
         # Still on its own port the track reaches no instrument of the mixer.
-        level, wrong = heard(frame, env, work, "unrouted.wav")
+        level, _, wrong = heard(frame, env, work, "unrouted.wav")
         if wrong:
             return failures + [wrong]
         if level > HEARD / 10:
@@ -334,19 +340,19 @@ def main():
             return failures + ["the song's frame does not come up over the mixer"]
         if not port_menu(frame, os.path.join(shots, "waveblend_synth_port_menu.png")):
             return failures + ["the track's Port button opened no menu, or its choice left it open"]
-        # A silent capture is taken again, three times at most: on a loaded machine a play can
-        # start too late for the capture or the server can miss its cycles.
+        # A capture without the song is taken again, three times at most: on a loaded machine
+        # the server can miss its cycles.
         for attempt in range(3):
-            level, wrong = heard(frame, env, work, f"routed{attempt}.wav")
+            level, seconds, wrong = heard(frame, env, work, f"routed{attempt}.wav")
             if wrong:
                 return failures + [wrong]
-            print(f"capture RMS: {level:.4f} routed to amsynth")
-            if level >= HEARD:
+            print(f"capture RMS: {level:.4f} over {seconds:.2f} s routed to amsynth")
+            if level >= HEARD and seconds >= SONG_SECONDS:
                 break
-            # What the screen shows after a silent play, for finding out why.
+            # What the screen shows after a play without the song, for finding out why.
             z.screen_with_popups(os.path.join(shots, f"waveblend_synth_silent{attempt}.png"))
-        if level < HEARD:
-            failures.append(f"amsynth is not heard from the routed track (RMS {level:.4f})")
+        if level < HEARD or seconds < SONG_SECONDS:
+            failures.append(f"amsynth does not play the routed track's song (RMS {level:.4f} over {seconds:.2f} s)")
 
         window = mixer_over(window, name, frame)
         if not window:
