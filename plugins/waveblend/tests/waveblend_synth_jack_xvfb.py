@@ -340,8 +340,9 @@ def main():
             return failures + ["the song's frame does not come up over the mixer"]
         if not port_menu(frame, os.path.join(shots, "waveblend_synth_port_menu.png")):
             return failures + ["the track's Port button opened no menu, or its choice left it open"]
-        # A capture without the song is taken again, three times at most: on a loaded machine
-        # the server can miss its cycles.
+        # A capture without the song is taken again, three times at most: on a heavily loaded
+        # machine the program's audio drops out (the status bar says so) and its outputs stay
+        # silent for a while, though the mixer's meters show the instrument.
         for attempt in range(3):
             level, seconds, wrong = heard(frame, env, work, f"routed{attempt}.wav")
             if wrong:
