@@ -627,6 +627,52 @@ TEST_F(Paint, ChordNamesShowWhileTheirStartIsWithinFiftyPixelsLeft) {
   EXPECT_GT(ColouredColumns(12, 60, CArrangeCanvas::kSelected), 0) << "and its name";
 }
 
+// A long name runs under the next chord: unselected it is hit only up to the next chord's line,
+// selected over its whole width. Control adds a chord or takes a selected one out alone; a plain
+// click on a selected chord keeps the whole selection for a drag.
+TEST_F(Paint, ChordNamesAreHitUpToTheNextChordUnlessSelectedAndControlTogglesOneChord) {
+  Open(SongCsv(8));
+  Host();
+  InsertChord(At(3), 0x22, 16);  // D-flat minor with major seventh and ninth: wider than a beat
+  InsertChord(At(3, 2), 0x31, 0);
+  InsertChord(At(5), 0x34, 0);
+  m_canvas->LoadChordCache();
+  ASSERT_EQ(m_canvas->Chords().size(), 3u);
+  const int first = m_canvas->TimeToX(At(3)), second = m_canvas->TimeToX(At(3, 2)), third = m_canvas->TimeToX(At(5));
+  auto selected = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < 3; ++i)
+      if (m_doc->IsEventSelected(m_canvas->Chords()[static_cast<size_t>(i)].event)) out.push_back(i);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int x;
+    bool control;
+    DWORD code;
+    int hit;
+    std::vector<int> after;
+  } cases[] = {
+      {"the third chord alone", third + 4, false, 0xFFFF, 2, {2}},
+      {"past the unselected first name's end at the next chord: the next chord", second + 4, false, 0xFFFF, 1, {1}},
+      {"the first name left of the second chord", first + 4, false, 0xFFFF, 0, {0}},
+      {"the selected first name covers the second chord", second + 4, false, 0xFFFF, 0, {0}},
+      {"Control adds the third", third + 4, true, 0x1FFFF, 2, {0, 2}},
+      {"a plain click on a selected chord keeps them all", third + 4, false, 0xFFFF, 2, {0, 2}},
+      {"Control over the second chord takes the selected first out alone", second + 4, true, 0x2FFFF, 0, {2}},
+      {"the first unselected gives the second its place: Control adds it", second + 4, true, 0x1FFFF, 1, {1, 2}},
+      {"Control takes the second out alone", second + 4, true, 0x2FFFF, 1, {2}},
+      {"below the names nothing", second + 4, false, 0, -1, {2}},
+  };
+  for (const Case& k : cases) {
+    int index = -2;
+    const int y = k.hit < 0 ? 30 : 10;
+    EXPECT_EQ(m_canvas->HitTestChord(k.control ? MK_CONTROL : 0, k.x, y, TRUE, &index), k.code) << k.what;
+    EXPECT_EQ(index, k.hit) << k.what;
+    EXPECT_EQ(selected(), k.after) << k.what;
+  }
+}
+
 TEST_F(Paint, BlocksStartingInsideOthersAndSelectedOnesLieOnTop) {
   Open(SongCsv(12));
   Host();
