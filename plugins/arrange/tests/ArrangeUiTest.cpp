@@ -3722,9 +3722,9 @@ class CPlaybackThread {
 };
 
 // Previews leave the playback set before they are freed, while playback is inside them: the
-// style setup's monitor block, replaced at every new monitor and freed with the dialog, and the
-// canvas's Replace Style blocks, put back at every stop. Each is heard while it is listed and
-// never after it went.
+// style setup's and Create Style Block's monitor blocks, replaced at every new monitor and freed
+// with their dialogs, and the canvas's Replace Style blocks, put back at every stop. Each is heard
+// while it is listed and never after it went.
 TEST_F(Tools, PreviewsLeaveThePlaybackSetBeforeTheyAreFreedWhilePlaybackRuns) {
   Open(SongCsv(6));
   Host();
@@ -3734,32 +3734,46 @@ TEST_F(Tools, PreviewsLeaveThePlaybackSetBeforeTheyAreFreedWhilePlaybackRuns) {
   const CString folder = StyleFolder({"Main A", "Fill In AA"});
   const std::string ini = WriteFile("sw.ini", std::vector<BYTE>(kLibrary, kLibrary + sizeof kLibrary - 1));
   auto listed = [](const CString& name) { return name == "ui.sty"; };
-  {
-    auto dlg = std::make_unique<CStyleSetupDlg>(&m_parent);
-    dlg->SetIniPath(ini.c_str());
-    dlg->SetStyleFolder(folder);
-    dlg->SetUp(Ed(), 6, listed);
-    CPlaybackThread playback(m_doc, m_flags, dlg->PreviewStart(), dlg->PreviewStart() + 3840);
+  // A dialog's monitor four times in turn while playback runs from `from` to `to`, each heard
+  // (a new monitor frees the last one's block first), then the dialog closed with `close` and
+  // freed: its last block is heard no more.
+  auto monitorFourTimes = [&](auto dlg, UINT monitor, int close, int64_t from, int64_t to) {
+    CPlaybackThread playback(m_doc, m_flags, from, to);
     std::vector<bool> heard;
     g_script = [&](CWnd& d) {
       for (int round = 0; round < 4; ++round) {
         const int before = playback.Notes();
-        // A new monitor frees the last one's block first.
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(monitor, BN_CLICKED), 0);
         heard.push_back(dlg->IsMonitoring() && playback.NotesPast(before));
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(CStyleSetupDlg::IDC_MONITOR, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(monitor, BN_CLICKED), 0);
       }
-      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(close, BN_CLICKED), 0);
     };
-    EXPECT_EQ(dlg->DoModal(), IDOK);
+    EXPECT_EQ(dlg->DoModal(), close);
     EXPECT_EQ(heard, std::vector<bool>(4, true));
     dlg.reset();
     const int after = playback.NotesAfterCycles(1);
     EXPECT_EQ(playback.NotesAfterCycles(3), after) << "the dialog's last block is heard no more";
-  }
-  // A song block over the preview range, its bass muted: what is heard is the replacement.
+  };
+  auto setup = std::make_unique<CStyleSetupDlg>(&m_parent);
+  setup->SetIniPath(ini.c_str());
+  setup->SetStyleFolder(folder);
+  setup->SetUp(Ed(), 6, listed);
+  const int64_t previewStart = setup->PreviewStart();
+  monitorFourTimes(std::move(setup), CStyleSetupDlg::IDC_MONITOR, IDOK, previewStart, previewStart + 3840);
+  // Create Style Block's monitor block over its range, which never becomes a block of the song.
   InsertChord(At(1), 0x31, 0);
   m_canvas->LoadChordCache();
+  auto create = std::make_unique<CCreateStyleDlg>(&m_parent);
+  create->SetEditor(Ed());
+  create->SetStyleFolder(folder);
+  create->SetRange(At(4), At(6));
+  create->SetMode(1);
+  create->SetDocument(m_doc);
+  create->SetCanvas(m_canvas.get());
+  monitorFourTimes(std::move(create), CCreateStyleDlg::IDC_MONITOR, IDCANCEL, At(4), At(6));
+  EXPECT_EQ(Ed()->GetCountStyle(), 0);
+  // A song block over the preview range, its bass muted: what is heard is the replacement.
   CStyleBlk* song = Place("Main A", At(2), At(3));
   song->SetMute(10, 1);
   m_canvas->SelectedBlocks().push_back(song);
