@@ -695,6 +695,76 @@ TEST_F(Paint, BlocksStartingInsideOthersAndSelectedOnesLieOnTop) {
   EXPECT_EQ(Pixel(inB, y), CArrangeCanvas::kSelected) << "the selected A over B";
 }
 
+// A block's name as drawn: the light pixels of its text, right of its icon and inside its edges,
+// moved to the top left of their bounds; and the same of a text drawn alone in the block font,
+// both white on black.
+TEST_F(Paint, BlockNamesTooWideForTheirBlockEndInDots) {
+  Open(SongCsv(12));
+  Host();
+  m_canvas->SetSectionColour(1, 0x000000);  // Main
+  m_canvas->SetSectionColour(2, 0x000000);  // Fill
+  using Ink = std::vector<std::pair<int, int>>;
+  auto normalised = [](Ink ink) {
+    if (ink.empty()) return ink;
+    int left = ink[0].first, top = ink[0].second;
+    for (auto [x, y] : ink) left = std::min(left, x), top = std::min(top, y);
+    for (auto& [x, y] : ink) x -= left, y -= top;
+    std::sort(ink.begin(), ink.end());
+    return ink;
+  };
+  auto light = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3 >= 128; };
+  auto drawn = [&](int64_t top, int64_t end) {
+    Ink ink;
+    for (int x = m_canvas->TimeToX(top) + 19; x < m_canvas->TimeToX(end) - 2; ++x)
+      for (int y = CArrangeCanvas::kBlockTop + 2; y < CArrangeCanvas::kBlockBottom - 2; ++y)
+        if (light(Pixel(x, y))) ink.emplace_back(x, y);
+    return normalised(ink);
+  };
+  CClientDC screen(m_canvas.get());
+  auto alone = [&](const CString& text) {
+    CDC mem;
+    CBitmap target;
+    EXPECT_TRUE(mem.CreateCompatibleDC(&screen));
+    EXPECT_TRUE(target.CreateCompatibleBitmap(&screen, 300, 30));
+    CBitmap* oldBitmap = mem.SelectObject(&target);
+    CFont* oldFont = mem.SelectObject(m_canvas->BlockFont());
+    CRect r(0, 0, 300, 30);
+    mem.FillSolidRect(&r, 0x000000);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(255, 255, 255));
+    mem.DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    Ink ink;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (light(mem.GetPixel(x, y))) ink.emplace_back(x, y);
+    mem.SelectObject(oldFont);
+    mem.SelectObject(oldBitmap);
+    return normalised(ink);
+  };
+  struct Case {
+    const char* section;
+    int64_t top, end;
+    bool whole, dots;
+  } cases[] = {
+      {"Main A", At(1), At(5), true, false},        // four measures: the whole name
+      {"Fill In AA", At(6), At(6, 4), false, true},  // three beats: a head of the name and "..."
+      {"Main A", At(8), At(8, 3), false, true},     // two beats: no character fits, "..." alone
+  };
+  for (const Case& k : cases) Place(k.section, k.top, k.end);
+  Draw();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.section << " at x " << m_canvas->TimeToX(k.top));
+    const Ink ink = drawn(k.top, k.end);
+    ASSERT_FALSE(ink.empty());
+    const CString name(k.section);
+    EXPECT_EQ(ink == alone(name), k.whole);
+    bool shortened = false;
+    for (int n = 0; n < name.GetLength() && !shortened; ++n) shortened = ink == alone(name.Left(n) + "...");
+    EXPECT_EQ(shortened, k.dots);
+  }
+  EXPECT_EQ(drawn(At(8), At(8, 3)), alone("...")) << "a block too narrow for a character";
+}
+
 // Ten thousand blocks and one more: a paint sorts them all and the hit tests weigh them all,
 // so the one at the end of the song's list is drawn on top and is the one a click takes.
 TEST_F(Paint, TenThousandBlocksAndMoreAreAllDrawnAndHit) {
