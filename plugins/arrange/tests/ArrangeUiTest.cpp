@@ -364,6 +364,48 @@ TEST_F(Ui, BoxItemsDropZonesBeatsMarksAndRuns) {
     EXPECT_TRUE(item.IsSelected());
     EXPECT_EQ(item.ItemHitTest(100 + width, 60), -1) << "the right edge lies outside";
   }
+  // A chosen row of three chords in a box 100 pixels wide: cells 33 wide at +0, +33 and +67, as
+  // the mouse finds them and as they are drawn (the same name centred in each).
+  {
+    const CRect wide(100, 55, 200, 71);
+    CChordBoxItem item(&wide, 0, &c);
+    item.AddRows(2);
+    const BYTE roots[3] = {0x31, 0x41, 0x51};
+    for (int k = 0; k < 3; ++k) {
+      item.SetRowCode(0, k, roots[k]);
+      item.SetRowType(0, k, 0);
+      item.AddRowName(0, CString("CFG"[k]));
+      item.SetRowCode(1, k, 0x31);
+      item.SetRowType(1, k, 0);
+      item.AddRowName(1, "C");
+    }
+    for (auto [x, text] : {std::pair{100, " C"}, {132, " C"}, {133, " F"}, {165, " F"}, {166, " "}, {167, " G"},
+                           {199, " G"}, {200, " "}})
+      EXPECT_EQ(item.GetTextAt(x, 60), CString(text)) << "x " << x;
+    item.SetChosenRow(1);
+    CClientDC screen(nullptr);
+    CDC mem;
+    CBitmap target;
+    ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(target.CreateCompatibleBitmap(&screen, 300, 100));
+    CBitmap* old = mem.SelectObject(&target);
+    item.Draw(&mem, 0, CRect(0, 0, 300, 100));
+    // The dark pixels of one cell, from the cell's left (short of the box's right edge).
+    auto ink = [&](int left) {
+      std::vector<std::pair<int, int>> out;
+      for (int x = left; x < left + 31; ++x)
+        for (int y = 57; y < 69; ++y) {
+          const COLORREF p = mem.GetPixel(x, y);
+          if ((GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3 < 128) out.emplace_back(x - left, y);
+        }
+      return out;
+    };
+    const auto first = ink(100);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(ink(133), first);
+    EXPECT_EQ(ink(167), first);
+    mem.SelectObject(old);
+  }
   // A box over measures 3 to 5 in 4/4 has eight beats a quarter apart.
   const CRect r(0, 55, 10, 71);
   CChordBoxItem box(&r, 0, &c);
