@@ -737,6 +737,51 @@ TEST_F(Paint, BlocksStartingInsideOthersAndSelectedOnesLieOnTop) {
   EXPECT_EQ(Pixel(inB, y), CArrangeCanvas::kSelected) << "the selected A over B";
 }
 
+// A click on a chord event item writes its chord back over the stretch it had when the window
+// opened, in one "Insert Chord Event" step: chords put there since go, and the chord that sounded
+// at the stretch's end stays there, unless it is the item's own.
+TEST_F(Paint, AChordEventItemClickedPutsItsChordBackOverItsStretch) {
+  // Chords as (measure, beat, root, type).
+  using Chords = std::vector<std::tuple<int, int, int, int>>;
+  struct Case {
+    const char* what;
+    Chords added;
+    bool removeNext;
+    Chords after;
+  } cases[] = {
+      {"a chord put inside the stretch goes, the next chord stands at its end", {{2, 1, 0x34, 0}}, false,
+       {{1, 1, 0x31, 0}, {3, 1, 0x36, 8}}},
+      {"the chord sounding at the end moves there", {{2, 3, 0x35, 0}}, true, {{1, 1, 0x31, 0}, {3, 1, 0x35, 0}}},
+      {"unless it is the item's own chord", {{2, 1, 0x31, 0}}, true, {{1, 1, 0x31, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Open(SongCsv(8));
+    Host();
+    InsertChord(At(1), 0x31, 0);  // C over measures 1 and 2
+    InsertChord(At(3), 0x36, 8);  // A minor
+    m_canvas->BuildChordEventItems();
+    ASSERT_EQ(m_canvas->EventItems().size(), 2u);
+    ASSERT_TRUE(Ed()->OpenEdit("Insert Chord Event"));
+    if (k.removeNext) m_canvas->DeleteChordsInRange(At(3), At(3) + 1);
+    for (auto [measure, beat, root, type] : k.added)
+      m_canvas->WriteChordEvent(At(measure, beat), static_cast<BYTE>(root), static_cast<BYTE>(type), 0x7F, 0x7F);
+    Ed()->CloseEdit(FALSE);
+    Settle();
+    const auto before = SongChords();
+    Click(m_canvas->TimeToX(At(2)), CArrangeCanvas::kEventRowTop + 8);
+    std::vector<std::tuple<int64_t, int, int>> after;
+    for (auto [measure, beat, root, type] : k.after) after.emplace_back(At(measure, beat), root, type);
+    EXPECT_EQ(SongChords(), after);
+    EXPECT_EQ(UndoName(), "Insert Chord Event");
+    m_song->Undo();
+    Settle();
+    EXPECT_EQ(SongChords(), before) << "one step";
+    TearDown();
+    SetUp();
+  }
+}
+
 // A block's name as drawn: the light pixels of its text, right of its icon and inside its edges,
 // moved to the top left of their bounds; and the same of a text drawn alone in the block font,
 // both white on black.
