@@ -1046,6 +1046,8 @@ TEST_F(Paint, TheToolsEraseDivideAndGlueBlocksAndTheRulerLocates) {
   } steps[] = {
       {3, 3, 1, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // scissors at measure 3
       {3, 6, 4, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // at the block's last measure: nothing
+      {3, 3, 2, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // in its first measure: nothing either
+      {4, 1, 3, {{1, 3}, {3, 5}, {5, 7}}, "Divide Style Block"},   // glue on the one selected block: no step
       {4, 3, 2, {{1, 5}, {5, 7}}, "Connect Style Block"},          // glue: the selected 1-3 with 3-5
       {2, 5, 2, {{1, 5}}, "Delete StyleBlock"},                    // eraser
   };
@@ -1058,6 +1060,15 @@ TEST_F(Paint, TheToolsEraseDivideAndGlueBlocksAndTheRulerLocates) {
     click(s.tool, s.measure, s.beat);
     EXPECT_EQ(VisibleBlocks(Ed()), s.after) << "tool " << s.tool << " at " << s.measure;
     EXPECT_EQ(UndoName(), s.undo) << "tool " << s.tool << " at " << s.measure;
+  }
+  // In the chord lane the scissors and the glue select the chord clicked, as the arrow does.
+  InsertChord(At(2), 0x31, 0);
+  m_canvas->LoadChordCache();
+  for (int tool : {3, 4}) {
+    m_canvas->ClearHostSelection();
+    click(tool, 2, 1, 10);
+    EXPECT_TRUE(m_canvas->AnyChordSelected()) << "tool " << tool;
+    EXPECT_EQ(VisibleBlocks(Ed()), (Blocks{{1, 5}})) << "tool " << tool;
   }
   // A click in the ruler puts the song position on the nearest beat.
   click(0, 3, 2, 30);
