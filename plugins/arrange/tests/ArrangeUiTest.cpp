@@ -1752,6 +1752,41 @@ TEST_F(Page, ZoomingReachesItsEndsAndDisablesTheWayFurther) {
   EXPECT_EQ(CWnd::GetFocus(), &view->StyleFace());
 }
 
+// Line Up from the menu bar: offered once there is a block; with one block, or blocks that do not
+// overlap, no step is left; overlapping ones are lined up in one "Line Up Style Blocks" step.
+TEST_F(Page, LineUpLeavesAStepOnlyWhenBlocksOverlapped) {
+  CArrangeFrm* frame = Show(SongCsv(12));
+  ASSERT_NE(frame, nullptr);
+  CArrangeView* view = frame->ArrangeView();
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_LINE_UP)) << "no block";
+  using Blocks = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* what;
+    int top, end;
+    Blocks after;
+    const char* undo;
+  } cases[] = {
+      {"one block", 1, 5, {{1, 5}}, "Create Style Block"},
+      {"two apart", 5, 7, {{1, 5}, {5, 7}}, "Create Style Block"},
+      {"a third over the second's end", 6, 8, {{1, 5}, {5, 6}, {6, 8}}, "Line Up Style Blocks"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_NE(EmptyBlock(At(k.top), At(k.end)), nullptr) << k.what;
+    EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_LINE_UP)) << k.what;
+    view->SendMessage(WM_COMMAND, arrange::ID_LINE_UP, 0);
+    Settle();
+    Blocks after = VisibleBlocks(Ed());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, k.after) << k.what;
+    EXPECT_EQ(UndoName(), k.undo) << k.what;
+  }
+  m_song->Undo();
+  Settle();
+  Blocks back = VisibleBlocks(Ed());
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, (Blocks{{1, 5}, {5, 7}, {6, 8}}));
+}
+
 // The program's zoom keys reach the window as a notification whose value is the step: 0 in and
 // 1 out along the time axis, the vertical steps 2 and 3 leave it; the focus stays where it is.
 TEST_F(Page, TheProgramsZoomStepsZoomTheTimeAxis) {
