@@ -4240,6 +4240,44 @@ TEST_F(MelodyBlocks, TheTreeTicksTracksWholeOrPartlyAndOkGivesTheTickedBlocks) {
   EXPECT_TRUE(none.m_pairs.empty());
 }
 
+// A track with two blocks: with one of them ticked the track shows partly ticked, with both
+// ticked, and with neither unticked; OK gives the one ticked.
+TEST_F(MelodyBlocks, ATrackWithSomeOfItsBlocksTickedShowsPartlyTicked) {
+  CArrangeView* view = ShowMelody(kTwoTracks, false);
+  ASSERT_NE(view, nullptr);
+  const POSITION other = Tracks()[2];
+  BlockData data;
+  ASSERT_TRUE(m_song->GetBlockData(other, m_song->GetFirstBlockPosition(other), &data));
+  const int length = data.end - data.start;
+  data.start = data.end;
+  data.end = data.start + length;
+  ASSERT_TRUE(m_song->BeginUndo("Insert Block"));
+  const POSITION second = m_song->InsertBlock(other, &data, TRUE, 0, nullptr);
+  m_song->EndUndo(TRUE);
+  ASSERT_NE(second, nullptr);
+  Settle();
+  CSelectBlockDlg dlg(Ed(), view);
+  dlg.m_pairs.clear();
+  std::vector<int> shown;
+  g_script = [&](CWnd&) {
+    CTreeCtrl& tree = dlg.Tree();
+    HTREEITEM track = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetRootItem()));
+    HTREEITEM a = tree.GetChildItem(track);
+    HTREEITEM b = a ? tree.GetNextSiblingItem(a) : nullptr;
+    if (b) {
+      for (HTREEITEM toggled : {HTREEITEM{}, a, b, a}) {
+        if (toggled) dlg.Toggle(toggled);
+        shown.push_back(CSelectBlockDlg::TickOf(tree, track));
+      }
+    }
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  using T = CSelectBlockDlg::Tick;
+  EXPECT_EQ(shown, (std::vector<int>{T::kUnticked, T::kPartly, T::kTicked, T::kPartly}));
+  EXPECT_EQ(dlg.m_pairs, (CSelectBlockDlg::Pairs{{other, second}}));
+}
+
 TEST_F(MelodyBlocks, ARunWithoutMelodyAsksForItThenTheSetupCommandKeepsTheChoice) {
   CArrangeView* view = ShowMelody(ChordMelody(kCAmFG), false);
   ASSERT_NE(view, nullptr);
@@ -4748,12 +4786,15 @@ TEST_F(Transfer, RepeatChordEventPastesEveryCopyInOneRepeatStep) {
   } cases[] = {{1, {At(2, 3), At(3, 2)}}, {2, {At(2, 3), At(3, 2), At(3, 4), At(4, 3)}}};
   for (const Case& k : cases) {
     m_canvas->SelectAll();
+    CString caption;
     g_script = [&](CWnd& d) {
+      d.GetWindowText(caption);
       d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_REPEATS, std::to_string(k.repeats).c_str());
       d.SendMessage(WM_COMMAND, IDOK, 0);
     };
     m_canvas->RepeatChordEvent();
     Settle();
+    EXPECT_EQ(caption, CString("Repeat Chord Event"));
     std::vector<int64_t> want = song;
     want.insert(want.end(), k.added.begin(), k.added.end());
     std::sort(want.begin(), want.end());
@@ -4784,7 +4825,9 @@ TEST_F(Transfer, RepeatStyleBlockCopiesTheBlocksOfTheStretchOrWarns) {
   Place("Intro A", At(8), At(10));
   // Nothing selected: the song position's measure; the blocks within it or holding its end.
   Ed()->SetCurPos(static_cast<unsigned>(At(2)), 1);
+  CString caption;
   g_script = [&](CWnd& d) {
+    d.GetWindowText(caption);
     d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_FROM, "1");
     d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_TO, "4");
     d.SetDlgItemText(zep::arranger::CRepeatDlg::IDC_INSERT, "11");
@@ -4793,6 +4836,7 @@ TEST_F(Transfer, RepeatStyleBlockCopiesTheBlocksOfTheStretchOrWarns) {
   };
   m_canvas->RepeatStyleBlock();
   Settle();
+  EXPECT_EQ(caption, CString("Repeat Style Block"));
   using Times = std::vector<std::pair<int64_t, int64_t>>;
   EXPECT_EQ(BlockTimes(), (Times{{At(1), At(3)}, {At(3), At(4)}, {At(8), At(10)}, {At(11), At(13)}, {At(13), At(14)},
                                  {At(14), At(16)}, {At(16), At(17)}}));
