@@ -934,6 +934,19 @@ TEST_F(Paint, NothingIsDrawnWhileNoSurfaceCanBeMadeAndTheNextPaintThatCanDraws) 
   EXPECT_EQ(Pixel(80, 5), 0xFFFFFFu);
 }
 
+// A canvas sized under 10 pixels either way still gets a surface of at least 10 by 10.
+TEST_F(Paint, ASurfaceIsAtLeastTenByTen) {
+  Open(SongCsv(4));
+  Host();
+  for (auto [width, height, surfaceWidth, surfaceHeight] : {std::tuple{4, 3, 10, 10}, {30, 6, 30, 10}, {7, 50, 10, 50}}) {
+    m_canvas->MoveWindow(0, 0, width, height);
+    Settle();
+    ASSERT_NE(m_canvas->Surface(), nullptr);
+    EXPECT_EQ(std::pair(m_canvas->Surface()->Width(), m_canvas->Surface()->Height()), std::pair(surfaceWidth, surfaceHeight))
+        << width << " by " << height;
+  }
+}
+
 // ---------------------------------------------------------------- commands on the selection
 
 TEST_F(Paint, LineUpMovesOverlapsApartOrRemovesTwins) {
