@@ -4694,6 +4694,38 @@ TEST_F(Page, ChordsPasteAtTheSongPositionCutLeavesNoneAndADragMovesThem) {
   OleSetClipboard(nullptr);
 }
 
+// Paste from the context menu: opened with the mouse, at the beat nearest the click; opened from
+// the keyboard, as the Paste command, at the song position.
+TEST_F(Transfer, ContextMenuPasteGoesWhereTheMouseOpenedItOrToTheSongPosition) {
+  Open(SongCsv(12));
+  Host();
+  InsertChord(At(1), 0x31, 0);
+  m_canvas->LoadChordCache();
+  m_canvas->SelectAll();
+  m_canvas->Copy();
+  Ed()->SetCurPos(static_cast<unsigned>(At(7)), 1);
+  struct Case {
+    const char* what;
+    bool keyboard;
+    int measure, beat;
+  } cases[] = {{"with the mouse", false, 4, 2}, {"from the keyboard", true, 7, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CPoint at(m_canvas->TimeToX(At(4, 2)) + 3, 10);
+    m_canvas->ClientToScreen(&at);
+    m_canvas->SetKeyboardMenu(k.keyboard);
+    CMenu::SetAutoChoice(arrange::ID_PASTE);
+    m_canvas->ShowContextMenu(at.x, at.y);
+    CMenu::SetAutoChoice(0);
+    Settle();
+    EXPECT_EQ(ChordTimes(), (std::vector<int64_t>{At(1), At(k.measure, k.beat)}));
+    EXPECT_EQ(UndoName(), "Paste");
+    m_song->Undo();
+    Settle();
+  }
+  OleSetClipboard(nullptr);
+}
+
 TEST_F(Transfer, TheRepeatDialogKeepsTheStretchWhileFromMovesAndInsertFollowsTo) {
   Open(SongCsv(12));
   Host();
