@@ -1477,6 +1477,19 @@ TEST_F(Page, ThePortDisplayShowsTheArrangementPortAndChoosesAnother) {
   choose(0);
   EXPECT_EQ(display.GetList(), nullptr);
   EXPECT_EQ(UndoName(), "Create StyleTrack");
+  {
+    // No read bracket to be had on the song: a click opens nothing.
+    zep::testing::FaultyEventList refusing(m_doc->m_pEventList);
+    refusing.m_refuse = [](zep::testing::FaultyEventList::Call call, int mode, const MPOBJECTID*) {
+      return call == zep::testing::FaultyEventList::kBeginEdit && mode == 0;
+    };
+    IMPEventList* const songList = m_doc->m_pEventList;
+    m_doc->m_pEventList = &refusing;
+    display.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    m_doc->m_pEventList = songList;
+    Settle();
+    EXPECT_EQ(display.GetList(), nullptr) << "no read bracket";
+  }
 
   const std::string longName = "Extended Synthesizer Module With A Rather Long Port Name 1234";
   AddPorts();
