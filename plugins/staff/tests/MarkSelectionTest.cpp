@@ -117,35 +117,16 @@ class MarkSelection : public ConnectedStaffTest {
     if (!track) track = m_midi;
     CDocAccess read(m_staff);
     std::vector<Record> marks;
-    POSITION p = nullptr;
-    if (!m_staff->GetScoreMarkList(track, &p)) return marks;
-    for (int guard = 0; p && guard < 100; ++guard) {
-      int entry = -1, groupTime = 0;
-      if (m_staff->FindScoreMark(track, p, &entry) && entry >= 0) {
-        SCOREMARKRECORD r{};
-        if (m_staff->GetScoreMark(entry, 0, &r) && m_staff->GetScoreBlockTime(entry, &groupTime))
-          marks.push_back({r.kind, groupTime + r.time, r.value1, static_cast<int>(r.length)});
-        CoTaskMemFree(r.text);
-      }
-      if (!m_staff->NextScoreMark(track, &p)) break;
-    }
+    ForEachScoreMark(m_staff, track, [&](int, const SCOREMARKRECORD& r, int time) {
+      marks.push_back({r.kind, time, r.value1, static_cast<int>(r.length)});
+    });
     return marks;
   }
   // The kinds of the track's score marks, in the score data's order.
   std::vector<int> ScoreMarkKinds() {
     CDocAccess read(m_staff);
     std::vector<int> kinds;
-    POSITION p = nullptr;
-    if (!m_staff->GetScoreMarkList(m_midi, &p)) return kinds;
-    for (int guard = 0; p && guard < 100; ++guard) {
-      int entry = -1;
-      if (m_staff->FindScoreMark(m_midi, p, &entry) && entry >= 0) {
-        SCOREMARKRECORD r{};
-        if (m_staff->GetScoreMark(entry, 0, &r)) kinds.push_back(r.kind);
-        if (r.text) CoTaskMemFree(r.text);
-      }
-      if (!m_staff->NextScoreMark(m_midi, &p)) break;
-    }
+    ForEachScoreMark(m_staff, m_midi, [&](int, const SCOREMARKRECORD& r, int) { kinds.push_back(r.kind); });
     return kinds;
   }
   std::string UndoName() {

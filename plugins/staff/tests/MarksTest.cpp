@@ -1,11 +1,13 @@
 // The marks of a staff line made from a real song's score marks: which measure each belongs to,
 // its code and anchor, what the octave and hiding marks do to the notes the builder writes, and
-// the marks drawn into a memory DC.
+// the marks drawn into a memory DC. The score data's mark list follows the song's undo and redo.
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/afx/ui/App.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffLineFixture.h"
@@ -58,6 +60,12 @@ class StaffMarks : public StaffLineTest {
     for (int m = first; m <= last; ++m)
       EXPECT_EQ(m_list->BuildMarks(m_staff, m_midi, &cursor, m, &m_font, &m_setting, 0, 0, nullptr, nullptr), 0);
     return cursor;
+  }
+  // The track's score marks as kind and song time, in the list's order.
+  std::vector<std::pair<int, int>> ScoreMarks() {
+    std::vector<std::pair<int, int>> marks;
+    ForEachScoreMark(m_staff, m_midi, [&](int, const SCOREMARKRECORD& r, int time) { marks.push_back({r.kind, time}); });
+    return marks;
   }
   std::vector<CMark*> Marks() {
     std::vector<CMark*> marks;
@@ -239,6 +247,42 @@ TEST_F(StaffMarks, MarksAreDrawnInTheirColoursWithTheirBoxesAndAnswerThePointer)
   EXPECT_LT(clef->m_rect.left, m_line->m_bars[3].x);
   EXPECT_GT(canvas.InkIn(clef->m_rect), 0);
   EXPECT_EQ(m_line->m_marks.MarkAtPoint(clef->m_rect.CenterPoint().x, clef->m_rect.CenterPoint().y), clef);
+}
+
+// The song's undo and redo reach the score data as notifications, worked off by a message the
+// score data posts to itself: until that message has run the mark list is the one before, and
+// once it has, the list holds what the last step left, however many steps ran before it.
+TEST_F(StaffMarks, AMarkAddedInAnEditGoesWithItsUndoAndComesBackWithItsRedo) {
+  const int q = m_q, bar = m_bar;
+  Add({5, bar + q});  // a forte kept throughout
+  const std::vector<std::pair<int, int>> kept{{5, bar + q}}, added{{5, bar + q}, {1, 2 * bar}};
+  struct Case {
+    const char* what;
+    std::vector<bool> steps;  // true an undo, false a redo
+    const std::vector<std::pair<int, int>>& after;
+  };
+  const Case cases[] = {
+      {"undone", {true}, kept},
+      {"undone and redone", {true, false}, added},
+      {"undone, redone and undone", {true, false, true}, kept},
+      {"undone and redone twice", {true, false, true, false}, added},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    Add({1, 2 * bar, DWORD(q)});  // a hairpin in its own step
+    ASSERT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(ScoreMarks(), added) << "listed at once";
+    for (bool back : c.steps) ASSERT_TRUE(back ? m_doc->Undo() : m_doc->Redo());
+    EXPECT_EQ(ScoreMarks(), added) << "nothing done inside the song's own call";
+    AfxPumpPending();
+    EXPECT_EQ(ScoreMarks(), c.after);
+    EXPECT_TRUE(BuildLine(1, 3));
+    EXPECT_EQ(m_line->m_marks.m_marks.GetCount(), static_cast<int>(c.after.size())) << "and the line's marks";
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+    ASSERT_EQ(ScoreMarks(), kept);
+  }
 }
 
 }  // namespace

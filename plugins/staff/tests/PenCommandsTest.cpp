@@ -147,18 +147,9 @@ class PenCommands : public ConnectedStaffTest {
   std::vector<Mark> ScoreMarks() {
     CDocAccess read(m_staff);
     std::vector<Mark> marks;
-    POSITION p = nullptr;
-    if (!m_staff->GetScoreMarkList(m_midi, &p)) return marks;
-    for (int guard = 0; p && guard < 100; ++guard) {
-      int entry = -1, groupTime = 0;
-      if (m_staff->FindScoreMark(m_midi, p, &entry) && entry >= 0) {
-        SCOREMARKRECORD r{};
-        if (m_staff->GetScoreMark(entry, 0, &r) && m_staff->GetScoreBlockTime(entry, &groupTime))
-          marks.push_back({r.kind, groupTime + r.time, r.value1, static_cast<int>(r.length)});
-        CoTaskMemFree(r.text);
-      }
-      if (!m_staff->NextScoreMark(m_midi, &p)) break;
-    }
+    ForEachScoreMark(m_staff, m_midi, [&](int, const SCOREMARKRECORD& r, int time) {
+      marks.push_back({r.kind, time, r.value1, static_cast<int>(r.length)});
+    });
     std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.time < b.time; });
     return marks;
   }

@@ -209,6 +209,23 @@ class StaffHostTest : public ::testing::Test {
     }
     ClearEventRecord(&e);
   }
+  // Every score mark of a track in the score data's order: its entry, its record (the record's
+  // text freed after the visit) and its song time.
+  static void ForEachScoreMark(CStaffDoc* doc, POSITION track,
+                               const std::function<void(int, const SCOREMARKRECORD&, int)>& visit) {
+    POSITION p = nullptr;
+    if (!doc->GetScoreMarkList(track, &p)) return;
+    for (int guard = 0; p && guard < 100; ++guard) {
+      int entry = -1, groupTime = 0;
+      if (doc->FindScoreMark(track, p, &entry) && entry >= 0) {
+        SCOREMARKRECORD r{};
+        if (doc->GetScoreMark(entry, 0, &r) && doc->GetScoreBlockTime(entry, &groupTime))
+          visit(entry, r, groupTime + r.time);
+        CoTaskMemFree(r.text);
+      }
+      if (!doc->NextScoreMark(track, &p)) break;
+    }
+  }
   // The note events of a block: time (plus `offset`) and key, in the block's order.
   std::vector<std::pair<int, int>> BlockNotes(CStaffDoc* doc, POSITION track, POSITION block, int offset) {
     std::vector<std::pair<int, int>> notes;
