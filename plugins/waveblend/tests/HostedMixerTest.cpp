@@ -775,6 +775,8 @@ TEST_F(HostedMixer, APluginIsToldTheSongPositionOfTheBlockBeingPlayed) {
       EXPECT_EQ(info->cycleStartPos, 2.0);
       EXPECT_EQ(info->cycleEndPos, 6.0);
       EXPECT_EQ(info->tempo, 120.0);
+      // The tempo at a sample position, as the song's own conversions find it.
+      EXPECT_EQ(ask(audioMasterTempoAt, 0, static_cast<intptr_t>(c.frame), nullptr), 1200000);
     }
   }
 }
