@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/MixViews.h"
 
@@ -259,6 +261,37 @@ TEST_F(StripView, TheMasterColumnsSendModeButtonsChooseOneMode) {
 
 // After the channels were made anew the master column goes back to its top and shows what the
 // model holds, changes no refresh told it of included.
+// The strips' name font and caption font come from the mixer's texts in the language of the
+// interface: Arial in English, the caption's Japanese face with its character set in Japanese.
+TEST_F(StripView, TheNameAndCaptionFontsComeFromTheMixersTextsInEachLanguage) {
+  struct Case {
+    LANGID language;
+    const char* captionFace;  // UTF-8
+    int captionCharset;
+  };
+  const Case cases[] = {{1033, "Arial", 0}, {1041, "ＭＳ Ｐゴシック", 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    AfxSetUILanguage(c.language);
+    CWaveBlendMstrView column;
+    ASSERT_TRUE(column.CreateView(&frame, 3, mixer.get(), &state, &art));
+    const auto logFont = [](const CMixItem* item) {
+      LOGFONT f{};
+      EXPECT_TRUE(item && item->m_font && item->m_font->GetLogFont(&f));
+      return f;
+    };
+    const LOGFONT name = logFont(column.Find(kPrmName)), caption = logFont(column.Find(kPrmMute));
+    EXPECT_STREQ(name.lfFaceName, "Arial");
+    EXPECT_EQ(name.lfWeight, 600);
+    EXPECT_EQ(zep::AnsiToUtf8(caption.lfFaceName, c.language == 1041 ? 932 : CP_ACP), c.captionFace);
+    EXPECT_EQ(caption.lfWeight, 400);
+    EXPECT_EQ(caption.lfCharSet, c.captionCharset);
+    EXPECT_EQ(caption.lfHeight, name.lfHeight) << "both 8 points";
+    column.DestroyWindow();
+  }
+  AfxSetUILanguage(1033);
+}
+
 TEST_F(StripView, TheMasterColumnStartsAgainAtItsTopFromTheModel) {
   master.MoveWindow(800, 0, CWaveBlendMstrView::kWidth, 300);
   master.UpdateScrollBars();
