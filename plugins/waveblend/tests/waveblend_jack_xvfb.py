@@ -302,9 +302,20 @@ def add_synth(window):
 MODULES = ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so")
 
 
+def click_changes_page(window, x, y, timeout=10.0):
+    """A click at window offsets (x, y); whether the window's picture changed after it."""
+    _, _, before = p.window_image(window)
+    wx, wy, _, _ = p.geometry(window)
+    z.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
+    z.xdotool("click", "1")
+    changed = z.wait_until(lambda: p.window_image(window)[2] != before, timeout)
+    time.sleep(0.5)  # the rest of the strips drawn
+    return changed
+
+
 def send_mode_shots(window, view, shots, suffix):
-    """The master column's send mode buttons: AUX, then routing, then EFF again, the page shot in
-    each mode (waveblend_send_<mode><suffix>.png)."""
+    """The master column's send mode buttons (shown with the send section): AUX, then routing,
+    then EFF again, the page shot in each mode (waveblend_send_<mode><suffix>.png); the failures."""
     _, _, width, _ = p.geometry(window)
     master_x = None
     _, _, rows = p.window_image(window)
@@ -312,15 +323,15 @@ def send_mode_shots(window, view, shots, suffix):
         if p.pixel(rows, x, view[1] + 200) in BACKS:
             master_x = x
             break
+    if master_x is None:
+        return [f"no master column beside the strips{suffix}"]
+    failures = []
     for label, y in (("aux", 58), ("routing", 80), ("eff", 36)):
-        if master_x is None:
-            break
         # The column is 98 wide with its scroll bar; its buttons at x 64..84.
-        z.xdotool("mousemove", "--sync", *[str(v) for v in (p.geometry(window)[0] + master_x - 88 + 74,
-                                                           p.geometry(window)[1] + view[1] + y + 10)])
-        z.xdotool("click", "1")
-        time.sleep(0.8)
+        if not click_changes_page(window, master_x - 88 + 74, view[1] + y + 10):
+            failures.append(f"the master column's {label} send mode button changed nothing on the page{suffix}")
         p.window_shot(window, os.path.join(shots, f"waveblend_send_{label}{suffix}.png"))
+    return failures
 
 
 def jack_song(zepmain, env, work, csv, modules=MODULES):
@@ -499,7 +510,7 @@ def main():
             z.xdotool("key", "Escape")
             if not z.gone(box):
                 failures.append("the Shortcut Key dialog did not close on Escape")
-        send_mode_shots(window, view, shots, "")
+        failures += send_mode_shots(window, view, shots, "")
 
         # The AUX/BUS button of the page's tool bar opens the AUX/BUS window (the A key does in
         # the Japanese run).
@@ -576,7 +587,12 @@ def main():
                 z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))
                 z.xdotool("key", "Escape")
                 if view:
-                    send_mode_shots(window, view, shots, "_ja")
+                    # The English run left the send section hidden, and a new song shows it as the
+                    # last one left it: the tool bar's Send Section button shows it again.
+                    button = toolbar_button(window, 2)
+                    if not button or not click_changes_page(window, *button):
+                        failures.append(f"the tool bar's Send Section button (at {button}) showed no send section")
+                    failures += send_mode_shots(window, view, shots, "_ja")
                 # fxecho's editor in Japanese: its bar and page.
                 z.focus(window)
                 editor = None
