@@ -3,6 +3,9 @@
 // their controls changes in the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -170,10 +173,37 @@ TEST_F(StripView, ButtonsAndKnobsChangeTheirStripAndAPairsPartnerFollows) {
   view.RefreshAll();
   // Send 2's switch: changed on both strips of the pair, the partner's button follows.
   const int on = Params(kCh, 0).effSends[1].on ? 1 : 0;
+  host.Clear();
   ClickOn(kCh, 0, kPrmSendOn + 1);  // buttons act on the first click
   EXPECT_EQ(Params(kCh, 0).effSends[1].on ? 1 : 0, 1 - on);
   EXPECT_EQ(Params(kCh, 1).effSends[1].on ? 1 : 0, 1 - on);
   EXPECT_EQ(Control(kCh, 1, kPrmSendOn + 1)->GetValue(), 1 - on);
+  // One call for each channel, each passed on to the other side by the model (the reports of
+  // the change; the release that ends the touch is reported apart).
+  const auto changes = [&](int index, uint32_t code) {
+    const std::vector<test::Report> all = host.Of({kCh, 0, index}, code);
+    return std::count_if(all.begin(), all.end(), [](const test::Report& r) { return r.extra == 1; });
+  };
+  EXPECT_EQ(changes(0, kParamEffSendOn), 2);
+  EXPECT_EQ(changes(1, kParamEffSendOn), 2);
+  // The volume: both faders move, on one call that the model passes on to the partner.
+  CMixItem* fader = Control(kCh, 0, kPrmVolume);
+  const CPoint at(fader->GetRect().left + 7, fader->GetRect().top + 50);
+  Drag(view, at, at);  // the first press may only focus it
+  host.Clear();
+  Drag(view, at, CPoint(at.x, at.y + 20));
+  const int volume = Params(kCh, 0).volume;
+  EXPECT_EQ(Params(kCh, 1).volume, volume);
+  EXPECT_EQ(Control(kCh, 1, kPrmVolume)->GetValue(), volume);
+  // Each side is told each new value once: twice would be a second call on the partner.
+  for (int index : {0, 1}) {
+    std::vector<int> values;
+    for (const test::Report& r : host.Of({kCh, 0, index}, kParamVolume))
+      if (r.extra == 1) values.push_back(r.value);
+    ASSERT_FALSE(values.empty()) << index;
+    EXPECT_EQ(std::adjacent_find(values.begin(), values.end()), values.end()) << index;
+    EXPECT_EQ(values.back(), volume) << index;
+  }
   // Mute of channel 6 alone.
   ClickOn(kCh, 5, kPrmMute);
   EXPECT_TRUE(Params(kCh, 5).mute);
