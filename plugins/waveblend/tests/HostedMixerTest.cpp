@@ -3,13 +3,16 @@
 // buffer against the program's stand-in mixer given the same buffer.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -1358,6 +1361,52 @@ TEST_F(HostedMixer, TheMenusShowTheKeysOfTheirCommands) {
     EXPECT_STREQ(text, items[pos].shown);
   }
   popup.DestroyMenu();
+}
+
+// The program's frame asks the page for its help (IPropertyPage::Help, what the frame's Help
+// command does): the manual beside the module goes to the desktop's opener, here a stand-in first
+// on the PATH that writes down what it was given; nothing is said to the user.
+TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener) {
+  char dir[] = "/tmp/zepwvblhelpXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir, told = folder + "/told";
+  {
+    std::ofstream opener(folder + "/xdg-open");
+    opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << told << ".part' && mv '" << told << ".part' '" << told << "'\n";
+  }
+  ASSERT_EQ(::chmod((folder + "/xdg-open").c_str(), 0755), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (folder + ":" + path).c_str(), 1);
+  struct Restore {
+    const std::string& path;
+    const std::string& folder;
+    ~Restore() {
+      setenv("PATH", path.c_str(), 1);
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } restore{path, folder};
+
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  auto hook = reinterpret_cast<BoxHook>(dlsym(m_hosted.Module(), "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  ASSERT_NE(hook, nullptr);
+  g_boxes.clear();
+  hook(&RecordBox);
+  EXPECT_EQ(shown.object->Help(nullptr), S_OK);
+  hook(&ReportBox);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{});
+  std::string target;
+  for (int i = 0; i < 300 && target.empty(); ++i) {
+    std::ifstream in(told);
+    if (!std::getline(in, target)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(target.empty()) << "the opener was given nothing";
+  EXPECT_TRUE(target.ends_with("/WaveBlend.html")) << target;
+  EXPECT_TRUE(std::filesystem::exists(target)) << target;
 }
 
 // The page asks the program's frame for the size its strips need, within the screen: the channel
