@@ -535,6 +535,13 @@ int RecordBox(const char* text, const char*, UINT) {
 }
 // The window layer's message-box hook, found through the module that shows the boxes.
 using BoxHook = void (*)(int (*)(const char*, const char*, UINT));
+// The module's boxes recorded in g_boxes from here on; the hook, to set another (null: not found).
+BoxHook RecordModuleBoxes(void* module) {
+  auto hook = reinterpret_cast<BoxHook>(dlsym(module, "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  g_boxes.clear();
+  if (hook) hook(&RecordBox);
+  return hook;
+}
 }  // namespace
 
 // The track window's stereo link of an odd channel pairs the strip before it: when that one is
@@ -543,10 +550,8 @@ TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
-  auto hook = reinterpret_cast<BoxHook>(dlsym(m_hosted.Module(), "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  const BoxHook hook = RecordModuleBoxes(m_hosted.Module());
   ASSERT_NE(hook, nullptr);
-  g_boxes.clear();
-  hook(&RecordBox);
   ASSERT_EQ(mixer->SetChannelLock(2, 4, TRUE), S_OK);
   const DWORD join[2] = {1, 4};
   EXPECT_EQ(mixer->SetChannel(3, MIXER_SET_JOIN, join), S_OK);
@@ -1387,15 +1392,13 @@ TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener
     }
   } restore{path, folder};
 
+  const BoxHook hook = RecordModuleBoxes(m_hosted.Module());
+  ASSERT_NE(hook, nullptr);
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
-  auto hook = reinterpret_cast<BoxHook>(dlsym(m_hosted.Module(), "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
-  ASSERT_NE(hook, nullptr);
-  g_boxes.clear();
-  hook(&RecordBox);
   EXPECT_EQ(shown.object->Help(nullptr), S_OK);
   hook(&ReportBox);
   EXPECT_EQ(g_boxes, std::vector<std::string>{});
@@ -1650,10 +1653,8 @@ TEST_F(HostedMixer, CopyAndPasteTakeTheSelectionAndNoCommandActsWhileANameIsType
   ASSERT_NE(mixer, nullptr);
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
-  auto hook = reinterpret_cast<BoxHook>(dlsym(m_hosted.Module(), "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  const BoxHook hook = RecordModuleBoxes(m_hosted.Module());
   ASSERT_NE(hook, nullptr);
-  g_boxes.clear();
-  hook(&RecordBox);
   CWnd* page = CWnd::FromHandle(shown.page);
   CWnd* channels = CWnd::FromHandle(shown.channels);
   // Whether the page's queue held a refresh of these kinds and strip (the queue emptied of them).
