@@ -264,6 +264,44 @@ TEST_F(StaffPage, MeasurePlayEndsAtTheMeasuresEndOrWhenTheTransportStops) {
   m_doc->SetEngine(nullptr);
 }
 
+// Forward and rewind step the song position by the grid, snapped to it, or by a tick with the grid
+// off; a step from inside a measure that would leave it stops at the bar line (4/4, 960 a quarter).
+TEST_F(StaffPage, ForwardAndRewindStepByTheGridAndStopAtTheBarLine) {
+  constexpr DWORD kQuarterGrid = 2, kWholeGrid = 0, kGridOff = 0x8000 | 2;
+  struct Case {
+    const char* what;
+    DWORD grid;
+    UINT command;
+    int from, to;
+  };
+  const Case cases[] = {
+      {"a quarter forward, snapped", kQuarterGrid, ID_FORWARD, 1000, 1920},
+      {"forward over the bar line stops at it", kQuarterGrid, ID_FORWARD, 3600, 3840},
+      {"forward from the bar line goes on", kQuarterGrid, ID_FORWARD, 3840, 4800},
+      {"a whole step forward from inside stops at the bar line", kWholeGrid, ID_FORWARD, 1000, 3840},
+      {"a whole step forward from the bar line is the next one", kWholeGrid, ID_FORWARD, 3840, 7680},
+      {"a quarter back, snapped", kQuarterGrid, ID_REWIND, 2000, 960},
+      {"back over the bar line stops at it", kQuarterGrid, ID_REWIND, 4000, 3840},
+      {"back from the bar line goes on", kQuarterGrid, ID_REWIND, 3840, 2880},
+      {"back below the song's start gives 0", kWholeGrid, ID_REWIND, 1000, 0},
+      {"a whole step back from inside stops at its bar line", kWholeGrid, ID_REWIND, 5000, 3840},
+      {"a tick forward with the grid off", kGridOff, ID_FORWARD, 1000, 1001},
+      {"a tick back with the grid off", kGridOff, ID_REWIND, 1000, 999},
+      {"no step back from 0 with the grid off", kGridOff, ID_REWIND, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WriteProfile("Grid", c.grid);
+    const HWND frame = OpenStaff();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(m_doc->SetPosition(c.from, FALSE));
+    Settle();
+    Command(frame, c.command);
+    Settle();
+    EXPECT_EQ(m_doc->GetSongPosition(), c.to) << c.what;
+    CloseStaff();
+  }
+}
+
 // The page's own rules with tracks shown: the commands of the shown tracks, the keys, help and
 // About are enabled; the menu lists them with the plug-in submenu filled.
 // A MIDI plug-in run from the window's Job menu shows its pages in the staff's own template of
