@@ -45,6 +45,22 @@ TEST_F(StaffKeys, AnAcceptedKeyIsSavedAndComesBack) {
   EXPECT_EQ(KeyText(frame, 57609), "Ctrl+P");
 }
 
+// A save that cannot be written leaves the file as it was: its keys come back, none is lost.
+TEST_F(StaffKeys, AFailedSaveKeepsTheKeysOfTheFile) {
+  HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(m_assignKeyFn(frame, 40310, Key('M', kCtrl)), 1);
+  const std::filesystem::path blocker = KeyFile().string() + ".new";
+  ASSERT_TRUE(std::filesystem::create_directory(blocker));
+  EXPECT_EQ(m_assignKeyFn(frame, 40310, Key('N', kCtrl)), 0) << "the failure is told";
+  CloseStaff();
+  std::filesystem::remove(blocker);
+  frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(KeyText(frame, 40310), "Ctrl+M");
+  EXPECT_EQ(KeyText(frame, 40200), "Up") << "the other keys stay";
+}
+
 // A file of an older version lists one command: it keeps its key, and the others are added
 // without keys.
 TEST_F(StaffKeys, AnOlderFileGainsTheMissingCommandsWithoutKeys) {
