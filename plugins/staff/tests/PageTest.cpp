@@ -16,6 +16,7 @@
 #include "main/shell/tests/DialogScript.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
+#include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Register.h"
 #include "platform/com/PropertyPage.h"
@@ -38,6 +39,17 @@ namespace {
 
 class StaffPage : public StaffPageHosted {
  protected:
+  // A staff page of the module by its class, as a page host makes one; null when it cannot.
+  IPropertyPage* CreatePage() {
+    using ClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto classObject = reinterpret_cast<ClassObjectFn>(dlsym(m_staff, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    if (!classObject || classObject(kStaffPage, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK) return nullptr;
+    IPropertyPage* page = nullptr;
+    factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page));
+    factory->Release();
+    return page;
+  }
   // A one-measure repeat in the measure from `bar` of the first track, written into the song's
   // score data by a staff document of the test's own (the caller disconnects and releases it).
   CStaffDoc* WriteRepeatMark(int bar) {
@@ -96,6 +108,44 @@ TEST_F(StaffPage, OpensInThePluginFrameWithItsBarsAndOneRowPerMidiTrack) {
   if (const char* dir = std::getenv("ZEP_SHOT_DIR")) shot.SavePng(std::string(dir) + "/staff_page.png");
 }
 
+// In the window layer's own page host, outside the program's frame, the page builds the same
+// panes and bars on the staff document; the frame it makes is hooked, and taking the page away
+// leaves no staff page behind.
+TEST_F(StaffPage, InTheLayersPageHostThePageBuildsItsPanesAndBars) {
+  const POSITION entry = m_registry->FindByClsid(GuidToString(kStaffDocument).c_str());
+  ASSERT_NE(entry, nullptr);
+  const POSITION instance = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE);
+  ASSERT_NE(instance, nullptr);
+  IUnknown* client = Song().Instances().GetAt(instance)->m_info.client;
+  ASSERT_NE(client, nullptr);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "staff page", WS_POPUP, CRect(0, 0, 800, 600), nullptr, 0));
+  CPropertyPageHost host;
+  ASSERT_TRUE(host.Create(&parent, CRect(0, 0, 800, 600), 1));
+  IPropertyPage* page = CreatePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(host.SetPage(page, 1, &client), S_OK);
+  page->Release();
+  parent.ShowWindow(SW_SHOW);
+  Settle();
+  const HWND at = host.GetSafeHwnd();
+  const StaffWindows w = Windows(at);
+  for (HWND h : {w.view, w.staffPane, w.headerPane, w.trackBox, w.blockBox, w.gridBar, w.intervalBar, w.reBar, w.menuBar, w.statusBar})
+    EXPECT_TRUE(h && ::IsWindow(h));
+  const StaffFacts f = Facts(at);
+  EXPECT_EQ(f.rows, MidiTrackCount());
+  EXPECT_EQ(f.statusPanes, 3);
+  EXPECT_EQ(f.paletteBar, 0);
+  EXPECT_TRUE(f.hooked);
+  host.ReleasePage();
+  Settle();
+  StaffFacts gone{};
+  EXPECT_FALSE(m_factsFn(at, &gone)) << "no staff page left in the host";
+  host.DestroyWindow();
+  parent.DestroyWindow();
+  EXPECT_TRUE(Song().ClosePlugin(instance));
+}
+
 // Opened on the track window's selected block, the window shows that block's track.
 TEST_F(StaffPage, OpenedOnASelectedBlockShowsItsTrack) {
   m_doc->SelectBlock(m_tracks[1], m_blocks[1]);
@@ -115,13 +165,8 @@ TEST_F(StaffPage, PageInformationBeforeTheWindowIsTheStoredSize) {
       WriteProfile("Window Width", stored);
       WriteProfile("Window Height", stored / 2);
     }
-    IClassFactory* factory = nullptr;
-    using ClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
-    auto classObject = reinterpret_cast<ClassObjectFn>(dlsym(m_staff, "DllGetClassObject"));
-    ASSERT_EQ(classObject(kStaffPage, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
-    IPropertyPage* page = nullptr;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
-    factory->Release();
+    IPropertyPage* page = CreatePage();
+    ASSERT_NE(page, nullptr);
     PROPPAGEINFO info{};
     ASSERT_EQ(page->GetPageInfo(&info), S_OK);
     EXPECT_EQ(info.cb, 28u);
