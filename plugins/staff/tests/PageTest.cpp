@@ -422,6 +422,43 @@ TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
     EXPECT_NE(std::find(popup.begin(), popup.end(), id), popup.end()) << id;
 }
 
+// With a note of the current row selected, Same Type selects the notes of its note number and
+// Same Event those of its pitch class, in any octave.
+TEST_F(StaffPage, TheSameCommandsSelectByNoteNumberOrByPitchClass) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 480, 60);
+  InsertNote(0, 3360, 72);
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const auto selected = [&] {
+    std::vector<fwtest::SongNote> notes;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    while (p) {
+      const POSITION at = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && m_doc->IsEventSelected(at)) notes.push_back({d.time, d.bytes[0]});
+    }
+    std::sort(notes.begin(), notes.end(), [](const fwtest::SongNote& a, const fwtest::SongNote& b) { return a.time < b.time; });
+    return notes;
+  };
+  const std::pair<UINT, std::vector<fwtest::SongNote>> cases[] = {
+      {ID_SAME_TYPE, {{0, 60}, {480, 60}}},
+      {ID_SAME_EVENT, {{0, 60}, {480, 60}, {3360, 72}}},
+  };
+  for (const auto& [command, want] : cases) {
+    m_doc->ClearEventSelection();
+    m_doc->SelectEvent(m_tracks[0], m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]));
+    Settle();
+    ASSERT_EQ(selected(), (std::vector<fwtest::SongNote>{{0, 60}}));
+    EXPECT_EQ(State(frame, command).first, 1) << command << " with a note selected";
+    Command(frame, command);
+    Settle();
+    EXPECT_EQ(selected(), want) << command;
+  }
+}
+
 TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
