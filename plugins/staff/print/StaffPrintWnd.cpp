@@ -264,6 +264,8 @@ BOOL CStaffPrintWnd::PaginateRows(const std::vector<BYTE>& flags, BOOL small, BO
   m_nTwoSpaces = 2 * m_nLineSpace;
   m_nTabSpace = static_cast<int>(1.2 * m_nLineSpace - 0.5);
   m_nSystemGap = 2 * m_nMusicFontHeight;
+  // Pages count from measure 1 at the earliest.
+  m_nStartMeasure = std::max(1, m_nStartMeasure);
   m_nLineFirstMeasure = m_nStartMeasure;
   m_nTextRows = (chords ? -50 : 0) + (markers ? -50 : 0);
   m_nPageNumberSpace = pageNumbers ? -100 : 0;

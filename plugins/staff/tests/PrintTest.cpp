@@ -224,11 +224,20 @@ TEST_F(Printing, PagesCountThePrintedMeasuresFromTheStartMeasure) {
     EXPECT_EQ(m_print->m_nMeasuresPerPage, 16);
     EXPECT_EQ(m_print->m_nPageCount, c.pages) << "from measure " << c.start;
   }
+  // A start measure of 0 counts from measure 1: 40 measures at 8 a page are 5 pages, not 6.
+  m_print->m_nMeasuresPerLine = 2;
+  m_print->m_nStartMeasure = 0;
+  ASSERT_TRUE(Paginate());
+  EXPECT_EQ(m_print->m_nStartMeasure, 1);
+  EXPECT_EQ(m_print->m_nPageCount, 5);
   // Nothing to print: one page (the title), start measure kept at 1.
   m_print->m_printTrack = {0, 0};
-  m_print->m_nStartMeasure = 1;
-  ASSERT_TRUE(Paginate());
-  EXPECT_EQ(m_print->m_nPageCount, 1);
+  for (const int start : {1, 0}) {
+    m_print->m_nStartMeasure = start;
+    ASSERT_TRUE(Paginate());
+    EXPECT_EQ(m_print->m_nPageCount, 1) << "from measure " << start;
+    EXPECT_EQ(m_print->m_nStartMeasure, 1) << "from measure " << start;
+  }
   EXPECT_EQ(m_print->GetLastMeasure({0, 0}), 0);
 }
 
@@ -674,6 +683,34 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_page").c_str());
   std::remove(pdf.c_str());
+}
+
+// With every track's print tick off the job still prints one page, the title on it and no
+// system, from measure 1 whatever start measure was asked for.
+TEST_F(Printing, NothingToPrintIsOnePageWithTheTitleAndNoSystem) {
+  ZEP_REQUIRE_TOOL(HasTool("pdfinfo") && HasTool("pdftoppm") && HasTool("pdftotext"), "poppler-utils");
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_bar, 67, m_bar}});
+  ASSERT_TRUE(m_print->WriteSongInfo("Empty Score", "", ""));
+  NewPrint();
+  m_print->m_printTrack = {0, 0};
+  m_print->m_nStartMeasure = 0;
+  const std::string base = ::testing::TempDir() + "/zep-staffnothing-" + std::to_string(getpid());
+  const std::string pdf = base + ".pdf";
+  ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+  EXPECT_EQ(m_print->m_nPageCount, 1);
+  EXPECT_EQ(m_print->m_nStartMeasure, 1);
+  const std::string pdfInfo = ::zep::testing::CommandOutput("pdfinfo " + pdf);
+  EXPECT_NE(pdfInfo.find("Pages:           1\n"), std::string::npos) << pdfInfo;
+  const std::vector<PdfWord> words = PdfWords(pdf, 1);
+  EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Empty"; }));
+  // No staff line, bar line or note anywhere below the title rows.
+  const PageRaster page = RasterisePage(pdf, base, 1, true);
+  std::remove(pdf.c_str());
+  ASSERT_EQ(page.w, 2100);
+  int ink = 0;
+  for (int y = StaffTopRow() - 40; y < page.h - 300; ++y)
+    for (int x = 0; x < page.w; ++x) ink += page.Dark(x, y);
+  EXPECT_EQ(ink, 0);
 }
 
 // A song of three tracks (treble with a key and a meter change, a grace note, a slur and a
