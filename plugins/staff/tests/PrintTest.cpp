@@ -385,11 +385,15 @@ TEST_F(Printing, SongTextsAreReadWithinTheirLength) {
       // A lead byte at the very end takes nothing past the data.
       {std::string("\x01ZWln:JP:T\x82", 11), 3, "T\x82", ""},
   };
+  // Each text in a buffer of its own length, no terminator after it: a read past its end is the
+  // sanitizer's to find.
+  auto exact = [](const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); };
   for (const Info& i : infos) {
     CString f[8];
-    const auto* d = reinterpret_cast<const BYTE*>(i.data.data());
-    ASSERT_TRUE(CStaffPrintWnd::IsSongInfoText(d, static_cast<DWORD>(i.data.size())));
-    EXPECT_EQ(CStaffPrintWnd::SplitSongInfoText(d, static_cast<DWORD>(i.data.size()), f), i.fields);
+    const std::vector<BYTE> bytes = exact(i.data);
+    const BYTE* d = bytes.data();
+    ASSERT_TRUE(CStaffPrintWnd::IsSongInfoText(d, static_cast<DWORD>(bytes.size())));
+    EXPECT_EQ(CStaffPrintWnd::SplitSongInfoText(d, static_cast<DWORD>(bytes.size()), f), i.fields);
     EXPECT_STREQ(f[2], i.title);
     EXPECT_STREQ(f[5], i.arranger);
   }
@@ -413,8 +417,8 @@ TEST_F(Printing, SongTextsAreReadWithinTheirLength) {
   for (const Lyric& l : lyrics) {
     CString text, bracketed;
     BOOL in = l.inBefore;
-    CStaffPrintWnd::SplitLyricText(reinterpret_cast<const BYTE*>(l.data.data()), static_cast<DWORD>(l.data.size()),
-                                   &text, &bracketed, &in);
+    const std::vector<BYTE> bytes = exact(l.data);
+    CStaffPrintWnd::SplitLyricText(bytes.data(), static_cast<DWORD>(bytes.size()), &text, &bracketed, &in);
     EXPECT_STREQ(text, l.text) << l.data;
     EXPECT_STREQ(bracketed, l.bracketed) << l.data;
     EXPECT_EQ(in, l.inAfter) << l.data;
