@@ -273,6 +273,17 @@ TEST_F(Printing, MeasureRecordsFlagSignaturesAtSystemStartsAndChanges) {
   AddMeta(5 * m_bar, {0x59, 0, 0});
   AddMeta(8 * m_bar, {0x58, 3, 2, 24, 8});
   AddMeta(8 * m_bar + 4 * 3 * m_q, {0x59, static_cast<BYTE>(-4), 0});
+  // A bass clef from a beat into measure 7: its measure's header takes a clef column.
+  STAFFINFORECORD info{};
+  ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
+  FreeStaffInfoNames(info);
+  SCOREMARKRECORD clef{};
+  clef.kind = 46;
+  clef.time = 6 * m_bar + m_q;
+  clef.display1 = 1;
+  ASSERT_TRUE(m_staff->BeginEdit(u"clef"));
+  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, clef, nullptr));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
   NewPrint();
   m_print->m_nMeasuresPerLine = 4;
   m_print->m_nStartMeasure = 1;
@@ -289,7 +300,8 @@ TEST_F(Printing, MeasureRecordsFlagSignaturesAtSystemStartsAndChanges) {
       {3, (2 | 0x10) << 4},        // two sharps
       {5, (2 | 0x10) << 4},        // a system's start repeats the key
       {6, (2 | 0x10) << 4},        // back to C inside a system: two naturals
-      {7, 0},
+      {7, 0x1000},                 // the clef change
+      {8, 0},
       {9, 0x1},                    // 3/4, no key (C) at a system start
       {13, (4 | 0x10) << 4},       // four flats
   };
