@@ -729,6 +729,31 @@ TEST_F(Printing, NothingToPrintIsOnePageWithTheTitleAndNoSystem) {
   EXPECT_EQ(ink, 0);
 }
 
+// A measure that no display quantize can write (3/128) is printed empty and the printing ends;
+// the note after it stands in its own measure.
+TEST_F(Printing, AMeasureNoGridCanWriteIsPrintedEmptyAndTheNextHoldsItsNote) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  AddMeta(m_bar, {0x58, 3, 7, 24, 8});
+  AddMeta(m_bar + 3 * m_q / 32, {0x58, 4, 2, 24, 8});
+  const int third = m_bar + 3 * m_q / 32;
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}});
+  const PageRaster before = PrintPage1(4, "nogrid-before");
+  ASSERT_EQ(before.w, 2100);
+  AddNotesTo(m_midi, m_block, {{third, 64, m_q}});
+  const PageRaster after = PrintPage1(4, "nogrid-after");
+  ASSERT_EQ(after.w, 2100);
+  std::vector<int> x;
+  std::vector<double> ticks;
+  m_print->LayoutSystemX(1, 4, &x, &ticks);
+  ASSERT_EQ(x.size(), 5u);
+  const int top = StaffTopRow();
+  const CRect added = AddedInk(before, after, 0, 2100, top - 200, top + 200);
+  ASSERT_FALSE(added.IsRectEmpty()) << "the note after the empty measure is printed";
+  EXPECT_GE(added.left, x[2]);
+  EXPECT_LT(added.right, x[3]);
+}
+
 // A song of three tracks (treble with a key and a meter change, a grace note, a slur and a
 // tuplet, a grand staff, a six-string tablature) with repeats, an ending, a hairpin, chords, a marker, lyrics under two
 // tracks, a tempo and its title, ending at a final-bar mark in measure 7: the PDF's pages, fonts
