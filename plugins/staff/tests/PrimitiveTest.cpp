@@ -268,6 +268,29 @@ TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
     EXPECT_EQ(tremolo.m_hitBoxes[0].top, 80);
     EXPECT_EQ(tremolo.m_hitBoxes[10].top, 80);
   }
+  // A printed slur between two heads of one column bulges over them as a filled crescent, every
+  // sample of it on the canvas: nothing divides by the ends' x distance.
+  {
+    MusicCanvas canvas(200, 200, -47);
+    CSymHead a, b;
+    a.m_rect = CRect(60, 100, 72, 110);
+    b.m_rect = CRect(60, 80, 72, 90);
+    CCnctMark slur;
+    slur.m_glyph = 166;
+    slur.m_startSymbol = &a;
+    slur.m_endSymbol = &b;
+    m_font.m_print = TRUE;
+    slur.DrawConnected(&canvas.dc, &m_font, 0, 0, nullptr);
+    m_font.m_print = FALSE;
+    EXPECT_TRUE(slur.m_drawn);
+    for (const CRect& box : slur.m_hitBoxes) {
+      EXPECT_GE(box.left, 40);
+      EXPECT_LE(box.right, 92);
+      EXPECT_GE(box.top, 80 - 4 * s);
+      EXPECT_LE(box.bottom, 110);
+    }
+    EXPECT_GT(canvas.Ink(), 0);
+  }
   // An arpeggio left of the lower chord part, from its bottom up to the higher top.
   {
     MusicCanvas canvas(300, 200, -47);
