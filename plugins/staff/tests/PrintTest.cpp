@@ -1663,6 +1663,19 @@ namespace {
 // The view keeps a job's set-up values, print staff settings and print flags for the next job
 // while the staff window shows the same tracks in the same order; a track added since gives the
 // next job the window's own staff settings and every track printed again.
+// The job is named by the printed song's title on one line, as long as it is: the window
+// layer cuts a job's name to its 31 characters.
+TEST_F(Printing, TheJobIsNamedByTheSongsTitleOnOneLine) {
+  CPianoView view;
+  view.m_printLayout = std::make_unique<CStaffPrintWnd>(m_staff);
+  view.m_printLayout->SetUpForPrint(m_pane.get());
+  ASSERT_TRUE(view.m_printLayout->WriteSongInfo("A Score Title Of Forty Letters/Its Parts", "", ""));
+  const CString name = view.GetPrintJobName();
+  EXPECT_STREQ(name, "A Score Title Of Forty Letters Its Parts");
+  EXPECT_EQ(name.GetLength(), 40);
+  view.m_printLayout.reset();
+}
+
 TEST_F(Printing, PrintingAgainKeepsThePrintSettingsUntilTheTracksChange) {
   CPianoView view;
   auto job = [&] {
