@@ -432,8 +432,7 @@ void CStaffSettingDlg::Apply() {
 void CStaffSettingDlg::SplitIfAsked() {
   if (!m_pane || m_kind != kTablature || !m_splitStrings) return;
   const POSITION track = m_pane->GetRowTrack(m_track);
-  if (track && m_pane->m_layout.SplitTabChannels(track, TabStringCount(m_variation), m_tunings, m_stringChannels))
-    m_pane->Relayout();
+  if (track) m_pane->SplitTabChannels(track, TabStringCount(m_variation), m_tunings, m_stringChannels);
 }
 
 void CStaffSettingDlg::OnOK() {

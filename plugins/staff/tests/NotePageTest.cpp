@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Messages.h"
@@ -16,6 +18,7 @@
 #include "plugins/staff/dialogs/PercSettingDlg.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 namespace zep::staff::test {
 namespace {
@@ -55,6 +58,28 @@ class NotePage : public ConnectedStaffTest {
     NMUPDOWN nm{{page.GetDlgItem(spin)->GetSafeHwnd(), spin, UDN_DELTAPOS}, 0, up ? -1 : 1};
     LRESULT result = 0;
     page.OnNotify(spin, reinterpret_cast<LPARAM>(&nm), &result);
+  }
+  // The pane's drum note command answered with another note of group 2: one step "Event change".
+  void ChangeDrumNotesTo(CStaffEditWnd& pane, const CStaffSetting& s, int note) {
+    static int s_pick;
+    s_pick = -1;
+    for (int k = 0; k < s.Group(2)->GetNoteCount(); ++k)
+      if (s.Group(2)->GetNote(k) == note) s_pick = k;
+    ASSERT_GE(s_pick, 0) << note;
+    AfxModalListener pick = [](void*, HWND modal, BOOL begin) {
+      if (!begin) return;
+      CWnd* d = CWnd::FromHandle(modal);
+      static_cast<CListBox*>(d->GetDlgItem(IDC_CHANGE_NOTES))->SetCurSel(s_pick);
+      d->SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    AfxAddModalListener(pick, nullptr);
+    const int undo = m_doc->GetUndoIndex();
+    pane.RunEditCommand(ID_CHANGE_PERCUSSION);
+    AfxRemoveModalListener(pick, nullptr);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    std::string name;
+    EXPECT_TRUE(m_doc->GetUndoName(&name));
+    EXPECT_EQ(name, "Event change");
   }
   SongEventData Note() {
     POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block);
@@ -235,28 +260,53 @@ TEST_F(NotePage, ThePanesCommandsTakeTheSelectedNoteAndChangeDrumNotesInOneStep)
   ASSERT_NE(s, nullptr);
   AddDrumGroupNotes(s, 2, {38, 40}, 6);
   ASSERT_TRUE(pane.IsEditCommandEnabled(ID_CHANGE_PERCUSSION, &checked));
-  static int s_pick;
-  AfxModalListener pick = [](void*, HWND modal, BOOL begin) {
-    if (!begin) return;
-    CWnd* d = CWnd::FromHandle(modal);
-    static_cast<CListBox*>(d->GetDlgItem(IDC_CHANGE_NOTES))->SetCurSel(s_pick);
-    d->SendMessage(WM_COMMAND, IDOK, 0);
-  };
-  AfxAddModalListener(pick, nullptr);
-  s_pick = -1;
-  for (int k = 0; k < s->Group(2)->GetNoteCount(); ++k)
-    if (s->Group(2)->GetNote(k) == 40) s_pick = k;
-  ASSERT_GE(s_pick, 0);
-  const int undo = m_doc->GetUndoIndex();
-  pane.RunEditCommand(ID_CHANGE_PERCUSSION);
-  AfxRemoveModalListener(pick, nullptr);
-  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
-  std::string name;
-  ASSERT_TRUE(m_doc->GetUndoName(&name));
-  EXPECT_EQ(name, "Event change");
+  ChangeDrumNotesTo(pane, *s, 40);
   EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
             (std::vector<std::pair<int, int>>{{m_q, 64}, {2 * m_q, 40}, {3 * m_q, 40}}))
       << "the selected drum notes only";
+}
+
+// On a drum staff a selected note of the score data and a selected host note of its own take the
+// other drum note in one step, the score data's note by request (its item sounds the new note);
+// the selection is empty after, and one undo gives both back.
+TEST_F(NotePage, ADrumNoteOfTheScoreDataChangesByRequestWithTheHostsAndTheSelectionIsCleared) {
+  AddNotesTo(m_midi, m_block, {{2 * m_q, 38, m_q / 2}, {3 * m_q, 38, m_q / 2}});
+  CStaffEditWnd pane(m_staff);
+  pane.SetShownTracks({m_midi});
+  pane.m_layout.m_curRow = 0;
+  // The later drum note handed to the score data.
+  pane.m_layout.SelectNotes(2, 7 * m_q);
+  ASSERT_TRUE(pane.m_layout.ChangeToScore({3, 2, 2}, 0));
+  AfxPumpPending();
+  CStaffSetting* s = pane.GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  AddDrumGroupNotes(s, 2, {38, 40}, 6);
+  // Each drum note: song time, key, whether the score data sounds it, its item's sounding pitch.
+  const auto drums = [&] {
+    std::vector<std::tuple<int, int, bool, int>> found;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) {
+      SCOREITEMRECORD item{};
+      const int pitch = n.scored && m_staff->GetScoreItem(n.art, 0, &item) ? CStaffLayout::SoundingPitch(item) : -1;
+      if (n.key != 64) found.emplace_back(n.time, n.key, n.scored, pitch);
+    }
+    return found;
+  };
+  using Drums = std::vector<std::tuple<int, int, bool, int>>;
+  ASSERT_EQ(drums(), (Drums{{6 * m_q, 38, false, -1}, {7 * m_q, 38, true, 38}}));
+  pane.m_layout.SelectNotes(2, 6 * m_q);
+  int checked = -1;
+  ASSERT_TRUE(pane.IsEditCommandEnabled(ID_CHANGE_PERCUSSION, &checked));
+  ChangeDrumNotesTo(pane, *s, 40);
+  EXPECT_EQ(drums(), (Drums{{6 * m_q, 40, false, -1}, {7 * m_q, 40, true, 40}}));
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(m_staff->RebuildEventSelection(), nullptr) << "the selection is cleared";
+  }
+  EXPECT_TRUE(pane.m_layout.m_scoreNotes.empty());
+  ASSERT_TRUE(m_doc->Undo());
+  AfxPumpPending();
+  EXPECT_EQ(drums(), (Drums{{6 * m_q, 38, false, -1}, {7 * m_q, 38, true, 38}})) << "one undo gives both back";
 }
 
 TEST(ScoreItemPitch, TheAccidentalMovesTheWrittenPitchWithin0To127) {

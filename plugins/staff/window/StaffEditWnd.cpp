@@ -586,7 +586,11 @@ void CStaffEditWnd::ScoreArticulation() {
     InvalidatePane();
     return;
   }
-  if (m_layout.ScoreArticulation()) Relayout();
+  // The score data asks for the articulation's settings and writes it in a step of its own: the
+  // partial repeat update follows that step, never with a dialog inside an open edit.
+  if (!m_layout.ScoreArticulation()) return;
+  AutoUpdateRepeatMarks();
+  Relayout();
 }
 
 void CStaffEditWnd::OnRButtonDown(UINT, CPoint point) {
@@ -875,7 +879,18 @@ BOOL CStaffEditWnd::ChangeFretOfHitNote(POSITION block, POSITION event, int x, i
   }
   int string = 0, fret = 0;
   if (channel < 0 || !m_layout.TabFretOf(channel, key, &string, &fret) || !ChooseFret(x, y, &fret)) return FALSE;
-  return m_layout.SetFretOfNote(block, event, fret);
+  // The partial repeats take the note at its new fret, in the change's step.
+  return EditInOneStep(ChangeName(), [&] { return m_layout.SetFretOfNote(block, event, fret) ? 0u : kNoEdit; });
+}
+
+BOOL CStaffEditWnd::SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels) {
+  // The notes on their new channels are the partial repeats' too, in the split's step.
+  if (!EditInOneStep(ChangeName(), [&] {
+        return m_layout.SplitTabChannels(track, strings, openPitches, channels) ? 0u : kNoEdit;
+      }))
+    return FALSE;
+  Relayout();
+  return TRUE;
 }
 
 void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
@@ -1536,8 +1551,14 @@ bool CStaffEditWnd::FindPropertyNote(PropertyNote* out) {
       if (!other.event) other = found;
     }
   }
+  // The score data's own notes that the pane holds selected, the current track's first.
+  for (const CStaffLayout::ScoreNoteRef& n : m_layout.m_scoreNotes)
+    if (n.track == current || (!other.event && other.entry < 0)) {
+      other = {n.track, n.block, nullptr, n.art, n.index};
+      if (n.track == current) break;
+    }
   *out = other;
-  return other.event != nullptr;
+  return other.event != nullptr || other.entry >= 0;
 }
 
 void CStaffEditWnd::OpenNoteProperties() {
@@ -1560,11 +1581,19 @@ void CStaffEditWnd::OpenNoteProperties() {
 
 int CStaffEditWnd::PercussionNoteOf(const PropertyNote& note) {
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
-  if (!setting || setting->StaffKind() != 2 || !note.event || note.track != GetRowTrack(m_layout.m_curRow)) return -1;
+  if (!setting || setting->StaffKind() != 2 || (!note.event && note.entry < 0) ||
+      note.track != GetRowTrack(m_layout.m_curRow))
+    return -1;
   CDocAccess read(m_pDoc);
   tagMPEVENT e{};
   int pitch = -1;
-  if (read.IsOpen() && m_pDoc->GetEvent(note.track, note.block, note.event, &e, MPFILTER_ALLKINDS)) {
+  SCOREITEMRECORD item{};
+  if (!read.IsOpen()) return -1;
+  if (!note.event) {
+    // A note of the score data of no event of its own: its sounding pitch.
+    if (static_cast<CStaffDoc*>(m_pDoc)->GetScoreItem(note.entry, note.index, &item))
+      pitch = CStaffLayout::SoundingPitch(item);
+  } else if (m_pDoc->GetEvent(note.track, note.block, note.event, &e, MPFILTER_ALLKINDS)) {
     if (e.kind == MPEVENT_NOTE) pitch = e.bytes[0];
     else if (IsTaggedDataEvent(e)) pitch = e.data[1];
   }
@@ -1585,46 +1614,23 @@ void CStaffEditWnd::ChangePercussionNote() {
   dialog.m_notes = &setting->m_notes;
   dialog.m_nNote = pitch;
   if (dialog.DoModal() != IDOK || dialog.m_nNote < 0 || dialog.m_nNote > 127) return;
-  const POSITION track = note.track;
+  const size_t row = static_cast<size_t>(m_layout.m_curRow);
   // The partial repeats take the changed drum notes, in the change's step.
   EditInOneStep(ChangeName(), [&] {
     if (!m_pDoc->IsEditOpen()) return kNoEdit;
-    auto* doc = static_cast<CStaffDoc*>(m_pDoc);
-    struct Selected {
-      POSITION block, event;
-    };
-    std::vector<Selected> selected;
-    for (POSITION p = doc->RebuildEventSelection(); p;) {
-      POSITION t = nullptr, block = nullptr;
-      CSelEventMap* map = nullptr;
-      doc->GetNextSelBlockMap(p, &t, &block, &map);
-      if (!map || t != track) continue;
-      for (POSITION m = map->GetStartPosition(); m;) {
-        void* key = nullptr;
-        void* value = nullptr;
-        map->GetNextAssoc(m, key, value);
-        selected.push_back({block, static_cast<POSITION>(key)});
-      }
-    }
     // The note the command was asked on changes even when it is not selected.
-    if (std::none_of(selected.begin(), selected.end(), [&](const Selected& s) { return s.event == note.event; }))
-      selected.push_back({note.block, note.event});
-    for (const Selected& s : selected) {
-      _MPBLOCKINFO info{};
-      const bool link = !m_pDoc->GetBlock(track, s.block, &info, 31) || info.type == 4;
-      CoTaskMemFree(info.name);
-      tagMPEVENT e{};
-      if (!link && m_pDoc->GetEvent(track, s.block, s.event, &e, MPFILTER_ALLKINDS)) {
-        bool isNote = true;
-        if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(dialog.m_nNote);
-        else if (IsTaggedDataEvent(e)) e.data[1] = static_cast<BYTE>(dialog.m_nNote);
-        else isNote = false;
-        POSITION event = s.event;
-        if (isNote) m_pDoc->SetEvent(track, s.block, &event, &e, 0xFFFF, FALSE);
+    if (note.event) {
+      if (!m_pDoc->IsEventSelected(note.track, note.block, note.event)) {
+        POSITION event = note.event;
+        m_pDoc->MarkEvent(note.track, note.block, &event);
       }
-      CEventTransform::ClearEventRecord(e);
+    } else {
+      m_layout.SelectScoreNote({note.track, note.block, note.entry, note.index});
     }
-    return 0u;
+    const BOOL changed = m_layout.ChangeSelectedPercussionNotes(row, dialog.m_nNote);
+    DeselectAll();
+    InvalidatePane();
+    return changed ? 0u : kNoEdit;
   });
 }
 
@@ -1644,7 +1650,9 @@ void CStaffEditWnd::OpenKeyTimeDialog() {
   entered.numerator = dialog.m_numerator;
   if (dialog.m_denominator >= 0) entered.exponent = dialog.m_denominator;
   if (dialog.m_key >= 0) entered.key = dialog.m_key;
-  if (m_layout.WriteKeyTime(entered)) Relayout();
+  // Measures that a meter change moves are the partial repeats' too, in the change's step.
+  if (EditInOneStep(CStaffLayout::KeyTimeEditName(), [&] { return m_layout.WriteKeyTime(entered) ? 0u : kNoEdit; }))
+    Relayout();
 }
 
 void CStaffEditWnd::OpenClefDialog() {
@@ -1798,7 +1806,8 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       DropRangeAfterRepeats();
       return TRUE;
     case ID_GRACE_BEAM:
-      if (m_layout.BeamGraceNotes()) Relayout();
+      // The partial repeats take the beamed grace notes, in the beam's step.
+      if (EditInOneStep(InsertName(), [&] { return m_layout.BeamGraceNotes() ? 0u : kNoEdit; })) Relayout();
       return TRUE;
     case ID_EXPAND_TO_MIDI:
       // The partial repeats take what the expansion made, in its step.

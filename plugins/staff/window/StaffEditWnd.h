@@ -170,7 +170,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   void OpenNoteProperties();
   // On a percussion staff: the current note's pitch when its drum note belongs to a group, else -1.
   int PercussionNoteOf(const PropertyNote& note);
-  // Another note of a group for the current staff's selected notes, as one "Event change" step.
+  // Another note of a group for the current staff's selected notes (the score data's by request),
+  // as one "Event change" step; the selection is cleared.
   void ChangePercussionNote();
   // A message box of the staff with the string.
   void Tell(UINT stringId) { Message(stringId); }
@@ -186,6 +187,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL TabNoteAtPoint(int x, int y, int* channel, int* note, int* fret, BOOL askFret);
   // The hit note of a tablature staff moved to the fret chosen for it.
   BOOL ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y);
+  // A tablature track's notes put on the channels of their strings, as one "Event change" step
+  // with the partial repeat update inside; the pane laid out anew. FALSE when nothing changed.
+  BOOL SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels);
   // The pen at a client point: what the palette has chosen entered there (a note, or a mark
   // placed where the button is released); FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);

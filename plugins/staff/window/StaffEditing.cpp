@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/String.h"
 #include "platform/com/Com.h"
@@ -352,6 +353,52 @@ BOOL CStaffLayout::ChangeSelectedScoreNotes(const std::function<bool(const Score
   }
   const BOOL done = any && m_doc->RegroupScoreTargets();
   m_doc->EndScoreEdit();
+  return done;
+}
+
+BOOL CStaffLayout::ChangeSelectedPercussionNotes(size_t row, int note) {
+  if (row >= m_rows.size() || note < 0 || note > 127) return FALSE;
+  const POSITION track = m_rows[row].track;
+  struct Selected {
+    POSITION block, event;
+  };
+  std::vector<Selected> selected;
+  for (POSITION p = m_doc->RebuildEventSelection(); p;) {
+    POSITION t = nullptr, block = nullptr;
+    CSelEventMap* map = nullptr;
+    m_doc->GetNextSelBlockMap(p, &t, &block, &map);
+    if (!map || t != track || !PlainBlock(m_doc, track, block)) continue;
+    for (POSITION m = map->GetStartPosition(); m;) {
+      void* key = nullptr;
+      void* value = nullptr;
+      map->GetNextAssoc(m, key, value);
+      selected.push_back({block, static_cast<POSITION>(key)});
+    }
+  }
+  BOOL done = FALSE;
+  for (const Selected& s : selected) {
+    tagMPEVENT e{};
+    if (m_doc->GetEventEx(track, s.block, s.event, &e, 0x203F0FFF)) {
+      // A note that sounds the score data's note changes by request below.
+      ScoreAttachRecord a{};
+      a.item = -1;
+      const bool scored = e.kind == MPEVENT_NOTE && e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0;
+      bool write = true;
+      if (e.kind == MPEVENT_NOTE && !scored) e.bytes[0] = static_cast<BYTE>(note);
+      else if (IsTaggedDataEvent(e)) e.data[1] = static_cast<BYTE>(note);
+      else write = false;
+      POSITION event = s.event;
+      // The attachment read with the event stays the record's.
+      if (write && m_doc->SetEvent(track, s.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) done = TRUE;
+    }
+    ClearEventRecord(&e);
+  }
+  if (ChangeSelectedScoreNotes([&](const ScoreNoteChange& c, NOTEDATA* d) {
+        if (c.note.row != row || d->note == note) return false;
+        d->note = static_cast<BYTE>(note);
+        return true;
+      }))
+    done = TRUE;
   return done;
 }
 

@@ -293,6 +293,10 @@ class CStaffLayout {
   // answers true for (the request holds the note's sounding pitch, velocity, length and channel
   // for it to change), then the score data regroups them. TRUE when it did.
   BOOL ChangeSelectedScoreNotes(const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change);
+  // Inside the caller's edit: the selected notes of a drum staff's track given another drum
+  // note. A host note of its own takes it in its note byte (data byte 1 of a tagged data event),
+  // a note of the score data by request, the requests regrouped. TRUE when any changed.
+  BOOL ChangeSelectedPercussionNotes(size_t row, int note);
   // The song's selected notes of the shown staffs a number of semitones up or down, kept inside
   // 0..127, as one undoable edit "Event change"; link blocks are left alone. FALSE when nothing
   // moved.
@@ -546,6 +550,7 @@ class CStaffLayout {
   // written, else the string of the refusal (0 too when nothing could be opened).
   // The undo name of a clef written.
   static CString ClefEditName();
+  static CString KeyTimeEditName();
   UINT WriteClef(int measure, int clef);
   // The clef marks of a stave number (1-3) in [from, to) removed from the track's score data.
   void RemoveClefMarks(POSITION track, int from, int to, int staveNumber);

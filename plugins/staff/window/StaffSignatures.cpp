@@ -83,7 +83,7 @@ BOOL CStaffLayout::WriteKeyTime(const KeyTime& entered) {
   const bool key = entered.key != now.key;
   if (!meter && !key) return FALSE;
   const int start = MeasureStart(m_doc, entered.measure), next = MeasureStart(m_doc, entered.measure + 1);
-  CDocEdit edit(m_doc, EditName(IDS_KEY_TIME_EDIT));
+  CDocEdit edit(m_doc, KeyTimeEditName());
   if (!edit.IsOpen()) return FALSE;
   POSITION conductor = nullptr, after = nullptr;
   _MPTRACKINFO t{};
@@ -144,6 +144,7 @@ int CStaffLayout::ClefOfCurrentStave(int measure) const {
 }
 
 CString CStaffLayout::ClefEditName() { return EditName(IDS_CLEF_EDIT); }
+CString CStaffLayout::KeyTimeEditName() { return EditName(IDS_KEY_TIME_EDIT); }
 
 UINT CStaffLayout::WriteClef(int measure, int clef) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
