@@ -16,6 +16,7 @@
 #include "main/shell/tests/DialogScript.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Register.h"
@@ -29,6 +30,7 @@
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -634,6 +636,32 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       d.SendMessage(WM_COMMAND, IDOK, 0);
     };
   };
+  // A command whose dialog is answered with an entry of one of its lists.
+  const auto chooseAndRun = [&](UINT list, int entry, UINT command) {
+    answer = [list, entry](CDialog& d) {
+      static_cast<CComboBox*>(d.GetDlgItem(static_cast<int>(list)))->SetCurSel(entry);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    pane->RunEditCommand(command);
+  };
+  // An action on the first track made a six-string tablature for it, its first string on the
+  // channel of the track's first note.
+  const auto asTablature = [&](const std::function<void()>& action) {
+    CStaffSetting* staff = pane->GetRowSetting(0);
+    ASSERT_NE(staff, nullptr);
+    CStaffSetting kept;
+    kept.CopyFrom(*staff);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    ASSERT_TRUE(m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE));
+    MakeTablatureSetting(staff, 6, 3);
+    staff->m_group1[0] = static_cast<BYTE>(d.channel);
+    pane->Relayout();
+    Settle();
+    action();
+    staff->CopyFrom(kept);
+    pane->Relayout();
+  };
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -677,15 +705,7 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          Settle();
          selectNotes([&](const SongEventData& d) { return d.time >= q && d.time < 2 * q; });
        }},
-      {"the clef",
-       [&] {
-         answer = [](CDialog& d) {
-           static_cast<CComboBox*>(d.GetDlgItem(IDC_CLEF_LIST))->SetCurSel(1);
-           d.SendMessage(WM_COMMAND, IDOK, 0);
-         };
-         pane->RunEditCommand(ID_CLEF_SETTING);
-       },
-       ""},  // the clef's undo name has no text
+      {"the clef", [&] { chooseAndRun(IDC_CLEF_LIST, 1, ID_CLEF_SETTING); }, ""},  // the clef's undo name has no text
       {"a mark of the palette",
        [&] { pane->EnterPaletteMark(7, CPoint(x(q / 2), top() + space()), CPoint(x(q / 2), top() + space()), FALSE); },
        "Insert Event"},
@@ -752,6 +772,45 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          pane->RunEditCommand(ID_INSERT_SAME_MOVE);
        },
        "Insert Event"},
+      {"the first note's fret chosen from the menu on a tablature",
+       [&] {
+         asTablature([&] {
+           CMenu::SetAutoChoice(24400 + 5);
+           EXPECT_TRUE(pane->ChangeFretOfHitNote(m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]),
+                                                 10, 10));
+           CMenu::SetAutoChoice(0);
+         });
+       },
+       "Event change"},
+      {"two grace notes before the second beat beamed", [&] { pane->RunEditCommand(ID_GRACE_BEAM); }, "Insert Event",
+       [&] {
+         EXPECT_TRUE(marks->BeginEdit(u"grace"));
+         for (const int before : {90, 60}) {
+           GRACEDATA grace{};
+           grace.graceKind = 3;
+           grace.time = q - before;
+           grace.length = 30;
+           grace.pitch = 64;
+           grace.velocity = 80;
+           EXPECT_TRUE(marks->AddScoreGrace(m_tracks[0], m_blocks[0], grace));
+         }
+         EXPECT_TRUE(marks->EndEdit(TRUE));
+         Settle();
+         selectNotes([&](const SongEventData& d) { return d.time < bar; });
+       }},
+      {"a key at the first measure", [&] { chooseAndRun(IDC_KEY, 9, ID_KEY_TIME_SIGNATURE); },
+       "Key/Time Signature Settings"},
+      {"a tablature's notes put on the channels of their strings",
+       [&] {
+         asTablature([&] {
+           // Split to the staff's own strings: the notes stay on the staff.
+           BYTE open[6], channels[6];
+           std::copy_n(pane->GetRowSetting(0)->m_group2, 6, open);
+           std::copy_n(pane->GetRowSetting(0)->m_group1, 6, channels);
+           EXPECT_TRUE(pane->SplitTabChannels(m_tracks[0], 6, open, channels));
+         });
+       },
+       "Event change"},
   };
   // The song as an action may change it: the first track's notes, its staff marks and the
   // events of the conductor track.
@@ -848,7 +907,7 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       answer = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
     }
   AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
-  EXPECT_GE(dialogs.shown, 6) << "the text, tuplet and clef dialogs, twice each";
+  EXPECT_GE(dialogs.shown, 8) << "the text, tuplet, clef and key dialogs, twice each";
   EXPECT_FALSE(dialogInEdit) << "no dialog waits inside an open edit";
   marks->Disconnect();
   marks->GetIdentity()->Release();
