@@ -23,6 +23,7 @@
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/Menu.h"
+#include "testing/DesktopOpener.h"
 
 namespace {
 using zep::shell::test::App;
@@ -330,28 +331,17 @@ TEST_F(MainFrameTest, TheInstanceListenerReadsTheMainWindowHandedOver) {
 }
 
 TEST_F(MainFrameTest, HelpOpensTheProgramsPageThroughTheDesktopOpener) {
-  // A stand-in opener first on PATH writes what it was given.
-  const std::string opened = Path("opened.txt"), opener = Path("xdg-open");
-  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << opened << "'\n";
-  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (m_dir.string() + ":" + path).c_str(), 1);
+  const zep::testing::StandInOpener opener(m_dir.string());
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
   const std::string page = "file://" + std::string(std::getenv("ZEP_BIN_DIR")) + "/help/index.html";
   EXPECT_TRUE(std::filesystem::exists(page.substr(7)));
   f->SendMessage(WM_COMMAND, 57666, 0);  // Online Manual
   f->SendMessage(WM_COMMAND, 57667, 0);  // Index
-  std::string text;
-  for (int i = 0; i < 100 && std::count(text.begin(), text.end(), '\n') < 2; ++i) {
-    Sleep(50);
-    std::ifstream in(opened);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  setenv("PATH", path.c_str(), 1);
+  const std::vector<std::string> lines = opener.WaitFor(2, [] { Sleep(50); }, 100);
   // Either order: the opener runs on its own.
-  EXPECT_NE(text.find(page + "\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(page + "#index\n"), std::string::npos) << text;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), page), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), page + "#index"), lines.end()) << ::testing::PrintToString(lines);
 }
 
 TEST_F(MainFrameTest, AboutShowsDialog100) {

@@ -13,6 +13,7 @@
 #include "main/song/Track.h"
 #include "platform/afx/ui/PropPage.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
+#include "testing/DesktopOpener.h"
 #include "testing/WindowMessages.h"
 
 CWinApp theApp("ZepArrangeHostedTest");
@@ -892,16 +893,7 @@ TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) 
 // and the Help menu's index, open the manual beside the module with the desktop's opener: here a
 // script on PATH that notes what it was given.
 TEST_F(Hosted, HelpOpensTheManualBesideTheModuleWithTheDesktopsOpener) {
-  const std::filesystem::path tools = m_dir / "tools", opened = m_dir / "opened.txt";
-  std::filesystem::create_directories(tools);
-  std::ofstream(tools / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
-  std::filesystem::permissions(tools / "xdg-open", std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
-  struct PathBack {
-    std::string path;
-    ~PathBack() { ::setenv("PATH", path.c_str(), 1); }
-  } back{path};
+  const zep::testing::StandInOpener opener((m_dir / "tools").string());
   CWnd container;
   CPropertyPageHost host;
   POSITION open = nullptr;
@@ -911,14 +903,7 @@ TEST_F(Hosted, HelpOpensTheManualBesideTheModuleWithTheDesktopsOpener) {
   const HWND frame = ::GetWindow(host.GetSafeHwnd(), GW_CHILD);
   ASSERT_NE(frame, nullptr);
   ::SendMessage(frame, WM_COMMAND, 57667, 0);  // Help > Index
-  std::vector<std::string> lines;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (lines.size() < 2 && std::chrono::steady_clock::now() < limit) {
-    AfxProcessEvents(20);
-    lines.clear();
-    std::ifstream in(opened);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
+  std::vector<std::string> lines = opener.WaitFor(2, [] { AfxProcessEvents(20); }, 3000);
   page->Release();
   host.ReleasePage();
   host.DestroyWindow();

@@ -27,6 +27,7 @@
 #include "plugins/piano/tests/PianoHosted.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "testing/DesktopOpener.h"
 
 CWinApp theApp("ZepPianoRollTest");
 
@@ -1690,14 +1691,9 @@ void AnswerModal(void*, HWND modal, BOOL begin) {
 
 TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   const std::string base = std::getenv("ZEP_REGISTRY_DIR");
-  const std::string data = base + "/data", tools = base + "/tools", opened = base + "/opened.txt";
+  const std::string data = base + "/data";
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  // The desktop's opener stands in as a script that notes what it was given.
-  std::system(("mkdir -p '" + tools + "' && printf '#!/bin/sh\\necho \"$1\" >> \"" + opened + "\"\\n' > '" + tools +
-               "/xdg-open' && chmod +x '" + tools + "/xdg-open'").c_str());
-  std::remove(opened.c_str());
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+  const zep::testing::StandInOpener opener(base + "/tools");
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   g_modalTexts.clear();
@@ -1712,18 +1708,9 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
   Command(frame, ID_HELP_MANUAL);
   Command(frame, ID_HELP_INDEX);
-  std::string lines;
-  for (int i = 0; i < 100 && std::count(lines.begin(), lines.end(), '\n') < 2; ++i) {
-    AfxProcessEvents(20);
-    if (FILE* f = std::fopen(opened.c_str(), "r")) {
-      char buffer[1024] = {};
-      lines.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
-      std::fclose(f);
-    }
-  }
-  ::setenv("PATH", path.c_str(), 1);
+  const std::vector<std::string> lines = opener.WaitFor(2, [] { AfxProcessEvents(20); }, 100);
   const std::string page = fwtest::BinDir() + "/Piano.html";
-  EXPECT_EQ(lines, page + "\nfile://" + page + "#index\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{page, "file://" + page + "#index"}));
   EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
 }
 

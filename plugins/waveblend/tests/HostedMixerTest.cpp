@@ -46,6 +46,7 @@
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/waveblend/tests/HostedModule.h"
+#include "testing/DesktopOpener.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -1374,23 +1375,14 @@ TEST_F(HostedMixer, TheMenusShowTheKeysOfTheirCommands) {
 TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener) {
   char dir[] = "/tmp/zepwvblhelpXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string folder = dir, told = folder + "/told";
-  {
-    std::ofstream opener(folder + "/xdg-open");
-    opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << told << ".part' && mv '" << told << ".part' '" << told << "'\n";
-  }
-  ASSERT_EQ(::chmod((folder + "/xdg-open").c_str(), 0755), 0);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  setenv("PATH", (folder + ":" + path).c_str(), 1);
-  struct Restore {
-    const std::string& path;
-    const std::string& folder;
-    ~Restore() {
-      setenv("PATH", path.c_str(), 1);
+  struct Remove {
+    std::string folder;
+    ~Remove() {
       std::error_code ec;
       std::filesystem::remove_all(folder, ec);
     }
-  } restore{path, folder};
+  } remove{dir};
+  const zep::testing::StandInOpener opener(dir);
 
   const BoxHook hook = RecordModuleBoxes(m_hosted.Module());
   ASSERT_NE(hook, nullptr);
@@ -1402,12 +1394,10 @@ TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener
   EXPECT_EQ(shown.object->Help(nullptr), S_OK);
   hook(&ReportBox);
   EXPECT_EQ(g_boxes, std::vector<std::string>{});
-  std::string target;
-  for (int i = 0; i < 300 && target.empty(); ++i) {
-    std::ifstream in(told);
-    if (!std::getline(in, target)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(target.empty()) << "the opener was given nothing";
+  const std::vector<std::string> told =
+      opener.WaitFor(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, 300);
+  ASSERT_FALSE(told.empty()) << "the opener was given nothing";
+  const std::string& target = told[0];
   EXPECT_TRUE(target.ends_with("/WaveBlend.html")) << target;
   EXPECT_TRUE(std::filesystem::exists(target)) << target;
 }
