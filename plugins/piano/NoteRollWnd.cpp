@@ -530,8 +530,10 @@ int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
     SelectTool(ToolForCode(static_cast<int>(record->value)));
     return 1;
   }
-  // The undo history's name changing changes no note.
-  if (record->kind == MPNOTIFY_UNDO) return 1;
+  // The undo history's name changing changes no note, nor does the host's idle tick, which
+  // comes after every message the program handles: read again on it, and the read's own
+  // repaint and post would bring the next tick, for as long as the roll is open.
+  if (record->kind == MPNOTIFY_UNDO || record->kind == MPNOTIFY_IDLE) return 1;
   if (record->kind == MPNOTIFY_EDIT && record->level == MPLEVEL_EVENT) OnEventEdit(*record);
   else m_reloadQueued = true;
   QueueDrain();

@@ -526,6 +526,30 @@ TEST_F(PianoRoll, AnEditedEventIsAppliedAloneAndRepaintsOnlyItsNotes) {
   }
 }
 
+// The host's idle tick follows every message the program handles, and the undo history's new
+// name changes no note: neither makes the pane read its blocks (a read on the idle tick posts
+// the work that brings the next tick, a read and a repaint for as long as the roll is open).
+TEST_F(PianoRoll, NoticesThatChangeNoNoteReadNoBlock) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  Deliver();
+  Settle();
+  const struct {
+    const char* notice;
+    GUID kind;
+  } cases[] = {{"idle", MPNOTIFY_IDLE}, {"undo history", MPNOTIFY_UNDO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    const int reads = Facts(frame).reads;
+    tagMPNOTIFY record{};
+    record.kind = c.kind;
+    for (int i = 0; i < 3; ++i) Song().FireNotify(&record);
+    Deliver();
+    Settle();
+    EXPECT_EQ(Facts(frame).reads, reads);
+  }
+}
+
 TEST_F(PianoRoll, TheEraserDeletesTheNoteItIsPressedOn) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
