@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -36,7 +37,24 @@ namespace {
 std::mutex g_mapLock;
 std::unordered_map<uintptr_t, WndRecord*> g_handles;
 std::vector<HWND> g_topLevels;  // creation order
+// Each record's handle under its parent's (null for top-level windows), in rising order, so
+// that a window's children are found without a walk of every window.
+std::unordered_map<HWND, std::vector<uintptr_t>> g_children;
 uintptr_t g_nextHandle = 0x10;
+
+void AddChild(HWND parent, uintptr_t h) {
+  std::vector<uintptr_t>& v = g_children[parent];
+  v.insert(std::lower_bound(v.begin(), v.end(), h), h);
+}
+
+void DropChild(HWND parent, uintptr_t h) {
+  auto it = g_children.find(parent);
+  if (it == g_children.end()) return;
+  std::vector<uintptr_t>& v = it->second;
+  auto at = std::lower_bound(v.begin(), v.end(), h);
+  if (at != v.end() && *at == h) v.erase(at);
+  if (v.empty()) g_children.erase(it);
+}
 QHash<const QWidget*, WndRecord*> g_widgets;  // user-interface thread only
 }  // namespace
 
@@ -48,6 +66,7 @@ HWND NewHandle(WndRecord* rec) {
   g_nextHandle += 4;
   g_handles[h] = rec;
   rec->hwnd = reinterpret_cast<HWND>(h);
+  AddChild(rec->parent, h);  // the newest handle: it goes at the end
   if (!(rec->style & WS_CHILD)) g_topLevels.push_back(rec->hwnd);
   return rec->hwnd;
 }
@@ -55,6 +74,7 @@ HWND NewHandle(WndRecord* rec) {
 void RemoveHandle(WndRecord* rec) {
   std::lock_guard<std::mutex> lock(g_mapLock);
   g_handles.erase(reinterpret_cast<uintptr_t>(rec->hwnd));
+  DropChild(rec->parent, reinterpret_cast<uintptr_t>(rec->hwnd));
   for (auto it = g_topLevels.begin(); it != g_topLevels.end(); ++it)
     if (*it == rec->hwnd) { g_topLevels.erase(it); break; }
 }
@@ -78,32 +98,38 @@ void ForEachTopLevel(const std::function<bool(HWND)>& fn) {
     if (Find(h) && !fn(h)) break;
 }
 
+void SetRecordParent(WndRecord* rec, HWND parent) {
+  std::lock_guard<std::mutex> lock(g_mapLock);
+  const uintptr_t h = reinterpret_cast<uintptr_t>(rec->hwnd);
+  const bool listed = g_handles.count(h) != 0;
+  if (listed) DropChild(rec->parent, h);
+  rec->parent = parent;
+  if (listed) AddChild(parent, h);
+}
+
 std::vector<HWND> Children(HWND parent) {
-  std::vector<std::pair<uintptr_t, HWND>> v;
-  {
-    std::lock_guard<std::mutex> lock(g_mapLock);
-    for (auto& [h, rec] : g_handles)
-      if (rec->parent == parent && (rec->style & WS_CHILD)) v.push_back({h, rec->hwnd});
-  }
   // Creation order, as the z-order of siblings that never moved.
-  std::sort(v.begin(), v.end());
   std::vector<HWND> out;
-  out.reserve(v.size());
-  for (auto& p : v) out.push_back(p.second);
+  std::lock_guard<std::mutex> lock(g_mapLock);
+  auto it = g_children.find(parent);
+  if (it == g_children.end()) return out;
+  out.reserve(it->second.size());
+  for (uintptr_t h : it->second) {
+    const WndRecord* rec = g_handles.at(h);
+    if (rec->style & WS_CHILD) out.push_back(rec->hwnd);
+  }
   return out;
 }
 
 HWND ChildWithId(HWND parent, int id) {
-  // Handles grow with creation, so the lowest matching one is the first in creation order.
   std::lock_guard<std::mutex> lock(g_mapLock);
-  uintptr_t best = 0;
-  HWND found = nullptr;
-  for (auto& [h, rec] : g_handles)
-    if (rec->parent == parent && (rec->style & WS_CHILD) && rec->id == id && (!found || h < best)) {
-      best = h;
-      found = rec->hwnd;
-    }
-  return found;
+  auto it = g_children.find(parent);
+  if (it == g_children.end()) return nullptr;
+  for (uintptr_t h : it->second) {
+    const WndRecord* rec = g_handles.at(h);
+    if ((rec->style & WS_CHILD) && rec->id == id) return rec->hwnd;
+  }
+  return nullptr;
 }
 
 WndRecord* FromWidget(const QWidget* w) {

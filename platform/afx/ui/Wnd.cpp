@@ -264,7 +264,7 @@ CWnd* CWnd::SetParent(CWnd* pNewParent) {
   CWnd* old = GetParent();
   WndRecord* p = pNewParent ? Find(pNewParent->GetSafeHwnd()) : nullptr;
   if (r->style & WS_CHILD) {
-    r->parent = p ? p->hwnd : nullptr;
+    SetRecordParent(r, p ? p->hwnd : nullptr);
     if (r->widget && p && p->widget) {
       bool vis = r->widget->isVisibleTo(r->widget->parentWidget());
       r->widget->setParent(p->widget);

@@ -80,6 +80,9 @@ WndRecord* Find(HWND hwnd);
 HWND NewHandle(WndRecord* rec);
 void RemoveHandle(WndRecord* rec);
 void ForEachTopLevel(const std::function<bool(HWND)>& fn);
+// A window's parent changes only here, which keeps the children's index.
+void SetRecordParent(WndRecord* rec, HWND parent);
+// The child windows of `parent`, in creation order.
 std::vector<HWND> Children(HWND parent);
 // The first child (in creation order) of `parent` with control id `id`, without listing them all.
 HWND ChildWithId(HWND parent, int id);
