@@ -228,6 +228,21 @@ def xwd_rows(xwd):
     shifts = [(m & -m).bit_length() - 1 for m in masks]
     step = bpp // 8
     rows = []
+    if all(m == 0xFF << s and s % 8 == 0 for m, s in zip(masks, shifts)):
+        # Each colour a whole byte of the pixel (the X server's usual layout): the channels are
+        # taken out of each line by slicing, not pixel by pixel. A 24-bit big-endian pixel is the
+        # low three bytes of its 32-bit value.
+        if byte_order == 0:
+            at = [s // 8 for s in shifts]
+        else:
+            at = [(step if step == 4 else 3) - 1 - s // 8 for s in shifts]
+        for y in range(height):
+            line = data[y * bpl:y * bpl + width * step]
+            out = bytearray(width * 3)
+            for c, i in enumerate(at):
+                out[c::3] = line[i::step]
+            rows.append(bytes(out))
+        return width, height, rows
     fmt = "<I" if byte_order == 0 else ">I"
     for y in range(height):
         line = data[y * bpl:y * bpl + width * step]
