@@ -415,6 +415,18 @@ endfunction()
 # server picks a free display itself, so such tests may run side by side.
 set(ZEP_XVFB bash ${CMAKE_SOURCE_DIR}/testing/xvfb.sh CACHE INTERNAL "")
 
+# CTest slots. A test program keeps a core busy from start to end; a window run, a script driving
+# ZepMain on its X server, spends about half its time waiting for the program to answer and for
+# what it shows. Each test but a window run takes two slots, and scripts/sanitize.sh gives CTest
+# twice as many slots as it has jobs: as many test programs run side by side as before, and two
+# window runs where one program would. Every add_test of the tree comes through here.
+function(add_test)
+  _add_test(${ARGV})
+  if(ARGV0 STREQUAL "NAME" AND NOT "${ARGV}" MATCHES "xvfb\\.sh;.*\\.py(;|$)")
+    set_tests_properties(${ARGV1} PROPERTIES PROCESSORS 2)
+  endif()
+endfunction()
+
 # Runs the test program `target` again as test `name` on a private X server, its screenshots in
 # build/screenshots/xvfb; without the package xvfb a missing-tool stand-in.
 function(zep_xvfb_test name target)

@@ -56,18 +56,19 @@ run_address() {
       done
       return 1
     }
-    if ! sanitized_ctest -j "$jobs" -E "$realtime"; then
+    # Slots: a test program takes two, a window run one (cmake/Zep.cmake), so twice the jobs.
+    if ! sanitized_ctest -j "$((2 * jobs))" -E "$realtime"; then
       if [ -s "$failed" ] && ! cut -d: -f2 "$failed" | grep -qv xvfb; then
         again_alone "Window runs" || status=1
       else
         status=1
       fi
     fi
-    if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
+    if ! sanitized_ctest -j "$((2 * ((jobs + 2) / 3)))" -R "$realtime"; then
       again_alone "JACK-clocked tests" || status=1
     fi
   else
-    run_ctest -j "$jobs" "$@"
+    run_ctest -j "$((2 * jobs))" "$@"
   fi
   echo "address: build $((built - start)) s, tests $((SECONDS - built)) s"
 }
