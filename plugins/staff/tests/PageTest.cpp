@@ -662,12 +662,31 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
     staff->CopyFrom(kept);
     pane->Relayout();
   };
+  // The first track's note at a time that sounds a note of the score data, and that note's
+  // sounding pitch and channel.
+  struct Scored {
+    POSITION event = nullptr;
+    int pitch = -1, channel = -1;
+  };
+  const auto scoredAt = [&](int time) {
+    Scored found;
+    CDocAccess read(marks);
+    for (const TrackNote& n : NotesOf(marks, m_tracks[0])) {
+      SCOREITEMRECORD item{};
+      if (n.time == time && n.scored && marks->GetScoreItem(n.art, 0, &item))
+        found = {n.event, CStaffLayout::SoundingPitch(item), static_cast<int>(item.channel)};
+    }
+    return found;
+  };
   struct Case {
     const char* what;
     std::function<void()> act;
     const char* name;
     // What the action needs made first, in steps of its own.
     std::function<void()> prepare = nullptr;
+    // The score data writes the action in a step of its own, the partial repeat update follows
+    // in another: with the update on two steps, the last the update's.
+    bool updateInAStepOfItsOwn = false;
   };
   const Case cases[] = {
       {"a note at the caret", [&] { pane->InsertNoteAtCursor(q, FALSE); }, "Insert Event"},
@@ -782,6 +801,43 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
          });
        },
        "Event change"},
+      {"the fret of a note of the score data chosen from the menu on a tablature",
+       [&] {
+         asTablature([&] {
+           const Scored before = scoredAt(0);
+           ASSERT_NE(before.event, nullptr) << "the first note sounds the score data's";
+           CMenu::SetAutoChoice(24400 + 5);
+           EXPECT_TRUE(pane->ChangeFretOfHitNote(m_blocks[0], before.event, 10, 10));
+           CMenu::SetAutoChoice(0);
+           // The first string (E 64) at fret 5, asked of the score data: its note sounds A 69.
+           const Scored after = scoredAt(0);
+           EXPECT_EQ(after.pitch, 69);
+           EXPECT_EQ(after.channel, before.channel);
+         });
+       },
+       "Event change",
+       [&] {
+         selectFirst();
+         palette->note = StaffNoteSetting{3, 2, 2};
+         pane->RunEditCommand(ID_CHANGE_TO_SCORE);
+         palette->note = StaffNoteSetting{};
+       }},
+      {"the forte's performance from Score Articulation",
+       [&] {
+         const CRect box = forteBox();
+         ASSERT_FALSE(box.IsRectEmpty()) << "the forte is drawn";
+         CStaffLayout::MarkItem forte;
+         {
+           CDocAccess read(marks);
+           ASSERT_TRUE(layout.MarkAtPoint(box.CenterPoint().x, box.CenterPoint().y, &forte));
+         }
+         layout.SelectMark(forte, false);
+         // The articulation's settings, asked for by the score data.
+         answer = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); };
+         pane->RunEditCommand(ID_SCORE_ARTICULATION);
+         pane->DeselectAll();
+       },
+       "Score Articulation", nullptr, true},
       {"two grace notes before the second beat beamed", [&] { pane->RunEditCommand(ID_GRACE_BEAM); }, "Insert Event",
        [&] {
          EXPECT_TRUE(marks->BeginEdit(u"grace"));
@@ -872,10 +928,11 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
       const int undo = m_doc->GetUndoIndex();
       c.act();
       Settle();
-      EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+      const int steps = update && c.updateInAStepOfItsOwn ? 2 : 1;
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo + steps) << (steps == 1 ? "one step" : "the action's step and the update's");
       std::string name;
       EXPECT_TRUE(m_doc->GetUndoName(&name));
-      EXPECT_EQ(name, c.name);
+      EXPECT_EQ(name, steps == 1 ? c.name : "update data");
       if (update) {
         // The update ran: measure 2 repeats measure 1 as the action left it, the notes the score
         // data keeps among them.
@@ -892,9 +949,14 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
           EXPECT_EQ(second, first) << "the repeat made anew";
         }
       }
+      for (int i = 1; i < steps; ++i) {
+        EXPECT_TRUE(m_doc->Undo());
+        EXPECT_TRUE(m_doc->GetUndoName(&name));
+        EXPECT_EQ(name, c.name) << "the action's own step under the update's";
+      }
       EXPECT_TRUE(m_doc->Undo());
       Settle();
-      EXPECT_EQ(notes(), notesHere) << "one undo gives the song back";
+      EXPECT_EQ(notes(), notesHere) << (steps == 1 ? "one undo gives the song back" : "so do its two undos");
       EXPECT_EQ(staffMarks(), marksHere);
       EXPECT_EQ(conductor(), conductorHere);
       while (m_doc->GetUndoIndex() > start && m_doc->Undo()) {

@@ -4,13 +4,16 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Menu.h"
 #include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 namespace zep::staff::test {
 namespace {
@@ -107,15 +110,84 @@ TEST_F(Tablature, ANoteMovesToTheChosenFretOfItsStringAsOneEdit) {
   EXPECT_EQ(fret, 0) << "out of reach of the string: the menu offers fret 0";
   EXPECT_FALSE(m_layout->TabFretOf(9, 70, &string, &fret)) << "no string on that channel";
 
-  ASSERT_TRUE(m_layout->SetFretOfNote(m_block, events[0], 7));
+  ASSERT_TRUE(m_layout->SetFretOfNote(m_block, events[0], {}, 7));
   EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 62}, {m_q, 70}}));
   std::string name;
   ASSERT_TRUE(m_doc->GetUndoName(&name));
   EXPECT_EQ(name, "Event change");
-  EXPECT_FALSE(m_layout->SetFretOfNote(m_block, events[1], 3)) << "its channel is no string's";
-  EXPECT_FALSE(m_layout->SetFretOfNote(m_block, events[0], 7)) << "already there";
+  EXPECT_FALSE(m_layout->SetFretOfNote(m_block, events[1], {}, 3)) << "its channel is no string's";
+  EXPECT_FALSE(m_layout->SetFretOfNote(m_block, events[0], {}, 7)) << "already there";
   ASSERT_TRUE(m_doc->Undo());
   EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{0, 60}, {m_q, 70}}));
+}
+
+// A note of the score data on a tablature takes the fret chosen for it by request, named by the
+// host note that sounds it or by itself: its item sounds the string's note at that fret on the
+// string's channel, the host note with it, in one step "Event change" that one undo takes back.
+// A cancelled menu and the fret it stands on ask nothing and make no step.
+TEST_F(Tablature, ANoteOfTheScoreDataTakesTheChosenFretByRequest) {
+  // Fret 5 of the third string (G 55, channel 3), handed to the score data.
+  AddNotesTo(m_midi, m_block, {{m_q, 60, m_q, 3}});
+  std::unique_ptr<CStaffEditWnd> made = MakePane();
+  CStaffEditWnd& pane = *made;
+  pane.m_layout.SelectNotes(2, m_q);
+  ASSERT_TRUE(pane.m_layout.ChangeToScore({3, 2, 2}, 0));
+  AfxPumpPending();
+  // The note of the score data: its sounding pitch and channel, the key of the host note that
+  // sounds it, and the ways to name it.
+  struct Scored {
+    int pitch = -1, channel = -1, key = -1;
+    POSITION event = nullptr;
+    CStaffLayout::ScoreNoteRef ref;
+  };
+  const auto scored = [&] {
+    Scored found;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) {
+      SCOREITEMRECORD item{};
+      if (n.scored && m_staff->GetScoreItem(n.art, 0, &item))
+        found = {CStaffLayout::SoundingPitch(item), static_cast<int>(item.channel), n.key, n.event,
+                 {m_midi, n.block, n.art, 0}};
+    }
+    return found;
+  };
+  const Scored kept = scored();
+  ASSERT_EQ(std::make_tuple(kept.pitch, kept.channel, kept.key), std::make_tuple(60, 3, 60));
+  struct Case {
+    const char* what;
+    bool byItself;
+    UINT choice;
+    bool changes;
+    int pitch;
+  };
+  const Case cases[] = {
+      {"named by its host note, fret 7", false, 24400 + 7, true, 62},
+      {"named by itself, fret 2", true, 24400 + 2, true, 57},
+      {"the fret it stands on", false, 24400 + 5, false, 60},
+      {"the menu cancelled", true, 40001, false, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Scored now = scored();
+    const int undo = m_doc->GetUndoIndex();
+    CMenu::SetAutoChoice(c.choice);
+    const BOOL changed = c.byItself ? pane.ChangeFretOfHitNote(m_block, nullptr, 10, 10, now.ref)
+                                    : pane.ChangeFretOfHitNote(m_block, now.event, 10, 10);
+    CMenu::SetAutoChoice(0);
+    AfxPumpPending();
+    EXPECT_EQ(changed != FALSE, c.changes);
+    const Scored after = scored();
+    EXPECT_EQ(std::make_tuple(after.pitch, after.channel, after.key), std::make_tuple(c.pitch, 3, c.pitch));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.changes ? 1 : 0));
+    if (!c.changes) continue;
+    std::string name;
+    ASSERT_TRUE(m_doc->GetUndoName(&name));
+    EXPECT_EQ(name, "Event change");
+    ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+    const Scored back = scored();
+    EXPECT_EQ(std::make_tuple(back.pitch, back.channel, back.key), std::make_tuple(60, 3, 60)) << "one undo";
+  }
 }
 
 TEST_F(Tablature, TheFretMenuAnswersTheFretChosen) {

@@ -864,23 +864,17 @@ BOOL CStaffEditWnd::TabNoteAtPoint(int x, int y, int* channel, int* note, int* f
   return m_layout.TabNote(string, *fret, channel, note);
 }
 
-BOOL CStaffEditWnd::ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y) {
-  int channel = -1, key = 0;
+BOOL CStaffEditWnd::ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y,
+                                        const CStaffLayout::ScoreNoteRef& score) {
+  int string = 0, fret = 0;
   {
     CDocAccess read(m_pDoc);
-    if (!read.IsOpen()) return FALSE;
-    const POSITION track = GetRowTrack(m_layout.m_curRow);
-    tagMPEVENT e{};
-    if (track && m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
-      channel = static_cast<int>(e.channel);
-      key = e.bytes[0];
-    }
-    ClearEventRecord(&e);
+    if (!read.IsOpen() || !m_layout.FretOfNote(block, event, score, &string, &fret)) return FALSE;
   }
-  int string = 0, fret = 0;
-  if (channel < 0 || !m_layout.TabFretOf(channel, key, &string, &fret) || !ChooseFret(x, y, &fret)) return FALSE;
+  if (!ChooseFret(x, y, &fret)) return FALSE;
   // The partial repeats take the note at its new fret, in the change's step.
-  return EditInOneStep(ChangeName(), [&] { return m_layout.SetFretOfNote(block, event, fret) ? 0u : kNoEdit; });
+  return EditInOneStep(ChangeName(),
+                       [&] { return m_layout.SetFretOfNote(block, event, score, fret) ? 0u : kNoEdit; });
 }
 
 BOOL CStaffEditWnd::SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels) {
@@ -906,14 +900,15 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   }
   std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
   auto* h = dynamic_cast<StaffHit*>(hit.get());
-  if (!h || !h->id.event) return;
+  if (!h || (!h->id.event && h->score.art < 0)) return;
   const int row = m_layout.RowAtY(point.y);
   if (row >= 0) m_layout.m_curRow = row;
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
   if (setting && setting->StaffKind() == kTablatureStaff) {
-    if (ChangeFretOfHitNote(h->id.block, h->id.event, point.x, point.y)) Relayout();
+    if (ChangeFretOfHitNote(h->id.block, h->id.event, point.x, point.y, h->score)) Relayout();
     return;
   }
+  if (!h->id.event) return;
   {
     CDocEdit edit(m_pDoc, "");
     if (!edit.IsOpen()) return;

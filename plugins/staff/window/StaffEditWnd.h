@@ -185,8 +185,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The string under the point and the note and channel of the fret chosen there (fret 0
   // without asking); FALSE when the menu was cancelled or the staff is no tablature.
   BOOL TabNoteAtPoint(int x, int y, int* channel, int* note, int* fret, BOOL askFret);
-  // The hit note of a tablature staff moved to the fret chosen for it.
-  BOOL ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y);
+  // The hit note of a tablature staff moved to the fret chosen for it: a host note (`event`) or
+  // a note of the score data of no event of its own (`score`), one step with the partial repeat
+  // update inside. FALSE when the menu was cancelled or nothing changed.
+  BOOL ChangeFretOfHitNote(POSITION block, POSITION event, int x, int y, const CStaffLayout::ScoreNoteRef& score = {});
   // A tablature track's notes put on the channels of their strings, as one "Event change" step
   // with the partial repeat update inside; the pane laid out anew. FALSE when nothing changed.
   BOOL SplitTabChannels(POSITION track, int strings, const BYTE* openPitches, const BYTE* channels);

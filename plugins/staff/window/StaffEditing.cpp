@@ -330,7 +330,11 @@ void CStaffLayout::TabNoteMoved(const CStaffSetting& s, int steps, bool keepPitc
 }
 
 BOOL CStaffLayout::ChangeSelectedScoreNotes(const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change) {
-  std::vector<SelectedNote> notes = SelectedNotes();
+  return ChangeScoreNotes(SelectedNotes(), change);
+}
+
+BOOL CStaffLayout::ChangeScoreNotes(std::vector<SelectedNote> notes,
+                                    const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change) {
   std::erase_if(notes, [](const SelectedNote& n) { return n.art < 0; });
   if (notes.empty() || !m_doc->BeginScoreEdit()) return FALSE;
   bool any = false;
@@ -1512,27 +1516,85 @@ BOOL CStaffLayout::TabFretOf(int channel, int note, int* string, int* fret) cons
   return FALSE;
 }
 
-BOOL CStaffLayout::SetFretOfNote(POSITION block, POSITION event, int fret) {
-  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+bool CStaffLayout::ReadTabNote(POSITION block, POSITION event, const ScoreNoteRef& score, TabNoteRead* out) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return false;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   _MPBLOCKINFO b{};
   const BOOL readBlock = m_doc->GetBlock(track, block, &b, 31);
   CoTaskMemFree(b.name);
   if (b.attach) b.attach->Release();
-  if (!readBlock || b.type != kOrdinaryBlock) return FALSE;
-  CString name;
-  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
-  CDocEdit edit(m_doc, name);
+  if (!readBlock || b.type != kOrdinaryBlock) return false;
+  SelectedNote& n = out->note;
+  n = {};
+  n.row = static_cast<size_t>(m_curRow);
+  n.track = track;
+  n.block = block;
+  n.event = event;
+  SCOREITEMRECORD item{};
+  if (event) {
+    tagMPEVENT e{};
+    bool read = m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) != FALSE;
+    if (read && e.kind == MPEVENT_NOTE) {
+      out->key = e.bytes[0];
+      out->tagged = false;
+      // A host note that sounds a note of the score data stands for that note.
+      ScoreAttachRecord a{};
+      a.item = -1;
+      if (e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
+        n.index = SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], &item);
+        if (n.index >= 0) n.art = a.item;
+      }
+    } else if (read && IsTaggedDataEvent(e)) {
+      out->key = e.data[1];
+      out->tagged = true;
+    } else {
+      read = false;
+    }
+    out->channel = static_cast<int>(e.channel);
+    ClearEventRecord(&e);
+    if (!read) return false;
+  } else {
+    if (score.art < 0 || score.track != track || score.block != block ||
+        !m_doc->GetScoreItem(score.art, score.index, &item))
+      return false;
+    n.art = score.art;
+    n.index = score.index;
+  }
+  if (n.art >= 0) {
+    out->key = SoundingPitch(item);
+    out->channel = static_cast<int>(item.channel);
+  }
+  return true;
+}
+
+BOOL CStaffLayout::FretOfNote(POSITION block, POSITION event, const ScoreNoteRef& score, int* string,
+                              int* fret) const {
+  TabNoteRead n;
+  return ReadTabNote(block, event, score, &n) && TabFretOf(n.channel, n.key, string, fret);
+}
+
+BOOL CStaffLayout::SetFretOfNote(POSITION block, POSITION event, const ScoreNoteRef& score, int fret) {
+  CDocEdit edit(m_doc, UndoNameOf(IDS_EVENT_CHANGE, "Event change"));
   if (!edit.IsOpen()) return FALSE;
+  TabNoteRead n;
+  int string = 0, old = 0, note = 0, channel = 0;
+  if (!ReadTabNote(block, event, score, &n) || !TabFretOf(n.channel, n.key, &string, &old) ||
+      !TabNote(string, fret, &channel, &note) || note == n.key)
+    return FALSE;
+  // A note of the score data is asked for at the string's new note on its channel.
+  if (n.note.art >= 0)
+    return ChangeScoreNotes({n.note}, [&](const ScoreNoteChange&, NOTEDATA* d) {
+      d->note = static_cast<BYTE>(note);
+      d->channel = static_cast<DWORD>(channel);
+      return true;
+    });
   tagMPEVENT e{};
   BOOL changed = FALSE;
-  int string = 0, old = 0, note = 0, channel = 0;
-  if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE &&
-      TabFretOf(static_cast<int>(e.channel), e.bytes[0], &string, &old) && TabNote(string, fret, &channel, &note) &&
-      note != e.bytes[0]) {
-    e.bytes[0] = static_cast<BYTE>(note);
+  if (m_doc->GetEventEx(n.note.track, block, event, &e, 0x203F0FFF)) {
+    if (n.tagged) e.data[1] = static_cast<BYTE>(note);
+    else e.bytes[0] = static_cast<BYTE>(note);
     POSITION at = event;
-    changed = m_doc->SetEvent(track, block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE);
+    changed = m_doc->SetEvent(n.note.track, block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE);
   }
   ClearEventRecord(&e);
   return changed;

@@ -164,6 +164,14 @@ class CStaffLayout {
   // table (its entry `index`), one undoable edit "Event change"; 0 when moved, else the
   // refusal's string (an entry outside the table moves nothing).
   UINT ShiftFrom(int time, int index);
+  // A note the score data keeps without a host event. The song's selection cannot hold it, so
+  // the pane keeps its own list of the selected ones.
+  struct ScoreNoteRef {
+    POSITION track = nullptr, block = nullptr;
+    LONG art = -1;
+    int index = -1;
+    bool operator==(const ScoreNoteRef&) const = default;
+  };
   // ---- the pen's commands on the selection, its tuplets and its percussion notes
   // A selected note of a shown staff: a host note of its own (art -1), the score item its event
   // starts, or a score item of no event (a grace note when `grace`), with what its spelling
@@ -220,9 +228,15 @@ class CStaffLayout {
   // The string a note's channel names and the fret it is played at there (0 when out of reach);
   // FALSE when no string has the channel.
   BOOL TabFretOf(int channel, int note, int* string, int* fret) const;
-  // A host note of the current staff moved to another fret of its string, as one undoable edit
-  // "Event change"; FALSE when nothing changed.
-  BOOL SetFretOfNote(POSITION block, POSITION event, int fret);
+  // Inside a read bracket: the string a note of the current staff is played on and its fret (0
+  // when out of reach): a host note (`event`; a tagged data event's note in its data byte 1), or
+  // a note of the score data, one a host note sounds or one of its own (`score`, no event).
+  // FALSE when the note cannot be read or no string has its channel.
+  BOOL FretOfNote(POSITION block, POSITION event, const ScoreNoteRef& score, int* string, int* fret) const;
+  // Such a note moved to another fret of its string, as one undoable edit "Event change": a host
+  // note of its own in its note byte, a note of the score data by request with the string's note
+  // and channel. FALSE when nothing changed.
+  BOOL SetFretOfNote(POSITION block, POSITION event, const ScoreNoteRef& score, int fret);
   // Every note of the track fingered for its strings (count, open pitches and channels, string
   // 0 the highest) and moved to the channel of its string, every other event to the channel of
   // the last string it belongs to, notes the score data holds through it; one undoable edit
@@ -293,6 +307,9 @@ class CStaffLayout {
   // answers true for (the request holds the note's sounding pitch, velocity, length and channel
   // for it to change), then the score data regroups them. TRUE when it did.
   BOOL ChangeSelectedScoreNotes(const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change);
+  // The same for the notes given (those that are no score data's note left out).
+  BOOL ChangeScoreNotes(std::vector<SelectedNote> notes,
+                        const std::function<bool(const ScoreNoteChange&, NOTEDATA*)>& change);
   // Inside the caller's edit: the selected notes of a drum staff's track given another drum
   // note. A host note of its own takes it in its note byte (data byte 1 of a tagged data event),
   // a note of the score data by request, the requests regrouped. TRUE when any changed.
@@ -401,14 +418,6 @@ class CStaffLayout {
   // notes of the score data alone, into m_selection.
   void SyncSelection();
   CSymHead* HeadAt(int x, int y);
-  // A note the score data keeps without a host event. The song's selection cannot hold it, so
-  // the pane keeps its own list of the selected ones.
-  struct ScoreNoteRef {
-    POSITION track = nullptr, block = nullptr;
-    LONG art = -1;
-    int index = -1;
-    bool operator==(const ScoreNoteRef&) const = default;
-  };
   struct ScoreNoteAt {
     ScoreNoteRef note;
     int time = 0;
@@ -661,4 +670,12 @@ class CStaffLayout {
 
  private:
   void ApplySizeIndex();
+  // A note of the current tablature staff as read for its fret: its key and channel, and the
+  // note of the score data it is (art -1 for a host note of its own).
+  struct TabNoteRead {
+    SelectedNote note;
+    int key = 0, channel = 0;
+    bool tagged = false;
+  };
+  bool ReadTabNote(POSITION block, POSITION event, const ScoreNoteRef& score, TabNoteRead* out) const;
 };
