@@ -1524,28 +1524,25 @@ bool CStaffEditWnd::FindPropertyNote(PropertyNote* out) {
                                : nullptr;
   PropertyNote other;
   auto* doc = static_cast<CStaffDoc*>(m_pDoc);
-  for (POSITION p = doc->RebuildEventSelection(); p;) {
-    POSITION track = nullptr, block = nullptr;
-    CSelEventMap* map = nullptr;
-    doc->GetNextSelBlockMap(p, &track, &block, &map);
-    if (!map) continue;
-    for (POSITION m = map->GetStartPosition(); m;) {
-      void* key = nullptr;
-      void* value = nullptr;
-      map->GetNextAssoc(m, key, value);
+  bool onCurrent = false;
+  ForEachSelectedBlock(doc, [&](POSITION track, POSITION block, const std::vector<POSITION>& events) {
+    for (POSITION event : events) {
       tagMPEVENT e{};
-      const bool note = doc->GetEvent(track, block, static_cast<POSITION>(key), &e, MPFILTER_ALLKINDS) &&
+      const bool note = doc->GetEvent(track, block, event, &e, MPFILTER_ALLKINDS) &&
                         (e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e));
       CEventTransform::ClearEventRecord(e);
       if (!note) continue;
-      const PropertyNote found{track, block, static_cast<POSITION>(key), -1, -1};
+      const PropertyNote found{track, block, event, -1, -1};
       if (track == current) {
         *out = found;
-        return true;
+        onCurrent = true;
+        return false;
       }
       if (!other.event) other = found;
     }
-  }
+    return true;
+  });
+  if (onCurrent) return true;
   // The score data's own notes that the pane holds selected, the current track's first.
   for (const CStaffLayout::ScoreNoteRef& n : m_layout.m_scoreNotes)
     if (n.track == current || (!other.event && other.entry < 0)) {

@@ -283,6 +283,24 @@ std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
   return notes;
 }
 
+void zep::staff::ForEachSelectedBlock(
+    CStaffDoc* doc, const std::function<bool(POSITION track, POSITION block, const std::vector<POSITION>& events)>& each) {
+  for (POSITION p = doc->RebuildEventSelection(); p;) {
+    POSITION track = nullptr, block = nullptr;
+    CSelEventMap* map = nullptr;
+    doc->GetNextSelBlockMap(p, &track, &block, &map);
+    if (!map) continue;
+    std::vector<POSITION> events;
+    for (POSITION m = map->GetStartPosition(); m;) {
+      void* key = nullptr;
+      void* value = nullptr;
+      map->GetNextAssoc(m, key, value);
+      events.push_back(static_cast<POSITION>(key));
+    }
+    if (!each(track, block, events)) return;
+  }
+}
+
 namespace {
 // Every event of a block, in order.
 std::vector<POSITION> BlockEvents(CStaffDoc* doc, POSITION track, POSITION block) {
@@ -367,18 +385,11 @@ BOOL CStaffLayout::ChangeSelectedPercussionNotes(size_t row, int note) {
     POSITION block, event;
   };
   std::vector<Selected> selected;
-  for (POSITION p = m_doc->RebuildEventSelection(); p;) {
-    POSITION t = nullptr, block = nullptr;
-    CSelEventMap* map = nullptr;
-    m_doc->GetNextSelBlockMap(p, &t, &block, &map);
-    if (!map || t != track || !PlainBlock(m_doc, track, block)) continue;
-    for (POSITION m = map->GetStartPosition(); m;) {
-      void* key = nullptr;
-      void* value = nullptr;
-      map->GetNextAssoc(m, key, value);
-      selected.push_back({block, static_cast<POSITION>(key)});
-    }
-  }
+  ForEachSelectedBlock(m_doc, [&](POSITION t, POSITION block, const std::vector<POSITION>& events) {
+    if (t == track && PlainBlock(m_doc, track, block))
+      for (POSITION event : events) selected.push_back({block, event});
+    return true;
+  });
   BOOL done = FALSE;
   for (const Selected& s : selected) {
     tagMPEVENT e{};
@@ -748,11 +759,7 @@ void CStaffLayout::InvertSelection() {
 
 void CStaffLayout::SyncSelection() {
   m_selection.clear();
-  for (POSITION p = m_doc->RebuildEventSelection(); p;) {
-    POSITION track = nullptr, block = nullptr;
-    CSelEventMap* map = nullptr;
-    m_doc->GetNextSelBlockMap(p, &track, &block, &map);
-    if (!map) continue;
+  ForEachSelectedBlock(m_doc, [&](POSITION track, POSITION block, const std::vector<POSITION>& events) {
     // Only a track the score data keeps notes of has host notes that sound them.
     POSITION items = nullptr;
     _MPBLOCKINFO b{};
@@ -760,24 +767,22 @@ void CStaffLayout::SyncSelection() {
         m_doc->ScoreData() && m_doc->GetScoreItemList(track, &items) && m_doc->GetBlock(track, block, &b, 31);
     CoTaskMemFree(b.name);
     if (b.attach) b.attach->Release();
-    for (POSITION m = map->GetStartPosition(); m;) {
-      void* key = nullptr;
-      void* value = nullptr;
-      map->GetNextAssoc(m, key, value);
-      m_selection.push_back({block, static_cast<POSITION>(key), -1, -1});
+    for (POSITION event : events) {
+      m_selection.push_back({block, event, -1, -1});
       if (!scored) continue;
       // The score note a selected host note sounds is drawn selected.
       tagMPEVENT e{};
       ScoreAttachRecord a{};
       a.item = -1;
-      if (m_doc->GetEventEx(track, block, static_cast<POSITION>(key), &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE &&
-          e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
+      if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE && e.attach &&
+          m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
         const int index = SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], nullptr);
         if (index >= 0) m_selection.push_back({block, nullptr, index, a.item});
       }
       ClearEventRecord(&e);
     }
-  }
+    return true;
+  });
   // The score data's own notes that were taken out meanwhile leave the selection.
   std::erase_if(m_scoreNotes, [&](const ScoreNoteRef& n) {
     SCOREITEMRECORD item{};

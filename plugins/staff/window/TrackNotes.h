@@ -1,6 +1,7 @@
 // The host's note events of a shown track, as the pane's editing walks them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/afx/List.h"
@@ -25,6 +26,12 @@ struct TrackNote {
 // Every note event of the track's ordinary blocks (link blocks left out), in block and event
 // order; inside a read bracket.
 std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track);
+
+// Inside a read bracket: the song's selected events (the selection rebuilt first), block by
+// block with the block's track, each block's in the order its selection keeps them; `each`
+// answers false to stop the walk.
+void ForEachSelectedBlock(CStaffDoc* doc,
+                          const std::function<bool(POSITION track, POSITION block, const std::vector<POSITION>& events)>& each);
 
 // The block can be edited: it reads, and it is no link block.
 bool PlainBlock(CStaffDoc* doc, POSITION track, POSITION block);
