@@ -1,12 +1,15 @@
 // The staff pane on a real song: the step and note under the pointer, the pen's note entered as
 // one undoable edit or refused with the reason, and the pane's pass over what it was told.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/doc/Lists.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/ScoreData.h"
+#include "platform/afx/ui/MessageLoop.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
@@ -225,6 +228,71 @@ TEST_F(PaneEdit, ThePaneWorksOffWhatItWasToldInOnePassAtATime) {
   EXPECT_FALSE(pane.m_needSettings);
   EXPECT_FALSE(pane.m_passAgain);
   EXPECT_EQ(pane.GetRowCount(), rows) << "the rows are read again";
+}
+
+// Fifty notices told before the message loop runs cost one posted message and one pass, which
+// works off what they asked for; the time base is the last one told. The idle tick and a kind
+// the pane does not follow post nothing; a notice told after the pass posts again.
+TEST_F(PaneEdit, FiftyNoticesToldBeforeTheLoopRunsMakeOnePass) {
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+  pane.BuildTrackList();
+  const int rows = pane.GetRowCount();
+  ASSERT_GE(rows, 1);
+  // The passes the queue holds, each run as the message loop would.
+  const auto passes = [&] {
+    int count = 0;
+    MSG msg{};
+    while (::PeekMessage(&msg, pane.GetSafeHwnd(), WM_STAFF_PENDING, WM_STAFF_PENDING, PM_REMOVE)) {
+      ++count;
+      ::DispatchMessage(&msg);
+    }
+    return count;
+  };
+  passes();
+  const auto notice = [](const GUID& kind, DWORD level = 0, DWORD value = 0) {
+    tagMPNOTIFY r{};
+    r.kind = kind;
+    r.level = level;
+    r.value = value;
+    return r;
+  };
+  // Each kind the pane follows, in turn; the time bases 96, 192, ... as they come.
+  const std::function<tagMPNOTIFY(int)> kinds[] = {
+      [&](int) { return notice(MPNOTIFY_EDIT, 3); },
+      [&](int) { return notice(MPNOTIFY_EDIT, 1); },
+      [&](int) { return notice(MPNOTIFY_KEYSIG); },
+      [&](int) { return notice(MPNOTIFY_METER); },
+      [&](int i) { return notice(MPNOTIFY_SCORE, 0, static_cast<DWORD>(96 * (i + 1))); },
+      [&](int) { return notice(SCORENOTIFY_STAFFINFO); },
+      [&](int) { return notice(MPNOTIFY_SELECT, 2); },
+      [&](int) { return notice(MPNOTIFY_UNDO); },
+      [&](int) { return notice(SCORENOTIFY_ATTACH); },
+      [&](int) { return notice(SCORENOTIFY_DETACH); },
+      [&](int) { return notice(SCORENOTIFY_REBUILD); },
+      [&](int) { return notice(SCORENOTIFY_UNDO); },
+  };
+  constexpr int kCount = 50, kKinds = 12;
+  int lastBase = 0;
+  for (int i = 0; i < kCount; ++i) {
+    const tagMPNOTIFY r = kinds[i % kKinds](i);
+    if (r.kind == MPNOTIFY_SCORE) lastBase = static_cast<int>(r.value);
+    EXPECT_EQ(pane.PaneOnNotify(&r), 1) << "notice " << i;
+  }
+  EXPECT_EQ(pane.m_layout.m_tpq, lastBase) << "the last time base told";
+  EXPECT_TRUE(pane.m_needSettings && pane.m_needTables && pane.m_needBuild);
+  EXPECT_EQ(passes(), 1) << "one posted pass for the fifty";
+  EXPECT_FALSE(pane.m_needSettings) << "the pass worked off the staff settings asked for";
+  EXPECT_EQ(pane.GetRowCount(), rows);
+  // Nothing to work off: no post.
+  const tagMPNOTIFY idle = notice(MPNOTIFY_IDLE), other = notice(MPNOTIFY_TRANSPORT);
+  EXPECT_EQ(pane.PaneOnNotify(&idle), 0);
+  EXPECT_EQ(pane.PaneOnNotify(&other), 0);
+  EXPECT_EQ(passes(), 0);
+  const tagMPNOTIFY edit = notice(MPNOTIFY_EDIT, 3);
+  pane.PaneOnNotify(&edit);
+  EXPECT_EQ(passes(), 1) << "a notice after the pass posts again";
+  pane.DestroyWindow();
 }
 
 }  // namespace
