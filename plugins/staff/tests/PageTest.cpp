@@ -976,6 +976,31 @@ TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   CloseStaff();
 }
 
+// A tool chosen in another view of the staff window is the pane's too, checked on the tool bar:
+// the document's view notice that a section's site sends, its value the tool's number; a
+// number the pane has no tool of gives the arrow.
+TEST_F(StaffPage, AToolChosenInAnotherViewOfTheWindowIsThePanesToo) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  auto* doc = dynamic_cast<CPlugDoc*>(pane->m_layout.m_doc);
+  ASSERT_NE(doc, nullptr);
+  const struct {
+    int told, tool;
+  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {7, 0}, {3, 3}, {255, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    ASSERT_TRUE(doc->NotifyViews(c.told));
+    Settle();
+    for (int tool = 0; tool < 6; ++tool) {
+      EXPECT_EQ(pane->IsCurrentTool(tool) != FALSE, tool == c.tool) << "tool " << tool;
+      EXPECT_EQ(State(frame, ID_TOOL_ARROW + static_cast<UINT>(tool)).second, tool == c.tool ? 1 : 0) << "tool " << tool;
+    }
+  }
+  CloseStaff();
+}
+
 // The display-quantize box holds the pictures of a quarter to a 64th note and shows the one
 // the commands choose.
 TEST_F(StaffPage, TheDisplayQuantizeBoxShowsTheNotePicturesAndFollowsTheCommands) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/doc/Lists.h"
+#include "framework/doc/ViewHints.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
 #include "framework/view/PaneTracker.h"
@@ -321,6 +322,10 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   if (!record) return 0;
   const GUID& kind = record->kind;
   if (kind == MPNOTIFY_IDLE) return 0;
+  if (kind == MPNOTIFY_VIEWCODE) {
+    OnToolHint(*record);
+    return 1;
+  }
   if (kind == MPNOTIFY_EDIT || kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
       kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
     m_needBuild = TRUE;
@@ -341,6 +346,16 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   }
   PostPending();
   return 1;
+}
+
+int CStaffEditWnd::OnToolHint(const tagMPNOTIFY& record) {
+  if (record.kind != MPNOTIFY_VIEWCODE) return 0;
+  // The tool numbers of the window's views, the pane's tools in their order; any other is the arrow.
+  constexpr DWORD kToolNumbers[] = {0, 1, 2, 3, 4, 5};
+  const auto* found = std::find(std::begin(kToolNumbers), std::end(kToolNumbers), record.value);
+  const int tool = found == std::end(kToolNumbers) ? 0 : static_cast<int>(found - std::begin(kToolNumbers));
+  SelectTool(tool);
+  return tool;
 }
 
 void CStaffEditWnd::PostPending() {

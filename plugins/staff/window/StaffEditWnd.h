@@ -59,6 +59,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   void SetZoom(WORD ticksPerPixel) override;
   void Draw(CDC* pDC, const CRect& clip) override;
   int PaneOnNotify(const tagMPNOTIFY* record) override;
+  // A tool chosen in another view of the window (a section's, the page's tool bar), told by a
+  // view notice of the document whose value is the tool's number: the pane takes the same tool,
+  // the arrow for a number it has no tool of. The tool taken; 0 for any other notice.
+  int OnToolHint(const tagMPNOTIFY& record);
 
   // ---- selection and editing
   CRollHit* HitTest(UINT flags, int x, int y) override;
