@@ -643,10 +643,14 @@ void CWaveBlendDoc::UnregisterMidi(zep::mixvst::CVstClient* client, int port) {
 }
 
 void CWaveBlendDoc::SendPluginMidi(BYTE status, BYTE data1, BYTE data2) {
-  // The host's setup names the port that plug-ins' MIDI goes to (0: none).
+  // The host's setup names the port that plug-ins' MIDI goes to (0: none); port numbers are 16-bit,
+  // so a larger word names none rather than the port its low half would be.
+  // Only channel messages go out: a system status with two data bytes is no whole message (the
+  // song would send it as an empty system-exclusive one).
   DWORD setup[3] = {};
-  if (!m_pClientInfo || !m_pSite ||
-      FAILED(m_pClientInfo->GetData(MPDATA_THRU, 0, nullptr, sizeof setup, setup)) || setup[2] == 0)
+  if (status >= 0xF0 || !m_pClientInfo || !m_pSite ||
+      FAILED(m_pClientInfo->GetData(MPDATA_THRU, 0, nullptr, sizeof setup, setup)) || setup[2] == 0 ||
+      setup[2] > 0xFFFF)
     return;
   MPEVENT e{};
   e.kind = zep::mixfx::StatusToEventKind(status);

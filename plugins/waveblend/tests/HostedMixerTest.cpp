@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "interfaces/MPGuids.h"
@@ -28,6 +29,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "main/transport/DocTransport.h"
 #include "main/transport/SoftSynthFeed.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "main/transport/testing/FakeEngineLink.h"
@@ -825,6 +827,82 @@ TEST_F(HostedMixer, APluginIsToldTheAudioDevicesLatencies) {
       step.act();
       EXPECT_EQ(ask(zep::vst::audioMasterGetInputLatency, 0, 0, nullptr), step.input);
       EXPECT_EQ(ask(zep::vst::audioMasterGetOutputLatency, 0, 0, nullptr), step.output);
+    }
+  }
+}
+
+// What an instrument plays out as MIDI goes to the port the song's thru setting names for plug-ins
+// (its third word), as the bytes of that port's device: channel messages on their own channel; a
+// clock, a bare system-exclusive status and the plug-in's system-exclusive dump send nothing. No
+// port, a port the song does not have, or a number past the song's port numbers sends nothing.
+TEST_F(HostedMixer, APluginsMidiOutputReachesTheDeviceOfThePortTheThruSettingNames) {
+  VstHome home;
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app));
+  {
+    zep::transport::testing::FakeEngineCore engine;
+    CBrevanoDoc doc;
+    struct Detach {
+      CBrevanoDoc& doc;
+      ~Detach() { doc.SetEngine(nullptr); }
+    } detach{doc};
+    ASSERT_NE(Link(doc), nullptr);
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    constexpr DWORD kDevice = 5;
+    MidiPortData d;
+    d.type = PORT_DEVICE;
+    d.name = "Out A";
+    d.device = kDevice;
+    d.present = d.open = 1;
+    const WORD port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+    ASSERT_NE(port, 0);
+    doc.SetEngine(&engine);
+
+    using namespace zep::vst;
+    auto midi = [](int status, int a, int b) {
+      return VstMidiEvent{kVstMidiType, 32, 0, 0, 0, 0, {char(status), char(a), char(b), 0}, 0, 0, 0, 0};
+    };
+    VstMidiEvent played[] = {midi(0x91, 60, 100), midi(0xB2, 7, 90), midi(0xC3, 5, 0), midi(0xD4, 40, 0),
+                             midi(0xE5, 0, 64),   midi(0x81, 60, 0),  midi(0xF8, 0, 0),  midi(0xF0, 0x7E, 0)};
+    BYTE dump[] = {0xF0, 0x7E, 0x01, 0xF7};
+    VstMidiSysexEvent sysex{kVstSysExType, 24, 0, 0, 4, 0, reinterpret_cast<char*>(dump), 0};
+    struct {
+      int32_t numEvents;
+      intptr_t reserved;
+      VstEvent* events[9];  // the eight above and the dump
+    } list{};
+    static_assert(std::size(played) + 1 == std::size(list.events));
+    for (VstMidiEvent& e : played) list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&e);
+    list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&sysex);
+
+    using Sent = std::tuple<int, int, int, int, int>;  // device, status, data bytes, length
+    const std::vector<Sent> channelMessages = {{5, 0x91, 60, 100, 0}, {5, 0xB2, 7, 90, 0}, {5, 0xC3, 5, 0, 0},
+                                               {5, 0xD4, 40, 0, 0},   {5, 0xE5, 0, 64, 0}, {5, 0x81, 60, 0, 0}};
+    const struct {
+      const char* what;
+      DWORD thruPort;
+      std::vector<Sent> sent;
+    } cases[] = {
+        {"the device's port", port, channelMessages},
+        {"no port", 0, {}},
+        {"a port the song does not have", static_cast<DWORD>(port + 40), {}},
+        {"a number past the song's port numbers", 0x10000u + port, {}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      CBrevanoDoc::MidiThruSettings thru;
+      thru.port = c.thruPort;
+      ASSERT_TRUE(doc.SetMidiThruSettings(thru));
+      engine.Clear();
+      EXPECT_EQ(instrument.ask(audioMasterProcessEvents, 0, 0, &list), 1);
+      {
+        std::lock_guard<std::mutex> g(doc.Transport().direct.Lock());
+        doc.Transport().direct.FlushTo(&engine);
+      }
+      std::vector<Sent> sent;
+      for (const auto& r : engine.Records())
+        sent.emplace_back(r.record.device, r.record.status, r.record.data1, r.record.data2, r.record.length);
+      EXPECT_EQ(sent, c.sent);
     }
   }
 }
