@@ -25,6 +25,9 @@ struct Config {
   // Output pins as effGetOutputProperties tells them: 0 none answered; 5 stereo, stereo, mono,
   // stereo, stereo; 8 eight stereo pins.
   int32_t pins;
+  // Program names and parameter names, values and labels written to the last byte of the host's
+  // 256-byte buffer: the text, then dots, and no terminating zero.
+  int32_t longTexts;
 };
 
 // Without inputs the fixture is an instrument: while a note is held, output c plays the constant

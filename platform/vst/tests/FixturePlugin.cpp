@@ -56,8 +56,16 @@ void Record(int32_t opcode, int32_t index, VstIntPtr value, float opt, const cha
   if (text) std::strncpy(c.text, text, sizeof c.text - 1);
 }
 
+// A text into the host's buffer; long texts fill all of it, past their own end, without a zero.
+constexpr size_t kHostText = 256;
 void Copy(void* ptr, const char* text) {
-  if (ptr) std::strcpy(static_cast<char*>(ptr), text);
+  if (!ptr) return;
+  if (!g_config.longTexts) {
+    std::strcpy(static_cast<char*>(ptr), text);
+    return;
+  }
+  std::memset(ptr, '.', kHostText);
+  std::memcpy(ptr, text, std::min(std::strlen(text), kHostText));
 }
 
 VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, void* ptr, float opt) {
@@ -82,14 +90,20 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
       if (index < 0 || index >= g_config.numPrograms) return 0;
       Copy(ptr, g_names[index]);
       return 1;
-    case effGetParamName:
+    case effGetParamName: {
       if (index == 1) return 0;  // leaves the host's default
-      std::snprintf(static_cast<char*>(ptr), 9, "Param%d", index);
+      char text[9];
+      std::snprintf(text, sizeof text, "Param%d", index);
+      Copy(ptr, text);
       return 0;
-    case effGetParamDisplay:
+    }
+    case effGetParamDisplay: {
       if (index == 1) return 0;
-      std::snprintf(static_cast<char*>(ptr), 9, "%d", static_cast<int>(g_params[g_program][index] * 100));
+      char text[9];
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(g_params[g_program][index] * 100));
+      Copy(ptr, text);
       return 0;
+    }
     case effGetParamLabel: Copy(ptr, index == 0 ? "x" : ""); return 0;
     case effGetChunk: {
       if (!(g_config.flags & effFlagsProgramChunks)) return 0;

@@ -24,16 +24,18 @@ CVstParams::~CVstParams() {
 
 int CVstParams::Count() const { return m_plugin ? std::max(0, m_plugin->GetParameterCount()) : 0; }
 
-std::string CVstParams::Text(int opcode, int index) const {
+std::string ReadPluginText(IMixVstPlugin* plugin, int opcode, int index, const char* preset) {
   char buffer[256] = {};
-  if (m_plugin) m_plugin->Dispatch(opcode, index, 0, buffer, 0.0f);
-  buffer[sizeof buffer - 1] = 0;
+  std::strncpy(buffer, preset, sizeof buffer - 1);
+  if (plugin) plugin->Dispatch(opcode, index, 0, buffer, 0.0f);
   return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
-std::string CVstParams::Name(int index) const { return Text(zep::vst::effGetParamName, index); }
-std::string CVstParams::Display(int index) const { return Text(zep::vst::effGetParamDisplay, index); }
-std::string CVstParams::Label(int index) const { return Text(zep::vst::effGetParamLabel, index); }
+std::string CVstParams::Name(int index) const { return ReadPluginText(m_plugin, zep::vst::effGetParamName, index); }
+std::string CVstParams::Display(int index) const {
+  return ReadPluginText(m_plugin, zep::vst::effGetParamDisplay, index);
+}
+std::string CVstParams::Label(int index) const { return ReadPluginText(m_plugin, zep::vst::effGetParamLabel, index); }
 float CVstParams::Get(int index) const { return m_plugin ? m_plugin->GetParameter(index) : 0.0f; }
 void CVstParams::Set(int index, float value) {
   if (m_plugin) m_plugin->SetParameter(index, value);

@@ -13,8 +13,11 @@
 
 namespace zep::mixfx {
 
-// A plug-in's parameters through the engine. Texts the plug-in writes go into 256-byte
-// buffers and are read to their first zero, however long the plug-in made them.
+// A text the plug-in writes into a 256-byte buffer holding `preset`, read to its first zero or to
+// the buffer's end, which a plug-in may fill without one; `preset` without a plug-in.
+std::string ReadPluginText(IMixVstPlugin* plugin, int opcode, int index, const char* preset = "");
+
+// A plug-in's parameters through the engine, their texts as ReadPluginText reads them.
 class CVstParams {
  public:
   explicit CVstParams(IMixVstPlugin* plugin);
@@ -29,7 +32,6 @@ class CVstParams {
   void Set(int index, float value);
 
  private:
-  std::string Text(int opcode, int index) const;
   IMixVstPlugin* m_plugin;
 };
 

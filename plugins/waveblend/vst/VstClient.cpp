@@ -6,6 +6,7 @@
 #include "main/host/vst/VstPlugin.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/afx/ui/Wnd.h"
+#include "plugins/waveblend/effects/VstBasicEditor.h"
 
 using namespace zep::vst;
 using zep::mixer::InsertEffectSpec;
@@ -23,8 +24,8 @@ constexpr ULONGLONG kMaxStream = 256ull << 20;
 
 std::u16string OleName(const std::string& name) { return std::u16string(name.begin(), name.end()); }
 
-// Reads a text the plug-in writes into a 256-byte buffer holding `preset`, to its first zero.
-std::string Text(const char* buffer, size_t size) { return std::string(buffer, strnlen(buffer, size)); }
+// A text field of a record the plug-in fills, to its first zero or the field's end.
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -94,10 +95,7 @@ const AEffect* CVstClient::Effect() const {
 }
 
 std::string CVstClient::ReadText(int opcode, int index, const char* preset) const {
-  char buffer[256] = {};
-  std::strncpy(buffer, preset, sizeof buffer - 1);
-  Ask(opcode, index, 0, buffer);
-  return Text(buffer, sizeof buffer);
+  return zep::mixfx::ReadPluginText(m_plugin, opcode, index, preset);
 }
 
 // ---- Facts ----

@@ -30,6 +30,16 @@ IMixVstPlugin* MakePlugin(Console& con, const std::string& path) {
   return plugin;
 }
 
+// The generic editor of the fixture made an insert, open (null if it does not open); it deletes
+// itself when destroyed.
+CVstBasicFrame* OpenEditor(Console& con, Fixture& fixture) {
+  IMixVstPlugin* plugin = MakePlugin(con, fixture.Path());
+  if (!plugin) return nullptr;
+  auto* frame = new CVstBasicFrame(plugin, "Fixture");
+  plugin->Release();  // the editor keeps its own reference
+  return frame->Open() ? frame : nullptr;
+}
+
 zep::vst::fixture::Config Params(int count) {
   auto config = DefaultConfig();
   config.numParams = count;
@@ -54,11 +64,8 @@ TEST(VstBasicEditor, ManyParametersOpenAWindowOf22RowsWithAScrollBar) {
 TEST(VstBasicEditor, AFaderSetsItsParameterAndShowsTheNewTextOfItsRowOnly) {
   Fixture fixture(Params(40));
   Console con(1);
-  IMixVstPlugin* plugin = MakePlugin(con, fixture.Path());
-  ASSERT_NE(plugin, nullptr);
-  auto* frame = new CVstBasicFrame(plugin, "Fixture");
-  plugin->Release();  // the editor keeps its own reference
-  ASSERT_TRUE(frame->Open());
+  CVstBasicFrame* frame = OpenEditor(con, fixture);
+  ASSERT_NE(frame, nullptr);
   CVstBasicView& view = frame->View();
   ASSERT_EQ(view.ContentSize(), CSize(399, 26 * 40));
   // The window shows whole rows below the bar: all 40 where the screen has room, else 22.
@@ -91,17 +98,34 @@ TEST(VstBasicEditor, AFaderSetsItsParameterAndShowsTheNewTextOfItsRowOnly) {
   frame->DestroyWindow();  // the frame deletes itself
 }
 
+// Texts the plug-in writes to the last byte of the 256-byte buffer, with no zero, are read to the
+// buffer's end and never past it, and the rows show them.
+TEST(VstBasicEditor, TextsFillingTheWholeBufferAreReadToItsEnd) {
+  auto config = Params(4);
+  config.longTexts = 1;
+  Fixture fixture(config);
+  Console con(1);
+  CVstBasicFrame* frame = OpenEditor(con, fixture);
+  ASSERT_NE(frame, nullptr);
+  const auto filled = [](const std::string& text) { return text + std::string(256 - text.size(), '.'); };
+  CVstParams& params = frame->Params();
+  EXPECT_EQ(params.Name(3), filled("Param3"));
+  EXPECT_EQ(params.Display(3), filled("50"));
+  EXPECT_EQ(params.Label(0), filled("x"));
+  EXPECT_EQ(params.Label(2), filled(""));
+  EXPECT_EQ(params.Name(1), "") << "a text the plug-in leaves unwritten";
+  EXPECT_EQ(frame->View().DisplayText(3), filled("50"));
+  frame->DestroyWindow();
+}
+
 // The mixer's keys reach the rows: the defaults' arrows walk the faders (wrapping, the row brought
 // into view) and the user's keys, while the page holds some, replace them; a key neither takes
 // goes on to the main window.
 TEST(VstBasicEditor, TheMixersKeysWalkTheRowsAndStepTheFader) {
   Fixture fixture(Params(40));
   Console con(1);
-  IMixVstPlugin* plugin = MakePlugin(con, fixture.Path());
-  ASSERT_NE(plugin, nullptr);
-  auto* frame = new CVstBasicFrame(plugin, "Fixture");
-  plugin->Release();
-  ASSERT_TRUE(frame->Open());
+  CVstBasicFrame* frame = OpenEditor(con, fixture);
+  ASSERT_NE(frame, nullptr);
   CVstBasicView& view = frame->View();
   std::vector<WPARAM> forwarded;
   view.ForwardKeysWith([&](const MSG* msg) {

@@ -196,6 +196,27 @@ TEST(VstClient, ProgramAndNameChangesTellTheEditor) {
   p.client.SetEditor(nullptr);
 }
 
+// A plug-in that writes its texts to the last byte of the 256-byte buffer, with no zero, is read to
+// the buffer's end and never past it: its program names, asked by index or by switching, the
+// current name, and a saved program's 28-byte name field (27 characters and a zero).
+TEST(VstClient, NamesFillingTheWholeBufferAreReadToItsEnd) {
+  const auto filled = [](const std::string& text) { return text + std::string(256 - text.size(), '.'); };
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexed" : "by switching");
+    auto config = Shaped(3, 2, indexed);
+    config.longTexts = 1;
+    Loaded p(config);
+    ASSERT_TRUE(p.Attach());
+    EXPECT_EQ(p.client.CachedNames(), (std::vector<std::string>{filled("Prog 0"), filled("Prog 1"), filled("Prog 2")}));
+    p.client.SetProgram(1);
+    EXPECT_EQ(p.client.GetName(), filled("Prog 1"));
+    PresetWriter w;
+    ASSERT_EQ(p.client.SaveProgram(w, 2), S_OK);
+    ASSERT_GE(w.Data().size(), 28u + 28);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&w.Data()[28]), 28), filled("Prog 2").substr(0, 27) + '\0');
+  }
+}
+
 // ---- Requests of the plug-in ----
 
 TEST(VstClient, TheCurrentIdIsZeroForANewEffectAndTheStoredOneFromTheSong) {
