@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/afx/ui/DC.h"
 
@@ -87,6 +88,26 @@ Art Describe(UINT id) {
   return a;
 }
 
+// The face of a button's caption, selected into `dc`: 9 pixels, or narrower and then smaller until
+// the caption fits in `width` (STEREO and TOUCH in 34 pixels, PRE in 16); the font it replaced.
+CFont* SelectCaptionFont(CDC& dc, CFont& font, const char* caption, int width) {
+  struct Face {
+    const char* name;
+    int size;
+  };
+  static const Face kFaces[] = {{"DejaVu Sans", 9}, {"DejaVu Sans Condensed", 9}, {"DejaVu Sans Condensed", 8},
+                                {"DejaVu Sans Condensed", 7}, {"DejaVu Sans Condensed", 6}};
+  for (const Face& f : kFaces) {
+    font.DeleteObject();
+    font.CreateFont(-f.size, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 0, 0, f.name);
+    CFont* before = dc.SelectObject(&font);
+    const bool fits = dc.GetTextExtent(caption, static_cast<int>(std::strlen(caption))).cx <= width;
+    dc.SelectObject(before);
+    if (fits) break;
+  }
+  return dc.SelectObject(&font);
+}
+
 void Paint(CDC& dc, const Art& a, UINT id) {
   const COLORREF face = RGB(70, 72, 86), dark = RGB(28, 28, 34), edge = RGB(120, 122, 140);
   switch (a.kind) {
@@ -128,8 +149,7 @@ void Paint(CDC& dc, const Art& a, UINT id) {
       dc.FillSolidRect(0, a.h - 1, a.w, 1, pressed ? edge : dark);
       if (*a.label) {
         CFont font;
-        font.CreateFont(-9, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
-        CFont* old = dc.SelectObject(&font);
+        CFont* old = SelectCaptionFont(dc, font, a.label, a.w - 2);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(on ? RGB(0, 0, 0) : RGB(210, 210, 220));
         CRect r(0, 0, a.w, a.h);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
@@ -604,6 +605,39 @@ TEST_F(StripView, ATouchedControlNamesItselfAndItsValueOnThePagesStatus) {
   view.SetCursorItem({kCh, 0, 2, kPrmMute});
   view.SendMessage(WM_COMMAND, 27214, 0);
   EXPECT_EQ(shown, CString("MUTE : ON"));
+}
+
+// A button's caption lies inside its picture in every look: the first and last columns between
+// the edges show the button's face alone, never part of a letter (six capitals in the 34 pixels
+// of the BUS strips' STEREO, the automation modes' five).
+TEST(StripArt, EveryButtonsCaptionFitsInsideItsPicture) {
+  const struct {
+    const char* what;
+    UINT id;
+  } cases[] = {
+      {"STEREO on", 27165}, {"STEREO off", 27166}, {"STEREO pressed", 27167}, {"MUTE", 27077},
+      {"SOLO", 27080},      {"MIX", 27169},        {"PRE", 27071},          {"OFF", 10266},
+      {"READ", 10267},      {"TOUCH", 10268},      {"LATCH", 10269},        {"EFF", 27157},
+      {"DO", 27115},        {"ON", 10250},
+  };
+  CStripArt art;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBitmap* picture = art.Get(c.id);
+    ASSERT_NE(picture, nullptr);
+    const CSize size = CStripArt::SizeOf(c.id);
+    // The face: the picture's commonest colour.
+    std::map<COLORREF, int> counts;
+    for (int y = 0; y < size.cy; ++y)
+      for (int x = 0; x < size.cx; ++x) ++counts[picture->GetPixel(x, y)];
+    const COLORREF face =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    EXPECT_GT(counts.size(), 3u) << "a caption is drawn";
+    for (int y = 1; y < size.cy - 1; ++y) {
+      EXPECT_EQ(picture->GetPixel(0, y), face) << "left column, row " << y;
+      EXPECT_EQ(picture->GetPixel(size.cx - 1, y), face) << "right column, row " << y;
+    }
+  }
 }
 
 }  // namespace
