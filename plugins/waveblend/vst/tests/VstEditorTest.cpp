@@ -318,6 +318,17 @@ TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
   outer.IntersectRect(outer, CRect(0, 0, root.width, root.height));
   EXPECT_GT(root.Colours(CRect(view.left + 10, view.top + 10, view.right - 10, view.bottom - 10)), 50u)
       << "the editor drew inside the view";
+  // Its picture reaches both sides of the view, and the capture holds the window where the toolkit
+  // has it, with the toolkit's colours: the bar's pixels as the toolkit drew them.
+  EXPECT_GT(root.Colours(CRect(view.left, view.top, view.left + 8, view.bottom)), 3u) << "the view's left edge";
+  EXPECT_GT(root.Colours(CRect(view.right - 8, view.top, view.right, view.bottom)), 3u) << "the view's right edge";
+  const CWindowImage drawn = AfxGrabWindow(window);
+  ASSERT_EQ(CSize(drawn.width, drawn.height), outer.Size());
+  int barPixels = 0, same = 0;
+  for (int y = 0; y < CVstFrame::kBarHeight; ++y)
+    for (int x = 0; x < outer.Width(); ++x, ++barPixels)
+      same += root.rgb[static_cast<size_t>(outer.top + y) * root.width + outer.left + x] == drawn.Pixel(x, y);
+  EXPECT_GT(same, barPixels * 95 / 100) << "of " << barPixels << " pixels of the bar";
   EXPECT_TRUE(CWindowImage::FromRgb32(root.rgb.data(), root.width, root.height)
                   .Copy(outer.left, outer.top, outer.Width(), outer.Height())
                   .SavePng(Shot("waveblend_dragonfly_editor")));
