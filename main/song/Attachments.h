@@ -75,19 +75,38 @@ class CAttachment final : public Iface {
   // Made with its data and one reference: the block the thread dropped last when it kept one,
   // else a new one (null on memory exhaustion).
   [[gnu::always_inline]] static CAttachment* Make(const Data& data) {
-    if constexpr (kKeepsSpare) {
-      if (CAttachment* spare = t_spare) {
-        t_spare = nullptr;
-        return ::new (static_cast<void*>(spare)) CAttachment(data);
-      }
-    }
+    if (void* spare = TakeSpare()) return ::new (spare) CAttachment(data);
     return MakeNew(data);
+  }
+
+  // Made with default data, which `fill` then writes where it lies (null on memory exhaustion):
+  // for a caller that builds the data field by field. Built on the stack and handed to Make, such
+  // data is read back in wide words right after its narrow stores, a read the processor holds
+  // until the stores are done; a plug-in writing events into the song makes one per event.
+  template <class Fill>
+  [[gnu::always_inline]] static CAttachment* MakeFilled(Fill&& fill) {
+    void* spare = TakeSpare();
+    CAttachment* made = spare ? ::new (spare) CAttachment : MakeNew();
+    if (made) fill(made->m_data);
+    return made;
   }
 
   Data m_data{};
 
  private:
+  CAttachment() : m_refs(1) {}
   [[gnu::noinline]] static CAttachment* MakeNew(const Data& data) { return new (std::nothrow) CAttachment(data); }
+  [[gnu::noinline]] static CAttachment* MakeNew() { return new (std::nothrow) CAttachment; }
+  // The block the thread kept when it dropped one, taken from it; null when it keeps none.
+  [[gnu::always_inline]] static void* TakeSpare() {
+    if constexpr (kKeepsSpare) {
+      if (CAttachment* spare = t_spare) {
+        t_spare = nullptr;
+        return spare;
+      }
+    }
+    return nullptr;
+  }
   static bool SameId(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
 
   // A walk of the host makes an attachment for every event it hands out, which its caller drops

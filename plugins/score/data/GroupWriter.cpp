@@ -2,6 +2,9 @@
 // group's events out of the song, regenerating a group's performance, writing it into the
 // song with the group's number in every event's score attachment, re-using a moved group's
 // events, and spelling a pitch in the key in force.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "interfaces/MPAttach.h"
@@ -62,6 +65,27 @@ ItemKind KindOf(const CScoreItem* o) {
   if (c == RUNTIME_CLASS(CNote) || c == RUNTIME_CLASS(CGrace)) return ItemKind::kNote;
   if (c == RUNTIME_CLASS(CMark) || c->IsDerivedFrom(RUNTIME_CLASS(CMark))) return ItemKind::kMark;
   return IsNoteObject(o) ? ItemKind::kNote : ItemKind::kOther;
+}
+
+// The attachment of an event the write hands to the host: its score bytes under the group's
+// number, put together in registers and stored into the new object in the two words the host
+// reads them back with (sixteen bytes and eight) as it takes the event, so that its reads are
+// answered from the pending stores instead of waiting for them, as they wait for narrower ones.
+IMPScoreAttachment* MakeEventAttachment(const CEvnt& ev, LONG art) {
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(sizeof(ScoreBytes) == 24 && offsetof(ScoreBytes, word1) == 12);
+  const EventAttachment& a = ev.m_attach;
+  uint32_t bytes4 = 0;
+  std::memcpy(&bytes4, a.bytes4, 4);
+  using Pair = uint64_t __attribute__((vector_size(16)));
+  // Bytes 0-7: the number and bytes 4 to 7; 8-15: byte 8, three zero bytes, the first word.
+  const Pair low = {uint64_t{static_cast<uint32_t>(art)} | uint64_t{bytes4} << 32,
+                    uint64_t{a.byte8} | uint64_t{a.words[0]} << 32};
+  const uint64_t high = uint64_t{a.words[1]} | uint64_t{a.words[2]} << 32;
+  return CScoreAttachment::MakeFilled([&](ScoreRecord& r) {
+    std::memcpy(static_cast<void*>(&r.bytes), &low, sizeof low);
+    std::memcpy(reinterpret_cast<char*>(&r.bytes) + sizeof low, &high, sizeof high);
+  });
 }
 
 }  // namespace
@@ -197,15 +221,13 @@ int CScoreDoc::WriteBlockEvents(CArt* group, POSITION track, POSITION block, CRe
       continue;
     }
     tagMPEVENT rec{};
-    ScoreAttachment attach{};
-    if (!ev->GetHostRecord(&rec, &attach)) return 0;
+    if (!ev->GetHostRecord(&rec, nullptr)) return 0;
     int64_t time = int64_t{ev->m_time} + objectOffset;
     if (time < 0) time = 0;
     rec.time = time + group->m_groupTime;
     if (m_bUserChange == 1) rec.flags |= kStateMarked;
-    attach.art = art;
     POSITION handle = nullptr;
-    const int ok = InsertOwnRecord(track, block, *start, &handle, &rec, attach);
+    const int ok = InsertOwnRecord(track, block, *start, &handle, &rec, MakeEventAttachment(*ev, art));
     if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
     if (!ok) return 0;
     group->AddGeneratedEvent(handle);
@@ -264,12 +286,19 @@ int CScoreDoc::InsertAtBlockStart(POSITION track, POSITION block, int64_t blockS
 
 int CScoreDoc::InsertOwnRecord(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
                                tagMPEVENT* rec, const ScoreAttachment& attach) {
-  if (!m_pEventList) return 0;
   ScoreBytes bytes;
   static_assert(sizeof bytes == sizeof attach);
   std::memcpy(&bytes, &attach, sizeof bytes);
-  IMPScoreAttachment* object = CreateScoreAttachment(bytes);
+  return InsertOwnRecord(track, block, blockStart, outEvent, rec, CreateScoreAttachment(bytes));
+}
+
+int CScoreDoc::InsertOwnRecord(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
+                               tagMPEVENT* rec, IMPScoreAttachment* object) {
   if (!object) return 0;
+  if (!m_pEventList) {
+    object->Release();
+    return 0;
+  }
   rec->time = rec->time - blockStart < 0 ? 0 : rec->time - blockStart;
   rec->format = MPTIME_TICKS;
   rec->attach = object;  // the host takes this reference whatever it answers

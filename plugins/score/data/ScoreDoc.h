@@ -188,6 +188,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // carries the attachment the host took.
   int InsertOwnRecord(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent, tagMPEVENT* rec,
                       const zep::score::ScoreAttachment& attach);
+  // The same with the attachment made, whose one reference goes to the host (or is released
+  // when the insert cannot be asked for); null fails.
+  int InsertOwnRecord(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent, tagMPEVENT* rec,
+                      IMPScoreAttachment* object);
   // Copies the old group's events, moved to the new group's time, for a level-2 client; 0 (and
   // nothing left in the song) when the caller must regenerate instead.
   int ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, zep::score::CArt* newGroup, BOOL select);

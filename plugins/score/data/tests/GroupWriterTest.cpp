@@ -2,6 +2,8 @@
 // score attachment, superseded groups taken out, moved groups re-using their events, and
 // pitches spelt in the key in force.
 #include <array>
+#include <cstring>
+#include <iterator>
 
 #include "plugins/score/data/tests/ScoreWriteFixture.h"
 
@@ -183,6 +185,66 @@ TEST_F(GroupWriter, RepeatedValuesOfGeneratedPerformancesAreLeftOut) {
   EXPECT_EQ(noteCtrl->GetCount(), 3);
   EXPECT_EQ(recPerf->GetCount(), 2);
   EXPECT_EQ(g->m_generated.GetCount(), 8);
+}
+
+// Every byte of an event's score attachment reaches the song: the group's number in place of
+// the event's own, its bytes 4 to 8 and three words as they stand, and zeros in the reserved
+// bytes whatever the event keeps there; a note and a controller, each with bytes of its own.
+TEST_F(GroupWriter, WrittenEventsCarryAllTheirScoreBytes) {
+  Connection score(Connected());
+  CArt* g = score->NewArt(m_midi, m_block);
+  g->m_groupTime = 1920;
+  auto* note = new CNote;
+  CRealBlk* perf = nullptr;
+  ASSERT_TRUE(note->CreateRealBlk(&perf));
+  g->m_objects.Append(note);
+  const struct {
+    DWORD kind;
+    BYTE bytes4[4];
+    BYTE byte8;
+    bool listed;
+    DWORD words[3];
+  } cases[] = {{kEvNote, {0x01, 0x02, 0x03, 0x04}, 0x05, true, {0x11121314, 0x21222324, 0x31323334}},
+               {kEvControl, {0xF1, 0x00, 0xE3, 0xFF}, 0xFE, false, {0xFFFFFFFF, 0, 0x80000001}}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    CEvnt* ev = nullptr;
+    ASSERT_EQ(perf->AddNewEvnt(&ev), 1);
+    ev->m_kind = c.kind;
+    ev->m_time = static_cast<LONG>(i) * 10;
+    ev->m_bytes[0] = 60;
+    ev->m_bytes[1] = 90;
+    ev->m_length = 10;
+    ev->m_attach.art = 777;  // the group's number goes out instead
+    std::memcpy(ev->m_attach.bytes4, c.bytes4, 4);
+    ev->m_attach.byte8 = c.byte8;
+    ev->Listed() = c.listed;
+    std::memcpy(ev->m_attach.words, c.words, sizeof c.words);
+  }
+  ASSERT_EQ(score->BeginHostEdit(u"Score Edit"), 1);
+  ASSERT_EQ(score->WriteGroup(m_midi, m_block, g), 1);
+  score->EndHostEdit(TRUE);
+
+  CHostAccess access(score.get());
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT rec;
+  size_t seen = 0;
+  for (int found = score->GetFirstEvent(m_midi, m_block, &event, &rec, &next, 0x203F0FFF); found;
+       found = score->GetNextEvent(m_midi, m_block, &next, &event, &rec, 0x203F0FFF), ++seen) {
+    ASSERT_LT(seen, std::size(cases));
+    const auto& c = cases[seen];
+    ScoreAttachment a;
+    std::memset(&a, 0xEE, sizeof a);
+    ASSERT_EQ(score->ReadScoreAttachment(&rec, reinterpret_cast<BYTE*>(&a)), 1);
+    EXPECT_EQ(a.art, g->m_art) << seen;
+    EXPECT_EQ(0, std::memcmp(a.bytes4, c.bytes4, 4)) << seen;
+    EXPECT_EQ(a.byte8, c.byte8) << seen;
+    EXPECT_EQ(a.reserved[0] | a.reserved[1] | a.reserved[2], 0) << seen;
+    EXPECT_EQ(0, std::memcmp(a.words, c.words, sizeof c.words)) << seen;
+    CScoreDoc::ClearEventRecord(&rec);
+  }
+  CScoreDoc::ClearEventRecord(&rec);
+  EXPECT_EQ(seen, std::size(cases));
 }
 
 TEST_F(GroupWriter, ARefusedWriteStopsWithTheEventsBeforeItKept) {
