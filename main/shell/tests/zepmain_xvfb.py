@@ -59,6 +59,12 @@ def require(*tools):
 
 
 def xdotool(*args):
+    # A synchronous move to where the pointer already is waits for a move that never comes (about
+    # 15 s, seen on a ZepMain window under Xvfb): such a move is made without the wait.
+    if len(args) >= 4 and args[:2] == ("mousemove", "--sync") and args[2].isdigit() and args[3].isdigit():
+        at = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
+        if at[:2] == [f"x:{args[2]}", f"y:{args[3]}"]:
+            args = (args[0],) + args[2:]
     r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
     return r.stdout.split()
 
