@@ -218,19 +218,21 @@ void CStaffPrintWnd::GetSongTitle(CString* title, BOOL raw) {
   if (title->IsEmpty()) *title = m_strTitle;
 }
 
+BOOL CStaffPrintWnd::InitialTempoReader::Take(const tagMPEVENT& e) {
+  if (!IsMeta(e, kMetaTempo) || e.length < 4) return TRUE;
+  const DWORD us = (static_cast<DWORD>(e.data[1]) << 16) | (static_cast<DWORD>(e.data[2]) << 8) | e.data[3];
+  if (us == 0) return TRUE;
+  bpm = static_cast<int>(60000000u / us);
+  return FALSE;
+}
+
 int CStaffPrintWnd::GetInitialTempo() {
-  int bpm = 120;
+  InitialTempoReader reader;
   CDocAccess read(m_doc);
-  if (!read.IsOpen()) return bpm;
-  WalkBlocks(m_doc, nullptr, true, [&](const tagMPEVENT& e, int64_t, POSITION, POSITION) {
-    if (!IsMeta(e, kMetaTempo) || e.length < 4) return true;
-    const DWORD us = (static_cast<DWORD>(e.data[1]) << 16) | (static_cast<DWORD>(e.data[2]) << 8) | e.data[3];
-    // A zero tempo says nothing: the next one decides.
-    if (us == 0) return true;
-    bpm = static_cast<int>(60000000u / us);
-    return false;
-  });
-  return bpm;
+  if (!read.IsOpen()) return reader.bpm;
+  WalkBlocks(m_doc, nullptr, true,
+             [&](const tagMPEVENT& e, int64_t, POSITION, POSITION) { return reader.Take(e) != FALSE; });
+  return reader.bpm;
 }
 
 BOOL CStaffPrintWnd::WriteSongInfo(const CString& title, const CString& composer, const CString& arranger) {

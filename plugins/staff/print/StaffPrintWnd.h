@@ -113,6 +113,13 @@ class CStaffPrintWnd {
   void GetComposerArranger(CString* composer, CString* arranger);
   void GetSongTitle(CString* title, BOOL raw);
   int GetInitialTempo();
+  // The tempo heading's figure from the conductor track's events handed over in order: the first
+  // tempo event with a tempo decides; a zero tempo says nothing and leaves the next one to decide.
+  struct InitialTempoReader {
+    int bpm = 120;
+    // FALSE once an event has decided.
+    BOOL Take(const tagMPEVENT& e);
+  };
   // Writes title, composer and arranger into the song as one undoable edit; TRUE when written.
   BOOL WriteSongInfo(const CString& title, const CString& composer, const CString& arranger);
   // The title dialog, then WriteSongInfo; a field holding ':' is refused with the reason.

@@ -486,6 +486,49 @@ TEST_F(Printing, TempoSkipsAZeroTempoAndTitleFallsBack) {
   EXPECT_STREQ(title, "Seq");
 }
 
+// The tempo reader handed the conductor track's events as the walk hands them over, a zero tempo
+// among them (which the host will not store): it says nothing and the next tempo decides; only a
+// meta tempo with its three bytes counts, and the first one decides.
+TEST(PrintTempo, AZeroTempoLeavesTheNextToDecide) {
+  struct Event {
+    DWORD kind;
+    std::vector<BYTE> data;
+  };
+  const Event zero{MPEVENT_META, {0x51, 0x00, 0x00, 0x00}}, sixty{MPEVENT_META, {0x51, 0x0F, 0x42, 0x40}},
+      hundred{MPEVENT_META, {0x51, 0x09, 0x27, 0xC0}}, cut{MPEVENT_META, {0x51, 0x09, 0x27}},
+      text{MPEVENT_META, {0x01, 'Q', 0x0F, 0x42}}, sysex{MPEVENT_SYSEX, {0x51, 0x0F, 0x42, 0x40}};
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    int bpm;
+    size_t read;  // events handed over until the reader has its tempo
+  };
+  const Case cases[] = {
+      {"no event", {}, 120, 0},
+      {"a zero tempo alone", {zero}, 120, 1},
+      {"a zero tempo, then 60", {zero, sixty, hundred}, 60, 2},
+      {"zero twice after a text, then 100", {text, zero, zero, hundred}, 100, 4},
+      {"60 before 100", {sixty, hundred}, 60, 1},
+      {"a tempo cut to two bytes, then 100", {cut, hundred}, 100, 2},
+      {"the tempo's bytes in another kind", {sysex}, 120, 1},
+  };
+  for (const Case& c : cases) {
+    CStaffPrintWnd::InitialTempoReader reader;
+    size_t taken = 0;
+    for (const Event& ev : c.events) {
+      tagMPEVENT e{};
+      e.kind = ev.kind;
+      e.length = static_cast<DWORD>(ev.data.size());
+      std::vector<BYTE> data = ev.data;
+      e.data = data.data();
+      ++taken;
+      if (!reader.Take(e)) break;
+    }
+    EXPECT_EQ(reader.bpm, c.bpm) << c.what;
+    EXPECT_EQ(taken, c.read) << c.what;
+  }
+}
+
 TEST_F(Printing, SongInformationIsWrittenOnceAndRewrittenKeepingItsFields) {
   ASSERT_TRUE(m_print->WriteSongInfo("Title", "Comp", "Arr"));
   auto texts = ConductorTexts(1);
