@@ -160,6 +160,12 @@ void CStaffPrintWnd::DrawBarLine(CDC* dc, int x, int yTop, int yBottom, int kind
   dc->FillSolidRect(CRect(x - 1, bottom, x + 1, top), RGB(0, 0, 0));
 }
 
+int CStaffPrintWnd::MeasureNumberTop() const {
+  CString height;
+  height.LoadString(IDS_FONT_MEASURE + 1);
+  return kNumberLift + std::abs(std::atoi(height));
+}
+
 int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION track, int y0,
                                      const std::vector<int>& x, int count, BOOL last, BOOL names, int lanes[4]) {
   const int S = m_nLineSpace, L = m_nStaffLeft;
@@ -178,7 +184,7 @@ int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION t
       CFont* old = dc->SelectObject(&font);
       CString n;
       n.Format("%d", m_nLineFirstMeasure);
-      CRect r(L - 30, y0 + 60, L + 20, y0 + 5);
+      CRect r(L - 30, y0 + 60, L + 20, y0 + kNumberLift);
       dc->DrawText(n, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
       dc->SelectObject(old);
     }
@@ -551,7 +557,7 @@ void CStaffPrintWnd::PaintPage(CDC* dc, int page) {
   m_nStartMeasure = std::max(1, m_nStartMeasure);
   m_nLineFirstMeasure = m_nStartMeasure + (page - 1) * m_nMeasuresPerPage;
   int markerY = -200;
-  int y = m_nSystemGap + m_nTextRows - 200;
+  int y = FirstSystemY();
   CFont* pageFont = dc->GetCurrentFont();
   // The printed tracks' first and last: the marks above and below the music go there.
   size_t firstPrinted = m_layout.m_rows.size(), lastPrinted = firstPrinted;

@@ -360,6 +360,9 @@ void CStaffPrintWnd::PaintCredits(CDC* dc, int page) {
 void CStaffPrintWnd::PaintTempoHeading(CDC* dc) {
   int b = m_bPrintChords ? -330 : -280;
   if (m_bPrintMarkers) b -= 50;
+  // The small size's first system rises to the heading's baseline: its measure number and clef
+  // would run into the heading, which then stands on the number's top.
+  b = std::max(b, FirstSystemY() + MeasureNumberTop());
   CFont music;
   MakeMusicFont(&music, m_nMusicFontHeight, "ZVmusic3");
   CFont* old = dc->SelectObject(&music);

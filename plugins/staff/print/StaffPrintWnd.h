@@ -187,6 +187,11 @@ class CStaffPrintWnd {
                           int x, BOOL systemStart);
   void PaintCredits(CDC* dc, int page);
   void PaintTempoHeading(CDC* dc);
+  // The y of the page's first system: the top line of its first staff.
+  int FirstSystemY() const { return m_nSystemGap + m_nTextRows - 200; }
+  // How far above its staff's top line a system's measure number stands and where its text ends.
+  static constexpr int kNumberLift = 5;
+  int MeasureNumberTop() const;
   void PaintConductorRows(CDC* dc, int markerY, const std::vector<double>& ticks);
   void PaintLyricRow(CDC* dc, POSITION track, int y, const std::vector<double>& ticks);
   int TickX(const std::vector<double>& ticks, int64_t time) const;

@@ -955,7 +955,8 @@ TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
 }
 
 // Page 1's tempo heading in both sizes: a quarter note standing on the baseline of the " = 120"
-// that follows it, from the staves' left (the ink the heading adds to the page printed without it).
+// that follows it, from the staves' left (the ink the heading adds to the page printed without it),
+// the whole of it above the first staff's top line and the measure number standing on that line.
 TEST_F(Printing, TheTempoHeadingIsAQuarterNoteBeforeItsFigure) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm") && HasTool("pdftotext"), "poppler-utils");
   AddNotesTo(m_midi, m_block, {{0, 60, m_q}});
@@ -968,6 +969,7 @@ TEST_F(Printing, TheTempoHeadingIsAQuarterNoteBeforeItsFigure) {
       m_print->m_bTrackNames = FALSE;
       m_print->m_bSmallSize = small;
       m_print->m_bPrintTempo = tempo;
+      m_print->m_bMeasureNumbers = TRUE;
       const std::string base = ::testing::TempDir() + "/zep-stafftempo-" + std::to_string(getpid());
       const std::string pdf = base + ".pdf";
       ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
@@ -990,6 +992,21 @@ TEST_F(Printing, TheTempoHeadingIsAQuarterNoteBeforeItsFigure) {
     const int baseline = px(figure->y1 - 0.22 * (figure->y1 - figure->y0));
     EXPECT_NEAR(note.bottom, baseline, 6) << "the note stands on the figure's baseline";
     EXPECT_LT(note.top, (px(figure->y0) + px(figure->y1)) / 2) << "and rises above the figure's middle";
+
+    // The heading's rows, down to the staff's middle line, against the number's ink.
+    const int top = StaffTopRow();
+    const CRect heading = AddedInk(pages[0], pages[1], 0, pages[1].w, 0, top - 2 * m_print->m_nLineSpace);
+    const PdfWord* number = nullptr;
+    for (const PdfWord& w : words)
+      if (w.text == "1" && px(w.x1) <= left + 25 && px(w.y1) <= top + 5 && px(w.y0) >= top - 80) number = &w;
+    ASSERT_TRUE(number) << "the first system's measure number";
+    PageRaster blank = pages[0];
+    std::fill(blank.px.begin(), blank.px.end(), 255);
+    const CRect digit = AddedInk(blank, pages[0], px(number->x0) - 2, px(number->x1) + 2, px(number->y0) - 2,
+                                 px(number->y1) + 2);
+    ASSERT_FALSE(digit.IsRectEmpty()) << "the number's ink";
+    EXPECT_LT(heading.bottom, top) << "the heading above the staff's top line";
+    EXPECT_LE(heading.bottom, digit.top) << "and above the measure number";
   }
 }
 
