@@ -31,13 +31,15 @@ void FreeInfo(_MPBLOCKINFO& b) {
 CStaffLine::~CStaffLine() { Clear(); }
 
 void CStaffLine::Clear() {
-  m_bars.clear();
-  m_marks.DeleteAll();
-  m_repeatSpans.DeleteAll();
+  // A head carried out of the last measure may be one that measure placed and owns: the carry is
+  // read while the measures still stand.
   while (!m_carry.IsEmpty()) {
     auto* h = static_cast<CSymHead*>(m_carry.RemoveHead());
     if (!h->m_placed) delete h;
   }
+  m_bars.clear();
+  m_marks.DeleteAll();
+  m_repeatSpans.DeleteAll();
   m_allShown = true;
 }
 
@@ -124,7 +126,6 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
     if (built.result == kBuildOk) {
       bar.built.reset(built.measure);
     } else {
-      delete built.measure;
       m_marks.DeleteConnected(m);
       m_allShown = false;
       // What the measure held is passed over: the next measure starts at its own events.
@@ -142,6 +143,8 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
         auto* h = static_cast<CSymHead*>(carryOut.RemoveHead());
         if (!h->m_placed) delete h;
       }
+      // Only now: the heads it placed are its own.
+      delete built.measure;
     }
     m_carry.AddTail(&carryOut);
     m_bars.push_back(std::move(bar));

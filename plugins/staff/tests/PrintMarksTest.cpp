@@ -178,6 +178,35 @@ TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescentsAndScoreNotesInBlack
   EXPECT_EQ(coloured, 0) << "pixels in colour";
 }
 
+// A note held over the system's end is tied from its head on the system's last measure to the
+// staves' end; its continuation starts the next system. Each system's measures are built on their
+// own, so the last measure hands the continuation on to none, and printing such a page freed it.
+TEST_F(PrintedMarks, ATieOverTheSystemsEndRunsFromItsNoteToTheStavesEnd) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int q = m_q, bar = 4 * m_q;
+  // Measure 8's note gives both pages their second system.
+  AddNotes({{3 * bar + 3 * q, 67, q}, {7 * bar, 60, q}});
+  const Printed plain = PrintPage1("held-plain", false);
+  ASSERT_EQ(plain.x.size(), 5u);
+  ASSERT_TRUE(m_doc->BeginUndo("hold"));
+  for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+    const POSITION here = p;
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_NOTE && d.time < 4 * bar) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+  }
+  m_doc->EndUndo(TRUE);
+  AddNotes({{3 * bar + 3 * q, 67, 2 * q}});
+  const Printed held = PrintPage1("held", false);
+  ASSERT_EQ(held.x, plain.x);
+  const std::vector<int>& x = plain.x;
+  const int top = plain.top;
+  const Curve tie = AddedCurve(held, plain, x[3] + 3, x[4] + 1, top, top + 120);
+  EXPECT_GT(tie.left, (x[3] + 3 * x[4]) / 4) << "the tie starts at the measure's last note";
+  EXPECT_GE(tie.right, x[4] - 20) << "and runs to the staves' end";
+  EXPECT_GE(tie.thickest, 4) << "the tie is filled";
+}
+
 // The conductor track's marks on the printed page: each where it belongs on the first system
 // (four measures), against the same page without it.
 TEST_F(PrintedMarks, RepeatSignsBarsJumpSignsAndEndingsArePrintedWhereTheyBelong) {
