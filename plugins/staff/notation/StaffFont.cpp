@@ -300,6 +300,8 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   }
   box.top = 4 * ref.top - 3 * ref.bottom;
   box.bottom = 2 * ref.bottom - ref.top;
+  // On paper a tie from the system before starts three spaces before its head, after the header.
+  if (!from && m_print) sx = ex - 3 * s;
   if (sx >= ex) return 0;
   if (m_print) {
     // Under the heads by a staff space at the quarters, a quarter of that thinner inside.

@@ -179,13 +179,15 @@ TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescentsAndScoreNotesInBlack
 }
 
 // A note held over the system's end is tied from its head on the system's last measure to the
-// staves' end; its continuation starts the next system. Each system's measures are built on their
-// own, so the last measure hands the continuation on to none, and printing such a page freed it.
-TEST_F(PrintedMarks, ATieOverTheSystemsEndRunsFromItsNoteToTheStavesEnd) {
+// staves' end, and the tie arrives at its continuation on the next system from three spaces before
+// it, after the system's header. Each system's measures are built on their own, so the last
+// measure hands the continuation on to none (printing such a page freed it), and the next system's
+// first measure has no head to tie from. Against the same notes untied.
+TEST_F(PrintedMarks, ATieOverTheSystemsEndRunsToTheStavesEndAndArrivesOnTheNextSystem) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const int q = m_q, bar = 4 * m_q;
   // Measure 8's note gives both pages their second system.
-  AddNotes({{3 * bar + 3 * q, 67, q}, {7 * bar, 60, q}});
+  AddNotes({{3 * bar + 3 * q, 67, q}, {4 * bar, 67, q}, {7 * bar, 60, q}});
   const Printed plain = PrintPage1("held-plain", false);
   ASSERT_EQ(plain.x.size(), 5u);
   ASSERT_TRUE(m_doc->BeginUndo("hold"));
@@ -193,7 +195,7 @@ TEST_F(PrintedMarks, ATieOverTheSystemsEndRunsFromItsNoteToTheStavesEnd) {
     const POSITION here = p;
     SongEventData d;
     if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
-    if (d.kind == MPEVENT_NOTE && d.time < 4 * bar) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+    if (d.kind == MPEVENT_NOTE && d.time < 7 * bar) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
   }
   m_doc->EndUndo(TRUE);
   AddNotes({{3 * bar + 3 * q, 67, 2 * q}});
@@ -205,6 +207,15 @@ TEST_F(PrintedMarks, ATieOverTheSystemsEndRunsFromItsNoteToTheStavesEnd) {
   EXPECT_GT(tie.left, (x[3] + 3 * x[4]) / 4) << "the tie starts at the measure's last note";
   EXPECT_GE(tie.right, x[4] - 20) << "and runs to the staves' end";
   EXPECT_GE(tie.thickest, 4) << "the tie is filled";
+
+  // The second system's first measure, below the first system.
+  const std::vector<int>& x2 = plain.x2;
+  ASSERT_EQ(x2.size(), 5u);
+  const Curve arriving = AddedCurve(held, plain, x2[0] + 1, x2[1] - 3, top + 150, held.page.h);
+  ASSERT_GE(arriving.left, 0) << "no tie on the second system";
+  EXPECT_GT(arriving.left, x2[0] + 40) << "not from the staves' left, over the clef";
+  EXPECT_NEAR(arriving.right - arriving.left, 3 * 14 + 7, 12) << "three spaces to the head's middle";
+  EXPECT_GE(arriving.thickest, 3) << "the tie is filled";
 }
 
 // The conductor track's marks on the printed page: each where it belongs on the first system
