@@ -416,12 +416,18 @@ endfunction()
 set(ZEP_XVFB bash ${CMAKE_SOURCE_DIR}/testing/xvfb.sh CACHE INTERNAL "")
 
 # CTest slots. A test program keeps a core busy from start to end; a window run, a script driving
-# ZepMain on its X server, spends about half its time waiting for the program to answer and for
+# ZepMain on its X server, spends most of its time waiting for the program to answer and for
 # what it shows. Each test but a window run takes two slots, and scripts/sanitize.sh gives CTest
 # twice as many slots as it has jobs: as many test programs run side by side as before, and two
 # window runs where one program would. Every add_test of the tree comes through here.
 function(add_test)
-  _add_test(${ARGV})
+  # Each argument passed on as it came, a semicolon inside it (a shell command's) included.
+  set(args "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 0 ${last})
+    string(APPEND args " [==[${ARGV${i}}]==]")
+  endforeach()
+  cmake_language(EVAL CODE "_add_test(${args})")
   if(ARGV0 STREQUAL "NAME" AND NOT "${ARGV}" MATCHES "xvfb\\.sh;.*\\.py(;|$)")
     set_tests_properties(${ARGV1} PROPERTIES PROCESSORS 2)
   endif()
