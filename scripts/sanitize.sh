@@ -64,7 +64,10 @@ run_address() {
         status=1
       fi
     fi
-    if ! sanitized_ctest -j "$((2 * ((jobs + 2) / 3)))" -R "$realtime"; then
+    # Here a window run plays through the engine and is no lighter than a test program: the
+    # slots are a third of the jobs, so no more of these run side by side than window runs did
+    # before, and half as many of their programs.
+    if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
       again_alone "JACK-clocked tests" || status=1
     fi
   else
