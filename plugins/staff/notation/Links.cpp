@@ -68,11 +68,11 @@ BYTE CStaffMeasure::AddItemLinks(POSITION track, POSITION block, LONG art, const
 
 BYTE CStaffMeasure::PairTremolos() {
   for (size_t i = 0; i < m_work.size(); ++i) {
-    CSymScHead* s = m_work[i]->AsScoreHead();
+    CSymScHead* s = m_work[i]->ScoreHead();
     if (!s || s->m_beamId || !TremoloKind(s->m_markKind[1])) continue;
     CSymScHead* partner = nullptr;
     for (size_t j = i + 1; j < m_work.size() && !partner; ++j) {
-      CSymScHead* p = m_work[j]->AsScoreHead();
+      CSymScHead* p = m_work[j]->ScoreHead();
       if (p && p->m_markKind[1] == s->m_markKind[1] && p->m_markValue[1] == s->m_markValue[1] &&
           p->m_scoreOwner == s->m_scoreOwner && !p->m_beamId)
         partner = p;
@@ -104,7 +104,7 @@ BYTE CStaffMeasure::PairTremolos() {
 
 BYTE CStaffMeasure::MakeScoreTuplets() {
   const auto tupletNote = [](CSymHead* h) {
-    const CSymScHead* s = h->AsScoreHead();
+    const CSymScHead* s = h->ScoreHead();
     return s && s->m_markKind[3] && !s->GetTupletId();
   };
   if (std::none_of(m_work.begin(), m_work.end(), tupletNote)) return kBuildOk;
@@ -117,7 +117,7 @@ BYTE CStaffMeasure::MakeScoreTuplets() {
     }
   } sorted{m_work};
   for (size_t i = 0; i < order.size(); ++i) {
-    CSymScHead* s = order[i]->AsScoreHead();
+    CSymScHead* s = order[i]->ScoreHead();
     const int b = s ? s->m_markKind[3] : 0;
     if (!b || s->GetTupletId()) continue;
     int member = s->m_itemFlags & 0xFF, span = s->m_itemFlags >> 8;
@@ -133,7 +133,7 @@ BYTE CStaffMeasure::MakeScoreTuplets() {
     if (d <= 0) continue;
     std::vector<CSymScHead*> members{s};
     for (size_t j = i + 1; j < order.size(); ++j) {
-      CSymScHead* o = order[j]->AsScoreHead();
+      CSymScHead* o = order[j]->ScoreHead();
       if (o && o->m_markKind[3] == b && o->m_markValue[3] == s->m_markValue[3] && o->m_scoreOwner == s->m_scoreOwner &&
           !o->GetTupletId() && (o->m_itemFlags & 0xFF) == (s->m_itemFlags & 0xFF) && o->m_homeStave == s->m_homeStave)
         members.push_back(o);

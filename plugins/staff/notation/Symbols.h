@@ -60,6 +60,16 @@ class CSymBase : public CObject {
   virtual CSymRest* AsRest() { return nullptr; }
   virtual CSymScHead* AsScoreHead() { return nullptr; }
   virtual CSymGrace* AsGrace() { return nullptr; }
+  // AsChord without a call, for the walks over a voice's symbols.
+  CSymNote* Chord();
+
+ protected:
+  struct ChordTag {};
+  CSymBase() = default;
+  explicit CSymBase(ChordTag) : m_chord(true) {}
+
+ private:
+  bool m_chord = false;
 };
 // A short list of pointers held in place; a longer one moves to the heap. Chords and groups
 // are made by the thousand per line and seldom hold more than a few members.
@@ -225,13 +235,23 @@ class CSymHead : public CSymBase, public HeadFields {
   // Swaps to the tablature form and back.
   void ToTab();
   void FromTab();
+  // The head as a score note, none for a host note: AsScoreHead without a call, for the passes
+  // that ask it of every head.
+  CSymScHead* ScoreHead();
+
+ protected:
+  struct ScoreNoteTag {};
+  explicit CSymHead(ScoreNoteTag) : m_scoreNote(true) {}
+
+ private:
+  bool m_scoreNote = false;
 };
 
 // A head made from a note the score data keeps (no host event of its own), with the five links
 // of its item (slot k: link k's kind and key) and the marks its item's attributes make.
 class CSymScHead : public CSymHead {
  public:
-  CSymScHead() { std::fill(std::begin(m_markValue), std::end(m_markValue), -1); }
+  CSymScHead() : CSymHead(ScoreNoteTag{}) { std::fill(std::begin(m_markValue), std::end(m_markValue), -1); }
   CSymScHead* AsScoreHead() override { return this; }
   // The marks kept in its slots while it stands without a chord.
   void DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY);
@@ -250,6 +270,8 @@ class CSymScHead : public CSymHead {
   int m_markValue[5];
   WORD m_itemFlags = 0;  // the value kept with link 3: a tuplet's member and span levels
 };
+
+inline CSymScHead* CSymHead::ScoreHead() { return m_scoreNote ? static_cast<CSymScHead*>(this) : nullptr; }
 
 // A grace note of a score item: a small head at its own unquantised time, with a flag unless a
 // grace group draws its stems.
@@ -300,6 +322,7 @@ class CSymNote final : public CSymBase {
   AFX_POOLED_NOTHROW
 
  public:
+  CSymNote() : CSymBase(ChordTag{}) {}
   void AddHead(CSymHead* head);
   // Places the heads beside the stem at x; the head width when a head moved to the right.
   int LayoutHeads(const CStaffFont* font, int x);
@@ -343,3 +366,5 @@ class CSymNote final : public CSymBase {
   int m_drawn = 0;
   int m_saved[4] = {};
 };
+
+inline CSymNote* CSymBase::Chord() { return m_chord ? static_cast<CSymNote*>(this) : nullptr; }

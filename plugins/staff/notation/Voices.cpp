@@ -112,14 +112,14 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     if (head->m_glyph == 0) {
       voice.push_back(head);
-      if (CSymScHead* sc = head->AsScoreHead())
+      if (CSymScHead* sc = head->ScoreHead())
         if (const BYTE res = AttachItemMarks(nullptr, sc); res != kBuildOk) return res;
       if (const BYTE res = AddScoreBeam(head); res != kBuildOk) return res;
       continue;
     }
     CSymNote* chord = nullptr;
     for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
-      CSymNote* n = (*it)->AsChord();
+      CSymNote* n = (*it)->Chord();
       const int time = n ? n->GetTime() : (*it)->GetTime();
       if (time < onset) break;
       if (!n || time != onset || n->Length() != length) continue;
@@ -137,7 +137,7 @@ BYTE CStaffMeasure::BuildVoices() {
     if (joinsAcross(head->m_flagCount)) spanJoins[v] = true;
     if (chord) {
       if (head->m_beamId) head->m_beamId = chord->First()->m_beamId;
-      if (CSymScHead* sc = head->AsScoreHead())
+      if (CSymScHead* sc = head->ScoreHead())
         if (const BYTE res = AttachItemMarks(chord, sc); res != kBuildOk) return res;
       chord->AddHead(head);
       head->m_noMarks = chord;
@@ -146,7 +146,7 @@ BYTE CStaffMeasure::BuildVoices() {
     auto* made = new (std::nothrow) CSymNote;
     if (!made) return kBuildNoMemory;
     m_chords.emplace_back(made);
-    if (CSymScHead* sc = head->AsScoreHead())
+    if (CSymScHead* sc = head->ScoreHead())
       if (const BYTE res = AttachItemMarks(made, sc); res != kBuildOk) return res;
     made->AddHead(head);
     head->m_noMarks = made;
@@ -214,7 +214,7 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
         return kBuildOk;
       }
     for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
-      CSymNote* p = (*it)->AsChord();
+      CSymNote* p = (*it)->Chord();
       if (!p || p == n || p->GetTupletId() != t) continue;
       auto* g = new (std::nothrow) CSymBeamGroup;
       if (!g) return kBuildNoMemory;
@@ -232,7 +232,7 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   auto from = voice.rbegin();
   if (!voice.empty() && voice.back() == n) ++from;
   for (auto it = from; it != voice.rend(); ++it) {
-    CSymNote* p = (*it)->AsChord();
+    CSymNote* p = (*it)->Chord();
     const int time = p ? p->GetTime() : (*it)->GetTime();
     if (time / beat < a / beat) break;
     if (!p || p == n || p->First()->m_beamId) continue;
@@ -275,7 +275,7 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   collected.assign(1, n);
   CSymNote* cur = n;
   for (auto it = std::make_reverse_iterator(at); it != voice.rend(); ++it) {
-    CSymNote* p = (*it)->AsChord();
+    CSymNote* p = (*it)->Chord();
     if (!p || !p->GetFlagCount() || p->First()->m_beamId || p->GetTime() / beat != a / beat) return;
     CSymBeamGroup* g = GroupOf(v, p);
     if (g && g != own && g->m_members.back() != p) continue;
@@ -333,7 +333,7 @@ void CStaffMeasure::MergeSpanBeams(int v) {
   // In time order (as a voice is built), the search for the next chord ends past its time.
   bool ordered = true;
   for (CSymBase* s : m_staves[v])
-    if (CSymNote* n = s->AsChord()) {
+    if (CSymNote* n = s->Chord()) {
       if (!chords.empty() && n->GetTime() < chords.back()->GetTime()) ordered = false;
       chords.push_back(n);
     }
@@ -462,7 +462,7 @@ BYTE CStaffMeasure::SetStems(int v) {
   };
   // From the end: a split inserts after the chord, an empty chord leaves at its own place.
   for (size_t i = m_staves[v].size(); i-- > 0;) {
-    CSymNote* n = m_staves[v][i]->AsChord();
+    CSymNote* n = m_staves[v][i]->Chord();
     if (!n || n->m_heads.empty() || GroupOf(v, n)) continue;
     const int d = direction(n);
     n->m_stemUp = d;
