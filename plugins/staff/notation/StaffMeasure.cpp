@@ -316,7 +316,9 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   m_displayQuantize = static_cast<BYTE>(std::min(displayQuantize, 7));
   m_keySig = static_cast<BYTE>(keySig > 14 || keySig < 0 ? 7 : keySig);
   StaffMeasureInfo info{};
-  if (!doc->GetMeasureInfo(measure, &info)) return kBuildRefused;
+  // The measure's start comes with its meter.
+  int64_t start = 0, next = 0;
+  if (!doc->GetMeasureInfo(measure, &info, &start)) return kBuildRefused;
   m_measureLength = static_cast<int>(info.measureLength);
   m_beatLength = static_cast<int>(info.beatLength);
   m_numerator = info.numerator;
@@ -328,10 +330,7 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   const int g = GridStep();
   if (m_denomExp >= m_displayQuantize || g <= 0 || m_measureLength % g || m_beatLength % g) return kBuildRefused;
   MakeBeatLevels();
-  int64_t start = 0, next = 0;
-  if (!doc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0) ||
-      !doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0))
-    return kBuildRefused;
+  if (!doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0)) return kBuildRefused;
   m_measureStart = static_cast<int>(start);
   m_measureInBlock = m_measureStart - blockStart;
   m_measure = measure;

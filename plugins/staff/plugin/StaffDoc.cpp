@@ -212,9 +212,10 @@ BOOL CStaffDoc::DeleteBlock(POSITION track, POSITION block) {
   return SUCCEEDED(m_pEventList->Delete(MPLEVEL_BLOCK, &ids));
 }
 
-BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record) {
+BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* start) {
   int64_t time = 0;
   if (!record || !PositionToTicks(measure, 1, 0, &time, MPTIME_TICKS, 0)) return FALSE;
+  if (start) *start = time;
   MPMETER meter{};
   if (!GetMeterEx(static_cast<int>(time), &meter)) return FALSE;
   record->beatLength = meter.ticksPerBeat;

@@ -62,7 +62,8 @@ class CStaffDoc : public CPersistDoc {
   void GetClassID(CLSID* clsid) override;
   BOOL QueryDocClassID(CLSID* clsid);
 
-  BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record);
+  // The measure's meter, and the tick it starts at when `start` is given.
+  BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* start = nullptr);
   // A block of the song taken away (inside an edit), as the repeat takes back copies it made.
   BOOL DeleteBlock(POSITION track, POSITION block);
 
