@@ -1336,6 +1336,15 @@ BYTE CStaffMeasure::SplitRest(CSymRest* r, std::vector<CSymRest*>& list, int k, 
 // ---------------------------------------------------------------- triplets
 
 namespace {
+// How many times 3 divides a time, counted up to `most`; 0 is divided without end.
+int ThreesIn(int t, int most) {
+  unsigned u = t < 0 ? 0u - static_cast<unsigned>(t) : static_cast<unsigned>(t);
+  if (!u) return most;
+  int n = 0;
+  for (; n < most && u % 3 == 0; ++n) u /= 3;
+  return n;
+}
+
 // The heads of the working list at one onset, without copying them.
 struct HeadRange {
   CSymHead* const* first;
@@ -1435,9 +1444,28 @@ BYTE CStaffMeasure::FindTriplets() {
   const int q = m_displayQuantize, e = m_triplet[q];
   // The members found at each place, a scratch list: measures are built one at a time on a thread.
   static thread_local Positions pos;
+  // A head starts a group of a level only on the second or third place, at a multiple of the
+  // level's step d that is no multiple of 3d: 3 divides its time exactly as often as it divides
+  // d. A level whose step holds fewer threes than every head's time has no such head.
+  int most = 0;
+  for (int i = 0; i < q; ++i)
+    if (m_triplet[i + 1] > 0) most = std::max(most, ThreesIn(m_triplet[i + 1], 64) + 1);
+  const auto fewestThrees = [&] {
+    int n = most;
+    for (const CSymHead* h : m_work) n = std::min(n, ThreesIn(h->m_time, most));
+    return n;
+  };
+  int threes = groups ? fewestThrees() : 0;
+  // Making a group may add heads: the count is taken again after one.
+  int counted = m_tupletCounter;
   for (int i = 0; groups && i < q; ++i) {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
+    if (counted != m_tupletCounter) {
+      threes = fewestThrees();
+      counted = m_tupletCounter;
+    }
+    if (ThreesIn(d, most) < threes) continue;
     for (size_t index = 0; index < m_work.size(); ++index) {
       {
         // On to the next head at a multiple of the level's step.
