@@ -364,7 +364,7 @@ class CWaveBlendDoc : public CPersistDoc,
   PortEvent m_portEvents[kPortEventCapacity] = {};
   std::atomic<size_t> m_portEventHead{0}, m_portEventTail{0};
   void QueuePortEvents(IMPEventListLocal* events);
-  int m_channelCount = 16;
+  int m_channelCount = zep::mixer::kDefaultChannelCount;
   // The host's mixer services and client services (null: the host has none).
   IMPMixerHost* m_mixerHost = nullptr;
   IMPClientServices* m_clientServices = nullptr;

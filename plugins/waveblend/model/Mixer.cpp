@@ -65,7 +65,7 @@ HRESULT CMixer::CreateMainUnit() {
       m_main.reset();
       auto unit = std::make_unique<CMainUnit>();
       m_main = std::move(unit);
-      m_main->SetMixer(this, m_host ? m_host->ChannelCount() : 16);
+      m_main->SetMixer(this, m_host ? m_host->ChannelCount() : kDefaultChannelCount);
       m_mainUnitCreated = true;
     }
   }
@@ -87,7 +87,7 @@ int CMixer::SetChannelCount(int count) {
     m_host->ShowMessage(kStrNotWhilePlaying);
     return current;
   }
-  const int limit = m_host ? m_host->ChannelLimit() : 128;
+  const int limit = m_host ? m_host->ChannelLimit() : kChannelLimit;
   if (count > limit) count = limit;
   if (count < 2) count = 2;
   if (m_host) m_host->SuspendUpdates();

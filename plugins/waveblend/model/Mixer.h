@@ -20,6 +20,10 @@ class CStripAutomation;
 class SynthClient;
 struct SynthUnitInfo;
 
+// The CH strips of a new song's mixer, and the most a song can have.
+inline constexpr int kDefaultChannelCount = 8;
+inline constexpr int kChannelLimit = 128;
+
 // The document's side of the model.
 class MixerHost {
  public:
@@ -31,8 +35,8 @@ class MixerHost {
   virtual void ShowError(UINT stringId, const std::string& name) {}
   virtual int DefaultOutputPort() const { return 0; }
   virtual int DefaultInputPort() const { return -1; }
-  virtual int ChannelLimit() const { return 128; }
-  virtual int ChannelCount() const { return 16; }
+  virtual int ChannelLimit() const { return kChannelLimit; }
+  virtual int ChannelCount() const { return kDefaultChannelCount; }
   // The channel count a loaded song asks for.
   virtual void SetChannelCount(int) {}
   virtual bool IsPlaying() const { return false; }

@@ -65,13 +65,13 @@ HRESULT CMixer::LoadFromStorage(IStorage* root) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   IStorage* mixer = nullptr;
   if (FAILED(OpenSubStorage(root, kMixerStorage, &mixer)) || !mixer) return E_FAIL;
-  int channels = m_host ? m_host->ChannelCount() : 16;
+  int channels = m_host ? m_host->ChannelCount() : kDefaultChannelCount;
   std::vector<BYTE> bytes;
   if (ReadStream(mixer, "MIXERCONFIG", &bytes)) {
     ByteReader r(std::move(bytes));
     const int32_t stored = r.Get32();
     if (r.Ok()) {
-      const int limit = m_host ? m_host->ChannelLimit() : 128;
+      const int limit = m_host ? m_host->ChannelLimit() : kChannelLimit;
       channels = stored > limit ? limit : stored < 2 ? 2 : stored;
     }
   }

@@ -380,7 +380,7 @@ TEST_F(HostedMixer, IsTheSongsMixerAndMixesAsTheStandInDoes) {
 
   MixerChannelSummary info{};
   ASSERT_EQ(mixer->GetChannelSummary(&info), S_OK);
-  EXPECT_EQ(info.count, 16u);
+  EXPECT_EQ(info.count, 8u);
   ASSERT_NE(info.block, nullptr);
   EXPECT_EQ(std::u16string(static_cast<const char16_t*>(info.block)), u"Audio Mixer");
   CoTaskMemFree(info.block);
@@ -396,7 +396,7 @@ TEST_F(HostedMixer, IsTheSongsMixerAndMixesAsTheStandInDoes) {
   ASSERT_EQ(mixer->GetChannel(0, &r), S_OK);
   EXPECT_EQ(r.words[3], 0u);
   EXPECT_EQ(mixer->GetChannel(-1, &r), E_INVALIDARG) << "compared unsigned";
-  EXPECT_EQ(mixer->GetChannel(16, &r), E_INVALIDARG);
+  EXPECT_EQ(mixer->GetChannel(8, &r), E_INVALIDARG);
   ASSERT_TRUE(doc.ReadMixerChannels());
 
   zep::host::StandInMixer standIn;
@@ -447,6 +447,55 @@ TEST_F(HostedMixer, IsTheSongsMixerAndMixesAsTheStandInDoes) {
   }
   ASSERT_EQ(again->GetChannel(0, &r), S_OK);
   EXPECT_EQ(r.words[3], 0u);
+}
+
+// A new song's mixer has eight channels; a song saved with another count (the Setting dialog's,
+// up to its limit) opens with that count: in the channel records the song reads and as the CH
+// strips of the page.
+TEST_F(HostedMixer, ANewSongHasEightChannelsAndASavedSongTheCountItWasSavedWith) {
+  const struct {
+    const char* typed;  // the Setting dialog's channel count before the save (null: a new song's)
+    unsigned channels;
+  } kCases[] = {{nullptr, 8}, {"16", 16}, {"4", 4}, {"128", 128}};
+  const auto hasChannels = [](IMPMixerClient* mixer, CBrevanoDoc& doc, unsigned n) {
+    MixerChannelSummary info{};
+    EXPECT_EQ(mixer->GetChannelSummary(&info), S_OK);
+    CoTaskMemFree(info.block);
+    EXPECT_EQ(info.count, n);
+    MixerChannelRecord r{};
+    EXPECT_EQ(mixer->GetChannel(static_cast<int>(n) - 1, &r), S_OK);
+    EXPECT_EQ(mixer->GetChannel(static_cast<int>(n), &r), E_INVALIDARG);
+    ASSERT_TRUE(doc.ReadMixerChannels());
+    EXPECT_TRUE(doc.GetMixerChannel(1, n - 1, &r)) << "the song's records";
+    EXPECT_FALSE(doc.GetMixerChannel(1, n, &r)) << "the song's records";
+  };
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  ASSERT_NE(valueOf, nullptr);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed ? c.typed : "a new song");
+    CBrevanoDoc doc, reopened;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    if (c.typed) {
+      ShownPage shown;
+      ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+      g_setting = {27004, c.typed};
+      AfxAddModalListener(AnswerSettingDialog, nullptr);
+      ::SendMessage(shown.page, WM_COMMAND, 27225, 0);
+      AfxRemoveModalListener(AnswerSettingDialog, nullptr);
+    }
+    hasChannels(mixer, doc, c.channels);
+    IMPMixerClient* again = SaveAndReopen(mixer, reopened);
+    ASSERT_NE(again, nullptr);
+    hasChannels(again, reopened, c.channels);
+    ShownPage shown;
+    ASSERT_TRUE(shown.Show(again, m_hosted.Module()));
+    Pump([] { return false; }, 50);
+    const int last[4] = {16, 0, static_cast<int>(c.channels) - 1, 38}, past[4] = {16, 0, static_cast<int>(c.channels), 38};
+    int value = -1;
+    EXPECT_TRUE(valueOf(shown.channels, last, &value)) << "the last channel's fader";
+    EXPECT_FALSE(valueOf(shown.channels, past, &value)) << "no fader past it";
+  }
 }
 
 // The device inputs the song's format names reach the master through the strip that takes them;
@@ -631,7 +680,7 @@ TEST_F(HostedMixer, PortsTheSongLosesAreLetGo) {
   told.kind = MPNOTIFY_AUDIOPORTS;
   FireSongNotify(&doc, &told);
   EXPECT_EQ(masterOn(), (std::vector<int>{2, 3})) << "the MASTER on the lowest usable pair";
-  for (unsigned c : {0u, 1u, 15u}) {
+  for (unsigned c : {0u, 1u, 7u}) {  // to the last of a new song's eight
     MixerChannelRecord r{};
     ASSERT_TRUE(doc.GetMixerChannel(1, c, &r));
     EXPECT_EQ(r.words[0], 1u) << c << ": the lowest usable input";
@@ -953,13 +1002,13 @@ TEST_F(HostedMixer, TheMainPageBringsTheStripARequestNamesIntoView) {
   ::PostMessage(pageWindow, 0x40A, 16, MAKELPARAM(5, 0));
   EXPECT_TRUE(Pump(scrolledTo(5))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
   ::PostMessage(pageWindow, 0x40A, 16, MAKELPARAM(2, 0));
-  ::PostMessage(pageWindow, 0x40B, 16, MAKELPARAM(9, 0));
-  EXPECT_TRUE(Pump(scrolledTo(9))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
+  ::PostMessage(pageWindow, 0x40B, 16, MAKELPARAM(3, 0));
+  EXPECT_TRUE(Pump(scrolledTo(3))) << CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ);
   auto auxBusOpen = [] { return AuxBusWindow() != nullptr; };
   EXPECT_FALSE(auxBusOpen());
   ::PostMessage(pageWindow, 0x40B, 2, MAKELPARAM(1, 0));
   EXPECT_TRUE(Pump(auxBusOpen));
-  EXPECT_EQ(CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ), 1 + 54 * 9) << "the channel view stays";
+  EXPECT_EQ(CWnd::FromHandle(channels)->GetScrollPos(SB_HORZ), 1 + 54 * 3) << "the channel view stays";
 }
 
 // A volume moved many times between two runs of the message loop queues one volume refresh for its
@@ -1230,7 +1279,7 @@ TEST_F(HostedMixer, TheSettingDialogRemakesTheChannelsForAnotherCountOnlyAndTell
     bool remade;
     int64_t knobMode;
   } kCases[] = {
-      {"16", 27004, 16, false, 2},
+      {"8", 27004, 8, false, 2},
       {"24", 27003, 24, true, 0},
       {"24", 27004, 24, false, 2},
       {"8", 27004, 8, true, 2},
@@ -1481,7 +1530,7 @@ TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener
 }
 
 // The page asks the program's frame for the size its strips need, within the screen: the channel
-// area (16 CH strips of 54 pixels, 4 EFF strips of 70, 2 more) and the 98-pixel master column
+// area (a new song's 8 CH strips of 54 pixels, 4 EFF strips of 70, 2 more) and the 98-pixel master column
 // beside it, 591 pixels high with the send section and 441 without; a width at the screen's
 // becomes the screen's less 42, a height from the screen's less 90 that. Shown, the master
 // column keeps its 98 pixels and the channels take the rest, never less than nothing.
@@ -1510,7 +1559,7 @@ TEST_F(HostedMixer, ThePageAsksForTheSizeItsStripsNeedWithinTheScreen) {
   };
   CSize size;
   ASSERT_EQ(pageSize(page, &size), S_OK);
-  EXPECT_EQ(size, clamp(CSize(54 * 16 + 70 * 4 + 2 + 98, 591)));
+  EXPECT_EQ(size, clamp(CSize(54 * 8 + 70 * 4 + 2 + 98, 591)));
   page->Release();
 
   ShownPage shown;
@@ -1615,18 +1664,18 @@ TEST_F(HostedMixer, TheChannelsAndTheMasterColumnShareOneVerticalBar) {
   EXPECT_FALSE(::IsWindowVisible(bar));
   EXPECT_EQ(master->GetScrollPos(SB_VERT), 0);
 
-  // Across: sixteen CH strips and four EFF returns, 1146 pixels.
+  // Across: a new song's eight CH strips and four EFF returns, 714 pixels.
   struct Across {
     int width;
     int end;  // the last position
-  } widths[] = {{98 + 600, 1146 - 601 - 1}, {98 + 1145, 0}, {98 + 1300, 0}};
+  } widths[] = {{98 + 500, 714 - 501 - 1}, {98 + 713, 0}, {98 + 1300, 0}};
   for (const Across& a : widths) {
     SCOPED_TRACE(a.width);
     ASSERT_TRUE(place(a.width, 800));
     channels->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5000), 0);
     EXPECT_EQ(channels->GetScrollPos(SB_HORZ), a.end);
     channels->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
-    EXPECT_EQ(channels->GetScrollPos(SB_HORZ), std::max(0, a.end - std::max(1, (1146 - 601) / 10 / 10))) << "a step back";
+    EXPECT_EQ(channels->GetScrollPos(SB_HORZ), std::max(0, a.end - std::max(1, (714 - 501) / 10 / 10))) << "a step back";
   }
 }
 

@@ -417,10 +417,10 @@ def main():
         # Every kind of strip of the page, the window widened to the screen for the channels, the
         # SYNTH strips, the four EFF returns and the MASTER's column at once.
         z.xdotool("windowsize", "--sync", window, "1400", "680")
-        want = ["CH"] * 16 + ["SYNTH"] * 2 + ["EFF"] * 4 + ["MASTER"]
+        want = ["CH"] * 8 + ["SYNTH"] * 2 + ["EFF"] * 4 + ["MASTER"]
         kinds = z.wait_until(lambda: (lambda k: k if k == want else None)(page_kinds(window, view)), 20)
         if not kinds:
-            failures.append(f"the page shows the strips {page_kinds(window, view)}, not 16 CH, 2 SYNTH, 4 EFF and the MASTER")
+            failures.append(f"the page shows the strips {page_kinds(window, view)}, not 8 CH, 2 SYNTH, 4 EFF and the MASTER")
         p.window_shot(window, os.path.join(shots, "waveblend_strip_kinds.png"))
         z.xdotool("windowsize", "--sync", window, "1300", "680")
         z.wait_until(lambda: origin(window), 20)

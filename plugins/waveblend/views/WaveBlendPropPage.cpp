@@ -126,7 +126,7 @@ HRESULT CWaveBlendPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
 
 CSize CWaveBlendPropPage::GetChannelAreaSize() const {
   const CMixer* mixer = Mixer();
-  const int ch = mixer ? mixer->GetStripCount(kCh) : 16, eff = mixer ? mixer->GetStripCount(kEff) : 4;
+  const int ch = mixer ? mixer->GetStripCount(kCh) : kDefaultChannelCount, eff = mixer ? mixer->GetStripCount(kEff) : 4;
   int synths = 0;
   ForEachSynthStrip([&synths](const MixerUnitAddress&) { ++synths; });
   return CSize(CWaveBlendChView::kChWidth * (ch + synths) + CWaveBlendChView::kEffWidth * eff + 2,
