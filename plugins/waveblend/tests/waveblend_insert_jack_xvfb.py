@@ -154,6 +154,17 @@ def play_and_capture(frame, env, work, name, keys_in=None):
     return samples(wave), None
 
 
+def captured_tone(frame, env, work, name, level, keys_in=None):
+    """`play_and_capture`, made again (three tries in all) while the capture holds no tone: on a
+    loaded machine a play can start after the capture's 20 s or the Space meet the editor before
+    it passes keys on; a program that never plays fails every try."""
+    for _ in range(3):
+        channels, wrong = play_and_capture(frame, env, work, name, keys_in)
+        if wrong or tone_span(channels[0], level):
+            break
+    return channels, wrong
+
+
 def check_dry(left, right, gain):
     """The tone at the strip's gain on both sides and silence after it."""
     out = []
@@ -298,7 +309,7 @@ def main():
         # The frame over the mixer: its track pane shows whether Space started the song.
         if not z.over(frame, [window]):
             return ["the frame does not come up over the mixer window"]
-        channels, wrong = play_and_capture(frame, env, work, "dry.wav")
+        channels, wrong = captured_tone(frame, env, work, "dry.wav", 0.02)
         if wrong:
             return [wrong]
         failures += check_dry(*channels, fader_gain(64) * fader_gain(101))
@@ -319,7 +330,7 @@ def main():
         if not z.wait_until(drawn, 30):
             return failures + ["the effect's editor drew nothing"]
         z.write_png(*z.window_area(editor), os.path.join(shots, f"waveblend_insert_vst_editor{suffix}.png"))
-        channels, wrong = play_and_capture(frame, env, work, "wet.wav", editor)
+        channels, wrong = captured_tone(frame, env, work, "wet.wav", 1e-3, editor)
         if wrong:
             return failures + [wrong]
         if not tone_span(channels[0], 1e-3):
