@@ -116,6 +116,12 @@ class CStaffDoc : public CPersistDoc {
   // FALSE when the event carries none. Otherwise the record's reference is consumed and, when
   // the object is a score attachment, its 24 bytes copied out.
   BOOL GetEventAttachment(tagMPEVENT* event, ScoreAttachRecord* out);
+  // The score item an event's attachment names (its reference consumed), -1 when it carries none.
+  LONG ScoreItemOf(tagMPEVENT* event) {
+    ScoreAttachRecord a{};
+    a.item = -1;
+    return GetEventAttachment(event, &a) ? a.item : -1;
+  }
   // The event written (set, or inserted) with a new score attachment holding `record`; the
   // event's song time is made block-relative first. Inside an open host edit.
   BOOL SetEventWithAttachment(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec,

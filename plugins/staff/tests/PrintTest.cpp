@@ -179,11 +179,6 @@ TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
       {FALSE, TRUE, FALSE, TRUE, -14, -17, -50, -100},
       {TRUE, TRUE, TRUE, FALSE, -10, -12, -100, 0},
   };
-  auto measureTime = [&](int measure) {
-    int64_t t = 0;
-    EXPECT_TRUE(m_staff->PositionToTicks(measure, 1, 0, &t, MPTIME_TICKS, 0));
-    return t;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.small * 8 + c.markers * 4 + c.chords * 2 + c.numbers);
     ASSERT_TRUE(Paginate(c.small, c.markers, c.chords, c.numbers));

@@ -267,11 +267,10 @@ std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
     for (BOOL more = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
          more = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
       if (e.kind == MPEVENT_NOTE) {
-        ScoreAttachRecord a{};
-        a.item = -1;
-        const bool scored = e.attach && doc->GetEventAttachment(&e, &a) && a.item >= 0;
+        const LONG item = doc->ScoreItemOf(&e);
+        const bool scored = item >= 0;
         notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
-                         e.bytes[0], static_cast<int>(e.duration), scored, scored ? a.item : -1,
+                         e.bytes[0], static_cast<int>(e.duration), scored, scored ? item : -1,
                          static_cast<int>(e.channel)});
       }
       ClearEventRecord(&e);
@@ -395,9 +394,7 @@ BOOL CStaffLayout::ChangeSelectedPercussionNotes(size_t row, int note) {
     tagMPEVENT e{};
     if (m_doc->GetEventEx(track, s.block, s.event, &e, 0x203F0FFF)) {
       // A note that sounds the score data's note changes by request below.
-      ScoreAttachRecord a{};
-      a.item = -1;
-      const bool scored = e.kind == MPEVENT_NOTE && e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0;
+      const bool scored = e.kind == MPEVENT_NOTE && m_doc->ScoreItemOf(&e) >= 0;
       bool write = true;
       if (e.kind == MPEVENT_NOTE && !scored) e.bytes[0] = static_cast<BYTE>(note);
       else if (IsTaggedDataEvent(e)) e.data[1] = static_cast<BYTE>(note);
@@ -772,12 +769,11 @@ void CStaffLayout::SyncSelection() {
       if (!scored) continue;
       // The score note a selected host note sounds is drawn selected.
       tagMPEVENT e{};
-      ScoreAttachRecord a{};
-      a.item = -1;
-      if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE && e.attach &&
-          m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
-        const int index = SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], nullptr);
-        if (index >= 0) m_selection.push_back({block, nullptr, index, a.item});
+      LONG item = -1;
+      if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE &&
+          (item = m_doc->ScoreItemOf(&e)) >= 0) {
+        const int index = SoundedItemOf(item, static_cast<int>(b.start + e.time), e.bytes[0], nullptr);
+        if (index >= 0) m_selection.push_back({block, nullptr, index, item});
       }
       ClearEventRecord(&e);
     }
@@ -1543,11 +1539,9 @@ bool CStaffLayout::ReadTabNote(POSITION block, POSITION event, const ScoreNoteRe
       out->key = e.bytes[0];
       out->tagged = false;
       // A host note that sounds a note of the score data stands for that note.
-      ScoreAttachRecord a{};
-      a.item = -1;
-      if (e.attach && m_doc->GetEventAttachment(&e, &a) && a.item >= 0) {
-        n.index = SoundedItemOf(a.item, static_cast<int>(b.start + e.time), e.bytes[0], &item);
-        if (n.index >= 0) n.art = a.item;
+      if (const LONG art = m_doc->ScoreItemOf(&e); art >= 0) {
+        n.index = SoundedItemOf(art, static_cast<int>(b.start + e.time), e.bytes[0], &item);
+        if (n.index >= 0) n.art = art;
       }
     } else if (read && IsTaggedDataEvent(e)) {
       out->key = e.data[1];

@@ -97,11 +97,9 @@ POSITION CStaffLayout::SoundingEventOf(const ScoreNoteRef& n) const {
   tagMPEVENT e{};
   for (BOOL ok = m_doc->GetFirstEventEx(n.track, n.block, &event, &e, &next, 0x203F0FFF); ok && event && !found;
        ok = next ? m_doc->GetNextEventEx(n.track, n.block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-    if (e.kind == MPEVENT_NOTE && static_cast<int64_t>(e.time) == time && e.bytes[0] == key && e.attach) {
-      ScoreAttachRecord a{};
-      a.item = -1;
-      if (m_doc->GetEventAttachment(&e, &a) && a.item == n.art) found = event;
-    }
+    if (e.kind == MPEVENT_NOTE && static_cast<int64_t>(e.time) == time && e.bytes[0] == key && e.attach &&
+        m_doc->ScoreItemOf(&e) == n.art)
+      found = event;
     ClearEventRecord(&e);
   }
   ClearEventRecord(&e);

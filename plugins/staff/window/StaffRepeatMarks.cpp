@@ -50,9 +50,7 @@ std::vector<RangeEvent> EventsIn(CStaffDoc* doc, POSITION track, int64_t from, i
     for (BOOL more = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
          more = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
       const int64_t at = int64_t{b.start} + e.time;
-      ScoreAttachRecord a{};
-      a.item = -1;
-      const bool scored = e.attach && doc->GetEventAttachment(&e, &a) && a.item != -1;
+      const bool scored = doc->ScoreItemOf(&e) != -1;
       if (at >= from && at < to && !scored && e.kind != MPEVENT_NOTE && !IsTaggedDataEvent(e) &&
           e.kind != MPEVENT_META && e.kind != MPEVENT_AUDIO)
         events.push_back({block, event, at});

@@ -60,9 +60,7 @@ BOOL CStaffLayout::SplitTabChannels(POSITION track, int strings, const BYTE* ope
     tagMPEVENT e{};
     for (BOOL more = m_doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
          more = next ? m_doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      ScoreAttachRecord a{};
-      a.item = -1;
-      const bool linked = e.attach && m_doc->GetEventAttachment(&e, &a) && a.item != -1;
+      const bool linked = m_doc->ScoreItemOf(&e) != -1;
       if (!linked) {
         CPos1 p;
         p.time = static_cast<int>(std::clamp<int64_t>(int64_t{b.start} + e.time, 0, INT32_MAX));
