@@ -12,6 +12,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=""; [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -qq >/dev/null
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Another install on the machine (a second checkout's setup, say) holds apt's locks for a
+  # while: wait for it, up to 15 minutes, rather than fail at once.
+  apt_get() {
+    local tries=0 err
+    err=$(mktemp)
+    until $sudo_cmd apt-get -o DPkg::Lock::Timeout=60 "$@" >/dev/null 2>"$err"; do
+      if ! grep -q "Could not get lock" "$err" || [ $((tries += 1)) -gt 180 ]; then
+        cat "$err" >&2; rm -f "$err"; return 1
+      fi
+      sleep 5
+    done
+    grep -v "^debconf: delaying" "$err" >&2 || true
+    rm -f "$err"
+  }
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
