@@ -51,9 +51,11 @@ class CEventTable {
         if (k == Removed() && free == kNone) free = i;
       }
     }
-    // At most half the slots hold a value or a removed one, so every probe ends soon.
+    // At most half the slots hold a value or a removed one, so every probe ends soon. A table
+    // that fills grows fourfold: a selection of a whole song's events, entered one by one, is
+    // then moved a third as often as by doubling, and every move is into memory never touched.
     if ((m_used + m_removed + 1) * 2 > m_size) {
-      Rehash(m_used * 4 + 4 > m_size ? std::max<size_t>(16, m_size * 2) : m_size);
+      Rehash(m_used * 4 + 4 > m_size ? std::max<size_t>(16, m_size * 4) : m_size);
       const size_t mask = m_size - 1;
       free = Home(key) & mask;
       for (size_t step = 1; m_keys[free]; ++step) free = Probe(free, step, mask);
