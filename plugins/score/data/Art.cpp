@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -288,10 +289,18 @@ CArt* CArtMap::RemoveKey(LONG art) {
 }
 
 void CArtMap::RemoveAll() {
+  // Deleted from the highest address down: the pool hands blocks out again last given back
+  // first, so the groups made next (a reload, the next song) get theirs in address order, and a
+  // walk of them in the order they were made reads memory ahead instead of all over it, however
+  // the buckets interleave the numbers. The objects of each group go with it.
+  std::vector<CArt*> all;
+  all.reserve(GetCount());
   for (auto& bucket : m_buckets) {
-    for (CArt* g : bucket) delete g;
+    all.insert(all.end(), bucket.begin(), bucket.end());
     bucket.clear();
   }
+  std::sort(all.begin(), all.end(), std::greater<>());
+  for (CArt* g : all) delete g;
   m_index.Clear();
 }
 
