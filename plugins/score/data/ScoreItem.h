@@ -79,6 +79,14 @@ class CScoreItem : public CObject {
   bool m_listed = false;  // placed in a list by reading; not stored
   CRealBlk* m_pRealBlk = nullptr;  // null, or the block in m_realBlk
   CRealBlk* m_pCtrlBlk = nullptr;
+
+ private:
+  // Right after the fields a write of the object's events reads (the kinds, offsets and block
+  // pointers): the block, its first event's node with it, then lies in the next line, which
+  // comes in with the first, instead of two lines further on.
+  std::optional<CRealBlk> m_realBlk;
+
+ public:
   CString m_params;
   CString m_technique;
 
@@ -93,7 +101,6 @@ class CScoreItem : public CObject {
 
  private:
   static int CreateBlock(CRealBlk** slot, CRealBlk** out);
-  std::optional<CRealBlk> m_realBlk;
 };
 
 class CNote : public CScoreItem {
