@@ -67,6 +67,14 @@ ItemKind KindOf(const CScoreItem* o) {
   return IsNoteObject(o) ? ItemKind::kNote : ItemKind::kOther;
 }
 
+// Asks memory for every line of the `bytes` bytes at `p`.
+[[gnu::always_inline]] inline void AskForLines(const void* p, size_t bytes) {
+  const auto* at = static_cast<const char*>(p);
+  for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(at + off);
+  // An object that does not start a line ends in one line more.
+  __builtin_prefetch(at + bytes - 1);
+}
+
 // The attachment of an event the write hands to the host: its score bytes under the group's
 // number, put together in registers and stored into the new object in the two words the host
 // reads them back with (sixteen bytes and eight) as it takes the event, so that its reads are
@@ -156,8 +164,12 @@ int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
     return !b || WriteBlockEvents(group, track, block, b, o->m_perfOffset, o->m_recorded ? 0 : kThinMask, &known, &start);
   };
   // The objects are asked for from memory together before their kinds are told, instead of
-  // one after another as the walk meets them.
-  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) __builtin_prefetch(group->m_objects.GetNext(pos));
+  // one after another as the walk meets them: each with its second line, where its block and
+  // the block's first node lie, so that the block is not asked for only once the first line
+  // has come. The group's other lines (its number, time and the rooms of its events) come
+  // meanwhile too.
+  AskForLines(group, sizeof(CArt));
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) AskForLines(group->m_objects.GetNext(pos), 128);
   // The notes go after the marks: the walk that writes the marks keeps the first notes at hand.
   constexpr int kHeld = 16;
   const CScoreItem* notes[kHeld];
