@@ -428,9 +428,17 @@ function(add_test)
     string(APPEND args " [==[${ARGV${i}}]==]")
   endforeach()
   cmake_language(EVAL CODE "_add_test(${args})")
-  if(ARGV0 STREQUAL "NAME" AND NOT "${ARGV}" MATCHES "xvfb\\.sh;.*\\.py(;|$)")
+  if(NOT ARGV0 STREQUAL "NAME")
+    return()
+  endif()
+  if(NOT "${ARGV}" MATCHES "xvfb\\.sh;.*\\.py(;|$)")
     set_tests_properties(${ARGV1} PROPERTIES PROCESSORS 2)
   endif()
+  # No test meets a JACK server it did not start, however its own ENVIRONMENT is set: the server
+  # of the default name is a user's, with a user's synthesizer on it. Kept apart from ENVIRONMENT,
+  # which a test's own set_tests_properties replaces.
+  string(REPLACE "=" "=set:" jack "${ZEP_TEST_JACK_ENV}")
+  set_property(TEST ${ARGV1} PROPERTY ENVIRONMENT_MODIFICATION "${jack}")
 endfunction()
 
 # Runs the test program `target` again as test `name` on a private X server, its screenshots in
