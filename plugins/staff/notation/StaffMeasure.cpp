@@ -135,6 +135,7 @@ CStaffMeasure::~CStaffMeasure() {
 void CStaffMeasure::ClearWork() {
   for (CSymHead* h : m_owned) delete h;
   m_owned.clear();
+  m_heads.Clear();
   m_work.clear();
   for (auto& list : m_graces) list.clear();
 }
@@ -335,7 +336,6 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   m_measureInBlock = m_measureStart - blockStart;
   m_measure = measure;
   m_work.reserve(32);
-  m_owned.reserve(32);
 
   // The attachment of every event read is its own: an event without one reads as the key
   // signature's letters (a word that is not negative: a note that is not shown).
@@ -467,7 +467,6 @@ void CStaffMeasure::PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie
     head->m_length = m_measureLength - head->m_time;
   }
   head->m_tieFlags = tie;
-  m_owned.push_back(head);
   InsertSortedAfter(head);
 }
 
@@ -531,7 +530,9 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
     const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
     position = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7][shown] + ClefStepOffset(stave, m_clefs);
   }
-  auto* head = new (std::nothrow) CSymHead;
+  // A head the measure places is kept in its block; one that starts past the measure goes to the
+  // next measure unplaced, which drops it.
+  CSymHead* head = onset < m_measureLength ? m_heads.Make() : new (std::nothrow) CSymHead;
   if (!head) return kBuildNoMemory;
   head->m_track = track;
   head->m_block = block;
@@ -726,6 +727,7 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   }
   TakeItemLinks(head, r, false);
   PlaceHead(head, t, d, exact, untied ? 0 : tie, handedBack);
+  if (head->m_placed) m_owned.push_back(head);
   if (untied && head->m_placed) {
     head->m_tieFlags = 0;
     head->m_tiePartner = nullptr;
@@ -1169,7 +1171,7 @@ CSymHead* CStaffMeasure::SplitHead(CSymHead* h, int a) {
       if (POSITION p = m_carryOut->Find(h)) m_carryOut->RemoveAt(p);
     return nullptr;
   }
-  auto* c = new (std::nothrow) CSymHead(static_cast<const HeadFields&>(*h));
+  CSymHead* c = m_heads.Make(static_cast<const HeadFields&>(*h));
   if (!c) return nullptr;
   c->m_glyph = kUnassignedGlyph;
   c->m_time = h->m_time + a;
@@ -1185,7 +1187,6 @@ CSymHead* CStaffMeasure::SplitHead(CSymHead* h, int a) {
   h->m_length = a;
   h->m_tieFlags |= kTieIntoNext;
   h->m_tieNext = 1;
-  m_owned.push_back(c);
   InsertSorted(c);
   return c;
 }

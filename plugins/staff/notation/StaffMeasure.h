@@ -258,10 +258,12 @@ class CStaffMeasure : public CObject {
     BYTE flagCount = 0, dotted = 0;
   };
   ExactHit m_lastExact;
-  // Heads placed in this measure, owned until the voice lists take them.
+  // Heads placed in this measure: the host notes' heads and the tied continuations in a block,
+  // the score notes' and graces' one by one.
+  SymbolArena<CSymHead> m_heads;
   PooledVector<CSymHead*> m_owned;
   std::vector<CSymRest*> m_tripletRests;
-  PooledVector<std::unique_ptr<CSymNote>> m_chords;
+  SymbolArena<CSymNote> m_chords;
   PooledVector<std::unique_ptr<CSymRest>> m_voiceRests;
 
   BYTE FillRest(int v, int from, int length, PooledVector<CSymBase*>& voice);

@@ -97,13 +97,7 @@ int CSymRest::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
 
 // ---------------------------------------------------------------- chords
 
-void CSymNote::AddHead(CSymHead* head) {
-  ++m_headCount;
-  if (m_heads.empty()) {
-    m_topPos = m_bottomPos = head->m_staffPos;
-    m_heads.push_back(head);
-    return;
-  }
+void CSymNote::InsertHead(CSymHead* head) {
   for (auto it = m_heads.end(); it != m_heads.begin();) {
     --it;
     if ((*it)->m_staffPos <= head->m_staffPos) {

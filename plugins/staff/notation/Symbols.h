@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/List.h"
@@ -138,7 +140,8 @@ class SmallList {
     m_data = bigger;
     m_capacity = capacity;
   }
-  T* m_inline[N] = {};
+  // Read only below m_size: left unset.
+  T* m_inline[N];
   T** m_data = m_inline;
   size_t m_size = 0, m_capacity = N;
 };
@@ -160,6 +163,67 @@ struct PooledAllocator {
 };
 template <class T>
 using PooledVector = std::vector<T, PooledAllocator<T>>;
+
+// Objects of one kind that live and go together, made in place in chunks of a few from the
+// thread's pool: a measure makes a chord for nearly every head and drops them all at once, and
+// a chunk costs one block for several objects. Addresses stay put until Clear. Built with
+// AddressSanitizer, every object has a chunk of its own, so that a use after Clear is seen.
+template <class T>
+class SymbolArena {
+ public:
+  SymbolArena() = default;
+  SymbolArena(const SymbolArena&) = delete;
+  SymbolArena& operator=(const SymbolArena&) = delete;
+  ~SymbolArena() { Clear(); }
+
+  // A new object made with `args`; none without memory.
+  template <class... Args>
+  T* Make(Args&&... args) noexcept {
+    if (!m_last || m_last->used == kPerChunk) {
+      void* room = nullptr;
+      try {
+        room = zep::afx::PoolAlloc(sizeof(Chunk));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+      m_last = ::new (room) Chunk(m_last);
+    }
+    T* made = ::new (m_last->slots[m_last->used].bytes) T(std::forward<Args>(args)...);
+    ++m_last->used;
+    ++m_count;
+    return made;
+  }
+  size_t size() const { return m_count; }
+  // Ends every object, the latest first, and gives the chunks back.
+  void Clear() noexcept {
+    while (Chunk* c = m_last) {
+      for (size_t i = c->used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->~T();
+      m_last = c->previous;
+      c->~Chunk();
+      zep::afx::PoolFree(c, sizeof(Chunk));
+    }
+    m_count = 0;
+  }
+
+ private:
+  struct Slot {
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+#ifdef ZEP_POOL_TO_HEAP
+  static constexpr size_t kPerChunk = 1;
+#else
+  // As many as a pooled block of 1 KB holds.
+  static constexpr size_t kPerChunk = sizeof(T) + 2 * sizeof(void*) > 1008 ? 1 : (1008 - 2 * sizeof(void*)) / sizeof(T);
+#endif
+  struct Chunk {
+    explicit Chunk(Chunk* p) : previous(p) {}
+    Chunk* previous;
+    size_t used = 0;
+    Slot slots[kPerChunk];
+  };
+  Chunk* m_last = nullptr;
+  size_t m_count = 0;
+};
 
 // Stored x values stay inside what a device coordinate can hold.
 inline int ClampStaffX(int x) { return x < -32758 ? -32758 : x > 32757 ? 32757 : x; }
@@ -323,7 +387,13 @@ class CSymNote final : public CSymBase {
 
  public:
   CSymNote() : CSymBase(ChordTag{}) {}
-  void AddHead(CSymHead* head);
+  // Kept lowest first.
+  void AddHead(CSymHead* head) {
+    ++m_headCount;
+    if (!m_heads.empty()) return InsertHead(head);
+    m_topPos = m_bottomPos = head->m_staffPos;
+    m_heads.push_back(head);
+  }
   // Places the heads beside the stem at x; the head width when a head moved to the right.
   int LayoutHeads(const CStaffFont* font, int x);
   void SetStem(int up);
@@ -365,6 +435,10 @@ class CSymNote final : public CSymBase {
   CSymBeamGroup* m_noStem = nullptr;
   int m_drawn = 0;
   int m_saved[4] = {};
+
+ private:
+  // A head into a chord that has one already.
+  void InsertHead(CSymHead* head);
 };
 
 inline CSymNote* CSymBase::Chord() { return m_chord ? static_cast<CSymNote*>(this) : nullptr; }

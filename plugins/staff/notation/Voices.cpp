@@ -71,7 +71,6 @@ BYTE CStaffMeasure::FillRest(int v, int from, int length, PooledVector<CSymBase*
 BYTE CStaffMeasure::BuildVoices() {
   int end[4] = {};
   const int grid = GridStep();
-  m_chords.reserve(m_work.size());
   m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
   for (auto& voice : m_staves) voice.reserve(m_work.size() + 4);
   for (auto& groups : m_beamGroups) groups.reserve(m_work.size() / 2 + 1);
@@ -143,9 +142,8 @@ BYTE CStaffMeasure::BuildVoices() {
       head->m_noMarks = chord;
       continue;
     }
-    auto* made = new (std::nothrow) CSymNote;
+    CSymNote* made = m_chords.Make();
     if (!made) return kBuildNoMemory;
-    m_chords.emplace_back(made);
     if (CSymScHead* sc = head->ScoreHead())
       if (const BYTE res = AttachItemMarks(made, sc); res != kBuildOk) return res;
     made->AddHead(head);
@@ -423,9 +421,8 @@ CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
   for (CSymHead* h : n->m_heads)
     if (Opposed(h, up)) moved.push_back(h);
   if (moved.empty()) return nullptr;
-  auto* made = new (std::nothrow) CSymNote;
+  CSymNote* made = m_chords.Make();
   if (!made) return nullptr;
-  m_chords.emplace_back(made);
   std::vector<CSymHead*> kept;
   for (CSymHead* h : n->m_heads)
     if (!Opposed(h, up)) kept.push_back(h);
