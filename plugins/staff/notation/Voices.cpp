@@ -72,8 +72,12 @@ BYTE CStaffMeasure::BuildVoices() {
   int end[4] = {};
   const int grid = GridStep();
   m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
-  for (auto& voice : m_staves) voice.reserve(m_work.size() + 4);
-  for (auto& groups : m_beamGroups) groups.reserve(m_work.size() / 2 + 1);
+  // Room for the voices the staff writes; another one grows as it is filled.
+  for (int v = 0; v < 4; ++v)
+    if (VoiceInUse(v)) {
+      m_staves[v].reserve(m_work.size() + 4);
+      m_beamGroups[v].reserve(m_work.size() / 2 + 1);
+    }
 
   // A grace keeps its accidental mark itself.
   for (const auto& list : m_graces)
@@ -311,16 +315,20 @@ bool CStaffMeasure::GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSy
   const auto& members = own->m_members;
   const size_t k = members.size();
   if (k < 2 || members.back() != n || at + 1 < k) return false;
-  const int beat = m_beatLength, a = n->GetTime();
+  const int beat = m_beatLength, beatOfRun = n->GetTime() / beat;
   const PooledVector<CSymBase*>& voice = m_staves[v];
   const size_t first = at + 1 - k;
+  // Back from the last member: each one's first head gives its time, length, flags and link.
+  int nextTime = n->GetTime();
   for (size_t j = k - 1; j-- > 0;) {
     const CSymNote* p = members[j];
-    const CSymNote* next = members[j + 1];
-    if (voice[first + j] != p || p->m_noStem != own || !p->GetFlagCount() || p->First()->m_beamId) return false;
-    const int t = p->GetTime();
-    if (t / beat != a / beat || t + p->Length() != next->GetTime()) return false;
+    if (voice[first + j] != p || p->m_noStem != own || p->m_heads.empty()) return false;
+    const CSymHead* h = p->m_heads.front();
+    if (!h->m_flagCount || h->m_beamId) return false;
+    const int t = h->m_time;
+    if (t / beat != beatOfRun || t + h->m_length != nextTime) return false;
     if ((t % beat == 0) != (j == 0)) return false;
+    nextTime = t;
   }
   return true;
 }
@@ -452,8 +460,11 @@ BYTE CStaffMeasure::SetStems(int v) {
     return perc ? static_cast<int>(n->First()->m_voice == 1)
                 : StemUp(n->First()->m_stave, n->m_topPos, n->m_bottomPos, m_staveGap, m_clefs);
   };
+  // Only a split takes heads out of a chord: without one, no member of a group is empty.
+  bool emptied = false;
   auto removeEmpty = [&](CSymNote* n) {
     if (!n->m_heads.empty()) return;
+    emptied = true;
     auto& voice = m_staves[v];
     voice.erase(std::remove(voice.begin(), voice.end(), n), voice.end());
   };
@@ -502,6 +513,7 @@ BYTE CStaffMeasure::SetStems(int v) {
       for (CSymNote* n : g->m_members)
         if (HasOpposed(n, d))
           if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
+    emptied = emptied || !split.empty();
     if (split.size() >= 2) {
       auto* other = new (std::nothrow) CSymBeamGroup;
       if (!other) return kBuildNoMemory;
@@ -512,7 +524,7 @@ BYTE CStaffMeasure::SetStems(int v) {
       g = m_beamGroups[v][i].get();
     }
     auto& members = g->m_members;
-    if (std::any_of(members.begin(), members.end(), [](const CSymNote* n) { return n->m_heads.empty(); }))
+    if (emptied && std::any_of(members.begin(), members.end(), [](const CSymNote* n) { return n->m_heads.empty(); }))
       for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
         if (n->m_heads.empty()) {
           members.erase(std::remove(members.begin(), members.end(), n), members.end());
