@@ -248,13 +248,7 @@ void CStaffMeasure::AddCarryOut(CSymHead* head) {
   m_carryOut->AddHead(head);
 }
 
-void CStaffMeasure::InsertSortedAfter(CSymHead* head) {
-  head->m_placed = true;
-  // Notes come in onset order: most go to the end.
-  if (m_work.empty() || m_work.back()->m_time <= head->m_time) {
-    m_work.push_back(head);
-    return;
-  }
+void CStaffMeasure::InsertEarlier(CSymHead* head) {
   auto it = m_work.end();
   while (it != m_work.begin() && (*(it - 1))->m_time > head->m_time) --it;
   m_work.insert(it, head);
@@ -896,8 +890,13 @@ BYTE CStaffMeasure::ReadScoreItems(POSITION track, POSITION block, int nextStart
 BYTE CStaffMeasure::Finish(int transposition) {
   AssignAccidentals(transposition);
   if (const BYTE r = GroupGraces(); r != kBuildOk) return r;
-  if (const BYTE r = PairTremolos(); r != kBuildOk) return r;
-  if (const BYTE r = MakeScoreTuplets(); r != kBuildOk) return r;
+  // Tremolo pairs, score tuplets and linked values are made of score notes only: a measure of
+  // host notes alone has none.
+  const bool scoreNotes = std::any_of(m_work.begin(), m_work.end(), [](CSymHead* h) { return h->ScoreHead(); });
+  if (scoreNotes) {
+    if (const BYTE r = PairTremolos(); r != kBuildOk) return r;
+    if (const BYTE r = MakeScoreTuplets(); r != kBuildOk) return r;
+  }
   if (const BYTE r = FindTriplets(); r != kBuildOk) return r;
   // Every head still without a value gets its written length; splitting adds tied
   // continuations, which get theirs as they are made.
@@ -907,7 +906,7 @@ BYTE CStaffMeasure::Finish(int transposition) {
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
     if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
-  CopyLinkedValues();
+  if (scoreNotes) CopyLinkedValues();
   const BYTE voices = BuildVoices();
   for (const auto& list : m_graces) m_allSymbols.insert(m_allSymbols.end(), list.begin(), list.end());
   return voices;
@@ -1451,9 +1450,18 @@ BYTE CStaffMeasure::FindTriplets() {
   int most = 0;
   for (int i = 0; i < q; ++i)
     if (m_triplet[i + 1] > 0) most = std::max(most, ThreesIn(m_triplet[i + 1], 64) + 1);
+  // Counted up to `most`: when 3^most divides every head's time, as it mostly does, the count
+  // is most without counting.
+  int64_t power = 1;
+  for (int k = 0; k < most; ++k) power *= 3;
   const auto fewestThrees = [&] {
+    if (std::all_of(m_work.begin(), m_work.end(), [power](const CSymHead* h) { return h->m_time % power == 0; }))
+      return most;
     int n = most;
-    for (const CSymHead* h : m_work) n = std::min(n, ThreesIn(h->m_time, most));
+    for (const CSymHead* h : m_work) {
+      n = std::min(n, ThreesIn(h->m_time, most));
+      if (n == 0) break;
+    }
     return n;
   };
   int threes = groups ? fewestThrees() : 0;

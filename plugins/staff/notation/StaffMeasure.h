@@ -107,7 +107,13 @@ class CStaffMeasure : public CObject {
   unsigned RoundToGrid(unsigned t) const;
   int GridStep() const { return m_plain[m_displayQuantize]; }
   void AddCarryOut(CSymHead* head);
-  void InsertSortedAfter(CSymHead* head);
+  // Into the working list after the heads of its onset; notes come in onset order, so most go
+  // to the end.
+  void InsertSortedAfter(CSymHead* head) {
+    head->m_placed = true;
+    if (m_work.empty() || m_work.back()->m_time <= head->m_time) return m_work.push_back(head);
+    InsertEarlier(head);
+  }
   void AssignAccidentals(int transposition);
 
   // ---- Written lengths: a head's value, split into tied heads at metric boundaries ----
@@ -237,6 +243,7 @@ class CStaffMeasure : public CObject {
   // Places a new head, or hands it back when it starts or goes on past the measure.
   void PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack);
   void ClearWork();
+  void InsertEarlier(CSymHead* head);
   void InsertSorted(CSymHead* head);
   bool InWork(const CSymHead* head) const;
   bool Percussion() const;
