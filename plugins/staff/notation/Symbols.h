@@ -188,7 +188,14 @@ class SymbolArena {
       }
       m_last = ::new (room) Chunk(m_last);
     }
-    T* made = ::new (m_last->slots[m_last->used].bytes) T(std::forward<Args>(args)...);
+    void* at = m_last->slots[m_last->used].bytes;
+    // Without arguments default-initialised, as `new T` makes it: its members' initialisers
+    // only, no clearing of the whole object before them.
+    T* made = nullptr;
+    if constexpr (sizeof...(Args) == 0)
+      made = ::new (at) T;
+    else
+      made = ::new (at) T(std::forward<Args>(args)...);
     ++m_last->used;
     ++m_count;
     return made;
