@@ -10,6 +10,18 @@
 namespace {
 constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kThreeStaves = 4;
 int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+// The beat (of `beat` ticks, more than 0) a time falls in: where a time lies against it, as a
+// comparison of time / beat, read from the beat's start without a division for the times that
+// are not negative (every symbol's, as a measure makes them).
+struct BeatOf {
+  BeatOf(int time, int beat) : beat(beat), index(time / beat), start(index * beat) {}
+  bool Holds(int t) const { return t >= 0 && index >= 0 ? t >= start && t - start < beat : t / beat == index; }
+  bool After(int t) const { return t >= 0 && index >= 0 ? t < start : t / beat < index; }
+  // Whether a time the beat holds is its start, as t % beat == 0.
+  bool StartOf(int t) const { return t >= 0 && index >= 0 ? t == start : t % beat == 0; }
+  int beat, index, start;
+};
 }  // namespace
 
 bool CStaffMeasure::VoiceInUse(int v) const {
@@ -233,10 +245,11 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   // The chord is the voice's last symbol: the search starts at the one before it.
   auto from = voice.rbegin();
   if (!voice.empty() && voice.back() == n) ++from;
+  const BeatOf own(a, beat);
   for (auto it = from; it != voice.rend(); ++it) {
     CSymNote* p = (*it)->Chord();
     const int time = p ? p->GetTime() : (*it)->GetTime();
-    if (time / beat < a / beat) break;
+    if (own.After(time)) break;
     if (!p || p == n || p->First()->m_beamId) continue;
     if (time + p->Length() == a && p->Length() == b) {
       partner = p;
@@ -315,7 +328,7 @@ bool CStaffMeasure::GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSy
   const auto& members = own->m_members;
   const size_t k = members.size();
   if (k < 2 || members.back() != n || at + 1 < k) return false;
-  const int beat = m_beatLength, beatOfRun = n->GetTime() / beat;
+  const BeatOf run(n->GetTime(), m_beatLength);
   const PooledVector<CSymBase*>& voice = m_staves[v];
   const size_t first = at + 1 - k;
   // Back from the last member: each one's first head gives its time, length, flags and link.
@@ -326,8 +339,9 @@ bool CStaffMeasure::GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSy
     const CSymHead* h = p->m_heads.front();
     if (!h->m_flagCount || h->m_beamId) return false;
     const int t = h->m_time;
-    if (t / beat != beatOfRun || t + h->m_length != nextTime) return false;
-    if ((t % beat == 0) != (j == 0)) return false;
+    if (!run.Holds(t) || t + h->m_length != nextTime) return false;
+    // In the run's beat: only its first member starts on the beat.
+    if (run.StartOf(t) != (j == 0)) return false;
     nextTime = t;
   }
   return true;
