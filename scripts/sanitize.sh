@@ -66,8 +66,12 @@ run_address() {
     fi
     # Here a window run plays through the engine and is no lighter than a test program: the
     # slots are a third of the jobs, so no more of these run side by side than window runs did
-    # before, and half as many of their programs.
-    if ! sanitized_ctest -j "$(((jobs + 2) / 3))" -R "$realtime"; then
+    # before, and half as many of their programs; but at least two where there are two jobs:
+    # these runs mostly wait for the server's clock, and one at a time left two cores idle for
+    # four fifths of the group's time.
+    local rt_slots=$(((jobs + 2) / 3))
+    if [ "$jobs" -ge 2 ] && [ "$rt_slots" -lt 2 ]; then rt_slots=2; fi
+    if ! sanitized_ctest -j "$rt_slots" -R "$realtime"; then
       again_alone "JACK-clocked tests" || status=1
     fi
   else
