@@ -329,10 +329,11 @@ _pings = 0
 def answers(window, timeout=20.0):
     """Whether the program that owns `window` has come round to its events within the time: a
     _NET_WM_PING sent to the window comes back to the root window once the program's event loop
-    has handled what reached it before (the keys sent so far), so a key sent next meets the
-    program ready for it, and what a key sent before did is done."""
+    has read what reached it before (the keys sent so far), so a key sent next meets the program
+    ready for it. `window` may be several windows of the program: a ping goes to each and the
+    first answer counts (one that closed meanwhile never answers)."""
     global _pings
-    _pings += 1
+    windows = [window] if isinstance(window, (str, int)) else list(window)
     xlib = _xlib()
     xlib.XSetErrorHandler(_X_ERROR_HANDLER)
     display = xlib.XOpenDisplay(None)
@@ -343,21 +344,26 @@ def answers(window, timeout=20.0):
         xlib.XSelectInput(display, root, 1 << 17)  # StructureNotifyMask: where the answer goes
         protocols = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
         ping = xlib.XInternAtom(display, b"_NET_WM_PING", 0)
-        token = (os.getpid() << 16) + _pings
-        event = _XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = int(window)
-        event.xclient.message_type = protocols
-        event.xclient.format = 32
-        event.xclient.data[:] = [ping, 0, int(window), token, 0]
-        xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+        tokens = set()
+        for each in windows:
+            each = int(each, 0) if isinstance(each, str) else int(each)  # xwininfo's are in hex
+            _pings += 1
+            token = (os.getpid() << 16) + _pings
+            tokens.add(token)
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = each
+            event.xclient.message_type = protocols
+            event.xclient.format = 32
+            event.xclient.data[:] = [ping, 0, each, token, 0]
+            xlib.XSendEvent(display, each, 0, 0, ctypes.byref(event))
         xlib.XFlush(display)
         end = time.time() + timeout
         got = _XEvent()
         while True:
             while xlib.XPending(display):
                 xlib.XNextEvent(display, ctypes.byref(got))
-                if got.type == 33 and got.xclient.window == root and got.xclient.data[3] == token:
+                if got.type == 33 and got.xclient.window == root and got.xclient.data[3] in tokens:
                     return True
             left = end - time.time()
             if left <= 0:
@@ -365,6 +371,94 @@ def answers(window, timeout=20.0):
             select.select([xlib.XConnectionNumber(display)], [], [], min(left, 0.1))
     finally:
         xlib.XCloseDisplay(display)
+
+
+def settled(window=None, timeout=20.0):
+    """Whether the program has handled the input sent so far, and what that input posted to
+    itself (a repaint among it), within the time: two pings answered one after the other. The
+    toolkit reads a ping with the input that came before it in one pass and hands that input to
+    its windows after the pass, so the first answer says the input was read; the second, sent
+    after it, comes round once the input was handled and the events it posted were sent.
+    The pings go to `window` (one or several) and to every window shown, the first answer
+    counting: a run has one program on its display, and a window the input closed never
+    answers. Work the program puts off to a timer is not covered: wait on what it shows."""
+    windows = visible() | ({window} if isinstance(window, (str, int)) else set(window or ()))
+    windows = windows or set(shown())
+    end = time.time() + timeout
+    return answers(windows, timeout) and answers(windows, max(0.1, end - time.time()))
+
+
+# The time, place and button of the last click (click).
+_last_click = (0.0, None)
+# The toolkit takes a second press of a button within this time and a few pixels of the first as
+# a double click, whatever came between (its interval is 400 ms).
+_DOUBLE_CLICK = (0.5, 8)
+
+
+def click(x, y, button="1", window=None, repeat=1):
+    """A click at a screen point (`repeat` 2 a double click), returned once the program handled it
+    (settled, `window` as there). A single click where the last one went is made only once the
+    toolkit can no longer take the two for a double click."""
+    global _last_click
+    then, where = _last_click
+    if repeat == 1 and where and where[2] == button and abs(where[0] - x) <= _DOUBLE_CLICK[1] \
+            and abs(where[1] - y) <= _DOUBLE_CLICK[1]:
+        time.sleep(max(0.0, then + _DOUBLE_CLICK[0] - time.time()))
+    xdotool("mousemove", "--sync", str(x), str(y))
+    if repeat > 1:
+        xdotool("click", "--repeat", str(repeat), "--delay", "80", button)
+    else:
+        xdotool("click", button)
+    _last_click = (time.time(), (x, y, button))
+    return settled(window)
+
+
+def on_screen(window, x, y):
+    """The screen point of a point given from a window's corner."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+    return int(fields["Absolute upper-left X"]) + x, int(fields["Absolute upper-left Y"]) + y
+
+
+def window_click(window, x, y, button="1", repeat=1):
+    """click at a point given from a window's corner."""
+    return click(*on_screen(window, x, y), button, window, repeat)
+
+
+def drag(start, end, window=None, steps=6, button="1", down=()):
+    """A drag with the button from a screen point to another in `steps` moves, each handled by the
+    program before the next (as a hand's drag, which the program sees move by move), the button
+    released over `end`; keys in `down` (ctrl, say) held throughout."""
+    xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+    for k in down:
+        xdotool("keydown", k)
+    xdotool("mousedown", button)
+    settled(window)
+    for i in range(1, steps + 1):
+        xdotool("mousemove", str(start[0] + (end[0] - start[0]) * i // steps),
+                str(start[1] + (end[1] - start[1]) * i // steps))
+        settled(window)
+    xdotool("mouseup", button)
+    for k in reversed(down):
+        xdotool("keyup", k)
+    return settled(window)
+
+
+def press(window, *keys):
+    """Each key to `window` (raised and given the keyboard first), handled before the next goes."""
+    xdotool("windowraise", window)
+    focus(window)
+    for k in keys:
+        xdotool("key", k)
+        settled(window)
+
+
+def popups(action, timeout=10.0):
+    """The windows (a pop-up menu) that `action` (a click, say) brought up, once shown: an empty
+    set when none came within the time."""
+    before = shown()
+    action()
+    return wait_until(lambda: shown() - before, timeout) or set()
 
 
 def screen_area(x=0, y=0, w=None, h=None):
@@ -408,6 +502,13 @@ def window_area(window):
     x0, y0 = max(x, 0), max(y, 0)
     x1, y1 = min(x + w, len(screen[0]) // 3), min(y + h, len(screen))
     return x1 - x0, y1 - y0, [r[3 * x0:3 * x1] for r in screen[y0:y1]]
+
+
+def drawn_area(window, timeout=20.0):
+    """window_area once the window shows something other than black (a dialog or editor that just
+    came up has drawn), else what it shows at the end of the time."""
+    return wait_until(lambda: (lambda a: None if _left_black(a[2], 0, 0, a[0], a[1]) else a)(window_area(window)),
+                      timeout) or window_area(window)
 
 
 def screen_with_popups(png):

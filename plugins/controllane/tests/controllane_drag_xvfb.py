@@ -15,7 +15,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../piano/tests"))
 import piano_xvfb as p  # noqa: E402
@@ -92,15 +91,13 @@ def controllers(rows):
 def mouse_path(points):
     """The left button pressed at the first point, moved through the others, released at the last."""
     z.xdotool("mousemove", "--sync", str(points[0][0]), str(points[0][1]))
-    time.sleep(0.3)
     z.xdotool("mousedown", "1")
-    time.sleep(0.4)
+    z.settled()
     for x, y in points[1:]:
         z.xdotool("mousemove", str(x), str(y))
-        time.sleep(0.25)
-    time.sleep(0.5)
+        z.settled()
     z.xdotool("mouseup", "1")
-    time.sleep(0.8)
+    z.settled()
 
 
 def shows(window, colours, x0, x1, y0, y1):
@@ -113,8 +110,7 @@ def open_roll(frame, block, before):
     """The block clicked in the track window and View > Piano Roll: the new roll's window."""
     p.key(frame)
     p.click(*block)
-    p.key(frame, "alt+v")
-    time.sleep(0.4)
+    z.open_menu(frame, "alt+v")
     z.xdotool("key", "Down")
     z.xdotool("key", "Return")
     return z.new_window(before, 20)
@@ -185,7 +181,6 @@ def main():
         drop = (lx + x_of(480) + 480, ly + CC_Y + 40)
         mouse_path([grab, (grab[0] + 10, grab[1]), (grab[0] + 25, grab[1] + 1), (grab[0] + 120, grab[1] + 40),
                     (grab[0] + 240, grab[1] + 200), (drop[0] - 20, drop[1] - 40), (drop[0] - 2, drop[1]), drop])
-        time.sleep(0.5)
         z.screenshot(os.path.join(shots, "controllane_drag_after.png"))
 
         # The roll's Insert menu opens the conductor track's pages: "Insert Tempo..." shows the

@@ -12,7 +12,6 @@ under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -40,7 +39,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         _, window, problem = drum_e2e.open_on_block(frame)
         if problem:
             z.screenshot(os.path.join(shots, f"controllane_drum_not_opened{suffix}.png"))
@@ -50,12 +48,7 @@ def main():
         drum_e2e.wait_hits(window, 4)
         x0, y0, _, _ = p.geometry(window)
         found = drum_e2e.locate_hits(window)
-        rows = []
-        for _ in range(10):
-            rows = lanes.lanes(window, found[0][0] - x0 + 200) if found else []
-            if rows:
-                break
-            time.sleep(0.5)
+        rows = lanes.rows_of(window, found[0][0] - x0 + 200, 1) if found else []
         p.window_shot(window, os.path.join(shots, f"controllane_drum{suffix}.png"))
         if not rows:
             return ["the drum window shows no control section lane"]

@@ -21,7 +21,6 @@ under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../piano/tests"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../partblend/tests"))
@@ -132,27 +131,42 @@ def double_click_opens_list(piano, x, row, shots, suffix):
     return ["a double click on a controller point opened no event list"]
 
 
-def choose_kind(piano, header_x, row_top, keys):
-    """Opens a row's kind menu from its header's name and walks it with keys."""
+def kind_menu(piano, header_x, row_top, keys=(), shot=None):
+    """Opens a row's kind menu from its header's name (a screenshot `shot` of it taken once shown)
+    and walks it with keys, each handled before the next: the menus shown (the first, and a
+    submenu that Right opened)."""
     p.key(piano)  # raised over the main frame that saved
-    p.click(header_x + 79, row_top + 26)
-    time.sleep(0.5)
+    before = z.shown()
+    p.click(header_x + 79, row_top + 26, window=piano)
+    menus = set(z.wait_until(lambda: z.shown() - before, 10) or ())
+    if shot:
+        z.screen_with_popups(shot)
     for k in keys:
         z.xdotool("key", k)
-        time.sleep(0.2)
-    time.sleep(0.8)
+        z.settled(piano)
+        if k == "Right":
+            menus |= z.shown() - before
+    return menus
+
+
+def choose_kind(piano, header_x, row_top, keys):
+    """A row's kind chosen from its menu with keys (the last one chooses): returns once the menus
+    closed and the program handled the choice."""
+    z.closed(kind_menu(piano, header_x, row_top, keys))
+    z.settled(piano)
+
+
+def rows_of(piano, column, count, timeout=20.0):
+    """The lanes (lanes()) once there are `count` of them, else those shown at the end."""
+    return z.wait_until(lambda: (lambda r: r if len(r) >= count else None)(lanes(piano, column)), timeout) \
+        or lanes(piano, column)
 
 
 def save(frame, song):
     before = os.path.getmtime(song)
     p.key(frame, "alt+f")
     z.xdotool("key", "s")
-    for _ in range(50):
-        if os.path.getmtime(song) != before:
-            break
-        time.sleep(0.2)
-    time.sleep(0.5)
-    return os.path.getmtime(song) != before
+    return bool(z.wait_until(lambda: os.path.getmtime(song) != before, 10)) and z.file_written(song)
 
 
 def main():
@@ -179,13 +193,7 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
-        block = None
-        for _ in range(10):
-            block = p.selected_block(frame)
-            if block:
-                break
-            time.sleep(0.5)
+        block = p.first_selected_block(frame)
         if not block:
             return ["the block is not drawn selected in the track window"]
         p.click(*block)
@@ -193,12 +201,7 @@ def main():
         if not piano:
             return ["View > Piano Roll opened no piano roll"]
         z.xdotool("windowsize", "--sync", piano, "1000", "700")
-        origin = None
-        for _ in range(20):
-            time.sleep(0.5)
-            origin = p.locate_pane(piano)
-            if origin:
-                break
+        origin = z.wait_until(lambda: p.locate_pane(piano))
         if not origin:
             z.screenshot(os.path.join(shots, f"controllane_lost{suffix}.png"))
             return ["the note pane's notes are not where the roll draws them"]
@@ -212,14 +215,8 @@ def main():
             p.drag((x0 + 500, y0 + first - 4), (x0 + 500, y0 + first - 260))
         # The section opens with its velocity row; the toolbar's Add Control Section (the
         # first button after the six tools) puts a second row above it.
-        p.click(x0 + 216, y0 + 75)
-        time.sleep(0.8)
-        rows = []
-        for _ in range(10):
-            rows = lanes(piano, origin[0] - x0 + 330)
-            if len(rows) >= 2:
-                break
-            time.sleep(0.5)
+        p.click(x0 + 216, y0 + 75, window=piano)
+        rows = rows_of(piano, origin[0] - x0 + 330, 2)
         p.window_shot(piano, os.path.join(shots, f"controllane_opened{suffix}.png"))
         if len(rows) < 2:
             return [f"the piano roll shows the lanes {rows}, not two rows"]
@@ -240,24 +237,18 @@ def main():
         # The upper row becomes controller 7 from its header's kind menu: the second item's
         # submenu (controllers 0-63), its eighth entry.
         header_x = origin[0] - 127
-        p.click(header_x + 79, y0 + upper[0] + 26)
-        time.sleep(0.5)
-        z.screen_with_popups(os.path.join(shots, f"controllane_kind_menu{suffix}.png"))
-        for k in ["Down", "Down", "Right"] + ["Down"] * 7 + ["Return"]:
-            z.xdotool("key", k)
-            time.sleep(0.2)
-        time.sleep(0.8)
+        z.closed(kind_menu(piano, header_x, y0 + upper[0], ["Down", "Down", "Right"] + ["Down"] * 7 + ["Return"],
+                           os.path.join(shots, f"controllane_kind_menu{suffix}.png")))
+        z.settled(piano)
         bottom, top = y0 + upper[1] - 8, y0 + upper[0] + 8
         line = ((origin[0], bottom), (origin[0] + p.song_ticks(1920) // p.ZOOM, top))
         p.drag(*line)
-        time.sleep(0.5)
         p.window_shot(piano, os.path.join(shots, f"controllane_drawn{suffix}.png"))
 
         # One undo takes the controller line away, the velocities stay (saving ends the
         # song's undo history, so the undo comes first).
         original = dump(song)
         p.key(piano, "ctrl+z")
-        time.sleep(0.5)
         if not save(frame, song):
             return ["File > Save wrote no file"]
         undone = dump(song)
@@ -270,7 +261,6 @@ def main():
         # Drawn again and saved, the line is in the file.
         p.key(piano, "p")
         p.drag(*line)
-        time.sleep(0.5)
         if not save(frame, song):
             return ["File > Save wrote no file the second time"]
         saved = dump(song)
@@ -286,7 +276,6 @@ def main():
             before = dump(song)
             edit()
             p.key(piano, "ctrl+z")
-            time.sleep(0.5)
             if not save(frame, song):
                 return [f"File > Save wrote no file after undoing the {name}"]
             problems = [] if dump(song) == before else [f"one undo did not take the {name} away"]
@@ -298,10 +287,12 @@ def main():
         # The arrow drags the second note's bar top half the lane down: only its velocity drops.
         second = origin[0] + p.song_ticks(960) // p.ZOOM
         p.key(piano)  # raised over the main frame that saved
-        time.sleep(0.8)
-        width, height, image = p.window_image(piano)
-        bar_top = next((y for y in range(velocity[0], velocity[1])
-                        if p.pixel(image, second - x0 + 10, y) == (255, 106, 0)), None)
+
+        def bar_top_shown():
+            width, height, image = p.window_image(piano)
+            return next((y for y in range(velocity[0], velocity[1])
+                         if p.pixel(image, second - x0 + 10, y) == (255, 106, 0)), None)
+        bar_top = z.wait_until(bar_top_shown, 10)
         if bar_top is None:
             return failures + ["no velocity bar over the second note"]
         drop = (velocity[1] - velocity[0]) // 2
@@ -310,7 +301,6 @@ def main():
             p.key(piano, "a")
             # The bar's value handle lies a few pixels under the top of a bar this high.
             p.drag((second, y0 + bar_top + 3), (second, y0 + bar_top + 3 + drop))
-            time.sleep(0.5)
             p.window_shot(piano, os.path.join(shots, f"controllane_velocity_drag{suffix}.png"))
 
         def dragged(rows):
@@ -336,7 +326,6 @@ def main():
         def drag_point():
             p.key(piano, "a")
             p.drag((point_x, point_y), (point_x + shift, point_y + 2))
-            time.sleep(0.5)
             p.window_shot(piano, os.path.join(shots, f"controllane_point_drag{suffix}.png"))
 
         def moved_in_time(rows):
@@ -356,11 +345,10 @@ def main():
 
         def type_sysex():
             p.key(piano, "p")
-            p.click(measure2 + 2, middle)
-            time.sleep(0.5)
+            p.click(measure2 + 2, middle, window=piano)  # the entry opens with the keyboard
             z.xdotool("type", "--delay", "60", "43 10 4C 00 00 7E 00")
             z.xdotool("key", "Return")
-            time.sleep(0.8)
+            z.settled(piano)
             p.window_shot(piano, os.path.join(shots, f"controllane_sysex{suffix}.png"))
 
         def typed(rows):
@@ -379,22 +367,17 @@ def main():
             dialog = z.wait_window(voice_title, 10)
             if not dialog:
                 return
-            time.sleep(0.8)
+            z.settled(dialog)
             # The page's tree (rows 13 pixels apart, its root closed): the root opened by its
             # arrow, then the third row (the drum kits), its first kit (bank select 127,
             # program 1) clicked in the row below, then OK.
             dx, dy, _, _ = p.geometry(dialog)
-            p.click(dx + 12, dy + 9)
-            time.sleep(1.0)
-            p.click(dx + 33, dy + 35)
-            time.sleep(1.0)
-            p.click(dx + 80, dy + 48)
-            time.sleep(1.0)
-            time.sleep(0.5)
+            for at in ((12, 9), (33, 35), (80, 48)):
+                p.click(dx + at[0], dy + at[1], window=dialog)
             z.screen_with_popups(os.path.join(shots, f"controllane_voice_list{suffix}.png"))
             z.xdotool("key", "Return")
             z.gone(dialog, 10)
-            time.sleep(0.8)
+            z.settled(piano)
 
         def picked(rows):
             got = voice_events(rows)
@@ -407,42 +390,35 @@ def main():
             return [] if ok else [f"the saved voice events at the first note are {got}"]
         failures += undone_then_again("voice", pick_voice, picked)
         p.key(piano)
-        time.sleep(0.8)
         p.window_shot(piano, os.path.join(shots, f"controllane_voices{suffix}.png"))
 
         # A third row (the most a piano roll shows) shows controller 7 with its points selected
         # by a band, above the voices and the velocities.
         p.key(piano)
-        p.click(x0 + 216, y0 + 75)
-        time.sleep(0.8)
-        four = lanes(piano, origin[0] - x0 + 330)
+        p.click(x0 + 216, y0 + 75, window=piano)
+        four = rows_of(piano, origin[0] - x0 + 330, 3)
         if len(four) < 3:
             failures.append(f"a third row gives the lanes {four}")
         else:
             choose_kind(piano, header_x, y0 + four[0][0], ["Down", "Down", "Right"] + ["Down"] * 7 + ["Return"])
             p.key(piano, "a")
             p.drag((origin[0] + 4, y0 + four[0][0] + 3), (origin[0] + p.song_ticks(960) // p.ZOOM, y0 + four[0][1] - 2))
-            time.sleep(0.5)
             if program.poll() is not None:
                 return failures + [f"ZepMain ended with {program.returncode} after the band in the third row"]
             p.window_shot(piano, os.path.join(shots, f"controllane_three_lanes{suffix}.png"))
             # The kind menu with the controllers' submenu of four columns open.
-            p.click(header_x + 79, y0 + four[0][0] + 26)
-            time.sleep(0.5)
-            for k in ("Down", "Down", "Right"):
-                z.xdotool("key", k)
-                time.sleep(0.3)
+            menus = kind_menu(piano, header_x, y0 + four[0][0], ("Down", "Down", "Right"))
             z.screen_with_popups(os.path.join(shots, f"controllane_kind_submenu{suffix}.png"))
             z.xdotool("key", "Escape")
             z.xdotool("key", "Escape")
-            time.sleep(0.5)
+            z.closed(menus)
+            z.settled(piano)
             # The fourth lane: pitch bend (the fourth item) in the top row, a line penciled from
             # its bottom to its top over the first measure, saved: the bends rise to the top.
             choose_kind(piano, header_x, y0 + four[0][0], ["Down"] * 4 + ["Return"])
             p.key(piano, "p")
             bend_line = ((origin[0], y0 + four[0][1] - 4), (origin[0] + p.song_ticks(1920) // p.ZOOM, y0 + four[0][0] + 4))
             p.drag(*bend_line)
-            time.sleep(0.5)
             p.window_shot(piano, os.path.join(shots, f"controllane_pitch_bend{suffix}.png"))
             if not save(frame, song):
                 failures.append("File > Save wrote no file after the pitch bend line")
@@ -452,7 +428,6 @@ def main():
                 if len(bends) < 3 or values != sorted(values) or values[0] > 4096 or values[-1] < 12288:
                     failures.append(f"the saved pitch bend line is {bends}")
             p.key(piano)
-            time.sleep(0.5)
             # Lyrics (the eighth item) in the top row: the pencil opens the Lyrics dialog with
             # the ZW database's page.
             choose_kind(piano, header_x, y0 + four[0][0], ["Down"] * 8 + ["Return"])
@@ -462,7 +437,7 @@ def main():
             if not dialog:
                 failures.append("the pencil in the lyrics lane opened no Lyrics dialog")
             else:
-                time.sleep(0.8)
+                z.settled(dialog)
                 z.screen_with_popups(os.path.join(shots, f"controllane_lyrics{suffix}.png"))
                 z.xdotool("key", "Escape")
                 if not z.gone(dialog, 10):

@@ -14,7 +14,6 @@ under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -42,7 +41,6 @@ def lane_left(image, width, row):
 def undone(frame, window, song, expected, what):
     """One undo, then File > Save: the problems when the file's velocities are not the expected."""
     p.key(window, "ctrl+z")
-    time.sleep(0.5)
     if not lanes.save(frame, song):
         return [f"File > Save wrote no file after undoing the {what}"]
     got = lanes.velocities(lanes.dump(song))
@@ -66,19 +64,13 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         window = staff_e2e.open_staff(frame, title)
         if not window:
             z.screenshot(os.path.join(shots, f"controllane_staff_not_opened{suffix}.png"))
             return ["View > Staff opened no staff window"]
         x0, y0, _, _ = p.geometry(window)
         # The velocity lane: the lowest run of the lane colour in a column right of the headers.
-        rows = []
-        for _ in range(10):
-            rows = lanes.lanes(window, 600)
-            if rows:
-                break
-            time.sleep(0.5)
+        rows = lanes.rows_of(window, 600, 1)
         if not rows:
             p.window_shot(window, os.path.join(shots, f"controllane_staff_no_lane{suffix}.png"))
             return ["the staff window shows no control section lane"]
@@ -97,10 +89,8 @@ def main():
             # The toolbar's pencil (after the arrow), then a flat line near the lane's top drawn
             # right to left and ended left of the lane, over the melody's four notes.
             p.key(window)
-            time.sleep(0.5)
-            p.click(x0 + PENCIL[0], y0 + PENCIL[1])
-            p.drag((x0 + bars[-1] + 20, y0 + top + 8), (x0 + left - 20, y0 + top + 8))
-            time.sleep(0.8)
+            p.click(x0 + PENCIL[0], y0 + PENCIL[1], window=window)
+            p.drag((x0 + bars[-1] + 20, y0 + top + 8), (x0 + left - 20, y0 + top + 8), window)
 
         pencil()
         p.window_shot(window, os.path.join(shots, f"controllane_staff_velocity{suffix}.png"))
@@ -116,10 +106,12 @@ def main():
 
         # The arrow on the third note's bar top, which stands where the second note's bar ends.
         p.key(window)
-        time.sleep(0.5)
-        p.click(x0 + ARROW[0], y0 + ARROW[1])
-        width, height, image = p.window_image(window)
-        column = [y for y in range(top, bottom) if p.pixel(image, bars[1] + 3, y) == BAR]
+        p.click(x0 + ARROW[0], y0 + ARROW[1], window=window)
+
+        def bar_column():
+            width, height, image = p.window_image(window)
+            return [y for y in range(top, bottom) if p.pixel(image, bars[1] + 3, y) == BAR]
+        column = z.wait_until(bar_column, 10)
         if not column:
             p.window_shot(window, os.path.join(shots, f"controllane_staff_no_bar{suffix}.png"))
             return failures + ["no velocity bar over the third note after the line"]
@@ -131,7 +123,6 @@ def main():
         drag_bar()
         failures += undone(frame, window, song, after, "drag")
         p.key(window)  # raised over the main frame that saved
-        time.sleep(0.8)
         drag_bar()
         p.window_shot(window, os.path.join(shots, f"controllane_staff_drag{suffix}.png"))
         if not lanes.save(frame, song):

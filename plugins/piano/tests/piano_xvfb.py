@@ -13,7 +13,6 @@ fails under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../main/shell/tests"))
 import zepmain_xvfb as z  # noqa: E402
@@ -126,35 +125,8 @@ def at(origin, file_ticks, pitch):
     return origin[0] + song_ticks(file_ticks) // ZOOM, origin[1] - (pitch - 60) * ROW + ROW // 2
 
 
-def click(x, y, button="1"):
-    z.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.2)
-    z.xdotool("click", button)
-    time.sleep(0.5)
-
-
-def drag(start, end):
-    z.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
-    time.sleep(0.2)
-    z.xdotool("mousedown", "1")
-    time.sleep(0.3)
-    steps = 6
-    for i in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * i // steps
-        y = start[1] + (end[1] - start[1]) * i // steps
-        z.xdotool("mousemove", str(x), str(y))
-        time.sleep(0.15)
-    time.sleep(0.3)
-    z.xdotool("mouseup", "1")
-    time.sleep(0.6)
-
-
-def key(window, *keys):
-    z.xdotool("windowraise", window)
-    z.xdotool("windowfocus", "--sync", window)
-    for k in keys:
-        z.xdotool("key", "--delay", "150", k)
-        time.sleep(0.4)
+# A click, a drag and keys, each returned once the program has handled it (zepmain_xvfb.settled).
+click, drag, key = z.click, z.drag, z.press
 
 
 MENU_GREY, HIGHLIGHT = (240, 240, 240), (0, 120, 215)
@@ -173,11 +145,7 @@ def choose_from_context_menu(window, point, keys, png):
     the highlight, drawn in the highlight colour, and the last key chooses. Returns what went
     wrong, or None."""
     key(window)  # raised and given the keys, as a user's click on the window would
-    before = z.shown()
-    z.xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
-    time.sleep(0.2)
-    z.xdotool("click", "3")
-    menus = z.wait_until(lambda: z.shown() - before, 10)
+    menus = z.popups(lambda: click(point[0], point[1], "3", window))
     if not menus:
         return "a right click in the note pane showed no menu"
     menu = menus.pop()
@@ -192,7 +160,7 @@ def choose_from_context_menu(window, point, keys, png):
         return "the context menu shows no labels"
     for k in keys[:-1]:
         z.xdotool("key", k)
-        time.sleep(0.3)
+        z.settled(window)
     rows = screen_area(x, y, w, h)
     z.write_png(w, h, rows, png)
     print("screenshot:", png)
@@ -201,7 +169,7 @@ def choose_from_context_menu(window, point, keys, png):
     z.xdotool("key", keys[-1])
     if not z.closed([menu], 5):
         return "the context menu stayed open after the choice"
-    time.sleep(0.3)
+    z.settled(window)
     return None
 
 
@@ -209,7 +177,6 @@ def selected_block(frame):
     """A point inside the song's one block, selected (Ctrl+A), in the track window: the first
     pixel of the selection colour right of the track columns."""
     key(frame, "ctrl+a")
-    time.sleep(0.5)
     x0, y0, w, h = geometry(frame)
     width, height, rows = window_image(frame)
     for y in range(60, height - 40):
@@ -219,27 +186,26 @@ def selected_block(frame):
     return None
 
 
+def first_selected_block(frame, timeout=30.0):
+    """selected_block once the track window draws it (the frame's first paint can take a while
+    under the sanitizers), or None."""
+    return z.wait_until(lambda: selected_block(frame), timeout)
+
+
 def opens_by_double_click(frame, block, count, menu_png):
     """Setup > Default Window's first entry chosen, then a double click on the block: whether a
     window more than before (by `count`) opened. The menu is the eighth item from the end of Setup
     (the items above it change their states as the program grows)."""
     shown = count()
-    key(frame, "alt+s")
+    menus = z.open_menu(frame, "alt+s")
     for k in ["Up"] * 8 + ["Right"]:
         z.xdotool("key", k)
-        time.sleep(0.2)
-    time.sleep(0.5)
+        z.settled(frame)
     z.screen_with_popups(menu_png)
     z.xdotool("key", "Return")
-    time.sleep(0.5)
-    z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
-    time.sleep(0.2)
-    z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-    for _ in range(50):
-        if count() > shown:
-            return True
-        time.sleep(0.2)
-    return count() > shown
+    z.closed(menus)
+    click(block[0], block[1], window=frame, repeat=2)
+    return bool(z.wait_until(lambda: count() > shown, 10))
 
 
 TITLE = "Piano Roll"
@@ -258,18 +224,18 @@ def section_follows_keys(piano, origin, shots):
     """The number keys choose what the first control section shows: 4 (volume) draws it anew,
     1 (velocity) as it was. Returns what went wrong, or None."""
     column = origin[0] - geometry(piano)[0] + 300
-    shown = []
-    for k in ("1", "4", "1"):
-        key(piano, k)
-        time.sleep(0.8)
-        shown.append(section_rows(piano, column))
-        if len(shown) == 2:
-            window_shot(piano, os.path.join(shots, "piano_section_volume.png"))
-    if not shown[0]:
+    key(piano, "1")
+    velocity = section_rows(piano, column)
+    if not velocity:
         return "the piano roll shows no control section"
-    if shown[1] == shown[0]:
+    key(piano, "4")
+    # The lane drawn anew, or what it showed when the drawing never changed.
+    volume = z.wait_until(lambda: (lambda rows: rows if rows != velocity else None)(section_rows(piano, column)), 10)
+    window_shot(piano, os.path.join(shots, "piano_section_volume.png"))
+    if not volume:
         return "key 4 left the control section as it was"
-    if shown[2] != shown[0]:
+    key(piano, "1")
+    if not z.wait_until(lambda: section_rows(piano, column) == velocity, 10):
         return "key 1 did not bring the velocity lane back"
     return None
 
@@ -309,13 +275,7 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
-        block = None
-        for _ in range(10):
-            block = selected_block(frame)
-            if block:
-                break
-            time.sleep(0.5)
+        block = first_selected_block(frame)
         if not block:
             z.screenshot(os.path.join(shots, "piano_no_block.png"))
             return ["the block is not drawn selected in the track window"]
@@ -324,12 +284,7 @@ def main():
         if not piano:
             return ["View > Piano Roll opened no piano roll"]
         z.xdotool("windowsize", "--sync", piano, "1000", "700")
-        origin = None
-        for _ in range(20):  # painted (slower builds take longer)
-            time.sleep(0.5)
-            origin = locate_pane(piano)
-            if origin:
-                break
+        origin = z.wait_until(lambda: locate_pane(piano))  # painted (slower builds take longer)
         if not origin:
             window_shot(piano, os.path.join(shots, "piano_lost.png"))
             return ["the note pane's notes are not where the roll draws them"]
@@ -355,7 +310,6 @@ def main():
         window_shot(piano, os.path.join(shots, "piano_edited.png"))
         key(piano, "ctrl+z")
         key(piano, "ctrl+y")
-        time.sleep(0.5)
         window_shot(piano, os.path.join(shots, "piano_redone.png"))
 
         # Step entry from the palette (a quarter at velocity 88): the cursor, on pitch 60 and
@@ -363,7 +317,6 @@ def main():
         # and moves on, twice; Up takes pitch 73 for a third; Return enters a fourth where the
         # cursor stays.
         key(piano, "Prior", "Insert", "Insert", "Up", "Insert", "Return")
-        time.sleep(0.5)
         window_shot(piano, os.path.join(shots, "piano_step_entry.png"))
 
         # File > Save As writes the song to a new MIDI file; the original is left as it was.
@@ -384,7 +337,7 @@ def main():
             return len(z.xdotool("search", "--onlyvisible", "--name", TITLE))
         # The first piano roll moved off the block's row.
         z.xdotool("windowmove", "--sync", piano, "40", "320")
-        time.sleep(0.5)
+        z.settled(piano)
         if not opens_by_double_click(frame, block, pianos, os.path.join(shots, "piano_default_window_menu.png")):
             failures.append("a double click on the block opened no piano roll")
     finally:
