@@ -14,7 +14,6 @@ fails under CI=true, else skips (77).
 """
 import os
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -56,10 +55,9 @@ def menu_keys(staff, x, keys):
             break
     if not menus:
         return False
-    time.sleep(0.5)
     for k in keys:
         z.xdotool("key", k)
-        time.sleep(0.3)
+        z.settled(staff)
     return True
 
 
@@ -75,7 +73,7 @@ def open_dialog(staff, x, keys, title, what, shots, name):
     if not dialog:
         return None, f"{what} opened no dialog titled {title!r}"
     z.focus(dialog)
-    time.sleep(1.0)
+    z.settled(dialog)
     z.screenshot(os.path.join(shots, f"dialogs_{name}.png"))
     return dialog, None
 
@@ -152,13 +150,12 @@ def repeat_as_link(staff, frame, work, t, shots):
     if problem:
         return problem
     # The box in the template's units (236 x 122): 14, 110, 150 x 10.
-    p.click(*at_units(dialog, 236, 122, 20, 115))
-    time.sleep(0.5)
+    p.click(*at_units(dialog, 236, 122, 20, 115), window=dialog)
     z.screenshot(os.path.join(shots, "dialogs_repeat_link.png"))
     problem = close(dialog, "Return", "Repeat dialog")
     if problem:
         return problem
-    time.sleep(1.0)
+    z.settled(staff)
     z.screenshot(os.path.join(shots, "dialogs_repeated.png"))
     after = sp.save_as(frame, work, "repeated.mid")
     if not before or not after:
@@ -179,7 +176,7 @@ def block_page(staff, t, shots):
                                   shots, "block_page")
     if problem:
         return problem
-    drawn = varied(dialog)
+    drawn = z.wait_until(lambda: varied(dialog), 10)
     return close(dialog, "Escape", "block page") or (None if drawn else "the block page shows nothing")
 
 
@@ -191,16 +188,14 @@ def percussion(staff, t, shots):
     if problem:
         return problem
     # The box and the button in the template's units (340 x 228).
-    p.click(*at_units(setting, 340, 228, 188, 43))
-    time.sleep(0.5)
-    p.click(*at_units(setting, 340, 228, 292, 43))
+    p.click(*at_units(setting, 340, 228, 188, 43), window=setting)
+    p.click(*at_units(setting, 340, 228, 292, 43), window=setting)
     dialog = z.wait_window(t["percussion"], 30)
     if not dialog:
         z.screenshot(os.path.join(shots, "dialogs_percussion_failed.png"))
         return "the staff setting's Percussion... opened no percussion setting"
-    time.sleep(1.5)
+    drawn = z.wait_until(lambda: varied(dialog), 10)
     z.screenshot(os.path.join(shots, "dialogs_percussion.png"))
-    drawn = varied(dialog)
     return (close(dialog, "Escape", "percussion setting") or close(setting, "Escape", "staff setting dialog") or
             (None if drawn else "the percussion setting shows nothing"))
 

@@ -46,7 +46,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         staff = s.open_staff(frame, "Staff")
         if not staff:
             return ["View > Staff opened no staff window"]

@@ -10,7 +10,6 @@ Arguments: ZepMain and the screenshot folder. A missing tool fails under CI=true
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
@@ -73,7 +72,7 @@ def key_opens_setting(staff, shots, png):
     if not setting:
         z.screenshot(os.path.join(shots, png))
         return f"{KEY} opened no staff setting dialog"
-    time.sleep(0.5)
+    z.settled(setting)
     z.screenshot(os.path.join(shots, png))
     p.key(setting, "Escape")
     if not z.closed([setting], 10):
@@ -100,7 +99,7 @@ def start(zepmain, song, env):
     program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
     frame = z.wait_window("song.mid")
     if frame:
-        time.sleep(1.5)
+        z.painted(frame)
     return program, frame
 
 

@@ -16,7 +16,6 @@ under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -49,11 +48,9 @@ def edit_menu(staff, edit_x, menu_y, row):
     x0, _, _, _ = p.geometry(staff)
     before = z.shown()
     for _ in range(3):  # a click can go to raising the window first
-        p.click(x0 + edit_x, menu_y)
+        p.click(x0 + edit_x, menu_y, window=staff)
         if z.wait_until(lambda: z.shown() - before, 3.0):
-            time.sleep(0.5)
-            p.click(x0 + edit_x + 30, menu_y + 24 + 20 * row)
-            time.sleep(1.0)
+            p.click(x0 + edit_x + 30, menu_y + 24 + 20 * row, window=staff)
             return True
     return False
 
@@ -77,14 +74,15 @@ def undo_and_redo(staff, frame, work, shots, box, had, before, pen, edit_x, menu
                                         (0, False, "marks_pen_undone_again.png", "a second Undo left the mark")):
         if not edit_menu(staff, edit_x, menu_y, row):
             return failures + ["a click on Edit opened no menu in the staff window"]
+        drawn = z.wait_until(lambda: (len(coloured(staff, box, NAVY)) > had) == shown, 10)
         z.screenshot(os.path.join(shots, png))
-        if (len(coloured(staff, box, NAVY)) > had) != shown:
+        if not drawn:
             failures.append(problem)
     if listing(sp.save_as(frame, work, "pen_undone.mid")) != listing(before):
         failures.append("the song saved after Edit > Undo differs from the one saved before the pen")
     p.key(staff)
     pen()
-    if len(coloured(staff, box, NAVY)) <= had:
+    if not z.wait_until(lambda: len(coloured(staff, box, NAVY)) > had, 10):
         failures.append("the pen entered no mark after the save")
     pened = listing(sp.save_as(frame, work, "pened.mid"))
     if pened is None or pened == listing(before):
@@ -119,30 +117,29 @@ def change_text(staff, title, entered, text, box, score_x, menu_y, shots):
     ys = sorted(y for _, y in text)
     row = [x for x, y in text if y == ys[len(ys) // 2]]
     z.xdotool("mousemove", "--sync", str(min(row) + 2), str(ys[len(ys) // 2]))
-    time.sleep(0.5)
+    z.settled(staff)
     x0, _, _, _ = p.geometry(staff)
     before = z.shown()
-    p.click(x0 + score_x, menu_y)
+    p.click(x0 + score_x, menu_y, window=staff)
     if not z.wait_until(lambda: z.shown() - before, 3.0):
         return ["a click on Score opened no menu in the staff window"]
-    time.sleep(0.5)
-    p.click(x0 + score_x + 30, menu_y + 24 + 20 * 4)  # change text..., the fifth row
+    p.click(x0 + score_x + 30, menu_y + 24 + 20 * 4, window=staff)  # change text..., the fifth row
     dialog = z.wait_window(title, 10)
     if not dialog:
         z.screenshot(os.path.join(shots, "marks_change_text_failed.png"))
         return ["Score > change text... opened no dialog for the pened text mark"]
-    time.sleep(1.0)
+    z.settled(dialog)
     z.focus(dialog)
     z.xdotool("key", "ctrl+a")
     z.xdotool("type", "--window", dialog, "dolce assai")
-    time.sleep(0.5)
+    z.settled(dialog)
     z.screenshot(os.path.join(shots, "marks_change_text_dialog.png"))
     p.key(dialog, "Return")
     if not z.closed([dialog], 5):
         return ["the change text dialog did not close with OK"]
-    time.sleep(1.0)
+    longer = z.wait_until(lambda: len(coloured(staff, box, BLACK)) > len(entered), 10)
     z.screenshot(os.path.join(shots, "marks_text_changed.png"))
-    if len(coloured(staff, box, BLACK)) <= len(entered):
+    if not longer:
         return ["the changed text is not drawn longer than the one entered"]
     return []
 
@@ -182,16 +179,14 @@ def main():
         if problem or not dialog:
             z.screenshot(os.path.join(shots, "marks_clef_failed.png"))
             return failures + [problem or "the context menu's Clef Setting... opened no dialog"]
-        time.sleep(1.5)
+        z.settled(dialog)
         p.key(dialog, "Down")
-        time.sleep(0.5)
         z.screenshot(os.path.join(shots, "marks_clef_dialog.png"))
         p.key(dialog, "Return")
         if not z.closed([dialog], 5):
             return failures + ["the clef dialog did not close with OK"]
-        time.sleep(1.0)
+        navy = z.wait_until(lambda: coloured(staff, clef_box, NAVY), 10)
         z.screenshot(os.path.join(shots, "marks_clef_written.png"))
-        navy = coloured(staff, clef_box, NAVY)
         if not navy:
             return failures + ["no clef mark drawn at measure 2"]
         xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
@@ -199,21 +194,21 @@ def main():
 
         # The arrow's click selects the mark: it turns orange.
         p.key(staff, "a")
-        p.click(*centre)
-        time.sleep(0.5)
+        p.click(*centre, window=staff)
+        selected = z.wait_until(lambda: coloured(staff, clef_box, ORANGE), 10)
         z.screenshot(os.path.join(shots, "marks_selected.png"))
-        if not coloured(staff, clef_box, ORANGE):
+        if not selected:
             failures.append("the clicked clef mark is not drawn as selected")
         # Delete removes it; Ctrl+Z brings it back.
         p.key(staff, "Delete")
-        time.sleep(1.0)
+        cleared = z.wait_until(lambda: not (coloured(staff, clef_box, NAVY) or coloured(staff, clef_box, ORANGE)), 10)
         z.screenshot(os.path.join(shots, "marks_deleted.png"))
-        if coloured(staff, clef_box, NAVY) or coloured(staff, clef_box, ORANGE):
+        if not cleared:
             failures.append("Delete left the selected clef mark drawn")
         p.key(staff, "ctrl+z")
-        time.sleep(1.0)
+        back = z.wait_until(lambda: coloured(staff, clef_box, NAVY), 10)
         z.screenshot(os.path.join(shots, "marks_undone.png"))
-        if not coloured(staff, clef_box, NAVY):
+        if not back:
             failures.append("Ctrl+Z did not bring the clef mark back")
         # The palette: its first page button is drawn chosen at its top left.
         chosen = coloured(staff, (0, 0, 10000, 10000), CHOSEN)
@@ -221,10 +216,8 @@ def main():
             failures.append("no note palette shown")
         else:
             px, py = min(chosen, key=lambda pt: (pt[1], pt[0]))
-            p.click(px - 1 + 2 * 16 + 8, py - 1 + 10)  # the second page: marks 0 to 9
-            time.sleep(0.5)
-            p.click(px - 1 + 9 * 16 + 7 * 24 + 12, py - 1 + 10)  # the forte
-            time.sleep(0.5)
+            p.click(px - 1 + 2 * 16 + 8, py - 1 + 10, window=staff)  # the second page: marks 0 to 9
+            p.click(px - 1 + 9 * 16 + 7 * 24 + 12, py - 1 + 10, window=staff)  # the forte
             z.screenshot(os.path.join(shots, "marks_palette_forte.png"))
             # The second half of measure 2, past the clef.
             forte_box = (bar1 + 24 + 2 * beat, top - 6 * space, bar1 + 24 + 4 * beat, top + 10 * space)
@@ -233,11 +226,11 @@ def main():
 
             def pen():
                 p.key(staff, "p")
-                p.click(bar1 + 24 + 2 * beat + beat // 2, top + 6 * space)
-                time.sleep(1.0)
+                p.click(bar1 + 24 + 2 * beat + beat // 2, top + 6 * space, window=staff)
             pen()
+            navy = z.wait_until(lambda: (lambda pts: pts if len(pts) > had else None)(coloured(staff, forte_box, NAVY)),
+                                10) or []
             z.screenshot(os.path.join(shots, "marks_pen_forte.png"))
-            navy = [pt for pt in coloured(staff, forte_box, NAVY)]
             if len(navy) <= had:
                 failures.append("the pen entered no forte in measure 2")
             else:
@@ -247,11 +240,17 @@ def main():
                 xs, ys = sorted(x for x, _ in navy), sorted(y for _, y in navy)
                 # The arrow drags the forte by its left part a beat earlier: it moves in time.
                 p.key(staff, "a")
-                p.drag((xs[0] + 1, ys[len(ys) // 2]), (xs[0] + 1 - beat, ys[len(ys) // 2]))
-                time.sleep(1.0)
-                z.screenshot(os.path.join(shots, "marks_pen_forte_dragged.png"))
+                p.drag((xs[0] + 1, ys[len(ys) // 2]), (xs[0] + 1 - beat, ys[len(ys) // 2]), window=staff)
                 forte_box = (forte_box[0] - beat, forte_box[1], forte_box[2] - beat, forte_box[3])
-                moved = coloured(staff, forte_box, NAVY)
+
+                def moved_shown():
+                    """The forte's points in the box a beat earlier, once drawn there (the box takes
+                    in part of where it stood)."""
+                    pts = coloured(staff, forte_box, NAVY)
+                    return pts if pts and abs(xs[len(xs) // 2] - sorted(x for x, _ in pts)[len(pts) // 2] - beat) \
+                        <= beat // 4 else None
+                moved = z.wait_until(moved_shown, 10) or coloured(staff, forte_box, NAVY)
+                z.screenshot(os.path.join(shots, "marks_pen_forte_dragged.png"))
                 if not moved:
                     failures.append("the dragged forte is not drawn a beat earlier")
                     moved = navy
@@ -260,25 +259,23 @@ def main():
                     if abs(shift - beat) > beat // 4 or abs(sorted(y for _, y in moved)[len(moved) // 2] - ys[len(ys) // 2]) > 1:
                         failures.append(f"the dragged forte moved {shift} px left (a beat is {beat}) or changed its height")
                 xs, ys = sorted(x for x, _ in moved), sorted(y for _, y in moved)
-                p.click(xs[len(xs) // 2], ys[len(ys) // 2])
-                time.sleep(0.5)
+                p.click(xs[len(xs) // 2], ys[len(ys) // 2], window=staff)
+                selected = z.wait_until(lambda: coloured(staff, forte_box, ORANGE), 10)
                 z.screenshot(os.path.join(shots, "marks_pen_forte_selected.png"))
-                if not coloured(staff, forte_box, ORANGE):
+                if not selected:
                     failures.append("the pen's forte is not drawn as selected")
                 failures += copy_and_paste(staff, shots, (left, top - 6 * space, bar1 - 4, top + 10 * space), len(moved))
-                p.click(xs[len(xs) // 2], ys[len(ys) // 2])
-                time.sleep(0.5)
+                p.click(xs[len(xs) // 2], ys[len(ys) // 2], window=staff)
                 p.key(staff, "Delete")
-                time.sleep(1.0)
+                z.wait_until(lambda: not (coloured(staff, forte_box, ORANGE) or
+                                          len(coloured(staff, forte_box, NAVY)) > had), 10)
                 z.screenshot(os.path.join(shots, "marks_pen_forte_deleted.png"))
                 if coloured(staff, forte_box, ORANGE) or len(coloured(staff, forte_box, NAVY)) > had:
                     failures.append("Delete left the pen's forte drawn")
             # A text mark: the fifth page's cell 23; the pen asks for its text.
             p.key(staff, "p")
-            p.click(px - 1 + 4 * 16 + 8, py - 1 + 10)
-            time.sleep(0.5)
-            p.click(px - 1 + 9 * 16 + 3 * 24 + 12, py - 1 + 10)
-            time.sleep(0.5)
+            p.click(px - 1 + 4 * 16 + 8, py - 1 + 10, window=staff)
+            p.click(px - 1 + 9 * 16 + 3 * 24 + 12, py - 1 + 10, window=staff)
             text_box = (left + 24 + 2 * beat, top - 6 * space, bar1 - 4, top + 10 * space)
             notes = coloured(staff, text_box, BLACK)
             had = len(notes)
@@ -288,16 +285,17 @@ def main():
                 z.screenshot(os.path.join(shots, "marks_text_failed.png"))
                 failures.append("the pen's text mark asked for no text")
             else:
-                time.sleep(1.0)
+                z.settled(dialog)
                 z.xdotool("type", "--window", dialog, "dolce")
-                time.sleep(0.5)
+                z.settled(dialog)
                 z.screenshot(os.path.join(shots, "marks_text_dialog.png"))
                 p.key(dialog, "Return")
                 if not z.closed([dialog], 5):
                     failures.append("the text dialog did not close with OK")
-                time.sleep(1.0)
+                # The text's own colour.
+                entered = z.wait_until(lambda: (lambda pts: pts if len(pts) > had else None)(
+                    coloured(staff, text_box, BLACK)), 10) or coloured(staff, text_box, BLACK)
                 z.screenshot(os.path.join(shots, "marks_text_entered.png"))
-                entered = coloured(staff, text_box, BLACK)  # the text's own colour
                 if len(entered) <= had:
                     failures.append("the pen's text mark is not drawn")
                 else:

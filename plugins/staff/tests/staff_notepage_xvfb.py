@@ -12,7 +12,6 @@ under CI=true, else skips (77).
 """
 import os
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -95,13 +94,12 @@ def main():
         before = sp.save_as(frame, work, "before.mid")
         # The arrow's click takes the caret to the top line, F5, at the start of measure 2.
         p.key(staff, "a")
-        p.click(bar1 + 24 + 2, top)
-        time.sleep(0.5)
+        p.click(bar1 + 24 + 2, top, window=staff)
         p.key(staff, "F6", "Right", "Left", "Insert")
-        time.sleep(1.0)
-        z.screenshot(os.path.join(shots, "notepage_inserted.png"))
         head = (bar1 + 24 + space // 2, top)
         band = (bar1 + 20, top - 2 * space, bar1 + 24 + beat, top + 2 * space)
+        z.wait_until(lambda: spen.drawn(staff, band), 10)
+        z.screenshot(os.path.join(shots, "notepage_inserted.png"))
         if not spen.drawn(staff, band):
             failures.append("Insert drew no note at the caret")
         # The context menu on the head: Property (its last entry) > Note.
@@ -110,9 +108,9 @@ def main():
         if problem or not sheet:
             z.screenshot(os.path.join(shots, "notepage_failed.png"))
             return failures + [problem or "Property > Note opened no note page"]
-        time.sleep(1.5)
+        z.settled(sheet)
+        field = z.wait_until(lambda: velocity_field(sheet), 10)
         z.screenshot(os.path.join(shots, "notepage_opened.png"))
-        field = velocity_field(sheet)
         if not field:
             return failures + ["the note page shows no velocity field"]
         p.click(*field)
@@ -122,13 +120,12 @@ def main():
         z.xdotool("key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
         z.answers(sheet)
         z.xdotool("type", "--window", sheet, "77")
-        z.answers(sheet)
-        time.sleep(0.5)
+        z.settled(sheet)
         z.screenshot(os.path.join(shots, "notepage_velocity.png"))
         p.key(sheet, "Return")
         if not z.closed([sheet], 5):
             return failures + ["the note page did not close with OK"]
-        time.sleep(1.0)
+        z.settled(staff)
         after = sp.save_as(frame, work, "velocity.mid")
         if not before or not after:
             return failures + ["Save As wrote no MIDI file"]

@@ -53,9 +53,15 @@ SONG = [(0, 60, 480), (480, 64, 480), (960, 67, 480), (1440, 72, 480), (2880, 69
 BLUE = (0, 0, 255)
 
 
-def pane_geometry(staff):
+def pane_geometry(staff, timeout=20.0):
     """Screen x of the pane's left edge and of the measure line after measure 1, the y of the
-    first staff's top line and the line space, from the pane's own colours."""
+    first staff's top line and the line space, from the pane's own colours, once the pane shows
+    them (None when it did not within the time)."""
+    return z.wait_until(lambda: pane_shown(staff), timeout)
+
+
+def pane_shown(staff):
+    """pane_geometry from what the window shows now, or None."""
     x0, y0, _, _ = p.geometry(staff)
     width, height, rows = p.window_image(staff)
     mid = height // 2
@@ -102,7 +108,6 @@ def start_on_staff(zepmain, env, song, staff_title, shots, name, every_block=Fal
     frame = z.wait_window("song.mid")
     if not frame:
         return program, None, None, None, "no frame titled by the file"
-    time.sleep(1.5)
     staff = s.open_staff(frame, staff_title, every_block)
     if not staff:
         z.screenshot(os.path.join(shots, name + "_not_opened.png"))
@@ -149,15 +154,17 @@ def staff_setting(staff, title, setup_x, png, clicks, menu_y=None):
             break
     if not menus:
         return "a click on Setup opened no menu in the staff window"
-    z.xdotool("key", "--delay", "150", "Down", "Return")
+    for k in ("Down", "Return"):
+        z.xdotool("key", k)
+        z.settled(staff)
     dialog = z.wait_window(title, 10)
     if not dialog:
         return "Setup > Staff setting... opened no dialog"
     z.focus(dialog)
-    time.sleep(1.0)
+    z.settled(dialog)
     x0, y0, w, h = p.geometry(dialog)
     for x, y in clicks:
-        p.click(x0 + int(x * w / 340), y0 + int(y * h / 228))
+        p.click(x0 + int(x * w / 340), y0 + int(y * h / 228), window=dialog)
     z.screenshot(png)
     p.key(dialog, "Return")
     if not z.closed([dialog], 5):
@@ -182,11 +189,12 @@ def drag_showing_ghost(window, start, via, end, png):
     x0, y0, _, _ = p.geometry(window)
     z.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
     z.xdotool("mousedown", "1")
+    z.settled(window)
 
     def walk(a, b):
         for i in range(1, 7):
             z.xdotool("mousemove", str(a[0] + (b[0] - a[0]) * i // 6), str(a[1] + (b[1] - a[1]) * i // 6))
-            time.sleep(0.1)
+            z.settled(window)
 
     def ghost():
         _, _, rows = p.window_image(window)
@@ -200,9 +208,8 @@ def drag_showing_ghost(window, start, via, end, png):
     shown = z.wait_until(ghost, 30.0)
     z.screenshot(png)
     walk(via, end)
-    time.sleep(0.3)
     z.xdotool("mouseup", "1")
-    time.sleep(0.6)
+    z.settled(window)
     return bool(shown)
 
 
@@ -216,16 +223,11 @@ def context_menu_choose(window, point, keys, png):
     """A right click at `point` opens the pane's context menu, the keys move to an item (a
     screenshot then) and Return chooses it. What went wrong, or None."""
     p.key(window)
-    before = z.shown()
-    z.xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
-    time.sleep(0.2)
-    z.xdotool("click", "3")
-    if not z.wait_until(lambda: z.shown() - before, 10):
+    if not z.popups(lambda: p.click(point[0], point[1], "3", window)):
         return "a right click in the staff pane showed no menu"
-    time.sleep(0.8)
     for k in keys:
         z.xdotool("key", k)
-        time.sleep(0.3)
+        z.settled(window)
     z.screenshot(png)
     z.xdotool("key", "Return")
     return None
@@ -258,7 +260,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         staff = s.open_staff(frame, staff_title)
         if not staff:
             z.screenshot(os.path.join(shots, "pane_not_opened.png"))
@@ -282,14 +283,15 @@ def main():
         # A click above the staff in measure 2 takes the caret, which each press moves, off the
         # heads looked at.
         p.click(bar1 + 24 + 2 * beat, top - 4 * space)
+        gone = z.wait_until(lambda: not any(ink(staff, head) for head in (g4, c5)), 10)
         z.screenshot(os.path.join(shots, "pane_deleted.png"))
-        if any(ink(staff, head) for head in (g4, c5)):
+        if not gone:
             failures.append("a deleted note's head is still drawn")
         p.key(staff, "ctrl+z")
         p.key(staff, "ctrl+z")
-        time.sleep(0.5)
+        back = z.wait_until(lambda: all(ink(staff, head) for head in (g4, c5)), 10)
         z.screenshot(os.path.join(shots, "pane_undone.png"))
-        if not all(ink(staff, head) for head in (g4, c5)):
+        if not back:
             failures.append("Ctrl+Z did not bring the deleted notes back")
 
         # Arrow: E4 dragged up one step (half a line space) becomes F4; on the way, three line
@@ -302,15 +304,12 @@ def main():
 
         # Pen: note 77 on the top line at the start of measure 2.
         p.key(staff, "p")
-        p.click(bar1 + 24, top)
-        time.sleep(1.0)
+        p.click(bar1 + 24, top, window=staff)
         z.screenshot(os.path.join(shots, "pane_pen.png"))
         # The caret two grid steps on from the song's start, then Ctrl+Insert: Insert Same Note
         # copies the note of the latest start before the caret to it.
         p.key(staff, "Right", "Right")
-        time.sleep(0.3)
         p.key(staff, "ctrl+Insert")
-        time.sleep(1.0)
         z.screenshot(os.path.join(shots, "pane_insert_same.png"))
         # The context menu in measure 2: up from its end to Key/Time Signature Settings (the greyed
         # Change to Score passed over); 3/4 and the key one sharp up.
@@ -321,14 +320,13 @@ def main():
             z.screenshot(os.path.join(shots, "pane_context_menu_failed.png"))
             failures.append(problem or "the context menu's Key/Time Signature Settings opened no dialog")
         else:
-            time.sleep(1.5)
+            z.settled(dialog)
             p.key(dialog, "Down", "Tab", "ctrl+a", "3")
-            time.sleep(0.5)
             z.screenshot(os.path.join(shots, "pane_key_time_dialog.png"))
             p.key(dialog, "Return")
             if not z.closed([dialog], 5):
                 failures.append("the Key/Time Signature Settings dialog did not close with OK")
-            time.sleep(1.0)
+            z.settled(staff)
             z.screenshot(os.path.join(shots, "pane_key_changed.png"))
         # Setup > Staff setting... from the window's menu bar, after the context menu and the keys
         # the window took: the staff gets its second stave, five lines more.
@@ -338,7 +336,7 @@ def main():
             z.screenshot(os.path.join(shots, "pane_staff_setting_failed.png"))
             failures.append(problem)
         else:
-            time.sleep(1.0)
+            z.wait_until(lambda: len(staff_line_rows(staff)) == before + 5, 10)
             z.screenshot(os.path.join(shots, "pane_two_staves.png"))
             after = len(staff_line_rows(staff))
             if after != before + 5:

@@ -15,7 +15,6 @@ under CI=true, else skips (77).
 """
 import os
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -77,12 +76,10 @@ def pen_ghosts(staff, setup, palette, where, shots):
         problem = sp.staff_setting(staff, title, setup_x, os.path.join(shots, f"pen_{name}_setting.png"), clicks, menu_y)
         if problem:
             return failures + [f"{name}: {problem}"]
-        time.sleep(1.0)
+        z.settled(staff)
         if name == "tablature":
-            p.click(px - 1 + 8, py - 1 + 10)  # the first page: its notes
-            time.sleep(0.5)
-            p.click(px - 1 + 9 * 16 + 2 * 24 + 12, py - 1 + 10)
-            time.sleep(0.5)
+            p.click(px - 1 + 8, py - 1 + 10, window=staff)  # the first page: its notes
+            p.click(px - 1 + 9 * 16 + 2 * 24 + 12, py - 1 + 10, window=staff)
         p.key(staff, "p")
         # The middle line, or on a tablature its second string.
         at = (bar1 + 24 + beat + beat // 2, top + (2 if name == "percussion" else 8) * space)
@@ -121,12 +118,11 @@ def main():
         if not chosen:
             return ["no note palette shown"]
         px, py = min(chosen, key=lambda pt: (pt[1], pt[0]))
-        p.click(px - 1 + 16 + 8, py - 1 + 10)  # the second page
-        time.sleep(0.5)
-        p.click(px - 1 + 9 * 16 + 2 * 24 + 12, py - 1 + 20 + 10)  # its second row: slur, tie, tuplet
-        time.sleep(0.5)
+        p.click(px - 1 + 16 + 8, py - 1 + 10, window=staff)  # the second page
+        p.click(px - 1 + 9 * 16 + 2 * 24 + 12, py - 1 + 20 + 10, window=staff)  # its second row: slur, tie, tuplet
+        chosen_tuplet = z.wait_until(lambda: sm.coloured(staff, (px + 9 * 16 + 2 * 24, py + 20, px + 9 * 16 + 3 * 24 - 2,
+                                                                 py + 38), CHOSEN), 10)
         z.screenshot(os.path.join(shots, "pen_palette_tuplet.png"))
-        chosen_tuplet = sm.coloured(staff, (px + 9 * 16 + 2 * 24, py + 20, px + 9 * 16 + 3 * 24 - 2, py + 38), CHOSEN)
         if not chosen_tuplet:
             failures.append("the palette's tuplet cell is not drawn chosen")
         # The first beat of measure 2, from above the staff to below it: black drawn there.
@@ -143,23 +139,24 @@ def main():
             if not dialog:
                 z.screenshot(os.path.join(shots, "pen_tuplet_failed.png"))
                 return ["the pen's tuplet asked for no count"]
-            time.sleep(1.0)
+            z.settled(dialog)
             z.screenshot(os.path.join(shots, png))
             p.key(dialog, "Return")
             if not z.closed([dialog], 5):
                 return ["the tuplet dialog did not close with OK"]
-            time.sleep(1.0)
+            z.settled(staff)
             return []
 
         problems = pen("pen_tuplet_dialog.png")
         if problems:
             return failures + problems
+        z.wait_until(lambda: drawn(staff, band) > empty, 10)
         z.screenshot(os.path.join(shots, "pen_tuplet_entered.png"))
         if drawn(staff, band) <= empty:
             failures.append("the triplet is not drawn in measure 2")
         # Ctrl+Z takes the three notes away in one step (a save would forget the steps).
         p.key(staff, "ctrl+z")
-        time.sleep(1.0)
+        z.wait_until(lambda: drawn(staff, band) == empty, 10)
         z.screenshot(os.path.join(shots, "pen_tuplet_undone.png"))
         if drawn(staff, band) != empty:
             failures.append("Ctrl+Z did not take the triplet away")
@@ -178,13 +175,10 @@ def main():
         # The ninth page's percussion items: item 2 (the snare group of a new staff) enters that
         # group's note wherever the pen is pressed, here on the top line at beat 2 of measure 2.
         p.key(staff, "p")
-        p.click(px - 1 + 8 * 16 + 8, py - 1 + 10)
-        time.sleep(0.5)
-        p.click(px - 1 + 9 * 16 + 2 * 17 + 8, py - 1 + 20 + 10)
-        time.sleep(0.5)
+        p.click(px - 1 + 8 * 16 + 8, py - 1 + 10, window=staff)
+        p.click(px - 1 + 9 * 16 + 2 * 17 + 8, py - 1 + 20 + 10, window=staff)
         z.screenshot(os.path.join(shots, "pen_palette_percussion.png"))
-        p.click(bar1 + 24 + beat + 2, top)
-        time.sleep(1.0)
+        p.click(bar1 + 24 + beat + 2, top, window=staff)
         z.screenshot(os.path.join(shots, "pen_percussion_entered.png"))
         drums = sp.save_as(frame, work, "drum.mid")
         added = sorted(set(notes(sm.listing(drums))) - set(got)) if drums else []

@@ -14,7 +14,6 @@ Arguments: ZepMain and the screenshot folder. A missing tool fails under CI=true
 import os
 import subprocess
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -49,7 +48,7 @@ CSV = """0, 0, Header, 1, 2, 480
 def dialog_click(dialog, x, y, template):
     """A click at dialog units (x, y) of a dialog whose template is `template` (width, height)."""
     x0, y0, w, h = p.geometry(dialog)
-    p.click(x0 + int(x * w / template[0]), y0 + int(y * h / template[1]))
+    p.click(x0 + int(x * w / template[0]), y0 + int(y * h / template[1]), window=dialog)
 
 
 def main():
@@ -71,7 +70,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         staff = s.open_staff(frame, "Staff")
         if not staff:
             z.screenshot(os.path.join(shots, "tab_not_opened.png"))
@@ -81,42 +79,42 @@ def main():
         before = z.shown()
         menus = None
         for _ in range(3):
-            p.click(x0 + 173, y0 + 30)
+            p.click(x0 + 173, y0 + 30, window=staff)
             menus = z.wait_until(lambda: z.shown() - before, 3.0)
             if menus:
                 break
         if not menus:
             return ["a click on Setup opened no menu in the staff window"]
-        z.xdotool("key", "--delay", "150", "Down", "Return")
+        for k in ("Down", "Return"):
+            z.xdotool("key", k)
+            z.settled(staff)
         setting = z.wait_window("staff setting", 10)
         if not setting:
             return ["Setup > Staff setting... opened no dialog"]
         z.focus(setting)
-        time.sleep(1.0)
+        z.settled(setting)
         dialog_click(setting, 190, 108, (340, 228))  # "Tab": a tablature staff
-        time.sleep(0.5)
         dialog_click(setting, 292, 107, (340, 228))  # "Tab..."
         tab = z.wait_window("Tab", 10)
         if not tab:
             z.screenshot(os.path.join(shots, "tab_dialog_failed.png"))
             return ["Tab... opened no dialog"]
         z.focus(tab)
-        time.sleep(1.0)
+        z.settled(tab)
         dialog_click(tab, 12, 155, (230, 170))  # "split"
-        time.sleep(0.5)
         z.screenshot(os.path.join(shots, "tab_dialog.png"))
         p.key(tab, "Return")
         if not z.closed([tab], 5):
             return ["the Tab dialog did not close with OK"]
-        time.sleep(0.5)
+        z.settled(setting)
         z.screenshot(os.path.join(shots, "tab_setting.png"))
         p.key(setting, "Return")
         if not z.closed([setting], 5):
             return ["the staff setting dialog did not close with OK"]
-        time.sleep(1.5)
+        z.settled(staff)
         z.screenshot(os.path.join(shots, "tab_split.png"))
         saved = sp.save_as(frame, work, "saved.mid")
-        time.sleep(1.0)
+        z.settled(frame)
         z.screenshot(os.path.join(shots, "tab_saved.png"))
         if not saved:
             return failures + ["Save As wrote no MIDI file"]

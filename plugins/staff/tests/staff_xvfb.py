@@ -58,12 +58,7 @@ def staff_lines():
 def open_staff(frame, title, every_block=False):
     """View > Staff on the song's first block, or on every block of the song (Ctrl+A again once
     the click gave the track window the keyboard): the staff window, or None."""
-    block = None
-    for _ in range(10):
-        block = p.selected_block(frame)
-        if block:
-            break
-        time.sleep(0.5)
+    block = p.first_selected_block(frame)
     if not block:
         return None
     p.click(*block)
@@ -80,7 +75,7 @@ def open_staff(frame, title, every_block=False):
     staff = z.wait_window(title, 60)
     if staff:
         z.xdotool("windowsize", "--sync", staff, "1000", "700")
-        time.sleep(1.5)
+        z.settled(staff)  # drawn at the new size
     return staff
 
 
@@ -109,7 +104,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         staff = open_staff(frame, title)
         if not staff:
             z.screenshot(os.path.join(shots, "staff_not_opened.png"))
