@@ -425,13 +425,11 @@ def window_click(window, x, y, button="1", repeat=1):
     return click(*on_screen(window, x, y), button, window, repeat)
 
 
-def drag(start, end, window=None, steps=6, button="1", down=()):
+def drag(start, end, window=None, steps=6, button="1"):
     """A drag with the button from a screen point to another in `steps` moves, each handled by the
     program before the next (as a hand's drag, which the program sees move by move), the button
-    released over `end`; keys in `down` (ctrl, say) held throughout."""
+    released over `end`."""
     xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
-    for k in down:
-        xdotool("keydown", k)
     xdotool("mousedown", button)
     settled(window)
     for i in range(1, steps + 1):
@@ -439,15 +437,15 @@ def drag(start, end, window=None, steps=6, button="1", down=()):
                 str(start[1] + (end[1] - start[1]) * i // steps))
         settled(window)
     xdotool("mouseup", button)
-    for k in reversed(down):
-        xdotool("keyup", k)
     return settled(window)
 
 
 def press(window, *keys):
-    """Each key to `window` (raised and given the keyboard first), handled before the next goes."""
+    """Each key to `window`, raised and given the keyboard first (and drawn where it was covered),
+    handled before the next goes."""
     xdotool("windowraise", window)
     focus(window)
+    settled(window)
     for k in keys:
         xdotool("key", k)
         settled(window)

@@ -9,7 +9,6 @@ fails under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
