@@ -11,7 +11,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
@@ -90,15 +89,7 @@ def heard(path, status, controller):
 
 def drag(window, x, y, to_y):
     x0, y0, _, _ = p.geometry(window)
-    z.xdotool("mousemove", "--sync", str(x0 + x), str(y0 + y))
-    time.sleep(0.2)
-    z.xdotool("mousedown", "1")
-    time.sleep(0.2)
-    for step in range(1, 6):
-        z.xdotool("mousemove", "--sync", str(x0 + x), str(y0 + y + (to_y - y) * step // 5))
-        time.sleep(0.1)
-    z.xdotool("mouseup", "1")
-    time.sleep(0.5)
+    z.drag((x0 + x, y0 + y), (x0 + x, y0 + to_y), window, steps=5)
 
 
 def lit(window, top, channel):
@@ -263,9 +254,7 @@ def shot(box, png):
 def click_at(box, units, at):
     """A click at a point given in the dialog's units (its template's size `units`)."""
     x0, y0, width, height = p.geometry(box)
-    z.xdotool("mousemove", "--sync", str(x0 + at[0] * width // units[0]), str(y0 + at[1] * height // units[1]))
-    time.sleep(0.2)
-    z.xdotool("click", "1")
+    z.click(x0 + at[0] * width // units[0], y0 + at[1] * height // units[1], window=box)
 
 
 def voice_list(window, top, dump_file, shots, suffix):
@@ -291,11 +280,9 @@ def voice_list(window, top, dump_file, shots, suffix):
         menu = menu.pop()
         mx, my, mw, _ = p.geometry(menu)
         z.screen_with_popups(os.path.join(shots, f"partblend_device_menu{suffix}.png"))
-        z.xdotool("mousemove", "--sync", str(mx + mw // 2), str(my + 10))
-        time.sleep(0.2)
-        z.xdotool("click", "1")
+        z.click(mx + mw // 2, my + 10, window=box)
         z.closed({menu})
-    time.sleep(0.5)
+    z.settled(box)
     known = z.visible()
     click_at(box, (200, 118), (158, 74))
     listing = z.new_window(known, 10)
@@ -308,7 +295,7 @@ def voice_list(window, top, dump_file, shots, suffix):
         z.focus(listing)
         for action, k in (("keydown", "F1"), ("keydown", "F3"), ("keyup", "F3"), ("keyup", "F1")):
             z.xdotool(action, k)
-            time.sleep(0.3)
+            z.settled(listing)
         # A note-off may come as a note-on of velocity 0.
         played = lambda: [(0x92, m[1], 0) if m[0] == 0x82 else m for m in messages(dump_file)[before:]  # noqa: E731
                           if m[0] in (0x82, 0x92)]
@@ -320,15 +307,19 @@ def voice_list(window, top, dump_file, shots, suffix):
         # 60 for about 800 ms.
         before = len(messages(dump_file))
         x0, y0, _, _ = p.geometry(listing)
-        z.xdotool("mousemove", "--sync", str(x0 + 40), str(y0 + 9))
-        z.xdotool("click", "1")
-        time.sleep(0.3)
+        z.click(x0 + 40, y0 + 9, window=listing)
         programs = lambda: [m for m in messages(dump_file)[before:] if m[0] == 0xC2 and m[1] > 0]  # noqa: E731
         for _ in range(8):
             keys("Right", "Down")
             if z.wait_until(programs, 1):
                 break
-        time.sleep(1.5)
+
+        def click_note_heard():
+            """What came after the last program change, once it holds the click note and its end."""
+            sent = messages(dump_file)[before:]
+            last = max((k for k, m in enumerate(sent) if m[0] == 0xC2), default=None)
+            return last is not None and len([m for m in sent[last + 1:] if m[0] in (0x82, 0x92)]) >= 2
+        z.wait_until(click_note_heard, 10)
         sent = messages(dump_file)[before:]
         last = max((k for k, m in enumerate(sent) if m[0] == 0xC2), default=None)
         chosen = sent[last][1] if last is not None else None
@@ -398,7 +389,7 @@ def transmitted(env, window, synth, synth_file, dump_file, knob):
             return ["the mixer's Setup menu did not open"]
         if not z.wait_until(lambda: any(m[0] == 0xCF for m in messages(dump_file)[before:]), 30):
             return ["Transmit Parameters sent no program change on channel 16"]
-        time.sleep(0.5)
+        z.wait_until(lambda: len(messages(dump_file)) - before >= len(want), 5)
         sent = messages(dump_file)[before:]
         if sent == want or xruns(dump_file) == late:
             break

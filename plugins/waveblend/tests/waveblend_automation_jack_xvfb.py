@@ -19,7 +19,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -58,19 +57,14 @@ def insert_parameters(window, shot):
     """Edit > Insert Parameters... by the mouse and its dialog answered with Return at 1:1:0;
     whether the dialog came and went."""
     wx, wy, _, _ = p.geometry(window)
-    z.xdotool("mousemove", "--sync", str(wx + EDIT_MENU[0]), str(wy + EDIT_MENU[1]))
-    z.xdotool("click", "1")
-    time.sleep(1.0)
+    z.popups(lambda: z.click(wx + EDIT_MENU[0], wy + EDIT_MENU[1], window=window))
     z.screen_with_popups(shot.replace(".png", "_menu.png"))
     before = z.visible()
-    z.xdotool("mousemove", "--sync", str(wx + INSERT_ENTRY[0]), str(wy + INSERT_ENTRY[1]))
-    time.sleep(0.4)
-    z.xdotool("click", "1")
+    z.click(wx + INSERT_ENTRY[0], wy + INSERT_ENTRY[1], window=window)
     box = z.new_window(before, 10)
     if not box:
         return False
-    time.sleep(0.8)
-    z.write_png(*z.window_area(box), shot)
+    z.write_png(*z.drawn_area(box), shot)
     z.focus(box)
     z.xdotool("key", "Return")
     return bool(z.gone(box))
@@ -124,19 +118,16 @@ def remote_control(window, shot, work, language="en", controller=None):
     controller sends its change: what the dialog took ("" when it showed no change)."""
     wx, wy, _, _ = p.geometry(window)
     setup = SETUP_MENU[language]
-    z.xdotool("mousemove", "--sync", str(wx + setup[0]), str(wy + setup[1]))
-    z.xdotool("click", "1")
-    time.sleep(1.0)
+    z.popups(lambda: z.click(wx + setup[0], wy + setup[1], window=window))
     z.screen_with_popups(shot.replace(".png", "_menu.png"))
     before = z.visible()
-    z.xdotool("mousemove", "--sync", str(wx + setup[0] + REMOTE_ENTRY[0]), str(wy + setup[1] + REMOTE_ENTRY[1]))
-    time.sleep(0.4)
-    z.xdotool("click", "1")
+    z.click(wx + setup[0] + REMOTE_ENTRY[0], wy + setup[1] + REMOTE_ENTRY[1], window=window)
     box = z.new_window(before, 10)
     if not box:
         return False, False
-    time.sleep(1.0)
+    z.drawn_area(box)
     z.focus(box)
+    z.settled(box)
     learned = None
     if controller:
         # The tree has the keys: the second strip, opened, its first parameter.
@@ -159,14 +150,12 @@ def setting_dialog(window, shot, language="en"):
     if not z.wait_until(lambda: z.shown() - menus, 10):
         return False
     before = z.visible()
-    z.xdotool("mousemove", "--sync", str(wx + setup[0] + SETTING_ENTRY[0]), str(wy + setup[1] + SETTING_ENTRY[1]))
-    time.sleep(0.4)
-    z.xdotool("click", "1")
+    z.click(wx + setup[0] + SETTING_ENTRY[0], wy + setup[1] + SETTING_ENTRY[1], window=window)
     box = z.new_window(before, 10)
     if not box:
         return False
-    z.painted(box)
-    z.write_png(*z.window_area(box), shot)
+    # Read from the screen: xwd gives this dialog black however long it is waited for.
+    z.write_png(*z.drawn_area(box), shot)
     z.focus(box)
     z.xdotool("key", "Escape")
     return bool(z.gone(box))
@@ -230,7 +219,7 @@ def main():
         if not z.wait_until(lambda: subprocess.run(["jack_lsp", "-c", "ctl:output"], env=env, capture_output=True,
                                                    text=True).stdout.count("\n") > 1, 20):
             failures.append("ZepMain did not connect to the controller's port")
-        time.sleep(1.5)
+        z.painted(frame)
         window = wb.open_mixer(frame)
         view = wb.origin(window) if window else None
         if not view:
@@ -280,7 +269,8 @@ def main():
             frame = z.wait_window("automation.amq")
             if not frame:
                 return failures + ["the saved song did not open"]
-            time.sleep(2.0)
+            z.painted(frame)
+            z.settled(frame)
             check_midi(frame, work, "again.mid", failures, ", from the song opened again")
             program.kill()
             program.wait(timeout=10)

@@ -14,7 +14,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
@@ -25,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "../../partblend/tests"))
 import zepmain_xvfb as z  # noqa: E402
 import partblend_jack_xvfb as midimixer  # noqa: E402
 import piano_xvfb as p  # noqa: E402
+from zepmain_editing_xvfb import name_file  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -106,10 +106,7 @@ def seen(window, view, box, colour, timeout=30.0):
 
 def click_at(window, view, x, y, button="1"):
     wx, wy, _, _ = p.geometry(window)
-    z.xdotool("mousemove", "--sync", str(wx + view[0] + x), str(wy + view[1] + y))
-    time.sleep(0.2)
-    z.xdotool("click", button)
-    time.sleep(0.6)
+    z.click(wx + view[0] + x, wy + view[1] + y, button, window)
 
 
 def drag_at(window, view, x, y, to_y):
@@ -146,8 +143,7 @@ def pair_dialog(window, view, png, key):
     if not box:
         return False
     # Read from the screen: xwd gives some top-level windows as black here.
-    shown = z.wait_until(lambda: (lambda a: None if z._left_black(a[2], 0, 0, a[0], a[1]) else a)(z.window_area(box)), 20)
-    z.write_png(*(shown or z.window_area(box)), png)
+    z.write_png(*z.drawn_area(box), png)
     z.focus(box)
     z.xdotool("key", key)
     return bool(z.gone(box))
@@ -181,7 +177,8 @@ def put_fxecho(window, frame, view, png):
     if not z.wait_until(lambda: z.shown() - menus, 10):
         return False
     for key in ("Up", "Right"):
-        z.xdotool("key", "--delay", "60", key)
+        z.xdotool("key", key)
+        z.settled(window)
     z.wait_until(lambda: len(z.shown() - menus) > 1, 5)
     z.screen_with_popups(png)
     z.xdotool("key", "Return")
@@ -192,9 +189,7 @@ def open_insert_editor(window, view):
     """A double click on CH1's first insert: the window of its effect's editor, or None."""
     before = z.visible()
     wx, wy, _, _ = p.geometry(window)
-    z.xdotool("mousemove", "--sync", str(wx + view[0] + 27), str(wy + view[1] + 46))
-    time.sleep(0.2)
-    z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    z.click(wx + view[0] + 27, wy + view[1] + 46, window=window, repeat=2)
     return z.new_window(before, 20)
 
 
@@ -221,16 +216,13 @@ def aux_bus_window(window, png, button=None):
     before = z.visible()
     if button:
         wx, wy, _, _ = p.geometry(window)
-        z.xdotool("mousemove", "--sync", str(wx + button[0]), str(wy + button[1]))
-        time.sleep(0.3)
-        z.xdotool("click", "1")
+        z.click(wx + button[0], wy + button[1], window=window)
     else:
         z.xdotool("key", "a")
     box = z.new_window(before, 10)
     if not box:
         return None
-    time.sleep(1.0)
-    z.write_png(*z.window_area(box), png)
+    z.write_png(*z.drawn_area(box), png)
     return box
 
 
@@ -286,17 +278,13 @@ def synth_strips(window, view, lift=0):
 def menu_item(window, bar_item, entry):
     """An item of the page's menu bar and an entry of its popup, clicked at window offsets."""
     wx, wy, _, _ = p.geometry(window)
-    for x, y in (bar_item, entry):
-        z.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
-        time.sleep(0.4)
-        z.xdotool("click", "1")
-        time.sleep(0.8)
+    z.popups(lambda: z.click(wx + bar_item[0], wy + bar_item[1], window=window))
+    z.click(wx + entry[0], wy + entry[1], window=window)
 
 
 def add_synth(window):
     """The page's soft-synth menu (the bar's fourth item) and its first entry, by the mouse."""
     menu_item(window, (205, 30), (214, 55))
-    time.sleep(2.5)
 
 
 MODULES = ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so")
@@ -309,7 +297,7 @@ def click_changes_page(window, x, y, timeout=10.0):
     z.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
     z.xdotool("click", "1")
     changed = z.wait_until(lambda: p.window_image(window)[2] != before, timeout)
-    time.sleep(0.5)  # the rest of the strips drawn
+    z.settled(window)  # the rest of the strips drawn
     return changed
 
 
@@ -356,14 +344,7 @@ def save_song(frame, path):
     """File > Save As in the program's own format; whether the file was written."""
     if not z.focus(frame):
         return False
-    p.key(frame, "alt+f")
-    time.sleep(0.4)
-    z.xdotool("key", "a")
-    time.sleep(1.5)
-    z.xdotool("key", "ctrl+a")
-    z.xdotool("type", "--delay", "40", path)
-    z.xdotool("key", "Return")
-    return z.file_written(path)
+    return name_file(frame, path, "alt+f", "a") and z.file_written(path)
 
 
 def main():
@@ -397,7 +378,7 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
+        z.painted(frame)
         window = open_mixer(frame)
         if not window:
             return ["View > Audio Mixer > Audio Mixer opened no mixer window"]
@@ -439,7 +420,7 @@ def main():
         menus = z.wait_until(lambda: z.shown() - before, 15) or set()
         z.screen_with_popups(os.path.join(shots, "waveblend_insert_menu.png"))
         z.xdotool("key", "Up")
-        time.sleep(0.3)
+        z.settled(window)
         z.xdotool("key", "Return")
         z.closed(menus)
         z.answers(window)
@@ -475,15 +456,18 @@ def main():
         # CH4's output field: its menu lists "-----" and the device's ports, the MASTER's grayed (the
         # dummy device has only the MASTER's two); "-----" chosen, the keyboard cursor is on the
         # field, which shows it in its focus colour.
-        click_at(window, view, 3 * STRIP + 27, 493, "3")
+        menus = z.popups(lambda: click_at(window, view, 3 * STRIP + 27, 493, "3"))
         z.screen_with_popups(os.path.join(shots, "waveblend_output_menu.png"))
         for key in ("Down", "Return"):
             z.xdotool("key", key)
-            time.sleep(0.3)
-        time.sleep(0.6)
-        _, _, rows = p.window_image(window)
-        if not any(focus_text(p.pixel(rows, view[0] + x, view[1] + y)) for y in range(487, 501)
-                   for x in range(3 * STRIP, 4 * STRIP)):
+            z.settled(window)
+        z.closed(menus)
+
+        def field_focused():
+            _, _, rows = p.window_image(window)
+            return any(focus_text(p.pixel(rows, view[0] + x, view[1] + y)) for y in range(487, 501)
+                       for x in range(3 * STRIP, 4 * STRIP))
+        if not z.wait_until(field_focused, 10):
             failures.append("a choice from CH4's output menu did not put the cursor on its output field")
         p.window_shot(window, os.path.join(shots, "waveblend_edited.png"))
 
@@ -504,8 +488,7 @@ def main():
         if not box:
             failures.append("Setup > Shortcut Key... opened no dialog")
         else:
-            time.sleep(0.8)
-            z.write_png(*z.window_area(box), os.path.join(shots, "waveblend_shortcut_keys.png"))
+            z.write_png(*z.drawn_area(box), os.path.join(shots, "waveblend_shortcut_keys.png"))
             z.focus(box)
             z.xdotool("key", "Escape")
             if not z.gone(box):
@@ -524,7 +507,6 @@ def main():
         # View > Send Section display (the View menu's second item) hides the mixer's send section:
         # the song keeps that too.
         menu_item(window, (73, 30), (110, 77))
-        time.sleep(0.8)
 
         # File > Save As the program's own song file; opened again it shows the same strips, the
         # send section hidden.
@@ -544,7 +526,7 @@ def main():
             frame = z.wait_window("mixer.amq")
             if not frame:
                 return failures + ["the saved song did not open"]
-            time.sleep(1.5)
+            z.painted(frame)
             window = open_mixer(frame)
             view = origin(window) if window else None
             if not view:
@@ -562,8 +544,7 @@ def main():
                 failures.append(f"a double click on CH1's first insert opened no effect editor ({title!r})")
             elif editor:
                 # The editor's bar (on/off, the effect's name, the preset list button) over its page.
-                time.sleep(1.0)
-                z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_fxecho_editor.png"))
+                z.write_png(*z.drawn_area(editor), os.path.join(shots, "waveblend_fxecho_editor.png"))
             program.kill()
             program.wait(timeout=10)
             program = None
@@ -573,7 +554,7 @@ def main():
                                    stderr=subprocess.PIPE, text=True)
         frame = z.wait_window("song.mid")
         if frame:
-            time.sleep(1.5)
+            z.painted(frame)
             window = open_mixer(frame)
             if window:
                 p.window_shot(window, os.path.join(shots, "waveblend_main_ja.png"))
@@ -582,10 +563,10 @@ def main():
                 if not view or not pair_dialog(window, view, os.path.join(shots, "waveblend_stereo_pair_ja.png"),
                                                "Return"):
                     failures.append("no Stereo Pair Control dialog in Japanese")
-                p.key(window, "alt+v")
-                time.sleep(0.6)
+                menus = z.popups(lambda: p.key(window, "alt+v"))
                 z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))
                 z.xdotool("key", "Escape")
+                z.closed(menus)
                 if view:
                     # The English run left the send section hidden, and a new song shows it as the
                     # last one left it: the tool bar's Send Section button shows it again.
@@ -601,8 +582,7 @@ def main():
                 if not editor:
                     failures.append("no editor of fxecho in Japanese")
                 else:
-                    time.sleep(1.0)
-                    z.write_png(*z.window_area(editor), os.path.join(shots, "waveblend_fxecho_editor_ja.png"))
+                    z.write_png(*z.drawn_area(editor), os.path.join(shots, "waveblend_fxecho_editor_ja.png"))
                 click_at(window, view, STRIP + 27, 257)  # CH2's MUTE: the view takes the keys
                 if not aux_bus_window(window, os.path.join(shots, "waveblend_aux_bus_ja.png")):
                     failures.append("the A key on the mixer opened no AUX/BUS window in Japanese")

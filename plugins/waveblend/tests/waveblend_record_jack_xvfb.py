@@ -110,28 +110,31 @@ def main():
         if not mix.put_fxecho(window, frame, view, os.path.join(shots, "waveblend_record_dmo_menu.png")):
             failures.append("CH1's first insert holds no effect after the menu's fxecho")
         # The automation button's menu: OFF, READ, TOUCH, LATCH.
-        menus = z.shown()
-        mix.click_at(window, view, *AUTOMATION_BUTTON, "3")
-        if not z.wait_until(lambda: z.shown() - menus, 10):
+        menus = z.popups(lambda: mix.click_at(window, view, *AUTOMATION_BUTTON, "3"))
+        if not menus:
             failures.append("CH1's automation button opened no menu")
         keys("Up", "Up", "Return")
-        time.sleep(0.8)
+        z.closed(menus)
+        z.settled(window)
         p.window_shot(window, os.path.join(shots, "waveblend_record_touch.png"))
 
         z.focus(frame)
         z.xdotool("key", "--window", frame, "ctrl+KP_Decimal")  # the song position to the beginning
         z.xdotool("key", "--window", frame, "space")
+        # The song plays a while before the fader moves, and again before the switch goes off:
+        # each is recorded at a later position than the one before it, and the position shows
+        # nowhere on the mixer to be waited for.
         time.sleep(1.5)
         if not z.over(window, [frame]):
             failures.append("the mixer window does not come up over the frame while playing")
         mix.drag_at(window, view, 1 + mix.FADER_X, mix.thumb_y(101), mix.thumb_y(64))
         time.sleep(1.0)
         mix.click_at(window, view, *INSERT_SWITCH)
-        time.sleep(1.0)
+        time.sleep(1.0)  # and the switch's change recorded before the stop
         p.window_shot(window, os.path.join(shots, "waveblend_record_moved.png"))
         z.focus(frame)
         z.xdotool("key", "--window", frame, "space")
-        time.sleep(1.0)
+        z.settled(frame)
 
         midi = p.save_as(frame, work, "recorded.mid")
         if not midi:
@@ -147,7 +150,8 @@ def main():
         frame = z.wait_window("recorded.amq")
         if not frame:
             return failures + ["the saved song did not open"]
-        time.sleep(2.0)
+        z.painted(frame)
+        z.settled(frame)
         again = p.save_as(frame, work, "again.mid")
         if not again:
             return failures + ["File > Save As wrote no MIDI file from the song opened again"]

@@ -51,18 +51,14 @@ def port_menu(frame, shot):
     """The current track's Port button: its menu shot, the instrument's port chosen. The newest ports
     come last: the instrument's, then its two SYNTH strips' automation ports."""
     wx, wy, _, _ = p.geometry(frame)
-    before = z.shown()
-    z.xdotool("mousemove", "--sync", str(wx + PORT_BUTTON[0]), str(wy + PORT_BUTTON[1]))
-    time.sleep(0.3)
-    z.xdotool("click", "1")
-    menus = z.wait_until(lambda: z.shown() - before, 5.0)
+    menus = z.popups(lambda: z.click(wx + PORT_BUTTON[0], wy + PORT_BUTTON[1], window=frame), 5.0)
     if not menus:
         return False
-    time.sleep(0.6)
+    z.settled(menus)
     z.screen_with_popups(shot)
     for key in ("Up", "Up", "Up", "Return"):
         z.xdotool("key", key)
-        time.sleep(0.4)
+        z.settled(frame)
     return z.closed(menus, 5.0)
 
 
@@ -224,7 +220,6 @@ def instrument_editor(window, view, left, ctrl):
     before = z.visible()
     wx, wy, _, _ = p.geometry(window)
     z.xdotool("mousemove", "--sync", str(wx + view[0] + left + 30), str(wy + view[1] + 9))
-    time.sleep(0.2)
     if ctrl:
         z.xdotool("keydown", "ctrl")
     try:
