@@ -15,7 +15,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -144,13 +143,13 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
             return ["View > Phrasewise opened no window"]
         if not z.painted(panel):
             return ["the articulation window did not draw"]
-        time.sleep(1.0)
+        z.settled(panel)
         x, y = p.position(panel)
         for button_x, downs in picks:
             if not p.pick(panel, x, y, button_x, downs):
                 return ["a menu button showed no menu"]
         # The picks leave the panel over the song's window, and the screen shows it there.
-        time.sleep(0.5)
+        z.settled(panel)
         if not p.on_top(panel, frame):
             return ["the song's window came up over the panel after the picks"]
         w, h, rows = z.window_area(panel)
@@ -160,7 +159,7 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
         progress = z.new_window(before, 30)
         if progress and not z.gone(progress, 120):
             return ["the progress dialog stayed after two minutes"]
-        time.sleep(1.0)
+        z.settled(frame)
         saved = os.path.join(work, "saved.mid")
         if not p.save_as(frame, saved):
             return ["Save As wrote no file after the run"]

@@ -17,7 +17,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
@@ -125,7 +124,6 @@ def pick_once(panel, x, y, button_x, downs, shot=None):
     menu came up."""
     before = z.shown()
     z.xdotool("mousemove", "--sync", str(x + button_x), str(y + 68))
-    time.sleep(0.2)
     z.xdotool("click", "1")
     menus = z.wait_until(lambda: z.shown() - before, 30)
     if not menus:
@@ -134,19 +132,18 @@ def pick_once(panel, x, y, button_x, downs, shot=None):
         menus = z.wait_until(lambda: z.shown() - before, 30)
     if not menus:
         return False
-    time.sleep(0.5)
+    z.settled(panel)
     # Each key only once the program has handled the one before: on a busy machine keys sent at
     # once can outrun the menu that takes them.
     for _ in range(downs):
         z.answers(panel)
         z.xdotool("key", "Down")
-    z.answers(panel)
+    z.settled(panel)
     if shot:
-        time.sleep(0.5)
         z.screenshot(shot)
     z.xdotool("key", "Return")
-    z.answers(panel)
-    time.sleep(1.5)
+    z.closed(menus)
+    z.settled(panel)
     return True
 
 
@@ -183,22 +180,23 @@ def range_monitor(panel, x, y, shots, suffix):
         return ["the instrument's menu button showed no menu"]
     row_y = 470
     for name, at_x in (("file", 465), ("go", 544), ("select", 315)):
-        z.xdotool("mousemove", "--sync", str(x + at_x), str(y + row_y), "click", "1")
-        z.answers(panel)
-        time.sleep(1.0)
+        # Each click once what the one before did is over: Go's run shows its progress until done.
+        before = z.visible()
+        z.click(x + at_x, y + row_y, window=panel)
+        z.wait_until(lambda: not z.fresh_windows(before), 120)
+        z.settled(panel)
     shoot(panel, os.path.join(shots, f"phrasewise-range-run{suffix}.png"))
     before, menus_before = z.visible(), z.shown()
     z.xdotool("mousemove", "--sync", str(x + 150), str(y + 30), "click", "1")
     if not z.wait_until(lambda: z.shown() - menus_before, 10):
         return failures + ["the panel's Window menu did not open for the range"]
-    time.sleep(0.5)
+    z.settled(panel)
     z.screenshot(os.path.join(shots, f"phrasewise-window-menu-range{suffix}.png"))
     z.xdotool("mousemove", "--sync", str(x + 170), str(y + 114), "click", "1")
     fresh = z.wait_until(lambda: z.fresh_windows(before), 20)
     if not fresh:
         z.xdotool("key", "Escape")
         return failures + ["Window > Expression Rules opened no monitor for the selected range"]
-    time.sleep(1.0)
     return failures + monitor_shot(before, fresh, os.path.join(shots, f"phrasewise-monitor-rules{suffix}.png"), "rule")
 
 
@@ -207,7 +205,7 @@ def monitor_shot(before, fresh, png, what):
     `png` (xwd dumps it black although the server shows it); Escape closes it."""
     failures = []
     monitor = max(z.fresh_windows(before), key=area, default=fresh.pop())
-    w, h, rows = z.window_area(monitor)
+    w, h, rows = z.drawn_area(monitor)
     if not any(any(r) for r in rows):
         failures.append(f"the {what} monitor did not draw")
     z.write_png(w, h, rows, png)
@@ -227,10 +225,8 @@ def shoot_pages(panel, x, y, shots, suffix, tabs, tail=""):
     """Each tab clicked (the strip's right button first as often as it says) and its page shot."""
     for name, tab_x, steps in tabs:
         for _ in range(steps):
-            z.xdotool("mousemove", "--sync", str(x + 634), str(y + 38 + 86), "click", "1")
-            time.sleep(0.4)
-        z.xdotool("mousemove", "--sync", str(x + tab_x), str(y + 38 + 86), "click", "1")
-        time.sleep(0.8)
+            z.click(x + 634, y + 38 + 86, window=panel)
+        z.click(x + tab_x, y + 38 + 86, window=panel)
         shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{tail}{suffix}.png"))
 
 
@@ -252,10 +248,9 @@ def start(zepmain, language, csv):
 def open_panel(frame):
     """The first track's block clicked in the track window, then View > Phrasewise (the item
     after the mixer): the panel's window, None when none came up."""
-    time.sleep(1.0)
+    z.painted(frame)
     z.xdotool("windowfocus", "--sync", frame)
-    z.xdotool("mousemove", "430", "175", "click", "1")
-    time.sleep(0.5)
+    z.click(430, 175, window=frame)
     before = z.visible()
     z.open_menu(frame, "alt+v")
     z.xdotool("key", "Down", "Return")
@@ -275,7 +270,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
             return ["View > Phrasewise opened no window"]
         if not z.painted(panel):
             failures.append("the articulation window did not draw")
-        time.sleep(1.0)
+        z.settled(panel)
         shoot(panel, os.path.join(shots, f"phrasewise{suffix}.png"))
         x, y = position(panel)
         # The type's menu button pops the types up at the mouse; the third is taken.
@@ -289,8 +284,8 @@ def run(zepmain, shots, language, undo, pick_type=False):
             # after two steps right the strip shows pages 3 to 7, the fifth tab then Choking Long;
             # after four more, pages 7 to 11, the fourth tab Stroke Mute. The window is made tall
             # enough to show the time-range list under the page.
-            z.xdotool("windowsize", panel, "700", "720")
-            time.sleep(1.0)
+            z.xdotool("windowsize", "--sync", panel, "700", "720")
+            z.settled(panel)
             shoot_pages(panel, x, y, shots, suffix, PAGE_TABS)
             # The beat note selector's arrow (panel 160, 56) drops its list of note pictures.
             menus_before = z.shown()
@@ -298,10 +293,11 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if not z.wait_until(lambda: z.shown() - menus_before, 10):
                 failures.append("the beat note selector's arrow dropped no list")
             else:
-                time.sleep(0.5)
+                z.settled(panel)
                 z.screenshot(os.path.join(shots, f"phrasewise-note-list{suffix}.png"))
             z.xdotool("key", "Escape")
-            time.sleep(0.5)
+            z.closed(z.shown() - menus_before)
+            z.settled(panel)
         if not pick_type:
             # The page's Preference button opens the preference dialog.
             before_pref = z.visible()
@@ -320,8 +316,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
                 # base unit), then OK: the run below shows the channel dialog.
                 z.answers(pref)
                 px, py = position(pref)
-                z.xdotool("mousemove", "--sync", str(px + 40), str(py + 250), "click", "1")
-                time.sleep(0.5)
+                z.click(px + 40, py + 250, window=pref)
                 shoot_dialog(pref, os.path.join(shots, f"phrasewise-preferences-channels{suffix}.png"))
                 z.xdotool("key", "Return")
                 if not z.gone(pref, 20):
@@ -347,7 +342,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
         z.screenshot(os.path.join(shots, f"phrasewise-progress{suffix}.png"))
         if dialog:
             # OK in the channel dialog goes on.
-            time.sleep(0.5)
+            z.settled(channels)
             shoot(channels, os.path.join(shots, f"phrasewise-channels{suffix}.png"))
             # The basic part's channel, 1 as the track plays it, becomes 5.
             cx, cy = position(channels)
@@ -357,15 +352,12 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if not z.painted(channels):
                 return failures + ["the channel dialog drew nothing within a minute"]
             z.answers(channels)
-            z.xdotool("mousemove", "--sync", str(cx + 275), str(cy + 47), "click", "1")
-            time.sleep(0.3)
-            z.answers(channels)
+            z.click(cx + 275, cy + 47, window=channels)
             z.focus(channels)
             z.xdotool("key", "ctrl+a")
             z.xdotool("type", "5")
             z.xdotool("key", "Tab")
-            time.sleep(0.5)
-            z.answers(channels)
+            z.settled(channels)
             shoot(channels, os.path.join(shots, f"phrasewise-channels-changed{suffix}.png"))
             z.focus(channels)
             z.xdotool("key", "Return")
@@ -377,15 +369,14 @@ def run(zepmain, shots, language, undo, pick_type=False):
                                + z.still_running(program)]
         # The run left its time range in the list below the pages; the window is made tall
         # enough to show it.
-        z.xdotool("windowsize", panel, "700", "720")
-        time.sleep(1.0)
+        z.xdotool("windowsize", "--sync", panel, "700", "720")
+        z.settled(panel)
         shoot(panel, os.path.join(shots, f"phrasewise-ranges{suffix}.png"))
         if undo:
             # The pages again, now over the run's time range in the list: the strip's left
             # button back to its first five tabs, then each page.
             for _ in range(6):
-                z.xdotool("mousemove", "--sync", str(x + 615), str(y + 38 + 86), "click", "1")
-                time.sleep(0.4)
+                z.click(x + 615, y + 38 + 86, window=panel)
             shoot_pages(panel, x, y, shots, suffix,
                         (("choking", 515, 0), ("vibrato", 175, 0), ("groove", 60, 0), ("strokemute", 405, 6)), "-ranges")
             # Window > Note Data on the panel's own menu bar: the run's note data by part and
@@ -395,21 +386,21 @@ def run(zepmain, shots, language, undo, pick_type=False):
             if not z.wait_until(lambda: z.shown() - menus_before, 10):
                 failures.append("the panel's Window menu did not open")
             else:
-                time.sleep(0.5)
+                z.settled(panel)
                 z.screenshot(os.path.join(shots, f"phrasewise-window-menu{suffix}.png"))
                 z.xdotool("mousemove", "--sync", str(x + 170), str(y + 54), "click", "1")
                 fresh = z.wait_until(lambda: z.fresh_windows(before), 20)
                 if not fresh:
                     failures.append("Window > Note Data opened no monitor")
                 else:
-                    time.sleep(1.0)
                     failures += monitor_shot(before, fresh, os.path.join(shots, f"phrasewise-monitor-notes{suffix}.png"),
                                              "note data")
             failures += range_monitor(panel, x, y, shots, suffix)
             # Edit > Undo takes the whole run back in one step.
-            z.open_menu(frame, "alt+e")
+            menus = z.open_menu(frame, "alt+e")
             z.xdotool("key", "Return")
-            time.sleep(1.0)
+            z.closed(menus)
+            z.settled(frame)
             undone = os.path.join(work, "undone.mid")
             if not save_as(frame, undone):
                 return failures + ["Save As wrote no file after Undo"]

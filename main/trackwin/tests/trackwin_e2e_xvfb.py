@@ -92,23 +92,16 @@ class Frame:
         out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
         self.x, self.y = (int(v) for v in out.split("Position: ")[1].split()[0].split(","))
 
+    # Each step returns once the program has handled it (zepmain_xvfb.settled).
     def move(self, x, y):
-        z.xdotool("mousemove", str(self.x + x), str(self.y + y))
-        time.sleep(0.3)
+        z.xdotool("mousemove", "--sync", str(self.x + x), str(self.y + y))
+        z.settled(self.window)
 
     def click(self, x, y):
-        self.move(x, y)
-        z.xdotool("click", "1")
-        time.sleep(0.7)
+        z.click(self.x + x, self.y + y, window=self.window)
 
     def drag(self, x1, y1, x2, y2):
-        self.move(x1, y1)
-        z.xdotool("mousedown", "1")
-        time.sleep(0.3)
-        for i in range(1, 6):
-            self.move(x1 + (x2 - x1) * i // 5, y1 + (y2 - y1) * i // 5)
-        z.xdotool("mouseup", "1")
-        time.sleep(0.8)
+        z.drag((self.x + x1, self.y + y1), (self.x + x2, self.y + y2), self.window, steps=5)
 
     def picture(self, png, until=None, timeout=20.0):
         """The frame's pixels as a function of (x, y), saved to png; with `until`, taken again
@@ -191,10 +184,11 @@ def run(zepmain, shots):
         window = z.wait_window("song.mid")
         if not window:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
+        z.painted(window)
         frame = Frame(window)
         # The block area starts at x 365 below the ruler; a measure is 60 pixels, a row 80.
-        at = frame.picture(os.path.join(shots, "trackwin-opened.png"))
+        at = frame.picture(os.path.join(shots, "trackwin-opened.png"),
+                           lambda at: at(370, 330) == BACKGROUND and at(640, 130) == BACKGROUND)
         if at(370, 330) != BACKGROUND or at(640, 130) != BACKGROUND:
             failures.append("the block area is not where the layout puts it")
         # Bass's block one measure on by its body; Piano's right edge one measure out.
@@ -209,7 +203,9 @@ def run(zepmain, shots):
         frame.drag(601, 130, 661, 130)
         # Solo on the information pane's picture of Piano, a MIDI track.
         frame.click(62, 252)
-        at = frame.picture(os.path.join(shots, "trackwin-edited.png"))
+        at = frame.picture(os.path.join(shots, "trackwin-edited.png"),
+                           lambda at: at(640, 150) != BACKGROUND and at(390, 230) == BACKGROUND and
+                           at(590, 230) != BACKGROUND and at(62, 252) != at(32, 252))
         if at(640, 150) == BACKGROUND:
             failures.append("Piano's block did not grow by its right edge")
         if at(390, 230) != BACKGROUND or at(590, 230) == BACKGROUND:
@@ -228,14 +224,14 @@ def run(zepmain, shots):
         frame.move(103, 195)
         z.xdotool("click", "1")
         menus = z.wait_until(lambda: z.shown() - before, 5.0)
-        time.sleep(0.5)
+        z.wait_until(lambda: port_face() == ((70, 78, 94),) * 2, 5.0)
         pressed = port_face()
         z.screen_with_popups(os.path.join(shots, "trackwin-port-menu.png"))
         print("screenshot:", os.path.join(shots, "trackwin-port-menu.png"))
         z.xdotool("key", "Escape")
         if not menus or not z.closed(menus, 5.0):
             failures.append("Port's button opened no menu, or Escape left it open")
-        time.sleep(0.5)
+        z.wait_until(lambda: port_face() == ((150, 158, 174),) * 2, 5.0)
         if pressed != ((70, 78, 94),) * 2:
             failures.append(f"Port's button does not show pressed while its menu is open: {pressed}")
         if port_face() != ((150, 158, 174),) * 2:
@@ -251,7 +247,7 @@ def run(zepmain, shots):
             return failures + ["ZepMain ended on the Trans spin arrow: " + program.stderr.read()[-2000:]]
         at = frame.picture(os.path.join(shots, "trackwin-trans-spin.png"))
         z.xdotool("key", "Return")
-        time.sleep(0.5)
+        z.settled(frame.window)
         # The Port column one edge wider; the Drums row dragged by its number onto Piano's.
         frame.drag(291, 81, 321, 81)
         frame.drag(132, 292, 132, 120)
@@ -298,10 +294,7 @@ def run(zepmain, shots):
         # A double click on the first audio block: the wave editor on its file.
         frame.move(830, 215)
         z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        for _ in range(20):
-            if os.path.exists(log):
-                break
-            time.sleep(0.3)
+        z.wait_until(lambda: os.path.exists(log) and z.file_written(log, 5), 6)
         started = open(log).read().strip() if os.path.exists(log) else ""
         if started != f"/o {take}":
             failures.append(f"the wave editor was started with '{started}', not '/o {take}'")
@@ -349,14 +342,17 @@ def run_time_selection(zepmain, shots):
         window = z.wait_window("marked.mid")
         if not window:
             return ["no frame titled by the file (conductor section)"]
-        time.sleep(2)
+        z.painted(window)
         frame = Frame(window)
         # The first start shows three lanes above the ruler (y 121); the rows start at y 138.
-        at = frame.picture(os.path.join(shots, "trackwin-ruler.png"))
+        at = frame.picture(os.path.join(shots, "trackwin-ruler.png"),
+                           lambda at: at(500, 400) == BACKGROUND and at(700, 170) == BACKGROUND)
         if at(500, 400) != BACKGROUND or at(700, 170) != BACKGROUND:
             return failures + ["the block area with the conductor section is not where the layout puts it"]
         frame.drag(427, 121, 547, 121)
-        at = frame.picture(os.path.join(shots, "trackwin-time-selection.png"))
+        at = frame.picture(os.path.join(shots, "trackwin-time-selection.png"),
+                           lambda at: all(at(500, y) != BACKGROUND for y in (170, 250, 400)) and
+                           at(700, 400) == BACKGROUND)
         for x, y, where in ((500, 170, "over Piano's row"), (500, 250, "over Bass's row"), (500, 400, "below the tracks")):
             if at(x, y) == BACKGROUND:
                 failures.append(f"the time selection is not drawn {where}")
@@ -364,7 +360,8 @@ def run_time_selection(zepmain, shots):
             failures.append("the time selection reaches past measure 4")
         # The arrow on empty space of the block area: the marked time goes.
         frame.click(800, 400)
-        at = frame.picture(os.path.join(shots, "trackwin-time-selection-cleared.png"))
+        at = frame.picture(os.path.join(shots, "trackwin-time-selection-cleared.png"),
+                           lambda at: at(500, 400) == BACKGROUND)
         if at(500, 400) != BACKGROUND:
             failures.append("the arrow's press left the time selection")
     finally:

@@ -17,7 +17,6 @@ fails under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../main/shell/tests"))
 import zepmain_xvfb as z  # noqa: E402
@@ -44,8 +43,13 @@ def window_shot(window, png):
 
 
 def click(window, x, y):
+    z.window_click(window, x, y)
+
+
+def point(window, x, y):
+    """The pointer moved to a place of a window, once the program has taken the move."""
     z.xdotool("mousemove", "--window", window, str(x), str(y))
-    z.xdotool("click", "1")
+    z.settled(window)
 
 
 def note_tracks(path):
@@ -71,7 +75,6 @@ def open_arranger_menu(window, x):
         before = z.shown()
         click(window, x, 30)
         if z.wait_until(lambda: z.shown() - before, 3.0):
-            time.sleep(0.3)
             return True
     return False
 
@@ -79,25 +82,24 @@ def open_arranger_menu(window, x):
 def pick_menu_row(window, x, y):
     """A row of an open menu, pointed at first so that the menu has it selected when the button goes."""
     for dx in (0, 4):
-        z.xdotool("mousemove", "--window", window, str(x + dx), str(y))
-        time.sleep(0.3)
+        point(window, x + dx, y)
     z.xdotool("mousedown", "1")
-    time.sleep(0.2)
+    z.settled(window)
     z.xdotool("mouseup", "1")
 
 
 def popup_shot(act, png, failures, missing):
     """What `act` opens shown with the screen's popups as `png`, then closed with Escape; a
     failure named `missing` when nothing opened."""
-    before = z.shown()
-    act()
-    if not z.wait_until(lambda: z.shown() - before, 5.0):
+    menus = z.popups(act, 5.0)
+    if not menus:
         failures.append(missing)
     else:
-        time.sleep(0.4)
+        z.settled(menus)
         z.screen_with_popups(png)
     z.xdotool("key", "Escape")
-    time.sleep(0.5)
+    z.closed(menus)
+    z.settled()
 
 
 def click_in(window, fx, fy):
@@ -118,20 +120,20 @@ def dialog_shot(act, png, failures, what, close="Escape"):
             if window:
                 break
         z.xdotool("key", "Escape")
-        time.sleep(0.5)
+        z.settled()
     else:
         failures.append(f"{what} showed no window")
         z.screenshot(png.replace(".png", "_missing.png"))
         return
     if not z.painted(window):
         failures.append(f"{what} never drew")
-    time.sleep(0.5)
+    z.settled(window)
     w, h, rows = z.window_area(window)
     z.write_png(w, h, rows, png)
     print("screenshot:", png)
     if not close_with(window, close):
         failures.append(f"{what} did not close")
-    time.sleep(0.5)
+    z.settled()
 
 
 def close_with(window, key):
@@ -199,7 +201,7 @@ def main():
         for _ in range(2):
             z.focus(frame)
             z.xdotool("key", "ctrl+a")
-            time.sleep(0.5)
+            z.settled(frame)
         before = z.visible()
         # View's first entry is the arranger's popup: Open.
         menus = z.open_menu(frame, "alt+v")
@@ -207,7 +209,7 @@ def main():
             return ["the View menu did not open"]
         z.xdotool("key", "Down")
         z.xdotool("key", "Right")
-        time.sleep(0.3)
+        z.settled(frame)
         z.screen_with_popups(os.path.join(shots, "arrange_view_menu.png"))
         z.xdotool("key", "Return")
         arranger = z.new_window(before, 20)
@@ -216,11 +218,10 @@ def main():
             return ["View > StyleWeaver > Open showed no window"]
         # First at the size the page measured for itself: the whole form under the bars.
         z.painted(arranger)
-        time.sleep(0.5)
+        z.settled(arranger)
         window_shot(arranger, os.path.join(shots, "arrange_window_own_size.png"))
         z.xdotool("windowsize", "--sync", arranger, "900", "520")
-        z.painted(arranger)
-        time.sleep(1.0)
+        z.settled(arranger)
         window_shot(arranger, os.path.join(shots, "arrange_window.png"))
         # Melody MIDI Block Setup from its toolbar button: the Select Block tree, OK.
         before = z.visible()
@@ -237,8 +238,7 @@ def main():
                 failures.append("Select Block did not close on Return")
         # The characteristics face opens its list in place; Return keeps "Standard" (the
         # chords the run is checked for) and brings the face back.
-        click(arranger, 244, 99)
-        time.sleep(1.0)
+        z.popups(lambda: click(arranger, 244, 99))
         # The whole screen: the open list is a window of its own.
         z.screenshot(os.path.join(shots, "arrange_characteristics.png"))
         before = z.visible()
@@ -250,13 +250,13 @@ def main():
             failures.append("choosing a characteristic showed no Style Setup dialog")
         else:
             z.painted(setup)
-            time.sleep(0.5)
+            z.settled(setup)
             window_shot(setup, os.path.join(shots, "arrange_style_setup.png"))
             z.focus(setup)
             z.xdotool("key", "Return")
             if not z.gone(setup, 20):
                 failures.append("Style Setup did not close on Return")
-        time.sleep(0.5)
+        z.settled(arranger)
         # Auto-Arrangement from its button; the chords come back as one undo step. The run
         # dialog stays while the engine works, longer on a loaded machine.
         before = z.visible()
@@ -264,7 +264,7 @@ def main():
         running = z.new_window(before, 10)
         if running:
             z.gone(running, 60)
-        time.sleep(1.5)
+        z.settled(arranger)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
         # The four-measure box's drop zone, its right end, lists its candidate rows over it.
         popup_shot(lambda: click(arranger, 407, 193), os.path.join(shots, "arrange_row_list.png"), failures,
@@ -273,25 +273,22 @@ def main():
         # empty measures 8 to 10 of the style lane offers that style's sections.
         click(arranger, 104, 57)
         lane_y, measure = 370, 80
-        z.xdotool("mousemove", "--window", arranger, str(95 + 7 * measure + 10), str(lane_y))
+        point(arranger, 95 + 7 * measure + 10, lane_y)
         z.xdotool("mousedown", "1")
-        z.xdotool("mousemove", "--window", arranger, str(95 + 9 * measure + measure // 3), str(lane_y))
-        time.sleep(0.3)
-        z.xdotool("mouseup", "1")
-        time.sleep(1.0)
+        point(arranger, 95 + 9 * measure + measure // 3, lane_y)
+        menus = z.popups(lambda: z.xdotool("mouseup", "1"))
         z.screen_with_popups(os.path.join(shots, "arrange_style_menu.png"))
         # Past "Select Style..." to the first section.
         z.xdotool("key", "Down")
         z.xdotool("key", "Down")
         z.xdotool("key", "Return")
-        time.sleep(1.0)
+        z.closed(menus)
+        z.settled(arranger)
         window_shot(arranger, os.path.join(shots, "arrange_block_drawn.png"))
         # The block's context menu: Expand to MIDI Track, then its report.
         before = z.visible()
-        z.xdotool("mousemove", "--window", arranger, str(95 + 8 * measure), str(lane_y))
-        time.sleep(0.3)
-        z.xdotool("click", "3")
-        time.sleep(0.7)
+        point(arranger, 95 + 8 * measure, lane_y)
+        z.popups(lambda: z.xdotool("click", "3"))
         z.screen_with_popups(os.path.join(shots, "arrange_context_menu.png"))
         z.xdotool("key", "m")
         report = z.new_window(before, 20)
@@ -321,15 +318,13 @@ def main():
             click_in(repeat, 96 / 185, 173 / 189)
             if not z.gone(repeat, 20):
                 failures.append("the Repeat dialog did not close on OK")
-            time.sleep(1.0)
+            z.wait_until(lambda: lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y) != empty_lane, 10)
             window_shot(arranger, os.path.join(shots, "arrange_repeated.png"))
             if lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y) == empty_lane:
                 failures.append("no block was drawn in measure 10 after the repeat")
         # The context menu's last row, Style Playback Setup: the style parts' tracks, then Cancel.
-        z.xdotool("mousemove", "--window", arranger, str(95 + 6 * measure + measure // 2), str(lane_y))
-        time.sleep(0.3)
-        z.xdotool("click", "3")
-        time.sleep(0.7)
+        point(arranger, 95 + 6 * measure + measure // 2, lane_y)
+        z.popups(lambda: z.xdotool("click", "3"))
         before = z.visible()
         z.xdotool("key", "Up")
         z.xdotool("key", "Return")
@@ -345,8 +340,7 @@ def main():
             if not z.gone(playback, 20):
                 failures.append("Style Playback Setup did not close on Escape")
         # A right click on the form left of the style lane opens the canvas's context menu too.
-        z.xdotool("mousemove", "--window", arranger, "40", str(lane_y))
-        time.sleep(0.3)
+        point(arranger, 40, lane_y)
         popup_shot(lambda: z.xdotool("click", "3"), os.path.join(shots, "arrange_form_menu.png"), failures,
                    "a right click on the form opened no context menu")
         # Shift+F10 asks for the same menu from the keyboard, at the canvas's corner.
@@ -365,23 +359,21 @@ def main():
             failures.append("Style Block Color Setup showed no dialog")
         else:
             z.painted(colours)
-            time.sleep(0.5)
+            z.settled(colours)
             w, h, rows = z.window_area(colours)
             z.write_png(w, h, rows, os.path.join(shots, "arrange_colour_setup.png"))
             # The list drops down below its field (the list's middle, a third from the top).
-            click_in(colours, 0.45, 0.36)
-            time.sleep(1.0)
+            dropped = z.popups(lambda: click_in(colours, 0.45, 0.36))
             z.screen_with_popups(os.path.join(shots, "arrange_colour_list.png"))
             z.xdotool("key", "Escape")
-            time.sleep(0.5)
+            z.closed(dropped)
+            z.settled(colours)
             if not close_with(colours, "Return"):
                 failures.append("Style Block Color Setup did not close on Return")
         # A double click in the chord lane on a beat without a chord: the chord dialog inserting
         # one there, its root page.
         def chord_lane():
-            z.xdotool("mousemove", "--window", arranger, str(95 + measure + measure // 2), "142")
-            time.sleep(0.3)
-            z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            z.window_click(arranger, 95 + measure + measure // 2, 142, repeat=2)
             return True
         dialog_shot(chord_lane, os.path.join(shots, "arrange_chord_dialog.png"), failures,
                     "a double click in the chord lane")
@@ -394,9 +386,7 @@ def main():
                     "Setup > Auto-Arrangement Setup")
         # A double click on the run's first block: its properties, the style block page.
         def properties():
-            z.xdotool("mousemove", "--window", arranger, str(95 + measure // 2), str(lane_y))
-            time.sleep(0.3)
-            z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            z.window_click(arranger, 95 + measure // 2, lane_y, repeat=2)
             return True
         dialog_shot(properties, os.path.join(shots, "arrange_block_properties.png"), failures,
                     "a double click on a style block", close=(297 / 436, 384 / 407))
@@ -408,10 +398,9 @@ def main():
             # Its "Replace Style" row (the sixteenth, the same in both languages), pointed at;
             # Right opens its popup on the first item.
             for dx in (0, 4):
-                z.xdotool("mousemove", "--window", arranger, str(80 + dx), "352")
-                time.sleep(0.3)
+                point(arranger, 80 + dx, 352)
             z.xdotool("key", "Right")
-            time.sleep(0.5)
+            z.settled(arranger)
             z.xdotool("key", "Return")
             return True
         dialog_shot(replace_style, os.path.join(shots, "arrange_replace_style.png"), failures,

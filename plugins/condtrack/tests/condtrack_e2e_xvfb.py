@@ -18,7 +18,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "trackwin", "tests"))
@@ -56,7 +55,9 @@ def found(at, colour, x0, x1, y0, y1):
 def open_song(zepmain, env, path):
     program = subprocess.Popen([zepmain, path], env=env, stderr=subprocess.PIPE, text=True)
     window = z.wait_window(os.path.basename(path))
-    time.sleep(2)
+    if window:
+        z.painted(window)
+        z.settled(window)
     return program, window
 
 
@@ -83,7 +84,8 @@ def run(zepmain, shots):
         if not window:
             return ["no frame titled by the file"]
         frame = tw.Frame(window)
-        at = frame.picture(os.path.join(shots, "condtrack-opened.png"))
+        at = frame.picture(os.path.join(shots, "condtrack-opened.png"),
+                           lambda at: any(at(CORNER_X, y) == CORNER for y in range(0, 300)))
         # The rows of the track list's column-header corner, left of its "Trk" label.
         corner_rows = [y for y in range(0, 300) if at(CORNER_X, y) == CORNER]
         if not corner_rows:
@@ -93,10 +95,11 @@ def run(zepmain, shots):
         if not whites:
             failures.append("the conductor pane shows no labels")
         # View > Marker, by the mouse: the menu bar belongs to the frame, the item to the section.
-        frame.click(96, 8)
+        z.popups(lambda: frame.click(96, 8))
         z.screenshot(os.path.join(shots, "condtrack-view-menu.png"))
         frame.click(127, 143)
-        at = frame.picture(os.path.join(shots, "condtrack-marker-lane.png"))
+        at = frame.picture(os.path.join(shots, "condtrack-marker-lane.png"),
+                           lambda at: found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6))
         if not found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6):
             return failures + ["View > Marker did not show the marker lane"]
         # The header moved down with the new lane; none of it stays at its old height.
@@ -110,29 +113,31 @@ def run(zepmain, shots):
         # "Intro" dragged with Ctrl held from measure 1 to 2: a copy, the first stays.
         ctrl_drag(frame, MEASURE_X[1] + 15, MARKER_Y, MEASURE_X[2] + 15, MARKER_Y)
         frame.drag(MEASURE_X[5], LOOP_Y, MEASURE_X[7], LOOP_Y)
-        at = frame.picture(os.path.join(shots, "condtrack-moved-loop.png"))
+        at = frame.picture(os.path.join(shots, "condtrack-moved-loop.png"),
+                           lambda at: not found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6)
+                           and found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, LOOP_Y - 6, LOOP_Y + 6))
         if found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6):
             failures.append("a marker is still at measure 3")
         if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, LOOP_Y - 6, LOOP_Y + 6):
             failures.append("the loop lane shows no loop after the drag")
         # Insert > Insert Tempo...: 90 at the song position (the start).
         z.xdotool("windowfocus", "--sync", window)
-        z.xdotool("key", "--delay", "300", "alt+i", "t")
-        time.sleep(0.5)
+        insert_menu(window, "t")
         z.xdotool("key", "Return")
         dialog = z.wait_window("Insert Tempo", 10)
         if not dialog:
             return failures + ["Insert > Insert Tempo... showed no page"]
-        z.xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.5)
+        z.focus(dialog)
+        z.settled(dialog)
         page = tw.Frame(dialog)
         page.click(48, 88)  # the tempo field, below the position's
         z.xdotool("key", "ctrl+a")
         z.xdotool("type", "--delay", "120", "90")
-        time.sleep(0.3)
+        z.settled(dialog)
         z.screenshot(os.path.join(shots, "condtrack-insert-tempo.png"))
         z.xdotool("key", "Return")
-        time.sleep(1)
+        z.gone(dialog, 10)
+        z.settled(window)
         saved = save_as(frame, work, "saved.mid")
         if not saved:
             return failures + ["File > Save As wrote no MIDI file"]
@@ -158,8 +163,12 @@ def run(zepmain, shots):
             return failures + ["the saved song did not open"]
         frame = tw.Frame(window)
         # The same lanes as at the exit, the marker lane on top.
-        at = frame.picture(os.path.join(shots, "condtrack-reopened.png"))
         loop_row, marker_row = (LOOP_Y - 6, LOOP_Y + 6), (MARKER_Y - 5, MARKER_Y + 6)
+        at = frame.picture(os.path.join(shots, "condtrack-reopened.png"),
+                           lambda at: found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, *loop_row) and
+                           not found(at, LOOP, 370, MEASURE_X[5] - 4, *loop_row) and
+                           found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row) and
+                           not found(at, WHITE, MEASURE_X[3] + 3, MEASURE_X[3] + 30, *marker_row))
         if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, *loop_row):
             failures.append("the reopened song shows no loop over measures 5 and 6")
         if found(at, LOOP, 370, MEASURE_X[5] - 4, *loop_row):
@@ -170,9 +179,10 @@ def run(zepmain, shots):
             failures.append("the reopened marker lane shows a marker at measure 3")
         # View > Marker hides it again, then ZepMain is killed: the next start shows the lanes
         # as they were at the kill, with no exit to store them.
-        frame.click(96, 8)
+        z.popups(lambda: frame.click(96, 8))
         frame.click(127, 143)
-        at = frame.picture(os.path.join(shots, "condtrack-marker-hidden.png"))
+        at = frame.picture(os.path.join(shots, "condtrack-marker-hidden.png"),
+                           lambda at: not found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row))
         if found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row):
             return failures + ["View > Marker did not hide the marker lane"]
         program.kill()
@@ -181,7 +191,9 @@ def run(zepmain, shots):
         if not window:
             return failures + ["the saved song did not open after the kill"]
         frame = tw.Frame(window)
-        at = frame.picture(os.path.join(shots, "condtrack-after-kill.png"))
+        at = frame.picture(os.path.join(shots, "condtrack-after-kill.png"),
+                           lambda at: not found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row) and
+                           found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, LOOP_Y - 21, LOOP_Y - 9))
         if found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row):
             failures.append("after a kill the marker lane hidden before it is shown again")
         if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, LOOP_Y - 21, LOOP_Y - 9):
@@ -200,15 +212,22 @@ def ctrl_drag(frame, x1, y1, x2, y2):
     Ctrl toggles the marker's selection)."""
     frame.move(x1, y1)
     z.xdotool("mousedown", "1")
-    time.sleep(0.3)
+    z.settled(frame.window)
     frame.move(x1 + (x2 - x1) // 5, y1 + (y2 - y1) // 5)
     z.xdotool("keydown", "ctrl")
-    time.sleep(0.2)
+    z.settled(frame.window)
     for i in range(2, 6):
         frame.move(x1 + (x2 - x1) * i // 5, y1 + (y2 - y1) * i // 5)
     z.xdotool("mouseup", "1")
     z.xdotool("keyup", "ctrl")
-    time.sleep(0.8)
+    z.settled(frame.window)
+
+
+def insert_menu(window, key):
+    """The Insert menu opened from the keyboard and the key (an item's letter) sent to it, handled."""
+    z.open_menu(window, "alt+i")
+    z.xdotool("key", key)
+    z.settled(window)
 
 
 def save_as(frame, work, name):
@@ -216,7 +235,7 @@ def save_as(frame, work, name):
     the other X server runs)."""
     saved = tw.save_as(frame, work, name)
     if not saved:
-        time.sleep(2)
+        z.settled(frame.window)
         saved = tw.save_as(frame, work, name)
     return saved
 
@@ -240,14 +259,14 @@ def page_shots(zepmain, shots, japanese):
         # The first start's lanes: loop on top, so its row is a lane higher than with markers.
         loop_y = LOOP_Y - 15
         frame.drag(MEASURE_X[5], loop_y, MEASURE_X[7], loop_y)
-        at = frame.picture(os.path.join(shots, f"condtrack-lanes{suffix}.png"))
+        at = frame.picture(os.path.join(shots, f"condtrack-lanes{suffix}.png"),
+                           lambda at: found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, loop_y - 6, loop_y + 6))
         if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, loop_y - 6, loop_y + 6):
             failures.append(f"the loop lane shows no loop after the drag{suffix}")
         for name, key, confirm in PAGES:
             z.xdotool("windowfocus", "--sync", window)
             before = z.visible()
-            z.xdotool("key", "--delay", "300", "alt+i", key)
-            time.sleep(0.5)
+            insert_menu(window, key)
             if confirm:
                 z.xdotool("key", "Return")
             dialog = z.new_window(before, 10)
@@ -255,7 +274,7 @@ def page_shots(zepmain, shots, japanese):
                 failures.append(f"Insert > the {name} page did not come up{suffix}")
                 z.xdotool("key", "Escape")
                 continue
-            time.sleep(1)
+            z.settled(dialog)
             z.screenshot(os.path.join(shots, f"condtrack-page-{name}{suffix}.png"))
             z.xdotool("windowfocus", "--sync", dialog)
             z.xdotool("key", "Escape")

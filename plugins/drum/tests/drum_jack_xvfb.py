@@ -58,7 +58,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         block, window, problem = drum.open_on_block(frame)
         if problem:
             return [problem]
@@ -70,9 +69,9 @@ def main():
         # The row of note 36 in the instrument pane, level with the first hit.
         x0, y0, w, h = p.geometry(window)
         z.xdotool("mousemove", "--sync", str(x0 + 40), str(hits[0][1]))
-        time.sleep(0.3)
         z.xdotool("mousedown", "1")
-        time.sleep(0.5)
+        # Let go once the press's note is heard.
+        z.wait_until(lambda: messages(dump_file)[before:], 5)
         z.xdotool("mouseup", "1")
         heard = []
         for _ in range(50):

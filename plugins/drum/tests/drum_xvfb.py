@@ -16,7 +16,6 @@ fails under CI=true, else skips (77).
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
@@ -92,17 +91,13 @@ def open_drum_from_view_menu(frame):
     """View > Drum (the only window plug-in registered here): the new window titled as plug-in
     windows are, by the plug-in's name and the song's."""
     known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
-    p.key(frame, "alt+v")
-    time.sleep(0.4)
+    if not z.open_menu(frame, "alt+v"):
+        return None
     z.xdotool("key", "Down")
     z.xdotool("key", "Return")
-    end = time.time() + 10
-    while time.time() < end:
-        fresh = [w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known]
-        if fresh:
-            return fresh[0]
-        time.sleep(0.2)
-    return None
+    fresh = z.wait_until(lambda: [w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known],
+                         10)
+    return fresh[0] if fresh else None
 
 
 # The window's size, and its grid's row above the control sections (680 pixels).
@@ -122,12 +117,7 @@ def write_song(work):
 def open_on_block(frame):
     """The song's block selected and clicked in the track window, then View > Drum: (block
     point, drum window, None), or a failure text last."""
-    block = None
-    for _ in range(10):
-        block = p.selected_block(frame)
-        if block:
-            break
-        time.sleep(0.5)
+    block = p.first_selected_block(frame)
     if not block:
         return None, None, "the block is not drawn selected in the track window"
     p.click(*block)
@@ -139,13 +129,8 @@ def open_on_block(frame):
 
 def wait_hits(window, count=3):
     """The hits drawn once the window has painted them (slower builds take longer)."""
-    hits = []
-    for _ in range(20):
-        time.sleep(0.5)
-        hits = locate_hits(window)
-        if len(hits) == count:
-            break
-    return hits
+    return z.wait_until(lambda: (lambda hits: hits if len(hits) == count else None)(locate_hits(window))) \
+        or locate_hits(window)
 
 
 def drag_showing_outline(start, end, outline, ctrl=False):
@@ -153,25 +138,26 @@ def drag_showing_outline(start, end, outline, ctrl=False):
     dropped circle (left, top, diameter, on the screen); with ctrl, Ctrl is held from after the
     press to the release. How many pixels of the outline the screen shows."""
     z.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
-    time.sleep(0.2)
     z.xdotool("mousedown", "1")
-    time.sleep(0.3)
+    z.settled()
     if ctrl:
         z.xdotool("keydown", "ctrl")
     steps = 6
     for i in range(1, steps + 1):
         z.xdotool("mousemove", str(start[0] + (end[0] - start[0]) * i // steps),
                   str(start[1] + (end[1] - start[1]) * i // steps))
-        time.sleep(0.15)
-    time.sleep(0.6)
+        z.settled()
     left, top, d = outline
-    rows = z.screen_area(left - 1, top - 1, d + 2, d + 2)
-    # The outline inverts what lies under it: the grey band or the white between the bands.
-    seen = sum(1 for r in rows for i in range(0, len(r), 3) if tuple(r[i:i + 3]) in ((63, 63, 63), (5, 5, 5)))
+
+    def outlined():
+        rows = z.screen_area(left - 1, top - 1, d + 2, d + 2)
+        # The outline inverts what lies under it: the grey band or the white between the bands.
+        return sum(1 for r in rows for i in range(0, len(r), 3) if tuple(r[i:i + 3]) in ((63, 63, 63), (5, 5, 5)))
+    seen = z.wait_until(lambda: (lambda n: n if n >= 10 else None)(outlined()), 10) or outlined()
     z.xdotool("mouseup", "1")
     if ctrl:
         z.xdotool("keyup", "ctrl")
-    time.sleep(0.6)
+    z.settled()
     return seen
 
 
@@ -190,13 +176,14 @@ def instrument_colours(drum, png, setup_x):
     if not menus:
         z.screenshot(png.replace(".png", "_no_menu.png"))
         return "a click on Setup opened no menu in the drum window"
-    z.xdotool("key", "--delay", "150", "Down", "Return")
+    for k in ("Down", "Return"):
+        z.xdotool("key", k)
+        z.settled(drum)
     z.closed(menus)
     box = z.new_window(before)
     if not box:
         return "Setup > Instrument Color opened no dialog"
-    time.sleep(0.5)
-    bw, bh, rows = z.window_area(box)
+    bw, bh, rows = z.drawn_area(box)
     z.write_png(bw, bh, rows, png)
     colours = {rows[y][3 * x:3 * x + 3] for y in range(0, bh, 4) for x in range(0, bw, 4)}
     z.xdotool("key", "Escape")
@@ -238,7 +225,6 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
         block, drum, problem = open_on_block(frame)
         if problem:
             z.screenshot(os.path.join(shots, prefix + "not_opened.png"))
@@ -284,11 +270,11 @@ def main():
             failures.append("no outline of the copy where it would land")
         p.key(drum, "e")
         p.click(x_of(origin, 1920), y_of(origin, 42))
-        time.sleep(0.5)
         p.window_shot(drum, os.path.join(shots, prefix + "edited.png"))
 
         # The layout box's Inst Layout menu.
         z.xdotool("windowraise", drum)
+        z.settled(drum)
         x0, y0, w, h = p.geometry(drum)
         width, height, rows = p.window_image(drum)
         box = None
@@ -300,11 +286,10 @@ def main():
             if box:
                 break
         if box:
-            p.click(*box)
-            time.sleep(0.8)
+            menus = z.popups(lambda: p.click(*box, window=drum))
             z.screen_with_popups(os.path.join(shots, prefix + "layout_menu.png"))
             z.xdotool("key", "Escape")
-            time.sleep(0.4)
+            z.closed(menus)
         else:
             failures.append("no layout box button in the window")
         # File > Save As writes the song to a new MIDI file; the original is left as it was.
@@ -324,7 +309,7 @@ def main():
         def windows():
             return len(z.xdotool("search", "--onlyvisible", "--name", " : "))
         z.xdotool("windowmove", "--sync", drum, "40", "420")
-        time.sleep(0.5)
+        z.settled(drum)
         known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
         if not p.opens_by_double_click(frame, block, windows, os.path.join(shots, prefix + "default_window_menu.png")):
             return failures + ["a double click on the block opened no drum window"]
@@ -334,12 +319,7 @@ def main():
         second = next((w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known), None)
         if not second:
             return failures + ["the second drum window is not found"]
-        shown = []
-        for _ in range(20):
-            time.sleep(0.5)
-            shown = locate_hits(second)
-            if shown:
-                break
+        shown = z.wait_until(lambda: locate_hits(second))
         if not shown:
             return failures + ["the second drum window shows no hits"]
         # Its leftmost hit is 36's at tick 0.

@@ -13,12 +13,18 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (answers, end_session, file_written, require, new_window, painted, private_session,  # noqa: E402
-                          visible, wait_until, wait_window, window_area, xdotool)
-from zepmain_editing_xvfb import click, keys, typed, window_shot  # noqa: E402
+from zepmain_xvfb import (answers, end_session, file_written, focus, gone, require, new_window, painted,  # noqa: E402
+                          private_session, settled, visible, wait_until, wait_window, window_area, window_click, xdotool)
+from zepmain_xvfb import click as z_click  # noqa: E402
+from zepmain_editing_xvfb import keys, menu, typed, window_shot  # noqa: E402
+
+
+def click(window, x, y):
+    """A click at a place of a window, returned once the program has handled it."""
+    window_click(window, x, y)
+
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -70,8 +76,8 @@ def save_and_check(frame, saved, wanted):
     box = new_window(before, 40)
     if not box:
         return ["File > Save As opened no file dialog"]
-    xdotool("windowfocus", "--sync", box)
-    time.sleep(0.3)
+    focus(box)
+    settled(box)
     keys("ctrl+a")
     typed(saved)
     keys("Return")
@@ -103,27 +109,25 @@ def run(zepmain, shots, language):
         frame = wait_window("song.mid", 120)
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.0)
+        painted(frame)
         # The MIDI track's block, then View > List.
         xdotool("windowfocus", "--sync", frame)
-        xdotool("mousemove", "420", "170", "click", "1")
-        time.sleep(0.5)
+        z_click(420, 170, window=frame)
         before = visible()
-        keys("alt+v", "Down", "Return")
+        menu(frame, "alt+v", "Down", "Return")
         listed = new_window(before)
         if not listed:
             return ["View > List opened no list window"]
-        time.sleep(1.0)
+        settled(listed)
         xdotool("windowfocus", "--sync", listed)
         click(listed, 60, 97)  # the first row
-        time.sleep(0.5)
         before = visible()
         keys("shift+e")
         sheet = new_window(before, 40)
         if not sheet:
             return ["Shift+E opened no Insert sheet"]
         painted(sheet)
-        time.sleep(1.0)
+        settled(sheet)
         geo = dict(line.split("=", 1) for line in
                    subprocess.run(["xdotool", "getwindowgeometry", "--shell", sheet], capture_output=True,
                                   text=True, check=True).stdout.split())
@@ -133,23 +137,21 @@ def run(zepmain, shots, language):
         # The longer Japanese tab captions take a third row of tabs, which moves the page down.
         lower = TAB_ROW if language else 0
         click(sheet, TREE_X, TREE_Y + lower)
-        time.sleep(0.3)
         keys("Home", "Right", "Down")
-        time.sleep(0.5)
+        settled(sheet)
         # The byte entry: the caret to the value's high digit (index 15), a 5 typed over it.
         # Shift+Right selects nothing and moves nothing, Delete removes nothing: the 5 lands on
         # the high digit (it would land on the low one after a move).
         click(sheet, EDIT_X, EDIT_Y + lower)
-        time.sleep(0.3)
         keys("Home", *(["Right"] * 15), "shift+Right", "Delete")
         typed("5")
         if not wait_until(lambda: red_digits(*window_area(sheet)) >= 20, 20):
             failures.append("the byte entry shows no red digits")
         window_shot(sheet, os.path.join(shots, f"template_picked{suffix}.png"))
         click(sheet, sw - 150, sh - 22)  # Insert
-        time.sleep(0.8)
         keys("Escape")
-        time.sleep(0.5)
+        gone(sheet, 10)
+        settled(listed)
         window_shot(listed, os.path.join(shots, f"template_list{suffix}.png"))
         failures += save_and_check(frame, os.path.join(work, "saved.mid"), WANTED)
 
@@ -170,13 +172,14 @@ def run(zepmain, shots, language):
         if not page:
             return failures + ["a double click on the message's value opened no page"]
         painted(page)
-        time.sleep(1.0)
+        settled(page)
         click(page, 40, 12)  # the list's first value
         keys("Down", "Down", "Down")
-        time.sleep(0.5)
+        settled(page)
         window_shot(page, os.path.join(shots, f"data_page{suffix}.png"))
         keys("Return")  # OK
-        time.sleep(0.8)
+        gone(page, 10)
+        settled(listed)
         failures += save_and_check(frame, os.path.join(work, "picked.mid"), PICKED)
     finally:
         end_session(program, work)

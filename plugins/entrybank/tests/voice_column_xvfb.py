@@ -13,11 +13,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (gone, require, quit_from_menu, screenshot, wait_until, wait_window, window_area,  # noqa: E402
-                          xdotool)
+from zepmain_xvfb import (drag, gone, painted, require, quit_from_menu, screenshot, wait_until, wait_window,  # noqa: E402
+                          window_area, xdotool)
 from zepmain_editing_xvfb import dialog, keys, window_shot  # noqa: E402
 
 CSV = """0, 0, Header, 1, 4, 480
@@ -86,20 +85,14 @@ def main():
             machine = f.read()
         if "DatabaseManager\\{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}" not in machine:
             failures.append("the installation did not name EntryBank as the database manager")
-        time.sleep(1.5)  # painted
+        painted(frame)
         os.makedirs(shots, exist_ok=True)
         # The track list's splitter dragged to the right, so that the Voice column shows.
         geometry = dict(line.strip().split("=", 1) for line in
                         subprocess.run(["xdotool", "getwindowgeometry", "--shell", frame],
                                        capture_output=True, text=True).stdout.split() if "=" in line)
         x0, y0 = int(geometry.get("X", 0)), int(geometry.get("Y", 0))
-        xdotool("mousemove", str(x0 + 362), str(y0 + 460), "mousedown", "1")
-        time.sleep(0.2)
-        for step in range(1, 11):
-            xdotool("mousemove", str(x0 + 362 + step * 50), str(y0 + 460))
-            time.sleep(0.05)
-        xdotool("mouseup", "1")
-        time.sleep(1.0)
+        drag((x0 + 362, y0 + 460), (x0 + 862, y0 + 460), frame, steps=10)
         screenshot(os.path.join(shots, "entrybank_voice_column.png"))
         # Setup > Tone Generator (the seventh item) lists the models EntryBank's registration
         # describes.

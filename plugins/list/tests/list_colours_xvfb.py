@@ -12,7 +12,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from list_xvfb import grid_counts, in_both_languages, open_list, start_on_song, z  # noqa: E402
@@ -111,7 +110,7 @@ def run(zepmain, shots, language):
         # The tree's first item is the conductor track: ticked with the space bar, then OK.
         z.focus(dialog)
         z.xdotool("key", "--delay", "200", "Home", "space")
-        time.sleep(0.5)
+        z.settled(dialog)
         shoot(dialog, os.path.join(shots, f"list-select-block{suffix}.png"))
         z.xdotool("key", "Return")
         if not z.closed([dialog]):

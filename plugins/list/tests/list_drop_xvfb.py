@@ -11,7 +11,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
@@ -57,9 +56,10 @@ def main():
         known = set(z.shown())
         p.click(*block)
         z.focus(frame)
-        z.xdotool("key", "--delay", "150", "alt+v")
-        time.sleep(0.3)
-        z.xdotool("key", "--delay", "150", "Down", "Down", "Return")
+        z.open_menu(frame, "alt+v")
+        for k in ("Down", "Down", "Return"):
+            z.xdotool("key", k)
+            z.settled(frame)
         opened = z.wait_until(lambda: set(z.shown()) - known, 20)
         if not opened:
             return ["View > List opened no list window"]

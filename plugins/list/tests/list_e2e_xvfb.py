@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from list_xvfb import in_both_languages, text_rows_in  # noqa: E402
+from zepmain_editing_xvfb import menu  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -79,8 +80,10 @@ def new_window(known, timeout=30.0):
 
 
 def key(*keys):
-    z.xdotool("key", "--delay", "200", *keys)
-    time.sleep(0.5)
+    """Each key to the window that has the keyboard, handled before the next goes."""
+    for k in keys:
+        z.xdotool("key", k)
+        z.settled()
 
 
 def notes(csv_text):
@@ -115,20 +118,18 @@ def pick_voice(listed, shots, suffix):
         time.sleep(0.2)
     if not sheet:
         return ["Shift+V opened no Insert sheet"]
-    time.sleep(1.0)
+    z.settled(sheet)
     sx, sy, sw, sh = geometry(sheet)
     shoot(sheet, os.path.join(shots, f"insert-voice-page{suffix}.png"))
     # The tree's first row (the GM root; the sheet's twelve tabs take rows of 25 pixels, two
     # in English, three with the longer Japanese captions), then down the table to its second
     # program's voice.
     tab_rows = 3 if suffix == "-ja" else 2
-    z.xdotool("mousemove", str(sx + 40), str(sy + 52 + 25 * (tab_rows - 1)), "click", "1")
-    time.sleep(0.5)
+    z.click(sx + 40, sy + 52 + 25 * (tab_rows - 1), window=sheet)
     for k in ("Home", "Right", "Down", "Right", "Down", "Down", "Right", "Down"):
         key(k)
     shoot(sheet, os.path.join(shots, f"insert-voice-picked{suffix}.png"))
-    z.xdotool("mousemove", str(sx + sw - 150), str(sy + sh - 22), "click", "1")  # Insert
-    time.sleep(0.8)
+    z.click(sx + sw - 150, sy + sh - 22, window=sheet)  # Insert
     key("Escape")
     return []
 
@@ -136,23 +137,26 @@ def pick_voice(listed, shots, suffix):
 def save_as(frame, work, name, language, others):
     """File > Save As the song as a MIDI file; midicsv's text of it, or a problem."""
     z.xdotool("windowfocus", "--sync", frame)
-    key("alt+f")
-    z.xdotool("key", "a")
-    time.sleep(1.5)
-    dialogs = z.xdotool("search", "--onlyvisible", "--name", "Save As" if not language else ".")
-    dialog = None
-    for d in dialogs:
-        if d != frame and d not in others and "Save" in subprocess.run(["xdotool", "getwindowname", d], capture_output=True, text=True).stdout:
-            dialog = d
+    menu(frame, "alt+f", "a")
+
+    def file_dialog():
+        dialogs = z.xdotool("search", "--onlyvisible", "--name", "Save As" if not language else ".")
+        dialog = None
+        for d in dialogs:
+            if d != frame and d not in others and "Save" in subprocess.run(["xdotool", "getwindowname", d],
+                                                                           capture_output=True, text=True).stdout:
+                dialog = d
+        return dialog
+    dialog = z.wait_until(file_dialog, 20)
     if not dialog:
         return None, "File > Save As opened no file dialog"
-    z.xdotool("windowfocus", "--sync", dialog)
-    time.sleep(0.3)
+    z.focus(dialog)
+    z.settled(dialog)
     z.xdotool("key", "ctrl+a")
     z.xdotool("type", "--delay", "120", name)
-    time.sleep(0.5)
+    z.settled(dialog)
     dx, dy, dw, dh = geometry(dialog)
-    z.xdotool("mousemove", str(dx + dw - 50), str(dy + dh - 54), "click", "1")  # Save
+    z.click(dx + dw - 50, dy + dh - 54, window=dialog)  # Save
     saved = os.path.join(work, name)
     if not z.file_written(saved, 30):
         return None, "Save As wrote no file"
@@ -187,24 +191,22 @@ def run(zepmain, shots, language):
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.0)
+        z.painted(frame)
         # The MIDI track's block, then View > List (the first item after the mixer).
         z.xdotool("windowfocus", "--sync", frame)
-        z.xdotool("mousemove", "420", "170", "click", "1")
-        time.sleep(0.5)
+        z.click(420, 170, window=frame)
         # Plug-in windows are titled by the plug-in's name and the song's.
         known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
-        key("alt+v", "Down", "Return")
+        menu(frame, "alt+v", "Down", "Return")
         listed = new_window(known)
         if not listed:
             return ["View > List opened no list window"]
-        time.sleep(1.0)
+        z.settled(listed)
         x, y, _, _ = geometry(listed)
         # The first note's velocity cell: row 1, column Value3.
-        z.xdotool("mousemove", str(x + 370), str(y + 97), "click", "1")
-        time.sleep(0.5)
+        z.click(x + 370, y + 97, window=listed)
         z.xdotool("type", "--delay", "150", "64")
-        time.sleep(0.5)
+        z.settled(listed)
         shoot(listed, os.path.join(shots, f"list-valuebox{suffix}.png"))
         key("Return")
         key("F2")      # a whole note after the first note, its velocity copied
@@ -235,12 +237,12 @@ def run(zepmain, shots, language):
 
         # View > Master Track: the conductor list.
         z.xdotool("windowfocus", "--sync", frame)
-        key("alt+v", "Down", "Down", "Return")
+        menu(frame, "alt+v", "Down", "Down", "Return")
         master = new_window(known | {listed}, 10)
         if not master:
             failures.append("View > Master Track opened no conductor list")
         else:
-            time.sleep(1.0)
+            z.settled(master)
             shoot(master, os.path.join(shots, f"masterlist{suffix}.png"))
             # The conductor track's tempo, time signature, chord and marker, each a row in the
             # meta colour.
@@ -250,18 +252,18 @@ def run(zepmain, shots, language):
             # The third row is the C minor seventh chord: its value opens the component's page.
             mx, my, _, _ = geometry(master)
             before = z.visible()
-            z.xdotool("mousemove", str(mx + 272), str(my + 133), "click", "--repeat", "2", "1")
+            z.click(mx + 272, my + 133, window=master, repeat=2)
             page = z.new_window(before, 10)
             if not page:
                 failures.append("a double click on the chord's value opened no chord page")
             else:
-                time.sleep(0.5)
+                z.settled(page)
                 shoot(page, os.path.join(shots, f"masterlist-chord-page{suffix}.png"))
                 key("Escape")
+                z.gone(page, 10)
             # Shift+M: the Insert sheet on Meta Event, whose type list ends with the component's
             # chord; picked, the chord page stands in the value field's place and Insert adds a
             # C major chord at the cursor's row.
-            time.sleep(0.5)
             z.xdotool("windowfocus", "--sync", master)
             before = z.visible()
             key("shift+m")
@@ -269,22 +271,17 @@ def run(zepmain, shots, language):
             if not sheet:
                 failures.append("Shift+M opened no Insert sheet in the conductor list")
             else:
-                time.sleep(0.8)
+                z.settled(sheet)
                 sx, sy, sw, _ = geometry(sheet)
-                z.xdotool("mousemove", str(sx + SHEET_TYPE[0]), str(sy + SHEET_TYPE[1]), "click", "1")
-                time.sleep(0.5)
+                z.click(sx + SHEET_TYPE[0], sy + SHEET_TYPE[1], window=sheet)
                 key("End", "Return")
-                time.sleep(0.8)
                 # The page shows the component's chord as last edited; its first type, major, is picked.
-                z.xdotool("mousemove", str(sx + SHEET_CHORD_TYPE[0]), str(sy + SHEET_CHORD_TYPE[1]), "click", "1")
-                time.sleep(0.5)
+                z.click(sx + SHEET_CHORD_TYPE[0], sy + SHEET_CHORD_TYPE[1], window=sheet)
                 key("Home", "Return")
-                time.sleep(0.5)
                 shoot(sheet, os.path.join(shots, f"insert-chord{suffix}.png"))
-                z.xdotool("mousemove", str(sx + sw - SHEET_INSERT[0]), str(sy + SHEET_INSERT[1]), "click", "1")
-                time.sleep(0.8)
-                z.xdotool("mousemove", str(sx + sw - SHEET_CLOSE[0]), str(sy + SHEET_CLOSE[1]), "click", "1")
-                time.sleep(0.5)
+                z.click(sx + sw - SHEET_INSERT[0], sy + SHEET_INSERT[1], window=sheet)
+                z.click(sx + sw - SHEET_CLOSE[0], sy + SHEET_CLOSE[1], window=sheet)
+                z.gone(sheet, 10)
                 shoot(master, os.path.join(shots, f"masterlist-inserted{suffix}.png"))
                 text, problem = save_as(frame, work, "chord.mid", language, (listed, master))
                 if problem:

@@ -12,7 +12,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import os
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
@@ -89,14 +88,14 @@ def key_to_command(box, category, command, key, png):
     z.focus(box)
     click_dialog_units(box, 300, 186, 50, 22)  # the categories
     z.xdotool("type", "--delay", "80", category)
-    time.sleep(0.4)
+    z.settled(box)
     click_dialog_units(box, 300, 186, 190, 30)  # the commands
     z.xdotool("key", "Home")
     z.xdotool("type", "--delay", "80", command)
-    time.sleep(0.4)
+    z.settled(box)
     click_dialog_units(box, 300, 186, 154, 138)  # the key field, then the key pressed in it
     z.xdotool("key", key)
-    time.sleep(0.4)
+    z.settled(box)
     z.write_png(*z.window_area(box), png)
     click_dialog_units(box, 300, 186, 215, 172)  # OK
     if not z.gone(box):
@@ -138,13 +137,7 @@ def main():
         frame = z.wait_window("song.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.5)
-        block = None
-        for _ in range(10):
-            block = p.selected_block(frame)
-            if block:
-                break
-            time.sleep(0.5)
+        block = p.first_selected_block(frame)
         if not block:
             return ["the block is not drawn selected in the track window"]
         p.click(*block)
@@ -153,12 +146,7 @@ def main():
             return ["View > Piano Roll opened no piano roll"]
         z.xdotool("windowmove", "--sync", piano, "0", "0")
         z.xdotool("windowsize", "--sync", piano, "1000", "700")
-        origin = None
-        for _ in range(20):
-            time.sleep(0.5)
-            origin = p.locate_pane(piano, BAR)
-            if origin:
-                break
+        origin = z.wait_until(lambda: p.locate_pane(piano, BAR))
         if not origin:
             return ["the note pane's notes are not where the roll draws them"]
         problem = assign_measure_play(piano, shots)

@@ -26,7 +26,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
 from zepmain_editing_xvfb import name_file  # noqa: E402
-from zepmain_xvfb import answers, file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+import zepmain_xvfb as z  # noqa: E402
+from zepmain_xvfb import file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -95,14 +96,12 @@ def drag(window, start, via, drop):
     program that owns `window` has handled the one before: a press it takes late would otherwise
     meet the moves already made, and the drag would never start."""
     xdotool("mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
-    answers(window)
-    time.sleep(0.3)
-    for point, pause in ((via, 0.2), (drop, 0.3)):
+    z.settled(window)
+    for point in (via, drop):
         xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
-        answers(window)
-        time.sleep(pause)
+        z.settled(window)
     xdotool("mouseup", "1")
-    answers(window)
+    z.settled(window)
 
 
 def floating_frames(pid, frame):
@@ -213,7 +212,8 @@ def main():
         frame = wait_window("tune.mid")
         if not frame:
             return ["no frame titled by the song"]
-        time.sleep(1.5)
+        z.painted(frame)
+        z.settled(frame)
         geo = subprocess.run(["xdotool", "getwindowgeometry", frame], capture_output=True, text=True).stdout
         fx, fy = (int(v) for v in geo.split("Position: ")[1].split(" ")[0].split(","))
 
@@ -222,7 +222,7 @@ def main():
 
         def click(bar, point):
             x, y = at(bar, point)
-            xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+            z.click(x, y, window=frame)
 
         def box(bar, rect):
             x, y = at(bar, rect[:2])
@@ -231,12 +231,16 @@ def main():
         def enter(bar, rect, text):
             """A double click on the field opens its entry; the text typed replaces its own."""
             x, y = at(bar, (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
-            xdotool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
-            time.sleep(0.8)
+            field = region(grab(), *box(bar, rect))
+            z.click(x, y, window=frame, repeat=2)
+            # The field opens its entry a moment after the double click (a timer of its own):
+            # the keys go once the entry is drawn over it.
+            until(lambda s: region(s, *box(bar, rect)) != field, 10)
+            z.settled(frame)
             xdotool("key", "ctrl+a")
             xdotool("type", "--delay", "80", text)
             xdotool("key", "Return")
-            time.sleep(0.5)
+            z.settled(frame)
 
         def save_as(window, path):
             """File > Save As with `path` typed into its dialog, each step waiting on what the
@@ -270,19 +274,21 @@ def main():
             failures.append(f"the monitor heard {heard[:3]} at first, not 60, 61, 62")
         click(TRANSPORT, STOP)
         until(lambda s: green_in(s, px, py, 42, 20) < 10)
-        time.sleep(0.5)  # the last position after the stop
+        # The last position after the stop: the bar shows it on its refresh timer, with no sign
+        # of having done so.
+        time.sleep(0.5)
         stopped = grab()
         if green_in(stopped, px, py, 42, 20) >= 10:
             failures.append("Play stayed lit after Stop")
         quiet = len(note_ons(dump_file))
-        time.sleep(1.0)
+        time.sleep(1.0)  # a stretch after the stop in which nothing may be heard
         if len(note_ons(dump_file)) != quiet:
             failures.append("notes went on after Stop")
 
         # The keypad's "/" opens the position's entry; the typed position is located there.
         xdotool("windowfocus", "--sync", frame)
         xdotool("key", "KP_Divide")
-        time.sleep(1.0)
+        z.settled(frame)
         save(grab(), shots, "playdeck_entry.png")
         title_before = subprocess.run(["xdotool", "getwindowname", frame], capture_output=True, text=True).stdout
         xdotool("key", "--delay", "80", "3", "colon", "1", "colon", "0", "Return")
@@ -318,13 +324,12 @@ def main():
             failures.append("the song still played after Sync")
         # The position's format menu, on a right click over the position.
         x, y = at(LOCATION, (POSITION[0] + 20, POSITION[1] + 6))
-        xdotool("mousemove", "--sync", str(x), str(y), "click", "3")
-        time.sleep(0.7)
+        menus = z.popups(lambda: z.click(x, y, "3", frame))
         screen_with_popups(os.path.join(shots, "playdeck_position_menu.png"))
         xdotool("key", "Escape")
-        time.sleep(0.3)
+        z.closed(menus)
         xdotool("key", "Escape")
-        time.sleep(0.3)
+        z.settled(frame)
 
         # The tempo mode from Abs to Rel, then Fix, each click showing the next indicator; 150.00
         # typed into the tempo and written to the tempo track: Save As MIDI holds that tempo alone.
@@ -341,7 +346,6 @@ def main():
                 tempo_before:
             failures.append("the typed tempo is not shown")
         click(LOCATION, WRITE_TEMPO)
-        time.sleep(0.5)
         saved_midi = os.path.join(work, "saved.mid")
         save_as(frame, saved_midi)
         if not os.path.exists(saved_midi):
@@ -357,7 +361,7 @@ def main():
         end = time.time() + 30
         while len(floating_frames(program.pid, frame)) != 1 and time.time() < end:
             time.sleep(0.2)
-        time.sleep(0.3)
+        z.settled(frame)
         floating = floating_frames(program.pid, frame)
         save(grab_with(floating), shots, "playdeck_floating.png")
         if len(floating) != 1:
@@ -367,17 +371,14 @@ def main():
             if abs(wx - drop[0]) > 150 or abs(wy - drop[1]) > 80:
                 failures.append(f"the bar floats at {wx},{wy}, not near the drop at {drop}")
             xdotool("windowfocus", "--sync", frame)
-            time.sleep(0.3)
-            # On the floating panel's background, left of the sync indicator.
-            xdotool("mousemove", "--sync", str(wx + GRIP + 30), str(wy + 24), "click", "1")
+            z.settled(frame)
+            # On the floating panel's background, left of the sync indicator; looked at once the
+            # program has handled the click (and so asked for any activation it makes).
+            z.click(wx + GRIP + 30, wy + 24, window=frame)
             # No window manager runs here: the X input focus tells the active window. Under a
             # loaded (sanitizer) build the focus can take a while to settle after the click.
-            end = time.time() + 5
-            while True:
-                time.sleep(0.5)
-                active = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
-                if active == frame or time.time() > end:
-                    break
+            active = z.wait_until(lambda: (lambda w: w if w == frame else None)(
+                subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()), 5)
             if active != frame:
                 failures.append("a click on the floating bar took the activation from the song's frame")
 
@@ -414,9 +415,10 @@ def main():
         frame = wait_window("saved.amq")
         if not frame:
             return failures + ["no frame after the restart"]
-        time.sleep(1.5)
+        z.painted(frame)
         fx, fy = window_place(frame)
-        reopened = grab()
+        reopened = until(lambda s: all(region(s, *box(bar, rect)) == was
+                                       for (bar, rect, _), was in zip(points, shown_points)), 20)
         for (bar, rect, text), was in zip(points, shown_points):
             if region(reopened, *box(bar, rect)) != was:
                 failures.append(f"{text} at {bar}, {rect[:2]} did not come back with the reopened song")
@@ -459,10 +461,11 @@ def main():
                     break
             located = [w for w in floating_frames(program.pid, frame) if w not in floating]
             click((0, 0), BLOCK)
-            time.sleep(0.5)
             known = set(xdotool("search", "--onlyvisible", "--name", " : "))
-            for k in ("alt+v", "Down", "Return"):
-                xdotool("key", "--delay", "120", k)
+            if z.open_menu(frame, "alt+v"):
+                for k in ("Down", "Return"):
+                    xdotool("key", k)
+                    z.settled(frame)
             end = time.time() + 30
             listed = []
             while not listed and time.time() < end:
@@ -474,6 +477,10 @@ def main():
                 failures.append("View > List opened no plug-in window")
             else:
                 xdotool("windowfocus", "--sync", listed[0])
+                z.settled(listed[0])
+                # The floating bars learn the active window from its activation, and which one
+                # their entries belong to settles a moment after (a double click sent at once
+                # gets the in-place entry): nothing on the screen tells when.
                 time.sleep(0.8)
                 before = set(floating_frames(program.pid, frame))
                 lwx, lwy = window_place(located[0])
@@ -484,7 +491,7 @@ def main():
                 while not dialogs and time.time() < end:
                     time.sleep(0.3)
                     dialogs = [w for w in floating_frames(program.pid, frame) if w not in before]
-                time.sleep(1.5)
+                z.settled(dialogs or frame)
                 save(grab_with(listed + floating_frames(program.pid, frame)), shots, "playdeck_entry_over_plugin.png")
                 if not dialogs:
                     failures.append("with a plug-in window active the floating bar's entry opened no dialog")
@@ -495,7 +502,7 @@ def main():
                     if abs(dx - field[0]) > 3 or abs(dy - field[1]) > 3:
                         failures.append(f"the entry dialog is at {dx},{dy}, not over its field at {field}")
                 xdotool("key", "Escape")
-                time.sleep(0.5)
+                z.wait_until(lambda: not [w for w in floating_frames(program.pid, frame) if w not in before], 10)
                 if [w for w in floating_frames(program.pid, frame) if w not in before]:
                     failures.append("Escape left the entry dialog open")
 
@@ -503,7 +510,7 @@ def main():
         # again.
         if len(floating) == 1:
             xdotool("windowfocus", "--sync", frame)
-            time.sleep(0.3)
+            z.settled(frame)
             wx, wy = window_place(floating[0])
             gx, gy = wx + GRIP // 2, wy + 10
             row = (fx + 300, fy + TRANSPORT[1] + 4)
@@ -511,7 +518,7 @@ def main():
             end = time.time() + 30
             while floating[0] in floating_frames(program.pid, frame) and time.time() < end:
                 time.sleep(0.2)
-            time.sleep(0.5)
+            z.settled(frame)
             save(grab_with(floating_frames(program.pid, frame)), shots, "playdeck_docked_again.png")
             if floating[0] in floating_frames(program.pid, frame):
                 failures.append("dragged by its grip onto the bars' row, the transport bar still floats")
