@@ -63,11 +63,12 @@ def shoot(window, png):
 def shoot_dialog(window, png):
     """A dialog's picture once it has drawn. Its own window can read back black from the server
     while the screen shows it drawn (seen with the preference dialog over the resized panel):
-    then the screen is shot, the dialog on it."""
-    if z.painted(window, 5):
+    then it is read from the screen once drawn there."""
+    if z.painted(window, 0.1):
         shoot(window, png)
     else:
-        z.screenshot(png)
+        z.write_png(*z.drawn_area(window, 5), png)
+        print("screenshot:", png)
 
 
 def save_as(frame, path):

@@ -43,6 +43,9 @@ def window_shot(window, png):
 
 
 def click(window, x, y):
+    """A click at a place of the window, given the keyboard first: the first click after a dialog
+    closed can go to the window's activation."""
+    z.focus(window)
     z.window_click(window, x, y)
 
 
@@ -259,11 +262,15 @@ def main():
         z.settled(arranger)
         # Auto-Arrangement from its button; the chords come back as one undo step. The run
         # dialog stays while the engine works, longer on a loaded machine.
+        lane_y, measure = 370, 80  # the style lane's row, a measure's width
+        empty_start = lane_pixel(arranger, 95 + measure // 2, lane_y)
         before = z.visible()
         click(arranger, 58, 106)
-        running = z.new_window(before, 10)
-        if running:
-            z.gone(running, 60)
+        # The run's dialog, or on a quick run the first of the blocks it lays out in the style lane;
+        # then the dialog gone.
+        z.wait_until(lambda: z.fresh_windows(before) or lane_pixel(arranger, 95 + measure // 2, lane_y) != empty_start,
+                     10)
+        z.wait_until(lambda: not z.fresh_windows(before), 60)
         z.settled(arranger)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
         # The four-measure box's drop zone, its right end, lists its candidate rows over it.
@@ -272,7 +279,7 @@ def main():
         # The run laid out blocks of the first shipped style up to its ending; the pencil over the
         # empty measures 8 to 10 of the style lane offers that style's sections.
         click(arranger, 104, 57)
-        lane_y, measure = 370, 80
+        z.focus(arranger)
         point(arranger, 95 + 7 * measure + 10, lane_y)
         z.xdotool("mousedown", "1")
         point(arranger, 95 + 9 * measure + measure // 3, lane_y)
@@ -287,6 +294,7 @@ def main():
         window_shot(arranger, os.path.join(shots, "arrange_block_drawn.png"))
         # The block's context menu: Expand to MIDI Track, then its report.
         before = z.visible()
+        z.focus(arranger)
         point(arranger, 95 + 8 * measure, lane_y)
         z.popups(lambda: z.xdotool("click", "3"))
         z.screen_with_popups(os.path.join(shots, "arrange_context_menu.png"))
@@ -323,6 +331,7 @@ def main():
             if lane_pixel(arranger, 95 + 9 * measure + measure // 2, lane_y) == empty_lane:
                 failures.append("no block was drawn in measure 10 after the repeat")
         # The context menu's last row, Style Playback Setup: the style parts' tracks, then Cancel.
+        z.focus(arranger)
         point(arranger, 95 + 6 * measure + measure // 2, lane_y)
         z.popups(lambda: z.xdotool("click", "3"))
         before = z.visible()
@@ -340,6 +349,7 @@ def main():
             if not z.gone(playback, 20):
                 failures.append("Style Playback Setup did not close on Escape")
         # A right click on the form left of the style lane opens the canvas's context menu too.
+        z.focus(arranger)
         point(arranger, 40, lane_y)
         popup_shot(lambda: z.xdotool("click", "3"), os.path.join(shots, "arrange_form_menu.png"), failures,
                    "a right click on the form opened no context menu")
@@ -373,6 +383,7 @@ def main():
         # A double click in the chord lane on a beat without a chord: the chord dialog inserting
         # one there, its root page.
         def chord_lane():
+            z.focus(arranger)
             z.window_click(arranger, 95 + measure + measure // 2, 142, repeat=2)
             return True
         dialog_shot(chord_lane, os.path.join(shots, "arrange_chord_dialog.png"), failures,
@@ -386,6 +397,7 @@ def main():
                     "Setup > Auto-Arrangement Setup")
         # A double click on the run's first block: its properties, the style block page.
         def properties():
+            z.focus(arranger)
             z.window_click(arranger, 95 + measure // 2, lane_y, repeat=2)
             return True
         dialog_shot(properties, os.path.join(shots, "arrange_block_properties.png"), failures,

@@ -236,16 +236,17 @@ def install_database(env, bindir):
         f.write(f'"DeviceID"="{GM_MODEL}"\n')
 
 
-def drawn(box):
-    """Whether the window shows more than a face and a frame colour."""
-    width, height, rows = p.window_image(box)
+def drawn(box, picture=None):
+    """Whether the window shows more than a face and a frame colour (in its own dump, or in
+    `picture`, a function giving (width, height, rows) of it)."""
+    width, height, rows = (picture or p.window_image)(box)
     return len({p.pixel(rows, x, y) for x in range(0, width, 4) for y in range(0, height, 4)}) > 4
 
 
 def shot(box, png):
     """The dialog's picture once its controls are drawn, else the screen (a dialog's own dump can
-    stay black while the screen shows it)."""
-    if z.wait_until(lambda: drawn(box), 10):
+    stay black while the screen shows it, drawn)."""
+    if z.wait_until(lambda: drawn(box) or drawn(box, z.window_area), 10) and drawn(box):
         p.window_shot(box, png)
     else:
         z.screen_with_popups(png)

@@ -563,10 +563,10 @@ def main():
                 if not view or not pair_dialog(window, view, os.path.join(shots, "waveblend_stereo_pair_ja.png"),
                                                "Return"):
                     failures.append("no Stereo Pair Control dialog in Japanese")
-                menus = z.popups(lambda: p.key(window, "alt+v"))
+                p.key(window, "alt+v")
                 z.screen_with_popups(os.path.join(shots, "waveblend_view_menu_ja.png"))
                 z.xdotool("key", "Escape")
-                z.closed(menus)
+                z.settled(window)
                 if view:
                     # The English run left the send section hidden, and a new song shows it as the
                     # last one left it: the tool bar's Send Section button shows it again.
