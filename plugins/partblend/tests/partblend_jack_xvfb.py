@@ -269,7 +269,7 @@ def voice_list(window, top, dump_file, shots, suffix):
     box = z.new_window(known)
     if not box:
         return ["a double click on channel 3's program display opened no dialog"]
-    z.wait_until(lambda: drawn(box), 10)
+    z.wait_until(lambda: drawn(box) or drawn(box, z.window_area), 10)
     failures = []
     # The device button (template 13006 is 200 x 118 units; the button at 14, 68, 110 x 12).
     menus = z.shown()
@@ -291,7 +291,7 @@ def voice_list(window, top, dump_file, shots, suffix):
     if not listing:
         failures.append("List opened no Voice List dialog")
     else:
-        z.wait_until(lambda: drawn(listing), 10)
+        z.wait_until(lambda: drawn(listing) or drawn(listing, z.window_area), 10)
         before = len(messages(dump_file))
         z.focus(listing)
         for action, k in (("keydown", "F1"), ("keydown", "F3"), ("keyup", "F3"), ("keyup", "F1")):

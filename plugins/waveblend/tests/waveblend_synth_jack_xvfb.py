@@ -114,8 +114,8 @@ def mixdown(window, view, wave, dialog_shot):
     failures = []
     if lit(window, view, button):
         failures.append("the Mixdown button is lit though no mix-down runs yet")
-    z.painted(box)
-    z.write_png(*z.window_area(box), dialog_shot)
+    # Read from the screen: xwd gives the dialog black however long it is waited for.
+    z.write_png(*z.drawn_area(box), dialog_shot)
     if z.xdotool("getwindowname", box) != ["Mixdown"]:
         return failures + [f"the Mixdown button opened {z.xdotool('getwindowname', box)}, not the mix-down dialog"]
     # The file name field has the keys.
