@@ -58,9 +58,11 @@ def area(window):
 
 def click_dialog_units(window, width_units, height_units, x, y):
     """A click at a point given in the template's dialog units, scaled by the window's size
-    (the private server has no window manager, so the window is the dialog's client area)."""
+    (the private server has no window manager, so the window is the dialog's client area),
+    returned once the program has handled it."""
     w, h = size(window)
     z.xdotool("mousemove", "--window", window, str(x * w // width_units), str(y * h // height_units), "click", "1")
+    z.settled(window)
 
 
 def main():
@@ -105,9 +107,11 @@ def main():
             return failures + ["no Shortcut Key dialog"]
         # The categories start at File; its second command is Open.
         keys("Tab", "Home", "Down")
+        z.settled(box)
         click_dialog_units(box, 300, 186, 230, 138)  # Clear
         click_dialog_units(box, 300, 186, 154, 138)  # the key field, then a key typed into it
         keys("ctrl+k")
+        z.settled(box)
         window_shot(box, os.path.join(shots, f"shortcut_key_{lang}.png"))
         click_dialog_units(box, 300, 186, 215, 172)  # OK
         if not z.gone(box):
