@@ -18,7 +18,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "main", "shell", "tests"))
 from zepmain_xvfb import (closed, missing, require, open_menu, painted, private_session, quit_from_menu,  # noqa: E402
-                          screen_with_popups, shown, wait_until, wait_window, window_area, write_png, xdotool)
+                          screen_with_popups, shown, top_levels, wait_until, wait_window, window_area, write_png,
+                          xdotool)
 
 PEERS = ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so")
 
@@ -67,17 +68,22 @@ def main():
         os.makedirs(shots, exist_ok=True)
         painted(frame)
         # Edit, its Effect submenu, then the VST one: each open before the next key.
-        menus = open_menu(frame, "alt+e")
+        # Only pop-ups count as menus: the floating window list, shown as the frame takes the
+        # keyboard, is a window of its own and stays.
+        def pop_ups(windows):
+            return {w for w, fields in top_levels() if fields["override"] and w in windows}
+        menus = pop_ups(open_menu(frame, "alt+e"))
         for key, shot in (("e", "zepmain_effect_menu.png"), ("v", "zepmain_effect_vst_menu.png")):
             xdotool("key", key)
-            submenu = wait_until(lambda: shown() - menus)
+            submenu = wait_until(lambda: pop_ups(shown() - menus))
             if not submenu:
                 failures.append(f"{key} opened no submenu")
             menus |= submenu or set()
             screen_with_popups(os.path.join(shots, shot))
         for _ in range(4):
             xdotool("key", "Escape")
-        closed(menus)
+        if not menus or not closed(menus):
+            failures.append("the Edit menu and its submenus did not close on Escape")
         stop(proc, frame, failures)
         with open(os.path.join(work, "reg", "user.reg")) as f:
             profile = f.read()
