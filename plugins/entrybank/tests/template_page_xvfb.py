@@ -15,15 +15,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (answers, end_session, file_written, focus, gone, require, new_window, painted,  # noqa: E402
+from zepmain_xvfb import (answers, click, end_session, file_written, focus, gone, require, new_window, painted,  # noqa: E402
                           private_session, settled, visible, wait_until, wait_window, window_area, window_click, xdotool)
-from zepmain_xvfb import click as z_click  # noqa: E402
 from zepmain_editing_xvfb import keys, menu, typed, window_shot  # noqa: E402
-
-
-def click(window, x, y):
-    """A click at a place of a window, returned once the program has handled it."""
-    window_click(window, x, y)
 
 
 CSV = """0, 0, Header, 1, 2, 480
@@ -112,7 +106,7 @@ def run(zepmain, shots, language):
         painted(frame)
         # The MIDI track's block, then View > List.
         xdotool("windowfocus", "--sync", frame)
-        z_click(420, 170, window=frame)
+        click(420, 170, window=frame)
         before = visible()
         menu(frame, "alt+v", "Down", "Return")
         listed = new_window(before)
@@ -120,7 +114,7 @@ def run(zepmain, shots, language):
             return ["View > List opened no list window"]
         settled(listed)
         xdotool("windowfocus", "--sync", listed)
-        click(listed, 60, 97)  # the first row
+        window_click(listed, 60, 97)  # the first row
         before = visible()
         keys("shift+e")
         sheet = new_window(before, 40)
@@ -136,19 +130,19 @@ def run(zepmain, shots, language):
         # The tree's first root (the universal real-time messages), opened, its first message.
         # The longer Japanese tab captions take a third row of tabs, which moves the page down.
         lower = TAB_ROW if language else 0
-        click(sheet, TREE_X, TREE_Y + lower)
+        window_click(sheet, TREE_X, TREE_Y + lower)
         keys("Home", "Right", "Down")
         settled(sheet)
         # The byte entry: the caret to the value's high digit (index 15), a 5 typed over it.
         # Shift+Right selects nothing and moves nothing, Delete removes nothing: the 5 lands on
         # the high digit (it would land on the low one after a move).
-        click(sheet, EDIT_X, EDIT_Y + lower)
+        window_click(sheet, EDIT_X, EDIT_Y + lower)
         keys("Home", *(["Right"] * 15), "shift+Right", "Delete")
         typed("5")
         if not wait_until(lambda: red_digits(*window_area(sheet)) >= 20, 20):
             failures.append("the byte entry shows no red digits")
         window_shot(sheet, os.path.join(shots, f"template_picked{suffix}.png"))
-        click(sheet, sw - 150, sh - 22)  # Insert
+        window_click(sheet, sw - 150, sh - 22)  # Insert
         keys("Escape")
         gone(sheet, 10)
         settled(listed)
@@ -173,7 +167,7 @@ def run(zepmain, shots, language):
             return failures + ["a double click on the message's value opened no page"]
         painted(page)
         settled(page)
-        click(page, 40, 12)  # the list's first value
+        window_click(page, 40, 12)  # the list's first value
         keys("Down", "Down", "Down")
         settled(page)
         window_shot(page, os.path.join(shots, f"data_page{suffix}.png"))
