@@ -17,7 +17,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get() {
     local tries=0 err
     err=$(mktemp)
-    until $sudo_cmd apt-get -o DPkg::Lock::Timeout=60 "$@" >/dev/null 2>"$err"; do
+    until $sudo_cmd apt-get "$@" >/dev/null 2>"$err"; do
       if ! grep -q "Could not get lock" "$err" || [ $((tries += 1)) -gt 180 ]; then
         cat "$err" >&2; rm -f "$err"; return 1
       fi
