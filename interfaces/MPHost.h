@@ -13,6 +13,7 @@ ZEP_IID(IMPClientServices2, 0x9F60D4C1, 0x59DF, 0x11D5, 0xA5, 0x69, 0x00, 0xB0, 
 ZEP_IID(IMPScoreLink, 0xA60D38A1, 0x5F7E, 0x11D5, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0x48);
 ZEP_IID(IMPMixerHost, 0x5C316361, 0x3E3F, 0x11D5, 0x91, 0x62, 0x00, 0xE0, 0x29, 0x75, 0x91, 0xA6);
 ZEP_IID(IMPAudioHost, 0xDE2B2C62, 0x694C, 0x11D5, 0x87, 0x6F, 0x00, 0xB0, 0xD0, 0x6F, 0xF8, 0xA4);
+ZEP_IID(IMPScoreWalk, 0x69411198, 0x9933, 0x43D5, 0xA4, 0x5D, 0xC2, 0xF6, 0x0A, 0x14, 0xF9, 0x2A);
 
 // Song data by track, block and event; `record` is _MPTRACKINFO, _MPBLOCKINFO or tagMPEVENT by level.
 struct IMPEventList : public IUnknown {
@@ -32,6 +33,28 @@ struct IMPEventList : public IUnknown {
                     DWORD r4, DWORD r5) = 0;
   STDMETHOD(GetUndoName)(WCHAR** name, BOOL redo) = 0;
   STDMETHOD(Undo)(BOOL redo) = 0;
+};
+
+// One event of a block and the first word of its score bytes (the number of the score group
+// the event belongs to; -1 when the event was given none), as IMPScoreWalk hands them out.
+struct MPSCOREWORD {
+  POSITION event;
+  LONG word;
+};
+
+// A walk of a block's events that reads only the first word of each event's score bytes: no
+// event record is made and nothing is allocated, for a plug-in that only joins the song's
+// events to its own objects by that number (the score data after loading its archive). Asked
+// for from the event list (IMPEventList::QueryInterface); read inside a read bracket or an edit,
+// as the event list's walk is.
+struct IMPScoreWalk : public IUnknown {
+  // The events of the block `ids` names (track and block; the event is not read) whose kind
+  // `filter` lets through (MPFILTER_ALLKINDS: all), from *cursor on (null: the block's first
+  // event), into out[0 .. *count), at most `capacity` of them. *cursor then names the event the
+  // next call goes on from, null after the block's last. A link block's events are those of its
+  // source block. MP_E_POSITION for a track, block or cursor not in the song.
+  STDMETHOD(GetScoreWords)(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREWORD* out, UINT capacity,
+                           UINT* count) = 0;
 };
 
 struct IMPTimeInfo : public IUnknown {

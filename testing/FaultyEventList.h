@@ -2,7 +2,8 @@
 // refuses a call: calls refused by `m_refuse` (by method, level and the ids the call names, null
 // for an edit's start and end) answer E_FAIL without
 // reaching the song, and event records handed out pass through `m_tamper`, for values the song
-// itself never stores.
+// itself never stores. The walk by score group numbers (IMPScoreWalk, when the song's list
+// answers one) is refused as the call kScoreWords at the event level.
 #pragma once
 
 #include <functional>
@@ -11,13 +12,21 @@
 
 namespace zep::testing {
 
-class FaultyEventList final : public IMPEventList {
+class FaultyEventList final : public IMPEventList, public IMPScoreWalk {
  public:
-  enum Call { kGetFirst, kGetNext, kGetPrev, kGet, kSet, kInsert, kMove, kDelete, kBeginEdit, kEndEdit };
+  enum Call { kGetFirst, kGetNext, kGetPrev, kGet, kSet, kInsert, kMove, kDelete, kBeginEdit, kEndEdit, kScoreWords };
   explicit FaultyEventList(IMPEventList* inner) : m_inner(inner) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IMPEventList || riid == IID_IUnknown) {
-      *ppv = this;
+      *ppv = static_cast<IMPEventList*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (riid == IID_IMPScoreWalk) {
+      // Answered only over a list that answers it, whose walk this one passes on to.
+      IMPScoreWalk* walk = m_withoutScoreWalk ? nullptr : InnerWalk();
+      *ppv = walk ? static_cast<IMPScoreWalk*>(this) : nullptr;
+      if (!walk) return E_NOINTERFACE;
       AddRef();
       return S_OK;
     }
@@ -69,9 +78,17 @@ class FaultyEventList final : public IMPEventList {
   }
   STDMETHODIMP GetUndoName(WCHAR** name, BOOL redo) override { return m_inner->GetUndoName(name, redo); }
   STDMETHODIMP Undo(BOOL redo) override { return m_inner->Undo(redo); }
+  STDMETHODIMP GetScoreWords(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREWORD* out,
+                             UINT capacity, UINT* count) override {
+    if (Refused(kScoreWords, MPLEVEL_EVENT, ids)) return E_FAIL;
+    IMPScoreWalk* walk = InnerWalk();
+    return walk ? walk->GetScoreWords(ids, cursor, filter, out, capacity, count) : E_NOTIMPL;
+  }
 
   std::function<bool(Call, int level, const MPOBJECTID* ids)> m_refuse;
   std::function<void(tagMPEVENT*)> m_tamper;
+  // Answers no IMPScoreWalk, as the event list of a host without one.
+  bool m_withoutScoreWalk = false;
 
  private:
   bool Refused(Call call, int level, const MPOBJECTID* ids) const {
@@ -81,7 +98,20 @@ class FaultyEventList final : public IMPEventList {
     if (SUCCEEDED(hr) && level == MPLEVEL_EVENT && m_tamper) m_tamper(static_cast<tagMPEVENT*>(record));
     return hr;
   }
+  // The inner list's walk, asked for once; null when it answers none.
+  IMPScoreWalk* InnerWalk() {
+    if (!m_innerWalkAsked) {
+      m_innerWalkAsked = true;
+      if (SUCCEEDED(m_inner->QueryInterface(IID_IMPScoreWalk, reinterpret_cast<void**>(&m_innerWalk))) && m_innerWalk)
+        m_innerWalk->Release();  // the inner list lives as long as this one
+      else
+        m_innerWalk = nullptr;
+    }
+    return m_innerWalk;
+  }
   IMPEventList* m_inner;
+  IMPScoreWalk* m_innerWalk = nullptr;
+  bool m_innerWalkAsked = false;
 };
 
 }  // namespace zep::testing

@@ -316,6 +316,34 @@ STDMETHODIMP CPluginManager::EventListPart::Get(MPOBJECTID* ids, int level, void
   return hr;
 }
 
+// ---- The walk by score group numbers ----
+
+STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreWords(const MPOBJECTID* ids, POSITION* cursor, DWORD filter,
+                                                         MPSCOREWORD* out, UINT capacity, UINT* count) {
+  if (count) *count = 0;
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (!ids || !cursor || !count || (capacity && !out)) return E_POINTER;
+  // The handles are checked once a call: the events between are reached from a checked one.
+  const CBlock* block = LiveBlock(doc, ids->track, ids->block);
+  if (!block) return MP_E_POSITION;
+  const SongList<CSongEvent>* events = block->PlayedEvents();
+  POSITION pos = *cursor;
+  if (!pos) {
+    pos = events ? doc->GetFirstEventPosition(ids->track, ids->block) : nullptr;
+  } else if (!events || !events->ContainsHandle(pos)) {
+    return MP_E_POSITION;
+  }
+  UINT n = 0;
+  for (; pos && n < capacity; pos = SongList<CSongEvent>::Next(pos)) {
+    const CSongEvent* e = SongList<CSongEvent>::GetAt(pos);
+    if (e->m_data.kind & filter) out[n++] = {pos, e->ScoreWord()};
+  }
+  *cursor = pos;
+  *count = n;
+  return S_OK;
+}
+
 // ---- Editing ----
 
 STDMETHODIMP CPluginManager::EventListPart::Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) {

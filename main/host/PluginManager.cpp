@@ -64,6 +64,7 @@ HRESULT CPluginManager::QueryHost(REFIID riid, void** ppv) {
   void* p = nullptr;
   if (riid == IID_IUnknown) p = &m_unknown;
   else if (riid == IID_IMPEventList) p = static_cast<IMPEventList*>(&m_eventList);
+  else if (riid == IID_IMPScoreWalk) p = static_cast<IMPScoreWalk*>(&m_scoreWalk);
   else if (riid == IID_IMPClientServices) p = static_cast<IMPClientServices*>(&m_services);
   else if (riid == IID_IMPClientServices2) p = static_cast<IMPClientServices2*>(&m_services2);
   else if (riid == IID_IMPScoreLink) p = static_cast<IMPScoreLink*>(&m_scoreLink);

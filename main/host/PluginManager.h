@@ -75,6 +75,7 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
 
   // The host interfaces, for callers in the host itself.
   IMPEventList* EventList() { return &m_eventList; }
+  IMPScoreWalk* ScoreWalk() { return &m_scoreWalk; }
   IMPTimeInfo* TimeInfo() { return &m_timeInfo; }
   IMPClientInfo* ClientInfo() { return &m_clientInfo; }
   IMPClientServices* ClientServices() { return &m_services; }
@@ -131,6 +132,14 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
     HRESULT InsertRecord(MPOBJECTID* ids, int level, const void* record, IUnknown** attach);
     // Set's work; clears *attach once the track or block record's attachment has been taken.
     HRESULT SetRecord(MPOBJECTID* ids, int level, const void* record, DWORD mask, IUnknown** attach);
+  };
+
+  // The event list's walk by score group numbers, reached from any host interface.
+  class ScoreWalkPart final : public Part<IMPScoreWalk> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetScoreWords(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREWORD* out,
+                               UINT capacity, UINT* count) override;
   };
 
   class TimeInfoPart final : public Part<IMPTimeInfo> {
@@ -238,6 +247,7 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
   zep::host::EditLock m_lock;
   Unknown m_unknown{this};
   EventListPart m_eventList{this};
+  ScoreWalkPart m_scoreWalk{this};
   TimeInfoPart m_timeInfo{this};
   ClientInfoPart m_clientInfo{this};
   ServicesPart m_services{this};

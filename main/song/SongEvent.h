@@ -91,6 +91,8 @@ class CSongEvent : public CObject, public SongNode {
 
   // The score bytes (the defaults when none were given) and the whole record with them.
   ScoreBytes GetScore() const;
+  // Their first word, the number of the score group the event belongs to, read where it lies.
+  LONG ScoreWord() const { return m_score.word0; }
   void SetScore(const ScoreBytes& score);
   SongEventData Record() const;
 

@@ -322,6 +322,109 @@ TEST_F(EventList, WalksFollowFiltersAndEndWithANullHandle) {
   EXPECT_EQ(tracks.track, nullptr);
 }
 
+// The walk by group numbers hands out, run by run, the events and the first words of the score
+// bytes that the walk of records hands out with their attachments, under the same kind filter;
+// a link block's are its source's.
+TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
+  ASSERT_TRUE(m_doc->BeginUndo("scored"));
+  int time = 7680;
+  for (const auto& [kind, word] : {std::pair{MPEVENT_NOTE, 7}, {MPEVENT_CONTROL, 8}, {MPEVENT_NOTE, -1},
+                                   {MPEVENT_NOTE, 9}, {MPEVENT_META, 10}}) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = kind;
+    d.time = time += 10;
+    d.score.word0 = word;
+    BYTE text[] = {0x01, 'a'};
+    if (kind == MPEVENT_META) {
+      d.data = text;
+      d.size = sizeof text;
+    }
+    ASSERT_NE(m_doc->InsertEvent(m_midi, m_block2, &d, TRUE, 0), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  IMPScoreWalk* walk = nullptr;
+  ASSERT_EQ(m_list->QueryInterface(IID_IMPScoreWalk, reinterpret_cast<void**>(&walk)), S_OK);
+  EXPECT_EQ(walk, Song().ScoreWalk());
+  walk->Release();
+  using Events = std::vector<std::pair<POSITION, LONG>>;
+  auto records = [&](POSITION track, POSITION block, DWORD filter) {
+    Events out;
+    MPOBJECTID ids{track, block, nullptr};
+    tagMPEVENT e{};
+    POSITION next = nullptr;
+    for (HRESULT hr = m_list->GetFirst(&ids, 3, &e, &next, filter | MPFILTER_ATTACH); SUCCEEDED(hr) && ids.event;
+         hr = next ? m_list->GetNext(&ids, 3, &e, &next, filter | MPFILTER_ATTACH) : (ids.event = nullptr, S_OK)) {
+      ScoreBytes score{};
+      EXPECT_TRUE(TakeScoreAttachment(e.attach, &score));
+      e.attach = nullptr;
+      FreeEventRecord(&e);
+      out.emplace_back(ids.event, score.word0);
+    }
+    return out;
+  };
+  auto words = [&](POSITION track, POSITION block, DWORD filter, UINT run) {
+    Events out;
+    const MPOBJECTID ids{track, block, nullptr};
+    POSITION cursor = nullptr;
+    std::vector<MPSCOREWORD> got(run);
+    do {
+      UINT count = run + 1;
+      EXPECT_EQ(walk->GetScoreWords(&ids, &cursor, filter, got.data(), run, &count), S_OK);
+      EXPECT_LE(count, run);
+      for (UINT i = 0; i < count && i < run; ++i) out.emplace_back(got[i].event, got[i].word);
+    } while (cursor && out.size() < 100);
+    return out;
+  };
+  const struct {
+    const char* what;
+    POSITION track, block;
+    DWORD filter;
+    size_t events;
+  } cases[] = {
+      {"every kind", m_midi, m_block2, MPFILTER_ALLKINDS, 5},
+      {"notes", m_midi, m_block2, MPEVENT_NOTE, 3},
+      {"no kind", m_midi, m_block2, 0, 0},
+      {"a link block", m_midi2, m_link, MPFILTER_ALLKINDS, 4},
+  };
+  for (const auto& c : cases)
+    for (UINT run : {1u, 2u, 256u}) {
+      const Events want = records(c.track, c.block, c.filter);
+      EXPECT_EQ(want.size(), c.events) << c.what;
+      EXPECT_EQ(words(c.track, c.block, c.filter, run), want) << c.what << ", runs of " << run;
+    }
+  std::vector<LONG> numbers;
+  for (const auto& [event, word] : words(m_midi, m_block2, MPFILTER_ALLKINDS, 8)) numbers.push_back(word);
+  EXPECT_EQ(numbers, (std::vector<LONG>{7, 8, -1, 9, 10}));
+
+  // Handles not in the song, a cursor of another block and nulls are refused, and nothing is
+  // handed out.
+  MPSCOREWORD out[4];
+  UINT count = 7;
+  POSITION cursor = m_events[0];
+  const MPOBJECTID other{m_midi, m_block2, nullptr};
+  EXPECT_EQ(walk->GetScoreWords(&other, &cursor, MPFILTER_ALLKINDS, out, 4, &count), MP_E_POSITION);
+  EXPECT_EQ(count, 0u);
+  cursor = nullptr;
+  const MPOBJECTID foreign{m_midi2, m_block, nullptr};
+  EXPECT_EQ(walk->GetScoreWords(&foreign, &cursor, MPFILTER_ALLKINDS, out, 4, &count), MP_E_POSITION);
+  EXPECT_EQ(walk->GetScoreWords(nullptr, &cursor, MPFILTER_ALLKINDS, out, 4, &count), E_POINTER);
+  EXPECT_EQ(walk->GetScoreWords(&other, nullptr, MPFILTER_ALLKINDS, out, 4, &count), E_POINTER);
+  EXPECT_EQ(walk->GetScoreWords(&other, &cursor, MPFILTER_ALLKINDS, nullptr, 4, &count), E_POINTER);
+  EXPECT_EQ(walk->GetScoreWords(&other, &cursor, MPFILTER_ALLKINDS, out, 4, nullptr), E_POINTER);
+  const POSITION gone = m_events[3];
+  ASSERT_TRUE(m_doc->BeginUndo("delete"));
+  ASSERT_TRUE(m_doc->DeleteEvent(m_midi, m_block, gone, FALSE));
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();  // the event is freed now
+  const MPOBJECTID own{m_midi, m_block, nullptr};
+  cursor = gone;
+  EXPECT_EQ(walk->GetScoreWords(&own, &cursor, MPFILTER_ALLKINDS, out, 4, &count), MP_E_POSITION);
+  CPluginManager songless;
+  cursor = nullptr;
+  EXPECT_EQ(songless.ScoreWalk()->GetScoreWords(&own, &cursor, MPFILTER_ALLKINDS, out, 4, &count), E_FAIL);
+}
+
 // A step from the cursor this thread was last handed is answered as one from any other cursor:
 // the handles it comes with, the filter and the song's changes since are all heeded.
 TEST_F(EventList, AStepFromTheLastHandedCursorHeedsItsHandlesAndTheSongsChanges) {

@@ -230,13 +230,28 @@ void CScoreDoc::ForEachSongLink(F&& f) {
   ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO&, CTrack*) {
     return ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO& info) {
       if (info.type == kBlockKindLink) return 1;
+      const LONG start = static_cast<LONG>(info.start);
+      if (m_pScoreWalk) {
+        // Only the events' group numbers are asked for, a run of events a call.
+        constexpr UINT kRun = 256;
+        MPSCOREWORD run[kRun];
+        const MPOBJECTID ids{track, block, nullptr};
+        POSITION cursor = nullptr;
+        do {
+          UINT count = 0;
+          if (FAILED(m_pScoreWalk->GetScoreWords(&ids, &cursor, kEventFilterAll, run, kRun, &count))) break;
+          for (UINT i = 0; i < count; ++i)
+            if (run[i].word >= 0) f(SongLink{run[i].word, run[i].event, block, start});
+        } while (cursor);
+        return 1;
+      }
       POSITION event = nullptr, next = nullptr;
       tagMPEVENT rec;
       for (int found = GetFirstEvent(track, block, &event, &rec, &next, kEventFilterAttached); found;
            found = GetNextEvent(track, block, &next, &event, &rec, kEventFilterAttached)) {
         const LONG art = AttachedArt(rec);
         ClearEventRecord(&rec);
-        if (art >= 0) f(SongLink{art, event, block, static_cast<LONG>(info.start)});
+        if (art >= 0) f(SongLink{art, event, block, start});
       }
       ClearEventRecord(&rec);
       return 1;

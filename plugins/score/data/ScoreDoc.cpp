@@ -58,6 +58,8 @@ STDMETHODIMP CScoreDoc::Connect(IUnknown* host, IMPClientSite*, DWORD mode, DWOR
     Disconnect();
     return E_FAIL;
   }
+  if (FAILED(m_pEventList->QueryInterface(IID_IMPScoreWalk, reinterpret_cast<void**>(&m_pScoreWalk))))
+    m_pScoreWalk = nullptr;
   *flags = 0x11;
   m_nNextArt = 0;
   m_bClientEdit = 0;
@@ -67,6 +69,7 @@ STDMETHODIMP CScoreDoc::Connect(IUnknown* host, IMPClientSite*, DWORD mode, DWOR
 }
 
 STDMETHODIMP CScoreDoc::Disconnect() {
+  ReleaseAndClear(m_pScoreWalk);
   ReleaseAndClear(m_pEventList);
   ReleaseAndClear(m_pClientInfo);
   ReleaseAndClear(m_pTimeInfo);

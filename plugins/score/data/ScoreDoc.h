@@ -459,6 +459,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
 
   IUnknown* m_pHost = nullptr;
   IMPClientInfo* m_pClientInfo = nullptr;
+  // The event list's walk by group numbers, when it answers one; else the song's events are
+  // walked as records.
+  IMPScoreWalk* m_pScoreWalk = nullptr;
   DWORD m_dwCookie = 0;
   BOOL m_bModified = FALSE;
   std::map<POSITION, zep::score::CTrack*> m_mapTrack;

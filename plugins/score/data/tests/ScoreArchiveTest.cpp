@@ -200,6 +200,72 @@ TEST_F(ScoreArchive, TheSavedBytesOfAScoreStayAsTheyWere) {
   EXPECT_EQ(hash, 3597229611027988953u);
 }
 
+// The load joins the song's events to their groups through the host's walk by group numbers,
+// or through its walk of event records when the host has none: alike, over events of other
+// kinds and events of no group between; a refused walk, of either kind, leaves the groups
+// unlinked and the load whole.
+TEST_F(ScoreArchive, GroupsRelinkAlikeWhetherTheSongIsWalkedByGroupNumbersOrRecords) {
+  Stream stream;
+  {
+    Connection score(Connected());
+    Notate(score.get());
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(Write(score.get(), m_midi, m_block, NoteGroup(score.get(), m_midi, m_block, 2100 + 7 * i, {{0, 50, 10}})), 1);
+    ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
+  }
+  // Events of no group before, among and after the groups' ones.
+  ASSERT_TRUE(m_doc->BeginUndo("plain"));
+  for (int time : {1920, 2103, 2200, 3000}) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = time == 2200 ? EVK_CONTROL : EVK_NOTE;
+    d.time = time;
+    d.bytes[0] = 40;
+    d.value = 10;
+    ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, TRUE, 0), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  using Linked = std::tuple<POSITION, LONG, std::vector<POSITION>>;
+  auto load = [&](IUnknown* host) {
+    std::map<LONG, Linked> groups;
+    Connection fresh(Connected(host));
+    stream.Rewind();
+    EXPECT_EQ(fresh->Load(stream.get()), S_OK);
+    fresh->ArtMap().ForEach([&](CArt* g) {
+      std::vector<POSITION> events;
+      for (POSITION p = g->m_generated.GetHeadPosition(); p;) events.push_back(g->m_generated.GetNext(p));
+      groups[g->m_art] = {g->m_hostBlock, g->m_blockStart, events};
+    });
+    return groups;
+  };
+  const std::map<LONG, Linked> byNumbers = load(nullptr);
+  ASSERT_EQ(byNumbers.size(), 42u);
+  size_t joined = 0;
+  for (const auto& [art, linked] : byNumbers) joined += std::get<2>(linked).size();
+  EXPECT_EQ(joined, 2u + 1u + 40u);
+  std::map<LONG, Linked> unlinked;
+  for (const auto& [art, linked] : byNumbers) unlinked[art] = {nullptr, 0, {}};
+  const struct {
+    const char* what;
+    bool withoutWalk;
+    FaultyEventList::Call refused;
+    const std::map<LONG, Linked>& want;
+  } cases[] = {
+      {"by group numbers through a wrapper", false, FaultyEventList::kInsert, byNumbers},
+      {"by records", true, FaultyEventList::kInsert, byNumbers},
+      {"by group numbers, refused", false, FaultyEventList::kScoreWords, unlinked},
+      {"by records, refused", true, FaultyEventList::kGetFirst, unlinked},
+  };
+  for (const auto& c : cases) {
+    FaultyHost host(Host(), Song().EventList());
+    host.m_list.m_withoutScoreWalk = c.withoutWalk;
+    host.m_list.m_refuse = [&](FaultyEventList::Call call, int level, const MPOBJECTID*) {
+      return call == c.refused && level == MPLEVEL_EVENT;
+    };
+    EXPECT_EQ(load(&host), c.want) << c.what;
+  }
+}
+
 TEST_F(ScoreArchive, GroupsWhoseEventsAreGoneLoadUnlinked) {
   Stream stream;
   LONG live = 0;
