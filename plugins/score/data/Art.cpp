@@ -388,8 +388,13 @@ void CArtMap::TakeAll(CArtMap& other) {
   for (auto& bucket : m_buckets) bucket.reserve(bucket.size() + groups / kBuckets + 1);
   for (DWORD_PTR n = count; n > 0; --n) {
     // The stored order is the buckets', so successive groups' numbers lie apart in the index:
-    // the slot of this group's number is asked for while its objects are read.
-    if (LONG art; PeekFields(ar, art)) m_index.Prefetch(art);
+    // the slot of this group's number is asked for while its objects are read. A bucket holds
+    // runs of 16 numbers, one run every 16 * kBuckets numbers, stored newest first: the slot of
+    // the same place in the run stored next is asked for too, a run ahead.
+    if (LONG art; PeekFields(ar, art)) {
+      m_index.Prefetch(art);
+      m_index.Prefetch(art - static_cast<LONG>(16 * kBuckets));
+    }
     auto* g = new CArt;
     try {
       g->Serialize(ar);

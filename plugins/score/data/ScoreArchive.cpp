@@ -261,12 +261,13 @@ void CScoreDoc::ForEachSongLink(F&& f) {
 
 namespace {
 
-// Joining an event to its group writes the group's fields and the rooms of its first events:
-// its first three lines, asked for from memory ahead of the join.
+// Joining an event to its group writes the group's fields from its block start on and, for
+// the group's first event, the first inline room of its event list: the lines from the one to
+// the other, two at most, are asked for from memory ahead of the join (and no more, as every
+// line asked for takes its share of what the memory gives).
 void AskForGroup(const CArt* group) {
-  __builtin_prefetch(group, 1);
-  __builtin_prefetch(reinterpret_cast<const char*>(group) + 64, 1);
-  __builtin_prefetch(reinterpret_cast<const char*>(group) + 128, 1);
+  __builtin_prefetch(&group->m_blockStart, 1);
+  __builtin_prefetch(static_cast<const char*>(group->m_generated.EndOfRooms(1)) - 1, 1);
 }
 
 void Join(CArt* group, POSITION event, POSITION block, LONG blockStart) {
