@@ -241,7 +241,7 @@ void CScoreDoc::ForEachSongLink(F&& f) {
           UINT count = 0;
           if (FAILED(m_pScoreWalk->GetScoreWords(&ids, &cursor, kEventFilterAll, run, kRun, &count))) break;
           for (UINT i = 0; i < count; ++i)
-            if (run[i].word >= 0) f(SongLink{run[i].word, run[i].event, block, start});
+            if (run[i].word >= 0) f(SongLink{run[i].event, block, run[i].word, start});
         } while (cursor);
         return 1;
       }
@@ -251,7 +251,7 @@ void CScoreDoc::ForEachSongLink(F&& f) {
            found = GetNextEvent(track, block, &next, &event, &rec, kEventFilterAttached)) {
         const LONG art = AttachedArt(rec);
         ClearEventRecord(&rec);
-        if (art >= 0) f(SongLink{art, event, block, start});
+        if (art >= 0) f(SongLink{event, block, art, start});
       }
       ClearEventRecord(&rec);
       return 1;

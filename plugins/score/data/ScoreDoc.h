@@ -442,11 +442,12 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   void StoreScore(CArchive& ar, const SavedScore& saved);
   void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
-  // An event of the saved tracks that names a group, with its block and the block's start.
+  // An event of the saved tracks that names a group, with its block and the block's start;
+  // the numbers side by side, so that a load's gathered events take no padding.
   struct SongLink {
-    LONG art;
     POSITION event;
     POSITION block;
+    LONG art;
     LONG blockStart;
   };
   // Hands `f` each such event, in the song's order; reads the song only.
