@@ -28,13 +28,11 @@ run_address() {
   # range from the two words before it, and the leak check's tracer then dies on that range at
   # the program's exit ("Tracer caught signal 11", seen with a plug-in editor's threads). Those
   # blocks are heap blocks the thread's own data points to, so the check still scans them.
-  sanitized_ctest() {
-    ZEP_LEAK_CHECK_KEEP_MAPPED=1 \
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0} \
-    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp} \
-    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-      ctest --test-dir "$out" --output-on-failure "$@"
-  }
+  export ZEP_LEAK_CHECK_KEEP_MAPPED=1
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  sanitized_ctest() { ctest --test-dir "$out" --output-on-failure "$@"; }
   run_ctest() { sanitized_ctest "$@" || status=1; }
   if [ $# -eq 0 ]; then
     # The tests whose programs play on a private JACK server's clock (those named for JACK, and
@@ -48,18 +46,10 @@ run_address() {
     # but on a full machine a wait can still run out: one that fails among the others is run
     # again alone the same way. Any other test that fails fails the run.
     local failed="$out/Testing/Temporary/LastTestsFailed.log"
-    again_alone() {
-      local what=$1 rerun
-      for rerun in 1 2; do
-        echo "$what run again alone (rerun $rerun): $(cut -d: -f2 "$failed" 2>/dev/null | tr '\n' ' ')"
-        if sanitized_ctest -j 1 --rerun-failed; then return 0; fi
-      done
-      return 1
-    }
     # Slots: a test program takes two, a window run one (cmake/Zep.cmake), so twice the jobs.
     if ! sanitized_ctest -j "$((2 * jobs))" -E "$realtime"; then
       if [ -s "$failed" ] && ! cut -d: -f2 "$failed" | grep -qv xvfb; then
-        again_alone "Window runs" || status=1
+        "$src/scripts/ctest-again.sh" "$out" "Window runs" || status=1
       else
         status=1
       fi
@@ -72,7 +62,7 @@ run_address() {
     local rt_slots=$(((jobs + 2) / 3))
     if [ "$jobs" -ge 2 ] && [ "$rt_slots" -lt 2 ]; then rt_slots=2; fi
     if ! sanitized_ctest -j "$rt_slots" -R "$realtime"; then
-      again_alone "JACK-clocked tests" || status=1
+      "$src/scripts/ctest-again.sh" "$out" "JACK-clocked tests" || status=1
     fi
   else
     run_ctest -j "$((2 * jobs))" "$@"
