@@ -280,14 +280,13 @@ def run(zepmain, shots):
         if at(815, 242) == BACKGROUND:
             failures.append("no audio block where the wave was imported")
         # The pen (key P) on the audio track's empty space at measure 3 imports the wave there.
-        z.focus(frame.window)
-        z.xdotool("key", "p")
-        z.answers(frame.window)
+        # The key goes once the frame has handled getting the keyboard back from the dialog that
+        # just closed: sent as soon as the server gave it the focus, it could be lost, and the
+        # click then met the arrow and opened no dialog (seen on a full machine).
+        z.press(frame.window, "p")
         if not pen_import(frame, 935, 215, take):
             failures.append("the pen on the audio track opened no file dialog, or it did not take the wave")
-        z.focus(frame.window)
-        z.xdotool("key", "a")
-        z.answers(frame.window)
+        z.press(frame.window, "a")
         at = frame.picture(os.path.join(shots, "trackwin-pen-audio.png"), lambda at: at(940, 242) != BACKGROUND)
         if at(940, 242) == BACKGROUND:
             failures.append("the pen on the audio track imported no wave at measure 3")
