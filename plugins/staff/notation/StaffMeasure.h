@@ -282,6 +282,8 @@ class CStaffMeasure : public CObject {
   BYTE SetStems(int v);
   CSymBeamGroup* GroupOf(int v, const CSymNote* chord) const;
   void RemoveGroup(int v, CSymBeamGroup* group);
+  // Set by BuildVoices: a head of the voice lists keeps to a stem direction of its own.
+  bool m_voicedHeads = false;
   bool Opposed(const CSymHead* h, int up) const;
   bool HasOpposed(const CSymNote* n, int up) const;
   CSymNote* SplitOpposed(int v, CSymNote* chord, int up);

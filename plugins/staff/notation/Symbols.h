@@ -204,7 +204,9 @@ class SymbolArena {
   // Ends every object, the latest first, and gives the chunks back.
   void Clear() noexcept {
     while (Chunk* c = m_last) {
-      for (size_t i = c->used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->~T();
+      // Each object was made as a T: its own destructor, without a virtual call (nothing when
+      // its members have nothing to end).
+      for (size_t i = c->used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
       m_last = c->previous;
       c->~Chunk();
       zep::afx::PoolFree(c, sizeof(Chunk));

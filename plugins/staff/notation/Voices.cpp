@@ -103,10 +103,14 @@ BYTE CStaffMeasure::BuildVoices() {
   const auto joinsAcross = [&spanReaches](int f) { return f >= 1 && f <= 4 && spanReaches[f]; };
   // Heads and the rests of triplet groups, in onset order (a rest before a head of its time).
   const size_t heads = m_work.size(), rests = m_tripletRests.size();
+  // Whether a head keeps to a stem direction of its own (voice 1 up, 2 down): without one, no
+  // chord splits for its stem.
+  m_voicedHeads = false;
   for (size_t h = 0, r = 0; h < heads || r < rests;) {
     const bool restNext = r < rests && (h == heads || m_tripletRests[r]->m_time < m_work[h]->m_time);
     CSymHead* head = restNext ? nullptr : m_work[h++];
     CSymRest* rest = restNext ? m_tripletRests[r++] : nullptr;
+    if (head && (head->m_voice == 1 || head->m_voice == 2)) m_voicedHeads = true;
     CSymBase* t = head ? static_cast<CSymBase*>(head) : rest;
     const int v = head ? head->m_homeStave : rest->m_homeStave;
     if (v > 3) return kBuildUnwritten;
@@ -470,6 +474,7 @@ CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
 
 BYTE CStaffMeasure::SetStems(int v) {
   const bool perc = Percussion();
+  const bool splits = !perc && m_voicedHeads;
   auto direction = [&](const CSymNote* n) {
     return perc ? static_cast<int>(n->First()->m_voice == 1)
                 : StemUp(n->First()->m_stave, n->m_topPos, n->m_bottomPos, m_staveGap, m_clefs);
@@ -494,7 +499,7 @@ BYTE CStaffMeasure::SetStems(int v) {
       n->m_stemUp = voice == 1 ? 1 : voice == 2 ? 0 : d;
       continue;
     }
-    if (!perc && HasOpposed(n, d)) SplitOpposed(v, n, d);
+    if (splits && HasOpposed(n, d)) SplitOpposed(v, n, d);
     removeEmpty(n);
   }
   const size_t groups = m_beamGroups[v].size();
@@ -523,7 +528,7 @@ BYTE CStaffMeasure::SetStems(int v) {
       continue;
     }
     std::vector<CSymNote*> split;
-    if (!perc)
+    if (splits)
       for (CSymNote* n : g->m_members)
         if (HasOpposed(n, d))
           if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
