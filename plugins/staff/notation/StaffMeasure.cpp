@@ -308,6 +308,9 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   m_staff = setting;
   m_staveGap = setting ? static_cast<int>(setting->m_value23 & 0xFF) * 2 - 4 : 0;
   m_clefs = clefs;
+  // A host note's staff position is its key's, moved by its stave's clef and placed below the
+  // staves above it.
+  for (int stave = 0; stave < 4; ++stave) m_hostShift[stave] = ClefStepOffset(stave, clefs) - StaveDrop(stave);
   m_displayQuantize = static_cast<BYTE>(std::min(displayQuantize, 7));
   m_keySig = static_cast<BYTE>(keySig > 14 || keySig < 0 ? 7 : keySig);
   StaffMeasureInfo info{};
@@ -445,7 +448,7 @@ bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* raw, int
   return true;
 }
 
-void CStaffMeasure::PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack) {
+inline void CStaffMeasure::PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack) {
   if (head->m_time >= m_measureLength) {
     // Not placed: it belongs to the next measure.
     head->m_tieFlags = tie;
@@ -522,7 +525,9 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   if (kind != kPercussion) {
     const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
     const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
-    position = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7][shown] + ClefStepOffset(stave, m_clefs);
+    position = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7][shown] + (stave < 4 ? m_hostShift[stave] : 0);
+  } else {
+    position -= StaveDrop(stave);
   }
   // A head the measure places is kept in its block; one that starts past the measure goes to the
   // next measure unplaced, which drops it.
@@ -541,7 +546,7 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   head->m_absTime = m_measureStart + onset;
   head->m_rawTime = raw;
   head->m_noteNumber = key;
-  head->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
+  head->m_staffPos = position;
   head->m_y = m_space * 37 - (m_space * head->m_staffPos) / 2;
   head->m_percMapped = tagged ? 1 : 0;
   if (kind == kTablature) {
@@ -710,7 +715,7 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   head->m_absTime = m_measureStart + onset;
   head->m_rawTime = raw;
   head->m_noteNumber = noteNumber;
-  head->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
+  head->m_staffPos = position - StaveDrop(stave);
   head->m_y = m_space * 37 - (m_space * head->m_staffPos) / 2;
   head->m_scoreAccidental = accidental;
   if (kind == kTablature) {
@@ -792,7 +797,7 @@ BYTE CStaffMeasure::AddScoreGrace(POSITION track, POSITION block, LONG art, int 
   g->m_noteNumber = noteNumber;
   const DWORD length = r.length;  // a packed field: copied, not bound to a reference
   g->m_length = static_cast<int>(std::min<DWORD>(length, 0x7FFFFFFF));
-  g->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
+  g->m_staffPos = position - StaveDrop(stave);
   g->m_y = m_space * 37 + (percussion ? 0 : m_space / 2) - (m_space * g->m_staffPos) / 2;
   g->m_glyph = percussion ? percHead : 88;
   g->m_graceKind = r.graceKind >= 1 && r.graceKind <= 4 ? 83 + r.graceKind : 88;

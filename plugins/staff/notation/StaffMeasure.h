@@ -243,6 +243,8 @@ class CStaffMeasure : public CObject {
   // Places a new head, or hands it back when it starts or goes on past the measure.
   void PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack);
   void ClearWork();
+  // How far a stave's positions lie below the first stave's.
+  int StaveDrop(int stave) const { return stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0; }
   void InsertEarlier(CSymHead* head);
   void InsertSorted(CSymHead* head);
   bool InWork(const CSymHead* head) const;
@@ -250,6 +252,8 @@ class CStaffMeasure : public CObject {
 
   CStaffDoc* m_doc = nullptr;
   const CStaffSetting* m_staff = nullptr;
+  // The shift of a host note's key position on each stave: its clef's, less the stave's drop.
+  int m_hostShift[4] = {};
   CPtrList* m_carryOut = nullptr;
   POSITION* m_itemCursor = nullptr;
   int m_linkOffset = 0;
