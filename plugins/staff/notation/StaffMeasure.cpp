@@ -511,7 +511,8 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   int position = 0, percHead = -1;
   if (kind == kPercussion) {
     if (!PercussionPlace(key, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
-  } else {
+  } else if (kind != kNormal || s.m_byte1) {
+    // A single ordinary stave takes every note.
     AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
   }
   if (StaveHidden(stave, m_hiddenStaves)) return kBuildOk;
