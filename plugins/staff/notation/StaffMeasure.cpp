@@ -125,6 +125,42 @@ int KeySignatureAlteration(int keySig, int letter) {
   return keySig > 7 ? 1 : -1;
 }
 
+namespace {
+// The blocks of dropped measures the thread keeps, given back to the heap when it ends. Built with
+// AddressSanitizer, every measure has a block of its own, so that a use after delete is seen.
+struct SpareMeasures {
+  static constexpr int kMost = 8;
+  void* block[kMost] = {};
+  int count = 0;
+  // Ended: a measure dropped later on the thread goes straight back to the heap.
+  bool ended = false;
+  ~SpareMeasures() {
+    while (count > 0) ::operator delete(block[--count]);
+    ended = true;
+  }
+};
+thread_local SpareMeasures t_spareMeasures;
+}  // namespace
+
+void* CStaffMeasure::operator new(size_t size) {
+#ifndef ZEP_POOL_TO_HEAP
+  SpareMeasures& spare = t_spareMeasures;
+  if (size == sizeof(CStaffMeasure) && spare.count > 0) return spare.block[--spare.count];
+#endif
+  return ::operator new(size);
+}
+
+void CStaffMeasure::operator delete(void* p, size_t size) noexcept {
+#ifndef ZEP_POOL_TO_HEAP
+  SpareMeasures& spare = t_spareMeasures;
+  if (p && size == sizeof(CStaffMeasure) && !spare.ended && spare.count < SpareMeasures::kMost) {
+    spare.block[spare.count++] = p;
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
+
 CStaffMeasure::CStaffMeasure() = default;
 
 CStaffMeasure::~CStaffMeasure() {
@@ -229,6 +265,8 @@ unsigned CStaffMeasure::QuantizeTime(unsigned t) const {
   const unsigned plain = static_cast<unsigned>(m_plain[m_displayQuantize]);
   const unsigned triplet = static_cast<unsigned>(m_triplet[m_displayQuantize]);
   const unsigned a = (t + plain / 2) / plain * plain;
+  // On the plain grid already, as most onsets are: no triplet point lies nearer.
+  if (a == t) return a;
   const unsigned b = triplet ? (t + triplet / 2) / triplet * triplet : a;
   const unsigned da = a > t ? a - t : t - a, db = b > t ? b - t : t - b;
   return db < da ? b : a;

@@ -90,6 +90,10 @@ class CStaffMeasure : public CObject {
   ~CStaffMeasure() override;
   CStaffMeasure(const CStaffMeasure&) = delete;
   CStaffMeasure& operator=(const CStaffMeasure&) = delete;
+  // A line makes and drops its measures one after another, each too large for the pool of small
+  // blocks: a few dropped measures' blocks are kept on the thread for the next ones.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
 
   // One call per block of the track that overlaps the measure. `eventCursor` is the block's
   // walk (advanced past what the measure consumed); `carryIn` the
