@@ -285,6 +285,10 @@ class CStaffMeasure : public CObject {
   BYTE AutoBeam(CSymNote* chord, int v);
   void MergeBeatBeams(CSymNote* chord, int v);
   bool GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSymNote* n, size_t at) const;
+  // The group AutoBeam made or lengthened last in each voice when it holds the run that ends
+  // with the voice's last chord (as GroupHoldsBeatRun finds it), none when that is not known:
+  // the walk back over its members is then left out.
+  CSymBeamGroup* m_beatRun[4] = {};
   void MergeSpanBeams(int v);
   void AddToTuplet(CSymBase* symbol, int v);
   BYTE SetStems(int v);

@@ -106,6 +106,7 @@ BYTE CStaffMeasure::BuildVoices() {
   // Whether a head keeps to a stem direction of its own (voice 1 up, 2 down): without one, no
   // chord splits for its stem.
   m_voicedHeads = false;
+  std::fill(std::begin(m_beatRun), std::end(m_beatRun), nullptr);
   for (size_t h = 0, r = 0; h < heads || r < rests;) {
     const bool restNext = r < rests && (h == heads || m_tripletRests[r]->m_time < m_work[h]->m_time);
     CSymHead* head = restNext ? nullptr : m_work[h++];
@@ -155,6 +156,8 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     if (joinsAcross(head->m_flagCount)) spanJoins[v] = true;
     if (chord) {
+      // A head joining a beamed chord may become its first: the run is looked at again.
+      if (chord->m_noStem) m_beatRun[v] = nullptr;
       if (head->m_beamId) head->m_beamId = chord->First()->m_beamId;
       if (CSymScHead* sc = head->ScoreHead())
         if (const BYTE res = AttachItemMarks(chord, sc); res != kBuildOk) return res;
@@ -216,6 +219,7 @@ BYTE CStaffMeasure::BuildVoices() {
 CSymBeamGroup* CStaffMeasure::GroupOf(int, const CSymNote* chord) const { return chord->m_noStem; }
 
 void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
+  m_beatRun[v] = nullptr;
   auto& list = m_beamGroups[v];
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == group; }), list.end());
 }
@@ -225,6 +229,7 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   PooledVector<CSymBase*>& voice = m_staves[v];
   const int a = n->GetTime(), b = n->Length(), beat = m_beatLength;
   if (const int t = n->GetTupletId()) {
+    m_beatRun[v] = nullptr;
     for (const auto& g : m_beamGroups[v])
       if (g->FindMemberByTupletId(t)) {
         g->m_members.push_back(n);
@@ -261,10 +266,15 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
     }
   }
   if (partner) {
+    // The partner is the chord before this one in the voice: a run of the beat goes on.
+    const bool adjacent = voice.size() >= 2 && voice.back() == n && voice[voice.size() - 2] == partner;
     if (CSymBeamGroup* g = GroupOf(v, partner)) {
       if (g->m_members.back() == partner) {
         g->m_members.push_back(n);
         n->m_noStem = g;
+        if (!adjacent || m_beatRun[v] != g) m_beatRun[v] = nullptr;
+      } else {
+        m_beatRun[v] = nullptr;
       }
     } else {
       auto* made = new (std::nothrow) CSymBeamGroup;
@@ -273,6 +283,10 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
       made->m_members.push_back(n);
       partner->m_noStem = n->m_noStem = made;
       m_beamGroups[v].emplace_back(made);
+      // A run from the beat's start: the partner starts the beat (the chord, later in it, does
+      // not) and has a flag of its own.
+      const CSymHead* first = partner->First();
+      m_beatRun[v] = adjacent && first->m_flagCount && own.StartOf(first->m_time) ? made : nullptr;
     }
   }
   if ((a + b) % beat == 0) MergeBeatBeams(n, v);
@@ -288,7 +302,11 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   if (back == voice.rend()) return;
   auto at = back.base() - 1;
   CSymBeamGroup* own = GroupOf(v, n);
+  if (own && own == m_beatRun[v] && at + 1 == voice.end() && own->m_members.back() == n &&
+      m_beamGroups[v].back().get() == own)
+    return;
   if (GroupHoldsBeatRun(v, own, n, static_cast<size_t>(at - voice.begin()))) return;
+  m_beatRun[v] = nullptr;
   static thread_local std::vector<CSymNote*> run;
   std::vector<CSymNote*>& collected = run;
   collected.assign(1, n);
