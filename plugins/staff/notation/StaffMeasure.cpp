@@ -1083,24 +1083,33 @@ void CStaffMeasure::InsertSorted(CSymHead* head) {
   head->m_placed = true;
 }
 
-int CStaffMeasure::NextOnset(int time) const {
+namespace {
+// The onset of the first head at or after `time` that is no tuplet member, from a working list
+// in onset order when `inOrder`; `hint` is where the last search ended. Made where it is
+// called: lengths ask for it head by head.
+inline int NextOnsetIn(const std::vector<CSymHead*>& work, bool inOrder, size_t& hint, int time, int none) {
   // The working list is in onset order: the heads before `time` are passed by halving.
   // Lengths are asked for in onset order: the search starts where the last one ended when
   // every head before that place is earlier.
-  auto it = m_work.begin();
-  if (time > 0 && m_workInOrder && !m_work.empty() && m_work.front()->m_time >= 0) {
-    const size_t hint = m_onsetHint;
-    if (hint > 0 && hint < m_work.size() && m_work[hint - 1]->m_time < time)
-      it = m_work.begin() + static_cast<long>(hint);
+  auto it = work.begin();
+  if (time > 0 && inOrder && !work.empty() && work.front()->m_time >= 0) {
+    const size_t at = hint;
+    if (at > 0 && at < work.size() && work[at - 1]->m_time < time)
+      it = work.begin() + static_cast<long>(at);
     else
-      it = std::lower_bound(m_work.begin(), m_work.end(), time, [](const CSymHead* h, int t) { return h->m_time < t; });
+      it = std::lower_bound(work.begin(), work.end(), time, [](const CSymHead* h, int t) { return h->m_time < t; });
   }
-  for (; it != m_work.end(); ++it)
+  for (; it != work.end(); ++it)
     if (static_cast<unsigned>((*it)->m_time) >= static_cast<unsigned>(time) && !(*it)->m_tupletKey) {
-      m_onsetHint = static_cast<size_t>(it - m_work.begin());
+      hint = static_cast<size_t>(it - work.begin());
       return (*it)->m_time;
     }
-  return m_measureLength;
+  return none;
+}
+}  // namespace
+
+int CStaffMeasure::NextOnset(int time) const {
+  return NextOnsetIn(m_work, m_workInOrder, m_onsetHint, time, m_measureLength);
 }
 
 void CStaffMeasure::SetNoteValue(CSymHead* h, int variant, int level) {
@@ -1112,15 +1121,24 @@ void CStaffMeasure::SetNoteValue(CSymHead* h, int variant, int level) {
   h->m_dotted = variant == 1 ? 1 : 0;
 }
 
+namespace {
+// The value an exact search found last given to a head of its length, as the search would give
+// it; false for another length. Made where it is called: most heads of a measure share a few
+// values.
+template <class Hit>
+inline bool TakeLastExact(const Hit& last, const int* plain, const int* dotted, CSymHead* h) {
+  if (last.length != h->m_length || last.level < 0 || (last.variant == 0 ? plain : dotted)[last.level + 1] != last.length)
+    return false;
+  h->m_glyph = last.glyph;
+  h->m_flagCount = last.flagCount;
+  h->m_dotted = last.dotted;
+  return true;
+}
+}  // namespace
+
 BOOL CStaffMeasure::ExactValue(CSymHead* h) {
   // Most heads of a measure share a few values: the last one found is tried first.
-  const ExactHit& last = m_lastExact;
-  if (last.length == h->m_length && last.level >= 0 && (last.variant == 0 ? m_plain : m_dotted)[last.level + 1] == last.length) {
-    h->m_glyph = last.glyph;
-    h->m_flagCount = last.flagCount;
-    h->m_dotted = last.dotted;
-    return TRUE;
-  }
+  if (TakeLastExact(m_lastExact, m_plain, m_dotted, h)) return TRUE;
   for (int variant : {0, 1})
     for (int i = 0; i < m_displayQuantize; ++i)
       if ((variant == 0 ? m_plain : m_dotted)[i + 1] == h->m_length) {
@@ -1156,7 +1174,7 @@ BOOL CStaffMeasure::NearestValue(CSymHead* h) {
 
 BYTE CStaffMeasure::SetLength(CSymHead* h) {
   const int g = GridStep(), b = h->m_time, c = h->m_length, end = b + c;
-  const int n = NextOnset(end), f = CeilTo(end, m_beatLength);
+  const int n = NextOnsetIn(m_work, m_workInOrder, m_onsetHint, end, m_measureLength);
   auto fits = [&](int x) { return (c <= g && x <= g) || (c * kFitLow <= x && x <= c * kFitHigh); };
   if (c == 0) {
     h->m_length = g;
@@ -1168,14 +1186,22 @@ BYTE CStaffMeasure::SetLength(CSymHead* h) {
     h->m_length = x;
     const int beat = std::max(1, m_beatLength), nextBeat = (b / beat + 1) * beat;
     const bool crosses = b % beat != 0 && b + x > nextBeat && nextBeat != b + x;
-    return !crosses && ExactValue(h) ? kBuildOk : SplitNote(h, 0, true, nullptr);
+    return !crosses && (TakeLastExact(m_lastExact, m_plain, m_dotted, h) || ExactValue(h)) ? kBuildOk
+                                                                                           : SplitNote(h, 0, true, nullptr);
   };
-  if (std::abs(f - end) < std::abs(n - end)) {
-    const int x = f - b;
+  // A note that lasts up to the next onset, as most do, keeps its length: the beat is no nearer,
+  // and a positive length fits itself.
+  if (n == end && c > 0) {
+    if (c % g == 0) return exact(c);
+  } else {
+    const int f = CeilTo(end, m_beatLength);
+    if (std::abs(f - end) < std::abs(n - end)) {
+      const int x = f - b;
+      if (fits(x) && x % g == 0) return exact(x);
+    }
+    const int x = n - b;
     if (fits(x) && x % g == 0) return exact(x);
   }
-  const int x = n - b;
-  if (fits(x) && x % g == 0) return exact(x);
   h->m_length = CeilTo(b + RoundAway(c * kFitLow), g) - b;
   return SplitNote(h, 0, false, nullptr);
 }
