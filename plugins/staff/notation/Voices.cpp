@@ -224,7 +224,8 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == group; }), list.end());
 }
 
-BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
+// Made where BuildVoices calls it, chord by chord.
+[[gnu::always_inline]] inline BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   if (v >= 4) return kBuildUnwritten;
   PooledVector<CSymBase*>& voice = m_staves[v];
   const int a = n->GetTime(), b = n->Length(), beat = m_beatLength;
