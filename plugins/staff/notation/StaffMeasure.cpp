@@ -332,7 +332,11 @@ tagMPEVENT* StaffEventCursor::Peek(CStaffDoc* doc, POSITION track, POSITION bloc
 }
 
 void StaffEventCursor::Pass() {
-  ClearEventRecord(&m_held);
+  // A note whose attachment was taken holds nothing to free, as most events a measure reads.
+  if (m_held.kind == MPEVENT_NOTE && !m_held.attach)
+    m_held.kind = MPEVENT_EMPTY;
+  else
+    ClearEventRecord(&m_held);
   m_heldAt = nullptr;
 }
 

@@ -132,7 +132,8 @@ class SmallList {
   }
 
  private:
-  void Grow() {
+  // Seldom wanted: kept out of the adding calls, which are made in place.
+  [[gnu::noinline]] void Grow() {
     const size_t capacity = m_capacity < N ? N * 2 : m_capacity * 2;
     T** bigger = new T*[capacity];
     std::copy(m_data, m_data + m_size, bigger);
@@ -245,36 +246,39 @@ inline constexpr int kUnassignedGlyph = 67;
 class CSymHead;
 
 // The head's fields, apart from its object base, so that a tied continuation can copy them.
+// Those that start at another value than zero come first: a measure makes a head for every
+// note, and the rest is then cleared in one run.
 struct HeadFields {
+  int m_glyph = kUnassignedGlyph;
+  int m_percHead = -1;
+  LONG m_scoreOwner = -1;
+  int m_scoreIndex = -1;
+  int m_tabGlyph = kUnassignedGlyph;
+  int m_scoreAccidental = -1;
   int m_time = 0;        // onset in ticks from the measure start
   int m_length = 0;      // remaining length in ticks
-  int m_glyph = kUnassignedGlyph;
   int m_x = 0, m_y = 0;
   CRect m_rect;
   int m_staffPos = 0;
-  BYTE m_stave = 0, m_homeStave = 0, m_voice = 0;
-  BYTE m_tieFlags = 0;
-  CSymHead* m_tiePartner = nullptr;  // the head this one is tied from
-  int m_percHead = -1;
   int m_absTime = 0;
   int m_rawTime = 0;
   int m_noteNumber = 0;
+  CSymHead* m_tiePartner = nullptr;  // the head this one is tied from
   POSITION m_track = nullptr, m_block = nullptr, m_event = nullptr;
-  LONG m_scoreOwner = -1;
-  int m_scoreIndex = -1;
-  int m_tabPos = 0, m_tabY = 0, m_tabGlyph = kUnassignedGlyph;
-  BYTE m_percMapped = 0;
+  int m_tabPos = 0, m_tabY = 0;
   int m_accidental = 0;
-  int m_scoreAccidental = -1;
   DWORD m_scoreValue = 0;
+  int m_tupletKey = 0;  // non-zero: the head belongs to a tuplet group
+  int m_beamId = 0;     // non-zero: a score-linked head, never split
+  int m_tupletKind = 0;  // non-zero: a score tuplet, whose bracket a connected mark draws
+  BYTE m_stave = 0, m_homeStave = 0, m_voice = 0;
+  BYTE m_tieFlags = 0;
+  BYTE m_percMapped = 0;
   BYTE m_tieNext = 0;
   BYTE m_flagCount = 0;
   BYTE m_dotted = 0;
-  int m_tupletKey = 0;  // non-zero: the head belongs to a tuplet group
   BYTE m_tupletRole = 0;  // its position in the group
-  int m_beamId = 0;     // non-zero: a score-linked head, never split
   BYTE m_beamKey = 0;   // heads of one beam link share a chord only when this agrees too
-  int m_tupletKind = 0;  // non-zero: a score tuplet, whose bracket a connected mark draws
   // Placed in a measure's working list; a head handed over before it was placed is converted
   // again by the next measure.
   bool m_placed = false;
