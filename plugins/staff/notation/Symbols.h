@@ -103,7 +103,7 @@ class SmallList {
   T*& operator[](size_t i) { return m_data[i]; }
   T* operator[](size_t i) const { return m_data[i]; }
   void clear() { m_size = 0; }
-  void push_back(T* p) {
+  [[gnu::always_inline]] void push_back(T* p) {
     if (m_size >= m_capacity) Grow();
     m_data[m_size++] = p;
   }
@@ -436,6 +436,8 @@ class CSymNote final : public CSymBase {
   SmallList<CSymMark, 4> m_attached;
 
   SmallList<CSymHead, 4> m_heads;
+  // Before the fields that start at zero, which a new chord then clears in one run.
+  int m_stemUp = 1;
   int m_topPos = 0, m_bottomPos = 0;
   int m_headCount = 0;
   int m_stemXDown = 0, m_stemXUp = 0;
@@ -443,7 +445,6 @@ class CSymNote final : public CSymBase {
   int m_stemX = 0, m_stemEndY = 0;
   int m_stemXOffset = 0;
   double m_stemLength = 0;
-  int m_stemUp = 1;
   // The beam or tuplet group that draws the stem; none: the chord draws it.
   CSymBeamGroup* m_noStem = nullptr;
   int m_drawn = 0;
