@@ -208,6 +208,10 @@ void CStaffMeasure::MakeGridTables() {
   std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet2);
   std::memcpy(m_tuplet4to7, cached.tuplet4to7, sizeof m_tuplet4to7);
   std::memcpy(m_tuplet8to15, cached.tuplet8to15, sizeof m_tuplet8to15);
+  // The value an exact search found last stays while its table says it still (the tables change
+  // only here).
+  const ExactHit& last = m_lastExact;
+  if (last.level >= 0 && (last.variant == 0 ? m_plain : m_dotted)[last.level + 1] != last.length) m_lastExact = ExactHit{};
 }
 
 void CStaffMeasure::MakeBeatLevels() {
@@ -1128,11 +1132,10 @@ void CStaffMeasure::SetNoteValue(CSymHead* h, int variant, int level) {
 namespace {
 // The value an exact search found last given to a head of its length, as the search would give
 // it; false for another length. Made where it is called: most heads of a measure share a few
-// values.
+// values. The grid tables drop the value when they no longer give it.
 template <class Hit>
-inline bool TakeLastExact(const Hit& last, const int* plain, const int* dotted, CSymHead* h) {
-  if (last.length != h->m_length || last.level < 0 || (last.variant == 0 ? plain : dotted)[last.level + 1] != last.length)
-    return false;
+inline bool TakeLastExact(const Hit& last, CSymHead* h) {
+  if (last.length != h->m_length || last.level < 0) return false;
   h->m_glyph = last.glyph;
   h->m_flagCount = last.flagCount;
   h->m_dotted = last.dotted;
@@ -1142,7 +1145,7 @@ inline bool TakeLastExact(const Hit& last, const int* plain, const int* dotted, 
 
 BOOL CStaffMeasure::ExactValue(CSymHead* h) {
   // Most heads of a measure share a few values: the last one found is tried first.
-  if (TakeLastExact(m_lastExact, m_plain, m_dotted, h)) return TRUE;
+  if (TakeLastExact(m_lastExact, h)) return TRUE;
   for (int variant : {0, 1})
     for (int i = 0; i < m_displayQuantize; ++i)
       if ((variant == 0 ? m_plain : m_dotted)[i + 1] == h->m_length) {
@@ -1190,7 +1193,7 @@ BYTE CStaffMeasure::SetLength(CSymHead* h) {
     h->m_length = x;
     const int beat = std::max(1, m_beatLength), nextBeat = (b / beat + 1) * beat;
     const bool crosses = b % beat != 0 && b + x > nextBeat && nextBeat != b + x;
-    return !crosses && (TakeLastExact(m_lastExact, m_plain, m_dotted, h) || ExactValue(h)) ? kBuildOk
+    return !crosses && (TakeLastExact(m_lastExact, h) || ExactValue(h)) ? kBuildOk
                                                                                            : SplitNote(h, 0, true, nullptr);
   };
   // A note that lasts up to the next onset, as most do, keeps its length: the beat is no nearer,
