@@ -954,9 +954,10 @@ BYTE CStaffMeasure::Finish(int transposition) {
   // continuations, which get theirs as they are made.
   static thread_local std::vector<CSymHead*> pending;
   pending.assign(m_work.begin(), m_work.end());
+  const bool percussion = Percussion();
   for (CSymHead* h : pending) {
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
-    if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
+    if (const BYTE r = percussion ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
   if (scoreNotes) CopyLinkedValues();
   const BYTE voices = BuildVoices();
@@ -1053,7 +1054,8 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     static const int kAlteration[6] = {0, 1, -1, 3, 2, -2};
     int r = 0;
     if (c == 0) {
-      if (a == -2 || a == -1 || a == 1 || a == 2) r = 3;
+      // An alteration in force (a natural written before is 3, none 0) asks for a natural.
+      if (a != 0 && a != 3) r = 3;
     } else if (c <= 5 && a != kAlteration[c]) {
       r = c;
     } else if ((c == 1 || c == 2) && !w && e != -1) {
