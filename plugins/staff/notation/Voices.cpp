@@ -207,8 +207,10 @@ BYTE CStaffMeasure::BuildVoices() {
     // Beams join over the span whether or not a rest ends the voice.
     if (end[v] > 0 && spanJoins[v]) MergeSpanBeams(v);
   }
+  // A voice without symbols has no stems to set (most staves write one or two voices).
   for (int v = 0; v < 4; ++v)
-    if (const BYTE res = SetStems(v); res != kBuildOk) return res;
+    if (!m_staves[v].empty())
+      if (const BYTE res = SetStems(v); res != kBuildOk) return res;
   SetScoreBeamStems();
   return kBuildOk;
 }
