@@ -71,13 +71,14 @@ void CScoreItem::CopyBase(const CScoreItem& o) {
 }
 
 int CScoreItem::CreateRealBlk(CRealBlk** out) {
-  m_pRealBlk = &m_realBlk.emplace();
+  DeleteRealBlk();
+  m_pRealBlk = ::new (static_cast<void*>(m_realBlk)) CRealBlk;
   if (out) *out = m_pRealBlk;
   return 1;
 }
 
 void CScoreItem::DeleteRealBlk() {
-  m_realBlk.reset();
+  if (m_pRealBlk) std::destroy_at(m_pRealBlk);
   m_pRealBlk = nullptr;
 }
 
@@ -94,18 +95,19 @@ void CScoreItem::ThinEvents(DWORD mask) {
 
 void CScoreItem::SerializeBlocks(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_blockFlag1 << m_blockFlag2;
-    if (m_blockFlag1) m_pRealBlk->Serialize(ar);
-    if (m_blockFlag2) m_pCtrlBlk->Serialize(ar);
+    const DWORD real = m_pRealBlk ? 1 : 0, ctrl = m_pCtrlBlk ? 1 : 0;
+    ar << real << ctrl;
+    if (real) m_pRealBlk->Serialize(ar);
+    if (ctrl) m_pCtrlBlk->Serialize(ar);
     return;
   }
-  ReadFields(ar, m_blockFlag1, m_blockFlag2);
-  if (m_blockFlag1) {
-    DeleteRealBlk();
+  DWORD real, ctrl;
+  ReadFields(ar, real, ctrl);
+  if (real) {
     if (!CreateRealBlk(nullptr)) AfxThrowMemoryException();
     m_pRealBlk->Serialize(ar);
   }
-  if (m_blockFlag2) {
+  if (ctrl) {
     DeleteCtrlBlk();
     if (!CreateCtrlBlk(nullptr)) AfxThrowMemoryException();
     m_pCtrlBlk->Serialize(ar);
@@ -159,7 +161,6 @@ CNote::CNote(const CNote& o) : CScoreItem() {
 }
 
 void CNote::SerializeNote(CArchive& ar) {
-  m_blockFlag1 = m_blockFlag2 = 0;
   // The fields before the two texts and after them, each handed to `take`.
   const auto head = [this](auto take) {
     return take(m_timeOffset, m_length, m_display2, m_display1, m_channel, m_recorded, m_perfOffset);
@@ -170,8 +171,6 @@ void CNote::SerializeNote(CArchive& ar) {
                 m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
   };
   if (ar.IsStoring()) {
-    m_blockFlag1 = m_pRealBlk ? 1 : 0;
-    m_blockFlag2 = m_pCtrlBlk ? 1 : 0;
     // Mostly the texts are empty, each its length byte 0: the note is then one run of fixed
     // fields, written in place in the archive's buffer.
     if (m_params.IsEmpty() && m_technique.IsEmpty()) {
@@ -346,7 +345,6 @@ int CMark::GetExtraBlock(BYTE* out) const {
 }
 
 void CMark::Serialize(CArchive& ar) {
-  m_blockFlag1 = m_blockFlag2 = 0;
   if (ar.IsStoring()) {
     ar << m_timeOffset << m_length << m_display2 << m_display1 << m_display0 << m_channel << m_recorded
        << m_perfOffset << m_params << m_technique << m_kind << m_value1 << m_value2 << m_text << m_markByte

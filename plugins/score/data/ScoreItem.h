@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "platform/afx/String.h"
 #include "platform/win32/Global.h"
@@ -77,14 +76,15 @@ class CScoreItem : public CObject {
   BYTE m_display1 = 0;
   BYTE m_display0 = 0;
   bool m_listed = false;  // placed in a list by reading; not stored
-  CRealBlk* m_pRealBlk = nullptr;  // null, or the block in m_realBlk
+  CRealBlk* m_pRealBlk = nullptr;  // null, or the block made in m_realBlk
   CRealBlk* m_pCtrlBlk = nullptr;
 
  private:
   // Right after the fields a write of the object's events reads (the kinds, offsets and block
   // pointers): the block, its first event's node with it, then lies in the next line, which
-  // comes in with the first, instead of two lines further on.
-  std::optional<CRealBlk> m_realBlk;
+  // comes in with the first, instead of two lines further on. The room of the block only: that
+  // it is there is m_pRealBlk's to tell.
+  alignas(CRealBlk) unsigned char m_realBlk[sizeof(CRealBlk)];
 
  public:
   CString m_params;
@@ -96,8 +96,6 @@ class CScoreItem : public CObject {
   void CopyBase(const CScoreItem& other);
   // The two block flags and the blocks they announce.
   void SerializeBlocks(CArchive& ar);
-  DWORD m_blockFlag1 = 0;
-  DWORD m_blockFlag2 = 0;
 
  private:
   static int CreateBlock(CRealBlk** slot, CRealBlk** out);
