@@ -301,7 +301,12 @@ void CStaffMeasure::InsertEarlier(CSymHead* head) {
 // ---------------------------------------------------------------- event walk
 
 StaffEventCursor::StaffEventCursor(StaffEventCursor&& o) noexcept
-    : m_next(o.m_next), m_heldAt(o.m_heldAt), m_held(o.m_held) {
+    : m_kept(o.m_kept),
+      m_keptMeasure(o.m_keptMeasure),
+      m_keptStart(o.m_keptStart),
+      m_next(o.m_next),
+      m_heldAt(o.m_heldAt),
+      m_held(o.m_held) {
   o.m_next = o.m_heldAt = nullptr;
   o.m_held = tagMPEVENT{};
 }
@@ -360,9 +365,10 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   m_displayQuantize = static_cast<BYTE>(std::min(displayQuantize, 7));
   m_keySig = static_cast<BYTE>(keySig > 14 || keySig < 0 ? 7 : keySig);
   StaffMeasureInfo info{};
-  // The measure's start comes with its meter.
+  // The measure's start comes with its meter, unless the build of the measure before asked for it.
   int64_t start = 0, next = 0;
-  if (!doc->GetMeasureInfo(measure, &info, &start)) return kBuildRefused;
+  const bool kept = eventCursor && eventCursor->KeptMeasureStart(measure, &start);
+  if (!(kept ? doc->GetMeterAt(start, &info) : doc->GetMeasureInfo(measure, &info, &start))) return kBuildRefused;
   m_measureLength = static_cast<int>(info.measureLength);
   m_beatLength = static_cast<int>(info.beatLength);
   m_numerator = info.numerator;
@@ -375,6 +381,7 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   if (m_denomExp >= m_displayQuantize || g <= 0 || m_measureLength % g || m_beatLength % g) return kBuildRefused;
   MakeBeatLevels();
   if (!doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0)) return kBuildRefused;
+  if (eventCursor) eventCursor->KeepMeasureStart(measure + 1, next);
   m_measureStart = static_cast<int>(start);
   m_measureInBlock = m_measureStart - blockStart;
   m_measure = measure;

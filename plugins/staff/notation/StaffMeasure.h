@@ -77,8 +77,23 @@ class StaffEventCursor {
   tagMPEVENT* Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at);
   // On past the event Peek handed out.
   void Pass();
+  // A build asks the host where the next measure starts: the answer is kept for that measure's
+  // build, which would ask the same.
+  void KeepMeasureStart(int measure, int64_t start) {
+    m_kept = true;
+    m_keptMeasure = measure;
+    m_keptStart = start;
+  }
+  bool KeptMeasureStart(int measure, int64_t* start) const {
+    if (!m_kept || measure != m_keptMeasure) return false;
+    *start = m_keptStart;
+    return true;
+  }
 
  private:
+  bool m_kept = false;
+  int m_keptMeasure = 0;
+  int64_t m_keptStart = 0;
   POSITION m_next = nullptr;
   POSITION m_heldAt = nullptr;
   tagMPEVENT m_held{};

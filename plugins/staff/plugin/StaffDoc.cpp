@@ -216,8 +216,12 @@ BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* s
   int64_t time = 0;
   if (!record || !PositionToTicks(measure, 1, 0, &time, MPTIME_TICKS, 0)) return FALSE;
   if (start) *start = time;
+  return GetMeterAt(time, record);
+}
+
+BOOL CStaffDoc::GetMeterAt(int64_t start, StaffMeasureInfo* record) {
   MPMETER meter{};
-  if (!GetMeterEx(static_cast<int>(time), &meter)) return FALSE;
+  if (!record || !GetMeterEx(static_cast<int>(start), &meter)) return FALSE;
   record->beatLength = meter.ticksPerBeat;
   record->measureLength = meter.numerator * meter.ticksPerBeat;
   record->numerator = static_cast<BYTE>(meter.numerator);

@@ -64,6 +64,8 @@ class CStaffDoc : public CPersistDoc {
 
   // The measure's meter, and the tick it starts at when `start` is given.
   BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* start = nullptr);
+  // The meter of the measure that starts at `start`.
+  BOOL GetMeterAt(int64_t start, StaffMeasureInfo* record);
   // A block of the song taken away (inside an edit), as the repeat takes back copies it made.
   BOOL DeleteBlock(POSITION track, POSITION block);
 
