@@ -90,17 +90,19 @@ class CArt : public CObject {
   void CompactGroupIds();
   void ThinEvents(DWORD mask);
 
-  // The numbers together, so that they leave no holes.
+  // Laid out by cache line (the group takes three whole lines of the pool, which starts its
+  // chunks on a line): the object list and the numbers a load reads in the first; in the
+  // second all that joining the group's first event to it writes, the block, its start, the
+  // live flag and the event list with the room of its first node, so that a join waits on one
+  // line; the other rooms and what a load leaves alone in the third.
+  CDispList m_objects;
   LONG m_art = 0;
+  LONG m_groupTime = 0;
+  POSITION m_hostBlock = nullptr;
   LONG m_blockStart = 0;
   LONG m_live = 1;
-  LONG m_groupTime = 0;
+  CScoreList<POSITION, 3> m_generated;  // mostly a few events: their nodes inside the group
   LONG m_blockIndex = 0;
-  POSITION m_hostBlock = nullptr;
-  // Beside the fields that joining an event to the group writes, so that the join writes two
-  // lines of the group and not three.
-  CScoreList<POSITION, 4> m_generated;  // mostly a few events: their nodes inside the group
-  CDispList m_objects;
   CTransferEvents m_transfer;
 
  private:
@@ -113,6 +115,8 @@ class CArt : public CObject {
 // near each other lie near each other. The bound only grows while at least about half of the
 // places below it are in use. Other numbers (negative, huge, far apart) go to an open table:
 // linear probing over a power of two of slots, at most half of them taken.
+static_assert(sizeof(CArt) == 192, "three whole lines: see the layout of CArt");
+
 class CArtIndex {
  public:
   CArt* Find(LONG art) const {

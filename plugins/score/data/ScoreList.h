@@ -90,12 +90,6 @@ class CScoreList {
   }
   TYPE& GetAt(POSITION position) const { return Node(position)->data; }
   void SetAt(POSITION position, const TYPE& value) { Node(position)->data = value; }
-  // The end of the first n inline rooms, which the first n entries of an empty list take: for a
-  // caller asking memory ahead for what adding them writes.
-  const void* EndOfRooms(int n) const {
-    static_assert(kInlineRooms > 0);
-    return reinterpret_cast<const unsigned char*>(&m_rooms) + static_cast<size_t>(n) * sizeof(Room);
-  }
   // The first position holding the value.
   POSITION Find(const TYPE& value) const {
     for (CNode* n = m_pNodeHead; n; n = n->pNext)
