@@ -90,18 +90,18 @@ class CArt : public CObject {
   void CompactGroupIds();
   void ThinEvents(DWORD mask);
 
-  // Laid out by cache line (the group takes three whole lines of the pool, which starts its
+  // Laid out by cache line (the group takes two whole lines of the pool, which starts its
   // chunks on a line): the object list and the numbers a load reads in the first; in the
-  // second all that joining the group's first event to it writes, the block, its start, the
-  // live flag and the event list with the room of its first node, so that a join waits on one
-  // line; the other rooms and what a load leaves alone in the third.
+  // second all that joining an event to the group writes in the group, its block, the block's
+  // start, the live flag and the head of the event list, with the block's place that a save
+  // writes beside the block it reads, so that a join waits on one line and a save reads two.
   CDispList m_objects;
   LONG m_art = 0;
   LONG m_groupTime = 0;
   POSITION m_hostBlock = nullptr;
   LONG m_blockStart = 0;
   LONG m_live = 1;
-  CScoreList<POSITION, 3> m_generated;  // mostly a few events: their nodes inside the group
+  CScoreList<POSITION> m_generated;
   LONG m_blockIndex = 0;
   CTransferEvents m_transfer;
 
@@ -115,7 +115,7 @@ class CArt : public CObject {
 // near each other lie near each other. The bound only grows while at least about half of the
 // places below it are in use. Other numbers (negative, huge, far apart) go to an open table:
 // linear probing over a power of two of slots, at most half of them taken.
-static_assert(sizeof(CArt) == 192, "three whole lines: see the layout of CArt");
+static_assert(sizeof(CArt) <= 128, "two whole lines: see the layout of CArt");
 
 class CArtIndex {
  public:

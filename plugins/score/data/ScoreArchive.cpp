@@ -261,10 +261,10 @@ void CScoreDoc::ForEachSongLink(F&& f) {
 
 namespace {
 
-// Joining an event to its group writes the group's host block, block start and live flag and,
-// for the group's first event, the first inline room of its event list, all in one line of the
-// group (see CArt): that line is asked for from memory ahead of the join, and no more, as every
-// line asked for takes its share of what the memory gives.
+// Joining an event to its group writes the group's host block, block start, live flag and the
+// head of its event list, all in one line of the group (see CArt): that line is asked for from
+// memory ahead of the join, and no more, as every line asked for takes its share of what the
+// memory gives.
 void AskForGroup(const CArt* group) { __builtin_prefetch(&group->m_hostBlock, 1); }
 
 void Join(CArt* group, POSITION event, POSITION block, LONG blockStart) {
