@@ -214,11 +214,15 @@ class CArtMap {
   size_t GetCount() const { return m_index.Size(); }
   template <class F>
   void ForEach(F&& f) const {
-    // The groups lie apart on the heap: the one some steps on is asked for ahead.
+    // The groups lie apart on the heap: the one some steps on is asked for ahead, both its
+    // lines (the live flag lies in the second).
     constexpr size_t kAhead = 8;
     for (const auto& bucket : m_buckets)
       for (size_t i = bucket.size(); i-- > 0;) {
-        if (i >= kAhead) __builtin_prefetch(bucket[i - kAhead]);
+        if (i >= kAhead) {
+          __builtin_prefetch(bucket[i - kAhead]);
+          __builtin_prefetch(&bucket[i - kAhead]->m_live);
+        }
         f(bucket[i]);
       }
   }
