@@ -103,6 +103,23 @@ inline void PoolFree(void* p, size_t size) {
 #endif
 }
 
+// The block that the allocation of `size` bytes `ahead` allocations of its size class from now
+// takes on this thread, while no block of the class is given back meanwhile; null when the pool
+// holds fewer. For asking memory ahead for what those allocations will write.
+inline const void* PoolUpcoming(size_t size, size_t ahead) {
+#ifdef ZEP_POOL_TO_HEAP
+  (void)size;
+  (void)ahead;
+  return nullptr;
+#else
+  const size_t cls = pool::ClassOf(size);
+  const pool::Pool* p = pool::t_pool;
+  if (cls == 0 || cls >= pool::kClasses || !p) return nullptr;
+  const pool::Stack& stack = p->free[cls];
+  return static_cast<size_t>(stack.top - stack.base) > ahead ? stack.top[-1 - static_cast<ptrdiff_t>(ahead)] : nullptr;
+#endif
+}
+
 // Gives a class pooled operator new and delete.
 #define AFX_POOLED                                                                   \
  public:                                                                              \

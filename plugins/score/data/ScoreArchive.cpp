@@ -262,10 +262,14 @@ void CScoreDoc::ForEachSongLink(F&& f) {
 namespace {
 
 // Joining an event to its group writes the group's host block, block start, live flag and the
-// head of its event list, all in one line of the group (see CArt): that line is asked for from
-// memory ahead of the join, and no more, as every line asked for takes its share of what the
-// memory gives.
-void AskForGroup(const CArt* group) { __builtin_prefetch(&group->m_hostBlock, 1); }
+// head of its event list, all in one line of the group (see CArt), and the event's node in the
+// list, a block of the pool: that line and the node `joinsAhead` joins on (mostly each join
+// takes one) are asked for from memory ahead of the join, and no more, as every line asked for
+// takes its share of what the memory gives.
+void AskForGroup(const CArt* group, size_t joinsAhead) {
+  __builtin_prefetch(&group->m_hostBlock, 1);
+  __builtin_prefetch(decltype(group->m_generated)::UpcomingNode(joinsAhead), 1);
+}
 
 void Join(CArt* group, POSITION event, POSITION block, LONG blockStart) {
   group->AddGeneratedEvent(event);
@@ -291,7 +295,7 @@ class CLinkJoiner {
   void Add(LONG art, POSITION event, POSITION block, LONG blockStart) {
     CArt* group = m_doc->FindArt(art);
     if (!group) return;
-    AskForGroup(group);
+    AskForGroup(group, kAhead);
     Found& slot = m_waiting[m_met++ % kAhead];
     if (m_met > kAhead) Join(slot.group, slot.event, slot.block, slot.blockStart);
     slot = {group, event, block, blockStart};
@@ -326,7 +330,7 @@ void CScoreDoc::Relink(const std::vector<SongLink>& links) {
   for (size_t i = 0; i < n; ++i) {
     if (i + kIndexAhead < n) m_mapArt.Prefetch(links[i + kIndexAhead].art);
     if (i + kGroupAhead < n)
-      if (const CArt* later = FindArt(links[i + kGroupAhead].art)) AskForGroup(later);
+      if (const CArt* later = FindArt(links[i + kGroupAhead].art)) AskForGroup(later, kGroupAhead);
     const SongLink& l = links[i];
     if (CArt* group = FindArt(l.art)) Join(group, l.event, l.block, l.blockStart);
   }

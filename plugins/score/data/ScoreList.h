@@ -20,6 +20,7 @@ namespace zep::score {
 struct CPoolRooms {
   static void* Take(size_t size) { return zep::afx::PoolAlloc(size); }
   static void Give(void* p, size_t size) { zep::afx::PoolFree(p, size); }
+  static const void* Upcoming(size_t size, size_t ahead) { return zep::afx::PoolUpcoming(size, ahead); }
 };
 
 template <class TYPE, int kInlineRooms = 0, class Rooms = CPoolRooms>
@@ -90,6 +91,9 @@ class CScoreList {
   }
   TYPE& GetAt(POSITION position) const { return Node(position)->data; }
   void SetAt(POSITION position, const TYPE& value) { Node(position)->data = value; }
+  // The room the node of the insert `ahead` inserts from now takes, on a list whose inline rooms
+  // are all taken, while the rooms' source hands them out in turn; null when it cannot tell.
+  static const void* UpcomingNode(size_t ahead) { return Rooms::Upcoming(sizeof(CNode), ahead); }
   // The first position holding the value.
   POSITION Find(const TYPE& value) const {
     for (CNode* n = m_pNodeHead; n; n = n->pNext)
