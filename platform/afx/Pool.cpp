@@ -47,30 +47,31 @@ Pool& ThePool() {
 
 thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exec"))) = nullptr;
 
-[[gnu::noinline]] void* AllocSlow(size_t size) {
+[[gnu::noinline]] void* AllocSlow(size_t size, bool apart) {
   const size_t cls = ClassOf(size);
   if (cls == 0 || cls >= kClasses) return ::operator new(size);
   Pool& pool = ThePool();
-  Stack& stack = pool.free[cls];
+  const size_t at = StackOf(size, apart);
+  Stack& stack = pool.free[at];
   if (stack.top == stack.base) {
     const size_t block = cls * kGrain;
-    Reserve(stack, pool.made[cls] + kPerChunk);
+    Reserve(stack, pool.made[at] + kPerChunk);
     char* chunk = static_cast<char*>(::operator new(block * kPerChunk, kChunkAlign));
-    pool.made[cls] += kPerChunk;
+    pool.made[at] += kPerChunk;
     // Pushed from the end, so that the chunk is handed out in address order.
     for (size_t i = kPerChunk; i-- > 0;) *stack.top++ = chunk + i * block;
   }
   return *--stack.top;
 }
 
-[[gnu::noinline]] void FreeSlow(void* p, size_t size) {
+[[gnu::noinline]] void FreeSlow(void* p, size_t size, bool apart) {
   if (!p) return;
   const size_t cls = ClassOf(size);
   if (cls == 0 || cls >= kClasses) {
     ::operator delete(p);
     return;
   }
-  Stack& stack = ThePool().free[cls];
+  Stack& stack = ThePool().free[StackOf(size, apart)];
   // A full stack holds blocks of other threads too: it grows by half again.
   if (stack.top == stack.cap) {
     const size_t room = static_cast<size_t>(stack.cap - stack.base);

@@ -46,12 +46,20 @@ struct Stack {
 // One pool per thread, so that taking and giving back a block needs no lock. A block given back
 // on another thread than the one it came from joins that thread's stack: every block of a size
 // class is interchangeable.
+//
+// Each class is kept twice: on the shared shelf, and apart for objects made and dropped in runs
+// of their own, such as the score data's groups and their event nodes, which a rewrite drops and
+// makes again one group after another. Their blocks given back then come back to them and not to
+// whatever of their size is made in between, so that they stay near each other.
 struct Pool {
-  Stack free[kClasses];
+  Stack free[2 * kClasses];
   // Blocks made per class: each stack has room for all of them, so giving one back never
   // allocates (unless blocks of another thread come in).
-  size_t made[kClasses] = {};
+  size_t made[2 * kClasses] = {};
 };
+
+// The stack of the blocks of `size` bytes on the shared shelf or apart.
+constexpr size_t StackOf(size_t size, bool apart) { return ClassOf(size) + (apart ? kClasses : 0); }
 
 // Initialised with a constant, so that a thread reaches its pool through one thread-local
 // look-up and no guard of a dynamic initialisation. The look-up reads the thread's block at a
@@ -62,80 +70,87 @@ extern thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exe
 
 // The slow halves: the thread's first block, a stack without one (a new chunk) or without room
 // (a block of another thread), and sizes the pool does not keep.
-void* AllocSlow(size_t size);
-void FreeSlow(void* p, size_t size);
+void* AllocSlow(size_t size, bool apart);
+void FreeSlow(void* p, size_t size, bool apart);
 
 }  // namespace pool
 
 // Taking a block from a stack that has one, and giving one back to a stack with room, are made
 // where they are called: a class's size is then a constant, and a block costs a handful of
 // instructions and no call.
-inline void* PoolAlloc(size_t size) {
+// `apart`: from the classes kept apart (see pool::Pool); a block goes back where it came from.
+inline void* PoolAlloc(size_t size, bool apart = false) {
 #ifdef ZEP_POOL_TO_HEAP
+  (void)apart;
   return ::operator new(size);
 #else
   const size_t cls = pool::ClassOf(size);
   if (cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* p = pool::t_pool) [[likely]] {
-      pool::Stack& stack = p->free[cls];
+      pool::Stack& stack = p->free[pool::StackOf(size, apart)];
       if (stack.top != stack.base) [[likely]] return *--stack.top;
     }
   }
-  return pool::AllocSlow(size);
+  return pool::AllocSlow(size, apart);
 #endif
 }
 
-inline void PoolFree(void* p, size_t size) {
+inline void PoolFree(void* p, size_t size, bool apart = false) {
 #ifdef ZEP_POOL_TO_HEAP
+  (void)size;
+  (void)apart;
   ::operator delete(p);
 #else
   const size_t cls = pool::ClassOf(size);
   if (p && cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* t = pool::t_pool) [[likely]] {
-      pool::Stack& stack = t->free[cls];
+      pool::Stack& stack = t->free[pool::StackOf(size, apart)];
       if (stack.top != stack.cap) [[likely]] {
         *stack.top++ = p;
         return;
       }
     }
   }
-  pool::FreeSlow(p, size);
+  pool::FreeSlow(p, size, apart);
 #endif
 }
 
 // The block that the allocation of `size` bytes `ahead` allocations of its size class from now
 // takes on this thread, while no block of the class is given back meanwhile; null when the pool
 // holds fewer. For asking memory ahead for what those allocations will write.
-inline const void* PoolUpcoming(size_t size, size_t ahead) {
+inline const void* PoolUpcoming(size_t size, size_t ahead, bool apart = false) {
 #ifdef ZEP_POOL_TO_HEAP
   (void)size;
   (void)ahead;
+  (void)apart;
   return nullptr;
 #else
   const size_t cls = pool::ClassOf(size);
   const pool::Pool* p = pool::t_pool;
   if (cls == 0 || cls >= pool::kClasses || !p) return nullptr;
-  const pool::Stack& stack = p->free[cls];
+  const pool::Stack& stack = p->free[pool::StackOf(size, apart)];
   return static_cast<size_t>(stack.top - stack.base) > ahead ? stack.top[-1 - static_cast<ptrdiff_t>(ahead)] : nullptr;
 #endif
 }
 
-// Gives a class pooled operator new and delete.
-#define AFX_POOLED                                                                   \
- public:                                                                              \
-  static void* operator new(size_t size) { return zep::afx::PoolAlloc(size); }       \
-  static void operator delete(void* p, size_t size) { zep::afx::PoolFree(p, size); }
+// Gives a class pooled operator new and delete; `apart` as for PoolAlloc.
+#define AFX_POOLED_FROM(apart)                                                              \
+ public:                                                                                     \
+  static void* operator new(size_t size) { return zep::afx::PoolAlloc(size, apart); }       \
+  static void operator delete(void* p, size_t size) { zep::afx::PoolFree(p, size, apart); }
+#define AFX_POOLED AFX_POOLED_FROM(false)
 
 // The same, with the form without exceptions as well (null when no block can be had).
-#define AFX_POOLED_NOTHROW                                                            \
-  AFX_POOLED                                                                          \
+#define AFX_POOLED_NOTHROW_FROM(apart)                                                \
+  AFX_POOLED_FROM(apart)                                                              \
   static void* operator new(size_t size, const std::nothrow_t&) noexcept {           \
     try {                                                                             \
-      return zep::afx::PoolAlloc(size);                                               \
+      return zep::afx::PoolAlloc(size, apart);                                        \
     } catch (const std::bad_alloc&) {                                                 \
       return nullptr;                                                                 \
     }                                                                                 \
   }
+#define AFX_POOLED_NOTHROW AFX_POOLED_NOTHROW_FROM(false)
 
 }  // namespace zep::afx
 

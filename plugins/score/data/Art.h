@@ -66,7 +66,8 @@ class CTransferEvents {
 
 class CArt : public CObject {
   DECLARE_SERIAL(CArt)
-  AFX_POOLED_NOTHROW
+  // Apart from other objects of its size, as its event nodes (see zep::afx::pool::Pool).
+  AFX_POOLED_NOTHROW_FROM(true)
 
  public:
   CArt() = default;
@@ -101,7 +102,7 @@ class CArt : public CObject {
   POSITION m_hostBlock = nullptr;
   LONG m_blockStart = 0;
   LONG m_live = 1;
-  CScoreList<POSITION> m_generated;
+  CScoreList<POSITION, 0, CApartRooms> m_generated;
   LONG m_blockIndex = 0;
   CTransferEvents m_transfer;
 

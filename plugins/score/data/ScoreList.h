@@ -23,6 +23,14 @@ struct CPoolRooms {
   static const void* Upcoming(size_t size, size_t ahead) { return zep::afx::PoolUpcoming(size, ahead); }
 };
 
+// The pool's blocks kept apart, for the nodes of lists that drop and make theirs again in runs
+// (a group's events, rewritten group after group): they come back to the same lists' nodes.
+struct CApartRooms {
+  static void* Take(size_t size) { return zep::afx::PoolAlloc(size, true); }
+  static void Give(void* p, size_t size) { zep::afx::PoolFree(p, size, true); }
+  static const void* Upcoming(size_t size, size_t ahead) { return zep::afx::PoolUpcoming(size, ahead, true); }
+};
+
 template <class TYPE, int kInlineRooms = 0, class Rooms = CPoolRooms>
 class CScoreList {
   static_assert(kInlineRooms >= 0 && kInlineRooms <= 8);
