@@ -393,7 +393,8 @@ void CArtMap::TakeAll(CArtMap& other) {
     // the same place in the run stored next is asked for too, a run ahead.
     if (LONG art; PeekFields(ar, art)) {
       m_index.Prefetch(art);
-      m_index.Prefetch(art - static_cast<LONG>(16 * kBuckets));
+      // A damaged number near the bottom of the range wraps: it is only a hint.
+      m_index.Prefetch(static_cast<LONG>(static_cast<uint32_t>(art) - 16 * kBuckets));
     }
     auto* g = new CArt;
     try {
