@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -16,7 +17,20 @@ using zep::afx::PoolUpcoming;
 // twice), for sizes on either side of a class's bound.
 TEST(Pool, BlocksGivenBackComeBackOnlyFromTheirOwnShelf) {
 #ifdef ZEP_POOL_TO_HEAP
-  GTEST_SKIP() << "the pool hands every block to the heap in this build";
+  // This build hands every block to the heap, so that the sanitizer sees each one: either set
+  // then gives live blocks of its own and foretells none.
+  for (size_t size : {size_t{24}, size_t{32}, size_t{120}, size_t{128}}) {
+    for (bool apart : {false, true}) {
+      std::vector<void*> given;
+      for (int i = 0; i < 5; ++i) {
+        given.push_back(PoolAlloc(size, apart));
+        std::memset(given.back(), 0xA5, size);
+      }
+      EXPECT_EQ(std::set<void*>(given.begin(), given.end()).size(), given.size()) << size;
+      EXPECT_EQ(PoolUpcoming(size, 0, apart), nullptr) << size << " " << apart;
+      for (void* p : given) PoolFree(p, size, apart);
+    }
+  }
 #else
   for (size_t size : {size_t{24}, size_t{32}, size_t{120}, size_t{128}}) {
     for (bool apart : {false, true}) {
