@@ -4,7 +4,7 @@ dragged off the frame by their grippers float where they were dropped, and the d
 floats on a double click; after File > Exit and a new start all three float at the places they
 were left. Then, on a private `jackd -d dummy` chosen as the audio device in the stored settings
 (Setup > Audio's driver, its rate and channels), a played song makes the status bar's CPU pane
-show a figure above 0 %. Screenshots of the runs are saved.
+show a figure above 0 % (the peak load, which the engine's "show" key selects). Screenshots of the runs are saved.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -108,7 +108,10 @@ def load_run(zepmain, env, work, shots):
     require("jackd", "jack_lsp", "csvmidi")
     env = dict(env, JACK_NO_AUDIO_RESERVATION="1")
     env.pop("JACK_NO_START_SERVER", None)
-    # A short period: the engine's share of each cycle is small.
+    # A short period, and the pane set (the engine's "show" key) to the peak share of a cycle
+    # since its last read rather than the average: a one-note song takes well under 1 % of a
+    # fast machine's time on average, which the pane rightly shows as "0 %", while the longest
+    # of a few thousand cycles reaches a whole per cent.
     name, server = start_jack(env, period=16)
     if not name:
         return ["no JACK server came up"]
@@ -116,6 +119,8 @@ def load_run(zepmain, env, work, shots):
     env["JACK_NO_START_SERVER"] = "1"
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
         f.write(AUDIO_SETUP)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "merluneaudio.ini"), "w") as f:
+        f.write("[debug]\nshow=1\n")
     with open(os.path.join(work, "load.csv"), "w") as f:
         f.write(CSV)
     song = os.path.join(work, "load.mid")
