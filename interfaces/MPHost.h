@@ -42,6 +42,21 @@ struct MPSCOREWORD {
   LONG word;
 };
 
+// One event of a block as IMPScoreWalk::GetScoreEvents hands it out: the fields of its event
+// record (its time in ticks from the block's start; no selection flag) and the score bytes the
+// record's score attachment would hold. `whole` is 0 for an event of a kind whose record holds
+// more than this (a data or audio kind): its record is read in full with IMPEventList::Get.
+struct MPSCOREEVENT {
+  POSITION event;
+  DWORD kind;
+  DWORD channel;
+  int64_t time;
+  DWORD duration;
+  BYTE bytes[4];
+  BYTE score[24];
+  BOOL whole;
+};
+
 // A walk of a block's events that reads only the first word of each event's score bytes: no
 // event record is made and nothing is allocated, for a plug-in that only joins the song's
 // events to its own objects by that number (the score data after loading its archive). Asked
@@ -55,6 +70,11 @@ struct IMPScoreWalk : public IUnknown {
   // source block. MP_E_POSITION for a track, block or cursor not in the song.
   STDMETHOD(GetScoreWords)(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREWORD* out, UINT capacity,
                            UINT* count) = 0;
+  // The same walk handing out each event's record fields and score bytes, for a plug-in that
+  // reads a block's events in order and would otherwise be handed a score attachment with every
+  // record.
+  STDMETHOD(GetScoreEvents)(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREEVENT* out, UINT capacity,
+                            UINT* count) = 0;
 };
 
 struct IMPTimeInfo : public IUnknown {

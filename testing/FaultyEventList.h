@@ -84,6 +84,11 @@ class FaultyEventList final : public IMPEventList, public IMPScoreWalk {
     IMPScoreWalk* walk = InnerWalk();
     return walk ? walk->GetScoreWords(ids, cursor, filter, out, capacity, count) : E_NOTIMPL;
   }
+  // Not passed on: a plug-in reads the records through GetNext, where the faults are put in.
+  STDMETHODIMP GetScoreEvents(const MPOBJECTID*, POSITION*, DWORD, MPSCOREEVENT*, UINT, UINT* count) override {
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
 
   std::function<bool(Call, int level, const MPOBJECTID* ids)> m_refuse;
   std::function<void(tagMPEVENT*)> m_tamper;

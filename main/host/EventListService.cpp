@@ -2,6 +2,8 @@
 // brackets of the manager's lock. Every handle a plug-in passes is looked up among the song's
 // live objects before it is read.
 
+#include <cstring>
+
 #include "interfaces/MPGuids.h"
 #include "main/host/EventConversion.h"
 #include "main/host/PluginManager.h"
@@ -318,10 +320,15 @@ STDMETHODIMP CPluginManager::EventListPart::Get(MPOBJECTID* ids, int level, void
 
 // ---- The walk by score group numbers ----
 
-STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreWords(const MPOBJECTID* ids, POSITION* cursor, DWORD filter,
-                                                         MPSCOREWORD* out, UINT capacity, UINT* count) {
+namespace {
+
+// One run of the walk by score group numbers: the events of the block `ids` names from *cursor
+// on (null: the block's first) whose kind `filter` lets through, each handed to `put` with its
+// position until `capacity` are; *cursor then names the event the next run goes on from.
+template <class Put>
+HRESULT ScoreWalkRun(CBrevanoDoc* doc, const MPOBJECTID* ids, POSITION* cursor, DWORD filter, const void* out,
+                     UINT capacity, UINT* count, Put&& put) {
   if (count) *count = 0;
-  CBrevanoDoc* doc = m_mgr->m_pDoc;
   if (!doc) return E_FAIL;
   if (!ids || !cursor || !count || (capacity && !out)) return E_POINTER;
   // The handles are checked once a call: the events between are reached from a checked one.
@@ -337,11 +344,39 @@ STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreWords(const MPOBJECTID* ids,
   UINT n = 0;
   for (; pos && n < capacity; pos = SongList<CSongEvent>::Next(pos)) {
     const CSongEvent* e = SongList<CSongEvent>::GetAt(pos);
-    if (e->m_data.kind & filter) out[n++] = {pos, e->ScoreWord()};
+    if (e->m_data.kind & filter) put(n++, pos, *e);
   }
   *cursor = pos;
   *count = n;
   return S_OK;
+}
+
+}  // namespace
+
+STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreWords(const MPOBJECTID* ids, POSITION* cursor, DWORD filter,
+                                                         MPSCOREWORD* out, UINT capacity, UINT* count) {
+  return ScoreWalkRun(m_mgr->m_pDoc, ids, cursor, filter, out, capacity, count,
+                      [out](UINT i, POSITION pos, const CSongEvent& e) { out[i] = {pos, e.ScoreWord()}; });
+}
+
+STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreEvents(const MPOBJECTID* ids, POSITION* cursor, DWORD filter,
+                                                          MPSCOREEVENT* out, UINT capacity, UINT* count) {
+  static_assert(sizeof out->score == sizeof(ScoreBytes));
+  return ScoreWalkRun(m_mgr->m_pDoc, ids, cursor, filter, out, capacity, count,
+                      [out](UINT i, POSITION pos, const CSongEvent& e) {
+                        // The fields the walk of records fills from the same data.
+                        const SongEventData d = e.Record();
+                        MPSCOREEVENT& o = out[i];
+                        o.event = pos;
+                        o.kind = d.kind;
+                        o.channel = d.channel;
+                        o.time = d.time;
+                        o.whole = zep::host::IsChannelKind(d.kind);
+                        o.duration = o.whole ? static_cast<DWORD>(d.value) : 0;
+                        if (o.whole) std::memcpy(o.bytes, d.bytes, 4);
+                        else std::memset(o.bytes, 0, 4);
+                        std::memcpy(o.score, &d.score, sizeof o.score);
+                      });
 }
 
 // ---- Editing ----

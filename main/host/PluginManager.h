@@ -140,6 +140,8 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
     using Part::Part;
     STDMETHODIMP GetScoreWords(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREWORD* out,
                                UINT capacity, UINT* count) override;
+    STDMETHODIMP GetScoreEvents(const MPOBJECTID* ids, POSITION* cursor, DWORD filter, MPSCOREEVENT* out,
+                                UINT capacity, UINT* count) override;
   };
 
   class TimeInfoPart final : public Part<IMPTimeInfo> {

@@ -324,7 +324,8 @@ TEST_F(EventList, WalksFollowFiltersAndEndWithANullHandle) {
 
 // The walk by group numbers hands out, run by run, the events and the first words of the score
 // bytes that the walk of records hands out with their attachments, under the same kind filter;
-// a link block's are its source's.
+// a link block's are its source's. Its runs of events hand out the records' fields and whole
+// score bytes, a data event's marked for reading in full.
 TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
   ASSERT_TRUE(m_doc->BeginUndo("scored"));
   int time = 7680;
@@ -334,7 +335,13 @@ TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
     InitSongEventData(&d);
     d.kind = kind;
     d.time = time += 10;
+    d.channel = static_cast<DWORD>(word & 15);
+    d.bytes[0] = static_cast<BYTE>(60 + word);
+    d.bytes[1] = 90;
+    d.value = 100 + word;
     d.score.word0 = word;
+    d.score.bytes[2] = static_cast<BYTE>(word + 1);
+    d.score.word3 = word * 3;
     BYTE text[] = {0x01, 'a'};
     if (kind == MPEVENT_META) {
       d.data = text;
@@ -348,7 +355,19 @@ TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
   EXPECT_EQ(walk, Song().ScoreWalk());
   walk->Release();
   using Events = std::vector<std::pair<POSITION, LONG>>;
-  auto records = [&](POSITION track, POSITION block, DWORD filter) {
+  // What each walk hands out of an event, as text: position, kind, channel, time, whether the
+  // fields are the whole record, length, bytes and score bytes.
+  auto describe = [](POSITION at, DWORD kind, DWORD channel, int64_t t, BOOL whole, DWORD duration,
+                     const BYTE* bytes, const void* score) {
+    ScoreBytes b;
+    std::memcpy(&b, score, sizeof b);
+    char text[200];
+    std::snprintf(text, sizeof text, "%p %u %u %lld %d %u %u,%u %d,%u,%d", static_cast<void*>(at), kind, channel,
+                  static_cast<long long>(t), whole, whole ? duration : 0u, whole ? bytes[0] : 0u,
+                  whole ? bytes[1] : 0u, b.word0, b.bytes[2], b.word3);
+    return std::string(text);
+  };
+  auto records = [&](POSITION track, POSITION block, DWORD filter, std::vector<std::string>* described) {
     Events out;
     MPOBJECTID ids{track, block, nullptr};
     tagMPEVENT e{};
@@ -358,22 +377,40 @@ TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
       ScoreBytes score{};
       EXPECT_TRUE(TakeScoreAttachment(e.attach, &score));
       e.attach = nullptr;
+      described->push_back(describe(ids.event, e.kind, e.channel, e.time, e.kind != MPEVENT_META, e.duration,
+                                    e.bytes, &score));
       FreeEventRecord(&e);
       out.emplace_back(ids.event, score.word0);
     }
     return out;
   };
-  auto words = [&](POSITION track, POSITION block, DWORD filter, UINT run) {
-    Events out;
+  // A walk of the block in runs of `run` entries, each entry handed to `take`.
+  auto inRuns = [&](auto entry, POSITION track, POSITION block, DWORD filter, UINT run, auto&& call, auto&& take) {
     const MPOBJECTID ids{track, block, nullptr};
     POSITION cursor = nullptr;
-    std::vector<MPSCOREWORD> got(run);
+    std::vector<decltype(entry)> got(run);
+    size_t taken = 0;
     do {
       UINT count = run + 1;
-      EXPECT_EQ(walk->GetScoreWords(&ids, &cursor, filter, got.data(), run, &count), S_OK);
+      EXPECT_EQ(call(&ids, &cursor, filter, got.data(), run, &count), S_OK);
       EXPECT_LE(count, run);
-      for (UINT i = 0; i < count && i < run; ++i) out.emplace_back(got[i].event, got[i].word);
-    } while (cursor && out.size() < 100);
+      for (UINT i = 0; i < count && i < run; ++i, ++taken) take(got[i]);
+    } while (cursor && taken < 100);
+  };
+  auto words = [&](POSITION track, POSITION block, DWORD filter, UINT run) {
+    Events out;
+    inRuns(
+        MPSCOREWORD{}, track, block, filter, run, [&](auto... a) { return walk->GetScoreWords(a...); },
+        [&](const MPSCOREWORD& w) { out.emplace_back(w.event, w.word); });
+    return out;
+  };
+  auto events = [&](POSITION track, POSITION block, DWORD filter, UINT run) {
+    std::vector<std::string> out;
+    inRuns(
+        MPSCOREEVENT{}, track, block, filter, run, [&](auto... a) { return walk->GetScoreEvents(a...); },
+        [&](const MPSCOREEVENT& e) {
+          out.push_back(describe(e.event, e.kind, e.channel, e.time, e.whole, e.duration, e.bytes, e.score));
+        });
     return out;
   };
   const struct {
@@ -389,9 +426,11 @@ TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
   };
   for (const auto& c : cases)
     for (UINT run : {1u, 2u, 256u}) {
-      const Events want = records(c.track, c.block, c.filter);
+      std::vector<std::string> described;
+      const Events want = records(c.track, c.block, c.filter, &described);
       EXPECT_EQ(want.size(), c.events) << c.what;
       EXPECT_EQ(words(c.track, c.block, c.filter, run), want) << c.what << ", runs of " << run;
+      EXPECT_EQ(events(c.track, c.block, c.filter, run), described) << c.what << ", runs of " << run;
     }
   std::vector<LONG> numbers;
   for (const auto& [event, word] : words(m_midi, m_block2, MPFILTER_ALLKINDS, 8)) numbers.push_back(word);
@@ -420,9 +459,15 @@ TEST_F(EventList, TheWalkByGroupNumbersHandsOutWhatTheRecordsCarry) {
   const MPOBJECTID own{m_midi, m_block, nullptr};
   cursor = gone;
   EXPECT_EQ(walk->GetScoreWords(&own, &cursor, MPFILTER_ALLKINDS, out, 4, &count), MP_E_POSITION);
+  MPSCOREEVENT records4[4];
+  count = 7;
+  EXPECT_EQ(walk->GetScoreEvents(&own, &cursor, MPFILTER_ALLKINDS, records4, 4, &count), MP_E_POSITION);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(walk->GetScoreEvents(&own, &cursor, MPFILTER_ALLKINDS, nullptr, 4, &count), E_POINTER);
   CPluginManager songless;
   cursor = nullptr;
   EXPECT_EQ(songless.ScoreWalk()->GetScoreWords(&own, &cursor, MPFILTER_ALLKINDS, out, 4, &count), E_FAIL);
+  EXPECT_EQ(songless.ScoreWalk()->GetScoreEvents(&own, &cursor, MPFILTER_ALLKINDS, records4, 4, &count), E_FAIL);
 }
 
 // A step from the cursor this thread was last handed is answered as one from any other cursor:

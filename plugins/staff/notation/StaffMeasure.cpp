@@ -306,15 +306,28 @@ StaffEventCursor::StaffEventCursor(StaffEventCursor&& o) noexcept
       m_keptStart(o.m_keptStart),
       m_next(o.m_next),
       m_heldAt(o.m_heldAt),
-      m_held(o.m_held) {
+      m_held(o.m_held),
+      m_walk(o.m_walk),
+      m_walkAsked(o.m_walkAsked),
+      m_runAt(o.m_runAt),
+      m_runCount(o.m_runCount) {
+  std::copy(o.m_run, o.m_run + o.m_runCount, m_run);
+  if (o.m_heldScore) m_heldScore = m_run + (o.m_heldScore - o.m_run);
   o.m_next = o.m_heldAt = nullptr;
   o.m_held = tagMPEVENT{};
+  o.m_walk = nullptr;
+  o.m_runAt = o.m_runCount = 0;
+  o.m_heldScore = nullptr;
 }
 
-StaffEventCursor::~StaffEventCursor() { ClearEventRecord(&m_held); }
+StaffEventCursor::~StaffEventCursor() {
+  ClearEventRecord(&m_held);
+  if (m_walk) m_walk->Release();
+}
 
 void StaffEventCursor::Start(CStaffDoc* doc, POSITION track, POSITION block) {
   Pass();
+  m_runAt = m_runCount = 0;
   POSITION event = nullptr;
   m_next = nullptr;
   if (doc->GetFirstEventEx(track, block, &event, &m_held, &m_next, kEventFilter) && event) {
@@ -325,19 +338,99 @@ void StaffEventCursor::Start(CStaffDoc* doc, POSITION track, POSITION block) {
   }
 }
 
+namespace {
+// The list's narrow walk when it is the list's own object: a list that hands out records of its
+// own over another list (and would answer that one's walk) is read through its records.
+IMPScoreWalk* OwnScoreWalk(IMPEventList* list) {
+  IMPScoreWalk* walk = nullptr;
+  if (!list || FAILED(list->QueryInterface(IID_IMPScoreWalk, reinterpret_cast<void**>(&walk))) || !walk) return nullptr;
+  IUnknown *listIdentity = nullptr, *walkIdentity = nullptr;
+  const bool own = SUCCEEDED(list->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&listIdentity))) &&
+                   SUCCEEDED(walk->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&walkIdentity))) &&
+                   listIdentity == walkIdentity;
+  if (listIdentity) listIdentity->Release();
+  if (walkIdentity) walkIdentity->Release();
+  if (own) return walk;
+  walk->Release();
+  return nullptr;
+}
+}  // namespace
+
 tagMPEVENT* StaffEventCursor::Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at) {
-  if (!m_heldAt) {
-    if (!m_next) return nullptr;
-    POSITION event = nullptr, after = m_next;
-    if (!doc->GetNextEventEx(track, block, &event, &m_held, &after, kEventFilter) || !event) {
-      ClearEventRecord(&m_held);
-      return nullptr;
-    }
-    m_heldAt = event;
-    m_next = after;
-  }
+  if (!m_heldAt && !(m_runAt < m_runCount ? HoldFromRun(doc, track, block) : ReadOn(doc, track, block)))
+    return nullptr;
   *at = m_heldAt;
   return &m_held;
+}
+
+bool StaffEventCursor::ReadOn(CStaffDoc* doc, POSITION track, POSITION block) {
+  if (!m_next) return false;
+  if (!m_walkAsked) {
+    m_walkAsked = true;
+    m_walk = OwnScoreWalk(doc->m_pEventList);
+  }
+  if (m_walk) {
+    const MPOBJECTID ids{track, block, nullptr};
+    POSITION cursor = m_next;
+    UINT count = 0;
+    const HRESULT hr = m_walk->GetScoreEvents(&ids, &cursor, kEventFilter & MPFILTER_ALLKINDS, m_run, kRun, &count);
+    if (SUCCEEDED(hr)) {
+      m_next = cursor;
+      m_runAt = 0;
+      m_runCount = count;
+      return count && HoldFromRun(doc, track, block);
+    }
+    if (hr == E_NOTIMPL) {
+      m_walk->Release();
+      m_walk = nullptr;
+    }
+  }
+  POSITION event = nullptr, after = m_next;
+  if (!doc->GetNextEventEx(track, block, &event, &m_held, &after, kEventFilter) || !event) {
+    ClearEventRecord(&m_held);
+    return false;
+  }
+  m_heldAt = event;
+  m_next = after;
+  return true;
+}
+
+bool StaffEventCursor::HoldFromRun(CStaffDoc* doc, POSITION track, POSITION block) {
+  const MPSCOREEVENT& r = m_run[m_runAt++];
+  if (!r.whole) {
+    // A data or audio event: its record holds more than the run does.
+    if (!doc->GetEvent(track, block, r.event, &m_held, kEventFilter)) {
+      ClearEventRecord(&m_held);
+      return false;
+    }
+    m_heldAt = r.event;
+    return true;
+  }
+  // The record the walk of records makes of a channel kind, without its attachment.
+  m_held.kind = r.kind;
+  m_held.flags = 0;
+  m_held.time = r.time;
+  m_held.format = MPTIME_TICKS;
+  m_held.channel = r.channel;
+  m_held.attach = nullptr;
+  std::memset(m_held.region, 0, sizeof m_held.region);
+  m_held.path = nullptr;
+  m_held.data = nullptr;
+  m_held.duration = r.duration;
+  std::memcpy(m_held.bytes, r.bytes, 4);
+  m_heldScore = &r;
+  m_heldAt = r.event;
+  return true;
+}
+
+BOOL StaffEventCursor::TakeAttachment(CStaffDoc* doc, ScoreAttachRecord* out) {
+  if (const MPSCOREEVENT* r = m_heldScore) {
+    static_assert(sizeof r->score == sizeof *out);
+    std::memcpy(out, r->score, sizeof *out);
+    m_heldScore = nullptr;
+    return TRUE;
+  }
+  return doc->GetEventAttachment(&m_held, out);
 }
 
 void StaffEventCursor::Pass() {
@@ -347,6 +440,7 @@ void StaffEventCursor::Pass() {
   else
     ClearEventRecord(&m_held);
   m_heldAt = nullptr;
+  m_heldScore = nullptr;
 }
 
 BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor, int measure,
@@ -468,7 +562,7 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
     tagMPEVENT* e = eventCursor->Peek(doc, track, block, &at);
     if (!e || e->time + blockStart >= next) break;
     ScoreAttachRecord attach = freshAttach();
-    doc->GetEventAttachment(e, &attach);
+    eventCursor->TakeAttachment(doc, &attach);
     BYTE r = kBuildOk;
     CSymHead* back = nullptr;
     if ((e->kind == MPEVENT_NOTE || IsTaggedDataEvent(*e)) && attach.item < 0)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/MPHost.h"
 #include "interfaces/MPTypes.h"
 #include "platform/afx/List.h"
 #include "plugins/staff/notation/Groups.h"
@@ -61,7 +62,8 @@ int TabFretOfChain(const std::vector<SCOREITEMRECORD>& item, size_t index, const
 
 // The walk of one block's events that the measures of a line read in turn: the host's position
 // of the next event, and the event a measure read but left to the next one (it starts there),
-// so that each event is read once.
+// so that each event is read once. Where the host has a narrow walk, events are read from it a
+// run at a time, with their score bytes in place of a score attachment for each.
 class StaffEventCursor {
  public:
   StaffEventCursor() = default;
@@ -75,6 +77,9 @@ class StaffEventCursor {
   // The event at the walk, read unless it is held; none at the block's end or when the read
   // fails. The record stays the cursor's.
   tagMPEVENT* Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at);
+  // The score attachment of the event Peek handed out, read into `out` once (as
+  // CStaffDoc::GetEventAttachment reads a record's); FALSE, `out` left as it is, without one.
+  BOOL TakeAttachment(CStaffDoc* doc, ScoreAttachRecord* out);
   // On past the event Peek handed out.
   void Pass();
   // A build asks the host where the next measure starts: the answer is kept for that measure's
@@ -91,12 +96,26 @@ class StaffEventCursor {
   }
 
  private:
+  // Reads the event at m_next and holds it: the next run of the narrow walk, or one record.
+  bool ReadOn(CStaffDoc* doc, POSITION track, POSITION block);
+  // Holds the run's next event.
+  bool HoldFromRun(CStaffDoc* doc, POSITION track, POSITION block);
+
   bool m_kept = false;
   int m_keptMeasure = 0;
   int64_t m_keptStart = 0;
   POSITION m_next = nullptr;
   POSITION m_heldAt = nullptr;
   tagMPEVENT m_held{};
+  // The host's narrow walk, asked for once; none when the host has none.
+  IMPScoreWalk* m_walk = nullptr;
+  bool m_walkAsked = false;
+  // Events read ahead from the narrow walk, m_run[m_runAt ..) not handed out yet; the held
+  // event's score bytes while they are not taken.
+  static constexpr UINT kRun = 64;
+  UINT m_runAt = 0, m_runCount = 0;
+  const MPSCOREEVENT* m_heldScore = nullptr;
+  MPSCOREEVENT m_run[kRun];
 };
 
 class CStaffMeasure : public CObject {
