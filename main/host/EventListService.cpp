@@ -365,7 +365,7 @@ STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreEvents(const MPOBJECTID* ids
   return ScoreWalkRun(m_mgr->m_pDoc, ids, cursor, filter, out, capacity, count,
                       [out](UINT i, POSITION pos, const CSongEvent& e) {
                         // The fields the walk of records fills from the same data.
-                        const SongEventData d = e.Record();
+                        const EventFields& d = e.m_data;
                         MPSCOREEVENT& o = out[i];
                         o.event = pos;
                         o.kind = d.kind;
@@ -375,7 +375,7 @@ STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreEvents(const MPOBJECTID* ids
                         o.duration = o.whole ? static_cast<DWORD>(d.value) : 0;
                         if (o.whole) std::memcpy(o.bytes, d.bytes, 4);
                         else std::memset(o.bytes, 0, 4);
-                        std::memcpy(o.score, &d.score, sizeof o.score);
+                        std::memcpy(o.score, &e.Score(), sizeof o.score);
                       });
 }
 

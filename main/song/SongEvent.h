@@ -93,6 +93,8 @@ class CSongEvent : public CObject, public SongNode {
   ScoreBytes GetScore() const;
   // Their first word, the number of the score group the event belongs to, read where it lies.
   LONG ScoreWord() const { return m_score.word0; }
+  // All of them, read where they lie.
+  const ScoreBytes& Score() const { return m_score; }
   void SetScore(const ScoreBytes& score);
   SongEventData Record() const;
 

@@ -310,7 +310,8 @@ StaffEventCursor::StaffEventCursor(StaffEventCursor&& o) noexcept
       m_walk(o.m_walk),
       m_walkAsked(o.m_walkAsked),
       m_runAt(o.m_runAt),
-      m_runCount(o.m_runCount) {
+      m_runCount(o.m_runCount),
+      m_runFilled(o.m_runFilled) {
   std::copy(o.m_run, o.m_run + o.m_runCount, m_run);
   if (o.m_heldScore) m_heldScore = m_run + (o.m_heldScore - o.m_run);
   o.m_next = o.m_heldAt = nullptr;
@@ -328,6 +329,7 @@ StaffEventCursor::~StaffEventCursor() {
 void StaffEventCursor::Start(CStaffDoc* doc, POSITION track, POSITION block) {
   Pass();
   m_runAt = m_runCount = 0;
+  m_runFilled = false;
   POSITION event = nullptr;
   m_next = nullptr;
   if (doc->GetFirstEventEx(track, block, &event, &m_held, &m_next, kEventFilter) && event) {
@@ -356,9 +358,9 @@ IMPScoreWalk* OwnScoreWalk(IMPEventList* list) {
 }
 }  // namespace
 
-tagMPEVENT* StaffEventCursor::Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at) {
-  if (!m_heldAt && !(m_runAt < m_runCount ? HoldFromRun(doc, track, block) : ReadOn(doc, track, block)))
-    return nullptr;
+tagMPEVENT* StaffEventCursor::Read(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at) {
+  const bool held = m_runAt < m_runCount ? HoldWhole(doc, track, block, m_run[m_runAt++].event) : ReadOn(doc, track, block);
+  if (!held) return nullptr;
   *at = m_heldAt;
   return &m_held;
 }
@@ -378,13 +380,15 @@ bool StaffEventCursor::ReadOn(CStaffDoc* doc, POSITION track, POSITION block) {
       m_next = cursor;
       m_runAt = 0;
       m_runCount = count;
-      return count && HoldFromRun(doc, track, block);
+      if (!count) return false;
+      return m_run[0].whole ? HoldChannelEvent() : HoldWhole(doc, track, block, m_run[m_runAt++].event);
     }
     if (hr == E_NOTIMPL) {
       m_walk->Release();
       m_walk = nullptr;
     }
   }
+  m_runFilled = false;
   POSITION event = nullptr, after = m_next;
   if (!doc->GetNextEventEx(track, block, &event, &m_held, &after, kEventFilter) || !event) {
     ClearEventRecord(&m_held);
@@ -395,31 +399,13 @@ bool StaffEventCursor::ReadOn(CStaffDoc* doc, POSITION track, POSITION block) {
   return true;
 }
 
-bool StaffEventCursor::HoldFromRun(CStaffDoc* doc, POSITION track, POSITION block) {
-  const MPSCOREEVENT& r = m_run[m_runAt++];
-  if (!r.whole) {
-    // A data or audio event: its record holds more than the run does.
-    if (!doc->GetEvent(track, block, r.event, &m_held, kEventFilter)) {
-      ClearEventRecord(&m_held);
-      return false;
-    }
-    m_heldAt = r.event;
-    return true;
+bool StaffEventCursor::HoldWhole(CStaffDoc* doc, POSITION track, POSITION block, POSITION event) {
+  m_runFilled = false;
+  if (!doc->GetEvent(track, block, event, &m_held, kEventFilter)) {
+    ClearEventRecord(&m_held);
+    return false;
   }
-  // The record the walk of records makes of a channel kind, without its attachment.
-  m_held.kind = r.kind;
-  m_held.flags = 0;
-  m_held.time = r.time;
-  m_held.format = MPTIME_TICKS;
-  m_held.channel = r.channel;
-  m_held.attach = nullptr;
-  std::memset(m_held.region, 0, sizeof m_held.region);
-  m_held.path = nullptr;
-  m_held.data = nullptr;
-  m_held.duration = r.duration;
-  std::memcpy(m_held.bytes, r.bytes, 4);
-  m_heldScore = &r;
-  m_heldAt = r.event;
+  m_heldAt = event;
   return true;
 }
 

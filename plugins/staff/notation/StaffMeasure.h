@@ -5,6 +5,7 @@
 // way; the grid, the metric levels and the tables the passes share.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -75,8 +76,15 @@ class StaffEventCursor {
   // At the block's first event, read and held.
   void Start(CStaffDoc* doc, POSITION track, POSITION block);
   // The event at the walk, read unless it is held; none at the block's end or when the read
-  // fails. The record stays the cursor's.
-  tagMPEVENT* Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at);
+  // fails. The record stays the cursor's. Made where it is called: a measure reads nearly every
+  // event of its block from a run.
+  tagMPEVENT* Peek(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at) {
+    if (m_heldAt || (m_runAt < m_runCount && m_run[m_runAt].whole && HoldChannelEvent())) {
+      *at = m_heldAt;
+      return &m_held;
+    }
+    return Read(doc, track, block, at);
+  }
   // The score attachment of the event Peek handed out, read into `out` once (as
   // CStaffDoc::GetEventAttachment reads a record's); FALSE, `out` left as it is, without one.
   BOOL TakeAttachment(CStaffDoc* doc, ScoreAttachRecord* out);
@@ -98,8 +106,33 @@ class StaffEventCursor {
  private:
   // Reads the event at m_next and holds it: the next run of the narrow walk, or one record.
   bool ReadOn(CStaffDoc* doc, POSITION track, POSITION block);
-  // Holds the run's next event.
-  bool HoldFromRun(CStaffDoc* doc, POSITION track, POSITION block);
+  // Peek's reading: the run's next event when it is not one of a channel kind, or on from m_next.
+  tagMPEVENT* Read(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at);
+  // Holds the run's next event, one of a channel kind: the record the walk of records makes of
+  // it, without its attachment. A record filled so before and passed since differs only in the
+  // fields of the event.
+  bool HoldChannelEvent() {
+    const MPSCOREEVENT& r = m_run[m_runAt++];
+    if (!m_runFilled) {
+      m_held.flags = 0;
+      m_held.format = MPTIME_TICKS;
+      m_held.attach = nullptr;
+      std::memset(m_held.region, 0, sizeof m_held.region);
+      m_held.path = nullptr;
+      m_held.data = nullptr;
+      m_runFilled = true;
+    }
+    m_held.kind = r.kind;
+    m_held.time = r.time;
+    m_held.channel = r.channel;
+    m_held.duration = r.duration;
+    std::memcpy(m_held.bytes, r.bytes, 4);
+    m_heldScore = &r;
+    m_heldAt = r.event;
+    return true;
+  }
+  // Holds the event's whole record, read from the host.
+  bool HoldWhole(CStaffDoc* doc, POSITION track, POSITION block, POSITION event);
 
   bool m_kept = false;
   int m_keptMeasure = 0;
@@ -115,6 +148,8 @@ class StaffEventCursor {
   static constexpr UINT kRun = 64;
   UINT m_runAt = 0, m_runCount = 0;
   const MPSCOREEVENT* m_heldScore = nullptr;
+  // The held record was filled from a run: its fields besides the event's are as a run leaves them.
+  bool m_runFilled = false;
   MPSCOREEVENT m_run[kRun];
 };
 
