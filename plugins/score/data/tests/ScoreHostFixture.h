@@ -72,23 +72,7 @@ class Connection {
 };
 
 using zep::testing::FaultyEventList;
-
-// The song's host with its event list replaced by a FaultyEventList.
-class FaultyHost final : public IUnknown {
- public:
-  FaultyHost(IUnknown* host, IMPEventList* inner) : m_list(inner), m_host(host) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IMPEventList) return m_list.QueryInterface(riid, ppv);
-    return m_host->QueryInterface(riid, ppv);
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return m_host->AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return m_host->Release(); }
-
-  FaultyEventList m_list;
-
- private:
-  IUnknown* m_host;
-};
+using zep::testing::FaultyHost;
 
 class ScoreHostTest : public ::testing::Test {
  protected:
