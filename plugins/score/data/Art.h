@@ -76,6 +76,14 @@ class CArt : public CObject {
   void Serialize(CArchive& ar) override;
 
   void AddGeneratedEvent(POSITION event) { m_generated.AddTail(event); }
+  // Joins an event of the song to the group, after those joined before: the group then lies
+  // in the event's block.
+  void JoinEvent(POSITION event, POSITION block, LONG blockStart) {
+    AddGeneratedEvent(event);
+    m_hostBlock = block;
+    m_blockStart = blockStart;
+    m_live = 1;
+  }
   POSITION FindGeneratedEvent(POSITION event) const { return m_generated.Find(event); }
   // After the last object whose offset is less (so before equal ones), else the head.
   int InsertObject(CScoreItem* object, LONG timeOffset);

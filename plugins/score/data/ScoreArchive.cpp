@@ -192,15 +192,14 @@ int CScoreDoc::LoadScore(CArchive& ar) {
   // song's events that name groups, to be joined to them once they are all read. The walk
   // only reads the song, under this load's read session, which holds the song as it is until
   // the walk has ended; the reading touches nothing the walk reads.
-  std::vector<SongLink> links;
+  GatheredLinks links;
   bool gathered = false;
   const ULONGLONG bytes = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
   CSideJob walk(bytes < kGatherAside ? std::function<void()>() : [&] {
     try {
       // Room for as many events as the archive could hold groups (mostly one each); only the
       // room used is ever touched.
-      links.reserve(static_cast<size_t>(bytes / kLeastLinkedGroupBytes));
-      ForEachSongLink([&](const SongLink& link) { links.push_back(link); });
+      Gather(&links, static_cast<size_t>(bytes / kLeastLinkedGroupBytes));
       gathered = true;
     } catch (...) {
       // Short of memory: the load walks the song itself.
@@ -225,38 +224,75 @@ int CScoreDoc::LoadScore(CArchive& ar) {
   return 1;
 }
 
-template <class F>
-void CScoreDoc::ForEachSongLink(F&& f) {
+template <class Room, class Took>
+void CScoreDoc::ForEachSongRun(Room&& room, Took&& took) {
   ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO&, CTrack*) {
     return ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO& info) {
       if (info.type == kBlockKindLink) return 1;
       const LONG start = static_cast<LONG>(info.start);
       if (m_pScoreWalk) {
         // Only the events' group numbers are asked for, a run of events a call.
-        constexpr UINT kRun = 256;
-        MPSCOREWORD run[kRun];
         const MPOBJECTID ids{track, block, nullptr};
         POSITION cursor = nullptr;
         do {
+          MPSCOREWORD* run = room();
           UINT count = 0;
-          if (FAILED(m_pScoreWalk->GetScoreWords(&ids, &cursor, kEventFilterAll, run, kRun, &count))) break;
-          for (UINT i = 0; i < count; ++i)
-            if (run[i].word >= 0) f(SongLink{run[i].event, block, run[i].word, start});
+          if (FAILED(m_pScoreWalk->GetScoreWords(&ids, &cursor, kEventFilterAll, run, kSongRun, &count))) break;
+          took(block, start, run, count);
         } while (cursor);
         return 1;
       }
+      MPSCOREWORD* run = room();
+      UINT count = 0;
       POSITION event = nullptr, next = nullptr;
       tagMPEVENT rec;
       for (int found = GetFirstEvent(track, block, &event, &rec, &next, kEventFilterAttached); found;
            found = GetNextEvent(track, block, &next, &event, &rec, kEventFilterAttached)) {
         const LONG art = AttachedArt(rec);
         ClearEventRecord(&rec);
-        if (art >= 0) f(SongLink{event, block, art, start});
+        if (art < 0) continue;
+        run[count++] = {event, art};
+        if (count < kSongRun) continue;
+        took(block, start, run, count);
+        run = room();
+        count = 0;
       }
       ClearEventRecord(&rec);
+      if (count) took(block, start, run, count);
       return 1;
     });
   });
+}
+
+template <class F>
+void CScoreDoc::ForEachSongLink(F&& f) {
+  MPSCOREWORD run[kSongRun];
+  ForEachSongRun([&] { return run; }, [&](POSITION block, LONG start, const MPSCOREWORD* events, UINT count) {
+    for (UINT i = 0; i < count; ++i)
+      if (events[i].word >= 0) f(SongLink{events[i].event, block, events[i].word, start});
+  });
+}
+
+void CScoreDoc::Gather(GatheredLinks* gathered, size_t expected) {
+  // The walk writes each run straight into the gathered events, whose events of no group are
+  // then dropped where they lie: an event is copied once, by the host.
+  std::vector<MPSCOREWORD>& events = gathered->events;
+  std::vector<GatheredLinks::Run>& runs = gathered->runs;
+  events.reserve(expected);
+  size_t kept = 0;
+  ForEachSongRun(
+      [&] {
+        events.resize(kept + kSongRun);
+        return events.data() + kept;
+      },
+      [&](POSITION block, LONG start, const MPSCOREWORD* run, UINT count) {
+        const size_t first = kept;
+        for (UINT i = 0; i < count; ++i)
+          if (run[i].word >= 0) events[kept++] = run[i];
+        if (kept > first && (runs.empty() || runs.back().block != block || runs.back().blockStart != start))
+          runs.push_back({first, block, start});
+      });
+  events.resize(kept);
 }
 
 namespace {
@@ -271,13 +307,6 @@ void AskForGroup(const CArt* group, size_t joinsAhead) {
   __builtin_prefetch(decltype(group->m_generated)::UpcomingNode(joinsAhead), 1);
 }
 
-void Join(CArt* group, POSITION event, POSITION block, LONG blockStart) {
-  group->AddGeneratedEvent(event);
-  group->m_hostBlock = block;
-  group->m_blockStart = blockStart;
-  group->m_live = 1;
-}
-
 // Joins events to their groups in the order they are handed in. Successive events name groups
 // that lie apart on the heap: an event joins its group only kAhead events after it came, and
 // the group is asked for from memory when it comes, so that its lines come in meanwhile (the
@@ -289,7 +318,7 @@ class CLinkJoiner {
   ~CLinkJoiner() {
     for (size_t i = m_met > kAhead ? m_met - kAhead : 0; i < m_met; ++i) {
       const Found& f = m_waiting[i % kAhead];
-      Join(f.group, f.event, f.block, f.blockStart);
+      f.group->JoinEvent(f.event, f.block, f.blockStart);
     }
   }
   void Add(LONG art, POSITION event, POSITION block, LONG blockStart) {
@@ -297,7 +326,7 @@ class CLinkJoiner {
     if (!group) return;
     AskForGroup(group, kAhead);
     Found& slot = m_waiting[m_met++ % kAhead];
-    if (m_met > kAhead) Join(slot.group, slot.event, slot.block, slot.blockStart);
+    if (m_met > kAhead) slot.group->JoinEvent(slot.event, slot.block, slot.blockStart);
     slot = {group, event, block, blockStart};
   }
 
@@ -320,19 +349,23 @@ void CScoreDoc::Relink() {
   ForEachSongLink([&](const SongLink& l) { joiner.Add(l.art, l.event, l.block, l.blockStart); });
 }
 
-void CScoreDoc::Relink(const std::vector<SongLink>& links) {
+void CScoreDoc::Relink(const GatheredLinks& gathered) {
   // The gathered events lie at hand: each joins its group when its turn comes, while the
   // group of an event kGroupAhead on is asked for from memory, and the look-up of a number
   // kIndexAhead on too, so that each is there by the time it is needed.
   constexpr size_t kGroupAhead = 64;
   constexpr size_t kIndexAhead = 128;
-  const size_t n = links.size();
+  const size_t n = gathered.events.size();
+  if (n == 0) return;
+  const MPSCOREWORD* const events = gathered.events.data();
+  const GatheredLinks::Run* run = gathered.runs.data();
+  const GatheredLinks::Run* const lastRun = run + gathered.runs.size() - 1;
   for (size_t i = 0; i < n; ++i) {
-    if (i + kIndexAhead < n) m_mapArt.Prefetch(links[i + kIndexAhead].art);
+    if (run != lastRun && run[1].first == i) ++run;
+    if (i + kIndexAhead < n) m_mapArt.Prefetch(events[i + kIndexAhead].word);
     if (i + kGroupAhead < n)
-      if (const CArt* later = FindArt(links[i + kGroupAhead].art)) AskForGroup(later, kGroupAhead);
-    const SongLink& l = links[i];
-    if (CArt* group = FindArt(l.art)) Join(group, l.event, l.block, l.blockStart);
+      if (const CArt* later = FindArt(events[i + kGroupAhead].word)) AskForGroup(later, kGroupAhead);
+    if (CArt* group = FindArt(events[i].word)) group->JoinEvent(events[i].event, run->block, run->blockStart);
   }
 }
 

@@ -442,8 +442,7 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   void StoreScore(CArchive& ar, const SavedScore& saved);
   void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
-  // An event of the saved tracks that names a group, with its block and the block's start;
-  // the numbers side by side, so that a load's gathered events take no padding.
+  // An event of the saved tracks that names a group, with its block and the block's start.
   struct SongLink {
     POSITION event;
     POSITION block;
@@ -453,10 +452,31 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // Hands `f` each such event, in the song's order; reads the song only.
   template <class F>
   void ForEachSongLink(F&& f);
+  // The same walk a run of a block's events at a time, the events of no group (number -1)
+  // among them: `room()` gives room for kSongRun events, which the walk fills and hands to
+  // `took(block, blockStart, events, count)`.
+  static constexpr UINT kSongRun = 256;
+  template <class Room, class Took>
+  void ForEachSongRun(Room&& room, Took&& took);
+  // Such events as a walk gathers them for a join once the groups are read, on another thread
+  // than the join's, which reads every byte the walk wrote: each event's handle and group
+  // number where the host wrote them, and once for each run of events of one block the block
+  // and its start.
+  struct GatheredLinks {
+    struct Run {
+      size_t first;  // the run's first event
+      POSITION block;
+      LONG blockStart;
+    };
+    std::vector<MPSCOREWORD> events;
+    std::vector<Run> runs;
+  };
+  // Gathers the events, with room for `expected` of them first.
+  void Gather(GatheredLinks* gathered, size_t expected);
   // Joins each event to its group, in the song's order: from a walk of the song, or from the
   // events a walk gathered before.
   void Relink();
-  void Relink(const std::vector<SongLink>& links);
+  void Relink(const GatheredLinks& gathered);
 
   IUnknown* m_pHost = nullptr;
   IMPClientInfo* m_pClientInfo = nullptr;

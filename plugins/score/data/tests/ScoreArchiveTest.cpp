@@ -456,51 +456,97 @@ TEST_F(ScoreArchive, ADamagedStreamFailsAndTheDocumentKeepsWhatItHeld) {
 
 // A score large enough for the song's events to be gathered on the side thread while its
 // groups are read relinks as a load that walks the song itself does (the side thread busy with
-// another job): every group with its own events in the song's order, its block and the
-// block's start.
+// another job), whether the host hands out the events' group numbers or only their records:
+// every group with its own events in the song's order, its block and the block's start, over
+// two blocks of more events than one run of the walk, events of no group among them.
 TEST_F(ScoreArchive, ALargeScoreRelinksAlikeWhetherItsSongIsWalkedAsideOrNot) {
-  constexpr int kGroups = 2500;
+  constexpr int kGroups = 1300;
+  const POSITION later = AddBlock(m_midi, 9600, 20000);
+  ASSERT_NE(later, nullptr);
+  const struct {
+    POSITION block;
+    LONG start;
+  } blocks[] = {{m_block, 1920}, {later, 9600}};
   Stream stream;
+  std::map<LONG, POSITION> blockOf;
   {
     Connection score(Connected());
     ASSERT_EQ(score->BeginHostEdit(u"Score"), 1);
-    for (int i = 0; i < kGroups; ++i) {
-      CArt* g = NoteGroup(score.get(), m_midi, m_block, 2000 + i, {{0, static_cast<BYTE>(48 + i % 24), 10}, {5, 40, 10}});
-      score->RegenerateGroup(m_midi, m_block, g);
-      ASSERT_EQ(score->WriteGroup(m_midi, m_block, g), 1);
-    }
+    for (const auto& b : blocks)
+      for (int i = 0; i < kGroups; ++i) {
+        CArt* g = NoteGroup(score.get(), m_midi, b.block, b.start + 80 + i,
+                            {{0, static_cast<BYTE>(48 + i % 24), 10}, {5, 40, 10}});
+        score->RegenerateGroup(m_midi, b.block, g);
+        ASSERT_EQ(score->WriteGroup(m_midi, b.block, g), 1);
+        blockOf[g->m_art] = b.block;
+      }
     score->EndHostEdit(TRUE);
     ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
   }
   ASSERT_GE(stream.Contents().size(), 256u * 1024) << "too small to be walked aside";
+  // Events of no group before, among and after the groups' ones in both blocks.
+  ASSERT_TRUE(m_doc->BeginUndo("plain"));
+  for (const auto& b : blocks)
+    for (int time = 0; time < kGroups + 200; time += 7) {
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = EVK_NOTE;
+      d.time = time;
+      d.bytes[0] = 30;
+      d.value = 10;
+      ASSERT_NE(m_doc->InsertEvent(m_midi, b.block, &d, TRUE, 0), nullptr);
+    }
+  m_doc->EndUndo(TRUE);
   using Linked = std::tuple<POSITION, LONG, BYTE, std::vector<POSITION>>;
-  auto load = [&] {
+  auto load = [&](bool byRecords, bool sideBusy) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    if (sideBusy) {
+      EXPECT_TRUE(CSideThread::Get().Start([released] { released.wait(); }));
+    }
+    FaultyHost host(Host(), Song().EventList());
+    host.m_list.m_withoutScoreWalk = byRecords;
     std::map<LONG, Linked> groups;
-    Connection fresh(Connected());
-    stream.Rewind();
-    EXPECT_EQ(fresh->Load(stream.get()), S_OK);
-    fresh->ArtMap().ForEach([&](CArt* g) {
-      std::vector<POSITION> events;
-      for (POSITION p = g->m_generated.GetHeadPosition(); p;) events.push_back(g->m_generated.GetNext(p));
-      groups[g->m_art] = {g->m_hostBlock, g->m_blockStart, g->m_live, events};
-    });
+    {
+      Connection fresh(Connected(&host));
+      stream.Rewind();
+      EXPECT_EQ(fresh->Load(stream.get()), S_OK);
+      fresh->ArtMap().ForEach([&](CArt* g) {
+        std::vector<POSITION> events;
+        for (POSITION p = g->m_generated.GetHeadPosition(); p;) events.push_back(g->m_generated.GetNext(p));
+        groups[g->m_art] = {g->m_hostBlock, g->m_blockStart, g->m_live, events};
+      });
+    }
+    if (sideBusy) {
+      release.set_value();
+      CSideThread::Get().Wait();
+    }
     return groups;
   };
-  const std::map<LONG, Linked> aside = load();
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  ASSERT_TRUE(CSideThread::Get().Start([released] { released.wait(); }));
-  const std::map<LONG, Linked> itself = load();
-  release.set_value();
-  CSideThread::Get().Wait();
-  ASSERT_EQ(aside.size(), static_cast<size_t>(kGroups));
-  EXPECT_EQ(aside, itself);
+  const std::map<LONG, Linked> aside = load(false, false);
+  ASSERT_EQ(aside.size(), 2u * kGroups);
   for (const auto& [art, linked] : aside) {
-    EXPECT_EQ(std::get<0>(linked), m_block) << art;
-    EXPECT_EQ(std::get<1>(linked), 1920) << art;
+    const POSITION block = blockOf[art];
+    EXPECT_EQ(std::get<0>(linked), block) << art;
+    EXPECT_EQ(std::get<1>(linked), block == m_block ? 1920 : 9600) << art;
     EXPECT_EQ(std::get<2>(linked), 1) << art;
-    EXPECT_EQ(std::get<3>(linked).size(), 2u) << art;
+    ASSERT_EQ(std::get<3>(linked).size(), 2u) << art;
+    // The group's events in the song's order: the note's, then the one 5 ticks on.
+    SongEventData first, second;
+    ASSERT_TRUE(m_doc->GetEventData(m_midi, block, std::get<3>(linked)[0], &first, FALSE)) << art;
+    ASSERT_TRUE(m_doc->GetEventData(m_midi, block, std::get<3>(linked)[1], &second, FALSE)) << art;
+    EXPECT_EQ(second.time - first.time, 5) << art;
   }
+  const struct {
+    const char* what;
+    bool byRecords;
+    bool sideBusy;
+  } cases[] = {
+      {"by group numbers, walked itself", false, true},
+      {"by records, aside", true, false},
+      {"by records, walked itself", true, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load(c.byRecords, c.sideBusy), aside) << c.what;
 }
 
 // The side thread takes one job at a time: another caller's job, or an empty one, is refused
