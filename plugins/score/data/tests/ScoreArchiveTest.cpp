@@ -458,10 +458,12 @@ TEST_F(ScoreArchive, ADamagedStreamFailsAndTheDocumentKeepsWhatItHeld) {
 // groups are read relinks as a load that walks the song itself does (the side thread busy with
 // another job), whether the host hands out the events' group numbers or only their records:
 // every group with its own events in the song's order, its block and the block's start, over
-// two blocks of more events than one run of the walk, events of no group among them.
+// two blocks of more events than one run of the walk, events of no group among them, and one
+// group named by more events than the archive has bytes for (copies the song made of its
+// events), beyond the room the walk asks for first.
 TEST_F(ScoreArchive, ALargeScoreRelinksAlikeWhetherItsSongIsWalkedAsideOrNot) {
   constexpr int kGroups = 1300;
-  const POSITION later = AddBlock(m_midi, 9600, 20000);
+  const POSITION later = AddBlock(m_midi, 9600, 40000);
   ASSERT_NE(later, nullptr);
   const struct {
     POSITION block;
@@ -483,19 +485,26 @@ TEST_F(ScoreArchive, ALargeScoreRelinksAlikeWhetherItsSongIsWalkedAsideOrNot) {
     score->EndHostEdit(TRUE);
     ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
   }
-  ASSERT_GE(stream.Contents().size(), 256u * 1024) << "too small to be walked aside";
-  // Events of no group before, among and after the groups' ones in both blocks.
+  const size_t bytes = stream.Contents().size();
+  ASSERT_GE(bytes, 256u * 1024) << "too small to be walked aside";
+  // Events of no group before, among and after the groups' ones in both blocks, and the copies
+  // of the copied group's events at the later block's end.
+  const LONG copied = blockOf.rbegin()->first;
+  const int copies = static_cast<int>(bytes / 64) + 300;
+  auto plain = [&](POSITION block, int time, LONG art) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = EVK_NOTE;
+    d.time = time;
+    d.bytes[0] = 30;
+    d.value = 10;
+    d.score.word0 = art;
+    return m_doc->InsertEvent(m_midi, block, &d, TRUE, 0) != nullptr;
+  };
   ASSERT_TRUE(m_doc->BeginUndo("plain"));
   for (const auto& b : blocks)
-    for (int time = 0; time < kGroups + 200; time += 7) {
-      SongEventData d;
-      InitSongEventData(&d);
-      d.kind = EVK_NOTE;
-      d.time = time;
-      d.bytes[0] = 30;
-      d.value = 10;
-      ASSERT_NE(m_doc->InsertEvent(m_midi, b.block, &d, TRUE, 0), nullptr);
-    }
+    for (int time = 0; time < kGroups + 200; time += 7) ASSERT_TRUE(plain(b.block, time, -1));
+  for (int i = 0; i < copies; ++i) ASSERT_TRUE(plain(later, kGroups + 300 + i, copied));
   m_doc->EndUndo(TRUE);
   using Linked = std::tuple<POSITION, LONG, BYTE, std::vector<POSITION>>;
   auto load = [&](bool byRecords, bool sideBusy) {
@@ -530,7 +539,7 @@ TEST_F(ScoreArchive, ALargeScoreRelinksAlikeWhetherItsSongIsWalkedAsideOrNot) {
     EXPECT_EQ(std::get<0>(linked), block) << art;
     EXPECT_EQ(std::get<1>(linked), block == m_block ? 1920 : 9600) << art;
     EXPECT_EQ(std::get<2>(linked), 1) << art;
-    ASSERT_EQ(std::get<3>(linked).size(), 2u) << art;
+    ASSERT_EQ(std::get<3>(linked).size(), art == copied ? 2u + copies : 2u) << art;
     // The group's events in the song's order: the note's, then the one 5 ticks on.
     SongEventData first, second;
     ASSERT_TRUE(m_doc->GetEventData(m_midi, block, std::get<3>(linked)[0], &first, FALSE)) << art;
