@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -276,23 +277,26 @@ void CScoreDoc::ForEachSongLink(F&& f) {
 void CScoreDoc::Gather(GatheredLinks* gathered, size_t expected) {
   // The walk writes each run straight into the gathered events, whose events of no group are
   // then dropped where they lie: an event is copied once, by the host.
-  std::vector<MPSCOREWORD>& events = gathered->events;
-  std::vector<GatheredLinks::Run>& runs = gathered->runs;
-  events.reserve(expected);
-  size_t kept = 0;
+  GatheredLinks& g = *gathered;
+  auto grow = [&](size_t room) {
+    auto more = std::make_unique_for_overwrite<MPSCOREWORD[]>(room);
+    if (g.count) std::memcpy(more.get(), g.events.get(), g.count * sizeof(MPSCOREWORD));
+    g.events = std::move(more);
+    g.room = room;
+  };
+  grow(std::max<size_t>(expected, kSongRun));
   ForEachSongRun(
       [&] {
-        events.resize(kept + kSongRun);
-        return events.data() + kept;
+        if (g.room - g.count < kSongRun) grow(2 * g.room);
+        return g.events.get() + g.count;
       },
       [&](POSITION block, LONG start, const MPSCOREWORD* run, UINT count) {
-        const size_t first = kept;
+        const size_t first = g.count;
         for (UINT i = 0; i < count; ++i)
-          if (run[i].word >= 0) events[kept++] = run[i];
-        if (kept > first && (runs.empty() || runs.back().block != block || runs.back().blockStart != start))
-          runs.push_back({first, block, start});
+          if (run[i].word >= 0) g.events[g.count++] = run[i];
+        if (g.count > first && (g.runs.empty() || g.runs.back().block != block || g.runs.back().blockStart != start))
+          g.runs.push_back({first, block, start});
       });
-  events.resize(kept);
 }
 
 namespace {
@@ -355,9 +359,9 @@ void CScoreDoc::Relink(const GatheredLinks& gathered) {
   // kIndexAhead on too, so that each is there by the time it is needed.
   constexpr size_t kGroupAhead = 64;
   constexpr size_t kIndexAhead = 128;
-  const size_t n = gathered.events.size();
+  const size_t n = gathered.count;
   if (n == 0) return;
-  const MPSCOREWORD* const events = gathered.events.data();
+  const MPSCOREWORD* const events = gathered.events.get();
   const GatheredLinks::Run* run = gathered.runs.data();
   const GatheredLinks::Run* const lastRun = run + gathered.runs.size() - 1;
   for (size_t i = 0; i < n; ++i) {

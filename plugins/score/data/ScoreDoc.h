@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -468,7 +469,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
       POSITION block;
       LONG blockStart;
     };
-    std::vector<MPSCOREWORD> events;
+    // The walk writes into room not cleared first: `count` of the `room` events hold events.
+    std::unique_ptr<MPSCOREWORD[]> events;
+    size_t count = 0;
+    size_t room = 0;
     std::vector<Run> runs;
   };
   // Gathers the events, with room for `expected` of them first.
