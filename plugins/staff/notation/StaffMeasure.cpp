@@ -126,12 +126,15 @@ int KeySignatureAlteration(int keySig, int letter) {
 }
 
 namespace {
-// The blocks of dropped measures the thread keeps, given back to the heap when it ends. Built with
-// AddressSanitizer, every measure has a block of its own, so that a use after delete is seen.
+// The blocks of dropped measures the thread keeps, given back to the heap when it ends, and the
+// room of one dropped measure's working list, which the next measure's build takes. Built with
+// AddressSanitizer, every measure has a block and a list of its own, so that a use after delete
+// is seen.
 struct SpareMeasures {
   static constexpr int kMost = 8;
   void* block[kMost] = {};
   int count = 0;
+  std::vector<CSymHead*> work;
   // Ended: a measure dropped later on the thread goes straight back to the heap.
   bool ended = false;
   ~SpareMeasures() {
@@ -166,6 +169,13 @@ CStaffMeasure::CStaffMeasure() = default;
 CStaffMeasure::~CStaffMeasure() {
   for (CSymHead* h : m_owned) delete h;
   for (CSymRest* r : m_tripletRests) delete r;
+#ifndef ZEP_POOL_TO_HEAP
+  SpareMeasures& spare = t_spareMeasures;
+  if (!spare.ended && spare.work.capacity() == 0) {
+    m_work.clear();
+    spare.work.swap(m_work);
+  }
+#endif
 }
 
 void CStaffMeasure::ClearWork() {
@@ -465,6 +475,9 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   m_measureStart = static_cast<int>(start);
   m_measureInBlock = m_measureStart - blockStart;
   m_measure = measure;
+#ifndef ZEP_POOL_TO_HEAP
+  if (m_work.capacity() == 0) m_work.swap(t_spareMeasures.work);
+#endif
   m_work.reserve(32);
 
   // The attachment of every event read is its own: an event without one reads as the key
