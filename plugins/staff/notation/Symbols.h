@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,11 @@ struct PooledAllocator {
 template <class T>
 using PooledVector = std::vector<T, PooledAllocator<T>>;
 
+// Whether ending an object of the class does nothing but its object base's (no member to end):
+// an arena then gives its room back without a call for each object.
+template <class T>
+inline constexpr bool kEndsNothing = false;
+
 // Objects of one kind that live and go together, made in place in chunks of a few from the
 // thread's pool: a measure makes a chord for nearly every head and drops them all at once, and
 // a chunk costs one block for several objects. Addresses stay put until Clear. Built with
@@ -205,9 +211,9 @@ class SymbolArena {
   // Ends every object, the latest first, and gives the chunks back.
   void Clear() noexcept {
     while (Chunk* c = m_last) {
-      // Each object was made as a T: its own destructor, without a virtual call (nothing when
-      // its members have nothing to end).
-      for (size_t i = c->used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
+      // Each object was made as a T: its own destructor, without a virtual call.
+      if constexpr (!kEndsNothing<T>)
+        for (size_t i = c->used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
       m_last = c->previous;
       c->~Chunk();
       zep::afx::PoolFree(c, sizeof(Chunk));
@@ -347,6 +353,10 @@ class CSymScHead : public CSymHead {
   int m_markValue[5];
   WORD m_itemFlags = 0;  // the value kept with link 3: a tuplet's member and span levels
 };
+
+// A head's fields hold nothing to end.
+template <>
+inline constexpr bool kEndsNothing<CSymHead> = std::is_trivially_destructible_v<HeadFields>;
 
 inline CSymScHead* CSymHead::ScoreHead() { return m_scoreNote ? static_cast<CSymScHead*>(this) : nullptr; }
 
