@@ -419,13 +419,14 @@ bool StaffEventCursor::HoldWhole(CStaffDoc* doc, POSITION track, POSITION block,
   return true;
 }
 
-BOOL StaffEventCursor::TakeAttachment(CStaffDoc* doc, ScoreAttachRecord* out) {
+BOOL StaffEventCursor::TakeAttachment(CStaffDoc* doc, const ScoreAttachRecord& none, ScoreAttachRecord* out) {
   if (const MPSCOREEVENT* r = m_heldScore) {
     static_assert(sizeof r->score == sizeof *out);
     std::memcpy(out, r->score, sizeof *out);
     m_heldScore = nullptr;
     return TRUE;
   }
+  *out = none;
   return doc->GetEventAttachment(&m_held, out);
 }
 
@@ -560,8 +561,8 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
     POSITION at = nullptr;
     tagMPEVENT* e = eventCursor->Peek(doc, track, block, &at);
     if (!e || e->time + blockStart >= next) break;
-    ScoreAttachRecord attach = freshAttach();
-    eventCursor->TakeAttachment(doc, &attach);
+    ScoreAttachRecord attach;
+    eventCursor->TakeAttachment(doc, unattached, &attach);
     BYTE r = kBuildOk;
     CSymHead* back = nullptr;
     if ((e->kind == MPEVENT_NOTE || IsTaggedDataEvent(*e)) && attach.item < 0)

@@ -86,8 +86,9 @@ class StaffEventCursor {
     return Read(doc, track, block, at);
   }
   // The score attachment of the event Peek handed out, read into `out` once (as
-  // CStaffDoc::GetEventAttachment reads a record's); FALSE, `out` left as it is, without one.
-  BOOL TakeAttachment(CStaffDoc* doc, ScoreAttachRecord* out);
+  // CStaffDoc::GetEventAttachment reads a record's, over `none`); FALSE, `out` set to `none`,
+  // without one. The score bytes of a run's event are written once, without `none` first.
+  BOOL TakeAttachment(CStaffDoc* doc, const ScoreAttachRecord& none, ScoreAttachRecord* out);
   // On past the event Peek handed out.
   void Pass();
   // A build asks the host where the next measure starts: the answer is kept for that measure's
