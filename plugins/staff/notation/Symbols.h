@@ -186,16 +186,9 @@ class SymbolArena {
   // A new object made with `args`; none without memory.
   template <class... Args>
   T* Make(Args&&... args) noexcept {
-    if (!m_last || m_last->used == kPerChunk) {
-      void* room = nullptr;
-      try {
-        room = zep::afx::PoolAlloc(sizeof(Chunk));
-      } catch (const std::bad_alloc&) {
-        return nullptr;
-      }
-      m_last = ::new (room) Chunk(m_last);
-    }
-    void* at = m_last->slots[m_last->used].bytes;
+    if (m_free == m_end && !AddChunk()) [[unlikely]]
+      return nullptr;
+    void* at = m_free->bytes;
     // Without arguments default-initialised, as `new T` makes it: its members' initialisers
     // only, no clearing of the whole object before them.
     T* made = nullptr;
@@ -203,21 +196,25 @@ class SymbolArena {
       made = ::new (at) T;
     else
       made = ::new (at) T(std::forward<Args>(args)...);
-    ++m_last->used;
+    ++m_free;
     ++m_count;
     return made;
   }
   size_t size() const { return m_count; }
   // Ends every object, the latest first, and gives the chunks back.
   void Clear() noexcept {
+    // Every chunk but the last is full.
+    size_t used = m_last ? static_cast<size_t>(m_free - m_last->slots) : 0;
     while (Chunk* c = m_last) {
       // Each object was made as a T: its own destructor, without a virtual call.
       if constexpr (!kEndsNothing<T>)
-        for (size_t i = c->used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
+        for (size_t i = used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
       m_last = c->previous;
       c->~Chunk();
       zep::afx::PoolFree(c, sizeof(Chunk));
+      used = kPerChunk;
     }
+    m_free = m_end = nullptr;
     m_count = 0;
   }
 
@@ -234,10 +231,26 @@ class SymbolArena {
   struct Chunk {
     explicit Chunk(Chunk* p) : previous(p) {}
     Chunk* previous;
-    size_t used = 0;
     Slot slots[kPerChunk];
   };
+  // A new last chunk, its slots free; false without memory. Once in a few objects: kept out of
+  // Make, which is made where it is called.
+  [[gnu::noinline]] bool AddChunk() noexcept {
+    void* room = nullptr;
+    try {
+      room = zep::afx::PoolAlloc(sizeof(Chunk));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    m_last = ::new (room) Chunk(m_last);
+    m_free = m_last->slots;
+    m_end = m_last->slots + kPerChunk;
+    return true;
+  }
   Chunk* m_last = nullptr;
+  // The last chunk's free slots.
+  Slot* m_free = nullptr;
+  Slot* m_end = nullptr;
   size_t m_count = 0;
 };
 
