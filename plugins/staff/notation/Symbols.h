@@ -233,9 +233,8 @@ class SymbolArena {
     Chunk* previous;
     Slot slots[kPerChunk];
   };
-  // A new last chunk, its slots free; false without memory. Once in a few objects: kept out of
-  // Make, which is made where it is called.
-  [[gnu::noinline]] bool AddChunk() noexcept {
+  // A new last chunk, its slots free; false without memory.
+  bool AddChunk() noexcept {
     void* room = nullptr;
     try {
       room = zep::afx::PoolAlloc(sizeof(Chunk));
