@@ -1732,7 +1732,15 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
   Command(frame, ID_HELP_MANUAL);
   Command(frame, ID_HELP_INDEX);
-  const std::vector<std::string> lines = opener.WaitFor(2, [] { AfxProcessEvents(20); }, 100);
+  // The opener runs on its own: each look handles the frame's events, then gives it time (up to
+  // ten seconds in all, for a loaded machine).
+  const std::vector<std::string> lines = opener.WaitFor(
+      2,
+      [] {
+        AfxProcessEvents(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      500);
   const std::string page = fwtest::BinDir() + "/Piano.html";
   EXPECT_EQ(lines, (std::vector<std::string>{page, "file://" + page + "#index"}));
   EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
