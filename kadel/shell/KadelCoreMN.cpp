@@ -23,7 +23,7 @@ constexpr DWORD kNoChannel = 0xFFFFFFFE;
 
 CKadelCoreMN::CKadelCoreMN(CKadelProc5Settings* doc, IMPEventList* list, IMPTimeInfo* time, IMPClientInfo* client,
                            IMPClientServices* services)
-    : m_list(list), m_time(time), m_client(client), m_services(services), m_doc(doc) {
+    : m_list(list), m_services(services), m_doc(doc) {
   m_core = new CKadelCore(list, time, client, services);
   CKadelPrefSetting* s = PeekSetting();
   if (!m_doc || !s) return;

@@ -76,8 +76,6 @@ class CKadelCoreMN : public CObject {
   void SeparateInto(bool withChannels, char mode, CKadelArrayCh* a1, CKadelArrayCh* a2);
 
   IMPEventList* m_list;
-  IMPTimeInfo* m_time;
-  IMPClientInfo* m_client;
   IMPClientServices* m_services;
   CKadelProc5Settings* m_doc;
   CKadelCore* m_core = nullptr;

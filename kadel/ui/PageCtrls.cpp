@@ -159,7 +159,7 @@ BEGIN_MESSAGE_MAP(CKadelValueEdit, CEdit)
   ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
-CKadelValueEdit::CKadelValueEdit() { m_backBrush.CreateSolidBrush(RGB(0, 0, 0)); }
+CKadelValueEdit::CKadelValueEdit() { m_backBrush.CreateSolidBrush(m_backColor); }
 
 void CKadelValueEdit::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (EditKey(key) && m_box) {

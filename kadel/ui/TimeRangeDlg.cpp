@@ -64,7 +64,7 @@ bool ParseRangeTime(const CString& text, DWORD* measure, DWORD* beat, DWORD* tic
   const size_t second = s.find('/', first + 1);
   if (second == std::string::npos) return false;
   DWORD m = 0, b = 0, t = 0;
-  const bool ok = ParsePart(s.substr(0, first), &m) & ParsePart(s.substr(first + 1, second - first - 1), &b) &
+  const bool ok = ParsePart(s.substr(0, first), &m) && ParsePart(s.substr(first + 1, second - first - 1), &b) &&
                   ParsePart(s.substr(second + 1), &t);
   if (!ok) return false;
   *measure = m;

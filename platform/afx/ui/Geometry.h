@@ -100,6 +100,10 @@ class CRect : public RECT {
   }
   bool operator==(const RECT& r) const { return EqualRect(&r); }
   bool operator!=(const RECT& r) const { return !EqualRect(&r); }
+  // Two rectangles of this class compare without a conversion either way, so that C++20's
+  // reversed candidates do not compete with these.
+  bool operator==(const CRect& r) const { return EqualRect(&r); }
+  bool operator!=(const CRect& r) const { return !EqualRect(&r); }
   CRect operator+(POINT p) const { CRect r(*this); r.OffsetRect(p); return r; }
   CRect operator-(POINT p) const { CRect r(*this); r.OffsetRect(-p.x, -p.y); return r; }
   CRect& operator+=(POINT p) { OffsetRect(p); return *this; }

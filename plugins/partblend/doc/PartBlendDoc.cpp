@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kDefaultsFile[] = "PtmxDef.ini", kSettingsFile[] = "Ptmx.ini", kSetsFile[] = "PtmxCustom.ini";
 constexpr char kDataFolder[] = "VELTRA\\MERLUNE Common\\PartBlender";
-constexpr DWORD kMidiTracks = 2, kScanBlocks = 6, kScanKinds = 0x1030E, kPlayedKinds = 0x1036E;
+constexpr DWORD kScanBlocks = 6, kScanKinds = 0x1030E, kPlayedKinds = 0x1036E;
 constexpr DWORD kTrackSolo = 0x1, kTrackMute = 0x2, kMaskSolo = 0x1000, kMaskMute = 0x2000;
 
 CString LoadText(UINT id, LPCSTR fallback) {

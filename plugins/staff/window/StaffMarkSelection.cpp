@@ -18,7 +18,6 @@
 using namespace zep::staff;
 
 namespace {
-constexpr DWORD kOrdinaryBlock = 2;
 constexpr int kScoreMarkClass = 5, kJoiningMarkClass = 6;
 
 // The marks a score note shows of its own item: 0 its accidental, 1 an ornament, 2 a staccato,

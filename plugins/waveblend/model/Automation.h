@@ -267,7 +267,6 @@ class CMixAutomation {
   int64_t m_loopStart = 0, m_loopEnd = 0;
   int64_t m_lastPos = 0;
   std::vector<AutomationChange> m_deferred;
-  int m_applying = 0;
 };
 
 // Applies a change to the strip it names, as playback does (source 0).
