@@ -528,15 +528,18 @@ BYTE CStaffMeasure::SetStems(int v) {
     CSymBeamGroup* g = m_beamGroups[v][i].get();
     if (g->m_members.empty()) continue;
     int hi = g->m_members.front()->m_topPos, lo = g->m_members.front()->m_bottomPos;
-    const CSymNote *high = g->m_members.front(), *low = high;
     for (const CSymNote* n : g->m_members) {
-      if (n->m_topPos > hi) hi = n->m_topPos, high = n;
-      if (n->m_bottomPos < lo) lo = n->m_bottomPos, low = n;
+      hi = std::max(hi, n->m_topPos);
+      lo = std::min(lo, n->m_bottomPos);
     }
     CSymNote* first = g->m_members.front();
     int d = perc ? static_cast<int>(first->First()->m_voice == 1)
                  : StemUp(first->First()->m_stave, hi, lo, m_staveGap, m_clefs);
     if (first->GetTupletId()) {
+      // The voices of the first members with the highest and the lowest heads.
+      const auto& m = g->m_members;
+      const CSymNote* high = *std::find_if(m.begin(), m.end(), [hi](const CSymNote* n) { return n->m_topPos == hi; });
+      const CSymNote* low = *std::find_if(m.begin(), m.end(), [lo](const CSymNote* n) { return n->m_bottomPos == lo; });
       const BYTE vh = high->First()->m_voice, vl = low->First()->m_voice;
       const int clef = (m_clefs >> (4 * first->First()->m_stave)) & 0x0F;
       const BYTE vv = clef == 1 ? vh : vl;
