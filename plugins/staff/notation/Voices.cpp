@@ -292,7 +292,14 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
       m_beatRun[v] = adjacent && first->m_flagCount && own.StartOf(first->m_time) ? made : nullptr;
     }
   }
-  if ((a + b) % beat == 0) MergeBeatBeams(n, v);
+  if ((a + b) % beat) return kBuildOk;
+  // The group lengthened last holds the run of the beat that this chord, the voice's last
+  // symbol, ends: it stays as it is.
+  const CSymBeamGroup* run = GroupOf(v, n);
+  if (run && run == m_beatRun[v] && voice.back() == n && run->m_members.back() == n &&
+      m_beamGroups[v].back().get() == run)
+    return kBuildOk;
+  MergeBeatBeams(n, v);
   return kBuildOk;
 }
 
@@ -304,10 +311,8 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   auto back = !voice.empty() && voice.back() == n ? voice.rbegin() : std::find(voice.rbegin(), voice.rend(), n);
   if (back == voice.rend()) return;
   auto at = back.base() - 1;
+  // AutoBeam has left out a chord that ends the run of the group it lengthened last.
   CSymBeamGroup* own = GroupOf(v, n);
-  if (own && own == m_beatRun[v] && at + 1 == voice.end() && own->m_members.back() == n &&
-      m_beamGroups[v].back().get() == own)
-    return;
   if (GroupHoldsBeatRun(v, own, n, static_cast<size_t>(at - voice.begin()))) return;
   m_beatRun[v] = nullptr;
   static thread_local std::vector<CSymNote*> run;
