@@ -15,7 +15,7 @@ struct StemLine {
   double slope = 0, intercept = 0;
 };
 
-class CSymBeamGroup : public CObject {
+class CSymBeamGroup final : public CObject {
   AFX_POOLED_NOTHROW
 
  public:
