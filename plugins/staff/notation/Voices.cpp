@@ -85,8 +85,9 @@ BYTE CStaffMeasure::BuildVoices() {
   const int grid = GridStep();
   m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
   // Room for the voices the staff writes; another one grows as it is filled.
+  bool inUse[4];
   for (int v = 0; v < 4; ++v)
-    if (VoiceInUse(v)) {
+    if ((inUse[v] = VoiceInUse(v))) {
       m_staves[v].reserve(m_work.size() + 4);
       m_beamGroups[v].reserve(m_work.size() / 2 + 1);
     }
@@ -181,7 +182,7 @@ BYTE CStaffMeasure::BuildVoices() {
   }
 
   for (int v = 0; v < 4; ++v) {
-    if (!VoiceInUse(v)) continue;
+    if (!inUse[v]) continue;
     const int rest = m_measureLength - end[v];
     if (rest > 0 && rest % grid == 0) {
       if (end[v] == 0) {
