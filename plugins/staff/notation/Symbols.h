@@ -434,6 +434,9 @@ class CSymNote final : public CSymBase {
   void SetStem(int up);
   int GetStemEndPos(int up) const { return up ? m_topPos + 7 : m_bottomPos - 7; }
   CSymHead* First() const { return m_heads.empty() ? nullptr : m_heads.front(); }
+  // The first head of a chord that has one, as every chord has while a measure's voices are
+  // built: read without the check.
+  CSymHead* Lead() const { return m_heads.front(); }
   int Length() const { return m_heads.empty() ? 0 : m_heads.front()->m_length; }
 
   int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;

@@ -141,10 +141,10 @@ BYTE CStaffMeasure::BuildVoices() {
     CSymNote* chord = nullptr;
     for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
       CSymNote* n = (*it)->Chord();
-      const int time = n ? n->GetTime() : (*it)->GetTime();
+      const int time = n ? n->Lead()->m_time : (*it)->GetTime();
       if (time < onset) break;
-      if (!n || time != onset || n->Length() != length) continue;
-      const CSymHead* first = n->First();
+      if (!n || time != onset || n->Lead()->m_length != length) continue;
+      const CSymHead* first = n->Lead();
       // Heads of a beam link share a chord with heads of one; a score tuplet's with its own.
       if (head->m_beamId && (!first->m_beamId || first->m_beamKey != head->m_beamKey ||
                              first->m_flagCount != head->m_flagCount))
@@ -231,8 +231,9 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
 [[gnu::always_inline]] inline BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   if (v >= 4) return kBuildUnwritten;
   PooledVector<CSymBase*>& voice = m_staves[v];
-  const int a = n->GetTime(), b = n->Length(), beat = m_beatLength;
-  if (const int t = n->GetTupletId()) {
+  const CSymHead* lead = n->Lead();
+  const int a = lead->m_time, b = lead->m_length, beat = m_beatLength;
+  if (const int t = lead->m_tupletKey) {
     m_beatRun[v] = nullptr;
     for (const auto& g : m_beamGroups[v])
       if (g->FindMemberByTupletId(t)) {
@@ -252,7 +253,7 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
     }
     return kBuildOk;
   }
-  if (n->First()->m_beamId) return kBuildOk;
+  if (lead->m_beamId) return kBuildOk;
   if (beat <= 0) return kBuildOk;
   CSymNote* partner = nullptr;
   // The chord is the voice's last symbol: the search starts at the one before it.
@@ -261,10 +262,11 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   const BeatOf own(a, beat);
   for (auto it = from; it != voice.rend(); ++it) {
     CSymNote* p = (*it)->Chord();
-    const int time = p ? p->GetTime() : (*it)->GetTime();
+    const CSymHead* h = p ? p->Lead() : nullptr;
+    const int time = h ? h->m_time : (*it)->GetTime();
     if (own.After(time)) break;
-    if (!p || p == n || p->First()->m_beamId) continue;
-    if (time + p->Length() == a && p->Length() == b) {
+    if (!p || p == n || h->m_beamId) continue;
+    if (time + h->m_length == a && h->m_length == b) {
       partner = p;
       break;
     }
