@@ -519,7 +519,7 @@ BYTE CStaffMeasure::SetStems(int v) {
   // From the end: a split inserts after the chord, an empty chord leaves at its own place.
   for (size_t i = m_staves[v].size(); i-- > 0;) {
     CSymNote* n = m_staves[v][i]->Chord();
-    if (!n || n->m_heads.empty() || GroupOf(v, n)) continue;
+    if (!n || GroupOf(v, n) || n->m_heads.empty()) continue;
     const int d = direction(n);
     n->m_stemUp = d;
     if (n->GetTupletId() || n->First()->m_beamId) {
@@ -532,9 +532,14 @@ BYTE CStaffMeasure::SetStems(int v) {
     removeEmpty(n);
   }
   const size_t groups = m_beamGroups[v].size();
+  // A group left without members leaves the list at the end.
+  bool unheld = false;
   for (size_t i = 0; i < groups; ++i) {
     CSymBeamGroup* g = m_beamGroups[v][i].get();
-    if (g->m_members.empty()) continue;
+    if (g->m_members.empty()) {
+      unheld = true;
+      continue;
+    }
     int hi = g->m_members.front()->m_topPos, lo = g->m_members.front()->m_bottomPos;
     for (const CSymNote* n : g->m_members) {
       hi = std::max(hi, n->m_topPos);
@@ -583,11 +588,13 @@ BYTE CStaffMeasure::SetStems(int v) {
         }
     g->m_stemUp = d;
     for (CSymNote* n : members) n->m_stemUp = d;
-    if (members.size() == 1) {
-      members.front()->m_noStem = nullptr;
+    if (members.size() <= 1) {
+      if (!members.empty()) members.front()->m_noStem = nullptr;
       members.clear();
+      unheld = true;
     }
   }
+  if (!unheld) return kBuildOk;
   auto& list = m_beamGroups[v];
   list.erase(std::remove_if(list.begin(), list.end(), [](const auto& g) { return g->m_members.empty(); }), list.end());
   return kBuildOk;
