@@ -197,10 +197,12 @@ class SymbolArena {
     else
       made = ::new (at) T(std::forward<Args>(args)...);
     ++m_free;
-    ++m_count;
     return made;
   }
-  size_t size() const { return m_count; }
+  // Counted from the chunks, which are full but the last, and not as each object is made.
+  size_t size() const {
+    return m_last ? (m_chunks - 1) * kPerChunk + static_cast<size_t>(m_free - m_last->slots) : 0;
+  }
   // Ends every object, the latest first, and gives the chunks back.
   void Clear() noexcept {
     // Every chunk but the last is full.
@@ -215,7 +217,7 @@ class SymbolArena {
       used = kPerChunk;
     }
     m_free = m_end = nullptr;
-    m_count = 0;
+    m_chunks = 0;
   }
 
  private:
@@ -244,13 +246,14 @@ class SymbolArena {
     m_last = ::new (room) Chunk(m_last);
     m_free = m_last->slots;
     m_end = m_last->slots + kPerChunk;
+    ++m_chunks;
     return true;
   }
   Chunk* m_last = nullptr;
   // The last chunk's free slots.
   Slot* m_free = nullptr;
   Slot* m_end = nullptr;
-  size_t m_count = 0;
+  size_t m_chunks = 0;
 };
 
 // Stored x values stay inside what a device coordinate can hold.
