@@ -1057,7 +1057,7 @@ BYTE CStaffMeasure::Finish(int transposition) {
   pending.assign(m_work.begin(), m_work.end());
   const bool percussion = Percussion();
   for (CSymHead* h : pending) {
-    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
+    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey || (!percussion && KeepsLastValue(h))) continue;
     if (const BYTE r = percussion ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
   if (scoreNotes) CopyLinkedValues();
@@ -1282,6 +1282,18 @@ BOOL CStaffMeasure::NearestValue(CSymHead* h) {
   return set;
 }
 
+inline bool CStaffMeasure::CrossesBeat(int b, int length) const {
+  const int beat = std::max(1, m_beatLength), nextBeat = (b / beat + 1) * beat;
+  return b % beat != 0 && b + length > nextBeat && nextBeat != b + length;
+}
+
+inline bool CStaffMeasure::KeepsLastValue(CSymHead* h) {
+  const int b = h->m_time, c = h->m_length;
+  return c > 0 && c % GridStep() == 0 &&
+         NextOnsetIn(m_work, m_workInOrder, m_onsetHint, b + c, m_measureLength) == b + c && !CrossesBeat(b, c) &&
+         TakeLastExact(m_lastExact, h);
+}
+
 BYTE CStaffMeasure::SetLength(CSymHead* h) {
   const int g = GridStep(), b = h->m_time, c = h->m_length, end = b + c;
   const int n = NextOnsetIn(m_work, m_workInOrder, m_onsetHint, end, m_measureLength);
@@ -1294,10 +1306,8 @@ BYTE CStaffMeasure::SetLength(CSymHead* h) {
   // A length that is a note value and crosses no beat is taken as it is, as SplitNote would.
   const auto exact = [&](int x) {
     h->m_length = x;
-    const int beat = std::max(1, m_beatLength), nextBeat = (b / beat + 1) * beat;
-    const bool crosses = b % beat != 0 && b + x > nextBeat && nextBeat != b + x;
-    return !crosses && (TakeLastExact(m_lastExact, h) || ExactValue(h)) ? kBuildOk
-                                                                                           : SplitNote(h, 0, true, nullptr);
+    return !CrossesBeat(b, x) && (TakeLastExact(m_lastExact, h) || ExactValue(h)) ? kBuildOk
+                                                                                    : SplitNote(h, 0, true, nullptr);
   };
   // A note that lasts up to the next onset, as most do, keeps its length: the beat is no nearer,
   // and a positive length fits itself.

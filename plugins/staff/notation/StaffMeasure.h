@@ -192,6 +192,12 @@ class CStaffMeasure : public CObject {
 
   // ---- Written lengths: a head's value, split into tied heads at metric boundaries ----
   BYTE SetLength(CSymHead* head);
+  // Whether a head of `length` from b crosses a beat it does not end on.
+  bool CrossesBeat(int b, int length) const;
+  // What SetLength does with the common head, made where Finish calls it: one that lasts on the
+  // grid up to the next onset within its beat, at the value found last, keeps its length and
+  // takes the value. False, nothing changed, for every other head.
+  bool KeepsLastValue(CSymHead* head);
   BYTE SetPercussionLength(CSymHead* head);
   int NextOnset(int time) const;
   BOOL ExactValue(CSymHead* head);
