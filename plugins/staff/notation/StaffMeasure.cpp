@@ -555,12 +555,24 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   }
   m_measureInBlock = m_measureStart - blockStart;
 
-  // The block's host notes up to the next measure; the event that starts it stays with the
-  // cursor for that measure.
-  while (eventCursor) {
+  if (eventCursor)
+    if (const BYTE r = AddBlockNotes(doc, track, block, eventCursor, unattached, next, transposition, blockStart);
+        r != kBuildOk) {
+      ClearWork();
+      return r;
+    }
+  return ReadScoreItems(track, block, static_cast<int>(next), transposition);
+}
+
+// The block's host notes up to the next measure; the event that starts it stays with the cursor
+// for that measure. A loop of its own, with the note's head made in it.
+BYTE CStaffMeasure::AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
+                                  const ScoreAttachRecord& unattached, int64_t next, int transposition,
+                                  int blockStart) {
+  for (;;) {
     POSITION at = nullptr;
     tagMPEVENT* e = eventCursor->Peek(doc, track, block, &at);
-    if (!e || e->time + blockStart >= next) break;
+    if (!e || e->time + blockStart >= next) return kBuildOk;
     ScoreAttachRecord attach;
     eventCursor->TakeAttachment(doc, unattached, &attach);
     BYTE r = kBuildOk;
@@ -568,13 +580,9 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
     if ((e->kind == MPEVENT_NOTE || IsTaggedDataEvent(*e)) && attach.item < 0)
       r = AddHostNote(track, block, at, *e, attach, nullptr, &back, transposition, blockStart);
     eventCursor->Pass();
-    if (r != kBuildOk) {
-      ClearWork();
-      return r;
-    }
+    if (r != kBuildOk) return r;
     if (back) AddCarryOut(back);
   }
-  return ReadScoreItems(track, block, static_cast<int>(next), transposition);
 }
 
 bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const {
@@ -639,9 +647,11 @@ int ChannelIndex(const CStaffSetting& s, DWORD channel) {
 }
 }  // namespace
 
-BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e,
-                                const ScoreAttachRecord& attach, CSymHead* predecessor, CSymHead** handedBack,
-                                int transposition, int blockStart) {
+// Made where it is called: the loop over a block's notes holds it.
+[[gnu::always_inline]] inline BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event,
+                                                              const tagMPEVENT& e, const ScoreAttachRecord& attach,
+                                                              CSymHead* predecessor, CSymHead** handedBack,
+                                                              int transposition, int blockStart) {
   *handedBack = nullptr;
   static const CStaffSetting empty;
   const CStaffSetting& s = m_staff ? *m_staff : empty;

@@ -306,6 +306,8 @@ class CStaffMeasure : public CObject {
   void MakeBeatLevels();
   BYTE AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e, const ScoreAttachRecord& attach,
                    CSymHead* predecessor, CSymHead** handedBack, int transposition, int blockStart);
+  BYTE AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
+                     const ScoreAttachRecord& unattached, int64_t next, int transposition, int blockStart);
   BYTE AddScoreItem(POSITION track, POSITION block, LONG art, int transposition, bool linked);
   BYTE AddScoreNote(POSITION track, POSITION block, LONG art, int itemTime, const std::vector<SCOREITEMRECORD>& item,
                     size_t index, CSymHead* predecessor, CSymHead** handedBack, int transposition);
