@@ -314,6 +314,12 @@ StaffEventCursor::StaffEventCursor(StaffEventCursor&& o) noexcept
     : m_kept(o.m_kept),
       m_keptMeasure(o.m_keptMeasure),
       m_keptStart(o.m_keptStart),
+      m_meterFrom(o.m_meterFrom),
+      m_meterUntil(o.m_meterUntil),
+      m_meterLength(o.m_meterLength),
+      m_meterBeat(o.m_meterBeat),
+      m_meterNumerator(o.m_meterNumerator),
+      m_meterExponent(o.m_meterExponent),
       m_next(o.m_next),
       m_heldAt(o.m_heldAt),
       m_held(o.m_held),
@@ -430,6 +436,24 @@ BOOL StaffEventCursor::TakeAttachment(CStaffDoc* doc, const ScoreAttachRecord& n
   return doc->GetEventAttachment(&m_held, out);
 }
 
+void StaffEventCursor::KeepMeter(int64_t from, int64_t until, const StaffMeasureInfo& info) {
+  m_meterFrom = from;
+  m_meterUntil = until;
+  m_meterLength = info.measureLength;
+  m_meterBeat = info.beatLength;
+  m_meterNumerator = info.numerator;
+  m_meterExponent = info.exponent;
+}
+
+bool StaffEventCursor::KeptMeter(int64_t start, StaffMeasureInfo* info) const {
+  if (start < m_meterFrom || start >= m_meterUntil) return false;
+  info->measureLength = m_meterLength;
+  info->beatLength = m_meterBeat;
+  info->numerator = m_meterNumerator;
+  info->exponent = m_meterExponent;
+  return true;
+}
+
 void StaffEventCursor::Pass() {
   // A note whose attachment was taken holds nothing to free, as most events a measure reads.
   if (m_held.kind == MPEVENT_NOTE && !m_held.attach)
@@ -456,10 +480,18 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   m_displayQuantize = static_cast<BYTE>(std::min(displayQuantize, 7));
   m_keySig = static_cast<BYTE>(keySig > 14 || keySig < 0 ? 7 : keySig);
   StaffMeasureInfo info{};
-  // The measure's start comes with its meter, unless the build of the measure before asked for it.
+  // The measure's start, unless the build of the measure before asked for it, and its meter,
+  // unless the measures built one after another before it on the cursor asked for that one.
   int64_t start = 0, next = 0;
   const bool kept = eventCursor && eventCursor->KeptMeasureStart(measure, &start);
-  if (!(kept ? doc->GetMeterAt(start, &info) : doc->GetMeasureInfo(measure, &info, &start))) return kBuildRefused;
+  if (!kept && !doc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0)) return kBuildRefused;
+  if (!eventCursor) {
+    if (!doc->GetMeterAt(start, &info)) return kBuildRefused;
+  } else if (!kept || !eventCursor->KeptMeter(start, &info)) {
+    int64_t until = 0;
+    if (!doc->GetMeterAt(start, &info, &until)) return kBuildRefused;
+    eventCursor->KeepMeter(start, until, info);
+  }
   m_measureLength = static_cast<int>(info.measureLength);
   m_beatLength = static_cast<int>(info.beatLength);
   m_numerator = info.numerator;

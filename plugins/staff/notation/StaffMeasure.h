@@ -22,6 +22,7 @@ class CStaffMarkList;
 class CStaffSetting;
 class CStaffFont;
 struct ScoreAttachRecord;
+struct StaffMeasureInfo;
 struct SCOREITEMRECORD;
 
 // Results of Build and Finish.
@@ -103,6 +104,10 @@ class StaffEventCursor {
     *start = m_keptStart;
     return true;
   }
+  // The meter a build asked the host for at `from`, which holds up to `until`: the builds of the
+  // measures that start in between take it without asking again.
+  void KeepMeter(int64_t from, int64_t until, const StaffMeasureInfo& info);
+  bool KeptMeter(int64_t start, StaffMeasureInfo* info) const;
 
  private:
   // Reads the event at m_next and holds it: the next run of the narrow walk, or one record.
@@ -138,6 +143,10 @@ class StaffEventCursor {
   bool m_kept = false;
   int m_keptMeasure = 0;
   int64_t m_keptStart = 0;
+  // The kept meter's ticks; none kept while `until` is not past `from`.
+  int64_t m_meterFrom = 0, m_meterUntil = 0;
+  DWORD m_meterLength = 0, m_meterBeat = 0;
+  BYTE m_meterNumerator = 0, m_meterExponent = 0;
   POSITION m_next = nullptr;
   POSITION m_heldAt = nullptr;
   tagMPEVENT m_held{};

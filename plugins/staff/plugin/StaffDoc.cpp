@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugApp.h"
@@ -219,13 +220,22 @@ BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* s
   return GetMeterAt(time, record);
 }
 
-BOOL CStaffDoc::GetMeterAt(int64_t start, StaffMeasureInfo* record) {
+BOOL CStaffDoc::GetMeterAt(int64_t start, StaffMeasureInfo* record, int64_t* until) {
   MPMETER meter{};
   if (!record || !GetMeterEx(static_cast<int>(start), &meter)) return FALSE;
   record->beatLength = meter.ticksPerBeat;
   record->measureLength = meter.numerator * meter.ticksPerBeat;
   record->numerator = static_cast<BYTE>(meter.numerator);
   record->exponent = static_cast<BYTE>(meter.exponent);
+  if (until) {
+    // The host writes the tick of the next meter, or 0 when none follows.
+    int64_t next = -1;
+    MPMETER again{};
+    if (!m_pClientInfo ||
+        FAILED(m_pClientInfo->GetData(MPDATA_METER, static_cast<int>(start), &next, MPDATA_METER_SIZE, &again)))
+      next = -1;
+    *until = next > start ? next : next == 0 ? std::numeric_limits<int64_t>::max() : start;
+  }
   return TRUE;
 }
 

@@ -64,8 +64,10 @@ class CStaffDoc : public CPersistDoc {
 
   // The measure's meter, and the tick it starts at when `start` is given.
   BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* start = nullptr);
-  // The meter of the measure that starts at `start`.
-  BOOL GetMeterAt(int64_t start, StaffMeasureInfo* record);
+  // The meter of the measure that starts at `start`; with `until`, the tick where the song's
+  // next meter begins, up to which it holds (the largest tick when none follows; `start` when
+  // the host tells nothing of one).
+  BOOL GetMeterAt(int64_t start, StaffMeasureInfo* record, int64_t* until = nullptr);
   // A block of the song taken away (inside an edit), as the repeat takes back copies it made.
   BOOL DeleteBlock(POSITION track, POSITION block);
 

@@ -205,6 +205,32 @@ TEST_F(MeasureBuilder, GridsThatCannotShowTheMeasureAreRefused) {
   EXPECT_EQ(never.measure, nullptr);
 }
 
+TEST_F(MeasureBuilder, MeasuresBuiltInTurnTakeTheirOwnMeterAcrossItsChanges) {
+  // 4/4, then 3/4 from measure 2, 6/8 from measure 4 and 4/4 again from measure 5: a line's
+  // measures built one after another on one cursor keep a meter only up to its next change.
+  const int q = m_q;
+  AddMeta(4 * q, {0x58, 3, 2, 24, 8});
+  AddMeta(10 * q, {0x58, 6, 3, 24, 8});
+  AddMeta(13 * q, {0x58, 4, 2, 24, 8});
+  struct Meter {
+    int start, length, beat, numerator, exponent;
+  };
+  const Meter meters[] = {{0, 4 * q, q, 4, 2},      {4 * q, 3 * q, q, 3, 2},  {7 * q, 3 * q, q, 3, 2},
+                          {10 * q, 3 * q, q / 2, 6, 3}, {13 * q, 4 * q, q, 4, 2}, {17 * q, 4 * q, q, 4, 2}};
+  const std::vector<CStaffMeasure*> built = BuildMeasures(6, 5);
+  ASSERT_EQ(built.size(), std::size(meters));
+  for (size_t i = 0; i < built.size(); ++i) {
+    const CStaffMeasure& m = *built[i];
+    const Meter& want = meters[i];
+    SCOPED_TRACE(::testing::Message() << "measure " << i + 1);
+    EXPECT_EQ(m.m_measureStart, want.start);
+    EXPECT_EQ(m.m_measureLength, want.length);
+    EXPECT_EQ(m.m_beatLength, want.beat);
+    EXPECT_EQ(m.m_numerator, want.numerator);
+    EXPECT_EQ(m.m_denomExp, want.exponent);
+  }
+}
+
 TEST_F(MeasureBuilder, OnsetsGoToTheNearerOfThePlainAndTripletGrids) {
   CStaffMeasure m;
   CPtrList carryOut(10);
