@@ -1098,8 +1098,9 @@ BYTE CStaffMeasure::Finish(int transposition) {
   static thread_local std::vector<CSymHead*> pending;
   pending.assign(m_work.begin(), m_work.end());
   const bool percussion = Percussion();
-  for (CSymHead* h : pending) {
-    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey || (!percussion && KeepsLastValue(h))) continue;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    CSymHead* h = pending[i];
+    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey || (!percussion && KeepsLastValue(h, i))) continue;
     if (const BYTE r = percussion ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
   }
   if (scoreNotes) CopyLinkedValues();
@@ -1329,11 +1330,22 @@ inline bool CStaffMeasure::CrossesBeat(int b, int length) const {
   return b % beat != 0 && b + length > nextBeat && nextBeat != b + length;
 }
 
-inline bool CStaffMeasure::KeepsLastValue(CSymHead* h) {
+inline bool CStaffMeasure::NextOnsetIs(size_t at, int time) {
+  // In onset order, with the head at `at` earlier, the head after it is the first one NextOnset
+  // would look at.
+  if (m_workInOrder && time > 0 && at + 1 < m_work.size() && m_work.front()->m_time >= 0) {
+    const CSymHead* after = m_work[at + 1];
+    if (after->m_time == time && !after->m_tupletKey && m_work[at]->m_time < time) {
+      m_onsetHint = at + 1;
+      return true;
+    }
+  }
+  return NextOnsetIn(m_work, m_workInOrder, m_onsetHint, time, m_measureLength) == time;
+}
+
+inline bool CStaffMeasure::KeepsLastValue(CSymHead* h, size_t at) {
   const int b = h->m_time, c = h->m_length;
-  return c > 0 && c % GridStep() == 0 &&
-         NextOnsetIn(m_work, m_workInOrder, m_onsetHint, b + c, m_measureLength) == b + c && !CrossesBeat(b, c) &&
-         TakeLastExact(m_lastExact, h);
+  return c > 0 && c % GridStep() == 0 && NextOnsetIs(at, b + c) && !CrossesBeat(b, c) && TakeLastExact(m_lastExact, h);
 }
 
 BYTE CStaffMeasure::SetLength(CSymHead* h) {
