@@ -587,12 +587,20 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   }
   m_measureInBlock = m_measureStart - blockStart;
 
-  if (eventCursor)
-    if (const BYTE r = AddBlockNotes(doc, track, block, eventCursor, unattached, next, transposition, blockStart);
-        r != kBuildOk) {
+  if (eventCursor) {
+    // A single ordinary stave that is shown, with no marks to hide a note or move it by an
+    // octave, takes every host note of the block at its key's place: the notes are placed
+    // without asking the staff kind, the stave and the marks for each.
+    const bool oneStave = !m_staff || (m_staff->m_byte0 == kNormal && !m_staff->m_byte1);
+    if (oneStave && !StaveHidden(0, m_hiddenStaves) && (!m_marks || m_marks->m_marks.IsEmpty()))
+      m_plainPositions = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7];
+    const BYTE r = AddBlockNotes(doc, track, block, eventCursor, unattached, next, transposition, blockStart);
+    m_plainPositions = nullptr;
+    if (r != kBuildOk) {
       ClearWork();
       return r;
     }
+  }
   return ReadScoreItems(track, block, static_cast<int>(next), transposition);
 }
 
@@ -692,27 +700,32 @@ int ChannelIndex(const CStaffSetting& s, DWORD channel) {
   const int d = tagged ? static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
                                           static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24)
                        : static_cast<int>(e.duration);
-  const BYTE kind = s.m_byte0;
-  const int channelIndex = ChannelIndex(s, e.channel);
-  if (channelIndex < 0) return kBuildOk;
-  const int string = kind == kTablature ? channelIndex : 0;
+  const bool plain = m_plainPositions != nullptr;
+  const BYTE kind = plain ? kNormal : s.m_byte0;
   BYTE stave = 0, home = 0, voice = attach.display[0];
-  int position = 0, percHead = -1;
-  if (kind == kPercussion) {
-    if (!PercussionPlace(key, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
-  } else if (kind != kNormal || s.m_byte1) {
-    // A single ordinary stave takes every note.
-    AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
+  int position = 0, percHead = -1, channelIndex = 0;
+  if (!plain) {
+    channelIndex = ChannelIndex(s, e.channel);
+    if (channelIndex < 0) return kBuildOk;
+    if (kind == kPercussion) {
+      if (!PercussionPlace(key, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
+    } else if (kind != kNormal || s.m_byte1) {
+      // A single ordinary stave takes every note.
+      AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
+    }
+    if (StaveHidden(stave, m_hiddenStaves)) return kBuildOk;
+    if (m_marks && m_marks->HiddenByMark(stave, blockStart + static_cast<int>(e.time))) return kBuildOk;
   }
-  if (StaveHidden(stave, m_hiddenStaves)) return kBuildOk;
-  if (m_marks && m_marks->HiddenByMark(stave, blockStart + static_cast<int>(e.time))) return kBuildOk;
+  const int string = kind == kTablature ? channelIndex : 0;
 
   // Onset and remaining length in the measure.
   const int t = static_cast<int>(e.time) - m_measureInBlock;
   BYTE tie = 0;
   int onset = 0, raw = 0, remaining = d;
   if (!NoteSpan(t, d, false, &onset, &raw, &remaining, &tie)) return kBuildOk;
-  if (kind != kPercussion) {
+  if (plain) {
+    position = m_plainPositions[Clamp127(key + transposition)] + m_hostShift[0];
+  } else if (kind != kPercussion) {
     const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
     const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
     position = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7][shown] + (stave < 4 ? m_hostShift[stave] : 0);

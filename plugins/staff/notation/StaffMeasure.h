@@ -348,6 +348,9 @@ class CStaffMeasure : public CObject {
   const CStaffSetting* m_staff = nullptr;
   // The shift of a host note's key position on each stave: its clef's, less the stave's drop.
   int m_hostShift[4] = {};
+  // While a block's host notes all go to the first stave unhidden and unmarked: the staff
+  // positions of keys 0-127 at the key signature (before the clef's shift); none otherwise.
+  const int* m_plainPositions = nullptr;
   CPtrList* m_carryOut = nullptr;
   POSITION* m_itemCursor = nullptr;
   int m_linkOffset = 0;
