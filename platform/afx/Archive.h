@@ -2,10 +2,12 @@
 // counts, strings and object references in the class library's stored form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/afx/Exception.h"
@@ -203,26 +205,37 @@ class CArchive {
   // asked for, T's class or its base.
   template <class T>
   T* ReadKnownObject(const CRuntimeClass* pClass, const CRuntimeClass* pClassRefRequested) {
-    // Loading only: a storing archive's known tags are all empty, so whatever its buffer holds
-    // names none of them.
-    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(WORD)) return nullptr;
-    WORD wTag;
-    std::memcpy(&wTag, m_lpBufCur, sizeof wTag);
-    const KnownClassTag& known = m_knownTags[wTag % kKnownTags];
-    if (known.wTag != wTag || known.pClass != pClass) return nullptr;
-    // A known class is never one whose objects ReadObject refuses: only a base asked for
-    // instead needs the look.
-    if (pClassRefRequested != pClass &&
-        (pClassRefRequested != pClass->m_pBaseClass || (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF))
-      return nullptr;
-    // Room in the table: below the count limit, and the entry goes in without growing it.
-    if (m_nDepth >= kMaxObjectDepth || !m_load.HasRoom()) return nullptr;
+    UINT nSchema;
+    if (!TakesKnownTag(pClass, pClassRefRequested, 0, &nSchema)) return nullptr;
     m_lpBufCur += sizeof(WORD);
     T* pOb = new T;
     if (!pOb) AfxThrowMemoryException();
     const size_t slot = m_load.size();
     m_load.PushInRoom(zep::afx::ArchiveLoadEntry::Object(pOb));
-    return ReadEnteredObject(pOb, slot, pClass, known.nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
+    return ReadEnteredObject(pOb, slot, pClass, nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
+  }
+  // Loading: as ReadKnownObject, for an object of a class whose stored form starts with
+  // `nBytes` fixed bytes after its tag, whatever the schema: when the buffer holds the tag and
+  // all the bytes, `make(bytes)` makes the object from them where they lie, or answers null,
+  // with nothing made, for an object stored otherwise. The object made is entered in the table
+  // as ReadKnownObject enters it and the bytes are taken; then `rest(pOb, ar)` reads what it
+  // holds after them as ReadKnownObject reads the object, or, without `rest`, the object holds
+  // nothing more and is not taken through the steps of reading one object inside another.
+  // Null, with nothing read, when no object was made.
+  template <class T, class Make, class Rest = std::nullptr_t>
+  T* TakeKnownObject(const CRuntimeClass* pClass, const CRuntimeClass* pClassRefRequested, UINT nBytes, Make make,
+                     Rest rest = nullptr) {
+    UINT nSchema;
+    if (!TakesKnownTag(pClass, pClassRefRequested, nBytes, &nSchema)) return nullptr;
+    T* pOb = make(static_cast<const BYTE*>(m_lpBufCur + sizeof(WORD)));
+    if (!pOb) return nullptr;
+    const size_t slot = m_load.size();
+    m_load.PushInRoom(zep::afx::ArchiveLoadEntry::Object(pOb));
+    m_lpBufCur += sizeof(WORD) + nBytes;
+    if constexpr (std::is_null_pointer_v<Rest>)
+      return pOb;
+    else
+      return ReadEnteredObject(pOb, slot, pClass, nSchema, rest);
   }
   void WriteClass(const CRuntimeClass* pClassRef);
   // Storing: writes an object as WriteUnsharedObject does, with the same bytes. An object of
@@ -317,6 +330,28 @@ class CArchive {
     m_pReadingClass = pOuterClass;
     m_nObjectSchema = nSchemaSave;
     return pOb;
+  }
+  // Loading: whether the buffer holds a class tag and `nBytes` bytes after it, the tag names
+  // pClass among the known tags, read as pClassRefRequested asks (with the tag's schema in
+  // *pnSchema), and the table has room for one more object read directly.
+  bool TakesKnownTag(const CRuntimeClass* pClass, const CRuntimeClass* pClassRefRequested, UINT nBytes,
+                     UINT* pnSchema) const {
+    // Loading only: a storing archive's known tags are all empty, so whatever its buffer holds
+    // names none of them.
+    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(WORD) + size_t{nBytes}) return false;
+    WORD wTag;
+    std::memcpy(&wTag, m_lpBufCur, sizeof wTag);
+    const KnownClassTag& known = m_knownTags[wTag % kKnownTags];
+    if (known.wTag != wTag || known.pClass != pClass) return false;
+    // A known class is never one whose objects ReadObject refuses: only a base asked for
+    // instead needs the look.
+    if (pClassRefRequested != pClass &&
+        (pClassRefRequested != pClass->m_pBaseClass || (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF))
+      return false;
+    // Room in the table: below the count limit, and the entry goes in without growing it.
+    if (m_nDepth >= kMaxObjectDepth || !m_load.HasRoom()) return false;
+    *pnSchema = known.nSchema;
+    return true;
   }
   // Fixed-width fields: copied in place while the buffer holds them, else through the slow
   // paths, which flush or refill the buffer and refuse the wrong direction.

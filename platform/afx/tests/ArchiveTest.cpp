@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +304,26 @@ TEST(ArchiveObjects, NullNewClassKnownClassAndBackReference) {
     return ar.ReadKnownObject<class_name>(RUNTIME_CLASS(class_name), requested); \
   }
 
+// The same made from its stored bytes where they lie (`bytes` of them, the object's number
+// first): whole, declined for the number 7, or with the number read after them as the rest.
+template <class T, const CRuntimeClass* kClass, UINT kBytes, bool kDeclineSeven, bool kRest>
+CObject* TakeKnown(CArchive& ar, const CRuntimeClass* requested) {
+  auto make = [](const BYTE* at) -> T* {
+    WORD n;
+    std::memcpy(&n, at, sizeof n);
+    if (kDeclineSeven && n == 7) return nullptr;
+    auto* object = new T;
+    if (!kRest) object->n = n;
+    return object;
+  };
+  if constexpr (kRest)
+    return ar.TakeKnownObject<T>(kClass, requested, kBytes, make, [](T* object, CArchive& a) { a >> object->n; });
+  else
+    return ar.TakeKnownObject<T>(kClass, requested, kBytes, make);
+}
+#define TAKE_KNOWN(class_name, bytes, declineSeven, rest) \
+  TakeKnown<class_name, &class_name::class##class_name, bytes, declineSeven, rest>
+
 TEST(ArchiveObjects, ObjectsOfAKnownClassReadDirectlyAsReadObjectReadsThem) {
   struct Step {
     bool direct;  // the direct read takes it
@@ -326,6 +348,18 @@ TEST(ArchiveObjects, ObjectsOfAKnownClassReadDirectlyAsReadObjectReadsThem) {
        ByteBuilder().newClass(1, "CVersioned").u16(0x8001).u16(0x8001).newClass(3, "CVersioned").u16(0x8001).u16(0x8001).b,
        READ_KNOWN(CVersioned), RUNTIME_CLASS(CVersioned),
        {{false, 1}, {false, 1}, {true, 1}, {false, 3}, {false, 3}, {true, 3}}},
+      {"made from its bytes; a reference back to it",
+       ByteBuilder().newClass(1, "CTiny").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).u16(4).b,
+       TAKE_KNOWN(CTiny, 2, false, false), RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {true, 7}, {false, 7}}},
+      {"made from its bytes, asked for the base class",
+       ByteBuilder().newClass(1, "CTiny2").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).b,
+       TAKE_KNOWN(CTiny2, 2, false, false), RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {true, 7}}},
+      {"its bytes declined",
+       ByteBuilder().newClass(1, "CTiny").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).u16(0x8001).u16(8).b,
+       TAKE_KNOWN(CTiny, 2, true, false), RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {false, 7}, {true, 8}}},
+      {"made, then the rest read; a reference back to it",
+       ByteBuilder().newClass(1, "CTiny").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).u16(4).b,
+       TAKE_KNOWN(CTiny, 0, false, true), RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {true, 7}, {false, 7}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -349,19 +383,25 @@ TEST(ArchiveObjects, ObjectsOfAKnownClassReadDirectlyAsReadObjectReadsThem) {
       }
     });
   }
-  // A direct read that fails frees its object.
+  // A direct read that fails frees its object; one made from bytes the buffer lacks is not
+  // made, and ReadObject then fails as well.
   CCounted::live = 0;
   Bytes cut = ByteBuilder().newClass(1, "CCounted").u16(7).u16(0x8001).u16(8).u16(0x8001).u8(9).b;
   std::vector<std::unique_ptr<CObject>> kept;
-  EXPECT_EQ(ArchiveCause([&] {
-              Load(cut, [&](CArchive& ar) {
-                kept.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTiny)));
-                kept.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTiny)));
-                READ_KNOWN(CCounted)(ar, RUNTIME_CLASS(CTiny));
-              });
-            }),
-            CArchiveException::endOfFile);
-  EXPECT_EQ(CCounted::live, 2);
+  using ReadKnown = CObject* (*)(CArchive&, const CRuntimeClass*);
+  for (ReadKnown readKnown : std::initializer_list<ReadKnown>{READ_KNOWN(CCounted), TAKE_KNOWN(CCounted, 0, false, true),
+                                                              TAKE_KNOWN(CCounted, 2, false, false)}) {
+    kept.clear();
+    EXPECT_EQ(ArchiveCause([&] {
+                Load(cut, [&](CArchive& ar) {
+                  kept.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTiny)));
+                  kept.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTiny)));
+                  if (!readKnown(ar, RUNTIME_CLASS(CTiny))) ar.ReadObject(RUNTIME_CLASS(CTiny));
+                });
+              }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(CCounted::live, 2);
+  }
 }
 
 TEST(ArchiveObjects, ObjectListStoresCountThenReferences) {

@@ -70,6 +70,8 @@ void CEvnt::FreeData() {
 }
 
 void CEvnt::Serialize(CArchive& ar) {
+  static_assert(sizeof m_time + sizeof m_length + sizeof m_kind + sizeof m_bytes + sizeof m_channel + sizeof m_dataLength ==
+                kPlainStoredBytes);
   if (ar.IsStoring()) {
     WriteFields(ar, m_time, m_length, m_kind, m_bytes, m_channel, m_dataLength);
     if (m_dataLength) ar.Write(m_pData, m_dataLength);
@@ -89,6 +91,16 @@ void CEvnt::Serialize(CArchive& ar) {
   }
   m_channel = channel;
   m_attach = {};
+}
+
+CEvnt* CEvnt::FromPlainStored(const BYTE* stored) {
+  DWORD dataLength;
+  std::memcpy(&dataLength, stored + kPlainStoredBytes - sizeof dataLength, sizeof dataLength);
+  if (dataLength) return nullptr;
+  // The fields as Serialize reads them; the data, the attachment and the flag stay empty.
+  auto* ev = new CEvnt;
+  CopyFields(stored, ev->m_time, ev->m_length, ev->m_kind, ev->m_bytes, ev->m_channel);
+  return ev;
 }
 
 // A performance block's events are read and written here, beside the event's own steps,

@@ -87,6 +87,11 @@ class CEvnt : public CObject {
   ~CEvnt() override;
 
   void Serialize(CArchive& ar) override;
+  // The bytes an event without data bytes takes stored (after its class tag), and a new event
+  // made from them where they lie, as reading it gives; null, with nothing made, for an event
+  // stored with data bytes.
+  static constexpr UINT kPlainStoredBytes = 24;
+  static CEvnt* FromPlainStored(const BYTE* stored);
 
   // 1 when the description's kind is handled, else 0 with the event unchanged.
   int SetFromEvent(const tagEVNTDESC& desc);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
@@ -52,10 +53,13 @@ void WriteFields(CArchive& ar, const T&... fields) {
   ar.Write(bytes, n);
 }
 
-// The bytes the fields take stored.
-template <class... T>
-constexpr size_t FieldBytes(const T&...) {
-  return (sizeof(T) + ...);
+// The bytes fields take stored, as a constant: `fields(object, take)` hands an Object's fields
+// to `take`, here an object that is never made.
+template <class Object, class Fields>
+constexpr size_t StoredBytes(Fields fields) {
+  return decltype(fields(std::declval<Object&>(), [](const auto&... f) {
+    return std::integral_constant<size_t, (sizeof(f) + ...)>{};
+  }))::value;
 }
 
 template <class... T>

@@ -101,9 +101,12 @@ class COwnedList {
 // The owning object list of the archive: the count, then each object with its class tag, head
 // to tail; reading appends at the tail and accepts only objects of class `cls`. Entries of
 // class Likely (class record `likely`), which most entries are, named by a class tag read or
-// written before, are made and read, or written, directly. T's Listed() is the flag that tells
-// an object already placed by reading. An entry belongs to its list alone, so nothing refers
-// back to it and writing passes the written-object index by.
+// written before, are made and read, or written, directly; where Likely tells the fixed bytes
+// of its plain stored form (kPlainStoredBytes) and makes an object from them where they lie
+// (FromPlainStored), such an entry is made from them at once, and what it holds after them
+// read by its ReadPlainRest, where it has one. T's Listed() is the flag that
+// tells an object already placed by reading. An entry belongs to its list alone, so nothing
+// refers back to it and writing passes the written-object index by.
 template <class Likely, class T, bool kFirstInline>
 void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const CRuntimeClass* likely,
                          const CRuntimeClass* cls) {
@@ -113,7 +116,13 @@ void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const 
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
-    T* object = ar.ReadKnownObject<Likely>(likely, cls);
+    T* object = nullptr;
+    if constexpr (requires(Likely* o) { o->ReadPlainRest(ar); })
+      object = ar.TakeKnownObject<Likely>(likely, cls, Likely::kPlainStoredBytes, &Likely::FromPlainStored,
+                                          [](Likely* o, CArchive& a) { o->ReadPlainRest(a); });
+    else if constexpr (requires { Likely::kPlainStoredBytes; })
+      object = ar.TakeKnownObject<Likely>(likely, cls, Likely::kPlainStoredBytes, &Likely::FromPlainStored);
+    if (!object) object = ar.ReadKnownObject<Likely>(likely, cls);
     if (!object) object = static_cast<T*>(ar.ReadObject(cls));
     if (!object) continue;
     // Stored lists never refer back to an object read before; such a reference would give

@@ -160,51 +160,87 @@ CNote::CNote(const CNote& o) : CScoreItem() {
   m_attachByte8 = o.m_attachByte8;
 }
 
+namespace {
+
+// A note's fields before its two texts and after them, each handed to `take`.
+template <class Note, class F>
+auto NoteHead(Note& n, F take) {
+  return take(n.m_timeOffset, n.m_length, n.m_display2, n.m_display1, n.m_channel, n.m_recorded, n.m_perfOffset);
+}
+template <class Note, class F>
+auto NoteTail(Note& n, F take) {
+  return take(n.m_pitch, n.m_velocity, n.m_accent, n.m_accent2, n.m_ornament, n.m_ornament2, n.m_ornamentValue,
+              n.m_staccato, n.m_byte9, n.m_guitar, n.m_byte11, n.m_voice, n.m_accidental, n.m_byte12, n.m_code6,
+              n.m_byte14, n.m_lineCodes, n.m_lineNumbers, n.m_display0, n.m_attachByte5, n.m_attachWord12,
+              n.m_attachByte8);
+}
+constexpr size_t kHeadBytes = StoredBytes<CNote>([](auto& n, auto take) { return NoteHead(n, take); });
+constexpr size_t kTailBytes = StoredBytes<CNote>([](auto& n, auto take) { return NoteTail(n, take); });
+// The fields, both texts' length bytes (0 for an empty text) and the tail.
+constexpr size_t kNoteBytes = kHeadBytes + 2 + kTailBytes;
+static_assert(kNoteBytes + 2 * sizeof(DWORD) == CNote::kPlainStoredBytes, "the note, then its two block flags");
+
+// The fields of a note stored with empty texts, read where they lie; in line, so that a note
+// made to be filled has its fields written once.
+[[gnu::always_inline]] inline void CopyNote(const BYTE* at, CNote& n) {
+  NoteHead(n, [at](auto&... f) { CopyFields(at, f...); });
+  NoteTail(n, [at = at + kHeadBytes + 2](auto&... f) { CopyFields(at, f...); });
+}
+
+bool HasEmptyTexts(const BYTE* note) { return !note[kHeadBytes] && !note[kHeadBytes + 1]; }
+
+}  // namespace
+
 void CNote::SerializeNote(CArchive& ar) {
-  // The fields before the two texts and after them, each handed to `take`.
-  const auto head = [this](auto take) {
-    return take(m_timeOffset, m_length, m_display2, m_display1, m_channel, m_recorded, m_perfOffset);
-  };
-  const auto tail = [this](auto take) {
-    return take(m_pitch, m_velocity, m_accent, m_accent2, m_ornament, m_ornament2, m_ornamentValue, m_staccato,
-                m_byte9, m_guitar, m_byte11, m_voice, m_accidental, m_byte12, m_code6, m_byte14, m_lineCodes,
-                m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
-  };
   if (ar.IsStoring()) {
     // Mostly the texts are empty, each its length byte 0: the note is then one run of fixed
     // fields, written in place in the archive's buffer.
     if (m_params.IsEmpty() && m_technique.IsEmpty()) {
       constexpr BYTE kNoText = 0;
-      head([&](const auto&... h) { tail([&](const auto&... t) { WriteFields(ar, h..., kNoText, kNoText, t...); }); });
+      NoteHead(*this, [&](const auto&... h) {
+        NoteTail(*this, [&](const auto&... t) { WriteFields(ar, h..., kNoText, kNoText, t...); });
+      });
       return;
     }
-    head([&](const auto&... h) { WriteFields(ar, h...); });
+    NoteHead(*this, [&](const auto&... h) { WriteFields(ar, h...); });
     ar << m_params << m_technique;
-    tail([&](const auto&... t) { WriteFields(ar, t...); });
+    NoteTail(*this, [&](const auto&... t) { WriteFields(ar, t...); });
     return;
   }
-  const size_t headBytes = head([](const auto&... f) { return FieldBytes(f...); });
-  const size_t noteBytes = headBytes + 2 + tail([](const auto&... f) { return FieldBytes(f...); });
   // The texts are mostly empty, their length bytes 0: the whole note then is read where it lies
   // in the buffer, in one look at it.
-  if (const BYTE* at = ar.PeekBuffered(static_cast<UINT>(noteBytes)); at && !at[headBytes] && !at[headBytes + 1]) {
-    head([at](auto&... f) { CopyFields(at, f...); });
+  if (const BYTE* at = ar.PeekBuffered(static_cast<UINT>(kNoteBytes)); at && HasEmptyTexts(at)) {
+    CopyNote(at, *this);
     m_params.Empty();
     m_technique.Empty();
-    tail([at = at + headBytes + 2](auto&... f) { CopyFields(at, f...); });
-    ar.TakeBuffered(static_cast<UINT>(noteBytes));
+    ar.TakeBuffered(static_cast<UINT>(kNoteBytes));
     return;
   }
-  head([&ar](auto&... f) { ReadFields(ar, f...); });
+  NoteHead(*this, [&ar](auto&... f) { ReadFields(ar, f...); });
   ReadText(ar, m_params);
   ReadText(ar, m_technique);
-  tail([&ar](auto&... f) { ReadFields(ar, f...); });
+  NoteTail(*this, [&ar](auto&... f) { ReadFields(ar, f...); });
 }
 
 // The note's steps are taken in line: a load reads every note through them.
 [[gnu::flatten]] void CNote::Serialize(CArchive& ar) {
   SerializeNote(ar);
   SerializeBlocks(ar);
+}
+
+CNote* CNote::FromPlainStored(const BYTE* stored) {
+  DWORD real, ctrl;
+  CopyFields(stored + kNoteBytes, real, ctrl);
+  if (!HasEmptyTexts(stored) || ctrl) return nullptr;
+  // The note as Serialize reads it, made and filled in one step: its blocks' events follow.
+  auto* note = new CNote;
+  CopyNote(stored, *note);
+  if (real) note->CreateRealBlk(nullptr);
+  return note;
+}
+
+void CNote::ReadPlainRest(CArchive& ar) {
+  if (m_pRealBlk) m_pRealBlk->Serialize(ar);
 }
 
 int CNote::SetLine(int slot, BYTE code, LONG number) {

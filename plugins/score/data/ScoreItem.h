@@ -111,6 +111,13 @@ class CNote : public CScoreItem {
   CNote() = default;
   CNote(const CNote& other);
   void Serialize(CArchive& ar) override;
+  // The bytes a note with empty texts and no control block takes stored (after its class tag),
+  // up to the events of its performance block; a new note made from them where they lie, as
+  // reading it gives up to those events, and null, with nothing made, for a note stored
+  // otherwise; and the rest of such a note, its block's events.
+  static constexpr UINT kPlainStoredBytes = 84;
+  static CNote* FromPlainStored(const BYTE* stored);
+  void ReadPlainRest(CArchive& ar);
 
   int SetLine(int slot, BYTE code, LONG number);
   LONG GetLineNumber(int slot) const;
