@@ -25,15 +25,18 @@ inline constexpr bool kStoredField = std::is_same_v<std::remove_all_extents_t<T>
                                      std::is_same_v<std::remove_all_extents_t<T>, LONG> ||
                                      std::is_same_v<std::remove_all_extents_t<T>, DWORD>;
 
+// The bytes read lie apart from the fields (in the archive's buffer): told so, the compiler
+// joins the copies of neighbouring fields into wider ones.
 template <class... T>
-void CopyFields(const BYTE* at, T&... fields) {
+void CopyFields(const BYTE* __restrict at, T&... fields) {
   static_assert((kStoredField<T> && ...), "only the widths the archive stores");
   ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
 }
 
-// Writes the fields one after another from `at`, in their stored form.
+// Writes the fields one after another from `at`, in their stored form (apart from them, as
+// above).
 template <class... T>
-void StoreFields(BYTE* at, const T&... fields) {
+void StoreFields(BYTE* __restrict at, const T&... fields) {
   static_assert((kStoredField<T> && ...), "only the widths the archive stores");
   ((std::memcpy(at, &fields, sizeof(T)), at += sizeof(T)), ...);
 }
