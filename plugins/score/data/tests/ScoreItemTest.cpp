@@ -1,10 +1,11 @@
 // Score objects: the pitch rule, the attribute setter, the stored forms byte for byte (with
-// each length prefix of the records), the mark's schema rule, thinning and the edits that a
-// recorded performance follows.
+// each length prefix of the records), a group's objects of every form read back, the mark's
+// schema rule, thinning and the edits that a recorded performance follows.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "plugins/score/data/Art.h"
 #include "plugins/score/data/ScoreItem.h"
 #include "plugins/score/data/tests/ArchiveUtil.h"
 
@@ -292,6 +293,77 @@ Bytes MarkStream(uint16_t schema, BYTE kind, DWORD recorded) {
   Put32(b, 60);
   for (int i = 0; i < 60; ++i) b.push_back(static_cast<BYTE>(i));
   return b;
+}
+
+// A group's objects read back as they were stored, whatever their form: notes with one event
+// or several, with a text, with a control block or no block at all, an event with data bytes
+// among plain ones, grace notes between; each form several times over, so that the objects
+// after the first of their class are read by the class tag read before, the plain ones from
+// their bytes where they lie. Cut anywhere, the read fails as a short stream.
+TEST(ScoreItems, AGroupsObjectsOfEveryFormReadBackAsStored) {
+  constexpr int kForms = 7;
+  CDispList list;
+  for (int i = 0; i < 3 * kForms; ++i) {
+    const int form = i % kForms;
+    CNote* n = form == 6 ? new CGrace : new CNote;
+    const auto v = static_cast<BYTE>(i + 1);
+    n->m_timeOffset = 10 * i;
+    n->m_length = 0x01020300u + v;
+    n->m_display2 = v;
+    n->m_display1 = static_cast<BYTE>(v + 1);
+    n->m_display0 = static_cast<BYTE>(v + 2);
+    n->m_channel = v;
+    n->m_recorded = i % 2;
+    n->m_perfOffset = -i;
+    n->m_pitch = static_cast<BYTE>(40 + i);
+    n->m_velocity = static_cast<BYTE>(90 + i);
+    n->m_accent = n->m_accent2 = n->m_ornament = n->m_ornament2 = n->m_ornamentValue = v;
+    n->m_staccato = n->m_byte9 = n->m_guitar = n->m_byte11 = n->m_byte12 = n->m_code6 = n->m_byte14 = v;
+    n->m_voice = static_cast<WORD>(0x0100 + i);
+    n->m_accidental = 0x80u + v;
+    n->SetLine(i % CNote::kLineSlots, v, 1000 + i);
+    n->m_attachByte5 = n->m_attachByte8 = v;
+    n->m_attachWord12 = 0x12121200u + v;
+    if (form == 2) n->m_params = "p";
+    if (form != 4) {
+      CRealBlk* perf = nullptr;
+      ASSERT_EQ(n->CreateRealBlk(&perf), 1);
+      AddEvent(perf, kEvNote, i, n->m_pitch, n->m_velocity, 100 + i);
+      perf->GetTail()->m_channel = v;
+      if (form == 1) AddEvent(perf, kEvControl, i + 1, 7, v);
+      if (form == 5) {
+        CEvnt* data = nullptr;
+        ASSERT_EQ(perf->AddNewEvnt(&data), 1);
+        ASSERT_EQ(data->SetData(i, kEvData, 4, reinterpret_cast<const BYTE*>("\x51\x07\xA1\x20")), 1);
+      }
+    }
+    if (form == 3) {
+      CRealBlk* ctrl = nullptr;
+      ASSERT_EQ(n->CreateCtrlBlk(&ctrl), 1);
+      AddEvent(ctrl, kEvControl, i, 11, v);
+    }
+    ASSERT_EQ(list.Append(n), 1);
+  }
+  const Bytes stored = Stored([&](CArchive& ar) { list.Serialize(ar); });
+  CDispList back;
+  ASSERT_TRUE(Load(stored, [&](CArchive& ar) { back.Serialize(ar); }));
+  ASSERT_EQ(back.GetCount(), 3 * kForms);
+  EXPECT_EQ(Stored([&](CArchive& ar) { back.Serialize(ar); }), stored);
+  POSITION at = back.GetHeadPosition();
+  for (int i = 0; i < 3 * kForms; ++i) {
+    const CScoreItem* o = back.GetNext(at);
+    EXPECT_EQ(o->IsKindOf(RUNTIME_CLASS(CGrace)), i % kForms == 6) << i;
+    EXPECT_EQ(o->m_pRealBlk ? o->m_pRealBlk->GetCount() : 0, i % kForms == 4 ? 0 : i % kForms == 1 || i % kForms == 5 ? 2 : 1)
+        << i;
+    EXPECT_EQ(o->m_pCtrlBlk != nullptr, i % kForms == 3) << i;
+  }
+  for (size_t cut = 0; cut < stored.size(); ++cut) {
+    CDispList part;
+    int cause = -1;
+    EXPECT_FALSE(Load(Bytes(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(cut)),
+                      [&](CArchive& ar) { part.Serialize(ar); }, &cause));
+    EXPECT_EQ(cause, CArchiveException::endOfFile) << cut;
+  }
 }
 
 TEST(ScoreItems, MarksOfTheFirstSchemaWithRecordedKindsAreMarkedRecorded) {
