@@ -2,7 +2,8 @@
 // node is in the list): the CList template, CObList, CPtrList, CStringList and the typed form.
 // A list takes its nodes from blocks of its own: the first holds one node and each further one
 // twice as many as the one before (at most 1024), so a list of one or two elements costs what
-// it did with a node per allocation and a long one an allocation per block. A removed node's
+// it did with a node per allocation and a long one an allocation per block; a run appended at
+// once takes a block of its own size for what the free rooms do not hold. A removed node's
 // room is kept for the next element; the blocks go back when the list becomes empty. A list
 // made with kFirstInline holds the room of its first node inside itself, so that one element
 // costs no allocation at all: for the many lists that mostly hold one.
@@ -107,6 +108,30 @@ class CList : public CObject {
   const TYPE& GetAt(POSITION position) const { return Node(position)->data; }
   void SetAt(POSITION pos, ARG_TYPE newElement) { Node(pos)->data = newElement; }
   void RemoveAt(POSITION position) { Unlink(Node(position)); }
+
+  // Appends `count` elements at the tail in order, the i-th value(i): into the free rooms
+  // first, the rest into one new block of as many rooms, filled in address order as they come
+  // (for a run of elements read at once, such as a stored list's numbers). Making an element
+  // throws nothing, so the list's ends and count are written once, after the run.
+  template <class F>
+    requires(std::is_nothrow_invocable_v<F&, int> && std::is_nothrow_move_constructible_v<TYPE>)
+  void AddTailRun(int count, F value) {
+    int i = 0;
+    for (; i < count && m_pFree; ++i) AddTail(value(i));
+    if (i == count) return;
+    auto* b = static_cast<Block*>(::operator new(kRoomsAt + static_cast<size_t>(count - i) * sizeof(Room)));
+    b->pNext = m_pBlocks;
+    m_pBlocks = b;
+    Room* room = reinterpret_cast<Room*>(reinterpret_cast<unsigned char*>(b) + kRoomsAt);
+    CNode* tail = m_pNodeTail;
+    m_nCount += count - i;
+    for (; i < count; ++i, ++room) {
+      CNode* n = new (room) CNode{nullptr, tail, value(i)};
+      (tail ? tail->pNext : m_pNodeHead) = n;
+      tail = n;
+    }
+    m_pNodeTail = tail;
+  }
 
   // A null position inserts at the head (InsertBefore) or the tail (InsertAfter).
   POSITION InsertBefore(POSITION position, ARG_TYPE newElement) {

@@ -123,8 +123,8 @@ TEST(Lists, MovingWholeListsKeepsTheirNodes) {
 }
 
 // Nodes come from blocks the list keeps (and from the room inside a list made with its first
-// node inline): long runs of inserts and removals at both ends and in the middle, emptying and
-// refilling, must keep every element and position right, from a list that never grows past a
+// node inline): long runs of inserts and removals at both ends and in the middle, runs appended
+// at once, emptying and refilling, must keep every element and position right, from a list that never grows past a
 // few elements to one whose blocks reach their largest size. The strings are long enough to
 // live on the heap, so a node given back without its string being destroyed, or one handed out
 // twice, shows under the sanitizers too.
@@ -143,7 +143,19 @@ void ReuseNodes() {
     for (int step = 0; step < run.steps; ++step) {
       const unsigned op = next() % 8;
       const std::string text = "element number " + std::to_string(step) + " of a long enough run";
-      if (step % 5000 == 4999) {
+      if (step % 97 == 96) {
+        // A run appended at once: into the free rooms, then a block of its own.
+        const int count = static_cast<int>(next() % 40);
+        auto nth = [&text](int i) { return text + " " + std::to_string(i); };
+        list.AddTailRun(count, [&](int i) noexcept { return CString(nth(i).c_str()); });
+        std::vector<std::pair<POSITION, std::string>> added(static_cast<size_t>(count));
+        POSITION p = list.GetTailPosition();
+        for (int i = count; i-- > 0;) {
+          added[static_cast<size_t>(i)] = {p, nth(i)};
+          list.GetPrev(p);
+        }
+        model.insert(model.end(), added.begin(), added.end());
+      } else if (step % 5000 == 4999) {
         list.RemoveAll();
         model.clear();
       } else if (op >= run.removeWeight || model.empty()) {

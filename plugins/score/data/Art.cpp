@@ -80,11 +80,11 @@ void CArtNumberList::Serialize(CArchive& ar) {
   for (DWORD_PTR n = ar.ReadCount(); n > 0;) {
     const UINT run = static_cast<UINT>(std::min<DWORD_PTR>(n, kNumbersAtOnce));
     if (const BYTE* at = ar.TakeBuffered(run * sizeof(LONG))) {
-      for (UINT i = 0; i < run; ++i, at += sizeof(LONG)) {
+      AddTailRun(static_cast<int>(run), [at](int i) noexcept {
         LONG v;
-        std::memcpy(&v, at, sizeof v);
-        AddTail(v);
-      }
+        std::memcpy(&v, at + static_cast<size_t>(i) * sizeof(LONG), sizeof v);
+        return v;
+      });
       n -= run;
       continue;
     }
