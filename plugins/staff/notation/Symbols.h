@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -131,10 +132,14 @@ class SmallList {
     m_size -= n;
     return first;
   }
+  // How many lists of this kind moved to the heap so far, on any thread: lists made after a
+  // count that is still the same hold nothing to free.
+  static size_t Grown() noexcept { return s_grown.load(std::memory_order_relaxed); }
 
  private:
   // Seldom wanted: kept out of the adding calls, which are made in place.
   [[gnu::noinline]] void Grow() {
+    s_grown.fetch_add(1, std::memory_order_relaxed);
     const size_t capacity = m_capacity < N ? N * 2 : m_capacity * 2;
     T** bigger = new T*[capacity];
     std::copy(m_data, m_data + m_size, bigger);
@@ -146,6 +151,9 @@ class SmallList {
   T* m_inline[N];
   T** m_data = m_inline;
   size_t m_size = 0, m_capacity = N;
+  // One count for every thread: a measure made on one thread may end on another, after the
+  // hand-over that orders its lists' changes before, and the count's with them.
+  static inline std::atomic<size_t> s_grown{0};
 };
 
 // Room for the short lists a measure keeps (its voices, chords and groups) from the thread's
@@ -170,6 +178,14 @@ using PooledVector = std::vector<T, PooledAllocator<T>>;
 // an arena then gives its room back without a call for each object.
 template <class T>
 inline constexpr bool kEndsNothing = false;
+// For a class whose objects hold something to end only when one of their short lists moved to
+// the heap: the count of such moves (SmallList::Grown). Objects made while the count
+// stays the same end with nothing to do.
+template <class T>
+struct ListGrowths {
+  static constexpr bool kCounted = false;
+  static size_t Count() noexcept { return 0; }
+};
 
 // Objects of one kind that live and go together, made in place in chunks of a few from the
 // thread's pool: a measure makes a chord for nearly every head and drops them all at once, and
@@ -207,9 +223,11 @@ class SymbolArena {
   void Clear() noexcept {
     // Every chunk but the last is full.
     size_t used = m_last ? static_cast<size_t>(m_free - m_last->slots) : 0;
+    // None of the objects holds anything when no list of theirs grew since the first was made.
+    const bool end = !kEndsNothing<T> && !(ListGrowths<T>::kCounted && ListGrowths<T>::Count() == m_growths);
     while (Chunk* c = m_last) {
       // Each object was made as a T: its own destructor, without a virtual call.
-      if constexpr (!kEndsNothing<T>)
+      if (end)
         for (size_t i = used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
       m_last = c->previous;
       c->~Chunk();
@@ -243,6 +261,7 @@ class SymbolArena {
     } catch (const std::bad_alloc&) {
       return false;
     }
+    if (!m_last) m_growths = ListGrowths<T>::Count();
     m_last = ::new (room) Chunk(m_last);
     m_free = m_last->slots;
     m_end = m_last->slots + kPerChunk;
@@ -254,6 +273,8 @@ class SymbolArena {
   Slot* m_free = nullptr;
   Slot* m_end = nullptr;
   size_t m_chunks = 0;
+  // ListGrowths<T>::Count() when the first chunk was added.
+  size_t m_growths = 0;
 };
 
 // Stored x values stay inside what a device coordinate can hold.
@@ -481,6 +502,13 @@ class CSymNote final : public CSymBase {
  private:
   // A head into a chord that has one already.
   void InsertHead(CSymHead* head);
+};
+
+// A chord holds nothing to end but its two lists' heap rooms.
+template <>
+struct ListGrowths<CSymNote> {
+  static constexpr bool kCounted = true;
+  static size_t Count() noexcept { return SmallList<CSymMark, 4>::Grown() + SmallList<CSymHead, 4>::Grown(); }
 };
 
 inline CSymNote* CSymBase::Chord() { return m_chord ? static_cast<CSymNote*>(this) : nullptr; }
