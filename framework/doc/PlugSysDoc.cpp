@@ -492,12 +492,12 @@ BOOL CPlugSysDoc::GetLoop(MPLOOP* loop) {
 
 BOOL CPlugSysDoc::SetLoop(const MPLOOP* loop) { return loop && SetSongData(MPDATA_LOOP, 0, MPDATA_LOOP_SIZE, loop); }
 
-BOOL CPlugSysDoc::GetMeter(int tick, MPMETER* meter) {
-  return m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(MPDATA_METER, tick, nullptr, 12, meter));
+BOOL CPlugSysDoc::GetMeter(int tick, MPMETER* meter, int64_t* nextTick) {
+  return m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(MPDATA_METER, tick, nextTick, 12, meter));
 }
 
-BOOL CPlugSysDoc::GetMeterEx(int tick, MPMETER* meter) {
-  if (!GetMeter(tick, meter)) return FALSE;
+BOOL CPlugSysDoc::GetMeterEx(int tick, MPMETER* meter, int64_t* nextTick) {
+  if (!GetMeter(tick, meter, nextTick)) return FALSE;
   int resolution = 0;
   if (!GetTimeValue(2, &resolution)) resolution = 480;
   const DWORD e = meter->exponent;

@@ -135,11 +135,12 @@ class CPlugSysDoc : public CDocument {
   BOOL GetSongPositionDD6(MPSONGPOSITION* position);
   BOOL GetCurrentTime(int* ticks);
   BOOL SetCurrentTime(int ticks);
-  BOOL GetMeter(int tick, MPMETER* meter);
+  // With `nextTick`, the tick of the song's next meter as the host writes it (0: none follows).
+  BOOL GetMeter(int tick, MPMETER* meter, int64_t* nextTick = nullptr);
   // The host refuses format 4 and takes start not before end as switching the loop off.
   BOOL GetLoop(MPLOOP* loop);
   BOOL SetLoop(const MPLOOP* loop);
-  BOOL GetMeterEx(int tick, MPMETER* meter);
+  BOOL GetMeterEx(int tick, MPMETER* meter, int64_t* nextTick = nullptr);
   HRESULT CallHostObject(const tagMPEVENT* record, DWORD flags);
   CView* GetFirstView() const;
   void Lock() { m_lock.Lock(); }

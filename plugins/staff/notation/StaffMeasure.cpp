@@ -517,7 +517,6 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
   // signature's letters (a word that is not negative: a note that is not shown).
   ScoreAttachRecord unattached{};
   std::memset(&unattached, KeySignatureLetters(m_keySig), 22);
-  auto freshAttach = [&]() { return unattached; };
 
   // Heads the previous measure handed over.
   while (carryIn && !carryIn->IsEmpty()) {
@@ -571,7 +570,7 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
     } else {
       tagMPEVENT e{};
       const bool read = blockRead && doc->GetEvent(heldTrack, heldBlock, heldEvent, &e, kEventFilter);
-      ScoreAttachRecord attach = freshAttach();
+      ScoreAttachRecord attach = unattached;
       doc->GetEventAttachment(&e, &attach);
       if (read) {
         m_measureInBlock = m_measureStart - heldStart;

@@ -213,29 +213,23 @@ BOOL CStaffDoc::DeleteBlock(POSITION track, POSITION block) {
   return SUCCEEDED(m_pEventList->Delete(MPLEVEL_BLOCK, &ids));
 }
 
-BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* start) {
+BOOL CStaffDoc::GetMeasureInfo(int measure, StaffMeasureInfo* record) {
   int64_t time = 0;
   if (!record || !PositionToTicks(measure, 1, 0, &time, MPTIME_TICKS, 0)) return FALSE;
-  if (start) *start = time;
   return GetMeterAt(time, record);
 }
 
 BOOL CStaffDoc::GetMeterAt(int64_t start, StaffMeasureInfo* record, int64_t* until) {
   MPMETER meter{};
-  if (!record || !GetMeterEx(static_cast<int>(start), &meter)) return FALSE;
+  // A host that tells nothing of a next meter leaves -1: nothing is kept past `start`.
+  int64_t next = -1;
+  if (!record || !GetMeterEx(static_cast<int>(start), &meter, until ? &next : nullptr)) return FALSE;
   record->beatLength = meter.ticksPerBeat;
   record->measureLength = meter.numerator * meter.ticksPerBeat;
   record->numerator = static_cast<BYTE>(meter.numerator);
   record->exponent = static_cast<BYTE>(meter.exponent);
-  if (until) {
-    // The host writes the tick of the next meter, or 0 when none follows.
-    int64_t next = -1;
-    MPMETER again{};
-    if (!m_pClientInfo ||
-        FAILED(m_pClientInfo->GetData(MPDATA_METER, static_cast<int>(start), &next, MPDATA_METER_SIZE, &again)))
-      next = -1;
-    *until = next > start ? next : next == 0 ? std::numeric_limits<int64_t>::max() : start;
-  }
+  // The host writes the tick of the next meter, or 0 when none follows.
+  if (until) *until = next > start ? next : next == 0 ? std::numeric_limits<int64_t>::max() : start;
   return TRUE;
 }
 

@@ -62,8 +62,8 @@ class CStaffDoc : public CPersistDoc {
   void GetClassID(CLSID* clsid) override;
   BOOL QueryDocClassID(CLSID* clsid);
 
-  // The measure's meter, and the tick it starts at when `start` is given.
-  BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record, int64_t* start = nullptr);
+  // The measure's meter.
+  BOOL GetMeasureInfo(int measure, StaffMeasureInfo* record);
   // The meter of the measure that starts at `start`; with `until`, the tick where the song's
   // next meter begins, up to which it holds (the largest tick when none follows; `start` when
   // the host tells nothing of one).
