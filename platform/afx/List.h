@@ -119,10 +119,7 @@ class CList : public CObject {
     int i = 0;
     for (; i < count && m_pFree; ++i) AddTail(value(i));
     if (i == count) return;
-    auto* b = static_cast<Block*>(::operator new(kRoomsAt + static_cast<size_t>(count - i) * sizeof(Room)));
-    b->pNext = m_pBlocks;
-    m_pBlocks = b;
-    Room* room = reinterpret_cast<Room*>(reinterpret_cast<unsigned char*>(b) + kRoomsAt);
+    Room* room = NewBlock(static_cast<size_t>(count - i));
     CNode* tail = m_pNodeTail;
     m_nCount += count - i;
     for (; i < count; ++i, ++room) {
@@ -217,14 +214,18 @@ class CList : public CObject {
     m_pFree = r->pNext;
     return r;
   }
+  // A new block of `rooms` rooms, linked among the list's blocks: its first room.
+  Room* NewBlock(size_t rooms) {
+    auto* b = static_cast<Block*>(::operator new(kRoomsAt + rooms * sizeof(Room)));
+    b->pNext = m_pBlocks;
+    m_pBlocks = b;
+    return reinterpret_cast<Room*>(reinterpret_cast<unsigned char*>(b) + kRoomsAt);
+  }
   void AddBlock() {
     const int rooms = m_nNextBlock;
     if (m_nNextBlock < kMaxBlockNodes) m_nNextBlock *= 2;
-    auto* b = static_cast<Block*>(::operator new(kRoomsAt + static_cast<size_t>(rooms) * sizeof(Room)));
-    b->pNext = m_pBlocks;
-    m_pBlocks = b;
     // Linked from the end, so that the block is handed out in address order.
-    Room* first = reinterpret_cast<Room*>(reinterpret_cast<unsigned char*>(b) + kRoomsAt);
+    Room* first = NewBlock(static_cast<size_t>(rooms));
     for (int i = rooms; i-- > 0;) {
       first[i].pNext = m_pFree;
       m_pFree = &first[i];
