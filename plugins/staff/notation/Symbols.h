@@ -81,6 +81,8 @@ template <class T, size_t N>
 class SmallList {
  public:
   SmallList() = default;
+  // A list of one, as a chord starts with its first head.
+  explicit SmallList(T* first) : m_size(1) { m_inline[0] = first; }
   SmallList(std::initializer_list<T*> items) {
     for (T* p : items) push_back(p);
   }
@@ -446,6 +448,9 @@ class CSymNote final : public CSymBase {
 
  public:
   CSymNote() : CSymBase(ChordTag{}) {}
+  // A chord of its first head, as AddHead would make it from an empty one.
+  explicit CSymNote(CSymHead* head)
+      : CSymBase(ChordTag{}), m_heads(head), m_topPos(head->m_staffPos), m_bottomPos(head->m_staffPos), m_headCount(1) {}
   // Kept lowest first.
   void AddHead(CSymHead* head) {
     ++m_headCount;

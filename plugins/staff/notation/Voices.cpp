@@ -20,6 +20,12 @@ struct BeatOf {
   bool After(int t) const { return t >= 0 && index >= 0 ? t < start : t / beat < index; }
   // Whether a time the beat holds is its start, as t % beat == 0.
   bool StartOf(int t) const { return t >= 0 && index >= 0 ? t == start : t % beat == 0; }
+  // Whether any time is a whole number of beats, as t % beat == 0: the start is one, so a time
+  // from it to the next beat's start is one only at either end.
+  bool Multiple(int t) const {
+    const int d = t - start;
+    return d >= 0 && d <= beat ? d == 0 || d == beat : t % beat == 0;
+  }
   int beat, index, start;
 };
 }  // namespace
@@ -166,12 +172,11 @@ BYTE CStaffMeasure::BuildVoices() {
       head->m_noMarks = chord;
       continue;
     }
-    CSymNote* made = m_chords.Make();
+    CSymNote* made = m_chords.Make(head);
     if (!made) return kBuildNoMemory;
+    head->m_noMarks = made;
     if (CSymScHead* sc = head->ScoreHead())
       if (const BYTE res = AttachItemMarks(made, sc); res != kBuildOk) return res;
-    made->AddHead(head);
-    head->m_noMarks = made;
     voice.push_back(made);
     // The new chord's links and tuplet are its one head's.
     if (head->m_beamId)
@@ -227,7 +232,7 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == group; }), list.end());
 }
 
-// Made where BuildVoices calls it, chord by chord.
+// Made where BuildVoices calls it, for the chord it has just added: the voice's last symbol.
 [[gnu::always_inline]] inline BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   if (v >= 4) return kBuildUnwritten;
   PooledVector<CSymBase*>& voice = m_staves[v];
@@ -255,25 +260,30 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   }
   if (lead->m_beamId) return kBuildOk;
   if (beat <= 0) return kBuildOk;
+  // The chord is the voice's last symbol, as BuildVoices has just added it: the search for the
+  // chord before it of the same length, ending where it starts, goes back from the one before.
   CSymNote* partner = nullptr;
-  // The chord is the voice's last symbol: the search starts at the one before it.
-  auto from = voice.rbegin();
-  if (!voice.empty() && voice.back() == n) ++from;
+  bool adjacent = false;
   const BeatOf own(a, beat);
-  for (auto it = from; it != voice.rend(); ++it) {
-    CSymNote* p = (*it)->Chord();
-    const CSymHead* h = p ? p->Lead() : nullptr;
-    const int time = h ? h->m_time : (*it)->GetTime();
-    if (own.After(time)) break;
-    if (!p || p == n || h->m_beamId) continue;
-    if (time + h->m_length == a && h->m_length == b) {
+  for (size_t j = voice.size() - 1; j-- > 0;) {
+    CSymBase* s = voice[j];
+    CSymNote* p = s->Chord();
+    if (!p) {
+      if (own.After(s->GetTime())) break;
+      continue;
+    }
+    // A chord of the voice has a head while the voices are built.
+    const CSymHead* h = p->Lead();
+    if (own.After(h->m_time)) break;
+    if (h->m_beamId) continue;
+    if (h->m_time + h->m_length == a && h->m_length == b) {
       partner = p;
+      // The partner is the chord before this one in the voice: a run of the beat goes on.
+      adjacent = j + 2 == voice.size();
       break;
     }
   }
   if (partner) {
-    // The partner is the chord before this one in the voice: a run of the beat goes on.
-    const bool adjacent = voice.size() >= 2 && voice.back() == n && voice[voice.size() - 2] == partner;
     if (CSymBeamGroup* g = GroupOf(v, partner)) {
       if (g->m_members.back() == partner) {
         g->m_members.push_back(n);
@@ -295,11 +305,11 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
       m_beatRun[v] = adjacent && first->m_flagCount && own.StartOf(first->m_time) ? made : nullptr;
     }
   }
-  if ((a + b) % beat) return kBuildOk;
+  if (!own.Multiple(a + b)) return kBuildOk;
   // The group lengthened last holds the run of the beat that this chord, the voice's last
   // symbol, ends: it stays as it is.
   const CSymBeamGroup* run = GroupOf(v, n);
-  if (run && run == m_beatRun[v] && voice.back() == n && run->m_members.back() == n &&
+  if (run && run == m_beatRun[v] && run->m_members.back() == n &&
       m_beamGroups[v].back().get() == run)
     return kBuildOk;
   MergeBeatBeams(n, v);
