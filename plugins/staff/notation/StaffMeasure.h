@@ -375,7 +375,7 @@ class CStaffMeasure : public CObject {
   PooledVector<std::unique_ptr<CSymRest>> m_voiceRests;
 
   BYTE FillRest(int v, int from, int length, PooledVector<CSymBase*>& voice);
-  BYTE AutoBeam(CSymNote* chord, int v);
+  BYTE AutoBeam(CSymNote* chord, const CSymHead* lead, int v);
   void MergeBeatBeams(CSymNote* chord, int v);
   bool GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSymNote* n, size_t at) const;
   // The group AutoBeam made or lengthened last in each voice when it holds the run that ends

@@ -182,7 +182,7 @@ BYTE CStaffMeasure::BuildVoices() {
     if (head->m_beamId)
       if (const BYTE res = AddScoreBeam(made); res != kBuildOk) return res;
     if (head->m_flagCount)
-      if (const BYTE res = AutoBeam(made, v); res != kBuildOk) return res;
+      if (const BYTE res = AutoBeam(made, head, v); res != kBuildOk) return res;
     if (head->m_tupletKey) AddToTuplet(made, v);
   }
 
@@ -232,11 +232,11 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == group; }), list.end());
 }
 
-// Made where BuildVoices calls it, for the chord it has just added: the voice's last symbol.
-[[gnu::always_inline]] inline BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
+// Made where BuildVoices calls it, for the chord it has just added (the voice's last symbol)
+// with its one head, `lead`.
+[[gnu::always_inline]] inline BYTE CStaffMeasure::AutoBeam(CSymNote* n, const CSymHead* lead, int v) {
   if (v >= 4) return kBuildUnwritten;
   PooledVector<CSymBase*>& voice = m_staves[v];
-  const CSymHead* lead = n->Lead();
   const int a = lead->m_time, b = lead->m_length, beat = m_beatLength;
   if (const int t = lead->m_tupletKey) {
     m_beatRun[v] = nullptr;
@@ -574,28 +574,31 @@ BYTE CStaffMeasure::SetStems(int v) {
       g->m_stemUp = d;
       continue;
     }
-    std::vector<CSymNote*> split;
-    if (splits)
+    // Without a split no member is left without heads.
+    if (splits) {
+      std::vector<CSymNote*> split;
       for (CSymNote* n : g->m_members)
         if (HasOpposed(n, d))
           if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
-    emptied = emptied || !split.empty();
-    if (split.size() >= 2) {
-      auto* other = new (std::nothrow) CSymBeamGroup;
-      if (!other) return kBuildNoMemory;
-      other->m_members.assign(split.begin(), split.end());
-      other->m_stemUp = !d;
-      other->SetMembersNoStem(other);
-      m_beamGroups[v].emplace_back(other);
-      g = m_beamGroups[v][i].get();
+      emptied = emptied || !split.empty();
+      if (split.size() >= 2) {
+        auto* other = new (std::nothrow) CSymBeamGroup;
+        if (!other) return kBuildNoMemory;
+        other->m_members.assign(split.begin(), split.end());
+        other->m_stemUp = !d;
+        other->SetMembersNoStem(other);
+        m_beamGroups[v].emplace_back(other);
+        g = m_beamGroups[v][i].get();
+      }
+      auto& members = g->m_members;
+      if (emptied && std::any_of(members.begin(), members.end(), [](const CSymNote* n) { return n->m_heads.empty(); }))
+        for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
+          if (n->m_heads.empty()) {
+            members.erase(std::remove(members.begin(), members.end(), n), members.end());
+            removeEmpty(n);
+          }
     }
     auto& members = g->m_members;
-    if (emptied && std::any_of(members.begin(), members.end(), [](const CSymNote* n) { return n->m_heads.empty(); }))
-      for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
-        if (n->m_heads.empty()) {
-          members.erase(std::remove(members.begin(), members.end(), n), members.end());
-          removeEmpty(n);
-        }
     g->m_stemUp = d;
     for (CSymNote* n : members) n->m_stemUp = d;
     if (members.size() <= 1) {
