@@ -17,15 +17,13 @@ int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::
 struct BeatOf {
   BeatOf(int time, int beat) : beat(beat), index(time / beat), start(index * beat) {}
   bool Holds(int t) const { return t >= 0 && index >= 0 ? t >= start && t - start < beat : t / beat == index; }
-  bool After(int t) const { return t >= 0 && index >= 0 ? t < start : t / beat < index; }
+  bool After(int t) const {
+    if ((t | index) >= 0) [[likely]]
+      return t < start;
+    return t / beat < index;
+  }
   // Whether a time the beat holds is its start, as t % beat == 0.
   bool StartOf(int t) const { return t >= 0 && index >= 0 ? t == start : t % beat == 0; }
-  // Whether any time is a whole number of beats, as t % beat == 0: the start is one, so a time
-  // from it to the next beat's start is one only at either end.
-  bool Multiple(int t) const {
-    const int d = t - start;
-    return d >= 0 && d <= beat ? d == 0 || d == beat : t % beat == 0;
-  }
   int beat, index, start;
 };
 }  // namespace
@@ -305,7 +303,7 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
       m_beatRun[v] = adjacent && first->m_flagCount && own.StartOf(first->m_time) ? made : nullptr;
     }
   }
-  if (!own.Multiple(a + b)) return kBuildOk;
+  if ((a + b) % beat) return kBuildOk;
   // The group lengthened last holds the run of the beat that this chord, the voice's last
   // symbol, ends: it stays as it is.
   const CSymBeamGroup* run = GroupOf(v, n);
