@@ -263,7 +263,8 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   CSymNote* partner = nullptr;
   bool adjacent = false;
   const BeatOf own(a, beat);
-  for (size_t j = voice.size() - 1; j-- > 0;) {
+  const size_t last = voice.size() - 1;
+  for (size_t j = last; j-- > 0;) {
     CSymBase* s = voice[j];
     CSymNote* p = s->Chord();
     if (!p) {
@@ -277,7 +278,7 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
     if (h->m_time + h->m_length == a && h->m_length == b) {
       partner = p;
       // The partner is the chord before this one in the voice: a run of the beat goes on.
-      adjacent = j + 2 == voice.size();
+      adjacent = j + 1 == last;
       break;
     }
   }
