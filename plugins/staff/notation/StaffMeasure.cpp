@@ -375,8 +375,11 @@ IMPScoreWalk* OwnScoreWalk(IMPEventList* list) {
 }  // namespace
 
 tagMPEVENT* StaffEventCursor::Read(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at) {
-  const bool held = m_runAt < m_runCount ? HoldWhole(doc, track, block, m_run[m_runAt++].event) : ReadOn(doc, track, block);
-  if (!held) return nullptr;
+  if (m_runAt >= m_runCount && !ReadOn(doc, track, block)) return nullptr;
+  // A new run's first event, or the run's next one of a kind it does not hold whole.
+  if (!m_heldAt &&
+      !(m_run[m_runAt].whole ? HoldChannelEvent() : HoldWhole(doc, track, block, m_run[m_runAt++].event)))
+    return nullptr;
   *at = m_heldAt;
   return &m_held;
 }
@@ -396,8 +399,7 @@ bool StaffEventCursor::ReadOn(CStaffDoc* doc, POSITION track, POSITION block) {
       m_next = cursor;
       m_runAt = 0;
       m_runCount = count;
-      if (!count) return false;
-      return m_run[0].whole ? HoldChannelEvent() : HoldWhole(doc, track, block, m_run[m_runAt++].event);
+      return count != 0;
     }
     if (hr == E_NOTIMPL) {
       m_walk->Release();
@@ -604,22 +606,60 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
 }
 
 // The block's host notes up to the next measure; the event that starts it stays with the cursor
-// for that measure. A loop of its own, with the note's head made in it.
+// for that measure. The notes of a run are taken from their entries; an event the cursor hands
+// out as a record (one held, of a data kind, or read without the narrow walk) is read so.
 BYTE CStaffMeasure::AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
                                   const ScoreAttachRecord& unattached, int64_t next, int transposition,
                                   int blockStart) {
   for (;;) {
+    bool more = true;
+    BYTE r = m_plainPositions ? AddRunNotes<true>(doc, track, block, eventCursor, next, transposition, blockStart, &more)
+                              : AddRunNotes<false>(doc, track, block, eventCursor, next, transposition, blockStart, &more);
+    if (r != kBuildOk || !more) return r;
     POSITION at = nullptr;
     tagMPEVENT* e = eventCursor->Peek(doc, track, block, &at);
     if (!e || e->time + blockStart >= next) return kBuildOk;
     ScoreAttachRecord attach;
     eventCursor->TakeAttachment(doc, unattached, &attach);
-    BYTE r = kBuildOk;
     CSymHead* back = nullptr;
     if ((e->kind == MPEVENT_NOTE || IsTaggedDataEvent(*e)) && attach.item < 0)
       r = AddHostNote(track, block, at, *e, attach, nullptr, &back, transposition, blockStart);
     eventCursor->Pass();
     if (r != kBuildOk) return r;
+    if (back) AddCarryOut(back);
+  }
+}
+
+template <bool kPlain>
+BYTE CStaffMeasure::AddRunNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
+                                int64_t next, int transposition, int blockStart, bool* more) {
+  for (;;) {
+    const MPSCOREEVENT* r = eventCursor->RunEvent();
+    if (!r) {
+      if (!eventCursor->RunUsedUp()) return kBuildOk;
+      if (!eventCursor->ReadOn(doc, track, block)) {
+        *more = false;
+        return kBuildOk;
+      }
+      continue;
+    }
+    if (r->time + blockStart >= next) {
+      *more = false;
+      return kBuildOk;
+    }
+    eventCursor->PassRun();
+    // A note given to no score group (its score bytes' first word, as the record's attachment
+    // would hold it); the run's other events show nothing.
+    LONG item;
+    static_assert(sizeof(ScoreAttachRecord) == sizeof r->score && offsetof(ScoreAttachRecord, item) == 0 &&
+                  offsetof(ScoreAttachRecord, display) == 4);
+    std::memcpy(&item, r->score, sizeof item);
+    if (r->kind != MPEVENT_NOTE || item >= 0) continue;
+    const HostNote n{r->time, r->bytes[0] & 0x7F, static_cast<int>(r->duration), r->channel, r->score[4], r->score[6],
+                     false};
+    CSymHead* back = nullptr;
+    const BYTE made = AddHostHead<kPlain>(track, block, r->event, n, nullptr, &back, transposition, blockStart);
+    if (made != kBuildOk) return made;
     if (back) AddCarryOut(back);
   }
 }
@@ -684,45 +724,58 @@ int ChannelIndex(const CStaffSetting& s, DWORD channel) {
     if (channels[i] == channel) return i;
   return -1;
 }
+// A measure's staff setting; one made afresh without it.
+const CStaffSetting& StaffSetting(const CStaffSetting* setting) {
+  static const CStaffSetting empty;
+  return setting ? *setting : empty;
+}
 }  // namespace
 
-// Made where it is called: the loop over a block's notes holds it.
-[[gnu::always_inline]] inline BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event,
-                                                              const tagMPEVENT& e, const ScoreAttachRecord& attach,
-                                                              CSymHead* predecessor, CSymHead** handedBack,
-                                                              int transposition, int blockStart) {
-  *handedBack = nullptr;
-  static const CStaffSetting empty;
-  const CStaffSetting& s = m_staff ? *m_staff : empty;
+BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e,
+                                const ScoreAttachRecord& attach, CSymHead* predecessor, CSymHead** handedBack,
+                                int transposition, int blockStart) {
   const bool tagged = e.kind != MPEVENT_NOTE;
   const int key = tagged ? e.data[1] & 0x7F : e.bytes[0] & 0x7F;
   const int d = tagged ? static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
                                           static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24)
                        : static_cast<int>(e.duration);
-  const bool plain = m_plainPositions != nullptr;
-  const BYTE kind = plain ? kNormal : s.m_byte0;
-  BYTE stave = 0, home = 0, voice = attach.display[0];
+  const HostNote n{e.time, key, d, e.channel, attach.display[0], attach.display[2], tagged};
+  return m_plainPositions
+             ? AddHostHead<true>(track, block, event, n, predecessor, handedBack, transposition, blockStart)
+             : AddHostHead<false>(track, block, event, n, predecessor, handedBack, transposition, blockStart);
+}
+
+// Made where it is called: the loop over a run's notes holds it.
+template <bool kPlain>
+[[gnu::always_inline]] inline BYTE CStaffMeasure::AddHostHead(POSITION track, POSITION block, POSITION event,
+                                                              const HostNote& n, CSymHead* predecessor,
+                                                              CSymHead** handedBack, int transposition,
+                                                              int blockStart) {
+  *handedBack = nullptr;
+  const int key = n.key, d = n.duration;
+  const BYTE kind = kPlain ? kNormal : StaffSetting(m_staff).m_byte0;
+  BYTE stave = 0, home = 0, voice = n.voice;
   int position = 0, percHead = -1, channelIndex = 0;
-  if (!plain) {
-    channelIndex = ChannelIndex(s, e.channel);
+  if constexpr (!kPlain) {
+    const CStaffSetting& s = StaffSetting(m_staff);
+    channelIndex = ChannelIndex(s, n.channel);
     if (channelIndex < 0) return kBuildOk;
     if (kind == kPercussion) {
       if (!PercussionPlace(key, &stave, &home, &voice, &position, &percHead)) return kBuildOk;
     } else if (kind != kNormal || s.m_byte1) {
       // A single ordinary stave takes every note.
-      AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
+      AssignStave(s, n.placement, n.channel, key, &home, &stave);
     }
     if (StaveHidden(stave, m_hiddenStaves)) return kBuildOk;
-    if (m_marks && m_marks->HiddenByMark(stave, blockStart + static_cast<int>(e.time))) return kBuildOk;
+    if (m_marks && m_marks->HiddenByMark(stave, blockStart + static_cast<int>(n.time))) return kBuildOk;
   }
-  const int string = kind == kTablature ? channelIndex : 0;
 
   // Onset and remaining length in the measure.
-  const int t = static_cast<int>(e.time) - m_measureInBlock;
+  const int t = static_cast<int>(n.time) - m_measureInBlock;
   BYTE tie = 0;
   int onset = 0, raw = 0, remaining = d;
   if (!NoteSpan(t, d, false, &onset, &raw, &remaining, &tie)) return kBuildOk;
-  if (plain) {
+  if constexpr (kPlain) {
     position = m_plainPositions[Clamp127(key + transposition)] + m_hostShift[0];
   } else if (kind != kPercussion) {
     const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
@@ -731,27 +784,29 @@ int ChannelIndex(const CStaffSetting& s, DWORD channel) {
   } else {
     position -= StaveDrop(stave);
   }
+  const HostHeadValues values{track,
+                              block,
+                              event,
+                              (tie & kTieFromPrevious) ? predecessor : nullptr,
+                              onset,
+                              remaining,
+                              m_measureStart + onset,
+                              raw,
+                              key,
+                              position,
+                              m_space * 37 - (m_space * position) / 2,
+                              percHead,
+                              stave,
+                              home,
+                              voice,
+                              static_cast<BYTE>(n.tagged ? 1 : 0)};
   // A head the measure places is kept in its block; one that starts past the measure goes to the
   // next measure unplaced, which drops it.
-  CSymHead* head = onset < m_measureLength ? m_heads.Make() : new (std::nothrow) CSymHead;
+  CSymHead* head = onset < m_measureLength ? m_heads.Make(values) : new (std::nothrow) CSymHead(values);
   if (!head) return kBuildNoMemory;
-  head->m_track = track;
-  head->m_block = block;
-  head->m_event = event;
-  if (tie & kTieFromPrevious) head->m_tiePartner = predecessor;
-  head->m_time = onset;
-  head->m_length = remaining;
-  head->m_stave = stave;
-  head->m_homeStave = home;
-  head->m_voice = voice;
-  head->m_percHead = percHead;
-  head->m_absTime = m_measureStart + onset;
-  head->m_rawTime = raw;
-  head->m_noteNumber = key;
-  head->m_staffPos = position;
-  head->m_y = m_space * 37 - (m_space * head->m_staffPos) / 2;
-  head->m_percMapped = tagged ? 1 : 0;
-  if (kind == kTablature) {
+  if (!kPlain && kind == kTablature) {
+    const int string = channelIndex;
+    const CStaffSetting& s = StaffSetting(m_staff);
     head->m_tabPos = (33 - 2 * string) - m_staveGap;
     head->m_tabY = m_space * 37 - (m_space * head->m_tabPos) / 2;
     const int fret = key - s.m_group2[string];

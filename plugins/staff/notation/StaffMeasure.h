@@ -92,6 +92,19 @@ class StaffEventCursor {
   BOOL TakeAttachment(CStaffDoc* doc, const ScoreAttachRecord& none, ScoreAttachRecord* out);
   // On past the event Peek handed out.
   void Pass();
+  // The run's next event when nothing is held and it is one of a channel kind, which the run
+  // holds whole: a measure takes such an event from its entry, without a record, and goes on
+  // past it with PassRun. None when the run is used up (see RunUsedUp) and for an event Peek
+  // hands out.
+  const MPSCOREEVENT* RunEvent() const {
+    return !m_heldAt && m_runAt < m_runCount && m_run[m_runAt].whole ? &m_run[m_runAt] : nullptr;
+  }
+  void PassRun() { ++m_runAt; }
+  // Nothing held and no event of the run left: ReadOn reads on.
+  bool RunUsedUp() const { return !m_heldAt && m_runAt >= m_runCount; }
+  // Reads on from m_next: the next run of the narrow walk, its events not held yet, or the
+  // event there held from its record. False at the block's end and when the read fails.
+  bool ReadOn(CStaffDoc* doc, POSITION track, POSITION block);
   // A build asks the host where the next measure starts: the answer is kept for that measure's
   // build, which would ask the same.
   void KeepMeasureStart(int measure, int64_t start) {
@@ -110,8 +123,6 @@ class StaffEventCursor {
   bool KeptMeter(int64_t start, StaffMeasureInfo* info) const;
 
  private:
-  // Reads the event at m_next and holds it: the next run of the narrow walk, or one record.
-  bool ReadOn(CStaffDoc* doc, POSITION track, POSITION block);
   // Peek's reading: the run's next event when it is not one of a channel kind, or on from m_next.
   tagMPEVENT* Read(CStaffDoc* doc, POSITION track, POSITION block, POSITION* at);
   // Holds the run's next event, one of a channel kind: the record the walk of records makes of
@@ -318,6 +329,25 @@ class CStaffMeasure : public CObject {
   void MakeBeatLevels();
   BYTE AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e, const ScoreAttachRecord& attach,
                    CSymHead* predecessor, CSymHead** handedBack, int transposition, int blockStart);
+  // A host note as its record or its entry in a run of the narrow walk gives it: the event's
+  // fields and the display bytes of its score attachment.
+  struct HostNote {
+    int64_t time;
+    int key, duration;
+    DWORD channel;
+    BYTE voice, placement;
+    bool tagged;
+  };
+  // The head of a host note; kPlain while m_plainPositions places every note of the block.
+  template <bool kPlain>
+  [[gnu::always_inline]] BYTE AddHostHead(POSITION track, POSITION block, POSITION event, const HostNote& n, CSymHead* predecessor,
+                   CSymHead** handedBack, int transposition, int blockStart);
+  // The notes of the block's events that the cursor's runs hold whole, taken from their
+  // entries, up to the next measure or an event Peek hands out; `more` false when the measure
+  // has no more events (the next one starts a later measure, or the block ended).
+  template <bool kPlain>
+  BYTE AddRunNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor, int64_t next,
+                   int transposition, int blockStart, bool* more);
   BYTE AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
                      const ScoreAttachRecord& unattached, int64_t next, int transposition, int blockStart);
   BYTE AddScoreItem(POSITION track, POSITION block, LONG art, int transposition, bool linked);
@@ -333,9 +363,10 @@ class CStaffMeasure : public CObject {
   BYTE ReadScoreItems(POSITION track, POSITION block, int nextStart, int transposition);
   // Onset and remaining length of a note at t from the measure start lasting d: false when it
   // ended before the measure.
-  bool NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const;
+  [[gnu::always_inline]] bool NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining,
+                                       BYTE* tie) const;
   // Places a new head, or hands it back when it starts or goes on past the measure.
-  void PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack);
+  [[gnu::always_inline]] void PlaceHead(CSymHead* head, int t, int d, bool exact, BYTE tie, CSymHead** handedBack);
   void ClearWork();
   // How far a stave's positions lie below the first stave's.
   int StaveDrop(int stave) const { return stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0; }

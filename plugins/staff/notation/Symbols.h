@@ -289,10 +289,38 @@ inline constexpr int kUnassignedGlyph = 67;
 
 class CSymHead;
 
+// What the head of a host note holds besides a new head's defaults.
+struct HostHeadValues {
+  POSITION track, block, event;
+  CSymHead* tiePartner;
+  int time, length, absTime, rawTime, noteNumber, staffPos, y, percHead;
+  BYTE stave, homeStave, voice, percMapped;
+};
+
 // The head's fields, apart from its object base, so that a tied continuation can copy them.
 // Those that start at another value than zero come first: a measure makes a head for every
 // note, and the rest is then cleared in one run.
 struct HeadFields {
+  HeadFields() = default;
+  // A host note's head, each field written once: its values, and the defaults for the rest.
+  explicit HeadFields(const HostHeadValues& v)
+      : m_percHead(v.percHead),
+        m_time(v.time),
+        m_length(v.length),
+        m_y(v.y),
+        m_staffPos(v.staffPos),
+        m_absTime(v.absTime),
+        m_rawTime(v.rawTime),
+        m_noteNumber(v.noteNumber),
+        m_tiePartner(v.tiePartner),
+        m_track(v.track),
+        m_block(v.block),
+        m_event(v.event),
+        m_stave(v.stave),
+        m_homeStave(v.homeStave),
+        m_voice(v.voice),
+        m_percMapped(v.percMapped) {}
+
   int m_glyph = kUnassignedGlyph;
   int m_percHead = -1;
   LONG m_scoreOwner = -1;
@@ -341,6 +369,7 @@ class CSymHead : public CSymBase, public HeadFields {
  public:
   CSymHead() = default;
   explicit CSymHead(const HeadFields& f) : HeadFields(f) {}
+  explicit CSymHead(const HostHeadValues& v) : HeadFields(v) {}
   ~CSymHead() override = default;
 
   int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
