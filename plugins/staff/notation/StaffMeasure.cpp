@@ -633,34 +633,39 @@ BYTE CStaffMeasure::AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block
 template <bool kPlain>
 BYTE CStaffMeasure::AddRunNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
                                 int64_t next, int transposition, int blockStart, bool* more) {
+  static_assert(sizeof(ScoreAttachRecord) == sizeof(MPSCOREEVENT::score) && offsetof(ScoreAttachRecord, item) == 0 &&
+                offsetof(ScoreAttachRecord, display) == 4);
   for (;;) {
-    const MPSCOREEVENT* r = eventCursor->RunEvent();
-    if (!r) {
-      if (!eventCursor->RunUsedUp()) return kBuildOk;
-      if (!eventCursor->ReadOn(doc, track, block)) {
+    const MPSCOREEVENT* end = nullptr;
+    const MPSCOREEVENT* r = eventCursor->RunEvents(&end);
+    for (; r != end && r->whole; ++r) {
+      if (r->time + blockStart >= next) {
+        eventCursor->PassRunTo(r);
         *more = false;
         return kBuildOk;
       }
-      continue;
+      // A note given to no score group (its score bytes' first word, as the record's attachment
+      // would hold it); the run's other events show nothing.
+      LONG item;
+      std::memcpy(&item, r->score, sizeof item);
+      if (r->kind != MPEVENT_NOTE || item >= 0) continue;
+      const HostNote n{r->time,     r->bytes[0] & 0x7F, static_cast<int>(r->duration), r->channel, r->score[4],
+                       r->score[6], false};
+      CSymHead* back = nullptr;
+      const BYTE made = AddHostHead<kPlain>(track, block, r->event, n, nullptr, &back, transposition, blockStart);
+      if (made != kBuildOk) {
+        eventCursor->PassRunTo(r + 1);
+        return made;
+      }
+      if (back) AddCarryOut(back);
     }
-    if (r->time + blockStart >= next) {
+    eventCursor->PassRunTo(r);
+    // An event Peek hands out, or a new run.
+    if (r != end || !eventCursor->RunUsedUp()) return kBuildOk;
+    if (!eventCursor->ReadOn(doc, track, block)) {
       *more = false;
       return kBuildOk;
     }
-    eventCursor->PassRun();
-    // A note given to no score group (its score bytes' first word, as the record's attachment
-    // would hold it); the run's other events show nothing.
-    LONG item;
-    static_assert(sizeof(ScoreAttachRecord) == sizeof r->score && offsetof(ScoreAttachRecord, item) == 0 &&
-                  offsetof(ScoreAttachRecord, display) == 4);
-    std::memcpy(&item, r->score, sizeof item);
-    if (r->kind != MPEVENT_NOTE || item >= 0) continue;
-    const HostNote n{r->time, r->bytes[0] & 0x7F, static_cast<int>(r->duration), r->channel, r->score[4], r->score[6],
-                     false};
-    CSymHead* back = nullptr;
-    const BYTE made = AddHostHead<kPlain>(track, block, r->event, n, nullptr, &back, transposition, blockStart);
-    if (made != kBuildOk) return made;
-    if (back) AddCarryOut(back);
   }
 }
 

@@ -92,14 +92,14 @@ class StaffEventCursor {
   BOOL TakeAttachment(CStaffDoc* doc, const ScoreAttachRecord& none, ScoreAttachRecord* out);
   // On past the event Peek handed out.
   void Pass();
-  // The run's next event when nothing is held and it is one of a channel kind, which the run
-  // holds whole: a measure takes such an event from its entry, without a record, and goes on
-  // past it with PassRun. None when the run is used up (see RunUsedUp) and for an event Peek
-  // hands out.
-  const MPSCOREEVENT* RunEvent() const {
-    return !m_heldAt && m_runAt < m_runCount && m_run[m_runAt].whole ? &m_run[m_runAt] : nullptr;
+  // The run's events not handed out yet, [return, *end), none while an event is held: a
+  // measure takes those of a channel kind, which the run holds whole, from their entries,
+  // without a record, and goes on past them with PassRunTo.
+  const MPSCOREEVENT* RunEvents(const MPSCOREEVENT** end) const {
+    *end = m_run + (m_heldAt ? m_runAt : m_runCount);
+    return m_run + m_runAt;
   }
-  void PassRun() { ++m_runAt; }
+  void PassRunTo(const MPSCOREEVENT* at) { m_runAt = static_cast<UINT>(at - m_run); }
   // Nothing held and no event of the run left: ReadOn reads on.
   bool RunUsedUp() const { return !m_heldAt && m_runAt >= m_runCount; }
   // Reads on from m_next: the next run of the narrow walk, its events not held yet, or the
