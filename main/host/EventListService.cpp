@@ -367,14 +367,21 @@ STDMETHODIMP CPluginManager::ScoreWalkPart::GetScoreEvents(const MPOBJECTID* ids
                         // The fields the walk of records fills from the same data.
                         const EventFields& d = e.m_data;
                         MPSCOREEVENT& o = out[i];
+                        // Read once: the record's stores are not known to leave the event be.
+                        const DWORD kind = d.kind;
                         o.event = pos;
-                        o.kind = d.kind;
+                        o.kind = kind;
                         o.channel = d.channel;
                         o.time = d.time;
-                        o.whole = zep::host::IsChannelKind(d.kind);
-                        o.duration = o.whole ? static_cast<DWORD>(d.value) : 0;
-                        if (o.whole) std::memcpy(o.bytes, d.bytes, 4);
-                        else std::memset(o.bytes, 0, 4);
+                        if (zep::host::IsChannelKind(kind)) {
+                          o.whole = TRUE;
+                          o.duration = static_cast<DWORD>(d.value);
+                          std::memcpy(o.bytes, d.bytes, 4);
+                        } else {
+                          o.whole = FALSE;
+                          o.duration = 0;
+                          std::memset(o.bytes, 0, 4);
+                        }
                         std::memcpy(o.score, &e.Score(), sizeof o.score);
                       });
 }
