@@ -611,6 +611,8 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
 BYTE CStaffMeasure::AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block, StaffEventCursor* eventCursor,
                                   const ScoreAttachRecord& unattached, int64_t next, int transposition,
                                   int blockStart) {
+  m_plainPlaces =
+      m_plainPositions ? eventCursor->PlainPlaces(m_plainPositions, transposition, m_hostShift[0], m_space) : nullptr;
   for (;;) {
     bool more = true;
     BYTE r = m_plainPositions ? AddRunNotes<true>(doc, track, block, eventCursor, next, transposition, blockStart, &more)
@@ -780,8 +782,15 @@ template <bool kPlain>
   BYTE tie = 0;
   int onset = 0, raw = 0, remaining = d;
   if (!NoteSpan(t, d, false, &onset, &raw, &remaining, &tie)) return kBuildOk;
+  int y = 0;
   if constexpr (kPlain) {
-    position = m_plainPositions[Clamp127(key + transposition)] + m_hostShift[0];
+    StaffEventCursor::KeyPlace& place = m_plainPlaces[key];
+    if (place.position == StaffEventCursor::kNoPlace) {
+      place.position = m_plainPositions[Clamp127(key + transposition)] + m_hostShift[0];
+      place.y = HeadY(place.position);
+    }
+    position = place.position;
+    y = place.y;
   } else if (kind != kPercussion) {
     const int octave = m_marks ? m_marks->OctaveShiftAt(m_measureStart + onset, stave) : 0;
     const int shown = Clamp127(key + octave + transposition + (kind == kTablature ? 12 : 0));
@@ -789,6 +798,7 @@ template <bool kPlain>
   } else {
     position -= StaveDrop(stave);
   }
+  if constexpr (!kPlain) y = HeadY(position);
   const HostHeadValues values{track,
                               block,
                               event,
@@ -799,7 +809,7 @@ template <bool kPlain>
                               raw,
                               key,
                               position,
-                              m_space * 37 - (m_space * position) / 2,
+                              y,
                               percHead,
                               stave,
                               home,
@@ -813,7 +823,7 @@ template <bool kPlain>
     const int string = channelIndex;
     const CStaffSetting& s = StaffSetting(m_staff);
     head->m_tabPos = (33 - 2 * string) - m_staveGap;
-    head->m_tabY = m_space * 37 - (m_space * head->m_tabPos) / 2;
+    head->m_tabY = HeadY(head->m_tabPos);
     const int fret = key - s.m_group2[string];
     head->m_tabGlyph = fret >= 0 && fret <= 24 ? fret + 31 : 56;
   }

@@ -5,7 +5,10 @@
 // way; the grid, the metric levels and the tables the passes share.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -121,6 +124,26 @@ class StaffEventCursor {
   // measures that start in between take it without asking again.
   void KeepMeter(int64_t from, int64_t until, const StaffMeasureInfo& info);
   bool KeptMeter(int64_t start, StaffMeasureInfo* info) const;
+  // Where a host note of a key goes on a stave that places every note at its key's place: its
+  // staff position and its head's height; kNoPlace until a note of the key asks for it.
+  struct KeyPlace {
+    int position, y;
+  };
+  static constexpr int kNoPlace = INT_MIN;
+  // The places of keys 0-127 by the staff positions `positions` (a key signature's), moved by
+  // `transposition` and `shift`, at the staff space `space`: kept for the block's next measures,
+  // which mostly place their notes alike, and cleared when a measure asks for others.
+  KeyPlace* PlainPlaces(const int* positions, int transposition, int shift, int space) {
+    if (positions != m_placesFor || transposition != m_placesTransposition || shift != m_placesShift ||
+        space != m_placesSpace) {
+      m_placesFor = positions;
+      m_placesTransposition = transposition;
+      m_placesShift = shift;
+      m_placesSpace = space;
+      std::fill(std::begin(m_places), std::end(m_places), KeyPlace{kNoPlace, 0});
+    }
+    return m_places;
+  }
 
  private:
   // Peek's reading: the run's next event when it is not one of a channel kind, or on from m_next.
@@ -172,6 +195,10 @@ class StaffEventCursor {
   // The held record was filled from a run: its fields besides the event's are as a run leaves them.
   bool m_runFilled = false;
   MPSCOREEVENT m_run[kRun];
+  // What PlainPlaces made the places for; none made yet (a moved cursor makes them again).
+  const int* m_placesFor = nullptr;
+  int m_placesTransposition = 0, m_placesShift = 0, m_placesSpace = 0;
+  KeyPlace m_places[128];
 };
 
 class CStaffMeasure : public CObject {
@@ -370,6 +397,8 @@ class CStaffMeasure : public CObject {
   void ClearWork();
   // How far a stave's positions lie below the first stave's.
   int StaveDrop(int stave) const { return stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0; }
+  // The height of a head at a staff position.
+  int HeadY(int position) const { return m_space * 37 - (m_space * position) / 2; }
   void InsertEarlier(CSymHead* head);
   void InsertSorted(CSymHead* head);
   bool InWork(const CSymHead* head) const;
@@ -382,6 +411,8 @@ class CStaffMeasure : public CObject {
   // While a block's host notes all go to the first stave unhidden and unmarked: the staff
   // positions of keys 0-127 at the key signature (before the clef's shift); none otherwise.
   const int* m_plainPositions = nullptr;
+  // While m_plainPositions is set: the places of its keys the block's cursor keeps.
+  StaffEventCursor::KeyPlace* m_plainPlaces = nullptr;
   CPtrList* m_carryOut = nullptr;
   POSITION* m_itemCursor = nullptr;
   int m_linkOffset = 0;
