@@ -615,8 +615,9 @@ BYTE CStaffMeasure::AddBlockNotes(CStaffDoc* doc, POSITION track, POSITION block
       m_plainPositions ? eventCursor->PlainPlaces(m_plainPositions, transposition, m_hostShift[0], m_space) : nullptr;
   for (;;) {
     bool more = true;
-    BYTE r = m_plainPositions ? AddRunNotes<true>(doc, track, block, eventCursor, next, transposition, blockStart, &more)
-                              : AddRunNotes<false>(doc, track, block, eventCursor, next, transposition, blockStart, &more);
+    BYTE r = m_plainPositions
+                 ? AddRunNotes<true>(doc, track, block, eventCursor, next, transposition, blockStart, &more)
+                 : AddRunNotes<false>(doc, track, block, eventCursor, next, transposition, blockStart, &more);
     if (r != kBuildOk || !more) return r;
     POSITION at = nullptr;
     tagMPEVENT* e = eventCursor->Peek(doc, track, block, &at);

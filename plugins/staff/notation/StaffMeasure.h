@@ -367,8 +367,9 @@ class CStaffMeasure : public CObject {
   };
   // The head of a host note; kPlain while m_plainPositions places every note of the block.
   template <bool kPlain>
-  [[gnu::always_inline]] BYTE AddHostHead(POSITION track, POSITION block, POSITION event, const HostNote& n, CSymHead* predecessor,
-                   CSymHead** handedBack, int transposition, int blockStart);
+  [[gnu::always_inline]] BYTE AddHostHead(POSITION track, POSITION block, POSITION event, const HostNote& n,
+                                          CSymHead* predecessor, CSymHead** handedBack, int transposition,
+                                          int blockStart);
   // The notes of the block's events that the cursor's runs hold whole, taken from their
   // entries, up to the next measure or an event Peek hands out; `more` false when the measure
   // has no more events (the next one starts a later measure, or the block ended).

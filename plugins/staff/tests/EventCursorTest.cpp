@@ -1,8 +1,11 @@
 // A block's measures read through the host's narrow walk, a run of events at a time with their
 // score bytes, are the measures read record by record from the host's event list: notes over
 // several runs, other kinds and tagged data events between them, and notes whose score bytes
-// choose their voice and stave or make them a score item's.
+// choose their voice and stave or make them a score item's. A measure built with one cursor after
+// measures of another key signature, transposition, clef or staff space is the measure built
+// with that cursor after measures like it.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,30 @@
 namespace zep::staff::test {
 namespace {
 
+// How a measure is built: its key signature, transposition, clefs and the font's staff space.
+struct Look {
+  int keySig = 9, transposition = 0;
+  WORD clefs = 0;
+  int space = 0;
+};
+
 class EventCursor : public StaffHostTest {
  protected:
-  // Every measure of the block built in turn with one cursor, as text: each head's key, onset,
-  // length, ties, voice, stave, staff position, accidental and value, each voice's symbols and
-  // beam groups.
-  std::vector<std::string> Measures(IUnknown* host, POSITION block, int measures, WORD settingStaves) {
+  // The staff connected to the host and a block of `measures` measures of four quarters added:
+  // the block, and in `u` the ticks of a 480th of a quarter; none when either fails.
+  POSITION ConnectedBlock(int measures, int* u) {
+    RegisterScoreData();
+    DWORD flags = 0;
+    int q = 0;
+    if (ConnectStaff(Host(), &flags) != S_OK || !m_staff->GetTimeValue(2, &q) || q / 480 <= 0) return nullptr;
+    *u = q / 480;
+    return AddBlock(m_midi, 0, measures * 4 * 480 * *u);
+  }
+  // Every measure of the block built in turn with one cursor, each as `look` (from the measure's
+  // number) has it, as text: each head's key, onset, length, ties, voice, stave, staff position,
+  // height, accidental and value, each voice's symbols and beam groups.
+  std::vector<std::string> Measures(IUnknown* host, POSITION block, int measures, WORD settingStaves,
+                                    const std::function<Look(int)>& look = [](int) { return Look{}; }) {
     if (m_staff) {
       m_staff->Disconnect();
       m_staff->GetIdentity()->Release();
@@ -34,7 +55,6 @@ class EventCursor : public StaffHostTest {
     setting.m_byte1 = static_cast<BYTE>(settingStaves);
     setting.m_byte8 = 60;
     CDocAccess read(m_staff);
-    CStaffFont font;
     StaffEventCursor cursor;
     cursor.Start(m_staff, m_midi, block);
     CPtrList carry(10);
@@ -43,14 +63,17 @@ class EventCursor : public StaffHostTest {
     for (int m = 1; m <= measures; ++m) {
       auto measure = std::make_unique<CStaffMeasure>();
       CPtrList carryOut(10);
-      const BYTE r = measure->Build(m_staff, m_midi, block, &cursor, m, &font, &carry, &carryOut, 9, 5, 0, q,
-                                    &setting, 0, 0);
+      const Look l = look(m);
+      CStaffFont font;
+      font.m_staffSpace = l.space;
+      const BYTE r = measure->Build(m_staff, m_midi, block, &cursor, m, &font, &carry, &carryOut, l.keySig, 5,
+                                    l.transposition, q, &setting, l.clefs, 0);
       std::string text = "measure " + std::to_string(m) + " build " + std::to_string(r);
       if (r == kBuildOk) text += " finish " + std::to_string(measure->Finish(0));
       char head[160];
       for (const CSymHead* h : measure->Work()) {
-        std::snprintf(head, sizeof head, " | %d %d %d %d v%d s%d p%d a%d g%d f%d", h->m_noteNumber, h->m_time,
-                      h->m_length, h->m_tieFlags, h->m_voice, h->m_stave, h->m_staffPos, h->m_accidental,
+        std::snprintf(head, sizeof head, " | %d %d %d %d v%d s%d p%d y%d a%d g%d f%d", h->m_noteNumber, h->m_time,
+                      h->m_length, h->m_tieFlags, h->m_voice, h->m_stave, h->m_staffPos, h->m_y, h->m_accidental,
                       h->m_glyph, h->m_flagCount);
         text += head;
       }
@@ -70,14 +93,8 @@ class EventCursor : public StaffHostTest {
 };
 
 TEST_F(EventCursor, TheHostsRunsBuildTheMeasuresItsRecordsBuild) {
-  RegisterScoreData();
-  DWORD flags = 0;
-  ASSERT_EQ(ConnectStaff(Host(), &flags), S_OK);
-  int q = 0;
-  ASSERT_TRUE(m_staff->GetTimeValue(2, &q));
-  const int u = q / 480;
-  ASSERT_GT(u, 0);
-  const POSITION block = AddBlock(m_midi, 0, 12 * 4 * 480 * u);
+  int u = 0;
+  const POSITION block = ConnectedBlock(12, &u);
   ASSERT_NE(block, nullptr);
   ASSERT_TRUE(m_doc->BeginUndo("events"));
   // 150 notes, more than two runs; a controller, a tagged data event and a meta event among them;
@@ -126,6 +143,47 @@ TEST_F(EventCursor, TheHostsRunsBuildTheMeasuresItsRecordsBuild) {
     for (const std::string& m : byRuns)
       for (size_t at = m.find(" | "); at != std::string::npos; at = m.find(" | ", at + 1)) ++heads;
     EXPECT_GT(heads, 100u);
+  }
+}
+
+// One cursor keeps what it read and placed for the block's next measures: a measure built with
+// another key signature, transposition, clef or staff space than the one before places its notes
+// as it does in a build whose every measure is built like it.
+TEST_F(EventCursor, AMeasurePlacesItsNotesByItsOwnLookAfterAnotherMeasuresLook) {
+  const int measures = 12;
+  int u = 0;
+  const POSITION block = ConnectedBlock(measures, &u);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(m_doc->BeginUndo("events"));
+  // Four notes a measure, each ending in it, the same keys in every measure: white and black
+  // keys, low and high.
+  const BYTE keys[4] = {36, 61, 66, 94};
+  for (int n = 0; n < measures * 4; ++n) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.time = n * 480 * u;
+    d.kind = MPEVENT_NOTE;
+    d.bytes[0] = keys[n % 4];
+    d.bytes[1] = 100;
+    d.value = 240 * u;
+    ASSERT_NE(m_doc->InsertEvent(m_midi, block, &d, TRUE, 0), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  // Two measures of each look in turn, the clef moving the notes and an odd space rounding
+  // their heights in both directions.
+  const std::vector<Look> looks = {{9, 0, 0, 11}, {2, 0, 0, 11}, {2, 5, 0, 11},
+                                   {2, 5, 1, 11}, {2, 5, 1, 8},  {12, -3, 2, 9}};
+  const std::vector<std::string> changing = Measures(
+      Host(), block, measures, 0, [&](int m) { return looks[static_cast<size_t>((m - 1) / 2) % looks.size()]; });
+  ASSERT_EQ(changing.size(), static_cast<size_t>(measures));
+  for (size_t l = 0; l < looks.size(); ++l) {
+    const std::vector<std::string> same = Measures(Host(), block, measures, 0, [&](int) { return looks[l]; });
+    ASSERT_EQ(same.size(), changing.size());
+    for (size_t m = 2 * l; m < 2 * l + 2; ++m) {
+      SCOPED_TRACE("measure " + std::to_string(m + 1));
+      EXPECT_EQ(changing[m], same[m]);
+      EXPECT_NE(same[m].find(" | "), std::string::npos);
+    }
   }
 }
 
