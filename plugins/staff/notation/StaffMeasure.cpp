@@ -638,11 +638,13 @@ BYTE CStaffMeasure::AddRunNotes(CStaffDoc* doc, POSITION track, POSITION block, 
                                 int64_t next, int transposition, int blockStart, bool* more) {
   static_assert(sizeof(ScoreAttachRecord) == sizeof(MPSCOREEVENT::score) && offsetof(ScoreAttachRecord, item) == 0 &&
                 offsetof(ScoreAttachRecord, display) == 4);
+  // The block's ticks at which the next measure starts.
+  const int64_t until = next - blockStart;
   for (;;) {
     const MPSCOREEVENT* end = nullptr;
     const MPSCOREEVENT* r = eventCursor->RunEvents(&end);
     for (; r != end && r->whole; ++r) {
-      if (r->time + blockStart >= next) {
+      if (r->time >= until) {
         eventCursor->PassRunTo(r);
         *more = false;
         return kBuildOk;
