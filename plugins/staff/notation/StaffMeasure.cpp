@@ -1183,10 +1183,43 @@ BYTE CStaffMeasure::Finish(int transposition) {
   static thread_local std::vector<CSymHead*> pending;
   pending.assign(m_work.begin(), m_work.end());
   const bool percussion = Percussion();
-  for (size_t i = 0; i < pending.size(); ++i) {
-    CSymHead* h = pending[i];
-    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey || (!percussion && KeepsLastValue(h, i))) continue;
+  // What SetLength does with the common head is done here: one that lasts on the grid up to the
+  // next onset, the head after it in the working list, and crosses no beat keeps its length and
+  // takes the value found last when that is its length. Every other head goes to SetLength.
+  // The working list (a split adds heads) and the value found last are read again after each
+  // call; heads' fields are bytes, which the compiler would have them read again at every head.
+  const int grid = GridStep(), beat = std::max(1, m_beatLength);
+  CSymHead* const* work = nullptr;
+  size_t count = 0;
+  ExactHit last;
+  // Whether the value found last is one a head may keep, in a working list in onset order.
+  bool keeps = false;
+  const auto readWork = [&] {
+    work = m_work.data();
+    count = m_work.size();
+    last = m_lastExact;
+    keeps = last.level >= 0 && last.length > 0 && grid > 0 && last.length % grid == 0 && !percussion &&
+            m_workInOrder && count && work[0]->m_time >= 0;
+  };
+  readWork();
+  CSymHead* const* heads = pending.data();
+  for (size_t i = 0, n = pending.size(); i < n; ++i) {
+    CSymHead* h = heads[i];
+    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
+    if (const int c = h->m_length; c == last.length && keeps && i + 1 < count) {
+      const int b = h->m_time, end = b + c, inBeat = b % beat;
+      const CSymHead* after = work[i + 1];
+      if (after->m_time == end && !after->m_tupletKey && (work[i] == h || work[i]->m_time < end) &&
+          (inBeat == 0 || inBeat + c <= beat)) {
+        m_onsetHint = i + 1;
+        h->m_glyph = last.glyph;
+        h->m_flagCount = last.flagCount;
+        h->m_dotted = last.dotted;
+        continue;
+      }
+    }
     if (const BYTE r = percussion ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
+    readWork();
   }
   if (scoreNotes) CopyLinkedValues();
   const BYTE voices = BuildVoices();
@@ -1413,24 +1446,6 @@ BOOL CStaffMeasure::NearestValue(CSymHead* h) {
 inline bool CStaffMeasure::CrossesBeat(int b, int length) const {
   const int beat = std::max(1, m_beatLength), nextBeat = (b / beat + 1) * beat;
   return b % beat != 0 && b + length > nextBeat && nextBeat != b + length;
-}
-
-inline bool CStaffMeasure::NextOnsetIs(size_t at, int time) {
-  // In onset order, with the head at `at` earlier, the head after it is the first one NextOnset
-  // would look at.
-  if (m_workInOrder && time > 0 && at + 1 < m_work.size() && m_work.front()->m_time >= 0) {
-    const CSymHead* after = m_work[at + 1];
-    if (after->m_time == time && !after->m_tupletKey && m_work[at]->m_time < time) {
-      m_onsetHint = at + 1;
-      return true;
-    }
-  }
-  return NextOnsetIn(m_work, m_workInOrder, m_onsetHint, time, m_measureLength) == time;
-}
-
-inline bool CStaffMeasure::KeepsLastValue(CSymHead* h, size_t at) {
-  const int b = h->m_time, c = h->m_length;
-  return c > 0 && c % GridStep() == 0 && NextOnsetIs(at, b + c) && !CrossesBeat(b, c) && TakeLastExact(m_lastExact, h);
 }
 
 BYTE CStaffMeasure::SetLength(CSymHead* h) {

@@ -241,13 +241,6 @@ class CStaffMeasure : public CObject {
   BYTE SetLength(CSymHead* head);
   // Whether a head of `length` from b crosses a beat it does not end on.
   bool CrossesBeat(int b, int length) const;
-  // What SetLength does with the common head, made where Finish calls it: one that lasts on the
-  // grid up to the next onset within its beat, at the value found last, keeps its length and
-  // takes the value. False, nothing changed, for every other head. `at` is a place in the
-  // working list from which the next onset is looked for first (the head's own, mostly).
-  bool KeepsLastValue(CSymHead* head, size_t at);
-  // Whether NextOnset(time) is `time`, looked for first after the working list's head at `at`.
-  bool NextOnsetIs(size_t at, int time);
   BYTE SetPercussionLength(CSymHead* head);
   int NextOnset(int time) const;
   BOOL ExactValue(CSymHead* head);
