@@ -1229,11 +1229,15 @@ BYTE CStaffMeasure::Finish(int transposition) {
 
 namespace {
 
-// Where a key is written at a key signature: the letter, the octave of the accidental memory
-// (-1 outside its eleven octaves) and the accidental the key signature's table gives it.
+// The accidental memory has a cell for each letter of eleven octaves on each of three staves,
+// those of one letter and octave side by side: a stave's cell is the place's plus the stave.
+constexpr int kCells = 77, kStaveCells = 4;
+// Where a key is written at a key signature: its place in the accidental memory (its octave
+// times seven plus its letter, times kStaveCells; kNoCell outside the eleven octaves) and the
+// accidental the key signature's table gives it.
+constexpr uint16_t kNoCell = 0xFFFF;
 struct KeyPlace {
-  signed char octave;
-  BYTE letter;
+  uint16_t cell;
   BYTE accidental;
 };
 
@@ -1241,34 +1245,43 @@ KeyPlace PlaceOfKey(int keySig, int k) {
   const NoteName name = NoteNameAt(keySig, ((k % 12) + 12) % 12);
   int octave = k / 12 - (name.step == -1 ? 1 : 0) + (name.step == 7 ? 1 : 0);
   if (octave == -1) octave = 0;
-  if (k < 0 || k > 131 || octave < 0 || octave > 10) octave = -1;
-  return {static_cast<signed char>(octave), static_cast<BYTE>((name.step + 7) % 7), name.accidental};
+  const int letter = (name.step + 7) % 7;
+  const bool kept = k >= 0 && k <= 131 && octave >= 0 && octave <= 10;
+  return {kept ? static_cast<uint16_t>((octave * 7 + letter) * kStaveCells) : kNoCell, name.accidental};
 }
 
-// The places of keys 0-131 at every key signature, made when the module loads.
+// A cell of the accidental memory holds the accidental whose alteration is in force (0 none,
+// 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat: each alteration has one) and
+// kWritten once the measure wrote one there.
+constexpr BYTE kWritten = 8;
+
+// The places of keys 0-131 at every key signature, and the memory as each key signature starts
+// it, made when the module loads.
 struct KeyPlaces {
   KeyPlace place[15][132];
+  BYTE memory[15][kCells * kStaveCells];
 };
 const KeyPlaces kKeyPlaces = [] {
   KeyPlaces t{};
-  for (int sig = 0; sig < 15; ++sig)
+  for (int sig = 0; sig < 15; ++sig) {
     for (int k = 0; k < 132; ++k) t.place[sig][k] = PlaceOfKey(sig, k);
+    for (int cell = 0; cell < kCells * kStaveCells; ++cell) {
+      const int alteration = KeySignatureAlteration(sig, cell / kStaveCells % 7);
+      t.memory[sig][cell] = static_cast<BYTE>(alteration > 0 ? 1 : alteration < 0 ? 2 : 0);
+    }
+  }
   return t;
 }();
-inline const KeyPlace& PlaceAt(int keySig, int k) { return kKeyPlaces.place[keySig][k]; }
 
 }  // namespace
 
 void CStaffMeasure::AssignAccidentals(int transposition) {
-  // The memory of a stave's octave starts from the key signature when the measure first writes
-  // in it.
-  int altered[3][11][7];
-  BYTE written[3][11][7];
-  uint64_t started = 0;
-  int keyAlteration[7];
-  for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
-  // The note names' table reads a signature outside 0-14 as none.
+  // The note names' table reads a signature outside 0-14 as none, as the key signature does.
   const int keySig = m_keySig < 15 ? m_keySig : 7;
+  // Each stave's memory starts from the key signature: the measure has written in no cell yet.
+  BYTE memory[kCells * kStaveCells];
+  std::memcpy(memory, kKeyPlaces.memory[keySig], sizeof memory);
+  const KeyPlace* places = kKeyPlaces.place[keySig];
   // Grace notes take their part in onset order, before a head of the same onset.
   std::vector<CSymHead*> withGraces;
   const std::vector<CSymHead*>* order = &m_work;
@@ -1296,37 +1309,28 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     // accidental the key signature's table gives it.
     k += transposition;
     const bool inRange = k >= 0 && k <= 131;
-    const KeyPlace place = inRange ? PlaceAt(e == -1 ? keySig : 7, k) : PlaceOfKey(e == -1 ? keySig : 7, k);
-    if (c == 0) c = e == -1 ? place.accidental : inRange ? PlaceAt(keySig, k).accidental : PlaceOfKey(keySig, k).accidental;
-    const int octave = place.octave, letter = place.letter;
+    const KeyPlace place = inRange ? (e == -1 ? places : kKeyPlaces.place[7])[k] : PlaceOfKey(e == -1 ? keySig : 7, k);
+    if (c == 0) c = e == -1 ? place.accidental : inRange ? places[k].accidental : PlaceOfKey(keySig, k).accidental;
     int& shown = e == -1 ? h->m_accidental : h->m_scoreAccidental;
-    if (octave < 0 || h->m_stave > 2) {
+    if (place.cell == kNoCell || h->m_stave > 2) {
       shown = c;
       continue;
     }
-    if (const uint64_t bit = uint64_t(1) << (h->m_stave * 11 + octave); !(started & bit)) {
-      std::copy(keyAlteration, keyAlteration + 7, altered[h->m_stave][octave]);
-      std::fill(written[h->m_stave][octave], written[h->m_stave][octave] + 7, BYTE(0));
-      started |= bit;
-    }
-    int& a = altered[h->m_stave][octave][letter];
-    BYTE& w = written[h->m_stave][octave][letter];
+    BYTE& cell = memory[place.cell + h->m_stave];
+    const int inForce = cell & (kWritten - 1);
     // The accidental c shows when the letter's alteration in force differs; an explicit sharp
     // or flat the key signature already gives shows once.
-    static const int kAlteration[6] = {0, 1, -1, 3, 2, -2};
     int r = 0;
     if (c == 0) {
-      // An alteration in force (a natural written before is 3, none 0) asks for a natural.
-      if (a != 0 && a != 3) r = 3;
-    } else if (c <= 5 && a != kAlteration[c]) {
+      // An alteration in force (a natural written before, or none, is no alteration) asks for a
+      // natural.
+      if (inForce != 0 && inForce != 3) r = 3;
+    } else if (inForce != c) {
       r = c;
-    } else if ((c == 1 || c == 2) && !w && e != -1) {
+    } else if ((c == 1 || c == 2) && !(cell & kWritten) && e != -1) {
       r = c;
     }
-    if (r) {
-      a = kAlteration[r];
-      w = 1;
-    }
+    if (r) cell = static_cast<BYTE>(r | kWritten);
     shown = r;
   }
 }
