@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <numeric>
 
 #include "framework/doc/Lists.h"
 #include "framework/view/EditCmd.h"
@@ -1802,9 +1803,11 @@ BYTE CStaffMeasure::FindTriplets() {
   // is most without counting.
   int64_t power = 1;
   for (int k = 0; k < most; ++k) power *= 3;
-  const auto fewestThrees = [&] {
-    if (std::all_of(m_work.begin(), m_work.end(), [power](const CSymHead* h) { return h->m_time % power == 0; }))
-      return most;
+  const auto allDivided = [&] {
+    return std::all_of(m_work.begin(), m_work.end(), [power](const CSymHead* h) { return h->m_time % power == 0; });
+  };
+  const auto fewestThrees = [&](bool everyOne) {
+    if (everyOne) return most;
     int n = most;
     for (const CSymHead* h : m_work) {
       n = std::min(n, ThreesIn(h->m_time, most));
@@ -1812,14 +1815,28 @@ BYTE CStaffMeasure::FindTriplets() {
     }
     return n;
   };
-  int threes = groups ? fewestThrees() : 0;
+  // A head off the grid that is no group's member is moved onto it after the groups are made.
+  const int g = GridStep();
+  const auto offGrid = [g](const CSymHead* h) { return !h->m_tupletKey && h->m_time % g; };
+  // One pass asks every head both while no group is made, which leaves the heads as they are:
+  // whether 3^most divides its time and whether it is off the grid. A time a common multiple of
+  // the two divides, as most do, answers both at once.
+  const int64_t both = g > 0 ? std::lcm(power, int64_t{g}) : power;
+  bool everyDivided = true, anyOffGrid = false;
+  for (const CSymHead* h : m_work) {
+    if (h->m_time % both == 0) continue;
+    if (h->m_time % power) everyDivided = false;
+    if (offGrid(h)) anyOffGrid = true;
+  }
+  int threes = groups ? fewestThrees(everyDivided) : 0;
   // Making a group may add heads: the count is taken again after one.
+  const int before = m_tupletCounter;
   int counted = m_tupletCounter;
   for (int i = 0; groups && i < q; ++i) {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
     if (counted != m_tupletCounter) {
-      threes = fewestThrees();
+      threes = fewestThrees(allDivided());
       counted = m_tupletCounter;
     }
     if (ThreesIn(d, most) < threes) continue;
@@ -1867,9 +1884,8 @@ BYTE CStaffMeasure::FindTriplets() {
       index = static_cast<size_t>(std::find(m_work.begin(), m_work.end(), following) - m_work.begin()) - 1;
     }
   }
-  const int g = GridStep();
-  const auto offGrid = [g](const CSymHead* h) { return !h->m_tupletKey && h->m_time % g; };
-  if (std::any_of(m_work.begin(), m_work.end(), offGrid)) {
+  if (m_tupletCounter != before) anyOffGrid = std::any_of(m_work.begin(), m_work.end(), offGrid);
+  if (anyOffGrid) {
     const std::vector<CSymHead*> all = m_work;
     for (CSymHead* h : all)
       if (offGrid(h)) SnapOffGrid(h);
