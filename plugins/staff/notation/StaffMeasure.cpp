@@ -1185,8 +1185,8 @@ BYTE CStaffMeasure::Finish(int transposition) {
   pending.assign(m_work.begin(), m_work.end());
   const bool percussion = Percussion();
   // What SetLength does with the common head is done here: one that lasts on the grid up to the
-  // next onset, the head after it in the working list, and crosses no beat keeps its length and
-  // takes the value found last when that is its length. Every other head goes to SetLength.
+  // next onset and crosses no beat keeps its length and takes the value found last when that is
+  // its length. Every other head goes to SetLength.
   // The working list (a split adds heads) and the value found last are read again after each
   // call; heads' fields are bytes, which the compiler would have them read again at every head.
   const int grid = GridStep(), beat = std::max(1, m_beatLength);
@@ -1207,11 +1207,14 @@ BYTE CStaffMeasure::Finish(int transposition) {
   for (size_t i = 0, n = pending.size(); i < n; ++i) {
     CSymHead* h = heads[i];
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
-    if (const int c = h->m_length; c == last.length && keeps && i + 1 < count) {
+    if (const int c = h->m_length; c == last.length && keeps && i < count) {
       const int b = h->m_time, end = b + c, inBeat = b % beat;
-      const CSymHead* after = work[i + 1];
-      if (after->m_time == end && !after->m_tupletKey && (work[i] == h || work[i]->m_time < end) &&
-          (inBeat == 0 || inBeat + c <= beat)) {
+      // With the head at its own place, or one earlier than its end there, the next onset is
+      // the next head's when that is no tuplet member, and the measure's end after the last
+      // head. A head with another after it at its own onset goes to SetLength.
+      const CSymHead* after = i + 1 < count ? work[i + 1] : nullptr;
+      if ((after ? after->m_time == end && !after->m_tupletKey : end == m_measureLength) &&
+          (work[i] == h || work[i]->m_time < end) && (inBeat == 0 || inBeat + c <= beat)) {
         m_onsetHint = i + 1;
         h->m_glyph = last.glyph;
         h->m_flagCount = last.flagCount;
