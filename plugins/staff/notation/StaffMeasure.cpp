@@ -1835,7 +1835,9 @@ BYTE CStaffMeasure::FindTriplets() {
   // Making a group may add heads: the count is taken again after one.
   const int before = m_tupletCounter;
   int counted = m_tupletCounter;
-  for (int i = 0; groups && i < q; ++i) {
+  // No level's step holds `most` threes: while every head's time does, no level has a head to
+  // start a group, and the levels are not looked at.
+  for (int i = 0; groups && threes < most && i < q; ++i) {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
     if (counted != m_tupletCounter) {
