@@ -1189,31 +1189,31 @@ BYTE CStaffMeasure::Finish(int transposition) {
   // its length. Every other head goes to SetLength.
   // The working list (a split adds heads) and the value found last are read again after each
   // call; heads' fields are bytes, which the compiler would have them read again at every head.
-  const int grid = GridStep(), beat = std::max(1, m_beatLength);
+  const int grid = GridStep(), beat = std::max(1, m_beatLength), measureEnd = m_measureLength;
   CSymHead* const* work = nullptr;
-  size_t count = 0;
   ExactHit last;
-  // Whether the value found last is one a head may keep, in a working list in onset order.
-  bool keeps = false;
+  // The heads of the working list, none while the value found last is not one a head may keep
+  // or the list is not in onset order.
+  size_t count = 0;
   const auto readWork = [&] {
     work = m_work.data();
-    count = m_work.size();
     last = m_lastExact;
-    keeps = last.level >= 0 && last.length > 0 && grid > 0 && last.length % grid == 0 && !percussion &&
-            m_workInOrder && count && work[0]->m_time >= 0;
+    const bool keeps = last.level >= 0 && last.length > 0 && grid > 0 && last.length % grid == 0 && !percussion &&
+                       m_workInOrder && !m_work.empty() && work[0]->m_time >= 0;
+    count = keeps ? m_work.size() : 0;
   };
   readWork();
   CSymHead* const* heads = pending.data();
   for (size_t i = 0, n = pending.size(); i < n; ++i) {
     CSymHead* h = heads[i];
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
-    if (const int c = h->m_length; c == last.length && keeps && i < count) {
+    if (const int c = h->m_length; c == last.length && i < count) {
       const int b = h->m_time, end = b + c, inBeat = b % beat;
       // With the head at its own place, or one earlier than its end there, the next onset is
       // the next head's when that is no tuplet member, and the measure's end after the last
       // head. A head with another after it at its own onset goes to SetLength.
       const CSymHead* after = i + 1 < count ? work[i + 1] : nullptr;
-      if ((after ? after->m_time == end && !after->m_tupletKey : end == m_measureLength) &&
+      if ((after ? after->m_time == end && !after->m_tupletKey : end == measureEnd) &&
           (work[i] == h || work[i]->m_time < end) && (inBeat == 0 || inBeat + c <= beat)) {
         m_onsetHint = i + 1;
         h->m_glyph = last.glyph;
