@@ -1169,11 +1169,13 @@ BYTE CStaffMeasure::ReadScoreItems(POSITION track, POSITION block, int nextStart
 // ---------------------------------------------------------------- finish
 
 BYTE CStaffMeasure::Finish(int transposition) {
-  AssignAccidentals(transposition);
-  if (const BYTE r = GroupGraces(); r != kBuildOk) return r;
   // Tremolo pairs, score tuplets and linked values are made of score notes only: a measure of
-  // host notes alone has none.
-  const bool scoreNotes = std::any_of(m_work.begin(), m_work.end(), [](CSymHead* h) { return h->ScoreHead(); });
+  // host notes alone has none. Grace notes are score notes too: a measure without them has no
+  // groups to make nor graces to add to its symbols.
+  const bool scoreNotes = AssignAccidentals(transposition);
+  const bool graces = std::any_of(std::begin(m_graces), std::end(m_graces), [](const auto& l) { return !l.empty(); });
+  if (graces)
+    if (const BYTE r = GroupGraces(); r != kBuildOk) return r;
   if (scoreNotes) {
     if (const BYTE r = PairTremolos(); r != kBuildOk) return r;
     if (const BYTE r = MakeScoreTuplets(); r != kBuildOk) return r;
@@ -1227,7 +1229,8 @@ BYTE CStaffMeasure::Finish(int transposition) {
   }
   if (scoreNotes) CopyLinkedValues();
   const BYTE voices = BuildVoices();
-  for (const auto& list : m_graces) m_allSymbols.insert(m_allSymbols.end(), list.begin(), list.end());
+  if (graces)
+    for (const auto& list : m_graces) m_allSymbols.insert(m_allSymbols.end(), list.begin(), list.end());
   return voices;
 }
 
@@ -1279,7 +1282,7 @@ const KeyPlaces kKeyPlaces = [] {
 
 }  // namespace
 
-void CStaffMeasure::AssignAccidentals(int transposition) {
+bool CStaffMeasure::AssignAccidentals(int transposition) {
   // The note names' table reads a signature outside 0-14 as none, as the key signature does.
   const int keySig = m_keySig < 15 ? m_keySig : 7;
   // Each stave's memory starts from the key signature: the measure has written in no cell yet.
@@ -1296,7 +1299,9 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
                      [](const CSymHead* a, const CSymHead* b) { return a->m_time < b->m_time; });
     order = &withGraces;
   }
+  bool scoreNote = false;
   for (CSymHead* h : *order) {
+    scoreNote |= h->ScoreHead() != nullptr;
     // A score note's explicit accidental asks for its letter; the sounding key is moved back to
     // that letter's.
     const int e = h->m_scoreIndex >= 0 ? h->m_scoreAccidental : -1;
@@ -1337,6 +1342,9 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     if (r) cell = static_cast<BYTE>(r | kWritten);
     shown = r;
   }
+  // The graces went through with the working list's heads.
+  if (order != &m_work) scoreNote = std::any_of(m_work.begin(), m_work.end(), [](CSymHead* h) { return h->ScoreHead(); });
+  return scoreNote;
 }
 
 // ---------------------------------------------------------------- written lengths

@@ -235,7 +235,8 @@ class CStaffMeasure : public CObject {
     if (m_work.empty() || m_work.back()->m_time <= head->m_time) return m_work.push_back(head);
     InsertEarlier(head);
   }
-  void AssignAccidentals(int transposition);
+  // Whether the working list holds a score note, which Finish asks next.
+  bool AssignAccidentals(int transposition);
 
   // ---- Written lengths: a head's value, split into tied heads at metric boundaries ----
   BYTE SetLength(CSymHead* head);
