@@ -1187,29 +1187,29 @@ BYTE CStaffMeasure::Finish(int transposition) {
   pending.assign(m_work.begin(), m_work.end());
   const bool percussion = Percussion();
   // What SetLength does with the common head is done here: one that lasts on the grid up to the
-  // next onset and crosses no beat keeps its length and takes the value found last when that is
-  // its length. Every other head goes to SetLength.
+  // next onset and crosses no beat keeps its length and takes its value, the one found last
+  // when that is its length. Every other head goes to SetLength.
   // The working list (a split adds heads) and the value found last are read again after each
-  // call; heads' fields are bytes, which the compiler would have them read again at every head.
+  // search or split; heads' fields are bytes, which the compiler would have them read again at
+  // every head.
   const int grid = GridStep(), beat = std::max(1, m_beatLength), measureEnd = m_measureLength;
   CSymHead* const* work = nullptr;
-  ExactHit last;
-  // The heads of the working list, none while the value found last is not one a head may keep
-  // or the list is not in onset order.
+  // The heads of the working list, none when it is not in onset order.
   size_t count = 0;
+  // The value found last, its length 0 when a head may not keep it.
+  ExactHit last;
   const auto readWork = [&] {
     work = m_work.data();
+    count = !percussion && grid > 0 && m_workInOrder && !m_work.empty() && work[0]->m_time >= 0 ? m_work.size() : 0;
     last = m_lastExact;
-    const bool keeps = last.level >= 0 && last.length > 0 && grid > 0 && last.length % grid == 0 && !percussion &&
-                       m_workInOrder && !m_work.empty() && work[0]->m_time >= 0;
-    count = keeps ? m_work.size() : 0;
+    if (last.level < 0 || last.length <= 0 || grid <= 0 || last.length % grid) last.length = 0;
   };
   readWork();
   CSymHead* const* heads = pending.data();
   for (size_t i = 0, n = pending.size(); i < n; ++i) {
     CSymHead* h = heads[i];
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
-    if (const int c = h->m_length; c == last.length && i < count) {
+    if (const int c = h->m_length; c > 0 && i < count) {
       const int b = h->m_time, end = b + c, inBeat = b % beat;
       // With the head at its own place, or one earlier than its end there, the next onset is
       // the next head's when that is no tuplet member, and the measure's end after the last
@@ -1218,10 +1218,18 @@ BYTE CStaffMeasure::Finish(int transposition) {
       if ((after ? after->m_time == end && !after->m_tupletKey : end == measureEnd) &&
           (work[i] == h || work[i]->m_time < end) && (inBeat == 0 || inBeat + c <= beat)) {
         m_onsetHint = i + 1;
-        h->m_glyph = last.glyph;
-        h->m_flagCount = last.flagCount;
-        h->m_dotted = last.dotted;
-        continue;
+        if (c == last.length) {
+          h->m_glyph = last.glyph;
+          h->m_flagCount = last.flagCount;
+          h->m_dotted = last.dotted;
+          continue;
+        }
+        if (c % grid == 0) {
+          if (!ExactValue(h))
+            if (const BYTE r = SplitNote(h, 0, true, nullptr); r != kBuildOk) return r;
+          readWork();
+          continue;
+        }
       }
     }
     if (const BYTE r = percussion ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
