@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <numeric>
 
@@ -1193,14 +1194,18 @@ BYTE CStaffMeasure::Finish(int transposition) {
   // search or split; heads' fields are bytes, which the compiler would have them read again at
   // every head.
   const int grid = GridStep(), beat = std::max(1, m_beatLength), measureEnd = m_measureLength;
+  // Only a working list in onset order is read so (a split keeps its order): a head is read so
+  // when its length is more than `shorter`, 0 for such a list and the longest length otherwise.
+  const int shorter = !percussion && grid > 0 && m_workInOrder && !m_work.empty() && m_work.front()->m_time >= 0
+                          ? 0
+                          : std::numeric_limits<int>::max();
   CSymHead* const* work = nullptr;
-  // The heads of the working list, none when it is not in onset order.
   size_t count = 0;
   // The value found last, its length 0 when a head may not keep it.
   ExactHit last;
   const auto readWork = [&] {
     work = m_work.data();
-    count = !percussion && grid > 0 && m_workInOrder && !m_work.empty() && work[0]->m_time >= 0 ? m_work.size() : 0;
+    count = m_work.size();
     last = m_lastExact;
     if (last.level < 0 || last.length <= 0 || grid <= 0 || last.length % grid) last.length = 0;
   };
@@ -1209,14 +1214,14 @@ BYTE CStaffMeasure::Finish(int transposition) {
   for (size_t i = 0, n = pending.size(); i < n; ++i) {
     CSymHead* h = heads[i];
     if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
-    if (const int c = h->m_length; c > 0 && i < count) {
+    if (const int c = h->m_length; c > shorter) {
       const int b = h->m_time, end = b + c, inBeat = b % beat;
       // With the head at its own place, or one earlier than its end there, the next onset is
       // the next head's when that is no tuplet member, and the measure's end after the last
       // head. A head with another after it at its own onset goes to SetLength.
-      const CSymHead* after = i + 1 < count ? work[i + 1] : nullptr;
-      if ((after ? after->m_time == end && !after->m_tupletKey : end == measureEnd) &&
-          (work[i] == h || work[i]->m_time < end) && (inBeat == 0 || inBeat + c <= beat)) {
+      const bool nextAtEnd = i + 1 < count ? work[i + 1]->m_time == end && !work[i + 1]->m_tupletKey
+                                           : i + 1 == count && end == measureEnd;
+      if (nextAtEnd && (work[i] == h || work[i]->m_time < end) && (inBeat == 0 || inBeat + c <= beat)) {
         m_onsetHint = i + 1;
         if (c == last.length) {
           h->m_glyph = last.glyph;
