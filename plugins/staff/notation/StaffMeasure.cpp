@@ -1312,12 +1312,41 @@ bool CStaffMeasure::AssignAccidentals(int transposition) {
                      [](const CSymHead* a, const CSymHead* b) { return a->m_time < b->m_time; });
     order = &withGraces;
   }
+  // The accidental a head at `place` on `stave` shows when it asks for c (`chosen`: a score
+  // note's own), and the memory after it: c shows when the letter's alteration in force
+  // differs; an explicit sharp or flat the key signature already gives shows once.
+  const auto shows = [&memory](KeyPlace place, int stave, int c, bool chosen) {
+    if (place.cell == kNoCell || stave > 2) return c;
+    BYTE& cell = memory[place.cell + stave];
+    const int inForce = cell & (kWritten - 1);
+    int r = 0;
+    if (c == 0) {
+      // An alteration in force (a natural written before, or none, is no alteration) asks for a
+      // natural.
+      if (inForce != 0 && inForce != 3) r = 3;
+    } else if (inForce != c) {
+      r = c;
+    } else if ((c == 1 || c == 2) && !(cell & kWritten) && chosen) {
+      r = c;
+    }
+    if (r) cell = static_cast<BYTE>(r | kWritten);
+    return r;
+  };
   bool scoreNote = false;
   for (CSymHead* h : *order) {
     scoreNote |= h->ScoreHead() != nullptr;
+    // A head without an explicit accidental, a host note's mostly, is named at the key
+    // signature. The transposed key is an int: a key outside the memory's eleven octaves takes
+    // the accidental the key signature's table gives it.
+    const int e = h->m_scoreIndex >= 0 ? h->m_scoreAccidental : -1;
+    if (e == -1) {
+      const int k = h->m_noteNumber + transposition;
+      const KeyPlace place = k >= 0 && k <= 131 ? places[k] : PlaceOfKey(keySig, k);
+      h->m_accidental = shows(place, h->m_stave, place.accidental, false);
+      continue;
+    }
     // A score note's explicit accidental asks for its letter; the sounding key is moved back to
     // that letter's.
-    const int e = h->m_scoreIndex >= 0 ? h->m_scoreAccidental : -1;
     int k = h->m_noteNumber, c = 0;
     switch (e) {
       case 1: c = 5, k += 2; break;
@@ -1327,33 +1356,11 @@ bool CStaffMeasure::AssignAccidentals(int transposition) {
       case 5: c = 4, k -= 2; break;
       default: break;
     }
-    // The transposed key is an int: a key outside the memory's eleven octaves takes the
-    // accidental the key signature's table gives it.
     k += transposition;
     const bool inRange = k >= 0 && k <= 131;
-    const KeyPlace place = inRange ? (e == -1 ? places : kKeyPlaces.place[7])[k] : PlaceOfKey(e == -1 ? keySig : 7, k);
-    if (c == 0) c = e == -1 ? place.accidental : inRange ? places[k].accidental : PlaceOfKey(keySig, k).accidental;
-    int& shown = e == -1 ? h->m_accidental : h->m_scoreAccidental;
-    if (place.cell == kNoCell || h->m_stave > 2) {
-      shown = c;
-      continue;
-    }
-    BYTE& cell = memory[place.cell + h->m_stave];
-    const int inForce = cell & (kWritten - 1);
-    // The accidental c shows when the letter's alteration in force differs; an explicit sharp
-    // or flat the key signature already gives shows once.
-    int r = 0;
-    if (c == 0) {
-      // An alteration in force (a natural written before, or none, is no alteration) asks for a
-      // natural.
-      if (inForce != 0 && inForce != 3) r = 3;
-    } else if (inForce != c) {
-      r = c;
-    } else if ((c == 1 || c == 2) && !(cell & kWritten) && e != -1) {
-      r = c;
-    }
-    if (r) cell = static_cast<BYTE>(r | kWritten);
-    shown = r;
+    const KeyPlace place = inRange ? kKeyPlaces.place[7][k] : PlaceOfKey(7, k);
+    if (c == 0) c = inRange ? places[k].accidental : PlaceOfKey(keySig, k).accidental;
+    h->m_scoreAccidental = shows(place, h->m_stave, c, true);
   }
   // The graces went through with the working list's heads.
   if (order != &m_work) scoreNote = std::any_of(m_work.begin(), m_work.end(), [](CSymHead* h) { return h->ScoreHead(); });

@@ -209,6 +209,9 @@ TEST(ScoreNotePlace, ExplicitAccidentalsShowOnceOverTheKeySignature) {
       {"G major: an unmarked F# shows nothing, the explicit one after it its sharp", 8, {{66, -1}, {66, 4}}, {0, 1}},
       {"a double flat on 58 shows; again, nothing", 7, {{58, 1}, {58, 1}}, {5, 0}},
       {"an explicit natural after an F#", 7, {{66, -1}, {65, 3}}, {1, 3}},
+      // A score note without an accidental of its own is named at the key signature as a
+      // host note is: a G flat in six flats, not an F sharp wanting a flat.
+      {"six flats: an unmarked G flat shows nothing", 1, {{66, -1}, {66, -1}}, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
