@@ -1851,14 +1851,21 @@ BYTE CStaffMeasure::FindTriplets() {
   const auto offGrid = [g](const CSymHead* h) { return !h->m_tupletKey && h->m_time % g; };
   // One pass asks every head both while no group is made, which leaves the heads as they are:
   // whether 3^most divides its time and whether it is off the grid. A time a common multiple of
-  // the two divides, as most do, answers both at once.
+  // the two divides, as most do, answers both at once; by an int division when it is an int,
+  // as it mostly is.
   const int64_t both = g > 0 ? std::lcm(power, int64_t{g}) : power;
   bool everyDivided = true, anyOffGrid = false;
-  for (const CSymHead* h : m_work) {
-    if (h->m_time % both == 0) continue;
-    if (h->m_time % power) everyDivided = false;
-    if (offGrid(h)) anyOffGrid = true;
-  }
+  const auto ask = [&](auto common) {
+    for (const CSymHead* h : m_work) {
+      if (h->m_time % common == 0) continue;
+      if (h->m_time % power) everyDivided = false;
+      if (offGrid(h)) anyOffGrid = true;
+    }
+  };
+  if (both <= std::numeric_limits<int>::max())
+    ask(static_cast<int>(both));
+  else
+    ask(both);
   int threes = groups ? fewestThrees(everyDivided) : 0;
   // Making a group may add heads: the count is taken again after one.
   const int before = m_tupletCounter;
