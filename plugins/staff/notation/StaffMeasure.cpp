@@ -1827,13 +1827,34 @@ BYTE CStaffMeasure::FindTriplets() {
   // A head starts a group of a level only on the second or third place, at a multiple of the
   // level's step d that is no multiple of 3d: 3 divides its time exactly as often as it divides
   // d. A level whose step holds fewer threes than every head's time has no such head.
-  int most = 0;
-  for (int i = 0; i < q; ++i)
-    if (m_triplet[i + 1] > 0) most = std::max(most, ThreesIn(m_triplet[i + 1], 64) + 1);
   // Counted up to `most`: when 3^most divides every head's time, as it mostly does, the count
-  // is most without counting.
-  int64_t power = 1;
-  for (int k = 0; k < most; ++k) power *= 3;
+  // is most without counting. A head off the grid that is no group's member is moved onto it
+  // after the groups are made: one pass asks every head both while no group is made, which
+  // leaves the heads as they are. A time a common multiple of 3^most and the grid step
+  // divides, as most do, answers both at once.
+  // These come from the grid tables alone, which a song's measures mostly share: those of the
+  // thread's last measure are kept with the tables they came from.
+  struct LevelCounts {
+    int q = -1, grid = 0;
+    int steps[8] = {};
+    int most = 0;
+    int64_t power = 1, both = 1;
+  };
+  static thread_local LevelCounts counts;
+  const int g = GridStep();
+  if (counts.q != q || counts.grid != g || !std::equal(m_triplet + 1, m_triplet + q + 1, counts.steps + 1)) {
+    counts.q = q;
+    counts.grid = g;
+    std::copy(std::begin(m_triplet), std::end(m_triplet), counts.steps);
+    counts.most = 0;
+    for (int i = 0; i < q; ++i)
+      if (m_triplet[i + 1] > 0) counts.most = std::max(counts.most, ThreesIn(m_triplet[i + 1], 64) + 1);
+    counts.power = 1;
+    for (int k = 0; k < counts.most; ++k) counts.power *= 3;
+    counts.both = g > 0 ? std::lcm(counts.power, int64_t{g}) : counts.power;
+  }
+  const int most = counts.most;
+  const int64_t power = counts.power, both = counts.both;
   const auto allDivided = [&] {
     return std::all_of(m_work.begin(), m_work.end(), [power](const CSymHead* h) { return h->m_time % power == 0; });
   };
@@ -1846,14 +1867,8 @@ BYTE CStaffMeasure::FindTriplets() {
     }
     return n;
   };
-  // A head off the grid that is no group's member is moved onto it after the groups are made.
-  const int g = GridStep();
   const auto offGrid = [g](const CSymHead* h) { return !h->m_tupletKey && h->m_time % g; };
-  // One pass asks every head both while no group is made, which leaves the heads as they are:
-  // whether 3^most divides its time and whether it is off the grid. A time a common multiple of
-  // the two divides, as most do, answers both at once; by an int division when it is an int,
-  // as it mostly is.
-  const int64_t both = g > 0 ? std::lcm(power, int64_t{g}) : power;
+  // The common multiple divides by an int division when it is an int, as it mostly is.
   bool everyDivided = true, anyOffGrid = false;
   const auto ask = [&](auto common) {
     for (const CSymHead* h : m_work) {
