@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <forward_list>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <numeric>
 
@@ -190,36 +192,51 @@ void CStaffMeasure::ClearWork() {
 
 // ---------------------------------------------------------------- tables
 
-void CStaffMeasure::MakeGridTables() {
-  // Every measure of a line has the same time base: the tables are made once per base.
-  struct Tables {
-    int tpq = -1;
-    int plain[8], dotted[8], triplet[8], tuplet4to7[4][7], tuplet8to15[8][7];
-  };
-  static thread_local Tables cached;
-  if (cached.tpq != m_tpq) {
-    const int t = m_tpq;
-    int dotted = 6 * t, triplet = (t / 3) * 8;
-    cached.plain[0] = cached.dotted[0] = cached.triplet[0] = 0;
-    for (int q = 1; q <= 7; ++q) {
-      cached.plain[q] = 4 * t / (1 << (q - 1));
-      cached.dotted[q] = dotted;
-      cached.triplet[q] = triplet;
-      dotted /= 2;
-      triplet /= 2;
-    }
-    for (int n = 4; n <= 7; ++n)
-      for (int k = 0; k < 7; ++k) cached.tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
-    for (int n = 8; n <= 15; ++n)
-      for (int k = 0; k < 7; ++k) cached.tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
-    cached.tpq = m_tpq;
+namespace {
+// The step tables a thread took last: every measure of a line has the same time base.
+thread_local const StaffGridSteps* t_lastSteps = nullptr;
+
+// The step tables of a time base, made on the first measure that asks for them and kept for the
+// process: measures point at them, on whichever thread they end.
+[[gnu::noinline]] const StaffGridSteps& FindSteps(int tpq) {
+  const StaffGridSteps*& last = t_lastSteps;
+  static std::mutex lock;
+  static auto* made = new std::forward_list<StaffGridSteps>;
+  std::lock_guard<std::mutex> guard(lock);
+  for (const StaffGridSteps& s : *made)
+    if (s.tpq == tpq) return *(last = &s);
+  StaffGridSteps& s = made->emplace_front();
+  const int t = tpq;
+  int dotted = 6 * t, triplet = (t / 3) * 8;
+  for (int q = 1; q <= 7; ++q) {
+    s.plain[q] = 4 * t / (1 << (q - 1));
+    s.dotted[q] = dotted;
+    s.triplet[q] = triplet;
+    dotted /= 2;
+    triplet /= 2;
   }
-  std::copy(std::begin(cached.plain), std::end(cached.plain), m_plain);
-  std::copy(std::begin(cached.dotted), std::end(cached.dotted), m_dotted);
-  std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet);
-  std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet2);
-  std::memcpy(m_tuplet4to7, cached.tuplet4to7, sizeof m_tuplet4to7);
-  std::memcpy(m_tuplet8to15, cached.tuplet8to15, sizeof m_tuplet8to15);
+  for (int n = 4; n <= 7; ++n)
+    for (int k = 0; k < 7; ++k) s.tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
+  for (int n = 8; n <= 15; ++n)
+    for (int k = 0; k < 7; ++k) s.tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
+  s.tpq = tpq;
+  return *(last = &s);
+}
+
+const StaffGridSteps& StepsFor(int tpq) {
+  const StaffGridSteps* last = t_lastSteps;
+  return last && last->tpq == tpq ? *last : FindSteps(tpq);
+}
+}  // namespace
+
+void CStaffMeasure::MakeGridTables() {
+  const StaffGridSteps& steps = StepsFor(m_tpq);
+  std::memcpy(m_plain, steps.plain, sizeof m_plain);
+  std::memcpy(m_dotted, steps.dotted, sizeof m_dotted);
+  std::memcpy(m_triplet, steps.triplet, sizeof m_triplet);
+  std::memcpy(m_triplet2, steps.triplet, sizeof m_triplet2);
+  m_tuplet4to7 = steps.tuplet4to7;
+  m_tuplet8to15 = steps.tuplet8to15;
   // The value an exact search found last stays while its table says it still (the tables change
   // only here).
   const ExactHit& last = m_lastExact;

@@ -201,6 +201,15 @@ class StaffEventCursor {
   KeyPlace m_places[128];
 };
 
+// The step tables of a measure's grid, which depend on the ticks per quarter alone: each time
+// base's are made once and kept for the process, and the measures built on it point at them.
+struct StaffGridSteps {
+  int tpq = 0;
+  int plain[8] = {}, dotted[8] = {}, triplet[8] = {};
+  int tuplet4to7[4][7] = {}, tuplet8to15[8][7] = {};
+};
+inline constexpr StaffGridSteps kNoGridSteps{};
+
 class CStaffMeasure : public CObject {
  public:
   CStaffMeasure();
@@ -341,9 +350,12 @@ class CStaffMeasure : public CObject {
   PooledVector<std::unique_ptr<CSymStemGroup>> m_scoreBeams;
   PooledVector<std::unique_ptr<CSymGraceGroup>> m_graceGroups[4];
   int m_tremoloCounter = 0;
-  // Step tables by display-quantize index 1-7 (index 0 unused).
+  // Step tables by display-quantize index 1-7 (index 0 unused), of the time base's (see
+  // StaffGridSteps); zeros before the build. The common ones are the measure's own copies, read
+  // for every head; the tuplets' are read from the time base's.
   int m_plain[8] = {}, m_dotted[8] = {}, m_triplet[8] = {}, m_triplet2[8] = {};
-  int m_tuplet4to7[4][7] = {}, m_tuplet8to15[8][7] = {};
+  const int (*m_tuplet4to7)[7] = kNoGridSteps.tuplet4to7;
+  const int (*m_tuplet8to15)[7] = kNoGridSteps.tuplet8to15;
 
  private:
   void MakeGridTables();

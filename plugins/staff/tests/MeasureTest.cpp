@@ -243,6 +243,18 @@ TEST_F(MeasureBuilder, OnsetsGoToTheNearerOfThePlainAndTripletGrids) {
   };
   const Case cases[] = {{80, 80}, {100, 120}, {0, 0}, {59, 80}, {130, 120}, {150, 160}, {170, 160}};
   for (const Case& c : cases) EXPECT_EQ(m.QuantizeTime(c.t), c.expected) << c.t;
+  // A measure built after it at another time base leaves it its own grid and tuplet steps (a
+  // 16th of a quintuplet lasts 96 at 480 to the quarter, 192 at 960).
+  {
+    CStaffMeasure finer;
+    StaffEventCursor other;
+    ASSERT_EQ(finer.Build(m_staff, m_midi, m_block, &other, 1, &m_font, nullptr, &carryOut, 7, 5, 0, 960, nullptr, 0, 0),
+              kBuildOk);
+    EXPECT_EQ(finer.QuantizeTime(100), 160u) << "its triplet 16ths are 160";
+    EXPECT_EQ(finer.m_tuplet4to7[1][4], 192);
+  }
+  for (const Case& c : cases) EXPECT_EQ(m.QuantizeTime(c.t), c.expected) << c.t << " after another time base";
+  EXPECT_EQ(m.m_tuplet4to7[1][4], 96);
   EXPECT_EQ(m.RoundToGrid(59), 0u);
   EXPECT_EQ(m.RoundToGrid(60), 120u);
   // 4/4 at a 16th grid: half, quarter, 8th, then the grid; 6/8: M/2, M/6, the fill from M/12
