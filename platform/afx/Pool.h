@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "platform/win32/Export.h"
@@ -113,6 +114,30 @@ inline void PoolFree(void* p, size_t size, bool apart = false) {
   }
   pool::FreeSlow(p, size, apart);
 #endif
+}
+
+// Gives back a chain of blocks of `size` bytes, each holding the next one's address in its first
+// word (null in the last): the thread's stack is looked up once for all of them.
+inline void PoolFreeChain(void* p, size_t size, bool apart = false) {
+  auto next = [](void* block) {
+    void* n = nullptr;
+    std::memcpy(&n, block, sizeof n);
+    return n;
+  };
+#ifndef ZEP_POOL_TO_HEAP
+  const size_t cls = pool::ClassOf(size);
+  if (cls != 0 && cls < pool::kClasses) [[likely]] {
+    if (pool::Pool* t = pool::t_pool) [[likely]] {
+      pool::Stack& stack = t->free[pool::StackOf(size, apart)];
+      for (; p && stack.top != stack.cap; p = next(p)) *stack.top++ = p;
+    }
+  }
+#endif
+  while (p) {
+    void* n = next(p);
+    PoolFree(p, size, apart);
+    p = n;
+  }
 }
 
 // The block that the allocation of `size` bytes `ahead` allocations of its size class from now

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/afx/Pool.h"
@@ -10,6 +11,7 @@ namespace {
 
 using zep::afx::PoolAlloc;
 using zep::afx::PoolFree;
+using zep::afx::PoolFreeChain;
 using zep::afx::PoolUpcoming;
 
 // Blocks given back to one shelf are taken from that shelf again and never handed out by the
@@ -59,6 +61,47 @@ TEST(Pool, BlocksGivenBackComeBackOnlyFromTheirOwnShelf) {
     }
   }
 #endif
+}
+
+// A chain of blocks linked through their first word goes back at once, every block to its own
+// shelf: the next allocations of the size hand out each of them again. Blocks another thread
+// made overflow the room this thread's stack has, and go back all the same.
+TEST(Pool, AChainGivenBackAtOnceComesBackBlockForBlock) {
+  auto link = [](const std::vector<void*>& blocks) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      void* next = i + 1 < blocks.size() ? blocks[i + 1] : nullptr;
+      std::memcpy(blocks[i], &next, sizeof next);
+    }
+    return blocks.empty() ? nullptr : blocks.front();
+  };
+  struct Case {
+    size_t size, count;
+    bool apart, otherThread;
+  };
+  const Case cases[] = {{48, 1, false, false}, {48, 7, false, false}, {1008, 5, true, false},
+                        {64, 3000, false, true}, {200, 2500, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << " bytes, " << c.count << (c.apart ? " apart" : "")
+                                      << (c.otherThread ? " from another thread" : ""));
+    std::vector<void*> given(c.count);
+    auto make = [&] {
+      for (void*& p : given) p = PoolAlloc(c.size, c.apart);
+    };
+    if (c.otherThread)
+      std::thread(make).join();
+    else
+      make();
+    PoolFreeChain(link(given), c.size, c.apart);
+#ifndef ZEP_POOL_TO_HEAP
+    const std::set<void*> mine(given.begin(), given.end());
+    ASSERT_EQ(mine.size(), given.size());
+    std::set<void*> again;
+    for (size_t i = 0; i < given.size(); ++i) again.insert(PoolAlloc(c.size, c.apart));
+    EXPECT_EQ(again, mine);
+    for (void* p : again) PoolFree(p, c.size, c.apart);
+#endif
+  }
+  PoolFreeChain(nullptr, 48);
 }
 
 }  // namespace

@@ -223,21 +223,23 @@ class SymbolArena {
   }
   // Ends every object, the latest first, and gives the chunks back.
   void Clear() noexcept {
-    // Every chunk but the last is full.
-    size_t used = m_last ? static_cast<size_t>(m_free - m_last->slots) : 0;
+    Chunk* c = m_last;
+    if (!c) return;
     // None of the objects holds anything when no list of theirs grew since the first was made.
     const bool end = !kEndsNothing<T> && !(ListGrowths<T>::kCounted && ListGrowths<T>::Count() == m_growths);
-    while (Chunk* c = m_last) {
-      // Each object was made as a T: its own destructor, without a virtual call.
-      if (end)
+    if (end) {
+      // Every chunk but the last is full. Each object was made as a T: its own destructor,
+      // without a virtual call.
+      for (size_t used = static_cast<size_t>(m_free - c->slots); c; c = c->previous, used = kPerChunk)
         for (size_t i = used; i-- > 0;) std::launder(reinterpret_cast<T*>(c->slots[i].bytes))->T::~T();
-      m_last = c->previous;
-      c->~Chunk();
-      zep::afx::PoolFree(c, sizeof(Chunk));
-      used = kPerChunk;
+      c = m_last;
     }
+    m_last = nullptr;
     m_free = m_end = nullptr;
     m_chunks = 0;
+    // The chunks go back at once, linked through their first word.
+    static_assert(offsetof(Chunk, previous) == 0);
+    zep::afx::PoolFreeChain(c, sizeof(Chunk));
   }
 
  private:
