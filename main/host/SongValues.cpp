@@ -118,8 +118,10 @@ HRESULT CSongValues::PositionToTime(int measure, int beat, UINT tick, int64_t* o
   MusicalPosition mp;
   mp.measure = measure;
   mp.beat = beat;
-  mp.tick = static_cast<int>(res ? static_cast<UINT>(static_cast<uint64_t>(tick) * 960 / static_cast<UINT>(res)) : tick);
-  const int t = MeterMapMeasureToTick(*m_doc->GetMeterMap(), mp);
+  // A measure's start, asked for most, takes no division.
+  mp.tick = static_cast<int>(res && tick ? static_cast<UINT>(static_cast<uint64_t>(tick) * 960 / static_cast<UINT>(res))
+                                         : tick);
+  const int t = m_doc->ReadMeterMap([&](const CMeterMap& map) { return MeterMapMeasureToTick(map, mp); });
   *out = format == MPTIME_REALTIME ? m_doc->TickToTime(t) : t;
   return S_OK;
 }

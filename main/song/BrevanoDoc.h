@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "main/song/ConductorMaps.h"
@@ -147,6 +148,11 @@ class CBrevanoDoc {
   // The published maps; a rebuild swaps in a complete new map, so readers on other threads
   // never see one half built.
   std::shared_ptr<const CMeterMap> GetMeterMap() const { return m_meterMap.load(); }
+  // `look` called with the meter map as it is, for a short look that keeps no copy.
+  template <class Look>
+  decltype(auto) ReadMeterMap(Look&& look) const {
+    return m_meterMap.read(std::forward<Look>(look));
+  }
   std::shared_ptr<const CTempoMap> GetTempoMap() const { return m_tempoMap.load(); }
   std::shared_ptr<const CKeyMap> GetKeyMap() const { return m_keyMap.load(); }
   void SetTempoMode(int mode, float factor, DWORD fixedTempo);

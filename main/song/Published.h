@@ -23,6 +23,18 @@ class Published {
     Unlock();
     return copy;
   }
+  // Calls `look` with the object under the lock, for a short look that needs no counted copy
+  // (a writer waits for it meanwhile); what it returns.
+  template <class Look>
+  decltype(auto) read(Look&& look) const {
+    struct Held {
+      const Published& p;
+      ~Held() { p.Unlock(); }
+    };
+    Lock();
+    const Held held{*this};
+    return look(*m_value);
+  }
   void store(std::shared_ptr<T> value) {
     Lock();
     m_value.swap(value);
