@@ -129,7 +129,9 @@ inline void PoolFreeChain(void* p, size_t size, bool apart = false) {
   if (cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* t = pool::t_pool) [[likely]] {
       pool::Stack& stack = t->free[pool::StackOf(size, apart)];
-      for (; p && stack.top != stack.cap; p = next(p)) *stack.top++ = p;
+      void** top = stack.top;
+      for (void** const cap = stack.cap; p && top != cap; p = next(p)) *top++ = p;
+      stack.top = top;
     }
   }
 #endif
