@@ -243,50 +243,77 @@ void CStaffMeasure::MakeGridTables() {
   if (last.level >= 0 && (last.variant == 0 ? m_plain : m_dotted)[last.level + 1] != last.length) m_lastExact = ExactHit{};
 }
 
-void CStaffMeasure::MakeBeatLevels() {
-  const int m = m_measureLength, b = m_beatLength, g = GridStep(), e = m_denomExp;
-  const int half = 2 * m_tpq, quarter = m_tpq;
+namespace {
+// A measure's metric levels and beam spans, by what they are made from: its meter, grid and time
+// base.
+struct BeatLevels {
+  int measureLength = -1, beatLength = 0, grid = 0, tpq = 0;
+  BYTE numerator = 0, exponent = 0;
+  unsigned levels[9] = {};
+  int count = 0;
+  int beamSpan[4] = {};
+};
+// The levels a thread made last: the measures of a line mostly share their meter and grid.
+thread_local BeatLevels t_lastLevels;
+
+// Makes `l` afresh for a meter, grid and time base.
+[[gnu::noinline]] void MakeLevels(BeatLevels& l, int m, int b, int g, int tpq, BYTE numerator, BYTE e) {
+  l = BeatLevels{m, b, g, tpq, numerator, e};
+  const int half = 2 * tpq, quarter = tpq;
   int n = 0;
   auto fill = [&](unsigned v, int from) {
     n = from;
     do {
-      m_beatLevels[n++] = v;
+      l.levels[n++] = v;
       v /= 2;
     } while (static_cast<int>(v) > g && n < 9);
   };
   auto span = [&](int one, int two, int more) {
-    m_beamSpan[0] = one;
-    m_beamSpan[1] = two;
-    m_beamSpan[2] = m_beamSpan[3] = more;
+    l.beamSpan[0] = one;
+    l.beamSpan[1] = two;
+    l.beamSpan[2] = l.beamSpan[3] = more;
   };
-  switch (m_numerator) {
+  switch (l.numerator) {
     case 2: fill(m / 2, 0); span(m / 2, m / 2, m / 2); break;
     case 3: fill(m / 3, 0); span(e > 2 ? m : m / 3, m / 3, m / 3); break;
     case 4: fill(m / 2, 0); span(e <= 2 ? half : quarter, quarter, m / 4); break;
     case 6:
-      m_beatLevels[0] = m / 2;
-      m_beatLevels[1] = m / 6;
+      l.levels[0] = m / 2;
+      l.levels[1] = m / 6;
       fill(m / 12, 2);
       span(e <= 1 ? m / 6 : m / 2, e <= 2 ? m / 6 : m / 2, m / 6);
       break;
     case 9:
-      m_beatLevels[0] = m / 3;
-      m_beatLevels[1] = m / 9;
+      l.levels[0] = m / 3;
+      l.levels[1] = m / 9;
       fill(m / 18, 2);
       span(e <= 1 ? m / 9 : m / 3, e <= 2 ? m / 9 : m / 3, m / 9);
       break;
     case 12:
-      m_beatLevels[0] = m / 2;
-      m_beatLevels[1] = m / 4;
-      m_beatLevels[2] = m / 12;
+      l.levels[0] = m / 2;
+      l.levels[1] = m / 4;
+      l.levels[2] = m / 12;
       fill(m / 24, 3);
       span(e <= 1 ? m / 12 : m / 4, e <= 2 ? m / 12 : m / 4, m / 12);
       break;
     default: fill(b, 0); span(quarter, quarter, quarter); break;
   }
   n = std::min(n, 8);
-  m_beatLevels[n] = static_cast<unsigned>(g);
-  m_levelCount = n + 1;
+  l.levels[n] = static_cast<unsigned>(g);
+  l.count = n + 1;
+}
+}  // namespace
+
+void CStaffMeasure::MakeBeatLevels() {
+  BeatLevels& last = t_lastLevels;
+  const int g = GridStep();
+  if (last.measureLength != m_measureLength || last.beatLength != m_beatLength || last.grid != g ||
+      last.tpq != m_tpq || last.numerator != m_numerator || last.exponent != m_denomExp) {
+    MakeLevels(last, m_measureLength, m_beatLength, g, m_tpq, m_numerator, m_denomExp);
+  }
+  std::memcpy(m_beatLevels, last.levels, sizeof m_beatLevels);
+  m_levelCount = last.count;
+  std::memcpy(m_beamSpan, last.beamSpan, sizeof m_beamSpan);
 }
 
 unsigned CStaffMeasure::RoundToGrid(unsigned t) const {

@@ -258,20 +258,26 @@ TEST_F(MeasureBuilder, OnsetsGoToTheNearerOfThePlainAndTripletGrids) {
   EXPECT_EQ(m.RoundToGrid(59), 0u);
   EXPECT_EQ(m.RoundToGrid(60), 120u);
   // 4/4 at a 16th grid: half, quarter, 8th, then the grid; 6/8: M/2, M/6, the fill from M/12
-  // (which stores its first value even when that is the grid), then the grid.
+  // (which stores its first value even when that is the grid), then the grid. Measures built in
+  // turn take their own meter's and grid's, whatever the one before took.
   AddMeta(4 * m_q, {0x58, 6, 3, 24, 8});
   struct Levels {
-    int measure;
+    int measure, quantize;
     std::vector<unsigned> levels;
   };
   const unsigned q = static_cast<unsigned>(m_q);
-  const Levels levelCases[] = {{1, {2 * q, q, q / 2, q / 4}}, {2, {3 * q / 2, q / 2, q / 4, q / 4}}};
+  const Levels levelCases[] = {{1, 5, {2 * q, q, q / 2, q / 4}},
+                               {1, 4, {2 * q, q, q / 2}},
+                               {2, 5, {3 * q / 2, q / 2, q / 4, q / 4}},
+                               {2, 5, {3 * q / 2, q / 2, q / 4, q / 4}},
+                               {1, 5, {2 * q, q, q / 2, q / 4}}};
   for (const Levels& c : levelCases) {
     CStaffMeasure grid;
-    ASSERT_EQ(grid.Build(m_staff, m_midi, m_block, &cursor, c.measure, &m_font, nullptr, &carryOut, 7, 5, 0, m_q,
-                         nullptr, 0, 0),
+    ASSERT_EQ(grid.Build(m_staff, m_midi, m_block, &cursor, c.measure, &m_font, nullptr, &carryOut, 7, c.quantize, 0,
+                         m_q, nullptr, 0, 0),
               kBuildOk);
-    EXPECT_EQ(std::vector<unsigned>(grid.m_beatLevels, grid.m_beatLevels + grid.m_levelCount), c.levels) << c.measure;
+    EXPECT_EQ(std::vector<unsigned>(grid.m_beatLevels, grid.m_beatLevels + grid.m_levelCount), c.levels)
+        << c.measure << " at " << c.quantize;
   }
 }
 
