@@ -19,6 +19,9 @@ class CSymBeamGroup final : public CObject {
   AFX_POOLED_NOTHROW
 
  public:
+  CSymBeamGroup() = default;
+  // A group of its first two members, as the beat's beams start one.
+  CSymBeamGroup(CSymNote* first, CSymNote* second) : m_members(first) { m_members.push_back(second); }
   void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
   int GetCommonLength() const;
   CSymNote* FindMemberByTupletId(int id) const;
@@ -28,6 +31,13 @@ class CSymBeamGroup final : public CObject {
   SmallList<CSymNote, 8> m_members;
   int m_stemUp = 1;
   StemLine m_line;
+};
+
+// A beam group holds nothing to end but its member list's heap room.
+template <>
+struct ListGrowths<CSymBeamGroup> {
+  static constexpr bool kCounted = true;
+  static size_t Count() noexcept { return SmallList<CSymNote, 8>::Grown(); }
 };
 
 class CSymTupletGroup : public CObject {

@@ -301,7 +301,10 @@ class CStaffMeasure : public CObject {
   double BeatScale(double scale) const;
 
   PooledVector<CSymBase*> m_staves[4];
-  PooledVector<std::unique_ptr<CSymBeamGroup>> m_beamGroups[4];
+  PooledVector<CSymBeamGroup*> m_beamGroups[4];
+  // The beam groups' room, as the chords': a measure makes one for nearly every beat and drops
+  // them all at once. A group a merge leaves out stays here until the measure ends.
+  SymbolArena<CSymBeamGroup> m_beamGroupArena;
   PooledVector<std::unique_ptr<CSymTupletGroup>> m_tupletGroups[4];
   bool TabStaff() const;
   PooledVector<CSymBase*> m_allSymbols;

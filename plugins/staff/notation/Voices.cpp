@@ -26,6 +26,14 @@ struct BeatOf {
   bool StartOf(int t) const { return t >= 0 && index >= 0 ? t == start : t % beat == 0; }
   int beat, index, start;
 };
+
+// A new beam group at the end of a voice's list, made in the measure's room for them; none
+// without memory. For the groups made seldom: AutoBeam makes its own in place.
+[[gnu::noinline]] CSymBeamGroup* NewBeamGroup(SymbolArena<CSymBeamGroup>& arena, PooledVector<CSymBeamGroup*>& groups) {
+  CSymBeamGroup* g = arena.Make();
+  if (g) groups.push_back(g);
+  return g;
+}
 }  // namespace
 
 bool CStaffMeasure::VoiceInUse(int v) const {
@@ -227,7 +235,7 @@ CSymBeamGroup* CStaffMeasure::GroupOf(int, const CSymNote* chord) const { return
 void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   m_beatRun[v] = nullptr;
   auto& list = m_beamGroups[v];
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == group; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [group](const CSymBeamGroup* g) { return g == group; }), list.end());
 }
 
 // Made where BuildVoices calls it, for the chord it has just added (the voice's last symbol)
@@ -238,20 +246,19 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   const int a = lead->m_time, b = lead->m_length, beat = m_beatLength;
   if (const int t = lead->m_tupletKey) {
     m_beatRun[v] = nullptr;
-    for (const auto& g : m_beamGroups[v])
+    for (CSymBeamGroup* g : m_beamGroups[v])
       if (g->FindMemberByTupletId(t)) {
         g->m_members.push_back(n);
-        n->m_noStem = g.get();
+        n->m_noStem = g;
         return kBuildOk;
       }
     for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
       CSymNote* p = (*it)->Chord();
       if (!p || p == n || p->GetTupletId() != t) continue;
-      auto* g = new (std::nothrow) CSymBeamGroup;
+      CSymBeamGroup* g = NewBeamGroup(m_beamGroupArena, m_beamGroups[v]);
       if (!g) return kBuildNoMemory;
       g->m_members = {p, n};
       g->SetMembersNoStem(g);
-      m_beamGroups[v].emplace_back(g);
       break;
     }
     return kBuildOk;
@@ -292,10 +299,8 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
         m_beatRun[v] = nullptr;
       }
     } else {
-      auto* made = new (std::nothrow) CSymBeamGroup;
+      CSymBeamGroup* made = m_beamGroupArena.Make(partner, n);
       if (!made) return kBuildNoMemory;
-      made->m_members.push_back(partner);
-      made->m_members.push_back(n);
       partner->m_noStem = n->m_noStem = made;
       m_beamGroups[v].emplace_back(made);
       // A run from the beat's start: the partner starts the beat (the chord, later in it, does
@@ -309,7 +314,7 @@ void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   // symbol, ends: it stays as it is.
   const CSymBeamGroup* run = GroupOf(v, n);
   if (run && run == m_beatRun[v] && run->m_members.back() == n &&
-      m_beamGroups[v].back().get() == run)
+      m_beamGroups[v].back() == run)
     return kBuildOk;
   MergeBeatBeams(n, v);
   return kBuildOk;
@@ -342,12 +347,13 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
     if (p->GetTime() % beat) continue;
     // The run reaches back to the beat: it becomes one group. A group that holds just this
     // run already, made last, stays as it is.
-    if (own && !m_beamGroups[v].empty() && own == m_beamGroups[v].back().get() &&
+    if (own && !m_beamGroups[v].empty() && own == m_beamGroups[v].back() &&
         own->m_members.size() == collected.size() &&
         std::equal(collected.rbegin(), collected.rend(), own->m_members.begin()) &&
         std::all_of(collected.begin(), collected.end(), [own](const CSymNote* c) { return c->m_noStem == own; }))
       return;
-    auto* made = new (std::nothrow) CSymBeamGroup;
+    // Made last in the list, where it stays as the groups it takes over leave.
+    CSymBeamGroup* made = NewBeamGroup(m_beamGroupArena, m_beamGroups[v]);
     if (!made) return;
     made->m_members.assign(collected.rbegin(), collected.rend());
     static thread_local std::vector<CSymBeamGroup*> old;
@@ -356,7 +362,6 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
       if (c->m_noStem && std::find(old.begin(), old.end(), c->m_noStem) == old.end()) old.push_back(c->m_noStem);
     for (CSymBeamGroup* g : old) RemoveGroup(v, g);
     made->SetMembersNoStem(made);
-    m_beamGroups[v].emplace_back(made);
     return;
   }
 }
@@ -366,7 +371,7 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
 // beat from its start. The walk back over the run would then keep the group as it is.
 bool CStaffMeasure::GroupHoldsBeatRun(int v, const CSymBeamGroup* own, const CSymNote* n, size_t at) const {
   const auto& groups = m_beamGroups[v];
-  if (!own || groups.empty() || groups.back().get() != own) return false;
+  if (!own || groups.empty() || groups.back() != own) return false;
   const auto& members = own->m_members;
   const size_t k = members.size();
   if (k < 2 || members.back() != n || at + 1 < k) return false;
@@ -431,10 +436,9 @@ void CStaffMeasure::MergeSpanBeams(int v) {
         og->m_members.insert(og->m_members.begin(), n);
         ng = og;
       } else {
-        auto* made = new (std::nothrow) CSymBeamGroup;
+        CSymBeamGroup* made = NewBeamGroup(m_beamGroupArena, m_beamGroups[v]);
         if (!made) return;
         made->m_members = {n, o};
-        m_beamGroups[v].emplace_back(made);
         ng = made;
       }
       ng->SetMembersNoStem(ng);
@@ -544,7 +548,7 @@ BYTE CStaffMeasure::SetStems(int v) {
   // A group left without members leaves the list at the end.
   bool unheld = false;
   for (size_t i = 0; i < groups; ++i) {
-    CSymBeamGroup* g = m_beamGroups[v][i].get();
+    CSymBeamGroup* g = m_beamGroups[v][i];
     if (g->m_members.empty()) {
       unheld = true;
       continue;
@@ -581,13 +585,12 @@ BYTE CStaffMeasure::SetStems(int v) {
           if (CSymNote* made = SplitOpposed(v, n, d)) split.push_back(made);
       emptied = emptied || !split.empty();
       if (split.size() >= 2) {
-        auto* other = new (std::nothrow) CSymBeamGroup;
+        CSymBeamGroup* other = NewBeamGroup(m_beamGroupArena, m_beamGroups[v]);
         if (!other) return kBuildNoMemory;
         other->m_members.assign(split.begin(), split.end());
         other->m_stemUp = !d;
         other->SetMembersNoStem(other);
-        m_beamGroups[v].emplace_back(other);
-        g = m_beamGroups[v][i].get();
+        g = m_beamGroups[v][i];
       }
       auto& members = g->m_members;
       if (emptied && std::any_of(members.begin(), members.end(), [](const CSymNote* n) { return n->m_heads.empty(); }))
@@ -608,6 +611,6 @@ BYTE CStaffMeasure::SetStems(int v) {
   }
   if (!unheld) return kBuildOk;
   auto& list = m_beamGroups[v];
-  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& g) { return g->m_members.empty(); }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [](const CSymBeamGroup* g) { return g->m_members.empty(); }), list.end());
   return kBuildOk;
 }

@@ -653,7 +653,7 @@ std::vector<std::vector<int>> BeamsOf(const CStaffMeasure& m, int v) {
     groups.emplace_back();
     for (const CSymNote* n : g->m_members) {
       groups.back().push_back(n->GetTime());
-      EXPECT_EQ(n->m_noStem, g.get()) << "a beamed chord leaves its stem to the group";
+      EXPECT_EQ(n->m_noStem, g) << "a beamed chord leaves its stem to the group";
     }
   }
   return groups;
