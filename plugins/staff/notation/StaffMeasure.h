@@ -456,7 +456,9 @@ class CStaffMeasure : public CObject {
   CSymBeamGroup* m_beatRun[4] = {};
   void MergeSpanBeams(int v);
   void AddToTuplet(CSymBase* symbol, int v);
-  BYTE SetStems(int v);
+  // Without `ungrouped`, every chord of the voices is in a beam group: only the groups' stems
+  // are set.
+  BYTE SetStems(int v, bool ungrouped);
   CSymBeamGroup* GroupOf(int v, const CSymNote* chord) const;
   void RemoveGroup(int v, CSymBeamGroup* group);
   // Set by BuildVoices: a head of the voice lists keeps to a stem direction of its own.

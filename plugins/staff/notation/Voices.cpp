@@ -219,10 +219,17 @@ BYTE CStaffMeasure::BuildVoices() {
     // Beams join over the span whether or not a rest ends the voice.
     if (end[v] > 0 && spanJoins[v]) MergeSpanBeams(v);
   }
+  // Whether a chord is in no beam group: a chord is a member of one group at most, so the
+  // groups' members are as many as the chords only when every chord is in one (as the runs of
+  // short notes of a beat mostly are).
+  size_t grouped = 0;
+  for (const auto& groups : m_beamGroups)
+    for (const CSymBeamGroup* g : groups) grouped += g->m_members.size();
+  const bool ungrouped = grouped != m_chords.size();
   // A voice without symbols has no stems to set (most staves write one or two voices).
   for (int v = 0; v < 4; ++v)
     if (!m_staves[v].empty())
-      if (const BYTE res = SetStems(v); res != kBuildOk) return res;
+      if (const BYTE res = SetStems(v, ungrouped); res != kBuildOk) return res;
   SetScoreBeamStems();
   return kBuildOk;
 }
@@ -514,7 +521,7 @@ CSymNote* CStaffMeasure::SplitOpposed(int v, CSymNote* n, int up) {
   return made;
 }
 
-BYTE CStaffMeasure::SetStems(int v) {
+BYTE CStaffMeasure::SetStems(int v, bool ungrouped) {
   const bool perc = Percussion();
   const bool splits = !perc && m_voicedHeads;
   auto direction = [&](const CSymNote* n) {
@@ -530,7 +537,7 @@ BYTE CStaffMeasure::SetStems(int v) {
     voice.erase(std::remove(voice.begin(), voice.end(), n), voice.end());
   };
   // From the end: a split inserts after the chord, an empty chord leaves at its own place.
-  for (size_t i = m_staves[v].size(); i-- > 0;) {
+  for (size_t i = ungrouped ? m_staves[v].size() : 0; i-- > 0;) {
     CSymNote* n = m_staves[v][i]->Chord();
     if (!n || GroupOf(v, n) || n->m_heads.empty()) continue;
     const int d = direction(n);
