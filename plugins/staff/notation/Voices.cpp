@@ -367,7 +367,12 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
     old.clear();
     for (CSymNote* c : collected)
       if (c->m_noStem && std::find(old.begin(), old.end(), c->m_noStem) == old.end()) old.push_back(c->m_noStem);
-    for (CSymBeamGroup* g : old) RemoveGroup(v, g);
+    // A chord of a group taken over that the run passed over leaves it with the group, to stand
+    // on its own stem: it would otherwise point at a group no list holds, and draw no stem.
+    for (CSymBeamGroup* g : old) {
+      g->SetMembersNoStem(nullptr);
+      RemoveGroup(v, g);
+    }
     made->SetMembersNoStem(made);
     return;
   }

@@ -1,6 +1,7 @@
 // The measure builder on a real song: the grids it refuses, quantised onsets, heads handed
 // over and tied across bar lines, tablature frets, the accidentals a measure shows, and the
 // attachment each event brings.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -142,15 +143,16 @@ class MeasureBuilder : public StaffHostTest {
     return built;
   }
 
-  // The first measure of a new one-measure block holding the notes, built at the 16th grid; the
-  // measures built before are dropped.
-  CStaffMeasure* BuildInNewBlock(const std::vector<Note>& notes, int keySig = 7, int transposition = 0) {
+  // The first measure of a new one-measure block holding the notes, built at the 16th grid
+  // unless told; the measures built before are dropped.
+  CStaffMeasure* BuildInNewBlock(const std::vector<Note>& notes, int keySig = 7, int transposition = 0,
+                                 int quantize = 5) {
     for (CStaffMeasure* m : m_measures) delete m;
     m_measures.clear();
     const POSITION block = m_block;
     m_block = AddBlock(m_midi, 0, 4 * m_q);
     AddNotes(notes);
-    CStaffMeasure* built = BuildMeasures(1, 5, keySig, transposition)[0];
+    CStaffMeasure* built = BuildMeasures(1, quantize, keySig, transposition)[0];
     m_block = block;
     return built;
   }
@@ -646,7 +648,8 @@ std::vector<VoiceItem> VoiceOf(const CStaffMeasure& m, int v) {
   }
   return items;
 }
-// The beam groups of a voice as the onsets of their members.
+// The beam groups of a voice as the onsets of their members. A chord that leaves its stem to a
+// group is one of that group's members, and every head asks its chord's direction.
 std::vector<std::vector<int>> BeamsOf(const CStaffMeasure& m, int v) {
   std::vector<std::vector<int>> groups;
   for (const auto& g : m.m_beamGroups[v]) {
@@ -656,6 +659,15 @@ std::vector<std::vector<int>> BeamsOf(const CStaffMeasure& m, int v) {
       EXPECT_EQ(n->m_noStem, g) << "a beamed chord leaves its stem to the group";
     }
   }
+  for (CSymBase* s : m.m_staves[v])
+    if (const CSymNote* n = s->Chord()) {
+      if (n->m_noStem) {
+        const auto& listed = m.m_beamGroups[v];
+        EXPECT_NE(std::find(listed.begin(), listed.end(), n->m_noStem), listed.end())
+            << "the chord at " << n->GetTime() << " leaves its stem to a group the voice does not hold";
+      }
+      for (const CSymHead* h : n->m_heads) EXPECT_GE(CStaffMeasure::StemDirectionOf(h), 0);
+    }
   return groups;
 }
 
@@ -666,7 +678,9 @@ TEST_F(MeasureBuilder, VoicesJoinChordsFillGapsWithRestsAndBeamWithinTheBeatAndT
     std::vector<Note> notes;
     std::vector<VoiceItem> voice;
     std::vector<std::vector<int>> beams;
+    int quantize = 5;
   };
+  const int t = 60 * u;
   const Case cases[] = {
       {"same onset and length: one chord", {{0, 60, q}, {0, 64, q}, {q, 62, q}, {2 * q, 62, 2 * q}},
        {{'c', 0, q, 2}, {'c', q, q, 1}, {'c', 2 * q, 2 * q, 1}}, {}},
@@ -683,11 +697,16 @@ TEST_F(MeasureBuilder, VoicesJoinChordsFillGapsWithRestsAndBeamWithinTheBeatAndT
        {{'r', 0, q, 0}, {'c', q, q, 1}, {'r', 2 * q, q, 0}, {'c', 3 * q, e, 1}, {'r', 3 * q + e, e, 0}}, {}},
       {"an 8th alone on the off-beat is not beamed", {{e, 60, e}, {q, 62, 3 * q}},
        {{'r', 0, e, 0}, {'c', e, e, 1}, {'c', q, 3 * q, 1}}, {}},
+      {"a run back to the beat takes over a pair's group: the chord it passes over stands alone",
+       {{0, 60, e}, {0, 64, t}, {t, 65, 3 * t}, {e, 67, e}},
+       {{'c', 0, e, 1}, {'c', 0, t, 1}, {'c', t, 3 * t, 1}, {'c', e, e, 1}, {'r', q, q, 0}, {'r', 2 * q, 2 * q, 0}},
+       {{0, t, e}},
+       6},
       {"no notes: one whole-measure rest", {}, {{'r', 0, 4 * q, 0}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CStaffMeasure& m = *BuildInNewBlock(c.notes);
+    const CStaffMeasure& m = *BuildInNewBlock(c.notes, 7, 0, c.quantize);
     EXPECT_EQ(VoiceOf(m, 0), c.voice);
     EXPECT_EQ(BeamsOf(m, 0), c.beams);
     EXPECT_TRUE(m.m_staves[1].empty()) << "a single staff shows one voice";
