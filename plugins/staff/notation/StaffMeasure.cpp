@@ -720,7 +720,7 @@ BYTE CStaffMeasure::AddRunNotes(CStaffDoc* doc, POSITION track, POSITION block, 
   }
 }
 
-bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const {
+inline bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const {
   *tie = 0;
   if (t < 0) {
     const unsigned h = exact ? static_cast<unsigned>(-t) : QuantizeTime(static_cast<unsigned>(-t));
