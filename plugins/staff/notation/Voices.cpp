@@ -1,6 +1,7 @@
 // The voice lists of a measure: heads joined into chords, the gaps filled with rests, beams
 // within the beat and the beam span, tuplet groups, and stem directions.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -94,6 +95,10 @@ BYTE CStaffMeasure::FillRest(int v, int from, int length, PooledVector<CSymBase*
 
 BYTE CStaffMeasure::BuildVoices() {
   int end[4] = {};
+  // The time of each voice's last symbol: the voice is filled in onset order, so a chord to
+  // join is looked for only when the last symbol is not before the onset (every new chord of
+  // a run of single notes finds one before, without reading the voice's chords and heads).
+  int backTime[4] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
   const int grid = GridStep();
   m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
   // Room for the voices the staff writes; another one grows as it is filled.
@@ -134,24 +139,29 @@ BYTE CStaffMeasure::BuildVoices() {
       const size_t before = voice.size();
       if (const BYTE res = FillRest(v, end[v], onset - end[v], voice); res != kBuildOk) return res;
       m_allSymbols.insert(m_allSymbols.end(), voice.begin() + static_cast<long>(before), voice.end());
+      // The rests lie from the voice's end to the onset.
+      backTime[v] = end[v];
     }
     // The second head of a tremolo pair shares the first one's time.
     if (!head || !(head->m_beamId && head->m_beamKey == 1)) end[v] = std::max(end[v], onset + length);
     m_allSymbols.push_back(t);
+    const bool joinable = backTime[v] >= onset;
     if (rest) {
       voice.push_back(rest);
+      backTime[v] = onset;
       AddToTuplet(rest, v);
       continue;
     }
     if (head->m_glyph == 0) {
       voice.push_back(head);
+      backTime[v] = onset;
       if (CSymScHead* sc = head->ScoreHead())
         if (const BYTE res = AttachItemMarks(nullptr, sc); res != kBuildOk) return res;
       if (const BYTE res = AddScoreBeam(head); res != kBuildOk) return res;
       continue;
     }
     CSymNote* chord = nullptr;
-    for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
+    for (auto it = voice.rbegin(); joinable && it != voice.rend(); ++it) {
       CSymNote* n = (*it)->Chord();
       const int time = n ? n->Lead()->m_time : (*it)->GetTime();
       if (time < onset) break;
@@ -184,6 +194,7 @@ BYTE CStaffMeasure::BuildVoices() {
     if (CSymScHead* sc = head->ScoreHead())
       if (const BYTE res = AttachItemMarks(made, sc); res != kBuildOk) return res;
     voice.push_back(made);
+    backTime[v] = onset;
     // The new chord's links and tuplet are its one head's.
     if (head->m_beamId)
       if (const BYTE res = AddScoreBeam(made); res != kBuildOk) return res;
