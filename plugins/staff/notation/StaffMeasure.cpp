@@ -1037,11 +1037,11 @@ BYTE CStaffMeasure::AddScoreNote(POSITION track, POSITION block, LONG art, int i
   head->m_rawTime = raw;
   head->m_noteNumber = noteNumber;
   head->m_staffPos = position - StaveDrop(stave);
-  head->m_y = m_space * 37 - (m_space * head->m_staffPos) / 2;
+  head->m_y = HeadY(head->m_staffPos);
   head->m_scoreAccidental = accidental;
   if (kind == kTablature) {
     head->m_tabPos = (33 - 2 * channelIndex) - m_staveGap;
-    head->m_tabY = m_space * 37 - (m_space * head->m_tabPos) / 2;
+    head->m_tabY = HeadY(head->m_tabPos);
     const int fret = TabFretOfChain(item, index, s);
     head->m_tabGlyph = fret <= 24 ? fret + 31 : 56;
   }
@@ -1129,7 +1129,7 @@ BYTE CStaffMeasure::AddScoreGrace(POSITION track, POSITION block, LONG art, int 
   TakeItemLinks(g, r, true);
   if (s.m_byte0 == kTablature) {
     g->m_tabPos = (33 - 2 * channelIndex) - m_staveGap;
-    g->m_tabY = m_space * 37 - (m_space * g->m_tabPos) / 2;
+    g->m_tabY = HeadY(g->m_tabPos);
     const int fret = TabFretOfChain(item, index, s);
     g->m_tabGlyph = fret <= 24 ? fret + 31 : 56;
   }
