@@ -341,9 +341,19 @@ HRESULT ScoreWalkRun(CBrevanoDoc* doc, const MPOBJECTID* ids, POSITION* cursor, 
   } else if (!events || !events->ContainsHandle(pos)) {
     return MP_E_POSITION;
   }
+  // Events made one after another, as a file's are, lie one after another in their slabs: the
+  // memory a run as long as this one would read next is fetched while it is filled, so that the
+  // caller's work on this run hides the wait for the next one. A list in another order only
+  // fetches lines it does not read.
+  const size_t ahead = kSongEventSlabs ? std::size_t{capacity} * sizeof(CSongEvent) : 0;
   UINT n = 0;
   for (; pos && n < capacity; pos = SongList<CSongEvent>::Next(pos)) {
     const CSongEvent* e = SongList<CSongEvent>::GetAt(pos);
+    if (ahead) {
+      const char* later = reinterpret_cast<const char*>(e) + ahead;
+      __builtin_prefetch(later);
+      __builtin_prefetch(later + 64);
+    }
     if (e->m_data.kind & filter) put(n++, pos, *e);
   }
   *cursor = pos;
