@@ -641,8 +641,13 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, StaffE
     const bool oneStave = !m_staff || (m_staff->m_byte0 == kNormal && !m_staff->m_byte1);
     if (oneStave && !StaveHidden(0, m_hiddenStaves) && (!m_marks || m_marks->m_marks.IsEmpty()))
       m_plainPositions = kKeyPositions.position[m_keySig < 15 ? m_keySig : 7];
+    if (GridStep() > 0) {
+      m_onsetStep = static_cast<unsigned>(GridStep());
+      m_onsetInverse = UINT64_MAX / m_onsetStep + 1;
+    }
     const BYTE r = AddBlockNotes(doc, track, block, eventCursor, unattached, next, transposition, blockStart);
     m_plainPositions = nullptr;
+    m_onsetStep = 0;
     if (r != kBuildOk) {
       ClearWork();
       return r;
@@ -720,10 +725,18 @@ BYTE CStaffMeasure::AddRunNotes(CStaffDoc* doc, POSITION track, POSITION block, 
   }
 }
 
+// QuantizeTime, the plain grid's point found without a division while m_onsetStep is set.
+inline unsigned CStaffMeasure::QuantizeOnset(unsigned t) const {
+  if (!m_onsetStep) return QuantizeTime(t);
+  const unsigned up = t + m_onsetStep / 2;
+  const auto rest = static_cast<unsigned>((static_cast<unsigned __int128>(m_onsetInverse * up) * m_onsetStep) >> 64);
+  return up - rest == t ? t : QuantizeTime(t);
+}
+
 inline bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* raw, int* remaining, BYTE* tie) const {
   *tie = 0;
   if (t < 0) {
-    const unsigned h = exact ? static_cast<unsigned>(-t) : QuantizeTime(static_cast<unsigned>(-t));
+    const unsigned h = exact ? static_cast<unsigned>(-t) : QuantizeOnset(static_cast<unsigned>(-t));
     if (h != 0) {
       if (d <= static_cast<int>(h)) return false;
       *tie |= kTieFromPrevious;
@@ -731,7 +744,7 @@ inline bool CStaffMeasure::NoteSpan(int t, int d, bool exact, int* onset, int* r
     *onset = *raw = 0;
     *remaining = d < -t ? 0 : d + t;
   } else {
-    *onset = exact ? t : static_cast<int>(QuantizeTime(static_cast<unsigned>(t)));
+    *onset = exact ? t : static_cast<int>(QuantizeOnset(static_cast<unsigned>(t)));
     *raw = t;
     *remaining = d;
   }

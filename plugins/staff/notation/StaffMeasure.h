@@ -423,6 +423,12 @@ class CStaffMeasure : public CObject {
   const int* m_plainPositions = nullptr;
   // While m_plainPositions is set: the places of its keys the block's cursor keeps.
   StaffEventCursor::KeyPlace* m_plainPlaces = nullptr;
+  // While the block's host notes are added: the plain grid step their onsets are rounded to
+  // (none: QuantizeTime rounds them) and its inverse, which gives the remainder by the step with
+  // multiplications instead of a division for every head.
+  unsigned m_onsetStep = 0;
+  uint64_t m_onsetInverse = 0;
+  unsigned QuantizeOnset(unsigned t) const;
   CPtrList* m_carryOut = nullptr;
   POSITION* m_itemCursor = nullptr;
   int m_linkOffset = 0;
