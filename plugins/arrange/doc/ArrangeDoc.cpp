@@ -324,6 +324,9 @@ void CArrangeDoc::RebuildChordTable() {
 
 BOOL CArrangeDoc::GetChordAt(int64_t t, int64_t* previousTime, DWORD* previousCode, int64_t* nextTime,
                              DWORD* nextCode) {
+  // The table is swapped under the lock by its rebuild; playback already holds it (the lock
+  // is taken again by the same thread), an expansion on the window's thread waits for it.
+  CSingleLock hold(&m_lock, TRUE);
   if (m_chords.empty()) {
     *previousTime = 0;
     *previousCode = kNoChord;

@@ -17,6 +17,8 @@ inline constexpr UINT IDS_DOCUMENT_NAME = 22051, IDS_CREATE_STYLETRACK = 2953, I
 // Part names: slot 8 ... 15 are 32800 ... 32807, the setup slot 0 is 32808.
 inline constexpr UINT IDS_PART_RHYTHM1 = 32800, IDS_PART_SETUP = 32808;
 // Undo names of a style block transfer (the text after the first newline).
+// Told when a style block cannot be placed because every block id is in use.
+inline constexpr UINT IDS_NO_BLOCK_ID = 22113;
 inline constexpr UINT IDS_CREATE_STYLE_BLOCK = 815, IDS_MOVE_STYLEBLOCK = 817, IDS_COPY_STYLEBLOCK = 849, IDS_PASTE = 57637;
 // The hidden window the editor's notification queue posts to.
 inline constexpr UINT IDD_NOTIFY_WINDOW = 2032;

@@ -11,6 +11,7 @@
 #include "interfaces/MPGuids.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
@@ -303,6 +304,7 @@ BOOL CEditor::OpenEdit(LPCTSTR name) {
 
 BOOL CEditor::CloseEdit(BOOL flag) {
   const BOOL closed = m_doc->EndEdit(flag);
+  m_saidNoId = FALSE;
   CoTaskMemFree(m_editName);
   m_editName = nullptr;
   return closed;
@@ -557,12 +559,16 @@ BOOL CEditor::SetPort(int id) {
 
 DWORD CEditor::NewId() {
   // A generator of the editor's own, seeded the same on every call: a fresh editor gives the
-  // same ids run after run, and no one else's draws are disturbed.
+  // same ids run after run, and no one else's draws are disturbed. Once the draws keep meeting
+  // ids in use, the first free one is taken; with every id in use there is none.
   std::minstd_rand draw(1);
-  for (;;) {
-    const DWORD id = static_cast<DWORD>(draw() % 32768);
+  for (DWORD tries = 0; tries < 4 * kBlockIds; ++tries) {
+    const DWORD id = static_cast<DWORD>(draw() % kBlockIds);
     if (!m_ids.count(id)) return id;
   }
+  for (DWORD id = 0; id < kBlockIds; ++id)
+    if (!m_ids.count(id)) return id;
+  return kNoBlockId;
 }
 
 BOOL CEditor::NewStyle(CStyleBlk** out, unsigned long, unsigned long, int) {
@@ -573,8 +579,20 @@ BOOL CEditor::NewStyle(CStyleBlk** out, unsigned long, unsigned long, int) {
 }
 
 POSITION CEditor::AddStyle(unsigned long time, CStyleBlk* blk, int newId) {
+  const DWORD id = newId ? NewId() : blk->m_id;
+  if (id == kNoBlockId) {
+    // Said once in an edit however many blocks it places.
+    if (!m_saidNoId) {
+      CString text;
+      if (!text.LoadString(IDS_NO_BLOCK_ID))
+        text = "No more style blocks can be placed: every block number of the arrangement is in use.";
+      AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+      m_saidNoId = TRUE;
+    }
+    return nullptr;
+  }
   m_doc->SetModifiedFlag(TRUE);
-  if (newId) blk->m_id = NewId();
+  if (newId) blk->m_id = id;
   POSITION pos = nullptr;
   {
     // Playback walks the list under the document's lock; the host is never called under it.
@@ -1128,6 +1146,9 @@ void CEditor::Serialize(CArchive& ar) {
   for (int i = 0; i < kParts; ++i) slots[i] = numbers[i] ? FindTrkByNo(static_cast<long>(numbers[i])) : nullptr;
   std::memcpy(m_partTracks, slots, sizeof slots);
   m_setupChannel = setup;
+  // The state read replaces the blocks the editor held: a second load gives the saved blocks
+  // once, not beside the first load's.
+  RemoveStyle();
   {
     CSingleLock hold(&m_doc->m_lock, TRUE);
     for (CStyleBlk* b : read) {

@@ -190,8 +190,13 @@ class CEditor : public CObject {
   POSITION m_markerBlock = nullptr;
   int m_port = 0;
 
- private:
+ protected:
+  // A block id no block of the editor has (0 to 32767), kNoBlockId when every one is taken.
   DWORD NewId();
+  static constexpr DWORD kBlockIds = 32768, kNoBlockId = 0xFFFFFFFF;
+  std::unordered_map<DWORD, POSITION> m_ids;
+
+ private:
   // The part's track read (name and attachment freed) / written with the mask, the slot
   // following the handle the host returns; FALSE for an empty slot.
   BOOL ReadPartTrack(int i, _MPTRACKINFO* t);
@@ -222,7 +227,7 @@ class CEditor : public CObject {
   CWnd* m_canvas = nullptr;
   CList<CMPmsg*, CMPmsg*> m_queue{10};
   BOOL m_posted = FALSE;
-  std::unordered_map<DWORD, POSITION> m_ids;
+  BOOL m_saidNoId = FALSE;
   std::unordered_map<POSITION, DWORD> m_markers;
   arrange::StyleRun m_playRun;
 

@@ -57,7 +57,9 @@ inline const char* kTwoTracks =
 class ArrangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+    // Without a registry of its own the test would clear the user's plug-in registrations.
+    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr)
+        << "ZEP_REGISTRY_DIR is not set: run the arranger's tests through ctest, or point it at a folder of their own";
     zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
     zep::com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -86,6 +88,7 @@ class ArrangeTest : public ::testing::Test {
   }
   // The song read from the MIDI file csvmidi makes of the text.
   void LoadCsv(const std::string& csv) {
+    ASSERT_NE(m_song, nullptr) << "no song: the fixture's set-up failed";
     ASSERT_TRUE(zep::testing::HaveCommand("csvmidi")) << "csvmidi (package midicsv) is missing";
     const std::string text = (m_dir / "song.csv").string(), mid = (m_dir / "song.mid").string();
     std::ofstream(text) << csv;

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "framework/doc/Lists.h"
 #include "main/files/FileManager.h"
 #include "main/host/HostEventList.h"
 #include "main/trackwin/BlockTransform.h"
+#include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/doc/StyleTransform.h"
 #include "main/song/Track.h"
 #include "platform/afx/ui/PropPage.h"
@@ -55,6 +59,7 @@ class Hosted : public ArrangeTest {
  protected:
   void SetUp() override {
     ArrangeTest::SetUp();
+    if (HasFatalFailure()) return;
     LoadCsv(kTwoTracks);
     m_firstPort = AddPorts();
   }
@@ -226,10 +231,109 @@ TEST_F(Hosted, TenNotificationsBeforeTheWindowTurnsPostOneMessage) {
   for (int i = 0; i < 10; ++i) Place(doc, Style(), static_cast<DWORD>(i) * 960, static_cast<DWORD>(i) * 960 + 480);
   EXPECT_TRUE(ed->IsNotifyPosted());
   EXPECT_GE(ed->GetQueuedCount(), 10);
-  Apply();
+  // The messages waiting for the notification window, taken out of its queue and counted.
+  const HWND window = doc->EnsureNotifyWindow()->GetSafeHwnd();
+  int posts = 0;
+  MSG msg{};
+  while (::PeekMessage(&msg, window, WM_USER + 107, WM_USER + 107, PM_REMOVE)) ++posts;
+  EXPECT_EQ(posts, 1);
+  ed->ProcessNotify();
   EXPECT_FALSE(ed->IsNotifyPosted());
   EXPECT_EQ(ed->GetQueuedCount(), 0);
   EXPECT_EQ(ed->GetCountStyle(), 10);
+}
+
+// An editor whose block ids the test takes and gives back.
+class IdEditor : public CEditor {
+ public:
+  using CEditor::CEditor;
+  using CEditor::NewId;
+  void Take(DWORD from, DWORD to) {
+    for (DWORD id = from; id < to; ++id) m_ids[id] = nullptr;
+  }
+  void Give(DWORD id) { m_ids.erase(id); }
+  ~IdEditor() override { m_ids.clear(); }
+};
+
+// The style block markers in the song's marker block.
+int MarkerCount(CArrangeDoc* doc) {
+  CDocReadGuard read(doc);
+  const POSITION track = doc->GetEditor()->m_markerTrack, block = doc->GetEditor()->m_markerBlock;
+  tagMPEVENT rec{};
+  POSITION e = nullptr, next = nullptr;
+  int markers = 0;
+  if (!doc->GetFirstEventEx(track, block, &e, &rec, &next, 0x3F0000)) return -1;
+  while (e) {
+    markers += arrange::IsMarkerEvent(rec) ? 1 : 0;
+    if (!next || !doc->GetNextEventEx(track, block, &e, &rec, &next, 0x3F0000)) break;
+  }
+  ClearEventRecord(&rec);
+  return markers;
+}
+
+std::vector<std::string> g_boxes;
+int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_boxes.emplace_back(text ? text : "");
+  return IDOK;
+}
+
+TEST_F(Hosted, WithEveryBlockIdInUseABlockIsRefusedWithOneMessageAnEdit) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  IdEditor ed(doc);
+  ed.m_markerTrack = doc->GetEditor()->m_markerTrack;
+  ed.m_markerBlock = doc->GetEditor()->m_markerBlock;
+  ed.Take(0, 32768);
+  g_boxes.clear();
+  AfxSetMessageBoxHook(&RecordBox);
+  CStyleBlk* blk = nullptr;
+  ASSERT_TRUE(ed.NewStyle(&blk, 0, 0, 0));
+  ASSERT_TRUE(blk->LoadSection(Style(), 0, 0, 960, 960, ed.GetPartTrkArray(), 0));
+  for (int edit = 0; edit < 2; ++edit) {
+    ASSERT_TRUE(ed.OpenEdit("Create Style Block"));
+    EXPECT_EQ(ed.AddStyle(0, blk, TRUE), nullptr);
+    EXPECT_EQ(ed.AddStyle(960, blk, TRUE), nullptr);
+    ed.CloseEdit(1);
+  }
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(g_boxes, std::vector<std::string>(2, "No more style blocks can be placed: every block number of the arrangement is in use."));
+  EXPECT_EQ(ed.FindStylePos(blk), nullptr);
+  Apply();
+  EXPECT_EQ(ed.GetCountStyle(), 0);
+  // No marker was written for it.
+  EXPECT_EQ(MarkerCount(doc), 0);
+  delete blk;
+  // The one id given back is found, however far the draws are from it.
+  for (DWORD id : {0u, 20000u, 32767u}) {
+    ed.Give(id);
+    EXPECT_EQ(ed.NewId(), id);
+    ed.Take(id, id + 1);
+  }
+}
+
+// Playback's chord look-up waits while the chord table is being swapped (the rebuild holds the
+// document's lock for that), and playback itself, which holds the lock, still reads it.
+TEST_F(Hosted, TheChordTableIsReadUnderTheLockItsRebuildTakes) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  std::atomic<bool> read{false};
+  doc->m_lock.Lock();
+  std::thread reader([&] {
+    int64_t previous = 0, next = 0;
+    DWORD previousCode = 0, nextCode = 0;
+    doc->GetChordAt(0, &previous, &previousCode, &next, &nextCode);
+    read = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(read) << "the table was read while its rebuild held the lock";
+  // The same thread holding the lock, as playback does, reads at once.
+  int64_t previous = 0, next = 0;
+  DWORD previousCode = 0, nextCode = 0;
+  EXPECT_TRUE(doc->GetChordAt(0, &previous, &previousCode, &next, &nextCode));
+  EXPECT_EQ(previousCode, 0x227F7Fu);
+  doc->m_lock.Unlock();
+  reader.join();
+  EXPECT_TRUE(read);
 }
 
 TEST_F(Hosted, FreshEditorsDrawTheSameIds) {
@@ -361,6 +465,9 @@ TEST_F(Hosted, StateComesBackByTrackNumberAndPortNameWithEveryBlockVisible) {
   EXPECT_EQ(e2->GetSetupChannel(), 0u);
   EXPECT_EQ(*e2->GetPortRef(), *ed->GetPortRef());
   ASSERT_EQ(e2->GetCountStyle(), 1);  // only the visible one was written
+  // A second load replaces what the first gave.
+  ASSERT_EQ(Load(back, state), S_OK);
+  ASSERT_EQ(e2->GetCountStyle(), 1);
   CStyleBlk* blk = nullptr;
   POSITION p = e2->GetHeadStylePos();
   ASSERT_TRUE(e2->GetNextStyle(p, &blk));
@@ -473,6 +580,7 @@ class Playback : public ArrangeTest {
  protected:
   void SetUp() override {
     ArrangeTest::SetUp();
+    if (HasFatalFailure()) return;
     LoadCsv(kChordsCsv);
     AddPorts();
   }

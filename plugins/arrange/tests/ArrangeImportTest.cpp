@@ -163,6 +163,7 @@ class Import : public ArrangeTest {
  protected:
   void SetUp() override {
     ArrangeTest::SetUp();
+    if (HasFatalFailure()) return;
     LoadCsv(kPartTracks);
     AddPorts();
     m_doc = Connect();

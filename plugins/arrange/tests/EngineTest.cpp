@@ -353,6 +353,7 @@ class Job : public ArrangeTest {
  protected:
   void SetUp() override {
     ArrangeTest::SetUp();
+    if (HasFatalFailure()) return;
     LoadCsv(kTwoTracks);
     m_doc = Connect();
     ASSERT_TRUE(m_receiver.Create(arrange::IDD_NOTIFY_WINDOW, CWnd::GetDesktopWindow()));
