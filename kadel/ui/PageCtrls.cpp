@@ -680,7 +680,10 @@ void CSliderGroup::SetRange(int minValue, int maxValue, double step) {
 
 void CSliderGroup::SetRealValue(double v) {
   const double step = m_valueBox.GetStep();
-  const double q = step != 0.0 ? v / step : 0.0;
+  double q = step != 0.0 ? v / step : 0.0;
+  // A value on a whole step (16.4 at 0.1) may divide to just below it (163.99999999999997):
+  // it is that step, not the one below; other values truncate toward zero.
+  if (std::isfinite(q) && std::fabs(q - std::round(q)) <= 1e-9 * std::max(1.0, std::fabs(q))) q = std::round(q);
   const int n = std::isfinite(q) ? static_cast<int>(std::clamp(std::trunc(q), -2147483648.0, 2147483647.0)) : 0;
   SetValue(n);
 }

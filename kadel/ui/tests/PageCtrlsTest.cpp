@@ -130,6 +130,15 @@ TEST_F(PageControls, TheSliderGroupKeepsBoxArrowsAndSliderOnOneValue) {
   EXPECT_EQ(group.m_slider.GetValue(), 2);
   group.SetRealValue(-0.29);
   EXPECT_EQ(group.GetIntValue(), -2);
+  // Values on whole steps that divide to just below them keep their step.
+  for (auto [value, steps] : {std::pair{1.6, 16}, std::pair{-1.7, -17}, std::pair{0.3, 3}, std::pair{4.9, 49}}) {
+    group.SetRealValue(value);
+    EXPECT_EQ(group.GetIntValue(), steps) << value;
+  }
+  group.SetRange(-999, 999, 0.1);
+  group.SetRealValue(16.4);
+  EXPECT_EQ(group.GetIntValue(), 164);
+  group.SetRange(-50, 50, 0.1);
   // The box clamps; the slider follows.
   group.SetValue(80);
   EXPECT_EQ(group.GetIntValue(), 50);
@@ -448,13 +457,6 @@ class PageValues : public PanelFixture {
     panel->RefreshAfterLoad();
     Pump();
     return panel;
-  }
-  // Moves a slider to `value` as its controls would and lets the panel store it.
-  static void Move(CProcDialog* panel, UINT id, double value) {
-    CSliderGroup* g = panel->GetSlider(id);
-    ASSERT_NE(g, nullptr) << id;
-    g->SetRealValue(value);
-    panel->SendMessage(WM_KADEL_VALUE_SHOWN, id, 0);
   }
   static void Pick(CProcDialog* panel, UINT id, int index) {
     CKadelNoteSelector* s = panel->GetSelector(id);

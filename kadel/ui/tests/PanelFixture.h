@@ -225,6 +225,14 @@ class PanelFixture : public ::testing::Test {
     return panel;
   }
 
+  // Moves a slider to `value` as its controls would and lets the panel store it.
+  static void Move(CProcDialog* panel, UINT id, double value) {
+    CSliderGroup* g = panel->GetSlider(id);
+    ASSERT_NE(g, nullptr) << id;
+    g->SetRealValue(value);
+    panel->SendMessage(WM_KADEL_VALUE_SHOWN, id, 0);
+  }
+
   // Picks an instrument, genre and type by their places in the lists, as a user's picks do.
   static bool Choose(CProcDialog* panel, int inst, int genre, int type) {
     if (inst >= panel->m_instCombo.GetCount()) return false;

@@ -361,6 +361,58 @@ TEST_F(Panel, ARunWritesOneUndoStepAndARepeatReplacesIt) {
             (std::vector<std::string>{"0 60 70 900", "960 62 80 900", "1920 64 90 900", "2880 66 100 900"}));
 }
 
+// Every block of the track with every event: "start end | kind time channel bytes duration ...".
+std::vector<std::string> Blocks(const zep::kadel::test::FakeHost& host, DWORD trackIndex) {
+  std::vector<std::string> out;
+  for (const auto& t : host.Tracks()) {
+    if (t->index != trackIndex) continue;
+    for (const auto& b : t->blocks) {
+      std::string text = std::to_string(b->start) + " " + std::to_string(b->end) + " |";
+      for (const auto& e : b->events)
+        text += " " + std::to_string(e->kind) + " " + std::to_string(e->time) + " " + std::to_string(e->channel) + " " +
+                std::to_string(e->bytes[0]) + " " + std::to_string(e->bytes[1]) + " " + std::to_string(e->bytes[2]) +
+                " " + std::to_string(e->duration) + ";";
+      out.push_back(text);
+    }
+  }
+  return out;
+}
+
+// A run after the Stress value was changed on the page, undone at once: the track's block comes
+// back as it was, event for event.
+TEST_F(Panel, UndoStraightAfterARunWithAChangedStressGivesTheBlockBack) {
+  PhraseSong();
+  const std::vector<std::string> before = Blocks(*host, 1);
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  // The first preset that offers the Stress value.
+  bool offered = false;
+  for (int inst = 0; !offered && inst < panel->m_instCombo.GetCount(); ++inst) {
+    panel->ChooseInstrument(inst);
+    for (int genre = 0; !offered && genre < panel->m_genreCombo.GetCount(); ++genre) {
+      panel->ChooseGenre(genre);
+      for (int type = 0; !offered && type < panel->m_typeCombo.GetCount(); ++type) {
+        panel->ChooseType(type);
+        offered = document->Params().velocity.stressOffered == 1;
+      }
+    }
+  }
+  ASSERT_TRUE(offered) << "no preset offers the Stress value";
+  g_boxes.clear();
+  panel->ShowPage(panel->GetPageTab(kPageGroove));
+  const double stress = document->Params().velocity.stressDepth;
+  Move(panel, 2060, stress + 0.4);
+  EXPECT_NEAR(document->Params().velocity.stressDepth, stress + 0.4, 1e-9);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(kRunButton, BN_CLICKED), 0);
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  ASSERT_EQ(host->UndoSteps(), 1);
+  EXPECT_NE(Blocks(*host, 1), before) << "the run changed nothing";
+  ASSERT_EQ(host->Undo(FALSE), S_OK);
+  EXPECT_EQ(Blocks(*host, 1), before);
+  EXPECT_EQ(host->UndoSteps(), 0);
+}
+
 TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
   PhraseSong();
   CProcDialog* panel = OpenPanel();

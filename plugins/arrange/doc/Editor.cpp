@@ -1,6 +1,7 @@
 #include "plugins/arrange/doc/Editor.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
@@ -56,6 +57,26 @@ void WriteMarkerData(BYTE* data, DWORD id, DWORD length) {
 }
 
 }  // namespace arrange
+
+IMPLEMENT_DYNCREATE(CEvnt, CObject)
+
+CEvnt::~CEvnt() { std::free(m_data); }
+
+BOOL CEvnt::Get(_EDT_EVNT&) { return TRUE; }
+
+BOOL CEvnt::SetData(const void* data, DWORD length) {
+  BYTE* block = nullptr;
+  if (length) {
+    block = static_cast<BYTE*>(std::malloc(length));
+    if (!block) return FALSE;
+    if (data) std::memcpy(block, data, length);
+    else std::memset(block, 0, length);
+  }
+  std::free(m_data);
+  m_data = block;
+  m_length = length;
+  return TRUE;
+}
 
 CEditor::CEditor(CArrangeDoc* doc) : m_doc(doc) { InitStyle(); }
 

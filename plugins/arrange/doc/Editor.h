@@ -35,6 +35,35 @@ struct _SEL_BLOCK_INFO {
   POSITION block;
 };
 
+// An event record of the analysis engine's own layout: the arranger passes it on and never
+// reads or writes it.
+struct _EDT_EVNT;
+
+// One event of the analysis engine's event lists: a value word and a block of data of its own
+// (from the process heap, freed with the object). Made by class name; never serialised.
+class CEvnt : public CObject {
+  DECLARE_DYNCREATE(CEvnt)
+
+ public:
+  CEvnt() = default;
+  CEvnt(const CEvnt&) = delete;
+  CEvnt& operator=(const CEvnt&) = delete;
+  ~CEvnt() override;
+
+  // TRUE, the record left as it was.
+  BOOL Get(_EDT_EVNT& record);
+  // A copy of the data replaces the block; FALSE (the old block kept) when it cannot be had.
+  BOOL SetData(const void* data, DWORD length);
+  const BYTE* GetData() const { return m_data; }
+  DWORD GetLength() const { return m_length; }
+
+  DWORD m_value = 0;
+
+ private:
+  BYTE* m_data = nullptr;
+  DWORD m_length = 0;
+};
+
 namespace arrange {
 inline constexpr DWORD kMarkerLength = 12;
 // A style block's marker: 7F 43 00 03, the id and the length, both big-endian.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "plugins/arrange/chord/ChordTones.h"
 #include "plugins/arrange/doc/ArrangePaths.h"
+#include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/style/StyleWriter.h"
 #include "testing/ToolCheck.h"
@@ -458,6 +460,34 @@ TEST(StylePlayer, SetupEventsOfAChannelWithoutSectionEventsStayUnsentButChannelZ
   std::vector<int> values;
   for (const tagMPEVENT& e : p.out) values.push_back(e.bytes[1]);
   EXPECT_EQ(values, (std::vector<int>{100, 101}));
+}
+
+// The analysis engine's event objects: made by their class name, not serialisable, their data
+// a copy of their own; Get hands nothing back.
+TEST(EngineEvent, MadeByClassNameItKeepsACopyOfItsDataAndGetLeavesTheRecord) {
+  const CRuntimeClass* c = CRuntimeClass::FromName("CEvnt", RUNTIME_CLASS(CObject), RUNTIME_CLASS(CEvnt));
+  ASSERT_EQ(c, RUNTIME_CLASS(CEvnt));
+  std::unique_ptr<CObject> made(c->CreateObject());
+  auto* ev = dynamic_cast<CEvnt*>(made.get());
+  ASSERT_NE(ev, nullptr);
+  EXPECT_FALSE(ev->IsSerializable());
+  EXPECT_EQ(ev->m_value, 0u);
+  EXPECT_EQ(ev->GetData(), nullptr);
+  EXPECT_EQ(ev->GetLength(), 0u);
+  BYTE bytes[5] = {0x90, 60, 100, 0, 7};
+  ASSERT_TRUE(ev->SetData(bytes, sizeof bytes));
+  bytes[0] = 0;
+  ASSERT_EQ(ev->GetLength(), 5u);
+  EXPECT_EQ(ev->GetData()[0], 0x90);
+  ASSERT_TRUE(ev->SetData(nullptr, 0));
+  EXPECT_EQ(ev->GetData(), nullptr);
+  ASSERT_TRUE(ev->SetData(bytes, 3));
+  // The record's layout is the engine's: whatever it holds stays.
+  alignas(8) BYTE record[64];
+  for (size_t i = 0; i < sizeof record; ++i) record[i] = static_cast<BYTE>(i * 7);
+  const std::vector<BYTE> before(record, record + sizeof record);
+  EXPECT_TRUE(ev->Get(*reinterpret_cast<_EDT_EVNT*>(record)));
+  EXPECT_EQ(std::vector<BYTE>(record, record + sizeof record), before);
 }
 
 }  // namespace
