@@ -119,20 +119,26 @@ BOOL CDib::Read(CFile* file) {
       Say("Invalid bitmap file");
       return FALSE;
     }
-    // Every part must lie in the file before anything is allocated for it.
+    // Every part must lie in the file before anything is allocated for it: a header that
+    // cannot be a bitmap's is invalid, a file that ends before its parts do could not be read.
     const uint64_t length = file->GetLength();
     BITMAPINFOHEADER ih{};
-    const bool headed = fh.bfOffBits >= 54 && fh.bfOffBits <= length && file->Read(&ih, sizeof ih) == sizeof ih;
-    const uint64_t colors = headed ? ColorsOf(ih) : 0;
-    const uint64_t rows = headed ? RowBytes(ih) : 0;
-    const uint64_t image = headed && ih.biSizeImage ? ih.biSizeImage : rows;
-    const bool valid = headed && ih.biSize == 40 && ih.biWidth > 0 && ih.biHeight != 0 && ih.biPlanes == 1 &&
-                       ih.biBitCount != 0 && colors <= 256 && 54 + colors * 4 <= fh.bfOffBits && rows > 0 &&
-                       rows <= 0xFFFFFFFFu && image >= rows && fh.bfOffBits + image <= length;
+    if (fh.bfOffBits < 54) {
+      Say("Invalid bitmap file");
+      return FALSE;
+    }
+    if (fh.bfOffBits > length || file->Read(&ih, sizeof ih) != sizeof ih) throw 1;
+    const uint64_t colors = ColorsOf(ih);
+    const uint64_t rows = RowBytes(ih);
+    const uint64_t image = ih.biSizeImage ? ih.biSizeImage : rows;
+    const bool valid = ih.biSize == 40 && ih.biWidth > 0 && ih.biHeight != 0 && ih.biPlanes == 1 && ih.biBitCount != 0 &&
+                       colors <= 256 && 54 + colors * 4 <= fh.bfOffBits && rows > 0 && rows <= 0xFFFFFFFFu &&
+                       image >= rows && image <= 0xFFFFFFFFu;
     if (!valid) {
       Say("Invalid bitmap file");
       return FALSE;
     }
+    if (fh.bfOffBits + image > length) throw 1;
     const DWORD headerBytes = fh.bfOffBits - 14;
     m_header = static_cast<BITMAPINFOHEADER*>(std::calloc(1, headerBytes));
     m_ownHeader = 1;
@@ -148,6 +154,8 @@ BOOL CDib::Read(CFile* file) {
     e->Delete();
   } catch (int) {
   }
+  // Nothing half read is kept to be drawn.
+  Clear();
   Say("Read error 1");
   return FALSE;
 }

@@ -172,7 +172,8 @@ TEST_F(DibFiles, DamagedFilesAreRefusedBeforeAnythingIsAllocated) {
       {"short header", [](std::vector<BYTE>& f) { f.resize(13); }, "read error 1"},
       {"not BM", [](std::vector<BYTE>& f) { f[0] = 'X'; }, "Invalid bitmap file"},
       {"offset inside the headers", [](std::vector<BYTE>& f) { FileHeader(f).bfOffBits = 40; }, "Invalid bitmap file"},
-      {"offset past the file", [](std::vector<BYTE>& f) { FileHeader(f).bfOffBits = 4000; }, "Invalid bitmap file"},
+      {"offset past the file", [](std::vector<BYTE>& f) { FileHeader(f).bfOffBits = 4000; }, "Read error 1"},
+      {"info header cut off", [](std::vector<BYTE>& f) { f.resize(30); }, "Read error 1"},
       {"core header", [](std::vector<BYTE>& f) { InfoHeader(f)->biSize = 12; }, "Invalid bitmap file"},
       {"table past the offset", [](std::vector<BYTE>& f) { InfoHeader(f)->biClrUsed = 2; }, "Invalid bitmap file"},
       {"huge table", [](std::vector<BYTE>& f) { InfoHeader(f)->biClrUsed = 0x40000000; }, "Invalid bitmap file"},
@@ -185,10 +186,11 @@ TEST_F(DibFiles, DamagedFilesAreRefusedBeforeAnythingIsAllocated) {
        },
        "Invalid bitmap file"},
       {"image size past the file", [](std::vector<BYTE>& f) { InfoHeader(f)->biSizeImage = 0xFFFFFFF0; },
-       "Invalid bitmap file"},
+       "Read error 1"},
       {"image size short of the rows", [](std::vector<BYTE>& f) { InfoHeader(f)->biSizeImage = 4; },
        "Invalid bitmap file"},
-      {"bits cut off", [](std::vector<BYTE>& f) { f.resize(f.size() - 1); }, "Invalid bitmap file"},
+      {"bits cut off", [](std::vector<BYTE>& f) { f.resize(f.size() - 1); }, "Read error 1"},
+      {"only the headers", [](std::vector<BYTE>& f) { f.resize(54); }, "Read error 1"},
   };
   for (const Case& c : cases) {
     std::vector<BYTE> f = SmallFile();
@@ -209,6 +211,56 @@ TEST_F(DibFiles, DamagedFilesAreRefusedBeforeAnythingIsAllocated) {
   EXPECT_EQ(dib.ImageSize(), 24u);
   EXPECT_EQ(dib.ColorCount(), 0u);
   EXPECT_EQ(dib.Palette(), nullptr);
+}
+
+// However far the source rectangle reaches past the picture, drawing reads only the rows and
+// the colours the file gave (their blocks are exactly that long) and paints only the picture's
+// own pixels.
+TEST_F(DibFiles, DrawingReadsNoFurtherThanTheBitsTheFileGave) {
+  CWinApp app("DibDrawTest");
+  std::vector<BYTE> bottomUp = SmallFile(), topDown = SmallFile();
+  InfoHeader(topDown)->biHeight = -2;
+  // Two colours at 8 bits: the bytes of the rows index far past the table.
+  std::vector<BYTE> twoColours(54 + 8 + 8);
+  {
+    BITMAPFILEHEADER fh{kBitmapFileType, static_cast<DWORD>(twoColours.size()), 0, 0, 54 + 8};
+    BITMAPINFOHEADER ih{40, 3, 2, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+    std::memcpy(twoColours.data(), &fh, 14);
+    std::memcpy(twoColours.data() + 14, &ih, 40);
+    const BYTE table[8] = {10, 20, 30, 0, 200, 100, 50, 0};
+    std::memcpy(twoColours.data() + 54, table, 8);
+    const BYTE rows[8] = {0, 1, 250, 0, 1, 0, 99, 0};
+    std::memcpy(twoColours.data() + 62, rows, 8);
+  }
+  struct Source {
+    int x, y, w, h;
+  };
+  const Source sources[] = {{0, 0, 3, 2}, {1, 1, 3, 3}, {-4, -4, 20, 20}, {3, 2, 5, 5}, {2, 0, 100000, 100000}, {0, 0, 0, 0}};
+  for (std::vector<BYTE>* f : {&bottomUp, &topDown, &twoColours}) {
+    CMemFile file(f->data(), static_cast<UINT>(f->size()));
+    CDib dib;
+    ASSERT_TRUE(dib.Read(&file));
+    for (const Source& s : sources) {
+      SCOPED_TRACE(::testing::Message() << dib.Header()->biBitCount << " bits, height " << dib.Header()->biHeight
+                                        << ", from " << s.x << "," << s.y << " " << s.w << "x" << s.h);
+      CDC dc;
+      dc.CreateCompatibleDC(nullptr);
+      CBitmap bmp;
+      bmp.CreateCompatibleBitmap(&dc, 12, 12);
+      CBitmap* old = dc.SelectObject(&bmp);
+      dc.FillSolidRect(0, 0, 12, 12, RGB(1, 2, 3));
+      EXPECT_TRUE(dib.Draw(&dc, 4, 4, s.x, s.y, s.w, s.h));
+      int painted = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) painted += (dc.GetPixel(x, y) & 0xFFFFFF) != RGB(1, 2, 3);
+      dc.SelectObject(old);
+      EXPECT_LE(painted, 6);
+      if (s.x == 0 && s.y == 0 && s.w == 3) EXPECT_EQ(painted, 6);
+    }
+  }
+  // An empty bitmap draws nothing.
+  CDib empty;
+  EXPECT_FALSE(empty.Draw(nullptr, 0, 0, 0, 0, 3, 2));
 }
 
 TEST_F(DibFiles, AnEightBitBitmapWithoutACountHasAllItsColours) {
