@@ -36,36 +36,41 @@ Profile Centre(const double* profile) {
   return p;
 }
 
-// The best key of a histogram by its correlation with each key's profile: 24 candidates, ties
-// to the lower tonic, major first. The profile's deviations sum to nothing, so the histogram's
-// own mean drops out of each product, and its spread is the same for every candidate.
-std::pair<int, bool> BestKey(const long* w) {
+// How well a histogram fits a key: its correlation with the key's profile. The profile's
+// deviations sum to nothing, so the histogram's own mean drops out of each product.
+double KeyFit(const long* w, int tonic, bool minor) {
   static const Profile kProfiles[2] = {Centre(kMajorProfile), Centre(kMinorProfile)};
-  double mean = 0, twice[24];
-  for (int i = 0; i < 12; ++i) {
-    mean += static_cast<double>(w[i]);
-    twice[i] = twice[i + 12] = static_cast<double>(w[i]);
-  }
+  double mean = 0;
+  for (int i = 0; i < 12; ++i) mean += static_cast<double>(w[i]);
   mean /= 12;
   double spread = 0;
-  for (int i = 0; i < 12; ++i) spread += (twice[i] - mean) * (twice[i] - mean);
+  for (int i = 0; i < 12; ++i) spread += (static_cast<double>(w[i]) - mean) * (static_cast<double>(w[i]) - mean);
   spread = std::sqrt(spread);
+  const Profile& p = kProfiles[minor ? 1 : 0];
+  double num = 0;
+  for (int i = 0; i < 12; ++i) num += static_cast<double>(w[(tonic + i) % 12]) * p.centred[i];
+  return spread > 0 && p.norm > 0 ? num / (spread * p.norm) : 0;
+}
+
+// The best key of a histogram by its fit: 24 candidates, ties to the lower tonic, major first.
+std::pair<int, bool> BestKey(const long* w) {
   double best = -2;
   std::pair<int, bool> key{0, false};
-  for (int minor = 0; minor < 2; ++minor) {
-    const Profile& p = kProfiles[minor];
+  for (int minor = 0; minor < 2; ++minor)
     for (int t = 0; t < 12; ++t) {
-      double num = 0;
-      for (int i = 0; i < 12; ++i) num += twice[t + i] * p.centred[i];
-      const double c = spread > 0 && p.norm > 0 ? num / (spread * p.norm) : 0;
+      const double c = KeyFit(w, t, minor != 0);
       if (c > best + 1e-9) {
         best = c;
         key = {t, minor != 0};
       }
     }
-  }
   return key;
 }
+
+// How much better than the key of the whole range a window's own key must fit to count: the
+// dominant sevenths of a blues lean each stretch towards the key a fifth below without leaving
+// the key.
+constexpr double kKeyChangeMargin = 0.1;
 
 unsigned Rotate(unsigned mask, int by) {
   by = ((by % 12) + 12) % 12;
@@ -228,17 +233,25 @@ void CSwEngine::DoKeySSA() {
     m_keys.push_back(current);
     return;
   }
-  // The best key of each four-measure window; a change holds only when two windows agree.
-  // A window's weights are its measures' together: the measures follow one another.
+  // The best key of each four-measure window, unless the key of the whole range fits it about
+  // as well; a change holds only when two windows agree. A window's weights are its measures'
+  // together: the measures follow one another.
   WeighMeasures();
+  auto weigh = [&](size_t i, size_t j, long* w) {
+    for (size_t k = i; k < j; ++k)
+      for (int c = 0; c < 12; ++c) w[c] += m_measures[k].halves[0][c] + m_measures[k].halves[1][c];
+  };
+  long all[12] = {};
+  weigh(0, m_measures.size(), all);
+  const std::pair<int, bool> whole = BestKey(all);
   std::vector<std::pair<int, bool>> windows;
   for (int m = first; m <= last; ++m) {
     long w[12] = {};
     const size_t i = static_cast<size_t>(m - first);
-    const size_t j = std::min(m_measures.size(), i + 4);
-    for (size_t k = i; k < j; ++k)
-      for (int c = 0; c < 12; ++c) w[c] += m_measures[k].halves[0][c] + m_measures[k].halves[1][c];
-    windows.push_back(BestKey(w));
+    weigh(i, std::min(m_measures.size(), i + 4), w);
+    const std::pair<int, bool> own = BestKey(w);
+    const bool apart = KeyFit(w, own.first, own.second) > KeyFit(w, whole.first, whole.second) + kKeyChangeMargin;
+    windows.push_back(apart ? own : whole);
   }
   std::pair<int, bool> key = windows[0];
   int start = first;

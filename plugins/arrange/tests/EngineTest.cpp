@@ -119,6 +119,10 @@ const Progression kProgressions[] = {
     {"I-vi-IV-V in C", {{0, 0}, {9, 8}, {5, 0}, {7, 0}}, 0, false},
     {"ii-V-I in Bb", {{0, 10}, {5, 19}, {10, 2}, {10, 2}}, 10, false},
     {"i-iv-V7-i in A minor", {{9, 8}, {2, 8}, {4, 19}, {9, 8}}, 9, true},
+    {"12-bar blues in F",
+     {{5, 19}, {10, 19}, {5, 19}, {5, 19}, {10, 19}, {10, 19}, {5, 19}, {5, 19}, {0, 19}, {10, 19}, {5, 19}, {0, 19}},
+     5,
+     false},
 };
 
 TEST_F(Engine, KnownProgressionsGiveTheirKeyAndEveryChord) {
@@ -132,7 +136,7 @@ TEST_F(Engine, KnownProgressionsGiveTheirKeyAndEveryChord) {
     for (const Chd& c : p.chords) expected.push_back({c});
     EXPECT_EQ(Chosen(*e), expected);
     EXPECT_EQ(e->GetStartMeasure(), 1u);
-    EXPECT_EQ(e->GetEndMeasure(), 4u);
+    EXPECT_EQ(e->GetEndMeasure(), static_cast<unsigned>(p.chords.size()));
     FreshSong();
   }
 }
@@ -154,6 +158,20 @@ TEST_F(Engine, TwentyFourKeysMoveTheKeyAndTheChordsAlong) {
       FreshSong();
     }
   }
+}
+
+// A blues leans towards the key a fifth below in its fourth chord and back; a tune that moves
+// a major third up for good is in two keys.
+TEST_F(Engine, AModulationThatStaysMakesASecondKey) {
+  std::vector<Chd> chords;
+  for (int shift : {0, 0, 4, 4})
+    for (const Chd& c : kProgressions[0].chords) chords.push_back({(c.root + shift) % 12, c.type});
+  auto e = Analyse(MelodyCsv(chords));
+  ASSERT_EQ(e->KeyRegions().size(), 2u);
+  EXPECT_EQ(e->KeyRegions()[0].tonic, 0);
+  EXPECT_EQ(e->KeyRegions()[1].tonic, 4);
+  EXPECT_FALSE(e->KeyRegions()[1].minor);
+  EXPECT_EQ(e->KeyRegions()[1].endMeasure, 16);
 }
 
 TEST_F(Engine, TwoChordsAMeasureSplitTheMeasure) {
