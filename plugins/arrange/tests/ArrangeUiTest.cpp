@@ -2,6 +2,7 @@
 // conversions, its chord boxes and the chords they write, the chord items, what a paint puts
 // on the drawing surface, and the page hosted as the host shows it.
 #include <algorithm>
+#include <set>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -2398,14 +2399,16 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
   ASSERT_NE(view, nullptr);
   const std::string folder = std::string(std::getenv("ZEP_BIN_DIR")) + "/Style";
   CComboBox& list = view->StyleList();
-  ASSERT_EQ(view->StyleEntries(), (std::vector<CString>{"Basic\\8Beat.sty", "Basic\\Ballad.sty"}));
-  ASSERT_EQ(list.GetCount(), 2);
+  ASSERT_EQ(view->StyleEntries(), (std::vector<CString>{"Basic\\8Beat.sty", "Basic\\PopRock.stx", "Jazz\\Swing.sty",
+                                                       "Latin\\Bossa.sty", "Slow\\Ballad.sty", "Slow\\Waltz.sty"}));
+  ASSERT_EQ(list.GetCount(), 6);
+  const int ballad = 4;
   EXPECT_EQ(list.GetCurSel(), 0);
   // A block of the first style after the melody, then one of the second inside it: with
   // blocks kept, the one in the melody's range decides the run's style.
   auto place = [&](const char* file, int64_t top, int64_t end) {
     arrange::CStyleFile style;
-    ASSERT_TRUE(style.Read((folder + "/Basic/" + file).c_str(), 960));
+    ASSERT_TRUE(style.Read((folder + "/" + file).c_str(), 960));
     CStyleBlk* blk = nullptr;
     ASSERT_TRUE(Ed()->NewStyle(&blk, 0, 0, 0));
     ASSERT_TRUE(blk->LoadSection(style, 1, static_cast<DWORD>(top), static_cast<DWORD>(end), 960, Ed()->GetPartTrkArray(),
@@ -2415,13 +2418,13 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
     Ed()->CloseEdit(0);
     Settle();
   };
-  place("8Beat.sty", At(7), At(8));
-  place("Ballad.sty", At(1), At(3));
+  place("Basic/8Beat.sty", At(7), At(8));
+  place("Slow/Ballad.sty", At(1), At(3));
   const struct {
     BYTE keep;
     int selected;
     BOOL enabled;
-  } cases[] = {{1, 1, FALSE}, {0, 0, TRUE}};
+  } cases[] = {{1, ballad, FALSE}, {0, 0, TRUE}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keep);
     const BYTE settings[5] = {0, 0, k.keep, 1, 1};  // no intro or ending
@@ -2445,7 +2448,7 @@ TEST_F(Run, TheStyleListShowsTheStyleOfTheBlocksAlreadyThereAndRunsInItsChoice) 
   EXPECT_FALSE(list.GetStyle() & WS_VISIBLE);
   EXPECT_TRUE(view->StyleFace().GetStyle() & WS_VISIBLE);
   // A run lays its blocks out in the listed choice.
-  list.SetCurSel(1);
+  list.SetCurSel(ballad);
   view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
   Settle();
   int ballads = 0, others = 0;
@@ -4330,21 +4333,30 @@ TEST_F(MelodyBlocks, ARunWithoutMelodyAsksForItThenTheSetupCommandKeepsTheChoice
   EXPECT_EQ(SongChords().size(), 4u);
 }
 
-TEST_F(Tools, TheShippedStylesListAsOneCategoryWithEverySectionAPlacementNeeds) {
+// The Create Style Block dialog's lists over the shipped library: its category folders, and in
+// each the style files of both kinds, every one with the sections a placement needs.
+TEST_F(Tools, TheShippedStylesListByCategoryWithEverySectionAPlacementNeeds) {
   Open(SongCsv(4));
   const CString folder = (std::string(std::getenv("ZEP_BIN_DIR")) + "/Style").c_str();
-  ASSERT_EQ(CCreateStyleDlg::CategoryFolders(folder), (std::vector<CString>{"Basic"}));
-  const auto files = CCreateStyleDlg::StyleFiles(folder + "/Basic");
-  ASSERT_EQ(files.size(), 2u);
-  for (const CString& file : files) {
-    arrange::CStyleFile style;
-    ASSERT_TRUE(style.Read(folder + "/Basic/" + file, 960)) << static_cast<const char*>(file);
-    std::vector<std::string> names;
-    for (int i = 0; i < style.GetSectionCount(); ++i) names.emplace_back(static_cast<const char*>(style.GetSectionName(i)));
-    EXPECT_EQ(names, (std::vector<std::string>{"Intro A", "Main A", "Fill In AA", "Fill In AB", "Main B", "Fill In BA",
-                                               "Fill In BB", "Ending A"}));
-    EXPECT_EQ(style.CountMainSections(), 2);
-  }
+  ASSERT_EQ(CCreateStyleDlg::CategoryFolders(folder), (std::vector<CString>{"Basic", "Jazz", "Latin", "Slow"}));
+  std::vector<CString> all;
+  for (const CString& category : CCreateStyleDlg::CategoryFolders(folder))
+    for (const CString& file : CCreateStyleDlg::StyleFiles(folder + "/" + category)) {
+      all.push_back(category + "/" + file);
+      arrange::CStyleFile style;
+      ASSERT_TRUE(style.Read(folder + "/" + category + "/" + file, 960)) << static_cast<const char*>(file);
+      std::set<std::string> names;
+      for (int i = 0; i < style.GetSectionCount(); ++i) names.emplace(static_cast<const char*>(style.GetSectionName(i)));
+      for (const char* needed : {"Intro A", "Main A", "Fill In AA", "Main B", "Fill In BB", "Ending A"})
+        EXPECT_TRUE(names.count(needed)) << static_cast<const char*>(file) << ": " << needed;
+      const int mains = style.CountMainSections();
+      EXPECT_TRUE(mains == 2 || mains == 4) << static_cast<const char*>(file);
+      if (mains == 2) EXPECT_TRUE(names.count("Fill In AB") && names.count("Fill In BA")) << static_cast<const char*>(file);
+      if (mains == 4) EXPECT_TRUE(names.count("Fill In CC") && names.count("Fill In DD")) << static_cast<const char*>(file);
+    }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<CString>{"Basic/8Beat.sty", "Basic/PopRock.stx", "Jazz/Swing.sty", "Latin/Bossa.sty",
+                                       "Slow/Ballad.sty", "Slow/Waltz.sty"}));
 }
 
 // ---------------------------------------------------------------- placement of a run's blocks

@@ -38,43 +38,174 @@ BOOL ReadBytes(CStyleFile& f, std::vector<BYTE> bytes) { return f.ReadImage(std:
 
 // ---- The reader ----
 
-// The styles shipped beside the module, read by midicsv as plain MIDI files: the markers cut the
-// setup and the eight sections in the order a run's fills are counted in, with the bass
-// (source channel 2) and chord (3) notes of each, as the reader sees them.
-TEST(StyleFile, MidicsvReadsTheShippedStylesWithTheirSectionsInOrder) {
+// ---- The shipped library ----
+
+// An ini file's sections, each a list of (key, value) in file order.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> ReadIni(const std::string& path) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> ini;
+  std::ifstream in(path);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (line.size() > 2 && line.front() == '[') section = line.substr(1, line.find(']') - 1);
+    else if (const size_t eq = line.find('='); eq != std::string::npos) ini[section].push_back({line.substr(0, eq), line.substr(eq + 1)});
+  }
+  return ini;
+}
+// The fields of an entry or reference text: each followed by ":".
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0, colon; (colon = text.find(':', at)) != std::string::npos; at = colon + 1) out.push_back(text.substr(at, colon - at));
+  return out;
+}
+
+struct CsvNote {
+  int tick, channel, key;
+};
+// The notes midicsv reads from a file (note-ons with a velocity) and its markers with their ticks.
+bool Midicsv(const std::string& path, std::vector<CsvNote>* notes, std::vector<std::pair<int, std::string>>* markers) {
+  FILE* p = popen(("midicsv '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!p) return false;
+  char line[512];
+  while (fgets(line, sizeof line, p)) {
+    const std::string l(line);
+    int track = 0, tick = 0, channel = 0, key = 0, velocity = 0;
+    if (const size_t at = l.find("Marker_t, \""); at != std::string::npos && std::sscanf(line, "%d, %d", &track, &tick) == 2)
+      markers->push_back({tick, l.substr(at + 11, l.rfind('"') - at - 11)});
+    if (std::sscanf(line, "%d, %d, Note_on_c, %d, %d, %d", &track, &tick, &channel, &key, &velocity) == 5 && velocity)
+      notes->push_back({tick, channel, key});
+  }
+  return pclose(p) == 0;
+}
+
+bool IsMain(const std::string& section) { return section.rfind("Main ", 0) == 0; }
+
+// The library beside the module as the arrangement offers it: every style under its category
+// and under at least one chord characteristic, each style a file midicsv reads whose sections
+// come in the order a run counts them in, and whose parts are those of the style tracks.
+TEST(StyleLibrary, EveryShippedStyleIsListedReadableAndHasEverySectionARunPlaces) {
   ASSERT_TRUE(zep::testing::HaveCommand("midicsv")) << "midicsv (package midicsv) is missing";
   const char* bin = std::getenv("ZEP_BIN_DIR");
   ASSERT_NE(bin, nullptr);
-  const std::vector<std::string> sections = {"Intro A", "Main A", "Fill In AA", "Fill In AB",
-                                             "Main B",  "Fill In BA", "Fill In BB", "Ending A"};
-  for (const char* name : {"8Beat.sty", "Ballad.sty"}) {
-    SCOPED_TRACE(name);
-    const std::string path = std::string(bin) + "/Style/Basic/" + name;
-    FILE* p = popen(("midicsv '" + path + "' 2>/dev/null").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::vector<std::string> markers;
-    std::set<int> channels;
-    char line[512];
-    while (fgets(line, sizeof line, p)) {
-      const std::string l(line);
-      if (const size_t at = l.find("Marker_t, \""); at != std::string::npos)
-        markers.push_back(l.substr(at + 11, l.rfind('"') - at - 11));
-      int track = 0, tick = 0, channel = 0;
-      if (l.find("Note_on_c") != std::string::npos && std::sscanf(line, "%d, %d, Note_on_c, %d", &track, &tick, &channel) == 3)
-        channels.insert(channel);
+  auto ini = ReadIni(std::string(bin) + "/sw.ini");
+  std::vector<std::string> categories;
+  for (const auto& [key, value] : ini["Category"]) categories.push_back(value);
+  ASSERT_GE(categories.size(), 3u);
+  // The files of the style folder, and the entries that name them.
+  std::set<std::string> files, listed, recommended;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(bin) + "/Style"))
+    if (e.is_regular_file()) files.insert(e.path().parent_path().filename().string() + "/" + e.path().filename().string());
+  std::map<std::string, std::vector<std::string>> entryOf;  // "c-s" -> fields
+  for (size_t c = 0; c < categories.size(); ++c) {
+    const auto& entries = ini["Category" + std::to_string(c + 1)];
+    EXPECT_FALSE(entries.empty()) << categories[c];
+    for (size_t s = 0; s < entries.size(); ++s) {
+      EXPECT_EQ(entries[s].first, "StyleFile" + std::to_string(s + 1));
+      const std::vector<std::string> f = Fields(entries[s].second);
+      ASSERT_EQ(f.size(), 5u) << entries[s].second;
+      EXPECT_EQ(f[0], categories[c]);
+      listed.insert(f[0] + "/" + f[2]);
+      entryOf[std::to_string(c + 1) + "-" + std::to_string(s + 1)] = f;
     }
-    EXPECT_EQ(pclose(p), 0);
-    std::vector<std::string> expected = {"SFF1", "SInt"};
-    expected.insert(expected.end(), sections.begin(), sections.end());
-    EXPECT_EQ(markers, expected);
-    EXPECT_EQ(channels, (std::set<int>{2, 3}));
+  }
+  EXPECT_EQ(listed, files);
+  EXPECT_GE(files.size(), 6u);
+  for (int k = 1; k <= 8; ++k) {
+    const auto& types = ini["ChordType"];
+    const auto it = std::find_if(types.begin(), types.end(), [&](const auto& kv) { return kv.first == "ChordType" + std::to_string(k); });
+    ASSERT_NE(it, types.end()) << k;
+    const std::vector<std::string> refs = Fields(it->second);
+    ASSERT_GE(refs.size(), 2u) << it->second;
+    for (size_t i = 1; i < refs.size(); ++i) {
+      ASSERT_TRUE(entryOf.count(refs[i])) << it->second;
+      recommended.insert(entryOf[refs[i]][0] + "/" + entryOf[refs[i]][2]);
+    }
+  }
+  EXPECT_EQ(recommended, files) << "a style no characteristic offers";
+
+  int fourMains = 0, threeFour = 0, scrambledName = 0;
+  for (const auto& [ref, f] : entryOf) {
+    const std::string path = std::string(bin) + "/Style/" + f[0] + "/" + f[2];
+    SCOPED_TRACE(path);
+    std::vector<CsvNote> notes;
+    std::vector<std::pair<int, std::string>> markers;
+    ASSERT_TRUE(Midicsv(path, &notes, &markers));
     CStyleFile style;
     ASSERT_TRUE(style.Read(path.c_str(), 960));
-    ASSERT_EQ(style.GetSectionCount(), 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(std::string(style.GetSectionName(i)), sections[static_cast<size_t>(i)]);
-  }
-}
+    EXPECT_EQ(std::string(style.GetStyleName()), f[1]);
+    char tempo[8], meter[8];
+    const DWORD t = (DWORD(style.GetTempo()[0]) << 16) | (DWORD(style.GetTempo()[1]) << 8) | style.GetTempo()[2];
+    std::snprintf(tempo, sizeof tempo, "%03u", static_cast<unsigned>(60000000u / t));
+    std::snprintf(meter, sizeof meter, "%02d/%02d", style.GetNumerator(), 1 << style.GetDenominator());
+    EXPECT_EQ(f[3], tempo);
+    EXPECT_EQ(f[4], meter);
+    threeFour += style.GetNumerator() == 3;
+    scrambledName += f[2].size() > 4 && f[2].substr(f[2].size() - 4) == ".stx";
+    // The reader's sections are midicsv's markers after "SFF1" and "SInt".
+    ASSERT_GE(markers.size(), 3u);
+    EXPECT_EQ(markers[0].second, "SFF1");
+    EXPECT_EQ(markers[1].second, "SInt");
+    std::vector<std::string> names;
+    for (int i = 0; i < style.GetSectionCount(); ++i) names.emplace_back(static_cast<const char*>(style.GetSectionName(i)));
+    std::vector<std::string> csvNames;
+    for (size_t i = 2; i < markers.size(); ++i) csvNames.push_back(markers[i].second);
+    EXPECT_EQ(names, csvNames);
+    // Each main is followed by its fills: into A and B, or with four mains its own.
+    const int mains = style.CountMainSections();
+    ASSERT_TRUE(mains == 2 || mains == 4) << mains;
+    fourMains += mains == 4;
+    const std::string letters = "ABCD";
+    for (int v = 0; v < mains; ++v) {
+      const auto at = std::find(names.begin(), names.end(), std::string("Main ") + letters[v]);
+      ASSERT_NE(at, names.end()) << letters[v];
+      std::vector<std::string> fills(at + 1, at + 1 + (mains == 4 ? 1 : 2));
+      if (mains == 4)
+        EXPECT_EQ(fills, (std::vector<std::string>{std::string("Fill In ") + letters[v] + letters[v]}));
+      else
+        EXPECT_EQ(fills, (std::vector<std::string>{std::string("Fill In ") + letters[v] + "A", std::string("Fill In ") + letters[v] + "B"}));
+    }
+    for (const char* kind : {"Intro A", "Ending A"}) EXPECT_NE(std::find(names.begin(), names.end(), kind), names.end()) << kind;
+    if (mains == 4)
+      for (const char* kind : {"Intro C", "Ending C"}) EXPECT_NE(std::find(names.begin(), names.end(), kind), names.end()) << kind;
+    // Every part of the style tracks plays on its own channel: source channel n is part n.
+    for (int part = 8; part < 16; ++part) EXPECT_EQ(style.GetChannelMap()[part], part) << part;
+    std::set<int> channels;
+    for (const CsvNote& n : notes) channels.insert(n.channel);
+    EXPECT_EQ(channels, (std::set<int>{8, 9, 10, 11, 12, 13, 14, 15}));
 
+    // In the mains: the drums on every beat, the bass on the root or the fifth at every bar's
+    // first beat, with both in every main; the chord parts on the written chord's tones (C E G).
+    const int bar = 480 * style.GetNumerator();
+    for (size_t i = 2; i < markers.size(); ++i) {
+      if (!IsMain(markers[i].second)) continue;
+      SCOPED_TRACE(markers[i].second);
+      const int from = markers[i].first, to = i + 1 < markers.size() ? markers[i + 1].first : from + 2 * bar;
+      std::set<int> drumBeats, kit, bassDownbeats, bassClasses, chordClasses;
+      for (const CsvNote& n : notes) {
+        if (n.tick < from || n.tick >= to) continue;
+        const int at = n.tick - from;
+        if (n.channel == 9) {
+          kit.insert(n.key);
+          if (at % 480 == 0 || style.GetNumerator() == 4) drumBeats.insert(at / 480);
+        } else if (n.channel == 10) {
+          bassClasses.insert(n.key % 12);
+          if (at % bar == 0) bassDownbeats.insert(n.key % 12);
+        } else if (n.channel >= 11 && n.channel <= 13) {
+          chordClasses.insert(n.key % 12);
+        }
+      }
+      EXPECT_EQ(static_cast<int>(drumBeats.size()), (to - from) / 480) << "a beat without drums";
+      EXPECT_TRUE(kit.count(36) || kit.count(51)) << "no kick or ride";
+      EXPECT_TRUE(bassDownbeats.count(0)) << "no root on a first beat";
+      for (int c : bassDownbeats) EXPECT_TRUE(c == 0 || c == 7) << c;
+      EXPECT_TRUE(bassClasses.count(7)) << "no fifth";
+      for (int c : chordClasses) EXPECT_TRUE(c == 0 || c == 4 || c == 7) << c;
+      EXPECT_EQ(chordClasses.size(), 3u);
+    }
+  }
+  EXPECT_EQ(fourMains, 1);
+  EXPECT_GE(threeFour, 1);
+  EXPECT_GE(scrambledName, 1);
+}
 
 TEST(StyleFile, SectionsAreCutAtTheirMarkersAndLastWholeMeasures) {
   CStyleFile f;
@@ -444,6 +575,65 @@ TEST(StylePlayer, RetriggerRuleOneMovesAHeldNoteAndTableZeroKeepsIt) {
       EXPECT_EQ(at960, (std::vector<std::pair<DWORD, int>>{{MPEVENT_CONTROL, 84}, {MPEVENT_NOTEOFF, 52}, {MPEVENT_NOTE, 51}}));
     else
       EXPECT_TRUE(at960.empty());
+  }
+}
+
+// The shipped styles played over other chords: the drums as written, the bass on the chord's
+// root or fifth at each bar and the chord parts on its tones.
+TEST(StylePlayer, EveryShippedStylesMainFollowsTheChordsItIsPlayedOver) {
+  const char* bin = std::getenv("ZEP_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  std::vector<std::string> paths;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(bin) + "/Style"))
+    if (e.is_regular_file()) paths.push_back(e.path().string());
+  ASSERT_GE(paths.size(), 6u);
+  struct Over {
+    int root, type;
+    std::set<int> tones;
+  } chords[] = {{2, 8, {2, 5, 9}}, {7, 19, {7, 11, 2, 5}}, {9, 0, {9, 1, 4}}};
+  for (const std::string& path : paths) {
+    CStyleFile style;
+    ASSERT_TRUE(style.Read(path.c_str(), 960)) << path;
+    int main = -1;
+    for (int i = 0; i < style.GetSectionCount(); ++i)
+      if (style.GetSectionName(i) == "Main A") main = i;
+    ASSERT_GE(main, 0) << path;
+    const int length = static_cast<int>(style.GetSectionLength(main));
+    const int bar = 960 * style.GetNumerator();
+    // The drums as written: on C major.
+    std::multiset<std::pair<int64_t, int>> written;
+    {
+      Player p;
+      ASSERT_TRUE(p.LoadSection(style, main, 0, static_cast<DWORD>(length), 960, nullptr, 1));
+      p.Start(0, nullptr, 0, FALSE, FALSE);
+      p.PlayTicks(0, length - 1, nullptr, TRUE);
+      for (const tagMPEVENT& e : p.out)
+        if (e.kind == MPEVENT_NOTE && e.channel == 9) written.insert({e.time, e.bytes[0]});
+    }
+    ASSERT_FALSE(written.empty()) << path;
+    for (const Over& c : chords) {
+      SCOPED_TRACE(path + " over " + std::to_string(c.root) + "/" + std::to_string(c.type));
+      Player p;
+      p.chords[0] = Chord(c.root, c.type);
+      ASSERT_TRUE(p.LoadSection(style, main, 0, static_cast<DWORD>(length), 960, nullptr, 1));
+      p.Start(0, nullptr, 0, FALSE, FALSE);
+      p.PlayTicks(0, length - 1, nullptr, TRUE);
+      std::multiset<std::pair<int64_t, int>> drums;
+      std::set<int> downbeats;
+      for (const tagMPEVENT& e : p.out) {
+        if (e.kind != MPEVENT_NOTE) continue;
+        if (e.channel == 9) drums.insert({e.time, e.bytes[0]});
+        if (e.channel == 10 && e.time % bar == 0) downbeats.insert(e.bytes[0] % 12);
+        if (e.channel >= 11 && e.channel <= 13) EXPECT_TRUE(c.tones.count(e.bytes[0] % 12)) << int(e.channel) << " " << int(e.bytes[0]);
+        if (e.channel == 10) {
+          EXPECT_GE(e.bytes[0], 28);
+          EXPECT_LE(e.bytes[0], 55);
+        }
+      }
+      EXPECT_EQ(drums, written);
+      EXPECT_TRUE(downbeats.count(c.root));
+      for (int d : downbeats) EXPECT_TRUE(d == c.root || d == (c.root + 7) % 12) << d;
+    }
   }
 }
 

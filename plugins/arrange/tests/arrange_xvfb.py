@@ -246,8 +246,8 @@ def main():
         z.screenshot(os.path.join(shots, "arrange_characteristics.png"))
         before = z.visible()
         z.xdotool("key", "Return")
-        # The choice opens the style library of the characteristic: the shipped category and
-        # its two styles; OK keeps the first ("8 Beat"), the style the run lays out.
+        # The choice opens the style library of the characteristic: the shipped categories, the
+        # first ("Basic") shown; OK keeps its first style ("8 Beat"), the one the run lays out.
         setup = z.new_window(before, 20)
         if not setup:
             failures.append("choosing a characteristic showed no Style Setup dialog")
