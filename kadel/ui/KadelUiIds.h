@@ -16,7 +16,7 @@ inline constexpr UINT kRunButton = 3000, kTabLeftButton = 3002, kTabRightButton 
 inline constexpr UINT kFrameMenuButton = 2010;
 inline constexpr UINT kChoiceButton = 2010, kChoiceLabel = 2015, kFirstChoiceItem = 32771;
 inline constexpr UINT kMenuBtnUp = 154, kMenuBtnDown = 155, kMenuBtnOff = 156;
-inline constexpr UINT kProgressBar = 5029;
+inline constexpr UINT kProgressBar = 5132;
 
 // Commands.
 inline constexpr UINT kCmdLoadRules = 32776, kCmdSaveRules = 32777, kCmdPreferences = 30201, kCmdPreferenceButton = 3001;

@@ -333,6 +333,10 @@ TEST_F(Panel, ARunWritesOneUndoStepAndARepeatReplacesIt) {
   CProcProgressDlg* progress = panel->GetProgressDlg();
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(progress->IsWindingDown());
+  // Its caption says the program runs (the window's resources are the Japanese ones here), over
+  // one bar.
+  EXPECT_EQ(TextOf(*progress), "Phrasewise実行中");
+  EXPECT_NE(progress->GetDlgItem(5132), nullptr);
   // 10 at the start, 20 with the rules loaded, 50 before the result is written, 90 and 100 at
   // the end; the engine moves it on in between.
   std::vector<int> shown = progress->Shown();
