@@ -2,7 +2,8 @@
 """ZepMain itself on a private X server (run under testing/xvfb.sh), one session per preset type:
 a csvmidi-made song, its block chosen, View > Phrasewise, the instrument and type picked with
 their menu buttons, the run button pressed, File > Save As, and midicsv reads what the type did:
-- Check (rule text): every velocity 20 up and every length halved, nothing random;
+- Check (rule text): every velocity 20 up and every length halved, nothing random; in a
+  session of its own Edit > Undo right after the run gives the phrase back exactly;
 - Piano Pedal: the sustain pedal (controller 64) pressed and let go around the chords;
 - Guitar Strum: a chord's notes start one after another, string by string;
 - Guitar Vibrato: the long notes get pitch bends from the library's curve, their keys stay.
@@ -123,9 +124,17 @@ def check_vibrato(path):
     return failures
 
 
-# Name, track title, notes, picks (menu button x in the frame, Down presses), check.
+def check_undone(path):
+    # Edit > Undo straight after the run gives the phrase back note for note.
+    got = notes_of(path)
+    return [] if got == sorted(PHRASE) else [f"after Undo the song holds {got}, not {sorted(PHRASE)}"]
+
+
+# Name, track title, notes, picks (menu button x in the frame, Down presses), check; the
+# "undo" session takes the run back with Edit > Undo before it saves.
 SESSIONS = [
     ("check", "Guitar", PHRASE, [(166, 5)], check_accent),
+    ("undo", "Guitar", PHRASE, [(166, 5)], check_undone),
     ("pedal", "Piano", CHORDS, [(166, 2)], check_pedal),
     ("strum", "Guitar", STRUM, [(526, 2)], check_strum),
     ("vibrato", "Guitar", LONG, [(526, 3)], check_vibrato),
@@ -160,6 +169,11 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
         if progress and not z.gone(progress, 120):
             return ["the progress dialog stayed after two minutes"]
         z.settled(frame)
+        if name == "undo":
+            menus = z.open_menu(frame, "alt+e")
+            z.xdotool("key", "Return")
+            z.closed(menus)
+            z.settled(frame)
         saved = os.path.join(work, "saved.mid")
         if not p.save_as(frame, saved):
             return ["Save As wrote no file after the run"]
