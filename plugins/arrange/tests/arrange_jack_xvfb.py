@@ -28,16 +28,35 @@ EXPECTED = C + F + G + C + G + C
 BASS_ON = 0x9A  # note on, channel 11: the bass part
 
 
-def bass(dump_file):
+def heard(dump_file, status=BASS_ON):
+    """The keys of the recorder's note-ons of one status byte (the bass part's by default), in the
+    order heard."""
     out = []
     if not os.path.exists(dump_file):
         return out
     with open(dump_file) as f:
         for line in f:
             m = jack.dump_bytes(line)
-            if len(m) >= 3 and m[0] == BASS_ON and m[2] > 0:
+            if len(m) >= 3 and m[0] == status and m[2] > 0:
                 out.append(m[1])
     return out
+
+
+def bass(dump_file):
+    return heard(dump_file)
+
+
+def start_recording(zepmain, env, work):
+    """The session's private JACK server with the MIDI recorder on its port and Arrange.so
+    registered as scripts/run.sh registers it: (server, recorder, dump file, what went wrong)."""
+    server, dump, dump_file = z.midi_monitor(env, work)
+    if not server:
+        return server, dump, dump_file, "no JACK server came up"
+    if not dump:
+        return server, dump, dump_file, "the MIDI recorder's port did not come up"
+    bindir = os.path.dirname(zepmain)
+    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "Arrange.so")], env=env, check=True)
+    return server, dump, dump_file, None
 
 
 def save_song(tests, path):
@@ -61,14 +80,9 @@ def main():
     failures = []
     server = dump = program = None
     try:
-        server, dump, dump_file = z.midi_monitor(env, work)
-        if not server:
-            return ["no JACK server came up"]
-        if not dump:
-            return ["the MIDI recorder's port did not come up"]
-        bindir = os.path.dirname(zepmain)
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "Arrange.so")], env=env,
-                       check=True)
+        server, dump, dump_file, problem = start_recording(zepmain, env, work)
+        if problem:
+            return [problem]
         song = os.path.join(work, "arranged.amq")
         problem = save_song(tests, song)
         if problem:

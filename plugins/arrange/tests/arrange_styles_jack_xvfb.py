@@ -17,10 +17,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
-sys.path.insert(0, os.path.join(HERE, "../../playdeck/tests"))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
-import playdeck_xvfb as jack  # noqa: E402
+import arrange_jack_xvfb as rec  # noqa: E402  (the recorder's session and what it heard)
 import arrange_xvfb as ui  # noqa: E402  (the arranger window's places and clicks)
 from zepmain_editing_xvfb import name_file  # noqa: E402
 
@@ -43,18 +42,6 @@ def melody_csv():
     return "\n".join(rows) + "\n"
 
 
-def heard(dump_file, status):
-    """The keys of the recorder's note-ons of one status byte, in the order heard."""
-    keys = []
-    if os.path.exists(dump_file):
-        with open(dump_file) as f:
-            for line in f:
-                m = jack.dump_bytes(line)
-                if len(m) >= 3 and m[0] == status and m[2] > 0:
-                    keys.append(m[1])
-    return keys
-
-
 def part_tracks(path):
     """For each MIDI channel with notes, the tracks of the file that hold its notes."""
     tracks = {}
@@ -73,14 +60,9 @@ def main():
     failures = []
     server = dump = program = None
     try:
-        server, dump, dump_file = z.midi_monitor(env, work)
-        if not server:
-            return ["no JACK server came up"]
-        if not dump:
-            return ["the MIDI recorder's port did not come up"]
-        bindir = os.path.dirname(zepmain)
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "Arrange.so")], env=env,
-                       check=True)
+        server, dump, dump_file, problem = rec.start_recording(zepmain, env, work)
+        if problem:
+            return [problem]
         csv, song = os.path.join(work, "blues.csv"), os.path.join(work, "blues.mid")
         with open(csv, "w") as f:
             f.write(melody_csv())
@@ -89,22 +71,9 @@ def main():
         frame = z.wait_window("blues.mid")
         if not frame:
             return ["no frame titled by the file"]
-        z.painted(frame)
-        for _ in range(2):
-            z.focus(frame)
-            z.xdotool("key", "ctrl+a")
-            z.settled(frame)
-        before = z.visible()
-        menus = z.open_menu(frame, "alt+v")
-        if not menus:
-            return ["the View menu did not open"]
-        z.xdotool("key", "Down")
-        z.xdotool("key", "Right")
-        z.settled(frame)
-        z.xdotool("key", "Return")
-        arranger = z.new_window(before, 20)
-        if not arranger:
-            return ["View > StyleWeaver > Open showed no window"]
+        arranger, problem = ui.open_arranger(frame, shots)
+        if problem:
+            return [problem]
         z.painted(arranger)
         z.xdotool("windowsize", "--sync", arranger, "900", "520")
         z.settled(arranger)
@@ -127,23 +96,23 @@ def main():
             z.settled(arranger)
             ui.window_shot(arranger, os.path.join(shots, f"arrange_style{style + 1}_arranged.png"))
             # From the start: two measures and a little at 120 beats a minute.
-            drums0, bass0 = len(heard(dump_file, DRUMS_ON)), len(heard(dump_file, BASS_ON))
+            drums0, bass0 = len(rec.heard(dump_file, DRUMS_ON)), len(rec.heard(dump_file, BASS_ON))
             for attempt in range(3):
                 xruns = z.dump_xruns(dump_file)
                 z.focus(frame)
                 z.xdotool("key", "ctrl+KP_Decimal")
                 z.answers(frame)
                 z.xdotool("key", "space")
-                z.wait_until(lambda: 10 in [k % 12 for k in heard(dump_file, BASS_ON)[bass0:]], 30)
+                z.wait_until(lambda: 10 in [k % 12 for k in rec.heard(dump_file, BASS_ON)[bass0:]], 30)
                 z.focus(frame)
                 z.xdotool("key", "space")
                 z.settled(frame)
-                bass = heard(dump_file, BASS_ON)[bass0:]
-                drums = heard(dump_file, DRUMS_ON)[drums0:]
+                bass = rec.heard(dump_file, BASS_ON)[bass0:]
+                drums = rec.heard(dump_file, DRUMS_ON)[drums0:]
                 if (bass and bass[0] % 12 == 5 and 10 in [k % 12 for k in bass] and drums) or z.dump_xruns(dump_file) == xruns:
                     break
                 print(f"style {style + 1}: the server missed cycles while it played: played again")
-                drums0, bass0 = len(heard(dump_file, DRUMS_ON)), len(heard(dump_file, BASS_ON))
+                drums0, bass0 = len(rec.heard(dump_file, DRUMS_ON)), len(rec.heard(dump_file, BASS_ON))
             if not drums:
                 failures.append(f"style {style + 1}: no drums were heard on channel 10")
             if not bass or bass[0] % 12 != 5:

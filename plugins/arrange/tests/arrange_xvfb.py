@@ -176,6 +176,32 @@ def chord_events(path):
     return out
 
 
+def open_arranger(frame, shots):
+    """Every block of the song selected (the melody's is the one with notes), then View >
+    StyleWeaver > Open: (the arranger window, None), or (None, what went wrong)."""
+    z.painted(frame)
+    # A busy frame can drop the first key it gets; selecting all again changes nothing.
+    for _ in range(2):
+        z.focus(frame)
+        z.xdotool("key", "ctrl+a")
+        z.settled(frame)
+    before = z.visible()
+    # View's first entry is the arranger's popup: Open.
+    menus = z.open_menu(frame, "alt+v")
+    if not menus:
+        return None, "the View menu did not open"
+    z.xdotool("key", "Down")
+    z.xdotool("key", "Right")
+    z.settled(frame)
+    z.screen_with_popups(os.path.join(shots, "arrange_view_menu.png"))
+    z.xdotool("key", "Return")
+    arranger = z.new_window(before, 20)
+    if not arranger:
+        z.screenshot(os.path.join(shots, "arrange_not_opened.png"))
+        return None, "View > StyleWeaver > Open showed no window"
+    return arranger, None
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
@@ -198,27 +224,9 @@ def main():
         frame = z.wait_window("tune.mid")
         if not frame:
             return ["no frame titled by the file"]
-        z.painted(frame)
-        # Every block selected: the melody's is the one with notes. A busy frame can drop the
-        # first key it gets; selecting all again changes nothing.
-        for _ in range(2):
-            z.focus(frame)
-            z.xdotool("key", "ctrl+a")
-            z.settled(frame)
-        before = z.visible()
-        # View's first entry is the arranger's popup: Open.
-        menus = z.open_menu(frame, "alt+v")
-        if not menus:
-            return ["the View menu did not open"]
-        z.xdotool("key", "Down")
-        z.xdotool("key", "Right")
-        z.settled(frame)
-        z.screen_with_popups(os.path.join(shots, "arrange_view_menu.png"))
-        z.xdotool("key", "Return")
-        arranger = z.new_window(before, 20)
-        if not arranger:
-            z.screenshot(os.path.join(shots, "arrange_not_opened.png"))
-            return ["View > StyleWeaver > Open showed no window"]
+        arranger, problem = open_arranger(frame, shots)
+        if problem:
+            return [problem]
         # First at the size the page measured for itself: the whole form under the bars.
         z.painted(arranger)
         z.settled(arranger)
