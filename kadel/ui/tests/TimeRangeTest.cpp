@@ -141,6 +141,18 @@ TEST_F(TimeRanges, SevenRangesScrollFiveAtATimeAndKeepTheSelection) {
   EXPECT_EQ(view->GetScrollMax(), 2);
   EXPECT_TRUE(view->m_del[0].IsWindowEnabled());
   EXPECT_TRUE(Shown(view->m_add[5]));
+  // The Add button below the last row lies whole inside the list, which the panel made 2 pixels
+  // smaller than its template, and below that row's frame.
+  {
+    CRect list, add, frame;
+    view->GetClientRect(&list);
+    view->m_add[5].GetWindowRect(&add);
+    view->m_frame[4].GetWindowRect(&frame);
+    view->ScreenToClient(&add);
+    view->ScreenToClient(&frame);
+    EXPECT_LE(add.bottom, list.bottom);
+    EXPECT_GE(add.top, frame.bottom);
+  }
   // A click on the second row's frame selects range 2, whose frame paints the highlight.
   view->m_frame[1].SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
   EXPECT_EQ(view->GetSelected(), 1);
