@@ -17,6 +17,7 @@
 #include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/tests/fake/FakeHost.h"
 #include "kadel/ui/ProcProgressDlg.h"
+#include "platform/win32/CodePage.h"
 #include "kadel/ui/tests/PanelFixture.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
@@ -335,7 +336,7 @@ TEST_F(Panel, ARunWritesOneUndoStepAndARepeatReplacesIt) {
   EXPECT_TRUE(progress->IsWindingDown());
   // Its caption says the program runs (the window's resources are the Japanese ones here), over
   // one bar.
-  EXPECT_EQ(TextOf(*progress), "Phrasewise実行中");
+  EXPECT_EQ(zep::AnsiToUtf8(TextOf(*progress)), "Phrasewise実行中");
   EXPECT_NE(progress->GetDlgItem(5132), nullptr);
   // 10 at the start, 20 with the rules loaded, 50 before the result is written, 90 and 100 at
   // the end; the engine moves it on in between.
