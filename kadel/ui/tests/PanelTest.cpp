@@ -447,6 +447,13 @@ TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
   // The output was selected: its notes are played again in their place (lengths halved twice).
   EXPECT_EQ(Notes(*host, 1),
             (std::vector<std::string>{"0 60 84 224", "960 62 84 224", "1920 64 84 224", "2880 66 84 224"}));
+  // The run that started over shows its one range again, with the Add buttons around it.
+  CKadelTimeRangeDlg* view = panel->GetTimeRangeView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetRangeList()->GetCount(), 1);
+  EXPECT_TRUE(Shown(view->m_frame[0]));
+  EXPECT_TRUE(Shown(view->m_add[0]));
+  EXPECT_TRUE(Shown(view->m_add[1]));
 }
 
 // A block of a track that plays on every channel is written back into itself: its notes are
