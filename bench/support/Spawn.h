@@ -22,8 +22,8 @@ struct ChildRun {
   double peakMiB = 0;     // its resident high-water mark
 };
 
-// Runs `args` (the first found on PATH when it has no slash) with its standard output on
-// /dev/null, in `env` (this process's environment when null), and waits for it.
+// Runs `args` (the first found on PATH when it has no slash) with its standard output and error
+// on /dev/null, in `env` (this process's environment when null), and waits for it.
 inline ChildRun RunProgram(const std::vector<std::string>& args, char** env = nullptr) {
   ChildRun run;
   if (args.empty()) return run;
@@ -32,6 +32,7 @@ inline ChildRun RunProgram(const std::vector<std::string>& args, char** env = nu
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fileno(null), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fileno(null), STDERR_FILENO);
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
   for (std::string& a : copies) argv.push_back(a.data());
