@@ -7,7 +7,6 @@
 // - the pass that follows one changed event beside building the block's rows again (at least
 //   100x faster).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/Spawn.h"
 #include "framework/view/EventTransform.h"
 #include "main/files/SongFile.h"
 #include "main/host/PluginManager.h"
@@ -222,24 +222,9 @@ double ChildSeconds() {
          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-// One run of midicsv on the file, its text to /dev/null; started as it is, with no shell between
-// (a shell's start and its own child would be counted as midicsv's). False when it failed.
-bool RunMidicsv(const std::string& path) {
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fileno(null), STDOUT_FILENO);
-  char program[] = "midicsv";
-  std::string file = path;
-  char* argv[] = {program, file.data(), nullptr};
-  pid_t child = 0;
-  const int started = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  std::fclose(null);
-  int status = 0;
-  return started == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// One run of midicsv on the file, its text to /dev/null, as a process of its own. False when it
+// failed.
+bool RunMidicsv(const std::string& path) { return zep::bench::RunProgram({"midicsv", path}).ok; }
 
 // Its processor time is the child's (the counter "cpu_ms", beside the list's CPU column); the
 // time column is the wall time of the whole run, process start included.

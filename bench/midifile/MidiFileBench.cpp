@@ -1,7 +1,13 @@
 // Reading and writing a format-1 MIDI file of 16 tracks and one million notes, side by side
-// with libsmf and with midicsv/csvmidi doing the same file.
+// with libsmf and with midicsv/csvmidi doing the same file. midicsv runs as a process of its
+// own, and so does our reader (zepreadmidi, the read as the program does it) in
+// BM_ReadOursAsAProcess: each row's cpu_ms is that process's processor time and peak_MiB its
+// high-water mark of resident memory, which starts from this process's size at the spawn (the
+// child begins as its copy): those rows run first, while this process is small. BM_ReadOurs's
+// peak_MiB is this process's, the read's only when run alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +20,7 @@
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "bench/midifile/MillionNoteFile.h"
+#include "bench/support/Spawn.h"
 #include "main/song/BrevanoDoc.h"
 
 namespace {
@@ -67,10 +74,24 @@ void BM_WriteLibsmf(benchmark::State& state) {
   smf_delete(smf);
 }
 
-void BM_ReadMidicsv(benchmark::State& state) {
-  const std::string cmd = "midicsv '" + SourceFile() + "' /dev/null";
-  for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("midicsv failed");
+// A program read of the file, as its own process: the child's counters.
+void ReadAsAProcess(benchmark::State& state, const std::vector<std::string>& args) {
+  SourceFile();
+  double cpu = 0, peak = 0;
+  for (auto _ : state) {
+    const zep::bench::ChildRun run = zep::bench::RunProgram(args);
+    if (!run.ok) state.SkipWithError((args[0] + " failed").c_str());
+    cpu += run.cpuSeconds;
+    peak = std::max(peak, run.peakMiB);
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+  state.counters["peak_MiB"] = peak;
+}
+
+void BM_ReadMidicsv(benchmark::State& state) { ReadAsAProcess(state, {"midicsv", SourceFile()}); }
+
+void BM_ReadOursAsAProcess(benchmark::State& state) {
+  ReadAsAProcess(state, {zep::bench::ProgramFolder() + "/zepreadmidi", SourceFile()});
 }
 
 void BM_WriteCsvmidi(benchmark::State& state) {
@@ -83,9 +104,10 @@ void BM_WriteCsvmidi(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ReadMidicsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOursAsAProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLibsmf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMidicsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLibsmf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCsvmidi)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,8 @@ constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE
 // The display name is string 32790 of the user's language; this when no string table is loaded.
 constexpr UINT kIdsDisplayName = 32790;
 constexpr const char* kDisplayName = "Phrasewise";
+// The program identifier of the plug-in object's factory; the registry holds no key for it.
+constexpr const char* kProgId = "MP KADEL Processor";
 // String 32805, the message caption.
 constexpr const char* kCaption = zep::kadel::kMsgCaption;
 
@@ -200,10 +202,10 @@ struct WindowInstaller {
   bool m_boxes = false;
 } g_window;
 
-const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>},
+const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>, kProgId},
                                          {&CLSID_KadelProcPropPage, zep::kadel::ui::CreateProcPropPage}};
 #else
-const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>}};
+const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>, kProgId}};
 #endif
 
 std::string Braced(REFCLSID clsid) { return zep::GuidToString(clsid); }

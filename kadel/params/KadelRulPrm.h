@@ -82,7 +82,8 @@ class CKadelRulPrmSet : public CObject {
  private:
   int Read(CArchive& ar);
   void Notice(const CString& text);
-  // Copies every group's values, keeping this set's links.
+  // Copies the values a parameter file holds (every group but the start-up and analysis ones,
+  // which no file writes), keeping this set's links.
   void TakeValues(const CKadelRulPrmSet& from);
   void Link();
 

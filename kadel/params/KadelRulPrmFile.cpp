@@ -66,9 +66,7 @@ void CKadelRulPrmSet::TakeValues(const CKadelRulPrmSet& from) {
   hammer = from.hammer;
   choking = from.choking;
   vibrato = from.vibrato;
-  init = from.init;
   fretNoise = from.fretNoise;
-  analysis = from.analysis;
   stroke = from.stroke;
   filterEg = from.filterEg;
   freeSet = from.freeSet;

@@ -1,5 +1,6 @@
 // KadelProc5.so registered by zepregsvr into the test's private registry, created by class
 // identifier and connected to a fake song.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -131,6 +132,23 @@ TEST(KadelModule, RegistrationCreationAndConnection) {
   const std::string page = "CLSID\\" + zep::GuidToString(CLSID_KadelProcPropPage);
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, page + "\\InprocServer32", "ThreadingModel", &text, nullptr));
   EXPECT_EQ(text, "Apartment");
+  // The plug-in object's factory carries its program identifier, the page's none; the registry
+  // holds no key for it, under the class or of its own.
+  {
+    void* module = dlopen((BinDir() + "/KadelProc5.so").c_str(), RTLD_NOW);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto progId = reinterpret_cast<const char* (*)(const CLSID*)>(dlsym(module, "ZepClassProgId"));
+    ASSERT_NE(progId, nullptr);
+    EXPECT_STREQ(progId(&CLSID_KadelProc5Doc), "MP KADEL Processor");
+    EXPECT_EQ(progId(&CLSID_KadelProcPropPage), nullptr);
+    dlclose(module);
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "MP KADEL Processor", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, (doc + "\\ProgID").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    LPOLESTR name = nullptr;
+    EXPECT_TRUE(FAILED(ProgIDFromCLSID(CLSID_KadelProc5Doc, &name)));
+    CoTaskMemFree(name);
+  }
   const std::string plugin = std::string(zep::com::kPluginsKey) + "\\" + zep::GuidToString(CLSID_KadelProc5Doc);
   ASSERT_TRUE(Read(HKEY_LOCAL_MACHINE, plugin, "Type", nullptr, &number));
   EXPECT_EQ(number, 0x12u);

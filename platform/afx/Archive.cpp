@@ -640,6 +640,11 @@ CArchive& operator>>(CArchive& ar, CString& string) {
     return ar;
   }
   if (len != static_cast<DWORD>(-1)) {
+    // Taken from the buffer where it lies there whole, without gathering it first.
+    if (const BYTE* at = ar.TakeBuffered(len)) {
+      string = CString(reinterpret_cast<const char*>(at), static_cast<int>(len));
+      return ar;
+    }
     std::string bytes = ReadBytes(ar, len);
     string = CString(bytes.data(), static_cast<int>(bytes.size()));
     return ar;

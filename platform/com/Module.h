@@ -89,10 +89,12 @@ HRESULT CreateObject(IUnknown* outer, REFIID riid, void** ppv) {
   return hr;
 }
 
-// One creatable class of the module.
+// One creatable class of the module, with the program identifier its factory carries (none when
+// null). Registration writes nothing for the program identifier: a class is found by its CLSID.
 struct ClassEntry {
   const CLSID* clsid;
   HRESULT (*create)(IUnknown* outer, REFIID riid, void** ppv);
+  const char* progId = nullptr;
 };
 
 // The class object of one entry; a live class object keeps the module loaded.
@@ -102,6 +104,7 @@ class __attribute__((visibility("hidden"))) ClassFactory final : public Object<I
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     return entry_.create(outer, riid, ppv);
   }
+  const char* ProgId() const { return entry_.progId; }
   STDMETHODIMP LockServer(BOOL lock) override {
     if (lock)
       Module::Lock();
@@ -131,13 +134,25 @@ HRESULT GetClassObject(const ClassEntry (&table)[N], REFCLSID clsid, REFIID riid
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+// The program identifier the factory of a class of the table carries; null for none or a class
+// not in it.
+template <size_t N>
+const char* ProgIdOf(const ClassEntry (&table)[N], const CLSID* clsid) {
+  if (!clsid) return nullptr;
+  for (const ClassEntry& entry : table)
+    if (*entry.clsid == *clsid) return ClassFactory(entry).ProgId();
+  return nullptr;
+}
+
 }  // namespace zep::com
 
-// Defines the module's DllGetClassObject and DllCanUnloadNow over a ClassEntry table.
+// Defines the module's DllGetClassObject and DllCanUnloadNow over a ClassEntry table, and
+// ZepClassProgId, the program identifier of a class's factory (null for none).
 #define ZEP_CLASS_OBJECT_EXPORTS(table)                                             \
   ZEP_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {   \
     return zep::com::GetClassObject(table, clsid, riid, ppv);                       \
   }                                                                                 \
-  ZEP_EXPORT HRESULT DllCanUnloadNow() { return zep::com::Module::CanUnloadNow(); }
+  ZEP_EXPORT HRESULT DllCanUnloadNow() { return zep::com::Module::CanUnloadNow(); } \
+  ZEP_EXPORT const char* ZepClassProgId(const CLSID* clsid) { return zep::com::ProgIdOf(table, clsid); }
 
 ZEP_PUBLIC_END(zep_com)

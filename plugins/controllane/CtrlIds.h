@@ -29,7 +29,8 @@ inline constexpr const char kJapaneseFixedFace[] = "\x82\x6c\x82\x72 \x83\x53\x8
 inline constexpr int kLaneHeight = 90, kSplitterHeight = 7, kRowStep = kLaneHeight + kSplitterHeight;
 
 // Strings: the undo names of inserts and changes, the messages.
-inline constexpr UINT kStrInsertEvent = 1, kStrChangeEvent = 2, kStrLinkBlock = 500, kStrLyricNotWritten = 501;
+inline constexpr UINT kStrInsertEvent = 1, kStrChangeEvent = 2, kStrLinkBlock = 500, kStrLyricNotWritten = 501,
+                       kStrEventNotWritten = 502, kStrPartlyWritten = 503;
 
 // The lane menu, its tool images and the tool cursors; the drag cursors.
 inline constexpr UINT kLaneMenu = 11001, kPencilCursor = 11001, kEraserCursor = 11002, kMoveCursor = 11009,

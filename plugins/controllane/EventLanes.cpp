@@ -12,6 +12,7 @@
 #include "plugins/controllane/CtrlVw.h"
 #include "plugins/controllane/LaneSlot.h"
 #include "plugins/controllane/LyricsDlg.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/com/Com.h"
@@ -34,6 +35,15 @@ void FreeTrackRecord(_MPTRACKINFO* t) {
   t->name = nullptr;
   if (t->attach) t->attach->Release();
   t->attach = nullptr;
+}
+
+// A write the song refused, said in a message box: FALSE for the caller. What went in before it
+// stays in the edit that is open, and Undo takes it back with the rest of that edit.
+BOOL WriteRefused(bool partlyWritten, UINT unchanged) {
+  CString text;
+  text.LoadString(partlyWritten ? kStrPartlyWritten : unchanged);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
 }
 
 // The box of a raised edge filled inside.
@@ -391,7 +401,7 @@ void CVoiceLane::EditVoice(int time, POSITION event) {
 
 BOOL CVoiceLane::WriteVoice(int time, POSITION event, BYTE msb, BYTE lsb, BYTE program, int channel) {
   CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
-  if (!edit.Opened()) return FALSE;
+  if (!edit.Opened()) return WriteRefused(false, kStrEventNotWritten);
   tagMPEVENT r{};
   r.kind = MPEVENT_VOICE;
   r.channel = static_cast<DWORD>(channel);
@@ -400,10 +410,11 @@ BOOL CVoiceLane::WriteVoice(int time, POSITION event, BYTE msb, BYTE lsb, BYTE p
   r.bytes[0] = msb;
   r.bytes[1] = lsb;
   r.bytes[2] = program;
-  if (event) return m_doc->SetEvent(m_track1, m_block1, &event, &r, 0xFFFF, TRUE);
+  if (event)
+    return m_doc->SetEvent(m_track1, m_block1, &event, &r, 0xFFFF, TRUE) ? TRUE : WriteRefused(false, kStrEventNotWritten);
   int64_t start = 0;
   _MPBLOCKINFO b{};
-  if (!m_doc->GetBlock(m_track1, m_block1, &b, 0)) return FALSE;
+  if (!m_doc->GetBlock(m_track1, m_block1, &b, 0)) return WriteRefused(false, kStrEventNotWritten);
   start = b.start;
   CoTaskMemFree(b.name);
   if (b.attach) b.attach->Release();
@@ -418,16 +429,15 @@ BOOL CVoiceLane::WriteVoice(int time, POSITION event, BYTE msb, BYTE lsb, BYTE p
     ok = m_doc->GetNextEventEx(m_track1, m_block1, &e, &walk, &next, MPFILTER_ALLKINDS);
   }
   FreeLaneRecord(&walk);
-  if (!m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE)) return FALSE;
+  if (!m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE)) return WriteRefused(false, kStrEventNotWritten);
   // The events of that tick go behind the voice event: each one's copy first, and its old
-  // place given up only once the copy is in; a copy refused ends the move there.
+  // place given up only once the copy is in; a copy refused ends the move there, nothing lost.
   for (POSITION old : atTick) {
     tagMPEVENT copy{};
-    if (!m_doc->GetEventEx(m_track1, m_block1, old, &copy, 0)) break;
+    if (!m_doc->GetEventEx(m_track1, m_block1, old, &copy, 0)) return WriteRefused(true, kStrEventNotWritten);
     const BOOL inserted = m_doc->InsertEvent(m_track1, m_block1, &copy, nullptr, FALSE);
     FreeLaneRecord(&copy);
-    if (!inserted) break;
-    m_doc->DeleteEvent(m_track1, m_block1, old);
+    if (!inserted || !m_doc->DeleteEvent(m_track1, m_block1, old)) return WriteRefused(true, kStrEventNotWritten);
   }
   return TRUE;
 }
@@ -744,7 +754,7 @@ BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL
                         : m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
     }
     FreeLaneRecord(&r);
-    return written;
+    return written ? TRUE : WriteRefused(false, kStrLyricNotWritten);
   }
   const std::vector<CString> syllables = FollowNoteOnSyllables(text, codePage);
   // The starts of the notes from the position on, notes starting together counted once.
@@ -766,14 +776,24 @@ BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL
     }
     FreeLaneRecord(&r);
   }
+  // One edit for all of it; the first write refused ends it, what went in before stays.
   CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
-  if (!edit.Opened()) return FALSE;
-  if (event) m_doc->DeleteEvent(m_track1, m_block1, event);
+  if (!edit.Opened()) return WriteRefused(false, kStrLyricNotWritten);
+  bool written = false;
+  if (event) {
+    if (!m_doc->DeleteEvent(m_track1, m_block1, event)) return WriteRefused(false, kStrLyricNotWritten);
+    written = true;
+  }
+  const auto insert = [&](const CString& syllable, int64_t at) {
+    tagMPEVENT r = LyricRecord(syllable, channel, at);
+    const BOOL inserted = r.data && m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
+    FreeLaneRecord(&r);
+    return inserted != FALSE;
+  };
   size_t k = 0;
   for (; k < syllables.size() && k < noteTimes.size(); ++k) {
-    tagMPEVENT r = LyricRecord(syllables[k], channel, noteTimes[k]);
-    if (r.data) m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
-    FreeLaneRecord(&r);
+    if (!insert(syllables[k], noteTimes[k])) return WriteRefused(written, kStrLyricNotWritten);
+    written = true;
   }
   CString rest;
   for (size_t i = k; i < syllables.size(); ++i) rest += syllables[i];
@@ -783,10 +803,8 @@ BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL
   UINT tick = 0;
   int64_t next = 0;
   if (!m_doc->TicksToPosition(last + start, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
-      !m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0))
-    return TRUE;
-  tagMPEVENT r = LyricRecord(rest, channel, std::max<int64_t>(0, next - start));
-  if (r.data) m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
-  FreeLaneRecord(&r);
+      !m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0) ||
+      !insert(rest, std::max<int64_t>(0, next - start)))
+    return WriteRefused(written, kStrLyricNotWritten);
   return TRUE;
 }

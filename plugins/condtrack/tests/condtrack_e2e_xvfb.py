@@ -5,7 +5,7 @@ meter and markers: the first start shows the loop, tempo and time-signature lane
 labels (white on the lanes); View > Marker shows the marker lane, "Verse" dragged from measure 3
 to 4 moves, "Intro" dragged with Ctrl from measure 1 to 2 is copied, a drag on the loop lane sets a loop over measures 5 and 6, Insert > "Insert Tempo..."
 writes a tempo of 90 at the song position, and File > Save As a MIDI file: midicsv reads back
-Tempo 666666 and the moved marker beside the song's own events. Saved again as a song and
+Tempo 666666 at tick 0 and the moved marker beside the song's own events. Saved again as a song and
 reopened, the lanes show the loop and the moved marker; the marker lane hidden again and ZepMain
 killed, the next start shows the lanes as they were at the kill. Showing the lane moves the track
 list's column header down with no copy left at its old height. Then, in English and in Japanese
@@ -142,10 +142,12 @@ def run(zepmain, shots):
         if not saved:
             return failures + ["File > Save As wrote no MIDI file"]
         text = subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout
-        tempos = [l for l in text.splitlines() if ", Tempo," in l]
-        if not any(l.strip().endswith("666666") for l in tempos):
-            failures.append(f"no tempo of 90 saved: {tempos}")
         division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
+        # (tick, microseconds a quarter) of each saved tempo: 90 from the start (in place of the
+        # song's 120 there), the song's 100 from measure 3 kept.
+        tempos = sorted((int(l.split(",")[1]), int(l.split(",")[3])) for l in text.splitlines() if ", Tempo," in l)
+        if tempos != [(0, 666666), (8 * division, 600000)]:
+            failures.append(f"the saved tempos are {tempos}, not 90 from tick 0 and 100 from measure 3")
         markers = sorted((int(l.split(",")[1]), l.split(",")[3].strip().strip('"')) for l in text.splitlines() if "Marker_t" in l)
         if markers != [(0, "Intro"), (4 * division, "Intro"), (3 * 4 * division, "Verse")]:
             failures.append(f"the saved markers are {markers}: Verse not moved to measure 4 or Intro not copied to measure 2")

@@ -20,6 +20,7 @@
 #include "plugins/controllane/tests/SectionFixture.h"
 #include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/com/Object.h"
+#include "testing/FaultyEventList.h"
 
 namespace ctrllane::test {
 namespace {
@@ -752,7 +753,7 @@ TEST_F(SectionTest, TypedSystemExclusiveTextIsStoredAsTheMessageAfterF0) {
   EXPECT_EQ(block->events[0].data, (std::vector<BYTE>{0x07, 0xF7}));
 }
 
-TEST_F(SectionTest, ANewVoiceEventGoesBeforeTheTicksNotesAndKeepsThemWhenACopyFails) {
+TEST_F(SectionTest, ANewVoiceEventGoesBeforeTheTicksNotes) {
   Add(960, MPEVENT_NOTE, 60, 100);
   Add(960, MPEVENT_NOTE, 64, 100);
   auto* lane = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
@@ -764,12 +765,6 @@ TEST_F(SectionTest, ANewVoiceEventGoesBeforeTheTicksNotesAndKeepsThemWhenACopyFa
   EXPECT_EQ(std::vector<BYTE>({events[0].note, events[0].velocity, events[0].byte2}), (std::vector<BYTE>{1, 3, 5}));
   EXPECT_EQ(events[1].note, 60);
   EXPECT_EQ(events[2].note, 64);
-  // The host takes the voice event but refuses the first copy: nothing is lost.
-  host->failInsertAfter = 1;
-  ASSERT_TRUE(lane->WriteVoice(960, nullptr, 0, 0, 9, 0));
-  events = Alive();
-  EXPECT_EQ(events.size(), 4u);
-  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const FakeEvent& e) { return e.kind == MPEVENT_NOTE; }), 2);
 }
 
 // A voice chosen on an existing program change is written over that event as a voice event
@@ -1702,6 +1697,91 @@ TEST_F(SectionTest, EachWritingActionIsOneEditUnderItsName) {
                          });
     EXPECT_TRUE(changed) << row.what;
   }
+}
+
+// The song refusing one write of a voice event put before a tick's notes, or of lyrics laid
+// on the notes: the call reports FALSE and says so, the rest is not written, nothing already in
+// the song is lost, and what went in stays in the one edit that Undo takes back.
+TEST_F(SectionTest, AWriteTheSongRefusesEndsTheEditWithAMessageAndLosesNothing) {
+  using Lyric = std::pair<int, std::string>;
+  using Fault = zep::testing::FaultyEventList;
+  const std::string unchanged = "The event could not be written. The song is unchanged.";
+  const std::string lyricUnchanged = "The lyric could not be written. The song is unchanged.";
+  const std::string partly = "Not every event could be written. Undo takes back those that were.";
+  struct Row {
+    const char* what;
+    bool lyrics;
+    Fault::Call refused;  // kInsert or kDelete
+    int nth;              // the refused call of that kind, from 1; 0: none
+    bool followNoteOn;
+    std::vector<std::string> boxes;
+    // Voice: (kind, note) of the block's events in its order (the test host adds each new
+    // event at the end); lyrics: the block's lyrics.
+    std::vector<std::pair<DWORD, int>> events;
+    std::vector<Lyric> lyricsLeft;
+  };
+  const DWORD voice = MPEVENT_VOICE, note = MPEVENT_NOTE;
+  const Row rows[] = {
+      {"voice, nothing refused", false, Fault::kInsert, 0, false, {}, {{note, 48}, {voice, 1}, {note, 60}, {note, 64}}, {}},
+      {"voice event refused", false, Fault::kInsert, 1, false, {unchanged}, {{note, 48}, {note, 60}, {note, 64}}, {}},
+      {"first note's copy refused", false, Fault::kInsert, 2, false, {partly},
+       {{note, 48}, {note, 60}, {note, 64}, {voice, 1}}, {}},
+      {"second note's copy refused", false, Fault::kInsert, 3, false, {partly},
+       {{note, 48}, {note, 64}, {voice, 1}, {note, 60}}, {}},
+      {"first note's old place kept", false, Fault::kDelete, 1, false, {partly},
+       {{note, 48}, {note, 60}, {note, 64}, {voice, 1}, {note, 60}}, {}},
+      {"lyric at the position refused", true, Fault::kInsert, 1, false, {lyricUnchanged}, {}, {{500, "old"}}},
+      {"notes, nothing refused", true, Fault::kInsert, 0, true, {}, {}, {{960, "la"}, {1920, "li"}, {3840, "lolu"}}},
+      {"notes, the edited lyric kept", true, Fault::kDelete, 1, true, {lyricUnchanged}, {}, {{500, "old"}}},
+      {"notes, the first syllable refused", true, Fault::kInsert, 1, true, {partly}, {}, {}},
+      {"notes, the second syllable refused", true, Fault::kInsert, 2, true, {partly}, {}, {{960, "la"}}},
+      {"notes, the rest refused", true, Fault::kInsert, 3, true, {partly}, {}, {{960, "la"}, {1920, "li"}}},
+  };
+  AfxSetMessageBoxHook(zep::fwtest::RecordBox);
+  for (const Row& row : rows) {
+    block->events.clear();
+    Add(480, note, 48, 100);
+    if (row.lyrics) {
+      Add(500, MPEVENT_META, 0, 0).data = {5, 'o', 'l', 'd'};
+      Add(960, note, 60, 100);
+      Add(1920, note, 64, 100);
+    } else {
+      Add(960, note, 60, 100);
+      Add(960, note, 64, 100);
+    }
+    CLaneWnd* lane = Show(row.lyrics ? kKindLyrics : kKindVoice);
+    ASSERT_NE(lane, nullptr) << row.what;
+    Fault faulty(doc->m_pEventList);
+    int calls = 0;
+    faulty.m_refuse = [&](Fault::Call call, int level, const MPOBJECTID*) {
+      return call == row.refused && level == MPLEVEL_EVENT && ++calls == row.nth;
+    };
+    IMPEventList* const song = doc->m_pEventList;
+    doc->m_pEventList = &faulty;
+    host->log.clear();
+    zep::fwtest::RecordedBoxes().clear();
+    BOOL written = FALSE;
+    if (row.lyrics) {
+      const POSITION edited = row.followNoteOn ? FakeHost::Handle(&block->events[1]) : nullptr;
+      written = dynamic_cast<CLyricsLane*>(lane)->WriteLyric(row.followNoteOn ? "la li lo lu" : "yo", 500, edited,
+                                                            row.followNoteOn, 1252);
+    } else {
+      written = dynamic_cast<CVoiceLane*>(lane)->WriteVoice(960, nullptr, 1, 3, 5, 0);
+    }
+    doc->m_pEventList = song;
+    EXPECT_EQ(written != FALSE, row.boxes.empty()) << row.what;
+    EXPECT_EQ(zep::fwtest::RecordedBoxes(), row.boxes) << row.what;
+    EXPECT_EQ(NamedEdits(host->log), std::vector<std::string>{"Insert Event"}) << row.what;
+    EXPECT_EQ(host->openBrackets, 0) << row.what;
+    if (row.lyrics) {
+      EXPECT_EQ(Lyrics(Alive()), row.lyricsLeft) << row.what;
+      continue;
+    }
+    std::vector<std::pair<DWORD, int>> events;
+    for (const FakeEvent& e : Alive()) events.emplace_back(e.kind, e.note);
+    EXPECT_EQ(events, row.events) << row.what;
+  }
+  AfxSetMessageBoxHook(nullptr);
 }
 
 // The eraser deletes the point it presses with the rest of the selection the press leaves:

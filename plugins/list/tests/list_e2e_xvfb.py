@@ -6,7 +6,9 @@ with EntryBank installed as the run script installs it, Shift+V opens the Insert
 Voice, which shows EntryBank's voice page, and a voice picked there is inserted; File > Save As a
 MIDI file, which midicsv reads back with the three changes and the picked voice as bank selects and
 a program change. View > Master Track
-opens the conductor list, where a double click on the value of a chord that the ZW database
+opens the conductor list, whose tempo, time signature and marker rows give 120.00, 4/4 and Verse
+as their values for typing (read back through the X server's selection), where a double click on
+the value of a chord that the ZW database
 component (registered too) recognises opens the component's chord page; Shift+M opens the Insert
 sheet, whose Meta page offers the component's chord type and embeds its page, and a C major chord
 inserted there is in the file saved again. Screenshots of the windows go to the screenshot folder,
@@ -23,7 +25,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from list_xvfb import in_both_languages, text_rows_in  # noqa: E402
+from list_xvfb import in_both_languages, primary_selection, text_rows_in  # noqa: E402
 from zepmain_editing_xvfb import menu  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
@@ -102,6 +104,24 @@ def notes(csv_text):
             start = open_at[n].pop(0)
             lengths[(start, n)] = t - start
     return ons, lengths
+
+
+def value_texts(listed, rows):
+    """The value column's texts of a list's rows (indices from the top) as the list hands each to
+    its text field: Down moves the cursor to the next row's value, Return opens it for typing,
+    Shift+Home selects its text (the X server's PRIMARY selection then holds it, as it holds any
+    selected text) and Escape leaves it unchanged. None for a text that could not be read."""
+    z.xdotool("windowfocus", "--sync", listed)
+    texts, row = [], -1
+    for wanted in rows:
+        while row < wanted:
+            key("Down")
+            row += 1
+        key("Return")
+        key("End", "shift+Home")
+        texts.append(primary_selection())
+        key("Escape")
+    return texts
 
 
 def pick_voice(listed, shots, suffix):
@@ -249,6 +269,11 @@ def run(zepmain, shots, language):
             metas = z.wait_until(lambda: (lambda n: n if n == 4 else None)(text_rows_in(master, (0, 0, 128))), 60)
             if not metas:
                 failures.append(f"the conductor list shows {text_rows_in(master, (0, 0, 128))} meta rows, not 4")
+            # Their values as the list gives them for typing: the tempo, the time signature and the
+            # marker (the chord's opens the component's page, below).
+            texts = value_texts(master, [0, 1, 3])
+            if texts != ["120.00", "4/4", "Verse"]:
+                failures.append(f"the conductor list's tempo, time signature and marker read {texts}, not 120.00, 4/4 and Verse")
             # The third row is the C minor seventh chord: its value opens the component's page.
             mx, my, _, _ = geometry(master)
             before = z.visible()

@@ -1,9 +1,12 @@
 """What the list's scripts under Xvfb share: ZepMain started on a csvmidi-made song with the list
 modules registered by zepregsvr, the list opened on the song's MIDI block from the View menu, and
 the colours of the texts its grid shows."""
+import ctypes
+import ctypes.util
 import os
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
@@ -91,3 +94,65 @@ def in_both_languages(run, tools):
     for language in ("", "ja"):
         failures += [f"{language or 'en'}: {f}" for f in run(zepmain, shots, language)]
     return failures
+
+
+def primary_selection(timeout=5.0):
+    """The text the X server's PRIMARY selection holds now (what a text field has selected), as
+    its owner hands it over in UTF-8; None when no owner answers in time."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+    xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + \
+        [ctypes.c_ulong] * 2
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    xlib.XPending.argtypes = [ctypes.c_void_p]
+    xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        return None
+    try:
+        window = xlib.XCreateSimpleWindow(display, xlib.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+        primary = xlib.XInternAtom(display, b"PRIMARY", 0)
+        utf8 = xlib.XInternAtom(display, b"UTF8_STRING", 0)
+        into = xlib.XInternAtom(display, b"ZEP_SELECTION", 0)
+        xlib.XConvertSelection(display, primary, utf8, into, window, 0)
+        xlib.XFlush(display)
+        event = (ctypes.c_long * 24)()
+        end = time.time() + timeout
+        while time.time() < end:
+            if not xlib.XPending(display):
+                time.sleep(0.01)
+                continue
+            xlib.XNextEvent(display, event)
+            if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] != 31:  # SelectionNotify
+                continue
+            # XSelectionEvent: type, serial, send_event, display, requestor, selection, target,
+            # property (0 when the owner refused), time.
+            if event[7] == 0:
+                return None
+            kind, fmt, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.c_void_p()
+            if xlib.XGetWindowProperty(display, window, into, 0, 65536, 1, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                                       ctypes.byref(count), ctypes.byref(left), ctypes.byref(data)) != 0:
+                return None
+            text = ctypes.string_at(data, count.value).decode("utf-8", "replace") if data else ""
+            if data:
+                xlib.XFree(data)
+            return text
+        return None
+    finally:
+        xlib.XDestroyWindow(display, window)
+        xlib.XCloseDisplay(display)

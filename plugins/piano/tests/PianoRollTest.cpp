@@ -22,6 +22,7 @@
 #include "platform/com/Register.h"
 #include "platform/com/PropertyPage.h"
 #include "framework/doc/PlugModule.h"
+#include "framework/view/ScrlPlugPropPage.h"
 #include "plugins/piano/NoteRollWnd.h"
 #include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
@@ -1641,25 +1642,352 @@ class PianoCommands : public PianoCursor {
   PianoMenuCommandsFn m_menu = nullptr;
 };
 
+// The manual and its index handed to the desktop's opener, in that order. The opener runs on its
+// own: each look handles the frame's events, then gives it time (up to ten seconds in all, for a
+// loaded machine).
+void ExpectManualAndIndexOpened(const zep::testing::StandInOpener& opener) {
+  const std::vector<std::string> lines = opener.WaitFor(
+      2,
+      [] {
+        AfxProcessEvents(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      500);
+  const std::string page = fwtest::BinDir() + "/Piano.html";
+  EXPECT_EQ(lines, (std::vector<std::string>{page, "file://" + page + "#index"}));
+}
+
+// Each modal window a command opens: its caption and the texts of its children; closed with OK.
+std::vector<std::string> g_modalTexts;
+void AnswerModal(void*, HWND modal, BOOL begin) {
+  if (!begin) return;
+  char caption[128] = {};
+  ::GetWindowText(modal, caption, sizeof caption);
+  g_modalTexts.push_back(caption);
+  ::EnumChildWindows(
+      modal,
+      [](HWND w, LPARAM) -> BOOL {
+        char text[128] = {};
+        ::GetWindowText(w, text, sizeof text);
+        if (*text) g_modalTexts.push_back(text);
+        return TRUE;
+      },
+      0);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+}
+
+// Every command of the piano roll's menu and of its notes' context menu, run on a block that
+// tells the commands apart, and what it did to the song, its selection or the view: a handler
+// that does nothing, or the wrong thing, fails its row. A command the menus show without a row
+// fails too.
 TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
+  using NoteList = std::vector<fwtest::SongNote>;
+  const std::string base = std::getenv("ZEP_REGISTRY_DIR");
+  const std::string data = base + "/data";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const zep::testing::StandInOpener opener(base + "/tools");
+  void* sections = dlopen((fwtest::BinDir() + "/testmodules/fwtestsections.so").c_str(), RTLD_NOW);
+  ASSERT_NE(sections, nullptr);
+  struct Unload {
+    void* module;
+    ~Unload() { dlclose(module); }
+  } unload{sections};
+  auto sectionLog = reinterpret_cast<fwtest::SectionLogFn>(dlsym(sections, fwtest::kSectionLogSymbol));
+  ASSERT_NE(sectionLog, nullptr);
+  fwtest::SectionLog* log = sectionLog();
+  // Beside the block's 60, 62, 64 and 66 a quarter apart: 72 with 62 (60's pitch class), 62
+  // again inside the first 62, 60 again at 3360, 50 on channel 5 and a controller.
+  ASSERT_TRUE(m_doc->BeginUndo("more"));
+  for (const auto& [time, pitch, channel, kind] : {std::tuple{960, 72, 0, MPEVENT_NOTE}, std::tuple{1200, 62, 0, MPEVENT_NOTE},
+                                                   std::tuple{3360, 60, 0, MPEVENT_NOTE}, std::tuple{2400, 50, 5, MPEVENT_NOTE},
+                                                   std::tuple{480, 7, 0, MPEVENT_CONTROL}}) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = kind;
+    d.time = time;
+    d.channel = static_cast<DWORD>(channel);
+    d.bytes[0] = static_cast<BYTE>(pitch);
+    d.bytes[1] = 100;
+    d.value = kind == MPEVENT_NOTE ? 480 : 0;
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();
+  log->lanes = 1;  // the section as a new window finds it
+  // The conductor track section's insert page.
+  ASSERT_EQ(com::RegisterServer(fwtest::kCondSettingsPage, "settings page", "Both",
+                                (fwtest::BinDir() + "/testmodules/fwtestsections.so").c_str()),
+            S_OK);
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
-  SelectNotes(0, {{0, 60}});
-  Deliver();
-  Settle();
-  // What the state-bound commands wait for: a step to undo and one to redo, a copied note and
-  // a second control section.
-  Command(frame, ID_PALETTE_WHOLE + 3);
-  Command(frame, ID_PALETTE_WHOLE + 4);
-  ASSERT_TRUE(m_doc->Undo());
-  Command(frame, 57634);
-  Command(frame, 32772);
-  Deliver();
-  Settle();
+  const NoteList all = Notes(0);
+  ASSERT_EQ(all.size(), 8u);
+  auto selected = [&] {
+    NoteList out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (m_doc->IsEventSelected(here)) out.push_back({d.time, d.kind == MPEVENT_NOTE ? d.bytes[0] : -1});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return std::pair(a.time, a.note) < std::pair(b.time, b.note); });
+    return out;
+  };
+  auto only = [&](NoteList which) {
+    m_doc->ClearEventSelection();
+    SelectNotes(0, which);
+    Deliver();
+  };
+  auto has = [&](fwtest::SongNote n) {
+    const NoteList now = Notes(0);
+    return std::count(now.begin(), now.end(), n);
+  };
+  auto without = [&](const NoteList& out) {
+    NoteList left;
+    for (const auto& n : all)
+      if (std::find(out.begin(), out.end(), n) == out.end()) left.push_back(n);
+    return left;
+  };
+  // The controller among them, as the selection lists it.
+  const fwtest::SongNote controller{480, -1};
+  auto with = [](NoteList n, fwtest::SongNote more) {
+    n.push_back(more);
+    return n;
+  };
+  auto sorted = [](NoteList n) {
+    std::sort(n.begin(), n.end(), [](const auto& a, const auto& b) { return std::pair(a.time, a.note) < std::pair(b.time, b.note); });
+    return n;
+  };
+  int paletteLength = -1;
+  auto lengthAt0 = [&] {
+    for (const Event& e : Events(0))
+      if (e.kind == static_cast<int>(MPEVENT_NOTE) && e.time == 0 && e.pitch == 60) return e.length;
+    return -1;
+  };
+  auto modal = [&](UINT id) {
+    g_modalTexts.clear();
+    AfxAddModalListener(&AnswerModal, nullptr);
+    Command(frame, id);
+    AfxRemoveModalListener(&AnswerModal, nullptr);
+    return g_modalTexts;
+  };
+  auto shows = [](const std::vector<std::string>& texts, const char* text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  // Where the note pane starts in its view: below the conductor track's rows shown.
+  auto NoteTop = [&] {
+    RECT r{};
+    ::GetWindowRect(PianoWnds(frame).notePane, &r);
+    return static_cast<int>(r.top);
+  };
+  // Rows that check: the note pane moved by a conductor row's height; a setting of the view
+  // turned over; the selection a command leaves from a first one (the song position at 1920);
+  // the note at 2880 taken out; the number of control sections; a section told to select all.
+  auto notesMoveBy = [&](UINT id, int height) -> std::function<void()> {
+    return [&, id, height] {
+      const int before = NoteTop();
+      Command(frame, id);
+      EXPECT_EQ(std::abs(NoteTop() - before), height);
+    };
+  };
+  auto flips = [&](UINT id, int PianoFacts::*setting) -> std::function<void()> {
+    return [&, id, setting] {
+      const int before = Facts(frame).*setting;
+      Command(frame, id);
+      EXPECT_EQ(Facts(frame).*setting, 1 - before);
+    };
+  };
+  auto selects = [&](NoteList first, UINT id, NoteList want) -> std::function<void()> {
+    return [&, first, id, want] {
+      only(first);
+      m_doc->Locate(1920);
+      Command(frame, id);
+      EXPECT_EQ(selected(), want);
+      m_doc->Locate(0);
+    };
+  };
+  auto takesOut = [&](UINT id) -> std::function<void()> {
+    return [&, id] {
+      only({{2880, 66}});
+      Command(frame, id);
+      EXPECT_EQ(sorted(Notes(0)), without({{2880, 66}}));
+    };
+  };
+  auto sectionsBy = [&](UINT id, int change) -> std::function<void()> {
+    return [&, id, change] {
+      const int before = Facts(frame).sections;
+      Command(frame, id);
+      EXPECT_EQ(Facts(frame).sections, before + change);
+    };
+  };
+  auto sectionSelects = [&](UINT id, int code) -> std::function<void()> {
+    return [&, id, code] {
+      log->selectAllCode = 0;
+      Command(frame, id);
+      EXPECT_EQ(log->selectAllCode, code);
+    };
+  };
+  struct Row {
+    UINT id;
+    const char* what;
+    std::function<void()> run;  // the command, with what it needs before and what it left checked
+    bool undo;                  // the song's step taken back after the row
+  };
+  const Row rows[] = {
+      {57643, "undo takes a palette length back",
+       [&] {
+         only({{0, 60}});
+         Command(frame, ID_PALETTE_WHOLE + 1);
+         paletteLength = lengthAt0();
+         ASSERT_NE(paletteLength, 480);
+         Command(frame, 57643);
+         EXPECT_EQ(lengthAt0(), 480);
+       }, false},
+      {57644, "redo gives it again",
+       [&] {
+         Command(frame, 57644);
+         EXPECT_EQ(lengthAt0(), paletteLength);
+       }, true},
+      {57632, "delete takes the selected note out", takesOut(57632), true},
+      {57635, "cut takes the selected note out", takesOut(57635), true},
+      {57634, "copy leaves the song as it is",
+       [&] {
+         only({{1920, 64}});
+         Command(frame, 57634);
+         EXPECT_EQ(sorted(Notes(0)), all);
+       }, false},
+      {57637, "paste puts the copied note at the cursor as the selection",
+       [&] {
+         Caret(frame, 7680, 60);
+         Command(frame, 57637);
+         Deliver();
+         EXPECT_EQ(selected(), (NoteList{{7680, 64}}));
+         EXPECT_EQ(Notes(0).size(), all.size() + 1);
+       }, true},
+      {57642, "select all takes every event of the block",
+       selects({}, 57642, sorted(with(all, controller))), false},
+      {ID_SELECT_NOTES, "select notes takes the notes alone",
+       selects({}, ID_SELECT_NOTES, all), false},
+      {ID_SELECT_SAME_TYPE, "same type: the notes of 60's pitch class",
+       selects({{0, 60}}, ID_SELECT_SAME_TYPE, (NoteList{{0, 60}, {960, 72}, {3360, 60}})), false},
+      {ID_SELECT_SAME_TYPE + 1, "same event: the notes of 60",
+       selects({{0, 60}}, ID_SELECT_SAME_TYPE + 1, (NoteList{{0, 60}, {3360, 60}})), false},
+      {ID_SELECT_SAME_TYPE + 2, "same channel: all but channel 5's note",
+       selects({{0, 60}}, ID_SELECT_SAME_TYPE + 2, sorted(with(without({{2400, 50}}), controller))), false},
+      {ID_SELECT_SAME_TYPE + 3, "invert: all but 60",
+       selects({{0, 60}}, ID_SELECT_SAME_TYPE + 3, sorted(with(without({{0, 60}}), controller))), false},
+      {ID_SELECT_SAME_TYPE + 4, "after the play position",
+       selects({}, ID_SELECT_SAME_TYPE + 4, (NoteList{{1920, 64}, {2400, 50}, {2880, 66}, {3360, 60}})), false},
+      {ID_SELECT_SAME_TYPE + 5, "before the play position",
+       selects({}, ID_SELECT_SAME_TYPE + 5, (NoteList{{0, 60}, controller, {960, 62}, {960, 72}, {1200, 62}, {1920, 64}})),
+       false},
+      {ID_SELECT_SAME_TYPE + 6, "overlapping notes: the two 62s",
+       selects({}, ID_SELECT_SAME_TYPE + 6, (NoteList{{960, 62}, {1200, 62}})), false},
+      {ID_SELECT_SAME_LOCATION, "same location: the notes at 960",
+       selects({{960, 62}}, ID_SELECT_SAME_LOCATION, (NoteList{{960, 62}, {960, 72}})), false},
+      {ID_REPEAT, "repeat copies the cursor's range behind it",
+       [&] {
+         Caret(frame, 0, 60);
+         Command(frame, ID_RANGE_RIGHT);
+         Command(frame, ID_RANGE_RIGHT);
+         EXPECT_TRUE(shows(modal(ID_REPEAT), "Repeat"));
+         EXPECT_EQ(has({1920, 60}), 1);
+         Caret(frame, 0, 60);
+       }, true},
+      {ID_NOTE_PROPERTIES, "note properties open on the selected note",
+       [&] {
+         only({{960, 62}});
+         EXPECT_FALSE(modal(ID_NOTE_PROPERTIES).empty());
+       }, false},
+      {ID_BLOCK_PROPERTIES, "block properties open",
+       [&] {
+         CString caption;
+         caption.LoadString(IDS_BLOCK_PROPERTY);
+         const std::vector<std::string> texts = modal(ID_BLOCK_PROPERTIES);
+         ASSERT_FALSE(texts.empty());
+         EXPECT_EQ(texts[0], std::string(caption));
+       }, false},
+      {ID_ADD_CONTROL_SECTION, "a control section added", sectionsBy(ID_ADD_CONTROL_SECTION, 1), false},
+      {ID_SELECT_SECTION_FIRST, "the first section's lanes all selected",
+       sectionSelects(ID_SELECT_SECTION_FIRST, 0x9C00), false},
+      {ID_SELECT_SECTION_FIRST + 1, "the second section's",
+       sectionSelects(ID_SELECT_SECTION_FIRST + 1, 0x9C01), false},
+      {ID_SELECT_SECTION_FIRST + 2, "the third section's",
+       sectionSelects(ID_SELECT_SECTION_FIRST + 2, 0x9C02), false},
+      {ID_DELETE_CONTROL_SECTION, "a control section taken away", sectionsBy(ID_DELETE_CONTROL_SECTION, -1), false},
+      {5000, "the tempo row shown or hidden moves the notes by its height",
+       notesMoveBy(5000, 15), false},
+      {5001, "the marker row by its",
+       notesMoveBy(5001, 20), false},
+      {5002, "the chord row, which the section cannot show, moves nothing",
+       notesMoveBy(5002, 0), false},
+      {5050, "the conductor track's insert page opens and applies",
+       [&] {
+         const int applied = log->settingsApplied;
+         EXPECT_TRUE(shows(modal(5050), "Tempo Settings"));
+         EXPECT_EQ(log->settingsApplied, applied + 1);
+       }, false},
+      {ID_PALETTE_BAR, "the note palette shown or hidden",
+       flips(ID_PALETTE_BAR, &PianoFacts::paletteShown), false},
+      {ID_SHORTCUT_KEY, "OK in the shortcut keys writes the key file",
+       [&] {
+         const std::string keys = data + "/VELTRA/MERLUNE Common/Piano/Piano2.stg";
+         std::remove(keys.c_str());
+         EXPECT_FALSE(modal(ID_SHORTCUT_KEY).empty());
+         EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
+       }, false},
+      {ID_SELECT_BLOCKS, "the block choice opens",
+       [&] { EXPECT_FALSE(modal(ID_SELECT_BLOCKS).empty()); }, false},
+      {ID_CURSOR_SHOW, "the step cursor shown or hidden",
+       flips(ID_CURSOR_SHOW, &PianoFacts::cursorShown), false},
+      {ID_SCROLL_OFF, "scroll off: the view scrolls neither way",
+       [&] {
+         Command(frame, ID_SCROLL_OFF);
+         EXPECT_EQ(State(frame, ID_SCROLL_OFF).second, 1);
+       }, false},
+      {ID_PLAY_SCROLL_ON, "play-scroll on, scrolling on again",
+       [&] {
+         Command(frame, ID_PLAY_SCROLL_ON);
+         EXPECT_EQ(Facts(frame).playScroll, 1);
+         EXPECT_EQ(State(frame, ID_SCROLL_OFF).second, 0);
+       }, false},
+      {ID_PLAY_SCROLL_OFF, "play-scroll off",
+       [&] {
+         Command(frame, ID_PLAY_SCROLL_OFF);
+         EXPECT_EQ(Facts(frame).playScroll, 0);
+       }, false},
+      {ID_MIDDLE_C, "middle C named the other way",
+       flips(ID_MIDDLE_C, &PianoFacts::middleCIsC3), false},
+      {ID_HELP_MANUAL, "the manual opened", [&] { Command(frame, ID_HELP_MANUAL); }, false},
+      {ID_HELP_INDEX, "its index opened", [&] { Command(frame, ID_HELP_INDEX); }, false},
+      {ID_ABOUT, "about names the version",
+       [&] { EXPECT_TRUE(shows(modal(ID_ABOUT), "Piano Roll V2.0.3E")); }, false},
+  };
+  std::vector<UINT> covered;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    covered.push_back(row.id);
+    row.run();
+    Deliver();
+    Settle();
+    if (row.undo) {
+      EXPECT_TRUE(m_doc->Undo());
+      EXPECT_EQ(sorted(Notes(0)), all);
+    }
+  }
+  // The tools of the context menu, each the pane's tool after it.
+  for (UINT tool = ID_TOOL_ARROW; tool <= ID_TOOL_BRUSH; ++tool) {
+    covered.push_back(tool);
+    Command(frame, tool);
+    EXPECT_EQ(Facts(frame).tool, static_cast<int>(tool - ID_TOOL_ARROW)) << tool;
+  }
+  Command(frame, ID_TOOL_ARROW);
+  ExpectManualAndIndexOpened(opener);
   for (UINT menu : {IDR_PIANO_MENU, IDR_CONTEXT_MENU}) {
     const std::vector<UINT> ids = MenuCommands(frame, menu);
     EXPECT_GT(ids.size(), 10u) << menu;
-    for (UINT id : ids) EXPECT_EQ(State(frame, id).first, 1) << "menu " << menu << " command " << id;
+    for (UINT id : ids) EXPECT_NE(std::find(covered.begin(), covered.end(), id), covered.end()) << "menu " << menu << " command " << id;
   }
 }
 
@@ -1697,22 +2025,6 @@ TEST_F(PianoCommands, ChecksFollowTheSettingsTheyShow) {
   }
 }
 
-// Each modal window the piano opens: the texts of its children, then closed with OK.
-std::vector<std::string> g_modalTexts;
-void AnswerModal(void*, HWND modal, BOOL begin) {
-  if (!begin) return;
-  ::EnumChildWindows(
-      modal,
-      [](HWND w, LPARAM) -> BOOL {
-        char text[128] = {};
-        ::GetWindowText(w, text, sizeof text);
-        if (*text) g_modalTexts.push_back(text);
-        return TRUE;
-      },
-      0);
-  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
-}
-
 TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   const std::string base = std::getenv("ZEP_REGISTRY_DIR");
   const std::string data = base + "/data";
@@ -1732,18 +2044,8 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
   Command(frame, ID_HELP_MANUAL);
   Command(frame, ID_HELP_INDEX);
-  // The opener runs on its own: each look handles the frame's events, then gives it time (up to
-  // ten seconds in all, for a loaded machine).
-  const std::vector<std::string> lines = opener.WaitFor(
-      2,
-      [] {
-        AfxProcessEvents(20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      },
-      500);
-  const std::string page = fwtest::BinDir() + "/Piano.html";
-  EXPECT_EQ(lines, (std::vector<std::string>{page, "file://" + page + "#index"}));
-  EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
+  ExpectManualAndIndexOpened(opener);
+  EXPECT_EQ(::access((fwtest::BinDir() + "/Piano.html").c_str(), R_OK), 0) << "the manual lies beside the module";
 }
 
 // The copy range the repeat dialog shows when it comes up (its From and To fields), answered with OK.

@@ -3,7 +3,8 @@
 on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module registered by
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
-opens the position's entry: "3:1:0" and Enter locate there, and no shortcut takes the keys. Sync
+opens the position's entry: "3:1:0" and Enter locate there (Play then sounds the note on it
+first), and no shortcut takes the keys. Sync
 clicked, stopped and then playing, lights the next mode. The tempo-mode button steps Abs, Rel,
 Fix; 150.00 typed as the tempo and written to the tempo track, Save As MIDI holds one tempo of
 400000 at tick 0 (midicsv). Dragged by its background the transport bar floats where it is
@@ -56,12 +57,15 @@ WRITE_TEMPO = (397 + 6, 1 + 10)
 LOOP_START, LOOP_END = (466, 5, 81, 13), (604, 5, 81, 13)
 PUNCH_IN, PUNCH_OUT = (204, 5, 81, 13), (343, 5, 81, 13)
 
-# Notes a quarter apart at 120 beats a minute over four seconds.
+# Notes a quarter apart at 120 beats a minute over four seconds; then, by which the position
+# 3:1:0 (tick 3840) is told from its neighbours, 71 a tick before it, 72 on it, 73 a beat on.
 TUNE = ["0, 0, Header, 1, 2, 480", "1, 0, Start_track", "1, 0, Tempo, 500000", "1, 0, End_track",
         "2, 0, Start_track", '2, 0, Title_t, "Lead"']
 for n in range(8):
     TUNE += [f"2, {n * 480}, Note_on_c, 0, {60 + n}, 100", f"2, {n * 480 + 240}, Note_off_c, 0, {60 + n}, 0"]
-TUNE += ["2, 3840, End_track", "0, 0, End_of_file"]
+for tick, note in ((3839, 71), (3840, 72), (4320, 73)):
+    TUNE += [f"2, {tick}, Note_on_c, 0, {note}, 100", f"2, {tick + 1 if note == 71 else tick + 240}, Note_off_c, 0, {note}, 0"]
+TUNE += ["2, 4800, End_track", "0, 0, End_of_file"]
 
 
 def grab():
@@ -300,6 +304,22 @@ def main():
         title_after = subprocess.run(["xdotool", "getwindowname", frame], capture_output=True, text=True).stdout
         if title_after != title_before or len(note_ons(dump_file)) != quiet:
             failures.append("a typed key reached the frame's shortcuts")
+        # Played from there, the first note heard is the one on 3:1:0, not the one a tick before
+        # it nor the one a beat after; then back to the start by the same entry.
+        click(TRANSPORT, PLAY)
+        z.wait_until(lambda: len(note_ons(dump_file)) > quiet, 20)
+        click(TRANSPORT, STOP)
+        until(lambda s: green_in(s, px, py, 42, 20) < 10)
+        from_there = note_ons(dump_file)[quiet:]
+        if from_there[:1] != [72]:
+            failures.append(f"played from the typed position the monitor heard {from_there[:2]} first, not 72 on 3:1:0")
+        xdotool("windowfocus", "--sync", frame)
+        xdotool("key", "KP_Divide")
+        z.settled(frame)
+        xdotool("key", "--delay", "80", "1", "colon", "1", "colon", "0", "Return")
+        if region(until(lambda s: region(s, *box(LOCATION, POSITION)) == position_before), *box(LOCATION, POSITION)) != \
+                position_before:
+            failures.append("1:1:0 typed did not locate the start again")
 
         # Sync, stopped and then playing: each click asks the next mode, the song stopping first.
         sync_before = region(located, *box(TRANSPORT, SYNC_INDICATOR))
