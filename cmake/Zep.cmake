@@ -252,6 +252,8 @@ endfunction()
 
 # A test's JACK clients find no server of the default name (a user's own) and start none.
 set(ZEP_TEST_JACK_ENV "JACK_DEFAULT_SERVER=zep-no-server;JACK_NO_START_SERVER=1")
+# A test program started with the real-time guard (testing/rtguard; NEEDS zep_rtguard).
+set(ZEP_RTGUARD_ENV "LD_PRELOAD=$<TARGET_FILE:zep_rtguard>")
 
 # The leak check of an ASan tree: a few outside libraries keep what their start-up code allocates
 # in their own data (the OpenMP runtime Qt's hash library brings in, the JACK client library). A

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "main/host/vst/LeakCheck.h"
+#include "platform/rt/RealTime.h"
 
 using namespace zep::vst;
 
@@ -300,11 +301,13 @@ void CVstModule::Unload() {
 }
 
 HRESULT CVstModule::Process(float** inputs, float** outputs, int32_t frames) {
+  const zep::rt::RealTimeScope realTime;
   if (m_mainsOn && m_effect && m_effect->process) m_effect->process(m_effect, inputs, outputs, frames);
   return S_OK;
 }
 
 HRESULT CVstModule::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+  const zep::rt::RealTimeScope realTime;
   if (m_mainsOn && m_effect && m_effect->processReplacing)
     m_effect->processReplacing(m_effect, inputs, outputs, frames);
   return S_OK;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "main/host/vst/VstPlugin.h"
+#include "platform/rt/RealTime.h"
 #include "plugins/waveblend/engine/FaderScale.h"
 
 namespace zep::mix {
@@ -452,6 +453,7 @@ void CMixInsert::Fail(HRESULT hr) {
 
 void CMixInsert::Process(float* interleaved, UINT frames) {
   if (!m_on.load(std::memory_order_relaxed) || !m_inPlace) return;
+  const zep::rt::RealTimeScope realTime;
   const HRESULT hr = m_inPlace->Process(frames * 4 * static_cast<ULONG>(m_channels), reinterpret_cast<BYTE*>(interleaved), 0, 0);
   if (FAILED(hr)) Fail(hr);
 }
@@ -1175,6 +1177,7 @@ void CMixEngine::Retire(Graph* old) {
 
 HRESULT CMixEngine::ProcessBuffer(const AudioMixRecord* r) {
   if (!r) return E_POINTER;
+  const zep::rt::RealTimeScope realTime;
   Graph* g = m_graph.load();
   for (;;) {
     m_inUse.store(g);
