@@ -133,8 +133,22 @@ static bool tryComplete(Waiter& w) {
 }
 
 void wakeWaiters(KernelObject* object) {
-  std::vector<Waiter*> queue = object->waiters;  // first come, first served
-  for (Waiter* w : queue) {
+  // First come, first served, over a copy, as a completed waiter leaves the list. The copy of
+  // the usual few waiters stays on the stack: the transport's timer sets its event from a
+  // real-time thread, which never allocates.
+  constexpr size_t kOnStack = 32;
+  Waiter* few[kOnStack];
+  std::vector<Waiter*> many;
+  Waiter** queue = few;
+  const size_t count = object->waiters.size();
+  if (count > kOnStack) {
+    many = object->waiters;
+    queue = many.data();
+  } else {
+    std::copy(object->waiters.begin(), object->waiters.end(), few);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Waiter* w = queue[i];
     if (w->done) continue;
     if (tryComplete(*w)) {
       unregister(*w);
