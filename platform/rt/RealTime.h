@@ -6,10 +6,6 @@
 // sleep, or call the file system or the network.
 #pragma once
 
-#include "platform/win32/Export.h"
-
-ZEP_PUBLIC_BEGIN(zep_rtscope)
-
 // How deep the calling thread is in marked scopes, and how many outermost scopes it has entered
 // (its cycles). In the initial-exec model: reached with one instruction from every module, and
 // at one offset from every thread's pointer, which is how the guard finds them by name.
@@ -57,5 +53,3 @@ class NamedRealTimeLock {
 };
 
 }  // namespace zep::rt
-
-ZEP_PUBLIC_END(zep_rtscope)

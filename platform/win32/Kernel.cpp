@@ -5,6 +5,7 @@
 #include "platform/win32/internal/Handles.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Priority.h"
+#include "platform/rt/RealTime.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -45,7 +46,13 @@ uintptr_t slotOf(HANDLE h) {
 }  // namespace
 
 std::mutex& waitLock() {
-  static auto* lock = new std::mutex;
+  // The transport's timer sets its event from a real-time thread: the guard's list of allowed
+  // locks holds this one.
+  static auto* lock = [] {
+    auto* made = new std::mutex;
+    zep::rt::NameRealTimeLock(made, "kernel objects");
+    return made;
+  }();
   return *lock;
 }
 

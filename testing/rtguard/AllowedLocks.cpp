@@ -11,6 +11,10 @@ const AllowedLock kAllowed[] = {
     {"VST time map", "a plug-in's time request fills its own record under it from the song's tempo map; the other "
                      "holders add or remove a record or set the position, the rate or the transport, and none calls "
                      "a plug-in under it"},
+    // platform/win32/Kernel.cpp
+    {"kernel objects", "the transport's timer sets its event under it; every holder only files or takes a waiter "
+                       "or a handle, or flips an object's state, and none waits under it (a wait leaves it while "
+                       "it sleeps)"},
     {"guard test lock", "the guard's own test: held by another thread for a few milliseconds on purpose"},
     {nullptr, nullptr},
 };
