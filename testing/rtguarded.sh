@@ -2,7 +2,8 @@
 # Runs a test with the real-time guard (libzep_rtguard.so) preloaded into every program it
 # starts, each thread's first real-time cycle left out: the test fails when a program's
 # real-time scope did anything the guard reports as a fault (testing/rtguard/README.md). Waits on
-# listed locks are counted in the output. The test's own result stands otherwise (77: skipped).
+# listed locks, and findings in outside libraries (plug-ins), are counted in the output. The
+# test's own result stands otherwise (77: skipped).
 # Usage: testing/rtguarded.sh <guard library> <command> [arguments]
 set -u
 guard=$1
@@ -20,8 +21,8 @@ if grep -q '^zep-rtguard: fault' "$log"; then
   head -c 30000 "$log"
   exit 1
 fi
-if grep -q '^zep-rtguard: listed' "$log"; then
-  echo "rtguarded: waits on listed locks:"
-  grep '^zep-rtguard: listed' "$log" | sort | uniq -c
+if grep -q '^zep-rtguard: \(listed\|outside\)' "$log"; then
+  echo "rtguarded: waits on listed locks, and findings in outside libraries (one in a thousand named):"
+  grep '^zep-rtguard: \(listed\|outside\)' "$log" | sort | uniq -c
 fi
 exit $rc

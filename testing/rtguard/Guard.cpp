@@ -7,6 +7,10 @@
 // calls the guard's as the real function; its allocator is seen through the sanitizer's hooks.
 // The guard is never built with a sanitizer, so programs it is loaded into need no runtime.
 //
+// A finding whose doer (the first frame past the C and C++ runtimes) lies in a library from
+// outside the program's own folder (a plug-in, the JACK client library) is reported as outside,
+// not as a fault: the program cannot mend it.
+//
 // Environment: ZEP_RTGUARD_STEADY=1 ignores a thread's first marked cycle (start-up work);
 // ZEP_RTGUARD_EVERY_LOCK=1 reports every lock taken, not only those that had to wait;
 // ZEP_RTGUARD_LOG=<file> appends the reports there instead of to the standard error.
@@ -109,7 +113,32 @@ ssize_t RawWrite(const char* text, size_t n) {
 
 // ---- findings ----
 
-std::atomic<long> g_faults{0}, g_listed{0};
+std::atomic<long> g_faults{0}, g_listed{0}, g_outside{0};
+// The folder of the program's executable, with its closing slash: its modules lie there.
+char g_ownFolder[4096] = "";
+size_t g_ownFolderLength = 0;
+
+// The C and C++ runtimes and the loader, which are passed over to find the doer.
+bool IsRuntime(const char* path) {
+  const char* base = strrchr(path, '/');
+  base = base ? base + 1 : path;
+  for (const char* runtime : {"libc.so", "libstdc++.so", "libgcc_s.so", "libm.so", "ld-linux", "libpthread.so"})
+    if (strncmp(base, runtime, strlen(runtime)) == 0) return true;
+  return false;
+}
+
+// The library of the doer when it is not the program's own, else null.
+const char* OutsideDoer(void* const* frames, int count) {
+  if (!g_ownFolderLength) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    Dl_info info{};
+    if (!dladdr(frames[i], &info) || !info.dli_fname || !*info.dli_fname) return nullptr;
+    if (IsRuntime(info.dli_fname)) continue;
+    if (strncmp(info.dli_fname, g_ownFolder, g_ownFolderLength) == 0) return nullptr;
+    return info.dli_fname;
+  }
+  return nullptr;
+}
 // The last finding, written by whoever takes the flag.
 std::atomic_flag g_lastBusy = ATOMIC_FLAG_INIT;
 ZepRtGuardFinding g_last{};
@@ -127,7 +156,6 @@ void Report(const char* kind, const void* lock) {
   const LockNameFn names = g_lockName.load(std::memory_order_relaxed);
   const char* name = lock && names ? names(lock) : nullptr;
   const char* why = zep::rtguard::WhyAllowed(name);
-  const long count = why ? ++g_listed : ++g_faults;
   ZepRtGuardFinding f{};
   strncpy(f.kind, kind, sizeof f.kind - 1);
   if (name) strncpy(f.lock, name, sizeof f.lock - 1);
@@ -136,6 +164,21 @@ void Report(const char* kind, const void* lock) {
   const int n = backtrace(frames, 26);
   // Without the guard's own two frames (this one and the replaced entry point).
   for (int i = 2; i < n && f.frameCount < 24; ++i) f.frames[f.frameCount++] = frames[i];
+  const char* outside = why ? nullptr : OutsideDoer(f.frames, f.frameCount);
+  if (outside) {
+    // Counted, and named once in a while.
+    if (++g_outside % 1000 == 1) {
+      char line[512] = "zep-rtguard: outside: ";
+      Append(line, sizeof line, kind);
+      Append(line, sizeof line, " in ");
+      Append(line, sizeof line, outside);
+      Append(line, sizeof line, "\n");
+      RawWrite(line, strlen(line));
+    }
+    t_inGuard = false;
+    return;
+  }
+  const long count = why ? ++g_listed : ++g_faults;
   if (!g_lastBusy.test_and_set(std::memory_order_acquire)) {
     g_last = f;
     g_hasLast.store(true);
@@ -187,16 +230,24 @@ __attribute__((constructor)) void Start() {
   void* frames[4];
   backtrace(frames, 4);
   if (__sanitizer_install_malloc_and_free_hooks) g_sanitized = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  const ssize_t length = readlink("/proc/self/exe", g_ownFolder, sizeof g_ownFolder - 1);
+  if (length > 0) {
+    g_ownFolder[length] = 0;
+    if (char* slash = strrchr(g_ownFolder, '/')) {
+      slash[1] = 0;
+      g_ownFolderLength = strlen(g_ownFolder);
+    }
+  }
   FindMark();
   t_inGuard = false;
 }
 
 __attribute__((destructor)) void Finish() {
-  const long faults = g_faults.load(), listed = g_listed.load();
-  if (!faults && !listed) return;
-  char line[128];
-  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock wait%s\n", faults, faults == 1 ? "" : "s",
-           listed, listed == 1 ? "" : "s");
+  const long faults = g_faults.load(), listed = g_listed.load(), outside = g_outside.load();
+  if (!faults && !listed && !outside) return;
+  char line[160];
+  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock wait%s, %ld outside finding%s\n", faults,
+           faults == 1 ? "" : "s", listed, listed == 1 ? "" : "s", outside, outside == 1 ? "" : "s");
   t_inGuard = true;
   RawWrite(line, strlen(line));
 }
