@@ -127,10 +127,27 @@ bool IsRuntime(const char* path) {
   return false;
 }
 
+// An allocator's or a sanitizer's entry point: in a sanitized program they lie in the program's
+// executable, and the doer is the frame that called them.
+bool IsEntry(const char* name) {
+  if (!name) return false;
+  for (const char* prefix : {"_Znw", "_Zna", "_Zdl", "_Zda", "__interceptor_", "__asan_", "__sanitizer_"})
+    if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
+  for (const char* entry : {"malloc", "calloc", "realloc", "free", "memalign", "aligned_alloc", "posix_memalign",
+                            "valloc", "strdup", "strndup"})
+    if (strcmp(name, entry) == 0) return true;
+  return false;
+}
+
 // The library of the doer when it is not the program's own, else null.
 const char* OutsideDoer(void* const* frames, int count) {
   if (!g_ownFolderLength) return nullptr;
-  for (int i = 0; i < count; ++i) {
+  int first = 0;
+  for (int i = 0; i < count && i < 12; ++i) {
+    Dl_info info{};
+    if (dladdr(frames[i], &info) && IsEntry(info.dli_sname)) first = i + 1;
+  }
+  for (int i = first; i < count; ++i) {
     Dl_info info{};
     if (!dladdr(frames[i], &info) || !info.dli_fname || !*info.dli_fname) return nullptr;
     if (IsRuntime(info.dli_fname)) continue;
