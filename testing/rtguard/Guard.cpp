@@ -25,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -117,6 +118,8 @@ std::atomic<long> g_faults{0}, g_listed{0}, g_outside{0};
 // The folder of the program's executable, with its closing slash: its modules lie there.
 char g_ownFolder[4096] = "";
 size_t g_ownFolderLength = 0;
+// The executable as the loader names it (the path it was started by).
+const char* g_executable = nullptr;
 
 // The C and C++ runtimes and the loader, which are passed over to find the doer.
 bool IsRuntime(const char* path) {
@@ -152,6 +155,7 @@ const char* OutsideDoer(void* const* frames, int count) {
     if (!dladdr(frames[i], &info) || !info.dli_fname || !*info.dli_fname) return nullptr;
     if (IsRuntime(info.dli_fname)) continue;
     if (strncmp(info.dli_fname, g_ownFolder, g_ownFolderLength) == 0) return nullptr;
+    if (g_executable && strcmp(info.dli_fname, g_executable) == 0) return nullptr;
     return info.dli_fname;
   }
   return nullptr;
@@ -247,6 +251,8 @@ __attribute__((constructor)) void Start() {
   void* frames[4];
   backtrace(frames, 4);
   if (__sanitizer_install_malloc_and_free_hooks) g_sanitized = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  Dl_info entry{};
+  if (dladdr(reinterpret_cast<void*>(getauxval(AT_ENTRY)), &entry)) g_executable = entry.dli_fname;
   const ssize_t length = readlink("/proc/self/exe", g_ownFolder, sizeof g_ownFolder - 1);
   if (length > 0) {
     g_ownFolder[length] = 0;

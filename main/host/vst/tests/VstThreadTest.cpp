@@ -1,7 +1,8 @@
 // Effects loaded on two threads at once while a third calls the host for an effect already
 // loaded: each load answers its own folder and identifier, and the loaded list is changed under
 // its lock and walked without one; a plug-in's own thread calling the host while its module is
-// unloaded (run under the thread checker as well).
+// unloaded, and one from inside a process call (run under the thread checker and the real-time
+// guard as well).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include "main/host/vst/VstModule.h"
+#include "platform/rt/RealTime.h"
+#include "testing/rtguard/Guard.h"
 
 using namespace zep::vst;
 
@@ -182,6 +185,33 @@ TEST(VstUnloading, HostCallbacksRacingUnloadsSeeALiveModuleOrNone) {
   plugin.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(calls, 300);
+}
+
+// A plug-in asks the host from inside its process call, on the streaming thread: the request
+// finds its module without taking a lock, waiting, or touching the heap (the real-time guard,
+// preloaded, reports every lock taken).
+TEST(VstHostCallback, ARequestFromAProcessCallTakesNoLock) {
+  const zep::rtguard::Guard* guard = zep::rtguard::Find();
+  ASSERT_NE(guard, nullptr) << "the real-time guard is not loaded (LD_PRELOAD=libzep_rtguard.so)";
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  HoldingOwner owner;
+  CVstModule module;
+  module.SetOwner(&owner);
+  ASSERT_EQ(module.Load(Library().c_str(), 48000, 256, 5), S_OK);
+  AEffect* effect = nullptr;
+  ASSERT_EQ(module.GetEffect(&effect), S_OK);
+  const std::string folder = module.GetFolder();
+  intptr_t directory = 0, pin = 0;
+  guard->reset();
+  {
+    const zep::rt::RealTimeScope processCall;
+    directory = VstHostCallback(effect, audioMasterGetDirectory, 0, 0, nullptr, 0.0f);
+    pin = VstHostCallback(effect, audioMasterPinConnected, 0, 0, nullptr, 0.0f);
+  }
+  EXPECT_EQ(guard->faults() + guard->listed(), 0);
+  ASSERT_NE(directory, 0);
+  EXPECT_EQ(folder, reinterpret_cast<const char*>(directory));
+  EXPECT_EQ(pin, 1);
 }
 
 }  // namespace
