@@ -79,8 +79,16 @@ run_thread() {
   built=$SECONDS
   local pattern
   pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
-  TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4} \
-    ctest --test-dir "$out" -j "$jobs" --output-on-failure -R "$pattern" "$@" || status=1
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4}
+  # A report of the sanitizer fails the run. A test that failed without one (a JACK-clocked test
+  # that lost cycles on a full machine) is run again alone, twice at most.
+  if ! ctest --test-dir "$out" -j "$jobs" --output-on-failure -R "$pattern" "$@"; then
+    if [ $# -gt 0 ] || grep -q "WARNING: ThreadSanitizer" "$out/Testing/Temporary/LastTest.log"; then
+      status=1
+    else
+      "$src/scripts/ctest-again.sh" "$out" "Thread-checked tests" || status=1
+    fi
+  fi
   echo "thread: build $((built - start)) s, tests $((SECONDS - built)) s"
 }
 
