@@ -299,6 +299,7 @@ ZEP_GUARD_EXPORT void zep_rtguard_attach() { FindMark(); }
 
 ZEP_GUARD_EXPORT long zep_rtguard_faults() { return g_faults.load(); }
 ZEP_GUARD_EXPORT long zep_rtguard_listed() { return g_listed.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_outside() { return g_outside.load(); }
 ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
   if (!out || !g_hasLast.load()) return 0;
   while (g_lastBusy.test_and_set(std::memory_order_acquire)) {
@@ -310,6 +311,7 @@ ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
 ZEP_GUARD_EXPORT void zep_rtguard_reset() {
   g_faults = 0;
   g_listed = 0;
+  g_outside = 0;
   g_hasLast = false;
 }
 

@@ -23,9 +23,11 @@ struct ZepRtGuardFinding {
 namespace zep::rtguard {
 
 struct Guard {
-  // Findings since the last reset: faults (everything not on the list) and listed locks.
+  // Findings since the last reset: faults (everything not on the list), listed locks, and what
+  // libraries from outside the program's folder did.
   long (*faults)();
   long (*listed)();
+  long (*outside)();
   // The last finding of either sort; false when there was none since the last reset.
   int (*last)(ZepRtGuardFinding* out);
   void (*reset)();
@@ -36,10 +38,11 @@ inline const Guard* Find() {
   static const Guard guard = {
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_faults")),
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_listed")),
+      reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_outside")),
       reinterpret_cast<int (*)(ZepRtGuardFinding*)>(dlsym(RTLD_DEFAULT, "zep_rtguard_last")),
       reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_reset")),
   };
-  return guard.faults && guard.listed && guard.last && guard.reset ? &guard : nullptr;
+  return guard.faults && guard.listed && guard.outside && guard.last && guard.reset ? &guard : nullptr;
 }
 
 // True when one of the finding's frames lies in the `size` bytes of code from `function` on.

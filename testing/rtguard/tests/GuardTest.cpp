@@ -1,6 +1,7 @@
 // The real-time guard as a guarded program meets it: what a marked scope does is reported with
 // the frame that did it, the same outside a scope is not, and a wait on a lock of the allowed
 // list is reported as listed. Run with the guard preloaded (LD_PRELOAD), in every tree.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <semaphore.h>
@@ -207,6 +208,51 @@ TEST_F(GuardTest, AWaitOnAnAllowedLockIsReportedAsListed) {
     EXPECT_STREQ(last.lock, row.name);
     EXPECT_EQ(last.listed != 0, row.listed);
   }
+}
+
+// What a library from outside the program's folder does is counted apart: the program cannot
+// mend a plug-in.
+TEST_F(GuardTest, AnOutsideLibrarysAllocationIsCountedApart) {
+  const char* path = std::getenv("ZEP_RTGUARD_OUTSIDE");
+  ASSERT_NE(path, nullptr) << "ZEP_RTGUARD_OUTSIDE names the outside library";
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto allocate = reinterpret_cast<void* (*)()>(dlsym(library, "ZepOutsideAllocate"));
+  ASSERT_NE(allocate, nullptr);
+  guard->reset();
+  void* block = nullptr;
+  {
+    zep::rt::RealTimeScope marked;
+    block = allocate();
+  }
+  std::free(block);
+  EXPECT_EQ(guard->outside(), 1);
+  EXPECT_EQ(guard->faults(), 0);
+  dlclose(library);
+}
+
+// With each thread's first marked cycle left out, a thread's start-up allocation is not reported
+// and the same in its next cycle is.
+TEST(GuardSteady, TheFirstCycleOfAThreadIsLeftOut) {
+  const Guard* guard = zep::rtguard::Find();
+  ASSERT_NE(guard, nullptr);
+  long first = -1, second = -1;
+  std::thread([&] {
+    guard->reset();
+    {
+      zep::rt::RealTimeScope cycle;
+      Allocate();
+    }
+    first = guard->faults();
+    {
+      zep::rt::RealTimeScope cycle;
+      std::free(g_block);
+      g_block = nullptr;
+    }
+    second = guard->faults();
+  }).join();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
 }
 
 }  // namespace
