@@ -5,8 +5,8 @@
 #       headers), PRIVATE_DEPS only inside its sources
 #   zep_com_module(name SOURCES ... [DEPS ...] [NEEDS ...])   a COM in-process server (.so)
 #   zep_executable(name SOURCES ... [DEPS ...] [NEEDS ...])
-#   zep_test(name SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [ENV ...])
-#       a GoogleTest executable + CTest test
+#   zep_test(name [GUARDED] SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [ENV ...])
+#       a GoogleTest executable + CTest test; GUARDED runs it under the real-time guard
 #   zep_bench(name SOURCES ... [DEPS ...] [NEEDS ...])       a Google Benchmark executable
 #   zep_fuzz(name SOURCES ... [DEPS ...])                    a libFuzzer target (ZEP_FUZZ=ON)
 #   zep_missing_tool_test(name what)                          stand-in for a test whose tool is missing
@@ -28,7 +28,9 @@
 # compiled with ZEP_BUILDING_<library>, which turns its regions on.
 # ZEP_DEFAULT_VISIBLE lists the shared libraries whose headers do not carry it yet: they keep
 # exporting everything.
-set(ZEP_DEFAULT_VISIBLE zep_afxui zep_kadel CACHE INTERNAL "")
+# zep_rtscope exports its few names itself: it sits below platform/win32, whose header holds the
+# region macros.
+set(ZEP_DEFAULT_VISIBLE zep_afxui zep_kadel zep_rtscope CACHE INTERNAL "")
 set(ZEP_INCLUDE_ROOT ${CMAKE_SOURCE_DIR} CACHE INTERNAL "")
 
 # Precompiled headers: the test framework and the standard headers that nearly every file
@@ -252,6 +254,10 @@ endfunction()
 
 # A test's JACK clients find no server of the default name (a user's own) and start none.
 set(ZEP_TEST_JACK_ENV "JACK_DEFAULT_SERVER=zep-no-server;JACK_NO_START_SERVER=1")
+# A test program started with the real-time guard (testing/rtguard; NEEDS zep_rtguard), and the
+# prefix of a test's command that fails it on the guard's faults (testing/rtguarded.sh).
+set(ZEP_RTGUARD_ENV "LD_PRELOAD=$<TARGET_FILE:zep_rtguard>")
+set(ZEP_RTGUARDED bash ${CMAKE_SOURCE_DIR}/testing/rtguarded.sh $<TARGET_FILE:zep_rtguard>)
 
 # The leak check of an ASan tree: a few outside libraries keep what their start-up code allocates
 # in their own data (the OpenMP runtime Qt's hash library brings in, the JACK client library). A
@@ -269,7 +275,7 @@ if(ZEP_SANITIZE MATCHES "address")
 endif()
 
 function(zep_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "REAL_TIME" "SHARDS" "SOURCES;DEPS;NEEDS;LABELS;ENV")
+  cmake_parse_arguments(PARSE_ARGV 1 A "REAL_TIME;GUARDED" "SHARDS" "SOURCES;DEPS;NEEDS;LABELS;ENV")
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES ZEP_NO_FUZZ_COVERAGE ON)
   target_link_libraries(${name} PRIVATE ${A_DEPS} zep_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -278,6 +284,11 @@ function(zep_test name)
   endif()
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
+  set(guard "")
+  if(A_GUARDED)
+    add_dependencies(${name} zep_rtguard)
+    set(guard ${ZEP_RTGUARDED})
+  endif()
   if(ZEP_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
   endif()
@@ -295,7 +306,7 @@ function(zep_test name)
   # tree, so that two shards, two build trees or two users on one machine never share a name.
   set(env "QT_QPA_PLATFORM=offscreen;ZEP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ZEP_TEST_JACK_ENV};${A_ENV}")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${guard} $<TARGET_FILE:${name}> --gtest_brief=1)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};TEST_TMPDIR=${CMAKE_BINARY_DIR}/testtmp/${name};${env}"
@@ -306,7 +317,7 @@ function(zep_test name)
   # registry, so that it does not hold the end of a parallel run alone.
   math(EXPR last "${A_SHARDS} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
+    add_test(NAME ${name}_${i} COMMAND ${guard} $<TARGET_FILE:${name}> --gtest_brief=1)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name}_${i})
     set_tests_properties(${name}_${i} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i};ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name}_${i};TEST_TMPDIR=${CMAKE_BINARY_DIR}/testtmp/${name}_${i};${env}"

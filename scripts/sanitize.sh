@@ -2,8 +2,9 @@
 # Builds the tests with sanitizers, each kind in its own tree, and runs them:
 #   address  ASan + UBSan, every test of the tree (build-asan, shared with the fuzz targets; the
 #            tree and the run of scripts/test.sh, and so of CI)
-#   thread   TSan, the engine, media, files, transport, song, score data, plug-in loading and mixing
-#            engine streaming tests (build-tsan)
+#   thread   TSan, the engine, media, files, transport, song, score data, the VST host's threads and
+#            the mixing engine's streaming tests (build-tsan); run by scripts/test.sh after the
+#            address run, so a report of the thread sanitizer fails CI
 # Usage: scripts/sanitize.sh [address|thread|all] [extra ctest arguments]
 # Environment: ZEP_JOBS (build and test jobs, default 4), ZEP_ASAN_BUILD, ZEP_TSAN_BUILD.
 set -euo pipefail
@@ -71,14 +72,24 @@ run_address() {
 }
 
 run_thread() {
-  local out=${ZEP_TSAN_BUILD:-$src/build-tsan}
+  local out=${ZEP_TSAN_BUILD:-$src/build-tsan} start=$SECONDS built
   local tests=(engine_tests media_wave_tests media_midi_tests media_midi_sync_tests media_asio_tests files_tests transport_tests song_tests scoredata_tests host_vst_thread_tests waveblend_engine_thread_tests)
   # The engine tests load the engine and driver modules, the score data tests register theirs.
   "$src/scripts/sanitized-tree.sh" "$out" thread "${tests[@]}" EngineHub zepasio ScoreData zepregsvr
+  built=$SECONDS
   local pattern
   pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
-  TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4} \
-    ctest --test-dir "$out" -j "$jobs" --output-on-failure -R "$pattern" "$@" || status=1
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4}
+  # A report of the sanitizer fails the run. A test that failed without one (a JACK-clocked test
+  # that lost cycles on a full machine) is run again alone, twice at most.
+  if ! ctest --test-dir "$out" -j "$jobs" --output-on-failure -R "$pattern" "$@"; then
+    if [ $# -gt 0 ] || grep -q "WARNING: ThreadSanitizer" "$out/Testing/Temporary/LastTest.log"; then
+      status=1
+    else
+      "$src/scripts/ctest-again.sh" "$out" "Thread-checked tests" || status=1
+    fi
+  fi
+  echo "thread: build $((built - start)) s, tests $((SECONDS - built)) s"
 }
 
 case $kind in

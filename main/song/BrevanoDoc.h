@@ -240,11 +240,8 @@ class CBrevanoDoc {
   int GetSelectedBlockCount() const { return static_cast<int>(m_selBlocks.size()); }
   int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.Size()); }
   HRESULT Select(int level, int op, DWORD value, const MPOBJECTID* ids);
-  // Under the thru lock: the MIDI input thread reads it while the program sets it.
-  POSITION GetCurrentTrack() const {
-    std::lock_guard<std::mutex> g(m_thruLock);
-    return m_currentTrack;
-  }
+  // The MIDI input thread reads it while the program sets it (a track deleted, selected).
+  POSITION GetCurrentTrack() const { return m_currentTrack.load(); }
 
   // ---- Transport state the song model reads, and status reports ----
   DWORD GetTransportFlags() const { return m_transportFlags.load(); }
@@ -634,7 +631,7 @@ class CBrevanoDoc {
   std::atomic<DWORD> m_transportFlags{0};
   BOOL m_audioRecording = FALSE;
   int m_recordMode = 0;
-  POSITION m_currentTrack = nullptr;
+  std::atomic<POSITION> m_currentTrack{nullptr};
   std::set<std::string> m_tempWaves;
   std::atomic<int> m_lastSentTick{0};
   BOOL m_locatorOn = FALSE;

@@ -11,6 +11,7 @@
 #include "main/transport/MixCaptureWriter.h"
 #include "main/transport/SoftSynthFeed.h"
 #include "main/transport/WorkerThread.h"
+#include "platform/rt/RealTime.h"
 
 namespace zep::transport {
 
@@ -517,6 +518,7 @@ BOOL AudioStreamClient::RenderClicks(const View& view, UINT slot) {
 }
 
 HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, INT outCount, float** out, INT, INT) {
+  const zep::rt::RealTimeScope realTime;
   m_epoch.fetch_add(1);
   struct Leave {
     std::atomic<uint32_t>& e;

@@ -9,6 +9,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongEvent.h"
+#include "platform/rt/RealTime.h"
 
 namespace zep::transport {
 
@@ -310,6 +311,7 @@ BOOL SoftSynthEventFeed::SendResetEvents(const std::vector<WORD>& ports) {
 }
 
 BOOL SoftSynthEventFeed::DeliverBuffer(DWORD flags) {
+  const zep::rt::RealTimeScope realTime;
   m_epoch.fetch_add(1);
   struct Leave {
     std::atomic<uint32_t>& e;

@@ -10,6 +10,7 @@
 #include "main/transport/DocTransport.h"
 #include "main/transport/SoftSynthFeed.h"
 #include "main/transport/WorkerThread.h"
+#include "platform/rt/RealTime.h"
 #include "platform/win32/Kernel.h"
 #include "platform/win32/Timer.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int64_t kStep = 5000000;  // half a second of song time per refill
 
 void TransportTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+  const zep::rt::RealTimeScope realTime;
   reinterpret_cast<CBrevanoDoc*>(user)->SetTransportEvent(EV_TICK);
 }
 

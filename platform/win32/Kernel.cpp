@@ -5,6 +5,7 @@
 #include "platform/win32/internal/Handles.h"
 #include "platform/rt/Clock.h"
 #include "platform/rt/Priority.h"
+#include "platform/rt/RealTime.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -45,7 +46,13 @@ uintptr_t slotOf(HANDLE h) {
 }  // namespace
 
 std::mutex& waitLock() {
-  static auto* lock = new std::mutex;
+  // The transport's timer sets its event from a real-time thread: the guard's list of allowed
+  // locks holds this one.
+  static auto* lock = [] {
+    auto* made = new std::mutex;
+    zep::rt::NameRealTimeLock(made, "kernel objects");
+    return made;
+  }();
   return *lock;
 }
 
@@ -133,8 +140,22 @@ static bool tryComplete(Waiter& w) {
 }
 
 void wakeWaiters(KernelObject* object) {
-  std::vector<Waiter*> queue = object->waiters;  // first come, first served
-  for (Waiter* w : queue) {
+  // First come, first served, over a copy, as a completed waiter leaves the list. The copy of
+  // the usual few waiters stays on the stack: the transport's timer sets its event from a
+  // real-time thread, which never allocates.
+  constexpr size_t kOnStack = 32;
+  Waiter* few[kOnStack];
+  std::vector<Waiter*> many;
+  Waiter** queue = few;
+  const size_t count = object->waiters.size();
+  if (count > kOnStack) {
+    many = object->waiters;
+    queue = many.data();
+  } else {
+    std::copy(object->waiters.begin(), object->waiters.end(), few);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Waiter* w = queue[i];
     if (w->done) continue;
     if (tryComplete(*w)) {
       unregister(*w);

@@ -1,34 +1,67 @@
 #include "main/host/vst/VstModule.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "main/host/vst/LeakCheck.h"
+#include "platform/rt/RealTime.h"
 
 using namespace zep::vst;
 
 namespace {
 
+// The list is changed under its lock and walked without one: a plug-in calls the host from
+// inside its process call, on the streaming thread. A walk that finds its effect counts itself
+// into the entry's calls before it reads the module, and a removal clears the module and then
+// waits for the calls in flight, so a module is never left while a callback uses it. An entry
+// taken out of the list is freed once no walk is under way (one may still stand on it).
 struct LoadedEffect {
-  LoadedEffect* next;
-  AEffect* effect;
-  CVstModule* module;
+  std::atomic<LoadedEffect*> next{nullptr};
+  AEffect* effect = nullptr;
+  std::atomic<CVstModule*> module{nullptr};  // null once the entry is being removed
+  std::atomic<int> calls{0};                 // host callbacks using the module
+  LoadedEffect* retired = nullptr;           // the next entry waiting to be freed
 };
 
 // Process-wide: the scanner and the engine load on threads of their own, and a plug-in may call
-// the host from its own thread while another one loads.
+// the host from its own thread while another one loads or unloads.
 std::mutex g_loadedLock;
-LoadedEffect* g_loadedHead = nullptr;
+std::atomic<LoadedEffect*> g_loadedHead{nullptr};
+std::atomic<int> g_walks{0};
+LoadedEffect* g_retired = nullptr;  // under the lock
+
+// The entry whose module a callback on this thread is using, and how many callbacks deep: an
+// unload made from inside such a callback does not wait for itself.
+struct CallbackInUse {
+  const LoadedEffect* entry;
+  int depth;
+};
+thread_local CallbackInUse t_inUse{nullptr, 0};
+
+// Under the lock.
+void FreeRetiredWhenNoWalk() {
+  if (g_walks.load() != 0) return;
+  while (g_retired) {
+    LoadedEffect* next = g_retired->retired;
+    delete g_retired;
+    g_retired = next;
+  }
+}
 
 bool AppendLoaded(AEffect* effect, CVstModule* module) {
-  auto* entry = new (std::nothrow) LoadedEffect{nullptr, effect, module};
+  auto* entry = new (std::nothrow) LoadedEffect;
   if (!entry) return false;
+  entry->effect = effect;
+  entry->module.store(module);
   std::lock_guard<std::mutex> g(g_loadedLock);
-  LoadedEffect** tail = &g_loadedHead;
-  while (*tail) tail = &(*tail)->next;
-  *tail = entry;
+  std::atomic<LoadedEffect*>* tail = &g_loadedHead;
+  while (LoadedEffect* e = tail->load()) tail = &e->next;
+  tail->store(entry);
+  FreeRetiredWhenNoWalk();
   return true;
 }
 
@@ -36,25 +69,77 @@ bool AppendLoaded(AEffect* effect, CVstModule* module) {
 // thread's new effect before the entry goes.
 void RemoveLoaded(const AEffect* effect, const CVstModule* module) {
   if (!effect) return;
-  std::lock_guard<std::mutex> g(g_loadedLock);
-  for (LoadedEffect** at = &g_loadedHead; *at; at = &(*at)->next) {
-    if ((*at)->effect == effect && (*at)->module == module) {
-      LoadedEffect* gone = *at;
-      *at = gone->next;
-      delete gone;
-      return;
+  LoadedEffect* gone = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_loadedLock);
+    for (std::atomic<LoadedEffect*>* at = &g_loadedHead; LoadedEffect* e = at->load(); at = &e->next) {
+      if (e->effect == effect && e->module.load() == module) {
+        gone = e;
+        at->store(e->next.load());
+        e->module.store(nullptr);
+        break;
+      }
     }
   }
+  if (!gone) return;
+  // Outside the lock: a callback in flight may load or unload another effect.
+  const int mine = t_inUse.entry == gone ? t_inUse.depth : 0;
+  while (gone->calls.load() > mine) std::this_thread::yield();
+  std::lock_guard<std::mutex> g(g_loadedLock);
+  gone->retired = g_retired;
+  g_retired = gone;
+  FreeRetiredWhenNoWalk();
 }
+
+// The module of a listed effect, counted into its entry's calls until the use ends.
+class ModuleUse {
+ public:
+  explicit ModuleUse(const AEffect* effect) {
+    if (!effect) return;
+    g_walks.fetch_add(1);
+    for (LoadedEffect* e = g_loadedHead.load(); e; e = e->next.load()) {
+      if (e->effect != effect) continue;
+      e->calls.fetch_add(1);
+      if (CVstModule* module = e->module.load()) {
+        m_entry = e;
+        m_module = module;
+        break;
+      }
+      e->calls.fetch_sub(1);
+    }
+    g_walks.fetch_sub(1);
+    if (!m_entry) return;
+    m_saved = t_inUse;
+    t_inUse = {m_entry, m_saved.entry == m_entry ? m_saved.depth + 1 : 1};
+  }
+  ~ModuleUse() {
+    if (!m_entry) return;
+    t_inUse = m_saved;
+    m_entry->calls.fetch_sub(1);
+  }
+  ModuleUse(const ModuleUse&) = delete;
+  ModuleUse& operator=(const ModuleUse&) = delete;
+  CVstModule* Module() const { return m_module; }
+
+ private:
+  LoadedEffect* m_entry = nullptr;
+  CVstModule* m_module = nullptr;
+  CallbackInUse m_saved{nullptr, 0};
+};
 
 // Entries left at exit are freed; their modules are not touched.
 struct LoadedListCleanup {
   ~LoadedListCleanup() {
     std::lock_guard<std::mutex> g(g_loadedLock);
-    while (g_loadedHead) {
-      LoadedEffect* next = g_loadedHead->next;
-      delete g_loadedHead;
-      g_loadedHead = next;
+    for (LoadedEffect* e = g_loadedHead.exchange(nullptr); e;) {
+      LoadedEffect* next = e->next.load();
+      delete e;
+      e = next;
+    }
+    while (g_retired) {
+      LoadedEffect* next = g_retired->retired;
+      delete g_retired;
+      g_retired = next;
     }
   }
 } g_cleanup;
@@ -104,13 +189,7 @@ std::string FolderOfPath(const char* path) {
   return folder;
 }
 
-CVstModule* FindLoadedModule(const AEffect* effect) {
-  if (!effect) return nullptr;
-  std::lock_guard<std::mutex> g(g_loadedLock);
-  for (LoadedEffect* e = g_loadedHead; e; e = e->next)
-    if (e->effect == effect) return e->module;
-  return nullptr;
-}
+CVstModule* FindLoadedModule(const AEffect* effect) { return ModuleUse(effect).Module(); }
 
 }  // namespace zep::vsthost
 
@@ -128,8 +207,10 @@ intptr_t VstHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_
     case audioMasterGetLanguage: return zep::vsthost::SystemLanguage();
     default: break;
   }
-  if (CVstModule* module = zep::vsthost::FindLoadedModule(effect))
-    return module->HostCallback(opcode, index, value, ptr, floatValue);
+  {
+    const ModuleUse use(effect);
+    if (CVstModule* module = use.Module()) return module->HostCallback(opcode, index, value, ptr, floatValue);
+  }
   if (opcode == audioMasterCurrentId) return g_loadingId;
   if (opcode == audioMasterGetDirectory)
     return g_loadingFolder[0] ? reinterpret_cast<intptr_t>(g_loadingFolder) : 0;
@@ -220,11 +301,13 @@ void CVstModule::Unload() {
 }
 
 HRESULT CVstModule::Process(float** inputs, float** outputs, int32_t frames) {
+  const zep::rt::RealTimeScope realTime;
   if (m_mainsOn && m_effect && m_effect->process) m_effect->process(m_effect, inputs, outputs, frames);
   return S_OK;
 }
 
 HRESULT CVstModule::ProcessReplacing(float** inputs, float** outputs, int32_t frames) {
+  const zep::rt::RealTimeScope realTime;
   if (m_mainsOn && m_effect && m_effect->processReplacing)
     m_effect->processReplacing(m_effect, inputs, outputs, frames);
   return S_OK;

@@ -83,7 +83,8 @@ int32_t SystemLanguage();
 // Folder of a plug-in path as plug-ins are told it: the directory with its closing "/" and one
 // more "/"; empty for a path without a folder.
 std::string FolderOfPath(const char* path);
-// The module that registered this effect, or null.
+// The module that registered this effect, or null. The host callback keeps the module from
+// being unloaded while it uses it; this answer is only as good as the caller's hold on it.
 CVstModule* FindLoadedModule(const zep::vst::AEffect* effect);
 
 }  // namespace zep::vsthost

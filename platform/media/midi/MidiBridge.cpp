@@ -342,8 +342,8 @@ int MidiBridge::ResetClient(uint32_t h) {
   return 1;
 }
 
+// Asked by the audio device's buffer on its real-time thread: no lock.
 int MidiBridge::GetTransportState(uint32_t h, int32_t* state) {
-  std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidH(h) || !state) return 0;
   *state = running_ ? ENGINE_STATE_RUNNING : 0;
   return 1;

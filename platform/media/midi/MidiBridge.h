@@ -175,11 +175,14 @@ class MidiBridge {
   std::thread thread_;
   bool quit_ = false;
 
-  uint32_t client_ = 0, output_ = 0, input_ = 0;
+  // Written under the lock; the client and the running state are read without it as well, by
+  // the audio device's buffer asking for the transport state.
+  std::atomic<uint32_t> client_{0};
+  uint32_t output_ = 0, input_ = 0;
   int timebase_ = 960;
   int tempo_ = 500000;
   int clockMode_ = 0;
-  bool running_ = false;
+  std::atomic<bool> running_{false};
   int64_t baseNs_ = 0;    // time of baseRun_
   int64_t baseRun_ = 0;   // run tick where the current tempo took over
   int64_t posRunBase_ = 0;  // run tick of the song position posTick_

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interfaces/MPTypes.h"
+#include "platform/rt/RealTime.h"
 #include "platform/vst/Aeffect.h"
 #include "platform/win32/Types.h"
 
@@ -65,6 +66,8 @@ class CVstTimeInfoMap {
   // 100-nanosecond units at a sample position; false without a sample rate.
   bool RealTime(int64_t samples, double* realTime) const;
   std::mutex m_lock;
+  // A plug-in asks for the time from its process call: the guard's list of allowed locks holds it.
+  zep::rt::NamedRealTimeLock m_lockName{&m_lock, "VST time map"};
   VstSongTime* m_song;
   std::map<const void*, Record> m_records;
   double m_rate = 0.0;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "main/host/vst/VstPlugin.h"
+#include "platform/rt/RealTime.h"
 #include "plugins/waveblend/engine/FaderScale.h"
 
 namespace zep::mix {
@@ -221,7 +222,8 @@ HRESULT CMixInsert::PrepareSynth(DWORD rate) {
   for (size_t o = 0; o < outs; ++o) m_outputs[o] = m_synthMemory.data() + o * block;
   // Plug-ins read the first input pointer even without inputs.
   m_inputs.assign(std::max<size_t>(ins, 1), m_synthMemory.data() + outs * block);
-  m_connected.assign(outs, nullptr);
+  // Set up again for another rate, the instrument keeps the channels its outputs play into.
+  m_connected.resize(outs, nullptr);
   m_replacing = (effect->flags & zep::vst::effFlagsCanReplacing) && effect->processReplacing;
   // Switched off only when on: some plug-ins refuse being stopped before they ever ran.
   if (module->IsMainsOn()) plugin->SetMains(FALSE);
@@ -433,7 +435,7 @@ HRESULT CMixInsert::SetTypes(DWORD rate) {
 
 HRESULT CMixInsert::SetRate(DWORD rate) {
   // After a rate it could not take, the old rate is set up again.
-  if (rate == m_rate && SUCCEEDED(m_unusable.load())) return S_OK;
+  if (IsSetUpFor(rate)) return S_OK;
   HRESULT hr;
   if (!m_vst) hr = SetTypes(rate);
   else if (IsSynth()) hr = PrepareSynth(rate);
@@ -451,6 +453,7 @@ void CMixInsert::Fail(HRESULT hr) {
 
 void CMixInsert::Process(float* interleaved, UINT frames) {
   if (!m_on.load(std::memory_order_relaxed) || !m_inPlace) return;
+  const zep::rt::RealTimeScope realTime;
   const HRESULT hr = m_inPlace->Process(frames * 4 * static_cast<ULONG>(m_channels), reinterpret_cast<BYTE*>(interleaved), 0, 0);
   if (FAILED(hr)) Fail(hr);
 }
@@ -1003,12 +1006,22 @@ HRESULT CMixEngine::SetAudioFormat(const void* format) {
     m_rate = f.sampleRate;
   }
   m_inputCount = f.inputPorts;
-  HRESULT result = S_OK;
+  std::vector<CMixInsert*> effects;
   for (CMixChannel* c : m_channels)
     for (CMixInsert* i : c->m_inserts)
-      if (i && FAILED(i->SetRate(m_rate))) result = S_FALSE;
+      if (i && !i->IsSetUpFor(m_rate)) effects.push_back(i);
   for (CMixInsert* synth : m_synths)
-    if (FAILED(synth->SetRate(m_rate))) result = S_FALSE;
+    if (!synth->IsSetUpFor(m_rate)) effects.push_back(synth);
+  // A plug-in is never set up while it processes: the streaming thread first leaves the graph
+  // that holds it.
+  if (!effects.empty()) {
+    m_settingUp = true;
+    Publish();
+  }
+  HRESULT result = S_OK;
+  for (CMixInsert* fx : effects)
+    if (FAILED(fx->SetRate(m_rate))) result = S_FALSE;
+  m_settingUp = false;
   Publish();
   return result;
 }
@@ -1107,6 +1120,7 @@ void CMixEngine::Publish() {
     for (const auto& a : c->m_assignments) node.assigns.push_back({indexOf(a.left), indexOf(a.right)});
   }
   for (CMixInsert* synth : m_synths) {
+    if (m_settingUp) break;
     Graph::SynthRun run{synth, {}};
     for (int o = 0; o < synth->OutputCount(); ++o) run.nodes.push_back(indexOf(synth->Connected(o)));
     synth->AddRef();
@@ -1126,7 +1140,7 @@ void CMixEngine::Publish() {
     for (int s = 0; s < 4; ++s) {
       CMixInsert* fx = m_channels[i]->m_inserts[s];
       // An effect made for another layout (a pair not yet rebuilt) is left out.
-      if (fx && fx->Channels() == grp.count) {
+      if (fx && fx->Channels() == grp.count && !m_settingUp) {
         fx->AddRef();
         graph->held.push_back(fx);
         grp.inserts[s] = fx;
@@ -1163,6 +1177,7 @@ void CMixEngine::Retire(Graph* old) {
 
 HRESULT CMixEngine::ProcessBuffer(const AudioMixRecord* r) {
   if (!r) return E_POINTER;
+  const zep::rt::RealTimeScope realTime;
   Graph* g = m_graph.load();
   for (;;) {
     m_inUse.store(g);

@@ -75,7 +75,10 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   // effect, one buffer per channel for a VST effect).
   void Process(float* interleaved, UINT frames);
   void ProcessPlanar(float** channels, UINT frames);
+  // Sets the effect up for the stream's rate; never while a graph the streaming thread may take
+  // holds it. Current: it runs at that rate already.
   HRESULT SetRate(DWORD rate);
+  bool IsSetUpFor(DWORD rate) const { return rate == m_rate && SUCCEEDED(m_unusable.load()); }
 
  protected:
   void* FindInterface(REFIID riid) override;
@@ -269,6 +272,9 @@ class CMixEngine : public zep::com::Implements<IMixEngine, IMixEngine2> {
   std::atomic<Graph*> m_graph{nullptr};
   std::atomic<Graph*> m_inUse{nullptr};
   DWORD m_rate = 44100;
+  // While the effects and instruments are set up for a new rate, the published graph leaves
+  // them out, so the streaming thread never meets one half set up.
+  bool m_settingUp = false;
   bool m_kindMetering[kKindCount] = {};
   IUnknown* m_sink = nullptr;
   DWORD m_inputCount = 0;

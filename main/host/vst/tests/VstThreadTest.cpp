@@ -1,16 +1,24 @@
 // Effects loaded on two threads at once while a third calls the host for an effect already
-// loaded: each load answers its own folder and identifier, and the loaded list is walked and
-// changed under its lock (run under the thread checker as well).
+// loaded: each load answers its own folder and identifier, and the loaded list is changed under
+// its lock and walked without one; a plug-in's own thread calling the host while its module is
+// unloaded, and one from inside a process call (run under the thread checker and the real-time
+// guard as well).
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "main/host/vst/VstModule.h"
+#include "platform/rt/RealTime.h"
+#include "testing/rtguard/Guard.h"
 
 using namespace zep::vst;
 
@@ -78,6 +86,132 @@ TEST(VstLoading, LoadsOnTwoThreadsEachSeeTheirOwnContextWhileAThirdCallsTheHost)
   EXPECT_EQ(wrongHost, 0);
   resident.Unload();
   fs::remove_all(root);
+}
+
+// The owner a module passes the current-id request to: it answers 7 and can hold the calling
+// thread inside the callback until it is told to go on.
+class HoldingOwner : public CVstModuleOwner {
+ public:
+  HRESULT HostCallback(int32_t, int32_t, intptr_t, void*, float, intptr_t* out) override {
+    std::unique_lock<std::mutex> l(m_lock);
+    ++m_entered;
+    m_changed.notify_all();
+    if (m_hold) m_changed.wait_for(l, std::chrono::milliseconds(300), [&] { return m_released; });
+    m_releasedWhileInside = m_released;
+    *out = 7;
+    return S_OK;
+  }
+  void Hold() { m_hold = true; }
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, std::chrono::seconds(10), [&] { return m_entered > 0; });
+  }
+  // The module has gone: a callback still inside sees it.
+  void Release() {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  bool ReleasedWhileInside() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_releasedWhileInside;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_entered = 0;
+  bool m_hold = false, m_released = false, m_releasedWhileInside = false;
+};
+
+// The plug-in's thread is inside a host request that its module answers through the owner when
+// another thread destroys the module: the destruction waits for the request to end, and a
+// request made after it gets the answer of an effect that is not loaded.
+TEST(VstUnloading, WaitsForAHostCallbackInFlight) {
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  HoldingOwner owner;
+  owner.Hold();
+  auto module = std::make_unique<CVstModule>();
+  module->SetOwner(&owner);
+  ASSERT_EQ(module->Load(Library().c_str(), 48000, 256, 5), S_OK);
+  AEffect* effect = nullptr;
+  ASSERT_EQ(module->GetEffect(&effect), S_OK);
+  intptr_t during = 0, after = -1;
+  std::thread plugin([&] { during = VstHostCallback(effect, audioMasterCurrentId, 0, 0, nullptr, 0.0f); });
+  ASSERT_TRUE(owner.WaitEntered());
+  module.reset();
+  owner.Release();
+  plugin.join();
+  // From a thread that loaded nothing, whose loading identifier is 0.
+  std::thread([&] { after = VstHostCallback(effect, audioMasterCurrentId, 0, 0, nullptr, 0.0f); }).join();
+  EXPECT_FALSE(owner.ReleasedWhileInside()) << "the module was destroyed under a callback";
+  EXPECT_EQ(during, 7);
+  EXPECT_EQ(after, 0);
+}
+
+// Modules loaded and destroyed over and over while a thread of the plug-in asks its module about
+// the effect it last saw: every answer is the loaded module's or the one for an effect not
+// loaded, and the sanitizers see no use of a destroyed module.
+TEST(VstUnloading, HostCallbacksRacingUnloadsSeeALiveModuleOrNone) {
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  HoldingOwner owner;
+  std::atomic<AEffect*> current{nullptr};
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0}, wrong{0};
+  std::thread plugin([&] {
+    while (!stop) {
+      AEffect* effect = current.load();
+      if (!effect) continue;
+      // No pin is connected: a loaded module answers 1.
+      const intptr_t id = VstHostCallback(effect, audioMasterCurrentId, 0, 0, nullptr, 0.0f);
+      const intptr_t pin = VstHostCallback(effect, audioMasterPinConnected, 1, 0, nullptr, 0.0f);
+      if ((id != 7 && id != 0) || (pin != 1 && pin != 0)) ++wrong;
+      ++calls;
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    auto module = std::make_unique<CVstModule>();
+    module->SetOwner(&owner);
+    ASSERT_EQ(module->Load(Library().c_str(), 48000, 256, 5), S_OK);
+    AEffect* effect = nullptr;
+    ASSERT_EQ(module->GetEffect(&effect), S_OK);
+    current = effect;
+    const long seen = calls.load();
+    // A few of the thread's calls reach the module before it goes, however busy the machine.
+    for (int spin = 0; spin < 100000 && calls.load() < seen + 2; ++spin) std::this_thread::yield();
+    module.reset();
+  }
+  stop = true;
+  plugin.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(calls, 300);
+}
+
+// A plug-in asks the host from inside its process call, on the streaming thread: the request
+// finds its module without taking a lock, waiting, or touching the heap (the real-time guard,
+// preloaded, reports every lock taken).
+TEST(VstHostCallback, ARequestFromAProcessCallTakesNoLock) {
+  const zep::rtguard::Guard* guard = zep::rtguard::Find();
+  ASSERT_NE(guard, nullptr) << "the real-time guard is not loaded (LD_PRELOAD=libzep_rtguard.so)";
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  HoldingOwner owner;
+  CVstModule module;
+  module.SetOwner(&owner);
+  ASSERT_EQ(module.Load(Library().c_str(), 48000, 256, 5), S_OK);
+  AEffect* effect = nullptr;
+  ASSERT_EQ(module.GetEffect(&effect), S_OK);
+  const std::string folder = module.GetFolder();
+  intptr_t directory = 0, pin = 0;
+  guard->reset();
+  {
+    const zep::rt::RealTimeScope processCall;
+    directory = VstHostCallback(effect, audioMasterGetDirectory, 0, 0, nullptr, 0.0f);
+    pin = VstHostCallback(effect, audioMasterPinConnected, 0, 0, nullptr, 0.0f);
+  }
+  EXPECT_EQ(guard->faults() + guard->listed(), 0);
+  ASSERT_NE(directory, 0);
+  EXPECT_EQ(folder, reinterpret_cast<const char*>(directory));
+  EXPECT_EQ(pin, 1);
 }
 
 }  // namespace

@@ -1,10 +1,5 @@
-// The device callback, probed on its own thread: every mutex lock, condition wait and heap call
-// the thread makes while it is inside the callback is counted. The probe replaces the C
-// library's entry points in this program, so the program is not built with a sanitizer, whose
-// runtime replaces the same ones.
-#include <dlfcn.h>
-#include <pthread.h>
-
+// The device callback, marked as real-time and watched by the real-time guard (testing/rtguard,
+// preloaded, reporting every lock taken): no buffer takes a lock or makes a heap call.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,120 +11,52 @@
 #include "main/transport/AudioRecorder.h"
 #include "main/transport/SoftSynthFeed.h"
 #include "main/transport/tests/AudioFixture.h"
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-
-thread_local bool t_probing = false;
-thread_local int t_locks = 0;
-thread_local int t_heap = 0;
-
-template <typename Fn>
-Fn Next(std::atomic<Fn>& slot, const char* name) {
-  Fn f = slot.load(std::memory_order_acquire);
-  if (!f) {
-    f = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-    slot.store(f, std::memory_order_release);
-  }
-  return f;
-}
-
-using LockFn = int (*)(pthread_mutex_t*);
-using WaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*);
-using TimedWaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*);
-std::atomic<LockFn> g_lock{nullptr}, g_tryLock{nullptr};
-std::atomic<WaitFn> g_wait{nullptr};
-std::atomic<TimedWaitFn> g_timedWait{nullptr};
-
-}  // namespace
-
-// The program is built with hidden symbols: these must also answer the shared libraries' calls.
-#define ZEP_PROBE_EXPORT __attribute__((visibility("default")))
-
-extern "C" {
-ZEP_PROBE_EXPORT int pthread_mutex_lock(pthread_mutex_t* m) {
-  if (t_probing) ++t_locks;
-  return Next(g_lock, "pthread_mutex_lock")(m);
-}
-ZEP_PROBE_EXPORT int pthread_mutex_trylock(pthread_mutex_t* m) {
-  if (t_probing) ++t_locks;
-  return Next(g_tryLock, "pthread_mutex_trylock")(m);
-}
-ZEP_PROBE_EXPORT int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
-  if (t_probing) ++t_locks;
-  return Next(g_wait, "pthread_cond_wait")(c, m);
-}
-ZEP_PROBE_EXPORT int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const timespec* t) {
-  if (t_probing) ++t_locks;
-  return Next(g_timedWait, "pthread_cond_timedwait")(c, m, t);
-}
-ZEP_PROBE_EXPORT void* malloc(size_t n) {
-  if (t_probing) ++t_heap;
-  return __libc_malloc(n);
-}
-ZEP_PROBE_EXPORT void* calloc(size_t n, size_t size) {
-  if (t_probing) ++t_heap;
-  return __libc_calloc(n, size);
-}
-ZEP_PROBE_EXPORT void* realloc(void* p, size_t n) {
-  if (t_probing) ++t_heap;
-  return __libc_realloc(p, n);
-}
-ZEP_PROBE_EXPORT void free(void* p) {
-  if (p && t_probing) ++t_heap;
-  __libc_free(p);
-}
-}
+#include "platform/rt/RealTime.h"
+#include "testing/rtguard/Guard.h"
 
 namespace transporttest {
 namespace {
 
 using namespace zep::transport;
 
-struct Probe {
-  Probe() {
-    t_locks = t_heap = 0;
-    t_probing = true;
+const zep::rtguard::Guard& TheGuard() {
+  const zep::rtguard::Guard* guard = zep::rtguard::Find();
+  if (!guard) {
+    ADD_FAILURE() << "the real-time guard is not loaded (LD_PRELOAD=libzep_rtguard.so)";
+    std::abort();
   }
-  ~Probe() { t_probing = false; }
-};
-
-// The probe sees what it is there to see.
-TEST(CallbackProbe, CountsLocksAndHeapCallsOfItsThread) {
-  std::mutex m;
-  int locks, heap;
-  {
-    Probe p;
-    m.lock();
-    m.unlock();
-    delete new int(1);
-    locks = t_locks;
-    heap = t_heap;
-  }
-  EXPECT_EQ(locks, 1);
-  EXPECT_EQ(heap, 2);
+  return *guard;
 }
 
-// What one call on the probed thread did.
+// What one call in a marked scope did: the guard's findings, every lock taken and every heap
+// call.
 struct Probed {
   HRESULT hr;
-  int locks, heap;
+  long findings;
 };
 Probed ProbeCall(const std::function<HRESULT()>& call) {
+  const zep::rtguard::Guard& guard = TheGuard();
   Probed r{};
+  guard.reset();
   {
-    Probe p;
+    const zep::rt::RealTimeScope marked;
     r.hr = call();
-    r.locks = t_locks;
-    r.heap = t_heap;
   }
+  r.findings = guard.faults() + guard.listed();
   return r;
+}
+
+// The guard sees what it is there to see: a lock taken, an allocation and a free.
+TEST(CallbackProbe, SeesTheLocksAndHeapCallsOfAMarkedScope) {
+  std::mutex m;
+  const Probed p = ProbeCall([&] {
+    m.lock();
+    m.unlock();
+    void* volatile block = std::malloc(8);
+    std::free(block);
+    return S_OK;
+  });
+  EXPECT_EQ(p.findings, 3);
 }
 
 class CallbackProbeTest : public AudioMixTest {
@@ -150,8 +77,7 @@ class CallbackProbeTest : public AudioMixTest {
     for (UINT b = 0; b < buffers; ++b) {
       const Probed p = Buffer();
       ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
-      EXPECT_EQ(p.locks, 0) << "buffer " << b;
-      EXPECT_EQ(p.heap, 0) << "buffer " << b;
+      EXPECT_EQ(p.findings, 0) << "buffer " << b;
       EXPECT_NEAR(outputs[0].back(), left, 1e-3) << "buffer " << b;
       EXPECT_NEAR(outputs[1].back(), right, 1e-3) << "buffer " << b;
     }
@@ -228,8 +154,7 @@ TEST_F(CallbackProbeTest, AuditionAndFedEventsTakeNoLockAndMakeNoHeapCall) {
     ASSERT_TRUE(client->FeedEvent(note, FEED_IMMEDIATE)) << "buffer " << b;
     const Probed p = Buffer();
     ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
-    EXPECT_EQ(p.locks, 0) << "buffer " << b;
-    EXPECT_EQ(p.heap, 0) << "buffer " << b;
+    EXPECT_EQ(p.findings, 0) << "buffer " << b;
     EXPECT_GT(outputs[0][100], 0.1f) << "buffer " << b;  // the audition sounds
   }
 }
@@ -253,8 +178,7 @@ TEST_F(CallbackProbeTest, TrackNumberLookupsWhileTheTracksAreRenumbered) {
   done = true;
   renumbering.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(p.locks, 0);
-  EXPECT_EQ(p.heap, 0);
+  EXPECT_EQ(p.findings, 0);
 }
 
 // The status words of an underrun and of the engine's notices reach the window all the same.
@@ -274,8 +198,7 @@ TEST_F(CallbackProbeTest, StatusWordsAreQueuedWithoutALockOrAHeapCall) {
   for (const Case& c : cases) {
     const Probed p = ProbeCall(c.call);
     EXPECT_EQ(p.hr, c.result) << c.what;
-    EXPECT_EQ(p.locks, 0) << c.what;
-    EXPECT_EQ(p.heap, 0) << c.what;
+    EXPECT_EQ(p.findings, 0) << c.what;
   }
   EXPECT_EQ(AudioStatus(), (std::vector<std::pair<WPARAM, LPARAM>>{
                                {0, AUDIO_UNDERRUN}, {4, 2}, {2, AUDIO_OVERLOAD}, {4, 1}}));

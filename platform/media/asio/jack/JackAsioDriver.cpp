@@ -10,6 +10,7 @@
 #include "platform/media/JackClientOpen.h"
 #include "platform/media/asio/jack/JackAsioDriver.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/RealTime.h"
 
 namespace media {
 namespace {
@@ -78,6 +79,7 @@ class JackAsioDriver final : public AsioDriver {
 
  private:
   static int Process(jack_nframes_t frames, void* arg) {
+    const zep::rt::RealTimeScope realTime;
     auto self = static_cast<JackAsioDriver*>(arg);
     if (static_cast<int>(frames) != self->bufferFrames_) return 0;
     const int half = self->Half();

@@ -15,6 +15,7 @@
 
 #include "platform/media/JackClientOpen.h"
 #include "platform/rt/Clock.h"
+#include "platform/rt/RealTime.h"
 
 namespace media {
 
@@ -131,6 +132,7 @@ struct JackMidiPorts::Impl {
 
   // Runs on the server's real-time thread: no locks, no allocation.
   int Process(jack_nframes_t frames) {
+    const zep::rt::RealTimeScope realTime;
     processThread.store(pthread_self(), std::memory_order_relaxed);
     jack_nframes_t cycleFrames;
     jack_time_t cycleUsecs = 0, nextUsecs = 0;

@@ -1,6 +1,7 @@
 // The engine as a JACK client of a private `jackd -d dummy`: while it plays, another thread
-// makes and drops channels, effects, pairs, sends and assignments; the streaming thread never
-// allocates, and once the changes stop the server's ports carry the master at the strip's gain.
+// makes and drops channels, effects, pairs, sends and assignments, or switches the device under
+// VST effects and an instrument that are fed events; the streaming thread never allocates, and
+// once the changes stop the server's ports carry the master at the strip's gain.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "main/host/dmo/tests/DmoTestSupport.h"
+#include "main/host/vst/tests/FixtureLoader.h"
 #include "plugins/waveblend/engine/tests/Console.h"
 
 #if ZEP_JACK
@@ -69,6 +71,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 using namespace zep::mix;
 using zep::mix::test::Console;
 using namespace zep::dmofixture;
+using zep::vsthost::test::Fixture;
 
 namespace {
 
@@ -98,7 +101,25 @@ struct MixClient {
   }
 };
 
-class StreamingTest : public dmotest::ComTest {};
+class StreamingTest : public dmotest::ComTest {
+ protected:
+  // The server and the engine's client on it, playing.
+  void Play(MixClient& mix) {
+    ASSERT_TRUE(server.Start(48000, 256));
+    jack_status_t status;
+    mix.client = jack_client_open("zepmix", JackNoStartServer, &status);
+    ASSERT_NE(mix.client, nullptr);
+    mix.out[0] = jack_port_register(mix.client, "out_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    mix.out[1] = jack_port_register(mix.client, "out_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(mix.client, MixClient::Process, &mix);
+    ASSERT_EQ(jack_activate(mix.client), 0);
+  }
+  static void Stop(MixClient& mix) {
+    jack_deactivate(mix.client);
+    jack_client_close(mix.client);
+  }
+  media::test::JackServer server;
+};
 
 }  // namespace
 
@@ -110,17 +131,10 @@ TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThr
   t_streaming = false;
   ::operator delete(probe);
   ASSERT_EQ(g_streamingAllocations.exchange(0), 1);
-  media::test::JackServer server;
-  ASSERT_TRUE(server.Start(48000, 256));
   Console con(4);
   MixClient mix{&con};
-  jack_status_t status;
-  mix.client = jack_client_open("zepmix", JackNoStartServer, &status);
-  ASSERT_NE(mix.client, nullptr);
-  mix.out[0] = jack_port_register(mix.client, "out_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-  mix.out[1] = jack_port_register(mix.client, "out_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-  jack_set_process_callback(mix.client, MixClient::Process, &mix);
-  ASSERT_EQ(jack_activate(mix.client), 0);
+  Play(mix);
+  if (HasFatalFailure()) return;
 
   // Three seconds of changes, and at least 150 rounds of them however slowly a busy machine
   // (or the sanitizers) lets this thread run; a minute at most.
@@ -164,8 +178,7 @@ TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThr
   con.ToStereo(con.ch[0]);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const float left = mix.last[0], right = mix.last[1];
-  jack_deactivate(mix.client);
-  jack_client_close(mix.client);
+  Stop(mix);
 
   EXPECT_GT(rounds, 100);
   EXPECT_GT(during, 100) << "the server played while the structure changed";
@@ -173,6 +186,131 @@ TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThr
   EXPECT_EQ(g_streamingAllocations.load(), 0);
   EXPECT_NEAR(left, 0.5f * 0.31622777f, 1e-6);
   EXPECT_NEAR(right, 0.0f, 1e-6);
+}
+
+// A note on or off and a short system-exclusive message, as a client hands them to a plug-in.
+void SendEvents(IMixInsert* fx, bool on) {
+  IMixVstPlugin* plugin = nullptr;
+  ASSERT_EQ(fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin)), S_OK);
+  zep::vst::VstMidiEvent note{};
+  note.type = zep::vst::kVstMidiType;
+  note.byteSize = sizeof note;
+  note.midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
+  note.midiData[1] = 60;
+  note.midiData[2] = 127;
+  char dump[6] = {'\xF0', 0x7E, 0x7F, 0x09, 0x01, '\xF7'};
+  zep::vst::VstMidiSysexEvent sysex{};
+  sysex.type = zep::vst::kVstSysExType;
+  sysex.byteSize = sizeof sysex;
+  sysex.dumpBytes = sizeof dump;
+  sysex.sysexDump = dump;
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    zep::vst::VstEvent* events[2];
+  } list{2, 0, {reinterpret_cast<zep::vst::VstEvent*>(&note), reinterpret_cast<zep::vst::VstEvent*>(&sysex)}};
+  plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, &list, 0.0f);
+  plugin->Release();
+}
+
+// What the song sends the mixer when the audio device changes: the new device's rate and ports.
+HRESULT SwitchDevice(CMixEngine* engine, DWORD rate, DWORD inputs, DWORD outputs) {
+  const MixerAudioFormat format{MIXER_FORMAT_RATE_VALID, rate, 0, 256, 0, 0, inputs, 0, outputs, 0, 0};
+  engine->EndStreaming();
+  const HRESULT hr = engine->SetAudioFormat(&format);
+  engine->BeginStreaming();
+  return hr;
+}
+
+// The device is switched a hundred times while the engine streams through a VST effect and a
+// VST instrument, both fed notes and system-exclusive messages from a thread of their own: the
+// effects are set up for each new rate without the streaming thread ever meeting one half set
+// up, and at the end the instrument's note plays through the effect at its gain.
+TEST_F(StreamingTest, DeviceSwitchesWhileStreamingThroughVstEffects) {
+  ZEP_NEED_JACKD();
+  auto effectShape = zep::vsthost::test::DefaultConfig();
+  effectShape.numParams = 1;
+  Fixture effectLibrary(effectShape);
+  auto instrumentShape = zep::vsthost::test::DefaultConfig();
+  instrumentShape.numInputs = 0;
+  instrumentShape.flags |= zep::vst::effFlagsIsSynth;
+  Fixture instrumentLibrary(instrumentShape, "zep_vst_fixture_main.so");
+  Console con(0);
+  // The instrument's two outputs on a SYNTH pair to the master; the effect on the pair.
+  IMixChannel* strips[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    MixChannelRequest r{};
+    r.index = i;
+    r.value = i == 0 ? 1 : 0;
+    ASSERT_EQ(con.engine->CreateChannel(kSynth, &r), S_OK);
+    con.all.push_back(r.channel);
+    strips[i] = r.channel;
+  }
+  MixPairRecord made[4] = {};
+  ASSERT_EQ(strips[0]->Pair(strips[1], 1, 4, made, nullptr, nullptr), S_OK);
+  for (MixPairRecord& r : made)
+    if (r.instance) r.instance->Release();
+  con.ToStereo(strips[0]);
+  con.ToStereo(strips[1]);
+  strips[0]->SetPan(0);
+  strips[1]->SetPan(kPanRight);
+  MixInsertRequest synthRequest{4, GUID{}, instrumentLibrary.Path().c_str(), 0, nullptr};
+  IMixInsert* synth = nullptr;
+  ASSERT_EQ(con.engine->CreateSynth(&synthRequest, &synth), S_OK);
+  IMixSynth* outputs = nullptr;
+  ASSERT_EQ(synth->QueryInterface(IID_IMixSynth, reinterpret_cast<void**>(&outputs)), S_OK);
+  for (int o = 0; o < 2; ++o) ASSERT_EQ(outputs->ConnectOutput(o, strips[o]), S_OK);
+  MixInsertRequest effectRequest{2, GUID{}, effectLibrary.Path().c_str(), 0, nullptr};
+  IMixInsert* effect = nullptr;
+  ASSERT_EQ(strips[0]->CreateInsert(&effectRequest, &effect), S_OK);
+  ASSERT_EQ(strips[0]->SetInsert(0, effect), S_OK);
+  IMixVstPlugin* gain = nullptr;
+  ASSERT_EQ(effect->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&gain)), S_OK);
+  ASSERT_EQ(gain->SetParameter(0, 0.25f), S_OK);  // half the signal
+  gain->Release();
+
+  MixClient mix{&con};
+  Play(mix);
+  if (HasFatalFailure()) return;
+  std::atomic<bool> feeding{true};
+  std::thread feeder([&] {
+    for (int n = 0; feeding; ++n) {
+      SendEvents(synth, true);
+      SendEvents(effect, n % 2 == 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  // A switch and a few of the server's cycles after it, however slowly the machine runs them.
+  const DWORD rates[2] = {44100, 48000};
+  int switched = 0;
+  for (int s = 0; s < 100; ++s) {
+    if (SwitchDevice(con.engine, rates[s % 2], s % 2 ? 2 : 0, s % 2 ? 2 : 8) == S_OK) ++switched;
+    const int seen = mix.cycles.load();
+    const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (mix.cycles.load() < seen + 2 && std::chrono::steady_clock::now() < latest)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  feeding = false;
+  feeder.join();
+  SendEvents(synth, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const float left = mix.last[0], right = mix.last[1];
+  Stop(mix);
+  HRESULT status = E_FAIL;
+  effect->GetStatus(&status);
+  outputs->ConnectOutput(0, nullptr);
+  outputs->ConnectOutput(1, nullptr);
+  outputs->Release();
+  synth->Release();
+  effect->Release();
+
+  EXPECT_EQ(switched, 100);
+  EXPECT_EQ(status, S_OK);
+  EXPECT_EQ(mix.failures.load(), 0);
+  EXPECT_EQ(g_streamingAllocations.load(), 0);
+  // Output n of the held note plays (n + 1) / 16, the effect takes it to half.
+  EXPECT_NEAR(left, 0.5f / 16.0f, 1e-6);
+  EXPECT_NEAR(right, 0.5f * 2.0f / 16.0f, 1e-6);
 }
 
 #endif

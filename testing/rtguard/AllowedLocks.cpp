@@ -1,0 +1,33 @@
+#include "testing/rtguard/AllowedLocks.h"
+
+#include <cstring>
+
+namespace zep::rtguard {
+
+namespace {
+
+const AllowedLock kAllowed[] = {
+    // plugins/waveblend/effects/VstTime.h
+    {"VST time map", "a plug-in's time request fills its own record under it from the song's tempo map; the other "
+                     "holders add or remove a record or set the position, the rate or the transport, and none calls "
+                     "a plug-in under it"},
+    // platform/win32/Kernel.cpp
+    {"kernel objects", "the transport's timer sets its event under it; every holder only files or takes a waiter "
+                       "or a handle, or flips an object's state, and none waits under it (a wait leaves it while "
+                       "it sleeps)"},
+    {"guard test lock", "the guard's own test: held by another thread for a few milliseconds on purpose"},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+const AllowedLock* AllowedLocks() { return kAllowed; }
+
+const char* WhyAllowed(const char* name) {
+  if (!name) return nullptr;
+  for (const AllowedLock* a = kAllowed; a->name; ++a)
+    if (std::strcmp(a->name, name) == 0) return a->whyShort;
+  return nullptr;
+}
+
+}  // namespace zep::rtguard

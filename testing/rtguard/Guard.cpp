@@ -1,0 +1,487 @@
+// The real-time guard, loaded into a program with LD_PRELOAD: inside a scope the program marks
+// as real-time (platform/rt/RealTime.h) it reports, with the stack, every allocation and free,
+// every lock that had to wait, condition and semaphore wait, sleep, and file or socket call.
+//
+// The guard replaces the C library's entry points and passes each call on to the next
+// definition. In a sanitized program the sanitizer's runtime replaces some of them first and
+// calls the guard's as the real function; its allocator is seen through the sanitizer's hooks.
+// The guard is never built with a sanitizer, so programs it is loaded into need no runtime.
+//
+// A finding whose doer (the first frame past the C and C++ runtimes) lies in a library from
+// outside the program's own folder (a plug-in, the JACK client library) is reported as outside,
+// not as a fault: the program cannot mend it.
+//
+// Environment: ZEP_RTGUARD_STEADY=1 ignores a thread's first marked cycle (start-up work);
+// ZEP_RTGUARD_EVERY_LOCK=1 reports every lock taken, not only those that had to wait;
+// ZEP_RTGUARD_LOG=<file> appends the reports there instead of to the standard error.
+#include <dlfcn.h>
+#include <errno.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/auxv.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "testing/rtguard/AllowedLocks.h"
+#include "testing/rtguard/Guard.h"
+
+#define ZEP_GUARD_EXPORT extern "C" __attribute__((visibility("default")))
+#define ZEP_GUARD_TLS __attribute__((tls_model("initial-exec")))
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+// Present in a sanitized program.
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t), void (*)(const volatile void*))
+    __attribute__((weak));
+}
+
+namespace {
+
+// ---- the program's mark ----
+
+// The offsets of the program's counters from the thread pointer (static thread-local storage:
+// the same for every thread), found once the library that holds them is loaded.
+std::atomic<intptr_t> g_depthOffset{0};
+std::atomic<intptr_t> g_cyclesOffset{0};
+using LockNameFn = const char* (*)(const void*);
+std::atomic<LockNameFn> g_lockName{nullptr};
+
+bool g_steady = false;
+bool g_everyLock = false;
+int g_fd = 2;
+
+thread_local bool t_inGuard ZEP_GUARD_TLS = false;
+
+void FindMark() {
+  if (g_depthOffset.load()) return;
+  auto* depth = static_cast<char*>(dlsym(RTLD_DEFAULT, "zep_rt_depth"));
+  auto* cycles = static_cast<char*>(dlsym(RTLD_DEFAULT, "zep_rt_cycles"));
+  if (!depth || !cycles) return;
+  auto* tp = static_cast<char*>(__builtin_thread_pointer());
+  g_lockName.store(reinterpret_cast<LockNameFn>(dlsym(RTLD_DEFAULT, "zep_rt_lock_name")));
+  g_cyclesOffset.store(cycles - tp);
+  g_depthOffset.store(depth - tp);
+}
+
+// Inside a marked scope, and not in the guard's own work.
+bool Marked() {
+  const intptr_t offset = g_depthOffset.load(std::memory_order_relaxed);
+  if (!offset || t_inGuard) return false;
+  auto* tp = static_cast<char*>(__builtin_thread_pointer());
+  if (*reinterpret_cast<int*>(tp + offset) <= 0) return false;
+  if (g_steady && *reinterpret_cast<unsigned*>(tp + g_cyclesOffset.load(std::memory_order_relaxed)) <= 1) return false;
+  return true;
+}
+
+// ---- the next definitions ----
+
+// The replaced functions' attributes (nonnull, noexcept) do not belong to the pointers.
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
+template <typename Fn>
+Fn Next(std::atomic<Fn>& slot, const char* name) {
+  Fn f = slot.load(std::memory_order_acquire);
+  if (!f) {
+    f = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+    slot.store(f, std::memory_order_release);
+  }
+  return f;
+}
+#define ZEP_NEXT(name) \
+  static std::atomic<decltype(&::name)> next_##name{nullptr}; \
+  auto real_##name = Next(next_##name, #name)
+
+ssize_t RawWrite(const char* text, size_t n) {
+  static std::atomic<decltype(&::write)> next{nullptr};
+  return Next(next, "write")(g_fd, text, n);
+}
+
+// ---- findings ----
+
+std::atomic<long> g_faults{0}, g_listed{0}, g_outside{0};
+// The folder of the program's executable, with its closing slash: its modules lie there.
+char g_ownFolder[4096] = "";
+size_t g_ownFolderLength = 0;
+// The executable as the loader names it (the path it was started by).
+const char* g_executable = nullptr;
+
+// The C and C++ runtimes and the loader, which are passed over to find the doer.
+bool IsRuntime(const char* path) {
+  const char* base = strrchr(path, '/');
+  base = base ? base + 1 : path;
+  for (const char* runtime : {"libc.so", "libstdc++.so", "libgcc_s.so", "libm.so", "ld-linux", "libpthread.so"})
+    if (strncmp(base, runtime, strlen(runtime)) == 0) return true;
+  return false;
+}
+
+// An allocator's or a sanitizer's entry point: in a sanitized program they lie in the program's
+// executable, and the doer is the frame that called them.
+bool IsEntry(const char* name) {
+  if (!name) return false;
+  for (const char* prefix : {"_Znw", "_Zna", "_Zdl", "_Zda", "__interceptor_", "__asan_", "__sanitizer_"})
+    if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
+  for (const char* entry : {"malloc", "calloc", "realloc", "free", "memalign", "aligned_alloc", "posix_memalign",
+                            "valloc", "strdup", "strndup"})
+    if (strcmp(name, entry) == 0) return true;
+  return false;
+}
+
+// The library of the doer when it is not the program's own, else null.
+const char* OutsideDoer(void* const* frames, int count) {
+  if (!g_ownFolderLength) return nullptr;
+  int first = 0;
+  for (int i = 0; i < count && i < 12; ++i) {
+    Dl_info info{};
+    if (dladdr(frames[i], &info) && IsEntry(info.dli_sname)) first = i + 1;
+  }
+  for (int i = first; i < count; ++i) {
+    Dl_info info{};
+    if (!dladdr(frames[i], &info) || !info.dli_fname || !*info.dli_fname) return nullptr;
+    if (IsRuntime(info.dli_fname)) continue;
+    if (strncmp(info.dli_fname, g_ownFolder, g_ownFolderLength) == 0) return nullptr;
+    if (g_executable && strcmp(info.dli_fname, g_executable) == 0) return nullptr;
+    return info.dli_fname;
+  }
+  return nullptr;
+}
+// The last finding, written by whoever takes the flag.
+std::atomic_flag g_lastBusy = ATOMIC_FLAG_INIT;
+ZepRtGuardFinding g_last{};
+std::atomic<bool> g_hasLast{false};
+// Full reports are written for the first findings only; the rest are counted.
+constexpr long kReportedStacks = 40;
+
+void Append(char* out, size_t size, const char* text) {
+  const size_t at = strlen(out);
+  if (at + 1 < size) strncat(out, text, size - at - 1);
+}
+
+void Report(const char* kind, const void* lock) {
+  t_inGuard = true;
+  const LockNameFn names = g_lockName.load(std::memory_order_relaxed);
+  const char* name = lock && names ? names(lock) : nullptr;
+  const char* why = zep::rtguard::WhyAllowed(name);
+  ZepRtGuardFinding f{};
+  strncpy(f.kind, kind, sizeof f.kind - 1);
+  if (name) strncpy(f.lock, name, sizeof f.lock - 1);
+  f.listed = why != nullptr;
+  void* frames[26];
+  const int n = backtrace(frames, 26);
+  // Without the guard's own two frames (this one and the replaced entry point).
+  for (int i = 2; i < n && f.frameCount < 24; ++i) f.frames[f.frameCount++] = frames[i];
+  const char* outside = why ? nullptr : OutsideDoer(f.frames, f.frameCount);
+  if (outside) {
+    // Counted, and named once in a while.
+    if (++g_outside % 1000 == 1) {
+      char line[512] = "zep-rtguard: outside: ";
+      Append(line, sizeof line, kind);
+      Append(line, sizeof line, " in ");
+      Append(line, sizeof line, outside);
+      Append(line, sizeof line, "\n");
+      RawWrite(line, strlen(line));
+    }
+    t_inGuard = false;
+    return;
+  }
+  const long count = why ? ++g_listed : ++g_faults;
+  if (!g_lastBusy.test_and_set(std::memory_order_acquire)) {
+    g_last = f;
+    g_hasLast.store(true);
+    g_lastBusy.clear(std::memory_order_release);
+  }
+  if (count <= kReportedStacks) {
+    char line[256] = "zep-rtguard: ";
+    Append(line, sizeof line, why ? "listed: " : "fault: ");
+    Append(line, sizeof line, kind);
+    if (name) {
+      Append(line, sizeof line, " \"");
+      Append(line, sizeof line, name);
+      Append(line, sizeof line, "\"");
+    }
+    Append(line, sizeof line, why ? " (allowed: " : " in a real-time scope");
+    RawWrite(line, strlen(line));
+    if (why) {
+      RawWrite(why, strlen(why));
+      RawWrite(")", 1);
+    }
+    RawWrite("\n", 1);
+    backtrace_symbols_fd(f.frames, f.frameCount, g_fd);
+  }
+  t_inGuard = false;
+}
+
+// ---- the sanitizer's allocator ----
+
+void OnMalloc(const volatile void*, size_t) {
+  if (Marked()) Report("allocation", nullptr);
+}
+void OnFree(const volatile void* p) {
+  if (p && Marked()) Report("free", nullptr);
+}
+
+bool g_sanitized = false;
+
+__attribute__((constructor)) void Start() {
+  t_inGuard = true;
+  const auto set = [](const char* name) { return getenv(name) && strcmp(getenv(name), "1") == 0; };
+  g_steady = set("ZEP_RTGUARD_STEADY");
+  g_everyLock = set("ZEP_RTGUARD_EVERY_LOCK");
+  if (const char* log = getenv("ZEP_RTGUARD_LOG"); log && *log) {
+    static std::atomic<decltype(&::open)> next{nullptr};
+    const int fd = Next(next, "open")(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) g_fd = fd;
+  }
+  // The unwinder is loaded by the first stack walk: never inside a marked scope.
+  void* frames[4];
+  backtrace(frames, 4);
+  if (__sanitizer_install_malloc_and_free_hooks) g_sanitized = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  Dl_info entry{};
+  if (dladdr(reinterpret_cast<void*>(getauxval(AT_ENTRY)), &entry)) g_executable = entry.dli_fname;
+  const ssize_t length = readlink("/proc/self/exe", g_ownFolder, sizeof g_ownFolder - 1);
+  if (length > 0) {
+    g_ownFolder[length] = 0;
+    if (char* slash = strrchr(g_ownFolder, '/')) {
+      slash[1] = 0;
+      g_ownFolderLength = strlen(g_ownFolder);
+    }
+  }
+  FindMark();
+  t_inGuard = false;
+}
+
+__attribute__((destructor)) void Finish() {
+  const long faults = g_faults.load(), listed = g_listed.load(), outside = g_outside.load();
+  if (!faults && !listed && !outside) return;
+  char line[160];
+  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock wait%s, %ld outside finding%s\n", faults,
+           faults == 1 ? "" : "s", listed, listed == 1 ? "" : "s", outside, outside == 1 ? "" : "s");
+  t_inGuard = true;
+  RawWrite(line, strlen(line));
+}
+
+// A lock that cannot be taken at once is a wait.
+template <typename Lock, typename Try, typename Obj>
+int Locked(Lock lock, Try tryLock, Obj* object) {
+  if (!Marked()) return lock(object);
+  if (g_everyLock) {
+    Report("lock", object);
+    return lock(object);
+  }
+  const int r = tryLock(object);
+  if (r != EBUSY) return r;
+  Report("lock wait", object);
+  return lock(object);
+}
+
+}  // namespace
+
+// ---- the test interface ----
+
+// Called by the library that holds the program's mark as it is loaded: it may come after the
+// guard started (a module the program loads).
+ZEP_GUARD_EXPORT void zep_rtguard_attach() { FindMark(); }
+
+ZEP_GUARD_EXPORT long zep_rtguard_faults() { return g_faults.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_listed() { return g_listed.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_outside() { return g_outside.load(); }
+ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
+  if (!out || !g_hasLast.load()) return 0;
+  while (g_lastBusy.test_and_set(std::memory_order_acquire)) {
+  }
+  *out = g_last;
+  g_lastBusy.clear(std::memory_order_release);
+  return 1;
+}
+ZEP_GUARD_EXPORT void zep_rtguard_reset() {
+  g_faults = 0;
+  g_listed = 0;
+  g_outside = 0;
+  g_hasLast = false;
+}
+
+// ---- the replaced entry points ----
+
+extern "C" {
+
+#define ZEP_REPLACED __attribute__((visibility("default")))
+// An entry point whose every call inside a marked scope is a finding of `kind`.
+#define ZEP_WATCHED(kind, ret, name, params, args) \
+  ZEP_REPLACED ret name params {                     \
+    ZEP_NEXT(name);                                  \
+    if (Marked()) Report(kind, nullptr);             \
+    return real_##name args;                         \
+  }
+// The mode argument an open call carries when it may create the file.
+#define ZEP_OPEN_MODE(flags)                    \
+  mode_t mode = 0;                              \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {        \
+    va_list a;                                  \
+    va_start(a, flags);                         \
+    mode = static_cast<mode_t>(va_arg(a, int)); \
+    va_end(a);                                  \
+  }
+
+// The allocator, where no sanitizer brings its own.
+ZEP_REPLACED void* malloc(size_t n) {
+  if (!g_sanitized && Marked()) Report("allocation", nullptr);
+  return __libc_malloc(n);
+}
+ZEP_REPLACED void* calloc(size_t n, size_t size) {
+  if (!g_sanitized && Marked()) Report("allocation", nullptr);
+  return __libc_calloc(n, size);
+}
+ZEP_REPLACED void* realloc(void* p, size_t n) {
+  if (!g_sanitized && Marked()) Report("allocation", nullptr);
+  return __libc_realloc(p, n);
+}
+ZEP_REPLACED void free(void* p) {
+  if (p && !g_sanitized && Marked()) Report("free", nullptr);
+  __libc_free(p);
+}
+ZEP_REPLACED void* memalign(size_t alignment, size_t n) {
+  if (!g_sanitized && Marked()) Report("allocation", nullptr);
+  return __libc_memalign(alignment, n);
+}
+ZEP_REPLACED void* aligned_alloc(size_t alignment, size_t n) {
+  if (!g_sanitized && Marked()) Report("allocation", nullptr);
+  return __libc_memalign(alignment, n);
+}
+ZEP_REPLACED int posix_memalign(void** out, size_t alignment, size_t n) {
+  if (!g_sanitized && Marked()) Report("allocation", nullptr);
+  void* p = __libc_memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+
+// Locks, conditions, semaphores.
+ZEP_REPLACED int pthread_mutex_lock(pthread_mutex_t* m) {
+  ZEP_NEXT(pthread_mutex_lock);
+  ZEP_NEXT(pthread_mutex_trylock);
+  return Locked(real_pthread_mutex_lock, real_pthread_mutex_trylock, m);
+}
+ZEP_REPLACED int pthread_mutex_trylock(pthread_mutex_t* m) {
+  ZEP_NEXT(pthread_mutex_trylock);
+  if (g_everyLock && Marked()) Report("lock", m);
+  return real_pthread_mutex_trylock(m);
+}
+ZEP_REPLACED int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
+  ZEP_NEXT(pthread_rwlock_rdlock);
+  ZEP_NEXT(pthread_rwlock_tryrdlock);
+  return Locked(real_pthread_rwlock_rdlock, real_pthread_rwlock_tryrdlock, l);
+}
+ZEP_REPLACED int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
+  ZEP_NEXT(pthread_rwlock_wrlock);
+  ZEP_NEXT(pthread_rwlock_trywrlock);
+  return Locked(real_pthread_rwlock_wrlock, real_pthread_rwlock_trywrlock, l);
+}
+ZEP_REPLACED int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
+  ZEP_NEXT(pthread_cond_wait);
+  if (Marked()) Report("condition wait", m);
+  return real_pthread_cond_wait(c, m);
+}
+ZEP_REPLACED int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const timespec* t) {
+  ZEP_NEXT(pthread_cond_timedwait);
+  if (Marked()) Report("condition wait", m);
+  return real_pthread_cond_timedwait(c, m, t);
+}
+ZEP_REPLACED int pthread_cond_clockwait(pthread_cond_t* c, pthread_mutex_t* m, clockid_t clock, const timespec* t) {
+  ZEP_NEXT(pthread_cond_clockwait);
+  if (Marked()) Report("condition wait", m);
+  return real_pthread_cond_clockwait(c, m, clock, t);
+}
+ZEP_WATCHED("semaphore wait", int, sem_wait, (sem_t* s), (s))
+ZEP_WATCHED("semaphore wait", int, sem_timedwait, (sem_t* s, const timespec* t), (s, t))
+ZEP_WATCHED("semaphore wait", int, sem_clockwait, (sem_t* s, clockid_t clock, const timespec* t), (s, clock, t))
+
+// Sleeps.
+ZEP_WATCHED("sleep", int, nanosleep, (const timespec* t, timespec* rest), (t, rest))
+ZEP_WATCHED("sleep", int, clock_nanosleep, (clockid_t clock, int flags, const timespec* t, timespec* rest), (clock, flags, t, rest))
+ZEP_WATCHED("sleep", int, usleep, (useconds_t us), (us))
+ZEP_WATCHED("sleep", unsigned, sleep, (unsigned s), (s))
+
+// Files and sockets.
+ZEP_REPLACED int open(const char* path, int flags, ...) {
+  ZEP_NEXT(open);
+  ZEP_OPEN_MODE(flags);
+  if (Marked()) Report("file call", nullptr);
+  return real_open(path, flags, mode);
+}
+ZEP_REPLACED int open64(const char* path, int flags, ...) {
+  ZEP_NEXT(open64);
+  ZEP_OPEN_MODE(flags);
+  if (Marked()) Report("file call", nullptr);
+  return real_open64(path, flags, mode);
+}
+ZEP_REPLACED int openat(int dir, const char* path, int flags, ...) {
+  ZEP_NEXT(openat);
+  ZEP_OPEN_MODE(flags);
+  if (Marked()) Report("file call", nullptr);
+  return real_openat(dir, path, flags, mode);
+}
+ZEP_WATCHED("file call", FILE*, fopen, (const char* path, const char* mode), (path, mode))
+ZEP_WATCHED("file call", FILE*, fopen64, (const char* path, const char* mode), (path, mode))
+ZEP_WATCHED("file call", int, close, (int fd), (fd))
+ZEP_WATCHED("file call", int, fclose, (FILE* f), (f))
+ZEP_WATCHED("file call", ssize_t, read, (int fd, void* buffer, size_t n), (fd, buffer, n))
+ZEP_WATCHED("file call", ssize_t, write, (int fd, const void* buffer, size_t n), (fd, buffer, n))
+ZEP_WATCHED("file call", ssize_t, pread, (int fd, void* buffer, size_t n, off_t at), (fd, buffer, n, at))
+ZEP_WATCHED("file call", ssize_t, pwrite, (int fd, const void* buffer, size_t n, off_t at), (fd, buffer, n, at))
+ZEP_WATCHED("file call", ssize_t, readv, (int fd, const iovec* v, int n), (fd, v, n))
+ZEP_WATCHED("file call", ssize_t, writev, (int fd, const iovec* v, int n), (fd, v, n))
+ZEP_WATCHED("file call", size_t, fwrite, (const void* data, size_t size, size_t n, FILE* f), (data, size, n, f))
+ZEP_WATCHED("file call", size_t, fread, (void* data, size_t size, size_t n, FILE* f), (data, size, n, f))
+ZEP_WATCHED("file call", int, fputs, (const char* text, FILE* f), (text, f))
+ZEP_WATCHED("file call", int, puts, (const char* text), (text))
+ZEP_WATCHED("file call", int, fflush, (FILE* f), (f))
+ZEP_WATCHED("file call", int, vfprintf, (FILE* f, const char* format, va_list a), (f, format, a))
+ZEP_REPLACED int fprintf(FILE* f, const char* format, ...) {
+  ZEP_NEXT(vfprintf);
+  if (Marked()) Report("file call", nullptr);
+  va_list a;
+  va_start(a, format);
+  const int r = real_vfprintf(f, format, a);
+  va_end(a);
+  return r;
+}
+ZEP_REPLACED int printf(const char* format, ...) {
+  ZEP_NEXT(vfprintf);
+  if (Marked()) Report("file call", nullptr);
+  va_list a;
+  va_start(a, format);
+  const int r = real_vfprintf(stdout, format, a);
+  va_end(a);
+  return r;
+}
+ZEP_WATCHED("socket call", int, socket, (int domain, int type, int protocol), (domain, type, protocol))
+ZEP_WATCHED("socket call", int, connect, (int fd, const sockaddr* to, socklen_t size), (fd, to, size))
+ZEP_WATCHED("socket call", int, accept, (int fd, sockaddr* from, socklen_t* size), (fd, from, size))
+ZEP_WATCHED("socket call", ssize_t, send, (int fd, const void* data, size_t n, int flags), (fd, data, n, flags))
+ZEP_WATCHED("socket call", ssize_t, sendto, (int fd, const void* data, size_t n, int flags, const sockaddr* to, socklen_t size), (fd, data, n, flags, to, size))
+ZEP_WATCHED("socket call", ssize_t, sendmsg, (int fd, const msghdr* m, int flags), (fd, m, flags))
+ZEP_WATCHED("socket call", ssize_t, recv, (int fd, void* data, size_t n, int flags), (fd, data, n, flags))
+ZEP_WATCHED("socket call", ssize_t, recvfrom, (int fd, void* data, size_t n, int flags, sockaddr* from, socklen_t* size), (fd, data, n, flags, from, size))
+ZEP_WATCHED("socket call", ssize_t, recvmsg, (int fd, msghdr* m, int flags), (fd, m, flags))
+ZEP_REPLACED int poll(pollfd* fds, nfds_t n, int timeout) {
+  ZEP_NEXT(poll);
+  if (Marked() && timeout != 0) Report("poll wait", nullptr);
+  return real_poll(fds, n, timeout);
+}
+
+}  // extern "C"

@@ -1,0 +1,258 @@
+// The real-time guard as a guarded program meets it: what a marked scope does is reported with
+// the frame that did it, the same outside a scope is not, and a wait on a lock of the allowed
+// list is reported as listed. Run with the guard preloaded (LD_PRELOAD), in every tree.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <semaphore.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/rt/RealTime.h"
+#include "testing/rtguard/AllowedLocks.h"
+#include "testing/rtguard/Guard.h"
+
+namespace {
+
+using zep::rtguard::Guard;
+
+// Another thread holds a lock until told to let go.
+class Holder {
+ public:
+  explicit Holder(std::mutex& m) : m_thread([&] {
+    std::unique_lock<std::mutex> l(m);
+    m_holding = true;
+    while (!m_release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }) {
+    while (!m_holding) std::this_thread::yield();
+  }
+  // Lets go a few milliseconds from now, while the test waits for the lock.
+  void ReleaseSoon() {
+    std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      m_release = true;
+    }).detach();
+  }
+  ~Holder() {
+    m_release = true;
+    m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_holding{false}, m_release{false};
+  std::thread m_thread;
+};
+
+std::mutex g_held;
+std::string g_path;
+
+// What a real-time scope must never do, each in a function of its own so that the report's frame
+// can be told; each ends after its last call, which is then no jump out of the function.
+#define ZEP_KEEP_FRAME() asm volatile("" ::: "memory")
+void* volatile g_block = nullptr;
+__attribute__((noinline)) void Allocate() {
+  g_block = std::malloc(64);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void Free() {
+  void* block = g_block ? g_block : std::malloc(32);
+  g_block = nullptr;
+  {
+    zep::rt::RealTimeScope marked;
+    std::free(block);
+    ZEP_KEEP_FRAME();
+  }
+}
+__attribute__((noinline)) void WaitForLock() {
+  Holder holder(g_held);
+  holder.ReleaseSoon();
+  zep::rt::RealTimeScope marked;
+  g_held.lock();
+  g_held.unlock();
+}
+__attribute__((noinline)) void Sleep() {
+  usleep(100);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void SleepNs() {
+  const timespec t{0, 100000};
+  nanosleep(&t, nullptr);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void WaitForCondition() {
+  std::mutex m;
+  std::condition_variable cv;
+  std::unique_lock<std::mutex> l(m);
+  cv.wait_for(l, std::chrono::microseconds(100));
+}
+__attribute__((noinline)) void WaitForSemaphore() {
+  sem_t s;
+  sem_init(&s, 0, 1);
+  sem_wait(&s);
+  sem_destroy(&s);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void OpenFile() {
+  const int fd = open(g_path.c_str(), O_RDONLY);
+  if (fd >= 0) close(fd);
+  ZEP_KEEP_FRAME();
+}
+int g_socket = -1;
+__attribute__((noinline)) void OpenSocket() {
+  if (g_socket >= 0) close(g_socket);
+  g_socket = socket(AF_UNIX, SOCK_DGRAM, 0);
+  ZEP_KEEP_FRAME();
+}
+
+struct Case {
+  const char* kind;
+  void (*action)();
+  bool marksItself;  // the action marks its own scope (it must not be reported for its set-up)
+};
+const Case kCases[] = {
+    {"allocation", Allocate, false},          {"free", Free, true},
+    {"lock wait", WaitForLock, true},         {"sleep", Sleep, false},
+    {"sleep", SleepNs, false},                {"condition wait", WaitForCondition, false},
+    {"semaphore wait", WaitForSemaphore, false}, {"file call", OpenFile, false},
+    {"socket call", OpenSocket, false},
+};
+
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    guard = zep::rtguard::Find();
+    ASSERT_NE(guard, nullptr) << "the guard is not loaded (LD_PRELOAD=libzep_rtguard.so)";
+    g_path = std::string(std::getenv("ZEP_SOURCE_DIR") ? std::getenv("ZEP_SOURCE_DIR") : ".") + "/README.md";
+    guard->reset();
+  }
+  const Guard* guard = nullptr;
+};
+
+TEST_F(GuardTest, WhatAMarkedScopeMustNotDoIsReportedWithItsFrame) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    guard->reset();
+    if (c.marksItself) {
+      c.action();
+    } else {
+      zep::rt::RealTimeScope marked;
+      c.action();
+    }
+    EXPECT_GE(guard->faults(), 1);
+    EXPECT_EQ(guard->listed(), 0);
+    ZepRtGuardFinding last{};
+    ASSERT_TRUE(guard->last(&last));
+    EXPECT_STREQ(last.kind, c.kind);
+    EXPECT_FALSE(last.listed);
+    EXPECT_TRUE(zep::rtguard::HasFrameIn(last, reinterpret_cast<const void*>(c.action)))
+        << "the stack names the function that did it";
+  }
+}
+
+TEST_F(GuardTest, NothingIsReportedOutsideAMarkedScope) {
+  for (const Case& c : kCases) {
+    if (c.marksItself) continue;
+    c.action();
+  }
+  // A scope that does nothing it must not, nested in another, and an uncontended lock.
+  {
+    zep::rt::RealTimeScope outer;
+    {
+      zep::rt::RealTimeScope inner;
+      g_held.lock();
+      g_held.unlock();
+    }
+    EXPECT_TRUE(zep::rt::InRealTime());
+  }
+  EXPECT_FALSE(zep::rt::InRealTime());
+  std::free(g_block);
+  g_block = nullptr;
+  EXPECT_EQ(guard->faults(), 0);
+  EXPECT_EQ(guard->listed(), 0);
+}
+
+// A wait on a named lock of the list is listed, with the list's name; one of a name the list
+// does not hold is a fault all the same.
+TEST_F(GuardTest, AWaitOnAnAllowedLockIsReportedAsListed) {
+  ASSERT_NE(zep::rtguard::WhyAllowed("guard test lock"), nullptr);
+  const struct {
+    const char* name;
+    bool listed;
+  } rows[] = {{"guard test lock", true}, {"no such lock", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    guard->reset();
+    std::mutex named;
+    zep::rt::NamedRealTimeLock naming(&named, row.name);
+    {
+      Holder holder(named);
+      holder.ReleaseSoon();
+      zep::rt::RealTimeScope marked;
+      named.lock();
+      named.unlock();
+    }
+    EXPECT_EQ(guard->listed(), row.listed ? 1 : 0);
+    EXPECT_EQ(guard->faults(), row.listed ? 0 : 1);
+    ZepRtGuardFinding last{};
+    ASSERT_TRUE(guard->last(&last));
+    EXPECT_STREQ(last.kind, "lock wait");
+    EXPECT_STREQ(last.lock, row.name);
+    EXPECT_EQ(last.listed != 0, row.listed);
+  }
+}
+
+// What a library from outside the program's folder does is counted apart: the program cannot
+// mend a plug-in.
+TEST_F(GuardTest, AnOutsideLibrarysAllocationIsCountedApart) {
+  const char* path = std::getenv("ZEP_RTGUARD_OUTSIDE");
+  ASSERT_NE(path, nullptr) << "ZEP_RTGUARD_OUTSIDE names the outside library";
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto allocate = reinterpret_cast<void* (*)()>(dlsym(library, "ZepOutsideAllocate"));
+  ASSERT_NE(allocate, nullptr);
+  guard->reset();
+  void* block = nullptr;
+  {
+    zep::rt::RealTimeScope marked;
+    block = allocate();
+  }
+  std::free(block);
+  EXPECT_EQ(guard->outside(), 1);
+  EXPECT_EQ(guard->faults(), 0);
+  dlclose(library);
+}
+
+// With each thread's first marked cycle left out, a thread's start-up allocation is not reported
+// and the same in its next cycle is.
+TEST(GuardSteady, TheFirstCycleOfAThreadIsLeftOut) {
+  const Guard* guard = zep::rtguard::Find();
+  ASSERT_NE(guard, nullptr);
+  long first = -1, second = -1;
+  std::thread([&] {
+    guard->reset();
+    {
+      zep::rt::RealTimeScope cycle;
+      Allocate();
+    }
+    first = guard->faults();
+    {
+      zep::rt::RealTimeScope cycle;
+      std::free(g_block);
+      g_block = nullptr;
+    }
+    second = guard->faults();
+  }).join();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+}  // namespace
