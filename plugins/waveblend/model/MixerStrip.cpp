@@ -84,7 +84,7 @@ BOOL CInsertEffect::CreateFromObject(CMixerStrip* strip, int slot, const InsertE
     return FALSE;
   }
   Place(strip, slot, fx, *spec);
-  if (spec->kind == 2 && (m_client = strip->Mixer()->Host()->CreateInsertClient(0))) m_client->Attach(fx, strip, slot);
+  if (spec->kind == 2 && (m_client = strip->Mixer()->Host()->CreateInsertClient(0))) m_client->Attach(strip, slot, spec, fx);
   return TRUE;
 }
 
@@ -109,7 +109,7 @@ BOOL CInsertEffect::Create(CMixerStrip* strip, int slot, const InsertEffectSpec*
   }
   Place(strip, slot, fx, *spec);
   m_client = std::move(client);
-  if (m_client) m_client->Attach(fx, strip, slot);
+  if (m_client) m_client->Attach(strip, slot, spec, fx);
   return TRUE;
 }
 

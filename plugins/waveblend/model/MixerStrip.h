@@ -33,8 +33,9 @@ class InsertClient {
   virtual ~InsertClient() = default;
   // Handed to the engine with the request; the plug-in's requests reach the client through it.
   virtual IMixVstHost* Host() = 0;
-  // The engine made the plug-in (again, for a pair's new layout).
-  virtual BOOL Attach(IMixInsert* fx, CMixerStrip* strip, int slot) = 0;
+  // The engine made the plug-in (again, for a pair's new layout) for the strip's slot; `spec`
+  // names the scanner entry it was made from (the slot does not hold the effect yet).
+  virtual BOOL Attach(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, IMixInsert* fx) = 0;
   // The slot's stream ("FX" and the slot, plain "FX" for -1) in the strip's effect storage.
   virtual HRESULT SaveState(IStorage* fx, int slot) = 0;
   virtual HRESULT LoadState(IStorage* fx, int slot) = 0;

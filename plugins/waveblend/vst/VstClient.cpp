@@ -592,15 +592,13 @@ void CVstClient::ReceiveEvents(const VstEvents* events) {
 
 // ---- The insert effect's client ----
 
-BOOL CVstEffectClient::Attach(IMixInsert* fx, zep::mixer::CMixerStrip* strip, int slot) {
-  if (!fx || !strip) return FALSE;
+BOOL CVstEffectClient::Attach(zep::mixer::CMixerStrip* strip, int slot, const InsertEffectSpec* spec, IMixInsert* fx) {
+  if (!fx || !strip || !spec) return FALSE;
   IMixVstPlugin* plugin = nullptr;
   if (FAILED(fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin))) || !plugin) return FALSE;
-  InsertEffectSpec spec{};
-  strip->GetInsertSpec(slot, &spec);
   m_strip = strip;
   m_slot = slot;
-  const BOOL ok = AttachPlugin(plugin, spec.kind ? spec : InsertEffectSpec{2, 0}, strip->Address());
+  const BOOL ok = AttachPlugin(plugin, *spec, strip->Address());
   plugin->Release();
   return ok;
 }

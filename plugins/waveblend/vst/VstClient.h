@@ -204,7 +204,8 @@ class CVstEffectClient final : public CVstClient, public zep::mixer::InsertClien
  public:
   using CVstClient::CVstClient;
   IMixVstHost* Host() override { return HostObject(); }
-  BOOL Attach(IMixInsert* fx, zep::mixer::CMixerStrip* strip, int slot) override;
+  BOOL Attach(zep::mixer::CMixerStrip* strip, int slot, const zep::mixer::InsertEffectSpec* spec,
+              IMixInsert* fx) override;
   HRESULT SaveState(IStorage* fx, int slot) override;
   HRESULT LoadState(IStorage* fx, int slot) override;
   bool SaveBytes(std::vector<BYTE>* bytes) override;
