@@ -971,6 +971,58 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
   EXPECT_EQ(master().masterVolume, 127);
 }
 
+// The master section names the set's entries on one line each, centred on the entry: a name
+// longer than the entry ends in an ellipsis inside it, none runs onto a second line.
+TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {
+  HWND channels = nullptr, master = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
+  Settle();
+  const CWindowImage pane = AfxGrabWindow(master);
+  ASSERT_FALSE(pane.IsNull());
+  if (const char* dir = std::getenv("ZEP_SHOT_DIR")) {
+    std::filesystem::create_directories(dir);
+    pane.SavePng(std::string(dir) + "/partblend-master-entries.png");
+  }
+  auto isName = [&](int x, int y) {
+    const uint32_t c = pane.Pixel(static_cast<int>(x * pane.scale), static_cast<int>(y * pane.scale));
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 150 && b > 110 && r < g - 60;  // the names' green-cyan, anti-aliased
+  };
+  // The standard set's names ("Effect1 Depth (Reverb)", ...) do not fit their entries; the pan
+  // row's "Pan" does.
+  const struct {
+    int entry;
+    bool cut;
+  } kEntries[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}};
+  for (const auto& e : kEntries) {
+    const RECT r = mixlayout::MasterEntryRect(e.entry);
+    // Everything between this entry's line and the next one's.
+    const int from = r.top - 8, to = e.entry < 5 ? mixlayout::MasterEntryRect(e.entry + 1).top - 8 : r.bottom + 12;
+    int left = 10000, right = -1, top = 10000, bottom = -1;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < mixlayout::kMasterWidth; ++x)
+        if (isName(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "entry " << e.entry << " shows its name";
+    EXPECT_GE(left, r.left) << "entry " << e.entry;
+    EXPECT_LT(right, r.right) << "entry " << e.entry;
+    EXPECT_LT(bottom - top, 16) << "entry " << e.entry << ": one line";
+    const int centre = (r.top + r.bottom) / 2;
+    EXPECT_LE(top, centre) << "entry " << e.entry << ": the line lies on the entry";
+    EXPECT_GE(bottom, centre) << "entry " << e.entry;
+    if (e.cut) {
+      EXPECT_GT(right - left, (r.right - r.left) * 3 / 4) << "entry " << e.entry << ": cut at the entry's end";
+    } else {
+      EXPECT_LE(std::abs((left - r.left) - (r.right - 1 - right)), 2) << "entry " << e.entry << ": centred";
+    }
+  }
+}
+
 // In a narrow window the strips scroll sideways, presses land on the strip shown there, and a
 // strip the arrows reach comes into view.
 TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {

@@ -37,7 +37,8 @@ namespace {
 
 constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
                    kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMuteOn = RGB(220, 70, 60),
-                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0);
+                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0),
+                   kEntryName = RGB(61, 255, 206);
 constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
 constexpr UINT kFirstSetCommand = 5500;
@@ -671,11 +672,16 @@ void CMixPane::DrawMaster(CDC& dc) {
   dc.FillSolidRect(&r, RGB(24, 24, 28));
   dc.SetTextColor(kAccent);
   dc.DrawText(m_setName, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-  dc.SetTextColor(kText);
+  // The set's five names, each on one line centred on its entry and cut with an ellipsis at the
+  // entry's ends (its line, taller than the entry, is not cut at the top or bottom); the pan
+  // row's name below them.
+  dc.SetTextColor(kEntryName);
   for (int k = 0; k < kKnobs; ++k) {
-    CRect name(2, kKnobTop + k * kKnobStep, client.Width() - 2, kKnobTop + k * kKnobStep + 2 * kKnobRadius);
-    dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+    CRect name = MasterEntryRect(k);
+    dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
   }
+  dc.SetTextColor(kText);
   const mc::BtnState::Picture mute = ButtonShown(Part::Mute, 0, m_master.allMute),
                               solo = ButtonShown(Part::Solo, 0, m_master.allSolo);
   DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE", mute, kMuteOn,

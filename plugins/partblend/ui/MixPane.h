@@ -25,6 +25,12 @@ inline int FaderValue(int y) {
   return mixcontrols::FaderValueFromPoint(y - kFaderTop + kThumbHeight / 2, kThumbHeight, kFaderHeight, 127);
 }
 inline int FaderY(int value) { return kFaderTop + mixcontrols::FaderThumbPosition(value, kFaderHeight, 127); }
+// The master section's entry k (0..4: the set's five names; 5 the pan row's), in the pane.
+inline RECT MasterEntryRect(int k) {
+  static constexpr RECT kEntries[6] = {{19, 36, 86, 46},   {20, 70, 87, 80},   {19, 105, 86, 115},
+                                       {19, 140, 86, 150}, {19, 175, 86, 185}, {19, 210, 86, 220}};
+  return kEntries[k < 0 ? 0 : k > 5 ? 5 : k];
+}
 }  // namespace mixlayout
 
 class CMixPane : public CWnd {
