@@ -666,6 +666,38 @@ bool CWaveBlendDoc::ForwardKey(const MSG& msg) {
   return SetSongData(MPDATA_KEYMESSAGE, 0, MPDATA_KEYMESSAGE_SIZE, &record) != FALSE;
 }
 
+namespace {
+
+// A mixer command for the host: its key and two words.
+void SendMixerCommand(IMPClientInfo* info, const GUID& key, DWORD first, DWORD second) {
+  if (!info) return;
+  MPMIXERHOSTREC record{};
+  record.subKey = key;
+  record.words[0] = first;
+  record.words[1] = second;
+  info->SetData(MPDATA_MIXERHOST, 0, sizeof record, &record);
+}
+
+}  // namespace
+
+void CWaveBlendDoc::SetHostPortDelay(int port, int delay) {
+  if (port == 0) return;
+  SendMixerCommand(m_pClientInfo, MIXERHOST_SETPORTWORD, static_cast<DWORD>(port), static_cast<DWORD>(std::max(0, delay)));
+}
+
+void CWaveBlendDoc::SetHostChannelDelay(int channel, int delay) {
+  SendMixerCommand(m_pClientInfo, MIXERHOST_SETVALUE, static_cast<DWORD>(channel), static_cast<DWORD>(std::max(0, delay)));
+}
+
+void CWaveBlendDoc::PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) {
+  HWND editor = nullptr;
+  if (auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot)); it != m_dmoEditors.end())
+    editor = it->second;
+  if (!editor || !::IsWindow(editor))
+    if (zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot)) editor = client->Editor();
+  if (editor && ::IsWindow(editor)) ::PostMessage(editor, notice, 0, 0);
+}
+
 std::unique_ptr<zep::mixer::InsertClient> CWaveBlendDoc::CreateInsertClient(uint32_t storedId) {
   return std::make_unique<zep::mixvst::CVstEffectClient>(this, storedId);
 }
@@ -679,13 +711,7 @@ constexpr UINT kMsgRackChanged = WM_USER + 6, kMsgLayoutReset = WM_USER + 7;
 }  // namespace
 
 void CWaveBlendDoc::OnRackChange(int id, int code) {
-  if (m_pClientInfo) {
-    MPMIXERHOSTREC record{};
-    record.subKey = MIXERHOST_NOTIFY;
-    record.words[0] = static_cast<DWORD>(id);
-    record.words[1] = static_cast<DWORD>(code);
-    m_pClientInfo->SetData(MPDATA_MIXERHOST, 0, sizeof record, &record);
-  }
+  SendMixerCommand(m_pClientInfo, MIXERHOST_NOTIFY, static_cast<DWORD>(id), static_cast<DWORD>(code));
   SetModifiedFlag(TRUE);
   RebuildRemote();
   PostToPage(kMsgRackChanged);

@@ -196,6 +196,12 @@ class CWaveBlendDoc : public CPersistDoc,
   void UnregisterMidi(zep::mixvst::CVstClient* client, int port) override;
   void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) override;
   bool ForwardKey(const MSG& msg) override;
+  // The processing delay in samples of a host port (a plug-in's MIDI port) and of a CH channel
+  // (its inserts' sum), told to the host; a negative delay is told as 0.
+  void SetHostPortDelay(int port, int delay) override;
+  void SetHostChannelDelay(int channel, int delay) override;
+  // A notice for the open editor of a slot's effect (a DMO effect's frame, a VST effect's).
+  void PostEffectNotice(const zep::mixer::MixerUnitAddress& a, int slot, UINT notice) override;
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
   std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override;
   // The song's other plug-ins hear of it; the main page builds its SYNTH strips again.

@@ -538,10 +538,16 @@ void CVstClient::RegisterWithHost(const BYTE data[16]) {
   m_hostId = port;
   m_hostName = name;
   std::memcpy(m_hostData, &owner, sizeof owner);
+  SetHostValue(m_hostId, GetLatency());
+}
+
+void CVstClient::SetHostValue(int id, int value) const {
+  if (m_site && id != 0) m_site->SetHostPortDelay(id, std::max(0, value));
 }
 
 void CVstClient::UnregisterFromHost() {
   if (m_hostId == 0) return;
+  SetHostValue(m_hostId, 0);
   if (m_site) m_site->UnregisterMidi(this, m_hostId);
   m_hostId = 0;
   std::memset(m_hostData, 0, sizeof m_hostData);

@@ -83,6 +83,7 @@ class RecordingSite final : public VstClientSite {
     return true;
   }
   void UnregisterMidi(CVstClient*, int port) override { removed.push_back(port); }
+  void SetHostPortDelay(int port, int delay) override { portDelays.push_back({port, delay}); }
   void SendPluginMidi(BYTE status, BYTE a, BYTE b) override { sent.push_back({status, a, b}); }
 
   NoSong song;
@@ -93,6 +94,7 @@ class RecordingSite final : public VstClientSite {
   std::vector<std::string> errorNames;
   std::vector<std::string> registered;
   std::vector<int> removed;
+  std::vector<std::pair<int, int>> portDelays;
   std::vector<std::array<BYTE, 3>> sent;
 };
 
@@ -235,6 +237,23 @@ TEST(VstClient, TheCurrentIdIsZeroForANewEffectAndTheStoredOneFromTheSong) {
     Loaded p(config, stored);
     ASSERT_EQ(p.fixture.Log().entryAsked, 1);
     EXPECT_EQ(p.fixture.Log().entryCurrentId, static_cast<int64_t>(stored));
+  }
+}
+
+// A plug-in's MIDI port carries its delay for the host while the port exists; a plug-in without
+// delay tells 0.
+TEST(VstClient, APluginsPortCarriesItsDelayWhileItIsRegistered) {
+  for (int delay : {200, 0}) {
+    auto config = Shaped(1, 1, true);
+    config.initialDelay = delay;
+    Loaded p(config);
+    ASSERT_TRUE(p.Attach());
+    EXPECT_TRUE(p.site.portDelays.empty()) << "no port yet";
+    ASSERT_EQ(p.fixture.Ask(audioMasterWantMidi), 1);
+    EXPECT_EQ(p.site.portDelays, (std::vector<std::pair<int, int>>{{7, delay}})) << delay;
+    p.client.DisableMidi();
+    EXPECT_EQ(p.site.portDelays, (std::vector<std::pair<int, int>>{{7, delay}, {7, 0}})) << "taken back with the port";
+    EXPECT_EQ(p.site.removed, std::vector<int>{7});
   }
 }
 
