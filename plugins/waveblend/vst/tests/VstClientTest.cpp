@@ -765,6 +765,38 @@ TEST(VstClientInMixer, TheKnobOperationReachesEveryInsertsPluginAsItsEditorsKnob
   }
 }
 
+// The file a program or bank command loads or saves: a loaded name gets the expected extension
+// unless it has it (in any case); a saved one is the name chosen; cancelling keeps the path.
+TEST(VstFileChoice, TheChosenPathCarriesTheExpectedExtension) {
+  const struct {
+    BOOL load, bank;
+    const char* answer;  // "" cancels
+    const char* path;    // what the caller had
+    BOOL chosen;
+    const char* result;
+  } kCases[] = {
+      {TRUE, TRUE, "/d/mybank", "", TRUE, "/d/mybank.fxb"},
+      {TRUE, TRUE, "/d/x.FXB", "", TRUE, "/d/x.FXB"},
+      {TRUE, TRUE, "/d/x.fxp", "", TRUE, "/d/x.fxp.fxb"},
+      {TRUE, FALSE, "/d/p.fxb", "", TRUE, "/d/p.fxb.fxp"},
+      {TRUE, FALSE, "/d/p.fxp", "", TRUE, "/d/p.fxp"},
+      {TRUE, TRUE, "", "/kept", FALSE, "/kept"},
+      {FALSE, FALSE, "/d/mine.fxp", "Init", TRUE, "/d/mine.fxp"},
+      {FALSE, TRUE, "/d/all.fxb", "Init", TRUE, "/d/all.fxb"},
+      {FALSE, TRUE, "", "Init", FALSE, "Init"},
+  };
+  for (const auto& c : kCases) {
+    CFileDialog::SetAutoAnswer(c.answer, 1);
+    CString path(c.path);
+    const BOOL chosen = c.load ? ChooseLoadFile(c.bank, &path) : ChooseSaveFile(c.bank, &path);
+    EXPECT_EQ(chosen, c.chosen) << c.answer;
+    EXPECT_STREQ(path, c.result) << c.answer << (c.load ? " loaded" : " saved");
+  }
+  CFileDialog::SetAutoAnswer(nullptr);
+  EXPECT_FALSE(ChooseLoadFile(TRUE, nullptr));
+  EXPECT_FALSE(ChooseSaveFile(FALSE, nullptr));
+}
+
 TEST(VstEditorBar, TheSelectorAndListButtonFollowTheBarsWidth) {
   struct Case {
     int width, selector, list;
