@@ -289,8 +289,8 @@ intptr_t CVstClient::HandleRequest(int opcode, int index, intptr_t value, void* 
       if (!m_editor) return 0;
       Post(WM_VSTC_SIZEWINDOW, static_cast<WPARAM>(index), static_cast<LPARAM>(value));
       return 1;
-    case audioMasterGetInputLatency: return m_site->InputLatency();
-    case audioMasterGetOutputLatency: return m_site->OutputLatency();
+    case audioMasterGetInputLatency: return m_site->GetInputLatency();
+    case audioMasterGetOutputLatency: return m_site->GetOutputLatency();
     case audioMasterCanDo: return zep::mixfx::VstHostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
     case audioMasterUpdateDisplay:
       GetProgram();

@@ -49,8 +49,8 @@ class VstClientSite {
   // audioMasterGetTime: the song's transport and position brought up to date, then the record.
   virtual const zep::vst::VstTimeInfo* GetVstTime(const void* client, int32_t filter) = 0;
   // The two latency words of the host's audio format (0 when unknown).
-  virtual int InputLatency() { return 0; }
-  virtual int OutputLatency() { return 0; }
+  virtual int GetInputLatency() { return 0; }
+  virtual int GetOutputLatency() { return 0; }
   virtual std::string PlugName(const zep::mixer::InsertEffectSpec& spec) const = 0;
   // A message box: the text alone, or "text (name)".
   virtual void ShowError(UINT stringId, const std::string& name) = 0;
