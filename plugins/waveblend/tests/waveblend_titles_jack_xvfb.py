@@ -7,8 +7,8 @@ out, and MaFreeverb, one channel. In View > Audio Mixer > Audio Mixer, EFF1's fi
 goes into the first insert and the second into the second, and each insert's Edit... (the menu's
 first item) opens its plug-in's own editor, whose title, read with xdotool, names that plug-in, the
 strip and the slot ("<name> [EFF1: <slot>]", with " (delay <n>)" when it reports a latency). The
-entry after the last is the first again (the menu holds no third). Screenshots go to the folder
-given.
+entry after the last is the first again (the menu holds no third). The song saved in the program's
+own format and opened again gives the same titles. Screenshots go to the folder given.
 
 Arguments: ZepMain and the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -181,6 +181,32 @@ def main():
             if editor:
                 close(editor)
         p.window_shot(window, os.path.join(shots, "waveblend_titles_mixer_after.png"))
+
+        # The song saved in the program's own format and opened again: each insert's editor is
+        # still titled after the plug-in that was put there.
+        saved = os.path.join(work, "titles.amq")
+        if not mix.save_song(frame, saved):
+            return failures + ["Save As wrote no song file"]
+        z.quit_from_menu(frame)
+        program.wait(timeout=20)
+        program = subprocess.Popen([zepmain, saved], env=env, stderr=subprocess.DEVNULL)
+        frame = z.wait_window("titles.amq")
+        if not frame:
+            return failures + ["the saved song did not open"]
+        z.painted(frame)
+        window = mix.open_mixer(frame)
+        view = mix.origin(window) if window else None
+        if not view or not z.over(window, [frame]):
+            return failures + ["the saved song's mixer shows no strips"]
+        eff = eff_strip(window, view)
+        for slot, plug in sorted(chosen.items()):
+            editor = open_editor(window, view, eff, slot) if eff is not None else None
+            title = title_of(editor) if editor else ""
+            print(f"EFF1 insert {slot} read from the song: {title!r}")
+            if named(title, slot) != plug:
+                failures.append(f"read from the song, EFF1's insert {slot} opens {title!r}, not the editor of {plug}")
+            if editor:
+                close(editor)
     finally:
         for proc in (program, server):
             if proc and proc.poll() is None:
