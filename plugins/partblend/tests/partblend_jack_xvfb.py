@@ -3,7 +3,7 @@
 `jackd -d dummy` whose MIDI goes to the MIDI recorder: a csvmidi-made song (channels 1 and 2 on one
 port, volumes, program changes, a GM System On) opens; View > MIDI Mixer shows its values;
 dragging channel 2's fader and turning its first knob send control changes 7 and 91 on it, and
-the keys step the knob and the one below it. With the data-entry database installed, a strip's
+the keys step the knob and the one below it, and, walked down to it, the fader. With the data-entry database installed, a strip's
 Packed Voice picks its device from the menu and opens the Voice List, where function keys play.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -494,6 +494,17 @@ def main():
             want = [(91, min(127, knobs[-1][2] + 10)), (93, 1)]
             if z.wait_until(lambda: sent() == want, 10) is None:
                 failures.append(f"Shift+Up, Down, Ctrl+Up sent {sent()} on channel 2, not {want}")
+            # Down the strip past Ctrl3, Ctrl4, Ctrl5, MUTE, SOLO and Pan to the fader: Ctrl+Up
+            # there raises the volume by one.
+            elif volumes:
+                before = len(messages(dump_file))
+                for key in ["Down"] * 7 + ["ctrl+Up"]:
+                    z.answers(window)
+                    keys(key)
+                z.answers(window)
+                want = [(7, min(127, volumes[-1][2] + 1))]
+                if z.wait_until(lambda: sent() == want, 10) is None:
+                    failures.append(f"seven Downs and Ctrl+Up sent {sent()} on channel 2, not the fader's {want}")
         failures += play_muted(frame, window, top, dump_file, shots)
         # Playing reset the knob with the song's GM System On: turned again, it goes into the song.
         before = len(messages(dump_file))
