@@ -1103,6 +1103,8 @@ BOOL CMixerStrip::ReplaceInserts(CMixerStrip* source, int n, const MixPairRecord
     }
     if (state) GlobalFree(state);
   }
+  // The delay of the inserts the pair has now.
+  ReportInsertDelay();
   return ok;
 }
 
