@@ -112,7 +112,7 @@ def named(title, slot):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
-    for plug, package in ((ROOM, "dragonfly-reverb-vst"), (EQ, "dpf-plugins-vst"), (MONO, "mda-lv2 / vst")):
+    for plug, package in ((ROOM, "dragonfly-reverb-vst"), (EQ, "dpf-plugins-vst"), (MONO, "dpf-plugins-vst")):
         if not os.path.exists(plug):
             z.missing(f"{plug} ({package}, scripts/packages/vst.txt)")
     os.makedirs(shots, exist_ok=True)
