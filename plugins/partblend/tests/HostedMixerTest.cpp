@@ -647,9 +647,18 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
                 e.colour)
           << e.x << "," << e.y;
   }
-  // The master fader and ALL SOLO.
-  click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
+  // The master fader, a window of its own: a first click only focuses it, a drag moves it.
+  const HWND masterFader = ::GetDlgItem(master, CMixPane::kMasterFaderId);
+  ASSERT_NE(masterFader, nullptr);
   MIXMASTER m{};
+  const LPARAM at90 = MAKELPARAM(kMasterFaderWidth / 2, FaderY(90) - kMasterFaderTop);
+  ::SendMessage(masterFader, WM_LBUTTONDOWN, MK_LBUTTON, at90);
+  ::SendMessage(masterFader, WM_LBUTTONUP, 0, at90);
+  Settle();
+  mixer->GetMaster(&m);
+  EXPECT_EQ(m.masterVolume, 127) << "the first click only focused the fader";
+  EXPECT_EQ(::GetFocus(), masterFader);
+  click(masterFader, kMasterFaderWidth / 2, FaderY(127) - kMasterFaderTop, FaderY(90) - kMasterFaderTop);
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
@@ -908,9 +917,16 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   HWND channels = nullptr, master = nullptr;
   const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
   ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
-  const int y = FaderY(127) + kThumbHeight / 2;
-  ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterWidth / 2, y));
-  ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(kMasterWidth / 2, y));
+  // The first press focuses it (its value on the status line), the second moves it.
+  const HWND fader = ::GetDlgItem(master, CMixPane::kMasterFaderId);
+  ASSERT_NE(fader, nullptr);
+  const int y = FaderY(127) + kThumbHeight / 2 - kMasterFaderTop;
+  ::SendMessage(fader, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterFaderWidth / 2, y));
+  ::SendMessage(fader, WM_LBUTTONUP, 0, MAKELPARAM(kMasterFaderWidth / 2, y));
+  Settle();
+  EXPECT_EQ(status(), "Volume : 127");
+  ::SendMessage(fader, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterFaderWidth / 2, y));
+  ::SendMessage(fader, WM_LBUTTONUP, 0, MAKELPARAM(kMasterFaderWidth / 2, y));
   Settle();
   MIXMASTER m{};
   ASSERT_EQ(m_mixer->GetMaster(&m), S_OK);
@@ -934,26 +950,33 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
     m_mixer->GetMaster(&m);
     return m;
   };
+  HWND channels = nullptr, masterPane = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &masterPane));
+  // The keyboard is on the master control's own window.
+  auto focused = [&] { return ::GetDlgCtrlID(::GetFocus()) * (::GetParent(::GetFocus()) == masterPane ? 1 : -1); };
   ::SetFocus(m_channels);
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
   Settle();
   ASSERT_EQ(status(), "Volume : 127") << "the master's fader is current";
+  EXPECT_EQ(focused(), CMixPane::kMasterFaderId);
   const struct {
     std::vector<UINT> commands;
     std::string text;
-    int volume;
+    int volume, focus;
   } rows[] = {
-      {{kCmdSub10}, "Volume : 117", 117},
-      {{kCmdUp}, "SOLO : OFF", 117},
-      {{kCmdUp, kCmdLeft}, "Volume : 117", 117},
-      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127},
-      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127},
+      {{kCmdSub10}, "Volume : 117", 117, CMixPane::kMasterFaderId},
+      {{kCmdUp}, "SOLO : OFF", 117, CMixPane::kMasterSoloId},
+      {{kCmdUp, kCmdLeft}, "Volume : 117", 117, CMixPane::kMasterFaderId},
+      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127, CMixPane::kMasterFaderId},
+      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127, CMixPane::kMasterFaderId},
   };
   for (const auto& row : rows) {
     for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
     Settle();
     EXPECT_EQ(status(), row.text);
     EXPECT_EQ(master().masterVolume, row.volume) << row.text;
+    EXPECT_EQ(focused(), row.focus) << row.text;
   }
   // MUTE stepped on, as a press would; then off again.
   ::SendMessage(m_page, WM_COMMAND, kCmdRight, 0);
@@ -966,6 +989,8 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
   EXPECT_EQ(master().allMute, 0);
   // Back in the channel pane the arrows are the strips' again.
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
+  Settle();
+  EXPECT_EQ(::GetFocus(), channels);
   ::SendMessage(m_page, WM_COMMAND, kCmdSub10, 0);
   Settle();
   EXPECT_EQ(master().masterVolume, 127);

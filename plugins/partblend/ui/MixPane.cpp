@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
   ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
   ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
+  ON_MESSAGE(partblend::kMsgCurrentControl, &CMixPane::OnCurrentControl)
 END_MESSAGE_MAP()
 
 namespace {
@@ -114,6 +115,19 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (master ? 0 : WS_HSCROLL), rect, parent, id))
     return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
+  if (master) {
+    const int right = kMasterButtonLeft + kMasterButtonWidth;
+    if (!m_allMute.Create(kMasterButtonLeft, kMuteTop, right, kMuteTop + kButtonHeight, this, kMasterMuteId,
+                          CBtnCtl::kToggle, 8070, 8071, 0, 8072) ||
+        !m_allSolo.Create(kMasterButtonLeft, kSoloTop, right, kSoloTop + kButtonHeight, this, kMasterSoloId,
+                          CBtnCtl::kToggle, 8073, 8074, 0, 8075) ||
+        !m_masterFader.Create(kMasterFaderLeft, kMasterFaderTop, kMasterFaderLeft + kMasterFaderWidth,
+                              kMasterFaderTop + kFaderHeight + kThumbHeight, this, kMasterFaderId, 8016, 8016, 8015,
+                              6006))
+      return FALSE;
+    m_allMute.SetCaption("ALL MUTE");
+    m_allSolo.SetCaption("ALL SOLO");
+  }
   ReadValues();
   m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
   if (!master) {
@@ -137,6 +151,13 @@ void CMixPane::ReadValues() {
   for (int c = 0; c < 16; ++c)
     if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
   m_document->GetMaster(&m_master);
+  if (m_isMaster && m_masterFader.GetSafeHwnd()) {
+    // The controls show the document's values; a control already showing its value is left.
+    const std::pair<CBaseCtl*, int> shown[] = {
+        {&m_allMute, m_master.allMute}, {&m_allSolo, m_master.allSolo}, {&m_masterFader, m_master.masterVolume}};
+    for (const auto& [control, value] : shown)
+      if (control->GetValue() != value) control->SetValue(value);
+  }
   FreeSet(m_set);
   if (SUCCEEDED(m_document->GetCurrentParamSet(&m_set))) {
     m_setName = m_set.name ? CString(m_set.name) : CString();
@@ -349,6 +370,43 @@ void CMixPane::MakeCurrent(int id) {
 void CMixPane::OnSetFocus(CWnd* old) {
   CWnd::OnSetFocus(old);
   if (!m_current) MakeCurrent(m_isMaster ? kMasterFaderId : mc::kVolume);
+  // The master's keys go to its current control's window.
+  if (CBaseCtl* control = m_isMaster ? MasterControl(m_current) : nullptr) control->SetFocus();
+}
+
+CBaseCtl* CMixPane::MasterControl(int id) {
+  if (!m_isMaster) return nullptr;
+  return id == kMasterFaderId ? static_cast<CBaseCtl*>(&m_masterFader)
+         : id == kMasterMuteId ? static_cast<CBaseCtl*>(&m_allMute)
+         : id == kMasterSoloId ? static_cast<CBaseCtl*>(&m_allSolo)
+                               : nullptr;
+}
+
+void CMixPane::PlaceMasterControls() {
+  if (!m_masterFader.GetSafeHwnd()) return;
+  const int dy = -m_vscroll.position, right = kMasterButtonLeft + kMasterButtonWidth;
+  m_allMute.MoveWindow(kMasterButtonLeft, kMuteTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
+  m_allSolo.MoveWindow(kMasterButtonLeft, kSoloTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
+  m_masterFader.MoveWindow(kMasterFaderLeft, kMasterFaderTop + dy, kMasterFaderWidth, kFaderHeight + kThumbHeight, TRUE);
+}
+
+LRESULT CMixPane::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
+
+BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* n = reinterpret_cast<const NMHDR*>(lParam);
+  CBaseCtl* control = n ? MasterControl(static_cast<int>(n->idFrom)) : nullptr;
+  if (!control) return CWnd::OnNotify(wParam, lParam, result);
+  *result = 0;
+  const int id = static_cast<int>(n->idFrom);
+  if (n->code == static_cast<UINT>(NM_SETFOCUS)) {
+    MakeCurrent(id);
+    for (CBaseCtl* each : {MasterControl(kMasterMuteId), MasterControl(kMasterSoloId), MasterControl(kMasterFaderId)})
+      each->Invalidate(FALSE);
+  } else if (n->code == static_cast<UINT>(NM_CLICK)) {
+    if (id == kMasterFaderId) Send(0, MIXPRM_MASTER_VOLUME, control->GetValue());
+    else SendButton(id == kMasterMuteId ? Part::Mute : Part::Solo, 0, control->GetValue());
+  }
+  return TRUE;
 }
 
 void CMixPane::SendButton(Part part, int channel, int value) {
@@ -357,6 +415,7 @@ void CMixPane::SendButton(Part part, int channel, int value) {
   if (m_document) m_document->GetChannelsInUse(&muteMask, &soloMask, m_isMaster ? 1 : 0);
   const WORD mask = static_cast<WORD>(part == Part::Mute ? muteMask : soloMask);
   if (!(m_isMaster ? mask != 0 : (mask >> channel) & 1)) {
+    if (m_isMaster) ReadValues();
     Invalidate(FALSE);
     return;
   }
@@ -372,14 +431,7 @@ void CMixPane::SendButton(Part part, int channel, int value) {
 BOOL CMixPane::Navigate(UINT command) {
   if (m_rows.empty()) return FALSE;
   if (const int step = mc::StepOf(command); step && m_isMaster) {
-    if (m_current == kMasterFaderId) {
-      if (std::clamp(m_master.masterVolume + step, 0, 127) != m_master.masterVolume)
-        Send(0, MIXPRM_MASTER_VOLUME, m_master.masterVolume + step);
-    } else if (m_current == kMasterMuteId || m_current == kMasterSoloId) {
-      const bool mute = m_current == kMasterMuteId;
-      const int now = mute ? m_master.allMute : m_master.allSolo, to = std::clamp(now + step, 0, 1);
-      if (to != now) SendButton(mute ? Part::Mute : Part::Solo, 0, to);
-    }
+    if (CBaseCtl* control = MasterControl(m_current)) control->OnStepCommand(command);
     return TRUE;
   }
   if (const int step = mc::StepOf(command)) {
@@ -411,8 +463,11 @@ BOOL CMixPane::Navigate(UINT command) {
   const std::vector<int>& table = key == VK_LEFT || key == VK_RIGHT ? m_rows : m_columns;
   const auto at = std::find(table.begin(), table.end(), m_current);
   if (at == table.end()) return TRUE;
-  MakeCurrent(table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
-                                                        static_cast<int>(table.size())))]);
+  const int next = table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
+                                                           static_cast<int>(table.size())))];
+  // The master's focus moves to the control's window, which makes it current.
+  if (CBaseCtl* control = MasterControl(next)) control->SetFocus();
+  else MakeCurrent(next);
   return TRUE;
 }
 
@@ -460,15 +515,16 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
   int channel = 0, knob = 0;
   const Part part = HitTest(point, &channel, &knob);
   const MIXSTRIP& s = m_strips[channel];
-  const int id = m_isMaster ? 0 : ControlId(part, channel, knob);
+  if (m_isMaster) {
+    // Its buttons and fader are windows of their own.
+    if (part == Part::SetName) ChooseSet(shown);
+    return;
+  }
+  const int id = ControlId(part, channel, knob);
   const bool wasCurrent = id && id == m_current;
   if (id) {
     MakeCurrent(id);
     SetFocus();
-  } else if (m_isMaster) {
-    MakeCurrent(part == Part::Fader ? kMasterFaderId : part == Part::Mute ? kMasterMuteId
-                : part == Part::Solo  ? kMasterSoloId
-                                      : 0);
   }
   switch (part) {
     case Part::Mute:
@@ -536,12 +592,11 @@ void CMixPane::OnLButtonUp(UINT, CPoint) {
 }
 
 CBitmap* CMixPane::Face(int button, mc::BtnState::Picture shown) {
-  // Off, on and held down, for MUTE and for SOLO: the strips' faces and the master's wider ones.
-  static constexpr UINT kFaces[2][2][3] = {{{8010, 8009, 27078}, {8012, 8011, 27081}},
-                                           {{8070, 8071, 8072}, {8073, 8074, 8075}}};
+  // Off, on and held down, for MUTE and for SOLO (the master's buttons are windows of their own).
+  static constexpr UINT kFaces[2][3] = {{8010, 8009, 27078}, {8012, 8011, 27081}};
   const int which = shown == mc::BtnState::kOn ? 1 : shown == mc::BtnState::kPressed ? 2 : 0;
   CBitmap& face = m_faces[button][which];
-  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[m_isMaster ? 1 : 0][button][which]);
+  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[button][which]);
   return &face;
 }
 
@@ -682,25 +737,11 @@ void CMixPane::DrawMaster(CDC& dc) {
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
   }
   dc.SetTextColor(kText);
-  const mc::BtnState::Picture mute = ButtonShown(Part::Mute, 0, m_master.allMute),
-                              solo = ButtonShown(Part::Solo, 0, m_master.allSolo);
-  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE", mute, kMuteOn,
-             Face(0, mute));
-  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO", solo, kSoloOn,
-             Face(1, solo));
-  DrawFader(dc, 0, client.Width(), m_master.masterVolume, 0);
+  // ALL MUTE, ALL SOLO and the fader draw themselves; the volume below them.
   CString text;
   text.Format("MASTER %d", m_master.masterVolume);
   r = CRect(0, kFaderTop + kFaderHeight + 8, client.Width(), kFaderTop + kFaderHeight + 22);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  if (!m_current) return;
-  const int w = client.Width();
-  const CRect frame = m_current == kMasterMuteId ? CRect(6, kMuteTop - 1, w - 6, kMuteTop + kButtonHeight + 1)
-                      : m_current == kMasterSoloId ? CRect(6, kSoloTop - 1, w - 6, kSoloTop + kButtonHeight + 1)
-                                                   : CRect(w / 2 - 16, kFaderTop - kThumbHeight, w / 2 + 16,
-                                                           kFaderTop + kFaderHeight + kThumbHeight);
-  CBrush green(kCurrentFrame);
-  dc.FrameRect(&frame, &green);
 }
 
 void CMixPane::OnPaint() {
@@ -730,7 +771,10 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
   // Without the shared bar the panes are tall enough: nothing to scroll.
   if (GetScrollBarCtrl(SB_VERT)) SetScrollInfo(SB_VERT, &vertical, TRUE);
   if (m_vscroll.position != above) Invalidate(FALSE);
-  if (m_isMaster) return;
+  if (m_isMaster) {
+    PlaceMasterControls();
+    return;
+  }
   const int before = m_scroll.position;
   mc::UpdateScrollAxis(&m_scroll, 16 * kStripWidth + 1, cx + 1);
   SCROLLINFO info{};
@@ -760,6 +804,7 @@ CScrollBar* CMixPane::GetScrollBarCtrl(int bar) const {
 void CMixPane::ScrollToVert(int position) {
   if (position == m_vscroll.position) return;
   m_vscroll.position = position;
+  PlaceMasterControls();
   SetScrollPos(SB_VERT, position, TRUE);
   Invalidate(FALSE);
   // The other pane of the row follows: both show the same height.

@@ -10,6 +10,7 @@
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixControls.h"
+#include "plugins/partblend/ui/MixCtl.h"
 
 // Where a strip's parts lie, in pixels from the strip's top left.
 namespace mixlayout {
@@ -17,6 +18,11 @@ inline constexpr int kStripWidth = 53, kMasterWidth = 100;
 inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
 inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
 inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
+// The master fader's window: its track and thumb pictures (22 wide, the thumb's centre on
+// kFaderTop for 127), centred in the master section.
+inline constexpr int kMasterFaderWidth = 22, kMasterFaderLeft = 50 - kMasterFaderWidth / 2;
+inline constexpr int kMasterFaderTop = kFaderTop - kThumbHeight / 2;
+inline constexpr int kMasterButtonLeft = 8, kMasterButtonWidth = 84;
 // The height the panes draw: the fader, its value and a margin below.
 inline constexpr int kCanvasHeight = kFaderTop + kFaderHeight + 32;
 // The value a fader shows at a y inside its track, and the other way round: the thumb's centre
@@ -76,6 +82,9 @@ class CMixPane : public CWnd {
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
+  // The master section's controls: their new values and the focus they get; the current one.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  afx_msg LRESULT OnCurrentControl(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -102,6 +111,10 @@ class CMixPane : public CWnd {
   CBitmap* Face(int button, mixcontrols::BtnState::Picture shown);
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
+  // The master's control of an identifier (null for another), and the controls placed at their
+  // rectangles less the vertical scroll.
+  CBaseCtl* MasterControl(int id);
+  void PlaceMasterControls();
   void ChooseSet(CPoint point);
   void EditSet();
   void DeleteSets();
@@ -116,5 +129,8 @@ class CMixPane : public CWnd {
   // The MUTE or SOLO button held down (m_drag and m_dragChannel say which).
   mixcontrols::BtnState m_button;
   CBitmap m_faces[2][3];
+  // The master section: ALL MUTE, ALL SOLO and the master fader.
+  CBtnCtl m_allMute, m_allSolo;
+  CSldCtl m_masterFader;
   std::vector<int> m_knobFrames, m_rows, m_columns;
 };

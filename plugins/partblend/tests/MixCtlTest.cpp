@@ -1,0 +1,186 @@
+// The mixer's control windows in a window of the test's: what they tell their parent (a new
+// value once, the focus they get and lose), the buttons' modes under the mouse, the fader's
+// first press and its thumb drawn from its pictures.
+#include "plugins/partblend/ui/MixCtl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "plugins/partblend/doc/PartBlendIds.h"
+
+namespace {
+
+CWinApp theApp("ZepPartBlendControlsTest");
+
+// The notify window: every notification as {control, code, the control's value then}; it keeps
+// the current control as the mixer's panes do.
+class Parent : public CWnd {
+ public:
+  Parent() {
+    CreateEx(0, nullptr, "controls", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr);
+    SetActiveWindow();
+    AfxPumpPending();
+  }
+  ~Parent() override { DestroyWindow(); }
+  struct Told {
+    UINT id;
+    int code, value;
+    bool operator==(const Told&) const = default;
+  };
+  std::vector<Told> told;
+  int current = 0;
+  std::vector<CBaseCtl*> controls;
+
+ protected:
+  BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
+    const auto* n = reinterpret_cast<const NMHDR*>(lParam);
+    for (CBaseCtl* c : controls)
+      if (c->ControlId() == n->idFrom) told.push_back({static_cast<UINT>(n->idFrom), static_cast<int>(n->code), c->GetValue()});
+    if (n->code == static_cast<UINT>(NM_SETFOCUS)) current = static_cast<int>(n->idFrom);
+    *result = 0;
+    return TRUE;
+  }
+  LRESULT OnCurrent(WPARAM, LPARAM) { return current; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Parent, CWnd)
+  ON_MESSAGE(partblend::kMsgCurrentControl, &Parent::OnCurrent)
+END_MESSAGE_MAP()
+
+constexpr int kClick = static_cast<int>(NM_CLICK), kSetFocus = static_cast<int>(NM_SETFOCUS),
+              kKillFocus = static_cast<int>(NM_KILLFOCUS);
+constexpr UINT kFaderId = 5350, kMuteId = 5332, kSoloId = 5333;
+
+// Focuses a control and waits until it has the focus (the window it is in becomes active when
+// the toolkit says so).
+void Focus(CWnd& control) {
+  for (int i = 0; i < 200 && ::GetFocus() != control.m_hWnd; ++i) {
+    control.SetFocus();
+    AfxPumpPending();
+  }
+}
+
+struct Controls {
+  Controls() {
+    EXPECT_TRUE(mute.Create(8, 10, 92, 26, &parent, kMuteId, CBtnCtl::kToggle, 8070, 8071, 0, 8072));
+    EXPECT_TRUE(solo.Create(8, 30, 92, 46, &parent, kSoloId, CBtnCtl::kMomentary, 8073, 8074, 0, 8075));
+    EXPECT_TRUE(fader.Create(39, 50, 61, 187, &parent, kFaderId, 8016, 8016, 8015, 6006));
+    parent.controls = {&mute, &solo, &fader};
+  }
+  void Press(CWnd& c, int x, int y, UINT message = WM_LBUTTONDOWN) { c.SendMessage(message, MK_LBUTTON, MAKELPARAM(x, y)); }
+  void Release(CWnd& c, int x, int y) { c.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+  Parent parent;
+  CBtnCtl mute, solo;
+  CSldCtl fader;
+};
+
+TEST(MixCtl, AValueIsToldOnceClampedAndAValueFromOutsideNever) {
+  Controls c;
+  c.mute.SetValue(5);
+  c.fader.SetValue(64);
+  EXPECT_TRUE(c.parent.told.empty()) << "values from outside are shown, not told";
+  const struct {
+    const char* what;
+    CBaseCtl* control;
+    std::function<void(CBaseCtl&)> act;
+    std::vector<Parent::Told> told;
+  } kSteps[] = {
+      {"a button's 5 clamped to 1 by an empty step", &c.mute, [](CBaseCtl& b) { b.Step(0); }, {{kMuteId, kClick, 1}}},
+      {"the same value again", &c.mute, [](CBaseCtl& b) { b.Step(0); }, {}},
+      {"past the top", &c.mute, [](CBaseCtl& b) { b.Step(1); }, {}},
+      {"Add 10 on the fader", &c.fader, [](CBaseCtl& f) { f.OnStepCommand(partblend::kCmdAdd10); }, {{kFaderId, kClick, 74}}},
+      {"Subtract 1", &c.fader, [](CBaseCtl& f) { f.OnStepCommand(partblend::kCmdSub1); }, {{kFaderId, kClick, 73}}},
+      {"another command", &c.fader, [](CBaseCtl& f) { f.OnStepCommand(partblend::kCmdRight); }, {}},
+      {"the wheel up", &c.fader, [](CBaseCtl& f) { f.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0); },
+       {{kFaderId, kClick, 74}}},
+      {"the wheel down", &c.fader, [](CBaseCtl& f) { f.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0); },
+       {{kFaderId, kClick, 73}}},
+      {"Add 10 at the top", &c.fader, [](CBaseCtl& f) { f.SetValue(125); f.OnStepCommand(partblend::kCmdAdd10); },
+       {{kFaderId, kClick, 127}}},
+  };
+  for (const auto& s : kSteps) {
+    c.parent.told.clear();
+    s.act(*s.control);
+    EXPECT_EQ(c.parent.told, s.told) << s.what;
+  }
+}
+
+TEST(MixCtl, TheFocusIsToldAsItMovesFromControlToControl) {
+  Controls c;
+  Focus(c.fader);
+  Focus(c.mute);
+  Focus(c.solo);
+  EXPECT_EQ(c.parent.told, (std::vector<Parent::Told>{{kFaderId, kSetFocus, 0},
+                                                      {kFaderId, kKillFocus, 0},
+                                                      {kMuteId, kSetFocus, 0},
+                                                      {kMuteId, kKillFocus, 0},
+                                                      {kSoloId, kSetFocus, 0}}));
+  EXPECT_EQ(c.parent.current, static_cast<int>(kSoloId));
+  EXPECT_TRUE(c.solo.IsCurrent());
+  EXPECT_FALSE(c.mute.IsCurrent());
+}
+
+TEST(MixCtl, ButtonsAnswerTheMouseByTheirMode) {
+  Controls c;
+  // Momentary: 1 at the press, 0 at the release; the press takes the focus.
+  c.Press(c.solo, 5, 5);
+  EXPECT_EQ(::GetFocus(), c.solo.GetSafeHwnd());
+  EXPECT_TRUE(c.solo.IsPressed());
+  EXPECT_EQ(c.solo.Shown(), 8075u) << "its held picture";
+  c.Release(c.solo, 5, 5);
+  EXPECT_EQ(c.solo.Shown(), 8073u);
+  // Toggle: flipped at each release; a double click is a second press.
+  c.Press(c.mute, 5, 5);
+  c.Release(c.mute, 5, 5);
+  EXPECT_EQ(c.mute.Shown(), 8071u) << "on";
+  c.Press(c.mute, 5, 5, WM_LBUTTONDBLCLK);
+  c.Release(c.mute, 5, 5);
+  // A release the button did not see pressed changes nothing.
+  c.Release(c.mute, 5, 5);
+  const std::vector<Parent::Told> clicks = [&] {
+    std::vector<Parent::Told> out;
+    for (const auto& t : c.parent.told)
+      if (t.code == kClick) out.push_back(t);
+    return out;
+  }();
+  EXPECT_EQ(clicks, (std::vector<Parent::Told>{{kSoloId, kClick, 1}, {kSoloId, kClick, 0}, {kMuteId, kClick, 1},
+                                               {kMuteId, kClick, 0}}));
+}
+
+// The fader's thumb, read from the window's pixels: the thumb picture's grey at the position its
+// value gives (its mark's row in orange), the current fader's picture in green.
+TEST(MixCtl, TheFadersFirstPressFocusesAndItsThumbStandsWhereItsValueSays) {
+  Controls c;
+  ASSERT_EQ(c.fader.Travel(), 127);
+  ASSERT_EQ(c.fader.ThumbHeight(), 10);
+  c.fader.SetValue(100);
+  c.Press(c.fader, 11, c.fader.ThumbHeight() / 2 + 127 - 64);
+  c.Release(c.fader, 11, 0);
+  EXPECT_EQ(c.fader.GetValue(), 100) << "the first press only focused it";
+  c.Press(c.fader, 11, c.fader.ThumbHeight() / 2 + 127 - 64);
+  c.Release(c.fader, 11, 0);
+  EXPECT_EQ(c.fader.GetValue(), 64) << "the focused fader jumps to the pointer";
+  Focus(c.mute);  // the fader shows its plain thumb
+  auto row = [&](int y) {
+    AfxPumpPending();
+    const CWindowImage image = AfxGrabWindow(c.fader.GetSafeHwnd());
+    return image.IsNull() ? 0u : image.Pixel(static_cast<int>(2 * image.scale), static_cast<int>(y * image.scale)) & 0xFFFFFFu;
+  };
+  for (int value : {127, 64, 0}) {
+    c.fader.SetValue(value);
+    const int top = c.fader.ThumbPosition();
+    EXPECT_EQ(top, 127 - value) << value;
+    EXPECT_EQ(row(top), 0xC8C8CDu) << value << ": the thumb's grey";
+    EXPECT_EQ(row(top + 5), 0xFF8040u) << value << ": its mark";
+    if (top > 0) EXPECT_NE(row(top - 1), 0xC8C8CDu) << value << ": the track above the thumb";
+  }
+  Focus(c.fader);
+  EXPECT_EQ(row(c.fader.ThumbPosition() + 5), 0x00FF00u) << "the current fader's thumb";
+}
+
+}  // namespace
