@@ -616,10 +616,14 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   }
   const uint32_t up = mutePixel();
   EXPECT_EQ(mutePixel(6, 0), 0x787B86u) << "the face's lit edge: the button is drawn from its bitmap";
-  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, kMuteTop + 4));
+  // Each strip's MUTE is a window of its own.
+  const HWND mute2 = ::GetDlgItem(channels, mixcontrols::kMute + 1), mute4 = ::GetDlgItem(channels, mixcontrols::kMute + 3);
+  ASSERT_TRUE(mute2 && mute4);
+  ::SendMessage(mute2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4));
   EXPECT_EQ(mutePixel(), 0x6E231Eu);
   EXPECT_EQ(TrackFlags(3), 0u) << "nothing before the button comes up";
-  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, kMuteTop + 4));
+  EXPECT_EQ(::GetFocus(), mute2) << "the press gave it the keyboard";
+  ::SendMessage(mute2, WM_LBUTTONUP, 0, MAKELPARAM(20, 4));
   EXPECT_NE(mutePixel(), up);
   EXPECT_EQ(mutePixel(), 0xDC463Cu) << "lit";
   mixer->GetChannelStrip(1, &s);
@@ -628,7 +632,7 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
   // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
-  click(channels, 3 * kStripWidth + kStripWidth / 2, kMuteTop + 4, kMuteTop + 4);
+  click(mute4, 20, 4, 4);
   mixer->GetChannelStrip(3, &s);
   EXPECT_EQ(s.mute, 0);
   // The master's ALL MUTE and ALL SOLO are drawn from faces as wide as they are: lit top left,
@@ -894,24 +898,27 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   Settle();
   EXPECT_EQ(status(), "Ctrl1 : 64");
   const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
+  // The keyboard is on the control's window when it has one (MUTE, SOLO), else on the pane.
   const struct {
     std::vector<UINT> commands;
     std::string text;
+    int focus;
   } rows[] = {
-      {{kCmdDown}, "Ctrl2 : 0"},
-      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0"},
-      {{kCmdDown}, "MUTE : OFF"},
-      {{kCmdDown}, "SOLO : OFF"},
-      {{kCmdDown}, "Pan : C"},
-      {{kCmdAdd10}, "Pan : R10"},
-      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11"},
-      {{kCmdDown}, volume},
-      {{kCmdDown}, "Voice : [0][0][13]"},
+      {{kCmdDown}, "Ctrl2 : 0", 0},
+      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0", 0},
+      {{kCmdDown}, "MUTE : OFF", mixcontrols::kMute},
+      {{kCmdDown}, "SOLO : OFF", mixcontrols::kSolo},
+      {{kCmdDown}, "Pan : C", 0},
+      {{kCmdAdd10}, "Pan : R10", 0},
+      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11", 0},
+      {{kCmdDown}, volume, 0},
+      {{kCmdDown}, "Voice : [0][0][13]", 0},
   };
   for (const auto& row : rows) {
     for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
     Settle();
     EXPECT_EQ(status(), row.text);
+    EXPECT_EQ(::GetFocus(), row.focus ? ::GetDlgItem(m_channels, row.focus) : m_channels) << row.text;
   }
   // The master's fader, pressed: its new value.
   HWND channels = nullptr, master = nullptr;

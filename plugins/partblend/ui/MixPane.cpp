@@ -37,8 +37,7 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
-                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMuteOn = RGB(220, 70, 60),
-                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0),
+                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0),
                    kEntryName = RGB(61, 255, 206);
 constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
@@ -52,26 +51,6 @@ void FreeSet(MIXSETREC& set) {
     CoTaskMemFree(k.name);
   }
   set = MIXSETREC{};
-}
-
-// A MUTE or SOLO button as its state shows it: held down it is sunk (darker, its text a pixel
-// lower and to the right), on it is lit.
-// A face bitmap, when given and loaded, is copied unscaled from its top left corner.
-void DrawButton(CDC& dc, const CRect& r, LPCSTR text, mc::BtnState::Picture shown, COLORREF lit,
-                CBitmap* face = nullptr) {
-  const bool on = shown == mc::BtnState::kOn, pressed = shown == mc::BtnState::kPressed;
-  CDC memory;
-  if (face && face->GetSafeHandle() && memory.CreateCompatibleDC(&dc)) {
-    CBitmap* old = memory.SelectObject(face);
-    dc.BitBlt(r.left, r.top, r.Width(), r.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-  } else {
-    dc.FillSolidRect(&r, pressed ? RGB(GetRValue(lit) / 2, GetGValue(lit) / 2, GetBValue(lit) / 2) : on ? lit : kPanel);
-  }
-  dc.SetTextColor(on ? RGB(20, 20, 20) : kText);
-  CRect t = r;
-  if (pressed) t.OffsetRect(1, 1);
-  dc.DrawText(text, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void DrawKnob(CDC& dc, CPoint centre, int frame, LPCSTR label) {
@@ -127,6 +106,17 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
       return FALSE;
     m_allMute.SetCaption("ALL MUTE");
     m_allSolo.SetCaption("ALL SOLO");
+  } else {
+    for (int c = 0; c < 16; ++c) {
+      const int left = c * kStripWidth + kStripButtonInset, right = (c + 1) * kStripWidth - kStripButtonInset;
+      if (!m_mutes[c].Create(left, kMuteTop, right, kMuteTop + kButtonHeight, this, static_cast<UINT>(mc::kMute + c),
+                             CBtnCtl::kToggle, 8010, 8009, 0, 27078) ||
+          !m_solos[c].Create(left, kSoloTop, right, kSoloTop + kButtonHeight, this, static_cast<UINT>(mc::kSolo + c),
+                             CBtnCtl::kToggle, 8012, 8011, 0, 27081))
+        return FALSE;
+      m_mutes[c].SetCaption("MUTE");
+      m_solos[c].SetCaption("SOLO");
+    }
   }
   ReadValues();
   m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
@@ -148,8 +138,10 @@ void CMixPane::OnDestroy() {
 
 void CMixPane::ReadValues() {
   if (!m_document) return;
-  for (int c = 0; c < 16; ++c)
+  for (int c = 0; c < 16; ++c) {
     if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+    ShowStripValues(c);
+  }
   m_document->GetMaster(&m_master);
   if (m_isMaster && m_masterFader.GetSafeHwnd()) {
     // The controls show the document's values; a control already showing its value is left.
@@ -176,6 +168,7 @@ LRESULT CMixPane::OnRefresh(WPARAM changed, LPARAM) {
   for (int c = 0; c < 16; ++c) {
     if (!((changed >> c) & 1)) continue;
     if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+    ShowStripValues(c);
     CRect strip(c * kStripWidth - m_scroll.position, 0, (c + 1) * kStripWidth - m_scroll.position, 440);
     InvalidateRect(&strip, FALSE);
   }
@@ -239,8 +232,8 @@ CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
         return Part::Knob;
       }
     }
-  if (p.y >= kMuteTop && p.y < kMuteTop + kButtonHeight) return Part::Mute;
-  if (p.y >= kSoloTop && p.y < kSoloTop + kButtonHeight) return Part::Solo;
+  // MUTE and SOLO are windows of their own; the strip's edges beside them are nothing.
+  if (p.y >= kMuteTop && p.y < kSoloTop + kButtonHeight) return Part::None;
   if (p.y >= kFaderTop - kThumbHeight && p.y <= kFaderTop + kFaderHeight + kThumbHeight) return Part::Fader;
   return Part::None;
 }
@@ -370,19 +363,40 @@ void CMixPane::MakeCurrent(int id) {
 void CMixPane::OnSetFocus(CWnd* old) {
   CWnd::OnSetFocus(old);
   if (!m_current) MakeCurrent(m_isMaster ? kMasterFaderId : mc::kVolume);
-  // The master's keys go to its current control's window.
-  if (CBaseCtl* control = m_isMaster ? MasterControl(m_current) : nullptr) control->SetFocus();
+  // The keys go to the current control's window when it has one.
+  if (CBaseCtl* control = Control(m_current)) control->SetFocus();
 }
 
-CBaseCtl* CMixPane::MasterControl(int id) {
-  if (!m_isMaster) return nullptr;
+CBaseCtl* CMixPane::Control(int id) {
+  if (!m_isMaster) {
+    if (id >= mc::kMute && id < mc::kMute + 16) return &m_mutes[id - mc::kMute];
+    if (id >= mc::kSolo && id < mc::kSolo + 16) return &m_solos[id - mc::kSolo];
+    return nullptr;
+  }
   return id == kMasterFaderId ? static_cast<CBaseCtl*>(&m_masterFader)
          : id == kMasterMuteId ? static_cast<CBaseCtl*>(&m_allMute)
          : id == kMasterSoloId ? static_cast<CBaseCtl*>(&m_allSolo)
                                : nullptr;
 }
 
-void CMixPane::PlaceMasterControls() {
+void CMixPane::ShowStripValues(int channel) {
+  if (m_isMaster || channel < 0 || channel >= 16 || !m_mutes[channel].GetSafeHwnd()) return;
+  const MIXSTRIP& s = m_strips[channel];
+  if (m_mutes[channel].GetValue() != s.mute) m_mutes[channel].SetValue(s.mute);
+  if (m_solos[channel].GetValue() != s.solo) m_solos[channel].SetValue(s.solo);
+}
+
+void CMixPane::PlaceControls() {
+  if (!m_isMaster) {
+    if (!m_mutes[0].GetSafeHwnd()) return;
+    const int width = kStripWidth - 2 * kStripButtonInset;
+    for (int c = 0; c < 16; ++c) {
+      const int left = c * kStripWidth + kStripButtonInset - m_scroll.position;
+      m_mutes[c].MoveWindow(left, kMuteTop - m_vscroll.position, width, kButtonHeight, TRUE);
+      m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
+    }
+    return;
+  }
   if (!m_masterFader.GetSafeHwnd()) return;
   const int dy = -m_vscroll.position, right = kMasterButtonLeft + kMasterButtonWidth;
   m_allMute.MoveWindow(kMasterButtonLeft, kMuteTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
@@ -394,17 +408,25 @@ LRESULT CMixPane::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
 
 BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* n = reinterpret_cast<const NMHDR*>(lParam);
-  CBaseCtl* control = n ? MasterControl(static_cast<int>(n->idFrom)) : nullptr;
+  CBaseCtl* control = n ? Control(static_cast<int>(n->idFrom)) : nullptr;
   if (!control) return CWnd::OnNotify(wParam, lParam, result);
   *result = 0;
   const int id = static_cast<int>(n->idFrom);
   if (n->code == static_cast<UINT>(NM_SETFOCUS)) {
+    // The old current control loses its mark, the new one shows it.
+    if (CBaseCtl* old = Control(m_current)) old->Invalidate(FALSE);
     MakeCurrent(id);
-    for (CBaseCtl* each : {MasterControl(kMasterMuteId), MasterControl(kMasterSoloId), MasterControl(kMasterFaderId)})
-      each->Invalidate(FALSE);
+    control->Invalidate(FALSE);
   } else if (n->code == static_cast<UINT>(NM_CLICK)) {
-    if (id == kMasterFaderId) Send(0, MIXPRM_MASTER_VOLUME, control->GetValue());
-    else SendButton(id == kMasterMuteId ? Part::Mute : Part::Solo, 0, control->GetValue());
+    if (id == kMasterFaderId) {
+      Send(0, MIXPRM_MASTER_VOLUME, control->GetValue());
+    } else if (m_isMaster) {
+      SendButton(id == kMasterMuteId ? Part::Mute : Part::Solo, 0, control->GetValue());
+    } else {
+      int channel = 0, knob = 0;
+      const Part part = PartOf(id, &channel, &knob);
+      SendButton(part, channel, control->GetValue());
+    }
   }
   return TRUE;
 }
@@ -415,7 +437,9 @@ void CMixPane::SendButton(Part part, int channel, int value) {
   if (m_document) m_document->GetChannelsInUse(&muteMask, &soloMask, m_isMaster ? 1 : 0);
   const WORD mask = static_cast<WORD>(part == Part::Mute ? muteMask : soloMask);
   if (!(m_isMaster ? mask != 0 : (mask >> channel) & 1)) {
+    // The button shows the document's value again.
     if (m_isMaster) ReadValues();
+    else ShowStripValues(channel);
     Invalidate(FALSE);
     return;
   }
@@ -431,7 +455,7 @@ void CMixPane::SendButton(Part part, int channel, int value) {
 BOOL CMixPane::Navigate(UINT command) {
   if (m_rows.empty()) return FALSE;
   if (const int step = mc::StepOf(command); step && m_isMaster) {
-    if (CBaseCtl* control = MasterControl(m_current)) control->OnStepCommand(command);
+    if (CBaseCtl* control = Control(m_current)) control->OnStepCommand(command);
     return TRUE;
   }
   if (const int step = mc::StepOf(command)) {
@@ -448,11 +472,9 @@ BOOL CMixPane::Navigate(UINT command) {
         if (std::clamp(s.volume + step, 0, 127) != s.volume) Send(channel, MIXPRM_VOLUME, s.volume + step);
         break;
       case Part::Mute:
-      case Part::Solo: {
-        const int now = part == Part::Mute ? s.mute : s.solo, to = std::clamp(now + step, 0, 1);
-        if (to != now) SendButton(part, channel, to);
+      case Part::Solo:
+        if (CBaseCtl* control = Control(m_current)) control->OnStepCommand(command);
         break;
-      }
       default: break;
     }
     return TRUE;
@@ -465,9 +487,13 @@ BOOL CMixPane::Navigate(UINT command) {
   if (at == table.end()) return TRUE;
   const int next = table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
                                                            static_cast<int>(table.size())))];
-  // The master's focus moves to the control's window, which makes it current.
-  if (CBaseCtl* control = MasterControl(next)) control->SetFocus();
-  else MakeCurrent(next);
+  // A control window takes the keyboard, which makes it current; the pane keeps it for the others.
+  if (CBaseCtl* control = Control(next)) {
+    control->SetFocus();
+  } else {
+    MakeCurrent(next);
+    if (GetFocus() != this) SetFocus();
+  }
   return TRUE;
 }
 
@@ -527,20 +553,6 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
     SetFocus();
   }
   switch (part) {
-    case Part::Mute:
-    case Part::Solo: {
-      // MUTE and SOLO toggle when the button comes up; held down they show it.
-      const BYTE now = part == Part::Mute ? (m_isMaster ? m_master.allMute : s.mute)
-                                          : (m_isMaster ? m_master.allSolo : s.solo);
-      m_button = mc::BtnState(mc::BtnState::kToggle);
-      m_button.SetValue(now);
-      m_button.Press();
-      m_drag = part;
-      m_dragChannel = channel;
-      SetCapture();
-      Invalidate(FALSE);
-      return;
-    }
     case Part::SetName: ChooseSet(shown); return;
     case Part::Fader:
       m_drag = part;
@@ -586,26 +598,7 @@ void CMixPane::OnLButtonUp(UINT, CPoint) {
   const Part part = m_drag;
   m_drag = Part::None;
   ReleaseCapture();
-  if (part != Part::Mute && part != Part::Solo) return;
-  Invalidate(FALSE);
-  if (m_button.Release()) SendButton(part, m_dragChannel, m_button.Value());
-}
-
-CBitmap* CMixPane::Face(int button, mc::BtnState::Picture shown) {
-  // Off, on and held down, for MUTE and for SOLO (the master's buttons are windows of their own).
-  static constexpr UINT kFaces[2][3] = {{8010, 8009, 27078}, {8012, 8011, 27081}};
-  const int which = shown == mc::BtnState::kOn ? 1 : shown == mc::BtnState::kPressed ? 2 : 0;
-  CBitmap& face = m_faces[button][which];
-  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[button][which]);
-  return &face;
-}
-
-mc::BtnState::Picture CMixPane::ButtonShown(Part part, int channel, BYTE value) const {
-  if (m_drag == part && m_dragChannel == channel && m_button.IsPressed())
-    return m_button.Shown(true, true, false);
-  mc::BtnState b;
-  b.SetValue(value);
-  return b.Shown(true, true, false);
+  (void)part;
 }
 
 void CMixPane::ChooseSet(CPoint point) {
@@ -693,12 +686,7 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
              mc::FrameForValue(m_knobFrames, value, 0, 127), label);
   }
-  const mc::BtnState::Picture mute = ButtonShown(Part::Mute, channel, s.mute),
-                              solo = ButtonShown(Part::Solo, channel, s.solo);
-  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE", mute, kMuteOn,
-             Face(0, mute));
-  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO", solo, kSoloOn,
-             Face(1, solo));
+  // MUTE and SOLO draw themselves.
   DrawFader(dc, left, kStripWidth, s.volume, m_meters[channel]);
   text.Format("%d", s.volume);
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
@@ -706,12 +694,10 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
   int current = 0, knob = 0;
   const Part part = PartOf(m_current, &current, &knob);
-  if (current != channel || part == Part::None) return;
+  if (current != channel || part == Part::None || part == Part::Mute || part == Part::Solo) return;
   CRect frame = part == Part::Knob ? CRect(left + kStripWidth / 2 - kKnobRadius - 2, kKnobTop + knob * kKnobStep - 2,
                                            left + kStripWidth / 2 + kKnobRadius + 2,
                                            kKnobTop + knob * kKnobStep + 2 * kKnobRadius + 2)
-                : part == Part::Mute ? CRect(left + 4, kMuteTop - 1, left + kStripWidth - 4, kMuteTop + kButtonHeight + 1)
-                : part == Part::Solo ? CRect(left + 4, kSoloTop - 1, left + kStripWidth - 4, kSoloTop + kButtonHeight + 1)
                 : part == Part::Fader ? CRect(left + 12, kFaderTop - kThumbHeight, left + kStripWidth - 12,
                                               kFaderTop + kFaderHeight + kThumbHeight)
                                       : CRect(left + 2, 17, left + kStripWidth - 2, 33);
@@ -772,7 +758,7 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
   if (GetScrollBarCtrl(SB_VERT)) SetScrollInfo(SB_VERT, &vertical, TRUE);
   if (m_vscroll.position != above) Invalidate(FALSE);
   if (m_isMaster) {
-    PlaceMasterControls();
+    PlaceControls();
     return;
   }
   const int before = m_scroll.position;
@@ -787,6 +773,7 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
   // The bar shows only while there is something to scroll (it does not change the width).
   ShowScrollBar(SB_HORZ, m_scroll.enabled ? TRUE : FALSE);
   if (m_scroll.position != before) Invalidate(FALSE);
+  PlaceControls();
 }
 
 void CMixPane::OnHScroll(UINT code, UINT position, CScrollBar*) { ScrollTo(mc::ScrollPosition(m_scroll, code, static_cast<int>(position))); }
@@ -804,7 +791,7 @@ CScrollBar* CMixPane::GetScrollBarCtrl(int bar) const {
 void CMixPane::ScrollToVert(int position) {
   if (position == m_vscroll.position) return;
   m_vscroll.position = position;
-  PlaceMasterControls();
+  PlaceControls();
   SetScrollPos(SB_VERT, position, TRUE);
   Invalidate(FALSE);
   // The other pane of the row follows: both show the same height.
@@ -817,6 +804,7 @@ void CMixPane::ScrollToVert(int position) {
 void CMixPane::ScrollTo(int position) {
   if (position == m_scroll.position) return;
   m_scroll.position = position;
+  PlaceControls();
   SetScrollPos(SB_HORZ, position, TRUE);
   Invalidate(FALSE);
 }

@@ -23,6 +23,8 @@ inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
 inline constexpr int kMasterFaderWidth = 22, kMasterFaderLeft = 50 - kMasterFaderWidth / 2;
 inline constexpr int kMasterFaderTop = kFaderTop - kThumbHeight / 2;
 inline constexpr int kMasterButtonLeft = 8, kMasterButtonWidth = 84;
+// A strip's MUTE and SOLO windows lie this far inside its edges.
+inline constexpr int kStripButtonInset = 6;
 // The height the panes draw: the fader, its value and a margin below.
 inline constexpr int kCanvasHeight = kFaderTop + kFaderHeight + 32;
 // The value a fader shows at a y inside its track, and the other way round: the thumb's centre
@@ -105,16 +107,14 @@ class CMixPane : public CWnd {
   // Sends a MUTE or SOLO value when the channel (the port) has a MIDI track there; otherwise the
   // button stays off.
   void SendButton(Part part, int channel, int value);
-  // How a MUTE or SOLO button (of the strip, or the master's at channel 0) is drawn.
-  mixcontrols::BtnState::Picture ButtonShown(Part part, int channel, BYTE value) const;
-  // The strip's MUTE (0) or SOLO (1) face for what the button shows, loaded at its first use.
-  CBitmap* Face(int button, mixcontrols::BtnState::Picture shown);
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
-  // The master's control of an identifier (null for another), and the controls placed at their
-  // rectangles less the vertical scroll.
-  CBaseCtl* MasterControl(int id);
-  void PlaceMasterControls();
+  // The control window of an identifier (the master's ALL MUTE, ALL SOLO and fader, a strip's
+  // MUTE and SOLO; null for another), and the windows placed at their rectangles less the scroll.
+  CBaseCtl* Control(int id);
+  void PlaceControls();
+  // A strip's control windows show the strip's values.
+  void ShowStripValues(int channel);
   void ChooseSet(CPoint point);
   void EditSet();
   void DeleteSets();
@@ -126,11 +126,10 @@ class CMixPane : public CWnd {
   Part m_drag = Part::None;
   int m_dragChannel = 0, m_dragKnob = 0, m_dragValue = 0;
   CPoint m_dragPress;
-  // The MUTE or SOLO button held down (m_drag and m_dragChannel say which).
-  mixcontrols::BtnState m_button;
-  CBitmap m_faces[2][3];
   // The master section: ALL MUTE, ALL SOLO and the master fader.
   CBtnCtl m_allMute, m_allSolo;
   CSldCtl m_masterFader;
+  // The strips' MUTE and SOLO.
+  CBtnCtl m_mutes[16], m_solos[16];
   std::vector<int> m_knobFrames, m_rows, m_columns;
 };
