@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the mixer's button faces (24-bit BMP): the strips' MUTE and SOLO (41 x 16) and the
 master's ALL MUTE and ALL SOLO (84 x 16), each off, on and held down (the label is written over
-the face), and the master fader's track and thumbs."""
+the face), and the faders' tracks and thumbs."""
 import os
 import sys
 
@@ -35,11 +35,13 @@ for prefix, W in (('', 41), ('all_', 84)):
         bmp(prefix + name + '_on.bmp', W, H, face(W, lit, False))
         bmp(prefix + name + '_down.bmp', W, H, face(W, half(lit), True))
 
-# The master fader (the control draws them): its track on the panel, 22 x 137 (the thumb's
-# centre travels 127 rows from row 5); its thumb, 22 x 10, with its mark at row 5, and the thumb
-# of the current fader, marked in green.
+# The faders (the control draws them): the track on the panel, 22 x 137 (the thumb's centre
+# travels 127 rows from row 5), and on the selected strip's panel; the thumb, 22 x 10, with its
+# mark at row 5, and the thumb of the current fader, marked in green.
 FW, FH, TH = 22, 137, 10
 TRACK = (20, 20, 24)
-bmp('master_fader.bmp', FW, FH, lambda x, y: TRACK if 9 <= x < 13 and TH // 2 <= y <= FH - TH // 2 else PANEL)
-bmp('master_thumb.bmp', FW, TH, lambda x, y: (255, 128, 64) if y == TH // 2 else (200, 200, 205))
-bmp('master_thumb_focus.bmp', FW, TH, lambda x, y: (0, 255, 0) if y == TH // 2 else (230, 230, 235))
+SELECTED = (80, 84, 100)
+for name, back in (('fader.bmp', PANEL), ('fader_selected.bmp', SELECTED)):
+    bmp(name, FW, FH, lambda x, y, back=back: TRACK if 9 <= x < 13 and TH // 2 <= y <= FH - TH // 2 else back)
+bmp('thumb.bmp', FW, TH, lambda x, y: (255, 128, 64) if y == TH // 2 else (200, 200, 205))
+bmp('thumb_focus.bmp', FW, TH, lambda x, y: (0, 255, 0) if y == TH // 2 else (230, 230, 235))

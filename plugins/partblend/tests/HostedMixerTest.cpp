@@ -55,6 +55,34 @@ constexpr char kFourTracks[] = R"(0, 0, Header, 1, 5, 960
 0, 0, End_of_file
 )";
 
+// A mouse message at a point of a pane, as the pointer there would send it: to the control window
+// under the point (MUTE, SOLO, a fader), in its own coordinates, else to the pane.
+LRESULT SendMouse(HWND pane, UINT message, WPARAM keys, int x, int y) {
+  struct Find {
+    HWND pane;
+    POINT at;
+    HWND hit = nullptr;
+    POINT local{};
+  } find{pane, {x, y}};
+  ::EnumChildWindows(
+      pane,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(data);
+        RECT r;
+        ::GetWindowRect(child, &r);
+        CWnd::FromHandle(f->pane)->ScreenToClient(&r);
+        if (::GetParent(child) != f->pane || !::IsWindowVisible(child) || f->at.x < r.left || f->at.x >= r.right ||
+            f->at.y < r.top || f->at.y >= r.bottom)
+          return TRUE;
+        f->hit = child;
+        f->local = {f->at.x - r.left, f->at.y - r.top};
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.hit ? ::SendMessage(find.hit, message, keys, MAKELPARAM(find.local.x, find.local.y))
+                  : ::SendMessage(pane, message, keys, MAKELPARAM(x, y));
+}
+
 class Mixer : public HostedMixer {
  protected:
   void SetUp() override {
@@ -570,10 +598,17 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.volume, 100) << "the song's value at the start";
   EXPECT_EQ(s.program, 12);
 
+  // A drag from the point where it starts: the window under it takes it all, as it has the mouse.
   auto click = [&](HWND pane, int x, int y, int toY) {
-    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, toY));
-    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, toY));
+    SendMouse(pane, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    HWND held = ::GetCapture() ? ::GetCapture() : pane;
+    RECT r{0, 0, 0, 0};
+    if (held != pane) {
+      ::GetWindowRect(held, &r);
+      CWnd::FromHandle(pane)->ScreenToClient(&r);
+    }
+    ::SendMessage(held, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x - r.left, toY - r.top));
+    ::SendMessage(held, WM_LBUTTONUP, 0, MAKELPARAM(x - r.left, toY - r.top));
     Settle();
   };
   using namespace mixlayout;
@@ -583,8 +618,8 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   click(channels, second, FaderY(100), FaderY(64));
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 64);
-  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, FaderY(90)));
-  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, FaderY(90)));
+  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, second, FaderY(90));
+  SendMouse(channels, WM_LBUTTONUP, 0, second, FaderY(90));
   Settle();
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 90) << "a press on the current fader moves it to the pointer";
@@ -847,8 +882,8 @@ TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached
   using namespace partblend;
   // Channel 1's first knob made current by a press straight above its centre (64 when turning).
   const int first = kStripWidth / 2;
-  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
-  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, first, kKnobTop);
+  SendMouse(channels, WM_LBUTTONUP, 0, first, kKnobTop);
   Settle();
   auto strip = [&](int channel) { return Strip(channel); };
   ASSERT_EQ(strip(0).knob[0], 64);
@@ -893,12 +928,13 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   };
   // Channel 1's first knob, turned to 64 by the press that makes it current.
   const int first = kStripWidth / 2;
-  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
-  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, first, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, first, kKnobTop);
   Settle();
   EXPECT_EQ(status(), "Ctrl1 : 64");
   const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
-  // The keyboard is on the control's window when it has one (MUTE, SOLO), else on the pane.
+  // The keyboard is on the control's window when it has one (MUTE, SOLO, the fader), else on the
+  // pane.
   const struct {
     std::vector<UINT> commands;
     std::string text;
@@ -911,7 +947,7 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
       {{kCmdDown}, "Pan : C", 0},
       {{kCmdAdd10}, "Pan : R10", 0},
       {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11", 0},
-      {{kCmdDown}, volume, 0},
+      {{kCmdDown}, volume, mixcontrols::kVolume},
       {{kCmdDown}, "Voice : [0][0][13]", 0},
   };
   for (const auto& row : rows) {
@@ -997,7 +1033,7 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
   // Back in the channel pane the arrows are the strips' again.
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
   Settle();
-  EXPECT_EQ(::GetFocus(), channels);
+  EXPECT_EQ(::GetParent(::GetFocus()), channels) << "the channel pane's current control has the keyboard";
   ::SendMessage(m_page, WM_COMMAND, kCmdSub10, 0);
   Settle();
   EXPECT_EQ(master().masterVolume, 127);
@@ -1075,8 +1111,8 @@ TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {
   // Channel 16's strip now ends at the pane's right edge: its first knob, pressed straight above
   // its centre, turns to 64.
   const int x = client.Width() - kStripWidth / 2 - 1;
-  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kKnobTop));
-  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, kKnobTop));
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, x, kKnobTop);
   Settle();
   EXPECT_EQ(Strip(15).knob[0], 64);
   // Right from channel 16's first knob goes on to channel 1's second, which scrolls into view.
@@ -1114,8 +1150,8 @@ TEST_F(MixerWindow, LowThePanesScrollUpAndDownUnderThePointer) {
   // Channel 3's fader, made current, then pressed where value 30 shows now.
   const int x = 2 * kStripWidth + kStripWidth / 2, y = FaderY(30) - maximum;
   for (int press = 0; press < 2; ++press) {
-    ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    SendMouse(m_channels, WM_LBUTTONUP, 0, x, y);
   }
   Settle();
   EXPECT_EQ(Strip(2).volume, 30);
@@ -1138,8 +1174,11 @@ TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
   auto thumbAt = [&](int channel, int value) {
     const CWindowImage image = AfxGrabWindow(m_channels);
     const int x = channel * kStripWidth + kStripWidth / 2 - 8, y = FaderY(value) - 3;
-    return !image.IsNull() && (image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
-                               0xFFFFFF) == 0xC8C8CD;
+    // The thumb's grey, or the current fader's lighter one.
+    const uint32_t c = image.IsNull() ? 0
+                                      : image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
+                                            0xFFFFFF;
+    return c == 0xC8C8CDu || c == 0xE6E6EBu;
   };
   ASSERT_EQ(Strip(2).volume, 100);
   ASSERT_TRUE(thumbAt(2, 100));
@@ -1202,7 +1241,7 @@ class VoiceDialog : public MixerWindow {
   void EditVoice(int channel) {
     m_dialog = nullptr;
     const int x = channel * mixlayout::kStripWidth + mixlayout::kStripWidth / 2;
-    ::SendMessage(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, 24));
+    SendMouse(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, x, 24);
     Settle();
   }
   static CString Text(CDialog* d, int id) {
@@ -1604,8 +1643,8 @@ class MixerDialogs : public Mixer {
   // The set menu of the master section, answered with a command.
   void SetMenu(HWND master, UINT command) {
     CMenu::SetAutoChoice(command);
-    ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
-    ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    SendMouse(master, WM_LBUTTONDOWN, MK_LBUTTON, 40, 10);
+    SendMouse(master, WM_LBUTTONUP, 0, 40, 10);
     CMenu::SetAutoChoice(0);
     Settle();
   }

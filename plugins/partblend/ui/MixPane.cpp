@@ -37,7 +37,7 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
-                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0),
+                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kSelectedPanel = RGB(80, 84, 100), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0),
                    kEntryName = RGB(61, 255, 206);
 constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
@@ -74,16 +74,10 @@ void DrawKnob(CDC& dc, CPoint centre, int frame, LPCSTR label) {
   dc.DrawText(label, &text, DT_CENTER | DT_SINGLELINE);
 }
 
-void DrawFader(CDC& dc, int left, int width, int value, int meter) {
-  const int x = left + width / 2;
-  dc.FillSolidRect(x - 2, kFaderTop, 4, kFaderHeight + 1, RGB(20, 20, 24));
-  if (meter > 0) {
-    const int lit = std::min(meter, mc::kMeterLevels) * mc::kMeterPixelsPerLevel;
-    dc.FillSolidRect(left + width - 8, kFaderTop + kFaderHeight - lit, 4, lit, kMeter);
-  }
-  const int y = FaderY(value);
-  dc.FillSolidRect(x - 11, y - kThumbHeight / 2, 22, kThumbHeight, RGB(200, 200, 205));
-  dc.FillSolidRect(x - 11, y, 22, 1, kAccent);
+void DrawMeter(CDC& dc, int left, int width, int meter) {
+  if (meter <= 0) return;
+  const int lit = std::min(meter, mc::kMeterLevels) * mc::kMeterPixelsPerLevel;
+  dc.FillSolidRect(left + width - 8, kFaderTop + kFaderHeight - lit, 4, lit, kMeter);
 }
 
 }  // namespace
@@ -116,6 +110,10 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
         return FALSE;
       m_mutes[c].SetCaption("MUTE");
       m_solos[c].SetCaption("SOLO");
+      const int fader = c * kStripWidth + kFaderLeft;
+      if (!m_faders[c].Create(fader, kFaderWindowTop, fader + kFaderWidth, kFaderWindowTop + kFaderHeight + kThumbHeight,
+                              this, static_cast<UINT>(mc::kVolume + c), 8013, 8033, 8014, 6006))
+        return FALSE;
     }
   }
   ReadValues();
@@ -234,7 +232,7 @@ CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
     }
   // MUTE and SOLO are windows of their own; the strip's edges beside them are nothing.
   if (p.y >= kMuteTop && p.y < kSoloTop + kButtonHeight) return Part::None;
-  if (p.y >= kFaderTop - kThumbHeight && p.y <= kFaderTop + kFaderHeight + kThumbHeight) return Part::Fader;
+  // The fader is a window of its own.
   return Part::None;
 }
 
@@ -346,6 +344,11 @@ void CMixPane::MakeCurrent(int id) {
   int channel = 0, knob = 0;
   if (PartOf(id, &channel, &knob) == Part::None) return;
   m_current = id;
+  // The selected strip's fader shows it too.
+  if (m_selected != channel) {
+    if (m_selected >= 0 && m_selected < 16) m_faders[m_selected].SetSelected(FALSE);
+    m_faders[channel].SetSelected(TRUE);
+  }
   m_selected = channel;
   ShowStatus(id);
   // The strip reached is shown whole.
@@ -371,6 +374,7 @@ CBaseCtl* CMixPane::Control(int id) {
   if (!m_isMaster) {
     if (id >= mc::kMute && id < mc::kMute + 16) return &m_mutes[id - mc::kMute];
     if (id >= mc::kSolo && id < mc::kSolo + 16) return &m_solos[id - mc::kSolo];
+    if (id >= mc::kVolume && id < mc::kVolume + 16) return &m_faders[id - mc::kVolume];
     return nullptr;
   }
   return id == kMasterFaderId ? static_cast<CBaseCtl*>(&m_masterFader)
@@ -384,6 +388,7 @@ void CMixPane::ShowStripValues(int channel) {
   const MIXSTRIP& s = m_strips[channel];
   if (m_mutes[channel].GetValue() != s.mute) m_mutes[channel].SetValue(s.mute);
   if (m_solos[channel].GetValue() != s.solo) m_solos[channel].SetValue(s.solo);
+  if (m_faders[channel].GetValue() != s.volume) m_faders[channel].SetValue(s.volume);
 }
 
 void CMixPane::PlaceControls() {
@@ -394,6 +399,8 @@ void CMixPane::PlaceControls() {
       const int left = c * kStripWidth + kStripButtonInset - m_scroll.position;
       m_mutes[c].MoveWindow(left, kMuteTop - m_vscroll.position, width, kButtonHeight, TRUE);
       m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
+      m_faders[c].MoveWindow(c * kStripWidth + kFaderLeft - m_scroll.position, kFaderWindowTop - m_vscroll.position,
+                             kFaderWidth, kFaderHeight + kThumbHeight, TRUE);
     }
     return;
   }
@@ -420,6 +427,8 @@ BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   } else if (n->code == static_cast<UINT>(NM_CLICK)) {
     if (id == kMasterFaderId) {
       Send(0, MIXPRM_MASTER_VOLUME, control->GetValue());
+    } else if (id >= mc::kVolume && id < mc::kVolume + 16) {
+      Send(id - mc::kVolume, MIXPRM_VOLUME, control->GetValue());
     } else if (m_isMaster) {
       SendButton(id == kMasterMuteId ? Part::Mute : Part::Solo, 0, control->GetValue());
     } else {
@@ -469,8 +478,6 @@ BOOL CMixPane::Navigate(UINT command) {
         break;
       }
       case Part::Fader:
-        if (std::clamp(s.volume + step, 0, 127) != s.volume) Send(channel, MIXPRM_VOLUME, s.volume + step);
-        break;
       case Part::Mute:
       case Part::Solo:
         if (CBaseCtl* control = Control(m_current)) control->OnStepCommand(command);
@@ -547,20 +554,12 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
     return;
   }
   const int id = ControlId(part, channel, knob);
-  const bool wasCurrent = id && id == m_current;
   if (id) {
     MakeCurrent(id);
     SetFocus();
   }
   switch (part) {
     case Part::SetName: ChooseSet(shown); return;
-    case Part::Fader:
-      m_drag = part;
-      m_dragChannel = channel;
-      SetCapture();
-      // A fader that was not current only becomes current; the next click or the drag moves it.
-      if (m_isMaster || wasCurrent) Send(channel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
-      return;
     case Part::Knob: {
       m_drag = part;
       m_dragChannel = channel;
@@ -578,9 +577,7 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
 
 void CMixPane::OnMouseMove(UINT, CPoint shown) {
   const CPoint point = Canvas(shown);
-  if (m_drag == Part::Fader) {
-    Send(m_dragChannel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
-  } else if (m_drag == Part::Knob) {
+  if (m_drag == Part::Knob) {
     int mode = 0;
     if (m_document) m_document->GetKnobOperation(&mode);
     const int left = m_dragChannel * kStripWidth - m_scroll.position;
@@ -664,8 +661,7 @@ void CMixPane::DeleteSets() {
 
 void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   const MIXSTRIP& s = m_strips[channel];
-  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440,
-                   channel == m_selected ? RGB(80, 84, 100) : s.audible ? kPanel : RGB(52, 52, 58));
+  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440, channel == m_selected ? kSelectedPanel : kPanel);
   CString text;
   text.Format("%d", channel + 1);
   CRect r(left, 2, left + kStripWidth, 16);
@@ -686,21 +682,19 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
              mc::FrameForValue(m_knobFrames, value, 0, 127), label);
   }
-  // MUTE and SOLO draw themselves.
-  DrawFader(dc, left, kStripWidth, s.volume, m_meters[channel]);
+  // MUTE, SOLO and the fader draw themselves; the meter beside the fader.
+  DrawMeter(dc, left, kStripWidth, m_meters[channel]);
   text.Format("%d", s.volume);
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
   int current = 0, knob = 0;
   const Part part = PartOf(m_current, &current, &knob);
-  if (current != channel || part == Part::None || part == Part::Mute || part == Part::Solo) return;
+  if (current != channel || (part != Part::Knob && part != Part::Program)) return;
   CRect frame = part == Part::Knob ? CRect(left + kStripWidth / 2 - kKnobRadius - 2, kKnobTop + knob * kKnobStep - 2,
                                            left + kStripWidth / 2 + kKnobRadius + 2,
                                            kKnobTop + knob * kKnobStep + 2 * kKnobRadius + 2)
-                : part == Part::Fader ? CRect(left + 12, kFaderTop - kThumbHeight, left + kStripWidth - 12,
-                                              kFaderTop + kFaderHeight + kThumbHeight)
-                                      : CRect(left + 2, 17, left + kStripWidth - 2, 33);
+                                   : CRect(left + 2, 17, left + kStripWidth - 2, 33);
   CBrush green(kCurrentFrame);
   dc.FrameRect(&frame, &green);
 }

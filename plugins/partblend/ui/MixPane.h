@@ -22,6 +22,9 @@ inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
 // kFaderTop for 127), centred in the master section.
 inline constexpr int kMasterFaderWidth = 22, kMasterFaderLeft = 50 - kMasterFaderWidth / 2;
 inline constexpr int kMasterFaderTop = kFaderTop - kThumbHeight / 2;
+// A strip's fader window, as wide as the master's, centred in the strip.
+inline constexpr int kFaderWidth = kMasterFaderWidth, kFaderLeft = kStripWidth / 2 - kFaderWidth / 2,
+                     kFaderWindowTop = kMasterFaderTop;
 inline constexpr int kMasterButtonLeft = 8, kMasterButtonWidth = 84;
 // A strip's MUTE and SOLO windows lie this far inside its edges.
 inline constexpr int kStripButtonInset = 6;
@@ -129,7 +132,8 @@ class CMixPane : public CWnd {
   // The master section: ALL MUTE, ALL SOLO and the master fader.
   CBtnCtl m_allMute, m_allSolo;
   CSldCtl m_masterFader;
-  // The strips' MUTE and SOLO.
+  // The strips' MUTE, SOLO and fader.
   CBtnCtl m_mutes[16], m_solos[16];
+  CSldCtl m_faders[16];
   std::vector<int> m_knobFrames, m_rows, m_columns;
 };
