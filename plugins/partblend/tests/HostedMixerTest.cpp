@@ -933,20 +933,20 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   Settle();
   EXPECT_EQ(status(), "Ctrl1 : 64");
   const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
-  // The keyboard is on the control's window when it has one (MUTE, SOLO, the fader), else on the
-  // pane.
+  // The keyboard is on the control's window (knobs, MUTE, SOLO, the fader), on the pane for the
+  // program display.
   const struct {
     std::vector<UINT> commands;
     std::string text;
     int focus;
   } rows[] = {
-      {{kCmdDown}, "Ctrl2 : 0", 0},
-      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0", 0},
+      {{kCmdDown}, "Ctrl2 : 0", mixcontrols::kCtrl1 + 16},
+      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0", mixcontrols::kCtrl1 + 64},
       {{kCmdDown}, "MUTE : OFF", mixcontrols::kMute},
       {{kCmdDown}, "SOLO : OFF", mixcontrols::kSolo},
-      {{kCmdDown}, "Pan : C", 0},
-      {{kCmdAdd10}, "Pan : R10", 0},
-      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11", 0},
+      {{kCmdDown}, "Pan : C", mixcontrols::kPan},
+      {{kCmdAdd10}, "Pan : R10", mixcontrols::kPan},
+      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11", mixcontrols::kPan},
       {{kCmdDown}, volume, mixcontrols::kVolume},
       {{kCmdDown}, "Voice : [0][0][13]", 0},
   };

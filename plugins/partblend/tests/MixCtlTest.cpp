@@ -183,4 +183,41 @@ TEST(MixCtl, TheFadersFirstPressFocusesAndItsThumbStandsWhereItsValueSays) {
   EXPECT_EQ(row(c.fader.ThumbPosition() + 5), 0x00FF00u) << "the current fader's thumb";
 }
 
+// A knob's picture at three values, read from its window: its orange mark points up for the centre
+// value 64, to seven o'clock for 0 and to five o'clock for 127; a press level with its centre on
+// the left turns it to 64 - 64 / 1.75, and dragging adds a pixel right or up.
+TEST(MixCtl, AKnobShowsThePictureOfItsValueAndTurnsOrDragsUnderThePointer) {
+  Controls c;
+  CRndCtl knob;
+  ASSERT_TRUE(knob.Create(100, 10, 126, 35, &c.parent, 5352, CPoint(13, 12), 31, 6004, 8035, 8040, 8043, 6003));
+  c.parent.controls.push_back(&knob);
+  Focus(c.mute);
+  auto orange = [&](int x, int y) {
+    AfxPumpPending();
+    const CWindowImage image = AfxGrabWindow(knob.GetSafeHwnd());
+    const uint32_t p = image.IsNull() ? 0 : image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale));
+    return (p & 0xFFFFFFu) == 0xFF8040u;
+  };
+  const struct {
+    int value, frame;
+    CPoint mark;
+  } kValues[] = {{64, 15, {13, 4}}, {0, 30, {7, 18}}, {127, 0, {19, 18}}};
+  for (const auto& v : kValues) {
+    knob.SetValue(v.value);
+    EXPECT_EQ(knob.Frame(), v.frame) << v.value;
+    for (const auto& other : kValues)
+      EXPECT_EQ(orange(other.mark.x, other.mark.y), &other == &v) << "value " << v.value << ", the mark of " << other.value;
+  }
+  knob.SetValue(64);
+  c.Press(knob, 13 - 10, 12);
+  c.Release(knob, 13 - 10, 12);
+  EXPECT_EQ(knob.GetValue(), 27) << "turned by the angle";
+  EXPECT_EQ(::GetFocus(), knob.GetSafeHwnd());
+  knob.SetOperation(1);
+  c.Press(knob, 13, 12);
+  knob.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(13 + 10, 12 + 5));
+  c.Release(knob, 23, 17);
+  EXPECT_EQ(knob.GetValue(), 32) << "dragged: ten right and five down add five";
+}
+
 }  // namespace

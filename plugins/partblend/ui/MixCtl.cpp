@@ -228,6 +228,65 @@ void CBtnCtl::Draw(CDC& dc, const CRect& target) {
   }
 }
 
+// ---- The knob ----
+
+BEGIN_MESSAGE_MAP(CRndCtl, CBaseCtl)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+BOOL CRndCtl::Create(int left, int top, int right, int bottom, CWnd* parent, UINT id, CPoint centre, int frames,
+                     UINT normal, UINT focus, UINT disabled, UINT selected, UINT selectedDisabled) {
+  m_centre = centre;
+  SetRange(0, 127);
+  m_thresholds = mixcontrols::BuildFrameTable(m_max, m_min, frames);
+  const UINT ids[5] = {normal, focus, disabled, selected, selectedDisabled};
+  for (int i = 0; i < 5; ++i) m_strips[i].LoadBitmap(ids[i]);
+  return CBaseCtl::Create(left, top, right, bottom, parent, id);
+}
+
+void CRndCtl::SetSelected(BOOL selected) {
+  m_selected = selected ? TRUE : FALSE;
+  Invalidate(FALSE);
+}
+
+int CRndCtl::Frame() const { return mixcontrols::FrameForValue(m_thresholds, m_value, m_min, m_max); }
+
+int CRndCtl::ValueFromPoint(CPoint point) const {
+  return mixcontrols::KnobValueFromPoint(m_operation, {m_centre, m_press, m_pressValue}, point, m_min, m_max);
+}
+
+void CRndCtl::OnLButtonDown(UINT, CPoint point) {
+  if (GetFocus() != this) SetFocus();
+  SetCapture();
+  m_press = point;
+  m_last = m_value;
+  m_pressValue = m_value;
+  m_value = ValueFromPoint(point);
+  NotifyValueChanged();
+}
+
+void CRndCtl::OnMouseMove(UINT flags, CPoint point) {
+  if (!(flags & MK_LBUTTON) || GetCapture() != this) return;
+  m_last = m_value;
+  m_value = ValueFromPoint(point);
+  NotifyValueChanged();
+}
+
+void CRndCtl::OnLButtonUp(UINT, CPoint) {
+  if (GetCapture() == this) ReleaseCapture();
+  Invalidate(FALSE);
+}
+
+void CRndCtl::Draw(CDC& dc, const CRect& target) {
+  const BOOL current = GetFocus() == this || IsCurrent();
+  CBitmap& strip = current ? m_strips[1] : m_selected ? m_strips[m_enabled ? 3 : 4] : m_strips[m_enabled ? 0 : 2];
+  CRect client;
+  GetClientRect(&client);
+  Blit(dc, target.left, target.top, client.Size(), strip, 0, client.Height() * Frame());
+}
+
 // ---- The fader ----
 
 BEGIN_MESSAGE_MAP(CSldCtl, CBaseCtl)

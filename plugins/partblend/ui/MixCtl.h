@@ -4,6 +4,8 @@
 // control is current; a control asks it (kMsgCurrentControl) when it draws its mark.
 #pragma once
 
+#include <vector>
+
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
 
@@ -94,6 +96,35 @@ class CBtnCtl : public CBaseCtl {
   BOOL m_focusFrame = TRUE;
   CString m_caption;
   CBitmap m_pictures[4];
+};
+
+// A knob from film strips of pictures of its size, one above the other (the top one for the
+// largest values): turned by the pointer's angle around its centre (operation 0) or dragged,
+// one a pixel right or up (any other operation). Its strips: normal, current, disabled, and on a
+// selected strip the selected and selected-disabled ones.
+class CRndCtl : public CBaseCtl {
+ public:
+  BOOL Create(int left, int top, int right, int bottom, CWnd* parent, UINT id, CPoint centre, int frames, UINT normal,
+              UINT focus, UINT disabled, UINT selected, UINT selectedDisabled);
+  void SetOperation(int mode) { m_operation = mode; }
+  void SetSelected(BOOL selected);
+  // The picture a value shows (0 the top one).
+  int Frame() const;
+  int ValueFromPoint(CPoint point) const;
+
+ protected:
+  void Draw(CDC& dc, const CRect& target) override;
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CPoint m_centre, m_press;
+  int m_pressValue = 0, m_operation = 0;
+  std::vector<int> m_thresholds;
+  CBitmap m_strips[5];  // normal, focus, disabled, selected, selected disabled
+  BOOL m_selected = FALSE;
 };
 
 // A vertical fader from a background and a thumb picture; the thumb travels the background's

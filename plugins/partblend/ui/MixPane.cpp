@@ -20,8 +20,6 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
@@ -53,22 +51,8 @@ void FreeSet(MIXSETREC& set) {
   set = MIXSETREC{};
 }
 
-void DrawKnob(CDC& dc, CPoint centre, int frame, LPCSTR label) {
-  CPen rim(PS_SOLID, 1, kDim);
-  CPen mark(PS_SOLID, 2, kAccent);
-  CBrush face(kPanel);
-  CPen* oldPen = dc.SelectObject(&rim);
-  CBrush* oldBrush = dc.SelectObject(&face);
-  dc.Ellipse(centre.x - kKnobRadius, centre.y - kKnobRadius, centre.x + kKnobRadius, centre.y + kKnobRadius);
-  // The last picture (the smallest values) at seven o'clock, the first at five o'clock.
-  const double turned = static_cast<double>(kKnobPictures - 1 - frame) / (kKnobPictures - 1);
-  const double angle = (225.0 - 270.0 * turned) * 3.14159265358979 / 180.0;
-  dc.SelectObject(&mark);
-  dc.MoveTo(centre);
-  dc.LineTo(centre.x + static_cast<int>((kKnobRadius - 2) * std::cos(angle)),
-            centre.y - static_cast<int>((kKnobRadius - 2) * std::sin(angle)));
-  dc.SelectObject(oldPen);
-  dc.SelectObject(oldBrush);
+// A knob's value below it (the knob draws itself).
+void DrawKnobLabel(CDC& dc, CPoint centre, LPCSTR label) {
   CRect text(centre.x - 26, centre.y + kKnobRadius, centre.x + 26, centre.y + kKnobRadius + 11);
   dc.SetTextColor(kDim);
   dc.DrawText(label, &text, DT_CENTER | DT_SINGLELINE);
@@ -110,6 +94,18 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
         return FALSE;
       m_mutes[c].SetCaption("MUTE");
       m_solos[c].SetCaption("SOLO");
+      int operation = 0;
+      if (m_document) m_document->GetKnobOperation(&operation);
+      for (int k = 0; k < kKnobs; ++k) {
+        // The five assignable knobs' pictures, then the pan knob's.
+        static constexpr UINT kStrips[2][5] = {{6004, 8035, 8040, 8043, 6003}, {6005, 8038, 8036, 8037, 8039}};
+        const UINT* strips = kStrips[k < 5 ? 0 : 1];
+        const int x = c * kStripWidth + kKnobLeft, y = kKnobTop + k * kKnobStep;
+        if (!m_knobs[k][c].Create(x, y, x + kKnobWidth, y + kKnobHeight, this, static_cast<UINT>(ControlId(Part::Knob, c, k)),
+                                  kKnobCentre, kKnobPictures, strips[0], strips[1], strips[2], strips[3], strips[4]))
+          return FALSE;
+        m_knobs[k][c].SetOperation(operation);
+      }
       const int fader = c * kStripWidth + kFaderLeft;
       if (!m_faders[c].Create(fader, kFaderWindowTop, fader + kFaderWidth, kFaderWindowTop + kFaderHeight + kThumbHeight,
                               this, static_cast<UINT>(mc::kVolume + c), 8013, 8033, 8014, 6006))
@@ -117,7 +113,6 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
     }
   }
   ReadValues();
-  m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
   if (!master) {
     mc::BuildChannelTables(&m_rows, &m_columns);
     SetTimer(kMeterTimer, mc::kMeterTickMs, nullptr);
@@ -215,23 +210,14 @@ void CMixPane::OnTimer(UINT_PTR id) {
 }
 
 CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
+  // The knobs, MUTE, SOLO and the fader are windows of their own: the pane's own parts are the
+  // master's set name and a strip's program display.
+  *knob = 0;
   if (!m_isMaster) p.x += m_scroll.position;
-  const int width = m_isMaster ? kMasterWidth : kStripWidth;
   *channel = m_isMaster ? 0 : p.x / kStripWidth;
   if (*channel < 0 || *channel >= 16) return Part::None;
-  const int left = m_isMaster ? 0 : *channel * kStripWidth;
   if (m_isMaster && p.y < kKnobTop - 4) return Part::SetName;
   if (!m_isMaster && p.y >= 18 && p.y < 32) return Part::Program;
-  if (!m_isMaster)
-    for (int k = 0; k < kKnobs; ++k) {
-      const int cy = kKnobTop + kKnobRadius + k * kKnobStep, cx = left + width / 2;
-      if (std::abs(p.x - cx) <= kKnobRadius && std::abs(p.y - cy) <= kKnobRadius) {
-        *knob = k;
-        return Part::Knob;
-      }
-    }
-  // MUTE and SOLO are windows of their own; the strip's edges beside them are nothing.
-  if (p.y >= kMuteTop && p.y < kSoloTop + kButtonHeight) return Part::None;
   // The fader is a window of its own.
   return Part::None;
 }
@@ -346,8 +332,11 @@ void CMixPane::MakeCurrent(int id) {
   m_current = id;
   // The selected strip's fader shows it too.
   if (m_selected != channel) {
-    if (m_selected >= 0 && m_selected < 16) m_faders[m_selected].SetSelected(FALSE);
-    m_faders[channel].SetSelected(TRUE);
+    for (const auto& [strip, on] : {std::pair<int, BOOL>{m_selected, FALSE}, {channel, TRUE}}) {
+      if (strip < 0 || strip >= 16) continue;
+      m_faders[strip].SetSelected(on);
+      for (auto& row : m_knobs) row[strip].SetSelected(on);
+    }
   }
   m_selected = channel;
   ShowStatus(id);
@@ -375,6 +364,8 @@ CBaseCtl* CMixPane::Control(int id) {
     if (id >= mc::kMute && id < mc::kMute + 16) return &m_mutes[id - mc::kMute];
     if (id >= mc::kSolo && id < mc::kSolo + 16) return &m_solos[id - mc::kSolo];
     if (id >= mc::kVolume && id < mc::kVolume + 16) return &m_faders[id - mc::kVolume];
+    int channel = 0, knob = 0;
+    if (PartOf(id, &channel, &knob) == Part::Knob) return &m_knobs[knob][channel];
     return nullptr;
   }
   return id == kMasterFaderId ? static_cast<CBaseCtl*>(&m_masterFader)
@@ -389,6 +380,10 @@ void CMixPane::ShowStripValues(int channel) {
   if (m_mutes[channel].GetValue() != s.mute) m_mutes[channel].SetValue(s.mute);
   if (m_solos[channel].GetValue() != s.solo) m_solos[channel].SetValue(s.solo);
   if (m_faders[channel].GetValue() != s.volume) m_faders[channel].SetValue(s.volume);
+  for (int k = 0; k < kKnobs; ++k) {
+    const int value = k < 5 ? s.knob[k] : s.pan;
+    if (m_knobs[k][channel].GetValue() != value) m_knobs[k][channel].SetValue(value);
+  }
 }
 
 void CMixPane::PlaceControls() {
@@ -401,6 +396,9 @@ void CMixPane::PlaceControls() {
       m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
       m_faders[c].MoveWindow(c * kStripWidth + kFaderLeft - m_scroll.position, kFaderWindowTop - m_vscroll.position,
                              kFaderWidth, kFaderHeight + kThumbHeight, TRUE);
+      for (int k = 0; k < kKnobs; ++k)
+        m_knobs[k][c].MoveWindow(c * kStripWidth + kKnobLeft - m_scroll.position,
+                                 kKnobTop + k * kKnobStep - m_vscroll.position, kKnobWidth, kKnobHeight, TRUE);
     }
     return;
   }
@@ -419,7 +417,15 @@ BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (!control) return CWnd::OnNotify(wParam, lParam, result);
   *result = 0;
   const int id = static_cast<int>(n->idFrom);
+  int channel = 0, knob = 0;
+  const Part part = m_isMaster ? Part::None : PartOf(id, &channel, &knob);
   if (n->code == static_cast<UINT>(NM_SETFOCUS)) {
+    // A knob turns as the setting says now.
+    if (part == Part::Knob && m_document) {
+      int operation = 0;
+      m_document->GetKnobOperation(&operation);
+      m_knobs[knob][channel].SetOperation(operation);
+    }
     // The old current control loses its mark, the new one shows it.
     if (CBaseCtl* old = Control(m_current)) old->Invalidate(FALSE);
     MakeCurrent(id);
@@ -427,13 +433,13 @@ BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   } else if (n->code == static_cast<UINT>(NM_CLICK)) {
     if (id == kMasterFaderId) {
       Send(0, MIXPRM_MASTER_VOLUME, control->GetValue());
-    } else if (id >= mc::kVolume && id < mc::kVolume + 16) {
-      Send(id - mc::kVolume, MIXPRM_VOLUME, control->GetValue());
     } else if (m_isMaster) {
       SendButton(id == kMasterMuteId ? Part::Mute : Part::Solo, 0, control->GetValue());
+    } else if (part == Part::Fader) {
+      Send(channel, MIXPRM_VOLUME, control->GetValue());
+    } else if (part == Part::Knob) {
+      Send(channel, knob < 5 ? MIXPRM_KNOB1 + knob : MIXPRM_PAN, control->GetValue());
     } else {
-      int channel = 0, knob = 0;
-      const Part part = PartOf(id, &channel, &knob);
       SendButton(part, channel, control->GetValue());
     }
   }
@@ -470,13 +476,8 @@ BOOL CMixPane::Navigate(UINT command) {
   if (const int step = mc::StepOf(command)) {
     int channel = 0, knob = 0;
     const Part part = PartOf(m_current, &channel, &knob);
-    const MIXSTRIP& s = m_strips[channel];
     switch (part) {
-      case Part::Knob: {
-        const int now = knob < 5 ? s.knob[knob] : s.pan, to = std::clamp(now + step, 0, 127);
-        if (to != now) Send(channel, knob < 5 ? MIXPRM_KNOB1 + knob : MIXPRM_PAN, to);
-        break;
-      }
+      case Part::Knob:
       case Part::Fader:
       case Part::Mute:
       case Part::Solo:
@@ -547,7 +548,6 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
   const CPoint point = Canvas(shown);
   int channel = 0, knob = 0;
   const Part part = HitTest(point, &channel, &knob);
-  const MIXSTRIP& s = m_strips[channel];
   if (m_isMaster) {
     // Its buttons and fader are windows of their own.
     if (part == Part::SetName) ChooseSet(shown);
@@ -560,42 +560,8 @@ void CMixPane::OnLButtonDown(UINT, CPoint shown) {
   }
   switch (part) {
     case Part::SetName: ChooseSet(shown); return;
-    case Part::Knob: {
-      m_drag = part;
-      m_dragChannel = channel;
-      m_dragKnob = knob;
-      m_dragPress = point;
-      m_dragValue = knob < 5 ? s.knob[knob] : s.pan;
-      SetCapture();
-      // Turning takes the value at once from where the knob was pressed.
-      OnMouseMove(MK_LBUTTON, shown);
-      return;
-    }
     default: return;
   }
-}
-
-void CMixPane::OnMouseMove(UINT, CPoint shown) {
-  const CPoint point = Canvas(shown);
-  if (m_drag == Part::Knob) {
-    int mode = 0;
-    if (m_document) m_document->GetKnobOperation(&mode);
-    const int left = m_dragChannel * kStripWidth - m_scroll.position;
-    const mc::KnobPress press{CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + m_dragKnob * kKnobStep),
-                              m_dragPress, m_dragValue};
-    const int value = mc::KnobValueFromPoint(mode, press, point, 0, 127);
-    const MIXSTRIP& s = m_strips[m_dragChannel];
-    if (value != (m_dragKnob < 5 ? s.knob[m_dragKnob] : s.pan))
-      Send(m_dragChannel, m_dragKnob < 5 ? MIXPRM_KNOB1 + m_dragKnob : MIXPRM_PAN, value);
-  }
-}
-
-void CMixPane::OnLButtonUp(UINT, CPoint) {
-  if (m_drag == Part::None) return;
-  const Part part = m_drag;
-  m_drag = Part::None;
-  ReleaseCapture();
-  (void)part;
 }
 
 void CMixPane::ChooseSet(CPoint point) {
@@ -679,8 +645,7 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     if (k < 5) label.Format("%d", value);
     else if (value == 64) label = "C";
     else label.Format(value < 64 ? "L%d" : "R%d", value < 64 ? 64 - value : value - 64);
-    DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
-             mc::FrameForValue(m_knobFrames, value, 0, 127), label);
+    DrawKnobLabel(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep), label);
   }
   // MUTE, SOLO and the fader draw themselves; the meter beside the fader.
   DrawMeter(dc, left, kStripWidth, m_meters[channel]);
@@ -690,11 +655,8 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
   int current = 0, knob = 0;
   const Part part = PartOf(m_current, &current, &knob);
-  if (current != channel || (part != Part::Knob && part != Part::Program)) return;
-  CRect frame = part == Part::Knob ? CRect(left + kStripWidth / 2 - kKnobRadius - 2, kKnobTop + knob * kKnobStep - 2,
-                                           left + kStripWidth / 2 + kKnobRadius + 2,
-                                           kKnobTop + knob * kKnobStep + 2 * kKnobRadius + 2)
-                                   : CRect(left + 2, 17, left + kStripWidth - 2, 33);
+  if (current != channel || part != Part::Program) return;
+  CRect frame(left + 2, 17, left + kStripWidth - 2, 33);
   CBrush green(kCurrentFrame);
   dc.FrameRect(&frame, &green);
 }

@@ -28,6 +28,9 @@ inline constexpr int kFaderWidth = kMasterFaderWidth, kFaderLeft = kStripWidth /
 inline constexpr int kMasterButtonLeft = 8, kMasterButtonWidth = 84;
 // A strip's MUTE and SOLO windows lie this far inside its edges.
 inline constexpr int kStripButtonInset = 6;
+// A knob's window: its pictures' size, and the centre it turns around, in the window.
+inline constexpr int kKnobWidth = 26, kKnobHeight = 25, kKnobLeft = kStripWidth / 2 - 13;
+inline constexpr POINT kKnobCentre = {13, 12};
 // The height the panes draw: the fader, its value and a margin below.
 inline constexpr int kCanvasHeight = kFaderTop + kFaderHeight + 32;
 // The value a fader shows at a y inside its track, and the other way round: the thumb's centre
@@ -74,8 +77,6 @@ class CMixPane : public CWnd {
   // On a strip's program display: the channel's voice in the "Packed Voice" dialog.
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   void EditVoice(int channel);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
-  afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
   afx_msg void OnSetFocus(CWnd* old);
@@ -126,14 +127,13 @@ class CMixPane : public CWnd {
   MIXSETREC m_set{};
   CString m_knobNames[5];
   CString m_setName;
-  Part m_drag = Part::None;
-  int m_dragChannel = 0, m_dragKnob = 0, m_dragValue = 0;
-  CPoint m_dragPress;
   // The master section: ALL MUTE, ALL SOLO and the master fader.
   CBtnCtl m_allMute, m_allSolo;
   CSldCtl m_masterFader;
   // The strips' MUTE, SOLO and fader.
   CBtnCtl m_mutes[16], m_solos[16];
   CSldCtl m_faders[16];
-  std::vector<int> m_knobFrames, m_rows, m_columns;
+  // The strips' five assignable knobs and pan knob, by row.
+  CRndCtl m_knobs[mixlayout::kKnobs][16];
+  std::vector<int> m_rows, m_columns;
 };
