@@ -276,8 +276,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Sixteen strips, their meters lit, in a window of the mixer's first size: one full repaint
-// against one 60 Hz frame (16.7 ms; the frame_percent counter).
+// Sixteen strips, their meters lit, in a window of the mixer's first size: one full repaint of the
+// pane and its control windows against one 60 Hz frame (16.7 ms; the frame_percent counter).
 void BM_ChannelPaneRepaint(benchmark::State& state) {
   static ConnectedMixer* m = new ConnectedMixer;
   IPartBlendDoc* document = nullptr;
@@ -293,7 +293,8 @@ void BM_ChannelPaneRepaint(benchmark::State& state) {
   for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
   pane.m_selected = 2;
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The pane and its control windows (knobs, buttons, faders, meters).
+  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
   pane.DestroyWindow();
   frame.DestroyWindow();
@@ -301,8 +302,8 @@ void BM_ChannelPaneRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelPaneRepaint)->Unit(benchmark::kMillisecond);
 
-// The song changed every channel: the pane reads all sixteen strips again and repaints them
-// (the frame_percent counter against one 60 Hz frame).
+// The song changed every channel: the pane reads all sixteen strips again and repaints them with
+// their control windows (the frame_percent counter against one 60 Hz frame).
 void BM_ChannelPaneAfterSongChange(benchmark::State& state) {
   static ConnectedMixer* m = new ConnectedMixer;
   IPartBlendDoc* document = nullptr;
@@ -319,7 +320,7 @@ void BM_ChannelPaneAfterSongChange(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     pane.SendMessage(partblend::kMsgRefresh, 0xFFFF, 0);
-    pane.UpdateWindow();
+    pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
   state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
   pane.DestroyWindow();

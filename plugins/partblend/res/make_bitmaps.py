@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the mixer's button faces (24-bit BMP): the strips' MUTE and SOLO (41 x 16) and the
 master's ALL MUTE and ALL SOLO (84 x 16), each off, on and held down (the label is written over
-the face), the faders' tracks and thumbs, and the knobs' film strips."""
+the face), the faders' tracks and thumbs, the knobs' film strips and the meter."""
 import os
 import sys
 
@@ -78,3 +78,7 @@ def knob(back, rim):
 for name, back, rim in (('knob.bmp', PANEL, DIM), ('knob_selected.bmp', SELECTED, DIM),
                         ('knob_focus.bmp', SELECTED, (0, 255, 0))):
     bmp(name, KW, KH * KN, knob(back, rim))
+
+# The level meter (4 x 96: 32 levels of 3 rows): lit, and unlit as the fader's track.
+bmp('meter_lit.bmp', 4, 96, lambda x, y: (90, 220, 110))
+bmp('meter_unlit.bmp', 4, 96, lambda x, y: TRACK)

@@ -177,7 +177,9 @@ TEST(MixCtl, TheFadersFirstPressFocusesAndItsThumbStandsWhereItsValueSays) {
     EXPECT_EQ(top, 127 - value) << value;
     EXPECT_EQ(row(top), 0xC8C8CDu) << value << ": the thumb's grey";
     EXPECT_EQ(row(top + 5), 0xFF8040u) << value << ": its mark";
-    if (top > 0) EXPECT_NE(row(top - 1), 0xC8C8CDu) << value << ": the track above the thumb";
+    if (top > 0) {
+      EXPECT_NE(row(top - 1), 0xC8C8CDu) << value << ": the track above the thumb";
+    }
   }
   Focus(c.fader);
   EXPECT_EQ(row(c.fader.ThumbPosition() + 5), 0x00FF00u) << "the current fader's thumb";
@@ -218,6 +220,42 @@ TEST(MixCtl, AKnobShowsThePictureOfItsValueAndTurnsOrDragsUnderThePointer) {
   knob.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(13 + 10, 12 + 5));
   c.Release(knob, 23, 17);
   EXPECT_EQ(knob.GetValue(), 32) << "dragged: ten right and five down add five";
+}
+
+// A meter of 32 levels of 3 rows, read from its window: lit from the bottom up to its level, a
+// level past the top fills it, and falling past 0 leaves it unlit.
+TEST(MixCtl, AMeterLightsItsLevelFromTheBottomAndFalls) {
+  Parent parent;
+  CMeterWnd meter;
+  ASSERT_TRUE(meter.Create(10, 10, 14, 106, &parent, 0, 32, 32, 3, 2));
+  meter.SetPictures(8019, 8018);
+  auto lit = [&](int y) {
+    AfxPumpPending();
+    const CWindowImage image = AfxGrabWindow(meter.GetSafeHwnd());
+    return !image.IsNull() &&
+           (image.Pixel(static_cast<int>(image.scale), static_cast<int>(y * image.scale)) & 0xFFFFFFu) == 0x5ADC6Eu;
+  };
+  const struct {
+    std::function<void()> act;
+    int level, firstLit;  // the top row lit (96: none)
+  } kSteps[] = {
+      {[&] { meter.SetLevel(10, FALSE); }, 10, 66},
+      {[&] { meter.SetLevel(40, FALSE); }, 32, 0},
+      {[&] { meter.Decay(); }, 30, 6},
+      {[&] { meter.SetLevel(1, FALSE); }, 1, 93},
+      {[&] { meter.Decay(); }, -1, 96},
+  };
+  for (const auto& s : kSteps) {
+    s.act();
+    EXPECT_EQ(meter.Level(), s.level);
+    if (s.firstLit > 0) {
+      EXPECT_FALSE(lit(s.firstLit - 1)) << s.level;
+    }
+    if (s.firstLit < 96) {
+      EXPECT_TRUE(lit(s.firstLit)) << s.level;
+      EXPECT_TRUE(lit(95)) << s.level;
+    }
+  }
 }
 
 }  // namespace

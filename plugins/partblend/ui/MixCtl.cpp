@@ -287,6 +287,74 @@ void CRndCtl::Draw(CDC& dc, const CRect& target) {
   Blit(dc, target.left, target.top, client.Size(), strip, 0, client.Height() * Frame());
 }
 
+// ---- The meter ----
+
+BEGIN_MESSAGE_MAP(CMeterWnd, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BOOL CMeterWnd::Create(int left, int top, int right, int bottom, CWnd* parent, int minimum, int maximum, int scaleTop,
+                       int pixelsPerLevel, int decayStep) {
+  m_min = minimum;
+  m_max = maximum;
+  m_top = scaleTop;
+  m_pixels = pixelsPerLevel;
+  m_decay = decayStep;
+  return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(left, top, right, bottom), parent, 0);
+}
+
+void CMeterWnd::SetPictures(UINT lit, UINT unlit) {
+  m_lit.LoadBitmap(lit);
+  m_unlit.LoadBitmap(unlit);
+}
+
+void CMeterWnd::SetLevel(int level, BOOL hold) {
+  m_hold = hold ? TRUE : FALSE;
+  m_requested = std::clamp(level, m_min, m_max);
+  m_peak = m_hold ? std::max(m_peak, m_requested) : 0;
+  if (m_requested == m_level) return;
+  m_level = m_requested;
+  if (m_level != m_drawn && GetSafeHwnd()) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+}
+
+void CMeterWnd::Decay() {
+  if (m_level <= 0) return;
+  m_level -= m_decay;
+  if (GetSafeHwnd()) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+}
+
+void CMeterWnd::DrawLevel(CDC& dc, int level) {
+  CRect client;
+  GetClientRect(&client);
+  if (level <= 0) {
+    Blit(dc, 0, 0, client.Size(), m_unlit);
+    return;
+  }
+  const int h = std::clamp((m_top - level) * m_pixels, 0, client.Height());
+  Blit(dc, 0, 0, CSize(client.Width(), h), m_unlit);
+  Blit(dc, 0, h, CSize(client.Width(), client.Height() - h), m_lit, 0, h);
+}
+
+void CMeterWnd::Draw(CDC& dc) {
+  DrawLevel(dc, m_level);
+  if (m_hold) DrawLevel(dc, m_peak);
+  m_drawn = m_level;
+}
+
+void CMeterWnd::OnPaint() {
+  CPaintDC dc(this);
+  Draw(dc);
+}
+
+BOOL CMeterWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+
 // ---- The fader ----
 
 BEGIN_MESSAGE_MAP(CSldCtl, CBaseCtl)

@@ -127,6 +127,32 @@ class CRndCtl : public CBaseCtl {
   BOOL m_selected = FALSE;
 };
 
+// A level meter: a lit and an unlit picture of its size, the lit one shown from the bottom up to
+// the level (scale top fills it), the rest unlit; falling by its decay step at each Decay.
+class CMeterWnd : public CWnd {
+ public:
+  BOOL Create(int left, int top, int right, int bottom, CWnd* parent, int minimum, int maximum, int scaleTop,
+              int pixelsPerLevel, int decayStep);
+  void SetPictures(UINT lit, UINT unlit);
+  // The level clamped into the range; with hold the highest since is kept and shown too.
+  void SetLevel(int level, BOOL hold);
+  void Decay();
+  int Level() const { return m_level; }
+
+ protected:
+  void Draw(CDC& dc);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void DrawLevel(CDC& dc, int level);
+  int m_decay = 2, m_min = 0, m_max = 32, m_top = 32, m_pixels = 3;
+  int m_level = 0, m_drawn = 0, m_requested = 0, m_peak = 0;
+  BOOL m_hold = FALSE;
+  CBitmap m_lit, m_unlit;
+};
+
 // A vertical fader from a background and a thumb picture; the thumb travels the background's
 // height less its own. The first press on a fader that is not focused only focuses it; a press
 // on the focused one, and a drag, move the value to the pointer.

@@ -58,11 +58,6 @@ void DrawKnobLabel(CDC& dc, CPoint centre, LPCSTR label) {
   dc.DrawText(label, &text, DT_CENTER | DT_SINGLELINE);
 }
 
-void DrawMeter(CDC& dc, int left, int width, int meter) {
-  if (meter <= 0) return;
-  const int lit = std::min(meter, mc::kMeterLevels) * mc::kMeterPixelsPerLevel;
-  dc.FillSolidRect(left + width - 8, kFaderTop + kFaderHeight - lit, 4, lit, kMeter);
-}
 
 }  // namespace
 
@@ -106,6 +101,11 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
           return FALSE;
         m_knobs[k][c].SetOperation(operation);
       }
+      const int meter = c * kStripWidth + kMeterLeft;
+      if (!m_meterWnds[c].Create(meter, kMeterTop, meter + kMeterWidth, kMeterTop + kMeterHeight, this, 0,
+                                 mc::kMeterLevels, mc::kMeterLevels, mc::kMeterPixelsPerLevel, mc::kMeterDecay))
+        return FALSE;
+      m_meterWnds[c].SetPictures(8019, 8018);
       const int fader = c * kStripWidth + kFaderLeft;
       if (!m_faders[c].Create(fader, kFaderWindowTop, fader + kFaderWidth, kFaderWindowTop + kFaderHeight + kThumbHeight,
                               this, static_cast<UINT>(mc::kVolume + c), 8013, 8033, 8014, 6006))
@@ -189,7 +189,6 @@ LRESULT CMixPane::OnTrackChanged(WPARAM, LPARAM) {
 // A note of a channel that sounds lifts its meter (never lowers it); between notes it falls.
 void CMixPane::OnTimer(UINT_PTR id) {
   if (id != kMeterTimer || !m_document) return;
-  bool moved = false;
   int slot = 0;
   m_document->GetCurrentPort(&slot);
   for (int c = 0; c < 16; ++c) {
@@ -201,12 +200,9 @@ void CMixPane::OnTimer(UINT_PTR id) {
       if (note > level) level = note;
     }
     if (s.noteLevel) m_document->ClearNoteLevel(slot, c);
-    if (level != m_meters[c]) {
-      m_meters[c] = level;
-      moved = true;
-    }
+    m_meters[c] = level;
+    m_meterWnds[c].SetLevel(level, FALSE);
   }
-  if (moved) Invalidate(FALSE);
 }
 
 CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
@@ -396,6 +392,8 @@ void CMixPane::PlaceControls() {
       m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
       m_faders[c].MoveWindow(c * kStripWidth + kFaderLeft - m_scroll.position, kFaderWindowTop - m_vscroll.position,
                              kFaderWidth, kFaderHeight + kThumbHeight, TRUE);
+      m_meterWnds[c].MoveWindow(c * kStripWidth + kMeterLeft - m_scroll.position, kMeterTop - m_vscroll.position,
+                                kMeterWidth, kMeterHeight, TRUE);
       for (int k = 0; k < kKnobs; ++k)
         m_knobs[k][c].MoveWindow(c * kStripWidth + kKnobLeft - m_scroll.position,
                                  kKnobTop + k * kKnobStep - m_vscroll.position, kKnobWidth, kKnobHeight, TRUE);
@@ -647,8 +645,9 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
     else label.Format(value < 64 ? "L%d" : "R%d", value < 64 ? 64 - value : value - 64);
     DrawKnobLabel(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep), label);
   }
-  // MUTE, SOLO and the fader draw themselves; the meter beside the fader.
-  DrawMeter(dc, left, kStripWidth, m_meters[channel]);
+  // The knobs, MUTE, SOLO, the fader and the meter draw themselves (the meter shows the level
+  // kept here).
+  m_meterWnds[channel].SetLevel(m_meters[channel], FALSE);
   text.Format("%d", s.volume);
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
   dc.SetTextColor(kText);

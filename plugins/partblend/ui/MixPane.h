@@ -31,6 +31,9 @@ inline constexpr int kStripButtonInset = 6;
 // A knob's window: its pictures' size, and the centre it turns around, in the window.
 inline constexpr int kKnobWidth = 26, kKnobHeight = 25, kKnobLeft = kStripWidth / 2 - 13;
 inline constexpr POINT kKnobCentre = {13, 12};
+// A strip's level meter beside its fader: 32 levels of 3 rows up to the fader's lowest value.
+inline constexpr int kMeterLeft = kStripWidth - 8, kMeterWidth = 4, kMeterHeight = 96,
+                     kMeterTop = kFaderTop + kFaderHeight - kMeterHeight;
 // The height the panes draw: the fader, its value and a margin below.
 inline constexpr int kCanvasHeight = kFaderTop + kFaderHeight + 32;
 // The value a fader shows at a y inside its track, and the other way round: the thumb's centre
@@ -135,5 +138,6 @@ class CMixPane : public CWnd {
   CSldCtl m_faders[16];
   // The strips' five assignable knobs and pan knob, by row.
   CRndCtl m_knobs[mixlayout::kKnobs][16];
+  CMeterWnd m_meterWnds[16];
   std::vector<int> m_rows, m_columns;
 };
