@@ -933,8 +933,7 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   Settle();
   EXPECT_EQ(status(), "Ctrl1 : 64");
   const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
-  // The keyboard is on the control's window (knobs, MUTE, SOLO, the fader), on the pane for the
-  // program display.
+  // The keyboard is on the control's own window.
   const struct {
     std::vector<UINT> commands;
     std::string text;
@@ -948,7 +947,7 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
       {{kCmdAdd10}, "Pan : R10", mixcontrols::kPan},
       {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11", mixcontrols::kPan},
       {{kCmdDown}, volume, mixcontrols::kVolume},
-      {{kCmdDown}, "Voice : [0][0][13]", 0},
+      {{kCmdDown}, "Voice : [0][0][13]", mixcontrols::kProgram},
   };
   for (const auto& row : rows) {
     for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);

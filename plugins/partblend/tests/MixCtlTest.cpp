@@ -258,4 +258,36 @@ TEST(MixCtl, AMeterLightsItsLevelFromTheBottomAndFalls) {
   }
 }
 
+// The program display: its number from 1 in orange on black, a double click asks its parent to
+// edit the voice, the steps leave it.
+TEST(MixCtl, TheProgramDisplayShowsItsNumberAndAsksForTheVoiceOnADoubleClick) {
+  Parent parent;
+  CPCWnd display;
+  ASSERT_TRUE(display.Create(&parent, CRect(10, 10, 62, 24), 3, 5203, nullptr));
+  parent.controls.push_back(&display);
+  display.SetProgram(12);
+  display.SetBank(130, 5);
+  int msb = 0, lsb = 0;
+  display.GetBank(&msb, &lsb);
+  EXPECT_EQ(msb, 2) << "seven bits";
+  EXPECT_EQ(lsb, 5);
+  AfxPumpPending();
+  const CWindowImage image = AfxGrabWindow(display.GetSafeHwnd());
+  ASSERT_FALSE(image.IsNull());
+  int orange = 0, black = 0;
+  for (uint32_t p : image.pixels) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    orange += r > 200 && g > 90 && g < 170 && b < 100;
+    black += (p & 0xFFFFFFu) == 0;
+  }
+  EXPECT_GT(orange, 10) << "013";
+  EXPECT_GT(black, orange);
+  display.OnStepCommand(partblend::kCmdAdd10);
+  EXPECT_EQ(display.GetProgram(), 12);
+  display.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  ASSERT_FALSE(parent.told.empty());
+  EXPECT_EQ(parent.told.back().code, static_cast<int>(NM_DBLCLK));
+  EXPECT_EQ(parent.told.back().id, 5203u);
+}
+
 }  // namespace

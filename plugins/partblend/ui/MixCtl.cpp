@@ -287,6 +287,50 @@ void CRndCtl::Draw(CDC& dc, const CRect& target) {
   Blit(dc, target.left, target.top, client.Size(), strip, 0, client.Height() * Frame());
 }
 
+// ---- The program display ----
+
+BEGIN_MESSAGE_MAP(CPCWnd, CBaseCtl)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+BOOL CPCWnd::Create(CWnd* parent, const CRect& rect, int channel, UINT id, CFont* font) {
+  m_channel = channel;
+  m_font = font;
+  return CBaseCtl::Create(rect.left, rect.top, rect.right, rect.bottom, parent, id);
+}
+
+void CPCWnd::SetProgram(int program) {
+  m_program = static_cast<BYTE>(program & 0x7F);
+  m_inParent = FALSE;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CPCWnd::OnLButtonDown(UINT, CPoint) {
+  if (GetFocus() != this) SetFocus();
+}
+
+void CPCWnd::OnLButtonDblClk(UINT, CPoint) { Notify(static_cast<int>(NM_DBLCLK)); }
+
+void CPCWnd::Draw(CDC& dc, const CRect& target) {
+  CFont* font = m_font ? m_font : GetParent() ? GetParent()->GetFont() : nullptr;
+  CFont* old = font ? dc.SelectObject(font) : nullptr;
+  const int mode = dc.SetBkMode(TRANSPARENT);
+  const COLORREF colour = dc.SetTextColor(RGB(255, 128, 64));
+  dc.FillSolidRect(&target, RGB(0, 0, 0));
+  CString text;
+  text.Format("%03d", m_program + 1);
+  CRect r = target;
+  dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (IsCurrent()) {
+    CBrush green(kCurrentFrame);
+    dc.FrameRect(&r, &green);
+  }
+  if (old) dc.SelectObject(old);
+  dc.SetTextColor(colour);
+  dc.SetBkMode(mode);
+}
+
 // ---- The meter ----
 
 BEGIN_MESSAGE_MAP(CMeterWnd, CWnd)

@@ -127,6 +127,37 @@ class CRndCtl : public CBaseCtl {
   BOOL m_selected = FALSE;
 };
 
+// A strip's program display: the program number from 1 ("%03d") in orange on black, framed in
+// green while current; the bank kept beside it. A double click asks the notify window to edit
+// the channel's voice (NM_DBLCLK); the step commands change nothing.
+class CPCWnd : public CBaseCtl {
+ public:
+  BOOL Create(CWnd* parent, const CRect& rect, int channel, UINT id, CFont* font);
+  void SetProgram(int program);
+  int GetProgram() const { return m_program; }
+  void SetBank(int msb, int lsb) {
+    m_msb = static_cast<BYTE>(msb & 0x7F);
+    m_lsb = static_cast<BYTE>(lsb & 0x7F);
+  }
+  void GetBank(int* msb, int* lsb) const {
+    *msb = m_msb;
+    *lsb = m_lsb;
+  }
+  int Channel() const { return m_channel; }
+  void OnStepCommand(UINT) override {}
+
+ protected:
+  void Draw(CDC& dc, const CRect& target) override;
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_channel = 0;
+  CFont* m_font = nullptr;
+  BYTE m_msb = 0, m_lsb = 0, m_program = 0;
+};
+
 // A level meter: a lit and an unlit picture of its size, the lit one shown from the bottom up to
 // the level (scale top fills it), the rest unlit; falling by its decay step at each Decay.
 class CMeterWnd : public CWnd {

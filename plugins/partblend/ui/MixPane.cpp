@@ -19,7 +19,6 @@ namespace mc = mixcontrols;
 BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
@@ -101,6 +100,9 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
           return FALSE;
         m_knobs[k][c].SetOperation(operation);
       }
+      CRect program(kProgramRect);
+      program.OffsetRect(c * kStripWidth, 0);
+      if (!m_programs[c].Create(this, program, c, static_cast<UINT>(mc::kProgram + c), nullptr)) return FALSE;
       const int meter = c * kStripWidth + kMeterLeft;
       if (!m_meterWnds[c].Create(meter, kMeterTop, meter + kMeterWidth, kMeterTop + kMeterHeight, this, 0,
                                  mc::kMeterLevels, mc::kMeterLevels, mc::kMeterPixelsPerLevel, mc::kMeterDecay))
@@ -213,7 +215,7 @@ CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
   *channel = m_isMaster ? 0 : p.x / kStripWidth;
   if (*channel < 0 || *channel >= 16) return Part::None;
   if (m_isMaster && p.y < kKnobTop - 4) return Part::SetName;
-  if (!m_isMaster && p.y >= 18 && p.y < 32) return Part::Program;
+  // (The program display is a window of its own.)
   // The fader is a window of its own.
   return Part::None;
 }
@@ -361,7 +363,9 @@ CBaseCtl* CMixPane::Control(int id) {
     if (id >= mc::kSolo && id < mc::kSolo + 16) return &m_solos[id - mc::kSolo];
     if (id >= mc::kVolume && id < mc::kVolume + 16) return &m_faders[id - mc::kVolume];
     int channel = 0, knob = 0;
-    if (PartOf(id, &channel, &knob) == Part::Knob) return &m_knobs[knob][channel];
+    const Part part = PartOf(id, &channel, &knob);
+    if (part == Part::Knob) return &m_knobs[knob][channel];
+    if (part == Part::Program) return &m_programs[channel];
     return nullptr;
   }
   return id == kMasterFaderId ? static_cast<CBaseCtl*>(&m_masterFader)
@@ -380,6 +384,8 @@ void CMixPane::ShowStripValues(int channel) {
     const int value = k < 5 ? s.knob[k] : s.pan;
     if (m_knobs[k][channel].GetValue() != value) m_knobs[k][channel].SetValue(value);
   }
+  if (m_programs[channel].GetProgram() != s.program) m_programs[channel].SetProgram(s.program);
+  m_programs[channel].SetBank(s.bankMsb, s.bankLsb);
 }
 
 void CMixPane::PlaceControls() {
@@ -392,6 +398,9 @@ void CMixPane::PlaceControls() {
       m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
       m_faders[c].MoveWindow(c * kStripWidth + kFaderLeft - m_scroll.position, kFaderWindowTop - m_vscroll.position,
                              kFaderWidth, kFaderHeight + kThumbHeight, TRUE);
+      m_programs[c].MoveWindow(c * kStripWidth + kProgramRect.left - m_scroll.position,
+                               kProgramRect.top - m_vscroll.position, kProgramRect.right - kProgramRect.left,
+                               kProgramRect.bottom - kProgramRect.top, TRUE);
       m_meterWnds[c].MoveWindow(c * kStripWidth + kMeterLeft - m_scroll.position, kMeterTop - m_vscroll.position,
                                 kMeterWidth, kMeterHeight, TRUE);
       for (int k = 0; k < kKnobs; ++k)
@@ -417,7 +426,9 @@ BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const int id = static_cast<int>(n->idFrom);
   int channel = 0, knob = 0;
   const Part part = m_isMaster ? Part::None : PartOf(id, &channel, &knob);
-  if (n->code == static_cast<UINT>(NM_SETFOCUS)) {
+  if (n->code == static_cast<UINT>(NM_DBLCLK) && part == Part::Program) {
+    EditVoice(channel);
+  } else if (n->code == static_cast<UINT>(NM_SETFOCUS)) {
     // A knob turns as the setting says now.
     if (part == Part::Knob && m_document) {
       int operation = 0;
@@ -503,15 +514,6 @@ BOOL CMixPane::Navigate(UINT command) {
   return TRUE;
 }
 
-void CMixPane::OnLButtonDblClk(UINT flags, CPoint point) {
-  int channel = 0, knob = 0;
-  if (!m_isMaster && HitTest(Canvas(point), &channel, &knob) == Part::Program) {
-    EditVoice(channel);
-    return;
-  }
-  OnLButtonDown(flags, point);
-}
-
 void CMixPane::EditVoice(int channel) {
   if (!m_document) return;
   CPackedVoiceDlg dialog(m_document, channel, this);
@@ -539,7 +541,10 @@ void CMixPane::EditVoice(int channel) {
   m_document->SetParameter(0, MixWord(channel, MIXPRM_BANK_LSB, lsb));
   m_document->SetParameter(0, MixWord(channel, MIXPRM_PROGRAM, program));
   if (FAILED(m_document->GetChannelStrip(channel, &m_strips[channel]))) m_strips[channel] = MIXSTRIP{};
+  ShowStripValues(channel);
   Invalidate(FALSE);
+  // The voice on the status line, as when the display gets the keyboard.
+  ShowStatus(mc::kProgram + channel);
 }
 
 void CMixPane::OnLButtonDown(UINT, CPoint shown) {
@@ -631,12 +636,6 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   CRect r(left, 2, left + kStripWidth, 16);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  // The program display: the program number from 1, on black.
-  text.Format("%03d", s.program + 1);
-  r = CRect(left + 1, 18, left + kStripWidth - 1, 32);
-  dc.FillSolidRect(&r, RGB(0, 0, 0));
-  dc.SetTextColor(kAccent);
-  dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   for (int k = 0; k < kKnobs; ++k) {
     const int value = k < 5 ? s.knob[k] : s.pan;
     CString label;
@@ -652,12 +651,6 @@ void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  int current = 0, knob = 0;
-  const Part part = PartOf(m_current, &current, &knob);
-  if (current != channel || part != Part::Program) return;
-  CRect frame(left + 2, 17, left + kStripWidth - 2, 33);
-  CBrush green(kCurrentFrame);
-  dc.FrameRect(&frame, &green);
 }
 
 void CMixPane::DrawMaster(CDC& dc) {

@@ -32,6 +32,8 @@ inline constexpr int kStripButtonInset = 6;
 inline constexpr int kKnobWidth = 26, kKnobHeight = 25, kKnobLeft = kStripWidth / 2 - 13;
 inline constexpr POINT kKnobCentre = {13, 12};
 // A strip's level meter beside its fader: 32 levels of 3 rows up to the fader's lowest value.
+// A strip's program display.
+inline constexpr RECT kProgramRect = {1, 18, kStripWidth - 1, 32};
 inline constexpr int kMeterLeft = kStripWidth - 8, kMeterWidth = 4, kMeterHeight = 96,
                      kMeterTop = kFaderTop + kFaderHeight - kMeterHeight;
 // The height the panes draw: the fader, its value and a margin below.
@@ -78,7 +80,6 @@ class CMixPane : public CWnd {
   afx_msg void OnPaint();
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   // On a strip's program display: the channel's voice in the "Packed Voice" dialog.
-  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   void EditVoice(int channel);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
@@ -139,5 +140,6 @@ class CMixPane : public CWnd {
   // The strips' five assignable knobs and pan knob, by row.
   CRndCtl m_knobs[mixlayout::kKnobs][16];
   CMeterWnd m_meterWnds[16];
+  CPCWnd m_programs[16];
   std::vector<int> m_rows, m_columns;
 };
