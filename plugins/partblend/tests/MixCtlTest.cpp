@@ -12,6 +12,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/ui/RollView.h"
 
 namespace {
 
@@ -288,6 +289,44 @@ TEST(MixCtl, TheProgramDisplayShowsItsNumberAndAsksForTheVoiceOnADoubleClick) {
   ASSERT_FALSE(parent.told.empty());
   EXPECT_EQ(parent.told.back().code, static_cast<int>(NM_DBLCLK));
   EXPECT_EQ(parent.told.back().id, 5203u);
+}
+
+// The arrows walk a pane's tables of control windows, passing over a hidden window and an
+// identifier without one, round both ends; with the current control in neither table nothing moves.
+TEST(MixCtl, TheArrowsGiveTheKeyboardToTheNextShownControlOfTheTable) {
+  class Pane : public CRollView {
+   public:
+    int CurrentControl() const override { return current; }
+    int current = 0;
+  };
+  Parent top;
+  Pane pane;
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
+  CBtnCtl a, b, c;
+  ASSERT_TRUE(a.Create(0, 0, 30, 16, &pane, 11, CBtnCtl::kToggle, 8010, 8009));
+  ASSERT_TRUE(b.Create(40, 0, 70, 16, &pane, 12, CBtnCtl::kToggle, 8010, 8009));
+  ASSERT_TRUE(c.Create(80, 0, 110, 16, &pane, 13, CBtnCtl::kToggle, 8010, 8009));
+  b.ShowWindow(SW_HIDE);
+  pane.SetNavigationTables({11, 12, 13, 99}, {13, 11});
+  const struct {
+    UINT key;
+    int from;
+    BOOL moved;
+    HWND to;
+  } kMoves[] = {
+      {VK_RIGHT, 11, TRUE, c.GetSafeHwnd()},  {VK_RIGHT, 13, TRUE, a.GetSafeHwnd()},
+      {VK_LEFT, 11, TRUE, c.GetSafeHwnd()},   {VK_DOWN, 13, TRUE, a.GetSafeHwnd()},
+      {VK_UP, 13, TRUE, a.GetSafeHwnd()},     {VK_DOWN, 12, FALSE, nullptr},
+      {VK_RIGHT, 0, FALSE, nullptr},
+  };
+  for (const auto& m : kMoves) {
+    Focus(top);
+    pane.current = m.from;
+    EXPECT_EQ(pane.MoveFocus(m.key), m.moved) << m.key << " from " << m.from;
+    if (m.to) {
+      EXPECT_EQ(::GetFocus(), m.to) << m.key << " from " << m.from;
+    }
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 using namespace mixlayout;
 namespace mc = mixcontrols;
 
-BEGIN_MESSAGE_MAP(CMixPane, CWnd)
+BEGIN_MESSAGE_MAP(CMixPane, CRollView)
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_TIMER()
@@ -116,11 +116,13 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
   }
   ReadValues();
   if (!master) {
-    mc::BuildChannelTables(&m_rows, &m_columns);
+    std::vector<int> rows, columns;
+    mc::BuildChannelTables(&rows, &columns);
+    SetNavigationTables(std::move(rows), std::move(columns));
     SetTimer(kMeterTimer, mc::kMeterTickMs, nullptr);
   } else {
     // The master's three controls, one walk across and down.
-    m_rows = m_columns = {kMasterMuteId, kMasterSoloId, kMasterFaderId};
+    SetNavigationTables({kMasterMuteId, kMasterSoloId, kMasterFaderId}, {kMasterMuteId, kMasterSoloId, kMasterFaderId});
   }
   return TRUE;
 }
@@ -477,7 +479,7 @@ void CMixPane::SendButton(Part part, int channel, int value) {
 }
 
 BOOL CMixPane::Navigate(UINT command) {
-  if (m_rows.empty()) return FALSE;
+  if (!HasNavigation()) return FALSE;
   if (const int step = mc::StepOf(command); step && m_isMaster) {
     if (CBaseCtl* control = Control(m_current)) control->OnStepCommand(command);
     return TRUE;
@@ -499,18 +501,8 @@ BOOL CMixPane::Navigate(UINT command) {
   const UINT key = command == partblend::kCmdRight ? VK_RIGHT : command == partblend::kCmdLeft ? VK_LEFT
                    : command == partblend::kCmdUp ? VK_UP : command == partblend::kCmdDown ? VK_DOWN : 0;
   if (!key) return FALSE;
-  const std::vector<int>& table = key == VK_LEFT || key == VK_RIGHT ? m_rows : m_columns;
-  const auto at = std::find(table.begin(), table.end(), m_current);
-  if (at == table.end()) return TRUE;
-  const int next = table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
-                                                           static_cast<int>(table.size())))];
-  // A control window takes the keyboard, which makes it current; the pane keeps it for the others.
-  if (CBaseCtl* control = Control(next)) {
-    control->SetFocus();
-  } else {
-    MakeCurrent(next);
-    if (GetFocus() != this) SetFocus();
-  }
+  // The control window that gets the keyboard tells the pane, which makes it current.
+  MoveFocus(key);
   return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixControls.h"
 #include "plugins/partblend/ui/MixCtl.h"
+#include "plugins/partblend/ui/RollView.h"
 
 // Where a strip's parts lie, in pixels from the strip's top left.
 namespace mixlayout {
@@ -52,7 +53,7 @@ inline RECT MasterEntryRect(int k) {
 }
 }  // namespace mixlayout
 
-class CMixPane : public CWnd {
+class CMixPane : public CRollView {
  public:
   // The master section's controls, as the status line and the window name them.
   static constexpr int kMasterFaderId = 5350, kMasterMuteId = 5332, kMasterSoloId = 5333;
@@ -63,6 +64,7 @@ class CMixPane : public CWnd {
   // What the status line says of a control (its identifier; the master's fader 5350, its MUTE
   // 5332 and SOLO 5333): its name and value, empty for any other.
   CString StatusText(int id) const;
+  int CurrentControl() const override { return m_current; }
   MIXSTRIP m_strips[16] = {};
   MIXMASTER m_master{};
   // What the meters show (0..32), falling after each note.
@@ -141,5 +143,4 @@ class CMixPane : public CWnd {
   CRndCtl m_knobs[mixlayout::kKnobs][16];
   CMeterWnd m_meterWnds[16];
   CPCWnd m_programs[16];
-  std::vector<int> m_rows, m_columns;
 };
