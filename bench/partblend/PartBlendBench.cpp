@@ -3,7 +3,8 @@
 // counter "share_of_slice" is the call's time as a part of the 50 ms it covers (goal: the
 // mixer within 1.5 times the walk, below 0.05). And Get Parameters reading a song of sixteen
 // tracks and a million events, beside a walk of the same events through the host's IMPEventList
-// (goal: within 2 times). And a full repaint of the channel pane against one 60 Hz frame.
+// (goal: within 2 times). And a full repaint of the channel pane against one 60 Hz frame, also
+// after a song change that reads every strip again, beside a bare fill of a window of its size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "main/host/HostEventList.h"
 #include "main/song/BrevanoDoc.h"
 #include "plugins/partblend/doc/PartBlendDoc.h"
+#include "plugins/partblend/doc/PartBlendIds.h"
 #include "plugins/partblend/ui/MixPane.h"
 
 namespace {
@@ -274,8 +276,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Sixteen strips, their meters lit, in a window of the mixer's first size: one full repaint
-// against one 60 Hz frame (16.7 ms; the frame_percent counter).
+// Sixteen strips, their meters lit, in a window of the mixer's first size: one full repaint of the
+// pane and its control windows against one 60 Hz frame (16.7 ms; the frame_percent counter).
 void BM_ChannelPaneRepaint(benchmark::State& state) {
   static ConnectedMixer* m = new ConnectedMixer;
   IPartBlendDoc* document = nullptr;
@@ -291,13 +293,70 @@ void BM_ChannelPaneRepaint(benchmark::State& state) {
   for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
   pane.m_selected = 2;
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The pane and its control windows (knobs, buttons, faders, meters).
+  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
   pane.DestroyWindow();
   frame.DestroyWindow();
   document->Release();
 }
 BENCHMARK(BM_ChannelPaneRepaint)->Unit(benchmark::kMillisecond);
+
+// The song changed every channel: the pane reads all sixteen strips again and repaints them with
+// their control windows (the frame_percent counter against one 60 Hz frame).
+void BM_ChannelPaneAfterSongChange(benchmark::State& state) {
+  static ConnectedMixer* m = new ConnectedMixer;
+  IPartBlendDoc* document = nullptr;
+  if (!m->connected ||
+      FAILED(m->identity->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&document)))) {
+    state.SkipWithError("the mixer did not connect to the song");
+    return;
+  }
+  CWnd frame;
+  frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 965, 516, nullptr, nullptr);
+  CMixPane pane;
+  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document, FALSE);
+  for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    pane.SendMessage(partblend::kMsgRefresh, 0xFFFF, 0);
+    pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
+  pane.DestroyWindow();
+  frame.DestroyWindow();
+  document->Release();
+}
+BENCHMARK(BM_ChannelPaneAfterSongChange)->Unit(benchmark::kMillisecond);
+
+// The peer: a window of the pane's size that only fills itself with one colour.
+class CFilledPane : public CWnd {
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(44, 46, 54));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CFilledPane, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void BM_BareFillOfThePane(benchmark::State& state) {
+  StandInModule();
+  CWnd frame;
+  frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 965, 516, nullptr, nullptr);
+  CFilledPane pane;
+  pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), &frame, 1);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
+  pane.DestroyWindow();
+  frame.DestroyWindow();
+}
+BENCHMARK(BM_BareFillOfThePane)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -407,11 +407,19 @@ void* CWaveBlendDoc::FindInterface(REFIID iid) {
 
 // ---- The scanner's lists ----
 
+bool CWaveBlendDoc::GetHostScanner(IPlugScan** out) {
+  void* hosts = nullptr;
+  *out = nullptr;
+  if (!m_pClientInfo || FAILED(m_pClientInfo->GetData(MPDATA_PLUGSCAN, 0, nullptr, sizeof hosts, &hosts)) || !hosts)
+    return false;
+  *out = static_cast<IPlugScan*>(hosts);
+  return true;
+}
+
 void CWaveBlendDoc::CreateScanner() {
   if (m_plugs.Scanner()) return;
-  void* hosts = nullptr;
-  if (m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(MPDATA_PLUGSCAN, 0, nullptr, sizeof hosts, &hosts)) && hosts) {
-    m_plugs.SetScanner(static_cast<IPlugScan*>(hosts));
+  if (IPlugScan* hosts = nullptr; GetHostScanner(&hosts)) {
+    m_plugs.SetScanner(hosts);
     return;
   }
   IPlugScan* own = nullptr;
@@ -589,7 +597,7 @@ HRESULT CWaveBlendDoc::RequestMixDown(int on) {
 
 bool CWaveBlendDoc::GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const {
   PlugDescription d;
-  if (spec.kind != PLUGSCAN_DMO || !clsid || !m_plugs.GetPlugInfo(spec.kind, spec.index, &d)) return false;
+  if (spec.kind != PLUGSCAN_DMO || !clsid || !m_plugs.GetPlugInfoAt(spec, &d)) return false;
   *clsid = d.clsid;
   return true;
 }
@@ -609,10 +617,22 @@ const zep::vst::VstTimeInfo* CWaveBlendDoc::GetVstTime(const void* client, int32
   return m_vstTime.GetTimeInfo(client, filter);
 }
 
-int CWaveBlendDoc::AudioFormatWord(int word) {
+void CWaveBlendDoc::GetAudioFormat(int out[3]) {
   DWORD format[3] = {};
-  if (!GetSongData(MPDATA_AUDIOCLIENTINFO, 0, nullptr, sizeof format, format)) return 0;
-  return static_cast<int>(std::min<DWORD>(format[word], 0x7FFFFFFF));
+  if (!GetSongData(MPDATA_AUDIOCLIENTINFO, 0, nullptr, sizeof format, format)) std::fill(format, format + 3, 0);
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(std::min<DWORD>(format[i], 0x7FFFFFFF));
+}
+
+int CWaveBlendDoc::GetInputLatency() {
+  int format[3];
+  GetAudioFormat(format);
+  return format[0];
+}
+
+int CWaveBlendDoc::GetOutputLatency() {
+  int format[3];
+  GetAudioFormat(format);
+  return format[1];
 }
 
 void CWaveBlendDoc::ShowError(UINT stringId, const std::string& name) {
@@ -624,11 +644,10 @@ void CWaveBlendDoc::ShowError(UINT stringId, const std::string& name) {
 
 bool CWaveBlendDoc::RegisterMidi(zep::mixvst::CVstClient* client, const std::string& name, GUID* owner, int* port,
                                  std::string* hostName) {
-  IMPClientServices* services = m_clientServices;
-  if (!services) return false;
+  if (!m_clientServices) return false;
   WCHAR* wide = TaskWide(name);
   int id = 0;
-  const HRESULT hr = services->RegisterPort(&id, owner, &wide);
+  const HRESULT hr = RegisterPort(&id, owner, &wide);
   if (SUCCEEDED(hr) && hostName) *hostName = FromWide(wide);
   CoTaskMemFree(wide);
   if (FAILED(hr) || id == 0) return false;
@@ -639,7 +658,7 @@ bool CWaveBlendDoc::RegisterMidi(zep::mixvst::CVstClient* client, const std::str
 
 void CWaveBlendDoc::UnregisterMidi(zep::mixvst::CVstClient* client, int port) {
   m_vstInstances.Unregister(client);
-  if (m_clientServices) m_clientServices->RemovePort(port);
+  RemovePort(port);
 }
 
 void CWaveBlendDoc::SendPluginMidi(BYTE status, BYTE data1, BYTE data2) {
@@ -647,23 +666,82 @@ void CWaveBlendDoc::SendPluginMidi(BYTE status, BYTE data1, BYTE data2) {
   // so a larger word names none rather than the port its low half would be.
   // Only channel messages go out: a system status with two data bytes is no whole message (the
   // song would send it as an empty system-exclusive one).
-  DWORD setup[3] = {};
-  if (status >= 0xF0 || !m_pClientInfo || !m_pSite ||
-      FAILED(m_pClientInfo->GetData(MPDATA_THRU, 0, nullptr, sizeof setup, setup)) || setup[2] == 0 ||
-      setup[2] > 0xFFFF)
-    return;
+  const int port = GetVstMidiOutPort();
+  if (status >= 0xF0 || !m_pSite || port <= 0 || port > 0xFFFF) return;
   MPEVENT e{};
   e.kind = zep::mixfx::StatusToEventKind(status);
-  e.port = setup[2];
+  e.port = static_cast<DWORD>(port);
   e.channel = status & 0x0F;
   e.bytes[0] = data1;
   e.bytes[1] = data2;
   m_pSite->Request(&e, 1);
 }
 
+int CWaveBlendDoc::GetVstMidiOutPort() {
+  DWORD setup[3] = {};
+  if (!m_pClientInfo || FAILED(m_pClientInfo->GetData(MPDATA_THRU, 0, nullptr, sizeof setup, setup))) return 0;
+  return setup[2] > 0x7FFFFFFF ? 0 : static_cast<int>(setup[2]);
+}
+
+BOOL CWaveBlendDoc::SendWindowRequest(const MPKEYMESSAGEREC& record) {
+  return SetSongData(MPDATA_KEYMESSAGE, 0, MPDATA_KEYMESSAGE_SIZE, &record);
+}
+
 bool CWaveBlendDoc::ForwardKey(const MSG& msg) {
-  MPKEYMESSAGEREC record{msg.hwnd, msg.message, msg.wParam, msg.lParam, msg.time, msg.pt};
-  return SetSongData(MPDATA_KEYMESSAGE, 0, MPDATA_KEYMESSAGE_SIZE, &record) != FALSE;
+  return SendWindowRequest(MPKEYMESSAGEREC{msg.hwnd, msg.message, msg.wParam, msg.lParam, msg.time, msg.pt}) != FALSE;
+}
+
+BOOL CWaveBlendDoc::OpenSynthRackWindow() {
+  // The window plug-in of this class is the host's soft-synth rack.
+  static constexpr GUID kSynthRackWindow = {0xF4987EE8, 0x086F, 0x42E8, {0xA7, 0x4A, 0x09, 0x46, 0xCA, 0xDE, 0x1B, 0xDD}};
+  WCHAR* text = nullptr;
+  if (FAILED(StringFromCLSID(kSynthRackWindow, &text)) || !text) return FALSE;
+  MPWINDOWREC request{text, 1, nullptr, nullptr};
+  const BOOL asked = SetSongValueC2188B21(&request);
+  CoTaskMemFree(text);
+  return asked;
+}
+
+HRESULT CWaveBlendDoc::GetPortList(BOOL list, MPPORTLIST* ports) {
+  return m_clientServices ? m_clientServices->GetPortList(list, ports) : E_NOTIMPL;
+}
+
+HRESULT CWaveBlendDoc::RegisterPort(int* port, GUID* owner, WCHAR** name) {
+  return m_clientServices ? m_clientServices->RegisterPort(port, owner, name) : E_NOTIMPL;
+}
+
+HRESULT CWaveBlendDoc::RemovePort(int port) { return m_clientServices ? m_clientServices->RemovePort(port) : E_NOTIMPL; }
+
+namespace {
+
+// A mixer command for the host: its key and two words.
+void SendMixerCommand(IMPClientInfo* info, const GUID& key, DWORD first, DWORD second) {
+  if (!info) return;
+  MPMIXERHOSTREC record{};
+  record.subKey = key;
+  record.words[0] = first;
+  record.words[1] = second;
+  info->SetData(MPDATA_MIXERHOST, 0, sizeof record, &record);
+}
+
+}  // namespace
+
+void CWaveBlendDoc::SetHostPortDelay(int port, int delay) {
+  if (port == 0) return;
+  SendMixerCommand(m_pClientInfo, MIXERHOST_SETPORTWORD, static_cast<DWORD>(port), static_cast<DWORD>(std::max(0, delay)));
+}
+
+void CWaveBlendDoc::SetHostChannelDelay(int channel, int delay) {
+  SendMixerCommand(m_pClientInfo, MIXERHOST_SETVALUE, static_cast<DWORD>(channel), static_cast<DWORD>(std::max(0, delay)));
+}
+
+void CWaveBlendDoc::PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) {
+  HWND editor = nullptr;
+  if (auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot)); it != m_dmoEditors.end())
+    editor = it->second;
+  if (!editor || !::IsWindow(editor))
+    if (zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot)) editor = client->Editor();
+  if (editor && ::IsWindow(editor)) ::PostMessage(editor, notice, 0, 0);
 }
 
 std::unique_ptr<zep::mixer::InsertClient> CWaveBlendDoc::CreateInsertClient(uint32_t storedId) {
@@ -678,14 +756,12 @@ namespace {
 constexpr UINT kMsgRackChanged = WM_USER + 6, kMsgLayoutReset = WM_USER + 7;
 }  // namespace
 
+void CWaveBlendDoc::NotifyRackSlot(int id, int code) {
+  SendMixerCommand(m_pClientInfo, MIXERHOST_NOTIFY, static_cast<DWORD>(id), static_cast<DWORD>(code));
+}
+
 void CWaveBlendDoc::OnRackChange(int id, int code) {
-  if (m_pClientInfo) {
-    MPMIXERHOSTREC record{};
-    record.subKey = MIXERHOST_NOTIFY;
-    record.words[0] = static_cast<DWORD>(id);
-    record.words[1] = static_cast<DWORD>(code);
-    m_pClientInfo->SetData(MPDATA_MIXERHOST, 0, sizeof record, &record);
-  }
+  NotifyRackSlot(id, code);
   SetModifiedFlag(TRUE);
   RebuildRemote();
   PostToPage(kMsgRackChanged);
@@ -869,7 +945,7 @@ bool CWaveBlendDoc::IsPlaying() const {
 HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) {
   if (!request) return E_POINTER;
   PlugDescription d;
-  if (!m_plugs.GetPlugInfo(spec.kind, spec.index, &d)) return E_FAIL;
+  if (!m_plugs.GetPlugInfoAt(spec, &d)) return E_FAIL;
   if (spec.kind == PLUGSCAN_DMO) {
     *request = {PLUGSCAN_DMO, d.clsid, nullptr, 0, nullptr};
     return S_OK;
@@ -1375,7 +1451,7 @@ zep::mixer::CStripAutomation* CWaveBlendDoc::RegisterStripPort(zep::mixer::CMixe
   if (!m_clientServices || !strip) return nullptr;
   WCHAR* wide = TaskWide("[A]" + strip->GetDisplayName() + " (Audio Mixer)");
   int id = 0;
-  const HRESULT hr = m_clientServices->RegisterPort(&id, owner, &wide);
+  const HRESULT hr = RegisterPort(&id, owner, &wide);
   CoTaskMemFree(wide);
   if (FAILED(hr) || id == 0) return nullptr;
   *port = id;
@@ -1384,7 +1460,7 @@ zep::mixer::CStripAutomation* CWaveBlendDoc::RegisterStripPort(zep::mixer::CMixe
 
 void CWaveBlendDoc::UnregisterStripPort(zep::mixer::CStripAutomation* automation, int port) {
   if (m_automation && automation) m_automation->RemoveStrip(automation);
-  if (port && m_clientServices) m_clientServices->RemovePort(port);
+  if (port) RemovePort(port);
 }
 
 void CWaveBlendDoc::QueuePortEvents(IMPEventListLocal* events) {
@@ -1617,18 +1693,14 @@ bool CWaveBlendDoc::Send(int port, const tagMPEVENT& event) {
   return m_pSite && SUCCEEDED(m_pSite->Request(&e, 1));
 }
 
-bool CWaveBlendDoc::RemoteSetup(DWORD* kind, std::vector<uint32_t>* block) {
-  return ReadRemoteSetup(kind, block) && !block->empty();
-}
-
-bool CWaveBlendDoc::RemoteState(DWORD* state) {
+bool CWaveBlendDoc::GetRemoteState(DWORD* state) {
   *state = 0;
   return GetSongData(MPDATA_REMOTEVALUE, 0, nullptr, sizeof *state, state) != FALSE;
 }
 
 bool CWaveBlendDoc::IsMidiPort(bool input, int port) {
   MPPORTLIST list{};
-  if (port == 0 || !m_clientServices || FAILED(m_clientServices->GetPortList(input ? FALSE : TRUE, &list))) return false;
+  if (port == 0 || FAILED(GetPortList(input ? FALSE : TRUE, &list))) return false;
   bool found = false;
   for (DWORD i = 0; i < list.count; ++i) {
     found = found || static_cast<int>(list.entries[i].port) == port;
@@ -1653,13 +1725,12 @@ std::string CWaveBlendDoc::MinusInfinity() {
 bool CWaveBlendDoc::RemoteMode(int* mode) {
   DWORD kind = 0;
   std::vector<uint32_t> block;
-  if (!ReadRemoteSetup(&kind, &block)) return false;
+  if (!GetRemoteSettings(&kind, &block)) return false;
   *mode = static_cast<int>(kind);
   return true;
 }
 
-// The host's remote setup record: its kind and its block (empty when it has none).
-bool CWaveBlendDoc::ReadRemoteSetup(DWORD* kind, std::vector<uint32_t>* block) {
+bool CWaveBlendDoc::GetRemoteSettings(DWORD* kind, std::vector<uint32_t>* block) {
   struct {
     DWORD kind;
     DWORD length;
@@ -1676,10 +1747,10 @@ bool CWaveBlendDoc::ReadRemoteSetup(DWORD* kind, std::vector<uint32_t>* block) {
   return true;
 }
 
-std::vector<std::pair<int, std::string>> CWaveBlendDoc::MidiInputPorts() {
+std::vector<std::pair<int, std::string>> CWaveBlendDoc::BuildMidiPortList() {
   std::vector<std::pair<int, std::string>> ports;
   MPPORTLIST list{};
-  if (!m_clientServices || FAILED(m_clientServices->GetPortList(FALSE, &list))) return ports;
+  if (FAILED(GetPortList(FALSE, &list))) return ports;
   for (DWORD i = 0; i < list.count; ++i) {
     ports.emplace_back(static_cast<int>(list.entries[i].port), FromWide(list.entries[i].name));
     CoTaskMemFree(list.entries[i].name);

@@ -128,6 +128,8 @@ class CWaveBlendDoc : public CPersistDoc,
   bool IsPlaying() const override;
   // The scanner's lists: the host's scanner, else one of the document's own.
   void CreateScanner();
+  // The host's scanner (no reference added); false when it has none.
+  bool GetHostScanner(IPlugScan** out);
   const zep::mixer::CPlugLookup& Plugs() const { return m_plugs; }
   zep::mixer::CPlugLookup& Plugs() { return m_plugs; }
   std::string GetPlugName(const zep::mixer::InsertEffectSpec& spec) const override { return m_plugs.GetPlugName(spec); }
@@ -186,9 +188,11 @@ class CWaveBlendDoc : public CPersistDoc,
   // The VST clients' side: the song's time, names, messages and the MIDI link through the host.
   zep::mixfx::CVstTimeInfoMap& VstTime() override { return m_vstTime; }
   const zep::vst::VstTimeInfo* GetVstTime(const void* client, int32_t filter) override;
-  // The host's audio latencies in samples, 0 when it does not tell them.
-  int InputLatency() override { return AudioFormatWord(0); }
-  int OutputLatency() override { return AudioFormatWord(1); }
+  // The host's audio format: input latency, output latency and buffer length in samples (all 0
+  // when it does not tell them), and the two latencies alone.
+  void GetAudioFormat(int out[3]);
+  int GetInputLatency() override;
+  int GetOutputLatency() override;
   std::string PlugName(const zep::mixer::InsertEffectSpec& spec) const override { return GetPlugName(spec); }
   void ShowError(UINT stringId, const std::string& name) override;
   bool RegisterMidi(zep::mixvst::CVstClient* client, const std::string& name, GUID* owner, int* port,
@@ -196,6 +200,28 @@ class CWaveBlendDoc : public CPersistDoc,
   void UnregisterMidi(zep::mixvst::CVstClient* client, int port) override;
   void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) override;
   bool ForwardKey(const MSG& msg) override;
+  // The host's song values and requests: the MIDI port that takes the plug-ins' MIDI output (0:
+  // none), the remote-control setup record (kind and words; the host's block is freed), the
+  // control surface's state word, the keyboard message record for the host's main window, the
+  // soft-synth rack window opened and a rack slot's change told to the song's plug-ins (1
+  // changed, 2 added, 4 removed).
+  int GetVstMidiOutPort();
+  bool GetRemoteSettings(DWORD* kind, std::vector<uint32_t>* block) override;
+  bool GetRemoteState(DWORD* state) override;
+  BOOL SendWindowRequest(const MPKEYMESSAGEREC& record);
+  BOOL OpenSynthRackWindow();
+  void NotifyRackSlot(int id, int code);
+  // The host's MIDI ports (list 0 its inputs, 1 the song's outputs) and the software ports
+  // registered with it; E_NOTIMPL without the host's client services.
+  HRESULT GetPortList(BOOL list, MPPORTLIST* ports);
+  HRESULT RegisterPort(int* port, GUID* owner, WCHAR** name);
+  HRESULT RemovePort(int port);
+  // The processing delay in samples of a host port (a plug-in's MIDI port) and of a CH channel
+  // (its inserts' sum), told to the host; a negative delay is told as 0.
+  void SetHostPortDelay(int port, int delay) override;
+  void SetHostChannelDelay(int channel, int delay) override;
+  // A notice for the open editor of a slot's effect (a DMO effect's frame, a VST effect's).
+  void PostEffectNotice(const zep::mixer::MixerUnitAddress& a, int slot, UINT notice) override;
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
   std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override;
   // The song's other plug-ins hear of it; the main page builds its SYNTH strips again.
@@ -301,7 +327,7 @@ class CWaveBlendDoc : public CPersistDoc,
   bool Transport(DWORD* bits) override;
   // What the MIDI remote asks of the document.
   bool RemoteMode(int* mode) override;
-  std::vector<std::pair<int, std::string>> MidiInputPorts() override;
+  std::vector<std::pair<int, std::string>> BuildMidiPortList() override;
   std::string RemoteLibraryPath() override;
   // The song as the automation reads and writes it.
   bool SongPosition(int64_t* ticks) override;
@@ -344,9 +370,6 @@ class CWaveBlendDoc : public CPersistDoc,
   std::unique_ptr<zep::mixer::CK4DRemote> m_k4d;
   // K4DSite
   bool Send(int port, const tagMPEVENT& event) override;
-  bool RemoteSetup(DWORD* kind, std::vector<uint32_t>* block) override;
-  bool ReadRemoteSetup(DWORD* kind, std::vector<uint32_t>* block);
-  bool RemoteState(DWORD* state) override;
   bool IsMidiPort(bool input, int port) override;
   void EnterLock() override { Lock(); }
   void LeaveLock() override { Unlock(); }
@@ -390,7 +413,6 @@ class CWaveBlendDoc : public CPersistDoc,
   // The module file of the VST effect being created, which the engine reads during the request.
   std::string m_modulePath;
   zep::mixfx::CVstTimeInfoMap m_vstTime{this};
-  int AudioFormatWord(int word);
   ClientModePart m_clientMode{this};
   // The clients registered as MIDI destinations, reached from the host's event thread.
   zep::mixer::CVstInstanceMap<zep::mixvst::CVstClient> m_vstInstances;

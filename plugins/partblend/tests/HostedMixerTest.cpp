@@ -55,6 +55,34 @@ constexpr char kFourTracks[] = R"(0, 0, Header, 1, 5, 960
 0, 0, End_of_file
 )";
 
+// A mouse message at a point of a pane, as the pointer there would send it: to the control window
+// under the point (MUTE, SOLO, a fader), in its own coordinates, else to the pane.
+LRESULT SendMouse(HWND pane, UINT message, WPARAM keys, int x, int y) {
+  struct Find {
+    HWND pane;
+    POINT at;
+    HWND hit = nullptr;
+    POINT local{};
+  } find{pane, {x, y}};
+  ::EnumChildWindows(
+      pane,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(data);
+        RECT r;
+        ::GetWindowRect(child, &r);
+        CWnd::FromHandle(f->pane)->ScreenToClient(&r);
+        if (::GetParent(child) != f->pane || !::IsWindowVisible(child) || f->at.x < r.left || f->at.x >= r.right ||
+            f->at.y < r.top || f->at.y >= r.bottom)
+          return TRUE;
+        f->hit = child;
+        f->local = {f->at.x - r.left, f->at.y - r.top};
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.hit ? ::SendMessage(find.hit, message, keys, MAKELPARAM(find.local.x, find.local.y))
+                  : ::SendMessage(pane, message, keys, MAKELPARAM(x, y));
+}
+
 class Mixer : public HostedMixer {
  protected:
   void SetUp() override {
@@ -570,10 +598,17 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.volume, 100) << "the song's value at the start";
   EXPECT_EQ(s.program, 12);
 
+  // A drag from the point where it starts: the window under it takes it all, as it has the mouse.
   auto click = [&](HWND pane, int x, int y, int toY) {
-    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, toY));
-    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, toY));
+    SendMouse(pane, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    HWND held = ::GetCapture() ? ::GetCapture() : pane;
+    RECT r{0, 0, 0, 0};
+    if (held != pane) {
+      ::GetWindowRect(held, &r);
+      CWnd::FromHandle(pane)->ScreenToClient(&r);
+    }
+    ::SendMessage(held, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x - r.left, toY - r.top));
+    ::SendMessage(held, WM_LBUTTONUP, 0, MAKELPARAM(x - r.left, toY - r.top));
     Settle();
   };
   using namespace mixlayout;
@@ -583,8 +618,8 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   click(channels, second, FaderY(100), FaderY(64));
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 64);
-  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, FaderY(90)));
-  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, FaderY(90)));
+  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, second, FaderY(90));
+  SendMouse(channels, WM_LBUTTONUP, 0, second, FaderY(90));
   Settle();
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 90) << "a press on the current fader moves it to the pointer";
@@ -616,10 +651,14 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   }
   const uint32_t up = mutePixel();
   EXPECT_EQ(mutePixel(6, 0), 0x787B86u) << "the face's lit edge: the button is drawn from its bitmap";
-  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, kMuteTop + 4));
+  // Each strip's MUTE is a window of its own.
+  const HWND mute2 = ::GetDlgItem(channels, mixcontrols::kMute + 1), mute4 = ::GetDlgItem(channels, mixcontrols::kMute + 3);
+  ASSERT_TRUE(mute2 && mute4);
+  ::SendMessage(mute2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4));
   EXPECT_EQ(mutePixel(), 0x6E231Eu);
   EXPECT_EQ(TrackFlags(3), 0u) << "nothing before the button comes up";
-  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(second, kMuteTop + 4));
+  EXPECT_EQ(::GetFocus(), mute2) << "the press gave it the keyboard";
+  ::SendMessage(mute2, WM_LBUTTONUP, 0, MAKELPARAM(20, 4));
   EXPECT_NE(mutePixel(), up);
   EXPECT_EQ(mutePixel(), 0xDC463Cu) << "lit";
   mixer->GetChannelStrip(1, &s);
@@ -628,7 +667,7 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
   // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
-  click(channels, 3 * kStripWidth + kStripWidth / 2, kMuteTop + 4, kMuteTop + 4);
+  click(mute4, 20, 4, 4);
   mixer->GetChannelStrip(3, &s);
   EXPECT_EQ(s.mute, 0);
   // The master's ALL MUTE and ALL SOLO are drawn from faces as wide as they are: lit top left,
@@ -647,9 +686,18 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
                 e.colour)
           << e.x << "," << e.y;
   }
-  // The master fader and ALL SOLO.
-  click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
+  // The master fader, a window of its own: a first click only focuses it, a drag moves it.
+  const HWND masterFader = ::GetDlgItem(master, CMixPane::kMasterFaderId);
+  ASSERT_NE(masterFader, nullptr);
   MIXMASTER m{};
+  const LPARAM at90 = MAKELPARAM(kMasterFaderWidth / 2, FaderY(90) - kMasterFaderTop);
+  ::SendMessage(masterFader, WM_LBUTTONDOWN, MK_LBUTTON, at90);
+  ::SendMessage(masterFader, WM_LBUTTONUP, 0, at90);
+  Settle();
+  mixer->GetMaster(&m);
+  EXPECT_EQ(m.masterVolume, 127) << "the first click only focused the fader";
+  EXPECT_EQ(::GetFocus(), masterFader);
+  click(masterFader, kMasterFaderWidth / 2, FaderY(127) - kMasterFaderTop, FaderY(90) - kMasterFaderTop);
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
@@ -834,8 +882,8 @@ TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached
   using namespace partblend;
   // Channel 1's first knob made current by a press straight above its centre (64 when turning).
   const int first = kStripWidth / 2;
-  ::SendMessage(channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
-  ::SendMessage(channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, first, kKnobTop);
+  SendMouse(channels, WM_LBUTTONUP, 0, first, kKnobTop);
   Settle();
   auto strip = [&](int channel) { return Strip(channel); };
   ASSERT_EQ(strip(0).knob[0], 64);
@@ -880,37 +928,47 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   };
   // Channel 1's first knob, turned to 64 by the press that makes it current.
   const int first = kStripWidth / 2;
-  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first, kKnobTop));
-  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(first, kKnobTop));
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, first, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, first, kKnobTop);
   Settle();
   EXPECT_EQ(status(), "Ctrl1 : 64");
   const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
+  // The keyboard is on the control's own window.
   const struct {
     std::vector<UINT> commands;
     std::string text;
+    int focus;
   } rows[] = {
-      {{kCmdDown}, "Ctrl2 : 0"},
-      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0"},
-      {{kCmdDown}, "MUTE : OFF"},
-      {{kCmdDown}, "SOLO : OFF"},
-      {{kCmdDown}, "Pan : C"},
-      {{kCmdAdd10}, "Pan : R10"},
-      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11"},
-      {{kCmdDown}, volume},
-      {{kCmdDown}, "Voice : [0][0][13]"},
+      {{kCmdDown}, "Ctrl2 : 0", mixcontrols::kCtrl1 + 16},
+      {{kCmdDown, kCmdDown, kCmdDown}, "Ctrl5 : 0", mixcontrols::kCtrl1 + 64},
+      {{kCmdDown}, "MUTE : OFF", mixcontrols::kMute},
+      {{kCmdDown}, "SOLO : OFF", mixcontrols::kSolo},
+      {{kCmdDown}, "Pan : C", mixcontrols::kPan},
+      {{kCmdAdd10}, "Pan : R10", mixcontrols::kPan},
+      {{kCmdSub10, kCmdSub10, kCmdSub1}, "Pan : L11", mixcontrols::kPan},
+      {{kCmdDown}, volume, mixcontrols::kVolume},
+      {{kCmdDown}, "Voice : [0][0][13]", mixcontrols::kProgram},
   };
   for (const auto& row : rows) {
     for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
     Settle();
     EXPECT_EQ(status(), row.text);
+    EXPECT_EQ(::GetFocus(), row.focus ? ::GetDlgItem(m_channels, row.focus) : m_channels) << row.text;
   }
   // The master's fader, pressed: its new value.
   HWND channels = nullptr, master = nullptr;
   const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
   ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
-  const int y = FaderY(127) + kThumbHeight / 2;
-  ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterWidth / 2, y));
-  ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(kMasterWidth / 2, y));
+  // The first press focuses it (its value on the status line), the second moves it.
+  const HWND fader = ::GetDlgItem(master, CMixPane::kMasterFaderId);
+  ASSERT_NE(fader, nullptr);
+  const int y = FaderY(127) + kThumbHeight / 2 - kMasterFaderTop;
+  ::SendMessage(fader, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterFaderWidth / 2, y));
+  ::SendMessage(fader, WM_LBUTTONUP, 0, MAKELPARAM(kMasterFaderWidth / 2, y));
+  Settle();
+  EXPECT_EQ(status(), "Volume : 127");
+  ::SendMessage(fader, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterFaderWidth / 2, y));
+  ::SendMessage(fader, WM_LBUTTONUP, 0, MAKELPARAM(kMasterFaderWidth / 2, y));
   Settle();
   MIXMASTER m{};
   ASSERT_EQ(m_mixer->GetMaster(&m), S_OK);
@@ -934,26 +992,33 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
     m_mixer->GetMaster(&m);
     return m;
   };
+  HWND channels = nullptr, masterPane = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &masterPane));
+  // The keyboard is on the master control's own window.
+  auto focused = [&] { return ::GetDlgCtrlID(::GetFocus()) * (::GetParent(::GetFocus()) == masterPane ? 1 : -1); };
   ::SetFocus(m_channels);
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
   Settle();
   ASSERT_EQ(status(), "Volume : 127") << "the master's fader is current";
+  EXPECT_EQ(focused(), CMixPane::kMasterFaderId);
   const struct {
     std::vector<UINT> commands;
     std::string text;
-    int volume;
+    int volume, focus;
   } rows[] = {
-      {{kCmdSub10}, "Volume : 117", 117},
-      {{kCmdUp}, "SOLO : OFF", 117},
-      {{kCmdUp, kCmdLeft}, "Volume : 117", 117},
-      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127},
-      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127},
+      {{kCmdSub10}, "Volume : 117", 117, CMixPane::kMasterFaderId},
+      {{kCmdUp}, "SOLO : OFF", 117, CMixPane::kMasterSoloId},
+      {{kCmdUp, kCmdLeft}, "Volume : 117", 117, CMixPane::kMasterFaderId},
+      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127, CMixPane::kMasterFaderId},
+      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127, CMixPane::kMasterFaderId},
   };
   for (const auto& row : rows) {
     for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
     Settle();
     EXPECT_EQ(status(), row.text);
     EXPECT_EQ(master().masterVolume, row.volume) << row.text;
+    EXPECT_EQ(focused(), row.focus) << row.text;
   }
   // MUTE stepped on, as a press would; then off again.
   ::SendMessage(m_page, WM_COMMAND, kCmdRight, 0);
@@ -966,9 +1031,63 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
   EXPECT_EQ(master().allMute, 0);
   // Back in the channel pane the arrows are the strips' again.
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
+  Settle();
+  EXPECT_EQ(::GetParent(::GetFocus()), channels) << "the channel pane's current control has the keyboard";
   ::SendMessage(m_page, WM_COMMAND, kCmdSub10, 0);
   Settle();
   EXPECT_EQ(master().masterVolume, 127);
+}
+
+// The master section names the set's entries on one line each, centred on the entry: a name
+// longer than the entry ends in an ellipsis inside it, none runs onto a second line.
+TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {
+  HWND channels = nullptr, master = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
+  Settle();
+  const CWindowImage pane = AfxGrabWindow(master);
+  ASSERT_FALSE(pane.IsNull());
+  if (const char* dir = std::getenv("ZEP_SHOT_DIR")) {
+    std::filesystem::create_directories(dir);
+    pane.SavePng(std::string(dir) + "/partblend-master-entries.png");
+  }
+  auto isName = [&](int x, int y) {
+    const uint32_t c = pane.Pixel(static_cast<int>(x * pane.scale), static_cast<int>(y * pane.scale));
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 150 && b > 110 && r < g - 60;  // the names' green-cyan, anti-aliased
+  };
+  // The standard set's names ("Effect1 Depth (Reverb)", ...) do not fit their entries; the pan
+  // row's "Pan" does.
+  const struct {
+    int entry;
+    bool cut;
+  } kEntries[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}};
+  for (const auto& e : kEntries) {
+    const RECT r = mixlayout::MasterEntryRect(e.entry);
+    // Everything between this entry's line and the next one's.
+    const int from = r.top - 8, to = e.entry < 5 ? mixlayout::MasterEntryRect(e.entry + 1).top - 8 : r.bottom + 12;
+    int left = 10000, right = -1, top = 10000, bottom = -1;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < mixlayout::kMasterWidth; ++x)
+        if (isName(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "entry " << e.entry << " shows its name";
+    EXPECT_GE(left, r.left) << "entry " << e.entry;
+    EXPECT_LT(right, r.right) << "entry " << e.entry;
+    EXPECT_LT(bottom - top, 16) << "entry " << e.entry << ": one line";
+    const int centre = (r.top + r.bottom) / 2;
+    EXPECT_LE(top, centre) << "entry " << e.entry << ": the line lies on the entry";
+    EXPECT_GE(bottom, centre) << "entry " << e.entry;
+    if (e.cut) {
+      EXPECT_GT(right - left, (r.right - r.left) * 3 / 4) << "entry " << e.entry << ": cut at the entry's end";
+    } else {
+      EXPECT_LE(std::abs((left - r.left) - (r.right - 1 - right)), 2) << "entry " << e.entry << ": centred";
+    }
+  }
 }
 
 // In a narrow window the strips scroll sideways, presses land on the strip shown there, and a
@@ -991,8 +1110,8 @@ TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {
   // Channel 16's strip now ends at the pane's right edge: its first knob, pressed straight above
   // its centre, turns to 64.
   const int x = client.Width() - kStripWidth / 2 - 1;
-  ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kKnobTop));
-  ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, kKnobTop));
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, x, kKnobTop);
   Settle();
   EXPECT_EQ(Strip(15).knob[0], 64);
   // Right from channel 16's first knob goes on to channel 1's second, which scrolls into view.
@@ -1030,8 +1149,8 @@ TEST_F(MixerWindow, LowThePanesScrollUpAndDownUnderThePointer) {
   // Channel 3's fader, made current, then pressed where value 30 shows now.
   const int x = 2 * kStripWidth + kStripWidth / 2, y = FaderY(30) - maximum;
   for (int press = 0; press < 2; ++press) {
-    ::SendMessage(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::SendMessage(m_channels, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    SendMouse(m_channels, WM_LBUTTONUP, 0, x, y);
   }
   Settle();
   EXPECT_EQ(Strip(2).volume, 30);
@@ -1054,8 +1173,11 @@ TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
   auto thumbAt = [&](int channel, int value) {
     const CWindowImage image = AfxGrabWindow(m_channels);
     const int x = channel * kStripWidth + kStripWidth / 2 - 8, y = FaderY(value) - 3;
-    return !image.IsNull() && (image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
-                               0xFFFFFF) == 0xC8C8CD;
+    // The thumb's grey, or the current fader's lighter one.
+    const uint32_t c = image.IsNull() ? 0
+                                      : image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
+                                            0xFFFFFF;
+    return c == 0xC8C8CDu || c == 0xE6E6EBu;
   };
   ASSERT_EQ(Strip(2).volume, 100);
   ASSERT_TRUE(thumbAt(2, 100));
@@ -1118,7 +1240,7 @@ class VoiceDialog : public MixerWindow {
   void EditVoice(int channel) {
     m_dialog = nullptr;
     const int x = channel * mixlayout::kStripWidth + mixlayout::kStripWidth / 2;
-    ::SendMessage(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, 24));
+    SendMouse(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, x, 24);
     Settle();
   }
   static CString Text(CDialog* d, int id) {
@@ -1520,8 +1642,8 @@ class MixerDialogs : public Mixer {
   // The set menu of the master section, answered with a command.
   void SetMenu(HWND master, UINT command) {
     CMenu::SetAutoChoice(command);
-    ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
-    ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    SendMouse(master, WM_LBUTTONDOWN, MK_LBUTTON, 40, 10);
+    SendMouse(master, WM_LBUTTONUP, 0, 40, 10);
     CMenu::SetAutoChoice(0);
     Settle();
   }

@@ -3,11 +3,14 @@
 `jackd -d dummy` whose MIDI goes to the MIDI recorder: a csvmidi-made song (channels 1 and 2 on one
 port, volumes, program changes, a GM System On) opens; View > MIDI Mixer shows its values;
 dragging channel 2's fader and turning its first knob send control changes 7 and 91 on it, and
-the keys step the knob and the one below it. With the data-entry database installed, a strip's
+the keys step the knob and the one below it, and, walked down to it, the fader; the fader's thumb
+stands where the song's volume puts it and the pan knob, stepped to 20 and back, shows that
+value's picture (both read from the window's pixels). With the data-entry database installed, a strip's
 Packed Voice picks its device from the menu and opens the Voice List, where function keys play.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
+import math
 import os
 import subprocess
 import sys
@@ -97,6 +100,35 @@ def lit(window, top, channel):
     _, _, rows = p.window_image(window)
     x = channel * STRIP + STRIP - 7
     return any(p.pixel(rows, x, y) == METER for y in range(top + FADER_TOP, top + FADER_TOP + FADER_HEIGHT))
+
+
+# The control windows' pictures (res/make_bitmaps.py): a fader's window from the pane's row
+# FADER_TOP - 5 and column 15 of its strip, its thumb's grey and its mark's orange at row 5 of the
+# thumb; a knob's window (26 x 25) from column 13 of its strip, its mark's orange.
+FADER_WINDOW, FADER_LEFT, THUMB, MARK = FADER_TOP - 5, 15, (200, 200, 205), (255, 128, 64)
+KNOB_LEFT, KNOB_STEP, PAN_ROW = 13, 34, 5
+
+
+def thumb_at(window, top, channel, value):
+    """Whether channel's fader shows its thumb where value puts it (127 at its top, 0 at 127 rows
+    lower)."""
+    _, _, rows = p.window_image(window)
+    x, y = channel * STRIP + FADER_LEFT + 3, top + FADER_WINDOW + 127 - value
+    return p.pixel(rows, x, y) == THUMB and p.pixel(rows, x, y + 5) == MARK
+
+
+def knob_mark(window, top, channel, row, value):
+    """Whether the knob's picture for value shows: its mark eight pixels from the centre (13, 12)
+    at the angle of the picture the value falls in (31 pictures, the centre one at 64; the
+    lowest at seven o'clock, the highest at five o'clock)."""
+    thresholds = [0, 5, 10, 15, 19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 64, 65, 70, 75, 79, 83, 87, 91, 95, 99, 103,
+                  107, 111, 115, 119, 123]
+    frame = 30 - max(0, sum(1 for t in thresholds if t <= value) - 1)
+    angle = math.radians(225.0 - 270.0 * (30 - frame) / 30)
+    _, _, rows = p.window_image(window)
+    x = channel * STRIP + KNOB_LEFT + 13 + round(8 * math.cos(angle))
+    y = top + KNOB_TOP + row * KNOB_STEP + 12 - round(8 * math.sin(angle))
+    return p.pixel(rows, x, y) == MARK
 
 
 def note_ons(path, status, since=0):
@@ -464,6 +496,11 @@ def main():
         if top is None:
             return ["the mixer window shows no channel strips"]
         p.window_shot(window, os.path.join(shots, "partblend_mixer.png"))
+        # Channel 2's fader shows the song's volume 80 and its pan knob the centre's picture.
+        if not z.wait_until(lambda: thumb_at(window, top, 1, 80), 10):
+            failures.append("channel 2's fader does not show its thumb at the song's volume 80")
+        if not knob_mark(window, top, 1, PAN_ROW, 64):
+            failures.append("channel 2's pan knob does not show the centre's picture")
         # Channel 2's fader from its volume (80, read from the song) down to about 40.
         before = len(messages(dump_file))
         drag(window, x, top + FADER_TOP + 127 - 80, top + FADER_TOP + 127 - 40)
@@ -494,6 +531,35 @@ def main():
             want = [(91, min(127, knobs[-1][2] + 10)), (93, 1)]
             if z.wait_until(lambda: sent() == want, 10) is None:
                 failures.append(f"Shift+Up, Down, Ctrl+Up sent {sent()} on channel 2, not {want}")
+            # Down the strip past Ctrl3, Ctrl4, Ctrl5, MUTE, SOLO and Pan to the fader: Ctrl+Up
+            # there raises the volume by one.
+            elif volumes:
+                before = len(messages(dump_file))
+                for key in ["Down"] * 7 + ["ctrl+Up"]:
+                    z.answers(window)
+                    keys(key)
+                z.answers(window)
+                want = [(7, min(127, volumes[-1][2] + 1))]
+                if z.wait_until(lambda: sent() == want, 10) is None:
+                    failures.append(f"seven Downs and Ctrl+Up sent {sent()} on channel 2, not the fader's {want}")
+                # Up to the pan knob, 44 to the left (four tens, four ones): its picture for 20, then
+                # back to the centre.
+                before = len(messages(dump_file))
+                for key in ["Up"] + ["shift+Down"] * 4 + ["ctrl+Down"] * 4:
+                    z.answers(window)
+                    keys(key)
+                z.answers(window)
+                if z.wait_until(lambda: sent()[-1:] == [(10, 20)], 10) is None:
+                    failures.append(f"the pan steps sent {sent()} on channel 2, not down to 20")
+                elif not z.wait_until(lambda: knob_mark(window, top, 1, PAN_ROW, 20), 10):
+                    failures.append("channel 2's pan knob at 20 does not show that value's picture")
+                p.window_shot(window, os.path.join(shots, "partblend_pan20.png"))
+                for key in ["shift+Up"] * 4 + ["ctrl+Up"] * 4:
+                    z.answers(window)
+                    keys(key)
+                z.answers(window)
+                if z.wait_until(lambda: sent()[-1:] == [(10, 64)], 10) is None:
+                    failures.append(f"the pan steps back sent {sent()} on channel 2, not up to 64")
         failures += play_muted(frame, window, top, dump_file, shots)
         # Playing reset the knob with the song's GM System On: turned again, it goes into the song.
         before = len(messages(dump_file))

@@ -112,6 +112,12 @@ int NextIndex(UINT key, int index, int length) {
   return index;
 }
 
+int ValueAfterRelease(int mode, int value) {
+  if (mode == BtnState::kMomentary) return 0;
+  if (mode == BtnState::kLatch) return value == 0 ? 1 : value;
+  return 1 - (value & 1);
+}
+
 int StepOf(UINT command) {
   switch (command) {
     case partblend::kCmdAdd1: return 1;
@@ -145,14 +151,9 @@ bool BtnState::Press() {
 bool BtnState::Release() {
   if (!m_pressed) return false;
   m_pressed = false;
-  if (m_mode == kMomentary) {
-    m_value = 0;
-  } else if (m_mode == kLatch) {
-    if (m_value == 0) m_value = 1;
-  } else {
-    m_reported = m_value;
-    m_value = 1 - (m_value & 1);
-  }
+  // A toggle reports every flip, whatever was reported before.
+  if (m_mode == kToggle) m_reported = m_value;
+  m_value = ValueAfterRelease(m_mode, m_value);
   return Notify();
 }
 

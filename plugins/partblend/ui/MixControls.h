@@ -87,6 +87,8 @@ inline constexpr int kGroupBases[10] = {5352, 5368, 5384, 5400, 5416, kMute, kSo
 void BuildChannelTables(std::vector<int>* rows, std::vector<int>* columns);
 // The index after `index` for an arrow key, wrapping at both ends; other keys leave it.
 int NextIndex(UINT key, int index, int length);
+// A button's value once the mouse comes up, by its mode (BtnState::Mode).
+int ValueAfterRelease(int mode, int value);
 // What a step command adds to the current control (0 for other commands).
 int StepOf(UINT command);
 

@@ -16,12 +16,9 @@
 using namespace mixlayout;
 namespace mc = mixcontrols;
 
-BEGIN_MESSAGE_MAP(CMixPane, CWnd)
+BEGIN_MESSAGE_MAP(CMixPane, CRollView)
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
@@ -31,13 +28,14 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
   ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
   ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
+  ON_MESSAGE(partblend::kMsgCurrentControl, &CMixPane::OnCurrentControl)
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
-                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMuteOn = RGB(220, 70, 60),
-                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0);
+                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kSelectedPanel = RGB(80, 84, 100), kMeter = RGB(90, 220, 110), kCurrentFrame = RGB(0, 255, 0),
+                   kEntryName = RGB(61, 255, 206);
 constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
 constexpr UINT kFirstSetCommand = 5500;
@@ -52,58 +50,13 @@ void FreeSet(MIXSETREC& set) {
   set = MIXSETREC{};
 }
 
-// A MUTE or SOLO button as its state shows it: held down it is sunk (darker, its text a pixel
-// lower and to the right), on it is lit.
-// A face bitmap, when given and loaded, is copied unscaled from its top left corner.
-void DrawButton(CDC& dc, const CRect& r, LPCSTR text, mc::BtnState::Picture shown, COLORREF lit,
-                CBitmap* face = nullptr) {
-  const bool on = shown == mc::BtnState::kOn, pressed = shown == mc::BtnState::kPressed;
-  CDC memory;
-  if (face && face->GetSafeHandle() && memory.CreateCompatibleDC(&dc)) {
-    CBitmap* old = memory.SelectObject(face);
-    dc.BitBlt(r.left, r.top, r.Width(), r.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-  } else {
-    dc.FillSolidRect(&r, pressed ? RGB(GetRValue(lit) / 2, GetGValue(lit) / 2, GetBValue(lit) / 2) : on ? lit : kPanel);
-  }
-  dc.SetTextColor(on ? RGB(20, 20, 20) : kText);
-  CRect t = r;
-  if (pressed) t.OffsetRect(1, 1);
-  dc.DrawText(text, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
-
-void DrawKnob(CDC& dc, CPoint centre, int frame, LPCSTR label) {
-  CPen rim(PS_SOLID, 1, kDim);
-  CPen mark(PS_SOLID, 2, kAccent);
-  CBrush face(kPanel);
-  CPen* oldPen = dc.SelectObject(&rim);
-  CBrush* oldBrush = dc.SelectObject(&face);
-  dc.Ellipse(centre.x - kKnobRadius, centre.y - kKnobRadius, centre.x + kKnobRadius, centre.y + kKnobRadius);
-  // The last picture (the smallest values) at seven o'clock, the first at five o'clock.
-  const double turned = static_cast<double>(kKnobPictures - 1 - frame) / (kKnobPictures - 1);
-  const double angle = (225.0 - 270.0 * turned) * 3.14159265358979 / 180.0;
-  dc.SelectObject(&mark);
-  dc.MoveTo(centre);
-  dc.LineTo(centre.x + static_cast<int>((kKnobRadius - 2) * std::cos(angle)),
-            centre.y - static_cast<int>((kKnobRadius - 2) * std::sin(angle)));
-  dc.SelectObject(oldPen);
-  dc.SelectObject(oldBrush);
+// A knob's value below it (the knob draws itself).
+void DrawKnobLabel(CDC& dc, CPoint centre, LPCSTR label) {
   CRect text(centre.x - 26, centre.y + kKnobRadius, centre.x + 26, centre.y + kKnobRadius + 11);
   dc.SetTextColor(kDim);
   dc.DrawText(label, &text, DT_CENTER | DT_SINGLELINE);
 }
 
-void DrawFader(CDC& dc, int left, int width, int value, int meter) {
-  const int x = left + width / 2;
-  dc.FillSolidRect(x - 2, kFaderTop, 4, kFaderHeight + 1, RGB(20, 20, 24));
-  if (meter > 0) {
-    const int lit = std::min(meter, mc::kMeterLevels) * mc::kMeterPixelsPerLevel;
-    dc.FillSolidRect(left + width - 8, kFaderTop + kFaderHeight - lit, 4, lit, kMeter);
-  }
-  const int y = FaderY(value);
-  dc.FillSolidRect(x - 11, y - kThumbHeight / 2, 22, kThumbHeight, RGB(200, 200, 205));
-  dc.FillSolidRect(x - 11, y, 22, 1, kAccent);
-}
 
 }  // namespace
 
@@ -113,14 +66,63 @@ BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, B
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (master ? 0 : WS_HSCROLL), rect, parent, id))
     return FALSE;
   if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
+  if (master) {
+    const int right = kMasterButtonLeft + kMasterButtonWidth;
+    if (!m_allMute.Create(kMasterButtonLeft, kMuteTop, right, kMuteTop + kButtonHeight, this, kMasterMuteId,
+                          CBtnCtl::kToggle, 8070, 8071, 0, 8072) ||
+        !m_allSolo.Create(kMasterButtonLeft, kSoloTop, right, kSoloTop + kButtonHeight, this, kMasterSoloId,
+                          CBtnCtl::kToggle, 8073, 8074, 0, 8075) ||
+        !m_masterFader.Create(kMasterFaderLeft, kMasterFaderTop, kMasterFaderLeft + kMasterFaderWidth,
+                              kMasterFaderTop + kFaderHeight + kThumbHeight, this, kMasterFaderId, 8016, 8016, 8015,
+                              6006))
+      return FALSE;
+    m_allMute.SetCaption("ALL MUTE");
+    m_allSolo.SetCaption("ALL SOLO");
+  } else {
+    for (int c = 0; c < 16; ++c) {
+      const int left = c * kStripWidth + kStripButtonInset, right = (c + 1) * kStripWidth - kStripButtonInset;
+      if (!m_mutes[c].Create(left, kMuteTop, right, kMuteTop + kButtonHeight, this, static_cast<UINT>(mc::kMute + c),
+                             CBtnCtl::kToggle, 8010, 8009, 0, 27078) ||
+          !m_solos[c].Create(left, kSoloTop, right, kSoloTop + kButtonHeight, this, static_cast<UINT>(mc::kSolo + c),
+                             CBtnCtl::kToggle, 8012, 8011, 0, 27081))
+        return FALSE;
+      m_mutes[c].SetCaption("MUTE");
+      m_solos[c].SetCaption("SOLO");
+      int operation = 0;
+      if (m_document) m_document->GetKnobOperation(&operation);
+      for (int k = 0; k < kKnobs; ++k) {
+        // The five assignable knobs' pictures, then the pan knob's.
+        static constexpr UINT kStrips[2][5] = {{6004, 8035, 8040, 8043, 6003}, {6005, 8038, 8036, 8037, 8039}};
+        const UINT* strips = kStrips[k < 5 ? 0 : 1];
+        const int x = c * kStripWidth + kKnobLeft, y = kKnobTop + k * kKnobStep;
+        if (!m_knobs[k][c].Create(x, y, x + kKnobWidth, y + kKnobHeight, this, static_cast<UINT>(ControlId(Part::Knob, c, k)),
+                                  kKnobCentre, kKnobPictures, strips[0], strips[1], strips[2], strips[3], strips[4]))
+          return FALSE;
+        m_knobs[k][c].SetOperation(operation);
+      }
+      CRect program(kProgramRect);
+      program.OffsetRect(c * kStripWidth, 0);
+      if (!m_programs[c].Create(this, program, c, static_cast<UINT>(mc::kProgram + c), nullptr)) return FALSE;
+      const int meter = c * kStripWidth + kMeterLeft;
+      if (!m_meterWnds[c].Create(meter, kMeterTop, meter + kMeterWidth, kMeterTop + kMeterHeight, this, 0,
+                                 mc::kMeterLevels, mc::kMeterLevels, mc::kMeterPixelsPerLevel, mc::kMeterDecay))
+        return FALSE;
+      m_meterWnds[c].SetPictures(8019, 8018);
+      const int fader = c * kStripWidth + kFaderLeft;
+      if (!m_faders[c].Create(fader, kFaderWindowTop, fader + kFaderWidth, kFaderWindowTop + kFaderHeight + kThumbHeight,
+                              this, static_cast<UINT>(mc::kVolume + c), 8013, 8033, 8014, 6006))
+        return FALSE;
+    }
+  }
   ReadValues();
-  m_knobFrames = mc::BuildFrameTable(127, 0, kKnobPictures);
   if (!master) {
-    mc::BuildChannelTables(&m_rows, &m_columns);
+    std::vector<int> rows, columns;
+    mc::BuildChannelTables(&rows, &columns);
+    SetNavigationTables(std::move(rows), std::move(columns));
     SetTimer(kMeterTimer, mc::kMeterTickMs, nullptr);
   } else {
     // The master's three controls, one walk across and down.
-    m_rows = m_columns = {kMasterMuteId, kMasterSoloId, kMasterFaderId};
+    SetNavigationTables({kMasterMuteId, kMasterSoloId, kMasterFaderId}, {kMasterMuteId, kMasterSoloId, kMasterFaderId});
   }
   return TRUE;
 }
@@ -133,9 +135,18 @@ void CMixPane::OnDestroy() {
 
 void CMixPane::ReadValues() {
   if (!m_document) return;
-  for (int c = 0; c < 16; ++c)
+  for (int c = 0; c < 16; ++c) {
     if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+    ShowStripValues(c);
+  }
   m_document->GetMaster(&m_master);
+  if (m_isMaster && m_masterFader.GetSafeHwnd()) {
+    // The controls show the document's values; a control already showing its value is left.
+    const std::pair<CBaseCtl*, int> shown[] = {
+        {&m_allMute, m_master.allMute}, {&m_allSolo, m_master.allSolo}, {&m_masterFader, m_master.masterVolume}};
+    for (const auto& [control, value] : shown)
+      if (control->GetValue() != value) control->SetValue(value);
+  }
   FreeSet(m_set);
   if (SUCCEEDED(m_document->GetCurrentParamSet(&m_set))) {
     m_setName = m_set.name ? CString(m_set.name) : CString();
@@ -154,6 +165,7 @@ LRESULT CMixPane::OnRefresh(WPARAM changed, LPARAM) {
   for (int c = 0; c < 16; ++c) {
     if (!((changed >> c) & 1)) continue;
     if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+    ShowStripValues(c);
     CRect strip(c * kStripWidth - m_scroll.position, 0, (c + 1) * kStripWidth - m_scroll.position, 440);
     InvalidateRect(&strip, FALSE);
   }
@@ -181,7 +193,6 @@ LRESULT CMixPane::OnTrackChanged(WPARAM, LPARAM) {
 // A note of a channel that sounds lifts its meter (never lowers it); between notes it falls.
 void CMixPane::OnTimer(UINT_PTR id) {
   if (id != kMeterTimer || !m_document) return;
-  bool moved = false;
   int slot = 0;
   m_document->GetCurrentPort(&slot);
   for (int c = 0; c < 16; ++c) {
@@ -193,33 +204,21 @@ void CMixPane::OnTimer(UINT_PTR id) {
       if (note > level) level = note;
     }
     if (s.noteLevel) m_document->ClearNoteLevel(slot, c);
-    if (level != m_meters[c]) {
-      m_meters[c] = level;
-      moved = true;
-    }
+    m_meters[c] = level;
+    m_meterWnds[c].SetLevel(level, FALSE);
   }
-  if (moved) Invalidate(FALSE);
 }
 
 CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
+  // The knobs, MUTE, SOLO and the fader are windows of their own: the pane's own parts are the
+  // master's set name and a strip's program display.
+  *knob = 0;
   if (!m_isMaster) p.x += m_scroll.position;
-  const int width = m_isMaster ? kMasterWidth : kStripWidth;
   *channel = m_isMaster ? 0 : p.x / kStripWidth;
   if (*channel < 0 || *channel >= 16) return Part::None;
-  const int left = m_isMaster ? 0 : *channel * kStripWidth;
   if (m_isMaster && p.y < kKnobTop - 4) return Part::SetName;
-  if (!m_isMaster && p.y >= 18 && p.y < 32) return Part::Program;
-  if (!m_isMaster)
-    for (int k = 0; k < kKnobs; ++k) {
-      const int cy = kKnobTop + kKnobRadius + k * kKnobStep, cx = left + width / 2;
-      if (std::abs(p.x - cx) <= kKnobRadius && std::abs(p.y - cy) <= kKnobRadius) {
-        *knob = k;
-        return Part::Knob;
-      }
-    }
-  if (p.y >= kMuteTop && p.y < kMuteTop + kButtonHeight) return Part::Mute;
-  if (p.y >= kSoloTop && p.y < kSoloTop + kButtonHeight) return Part::Solo;
-  if (p.y >= kFaderTop - kThumbHeight && p.y <= kFaderTop + kFaderHeight + kThumbHeight) return Part::Fader;
+  // (The program display is a window of its own.)
+  // The fader is a window of its own.
   return Part::None;
 }
 
@@ -331,6 +330,14 @@ void CMixPane::MakeCurrent(int id) {
   int channel = 0, knob = 0;
   if (PartOf(id, &channel, &knob) == Part::None) return;
   m_current = id;
+  // The selected strip's fader shows it too.
+  if (m_selected != channel) {
+    for (const auto& [strip, on] : {std::pair<int, BOOL>{m_selected, FALSE}, {channel, TRUE}}) {
+      if (strip < 0 || strip >= 16) continue;
+      m_faders[strip].SetSelected(on);
+      for (auto& row : m_knobs) row[strip].SetSelected(on);
+    }
+  }
   m_selected = channel;
   ShowStatus(id);
   // The strip reached is shown whole.
@@ -348,6 +355,106 @@ void CMixPane::MakeCurrent(int id) {
 void CMixPane::OnSetFocus(CWnd* old) {
   CWnd::OnSetFocus(old);
   if (!m_current) MakeCurrent(m_isMaster ? kMasterFaderId : mc::kVolume);
+  // The keys go to the current control's window when it has one.
+  if (CBaseCtl* control = Control(m_current)) control->SetFocus();
+}
+
+CBaseCtl* CMixPane::Control(int id) {
+  if (!m_isMaster) {
+    if (id >= mc::kMute && id < mc::kMute + 16) return &m_mutes[id - mc::kMute];
+    if (id >= mc::kSolo && id < mc::kSolo + 16) return &m_solos[id - mc::kSolo];
+    if (id >= mc::kVolume && id < mc::kVolume + 16) return &m_faders[id - mc::kVolume];
+    int channel = 0, knob = 0;
+    const Part part = PartOf(id, &channel, &knob);
+    if (part == Part::Knob) return &m_knobs[knob][channel];
+    if (part == Part::Program) return &m_programs[channel];
+    return nullptr;
+  }
+  return id == kMasterFaderId ? static_cast<CBaseCtl*>(&m_masterFader)
+         : id == kMasterMuteId ? static_cast<CBaseCtl*>(&m_allMute)
+         : id == kMasterSoloId ? static_cast<CBaseCtl*>(&m_allSolo)
+                               : nullptr;
+}
+
+void CMixPane::ShowStripValues(int channel) {
+  if (m_isMaster || channel < 0 || channel >= 16 || !m_mutes[channel].GetSafeHwnd()) return;
+  const MIXSTRIP& s = m_strips[channel];
+  if (m_mutes[channel].GetValue() != s.mute) m_mutes[channel].SetValue(s.mute);
+  if (m_solos[channel].GetValue() != s.solo) m_solos[channel].SetValue(s.solo);
+  if (m_faders[channel].GetValue() != s.volume) m_faders[channel].SetValue(s.volume);
+  for (int k = 0; k < kKnobs; ++k) {
+    const int value = k < 5 ? s.knob[k] : s.pan;
+    if (m_knobs[k][channel].GetValue() != value) m_knobs[k][channel].SetValue(value);
+  }
+  if (m_programs[channel].GetProgram() != s.program) m_programs[channel].SetProgram(s.program);
+  m_programs[channel].SetBank(s.bankMsb, s.bankLsb);
+}
+
+void CMixPane::PlaceControls() {
+  if (!m_isMaster) {
+    if (!m_mutes[0].GetSafeHwnd()) return;
+    const int width = kStripWidth - 2 * kStripButtonInset;
+    for (int c = 0; c < 16; ++c) {
+      const int left = c * kStripWidth + kStripButtonInset - m_scroll.position;
+      m_mutes[c].MoveWindow(left, kMuteTop - m_vscroll.position, width, kButtonHeight, TRUE);
+      m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
+      m_faders[c].MoveWindow(c * kStripWidth + kFaderLeft - m_scroll.position, kFaderWindowTop - m_vscroll.position,
+                             kFaderWidth, kFaderHeight + kThumbHeight, TRUE);
+      m_programs[c].MoveWindow(c * kStripWidth + kProgramRect.left - m_scroll.position,
+                               kProgramRect.top - m_vscroll.position, kProgramRect.right - kProgramRect.left,
+                               kProgramRect.bottom - kProgramRect.top, TRUE);
+      m_meterWnds[c].MoveWindow(c * kStripWidth + kMeterLeft - m_scroll.position, kMeterTop - m_vscroll.position,
+                                kMeterWidth, kMeterHeight, TRUE);
+      for (int k = 0; k < kKnobs; ++k)
+        m_knobs[k][c].MoveWindow(c * kStripWidth + kKnobLeft - m_scroll.position,
+                                 kKnobTop + k * kKnobStep - m_vscroll.position, kKnobWidth, kKnobHeight, TRUE);
+    }
+    return;
+  }
+  if (!m_masterFader.GetSafeHwnd()) return;
+  const int dy = -m_vscroll.position, right = kMasterButtonLeft + kMasterButtonWidth;
+  m_allMute.MoveWindow(kMasterButtonLeft, kMuteTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
+  m_allSolo.MoveWindow(kMasterButtonLeft, kSoloTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
+  m_masterFader.MoveWindow(kMasterFaderLeft, kMasterFaderTop + dy, kMasterFaderWidth, kFaderHeight + kThumbHeight, TRUE);
+}
+
+LRESULT CMixPane::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
+
+BOOL CMixPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* n = reinterpret_cast<const NMHDR*>(lParam);
+  CBaseCtl* control = n ? Control(static_cast<int>(n->idFrom)) : nullptr;
+  if (!control) return CWnd::OnNotify(wParam, lParam, result);
+  *result = 0;
+  const int id = static_cast<int>(n->idFrom);
+  int channel = 0, knob = 0;
+  const Part part = m_isMaster ? Part::None : PartOf(id, &channel, &knob);
+  if (n->code == static_cast<UINT>(NM_DBLCLK) && part == Part::Program) {
+    EditVoice(channel);
+  } else if (n->code == static_cast<UINT>(NM_SETFOCUS)) {
+    // A knob turns as the setting says now.
+    if (part == Part::Knob && m_document) {
+      int operation = 0;
+      m_document->GetKnobOperation(&operation);
+      m_knobs[knob][channel].SetOperation(operation);
+    }
+    // The old current control loses its mark, the new one shows it.
+    if (CBaseCtl* old = Control(m_current)) old->Invalidate(FALSE);
+    MakeCurrent(id);
+    control->Invalidate(FALSE);
+  } else if (n->code == static_cast<UINT>(NM_CLICK)) {
+    if (id == kMasterFaderId) {
+      Send(0, MIXPRM_MASTER_VOLUME, control->GetValue());
+    } else if (m_isMaster) {
+      SendButton(id == kMasterMuteId ? Part::Mute : Part::Solo, 0, control->GetValue());
+    } else if (part == Part::Fader) {
+      Send(channel, MIXPRM_VOLUME, control->GetValue());
+    } else if (part == Part::Knob) {
+      Send(channel, knob < 5 ? MIXPRM_KNOB1 + knob : MIXPRM_PAN, control->GetValue());
+    } else {
+      SendButton(part, channel, control->GetValue());
+    }
+  }
+  return TRUE;
 }
 
 void CMixPane::SendButton(Part part, int channel, int value) {
@@ -356,6 +463,9 @@ void CMixPane::SendButton(Part part, int channel, int value) {
   if (m_document) m_document->GetChannelsInUse(&muteMask, &soloMask, m_isMaster ? 1 : 0);
   const WORD mask = static_cast<WORD>(part == Part::Mute ? muteMask : soloMask);
   if (!(m_isMaster ? mask != 0 : (mask >> channel) & 1)) {
+    // The button shows the document's value again.
+    if (m_isMaster) ReadValues();
+    else ShowStripValues(channel);
     Invalidate(FALSE);
     return;
   }
@@ -369,37 +479,21 @@ void CMixPane::SendButton(Part part, int channel, int value) {
 }
 
 BOOL CMixPane::Navigate(UINT command) {
-  if (m_rows.empty()) return FALSE;
+  if (!HasNavigation()) return FALSE;
   if (const int step = mc::StepOf(command); step && m_isMaster) {
-    if (m_current == kMasterFaderId) {
-      if (std::clamp(m_master.masterVolume + step, 0, 127) != m_master.masterVolume)
-        Send(0, MIXPRM_MASTER_VOLUME, m_master.masterVolume + step);
-    } else if (m_current == kMasterMuteId || m_current == kMasterSoloId) {
-      const bool mute = m_current == kMasterMuteId;
-      const int now = mute ? m_master.allMute : m_master.allSolo, to = std::clamp(now + step, 0, 1);
-      if (to != now) SendButton(mute ? Part::Mute : Part::Solo, 0, to);
-    }
+    if (CBaseCtl* control = Control(m_current)) control->OnStepCommand(command);
     return TRUE;
   }
   if (const int step = mc::StepOf(command)) {
     int channel = 0, knob = 0;
     const Part part = PartOf(m_current, &channel, &knob);
-    const MIXSTRIP& s = m_strips[channel];
     switch (part) {
-      case Part::Knob: {
-        const int now = knob < 5 ? s.knob[knob] : s.pan, to = std::clamp(now + step, 0, 127);
-        if (to != now) Send(channel, knob < 5 ? MIXPRM_KNOB1 + knob : MIXPRM_PAN, to);
-        break;
-      }
+      case Part::Knob:
       case Part::Fader:
-        if (std::clamp(s.volume + step, 0, 127) != s.volume) Send(channel, MIXPRM_VOLUME, s.volume + step);
-        break;
       case Part::Mute:
-      case Part::Solo: {
-        const int now = part == Part::Mute ? s.mute : s.solo, to = std::clamp(now + step, 0, 1);
-        if (to != now) SendButton(part, channel, to);
+      case Part::Solo:
+        if (CBaseCtl* control = Control(m_current)) control->OnStepCommand(command);
         break;
-      }
       default: break;
     }
     return TRUE;
@@ -407,21 +501,9 @@ BOOL CMixPane::Navigate(UINT command) {
   const UINT key = command == partblend::kCmdRight ? VK_RIGHT : command == partblend::kCmdLeft ? VK_LEFT
                    : command == partblend::kCmdUp ? VK_UP : command == partblend::kCmdDown ? VK_DOWN : 0;
   if (!key) return FALSE;
-  const std::vector<int>& table = key == VK_LEFT || key == VK_RIGHT ? m_rows : m_columns;
-  const auto at = std::find(table.begin(), table.end(), m_current);
-  if (at == table.end()) return TRUE;
-  MakeCurrent(table[static_cast<size_t>(mc::NextIndex(key, static_cast<int>(at - table.begin()),
-                                                        static_cast<int>(table.size())))]);
+  // The control window that gets the keyboard tells the pane, which makes it current.
+  MoveFocus(key);
   return TRUE;
-}
-
-void CMixPane::OnLButtonDblClk(UINT flags, CPoint point) {
-  int channel = 0, knob = 0;
-  if (!m_isMaster && HitTest(Canvas(point), &channel, &knob) == Part::Program) {
-    EditVoice(channel);
-    return;
-  }
-  OnLButtonDown(flags, point);
 }
 
 void CMixPane::EditVoice(int channel) {
@@ -451,105 +533,30 @@ void CMixPane::EditVoice(int channel) {
   m_document->SetParameter(0, MixWord(channel, MIXPRM_BANK_LSB, lsb));
   m_document->SetParameter(0, MixWord(channel, MIXPRM_PROGRAM, program));
   if (FAILED(m_document->GetChannelStrip(channel, &m_strips[channel]))) m_strips[channel] = MIXSTRIP{};
+  ShowStripValues(channel);
   Invalidate(FALSE);
+  // The voice on the status line, as when the display gets the keyboard.
+  ShowStatus(mc::kProgram + channel);
 }
 
 void CMixPane::OnLButtonDown(UINT, CPoint shown) {
   const CPoint point = Canvas(shown);
   int channel = 0, knob = 0;
   const Part part = HitTest(point, &channel, &knob);
-  const MIXSTRIP& s = m_strips[channel];
-  const int id = m_isMaster ? 0 : ControlId(part, channel, knob);
-  const bool wasCurrent = id && id == m_current;
+  if (m_isMaster) {
+    // Its buttons and fader are windows of their own.
+    if (part == Part::SetName) ChooseSet(shown);
+    return;
+  }
+  const int id = ControlId(part, channel, knob);
   if (id) {
     MakeCurrent(id);
     SetFocus();
-  } else if (m_isMaster) {
-    MakeCurrent(part == Part::Fader ? kMasterFaderId : part == Part::Mute ? kMasterMuteId
-                : part == Part::Solo  ? kMasterSoloId
-                                      : 0);
   }
   switch (part) {
-    case Part::Mute:
-    case Part::Solo: {
-      // MUTE and SOLO toggle when the button comes up; held down they show it.
-      const BYTE now = part == Part::Mute ? (m_isMaster ? m_master.allMute : s.mute)
-                                          : (m_isMaster ? m_master.allSolo : s.solo);
-      m_button = mc::BtnState(mc::BtnState::kToggle);
-      m_button.SetValue(now);
-      m_button.Press();
-      m_drag = part;
-      m_dragChannel = channel;
-      SetCapture();
-      Invalidate(FALSE);
-      return;
-    }
     case Part::SetName: ChooseSet(shown); return;
-    case Part::Fader:
-      m_drag = part;
-      m_dragChannel = channel;
-      SetCapture();
-      // A fader that was not current only becomes current; the next click or the drag moves it.
-      if (m_isMaster || wasCurrent) Send(channel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
-      return;
-    case Part::Knob: {
-      m_drag = part;
-      m_dragChannel = channel;
-      m_dragKnob = knob;
-      m_dragPress = point;
-      m_dragValue = knob < 5 ? s.knob[knob] : s.pan;
-      SetCapture();
-      // Turning takes the value at once from where the knob was pressed.
-      OnMouseMove(MK_LBUTTON, shown);
-      return;
-    }
     default: return;
   }
-}
-
-void CMixPane::OnMouseMove(UINT, CPoint shown) {
-  const CPoint point = Canvas(shown);
-  if (m_drag == Part::Fader) {
-    Send(m_dragChannel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
-  } else if (m_drag == Part::Knob) {
-    int mode = 0;
-    if (m_document) m_document->GetKnobOperation(&mode);
-    const int left = m_dragChannel * kStripWidth - m_scroll.position;
-    const mc::KnobPress press{CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + m_dragKnob * kKnobStep),
-                              m_dragPress, m_dragValue};
-    const int value = mc::KnobValueFromPoint(mode, press, point, 0, 127);
-    const MIXSTRIP& s = m_strips[m_dragChannel];
-    if (value != (m_dragKnob < 5 ? s.knob[m_dragKnob] : s.pan))
-      Send(m_dragChannel, m_dragKnob < 5 ? MIXPRM_KNOB1 + m_dragKnob : MIXPRM_PAN, value);
-  }
-}
-
-void CMixPane::OnLButtonUp(UINT, CPoint) {
-  if (m_drag == Part::None) return;
-  const Part part = m_drag;
-  m_drag = Part::None;
-  ReleaseCapture();
-  if (part != Part::Mute && part != Part::Solo) return;
-  Invalidate(FALSE);
-  if (m_button.Release()) SendButton(part, m_dragChannel, m_button.Value());
-}
-
-CBitmap* CMixPane::Face(int button, mc::BtnState::Picture shown) {
-  // Off, on and held down, for MUTE and for SOLO: the strips' faces and the master's wider ones.
-  static constexpr UINT kFaces[2][2][3] = {{{8010, 8009, 27078}, {8012, 8011, 27081}},
-                                           {{8070, 8071, 8072}, {8073, 8074, 8075}}};
-  const int which = shown == mc::BtnState::kOn ? 1 : shown == mc::BtnState::kPressed ? 2 : 0;
-  CBitmap& face = m_faces[button][which];
-  if (!face.GetSafeHandle()) face.LoadBitmap(kFaces[m_isMaster ? 1 : 0][button][which]);
-  return &face;
-}
-
-mc::BtnState::Picture CMixPane::ButtonShown(Part part, int channel, BYTE value) const {
-  if (m_drag == part && m_dragChannel == channel && m_button.IsPressed())
-    return m_button.Shown(true, true, false);
-  mc::BtnState b;
-  b.SetValue(value);
-  return b.Shown(true, true, false);
 }
 
 void CMixPane::ChooseSet(CPoint point) {
@@ -615,52 +622,27 @@ void CMixPane::DeleteSets() {
 
 void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
   const MIXSTRIP& s = m_strips[channel];
-  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440,
-                   channel == m_selected ? RGB(80, 84, 100) : s.audible ? kPanel : RGB(52, 52, 58));
+  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440, channel == m_selected ? kSelectedPanel : kPanel);
   CString text;
   text.Format("%d", channel + 1);
   CRect r(left, 2, left + kStripWidth, 16);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  // The program display: the program number from 1, on black.
-  text.Format("%03d", s.program + 1);
-  r = CRect(left + 1, 18, left + kStripWidth - 1, 32);
-  dc.FillSolidRect(&r, RGB(0, 0, 0));
-  dc.SetTextColor(kAccent);
-  dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   for (int k = 0; k < kKnobs; ++k) {
     const int value = k < 5 ? s.knob[k] : s.pan;
     CString label;
     if (k < 5) label.Format("%d", value);
     else if (value == 64) label = "C";
     else label.Format(value < 64 ? "L%d" : "R%d", value < 64 ? 64 - value : value - 64);
-    DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep),
-             mc::FrameForValue(m_knobFrames, value, 0, 127), label);
+    DrawKnobLabel(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep), label);
   }
-  const mc::BtnState::Picture mute = ButtonShown(Part::Mute, channel, s.mute),
-                              solo = ButtonShown(Part::Solo, channel, s.solo);
-  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE", mute, kMuteOn,
-             Face(0, mute));
-  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO", solo, kSoloOn,
-             Face(1, solo));
-  DrawFader(dc, left, kStripWidth, s.volume, m_meters[channel]);
+  // The knobs, MUTE, SOLO, the fader and the meter draw themselves (the meter shows the level
+  // kept here).
+  m_meterWnds[channel].SetLevel(m_meters[channel], FALSE);
   text.Format("%d", s.volume);
   r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
   dc.SetTextColor(kText);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  int current = 0, knob = 0;
-  const Part part = PartOf(m_current, &current, &knob);
-  if (current != channel || part == Part::None) return;
-  CRect frame = part == Part::Knob ? CRect(left + kStripWidth / 2 - kKnobRadius - 2, kKnobTop + knob * kKnobStep - 2,
-                                           left + kStripWidth / 2 + kKnobRadius + 2,
-                                           kKnobTop + knob * kKnobStep + 2 * kKnobRadius + 2)
-                : part == Part::Mute ? CRect(left + 4, kMuteTop - 1, left + kStripWidth - 4, kMuteTop + kButtonHeight + 1)
-                : part == Part::Solo ? CRect(left + 4, kSoloTop - 1, left + kStripWidth - 4, kSoloTop + kButtonHeight + 1)
-                : part == Part::Fader ? CRect(left + 12, kFaderTop - kThumbHeight, left + kStripWidth - 12,
-                                              kFaderTop + kFaderHeight + kThumbHeight)
-                                      : CRect(left + 2, 17, left + kStripWidth - 2, 33);
-  CBrush green(kCurrentFrame);
-  dc.FrameRect(&frame, &green);
 }
 
 void CMixPane::DrawMaster(CDC& dc) {
@@ -671,30 +653,21 @@ void CMixPane::DrawMaster(CDC& dc) {
   dc.FillSolidRect(&r, RGB(24, 24, 28));
   dc.SetTextColor(kAccent);
   dc.DrawText(m_setName, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-  dc.SetTextColor(kText);
+  // The set's five names, each on one line centred on its entry and cut with an ellipsis at the
+  // entry's ends (its line, taller than the entry, is not cut at the top or bottom); the pan
+  // row's name below them.
+  dc.SetTextColor(kEntryName);
   for (int k = 0; k < kKnobs; ++k) {
-    CRect name(2, kKnobTop + k * kKnobStep, client.Width() - 2, kKnobTop + k * kKnobStep + 2 * kKnobRadius);
-    dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+    CRect name = MasterEntryRect(k);
+    dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
   }
-  const mc::BtnState::Picture mute = ButtonShown(Part::Mute, 0, m_master.allMute),
-                              solo = ButtonShown(Part::Solo, 0, m_master.allSolo);
-  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE", mute, kMuteOn,
-             Face(0, mute));
-  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO", solo, kSoloOn,
-             Face(1, solo));
-  DrawFader(dc, 0, client.Width(), m_master.masterVolume, 0);
+  dc.SetTextColor(kText);
+  // ALL MUTE, ALL SOLO and the fader draw themselves; the volume below them.
   CString text;
   text.Format("MASTER %d", m_master.masterVolume);
   r = CRect(0, kFaderTop + kFaderHeight + 8, client.Width(), kFaderTop + kFaderHeight + 22);
   dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  if (!m_current) return;
-  const int w = client.Width();
-  const CRect frame = m_current == kMasterMuteId ? CRect(6, kMuteTop - 1, w - 6, kMuteTop + kButtonHeight + 1)
-                      : m_current == kMasterSoloId ? CRect(6, kSoloTop - 1, w - 6, kSoloTop + kButtonHeight + 1)
-                                                   : CRect(w / 2 - 16, kFaderTop - kThumbHeight, w / 2 + 16,
-                                                           kFaderTop + kFaderHeight + kThumbHeight);
-  CBrush green(kCurrentFrame);
-  dc.FrameRect(&frame, &green);
 }
 
 void CMixPane::OnPaint() {
@@ -724,7 +697,10 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
   // Without the shared bar the panes are tall enough: nothing to scroll.
   if (GetScrollBarCtrl(SB_VERT)) SetScrollInfo(SB_VERT, &vertical, TRUE);
   if (m_vscroll.position != above) Invalidate(FALSE);
-  if (m_isMaster) return;
+  if (m_isMaster) {
+    PlaceControls();
+    return;
+  }
   const int before = m_scroll.position;
   mc::UpdateScrollAxis(&m_scroll, 16 * kStripWidth + 1, cx + 1);
   SCROLLINFO info{};
@@ -737,6 +713,7 @@ void CMixPane::OnSize(UINT type, int cx, int cy) {
   // The bar shows only while there is something to scroll (it does not change the width).
   ShowScrollBar(SB_HORZ, m_scroll.enabled ? TRUE : FALSE);
   if (m_scroll.position != before) Invalidate(FALSE);
+  PlaceControls();
 }
 
 void CMixPane::OnHScroll(UINT code, UINT position, CScrollBar*) { ScrollTo(mc::ScrollPosition(m_scroll, code, static_cast<int>(position))); }
@@ -754,6 +731,7 @@ CScrollBar* CMixPane::GetScrollBarCtrl(int bar) const {
 void CMixPane::ScrollToVert(int position) {
   if (position == m_vscroll.position) return;
   m_vscroll.position = position;
+  PlaceControls();
   SetScrollPos(SB_VERT, position, TRUE);
   Invalidate(FALSE);
   // The other pane of the row follows: both show the same height.
@@ -766,6 +744,7 @@ void CMixPane::ScrollToVert(int position) {
 void CMixPane::ScrollTo(int position) {
   if (position == m_scroll.position) return;
   m_scroll.position = position;
+  PlaceControls();
   SetScrollPos(SB_HORZ, position, TRUE);
   Invalidate(FALSE);
 }

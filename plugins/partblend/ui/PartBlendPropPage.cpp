@@ -318,9 +318,15 @@ void CPartBlendPropPage::OnShortcutKey() {
   if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
 }
 
+// The master section, or one of its controls.
+bool CPartBlendPropPage::InMaster(CWnd* window) const {
+  const HWND master = m_panes.m_master.GetSafeHwnd();
+  return window && master && (window->GetSafeHwnd() == master || ::IsChild(master, window->GetSafeHwnd()));
+}
+
 // The arrows and steps walk and step the controls of the pane that has the keyboard.
 void CPartBlendPropPage::OnNavigate(UINT id) {
-  CMixPane& pane = CWnd::GetFocus() == &m_panes.m_master ? m_panes.m_master : m_panes.m_channels;
+  CMixPane& pane = InMaster(CWnd::GetFocus()) ? m_panes.m_master : m_panes.m_channels;
   if (pane.GetSafeHwnd()) pane.Navigate(id);
 }
 
@@ -329,7 +335,7 @@ void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ?
 // Tab: the focus goes to the other pane.
 void CPartBlendPropPage::OnMoveToMaster() {
   CWnd* focus = CWnd::GetFocus();
-  CMixPane& to = focus == &m_panes.m_master ? m_panes.m_channels : m_panes.m_master;
+  CMixPane& to = InMaster(focus) ? m_panes.m_channels : m_panes.m_master;
   if (to.GetSafeHwnd()) to.SetFocus();
 }
 

@@ -66,6 +66,7 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnUpdateByBit(CCmdUI* cmd);
   afx_msg void OnNavigate(UINT id);
+  bool InMaster(CWnd* window) const;
   afx_msg void OnChangePort(UINT id);
   afx_msg void OnMoveToMaster();
   afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);

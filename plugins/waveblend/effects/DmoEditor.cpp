@@ -198,6 +198,7 @@ BEGIN_MESSAGE_MAP(CDmoFrame, CFrameWnd)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_COMMAND_RANGE(CDmoFrame::kCmdPresetAdd, CDmoFrame::kCmdPresetLast, &CDmoFrame::OnPreset)
+  ON_MESSAGE(zep::mixer::kNoticeStateChanged, &CDmoFrame::OnStateChanged)
 END_MESSAGE_MAP()
 
 CDmoFrame::CDmoFrame(IMixInsert* effect, const std::string& title, HWND owner, const std::string& presetFile)
@@ -238,6 +239,17 @@ void CDmoFrame::OnSize(UINT type, int cx, int cy) {
   if (m_bar.GetSafeHwnd()) m_bar.MoveWindow(0, 0, cx, mixview::CEffectBar::kHeight);
 }
 
+void CDmoFrame::ShowOnOff() {
+  BOOL on = FALSE;
+  if (m_effect && m_bar.GetSafeHwnd() && SUCCEEDED(m_effect->GetEnable(&on))) m_bar.Panel().SetOn(on != FALSE);
+}
+
+// The effect was switched elsewhere (its strip's button, automation, a remote control).
+LRESULT CDmoFrame::OnStateChanged(WPARAM, LPARAM) {
+  ShowOnOff();
+  return 0;
+}
+
 BOOL CDmoFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* n = reinterpret_cast<const NMHDR*>(lParam);
   if (!n || n->idFrom != mixview::kPanelId) return CFrameWnd::OnNotify(wParam, lParam, result);
@@ -252,8 +264,7 @@ BOOL CDmoFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (click->which == 2) {
       if (setOn) setOn(click->state != 0);
       else if (m_effect) m_effect->SetEnable(click->state != 0);
-      BOOL on = FALSE;
-      if (m_effect && SUCCEEDED(m_effect->GetEnable(&on))) m_bar.Panel().SetOn(on != FALSE);
+      ShowOnOff();
     } else if (CMenu* popup = m_menu.GetSubMenu(0)) {
       m_bar.SetFocus();
       const CRect r = m_bar.GetListButtonRect();

@@ -13,6 +13,7 @@
 #include "platform/com/PropertyPage.h"
 #include "plugins/waveblend/effects/DmoPresets.h"
 #include "plugins/waveblend/engine/MixEngine.h"
+#include "plugins/waveblend/model/MixerStrip.h"
 #include "plugins/waveblend/views/EffectBar.h"
 
 namespace zep::mixfx {
@@ -112,9 +113,11 @@ class CDmoFrame : public CFrameWnd {
   afx_msg void OnSize(UINT type, int cx, int cy);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnStateChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  void ShowOnOff();
   IMixInsert* m_effect;
   CDmoPresetLibrary m_presets;
   std::vector<std::string> m_presetNames;

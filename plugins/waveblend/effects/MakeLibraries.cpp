@@ -77,7 +77,7 @@ class NoPorts : public zep::mixer::RemoteSite {
  public:
   explicit NoPorts(std::string path) : m_path(std::move(path)) {}
   bool RemoteMode(int*) override { return false; }
-  std::vector<std::pair<int, std::string>> MidiInputPorts() override { return {}; }
+  std::vector<std::pair<int, std::string>> BuildMidiPortList() override { return {}; }
   std::string RemoteLibraryPath() override { return m_path; }
 
  private:

@@ -118,7 +118,7 @@ void CK4DRemote::ThreadMain() {
 
 bool CK4DRemote::ReadSetup(std::vector<uint32_t>* block) {
   DWORD kind = 0;
-  return m_site && m_site->RemoteSetup(&kind, block) && kind == 2 && block->size() == kSetupWords;
+  return m_site && m_site->GetRemoteSettings(&kind, block) && kind == 2 && block->size() == kSetupWords;
 }
 
 void CK4DRemote::Connect() {
@@ -134,7 +134,7 @@ void CK4DRemote::Connect() {
   m_inPort = m_site->IsMidiPort(true, in) ? in : 0;
   m_outPort = m_site->IsMidiPort(false, out) ? out : 0;
   DWORD state = 0;
-  if (!m_site->RemoteState(&state)) return;
+  if (!m_site->GetRemoteState(&state)) return;
   if (state != 0) {
     for (int note : kLayerLeds) CK4DButtonMap::SendLed(m_site, m_outPort, Led(note, false));
     m_status &= ~kSurfaceFree;

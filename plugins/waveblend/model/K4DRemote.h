@@ -29,9 +29,9 @@ class K4DSite : public K4DOutput {
  public:
   // The host's remote setup record: its kind and its block of 32-bit words; false when the host
   // gives none.
-  virtual bool RemoteSetup(DWORD* kind, std::vector<uint32_t>* block) = 0;
+  virtual bool GetRemoteSettings(DWORD* kind, std::vector<uint32_t>* block) = 0;
   // The host's K4D state (0: the surface is free for the mixer); false when it does not tell.
-  virtual bool RemoteState(DWORD* state) = 0;
+  virtual bool GetRemoteState(DWORD* state) = 0;
   // Whether the host's current MIDI input (output) ports hold the id.
   virtual bool IsMidiPort(bool input, int port) = 0;
   virtual void EnterLock() = 0;

@@ -329,7 +329,7 @@ HRESULT CMidiRemote::WriteSet(IStorage* parent, const std::string& name, bool al
   if (FAILED(CreateSubStorage(parent, name, &set)) || !set) return E_FAIL;
   IStorage* device = nullptr;
   if (SUCCEEDED(CreateSubStorage(set, "DEVICE", &device)) && device) {
-    const auto ports = m_site ? m_site->MidiInputPorts() : std::vector<std::pair<int, std::string>>{};
+    const auto ports = m_site ? m_site->BuildMidiPortList() : std::vector<std::pair<int, std::string>>{};
     for (size_t i = 0; i < ports.size(); ++i) {
       ByteWriter w;
       w.Put32(ports[i].first);
@@ -364,7 +364,7 @@ HRESULT CMidiRemote::ReadSet(IStorage* parent, const std::string& name, bool all
   std::map<int, int> devices;
   IStorage* device = nullptr;
   if (SUCCEEDED(OpenSubStorage(set, "DEVICE", &device)) && device) {
-    const auto ports = m_site ? m_site->MidiInputPorts() : std::vector<std::pair<int, std::string>>{};
+    const auto ports = m_site ? m_site->BuildMidiPortList() : std::vector<std::pair<int, std::string>>{};
     for (int i = 0;; ++i) {
       std::vector<BYTE> bytes;
       if (!ReadStream(device, std::to_string(i), &bytes)) break;

@@ -27,7 +27,7 @@ class RemoteSite {
   // The host's remote mode (1 MIDI controllers); false when the host does not tell.
   virtual bool RemoteMode(int* mode) = 0;
   // The current MIDI input ports: id and name.
-  virtual std::vector<std::pair<int, std::string>> MidiInputPorts() = 0;
+  virtual std::vector<std::pair<int, std::string>> BuildMidiPortList() = 0;
   // The library's file ("" when there is none).
   virtual std::string RemoteLibraryPath() = 0;
   virtual void SuspendUpdates() {}

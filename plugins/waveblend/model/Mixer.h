@@ -44,6 +44,8 @@ class MixerHost {
   // The user's choice of how to make a pair: 0 reset both, 1 left first, 2 right first, other cancel.
   virtual int AskPairOperation(int request) { return 1; }
   virtual void SetHostChannelDelay(int channel, int delay) {}
+  // A notice for the open editor of the effect in a strip's slot (kNoticeStateChanged ...).
+  virtual void PostEffectNotice(const MixerUnitAddress& address, int slot, UINT notice) {}
   virtual void RefreshHostChannel(int channel) {}
   virtual void SuspendUpdates() {}
   virtual void ResumeUpdates() {}

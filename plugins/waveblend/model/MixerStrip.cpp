@@ -51,6 +51,7 @@ void CInsertEffect::Clear() {
   if (m_effect) m_effect->Release();
   m_effect = nullptr;
   m_channel = nullptr;
+  m_strip = nullptr;
   m_kind = 0;
   m_spec = {};
 }
@@ -58,6 +59,7 @@ void CInsertEffect::Clear() {
 void CInsertEffect::Place(CMixerStrip* strip, int slot, IMixInsert* fx, const InsertEffectSpec& spec) {
   m_effect = fx;
   m_channel = strip->Channel();
+  m_strip = strip;
   m_slot = slot;
   m_spec = spec;
   m_kind = spec.kind;
@@ -84,7 +86,7 @@ BOOL CInsertEffect::CreateFromObject(CMixerStrip* strip, int slot, const InsertE
     return FALSE;
   }
   Place(strip, slot, fx, *spec);
-  if (spec->kind == 2 && (m_client = strip->Mixer()->Host()->CreateInsertClient(0))) m_client->Attach(fx, strip, slot);
+  if (spec->kind == 2 && (m_client = strip->Mixer()->Host()->CreateInsertClient(0))) m_client->Attach(strip, slot, spec, fx);
   return TRUE;
 }
 
@@ -109,14 +111,36 @@ BOOL CInsertEffect::Create(CMixerStrip* strip, int slot, const InsertEffectSpec*
   }
   Place(strip, slot, fx, *spec);
   m_client = std::move(client);
-  if (m_client) m_client->Attach(fx, strip, slot);
+  if (m_client) m_client->Attach(strip, slot, spec, fx);
   return TRUE;
 }
 
 BOOL CInsertEffect::SetOn(BOOL on, int) {
-  if (!m_effect || SUCCEEDED(m_effect->SetEnable(on))) return TRUE;
-  HRESULT status = S_OK;
-  return SUCCEEDED(m_effect->GetStatus(&status)) && SUCCEEDED(status);
+  if (!m_effect) return TRUE;
+  BOOL taken = TRUE;
+  if (FAILED(m_effect->SetEnable(on))) {
+    HRESULT status = S_OK;
+    taken = SUCCEEDED(m_effect->GetStatus(&status)) && SUCCEEDED(status);
+  }
+  // The strip's delay counts only the inserts that are on; the editor's switch shows the state.
+  if (m_strip) m_strip->ReportInsertDelay();
+  PostNotice(kNoticeStateChanged);
+  return taken;
+}
+
+void CInsertEffect::SetProgramName(const std::string& name) {
+  m_programName = name.substr(0, 31);
+  PostNotice(kNoticeNameChanged);
+}
+
+void CInsertEffect::SetProgram(int program) {
+  if (program >= 0 && program < 1) m_program = program;
+  PostNotice(kNoticeProgramChanged);
+}
+
+void CInsertEffect::PostNotice(UINT notice) const {
+  MixerHost* host = m_strip && m_strip->Mixer() ? m_strip->Mixer()->Host() : nullptr;
+  if (host && m_effect) host->PostEffectNotice(m_strip->Address(), m_slot, notice);
 }
 
 void CInsertEffect::Notify(int knobMode) {
@@ -177,7 +201,9 @@ BOOL CInsertEffect::LoadState(HGLOBAL state) {
     const auto* p = static_cast<const BYTE*>(GlobalLock(state));
     const std::vector<BYTE> bytes(p, p ? p + GlobalSize(state) : p);
     if (p) GlobalUnlock(state);
-    return m_client->LoadBytes(bytes) ? TRUE : FALSE;
+    const bool loaded = m_client->LoadBytes(bytes);
+    if (loaded) PostNotice(kNoticePresetLoaded);
+    return loaded ? TRUE : FALSE;
   }
   IPersistStream* persist = nullptr;
   if (FAILED(m_effect->GetEffect(IID_IPersistStream, reinterpret_cast<void**>(&persist))) || !persist) return FALSE;
@@ -186,6 +212,7 @@ BOOL CInsertEffect::LoadState(HGLOBAL state) {
   if (SUCCEEDED(hr)) hr = persist->Load(stream);
   if (stream) stream->Release();
   persist->Release();
+  if (SUCCEEDED(hr)) PostNotice(kNoticePresetLoaded);
   return SUCCEEDED(hr);
 }
 
@@ -1076,6 +1103,8 @@ BOOL CMixerStrip::ReplaceInserts(CMixerStrip* source, int n, const MixPairRecord
     }
     if (state) GlobalFree(state);
   }
+  // The delay of the inserts the pair has now.
+  ReportInsertDelay();
   return ok;
 }
 

@@ -25,6 +25,11 @@ inline constexpr UINT kStrInvalidEffect = 32892;   // "This effect type is inval
 inline constexpr UINT kStrRemovedEffects = 32893;  // "Removed invalid effects"
 inline constexpr UINT kStrNotWhilePlaying = 32936; // "Cannot operate while playing."
 
+// The notices an effect's editor window is posted (no parameters): the effect switched on or
+// off, its program changed, a program's name changed, settings loaded into it.
+inline constexpr UINT kNoticeStateChanged = 0x43D, kNoticeProgramChanged = 0x43F, kNoticeNameChanged = 0x440,
+                      kNoticePresetLoaded = 0x441;
+
 // The host-side object of a VST insert, made by the model's host (MixerHost::CreateInsertClient):
 // it answers the plug-in's requests, keeps its programs and its MIDI link, and writes its settings
 // as program and bank data.
@@ -33,8 +38,9 @@ class InsertClient {
   virtual ~InsertClient() = default;
   // Handed to the engine with the request; the plug-in's requests reach the client through it.
   virtual IMixVstHost* Host() = 0;
-  // The engine made the plug-in (again, for a pair's new layout).
-  virtual BOOL Attach(IMixInsert* fx, CMixerStrip* strip, int slot) = 0;
+  // The engine made the plug-in (again, for a pair's new layout) for the strip's slot; `spec`
+  // names the scanner entry it was made from (the slot does not hold the effect yet).
+  virtual BOOL Attach(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, IMixInsert* fx) = 0;
   // The slot's stream ("FX" and the slot, plain "FX" for -1) in the strip's effect storage.
   virtual HRESULT SaveState(IStorage* fx, int slot) = 0;
   virtual HRESULT LoadState(IStorage* fx, int slot) = 0;
@@ -90,8 +96,12 @@ class CInsertEffect {
   int Kind() const { return m_kind; }
   // The engine's effect object.
   IMixInsert* Engine() const { return m_effect; }
-  void SetProgramName(const std::string& name) { m_programName = name.substr(0, 31); }
-  void SetProgram(int program) { m_program = program; }
+  // The effect's one program: a name of at most 31 characters, and program 0 alone kept; the
+  // editor hears of both.
+  void SetProgramName(const std::string& name);
+  void SetProgram(int program);
+  const std::string& ProgramName() const { return m_programName; }
+  int Program() const { return m_program; }
   // The VST client of a VST effect (null for a DMO effect or without the document's clients).
   InsertClient* Client() const { return m_client.get(); }
 
@@ -99,11 +109,13 @@ class CInsertEffect {
   BOOL Create(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, uint32_t storedId);
   void Place(CMixerStrip* strip, int slot, IMixInsert* fx, const InsertEffectSpec& spec);
   void Clear();
+  void PostNotice(UINT notice) const;
 
   int m_kind = 0;
   InsertEffectSpec m_spec{};
   IMixInsert* m_effect = nullptr;
   IMixChannel* m_channel = nullptr;  // the channel whose slot holds the effect
+  CMixerStrip* m_strip = nullptr;
   int m_slot = -1;
   std::string m_programName;
   int m_program = 0;

@@ -92,7 +92,7 @@ std::string CPlugLookup::GetVstFolder(int folder) const {
 
 std::string CPlugLookup::ModulePath(const InsertEffectSpec& spec) const {
   PlugDescription d;
-  if (!GetPlugInfo(spec.kind, spec.index, &d) || d.path.empty()) return {};
+  if (!GetPlugInfoAt(spec, &d) || d.path.empty()) return {};
   std::string path = GetVstFolder(d.folder);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += d.path;
@@ -101,26 +101,29 @@ std::string CPlugLookup::ModulePath(const InsertEffectSpec& spec) const {
   return path;
 }
 
-std::vector<EffectEntry> CPlugLookup::BuildEffectList(int kindMask) const {
-  std::vector<EffectEntry> list;
-  for (int kind : {PLUGSCAN_DMO, PLUGSCAN_VST_EFFECT, PLUGSCAN_VST_INSTRUMENT}) {
-    if (!(kindMask & kind) || !m_scanner) continue;
-    const int count = GetPlugCount(kind);
-    for (int i = 0; i < count; ++i) {
-      tagAUDIOPLUGINFO info{};
-      const DWORD fields = kind == PLUGSCAN_DMO ? PLUGINFO_NAME : PLUGINFO_NAME | PLUGINFO_PATH;
-      // The first entry that cannot be read ends the walk.
-      if (FAILED(m_scanner->GetPlugInfo(kind, i, &info, fields))) break;
-      EffectEntry e;
-      e.name = Take(info.name);
-      e.id = static_cast<int>(info.kind);
-      e.index = i;
-      if (kind != PLUGSCAN_DMO) e.path = Take(info.vst.path);
-      e.flags = ((info.flags & 0x1) ? 1 : 0) | ((info.flags & 0x8) ? 2 : 0) | ((info.flags & 0x80000000u) ? 0x10 : 0);
-      list.push_back(std::move(e));
-    }
-  }
+CEffectList CPlugLookup::BuildEffectList(int kindMask) const {
+  CEffectList list;
+  for (int kind : {PLUGSCAN_DMO, PLUGSCAN_VST_EFFECT, PLUGSCAN_VST_INSTRUMENT})
+    if (kindMask & kind) AppendEffects(kind, &list);
   return list;
+}
+
+void CPlugLookup::AppendEffects(int kind, CEffectList* list) const {
+  if (!m_scanner || !list) return;
+  const int count = GetPlugCount(kind);
+  for (int i = 0; i < count; ++i) {
+    tagAUDIOPLUGINFO info{};
+    const DWORD fields = kind == PLUGSCAN_DMO ? PLUGINFO_NAME : PLUGINFO_NAME | PLUGINFO_PATH;
+    // The first entry that cannot be read ends the walk.
+    if (FAILED(m_scanner->GetPlugInfo(kind, i, &info, fields))) break;
+    CEffectEntry e;
+    e.name = Take(info.name);
+    e.id = static_cast<int>(info.kind);
+    e.index = i;
+    if (kind != PLUGSCAN_DMO) e.path = Take(info.vst.path);
+    e.flags = ((info.flags & 0x1) ? 1 : 0) | ((info.flags & 0x8) ? 2 : 0) | ((info.flags & 0x80000000u) ? 0x10 : 0);
+    list->push_back(std::move(e));
+  }
 }
 
 }  // namespace zep::mixer

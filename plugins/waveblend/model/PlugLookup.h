@@ -23,13 +23,14 @@ struct PlugDescription {
 
 // An entry of an effect list: the scanner's flags as the menus filter them (1 mono in and out,
 // 2 stereo in and out, 0x10 the system's own effect).
-struct EffectEntry {
+struct CEffectEntry {
   std::string name;
   int flags = 0;
   std::string path;
   int id = 0;  // the entry's kind
   int index = 0;
 };
+using CEffectList = std::vector<CEffectEntry>;
 
 class CPlugLookup {
  public:
@@ -45,13 +46,16 @@ class CPlugLookup {
   std::string GetPlugName(const InsertEffectSpec& spec) const;
   // TRUE when the entry exists, has a name and is of the kind asked for.
   bool GetPlugInfo(int kind, int index, PlugDescription* out) const;
+  bool GetPlugInfoAt(const InsertEffectSpec& spec, PlugDescription* out) const { return GetPlugInfo(spec.kind, spec.index, out); }
   // The first entry of the wanted kind with the same class (DMO) or name, any case (VST).
   bool FindPlug(const PlugDescription& wanted, InsertEffectSpec* found) const;
   std::string GetVstFolder(int folder) const;
   // The file a VST entry's module is loaded from.
   std::string ModulePath(const InsertEffectSpec& spec) const;
-  // The entries of the kinds in the mask (1 DMO, 2 VST effects, 4 instruments), in that order.
-  std::vector<EffectEntry> BuildEffectList(int kindMask) const;
+  // The entries of the kinds in the mask (1 DMO, 2 VST effects, 4 instruments), in that order;
+  // one kind's appended to a list (the first entry that cannot be read ends it).
+  CEffectList BuildEffectList(int kindMask) const;
+  void AppendEffects(int kind, CEffectList* list) const;
 
  private:
   IPlugScan* m_scanner = nullptr;

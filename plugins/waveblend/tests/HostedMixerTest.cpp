@@ -320,7 +320,7 @@ class HostedMixer : public ::testing::Test {
   // The fixture plug-in shaped as a two-output instrument in `home`, scanned and given to the
   // program's scanner, so that a song's rack loads it; `ask` calls the host as the loaded plug-in.
   struct FixtureInstrument {
-    bool Install(VstHome& home, App& app) {
+    bool Install(VstHome& home, App& app, int delay = 0) {
       const std::string fixture = BinDir() + "/vstfixtures/zep_vst_fixture.so";
       if (!home.Copy(fixture, "inputs=0 outputs=2 flags=" + std::to_string(zep::vst::effFlagsCanReplacing | zep::vst::effFlagsIsSynth)))
         return false;
@@ -334,6 +334,7 @@ class HostedMixer : public ::testing::Test {
       zep::vst::fixture::Config shape = zep::vsthost::test::DefaultConfig();
       shape.numInputs = 0;
       shape.flags |= zep::vst::effFlagsIsSynth;
+      shape.initialDelay = delay;
       configure(&shape);
       IPlugScan* scan = home.Scan();
       if (!scan) return false;
@@ -773,6 +774,20 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
     EXPECT_EQ(data->GetMixerData(&kEffectDelay, 0xFFFF, 0, 4, &none), E_FAIL);
   }
   m_app.m_scan = nullptr;
+}
+
+// The song's port of an instrument carries the instrument's delay, for the song's timing.
+TEST_F(HostedMixer, AnInstrumentsPortCarriesItsDelay) {
+  VstHome home;
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app, 300));
+  CBrevanoDoc doc;
+  ASSERT_NE(Link(doc), nullptr);
+  ASSERT_TRUE(AddInstrument(doc, 0));
+  std::vector<DWORD> words;
+  for (const auto& [id, port] : doc.GetOutputPortMap()->Ports())
+    if (port->m_data.type == PORT_INSTRUMENT && port->m_data.name.rfind("[A]", 0) != 0) words.push_back(port->m_data.portWord);
+  EXPECT_EQ(words, std::vector<DWORD>{300});
 }
 
 // An instrument asks for the song's time while the program plays the song's blocks through its

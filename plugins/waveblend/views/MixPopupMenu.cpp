@@ -52,14 +52,14 @@ std::vector<std::string> Folders(const std::string& path, size_t limit) {
 
 // Mono strips of CH, BUS and SYNTH take effects of one channel in and out; every other strip
 // takes stereo ones only.
-bool Fits(const EffectEntry& e, int kind, bool mono) {
+bool Fits(const CEffectEntry& e, int kind, bool mono) {
   const bool monoKinds = kind == kCh || kind == kBus || kind == kSynth;
   if (monoKinds) return (e.flags & (mono ? 1 : 2)) != 0;
   return !mono && (e.flags & 2);
 }
 
 // An entry under its folders (up to `depth` of them) below top.
-void AddUnderFolders(CMenu* top, const EffectEntry& e, UINT id, size_t depth, bool checked) {
+void AddUnderFolders(CMenu* top, const CEffectEntry& e, UINT id, size_t depth, bool checked) {
   CMenu* at = top;
   for (const std::string& folder : Folders(e.path, depth)) at = FindOrAddPopup(at, CString(folder.c_str()));
   at->AppendMenu(MF_STRING | (checked ? MF_CHECKED : 0), id, e.name.c_str());
@@ -78,15 +78,15 @@ void CMixPopupMenu::BuildEffectMenu(CMenu* menu, const CPlugLookup& plugs, int k
   menu->AppendMenu(MF_SEPARATOR);
   CMenu* vst = FindOrAddPopup(menu, Text(32932, "VST"));
   CMenu* dmo = FindOrAddPopup(menu, Text(32931, "DMO"));
-  auto add = [&](CMenu* top, const EffectEntry& e, UINT id, size_t depth) {
+  auto add = [&](CMenu* top, const CEffectEntry& e, UINT id, size_t depth) {
     AddUnderFolders(top, e, id, depth, current == e.name.c_str());
   };
-  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_EFFECT)) {
+  for (const CEffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_EFFECT)) {
     if (e.id != PLUGSCAN_VST_EFFECT || !Fits(e, kind, mono)) continue;
     add(vst, e, kCmdVstFirst + static_cast<UINT>(m_vst.size()), 8);
     m_vst.push_back(e);
   }
-  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_DMO)) {
+  for (const CEffectEntry& e : plugs.BuildEffectList(PLUGSCAN_DMO)) {
     if (!Fits(e, kind, mono)) continue;
     if (e.flags & 0x10) {
       add(menu, e, kCmdOwnFirst + static_cast<UINT>(m_own.size()), 0);
@@ -154,7 +154,7 @@ void CMixPopupMenu::RegisterInstruments(CMenuDlgBar* bar, const CPlugLookup& plu
   CMenu layout;
   if (!layout.CreatePopupMenu()) return;
   UINT folderId = kCmdSynthFolderFirst;
-  for (const EffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_INSTRUMENT)) {
+  for (const CEffectEntry& e : plugs.BuildEffectList(PLUGSCAN_VST_INSTRUMENT)) {
     if (e.id != PLUGSCAN_VST_INSTRUMENT || kCmdSynthFirst + m_synths.size() > kCmdSynthLast) continue;
     std::vector<int> path{kSynthMenuEntry};
     CMenu* at = &layout;
@@ -184,19 +184,19 @@ void CMixPopupMenu::RegisterInstruments(CMenuDlgBar* bar, const CPlugLookup& plu
 
 bool CMixPopupMenu::SynthOfCommand(UINT id, InsertEffectSpec* spec) const {
   if (id < kCmdSynthFirst || id >= kCmdSynthFirst + m_synths.size()) return false;
-  const EffectEntry& e = m_synths[id - kCmdSynthFirst];
+  const CEffectEntry& e = m_synths[id - kCmdSynthFirst];
   if (spec) *spec = {e.id, e.index};
   return true;
 }
 
 bool CMixPopupMenu::EffectOfCommand(UINT id, InsertEffectSpec* spec) const {
-  const std::vector<EffectEntry>* list = nullptr;
+  const std::vector<CEffectEntry>* list = nullptr;
   UINT first = 0;
   if (id >= kCmdVstFirst && id < kCmdVstFirst + m_vst.size()) list = &m_vst, first = kCmdVstFirst;
   else if (id >= kCmdDmoFirst && id < kCmdDmoFirst + m_dmo.size()) list = &m_dmo, first = kCmdDmoFirst;
   else if (id >= kCmdOwnFirst && id < kCmdOwnFirst + m_own.size()) list = &m_own, first = kCmdOwnFirst;
   if (!list) return false;
-  const EffectEntry& e = (*list)[id - first];
+  const CEffectEntry& e = (*list)[id - first];
   if (spec) *spec = {e.id, e.index};
   return true;
 }

@@ -49,7 +49,7 @@ class CMixPopupMenu {
   const CPortEntry* PortAt(int index) const { return m_ports.GetAt(index); }
 
  private:
-  std::vector<mixer::EffectEntry> m_vst, m_dmo, m_own, m_synths;
+  std::vector<mixer::CEffectEntry> m_vst, m_dmo, m_own, m_synths;
   std::vector<UINT> m_registered;
   CPortList m_ports;
 };

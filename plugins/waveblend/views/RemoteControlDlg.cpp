@@ -164,7 +164,7 @@ void CRemoteControlDlg::Toggle(HTREEITEM item) {
 void CRemoteControlDlg::FillPorts() {
   m_ports.RemoveAll();
   if (m_host && m_host->RemoteSiteOf())
-    for (const auto& [id, name] : m_host->RemoteSiteOf()->MidiInputPorts()) {
+    for (const auto& [id, name] : m_host->RemoteSiteOf()->BuildMidiPortList()) {
       CPortEntry e;
       e.name = name.c_str();
       e.port = id;

@@ -539,13 +539,7 @@ void CWaveBlendPropPage::OnAuxBusClosed() {
 void CWaveBlendPropPage::OnAuxBus() { OpenAuxBusWindow(); }
 
 void CWaveBlendPropPage::OnSynthRack() {
-  // The window plug-in of this class is the host's soft-synth rack.
-  static constexpr GUID kSynthRackWindow = {0xF4987EE8, 0x086F, 0x42E8, {0xA7, 0x4A, 0x09, 0x46, 0xCA, 0xDE, 0x1B, 0xDD}};
-  WCHAR* text = nullptr;
-  if (!m_document || FAILED(StringFromCLSID(kSynthRackWindow, &text)) || !text) return;
-  MPWINDOWREC request{text, 1, nullptr, nullptr};
-  m_document->SetSongValueC2188B21(&request);
-  CoTaskMemFree(text);
+  if (m_document) m_document->OpenSynthRackWindow();
 }
 
 // Brought forward when open, else made.

@@ -289,8 +289,8 @@ intptr_t CVstClient::HandleRequest(int opcode, int index, intptr_t value, void* 
       if (!m_editor) return 0;
       Post(WM_VSTC_SIZEWINDOW, static_cast<WPARAM>(index), static_cast<LPARAM>(value));
       return 1;
-    case audioMasterGetInputLatency: return m_site->InputLatency();
-    case audioMasterGetOutputLatency: return m_site->OutputLatency();
+    case audioMasterGetInputLatency: return m_site->GetInputLatency();
+    case audioMasterGetOutputLatency: return m_site->GetOutputLatency();
     case audioMasterCanDo: return zep::mixfx::VstHostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
     case audioMasterUpdateDisplay:
       GetProgram();
@@ -538,10 +538,16 @@ void CVstClient::RegisterWithHost(const BYTE data[16]) {
   m_hostId = port;
   m_hostName = name;
   std::memcpy(m_hostData, &owner, sizeof owner);
+  SetHostValue(m_hostId, GetLatency());
+}
+
+void CVstClient::SetHostValue(int id, int value) const {
+  if (m_site && id != 0) m_site->SetHostPortDelay(id, std::max(0, value));
 }
 
 void CVstClient::UnregisterFromHost() {
   if (m_hostId == 0) return;
+  SetHostValue(m_hostId, 0);
   if (m_site) m_site->UnregisterMidi(this, m_hostId);
   m_hostId = 0;
   std::memset(m_hostData, 0, sizeof m_hostData);
@@ -592,15 +598,13 @@ void CVstClient::ReceiveEvents(const VstEvents* events) {
 
 // ---- The insert effect's client ----
 
-BOOL CVstEffectClient::Attach(IMixInsert* fx, zep::mixer::CMixerStrip* strip, int slot) {
-  if (!fx || !strip) return FALSE;
+BOOL CVstEffectClient::Attach(zep::mixer::CMixerStrip* strip, int slot, const InsertEffectSpec* spec, IMixInsert* fx) {
+  if (!fx || !strip || !spec) return FALSE;
   IMixVstPlugin* plugin = nullptr;
   if (FAILED(fx->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin))) || !plugin) return FALSE;
-  InsertEffectSpec spec{};
-  strip->GetInsertSpec(slot, &spec);
   m_strip = strip;
   m_slot = slot;
-  const BOOL ok = AttachPlugin(plugin, spec.kind ? spec : InsertEffectSpec{2, 0}, strip->Address());
+  const BOOL ok = AttachPlugin(plugin, *spec, strip->Address());
   plugin->Release();
   return ok;
 }

@@ -30,11 +30,11 @@ namespace zep::mixvst {
 class CVstClient;
 
 // Messages a client posts to its editor window (no parameters unless named).
-inline constexpr UINT WM_VSTC_STATECHANGED = WM_USER + 0x3D;
+inline constexpr UINT WM_VSTC_STATECHANGED = zep::mixer::kNoticeStateChanged;
 inline constexpr UINT WM_VSTC_SIZEWINDOW = WM_USER + 0x3E;  // wParam width, lParam height
-inline constexpr UINT WM_VSTC_PROGRAMCHANGED = WM_USER + 0x3F;
-inline constexpr UINT WM_VSTC_NAMECHANGED = WM_USER + 0x40;
-inline constexpr UINT WM_VSTC_PRESETLOADED = WM_USER + 0x41;
+inline constexpr UINT WM_VSTC_PROGRAMCHANGED = zep::mixer::kNoticeProgramChanged;
+inline constexpr UINT WM_VSTC_NAMECHANGED = zep::mixer::kNoticeNameChanged;
+inline constexpr UINT WM_VSTC_PRESETLOADED = zep::mixer::kNoticePresetLoaded;
 
 // Message string ids.
 inline constexpr UINT kStrFailedToCreate = 32834, kStrCannotFindPlugins = 32950, kStrFormatNotSupported = 32954,
@@ -49,8 +49,8 @@ class VstClientSite {
   // audioMasterGetTime: the song's transport and position brought up to date, then the record.
   virtual const zep::vst::VstTimeInfo* GetVstTime(const void* client, int32_t filter) = 0;
   // The two latency words of the host's audio format (0 when unknown).
-  virtual int InputLatency() { return 0; }
-  virtual int OutputLatency() { return 0; }
+  virtual int GetInputLatency() { return 0; }
+  virtual int GetOutputLatency() { return 0; }
   virtual std::string PlugName(const zep::mixer::InsertEffectSpec& spec) const = 0;
   // A message box: the text alone, or "text (name)".
   virtual void ShowError(UINT stringId, const std::string& name) = 0;
@@ -59,6 +59,8 @@ class VstClientSite {
   virtual bool RegisterMidi(CVstClient* client, const std::string& name, GUID* owner, int* port,
                             std::string* hostName) = 0;
   virtual void UnregisterMidi(CVstClient* client, int port) = 0;
+  // The processing delay in samples the plug-in of a registered port adds, for the host.
+  virtual void SetHostPortDelay(int port, int delay) {}
   // A MIDI message from a plug-in, to the host's port for plug-in output (dropped without one).
   virtual void SendPluginMidi(BYTE status, BYTE data1, BYTE data2) = 0;
   // A key message an editor did not use, for the main window's shortcut keys; true when the
@@ -180,6 +182,8 @@ class CVstClient {
   HRESULT LoadProgram(zep::vsthost::PresetReader& r, int n, int32_t kind);
   void RegisterWithHost(const BYTE data[16]);
   void UnregisterFromHost();
+  // A value the host keeps for the client's port: the plug-in's delay.
+  void SetHostValue(int id, int value) const;
 
   VstClientSite* m_site;
   HostPart* m_host = nullptr;
@@ -204,7 +208,8 @@ class CVstEffectClient final : public CVstClient, public zep::mixer::InsertClien
  public:
   using CVstClient::CVstClient;
   IMixVstHost* Host() override { return HostObject(); }
-  BOOL Attach(IMixInsert* fx, zep::mixer::CMixerStrip* strip, int slot) override;
+  BOOL Attach(zep::mixer::CMixerStrip* strip, int slot, const zep::mixer::InsertEffectSpec* spec,
+              IMixInsert* fx) override;
   HRESULT SaveState(IStorage* fx, int slot) override;
   HRESULT LoadState(IStorage* fx, int slot) override;
   bool SaveBytes(std::vector<BYTE>* bytes) override;

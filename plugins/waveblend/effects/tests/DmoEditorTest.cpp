@@ -87,6 +87,33 @@ TEST_F(DmoEditor, OnePageShowsNoTabsAndSeveralPagesShowOneTabEach) {
   }
 }
 
+// The effect switched elsewhere (its strip's button, say): the notice makes the bar's on/off
+// show the effect's state; the other notices leave it.
+TEST_F(DmoEditor, TheStateNoticeShowsTheEffectsSwitchOnTheBar) {
+  IMixInsert* fx = Make(dmotest::EchoClsid());
+  ASSERT_NE(fx, nullptr);
+  ASSERT_EQ(fx->SetEnable(TRUE), S_OK);
+  auto* frame = new CDmoFrame(fx, "Echo [CH1: 1]");
+  ASSERT_TRUE(frame->Open());
+  EXPECT_TRUE(frame->Bar().Panel().IsOn());
+  const struct {
+    BOOL effect;
+    UINT notice;
+    bool shown;
+  } kCases[] = {{FALSE, zep::mixer::kNoticeProgramChanged, true},
+                {FALSE, zep::mixer::kNoticeStateChanged, false},
+                {TRUE, zep::mixer::kNoticeNameChanged, false},
+                {TRUE, zep::mixer::kNoticeStateChanged, true}};
+  for (const auto& c : kCases) {
+    ASSERT_EQ(fx->SetEnable(c.effect), S_OK);
+    frame->PostMessage(c.notice, 0, 0);
+    AfxPumpPending();
+    EXPECT_EQ(frame->Bar().Panel().IsOn(), c.shown) << std::hex << c.notice << " effect " << c.effect;
+  }
+  fx->Release();
+  frame->DestroyWindow();
+}
+
 TEST_F(DmoEditor, AnEffectWithoutPagesOpensNoWindow) {
   IMixInsert* fx = Make(zep::dmofixture::CLSID_FloatGainDmo);
   ASSERT_NE(fx, nullptr);

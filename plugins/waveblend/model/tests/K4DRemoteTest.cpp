@@ -31,12 +31,12 @@ class Site : public K4DSite {
     sent.push_back(m);
     return true;
   }
-  bool RemoteSetup(DWORD* kind, std::vector<uint32_t>* block) override {
+  bool GetRemoteSettings(DWORD* kind, std::vector<uint32_t>* block) override {
     *kind = setupKind;
     *block = setup;
     return true;
   }
-  bool RemoteState(DWORD* s) override {
+  bool GetRemoteState(DWORD* s) override {
     *s = state;
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ class RecordingHost : public MixerHost {
   bool IsPlaying() const override { return playing; }
   int AskPairOperation(int) override { return pairAnswer; }
   void SetHostChannelDelay(int channel, int delay) override { delays.push_back({channel, delay}); }
+  void PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) override {
+    notices.push_back({a.kind, a.index, slot, static_cast<int>(notice)});
+  }
   HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
     // DMO index 0 the half-gain object, 1 fxecho, 2 the level object, 3 one that refuses
     // (rotated by listShift); 4 a half-gain object that takes 44.1 kHz only.
@@ -95,12 +99,16 @@ class RecordingHost : public MixerHost {
     reports.clear();
     messages.clear();
     errors.clear();
+    delays.clear();
+    notices.clear();
   }
 
   std::vector<Report> reports;
   std::vector<UINT> messages;
   std::vector<std::pair<UINT, std::string>> errors;
   std::vector<std::pair<int, int>> delays;
+  // {strip kind, strip index, slot, notice} for the effects' editors.
+  std::vector<std::array<int, 4>> notices;
   int defaultOutput = 0;
   int defaultInput = -1;
   int channels = 8;

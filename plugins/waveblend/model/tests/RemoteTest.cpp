@@ -25,7 +25,7 @@ class Site : public RemoteSite {
     *m = mode;
     return true;
   }
-  std::vector<std::pair<int, std::string>> MidiInputPorts() override { return ports; }
+  std::vector<std::pair<int, std::string>> BuildMidiPortList() override { return ports; }
   std::string RemoteLibraryPath() override { return path; }
   void SuspendUpdates() override { ++suspended; }
   void ResumeUpdates() override { ++resumed; }

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/win32/Global.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 
@@ -231,6 +233,40 @@ TEST_F(ModelTest, AnEqualSpecOnlySwitchesAndKeepsTheSettings) {
   ch1->SetInsertBySpec(4, &half, TRUE);
   ch1->SetInsertBySpec(-1, &half, TRUE);
   EXPECT_EQ(ch1->CountInserts(), 0);
+}
+
+// An insert's editor hears of what changes its effect: switched on or off (the strip's delay is
+// then told again), its program, its program's name, settings loaded into it.
+TEST_F(ModelTest, AnInsertsEditorIsToldOfItsEffectsChanges) {
+  const InsertEffectSpec level{1, 2};
+  CMixerStrip* ch2 = Strip(kCh, 1);
+  ch2->SetInsertBySpec(3, &level, TRUE);
+  CInsertEffect* fx = ch2->GetInsert(3);
+  ASSERT_NE(fx, nullptr);
+  host.Clear();
+  const std::string forty(40, 'n');
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int notice;
+  } kCases[] = {
+      {"off", [&] { ch2->SetInsertOn(3, FALSE, 1); }, kNoticeStateChanged},
+      {"on", [&] { ch2->SetInsertOn(3, TRUE, 1); }, kNoticeStateChanged},
+      {"program 1 (kept 0)", [&] { fx->SetProgram(1); }, kNoticeProgramChanged},
+      {"a long name", [&] { fx->SetProgramName(forty); }, kNoticeNameChanged},
+      {"settings", [&] { SetLevel(fx, 0.25f); }, kNoticePresetLoaded},
+  };
+  for (const auto& c : kCases) {
+    host.Clear();
+    c.change();
+    EXPECT_EQ(host.notices, (std::vector<std::array<int, 4>>{{kCh, 1, 3, c.notice}})) << c.what;
+  }
+  EXPECT_EQ(fx->Program(), 0);
+  EXPECT_EQ(fx->ProgramName(), forty.substr(0, 31));
+  // Switching told the host the channel's delay again (the test effects add none).
+  host.Clear();
+  ch2->SetInsertOn(3, FALSE, 1);
+  EXPECT_EQ(host.delays, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
 // An effect that cannot take the stream's rate is off and plays nothing; switching it on is

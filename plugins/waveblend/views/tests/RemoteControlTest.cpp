@@ -38,7 +38,7 @@ class Host : public RemoteControlHost, public RemoteSite {
     *m = 1;
     return true;
   }
-  std::vector<std::pair<int, std::string>> MidiInputPorts() override { return {{3, "Keys"}, {5, "Pads"}}; }
+  std::vector<std::pair<int, std::string>> BuildMidiPortList() override { return {{3, "Keys"}, {5, "Pads"}}; }
   std::string RemoteLibraryPath() override { return path; }
 
   std::string path;

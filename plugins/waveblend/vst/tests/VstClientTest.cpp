@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -67,8 +68,13 @@ class RecordingSite final : public VstClientSite {
   RecordingSite() { time.SetSampleRate(48000.0); }
   zep::mixfx::CVstTimeInfoMap& VstTime() override { return time; }
   const VstTimeInfo* GetVstTime(const void* client, int32_t filter) override { return time.GetTimeInfo(client, filter); }
-  std::string PlugName(const zep::mixer::InsertEffectSpec&) const override { return "Fixture"; }
-  void ShowError(UINT id, const std::string&) override { errors.push_back(id); }
+  std::string PlugName(const zep::mixer::InsertEffectSpec& spec) const override {
+    return names && spec.index >= 0 && static_cast<size_t>(spec.index) < names->size() ? (*names)[spec.index] : "Fixture";
+  }
+  void ShowError(UINT id, const std::string& name) override {
+    errors.push_back(id);
+    errorNames.push_back(name);
+  }
   bool RegisterMidi(CVstClient*, const std::string& name, GUID* owner, int* port, std::string* hostName) override {
     registered.push_back(name);
     if (*owner == GUID{}) owner->Data1 = 0x5EED;
@@ -77,13 +83,18 @@ class RecordingSite final : public VstClientSite {
     return true;
   }
   void UnregisterMidi(CVstClient*, int port) override { removed.push_back(port); }
+  void SetHostPortDelay(int port, int delay) override { portDelays.push_back({port, delay}); }
   void SendPluginMidi(BYTE status, BYTE a, BYTE b) override { sent.push_back({status, a, b}); }
 
   NoSong song;
   zep::mixfx::CVstTimeInfoMap time{&song};
+  // The scanner's entries by place (null: every entry is "Fixture").
+  const std::vector<std::string>* names = nullptr;
   std::vector<UINT> errors;
+  std::vector<std::string> errorNames;
   std::vector<std::string> registered;
   std::vector<int> removed;
+  std::vector<std::pair<int, int>> portDelays;
   std::vector<std::array<BYTE, 3>> sent;
 };
 
@@ -226,6 +237,23 @@ TEST(VstClient, TheCurrentIdIsZeroForANewEffectAndTheStoredOneFromTheSong) {
     Loaded p(config, stored);
     ASSERT_EQ(p.fixture.Log().entryAsked, 1);
     EXPECT_EQ(p.fixture.Log().entryCurrentId, static_cast<int64_t>(stored));
+  }
+}
+
+// A plug-in's MIDI port carries its delay for the host while the port exists; a plug-in without
+// delay tells 0.
+TEST(VstClient, APluginsPortCarriesItsDelayWhileItIsRegistered) {
+  for (int delay : {200, 0}) {
+    auto config = Shaped(1, 1, true);
+    config.initialDelay = delay;
+    Loaded p(config);
+    ASSERT_TRUE(p.Attach());
+    EXPECT_TRUE(p.site.portDelays.empty()) << "no port yet";
+    ASSERT_EQ(p.fixture.Ask(audioMasterWantMidi), 1);
+    EXPECT_EQ(p.site.portDelays, (std::vector<std::pair<int, int>>{{7, delay}})) << delay;
+    p.client.DisableMidi();
+    EXPECT_EQ(p.site.portDelays, (std::vector<std::pair<int, int>>{{7, delay}, {7, 0}})) << "taken back with the port";
+    EXPECT_EQ(p.site.removed, std::vector<int>{7});
   }
 }
 
@@ -554,21 +582,24 @@ std::vector<uint8_t> StreamBytes(IStorage* storage, const char16_t* name) {
 }
 
 
-// The model's host giving VST inserts their clients; VST entry 0 is the fixture.
+// The model's host giving VST inserts their clients; every VST entry of `names` is the fixture
+// under its own name (entry 0 "Fixture" unless told otherwise).
 class VstHost final : public zep::mixer::MixerHost {
  public:
-  explicit VstHost(std::string path) : m_path(std::move(path)) {}
+  explicit VstHost(std::string path) : m_path(std::move(path)) { site.names = &names; }
   HRESULT ResolveInsert(const zep::mixer::InsertEffectSpec& spec, MixInsertRequest* request) override {
-    if (spec.kind != 2 || spec.index != 0) return E_FAIL;
+    if (spec.kind != 2 || spec.index < 0 || static_cast<size_t>(spec.index) >= names.size()) return E_FAIL;
     *request = {2, GUID{}, m_path.c_str(), 0, nullptr};
     return S_OK;
   }
-  std::string GetPlugName(const zep::mixer::InsertEffectSpec&) const override { return "Fixture"; }
+  std::string GetPlugName(const zep::mixer::InsertEffectSpec& spec) const override { return site.PlugName(spec); }
   bool FindStoredPlug(const zep::mixer::InsertEffectInfo& info, zep::mixer::InsertEffectSpec* spec) const override {
-    if (info.kind != 2 || info.name != "Fixture") return false;
-    *spec = {2, 0};
+    const auto at = std::find(names.begin(), names.end(), info.name);
+    if (info.kind != 2 || at == names.end()) return false;
+    *spec = {2, static_cast<int>(at - names.begin())};
     return true;
   }
+  std::vector<std::string> names{"Fixture"};
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override {
     return std::make_unique<CVstEffectClient>(&site, storedId);
   }
@@ -653,6 +684,63 @@ TEST(VstClientInMixer, APairMadeAgainGivesTheNewPluginAClientAndTheOldOnesSettin
   EXPECT_TRUE(after->MidiEnabled());
 }
 
+// A client is named after the scanner entry its effect was made from, in every slot: its spec,
+// its editor's title (with the plug-in's delay) and its MIDI port's name (without), on insert, in the song and after the song is read
+// back, and when a pair makes the effects again for two channels.
+TEST(VstClientInMixer, EveryInsertsClientIsTheEntryItWasMadeFor) {
+  auto config = Shaped(3, 2, true);
+  config.initialDelay = 64;
+  Fixture fixture(config);
+  const std::vector<std::string> names{"Fixture", "Room", "Band EQ", "Delay", "Chorus"};
+  // Slot s holds entry 4 - s: none of them is entry 0, and no two slots the same entry.
+  auto entryOf = [](int slot) { return zep::mixer::InsertEffectSpec{2, 4 - slot}; };
+  auto expectNamed = [&](MixerOver& m, const char* when, const std::string& strip) {
+    for (int s = 0; s < 4; ++s) {
+      CVstEffectClient* client = m.Client(s);
+      ASSERT_NE(client, nullptr) << when << " slot " << s;
+      const std::string name = names[static_cast<size_t>(entryOf(s).index)];
+      EXPECT_EQ(client->Spec(), entryOf(s)) << when << " slot " << s;
+      EXPECT_EQ(client->GetPluginName(), name) << when << " slot " << s;
+      EXPECT_EQ(client->GetEditorTitle(), name + " [" + strip + ": " + std::to_string(s + 1) + "] (delay 64)") << when;
+      zep::mixer::InsertEffectInfo info;
+      m.mixer->FindStrip(zep::mixer::kCh, 0)->GetInsertInfo(s, &info);
+      EXPECT_EQ(info.name, name) << when << " slot " << s << ": the record the song keeps";
+    }
+  };
+  IStorage* root = MemoryStorage();
+  ASSERT_NE(root, nullptr);
+  {
+    MixerOver first(fixture.Path());
+    first.host.names = names;
+    zep::mixer::CMixerStrip* strip = first.mixer->FindStrip(zep::mixer::kCh, 0);
+    for (int s = 0; s < 4; ++s) {
+      const auto spec = entryOf(s);
+      strip->SetInsertBySpec(s, &spec, TRUE);
+    }
+    expectNamed(first, "inserted", "CH1");
+    // The MIDI port a plug-in asks for carries the same name.
+    const BYTE none[16] = {};
+    for (int s = 0; s < 4; ++s) first.Client(s)->EnableMidi(none);
+    EXPECT_EQ(first.host.site.registered,
+              (std::vector<std::string>{"Chorus [CH1: 1]", "Delay [CH1: 2]", "Band EQ [CH1: 3]", "Room [CH1: 4]"}));
+    ASSERT_EQ(first.mixer->SaveToStorage(root), S_OK);
+  }
+  {
+    MixerOver second(fixture.Path());
+    second.host.names = names;
+    ASSERT_EQ(second.mixer->LoadFromStorage(root), S_OK);
+    expectNamed(second, "read from the song", "CH1");
+    // The stored MIDI link is made again under each effect's own name.
+    EXPECT_EQ(second.host.site.registered,
+              (std::vector<std::string>{"Chorus [CH1: 1]", "Delay [CH1: 2]", "Band EQ [CH1: 3]", "Room [CH1: 4]"}));
+    EXPECT_TRUE(second.host.site.errors.empty());
+    // Pairing CH1 with CH2 makes every effect again from the engine's new objects.
+    ASSERT_TRUE(second.mixer->SetPair({zep::mixer::kCh, 0, 0}, TRUE));
+    expectNamed(second, "paired", second.mixer->FindStrip(zep::mixer::kCh, 0)->GetDisplayName());
+  }
+  root->Release();
+}
+
 // The knob operation setting reaches the plug-in of every VST insert, whatever the strip and the
 // slot, as its editor's knob mode: 2 for the straight operation, 0 for rotating.
 TEST(VstClientInMixer, TheKnobOperationReachesEveryInsertsPluginAsItsEditorsKnobMode) {
@@ -675,6 +763,38 @@ TEST(VstClientInMixer, TheKnobOperationReachesEveryInsertsPluginAsItsEditorsKnob
     ASSERT_EQ(calls.size(), 2u) << "knob " << c.knob;
     for (const auto& call : calls) EXPECT_EQ(call.value, c.mode) << "knob " << c.knob;
   }
+}
+
+// The file a program or bank command loads or saves: a loaded name gets the expected extension
+// unless it has it (in any case); a saved one is the name chosen; cancelling keeps the path.
+TEST(VstFileChoice, TheChosenPathCarriesTheExpectedExtension) {
+  const struct {
+    BOOL load, bank;
+    const char* answer;  // "" cancels
+    const char* path;    // what the caller had
+    BOOL chosen;
+    const char* result;
+  } kCases[] = {
+      {TRUE, TRUE, "/d/mybank", "", TRUE, "/d/mybank.fxb"},
+      {TRUE, TRUE, "/d/x.FXB", "", TRUE, "/d/x.FXB"},
+      {TRUE, TRUE, "/d/x.fxp", "", TRUE, "/d/x.fxp.fxb"},
+      {TRUE, FALSE, "/d/p.fxb", "", TRUE, "/d/p.fxb.fxp"},
+      {TRUE, FALSE, "/d/p.fxp", "", TRUE, "/d/p.fxp"},
+      {TRUE, TRUE, "", "/kept", FALSE, "/kept"},
+      {FALSE, FALSE, "/d/mine.fxp", "Init", TRUE, "/d/mine.fxp"},
+      {FALSE, TRUE, "/d/all.fxb", "Init", TRUE, "/d/all.fxb"},
+      {FALSE, TRUE, "", "Init", FALSE, "Init"},
+  };
+  for (const auto& c : kCases) {
+    CFileDialog::SetAutoAnswer(c.answer, 1);
+    CString path(c.path);
+    const BOOL chosen = c.load ? ChooseLoadFile(c.bank, &path) : ChooseSaveFile(c.bank, &path);
+    EXPECT_EQ(chosen, c.chosen) << c.answer;
+    EXPECT_STREQ(path, c.result) << c.answer << (c.load ? " loaded" : " saved");
+  }
+  CFileDialog::SetAutoAnswer(nullptr);
+  EXPECT_FALSE(ChooseLoadFile(TRUE, nullptr));
+  EXPECT_FALSE(ChooseSaveFile(FALSE, nullptr));
 }
 
 TEST(VstEditorBar, TheSelectorAndListButtonFollowTheBarsWidth) {
