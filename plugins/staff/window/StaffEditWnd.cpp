@@ -159,16 +159,7 @@ void CStaffEditWnd::BuildTrackList() {
   m_needTables = m_needBuild = TRUE;
 }
 
-void CStaffEditWnd::SetShownTracks(const std::vector<POSITION>& tracks) {
-  {
-    CDocAccess read(m_pDoc);
-    if (!read.IsOpen()) return;
-    m_layout.SetShownTracks(tracks);
-  }
-  m_layout.m_curRow = tracks.empty() ? -1 : 0;
-  m_needTables = m_needBuild = TRUE;
-  InvalidatePane(TRUE);
-}
+void CStaffEditWnd::SetShownTracks(const std::vector<POSITION>& tracks) { ShowTracks(tracks); }
 
 POSITION CStaffEditWnd::GetRowTrack(int row) {
   return row >= 0 && row < GetRowCount() ? m_layout.m_rows[static_cast<size_t>(row)].track : nullptr;
@@ -199,8 +190,10 @@ CString CStaffEditWnd::GetRowName(int row) {
   const POSITION track = GetRowTrack(row);
   CDocAccess read(m_pDoc);
   _MPTRACKINFO info{};
-  if (track && read.IsOpen() && m_pDoc->GetTrack(track, &info, 2 | MPFILTER_NAME))
-    name.Format("%d %s", static_cast<int>(info.index), info.name ? static_cast<LPCSTR>(CString(info.name)) : "");
+  if (track && read.IsOpen() && m_pDoc->GetTrack(track, &info, 2 | MPFILTER_NAME)) {
+    if (info.name) name = CString(info.name);
+    if (name.IsEmpty()) name.Format("Track %d", static_cast<int>(info.index));
+  }
   CoTaskMemFree(info.name);
   return name;
 }
@@ -326,11 +319,16 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
     OnToolHint(*record);
     return 1;
   }
-  if (kind == MPNOTIFY_EDIT || kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
-      kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
+  if (kind == MPNOTIFY_EDIT) {
     m_needBuild = TRUE;
-    // A track added or removed changes the rows.
-    if (kind == MPNOTIFY_EDIT && record->level != kEventLevel) m_needTables = TRUE;
+    if (record->level != kEventLevel) m_needTables = TRUE;
+    // What names a deleted or moved object is dropped or re-addressed before anything reads it.
+    if (record->level == 1) OnTrackEdit(*record);
+    else if (record->level == 2) OnBlockEdit(*record);
+    else if (record->level == kEventLevel) OnEventEdit(*record);
+  } else if (kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
+             kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
+    m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_KEYSIG || kind == MPNOTIFY_METER) {
     m_needTables = m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_SCORE) {
@@ -340,7 +338,8 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   } else if (kind == SCORENOTIFY_STAFFINFO) {
     m_needSettings = m_needTables = m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_SELECT) {
-    // Drawn again from the song's selection.
+    // Drawn again from the song's selection; a block's, in Link mode, changes the staves.
+    if (record->level == 2 && !m_ownSelectChange) QueueEditNotify(*record, MPNOTIFY_SELECT);
   } else {
     return 0;
   }
@@ -378,6 +377,19 @@ void CStaffEditWnd::WorkPending() {
   m_inPass = TRUE;
   do {
     m_passAgain = FALSE;
+    // The song's changes in the order told; entries queued meanwhile are worked off too.
+    while (!m_pendingList.IsEmpty()) {
+      std::unique_ptr<CNotifyObjScr> entry(static_cast<CNotifyObjScr*>(m_pendingList.RemoveHead()));
+      if (!entry) continue;
+      const tagMPNOTIFY r = entry->m_body;
+      CDocAccess read(m_pDoc);
+      if (!read.IsOpen()) continue;
+      if (entry->m_kind == MPNOTIFY_SELECT) ApplyBlockSelect(r);
+      else if (r.level == 1) ApplyTrackEdit(r);
+      else if (r.level == 2) ApplyBlockEdit(r);
+      else if (r.level == kEventLevel) ApplyEventEdit(r);
+    }
+    if (m_needTrackSync) SyncLinkedTracks();
     if (m_needSettings) {
       m_needSettings = FALSE;
       CDocAccess read(m_pDoc);
