@@ -17,23 +17,23 @@ namespace {
 
 class StaffSongChanges;
 // What a change leaves: the staves' tracks in order, the current one, handles that must be gone.
-struct Outcome {
+struct ChangeOutcome {
   std::vector<POSITION> rows;
   size_t current = 0;
   std::vector<POSITION> gone;
   int channelBox = -1;  // 1 the channel box takes a choice, 0 not, -1 not checked
 };
-struct Case {
+struct SongChangeCase {
   const char* what;
-  std::function<Outcome(StaffSongChanges&)> change;
+  std::function<ChangeOutcome(StaffSongChanges&)> change;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const SongChangeCase& c, std::ostream* out) { *out << c.what; }
 
-class StaffSongChanges : public StaffPageHosted, public ::testing::WithParamInterface<Case> {
+class StaffSongChanges : public StaffPageHosted, public ::testing::WithParamInterface<SongChangeCase> {
  public:
   // The changes, each made on a song of its own.
-  static std::vector<Case> Cases();
+  static std::vector<SongChangeCase> Cases();
 
  protected:
   void SetUp() override {
@@ -121,47 +121,47 @@ class StaffSongChanges : public StaffPageHosted, public ::testing::WithParamInte
   StaffBoxesFn m_boxesFn = nullptr;
 };
 
-std::vector<Case> StaffSongChanges::Cases() {
+std::vector<SongChangeCase> StaffSongChanges::Cases() {
   return {
       {"the current track deleted",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->DeleteTrack(f.m_tracks[0]); });
-         return Outcome{{f.m_tracks[1]}, 0, {f.m_tracks[0], f.m_blocks[0]}};
+         return ChangeOutcome{{f.m_tracks[1]}, 0, {f.m_tracks[0], f.m_blocks[0]}};
        }},
       {"the other track deleted",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->DeleteTrack(f.m_tracks[1]); });
-         return Outcome{{f.m_tracks[0]}, 0, {f.m_tracks[1], f.m_blocks[1]}};
+         return ChangeOutcome{{f.m_tracks[0]}, 0, {f.m_tracks[1], f.m_blocks[1]}};
        }},
       {"a track inserted before both",
        [](StaffSongChanges& f) {
          f.Step([&] { f.InsertTrackWithBlock("new"); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
        }},
       {"the second track moved before the first",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->MoveTrack(f.m_tracks[1], f.m_doc->Tracks().GetHeadPosition()); });
-         return Outcome{{f.m_tracks[1], f.m_tracks[0]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[1], f.m_tracks[0]}, 0, {}};
        }},
       {"the current track renamed",
        [](StaffSongChanges& f) {
          f.Step([&] { f.SetTrackName(f.m_tracks[0], "Melody line"); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
        }},
       {"the other track's name emptied",
        [](StaffSongChanges& f) {
          f.Step([&] { f.SetTrackName(f.m_tracks[1], ""); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
        }},
       {"the current track's only block deleted",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->DeleteBlock(f.m_tracks[0], f.m_blocks[0]); });
-         return Outcome{{f.m_tracks[1]}, 0, {f.m_blocks[0]}};
+         return ChangeOutcome{{f.m_tracks[1]}, 0, {f.m_blocks[0]}};
        }},
       {"the other track's only block deleted",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->DeleteBlock(f.m_tracks[1], f.m_blocks[1]); });
-         return Outcome{{f.m_tracks[0]}, 0, {f.m_blocks[1]}};
+         return ChangeOutcome{{f.m_tracks[0]}, 0, {f.m_blocks[1]}};
        }},
       {"both blocks deleted",
        [](StaffSongChanges& f) {
@@ -169,50 +169,50 @@ std::vector<Case> StaffSongChanges::Cases() {
            f.m_doc->DeleteBlock(f.m_tracks[0], f.m_blocks[0]);
            f.m_doc->DeleteBlock(f.m_tracks[1], f.m_blocks[1]);
          });
-         return Outcome{{}, 0, {f.m_blocks[0], f.m_blocks[1]}};
+         return ChangeOutcome{{}, 0, {f.m_blocks[0], f.m_blocks[1]}};
        }},
       {"a block inserted on the current track",
        [](StaffSongChanges& f) {
          f.Step([&] { f.InsertBlock(f.m_tracks[0], kBlockEnd); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
        }},
       {"the current track's block moved to the other track",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->MoveBlock(f.m_tracks[0], f.m_blocks[0], f.m_tracks[1], kBlockEnd); });
-         return Outcome{{f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[1]}, 0, {}};
        }},
       {"the current track's block moved later on its track",
        [](StaffSongChanges& f) {
          f.Step([&] { f.m_doc->MoveBlock(f.m_tracks[0], f.m_blocks[0], f.m_tracks[0], 3840); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
        }},
       {"the current track's block renamed",
        [](StaffSongChanges& f) {
          f.Step([&] { f.RenameBlock(f.m_tracks[0], f.m_blocks[0], "Verse two"); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}};
        }},
       {"the current track put on every channel",
        [](StaffSongChanges& f) {
          f.Step([&] { f.SetChannel(f.m_tracks[0], static_cast<DWORD>(-1)); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}, 1};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}, 1};
        }},
       {"the current track put on channel 4",
        [](StaffSongChanges& f) {
          f.Step([&] { f.SetChannel(f.m_tracks[0], 3); });
-         return Outcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}, 0};
+         return ChangeOutcome{{f.m_tracks[0], f.m_tracks[1]}, 0, {}, 0};
        }},
   };
 }
 
 TEST_P(StaffSongChanges, TheStavesAndThePagesBoxesFollowTheSong) {
-  const Case& c = GetParam();
+  const SongChangeCase& c = GetParam();
   {
     m_doc->SelectBlock(m_tracks[0], m_blocks[0]);
     m_doc->SelectBlock(m_tracks[1], m_blocks[1]);
     const HWND frame = OpenStaff();
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(Boxes(frame).rows, 2) << "the window shows the two tracks of the selected blocks";
-    const Outcome want = c.change(*this);
+    const ChangeOutcome want = c.change(*this);
     const StaffBoxes got = Boxes(frame);
     ASSERT_EQ(got.rows, static_cast<int>(want.rows.size()));
     ASSERT_EQ(got.trackCount, got.rows) << "one track box entry per staff";
@@ -239,6 +239,48 @@ TEST_P(StaffSongChanges, TheStavesAndThePagesBoxesFollowTheSong) {
     for (int i = 0; i < got.heldCount; ++i)
       EXPECT_EQ(std::count(want.gone.begin(), want.gone.end(), got.held[i]), 0) << "a deleted object's handle is kept";
     CloseStaff();
+  }
+}
+
+// In Link mode the staves are the tracks of the song's selected blocks: a block deselected
+// takes its track's staff away, selected again brings it back, none selected shows nothing.
+// Without Link mode the selection leaves the staves as they are.
+TEST_F(StaffSongChanges, InLinkModeTheStavesAreTheSelectedBlocksTracks) {
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "Link mode" : "without Link mode");
+    m_doc->SelectBlock(m_tracks[0], m_blocks[0]);
+    m_doc->SelectBlock(m_tracks[1], m_blocks[1]);
+    const HWND frame = OpenStaff();
+    ASSERT_NE(frame, nullptr);
+    if (link != (Facts(frame).link != 0)) Command(frame, ID_LINK);
+    ASSERT_EQ(Facts(frame).link != 0, link);
+    auto select = [&](size_t i, bool on) {
+      const MPOBJECTID id{m_tracks[i], m_blocks[i], nullptr};
+      ASSERT_EQ(m_doc->Select(2, 0, (on ? 0x80000000u : 0u) | 0x7FFFFFFFu, &id), S_OK);
+      Deliver();
+      Settle();
+    };
+    auto rows = [&] {
+      const StaffBoxes b = Boxes(frame);
+      EXPECT_EQ(b.trackCount, b.rows);
+      std::vector<POSITION> tracks;
+      for (int r = 0; r < b.rows; ++r) tracks.push_back(static_cast<POSITION>(b.rowTrack[r]));
+      return tracks;
+    };
+    const std::vector<POSITION> both{m_tracks[0], m_tracks[1]};
+    ASSERT_EQ(rows(), both);
+    select(1, false);
+    EXPECT_EQ(rows(), link ? std::vector<POSITION>{m_tracks[0]} : both);
+    select(1, true);
+    EXPECT_EQ(rows(), both);
+    select(0, false);
+    select(1, false);
+    EXPECT_EQ(rows(), link ? std::vector<POSITION>{} : both);
+    select(1, true);
+    EXPECT_EQ(rows(), link ? std::vector<POSITION>{m_tracks[1]} : both);
+    if (link) Command(frame, ID_LINK);
+    CloseStaff();
+    m_doc->ClearBlockSelection();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/com/Com.h"
+#include "plugins/staff/notation/SymbolEntries.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 
 namespace {
@@ -44,6 +45,7 @@ void CStaffLayout::ApplySizeIndex() {
   m_keyFont.DeleteObject();
   m_keyFont.CreateFont(kSmallFontHeight[m_sizeIndex], 0, 0, 0, FW_MEDIUM, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
                        OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
+  m_editQuarterFont.DeleteObject();
   m_digitFont.DeleteObject();
   m_digitFont.CreateFont(kScreenFontHeight[m_sizeIndex], 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
                          OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic2");
@@ -688,6 +690,37 @@ CPoint CStaffLayout::DragOffset() const {
   return CPoint(dx, dy);
 }
 
+bool CStaffLayout::DrawEditGlyph(CDC* dc, const CStaffSymbolEntry& entry, bool grace, COLORREF colour) {
+  // A grace note's character is the mark font's; the quarter note's is the one the printed tempo
+  // heading draws at seven tenths of the size.
+  const bool quarter = !grace && entry.m_editGlyph == 238;
+  if (quarter && !m_editQuarterFont.GetSafeHandle())
+    m_editQuarterFont.CreateFont(kScreenFontHeight[m_sizeIndex] * 10 / 7, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 SYMBOL_CHARSET, OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH,
+                                 "ZVmusic3");
+  CFont* face = grace ? m_font.m_markFont : quarter ? &m_editQuarterFont : &m_screenFont;
+  if (!face || !entry.m_editGlyph) return false;
+  CFont* old = dc->SelectObject(face);
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS gm{};
+  if (GetGlyphOutline(dc->GetSafeHdc(), entry.m_editGlyph, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
+    dc->SelectObject(old);
+    return false;
+  }
+  // Its black box's bottom left on the symbol's: a note's head lies at the bottom of its stem.
+  const UINT align = dc->SetTextAlign(TA_BASELINE | TA_LEFT);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const int bottom = grace ? (entry.m_rect.top + entry.m_rect.bottom) / 2 + static_cast<int>(gm.gmBlackBoxY) / 2
+                           : entry.m_rect.bottom;
+  const char ch = static_cast<char>(entry.m_editGlyph);
+  dc->TextOut(entry.m_rect.left - gm.gmptGlyphOrigin.x, bottom + gm.gmptGlyphOrigin.y - static_cast<int>(gm.gmBlackBoxY),
+              &ch, 1);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(old);
+  return true;
+}
+
 void CStaffLayout::DrawDragGhosts(CDC* dc) {
   const Ghost& g = m_ghost;
   const CPoint offset = DragOffset();
@@ -700,8 +733,18 @@ void CStaffLayout::DrawDragGhosts(CDC* dc) {
       if (h->m_rect.IsRectEmpty() || h->m_rect.left == -1 || !h->Selected(&m_selection)) return;
       CRect r = h->m_rect;
       r.OffsetRect(offset);
+      // A dragged symbol shows as its note value's character, its head on the head's box.
+      const CSymGrace* grace = const_cast<CSymHead*>(h)->AsGrace();
+      CStaffSymbolEntry entry(r.left, r.top, r.right, r.bottom, h->m_track, h->m_block, h->m_event, 0);
+      entry.SetGlyph(grace ? grace->m_graceKind : h->m_percHead != -1 ? h->m_percHead : h->m_glyph, h->m_flagCount,
+                     h->m_dotted, grace != nullptr);
       RECT box{};
-      if (h->m_percHead != -1) {
+      if (DrawEditGlyph(dc, entry, grace != nullptr, kMarkSelected)) {
+        if (entry.m_dotted) {
+          const CSize size = m_font.GetGlyphSize(h->m_glyph);
+          m_font.DrawGlyph(dc, 6, Round(r.left + size.cx * 1.2), Round(r.top + size.cy * 0.3), kMarkSelected);
+        }
+      } else if (h->m_percHead != -1) {
         m_font.DrawPercHead(dc, h->m_percHead, r.left, r.top, kMarkSelected, &box);
       } else if (const_cast<CSymHead*>(h)->AsGrace()) {
         // The small head stands on its origin, the box above it.

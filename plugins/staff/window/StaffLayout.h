@@ -20,6 +20,7 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 class CStaffDoc;
+class CStaffSymbolEntry;
 struct SCOREMARKRECORD;
 struct SCOREITEMRECORD;
 struct IStorage;
@@ -589,9 +590,12 @@ class CStaffLayout {
   // How far a drag has carried the selection: the pointer's way from the press along the drag's
   // zone, the vertical part in whole staff steps.
   CPoint DragOffset() const;
-  // The selected heads (with their dots) or the selected marks of the score data drawn again at
-  // the drag's offset in the editing colour; the guides of the pressed head's new step.
+  // The selected heads (as the characters of their note values, with their dots) or the selected
+  // marks of the score data drawn again at the drag's offset in the editing colour; the guides
+  // of the pressed head's new step.
   void DrawDragGhosts(CDC* dc);
+  // An entry's edit glyph drawn on its box; false when its font has no such character.
+  bool DrawEditGlyph(CDC* dc, const CStaffSymbolEntry& entry, bool grace, COLORREF colour);
   // The ledger guides of a staff step (half line spaces from 15 line spaces above the current
   // staff's top line) at x: the full set above the current stave from two steps over its top
   // line, below it from two steps under its bottom line, as many as its clef reaches (none on a
@@ -649,6 +653,8 @@ class CStaffLayout {
   CFont m_screenFont;
   // The key signature's accidentals (screen font 3) and the time signature's digits (screen font 2).
   CFont m_keyFont, m_digitFont;
+  // The edit glyph of a dragged quarter note, made when first drawn.
+  CFont m_editQuarterFont;
   int m_tpq = 480;
   int m_zoom = 40;  // ticks per pixel
   int m_sizeIndex = 0;

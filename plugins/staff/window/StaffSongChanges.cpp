@@ -407,10 +407,12 @@ void CStaffEditWnd::ApplyEventChange(const tagMPNOTIFY& r) {
 }
 
 void CStaffEditWnd::ApplyBlockSelect(const tagMPNOTIFY& r) {
-  // Value 0: a block was selected or deselected (value 1 names the events inside one).
+  // Value 0: a block was selected or deselected (value 1 names the events inside one). In Link
+  // mode the staves are the tracks of the selected blocks, none while none is selected.
   if (r.level != kBlockLevel || r.value != 0 || !m_link || m_ownSelectChange) return;
-  CollectSelectedBlocks(TRUE);
-  m_needTrackSync = TRUE;
+  CollectSelectedBlocks(FALSE);
+  if (m_selBlockTracks.empty()) ShowTracks({});
+  else m_needTrackSync = TRUE;
 }
 
 // ---------------------------------------------------------------- the track set
