@@ -20,9 +20,18 @@ from zepmain_editing_xvfb import keys, menu, typed  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 
 
-def staves():
-    """The staves the screen shows: rows of long black runs, five to a staff."""
-    return s.staff_lines() // 5
+def staves(staff):
+    """The staves the staff window shows: its rows with a black run of 200 pixels or more, five
+    to a staff."""
+    w, h, rows = z.window_area(staff)
+    lines = 0
+    for row in rows:
+        run = best = 0
+        for x in range(w):
+            run = run + 1 if row[3 * x:3 * x + 3] == b"\0\0\0" else 0
+            best = max(best, run)
+        lines += best >= 200
+    return lines // 5
 
 
 def bar_strip(staff, png):
@@ -59,17 +68,17 @@ def main():
             return ["View > Staff opened no staff window"]
         z.screenshot(os.path.join(shots, "1_two_tracks.png"))
         before = bar_strip(staff, os.path.join(shots, "1_boxes.png"))
-        if staves() != 2:
-            failures.append(f"the staff window shows {staves()} staves on two tracks")
+        if staves(staff) != 2:
+            failures.append(f"the staff window shows {staves(staff)} staves on two tracks")
 
         # Insert > Delete Track: the current track (the first, whose block was clicked) goes.
         menu(frame, "alt+i", "d", "d", "Return")  # "Delete Measure" before "Delete Track"
-        gone = z.wait_until(lambda: staves() == 1, 30)
+        gone = z.wait_until(lambda: staves(staff) == 1, 30)
         z.settled(staff)
         z.screenshot(os.path.join(shots, "2_track_deleted.png"))
         deleted = bar_strip(staff, os.path.join(shots, "2_boxes.png"))
         if not gone:
-            failures.append(f"after Delete Track the staff window shows {staves()} staves")
+            failures.append(f"after Delete Track the staff window shows {staves(staff)} staves")
         if deleted == before:
             failures.append("the staff window's boxes show the same after Delete Track")
         if program.poll() is not None:
@@ -85,8 +94,8 @@ def main():
         z.screenshot(os.path.join(shots, "3_block_renamed.png"))
         if bar_strip(staff, os.path.join(shots, "3_boxes.png")) == deleted:
             failures.append("the staff window's boxes show the same after Rename Block")
-        if staves() != 1:
-            failures.append(f"after Rename Block the staff window shows {staves()} staves")
+        if staves(staff) != 1:
+            failures.append(f"after Rename Block the staff window shows {staves(staff)} staves")
         if program.poll() is not None:
             failures.append("ZepMain ended after Rename Block")
     finally:
