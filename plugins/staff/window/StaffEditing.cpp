@@ -11,6 +11,7 @@
 #include "framework/view/EventTransform.h"
 #include "platform/afx/String.h"
 #include "platform/com/Com.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/window/StaffLayout.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -728,6 +729,7 @@ void CStaffLayout::SelectNotes(int mode, int time) {
   if (!edit.IsOpen()) return;
   m_doc->ClearEventSelection();
   DeselectScoreNotes();
+  DeselectMarks();
   for (const TrackNote& n : notes)
     if (TakenByMode(mode, n.time, time)) {
       POSITION event = n.event;
@@ -735,6 +737,32 @@ void CStaffLayout::SelectNotes(int mode, int time) {
     }
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) SelectScoreNote(n.note);
+  // The track's marks of the score data that have a glyph, by their time the same way.
+  POSITION cursor = nullptr;
+  if (!m_doc->GetScoreMarkList(track, &cursor)) return;
+  for (int guard = 0; cursor && guard < 1000000; ++guard) {
+    int entry = -1, at = 0;
+    POSITION block = nullptr;
+    SCOREMARKRECORD r{};
+    if (m_doc->FindScoreMark(track, cursor, &entry) && entry >= 0 && m_doc->HasScoreData(entry) &&
+        m_doc->GetScoreBlockTime(entry, &at) && m_doc->GetScoreEntryValue(entry, &block) &&
+        PlainBlock(m_doc, track, block) && m_doc->GetScoreMark(entry, 0, &r)) {
+      UINT text = 0;
+      const int code = MarkCodeOfKind(r.kind, &text);
+      if (code && TakenByMode(mode, at + static_cast<int>(r.time), time)) {
+        MarkItem item;
+        item.track = track;
+        item.block = block;
+        item.art = r.art;
+        item.index = 0;
+        item.markClass = 5;
+        item.kind = code;
+        SelectMark(item, true);
+      }
+      if (r.text) CoTaskMemFree(r.text);
+    }
+    if (!m_doc->NextScoreMark(track, &cursor)) break;
+  }
 }
 
 void CStaffLayout::InvertSelection() {

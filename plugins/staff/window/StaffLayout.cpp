@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/com/Com.h"
@@ -206,6 +207,10 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
   m_doc->ClearEventSelection();
   DeselectScoreNotes();
   int count = 0;
+  // The band's stretch of every shown track takes its other events (controllers, programs,
+  // texts) with the notes.
+  if (from <= to)
+    for (const Row& row : m_rows) count += SelectOtherEventsInRange(row.track, from, to);
   for (const ScoreNoteRef& n : pickedScore) count += SelectScoreNote(n);
   for (auto& [track, id] : picked) {
     _MPBLOCKINFO b{};
@@ -217,6 +222,36 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
     POSITION event = id.event;
     if (!m_doc->IsEventSelected(track, id.block, event) && m_doc->MarkEvent(track, id.block, &event)) ++count;
   }
+  return count;
+}
+
+int CStaffLayout::SelectOtherEventsInRange(POSITION track, int from, int to) {
+  int count = 0;
+  POSITION block = nullptr, nextBlock = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = m_doc->GetFirstBlock(track, &block, &b, &nextBlock, 2); ok && block;
+       ok = nextBlock ? m_doc->GetNextBlock(track, &block, &b, &nextBlock, 2) : FALSE) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+    if (b.start > to) break;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL more = m_doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
+         more = next ? m_doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      const int64_t time = b.start + e.time;
+      if (time > to) break;
+      if (time >= from && e.kind != MPEVENT_NOTE && !IsTaggedDataEvent(e) && m_doc->ScoreItemOf(&e) < 0) {
+        POSITION at = event;
+        if (!m_doc->IsEventSelected(track, block, event) && m_doc->MarkEvent(track, block, &at)) ++count;
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
   return count;
 }
 

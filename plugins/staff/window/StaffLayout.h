@@ -87,8 +87,13 @@ class CStaffLayout {
   StaffLineSpec LineSpec(const Row& row, int first, int last) const;
   // The selection becomes the notes of the shown staffs (host notes and the score data's own)
   // whose onset lies in [from, to) and whose head reaches into [top, bottom] (layout pixels) in
-  // the first two lanes, link blocks left out; the notes selected.
+  // the first two lanes, link blocks left out, and every shown track's other events of the
+  // stretch; the notes and events selected.
   int SelectRange(int from, int to, int top, int bottom);
+  // Inside an edit: the events of the track's ordinary blocks from `from` to `to` (both
+  // included) that are no note, no tagged data and no score data's, selected in the song; how
+  // many were not selected before.
+  int SelectOtherEventsInRange(POSITION track, int from, int to);
 
   // ---- positions
   int LineSpace() const { return kStaffDisplaySizes[m_sizeIndex].staffSpace; }
