@@ -12,21 +12,26 @@ namespace {
 
 class RangeSelect : public StaffPaneLayoutTest {
  protected:
-  // The keys of the block's selected notes, in time order.
-  std::vector<int> SelectedKeys() {
+  // The block's selected events (every one unless `selectedOnly`), notes or the others, as
+  // (time, first byte) in time order.
+  std::vector<std::pair<int, int>> Selected(bool notes, bool selectedOnly = true) {
     std::vector<std::pair<int, int>> selected;
     POSITION event = nullptr, next = nullptr;
     tagMPEVENT e{};
     for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
          ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE && m_staff->IsEventSelected(m_midi, m_block, event))
+      if ((e.kind == MPEVENT_NOTE) == notes && (!selectedOnly || m_staff->IsEventSelected(m_midi, m_block, event)))
         selected.push_back({static_cast<int>(e.time), e.bytes[0]});
       ClearEventRecord(&e);
     }
     ClearEventRecord(&e);
     std::sort(selected.begin(), selected.end());
+    return selected;
+  }
+  // The keys of the block's selected notes, in time order.
+  std::vector<int> SelectedKeys() {
     std::vector<int> keys;
-    for (const auto& s : selected) keys.push_back(s.second);
+    for (const auto& s : Selected(true)) keys.push_back(s.second);
     return keys;
   }
 };
@@ -83,15 +88,7 @@ TEST_F(RangeSelect, TheBandsStretchTakesTheOtherEventsWithTheNotes) {
   // The selected events other than notes, by time.
   auto others = [&] {
     std::vector<int> times;
-    POSITION event = nullptr, next = nullptr;
-    tagMPEVENT e{};
-    for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
-         ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind != MPEVENT_NOTE && m_staff->IsEventSelected(m_midi, m_block, event)) times.push_back(static_cast<int>(e.time));
-      ClearEventRecord(&e);
-    }
-    ClearEventRecord(&e);
-    std::sort(times.begin(), times.end());
+    for (const auto& s : Selected(false)) times.push_back(s.first);
     return times;
   };
   const int top = m_layout->StaffTop(0), ls = m_layout->LineSpace();
@@ -112,6 +109,26 @@ TEST_F(RangeSelect, TheBandsStretchTakesTheOtherEventsWithTheNotes) {
     EXPECT_EQ(others(), c.times);
     EXPECT_EQ(SelectedKeys(), c.keys);
   }
+  // Moved in time, the selected events go with the selected note; the others stay. Moved back
+  // further than the block's start, each stops there.
+  auto times = [&](bool notes) {
+    std::vector<int> out;
+    for (const auto& e : Selected(notes, false)) out.push_back(e.first);
+    return out;
+  };
+  m_layout->SelectRange(0, 2 * q, top - 4 * ls, top + 6 * ls);
+  {
+    CDocAccess read(m_staff);
+    ASSERT_TRUE(m_layout->MoveSelectedNotes(q, 0));
+  }
+  EXPECT_EQ(times(true), (std::vector<int>{q, bar}));
+  EXPECT_EQ(times(false), (std::vector<int>{q, 2 * q, 3 * q, bar}));
+  {
+    CDocAccess read(m_staff);
+    ASSERT_TRUE(m_layout->MoveSelectedNotes(-4 * q, 0));
+  }
+  EXPECT_EQ(times(true), (std::vector<int>{0, bar}));
+  EXPECT_EQ(times(false), (std::vector<int>{0, 0, 0, bar}));
 }
 
 }  // namespace

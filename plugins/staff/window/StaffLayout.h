@@ -292,6 +292,10 @@ class CStaffLayout {
   // stave whose row lies the steps from its own group's (none there: it keeps its note). FALSE
   // when nothing moved.
   BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false);
+  // The song's other selected events of the ordinary blocks (neither a note nor tagged data nor
+  // the score data's; the conductor track's left out) moved by ticks, none before its block's
+  // start; TRUE when one moved. Inside the caller's edit.
+  BOOL MoveOtherSelectedEvents(int ticks);
   // Inside a read bracket: the selected host notes that sound no score note, with their rows,
   // into `plain`; whether any score note is selected (sounded by a host note or not).
   bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
