@@ -44,6 +44,7 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_SETCURSOR()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
+  ON_MESSAGE(WM_STAFF_RAISEQUANTIZE, &CStaffEditWnd::OnRaiseQuantize)
 END_MESSAGE_MAP()
 
 namespace {
@@ -272,6 +273,8 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
         m_layout.Rebuild(client.Width());
         m_builtScrollX = m_originX;
         m_builtWidth = client.Width();
+        if (m_layout.m_raiseQuantize && GetSafeHwnd())
+          PostMessage(WM_STAFF_RAISEQUANTIZE, static_cast<WPARAM>(m_layout.m_raiseQuantize), 0);
       }
       m_needTables = m_needBuild = FALSE;
       m_layout.SyncSelection();
@@ -302,6 +305,24 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
     m_warnedUnshown = TRUE;
     PostMessage(WM_STAFF_WARN_UNSHOWN, 0, 0);
   }
+}
+
+LRESULT CStaffEditWnd::OnRaiseQuantize(WPARAM quantize, LPARAM) {
+  if (quantize < 3 || quantize > 7) return 0;
+  auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc);
+  BOOL raised = FALSE;
+  for (CStaffLayout::Row& row : m_layout.m_rows)
+    if (row.setting && row.setting->m_quantize < quantize) {
+      row.setting->m_quantize = static_cast<BYTE>(quantize);
+      // Stored: the score data tells every window of the new setting.
+      if (doc) row.setting->Store(doc);
+      raised = TRUE;
+    }
+  if (!raised) return 0;
+  if (CMPStaffPropPage* page = Page()) page->SetDisplayQuantizeSel(GetDisplayQuantize());
+  m_needBuild = TRUE;
+  InvalidatePane();
+  return 0;
 }
 
 LRESULT CStaffEditWnd::OnWarnUnshown(WPARAM, LPARAM) {

@@ -16,6 +16,9 @@
 inline constexpr UINT WM_STAFF_PENDING = 0x450;
 // Posted by a paint that left measures empty: the warning waits for the paint to end.
 inline constexpr UINT WM_STAFF_WARN_UNSHOWN = 0x451;
+// Posted by a layout whose staff could not write a measure at its display quantize: wParam the
+// next finer one (3 to 7), which every staff below it takes.
+inline constexpr UINT WM_STAFF_RAISEQUANTIZE = 0x40B;
 
 class CMPStaffPropPage;
 
@@ -380,6 +383,7 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
   afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
+  afx_msg LRESULT OnRaiseQuantize(WPARAM quantize, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

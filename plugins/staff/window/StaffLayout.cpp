@@ -122,9 +122,13 @@ void CStaffLayout::Rebuild(int clientWidth) {
   m_doc->TicksToPosition(XToTime(m_scrollX + std::max(clientWidth, 1)), &measure, &beat, &tick, MPTIME_TICKS, 0);
   m_lastMeasure = std::max(measure, m_firstMeasure);
   m_unshown = false;
+  m_raiseQuantize = 0;
   for (Row& row : m_rows) {
     row.line = std::make_unique<CStaffLine>();
-    if (!row.line->Build(LineSpec(row, m_firstMeasure, m_lastMeasure), &m_font)) m_unshown = true;
+    const StaffLineSpec spec = LineSpec(row, m_firstMeasure, m_lastMeasure);
+    if (!row.line->Build(spec, &m_font)) m_unshown = true;
+    // The first staff whose display quantize cannot write a measure asks for the next finer one.
+    if (row.line->m_overflow && !m_raiseQuantize && spec.quantize < 7) m_raiseQuantize = spec.quantize + 1;
   }
 }
 

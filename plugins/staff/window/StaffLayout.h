@@ -682,6 +682,9 @@ class CStaffLayout {
   POSITION m_curBlock = nullptr;
   // Set while a measure of the visible range could not be written at any grid.
   bool m_unshown = false;
+  // Set by Rebuild: the display quantize a staff asks for, whose own could not write a measure
+  // of the visible range; 0 when none asks.
+  int m_raiseQuantize = 0;
 
  private:
   void ApplySizeIndex();
