@@ -792,6 +792,49 @@ TEST_F(Printing, AMeasureNoGridCanWriteIsPrintedEmptyAndTheNextHoldsItsNote) {
   EXPECT_LT(added.right, x[3]);
 }
 
+// A tie into the next system runs to the staff's right end with its free end level with the
+// bottom of its head, and the tie that carries it on in the next system starts three spaces
+// before the head there, level with that head's bottom too.
+TEST_F(Printing, ATieIntoTheNextSystemKeepsItsFreeEndLevelWithItsHead) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  const PageRaster empty = PrintPage1(2, "tie-empty");
+  AddNotesTo(m_midi, m_block, {{m_bar, 67, 2 * m_bar}});  // a whole note tied into measure 3
+  const PageRaster tied = PrintPage1(2, "tie-tied");
+  ASSERT_EQ(tied.w, 2100);
+  const int top = StaffTopRow(), S = std::abs(m_print->m_nLineSpace);
+  // The lowest and the highest ink of a column range inside the rows, -1 for none.
+  auto lowest = [&](int x0, int x1, int y0, int y1) {
+    int row = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (tied.Dark(x, y) && !empty.Dark(x, y)) row = y;
+    return row;
+  };
+  auto highest = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (tied.Dark(x, y) && !empty.Dark(x, y)) return y;
+    return -1;
+  };
+  const CRect first = AddedInk(empty, tied, 0, 2100, top - 200, top + 200);
+  ASSERT_FALSE(first.IsRectEmpty());
+  // The head's left third has no tie under it; the tie's last columns are its free end.
+  const int headBottom = lowest(first.left, first.left + S / 2, first.top, first.bottom);
+  // A tie's end is its point: the curve falls away from it.
+  const int freeEnd = highest(first.right - 3, first.right, first.top, first.bottom);
+  ASSERT_GT(headBottom, 0);
+  EXPECT_GE(first.right, m_print->m_nStaffRight - 12) << "to the staff's right end";
+  EXPECT_NEAR(freeEnd, headBottom, 4) << "level with the head, not a space below it";
+  // The next system: the tie comes in from the left of the head.
+  const CRect second = AddedInk(empty, tied, 0, 2100, top + 200, tied.h - 300);
+  ASSERT_FALSE(second.IsRectEmpty()) << "the tie goes on in the next system";
+  const int secondHead = lowest(second.right - S / 2, second.right, second.top, second.bottom);
+  const int freeStart = highest(second.left, second.left + 3, second.top, second.bottom);
+  EXPECT_NEAR(freeStart, secondHead, 4);
+  EXPECT_NEAR(second.Width(), 3 * S + S, S) << "three spaces before the head's middle";
+}
+
 // A song of three tracks (treble with a key and a meter change, a grace note, a slur and a
 // tuplet, a grand staff, a six-string tablature) with repeats, an ending, a hairpin, chords, a marker, lyrics under two
 // tracks, a tempo and its title, ending at a final-bar mark in measure 7: the PDF's pages, fonts
