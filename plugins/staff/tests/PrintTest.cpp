@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -790,6 +791,36 @@ TEST_F(Printing, AMeasureNoGridCanWriteIsPrintedEmptyAndTheNextHoldsItsNote) {
   ASSERT_FALSE(added.IsRectEmpty()) << "the note after the empty measure is printed";
   EXPECT_GE(added.left, x[2]);
   EXPECT_LT(added.right, x[3]);
+}
+
+// A head two steps beyond the staff's outer line gets one ledger line on paper, four steps
+// beyond it two, above and below the staff; each ledger line reaches left of its head.
+TEST_F(Printing, HeadsBeyondTheStaffGetOneOrTwoLedgerLines) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  const struct {
+    int key, lines;
+  } cases[] = {{81, 1}, {84, 2}, {60, 1}, {57, 2}};  // A5, C6 above the treble staff; C4, A3 below
+  PageRaster before = PrintPage1(4, "ledger-0");
+  const int top = StaffTopRow();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(::testing::Message() << "note " << cases[i].key);
+    AddNotesTo(m_midi, m_block, {{static_cast<int>(i) * m_bar, cases[i].key, m_bar}});
+    PageRaster after = PrintPage1(4, ("ledger-" + std::to_string(i + 1)).c_str());
+    const CRect ink = AddedInk(before, after, 0, 2100, top - 250, top + 250);
+    ASSERT_FALSE(ink.IsRectEmpty());
+    // The ledger lines' left ends, where the head does not reach: one thin run of ink per line.
+    int runs = 0, run = 0, thickest = 0;
+    for (int y = ink.top; y < ink.bottom; ++y) {
+      const bool dark = after.Dark(ink.left + 1, y) && !before.Dark(ink.left + 1, y);
+      runs += dark && run == 0;
+      run = dark ? run + 1 : 0;
+      thickest = std::max(thickest, run);
+    }
+    EXPECT_EQ(runs, cases[i].lines);
+    EXPECT_LE(thickest, 4) << "lines, not the head";
+    before = std::move(after);
+  }
 }
 
 // A tie into the next system runs to the staff's right end with its free end level with the
