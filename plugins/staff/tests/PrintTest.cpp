@@ -192,6 +192,9 @@ TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
     // Two tracks of 4 + 4 spaces each, the gaps and the rows: as many systems as the page holds.
     const int unit = 16 * c.line + 2 * c.line + 8 * c.line + c.rows;
     EXPECT_EQ(m_print->m_nLinesPerPage, (-2970 - c.pageNumbers + 200) / unit);
+    // On paper the music font is a staff high, four line spaces (the screen's is a little less).
+    const CStaffFont& paper = m_print->m_layout.m_font;
+    EXPECT_EQ(paper.m_musicFontHeight, -4 * paper.m_staffSpace);
   }
   // A page too short for one system: refused, the last good values stay.
   ASSERT_TRUE(Paginate(TRUE));

@@ -52,6 +52,16 @@ void CStaffLayout::ApplySizeIndex() {
                          OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic2");
 }
 
+void CStaffLayout::UsePaperFonts() {
+  const StaffDisplaySize& z = kStaffDisplaySizes[m_sizeIndex];
+  const int height = -4 * z.staffSpace;
+  m_font.ReleaseFonts();
+  m_font.Setup(z.staffSpace, height, z.staffSpace, z.restHeights, z.textFontHeight, m_sizeIndex);
+  m_screenFont.DeleteObject();
+  m_screenFont.CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_TT_PRECIS,
+                          CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
+}
+
 // ---------------------------------------------------------------- rows
 
 void CStaffLayout::SetShownTracks(const std::vector<POSITION>& tracks) {

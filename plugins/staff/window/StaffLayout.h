@@ -113,6 +113,9 @@ class CStaffLayout {
   static int GridTicks(int grid, int beatLength, int denominatorExponent);
   int SetZoom(int ticksPerPixel);
   int SetSizeIndex(int index);
+  // The music fonts a staff's height tall (four line spaces), as paper has them; the screen's
+  // are a little smaller.
+  void UsePaperFonts();
   const Segment& SegmentAt(int time) const;
   // The time of the first beat of the measure holding the time.
   int MeasureStartAt(int time) const;
