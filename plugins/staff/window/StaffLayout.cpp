@@ -972,7 +972,11 @@ void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& in
                    : mark->m_anchorTime == first ? 0
                                                  : x(mark->m_anchorTime - 1);
     mark->Place(x1, x2, x(mark->m_anchorTime + mark->m_length / 2), s);
-    mark->DrawMaster(dc, &m_font, areaTop, false);
+    // A conductor event the song has selected shows as a selected mark.
+    const bool selected = mark->m_event && std::any_of(m_selection.begin(), m_selection.end(), [&](const StaffSelEntry& e) {
+                            return e.event == mark->m_event && e.block == mark->m_block;
+                          });
+    mark->DrawMaster(dc, &m_font, areaTop, selected);
   }
   if (oldFont) dc->SelectObject(oldFont);
 }
