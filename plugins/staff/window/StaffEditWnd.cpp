@@ -360,7 +360,7 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
     m_needSettings = m_needTables = m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_SELECT) {
     // Drawn again from the song's selection; a block's, in Link mode, changes the staves.
-    if (record->level == 2 && !m_ownSelectChange) QueueEditNotify(*record, MPNOTIFY_SELECT);
+    if (record->level == 2) QueueEditNotify(*record, MPNOTIFY_SELECT);
   } else {
     return 0;
   }

@@ -341,8 +341,6 @@ class CStaffEditWnd : public CCaretRollWnd {
   CNotifyObjScrList m_pendingList;
   std::vector<POSITION> m_selBlockTracks;
   BOOL m_needTrackSync = FALSE;
-  // Set while the pane changes the song's selection itself.
-  BOOL m_ownSelectChange = FALSE;
 
   CStaffLayout m_layout;
   CClipFormat m_format;

@@ -230,7 +230,6 @@ void CStaffEditWnd::OnBlockEdit(const tagMPNOTIFY& r) {
     QueueEditNotify(r, MPNOTIFY_EDIT);
     return;
   }
-  if ((r.code & kEventChanged) && m_ownSelectChange) return;
   if (r.code & kReplaced) {
     DropStaffSelection();
     m_needBuild = TRUE;
@@ -263,7 +262,7 @@ void CStaffEditWnd::OnEventEdit(const tagMPNOTIFY& r) {
     ClearLineCache();
     return;
   }
-  if ((r.code & (kEventChanged | kEventSelected)) && !m_ownSelectChange) QueueEditNotify(r, MPNOTIFY_EDIT);
+  if (r.code & (kEventChanged | kEventSelected)) QueueEditNotify(r, MPNOTIFY_EDIT);
 }
 
 // ---------------------------------------------------------------- worked off by the pass
@@ -397,7 +396,6 @@ void CStaffEditWnd::ApplyEventInsert(POSITION track, POSITION block, POSITION ev
 }
 
 void CStaffEditWnd::ApplyEventChange(const tagMPNOTIFY& r) {
-  if (m_ownSelectChange) return;
   if (r.level == kEventLevel) {
     InvalidatePane(FALSE);
   } else if (r.level == kBlockLevel && m_link) {
@@ -409,7 +407,7 @@ void CStaffEditWnd::ApplyEventChange(const tagMPNOTIFY& r) {
 void CStaffEditWnd::ApplyBlockSelect(const tagMPNOTIFY& r) {
   // Value 0: a block was selected or deselected (value 1 names the events inside one). In Link
   // mode the staves are the tracks of the selected blocks, none while none is selected.
-  if (r.level != kBlockLevel || r.value != 0 || !m_link || m_ownSelectChange) return;
+  if (r.level != kBlockLevel || r.value != 0 || !m_link) return;
   CollectSelectedBlocks(FALSE);
   if (m_selBlockTracks.empty()) ShowTracks({});
   else m_needTrackSync = TRUE;
