@@ -146,7 +146,7 @@ def staff_lines(n, width=1000, t=25):
 
 
 def note(head, stem_up=True, flags=0, dots=0, scale=1.0):
-    """A note with its stem, for tempo marks: head, stem of 3.5 spaces, flags, dots."""
+    """A note with its stem, for tempo marks and dragged notes: head, stem of 3.5 spaces, flags, dots."""
     parts = [G(head, 0, 0, scale)]
     hw = int(HEAD_WIDTH[head] * scale)
     if head != 'noteheads.s0':
@@ -166,6 +166,12 @@ def note(head, stem_up=True, flags=0, dots=0, scale=1.0):
 #   ('bottom', y): the box's bottom at height y
 #   ('centre', y): the box's middle at height y
 TOP = ASCENT
+
+
+# The percussion heads after the ordinary one, in the order of the symbol codes 22-30.
+PERCUSSION_HEADS = ('noteheads.s2cross', 'noteheads.s2diamond', 'noteheads.s2triangle', 'noteheads.s2slash',
+                    'noteheads.s2xcircle', 'noteheads.s1diamond', 'noteheads.s1triangle', 'noteheads.s1cross',
+                    'noteheads.s0harmonic')
 
 
 def glyph3():
@@ -264,6 +270,14 @@ def glyph3():
     # the figure's baseline in both sizes.
     t[0xEE] = (note('noteheads.s2', scale=0.7), ('bottom', 730))
     # Bold tuplet numbers 10-15 are the fret numbers' characters.
+    # The characters a dragged symbol is shown with, its head where the head's own character
+    # puts it: notes of a half to a 64th with their stems and flags (the whole note is 0xB8,
+    # the quarter 0xEE), and the percussion heads with a stem.
+    for ch, head, flags in ((237, 'noteheads.s1', 0), (239, 'noteheads.s2', 1), (240, 'noteheads.s2', 2),
+                            (241, 'noteheads.s2', 3), (106, 'noteheads.s2', 4)):
+        t[ch] = (note(head, flags=flags), head_at)
+    for ch, head in zip((103, 104, 105, 97, 98, 99, 100, 101, 102), PERCUSSION_HEADS):
+        t[ch] = (note(head), head_at)
     return t
 
 
@@ -449,7 +463,7 @@ def main():
         DIGIT_WIDTH[i] = glyphs[name].width
     for ch in 'fmnprsz':
         LETTER_ADVANCE[ch] = glyphs[ch].width
-    for name in ('noteheads.s0', 'noteheads.s1', 'noteheads.s2'):
+    for name in ('noteheads.s0', 'noteheads.s1', 'noteheads.s2') + PERCUSSION_HEADS:
         HEAD_WIDTH[name] = glyphs[name].width
     os.makedirs(out, exist_ok=True)
     build(os.path.join(out, 'ZVmusic3.ttf'), 'ZVmusic3', glyph3(), SYMBOL_CHARS, glyphs)

@@ -125,9 +125,8 @@ void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
   const size_t count = m_members.size();
   for (int k = 1; k <= flags; ++k) {
     size_t i = 0;
-    const CSymNote* passed = nullptr;
     while (i < count) {
-      while (i < count && m_members[i]->GetFlagCount() < k) passed = m_members[i++];
+      while (i < count && m_members[i]->GetFlagCount() < k) ++i;
       if (i >= count) break;
       const size_t first = i;
       while (i < count && m_members[i]->GetFlagCount() >= k) ++i;
@@ -135,13 +134,13 @@ void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
       if (last > first) {
         font->DrawBeam(dc, k, m_members[first]->m_stemX, m_members[last]->m_stemX, up, m_line.slope, m_line.intercept);
       } else {
+        // Alone at this level: a stub to the right from the first member, to the left from the
+        // last and from one after a note three times as long (a dotted rhythm).
         const CSymNote* n = m_members[first];
-        const bool left = first == count - 1 || (passed && passed->Length() == 3 * n->Length());
+        const CSymNote* previous = first > 0 ? m_members[first - 1] : nullptr;
+        const bool left = previous && (first == count - 1 || previous->Length() == 3 * n->Length());
         font->DrawBeamStub(dc, k, n->m_stemX, up, left ? -1 : 1, m_line.slope, m_line.intercept);
       }
-      // The member that ended the run is consumed with it.
-      if (i < count) ++i;
-      passed = nullptr;
     }
   }
 }

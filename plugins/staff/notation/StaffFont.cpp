@@ -279,9 +279,11 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   const int s = m_staffSpace;
   int sx = 0, sy = 0, ex = 0, ey = 0;
   CRect box;
+  // On paper a tie hangs from its heads' bottoms, on the screen two pixels below them.
+  const int below = m_print ? 0 : 2;
   if (from) {
     sx = RoundHalfAway((r1.left + r1.right) * 0.5);
-    sy = r1.bottom + 2;
+    sy = r1.bottom + below;
     box.left = r1.left;
   } else {
     sx = m_lineStartX;
@@ -291,7 +293,7 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   const CRect& ref = to ? r2 : r1;
   if (to) {
     ex = RoundHalfAway((r2.left + r2.right) * 0.5);
-    ey = r2.bottom + 2;
+    ey = r2.bottom + below;
     box.right = r2.right;
   } else {
     ex = m_lineEndX;
@@ -300,8 +302,19 @@ int CStaffFont::DrawTie(CDC* dc, const CSymHead* from, const CSymHead* to) {
   }
   box.top = 4 * ref.top - 3 * ref.bottom;
   box.bottom = 2 * ref.bottom - ref.top;
-  // On paper a tie from the system before starts three spaces before its head, after the header.
-  if (!from && m_print) sx = ex - 3 * s;
+  if (m_print) {
+    // On paper the free end of a tie stays level with its head: a tie from the system before
+    // starts three spaces before its head, one into the next system runs to the staff's end
+    // (four spaces at least).
+    if (!from) {
+      sx = ex - 3 * s;
+      sy = ey;
+    }
+    if (!to) {
+      ex = std::max(m_lineEndX, sx + 4 * s);
+      ey = sy;
+    }
+  }
   if (sx >= ex) return 0;
   if (m_print) {
     // Under the heads by a staff space at the quarters, a quarter of that thinner inside.

@@ -123,6 +123,7 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
       }
       return measure->Finish(spec.transposition);
     });
+    if (built.empty || built.quantize != spec.quantize) m_overflow = true;
     if (built.result == kBuildOk) {
       bar.built.reset(built.measure);
     } else {

@@ -56,6 +56,9 @@ class CStaffLine {
   // Builds every measure; false when a measure could not be written at any grid (it is kept
   // empty and the others are built: the caller tells the user once).
   bool Build(const StaffLineSpec& spec, const CStaffFont* font);
+  // Set by Build: a measure could not be written at the line's display quantize (the finer
+  // grid may have written it).
+  bool m_overflow = false;
   // Places the measures from x at `scale` pixels per tick, each beat a whole number of pixels.
   void Layout(int x, double scale);
   // The staff lines over [lineStartX, lineEndX), the bar lines and every measure, the staff's

@@ -253,3 +253,38 @@ ZEP_EXPORT int ZepStaffSelectTracks(HWND host, const int* toggles, int count, ch
   dialog.DestroyWindow();
   return static_cast<int>(dialog.m_tracks.size());
 }
+
+ZEP_EXPORT BOOL ZepStaffBoxes(HWND host, StaffBoxes* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = out ? PageIn(host) : nullptr;
+  auto* pane = page ? dynamic_cast<CStaffEditWnd*>(page->StaffPane()) : nullptr;
+  if (!pane) return FALSE;
+  *out = {};
+  auto copy = [](char* to, const CString& text) { std::strncpy(to, static_cast<LPCSTR>(text), 63); };
+  out->rows = std::min(pane->GetRowCount(), StaffBoxes::kMax);
+  for (int r = 0; r < out->rows; ++r) out->rowTrack[r] = pane->GetRowTrack(r);
+  out->trackCount = page->m_trackBox.GetCount();
+  out->trackSel = page->m_trackBox.GetCurSel();
+  for (int i = 0; i < std::min(out->trackCount, StaffBoxes::kMax); ++i) {
+    CString text;
+    page->m_trackBox.GetLBText(i, text);
+    copy(out->trackText[i], text);
+    out->trackData[i] = reinterpret_cast<void*>(page->m_trackBox.GetItemData(i));
+  }
+  out->blockCount = page->m_blockCombo.GetCount();
+  out->blockSel = page->m_blockCombo.GetCurSel();
+  for (int i = 0; i < std::min(out->blockCount, StaffBoxes::kMax); ++i) {
+    CString text;
+    page->m_blockCombo.GetLBText(i, text);
+    copy(out->blockText[i], text);
+    if (const auto* e = static_cast<const CBlockListEntry*>(page->m_blockCombo.GetItemDataPtr(i))) {
+      out->blockTrack[i] = e->track;
+      out->blockBlock[i] = e->block;
+    }
+  }
+  out->channelBoxEnabled = page->m_gridBar.m_channels.GetSafeHwnd() && page->m_gridBar.m_channels.IsWindowEnabled();
+  const std::vector<POSITION> held = pane->HeldHandles();
+  out->heldCount = std::min(static_cast<int>(held.size()), StaffBoxes::kMaxHeld);
+  std::copy_n(held.begin(), out->heldCount, out->held);
+  return TRUE;
+}

@@ -7,6 +7,7 @@
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Print.h"
 #include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffMessages.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 #include "plugins/staff/plugin/StaffSetting.h"
@@ -20,7 +21,7 @@ CPianoView::CPianoView() = default;
 CPianoView::~CPianoView() = default;
 
 void CPianoView::RunPrintCommand(UINT id) {
-  if (id == ID_FILE_PRINT) {
+  if (id == ID_PRINT) {
     OnFilePrint();
     return;
   }

@@ -64,3 +64,20 @@ struct StaffPaletteFacts {
 };
 using StaffPaletteFn = BOOL (*)(HWND host, StaffPaletteFacts* out);
 inline constexpr char kStaffPaletteSymbol[] = "ZepStaffPalette";
+
+// The page's track and block boxes as the staff window keeps them (each entry's text and
+// handles, the selections), the staves' tracks, whether the channel box takes a choice, and
+// every track and block handle the staff pane and its page keep.
+struct StaffBoxes {
+  static constexpr int kMax = 8, kMaxHeld = 64;
+  int rows, trackCount, trackSel, blockCount, blockSel, channelBoxEnabled, heldCount;
+  void* rowTrack[kMax];
+  char trackText[kMax][64];
+  void* trackData[kMax];
+  char blockText[kMax][64];
+  void* blockTrack[kMax];
+  void* blockBlock[kMax];
+  void* held[kMaxHeld];
+};
+using StaffBoxesFn = BOOL (*)(HWND host, StaffBoxes* out);
+inline constexpr char kStaffBoxesSymbol[] = "ZepStaffBoxes";

@@ -230,9 +230,10 @@ std::vector<CEditorPane::ShownBlock> TrackShownBlocks(CPlugSysDoc* doc, POSITION
   POSITION block = nullptr, next = nullptr;
   _MPBLOCKINFO b{};
   BOOL ok = doc->GetFirstBlock(track, &block, &b, &next, 31 | MPFILTER_NAME);
-  for (int n = 1; ok && block; ++n) {
-    CString name;
-    name.Format("%d %s", n, b.name ? static_cast<LPCSTR>(CString(b.name)) : "");
+  // An unnamed block is "Block" and a count of the unnamed ones.
+  for (int unnamed = 0; ok && block;) {
+    CString name = b.name ? CString(b.name) : CString();
+    if (name.IsEmpty()) name.Format("Block %d", ++unnamed);
     CoTaskMemFree(b.name);
     b.name = nullptr;
     if (b.attach) b.attach->Release();

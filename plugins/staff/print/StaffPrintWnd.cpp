@@ -60,7 +60,8 @@ std::vector<CStaffLayout::Row> CStaffPrintWnd::CopyRows(CCaretRollWnd* source) c
 void CStaffPrintWnd::SetUpForPrint(CCaretRollWnd* source) {
   m_pSourceWnd = source;
   m_layout.m_rows = CopyRows(source);
-  m_layout.m_sizeIndex = 0;
+  m_layout.SetSizeIndex(0);
+  m_layout.UsePaperFonts();
   m_layout.RebuildTables();
   m_printTrack.assign(m_layout.m_rows.size(), 1);
 }

@@ -226,5 +226,47 @@ TEST_F(StaffLineTest, AMeasureNoGridCanWriteIsLeftEmptyAndTheOthersAreBuilt) {
   Draw(canvas);
 }
 
+// A sixteenth alone at its beam's second level gets a stub of one space: to the right when it
+// is the group's first member, to the left when it is the last or follows a note three times
+// as long (a dotted eighth), also inside the group; drawn so on the line.
+TEST_F(StaffLineTest, ASixteenthsStubPointsLeftAfterADottedEighth) {
+  const int q = m_q;
+  ClearConductor();
+  AddMeta(0, {0x58, 2, 1, 24, 8});  // 2/2: a half note's beat beams
+  AddNotes({{0, 72, q / 4}, {q / 4, 72, 3 * q / 4}, {q, 72, q / 4}, {q + q / 4, 72, q / 2}, {q + 3 * q / 4, 72, q / 4}});
+  ASSERT_TRUE(BuildLine(1, 1));
+  Canvas canvas(m_line->m_endX + 20, 240);
+  Draw(canvas);
+  canvas.SaveShot("staff_line_stubs.png");
+  ASSERT_FALSE(m_line->m_bars.empty());
+  ASSERT_TRUE(m_line->m_bars[0].built);
+  const CSymBeamGroup* group = nullptr;
+  for (const CSymBeamGroup* g : m_line->m_bars[0].built->m_beamGroups[0])
+    if (g->m_members.size() == 5) group = g;
+  ASSERT_NE(group, nullptr) << "the half note's five notes beamed together";
+  const int s = m_font.m_staffSpace;
+  // Ink of the second beam half a space left and right of each sixteenth's stem: it lies a space
+  // nearer the heads than the first beam, whose edge the stem line gives (rows clear of the
+  // first beam and of the staff line there).
+  const bool up = group->m_stemUp != 0;
+  auto second = [&](const CSymNote* n, int side) {
+    const int x = n->m_stemX + side * s / 2;
+    const int y = static_cast<int>(std::lround(group->m_line.slope * n->m_stemX + group->m_line.intercept)) + (up ? s : -s);
+    int ink = 0;
+    for (int d = 1; d <= s / 3; ++d) ink += canvas.Dark(x, up ? y + d : y - d);
+    return ink > 0;
+  };
+  const struct {
+    size_t member;
+    bool left;
+  } stubs[] = {{0, false}, {2, true}, {4, true}};
+  for (const auto& st : stubs) {
+    SCOPED_TRACE(::testing::Message() << "member " << st.member);
+    const CSymNote* n = group->m_members[st.member];
+    EXPECT_EQ(second(n, -1), st.left);
+    EXPECT_EQ(second(n, +1), !st.left);
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

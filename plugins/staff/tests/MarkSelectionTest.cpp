@@ -149,6 +149,51 @@ class MarkSelection : public ConnectedStaffTest {
 // The forte's code 22, the crescendo's 158, a text's 162.
 constexpr int kForteCode = 22, kCrescendoCode = 158, kTextCode = 162;
 
+// Select All, Following and Before take the current staff's marks of the score data by their
+// time as they take its notes, each selected as a mark of the score data and drawn so.
+TEST_F(MarkSelection, SelectingByPositionTakesTheMarksToo) {
+  AddMark(kForte, 0);
+  AddMark(kCrescendo, m_bar, m_bar);
+  AddMark(kForte, 3 * m_bar);
+  UINT text = 0;
+  const int forte = MarkCodeOfKind(kForte, &text), crescendo = MarkCodeOfKind(kCrescendo, &text);
+  ASSERT_NE(forte, 0);
+  const struct {
+    const char* what;
+    int mode, time;
+    std::vector<int> codes;
+  } cases[] = {
+      {"All", 0, 0, {forte, crescendo, forte}},
+      {"Following", 2, m_bar, {crescendo, forte}},
+      {"Before", 1, m_bar, {forte}},
+      {"Following the last", 2, 3 * m_bar + 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CDocAccess read(m_staff);
+      m_pane->m_layout.SelectNotes(c.mode, c.time);
+    }
+    std::vector<int> got = SelectedCodes(), want = c.codes;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    for (const CStaffLayout::MarkItem& m : m_pane->m_layout.m_markItems) {
+      EXPECT_EQ(m.markClass, 5);
+      EXPECT_EQ(m.track, m_midi);
+      EXPECT_EQ(m.block, m_block);
+    }
+  }
+  // Drawn selected: the paint finds the selected marks by what they name.
+  {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.SelectNotes(0, 0);
+  }
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  EXPECT_FALSE(canvas.ColourBox(kMarkSelected, MarkBox(forte)).IsRectEmpty()) << "the selected forte in its colour";
+}
+
 TEST_F(MarkSelection, APressSelectsTheMarkAndCtrlAddsOrTakesOut) {
   AddMark(kForte, m_bar);
   AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_bar));

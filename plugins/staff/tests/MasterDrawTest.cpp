@@ -3,6 +3,7 @@
 // repeat bars and jump signs over its staffs.
 #include <vector>
 
+#include "framework/doc/Lists.h"
 #include "plugins/staff/notation/StaffFont.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
@@ -166,6 +167,37 @@ TEST_F(ConductorMarks, ThePanePaintsTheSongsRepeatBarsOnEveryStaff) {
     for (int x = inside.left; x < inside.right; ++x)
       dots += !canvas.InkRows(x, inside.top + 2, inside.top + ls - 2).empty();
     EXPECT_GT(dots, 0) << "a colon's upper dot";
+  }
+}
+
+// A conductor event the song has selected is drawn as a selected mark; the other stays plain.
+TEST_F(ConductorMarks, ASelectedConductorEventShowsAsASelectedMark) {
+  const int bar = m_bar;
+  const POSITION start = AddMeta(bar, {0x7F, 0x43, 0x00, 0x02, 0, 72, 0, 0});
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(AddMeta(2 * bar, {0x7F, 0x43, 0x00, 0x02, 1, 72, 0, 0}), nullptr);
+  {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    POSITION event = start;
+    ASSERT_TRUE(m_staff->MarkEvent(m_conductor, m_conductorBlock, &event));
+  }
+  const int width = 900, ls = m_layout->LineSpace();
+  m_layout->m_scrollY = 10 * ls;
+  {
+    CDocAccess read(m_staff);
+    m_layout->RebuildTables();
+    m_layout->Rebuild(width);
+    m_layout->SyncSelection();
+  }
+  Canvas canvas(width, 400);
+  m_layout->Paint(&canvas.dc, CRect(0, 0, width, 400), width);
+  ASSERT_EQ(m_layout->m_masterMarks.m_marks.GetCount(), 2);
+  for (POSITION p = m_layout->m_masterMarks.m_marks.GetHeadPosition(); p;) {
+    const auto* mark = static_cast<const CMasterMark*>(m_layout->m_masterMarks.m_marks.GetNext(p));
+    SCOPED_TRACE(mark->m_anchorTime);
+    const bool selected = mark->m_event == start;
+    EXPECT_EQ(canvas.ColourBox(kStaffSelected, mark->m_rect).IsRectEmpty(), !selected);
   }
 }
 

@@ -424,6 +424,20 @@ TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
     EXPECT_NE(std::find(popup.begin(), popup.end(), id), popup.end()) << id;
 }
 
+// The menu's Print item and Ctrl+P carry the command that opens the print preview; the command
+// that prints at once has no menu item. Both need a shown track.
+TEST_F(StaffPage, ThePrintItemOpensThePreview) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  UINT ids[400] = {};
+  const int count = m_menuFn(frame, IDR_STAFF_MENU, ids, 400);
+  const std::vector<UINT> listed(ids, ids + std::clamp(count, 0, 400));
+  EXPECT_NE(std::find(listed.begin(), listed.end(), ID_PRINT_PREVIEW), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), ID_PRINT), listed.end());
+  EXPECT_EQ(KeyText(frame, ID_PRINT_PREVIEW), "Ctrl+P");
+  for (UINT id : {ID_PRINT, ID_PRINT_PREVIEW}) EXPECT_EQ(State(frame, id).first, 1) << id;
+}
+
 // With a note of the current row selected, Same Type selects the notes of its note number and
 // Same Event those of its pitch class, in any octave.
 TEST_F(StaffPage, TheSameCommandsSelectByNoteNumberOrByPitchClass) {

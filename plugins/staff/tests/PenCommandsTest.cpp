@@ -1146,6 +1146,37 @@ TEST_F(PenCommands, AMeasureNoGridCanWriteIsDrawnEmptyAndTheUserIsToldOnce) {
   }
   ASSERT_FALSE(PenStringOf(IDS_EVENTS_NOT_SHOWN).empty());
   EXPECT_EQ(g_penBoxes, (std::vector<std::string>{PenStringOf(IDS_EVENTS_NOT_SHOWN)}));
+  // Meanwhile the staff's display quantize was raised step by step to the finest, which cannot
+  // write the measure either.
+  EXPECT_EQ(Layout().m_rows[0].setting->m_quantize, 7);
+}
+
+// A measure the staff's display quantize cannot write (5/32 on the 16th grid) raises the
+// quantize of every shown staff below the next finer one, stored in the score data, and the
+// measure is built there; a staff already finer keeps its own.
+TEST_F(PenCommands, AMeasureTheDisplayQuantizeCannotWriteRaisesIt) {
+  AddMeta(2 * m_bar, {0x58, 5, 5, 24, 8});
+  AddNotesTo(m_midi, m_block, {{2 * m_bar, 64, m_q / 4}});
+  ASSERT_EQ(Layout().m_rows[0].setting->m_quantize, 5);
+  Relaid();
+  ASSERT_NE(Layout().m_raiseQuantize, 0) << "the 16th grid cannot write a measure of five 32nds";
+  const CRect all(0, 0, 1200, 500);
+  Canvas canvas(1200, 500);
+  for (int i = 0; i < 3; ++i) {
+    m_pane->Draw(&canvas.dc, all);
+    for (int k = 0; k < 3; ++k) AfxProcessEvents(10), AfxPumpPending();
+  }
+  EXPECT_EQ(Layout().m_rows[0].setting->m_quantize, 6);
+  EXPECT_EQ(Layout().m_raiseQuantize, 0) << "the 32nd grid writes it";
+  EXPECT_FALSE(Layout().m_unshown);
+  CStaffSetting stored(m_midi, m_staff);
+  EXPECT_EQ(stored.m_quantize, 6) << "kept in the score data";
+  EXPECT_TRUE(g_penBoxes.empty()) << "nothing to tell: every measure is shown";
+  // Raised to a step the staff is already finer than, it stays; outside 3 to 7 nothing happens.
+  for (const WPARAM q : {WPARAM{5}, WPARAM{8}, WPARAM{2}}) m_pane->SendMessage(WM_STAFF_RAISEQUANTIZE, q, 0);
+  EXPECT_EQ(Layout().m_rows[0].setting->m_quantize, 6);
+  m_pane->SendMessage(WM_STAFF_RAISEQUANTIZE, 7, 0);
+  EXPECT_EQ(Layout().m_rows[0].setting->m_quantize, 7);
 }
 
 }  // namespace

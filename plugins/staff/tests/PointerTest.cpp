@@ -507,7 +507,8 @@ namespace zep::staff::test {
 namespace {
 
 // While this pane's notes are dragged their ghosts follow the pointer in the editing colour, each
-// the head it stands for carried by the drag: from a head's left half in time alone, from its
+// the character of its note value (a quarter: the head with its stem) standing on the head it
+// stands for carried by the drag: from a head's left half in time alone, from its
 // right half in whole staff steps alone, with Ctrl (a copy) both ways; a note not selected shows
 // none. The ghosts go when the pointer leaves the pane and when the drag ends.
 TEST_F(Pointer, DraggedNotesShowTheirGhostsWhereTheDragTakesThem) {
@@ -559,7 +560,11 @@ TEST_F(Pointer, DraggedNotesShowTheirGhostsWhereTheDragTakesThem) {
     CRect want = ink;
     want.OffsetRect(c.carried);
     const CRect got = ghosted.ColourBox(kMarkSelected, everywhere, &plain);
-    EXPECT_EQ(got, want) << "the ghost is the head carried by the drag, and nothing else";
+    EXPECT_EQ(got.left, want.left) << "the ghost's head is the head carried by the drag";
+    EXPECT_EQ(got.right, want.right);
+    EXPECT_EQ(got.bottom, want.bottom);
+    EXPECT_GE(got.top, want.top - 4 * ls) << "its stem rises three and a half spaces from the head's middle";
+    EXPECT_LE(got.top, want.top - 3 * ls);
     // Off the pane and back; the drag's end takes the ghost away.
     m_pane->OnDragLeave();
     Canvas left(900, 500);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -191,6 +192,9 @@ TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
     // Two tracks of 4 + 4 spaces each, the gaps and the rows: as many systems as the page holds.
     const int unit = 16 * c.line + 2 * c.line + 8 * c.line + c.rows;
     EXPECT_EQ(m_print->m_nLinesPerPage, (-2970 - c.pageNumbers + 200) / unit);
+    // On paper the music font is a staff high, four line spaces (the screen's is a little less).
+    const CStaffFont& paper = m_print->m_layout.m_font;
+    EXPECT_EQ(paper.m_musicFontHeight, -4 * paper.m_staffSpace);
   }
   // A page too short for one system: refused, the last good values stay.
   ASSERT_TRUE(Paginate(TRUE));
@@ -790,6 +794,79 @@ TEST_F(Printing, AMeasureNoGridCanWriteIsPrintedEmptyAndTheNextHoldsItsNote) {
   ASSERT_FALSE(added.IsRectEmpty()) << "the note after the empty measure is printed";
   EXPECT_GE(added.left, x[2]);
   EXPECT_LT(added.right, x[3]);
+}
+
+// A head two steps beyond the staff's outer line gets one ledger line on paper, four steps
+// beyond it two, above and below the staff; each ledger line reaches left of its head.
+TEST_F(Printing, HeadsBeyondTheStaffGetOneOrTwoLedgerLines) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  const struct {
+    int key, lines;
+  } cases[] = {{81, 1}, {84, 2}, {60, 1}, {57, 2}};  // A5, C6 above the treble staff; C4, A3 below
+  PageRaster before = PrintPage1(4, "ledger-0");
+  const int top = StaffTopRow();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(::testing::Message() << "note " << cases[i].key);
+    AddNotesTo(m_midi, m_block, {{static_cast<int>(i) * m_bar, cases[i].key, m_bar}});
+    PageRaster after = PrintPage1(4, ("ledger-" + std::to_string(i + 1)).c_str());
+    const CRect ink = AddedInk(before, after, 0, 2100, top - 250, top + 250);
+    ASSERT_FALSE(ink.IsRectEmpty());
+    // The ledger lines' left ends, where the head does not reach: one thin run of ink per line.
+    int runs = 0, run = 0, thickest = 0;
+    for (int y = ink.top; y < ink.bottom; ++y) {
+      const bool dark = after.Dark(ink.left + 1, y) && !before.Dark(ink.left + 1, y);
+      runs += dark && run == 0;
+      run = dark ? run + 1 : 0;
+      thickest = std::max(thickest, run);
+    }
+    EXPECT_EQ(runs, cases[i].lines);
+    EXPECT_LE(thickest, 4) << "lines, not the head";
+    before = std::move(after);
+  }
+}
+
+// A tie into the next system runs to the staff's right end with its free end level with the
+// bottom of its head, and the tie that carries it on in the next system starts three spaces
+// before the head there, level with that head's bottom too.
+TEST_F(Printing, ATieIntoTheNextSystemKeepsItsFreeEndLevelWithItsHead) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  const PageRaster empty = PrintPage1(2, "tie-empty");
+  AddNotesTo(m_midi, m_block, {{m_bar, 67, 2 * m_bar}});  // a whole note tied into measure 3
+  const PageRaster tied = PrintPage1(2, "tie-tied");
+  ASSERT_EQ(tied.w, 2100);
+  const int top = StaffTopRow(), S = std::abs(m_print->m_nLineSpace);
+  // The lowest and the highest ink of a column range inside the rows, -1 for none.
+  auto lowest = [&](int x0, int x1, int y0, int y1) {
+    int row = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (tied.Dark(x, y) && !empty.Dark(x, y)) row = y;
+    return row;
+  };
+  auto highest = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (tied.Dark(x, y) && !empty.Dark(x, y)) return y;
+    return -1;
+  };
+  const CRect first = AddedInk(empty, tied, 0, 2100, top - 200, top + 200);
+  ASSERT_FALSE(first.IsRectEmpty());
+  // The head's left third has no tie under it; the tie's last columns are its free end.
+  const int headBottom = lowest(first.left, first.left + S / 2, first.top, first.bottom);
+  // A tie's end is its point: the curve falls away from it.
+  const int freeEnd = highest(first.right - 3, first.right, first.top, first.bottom);
+  ASSERT_GT(headBottom, 0);
+  EXPECT_GE(first.right, m_print->m_nStaffRight - 12) << "to the staff's right end";
+  EXPECT_NEAR(freeEnd, headBottom, 4) << "level with the head, not a space below it";
+  // The next system: the tie comes in from the left of the head.
+  const CRect second = AddedInk(empty, tied, 0, 2100, top + 200, tied.h - 300);
+  ASSERT_FALSE(second.IsRectEmpty()) << "the tie goes on in the next system";
+  const int secondHead = lowest(second.right - S / 2, second.right, second.top, second.bottom);
+  const int freeStart = highest(second.left, second.left + 3, second.top, second.bottom);
+  EXPECT_NEAR(freeStart, secondHead, 4);
+  EXPECT_NEAR(second.Width(), 3 * S + S, S) << "three spaces before the head's middle";
 }
 
 // A song of three tracks (treble with a key and a meter change, a grace note, a slur and a

@@ -44,6 +44,7 @@ BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_SETCURSOR()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
   ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
+  ON_MESSAGE(WM_STAFF_RAISEQUANTIZE, &CStaffEditWnd::OnRaiseQuantize)
 END_MESSAGE_MAP()
 
 namespace {
@@ -159,16 +160,7 @@ void CStaffEditWnd::BuildTrackList() {
   m_needTables = m_needBuild = TRUE;
 }
 
-void CStaffEditWnd::SetShownTracks(const std::vector<POSITION>& tracks) {
-  {
-    CDocAccess read(m_pDoc);
-    if (!read.IsOpen()) return;
-    m_layout.SetShownTracks(tracks);
-  }
-  m_layout.m_curRow = tracks.empty() ? -1 : 0;
-  m_needTables = m_needBuild = TRUE;
-  InvalidatePane(TRUE);
-}
+void CStaffEditWnd::SetShownTracks(const std::vector<POSITION>& tracks) { ShowTracks(tracks); }
 
 POSITION CStaffEditWnd::GetRowTrack(int row) {
   return row >= 0 && row < GetRowCount() ? m_layout.m_rows[static_cast<size_t>(row)].track : nullptr;
@@ -199,8 +191,10 @@ CString CStaffEditWnd::GetRowName(int row) {
   const POSITION track = GetRowTrack(row);
   CDocAccess read(m_pDoc);
   _MPTRACKINFO info{};
-  if (track && read.IsOpen() && m_pDoc->GetTrack(track, &info, 2 | MPFILTER_NAME))
-    name.Format("%d %s", static_cast<int>(info.index), info.name ? static_cast<LPCSTR>(CString(info.name)) : "");
+  if (track && read.IsOpen() && m_pDoc->GetTrack(track, &info, 2 | MPFILTER_NAME)) {
+    if (info.name) name = CString(info.name);
+    if (name.IsEmpty()) name.Format("Track %d", static_cast<int>(info.index));
+  }
   CoTaskMemFree(info.name);
   return name;
 }
@@ -279,6 +273,8 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
         m_layout.Rebuild(client.Width());
         m_builtScrollX = m_originX;
         m_builtWidth = client.Width();
+        if (m_layout.m_raiseQuantize && GetSafeHwnd())
+          PostMessage(WM_STAFF_RAISEQUANTIZE, static_cast<WPARAM>(m_layout.m_raiseQuantize), 0);
       }
       m_needTables = m_needBuild = FALSE;
       m_layout.SyncSelection();
@@ -311,6 +307,24 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
   }
 }
 
+LRESULT CStaffEditWnd::OnRaiseQuantize(WPARAM quantize, LPARAM) {
+  if (quantize < 3 || quantize > 7) return 0;
+  auto* doc = dynamic_cast<CStaffDoc*>(m_pDoc);
+  BOOL raised = FALSE;
+  for (CStaffLayout::Row& row : m_layout.m_rows)
+    if (row.setting && row.setting->m_quantize < quantize) {
+      row.setting->m_quantize = static_cast<BYTE>(quantize);
+      // Stored: the score data tells every window of the new setting.
+      if (doc) row.setting->Store(doc);
+      raised = TRUE;
+    }
+  if (!raised) return 0;
+  if (CMPStaffPropPage* page = Page()) page->SetDisplayQuantizeSel(GetDisplayQuantize());
+  m_needBuild = TRUE;
+  InvalidatePane();
+  return 0;
+}
+
 LRESULT CStaffEditWnd::OnWarnUnshown(WPARAM, LPARAM) {
   Message(IDS_EVENTS_NOT_SHOWN);
   return 0;
@@ -326,11 +340,16 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
     OnToolHint(*record);
     return 1;
   }
-  if (kind == MPNOTIFY_EDIT || kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
-      kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
+  if (kind == MPNOTIFY_EDIT) {
     m_needBuild = TRUE;
-    // A track added or removed changes the rows.
-    if (kind == MPNOTIFY_EDIT && record->level != kEventLevel) m_needTables = TRUE;
+    if (record->level != kEventLevel) m_needTables = TRUE;
+    // What names a deleted or moved object is dropped or re-addressed before anything reads it.
+    if (record->level == 1) OnTrackEdit(*record);
+    else if (record->level == 2) OnBlockEdit(*record);
+    else if (record->level == kEventLevel) OnEventEdit(*record);
+  } else if (kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
+             kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
+    m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_KEYSIG || kind == MPNOTIFY_METER) {
     m_needTables = m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_SCORE) {
@@ -340,7 +359,8 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   } else if (kind == SCORENOTIFY_STAFFINFO) {
     m_needSettings = m_needTables = m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_SELECT) {
-    // Drawn again from the song's selection.
+    // Drawn again from the song's selection; a block's, in Link mode, changes the staves.
+    if (record->level == 2) QueueEditNotify(*record, MPNOTIFY_SELECT);
   } else {
     return 0;
   }
@@ -378,6 +398,19 @@ void CStaffEditWnd::WorkPending() {
   m_inPass = TRUE;
   do {
     m_passAgain = FALSE;
+    // The song's changes in the order told; entries queued meanwhile are worked off too.
+    while (!m_pendingList.IsEmpty()) {
+      std::unique_ptr<CNotifyObjScr> entry(static_cast<CNotifyObjScr*>(m_pendingList.RemoveHead()));
+      if (!entry) continue;
+      const tagMPNOTIFY r = entry->m_body;
+      CDocAccess read(m_pDoc);
+      if (!read.IsOpen()) continue;
+      if (entry->m_kind == MPNOTIFY_SELECT) ApplyBlockSelect(r);
+      else if (r.level == 1) ApplyTrackEdit(r);
+      else if (r.level == 2) ApplyBlockEdit(r);
+      else if (r.level == kEventLevel) ApplyEventEdit(r);
+    }
+    if (m_needTrackSync) SyncLinkedTracks();
     if (m_needSettings) {
       m_needSettings = FALSE;
       CDocAccess read(m_pDoc);

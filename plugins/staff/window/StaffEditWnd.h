@@ -9,12 +9,18 @@
 
 #include "framework/view/EventTransform.h"
 #include "plugins/staff/plugin/CaretRollWnd.h"
+#include "plugins/staff/plugin/StaffMessages.h"
 #include "plugins/staff/window/StaffLayout.h"
 
 // The pane posts this to itself to work off the changes it was told of.
 inline constexpr UINT WM_STAFF_PENDING = 0x450;
 // Posted by a paint that left measures empty: the warning waits for the paint to end.
 inline constexpr UINT WM_STAFF_WARN_UNSHOWN = 0x451;
+// Posted by a layout whose staff could not write a measure at its display quantize: wParam the
+// next finer one (3 to 7), which every staff below it takes.
+inline constexpr UINT WM_STAFF_RAISEQUANTIZE = 0x40B;
+
+class CMPStaffPropPage;
 
 class CStaffEditWnd : public CCaretRollWnd {
  public:
@@ -280,6 +286,62 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The changes told since the last pass, worked off by the next one.
   void WorkPending();
 
+  // ---- following the song (StaffSongChanges.cpp)
+  // Told at once of a track, block or event change: only what names the object is dropped or
+  // re-addressed, nothing is read; what needs the song waits in the pending list.
+  void OnTrackEdit(const tagMPNOTIFY& record);
+  void OnBlockEdit(const tagMPNOTIFY& record);
+  void OnEventEdit(const tagMPNOTIFY& record);
+  // The same changes worked off by the pass, inside a read bracket.
+  void ApplyTrackEdit(const tagMPNOTIFY& record);
+  void ApplyBlockEdit(const tagMPNOTIFY& record);
+  void ApplyEventEdit(const tagMPNOTIFY& record);
+  void ApplyEventInsert(POSITION track, POSITION block, POSITION event);
+  void ApplyEventChange(const tagMPNOTIFY& record);
+  // A block selected or deselected in the song: in Link mode the staves follow the selection.
+  void ApplyBlockSelect(const tagMPNOTIFY& record);
+  void QueueEditNotify(const tagMPNOTIFY& record, const GUID& kind);
+  // The shown tracks replaced: the staves, their settings and the page's boxes made anew, the
+  // first staff current with its first selected block (else its first block).
+  void ShowTracks(const std::vector<POSITION>& tracks);
+  // The candidates (the tracks of the selected blocks, else the shown ones) that still are in
+  // the song and hold a block, in song order, shown.
+  void SyncLinkedTracks();
+  // The tracks of the song's selected blocks, each once, as the next candidates; shown empty
+  // until SyncLinkedTracks when asked.
+  void CollectSelectedBlocks(BOOL show);
+  // The staff of a shown track taken away with its entry in the page's track box; FALSE when
+  // the track is not shown.
+  BOOL RemoveStaffOfTrack(POSITION track);
+  void RemoveStaffAt(int index);
+  void SetTrackHandleAt(POSITION track, POSITION newTrack);
+  void MakeBlockCurrent(int index, POSITION track, POSITION block);
+  int IndexOfTrack(POSITION track) const;
+  // The laid-out measures go; the next paint builds them again.
+  void ClearLineCache();
+  // The staff's own selection lists emptied; the song's selection stays.
+  void DropStaffSelection();
+  // Everything of one block (every block of the track when block is null) leaves the staff's
+  // selection lists and the pointer's last hits.
+  void DropBlockSelection(POSITION track, POSITION block);
+  void RefreshBlockName(POSITION track, POSITION block);
+  // The page's track box: one entry per staff, the track's name or "Track" and its number.
+  void RefreshTrackNames();
+  // The page's block box: the track's blocks by name, an unnamed one "Block" and a count.
+  void FillBlockCombo(POSITION track);
+  // The page's block box shows the track's first selected block, else its first block.
+  void SelectBlockInPage(POSITION track);
+  BOOL IsLinkSourceShown(POSITION track, POSITION block);
+  BOOL IsConductorTrack(POSITION track);
+  // Every track and block handle the pane and its page keep, for the tests' checks.
+  std::vector<POSITION> HeldHandles();
+  // The staff page the pane lies in, null outside one.
+  CMPStaffPropPage* Page();
+
+  CNotifyObjScrList m_pendingList;
+  std::vector<POSITION> m_selBlockTracks;
+  BOOL m_needTrackSync = FALSE;
+
   CStaffLayout m_layout;
   CClipFormat m_format;
   BOOL m_pendingPosted = FALSE;
@@ -319,6 +381,7 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
   afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
+  afx_msg LRESULT OnRaiseQuantize(WPARAM quantize, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

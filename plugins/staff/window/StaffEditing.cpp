@@ -11,6 +11,7 @@
 #include "framework/view/EventTransform.h"
 #include "platform/afx/String.h"
 #include "platform/com/Com.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/window/StaffLayout.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -428,11 +429,13 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   // The host's own notes move here; those that sound the score data's notes move with them.
   std::vector<std::pair<const Row*, TrackNote>> moving;
   const bool scored = SplitSelectedNotes(&moving);
-  if (moving.empty() && !scored) return FALSE;
+  if (moving.empty() && !scored && !ticks) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
+  // The other selected events go with the notes in time.
+  BOOL done = ticks && MoveOtherSelectedEvents(ticks);
   // The note a note of a staff moves to, at its new time, and its channel.
   auto moved = [&](const CStaffSetting& s, int key, int step, int time, DWORD* channel) {
     if (s.StaffKind() == kPercussionStaff) return PercussionNoteMoved(s, key, steps);
@@ -442,7 +445,6 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
     }
     return steps ? NoteOfStepInKey(step + steps, time) : key;
   };
-  BOOL done = FALSE;
   for (auto& [row, n] : moving) {
     const POSITION track = row->track;
     _MPBLOCKINFO b{};
@@ -481,6 +483,44 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
       }))
     done = TRUE;
   return done;
+}
+
+BOOL CStaffLayout::MoveOtherSelectedEvents(int ticks) {
+  // Gathered first: the song's selection is walked while nothing in it changes.
+  struct Other {
+    POSITION track, block, event;
+  };
+  std::vector<Other> others;
+  POSITION conductor = nullptr, next = nullptr;
+  _MPTRACKINFO t{};
+  m_doc->GetFirstTrack(&conductor, &t, &next, 2);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  ForEachSelectedBlock(m_doc, [&](POSITION track, POSITION block, const std::vector<POSITION>& events) {
+    if (track != conductor && PlainBlock(m_doc, track, block))
+      for (POSITION event : events) others.push_back({track, block, event});
+    return true;
+  });
+  BOOL moved = FALSE;
+  for (const Other& o : others) {
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(o.track, o.block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (readBlock && m_doc->GetEventEx(o.track, o.block, o.event, &e, 0x203F0FFF) && e.kind != MPEVENT_NOTE &&
+        !IsTaggedDataEvent(e) && m_doc->ScoreItemOf(&e) < 0) {
+      // Not before its block's start.
+      const int64_t time = std::max<int64_t>(0, e.time + ticks);
+      if (time != e.time) {
+        e.time = time;
+        POSITION event = o.event;
+        if (m_doc->SetEvent(o.track, o.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
+      }
+    }
+    ClearEventRecord(&e);
+  }
+  return moved;
 }
 
 BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
@@ -728,6 +768,7 @@ void CStaffLayout::SelectNotes(int mode, int time) {
   if (!edit.IsOpen()) return;
   m_doc->ClearEventSelection();
   DeselectScoreNotes();
+  DeselectMarks();
   for (const TrackNote& n : notes)
     if (TakenByMode(mode, n.time, time)) {
       POSITION event = n.event;
@@ -735,6 +776,32 @@ void CStaffLayout::SelectNotes(int mode, int time) {
     }
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) SelectScoreNote(n.note);
+  // The track's marks of the score data that have a glyph, by their time the same way.
+  POSITION cursor = nullptr;
+  if (!m_doc->GetScoreMarkList(track, &cursor)) return;
+  for (int guard = 0; cursor && guard < 1000000; ++guard) {
+    int entry = -1, at = 0;
+    POSITION block = nullptr;
+    SCOREMARKRECORD r{};
+    if (m_doc->FindScoreMark(track, cursor, &entry) && entry >= 0 && m_doc->HasScoreData(entry) &&
+        m_doc->GetScoreBlockTime(entry, &at) && m_doc->GetScoreEntryValue(entry, &block) &&
+        PlainBlock(m_doc, track, block) && m_doc->GetScoreMark(entry, 0, &r)) {
+      UINT text = 0;
+      const int code = MarkCodeOfKind(r.kind, &text);
+      if (code && TakenByMode(mode, at + static_cast<int>(r.time), time)) {
+        MarkItem item;
+        item.track = track;
+        item.block = block;
+        item.art = r.art;
+        item.index = 0;
+        item.markClass = 5;
+        item.kind = code;
+        SelectMark(item, true);
+      }
+      if (r.text) CoTaskMemFree(r.text);
+    }
+    if (!m_doc->NextScoreMark(track, &cursor)) break;
+  }
 }
 
 void CStaffLayout::InvertSelection() {

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/FontResources.h"
 #include "platform/com/Com.h"
+#include "plugins/staff/notation/SymbolEntries.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 
 namespace {
@@ -44,9 +46,20 @@ void CStaffLayout::ApplySizeIndex() {
   m_keyFont.DeleteObject();
   m_keyFont.CreateFont(kSmallFontHeight[m_sizeIndex], 0, 0, 0, FW_MEDIUM, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
                        OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
+  m_editQuarterFont.DeleteObject();
   m_digitFont.DeleteObject();
   m_digitFont.CreateFont(kScreenFontHeight[m_sizeIndex], 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
                          OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic2");
+}
+
+void CStaffLayout::UsePaperFonts() {
+  const StaffDisplaySize& z = kStaffDisplaySizes[m_sizeIndex];
+  const int height = -4 * z.staffSpace;
+  m_font.ReleaseFonts();
+  m_font.Setup(z.staffSpace, height, z.staffSpace, z.restHeights, z.textFontHeight, m_sizeIndex);
+  m_screenFont.DeleteObject();
+  m_screenFont.CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_TT_PRECIS,
+                          CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ZVmusic3");
 }
 
 // ---------------------------------------------------------------- rows
@@ -119,9 +132,13 @@ void CStaffLayout::Rebuild(int clientWidth) {
   m_doc->TicksToPosition(XToTime(m_scrollX + std::max(clientWidth, 1)), &measure, &beat, &tick, MPTIME_TICKS, 0);
   m_lastMeasure = std::max(measure, m_firstMeasure);
   m_unshown = false;
+  m_raiseQuantize = 0;
   for (Row& row : m_rows) {
     row.line = std::make_unique<CStaffLine>();
-    if (!row.line->Build(LineSpec(row, m_firstMeasure, m_lastMeasure), &m_font)) m_unshown = true;
+    const StaffLineSpec spec = LineSpec(row, m_firstMeasure, m_lastMeasure);
+    if (!row.line->Build(spec, &m_font)) m_unshown = true;
+    // The first staff whose display quantize cannot write a measure asks for the next finer one.
+    if (row.line->m_overflow && !m_raiseQuantize && spec.quantize < 7) m_raiseQuantize = spec.quantize + 1;
   }
 }
 
@@ -204,6 +221,10 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
   m_doc->ClearEventSelection();
   DeselectScoreNotes();
   int count = 0;
+  // The band's stretch of every shown track takes its other events (controllers, programs,
+  // texts) with the notes.
+  if (from <= to)
+    for (const Row& row : m_rows) count += SelectOtherEventsInRange(row.track, from, to);
   for (const ScoreNoteRef& n : pickedScore) count += SelectScoreNote(n);
   for (auto& [track, id] : picked) {
     _MPBLOCKINFO b{};
@@ -215,6 +236,36 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
     POSITION event = id.event;
     if (!m_doc->IsEventSelected(track, id.block, event) && m_doc->MarkEvent(track, id.block, &event)) ++count;
   }
+  return count;
+}
+
+int CStaffLayout::SelectOtherEventsInRange(POSITION track, int from, int to) {
+  int count = 0;
+  POSITION block = nullptr, nextBlock = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = m_doc->GetFirstBlock(track, &block, &b, &nextBlock, 2); ok && block;
+       ok = nextBlock ? m_doc->GetNextBlock(track, &block, &b, &nextBlock, 2) : FALSE) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+    if (b.start > to) break;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL more = m_doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
+         more = next ? m_doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      const int64_t time = b.start + e.time;
+      if (time > to) break;
+      if (time >= from && e.kind != MPEVENT_NOTE && !IsTaggedDataEvent(e) && m_doc->ScoreItemOf(&e) < 0) {
+        POSITION at = event;
+        if (!m_doc->IsEventSelected(track, block, event) && m_doc->MarkEvent(track, block, &at)) ++count;
+      }
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
   return count;
 }
 
@@ -688,6 +739,37 @@ CPoint CStaffLayout::DragOffset() const {
   return CPoint(dx, dy);
 }
 
+bool CStaffLayout::DrawEditGlyph(CDC* dc, const CStaffSymbolEntry& entry, bool grace, COLORREF colour) {
+  // A grace note's character is the mark font's; the quarter note's is the one the printed tempo
+  // heading draws at seven tenths of the size.
+  const bool quarter = !grace && entry.m_editGlyph == 238;
+  if (quarter && !m_editQuarterFont.GetSafeHandle())
+    m_editQuarterFont.CreateFont(kScreenFontHeight[m_sizeIndex] * 10 / 7, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 SYMBOL_CHARSET, OUT_TT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH,
+                                 "ZVmusic3");
+  CFont* face = grace ? m_font.m_markFont : quarter ? &m_editQuarterFont : &m_screenFont;
+  if (!face || !entry.m_editGlyph) return false;
+  CFont* old = dc->SelectObject(face);
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS gm{};
+  if (GetGlyphOutline(dc->GetSafeHdc(), entry.m_editGlyph, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
+    dc->SelectObject(old);
+    return false;
+  }
+  // Its black box's bottom left on the symbol's: a note's head lies at the bottom of its stem.
+  const UINT align = dc->SetTextAlign(TA_BASELINE | TA_LEFT);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const int bottom = grace ? (entry.m_rect.top + entry.m_rect.bottom) / 2 + static_cast<int>(gm.gmBlackBoxY) / 2
+                           : entry.m_rect.bottom;
+  const char ch = static_cast<char>(entry.m_editGlyph);
+  dc->TextOut(entry.m_rect.left - gm.gmptGlyphOrigin.x, bottom + gm.gmptGlyphOrigin.y - static_cast<int>(gm.gmBlackBoxY),
+              &ch, 1);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(old);
+  return true;
+}
+
 void CStaffLayout::DrawDragGhosts(CDC* dc) {
   const Ghost& g = m_ghost;
   const CPoint offset = DragOffset();
@@ -700,8 +782,18 @@ void CStaffLayout::DrawDragGhosts(CDC* dc) {
       if (h->m_rect.IsRectEmpty() || h->m_rect.left == -1 || !h->Selected(&m_selection)) return;
       CRect r = h->m_rect;
       r.OffsetRect(offset);
+      // A dragged symbol shows as its note value's character, its head on the head's box.
+      const CSymGrace* grace = const_cast<CSymHead*>(h)->AsGrace();
+      CStaffSymbolEntry entry(r.left, r.top, r.right, r.bottom, h->m_track, h->m_block, h->m_event, 0);
+      entry.SetGlyph(grace ? grace->m_graceKind : h->m_percHead != -1 ? h->m_percHead : h->m_glyph, h->m_flagCount,
+                     h->m_dotted, grace != nullptr);
       RECT box{};
-      if (h->m_percHead != -1) {
+      if (DrawEditGlyph(dc, entry, grace != nullptr, kMarkSelected)) {
+        if (entry.m_dotted) {
+          const CSize size = m_font.GetGlyphSize(h->m_glyph);
+          m_font.DrawGlyph(dc, 6, Round(r.left + size.cx * 1.2), Round(r.top + size.cy * 0.3), kMarkSelected);
+        }
+      } else if (h->m_percHead != -1) {
         m_font.DrawPercHead(dc, h->m_percHead, r.left, r.top, kMarkSelected, &box);
       } else if (const_cast<CSymHead*>(h)->AsGrace()) {
         // The small head stands on its origin, the box above it.
@@ -880,7 +972,11 @@ void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& in
                    : mark->m_anchorTime == first ? 0
                                                  : x(mark->m_anchorTime - 1);
     mark->Place(x1, x2, x(mark->m_anchorTime + mark->m_length / 2), s);
-    mark->DrawMaster(dc, &m_font, areaTop, false);
+    // A conductor event the song has selected shows as a selected mark.
+    const bool selected = mark->m_event && std::any_of(m_selection.begin(), m_selection.end(), [&](const StaffSelEntry& e) {
+                            return e.event == mark->m_event && e.block == mark->m_block;
+                          });
+    mark->DrawMaster(dc, &m_font, areaTop, selected);
   }
   if (oldFont) dc->SelectObject(oldFont);
 }

@@ -20,6 +20,7 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 class CStaffDoc;
+class CStaffSymbolEntry;
 struct SCOREMARKRECORD;
 struct SCOREITEMRECORD;
 struct IStorage;
@@ -86,8 +87,13 @@ class CStaffLayout {
   StaffLineSpec LineSpec(const Row& row, int first, int last) const;
   // The selection becomes the notes of the shown staffs (host notes and the score data's own)
   // whose onset lies in [from, to) and whose head reaches into [top, bottom] (layout pixels) in
-  // the first two lanes, link blocks left out; the notes selected.
+  // the first two lanes, link blocks left out, and every shown track's other events of the
+  // stretch; the notes and events selected.
   int SelectRange(int from, int to, int top, int bottom);
+  // Inside an edit: the events of the track's ordinary blocks from `from` to `to` (both
+  // included) that are no note, no tagged data and no score data's, selected in the song; how
+  // many were not selected before.
+  int SelectOtherEventsInRange(POSITION track, int from, int to);
 
   // ---- positions
   int LineSpace() const { return kStaffDisplaySizes[m_sizeIndex].staffSpace; }
@@ -107,6 +113,9 @@ class CStaffLayout {
   static int GridTicks(int grid, int beatLength, int denominatorExponent);
   int SetZoom(int ticksPerPixel);
   int SetSizeIndex(int index);
+  // The music fonts a staff's height tall (four line spaces), as paper has them; the screen's
+  // are a little smaller.
+  void UsePaperFonts();
   const Segment& SegmentAt(int time) const;
   // The time of the first beat of the measure holding the time.
   int MeasureStartAt(int time) const;
@@ -286,6 +295,10 @@ class CStaffLayout {
   // stave whose row lies the steps from its own group's (none there: it keeps its note). FALSE
   // when nothing moved.
   BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false);
+  // The song's other selected events of the ordinary blocks (neither a note nor tagged data nor
+  // the score data's; the conductor track's left out) moved by ticks, none before its block's
+  // start; TRUE when one moved. Inside the caller's edit.
+  BOOL MoveOtherSelectedEvents(int ticks);
   // Inside a read bracket: the selected host notes that sound no score note, with their rows,
   // into `plain`; whether any score note is selected (sounded by a host note or not).
   bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
@@ -589,9 +602,12 @@ class CStaffLayout {
   // How far a drag has carried the selection: the pointer's way from the press along the drag's
   // zone, the vertical part in whole staff steps.
   CPoint DragOffset() const;
-  // The selected heads (with their dots) or the selected marks of the score data drawn again at
-  // the drag's offset in the editing colour; the guides of the pressed head's new step.
+  // The selected heads (as the characters of their note values, with their dots) or the selected
+  // marks of the score data drawn again at the drag's offset in the editing colour; the guides
+  // of the pressed head's new step.
   void DrawDragGhosts(CDC* dc);
+  // An entry's edit glyph drawn on its box; false when its font has no such character.
+  bool DrawEditGlyph(CDC* dc, const CStaffSymbolEntry& entry, bool grace, COLORREF colour);
   // The ledger guides of a staff step (half line spaces from 15 line spaces above the current
   // staff's top line) at x: the full set above the current stave from two steps over its top
   // line, below it from two steps under its bottom line, as many as its clef reaches (none on a
@@ -649,6 +665,8 @@ class CStaffLayout {
   CFont m_screenFont;
   // The key signature's accidentals (screen font 3) and the time signature's digits (screen font 2).
   CFont m_keyFont, m_digitFont;
+  // The edit glyph of a dragged quarter note, made when first drawn.
+  CFont m_editQuarterFont;
   int m_tpq = 480;
   int m_zoom = 40;  // ticks per pixel
   int m_sizeIndex = 0;
@@ -667,6 +685,9 @@ class CStaffLayout {
   POSITION m_curBlock = nullptr;
   // Set while a measure of the visible range could not be written at any grid.
   bool m_unshown = false;
+  // Set by Rebuild: the display quantize a staff asks for, whose own could not write a measure
+  // of the visible range; 0 when none asks.
+  int m_raiseQuantize = 0;
 
  private:
   void ApplySizeIndex();
