@@ -15,6 +15,8 @@
 
 #include "framework/doc/PlugModule.h"
 #include "framework/tests/hosted/HostedEditor.h"
+#include "framework/tests/modules/FwTestPlugins.h"
+#include "framework/tests/support/ShownPopup.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/StreamFile.h"
@@ -809,6 +811,26 @@ TEST_F(DrumWindow, PropertiesBlockIsTheDrumsOwnCommand) {
   Settle();  // the chosen command comes posted
   AfxRemoveModalListener(&SheetScript::OnModal, &sheets);
   EXPECT_EQ(sheets.titles, (std::vector<std::string>{"Block Property", "Block Property"}));
+}
+
+// Edit > Job opens on one greyed "(none)" while no MIDI plug-in job is installed; an installed
+// job takes its place.
+TEST_F(DrumWindow, TheJobSubmenuSaysNoneUntilAJobIsInstalled) {
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+  const HWND bare = OpenDrum();
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(fwtest::ShownPopup(Wnds(bare).page, {{piano::ID_JOB_PLACEHOLDER, "(none)"}}),
+            (std::vector<fwtest::ShownItem>{{piano::ID_JOB_PLACEHOLDER, "(none)", true}}));
+  const CLSID plugin = fwtest::ClsidOf(fwtest::PluginKind::Delete);
+  ASSERT_EQ(com::RegisterServer(plugin, "Test plug-in", "Both", (fwtest::BinDir() + "/testmodules/fwtestplugins.so").c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(com::kMidiPluginsKey, plugin, nullptr, {{"Type", 0x441}}), S_OK);
+  const HWND withJob = OpenDrum();
+  ASSERT_NE(withJob, nullptr);
+  const std::vector<fwtest::ShownItem> shown = fwtest::ShownPopup(Wnds(withJob).page, {{piano::ID_JOB_PLACEHOLDER, "(none)"}});
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].id, piano::ID_PLUGIN_FIRST);
+  EXPECT_FALSE(shown[0].greyed);
 }
 
 // Help > About shows the piano roll's box with the drum's version line.

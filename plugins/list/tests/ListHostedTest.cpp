@@ -2,6 +2,7 @@
 // opened through the program's plug-in host on songs read from csvmidi-made files, their rows
 // read as drawn and edited from the keyboard.
 #include "plugins/list/tests/HostedList.h"
+#include "framework/tests/support/ShownPopup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -1397,6 +1398,23 @@ TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {
   Deliver();
   EXPECT_EQ(UndoName(), "Delete Event");
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{80, 70}));
+}
+
+// With no MIDI plug-in job installed, Edit > Job still opens in the event list and in the
+// conductor list, on one greyed "(none)".
+TEST_F(ListOnKinds, TheJobSubmenuSaysNoneWithoutAJob) {
+  const HWND listFrame = OpenOnKinds(kListDocument);
+  if (!listFrame) return;
+  const HWND conductorFrame = Open(kCondListDocument);
+  ASSERT_NE(conductorFrame, nullptr);
+  for (auto& [module, frame] : {std::pair<ListModule*, HWND>{&m_list, listFrame}, {&m_condList, conductorFrame}}) {
+    ListWindows w{};
+    ASSERT_TRUE(module->windows(frame, &w));
+    EXPECT_EQ(fwtest::ShownPopup(w.page, {{list::kCmdJobPlaceholder, "(none)"}}),
+              (std::vector<fwtest::ShownItem>{{list::kCmdJobPlaceholder, "(none)", true}}));
+    // Opened again, the submenu is the same.
+    EXPECT_EQ(fwtest::ShownPopup(w.page, {{list::kCmdJobPlaceholder, "(none)"}}).size(), 1u);
+  }
 }
 
 // A column is fitted to the widest text the page shows: its own from its divider's double click
