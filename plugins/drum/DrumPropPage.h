@@ -33,6 +33,7 @@ class CDrumPropPage : public CPianoPropPage {
   BOOL m_follow = TRUE;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnAbout();
   afx_msg void OnInstrumentColor();
   afx_msg void OnChangeKit();

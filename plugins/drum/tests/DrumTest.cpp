@@ -833,6 +833,14 @@ TEST_F(DrumWindow, TheJobSubmenuSaysNoneUntilAJobIsInstalled) {
   EXPECT_FALSE(shown[0].greyed);
 }
 
+// The drum's note-length and tuplet boxes show no tip (the piano roll's show "Grid").
+TEST_F(DrumWindow, TheGridBoxesShowNoTip) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumBoxTip, 0), 0);
+  EXPECT_EQ(Q(frame, kDrumBoxTip, 1), 0);
+}
+
 // Help > About shows the piano roll's box with the drum's version line.
 TEST_F(DrumWindow, AboutNamesTheDrum) {
   const HWND frame = OpenDrum();

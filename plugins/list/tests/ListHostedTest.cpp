@@ -23,6 +23,7 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/HeaderCtrl.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/ClipboardRefusal.h"
 #include "platform/afx/ui/Menu.h"
@@ -1415,6 +1416,41 @@ TEST_F(ListOnKinds, TheJobSubmenuSaysNoneWithoutAJob) {
     // Opened again, the submenu is the same.
     EXPECT_EQ(fwtest::ShownPopup(w.page, {{list::kCmdJobPlaceholder, "(none)"}}).size(), 1u);
   }
+}
+
+// As the menu bar's selection moves down the Insert menu, the status bar shows each item's own
+// prompt (none of them is a command of the program's that shares its number).
+TEST_F(ListOnKinds, EachInsertItemShowsItsOwnPrompt) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  const HWND status = ::GetDlgItem(w.page, AFX_IDW_STATUS_BAR);
+  ASSERT_NE(status, nullptr);
+  auto press = [&](UINT message, UINT vk) {
+    MSG m{w.page, message, vk, static_cast<LPARAM>(::MapVirtualKey(vk, 0)) << 16, 0, {}};
+    m_list.key(frame, &m);
+    Settle();
+  };
+  press(WM_SYSKEYDOWN, VK_MENU);
+  press(WM_KEYDOWN, 'I');
+  std::vector<std::string> prompts;
+  // From the first item down past the separator to Audio, then round to Note.
+  for (int i = 0; i < 13; ++i) {
+    press(WM_KEYDOWN, VK_DOWN);
+    char text[256] = {};
+    ::GetWindowText(status, text, sizeof text);
+    prompts.push_back(text);
+  }
+  press(WM_KEYDOWN, VK_ESCAPE);
+  press(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(prompts, (std::vector<std::string>{
+                         "Insert a control change", "Insert a pitch bend", "Insert a program change",
+                         "Insert a channel after touch", "Insert a polyphonic after touch",
+                         "Insert a system exclusive message", "Insert a meta event",
+                         "Insert a voice as bank select and program change", "Insert an RPN as its controller messages",
+                         "Insert an NRPN as its controller messages", "Insert an MCI command", "Insert an audio file",
+                         "Insert a note"}));
 }
 
 // A column is fitted to the widest text the page shows: its own from its divider's double click
