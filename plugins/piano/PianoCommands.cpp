@@ -133,11 +133,11 @@ BOOL CPianoPropPage::OnHelp() {
 }
 
 void CPianoPropPage::OnHelpManual() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop(app->m_moduleFolder + GetHelpFileName());
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(GetHelpFileName());
 }
 
 void CPianoPropPage::OnHelpIndex() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + GetHelpFileName() + "#index");
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(GetHelpFileName(), "index");
 }
 
 void CPianoPropPage::OnAbout() {

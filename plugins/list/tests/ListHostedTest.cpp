@@ -1092,20 +1092,35 @@ TEST_F(ListOnKinds, HelpOpensThePageBesideTheModule) {
   const HWND conductorFrame = Open(kCondListDocument);
   ASSERT_NE(conductorFrame, nullptr);
   static std::vector<std::string> opened;
+  static BOOL answer;
   opened.clear();
+  answer = TRUE;
   AfxSetDesktopOpenerHook([](LPCTSTR target) -> BOOL {
     opened.push_back(target);
-    return TRUE;
+    return answer;
   });
   Command(m_list, listFrame, list::kCmdHelp);
   Command(m_list, listFrame, list::kCmdHelpIndex);
   Command(m_condList, conductorFrame, list::kCmdHelp);
+  // The page's own Help request (the host's Help button) is Online Manual.
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(listFrame, &w));
+  ::SendMessage(w.page, WM_COMMAND, list::kCmdHelp, 0);
+  // No program for the page: a message names it.
+  answer = FALSE;
+  Boxes().clear();
+  Command(m_list, listFrame, list::kCmdHelpIndex);
   AfxSetDesktopOpenerHook(nullptr);
   const std::string page = (std::filesystem::canonical(BinDir()) / "List.html").string();
-  ASSERT_EQ(opened.size(), 3u);
-  for (const std::string& target : opened) EXPECT_EQ(std::filesystem::canonical(target.substr(0, target.find('#'))), page) << target;
-  EXPECT_EQ(opened[1].substr(opened[1].find('#')), "#index");
   EXPECT_TRUE(std::filesystem::exists(page));
+  const std::string address = "file://" + page;
+  EXPECT_EQ(opened, (std::vector<std::string>{address, address + "#index", address, address, address + "#index"}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find(page), std::string::npos) << Boxes()[0];
+  // The index is a section of the page.
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("id=\"index\""), std::string::npos);
 }
 
 // A fresh profile: nine columns of 50 pixels, drum names, time display, scroll-off and link

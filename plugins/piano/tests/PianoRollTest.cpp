@@ -1742,7 +1742,7 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
       },
       500);
   const std::string page = fwtest::BinDir() + "/Piano.html";
-  EXPECT_EQ(lines, (std::vector<std::string>{page, "file://" + page + "#index"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"file://" + page, "file://" + page + "#index"}));
   EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
 }
 

@@ -1525,8 +1525,8 @@ TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener
       opener.WaitFor(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, 300);
   ASSERT_FALSE(told.empty()) << "the opener was given nothing";
   const std::string& target = told[0];
-  EXPECT_TRUE(target.ends_with("/WaveBlend.html")) << target;
-  EXPECT_TRUE(std::filesystem::exists(target)) << target;
+  EXPECT_TRUE(target.starts_with("file://") && target.ends_with("/WaveBlend.html")) << target;
+  EXPECT_TRUE(std::filesystem::exists(target.substr(std::string("file://").size()))) << target;
 }
 
 // The page asks the program's frame for the size its strips need, within the screen: the channel

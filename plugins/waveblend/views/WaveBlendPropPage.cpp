@@ -79,7 +79,6 @@ END_MESSAGE_MAP()
 namespace {
 constexpr char kSettings[] = "Settings";
 constexpr UINT_PTR kMeterTimer = 1;
-constexpr UINT kStrManualMissing = 32971;
 std::vector<CWaveBlendPropPage*> g_shown;
 }  // namespace
 
@@ -619,17 +618,8 @@ void CWaveBlendPropPage::OnPaste() {
 }
 
 void CWaveBlendPropPage::OnManual(UINT id) {
-  CPlugApp* app = CPlugApp::Current();
-  const CString file = (app ? app->m_moduleFolder : CString()) + "WaveBlend.html";
-  std::error_code ec;
-  const bool present = app && std::filesystem::exists(static_cast<LPCTSTR>(file), ec);
   // The index is the page's section of that name.
-  const CString target = id == kCmdIndex ? "file://" + file + "#index" : file;
-  if (!present || !AfxOpenWithDesktop(target)) {
-    CString text;
-    if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-  }
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual("WaveBlend.html", id == kCmdIndex ? "index" : nullptr);
 }
 
 CString CWaveBlendPropPage::KeyFilePath() { return CWaveBlendDoc::DataFilePath("WaveBlendKey2.stg"); }
