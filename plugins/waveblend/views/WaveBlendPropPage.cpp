@@ -13,6 +13,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ShellOpen.h"
+#include "platform/win32/CodePage.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
 #include "plugins/waveblend/model/SynthUnit.h"
 #include "plugins/waveblend/views/MixerSettingDlg.h"
@@ -78,6 +79,7 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr char kSettings[] = "Settings";
+constexpr UINT kStrSynthRackMissing = 32971;
 constexpr UINT_PTR kMeterTimer = 1;
 std::vector<CWaveBlendPropPage*> g_shown;
 }  // namespace
@@ -543,8 +545,16 @@ void CWaveBlendPropPage::OnSynthRack() {
   WCHAR* text = nullptr;
   if (!m_document || FAILED(StringFromCLSID(kSynthRackWindow, &text)) || !text) return;
   MPWINDOWREC request{text, 1, nullptr, nullptr};
-  m_document->SetSongValueC2188B21(&request);
+  const BOOL opened = m_document->SetSongValueC2188B21(&request);
+  const CString clsid = zep::FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text))).c_str();
   CoTaskMemFree(text);
+  // No window plug-in of the class: the command says so instead of doing nothing.
+  if (!opened) {
+    CString format, message;
+    if (!format.LoadString(kStrSynthRackMissing)) format = "The soft synth rack is not installed: no window plug-in of the class %s.";
+    message.Format(format, static_cast<LPCTSTR>(clsid));
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 // Brought forward when open, else made.
