@@ -91,25 +91,32 @@ def open_view_plugin(frame, title, first=0, timeout=120.0):
             continue
         if name_of(window).startswith(title):
             return window
+        # Closed as its frame's close box closes it.
         z.focus(window)
-        keys("ctrl+F4")
+        keys("alt+F4")
         z.gone(window)
     return None
 
 
-def popup_items(popup, count, separators=0, separator_height=8):
-    """The centres of a popup's `count` items (screen points), its separators being
-    `separator_height` high and the rest shared alike; the popup's frame is 2 pixels."""
-    x, y, w, h = z.window_area(popup)[:0] or geometry(popup)
-    item = (h - 5 - separators * separator_height) / count
-    return x + w // 2, y + 2, item
-
-
 def geometry(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
-    x, y = out.split("Position: ")[1].split()[0].split(",")
-    w, h = out.split("Geometry: ")[1].split()[0].split("x")
-    return int(x), int(y), int(w), int(h)
+    """A shown window's screen rectangle (x, y, width, height), from xwininfo."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+    return tuple(int(fields.get(k, "0")) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def open_bar_menu(window, x):
+    """The page's menu whose title lies `x` pixels from the window's left, opened by a click on
+    the page's menu bar (below the host frame's own bar, or at the top of the window when the
+    window manager gives the host's bar apart): the popups that came up, empty when none."""
+    for y in (31, 10):
+        before = z.shown()
+        z.window_click(window, x, y)
+        popup = z.wait_until(lambda: z.shown() - before, 5)
+        if popup:
+            return popup
+        keys("Escape")
+    return set()
 
 
 def shoot(window, png):
@@ -159,11 +166,98 @@ def main():
             return ["no frame titled by the file"]
         z.painted(frame)
 
-        # The event list from View (its item under the plug-in entries: "List").
-        listed = open_from_view(frame, "l", "Return")
-        print("list window:", listed, listed and name_of(listed), "active:", active(), active() and name_of(active()))
-        if listed:
-            shoot(listed, os.path.join(shots, "list.png"))
+        # The piano track's block chosen in the track window, then View > List.
+        z.click(425, 270, window=frame)
+        listed = open_view_plugin(frame, "List")
+        if not listed:
+            return ["View > List opened no list window"]
+        z.settled(listed)
+        shoot(listed, os.path.join(shots, "list.png"))
+        # Edit > Job: the submenu opens, on its one greyed "(none)".
+        before = z.shown()
+        if not open_bar_menu(listed, 30):
+            failures.append("the list's Edit menu did not open")
+        else:
+            keys("j")
+            job = z.wait_until(lambda: (lambda fresh: fresh if len(fresh) > 1 else None)(z.shown() - before), 10)
+            z.screen_with_popups(os.path.join(shots, "list_job.png"))
+            if not job:
+                failures.append("Edit > Job did not open")
+            elif min([int(f["Height"]) for w, f in z.top_levels() if w in job] or [0]) < 15:
+                failures.append("Edit > Job opened empty")
+            keys("Escape", "Escape", "Escape")
+        # Insert > Meta Event... under the mouse: the list's status bar shows its prompt.
+        z.settled(listed)
+        popup = open_bar_menu(listed, 76)
+        if not popup:
+            failures.append("the list's Insert menu did not open")
+        else:
+            x, y, _, h = geometry(sorted(popup)[0])
+            item = (h - 5 - 8) / 13  # twelve items, a separator, Audio
+            for nudge in (0, 2):
+                z.xdotool("mousemove", "--sync", str(x + 40 + nudge), str(int(y + 2 + 7.5 * item) + nudge))
+                z.settled(listed)
+            z.screen_with_popups(os.path.join(shots, "list_insert_meta_prompt.png"))
+            keys("Escape", "Escape")
+
+        # View > Drum.
+        drum = open_view_plugin(frame, "Drum")
+        if not drum:
+            failures.append("View > Drum opened no drum window")
+        else:
+            z.settled(drum)
+            shoot(drum, os.path.join(shots, "drum.png"))
+
+        # View > Audio Mixer > Audio Mixer, then its View > AUX/BUS.
+        known = z.visible()
+        if not z.open_menu(frame, "alt+v"):
+            return failures + ["the frame's View menu did not open"]
+        keys("Right", "Return")
+        mixer = z.new_window(known, 30)
+        if not mixer:
+            return failures + ["View > Audio Mixer opened no mixer window"]
+        z.settled(mixer)
+        shoot(mixer, os.path.join(shots, "audio_mixer.png"))
+        known = z.visible()
+        popup = open_bar_menu(mixer, 73)
+        if not popup:
+            return failures + ["the mixer's View menu did not open"]
+        x, y, _, _ = geometry(sorted(popup)[0])
+        z.click(x + 40, y + 12)  # its first item, AUX/BUS
+        aux = z.new_window(known, 30)
+        if not aux:
+            return failures + ["View > AUX/BUS opened no window"]
+        z.settled(aux)
+
+        def on_top():
+            stacking = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True,
+                                      env=env).stdout
+            ids = [int(w, 16) for w in stacking.replace(",", " ").split() if w.startswith("0x")]
+            # Above the mixer (the floating window list stays above every window).
+            return active() == aux and int(aux) in ids and int(mixer) in ids and ids.index(int(aux)) > ids.index(int(mixer))
+        if not z.wait_until(on_top, 10):
+            failures.append(f"the AUX/BUS window is not the active window on top (active: {name_of(active())!r})")
+        z.screenshot(os.path.join(shots, "aux_bus_on_top.png"))
+
+        # The main frame's Help > Index with no browser for the page: a message names it.
+        known = z.visible()
+        if not z.open_menu(frame, "alt+h"):
+            return failures + ["the frame's Help menu did not open"]
+        keys("i")
+        box = z.new_window(known, 30)
+        told = z.wait_until(lambda: os.path.exists(opened) and open(opened).read().strip(), 10)
+        page = "file://" + os.path.join(build, "bin", "help", "index.html") + "#index"
+        if not told or told.split("\n")[0] != page:
+            failures.append(f"Help > Index gave the opener {told!r}, not {page!r}")
+        if not box:
+            failures.append("Help > Index without a browser brought up no message")
+        else:
+            z.settled(box)
+            z.screenshot(os.path.join(shots, "help_index_not_opened.png"))
+            z.focus(box)
+            keys("Return")
+            if not z.gone(box):
+                failures.append("the message did not close")
     finally:
         if program and program.poll() is None:
             program.kill()
