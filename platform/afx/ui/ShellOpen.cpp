@@ -54,18 +54,22 @@ BOOL AfxOpenHelpPage(LPCTSTR file, LPCTSTR anchor) {
     return FALSE;
   }
   // The opener ends with an error when no program takes the page; it is told after the event
-  // that reports it, outside the process's signals.
-  auto* opener = new QProcess(QCoreApplication::instance());
-  auto fail = [opener, path] {
-    opener->deleteLater();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [path] { SayManualNotOpened(path); }, Qt::QueuedConnection);
+  // that reports it, outside the process's signals, and the process goes the same way (a queued
+  // call, which every event loop runs, where a deferred deletion waits for the outermost one).
+  zep::ui::EnsureApp();
+  QObject* app = QCoreApplication::instance();
+  auto* opener = new QProcess(app);
+  auto done = [opener, app, path](bool failed) {
+    QMetaObject::invokeMethod(app, [opener, path, failed] {
+      delete opener;
+      if (failed) SayManualNotOpened(path);
+    }, Qt::QueuedConnection);
   };
-  QObject::connect(opener, &QProcess::finished, opener, [opener, fail](int code, QProcess::ExitStatus status) {
-    if (status != QProcess::NormalExit || code != 0) fail();
-    else opener->deleteLater();
+  QObject::connect(opener, &QProcess::finished, opener, [done](int code, QProcess::ExitStatus status) {
+    done(status != QProcess::NormalExit || code != 0);
   });
-  QObject::connect(opener, &QProcess::errorOccurred, opener, [fail](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) fail();
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [done](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) done(true);
   });
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->setStandardErrorFile(QProcess::nullDevice());
