@@ -12,6 +12,7 @@
 
 #include "framework/plugins/PluginTabDlg.h"
 #include "framework/tests/modules/FwTestPlugins.h"
+#include "framework/tests/support/CommandUpdate.h"
 #include "framework/view/ScrlPlugPropPage.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/transport/testing/FakeEngineCore.h"
@@ -422,6 +423,21 @@ TEST_F(StaffPage, CommandsOfTheShownTracksAreEnabled) {
   for (UINT id : {ID_STAFF_SETTING, ID_KEY_TIME_SIGNATURE, ID_CLEF_SETTING, ID_CHANGE_TO_SCORE, ID_EXPAND_TO_MIDI,
                   ID_NOTE_PROPERTIES, ID_BLOCK_PROPERTIES})
     EXPECT_NE(std::find(popup.begin(), popup.end(), id), popup.end()) << id;
+}
+
+// Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name.
+TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 480, 60);
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Windows(frame).page;
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
+  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).enabled);
+  ::SendMessage(page, WM_COMMAND, ID_EDIT_UNDO_CMD, 0);
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).text, "&Redo setup");
+  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).enabled);
 }
 
 // With a note of the current row selected, Same Type selects the notes of its note number and
