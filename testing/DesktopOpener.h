@@ -18,11 +18,13 @@ namespace zep::testing {
 class StandInOpener {
  public:
   // `folder`: a folder of the test's own (made when missing); the script and its file lie there.
-  explicit StandInOpener(const std::string& folder) : m_told(folder + "/opened.txt") {
+  // `exitCode`: what the stand-in ends with (the real one ends with 3 when no program, such as a
+  // browser, takes the target).
+  explicit StandInOpener(const std::string& folder, int exitCode = 0) : m_told(folder + "/opened.txt") {
     std::filesystem::create_directories(folder);
     std::remove(m_told.c_str());
     const std::string script = folder + "/xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << m_told << "'\n";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << m_told << "'\nexit " << exitCode << "\n";
     ::chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     m_hadPath = path != nullptr;

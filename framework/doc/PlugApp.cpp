@@ -1,5 +1,7 @@
 #include "framework/doc/PlugApp.h"
 
+#include "platform/afx/ui/ShellOpen.h"
+
 #include <new>
 #include <string>
 
@@ -31,3 +33,5 @@ CPlugAppStart::~CPlugAppStart() {
   AFX_MANAGE_STATE(m_pState);
   if (m_started) m_app.ExitInstance();
 }
+
+void CPlugApp::OpenManual(LPCTSTR file, LPCTSTR anchor) const { AfxOpenHelpPage(m_moduleFolder + file, anchor); }

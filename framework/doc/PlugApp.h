@@ -37,6 +37,10 @@ class CPlugApp : public CWinApp {
   // The application of the current module state, when it is a plug-in module's.
   static CPlugApp* Current() { return dynamic_cast<CPlugApp*>(AfxGetApp()); }
 
+  // Opens the module's manual, the HTML page `file` in its folder, at the section `anchor`
+  // when one is given; a page that cannot be opened is told in a message box.
+  void OpenManual(LPCTSTR file, LPCTSTR anchor = nullptr) const;
+
   // The folder of the module's file, with a trailing "/".
   CString m_moduleFolder;
   // Null when it could not be made (no hook then).

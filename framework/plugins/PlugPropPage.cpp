@@ -184,8 +184,20 @@ HRESULT CPlugPropPage::OnTranslateAccelerator(MSG* msg) {
 void CPlugPropPage::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
   CTbBarFrm::OnInitMenuPopup(popup, index, sysMenu);
   if (!popup || sysMenu || m_trackingPopup) return;
-  OnPrepareMenu(popup);
+  PrepareShownMenu(popup);
   ShowMenuKeyTexts(popup, *this);
+}
+
+void CPlugPropPage::PrepareShownMenu(CMenu* menu) {
+  if (!menu) return;
+  CString placeholder;
+  UINT id = 0;
+  if (menu->GetMenuItemCount() > 0 && !menu->GetSubMenu(0)) {
+    id = menu->GetMenuItemID(0);
+    menu->GetMenuString(0, placeholder, MF_BYPOSITION);
+  }
+  OnPrepareMenu(menu);
+  if (menu->GetMenuItemCount() == 0 && !placeholder.IsEmpty()) menu->AppendMenu(MF_STRING | MF_GRAYED, id, placeholder);
 }
 
 void CPlugPropPage::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {

@@ -68,6 +68,10 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   HRESULT ApplyPage() { return S_OK; }
   HRESULT HelpPage() { return OnHelp() ? S_OK : E_UNEXPECTED; }
   virtual void OnPrepareMenu(CMenu* menu) {}
+  // A popup about to show, prepared by OnPrepareMenu; a submenu that the preparation leaves
+  // empty (a Job submenu with no MIDI plug-in to list) keeps its placeholder item, greyed, so
+  // that it still opens and says there is nothing in it.
+  void PrepareShownMenu(CMenu* menu);
   virtual int OnBlockSelected(POSITION track, POSITION block) { return 0; }
   virtual CPlugSysDoc* GetDocument() { return nullptr; }
 

@@ -222,6 +222,8 @@ BOOL CMenuWnd::Create(CMenuDlgBar* owner, int x, int y, int itemWidth, UINT tool
   BuildMnemonics();
   ShowWindow(SW_SHOWNA);
   UpdateWindow();
+  // A popup opened from the keys starts on an item: the status bar says what it does.
+  if (m_selection >= 0) ShowPrompt(m_selection);
   PlayMenuSound(TRUE);
   return TRUE;
 }
@@ -376,17 +378,23 @@ void CMenuWnd::SelectItem(int position, BOOL openNow) {
     return;
   }
   DrawItemState(position, TRUE);
+  ShowPrompt(position);
   if (OpensSubMenu(position)) {
-    if (frame) frame->SetMessageText("");
     if (openNow) OpenSubMenu(-1);
     else m_timer = SetTimer(kSubMenuTimer, kSubMenuDelayMs);
-    return;
   }
+}
+
+void CMenuWnd::ShowPrompt(int position) {
+  CFrameWnd* frame = Frame();
+  if (!frame) return;
   CString prompt;
-  prompt.LoadString(Popup()->GetMenuItemID(position));
-  const int nl = prompt.Find('\n');
-  if (nl >= 0) prompt = prompt.Left(nl);
-  if (frame) frame->SetMessageText(prompt);
+  if (position >= 0 && !IsSeparator(position) && !OpensSubMenu(position)) {
+    prompt.LoadString(Popup()->GetMenuItemID(position));
+    const int nl = prompt.Find('\n');
+    if (nl >= 0) prompt = prompt.Left(nl);
+  }
+  frame->SetMessageText(prompt);
 }
 
 void CMenuWnd::OnTimer(UINT_PTR id) {
@@ -530,6 +538,7 @@ BOOL CMenuWnd::KeyDown(UINT key) {
       DrawItemState(m_selection, FALSE);
       m_selection = pos;
       DrawItemState(m_selection, TRUE);
+      ShowPrompt(m_selection);
       return TRUE;
     }
     case VK_DOWN: {
@@ -539,6 +548,7 @@ BOOL CMenuWnd::KeyDown(UINT key) {
       DrawItemState(m_selection, FALSE);
       m_selection = pos;
       DrawItemState(m_selection, TRUE);
+      ShowPrompt(m_selection);
       return TRUE;
     }
     default:

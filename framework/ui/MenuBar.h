@@ -58,6 +58,9 @@ class CMenuWnd : public CWnd {
   void OpenSubMenu(int selection);
   void CloseSubMenu();
   void SelectItem(int position, BOOL openNow);
+  // The frame's status bar shows the item's prompt (the first line of its command's string),
+  // nothing for a separator or a submenu.
+  void ShowPrompt(int position);
   void DrawItemState(int position, BOOL highlighted);
   void ExecuteSelection();
   void KillTimer();

@@ -688,13 +688,11 @@ void CBrevanoApp::StartWaveEditor() {
   for (const std::string& line : lines) AfxStartProgram(program.c_str(), line.c_str());
 }
 
-std::string CBrevanoApp::HelpPage(const std::string& topic) {
-  return "file://" + ProgramFolder() + "help/index.html" + (topic.empty() ? "" : "#" + topic);
-}
+std::string CBrevanoApp::HelpFile() { return ProgramFolder() + "help/index.html"; }
 
-void CBrevanoApp::OnHelpManual() { AfxOpenWithDesktop(HelpPage("").c_str()); }
+void CBrevanoApp::OnHelpManual() { AfxOpenHelpPage(HelpFile().c_str()); }
 
-void CBrevanoApp::OnHelpIndex() { AfxOpenWithDesktop(HelpPage("index").c_str()); }
+void CBrevanoApp::OnHelpIndex() { AfxOpenHelpPage(HelpFile().c_str(), "index"); }
 
 void CBrevanoApp::OnHelp() {
   if (!GetActiveSong()) return;

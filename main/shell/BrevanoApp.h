@@ -272,8 +272,8 @@ class CBrevanoApp : public CWinApp,
   // The help of the plug-in window that is active (or holds the active window); none for a
   // song's main frame.
   afx_msg void OnHelp();
-  // The help page's address, at `topic` ("" its start).
-  static std::string HelpPage(const std::string& topic);
+  // The program's manual page (its contents first; the section "index" is the index).
+  static std::string HelpFile();
   afx_msg void OnClearDefaultFile();
   afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
   afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);

@@ -45,6 +45,8 @@ enum DrumOp {
   kDrumCaret,           // a >= 0: the step cursor put at time a and note b first; the cursor's note
                         // (its time in rect's left and the system caret's point in its right and
                         // top, when given)
+  kDrumBoxTip,          // a: 0 the note-length box, 1 the tuplet box; the length of the tip it shows
+                        // with the mouse on it (0 none)
 };
 using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
 struct IDataObject;

@@ -9,6 +9,7 @@
 using namespace zep::drum;
 
 BEGIN_MESSAGE_MAP(CDrumPropPage, CPianoPropPage)
+  ON_WM_CREATE()
   ON_COMMAND(ID_INSTRUMENT_COLOR, &CDrumPropPage::OnInstrumentColor)
   ON_COMMAND(ID_CHANGE_KIT, &CDrumPropPage::OnChangeKit)
   ON_COMMAND(ID_FOLLOW_PROGRAM, &CDrumPropPage::OnFollow)
@@ -34,6 +35,14 @@ int CDrumPropPage::GetToolIndex(UINT command) const {
     case 32780: return 3;
     default: return 0;
   }
+}
+
+int CDrumPropPage::OnCreate(LPCREATESTRUCT cs) {
+  if (CPianoPropPage::OnCreate(cs) == -1) return -1;
+  // The drum's grid boxes have no tips of their own.
+  for (CImageCombo* box : {&m_gridBar.m_length, &m_gridBar.m_tuplet})
+    if (box->m_toolTip.GetSafeHwnd()) box->m_toolTip.Activate(FALSE);
+  return 0;
 }
 
 CDrumInstWnd* CDrumPropPage::Instruments() const {

@@ -1,7 +1,7 @@
 // The drum editor's window: the piano roll's frame over the drum view, with the drum's tool
 // bar (arrow, pencil, eraser, brush), its settings section and key file "Drum2.stg" in the
-// drum settings folder, no page title, and its commands: Instrument Color, Change Drum Kit and
-// Follow Program Change (on in every new window).
+// drum settings folder, its manual "Drum.html", no page title, and its commands: Instrument
+// Color, Change Drum Kit and Follow Program Change (on in every new window).
 #pragma once
 
 #include "plugins/drum/DrumView.h"
@@ -20,6 +20,7 @@ class CDrumPropPage : public CPianoPropPage {
   BOOL IsKeyCommand(UINT id) const override;
   UINT GetToolBarResource() const override { return 10010; }
   CString GetKeyFileName() const override { return "Drum2.stg"; }
+  CString GetHelpFileName() const override { return "Drum.html"; }
   int GetToolIndex(UINT command) const override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnPrepareMenu(CMenu* menu) override;
@@ -33,6 +34,7 @@ class CDrumPropPage : public CPianoPropPage {
   BOOL m_follow = TRUE;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnAbout();
   afx_msg void OnInstrumentColor();
   afx_msg void OnChangeKit();

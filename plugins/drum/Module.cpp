@@ -169,6 +169,12 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
       COleDataObject data;
       return data.AttachClipboard() && grid->OnDrop(&data, DROPEFFECT_COPY, a, b);
     }
+    case kDrumBoxTip: {
+      CImageCombo& box = a ? page->m_gridBar.m_tuplet : page->m_gridBar.m_length;
+      MSG move{box.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
+      box.m_toolTip.RelayEvent(&move);
+      return box.m_toolTip.GetShownText().GetLength();
+    }
     case kDrumMenuCommand: {
       std::vector<UINT> ids;
       if (page->MenuCommands(static_cast<UINT>(a), &ids) < 0) return -1;

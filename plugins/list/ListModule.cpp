@@ -27,8 +27,8 @@ BOOL CListApp::InitInstance() {
   return CPlugApp::InitInstance();
 }
 
-void CListApp::OnHelp() { AfxOpenWithDesktop(m_moduleFolder + "List.html"); }
-void CListApp::OnHelpIndex() { AfxOpenWithDesktop(m_moduleFolder + "List.html#index"); }
+void CListApp::OnHelp() { OpenManual("List.html"); }
+void CListApp::OnHelpIndex() { OpenManual("List.html", "index"); }
 
 namespace {
 class CAboutDlg : public CDialog {

@@ -1,4 +1,5 @@
 #include "plugins/list/ListPropPage.h"
+#include "plugins/list/ListModule.h"
 
 #include <algorithm>
 
@@ -131,7 +132,8 @@ BOOL CListPropPage::CreatePage(HWND parent, const RECT* rect) {
 }
 
 BOOL CListPropPage::OnHelp() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop(app->m_moduleFolder + "List.html");
+  // The module's Online Manual command.
+  if (auto* app = dynamic_cast<CListApp*>(CPlugApp::Current())) app->OnHelp();
   return TRUE;
 }
 

@@ -133,11 +133,11 @@ BOOL CPianoPropPage::OnHelp() {
 }
 
 void CPianoPropPage::OnHelpManual() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop(app->m_moduleFolder + GetHelpFileName());
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(GetHelpFileName());
 }
 
 void CPianoPropPage::OnHelpIndex() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + GetHelpFileName() + "#index");
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(GetHelpFileName(), "index");
 }
 
 void CPianoPropPage::OnAbout() {
@@ -149,7 +149,7 @@ void CPianoPropPage::ShowNoteMenu(CWnd* pane, CPoint point) {
   CMenu* popup = LoadContextMenu(IDR_CONTEXT_MENU, GetToolBarResource());
   if (!popup || !pane) return;
   for (int i = 0; i < popup->GetMenuItemCount(); ++i)
-    if (CMenu* inner = popup->GetSubMenu(i)) OnPrepareMenu(inner);
+    if (CMenu* inner = popup->GetSubMenu(i)) PrepareShownMenu(inner);
   const UINT chosen = popup->TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, point.x, point.y, this);
   if (chosen) SendMessage(WM_COMMAND, chosen, 0);
 }

@@ -154,6 +154,8 @@ HRESULT CPianoPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
   return S_OK;
 }
 
+UINT CPianoPropPage::GetEditMenuId() { return IDR_PIANO_MENU; }
+
 CString CPianoPropPage::KeyFilePath() const {
   CString folder;
   if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, GetSettingsFolder())) {

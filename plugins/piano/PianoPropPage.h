@@ -24,6 +24,8 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   BOOL CreatePage(HWND parent, const RECT* rect) override;
   BOOL OnDeactivate() override;
   CPlugSysDoc* GetDocument() override { return m_doc; }
+  // Undo and Redo read their texts from the menu bar's Edit items.
+  UINT GetEditMenuId() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL DestroyWindow() override;

@@ -23,6 +23,7 @@
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "testing/DesktopOpener.h"
 
 namespace {
@@ -342,6 +343,25 @@ TEST_F(MainFrameTest, HelpOpensTheProgramsPageThroughTheDesktopOpener) {
   // Either order: the opener runs on its own.
   EXPECT_NE(std::find(lines.begin(), lines.end(), page), lines.end()) << ::testing::PrintToString(lines);
   EXPECT_NE(std::find(lines.begin(), lines.end(), page + "#index"), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(MessageBoxes::Shown().empty()) << ::testing::PrintToString(MessageBoxes::Shown());
+}
+
+// With no program that takes the page (the opener ends with its error), a message says the
+// manual could not be opened and names the page.
+TEST_F(MainFrameTest, HelpWithoutABrowserSaysThePageCouldNotBeOpened) {
+  const zep::testing::StandInOpener opener((m_dir / "nobrowser").string(), 3);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 57667, 0);  // Index
+  ASSERT_EQ(opener.WaitFor(1, [] { Sleep(50); }, 100).size(), 1u);
+  for (int i = 0; i < 100 && MessageBoxes::Shown().empty(); ++i) {
+    AfxProcessEvents(20);
+    Sleep(20);
+  }
+  const std::string page = std::string(std::getenv("ZEP_BIN_DIR")) + "/help/index.html";
+  ASSERT_EQ(MessageBoxes::Shown().size(), 1u);
+  EXPECT_NE(MessageBoxes::Shown()[0].find("The manual could not be opened"), std::string::npos) << MessageBoxes::Shown()[0];
+  EXPECT_NE(MessageBoxes::Shown()[0].find(page), std::string::npos) << MessageBoxes::Shown()[0];
 }
 
 TEST_F(MainFrameTest, AboutShowsDialog100) {

@@ -92,17 +92,31 @@ static void ChosenPaths(const QStringList& chosen, BOOL open, const CString& def
   }
 }
 
+// The top-level window a dialog without a parent of its own belongs to: the window the user
+// works in (the active one, which the command that opens the dialog came from), else the main
+// window; as the class library's safe owner is the frame that routes the command.
+static HWND SafeDialogRoot(CWnd* parent) {
+  HWND root = parent ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : ::GetActiveWindow();
+  if (!root)
+    if (CWnd* main = AfxGetMainWnd()) root = ::GetAncestor(main->GetSafeHwnd(), GA_ROOT);
+  return root;
+}
+
+// After the dialog: the window it belonged to is the active window again, on top, so that the
+// window manager does not hand the focus to another of the program's windows.
+static void ReturnToDialogRoot(HWND root) {
+  if (root && ::IsWindow(root) && ::IsWindowVisible(root) && ::IsWindowEnabled(root)) ::SetForegroundWindow(root);
+}
+
 static QWidget* DialogParent(CWnd* parent) {
-  if (!parent) parent = AfxGetMainWnd();
-  QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
+  QWidget* pw = ParentWidget(SafeDialogRoot(parent));
   return pw ? pw->window() : nullptr;
 }
 
-// The top-level window a toolkit dialog given `parent` sits over (not whichever is active: a
-// watcher that disabled that one would disable the dialog with it), or null.
+// The top-level window a toolkit dialog given `parent` sits over (not whichever is active once
+// the dialog runs: a watcher that disabled that one would disable the dialog with it), or null.
 static HWND DialogOwner(CWnd* parent) {
-  if (!parent) parent = AfxGetMainWnd();
-  const HWND root = parent ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr;
+  const HWND root = SafeDialogRoot(parent);
   return root && ParentWidget(root) ? root : nullptr;
 }
 
@@ -120,13 +134,15 @@ INT_PTR CFileDialog::DoModal() {
   QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
   QString start = m_strFileName.IsEmpty() ? dir : (dir.isEmpty() ? FromAnsi(m_strFileName) : dir + "/" + FromAnsi(m_strFileName));
   QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
-  AfxDialogOwnerScope owner(DialogOwner(m_pParentWnd));
+  const HWND root = DialogOwner(m_pParentWnd);
+  AfxDialogOwnerScope owner(root);
   NotifyModal(nullptr, true);
   QStringList chosen;
   if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw, title, start, QtFilter(m_strFilter));
   else if (m_bOpen) chosen << QFileDialog::getOpenFileName(pw, title, start, QtFilter(m_strFilter));
   else chosen << QFileDialog::getSaveFileName(pw, title, start, QtFilter(m_strFilter));
   NotifyModal(nullptr, false);
+  ReturnToDialogRoot(root);
   ChosenPaths(chosen, m_bOpen, m_strDefExt, &m_paths);
   return m_paths.IsEmpty() ? IDCANCEL : IDOK;
 }
@@ -196,10 +212,12 @@ INT_PTR CFileDialog::RunWithPanel() {
   };
   QPointer<QFileDialog> outer = g_running;
   g_running = &dialog;
-  AfxDialogOwnerScope owner(DialogOwner(m_pParentWnd));
+  const HWND root = DialogOwner(m_pParentWnd);
+  AfxDialogOwnerScope owner(root);
   NotifyModal(nullptr, true);
   const int result = dialog.exec();
   NotifyModal(nullptr, false);
+  ReturnToDialogRoot(root);
   g_running = outer;
   if (m_hWnd) DestroyWindow();
   if (result != QDialog::Accepted) m_paths.RemoveAll();

@@ -311,8 +311,12 @@ CString CToolBar::GetToolTipText(int i) const {
   CString s, full;
   UINT id = GetItemID(i);
   if (!id || !full.LoadString(id)) return s;
-  int nl = full.Find('\n');
-  return nl < 0 ? full : full.Mid(nl + 1);
+  // The tip is the string's second line; a third (the command's group) is not shown.
+  const int nl = full.Find('\n');
+  if (nl < 0) return full;
+  s = full.Mid(nl + 1);
+  const int end = s.Find('\n');
+  return end < 0 ? s : s.Left(end);
 }
 
 LRESULT CToolBar::SendToolBarNotify(UINT code, NMTOOLBAR& nm) {

@@ -6,10 +6,12 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QToolTip>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -155,6 +157,13 @@ void BlitChanged(WndRecord* rec, const QRect& r) {
 // ---------------------------------------------------------------- the widget
 
 bool Widget::event(QEvent* e) {
+  // A window's tip covers its own area: asked for over a child window that has none (the
+  // toolkit hands the request on to the parent), it is not shown.
+  if (e->type() == QEvent::ToolTip && childAt(static_cast<QHelpEvent*>(e)->pos())) {
+    QToolTip::hideText();
+    e->ignore();
+    return true;
+  }
   return QWidget::event(e);
 }
 

@@ -71,11 +71,35 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   return wasDisabled;
 }
 
+namespace {
+bool ActivatingShow(int cmd) { return cmd != SW_HIDE && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE; }
+
+// Before a top-level window shows: a caption-less pop-up shown without activation (a menu, a
+// tip) never takes the focus, from the window manager neither, so that a click on it leaves the
+// window it belongs to active.
+void BeforeTopLevelShow(WndRecord* r, QWidget* w, int cmd) {
+  if (!r->outer || !w->isWindow() || w->isVisible() || ActivatingShow(cmd)) return;
+  if ((r->style & WS_POPUP) && !(r->style & WS_CAPTION)) w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+}
+
+// After it showed: a captioned window that an activating show brought up from hidden (one
+// opened from a menu) is the active window on top, as the window manager is asked to make it.
+void AfterTopLevelShow(WndRecord* r, QWidget* w, int cmd, bool wasShown) {
+  if (!r->outer || !w->isWindow() || wasShown || !ActivatingShow(cmd)) return;
+  if (!(r->style & WS_CAPTION) || (r->style & WS_DISABLED) || (r->exStyle & WS_EX_TOOLWINDOW)) return;
+  w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  RaiseWindow(w);
+  w->activateWindow();
+}
+}  // namespace
+
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   WndRecord* r = Find(hWnd);
   if (!r || !Outer(r)) return FALSE;
   QWidget* w = Outer(r);
   BOOL was = w->isVisible() || (r->style & WS_VISIBLE) ? TRUE : FALSE;
+  const bool shownBefore = w->isVisible();
+  BeforeTopLevelShow(r, w, nCmdShow);
   switch (nCmdShow) {
     case SW_HIDE:
       r->style &= ~WS_VISIBLE;
@@ -103,6 +127,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       if (w->isWindow() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) RaiseWindow(w);
       break;
   }
+  AfterTopLevelShow(r, w, nCmdShow, shownBefore);
   return was;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,9 @@
 
 #include "framework/doc/PlugModule.h"
 #include "framework/tests/hosted/HostedEditor.h"
+#include "framework/tests/modules/FwTestPlugins.h"
+#include "framework/tests/support/CommandUpdate.h"
+#include "framework/tests/support/ShownPopup.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/StreamFile.h"
@@ -22,6 +26,7 @@
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/ShellOpen.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
@@ -809,6 +814,85 @@ TEST_F(DrumWindow, PropertiesBlockIsTheDrumsOwnCommand) {
   Settle();  // the chosen command comes posted
   AfxRemoveModalListener(&SheetScript::OnModal, &sheets);
   EXPECT_EQ(sheets.titles, (std::vector<std::string>{"Block Property", "Block Property"}));
+}
+
+// Edit > Job opens on one greyed "(none)" while no MIDI plug-in job is installed; an installed
+// job takes its place.
+TEST_F(DrumWindow, TheJobSubmenuSaysNoneUntilAJobIsInstalled) {
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+  const HWND bare = OpenDrum();
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(fwtest::ShownPopup(Wnds(bare).page, {{piano::ID_JOB_PLACEHOLDER, "(none)"}}),
+            (std::vector<fwtest::ShownItem>{{piano::ID_JOB_PLACEHOLDER, "(none)", true}}));
+  const CLSID plugin = fwtest::ClsidOf(fwtest::PluginKind::Delete);
+  ASSERT_EQ(com::RegisterServer(plugin, "Test plug-in", "Both", (fwtest::BinDir() + "/testmodules/fwtestplugins.so").c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(com::kMidiPluginsKey, plugin, nullptr, {{"Type", 0x441}}), S_OK);
+  const HWND withJob = OpenDrum();
+  ASSERT_NE(withJob, nullptr);
+  const std::vector<fwtest::ShownItem> shown = fwtest::ShownPopup(Wnds(withJob).page, {{piano::ID_JOB_PLACEHOLDER, "(none)"}});
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].id, piano::ID_PLUGIN_FIRST);
+  EXPECT_FALSE(shown[0].greyed);
+}
+
+// The drum's note-length and tuplet boxes show no tip (the piano roll's show "Grid").
+TEST_F(DrumWindow, TheGridBoxesShowNoTip) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumBoxTip, 0), 0);
+  EXPECT_EQ(Q(frame, kDrumBoxTip, 1), 0);
+}
+
+// Help opens the drum's own page beside the module, not the piano roll's: Online Manual (and the
+// host's Help button) at its start, Index at its section "index".
+TEST_F(DrumWindow, HelpOpensTheDrumsOwnPage) {
+  const PianoBeside both = OpenBeside();
+  ASSERT_TRUE(both.Ready());
+  static std::vector<std::string> opened;
+  opened.clear();
+  AfxSetDesktopOpenerHook([](LPCTSTR target) -> BOOL {
+    opened.push_back(target);
+    return TRUE;
+  });
+  Command(both.drum, piano::ID_HELP_MANUAL);
+  Command(both.drum, piano::ID_HELP_INDEX);
+  ::SendMessage(both.pw.page, WM_COMMAND, piano::ID_HELP_INDEX, 0);
+  AfxSetDesktopOpenerHook(nullptr);
+  const std::filesystem::path bin = std::filesystem::canonical(fwtest::BinDir());
+  const std::string drum = "file://" + (bin / "Drum.html").string(), piano = "file://" + (bin / "Piano.html").string();
+  EXPECT_EQ(opened, (std::vector<std::string>{drum, drum + "#index", piano + "#index"}));
+  std::ifstream in(bin / "Drum.html");
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("id=\"index\""), std::string::npos);
+}
+
+// Edit > Undo and Redo read "&Undo" and "&Redo" and the step's name, greyed without a step.
+TEST_F(DrumWindow, UndoAndRedoNameTheStepAfterTheirOwnWords) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Wnds(frame).page;
+  Insert(0, 960, MPEVENT_NOTE, 38, 100, 0, 120);
+  Flush();
+  struct Step {
+    UINT command;  // 0: none yet
+    fwtest::CommandState undo, redo;
+  };
+  const Step steps[] = {
+      {0, {true, "&Undo test"}, {false, ""}},
+      {ID_EDIT_UNDO_CMD, {false, ""}, {true, "&Redo test"}},
+      {ID_EDIT_REDO_CMD, {true, "&Undo test"}, {false, ""}},
+  };
+  for (const Step& step : steps) {
+    if (step.command) Command(frame, step.command);
+    Flush();
+    const fwtest::CommandState undo = fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD),
+                               redo = fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD);
+    EXPECT_EQ(undo.enabled, step.undo.enabled) << step.command;
+    EXPECT_EQ(redo.enabled, step.redo.enabled) << step.command;
+    if (step.undo.enabled) EXPECT_EQ(undo.text, step.undo.text) << step.command;
+    if (step.redo.enabled) EXPECT_EQ(redo.text, step.redo.text) << step.command;
+  }
 }
 
 // Help > About shows the piano roll's box with the drum's version line.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/tests/support/CommandUpdate.h"
 #include "framework/tests/support/MessageBoxes.h"
 #include "interfaces/Database.h"
 #include "main/files/SongFile.h"
@@ -216,30 +217,12 @@ class HostedList : public ::testing::Test {
     ::SendMessage(w.page, WM_COMMAND, id, 0);
     Deliver();
   }
-  // What the list's update handler makes of the command, as its menus and keys ask: whether
-  // it is enabled, and the item's text when the handler gives one.
-  struct CommandState {
-    bool enabled = false;
-    std::string text;
-    int check = -1;  // the check state it gives (2: indeterminate), -1 when it gives none
-  };
+  // What the list's update handler makes of the command, as its menus and keys ask.
+  using CommandState = fwtest::CommandState;
   CommandState Update(ListModule& module, HWND frame, UINT id) {
-    struct Probe : CCmdUI {
-      BOOL on = TRUE;
-      std::string text;
-      int check = -1;
-      void Enable(BOOL value) override {
-        on = value;
-        m_bEnableChanged = TRUE;
-      }
-      void SetText(LPCTSTR value) override { text = value ? value : ""; }
-      void SetCheck(int value) override { check = value; }
-    } probe;
-    probe.m_nID = id;
     ListWindows w{};
     if (!module.windows(frame, &w)) return {};
-    probe.DoUpdate(CWnd::FromHandle(w.page), TRUE);
-    return {probe.on != FALSE, probe.text, probe.check};
+    return fwtest::QueryUpdate(w.page, id);
   }
   bool Enabled(ListModule& module, HWND frame, UINT id) { return Update(module, frame, id).enabled; }
   // Hands the song's posted notifications to its plug-ins, as the main frame's loop does.

@@ -2,6 +2,7 @@
 // opened through the program's plug-in host on songs read from csvmidi-made files, their rows
 // read as drawn and edited from the keyboard.
 #include "plugins/list/tests/HostedList.h"
+#include "framework/tests/support/ShownPopup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/FontDialog.h"
 #include "platform/afx/ui/HeaderCtrl.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/ClipboardRefusal.h"
 #include "platform/afx/ui/Menu.h"
@@ -1090,20 +1092,35 @@ TEST_F(ListOnKinds, HelpOpensThePageBesideTheModule) {
   const HWND conductorFrame = Open(kCondListDocument);
   ASSERT_NE(conductorFrame, nullptr);
   static std::vector<std::string> opened;
+  static BOOL answer;
   opened.clear();
+  answer = TRUE;
   AfxSetDesktopOpenerHook([](LPCTSTR target) -> BOOL {
     opened.push_back(target);
-    return TRUE;
+    return answer;
   });
   Command(m_list, listFrame, list::kCmdHelp);
   Command(m_list, listFrame, list::kCmdHelpIndex);
   Command(m_condList, conductorFrame, list::kCmdHelp);
+  // The page's own Help request (the host's Help button) is Online Manual.
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(listFrame, &w));
+  ::SendMessage(w.page, WM_COMMAND, list::kCmdHelp, 0);
+  // No program for the page: a message names it.
+  answer = FALSE;
+  Boxes().clear();
+  Command(m_list, listFrame, list::kCmdHelpIndex);
   AfxSetDesktopOpenerHook(nullptr);
   const std::string page = (std::filesystem::canonical(BinDir()) / "List.html").string();
-  ASSERT_EQ(opened.size(), 3u);
-  for (const std::string& target : opened) EXPECT_EQ(std::filesystem::canonical(target.substr(0, target.find('#'))), page) << target;
-  EXPECT_EQ(opened[1].substr(opened[1].find('#')), "#index");
   EXPECT_TRUE(std::filesystem::exists(page));
+  const std::string address = "file://" + page;
+  EXPECT_EQ(opened, (std::vector<std::string>{address, address + "#index", address, address, address + "#index"}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find(page), std::string::npos) << Boxes()[0];
+  // The index is a section of the page.
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("id=\"index\""), std::string::npos);
 }
 
 // A fresh profile: nine columns of 50 pixels, drum names, time display, scroll-off and link
@@ -1397,6 +1414,58 @@ TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {
   Deliver();
   EXPECT_EQ(UndoName(), "Delete Event");
   EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{80, 70}));
+}
+
+// With no MIDI plug-in job installed, Edit > Job still opens in the event list and in the
+// conductor list, on one greyed "(none)".
+TEST_F(ListOnKinds, TheJobSubmenuSaysNoneWithoutAJob) {
+  const HWND listFrame = OpenOnKinds(kListDocument);
+  if (!listFrame) return;
+  const HWND conductorFrame = Open(kCondListDocument);
+  ASSERT_NE(conductorFrame, nullptr);
+  for (auto& [module, frame] : {std::pair<ListModule*, HWND>{&m_list, listFrame}, {&m_condList, conductorFrame}}) {
+    ListWindows w{};
+    ASSERT_TRUE(module->windows(frame, &w));
+    EXPECT_EQ(fwtest::ShownPopup(w.page, {{list::kCmdJobPlaceholder, "(none)"}}),
+              (std::vector<fwtest::ShownItem>{{list::kCmdJobPlaceholder, "(none)", true}}));
+    // Opened again, the submenu is the same.
+    EXPECT_EQ(fwtest::ShownPopup(w.page, {{list::kCmdJobPlaceholder, "(none)"}}).size(), 1u);
+  }
+}
+
+// As the menu bar's selection moves down the Insert menu, the status bar shows each item's own
+// prompt (none of them is a command of the program's that shares its number).
+TEST_F(ListOnKinds, EachInsertItemShowsItsOwnPrompt) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  const HWND status = ::GetDlgItem(w.page, AFX_IDW_STATUS_BAR);
+  ASSERT_NE(status, nullptr);
+  auto press = [&](UINT message, UINT vk) {
+    MSG m{w.page, message, vk, static_cast<LPARAM>(::MapVirtualKey(vk, 0)) << 16, 0, {}};
+    m_list.key(frame, &m);
+    Settle();
+  };
+  press(WM_SYSKEYDOWN, VK_MENU);
+  press(WM_KEYDOWN, 'I');
+  std::vector<std::string> prompts;
+  // From the first item down past the separator to Audio, then round to Note.
+  for (int i = 0; i < 13; ++i) {
+    press(WM_KEYDOWN, VK_DOWN);
+    char text[256] = {};
+    ::GetWindowText(status, text, sizeof text);
+    prompts.push_back(text);
+  }
+  press(WM_KEYDOWN, VK_ESCAPE);
+  press(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(prompts, (std::vector<std::string>{
+                         "Insert a control change", "Insert a pitch bend", "Insert a program change",
+                         "Insert a channel after touch", "Insert a polyphonic after touch",
+                         "Insert a system exclusive message", "Insert a meta event",
+                         "Insert a voice as bank select and program change", "Insert an RPN as its controller messages",
+                         "Insert an NRPN as its controller messages", "Insert an MCI command", "Insert an audio file",
+                         "Insert a note"}));
 }
 
 // A column is fitted to the widest text the page shows: its own from its divider's double click

@@ -252,12 +252,7 @@ void CPartBlendPropPage::OnManual() {
     file = CString(path);
     CoTaskMemFree(path);
   }
-  std::error_code ec;
-  if (file.IsEmpty() || !std::filesystem::exists(file.str(), ec) || !AfxOpenWithDesktop(file)) {
-    CString text;
-    if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-  }
+  AfxOpenHelpPage(file.IsEmpty() ? "PartBlend.html" : static_cast<LPCTSTR>(file));
 }
 
 CString CPartBlendPropPage::KeyFilePath() const {

@@ -1654,7 +1654,7 @@ void ExpectManualAndIndexOpened(const zep::testing::StandInOpener& opener) {
       },
       500);
   const std::string page = fwtest::BinDir() + "/Piano.html";
-  EXPECT_EQ(lines, (std::vector<std::string>{page, "file://" + page + "#index"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"file://" + page, "file://" + page + "#index"}));
 }
 
 // Each modal window a command opens: its caption and the texts of its children; closed with OK.

@@ -587,11 +587,11 @@ BOOL CMPStaffPropPage::OnHelp() {
 }
 
 void CMPStaffPropPage::OnHelpManual() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop(app->m_moduleFolder + kHelpFileName);
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(kHelpFileName);
 }
 
 void CMPStaffPropPage::OnHelpIndex() {
-  if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + kHelpFileName + "#index");
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(kHelpFileName, "index");
 }
 
 void CMPStaffPropPage::OnAbout() {

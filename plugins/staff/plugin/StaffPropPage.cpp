@@ -172,6 +172,8 @@ HRESULT CMPStaffPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
   return S_OK;
 }
 
+UINT CMPStaffPropPage::GetEditMenuId() { return IDR_STAFF_MENU; }
+
 HRESULT CMPStaffPropPage::OnGetPageInfo(PROPPAGEINFO* info) { return FillEditorPageInfo(info, kSettingsSection, CString()); }
 
 BOOL CMPStaffPropPage::CreatePage(HWND parent, const RECT* rect) {

@@ -30,6 +30,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   BOOL OnHelp() override;
   void OnPrepareMenu(CMenu* menu) override;
   CPlugSysDoc* GetDocument() override { return m_doc; }
+  // Undo and Redo read their texts from the menu bar's Edit items.
+  UINT GetEditMenuId() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL DestroyWindow() override;

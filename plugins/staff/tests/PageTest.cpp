@@ -12,6 +12,7 @@
 
 #include "framework/plugins/PluginTabDlg.h"
 #include "framework/tests/modules/FwTestPlugins.h"
+#include "framework/tests/support/CommandUpdate.h"
 #include "framework/view/ScrlPlugPropPage.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/transport/testing/FakeEngineCore.h"
@@ -436,6 +437,21 @@ TEST_F(StaffPage, ThePrintItemOpensThePreview) {
   EXPECT_EQ(std::find(listed.begin(), listed.end(), ID_PRINT), listed.end());
   EXPECT_EQ(KeyText(frame, ID_PRINT_PREVIEW), "Ctrl+P");
   for (UINT id : {ID_PRINT, ID_PRINT_PREVIEW}) EXPECT_EQ(State(frame, id).first, 1) << id;
+}
+
+// Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name.
+TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 480, 60);
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Windows(frame).page;
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
+  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).enabled);
+  ::SendMessage(page, WM_COMMAND, ID_EDIT_UNDO_CMD, 0);
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).text, "&Redo setup");
+  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).enabled);
 }
 
 // With a note of the current row selected, Same Type selects the notes of its note number and

@@ -1540,8 +1540,28 @@ TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener
       opener.WaitFor(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, 300);
   ASSERT_FALSE(told.empty()) << "the opener was given nothing";
   const std::string& target = told[0];
-  EXPECT_TRUE(target.ends_with("/WaveBlend.html")) << target;
-  EXPECT_TRUE(std::filesystem::exists(target)) << target;
+  EXPECT_TRUE(target.starts_with("file://") && target.ends_with("/WaveBlend.html")) << target;
+  EXPECT_TRUE(std::filesystem::exists(target.substr(std::string("file://").size()))) << target;
+}
+
+// View > Soft Synth Rack asks the host for the window plug-in of the rack's class, which no part
+// of the program provides: the user is told it is not installed, the class named.
+TEST_F(HostedMixer, SoftSynthRackSaysItsWindowPlugInIsNotInstalled) {
+  const BoxHook hook = RecordModuleBoxes(m_hosted.Module());
+  ASSERT_NE(hook, nullptr);
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  const size_t instances = doc.GetMasterPluginManager()->Instances().GetCount();
+  ::SendMessage(shown.page, WM_COMMAND, 27223, 0);
+  const std::vector<std::string> boxes = g_boxes;
+  hook(&ReportBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("not installed"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("{F4987EE8-086F-42E8-A74A-0946CADE1BDD}"), std::string::npos) << boxes[0];
+  EXPECT_EQ(doc.GetMasterPluginManager()->Instances().GetCount(), instances) << "nothing opened";
 }
 
 // The page asks the program's frame for the size its strips need, within the screen: the channel

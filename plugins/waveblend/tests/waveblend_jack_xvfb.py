@@ -479,7 +479,9 @@ def main():
         else:
             with open(opened) as f:
                 target = f.read().split("\n")[0]
-            if not (target.endswith("WaveBlend.html") and os.path.exists(target)):
+            # The page's address: "file://" and the path.
+            path = target[len("file://"):] if target.startswith("file://") else ""
+            if not (path.endswith("WaveBlend.html") and os.path.exists(path)):
                 failures.append(f"Help > Online Manual opened {target!r}, not the manual beside the module")
         # Setup > Shortcut Key...: the key dialog on the mixer's commands, shot, closed with Escape.
         before = z.visible()

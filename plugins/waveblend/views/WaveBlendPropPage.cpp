@@ -13,6 +13,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/ShellOpen.h"
+#include "platform/win32/CodePage.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
 #include "plugins/waveblend/model/SynthUnit.h"
 #include "plugins/waveblend/views/MixerSettingDlg.h"
@@ -78,8 +79,8 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr char kSettings[] = "Settings";
+constexpr UINT kStrSynthRackMissing = 32971;
 constexpr UINT_PTR kMeterTimer = 1;
-constexpr UINT kStrManualMissing = 32971;
 std::vector<CWaveBlendPropPage*> g_shown;
 }  // namespace
 
@@ -539,7 +540,12 @@ void CWaveBlendPropPage::OnAuxBusClosed() {
 void CWaveBlendPropPage::OnAuxBus() { OpenAuxBusWindow(); }
 
 void CWaveBlendPropPage::OnSynthRack() {
-  if (m_document) m_document->OpenSynthRackWindow();
+  if (!m_document || m_document->OpenSynthRackWindow()) return;
+  // No window plug-in of the rack's class: the command says so instead of doing nothing.
+  CString format, message;
+  if (!format.LoadString(kStrSynthRackMissing)) format = "The soft synth rack is not installed: no window plug-in of the class %s.";
+  message.Format(format, "{F4987EE8-086F-42E8-A74A-0946CADE1BDD}");
+  AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Brought forward when open, else made.
@@ -613,17 +619,8 @@ void CWaveBlendPropPage::OnPaste() {
 }
 
 void CWaveBlendPropPage::OnManual(UINT id) {
-  CPlugApp* app = CPlugApp::Current();
-  const CString file = (app ? app->m_moduleFolder : CString()) + "WaveBlend.html";
-  std::error_code ec;
-  const bool present = app && std::filesystem::exists(static_cast<LPCTSTR>(file), ec);
   // The index is the page's section of that name.
-  const CString target = id == kCmdIndex ? "file://" + file + "#index" : file;
-  if (!present || !AfxOpenWithDesktop(target)) {
-    CString text;
-    if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-  }
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual("WaveBlend.html", id == kCmdIndex ? "index" : nullptr);
 }
 
 CString CWaveBlendPropPage::KeyFilePath() { return CWaveBlendDoc::DataFilePath("WaveBlendKey2.stg"); }

@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
+
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/ToolTipText.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace {
 
@@ -191,6 +197,44 @@ TEST(ToolBar, ItsControlsNotifyTheFrameWhatTheBarLeaves) {
   EXPECT_EQ(frame->noted.size(), 2u);
   bar.DestroyWindow();
   other->DestroyWindow();
+  frame->DestroyWindow();
+}
+
+// A toolbar button's tip is the second line of its command's string, without the third; over
+// a control on the bar (a combo box without a tip of its own) the bar's tip is not shown.
+TEST(ToolBar, ButtonsTipIsTheSecondLineAndControlsOnTheBarDoNotTakeIt) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400)));
+  CToolBar bar;
+  ASSERT_TRUE(bar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, CRect(0, 0, 0, 0), 0xE820));
+  ASSERT_TRUE(bar.LoadToolBar(128));
+  frame->RecalcLayout();
+  CRect loop;
+  bar.GetItemRect(bar.GetCount() - 1, &loop);
+  CComboBox box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(loop.right + 4, 0, loop.right + 84, 100), &bar, 78));
+  AfxProcessEvents(20);
+  EXPECT_STREQ(bar.GetToolTipText(bar.GetCount() - 1), "Loop");
+  // The pointer on the Loop button, then asked for a tip there and over the box.
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(loop.CenterPoint().x, loop.CenterPoint().y));
+  // The window's widget is the one under its client point; the tip as the toolkit asks for it.
+  auto tipAt = [](HWND window, CPoint at) {
+    CPoint screen = at;
+    ::ClientToScreen(window, &screen);
+    QWidget* widget = QApplication::widgetAt(screen.x, screen.y);
+    if (!widget) return std::string("(no widget)");
+    at = CPoint(widget->mapFromGlobal(QPoint(screen.x, screen.y)).x(), widget->mapFromGlobal(QPoint(screen.x, screen.y)).y());
+    QHelpEvent help(QEvent::ToolTip, QPoint(at.x, at.y), widget->mapToGlobal(QPoint(at.x, at.y)));
+    QApplication::sendEvent(widget, &help);
+    const std::string text = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    QToolTip::hideText();
+    return text;
+  };
+  // (A shown tip lingers a moment after it is hidden: the box is asked first.)
+  EXPECT_EQ(tipAt(box.m_hWnd, CPoint(10, 5)), "");
+  EXPECT_EQ(tipAt(bar.m_hWnd, loop.CenterPoint()), "Loop");
+  box.DestroyWindow();
+  bar.DestroyWindow();
   frame->DestroyWindow();
 }
 
