@@ -20,10 +20,18 @@ from zepmain_editing_xvfb import keys, menu, typed  # noqa: E402
 import staff_xvfb as s  # noqa: E402
 
 
+def shown(staff):
+    """The staff window's pixels on the screen, the window raised first: a menu of the main frame
+    brings the frame up over it, as on any desktop."""
+    subprocess.run(["xdotool", "windowraise", staff], check=False)
+    z.settled(staff)
+    return z.window_area(staff)
+
+
 def staves(staff):
     """The staves the staff window shows: its rows with a black run of 200 pixels or more, five
     to a staff."""
-    w, h, rows = z.window_area(staff)
+    w, h, rows = shown(staff)
     lines = 0
     for row in rows:
         run = best = 0
@@ -37,7 +45,7 @@ def staves(staff):
 def bar_strip(staff, png):
     """The staff window's bars above its stave headers (where the track and block boxes stand),
     saved; their pixels."""
-    w, h, rows = z.window_area(staff)
+    w, h, rows = shown(staff)
     strip = rows[:min(h, 120)]
     z.write_png(w, len(strip), strip, png)
     return strip
