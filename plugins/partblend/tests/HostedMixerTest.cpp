@@ -1669,6 +1669,7 @@ class MixerDialogs : public Mixer {
   void TearDown() override {
     AfxRemoveModalListener(&MixerDialogs::OnModal, this);
     Mixer::TearDown();
+    if (m_module) dlclose(m_module);
   }
   static void OnModal(void* self, HWND modal, BOOL begin) {
     auto* me = static_cast<MixerDialogs*>(self);
@@ -1679,6 +1680,19 @@ class MixerDialogs : public Mixer {
     me->m_dialogs.push_back(caption);
     if (me->m_step) me->m_step(modal);
     ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  // The mixer's window opened on the song: its instance and its master pane (the module is
+  // closed again after the test).
+  void OpenMixer(POSITION* open, HWND* master) {
+    m_module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr);
+    const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+    const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+    *open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+    ASSERT_NE(*open, nullptr);
+    Settle();
+    HWND channels = nullptr;
+    ASSERT_TRUE(panes(Song().Instances().GetAt(*open)->m_info.window, &channels, master));
   }
   // The set menu button pressed with the pointer on it (or, `pointerOn` false, left of it as the
   // press comes); the menu answers `command`.
@@ -1706,20 +1720,15 @@ class MixerDialogs : public Mixer {
   std::function<void(HWND)> m_step;
   UINT m_answer = IDOK;
   std::vector<std::string> m_dialogs;
+  void* m_module = nullptr;
 };
 
 // The set menu opens on the press of its button, and only while the pointer is on it; the
 // button stands up again after, whatever the menu did.
 TEST_F(MixerDialogs, TheSetMenuOpensOnThePressOfItsButtonWhileThePointerIsOnIt) {
-  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
-  ASSERT_NE(module, nullptr);
-  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
-  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
-  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
-  ASSERT_NE(open, nullptr);
-  Settle();
-  HWND channels = nullptr, master = nullptr;
-  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+  POSITION open = nullptr;
+  HWND master = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master));
   auto* button = dynamic_cast<CBaseCtl*>(CWnd::FromHandlePermanent(::GetDlgItem(master, CPartBlendMstrView::kSetMenuId)));
   ASSERT_NE(button, nullptr);
   m_answer = IDCANCEL;
@@ -1738,15 +1747,9 @@ TEST_F(MixerDialogs, TheSetMenuOpensOnThePressOfItsButtonWhileThePointerIsOnIt) 
 }
 
 TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
-  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
-  ASSERT_NE(module, nullptr);
-  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
-  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
-  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
-  ASSERT_NE(open, nullptr);
-  Settle();
-  HWND channels = nullptr, master = nullptr;
-  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+  POSITION open = nullptr;
+  HWND master = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master));
   IPartBlendDoc* mixer = nullptr;
   Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
   mixer->Release();
@@ -1818,7 +1821,6 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
   Song().ClosePlugin(open);
   Settle();
-  dlclose(module);
 }
 
 TEST_F(MixerDialogs, EditInsertParametersWritesAtTheDialogsLocationIntoTheChosenTrack) {
