@@ -956,6 +956,47 @@ TEST_F(MixerWindow, TheArrowsScrollTheControlTheyReachIntoView) {
   }
 }
 
+// The pointer over the set's name or one of its five entries: the tip and the status line give
+// that name; between the entries the tip goes and the status line keeps the last name.
+TEST_F(MixerWindow, ThePointerOverTheSetsNameOrAnEntryShowsItInATipAndOnTheStatusLine) {
+  using namespace mixlayout;
+  auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(m_channels)));
+  ASSERT_NE(splitter, nullptr);
+  auto* master = dynamic_cast<CPartBlendMstrView*>(splitter->GetPane(0, 1));
+  ASSERT_NE(master, nullptr);
+  CWnd* bar = CWnd::FromHandle(m_page)->GetDescendantWindow(AFX_IDW_STATUS_BAR, TRUE);
+  ASSERT_NE(bar, nullptr);
+  MIXSETREC set{};
+  ASSERT_EQ(m_mixer->GetCurrentParamSet(&set), S_OK);
+  const std::string name = CString(set.name).str(), second = CString(set.knobs[1].name).str(),
+                    fifth = CString(set.knobs[4].name).str();
+  CoTaskMemFree(set.name);
+  CoTaskMemFree(set.deviceName);
+  for (MIXKNOBREC& k : set.knobs) {
+    CoTaskMemFree(k.typeText);
+    CoTaskMemFree(k.name);
+  }
+  ASSERT_FALSE(name.empty());
+  const RECT entry1 = MasterEntryRect(1), entry4 = MasterEntryRect(4);
+  const struct {
+    POINT at;
+    std::string tip, status;
+  } kMoves[] = {
+      {{(kSetNameRect.left + kSetNameRect.right) / 2, (kSetNameRect.top + kSetNameRect.bottom) / 2}, name, name},
+      {{(entry1.left + entry1.right) / 2, entry1.top}, second, second},
+      {{(entry1.left + entry1.right) / 2, entry1.bottom + 4}, "", second},
+      {{entry4.right - 1, entry4.bottom - 1}, fifth, fifth},
+  };
+  for (const auto& move : kMoves) {
+    master->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(move.at.x, move.at.y));
+    CString status;
+    bar->GetWindowText(status);
+    EXPECT_EQ(std::string(master->m_tips.GetShownText()), move.tip) << move.at.x << "," << move.at.y;
+    EXPECT_EQ(std::string(status), move.status) << move.at.x << "," << move.at.y;
+  }
+  EXPECT_EQ(master->m_tips.GetToolCount(), 1);
+}
+
 // The status line names the control reached or moved and gives its value.
 TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   using namespace mixlayout;

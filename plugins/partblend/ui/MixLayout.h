@@ -45,4 +45,6 @@ inline RECT MasterEntryRect(int k) {
 }
 // The master section's set menu button, right of the set's name.
 inline constexpr RECT kSetMenuRect = {70, 4, 86, 20};
+// The set's name in the master section's header.
+inline constexpr RECT kSetNameRect = {2, 2, kSetMenuRect.left - 2, kKnobTop - 6};
 }  // namespace mixlayout

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
@@ -83,9 +84,13 @@ class CPartBlendMstrView : public CRollView {
   CString StatusText(int id) const override;
   CBaseCtl* Control(int id) override;
   MIXMASTER m_master{};
+  // The tip over the set's name or the entry under the pointer: one tool, moved to where the
+  // pointer is and given that place's name.
+  CToolTipCtrl m_tips;
 
  protected:
   afx_msg void OnPaint();
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnDestroy();
   afx_msg void OnSetFocus(CWnd* old);
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
@@ -105,6 +110,9 @@ class CPartBlendMstrView : public CRollView {
   void DeleteSets();
 
   MIXSETREC m_set{};
+  // Where the tip's tool lies now, in the pane, and its text.
+  CRect m_tipRect;
+  CString m_tipText;
   CString m_knobNames[5];
   CString m_setName;
   CBtnCtl m_allMute, m_allSolo, m_setMenu;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Com.h"
@@ -15,6 +16,7 @@ BEGIN_MESSAGE_MAP(CPartBlendMstrView, CRollView)
   ON_WM_PAINT()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
+  ON_WM_MOUSEMOVE()
   ON_MESSAGE(partblend::kMsgRefresh, &CPartBlendMstrView::OnRefresh)
 END_MESSAGE_MAP()
 
@@ -23,6 +25,8 @@ namespace {
 constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
                    kAccent = RGB(255, 128, 64), kEntryName = RGB(61, 255, 206);
 constexpr UINT kFirstSetCommand = 5500;
+constexpr UINT_PTR kTipTool = 5220;
+constexpr UINT kTipDelayMs = 100;
 
 void FreeSet(MIXSETREC& set) {
   CoTaskMemFree(set.name);
@@ -55,6 +59,10 @@ BOOL CPartBlendMstrView::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* d
   m_allMute.SetCaption("ALL MUTE");
   m_allSolo.SetCaption("ALL SOLO");
   m_setMenu.ShowFocusFrame(FALSE);
+  m_tipRect = kSetNameRect;
+  if (!m_tips.Create(this) || !m_tips.AddTool(this, "", &m_tipRect, kTipTool)) return FALSE;
+  m_tips.SetDelayTime(kTipDelayMs);
+  m_tips.Activate(TRUE);
   ReadValues();
   // The three controls, one walk across and down; the set menu button is not walked.
   SetNavigationTables({kMasterMuteId, kMasterSoloId, kMasterFaderId}, {kMasterMuteId, kMasterSoloId, kMasterFaderId});
@@ -168,6 +176,39 @@ BOOL CPartBlendMstrView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
   return TRUE;
 }
 
+// Over the set's name the tip and the status line give the name; over one of the five entries,
+// that entry's name. Elsewhere the tool stays where it was (and shows nothing there).
+void CPartBlendMstrView::OnMouseMove(UINT flags, CPoint point) {
+  if (m_document) {
+    CRect place;
+    CString text;
+    const auto under = [&](RECT r) {
+      place = r;
+      place.OffsetRect(0, -m_vscroll.position);
+      return place.PtInRect(point) != FALSE;
+    };
+    bool found = under(kSetNameRect);
+    if (found) text = m_setName;
+    for (int k = 0; k < 5 && !found; ++k)
+      if (under(MasterEntryRect(k))) {
+        found = true;
+        text = m_knobNames[k];
+      }
+    if (found) {
+      if (place != m_tipRect || text != m_tipText) {
+        m_tips.DelTool(this, kTipTool);
+        m_tips.AddTool(this, text, &place, kTipTool);
+        m_tipRect = place;
+        m_tipText = text;
+      }
+      if (CFrameWnd* frame = GetParentFrame()) frame->SetMessageText(text);
+    }
+    MSG relayed{m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y), 0, point};
+    m_tips.RelayEvent(&relayed);
+  }
+  CWnd::OnMouseMove(flags, point);
+}
+
 void CPartBlendMstrView::SendButton(bool mute, int value) {
   // Mute and solo are the tracks': a port without MIDI tracks stays off.
   short muteMask = 0, soloMask = 0;
@@ -245,10 +286,10 @@ void CPartBlendMstrView::DrawMaster(CDC& dc) {
   CRect client;
   GetClientRect(&client);
   dc.FillSolidRect(0, 0, client.Width(), 440, kPanel);
-  CRect r(2, 2, client.Width() - 2, kKnobTop - 6);
+  CRect r(kSetNameRect.left, kSetNameRect.top, client.Width() - 2, kSetNameRect.bottom);
   dc.FillSolidRect(&r, RGB(24, 24, 28));
   // The set's name left of its menu button.
-  r.right = kSetMenuRect.left - 2;
+  r = kSetNameRect;
   dc.SetTextColor(kAccent);
   dc.DrawText(m_setName, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   // The set's five names, each on one line centred on its entry and cut with an ellipsis at the
