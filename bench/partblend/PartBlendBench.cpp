@@ -288,8 +288,8 @@ void BM_ChannelPaneRepaint(benchmark::State& state) {
   }
   CWnd frame;
   frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 965, 516, nullptr, nullptr);
-  CMixPane pane;
-  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document, FALSE);
+  CPartBlendChView pane;
+  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document);
   for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
   pane.m_selected = 2;
   const auto start = std::chrono::steady_clock::now();
@@ -314,8 +314,8 @@ void BM_ChannelPaneAfterSongChange(benchmark::State& state) {
   }
   CWnd frame;
   frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 965, 516, nullptr, nullptr);
-  CMixPane pane;
-  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document, FALSE);
+  CPartBlendChView pane;
+  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document);
   for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -82,3 +82,22 @@ for name, back, rim in (('knob.bmp', PANEL, DIM), ('knob_selected.bmp', SELECTED
 # The level meter (4 x 96: 32 levels of 3 rows): lit, and unlit as the fader's track.
 bmp('meter_lit.bmp', 4, 96, lambda x, y: (90, 220, 110))
 bmp('meter_unlit.bmp', 4, 96, lambda x, y: TRACK)
+
+# The master's set menu button (16 x 16): a face with a downward arrow, and held down.
+SW = 16
+
+
+def menu_button(pressed):
+    edge = face(SW, PANEL, pressed)
+
+    def pixel(x, y):
+        # The arrow: rows 6..9, narrowing to its point.
+        row = y - 6
+        if 0 <= row <= 3 and abs(x - 7.5) <= 4 - row:
+            return (225, 225, 230)
+        return edge(x, y * H // SW)
+    return pixel
+
+
+bmp('set_menu.bmp', SW, SW, menu_button(False))
+bmp('set_menu_down.bmp', SW, SW, menu_button(True))

@@ -687,7 +687,7 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
           << e.x << "," << e.y;
   }
   // The master fader, a window of its own: a first click only focuses it, a drag moves it.
-  const HWND masterFader = ::GetDlgItem(master, CMixPane::kMasterFaderId);
+  const HWND masterFader = ::GetDlgItem(master, CPartBlendMstrView::kMasterFaderId);
   ASSERT_NE(masterFader, nullptr);
   MIXMASTER m{};
   const LPARAM at90 = MAKELPARAM(kMasterFaderWidth / 2, FaderY(90) - kMasterFaderTop);
@@ -817,7 +817,7 @@ TEST_F(MixerWindow, TheStripsLieBetweenThePagesBars) {
 TEST_F(MixerWindow, TheSplitterKeepsTheMasterPaneItsWidthAndItsBarDoesNotMove) {
   auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(m_channels)));
   ASSERT_NE(splitter, nullptr);
-  auto* master = dynamic_cast<CMixPane*>(splitter->GetPane(0, 1));
+  auto* master = dynamic_cast<CPartBlendMstrView*>(splitter->GetPane(0, 1));
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(splitter->GetPane(0, 0)->GetSafeHwnd(), m_channels);
   auto widths = [&] {
@@ -915,6 +915,88 @@ TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached
   }
 }
 
+// In a window lower than the strips the arrows scroll the shared bar so that the control they
+// reach is shown whole: down a strip to its fader, then back up to its first knob; the master
+// pane follows.
+TEST_F(MixerWindow, TheArrowsScrollTheControlTheyReachIntoView) {
+  using namespace mixlayout;
+  using namespace partblend;
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1000, 360});
+  Settle();
+  auto* channels = dynamic_cast<CPartBlendChView*>(CWnd::FromHandlePermanent(m_channels));
+  ASSERT_NE(channels, nullptr);
+  auto* splitter = dynamic_cast<CSplitterWnd*>(channels->GetParent());
+  ASSERT_NE(splitter, nullptr);
+  auto* master = dynamic_cast<CPartBlendMstrView*>(splitter->GetPane(0, 1));
+  ASSERT_NE(master, nullptr);
+  ASSERT_TRUE(channels->m_vscroll.enabled) << "the window is lower than the strips";
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, kStripWidth / 2, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, kStripWidth / 2, kKnobTop);
+  Settle();
+  ASSERT_EQ(channels->CurrentControl(), mixcontrols::kCtrl1);
+  const struct {
+    UINT command;
+    int reached;
+    int direction;  // of the bar's move: down +1, up -1
+  } kWalks[] = {{kCmdDown, mixcontrols::kVolume, 1}, {kCmdUp, mixcontrols::kCtrl1, -1}};
+  for (const auto& walk : kWalks) {
+    const int before = channels->m_vscroll.position;
+    for (int i = 0; i < 8; ++i) ::SendMessage(m_page, WM_COMMAND, walk.command, 0);
+    Settle();
+    ASSERT_EQ(channels->CurrentControl(), walk.reached);
+    CRect client, control;
+    channels->GetClientRect(&client);
+    ::GetWindowRect(::GetDlgItem(m_channels, walk.reached), &control);
+    channels->ScreenToClient(&control);
+    EXPECT_GE(control.top, client.top) << walk.reached;
+    EXPECT_LE(control.bottom, client.bottom) << walk.reached;
+    EXPECT_EQ((channels->m_vscroll.position > before) - (channels->m_vscroll.position < before), walk.direction)
+        << walk.reached;
+    EXPECT_EQ(master->m_vscroll.position, channels->m_vscroll.position) << walk.reached;
+  }
+}
+
+// The pointer over the set's name or one of its five entries: the tip and the status line give
+// that name; between the entries the tip goes and the status line keeps the last name.
+TEST_F(MixerWindow, ThePointerOverTheSetsNameOrAnEntryShowsItInATipAndOnTheStatusLine) {
+  using namespace mixlayout;
+  auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(m_channels)));
+  ASSERT_NE(splitter, nullptr);
+  auto* master = dynamic_cast<CPartBlendMstrView*>(splitter->GetPane(0, 1));
+  ASSERT_NE(master, nullptr);
+  CWnd* bar = CWnd::FromHandle(m_page)->GetDescendantWindow(AFX_IDW_STATUS_BAR, TRUE);
+  ASSERT_NE(bar, nullptr);
+  MIXSETREC set{};
+  ASSERT_EQ(m_mixer->GetCurrentParamSet(&set), S_OK);
+  const std::string name = CString(set.name).str(), second = CString(set.knobs[1].name).str(),
+                    fifth = CString(set.knobs[4].name).str();
+  CoTaskMemFree(set.name);
+  CoTaskMemFree(set.deviceName);
+  for (MIXKNOBREC& k : set.knobs) {
+    CoTaskMemFree(k.typeText);
+    CoTaskMemFree(k.name);
+  }
+  ASSERT_FALSE(name.empty());
+  const RECT entry1 = MasterEntryRect(1), entry4 = MasterEntryRect(4);
+  const struct {
+    POINT at;
+    std::string tip, status;
+  } kMoves[] = {
+      {{(kSetNameRect.left + kSetNameRect.right) / 2, (kSetNameRect.top + kSetNameRect.bottom) / 2}, name, name},
+      {{(entry1.left + entry1.right) / 2, entry1.top}, second, second},
+      {{(entry1.left + entry1.right) / 2, entry1.bottom + 4}, "", second},
+      {{entry4.right - 1, entry4.bottom - 1}, fifth, fifth},
+  };
+  for (const auto& move : kMoves) {
+    master->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(move.at.x, move.at.y));
+    CString status;
+    bar->GetWindowText(status);
+    EXPECT_EQ(std::string(master->m_tips.GetShownText()), move.tip) << move.at.x << "," << move.at.y;
+    EXPECT_EQ(std::string(status), move.status) << move.at.x << "," << move.at.y;
+  }
+  EXPECT_EQ(master->m_tips.GetToolCount(), 1);
+}
+
 // The status line names the control reached or moved and gives its value.
 TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   using namespace mixlayout;
@@ -960,7 +1042,7 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
   const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
   ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
   // The first press focuses it (its value on the status line), the second moves it.
-  const HWND fader = ::GetDlgItem(master, CMixPane::kMasterFaderId);
+  const HWND fader = ::GetDlgItem(master, CPartBlendMstrView::kMasterFaderId);
   ASSERT_NE(fader, nullptr);
   const int y = FaderY(127) + kThumbHeight / 2 - kMasterFaderTop;
   ::SendMessage(fader, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kMasterFaderWidth / 2, y));
@@ -1001,17 +1083,17 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
   Settle();
   ASSERT_EQ(status(), "Volume : 127") << "the master's fader is current";
-  EXPECT_EQ(focused(), CMixPane::kMasterFaderId);
+  EXPECT_EQ(focused(), CPartBlendMstrView::kMasterFaderId);
   const struct {
     std::vector<UINT> commands;
     std::string text;
     int volume, focus;
   } rows[] = {
-      {{kCmdSub10}, "Volume : 117", 117, CMixPane::kMasterFaderId},
-      {{kCmdUp}, "SOLO : OFF", 117, CMixPane::kMasterSoloId},
-      {{kCmdUp, kCmdLeft}, "Volume : 117", 117, CMixPane::kMasterFaderId},
-      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127, CMixPane::kMasterFaderId},
-      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127, CMixPane::kMasterFaderId},
+      {{kCmdSub10}, "Volume : 117", 117, CPartBlendMstrView::kMasterFaderId},
+      {{kCmdUp}, "SOLO : OFF", 117, CPartBlendMstrView::kMasterSoloId},
+      {{kCmdUp, kCmdLeft}, "Volume : 117", 117, CPartBlendMstrView::kMasterFaderId},
+      {{kCmdAdd1, kCmdAdd10}, "Volume : 127", 127, CPartBlendMstrView::kMasterFaderId},
+      {{kCmdRight, kCmdDown, kCmdDown}, "Volume : 127", 127, CPartBlendMstrView::kMasterFaderId},
   };
   for (const auto& row : rows) {
     for (UINT command : row.commands) ::SendMessage(m_page, WM_COMMAND, command, 0);
@@ -1628,6 +1710,7 @@ class MixerDialogs : public Mixer {
   void TearDown() override {
     AfxRemoveModalListener(&MixerDialogs::OnModal, this);
     Mixer::TearDown();
+    if (m_module) dlclose(m_module);
   }
   static void OnModal(void* self, HWND modal, BOOL begin) {
     auto* me = static_cast<MixerDialogs*>(self);
@@ -1639,11 +1722,30 @@ class MixerDialogs : public Mixer {
     if (me->m_step) me->m_step(modal);
     ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
   }
-  // The set menu of the master section, answered with a command.
-  void SetMenu(HWND master, UINT command) {
+  // The mixer's window opened on the song: its instance and its master pane (the module is
+  // closed again after the test).
+  void OpenMixer(POSITION* open, HWND* master) {
+    m_module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr);
+    const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+    const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+    *open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+    ASSERT_NE(*open, nullptr);
+    Settle();
+    HWND channels = nullptr;
+    ASSERT_TRUE(panes(Song().Instances().GetAt(*open)->m_info.window, &channels, master));
+  }
+  // The set menu button pressed with the pointer on it (or, `pointerOn` false, left of it as the
+  // press comes); the menu answers `command`.
+  void SetMenu(HWND master, UINT command, bool pointerOn = true) {
+    const HWND button = ::GetDlgItem(master, CPartBlendMstrView::kSetMenuId);
+    ASSERT_NE(button, nullptr);
+    CRect r;
+    ::GetWindowRect(button, &r);
+    ::SetCursorPos(pointerOn ? r.CenterPoint().x : r.left - 20, r.CenterPoint().y);
     CMenu::SetAutoChoice(command);
-    SendMouse(master, WM_LBUTTONDOWN, MK_LBUTTON, 40, 10);
-    SendMouse(master, WM_LBUTTONUP, 0, 40, 10);
+    SendMouse(button, WM_LBUTTONDOWN, MK_LBUTTON, r.Width() / 2, r.Height() / 2);
+    SendMouse(button, WM_LBUTTONUP, 0, r.Width() / 2, r.Height() / 2);
     CMenu::SetAutoChoice(0);
     Settle();
   }
@@ -1659,18 +1761,36 @@ class MixerDialogs : public Mixer {
   std::function<void(HWND)> m_step;
   UINT m_answer = IDOK;
   std::vector<std::string> m_dialogs;
+  void* m_module = nullptr;
 };
 
-TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
-  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
-  ASSERT_NE(module, nullptr);
-  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
-  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
-  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
-  ASSERT_NE(open, nullptr);
+// The set menu opens on the press of its button, and only while the pointer is on it; the
+// button stands up again after, whatever the menu did.
+TEST_F(MixerDialogs, TheSetMenuOpensOnThePressOfItsButtonWhileThePointerIsOnIt) {
+  POSITION open = nullptr;
+  HWND master = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master));
+  auto* button = dynamic_cast<CBaseCtl*>(CWnd::FromHandlePermanent(::GetDlgItem(master, CPartBlendMstrView::kSetMenuId)));
+  ASSERT_NE(button, nullptr);
+  m_answer = IDCANCEL;
+  const struct {
+    bool pointerOn;
+    size_t dialogs;
+  } kPresses[] = {{false, 0}, {true, 1}, {false, 0}};
+  for (const auto& press : kPresses) {
+    m_dialogs.clear();
+    SetMenu(master, partblend::kCmdEditSet, press.pointerOn);
+    EXPECT_EQ(m_dialogs.size(), press.dialogs) << "pointer on the button: " << press.pointerOn;
+    EXPECT_EQ(button->GetValue(), 0) << "pointer on the button: " << press.pointerOn;
+  }
+  Song().ClosePlugin(open);
   Settle();
-  HWND channels = nullptr, master = nullptr;
-  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+}
+
+TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
+  POSITION open = nullptr;
+  HWND master = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master));
   IPartBlendDoc* mixer = nullptr;
   Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
   mixer->Release();
@@ -1742,7 +1862,6 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
   Song().ClosePlugin(open);
   Settle();
-  dlclose(module);
 }
 
 TEST_F(MixerDialogs, EditInsertParametersWritesAtTheDialogsLocationIntoTheChosenTrack) {

@@ -296,8 +296,12 @@ TEST(MixCtl, TheProgramDisplayShowsItsNumberAndAsksForTheVoiceOnADoubleClick) {
 TEST(MixCtl, TheArrowsGiveTheKeyboardToTheNextShownControlOfTheTable) {
   class Pane : public CRollView {
    public:
-    int CurrentControl() const override { return current; }
-    int current = 0;
+    CBaseCtl* Control(int) override { return nullptr; }
+    CString StatusText(int) const override { return CString(); }
+    void SetCurrent(int id) { m_current = id; }
+
+   protected:
+    void PlaceControls() override {}
   };
   Parent top;
   Pane pane;
@@ -321,7 +325,7 @@ TEST(MixCtl, TheArrowsGiveTheKeyboardToTheNextShownControlOfTheTable) {
   };
   for (const auto& m : kMoves) {
     Focus(top);
-    pane.current = m.from;
+    pane.SetCurrent(m.from);
     EXPECT_EQ(pane.MoveFocus(m.key), m.moved) << m.key << " from " << m.from;
     if (m.to) {
       EXPECT_EQ(::GetFocus(), m.to) << m.key << " from " << m.from;

@@ -607,9 +607,13 @@ def main():
         p.window_shot(window, os.path.join(shots, "partblend_mixer_ja.png"))
         x0, y0, width, _ = p.geometry(window)
         known = z.shown()
-        z.xdotool("mousemove", "--sync", str(x0 + width - 50), str(y0 + (top or 0) + 10))
+        # The set menu button right of the set's name (pane columns 70-85, rows 4-19), the
+        # master pane 100 pixels wide at the window's right edge.
+        z.xdotool("mousemove", "--sync", str(x0 + width - 100 + 78), str(y0 + (top or 0) + 12))
         z.xdotool("click", "1")
         menus = z.wait_until(lambda: z.shown() - known, 10) or set()
+        if not menus:
+            failures.append("the set menu button opened no menu")
         z.screen_with_popups(os.path.join(shots, "partblend_set_menu_ja.png"))
         z.xdotool("key", "Escape")
         z.closed(menus)

@@ -168,4 +168,20 @@ BtnState::Picture BtnState::Shown(bool enabled, bool hasPressed, bool hasDisable
   return m_value == 1 ? kOn : kNormal;
 }
 
+CString StatusName(UINT name, const char* fallback) {
+  CString text;
+  if (!text.LoadString(name)) text = fallback;
+  return text;
+}
+
+CString StatusLine(UINT name, const char* fallback, int value) {
+  CString text;
+  text.Format("%s : %d", static_cast<LPCTSTR>(StatusName(name, fallback)), value);
+  return text;
+}
+
+CString StatusOnOff(UINT name, const char* fallback, int on) {
+  return StatusName(name, fallback) + (on ? " : ON" : " : OFF");
+}
+
 }  // namespace mixcontrols

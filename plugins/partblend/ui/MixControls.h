@@ -92,4 +92,10 @@ int ValueAfterRelease(int mode, int value);
 // What a step command adds to the current control (0 for other commands).
 int StepOf(UINT command);
 
+// A control's status line: its name from the string table (the fallback when the table has
+// none), then " : " and its value, or " : ON" or " : OFF".
+CString StatusName(UINT name, const char* fallback);
+CString StatusLine(UINT name, const char* fallback, int value);
+CString StatusOnOff(UINT name, const char* fallback, int on);
+
 }  // namespace mixcontrols

@@ -60,8 +60,8 @@ CPartBlendPropPage* CPartBlendPropPage::InWindow(HWND host) {
 
 BOOL CMixPaneHost::Create(CWnd* parent, IPartBlendDoc* document) {
   return CreateStatic(parent, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, AFX_IDW_PANE_FIRST) &&
-         m_channels.Create(this, CRect(0, 0, 0, 0), document, FALSE, static_cast<UINT>(IdFromRowCol(0, 0))) &&
-         m_master.Create(this, CRect(0, 0, 0, 0), document, TRUE, static_cast<UINT>(IdFromRowCol(0, 1)));
+         m_channels.Create(this, CRect(0, 0, 0, 0), document, static_cast<UINT>(IdFromRowCol(0, 0))) &&
+         m_master.Create(this, CRect(0, 0, 0, 0), document, static_cast<UINT>(IdFromRowCol(0, 1)));
 }
 
 void CMixPaneHost::OnSize(UINT type, int cx, int cy) {
@@ -321,7 +321,7 @@ bool CPartBlendPropPage::InMaster(CWnd* window) const {
 
 // The arrows and steps walk and step the controls of the pane that has the keyboard.
 void CPartBlendPropPage::OnNavigate(UINT id) {
-  CMixPane& pane = InMaster(CWnd::GetFocus()) ? m_panes.m_master : m_panes.m_channels;
+  CRollView& pane = InMaster(CWnd::GetFocus()) ? static_cast<CRollView&>(m_panes.m_master) : m_panes.m_channels;
   if (pane.GetSafeHwnd()) pane.Navigate(id);
 }
 
@@ -330,7 +330,7 @@ void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ?
 // Tab: the focus goes to the other pane.
 void CPartBlendPropPage::OnMoveToMaster() {
   CWnd* focus = CWnd::GetFocus();
-  CMixPane& to = InMaster(focus) ? m_panes.m_channels : m_panes.m_master;
+  CRollView& to = InMaster(focus) ? static_cast<CRollView&>(m_panes.m_channels) : m_panes.m_master;
   if (to.GetSafeHwnd()) to.SetFocus();
 }
 

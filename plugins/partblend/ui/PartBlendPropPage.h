@@ -19,8 +19,8 @@
 class CMixPaneHost : public CSplitterWnd {
  public:
   BOOL Create(CWnd* parent, IPartBlendDoc* document);
-  CMixPane m_channels;
-  CMixPane m_master;
+  CPartBlendChView m_channels;
+  CPartBlendMstrView m_master;
 
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
