@@ -308,6 +308,14 @@ class CStaffLayout {
   // the score data's; the conductor track's left out) moved by ticks, none before its block's
   // start; TRUE when one moved. Inside the caller's edit.
   BOOL MoveOtherSelectedEvents(int ticks);
+  // Inside a read bracket: the conductor track's selected events (block, event).
+  std::vector<std::pair<POSITION, POSITION>> SelectedConductorEvents() const;
+  // Of those, the master-mark events moved by ticks (none before 0), the key of those placed by
+  // one (all but repeat bars and the jump marks) moved by pitch, kept in 0..127. TRUE when one
+  // changed. Inside the caller's edit.
+  BOOL MoveMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks, int pitch);
+  // The conductor track, none when it cannot be read.
+  POSITION ConductorTrack() const;
   // Inside a read bracket: the selected host notes that sound no score note, with their rows,
   // into `plain`; whether any score note is selected (sounded by a host note or not).
   bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
