@@ -509,12 +509,29 @@ int CStaffFont::DrawSlurMark(CDC* dc, int code, CRect S, CRect E, int below1, in
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
   const int s = m_staffSpace;
-  // The curve runs between the boxes' middles.
-  const int x1 = (S.left + S.right) / 2, x2 = (E.left + E.right) / 2;
   const bool below = below1 == 1 && below2 == 1;
   const int ya = below ? S.bottom : S.top, yb = below ? E.bottom : E.top;
-  const int dx = std::max((x2 - x1) / 3, 0), dy = (below ? 1 : -1) * std::max(std::abs(ya - yb) / 3, s);
-  const POINT curve[4] = {{x1, ya}, {x1 + dx, ya + dy}, {x2 - dx, yb + dy}, {x2, yb}};
+  // Bowed away from the notes by a third of the ends' height difference, a line space at least.
+  const int dy = (below ? 1 : -1) * std::max(std::abs(ya - yb) / 3, s);
+  POINT curve[4];
+  if (m_print) {
+    // On paper the curve runs from the start box's right edge to the end box's left edge, its
+    // inner points a third in from each end over the line between the ends.
+    const int x1 = S.right, x2 = E.left, third = (x2 - x1) / 3;
+    const double slope = x2 != x1 ? static_cast<double>(yb - ya) / (x2 - x1) : 0.0;
+    curve[0] = {x1, ya};
+    curve[1] = {x1 + third, ya + static_cast<int>(slope * third) + dy};
+    curve[2] = {x2 - third, ya + static_cast<int>(slope * (x2 - third - x1)) + dy};
+    curve[3] = {x2, yb};
+  } else {
+    // On the screen between the boxes' middles, the inner points over the ends.
+    const int x1 = (S.left + S.right) / 2, x2 = (E.left + E.right) / 2;
+    const int dx = std::max((x2 - x1) / 3, 0);
+    curve[0] = {x1, ya};
+    curve[1] = {x1 + dx, ya + dy};
+    curve[2] = {x2 - dx, yb + dy};
+    curve[3] = {x2, yb};
+  }
   if (m_print) {
     // The inside curve a quarter space nearer the notes.
     FillCrescent(dc, curve, below ? -s / 4 : s / 4, colour);

@@ -37,6 +37,11 @@ void CStaffMasterMarks::Clear() {
   while (!m_marks.IsEmpty()) delete static_cast<CMasterMark*>(m_marks.RemoveHead());
 }
 
+bool IsMasterMarkEvent(const tagMPEVENT& e, DWORD minimum) {
+  return e.kind == MPEVENT_META && e.data && e.length >= minimum && e.data[0] == 0x7F && e.data[1] == SEQSPEC_MAKER_ID &&
+         e.data[2] == 0x00 && e.data[3] == 0x02;
+}
+
 void CStaffMasterMarks::Insert(CMasterMark* mark) {
   for (POSITION p = m_marks.GetHeadPosition(); p;) {
     const POSITION here = p;
@@ -163,8 +168,7 @@ void CStaffMasterMarks::Rebuild(CStaffDoc* doc, const std::vector<ShownStaff>& s
   tagMPEVENT e{};
   BOOL ok = doc->GetFirstEventEx(track, block, &event, &e, &next, MPEVENT_META);
   while (ok && event) {
-    if (e.kind == MPEVENT_META && e.data && e.length >= 5 && e.data[0] == 0x7F && e.data[1] == SEQSPEC_MAKER_ID &&
-        e.data[2] == 0x00 && e.data[3] == 0x02)
+    if (IsMasterMarkEvent(e))
       if (CMasterMark* mark = FromEvent(doc, staves, track, block, event, e, blockStart)) m_marks.AddTail(mark);
     ClearEventRecord(&e);
     if (!next) break;

@@ -82,5 +82,8 @@ class CStaffMasterMarks {
   CObList m_marks{10};
 };
 
+// The conductor track's event that stands for a master mark: the score meta event.
+bool IsMasterMarkEvent(const tagMPEVENT& e, DWORD minimum = 5);
+
 // The staff position of a key on the diatonic scale.
 int DiatonicPosition(int key);

@@ -1,6 +1,7 @@
 // The conductor's marks drawn: bar lines and repeat signs through the staves of a staff, ending
 // brackets with their numbers, texts and tempo marks, and the staff pane painting the song's
 // repeat bars and jump signs over its staffs.
+#include <algorithm>
 #include <vector>
 
 #include "framework/doc/Lists.h"
@@ -199,6 +200,68 @@ TEST_F(ConductorMarks, ASelectedConductorEventShowsAsASelectedMark) {
     const bool selected = mark->m_event == start;
     EXPECT_EQ(canvas.ColourBox(kStaffSelected, mark->m_rect).IsRectEmpty(), !selected);
   }
+}
+
+// The song's selected conductor marks move with a move of the selection: in time, never before
+// the song's start, and those that stand at a pitch by the steps too, kept in 0..127; the one
+// not selected stays. One undoable step.
+TEST_F(ConductorMarks, SelectedConductorMarksMoveInTimeAndThoseAtAPitchInPitch) {
+  const int bar = m_bar, q = m_q;
+  struct Mark {
+    const char* what;
+    int time;
+    BYTE kind, key;
+    bool selected;
+    int movedTime;
+    BYTE movedKey;
+  };
+  const Mark marks[] = {
+      {"a repeat start stands at no pitch", bar, 0, 72, true, bar + q, 72},
+      {"a sign moves in pitch", 2 * bar, 3, 70, true, 2 * bar + q, 72},
+      {"an ending's key stops at 127", 3 * bar, 15, 126, true, 3 * bar + q, 127},
+      {"a sign not selected stays", 4 * bar, 3, 60, false, 4 * bar, 60},
+  };
+  for (const Mark& m : marks) {
+    POSITION event = AddMeta(m.time, {0x7F, 0x43, 0x00, 0x02, m.kind, m.key, 0, 2});
+    ASSERT_NE(event, nullptr) << m.what;
+    if (!m.selected) continue;
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    ASSERT_TRUE(m_staff->MarkEvent(m_conductor, m_conductorBlock, &event));
+  }
+  // The conductor's marks by their keys: time and key.
+  auto read = [&] {
+    std::vector<std::pair<int, int>> out;
+    CDocAccess access(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_conductor, m_conductorBlock, &event, &e, &next, MPEVENT_META); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_conductor, m_conductorBlock, &event, &e, &next, MPEVENT_META) : FALSE) {
+      if (e.data && e.length >= 8 && e.data[0] == 0x7F) out.emplace_back(static_cast<int>(e.time), e.data[5]);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const int undo = m_doc->GetUndoIndex();
+  {
+    CDocAccess access(m_staff);
+    EXPECT_TRUE(m_layout->MoveSelectedNotes(q, 2));
+  }
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+  std::vector<std::pair<int, int>> expected;
+  for (const Mark& m : marks) expected.emplace_back(m.movedTime, m.movedKey);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(read(), expected);
+  // Moved back beyond the song's start they stop at its start.
+  {
+    CDocAccess access(m_staff);
+    EXPECT_TRUE(m_layout->MoveSelectedNotes(-10 * bar, 0));
+  }
+  const std::vector<std::pair<int, int>> atStart = read();
+  EXPECT_EQ(std::count_if(atStart.begin(), atStart.end(), [](const auto& m) { return m.first == 0; }), 3);
+  EXPECT_EQ(atStart.back(), (std::pair<int, int>{4 * bar, 60}));
 }
 
 }  // namespace

@@ -65,6 +65,42 @@ TEST_F(PaneLayout, TimesAndXAgreeAcrossMeterChangesAndHeaders) {
   EXPECT_EQ(m_layout->TimeToX(4 * q), 24 + 48 * 4 + 24);
 }
 
+TEST_F(PaneLayout, TheLeftEdgeStartsAtTheMeasureOfTheEarliestBlock) {
+  const int q = m_q, bar = 4 * q;
+  m_layout->SetShownTracks({m_midi});
+  m_layout->RebuildTables();
+  // Without a block the pane starts at the measure of the song position.
+  EXPECT_EQ(m_layout->ComputeTimeRange(bar + q), -1);
+  EXPECT_EQ(m_layout->m_leftTime, bar);
+  AddBlock(m_midi, 5 * bar, 6 * bar);
+  AddBlock(m_midi, 2 * bar + q, 3 * bar);
+  m_layout->m_leftTime = 0;
+  // The view stands at measure 5 before the left edge moves.
+  m_layout->m_scrollX = m_layout->CalcTimeOffset(4 * bar);
+  EXPECT_EQ(m_layout->ComputeTimeRange(0), 6 * bar) << "the latest block end";
+  EXPECT_EQ(m_layout->m_leftTime, 2 * bar);
+  EXPECT_EQ(m_layout->XToTime(m_layout->m_scrollX + 24), 4 * bar) << "the same time stays at the left edge";
+  EXPECT_EQ(m_layout->TimeToX(2 * bar), 24);
+  EXPECT_EQ(m_layout->TimeToX(3 * bar), 24 + 4 * 24 + 24);
+  EXPECT_EQ(m_layout->XToTime(10), 2 * bar);
+  struct Clamp {
+    int time, out;
+    BOOL clamped;
+  };
+  for (const Clamp& c : {Clamp{0, 2 * bar, TRUE}, Clamp{2 * bar - 1, 2 * bar, TRUE}, Clamp{2 * bar, 2 * bar, FALSE},
+                         Clamp{3 * bar + q, 3 * bar + q, FALSE}}) {
+    int t = c.time;
+    EXPECT_EQ(m_layout->ClampToLeftTime(&t), c.clamped) << c.time;
+    EXPECT_EQ(t, c.out) << c.time;
+  }
+  // Laid out from the scroll origin 0 (and from before it), the first measure is the left edge's.
+  for (int scroll : {0, -200}) {
+    m_layout->m_scrollX = scroll;
+    m_layout->Rebuild(400);
+    EXPECT_EQ(m_layout->m_firstMeasure, 3) << scroll;
+  }
+}
+
 TEST_F(PaneLayout, EveryStaffCanBeScrolledToTheTopAndStaffTopsFollowTheHeights) {
   std::vector<POSITION> ten(10, m_midi);
   m_layout->SetShownTracks(ten);

@@ -390,7 +390,7 @@ TEST_F(PenCommands, APenTupletGoesInFromItsBeatAsScoreNotesInOneStep) {
   EXPECT_TRUE(BlockNotes(m_staff, m_midi, m_block, 0).empty());
 
   const int before = m_doc->GetUndoIndex();
-  EXPECT_FALSE(m_pane->EnterTuplet(X(q), at.y)) << "measure 1 lies before the block";
+  EXPECT_FALSE(m_pane->EnterTuplet(X(8 * bar + q), at.y)) << "measure 9 lies after the block";
   EXPECT_EQ(g_penBoxes, (std::vector<std::string>{PenStringOf(IDS_OUT_OF_BLOCK)}));
   scripted = [](CDialog& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
   EXPECT_FALSE(m_pane->EnterTuplet(at.x, at.y));
@@ -1020,7 +1020,7 @@ TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
     COleDataObject data;
     data.Attach(source->GetDataObject(), FALSE);
     undo = m_doc->GetUndoIndex();
-    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, at.x + Layout().TimeToX(q) - Layout().TimeToX(0), at.y));
+    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, at.x + Layout().TimeToX(bar + q) - Layout().TimeToX(bar), at.y));
     m_pane->SetDragSource(0);
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   }

@@ -178,6 +178,57 @@ TEST_F(PrintedMarks, ATieAndASlurArePrintedAsFilledCrescentsAndScoreNotesInBlack
   EXPECT_EQ(coloured, 0) << "pixels in colour";
 }
 
+// A slur over notes of one height runs on paper from the first head's right edge to the last
+// head's left edge, bowed away from them by a line space.
+TEST_F(PrintedMarks, AFlatSlurRunsBetweenTheFacingEdgesOfItsHeadsBowedByALineSpace) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int q = m_q, bar = 4 * m_q;
+  // Measure 2: three quarters on C5, in the staff's second space from the top.
+  AddItem({{bar, 72, q}, {bar + q, 72, q}, {bar + 2 * q, 72, q}});
+  const Printed plain = PrintPage1("flat-plain", false);
+  ASSERT_EQ(plain.x.size(), 5u);
+  Link(ItemIn(2), {0, 2}, 0, 1);
+  const Printed slurred = PrintPage1("flat-slur", false);
+  ASSERT_EQ(slurred.x, plain.x);
+  const std::vector<int>& x = plain.x;
+  const int top = plain.top, space = 14, middle = top + space + space / 2;
+  // The heads: the dark runs of the row through their middles, in the measure.
+  struct Run {
+    int left, right;
+  };
+  std::vector<Run> heads;
+  for (int c = x[1] + 3; c < x[2] - 3; ++c) {
+    if (!plain.page.Dark(c, middle)) continue;
+    if (heads.empty() || heads.back().right < c) heads.push_back({c, c + 1});
+    else heads.back().right = c + 1;
+  }
+  ASSERT_GE(heads.size(), 3u) << "three heads in measure 2";
+  int headTop = middle, headBottom = middle;
+  const int headMiddle = (heads[0].left + heads[0].right) / 2;
+  while (plain.page.Dark(headMiddle, headTop - 1)) --headTop;
+  while (plain.page.Dark(headMiddle, headBottom + 1)) ++headBottom;
+  const Curve slur = AddedCurve(slurred, plain, x[1] + 3, x[2] - 3, top - 150, top + 200);
+  ASSERT_GT(slur.right, 0) << "no slur";
+  // The heads' boxes reach a little beyond their ink.
+  const int margin = space / 2;
+  EXPECT_GE(slur.left, heads[0].right) << "not over the first head (" << heads[0].left << ".." << heads[0].right << ")";
+  EXPECT_LE(slur.left, heads[0].right + margin) << "from its right edge";
+  EXPECT_LE(slur.right, heads[2].left) << "not over the last head (" << heads[2].left << ".." << heads[2].right << ")";
+  EXPECT_GE(slur.right, heads[2].left - margin) << "to its left edge";
+  // How far the curve's outer edge stands from the heads at its middle.
+  const int column = (slur.left + slur.right) / 2;
+  int first = -1, last = -1;
+  for (int y = top - 150; y < top + 200; ++y)
+    if (slurred.page.Dark(column, y) && !plain.page.Dark(column, y)) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0);
+  const int bow = last < middle ? headTop - first : last - headBottom;
+  EXPECT_GE(bow, space / 2) << "the curve bows away from the heads";
+  EXPECT_LE(bow, space + space / 3) << "by about a line space";
+}
+
 // A note held over the system's end is tied from its head on the system's last measure to the
 // staves' end, and the tie arrives at its continuation on the next system from three spaces before
 // it, after the system's header. Each system's measures are built on their own, so the last
@@ -289,7 +340,8 @@ TEST_F(PrintedMarks, ASlurOverTheSystemBreakRunsThreeSpacesBeyondItsNoteOnEachSy
   ASSERT_GT(second.right, 0) << "no slur on the second system";
   EXPECT_GT(second.left, x2[0]) << "within the staff";
   EXPECT_LT(second.right, x2[0] + (x2[1] - x2[0]) / 3) << "to the first note";
-  EXPECT_GT(second.right - second.left, 30);
+  // Three spaces from the head's right edge back, to its left edge: three spaces less a head.
+  EXPECT_NEAR(second.right - second.left, 3 * 14 - 18, 6);
 }
 
 // An ending over measures 4 and 5 is broken by the first system's end: its label and first hook

@@ -1129,7 +1129,9 @@ TEST_F(Printing, ASlurAndATupletArePrintedOverTheirNotes) {
   ASSERT_FALSE(slur.IsRectEmpty()) << "a slur is printed";
   EXPECT_NEAR(slur.left, tickX(m_bar), 2 * S) << "from the first note";
   EXPECT_NEAR(slur.right, tickX(m_bar + 2 * q), 3 * S) << "to the last";
-  EXPECT_GT(slur.Width(), tickX(m_bar + 2 * q) - tickX(m_bar) - S);
+  // From the first head's right edge to the last head's left edge: the notes' distance less a head.
+  EXPECT_GT(slur.Width(), tickX(m_bar + 2 * q) - tickX(m_bar) - 2 * S);
+  EXPECT_LT(slur.Width(), tickX(m_bar + 2 * q) - tickX(m_bar));
 
   // The tuplet of measure 3, against the page with the slur.
   Triplet(2 * m_bar, 71);

@@ -158,6 +158,7 @@ void CStaffEditWnd::BuildTrackList() {
   m_layout.SetShownTracks(rows);
   m_layout.m_curRow = rows.empty() ? -1 : std::clamp(static_cast<int>(doc->m_nSavedTrackSel), 0, GetRowCount() - 1);
   m_needTables = m_needBuild = TRUE;
+  ComputeTimeRange(FALSE);
 }
 
 void CStaffEditWnd::SetShownTracks(const std::vector<POSITION>& tracks) { ShowTracks(tracks); }

@@ -301,6 +301,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A block selected or deselected in the song: in Link mode the staves follow the selection.
   void ApplyBlockSelect(const tagMPNOTIFY& record);
   void QueueEditNotify(const tagMPNOTIFY& record, const GUID& kind);
+  // The left-edge time from the shown tracks' blocks (the same time kept at the left edge) and
+  // the horizontal bar's reach to their latest end; with play the play line to the song position.
+  void ComputeTimeRange(BOOL withPlay);
   // The shown tracks replaced: the staves, their settings and the page's boxes made anew, the
   // first staff current with its first selected block (else its first block).
   void ShowTracks(const std::vector<POSITION>& tracks);

@@ -429,13 +429,16 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   // The host's own notes move here; those that sound the score data's notes move with them.
   std::vector<std::pair<const Row*, TrackNote>> moving;
   const bool scored = SplitSelectedNotes(&moving);
-  if (moving.empty() && !scored && !ticks) return FALSE;
+  // Gathered first: the song's selection is walked while nothing in it changes.
+  const std::vector<std::pair<POSITION, POSITION>> master = SelectedConductorEvents();
+  if (moving.empty() && !scored && !ticks && master.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
-  // The other selected events go with the notes in time.
+  // The other selected events go with the notes in time, the conductor's marks in time and pitch.
   BOOL done = ticks && MoveOtherSelectedEvents(ticks);
+  if (MoveMasterMarks(master, ticks, steps)) done = TRUE;
   // The note a note of a staff moves to, at its new time, and its channel.
   auto moved = [&](const CStaffSetting& s, int key, int step, int time, DWORD* channel) {
     if (s.StaffKind() == kPercussionStaff) return PercussionNoteMoved(s, key, steps);
@@ -491,11 +494,7 @@ BOOL CStaffLayout::MoveOtherSelectedEvents(int ticks) {
     POSITION track, block, event;
   };
   std::vector<Other> others;
-  POSITION conductor = nullptr, next = nullptr;
-  _MPTRACKINFO t{};
-  m_doc->GetFirstTrack(&conductor, &t, &next, 2);
-  CoTaskMemFree(t.name);
-  if (t.attach) t.attach->Release();
+  const POSITION conductor = ConductorTrack();
   ForEachSelectedBlock(m_doc, [&](POSITION track, POSITION block, const std::vector<POSITION>& events) {
     if (track != conductor && PlainBlock(m_doc, track, block))
       for (POSITION event : events) others.push_back({track, block, event});
@@ -517,6 +516,52 @@ BOOL CStaffLayout::MoveOtherSelectedEvents(int ticks) {
         POSITION event = o.event;
         if (m_doc->SetEvent(o.track, o.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
       }
+    }
+    ClearEventRecord(&e);
+  }
+  return moved;
+}
+
+POSITION CStaffLayout::ConductorTrack() const {
+  POSITION conductor = nullptr, next = nullptr;
+  _MPTRACKINFO t{};
+  const BOOL read = m_doc->GetFirstTrack(&conductor, &t, &next, 2);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  return read ? conductor : nullptr;
+}
+
+std::vector<std::pair<POSITION, POSITION>> CStaffLayout::SelectedConductorEvents() const {
+  std::vector<std::pair<POSITION, POSITION>> events;
+  const POSITION conductor = ConductorTrack();
+  if (!conductor) return events;
+  ForEachSelectedBlock(m_doc, [&](POSITION track, POSITION block, const std::vector<POSITION>& selected) {
+    if (track == conductor)
+      for (POSITION event : selected) events.emplace_back(block, event);
+    return true;
+  });
+  return events;
+}
+
+BOOL CStaffLayout::MoveMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks, int pitch) {
+  const POSITION conductor = ConductorTrack();
+  if (!conductor || (!ticks && !pitch)) return FALSE;
+  BOOL moved = FALSE;
+  for (const auto& [block, at] : marks) {
+    tagMPEVENT e{};
+    if (m_doc->GetEventEx(conductor, block, at, &e, 0x203F0FFF) && IsMasterMarkEvent(e, 6)) {
+      const int64_t time = std::max<int64_t>(0, e.time + ticks);
+      bool changed = time != e.time;
+      e.time = time;
+      // Repeat bars and the jump marks stand at no pitch.
+      const BYTE kind = e.data[4];
+      if (pitch && kind != 0 && kind != 1 && kind != 2 && kind != 10 && kind != 11) {
+        const BYTE key = static_cast<BYTE>(std::clamp(e.data[5] + pitch, 0, 127));
+        changed = changed || key != e.data[5];
+        e.data[5] = key;
+      }
+      POSITION event = at;
+      if (changed && m_doc->SetEvent(conductor, block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
     }
     ClearEventRecord(&e);
   }

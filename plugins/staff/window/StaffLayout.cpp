@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "framework/doc/Lists.h"
@@ -128,7 +129,9 @@ void CStaffLayout::Rebuild(int clientWidth) {
   if (m_segments.empty()) RebuildTables();
   int measure = 1, beat = 0;
   UINT tick = 0;
-  m_doc->TicksToPosition(XToTime(m_scrollX + kPaneMeasureGap), &m_firstMeasure, &beat, &tick, MPTIME_TICKS, 0);
+  int leftEdge = XToTime(m_scrollX + kPaneMeasureGap);
+  ClampToLeftTime(&leftEdge);
+  m_doc->TicksToPosition(leftEdge, &m_firstMeasure, &beat, &tick, MPTIME_TICKS, 0);
   m_doc->TicksToPosition(XToTime(m_scrollX + std::max(clientWidth, 1)), &measure, &beat, &tick, MPTIME_TICKS, 0);
   m_lastMeasure = std::max(measure, m_firstMeasure);
   m_unshown = false;
@@ -391,19 +394,59 @@ int CStaffLayout::GridTicks(int grid, int beatLength, int d) {
   return static_cast<int>(mul * base / div);
 }
 
-int CStaffLayout::SetZoom(int ticksPerPixel) {
-  if (ticksPerPixel < 1 || ticksPerPixel > 0xFFFF) return m_zoom;
+void CStaffLayout::KeepTimesAcross(const std::function<void()>& change) {
   const int left = m_range.left >= 0 ? XToTime(m_range.left) : -1, right = m_range.left >= 0 ? XToTime(m_range.right) : -1;
   const int kept = XToTime(m_scrollX + kPaneMeasureGap);
   const int caretTime = m_caretX >= 0 ? XToTime(m_caretX) : -1;
-  m_zoom = ticksPerPixel;
+  change();
   m_scrollX = CalcTimeOffset(kept);
   if (caretTime >= 0) m_caretX = TimeToX(caretTime);
   if (left >= 0) {
     m_range.left = TimeToX(left);
     m_range.right = TimeToX(right);
   }
+}
+
+int CStaffLayout::SetZoom(int ticksPerPixel) {
+  if (ticksPerPixel < 1 || ticksPerPixel > 0xFFFF) return m_zoom;
+  KeepTimesAcross([&] { m_zoom = ticksPerPixel; });
   return m_zoom;
+}
+
+BOOL CStaffLayout::ClampToLeftTime(int* time) const {
+  if (*time >= m_leftTime) return FALSE;
+  *time = m_leftTime;
+  return TRUE;
+}
+
+int CStaffLayout::ComputeTimeRange(int now) {
+  int64_t earliest = INT64_MAX, latest = -1;
+  for (const Row& row : m_rows) {
+    POSITION block = nullptr, next = nullptr;
+    _MPBLOCKINFO b{};
+    for (BOOL ok = m_doc->GetFirstBlock(row.track, &block, &b, &next, 0x1F); ok && block;
+         ok = next ? m_doc->GetNextBlock(row.track, &block, &b, &next, 0x1F) : FALSE) {
+      earliest = std::min(earliest, b.start);
+      latest = std::max(latest, b.end);
+      CoTaskMemFree(b.name);
+      b.name = nullptr;
+      if (b.attach) b.attach->Release();
+      b.attach = nullptr;
+    }
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+  }
+  // Without a block to show the pane starts at the measure of the song position.
+  const int64_t from = m_rows.empty() || earliest == INT64_MAX ? std::max(0, now) : earliest;
+  int measure = 1, beat = 1;
+  UINT tick = 0;
+  int64_t start = 0;
+  if (!m_doc->TicksToPosition(from, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+      !m_doc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0))
+    start = 0;
+  const int leftTime = static_cast<int>(std::clamp<int64_t>(start, 0, INT_MAX / 2));
+  if (leftTime != m_leftTime) KeepTimesAcross([&] { m_leftTime = leftTime; });
+  return latest < 0 ? -1 : static_cast<int>(std::min<int64_t>(latest, INT_MAX / 2));
 }
 
 int CStaffLayout::SetSizeIndex(int index) {

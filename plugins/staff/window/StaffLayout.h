@@ -112,6 +112,15 @@ class CStaffLayout {
   // The grid step in ticks for a grid index at a meter.
   static int GridTicks(int grid, int beatLength, int denominatorExponent);
   int SetZoom(int ticksPerPixel);
+  // A change of the coordinates (zoom, left-edge time) made with the times at the scroll origin,
+  // the caret and the range band kept where they are.
+  void KeepTimesAcross(const std::function<void()>& change);
+  // A time before the left-edge time becomes the left-edge time (TRUE).
+  BOOL ClampToLeftTime(int* time) const;
+  // Inside a read bracket: the left-edge time becomes the start of the measure of the earliest
+  // block of the shown tracks (of the song position `now` without a block); the latest block
+  // end, -1 without blocks.
+  int ComputeTimeRange(int now);
   int SetSizeIndex(int index);
   // The music fonts a staff's height tall (four line spaces), as paper has them; the screen's
   // are a little smaller.
@@ -299,6 +308,14 @@ class CStaffLayout {
   // the score data's; the conductor track's left out) moved by ticks, none before its block's
   // start; TRUE when one moved. Inside the caller's edit.
   BOOL MoveOtherSelectedEvents(int ticks);
+  // Inside a read bracket: the conductor track's selected events (block, event).
+  std::vector<std::pair<POSITION, POSITION>> SelectedConductorEvents() const;
+  // Of those, the master-mark events moved by ticks (none before 0), the key of those placed by
+  // one (all but repeat bars and the jump marks) moved by pitch, kept in 0..127. TRUE when one
+  // changed. Inside the caller's edit.
+  BOOL MoveMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks, int pitch);
+  // The conductor track, none when it cannot be read.
+  POSITION ConductorTrack() const;
   // Inside a read bracket: the selected host notes that sound no score note, with their rows,
   // into `plain`; whether any score note is selected (sounded by a host note or not).
   bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
@@ -671,6 +688,7 @@ class CStaffLayout {
   int m_zoom = 40;  // ticks per pixel
   int m_sizeIndex = 0;
   int m_scrollX = 0, m_scrollY = 0;
+  // The time at layout x 24: the start of the first measure the pane can show.
   int m_leftTime = 0;
   int m_grid = 2;  // a quarter
   CRect m_range{-1, -1, -1, -1};

@@ -326,7 +326,10 @@ void CStaffEditWnd::ApplyBlockEdit(const tagMPNOTIFY& r) {
     FreeTrackInfo(&info);
     if (!read || info.type != kMidiTrack) return;
     const int index = IndexOfTrack(newTrack);
-    if (index >= 0) m_needBuild = TRUE;
+    if (index >= 0) {
+      m_needBuild = TRUE;
+      ComputeTimeRange(TRUE);
+    }
     if (index >= 0 && index == m_layout.m_curRow) {
       FillBlockCombo(newTrack);
       if (page) page->SelectBlockItem(newTrack, newBlock);
@@ -343,8 +346,10 @@ void CStaffEditWnd::ApplyBlockEdit(const tagMPNOTIFY& r) {
     if (TrackShownBlocks(m_pDoc, track).empty()) {
       RemoveStaffOfTrack(track);
     } else if (r.second.track == track) {
+      ComputeTimeRange(TRUE);
       if (current && page) page->SelectBlockItem(track, r.second.block);
     } else if (const int to = IndexOfTrack(r.second.track); to >= 0) {
+      ComputeTimeRange(TRUE);
       MakeBlockCurrent(to, r.second.track, r.second.block);
     } else {
       // The old track stays shown: its boxes, emptied when the block left, are filled again.
@@ -365,7 +370,10 @@ void CStaffEditWnd::ApplyBlockEdit(const tagMPNOTIFY& r) {
     return;
   }
   if (r.code & kProperties) {
-    if (r.code & kBlockTimes) m_needBuild = TRUE;
+    if (r.code & kBlockTimes) {
+      ComputeTimeRange(TRUE);
+      m_needBuild = TRUE;
+    }
     if (r.code & kName) RefreshBlockName(track, r.first.block);
     if (r.code & kEventChanged) ApplyEventChange(r);
   }
@@ -482,6 +490,32 @@ void CStaffEditWnd::SyncLinkedTracks() {
   ShowTracks(kept);
 }
 
+void CStaffEditWnd::ComputeTimeRange(BOOL withPlay) {
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return;
+  int now = 0;
+  if (!m_pDoc->GetCurrentTime(&now)) now = 0;
+  if (m_layout.m_segments.empty()) m_layout.RebuildTables();
+  m_layout.m_scrollX = m_originX;
+  const int leftTime = m_layout.m_leftTime;
+  const int end = m_layout.ComputeTimeRange(now);
+  if (m_layout.m_leftTime != leftTime) {
+    // The same time stays at the left edge; every laid-out x moved with the left-edge time.
+    m_needBuild = TRUE;
+    if (GetSafeHwnd()) SetScrollOrigin(m_layout.m_scrollX, m_originY);
+    else m_originX = m_layout.m_scrollX;
+    InvalidatePane(FALSE);
+  }
+  if (withPlay) SetPlayPosition(now);
+  auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr);
+  CScrlBar* bar = view ? view->GetBar(SB_HORZ) : nullptr;
+  if (!bar || end < 0) return;
+  // The bar reaches the latest block end (and never less than where it stands).
+  const int unit = std::max<int>(1, view->GetScrollUnit().cx);
+  const int reach = std::min(32767, (m_layout.CalcTimeOffset(end) + unit - 1) / unit);
+  bar->SetRange(0, std::max(reach, bar->GetPos()));
+}
+
 void CStaffEditWnd::ShowTracks(const std::vector<POSITION>& tracks) {
   CMPStaffPropPage* page = Page();
   DropStaffSelection();
@@ -501,6 +535,7 @@ void CStaffEditWnd::ShowTracks(const std::vector<POSITION>& tracks) {
   m_needTrackSync = FALSE;
   m_needTables = m_needBuild = TRUE;
   RefreshTrackNames();
+  ComputeTimeRange(TRUE);
   auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr);
   if (!tracks.empty()) {
     // The left edge stays where it was, at the start of its measure.
