@@ -1,6 +1,9 @@
 #include "engine/AudioDeviceManager.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "engine/Conversion.h"
 #include "engine/KsAudioDevice.h"
@@ -11,20 +14,24 @@ namespace engine {
 namespace {
 
 // Time-stamp ticks per millisecond, measured once per process: twice, note the millisecond
-// time and the stamp and wait out 100 ms; the second round gives the figure.
-DWORD CalibratedTicksPerMs() {
-  static const DWORD ticks = [] {
+// time and the stamp and wait out 100 ms; the second round gives the figure. The first device
+// manager starts the measurement on a thread of its own, so that the program's start goes on
+// meanwhile; the first stream to open takes the figure, waiting for the rest of it if need be.
+std::shared_future<DWORD> TicksPerMsCalibration() {
+  static const std::shared_future<DWORD> ticks = std::async(std::launch::async, [] {
     DWORD result = 1;
     for (int round = 0; round < 2; ++round) {
       const DWORD t0 = zep::rt::MonotonicMs();
       const uint64_t s0 = zep::rt::CycleStamp();
+      // The stamp keeps its rate while the thread sleeps: only the last millisecond is waited out.
+      std::this_thread::sleep_for(std::chrono::milliseconds(99));
       DWORD t = t0;
       while ((t = zep::rt::MonotonicMs()) - t0 < 100) {
       }
       result = static_cast<DWORD>((zep::rt::CycleStamp() - s0) / (t - t0));
     }
     return result ? result : 1;
-  }();
+  }).share();
   return ticks;
 }
 
@@ -57,7 +64,7 @@ int ReadShowKey() { return static_cast<int>(GetPrivateProfileIntA("debug", "show
 AudioDeviceManager::AudioDeviceManager(HINSTANCE) {
   InitializeCriticalSection(&streamLock_);
   InitializeCriticalSection(&driverLock_);
-  ticksPerMs_ = CalibratedTicksPerMs();
+  TicksPerMsCalibration();
   ks_ = std::make_unique<KsAudioDevice>(this);
   RegisterCallbackManager(this);
 }
@@ -340,6 +347,8 @@ HRESULT AudioDeviceManager::CommonOpen(INT out[3]) {
   rate_ = kRates[rateIndex_].hz;
   if (!clock_.Init(static_cast<uint32_t>(rate_))) return E_OUTOFMEMORY;
   ini_ = ReadIniKeys();
+  // Measured while streaming from here on.
+  if (ticksPerMs_ == 0) ticksPerMs_ = TicksPerMsCalibration().get();
   openMode_ = mode_;
   HRESULT hr;
   switch (openMode_) {

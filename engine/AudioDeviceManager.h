@@ -197,7 +197,7 @@ class AudioDeviceManager {
   int rate_ = 44100;
   int bufferFrames_ = 0;
   DWORD frameCounter_ = 0;
-  DWORD ticksPerMs_ = 1;
+  DWORD ticksPerMs_ = 0;  // 0 until the first stream opens
   DWORD lastRateTime_ = 0;
   uint64_t lastRateStamp_ = 0;
   uint64_t ticksPerBuffer_ = 1;

@@ -109,6 +109,7 @@ ProbeOutcome CVstProbeClient::Probe(const std::string& modulePath, VstFacts* fac
   }
   const std::string line = m_pending.substr(0, end);
   m_pending.erase(0, end + 1);
+  if (line == "none") return ProbeOutcome::NotAPlugin;
   VstFacts f;
   if (std::sscanf(line.c_str(), "ok %d %d %d %d %d %d", &f.numInputs, &f.numOutputs, &f.flags, &f.realQualities,
                   &f.offQualities, &f.uniqueID) != 6)
@@ -139,7 +140,12 @@ int RunVstProbeHelper(int fd) {
     const std::string path = pending.substr(0, end);
     pending.erase(0, end + 1);
     std::string answer = "drop\n";
-    {
+    // A library without a plug-in entry point is told apart from one that does not load: the
+    // former stays what it is for as long as the file does.
+    HMODULE library = LoadLibraryA(path.c_str());
+    if (library && !GetProcAddress(library, "VSTPluginMain") && !GetProcAddress(library, "main")) {
+      answer = "none\n";
+    } else if (library) {
       CVstModule module;
       constexpr UINT kRate = 44100;
       constexpr int32_t kBlock = 512;
@@ -154,6 +160,7 @@ int RunVstProbeHelper(int fd) {
       }
       module.ResetLoadingContext();
     }
+    if (library) FreeLibrary(library);
     if (!SendAll(fd, answer)) return 0;
   }
 }

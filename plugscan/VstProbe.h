@@ -20,7 +20,8 @@ struct VstFacts {
 
 enum class ProbeOutcome {
   Opened,   // facts read
-  Refused,  // no module, no entry, no effect or not a plug-in: dropped quietly
+  Refused,     // the module did not load, or gave no effect or not a plug-in: dropped quietly
+  NotAPlugin,  // the module loads but has no plug-in entry point: dropped quietly
   Failed,   // the module crashed or did not answer in time
 };
 

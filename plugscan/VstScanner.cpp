@@ -161,26 +161,31 @@ BOOL CVstScanner::ProbeVstPlugin(CScanEntry* entry, const tagVSTFOLDER& element,
   if (cached != m_cache.end()) {
     // A module of the same name was taken already in this scan.
     if (cached->second.used) return FALSE;
+    // Facts cached for this very file stand, whether they list the module or leave it out.
     if (cached->second.timel == timel && cached->second.timeh == timeh && (timel || timeh)) {
-      if (!Classify(entry, cached->second.facts)) return FALSE;
-      entry->name = name;
-      StoreCacheEntry(name, cached->second.facts, timel, timeh);
-      return TRUE;
+      const BOOL listed = Classify(entry, cached->second.facts);
+      if (listed) entry->name = name;
+      StoreCacheEntry(name, cached->second.facts, timel, timeh, listed);
+      return listed;
     }
   }
   VstFacts facts;
   const std::string full = zep::HostPath((element.path + entry->path).c_str());
   switch (m_probe ? m_probe->Probe(full, &facts) : ProbeOutcome::Refused) {
     case ProbeOutcome::Opened: break;
+    case ProbeOutcome::NotAPlugin:
+      // Kept as a module with no inputs and no outputs, which is never listed.
+      StoreCacheEntry(name, VstFacts{}, timel, timeh, FALSE);
+      return FALSE;
     case ProbeOutcome::Failed:
       if (m_onFailure) m_onFailure(name);
       return FALSE;
     case ProbeOutcome::Refused: return FALSE;
   }
-  if (!Classify(entry, facts)) return FALSE;
-  entry->name = name;
-  StoreCacheEntry(name, facts, timel, timeh);
-  return TRUE;
+  const BOOL listed = Classify(entry, facts);
+  if (listed) entry->name = name;
+  StoreCacheEntry(name, facts, timel, timeh, listed);
+  return listed;
 }
 
 BOOL CVstScanner::Classify(CScanEntry* entry, const VstFacts& f) {
@@ -207,19 +212,30 @@ BOOL CVstScanner::Classify(CScanEntry* entry, const VstFacts& f) {
   return (entry->flags & SCANFLAG_LAYOUTS) != 0;
 }
 
-void CVstScanner::StoreCacheEntry(const std::string& name, const VstFacts& facts, DWORD timel, DWORD timeh) {
+void CVstScanner::StoreCacheEntry(const std::string& name, const VstFacts& facts, DWORD timel, DWORD timeh,
+                                  BOOL listed) {
+  tagVSTCACHE record;
+  record.facts = facts;
+  record.timel = timel;
+  record.timeh = timeh;
+  if (!listed) {
+    m_leftOut.emplace(name, record);
+    return;
+  }
   tagVSTCACHE& c = m_cache[name];
-  const bool same = c.stored && c.timel == timel && c.timeh == timeh &&
-                    std::memcmp(&c.facts, &facts, sizeof facts) == 0;
-  c.facts = facts;
-  c.timel = timel;
-  c.timeh = timeh;
-  c.used = TRUE;
-  c.stored = same;
+  record.used = TRUE;
+  record.stored = SameRecord(c, record);
+  c = record;
+}
+
+BOOL CVstScanner::SameRecord(const tagVSTCACHE& stored, const tagVSTCACHE& record) {
+  return stored.stored && stored.timel == record.timel && stored.timeh == record.timeh &&
+         std::memcmp(&stored.facts, &record.facts, sizeof record.facts) == 0;
 }
 
 void CVstScanner::LoadCache() {
   m_cache.clear();
+  m_leftOut.clear();
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, kVstCacheKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   std::vector<std::string> names;
@@ -243,7 +259,6 @@ void CVstScanner::LoadCache() {
                static_cast<int32_t>(v[3]), static_cast<int32_t>(v[4]), static_cast<int32_t>(v[5])};
     c.timeh = v[6];
     c.timel = v[7];
-    c.used = FALSE;
     c.stored = TRUE;
     m_cache[name] = c;
   }
@@ -251,9 +266,18 @@ void CVstScanner::LoadCache() {
 }
 
 void CVstScanner::SaveCache() {
+  for (const auto& [name, record] : m_leftOut) {
+    tagVSTCACHE& c = m_cache[name];
+    if (c.used) continue;
+    const BOOL same = SameRecord(c, record);
+    c = record;
+    c.kept = TRUE;
+    c.stored = same;
+  }
+  m_leftOut.clear();
   for (const auto& [name, c] : m_cache) {
     const std::string path = std::string(kVstCacheKey) + "\\" + name;
-    if (!c.used) {
+    if (!c.used && !c.kept) {
       RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
       continue;
     }

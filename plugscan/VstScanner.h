@@ -1,6 +1,6 @@
 // The VST side of the scanner: the folder list (first the folder of "vstfolder.ini"), the walk
 // of each folder to its depth, the probe of every ".so" module and the registry cache of the
-// facts, by which an unchanged module is listed again without being opened.
+// facts, by which an unchanged module is listed again, or left out again, without being opened.
 #pragma once
 
 #include <sys/types.h>
@@ -28,7 +28,8 @@ struct tagVSTCACHE {
   VstFacts facts;
   DWORD timel = 0;
   DWORD timeh = 0;
-  BOOL used = FALSE;
+  BOOL used = FALSE;    // the module was listed in this scan: later ones of its name are not
+  BOOL kept = FALSE;    // a module found in this scan but left out has these facts: its key stays
   BOOL stored = FALSE;  // the registry holds these facts already
 };
 
@@ -62,17 +63,23 @@ class CVstScanner {
   };
   using DirId = std::pair<dev_t, ino_t>;
 
+  // The registry holds `record` already as `stored`.
+  static BOOL SameRecord(const tagVSTCACHE& stored, const tagVSTCACHE& record);
   void LoadCache();
   void SaveCache();
   HRESULT ScanFolder(const std::string& relative, ULONG level, LONG folder, std::set<DirId>& onPath);
   HRESULT ScanFiles(const std::string& relative, LONG folder);
   BOOL ProbeVstPlugin(CScanEntry* entry, const tagVSTFOLDER& element, const std::string& name, DWORD timel,
                       DWORD timeh);
-  void StoreCacheEntry(const std::string& name, const VstFacts& facts, DWORD timel, DWORD timeh);
+  // A listed module's facts replace what the cache holds of its name; those of a module left out
+  // are kept aside (the first of its name) and cached at the end unless a module of that name
+  // was listed after all.
+  void StoreCacheEntry(const std::string& name, const VstFacts& facts, DWORD timel, DWORD timeh, BOOL listed);
 
   CScanEntryList m_effects;
   CScanEntryList m_instruments;
   std::map<std::string, tagVSTCACHE, FoldedLess> m_cache;
+  std::map<std::string, tagVSTCACHE, FoldedLess> m_leftOut;
   std::vector<tagVSTFOLDER> m_folders;
   DWORD m_flags = 0;
   std::string m_helper;

@@ -9,6 +9,7 @@
 #include "engine/AudioDeviceManager.h"
 #include "engine/tests/TestHost.h"
 #include "platform/media/wave/PcmBackend.h"
+#include "platform/rt/Clock.h"
 #include "platform/win32/Profile.h"
 #include "platform/com/Com.h"
 
@@ -289,19 +290,59 @@ namespace {
 
 using namespace engine;
 
-TEST(DeviceManagerIniTest, ShowKeySixReportsDropoutsAndKeepsThePeak) {
-  ASSERT_TRUE(WritePrivateProfileStringA("debug", "show", "6", "merluneaudio.ini"));
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  auto host = new engine::test::TestHost;
-  host->AddRef();
-  {
-    AudioDeviceManager manager(nullptr);
+// The "show" key of the ini file set for one manager's test, with a host, and the null wave
+// device selected for output.
+class ShowKey {
+ public:
+  explicit ShowKey(const char* value) {
+    EXPECT_TRUE(WritePrivateProfileStringA("debug", "show", value, "merluneaudio.ini"));
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    host = new engine::test::TestHost;
+    host->AddRef();
+  }
+  ~ShowKey() {
+    WritePrivateProfileStringA("debug", "show", nullptr, "merluneaudio.ini");
+    host->Release();
+    CoUninitialize();
+  }
+  void SelectNullOutput(AudioDeviceManager& manager) {
     ASSERT_EQ(manager.SetCallback(host), S_OK);
     INT n = 0;
     manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n);
     ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0), S_OK);
     ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2), S_OK);  // our null device is last
     ASSERT_EQ(manager.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
+  }
+  engine::test::TestHost* host;
+};
+
+// The manager is made without waiting for the time stamp's rate: a stream, opened at once, still
+// reports it ("show" 2), as the clock gives it.
+TEST(DeviceManagerIniTest, ShowKeyTwoReportsTheStampTicksPerMillisecond) {
+  ShowKey show("2");
+  AudioDeviceManager manager(nullptr);
+  show.SelectNullOutput(manager);
+  INT r[3];
+  ASSERT_EQ(manager.Open(r), S_OK);
+  ASSERT_EQ(manager.Start(), S_OK);
+  const int64_t ns0 = zep::rt::MonotonicNs();
+  const uint64_t stamp0 = zep::rt::CycleStamp();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const double expected =
+      static_cast<double>(zep::rt::CycleStamp() - stamp0) * 1e6 / static_cast<double>(zep::rt::MonotonicNs() - ns0);
+  INT a = 0, b = 0;
+  ASSERT_EQ(manager.GetInfo(2, &a, &b), S_OK);
+  manager.Stop();
+  EXPECT_NEAR(a, expected, expected * 0.03);
+  manager.ReleaseCallback();
+}
+
+TEST(DeviceManagerIniTest, ShowKeySixReportsDropoutsAndKeepsThePeak) {
+  ShowKey show("6");
+  auto* host = show.host;
+  {
+    AudioDeviceManager manager(nullptr);
+    show.SelectNullOutput(manager);
     ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
     host->stallAt = 20;
     host->stallMs = 500;
@@ -318,9 +359,6 @@ TEST(DeviceManagerIniTest, ShowKeySixReportsDropoutsAndKeepsThePeak) {
     EXPECT_GE(b2, b);  // the peak was not cleared by the first read
     manager.ReleaseCallback();
   }
-  WritePrivateProfileStringA("debug", "show", nullptr, "merluneaudio.ini");
-  host->Release();
-  CoUninitialize();
 }
 
 TEST(DeviceManagerChangeTest, DeviceChangeEvents) {

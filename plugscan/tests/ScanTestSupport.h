@@ -55,8 +55,10 @@ class PluginTree {
     return to.string();
   }
   // How often the copy's entry was called.
-  static int Loads(const std::string& module) {
-    std::ifstream in(Base(module) + ".loads");
+  static int Loads(const std::string& module) { return Count(Base(module) + ".loads"); }
+  // The lines of a file, 0 when there is none.
+  static int Count(const std::string& file) {
+    std::ifstream in(file);
     int n = 0;
     std::string line;
     while (std::getline(in, line)) ++n;

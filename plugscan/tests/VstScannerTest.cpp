@@ -56,8 +56,7 @@ class VstScan : public ::testing::Test {
 
   // A scanner whose own folder (the ini folder) is `moduleFolder`, by default an empty one.
   std::unique_ptr<CVstScanner> Make(const std::string& moduleFolder = "") {
-    auto s = std::make_unique<CVstScanner>(moduleFolder.empty() ? empty_.Root() : moduleFolder,
-                                           BinDir() + "/zepvstprobe");
+    auto s = std::make_unique<CVstScanner>(moduleFolder.empty() ? empty_.Root() : moduleFolder, helper_);
     s->SetFailureHandler([this](const std::string& name) { failures_.push_back(name); });
     return s;
   }
@@ -66,10 +65,25 @@ class VstScan : public ::testing::Test {
     ASSERT_EQ(s.AddFolder(W(w), depth), S_OK);
   }
 
+  // From here on every helper the scanners start is counted: the count so far.
+  void CountHelperStarts() {
+    helper_ = empty_.Root() + "counted-probe";
+    std::ofstream(helper_) << "#!/bin/sh\necho >> '" << helper_ << ".starts'\nexec '" << BinDir()
+                           << "/zepvstprobe' \"$@\"\n";
+    std::filesystem::permissions(helper_, std::filesystem::perms::owner_all);
+  }
+  int HelperStarts() const { return PluginTree::Count(helper_ + ".starts"); }
+
   PluginTree tree_;
   PluginTree empty_;
+  std::string helper_ = BinDir() + "/zepvstprobe";
   std::vector<std::string> failures_;
 };
+
+void SetModifiedTime(const std::string& file, time_t seconds) {
+  struct timespec times[2] = {{0, UTIME_NOW}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
 
 }  // namespace
 
@@ -127,11 +141,12 @@ TEST_F(VstScan, ListsEffectsAndInstrumentsWithTheirFacts) {
   EXPECT_EQ(synths[0].flags, 0x10u | 0x20);
   EXPECT_EQ(synths[0].uniqueId, 77);
   EXPECT_TRUE(failures_.empty());
-  // What is not listed is not cached either.
+  // A plug-in left out by its facts is cached with them; one that gave no plug-in is not.
   EXPECT_TRUE(CacheKeyExists("Stereo"));
   EXPECT_TRUE(CacheKeyExists("Synth"));
-  EXPECT_FALSE(CacheKeyExists("ThreeIn"));
+  EXPECT_TRUE(CacheKeyExists("ThreeIn"));
   EXPECT_FALSE(CacheKeyExists("NotAPlugin"));
+  EXPECT_FALSE(CacheKeyExists("NoEffect"));
 }
 
 TEST_F(VstScan, DepthLimitsTheWalkAndNamesSubfoldersInThePath) {
@@ -184,6 +199,24 @@ TEST_F(VstScan, AModuleNameIsTakenOnceWhateverItsFolderOrCase) {
   EXPECT_EQ(effects[0].uniqueId, 1);
   EXPECT_EQ(effects[0].folder, 0);
   EXPECT_EQ(effects[1].uniqueId, 2);
+}
+
+TEST_F(VstScan, AModuleLeftOutDoesNotHideALaterOneOfItsName) {
+  PluginTree second;
+  SetModifiedTime(tree_.Plant("Left.so", "inputs=3 outputs=1"), 1000000);
+  SetModifiedTime(second.Plant("Left.so", "id=5"), 2000000);
+  // The second pass takes the later module's facts from the cache and opens the first again.
+  for (int pass = 0; pass < 2; ++pass) {
+    auto s = Make();
+    Add(*s, tree_.Root(), 0);
+    Add(*s, second.Root(), 0);
+    s->Scan();
+    const auto effects = List(*s, 0);
+    ASSERT_EQ(effects.size(), 1u) << "pass " << pass;
+    EXPECT_EQ(effects[0].uniqueId, 5);
+    EXPECT_EQ(effects[0].folder, 1);
+  }
+  EXPECT_EQ(PluginTree::Loads(second.Root() + "Left.so"), 1);
 }
 
 TEST_F(VstScan, FolderList) {
@@ -257,8 +290,7 @@ TEST_F(VstScan, TheCacheListsUnchangedModulesWithoutLoadingThem) {
   EXPECT_EQ(PluginTree::Loads(b), 1);
   // A changed module is opened again and its new facts cached; a removed one loses its key.
   std::ofstream(tree_.Root() + "A.shape") << "id=20";
-  struct timespec times[2] = {{0, UTIME_NOW}, {1000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+  SetModifiedTime(a, 1000000);
   std::filesystem::remove(c);
   {
     auto s = Make();
@@ -274,6 +306,48 @@ TEST_F(VstScan, TheCacheListsUnchangedModulesWithoutLoadingThem) {
   EXPECT_TRUE(CacheKeyExists("A"));
 }
 
+// A scan whose cache is current starts no helper: what was listed and what was left out by its
+// facts, or because the file holds no plug-in entry point at all (an effect module of ours), are
+// all taken from the cache. A module that gave no plug-in, a changed one and a new one are opened.
+TEST_F(VstScan, ACurrentCacheStartsNoHelper) {
+  CountHelperStarts();
+  const std::string listed = tree_.Plant("Listed.so", "id=10");
+  const std::string threeIn = tree_.Plant("ThreeIn.so", "inputs=3 outputs=1");
+  const std::string badMagic = tree_.Plant("BadMagic.so", "magic=5");
+  const std::string echo = tree_.Root() + "Echo.so";
+  std::filesystem::copy_file(BinDir() + "/fxecho.so", echo);
+  const auto scan = [&] {
+    auto s = Make();
+    Add(*s, tree_.Root(), 0);
+    s->Scan();
+    std::vector<LONG> ids;
+    for (const Listed& l : List(*s, 0)) ids.push_back(l.uniqueId);
+    return ids;
+  };
+  EXPECT_EQ(scan(), std::vector<LONG>{10});
+  EXPECT_EQ(HelperStarts(), 1);
+  EXPECT_TRUE(CacheKeyExists("Echo"));
+  EXPECT_FALSE(CacheKeyExists("BadMagic"));
+  EXPECT_EQ(scan(), std::vector<LONG>{10});
+  EXPECT_EQ(HelperStarts(), 2);
+  EXPECT_EQ(PluginTree::Loads(badMagic), 2);
+  std::filesystem::remove(badMagic);
+  EXPECT_EQ(scan(), std::vector<LONG>{10});
+  EXPECT_EQ(HelperStarts(), 2);
+  EXPECT_EQ(PluginTree::Loads(listed), 1);
+  EXPECT_EQ(PluginTree::Loads(threeIn), 1);
+  // Left out only as long as the file stays as it was cached.
+  std::ofstream(tree_.Root() + "ThreeIn.shape") << "inputs=2 outputs=2 id=11";
+  SetModifiedTime(threeIn, 1000000);
+  tree_.Plant("New.so", "id=12");
+  std::filesystem::remove(echo);
+  EXPECT_EQ(scan(), (std::vector<LONG>{10, 12, 11}));
+  EXPECT_EQ(HelperStarts(), 3);
+  EXPECT_EQ(PluginTree::Loads(threeIn), 2);
+  EXPECT_FALSE(CacheKeyExists("Echo"));
+  EXPECT_TRUE(failures_.empty());
+}
+
 TEST_F(VstScan, ACachedNameInAnotherCaseIsKept) {
   const std::string upper = tree_.Plant("Foo.so", "id=1");
   {
@@ -283,8 +357,7 @@ TEST_F(VstScan, ACachedNameInAnotherCaseIsKept) {
   }
   std::filesystem::remove(upper);
   const std::string lower = tree_.Plant("foo.so", "id=2");
-  struct timespec times[2] = {{0, UTIME_NOW}, {2000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, lower.c_str(), times, 0), 0);
+  SetModifiedTime(lower, 2000000);
   for (int pass = 0; pass < 2; ++pass) {
     auto s = Make();
     Add(*s, tree_.Root(), 0);

@@ -1812,6 +1812,9 @@ TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
       only({{2880, 66}});
       Command(frame, id);
       EXPECT_EQ(sorted(Notes(0)), without({{2880, 66}}));
+      // Both are the delete's step, which Edit > Undo offers by its name.
+      EXPECT_EQ(UndoName(), "Delete");
+      EXPECT_EQ(State(frame, 57643).first, 1);
     };
   };
   auto sectionsBy = [&](UINT id, int change) -> std::function<void()> {
