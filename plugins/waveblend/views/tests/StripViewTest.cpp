@@ -155,6 +155,40 @@ TEST_F(StripView, APairedOddStripGivesUpItsInputsAndMirrorsItsFaderAndMeter) {
   EXPECT_EQ(Control(kCh, 3, kPrmVolume)->GetRect(), fader);
 }
 
+// A pair's Pair button reaches into the odd strip's column and shows there whole, paired or not:
+// the odd strip's background does not cover its right half.
+TEST_F(StripView, ThePairButtonShowsWholeAcrossTheBorderOfItsTwoStrips) {
+  for (const BOOL paired : {FALSE, TRUE}) {
+    SCOPED_TRACE(paired ? "paired" : "not paired");
+    ASSERT_TRUE(mixer->SetPair({kCh, 0, 2}, paired) || !paired);
+    view.RefreshAll();
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    AfxProcessEvents(50);
+    const CWindowImage shot = AfxGrabWindow(view.m_hWnd);
+    ASSERT_FALSE(shot.IsNull());
+    CMixItem* pair = Control(kCh, 2, kPrmPair);
+    ASSERT_EQ(pair->GetValue(), paired ? 1 : 0);
+    auto* button = dynamic_cast<CMixBtnItem*>(pair);
+    ASSERT_NE(button, nullptr);
+    CBitmap* look = button->CurrentBitmap();
+    ASSERT_NE(look, nullptr);
+    const CRect area = pair->GetRect();
+    const int border = view.GetStripRect({kCh, 0, 3}, TRUE).left;
+    ASSERT_LT(area.left, border);
+    ASSERT_GT(area.right, border);
+    int left = 0, right = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) {
+        const uint32_t p = shot.Pixel(x, y);
+        const COLORREF seen = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        if (seen != look->GetPixel(x - area.left, y - area.top)) ++(x < border ? left : right);
+      }
+    EXPECT_EQ(left, 0) << "pixels unlike the button in the even strip";
+    EXPECT_EQ(right, 0) << "pixels unlike the button in the odd strip";
+  }
+}
+
 TEST_F(StripView, AFaderDragSetsTheVolumeAndEndsTheTouch) {
   // The cursor starts on channel 1's fader, so the first press already moves it.
   CMixItem* fader = Control(kCh, 0, kPrmVolume);
