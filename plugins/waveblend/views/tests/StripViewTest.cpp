@@ -13,6 +13,7 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/MixViews.h"
+#include "plugins/waveblend/views/tests/StripPixels.h"
 
 using namespace zep::mixview;
 using namespace zep::mixer;
@@ -171,19 +172,12 @@ TEST_F(StripView, ThePairButtonShowsWholeAcrossTheBorderOfItsTwoStrips) {
     ASSERT_EQ(pair->GetValue(), paired ? 1 : 0);
     auto* button = dynamic_cast<CMixBtnItem*>(pair);
     ASSERT_NE(button, nullptr);
-    CBitmap* look = button->CurrentBitmap();
-    ASSERT_NE(look, nullptr);
     const CRect area = pair->GetRect();
     const int border = view.GetStripRect({kCh, 0, 3}, TRUE).left;
     ASSERT_LT(area.left, border);
     ASSERT_GT(area.right, border);
-    int left = 0, right = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-      for (int x = area.left; x < area.right; ++x) {
-        const uint32_t p = shot.Pixel(x, y);
-        const COLORREF seen = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        if (seen != look->GetPixel(x - area.left, y - area.top)) ++(x < border ? left : right);
-      }
+    const int left = PixelsUnlikeTheButton(shot, button, CRect(area.left, area.top, border, area.bottom));
+    const int right = PixelsUnlikeTheButton(shot, button, CRect(border, area.top, area.right, area.bottom));
     EXPECT_EQ(left, 0) << "pixels unlike the button in the even strip";
     EXPECT_EQ(right, 0) << "pixels unlike the button in the odd strip";
   }
