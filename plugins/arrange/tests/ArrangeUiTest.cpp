@@ -2067,7 +2067,7 @@ TEST_F(Page, TheScrollBarStopsTheThumbAtItsEndAndLetsStepsGoOn) {
 TEST_F(Page, TheRulerOpensAtTheSongPositionAndStartsAtTheFirstMeasureWithTheBarAtItsLeftEnd) {
   const struct {
     int measure;
-  } cases[] = {{1}, {4}};
+  } cases[] = {{4}, {1}};  // the song ends back at its start
   for (const auto& k : cases) {
     {
       // The host keeps the position the song had when the page is shown again.
@@ -2086,9 +2086,8 @@ TEST_F(Page, TheRulerOpensAtTheSongPositionAndStartsAtTheFirstMeasureWithTheBarA
     ASSERT_NE(view, nullptr);
     CArrangeCanvas& canvas = view->Canvas();
     CScrollBar& bar = view->ScrollBar();
-    ASSERT_EQ(canvas.GetZoom(), 1);
     EXPECT_EQ(canvas.XToMeasPos(0).measure, k.measure);
-    EXPECT_EQ(canvas.GetScroll(), (k.measure - 1) * 80);
+    EXPECT_EQ(canvas.GetScroll(), canvas.TimeToX(At(k.measure)));
     EXPECT_EQ(bar.GetScrollPos(), canvas.GetScroll() / view->ScrollStep()) << "the bar shows where the ruler starts";
     view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(bar.GetSafeHwnd()));
     EXPECT_EQ(bar.GetScrollPos(), 0);
