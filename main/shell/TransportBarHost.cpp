@@ -347,13 +347,19 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
     return d;
   };
   BYTE buf[4];
+  // A tempo the setting leaves as it is is not written: an edit that changes no event records
+  // no undo step.
+  auto setTempo = [&](POSITION at, DWORD tempo) {
+    const SongEventData d = block->Events().GetAt(at)->Record();
+    if (GetTempoFromEvent(&d) == tempo) return;
+    const SongEventData next = withTempo(d, tempo, buf);
+    song->ModifyEvent(trackPos, blockPos, at, &next, FALSE);
+  };
   switch (song->GetTempoMode()) {
     case 1:
       for (POSITION at : tempos) {
-        const SongEventData d = block->Events().GetAt(at)->Record();
-        const auto scaled = static_cast<DWORD>(static_cast<float>(GetTempoFromEvent(&d)) * song->GetTempoFactor());
-        const SongEventData next = withTempo(d, scaled, buf);
-        song->ModifyEvent(trackPos, blockPos, at, &next, FALSE);
+        const DWORD tempo = GetTempoFromEvent(&block->Events().GetAt(at)->m_data);
+        setTempo(at, static_cast<DWORD>(static_cast<float>(tempo) * song->GetTempoFactor()));
       }
       break;
     case 2: {
@@ -363,8 +369,7 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
         else song->DeleteEvent(trackPos, blockPos, at, TRUE);
       }
       if (kept) {
-        const SongEventData next = withTempo(block->Events().GetAt(kept)->Record(), song->GetFixedTempo(), buf);
-        song->ModifyEvent(trackPos, blockPos, kept, &next, FALSE);
+        setTempo(kept, song->GetFixedTempo());
       } else {
         SongEventData d;
         InitSongEventData(&d);

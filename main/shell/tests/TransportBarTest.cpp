@@ -441,6 +441,42 @@ TEST_F(TransportBarTest, TheTempoSettingIsAppliedToTheConductorTrack) {
   EXPECT_EQ(song->GetTempoMode(), 2);  // the mode itself stays
 }
 
+// A tempo setting that would leave every tempo as it stands writes nothing and leaves the undo
+// history as it was; one that changes a tempo is one step.
+TEST_F(TransportBarTest, ApplyingATempoSettingThatChangesNoTempoRecordsNoUndoStep) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ITransportHost* host = FakeTransportLog()[0].host;
+  CBrevanoDoc* song = f->GetSong();
+  const struct {
+    const char* what;
+    int mode;
+    float factor;
+    DWORD fixed;
+    DWORD tempo;
+    int steps;
+  } cases[] = {
+      {"no tempo setting", 0, 0.5f, 400000, 500000, 0},
+      {"a scale of one", 1, 1.0f, 400000, 500000, 0},
+      {"the fixed tempo the song has", 2, 1.0f, 500000, 500000, 0},
+      {"a scale that changes the tempo", 1, 0.5f, 500000, 250000, 1},
+      {"a fixed tempo of its own", 2, 1.0f, 400000, 400000, 1},
+  };
+  for (const auto& k : cases) {
+    const int before = song->GetUndoIndex();
+    const std::vector<std::pair<int, DWORD>> tempos = Tempos(song);
+    song->SetTempoMode(k.mode, k.factor, k.fixed);
+    host->ApplyTempoToTrack();
+    EXPECT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, k.tempo}})) << k.what;
+    EXPECT_EQ(song->GetUndoIndex() - before, k.steps) << k.what;
+    if (k.steps) {
+      ASSERT_TRUE(song->Undo()) << k.what;
+      EXPECT_EQ(Tempos(song), tempos) << k.what << ": undone";
+    }
+  }
+}
+
 TEST_F(TransportBarTest, TheBarsTempoAndModeGoThroughTheSongsTransportAndComeBackToTheBar) {
   ITransportHost* host = nullptr;
   CMainFrame* f = SongWithBar(&host);

@@ -2063,6 +2063,45 @@ TEST_F(Page, TheScrollBarStopsTheThumbAtItsEndAndLetsStepsGoOn) {
   canvas.SetZoom(zoomBefore);
 }
 
+// The page opens at the song position: the ruler's first measure is the position's measure and
+// the scroll bar stands at as many steps; with the bar back at its left end the ruler starts at 1.
+TEST_F(Page, TheRulerOpensAtTheSongPositionAndStartsAtTheFirstMeasureWithTheBarAtItsLeftEnd) {
+  const struct {
+    int measure;
+  } cases[] = {{4}, {1}};  // the song ends back at its start
+  for (const auto& k : cases) {
+    {
+      // The host keeps the position the song had when the page is shown again.
+      CArrangeFrm* frame = Show();
+      ASSERT_NE(frame, nullptr);
+      Ed()->SetCurPos(static_cast<unsigned>(At(k.measure)), 1);
+      m_host.ReleasePage();
+      m_host.DestroyWindow();
+      m_parent.DestroyWindow();
+      Settle();
+    }
+    CArrangeFrm* frame = Show();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Ed()->GetCurPos(), At(k.measure));
+    CArrangeView* view = frame->ArrangeView();
+    ASSERT_NE(view, nullptr);
+    CArrangeCanvas& canvas = view->Canvas();
+    CScrollBar& bar = view->ScrollBar();
+    EXPECT_EQ(canvas.XToMeasPos(0).measure, k.measure);
+    EXPECT_EQ(canvas.GetScroll(), canvas.TimeToX(At(k.measure)));
+    EXPECT_EQ(bar.GetScrollPos(), canvas.GetScroll() / view->ScrollStep()) << "the bar shows where the ruler starts";
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(bar.GetSafeHwnd()));
+    EXPECT_EQ(bar.GetScrollPos(), 0);
+    EXPECT_EQ(canvas.GetScroll(), 0);
+    const _EDT_MEAS first = canvas.XToMeasPos(0);
+    EXPECT_EQ(std::tuple(first.measure, first.beat, first.tick), std::tuple(1, 1, 0)) << "from measure " << k.measure;
+    m_host.ReleasePage();
+    m_host.DestroyWindow();
+    m_parent.DestroyWindow();
+    Settle();
+  }
+}
+
 TEST_F(Page, ScrollModesAndTheScrollLock) {
   CArrangeFrm* frame = Show();
   ASSERT_NE(frame, nullptr);
@@ -5037,3 +5076,4 @@ TEST_F(Tools, PlaybackSetupShowsAndSetsEachPartsTranspositionSwitch) {
 }
 }  // namespace
 }  // namespace arrangetest
+

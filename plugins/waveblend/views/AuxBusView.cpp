@@ -212,12 +212,11 @@ void CAuxBusView::OnDraw(CDC* dc, const CRect& clip) {
     CRect bottom(strip.left + 1, 312 - sy, strip.left + 53, 324 - sy);
     dc->DrawText(label, &top, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     dc->DrawText(label, &bottom, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    for (CMixItem* item : r->items) {
-      if (item->m_key.param == kPrmPair && (index & 1)) continue;
-      item->DrawClipped(dc, clip);
-    }
+    for (CMixItem* item : r->items)
+      if (!IsPairButton(*r, item)) item->DrawClipped(dc, clip);
     for (CMixMtrItem* meter : r->meters) meter->DrawClipped(dc, clip);
   }
+  DrawPairButtons(dc, clip, m_records);
   dc->SelectObject(oldFont);
 }
 

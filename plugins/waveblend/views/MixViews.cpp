@@ -1088,6 +1088,19 @@ void SetKnobOperation(const std::vector<std::unique_ptr<StripRecord>>& strips, B
       if (auto* knob = dynamic_cast<CMixRndItem*>(item)) knob->SetLinearDrag(linear);
 }
 
+bool IsPairButton(const StripRecord& strip, const CMixItem* item) {
+  const int kind = strip.address.kind;
+  return item->m_key.param == kPrmPair && (kind == kCh || kind == kAux || kind == kBus);
+}
+
+void DrawPairButtons(CDC* dc, const CRect& clip, const std::vector<std::unique_ptr<StripRecord>>& strips) {
+  // The even strip of each pair holds the button for both.
+  for (const auto& r : strips)
+    if (!(r->address.index & 1))
+      for (CMixItem* item : r->items)
+        if (IsPairButton(*r, item)) item->DrawClipped(dc, clip);
+}
+
 void CWaveBlendChView::ApplyKnobMode() { SetKnobOperation(m_records, m_state ? m_state->linearKnobs : FALSE); }
 
 void CWaveBlendChView::ClearStripMarks() {
@@ -1397,12 +1410,12 @@ void CWaveBlendChView::OnDraw(CDC* dc, const CRect& clip) {
     dc->DrawText(bottom, &lower, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     for (size_t i = 0; i < r->items.size(); ++i) {
       CMixItem* item = r->items[i];
-      // An odd strip's Pair is drawn by its even partner.
-      if (item->m_key.param == kPrmPair && (index & 1) && !synth) continue;
+      if (IsPairButton(*r, item)) continue;
       item->DrawClipped(dc, clip);
     }
     for (CMixMtrItem* meter : r->meters) meter->DrawClipped(dc, clip);
   }
+  DrawPairButtons(dc, clip, m_records);
   dc->SelectObject(oldFont);
 }
 

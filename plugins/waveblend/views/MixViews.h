@@ -131,6 +131,12 @@ void MarkStrip(const std::vector<std::unique_ptr<StripRecord>>& strips, const mi
 // The knobs of the strips turn with a rotary drag, or with a straight one (`linear`).
 void SetKnobOperation(const std::vector<std::unique_ptr<StripRecord>>& strips, BOOL linear);
 
+// A pair's Pair button lies across the border of its two strips (CH, AUX and BUS pairs): the
+// strips' own drawing leaves it out and DrawPairButtons draws it once every strip is drawn, so
+// that the odd strip's background does not cover its right half.
+bool IsPairButton(const StripRecord& strip, const CMixItem* item);
+void DrawPairButtons(CDC* dc, const CRect& clip, const std::vector<std::unique_ptr<StripRecord>>& strips);
+
 class CRollView : public CWnd {
  public:
   CRollView() = default;

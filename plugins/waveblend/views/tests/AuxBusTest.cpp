@@ -6,6 +6,7 @@
 #include "platform/afx/ui/App.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/AuxBusView.h"
+#include "plugins/waveblend/views/tests/StripPixels.h"
 
 using namespace zep::mixview;
 using namespace zep::mixer;
@@ -132,6 +133,33 @@ TEST_F(AuxBus, TheCursorRunsDownAStripAndAcrossARow) {
   // Tab does nothing here.
   view.SendMessage(WM_COMMAND, 27219, 0);
   EXPECT_EQ(view.Cursor(), Control(kBus, 0, kPrmAuxBusStereo));
+}
+
+// A pair's Pair button reaches into the odd strip's column and shows there whole, for BUS and
+// AUX pairs, paired or not.
+TEST_F(AuxBus, ThePairButtonShowsWholeAcrossTheBorderOfItsTwoStrips) {
+  for (const int kind : {kBus, kAux})
+    for (const BOOL paired : {FALSE, TRUE}) {
+      SCOPED_TRACE(testing::Message() << (kind == kBus ? "BUS" : "AUX") << (paired ? " paired" : ""));
+      mixer->SetPair({kind, 0, 0}, paired);
+      frame->m_view.RefreshAll();
+      frame->m_view.Invalidate(FALSE);
+      frame->m_view.UpdateWindow();
+      AfxProcessEvents(50);
+      const CWindowImage shot = AfxGrabWindow(frame->m_view.m_hWnd);
+      ASSERT_FALSE(shot.IsNull());
+      auto* button = dynamic_cast<CMixBtnItem*>(Control(kind, 0, kPrmPair));
+      ASSERT_NE(button, nullptr);
+      ASSERT_EQ(button->GetValue(), paired ? 1 : 0);
+      const CRect area = button->GetRect();
+      const int border = frame->m_view.GetStripRect({kind, 0, 1}).left;
+      ASSERT_LT(area.left, border);
+      ASSERT_GT(area.right, border);
+      EXPECT_EQ(PixelsUnlikeTheButton(shot, button, CRect(area.left, area.top, border, area.bottom)), 0)
+          << "in the even strip";
+      EXPECT_EQ(PixelsUnlikeTheButton(shot, button, CRect(border, area.top, area.right, area.bottom)), 0)
+          << "in the odd strip";
+    }
 }
 
 }  // namespace

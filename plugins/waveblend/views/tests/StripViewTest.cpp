@@ -13,6 +13,7 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/MixViews.h"
+#include "plugins/waveblend/views/tests/StripPixels.h"
 
 using namespace zep::mixview;
 using namespace zep::mixer;
@@ -153,6 +154,33 @@ TEST_F(StripView, APairedOddStripGivesUpItsInputsAndMirrorsItsFaderAndMeter) {
   EXPECT_FALSE(Params(kCh, 2).paired);
   EXPECT_TRUE(Control(kCh, 3, kPrmInput)->IsVisible());
   EXPECT_EQ(Control(kCh, 3, kPrmVolume)->GetRect(), fader);
+}
+
+// A pair's Pair button reaches into the odd strip's column and shows there whole, paired or not:
+// the odd strip's background does not cover its right half.
+TEST_F(StripView, ThePairButtonShowsWholeAcrossTheBorderOfItsTwoStrips) {
+  for (const BOOL paired : {FALSE, TRUE}) {
+    SCOPED_TRACE(paired ? "paired" : "not paired");
+    ASSERT_TRUE(mixer->SetPair({kCh, 0, 2}, paired) || !paired);
+    view.RefreshAll();
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    AfxProcessEvents(50);
+    const CWindowImage shot = AfxGrabWindow(view.m_hWnd);
+    ASSERT_FALSE(shot.IsNull());
+    CMixItem* pair = Control(kCh, 2, kPrmPair);
+    ASSERT_EQ(pair->GetValue(), paired ? 1 : 0);
+    auto* button = dynamic_cast<CMixBtnItem*>(pair);
+    ASSERT_NE(button, nullptr);
+    const CRect area = pair->GetRect();
+    const int border = view.GetStripRect({kCh, 0, 3}, TRUE).left;
+    ASSERT_LT(area.left, border);
+    ASSERT_GT(area.right, border);
+    const int left = PixelsUnlikeTheButton(shot, button, CRect(area.left, area.top, border, area.bottom));
+    const int right = PixelsUnlikeTheButton(shot, button, CRect(border, area.top, area.right, area.bottom));
+    EXPECT_EQ(left, 0) << "pixels unlike the button in the even strip";
+    EXPECT_EQ(right, 0) << "pixels unlike the button in the odd strip";
+  }
 }
 
 TEST_F(StripView, AFaderDragSetsTheVolumeAndEndsTheTouch) {
