@@ -27,6 +27,7 @@
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkColumns.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/MenuIcons.h"
@@ -933,7 +934,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
         if (EditKeepsKey(*message)) return FALSE;
       }
     }
-    if (!m_inPreTranslate && !::GetCapture()) {
+    // A track's field being typed into takes every key: no shortcut runs under it.
+    CEdit* field = CTrkColumn::InPlaceEditor();
+    const bool typing = focus && field && field->GetSafeHwnd() == focus;
+    if (!m_inPreTranslate && !::GetCapture() && !typing) {
       m_inPreTranslate = true;
       const BOOL done = TranslateAssignedKey(message);
       m_inPreTranslate = false;
@@ -1268,7 +1272,9 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
     CString text = id == 57643 ? "&Undo " : "&Redo ";
     text += name.c_str();
     if (id == 57643) text += "\tCtrl+Z";
-    popup->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, text);
+    // The new text keeps the state the update gave the item: a step to take back enables it.
+    const UINT state = popup->GetMenuState(id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    popup->ModifyMenu(id, MF_BYCOMMAND | MF_STRING | state, id, text);
   }
   // Plug-in popups are checked while their plug-in has an open instance.
   for (int i = 0; i < popup->GetMenuItemCount(); ++i) {

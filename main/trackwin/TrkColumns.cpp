@@ -372,12 +372,13 @@ std::string CTrkPortColumn::GetText(const TrackData& data) const {
     if (map && map->GetPortByIndex(data.port, &port)) return port.name;
     return "----";
   }
+  if (data.type != TRACK_MIDI) return "----";
+  // A port that is closed or gone plays nothing: its name would say otherwise.
   CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
   MidiPortData port;
-  if (map && map->GetPortData(static_cast<WORD>(data.port), &port)) return FormatPortDisplayName(port);
-  char text[24];
-  std::snprintf(text, sizeof text, data.port ? "Port %u" : "----", static_cast<unsigned>(data.port));
-  return text;
+  if (map && map->GetPortData(static_cast<WORD>(data.port), &port) && port.present && port.open)
+    return FormatPortDisplayName(port);
+  return "----";
 }
 
 std::vector<ColumnMenuItem> CTrkPortColumn::ClickMenu(const TrackData& data) const {

@@ -933,6 +933,8 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect& clip) {
 }
 
 BOOL CTrkInfoPane::ClickAt(CPoint point) {
+  // The field being typed into keeps its text before the click reads the track.
+  if (m_editing) FinishEdit();
   CBrevanoDoc* song = m_view->GetSong();
   POSITION track = nullptr;
   TrackData data;
@@ -941,7 +943,16 @@ BOOL CTrkInfoPane::ClickAt(CPoint point) {
     if (!song || !read.IsOpen() || !ShownData(&track, &data)) return FALSE;
   }
   CTrkInfoLayout* layout = LayoutFor(data.type);
-  if (!layout || !track || !layout->Click(this, point, &data)) return FALSE;
+  if (!layout || !track) return FALSE;
+  // A text field takes its editor at once: typing then goes into the field, never elsewhere.
+  if (const int index = layout->ItemAt(point, false); index >= 0) {
+    const CTrkInfoLayout::Item& item = layout->Items()[static_cast<size_t>(index)];
+    if (!item.button && item.column->EditsText()) {
+      m_editing = layout->DoubleClick(this, point, data, &m_font);
+      return FALSE;
+    }
+  }
+  if (!layout->Click(this, point, &data)) return FALSE;
   CSongEdit edit(song, 1, "Change Track Parameter");
   if (!edit.IsOpen()) return FALSE;
   song->SetTrackData(track, &data, TRUE);
@@ -990,12 +1001,16 @@ BOOL CTrkInfoPane::FinishEdit() {
 }
 
 void CTrkInfoPane::OnEditKillFocus() {
-  // The editor goes after its own notification has returned.
-  if (m_editing) PostMessage(WM_TRK_FINISH_EDIT, 0, 0);
+  // The editor goes after its own notification has returned; one already going (ended, or
+  // replaced by the next field's) has nothing left to finish.
+  CEdit* editor = CTrkColumn::InPlaceEditor();
+  if (m_editing && editor) PostMessage(WM_TRK_FINISH_EDIT, reinterpret_cast<WPARAM>(editor->GetSafeHwnd()), 0);
 }
 
-LRESULT CTrkInfoPane::OnFinishEdit(WPARAM, LPARAM) {
-  FinishEdit();
+LRESULT CTrkInfoPane::OnFinishEdit(WPARAM editor, LPARAM) {
+  // Only for the editor that lost the focus: a later field's editor may stand in its place.
+  CEdit* now = CTrkColumn::InPlaceEditor();
+  if (now && reinterpret_cast<WPARAM>(now->GetSafeHwnd()) == editor) FinishEdit();
   return 0;
 }
 

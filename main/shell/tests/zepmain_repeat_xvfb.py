@@ -119,7 +119,7 @@ def main():
             return ["no frame titled by the file"]
         z.painted(frame)
         menu(frame, "alt+e", "a", "Return")
-        menu(frame, "alt+b", "r", "Return")  # "Rename Block" before "Properties"
+        menu(frame, "alt+b", "r")  # "Rename Block", the one item of its letter
         typed("Riff")
         keys("Return")
 

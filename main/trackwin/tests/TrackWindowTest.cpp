@@ -511,6 +511,71 @@ TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
 
 // Each drawing tool shows its own cursor over the block area, the arrow tool the system arrow;
 // outside the client area the default handling stays.
+// A track keeps its port number when the port closes or goes, but its Port cell, in the cells
+// and on the information pane, shows "----" for any port it could not play on.
+TEST_F(TrackWindowTest, APortThatCannotPlayShowsDashes) {
+  CMidiPortMap* appPorts = App().GetMidiPortMap(true);
+  ASSERT_NE(appPorts, nullptr);
+  const auto port = [](const char* name, DWORD present, DWORD open) {
+    MidiPortData d;
+    d.name = name;
+    d.present = present;
+    d.open = open;
+    return new CMidiPort(d);
+  };
+  const WORD loopKey = appPorts->AddPort(port("Loop Out 1", 1, 1));
+  ASSERT_NE(loopKey, 0);
+  song->UpdatePortMaps();
+  const auto songKeyOf = [&](const char* name) {
+    for (const auto& kv : song->GetOutputPortMap()->Ports())
+      if (kv.second->m_data.name == name) return static_cast<DWORD>(kv.first);
+    return DWORD{0};
+  };
+  const DWORD loop = songKeyOf("Loop Out 1");
+  ASSERT_NE(loop, 0u);
+  CTrkPortColumn column(60);
+  column.m_song = song;
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  info->MidiLayout().SetSong(song);
+  CTrkColumn* infoPort = nullptr;
+  for (const auto& item : info->MidiLayout().Items())
+    if (dynamic_cast<CTrkPortColumn*>(item.column.get())) infoPort = item.column.get();
+  ASSERT_NE(infoPort, nullptr);
+  TrackData d;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  d.port = loop;
+  EXPECT_EQ(column.GetText(d), "Loop Out 1");
+  EXPECT_EQ(infoPort->GetText(d), "Loop Out 1");
+
+  // The device set-up closed the port and opened another: the song's record of it stays.
+  appPorts->RemovePort(loopKey, TRUE);
+  ASSERT_NE(appPorts->AddPort(port("Jack Out", 1, 1)), 0);
+  song->UpdatePortMaps();
+  ASSERT_NE(song->GetOutputPortMap()->Lookup(static_cast<WORD>(loop)), nullptr);
+  const DWORD jack = songKeyOf("Jack Out");
+  const DWORD closed = song->GetOutputPortMap()->AddPort(port("Closed Out", 1, 0));
+  const DWORD gone = song->GetOutputPortMap()->AddPort(port("Gone Out", 0, 1));
+  const struct {
+    const char* what;
+    DWORD port;
+    const char* shown;
+  } rows[] = {{"closed by the set-up", loop, "----"}, {"open", jack, "Jack Out"}, {"present, not open", closed, "----"},
+              {"open, not present", gone, "----"},  {"not in the map", 0x4321, "----"}, {"no port", 0, "----"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    d.port = r.port;
+    EXPECT_EQ(column.GetText(d), r.shown);
+    EXPECT_EQ(infoPort->GetText(d), r.shown);
+  }
+  // Only what plays is offered: the open port, checked when it is the track's.
+  d.port = jack;
+  const auto items = column.ClickMenu(d);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].text, "Jack Out");
+  EXPECT_TRUE(items[0].checked);
+}
+
 TEST_F(TrackWindowTest, EachToolShowsItsCursorOverTheBlockArea) {
   std::set<HCURSOR> seen;
   const WPARAM self = reinterpret_cast<WPARAM>(roll->GetSafeHwnd());
@@ -1217,6 +1282,38 @@ TEST_F(TrackWindowTest, TheInformationPanesNameIsEditedInPlace) {
   TrackData data;
   ASSERT_TRUE(song->GetTrackData(TrackAt(2), &data));
   EXPECT_EQ(data.name, "Fretless");
+}
+
+// One click on a text field opens its editor at once; a click on the next field keeps what was
+// typed into the first before that field's editor opens, and the first one's loss of the focus
+// does not end the second's.
+TEST_F(TrackWindowTest, OneClickOpensAnInformationFieldsEditor) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(2));
+  const int steps = song->GetUndoIndex();
+  info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 90));
+  ASSERT_NE(info->Editing(), nullptr);
+  EXPECT_EQ(info->Editing()->Title(), "Name");
+  ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+  EXPECT_EQ(song->GetUndoIndex(), steps);  // opening changes nothing
+  CTrkColumn::InPlaceEditor()->SetWindowText("Fretless");
+  // The press on the next field takes the focus from the editor first.
+  const HWND nameEditor = CTrkColumn::InPlaceEditor()->GetSafeHwnd();
+  info->SendMessage(WM_COMMAND, MAKEWPARAM(CTrkInfoPane::kEditId, EN_KILLFOCUS), reinterpret_cast<LPARAM>(nameEditor));
+  info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 213));  // Offset
+  AfxPumpPending();
+  ASSERT_NE(info->Editing(), nullptr);
+  EXPECT_EQ(info->Editing()->Title(), "Offset");
+  ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Fretless");
+  CTrkColumn::InPlaceEditor()->SetWindowText("25");
+  EXPECT_TRUE(info->FinishEdit());
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Fretless");
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.playOffset, 250000);
+  EXPECT_EQ(info->Editing(), nullptr);
+  EXPECT_EQ(CTrkColumn::InPlaceEditor(), nullptr);
 }
 
 }  // namespace
