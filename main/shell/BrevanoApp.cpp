@@ -554,9 +554,6 @@ void CBrevanoApp::DeleteTempWaveFiles() {
   m_tempFileMaps.clear();
 }
 
-void CBrevanoApp::CheckUnusedAudioFiles() {
-  // The dialog that deletes the confirmed files is not built; the wave-file map keeps the list.
-}
 
 void CBrevanoApp::DetachPluginViews(CBrevanoDoc* song) {
   CPluginManager* manager = song ? song->GetMasterPluginManager() : nullptr;
@@ -577,7 +574,10 @@ void CBrevanoApp::DetachPluginViews(CBrevanoDoc* song) {
   for (POSITION p : close) manager->ClosePlugin(p);
 }
 
-void CBrevanoApp::OnLastSongClosing() { CheckUnusedAudioFiles(); }
+// An exit has had its own check: its songs' closing asks no second time.
+void CBrevanoApp::OnLastSongClosing() {
+  if (!m_exiting) CheckUnusedAudioFiles();
+}
 
 void CBrevanoApp::OnSongListChanged() {
   RebuildWindowMenus();
@@ -639,8 +639,8 @@ BOOL CBrevanoApp::OnOpenRecentFile(UINT id) {
   return TRUE;
 }
 
-BOOL CBrevanoApp::ExitApplication() {
-  CheckUnusedAudioFiles();
+BOOL CBrevanoApp::ExitApplication(bool checkUnusedAudio) {
+  if (checkUnusedAudio) CheckUnusedAudioFiles();
   m_exiting = 1;
   // Every song is asked before any is changed: a refusal leaves all of them as they were.
   for (const SongEntry& e : Songs()) {

@@ -94,7 +94,8 @@ class CBrevanoApp : public CWinApp,
   // The extracted wave files of one opened song file, deleted at shut-down.
   void AddTempWaveFiles(const std::set<std::string>& files);
   void DeleteTempWaveFiles();
-  // The wave files written while the program ran are the application's wave-file map.
+  // The wave files written while the program ran are the application's wave-file map; with any
+  // in it and "Delete Unused Files" set, File > Delete Unused Audio Files runs (UnusedAudio.cpp).
   void CheckUnusedAudioFiles();
   // A song with a file closes: the waves it uses stay in use by that file (UnusedAudio.cpp).
   void KeepWaveFilesOf(const CBrevanoDoc* song);
@@ -115,8 +116,10 @@ class CBrevanoApp : public CWinApp,
   CDocTemplate* GetSongTemplate() const;
 
   // ---- Exit ----
-  // Asks every song whether it may close (saving changes); on refusal nothing is changed.
-  BOOL ExitApplication();
+  // Asks every song whether it may close (saving changes); on refusal nothing is changed. The
+  // unused-audio check runs first, once, unless the caller leaves it out (an exit that cannot
+  // wait for the user).
+  BOOL ExitApplication(bool checkUnusedAudio = true);
   BOOL IsExiting() const { return m_exiting != 0; }
   // Detaches the plug-in views of a song (none exist before the plug-in frames do).
   void DetachPluginViews(CBrevanoDoc* song);
