@@ -28,6 +28,17 @@ class UnusedAudioTest : public zep::shell::test::ShellTest {
     App().GetWaveFileMap().SetAt(path.c_str(), 0);
     return path;
   }
+  // Each listed file and its image (1 checked, to be deleted).
+  static std::map<std::string, int> Listed(CDeleteUnusedAudioDlg& d) {
+    std::map<std::string, int> out;
+    auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(CDeleteUnusedAudioDlg::kFiles));
+    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
+      int image = -1, selected = -1;
+      tree->GetItemImage(i, image, selected);
+      out[std::string(tree->GetItemText(i))] = image;
+    }
+    return out;
+  }
   CMainFrame* OpenWith(const std::string& name, const std::string& wave) {
     const std::string mid = MakeMidi(name);
     CSongDocument* doc = nullptr;
@@ -58,12 +69,7 @@ TEST_F(UnusedAudioTest, OnlyWavesNoSongUsesAreCheckedAndDeleted) {
   std::map<std::string, int> shown;
   DialogScript<CDeleteUnusedAudioDlg> s;
   s.script = [&](CDeleteUnusedAudioDlg& d) {
-    auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(CDeleteUnusedAudioDlg::kFiles));
-    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
-      int image = -1, selected = -1;
-      tree->GetItemImage(i, image, selected);
-      shown[std::string(tree->GetItemText(i))] = image;
-    }
+    shown = Listed(d);
     d.CheckDlgButton(CDeleteUnusedAudioDlg::kOpenAtClose, BST_CHECKED);
     d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   };
@@ -112,12 +118,7 @@ TEST_F(UnusedAudioTest, TheLastCloseAndExitOfferTheDialogWhenTheSettingIsOn) {
     std::map<std::string, int> listed;
     DialogScript<CDeleteUnusedAudioDlg> s;
     s.script = [&](CDeleteUnusedAudioDlg& d) {
-      auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(CDeleteUnusedAudioDlg::kFiles));
-      for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
-        int image = -1, selected = -1;
-        tree->GetItemImage(i, image, selected);
-        listed[std::string(tree->GetItemText(i))] = image;
-      }
+      listed = Listed(d);
       d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
     AfxAddModalListener(&decltype(s)::OnModal, &s);
