@@ -854,16 +854,26 @@ const CachedVoice* CTrkVoiceColumn::Cached(POSITION key) const {
 
 std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   if (!m_song || data.type != TRACK_MIDI) return "";
-  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+  // A name comes only from the database, for the tone generator of a port of the song.
   CMidiPortMap* map = m_song->GetOutputPortMap();
   const CMidiPort* port = map ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
-  // The tone generator of the track's channel (channel 0's for all channels) names the voice.
-  const ToneId id = port ? RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0) : ToneId{};
-  if (const CachedVoice* cached = Cached(track); cached && port && cached->toneGenerator == id) return cached->name;
+  if (!port || !(m_database ? m_database : m_song->GetDatabaseManager())) return "";
+  // The tone generator of the track's channel (channel 0's for all channels); none for a port
+  // that is not there.
+  const ToneId id =
+      port->m_data.present ? RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0) : ToneId{};
+  POSITION track = nullptr;
   TrackVoice voice;
-  if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen()) return "";
+    track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+    if (const CachedVoice* cached = Cached(track); cached && cached->toneGenerator == id) return cached->name;
+    if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
+  }
+  // The database is asked with the song free again.
   std::string name;
-  if (!port || !LookUp(id, voice, &name)) return ProgramText(voice);
+  if (!LookUp(id, voice, &name)) return ProgramText(voice);
   m_cache[track] = CachedVoice{name, voice, id};
   return name;
 }

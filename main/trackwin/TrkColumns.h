@@ -369,7 +369,8 @@ class CTrkVoiceColumn : public CTrkColumn {
   // The Click Monitor setting the dialog last closed with, for every track.
   static int s_clickMonitor;
   // The first block's voice events in order up to its first program: a voice event sets all
-  // three, controllers 0 and 32 the bank. False when no program is found there.
+  // three, controllers 0 and 32 the bank. False when no program is found there. The caller
+  // holds a read bracket on the song.
   static bool ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice);
   static std::string ProgramText(const TrackVoice& voice) { return "PC:" + std::to_string(voice.program + 1); }
 

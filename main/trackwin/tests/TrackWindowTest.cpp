@@ -745,7 +745,7 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
   type.CopyValue(d, &other);
   EXPECT_EQ(other.folder, 2u);
   EXPECT_EQ(type.ClickMenu(d).size(), 2u);  // already in a folder
-  // Without a database the voice is the program the track starts with.
+  // Without a database to name it, the voice the track starts with shows nothing.
   CTrkVoiceColumn voice(60);
   voice.m_song = song;
   EXPECT_EQ(voice.GetText(d), "");
@@ -754,7 +754,8 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
     SongEventData pc = songtest::Fixed(0, EVK_PROGRAM, 0, 5);
     ASSERT_NE(song->InsertEvent(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)), &pc, FALSE, 0), nullptr);
   }
-  EXPECT_EQ(voice.GetText(d), "PC:6");  // program 5 is the sixth
+  ASSERT_EQ(song->GetDatabaseManager(), nullptr);
+  EXPECT_EQ(voice.GetText(d), "");
   // "Initialize" on the Trans header: every track at 0 and on, but a MIDI track on channel 10.
   {
     CSongEdit edit(song, 1, "fixture");
@@ -904,7 +905,7 @@ TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
 namespace {
 
 // The voice a track starts with: the first block's bank selects and first program, whatever
-// comes first; a program in a later block only is no voice.
+// comes first; a program in a later block only is no voice. (Its cell's text: VoiceCacheTest.)
 TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
   using namespace songtest;
   const auto Control = [](int time, DWORD ch, BYTE cc, BYTE value) { return Plain(time, EVK_CONTROL, ch, cc, value); };
@@ -913,13 +914,12 @@ TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
     std::vector<Ev> first, second;
     bool found;
     TrackVoice voice;
-    const char* text;
   } rows[] = {
-      {"banks then program", {Control(0, 0, 0, 1), Control(10, 0, 32, 2), Plain(20, EVK_PROGRAM, 0, 5)}, {}, true, {1, 2, 5}, "PC:6"},
-      {"program 0", {Plain(0, EVK_PROGRAM, 0, 0)}, {}, true, {0, 0, 0}, "PC:1"},
-      {"a voice event", {Plain(0, EVK_VOICE, 0, 3, 4, 127)}, {}, true, {3, 4, 127}, "PC:128"},
-      {"banks after the program stay out", {Plain(0, EVK_PROGRAM, 0, 9), Control(10, 0, 0, 7)}, {}, true, {0, 0, 9}, "PC:10"},
-      {"program in the second block only", {Control(0, 0, 0, 1)}, {Plain(0, EVK_PROGRAM, 0, 5)}, false, {1, 0, 255}, ""},
+      {"banks then program", {Control(0, 0, 0, 1), Control(10, 0, 32, 2), Plain(20, EVK_PROGRAM, 0, 5)}, {}, true, {1, 2, 5}},
+      {"program 0", {Plain(0, EVK_PROGRAM, 0, 0)}, {}, true, {0, 0, 0}},
+      {"a voice event", {Plain(0, EVK_VOICE, 0, 3, 4, 127)}, {}, true, {3, 4, 127}},
+      {"banks after the program stay out", {Plain(0, EVK_PROGRAM, 0, 9), Control(10, 0, 0, 7)}, {}, true, {0, 0, 9}},
+      {"program in the second block only", {Control(0, 0, 0, 1)}, {Plain(0, EVK_PROGRAM, 0, 5)}, false, {1, 0, 255}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -931,11 +931,6 @@ TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
     EXPECT_EQ(voice.bankMsb, r.voice.bankMsb);
     EXPECT_EQ(voice.bankLsb, r.voice.bankLsb);
     EXPECT_EQ(voice.program, r.voice.program);
-    CTrkVoiceColumn column(60);
-    column.m_song = &song;
-    TrackData d;
-    ASSERT_TRUE(song.GetTrackData(track, &d));
-    EXPECT_EQ(column.GetText(d), r.text);
   }
 }
 
