@@ -409,11 +409,21 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   AfxProcessEvents(100);
   EXPECT_EQ(tree->GetSelectedItem(), stage);
 
-  // Opened again, the page shows the stored voice chosen.
+  // Opened again, as the Voice cell's dialog opens it after telling the manager of the track's
+  // voice, the page shows the stored voice chosen, its branch open down to it; the other
+  // roots stay closed.
   Close();
   Open(CLSID_VoicePage);
   tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
-  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "Stage Piano");
+  const HTREEITEM chosen = tree->GetSelectedItem();
+  EXPECT_EQ(tree->GetItemText(chosen), "Stage Piano");
+  EXPECT_EQ(tree->GetItemState(chosen, TVIS_SELECTED), TVIS_SELECTED);
+  std::vector<std::string> open;
+  for (HTREEITEM up = tree->GetParentItem(chosen); up; up = tree->GetParentItem(up))
+    if (tree->GetItemState(up, TVIS_EXPANDED)) open.emplace_back(static_cast<LPCTSTR>(tree->GetItemText(up)));
+  EXPECT_EQ(open, (std::vector<std::string>{"Group 65-0", "Bank 65", "Native"}));
+  EXPECT_EQ(tree->GetItemState(tree->GetNextSiblingItem(tree->GetRootItem()), TVIS_EXPANDED), 0u);
+  Picture("voice_page_reopened_en");
   tree->Expand(tree->GetNextSiblingItem(tree->GetRootItem()), TVE_EXPAND);
   AfxProcessEvents(50);
   Picture("voice_page_chosen_en");
