@@ -1,4 +1,5 @@
 #include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/ResBitmap.h"
 
 #include <algorithm>
 #include <functional>
@@ -717,11 +718,9 @@ void CTrkMuteColumn::DrawOn(CDC* dc, const CRect& r) const {
   DrawLit(dc, r, RGB(229, 229, 229), RGB(104, 104, 104), RGB(255, 255, 255), "M", RGB(81, 86, 102));
 }
 
-void CTrkRecColumn::DrawButton(CDC* dc, int x, int y, const TrackData& data) const {
-  const CRect r(x, y, x + kSwitchButtonWidth, y + kSwitchButtonHeight);
-  if (IsOn(data)) return DrawOn(dc, r);
-  const char letter[2] = {m_letter, 0};
-  DrawLit(dc, r, RGB(200, 200, 210), RGB(255, 255, 255), RGB(104, 104, 118), letter, RGB(81, 86, 102));
+void DrawSwitchFace(CDC* dc, const CRect& r, UINT bitmap) {
+  CResBitmap face(dc, bitmap);
+  face.Draw(dc, r.left, r.top);
 }
 
 void CTrkRecColumn::Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const {

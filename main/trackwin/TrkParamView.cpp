@@ -857,7 +857,15 @@ int CTrkInfoPane::DrawPicture(CDC* dc, DWORD kind, CTrkInfoLayout* layout) {
   dc->SetTextColor(RGB(228, 232, 240));
   dc->DrawText(kind == TRACK_MIDI ? "MIDI TRACK" : "AUDIO TRACK", -1, &plate, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   for (const CTrkInfoLayout::Item& item : layout->Items()) {
-    if (dynamic_cast<CTrkRecColumn*>(item.column.get())) continue;  // the switches draw their own faces
+    if (dynamic_cast<CTrkRecColumn*>(item.column.get())) {
+      // A switch's raised face with its letter; lit, the switch covers it with its own.
+      dc->FillSolidRect(&item.draw, RGB(200, 200, 210));
+      dc->Draw3dRect(&item.draw, RGB(255, 255, 255), RGB(104, 104, 118));
+      dc->SetTextColor(RGB(81, 86, 102));
+      CRect face = item.draw;
+      dc->DrawText(item.column->GetText(TrackData{}).c_str(), -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      continue;
+    }
     CRect label(item.draw.left, item.draw.top - 15, kInfoWidth - 8, item.draw.top - 2);
     dc->SetTextColor(RGB(196, 202, 214));
     dc->DrawText(item.label.c_str(), -1, &label, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);

@@ -1162,7 +1162,46 @@ TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   // Lit: the solo button's orange on the picture.
   Painted painted;
   Paint(painted, info);
-  EXPECT_EQ(painted.At(rows[1].at.x, 179), RGB(236, 97, 24));
+  EXPECT_EQ(painted.At(rows[1].at.x - 8, 179), RGB(236, 97, 24));
+}
+
+// A lit switch on the information pane is its bitmap resource (26 x 15) copied at its place;
+// off, it is the picture's raised face, the same for all three but for the letter.
+TEST_F(TrackWindowTest, TheInformationPanesLitSwitchesAreTheirBitmaps) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(1));
+  const struct {
+    const char* name;
+    UINT bitmap;
+    CPoint at;
+    DWORD TrackData::*state;
+  } rows[] = {{"Rec", IDB_REC_ON, InfoHit<CTrkRecButton>(info->MidiLayout()), &TrackData::record},
+              {"Solo", IDB_SOLO_ON, InfoHit<CTrkSoloButton>(info->MidiLayout()), &TrackData::solo},
+              {"Mute", IDB_MUTE_ON, InfoHit<CTrkMuteButton>(info->MidiLayout()), &TrackData::mute}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CBitmap face;
+    ASSERT_TRUE(face.LoadBitmap(r.bitmap));
+    BITMAP size{};
+    face.GetBitmap(&size);
+    EXPECT_EQ(size.bmWidth, kSwitchButtonWidth);
+    EXPECT_EQ(size.bmHeight, kSwitchButtonHeight);
+    const int item = info->MidiLayout().ItemAt(r.at, false);
+    ASSERT_GE(item, 0);
+    const CPoint corner = info->MidiLayout().Items()[static_cast<size_t>(item)].draw.TopLeft();
+    Painted off;
+    Paint(off, info);
+    EXPECT_EQ(off.At(corner.x + 3, corner.y + 3), RGB(200, 200, 210));
+    song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state) = 1;
+    Painted lit;
+    Paint(lit, info);
+    int differing = 0;
+    for (int y = 0; y < kSwitchButtonHeight; ++y)
+      for (int x = 0; x < kSwitchButtonWidth; ++x) differing += lit.At(corner.x + x, corner.y + y) != face.GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
+    song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state) = 0;
+  }
 }
 
 // The MIDI picture is 444 pixels high with sixteen items, the audio one 287 with ten, each item
