@@ -548,6 +548,7 @@ TEST_F(FrameCommandsTest, RemoteKeysRepeatAfterASecondAndASecondKeyWaits) {
 }
 
 TEST_F(FrameCommandsTest, ShortcutKeysOfTheDefaultTable) {
+  zep::shell::test::ScopedSystemStore store(Path("system2.stg"));  // holding no keys yet
   CMainFrame* f = Frame();
   ASSERT_NE(f, nullptr);
   auto key = [&](UINT vk) {
