@@ -21,6 +21,7 @@
 #include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/ui/KeyAssign.h"
+#include "framework/ui/MenuEx.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/GridBar.h"
 #include "framework/view/SplitWnd.h"
@@ -211,6 +212,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   POSITION FindOpenPlugin(DWORD registryIndex);
   // The numbered plug-in windows of the song in the Window menu, `excluded` left out.
   void RebuildWindowMenu(HWND excluded = nullptr);
+  // The Window menu's plug-in window entries as item records, each with its plug-in's icon
+  // (-1 without one) among the images.
+  CMenuEx& WindowMenuRecords() { return m_windowMenuRecords; }
   // Window > Layout: "Set..." and the system store's first five layouts (32840-32844) by name.
   void RebuildLayoutMenu();
   // Window > Layout > Set: the store's layouts edited, the chosen one applied, saved.
@@ -428,6 +432,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // The system store's shortcut keys as this frame last built them, of key generation
   // m_keyGeneration (-1: not built).
   CKeyAssign m_assignedKeys;
+  CMenuEx m_windowMenuRecords;
   int m_keyGeneration = -1;
   bool m_inPreTranslate = false;
   int m_reactivateIndex = -1;

@@ -1161,9 +1161,37 @@ std::vector<CPluginTable*> CMainFrame::PluginWindows(HWND excluded) {
 void CMainFrame::RebuildWindowMenu(HWND excluded) {
   CMenu* bar = GetMenu();
   if (!bar) return;
+  const std::vector<CPluginTable*> windows = PluginWindows(excluded);
   std::vector<std::string> titles;
-  for (CPluginTable* instance : PluginWindows(excluded)) titles.push_back(instance->GetName().str());
-  RebuildPluginWindowItems(bar->GetSubMenu(6), titles);
+  for (CPluginTable* instance : windows) titles.push_back(instance->GetName().str());
+  CMenu* window = bar->GetSubMenu(6);
+  RebuildPluginWindowItems(window, titles);
+  if (!window) return;
+  // Each entry's record carries its plug-in's icon, kept in place from one rebuild to the next,
+  // and the item shows it.
+  CMenuEx& records = m_windowMenuRecords;
+  if (!records.m_images.GetSafeHandle() && !records.m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 4)) return;
+  for (UINT id = ID_PLUGIN_WINDOW_FIRST; id <= ID_PLUGIN_WINDOW_OTHERS; ++id) {
+    const size_t n = id - ID_PLUGIN_WINDOW_FIRST;
+    CString text;
+    if (id == ID_PLUGIN_WINDOW_OTHERS || n >= windows.size() || window->GetMenuString(id, text, MF_BYCOMMAND) <= 0) {
+      records.RemoveItem(id);
+      continue;
+    }
+    HICON icon = LoadPluginIcon(windows[n]->GetClsid(), true);
+    MenuItemData* record = nullptr;
+    if (records.m_commandRecords.Lookup(id, record) && record) {
+      record->text = text;
+      if (icon) records.SetItemIcon(id, icon);
+      else record->image = -1;
+    } else {
+      record = records.AddItem(id, text, icon);
+    }
+    HICON shown = record && record->image >= 0 ? records.m_images.ExtractIcon(record->image) : nullptr;
+    SetMenuItemIcon(window->GetSafeHmenu(), id, MF_BYCOMMAND, shown);
+    if (shown) DestroyIcon(shown);
+    if (icon) DestroyIcon(icon);
+  }
 }
 
 void CMainFrame::ShowPluginFrames(BOOL songActive) {
