@@ -542,7 +542,8 @@ DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x
 
 // The A/D preset page: the groups of the stored first-level key, then the chosen group's presets;
 // choosing a group stores its first preset.
-TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+// Device 8 of the test module's device database becomes the current device.
+void SelectTestDevice(IDatabaseManager* manager) {
   const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
   ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
   IDeviceDatabaseSelect* select = nullptr;
@@ -552,6 +553,11 @@ TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
   d.device = GUID{8, 0, 0, {}};
   ASSERT_EQ(select->SelectDatabase(&d), S_OK);
   select->Release();
+}
+
+TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+  SelectTestDevice(manager);
+  ASSERT_FALSE(HasFatalFailure());
   tagMPEVENT e{};
   e.kind = MPEVENT_CONTROL;  // another kind: replaced by an empty choice
   ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
@@ -644,15 +650,8 @@ TEST_F(Pages, ControllerAndADPresetRequestsOpenInTheFrameworksPageHost) {
     host.Close();
   }
   {
-    const std::string module = BinDir() + "/testmodules/entrybanktestdevice.so";
-    ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", module.c_str()), S_OK);
-    IDeviceDatabaseSelect* select = nullptr;
-    ASSERT_EQ(manager->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
-    DeviceDatabaseDescriptor d{};
-    d.database = CLSID_TestDeviceDatabase;
-    d.device = GUID{8, 0, 0, {}};
-    ASSERT_EQ(select->SelectDatabase(&d), S_OK);
-    select->Release();
+    SelectTestDevice(manager);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<BYTE> tg = device(8);
     for (const bool keyed : {false, true}) {
       SCOPED_TRACE(keyed ? "first-level key 1" : "an event of another kind");
