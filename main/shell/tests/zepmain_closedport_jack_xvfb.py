@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_audition_jack_xvfb import note_ons  # noqa: E402
-from zepmain_editing_xvfb import exit_without_saving, keys, window_shot  # noqa: E402
+from zepmain_editing_xvfb import exit_without_saving, item_bands, keys, window_shot  # noqa: E402
 from zepmain_mididevice_jack_xvfb import choose_only_jack_port, current_track_row  # noqa: E402
 from zepmain_settings_xvfb import open_setup_item  # noqa: E402
 
@@ -83,33 +83,20 @@ def undo_redo_grey(frame, shots):
     menu = sorted(menus)[-1]
     time.sleep(0.3)
     window_shot(menu, os.path.join(shots, "closedport_edit_menu.png"))
-    width, height, data = z.window_area(menu)
+    width, bands = item_bands(menu)
+    _, height, data = z.window_area(menu)
     shade = lambda x, y: sum(data[y][3 * x:3 * x + 3]) // 3  # noqa: E731
-    # The rows with ink, grouped into the items' bands from the top.
-    # The menu's own colour: what most of its left half shows.
-    counts = {}
-    for y in range(height):
-        for x in range(4, width // 2):
-            counts[shade(x, y)] = counts.get(shade(x, y), 0) + 1
-    background = max(counts, key=counts.get)
-    inked = [y for y in range(height) if any(shade(x, y) < background - 30 for x in range(4, width // 2))]
-    bands = []
-    for y in inked:
-        if bands and y == bands[-1][-1] + 1:
-            bands[-1].append(y)
-        else:
-            bands.append([y])
-    bands = [b for b in bands if len(b) > 3]
     keys("Escape")
     z.closed(menus, 20)
     if len(bands) < 4:
         return f"the Edit menu shows {len(bands)} items of text"
-    darkest = min(shade(x, y) for b in bands for y in b for x in range(4, width // 2))
+    ink_of = lambda band: min(shade(x, y) for y in range(band[0], band[1] + 1) for x in range(4, width // 2))  # noqa: E731
+    darkest = min(ink_of(b) for b in bands)
     for name, band in (("Undo", bands[0]), ("Redo", bands[1])):
-        ink = min(shade(x, y) for y in band for x in range(4, width // 2))
+        ink = ink_of(band)
         if ink < darkest + 40:
             return (f"{name} is drawn in the enabled items' ink ({ink}, the menu's darkest {darkest}; "
-                    f"item rows {[(b[0], b[-1]) for b in bands]})")
+                    f"item rows {bands})")
     return None
 
 
