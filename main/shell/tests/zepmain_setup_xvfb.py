@@ -30,8 +30,13 @@ def dialog_from_menu(frame, menu_key, *sequence):
         return None
     keys(*sequence)
     z.closed(menus)
-    # Of the new windows the dialog is the largest: on a busy machine a menu closing late or a
-    # tip can be new beside it.
+    return new_dialog(before)
+
+
+def new_dialog(before):
+    """The dialog shown since the windows `before`, with the keyboard; None when none came. Of
+    the new windows the dialog is the largest: on a busy machine a menu closing late or a tip can
+    be new beside it."""
     fresh = z.wait_until(lambda: z.fresh_windows(before))
     box = max(fresh, key=area) if fresh else None
     if box:
@@ -62,12 +67,7 @@ def dialog_from_menu_row(frame, menu_key, row):
     top, bottom = bands[row]
     z.xdotool("mousemove", "--window", menu, str(width // 3), str((top + bottom) // 2), "click", "1")
     z.closed(menus)
-    fresh = z.wait_until(lambda: z.fresh_windows(before))
-    box = max(fresh, key=area) if fresh else None
-    if box:
-        z.focus(box)
-        z.answers(box)
-    return box
+    return new_dialog(before)
 
 
 def size(window):
