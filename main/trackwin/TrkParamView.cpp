@@ -1451,19 +1451,16 @@ HRESULT CTrkParamView::SaveParameters(IStorage* storage) const {
 
 HRESULT CTrkParamView::LoadFromSongFile() {
   CBrevanoDoc* song = GetSong();
-  CDocument* doc = GetDocument();
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   if (!song || !doc || (song->GetLoadedFileType() != FILETYPE_SONG && song->GetLoadedFileType() != FILETYPE_SONG_WAVES))
     return S_FALSE;
-  // The song's own storage in the file it was opened from, as saving writes it.
-  const std::u16string path = zep::ToUtf16(doc->GetPathName().str().c_str());
-  IStorage* root = nullptr;
-  IStorage* storage = nullptr;
-  HRESULT hr = StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root);
-  if (SUCCEEDED(hr)) hr = root->OpenStorage(u"0", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage);
-  if (SUCCEEDED(hr)) hr = LoadParameters(storage);
-  if (storage) storage->Release();
-  if (root) root->Release();
-  return hr;
+  // The stream as it was read with the song from its own storage of the file (a file holds one
+  // storage a song, and stays open while its songs are made).
+  const SongFileState& state = doc->FileState();
+  if (!state.hasTrackView) return E_FAIL;
+  // A damaged stream leaves the defaults; the song opens all the same.
+  if (ReadParameters(state.trackView)) RebuildRows();
+  return S_OK;
 }
 
 HRESULT CTrkParamView::LoadParameters(IStorage* storage) {
