@@ -70,6 +70,24 @@ void SetFileProgress(IFileProgress* progress);
 IFileProgress* GetFileProgress();
 // "Loading wave data...", shown while embedded waves are copied into the wave folder.
 inline constexpr UINT IDS_LOADING_WAVE_DATA = 3045;
+// The status bar's text and bar while one wave is copied out, cleared however the copy ends.
+class CWaveCopyProgress {
+ public:
+  explicit CWaveCopyProgress(ULONGLONG range) : m_sink(GetFileProgress()) {
+    if (m_sink) m_sink->Begin(IDS_LOADING_WAVE_DATA, range);
+  }
+  ~CWaveCopyProgress() {
+    if (m_sink) m_sink->End();
+  }
+  CWaveCopyProgress(const CWaveCopyProgress&) = delete;
+  CWaveCopyProgress& operator=(const CWaveCopyProgress&) = delete;
+  void Step(ULONGLONG done) {
+    if (m_sink) m_sink->Step(done);
+  }
+
+ private:
+  IFileProgress* m_sink;
+};
 
 // The text shown for a file that is none of the known formats.
 extern const char* const kUnexpectedFileFormat;

@@ -561,20 +561,39 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
   return S_OK;
 }
 
-BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
-  Ref<IStorage> root;
-  if (FAILED(StgOpenStorage(Wide(path).c_str(), nullptr, kReadMode, nullptr, 0, &root))) return FALSE;
+std::string LoadingWaveText(DWORD wave) { return "Loading wave data" + std::string(wave, '.'); }
+
+CSongFileReader::~CSongFileReader() {
+  if (m_root) m_root->Release();
+}
+
+HRESULT CSongFileReader::Open(LPCTSTR path) {
+  if (m_root) {
+    m_root->Release();
+    m_root = nullptr;
+  }
+  HRESULT hr = StgOpenStorage(Wide(path).c_str(), nullptr, kReadMode, nullptr, 0, &m_root);
+  if (FAILED(hr)) return hr;
   std::vector<BYTE> rec;
-  if (FAILED(ReadStream(root, u"Root", &rec)) || rec.size() < 12) return FALSE;
-  const DWORD songs = GetLe32(rec.data() + 4), waves = GetLe32(rec.data() + 8);
-  if (songs < 1) return FALSE;
-  state->relocation.clear();
-  if (waves && !EnsureWaveFolder()) return FALSE;
+  hr = ReadStream(m_root, u"Root", &rec);
+  if (FAILED(hr)) return hr;
+  if (rec.size() < 12) return STG_E_DOCFILECORRUPT;
+  m_songs = GetLe32(rec.data() + 4);
+  m_waves = GetLe32(rec.data() + 8);
+  return m_songs < 1 ? STG_E_DOCFILECORRUPT : S_OK;
+}
+
+HRESULT CSongFileReader::LoadEmbeddedWaves(std::map<std::string, std::string>* relocation,
+                                           const std::function<void(DWORD)>& afterWave) {
+  relocation->clear();
+  if (!m_root) return E_UNEXPECTED;
+  if (!m_waves) return S_OK;
+  if (!EnsureWaveFolder()) return E_FAIL;
   // The record's count is only a claim: no more waves are looked for than the file has elements.
   DWORD elements = 0;
   {
     Ref<IEnumSTATSTG> list;
-    if (SUCCEEDED(root->EnumElements(0, nullptr, 0, &list))) {
+    if (SUCCEEDED(m_root->EnumElements(0, nullptr, 0, &list))) {
       STATSTG st;
       ULONG got = 0;
       while (list->Next(1, &st, &got) == S_OK && got == 1) {
@@ -583,41 +602,66 @@ BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
       }
     }
   }
-  for (DWORD n = 0; n < waves && n < elements; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Wave-%u", n);
-    Ref<IStorage> st;
-    if (FAILED(root->OpenStorage(Wide(name).c_str(), nullptr, kReadMode, nullptr, 0, &st))) continue;
-    std::vector<BYTE> pathBytes, data;
-    if (FAILED(ReadStream(st, u"Path", &pathBytes)) || FAILED(ReadStream(st, u"Data", &data))) continue;
-    std::string stored;
-    if (!LoadFromBytes(pathBytes, [&](CArchive& ar) { stored = SongArchiveReader(ar).ReadString(); })) continue;
-    std::string extracted;
-    if (FAILED(MakeWaveFolderPath(stored, &extracted))) continue;
-    CFile out;
-    CFileException error;
-    if (!out.Open(extracted.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) continue;
-    bool written = true;
+  for (DWORD n = 0; n < m_waves && n < elements; ++n) {
+    std::string stored, extracted;
+    if (WriteEmbeddedWave(n, &stored, &extracted)) (*relocation)[stored] = extracted;
+    if (afterWave) afterWave(n);
+  }
+  return S_OK;
+}
+
+bool CSongFileReader::WriteEmbeddedWave(DWORD n, std::string* stored, std::string* extracted) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Wave-%u", n);
+  Ref<IStorage> st;
+  if (FAILED(m_root->OpenStorage(Wide(name).c_str(), nullptr, kReadMode, nullptr, 0, &st))) return false;
+  std::vector<BYTE> pathBytes, data;
+  if (FAILED(ReadStream(st, u"Path", &pathBytes)) || FAILED(ReadStream(st, u"Data", &data))) return false;
+  if (!LoadFromBytes(pathBytes, [&](CArchive& ar) { *stored = SongArchiveReader(ar).ReadString(); })) return false;
+  if (FAILED(MakeWaveFolderPath(*stored, extracted))) return false;
+  CFile out;
+  CFileException error;
+  if (!out.Open(extracted->c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) return false;
+  bool written = true;
+  {
+    CWaveCopyProgress progress(data.size());
     try {
-      for (size_t at = 0; at < data.size(); at += kCopyPiece)
-        out.Write(data.data() + at, static_cast<UINT>(std::min(kCopyPiece, data.size() - at)));
+      for (size_t at = 0; at < data.size(); at += kCopyPiece) {
+        const size_t piece = std::min(kCopyPiece, data.size() - at);
+        out.Write(data.data() + at, static_cast<UINT>(piece));
+        progress.Step(at + piece);
+      }
       out.Close();
     } catch (CException* e) {
       e->Delete();
       written = false;
     }
-    // A wave cut short is not left behind in the folder: nothing would ever delete it.
-    if (!written) {
-      out.Abort();
-      std::remove(extracted.c_str());
-      continue;
-    }
-    state->relocation[stored] = extracted;
   }
+  // A wave cut short is not left behind in the folder: nothing would ever delete it.
+  if (!written) {
+    out.Abort();
+    std::remove(extracted->c_str());
+  }
+  return written;
+}
+
+HRESULT CSongFileReader::LoadSong(DWORD index, CBrevanoDoc& doc, SongFileState* state) {
+  if (!m_root || index >= m_songs) return E_UNEXPECTED;
+  char name[16];
+  std::snprintf(name, sizeof name, "%u", index);
   Ref<IStorage> song;
-  if (FAILED(root->OpenStorage(u"0", nullptr, kReadMode, nullptr, 0, &song))) return FALSE;
-  if (FAILED(LoadSongStorage(doc, song, state))) return FALSE;
+  HRESULT hr = m_root->OpenStorage(Wide(name).c_str(), nullptr, kReadMode, nullptr, 0, &song);
+  if (FAILED(hr)) return hr;
+  hr = LoadSongStorage(doc, song, state);
+  if (FAILED(hr)) return hr;
   state->hasTrackView = SUCCEEDED(ReadTrackViewParameters(song, &state->trackView));
-  doc.SetLoadedFileType(waves ? FILETYPE_SONG_WAVES : FILETYPE_SONG);
-  return TRUE;
+  doc.SetLoadedFileType(m_waves ? FILETYPE_SONG_WAVES : FILETYPE_SONG);
+  return S_OK;
+}
+
+BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
+  CSongFileReader reader;
+  if (FAILED(reader.Open(path))) return FALSE;
+  if (FAILED(reader.LoadEmbeddedWaves(&state->relocation))) return FALSE;
+  return SUCCEEDED(reader.LoadSong(0, doc, state));
 }

@@ -4,6 +4,7 @@
 // interface; what the song model does not keep travels in SongFileState.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -53,6 +54,34 @@ BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state
 BOOL SaveAsType(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state);
 // Reads song storage "0" into the document.
 HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* state);
+// A song file open for reading (exclusively, until the reader goes): its songs, one storage
+// each ("0", "1", ...), and the waves embedded in it.
+class CSongFileReader {
+ public:
+  CSongFileReader() = default;
+  ~CSongFileReader();
+  CSongFileReader(const CSongFileReader&) = delete;
+  CSongFileReader& operator=(const CSongFileReader&) = delete;
+  // The storage's own error when the file cannot be opened; STG_E_DOCFILECORRUPT without songs.
+  HRESULT Open(LPCTSTR path);
+  DWORD SongCount() const { return m_songs; }
+  DWORD WaveCount() const { return m_waves; }
+  // Writes every embedded wave into the wave folder (the status bar's progress shows each copy)
+  // and tells `afterWave` of each, written or skipped; `relocation` maps the stored paths to the
+  // written files. E_FAIL when the folder cannot be made.
+  HRESULT LoadEmbeddedWaves(std::map<std::string, std::string>* relocation,
+                            const std::function<void(DWORD wave)>& afterWave = {});
+  // Song `index` with its track view settings into the document, its audio paths relocated by
+  // `state->relocation`; the type becomes 8 with embedded waves, else 7.
+  HRESULT LoadSong(DWORD index, CBrevanoDoc& doc, SongFileState* state);
+
+ private:
+  bool WriteEmbeddedWave(DWORD n, std::string* stored, std::string* extracted);
+  IStorage* m_root = nullptr;
+  DWORD m_songs = 0, m_waves = 0;
+};
+// The splash text after embedded wave `wave` (from 0): one dot more for each wave before it.
+std::string LoadingWaveText(DWORD wave);
 // Opens a song file: restores its embedded waves into the wave folder, loads storage "0" and
 // its track view settings, and sets the type to 8 with waves, else 7.
 BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state);

@@ -563,29 +563,6 @@ BOOL CFileManager::SplitAudioBlocks(std::vector<CTrack*>& tracks) {
   return TRUE;
 }
 
-namespace {
-
-// The status bar's text and bar while one wave is copied out, cleared however the copy ends.
-class CopyProgress {
- public:
-  explicit CopyProgress(ULONGLONG range) : m_sink(GetFileProgress()) {
-    if (m_sink) m_sink->Begin(IDS_LOADING_WAVE_DATA, range);
-  }
-  ~CopyProgress() {
-    if (m_sink) m_sink->End();
-  }
-  CopyProgress(const CopyProgress&) = delete;
-  CopyProgress& operator=(const CopyProgress&) = delete;
-  void Step(ULONGLONG done) {
-    if (m_sink) m_sink->Step(done);
-  }
-
- private:
-  IFileProgress* m_sink;
-};
-
-}  // namespace
-
 BOOL CFileManager::ExtractWaves(CFile& file, const FileProbeRecord& record) {
   m_wavePaths.clear();
   ULONGLONG length = 0;
@@ -616,7 +593,7 @@ BOOL CFileManager::ExtractWaves(CFile& file, const FileProbeRecord& record) {
     CFile out;
     if (!OpenFile(out, target.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return FALSE;
     m_extractedWaves.push_back(target);
-    CopyProgress progress(dataLength);
+    CWaveCopyProgress progress(dataLength);
     for (DWORD done = 0; done < dataLength;) {
       const UINT n = static_cast<UINT>(std::min<DWORD>(kCopyPiece, dataLength - done));
       if (!ReadBytes(file, piece.data(), n) || !WriteBytes(out, piece.data(), n)) {

@@ -17,6 +17,7 @@
 #include "interfaces/MPGuids.h"
 #include "interfaces/PlugScan.h"
 #include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellPaths.h"
@@ -499,6 +500,66 @@ void CBrevanoApp::CloseReplacedSong(CSongDocument* oldDoc, CSongDocument* newDoc
     if (CFrameWnd* f = newDoc->GetNextView(v)->GetParentFrame()) f->ActivateFrame();
 }
 
+int CBrevanoApp::OpenSongFileSongs(const std::string& path, int kind, CSongDocument** lastDoc) {
+  CSongFileReader reader;
+  HRESULT hr = reader.Open(path.c_str());
+  if (FAILED(hr)) return ShowSystemError(hr, path.c_str()) ? 1 : E_FAIL;
+  std::map<std::string, std::string> relocation;
+  hr = reader.LoadEmbeddedWaves(&relocation, [](DWORD wave) { CSplashWnd::SetStatusText(LoadingWaveText(wave).c_str()); });
+  if (FAILED(hr)) return ShowSystemError(hr, path.c_str()) ? 1 : E_FAIL;
+  // The written waves live until shut-down, even when the songs are closed earlier.
+  AddTempWaveFiles(WrittenWaveFiles(relocation));
+  // One document for each song of the file, the file open all the while.
+  for (DWORD i = 0; i < reader.SongCount(); ++i) {
+    m_pendingPath = path;
+    m_pendingKind = kind;
+    m_pendingFile = {&reader, i, &relocation};
+    CSongDocument* doc = nullptr;
+    const int r = CreateSongFromTemplate(&doc);
+    m_pendingFile = {};
+    m_pendingPath.clear();
+    m_pendingKind = 0;
+    if (r != 0) return E_FAIL;
+    *lastDoc = doc;
+  }
+  return 0;
+}
+
+namespace {
+// The system's texts for the errors a song file's open meets; "%1" stands for the file.
+struct SystemErrorText {
+  HRESULT code;
+  const char* text;
+};
+constexpr SystemErrorText kSystemErrors[] = {
+    {STG_E_FILENOTFOUND, "%1 could not be found."},
+    {STG_E_PATHNOTFOUND, "The folder of %1 could not be found."},
+    {STG_E_ACCESSDENIED, "Access to %1 is denied."},
+    {STG_E_SHAREVIOLATION, "%1 is open in another program or window and cannot be opened now."},
+    {STG_E_LOCKVIOLATION, "%1 is locked by another program."},
+    {STG_E_TOOMANYOPENFILES, "Too many files are open to open %1."},
+    {STG_E_INSUFFICIENTMEMORY, "There is not enough memory to open %1."},
+    {STG_E_READFAULT, "%1 could not be read."},
+    {STG_E_INVALIDNAME, "%1 is not a valid file name."},
+    {STG_E_INVALIDHEADER, "%1 is not a song file, or it is damaged."},
+    {STG_E_DOCFILECORRUPT, "%1 is damaged and cannot be read."},
+    {STG_E_OLDFORMAT, "%1 is of a format this program does not read."},
+    {STG_E_MEDIUMFULL, "There is not enough space on the disk for %1."},
+};
+}  // namespace
+
+BOOL CBrevanoApp::ShowSystemError(HRESULT code, const char* argument) {
+  const SystemErrorText* found = nullptr;
+  for (const SystemErrorText& e : kSystemErrors)
+    if (e.code == code) found = &e;
+  if (!found) return FALSE;
+  std::string text = found->text;
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, argument ? argument : "");
+  CSplashWnd::HideSplashScreen();
+  AfxMessageBox(text.c_str(), MB_OK);
+  return TRUE;
+}
+
 int CBrevanoApp::OpenSong(LPCTSTR rawPath, CSongDocument** outDoc) {
   BeginWaitCursor();
   struct EndWait {
@@ -515,7 +576,10 @@ int CBrevanoApp::OpenSong(LPCTSTR rawPath, CSongDocument** outDoc) {
   CSongDocument* oldDoc = nullptr;
   if (!ReplaceOpenSong(path, &oldDoc)) return 0;
   CSongDocument* doc = nullptr;
-  if ((kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) || kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
+  if (kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
+    const int r = OpenSongFileSongs(path, kind, &doc);
+    if (r != 0) return r;
+  } else if (kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) {
     m_pendingPath = path;
     m_pendingKind = kind;
     const int r = CreateSongFromTemplate(&doc);
@@ -554,9 +618,6 @@ void CBrevanoApp::DeleteTempWaveFiles() {
   m_tempFileMaps.clear();
 }
 
-void CBrevanoApp::CheckUnusedAudioFiles() {
-  // The dialog that deletes the confirmed files is not built; the wave-file map keeps the list.
-}
 
 void CBrevanoApp::DetachPluginViews(CBrevanoDoc* song) {
   CPluginManager* manager = song ? song->GetMasterPluginManager() : nullptr;
@@ -577,7 +638,10 @@ void CBrevanoApp::DetachPluginViews(CBrevanoDoc* song) {
   for (POSITION p : close) manager->ClosePlugin(p);
 }
 
-void CBrevanoApp::OnLastSongClosing() { CheckUnusedAudioFiles(); }
+// An exit has had its own check: its songs' closing asks no second time.
+void CBrevanoApp::OnLastSongClosing() {
+  if (!m_exiting) CheckUnusedAudioFiles();
+}
 
 void CBrevanoApp::OnSongListChanged() {
   RebuildWindowMenus();
@@ -639,8 +703,8 @@ BOOL CBrevanoApp::OnOpenRecentFile(UINT id) {
   return TRUE;
 }
 
-BOOL CBrevanoApp::ExitApplication() {
-  CheckUnusedAudioFiles();
+BOOL CBrevanoApp::ExitApplication(bool checkUnusedAudio) {
+  if (checkUnusedAudio) CheckUnusedAudioFiles();
   m_exiting = 1;
   // Every song is asked before any is changed: a refusal leaves all of them as they were.
   for (const SongEntry& e : Songs()) {

@@ -28,6 +28,7 @@
 #include "platform/afx/ui/Doc.h"
 
 class CSongDocument;
+class CSongFileReader;
 class ISettingsApp;
 struct IMp3Encoder;
 struct IEngineCore;
@@ -83,6 +84,8 @@ class CBrevanoApp : public CWinApp,
   // ---- Songs ----
   // 0 opened (or nothing to do), 1 not recognised or already reported, negative on failure.
   int OpenSong(LPCTSTR path, CSongDocument** outDoc);
+  // The songs of a song file (kinds 7 and 8), one document each; the last one made is given.
+  int OpenSongFileSongs(const std::string& path, int kind, CSongDocument** lastDoc);
   BOOL OpenFromUser(LPCTSTR path);
   int CreateSongFromTemplate(CSongDocument** outDoc);
   BOOL ReplaceOpenSong(const std::string& path, CSongDocument** outOld);
@@ -91,10 +94,22 @@ class CBrevanoApp : public CWinApp,
   const std::string& GetPendingPath() const { return m_pendingPath; }
   // Its file kind as the probe found it.
   int GetPendingKind() const { return m_pendingKind; }
+  // While OpenSong makes the documents of one song file, one for each of its songs: the open
+  // file, the song to read and where its embedded waves were written. Null otherwise.
+  struct PendingSongFile {
+    CSongFileReader* reader = nullptr;
+    DWORD index = 0;
+    const std::map<std::string, std::string>* relocation = nullptr;
+  };
+  const PendingSongFile* GetPendingSongFile() const { return m_pendingFile.reader ? &m_pendingFile : nullptr; }
+  // The system's text for an error code, the argument put in for "%1", in a message box; FALSE
+  // when the code has no text.
+  BOOL ShowSystemError(HRESULT code, const char* argument);
   // The extracted wave files of one opened song file, deleted at shut-down.
   void AddTempWaveFiles(const std::set<std::string>& files);
   void DeleteTempWaveFiles();
-  // The wave files written while the program ran are the application's wave-file map.
+  // The wave files written while the program ran are the application's wave-file map; with any
+  // in it and "Delete Unused Files" set, File > Delete Unused Audio Files runs (UnusedAudio.cpp).
   void CheckUnusedAudioFiles();
   // A song with a file closes: the waves it uses stay in use by that file (UnusedAudio.cpp).
   void KeepWaveFilesOf(const CBrevanoDoc* song);
@@ -115,8 +130,10 @@ class CBrevanoApp : public CWinApp,
   CDocTemplate* GetSongTemplate() const;
 
   // ---- Exit ----
-  // Asks every song whether it may close (saving changes); on refusal nothing is changed.
-  BOOL ExitApplication();
+  // Asks every song whether it may close (saving changes); on refusal nothing is changed. The
+  // unused-audio check runs first, once, unless the caller leaves it out (an exit that cannot
+  // wait for the user).
+  BOOL ExitApplication(bool checkUnusedAudio = true);
   BOOL IsExiting() const { return m_exiting != 0; }
   // Detaches the plug-in views of a song (none exist before the plug-in frames do).
   void DetachPluginViews(CBrevanoDoc* song);
@@ -347,6 +364,7 @@ class CBrevanoApp : public CWinApp,
   std::unique_ptr<CMultiDocTemplate> m_pluginTemplate;
   std::string m_pendingPath;
   int m_pendingKind = 0;
+  PendingSongFile m_pendingFile;
   std::vector<std::set<std::string>> m_tempFileMaps;
   std::vector<std::string> m_recentFiles;
   std::set<std::string> m_keptWaves;

@@ -771,8 +771,6 @@ void CMainFrame::OnDestroy() {
   if (m_remoteKeys.TimerRunning()) KillTimer(kRepeatTimer);
   m_remoteKeys.Clear();
   m_remoteKeys.SetTimerRunning(false);
-  if (m_assignedKeys) ::DestroyAcceleratorTable(m_assignedKeys);
-  m_assignedKeys = nullptr;
   if (CBrevanoApp* app = GetBrevanoApp()) {
     // A frame destroyed without its close still leaves the song list.
     app->RemoveSong(this);

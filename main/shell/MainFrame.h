@@ -20,6 +20,8 @@
 #include "main/shell/WndBar.h"
 #include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
+#include "framework/ui/KeyAssign.h"
+#include "framework/ui/MenuEx.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/GridBar.h"
 #include "framework/view/SplitWnd.h"
@@ -167,7 +169,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   UINT GetDefaultWindow() const { return m_defaultWindow; }
   // Runs the default plug-in window's open command, when one is chosen.
   void OpenDefaultWindow();
-  // The shortcut keys of the system store (or table 128 when the store has none) for this frame.
+  // The shortcut keys of the system store (the program's defaults of table 128 while it holds
+  // none) for this frame. While another window than this frame (or the window list) is active,
+  // only a key the assignment holds is translated.
   BOOL TranslateAssignedKey(MSG* message);
   // The commands that can carry shortcut keys into `list` (null: the system store's own
   // assignment, whose keys then reach every frame); with defaults the program's default keys.
@@ -208,6 +212,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   POSITION FindOpenPlugin(DWORD registryIndex);
   // The numbered plug-in windows of the song in the Window menu, `excluded` left out.
   void RebuildWindowMenu(HWND excluded = nullptr);
+  // The Window menu's plug-in window entries as item records, each with its plug-in's icon
+  // (-1 without one) among the images.
+  CMenuEx& WindowMenuRecords() { return m_windowMenuRecords; }
   // Window > Layout: "Set..." and the system store's first five layouts (32840-32844) by name.
   void RebuildLayoutMenu();
   // Window > Layout > Set: the store's layouts edited, the chosen one applied, saved.
@@ -422,8 +429,11 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   IBlockArea* m_blockAreaOverride = nullptr;
   CRemoteKeys m_remoteKeys;
   UINT m_defaultWindow = 0;
-  HACCEL m_assignedKeys = nullptr;
-  int m_keyGeneration = 0;
+  // The system store's shortcut keys as this frame last built them, of key generation
+  // m_keyGeneration (-1: not built).
+  CKeyAssign m_assignedKeys;
+  CMenuEx m_windowMenuRecords;
+  int m_keyGeneration = -1;
   bool m_inPreTranslate = false;
   int m_reactivateIndex = -1;
   CNotePaletteBar* m_notePalette = nullptr;

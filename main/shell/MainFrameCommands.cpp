@@ -27,6 +27,7 @@
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkColumns.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/MenuIcons.h"
@@ -933,7 +934,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
         if (EditKeepsKey(*message)) return FALSE;
       }
     }
-    if (!m_inPreTranslate && !::GetCapture()) {
+    // A track's field being typed into takes every key: no shortcut runs under it.
+    CEdit* field = CTrkColumn::InPlaceEditor();
+    const bool typing = focus && field && field->GetSafeHwnd() == focus;
+    if (!m_inPreTranslate && !::GetCapture() && !typing) {
       m_inPreTranslate = true;
       const BOOL done = TranslateAssignedKey(message);
       m_inPreTranslate = false;
@@ -1157,9 +1161,37 @@ std::vector<CPluginTable*> CMainFrame::PluginWindows(HWND excluded) {
 void CMainFrame::RebuildWindowMenu(HWND excluded) {
   CMenu* bar = GetMenu();
   if (!bar) return;
+  const std::vector<CPluginTable*> windows = PluginWindows(excluded);
   std::vector<std::string> titles;
-  for (CPluginTable* instance : PluginWindows(excluded)) titles.push_back(instance->GetName().str());
-  RebuildPluginWindowItems(bar->GetSubMenu(6), titles);
+  for (CPluginTable* instance : windows) titles.push_back(instance->GetName().str());
+  CMenu* window = bar->GetSubMenu(6);
+  RebuildPluginWindowItems(window, titles);
+  if (!window) return;
+  // Each entry's record carries its plug-in's icon, kept in place from one rebuild to the next,
+  // and the item shows it.
+  CMenuEx& records = m_windowMenuRecords;
+  if (!records.m_images.GetSafeHandle() && !records.m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 4)) return;
+  for (UINT id = ID_PLUGIN_WINDOW_FIRST; id <= ID_PLUGIN_WINDOW_OTHERS; ++id) {
+    const size_t n = id - ID_PLUGIN_WINDOW_FIRST;
+    CString text;
+    if (id == ID_PLUGIN_WINDOW_OTHERS || n >= windows.size() || window->GetMenuString(id, text, MF_BYCOMMAND) <= 0) {
+      records.RemoveItem(id);
+      continue;
+    }
+    HICON icon = LoadPluginIcon(windows[n]->GetClsid(), true);
+    MenuItemData* record = nullptr;
+    if (records.m_commandRecords.Lookup(id, record) && record) {
+      record->text = text;
+      if (icon) records.SetItemIcon(id, icon);
+      else record->image = -1;
+    } else {
+      record = records.AddItem(id, text, icon);
+    }
+    HICON shown = record && record->image >= 0 ? records.m_images.ExtractIcon(record->image) : nullptr;
+    SetMenuItemIcon(window->GetSafeHmenu(), id, MF_BYCOMMAND, shown);
+    if (shown) DestroyIcon(shown);
+    if (icon) DestroyIcon(icon);
+  }
 }
 
 void CMainFrame::ShowPluginFrames(BOOL songActive) {
@@ -1268,7 +1300,9 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
     CString text = id == 57643 ? "&Undo " : "&Redo ";
     text += name.c_str();
     if (id == 57643) text += "\tCtrl+Z";
-    popup->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, text);
+    // The new text keeps the state the update gave the item: a step to take back enables it.
+    const UINT state = popup->GetMenuState(id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    popup->ModifyMenu(id, MF_BYCOMMAND | MF_STRING | state, id, text);
   }
   // Plug-in popups are checked while their plug-in has an open instance.
   for (int i = 0; i < popup->GetMenuItemCount(); ++i) {

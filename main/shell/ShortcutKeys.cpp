@@ -6,6 +6,7 @@
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/WindowListWnd.h"
 #include "platform/afx/ui/Menu.h"
 
 namespace {
@@ -117,22 +118,26 @@ void CMainFrame::OnShortcutKey() {
 }
 
 BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
-  if (m_assignedKeys && m_keyGeneration != g_keyGeneration) {
-    ::DestroyAcceleratorTable(m_assignedKeys);
-    m_assignedKeys = nullptr;
-  }
-  if (!m_assignedKeys) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CSystemStore* store = app ? app->GetSystemStore() : nullptr;
+  if (!store) return FALSE;
+  if (m_keyGeneration != g_keyGeneration) {
     // The store's assignment; the program's default keys (table 128) until it holds any.
-    std::vector<ACCEL> keys;
-    CBrevanoApp* app = GetBrevanoApp();
-    if (CSystemStore* store = app ? app->GetSystemStore() : nullptr)
-      for (const KeyCommandGroup& group : store->m_keyGroups)
-        for (const KeyCommand& c : group.commands)
-          if (c.key) keys.push_back(ACCEL{static_cast<BYTE>(c.flags & ~KEYFLAG_EXTENDED), c.key, c.command});
-    m_assignedKeys = keys.empty() ? LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME))
-                                  : CreateAcceleratorTable(keys.data(), static_cast<int>(keys.size()));
+    m_assignedKeys.m_groups.RemoveAll();
+    StoreToGroups(store->m_keyGroups, &m_assignedKeys.m_groups);
+    if (!m_assignedKeys.BuildAcceleratorTable()) {
+      m_assignedKeys.m_groups.RemoveAll();
+      BuildCommandList(&m_assignedKeys.m_groups, TRUE);
+      m_assignedKeys.BuildAcceleratorTable();
+    }
     m_keyGeneration = g_keyGeneration;
-    if (!m_assignedKeys) return FALSE;
   }
-  return TranslateAccelerator(m_hWnd, m_assignedKeys, message) != 0;
+  if (!m_assignedKeys.m_hAccel) return FALSE;
+  // Another window active (the window list apart): only what the assignment holds goes on.
+  const HWND active = ::GetActiveWindow();
+  CWnd* list = app->GetWindowList();
+  const HWND listWindow = list ? list->GetSafeHwnd() : nullptr;
+  const bool elsewhere = listWindow ? active != listWindow && active != m_hWnd : active != m_hWnd;
+  if (elsewhere && !m_assignedKeys.IsKeyAssigned(message)) return FALSE;
+  return TranslateAccelerator(m_hWnd, m_assignedKeys.m_hAccel, message) != 0;
 }

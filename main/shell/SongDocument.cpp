@@ -26,6 +26,16 @@ std::string FileTitleOf(const std::string& path) {
 }
 }  // namespace
 
+std::set<std::string> WrittenWaveFiles(const std::map<std::string, std::string>& relocation) {
+  std::set<std::string> written;
+  const std::string folder = GetWaveFolder();
+  for (const auto& [from, to] : relocation) {
+    if (!folder.empty() && from.rfind(folder, 0) == 0) written.insert(from);
+    else if (!folder.empty() && to.rfind(folder, 0) == 0) written.insert(to);
+  }
+  return written;
+}
+
 CSongDocument::CSongDocument() { m_song.SetMessageBoxHandler(GetBrevanoApp()); }
 
 CSongDocument::~CSongDocument() = default;
@@ -38,16 +48,16 @@ BOOL CSongDocument::LoadFile(const std::string& path, int kind) {
     kind = static_cast<int>(record.Word(1));
   }
   BOOL ok = FALSE;
-  if (kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
+  CBrevanoApp* app = GetBrevanoApp();
+  const CBrevanoApp::PendingSongFile* pending = app ? app->GetPendingSongFile() : nullptr;
+  if ((kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) && pending) {
+    // One song of a file the program has open, its waves already written.
+    m_state.relocation = *pending->relocation;
+    ok = SUCCEEDED(pending->reader->LoadSong(pending->index, m_song, &m_state));
+  } else if (kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
     ok = LoadSongFile(m_song, path.c_str(), &m_state);
     // The extracted waves live until shut-down, even when the song is closed earlier.
-    std::set<std::string> written;
-    const std::string folder = GetWaveFolder();
-    for (const auto& [from, to] : m_state.relocation) {
-      if (!folder.empty() && from.rfind(folder, 0) == 0) written.insert(from);
-      else if (!folder.empty() && to.rfind(folder, 0) == 0) written.insert(to);
-    }
-    if (CBrevanoApp* app = GetBrevanoApp()) app->AddTempWaveFiles(written);
+    if (app) app->AddTempWaveFiles(WrittenWaveFiles(m_state.relocation));
   } else if (kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) {
     ok = OpenSongFile(m_song, path.c_str(), &m_state);
   }

@@ -8,6 +8,10 @@
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/Doc.h"
 
+// The waves a song file's open wrote into the program's wave folder (of its stored path to
+// written file pairs): they are deleted at shut-down.
+std::set<std::string> WrittenWaveFiles(const std::map<std::string, std::string>& relocation);
+
 class CSongDocument : public CDocument, public ISongDocument {
   DECLARE_DYNCREATE(CSongDocument)
  public:

@@ -1,5 +1,7 @@
 // File > Delete Unused Audio Files: the waves written in this run that no song uses. A song
-// closed with a file of its own keeps its waves in use: its file refers to them.
+// closed with a file of its own keeps its waves in use: its file refers to them; so does an open
+// song's undo history. With "Delete Unused Files" set the dialog also opens as the last song
+// closes and once as the program exits.
 #include <cstdio>
 
 #include "main/dialogs/audio/DeleteUnusedAudioDlg.h"
@@ -19,7 +21,9 @@ class CUnusedAudioFiles : public IUnusedAudioFiles {
     for (const SongEntry& e : m_app.Songs()) {
       if (!e.song) continue;
       songs = true;
+      // What a step of its history would bring back is in use as much as what it plays.
       e.song->CollectWaveFiles(&used);
+      e.song->CollectHistoryWaveFiles(&used);
     }
     std::vector<CreatedAudioFile> list;
     for (const std::string& path : m_app.GetWaveFileMap().Paths())
@@ -48,4 +52,9 @@ void CBrevanoApp::KeepWaveFilesOf(const CBrevanoDoc* song) {
 void CBrevanoApp::OnDeleteUnusedAudio() {
   CUnusedAudioFiles files(*this);
   RunDeleteUnusedAudioDlg(&files, m_pMainWnd);
+}
+
+void CBrevanoApp::CheckUnusedAudioFiles() {
+  if (GetWaveFileMap().IsEmpty() || !CUnusedAudioFiles(*this).GetOpenAtClose()) return;
+  OnDeleteUnusedAudio();
 }

@@ -183,18 +183,31 @@ int CBrevanoDoc::GetSongEndTick() const {
   return end;
 }
 
-void CBrevanoDoc::CollectWaveFiles(std::set<std::string>* paths) const {
-  for (POSITION tp = m_tracks.GetHeadPosition(); tp;) {
+namespace {
+void CollectEventWave(const CSongEvent* e, std::set<std::string>* paths) {
+  if (e && e->m_data.kind == EVK_AUDIO) paths->insert(WideToAnsi(AudioPath(&e->m_data)));
+}
+void CollectBlockWaves(const CBlock* b, std::set<std::string>* paths) {
+  if (b->m_data.type != BLOCK_NORMAL) return;
+  for (POSITION ep = b->Events().GetHeadPosition(); ep;) CollectEventWave(SongList<CSongEvent>::GetNext(ep), paths);
+}
+void CollectTrackWaves(const SongList<CTrack>& tracks, std::set<std::string>* paths) {
+  for (POSITION tp = tracks.GetHeadPosition(); tp;) {
     const CTrack* t = SongList<CTrack>::GetNext(tp);
-    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
-      const CBlock* b = SongList<CBlock>::GetNext(bp);
-      if (b->m_data.type != BLOCK_NORMAL) continue;
-      for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
-        const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
-        if (d.kind == EVK_AUDIO) paths->insert(WideToAnsi(AudioPath(&d)));
-      }
-    }
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) CollectBlockWaves(SongList<CBlock>::GetNext(bp), paths);
   }
+}
+}  // namespace
+
+void CBrevanoDoc::CollectWaveFiles(std::set<std::string>* paths) const { CollectTrackWaves(m_tracks, paths); }
+
+void CBrevanoDoc::CollectHistoryWaveFiles(std::set<std::string>* paths) const {
+  CollectTrackWaves(m_trashTracks, paths);
+  for (POSITION bp = m_trashBlocks.GetHeadPosition(); bp;) CollectBlockWaves(SongList<CBlock>::GetNext(bp), paths);
+  for (POSITION ep = m_trashEvents.GetHeadPosition(); ep;) CollectEventWave(SongList<CSongEvent>::GetNext(ep), paths);
+  for (const auto* steps : {&m_history, &m_parked})
+    for (const CUndo* step : *steps)
+      for (const CUndoObj* record : step->m_records) CollectEventWave(record->m_saved, paths);
 }
 
 void CBrevanoDoc::Notify(const tagMPNOTIFY* rec, BOOL post) {

@@ -89,6 +89,9 @@ class CBrevanoDoc {
   BOOL CreateDefaultSong();
   int GetSongEndTick() const;
   void CollectWaveFiles(std::set<std::string>* paths) const;
+  // The wave files that a step of the undo history would bring back: those of the removed
+  // tracks, blocks and events it keeps and of the audio events' data before a change.
+  void CollectHistoryWaveFiles(std::set<std::string>* paths) const;
   // The wave files extracted for this song from the file it was read from, deleted with it.
   BOOL SetTempWaveFiles(const std::vector<std::string>& paths);
   void DeleteTempWaveFiles();

@@ -1,4 +1,5 @@
 #include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/ResBitmap.h"
 
 #include <algorithm>
 #include <functional>
@@ -372,12 +373,13 @@ std::string CTrkPortColumn::GetText(const TrackData& data) const {
     if (map && map->GetPortByIndex(data.port, &port)) return port.name;
     return "----";
   }
+  if (data.type != TRACK_MIDI) return "----";
+  // A port that is closed or gone plays nothing: its name would say otherwise.
   CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
   MidiPortData port;
-  if (map && map->GetPortData(static_cast<WORD>(data.port), &port)) return FormatPortDisplayName(port);
-  char text[24];
-  std::snprintf(text, sizeof text, data.port ? "Port %u" : "----", static_cast<unsigned>(data.port));
-  return text;
+  if (map && map->GetPortData(static_cast<WORD>(data.port), &port) && port.present && port.open)
+    return FormatPortDisplayName(port);
+  return "----";
 }
 
 std::vector<ColumnMenuItem> CTrkPortColumn::ClickMenu(const TrackData& data) const {
@@ -716,11 +718,9 @@ void CTrkMuteColumn::DrawOn(CDC* dc, const CRect& r) const {
   DrawLit(dc, r, RGB(229, 229, 229), RGB(104, 104, 104), RGB(255, 255, 255), "M", RGB(81, 86, 102));
 }
 
-void CTrkRecColumn::DrawButton(CDC* dc, int x, int y, const TrackData& data) const {
-  const CRect r(x, y, x + kSwitchButtonWidth, y + kSwitchButtonHeight);
-  if (IsOn(data)) return DrawOn(dc, r);
-  const char letter[2] = {m_letter, 0};
-  DrawLit(dc, r, RGB(200, 200, 210), RGB(255, 255, 255), RGB(104, 104, 118), letter, RGB(81, 86, 102));
+void DrawSwitchFace(CDC* dc, const CRect& r, UINT bitmap) {
+  CResBitmap face(dc, bitmap);
+  face.Draw(dc, r.left, r.top);
 }
 
 void CTrkRecColumn::Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const {
@@ -853,16 +853,26 @@ const CachedVoice* CTrkVoiceColumn::Cached(POSITION key) const {
 
 std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   if (!m_song || data.type != TRACK_MIDI) return "";
-  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+  // A name comes only from the database, for the tone generator of a port of the song.
   CMidiPortMap* map = m_song->GetOutputPortMap();
   const CMidiPort* port = map ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
-  // The tone generator of the track's channel (channel 0's for all channels) names the voice.
-  const ToneId id = port ? RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0) : ToneId{};
-  if (const CachedVoice* cached = Cached(track); cached && port && cached->toneGenerator == id) return cached->name;
+  if (!port || !(m_database ? m_database : m_song->GetDatabaseManager())) return "";
+  // The tone generator of the track's channel (channel 0's for all channels); none for a port
+  // that is not there.
+  const ToneId id =
+      port->m_data.present ? RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0) : ToneId{};
+  POSITION track = nullptr;
   TrackVoice voice;
-  if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen()) return "";
+    track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+    if (const CachedVoice* cached = Cached(track); cached && cached->toneGenerator == id) return cached->name;
+    if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
+  }
+  // The database is asked with the song free again.
   std::string name;
-  if (!port || !LookUp(id, voice, &name)) return ProgramText(voice);
+  if (!LookUp(id, voice, &name)) return ProgramText(voice);
   m_cache[track] = CachedVoice{name, voice, id};
   return name;
 }

@@ -254,9 +254,6 @@ class CTrkRecColumn : public CTrkColumn {
  protected:
   virtual void DrawOn(CDC* dc, const CRect& r) const;
   virtual bool HeadOnly() const { return false; }
-  // The switch as a button of kSwitchButtonWidth x kSwitchButtonHeight at (x, y): raised while
-  // off, lit while on.
-  void DrawButton(CDC* dc, int x, int y, const TrackData& data) const;
   char m_letter;
 };
 
@@ -285,23 +282,33 @@ class CTrkMuteColumn : public CTrkRecColumn {
   bool HeadOnly() const override { return true; }
 };
 
-// The switches as the information pane's buttons.
+// The switches as the information pane's buttons: lit, the face of a bitmap resource copied
+// at the cell's top-left; off, nothing over the pane's picture.
+inline constexpr UINT IDB_REC_ON = 13020, IDB_SOLO_ON = 13022, IDB_MUTE_ON = 13023;
+void DrawSwitchFace(CDC* dc, const CRect& r, UINT bitmap);
+
 class CTrkRecButton : public CTrkRecColumn {
  public:
   CTrkRecButton() : CTrkRecColumn(kSwitchButtonWidth) {}
-  void Draw(CDC* dc, int x, int y, int, const TrackData& data, int) const override { DrawButton(dc, x, y, data); }
+
+ protected:
+  void DrawOn(CDC* dc, const CRect& r) const override { DrawSwitchFace(dc, r, IDB_REC_ON); }
 };
 
 class CTrkSoloButton : public CTrkSoloColumn {
  public:
   CTrkSoloButton() : CTrkSoloColumn(kSwitchButtonWidth) {}
-  void Draw(CDC* dc, int x, int y, int, const TrackData& data, int) const override { DrawButton(dc, x, y, data); }
+
+ protected:
+  void DrawOn(CDC* dc, const CRect& r) const override { DrawSwitchFace(dc, r, IDB_SOLO_ON); }
 };
 
 class CTrkMuteButton : public CTrkMuteColumn {
  public:
   CTrkMuteButton() : CTrkMuteColumn(kSwitchButtonWidth) {}
-  void Draw(CDC* dc, int x, int y, int, const TrackData& data, int) const override { DrawButton(dc, x, y, data); }
+
+ protected:
+  void DrawOn(CDC* dc, const CRect& r) const override { DrawSwitchFace(dc, r, IDB_MUTE_ON); }
 };
 
 // What a track shows inside its blocks: notes, a controller, pitch bend, the waveform.
@@ -369,7 +376,8 @@ class CTrkVoiceColumn : public CTrkColumn {
   // The Click Monitor setting the dialog last closed with, for every track.
   static int s_clickMonitor;
   // The first block's voice events in order up to its first program: a voice event sets all
-  // three, controllers 0 and 32 the bank. False when no program is found there.
+  // three, controllers 0 and 32 the bank. False when no program is found there. The caller
+  // holds a read bracket on the song.
   static bool ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice);
   static std::string ProgramText(const TrackVoice& voice) { return "PC:" + std::to_string(voice.program + 1); }
 

@@ -857,7 +857,15 @@ int CTrkInfoPane::DrawPicture(CDC* dc, DWORD kind, CTrkInfoLayout* layout) {
   dc->SetTextColor(RGB(228, 232, 240));
   dc->DrawText(kind == TRACK_MIDI ? "MIDI TRACK" : "AUDIO TRACK", -1, &plate, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   for (const CTrkInfoLayout::Item& item : layout->Items()) {
-    if (dynamic_cast<CTrkRecColumn*>(item.column.get())) continue;  // the switches draw their own faces
+    if (dynamic_cast<CTrkRecColumn*>(item.column.get())) {
+      // A switch's raised face with its letter; lit, the switch covers it with its own.
+      dc->FillSolidRect(&item.draw, RGB(200, 200, 210));
+      dc->Draw3dRect(&item.draw, RGB(255, 255, 255), RGB(104, 104, 118));
+      dc->SetTextColor(RGB(81, 86, 102));
+      CRect face = item.draw;
+      dc->DrawText(item.column->GetText(TrackData{}).c_str(), -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      continue;
+    }
     CRect label(item.draw.left, item.draw.top - 15, kInfoWidth - 8, item.draw.top - 2);
     dc->SetTextColor(RGB(196, 202, 214));
     dc->DrawText(item.label.c_str(), -1, &label, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
@@ -933,6 +941,8 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect& clip) {
 }
 
 BOOL CTrkInfoPane::ClickAt(CPoint point) {
+  // The field being typed into keeps its text before the click reads the track.
+  if (m_editing) FinishEdit();
   CBrevanoDoc* song = m_view->GetSong();
   POSITION track = nullptr;
   TrackData data;
@@ -941,7 +951,16 @@ BOOL CTrkInfoPane::ClickAt(CPoint point) {
     if (!song || !read.IsOpen() || !ShownData(&track, &data)) return FALSE;
   }
   CTrkInfoLayout* layout = LayoutFor(data.type);
-  if (!layout || !track || !layout->Click(this, point, &data)) return FALSE;
+  if (!layout || !track) return FALSE;
+  // A text field takes its editor at once: typing then goes into the field, never elsewhere.
+  if (const int index = layout->ItemAt(point, false); index >= 0) {
+    const CTrkInfoLayout::Item& item = layout->Items()[static_cast<size_t>(index)];
+    if (!item.button && item.column->EditsText()) {
+      m_editing = layout->DoubleClick(this, point, data, &m_font);
+      return FALSE;
+    }
+  }
+  if (!layout->Click(this, point, &data)) return FALSE;
   CSongEdit edit(song, 1, "Change Track Parameter");
   if (!edit.IsOpen()) return FALSE;
   song->SetTrackData(track, &data, TRUE);
@@ -990,12 +1009,16 @@ BOOL CTrkInfoPane::FinishEdit() {
 }
 
 void CTrkInfoPane::OnEditKillFocus() {
-  // The editor goes after its own notification has returned.
-  if (m_editing) PostMessage(WM_TRK_FINISH_EDIT, 0, 0);
+  // The editor goes after its own notification has returned; one already going (ended, or
+  // replaced by the next field's) has nothing left to finish.
+  CEdit* editor = CTrkColumn::InPlaceEditor();
+  if (m_editing && editor) PostMessage(WM_TRK_FINISH_EDIT, reinterpret_cast<WPARAM>(editor->GetSafeHwnd()), 0);
 }
 
-LRESULT CTrkInfoPane::OnFinishEdit(WPARAM, LPARAM) {
-  FinishEdit();
+LRESULT CTrkInfoPane::OnFinishEdit(WPARAM editor, LPARAM) {
+  // Only for the editor that lost the focus: a later field's editor may stand in its place.
+  CEdit* now = CTrkColumn::InPlaceEditor();
+  if (now && reinterpret_cast<WPARAM>(now->GetSafeHwnd()) == editor) FinishEdit();
   return 0;
 }
 
@@ -1428,19 +1451,16 @@ HRESULT CTrkParamView::SaveParameters(IStorage* storage) const {
 
 HRESULT CTrkParamView::LoadFromSongFile() {
   CBrevanoDoc* song = GetSong();
-  CDocument* doc = GetDocument();
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   if (!song || !doc || (song->GetLoadedFileType() != FILETYPE_SONG && song->GetLoadedFileType() != FILETYPE_SONG_WAVES))
     return S_FALSE;
-  // The song's own storage in the file it was opened from, as saving writes it.
-  const std::u16string path = zep::ToUtf16(doc->GetPathName().str().c_str());
-  IStorage* root = nullptr;
-  IStorage* storage = nullptr;
-  HRESULT hr = StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root);
-  if (SUCCEEDED(hr)) hr = root->OpenStorage(u"0", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage);
-  if (SUCCEEDED(hr)) hr = LoadParameters(storage);
-  if (storage) storage->Release();
-  if (root) root->Release();
-  return hr;
+  // The stream as it was read with the song from its own storage of the file (a file holds one
+  // storage a song, and stays open while its songs are made).
+  const SongFileState& state = doc->FileState();
+  if (!state.hasTrackView) return E_FAIL;
+  // A damaged stream leaves the defaults; the song opens all the same.
+  if (ReadParameters(state.trackView)) RebuildRows();
+  return S_OK;
 }
 
 HRESULT CTrkParamView::LoadParameters(IStorage* storage) {

@@ -326,8 +326,8 @@ class CTrkParamView : public CView {
   bool ReadParameters(const std::vector<uint8_t>& bytes);
   HRESULT SaveParameters(IStorage* storage) const;
   HRESULT LoadParameters(IStorage* storage);
-  // LoadParameters with the song storage of the file the song was opened from; S_FALSE when it
-  // came from no song file.
+  // The stream read with the song from the song file it was opened from; S_FALSE when it came
+  // from no song file, E_FAIL when its storage held none.
   HRESULT LoadFromSongFile();
   // Keeps the song document's copy of the stream current, so that a save writes this view's.
   void StoreParametersInSong();

@@ -233,6 +233,61 @@ TEST_F(SongFiles, EmbeddedWavesAreRestoredAndTheSongPointsAtThem) {
   EXPECT_EQ(loaded.relocation[extracted], wave);
 }
 
+// Each embedded wave is copied out under the status bar's "Loading wave data..." and its bar,
+// and after each the splash text gains a dot; a reader holds the file alone while it is open.
+TEST_F(SongFiles, EmbeddedWavesShowTheirProgressOneAfterAnother) {
+  struct Progress : IFileProgress {
+    void Begin(UINT textId, ULONGLONG range) override { log.push_back("begin " + std::to_string(textId) + " " + std::to_string(range)); }
+    void Step(ULONGLONG done) override { last = done; }
+    void End() override { log.push_back("end " + std::to_string(last)); }
+    std::vector<std::string> log;
+    ULONGLONG last = 0;
+  } progress;
+  // Three waves, the second longer than one copy piece.
+  std::vector<TrackSpec> tracks{Conductor()};
+  std::vector<std::u16string> paths;
+  std::vector<size_t> sizes;
+  for (int i = 0; i < 3; ++i) {
+    const Bytes file = wavetest::wave(wavetest::Fmt{}, Bytes(i == 1 ? 40000 : 3000, BYTE(i)));
+    const std::string path = wavetest::writeFile("take" + std::to_string(i) + ".wav", file);
+    sizes.push_back(file.size());
+    paths.emplace_back(path.begin(), path.end());
+  }
+  for (const auto& p : paths) tracks.push_back(Track(0, {Block(0, 960, {Audio(0, p, 2000000)})}, TRACK_AUDIO));
+  ASSERT_TRUE(Build(doc, tracks));
+  const std::string path = dir + "/three.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG_WAVES, state));
+
+  CSongFileReader reader;
+  ASSERT_EQ(reader.Open(path.c_str()), S_OK);
+  EXPECT_EQ(reader.SongCount(), 1u);
+  EXPECT_EQ(reader.WaveCount(), 3u);
+  CSongFileReader second;
+  EXPECT_EQ(second.Open(path.c_str()), STG_E_SHAREVIOLATION);
+  EXPECT_EQ(second.Open((dir + "/none.amq").c_str()), STG_E_FILENOTFOUND);
+  SetFileProgress(&progress);
+  std::vector<std::string> splash;
+  std::map<std::string, std::string> relocation;
+  EXPECT_EQ(reader.LoadEmbeddedWaves(&relocation, [&](DWORD wave) { splash.push_back(LoadingWaveText(wave)); }), S_OK);
+  SetFileProgress(nullptr);
+  EXPECT_EQ(splash, (std::vector<std::string>{"Loading wave data", "Loading wave data.", "Loading wave data.."}));
+  std::vector<std::string> expected;
+  for (size_t size : sizes) {
+    expected.push_back("begin 3045 " + std::to_string(size));
+    expected.push_back("end " + std::to_string(size));
+  }
+  EXPECT_EQ(progress.log, expected);
+  EXPECT_EQ(relocation.size(), 3u);
+  CBrevanoDoc back;
+  SongFileState loaded;
+  loaded.relocation = relocation;
+  ASSERT_EQ(reader.LoadSong(0, back, &loaded), S_OK);
+  EXPECT_EQ(reader.LoadSong(1, back, &loaded), E_UNEXPECTED);  // the file has one song
+  std::set<std::string> used;
+  back.CollectWaveFiles(&used);
+  for (const auto& [stored, written] : relocation) EXPECT_EQ(used.count(written), 1u) << stored;
+}
+
 // A wave whose copy into the folder cannot be finished leaves nothing of itself there: the
 // folder's files are deleted at shut-down only when the song names them.
 TEST_F(SongFiles, AWaveCutShortIsNotLeftInTheFolder) {

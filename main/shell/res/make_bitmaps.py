@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the main frame's tool bar and zoom button bitmaps (24-bit BMP, 16 x 15 per button): simple glyphs."""
+"""Writes the main frame's tool bar and zoom button bitmaps (24-bit BMP, 16 x 15 per button): simple glyphs;
+the lit faces of the track information pane's Rec, Solo and Mute switches (26 x 15)."""
 import struct, sys
 
 def bmp(path, glyphs):
@@ -96,7 +97,33 @@ def splash(path, w=460, h=288):
     info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     open(path, 'wb').write(head + info + data)
 
+LETTERS = {'R': ['11110', '10001', '10001', '11110', '10100', '10010', '10001'],
+           'S': ['01111', '10000', '10000', '01110', '00001', '00001', '11110'],
+           'M': ['10001', '11011', '10101', '10101', '10001', '10001', '10001']}
+
+def switch_face(path, fill, light, shade, letter, ink, w=26, h=15):
+    # A lit switch of the track information pane: its colour, a one-pixel frame lit at the
+    # bottom right and shaded at the top left, its letter in the middle.
+    rows = [[fill] * w for _ in range(h)]
+    for x in range(w):
+        rows[0][x], rows[h - 1][x] = shade, light
+    for y in range(h):
+        rows[y][0], rows[y][w - 1] = shade, light
+    x0, y0 = (w - 5) // 2, (h - 7) // 2
+    for gy, line in enumerate(LETTERS[letter]):
+        for gx, c in enumerate(line):
+            if c == '1':
+                rows[y0 + gy][x0 + gx] = ink
+    pad = (4 - (w * 3) % 4) % 4
+    data = b''.join(b''.join(struct.pack('BBB', b, g, r) for (r, g, b) in row) + b'\0' * pad for row in reversed(rows))
+    head = b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    open(path, 'wb').write(head + info + data)
+
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
+switch_face(out + '/rec_on.bmp', (255, 0, 0), (253, 192, 202), (115, 0, 4), 'R', (255, 255, 255))
+switch_face(out + '/solo_on.bmp', (236, 97, 24), (255, 215, 192), (116, 46, 24), 'S', (255, 255, 255))
+switch_face(out + '/mute_on.bmp', (229, 229, 229), (255, 255, 255), (104, 104, 104), 'M', (81, 86, 102))
 splash(out + '/splash.bmp')
 bmp(out + '/main.bmp', [page, folder, disk, play, stop, rec])
 bmp(out + '/grid.bmp', notes)

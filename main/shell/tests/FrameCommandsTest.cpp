@@ -297,6 +297,45 @@ TEST_F(FrameCommandsTest, InsertTrackFollowsTheCurrentTrack) {
   EXPECT_EQ(TrackNames(*song).size(), 4u);
 }
 
+// The Edit menu as it opens: its Undo and Redo items take the step's name and keep the state
+// the history gives them, grey on a file just opened, as History is.
+TEST_F(FrameCommandsTest, TheEditMenusUndoAndRedoFollowTheHistory) {
+  CMainFrame* f = FrameOnMidi();
+  ASSERT_NE(f, nullptr) << "csvmidi missing";
+  CBrevanoDoc* song = f->GetSong();
+  CMenu* edit = f->GetMenu()->GetSubMenu(1);
+  ASSERT_NE(edit, nullptr);
+  const auto open = [&] { f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit->GetSafeHmenu()), 1); };
+  const auto grey = [&](UINT id) { return (edit->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  const auto text = [&](UINT id) {
+    CString t;
+    edit->GetMenuString(id, t, MF_BYCOMMAND);
+    return t.str();
+  };
+  struct Step {
+    const char* what;
+    UINT command;  // 0: none
+    bool undoGrey, redoGrey, historyGrey;
+    const char* undoText;
+  } steps[] = {
+      {"just opened", 0, true, true, true, "&Undo \tCtrl+Z"},
+      {"a track inserted", 32807, false, true, false, "&Undo Insert Track\tCtrl+Z"},
+      {"taken back", 57643, true, false, false, "&Undo \tCtrl+Z"},
+      {"done again", 57644, false, true, false, "&Undo Insert Track\tCtrl+Z"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.command) Command(s.command);
+    open();
+    EXPECT_EQ(grey(57643), s.undoGrey);
+    EXPECT_EQ(grey(57644), s.redoGrey);
+    EXPECT_EQ(grey(32777), s.historyGrey);
+    EXPECT_EQ(text(57643), s.undoText);
+  }
+  EXPECT_EQ(text(57644), "&Redo ");
+  EXPECT_EQ(song->GetUndoStepCount(), 1);
+}
+
 TEST_F(FrameCommandsTest, TrackSelectStopsAtTheConductorAndTheLastTrack) {
   CMainFrame* f = FrameOnMidi();
   ASSERT_NE(f, nullptr) << "csvmidi missing";
@@ -509,6 +548,7 @@ TEST_F(FrameCommandsTest, RemoteKeysRepeatAfterASecondAndASecondKeyWaits) {
 }
 
 TEST_F(FrameCommandsTest, ShortcutKeysOfTheDefaultTable) {
+  zep::shell::test::ScopedSystemStore store(Path("system2.stg"));  // holding no keys yet
   CMainFrame* f = Frame();
   ASSERT_NE(f, nullptr);
   auto key = [&](UINT vk) {

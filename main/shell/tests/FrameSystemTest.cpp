@@ -153,6 +153,7 @@ TEST_F(FrameSystemTest, ASettingChangeKeepsTheFrameSize) {
 }
 
 TEST_F(FrameSystemTest, APluginWindowsKeyRunsTheFramesShortcut) {
+  zep::shell::test::ScopedSystemStore store(Path("system2.stg"));
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
   CWnd other;

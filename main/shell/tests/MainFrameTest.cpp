@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,49 @@ TEST_F(MainFrameTest, MenuBarOfTheSongFrame) {
   CMenu* window = bar->GetSubMenu(6);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetMenuState(32820, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+}
+
+// Alt, the menu's letter and a submenu's letter open that submenu: no other item of its menu
+// shares its letter, in either language. The job submenus of Edit keep the names their
+// command strings give them.
+TEST_F(MainFrameTest, EverySubmenuIsReachedByItsLetterAlone) {
+  const auto letter = [](const CString& text) {
+    const std::string t = text.str();
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+      if (t[i] != '&') continue;
+      if (t[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(t[i + 1])));
+      ++i;
+    }
+    return '\0';
+  };
+  for (LANGID lang : {LANGID{1033}, LANGID{1041}}) {
+    SCOPED_TRACE(lang);
+    AfxSetUILanguage(lang);
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(IDR_MAINFRAME));
+    int checked = 0;
+    for (int m = 0; m < bar.GetMenuItemCount(); ++m) {
+      CMenu* menu = bar.GetSubMenu(m);
+      ASSERT_NE(menu, nullptr);
+      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        CMenu* sub = menu->GetSubMenu(i);
+        if (!sub || sub->GetMenuItemID(0) == 32959) continue;
+        CString text;
+        menu->GetMenuString(i, text, MF_BYPOSITION);
+        const char mine = letter(text);
+        ASSERT_NE(mine, '\0') << text.str();
+        ++checked;
+        for (int j = 0; j < menu->GetMenuItemCount(); ++j) {
+          CString other;
+          menu->GetMenuString(j, other, MF_BYPOSITION);
+          if (j != i) EXPECT_NE(letter(other), mine) << text.str() << " and " << other.str();
+        }
+      }
+    }
+    EXPECT_GE(checked, 9);  // Default File, Select, the job and effect menus, Properties, MIDI, Audio, Default Window, Layout
+    bar.DestroyMenu();
+  }
+  AfxSetUILanguage(1033);
 }
 
 TEST_F(MainFrameTest, WindowMenuNumbersEightSongsThenOthers) {

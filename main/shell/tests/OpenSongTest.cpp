@@ -95,6 +95,69 @@ TEST_F(OpenSongTest, UnrecognisedAndDamagedFiles) {
   EXPECT_EQ(App().GetSongCount(), 0);
 }
 
+// A song file holding two songs opens both, each in its own frame under the file's name. When
+// the file cannot be opened for its songs, the open shows the system's reason with the file's
+// name, not the message of a failed document.
+TEST_F(OpenSongTest, EverySongOfASongFileOpensAndAHeldFileSaysWhy) {
+  // Two songs saved alone, then put together as the songs "0" and "1" of one file.
+  const std::string parts[] = {Path("first.amq"), Path("second.amq")};
+  const char* names[] = {"Strings", "Brass"};
+  for (int i = 0; i < 2; ++i) {
+    CBrevanoDoc source;
+    auto track = songtest::Track(0, {songtest::Block(0, 960, {songtest::Note(0, 0, 60 + i, 100, 480)})});
+    track.data.name = names[i];
+    ASSERT_TRUE(songtest::Build(source, {songtest::Conductor(), track}));
+    SongFileState state;
+    ASSERT_TRUE(SaveAsType(source, parts[i].c_str(), FILETYPE_SONG, state));
+  }
+  const std::string both = Path("both.amq");
+  {
+    IStorage* out = nullptr;
+    ASSERT_EQ(StgCreateDocfile(zep::ToUtf16(both).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &out), S_OK);
+    for (int i = 0; i < 2; ++i) {
+      IStorage* in = nullptr;
+      ASSERT_EQ(StgOpenStorage(zep::ToUtf16(parts[i]).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &in), S_OK);
+      IStorage *from = nullptr, *to = nullptr;
+      ASSERT_EQ(in->OpenStorage(u"0", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &from), S_OK);
+      ASSERT_EQ(out->CreateStorage(i ? u"1" : u"0", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &to), S_OK);
+      ASSERT_EQ(from->CopyTo(0, nullptr, nullptr, to), S_OK);
+      to->Release();
+      from->Release();
+      in->Release();
+    }
+    const BYTE root[12] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};  // two songs, no waves
+    IStream* stream = nullptr;
+    ASSERT_EQ(out->CreateStream(u"Root", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+    ASSERT_EQ(stream->Write(root, sizeof root, nullptr), S_OK);
+    stream->Release();
+    ASSERT_EQ(out->Commit(STGC_DEFAULT), S_OK);
+    out->Release();
+  }
+  ASSERT_TRUE(App().OpenFromUser(both.c_str()));
+  ASSERT_EQ(App().GetSongCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    CMainFrame* frame = App().GetSongFrame(i);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(TrackNames(*frame->GetSong()), (std::vector<std::string>{"", names[i]}));
+    EXPECT_EQ(frame->GetSongDocument()->GetPathName().str(), both);
+    EXPECT_EQ(frame->GetSong()->GetLoadedFileType(), FILETYPE_SONG);
+  }
+  CloseAllSongs();
+
+  // Another reader took the file after the probe knew it for a song file.
+  CSongFileReader holder;
+  ASSERT_EQ(holder.Open(both.c_str()), S_OK);
+  MessageBoxes::Shown().clear();
+  CSongDocument* doc = nullptr;
+  EXPECT_EQ(App().OpenSongFileSongs(both, FILETYPE_SONG, &doc), 1);
+  EXPECT_EQ(doc, nullptr);
+  ASSERT_EQ(MessageBoxes::Shown().size(), 1u);
+  EXPECT_NE(MessageBoxes::Shown()[0].find(both), std::string::npos) << MessageBoxes::Shown()[0];
+  EXPECT_NE(MessageBoxes::Shown()[0].find("open in another program"), std::string::npos) << MessageBoxes::Shown()[0];
+  EXPECT_EQ(App().GetSongCount(), 0);
+}
+
 TEST_F(OpenSongTest, OpeningAnOpenSongAgain) {
   const std::string mid = Midi("twice.mid");
   REQUIRE_MIDI(mid);

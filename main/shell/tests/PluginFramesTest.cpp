@@ -177,6 +177,54 @@ TEST_F(PluginFramesTest, MenuItemsShowThePluginsIconsFromTheirDefaultIcon) {
   dlclose(loaded);
 }
 
+// The Window menu's entries of open plug-in windows carry their plug-ins' icons, kept as item
+// records with the icons among their images; an entry renumbered takes the icon of the window
+// now at its place, and the records of entries gone go too.
+TEST_F(PluginFramesTest, TheWindowMenusEntriesCarryTheirPluginsIcons) {
+  void* loaded = dlopen(module.c_str(), RTLD_NOW);
+  ASSERT_NE(loaded, nullptr) << dlerror();
+  SetDefaultIcon(*kWindows[0].clsid, module + ",0");  // only the Piano Roll has one
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 3; ++i) f->SendMessage(WM_COMMAND, 500 + Base() + static_cast<UINT>(i), 0);
+  ASSERT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Piano Roll", "&2 Event List", "&3 Staff"}));
+  const HMENU window = f->GetMenu()->GetSubMenu(6)->GetSafeHmenu();
+  CMenuEx& records = f->WindowMenuRecords();
+  const auto record = [&](UINT id) {
+    MenuItemData* r = nullptr;
+    return records.m_commandRecords.Lookup(id, r) ? r : nullptr;
+  };
+  const struct {
+    const char* text;
+    bool icon;
+  } before[] = {{"&1 Piano Roll", true}, {"&2 Event List", false}, {"&3 Staff", false}};
+  for (UINT n = 0; n < 3; ++n) {
+    SCOPED_TRACE(before[n].text);
+    MenuItemData* r = record(ID_PLUGIN_WINDOW_FIRST + n);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->text, before[n].text);
+    EXPECT_EQ(r->image >= 0, before[n].icon);
+    EXPECT_EQ(MenuItemHasIcon(window, ID_PLUGIN_WINDOW_FIRST + n, MF_BYCOMMAND) != FALSE, before[n].icon);
+  }
+  // The Piano Roll's window closes: the Event List is now first, without an icon.
+  ::SendMessage(FrameOf(f, 0)->m_hWnd, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Event List", "&2 Staff"}));
+  EXPECT_FALSE(MenuItemHasIcon(window, ID_PLUGIN_WINDOW_FIRST, MF_BYCOMMAND));
+  ASSERT_NE(record(ID_PLUGIN_WINDOW_FIRST), nullptr);
+  EXPECT_EQ(record(ID_PLUGIN_WINDOW_FIRST)->image, -1);
+  EXPECT_EQ(record(ID_PLUGIN_WINDOW_FIRST + 2), nullptr);
+  // Opened again it comes last, with its icon, which takes no new place among the images.
+  const int images = records.m_images.GetImageCount();
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  f->RebuildWindowMenu();
+  ASSERT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Event List", "&2 Staff", "&3 Piano Roll"}));
+  EXPECT_TRUE(MenuItemHasIcon(window, ID_PLUGIN_WINDOW_FIRST + 2, MF_BYCOMMAND));
+  EXPECT_LE(records.m_images.GetImageCount(), images + 1);
+  f->RebuildWindowMenu();
+  EXPECT_LE(records.m_images.GetImageCount(), images + 1);
+  dlclose(loaded);
+}
+
 TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
   void* loaded = dlopen(module.c_str(), RTLD_NOW);
   ASSERT_NE(loaded, nullptr) << dlerror();

@@ -392,7 +392,7 @@ TEST_F(WindowPluginsTest, DefaultWindowChoicesAndTheChoiceKept) {
   for (int i = 0; i < setup->GetMenuItemCount() && !choices; ++i) {
     CString text;
     setup->GetMenuString(i, text, MF_BYPOSITION);
-    if (text == "Default &Window") choices = setup->GetSubMenu(i);
+    if (text == "Default Wi&ndow") choices = setup->GetSubMenu(i);
   }
   ASSERT_NE(choices, nullptr);
   std::vector<UINT> ids;

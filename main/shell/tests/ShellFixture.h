@@ -59,6 +59,19 @@ struct UpdateProbe : CCmdUI {
 
 inline CBrevanoApp& App() { return *GetBrevanoApp(); }
 
+// The application holds a system store of the test's own (kept in `path`) while this lives.
+class ScopedSystemStore {
+ public:
+  explicit ScopedSystemStore(const std::string& path)
+      : m_previous(App().SetSystemStore(std::make_unique<CSystemStore>(path))) {}
+  ~ScopedSystemStore() { App().SetSystemStore(std::move(m_previous)); }
+  ScopedSystemStore(const ScopedSystemStore&) = delete;
+  ScopedSystemStore& operator=(const ScopedSystemStore&) = delete;
+
+ private:
+  std::unique_ptr<CSystemStore> m_previous;
+};
+
 // Whether `target`'s update rule enables command `id` (-1: no rule answered).
 inline int CommandEnabled(CCmdTarget* target, UINT id) {
   UpdateProbe probe;

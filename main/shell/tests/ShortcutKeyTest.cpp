@@ -11,6 +11,7 @@
 #include "main/appstate/SystemStore.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/tests/DialogScript.h"
+#include "main/shell/WindowListWnd.h"
 #include "main/shell/tests/ShellFixture.h"
 
 namespace {
@@ -185,6 +186,44 @@ TEST_F(ShortcutKeyTest, StoredKeysAreCompletedWithoutDefaults) {
   ASSERT_NE(FindStored(Store(), kTrackSelectUp), nullptr);
   EXPECT_TRUE(Press(f, 'Q'));
   EXPECT_FALSE(Press(f, VK_SPACE)) << "Play or Stop has no stored key";
+}
+
+// With the window list open and the frame no longer active, a key of the assignment still runs
+// the frame's command and any other key is passed on; the assignment knows only key messages.
+TEST_F(ShortcutKeyTest, WithTheWindowListOpenOnlyAssignedKeysAreTranslated) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->BuildCommandList(nullptr, TRUE);
+  f->SendMessage(WM_COMMAND, 32809, 0);  // the arrow tool
+  App().OpenWindowList();
+  CWnd* list = App().GetWindowList();
+  ASSERT_NE(list, nullptr);
+  list->SetActiveWindow();  // the list takes no activation: the frame is no longer active either
+  ASSERT_NE(::GetActiveWindow(), f->m_hWnd);
+  EXPECT_TRUE(Press(f, 'E'));  // the eraser
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetTool(), 32811 - 32809);
+  EXPECT_FALSE(Press(f, 'J'));
+  App().CloseWindowList();
+
+  CKeyAssign assign;
+  auto* group = new CKeyCommandGroup("&Edit");
+  auto* eraser = new CKeyCommand(0, 32811, "Eraser");
+  eraser->flags = FVIRTKEY | FNOINVERT;
+  eraser->key = 'E';
+  group->m_commands.Add(eraser);
+  assign.m_groups.AddTail(group);
+  ASSERT_TRUE(assign.BuildAcceleratorTable());
+  const struct {
+    UINT message;
+    WPARAM key;
+    BOOL assigned;
+  } rows[] = {{WM_KEYDOWN, 'E', TRUE}, {WM_SYSKEYDOWN, 'E', TRUE}, {WM_KEYDOWN, 'J', FALSE},
+              {WM_LBUTTONDOWN, 'E', FALSE}, {WM_MOUSEMOVE, 'E', FALSE}};
+  for (const auto& r : rows) {
+    MSG m{f->m_hWnd, r.message, r.key, 0, 0, {}};
+    EXPECT_EQ(assign.IsKeyAssigned(&m), r.assigned) << r.message;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "main/song/PortMap.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/TrkParamView.h"
+#include "main/trackwin/tests/FakeDatabase.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Messages.h"
 
@@ -208,6 +209,8 @@ TEST_F(TrackPageTest, TheVoiceIsTheInformationPanes) {
   ASSERT_TRUE(params && params->InfoPane());
   CTrkVoiceColumn& voice = params->InfoPane()->GetVoiceItem();
   voice.m_song = song;
+  zep::trackwin::test::FakeDatabase database;  // names shown only with a database
+  voice.m_database = &database;
   std::string name = "Strings";
   voice.m_runDialog = [&name](CVoiceListDlg& dlg) {
     dlg.m_voice.bytes[2] = 48;
@@ -244,6 +247,7 @@ TEST_F(TrackPageTest, TheVoiceIsTheInformationPanes) {
   EXPECT_EQ(after, "Brass");
   EXPECT_EQ(voice.GetText(piano), "Brass");
   voice.m_runDialog = nullptr;  // it holds this test's name
+  voice.m_database = nullptr;
 }
 
 TEST_F(TrackPageTest, WithoutACurrentTrackTheCommandIsOff) {

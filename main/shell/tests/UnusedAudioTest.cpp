@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "main/dialogs/audio/DefFileDlg.h"
 #include "main/dialogs/audio/DeleteUnusedAudioDlg.h"
@@ -25,6 +27,17 @@ class UnusedAudioTest : public zep::shell::test::ShellTest {
     EXPECT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
     App().GetWaveFileMap().SetAt(path.c_str(), 0);
     return path;
+  }
+  // Each listed file and its image (1 checked, to be deleted).
+  static std::map<std::string, int> Listed(CDeleteUnusedAudioDlg& d) {
+    std::map<std::string, int> out;
+    auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(CDeleteUnusedAudioDlg::kFiles));
+    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
+      int image = -1, selected = -1;
+      tree->GetItemImage(i, image, selected);
+      out[std::string(tree->GetItemText(i))] = image;
+    }
+    return out;
   }
   CMainFrame* OpenWith(const std::string& name, const std::string& wave) {
     const std::string mid = MakeMidi(name);
@@ -56,12 +69,7 @@ TEST_F(UnusedAudioTest, OnlyWavesNoSongUsesAreCheckedAndDeleted) {
   std::map<std::string, int> shown;
   DialogScript<CDeleteUnusedAudioDlg> s;
   s.script = [&](CDeleteUnusedAudioDlg& d) {
-    auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(CDeleteUnusedAudioDlg::kFiles));
-    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
-      int image = -1, selected = -1;
-      tree->GetItemImage(i, image, selected);
-      shown[std::string(tree->GetItemText(i))] = image;
-    }
+    shown = Listed(d);
     d.CheckDlgButton(CDeleteUnusedAudioDlg::kOpenAtClose, BST_CHECKED);
     d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   };
@@ -76,6 +84,67 @@ TEST_F(UnusedAudioTest, OnlyWavesNoSongUsesAreCheckedAndDeleted) {
   EXPECT_TRUE(App().GetWaveFileMap().Lookup(closed.c_str(), &value));
   EXPECT_EQ(App().GetProfileInt("Settings", "Delete Unused Files", 0), 1);
   App().GetWaveFileMap().RemoveAll();
+}
+
+// With "Delete Unused Files" set the dialog opens as the last song closes, and once as the
+// program exits (here the exit is refused by the song's Cancel); without it neither time. A wave
+// the song no longer plays but its undo history would bring back is listed unchecked, and OK
+// leaves it on disk.
+TEST_F(UnusedAudioTest, TheLastCloseAndExitOfferTheDialogWhenTheSettingIsOn) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox") && zep::testing::HaveCommand("csvmidi"), "sox and csvmidi");
+  struct Case {
+    const char* what;
+    int setting;
+    bool exit, checkOnExit;
+    int shown;
+  } cases[] = {
+      {"last close, set", 1, false, true, 1}, {"last close, not set", 0, false, true, 0},
+      {"exit, set", 1, true, true, 1},        {"exit, not set", 0, true, true, 0},
+      {"exit leaving the check out", 1, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App().GetWaveFileMap().RemoveAll();
+    const std::string take = Wave("take.wav"), spare = Wave("spare.wav");
+    CMainFrame* frame = OpenWith("song.mid", take);
+    ASSERT_TRUE(frame);
+    // The imported take's block is deleted: only the history still refers to the take.
+    frame->SendMessage(WM_COMMAND, 57642, 0);
+    frame->SendMessage(WM_COMMAND, 57632, 0);
+    std::set<std::string> playing;
+    frame->GetSong()->CollectWaveFiles(&playing);
+    ASSERT_EQ(playing.count(take), 0u);
+    App().WriteProfileInt("Settings", "Delete Unused Files", c.setting);
+    std::map<std::string, int> listed;
+    DialogScript<CDeleteUnusedAudioDlg> s;
+    s.script = [&](CDeleteUnusedAudioDlg& d) {
+      listed = Listed(d);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    AfxAddModalListener(&decltype(s)::OnModal, &s);
+    if (c.exit) {
+      frame->GetSongDocument()->SetModifiedFlag(TRUE);
+      zep::shell::test::MessageBoxes::Answers() = {IDCANCEL};
+      EXPECT_FALSE(App().ExitApplication(c.checkOnExit));
+      EXPECT_EQ(App().GetSongCount(), 1);
+    } else {
+      frame->GetSongDocument()->SetModifiedFlag(FALSE);
+      frame->SendMessage(WM_CLOSE);
+      AfxPumpPending();
+      EXPECT_EQ(App().GetSongCount(), 0);
+    }
+    AfxRemoveModalListener(&decltype(s)::OnModal, &s);
+    EXPECT_EQ(s.shown, c.shown);
+    if (c.shown) {
+      EXPECT_EQ(listed, (std::map<std::string, int>{{take, 0}, {spare, 1}}));
+      EXPECT_FALSE(std::filesystem::exists(spare));
+    }
+    EXPECT_TRUE(std::filesystem::exists(take));
+    App().WriteProfileInt("Settings", "Delete Unused Files", 0);
+    CloseAllSongs();
+  }
+  App().GetWaveFileMap().RemoveAll();
+  App().WriteProfileInt("Settings", "Delete Unused Files", 0);
 }
 
 TEST(DefaultFileDialog, TheTypeFollowsTheExtension) {

@@ -94,7 +94,7 @@ def main():
 
         # Rename the one block: the typed text stays text; Delete in the field takes a character.
         menu(frame, "alt+e", "a", "Return")
-        menu(frame, "alt+b", "r", "Return")  # "Rename Block" before "Properties"
+        menu(frame, "alt+b", "r")  # "Rename Block", the one item of its letter
         typed("Bass")
         keys("Home", "Delete", "Return")
         tracks = save("renamed.mid")

@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_editing_xvfb import events, exit_without_saving, keys, menu, name_file, typed, window_shot  # noqa: E402
-from zepmain_setup_xvfb import click_dialog_units, dialog_from_menu  # noqa: E402
+from zepmain_setup_xvfb import EDIT_REPEAT_ROW, click_dialog_units, dialog_from_menu_row  # noqa: E402
 
 CSV = """0, 0, Header, 1, 2, 480
 1, 0, Start_track
@@ -92,7 +92,7 @@ def main():
     def repeat(link, at, shot=None):
         """Edit > Repeat with measure 1 copied twice from measure `at` on; whether OK closed it."""
         menu(frame, "alt+e", "a", "Return")  # "All Blocks" before "Audio Plug-in Job"
-        box = dialog_from_menu(frame, "alt+e", "r", "r", "Return")  # "&Redo " comes first
+        box = dialog_from_menu_row(frame, "alt+e", EDIT_REPEAT_ROW)  # the grey "&Redo " shares its letter
         if not box:
             failures.append("no Repeat dialog")
             return False
@@ -119,7 +119,7 @@ def main():
             return ["no frame titled by the file"]
         z.painted(frame)
         menu(frame, "alt+e", "a", "Return")
-        menu(frame, "alt+b", "r", "Return")  # "Rename Block" before "Properties"
+        menu(frame, "alt+b", "r")  # "Rename Block", the one item of its letter
         typed("Riff")
         keys("Return")
 

@@ -15,10 +15,11 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zepmain_xvfb as z  # noqa: E402
-from zepmain_editing_xvfb import exit_without_saving, keys, typed, window_shot  # noqa: E402
+from zepmain_editing_xvfb import exit_without_saving, item_bands, keys, typed, window_shot  # noqa: E402
 
 
 def dialog_from_menu(frame, menu_key, *sequence):
@@ -29,8 +30,13 @@ def dialog_from_menu(frame, menu_key, *sequence):
         return None
     keys(*sequence)
     z.closed(menus)
-    # Of the new windows the dialog is the largest: on a busy machine a menu closing late or a
-    # tip can be new beside it.
+    return new_dialog(before)
+
+
+def new_dialog(before):
+    """The dialog shown since the windows `before`, with the keyboard; None when none came. Of
+    the new windows the dialog is the largest: on a busy machine a menu closing late or a tip can
+    be new beside it."""
     fresh = z.wait_until(lambda: z.fresh_windows(before))
     box = max(fresh, key=area) if fresh else None
     if box:
@@ -38,6 +44,30 @@ def dialog_from_menu(frame, menu_key, *sequence):
         # Keys sent before the program has taken the dialog's focus would meet the frame.
         z.answers(box)
     return box
+
+
+# Edit's Repeat: after Undo, Redo, History, Cut, Copy, Paste and Delete.
+EDIT_REPEAT_ROW = 7
+
+
+def dialog_from_menu_row(frame, menu_key, row):
+    """The dialog the item `row` (from 0, separators not counted) of a menu opens, clicked: the
+    way to an item whose letter a grey item before it shares."""
+    before = z.visible()
+    menus = z.open_menu(frame, menu_key)
+    if not menus:
+        return None
+    menu = sorted(menus)[-1]
+    time.sleep(0.3)
+    width, bands = item_bands(menu)
+    if row >= len(bands):
+        keys("Escape")
+        z.closed(menus)
+        return None
+    top, bottom = bands[row]
+    z.xdotool("mousemove", "--window", menu, str(width // 3), str((top + bottom) // 2), "click", "1")
+    z.closed(menus)
+    return new_dialog(before)
 
 
 def size(window):
@@ -145,8 +175,8 @@ def main():
             keys("Escape", "Escape", "Escape")
             z.closed(menus)
 
-        # Edit > Repeat ("&Redo " shares its letter and comes first), taken with its OK.
-        box = dialog_from_menu(frame, "alt+e", "r", "r", "Return")
+        # Edit > Repeat (the grey "&Redo " before it shares its letter), taken with its OK.
+        box = dialog_from_menu_row(frame, "alt+e", EDIT_REPEAT_ROW)
         if not box:
             failures.append("no Repeat dialog")
         else:

@@ -511,6 +511,71 @@ TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
 
 // Each drawing tool shows its own cursor over the block area, the arrow tool the system arrow;
 // outside the client area the default handling stays.
+// A track keeps its port number when the port closes or goes, but its Port cell, in the cells
+// and on the information pane, shows "----" for any port it could not play on.
+TEST_F(TrackWindowTest, APortThatCannotPlayShowsDashes) {
+  CMidiPortMap* appPorts = App().GetMidiPortMap(true);
+  ASSERT_NE(appPorts, nullptr);
+  const auto port = [](const char* name, DWORD present, DWORD open) {
+    MidiPortData d;
+    d.name = name;
+    d.present = present;
+    d.open = open;
+    return new CMidiPort(d);
+  };
+  const WORD loopKey = appPorts->AddPort(port("Loop Out 1", 1, 1));
+  ASSERT_NE(loopKey, 0);
+  song->UpdatePortMaps();
+  const auto songKeyOf = [&](const char* name) {
+    for (const auto& kv : song->GetOutputPortMap()->Ports())
+      if (kv.second->m_data.name == name) return static_cast<DWORD>(kv.first);
+    return DWORD{0};
+  };
+  const DWORD loop = songKeyOf("Loop Out 1");
+  ASSERT_NE(loop, 0u);
+  CTrkPortColumn column(60);
+  column.m_song = song;
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  info->MidiLayout().SetSong(song);
+  CTrkColumn* infoPort = nullptr;
+  for (const auto& item : info->MidiLayout().Items())
+    if (dynamic_cast<CTrkPortColumn*>(item.column.get())) infoPort = item.column.get();
+  ASSERT_NE(infoPort, nullptr);
+  TrackData d;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  d.port = loop;
+  EXPECT_EQ(column.GetText(d), "Loop Out 1");
+  EXPECT_EQ(infoPort->GetText(d), "Loop Out 1");
+
+  // The device set-up closed the port and opened another: the song's record of it stays.
+  appPorts->RemovePort(loopKey, TRUE);
+  ASSERT_NE(appPorts->AddPort(port("Jack Out", 1, 1)), 0);
+  song->UpdatePortMaps();
+  ASSERT_NE(song->GetOutputPortMap()->Lookup(static_cast<WORD>(loop)), nullptr);
+  const DWORD jack = songKeyOf("Jack Out");
+  const DWORD closed = song->GetOutputPortMap()->AddPort(port("Closed Out", 1, 0));
+  const DWORD gone = song->GetOutputPortMap()->AddPort(port("Gone Out", 0, 1));
+  const struct {
+    const char* what;
+    DWORD port;
+    const char* shown;
+  } rows[] = {{"closed by the set-up", loop, "----"}, {"open", jack, "Jack Out"}, {"present, not open", closed, "----"},
+              {"open, not present", gone, "----"},  {"not in the map", 0x4321, "----"}, {"no port", 0, "----"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    d.port = r.port;
+    EXPECT_EQ(column.GetText(d), r.shown);
+    EXPECT_EQ(infoPort->GetText(d), r.shown);
+  }
+  // Only what plays is offered: the open port, checked when it is the track's.
+  d.port = jack;
+  const auto items = column.ClickMenu(d);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].text, "Jack Out");
+  EXPECT_TRUE(items[0].checked);
+}
+
 TEST_F(TrackWindowTest, EachToolShowsItsCursorOverTheBlockArea) {
   std::set<HCURSOR> seen;
   const WPARAM self = reinterpret_cast<WPARAM>(roll->GetSafeHwnd());
@@ -680,7 +745,7 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
   type.CopyValue(d, &other);
   EXPECT_EQ(other.folder, 2u);
   EXPECT_EQ(type.ClickMenu(d).size(), 2u);  // already in a folder
-  // Without a database the voice is the program the track starts with.
+  // Without a database to name it, the voice the track starts with shows nothing.
   CTrkVoiceColumn voice(60);
   voice.m_song = song;
   EXPECT_EQ(voice.GetText(d), "");
@@ -689,7 +754,8 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
     SongEventData pc = songtest::Fixed(0, EVK_PROGRAM, 0, 5);
     ASSERT_NE(song->InsertEvent(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)), &pc, FALSE, 0), nullptr);
   }
-  EXPECT_EQ(voice.GetText(d), "PC:6");  // program 5 is the sixth
+  ASSERT_EQ(song->GetDatabaseManager(), nullptr);
+  EXPECT_EQ(voice.GetText(d), "");
   // "Initialize" on the Trans header: every track at 0 and on, but a MIDI track on channel 10.
   {
     CSongEdit edit(song, 1, "fixture");
@@ -839,7 +905,7 @@ TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
 namespace {
 
 // The voice a track starts with: the first block's bank selects and first program, whatever
-// comes first; a program in a later block only is no voice.
+// comes first; a program in a later block only is no voice. (Its cell's text: VoiceCacheTest.)
 TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
   using namespace songtest;
   const auto Control = [](int time, DWORD ch, BYTE cc, BYTE value) { return Plain(time, EVK_CONTROL, ch, cc, value); };
@@ -848,13 +914,12 @@ TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
     std::vector<Ev> first, second;
     bool found;
     TrackVoice voice;
-    const char* text;
   } rows[] = {
-      {"banks then program", {Control(0, 0, 0, 1), Control(10, 0, 32, 2), Plain(20, EVK_PROGRAM, 0, 5)}, {}, true, {1, 2, 5}, "PC:6"},
-      {"program 0", {Plain(0, EVK_PROGRAM, 0, 0)}, {}, true, {0, 0, 0}, "PC:1"},
-      {"a voice event", {Plain(0, EVK_VOICE, 0, 3, 4, 127)}, {}, true, {3, 4, 127}, "PC:128"},
-      {"banks after the program stay out", {Plain(0, EVK_PROGRAM, 0, 9), Control(10, 0, 0, 7)}, {}, true, {0, 0, 9}, "PC:10"},
-      {"program in the second block only", {Control(0, 0, 0, 1)}, {Plain(0, EVK_PROGRAM, 0, 5)}, false, {1, 0, 255}, ""},
+      {"banks then program", {Control(0, 0, 0, 1), Control(10, 0, 32, 2), Plain(20, EVK_PROGRAM, 0, 5)}, {}, true, {1, 2, 5}},
+      {"program 0", {Plain(0, EVK_PROGRAM, 0, 0)}, {}, true, {0, 0, 0}},
+      {"a voice event", {Plain(0, EVK_VOICE, 0, 3, 4, 127)}, {}, true, {3, 4, 127}},
+      {"banks after the program stay out", {Plain(0, EVK_PROGRAM, 0, 9), Control(10, 0, 0, 7)}, {}, true, {0, 0, 9}},
+      {"program in the second block only", {Control(0, 0, 0, 1)}, {Plain(0, EVK_PROGRAM, 0, 5)}, false, {1, 0, 255}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -866,11 +931,6 @@ TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
     EXPECT_EQ(voice.bankMsb, r.voice.bankMsb);
     EXPECT_EQ(voice.bankLsb, r.voice.bankLsb);
     EXPECT_EQ(voice.program, r.voice.program);
-    CTrkVoiceColumn column(60);
-    column.m_song = &song;
-    TrackData d;
-    ASSERT_TRUE(song.GetTrackData(track, &d));
-    EXPECT_EQ(column.GetText(d), r.text);
   }
 }
 
@@ -1102,7 +1162,46 @@ TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   // Lit: the solo button's orange on the picture.
   Painted painted;
   Paint(painted, info);
-  EXPECT_EQ(painted.At(rows[1].at.x, 179), RGB(236, 97, 24));
+  EXPECT_EQ(painted.At(rows[1].at.x - 8, 179), RGB(236, 97, 24));
+}
+
+// A lit switch on the information pane is its bitmap resource (26 x 15) copied at its place;
+// off, it is the picture's raised face, the same for all three but for the letter.
+TEST_F(TrackWindowTest, TheInformationPanesLitSwitchesAreTheirBitmaps) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(1));
+  const struct {
+    const char* name;
+    UINT bitmap;
+    CPoint at;
+    DWORD TrackData::*state;
+  } rows[] = {{"Rec", IDB_REC_ON, InfoHit<CTrkRecButton>(info->MidiLayout()), &TrackData::record},
+              {"Solo", IDB_SOLO_ON, InfoHit<CTrkSoloButton>(info->MidiLayout()), &TrackData::solo},
+              {"Mute", IDB_MUTE_ON, InfoHit<CTrkMuteButton>(info->MidiLayout()), &TrackData::mute}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CBitmap face;
+    ASSERT_TRUE(face.LoadBitmap(r.bitmap));
+    BITMAP size{};
+    face.GetBitmap(&size);
+    EXPECT_EQ(size.bmWidth, kSwitchButtonWidth);
+    EXPECT_EQ(size.bmHeight, kSwitchButtonHeight);
+    const int item = info->MidiLayout().ItemAt(r.at, false);
+    ASSERT_GE(item, 0);
+    const CPoint corner = info->MidiLayout().Items()[static_cast<size_t>(item)].draw.TopLeft();
+    Painted off;
+    Paint(off, info);
+    EXPECT_EQ(off.At(corner.x + 3, corner.y + 3), RGB(200, 200, 210));
+    song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state) = 1;
+    Painted lit;
+    Paint(lit, info);
+    int differing = 0;
+    for (int y = 0; y < kSwitchButtonHeight; ++y)
+      for (int x = 0; x < kSwitchButtonWidth; ++x) differing += lit.At(corner.x + x, corner.y + y) != face.GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
+    song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state) = 0;
+  }
 }
 
 // The MIDI picture is 444 pixels high with sixteen items, the audio one 287 with ten, each item
@@ -1217,6 +1316,38 @@ TEST_F(TrackWindowTest, TheInformationPanesNameIsEditedInPlace) {
   TrackData data;
   ASSERT_TRUE(song->GetTrackData(TrackAt(2), &data));
   EXPECT_EQ(data.name, "Fretless");
+}
+
+// One click on a text field opens its editor at once; a click on the next field keeps what was
+// typed into the first before that field's editor opens, and the first one's loss of the focus
+// does not end the second's.
+TEST_F(TrackWindowTest, OneClickOpensAnInformationFieldsEditor) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(2));
+  const int steps = song->GetUndoIndex();
+  info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 90));
+  ASSERT_NE(info->Editing(), nullptr);
+  EXPECT_EQ(info->Editing()->Title(), "Name");
+  ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+  EXPECT_EQ(song->GetUndoIndex(), steps);  // opening changes nothing
+  CTrkColumn::InPlaceEditor()->SetWindowText("Fretless");
+  // The press on the next field takes the focus from the editor first.
+  const HWND nameEditor = CTrkColumn::InPlaceEditor()->GetSafeHwnd();
+  info->SendMessage(WM_COMMAND, MAKEWPARAM(CTrkInfoPane::kEditId, EN_KILLFOCUS), reinterpret_cast<LPARAM>(nameEditor));
+  info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 213));  // Offset
+  AfxPumpPending();
+  ASSERT_NE(info->Editing(), nullptr);
+  EXPECT_EQ(info->Editing()->Title(), "Offset");
+  ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Fretless");
+  CTrkColumn::InPlaceEditor()->SetWindowText("25");
+  EXPECT_TRUE(info->FinishEdit());
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Fretless");
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.playOffset, 250000);
+  EXPECT_EQ(info->Editing(), nullptr);
+  EXPECT_EQ(CTrkColumn::InPlaceEditor(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "interfaces/Database.h"
 #include "main/song/PortMap.h"
 #include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/tests/FakeDatabase.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "platform/com/Com.h"
 
@@ -18,34 +19,6 @@ using namespace zep::trackwin::test;
 using zep::shell::test::MessageBoxes;
 
 namespace {
-
-// Names "<tone generator's first word>/<msb>/<lsb>/<program>", counting the look-ups; fails
-// for program 99.
-struct FakeDatabase : IDatabaseManager {
-  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
-    *ppv = this;
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return 2; }
-  STDMETHOD_(ULONG, Release)() override { return 1; }
-  STDMETHOD(Connect)(IUnknown*) override { return S_OK; }
-  STDMETHOD(Disconnect)() override { return S_OK; }
-  STDMETHOD(GetName)(DatabaseRequest* r) override {
-    ++lookUps;
-    if (r->event.bytes[2] == 99) return E_FAIL;
-    const std::string name = std::to_string(r->device.Data1) + "/" + std::to_string(r->event.bytes[0]) + "/" +
-                             std::to_string(r->event.bytes[1]) + "/" + std::to_string(r->event.bytes[2]);
-    const std::u16string wide = zep::ToUtf16(name);
-    r->name = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-    std::memcpy(r->name, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-    return S_OK;
-  }
-  STDMETHOD(GetPageClass)(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
-  STDMETHOD(NotifyChange)(DatabaseRequest*) override { return S_OK; }
-  STDMETHOD(GetCurrentEvent)(DatabaseRequest*) override { return E_NOTIMPL; }
-  STDMETHOD(EnumControllers)(DatabaseRequest*, IDatabaseRecordEnum**) override { return E_NOTIMPL; }
-  int lookUps = 0;
-};
 
 class VoiceCacheTest : public TrackWindowTest {
  protected:
@@ -59,6 +32,7 @@ class VoiceCacheTest : public TrackWindowTest {
     ASSERT_NE(portKey, 0u);
     column.m_song = song;
     column.m_database = &db;
+    db.song = song;
     // The bass track starts with bank 1/2 and program 5.
     SetVoice(2, {Control(0, 1, 0, 1), Control(0, 1, 32, 2), songtest::Plain(0, EVK_PROGRAM, 1, 5)}, 1);
   }
@@ -112,6 +86,60 @@ TEST_F(VoiceCacheTest, ANameIsAskedOnceForItsToneGeneratorAndAgainWhenThatChange
   EXPECT_EQ(column.GetText(Data(3)), "PC:100");
   EXPECT_EQ(db.lookUps, 4);
   EXPECT_EQ(column.Cached(TrackAt(3)), nullptr);
+}
+
+// The cell names a voice only for a port of the song and with a database: otherwise it stays
+// empty; a port that is not there has no tone generator to ask for. The song is free again
+// when the database is asked. Every voice a track can start with shows as "PC:n" of its
+// program, n counted from 1, when the database cannot name it.
+TEST_F(VoiceCacheTest, TheCellIsEmptyWithoutAPortOfTheSongOrADatabase) {
+  const WORD absentKey = [&] {
+    MidiPortData gone;
+    gone.name = "Unplugged";
+    for (int c = 0; c < 16; ++c) gone.channels[c][0] = 7;
+    return song->GetOutputPortMap()->AddPort(new CMidiPort(gone));
+  }();
+  ASSERT_NE(absentKey, 0);
+  struct Row {
+    const char* what;
+    DWORD port;
+    bool database;
+    const char* text;
+  } rows[] = {
+      {"a port of the song", portKey, true, "7/1/2/5"},
+      {"a port the song does not have", 0x777, true, ""},
+      {"no database", portKey, false, ""},
+      {"a port that is not there", absentKey, true, "0/1/2/5"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    CTrkVoiceColumn fresh(60);
+    fresh.m_song = song;
+    fresh.m_database = r.database ? &db : nullptr;
+    TrackData d = Data(2);
+    d.port = r.port;
+    EXPECT_EQ(fresh.GetText(d), r.text);
+  }
+  ASSERT_EQ(song->GetDatabaseManager(), nullptr);
+  EXPECT_EQ(db.lookUps, 2);
+  EXPECT_FALSE(db.askedInBracket);
+  // The database cannot name program 99: "PC:" and the program counted from 1, whatever set it.
+  const struct {
+    const char* what;
+    int track;
+    std::vector<songtest::Ev> events;
+  } voices[] = {
+      {"a program change", 3, {songtest::Plain(0, EVK_PROGRAM, 2, 99)}},
+      {"a voice event", 4, {songtest::Plain(0, EVK_VOICE, 2, 3, 4, 99)}},
+  };
+  for (const auto& v : voices) {
+    SCOPED_TRACE(v.what);
+    SetVoice(v.track, v.events, 2);
+    CTrkVoiceColumn fresh(60);
+    fresh.m_song = song;
+    fresh.m_database = &db;
+    EXPECT_EQ(fresh.GetText(Data(v.track)), "PC:100");
+  }
 }
 
 TEST_F(VoiceCacheTest, ARememberedNameFollowsItsTrackAndGoesWithIt) {

@@ -70,6 +70,42 @@ TEST_F(XvfbKeysTest, KeysTypedIntoTheBlockNameEditorAreText) {
   EXPECT_EQ(Now(), before);
 }
 
+// One click on the information pane's Name field opens its editor; what is typed then, shortcut
+// letters, Delete and Ctrl+Delete among it, stays in the field until Enter names the track.
+TEST_F(XvfbKeysTest, OneClickOnTheInformationPanesNameTakesTheKeys) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  {
+    CSongEdit edit(song, 1, "");
+    song->SetCurrentTrack(TrackAt(2));
+  }
+  info->Invalidate();
+  Settle(200);
+  const State before = Now();
+  CPoint name(40, 90);
+  info->ClientToScreen(&name);
+  Xdo("mousemove " + std::to_string(name.x) + " " + std::to_string(name.y), 100);
+  Xdo("click 1", 300);
+  ASSERT_NE(info->Editing(), nullptr);
+  EXPECT_EQ(info->Editing()->Title(), "Name");
+  // A is the arrow tool, S the scissors, Insert makes a block, Ctrl+Insert a track and F2 a
+  // window: none of them runs while the field has the keys.
+  Xdo("key ctrl+a BackSpace", 200);
+  Xdo("type --delay 40 'Sax Bass'", 300);
+  Xdo("key Insert ctrl+Insert F2 Home Delete ctrl+Delete", 300);
+  CEdit* editor = CTrkColumn::InPlaceEditor();
+  ASSERT_NE(editor, nullptr);
+  CString text;
+  editor->GetWindowText(text);
+  EXPECT_STREQ(text, "Bass");
+  EXPECT_EQ(Now(), before);
+  Xdo("type --delay 40 'Slap'", 200);
+  Xdo("key Return", 300);
+  EXPECT_EQ(info->Editing(), nullptr);
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "SlapBass");
+  EXPECT_EQ(Now(), before);
+}
+
 TEST_F(XvfbKeysTest, AnOpenMenuTakesItsKeysFirst) {
   frame->SendMessage(WM_COMMAND, 32810, 0);  // the pen, as its tool button sets it
   Settle(200);

@@ -271,6 +271,12 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM h) {
   else t->sortItems(0, Qt::AscendingOrder);
   return TRUE;
 }
+UINT CTreeCtrl::GetItemState(HTREEITEM h, UINT mask) const {
+  QTreeWidgetItem* it = TI(h);
+  if (!it) return 0;
+  const UINT state = (it->isSelected() ? TVIS_SELECTED : 0) | (it->isExpanded() ? TVIS_EXPANDED : 0);
+  return state & mask;
+}
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM h) {
   QTreeWidget* t = LV(m_hWnd);
   QTreeWidgetItem* it = TI(h);

@@ -13,7 +13,7 @@ DECLARE_HANDLE(HTREEITEM);
 #define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFE)))
 #define TVI_SORT (reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFD)))
 inline constexpr UINT TVE_COLLAPSE = 1, TVE_EXPAND = 2, TVE_TOGGLE = 3;
-inline constexpr UINT TVIS_EXPANDED = 0x20;
+inline constexpr UINT TVIS_SELECTED = 0x2, TVIS_EXPANDED = 0x20;
 inline constexpr UINT TVGN_ROOT = 0, TVGN_NEXT = 1, TVGN_PREVIOUS = 2, TVGN_PARENT = 3,
     TVGN_CHILD = 4, TVGN_CARET = 9;
 struct TVITEM {
@@ -64,6 +64,8 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetParentItem(HTREEITEM hItem) const;
   HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;
   BOOL ItemHasChildren(HTREEITEM hItem) const;
+  // TVIS_SELECTED and TVIS_EXPANDED of the item, as far as `nStateMask` asks.
+  UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
   HTREEITEM GetSelectedItem() const;
   BOOL SelectItem(HTREEITEM hItem);
   BOOL Expand(HTREEITEM hItem, UINT nCode);

@@ -85,6 +85,13 @@ void CVoiceView::OnInitialUpdate() {
     Insert(*r, TVI_ROOT, scratch, wanted);
   }
   m_quiet = false;
+  Reveal(m_tree.GetSelectedItem());
+}
+
+void CVoiceView::Reveal(HTREEITEM item) {
+  if (!item) return;
+  for (HTREEITEM up = m_tree.GetParentItem(item); up; up = m_tree.GetParentItem(up)) m_tree.Expand(up, TVE_EXPAND);
+  m_tree.EnsureVisible(item);
 }
 
 void CVoiceView::Insert(const CVoiceItem& item, HTREEITEM parent, const BYTE* scratch, const BYTE* stored) {
@@ -111,6 +118,7 @@ void CVoiceView::SelectQuietly(HTREEITEM item) {
   m_quiet = true;
   m_tree.SelectItem(item);
   m_quiet = false;
+  Reveal(item);
 }
 
 void CVoiceView::OnUpdate(CView*, LPARAM hint, CObject*) {

@@ -33,6 +33,8 @@ class CVoiceView : public CUIView {
   // The first item, depth first, whose path's address is the record's.
   HTREEITEM Find(HTREEITEM from, const BYTE* scratch, const BYTE* record);
   void SelectQuietly(HTREEITEM item);
+  // The item's branch opened down to it and scrolled into sight.
+  void Reveal(HTREEITEM item);
 
   VoiceItemList m_roots;
   bool m_quiet = false;  // selections of the view's own, not the user's

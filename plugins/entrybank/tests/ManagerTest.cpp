@@ -111,7 +111,7 @@ TEST_F(Manager, SysexWithoutANameListsEveryByte) {
     std::vector<BYTE> data;
     const char* name;
   } cases[] = {
-      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E}, "SysEx: 43 10 4C 00 00 7E"},
+      {{0x7D, 0x10, 0x4C, 0x00, 0x00, 0x7E}, "SysEx: 7D 10 4C 00 00 7E"},
       {{0xF7}, "SysEx: F7"},
       {{}, "SysEx:"},
   };
@@ -169,15 +169,15 @@ TEST_F(Manager, SysexIniBesideTheDeviceIniNamesMessages) {
   d.device = GUID{5};
   d.deviceIni = Wide(Data("sysex/tg.ini"));
   ASSERT_EQ(manager->SelectDatabase(&d), S_OK);
-  std::vector<BYTE> data = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x00, 0xF7};
+  std::vector<BYTE> data = {0x7D, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x00, 0xF7};
   DatabaseRequest r = Event(MPEVENT_SYSEX);
   r.event.length = static_cast<DWORD>(data.size());
   r.event.data = data.data();
-  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("XG:Master Tune")));
+  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("ZP:Master Tune")));
   data[2] = 0x4B;  // no key for it: the section's Name alone
-  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("XG:")));
-  data[0] = 0x41;  // a maker Sysex.ini does not know
-  EXPECT_EQ(Name(r), std::make_pair(DB_S_NOTFOUND, std::string("SysEx: 41 10 4B 00 00 04 00 F7")));
+  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("ZP:")));
+  data[0] = 0x00;  // a maker Sysex.ini does not know
+  EXPECT_EQ(Name(r), std::make_pair(DB_S_NOTFOUND, std::string("SysEx: 00 10 4B 00 00 04 00 F7")));
 }
 
 TEST_F(Manager, TheDeviceIniNamesControllersAndPatchIniVoices) {
@@ -294,7 +294,7 @@ TEST_F(Manager, ChangesAreStoredAndReachLivePageWindowsOnly) {
 
 TEST_F(Manager, StoredSysexIsHandedOutAsACopy) {
   ASSERT_EQ(manager->Connect(host), S_OK);
-  BYTE data[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0xF7};
+  BYTE data[] = {0x7D, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0xF7};
   tagMPEVENT e{};
   e.kind = MPEVENT_SYSEX;
   e.length = sizeof data;
@@ -304,7 +304,7 @@ TEST_F(Manager, StoredSysexIsHandedOutAsACopy) {
   DatabaseRequest r = Event(MPEVENT_EMPTY, 0, 0, 0, DBREQ_SYSEXDATA);
   ASSERT_EQ(manager->GetCurrentEvent(&r), S_OK);
   ASSERT_EQ(r.event.length, sizeof data);
-  EXPECT_EQ(r.event.data[0], 0x43);
+  EXPECT_EQ(r.event.data[0], 0x7D);
   CoTaskMemFree(r.event.data);
   tagMPEVENT out{};
   ASSERT_EQ(manager->GetStoredEvent(&out), S_OK);

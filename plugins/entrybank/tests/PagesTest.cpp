@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/ui/EntryPageHost.h"
 #include "interfaces/Database.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
@@ -409,11 +411,21 @@ TEST_F(Pages, TheVoicePageStoresThePickedVoice) {
   AfxProcessEvents(100);
   EXPECT_EQ(tree->GetSelectedItem(), stage);
 
-  // Opened again, the page shows the stored voice chosen.
+  // Opened again, as the Voice cell's dialog opens it after telling the manager of the track's
+  // voice, the page shows the stored voice chosen, its branch open down to it; the other
+  // roots stay closed.
   Close();
   Open(CLSID_VoicePage);
   tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(view, 2027)));
-  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "Stage Piano");
+  const HTREEITEM chosen = tree->GetSelectedItem();
+  EXPECT_EQ(tree->GetItemText(chosen), "Stage Piano");
+  EXPECT_EQ(tree->GetItemState(chosen, TVIS_SELECTED), TVIS_SELECTED);
+  std::vector<std::string> open;
+  for (HTREEITEM up = tree->GetParentItem(chosen); up; up = tree->GetParentItem(up))
+    if (tree->GetItemState(up, TVIS_EXPANDED)) open.emplace_back(static_cast<LPCTSTR>(tree->GetItemText(up)));
+  EXPECT_EQ(open, (std::vector<std::string>{"Group 65-0", "Bank 65", "Native"}));
+  EXPECT_EQ(tree->GetItemState(tree->GetNextSiblingItem(tree->GetRootItem()), TVIS_EXPANDED), 0u);
+  Picture("voice_page_reopened_en");
   tree->Expand(tree->GetNextSiblingItem(tree->GetRootItem()), TVE_EXPAND);
   AfxProcessEvents(50);
   Picture("voice_page_chosen_en");
@@ -530,7 +542,8 @@ DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x
 
 // The A/D preset page: the groups of the stored first-level key, then the chosen group's presets;
 // choosing a group stores its first preset.
-TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+// Device 8 of the test module's device database becomes the current device.
+void SelectTestDevice(IDatabaseManager* manager) {
   const std::string device = BinDir() + "/testmodules/entrybanktestdevice.so";
   ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
   IDeviceDatabaseSelect* select = nullptr;
@@ -540,6 +553,11 @@ TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
   d.device = GUID{8, 0, 0, {}};
   ASSERT_EQ(select->SelectDatabase(&d), S_OK);
   select->Release();
+}
+
+TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
+  SelectTestDevice(manager);
+  ASSERT_FALSE(HasFatalFailure());
   tagMPEVENT e{};
   e.kind = MPEVENT_CONTROL;  // another kind: replaced by an empty choice
   ASSERT_EQ(link->SetStoredEvent(&e), S_OK);
@@ -583,6 +601,84 @@ TEST_F(Pages, TheADPresetPageStoresTheChosenGroupAndPreset) {
   ASSERT_EQ(manager->GetCurrentEvent(&r), S_OK);
   EXPECT_EQ(zep::FromUtf16(r.name), "Line In");
   CoTaskMemFree(r.name);
+}
+
+// The controller and A/D preset requests (0x400, 0x2000) open their pages in the framework's
+// entry page host, as the program's own dialogs host them: the controller page lists the
+// device's controllers in their order and stores the chosen one with its typed value; the A/D page turns
+// a stored event of another kind into an empty choice and keeps the first-level key it is given.
+TEST_F(Pages, ControllerAndADPresetRequestsOpenInTheFrameworksPageHost) {
+  const auto device = [](DWORD id) {
+    std::vector<BYTE> tg(16, 0);
+    const GUID g{id, 0, 0, {}};
+    std::memcpy(tg.data(), &g, sizeof g);
+    return tg;
+  };
+  frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Entry page host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 560, 300)));
+  const auto viewOf = [](CEntryPageHost& host) {
+    HWND pageWnd = ::GetWindow(host.m_hWnd, GW_CHILD);
+    return pageWnd ? ::GetDlgItem(pageWnd, AFX_IDW_PANE_FIRST) : nullptr;
+  };
+  {
+    CEntryPageHost host;
+    int changes = 0;
+    host.m_onChange = [&] { ++changes; };
+    const std::vector<BYTE> tg = device(7);
+    ASSERT_TRUE(host.Open(frame, CRect(0, 0, 540, 280), AFX_IDW_PANE_FIRST, manager, tg.data(), DBREQ_CONTROLLER));
+    view = viewOf(host);
+    ASSERT_NE(view, nullptr);
+    auto* list = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(view, 2028)));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetCount(), 2);
+    CString first, second;
+    list->GetLBText(0, first);
+    list->GetLBText(1, second);
+    EXPECT_STREQ(first, "Modulation Wheel");
+    EXPECT_STREQ(second, "Main Volume");
+    EXPECT_EQ(list->GetCurSel(), -1);
+    list->SetCurSel(1);
+    Command(2028, CBN_SELCHANGE);
+    ::SetWindowText(::GetDlgItem(view, 2004), "300");
+    tagMPEVENT e{};
+    ASSERT_EQ(host.GetEvent(&e), S_OK);
+    EXPECT_EQ(e.kind, MPEVENT_CONTROL);
+    EXPECT_EQ(e.bytes[0], 7);
+    EXPECT_EQ(e.bytes[1], 127);  // a data byte goes no higher
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, 2005)));  // a control change has no LSB
+    EXPECT_GE(changes, 2);
+    host.Close();
+  }
+  {
+    SelectTestDevice(manager);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<BYTE> tg = device(8);
+    for (const bool keyed : {false, true}) {
+      SCOPED_TRACE(keyed ? "first-level key 1" : "an event of another kind");
+      tagMPEVENT stored{};
+      stored.kind = keyed ? MPEVENT_VOICE : MPEVENT_CONTROL;
+      stored.bytes[0] = keyed ? 1 : 9;
+      ASSERT_EQ(link->SetStoredEvent(&stored), S_OK);
+      CEntryPageHost host;
+      ASSERT_TRUE(host.Open(frame, CRect(0, 0, 540, 280), AFX_IDW_PANE_FIRST, manager, tg.data(), DBREQ_ADPRESET));
+      view = viewOf(host);
+      ASSERT_NE(view, nullptr);
+      tagMPEVENT e = Stored();
+      EXPECT_EQ(e.kind, MPEVENT_VOICE);
+      EXPECT_EQ(e.bytes[0], keyed ? 1 : 0);
+      auto* groups = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(view, 2032)));
+      ASSERT_NE(groups, nullptr);
+      EXPECT_EQ(groups->GetCount(), keyed ? 2 : 0);
+      if (keyed) {
+        groups->SetCurSel(1);
+        Command(2032, LBN_SELCHANGE);
+        e = Stored();
+        EXPECT_EQ(std::vector<BYTE>(e.bytes, e.bytes + 3), (std::vector<BYTE>{1, 1, 0}));  // the key stays
+      }
+      host.Close();
+    }
+  }
+  view = nullptr;
 }
 
 // The template page's tree: the device's SysexTemplate.ini under "Native", its parameter table

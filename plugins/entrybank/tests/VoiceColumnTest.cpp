@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interfaces/Database.h"
+#include "main/appstate/SongEdit.h"
 #include "main/files/tests/SongBuilder.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
@@ -14,6 +15,18 @@
 
 namespace entrybank::test {
 namespace {
+
+// The song's brackets as the track window's document keeps them: the column reads the song
+// inside one.
+struct BracketDoc : ISongEditDoc {
+  BOOL IsAccessOpen() const override { return access > 0; }
+  BOOL IsEditOpen() const override { return edit > 0; }
+  int BeginAccess() override { return ++access; }
+  int EndAccess() override { return access-- > 0; }
+  int BeginEdit(const std::u16string&) override { return ++edit; }
+  int EndEdit() override { return edit-- > 0; }
+  int access = 0, edit = 0;
+};
 
 class VoiceColumn : public ::testing::Test {
  protected:
@@ -62,6 +75,9 @@ TEST_F(VoiceColumn, ShowsTheDatabasesNameForTheTracksPort) {
     ASSERT_NE(t.data.port, 0u);
     ASSERT_TRUE(Build(song, {Conductor(), t}));
     const POSITION track = song.Tracks().FindIndex(1);
+    CSongRegistry songs;
+    BracketDoc brackets;
+    songs.RegisterSongDoc(&song, &brackets);
     CTrkVoiceColumn column(60);
     column.m_song = &song;
     TrackData d;

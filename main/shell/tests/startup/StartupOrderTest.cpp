@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "main/dialogs/audio/DeleteUnusedAudioDlg.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/fixtures/FakePlugScan.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "main/transport/testing/FakeEngineLink.h"
 
@@ -166,9 +168,19 @@ TEST(StartupOrderTest, StartsAndEndsInItsFixedOrder) {
   EXPECT_TRUE(theApp.ModalWatcher().IsRunning());
   EXPECT_EQ(theApp.GetProfileString("Settings", "VST Plugin Folder", "-").str(), "/opt/vst");
 
+  // Exit offers the unused audio files once, before its songs close and not again as the last
+  // one goes (the program wrote a wave, and "Delete Unused Files" is set).
+  theApp.GetWaveFileMap().SetAt("/nowhere/take.wav", 0);
+  theApp.WriteProfileInt("Settings", "Delete Unused Files", 1);
+  zep::shell::test::DialogScript<CDeleteUnusedAudioDlg> unused;
+  unused.script = [](CDeleteUnusedAudioDlg&) {};
+  AfxAddModalListener(&decltype(unused)::OnModal, &unused);
   // Shut-down: the watcher stops and the profile is saved before anything is released.
   theApp.Profile().followPlayback = 0;
   ASSERT_TRUE(theApp.ExitApplication());
+  AfxPumpPending();
+  AfxRemoveModalListener(&decltype(unused)::OnModal, &unused);
+  EXPECT_EQ(unused.shown, 1);
   g_seen.clear();
   g_exiting = true;
   theApp.ExitInstance();
