@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -239,9 +240,19 @@ struct Session {
   bool jackTried = false;
 };
 
+Session* g_session = nullptr;
+
+// Made at the first benchmark's start and ended at the process's exit, so that its JACK server
+// and folders go with the run, one whose benchmark failed too.
 Session& TheSession() {
-  static Session* session = new Session;  // ended by the process's end
-  return *session;
+  if (!g_session) {
+    g_session = new Session;
+    std::atexit([] {
+      delete g_session;
+      g_session = nullptr;
+    });
+  }
+  return *g_session;
 }
 
 // Each start: a fresh runtime folder, the program started, the time until its window named
