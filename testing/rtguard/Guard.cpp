@@ -120,6 +120,8 @@ char g_ownFolder[4096] = "";
 size_t g_ownFolderLength = 0;
 // The executable as the loader names it (the path it was started by).
 const char* g_executable = nullptr;
+// This library, which lies outside the program's folder but reports for the program.
+const char* g_guardLibrary = nullptr;
 
 // The C and C++ runtimes and the loader, which are passed over to find the doer.
 bool IsRuntime(const char* path) {
@@ -156,6 +158,7 @@ const char* OutsideDoer(void* const* frames, int count) {
     if (IsRuntime(info.dli_fname)) continue;
     if (strncmp(info.dli_fname, g_ownFolder, g_ownFolderLength) == 0) return nullptr;
     if (g_executable && strcmp(info.dli_fname, g_executable) == 0) return nullptr;
+    if (g_guardLibrary && strcmp(info.dli_fname, g_guardLibrary) == 0) return nullptr;
     return info.dli_fname;
   }
   return nullptr;
@@ -253,6 +256,8 @@ __attribute__((constructor)) void Start() {
   if (__sanitizer_install_malloc_and_free_hooks) g_sanitized = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   Dl_info entry{};
   if (dladdr(reinterpret_cast<void*>(getauxval(AT_ENTRY)), &entry)) g_executable = entry.dli_fname;
+  Dl_info own{};
+  if (dladdr(reinterpret_cast<void*>(&OutsideDoer), &own)) g_guardLibrary = own.dli_fname;
   const ssize_t length = readlink("/proc/self/exe", g_ownFolder, sizeof g_ownFolder - 1);
   if (length > 0) {
     g_ownFolder[length] = 0;

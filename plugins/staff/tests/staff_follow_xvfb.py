@@ -94,7 +94,7 @@ def main():
 
         # Block > Rename Block on the other track's block, now the song's only one.
         menu(frame, "alt+e", "a", "Return")
-        menu(frame, "alt+b", "r", "Return")  # "Rename Block" before "Properties"
+        menu(frame, "alt+b", "r")  # "&Rename Block" alone has the letter
         typed("Chorus")
         keys("Return")
         z.wait_until(lambda: bar_strip(staff, os.path.join(shots, "3_boxes.png")) != deleted, 30)
