@@ -33,7 +33,13 @@ struct HandleTable {
 };
 
 HandleTable& handles() {
-  static auto* table = new HandleTable;  // never destroyed: threads may close handles at exit
+  // Never destroyed: threads may close handles at exit. The transport's timer looks its event up
+  // from a real-time thread: the guard's list of allowed locks holds this one.
+  static auto* table = [] {
+    auto* made = new HandleTable;
+    zep::rt::NameRealTimeLock(&made->lock, "handle table");
+    return made;
+  }();
   return *table;
 }
 

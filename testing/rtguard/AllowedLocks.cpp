@@ -15,6 +15,8 @@ const AllowedLock kAllowed[] = {
     {"kernel objects", "the transport's timer sets its event under it; every holder only files or takes a waiter "
                        "or a handle, or flips an object's state, and none waits under it (a wait leaves it while "
                        "it sleeps)"},
+    {"handle table", "the transport's timer looks its event up under it; every holder only copies, files or "
+                     "frees one slot's entry, and an entry's object is destroyed outside it"},
     {"guard test lock", "the guard's own test: held by another thread for a few milliseconds on purpose"},
     {nullptr, nullptr},
 };
