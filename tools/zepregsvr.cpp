@@ -1,6 +1,6 @@
 // zepregsvr [-s] [-u] module.so ...
 // Loads each in-process server and calls its DllRegisterServer (DllUnregisterServer with -u).
-// Prints one line per module unless -s; exits non-zero when any module fails.
+// Prints one line per module unless -s; exits non-zero when any module fails. Needs no display.
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     Usage();
     return kUsage;
   }
+  // Registering shows nothing: a module that starts the window toolkit when it loads (to add
+  // its fonts, say) gets the toolkit's offscreen platform, with or without a display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   CoInitialize(nullptr);
   int result = kOk;
   for (const std::string& m : modules) {

@@ -111,6 +111,19 @@ TEST(RegSvr, RegisterCreateInAnotherProcessUnregister) {
   EXPECT_NE(again.output.find("0x80040201"), std::string::npos) << again.output;
 }
 
+// A module that starts the window toolkit when it loads (the staff adds its music fonts) is
+// registered without any display, as on a build machine.
+TEST(RegSvr, RegistersAModuleThatStartsTheToolkitWithoutADisplay) {
+  const std::string staff = "'" + BinDir() + "/staff/Staff.so'";
+  const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  Result reg = ::Run(bare + "'" + BinDir() + "/zepregsvr' " + staff);
+  EXPECT_EQ(reg.status, 0) << reg.output;
+  EXPECT_NE(reg.output.find("DllRegisterServer"), std::string::npos) << reg.output;
+  EXPECT_NE(reg.output.find("succeeded"), std::string::npos) << reg.output;
+  Result unreg = ::Run(bare + "'" + BinDir() + "/zepregsvr' -u " + staff);
+  EXPECT_EQ(unreg.status, 0) << unreg.output;
+}
+
 TEST(RegSvr, FailuresExitNonZero) {
   struct Case {
     const char* name;

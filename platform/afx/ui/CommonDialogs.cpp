@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <cmath>
@@ -68,15 +69,38 @@ CFileDialog::CFileDialog(BOOL open, LPCTSTR ext, LPCTSTR name, DWORD flags, LPCT
   m_ofn.Flags = flags;
 }
 
-// "Name (*.a)|*.a|All|*.*||" -> "Name (*.a) (*.a);;All (*.*)"
+// The patterns of a filter, each once, compared without letter case: "*.a;*.b" or "*.a *.b".
+static QStringList FilterPatterns(const QString& list) {
+  QStringList out;
+  for (const QString& p : list.split(QRegularExpression("[;\\s]+"), Qt::SkipEmptyParts))
+    if (!out.contains(p, Qt::CaseInsensitive)) out << p;
+  return out;
+}
+
+// "Name (*.a)|*.a|All|*.*||" -> "Name (*.a);;All (*.*)": each pattern shows once. A name that
+// ends with its own patterns in parentheses is shown as it is; one ending with other patterns
+// has them replaced, any other name gets them added: the toolkit filters by the last
+// parentheses, which thus hold the filter's real patterns.
 static QString QtFilter(const CString& f) {
   QStringList parts = FromAnsi(f).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
-    QString pats = parts[i + 1];
-    pats.replace(';', ' ');
-    out << parts[i] + " (" + pats + ")";
+    const QStringList patterns = FilterPatterns(parts[i + 1]);
+    QString name = parts[i].trimmed();
+    const qsizetype open = name.lastIndexOf('(');
+    if (open >= 0 && name.endsWith(')')) {
+      const QString inside = name.mid(open + 1, name.size() - open - 2);
+      const QStringList named = FilterPatterns(inside);
+      bool same = named.size() == patterns.size();
+      for (const QString& p : patterns) same = same && named.contains(p, Qt::CaseInsensitive);
+      if (same) {
+        out << name;
+        continue;
+      }
+      if (inside.contains('*')) name = name.left(open).trimmed();
+    }
+    out << name + " (" + patterns.join(' ') + ")";
   }
   return out.join(";;");
 }

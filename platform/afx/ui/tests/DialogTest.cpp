@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTimer>
@@ -966,6 +967,51 @@ TEST(ModalLoop, ToolkitDialogsTellTheWindowTheySitOverNotTheActiveOne) {
   }
   AfxRemoveModalListener(&NoteOwnerAndDismiss, &seen);
   active.DestroyWindow();
+  over.DestroyWindow();
+}
+
+// The types a file dialog offers, as the toolkit's dialog shows them: each pattern once, the
+// program's own names kept, and the patterns the toolkit filters by those of the filter.
+void NoteFiltersAndDismiss(void* seen, HWND modal, BOOL begin) {
+  if (!begin || modal) return;
+  auto* shown = static_cast<QStringList*>(seen);
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, shown] {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      *shown = d->nameFilters();
+      d->reject();
+      poll->deleteLater();
+    }
+  });
+  poll->start(10);
+}
+
+TEST(FileDialog, EachTypeShowsItsPatternsOnce) {
+  struct Case {
+    const char* filter;
+    QStringList shown;
+  };
+  const Case cases[] = {
+      {"Song Files (*.amq)|*.amq|Standard MIDI Files (*.mid)|*.mid|All Files (*.*)|*.*||",
+       {"Song Files (*.amq)", "Standard MIDI Files (*.mid)", "All Files (*.*)"}},
+      {"Rule files (*.RUL)|*.rul||", {"Rule files (*.RUL)"}},  // letter case aside, the same pattern
+      {"All files(*.*)|*.*||", {"All files(*.*)"}},
+      {"Waves|*.wav;*.WAV||", {"Waves (*.wav)"}},  // no patterns in the name: added, each once
+      {"Audio (*.wav)|*.wav;*.mp3||", {"Audio (*.wav *.mp3)"}},  // the name shows fewer: replaced
+      {"Songs (version 2)|*.amq||", {"Songs (version 2) (*.amq)"}},
+  };
+  CWnd over;
+  ASSERT_TRUE(over.CreateEx(0, nullptr, "over", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  QStringList shown;
+  AfxAddModalListener(&NoteFiltersAndDismiss, &shown);
+  for (const Case& c : cases) {
+    for (BOOL open : {TRUE, FALSE}) {
+      shown.clear();
+      EXPECT_EQ(CFileDialog(open, nullptr, nullptr, 0, c.filter, &over).DoModal(), IDCANCEL);
+      EXPECT_EQ(shown, c.shown) << c.filter << (open ? " (open)" : " (save)");
+    }
+  }
+  AfxRemoveModalListener(&NoteFiltersAndDismiss, &shown);
   over.DestroyWindow();
 }
 
