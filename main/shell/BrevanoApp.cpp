@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,7 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND(ID_FILE_OPEN, &CBrevanoApp::OnFileOpen)
   ON_COMMAND_EX_RANGE(57616, 57631, &CBrevanoApp::OnOpenRecentFile)
   ON_COMMAND(ID_APP_EXIT, &CBrevanoApp::OnAppExit)
+  ON_THREAD_MESSAGE(WM_END_SIGNAL, &CBrevanoApp::OnEndSignal)
   ON_COMMAND(57664, &CBrevanoApp::OnAppAbout)
   ON_COMMAND(33110, &CBrevanoApp::StartWaveEditor)
   ON_COMMAND(57666, &CBrevanoApp::OnHelpManual)
@@ -249,7 +252,30 @@ BOOL CBrevanoApp::InitInstance() {
       if (bar && !dynamic_cast<CDockBar*>(bar)) m_modalWatcher.AddBar(bar);
     }
   if (m_windowList) m_modalWatcher.SetExtraWindow(m_windowList->m_hWnd);
+  EndSignalsReachTheLoop();
   return TRUE;
+}
+
+// ---------------------------------------------------------------- end signals
+
+namespace {
+// A signal that came before the loop could take it waits here; the loop takes it once running.
+std::atomic<int> g_pendingEndSignal{0};
+std::atomic<bool> g_loopTakesEndSignals{false};
+
+void PostPendingEndSignal() {
+  if (const int signal = g_pendingEndSignal.exchange(0)) ::PostThreadMessage(0, WM_END_SIGNAL, static_cast<WPARAM>(signal), 0);
+}
+}  // namespace
+
+void CBrevanoApp::DeliverEndSignal(int signal) {
+  g_pendingEndSignal = signal;
+  if (g_loopTakesEndSignals) PostPendingEndSignal();
+}
+
+void CBrevanoApp::EndSignalsReachTheLoop() {
+  g_loopTakesEndSignals = true;
+  PostPendingEndSignal();
 }
 
 std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSystemStore> store) {
@@ -638,7 +664,8 @@ void CBrevanoApp::DetachPluginViews(CBrevanoDoc* song) {
   for (POSITION p : close) manager->ClosePlugin(p);
 }
 
-// An exit has had its own check: its songs' closing asks no second time.
+// An exit has had its own check, or none was wanted (an end signal): its songs' closing asks
+// no second time.
 void CBrevanoApp::OnLastSongClosing() {
   if (!m_exiting) CheckUnusedAudioFiles();
 }
@@ -703,13 +730,13 @@ BOOL CBrevanoApp::OnOpenRecentFile(UINT id) {
   return TRUE;
 }
 
-BOOL CBrevanoApp::ExitApplication(bool checkUnusedAudio) {
-  if (checkUnusedAudio) CheckUnusedAudioFiles();
+BOOL CBrevanoApp::ExitApplication(BOOL ask) {
+  if (ask) CheckUnusedAudioFiles();
   m_exiting = 1;
   // Every song is asked before any is changed: a refusal leaves all of them as they were.
   for (const SongEntry& e : Songs()) {
     CSongDocument* doc = FindSongDocument(e.song);
-    if (doc && !doc->CanCloseFrame(reinterpret_cast<CFrameWnd*>(e.frame))) {
+    if (ask && doc && !doc->CanCloseFrame(reinterpret_cast<CFrameWnd*>(e.frame))) {
       m_exiting = 0;
       return FALSE;
     }
@@ -726,6 +753,12 @@ BOOL CBrevanoApp::ExitApplication(bool checkUnusedAudio) {
 }
 
 void CBrevanoApp::OnAppExit() { ExitApplication(); }
+
+void CBrevanoApp::OnEndSignal(WPARAM signal, LPARAM) {
+  if (m_exiting) return;  // already on its way out
+  std::fprintf(stderr, "ZepMain: %s: ending as File > Exit does, without asking\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+  ExitApplication(FALSE);
+}
 
 void CBrevanoApp::StartWaveEditor() {
   const ProfileSettings& p = m_profile;

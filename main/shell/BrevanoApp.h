@@ -56,6 +56,9 @@ inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAI
                       IDS_SAVE_FAILED = 3048, IDS_CLEAR_DEFAULT = 33328;
 inline constexpr UINT IDR_MAINFRAME = 128, IDR_PLUGINFRAME = 133;
 
+// The thread message that hands an end signal (SIGTERM, SIGINT) to the user-interface loop.
+inline constexpr UINT WM_END_SIGNAL = 0x8000 + 0x1E0;  // WM_APP + 0x1E0
+
 class CBrevanoApp : public CWinApp,
                     public CAppServices,
                     public CSongRegistry,
@@ -130,10 +133,13 @@ class CBrevanoApp : public CWinApp,
   CDocTemplate* GetSongTemplate() const;
 
   // ---- Exit ----
-  // Asks every song whether it may close (saving changes); on refusal nothing is changed. The
-  // unused-audio check runs first, once, unless the caller leaves it out (an exit that cannot
-  // wait for the user).
-  BOOL ExitApplication(bool checkUnusedAudio = true);
+  // Asks every song whether it may close (saving changes); on refusal nothing is changed.
+  // Without asking (an end signal): no song is asked and no unused-audio check runs; the files
+  // stay as they are.
+  BOOL ExitApplication(BOOL ask = TRUE);
+  // Called by the end-signal reader's thread (EndSignals.h): SIGTERM or SIGINT reaches the loop
+  // once start-up is done, and ends the program as File > Exit does, without asking.
+  static void DeliverEndSignal(int signal);
   BOOL IsExiting() const { return m_exiting != 0; }
   // Detaches the plug-in views of a song (none exist before the plug-in frames do).
   void DetachPluginViews(CBrevanoDoc* song);
@@ -279,6 +285,10 @@ class CBrevanoApp : public CWinApp,
   afx_msg void OnFileOpen();
   afx_msg BOOL OnOpenRecentFile(UINT id);
   afx_msg void OnAppExit();
+  // SIGTERM or SIGINT, handed over by the signal reader (EndSignals.h): the end as File > Exit
+  // without asking.
+  afx_msg void OnEndSignal(WPARAM signal, LPARAM);
+  void EndSignalsReachTheLoop();
   afx_msg void OnAppAbout();
   // Help > Online Manual and Help > Index: the program's help page, opened by the desktop.
   // The chosen wave editor on the wave of each selected block of the active song ("/o" and the

@@ -8,6 +8,7 @@ void ShowFileMessage(const char* text);  // FileMessageBox.cpp
 
 #if ZEP_WINDOW_LAYER
 #include "main/shell/BrevanoApp.h"
+#include "main/shell/EndSignals.h"
 #include "platform/afx/ui/Resource.h"
 
 namespace {
@@ -23,6 +24,9 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread has them blocked: SIGTERM and SIGINT end the
+  // program through its loop, as File > Exit does.
+  zep::shell::WatchEndSignals(&CBrevanoApp::DeliverEndSignal);
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "ZepMain: no display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen), "

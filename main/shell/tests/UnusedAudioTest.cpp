@@ -95,12 +95,11 @@ TEST_F(UnusedAudioTest, TheLastCloseAndExitOfferTheDialogWhenTheSettingIsOn) {
   struct Case {
     const char* what;
     int setting;
-    bool exit, checkOnExit;
+    bool exit;
     int shown;
   } cases[] = {
-      {"last close, set", 1, false, true, 1}, {"last close, not set", 0, false, true, 0},
-      {"exit, set", 1, true, true, 1},        {"exit, not set", 0, true, true, 0},
-      {"exit leaving the check out", 1, true, false, 0},
+      {"last close, set", 1, false, 1}, {"last close, not set", 0, false, 0},
+      {"exit, set", 1, true, 1},        {"exit, not set", 0, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,7 +124,7 @@ TEST_F(UnusedAudioTest, TheLastCloseAndExitOfferTheDialogWhenTheSettingIsOn) {
     if (c.exit) {
       frame->GetSongDocument()->SetModifiedFlag(TRUE);
       zep::shell::test::MessageBoxes::Answers() = {IDCANCEL};
-      EXPECT_FALSE(App().ExitApplication(c.checkOnExit));
+      EXPECT_FALSE(App().ExitApplication());
       EXPECT_EQ(App().GetSongCount(), 1);
     } else {
       frame->GetSongDocument()->SetModifiedFlag(FALSE);

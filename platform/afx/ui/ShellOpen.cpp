@@ -12,6 +12,9 @@
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/WndRecord.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace {
 BOOL (*g_openerHook)(LPCTSTR) = nullptr;
 
@@ -21,6 +24,24 @@ void SayManualNotOpened(const QString& file) {
                        file;
   AfxMessageBox(zep::ui::ToAnsi(text).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
+
+// A program started for the user begins with no signal blocked, whatever this process blocks
+// (it reads its own end signals from a descriptor): it ends on SIGTERM and SIGINT as usual.
+void StartsUnblocked(QProcess& process) {
+  process.setChildProcessModifier([] {
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+  });
+}
+
+BOOL StartDetached(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  StartsUnblocked(process);
+  return process.startDetached() ? TRUE : FALSE;
+}
 }  // namespace
 
 void AfxSetDesktopOpenerHook(BOOL (*hook)(LPCTSTR target)) { g_openerHook = hook; }
@@ -29,13 +50,13 @@ BOOL AfxOpenWithDesktop(LPCTSTR target) {
   if (!target || !*target) return FALSE;
   if (g_openerHook) return g_openerHook(target);
   // Detached: the opener (and the browser it may become) outlives no wait of ours.
-  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(target)}) ? TRUE : FALSE;
+  return StartDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(target)});
 }
 
 BOOL AfxStartProgram(LPCTSTR program, LPCTSTR arguments) {
   if (!program || !*program) return FALSE;
   const QStringList args = QProcess::splitCommand(QString::fromLocal8Bit(arguments ? arguments : ""));
-  return QProcess::startDetached(QString::fromLocal8Bit(program), args) ? TRUE : FALSE;
+  return StartDetached(QString::fromLocal8Bit(program), args);
 }
 
 BOOL AfxOpenHelpPage(LPCTSTR file, LPCTSTR anchor) {
@@ -73,6 +94,7 @@ BOOL AfxOpenHelpPage(LPCTSTR file, LPCTSTR anchor) {
   });
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->setStandardErrorFile(QProcess::nullDevice());
+  StartsUnblocked(*opener);
   opener->start(QStringLiteral("xdg-open"), QStringList{QString::fromLatin1(target)});
   return TRUE;
 }

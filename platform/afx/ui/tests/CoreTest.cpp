@@ -2,14 +2,23 @@
 // pre-translation and modal-loop signals.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/ShellOpen.h"
 
 namespace {
 
@@ -407,4 +416,31 @@ TEST(WindowStyle, AChildKeepsItsOwnVisibilityWhileItsParentIsHidden) {
     EXPECT_EQ(hidden.GetStyle() & WS_VISIBLE, 0u);
   }
   top.DestroyWindow();
+}
+
+// A program started for the user begins with no signal blocked, though the program that starts
+// it blocks the signals it reads itself: the started one still ends on SIGTERM.
+TEST(StartProgram, TheStartedProgramBlocksNoSignal) {
+  sigset_t end, before;
+  sigemptyset(&end);
+  sigaddset(&end, SIGTERM);
+  sigaddset(&end, SIGINT);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &end, &before), 0);
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  const std::string out = std::string(tmp && *tmp ? tmp : "/tmp") + "/sigmask_" + std::to_string(getpid()) + ".txt";
+  std::remove(out.c_str());
+  ASSERT_TRUE(AfxStartProgram("/bin/sh", ("-c \"grep SigBlk /proc/self/status > " + out + ".part && mv " + out + ".part " + out + "\"").c_str()));
+  std::string line;
+  for (int i = 0; i < 500 && line.empty(); ++i) {
+    std::ifstream in(out);
+    std::getline(in, line);
+    if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  std::remove(out.c_str());
+  ASSERT_FALSE(line.empty()) << "the program did not run";
+  std::istringstream fields(line);
+  std::string name, mask;
+  fields >> name >> mask;
+  EXPECT_EQ(mask.find_first_not_of('0'), std::string::npos) << line;
 }
