@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "interfaces/EngineCore.h"
 #include "interfaces/MPGuids.h"
@@ -28,6 +30,7 @@
 #include "main/shell/SongPanes.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/Splash.h"
+#include "platform/afx/ui/MessageLoop.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongEvent.h"
@@ -756,6 +759,16 @@ void CBrevanoApp::OnAppExit() { ExitApplication(); }
 
 void CBrevanoApp::OnEndSignal(WPARAM signal, LPARAM) {
   if (m_exiting) return;  // already on its way out
+  // Inside a handler's own loop (a dialog waiting, a page being made that pumps), the songs must
+  // not go under it: the end comes once that handler is done. A waiting dialog is cancelled.
+  if (AfxMessagesBeingHandled() > 0) {
+    if (HWND modal = AfxGetActiveModal()) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    std::thread([signal] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      DeliverEndSignal(static_cast<int>(signal));
+    }).detach();
+    return;
+  }
   std::fprintf(stderr, "ZepMain: %s: ending as File > Exit does, without asking\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
   ExitApplication(FALSE);
 }

@@ -2,6 +2,8 @@
 // and the thread hook that sees every sent message before its window does.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/afx/ui/Messages.h"
 
 inline constexpr UINT PM_NOREMOVE = 0x0, PM_REMOVE = 0x1, PM_NOYIELD = 0x2;
@@ -18,6 +20,9 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
 // message goes to its procedure (a message for a window that has gone is dropped), a thread
 // message to the thread's ON_THREAD_MESSAGE entries.
 LRESULT DispatchMessage(const MSG* lpMsg);
+// How many window messages the user-interface thread is handling at the moment: 0 between
+// messages of its loop, more while a handler runs a loop of its own (a dialog, a pump).
+size_t AfxMessagesBeingHandled();
 
 // ---- Thread hooks ----
 inline constexpr int WH_CALLWNDPROC = 4;

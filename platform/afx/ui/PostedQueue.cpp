@@ -22,6 +22,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/Internal.h"
@@ -255,6 +256,8 @@ void PopCurrent() { t_current.pop_back(); }
 // ================================================================ public functions
 
 using namespace zep::ui;
+
+size_t AfxMessagesBeingHandled() { return t_current.size(); }
 
 void AfxSetPostedPayloadFree(UINT message, void (*freePayload)(WPARAM, LPARAM)) {
   SetPayloadFree(message, freePayload);
