@@ -276,9 +276,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Sixteen strips, their meters lit, in a window of the mixer's first size: one full repaint of the
-// pane and its control windows against one 60 Hz frame (16.7 ms; the frame_percent counter).
-void BM_ChannelPaneRepaint(benchmark::State& state) {
+// Sixteen strips, their meters lit, in a window of the mixer's first size, on one connected mixer:
+// each iteration repaints the pane and its control windows (knobs, buttons, faders, meters), the
+// song's change of every channel read first when `songChange` is set; the frame_percent counter
+// against one 60 Hz frame (16.7 ms).
+void ChannelPane(benchmark::State& state, bool songChange) {
   static ConnectedMixer* m = new ConnectedMixer;
   IPartBlendDoc* document = nullptr;
   if (!m->connected ||
@@ -291,35 +293,10 @@ void BM_ChannelPaneRepaint(benchmark::State& state) {
   CPartBlendChView pane;
   pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document);
   for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
-  pane.m_selected = 2;
-  const auto start = std::chrono::steady_clock::now();
-  // The pane and its control windows (knobs, buttons, faders, meters).
-  for (auto _ : state) pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
-  pane.DestroyWindow();
-  frame.DestroyWindow();
-  document->Release();
-}
-BENCHMARK(BM_ChannelPaneRepaint)->Unit(benchmark::kMillisecond);
-
-// The song changed every channel: the pane reads all sixteen strips again and repaints them with
-// their control windows (the frame_percent counter against one 60 Hz frame).
-void BM_ChannelPaneAfterSongChange(benchmark::State& state) {
-  static ConnectedMixer* m = new ConnectedMixer;
-  IPartBlendDoc* document = nullptr;
-  if (!m->connected ||
-      FAILED(m->identity->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&document)))) {
-    state.SkipWithError("the mixer did not connect to the song");
-    return;
-  }
-  CWnd frame;
-  frame.CreateEx(0, nullptr, "mixer", WS_POPUP | WS_VISIBLE, 0, 0, 965, 516, nullptr, nullptr);
-  CPartBlendChView pane;
-  pane.Create(&frame, CRect(0, 0, 16 * mixlayout::kStripWidth, 460), document);
-  for (int c = 0; c < 16; ++c) pane.m_meters[c] = 8 + c;
+  if (!songChange) pane.m_selected = 2;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    pane.SendMessage(partblend::kMsgRefresh, 0xFFFF, 0);
+    if (songChange) pane.SendMessage(partblend::kMsgRefresh, 0xFFFF, 0);
     pane.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
   state.counters["frame_percent"] = 100.0 * Seconds(start) / static_cast<double>(state.iterations()) / 0.0167;
@@ -327,6 +304,12 @@ void BM_ChannelPaneAfterSongChange(benchmark::State& state) {
   frame.DestroyWindow();
   document->Release();
 }
+
+void BM_ChannelPaneRepaint(benchmark::State& state) { ChannelPane(state, false); }
+BENCHMARK(BM_ChannelPaneRepaint)->Unit(benchmark::kMillisecond);
+
+// The song changed every channel: the pane reads all sixteen strips again and repaints them.
+void BM_ChannelPaneAfterSongChange(benchmark::State& state) { ChannelPane(state, true); }
 BENCHMARK(BM_ChannelPaneAfterSongChange)->Unit(benchmark::kMillisecond);
 
 // The peer: a window of the pane's size that only fills itself with one colour.
