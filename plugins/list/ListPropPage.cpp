@@ -132,8 +132,9 @@ BOOL CListPropPage::CreatePage(HWND parent, const RECT* rect) {
 }
 
 BOOL CListPropPage::OnHelp() {
-  // The module's Online Manual command.
-  if (auto* app = dynamic_cast<CListApp*>(CPlugApp::Current())) app->OnHelp();
+  // What the module's Online Manual command opens, asked of the running module without naming
+  // its class, so that the page needs nothing of the module's own source.
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual("List.html");
   return TRUE;
 }
 
