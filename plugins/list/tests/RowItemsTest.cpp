@@ -15,12 +15,6 @@
 #include "plugins/list/RowItems.h"
 #include "platform/com/Com.h"
 
-// The test links the list's library on its own: it is the event list.
-const ListVariant& ListBuildVariant() {
-  static const ListVariant variant{&kListDocument, &kListPage, false, 1, 0, "", [] { return "List"; }};
-  return variant;
-}
-
 namespace {
 
 tagMPEVENT Channel(DWORD kind, BYTE b0, BYTE b1 = 0, BYTE b2 = 0, BYTE b3 = 0) {
