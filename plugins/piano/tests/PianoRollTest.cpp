@@ -1646,13 +1646,15 @@ class PianoCommands : public PianoCursor {
 // own: each look handles the frame's events, then gives it time (up to ten seconds in all, for a
 // loaded machine).
 void ExpectManualAndIndexOpened(const zep::testing::StandInOpener& opener) {
-  const std::vector<std::string> lines = opener.WaitFor(
+  // The two openers run side by side: either may tell first.
+  std::vector<std::string> lines = opener.WaitFor(
       2,
       [] {
         AfxProcessEvents(20);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       },
       500);
+  std::sort(lines.begin(), lines.end());
   const std::string page = fwtest::BinDir() + "/Piano.html";
   EXPECT_EQ(lines, (std::vector<std::string>{"file://" + page, "file://" + page + "#index"}));
 }
