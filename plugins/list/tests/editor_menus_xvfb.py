@@ -73,7 +73,7 @@ def start_openbox(env):
     return wm
 
 
-def open_view_plugin(frame, title, first=0, timeout=120.0):
+def open_view_plugin(frame, title, first=0, timeout=300.0):
     """The window plug-in whose title starts with `title`, from the frame's View menu, where the
     window plug-ins stand first in the order of their registration: each item tried from the
     `first`th on, a window of another plug-in closed again; its id, or None."""
@@ -85,7 +85,9 @@ def open_view_plugin(frame, title, first=0, timeout=120.0):
         if not z.open_menu(frame, "alt+v"):
             return None
         keys(*(["Down"] * downs + ["Return"]))
-        window = z.new_window(known, 10)
+        # A plug-in's first window can take long to come up on a loaded machine: waiting too
+        # short moves on to the next item while the window is still on its way.
+        window = z.new_window(known, 30)
         if not window:
             keys("Escape", "Escape")
             continue
