@@ -6,7 +6,9 @@ clicks in the block before its third note: the Piano's notes from there are hear
 channel, and nothing of the Bass track; a left click ends it. Played from the start afterwards,
 both tracks sound again: the audition gave every block and track its mute back.
 
-Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder and, optionally, "jack": the profile then plays the
+audio through the JACK driver on the same server, as a first start does when a server answers.
+A missing tool fails under CI=true, else skips (77).
 """
 import os
 import subprocess
@@ -19,6 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "../../../plugins/playdeck/tests"))
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_editing_xvfb import keys  # noqa: E402
 from playdeck_xvfb import dump_bytes  # noqa: E402
+from zepmain_bars_xvfb import AUDIO_SETUP  # noqa: E402
 
 # Two measures of 4/4 at 480 a quarter, 120 a minute: the Piano (channel 1) and the Bass
 # (channel 2) each play a note every half measure.
@@ -137,11 +140,13 @@ def audition(frame, dump_file, shots):
         failures.append(f"the audition from the click sounded {heard}, not the Piano's 64 and 65 on channel 1 alone")
     # From the start again, everything plays: the flags are back. Each key goes once the program
     # has handled what came before (the click that ended the audition, then the move to the start).
+    # The count is taken before the key: on the JACK driver's clock the notes at the start are out
+    # within a cycle, before xdotool has returned.
     z.answers(frame)
     keys("ctrl+KP_Decimal")
     z.answers(frame)
-    keys("space")
     before = len(note_ons(dump_file))
+    keys("space")
     heard = heard_after(dump_file, before, 4, 0.3)
     keys("space")
     if not {(0x90, 60, 90), (0x91, 36, 80), (0x90, 62, 91), (0x91, 38, 81)} <= set(heard):
@@ -151,6 +156,7 @@ def audition(frame, dump_file, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
+    jack_audio = sys.argv[3:] == ["jack"]
     z.require("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
@@ -160,6 +166,9 @@ def main():
         server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
+        if jack_audio:
+            with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+                f.write(AUDIO_SETUP.replace("REGEDIT4\n", ""))
         song = os.path.join(work, "song.mid")
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV)
