@@ -152,5 +152,43 @@ TEST_F(NullDriverAudio, ARateTheDriverCannotRunLeavesNoClientAndIsReported) {
   EXPECT_NE(doc.Transport().audio, nullptr);
 }
 
+// Setup > Audio > Device while a song plays, as the page does it: the song's client goes when the
+// page opens, the device is chosen again and the rate changed, and a client is made again on OK.
+// The transport thread and the driver's thread must never meet a client that is gone, and the
+// song played again after each switch is heard through the new client at the new rate.
+TEST_F(NullDriverAudio, TheDeviceSwitchedWhileTheSongPlaysLeavesTheNextRunPlayingThroughTheNewClient) {
+  const std::string wave = dir + "/level.wav";
+  WriteLevelWave(wave, 30.0, kRate, 8192);
+  std::vector<Ev> notes;
+  for (int t = 0; t < Bar(33); t += 120) notes.push_back(Note(t, 0, static_cast<BYTE>(48 + t / 120 % 24), 90, 60));
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(33), notes)}),
+                          Track(1, {Block(0, Bar(33), {AudioEvent(Wide(wave), 0, 30 * kSecond)})}, TRACK_AUDIO)}));
+  doc.RenumberTracks();
+  doc.SetEngine(core);
+  ASSERT_NE(doc.Transport().audio, nullptr);
+  constexpr UINT kRates[2] = {48000, kRate};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    doc.SetTransportMode(MPTRANSPORT_PLAY);
+    ASSERT_TRUE(WaitUntil([&] {
+      const AudioStreamClient* c = doc.Transport().audio;
+      return c && c->GetBlocksTaken() >= 3;
+    })) << "the run after the switch took no buffers from the client";
+    // The page opens: the client goes. The run was stopped before it, as a run cannot go on
+    // scheduling audio for a client that is gone.
+    ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
+    EXPECT_EQ(doc.Transport().audio, nullptr);
+    EXPECT_EQ(doc.GetTransportFlags() & 3, 0u);
+    // OK: the device chosen again at the other rate, and the song's client made again.
+    ASSERT_TRUE(SelectAudioDriver(link, kNullAsioName));
+    const UINT rate = kRates[round % 2];
+    doc.SetSampleRate(rate);
+    ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
+    ASSERT_NE(doc.Transport().audio, nullptr);
+    EXPECT_EQ(doc.Transport().audio->GetSampleRate(), rate);
+  }
+  doc.SetTransportMode(0);
+}
+
 }  // namespace
 }  // namespace transporttest
