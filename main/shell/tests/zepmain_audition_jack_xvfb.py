@@ -146,19 +146,24 @@ def audition(frame, dump_file, shots):
     return failures
 
 
-def both_tracks_from_the_start(frame, dump_file, when):
-    """Space from the song's start sounds the first two notes of both tracks, as a list of what
-    went wrong. Each key goes once the program has handled what came before (the click that ended
-    the audition, a dialog, then the move to the start). The count is taken before the key: on
-    the JACK driver's clock the notes at the start are out within a cycle, before xdotool has
-    returned."""
+def play_from_the_start(frame, dump_file):
+    """Space from the song's start; the count of note-ons the monitor had heard before it. Each key
+    goes once the program has handled what came before (the click that ended the audition, a
+    dialog, then the move to the start). The count is taken before the key: on the JACK driver's
+    clock the notes at the start are out within a cycle, before xdotool has returned."""
     z.focus(frame)
     z.answers(frame)
     keys("ctrl+KP_Decimal")
     z.answers(frame)
     before = len(note_ons(dump_file))
     keys("space")
-    heard = heard_after(dump_file, before, 4, 0.3)
+    return before
+
+
+def both_tracks_from_the_start(frame, dump_file, when):
+    """Space from the song's start sounds the first two notes of both tracks, as a list of what
+    went wrong."""
+    heard = heard_after(dump_file, play_from_the_start(frame, dump_file), 4, 0.3)
     keys("space")
     if not {(0x90, 60, 90), (0x91, 36, 80), (0x90, 62, 91), (0x91, 38, 81)} <= set(heard):
         return [f"played from the start {when} the song sounded {heard}, not both tracks"]
@@ -170,12 +175,7 @@ def device_ok_while_playing(frame, dump_file, program):
     song's audio go and opens the device again. What went wrong, as a list."""
     for n in range(3):
         # From the start each time: the sheet stops the song where it was, and it is short.
-        z.focus(frame)
-        z.answers(frame)
-        keys("ctrl+KP_Decimal")
-        z.answers(frame)
-        before = len(note_ons(dump_file))
-        keys("space")
+        before = play_from_the_start(frame, dump_file)
         if not z.wait_until(lambda: len(note_ons(dump_file)) > before, 20):
             return [f"Space before the audio sheet's opening {n + 1} played nothing"]
         open_setup_item(frame, 1, ("Return", "Return"))
