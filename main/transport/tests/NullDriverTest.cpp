@@ -152,10 +152,18 @@ TEST_F(NullDriverAudio, ARateTheDriverCannotRunLeavesNoClientAndIsReported) {
   EXPECT_NE(doc.Transport().audio, nullptr);
 }
 
+// The other I/O kind the audio set-up offers: the wave output's null device, no input.
+bool SelectNullWaveOutput(IEngineLink* link) {
+  INT n = 0;
+  return SUCCEEDED(link->EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n)) && n > 0 &&
+         SUCCEEDED(link->SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0)) &&
+         SUCCEEDED(link->SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2)) && SUCCEEDED(link->SetMode(ENGINE_MODE_WAVE, 1));
+}
+
 // Setup > Audio > Device while a song plays, as the page does it: the song's client goes when the
-// page opens, the device is chosen again and the rate changed, and a client is made again on OK.
-// The transport thread and the driver's thread must never meet a client that is gone, and the
-// song played again after each switch is heard through the new client at the new rate.
+// page opens, the I/O kind and the rate are switched, and a client is made again on OK. The
+// transport thread and the driver's thread must never meet a client that is gone, and the song
+// played again after each switch is heard through the new client at the new rate.
 TEST_F(NullDriverAudio, TheDeviceSwitchedWhileTheSongPlaysLeavesTheNextRunPlayingThroughTheNewClient) {
   const std::string wave = dir + "/level.wav";
   WriteLevelWave(wave, 30.0, kRate, 8192);
@@ -179,13 +187,17 @@ TEST_F(NullDriverAudio, TheDeviceSwitchedWhileTheSongPlaysLeavesTheNextRunPlayin
     ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
     EXPECT_EQ(doc.Transport().audio, nullptr);
     EXPECT_EQ(doc.GetTransportFlags() & 3, 0u);
-    // OK: the device chosen again at the other rate, and the song's client made again.
-    ASSERT_TRUE(SelectAudioDriver(link, kNullAsioName));
-    const UINT rate = kRates[round % 2];
+    // OK: the other kind at a rate of its own, and the song's client made again.
+    ASSERT_TRUE(round % 2 ? SelectAudioDriver(link, kNullAsioName) : SelectNullWaveOutput(link));
+    const UINT rate = kRates[round / 2 % 2];
     doc.SetSampleRate(rate);
     ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
     ASSERT_NE(doc.Transport().audio, nullptr);
     EXPECT_EQ(doc.Transport().audio->GetSampleRate(), rate);
+    // The client follows the new kind's buffers: the driver's 2048 frames, the wave device's fewer.
+    const UINT frames = doc.Transport().audio->GetFramesPerBuffer();
+    if (round % 2) EXPECT_EQ(frames, 2048u);
+    else EXPECT_LT(frames, 2048u);
   }
   doc.SetTransportMode(0);
 }
